@@ -1,0 +1,163 @@
+#include "zq/platform/os/os.h"
+
+#include "zq/platform/os/utf.h"
+
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <locale.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+namespace zqp {
+
+namespace {
+
+int64_t realCounter() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+std::atomic<PerfCounterSource> g_source{&realCounter};
+std::atomic<int64_t> g_frequency{1000000};
+
+} // namespace
+
+int64_t perfCounter() { return g_source.load(std::memory_order_acquire)(); }
+
+int64_t perfFrequency() { return g_frequency.load(std::memory_order_acquire); }
+
+void setPerfCounterSource(const PerfCounterSource source, const int64_t frequency) {
+    if (source == nullptr || frequency <= 0) {
+        g_frequency.store(1000000, std::memory_order_release);
+        g_source.store(&realCounter, std::memory_order_release);
+    } else {
+        g_frequency.store(frequency, std::memory_order_release);
+        g_source.store(source, std::memory_order_release);
+    }
+}
+
+void sleepMs(const long ms) {
+    if (ms <= 0) {
+        sched_yield();
+        return;
+    }
+    timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+int32_t currentThreadId() { return static_cast<int32_t>(syscall(SYS_gettid)); }
+
+bool setThreadPriority(const int32_t tid, const int level) {
+    // Linux threads carry their own nice value; map the level range onto it.
+    int nice = 0;
+    if (level <= -15) {
+        nice = 19;
+    } else if (level >= 15) {
+        nice = -20;
+    } else {
+        nice = -5 * level;
+    }
+    const int target = tid == 0 ? currentThreadId() : tid;
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(target), nice) == 0;
+}
+
+bool setThreadAffinity(const int32_t tid, const uint32_t mask) {
+    if (mask == 0) {
+        return false;
+    }
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (unsigned i = 0; i < 32; ++i) {
+        if ((mask >> i) & 1u) {
+            CPU_SET(i, &set);
+        }
+    }
+    return sched_setaffinity(tid, sizeof set, &set) == 0;
+}
+
+bool cpuHasSse() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("sse");
+#else
+    return true;
+#endif
+}
+
+uint32_t processorCount() {
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<uint32_t>(n) : 1u;
+}
+
+uint32_t processAffinityMask() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) {
+        return 0;
+    }
+    uint32_t mask = 0;
+    for (unsigned i = 0; i < 32; ++i) {
+        if (CPU_ISSET(i, &set)) {
+            mask |= 1u << i;
+        }
+    }
+    return mask;
+}
+
+std::string processorBrand() {
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    __cpuid(0x80000000u, a, b, c, d);
+    if (a < 0x80000004u) {
+        return {};
+    }
+    char brand[49] = {};
+    for (unsigned i = 0; i < 3; ++i) {
+        __cpuid(0x80000002u + i, a, b, c, d);
+        const unsigned regs[4] = {a, b, c, d};
+        std::memcpy(brand + 16 * i, regs, 16);
+    }
+    return std::string(brand);
+#else
+    return {};
+#endif
+}
+
+std::vector<std::u16string> processArguments() {
+    std::vector<std::u16string> args;
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\0', start);
+        if (end == std::string::npos) {
+            end = all.size();
+        }
+        args.push_back(utf8ToUtf16(std::string_view(all).substr(start, end - start)));
+        start = end + 1;
+    }
+    return args;
+}
+
+void* createCLocale() { return newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr)); }
+
+void freeLocale(void* const locale) {
+    if (locale != nullptr) {
+        freelocale(static_cast<locale_t>(locale));
+    }
+}
+
+} // namespace zqp
