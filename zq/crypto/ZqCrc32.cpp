@@ -1,0 +1,106 @@
+#include "zq/crypto/ZqByteOrder.h"
+#include "zq/crypto/ZqCrc32c.h"
+#include "zq/crypto/ZqHash.h"
+
+#include <array>
+
+namespace {
+
+constexpr uint32_t POLY = 0x82F63B78u; // reflected form of 0x1EDC6F41
+
+using Tables = std::array<std::array<uint32_t, 256>, 8>;
+
+// Table 0 is the classic byte-wise table; table k advances a byte that lies k bytes further
+// back, so eight bytes fold in with eight look-ups and no dependency between them.
+constexpr Tables makeTables() {
+    Tables t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t r = i;
+        for (int b = 0; b < 8; ++b) {
+            r = (r & 1u) != 0 ? (r >> 1) ^ POLY : r >> 1;
+        }
+        t[0][i] = r;
+    }
+    for (uint32_t i = 0; i < 256; ++i) {
+        for (size_t k = 1; k < 8; ++k) {
+            t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFFu];
+        }
+    }
+    return t;
+}
+
+constexpr Tables TABLES = makeTables();
+
+using Core = uint32_t (*)(uint32_t, const uint8_t*, size_t);
+
+Core pickCore() {
+    return zq_crc32c::hasHardware() ? &zq_crc32c::hardware : &zq_crc32c::sliced;
+}
+
+} // namespace
+
+namespace zq_crc32c {
+
+uint32_t bytewise(uint32_t reg, const uint8_t* p, const size_t n) {
+    for (const uint8_t* const end = p + n; p != end; ++p) {
+        reg = (reg >> 8) ^ TABLES[0][(reg ^ *p) & 0xFFu];
+    }
+    return reg;
+}
+
+uint32_t sliced(uint32_t reg, const uint8_t* p, size_t n) {
+    for (; n >= 8; n -= 8, p += 8) {
+        const uint32_t lo = zq_bytes::loadLe<uint32_t>(p) ^ reg;
+        const uint32_t hi = zq_bytes::loadLe<uint32_t>(p + 4);
+        reg = TABLES[7][lo & 0xFFu] ^ TABLES[6][(lo >> 8) & 0xFFu] ^ TABLES[5][(lo >> 16) & 0xFFu] ^
+              TABLES[4][lo >> 24] ^ TABLES[3][hi & 0xFFu] ^ TABLES[2][(hi >> 8) & 0xFFu] ^
+              TABLES[1][(hi >> 16) & 0xFFu] ^ TABLES[0][hi >> 24];
+    }
+    return bytewise(reg, p, n);
+}
+
+#if defined(__x86_64__)
+
+bool hasHardware() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse4.2") != 0;
+}
+
+// One 8-byte instruction a step; its latency bounds the speed at about 8 bytes per 3 cycles.
+__attribute__((target("sse4.2"))) uint32_t hardware(uint32_t reg, const uint8_t* p, size_t n) {
+    for (; n != 0 && (reinterpret_cast<uintptr_t>(p) & 7u) != 0; --n, ++p) {
+        reg = __builtin_ia32_crc32qi(reg, *p);
+    }
+    uint64_t r = reg;
+    for (; n >= 8; n -= 8, p += 8) {
+        r = __builtin_ia32_crc32di(r, zq_bytes::loadLe<uint64_t>(p));
+    }
+    reg = static_cast<uint32_t>(r);
+    for (; n != 0; --n, ++p) {
+        reg = __builtin_ia32_crc32qi(reg, *p);
+    }
+    return reg;
+}
+
+#else
+
+bool hasHardware() {
+    return false;
+}
+
+uint32_t hardware(const uint32_t reg, const uint8_t* const p, const size_t n) {
+    return sliced(reg, p, n);
+}
+
+#endif
+
+} // namespace zq_crc32c
+
+uint32_t zqCalcCrc32(const uint32_t crc, const void* const data, const uint32_t size) {
+    static const Core core = pickCore();
+    return ~core(~crc, static_cast<const uint8_t*>(data), size);
+}
+
+uint32_t zqCalcCrc32(const void* const data, const uint32_t size) {
+    return zqCalcCrc32(0u, data, size);
+}
