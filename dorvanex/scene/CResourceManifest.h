@@ -1,10 +1,12 @@
 // The resource manifest: the 87 archive names and the 1,537 rows {archive number, file name
 // inside the archive} that every asset is addressed by, as constant tables, with the lookups
-// the resource manager and the data-set builder use. Rows are grouped by archive in archive
-// order. Plain data; no file access.
+// the resource manager and the data-set builder use, and the tables that turn character,
+// action, event and effect numbers into rows. Rows are grouped by archive in archive order.
+// Plain data; no file access.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct CResourceEntry {
     uint32_t archive;
@@ -52,3 +54,32 @@ uint32_t getArchiveRowCount(uint32_t archive);
 // .camanime 5, .maf 7, .eff 8, .sound 9, .dld 10, .scd 11, .TTF 12 (case-insensitive);
 // KIND_NONE otherwise.
 uint32_t getResourceKindOfName(const char16_t* name);
+
+// A {manifest index, kind} pair of a request list; a list ends with kind 0.
+struct CResourceRequest {
+    int32_t index;
+    uint32_t kind;
+};
+
+// Lookups by character (0 to 9), event (0 to 9), action and effect id (0 to 39). Indices are
+// not checked beyond what is said; lists of numbers end with -1.
+// Column 0 foil, 1 and 2 gloves (left, right), 3 held barbell, 4 resting barbell, 5 gun, 6 bat.
+int32_t getCharacterResource(int32_t column, int32_t character);
+int32_t getCharacterFace(int32_t character);
+// The character's position in the character order (0 when absent).
+int32_t findCharacterSlot(int32_t character);
+// The character's model for the event: the fencing model for event 9, else the full one.
+int32_t getCharacterModelResource(int32_t event, int32_t character);
+// Actions 0 to 6 are common to every event, 7 on belong to events; -1 past the last action.
+int32_t getActionAnimation(int32_t character, int32_t action);
+const int32_t* getEventActionList(int32_t event);
+// Appends the seven common actions' animations, then those of the event's action list.
+void collectAnimations(int32_t event, int32_t character, std::vector<int32_t>& list);
+// The event's columns of the character resource table.
+const int32_t* getEventExtraList(int32_t event);
+void collectExtraResources(int32_t event, int32_t character, std::vector<int32_t>& list);
+// Resources a character needs beyond the others' (ended by kind 0).
+const CResourceRequest* getCharacterRequestList(int32_t character);
+int32_t getEffectResource(int32_t effect);
+// Appends the event's effect ids.
+void collectEffects(int32_t event, std::vector<int32_t>& list);
