@@ -13,9 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > 1 << 16) {
         return 0;
     }
-    // Chunks of 4 to 1027 bytes; at most 256 KiB out, so that a run stays short.
+    // Chunks of 4 to 1027 bytes; at most 256 KiB out, so that a run stays short, or a limit of
+    // a few chunks, which is filled in place.
     const uint32_t chunk = 4u + ((data[0] | (data[1] & 3u) << 8));
-    constexpr uint32_t LIMIT = 256 * 1024;
+    const uint32_t LIMIT = (data[1] & 4u) != 0 ? chunk * (1u + (data[1] >> 6)) : 256 * 1024;
     uint32_t outSize = LIMIT;
     void* const out = ZqZlib::inflate(data + 2, static_cast<uint32_t>(size - 2), &outSize, chunk);
     if (out == nullptr) {

@@ -155,11 +155,9 @@ int main(int argc, char** argv) {
     }
     const double a = reporter.time("ranking/reply+predict+read");
     const double b = reporter.time("ranking/uncompress+memcpy+sort");
-    if (a > 0 && b > 0) {
-        std::printf("\nranking reply as a multiple of the floor, medians (goal: at most 1.25): "
-                    "%.2f\n",
-                    a / b);
-    }
+    std::printf("\n");
+    zqbench::printFigure("ranking reply / uncompress + memcpy + sort", b > 0 ? a / b : 0,
+                         zqbench::Goal::AT_MOST, 1.25);
     std::fflush(stdout);
     benchmark::Shutdown();
     return 0;

@@ -65,8 +65,57 @@ private:
     Chunk* m_pLast = nullptr;
 };
 
+// A limit of at most this many chunks is allocated whole and filled in place (see runDirect).
+constexpr uint64_t DIRECT_CHUNKS = 4;
+
+// The output goes straight into one block of the limit's size, a chunk per step. One
+// allocation and no gathering copy: a caller that handles the same size again and again (the
+// ranking client, on every reply) would otherwise grow the heap by the chunks and the result
+// and give it back each time. The block costs no more than the chunks the chain would take.
+void* runDirect(zqp::ZlibStream& stream, const void* const source, const uint32_t sourceSize,
+                uint32_t* const size, const uint32_t chunkSize) {
+    const uint32_t limit = *size;
+    auto* const buffer = static_cast<uint8_t*>(ZqMemAlloc::allocate(limit));
+    if (buffer == nullptr) {
+        return nullptr;
+    }
+    stream.setInput(source, sourceSize);
+    // Once the block is full, one spare byte shows whether the stream has more to give.
+    uint8_t spare = 0;
+    uint32_t written = 0;
+    bool finish = false;
+    for (;;) {
+        const uint32_t left = limit - written;
+        const uint32_t room = left == 0 ? 1 : (left < chunkSize ? left : chunkSize);
+        stream.setOutput(left == 0 ? &spare : buffer + written, room);
+        if (stream.getAvailableIn() == 0) {
+            finish = true;
+        }
+        const zqp::ZlibStream::Result result = stream.step(finish);
+        const uint32_t produced = room - stream.getAvailableOut();
+        if (left == 0 && produced != 0) {
+            break; // past the limit
+        }
+        written += produced;
+        if (result == zqp::ZlibStream::Result::StreamEnd) {
+            *size = written;
+            return buffer;
+        }
+        // As in run: out of room is no error, the next step gets more.
+        if (result != zqp::ZlibStream::Result::Ok &&
+            !(result == zqp::ZlibStream::Result::BufferError && stream.getAvailableOut() == 0)) {
+            break;
+        }
+    }
+    ZqMemAlloc::deallocate(buffer);
+    return nullptr;
+}
+
 void* run(zqp::ZlibStream& stream, const void* const source, const uint32_t sourceSize,
           uint32_t* const size, const uint32_t chunkSize) {
+    if (*size != 0 && *size <= DIRECT_CHUNKS * chunkSize) {
+        return runDirect(stream, source, sourceSize, size, chunkSize);
+    }
     const uint64_t limit = *size != 0 ? *size : 0xFFFFFFFFu;
     ChunkChain chain(chunkSize);
     uint8_t* out = chain.append();

@@ -1,6 +1,8 @@
 // ZqZlib: whole-buffer compression and decompression in the zlib format (RFC 1950, 15-bit
-// window, memory level 8). Output is gathered in chunks of a size the caller picks and
-// returned in one buffer of exactly its length, freed with ZqMemAlloc::deallocate.
+// window, memory level 8). Output is made in chunks of a size the caller picks and returned in
+// one buffer, freed with ZqMemAlloc::deallocate. Under a limit of a few chunks the buffer is
+// the limit's size and filled in place; otherwise the chunks are gathered into one of exactly
+// the output's length.
 // Stateless; callable from any thread. Depends on the platform's zlib layer and zq/memory.
 #pragma once
 

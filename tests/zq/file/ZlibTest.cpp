@@ -62,18 +62,38 @@ TEST(ZqZlib, RoundTripsAtEveryLevelAndChunkSize) {
 TEST(ZqZlib, TheLimitIsInclusive) {
     const std::vector<uint8_t> in = sample(5000);
     const std::vector<uint8_t> packed = deflated(in, 6);
-    uint32_t size = 5000;
-    Buffer out(ZqZlib::inflate(packed.data(), static_cast<uint32_t>(packed.size()), &size, 4096));
-    EXPECT_NE(out, nullptr);
-    EXPECT_EQ(size, 5000u);
-    size = 4999;
-    out.reset(ZqZlib::inflate(packed.data(), static_cast<uint32_t>(packed.size()), &size, 4096));
-    EXPECT_EQ(out, nullptr);
-    EXPECT_EQ(size, 4999u);
-    // The same limit on the compressor.
-    size = static_cast<uint32_t>(packed.size()) - 1;
-    out.reset(ZqZlib::deflate(in.data(), 5000, &size, 6, 1u << 16));
-    EXPECT_EQ(out, nullptr);
+    // Chunks far below the limit are gathered; a limit of a few chunks is filled in place,
+    // where the output ends exactly at the block's end or one byte past it.
+    for (const uint32_t chunk : {4u, 1250u, 4096u, 1u << 16}) {
+        uint32_t size = 5000;
+        Buffer out(
+            ZqZlib::inflate(packed.data(), static_cast<uint32_t>(packed.size()), &size, chunk));
+        ASSERT_NE(out, nullptr) << chunk;
+        EXPECT_EQ(size, 5000u);
+        EXPECT_TRUE(std::equal(in.begin(), in.end(), static_cast<uint8_t*>(out.get())));
+        size = 4999;
+        out.reset(
+            ZqZlib::inflate(packed.data(), static_cast<uint32_t>(packed.size()), &size, chunk));
+        EXPECT_EQ(out, nullptr) << chunk;
+        EXPECT_EQ(size, 4999u);
+        // A limit above the output reports the output's own size.
+        size = 7000;
+        out.reset(
+            ZqZlib::inflate(packed.data(), static_cast<uint32_t>(packed.size()), &size, chunk));
+        EXPECT_NE(out, nullptr) << chunk;
+        EXPECT_EQ(size, 5000u);
+    }
+    // The same limit on the compressor, gathered and in place (the stream's size depends on
+    // the chunk size: each step flushes).
+    for (const uint32_t chunk : {16u, 1u << 16}) {
+        uint32_t whole = 0;
+        EXPECT_NE(Buffer(ZqZlib::deflate(in.data(), 5000, &whole, 6, chunk)), nullptr) << chunk;
+        uint32_t size = whole - 1;
+        EXPECT_EQ(Buffer(ZqZlib::deflate(in.data(), 5000, &size, 6, chunk)), nullptr) << chunk;
+        size = whole;
+        EXPECT_NE(Buffer(ZqZlib::deflate(in.data(), 5000, &size, 6, chunk)), nullptr) << chunk;
+        EXPECT_EQ(size, whole);
+    }
 }
 
 TEST(ZqZlib, RefusesBadArguments) {
