@@ -72,12 +72,13 @@ uint32_t readFormat(gpu::Texture& texture) {
 }
 
 // Copies every level of face 0 of an image into a texture of as many levels (textures are
-// plain 2D ones: a cube-map file gives its first face, +X).
+// plain 2D ones: a cube-map file gives its first face, +X). Every row is written, so the
+// levels are locked without reading back what they held.
 bool upload(gpu::Texture& texture, const zqp::image::Image& image) {
     for (uint32_t mip = 0; mip < image.info.levels; ++mip) {
         const zqp::image::Level& level = image.level(0, mip);
         gpu::LockedRect locked;
-        if (texture.lockRect(mip, locked, nullptr, 0) != gpu::Result::Ok ||
+        if (texture.lockRect(mip, locked, nullptr, gpu::lock::DISCARD) != gpu::Result::Ok ||
             locked.bits == nullptr || locked.pitch < static_cast<int32_t>(level.pitch)) {
             if (locked.bits != nullptr) {
                 texture.unlockRect(mip);

@@ -71,6 +71,22 @@ bool convertInto(const Image& from, const Format format, Image& to) {
 // One 2x2 box-filter step on A8R8G8B8 pixels; an odd or single row or column is read twice.
 void boxFilter(const uint8_t* const src, const uint32_t sw, const uint32_t sh, uint8_t* const dst,
                const uint32_t dw, const uint32_t dh) {
+    // Halving both sides (every level of a power-of-two texture above the last row or column)
+    // reads whole quads: a straight loop over bytes that the compiler can vectorise.
+    if (sw == 2 * dw && sh == 2 * dh) {
+        const size_t srcRow = static_cast<size_t>(sw) * 4;
+        const size_t dstRow = static_cast<size_t>(dw) * 4;
+        for (uint32_t y = 0; y < dh; ++y) {
+            const uint8_t* const r0 = src + 2 * y * srcRow;
+            const uint8_t* const r1 = r0 + srcRow;
+            uint8_t* const out = dst + y * dstRow;
+            for (size_t i = 0; i < dstRow; ++i) {
+                const size_t at = (i & ~size_t{3}) * 2 + (i & 3);
+                out[i] = static_cast<uint8_t>((r0[at] + r0[at + 4] + r1[at] + r1[at + 4] + 2) >> 2);
+            }
+        }
+        return;
+    }
     for (uint32_t y = 0; y < dh; ++y) {
         const uint32_t y0 = std::min(2 * y, sh - 1);
         const uint32_t y1 = std::min(2 * y + 1, sh - 1);
@@ -86,6 +102,23 @@ void boxFilter(const uint8_t* const src, const uint32_t sw, const uint32_t sh, u
             uint8_t* const out = dst + (static_cast<size_t>(y) * dw + x) * 4;
             for (int c = 0; c < 4; ++c) {
                 out[c] = static_cast<uint8_t>((p[0][c] + p[1][c] + p[2][c] + p[3][c] + 2) / 4);
+            }
+        }
+    }
+}
+
+// The levels below `source` of one face of 32-bit pixels, each filtered from the one above
+// in place. X8R8G8B8 levels get an opaque alpha byte, as a pass through A8R8G8B8 would give.
+void filterLevels32(Image& image, const uint32_t face, const uint32_t source) {
+    const bool opaque = image.info.format == Format::X8R8G8B8;
+    for (uint32_t mip = source + 1; mip < image.info.levels; ++mip) {
+        const Level& from = image.level(face, mip - 1);
+        const Level& to = image.level(face, mip);
+        uint8_t* const dst = image.bits(face, mip);
+        boxFilter(image.bits(face, mip - 1), from.width, from.height, dst, to.width, to.height);
+        if (opaque) {
+            for (size_t i = 3; i < to.size; i += 4) {
+                dst[i] = 255;
             }
         }
     }
@@ -109,6 +142,15 @@ uint64_t totalSize(const Info& info) {
 }
 
 bool layOut(Image& image) {
+    size_t total = 0;
+    if (!layOutLevels(image, total)) {
+        return false;
+    }
+    image.data.assign(total, 0);
+    return true;
+}
+
+bool layOutLevels(Image& image, size_t& bytes) {
     const Info& info = image.info;
     if (factsOf(info.format) == nullptr || info.width == 0 || info.height == 0 ||
         info.width > MAX_DIMENSION || info.height > MAX_DIMENSION || info.levels == 0 ||
@@ -136,8 +178,8 @@ bool layOut(Image& image) {
             levels.push_back(level);
         }
     }
-    image.data.assign(offset, 0);
     image.levels = std::move(levels);
+    bytes = offset;
     return true;
 }
 
@@ -248,34 +290,51 @@ bool generateMips(Image& image, const uint32_t source, const uint32_t count) {
         Image out;
         out.info = info;
         out.info.levels = std::max(levels, source + 1);
-        if (!detail::layOut(out)) {
+        size_t total = 0;
+        if (!detail::layOutLevels(out, total)) {
             return false;
         }
+        const bool filtering = source + 1 < out.info.levels;
+        // 32-bit pixels are filtered where they lie; other formats go through A8R8G8B8 rows,
+        // sized here so that nothing is allocated once the image's bytes have moved.
+        const bool argb32 = info.format == Format::A8R8G8B8 || info.format == Format::X8R8G8B8;
         std::vector<uint8_t> above;
         std::vector<uint8_t> below;
-        for (uint32_t face = 0; face < info.faces; ++face) {
-            for (uint32_t mip = 0; mip <= source && mip < out.info.levels; ++mip) {
-                const Level& level = image.level(face, mip);
-                std::copy_n(image.bits(face, mip), level.size, out.bits(face, mip));
+        if (filtering && !argb32) {
+            const Level& top = out.level(0, source);
+            above.reserve(static_cast<size_t>(top.width) * top.height * 4);
+            below.reserve(above.capacity());
+        }
+        // One face gaining levels keeps its old ones where they lie: the new ones follow them.
+        // (No cut follows then, so nothing below can fail once the bytes have moved.)
+        if (info.faces == 1 && levels >= info.levels) {
+            image.data.resize(total);
+            out.data = std::move(image.data);
+        } else {
+            out.data.assign(total, 0);
+            for (uint32_t face = 0; face < info.faces; ++face) {
+                for (uint32_t mip = 0; mip <= source && mip < out.info.levels; ++mip) {
+                    const Level& level = image.level(face, mip);
+                    std::copy_n(image.bits(face, mip), level.size, out.bits(face, mip));
+                }
             }
-            if (source + 1 >= out.info.levels) {
+        }
+        for (uint32_t face = 0; face < info.faces && filtering; ++face) {
+            if (argb32) {
+                filterLevels32(out, face, source);
                 continue;
             }
             const Level& top = out.level(face, source);
             above.assign(static_cast<size_t>(top.width) * top.height * 4, 0);
-            if (!toArgb(info.format, out.bits(face, source), top.pitch, top.width, top.height,
-                        above.data(), top.width * 4)) {
-                return false;
-            }
+            toArgb(info.format, out.bits(face, source), top.pitch, top.width, top.height,
+                   above.data(), top.width * 4);
             for (uint32_t mip = source + 1; mip < out.info.levels; ++mip) {
                 const Level& from = out.level(face, mip - 1);
                 const Level& to = out.level(face, mip);
                 below.assign(static_cast<size_t>(to.width) * to.height * 4, 0);
                 boxFilter(above.data(), from.width, from.height, below.data(), to.width, to.height);
-                if (!fromArgb(info.format, below.data(), to.width * 4, to.width, to.height,
-                              out.bits(face, mip), to.pitch)) {
-                    return false;
-                }
+                fromArgb(info.format, below.data(), to.width * 4, to.width, to.height,
+                         out.bits(face, mip), to.pitch);
                 above.swap(below);
             }
         }

@@ -25,6 +25,8 @@ inline void writeU16(uint8_t* const p, const uint32_t v) {
 // Fills image.levels for image.info (faces x levels) and sizes image.data to match. False when
 // the format is unknown or the total does not fit in memory terms.
 bool layOut(Image& image);
+// As layOut, leaving image.data alone: bytes is the size the levels need.
+bool layOutLevels(Image& image, size_t& bytes);
 // The total byte size of every face and level that info describes; 0 for an unknown format.
 uint64_t totalSize(const Info& info);
 

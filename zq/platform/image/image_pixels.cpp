@@ -260,6 +260,27 @@ void gatherBlock(const uint8_t* const src, const uint32_t pitch, const uint32_t 
     }
 }
 
+// A8R8G8B8 and X8R8G8B8 to or from A8R8G8B8 are row copies (X8R8G8B8 with an opaque alpha
+// byte), the common case of textures decoded from files. False for any other format.
+bool copyArgb32(const Format format, const uint8_t* const src, const uint32_t srcPitch,
+                const uint32_t width, const uint32_t height, uint8_t* const dst,
+                const uint32_t dstPitch) {
+    if (format != Format::A8R8G8B8 && format != Format::X8R8G8B8) {
+        return false;
+    }
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* const d = dst + static_cast<size_t>(y) * dstPitch;
+        std::memcpy(d, src + static_cast<size_t>(y) * srcPitch, rowBytes);
+        if (format == Format::X8R8G8B8) {
+            for (size_t i = 3; i < rowBytes; i += 4) {
+                d[i] = 255;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 namespace detail {
@@ -359,6 +380,9 @@ bool toArgb(const Format format, const uint8_t* const src, const uint32_t srcPit
         }
         return true;
     }
+    if (copyArgb32(format, src, srcPitch, width, height, dst, dstPitch)) {
+        return true;
+    }
     const uint32_t bytes = rowPitch(format, 1);
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* const s = src + static_cast<size_t>(y) * srcPitch;
@@ -390,6 +414,9 @@ bool fromArgb(const Format format, const uint8_t* const src, const uint32_t srcP
                                         static_cast<size_t>(bx) * blockBytes);
             }
         }
+        return true;
+    }
+    if (copyArgb32(format, src, srcPitch, width, height, dst, dstPitch)) {
         return true;
     }
     const uint32_t bytes = rowPitch(format, 1);

@@ -125,16 +125,16 @@ bool decodeStb(const uint8_t* const data, const size_t size, Image& out) {
         static_cast<uint32_t>(height) != image.info.height) {
         return false;
     }
-    // stb_image gives R, G, B, A; our pixels are B, G, R, A.
+    // stb_image gives R, G, B, A; our pixels are B, G, R, A: red and blue swap places in each
+    // little-endian word.
     const stbi_uc* const s = pixels.get();
     uint8_t* const d = image.data.data();
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    const bool opaque = image.info.format == Format::X8R8G8B8;
+    const uint32_t alpha = image.info.format == Format::X8R8G8B8 ? 0xFF000000u : 0;
     for (size_t i = 0; i < count; ++i) {
-        d[i * 4 + 0] = s[i * 4 + 2];
-        d[i * 4 + 1] = s[i * 4 + 1];
-        d[i * 4 + 2] = s[i * 4 + 0];
-        d[i * 4 + 3] = opaque ? 255 : s[i * 4 + 3];
+        const uint32_t v = readU32(s + i * 4);
+        zq_bytes::storeLe<uint32_t>(d + i * 4, (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) |
+                                                   (v & 0xFFu) << 16 | alpha);
     }
     out = std::move(image);
     return true;

@@ -467,6 +467,49 @@ TEST(ImageMips, BoxFilterAveragesEachQuadAndKeepsTheLevelsAbove) {
     EXPECT_EQ(partial.info.levels, 2u);
 }
 
+TEST(ImageMips, ThirtyTwoBitLevelsMatchThePassThroughPixels) {
+    // A8R8G8B8 and X8R8G8B8 are filtered where they lie; A8B8G8R8 holds the same pixels and
+    // goes through A8R8G8B8 rows. Every level, odd sides and a 1-pixel side included, agrees.
+    // X8R8G8B8's unused byte holds junk that must not reach the levels below.
+    for (const auto& [w, h] : {std::pair{64u, 16u}, std::pair{12u, 7u}, std::pair{1u, 8u}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const std::vector<uint32_t> picture = zqtest::testPicture(w, h);
+        const std::vector<uint8_t> bgra = zqtest::toBgra(picture);
+        Image reference;
+        const std::vector<uint8_t> refFile =
+            zqtool::makeDds(Format::A8B8G8R8, w, h, bgra.data(), 1);
+        ASSERT_TRUE(zqp::image::decode(refFile.data(), refFile.size(), reference));
+        ASSERT_TRUE(zqp::image::generateMips(reference, 0, 0xFFFFFFFFu));
+        for (const Format format : {Format::A8R8G8B8, Format::X8R8G8B8}) {
+            Image image;
+            std::vector<uint8_t> file = zqtool::makeDds(format, w, h, bgra.data(), 1);
+            if (format == Format::X8R8G8B8) {
+                // The unused byte of each pixel after the 128-byte header.
+                for (size_t i = 128 + 3; i < file.size(); i += 4) {
+                    file[i] = static_cast<uint8_t>(i * 37);
+                }
+            }
+            ASSERT_TRUE(zqp::image::decode(file.data(), file.size(), image));
+            ASSERT_TRUE(zqp::image::generateMips(image, 0, 0xFFFFFFFFu));
+            ASSERT_EQ(image.info.levels, reference.info.levels);
+            for (uint32_t mip = 0; mip < image.info.levels; ++mip) {
+                std::vector<uint32_t> want = argbOf(reference, 0, mip);
+                if (format == Format::X8R8G8B8) {
+                    for (uint32_t& p : want) {
+                        p |= 0xFF000000u;
+                    }
+                    const zqp::image::Level& level = image.level(0, mip);
+                    for (size_t i = 3; mip != 0 && i < level.size; i += 4) {
+                        ASSERT_EQ(image.bits(0, mip)[i], 255) << mip;
+                    }
+                }
+                EXPECT_EQ(argbOf(image, 0, mip), want)
+                    << static_cast<uint32_t>(format) << " " << mip;
+            }
+        }
+    }
+}
+
 TEST(ImageMips, BlockFormatsAreFilteredThroughPixelsAndCompressedAgain) {
     const uint32_t w = 32;
     const std::vector<uint32_t> picture = zqtest::testPicture(w, w);
