@@ -11,7 +11,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
-#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,29 +22,7 @@ namespace {
 constexpr size_t MAX_REQUEST = 1 << 20;
 constexpr int IO_TIMEOUT_S = 5;
 
-bool sameNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
 } // namespace
-
-std::string Request::header(const std::string& name) const {
-    for (const auto& [n, v] : headers) {
-        if (sameNoCase(n, name)) {
-            return v;
-        }
-    }
-    return {};
-}
-
-bool Request::has(const std::string& name) const {
-    for (const auto& h : headers) {
-        if (sameNoCase(h.first, name)) {
-            return true;
-        }
-    }
-    return false;
-}
 
 RankServer::RankServer(const Options& options) : m_impl(std::make_unique<Impl>()) {
     m_impl->options = options;
@@ -138,52 +115,9 @@ void RankServer::serve(const int socket) {
         return;
     }
     const auto readSome = [&](char* buffer, int size) { return SSL_read(ssl, buffer, size); };
-    std::string text;
-    size_t end = std::string::npos;
-    char buffer[4096];
-    while ((end = text.find("\r\n\r\n")) == std::string::npos && text.size() < 65536) {
-        const int n = readSome(buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
-        }
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    if (end != std::string::npos) {
-        Request seen;
+    Request seen;
+    if (httpserve::readRequest(readSome, MAX_REQUEST, seen)) {
         seen.hadClientCert = SSL_get0_peer_certificate(ssl) != nullptr;
-        const std::string head = text.substr(0, end);
-        size_t lineEnd = head.find("\r\n");
-        const std::string first = head.substr(0, lineEnd);
-        const size_t sp1 = first.find(' ');
-        const size_t sp2 = first.find(' ', sp1 + 1);
-        seen.method = first.substr(0, sp1);
-        seen.target = sp1 == std::string::npos ? "" : first.substr(sp1 + 1, sp2 - sp1 - 1);
-        while (lineEnd != std::string::npos) {
-            const size_t start = lineEnd + 2;
-            lineEnd = head.find("\r\n", start);
-            const std::string line = head.substr(start, lineEnd - start);
-            const size_t colon = line.find(':');
-            if (colon != std::string::npos) {
-                const size_t v = line.find_first_not_of(' ', colon + 1);
-                seen.headers.emplace_back(line.substr(0, colon),
-                                          v == std::string::npos ? "" : line.substr(v));
-            }
-        }
-        seen.body = text.substr(end + 4);
-        size_t want = 0;
-        try {
-            want = seen.has("Content-Length") ? std::stoul(seen.header("Content-Length")) : 0;
-        } catch (const std::exception&) {
-            want = 0;
-        }
-        want = std::min(want, MAX_REQUEST);
-        while (seen.body.size() < want) {
-            const int n = readSome(buffer, sizeof buffer);
-            if (n <= 0) {
-                break;
-            }
-            seen.body.append(buffer, static_cast<size_t>(n));
-        }
         {
             const std::lock_guard<std::mutex> hold(m_mutex);
             m_requests.push_back(seen);

@@ -11,6 +11,8 @@
 // the server's own thread. Not for use outside 127.0.0.1.
 #pragma once
 
+#include "tools/httpserve/HttpRequest.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -56,16 +58,8 @@ struct Fault {
     bool refuseClientCert = false;
 };
 
-struct Request {
-    std::string method;
-    std::string target;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
-    bool hadClientCert = false;
-    // The value of the first header of that name (any case); "" when missing.
-    std::string header(const std::string& name) const;
-    bool has(const std::string& name) const;
-};
+// A request as the server read it (method, target, headers, body, client certificate).
+using Request = httpserve::Request;
 
 // One stored entry.
 struct StoredEntry {

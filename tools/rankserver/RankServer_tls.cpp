@@ -2,6 +2,8 @@
 // localhost, made once in the state folder, and the client certificate it trusts.
 #include "tools/rankserver/RankServer_internal.h"
 
+#include "tools/httpserve/PemCert.h"
+
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -21,6 +23,9 @@ namespace rankserver {
 
 namespace {
 
+using httpserve::makeCert;
+using httpserve::pemOf;
+
 constexpr long DAY = 24 * 60 * 60;
 constexpr long VALID_DAYS = 3650;
 
@@ -39,67 +44,6 @@ void writeText(const fs::path& path, const std::string& text) {
     }
 }
 
-std::string bioText(BIO* const bio) {
-    char* data = nullptr;
-    const long n = BIO_get_mem_data(bio, &data);
-    return std::string(data, static_cast<size_t>(n));
-}
-
-std::string pemOf(X509* const x) {
-    BIO* const bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(bio, x);
-    std::string text = bioText(bio);
-    BIO_free(bio);
-    return text;
-}
-
-std::string pemOf(EVP_PKEY* const k) {
-    BIO* const bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(bio, k, nullptr, nullptr, 0, nullptr, nullptr);
-    std::string text = bioText(bio);
-    BIO_free(bio);
-    return text;
-}
-
-void addExtension(X509* const x, X509* const issuer, const int nid, const char* const value) {
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, issuer, x, nullptr, nullptr, 0);
-    X509_EXTENSION* const ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-    if (ext == nullptr) {
-        throw std::runtime_error("certificate extension");
-    }
-    X509_add_ext(x, ext, -1);
-    X509_EXTENSION_free(ext);
-}
-
-X509* makeCert(EVP_PKEY* const key, const char* const cn, const std::string& altNames,
-               X509* const issuer, EVP_PKEY* const issuerKey, const long serial) {
-    X509* const x = X509_new();
-    X509_set_version(x, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(x), serial);
-    X509_gmtime_adj(X509_getm_notBefore(x), -DAY);
-    X509_gmtime_adj(X509_getm_notAfter(x), VALID_DAYS * DAY);
-    X509_set_pubkey(x, key);
-    X509_NAME* const name = X509_get_subject_name(x);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn),
-                               -1, -1, 0);
-    X509* const by = issuer != nullptr ? issuer : x;
-    X509_set_issuer_name(x, X509_get_subject_name(by));
-    addExtension(x, by, NID_subject_key_identifier, "hash");
-    if (issuer == nullptr) {
-        addExtension(x, by, NID_basic_constraints, "critical,CA:TRUE");
-        addExtension(x, by, NID_key_usage, "critical,keyCertSign,cRLSign");
-    } else {
-        addExtension(x, by, NID_basic_constraints, "CA:FALSE");
-        addExtension(x, by, NID_authority_key_identifier, "keyid");
-        addExtension(x, by, NID_subject_alt_name, altNames.c_str());
-        addExtension(x, by, NID_ext_key_usage, "serverAuth");
-    }
-    X509_sign(x, issuerKey != nullptr ? issuerKey : key, EVP_sha256());
-    return x;
-}
-
 // Makes ca.pem, server.pem and server-key.pem in the folder, the server's for the name given
 // (empty: 127.0.0.1 and localhost).
 void makeCertificates(const fs::path& dir, const std::string& name) {
@@ -108,10 +52,20 @@ void makeCertificates(const fs::path& dir, const std::string& name) {
     if (caKey == nullptr || serverKey == nullptr) {
         throw std::runtime_error("cannot make keys");
     }
-    X509* const ca = makeCert(caKey, "zqrankserver local CA", {}, nullptr, nullptr, 1);
-    X509* const server =
-        name.empty() ? makeCert(serverKey, "127.0.0.1", "IP:127.0.0.1,DNS:localhost", ca, caKey, 2)
-                     : makeCert(serverKey, name.c_str(), "DNS:" + name, ca, caKey, 2);
+    httpserve::CertSpec caSpec;
+    caSpec.commonName = "zqrankserver local CA";
+    caSpec.notBefore = -DAY;
+    caSpec.notAfter = VALID_DAYS * DAY;
+    caSpec.ca = true;
+    caSpec.serial = 1;
+    httpserve::CertSpec serverSpec = caSpec;
+    serverSpec.commonName = name.empty() ? "127.0.0.1" : name.c_str();
+    serverSpec.altNames = name.empty() ? "IP:127.0.0.1,DNS:localhost" : "DNS:" + name;
+    serverSpec.ca = false;
+    serverSpec.serverAuth = true;
+    serverSpec.serial = 2;
+    X509* const ca = makeCert(caKey, caSpec, nullptr, nullptr);
+    X509* const server = makeCert(serverKey, serverSpec, ca, caKey);
     writeText(dir / "server-key.pem", pemOf(serverKey));
     fs::permissions(dir / "server-key.pem", fs::perms::owner_read | fs::perms::owner_write);
     writeText(dir / "server.pem", pemOf(server));

@@ -1,5 +1,8 @@
 #include "TestHttpServer.h"
 
+#include "tools/httpserve/HttpRequest.h"
+#include "tools/httpserve/PemCert.h"
+
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -24,72 +27,8 @@ namespace zqtest {
 namespace {
 
 constexpr long DAY = 24 * 60 * 60;
-
-std::string bioText(BIO* const bio) {
-    char* data = nullptr;
-    const long n = BIO_get_mem_data(bio, &data);
-    return std::string(data, static_cast<size_t>(n));
-}
-
-std::string pem(X509* const x) {
-    BIO* const bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(bio, x);
-    std::string text = bioText(bio);
-    BIO_free(bio);
-    return text;
-}
-
-std::string pem(EVP_PKEY* const k) {
-    BIO* const bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(bio, k, nullptr, nullptr, 0, nullptr, nullptr);
-    std::string text = bioText(bio);
-    BIO_free(bio);
-    return text;
-}
-
-void addExtension(X509* const x, X509* const issuer, const int nid, const char* const value) {
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, issuer != nullptr ? issuer : x, x, nullptr, nullptr, 0);
-    X509_EXTENSION* const ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-    if (ext == nullptr) {
-        throw std::runtime_error("extension");
-    }
-    X509_add_ext(x, ext, -1);
-    X509_EXTENSION_free(ext);
-}
-
-// A certificate for key, issued by issuer (null: self-signed), valid from..to seconds from now.
-X509* makeCert(EVP_PKEY* const key, const char* const cn, const char* const altNames,
-               X509* const issuer, EVP_PKEY* const issuerKey, const long from, const long to,
-               const bool ca) {
-    static long serial = 1;
-    X509* const x = X509_new();
-    X509_set_version(x, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(x), serial++);
-    X509_gmtime_adj(X509_getm_notBefore(x), from);
-    X509_gmtime_adj(X509_getm_notAfter(x), to);
-    X509_set_pubkey(x, key);
-    X509_NAME* const name = X509_get_subject_name(x);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn),
-                               -1, -1, 0);
-    X509_set_issuer_name(x, issuer != nullptr ? X509_get_subject_name(issuer) : name);
-    addExtension(x, issuer, NID_subject_key_identifier, "hash");
-    if (ca) {
-        addExtension(x, issuer, NID_basic_constraints, "critical,CA:TRUE");
-        addExtension(x, issuer, NID_key_usage, "critical,keyCertSign,cRLSign");
-    } else {
-        addExtension(x, issuer, NID_basic_constraints, "CA:FALSE");
-        if (issuer != nullptr) {
-            addExtension(x, issuer, NID_authority_key_identifier, "keyid");
-        }
-    }
-    if (altNames != nullptr) {
-        addExtension(x, issuer, NID_subject_alt_name, altNames);
-    }
-    X509_sign(x, issuerKey != nullptr ? issuerKey : key, EVP_sha256());
-    return x;
-}
+// Request bodies past this are cut off; the tests send a few hundred bytes.
+constexpr size_t MAX_BODY = 1 << 20;
 
 std::vector<uint8_t> rsaKeyBits(EVP_PKEY* const key) {
     unsigned char* out = nullptr;
@@ -99,10 +38,6 @@ std::vector<uint8_t> rsaKeyBits(EVP_PKEY* const key) {
     return bytes;
 }
 
-bool sameNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
 } // namespace
 
 const TestPki& TestPki::get() {
@@ -110,12 +45,23 @@ const TestPki& TestPki::get() {
         TestPki p;
         EVP_PKEY* const caKey = EVP_RSA_gen(2048);
         EVP_PKEY* const leafKey = EVP_RSA_gen(2048);
-        X509* const ca =
-            makeCert(caKey, "Test CA", nullptr, nullptr, nullptr, -DAY, 30 * DAY, true);
-        p.caCert = pem(ca);
+        long serial = 1;
+        const auto spec = [&](const char* cn, const char* alt, long from, long to, bool ca) {
+            httpserve::CertSpec s;
+            s.commonName = cn;
+            s.altNames = alt != nullptr ? alt : "";
+            s.notBefore = from;
+            s.notAfter = to;
+            s.ca = ca;
+            s.serial = serial++;
+            return s;
+        };
+        X509* const ca = httpserve::makeCert(caKey, spec("Test CA", nullptr, -DAY, 30 * DAY, true),
+                                             nullptr, nullptr);
+        p.caCert = httpserve::pemOf(ca);
         const auto leaf = [&](const char* cn, const char* alt, long from, long to) {
-            X509* const x = makeCert(leafKey, cn, alt, ca, caKey, from, to, false);
-            PemPair pair{pem(x), pem(leafKey)};
+            X509* const x = httpserve::makeCert(leafKey, spec(cn, alt, from, to, false), ca, caKey);
+            PemPair pair{httpserve::pemOf(x), httpserve::pemOf(leafKey)};
             X509_free(x);
             return pair;
         };
@@ -123,9 +69,9 @@ const TestPki& TestPki::get() {
         p.wrongHost = leaf("other.invalid", "DNS:other.invalid", -DAY, 30 * DAY);
         p.expired = leaf("127.0.0.1", "IP:127.0.0.1,DNS:localhost", -2 * DAY, -DAY);
         p.client = leaf("client", nullptr, -DAY, 30 * DAY);
-        X509* const self =
-            makeCert(leafKey, "client", nullptr, nullptr, nullptr, -DAY, 30 * DAY, false);
-        p.clientSelf = PemPair{pem(self), pem(leafKey)};
+        X509* const self = httpserve::makeCert(
+            leafKey, spec("client", nullptr, -DAY, 30 * DAY, false), nullptr, nullptr);
+        p.clientSelf = PemPair{httpserve::pemOf(self), httpserve::pemOf(leafKey)};
         X509_free(self);
         p.clientKey = rsaKeyBits(leafKey);
         p.otherKey = rsaKeyBits(caKey);
@@ -135,24 +81,6 @@ const TestPki& TestPki::get() {
         return p;
     }();
     return pki;
-}
-
-std::string HttpRequestSeen::header(const std::string& name) const {
-    for (const auto& [n, v] : headers) {
-        if (sameNoCase(n, name)) {
-            return v;
-        }
-    }
-    return {};
-}
-
-bool HttpRequestSeen::has(const std::string& name) const {
-    for (const auto& h : headers) {
-        if (sameNoCase(h.first, name)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 std::string TestHttpServer::answer(const std::string& status, const std::string& headers,
@@ -265,48 +193,9 @@ void TestHttpServer::serve(const int socket) {
         }
     };
 
-    std::string text;
-    size_t end = std::string::npos;
-    char buffer[4096];
-    while ((end = text.find("\r\n\r\n")) == std::string::npos && text.size() < 65536) {
-        const int n = readSome(buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
-        }
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    if (end != std::string::npos) {
-        HttpRequestSeen seen;
+    HttpRequestSeen seen;
+    if (httpserve::readRequest(readSome, MAX_BODY, seen)) {
         seen.hadClientCert = ssl != nullptr && SSL_get0_peer_certificate(ssl) != nullptr;
-        const std::string head = text.substr(0, end);
-        size_t lineEnd = head.find("\r\n");
-        const std::string first = head.substr(0, lineEnd);
-        const size_t sp1 = first.find(' ');
-        const size_t sp2 = first.find(' ', sp1 + 1);
-        seen.method = first.substr(0, sp1);
-        seen.target = first.substr(sp1 + 1, sp2 - sp1 - 1);
-        while (lineEnd != std::string::npos) {
-            const size_t start = lineEnd + 2;
-            lineEnd = head.find("\r\n", start);
-            const std::string line = head.substr(start, lineEnd - start);
-            const size_t colon = line.find(':');
-            if (colon != std::string::npos) {
-                const size_t v = line.find_first_not_of(' ', colon + 1);
-                seen.headers.emplace_back(line.substr(0, colon),
-                                          v == std::string::npos ? "" : line.substr(v));
-            }
-        }
-        seen.body = text.substr(end + 4);
-        const size_t want = seen.has("Content-Length")
-                                ? static_cast<size_t>(std::stoul(seen.header("Content-Length")))
-                                : 0;
-        while (seen.body.size() < want) {
-            const int n = readSome(buffer, sizeof buffer);
-            if (n <= 0) {
-                break;
-            }
-            seen.body.append(buffer, static_cast<size_t>(n));
-        }
         {
             const std::lock_guard<std::mutex> hold(m_mutex);
             m_requests.push_back(seen);

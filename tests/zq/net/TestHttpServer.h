@@ -5,6 +5,8 @@
 // the test writes, so broken answers are as easy as good ones.
 #pragma once
 
+#include "tools/httpserve/HttpRequest.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -35,16 +37,8 @@ struct TestPki {
     static const TestPki& get();
 };
 
-struct HttpRequestSeen {
-    std::string method;
-    std::string target;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
-    bool hadClientCert = false;
-    // The value of the first header of that name (case-insensitive), or "" when missing.
-    std::string header(const std::string& name) const;
-    bool has(const std::string& name) const;
-};
+// A request as the server read it (method, target, headers, body, client certificate).
+using HttpRequestSeen = httpserve::Request;
 
 // What the server does with one request.
 struct HttpReply {
