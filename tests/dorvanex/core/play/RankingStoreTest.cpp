@@ -151,6 +151,39 @@ TEST_F(RankingStoreTest, ExactTiesAtTheMarginGoBehind) {
     EXPECT_EQ(findLocalRank(entryOf("N", std::nextafter(score, 0.0f)), SPRINT), 0);
 }
 
+TEST_F(RankingStoreTest, ExactTiesAtTheMarginGoBehindWhenHigherIsBetter) {
+    // The mirror for a higher-is-better event: an entry exactly at score + d stays ahead.
+    // Such small scores enter only a table of small scores, so the long jump's comes from a
+    // file: place 0 holds the tie, the rest much less.
+    const double d = 0.009f;
+    float score = 0.015f;
+    while (static_cast<double>(static_cast<float>(score + d)) != score + d) {
+        score = std::nextafter(score, 1.0f);
+    }
+    std::vector<RankingEntry> tables(RANKING_EVENTS * RANKING_TABLE_SIZE);
+    for (uint32_t e = 0; e < RANKING_EVENTS; ++e) {
+        resetRankingTable(&tables[e * RANKING_TABLE_SIZE], e);
+    }
+    RankingEntry* const jump = &tables[LONG_JUMP * RANKING_TABLE_SIZE];
+    jump[0].score = static_cast<float>(score + d);
+    for (uint32_t i = 1; i < RANKING_TABLE_SIZE; ++i) {
+        jump[i].score = 0.001f * static_cast<float>(RANKING_TABLE_SIZE - i) / 100.0f;
+    }
+    std::vector<uint8_t> payload(RANKING_PAYLOAD_SIZE);
+    encodeRankingTables(tables.data(), payload.data());
+    m_disk.putFile(E, fileOf(payload));
+    m_disk.putFile(F, fileOf(payload));
+    restartRun();
+    EXPECT_EQ(findLocalRank(entryOf("N", score), LONG_JUMP), 1);
+    // A hair better goes ahead; a hair worse goes behind the tie as well.
+    EXPECT_EQ(findLocalRank(entryOf("N", std::nextafter(score, 1.0f)), LONG_JUMP), 0);
+    EXPECT_EQ(findLocalRank(entryOf("N", std::nextafter(score, 0.0f)), LONG_JUMP), 1);
+    ASSERT_EQ(insertLocalRank(entryOf("N", score), LONG_JUMP), 1);
+    const std::vector<RankingEntry> after = table(LONG_JUMP);
+    EXPECT_EQ(after[0].score, jump[0].score);
+    EXPECT_STREQ(after[1].name, "N");
+}
+
 TEST_F(RankingStoreTest, InsertionShiftsAndDropsTheLast) {
     const std::vector<RankingEntry> before = table(SPRINT);
     RankingEntry e = entryOf("ABCDEFGHIJK", 11.0f, 7);
