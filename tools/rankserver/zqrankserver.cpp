@@ -124,6 +124,28 @@ void writeSeeds(rankserver::RankServer& server, const std::string& dir) {
         }
     }
     write("entries");
+    // The same stream under every other status the target's table holds (byte 2 indexes it:
+    // 400, 403, 404, 405, 500, 503, 206, 418, none) and without a Content-Length, then the
+    // short replies of the other requests: the check's empty body, the entry's 28 bytes and
+    // the name check's 4.
+    const std::vector<uint8_t> stream = rankserver::RankServer::compress(server.buildImage());
+    const auto reply = [&](const std::string& name, const uint8_t type, const uint8_t status,
+                           const bool length, const std::vector<uint8_t>& body) {
+        std::vector<uint8_t> bytes{0, type, status, static_cast<uint8_t>(length ? 1 : 0),
+                                   0, 0,    0,      0};
+        ZqByteWriter::store<uint32_t>(bytes.data() + 4, static_cast<uint32_t>(body.size()));
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        writeSeed(dir + "/" + name, bytes);
+    };
+    for (uint8_t status = 1; status <= 9; ++status) {
+        reply("status-" + std::to_string(status), 2, status, true, stream);
+    }
+    reply("no-length", 2, 0, false, stream);
+    reply("check", 0, 0, true, {});
+    std::vector<uint8_t> entryReply(rankproto::ENTRY_REPLY_SIZE, 0);
+    std::memcpy(entryReply.data(), "ALPHA", 5);
+    reply("entry-reply", 1, 0, true, entryReply);
+    reply("taboo-reply", 3, 0, true, {1, 0, 0, 0});
 }
 
 } // namespace
