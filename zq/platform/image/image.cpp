@@ -72,17 +72,25 @@ bool convertInto(const Image& from, const Format format, Image& to) {
 void boxFilter(const uint8_t* const src, const uint32_t sw, const uint32_t sh, uint8_t* const dst,
                const uint32_t dw, const uint32_t dh) {
     // Halving both sides (every level of a power-of-two texture above the last row or column)
-    // reads whole quads: a straight loop over bytes that the compiler can vectorise.
+    // reads whole quads: the four channels are summed two at a time in 16-bit lanes of a word
+    // (at most 4 x 255 + 2 each), which gives the same rounding as channel by channel.
     if (sw == 2 * dw && sh == 2 * dh) {
-        const size_t srcRow = static_cast<size_t>(sw) * 4;
-        const size_t dstRow = static_cast<size_t>(dw) * 4;
+        constexpr uint32_t LANES = 0x00FF00FFu;
+        constexpr uint32_t ROUND = 0x00020002u;
         for (uint32_t y = 0; y < dh; ++y) {
-            const uint8_t* const r0 = src + 2 * y * srcRow;
-            const uint8_t* const r1 = r0 + srcRow;
-            uint8_t* const out = dst + y * dstRow;
-            for (size_t i = 0; i < dstRow; ++i) {
-                const size_t at = (i & ~size_t{3}) * 2 + (i & 3);
-                out[i] = static_cast<uint8_t>((r0[at] + r0[at + 4] + r1[at] + r1[at + 4] + 2) >> 2);
+            const uint8_t* const r0 = src + static_cast<size_t>(2 * y) * sw * 4;
+            const uint8_t* const r1 = r0 + static_cast<size_t>(sw) * 4;
+            uint8_t* const out = dst + static_cast<size_t>(y) * dw * 4;
+            for (uint32_t x = 0; x < dw; ++x) {
+                const uint32_t p[4] = {detail::readU32(r0 + x * 8), detail::readU32(r0 + x * 8 + 4),
+                                       detail::readU32(r1 + x * 8),
+                                       detail::readU32(r1 + x * 8 + 4)};
+                const uint32_t lo =
+                    (p[0] & LANES) + (p[1] & LANES) + (p[2] & LANES) + (p[3] & LANES) + ROUND;
+                const uint32_t hi = (p[0] >> 8 & LANES) + (p[1] >> 8 & LANES) +
+                                    (p[2] >> 8 & LANES) + (p[3] >> 8 & LANES) + ROUND;
+                zq_bytes::storeLe<uint32_t>(out + x * 4, (lo >> 2 & LANES) | (hi >> 2 & LANES)
+                                                                                 << 8);
             }
         }
         return;

@@ -480,6 +480,28 @@ TEST(ImageMips, ThirtyTwoBitLevelsMatchThePassThroughPixels) {
             zqtool::makeDds(Format::A8B8G8R8, w, h, bgra.data(), 1);
         ASSERT_TRUE(zqp::image::decode(refFile.data(), refFile.size(), reference));
         ASSERT_TRUE(zqp::image::generateMips(reference, 0, 0xFFFFFFFFu));
+        // Level 1 against the box filter worked out channel by channel.
+        const uint32_t w1 = std::max(1u, w / 2);
+        const uint32_t h1 = std::max(1u, h / 2);
+        std::vector<uint32_t> level1(static_cast<size_t>(w1) * h1);
+        for (uint32_t y = 0; y < h1; ++y) {
+            for (uint32_t x = 0; x < w1; ++x) {
+                const uint32_t xs[2] = {std::min(2 * x, w - 1), std::min(2 * x + 1, w - 1)};
+                const uint32_t ys[2] = {std::min(2 * y, h - 1), std::min(2 * y + 1, h - 1)};
+                uint32_t out = 0;
+                for (uint32_t c = 0; c < 32; c += 8) {
+                    uint32_t sum = 2;
+                    for (const uint32_t sy : ys) {
+                        for (const uint32_t sx : xs) {
+                            sum += picture[sy * w + sx] >> c & 0xFF;
+                        }
+                    }
+                    out |= (sum / 4) << c;
+                }
+                level1[y * w1 + x] = out;
+            }
+        }
+        EXPECT_EQ(argbOf(reference, 0, 1), level1);
         for (const Format format : {Format::A8R8G8B8, Format::X8R8G8B8}) {
             Image image;
             std::vector<uint8_t> file = zqtool::makeDds(format, w, h, bgra.data(), 1);
