@@ -285,7 +285,7 @@ void CCredit::update() {
             playSeInGroup(ADD_COIN_SOUND, CSoundManager::GROUP_COMMON, 0);
             const CGameSettings* const settings = CGameSettings::getInstance();
             const bool booking =
-                settings != nullptr && settings->getValue(BOOKKEEPING_SETTING) != 0;
+                settings != nullptr && settings->getValue(GameSetting::BOOKKEEPING) != 0;
             if (booking && CSequenceManager::getInstance()->getCurrentSequence() !=
                                chapterNumber(ChapterId::OPERATOR_MENU)) {
                 bookkeepingAddCoin(stock);

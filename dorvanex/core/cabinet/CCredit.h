@@ -23,7 +23,6 @@ public:
     static constexpr uint32_t TEXT_SIZE = 8;
     // Coins the board hands over in one consume call at most.
     static constexpr uint32_t CONSUME_PORTION = 20;
-    static constexpr int32_t BOOKKEEPING_SETTING = 35;
 
     struct CoinPair {
         uint8_t coins;

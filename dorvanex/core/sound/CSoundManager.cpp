@@ -19,9 +19,9 @@ constexpr uint32_t DIRECT_COUNT_CODE = 10;
 
 const CResourceManager::SoundList* g_soundList = nullptr;
 
-// The operator levels 0..30 of settings 0 (music) and 1 (effects) as factors; full volume
-// before the settings store exists.
-float operatorFactor(const int32_t setting) {
+// The operator levels 0..30 of the music and effect volumes as factors; full volume before the
+// settings store exists.
+float operatorFactor(const GameSetting setting) {
     const CGameSettings* const settings = CGameSettings::getInstance();
     return settings != nullptr ? static_cast<float>(settings->getValue(setting)) / 30.0f : 1.0f;
 }
@@ -106,14 +106,14 @@ bool CSoundManager::init() {
 
     m_defaultBgmFade = DEFAULT_BGM_FADE_MS;
     m_bgmVolume = 1.0f;
-    m_bgmOptionVolume = operatorFactor(0);
+    m_bgmOptionVolume = operatorFactor(GameSetting::BGM_VOLUME);
     setBgmVolume(1.0f);
     setBgmPan(0.0f);
     setBgmPitch(1.0f);
     const bool bgmIo = ZqSdSound::setBgmFileIo(&m_bgmIo);
     const bool bgmDirectory = ZqSdSound::setBgmDirectory(BGM_DIRECTORY);
 
-    setSeMasterVolume(operatorFactor(1));
+    setSeMasterVolume(operatorFactor(GameSetting::SE_VOLUME));
     ZqSdSound::setSeFileIo(&m_seIo);
     ZqSdSound::setSeDirectory(SE_DIRECTORY);
     return bgmIo && bgmDirectory;

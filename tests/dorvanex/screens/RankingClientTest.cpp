@@ -89,7 +89,7 @@ protected:
         ::setenv("DORVANEX_CERT_DIR", ZQ_DEVCERT_DIR, 1);
         setDataFileOps(&m_disk);
         ASSERT_EQ(CGameSettings::create(), 0);
-        CGameSettings::getInstance()->setValue(16, 1);
+        CGameSettings::getInstance()->setValue(GameSetting::NETWORK_RANKING, 1);
         CGameWork::getInstance().setOfflineWord(2);
         ZqNetSystem::sysInit();
     }
@@ -348,7 +348,7 @@ TEST_F(RankingClientTest, NameCheckCopiesTheNameAndReportsARefusal) {
 }
 
 TEST_F(RankingClientTest, RankingOffSendsNothing) {
-    CGameSettings::getInstance()->setValue(16, 0);
+    CGameSettings::getInstance()->setValue(GameSetting::NETWORK_RANKING, 0);
     startServer();
     startTask();
     for (int i = 0; i < 50; ++i) {
