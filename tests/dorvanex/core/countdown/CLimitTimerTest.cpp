@@ -9,6 +9,7 @@
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/dld/CDldTask.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/GoldenImage.h"
 #include "tools/dataset/DataSetBuilder.h"
@@ -141,13 +142,13 @@ struct Countdown {
 
 Countdown loadCountdown() {
     Countdown out;
-    const uint32_t archive = getResourceEntry(CLimitTimer::LAYOUT_INDEX).archive;
+    const uint32_t archive = getResourceEntry(manifest_row::COUNTDOWN_LAYOUT).archive;
     std::vector<ZqArcEntry> entries;
     std::string error;
     EXPECT_TRUE(zqds::buildArchiveEntries(archive, zqds::Inputs{}, entries, error)) << error;
     const uint32_t first = getArchiveFirstRow(archive);
-    out.layout = entries.at(CLimitTimer::LAYOUT_INDEX - first).data;
-    out.sheet = entries.at(CLimitTimer::LAYOUT_INDEX + 1 - first).data;
+    out.layout = entries.at(manifest_row::COUNTDOWN_LAYOUT - first).data;
+    out.sheet = entries.at(manifest_row::COUNTDOWN_DIGITS - first).data;
     return out;
 }
 
