@@ -34,15 +34,10 @@ set(DORVANEX_ZQ_ALLOWED
     zq/sd/ZqSdSound.h zq/system/ZqError.h zq/system/ZqSprintf.h zq/system/ZqString.h
     zq/system/ZqSystem.h zq/task/ZqTask.h zq/u/vinput/ZquVirtualInput.h)
 
-# Edges that still run upward, each "<file> <header>"; any other fails the check. The credit
-# task reads the play state's offline word and the running chapter; the sound manager takes
-# its sound list from the resource manager; the resource manager posts the operator error of a
-# file it cannot read. Each goes when its module is split along the layers.
-set(DORVANEX_LAYER_EXCEPTIONS
-    "dorvanex/core/cabinet/CCredit.cpp dorvanex/core/flow/CSequenceManager.h"
-    "dorvanex/core/cabinet/CCredit.cpp dorvanex/core/play/CGameWork.h"
-    "dorvanex/core/sound/CSoundManager.h dorvanex/scene/CResourceManager.h"
-    "dorvanex/scene/CResourceManager.cpp dorvanex/core/flow/OperatorErrors.h")
+# Edges that still run upward, each "<file> <header>"; any other fails the check. None is left:
+# where a low module needs a higher one, the low one owns a hook that the composition root
+# connects (core/app/GameLinks).
+set(DORVANEX_LAYER_EXCEPTIONS "")
 
 # The layer of a game path (dorvanex/...), "" outside every layer; its rank in _rank.
 function(_layer_of path out rank)

@@ -3,6 +3,7 @@
 #include "tests/support/InputTestSupport.h"
 
 #include "dorvanex/core/app/GameEntry.h"
+#include "dorvanex/core/app/GameLinks.h"
 #include "dorvanex/core/app/TaskRoot.h"
 #include "dorvanex/core/cabinet/CCredit.h"
 #include "dorvanex/core/flow/CSequence.h"
@@ -127,6 +128,7 @@ GameEnvironment::~GameEnvironment() {
 
 GameServices::GameServices(const uint32_t services)
     : m_root(std::make_unique<ZqTask>()), m_services(services) {
+    connectGameLinks();
     if (services & FILES) {
         ZqFile::sysInit();
     }

@@ -1,6 +1,7 @@
 #include "dorvanex/core/app/TaskRoot.h"
 
 #include "dorvanex/core/app/CGameStatics.h"
+#include "dorvanex/core/app/GameLinks.h"
 #include "dorvanex/core/cabinet/CCredit.h"
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/cabinet/CabinetIo.h"
@@ -81,6 +82,7 @@ TaskRoot::~TaskRoot() {
 
 uint32_t TaskRoot::init() {
     ZqSystem::displayMouseCursor(false);
+    connectGameLinks();
 
     m_pDefaultShader = ZqGlShader::getDefaultShader();
     m_pGouraudShader = createGameEffect(GAME_EFFECT_GOURAUD);

@@ -29,6 +29,15 @@ public:
         uint8_t credits;
     };
 
+    // What the credit asks of the layers above it, given by the composition root: the play
+    // state's offline word (the credit line's status) and whether the operator menu runs
+    // (coins are then not booked). Unset: status 2 (network ranking off), no operator menu.
+    struct GameQueries {
+        int32_t (*offlineWord)() = nullptr;
+        bool (*inOperatorMenu)() = nullptr;
+    };
+    static void setGameQueries(const GameQueries& queries);
+
     static CCredit* getInstance();
     // Deletes the object (the root's quit, after releasing the display).
     static void deleteInstance();

@@ -17,7 +17,8 @@ constexpr uint32_t LOOP_ONCE = 1;
 // Codes above this one give an SE its play count directly (code - 10).
 constexpr uint32_t DIRECT_COUNT_CODE = 10;
 
-const CResourceManager::SoundList* g_soundList = nullptr;
+const SoundList* g_soundList = nullptr;
+const SoundList* g_residentSoundList = nullptr;
 
 // The operator levels 0..30 of the music and effect volumes as factors; full volume before the
 // settings store exists.
@@ -91,8 +92,12 @@ CSoundManager::~CSoundManager() {
     ZqSdSound::setSeFileIo(nullptr);
 }
 
-void CSoundManager::setSoundList(const CResourceManager::SoundList* const list) {
+void CSoundManager::setSoundList(const SoundList* const list) {
     g_soundList = list;
+}
+
+void CSoundManager::setResidentSoundList(const SoundList* const list) {
+    g_residentSoundList = list;
 }
 
 bool CSoundManager::init() {
@@ -150,11 +155,13 @@ void CSoundManager::setSeMasterVolume(const float volume) {
 }
 
 CSoundManager::Entry CSoundManager::lookUpBody(const char16_t* const name) {
-    const CResourceManager::SoundList& list =
-        g_soundList != nullptr ? *g_soundList : CResourceManager::getInstance()->getSoundList();
+    const SoundList* const list = g_soundList != nullptr ? g_soundList : g_residentSoundList;
     Entry e;
-    const auto it = list.find(name);
-    if (it != list.end()) {
+    if (list == nullptr) {
+        return e;
+    }
+    const auto it = list->find(name);
+    if (it != list->end()) {
         e.priority = it->second.words[0];
         e.code = it->second.words[1];
         e.key = it->second.words[2];

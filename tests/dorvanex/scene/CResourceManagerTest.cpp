@@ -72,6 +72,7 @@ class CResourceManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ZqFile::sysInit();
+        CResourceManager::setErrorPost(&postOperatorError);
         clearOperatorError();
     }
     void TearDown() override {

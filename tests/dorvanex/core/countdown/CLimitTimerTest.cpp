@@ -56,7 +56,7 @@ protected:
         return n;
     }
 
-    CResourceManager::SoundList m_list;
+    SoundList m_list;
 };
 
 TEST_F(LimitTimer, WarnsAtStartWithTenSecondsOrLessAndAtEveryChangeBelowEleven) {
@@ -188,7 +188,7 @@ TEST_F(LimitTimer, TensChangesAndTheFirstUpdateRollBothLayers) {
 // Inside the framework's own run (its sound layer has no warning sound: the request drops).
 TEST(LimitTimerPicture, DigitsFromTheGeneratedLayoutMatchTheirGoldens) {
     const Countdown data = loadCountdown();
-    const CResourceManager::SoundList noSounds;
+    const SoundList noSounds;
     CSoundManager::setSoundList(&noSounds);
     struct Case {
         int32_t seconds;

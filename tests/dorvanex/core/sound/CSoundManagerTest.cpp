@@ -113,7 +113,7 @@ protected:
     static ZqSdSound::Se* handle(const char16_t* name) { return ZqSdSound::getSeHandle(name, 0); }
 
     fs::path m_dir;
-    CResourceManager::SoundList m_list;
+    SoundList m_list;
     CSoundManager* m_manager = nullptr;
     // Each effect alone renders at 0.125 (times its volume).
     const std::vector<uint8_t> m_tone = constantFile(4096, 1.0);

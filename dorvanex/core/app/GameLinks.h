@@ -1,0 +1,8 @@
+// The calls low layers make into higher ones, connected here so that the includes run one way:
+// the credit asks the play state's offline word and whether the operator menu runs; the
+// resource manager posts the operator error of a file it cannot read. The root task connects
+// them at start-up (TaskRoot::init); the tests' service fixture does the same. Main thread only.
+#pragma once
+
+// Connects every link; calling it again changes nothing.
+void connectGameLinks();
