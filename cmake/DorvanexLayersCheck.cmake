@@ -19,20 +19,12 @@ set(_ranks
 # Peers that may include each other (the event folders and screens may not).
 set(_peer_ranks 0 3)
 
-# The framework headers the game may include. zq/zq.h is the framework's public face; the
-# public headers after it stay allowed until it includes every one of them, then this list
-# shrinks to it and the platform contracts.
+# The framework headers the game may include: the chief header, which carries every public
+# header, and the platform contracts the game uses itself.
 set(DORVANEX_ZQ_ALLOWED
     zq/zq.h
     zq/platform/os/calendar.h zq/platform/os/utf.h zq/platform/fs/fs.h zq/platform/gpu/gpu.h
-    zq/platform/window/window.h
-    zq/file/ZqArcFile.h zq/file/ZqByteReader.h zq/file/ZqByteWriter.h zq/file/ZqFile.h
-    zq/gl/ZqGlAnimation.h zq/gl/ZqGlFont.h zq/gl/ZqGlModel.h zq/gl/ZqGlPrimitive.h
-    zq/gl/ZqGlShader.h zq/gl/ZqGlState.h zq/gl/ZqGlSystem.h zq/gl/ZqGlTexture.h
-    zq/gl/ZqGlTextureAnimation.h zq/input/ZqInput.h zq/io/ZqLedController.h zq/io/ZqMarlox4.h
-    zq/math/ZqMatrix.h zq/math/ZqMt19937Ar.h zq/math/ZqVector3.h zq/memory/ZqMemAlloc.h
-    zq/sd/ZqSdSound.h zq/system/ZqError.h zq/system/ZqSprintf.h zq/system/ZqString.h
-    zq/system/ZqSystem.h zq/task/ZqTask.h zq/u/vinput/ZquVirtualInput.h)
+    zq/platform/window/window.h)
 
 # Edges that still run upward, each "<file> <header>"; any other fails the check. None is left:
 # where a low module needs a higher one, the low one owns a hook that the composition root

@@ -3,18 +3,7 @@
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/scene/CResourceManifest.h"
-#include "zq/file/ZqArcFile.h"
-#include "zq/file/ZqByteReader.h"
-#include "zq/file/ZqFile.h"
-#include "zq/gl/ZqGlAnimation.h"
-#include "zq/gl/ZqGlFont.h"
-#include "zq/gl/ZqGlModel.h"
-#include "zq/gl/ZqGlTexture.h"
-#include "zq/gl/ZqGlTextureAnimation.h"
-#include "zq/memory/ZqMemAlloc.h"
 #include "zq/platform/os/utf.h"
-#include "zq/sd/ZqSdSound.h"
-#include "zq/system/ZqSystem.h"
 #include "zq/zq.h"
 
 #include <algorithm>

@@ -27,10 +27,7 @@
 #include "dorvanex/scene/CEffectSystems.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/screens/SPInternetRankingTask.h"
-#include "zq/gl/ZqGlFont.h"
-#include "zq/gl/ZqGlShader.h"
-#include "zq/input/ZqInput.h"
-#include "zq/system/ZqSystem.h"
+#include "zq/zq.h"
 
 #include "zq/platform/os/calendar.h"
 

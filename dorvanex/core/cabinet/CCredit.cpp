@@ -6,9 +6,7 @@
 #include "dorvanex/core/opdata/ErrorLog.h"
 #include "dorvanex/core/render/GameRender.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "zq/gl/ZqGlShader.h"
-#include "zq/gl/ZqGlTexture.h"
-#include "zq/io/ZqMarlox4.h"
+#include "zq/zq.h"
 
 #include <algorithm>
 #include <cstdio>

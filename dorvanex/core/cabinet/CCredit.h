@@ -6,7 +6,7 @@
 // only. Depends on the I/O board (zq/io), the input, settings and bookkeeping of the game.
 #pragma once
 
-#include "zq/task/ZqTask.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 #include <memory>

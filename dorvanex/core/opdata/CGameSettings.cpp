@@ -4,8 +4,7 @@
 #include "dorvanex/core/opdata/DataFile.h"
 #include "dorvanex/core/opdata/ErrorLog.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "zq/file/ZqByteReader.h"
-#include "zq/file/ZqByteWriter.h"
+#include "zq/zq.h"
 
 #include <climits>
 #include <cstring>

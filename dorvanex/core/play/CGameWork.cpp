@@ -4,7 +4,7 @@
 #include "dorvanex/core/opdata/COperationLog.h"
 #include "dorvanex/core/opdata/CPlayRecorder.h"
 #include "dorvanex/core/play/RankingStore.h"
-#include "zq/system/ZqString.h"
+#include "zq/zq.h"
 
 #include <algorithm>
 #include <cstring>

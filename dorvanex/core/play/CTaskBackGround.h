@@ -4,7 +4,7 @@
 // cabinet lamps and draws the list at draw priority 2.
 #pragma once
 
-#include "zq/task/ZqTask.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 #include <memory>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "dorvanex/core/sound/SoundList.h"
-#include "zq/sd/ZqSdSound.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 #include <memory>
