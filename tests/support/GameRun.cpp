@@ -6,6 +6,7 @@
 #include "dorvanex/core/app/GameLinks.h"
 #include "dorvanex/core/app/TaskRoot.h"
 #include "dorvanex/core/cabinet/CCredit.h"
+#include "dorvanex/core/cabinet/CabinetIo.h"
 #include "dorvanex/core/flow/CSequence.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/BtnWriter.h"
@@ -158,10 +159,18 @@ GameServices::GameServices(const uint32_t services)
     if (services & CHAPTERS) {
         CSequenceManager::getInstance()->setParentTask(m_root.get());
     }
+    if (services & LAMPS) {
+        cabinet::clearTransfers();
+        cabinet::ledInit(2, 3, 0);
+    }
 }
 
 GameServices::~GameServices() {
     const uint32_t s = m_services;
+    if (s & LAMPS) {
+        cabinet::ledQuit();
+        cabinet::clearTransfers();
+    }
     // What tests make on top of the services, in the order the root's quit deletes them.
     CCredit::deleteInstance();
     CSoundManager::deleteInstance();

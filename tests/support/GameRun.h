@@ -64,6 +64,8 @@ public:
         CHAPTERS = 1u << 7, // the chapter manager, its chapters children of root(); needs TASKS
         // The board's clock advanced by the test (hid_test.h), set before the board opens.
         BOARD_MANUAL_CLOCK = 1u << 8,
+        // The LED controller's two nodes through the cabinet calls, their record cleared.
+        LAMPS = 1u << 9,
     };
 
     explicit GameServices(uint32_t services);

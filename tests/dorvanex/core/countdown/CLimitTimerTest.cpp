@@ -16,11 +16,11 @@
 #include "tools/sound/ZqSdWriter.h"
 #include "zq/gl/ZqGlSystem.h"
 #include "zq/gl/ZqGlTexture.h"
-#include "zq/platform/audio/audio.h"
 #include "zq/sd/ZqSdSound.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,8 +32,7 @@ constexpr float FRAME_MS = 1000.0f / 60.0f;
 class LimitTimer : public ::testing::Test {
 protected:
     void SetUp() override {
-        zqp::audioSetSink(zqp::AudioSink::NULL_SINK);
-        ZqSdSound::sysInit();
+        m_services = std::make_unique<zqtest::GameServices>(zqtest::GameServices::SOUND);
         std::vector<uint8_t> file;
         std::string error;
         ASSERT_TRUE(zqsdw::writeSound(zqsdw::makeTone(880.0, 0.05, 8000, 1), zqsdw::Options{}, file,
@@ -43,12 +42,7 @@ protected:
         CSoundManager::setSoundList(&m_list);
         CSoundManager::resetSeSlots();
     }
-    void TearDown() override {
-        CSoundManager::deleteInstance();
-        CSoundManager::setSoundList(nullptr);
-        ZqSdSound::sysQuit();
-        zqp::audioSetSink(zqp::AudioSink::SDL);
-    }
+    void TearDown() override { m_services.reset(); }
     // Warnings asked for since the last call (each takes a slot until the sound task runs).
     static int32_t warnings() {
         const int32_t n = static_cast<int32_t>(CSoundManager::getActiveCount()) - 1;
@@ -56,6 +50,7 @@ protected:
         return n;
     }
 
+    std::unique_ptr<zqtest::GameServices> m_services;
     SoundList m_list;
 };
 
