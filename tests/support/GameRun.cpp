@@ -2,6 +2,7 @@
 
 #include "tests/support/InputTestSupport.h"
 
+#include "dorvanex/core/app/CGameStatics.h"
 #include "dorvanex/core/app/GameEntry.h"
 #include "dorvanex/core/app/GameLinks.h"
 #include "dorvanex/core/app/TaskRoot.h"
@@ -387,6 +388,8 @@ std::string GameRun::run() {
         const std::string data =
             m_options.dataFolder.empty() ? builtDataFolder() : m_options.dataFolder;
         const std::u16string instance = processName(u"dorvanexgamerun");
+        // The game's static objects around the run, as the program's main makes them.
+        const CGameStatics statics;
         m_status = runGame(TaskRoot::getInstance(), data, instance.c_str());
         TaskRoot::deleteInstance();
     } else {

@@ -3,6 +3,7 @@
 #include "dorvanex/core/opdata/COperationLog.h"
 #include "dorvanex/core/opdata/SecurityTable.h"
 #include "dorvanex/core/play/CLimitTimer.h"
+#include "dorvanex/core/play/CTaskBackGround.h"
 #include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/COfflineNotice.h"
@@ -10,6 +11,8 @@
 #include "dorvanex/scene/CRenderObj.h"
 #include "dorvanex/scene/CRenderQueue.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -56,7 +59,7 @@ struct StandIn {};
 
 struct CGameStatics::Objects {
     Slot<COperationLog> operationLog{"operation log", COperationLog::makeTodayPaths(), true};
-    Slot<StandIn> backGround{"background display"};
+    Slot<CBackGroundDisplay> backGround{"background display"};
     DataMark security{"ranking security table", RANKING_SECURITY_TABLE};
     DataMark soundRequests{"sound request slots", &CSoundManager::getSlot(0)};
     Slot<CLimitTimer> limitTimer{"time-limit counter"};
@@ -97,8 +100,31 @@ CLimitTimer& CGameStatics::limitTimer() {
     return m_objects->limitTimer.get();
 }
 
+CBackGroundDisplay& CGameStatics::backGround() {
+    return m_objects->backGround.get();
+}
+
 COfflineNotice& CGameStatics::offlineNotice() {
     return m_objects->offlineNotice.get();
+}
+
+namespace {
+
+// The living set for the accessors that hand out a reference: a call outside the set's life is
+// a fault of the caller, stopped here rather than run on a dead object.
+CGameStatics& livingSet(const char* const what) {
+    CGameStatics* const statics = CGameStatics::get();
+    if (statics == nullptr) {
+        std::fprintf(stderr, "The %s is used outside the game's static objects\n", what);
+        std::abort();
+    }
+    return *statics;
+}
+
+} // namespace
+
+CBackGroundDisplay& getBackGround() {
+    return livingSet("background display").backGround();
 }
 
 COfflineNotice* getOfflineNotice() {

@@ -24,8 +24,6 @@ constexpr uint32_t FILTER_LINEAR = 1;
 constexpr uint32_t END_LOOP = 0;
 constexpr uint32_t END_STOP = 1;
 
-CBackGroundDisplay g_backGround;
-
 // The chapters by what the background shows in them. 12 and 13 have no chapter today; the
 // numbers keep their place among the front-end and attract chapters.
 constexpr int32_t FIRST_MENU_CHAPTER = chapterNumber(ChapterId::SELECT_MODE);
@@ -64,10 +62,6 @@ CDldFile* residentLayout(const uint32_t row) {
 }
 
 } // namespace
-
-CBackGroundDisplay& getBackGround() {
-    return g_backGround;
-}
 
 CBackGroundDisplay::CBackGroundDisplay() = default;
 CBackGroundDisplay::~CBackGroundDisplay() {
@@ -108,14 +102,14 @@ void CBackGroundDisplay::showEventBanner(const int32_t event) {
 }
 
 void CTaskBackGround::setLayer(const uint32_t layer, const int32_t loop) {
-    CDldElement* const side = g_backGround.getSide(1);
+    CDldElement* const side = getBackGround().getSide(1);
     if (side != nullptr && side->getLayer() != nullptr && side->getLayer()->getIndex() != layer) {
         play(side, layer, loop != 0 ? END_LOOP : END_STOP);
     }
 }
 
 void CTaskBackGround::quit() {
-    g_backGround.release();
+    getBackGround().release();
 }
 
 void CTaskBackGround::animateLamps(CBackGroundDisplay& display, const int32_t chapter,
@@ -157,10 +151,10 @@ void CTaskBackGround::animateLamps(CBackGroundDisplay& display, const int32_t ch
 uint32_t CTaskBackGround::main1(const float timeTick) {
     CSequenceManager* const manager = CSequenceManager::getInstance();
     const int32_t chapter = manager->getCurrentSequence();
-    animateLamps(g_backGround, chapter, timeTick);
-    CDldElement* const banner = g_backGround.getBanner();
-    CDldElement* const side0 = g_backGround.getSide(0);
-    CDldElement* const side1 = g_backGround.getSide(1);
+    animateLamps(getBackGround(), chapter, timeTick);
+    CDldElement* const banner = getBackGround().getBanner();
+    CDldElement* const side0 = getBackGround().getSide(0);
+    CDldElement* const side1 = getBackGround().getSide(1);
     if (chapter >= FIRST_MENU_CHAPTER && chapter <= LAST_MENU_CHAPTER) {
         setDraw(banner, false);
         setDraw(side0, true);
@@ -181,15 +175,15 @@ uint32_t CTaskBackGround::main1(const float timeTick) {
     } else {
         return 0;
     }
-    if (g_backGround.getList() != nullptr) {
-        g_backGround.getList()->updateAll(timeTick);
+    if (getBackGround().getList() != nullptr) {
+        getBackGround().getList()->updateAll(timeTick);
     }
     addDrawTask(DRAW_PRIORITY, 0.0f);
     return 0;
 }
 
 void CTaskBackGround::draw(float) {
-    if (g_backGround.getList() != nullptr) {
-        g_backGround.getList()->drawAll();
+    if (getBackGround().getList() != nullptr) {
+        getBackGround().getList()->drawAll();
     }
 }

@@ -40,6 +40,7 @@ private:
     CDldElement* m_pBanner = nullptr;
 };
 
+// The display of the living set of static objects (CGameStatics, which defines this).
 CBackGroundDisplay& getBackGround();
 
 class CTaskBackGround : public ZqTask {
