@@ -129,7 +129,8 @@ GameEnvironment::~GameEnvironment() {
 // ---- services ----
 
 GameServices::GameServices(const uint32_t services)
-    : m_root(std::make_unique<ZqTask>()), m_services(services) {
+    : m_statics(std::make_unique<CGameStatics>()), m_root(std::make_unique<ZqTask>()),
+      m_services(services) {
     connectGameLinks();
     if (services & FILES) {
         ZqFile::sysInit();
@@ -199,6 +200,7 @@ GameServices::~GameServices() {
     if (s & FILES) {
         ZqFile::sysQuit();
     }
+    disconnectGameLinks();
 }
 
 // ---- runs ----

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+class CGameStatics;
 class ZqTask;
 
 namespace zqtest {
@@ -80,6 +81,8 @@ public:
 
 private:
     GameEnvironment m_environment;
+    // The game's static objects, on the environment's drives, before every service.
+    std::unique_ptr<CGameStatics> m_statics;
     std::unique_ptr<ZqTask> m_root;
     const uint32_t m_services;
 };

@@ -2,6 +2,7 @@
 
 #include "dorvanex/core/opdata/COperationLog.h"
 #include "dorvanex/core/opdata/SecurityTable.h"
+#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/play/CLimitTimer.h"
 #include "dorvanex/core/play/CTaskBackGround.h"
 #include "dorvanex/core/play/RankingStore.h"
@@ -63,7 +64,7 @@ struct CGameStatics::Objects {
     DataMark security{"ranking security table", RANKING_SECURITY_TABLE};
     DataMark soundRequests{"sound request slots", &CSoundManager::getSlot(0)};
     Slot<CLimitTimer> limitTimer{"time-limit counter"};
-    Slot<StandIn> gameWork{"play state"};
+    Slot<CGameWork> gameWork{"play state"};
     Slot<COfflineNotice> offlineNotice{"offline notice", &isRankingServerOnline};
     Slot<StandIn> emptyModel{"empty model entry"};
     Slot<CRenderObjPool> renderObjPool{"render-object pool"};
@@ -104,6 +105,10 @@ CBackGroundDisplay& CGameStatics::backGround() {
     return m_objects->backGround.get();
 }
 
+CGameWork& CGameStatics::gameWork() {
+    return m_objects->gameWork.get();
+}
+
 COfflineNotice& CGameStatics::offlineNotice() {
     return m_objects->offlineNotice.get();
 }
@@ -122,6 +127,10 @@ CGameStatics& livingSet(const char* const what) {
 }
 
 } // namespace
+
+CGameWork& CGameWork::getInstance() {
+    return livingSet("play state").gameWork();
+}
 
 CBackGroundDisplay& getBackGround() {
     return livingSet("background display").backGround();

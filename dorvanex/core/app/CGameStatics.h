@@ -6,12 +6,13 @@
 // render queue and the operator menu's all-factory-settings rows and page. C++ gives statics
 // of different files no order, so they are members of one object instead. Objects whose code
 // has not landed yet hold their place as named stand-ins. Main thread only.
-// Stand-in: empty slots: play state (#41), model entry (#42), page (#62).
+// Stand-in: empty slots: model entry (#42), page (#62).
 #pragma once
 
 #include <memory>
 
 class CBackGroundDisplay;
+class CGameWork;
 class CLimitTimer;
 class COfflineNotice;
 class COperationLog;
@@ -31,6 +32,7 @@ public:
     static CGameStatics* get();
     COperationLog& operationLog();
     CBackGroundDisplay& backGround();
+    CGameWork& gameWork();
     CLimitTimer& limitTimer();
     COfflineNotice& offlineNotice();
 

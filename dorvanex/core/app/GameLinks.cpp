@@ -24,3 +24,8 @@ void connectGameLinks() {
     CCredit::setGameQueries({&offlineWord, &inOperatorMenu});
     CResourceManager::setErrorPost(&postOperatorError);
 }
+
+void disconnectGameLinks() {
+    CCredit::setGameQueries({});
+    CResourceManager::setErrorPost(nullptr);
+}

@@ -187,5 +187,6 @@ void TaskRoot::quit() {
     }
     releaseOffscreenTargets();
     setTestButtonEnabled(false);
+    disconnectGameLinks();
     ZqSystem::displayMouseCursor(true);
 }

@@ -18,11 +18,6 @@ constexpr float EMPTY_VALUE = 0.009f;
 
 } // namespace
 
-CGameWork& CGameWork::getInstance() {
-    static CGameWork work;
-    return work;
-}
-
 CGameWork::CGameWork() {
     resetRecords();
     m_ticketsLeft = m_ticketsPerCredit;

@@ -78,6 +78,7 @@ protected:
     void TearDown() override {
         zqfile::test::holdWorker(false);
         m_manager.reset();
+        CResourceManager::setErrorPost(nullptr);
         ZqFile::sysQuit();
     }
     // Steps the bank until complete; the frames taken, or -1 when the file worker has not
