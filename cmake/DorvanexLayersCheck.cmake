@@ -19,30 +19,17 @@ set(_ranks
 # Peers that may include each other (the event folders and screens may not).
 set(_peer_ranks 0 3)
 
-# The framework headers the game may include. zq/zq.h is the framework's public face; the
-# public headers after it stay allowed until it includes every one of them, then this list
-# shrinks to it and the platform contracts.
+# The framework headers the game may include: the chief header, which carries every public
+# header, and the platform contracts the game uses itself.
 set(DORVANEX_ZQ_ALLOWED
     zq/zq.h
     zq/platform/os/calendar.h zq/platform/os/utf.h zq/platform/fs/fs.h zq/platform/gpu/gpu.h
-    zq/platform/window/window.h
-    zq/file/ZqArcFile.h zq/file/ZqByteReader.h zq/file/ZqByteWriter.h zq/file/ZqFile.h
-    zq/gl/ZqGlAnimation.h zq/gl/ZqGlFont.h zq/gl/ZqGlModel.h zq/gl/ZqGlPrimitive.h
-    zq/gl/ZqGlShader.h zq/gl/ZqGlState.h zq/gl/ZqGlSystem.h zq/gl/ZqGlTexture.h
-    zq/gl/ZqGlTextureAnimation.h zq/input/ZqInput.h zq/io/ZqLedController.h zq/io/ZqMarlox4.h
-    zq/math/ZqMatrix.h zq/math/ZqMt19937Ar.h zq/math/ZqVector3.h zq/memory/ZqMemAlloc.h
-    zq/sd/ZqSdSound.h zq/system/ZqError.h zq/system/ZqSprintf.h zq/system/ZqString.h
-    zq/system/ZqSystem.h zq/task/ZqTask.h zq/u/vinput/ZquVirtualInput.h)
+    zq/platform/window/window.h)
 
-# Edges that still run upward, each "<file> <header>"; any other fails the check. The credit
-# task reads the play state's offline word and the running chapter; the sound manager takes
-# its sound list from the resource manager; the resource manager posts the operator error of a
-# file it cannot read. Each goes when its module is split along the layers.
-set(DORVANEX_LAYER_EXCEPTIONS
-    "dorvanex/core/cabinet/CCredit.cpp dorvanex/core/flow/CSequenceManager.h"
-    "dorvanex/core/cabinet/CCredit.cpp dorvanex/core/play/CGameWork.h"
-    "dorvanex/core/sound/CSoundManager.h dorvanex/scene/CResourceManager.h"
-    "dorvanex/scene/CResourceManager.cpp dorvanex/core/flow/OperatorErrors.h")
+# Edges that still run upward, each "<file> <header>"; any other fails the check. None is left:
+# where a low module needs a higher one, the low one owns a hook that the composition root
+# connects (core/app/GameLinks).
+set(DORVANEX_LAYER_EXCEPTIONS "")
 
 # The layer of a game path (dorvanex/...), "" outside every layer; its rank in _rank.
 function(_layer_of path out rank)

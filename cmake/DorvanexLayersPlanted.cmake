@@ -1,12 +1,15 @@
 cmake_minimum_required(VERSION 3.25)
 # The layering check must fail, naming the line, on each planted include (run with cmake -P,
 # -DSOURCE_DIR=<tree>): an upward include, an include of tools/, a framework header other than
-# the allowed ones, one event including another, a file outside every layer.
+# the chief header and the allowed platform contracts, one event including another, a file
+# outside every layer.
 set(_plants
     "dorvanex/core/render/GameRender.cpp|dorvanex/core/app/TaskRoot.h"
     "dorvanex/scene/CResourceManager.cpp|dorvanex/core/play/CGameWork.h"
+    "dorvanex/core/cabinet/CCredit.cpp|dorvanex/core/flow/CSequenceManager.h"
     "dorvanex/core/play/CGameWork.cpp|tools/btn/zqbtn.h"
     "dorvanex/screens/CStandInChapter.cpp|zq/gl/ZqGlDevice.h"
+    "dorvanex/core/render/GameRender.cpp|zq/gl/ZqGlTexture.h"
     "dorvanex/core/input/CInputManager.cpp|zq/platform/input/input.h"
     "dorvanex/events/track/a/A.cpp|dorvanex/events/track/b/B.h"
     "dorvanex/Loose.cpp|zq/zq.h")

@@ -4,6 +4,7 @@
 // number of quads of the same textures through the framework's sprite batch, in one run on
 // one device (headless, 640 x 480), inside a frame's drawing. Repeated and interleaved; CPU
 // time; the program prints the ratio of the medians against the goal of 2.
+#include "dorvanex/core/app/CGameStatics.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldFile.h"
@@ -231,6 +232,8 @@ BENCHMARK(BM_SpriteBatch)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    // The play state is one of the game's static objects, made as the program's main makes them.
+    const CGameStatics statics;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     BenchRoot root;

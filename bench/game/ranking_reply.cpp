@@ -4,6 +4,7 @@
 // floor: zlib's uncompress of the same stream, one 72,040-byte memcpy, and per table an append
 // and a std::stable_sort. The closing line gives ours as a multiple of the floor (goal: at
 // most 1.25).
+#include "dorvanex/core/app/CGameStatics.h"
 #include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/screens/RankingProtocol.h"
 #include "dorvanex/screens/RankingTransport.h"
@@ -146,6 +147,8 @@ void floor(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The play state is one of the game's static objects, made as the program's main makes them.
+    const CGameStatics statics;
     benchmark::RegisterBenchmark("ranking/reply+predict+read", ours)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("ranking/uncompress+memcpy+sort", floor)
         ->Unit(benchmark::kMicrosecond);

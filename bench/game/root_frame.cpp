@@ -9,6 +9,7 @@
 // frame is timed from the frame-time hook (before the devices and tasks run) to the next turn
 // of the message pump after it (drawing and presentation done). Runs are interleaved and
 // repeated; the program ends with the ratio of the medians against the goal of 1.3.
+#include "dorvanex/core/app/CGameStatics.h"
 #include "dorvanex/core/app/GameEntry.h"
 #include "dorvanex/core/app/TaskRoot.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
@@ -173,6 +174,8 @@ void runFrames(benchmark::State& state, ZqTask* const root, const char* const wh
         status = ZqSystem::go(nullptr, 0xCA0000u, nullptr, 1024, 768, u"bench", false, root,
                               name.c_str());
     } else {
+        // The game's static objects around the run, as the program's main makes them.
+        const CGameStatics statics;
         status = runGame(TaskRoot::getInstance(), "", name.c_str());
         TaskRoot::deleteInstance();
     }

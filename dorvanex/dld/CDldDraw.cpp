@@ -1,7 +1,7 @@
 #include "dorvanex/dld/CDldDraw.h"
 
 #include "dorvanex/dld/CDldFile.h"
-#include "zq/gl/ZqGlTexture.h"
+#include "zq/zq.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "dorvanex/dld/CDldFile.h"
 
-#include "zq/gl/ZqGlTexture.h"
+#include "zq/zq.h"
 
 #include <utility>
 

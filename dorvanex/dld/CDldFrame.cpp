@@ -1,6 +1,6 @@
 #include "dorvanex/dld/CDldFrame.h"
 
-#include "zq/gl/ZqGlTexture.h"
+#include "zq/zq.h"
 
 CDldFrame::~CDldFrame() {
     CDldFrame::clear();

@@ -1,6 +1,6 @@
 #include "dorvanex/dld/CDldTables.h"
 
-#include "zq/file/ZqByteReader.h"
+#include "zq/zq.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,11 +1,8 @@
 #include "dorvanex/dld/CDldTask.h"
 
 #include "dorvanex/dld/CDldDraw.h"
-#include "zq/gl/ZqGlShader.h"
-#include "zq/gl/ZqGlState.h"
-#include "zq/gl/ZqGlSystem.h"
-#include "zq/gl/ZqGlTexture.h"
 #include "zq/platform/gpu/gpu.h"
+#include "zq/zq.h"
 
 #include <memory>
 

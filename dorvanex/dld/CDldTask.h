@@ -3,7 +3,7 @@
 // the default effect, emptying them. Owns the layout vertex declaration.
 #pragma once
 
-#include "zq/task/ZqTask.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // Depends on ZqMatrix only; no device.
 #pragma once
 
-#include "zq/math/ZqMatrix.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 

@@ -7,12 +7,15 @@
 #include "dorvanex/dld/CDldFrame.h"
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr uint32_t LAYOUT_ROW = 50;
+// The events whose panel shows the power gauge.
+constexpr EventId GAUGE_EVENTS[] = {EventId::SPRINT_100M, EventId::HURDLES_110M, EventId::LONG_JUMP,
+                                    EventId::JAVELIN, EventId::POLE_VAULT};
 // Intro layers by event, single and battle mode.
 constexpr uint32_t INTRO_SINGLE[hud::NR_EVENTS] = {61, 61, 63, 62, 10, 65, 66, 64, 56, 12};
 constexpr uint32_t INTRO_BATTLE[hud::NR_EVENTS] = {80, 81, 83, 82, 10, 85, 86, 84, 56, 12};
@@ -25,7 +28,6 @@ constexpr uint32_t LAYER_MARKER = 69;
 constexpr uint32_t LAYER_TICKET_ROW = 73;
 constexpr uint32_t LAYER_TICKET_ICON = 77;
 constexpr uint32_t LAYER_BEST = 88;
-constexpr uint32_t EVENT_BOXING = 4;
 
 // Draw depths.
 constexpr uint32_t DEPTH_INTRO = 16;
@@ -91,7 +93,12 @@ CEventHud::~CEventHud() {
 }
 
 bool CEventHud::isGaugeEvent(const uint32_t event) {
-    return event == 0 || event == 1 || event == 2 || event == 3 || event == 6;
+    for (const EventId gaugeEvent : GAUGE_EVENTS) {
+        if (event == eventNumber(gaugeEvent)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CEventHud::isDuelEvent(const uint32_t event) {
@@ -136,7 +143,7 @@ bool CEventHud::create(CDldFile* layout) {
         return false;
     }
     if (layout == nullptr) {
-        layout = findHudLayout(LAYOUT_ROW);
+        layout = findHudLayout(manifest_row::HUD_LAYOUT);
     }
     if (layout == nullptr) {
         // Nothing to show: the panel draws nothing and waits for nothing.
@@ -151,7 +158,8 @@ bool CEventHud::create(CDldFile* layout) {
     m_pIntro =
         addLayer(m_battle ? INTRO_BATTLE[e] : INTRO_SINGLE[e], DEPTH_INTRO, &introCallback, this);
     const bool gauge = isGaugeEvent();
-    const uint32_t panel = gauge ? PANEL_GAUGE : (e == EVENT_BOXING ? PANEL_BOXING : PANEL_OTHER);
+    const uint32_t panel =
+        gauge ? PANEL_GAUGE : (e == eventNumber(EventId::BOXING) ? PANEL_BOXING : PANEL_OTHER);
     const uint32_t panels = m_battle || isDuelEvent() ? 2 : 1;
     for (uint32_t p = 0; p < panels; ++p) {
         m_players[p].panel = addLayer(panel, DEPTH_PANEL, &panelCallback, &m_players[p].context);

@@ -3,13 +3,16 @@
 // the per-event table of digit counts and unit frames. Plain constants; no code.
 #pragma once
 
+#include "dorvanex/core/play/EventId.h"
+#include "dorvanex/scene/ManifestRows.h"
+
 #include <cstdint>
 
 namespace hud {
 
-constexpr uint32_t NR_EVENTS = 10;
+constexpr uint32_t NR_EVENTS = EVENT_COUNT;
 // The event number of a score that has none yet.
-constexpr uint32_t NO_EVENT = 10;
+constexpr uint32_t NO_EVENT = EVENT_COUNT;
 
 // Per event: digits of a result score, digits of an advanced score, the unit frame's index in
 // the unit strip (0 kg, 1 and 3 metres, 2 seconds, 5 hits; 4 unused), and whether the value
@@ -53,10 +56,10 @@ constexpr uint16_t SECOND_ROW_Y = 32;
 constexpr uint16_t DEFAULT_GLYPH_H = 32;
 
 // The texture of the default glyph table (the event panel's best record).
-constexpr uint32_t DIGIT_TEXTURE_ROW = 163;
+constexpr uint32_t DIGIT_TEXTURE_ROW = manifest_row::DIGIT_TEXTURE;
 
-// Layout 42: the result scores.
-constexpr uint32_t RESULT_LAYOUT_ROW = 42;
+// The result scores' layout.
+constexpr uint32_t RESULT_LAYOUT_ROW = manifest_row::RESULT_LAYOUT;
 constexpr uint32_t RESULT_CELL_SIZE = 12;
 constexpr uint32_t RESULT_CELL_STRIP = 57;
 constexpr uint32_t RESULT_CELL_UNITS = 58;
@@ -65,8 +68,8 @@ constexpr uint16_t UNIT_W = 56;
 constexpr uint16_t UNIT_H = 28;
 constexpr uint32_t NR_UNITS = 6;
 
-// Layout 58: the record board.
-constexpr uint32_t BOARD_LAYOUT_ROW = 58;
+// The record board's layout.
+constexpr uint32_t BOARD_LAYOUT_ROW = manifest_row::BOARD_LAYOUT;
 constexpr uint32_t BOARD_CELL_FACE_SIZE = 0;
 constexpr uint32_t BOARD_CELL_GLYPH_SIZE = 4;
 constexpr uint32_t BOARD_CELL_BADGE_H = 8;
@@ -77,8 +80,8 @@ constexpr uint32_t BOARD_DEPTH = 19;
 constexpr uint32_t BOARD_LAYERS_PER_BOARD = 3;
 constexpr uint32_t FACE_COLUMNS = 3;
 
-// Layout 60: the offline banner.
-constexpr uint32_t OFFLINE_LAYOUT_ROW = 60;
+// The offline banner's layout.
+constexpr uint32_t OFFLINE_LAYOUT_ROW = manifest_row::OFFLINE_LAYOUT;
 constexpr uint32_t OFFLINE_LAYER_IN = 1;
 constexpr uint32_t OFFLINE_LAYER_LOOP = 2;
 constexpr uint32_t OFFLINE_LAYER_OUT = 3;

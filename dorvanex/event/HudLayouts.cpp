@@ -3,7 +3,7 @@
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldFormat.h"
 #include "dorvanex/scene/CResourceManager.h"
-#include "zq/math/ZqMatrix.h"
+#include "zq/zq.h"
 
 #include <cmath>
 

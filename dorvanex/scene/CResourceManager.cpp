@@ -1,20 +1,9 @@
 #include "dorvanex/scene/CResourceManager.h"
 
-#include "dorvanex/core/flow/OperatorErrors.h"
+#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/scene/CResourceManifest.h"
-#include "zq/file/ZqArcFile.h"
-#include "zq/file/ZqByteReader.h"
-#include "zq/file/ZqFile.h"
-#include "zq/gl/ZqGlAnimation.h"
-#include "zq/gl/ZqGlFont.h"
-#include "zq/gl/ZqGlModel.h"
-#include "zq/gl/ZqGlTexture.h"
-#include "zq/gl/ZqGlTextureAnimation.h"
-#include "zq/memory/ZqMemAlloc.h"
 #include "zq/platform/os/utf.h"
-#include "zq/sd/ZqSdSound.h"
-#include "zq/system/ZqSystem.h"
 #include "zq/zq.h"
 
 #include <algorithm>
@@ -25,6 +14,7 @@ std::unique_ptr<CResourceManager> CResourceManager::m_pInstance;
 
 namespace {
 
+CResourceManager::ErrorPost g_errorPost = nullptr;
 constexpr uint32_t FULL_MIP_CHAIN = 0xFFFFFFFFu;
 constexpr uint32_t PATH_CHARACTERS = 260;
 constexpr int FONT_WIDTH = 7;
@@ -95,14 +85,21 @@ struct CResourceManager::Bank {
     std::vector<int32_t> failed;
 };
 
+void CResourceManager::setErrorPost(const ErrorPost post) {
+    g_errorPost = post;
+}
+
 CResourceManager* CResourceManager::getInstance() {
     if (!m_pInstance) {
         m_pInstance = std::make_unique<CResourceManager>();
+        // The sound manager looks effect names up in the one manager's list.
+        CSoundManager::setResidentSoundList(&m_pInstance->m_soundList);
     }
     return m_pInstance.get();
 }
 
 void CResourceManager::deleteInstance() {
+    CSoundManager::setResidentSoundList(nullptr);
     m_pInstance.reset();
 }
 
@@ -381,8 +378,8 @@ void CResourceManager::complete(const uint32_t bank) {
     }
     b.state = STATE_COMPLETE;
     closeArchives();
-    if (!b.failed.empty()) {
-        postOperatorError(ERROR_ROW_FILE_BROKEN, static_cast<uint16_t>(b.failed.front()));
+    if (!b.failed.empty() && g_errorPost != nullptr) {
+        g_errorPost(ERROR_ROW_FILE_BROKEN, static_cast<uint16_t>(b.failed.front()));
     }
 }
 

@@ -9,6 +9,7 @@
 // Stand-in: faces and effect sets read to nothing; replaced by #43, #44.
 #pragma once
 
+#include "dorvanex/core/sound/SoundList.h"
 #include "dorvanex/scene/CResourceManifest.h"
 
 #include <cstdint>
@@ -38,11 +39,8 @@ public:
 
     // A request pair; a list ends with kind 0.
     using Pair = CResourceRequest;
-    // One record of the sound list: its four head words.
-    struct SoundListRecord {
-        uint32_t words[4];
-    };
-    using SoundList = std::map<std::u16string, SoundListRecord>;
+    using SoundListRecord = ::SoundListRecord;
+    using SoundList = ::SoundList;
     // A loaded model and its textures: the manifest rows of its texture slots (-1 for a name
     // its archive does not hold), and once the bank is complete the textures themselves (null
     // where the bank holds none).
@@ -54,6 +52,11 @@ public:
 
     static CResourceManager* getInstance();
     static void deleteInstance();
+    // Where a bank that could not read a file reports it (row ERROR_ROW_FILE_BROKEN, the
+    // file's manifest row as sub-code): the operator errors, given by the composition root.
+    // Unset: not reported.
+    using ErrorPost = void (*)(int32_t row, uint16_t subCode);
+    static void setErrorPost(ErrorPost post);
     CResourceManager();
     ~CResourceManager();
     CResourceManager(const CResourceManager&) = delete;

@@ -12,7 +12,7 @@
 #include "dorvanex/core/render/GameRender.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/screens/StartupResources.h"
-#include "zq/system/ZqSprintf.h"
+#include "zq/zq.h"
 
 bool CStandInChapter::create() {
     if (m_number == chapterNumber(ChapterId::BOOT)) {

@@ -24,8 +24,7 @@
 //   Tables are best first: ascending for the time games (ids 1, 2, 7, 9, 10), else descending.
 #pragma once
 
-#include "zq/file/ZqByteReader.h"
-#include "zq/file/ZqByteWriter.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 #include <cstring>

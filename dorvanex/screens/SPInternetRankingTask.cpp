@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int32_t SETTING_NETWORK_RANKING = 16;
 constexpr int32_t OFFLINE_WORD_ONLINE = 0;
 constexpr int32_t OFFLINE_WORD_OFFLINE = 1;
 constexpr int32_t OFFLINE_WORD_OFF = 2;
@@ -25,9 +24,7 @@ constexpr uint8_t PLACEHOLDER_NAME[] = "GUEST   ";
 constexpr int32_t NO_CHARACTER = 10;
 
 int32_t rankingSetting() {
-    const CGameSettings* const settings = CGameSettings::getInstance();
-    return settings != nullptr ? settings->getValue(SETTING_NETWORK_RANKING)
-                               : CGameSettings::DEFAULTS[SETTING_NETWORK_RANKING].value;
+    return CGameSettings::valueOrDefault(GameSetting::NETWORK_RANKING);
 }
 
 // The image's block of a game id, or -1.

@@ -2,9 +2,12 @@
 
 #include "tests/support/InputTestSupport.h"
 
+#include "dorvanex/core/app/CGameStatics.h"
 #include "dorvanex/core/app/GameEntry.h"
+#include "dorvanex/core/app/GameLinks.h"
 #include "dorvanex/core/app/TaskRoot.h"
 #include "dorvanex/core/cabinet/CCredit.h"
+#include "dorvanex/core/cabinet/CabinetIo.h"
 #include "dorvanex/core/flow/CSequence.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/BtnWriter.h"
@@ -126,7 +129,9 @@ GameEnvironment::~GameEnvironment() {
 // ---- services ----
 
 GameServices::GameServices(const uint32_t services)
-    : m_root(std::make_unique<ZqTask>()), m_services(services) {
+    : m_statics(std::make_unique<CGameStatics>()), m_root(std::make_unique<ZqTask>()),
+      m_services(services) {
+    connectGameLinks();
     if (services & FILES) {
         ZqFile::sysInit();
     }
@@ -156,10 +161,18 @@ GameServices::GameServices(const uint32_t services)
     if (services & CHAPTERS) {
         CSequenceManager::getInstance()->setParentTask(m_root.get());
     }
+    if (services & LAMPS) {
+        cabinet::clearTransfers();
+        cabinet::ledInit(2, 3, 0);
+    }
 }
 
 GameServices::~GameServices() {
     const uint32_t s = m_services;
+    if (s & LAMPS) {
+        cabinet::ledQuit();
+        cabinet::clearTransfers();
+    }
     // What tests make on top of the services, in the order the root's quit deletes them.
     CCredit::deleteInstance();
     CSoundManager::deleteInstance();
@@ -187,6 +200,7 @@ GameServices::~GameServices() {
     if (s & FILES) {
         ZqFile::sysQuit();
     }
+    disconnectGameLinks();
 }
 
 // ---- runs ----
@@ -376,6 +390,8 @@ std::string GameRun::run() {
         const std::string data =
             m_options.dataFolder.empty() ? builtDataFolder() : m_options.dataFolder;
         const std::u16string instance = processName(u"dorvanexgamerun");
+        // The game's static objects around the run, as the program's main makes them.
+        const CGameStatics statics;
         m_status = runGame(TaskRoot::getInstance(), data, instance.c_str());
         TaskRoot::deleteInstance();
     } else {

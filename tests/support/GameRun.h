@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+class CGameStatics;
 class ZqTask;
 
 namespace zqtest {
@@ -64,6 +65,8 @@ public:
         CHAPTERS = 1u << 7, // the chapter manager, its chapters children of root(); needs TASKS
         // The board's clock advanced by the test (hid_test.h), set before the board opens.
         BOARD_MANUAL_CLOCK = 1u << 8,
+        // The LED controller's two nodes through the cabinet calls, their record cleared.
+        LAMPS = 1u << 9,
     };
 
     explicit GameServices(uint32_t services);
@@ -78,6 +81,8 @@ public:
 
 private:
     GameEnvironment m_environment;
+    // The game's static objects, on the environment's drives, before every service.
+    std::unique_ptr<CGameStatics> m_statics;
     std::unique_ptr<ZqTask> m_root;
     const uint32_t m_services;
 };

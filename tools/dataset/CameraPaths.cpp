@@ -1,6 +1,7 @@
 #include "tools/dataset/CameraPaths.h"
 
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "tools/anim/ZqAnimWriter.h"
 
 #include <cmath>
@@ -67,7 +68,7 @@ constexpr float LANE_LAST_Z = 4030.0f;
 // The side shots stand beside the lanes here.
 constexpr float SIDE_Z = 5200.0f;
 
-// The rows of the 100 m by their position in archive 30.
+// The rows of the 100 m by their position in its camera archive.
 enum : uint32_t {
     ROW_INIT = 0,
     ROW_VIEWER = 1,
@@ -230,7 +231,7 @@ std::vector<uint8_t> makeCameraPath(const uint32_t row) {
     if (contains(name, u"demo_loop")) {
         shot.loop = 1;
     }
-    if (entry.archive == 30) {
+    if (entry.archive == manifest_archive::CAMERA_100M) {
         switch (index) {
         case ROW_INIT:
             shot = Shot{120, 0, 45.0f, initEye, initTarget};

@@ -4,6 +4,7 @@
 // loose files (_loose). Private to tools/dataset.
 #pragma once
 
+#include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetBuilder.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@ namespace zqds::part {
 constexpr uint32_t SMALL_TEXTURE = 16;
 // The countdown's digit sheet (a texture row) and its cells, shared by the layout that rolls
 // the digits and the texture that holds them: ten digits, five a row, each DIGIT_W x DIGIT_H.
-constexpr uint32_t DIGIT_SHEET_ROW = 49;
+constexpr uint32_t DIGIT_SHEET_ROW = manifest_row::COUNTDOWN_DIGITS;
 constexpr uint16_t DIGIT_W = 12;
 constexpr uint16_t DIGIT_H = 16;
 constexpr uint32_t DIGIT_SHEET_W = 64;

@@ -1,10 +1,12 @@
 // Sounds: tones for the sound-effect rows and the background music, and the sound list.
+#include "dorvanex/core/play/EventId.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/sound/ZqSdWriter.h"
 #include "zq/file/ZqByteWriter.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -12,20 +14,19 @@ namespace zqds::part {
 
 namespace {
 
-// Background-music tracks, written loose under sound/bgm.
-constexpr const char* BGM_TRACKS[] = {"SP100MBGM.adpcm.sound",
-                                      "SPCommonFalseJingle.adpcm.sound",
-                                      "SPCommonStaffRollBGM.adpcm.sound",
-                                      "SPCommonThemeBGM.adpcm.sound",
-                                      "SPCommonWinJingle.adpcm.sound",
-                                      "SPFencingBGM.adpcm.sound",
-                                      "SPJavelinBGM.adpcm.sound",
-                                      "SPLiftingBGM.adpcm.sound",
-                                      "SPLongJumpBGM.adpcm.sound",
-                                      "SPPingpongBGM.adpcm.sound",
-                                      "SPShootingBGM.adpcm.sound",
-                                      "SPhurdleBGM.adpcm.sound",
-                                      "SPvaultBGM.adpcm.sound"};
+// Background-music tracks, written loose under sound/bgm: the screens' own, then each event's
+// from the event table.
+constexpr const char* COMMON_BGM_TRACKS[] = {
+    "SPCommonFalseJingle.adpcm.sound", "SPCommonStaffRollBGM.adpcm.sound",
+    "SPCommonThemeBGM.adpcm.sound", "SPCommonWinJingle.adpcm.sound"};
+
+std::vector<const char*> bgmTracks() {
+    std::vector<const char*> tracks(std::begin(COMMON_BGM_TRACKS), std::end(COMMON_BGM_TRACKS));
+    for (const EventRow& event : EVENT_ROWS) {
+        tracks.push_back(event.bgmTrack);
+    }
+    return tracks;
+}
 
 } // namespace
 
@@ -79,7 +80,7 @@ std::vector<uint8_t> makeSoundList() {
 
 void addBgmTracks(std::vector<LooseFile>& out) {
     double frequency = 262.0;
-    for (const char* track : BGM_TRACKS) {
+    for (const char* const track : bgmTracks()) {
         out.push_back({std::string("sound/bgm/") + track, makeSound(frequency, 0.1)});
         frequency *= 1.06;
     }

@@ -13,12 +13,13 @@ namespace {
 
 using namespace part;
 
-// Textures whose size the game relies on (the glyph tables reach x = 298 in row 163); sides
-// are powers of two, as textures with a mip chain need.
+// Textures whose size the game relies on (the glyph tables reach x = 298 in the digit texture);
+// sides are powers of two, as textures with a mip chain need.
 struct TextureSize {
     uint32_t row, width, height;
 };
-constexpr TextureSize TEXTURE_SIZES[] = {{163, 512, 64}, {165, 256, 256}};
+constexpr TextureSize TEXTURE_SIZES[] = {{manifest_row::DIGIT_TEXTURE, 512, 64},
+                                         {manifest_row::FLARE_TEXTURE, 256, 256}};
 
 // A 3 x 5 pixel font of the ten digits, a row of bits (high bit left) per line.
 constexpr uint8_t DIGIT_FONT[10][5] = {

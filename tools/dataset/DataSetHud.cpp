@@ -3,6 +3,7 @@
 #include "DataSetText.h"
 #include "dorvanex/dld/CDldFormat.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "tools/dld/DldWriter.h"
 
 #include <algorithm>
@@ -16,18 +17,18 @@ constexpr uint32_t NO_TEXTURE = dldfmt::CELL_NO_TEXTURE;
 constexpr uint32_t OPAQUE = 0xFF000000u;
 
 // Rows of the art made here.
-constexpr uint32_t ROW_DIGITS = 163;
-constexpr uint32_t ROW_RESULT = 42;
-constexpr uint32_t ROW_RESULT_GLYPHS = 43;
-constexpr uint32_t ROW_RESULT_SHEETS = 44;
-constexpr uint32_t ROW_PANEL = 50;
-constexpr uint32_t ROW_PANEL_PARTS_0 = 51;
-constexpr uint32_t ROW_PANEL_PARTS_1 = 52;
-constexpr uint32_t ROW_PANEL_PLATES = 53;
-constexpr uint32_t ROW_BOARD = 58;
-constexpr uint32_t ROW_BOARD_ART = 59;
-constexpr uint32_t ROW_BANNER = 60;
-constexpr uint32_t ROW_BANNER_ART = 61;
+constexpr uint32_t ROW_DIGITS = manifest_row::DIGIT_TEXTURE;
+constexpr uint32_t ROW_RESULT = manifest_row::RESULT_LAYOUT;
+constexpr uint32_t ROW_RESULT_GLYPHS = manifest_row::RESULT_GLYPHS;
+constexpr uint32_t ROW_RESULT_SHEETS = manifest_row::RESULT_SHEETS;
+constexpr uint32_t ROW_PANEL = manifest_row::HUD_LAYOUT;
+constexpr uint32_t ROW_PANEL_PARTS_0 = manifest_row::HUD_PARTS_0;
+constexpr uint32_t ROW_PANEL_PARTS_1 = manifest_row::HUD_PARTS_1;
+constexpr uint32_t ROW_PANEL_PLATES = manifest_row::HUD_PLATES;
+constexpr uint32_t ROW_BOARD = manifest_row::BOARD_LAYOUT;
+constexpr uint32_t ROW_BOARD_ART = manifest_row::BOARD_ART;
+constexpr uint32_t ROW_BANNER = manifest_row::OFFLINE_LAYOUT;
+constexpr uint32_t ROW_BANNER_ART = manifest_row::OFFLINE_ART;
 
 // The glyphs of a digit strip by glyph number: digits, point, apostrophe, alternate point,
 // minus, blank.

@@ -36,7 +36,7 @@ int usage() {
 // The defaults with the given settings replaced.
 std::vector<uint8_t> settingsPayload(const std::vector<std::pair<int32_t, int32_t>>& changes) {
     std::vector<int32_t> values;
-    for (const CGameSettings::Row& row : CGameSettings::DEFAULTS) {
+    for (const CGameSettings::Row& row : CGameSettings::ROWS) {
         values.push_back(row.value);
     }
     for (const auto& [n, v] : changes) {
@@ -60,7 +60,7 @@ bool parseSet(const char* const text, std::pair<int32_t, int32_t>& out) {
     char* end = nullptr;
     const long n = std::strtol(text, &end, 10);
     if (end == text || *end != '=' || n < 0 ||
-        n >= static_cast<long>(std::size(CGameSettings::DEFAULTS))) {
+        n >= static_cast<long>(std::size(CGameSettings::ROWS))) {
         return false;
     }
     const char* const value = end + 1;

@@ -2,7 +2,9 @@
 
 #include "dorvanex/core/opdata/COperationLog.h"
 #include "dorvanex/core/opdata/SecurityTable.h"
+#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/play/CLimitTimer.h"
+#include "dorvanex/core/play/CTaskBackGround.h"
 #include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/COfflineNotice.h"
@@ -10,6 +12,8 @@
 #include "dorvanex/scene/CRenderObj.h"
 #include "dorvanex/scene/CRenderQueue.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -56,11 +60,11 @@ struct StandIn {};
 
 struct CGameStatics::Objects {
     Slot<COperationLog> operationLog{"operation log", COperationLog::makeTodayPaths(), true};
-    Slot<StandIn> backGround{"background display"};
+    Slot<CBackGroundDisplay> backGround{"background display"};
     DataMark security{"ranking security table", RANKING_SECURITY_TABLE};
     DataMark soundRequests{"sound request slots", &CSoundManager::getSlot(0)};
     Slot<CLimitTimer> limitTimer{"time-limit counter"};
-    Slot<StandIn> gameWork{"play state"};
+    Slot<CGameWork> gameWork{"play state"};
     Slot<COfflineNotice> offlineNotice{"offline notice", &isRankingServerOnline};
     Slot<StandIn> emptyModel{"empty model entry"};
     Slot<CRenderObjPool> renderObjPool{"render-object pool"};
@@ -97,8 +101,39 @@ CLimitTimer& CGameStatics::limitTimer() {
     return m_objects->limitTimer.get();
 }
 
+CBackGroundDisplay& CGameStatics::backGround() {
+    return m_objects->backGround.get();
+}
+
+CGameWork& CGameStatics::gameWork() {
+    return m_objects->gameWork.get();
+}
+
 COfflineNotice& CGameStatics::offlineNotice() {
     return m_objects->offlineNotice.get();
+}
+
+namespace {
+
+// The living set for the accessors that hand out a reference: a call outside the set's life is
+// a fault of the caller, stopped here rather than run on a dead object.
+CGameStatics& livingSet(const char* const what) {
+    CGameStatics* const statics = CGameStatics::get();
+    if (statics == nullptr) {
+        std::fprintf(stderr, "The %s is used outside the game's static objects\n", what);
+        std::abort();
+    }
+    return *statics;
+}
+
+} // namespace
+
+CGameWork& CGameWork::getInstance() {
+    return livingSet("play state").gameWork();
+}
+
+CBackGroundDisplay& getBackGround() {
+    return livingSet("background display").backGround();
 }
 
 COfflineNotice* getOfflineNotice() {

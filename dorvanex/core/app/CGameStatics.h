@@ -6,11 +6,13 @@
 // render queue and the operator menu's all-factory-settings rows and page. C++ gives statics
 // of different files no order, so they are members of one object instead. Objects whose code
 // has not landed yet hold their place as named stand-ins. Main thread only.
-// Stand-in: empty slots: background, play state, model entry (#41, #42), page (#62).
+// Stand-in: empty slots: model entry (#42), page (#62).
 #pragma once
 
 #include <memory>
 
+class CBackGroundDisplay;
+class CGameWork;
 class CLimitTimer;
 class COfflineNotice;
 class COperationLog;
@@ -29,6 +31,8 @@ public:
     // The living set; null before main made it and after it ended.
     static CGameStatics* get();
     COperationLog& operationLog();
+    CBackGroundDisplay& backGround();
+    CGameWork& gameWork();
     CLimitTimer& limitTimer();
     COfflineNotice& offlineNotice();
 

@@ -2,12 +2,8 @@
 
 #include "dorvanex/core/app/TaskRoot.h"
 #include "dorvanex/core/opdata/ErrorLog.h"
-#include "zq/gl/ZqGlSystem.h"
 #include "zq/platform/fs/fs.h"
-#include "zq/system/ZqError.h"
-#include "zq/system/ZqSprintf.h"
-#include "zq/system/ZqString.h"
-#include "zq/system/ZqSystem.h"
+#include "zq/zq.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,6 @@
 #include "dorvanex/core/app/GameEntry.h"
 
-#include "zq/gl/ZqGlSystem.h"
-#include "zq/input/ZqInput.h"
-#include "zq/system/ZqSystem.h"
+#include "zq/zq.h"
 
 zqp::LResult GameWindowProc(const zqp::WindowHandle window, const uint32_t message,
                             const zqp::WParam wParam, const zqp::LParam lParam) {

@@ -1,6 +1,7 @@
 #include "dorvanex/core/app/TaskRoot.h"
 
 #include "dorvanex/core/app/CGameStatics.h"
+#include "dorvanex/core/app/GameLinks.h"
 #include "dorvanex/core/cabinet/CCredit.h"
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/cabinet/CabinetIo.h"
@@ -26,10 +27,7 @@
 #include "dorvanex/scene/CEffectSystems.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/screens/SPInternetRankingTask.h"
-#include "zq/gl/ZqGlFont.h"
-#include "zq/gl/ZqGlShader.h"
-#include "zq/input/ZqInput.h"
-#include "zq/system/ZqSystem.h"
+#include "zq/zq.h"
 
 #include "zq/platform/os/calendar.h"
 
@@ -81,6 +79,7 @@ TaskRoot::~TaskRoot() {
 
 uint32_t TaskRoot::init() {
     ZqSystem::displayMouseCursor(false);
+    connectGameLinks();
 
     m_pDefaultShader = ZqGlShader::getDefaultShader();
     m_pGouraudShader = createGameEffect(GAME_EFFECT_GOURAUD);
@@ -188,5 +187,6 @@ void TaskRoot::quit() {
     }
     releaseOffscreenTargets();
     setTestButtonEnabled(false);
+    disconnectGameLinks();
     ZqSystem::displayMouseCursor(true);
 }

@@ -10,7 +10,7 @@
 #include "dorvanex/core/flow/ChapterId.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/render/GameDebug.h"
-#include "zq/task/ZqTask.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 #include <memory>

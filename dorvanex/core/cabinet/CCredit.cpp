@@ -1,16 +1,12 @@
 #include "dorvanex/core/cabinet/CCredit.h"
 
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/opdata/CBookkeepings.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/opdata/ErrorLog.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/render/GameRender.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "zq/gl/ZqGlShader.h"
-#include "zq/gl/ZqGlTexture.h"
-#include "zq/io/ZqMarlox4.h"
+#include "zq/zq.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -47,6 +43,19 @@ constexpr uint32_t GLYPH_ROW = 182;
 constexpr uint32_t GLYPH_WIDTHS[15] = {17, 14, 16, 15, 16, 16, 16, 15, 15, 16, 0, 14, 0, 17, 0};
 constexpr uint32_t GLYPH_APOSTROPHE = 11;
 
+// The offline word's value while no play state answers: network ranking off.
+constexpr int32_t OFFLINE_WORD_OFF = 2;
+
+CCredit::GameQueries g_queries;
+
+int32_t offlineWord() {
+    return g_queries.offlineWord != nullptr ? g_queries.offlineWord() : OFFLINE_WORD_OFF;
+}
+
+bool inOperatorMenu() {
+    return g_queries.inOperatorMenu != nullptr && g_queries.inOperatorMenu();
+}
+
 CCredit& self() {
     return *CCredit::getInstance();
 }
@@ -71,6 +80,10 @@ int32_t glyphOf(const char c) {
 
 } // namespace
 
+void CCredit::setGameQueries(const GameQueries& queries) {
+    g_queries = queries;
+}
+
 CCredit* CCredit::getInstance() {
     if (!m_pInstance) {
         m_pInstance = std::make_unique<CCredit>();
@@ -85,7 +98,7 @@ void CCredit::deleteInstance() {
     m_pInstance.reset();
 }
 
-CCredit::CCredit() : m_shownStatus(CGameWork::getInstance().getOfflineWord()) {}
+CCredit::CCredit() : m_shownStatus(offlineWord()) {}
 
 CCredit::~CCredit() {
     releaseDisplay();
@@ -261,7 +274,7 @@ void CCredit::refreshTexts() {
 }
 
 void CCredit::update() {
-    const int32_t status = CGameWork::getInstance().getOfflineWord();
+    const int32_t status = offlineWord();
     if (status != m_shownStatus) {
         m_shownStatus = status;
     }
@@ -285,9 +298,8 @@ void CCredit::update() {
             playSeInGroup(ADD_COIN_SOUND, CSoundManager::GROUP_COMMON, 0);
             const CGameSettings* const settings = CGameSettings::getInstance();
             const bool booking =
-                settings != nullptr && settings->getValue(BOOKKEEPING_SETTING) != 0;
-            if (booking && CSequenceManager::getInstance()->getCurrentSequence() !=
-                               chapterNumber(ChapterId::OPERATOR_MENU)) {
+                settings != nullptr && settings->getValue(GameSetting::BOOKKEEPING) != 0;
+            if (booking && !inOperatorMenu()) {
                 bookkeepingAddCoin(stock);
             }
             m_refresh = -1;

@@ -6,7 +6,7 @@
 // only. Depends on the I/O board (zq/io), the input, settings and bookkeeping of the game.
 #pragma once
 
-#include "zq/task/ZqTask.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,12 +23,20 @@ public:
     static constexpr uint32_t TEXT_SIZE = 8;
     // Coins the board hands over in one consume call at most.
     static constexpr uint32_t CONSUME_PORTION = 20;
-    static constexpr int32_t BOOKKEEPING_SETTING = 35;
 
     struct CoinPair {
         uint8_t coins;
         uint8_t credits;
     };
+
+    // What the credit asks of the layers above it, given by the composition root: the play
+    // state's offline word (the credit line's status) and whether the operator menu runs
+    // (coins are then not booked). Unset: status 2 (network ranking off), no operator menu.
+    struct GameQueries {
+        int32_t (*offlineWord)() = nullptr;
+        bool (*inOperatorMenu)() = nullptr;
+    };
+    static void setGameQueries(const GameQueries& queries);
 
     static CCredit* getInstance();
     // Deletes the object (the root's quit, after releasing the display).

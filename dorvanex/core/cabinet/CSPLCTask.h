@@ -6,7 +6,7 @@
 // priority 3; draws nothing.
 #pragma once
 
-#include "zq/task/ZqTask.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 

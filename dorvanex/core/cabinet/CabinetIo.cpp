@@ -1,7 +1,6 @@
 #include "dorvanex/core/cabinet/CabinetIo.h"
 
-#include "zq/io/ZqLedController.h"
-#include "zq/io/ZqMarlox4.h"
+#include "zq/zq.h"
 
 #include <algorithm>
 #include <array>

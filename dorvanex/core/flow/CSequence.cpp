@@ -2,7 +2,7 @@
 
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/scene/CResourceManager.h"
-#include "zq/system/ZqSystem.h"
+#include "zq/zq.h"
 
 uint32_t CSequence::init() {
     if (!create()) {

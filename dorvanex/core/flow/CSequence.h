@@ -4,7 +4,7 @@
 // Made and deleted only by the chapter manager (CSequenceManager).
 #pragma once
 
-#include "zq/task/ZqTask.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 

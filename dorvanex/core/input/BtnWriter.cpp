@@ -1,7 +1,6 @@
 #include "dorvanex/core/input/BtnWriter.h"
 
-#include "zq/file/ZqByteWriter.h"
-#include "zq/math/ZqMt19937Ar.h"
+#include "zq/zq.h"
 
 #include <cmath>
 #include <limits>

@@ -1,8 +1,7 @@
 #include "dorvanex/core/input/CInputRecorder.h"
 
 #include "dorvanex/core/input/GameRandom.h"
-#include "zq/system/ZqSystem.h"
-#include "zq/u/vinput/ZquVirtualInput.h"
+#include "zq/zq.h"
 
 #include <algorithm>
 #include <cstring>

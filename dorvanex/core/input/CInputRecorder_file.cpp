@@ -2,10 +2,7 @@
 #include "dorvanex/core/input/CInputRecorder.h"
 
 #include "dorvanex/core/input/BtnWriter.h"
-#include "zq/file/ZqByteReader.h"
-#include "zq/file/ZqFile.h"
-#include "zq/memory/ZqMemAlloc.h"
-#include "zq/system/ZqError.h"
+#include "zq/zq.h"
 
 #include <cmath>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "dorvanex/core/input/CPlayerInput.h"
 
 #include "dorvanex/core/input/CInputRecorder.h"
-#include "zq/u/vinput/ZquVirtualInput.h"
+#include "zq/zq.h"
 
 // Rows 13 to 15 name keyboard object 0, which no key reports.
 const CPlayerInput::Assignment CPlayerInput::LAYOUT[2][NR_ASSIGNMENTS] = {

@@ -1,6 +1,6 @@
 #include "dorvanex/core/input/GameRandom.h"
 
-#include "zq/math/ZqMt19937Ar.h"
+#include "zq/zq.h"
 
 #include <memory>
 

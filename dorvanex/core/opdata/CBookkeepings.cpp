@@ -3,9 +3,8 @@
 #include "dorvanex/core/opdata/CDataFileOps.h"
 #include "dorvanex/core/opdata/DataFile.h"
 #include "dorvanex/core/opdata/ErrorLog.h"
-#include "zq/file/ZqByteReader.h"
-#include "zq/file/ZqByteWriter.h"
 #include "zq/platform/os/calendar.h"
+#include "zq/zq.h"
 
 #include <algorithm>
 #include <cstdio>

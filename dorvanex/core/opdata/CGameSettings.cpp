@@ -4,29 +4,113 @@
 #include "dorvanex/core/opdata/DataFile.h"
 #include "dorvanex/core/opdata/ErrorLog.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "zq/file/ZqByteReader.h"
-#include "zq/file/ZqByteWriter.h"
+#include "zq/zq.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 
 namespace {
 
+using S = GameSetting;
 constexpr uint32_t Y = CGameSettings::FACTORY_RESET;
 constexpr uint32_t N = 0;
+// The range of a setting a loaded file may hold any value in.
+constexpr int32_t ANY_LOW = INT32_MIN;
+constexpr int32_t ANY_HIGH = INT32_MAX;
 
-// The ranges a loaded file must keep: what the game uses as an index, a price or a level.
-struct Range {
-    int32_t first;
-    int32_t last;
-    int32_t low;
-    int32_t high;
-};
-constexpr Range RANGES[] = {
-    {0, 1, 0, 30},  {3, 3, 0, 10},   {4, 4, 1, 32},  {5, 6, 1, 16},
-    {8, 8, 0, 1},   {10, 10, 1, 4},  {11, 11, 0, 0}, {15, 15, 1, 5},
-    {44, 44, 0, 1}, {46, 46, 1, 10}, {67, 67, 0, 1}, {68, 77, 0, 99},
-};
+// Columns: setting, default, factory reset, lowest and highest value a loaded file may hold
+// (what the game uses as an index, a price or a level), short name.
+constexpr std::array<CGameSettings::Row, CGameSettings::COUNT> TABLE = {{
+    {S::BGM_VOLUME, 20, Y, 0, 30, "bgm-volume"},
+    {S::SE_VOLUME, 20, Y, 0, 30, "se-volume"},
+    {S::OPTION_2, 20, Y, ANY_LOW, ANY_HIGH, "option-2"},
+    {S::ATTRACT_VOLUME, 10, Y, 0, 10, "attract-volume"},
+    {S::COIN_RATE, 1, Y, 1, 32, "coin-rate"},
+    {S::START_CREDITS, 1, Y, 1, 16, "start-credits"},
+    {S::CONTINUE_CREDITS, 1, Y, 1, 16, "continue-credits"},
+    {S::COIN_FOURTH, 4, Y, ANY_LOW, ANY_HIGH, "coin-fourth"},
+    {S::FREE_PLAY, 0, Y, 0, 1, "free-play"},
+    {S::COIN_FIFTH, 0, Y, ANY_LOW, ANY_HIGH, "coin-fifth"},
+    {S::DIFFICULTY, 2, Y, 1, 4, "difficulty"},
+    {S::OPTION_11, 0, Y, 0, 0, "option-11"},
+    {S::OPTION_12, 0, Y, ANY_LOW, ANY_HIGH, "option-12"},
+    {S::OPTION_13, 264, Y, ANY_LOW, ANY_HIGH, "option-13"},
+    {S::OPTION_14, 0, Y, ANY_LOW, ANY_HIGH, "option-14"},
+    {S::TICKETS, 3, Y, 1, 5, "tickets"},
+    {S::NETWORK_RANKING, 0, Y, ANY_LOW, ANY_HIGH, "network-ranking"},
+    {S::NETWORK_17, 48, Y, ANY_LOW, ANY_HIGH, "network-17"},
+    {S::NETWORK_18, 0, Y, ANY_LOW, ANY_HIGH, "network-18"},
+    {S::NETWORK_19, 0, Y, ANY_LOW, ANY_HIGH, "network-19"},
+    {S::NETWORK_20, 0, Y, ANY_LOW, ANY_HIGH, "network-20"},
+    {S::NETWORK_21, 0, Y, ANY_LOW, ANY_HIGH, "network-21"},
+    {S::NETWORK_22, 0, Y, ANY_LOW, ANY_HIGH, "network-22"},
+    {S::NETWORK_23, 0, Y, ANY_LOW, ANY_HIGH, "network-23"},
+    {S::OPTION_24, 1, N, ANY_LOW, ANY_HIGH, "option-24"},
+    {S::OPTION_25, -15, N, ANY_LOW, ANY_HIGH, "option-25"},
+    {S::OPTION_26, 0, N, ANY_LOW, ANY_HIGH, "option-26"},
+    {S::OPTION_27, 11, N, ANY_LOW, ANY_HIGH, "option-27"},
+    {S::OPTION_28, 0, N, ANY_LOW, ANY_HIGH, "option-28"},
+    {S::OPTION_29, 1, N, ANY_LOW, ANY_HIGH, "option-29"},
+    {S::OPTION_30, 0, N, ANY_LOW, ANY_HIGH, "option-30"},
+    {S::OPTION_31, 0, N, ANY_LOW, ANY_HIGH, "option-31"},
+    {S::CLOCK_SET, 0, N, ANY_LOW, ANY_HIGH, "clock-set"},
+    {S::CLOCK_OFFSET_LOW, 0, N, ANY_LOW, ANY_HIGH, "clock-offset-low"},
+    {S::CLOCK_OFFSET_HIGH, 0, N, ANY_LOW, ANY_HIGH, "clock-offset-high"},
+    {S::BOOKKEEPING, 0, N, ANY_LOW, ANY_HIGH, "bookkeeping"},
+    {S::OPTION_36, 0, Y, ANY_LOW, ANY_HIGH, "option-36"},
+    {S::OPTION_37, 1, Y, ANY_LOW, ANY_HIGH, "option-37"},
+    {S::OPTION_38, 5, Y, ANY_LOW, ANY_HIGH, "option-38"},
+    {S::OPTION_39, 0, Y, ANY_LOW, ANY_HIGH, "option-39"},
+    {S::OPTION_40, 127, N, ANY_LOW, ANY_HIGH, "option-40"},
+    {S::OPTION_41, 0, N, ANY_LOW, ANY_HIGH, "option-41"},
+    {S::OPTION_42, 0, N, ANY_LOW, ANY_HIGH, "option-42"},
+    {S::OPTION_43, 1, N, ANY_LOW, ANY_HIGH, "option-43"},
+    {S::NETWORK_44, 0, Y, 0, 1, "network-44"},
+    {S::NETWORK_45, 0, Y, ANY_LOW, ANY_HIGH, "network-45"},
+    {S::OPTION_46, 1, Y, 1, 10, "option-46"},
+    {S::OPTION_47, 0, Y, ANY_LOW, ANY_HIGH, "option-47"},
+    {S::OPTION_48, 0, Y, ANY_LOW, ANY_HIGH, "option-48"},
+    {S::OPTION_49, 0, Y, ANY_LOW, ANY_HIGH, "option-49"},
+    {S::OPTION_50, 0, Y, ANY_LOW, ANY_HIGH, "option-50"},
+    {S::OPTION_51, 0, Y, ANY_LOW, ANY_HIGH, "option-51"},
+    {S::OPTION_52, 0, Y, ANY_LOW, ANY_HIGH, "option-52"},
+    {S::OPTION_53, 0, Y, ANY_LOW, ANY_HIGH, "option-53"},
+    {S::OPTION_54, 0, Y, ANY_LOW, ANY_HIGH, "option-54"},
+    {S::OPTION_55, 0, Y, ANY_LOW, ANY_HIGH, "option-55"},
+    {S::OPTION_56, 0, Y, ANY_LOW, ANY_HIGH, "option-56"},
+    {S::OPTION_57, 0, Y, ANY_LOW, ANY_HIGH, "option-57"},
+    {S::OPTION_58, 0, Y, ANY_LOW, ANY_HIGH, "option-58"},
+    {S::OPTION_59, 0, Y, ANY_LOW, ANY_HIGH, "option-59"},
+    {S::OPTION_60, 0, Y, ANY_LOW, ANY_HIGH, "option-60"},
+    {S::OPTION_61, 0, Y, ANY_LOW, ANY_HIGH, "option-61"},
+    {S::OPTION_62, 0, Y, ANY_LOW, ANY_HIGH, "option-62"},
+    {S::OPTION_63, 0, Y, ANY_LOW, ANY_HIGH, "option-63"},
+    {S::OPTION_64, 0, Y, ANY_LOW, ANY_HIGH, "option-64"},
+    {S::OPTION_65, 0, Y, ANY_LOW, ANY_HIGH, "option-65"},
+    {S::OPTION_66, 0, Y, ANY_LOW, ANY_HIGH, "option-66"},
+    {S::OPTION_67, 0, Y, 0, 1, "option-67"},
+    {S::OPTION_68, 1, Y, 0, 99, "option-68"},
+    {S::OPTION_69, 10, Y, 0, 99, "option-69"},
+    {S::OPTION_70, 7, Y, 0, 99, "option-70"},
+    {S::OPTION_71, 6, Y, 0, 99, "option-71"},
+    {S::OPTION_72, 5, Y, 0, 99, "option-72"},
+    {S::OPTION_73, 4, Y, 0, 99, "option-73"},
+    {S::OPTION_74, 3, Y, 0, 99, "option-74"},
+    {S::OPTION_75, 3, Y, 0, 99, "option-75"},
+    {S::OPTION_76, 2, Y, 0, 99, "option-76"},
+    {S::OPTION_77, 2, Y, 0, 99, "option-77"},
+}};
+
+constexpr bool isInSettingOrder() {
+    for (int32_t i = 0; i < CGameSettings::COUNT; ++i) {
+        if (CGameSettings::number(TABLE[static_cast<size_t>(i)].id) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(isInSettingOrder(), "the settings table holds one row per setting, in order");
 
 constexpr int32_t SOUND_LEVELS = 30;
 
@@ -48,24 +132,13 @@ uint8_t asByte(const int32_t value) {
 
 } // namespace
 
-// clang-format off
-const CGameSettings::Row CGameSettings::DEFAULTS[COUNT] = {
-    {20, Y}, {20, Y}, {20, Y}, {10, Y}, {1, Y}, {1, Y}, {1, Y}, {4, Y}, {0, Y}, {0, Y},  // 0
-    {2, Y}, {0, Y}, {0, Y}, {264, Y}, {0, Y}, {3, Y}, {0, Y}, {48, Y}, {0, Y}, {0, Y},   // 10
-    {0, Y}, {0, Y}, {0, Y}, {0, Y}, {1, N}, {-15, N}, {0, N}, {11, N}, {0, N}, {1, N},   // 20
-    {0, N}, {0, N}, {0, N}, {0, N}, {0, N}, {0, N}, {0, Y}, {1, Y}, {5, Y}, {0, Y},      // 30
-    {127, N}, {0, N}, {0, N}, {1, N}, {0, Y}, {0, Y}, {1, Y}, {0, Y}, {0, Y}, {0, Y},    // 40
-    {0, Y}, {0, Y}, {0, Y}, {0, Y}, {0, Y}, {0, Y}, {0, Y}, {0, Y}, {0, Y}, {0, Y},      // 50
-    {0, Y}, {0, Y}, {0, Y}, {0, Y}, {0, Y}, {0, Y}, {0, Y}, {0, Y}, {1, Y}, {10, Y},     // 60
-    {7, Y}, {6, Y}, {5, Y}, {4, Y}, {3, Y}, {3, Y}, {2, Y}, {2, Y},                      // 70
-};
-// clang-format on
+const std::array<CGameSettings::Row, CGameSettings::COUNT> CGameSettings::ROWS = TABLE;
 
 std::unique_ptr<CGameSettings> CGameSettings::m_pInstance;
 
 CGameSettings::CGameSettings() {
     for (int32_t i = 0; i < COUNT; ++i) {
-        m_defaults[i] = DEFAULTS[i].value;
+        m_defaults[i] = ROWS[static_cast<size_t>(i)].value;
     }
 }
 
@@ -75,6 +148,12 @@ int32_t CGameSettings::create() {
     }
     m_pInstance = std::make_unique<CGameSettings>();
     return 0;
+}
+
+int32_t CGameSettings::valueOrDefault(const GameSetting setting) {
+    const CGameSettings* const settings = getInstance();
+    return settings != nullptr ? settings->getValue(setting)
+                               : ROWS[static_cast<size_t>(number(setting))].value;
 }
 
 CGameSettings* CGameSettings::getInstance() {
@@ -100,8 +179,9 @@ int32_t CGameSettings::getDefault(const int32_t n) const {
 }
 
 int64_t CGameSettings::getClockOffset() const {
-    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(m_values[34])) << 32) |
-                                static_cast<uint32_t>(m_values[33]));
+    const auto high = static_cast<uint32_t>(getValue(GameSetting::CLOCK_OFFSET_HIGH));
+    const auto low = static_cast<uint32_t>(getValue(GameSetting::CLOCK_OFFSET_LOW));
+    return static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
 }
 
 int32_t CGameSettings::takeResetFlag() {
@@ -116,11 +196,10 @@ bool CGameSettings::isValidFile(const uint8_t* const payload, const uint32_t siz
     }
     int32_t values[COUNT] = {};
     decode(payload, values);
-    for (const Range& range : RANGES) {
-        for (int32_t n = range.first; n <= range.last; ++n) {
-            if (values[n] < range.low || values[n] > range.high) {
-                return false;
-            }
+    for (const Row& row : ROWS) {
+        const int32_t value = values[number(row.id)];
+        if (value < row.low || value > row.high) {
+            return false;
         }
     }
     return true;
@@ -161,8 +240,8 @@ int32_t CGameSettings::save() {
 
 void CGameSettings::applyVolumes() const {
     CSoundManager* const sound = CSoundManager::getInstance();
-    sound->setBgmOptionVolume(volumeOf(m_values[0]));
-    sound->setSeMasterVolume(volumeOf(m_values[1]));
+    sound->setBgmOptionVolume(volumeOf(getValue(GameSetting::BGM_VOLUME)));
+    sound->setSeMasterVolume(volumeOf(getValue(GameSetting::SE_VOLUME)));
 }
 
 int32_t CGameSettings::resetAll() {
@@ -175,12 +254,14 @@ int32_t CGameSettings::resetAll() {
 
 int32_t CGameSettings::resetFactory() {
     for (int32_t i = 0; i < COUNT; ++i) {
-        if ((DEFAULTS[i].flags & FACTORY_RESET) != 0) {
+        if ((ROWS[static_cast<size_t>(i)].flags & FACTORY_RESET) != 0) {
             m_values[i] = m_defaults[i];
         }
     }
-    CCredit::setCoinSettings(asByte(m_values[4]), asByte(m_values[5]), asByte(m_values[6]),
-                             asByte(m_values[7]), asByte(m_values[9]), asByte(m_values[8]));
+    CCredit::setCoinSettings(asByte(getValue(S::COIN_RATE)), asByte(getValue(S::START_CREDITS)),
+                             asByte(getValue(S::CONTINUE_CREDITS)),
+                             asByte(getValue(S::COIN_FOURTH)), asByte(getValue(S::COIN_FIFTH)),
+                             asByte(getValue(S::FREE_PLAY)));
     applyVolumes();
     const int32_t result = save();
     m_resetWord = -1;

@@ -3,8 +3,7 @@
 #include "dorvanex/core/opdata/CDataFileOps.h"
 #include "dorvanex/core/opdata/ErrorLog.h"
 #include "zq/platform/os/calendar.h"
-#include "zq/system/ZqSprintf.h"
-#include "zq/system/ZqString.h"
+#include "zq/zq.h"
 
 #include <cmath>
 #include <string>

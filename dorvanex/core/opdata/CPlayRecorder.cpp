@@ -28,7 +28,6 @@ constexpr int32_t EVENT_START = 144;
 constexpr int32_t OPEN = 1;
 constexpr int32_t TIME_CAP = 359999999;
 constexpr int32_t NO_MINIMUM = 2147483647;
-constexpr int32_t BOOKKEEPING_ON = 35;
 
 struct Recorder {
     int32_t fields[FIELDS] = {};
@@ -207,7 +206,7 @@ void playRecordEnd() {
         }
     }
     const CGameSettings* const settings = CGameSettings::getInstance();
-    if (settings != nullptr && settings->getValue(BOOKKEEPING_ON) != 0 && r[MODE] >= 0) {
+    if (settings != nullptr && settings->getValue(GameSetting::BOOKKEEPING) != 0 && r[MODE] >= 0) {
         bookkeepingAddPlayRecord(r);
         bookkeepingSave();
     }

@@ -2,7 +2,7 @@
 
 #include "dorvanex/core/opdata/CDataFileOps.h"
 #include "dorvanex/core/opdata/ErrorLog.h"
-#include "zq/system/ZqString.h"
+#include "zq/zq.h"
 
 #include <cstring>
 #include <limits>

@@ -1,7 +1,6 @@
 #include "dorvanex/core/opdata/DataFileFormat.h"
 
-#include "zq/file/ZqByteReader.h"
-#include "zq/file/ZqByteWriter.h"
+#include "zq/zq.h"
 
 #include <cstring>
 

@@ -4,31 +4,19 @@
 #include "dorvanex/core/opdata/COperationLog.h"
 #include "dorvanex/core/opdata/CPlayRecorder.h"
 #include "dorvanex/core/play/RankingStore.h"
-#include "zq/system/ZqString.h"
+#include "zq/zq.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr int32_t SETTING_DIFFICULTY = 10;
-constexpr int32_t SETTING_RANKING_UPLOAD = 16;
 constexpr int32_t MIN_TICKETS = 1;
 constexpr int32_t MAX_TICKETS = 5;
 // A top value this close to 0 is an empty table.
 constexpr float EMPTY_VALUE = 0.009f;
 
-int32_t setting(const int32_t n) {
-    const CGameSettings* const settings = CGameSettings::getInstance();
-    return settings != nullptr ? settings->getValue(n) : CGameSettings::DEFAULTS[n].value;
-}
-
 } // namespace
-
-CGameWork& CGameWork::getInstance() {
-    static CGameWork work;
-    return work;
-}
 
 CGameWork::CGameWork() {
     resetRecords();
@@ -72,7 +60,7 @@ void CGameWork::resetRecords() {
 }
 
 int32_t CGameWork::difficultySetting() const {
-    return setting(SETTING_DIFFICULTY);
+    return CGameSettings::valueOrDefault(GameSetting::DIFFICULTY);
 }
 
 void CGameWork::resetSession() {
@@ -191,7 +179,7 @@ RankingEntry CGameWork::rankingEntry(const EventRecord& record) const {
 }
 
 bool CGameWork::isRankingUploadEnabled() const {
-    return setting(SETTING_RANKING_UPLOAD) != 0;
+    return CGameSettings::valueOrDefault(GameSetting::NETWORK_RANKING) != 0;
 }
 
 void CGameWork::registerLocalRanking() {

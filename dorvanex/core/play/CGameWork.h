@@ -1,6 +1,7 @@
 // CGameWork: the shared play state of one credit's play: mode, characters, difficulty,
 // tickets, the player's name, the ten event records and the screens' choices and cursors.
-// One instance for the whole run (CGameWork::getInstance). In the attract demo nothing is
+// One instance for the whole run, a static object of the game (CGameStatics) reached through
+// CGameWork::getInstance. In the attract demo nothing is
 // recorded or counted. Uses the operator settings (10 difficulty, 16 ranking upload), the play
 // recorder, the operation log and the ranking services. Main thread only.
 #pragma once

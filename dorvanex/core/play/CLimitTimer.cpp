@@ -6,6 +6,7 @@
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ CLimitTimer::~CLimitTimer() {
 bool CLimitTimer::create(CDldFile* layout) {
     release();
     if (layout == nullptr) {
-        layout = CResourceManager::getInstance()->getLayout(LAYOUT_INDEX,
-                                                            CResourceManager::BANK_RESIDENT);
+        layout = CResourceManager::getInstance()->getLayout(
+            static_cast<int32_t>(manifest_row::COUNTDOWN_LAYOUT), CResourceManager::BANK_RESIDENT);
     }
     if (layout == nullptr || !CDldElementList::create(NR_ELEMENTS, &m_pList)) {
         return false;

@@ -1,5 +1,5 @@
 // CLimitTimer: the on-screen countdown of the screens and events that give the player a time
-// limit: two whole-second digits from layout 48 that roll when the second changes, with the
+// limit: two whole-second digits from the countdown layout that roll when the second changes, with the
 // warning sound in the last ten seconds. One counter, a static object reached through
 // getLimitTimer; the chapters make its elements with create, the root's quit releases them.
 // Main thread only. Depends on the layout player (dorvanex/dld) and the sound manager.
@@ -14,7 +14,6 @@ struct CDldCellInfo;
 
 class CLimitTimer {
 public:
-    static constexpr uint32_t LAYOUT_INDEX = 48;
     static constexpr uint32_t ROLL_OUT_LAYER = 1;
     static constexpr uint32_t ROLL_IN_LAYER = 3;
     static constexpr uint32_t DRAW_DEPTH = 36;

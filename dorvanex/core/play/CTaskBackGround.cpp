@@ -4,16 +4,16 @@
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/flow/CSequence.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
+#include "dorvanex/core/flow/ChapterId.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 namespace {
 
 constexpr uint32_t LIST_CAPACITY = 3;
-constexpr uint32_t SIDES_ROW = 45;
-constexpr uint32_t BANNER_ROW = 62;
 constexpr uint32_t SIDE0_LAYER = 4;
 constexpr uint32_t SIDE0_PRIORITY = 5;
 constexpr uint32_t SIDE1_LAYER = 14;
@@ -24,7 +24,22 @@ constexpr uint32_t FILTER_LINEAR = 1;
 constexpr uint32_t END_LOOP = 0;
 constexpr uint32_t END_STOP = 1;
 
-CBackGroundDisplay g_backGround;
+// The chapters by what the background shows in them. 12 and 13 have no chapter today; the
+// numbers keep their place among the front-end and attract chapters.
+constexpr int32_t FIRST_MENU_CHAPTER = chapterNumber(ChapterId::SELECT_MODE);
+constexpr int32_t LAST_MENU_CHAPTER = chapterNumber(ChapterId::GAME_OVER) - 1;
+constexpr int32_t ATTRACT_CHAPTER_12 = 12;
+constexpr int32_t ATTRACT_CHAPTER_13 = 13;
+
+bool isChapter(const int32_t chapter, const ChapterId id) {
+    return chapter == chapterNumber(id);
+}
+
+// The title and the demo play, with 12 and 13.
+bool isTitleOrDemo(const int32_t chapter) {
+    return isChapter(chapter, ChapterId::TITLE) || isChapter(chapter, ChapterId::DEMO_LOOP) ||
+           chapter == ATTRACT_CHAPTER_12 || chapter == ATTRACT_CHAPTER_13;
+}
 
 void setDraw(CDldElement* const element, const bool on) {
     if (element != nullptr) {
@@ -48,10 +63,6 @@ CDldFile* residentLayout(const uint32_t row) {
 
 } // namespace
 
-CBackGroundDisplay& getBackGround() {
-    return g_backGround;
-}
-
 CBackGroundDisplay::CBackGroundDisplay() = default;
 CBackGroundDisplay::~CBackGroundDisplay() {
     release();
@@ -62,11 +73,12 @@ bool CBackGroundDisplay::setup() {
     if (!CDldElementList::create(LIST_CAPACITY, &m_pList)) {
         return true;
     }
-    CDldFile* const sides = residentLayout(SIDES_ROW);
+    CDldFile* const sides = residentLayout(manifest_row::BACKGROUND_LAYOUT);
     m_pSide0 = m_pList->addLayer(sides, SIDE0_LAYER, SIDE0_PRIORITY);
     play(m_pSide0, SIDE0_LAYER, END_LOOP);
     m_pSide1 = m_pList->addLayer(sides, SIDE1_LAYER, SIDE1_PRIORITY);
-    m_pBanner = m_pList->addLayer(residentLayout(BANNER_ROW), BANNER_LAYER, BANNER_PRIORITY);
+    m_pBanner = m_pList->addLayer(residentLayout(manifest_row::LOADING_LAYOUT), BANNER_LAYER,
+                                  BANNER_PRIORITY);
     if (m_pBanner != nullptr && m_pBanner->getLayer() != nullptr) {
         m_pBanner->getLayer()->getRenderInfo().setFilter(FILTER_LINEAR);
     }
@@ -90,14 +102,14 @@ void CBackGroundDisplay::showEventBanner(const int32_t event) {
 }
 
 void CTaskBackGround::setLayer(const uint32_t layer, const int32_t loop) {
-    CDldElement* const side = g_backGround.getSide(1);
+    CDldElement* const side = getBackGround().getSide(1);
     if (side != nullptr && side->getLayer() != nullptr && side->getLayer()->getIndex() != layer) {
         play(side, layer, loop != 0 ? END_LOOP : END_STOP);
     }
 }
 
 void CTaskBackGround::quit() {
-    g_backGround.release();
+    getBackGround().release();
 }
 
 void CTaskBackGround::animateLamps(CBackGroundDisplay& display, const int32_t chapter,
@@ -117,14 +129,13 @@ void CTaskBackGround::animateLamps(CBackGroundDisplay& display, const int32_t ch
             setLampValue(lamp, brightness);
         }
     }
-    const bool attract =
-        chapter == 2 || chapter == 3 || chapter == 4 || chapter == 12 || chapter == 13;
+    const bool attract = isChapter(chapter, ChapterId::WARNING) || isTitleOrDemo(chapter);
     if (attract && CCredit::getCreditState(CCredit::MODE_SINGLE) != CCredit::CREDIT_ENOUGH) {
         const bool on = static_cast<uint32_t>(display.m_timer) % 2000u >= 1001u;
         for (uint32_t lamp = 29; lamp <= 34; ++lamp) {
             on ? setLampOn(lamp) : setLampOff(lamp);
         }
-    } else if (chapter == 3 || chapter == 4 || chapter == 12 || chapter == 13) {
+    } else if (isTitleOrDemo(chapter)) {
         for (uint32_t lamp = 29; lamp <= 34; ++lamp) {
             lamp == 30 ? setLampOn(lamp) : setLampOff(lamp);
         }
@@ -140,19 +151,20 @@ void CTaskBackGround::animateLamps(CBackGroundDisplay& display, const int32_t ch
 uint32_t CTaskBackGround::main1(const float timeTick) {
     CSequenceManager* const manager = CSequenceManager::getInstance();
     const int32_t chapter = manager->getCurrentSequence();
-    animateLamps(g_backGround, chapter, timeTick);
-    CDldElement* const banner = g_backGround.getBanner();
-    CDldElement* const side0 = g_backGround.getSide(0);
-    CDldElement* const side1 = g_backGround.getSide(1);
-    if (chapter >= 5 && chapter <= 13) {
+    animateLamps(getBackGround(), chapter, timeTick);
+    CDldElement* const banner = getBackGround().getBanner();
+    CDldElement* const side0 = getBackGround().getSide(0);
+    CDldElement* const side1 = getBackGround().getSide(1);
+    if (chapter >= FIRST_MENU_CHAPTER && chapter <= LAST_MENU_CHAPTER) {
         setDraw(banner, false);
         setDraw(side0, true);
         setDraw(side1, true);
-    } else if (chapter == 2 || chapter == 3) {
+    } else if (isChapter(chapter, ChapterId::WARNING) || isChapter(chapter, ChapterId::TITLE)) {
         setDraw(banner, false);
         setDraw(side0, false);
         setDraw(side1, false);
-    } else if (chapter == 4 || (chapter >= 17 && chapter <= 26)) {
+    } else if (isChapter(chapter, ChapterId::DEMO_LOOP) ||
+               (chapter >= FIRST_EVENT_CHAPTER && chapter <= LAST_EVENT_CHAPTER)) {
         const CSequence* const task = manager->getCurrentTask();
         const bool loading = task == nullptr || task->getPhase() < CSequence::PHASE_RUN;
         if (loading) {
@@ -163,15 +175,15 @@ uint32_t CTaskBackGround::main1(const float timeTick) {
     } else {
         return 0;
     }
-    if (g_backGround.getList() != nullptr) {
-        g_backGround.getList()->updateAll(timeTick);
+    if (getBackGround().getList() != nullptr) {
+        getBackGround().getList()->updateAll(timeTick);
     }
     addDrawTask(DRAW_PRIORITY, 0.0f);
     return 0;
 }
 
 void CTaskBackGround::draw(float) {
-    if (g_backGround.getList() != nullptr) {
-        g_backGround.getList()->drawAll();
+    if (getBackGround().getList() != nullptr) {
+        getBackGround().getList()->drawAll();
     }
 }

@@ -4,7 +4,7 @@
 // cabinet lamps and draws the list at draw priority 2.
 #pragma once
 
-#include "zq/task/ZqTask.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 #include <memory>
@@ -40,6 +40,7 @@ private:
     CDldElement* m_pBanner = nullptr;
 };
 
+// The display of the living set of static objects (CGameStatics, which defines this).
 CBackGroundDisplay& getBackGround();
 
 class CTaskBackGround : public ZqTask {

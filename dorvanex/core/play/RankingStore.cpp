@@ -2,8 +2,7 @@
 
 #include "dorvanex/core/opdata/DataFile.h"
 #include "dorvanex/core/play/EventId.h"
-#include "zq/file/ZqByteReader.h"
-#include "zq/file/ZqByteWriter.h"
+#include "zq/zq.h"
 
 #include <algorithm>
 #include <cmath>

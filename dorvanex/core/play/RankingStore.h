@@ -18,7 +18,7 @@
 #pragma once
 
 #include "dorvanex/core/play/EventId.h"
-#include "zq/task/ZqTask.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,6 @@
 #include "dorvanex/core/render/CGameFade.h"
 
-#include "zq/gl/ZqGlPrimitive.h"
-#include "zq/gl/ZqGlShader.h"
-#include "zq/gl/ZqGlState.h"
-#include "zq/gl/ZqGlTexture.h"
+#include "zq/zq.h"
 
 int32_t CGameFade::m_color = CGameFade::COLOR_BLACK;
 int32_t CGameFade::m_state = CGameFade::STATE_IDLE;

@@ -4,7 +4,7 @@
 // full-screen quad at draw priority 6 with the default effect's technique 7.
 #pragma once
 
-#include "zq/task/ZqTask.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 

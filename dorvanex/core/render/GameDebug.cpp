@@ -1,8 +1,6 @@
 #include "dorvanex/core/render/GameDebug.h"
 
-#include "zq/gl/ZqGlFont.h"
-#include "zq/system/ZqSprintf.h"
-#include "zq/system/ZqString.h"
+#include "zq/zq.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "dorvanex/core/render/GameEffects.h"
 
-#include "zq/gl/ZqGlShader.h"
+#include "zq/zq.h"
 
 namespace dorvanex_effect {
 extern const unsigned char GOURAUD[];

@@ -1,11 +1,7 @@
 #include "dorvanex/core/render/GameRender.h"
 
-#include "zq/gl/ZqGlShader.h"
-#include "zq/gl/ZqGlState.h"
-#include "zq/gl/ZqGlSystem.h"
-#include "zq/gl/ZqGlTexture.h"
-#include "zq/math/ZqMatrix.h"
 #include "zq/platform/gpu/gpu.h"
+#include "zq/zq.h"
 
 #include <memory>
 

@@ -1,7 +1,6 @@
 #include "dorvanex/core/render/GameTiming.h"
 
-#include "zq/gl/ZqGlSystem.h"
-#include "zq/system/ZqSystem.h"
+#include "zq/zq.h"
 
 namespace {
 

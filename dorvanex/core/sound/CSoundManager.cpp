@@ -17,11 +17,12 @@ constexpr uint32_t LOOP_ONCE = 1;
 // Codes above this one give an SE its play count directly (code - 10).
 constexpr uint32_t DIRECT_COUNT_CODE = 10;
 
-const CResourceManager::SoundList* g_soundList = nullptr;
+const SoundList* g_soundList = nullptr;
+const SoundList* g_residentSoundList = nullptr;
 
-// The operator levels 0..30 of settings 0 (music) and 1 (effects) as factors; full volume
-// before the settings store exists.
-float operatorFactor(const int32_t setting) {
+// The operator levels 0..30 of the music and effect volumes as factors; full volume before the
+// settings store exists.
+float operatorFactor(const GameSetting setting) {
     const CGameSettings* const settings = CGameSettings::getInstance();
     return settings != nullptr ? static_cast<float>(settings->getValue(setting)) / 30.0f : 1.0f;
 }
@@ -91,8 +92,12 @@ CSoundManager::~CSoundManager() {
     ZqSdSound::setSeFileIo(nullptr);
 }
 
-void CSoundManager::setSoundList(const CResourceManager::SoundList* const list) {
+void CSoundManager::setSoundList(const SoundList* const list) {
     g_soundList = list;
+}
+
+void CSoundManager::setResidentSoundList(const SoundList* const list) {
+    g_residentSoundList = list;
 }
 
 bool CSoundManager::init() {
@@ -106,14 +111,14 @@ bool CSoundManager::init() {
 
     m_defaultBgmFade = DEFAULT_BGM_FADE_MS;
     m_bgmVolume = 1.0f;
-    m_bgmOptionVolume = operatorFactor(0);
+    m_bgmOptionVolume = operatorFactor(GameSetting::BGM_VOLUME);
     setBgmVolume(1.0f);
     setBgmPan(0.0f);
     setBgmPitch(1.0f);
     const bool bgmIo = ZqSdSound::setBgmFileIo(&m_bgmIo);
     const bool bgmDirectory = ZqSdSound::setBgmDirectory(BGM_DIRECTORY);
 
-    setSeMasterVolume(operatorFactor(1));
+    setSeMasterVolume(operatorFactor(GameSetting::SE_VOLUME));
     ZqSdSound::setSeFileIo(&m_seIo);
     ZqSdSound::setSeDirectory(SE_DIRECTORY);
     return bgmIo && bgmDirectory;
@@ -150,11 +155,13 @@ void CSoundManager::setSeMasterVolume(const float volume) {
 }
 
 CSoundManager::Entry CSoundManager::lookUpBody(const char16_t* const name) {
-    const CResourceManager::SoundList& list =
-        g_soundList != nullptr ? *g_soundList : CResourceManager::getInstance()->getSoundList();
+    const SoundList* const list = g_soundList != nullptr ? g_soundList : g_residentSoundList;
     Entry e;
-    const auto it = list.find(name);
-    if (it != list.end()) {
+    if (list == nullptr) {
+        return e;
+    }
+    const auto it = list->find(name);
+    if (it != list->end()) {
         e.priority = it->second.words[0];
         e.code = it->second.words[1];
         e.key = it->second.words[2];

@@ -6,8 +6,8 @@
 // use. Main thread only. Depends on zq/sd and the resource manager's sound list.
 #pragma once
 
-#include "dorvanex/scene/CResourceManager.h"
-#include "zq/sd/ZqSdSound.h"
+#include "dorvanex/core/sound/SoundList.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 #include <memory>
@@ -90,9 +90,11 @@ public:
     // 1 plus the SE slots in use (NR_SLOTS: every SE slot busy).
     static uint32_t getActiveCount() { return m_activeCount; }
 
-    // The table the names are looked up in: null for the resource manager's (tests give
-    // their own).
-    static void setSoundList(const CResourceManager::SoundList* list);
+    // The table the names are looked up in: null for the resident one (tests give their own).
+    static void setSoundList(const SoundList* list);
+    // The resource manager's table, given while the manager lives; null: none (no effect name
+    // is then known).
+    static void setResidentSoundList(const SoundList* list);
 
 private:
     struct Entry {

@@ -2,7 +2,7 @@
 // off its request slots once a frame and stops every sound at quit. Main thread only.
 #pragma once
 
-#include "zq/task/ZqTask.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 

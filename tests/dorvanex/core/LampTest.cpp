@@ -3,6 +3,7 @@
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/cabinet/CabinetIo.h"
 #include "dorvanex/core/play/CTaskBackGround.h"
+#include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,10 @@ using cabinet::Transfer;
 class Lamps : public testing::Test {
 protected:
     void SetUp() override {
-        cabinet::clearTransfers();
-        cabinet::ledInit(2, 3, 0);
         m_task.init();
         setLampTask(&m_task);
     }
-    void TearDown() override {
-        setLampTask(nullptr);
-        cabinet::ledQuit();
-        cabinet::clearTransfers();
-    }
+    void TearDown() override { setLampTask(nullptr); }
     // Runs frames until the task is idle with nothing left to send; the transfers made.
     std::vector<Transfer> settle(const int maxFrames = 20) {
         for (int i = 0; i < maxFrames; ++i) {
@@ -33,6 +28,7 @@ protected:
         return cabinet::getTransfers();
     }
 
+    zqtest::GameServices m_services{zqtest::GameServices::LAMPS};
     CSPLCTask m_task;
 };
 

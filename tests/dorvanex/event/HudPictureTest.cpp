@@ -17,6 +17,7 @@
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "tests/support/FileTestSupport.h"
+#include "tests/support/GameRun.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/zq/gl/FrameworkRun.h"
 #include "tools/dataset/DataSetBuilder.h"
@@ -420,6 +421,7 @@ void checkWithoutLayouts(Camera& camera) {
 }
 
 TEST(HudPicture, ScoresBoardPanelAndBannerAreDrawnAndLegible) {
+    const zqtest::GameServices game{0};
     std::string clash;
     ASSERT_TRUE(zqtest::fontGlyphsAreDistinct(&clash)) << clash;
     ScratchFolder scratch;

@@ -13,6 +13,7 @@
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/COfflineNotice.h"
 #include "dorvanex/event/CRankBoard.h"
+#include "tests/support/GameRun.h"
 #include "tools/dataset/DataSetHud.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,7 @@ int32_t runBoard(CRankBoard& board, const int32_t limit, const int32_t readInput
 const CRankRecord RECORDS[4] = {{0, 1, 8.12f}, {4, 3, 7.95f}, {4, 5, 7.80f}, {4, 10, 0.0f}};
 
 TEST(RankBoard, PlaysIntroHoldAndOutroAndLeavesTheHoldAtTheTimeLimit) {
+    const zqtest::GameServices game{0};
     Layout layout(58);
     CRankBoard board(2, 1000.0f, nullptr, 0);
     ASSERT_TRUE(board.createElementList());
@@ -116,6 +118,7 @@ TEST(RankBoard, PlaysIntroHoldAndOutroAndLeavesTheHoldAtTheTimeLimit) {
 }
 
 TEST(RankBoard, PlayerOnesButtonsEndTheHoldAtOnce) {
+    const zqtest::GameServices game{0};
     Layout layout(58);
     for (const uint32_t button : {0u, 1u, 2u}) {
         SCOPED_TRACE(button);
@@ -151,6 +154,7 @@ TEST(RankBoard, PlayerOnesButtonsEndTheHoldAtOnce) {
 }
 
 TEST(RankBoard, WithoutItsLayerStillFinishesAfterTheHold) {
+    const zqtest::GameServices game{0};
     CDldFile* broken = makeBrokenLayout();
     CRankBoard board(3, 500.0f, RECORDS, 4);
     board.setRecords(RECORDS, 4);
@@ -171,6 +175,7 @@ bool online() {
 }
 
 TEST(OfflineNotice, CyclesAsTheServerGoesAwayAndComesBack) {
+    const zqtest::GameServices game{0};
     Layout layout(60);
     COfflineNotice notice(&online);
     ASSERT_TRUE(notice.create(layout.get()));
@@ -202,6 +207,7 @@ TEST(OfflineNotice, CyclesAsTheServerGoesAwayAndComesBack) {
 }
 
 TEST(OfflineNotice, WithoutLayoutOrQueryItStillRunsItsStates) {
+    const zqtest::GameServices game{0};
     COfflineNotice notice;
     CDldFile* broken = makeBrokenLayout();
     EXPECT_FALSE(notice.create(broken));
@@ -224,6 +230,7 @@ void runIntro(CEventHud& hud) {
 }
 
 TEST(EventHud, GaugeFramesAreClampedAndTheMarkerShowsAboveNinetyPercent) {
+    const zqtest::GameServices game{0};
     setPlay(0, 3);
     Layout layout(50);
     CEventHud hud(0);
@@ -256,6 +263,7 @@ TEST(EventHud, GaugeFramesAreClampedAndTheMarkerShowsAboveNinetyPercent) {
 }
 
 TEST(EventHud, EventKinds) {
+    const zqtest::GameServices game{0};
     for (uint32_t e = 0; e < 10; ++e) {
         SCOPED_TRACE(e);
         EXPECT_EQ(CEventHud::isGaugeEvent(e), e == 0 || e == 1 || e == 2 || e == 3 || e == 6);
@@ -264,6 +272,7 @@ TEST(EventHud, EventKinds) {
 }
 
 TEST(EventHud, TicketSlotsCountFromTheOtherEndInThoseBattleEvents) {
+    const zqtest::GameServices game{0};
     struct Row {
         int32_t mode;
         uint32_t event;
@@ -287,6 +296,7 @@ TEST(EventHud, TicketSlotsCountFromTheOtherEndInThoseBattleEvents) {
 }
 
 TEST(EventHud, TicketMoveTakesOneTicketMovesTwentyFiveFramesThenWaitsForTheRow) {
+    const zqtest::GameServices game{0};
     setPlay(1, 3);
     Layout layout(50);
     CEventHud hud(0);
@@ -313,6 +323,7 @@ TEST(EventHud, TicketMoveTakesOneTicketMovesTwentyFiveFramesThenWaitsForTheRow) 
 }
 
 TEST(EventHud, WithoutLayersNothingWaitsAndTheMoveEndsAfterItsFrames) {
+    const zqtest::GameServices game{0};
     setPlay(0, 3);
     CDldFile* broken = makeBrokenLayout();
     CEventHud hud(0);

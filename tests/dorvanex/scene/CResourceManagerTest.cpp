@@ -72,11 +72,13 @@ class CResourceManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ZqFile::sysInit();
+        CResourceManager::setErrorPost(&postOperatorError);
         clearOperatorError();
     }
     void TearDown() override {
         zqfile::test::holdWorker(false);
         m_manager.reset();
+        CResourceManager::setErrorPost(nullptr);
         ZqFile::sysQuit();
     }
     // Steps the bank until complete; the frames taken, or -1 when the file worker has not

@@ -1,6 +1,7 @@
 // The resource manifest: rows per archive, the kinds by extension, the telling rows and the
 // archive paths.
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <gtest/gtest.h>
 
@@ -72,4 +73,41 @@ TEST(CResourceManifest, TellingRowsAndPaths) {
     EXPECT_TRUE(getArchivePath(0, path, 23));
     EXPECT_FALSE(getArchivePath(NR_ARCHIVES, path, 260));
     EXPECT_EQ(path[0], 0);
+}
+
+// Every named row and archive still stands for its file.
+TEST(CResourceManifest, NamedRowsStandForTheirFiles) {
+    namespace mr = manifest_row;
+    namespace ma = manifest_archive;
+    const struct {
+        uint32_t row;
+        uint32_t archive;
+        const char16_t* name;
+    } rows[] = {
+        {mr::RESULT_LAYOUT, ma::COMMON_LAYOUTS, u"SYSTEM\\SPUI100M_RES\\spui100m_res.dld"},
+        {mr::RESULT_GLYPHS, ma::COMMON_LAYOUTS, u"SYSTEM\\SPUI100M_RES\\spui100m_res_0.png"},
+        {mr::RESULT_SHEETS, ma::COMMON_LAYOUTS, u"SYSTEM\\SPUI100M_RES\\spui100m_res_1.png"},
+        {mr::BACKGROUND_LAYOUT, ma::COMMON_LAYOUTS, u"SYSTEM\\SPUICOM_BG\\spuicom_bg.dld"},
+        {mr::COUNTDOWN_LAYOUT, ma::COMMON_LAYOUTS, u"SYSTEM\\SPUICOM_TIMER\\spuicom_countdown.dld"},
+        {mr::COUNTDOWN_DIGITS, ma::COMMON_LAYOUTS,
+         u"SYSTEM\\SPUICOM_TIMER\\spuicom_countdown_0.png"},
+        {mr::HUD_LAYOUT, ma::COMMON_LAYOUTS, u"GAME\\spuicom_new_gau\\spuicom_gau.dld"},
+        {mr::HUD_PARTS_0, ma::COMMON_LAYOUTS, u"GAME\\spuicom_new_gau\\spuicom_gau_0.png"},
+        {mr::HUD_PARTS_1, ma::COMMON_LAYOUTS, u"GAME\\spuicom_new_gau\\spuicom_gau_1.png"},
+        {mr::HUD_PLATES, ma::COMMON_LAYOUTS, u"GAME\\spuicom_new_gau\\spuicom_gau_2.png"},
+        {mr::BOARD_LAYOUT, ma::COMMON_LAYOUTS, u"GAME\\spuicom_rank\\spuicom_rank.dld"},
+        {mr::BOARD_ART, ma::COMMON_LAYOUTS, u"GAME\\spuicom_rank\\spuicom_rank_0.png"},
+        {mr::OFFLINE_LAYOUT, ma::COMMON_LAYOUTS, u"SYSTEM\\spuicom_nosignal\\spuicom_nosignal.dld"},
+        {mr::OFFLINE_ART, ma::COMMON_LAYOUTS, u"SYSTEM\\spuicom_nosignal\\spuicom_nosignal_0.png"},
+        {mr::LOADING_LAYOUT, ma::COMMON_LAYOUTS, u"SYSTEM\\spuicom_loading\\spuicom_loading.dld"},
+        {mr::FONT, 14, u"MLSAC.TTF"},
+        {mr::DIGIT_TEXTURE, ma::COMMON_TEXTURES, u"spui100m_num_time.png"},
+        {mr::FLARE_TEXTURE, ma::COMMON_TEXTURES, u"spuicom_flare.png"},
+        {mr::SOUND_LIST, ma::COMMON_SOUNDS, u"SoundList.scd"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(getResourceEntry(r.row).archive, r.archive) << r.row;
+        EXPECT_EQ(std::u16string(getResourceEntry(r.row).name), r.name) << r.row;
+    }
+    EXPECT_EQ(std::u16string(getArchiveName(ma::CAMERA_100M)), u"100MCamera.arc");
 }

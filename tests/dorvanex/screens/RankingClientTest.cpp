@@ -9,6 +9,7 @@
 #include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/screens/RankingProtocol.h"
 #include "dorvanex/screens/SPInternetRankingTask.h"
+#include "tests/support/GameRun.h"
 #include "tools/rankserver/RankServer.h"
 #include "zq/net/ZqNetSystem.h"
 
@@ -86,10 +87,11 @@ protected:
     void SetUp() override {
         const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
         m_state = newStateDir(test);
+        m_services = std::make_unique<zqtest::GameServices>(0);
         ::setenv("DORVANEX_CERT_DIR", ZQ_DEVCERT_DIR, 1);
         setDataFileOps(&m_disk);
         ASSERT_EQ(CGameSettings::create(), 0);
-        CGameSettings::getInstance()->setValue(16, 1);
+        CGameSettings::getInstance()->setValue(GameSetting::NETWORK_RANKING, 1);
         CGameWork::getInstance().setOfflineWord(2);
         ZqNetSystem::sysInit();
     }
@@ -98,6 +100,7 @@ protected:
         m_server.reset();
         ZqNetSystem::sysQuit();
         CGameSettings::release();
+        m_services.reset();
         setDataFileOps(nullptr);
         for (const char* v : {"DORVANEX_CERT_DIR", "DORVANEX_CA_FILE", "DORVANEX_RANKING_SERVER"}) {
             ::unsetenv(v);
@@ -178,6 +181,7 @@ protected:
         startScoreUpload(ranks != nullptr ? ranks : local);
     }
 
+    std::unique_ptr<zqtest::GameServices> m_services;
     fs::path m_state;
     CMemoryDataFileOps m_disk;
     std::unique_ptr<rankserver::RankServer> m_server;
@@ -348,7 +352,7 @@ TEST_F(RankingClientTest, NameCheckCopiesTheNameAndReportsARefusal) {
 }
 
 TEST_F(RankingClientTest, RankingOffSendsNothing) {
-    CGameSettings::getInstance()->setValue(16, 0);
+    CGameSettings::getInstance()->setValue(GameSetting::NETWORK_RANKING, 0);
     startServer();
     startTask();
     for (int i = 0; i < 50; ++i) {

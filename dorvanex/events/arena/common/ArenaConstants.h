@@ -4,7 +4,7 @@
 // sources and computed from them.
 #pragma once
 
-#include "zq/math/ZqVector3.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 

@@ -9,17 +9,18 @@
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/dld/CDldTask.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/GoldenImage.h"
 #include "tools/dataset/DataSetBuilder.h"
 #include "tools/sound/ZqSdWriter.h"
 #include "zq/gl/ZqGlSystem.h"
 #include "zq/gl/ZqGlTexture.h"
-#include "zq/platform/audio/audio.h"
 #include "zq/sd/ZqSdSound.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,7 @@ constexpr float FRAME_MS = 1000.0f / 60.0f;
 class LimitTimer : public ::testing::Test {
 protected:
     void SetUp() override {
-        zqp::audioSetSink(zqp::AudioSink::NULL_SINK);
-        ZqSdSound::sysInit();
+        m_services = std::make_unique<zqtest::GameServices>(zqtest::GameServices::SOUND);
         std::vector<uint8_t> file;
         std::string error;
         ASSERT_TRUE(zqsdw::writeSound(zqsdw::makeTone(880.0, 0.05, 8000, 1), zqsdw::Options{}, file,
@@ -42,12 +42,7 @@ protected:
         CSoundManager::setSoundList(&m_list);
         CSoundManager::resetSeSlots();
     }
-    void TearDown() override {
-        CSoundManager::deleteInstance();
-        CSoundManager::setSoundList(nullptr);
-        ZqSdSound::sysQuit();
-        zqp::audioSetSink(zqp::AudioSink::SDL);
-    }
+    void TearDown() override { m_services.reset(); }
     // Warnings asked for since the last call (each takes a slot until the sound task runs).
     static int32_t warnings() {
         const int32_t n = static_cast<int32_t>(CSoundManager::getActiveCount()) - 1;
@@ -55,7 +50,8 @@ protected:
         return n;
     }
 
-    CResourceManager::SoundList m_list;
+    std::unique_ptr<zqtest::GameServices> m_services;
+    SoundList m_list;
 };
 
 TEST_F(LimitTimer, WarnsAtStartWithTenSecondsOrLessAndAtEveryChangeBelowEleven) {
@@ -141,13 +137,13 @@ struct Countdown {
 
 Countdown loadCountdown() {
     Countdown out;
-    const uint32_t archive = getResourceEntry(CLimitTimer::LAYOUT_INDEX).archive;
+    const uint32_t archive = getResourceEntry(manifest_row::COUNTDOWN_LAYOUT).archive;
     std::vector<ZqArcEntry> entries;
     std::string error;
     EXPECT_TRUE(zqds::buildArchiveEntries(archive, zqds::Inputs{}, entries, error)) << error;
     const uint32_t first = getArchiveFirstRow(archive);
-    out.layout = entries.at(CLimitTimer::LAYOUT_INDEX - first).data;
-    out.sheet = entries.at(CLimitTimer::LAYOUT_INDEX + 1 - first).data;
+    out.layout = entries.at(manifest_row::COUNTDOWN_LAYOUT - first).data;
+    out.sheet = entries.at(manifest_row::COUNTDOWN_DIGITS - first).data;
     return out;
 }
 
@@ -187,7 +183,7 @@ TEST_F(LimitTimer, TensChangesAndTheFirstUpdateRollBothLayers) {
 // Inside the framework's own run (its sound layer has no warning sound: the request drops).
 TEST(LimitTimerPicture, DigitsFromTheGeneratedLayoutMatchTheirGoldens) {
     const Countdown data = loadCountdown();
-    const CResourceManager::SoundList noSounds;
+    const SoundList noSounds;
     CSoundManager::setSoundList(&noSounds);
     struct Case {
         int32_t seconds;

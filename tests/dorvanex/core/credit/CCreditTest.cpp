@@ -182,7 +182,7 @@ TEST_F(Credit, CoinsBecomeCreditsByTheTableRow) {
 }
 
 TEST_F(Credit, ServiceAddsOneCoinThatIsNeverBooked) {
-    CGameSettings::getInstance()->setValue(CCredit::BOOKKEEPING_SETTING, 1);
+    CGameSettings::getInstance()->setValue(GameSetting::BOOKKEEPING, 1);
     CCredit::setCoinSettings(8, 1, 1, 4, 0, 0);
     ASSERT_TRUE(pressService());
     EXPECT_EQ(CCredit::getPendingCoins(), 1) << "a coin, not a credit";
@@ -212,7 +212,7 @@ TEST_F(Credit, CoinsAreBookedWhenSwitchedOnAndNotInTheOperatorMenu) {
     int32_t total = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chapter);
-        CGameSettings::getInstance()->setValue(CCredit::BOOKKEEPING_SETTING, c.setting);
+        CGameSettings::getInstance()->setValue(GameSetting::BOOKKEEPING, c.setting);
         ASSERT_TRUE(chapters->changeSequence(c.chapter));
         ASSERT_TRUE(insertCoin());
         total += c.booked;

@@ -6,7 +6,7 @@
 #include "dorvanex/core/input/CInputRecorder.h"
 #include "dorvanex/core/input/CPlayerInput.h"
 #include "tests/support/FileTestSupport.h"
-#include "zq/file/ZqFile.h"
+#include "tests/support/GameRun.h"
 #include "zq/math/ZqMt19937Ar.h"
 #include "zq/system/ZqSystem.h"
 
@@ -173,14 +173,10 @@ TEST(InputRecorder, RecordedFrameTimesRunOutIntoRealOnesAndStayInTheFrameworkRan
 
 class RecorderFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        ZqFile::sysInit();
-        TaskRoot::getInstance();
-    }
-    void TearDown() override {
-        TaskRoot::deleteInstance();
-        ZqFile::sysQuit();
-    }
+    // The root makes the game's generator.
+    void SetUp() override { TaskRoot::getInstance(); }
+    void TearDown() override { TaskRoot::deleteInstance(); }
+    zqtest::GameServices m_services{zqtest::GameServices::FILES};
     ScratchFolder m_folder;
 };
 

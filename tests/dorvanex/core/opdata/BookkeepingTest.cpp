@@ -178,7 +178,7 @@ TEST_F(Bookkeeping, QueriesSumByDayHourAndWeek) {
 
 TEST_F(Bookkeeping, PlayRecordsMergeAndBattleAddsNoGradesButBothCharacters) {
     ASSERT_EQ(CGameSettings::create(), 0);
-    CGameSettings::getInstance()->setValue(35, 1);
+    CGameSettings::getInstance()->setValue(GameSetting::BOOKKEEPING, 1);
     ASSERT_EQ(playRecorderCreate(), 1);
     for (const int32_t mode : {0, 1}) {
         playRecordBegin();
@@ -220,7 +220,7 @@ TEST_F(Bookkeeping, PlayRecordsMergeAndBattleAddsNoGradesButBothCharacters) {
     playRecordBegin();
     playRecordSetCharacters(1, 1);
     playRecordEnd();
-    CGameSettings::getInstance()->setValue(35, 0);
+    CGameSettings::getInstance()->setValue(GameSetting::BOOKKEEPING, 0);
     playRecordBegin();
     playRecordSetMode(0);
     playRecordSetCharacters(1, 1);

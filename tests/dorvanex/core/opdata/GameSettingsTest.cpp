@@ -5,6 +5,9 @@
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "zq/file/ZqByteWriter.h"
 
+#include <set>
+#include <string>
+
 namespace {
 
 const std::u16string E = u"e:/SPORTS_OPTION/testmode.dat";
@@ -13,7 +16,7 @@ const std::u16string F = u"f:/SPORTS_OPTION/testmode.dat";
 std::vector<uint8_t> settingsPayload(const int32_t n = -1, const int32_t value = 0) {
     ZqByteWriter w;
     for (int32_t i = 0; i < CGameSettings::COUNT; ++i) {
-        w.i32(i == n ? value : CGameSettings::DEFAULTS[i].value);
+        w.i32(i == n ? value : CGameSettings::ROWS[static_cast<size_t>(i)].value);
     }
     return w.take();
 }
@@ -131,4 +134,16 @@ TEST_F(GameSettings, AFailedSaveIsReturnedAndLogged) {
     m_disk.setReadOnly(u"f:/SPORTS_OPTION", true);
     EXPECT_EQ(m_settings->save(), -SAVE_FAILED_F);
     EXPECT_NE(textOf(u"e:/SPORTS_OPTION/log/error.log").find("testmode.dat"), std::string::npos);
+}
+
+TEST(GameSettingsTable, EveryRowKeepsItsDefaultInRangeUnderItsOwnName) {
+    std::set<std::string> names;
+    for (const CGameSettings::Row& row : CGameSettings::ROWS) {
+        SCOPED_TRACE(row.name);
+        EXPECT_LE(row.low, row.value);
+        EXPECT_GE(row.high, row.value);
+        EXPECT_TRUE(names.insert(row.name).second);
+    }
+    // The defaults themselves pass the load check.
+    EXPECT_TRUE(CGameSettings::isValidFile(settingsPayload().data(), CGameSettings::FILE_SIZE));
 }

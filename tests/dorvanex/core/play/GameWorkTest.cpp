@@ -201,10 +201,10 @@ TEST_F(GameWorkTest, TicketsPerCreditAreKeptInRange) {
 
 TEST_F(GameWorkTest, NewPlayTakesTheOperatorsDifficulty) {
     ASSERT_EQ(CGameSettings::create(), 0);
-    CGameSettings::getInstance()->setValue(10, 4);
+    CGameSettings::getInstance()->setValue(GameSetting::DIFFICULTY, 4);
     m_work.resetSession();
     EXPECT_EQ(m_work.getDifficulty(), 4);
-    CGameSettings::getInstance()->setValue(10, 1);
+    CGameSettings::getInstance()->setValue(GameSetting::DIFFICULTY, 1);
     m_work.resetForContinue();
     EXPECT_EQ(m_work.getDifficulty(), 1);
     EXPECT_FALSE(m_work.isRankingUploadEnabled());

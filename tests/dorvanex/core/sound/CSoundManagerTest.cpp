@@ -4,8 +4,8 @@
 #include "dorvanex/core/sound/CShuffleBag.h"
 
 #include "tests/support/FakeClock.h"
+#include "tests/support/GameRun.h"
 #include "tools/sound/ZqSdWriter.h"
-#include "zq/file/ZqFile.h"
 #include "zq/platform/audio/audio.h"
 #include "zq/sd/ZqSdSound.h"
 #include "zq/sd/ZqSdSound_test.h"
@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -58,10 +59,10 @@ protected:
         m_dir = fs::temp_directory_path() / ("zqsndmgr-" + std::to_string(::getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
-        ZqFile::sysInit();
-        zqp::audioSetSink(zqp::AudioSink::NULL_SINK);
+        // The null sink's rate is set before the sound engine starts on it.
         zqp::audioSetNullSinkRate(RATE);
-        ZqSdSound::sysInit();
+        m_services = std::make_unique<zqtest::GameServices>(zqtest::GameServices::FILES |
+                                                            zqtest::GameServices::SOUND);
         // {priority, play-count code, key, volume in percent}
         m_list[u"loop.sound"] = {{5, 1, 0, 100}};
         m_list[u"once.sound"] = {{5, 0, 0, 100}};
@@ -85,12 +86,8 @@ protected:
         }
     }
     void TearDown() override {
-        CSoundManager::deleteInstance();
-        CSoundManager::setSoundList(nullptr);
-        ZqSdSound::sysQuit();
+        m_services.reset();
         zqp::audioSetNullSinkRate(0);
-        zqp::audioSetSink(zqp::AudioSink::SDL);
-        ZqFile::sysQuit();
         fs::remove_all(m_dir);
     }
 
@@ -112,8 +109,9 @@ protected:
     }
     static ZqSdSound::Se* handle(const char16_t* name) { return ZqSdSound::getSeHandle(name, 0); }
 
+    std::unique_ptr<zqtest::GameServices> m_services;
     fs::path m_dir;
-    CResourceManager::SoundList m_list;
+    SoundList m_list;
     CSoundManager* m_manager = nullptr;
     // Each effect alone renders at 0.125 (times its volume).
     const std::vector<uint8_t> m_tone = constantFile(4096, 1.0);
