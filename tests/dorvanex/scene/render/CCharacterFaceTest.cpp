@@ -6,10 +6,8 @@
 #include "dorvanex/scene/CFaceFile.h"
 #include "dorvanex/scene/CFaceFormat.h"
 #include "tests/dorvanex/scene/render/SceneFixtures.h"
-#include "tests/support/ImageFiles.h"
 #include "tests/zq/gl/FrameworkRun.h"
 #include "tools/face/FaceWriter.h"
-#include "tools/model/ZqModelWriter.h"
 #include "zq/gl/ZqGlModel.h"
 #include "zq/gl/ZqGlTexture.h"
 
@@ -21,32 +19,6 @@
 #include <limits>
 
 namespace {
-
-std::vector<uint8_t> png(const uint32_t side, const uint32_t argb) {
-    return zqtest::encodeImage(zqtest::ImageFile::Png, side, side,
-                               std::vector<uint32_t>(side * side, argb));
-}
-
-// A face plate whose one texture slot names texture.
-std::vector<uint8_t> plate(const std::string& texture) {
-    const float min[3] = {-5, -5, 0}, max[3] = {5, 5, 1};
-    zq_model_writer::Model m = scenetest::box(min, max, 0xFFFFFFFFu, 1, 0);
-    zq_model_writer::Texture t;
-    t.fileName = texture;
-    m.textures = {t};
-    m.submodels[0].stages = {0};
-    return zq_model_writer::write(m);
-}
-
-// Two textures; model 0 takes "eyes.png", model 1 a name no record holds; expressions: the
-// two-key case, a single key, and one of three keys.
-facew::Face sampleFace() {
-    facew::Face f;
-    f.textures = {{u"eyes.png", png(4, 0xFF2040FFu)}, {u"mouth.png", png(8, 0xFFFF4020u)}};
-    f.models = {plate("eyes.png"), plate("nose.png")};
-    f.expressions = {{{0, 0.5f}, {1, 1.0f}}, {{1, 0.0f}}, {{1, 0.25f}, {0, 0.5f}, {1, 2.0f}}};
-    return f;
-}
 
 std::vector<uint8_t> build(const facew::Face& f, facew::Layout* layout = nullptr) {
     std::vector<uint8_t> out;
@@ -70,7 +42,7 @@ void putFloat(std::vector<uint8_t>& b, const uint64_t at, const float f) {
 } // namespace
 
 TEST(CFaceFile, WriterImagesReadBackAsWritten) {
-    const facew::Face face = sampleFace();
+    const facew::Face face = scenetest::sampleFace();
     facew::Layout layout;
     const std::vector<uint8_t> bytes = build(face, &layout);
     CFaceTables t;
@@ -107,7 +79,7 @@ TEST(CFaceFile, WriterImagesReadBackAsWritten) {
 
 TEST(CFaceFile, BrokenFilesAreRefusedWithEmptyTables) {
     facew::Layout at;
-    const std::vector<uint8_t> good = build(sampleFace(), &at);
+    const std::vector<uint8_t> good = build(scenetest::sampleFace(), &at);
     const uint32_t t0 = at.textureRecords[0];
     const uint32_t t1 = at.textureRecords[1];
     const uint64_t end = good.size();
@@ -173,7 +145,7 @@ namespace {
 
 // Runs body in a frame with a fresh face loaded from the sample file.
 void withFace(const std::function<void(CCharacterFace&)>& body) {
-    const std::vector<uint8_t> bytes = build(sampleFace());
+    const std::vector<uint8_t> bytes = build(scenetest::sampleFace());
     EXPECT_TRUE(zqtest::runOnceInFrame([&] {
         CCharacterFace face;
         ASSERT_TRUE(
@@ -260,11 +232,11 @@ TEST(CCharacterFace, CopiesShareModelsAndTexturesByReference) {
 }
 
 TEST(CCharacterFace, BrokenFilesLoadAsEmptyFaces) {
-    facew::Face garbageModel = sampleFace();
+    facew::Face garbageModel = scenetest::sampleFace();
     // Passes the file's checks, refused by the model maker after the textures were made.
     garbageModel.models[1].assign(maffmt::MIN_MODEL_SIZE, 0xAB);
     std::vector<uint8_t> refused = build(garbageModel);
-    std::vector<uint8_t> wrongMagic = build(sampleFace());
+    std::vector<uint8_t> wrongMagic = build(scenetest::sampleFace());
     wrongMagic[0] = 'Z';
     EXPECT_TRUE(zqtest::runOnceInFrame([&] {
         for (const auto* bytes : {&refused, &wrongMagic}) {
