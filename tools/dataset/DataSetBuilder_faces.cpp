@@ -149,3 +149,22 @@ std::vector<uint8_t> makeFace(const uint32_t row) {
 }
 
 } // namespace zqds::part
+
+namespace zqds {
+
+bool buildFaceFiles(std::vector<LooseFile>& out, std::string& error) {
+    out.clear();
+    try {
+        for (uint32_t row = 0; row < NR_RESOURCES; ++row) {
+            if (getResourceKindOfName(getResourceEntry(row).name) == KIND_FACE) {
+                out.push_back({part::narrow(getResourceEntry(row).name), part::makeFace(row)});
+            }
+        }
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
+} // namespace zqds
