@@ -1,8 +1,6 @@
 #include "dorvanex/scene/CAnmPlayerPair.h"
 
 #include "dorvanex/scene/CResourceManager.h"
-#include "zq/gl/ZqGlAnimationPlayer.h"
-#include "zq/gl/ZqGlTextureAnimationPlayer.h"
 #include "zq/zq.h"
 
 CAnmPlayerPair::~CAnmPlayerPair() {
