@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (tables.expressions.size() > maffmt::MAX_EXPRESSIONS ||
-        tables.models.size() > maffmt::MAX_MODELS || tables.textures.size() > maffmt::MAX_TEXTURES) {
+        tables.models.size() > maffmt::MAX_MODELS ||
+        tables.textures.size() > maffmt::MAX_TEXTURES) {
         __builtin_trap();
     }
     for (const CFaceTables::Texture& t : tables.textures) {
