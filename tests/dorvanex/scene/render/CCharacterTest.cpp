@@ -252,3 +252,23 @@ TEST(CCharacter, FlagsFanOut) {
         EXPECT_EQ(face.getAlpha(), 0.0f);
     });
 }
+
+// A broken face file still gives the bank an (empty) face, so the athlete plays, and its index
+// is noted as failed; releasing the bank deletes the faces.
+TEST(CCharacter, BankKeepsABrokenFaceAndNotesIt) {
+    ScratchFolder scratch;
+    std::string error;
+    ASSERT_TRUE(scenetest::writeArchive(33, {{FACE, {'M', 'A', 'F', 2, 0, 0}}}, error)) << error;
+    EXPECT_TRUE(zqtest::runOnceInFrame([&] {
+        CResourceManager* const rm = CResourceManager::getInstance();
+        EXPECT_FALSE(scenetest::loadChapterBank({{FACE, KIND_FACE}}));
+        EXPECT_EQ(rm->getFailed(CResourceManager::BANK_CHAPTER), std::vector<int32_t>{FACE});
+        const CCharacterFace* const face = rm->getFace(FACE, CResourceManager::BANK_CHAPTER);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->getNrModels(), 0u);
+        EXPECT_EQ(rm->getFace(FACE, CResourceManager::BANK_RESIDENT), nullptr);
+        rm->releaseBank(CResourceManager::BANK_CHAPTER);
+        EXPECT_EQ(rm->getFace(FACE, CResourceManager::BANK_CHAPTER), nullptr);
+        CResourceManager::deleteInstance();
+    }));
+}
