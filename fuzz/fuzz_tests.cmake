@@ -75,6 +75,8 @@ zq_fuzz_test(image TOOL ZQDDS zqdds ARGS -max_len=1048576)
 zq_fuzz_test(cipher_file TOOL ZQCIPHER zqcipher SOURCE)
 # The sound-file reader and the ADPCM decoder: files that the sound writer makes.
 zq_fuzz_test(sound_file TOOL ZQSOUND zqsound)
+# The face file reader: the faces of the data set.
+zq_fuzz_test(face_file TOOL ZQDATASET zqdataset)
 # The layout reader and player: layouts that the layout writer makes.
 zq_fuzz_test(dld_file TOOL ZQDLD zqdld)
 # The particle engine: effect descriptions and texture lists that the particle writer makes,

@@ -47,13 +47,18 @@ std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs) {
     const std::string name = narrow(getResourceEntry(row).name);
     switch (getResourceKindOfName(getResourceEntry(row).name)) {
     case KIND_TEXTURE:
-        return makeTexture(row, name);
+        return isKitTextureRow(row) ? makeKitTexture(row) : makeTexture(row, name);
     case KIND_LAYOUT:
         return makeLayout(row);
     case KIND_MODEL:
-        return makeModel(row);
+        if (isFigureModelRow(row)) {
+            return makeFigureModel(row);
+        }
+        return isAccessoryRow(row) ? makeAccessory(row) : makeModel(row);
     case KIND_ANIMATION:
-        return makeAnimation();
+        return makeAnimation(row);
+    case KIND_FACE:
+        return makeFace(row);
     case KIND_TEXTURE_ANIMATION:
         return makeTextureAnimation();
     case KIND_CAMERA_ANIMATION:
@@ -67,7 +72,6 @@ std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs) {
     case KIND_FONTS:
         return inputs.font;
     default:
-        // Faces: no writer yet.
         return placeholder(name);
     }
 }

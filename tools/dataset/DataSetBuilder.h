@@ -1,11 +1,11 @@
 // DataSetBuilder: writes the game's data set from the resource manifest: every archive under
 // "Arc/" with its members in manifest order, made by the format writers (small textures,
-// layouts with the layers and cells the game addresses, models, animations, sounds, the sound
+// layouts with the layers and cells the game addresses, models, the athletes (bodies, kits,
+// faces, accessories and clips), animations, sounds, the sound
 // list, the font), and the loose files (the credit texture, the background-music tracks, the
 // attract demo's recorded input of each event). Kinds without a writer get a marked placeholder
 // that their loaders refuse. The output is the same bytes on every run. Used by the zqdataset
 // program and the tests.
-// Stand-in: faces are marked placeholders; replaced by the figure writers of #43.
 #pragma once
 
 #include "tools/arc/ZqArcWriter.h"
@@ -40,6 +40,8 @@ std::vector<uint8_t> encodeRgbaPng(uint32_t width, uint32_t height,
 // writer refuses.
 bool buildArchiveEntries(uint32_t archive, const Inputs& inputs, std::vector<ZqArcEntry>& out,
                          std::string& error);
+// The face file of every face row, named by the row's file name (fuzz seeds).
+bool buildFaceFiles(std::vector<LooseFile>& out, std::string& error);
 // The loose files of the data set.
 bool buildLooseFiles(std::vector<LooseFile>& out, std::string& error);
 // Writes one archive as "Arc/<name>" under dataDir (UTF-8 path).

@@ -1,10 +1,239 @@
-// Animations and cameras: a still skeleton, a texture animation and a still camera.
+// Animations: every skeletal clip of a character is written on the humanoid skeleton by a small
+// clip writer of poses keyed on the named bones. The seven common actions are distinct
+// motions (a breathing idle that loops; three dejected and three happy moves that end in a
+// pose); the vault's clips show the pole at full size; every other row stands for 60 frames.
+// Clips that come out the same (by motion and the figure's size) are written once. Rows of no
+// character keep a still one-bone clip, as does the hurdle's. Also the texture animation.
+#include "dorvanex/scene/CResourceManifest.h"
 #include "tools/anim/ZqAnimWriter.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
+#include "tools/dataset/DataSetFigure.h"
+
+#include <cctype>
+#include <cmath>
+#include <map>
 
 namespace zqds::part {
 
-std::vector<uint8_t> makeAnimation() {
+namespace {
+
+using namespace figure;
+
+constexpr float DEG = 3.14159265358979f / 180.0f;
+
+enum MOTION : uint32_t {
+    STAND = 0,
+    VAULT,
+    BASE,
+    DEPRESSED_1,
+    DEPRESSED_2,
+    DEPRESSED_3,
+    HAPPY_1,
+    HAPPY_2,
+    HAPPY_3,
+};
+
+// One bone's turn in degrees about x, y and z (applied in that order).
+struct Turn {
+    uint16_t bone;
+    float x, y, z;
+};
+// A key pose: its frame, how far the hips sink or rise (cm, before the figure's size) and the
+// bones it turns; bones it does not name stand as bound.
+struct Pose {
+    uint16_t frame;
+    float lift;
+    std::vector<Turn> turns;
+};
+struct Motion {
+    int16_t frames;
+    uint8_t loop;
+    std::vector<Pose> poses;
+};
+
+// Both arms mirrored: left takes z, right -z.
+std::vector<Turn> arms(const float x, const float z, const float foreX, const float foreZ) {
+    return {{LEFT_ARM, x, 0, z},
+            {RIGHT_ARM, x, 0, -z},
+            {LEFT_FORE_ARM, foreX, 0, foreZ},
+            {RIGHT_FORE_ARM, foreX, 0, -foreZ}};
+}
+
+std::vector<Turn> legs(const float up, const float knee, const float foot) {
+    return {{LEFT_UP_LEG, up, 0, 0}, {RIGHT_UP_LEG, up, 0, 0}, {LEFT_LEG, knee, 0, 0},
+            {RIGHT_LEG, knee, 0, 0}, {LEFT_FOOT, foot, 0, 0},  {RIGHT_FOOT, foot, 0, 0}};
+}
+
+std::vector<Turn> join(std::vector<Turn> a, const std::vector<Turn>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const Motion& motion(const MOTION m) {
+    static const std::map<MOTION, Motion> motions = [] {
+        std::map<MOTION, Motion> t;
+        t[STAND] = {60, 1, {{0, 0, {}}}};
+        t[VAULT] = {60, 1, {{0, 0, {{RIGHT_ARM, -35, 0, 0}, {RIGHT_FORE_ARM, -30, 0, 0}}}}};
+        const std::vector<Turn> breathIn =
+            join({{SPINE, -2, 0, 0}, {CHEST, -3, 0, 0}, {HEAD, 2, 0, 0}}, arms(0, 3, 0, 2));
+        t[BASE] = {60, 1, {{0, 0, {}}, {30, 0.6f, breathIn}, {59, 0, {}}}};
+        const std::vector<Turn> hanging =
+            join({{SPINE, 8, 0, 0}, {CHEST, 6, 0, 0}, {NECK, 25, 0, 0}, {HEAD, 20, 0, 0}},
+                 arms(-8, 2, -5, 0));
+        t[DEPRESSED_1] = {90, 0, {{0, 0, {}}, {60, 0, hanging}, {89, 0, hanging}}};
+        const std::vector<Turn> knees = join(
+            join({{SPINE, 25, 0, 0}, {CHEST, 20, 0, 0}, {HEAD, -25, 0, 0}}, legs(-35, 50, -15)),
+            arms(-25, 8, -20, 0));
+        t[DEPRESSED_2] = {90, 0, {{0, 0, {}}, {60, -12, knees}, {89, -12, knees}}};
+        const std::vector<Turn> crouch = join(
+            join({{SPINE, 25, 0, 0}, {CHEST, 10, 0, 0}, {HEAD, 15, 0, 0}}, legs(-100, 125, -25)),
+            arms(0, 150, 0, 75));
+        t[DEPRESSED_3] = {90, 0, {{0, 0, {}}, {60, -48, crouch}, {89, -48, crouch}}};
+        const std::vector<Turn> up = arms(0, 165, 0, 5);
+        t[HAPPY_1] = {90,
+                      0,
+                      {{0, 0, {}},
+                       {20, -8, join(legs(-20, 35, -15), arms(0, 30, 0, 20))},
+                       {35, 14, join(legs(0, 5, 20), up)},
+                       {50, -4, join(legs(-10, 18, -8), up)},
+                       {65, 0, up},
+                       {89, 0, up}}};
+        const auto pump = [](const float arm, const float fore) {
+            return std::vector<Turn>{{RIGHT_ARM, -20, 0, -arm},
+                                     {RIGHT_FORE_ARM, 0, 0, -fore},
+                                     {LEFT_ARM, 0, 0, 8},
+                                     {CHEST, 0, -10, 0}};
+        };
+        t[HAPPY_2] = {90,
+                      0,
+                      {{0, 0, {}},
+                       {30, 0, pump(145, 35)},
+                       {42, -3, pump(115, 80)},
+                       {55, 0, pump(150, 30)},
+                       {89, 0, pump(150, 30)}}};
+        const auto wave = [](const float fore) {
+            return std::vector<Turn>{{RIGHT_ARM, 0, 0, -160}, {RIGHT_FORE_ARM, 0, 0, fore}};
+        };
+        t[HAPPY_3] = {90,
+                      0,
+                      {{0, 0, {}},
+                       {30, 0, wave(0)},
+                       {45, 0, wave(25)},
+                       {60, 0, wave(-25)},
+                       {75, 0, wave(25)},
+                       {89, 0, wave(0)}}};
+        return t;
+    }();
+    return motions.at(m);
+}
+
+// Rotation about x, then y, then z, as a quaternion (x, y, z, w).
+void quat(const float ax, const float ay, const float az, float q[4]) {
+    const float cx = std::cos(ax / 2), sx = std::sin(ax / 2);
+    const float cy = std::cos(ay / 2), sy = std::sin(ay / 2);
+    const float cz = std::cos(az / 2), sz = std::sin(az / 2);
+    // q = qz * qy * qx: x first.
+    q[0] = sx * cy * cz - cx * sy * sz;
+    q[1] = cx * sy * cz + sx * cy * sz;
+    q[2] = cx * cy * sz - sx * sy * cz;
+    q[3] = cx * cy * cz + sx * sy * sz;
+}
+
+std::vector<uint8_t> writeMotion(const MOTION which, const bool female) {
+    const Motion& m = motion(which);
+    zq_anim_writer::Animation a;
+    a.frameCount = m.frames;
+    a.loopMode = m.loop;
+    a.fps = 60;
+    for (uint32_t b = 0; b < NR_BONES; ++b) {
+        a.parents.push_back(static_cast<int8_t>(boneParent(b)));
+    }
+    std::vector<uint16_t> frames;
+    for (const Pose& p : m.poses) {
+        frames.push_back(p.frame);
+    }
+    const float size = sizeOf(female);
+    for (uint32_t b = 0; b < NR_BONES; ++b) {
+        zq_anim_writer::Track rot;
+        rot.type = 1;
+        rot.bone = static_cast<int8_t>(b);
+        rot.frames = frames;
+        bool turns = false;
+        for (const Pose& p : m.poses) {
+            float e[3] = {0, 0, 0};
+            for (const Turn& t : p.turns) {
+                if (t.bone == b) {
+                    e[0] += t.x * DEG;
+                    e[1] += t.y * DEG;
+                    e[2] += t.z * DEG;
+                    turns = true;
+                }
+            }
+            float q[4];
+            quat(e[0], e[1], e[2], q);
+            rot.values.insert(rot.values.end(), q, q + 4);
+        }
+        if (turns) {
+            a.tracks.push_back(rot);
+        }
+        // Every bone keeps its offset from its parent; the hips also sink and rise.
+        const V3 o = localOffset(b, female);
+        zq_anim_writer::Track trans;
+        trans.type = 29;
+        trans.bone = static_cast<int8_t>(b);
+        if (b == HIPS) {
+            trans.frames = frames;
+            for (const Pose& p : m.poses) {
+                trans.values.insert(trans.values.end(), {o.x, o.y + p.lift * size, o.z});
+            }
+        } else {
+            trans.frames = {0};
+            trans.values = {o.x, o.y, o.z};
+        }
+        a.tracks.push_back(trans);
+        // Outside the vault the pole is folded away into the hand.
+        if (b >= POLE_0) {
+            const float s = which == VAULT ? 1.0f : 0.0f;
+            zq_anim_writer::Track scale;
+            scale.type = 10;
+            scale.bone = static_cast<int8_t>(b);
+            scale.frames = {0};
+            scale.values = {s, s, s, 1.0f};
+            a.tracks.push_back(scale);
+        }
+    }
+    return zq_anim_writer::write(a);
+}
+
+MOTION motionOfName(std::string name) {
+    for (char& c : name) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    struct Named {
+        const char* part;
+        MOTION motion;
+    };
+    constexpr Named NAMED[] = {
+        {"commonbase", BASE},
+        {"commondepressed01", DEPRESSED_1},
+        {"commondepressed02", DEPRESSED_2},
+        {"commondepressed03", DEPRESSED_3},
+        {"commonhappy01", HAPPY_1},
+        {"commonhappy02", HAPPY_2},
+        {"commonhappy03", HAPPY_3},
+        {"vault", VAULT},
+        {"vm", VAULT},
+    };
+    for (const Named& n : NAMED) {
+        if (name.find(n.part) != std::string::npos) {
+            return n.motion;
+        }
+    }
+    return STAND;
+}
+
+// The still one-bone clip of rows that belong to no character.
+std::vector<uint8_t> stillClip() {
     zq_anim_writer::Animation a;
     a.frameCount = 2;
     a.parents = {-1};
@@ -15,6 +244,24 @@ std::vector<uint8_t> makeAnimation() {
     t.values = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     a.tracks.push_back(t);
     return zq_anim_writer::write(a);
+}
+
+} // namespace
+
+std::vector<uint8_t> makeAnimation(const uint32_t row) {
+    const int32_t character = characterOfRow(row);
+    if (character < 0) {
+        static const std::vector<uint8_t> still = stillClip();
+        return still;
+    }
+    const MOTION m = motionOfName(narrow(getResourceEntry(row).name));
+    const bool female = isFemale(character);
+    static std::map<std::pair<MOTION, bool>, std::vector<uint8_t>> written;
+    auto it = written.find({m, female});
+    if (it == written.end()) {
+        it = written.emplace(std::make_pair(m, female), writeMotion(m, female)).first;
+    }
+    return it->second;
 }
 
 std::vector<uint8_t> makeTextureAnimation() {

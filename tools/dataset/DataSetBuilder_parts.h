@@ -1,7 +1,8 @@
 // The data-set builder's parts, one source file per topic: archives and the manifest walk
 // (DataSetBuilder.cpp), textures and text (_textures), models, figures and effect sets
-// (_models), animations and cameras (_animations), layouts (_layouts), sounds (_sounds) and the
-// loose files (_loose). Private to tools/dataset.
+// (_models), the humanoid (_figure, _faces, _accessories, DataSetFigure), animations and cameras
+// (_animations), layouts (_layouts), sounds (_sounds) and the loose files (_loose). Private to
+// tools/dataset.
 #pragma once
 
 #include "dorvanex/scene/ManifestRows.h"
@@ -36,10 +37,19 @@ std::vector<uint8_t> makeCreditSheet();
 
 // Models, figures and effect sets.
 std::vector<uint8_t> makeModel(uint32_t row);
+// The humanoid: bodies, fencing bodies and Italy's ponytail (_figure), the kit textures that
+// follow them in their archives, faces (_faces) and accessories (_accessories).
+bool isFigureModelRow(uint32_t row);
+std::vector<uint8_t> makeFigureModel(uint32_t row);
+bool isKitTextureRow(uint32_t row);
+std::vector<uint8_t> makeKitTexture(uint32_t row);
+std::vector<uint8_t> makeFace(uint32_t row);
+bool isAccessoryRow(uint32_t row);
+std::vector<uint8_t> makeAccessory(uint32_t row);
 std::vector<uint8_t> makeEffect(const std::string& name);
 
-// Animations and cameras.
-std::vector<uint8_t> makeAnimation();
+// Animations and cameras: the row's clip.
+std::vector<uint8_t> makeAnimation(uint32_t row);
 std::vector<uint8_t> makeTextureAnimation();
 
 // Layouts.

@@ -1,13 +1,43 @@
 // zqdataset: writes the game's data set into a data folder.
 //   zqdataset DATA_DIR FONT.ttf [STAMP]
-// STAMP, when given, is touched after a complete run (for the build's dependency check).
+//   zqdataset --faces DIR
+// STAMP, when given, is touched after a complete run (for the build's dependency check). The
+// second form writes only the face files, under their own names (the face fuzz target's seeds).
 #include "DataSetBuilder.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+int writeFaces(const std::string& dir) {
+    std::vector<zqds::LooseFile> faces;
+    std::string error;
+    if (!zqds::buildFaceFiles(faces, error)) {
+        std::fprintf(stderr, "zqdataset: %s\n", error.c_str());
+        return 1;
+    }
+    for (const zqds::LooseFile& f : faces) {
+        std::ofstream out(dir + "/" + f.path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(f.data.data()),
+                  static_cast<std::streamsize>(f.data.size()));
+        if (!out) {
+            std::fprintf(stderr, "zqdataset: cannot write %s\n", f.path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--faces") {
+        return writeFaces(argv[2]);
+    }
     if (argc < 3 || argc > 4) {
         std::fprintf(stderr, "usage: zqdataset DATA_DIR FONT.ttf [STAMP]\n");
         return 2;

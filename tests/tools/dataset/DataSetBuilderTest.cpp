@@ -6,6 +6,7 @@
 #include "tools/dataset/DataSetBuilder.h"
 #include "dorvanex/core/input/CInputRecorder.h"
 #include "dorvanex/dld/CDldFile.h"
+#include "dorvanex/scene/CFaceFile.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tests/support/FileTestSupport.h"
@@ -208,14 +209,19 @@ TEST_F(DataSet, SoundListNamesEverySoundEffect) {
     }
 }
 
-TEST_F(DataSet, KindsWithoutAWriterGetAMarkedPlaceholder) {
+TEST_F(DataSet, EveryRowIsWrittenByItsFormatsWriter) {
     for (uint32_t row = 0; row < NR_RESOURCES; ++row) {
         const uint32_t kind = getResourceKindOfName(getResourceEntry(row).name);
         const std::vector<uint8_t>& bytes = member(row);
         const bool marked = bytes.size() >= std::strlen(zqds::PLACEHOLDER_MAGIC) &&
                             std::memcmp(bytes.data(), zqds::PLACEHOLDER_MAGIC,
                                         std::strlen(zqds::PLACEHOLDER_MAGIC)) == 0;
-        EXPECT_EQ(marked, kind == KIND_FACE) << row;
+        EXPECT_FALSE(marked) << row;
+        if (kind == KIND_FACE) {
+            CFaceTables face;
+            EXPECT_TRUE(readFaceFile(bytes.data(), bytes.size(), face)) << row;
+            EXPECT_EQ(face.expressions.size(), 8u) << row;
+        }
     }
 }
 
