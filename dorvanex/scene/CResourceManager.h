@@ -5,8 +5,9 @@
 // missing from its archive or a failed read drops that request; a bank still incomplete 30 s
 // after it was requested completes without what is missing. Either way operator error row 10
 // is posted with the first failed manifest index. Main thread only.
-// Kinds whose classes do not exist yet (faces, effect sets) are read and make nothing.
-// Stand-in: faces and effect sets read to nothing; replaced by #43, #44.
+// Effect sets (kind 8) are loaded into the framework's particle engine and belong to the bank.
+// Kinds whose classes do not exist yet (faces) are read and make nothing.
+// Stand-in: faces read to nothing; replaced by #43.
 #pragma once
 
 #include "dorvanex/scene/CResourceManifest.h"
@@ -18,6 +19,7 @@
 #include <vector>
 
 class CDldFile;
+class CPmEffectSet;
 class ZqArcFile;
 class ZqGlAnimation;
 class ZqGlCameraAnimation;
@@ -71,6 +73,8 @@ public:
     ZqGlTextureAnimation* getTextureAnimation(int32_t index, uint32_t bank) const;
     ZqGlCameraAnimation* getCameraAnimation(int32_t index, uint32_t bank) const;
     CDldFile* getLayout(int32_t index, uint32_t bank) const;
+    // The loaded effect set of that row, null when the bank holds none.
+    CPmEffectSet* getEffectSet(int32_t index, uint32_t bank) const;
     const SoundList& getSoundList() const { return m_soundList; }
     ZqGlFont* getFont(uint32_t i) const { return i < NR_FONTS ? m_fonts[i] : nullptr; }
     // The manifest indices dropped since the bank was last requested, in the order they failed.
@@ -102,6 +106,7 @@ private:
     void loadTextureAnimation(const Request& r, uint32_t bank);
     void loadCameraAnimation(const Request& r, uint32_t bank);
     void loadLayout(const Request& r, uint32_t bank);
+    void loadEffectSet(const Request& r, uint32_t bank);
     void loadFonts(const Request& r);
     void queueTexture(int32_t index, Archive* archive, uint32_t bank);
     void complete(uint32_t bank);
