@@ -6,8 +6,8 @@
 // after it was requested completes without what is missing. Either way operator error row 10
 // is posted with the first failed manifest index. Main thread only.
 // Effect sets (kind 8) are loaded into the framework's particle engine and belong to the bank.
-// Kinds whose classes do not exist yet (faces) are read and make nothing.
-// Stand-in: faces read to nothing; replaced by #43.
+// A face is kept even when its file is refused (an empty face), and its index is noted as
+// failed.
 #pragma once
 
 #include "dorvanex/scene/CResourceManifest.h"
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class CCharacterFace;
 class CDldFile;
 class CPmEffectSet;
 class ZqArcFile;
@@ -75,6 +76,8 @@ public:
     CDldFile* getLayout(int32_t index, uint32_t bank) const;
     // The loaded effect set of that row, null when the bank holds none.
     CPmEffectSet* getEffectSet(int32_t index, uint32_t bank) const;
+    // The loaded face (possibly empty when its file was refused), null when absent.
+    CCharacterFace* getFace(int32_t index, uint32_t bank) const;
     const SoundList& getSoundList() const { return m_soundList; }
     ZqGlFont* getFont(uint32_t i) const { return i < NR_FONTS ? m_fonts[i] : nullptr; }
     // The manifest indices dropped since the bank was last requested, in the order they failed.
@@ -107,6 +110,7 @@ private:
     void loadCameraAnimation(const Request& r, uint32_t bank);
     void loadLayout(const Request& r, uint32_t bank);
     void loadEffectSet(const Request& r, uint32_t bank);
+    void loadFace(const Request& r, uint32_t bank);
     void loadFonts(const Request& r);
     void queueTexture(int32_t index, Archive* archive, uint32_t bank);
     void complete(uint32_t bank);
