@@ -13,15 +13,10 @@ void CKeyItem::draw(const float dt) {
 CKeyItemAnim::CKeyItemAnim(const int32_t modelId, const uint32_t itemNumber)
     : CSPModel(GROUP_CHARACTER), CSPModelAnm(modelId), CKeyItem(itemNumber) {}
 
-CKeyItemAnim::~CKeyItemAnim() {
-    releasePlayer();
-}
+CKeyItemAnim::~CKeyItemAnim() = default;
 
 void CKeyItemAnim::releasePlayer() {
-    if (m_pPlayer != nullptr) {
-        m_pPlayer->release();
-        m_pPlayer = nullptr;
-    }
+    m_players.releaseSkeletal();
 }
 
 bool CKeyItemAnim::load(const int32_t animationId) {
@@ -37,15 +32,15 @@ bool CKeyItemAnim::load(const int32_t animationId) {
 }
 
 void CKeyItemAnim::update(const float dt) {
-    if (m_animationEnable && m_pPlayer != nullptr) {
-        m_pPlayer->setRelativeTime(m_speedFactor * dt);
+    if (m_animationEnable) {
+        m_players.advance(m_speedFactor * dt);
     }
 }
 
 void CKeyItemAnim::draw(const float dt, const ZqMatrix* const /*bones*/,
                         ZqGlTextureAnimationPlayer* const* const /*players*/,
                         const uint32_t /*nrPlayers*/) {
-    CSPModel::draw(dt, m_pPlayer != nullptr ? m_pPlayer->getMatrixArray() : nullptr, nullptr, 0);
+    CSPModel::draw(dt, m_players.getBones(), nullptr, 0);
 }
 
 void CKeyItemAnim::draw(const float dt) {
@@ -53,39 +48,29 @@ void CKeyItemAnim::draw(const float dt) {
 }
 
 void CKeyItemAnim::setTime(const float t) {
-    if (m_pPlayer != nullptr) {
-        m_pPlayer->setTime(t);
-    }
+    m_players.setTime(t);
 }
 
 float CKeyItemAnim::getTime() const {
-    return m_pPlayer != nullptr ? m_pPlayer->getTime() : 0.0f;
+    const ZqGlAnimationPlayer* const player = m_players.getSkeletal();
+    return player != nullptr ? player->getTime() : 0.0f;
 }
 
 bool CKeyItemAnim::isEnd() const {
-    return m_pPlayer != nullptr && m_pPlayer->isEnd();
+    return m_players.isEnd();
 }
 
 int32_t CKeyItemAnim::ChangeAnm(const int32_t animationId) {
-    releasePlayer();
-    ZqGlAnimation* const a =
-        CResourceManager::getInstance()->getAnimation(animationId, CResourceManager::BANK_CHAPTER);
-    if (a == nullptr) {
+    if (!m_players.changeSkeletal(animationId) || m_players.getSkeletal() == nullptr) {
         return 0;
     }
-    m_pPlayer = ZqGlAnimationPlayer::create(a, 0.0f);
-    if (m_pPlayer == nullptr) {
-        return 0;
-    }
-    m_pPlayer->setLoopMode(m_loop);
+    m_players.setSkeletalLoop(m_loop);
     return 1;
 }
 
 void CKeyItemAnim::setLoop(const uint8_t loop) {
     m_loop = loop != 0 ? 1 : 0;
-    if (m_pPlayer != nullptr) {
-        m_pPlayer->setLoopMode(m_loop);
-    }
+    m_players.setSkeletalLoop(m_loop);
 }
 
 bool CKeyItemAnim::isLoop() const {

@@ -4,11 +4,10 @@
 // that moves (the falling hurdle). Models and animations come from bank 1. Main thread only.
 #pragma once
 
+#include "dorvanex/scene/CAnmPlayerPair.h"
 #include "dorvanex/scene/CSPModel.h"
 
 #include <cstdint>
-
-class ZqGlAnimationPlayer;
 
 class CKeyItem : public virtual CSPModel {
 public:
@@ -58,8 +57,9 @@ public:
     void setLoop(uint8_t loop) override;
     bool isLoop() const override;
     void releasePlayer() override;
-    bool hasPlayer() const { return m_pPlayer != nullptr; }
+    bool hasPlayer() const { return m_players.getSkeletal() != nullptr; }
 
 private:
-    ZqGlAnimationPlayer* m_pPlayer = nullptr;
+    // The skeletal player only: a key item has no texture animation.
+    CAnmPlayerPair m_players;
 };

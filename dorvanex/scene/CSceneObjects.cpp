@@ -17,67 +17,28 @@ CSceneAnimOBJ::CSceneAnimOBJ(const int32_t modelId)
     m_group = GROUP_SCENE;
 }
 
-CSceneAnimOBJ::~CSceneAnimOBJ() {
-    releasePlayers();
-}
-
-void CSceneAnimOBJ::releasePlayers() {
-    if (m_pPlayer != nullptr) {
-        m_pPlayer->release();
-        m_pPlayer = nullptr;
-    }
-    if (m_pTexturePlayer != nullptr) {
-        m_pTexturePlayer->release();
-        m_pTexturePlayer = nullptr;
-    }
-}
+CSceneAnimOBJ::~CSceneAnimOBJ() = default;
 
 bool CSceneAnimOBJ::load(const int32_t animationId) {
-    if (!CSPModel::load(m_modelId)) {
-        return false;
-    }
-    releasePlayers();
-    const CResourceManager* const rm = CResourceManager::getInstance();
-    if (ZqGlAnimation* const a = rm->getAnimation(animationId, CResourceManager::BANK_CHAPTER);
-        a != nullptr) {
-        m_pPlayer = ZqGlAnimationPlayer::create(a, 0.0f);
-    }
-    if (ZqGlTextureAnimation* const t =
-            rm->getTextureAnimation(animationId, CResourceManager::BANK_CHAPTER);
-        t != nullptr) {
-        m_pTexturePlayer = ZqGlTextureAnimationPlayer::create(t, 0.0f);
-    }
-    if (m_pPlayer == nullptr && m_pTexturePlayer == nullptr) {
+    if (!CSPModel::load(m_modelId) || !m_players.load(animationId)) {
         return false;
     }
     m_currentAnimationId = animationId;
     setLoop(1);
-    if (m_pTexturePlayer != nullptr) {
-        m_pTexturePlayer->setLoopMode(1);
-    }
     return true;
 }
 
 void CSceneAnimOBJ::update(const float dt) {
-    if (!m_animationEnable) {
-        return;
-    }
-    const float step = dt * m_speedFactor;
-    if (m_pPlayer != nullptr) {
-        m_pPlayer->setRelativeTime(step);
-    }
-    if (m_pTexturePlayer != nullptr) {
-        m_pTexturePlayer->setRelativeTime(step);
+    if (m_animationEnable) {
+        m_players.advance(m_speedFactor * dt);
     }
 }
 
 void CSceneAnimOBJ::draw(const float dt, const ZqMatrix* const /*bones*/,
                          ZqGlTextureAnimationPlayer* const* const /*players*/,
                          const uint32_t /*nrPlayers*/) {
-    const ZqMatrix* const bones = m_pPlayer != nullptr ? m_pPlayer->getMatrixArray() : nullptr;
-    ZqGlTextureAnimationPlayer* const players[1] = {m_pTexturePlayer};
-    CSPModel::draw(dt, bones, m_pTexturePlayer != nullptr ? players : nullptr,
-                   m_pTexturePlayer != nullptr ? 1 : 0);
+    CSPModel::draw(dt, m_players.getBones(), m_players.getTexturePlayers(),
+                   m_players.getNrTexturePlayers());
 }
 
 void CSceneAnimOBJ::draw(const float dt) {
@@ -85,37 +46,27 @@ void CSceneAnimOBJ::draw(const float dt) {
 }
 
 bool CSceneAnimOBJ::isEnd() const {
-    return m_pPlayer != nullptr && m_pPlayer->isEnd();
+    return m_players.isEnd();
 }
 
 int32_t CSceneAnimOBJ::ChangeAnm(const int32_t animationId) {
-    if (m_pPlayer != nullptr) {
-        m_pPlayer->release();
-        m_pPlayer = nullptr;
-    }
     m_currentAnimationId = animationId;
-    ZqGlAnimation* const a =
-        CResourceManager::getInstance()->getAnimation(animationId, CResourceManager::BANK_CHAPTER);
-    if (a == nullptr) {
+    if (!m_players.changeSkeletal(animationId) || m_players.getSkeletal() == nullptr) {
         return 0;
     }
-    m_pPlayer = ZqGlAnimationPlayer::create(a, 0.0f);
-    if (m_pPlayer == nullptr) {
-        return 0;
-    }
-    m_pPlayer->setLoopMode(m_loop);
+    m_players.setSkeletalLoop(m_loop);
     return 1;
 }
 
 void CSceneAnimOBJ::setLoop(const uint8_t loop) {
+    // The texture animation of a scene object always loops.
     m_loop = loop != 0 ? 1 : 0;
-    if (m_pPlayer != nullptr) {
-        m_pPlayer->setLoopMode(m_loop);
-    }
+    m_players.setSkeletalLoop(m_loop);
+    m_players.setTextureLoop(1);
 }
 
 bool CSceneAnimOBJ::isLoop() const {
-    return m_loop != 0;
+    return m_players.getSkeletal() != nullptr ? m_players.isLoop() : m_loop != 0;
 }
 
 // ---- CSceneRTOBJ, CSceneScreen -------------------------------------------------------------

@@ -9,13 +9,13 @@
 // Models come from bank 1 of the resource manager. Main thread only.
 #pragma once
 
+#include "dorvanex/scene/CAnmPlayerPair.h"
 #include "dorvanex/scene/CSPModel.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class ZqGlAnimationPlayer;
 class ZqGlTexture;
 class ZqGlTextureAnimationPlayer;
 
@@ -36,7 +36,7 @@ public:
 
     // Loads the stored model and makes the players for animation row animationId of bank 1
     // (skeletal and texture animation of that row, each when the bank has it); false when
-    // the model, or both animations, are missing.
+    // the model is missing or a player cannot be made.
     bool load(int32_t animationId) override;
     void update(float dt) override;
     // Draws with the players' bone matrices and texture animation.
@@ -54,10 +54,7 @@ public:
     bool isLoop() const override;
 
 private:
-    void releasePlayers();
-
-    ZqGlAnimationPlayer* m_pPlayer = nullptr;
-    ZqGlTextureAnimationPlayer* m_pTexturePlayer = nullptr;
+    CAnmPlayerPair m_players;
 };
 
 class CSceneRTOBJ : public CSceneOBJ {
