@@ -33,9 +33,13 @@ std::vector<uint8_t> makeTexture(uint32_t row, const std::string& name);
 // The credit line's texture, a loose file.
 std::vector<uint8_t> makeCreditSheet();
 
-// Models, figures and effect sets.
+// Models (the rows the stage does not shape) and effect archives.
 std::vector<uint8_t> makeModel(uint32_t row);
 std::vector<uint8_t> makeEffect(const std::string& name);
+
+// The stages' models and textures; empty for a row the stage does not shape.
+std::vector<uint8_t> makeStageModel(uint32_t row);
+std::vector<uint8_t> makeStageTexture(uint32_t row);
 
 // Animations and cameras.
 std::vector<uint8_t> makeAnimation();
