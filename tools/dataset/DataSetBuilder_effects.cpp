@@ -139,9 +139,8 @@ std::string lower(std::string s) {
 
 std::vector<uint8_t> makeEffect(const std::string& name) {
     // The stem: the name without its folder and extension.
-    std::string stem = name.substr(name.find_last_of("\\/") == std::string::npos
-                                       ? 0
-                                       : name.find_last_of("\\/") + 1);
+    std::string stem = name.substr(
+        name.find_last_of("\\/") == std::string::npos ? 0 : name.find_last_of("\\/") + 1);
     stem = stem.substr(0, stem.rfind('.'));
     const std::string key = lower(stem);
     const Style* style = &STYLES[std::size(STYLES) - 1];
@@ -151,8 +150,9 @@ std::vector<uint8_t> makeEffect(const std::string& name) {
             break;
         }
     }
-    const char* const shapeName =
-        style->shape == Shape::Dot ? "dot" : style->shape == Shape::Star ? "star" : "streak";
+    const char* const shapeName = style->shape == Shape::Dot    ? "dot"
+                                  : style->shape == Shape::Star ? "star"
+                                                                : "streak";
     std::vector<zqeff::Image> images{{stem + "_" + shapeName + ".png", makeSprite(style->shape)}};
     if (style->shape != Shape::Dot) {
         images.push_back({stem + "_dot.png", makeSprite(Shape::Dot)});

@@ -56,8 +56,8 @@ struct Colour {
 };
 // Plain-coloured surfaces: the stadium's and the screen frame's.
 constexpr Colour SOLID[] = {
-    {TEX_GRASS, 60, 140, 60},  {TEX_TRACK, 190, 60, 50},   {TEX_LINE, 245, 245, 245},
-    {TEX_STAND, 120, 120, 130}, {TEX_WALL, 40, 70, 140},   {TEX_SKY, 150, 190, 235},
+    {TEX_GRASS, 60, 140, 60},   {TEX_TRACK, 190, 60, 50}, {TEX_LINE, 245, 245, 245},
+    {TEX_STAND, 120, 120, 130}, {TEX_WALL, 40, 70, 140},  {TEX_SKY, 150, 190, 235},
     {345, 40, 40, 45},          {1211, 90, 90, 100},
 };
 
@@ -163,8 +163,7 @@ Model stadium() {
                {9000.0f, 1800.0f, 6400.0f * side}, {-9000.0f, 1800.0f, 6400.0f * side}, 12.0f,
                2.0f);
         b.quad(TEX_STAND, {8600.0f * side, 300.0f, -5400.0f}, {8600.0f * side, 300.0f, 5400.0f},
-               {9600.0f * side, 1800.0f, 5400.0f}, {9600.0f * side, 1800.0f, -5400.0f}, 8.0f,
-               2.0f);
+               {9600.0f * side, 1800.0f, 5400.0f}, {9600.0f * side, 1800.0f, -5400.0f}, 8.0f, 2.0f);
         // Walls between the field and the stands.
         b.quad(TEX_WALL, {-9000.0f, 0.0f, 5400.0f * side}, {9000.0f, 0.0f, 5400.0f * side},
                {9000.0f, 300.0f, 5400.0f * side}, {-9000.0f, 300.0f, 5400.0f * side}, 20.0f);
@@ -289,12 +288,13 @@ std::vector<uint8_t> flareSheet() {
             } else if (cell == 1) {
                 v = std::max(0.0f, 1.0f - std::fabs(r - 0.8f) * 8.0f);
             } else if (cell == 2) {
-                const float hex = std::max(std::fabs(dx) * 0.866f + std::fabs(dy) * 0.5f,
-                                           std::fabs(dy));
+                const float hex =
+                    std::max(std::fabs(dx) * 0.866f + std::fabs(dy) * 0.5f, std::fabs(dy));
                 v = hex < 0.8f ? 0.5f : 0.0f;
             } else {
                 const float a = std::atan2(dy, dx);
-                v = std::max(0.0f, 1.0f - r) * (0.3f + 0.7f * std::pow(std::fabs(std::cos(a * 4.0f)), 8.0f));
+                v = std::max(0.0f, 1.0f - r) *
+                    (0.3f + 0.7f * std::pow(std::fabs(std::cos(a * 4.0f)), 8.0f));
             }
             const auto c = static_cast<uint8_t>(std::lround(std::min(v, 1.0f) * 255.0f));
             raw.insert(raw.end(), {c, c, c, 255});
@@ -328,9 +328,9 @@ std::vector<uint8_t> flagFrame(const uint32_t frame) {
         for (uint32_t x = 0; x < S; ++x) {
             const float wave = std::sin((static_cast<float>(x) / 5.0f) + frame * 1.57f) * 3.0f;
             const bool red = static_cast<int>(static_cast<float>(y) + wave) / 8 % 2 == 0;
-            raw.insert(raw.end(), {static_cast<uint8_t>(red ? 220 : 245),
-                                   static_cast<uint8_t>(red ? 40 : 245),
-                                   static_cast<uint8_t>(red ? 40 : 245), 255});
+            raw.insert(raw.end(),
+                       {static_cast<uint8_t>(red ? 220 : 245), static_cast<uint8_t>(red ? 40 : 245),
+                        static_cast<uint8_t>(red ? 40 : 245), 255});
         }
     }
     return encodeRgbaPng(S, S, raw);

@@ -224,7 +224,8 @@ TEST(Effects, EveryOrderOfTearingDownIsClean) {
             EXPECT_EQ(m->getSet(1, 6), nullptr);
             EXPECT_EQ(CP2EffectSystem::getInstance()->getNrSets(), 0u);
             EXPECT_EQ(CPmEffectSystem::getInstance()->getNrSets(), 0u);
-        })) << order[0] << order[1] << order[2];
+        })) << order[0]
+            << order[1] << order[2];
     } while (std::next_permutation(order.begin(), order.end()));
 }
 
