@@ -40,6 +40,8 @@ std::vector<uint8_t> encodeRgbaPng(uint32_t width, uint32_t height,
 // writer refuses.
 bool buildArchiveEntries(uint32_t archive, const Inputs& inputs, std::vector<ZqArcEntry>& out,
                          std::string& error);
+// The effect archives of every effect-set row, each named "<row>.eff".
+bool buildEffectArchives(std::vector<LooseFile>& out, std::string& error);
 // The loose files of the data set.
 bool buildLooseFiles(std::vector<LooseFile>& out, std::string& error);
 // Writes one archive as "Arc/<name>" under dataDir (UTF-8 path).

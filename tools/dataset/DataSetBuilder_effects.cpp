@@ -171,3 +171,23 @@ std::vector<uint8_t> makeEffect(const std::string& name) {
 }
 
 } // namespace zqds::part
+
+namespace zqds {
+
+bool buildEffectArchives(std::vector<LooseFile>& out, std::string& error) {
+    out.clear();
+    try {
+        for (uint32_t row = 0; row < NR_RESOURCES; ++row) {
+            const char16_t* const name = getResourceEntry(row).name;
+            if (getResourceKindOfName(name) == KIND_EFFECT_SET) {
+                out.push_back({std::to_string(row) + ".eff", part::makeEffect(part::narrow(name))});
+            }
+        }
+    } catch (const std::exception& ex) {
+        error = ex.what();
+        return false;
+    }
+    return true;
+}
+
+} // namespace zqds

@@ -1,13 +1,35 @@
 // zqdataset: writes the game's data set into a data folder.
 //   zqdataset DATA_DIR FONT.ttf [STAMP]
-// STAMP, when given, is touched after a complete run (for the build's dependency check).
+//   zqdataset --effects DIR
+// STAMP, when given, is touched after a complete run (for the build's dependency check). With
+// --effects it writes only the effect archives, each as a file of DIR (fuzz seeds).
 #include "DataSetBuilder.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--effects") {
+        std::vector<zqds::LooseFile> files;
+        std::string error;
+        if (!zqds::buildEffectArchives(files, error)) {
+            std::fprintf(stderr, "zqdataset: %s\n", error.c_str());
+            return 1;
+        }
+        for (const zqds::LooseFile& f : files) {
+            std::ofstream out(std::string(argv[2]) + "/" + f.path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(f.data.data()),
+                      static_cast<std::streamsize>(f.data.size()));
+            if (!out) {
+                std::fprintf(stderr, "zqdataset: cannot write %s\n", f.path.c_str());
+                return 1;
+            }
+        }
+        return 0;
+    }
     if (argc < 3 || argc > 4) {
         std::fprintf(stderr, "usage: zqdataset DATA_DIR FONT.ttf [STAMP]\n");
         return 2;
