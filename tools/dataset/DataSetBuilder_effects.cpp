@@ -65,7 +65,7 @@ constexpr Style STYLES[] = {
      "kind 0\n shape 0\n count 1\n life 1\n particleLife 5\n alpha 255 200 0\n"
      " psize 120 160 60\n blend 1\n"},
     {"fire", Shape::Streak, false, 2.0f,
-     "kind 1\n shape 0\n count 30\n delay 15\n life 1\n particleLife 35\n motion 1\n"
+     "kind 1\n shape 0\n count 30\n delay 6\n life 1\n particleLife 35\n motion 1\n"
      " spreadH 14\n spreadV 14\n accelPlain 0 -0.3 0\n alpha 255 255 0\n size2 8 8 2\n"
      " lineOrient 1\n lineFadeTail 1\n blend 1\n"},
     {"smoke", Shape::Dot, false, 2.0f,

@@ -280,3 +280,4 @@ TEST(Effects, FireBurstPlaysWhenItsTimeComesAndTheSlotStopsAfterItsLast) {
         EXPECT_EQ(fire->getNrBursts(CCommonEffectFire::SLOT_SMOKE), 1u);
     }));
 }
+
