@@ -39,19 +39,44 @@ void drawWithStates(PmEngine& engine) {
     state->setCullMode(cull);
 }
 
-void addOnce(std::vector<CPmEffectSet*>& sets, CPmEffectSet* const set) {
-    if (set != nullptr && std::find(sets.begin(), sets.end(), set) == sets.end()) {
-        sets.push_back(set);
+} // namespace
+
+// ---- CEffectSystemBase ---------------------------------------------------------------------
+
+void CEffectSystemBase::addSet(CPmEffectSet* const set) {
+    if (set != nullptr && std::find(m_sets.begin(), m_sets.end(), set) == m_sets.end()) {
+        m_sets.push_back(set);
     }
 }
 
-void remove(std::vector<CPmEffectSet*>& sets, const CPmEffectSet* const set) {
-    sets.erase(std::remove(sets.begin(), sets.end(), set), sets.end());
+void CEffectSystemBase::removeSet(const CPmEffectSet* const set) {
+    m_sets.erase(std::remove(m_sets.begin(), m_sets.end(), set), m_sets.end());
 }
 
-} // namespace
+void CEffectSystemBase::update(const float dt) {
+    for (CPmEffectSet* const set : m_sets) {
+        set->update();
+    }
+    getPmEngine(m_engine).update(dt);
+}
+
+void CEffectSystemBase::draw() {
+    drawWithStates(getPmEngine(m_engine));
+}
+
+void CEffectSystemBase::releaseEngine() {
+    for (CPmEffectSet* const set : m_sets) {
+        set->stopAll();
+    }
+    if (m_created) {
+        getPmEngine(m_engine).release();
+        m_created = false;
+    }
+}
 
 // ---- CPmEffectSystem -----------------------------------------------------------------------
+
+CPmEffectSystem::CPmEffectSystem() : CEffectSystemBase(CPmEffectSet::ENGINE_FRAMEWORK) {}
 
 CPmEffectSystem* CPmEffectSystem::getInstance() {
     if (m_pInstance == nullptr) {
@@ -73,29 +98,10 @@ bool CPmEffectSystem::create() {
     return m_created;
 }
 
-void CPmEffectSystem::addSet(CPmEffectSet* const set) {
-    addOnce(m_sets, set);
-}
-
-void CPmEffectSystem::removeSet(const CPmEffectSet* const set) {
-    remove(m_sets, set);
-}
-
 void CPmEffectSystem::forgetSet(const CPmEffectSet* const set) {
     if (m_pInstance != nullptr) {
         m_pInstance->removeSet(set);
     }
-}
-
-void CPmEffectSystem::update(const float dt) {
-    for (CPmEffectSet* const set : m_sets) {
-        set->update();
-    }
-    getPmEngine(CPmEffectSet::ENGINE_FRAMEWORK).update(dt);
-}
-
-void CPmEffectSystem::draw() {
-    drawWithStates(getPmEngine(CPmEffectSet::ENGINE_FRAMEWORK));
 }
 
 void CPmEffectSystem::reset() {
@@ -108,17 +114,13 @@ void CPmEffectSystem::reset() {
 }
 
 void CPmEffectSystem::release() {
-    for (CPmEffectSet* const set : m_sets) {
-        set->stopAll();
-    }
+    releaseEngine();
     m_sets.clear();
-    if (m_created) {
-        getPmEngine(CPmEffectSet::ENGINE_FRAMEWORK).release();
-        m_created = false;
-    }
 }
 
 // ---- CP2EffectSystem -----------------------------------------------------------------------
+
+CP2EffectSystem::CP2EffectSystem() : CEffectSystemBase(CPmEffectSet::ENGINE_GAME) {}
 
 CP2EffectSystem* CP2EffectSystem::getInstance() {
     if (m_pInstance == nullptr) {
@@ -138,34 +140,14 @@ CP2EffectSystem::~CP2EffectSystem() {
 bool CP2EffectSystem::create() {
     // The framework system made the particle effect under this number.
     m_created =
-        getPmEngine(CPmEffectSet::ENGINE_GAME)
-            .create(CPmEffectSystem::FRAME_RATE, ZqGlShader::getShader(CPmEffectSystem::SHADER_NR));
+        getPmEngine(CPmEffectSet::ENGINE_GAME).create(FRAME_RATE, ZqGlShader::getShader(SHADER_NR));
     return m_created;
-}
-
-void CP2EffectSystem::addSet(CPmEffectSet* const set) {
-    addOnce(m_sets, set);
-}
-
-void CP2EffectSystem::removeSet(const CPmEffectSet* const set) {
-    remove(m_sets, set);
 }
 
 void CP2EffectSystem::forgetSet(const CPmEffectSet* const set) {
     if (m_pInstance != nullptr) {
         m_pInstance->removeSet(set);
     }
-}
-
-void CP2EffectSystem::update(const float dt) {
-    for (CPmEffectSet* const set : m_sets) {
-        set->update();
-    }
-    getPmEngine(CPmEffectSet::ENGINE_GAME).update(dt);
-}
-
-void CP2EffectSystem::draw() {
-    drawWithStates(getPmEngine(CPmEffectSet::ENGINE_GAME));
 }
 
 CPmEffectSet* CP2EffectSystem::adoptSet(std::unique_ptr<CPmEffectSet> set) {
@@ -200,8 +182,5 @@ void CP2EffectSystem::destroySet(const CPmEffectSet* const set) {
 
 void CP2EffectSystem::release() {
     clear();
-    if (m_created) {
-        getPmEngine(CPmEffectSet::ENGINE_GAME).release();
-        m_created = false;
-    }
+    releaseEngine();
 }

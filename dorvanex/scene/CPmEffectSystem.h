@@ -13,73 +13,77 @@
 
 class CPmEffectSet;
 
-class CPmEffectSystem {
+// What both systems share: the engine they drive, the sets registered with them, and the
+// per-frame update and draw.
+class CEffectSystemBase {
 public:
     static constexpr float FRAME_RATE = 30.0f;
     static constexpr uint8_t SHADER_NR = 32;
 
+    explicit CEffectSystemBase(uint32_t engine) : m_engine(engine) {}
+    CEffectSystemBase(const CEffectSystemBase&) = delete;
+    CEffectSystemBase& operator=(const CEffectSystemBase&) = delete;
+
+    bool isCreated() const { return m_created; }
+    // Registers a set (once); not owned.
+    void addSet(CPmEffectSet* set);
+    void removeSet(const CPmEffectSet* set);
+    // dt milliseconds: each set drops its ended records, then the engine steps.
+    void update(float dt);
+    void draw();
+    uint32_t getNrSets() const { return static_cast<uint32_t>(m_sets.size()); }
+
+protected:
+    ~CEffectSystemBase() = default;
+    // Ends every set's instances and releases the engine.
+    void releaseEngine();
+
+    uint32_t m_engine;
+    bool m_created = false;
+    std::vector<CPmEffectSet*> m_sets;
+};
+
+class CPmEffectSystem : public CEffectSystemBase {
+public:
     // Made on first use.
     static CPmEffectSystem* getInstance();
     // Releases the engine and deletes the system.
     static void deleteInstance();
-    CPmEffectSystem() = default;
+    CPmEffectSystem();
     ~CPmEffectSystem();
-    CPmEffectSystem(const CPmEffectSystem&) = delete;
-    CPmEffectSystem& operator=(const CPmEffectSystem&) = delete;
 
     // Makes the engine; false when it could not be made.
     bool create();
-    bool isCreated() const { return m_created; }
-    // Registers a set (once); not owned.
-    void addSet(CPmEffectSet* set);
-    void removeSet(const CPmEffectSet* set);
     // Takes a set being deleted off the living system's list (its destructor calls it).
     static void forgetSet(const CPmEffectSet* set);
-    // dt milliseconds.
-    void update(float dt);
-    void draw();
     // Ends every instance and forgets the sets.
     void reset();
     void release();
-    uint32_t getNrSets() const { return static_cast<uint32_t>(m_sets.size()); }
 
 private:
-    bool m_created = false;
-    std::vector<CPmEffectSet*> m_sets;
     static std::unique_ptr<CPmEffectSystem> m_pInstance;
 };
 
-class CP2EffectSystem {
+class CP2EffectSystem : public CEffectSystemBase {
 public:
     static CP2EffectSystem* getInstance();
     static void deleteInstance();
-    CP2EffectSystem() = default;
+    CP2EffectSystem();
     ~CP2EffectSystem();
-    CP2EffectSystem(const CP2EffectSystem&) = delete;
-    CP2EffectSystem& operator=(const CP2EffectSystem&) = delete;
 
     // Makes the game's engine with the particle effect registered under number 32 (made by
     // the framework system); false when it could not be made.
     bool create();
-    bool isCreated() const { return m_created; }
-    // Registers a set (once); not owned.
-    void addSet(CPmEffectSet* set);
     // Takes ownership of a registered set (side 1's copies); the set, null for null.
     CPmEffectSet* adoptSet(std::unique_ptr<CPmEffectSet> set);
-    void removeSet(const CPmEffectSet* set);
     static void forgetSet(const CPmEffectSet* set);
-    void update(float dt);
-    void draw();
     // Deletes every set it owns and forgets the others.
     void clear();
     // Deletes one owned set; any other set is left alone.
     void destroySet(const CPmEffectSet* set);
     void release();
-    uint32_t getNrSets() const { return static_cast<uint32_t>(m_sets.size()); }
 
 private:
-    bool m_created = false;
-    std::vector<CPmEffectSet*> m_sets;
     std::vector<std::unique_ptr<CPmEffectSet>> m_owned;
     static std::unique_ptr<CP2EffectSystem> m_pInstance;
 };
