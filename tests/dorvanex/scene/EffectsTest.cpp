@@ -280,4 +280,3 @@ TEST(Effects, FireBurstPlaysWhenItsTimeComesAndTheSlotStopsAfterItsLast) {
         EXPECT_EQ(fire->getNrBursts(CCommonEffectFire::SLOT_SMOKE), 1u);
     }));
 }
-
