@@ -79,6 +79,8 @@ zq_fuzz_test(sound_file TOOL ZQSOUND zqsound)
 zq_fuzz_test(face_file TOOL ZQDATASET zqdataset)
 # The layout reader and player: layouts that the layout writer makes.
 zq_fuzz_test(dld_file TOOL ZQDLD zqdld)
+# The effect-set load's device-free part: the data set's effect archives.
+zq_fuzz_test(effect_set TOOL ZQDATASET zqdataset)
 # The particle engine: effect descriptions and texture lists that the particle writer makes,
 # for the emitter (records run for a few hundred steps) and both file readers.
 foreach(_target particle_emitter particle_pmd particle_pmt)

@@ -47,10 +47,16 @@ std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs) {
     const std::string name = narrow(getResourceEntry(row).name);
     switch (getResourceKindOfName(getResourceEntry(row).name)) {
     case KIND_TEXTURE:
+        if (std::vector<uint8_t> t = makeStageTexture(row); !t.empty()) {
+            return t;
+        }
         return isKitTextureRow(row) ? makeKitTexture(row) : makeTexture(row, name);
     case KIND_LAYOUT:
         return makeLayout(row);
     case KIND_MODEL:
+        if (std::vector<uint8_t> m = makeStageModel(row); !m.empty()) {
+            return m;
+        }
         if (isFigureModelRow(row)) {
             return makeFigureModel(row);
         }

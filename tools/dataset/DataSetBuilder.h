@@ -42,6 +42,8 @@ bool buildArchiveEntries(uint32_t archive, const Inputs& inputs, std::vector<ZqA
                          std::string& error);
 // The face file of every face row, named by the row's file name (fuzz seeds).
 bool buildFaceFiles(std::vector<LooseFile>& out, std::string& error);
+// The effect archives of every effect-set row, each named "<row>.eff".
+bool buildEffectArchives(std::vector<LooseFile>& out, std::string& error);
 // The loose files of the data set.
 bool buildLooseFiles(std::vector<LooseFile>& out, std::string& error);
 // Writes one archive as "Arc/<name>" under dataDir (UTF-8 path).

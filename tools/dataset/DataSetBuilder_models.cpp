@@ -1,9 +1,8 @@
-// Models, figures and effect sets: a one-triangle model wired to its archive's first texture,
-// and empty particle effect descriptions.
+// Models: a one-triangle model wired to its archive's first texture, for the rows the stage
+// does not shape.
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/model/ZqModelWriter.h"
-#include "tools/particle/ZqPmWriter.h"
 
 #include <stdexcept>
 
@@ -28,12 +27,6 @@ std::vector<uint8_t> makeModel(const uint32_t row) {
         throw std::runtime_error("model: " + error);
     }
     return zq_model_writer::write(model);
-}
-
-std::vector<uint8_t> makeEffect(const std::string& name) {
-    zqpmw::PmdDesc d;
-    d.file = name;
-    return zqpmw::writePmd(d);
 }
 
 } // namespace zqds::part

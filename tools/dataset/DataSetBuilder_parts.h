@@ -35,7 +35,7 @@ std::vector<uint8_t> makeTexture(uint32_t row, const std::string& name);
 // The credit line's texture, a loose file.
 std::vector<uint8_t> makeCreditSheet();
 
-// Models, figures and effect sets.
+// Models (the rows the stage does not shape) and effect archives.
 std::vector<uint8_t> makeModel(uint32_t row);
 // The humanoid: bodies, fencing bodies and Italy's ponytail (_figure), the kit textures that
 // follow them in their archives, faces (_faces) and accessories (_accessories).
@@ -47,6 +47,10 @@ std::vector<uint8_t> makeFace(uint32_t row);
 bool isAccessoryRow(uint32_t row);
 std::vector<uint8_t> makeAccessory(uint32_t row);
 std::vector<uint8_t> makeEffect(const std::string& name);
+
+// The stages' models and textures; empty for a row the stage does not shape.
+std::vector<uint8_t> makeStageModel(uint32_t row);
+std::vector<uint8_t> makeStageTexture(uint32_t row);
 
 // Animations and cameras: the row's clip.
 std::vector<uint8_t> makeAnimation(uint32_t row);

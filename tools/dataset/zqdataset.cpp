@@ -1,8 +1,9 @@
 // zqdataset: writes the game's data set into a data folder.
 //   zqdataset DATA_DIR FONT.ttf [STAMP]
 //   zqdataset --faces DIR
+//   zqdataset --effects DIR
 // STAMP, when given, is touched after a complete run (for the build's dependency check). The
-// second form writes only the face files, under their own names (the face fuzz target's seeds).
+// other forms write only the face files or the effect archives, each as a file of DIR (fuzz seeds).
 #include "DataSetBuilder.h"
 
 #include <cstdio>
@@ -13,14 +14,15 @@
 
 namespace {
 
-int writeFaces(const std::string& dir) {
-    std::vector<zqds::LooseFile> faces;
+// Writes one family of loose files under their own names (fuzz seeds).
+int writeLoose(bool (*build)(std::vector<zqds::LooseFile>&, std::string&), const std::string& dir) {
+    std::vector<zqds::LooseFile> files;
     std::string error;
-    if (!zqds::buildFaceFiles(faces, error)) {
+    if (!build(files, error)) {
         std::fprintf(stderr, "zqdataset: %s\n", error.c_str());
         return 1;
     }
-    for (const zqds::LooseFile& f : faces) {
+    for (const zqds::LooseFile& f : files) {
         std::ofstream out(dir + "/" + f.path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(f.data.data()),
                   static_cast<std::streamsize>(f.data.size()));
@@ -36,7 +38,10 @@ int writeFaces(const std::string& dir) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--faces") {
-        return writeFaces(argv[2]);
+        return writeLoose(zqds::buildFaceFiles, argv[2]);
+    }
+    if (argc == 3 && std::string(argv[1]) == "--effects") {
+        return writeLoose(zqds::buildEffectArchives, argv[2]);
     }
     if (argc < 3 || argc > 4) {
         std::fprintf(stderr, "usage: zqdataset DATA_DIR FONT.ttf [STAMP]\n");

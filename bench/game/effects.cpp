@@ -1,0 +1,242 @@
+// The 100 m result frame's particle load on both player sides: 14 crowd flashes, 5 fireworks
+// and the winner effect per side, all looping so that the load holds, updated and drawn each
+// frame through the effect manager's sets and the two effect systems (side 0 on the framework's
+// engine, side 1 on the game's own build), against the same instances of both sides made on the
+// framework engine alone and stepped and drawn directly through its manager. One run on one
+// device (headless, 640 x 480), inside a frame's drawing, from the data set's effect archives;
+// repeated and interleaved, CPU time. It prints the ratio of the medians against the goal of
+// 1.15, and side 1's engine time over side 0's on the same instances against 0.9 to 1.1.
+#include "dorvanex/scene/CEffectManager.h"
+#include "dorvanex/scene/CPmEffectSet.h"
+#include "dorvanex/scene/CPmEffectSystem.h"
+#include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/CResourceManifest.h"
+#include "tools/dataset/DataSetBuilder.h"
+#include "zq/platform/os/os.h"
+#include "zq/system/ZqSystem.h"
+#include "zq/task/ZqTask.h"
+#include "zq/u/pm/ZquPmManager.h"
+
+#include "bench/support/MedianReport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double GOAL = 1.15;
+constexpr double SIDE_LOW = 0.9;
+constexpr double SIDE_HIGH = 1.1;
+constexpr float FRAME_MS = 1000.0f / 60.0f;
+// Effect id and how many instances of it one side plays: flashes, three firework colours,
+// the winner.
+struct Load {
+    int32_t id;
+    uint32_t count;
+};
+constexpr Load LOAD[] = {{1, 14}, {5, 2}, {6, 2}, {7, 1}, {0, 1}};
+
+ZqVector3 place(const uint32_t i) {
+    return ZqVector3(-2000.0f + 300.0f * static_cast<float>(i), 800.0f, 5600.0f);
+}
+
+void playSide(const uint32_t side) {
+    uint32_t n = 0;
+    for (const Load& l : LOAD) {
+        for (uint32_t k = 0; k < l.count; ++k) {
+            CEffectManager::getInstance()->play(side, l.id, place(n++), true);
+        }
+    }
+}
+
+void stopAll() {
+    CEffectManager::getInstance()->stopAll();
+    CPmEffectSystem::getInstance()->update(0.0f);
+    CP2EffectSystem::getInstance()->update(0.0f);
+}
+
+void frame(const bool side0, const bool side1) {
+    if (side0) {
+        CPmEffectSystem::getInstance()->update(FRAME_MS);
+        CPmEffectSystem::getInstance()->draw();
+    }
+    if (side1) {
+        CP2EffectSystem::getInstance()->update(FRAME_MS);
+        CP2EffectSystem::getInstance()->draw();
+    }
+}
+
+void BM_EffectManager(benchmark::State& state) {
+    playSide(0);
+    playSide(1);
+    for (auto _ : state) {
+        frame(true, true);
+    }
+    stopAll();
+}
+
+// Both sides' instances on the framework engine, through its manager alone.
+void BM_FrameworkEngine(benchmark::State& state) {
+    std::vector<ZquPmEffect*> made;
+    for (int side = 0; side < 2; ++side) {
+        uint32_t n = 0;
+        for (const Load& l : LOAD) {
+            const CPmEffectSet* const set = CResourceManager::getInstance()->getEffectSet(
+                getEffectResource(l.id), CResourceManager::BANK_CHAPTER);
+            CPmEffectSet::ArchiveContents c;
+            CPmEffectSet::readArchive(set->getData(), set->getSize(), c);
+            for (uint32_t k = 0; k < l.count; ++k) {
+                ZquPmEffect* const fx =
+                    ZquPmEffect::create(c.description.data(), c.description.size(), false);
+                fx->setPos(place(n++));
+                fx->setLoop(true);
+                made.push_back(fx);
+            }
+        }
+    }
+    ZquPmManager* const manager = ZquPmManager::getManager();
+    for (auto _ : state) {
+        manager->update(FRAME_MS);
+        manager->draw();
+    }
+    for (ZquPmEffect* const fx : made) {
+        if (ZquPmManager::getEffect(fx->getHandle()) != nullptr) {
+            fx->release();
+        }
+    }
+}
+
+void BM_Side0(benchmark::State& state) {
+    playSide(0);
+    for (auto _ : state) {
+        frame(true, false);
+    }
+    stopAll();
+}
+
+void BM_Side1(benchmark::State& state) {
+    playSide(1);
+    for (auto _ : state) {
+        frame(false, true);
+    }
+    stopAll();
+}
+
+// The data set's archives holding effect rows 0 to 10, written into the working folder.
+bool writeEffectArchives() {
+    std::string error;
+    std::vector<uint32_t> archives;
+    for (int32_t id = 0; id <= 10; ++id) {
+        const uint32_t a = getResourceEntry(static_cast<uint32_t>(getEffectResource(id))).archive;
+        if (std::find(archives.begin(), archives.end(), a) == archives.end()) {
+            archives.push_back(a);
+        }
+    }
+    for (const uint32_t a : archives) {
+        if (!zqds::writeArchive(".", a, zqds::Inputs{}, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool loadEffects() {
+    std::vector<CResourceRequest> list;
+    for (const Load& l : LOAD) {
+        list.push_back({getEffectResource(l.id), KIND_EFFECT_SET});
+    }
+    list.push_back({-1, KIND_NONE});
+    CResourceManager* const rm = CResourceManager::getInstance();
+    rm->requestList(list.data(), CResourceManager::BANK_CHAPTER);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+        if (rm->loadStep(CResourceManager::BANK_CHAPTER)) {
+            return rm->getFailed(CResourceManager::BANK_CHAPTER).empty();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return false;
+}
+
+class BenchRoot : public ZqTask {
+public:
+    int argc = 0;
+    char** argv = nullptr;
+    bool ok = false;
+    uint32_t main1(float) override {
+        addDrawTask(0, 0.0f);
+        return 0;
+    }
+    void draw(float) override {
+        if (m_done) {
+            ZqSystem::quit();
+            return;
+        }
+        m_done = true;
+        if (!CPmEffectSystem::getInstance()->create() ||
+            !CP2EffectSystem::getInstance()->create() || !loadEffects()) {
+            std::fprintf(stderr, "bench_effects: the effects could not be made\n");
+            return;
+        }
+        zqbench::MedianReporter reporter(false);
+        ok = zqbench::runRepeated(argc, argv, reporter);
+        const double ours = reporter.time("BM_EffectManager");
+        const double peer = reporter.time("BM_FrameworkEngine");
+        const double side0 = reporter.time("BM_Side0");
+        const double side1 = reporter.time("BM_Side1");
+        std::printf("effect manager and both systems %.1f us, framework engine alone %.1f us "
+                    "per frame; side 1 %.1f us, side 0 %.1f us\n",
+                    ours, peer, side1, side0);
+        zqbench::printFigure("effects against the framework engine", peer > 0.0 ? ours / peer : 0.0,
+                             zqbench::Goal::AT_MOST, GOAL);
+        const double sides = side0 > 0.0 ? side1 / side0 : 0.0;
+        std::printf("side 1 over side 0  %.2f  goal %.1f to %.1f  %s\n", sides, SIDE_LOW, SIDE_HIGH,
+                    sides >= SIDE_LOW && sides <= SIDE_HIGH ? "met" : "missed");
+        CEffectManager::deleteInstance();
+        CResourceManager::deleteInstance();
+        CP2EffectSystem::deleteInstance();
+        CPmEffectSystem::deleteInstance();
+    }
+
+private:
+    bool m_done = false;
+};
+
+BENCHMARK(BM_EffectManager)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameworkEngine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Side0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Side1)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The archives go to a scratch folder that is the working folder of the run.
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("zqbencheffects" + std::to_string(zqp::currentThreadId()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    int status = 1;
+    if (writeEffectArchives()) {
+        BenchRoot root;
+        root.argc = argc;
+        root.argv = argv;
+        const std::string name = "dorvanexbencheffects" + std::to_string(zqp::currentThreadId());
+        const std::u16string wide(name.begin(), name.end());
+        ZqSystem::go(nullptr, 0xCA0000u, nullptr, 640, 480, u"bench", false, &root, wide.c_str());
+        status = root.ok ? 0 : 1;
+    }
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::remove_all(dir);
+    return status;
+}

@@ -1,0 +1,282 @@
+// The effect layer over the two particle engines, on the generated data set: archives load
+// into either engine with distinct counters, broken archives are refused, the effect manager
+// plays what bank 1 holds on both sides, stops every instance of an id, and every order of
+// tearing down leaves no set reachable from a list; the fire bursts keep their schedule.
+#include "dorvanex/scene/CCommonEffectFire.h"
+#include "dorvanex/scene/CEffectManager.h"
+#include "dorvanex/scene/CPmEffectSet.h"
+#include "dorvanex/scene/CPmEffectSystem.h"
+#include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/CResourceManifest.h"
+#include "tests/support/GameRun.h"
+#include "tools/arc/ZqArcWriter.h"
+#include "tools/effectset/EffectSetWriter.h"
+#include "zq/zq.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+namespace {
+
+// Runs body inside a frame with the data set as working folder and both effect systems made;
+// everything made is taken down afterwards.
+bool withEffects(const std::function<void()>& body) {
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(zqtest::GameRun::builtDataFolder());
+    const bool ran = zqtest::GameRun::inFrame([&] {
+        ASSERT_TRUE(CPmEffectSystem::getInstance()->create());
+        ASSERT_TRUE(CP2EffectSystem::getInstance()->create());
+        body();
+        CEffectManager::deleteInstance();
+        CCommonEffectFire::deleteInstance();
+        CResourceManager::deleteInstance();
+        CP2EffectSystem::deleteInstance();
+        CPmEffectSystem::deleteInstance();
+    });
+    std::filesystem::current_path(old);
+    return ran;
+}
+
+bool loadBank(const std::vector<int32_t>& rows) {
+    std::vector<CResourceRequest> list;
+    for (const int32_t r : rows) {
+        list.push_back({r, KIND_EFFECT_SET});
+    }
+    list.push_back({-1, KIND_NONE});
+    CResourceManager* const rm = CResourceManager::getInstance();
+    rm->requestList(list.data(), CResourceManager::BANK_CHAPTER);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+        if (rm->loadStep(CResourceManager::BANK_CHAPTER)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return false;
+}
+
+// The bytes of an effect row as the data set stores it.
+std::vector<uint8_t> effectArchive(const int32_t row) {
+    ZqArcFile arc;
+    char16_t path[64] = {};
+    const CResourceEntry& e = getResourceEntry(static_cast<uint32_t>(row));
+    EXPECT_TRUE(getArchivePath(e.archive, path, 64));
+    std::vector<uint8_t> out;
+    if (!arc.ropen(path)) {
+        return out;
+    }
+    uint32_t size = 0;
+    void* const data = arc.load(e.name, 0, &size);
+    if (data != nullptr) {
+        out.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        ZqMemAlloc::deallocate(data);
+    }
+    arc.close();
+    return out;
+}
+
+uint32_t word1(const std::vector<uint8_t>& t) {
+    return t.size() < 8 ? 0 : t[4] | t[5] << 8 | t[6] << 16 | static_cast<uint32_t>(t[7]) << 24;
+}
+
+const ZqVector3 ORIGIN(0.0f, 0.0f, 0.0f);
+
+} // namespace
+
+TEST(Effects, ArchivesReadWithDistinctCountersAndBrokenOnesAreRefused) {
+    EXPECT_TRUE(withEffects([] {
+        const std::vector<uint8_t> fire = effectArchive(6);
+        ASSERT_FALSE(fire.empty());
+        CPmEffectSet a(CPmEffectSet::ENGINE_FRAMEWORK);
+        CPmEffectSet b(CPmEffectSet::ENGINE_FRAMEWORK);
+        ASSERT_TRUE(a.load(fire.data(), fire.size()));
+        const uint32_t first = CPmEffectSet::getTextureListCounter();
+        ASSERT_TRUE(b.load(fire.data(), fire.size()));
+        EXPECT_EQ(CPmEffectSet::getTextureListCounter(), first + 1);
+        // The two lists the engine holds differ in their second word.
+        EXPECT_NE(a.getTextureListHandle(), b.getTextureListHandle());
+        EXPECT_EQ(a.getSize(), fire.size());
+
+        CPmEffectSet::ArchiveContents c;
+        ASSERT_TRUE(CPmEffectSet::readArchive(fire.data(), fire.size(), c));
+        std::vector<uint8_t> list = c.list;
+        ASSERT_TRUE(CPmEffectSet::writeCounter(list, 77));
+        EXPECT_EQ(word1(list), 77u);
+
+        // Without a description, or with a list of 6 bytes: refused, and play answers 0.
+        const auto rebuild = [&c](const bool withDescription, const size_t listSize) {
+            std::vector<ZqArcEntry> e;
+            for (const auto& img : c.images) {
+                e.push_back({img.name, img.bytes, 0});
+            }
+            std::vector<uint8_t> l = c.list;
+            l.resize(listSize);
+            e.push_back({u"x.pmtb", l, 0});
+            if (withDescription) {
+                e.push_back({u"x.pmdb", c.description, 0});
+            }
+            std::vector<uint8_t> image;
+            EXPECT_TRUE(ZqArcWriter::build(e, 1, image));
+            return image;
+        };
+        for (const auto& broken : {rebuild(false, c.list.size()), rebuild(true, 6)}) {
+            CPmEffectSet s(CPmEffectSet::ENGINE_GAME);
+            EXPECT_FALSE(s.load(broken.data(), broken.size()));
+            EXPECT_EQ(s.play(false, ORIGIN), 0u);
+        }
+        const std::vector<uint8_t> junk(40, 0xAB);
+        CPmEffectSet s(CPmEffectSet::ENGINE_FRAMEWORK);
+        EXPECT_FALSE(s.load(junk.data(), junk.size()));
+    }));
+}
+
+TEST(Effects, EveryRowPlaysOnBothSidesAndEveryEventListResolves) {
+    EXPECT_TRUE(withEffects([] {
+        std::vector<int32_t> rows;
+        for (int32_t id = 0; id < NR_EFFECT_IDS; ++id) {
+            rows.push_back(getEffectResource(id));
+        }
+        ASSERT_TRUE(loadBank(rows));
+        EXPECT_TRUE(CResourceManager::getInstance()->getFailed(1).empty());
+        CEffectManager* const m = CEffectManager::getInstance();
+        for (int32_t id = 0; id < NR_EFFECT_IDS; ++id) {
+            EXPECT_TRUE(m->play(0, id, ORIGIN, false)) << id;
+            EXPECT_TRUE(m->play(1, id, ORIGIN, false)) << id;
+        }
+        // Ids 11 and 18 name the same archive.
+        EXPECT_EQ(getEffectResource(11), getEffectResource(18));
+        EXPECT_EQ(m->getSet(0, 11), m->getSet(0, 18));
+        for (int32_t event = 0; event < 10; ++event) {
+            std::vector<int32_t> ids;
+            collectEffects(event, ids);
+            for (const int32_t id : ids) {
+                EXPECT_NE(CResourceManager::getInstance()->getEffectSet(
+                              getEffectResource(id), CResourceManager::BANK_CHAPTER),
+                          nullptr)
+                    << event << " " << id;
+            }
+        }
+        // Out of range and effects the bank lacks play nothing.
+        EXPECT_FALSE(m->play(2, 0, ORIGIN, false));
+        EXPECT_FALSE(m->play(0, NR_EFFECT_IDS, ORIGIN, false));
+        CResourceManager::getInstance()->releaseBank(CResourceManager::BANK_CHAPTER);
+        m->clear();
+        EXPECT_FALSE(m->play(0, 5, ORIGIN, false));
+        EXPECT_FALSE(m->play(1, 5, ORIGIN, false));
+    }));
+}
+
+TEST(Effects, StopEndsEveryLoopingInstanceAndUpdateDropsEndedOnes) {
+    EXPECT_TRUE(withEffects([] {
+        ASSERT_TRUE(loadBank({getEffectResource(1), getEffectResource(12)}));
+        CEffectManager* const m = CEffectManager::getInstance();
+        for (const uint32_t side : {0u, 1u}) {
+            for (int i = 0; i < 5; ++i) {
+                ASSERT_TRUE(m->play(side, 12, ORIGIN, true));
+            }
+            EXPECT_EQ(m->getSet(side, 12)->getNrRecords(), 5u);
+            m->stop(side, 12);
+            EXPECT_EQ(m->getSet(side, 12)->getNrRecords(), 0u);
+        }
+        // A short pop ends by itself; the set then keeps no records.
+        ASSERT_TRUE(m->play(0, 1, ORIGIN, false));
+        ASSERT_TRUE(m->play(1, 1, ORIGIN, false));
+        for (int i = 0; i < 200; ++i) {
+            CPmEffectSystem::getInstance()->update(33.0f);
+            CP2EffectSystem::getInstance()->update(33.0f);
+        }
+        EXPECT_EQ(m->getSet(0, 1)->getNrRecords(), 0u);
+        EXPECT_EQ(m->getSet(1, 1)->getNrRecords(), 0u);
+        EXPECT_EQ(m->getSet(0, 1)->getState(CPmEffectSet::FIRST_RECORD), CPmEffectSet::STATE_NONE);
+    }));
+}
+
+TEST(Effects, EveryOrderOfTearingDownIsClean) {
+    // 0 clears the effect manager, 1 clears the game engine's system, 2 releases bank 1.
+    std::array<int, 3> order{0, 1, 2};
+    do {
+        EXPECT_TRUE(withEffects([&order] {
+            ASSERT_TRUE(loadBank({getEffectResource(0), getEffectResource(6)}));
+            CEffectManager* const m = CEffectManager::getInstance();
+            ASSERT_TRUE(m->play(0, 6, ORIGIN, true));
+            ASSERT_TRUE(m->play(1, 6, ORIGIN, true));
+            ASSERT_TRUE(m->play(1, 0, ORIGIN, false));
+            for (const int step : order) {
+                if (step == 0) {
+                    m->clear();
+                } else if (step == 1) {
+                    CP2EffectSystem::getInstance()->clear();
+                } else {
+                    CResourceManager::getInstance()->releaseBank(CResourceManager::BANK_CHAPTER);
+                }
+                // Whatever is left is still playable or gone, never dangling.
+                m->stopAll();
+                CPmEffectSystem::getInstance()->update(16.0f);
+                CP2EffectSystem::getInstance()->update(16.0f);
+            }
+            EXPECT_EQ(m->getSet(0, 6), nullptr);
+            EXPECT_EQ(m->getSet(1, 6), nullptr);
+            EXPECT_EQ(CP2EffectSystem::getInstance()->getNrSets(), 0u);
+            EXPECT_EQ(CPmEffectSystem::getInstance()->getNrSets(), 0u);
+        })) << order[0]
+            << order[1] << order[2];
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST(Effects, DrawLeavesTheFiveStatesAsFound) {
+    EXPECT_TRUE(withEffects([] {
+        ZqGlState* const s = ZqGlState::getCurrent();
+        ASSERT_NE(s, nullptr);
+        s->setZMode(ZqGlState::ZBUFFERMODE_OFF);
+        s->setZWriteEnable(true);
+        s->setAlphaTestEnable(true);
+        s->setAlphaBlendEnable(false);
+        s->setCullMode(ZqGlState::CULLMODE_CW);
+        CPmEffectSystem::getInstance()->draw();
+        CP2EffectSystem::getInstance()->draw();
+        EXPECT_EQ(s->getZMode(), ZqGlState::ZBUFFERMODE_OFF);
+        EXPECT_TRUE(s->getZWriteEnable());
+        EXPECT_TRUE(s->getAlphaTestEnable());
+        EXPECT_FALSE(s->getAlphaBlendEnable());
+        EXPECT_EQ(s->getCullMode(), ZqGlState::CULLMODE_CW);
+    }));
+}
+
+TEST(Effects, FireBurstPlaysWhenItsTimeComesAndTheSlotStopsAfterItsLast) {
+    EXPECT_TRUE(withEffects([] {
+        ASSERT_TRUE(loadBank({5, 6, 7, 8, 9, 10}));
+        CCommonEffectFire* const fire = CCommonEffectFire::getInstance();
+        CCommonEffectFire::Burst early;
+        early.kind = 1;
+        CCommonEffectFire::Burst late = early;
+        late.startTime = 500.0f;
+        fire->addBurst(early);
+        fire->addBurst(late);
+        fire->startFire();
+        CEffectManager* const m = CEffectManager::getInstance();
+        fire->update(300.0f); // plays the first; the clock reaches 300
+        ASSERT_NE(m->getSet(0, 6), nullptr);
+        EXPECT_EQ(m->getSet(0, 6)->getNrRecords(), 1u);
+        EXPECT_EQ(fire->getNrBursts(CCommonEffectFire::SLOT_FIRE), 1u);
+        fire->update(100.0f); // 400
+        fire->update(100.0f); // 500: not yet seen at the start of this update
+        EXPECT_EQ(m->getSet(0, 6)->getNrRecords(), 1u);
+        EXPECT_TRUE(fire->isActive(CCommonEffectFire::SLOT_FIRE));
+        fire->update(100.0f); // the clock has reached 500: plays, and the slot stops
+        EXPECT_EQ(m->getSet(0, 6)->getNrRecords(), 2u);
+        EXPECT_FALSE(fire->isActive(CCommonEffectFire::SLOT_FIRE));
+        EXPECT_EQ(fire->getTime(CCommonEffectFire::SLOT_FIRE), 0.0f);
+        // An idle slot keeps its bursts through reset.
+        CCommonEffectFire::Burst smoke;
+        smoke.kind = 4;
+        fire->addBurst(smoke);
+        fire->reset();
+        EXPECT_EQ(fire->getNrBursts(CCommonEffectFire::SLOT_SMOKE), 1u);
+    }));
+}

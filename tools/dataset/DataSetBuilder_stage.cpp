@@ -1,0 +1,381 @@
+// The stages: the legible stadium of the track events (row 167: a grass field, a red straight
+// of eight lanes with white lines, start and finish lines and a mark every 10 m, stands on
+// both sides and at the ends, walls and a sky backdrop), its crowd (193, flip textures 194 and
+// 195), the flag row (346, textures 347 on), the big screen (343, its face in slot 0), the
+// starting blocks (1210), the flare sheet (165), and a placeholder hall for each arena stage.
+// Centimetres, +x the run direction, ground at y = 0; each model is one bone, each surface a
+// submodel with a material and a texture of its own.
+#include "dorvanex/scene/CResourceManifest.h"
+#include "tools/dataset/DataSetBuilder_parts.h"
+#include "tools/model/ZqModelWriter.h"
+
+#include <array>
+#include <cmath>
+#include <stdexcept>
+
+namespace zqds::part {
+
+namespace {
+
+using zq_model_writer::Model;
+using zq_model_writer::Submodel;
+using zq_model_writer::Vertex;
+using V3 = std::array<float, 3>;
+
+// Rows.
+constexpr uint32_t FLARE_SHEET = 165;
+constexpr uint32_t STADIUM = 167;
+constexpr uint32_t CROWD = 193;
+constexpr uint32_t BIG_SCREEN = 343;
+constexpr uint32_t FLAGS = 346;
+constexpr uint32_t BLOCKS = 1210;
+constexpr uint32_t ARENA_STAGES[] = {197, 217, 218, 219, 241, 271, 279, 293, 322, 333, 334, 335};
+
+// The track: eight lanes 110 cm wide whose centres lie within 10 cm of both sprints' lane z.
+constexpr float LANE_WIDTH = 110.0f;
+constexpr float FIRST_LANE_CENTRE = 3270.0f;
+constexpr uint32_t NR_LANES = 8;
+constexpr float TRACK_X0 = -7000.0f;
+constexpr float TRACK_X1 = 5000.0f;
+constexpr float START_100M = -5832.0f;
+constexpr float START_110M = -6832.0f;
+constexpr float RACE_LENGTH = 10000.0f;
+constexpr float LINE = 5.0f;
+
+// Surfaces of the stadium by texture row (the rows following the model in its archive).
+constexpr uint32_t TEX_GRASS = 168;
+constexpr uint32_t TEX_TRACK = 169;
+constexpr uint32_t TEX_STAND = 170;
+constexpr uint32_t TEX_SKY = 171;
+constexpr uint32_t TEX_LINE = 172;
+constexpr uint32_t TEX_WALL = 174;
+
+struct Colour {
+    uint32_t row;
+    uint8_t r, g, b;
+};
+// Plain-coloured surfaces: the stadium's and the screen frame's.
+constexpr Colour SOLID[] = {
+    {TEX_GRASS, 60, 140, 60},   {TEX_TRACK, 190, 60, 50}, {TEX_LINE, 245, 245, 245},
+    {TEX_STAND, 120, 120, 130}, {TEX_WALL, 40, 70, 140},  {TEX_SKY, 150, 190, 235},
+    {345, 40, 40, 45},          {1211, 90, 90, 100},
+};
+
+class Builder {
+public:
+    // A textured quad a-b-c-d (counter-clockwise seen from the front), drawn from both sides.
+    void quad(const uint32_t textureRow, const V3& a, const V3& b, const V3& c, const V3& d,
+              const float repeatU = 1.0f, const float repeatV = 1.0f) {
+        Submodel& s = submodelOf(textureRow);
+        const auto base = static_cast<uint16_t>(s.vertices.size());
+        const V3 e1{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const V3 e2{d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+        V3 n{e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+             e1[0] * e2[1] - e1[1] * e2[0]};
+        const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (float& c0 : n) {
+            c0 = len > 0.0f ? c0 / len : 0.0f;
+        }
+        const V3* const corners[4] = {&a, &b, &c, &d};
+        const float us[4] = {0.0f, repeatU, repeatU, 0.0f};
+        const float vs[4] = {repeatV, repeatV, 0.0f, 0.0f};
+        for (int i = 0; i < 4; ++i) {
+            Vertex v;
+            for (int k = 0; k < 3; ++k) {
+                v.position[k] = (*corners[i])[k];
+                v.normal[k] = n[k];
+            }
+            v.uv[0] = us[i];
+            v.uv[1] = vs[i];
+            s.vertices.push_back(v);
+        }
+        for (const int i : {0, 1, 2, 0, 2, 3}) {
+            s.indices.push_back(static_cast<uint16_t>(base + i));
+        }
+    }
+    // A flat rectangle on the ground plane at height y.
+    void ground(const uint32_t row, const float x0, const float z0, const float x1, const float z1,
+                const float y, const float repeat = 1.0f) {
+        quad(row, {x0, y, z1}, {x1, y, z1}, {x1, y, z0}, {x0, y, z0}, repeat, repeat);
+    }
+    Model finish() {
+        if (m_model.submodels.size() > 0xFFFF) {
+            throw std::runtime_error("stage: too many surfaces");
+        }
+        return m_model;
+    }
+
+private:
+    Submodel& submodelOf(const uint32_t row) {
+        const std::string name = narrow(getResourceEntry(row).name);
+        for (size_t t = 0; t < m_model.textures.size(); ++t) {
+            if (m_model.textures[t].fileName == name) {
+                return m_model.submodels[t];
+            }
+        }
+        if (m_model.bones.empty()) {
+            zq_model_writer::Bone root;
+            root.name = "root";
+            root.boxMin[0] = root.boxMin[1] = root.boxMin[2] = -10000.0f;
+            root.boxMax[0] = root.boxMax[1] = root.boxMax[2] = 10000.0f;
+            m_model.bones.push_back(root);
+        }
+        zq_model_writer::Texture tex;
+        tex.fileName = name;
+        m_model.textures.push_back(tex);
+        zq_model_writer::Material mat;
+        mat.name = name;
+        // Both sides: stands, crowds and flags are seen from behind by some cameras.
+        mat.cull = 1.0f;
+        m_model.materials.push_back(mat);
+        Submodel s;
+        s.material = static_cast<uint32_t>(m_model.materials.size() - 1);
+        s.palette = {0};
+        s.stages = {static_cast<uint16_t>(m_model.textures.size() - 1)};
+        m_model.submodels.push_back(s);
+        return m_model.submodels.back();
+    }
+
+    Model m_model;
+};
+
+Model stadium() {
+    Builder b;
+    b.ground(TEX_GRASS, -9000.0f, -6000.0f, 9000.0f, 6000.0f, 0.0f, 8.0f);
+    const float z0 = FIRST_LANE_CENTRE - LANE_WIDTH / 2.0f;
+    const float z1 = z0 + NR_LANES * LANE_WIDTH;
+    b.ground(TEX_TRACK, TRACK_X0, z0, TRACK_X1, z1, 1.0f, 4.0f);
+    for (uint32_t i = 0; i <= NR_LANES; ++i) {
+        const float z = z0 + static_cast<float>(i) * LANE_WIDTH;
+        b.ground(TEX_LINE, TRACK_X0, z - LINE / 2.0f, TRACK_X1, z + LINE / 2.0f, 2.0f);
+    }
+    // Start lines, the finish line and a mark every 10 m of the race.
+    for (const float x : {START_100M, START_110M, START_100M + RACE_LENGTH}) {
+        b.ground(TEX_LINE, x - LINE, z0, x + LINE, z1, 2.0f);
+    }
+    for (float x = START_100M + 1000.0f; x < START_100M + RACE_LENGTH; x += 1000.0f) {
+        b.ground(TEX_LINE, x - LINE / 2.0f, z0, x + LINE / 2.0f, z0 + 40.0f, 2.0f);
+        b.ground(TEX_LINE, x - LINE / 2.0f, z1 - 40.0f, x + LINE / 2.0f, z1, 2.0f);
+    }
+    // Stands on both sides near z = +-5900 and at the two ends, rising from 300 to 1800.
+    for (const float side : {1.0f, -1.0f}) {
+        b.quad(TEX_STAND, {-9000.0f, 300.0f, 5400.0f * side}, {9000.0f, 300.0f, 5400.0f * side},
+               {9000.0f, 1800.0f, 6400.0f * side}, {-9000.0f, 1800.0f, 6400.0f * side}, 12.0f,
+               2.0f);
+        b.quad(TEX_STAND, {8600.0f * side, 300.0f, -5400.0f}, {8600.0f * side, 300.0f, 5400.0f},
+               {9600.0f * side, 1800.0f, 5400.0f}, {9600.0f * side, 1800.0f, -5400.0f}, 8.0f, 2.0f);
+        // Walls between the field and the stands.
+        b.quad(TEX_WALL, {-9000.0f, 0.0f, 5400.0f * side}, {9000.0f, 0.0f, 5400.0f * side},
+               {9000.0f, 300.0f, 5400.0f * side}, {-9000.0f, 300.0f, 5400.0f * side}, 20.0f);
+        b.quad(TEX_WALL, {8600.0f * side, 0.0f, -5400.0f}, {8600.0f * side, 0.0f, 5400.0f},
+               {8600.0f * side, 300.0f, 5400.0f}, {8600.0f * side, 300.0f, -5400.0f}, 12.0f);
+        // The sky backdrop behind everything.
+        b.quad(TEX_SKY, {-14000.0f, 0.0f, 12000.0f * side}, {14000.0f, 0.0f, 12000.0f * side},
+               {14000.0f, 9000.0f, 12000.0f * side}, {-14000.0f, 9000.0f, 12000.0f * side});
+        b.quad(TEX_SKY, {14000.0f * side, 0.0f, -12000.0f}, {14000.0f * side, 0.0f, 12000.0f},
+               {14000.0f * side, 9000.0f, 12000.0f}, {14000.0f * side, 9000.0f, -12000.0f});
+    }
+    return b.finish();
+}
+
+// Rows of upright quads standing on the stands' slope, facing the track.
+Model crowd(const uint32_t textureRow, const uint32_t rows, const float width) {
+    Builder b;
+    for (const float side : {1.0f, -1.0f}) {
+        for (uint32_t r = 0; r < rows; ++r) {
+            const float t = (static_cast<float>(r) + 0.5f) / static_cast<float>(rows);
+            const float y = 300.0f + 1500.0f * t;
+            const float z = (5400.0f + 1000.0f * t) * side;
+            b.quad(textureRow, {-8500.0f, y, z}, {8500.0f, y, z}, {8500.0f, y + 160.0f, z},
+                   {-8500.0f, y + 160.0f, z}, 17000.0f / width, 1.0f);
+        }
+    }
+    return b.finish();
+}
+
+// A 16:9 screen about 1600 x 900 on a frame above the far stand, facing the track.
+Model bigScreen() {
+    Builder b;
+    const float z = 6500.0f;
+    b.quad(BIG_SCREEN + 1, {800.0f, 1950.0f, z}, {-800.0f, 1950.0f, z}, {-800.0f, 2850.0f, z},
+           {800.0f, 2850.0f, z});
+    b.quad(BIG_SCREEN + 2, {900.0f, 1850.0f, z + 10.0f}, {-900.0f, 1850.0f, z + 10.0f},
+           {-900.0f, 2950.0f, z + 10.0f}, {900.0f, 2950.0f, z + 10.0f});
+    b.quad(BIG_SCREEN + 2, {60.0f, 1800.0f, z + 20.0f}, {-60.0f, 1800.0f, z + 20.0f},
+           {-60.0f, 1850.0f, z + 20.0f}, {60.0f, 1850.0f, z + 20.0f});
+    return b.finish();
+}
+
+// A pair of wedges, one per foot, 40 cm long, rising towards the back (-x).
+Model blocks() {
+    Builder b;
+    for (const float z : {-15.0f, 15.0f}) {
+        b.quad(BLOCKS + 1, {0.0f, 0.0f, z - 8.0f}, {0.0f, 0.0f, z + 8.0f},
+               {-40.0f, 20.0f, z + 8.0f}, {-40.0f, 20.0f, z - 8.0f});
+        b.quad(BLOCKS + 1, {-40.0f, 0.0f, z - 8.0f}, {-40.0f, 0.0f, z + 8.0f},
+               {-40.0f, 20.0f, z + 8.0f}, {-40.0f, 20.0f, z - 8.0f});
+    }
+    return b.finish();
+}
+
+// An arena placeholder: a floor with a marked square at the origin, stands and crowd planes.
+Model arena(const uint32_t row) {
+    const uint32_t archive = getResourceEntry(row).archive;
+    uint32_t texture = row;
+    for (uint32_t r = getArchiveFirstRow(archive);
+         r < getArchiveFirstRow(archive) + getArchiveRowCount(archive); ++r) {
+        if (getResourceKindOfName(getResourceEntry(r).name) == KIND_TEXTURE) {
+            texture = r;
+            break;
+        }
+    }
+    if (texture == row) {
+        throw std::runtime_error("arena stage without a texture");
+    }
+    Builder b;
+    b.ground(texture, -3000.0f, -3000.0f, 3000.0f, 3000.0f, 0.0f, 6.0f);
+    b.ground(texture, -400.0f, -400.0f, 400.0f, 400.0f, 1.0f);
+    for (const float side : {1.0f, -1.0f}) {
+        b.quad(texture, {-3000.0f, 200.0f, 2600.0f * side}, {3000.0f, 200.0f, 2600.0f * side},
+               {3000.0f, 1200.0f, 3200.0f * side}, {-3000.0f, 1200.0f, 3200.0f * side}, 6.0f);
+        b.quad(texture, {2600.0f * side, 200.0f, -3000.0f}, {2600.0f * side, 200.0f, 3000.0f},
+               {3200.0f * side, 1200.0f, 3000.0f}, {3200.0f * side, 1200.0f, -3000.0f}, 6.0f);
+    }
+    return b.finish();
+}
+
+// A figure of the crowd in one 32 x 32 cell: body and head, arms down or up.
+std::vector<uint8_t> crowdFigures(const bool armsUp) {
+    constexpr uint32_t W = 64;
+    constexpr uint32_t H = 32;
+    std::vector<uint8_t> raw;
+    for (uint32_t y = 0; y < H; ++y) {
+        raw.push_back(0);
+        for (uint32_t x = 0; x < W; ++x) {
+            const uint32_t cx = x % 32;
+            const uint32_t shirt = (x / 32) * 97 + 60;
+            const bool head = (cx - 16) * (cx - 16) + (y - 7) * (y - 7) <= 16;
+            const bool body = cx >= 11 && cx <= 21 && y >= 12 && y <= 31;
+            const bool arms = armsUp ? ((cx == 8 || cx == 24) && y >= 1 && y <= 14)
+                                     : ((cx == 9 || cx == 23) && y >= 13 && y <= 24);
+            if (head) {
+                raw.insert(raw.end(), {230, 190, 150, 255});
+            } else if (body || arms) {
+                raw.insert(raw.end(), {static_cast<uint8_t>(shirt), 80,
+                                       static_cast<uint8_t>(255 - shirt), 255});
+            } else {
+                raw.insert(raw.end(), {0, 0, 0, 0});
+            }
+        }
+    }
+    return encodeRgbaPng(W, H, raw);
+}
+
+// Four 128 x 128 cells for additive drawing on black: glow disc, ring, hexagon, star burst.
+std::vector<uint8_t> flareSheet() {
+    constexpr uint32_t S = 256;
+    std::vector<uint8_t> raw;
+    for (uint32_t y = 0; y < S; ++y) {
+        raw.push_back(0);
+        for (uint32_t x = 0; x < S; ++x) {
+            const float dx = (static_cast<float>(x % 128) - 63.5f) / 64.0f;
+            const float dy = (static_cast<float>(y % 128) - 63.5f) / 64.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const uint32_t cell = (y / 128) * 2 + x / 128;
+            float v = 0.0f;
+            if (cell == 0) {
+                v = std::max(0.0f, 1.0f - r);
+            } else if (cell == 1) {
+                v = std::max(0.0f, 1.0f - std::fabs(r - 0.8f) * 8.0f);
+            } else if (cell == 2) {
+                const float hex =
+                    std::max(std::fabs(dx) * 0.866f + std::fabs(dy) * 0.5f, std::fabs(dy));
+                v = hex < 0.8f ? 0.5f : 0.0f;
+            } else {
+                const float a = std::atan2(dy, dx);
+                v = std::max(0.0f, 1.0f - r) *
+                    (0.3f + 0.7f * std::pow(std::fabs(std::cos(a * 4.0f)), 8.0f));
+            }
+            const auto c = static_cast<uint8_t>(std::lround(std::min(v, 1.0f) * 255.0f));
+            raw.insert(raw.end(), {c, c, c, 255});
+        }
+    }
+    return encodeRgbaPng(S, S, raw);
+}
+
+std::vector<uint8_t> solid(const Colour& c) {
+    constexpr uint32_t S = 16;
+    std::vector<uint8_t> raw;
+    for (uint32_t y = 0; y < S; ++y) {
+        raw.push_back(0);
+        for (uint32_t x = 0; x < S; ++x) {
+            // A faint check so that distance and motion read.
+            const int shade = ((x / 4 + y / 4) % 2 == 0) ? 0 : -12;
+            raw.insert(raw.end(), {static_cast<uint8_t>(std::max(0, c.r + shade)),
+                                   static_cast<uint8_t>(std::max(0, c.g + shade)),
+                                   static_cast<uint8_t>(std::max(0, c.b + shade)), 255});
+        }
+    }
+    return encodeRgbaPng(S, S, raw);
+}
+
+// A waving flag: frame 0 to 3 of a red and white band shifted by its phase.
+std::vector<uint8_t> flagFrame(const uint32_t frame) {
+    constexpr uint32_t S = 32;
+    std::vector<uint8_t> raw;
+    for (uint32_t y = 0; y < S; ++y) {
+        raw.push_back(0);
+        for (uint32_t x = 0; x < S; ++x) {
+            const float wave = std::sin((static_cast<float>(x) / 5.0f) + frame * 1.57f) * 3.0f;
+            const bool red = static_cast<int>(static_cast<float>(y) + wave) / 8 % 2 == 0;
+            raw.insert(raw.end(),
+                       {static_cast<uint8_t>(red ? 220 : 245), static_cast<uint8_t>(red ? 40 : 245),
+                        static_cast<uint8_t>(red ? 40 : 245), 255});
+        }
+    }
+    return encodeRgbaPng(S, S, raw);
+}
+
+} // namespace
+
+std::vector<uint8_t> makeStageModel(const uint32_t row) {
+    switch (row) {
+    case STADIUM:
+        return zq_model_writer::write(stadium());
+    case CROWD:
+        return zq_model_writer::write(crowd(CROWD + 1, 4, 320.0f));
+    case FLAGS:
+        return zq_model_writer::write(crowd(FLAGS + 1, 1, 200.0f));
+    case BIG_SCREEN:
+        return zq_model_writer::write(bigScreen());
+    case BLOCKS:
+        return zq_model_writer::write(blocks());
+    default:
+        for (const uint32_t a : ARENA_STAGES) {
+            if (a == row) {
+                return zq_model_writer::write(arena(row));
+            }
+        }
+        return {};
+    }
+}
+
+std::vector<uint8_t> makeStageTexture(const uint32_t row) {
+    if (row == FLARE_SHEET) {
+        return flareSheet();
+    }
+    if (row == CROWD + 1 || row == CROWD + 2) {
+        return crowdFigures(row == CROWD + 2);
+    }
+    if (row >= FLAGS + 1 && row <= FLAGS + 4) {
+        return flagFrame(row - FLAGS - 1);
+    }
+    for (const Colour& c : SOLID) {
+        if (c.row == row) {
+            return solid(c);
+        }
+    }
+    return {};
+}
+
+} // namespace zqds::part
