@@ -19,9 +19,9 @@
 #include "dorvanex/scene/CSPSprite.h"
 #include "tools/model/ZqModelWriter.h"
 #include "zq/platform/gpu/gpu.h"
-#include "zq/platform/os/os.h"
 #include "zq/zq.h"
 
+#include "bench/support/FrameBench.h"
 #include "bench/support/MedianReport.h"
 
 #include <benchmark/benchmark.h>
@@ -458,69 +458,40 @@ void BM_Peer(benchmark::State& state) {
     timed(state, peerFrame);
 }
 
-class BenchRoot : public ZqTask {
-public:
-    int argc = 0;
-    char** argv = nullptr;
-    bool ok = false;
-    uint32_t main1(float) override {
-        addDrawTask(0, 0.0f);
-        return 0;
+// The pictures of both sides checked equal, then the interleaved runs and the figures.
+bool compare(Scene& s, const int argc, char** const argv) {
+    const std::vector<uint32_t> ours = framePixels(s, queueFrame);
+    const std::vector<uint32_t> peer = framePixels(s, peerFrame);
+    if (ours.empty() || ours.size() != peer.size()) {
+        std::fprintf(stderr, "the pictures could not be read\n");
+        return false;
     }
-    void draw(float) override {
-        if (m_done) {
-            ZqSystem::quit();
-            return;
-        }
-        m_done = true;
-        Scene scene;
-        gScene = &scene;
-        if (buildScene(scene)) {
-            run(scene);
-        } else {
-            std::fprintf(stderr, "the scene could not be made\n");
-        }
-        releaseScene(scene);
-        gScene = nullptr;
+    const auto differ = static_cast<size_t>(
+        std::count_if(ours.begin(), ours.end(),
+                      [&, i = size_t{0}](const uint32_t p) mutable { return p != peer[i++]; }));
+    const auto covered = static_cast<size_t>(
+        std::count_if(ours.begin(), ours.end(), [&](const uint32_t p) { return p != ours[0]; }));
+    std::printf("%zu draws a frame (%u pieces, %u sprites queued); %zu pixels covered\n",
+                s.peer.size(), s.objects->getNrUsed(), s.sprites->getNrUsed(), covered);
+    if (differ != 0 || s.queue->getDropped() != 0) {
+        std::fprintf(stderr, "the queue's and the peer's pictures differ in %zu pixels\n", differ);
+        return false;
     }
-
-private:
-    void run(Scene& s) {
-        const std::vector<uint32_t> ours = framePixels(s, queueFrame);
-        const std::vector<uint32_t> peer = framePixels(s, peerFrame);
-        if (ours.empty() || ours.size() != peer.size()) {
-            std::fprintf(stderr, "the pictures could not be read\n");
-            return;
-        }
-        const auto differ = static_cast<size_t>(
-            std::count_if(ours.begin(), ours.end(),
-                          [&, i = size_t{0}](const uint32_t p) mutable { return p != peer[i++]; }));
-        const auto covered = static_cast<size_t>(std::count_if(
-            ours.begin(), ours.end(), [&](const uint32_t p) { return p != ours[0]; }));
-        std::printf("%zu draws a frame (%u pieces, %u sprites queued); %zu pixels covered\n",
-                    s.peer.size(), s.objects->getNrUsed(), s.sprites->getNrUsed(), covered);
-        if (differ != 0 || s.queue->getDropped() != 0) {
-            std::fprintf(stderr, "the queue's and the peer's pictures differ in %zu pixels\n",
-                         differ);
-            return;
-        }
-        s.longestDrawAllMs = 0.0;
-        s.longestDrawAllCpuMs = 0.0;
-        zqbench::MedianReporter reporter(false);
-        ok = zqbench::runRepeated(argc, argv, reporter);
-        const double queue = reporter.time("BM_Queue");
-        const double direct = reporter.time("BM_Peer");
-        if (queue > 0.0 && direct > 0.0) {
-            std::printf("frame CPU until finished: queue %.3f ms, direct %.3f ms; longest drawAll "
-                        "%.3f ms (%.3f ms of the main thread's processor time)\n",
-                        queue, direct, s.longestDrawAllMs, s.longestDrawAllCpuMs);
-        }
-        zqbench::printFigure("render queue / direct draws", direct > 0.0 ? queue / direct : 0.0,
-                             zqbench::Goal::AT_MOST, GOAL);
+    s.longestDrawAllMs = 0.0;
+    s.longestDrawAllCpuMs = 0.0;
+    zqbench::MedianReporter reporter(false);
+    const bool ok = zqbench::runRepeated(argc, argv, reporter);
+    const double queue = reporter.time("BM_Queue");
+    const double direct = reporter.time("BM_Peer");
+    if (queue > 0.0 && direct > 0.0) {
+        std::printf("frame CPU until finished: queue %.3f ms, direct %.3f ms; longest drawAll "
+                    "%.3f ms (%.3f ms of the main thread's processor time)\n",
+                    queue, direct, s.longestDrawAllMs, s.longestDrawAllCpuMs);
     }
-
-    bool m_done = false;
-};
+    zqbench::printFigure("render queue / direct draws", direct > 0.0 ? queue / direct : 0.0,
+                         zqbench::Goal::AT_MOST, GOAL);
+    return ok;
+}
 
 BENCHMARK(BM_Queue)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Peer)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -528,13 +499,18 @@ BENCHMARK(BM_Peer)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    BenchRoot root;
-    root.argc = argc;
-    root.argv = argv;
-    const std::string name = "dorvanexbenchqueue" + std::to_string(zqp::currentThreadId());
-    const std::u16string wide(name.begin(), name.end());
-    ZqSystem::go(nullptr, 0xCA0000u, nullptr, WIDTH, HEIGHT, u"bench", false, &root, wide.c_str());
-    return root.ok ? 0 : 1;
+    const bool ok = zqbench::runInFirstFrame("dorvanexbenchqueue", WIDTH, HEIGHT, [&] {
+        Scene scene;
+        gScene = &scene;
+        bool done = false;
+        if (buildScene(scene)) {
+            done = compare(scene, argc, argv);
+        } else {
+            std::fprintf(stderr, "the scene could not be made\n");
+        }
+        releaseScene(scene);
+        gScene = nullptr;
+        return done;
+    });
+    return ok ? 0 : 1;
 }
