@@ -32,7 +32,8 @@ struct Vertex {
     float position[3] = {0.0f, 0.0f, 0.0f};
     float normal[3] = {0.0f, 0.0f, 1.0f};
     float uv[2] = {0.0f, 0.0f};
-    // Palette positions and the weights of all but the last bone (as many as blendWeights).
+    // Palette positions and the weights (as many as blendWeights): weight k belongs to
+    // blendIndices[k + 1], and blendIndices[0] takes what the weights leave.
     uint8_t blendIndices[4] = {0, 0, 0, 0};
     float blendWeights[3] = {0.0f, 0.0f, 0.0f};
     uint32_t colour = 0xFFFFFFFFu; // ARGB

@@ -137,7 +137,8 @@ private:
     int32_t m_modeChoice = 3;
     int32_t m_entryState[2] = {};
     int32_t m_offlineWord = 2;
-    uint8_t m_spare = 0;
+    // A spare byte of the work area that nothing reads.
+    [[maybe_unused]] uint8_t m_spare = 0;
     char m_name[NAME_SIZE] = {'G', 'U', 'E', 'S', 'T', 0};
     int32_t m_rankingPage = 5;
     int32_t m_rankingBoard = 3;

@@ -19,7 +19,6 @@
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/GoldenImage.h"
-#include "tests/zq/gl/FrameworkRun.h"
 #include "tools/dataset/DataSetBuilder.h"
 #include "tools/dataset/DataSetHud.h"
 #include "tools/dataset/DataSetText.h"
@@ -430,7 +429,7 @@ TEST(HudPicture, ScoresBoardPanelAndBannerAreDrawnAndLegible) {
         ASSERT_TRUE(zqds::writeArchive(scratch.root().string(), archive, zqds::Inputs{}, error))
             << error;
     }
-    EXPECT_TRUE(zqtest::runOnceInFrame(
+    EXPECT_TRUE(zqtest::GameRun::inFrame(
         [&] {
             ASSERT_TRUE(loadBank({{42, KIND_LAYOUT},
                                   {50, KIND_LAYOUT},

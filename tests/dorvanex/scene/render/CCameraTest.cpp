@@ -9,9 +9,8 @@
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tests/dorvanex/scene/render/SceneFixtures.h"
 #include "tests/support/FileTestSupport.h"
-#include "tests/support/FrameScript.h"
+#include "tests/support/GameRun.h"
 #include "tests/support/InputTestSupport.h"
-#include "tests/zq/gl/FrameworkRun.h"
 #include "zq/gl/ZqGlCamera.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +41,7 @@ private:
 } // namespace
 
 TEST(CCameraManager, KindsAndIndicesThatDoNotExist) {
-    EXPECT_TRUE(zqtest::runOnceInFrame([] {
+    EXPECT_TRUE(zqtest::GameRun::inFrame([] {
         CCameraManager manager;
         // No main camera: the frame runs, and unknown indices change nothing.
         manager.update(16.0f);
@@ -78,7 +77,7 @@ TEST(CCameraManager, KindsAndIndicesThatDoNotExist) {
 }
 
 TEST(CProCamera, TheSpringRestsCapsAndKeepsItsOwnGains) {
-    EXPECT_TRUE(zqtest::runOnceInFrame([] {
+    EXPECT_TRUE(zqtest::GameRun::inFrame([] {
         // At its target: at rest in the first update.
         CProCamera still;
         still.setTargetTransXYZ(0.0f, 0.0f, 0.0f, false);
@@ -105,7 +104,7 @@ TEST(CProCamera, TheSpringRestsCapsAndKeepsItsOwnGains) {
 }
 
 TEST(CProCamera, StiffGainsComeToRestAtLongFrames) {
-    EXPECT_TRUE(zqtest::runOnceInFrame([] {
+    EXPECT_TRUE(zqtest::GameRun::inFrame([] {
         CProCamera cam;
         cam.setGains(900.0f, 60.0f);
         cam.setTargetTransXYZ(500.0f, 0.0f, 0.0f, false);
@@ -137,7 +136,7 @@ TEST(CProCamera, StiffGainsComeToRestAtLongFrames) {
 }
 
 TEST(CProCamera, RotationGlidesToItsTarget) {
-    EXPECT_TRUE(zqtest::runOnceInFrame([] {
+    EXPECT_TRUE(zqtest::GameRun::inFrame([] {
         CProCamera cam;
         cam.lookAtTarget(ZqVector3(0.0f, 100.0f, 500.0f), ZqVector3(0.0f, 0.0f, 0.0f),
                          ZqVector3(0.0f, 1.0f, 0.0f), false);
@@ -167,7 +166,7 @@ TEST(CAnmAimCamera, AimOffsetIsHalfTheDistanceUpTo160) {
         {__LINE__, 0.0f, -100.0f, true, -50.0f}, {__LINE__, 300.0f, -300.0f, true, -160.0f},
         {__LINE__, 7.0f, 7.0f, true, 0.0f},      {__LINE__, 0.0f, 400.0f, false, 0.0f},
     };
-    EXPECT_TRUE(zqtest::runOnceInFrame([&] {
+    EXPECT_TRUE(zqtest::GameRun::inFrame([&] {
         for (const Row& row : rows) {
             const FakeAthlete a(row.a, 1.0f);
             const FakeAthlete b(row.b, 1.0f);
@@ -195,7 +194,7 @@ void withPaths(const std::function<void()>& body) {
           zq_anim_writer::write(scenetest::dolly(61, from, to, std::numbers::pi_v<float> / 2.0f))}},
         error))
         << error;
-    EXPECT_TRUE(zqtest::runOnceInFrame([&] {
+    EXPECT_TRUE(zqtest::GameRun::inFrame([&] {
         ASSERT_TRUE(scenetest::loadChapterBank({{336, 5}, {337, 5}}));
         body();
         CResourceManager::deleteInstance();
@@ -270,37 +269,49 @@ TEST(CAnmAimCamera, FollowsTheRunnerAndSurvivesAFlatAxis) {
 
 TEST(CDbgCamera, WMovesForwardBySpeedTimesTime) {
     CDbgCamera* cam = nullptr;
-    ZqVector3 start;
-    int held = 0;
+    float lastZ = 0.0f;
+    int moved = 0;
+    int still = 0;
     constexpr float DT = 16.0f;
-    zqtest::FrameScript script;
-    script
-        .then("make",
-              [&] {
-                  cam = static_cast<CDbgCamera*>(
-                      CCameraManager::getInstance()->createCamera(CCameraManager::KIND_DEBUG));
-                  CCameraManager::getInstance()->setCamera(0);
-                  start = cam->getPosition();
-                  zqtest::pushKey(SDL_SCANCODE_W, true);
-                  return true;
-              })
+    constexpr float SPEED = 2.0f;
+    // One frame's move along z (forward is -back: the default back axis is -z).
+    const auto step = [&] {
+        CCameraManager::getInstance()->update(DT);
+        const float move = cam->getPosition().z - lastZ;
+        lastZ = cam->getPosition().z;
+        return move;
+    };
+    zqtest::GameRun::Options options;
+    options.gameRoot = false;
+    zqtest::GameRun run(options);
+    run.then("make",
+             [&] {
+                 cam = static_cast<CDbgCamera*>(
+                     CCameraManager::getInstance()->createCamera(CCameraManager::KIND_DEBUG));
+                 CCameraManager::getInstance()->setCamera(0);
+                 lastZ = cam->getPosition().z;
+                 return true;
+             })
+        .key("W down", SDL_SCANCODE_W, true)
         .then("hold W",
               [&] {
-                  CCameraManager::getInstance()->update(DT);
-                  if (cam->getPosition().z != start.z) {
-                      ++held;
+                  const float y = cam->getPosition().y;
+                  const float move = step();
+                  // Once the key is seen, every frame moves by speed x dt and no higher.
+                  if (move != 0.0f || moved > 0) {
+                      EXPECT_NEAR(move, SPEED * DT, 1e-3f) << "frame " << moved;
+                      ++moved;
                   }
-                  return held == 5;
+                  EXPECT_FLOAT_EQ(cam->getPosition().y, y);
+                  return moved == 5;
               })
-        .then("check", [&] {
-            // Forward is -back: the default back axis is -z, so forward is +z.
-            EXPECT_NEAR(cam->getPosition().z - start.z, 5.0f * 2.0f * DT, 1e-3f);
-            EXPECT_FLOAT_EQ(cam->getPosition().y, start.y);
-            zqtest::pushKey(SDL_SCANCODE_W, false);
-            CCameraManager::deleteInstance();
-            return true;
+        .key("W up", SDL_SCANCODE_W, false)
+        .then("released", [&] {
+            still = step() == 0.0f ? still + 1 : 0;
+            return still == 3;
         });
-    EXPECT_EQ(script.run("dbgcam", 600), "");
+    EXPECT_EQ(run.run(), "");
+    CCameraManager::deleteInstance();
 }
 
 // The data set's camera paths: each event's rows load into the chapter bank without a failure
@@ -321,7 +332,7 @@ TEST(CCameraAnm, EveryDataSetPathLoadsAndPlaysToItsEnd) {
         }
     }
     ASSERT_EQ(count, 114u);
-    EXPECT_TRUE(zqtest::runOnceInFrame([&] {
+    EXPECT_TRUE(zqtest::GameRun::inFrame([&] {
         initErrorManager();
         clearOperatorError();
         // One event's paths at a time, as the events load them.

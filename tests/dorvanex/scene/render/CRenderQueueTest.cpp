@@ -6,8 +6,8 @@
 #include "dorvanex/scene/CSPModel.h"
 #include "dorvanex/scene/CSPSprite.h"
 #include "tests/dorvanex/scene/render/SceneFixtures.h"
+#include "tests/support/GameRun.h"
 #include "tests/support/GoldenImage.h"
-#include "tests/zq/gl/FrameworkRun.h"
 #include "zq/gl/ZqGlModel.h"
 #include "zq/gl/ZqGlState.h"
 #include "zq/gl/ZqGlSystem.h"
@@ -177,7 +177,7 @@ TEST(CRenderQueue, ShadowMatrixFlattensAlongTheLight) {
 }
 
 TEST(CRenderQueue, MaterialsAndAlphaDecideTransparency) {
-    EXPECT_TRUE(zqtest::runOnceInFrame([] {
+    EXPECT_TRUE(zqtest::GameRun::inFrame([] {
         scenetest::RenderSet set;
         set.queue->setCullEnable(false);
         ZqGlModel* const off = unitBox(u"solid", 0xFF0000FFu);
@@ -217,7 +217,7 @@ TEST(CRenderQueue, MaterialsAndAlphaDecideTransparency) {
 }
 
 TEST(CRenderQueue, FullPoolsDropPiecesAndCountThem) {
-    EXPECT_TRUE(zqtest::runOnceInFrame([] {
+    EXPECT_TRUE(zqtest::GameRun::inFrame([] {
         scenetest::RenderSet set;
         set.queue->setCullEnable(false);
         ZqGlModel* const box = unitBox(u"box", 0xFF0000FFu);
@@ -248,7 +248,7 @@ TEST(CRenderQueue, FullPoolsDropPiecesAndCountThem) {
 }
 
 TEST(CRenderQueue, ShadowStatesOnlyWithShadows) {
-    EXPECT_TRUE(zqtest::runOnceInFrame([] {
+    EXPECT_TRUE(zqtest::GameRun::inFrame([] {
         scenetest::RenderSet set;
         ZqGlState* const state = ZqGlState::getCurrent();
         ASSERT_NE(state, nullptr);
@@ -278,7 +278,7 @@ TEST(CRenderQueue, ShadowStatesOnlyWithShadows) {
 }
 
 TEST(CRenderQueue, DrawLatePresentsAndFlipsTheTargets) {
-    EXPECT_TRUE(zqtest::runOnceInFrame(
+    EXPECT_TRUE(zqtest::GameRun::inFrame(
         [] {
             ASSERT_TRUE(createOffscreenTargets());
             scenetest::RenderSet set;
@@ -303,7 +303,7 @@ TEST(CRenderQueue, DrawLatePresentsAndFlipsTheTargets) {
 // Models whose frame was drawn may go before the next clear: the queue's clear reads nothing
 // of them (AddressSanitizer watches).
 TEST(CRenderQueue, ClearTouchesNoModelGoneAfterItsFrame) {
-    EXPECT_TRUE(zqtest::runOnceInFrame([] {
+    EXPECT_TRUE(zqtest::GameRun::inFrame([] {
         scenetest::RenderSet set;
         set.queue->setCullEnable(false);
         ZqGlModel* const box = unitBox(u"box", 0xFF0000FFu);

@@ -5,7 +5,7 @@
 #include "dorvanex/scene/CSPBoneNoBlendAnim.h"
 #include "tests/dorvanex/scene/render/SceneFixtures.h"
 #include "tests/support/FileTestSupport.h"
-#include "tests/zq/gl/FrameworkRun.h"
+#include "tests/support/GameRun.h"
 #include "zq/gl/ZqGlAnimation.h"
 #include "zq/gl/ZqGlAnimationPlayer.h"
 #include "zq/gl/ZqGlModel.h"
@@ -42,7 +42,7 @@ void withBank(const std::function<void(scenetest::RenderSet&)>& body) {
          {BENT_CLIP, zq_anim_writer::write(scenetest::clip(12, 13, 1.0f, 10.0f))}},
         error))
         << error;
-    EXPECT_TRUE(zqtest::runOnceInFrame([&] {
+    EXPECT_TRUE(zqtest::GameRun::inFrame([&] {
         ASSERT_TRUE(scenetest::loadChapterBank(
             {{BODY, 1}, {CLIP12, 3}, {CLIP30, 3}, {SHORT_CLIP, 3}, {BENT_CLIP, 3}}));
         {

@@ -2,7 +2,7 @@
 // block, sizes from the texture, and a queued screen sprite sorted among transparent objects.
 #include "dorvanex/scene/CSPSprite.h"
 #include "tests/dorvanex/scene/render/SceneFixtures.h"
-#include "tests/zq/gl/FrameworkRun.h"
+#include "tests/support/GameRun.h"
 #include "zq/gl/ZqGlShader.h"
 #include "zq/gl/ZqGlTexture.h"
 
@@ -82,7 +82,7 @@ TEST(CSPSprite, HidingASharedBlockCollapsesIt) {
 }
 
 TEST(CSPSprite, SizesAndCoordinatesFromTheTexture) {
-    EXPECT_TRUE(zqtest::runOnceInFrame([] {
+    EXPECT_TRUE(zqtest::GameRun::inFrame([] {
         ZqGlTexture* const t = ZqGlTexture::createDynamic(256, 128);
         ASSERT_NE(t, nullptr);
         struct Row {
@@ -140,7 +140,7 @@ private:
 } // namespace
 
 TEST(CSPSprite, AQueuedScreenSpriteSortsByItsDepth) {
-    EXPECT_TRUE(zqtest::runOnceInFrame([] {
+    EXPECT_TRUE(zqtest::GameRun::inFrame([] {
         ASSERT_TRUE(createGameVertexDeclarations());
         scenetest::RenderSet set;
         std::vector<unsigned> seen;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <thread>
 
 namespace zmw = zq_model_writer;
@@ -85,6 +86,63 @@ zmw::Model body(const uint32_t bones, const uint8_t shader) {
     return m;
 }
 
+zmw::Model bendingColumn(const uint32_t lower, const uint32_t upper) {
+    constexpr float HALF = 20.0f;
+    // Ring heights and the weight of bone 0 on each.
+    constexpr float RINGS[][2] = {{0, 1},   {50, 1},  {90, 1}, {100, 0.5f},
+                                  {110, 0}, {150, 0}, {200, 0}};
+    // The four sides' corners (x, z) and outward normals.
+    constexpr float SIDES[4][3][2] = {{{-HALF, HALF}, {HALF, HALF}, {0, 1}},
+                                      {{HALF, HALF}, {HALF, -HALF}, {1, 0}},
+                                      {{HALF, -HALF}, {-HALF, -HALF}, {0, -1}},
+                                      {{-HALF, -HALF}, {-HALF, HALF}, {-1, 0}}};
+    zmw::Model m;
+    for (int b = 0; b < 2; ++b) {
+        zmw::Bone bone;
+        bone.name = "bone" + std::to_string(b);
+        bone.parent = b - 1;
+        bone.bind = zmw::Matrix::translation(0.0f, 100.0f * static_cast<float>(b), 0.0f);
+        m.bones.push_back(bone);
+    }
+    m.materials = {material(2, 0, false)};
+    zmw::Submodel s;
+    s.palette = {0, 1};
+    s.skinned = true;
+    s.blendWeights = 1;
+    s.normals = true;
+    s.uvs = false;
+    s.colours = true;
+    const auto vertex = [&](const float x, const float z, const float* ring, const float nx,
+                            const float nz) {
+        zmw::Vertex v;
+        v.position[0] = x;
+        v.position[1] = ring[0];
+        v.position[2] = z;
+        v.normal[0] = nx;
+        v.normal[1] = 0.0f;
+        v.normal[2] = nz;
+        v.blendIndices[1] = 1;
+        v.blendWeights[0] = ring[1];
+        v.colour = ring[1] <= 0.5f ? lower : upper;
+        s.vertices.push_back(v);
+    };
+    for (size_t r = 0; r + 1 < std::size(RINGS); ++r) {
+        for (const auto& side : SIDES) {
+            const auto base = static_cast<uint16_t>(s.vertices.size());
+            vertex(side[0][0], side[0][1], RINGS[r], side[2][0], side[2][1]);
+            vertex(side[1][0], side[1][1], RINGS[r], side[2][0], side[2][1]);
+            vertex(side[1][0], side[1][1], RINGS[r + 1], side[2][0], side[2][1]);
+            vertex(side[0][0], side[0][1], RINGS[r + 1], side[2][0], side[2][1]);
+            s.indices.insert(s.indices.end(),
+                             {base, static_cast<uint16_t>(base + 1),
+                              static_cast<uint16_t>(base + 2), base,
+                              static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)});
+        }
+    }
+    m.submodels = {s};
+    return m;
+}
+
 zmw::Model box(const float min[3], const float max[3], const uint32_t argb, const uint8_t shader,
                const uint8_t technique) {
     zmw::Model m;
@@ -126,6 +184,27 @@ zaw::Animation clip(const int16_t frames, const uint32_t bones, const float bend
         t.values = {0.0f, step, 0.0f};
         a.tracks.push_back(t);
     }
+    return a;
+}
+
+zaw::Animation bendClip(const int16_t frames, const float bend) {
+    zaw::Animation a;
+    a.frameCount = frames;
+    a.loopMode = 1;
+    a.fps = 60;
+    a.parents = {-1, 0};
+    zaw::Track turn;
+    turn.type = 1;
+    turn.bone = 1;
+    turn.frames = {0, static_cast<uint16_t>(frames - 1)};
+    const float half = bend / 2.0f;
+    turn.values = {0, 0, 0, 1, 0, 0, std::sin(half), std::cos(half)};
+    zaw::Track up;
+    up.type = 29;
+    up.bone = 1;
+    up.frames = {0};
+    up.values = {0.0f, 100.0f, 0.0f};
+    a.tracks = {turn, up};
     return a;
 }
 

@@ -32,6 +32,9 @@ struct RenderSet {
 // A body of three submodels (legs, torso, head, each a box) over a chain of `bones` bones,
 // bone 12 named "Head"; material shader `shader`.
 zq_model_writer::Model body(uint32_t bones = 13, uint8_t shader = 0);
+// A column 200 high over two bones (bone 1 at y = 100), skinned: the lower half on bone 0, the
+// upper half on bone 1, the ring at the joint half on each; `lower` and `upper` colour them.
+zq_model_writer::Model bendingColumn(uint32_t lower, uint32_t upper);
 // A box from min to max of one colour, rigid on bone 0; blended when alpha < 1.
 zq_model_writer::Model box(const float min[3], const float max[3], uint32_t argb,
                            uint8_t shader = 2, uint8_t technique = 0);
@@ -39,6 +42,9 @@ zq_model_writer::Model box(const float min[3], const float max[3], uint32_t argb
 // z by up to `bend` radians over the clip, the others stand `step` apart on y.
 zq_anim_writer::Animation clip(int16_t frames, uint32_t bones, float bend = 0.0f,
                                float step = 10.0f, uint8_t loop = 1);
+// A clip of `frames` frames at 60 per second over the column's two bones: bone 1 turns about
+// z from 0 to `bend` radians.
+zq_anim_writer::Animation bendClip(int16_t frames, float bend);
 // A camera path of `frames` frames moving from `from` to `to`, looking down -z with a yaw of
 // `yaw` radians.
 zq_anim_writer::CameraAnimation dolly(int16_t frames, const float from[3], const float to[3],

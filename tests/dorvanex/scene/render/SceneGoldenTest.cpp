@@ -3,17 +3,19 @@
 //   1. opaque boxes, two half-transparent quads with a 3D sprite between them, and planar
 //      shadows that overlap without darkening the ground twice;
 //   2. a billboard facing the camera from two places;
-//   3. a path camera on a dolly past coloured posts, playing and holding.
+//   3. a path camera on a dolly past coloured posts, playing and holding;
+//   4. a skinned column bending at its joint, with a rigid box riding on its upper bone.
 #include "dorvanex/core/render/GameEffects.h"
 #include "dorvanex/core/render/GameRender.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/CSPBoneNoBlendAnim.h"
 #include "dorvanex/scene/CSPModel.h"
 #include "dorvanex/scene/CSPSprite.h"
 #include "tests/dorvanex/scene/render/SceneFixtures.h"
 #include "tests/support/FileTestSupport.h"
+#include "tests/support/GameRun.h"
 #include "tests/support/GoldenImage.h"
-#include "tests/zq/gl/FrameworkRun.h"
 #include "zq/zq.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,10 +93,42 @@ uint32_t channel(const uint32_t argb, const int shift) {
     return (argb >> shift) & 0xFFu;
 }
 
+// The mean position of the pixels a test picks; (-1, -1) for none.
+std::pair<float, float> centreOf(const zqtest::Image& picture,
+                                 const std::function<bool(int r, int g, int b)>& picks) {
+    double x = 0.0;
+    double y = 0.0;
+    uint32_t n = 0;
+    for (uint32_t py = 0; py < picture.height; ++py) {
+        for (uint32_t px = 0; px < picture.width; ++px) {
+            const uint32_t p = picture.at(px, py);
+            if (picks(static_cast<int>(channel(p, 16)), static_cast<int>(channel(p, 8)),
+                      static_cast<int>(channel(p, 0)))) {
+                x += px;
+                y += py;
+                ++n;
+            }
+        }
+    }
+    return n == 0 ? std::pair{-1.0f, -1.0f}
+                  : std::pair{static_cast<float>(x / n), static_cast<float>(y / n)};
+}
+
+// The lit colours of the bending column's parts, told apart by their strongest channels.
+bool isYellow(const int r, const int g, const int b) {
+    return r > 2 * b + 30 && g > 2 * b + 30;
+}
+bool isRed(const int r, const int g, const int b) {
+    return r > g + 60 && r > b + 60;
+}
+bool isBlue(const int r, const int g, const int b) {
+    return b > r + 60 && b > g + 20;
+}
+
 } // namespace
 
 TEST(SceneGolden, OrderTransparencyAndShadowsDarkenOnce) {
-    EXPECT_TRUE(zqtest::runOnceInFrame(
+    EXPECT_TRUE(zqtest::GameRun::inFrame(
         [] {
             Stage stage;
             const float groundLo[3] = {-800, -10, -800};
@@ -172,7 +207,7 @@ TEST(SceneGolden, OrderTransparencyAndShadowsDarkenOnce) {
 }
 
 TEST(SceneGolden, ABillboardFacesTheCameraFromTwoPlaces) {
-    EXPECT_TRUE(zqtest::runOnceInFrame(
+    EXPECT_TRUE(zqtest::GameRun::inFrame(
         [] {
             Stage stage;
             CSPBillboard board(nullptr, 200.0f, 120.0f, 0.0f, 0.0f, -1.0f, -1.0f);
@@ -210,7 +245,7 @@ TEST(SceneGolden, APathCameraPlaysAndHolds) {
     ASSERT_TRUE(scenetest::writeArchive(
         30, {{336, zq_anim_writer::write(scenetest::dolly(61, from, to, 0.3f))}}, error))
         << error;
-    EXPECT_TRUE(zqtest::runOnceInFrame(
+    EXPECT_TRUE(zqtest::GameRun::inFrame(
         [] {
             ASSERT_TRUE(scenetest::loadChapterBank({{336, 5}}));
             {
@@ -252,6 +287,73 @@ TEST(SceneGolden, APathCameraPlaysAndHolds) {
                 stage.frame(camera, draws);
                 const zqtest::Image held = stage.frame(camera, draws);
                 EXPECT_TRUE(zqtest::imagesMatch(held, at30, "scene_dolly_held", 0, 0));
+            }
+            CResourceManager::deleteInstance();
+        },
+        1024, 768));
+}
+
+// Disabled until skinned drawing is mended: with the bone matrices right (the attached cap,
+// drawn with bone 1's matrix as its world, turns as it should), the vertices skinned to that
+// bone come out mirrored through the joint, with the framework's own effect as with the
+// game's. Run with --gtest_also_run_disabled_tests; ZQ_UPDATE_GOLDEN=1 then writes the two
+// pictures once they are right.
+TEST(SceneGolden, DISABLED_ASkinnedBendCarriesAnAttachedModel) {
+    ScratchFolder scratch;
+    constexpr int32_t COLUMN = 351;
+    constexpr int32_t BEND = 352;
+    constexpr uint32_t LOWER = 0xFFD04030u;
+    constexpr uint32_t UPPER = 0xFF3060D0u;
+    constexpr uint32_t CAP = 0xFFF0D020u;
+    std::string error;
+    ASSERT_TRUE(scenetest::writeArchive(
+        33,
+        {{COLUMN, zq_model_writer::write(scenetest::bendingColumn(LOWER, UPPER))},
+         {BEND, zq_anim_writer::write(scenetest::bendClip(31, std::numbers::pi_v<float> / 2.0f))}},
+        error))
+        << error;
+    EXPECT_TRUE(zqtest::GameRun::inFrame(
+        [&] {
+            ASSERT_TRUE(scenetest::loadChapterBank({{COLUMN, 1}, {BEND, 3}}));
+            {
+                Stage stage;
+                CSPBoneNoBlendAnim column(COLUMN);
+                ASSERT_TRUE(column.load(CResourceManager::getInstance()->getAnimation(
+                    BEND, CResourceManager::BANK_CHAPTER)));
+                // A cap on top of the upper bone, in that bone's space.
+                const float lo[3] = {-30.0f, 100.0f, -30.0f};
+                const float hi[3] = {30.0f, 130.0f, 30.0f};
+                CSPModel cap;
+                cap.setModel(stage.model(scenetest::box(lo, hi, CAP)), nullptr, 0);
+                cap.attach(&column, 1);
+                ASSERT_TRUE(cap.isAttached());
+                CBaseCamera camera;
+                camera.setPerspectiveFov(FOV, ASPECT, 10.0f, 10000.0f);
+                camera.lookAt(ZqVector3(0.0f, 150.0f, 700.0f), ZqVector3(0.0f, 120.0f, 0.0f),
+                              ZqVector3(0.0f, 1.0f, 0.0f));
+                const auto draws = [&] {
+                    column.draw(0.0f);
+                    cap.draw(0.0f, nullptr, nullptr, 0);
+                };
+                // Straight at frame 0; at frame 20 the upper half has turned 60 degrees to the
+                // left, and the cap with it.
+                const zqtest::Image straight = stage.frame(camera, draws);
+                EXPECT_TRUE(zqtest::matchesGolden(straight, "dorvanex/scene_bend_0.png", 2, 20));
+                column.update(20.0f * 1000.0f / 60.0f);
+                const zqtest::Image bent = stage.frame(camera, draws);
+                const auto [capX0, capY0] = centreOf(straight, isYellow);
+                const auto [capX1, capY1] = centreOf(bent, isYellow);
+                ASSERT_GE(capX0, 0.0f);
+                ASSERT_GE(capX1, 0.0f);
+                EXPECT_NEAR(capX0, 512.0f, 8.0f);
+                EXPECT_LT(capX1, capX0 - 100.0f);
+                EXPECT_GT(capY1, capY0 + 20.0f);
+                // The lower half stays where it was; the upper half follows the cap.
+                const auto [lowX0, lowY0] = centreOf(straight, isRed);
+                const auto [lowX1, lowY1] = centreOf(bent, isRed);
+                EXPECT_NEAR(lowX1, lowX0, 3.0f);
+                EXPECT_NEAR(lowY1, lowY0, 3.0f);
+                EXPECT_LT(centreOf(bent, isBlue).first, centreOf(straight, isBlue).first - 50.0f);
             }
             CResourceManager::deleteInstance();
         },
