@@ -28,13 +28,6 @@ constexpr Range RANGES[] = {
     {44, 44, 0, 1}, {46, 46, 1, 10}, {67, 67, 0, 1}, {68, 77, 0, 99},
 };
 
-constexpr int32_t SOUND_LEVELS = 30;
-
-float volumeOf(const int32_t level) {
-    return (level >= 0 && level <= SOUND_LEVELS ? static_cast<float>(level) : 0.0f) /
-           static_cast<float>(SOUND_LEVELS);
-}
-
 void decode(const uint8_t* const payload, int32_t* const values) {
     const ZqByteReader r(payload, CGameSettings::FILE_SIZE);
     for (int32_t i = 0; i < CGameSettings::COUNT; ++i) {
@@ -160,9 +153,8 @@ int32_t CGameSettings::save() {
 }
 
 void CGameSettings::applyVolumes() const {
-    CSoundManager* const sound = CSoundManager::getInstance();
-    sound->setBgmOptionVolume(volumeOf(m_values[0]));
-    sound->setSeMasterVolume(volumeOf(m_values[1]));
+    setBgmVolumeLevel(m_values[0]);
+    setSeVolumeLevel(m_values[1]);
 }
 
 int32_t CGameSettings::resetAll() {
