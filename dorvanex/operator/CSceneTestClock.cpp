@@ -205,6 +205,9 @@ uint32_t CSceneTestClock::main1(const float timeTick) {
         quit();
         return RESULT_REMOVE;
     }
+    if (m_pDisplay) {
+        m_pDisplay->setStatus(m_end.statusToShow());
+    }
     addDrawTask(DRAW_PRIORITY, 0.0f);
     return 0;
 }
@@ -212,7 +215,6 @@ uint32_t CSceneTestClock::main1(const float timeTick) {
 void CSceneTestClock::draw(float) {
     clearOperatorScreen();
     if (m_pDisplay) {
-        m_pDisplay->setStatus(m_end.statusToShow());
         m_pDisplay->draw();
     }
 }
