@@ -344,23 +344,20 @@ void CTestDisp::drawLine(const Item& item) const {
 }
 
 void CTestDisp::draw() const {
+    // One batch for the lines, the help, the prompt and the status: each print has its colour.
     ZqGlFont::begin();
     for (int32_t i = 0; i < m_count; ++i) {
         drawLine(m_items[static_cast<size_t>(i)]);
     }
-    ZqGlFont::end();
 
-    ZqGlFont::begin();
     ZqGlFont::setColor(TEST_WHITE);
     if (m_helpSet >= 0 && m_helpSet < NR_HELP_SETS) {
         for (const HelpLine& line : HELP_SETS[m_helpSet]) {
             printNarrow(getTestMenuFont(TestMenuFont::HELP), line);
         }
     }
-    ZqGlFont::end();
 
     // The prompt keeps its place while hidden (drawn fully transparent).
-    ZqGlFont::begin();
     ZqGlFont::setColor(m_promptShown ? TEST_WHITE : TEST_CLEAR);
     printNarrow(getTestMenuFont(TestMenuFont::PROMPT), PROMPT_TEXT);
     printNarrow(getTestMenuFont(TestMenuFont::PROMPT_YES), PROMPT_YES);
@@ -372,7 +369,6 @@ void CTestDisp::draw() const {
         ZqGlFont::setColor(yes ? TEST_WHITE : TEST_RED);
         printNarrow(getTestMenuFont(TestMenuFont::PROMPT_NO), PROMPT_NO);
     }
-    ZqGlFont::end();
 
     const char* status = nullptr;
     uint32_t colour = TEST_WHITE;
@@ -391,11 +387,10 @@ void CTestDisp::draw() const {
         break;
     }
     if (status != nullptr) {
-        ZqGlFont::begin();
         ZqGlFont::setColor(colour);
         printNarrow(getTestMenuFont(TestMenuFont::STATUS), {status, STATUS_X, STATUS_Y});
-        ZqGlFont::end();
     }
+    ZqGlFont::end();
     ZqGlFont::setColor(TEST_WHITE);
 }
 
