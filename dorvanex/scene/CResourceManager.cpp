@@ -5,6 +5,7 @@
 #include "dorvanex/scene/CCharacterFace.h"
 #include "dorvanex/scene/CPmEffectSet.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/TestMenuFonts.h"
 #include "zq/platform/os/utf.h"
 #include "zq/zq.h"
 
@@ -125,12 +126,7 @@ CResourceManager::~CResourceManager() {
     }
     releaseBank(BANK_RESIDENT);
     releaseBank(BANK_CHAPTER);
-    for (ZqGlFont*& font : m_fonts) {
-        if (font != nullptr) {
-            font->release();
-            font = nullptr;
-        }
-    }
+    releaseTestMenuFonts();
 }
 
 uint32_t CResourceManager::getState(const uint32_t bank) const {
@@ -538,12 +534,20 @@ void CResourceManager::loadFace(const Request& r, const uint32_t bank) {
 }
 
 void CResourceManager::loadFonts(const Request& r) {
-    for (ZqGlFont*& font : m_fonts) {
-        if (font != nullptr) {
-            font->release();
-        }
-        font = ZqGlFont::create(FONT_BOLD, FONT_WIDTH, FONT_HEIGHT, r.data, r.size, u"Geneva");
+    // The six operator fonts, made alike: the line font, the three prompt fonts, help, status.
+    const auto make = [&r] {
+        return ZqGlFont::create(FONT_BOLD, FONT_WIDTH, FONT_HEIGHT, r.data, r.size, u"Geneva");
+    };
+    setTestMenuFont(make());
+    for (int n = 0; n < 3; ++n) {
+        setTestMenuPromptFont(n, make());
     }
+    setTestMenuHelpFont(make());
+    setTestMenuStatusFont(make());
+}
+
+ZqGlFont* CResourceManager::getFont(const uint32_t i) const {
+    return i < NR_FONTS ? getTestMenuFont(static_cast<TestMenuFont>(i)) : nullptr;
 }
 
 void CResourceManager::releaseBank(const uint32_t bank) {

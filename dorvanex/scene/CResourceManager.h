@@ -82,7 +82,8 @@ public:
     // The loaded face (possibly empty when its file was refused), null when absent.
     CCharacterFace* getFace(int32_t index, uint32_t bank) const;
     const SoundList& getSoundList() const { return m_soundList; }
-    ZqGlFont* getFont(uint32_t i) const { return i < NR_FONTS ? m_fonts[i] : nullptr; }
+    // The operator fonts the loader made (TestMenuFonts.h slots 0..5); null before.
+    ZqGlFont* getFont(uint32_t i) const;
     // The manifest indices dropped since the bank was last requested, in the order they failed.
     const std::vector<int32_t>& getFailed(uint32_t bank) const;
 
@@ -127,7 +128,6 @@ private:
     // finish, since the worker writes into them.
     std::vector<std::unique_ptr<Archive>> m_abandoned;
     SoundList m_soundList;
-    ZqGlFont* m_fonts[NR_FONTS] = {};
     bool m_holdChapterBank = false;
 
     static std::unique_ptr<CResourceManager> m_pInstance;

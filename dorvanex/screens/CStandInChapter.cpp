@@ -3,9 +3,7 @@
 #include "dorvanex/core/cabinet/CabinetIo.h"
 
 #include "dorvanex/core/cabinet/CCredit.h"
-#include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
-#include "dorvanex/core/flow/OperatorErrors.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/play/CTaskBackGround.h"
 #include "dorvanex/core/render/GameDebug.h"
@@ -15,12 +13,6 @@
 #include "zq/zq.h"
 
 bool CStandInChapter::create() {
-    if (m_number == chapterNumber(ChapterId::BOOT)) {
-        setTestButtonEnabled(true);
-        initLedController();
-    } else if (m_number == chapterNumber(ChapterId::SELF_CHECK)) {
-        setTestButtonEnabled(true);
-    }
     return true;
 }
 
@@ -48,10 +40,6 @@ bool CStandInChapter::start() {
         CCredit::setDisplay(true);
         CCredit::setCoinAccept(true);
     }
-    if (m_number == chapterNumber(ChapterId::BOOT)) {
-        bool enabled = false;
-        return pollLedState(&enabled) || getLampTask() == nullptr;
-    }
     return true;
 }
 
@@ -73,13 +61,5 @@ void CStandInChapter::render(float) {
     zqSprintf(line, 128, u"chapter %d  coins %u %u", m_number, cabinet::boardGetCoinStock(0),
               cabinet::boardGetCoinStock(1));
     drawDebugText(32, 32, line, 0xFFFFFFFFu);
-    if (m_number == chapterNumber(ChapterId::SELF_CHECK)) {
-        uint16_t subCode = 0;
-        const int32_t row = getOperatorErrorRow(&subCode);
-        if (row >= 0) {
-            zqSprintf(line, 128, u"operator error %d (%u)", row, static_cast<unsigned>(subCode));
-            drawDebugText(32, 56, line, 0xFFFF4040u);
-        }
-    }
     presentRenderTarget();
 }

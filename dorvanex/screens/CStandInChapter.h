@@ -1,11 +1,8 @@
-// CStandInChapter: stand-in until the front-end screens, the operator chapters and the event
-// directors land. One class for every chapter number that has a class: it loads nothing but
-// the resident bank (chapter 0), shows its number, and goes on to the successors the chapter
-// table gives it: one when player 1's first button goes on, the other after
-// STAND_IN_DURATION_MS of frame time. The
-// boot (41) and self-check (42) stand-ins enable TEST as the real ones do; 41 starts the LED
-// controller and 42 shows the pending operator error. The start-up stand-in (0) loads the resident
-// bank and then sets up the background.
+// CStandInChapter: stand-in until the front-end screens and the event directors land. One
+// class for every chapter number that has no class yet: it loads nothing but the resident
+// bank (chapter 0), shows its number, and goes on to the successors the chapter table gives
+// it: one when player 1's first button goes on, the other after STAND_IN_DURATION_MS of frame
+// time. The start-up stand-in (0) loads the resident bank and then sets up the background.
 // Stand-in: shows its number, goes on after 3 s or a button; replaced by #46 to #63.
 #pragma once
 

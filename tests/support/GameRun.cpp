@@ -266,6 +266,19 @@ GameRun& GameRun::boardKey(const uint32_t frame, const uint8_t key, const bool d
     });
 }
 
+GameRun& GameRun::boardKeyNow(std::string name, const uint8_t key, const bool down) {
+    return then(std::move(name), [key, down] {
+        zqp::hid::test::key(key, down);
+        boardSettle();
+        return true;
+    });
+}
+
+GameRun& GameRun::everyFrame(Action action) {
+    m_everyFrame.push_back(std::move(action));
+    return *this;
+}
+
 GameRun& GameRun::coin(const uint32_t frame, const uint32_t slot) {
     return at(frame, [slot] {
         zqp::hid::test::addCoins(slot, 1);
@@ -354,6 +367,9 @@ void GameRun::onFrame(const uint32_t frame) {
             *shot->second = readFrontBuffer(*ZqGlSystem::getD3dDevice(), ZqSystem::getClientWidth(),
                                             ZqSystem::getClientHeight());
         }
+    }
+    for (const Action& action : m_everyFrame) {
+        action();
     }
     const auto [first, last] = m_actions.equal_range(frame);
     for (auto it = first; it != last; ++it) {

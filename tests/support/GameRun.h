@@ -135,6 +135,10 @@ public:
     // A key of the simulated board going down or up (framework key codes: 5 and 6 coins, 9
     // SERVICE, T TEST; see hid_test.h).
     GameRun& boardKey(uint32_t frame, uint8_t key, bool down);
+    // A step: a key of the simulated board going down or up now.
+    GameRun& boardKeyNow(std::string name, uint8_t key, bool down);
+    // An action at the start of every frame, before the timed ones.
+    GameRun& everyFrame(Action action);
     // A coin dropped into slot 0 or 1.
     GameRun& coin(uint32_t frame, uint32_t slot = 0);
     // A ".btn" image or a text script of tools/btn replayed on the player's buttons from the
@@ -183,6 +187,7 @@ private:
     GameEnvironment m_environment;
     std::vector<Entry> m_steps;
     std::multimap<uint32_t, Action> m_actions;
+    std::vector<Action> m_everyFrame;
     std::map<uint32_t, Image*> m_pictures;
     std::vector<ChapterSeen> m_chapters;
     size_t m_current = 0;

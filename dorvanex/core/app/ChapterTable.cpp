@@ -2,6 +2,9 @@
 
 #include "dorvanex/core/flow/CSequence.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
+#include "dorvanex/operator/CChapterBoot.h"
+#include "dorvanex/operator/CChapterSelfCheck.h"
+#include "dorvanex/operator/CSceneTestmenu.h"
 #include "dorvanex/screens/CStandInChapter.h"
 
 namespace {
@@ -9,6 +12,10 @@ namespace {
 std::unique_ptr<CSequence> makeStandIn(const ChapterRow& row) {
     return std::make_unique<CStandInChapter>(chapterNumber(row.id), chapterNumber(row.next),
                                              chapterNumber(row.nextOnButton));
+}
+
+template <class Chapter> std::unique_ptr<CSequence> make(const ChapterRow&) {
+    return std::make_unique<Chapter>();
 }
 
 // A stand-in row whose successor does not depend on the button.
@@ -52,9 +59,10 @@ constexpr ChapterRow CHAPTERS[] = {
     standIn(TEST_GAMES, "test games", EVENT_100M),
     standIn(TEST_INTERNET_RANKING, "test internet ranking", WARNING),
     standIn(TEST_SCENE_2, "test scene 2", WARNING),
-    standIn(OPERATOR_MENU, "operator menu", WARNING),
-    standIn(BOOT, "boot", SELF_CHECK),
-    standIn(SELF_CHECK, "self-check", WARNING),
+    // The operator chapters name their successors themselves.
+    {OPERATOR_MENU, "operator menu", make<COptionScene>, WARNING, WARNING},
+    {BOOT, "boot", make<CChapterBoot>, SELF_CHECK, SELF_CHECK},
+    {SELF_CHECK, "self-check", make<CChapterSelfCheck>, WARNING, WARNING},
 };
 
 } // namespace

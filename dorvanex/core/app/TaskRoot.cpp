@@ -23,6 +23,8 @@
 #include "dorvanex/core/sound/CTaskSound.h"
 #include "dorvanex/dld/CDldTask.h"
 #include "dorvanex/event/COfflineNotice.h"
+#include "dorvanex/operator/CChapterBoot.h"
+#include "dorvanex/operator/CChapterSelfCheck.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CPmEffectSystem.h"
 #include "dorvanex/scene/CResourceManager.h"
@@ -104,6 +106,9 @@ uint32_t TaskRoot::init() {
     cabinet::boardInit();
     createGameVertexDeclarations();
     initErrorManager();
+    // A new start of the game: no boot results, the next self-check is the first pass.
+    CChapterBoot::resetResults();
+    CChapterSelfCheck::resetFirstPass();
 
     CCredit* const credit = CCredit::getInstance();
     credit->createDisplay();
@@ -138,7 +143,11 @@ uint32_t TaskRoot::main1(const float timeTick) {
         ZqSystem::quit();
         return 0;
     }
-    if (isTestButtonEnabled() && running && isPlayerButtonOn(0, CInputManager::BUTTON_TEST)) {
+    // TEST opens the operator menu from the attract demo only: elsewhere the chapter that
+    // runs may answer TEST itself (the self-check's repairs).
+    const bool attract = manager->getCurrentSequence() == chapterNumber(ChapterId::DEMO_LOOP);
+    if (isTestButtonEnabled() && running && attract &&
+        isPlayerButtonOn(0, CInputManager::BUTTON_TEST)) {
         clearPendingRankEntries();
         CGameWork::getInstance().resetRankingCursor();
         CGameFade::clear();

@@ -3,8 +3,9 @@
 // declarations, the frame-level child tasks (credit 3, lamps 3, layout 5, fade 6, sound 4,
 // background 2), asks for chapter 0 and makes the two off-screen targets and the random
 // generator; each frame it ticks the input and watches the cancel key (quits in a running
-// chapter) and TEST (opens the operator menu once enabled); its quit tears everything down.
-// Also the render services every chapter shares (see GameRender.h). Main thread only.
+// chapter) and TEST (opens the operator menu from the attract demo once enabled); its quit tears
+// everything down. Also the render services every chapter shares (see GameRender.h). Main thread
+// only.
 #pragma once
 
 #include "dorvanex/core/flow/ChapterId.h"

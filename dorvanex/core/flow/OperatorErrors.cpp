@@ -1,46 +1,61 @@
 #include "dorvanex/core/flow/OperatorErrors.h"
 
+#include <iterator>
+
 namespace {
 
-constexpr int32_t NR_ROWS = 31;
-
-int32_t g_row = -1;
-uint16_t g_subCode = 0;
-
-int32_t priorityOf(const int32_t row) {
-    return row < 0 ? 0 : 1;
-}
+// Priority of each row of the table; -1 marks the indices without a row. Confirmation (30)
+// waits for an operator button like the other rows of priority 1.
+constexpr int32_t PRIORITIES[CDekaErrorManager::NR_ROWS] = {
+    2, 2, -1, -1, 2, 2, -1, -1, 2, 2, // 0..9
+    2, 1, 1,  1,  1, 1, 1,  2,  2, 2, // 10..19
+    1, 1, 1,  1,  0, 0, 2,  1,  1, 0, // 20..29
+    1,                                // 30
+};
+static_assert(std::size(PRIORITIES) == CDekaErrorManager::NR_ROWS);
 
 } // namespace
 
+CDekaErrorManager& CDekaErrorManager::getInstance() {
+    static CDekaErrorManager manager;
+    return manager;
+}
+
+int32_t CDekaErrorManager::priorityOf(const int32_t row) {
+    return row >= 0 && row < NR_ROWS ? PRIORITIES[row] : -1;
+}
+
+void CDekaErrorManager::postError(const int32_t row, const uint16_t subCode) {
+    const int32_t priority = priorityOf(row);
+    if (priority < 0) {
+        return;
+    }
+    const int32_t current = m_current == NONE ? 0 : priorityOf(m_current);
+    if (priority >= current) {
+        m_current = row;
+        m_subCode = subCode;
+    }
+}
+
+void CDekaErrorManager::clear() {
+    m_current = NONE;
+    m_subCode = 0;
+}
+
 void initErrorManager() {
-    clearOperatorError();
+    CDekaErrorManager::getInstance().clear();
 }
 
 void quitErrorManager() {}
 
 void postOperatorError(const int32_t row, const uint16_t subCode) {
-    if (row < 0 || row >= NR_ROWS) {
-        return;
-    }
-    if (priorityOf(row) >= priorityOf(g_row)) {
-        g_row = row;
-        g_subCode = subCode;
-    }
-}
-
-int32_t getOperatorErrorRow(uint16_t* const subCode) {
-    if (subCode != nullptr) {
-        *subCode = g_subCode;
-    }
-    return g_row;
+    CDekaErrorManager::getInstance().postError(row, subCode);
 }
 
 int32_t hasOperatorError() {
-    return g_row >= 0 ? -1 : 0;
+    return CDekaErrorManager::getInstance().hasError() ? -1 : 0;
 }
 
 void clearOperatorError() {
-    g_row = -1;
-    g_subCode = 0;
+    CDekaErrorManager::getInstance().clear();
 }

@@ -65,6 +65,10 @@ bool isPlayerButtonOn(const uint32_t player, const uint32_t button) {
     return CInputManager::getInstance()->getButtonOn(player, button);
 }
 
+bool isOperatorButtonOn(const uint32_t button) {
+    return CInputManager::getInstance()->getButtonOn(0, button);
+}
+
 bool isAnyPlayerButtonOn(const uint32_t button) {
     return CInputManager::getInstance()->getButtonOnAny(button);
 }

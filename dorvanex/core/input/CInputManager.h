@@ -48,6 +48,8 @@ private:
 };
 
 bool isPlayerButtonOn(uint32_t player, uint32_t button);
+// The went-on edge of an operator button (TEST, SERVICE) on input set 0, replay included.
+bool isOperatorButtonOn(uint32_t button);
 bool isAnyPlayerButtonOn(uint32_t button);
 bool isPlayerButtonOff(uint32_t player, uint32_t button);
 bool isPlayerButtonRepeat(uint32_t player, uint32_t button);

@@ -112,13 +112,6 @@ constexpr bool isInSettingOrder() {
 }
 static_assert(isInSettingOrder(), "the settings table holds one row per setting, in order");
 
-constexpr int32_t SOUND_LEVELS = 30;
-
-float volumeOf(const int32_t level) {
-    return (level >= 0 && level <= SOUND_LEVELS ? static_cast<float>(level) : 0.0f) /
-           static_cast<float>(SOUND_LEVELS);
-}
-
 void decode(const uint8_t* const payload, int32_t* const values) {
     const ZqByteReader r(payload, CGameSettings::FILE_SIZE);
     for (int32_t i = 0; i < CGameSettings::COUNT; ++i) {
@@ -239,9 +232,8 @@ int32_t CGameSettings::save() {
 }
 
 void CGameSettings::applyVolumes() const {
-    CSoundManager* const sound = CSoundManager::getInstance();
-    sound->setBgmOptionVolume(volumeOf(getValue(GameSetting::BGM_VOLUME)));
-    sound->setSeMasterVolume(volumeOf(getValue(GameSetting::SE_VOLUME)));
+    setBgmVolumeLevel(getValue(GameSetting::BGM_VOLUME));
+    setSeVolumeLevel(getValue(GameSetting::SE_VOLUME));
 }
 
 int32_t CGameSettings::resetAll() {

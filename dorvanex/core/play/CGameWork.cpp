@@ -45,6 +45,11 @@ void CGameWork::setEntryState(const uint32_t player, const int32_t state) {
     }
 }
 
+void CGameWork::clearEntryWords() {
+    m_entryState[0] = 0;
+    m_entryState[1] = 0;
+}
+
 const CGameWork::EventRecord* CGameWork::getEventRecord(const uint32_t event) const {
     return event < NR_EVENTS ? &m_records[event] : nullptr;
 }

@@ -70,6 +70,8 @@ public:
     void setModeChoice(int32_t choice) { m_modeChoice = choice; }
     int32_t getEntryState(uint32_t player) const { return player < 2 ? m_entryState[player] : 0; }
     void setEntryState(uint32_t player, int32_t state);
+    // Both players' entry words back to 0.
+    void clearEntryWords();
     int32_t getOfflineWord() const { return m_offlineWord; }
     void setOfflineWord(int32_t word) { m_offlineWord = word; }
     // The six name bytes (not terminated when the name has six).

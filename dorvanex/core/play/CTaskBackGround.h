@@ -30,6 +30,9 @@ public:
     CDldElement* getSide(uint32_t n) const { return n == 0 ? m_pSide0 : m_pSide1; }
     CDldElement* getBanner() const { return m_pBanner; }
 
+    // While off (0), the background task leaves the cabinet lamps alone (the lamp check).
+    void setLampAnimation(const uint8_t on) { m_lampAnimation = on; }
+
     float m_timer = 0.0f;
     uint8_t m_lampAnimation = 1;
 

@@ -1,7 +1,5 @@
 #include "dorvanex/core/sound/CSoundManager.h"
 
-#include "dorvanex/core/opdata/CGameSettings.h"
-
 #include <algorithm>
 
 CSoundManager::Slot CSoundManager::m_slots[NR_SLOTS];
@@ -19,13 +17,6 @@ constexpr uint32_t DIRECT_COUNT_CODE = 10;
 
 const SoundList* g_soundList = nullptr;
 const SoundList* g_residentSoundList = nullptr;
-
-// The operator levels 0..30 of the music and effect volumes as factors; full volume before the
-// settings store exists.
-float operatorFactor(const GameSetting setting) {
-    const CGameSettings* const settings = CGameSettings::getInstance();
-    return settings != nullptr ? static_cast<float>(settings->getValue(setting)) / 30.0f : 1.0f;
-}
 
 // The play count a code gives; false leaves the slot's previous one.
 bool playCountOf(const uint32_t code, const bool se, uint32_t& count) {
@@ -111,14 +102,14 @@ bool CSoundManager::init() {
 
     m_defaultBgmFade = DEFAULT_BGM_FADE_MS;
     m_bgmVolume = 1.0f;
-    m_bgmOptionVolume = operatorFactor(GameSetting::BGM_VOLUME);
+    m_bgmOptionVolume = static_cast<float>(getBgmVolumeLevel()) / VOLUME_LEVELS;
     setBgmVolume(1.0f);
     setBgmPan(0.0f);
     setBgmPitch(1.0f);
     const bool bgmIo = ZqSdSound::setBgmFileIo(&m_bgmIo);
     const bool bgmDirectory = ZqSdSound::setBgmDirectory(BGM_DIRECTORY);
 
-    setSeMasterVolume(operatorFactor(GameSetting::SE_VOLUME));
+    setSeMasterVolume(static_cast<float>(getSeVolumeLevel()) / VOLUME_LEVELS);
     ZqSdSound::setSeFileIo(&m_seIo);
     ZqSdSound::setSeDirectory(SE_DIRECTORY);
     return bgmIo && bgmDirectory;
@@ -380,4 +371,38 @@ void playSeInGroup(const char16_t* const name, const uint32_t group, const uint3
 
 void playCursorOkSound() {
     playSeInGroup(CURSOR_OK_SOUND, CSoundManager::GROUP_COMMON, 0);
+}
+
+namespace {
+
+constexpr int32_t START_VOLUME_LEVEL = 20;
+int32_t g_bgmLevel = START_VOLUME_LEVEL;
+int32_t g_seLevel = START_VOLUME_LEVEL;
+
+int32_t checkedLevel(const int32_t level) {
+    return level >= 0 && level <= VOLUME_LEVELS ? level : 0;
+}
+
+float factorOf(const int32_t level) {
+    return static_cast<float>(level) / static_cast<float>(VOLUME_LEVELS);
+}
+
+} // namespace
+
+void setBgmVolumeLevel(const int32_t level) {
+    g_bgmLevel = checkedLevel(level);
+    CSoundManager::getInstance()->setBgmOptionVolume(factorOf(g_bgmLevel));
+}
+
+void setSeVolumeLevel(const int32_t level) {
+    g_seLevel = checkedLevel(level);
+    CSoundManager::getInstance()->setSeMasterVolume(factorOf(g_seLevel));
+}
+
+int32_t getBgmVolumeLevel() {
+    return g_bgmLevel;
+}
+
+int32_t getSeVolumeLevel() {
+    return g_seLevel;
 }

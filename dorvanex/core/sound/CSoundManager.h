@@ -128,3 +128,13 @@ private:
 void playSeInGroup(const char16_t* name, uint32_t group, uint32_t code);
 // The confirm sound of the select screens and event menus, once.
 void playCursorOkSound();
+
+// The operator's two volume levels, 0..30 (20 at start): the BGM level sets the manager's
+// music factor and the SE level its sound-effect volume, both to level / 30. A value outside
+// 0..30 becomes 0. The boot, the settings and the sound options page set them here only, so
+// the levels and the manager never disagree.
+inline constexpr int32_t VOLUME_LEVELS = 30;
+void setBgmVolumeLevel(int32_t level);
+void setSeVolumeLevel(int32_t level);
+int32_t getBgmVolumeLevel();
+int32_t getSeVolumeLevel();

@@ -3,6 +3,7 @@
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/flow/CSequence.h"
 #include "dorvanex/core/flow/OperatorErrors.h"
+#include "dorvanex/operator/OperatorErrorTable.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "tests/support/FakeClock.h"
 
@@ -163,8 +164,11 @@ TEST_F(ChapterManager, FailingCreateEndsInSelfCheckWithTheFileErrorPending) {
     EXPECT_FALSE(m_manager->changeSequence(17));
     EXPECT_EQ(m_manager->getCurrentSequence(), CSequenceManager::SELF_CHECK_CHAPTER);
     ASSERT_NE(m_manager->getCurrentTask(), nullptr);
-    uint16_t subCode = 0;
-    EXPECT_EQ(getOperatorErrorRow(&subCode), CSequenceManager::FILE_BROKEN_ERROR_ROW);
+    int32_t row = -1;
+    const ErrorRecord* const record = getOperatorError(&row);
+    EXPECT_EQ(row, CSequenceManager::FILE_BROKEN_ERROR_ROW);
+    ASSERT_NE(record, nullptr);
+    const auto subCode = static_cast<uint16_t>(record->subCode);
     EXPECT_EQ(subCode, 17);
     frames(4);
     EXPECT_EQ(gSeen[42].updates, 1);
@@ -184,8 +188,11 @@ TEST_F(ChapterManager, ALoadThatNeverEndsIsReplacedAfterSixtySeconds) {
     EXPECT_EQ(m_manager->getCurrentSequence(), CSequenceManager::SELF_CHECK_CHAPTER);
     EXPECT_EQ(m_manager->getPreviousSequence(), 19);
     EXPECT_EQ(gSeen[19].releases, 1);
-    uint16_t subCode = 0;
-    EXPECT_EQ(getOperatorErrorRow(&subCode), CSequenceManager::FILE_BROKEN_ERROR_ROW);
+    int32_t row = -1;
+    const ErrorRecord* const record = getOperatorError(&row);
+    EXPECT_EQ(row, CSequenceManager::FILE_BROKEN_ERROR_ROW);
+    ASSERT_NE(record, nullptr);
+    const auto subCode = static_cast<uint16_t>(record->subCode);
     EXPECT_EQ(subCode, 19);
 }
 

@@ -1,11 +1,12 @@
 // The game core run whole under the framework with its own window procedure and root task,
-// headless: the chapters follow one another from start-up, TEST opens the operator menu only
-// once a chapter enabled it, and the cancel key quits only a running chapter.
+// headless: the chapters follow one another from start-up (on drives whose clock is set, so the
+// self-check passes), TEST opens the operator menu only from the attract demo, and the cancel
+// key quits only a running chapter.
 #include "dorvanex/core/app/TaskRoot.h"
 #include "dorvanex/core/flow/CSequence.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/scene/CResourceManager.h"
-#include "tests/support/GameRun.h"
+#include "tests/support/GameRunOperator.h"
 #include "tests/support/InputTestSupport.h"
 #include "zq/system/ZqSystem_test.h"
 
@@ -30,12 +31,14 @@ uint32_t phase() {
 }
 
 TEST(GameFlow, ChaptersRunFromStartUpAndTheOperatorKeysActOnlyWhenAllowed) {
-    zqtest::GameRun run;
+    zqtest::OperatorRun run;
+    run.writeFile("testmode.dat", zqtest::settingsPayload(zqtest::OperatorRun::clockSet()));
     auto since = [&run] { return run.sinceStep(); };
     // Long frames only while a chapter runs: loading and starting (the boot chapter waits for
     // the LED controller's thread) keep the normal step.
     auto fast = [](const bool on) {
-        const bool running = phase() == CSequence::PHASE_RUN;
+        // The boot waits for the board and the LED controller in real time: normal frames there.
+        const bool running = phase() == CSequence::PHASE_RUN && chapter() < 40;
         zqtest::GameRun::setStep(on && running ? FAST_FRAME_MS : zqsystem::test::DEFAULT_STEP_MS);
     };
     // The cancel key counts only while the window has the focus.
@@ -49,10 +52,10 @@ TEST(GameFlow, ChaptersRunFromStartUpAndTheOperatorKeysActOnlyWhenAllowed) {
         .then("TEST ignored", [&] { return since() >= KEY_FRAMES && chapter() == 0; })
         .key("release TEST", SDL_SCANCODE_T, false)
         .then("TEST seen released", [&] { return since() >= KEY_FRAMES; })
-        .then("run on to the title",
+        .then("run on to the attract demo",
               [&] {
                   fast(true);
-                  return chapter() == 3 && phase() == CSequence::PHASE_RUN;
+                  return chapter() == 4 && phase() == CSequence::PHASE_RUN;
               })
         .then("back to normal frames",
               [&] {
@@ -62,11 +65,19 @@ TEST(GameFlow, ChaptersRunFromStartUpAndTheOperatorKeysActOnlyWhenAllowed) {
         .key("press TEST", SDL_SCANCODE_T, true)
         .then("operator menu opens", [] { return chapter() == TaskRoot::OPERATOR_MENU_CHAPTER; })
         .key("release TEST", SDL_SCANCODE_T, false)
+        // In the menu: up from the first entry to GAME MODE, and choose it.
+        .boardKeyNow("press blue", zqtest::KEY_P1_BLUE, true)
+        .wait(3)
+        .boardKeyNow("release blue", zqtest::KEY_P1_BLUE, false)
+        .wait(3)
         .then("hold the next load",
               [] {
                   CResourceManager::getInstance()->setHoldChapterBank(true);
                   return true;
               })
+        .boardKeyNow("press green", zqtest::KEY_P1_GREEN, true)
+        .wait(3)
+        .boardKeyNow("release green", zqtest::KEY_P1_GREEN, false)
         .then("run on to a loading chapter",
               [&] {
                   fast(true);
@@ -91,7 +102,7 @@ TEST(GameFlow, ChaptersRunFromStartUpAndTheOperatorKeysActOnlyWhenAllowed) {
 
     EXPECT_EQ(run.run(), "");
     EXPECT_EQ(run.exitStatus(), 0);
-    const std::vector<int32_t> expected = {-1, 0, 41, 42, 2, 3, 40, 2};
+    const std::vector<int32_t> expected = {-1, 0, 41, 42, 2, 3, 4, 40, 2};
     std::vector<int32_t> seen;
     for (const zqtest::GameRun::ChapterSeen& c : run.chapters()) {
         seen.push_back(c.chapter);

@@ -4,6 +4,7 @@
 // finishes opening each ending the bank with operator error row 10 pending.
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/core/flow/OperatorErrors.h"
+#include "dorvanex/operator/OperatorErrorTable.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FileTestSupport.h"
@@ -119,7 +120,7 @@ TEST_F(CResourceManagerTest, IndexAskedTwiceIsQueuedOnceAndKindsMakeWhatTheyShou
     EXPECT_EQ(m_manager->getFont(0), nullptr);
     EXPECT_FALSE(m_manager->isLoaded(1319, 11, 1));
     EXPECT_TRUE(m_manager->loadStep(1)) << "a complete bank answers at once";
-    EXPECT_EQ(getOperatorErrorRow(), -1);
+    EXPECT_EQ(getOperatorError(), nullptr);
     // Into bank 0 the sound list is parsed; asked again after completion it loads again.
     m_manager->requestList(again, CResourceManager::BANK_RESIDENT);
     ASSERT_GE(run(0), 0);
@@ -135,8 +136,11 @@ TEST_F(CResourceManagerTest, MissingArchiveAndMissingMemberEndTheBankWithRow10) 
     const Pair pairs[] = {{164, 6}, {165, 6}, {1320, 6}, {0, 0}};
     m_manager->requestList(pairs, CResourceManager::BANK_CHAPTER);
     ASSERT_GE(run(1), 0);
-    uint16_t sub = 0;
-    EXPECT_EQ(getOperatorErrorRow(&sub), CResourceManager::ERROR_ROW_FILE_BROKEN);
+    int32_t row = -1;
+    const ErrorRecord* const record = getOperatorError(&row);
+    EXPECT_EQ(row, CResourceManager::ERROR_ROW_FILE_BROKEN);
+    ASSERT_NE(record, nullptr);
+    const auto sub = static_cast<uint16_t>(record->subCode);
     const std::vector<int32_t>& failed = m_manager->getFailed(1);
     ASSERT_EQ(failed.size(), 2u);
     EXPECT_EQ(sub, static_cast<uint16_t>(failed.front()));
@@ -156,12 +160,15 @@ TEST_F(CResourceManagerTest, ArchiveThatNeverOpensIsGivenUpAfter30Seconds) {
     }
     m_clock.advance(CResourceManager::GIVE_UP_MS - 1);
     EXPECT_FALSE(m_manager->loadStep(1)) << "not yet";
-    EXPECT_EQ(getOperatorErrorRow(), -1);
+    EXPECT_EQ(getOperatorError(), nullptr);
     m_clock.advance(1);
     EXPECT_TRUE(m_manager->loadStep(1));
     EXPECT_EQ(m_manager->getState(1), CResourceManager::STATE_COMPLETE);
-    uint16_t sub = 0;
-    EXPECT_EQ(getOperatorErrorRow(&sub), CResourceManager::ERROR_ROW_FILE_BROKEN);
+    int32_t row = -1;
+    const ErrorRecord* const record = getOperatorError(&row);
+    EXPECT_EQ(row, CResourceManager::ERROR_ROW_FILE_BROKEN);
+    ASSERT_NE(record, nullptr);
+    const auto sub = static_cast<uint16_t>(record->subCode);
     EXPECT_EQ(sub, 164);
     EXPECT_EQ(m_manager->getFailed(1), (std::vector<int32_t>{164, 1320}));
     EXPECT_FALSE(m_manager->isLoaded(164, 6, 1)) << "nothing is left pending";
@@ -174,7 +181,7 @@ TEST_F(CResourceManagerTest, ArchiveThatNeverOpensIsGivenUpAfter30Seconds) {
     m_manager->requestList(again, CResourceManager::BANK_RESIDENT);
     ASSERT_GE(run(0), 0);
     EXPECT_TRUE(m_manager->getFailed(0).empty());
-    EXPECT_EQ(getOperatorErrorRow(), -1);
+    EXPECT_EQ(getOperatorError(), nullptr);
 }
 
 TEST(CResourceManagerSoundList, EveryRecordIsCheckedAgainstTheSize) {

@@ -155,6 +155,9 @@ struct Alias {
     std::u16string_view name;
     const char* family;
 };
+// The installed face that supplies the code points a face lacks.
+constexpr std::u16string_view FALLBACK_FACE = u"IPAPGothic";
+
 constexpr Alias ALIASES[] = {
     {u"MS P Gothic", "IPAPGothic"},
     {u"MS PGothic", "IPAPGothic"},
@@ -360,6 +363,12 @@ struct Font::Impl {
     // Registered data stays alive as long as a face reads from it.
     std::shared_ptr<const Registration::Data> data;
     FaceHandle face;
+    // The Japanese Gothic that code points the face lacks are taken from, opened on first
+    // need at the face's size (as the system's font linking does for a Latin face).
+    FaceHandle fallback;
+    bool fallbackTried = false;
+    FT_F26Dot6 width26 = 0;
+    FT_F26Dot6 height26 = 0;
     Description description;
     bool emboldenGlyphs = false;
     bool slantGlyphs = false;
@@ -368,6 +377,8 @@ struct Font::Impl {
 
     bool open(const Request& request);
     bool setSize(const Request& request);
+    // The face that draws a code point: the font's own, else the fallback when it has it.
+    FT_Face faceFor(char32_t codePoint, FT_UInt& index);
     Glyph rasterise(char32_t codePoint);
     bool place(uint32_t w, uint32_t h, Glyph& g);
 };
@@ -450,8 +461,8 @@ bool Font::Impl::setSize(const Request& request) {
     if (ppem > MAX_PIXEL_SIZE || emWidth > MAX_PIXEL_SIZE) {
         return false;
     }
-    const FT_F26Dot6 height26 = std::max<FT_F26Dot6>(64, std::lround(ppem * 64.0));
-    const FT_F26Dot6 width26 = std::max<FT_F26Dot6>(64, std::lround(emWidth * 64.0));
+    height26 = std::max<FT_F26Dot6>(64, std::lround(ppem * 64.0));
+    width26 = std::max<FT_F26Dot6>(64, std::lround(emWidth * 64.0));
     return FT_Set_Char_Size(f, width26, height26, 72, 72) == 0;
 }
 
@@ -491,10 +502,41 @@ bool Font::Impl::place(const uint32_t w, const uint32_t h, Glyph& g) {
     return true;
 }
 
+FT_Face Font::Impl::faceFor(const char32_t codePoint, FT_UInt& index) {
+    index = FT_Get_Char_Index(face.face, codePoint);
+    if (index != 0 || codePoint < 0x20) {
+        return face.face;
+    }
+    if (!fallbackTried) {
+        fallbackTried = true;
+        Request request;
+        request.faceName = FALLBACK_FACE;
+        InstalledMatch installed;
+        if (findInstalled(request, installed) &&
+            FT_New_Face(library.handle, installed.file.c_str(), installed.index, &fallback.face) ==
+                0) {
+            if (!FT_IS_SCALABLE(fallback.face) ||
+                FT_Set_Char_Size(fallback.face, width26, height26, 72, 72) != 0) {
+                fallback.reset();
+            }
+        } else {
+            fallback.face = nullptr;
+        }
+    }
+    if (fallback.face != nullptr) {
+        const FT_UInt other = FT_Get_Char_Index(fallback.face, codePoint);
+        if (other != 0) {
+            index = other;
+            return fallback.face;
+        }
+    }
+    return face.face;
+}
+
 Glyph Font::Impl::rasterise(const char32_t codePoint) {
     Glyph g;
-    const FT_Face f = face.face;
-    const FT_UInt index = FT_Get_Char_Index(f, codePoint);
+    FT_UInt index = 0;
+    const FT_Face f = faceFor(codePoint, index);
     if (FT_Load_Glyph(f, index, FT_LOAD_NO_BITMAP) != 0) {
         return g;
     }

@@ -55,6 +55,7 @@ using Slot = CSoundManager::Slot;
 
 class SoundManager : public ::testing::Test {
 protected:
+    static constexpr int32_t START_LEVEL = 20;
     void SetUp() override {
         m_dir = fs::temp_directory_path() / ("zqsndmgr-" + std::to_string(::getpid()));
         fs::remove_all(m_dir);
@@ -76,6 +77,9 @@ protected:
         CSoundManager::setSoundList(&m_list);
         m_manager = CSoundManager::getInstance();
         ASSERT_TRUE(m_manager->init());
+        // The levels measured below are those of the operator's full volume.
+        setBgmVolumeLevel(VOLUME_LEVELS);
+        setSeVolumeLevel(VOLUME_LEVELS);
         const std::string d = m_dir.string() + "/";
         ASSERT_TRUE(ZqSdSound::setBgmDirectory(std::u16string(d.begin(), d.end()).c_str()));
         for (const char16_t* name :
@@ -86,6 +90,8 @@ protected:
         }
     }
     void TearDown() override {
+        setBgmVolumeLevel(START_LEVEL);
+        setSeVolumeLevel(START_LEVEL);
         m_services.reset();
         zqp::audioSetNullSinkRate(0);
         fs::remove_all(m_dir);

@@ -120,6 +120,20 @@ TEST(PlatformFont, GothicIsProportionalWithJapaneseGlyphs) {
     }
 }
 
+TEST(PlatformFont, CodePointsTheFaceLacksComeFromTheJapaneseGothic) {
+    const auto reg = registerTestFont();
+    ASSERT_NE(reg, nullptr);
+    const auto f = makeFont(u"ZqTestSans", 10);
+    ASSERT_NE(f, nullptr);
+    const font::Glyph box = f->glyph(U'\U0010FFFD');
+    // 'Z' and a full-width exclamation mark are not in the test face.
+    for (const char32_t c : {U'Z', U'\uFF01', U'\u30CD'}) {
+        const font::Glyph& g = f->glyph(c);
+        EXPECT_TRUE(g.width != box.width || g.height != box.height || g.advance != box.advance)
+            << static_cast<uint32_t>(c);
+    }
+}
+
 TEST(PlatformFont, BoxGlyphsRasteriseToExactPixels) {
     const auto reg = registerTestFont();
     ASSERT_NE(reg, nullptr);
@@ -136,9 +150,12 @@ TEST(PlatformFont, BoxGlyphsRasteriseToExactPixels) {
     // (glyph, left, top, width, height, advance): top counts from the cell's top, whose
     // baseline is 8 pixels down.
     const std::tuple<char32_t, int, int, int, int, int> cases[] = {
-        {U'A', 1, 1, 4, 7, 6}, {U'g', 1, 3, 2, 7, 4},
-        {U'H', 1, 1, 5, 7, 7}, {U'\U0001F600', 0, 0, 10, 8, 10},
-        {U'Z', 1, 1, 3, 7, 5}, // not in the face: the missing-glyph box
+        {U'A', 1, 1, 4, 7, 6},
+        {U'g', 1, 3, 2, 7, 4},
+        {U'H', 1, 1, 5, 7, 7},
+        {U'\U0001F600', 0, 0, 10, 8, 10},
+        // In neither the face nor the Japanese Gothic behind it: the missing-glyph box.
+        {U'\U0010FFFD', 1, 1, 3, 7, 5},
     };
     for (const auto& [c, left, top, width, height, advance] : cases) {
         SCOPED_TRACE(static_cast<uint32_t>(c));

@@ -1,0 +1,221 @@
+// The operator screens' drawing: the main menu's display (13 lines, the help lines, the save
+// prompt's entries and the status) against the same strings printed with the line font inside
+// one begin/end; and the error frame (six boxes and twelve lines) against six sprite quads and
+// twelve prints in one batch. One run on one device (headless, 1024 x 768), inside a frame's
+// drawing, with the operator fonts made from the data set's face. Repeated and interleaved;
+// CPU time; the program prints both ratios against the goal of 1.25.
+#include "dorvanex/core/render/GameRender.h"
+#include "dorvanex/operator/CErrorFrame.h"
+#include "dorvanex/operator/CTestDisp.h"
+#include "dorvanex/operator/CTestDisp_test.h"
+#include "dorvanex/operator/OperatorErrorTable.h"
+#include "dorvanex/scene/CSPSprite.h"
+#include "dorvanex/scene/TestMenuFonts.h"
+#include "zq/gl/ZqGlFont.h"
+#include "zq/platform/fs/readfile.h"
+#include "zq/platform/os/os.h"
+#include "zq/system/ZqSystem.h"
+#include "zq/task/ZqTask.h"
+
+#include "bench/support/MedianReport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double GOAL = 1.25;
+constexpr const char* FACE_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+const TestLineDesc MENU[13] = {
+    {"%s I/O CHECK%s", 422, 100, 18, TEST_WHITE, TestArg::str("    "), TestArg::str("    "), 3, 1},
+    {"    SCREEN CHECK", 422, 118, 18, TEST_WHITE, {}, {}, 0, 1},
+    {"    COLOR CHECK", 422, 136, 18, TEST_WHITE, {}, {}, 0, 1},
+    {"    ROM CHECK", 422, 154, 18, TEST_WHITE, {}, {}, 0, 1},
+    {"    SOUND OPTIONS", 422, 172, 18, TEST_WHITE, {}, {}, 0, 1},
+    {"    GAME OPTIONS", 422, 190, 18, TEST_WHITE, {}, {}, 0, 1},
+    {"    COIN OPTIONS", 422, 208, 18, TEST_WHITE, {}, {}, 0, 1},
+    {"    BOOKKEEPING", 422, 226, 18, TEST_WHITE, {}, {}, 0, 1},
+    {"    RANKING DATA", 422, 244, 18, TEST_WHITE, {}, {}, 0, 1},
+    {"%sCLOCK%s", 422, 262, 18, TEST_WHITE, TestArg::str("> "), TestArg::str(" <"), 3, 1},
+    {"    ALL FACTORY SETTINGS", 422, 298, 18, TEST_WHITE, {}, {}, 0, 1},
+    {"    GAME MODE", 422, 352, 18, TEST_WHITE, {}, {}, 0, 1},
+    {"  MAIN MENU", 431, 50, 36, TEST_WHITE, {}, {}, 0, 1},
+};
+
+struct Printed {
+    std::u16string text;
+    int x;
+    int y;
+};
+
+struct Scene {
+    std::unique_ptr<CTestDisp> menu;
+    std::vector<Printed> menuPrints;
+    std::unique_ptr<CErrorFrame> frame;
+    std::vector<Printed> framePrints;
+    std::vector<std::unique_ptr<CSPSprite2D>> boxes;
+};
+Scene* gScene = nullptr;
+
+std::u16string widen(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
+
+void printAll(const std::vector<Printed>& prints) {
+    ZqGlFont* const font = getTestMenuFont(TestMenuFont::LINE);
+    ZqGlFont::begin();
+    for (const Printed& p : prints) {
+        font->printf(p.x, p.y, u"%s", p.text.c_str());
+    }
+    ZqGlFont::end();
+}
+
+void BM_MenuDisplay(benchmark::State& state) {
+    for (auto _ : state) {
+        gScene->menu->draw();
+    }
+}
+
+void BM_MenuPrintf(benchmark::State& state) {
+    for (auto _ : state) {
+        printAll(gScene->menuPrints);
+    }
+}
+
+void BM_ErrorFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        gScene->frame->draw();
+    }
+}
+
+void BM_FrameQuadsAndPrintf(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const auto& box : gScene->boxes) {
+            box->draw();
+        }
+        printAll(gScene->framePrints);
+    }
+}
+
+bool buildScene(Scene& s) {
+    std::vector<uint8_t> face;
+    std::string error;
+    if (!zqp::readWholeFile(FACE_FILE, 16u << 20, face, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    const auto make = [&face] {
+        return ZqGlFont::create(ZqGlFont::ATB_BOLD, 7, 19, face.data(),
+                                static_cast<unsigned>(face.size()), u"Geneva");
+    };
+    setTestMenuFont(make());
+    for (int n = 0; n < 3; ++n) {
+        setTestMenuPromptFont(n, make());
+    }
+    setTestMenuHelpFont(make());
+    setTestMenuStatusFont(make());
+
+    s.menu = std::make_unique<CTestDisp>(13, MENU);
+    s.menu->select(0);
+    s.menu->setPrompt(true);
+    s.menu->setStatus(CTestDisp::STATUS_SAVING);
+    const testdisp::test::View view = testdisp::test::viewOf(*s.menu);
+    for (const auto& line : view.lines) {
+        s.menuPrints.push_back({widen(line.text), line.x, line.y});
+    }
+    for (const std::string& help : testdisp::test::helpSetTexts(1)) {
+        if (!help.empty()) {
+            s.menuPrints.push_back({widen(help), 368, 650});
+        }
+    }
+    for (const char* text : {"YOU HAVE NOT SAVED YET.  SAVE CHANGES NOW?           /", "YES", "NO",
+                             "YES", "NO", "  NOW SAVING   "}) {
+        s.menuPrints.push_back({widen(text), 287, 450});
+    }
+
+    ErrorRecord record{};
+    copyErrorRecord(record, DATACHK5, 0);
+    s.frame = std::make_unique<CErrorFrame>(CErrorFrame::Layout::NOTICE);
+    s.frame->setError(record);
+    const testdisp::test::View frameView = testdisp::test::viewOf(s.frame->getText());
+    for (const auto& line : frameView.lines) {
+        s.framePrints.push_back({widen(line.text), line.x, line.y});
+    }
+    for (int i = 0; i < CErrorFrame::NR_BOXES; ++i) {
+        auto box = std::make_unique<CSPSprite2D>(606.0f, 4.0f);
+        box->setCenter(0.0f, 0.0f);
+        box->setPosition(209.0f, 282.0f + 30.0f * static_cast<float>(i));
+        box->setColor32(0xFFFFFF00u);
+        s.boxes.push_back(std::move(box));
+    }
+    return true;
+}
+
+class BenchRoot : public ZqTask {
+public:
+    int argc = 0;
+    char** argv = nullptr;
+    bool ok = false;
+    uint32_t main1(float) override {
+        addDrawTask(0, 0.0f);
+        return 0;
+    }
+    void draw(float) override {
+        if (m_done) {
+            ZqSystem::quit();
+            return;
+        }
+        m_done = true;
+        createGameVertexDeclarations();
+        Scene scene;
+        gScene = &scene;
+        if (buildScene(scene)) {
+            zqbench::MedianReporter reporter(false);
+            ok = zqbench::runRepeated(argc, argv, reporter);
+            const auto report = [&reporter](const char* what, const char* ours, const char* peer) {
+                const double a = reporter.time(ours);
+                const double b = reporter.time(peer);
+                if (a > 0.0 && b > 0.0) {
+                    std::printf("%s %.1f us, peer %.1f us: ratio %.2f, goal <= %.2f: %s\n", what, a,
+                                b, a / b, GOAL, a / b <= GOAL ? "met" : "missed");
+                }
+            };
+            report("main menu display", "BM_MenuDisplay", "BM_MenuPrintf");
+            report("error frame", "BM_ErrorFrame", "BM_FrameQuadsAndPrintf");
+        }
+        scene.menu.reset();
+        scene.frame.reset();
+        scene.boxes.clear();
+        releaseTestMenuFonts();
+        releaseGameVertexDeclarations();
+        gScene = nullptr;
+    }
+
+private:
+    bool m_done = false;
+};
+
+BENCHMARK(BM_MenuDisplay)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuPrintf)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ErrorFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameQuadsAndPrintf)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    BenchRoot root;
+    root.argc = argc;
+    root.argv = argv;
+    const std::string name = "dorvanexbenchop" + std::to_string(zqp::currentThreadId());
+    const std::u16string wide(name.begin(), name.end());
+    ZqSystem::go(nullptr, 0xCA0000u, nullptr, 1024, 768, u"bench", false, &root, wide.c_str());
+    return root.ok ? 0 : 1;
+}

@@ -1,0 +1,68 @@
+// The operator menu: chapter 40 (COptionScene), which hosts the main menu page
+// (CSceneTestmenu). The menu lists eleven pages and GAME MODE, opens the chosen page as its
+// child, and GAME MODE returns the cabinet to the game through chapter 2. While the menu or a
+// page runs, the coin mechanism is closed and the credit line hidden. Main thread only.
+#pragma once
+
+#include "dorvanex/core/flow/CSequence.h"
+#include "dorvanex/operator/CTMScene.h"
+
+#include <cstdint>
+#include <memory>
+
+class CTestDisp;
+class CSceneTestClock;
+class CSceneTestStandIn;
+
+class CSceneTestmenu : public CTMScene {
+public:
+    static constexpr int32_t NR_ENTRIES = 12;
+    static constexpr int32_t NR_LINES = 13;
+    enum ENTRY : int32_t {
+        ENTRY_IO_CHECK = 0,
+        ENTRY_CLOCK = 9,
+        ENTRY_FACTORY_SETTINGS = 10,
+        ENTRY_GAME_MODE = 11,
+    };
+
+    CSceneTestmenu();
+    ~CSceneTestmenu() override;
+
+    uint32_t init() override;
+    void quit() override;
+    uint32_t main1(float timeTick) override;
+    void draw(float timeTick) override;
+
+    int32_t getCursor() const { return m_cursor; }
+
+private:
+    void setUp();
+    void navigate();
+    CTMScene* pageOf(int32_t entry);
+
+    int32_t m_cursor = 0;
+    std::unique_ptr<CTestDisp> m_pDisplay;
+    int32_t m_clockSet = 0;
+    // A page was open last frame: the button that closed it must not choose again.
+    bool m_pageWasOpen = false;
+    std::unique_ptr<CSceneTestClock> m_pClock;
+    std::unique_ptr<CSceneTestStandIn> m_pStandIn;
+};
+
+class COptionScene : public CSequence {
+public:
+    COptionScene();
+    ~COptionScene() override;
+
+    bool create() override;
+    bool load() override;
+    bool start() override { return true; }
+    bool update(float timeTick) override;
+    void render(float) override {}
+    void release() override;
+
+    const CSceneTestmenu& getMenu() const { return *m_pMenu; }
+
+private:
+    std::unique_ptr<CSceneTestmenu> m_pMenu;
+};

@@ -1,0 +1,64 @@
+#include "dorvanex/operator/CTMScene.h"
+
+#include "dorvanex/core/render/GameRender.h"
+#include "dorvanex/operator/CTestDisp.h"
+#include "zq/gl/ZqGlSystem.h"
+
+uint32_t CTMScene::init() {
+    ZqTask::init();
+    m_step.setStateAt(0, 0);
+    m_status = -1;
+    m_result = -1;
+    return 0;
+}
+
+void clearOperatorScreen() {
+    setRenderTarget(nullptr);
+    // Target and depth (bits 1 and 2 of the clear flags).
+    ZqGlSystem::clear(1u | 2u, 0xFF000000u, 1.0f, 0);
+}
+
+void COptionPageEnd::reset() {
+    *this = COptionPageEnd{};
+}
+
+bool COptionPageEnd::exit(CTestDisp& display, const bool changed) {
+    if (!changed) {
+        return true;
+    }
+    m_changed = true;
+    m_promptShown = true;
+    m_choice = 0;
+    display.setPrompt(true);
+    display.setPromptChoice(0);
+    return false;
+}
+
+COptionPageEnd::Answer COptionPageEnd::prompt(CTestDisp& display, const bool toggle,
+                                              const bool choose) {
+    if (toggle) {
+        m_choice = m_choice == 0 ? 1 : 0;
+        display.setPromptChoice(m_choice);
+        return Answer::NONE;
+    }
+    if (!choose) {
+        return Answer::NONE;
+    }
+    m_promptShown = false;
+    display.setPrompt(false);
+    m_statusToShow = m_choice + 1;
+    return m_choice > 0 ? Answer::SAVE : Answer::DISCARD;
+}
+
+void COptionPageEnd::saved(const int32_t status) {
+    m_saved = true;
+    m_statusToShow = status;
+}
+
+bool COptionPageEnd::outcome(const float seconds) {
+    if (!m_saved && !m_changed) {
+        return true;
+    }
+    m_timer += seconds;
+    return m_timer >= OUTCOME_SECONDS;
+}

@@ -1,0 +1,64 @@
+// CTMScene: the base of every operator page and of the boot chapter's device scenes. A page is
+// a task added as a child (update priority 3) of whoever opens it; it runs its own state
+// machine on level 0 of its step, draws a fixed screen of text, and removes itself (main1
+// answers RESULT_REMOVE) when done. Its status and result words tell the opener how it went.
+// Also the option-page ending that the pages which change settings share (COptionPageEnd).
+// Main thread only.
+#pragma once
+
+#include "dorvanex/core/flow/CStep.h"
+#include "zq/task/ZqTask.h"
+
+#include <cstdint>
+
+class CTestDisp;
+
+class CTMScene : public ZqTask {
+public:
+    static constexpr uint16_t UPDATE_PRIORITY = 3;
+    static constexpr uint16_t DRAW_PRIORITY = 4;
+
+    // Step 0 at level 0, status and result -1.
+    uint32_t init() override;
+    int32_t getStatus() const { return m_status; }
+    int32_t getResult() const { return m_result; }
+
+protected:
+    CStep m_step;
+    int32_t m_status = -1;
+    int32_t m_result = -1;
+};
+
+// Clears the back buffer to black (colour and depth): operator screens draw straight onto it.
+void clearOperatorScreen();
+
+// The shared ending of the pages that edit settings: the changed and saved flags, the save
+// prompt and its choice, the two-second outcome and the status to show.
+class COptionPageEnd {
+public:
+    static constexpr float OUTCOME_SECONDS = 2.0f;
+    enum class Answer { NONE, SAVE, DISCARD };
+
+    void reset();
+    // EXIT: with changes, shows the prompt (NO highlighted) and answers false; without, true
+    // (go to the outcome at once).
+    bool exit(CTestDisp& display, bool changed);
+    // A frame while the prompt is shown: red or blue toggle the choice, green answers.
+    Answer prompt(CTestDisp& display, bool toggle, bool choose);
+    // After a save: the status ("  NOW SAVING   " unless told) for two seconds.
+    void saved(int32_t status = 2);
+    // The outcome: true once it has been shown long enough (at once with nothing to show).
+    bool outcome(float seconds);
+
+    bool isPromptShown() const { return m_promptShown; }
+    // The status the page passes to its display (-1 none).
+    int32_t statusToShow() const { return m_statusToShow; }
+
+private:
+    bool m_changed = false;
+    bool m_saved = false;
+    bool m_promptShown = false;
+    int32_t m_choice = 0;
+    float m_timer = 0.0f;
+    int32_t m_statusToShow = -1;
+};
