@@ -32,7 +32,7 @@ std::vector<uint8_t> wordsPayload(const std::vector<int32_t>& words) {
 
 std::vector<uint8_t> settingsPayload(const std::vector<std::pair<int32_t, int32_t>>& changes) {
     std::vector<int32_t> values;
-    for (const CGameSettings::Row& row : CGameSettings::DEFAULTS) {
+    for (const CGameSettings::Row& row : CGameSettings::ROWS) {
         values.push_back(row.value);
     }
     for (const auto& [n, v] : changes) {
