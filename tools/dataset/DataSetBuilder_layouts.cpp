@@ -18,21 +18,21 @@ using namespace part;
 struct LayoutShape {
     uint32_t row, layers, cells;
 };
-constexpr LayoutShape LAYOUT_SHAPES[] = {{45, 15, 8}, {48, 4, 5}, {50, 89, 226}, {62, 12, 12}};
+constexpr LayoutShape LAYOUT_SHAPES[] = {{45, 15, 8}, {48, 4, 5}, {50, 89, 226}};
 constexpr LayoutShape DEFAULT_LAYOUT = {0, 32, 32};
 
 // The countdown layout: layers 1 and 3 roll the previous digits out and the new ones in.
 constexpr uint32_t COUNTDOWN_LAYOUT_ROW = 48;
 constexpr uint32_t ROLL_FRAMES = 10;
 // Layers drawn where the screen shows them, their one cell scaled up (percent): the
-// background's two side panels (row 45, layers 4 and 14) and its event banner (row 62, layer
-// 1). Every other layer draws its cell at the origin, unscaled.
+// background's two side panels (row 45, layers 4 and 14). Every other layer draws its cell at
+// the origin, unscaled.
 struct LayerPlacement {
     uint32_t row, layer;
     int32_t x, y, scaleX, scaleY;
 };
-constexpr LayerPlacement LAYER_PLACEMENTS[] = {
-    {45, 4, 0, 0, 150, 4800}, {45, 14, 1000, 0, 150, 4800}, {62, 1, 256, 48, 3200, 800}};
+constexpr LayerPlacement LAYER_PLACEMENTS[] = {{45, 4, 0, 0, 150, 4800},
+                                               {45, 14, 1000, 0, 150, 4800}};
 constexpr uint32_t MAX_LAYOUT_TEXTURES = 32;
 
 // The layout's textures are the texture rows that follow it in its archive.

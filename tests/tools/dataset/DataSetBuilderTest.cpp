@@ -167,7 +167,8 @@ TEST_F(DataSet, LayoutsPassTheChecksWithTheLayersAndCellsAddressed) {
     struct Case {
         uint32_t row, layers, cells;
     };
-    for (const Case& c : {Case{45, 15, 1}, Case{48, 4, 5}, Case{50, 89, 226}, Case{62, 12, 1}}) {
+    for (const Case& c :
+         {Case{45, 15, 1}, Case{48, 4, 5}, Case{50, 89, 226}, Case{54, 2, 2}, Case{62, 12, 11}}) {
         SCOPED_TRACE(c.row);
         const std::vector<uint8_t>& bytes = member(c.row);
         CDldFile* layout = CDldFile::create(bytes.data(), bytes.size());
