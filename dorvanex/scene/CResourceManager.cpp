@@ -2,6 +2,7 @@
 
 #include "dorvanex/core/flow/OperatorErrors.h"
 #include "dorvanex/dld/CDldFile.h"
+#include "dorvanex/scene/CCharacterFace.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "zq/file/ZqArcFile.h"
 #include "zq/file/ZqByteReader.h"
@@ -91,6 +92,7 @@ struct CResourceManager::Bank {
     std::map<int32_t, ZqGlAnimation*> animations;
     std::map<int32_t, ZqGlTextureAnimation*> textureAnimations;
     std::map<int32_t, ZqGlCameraAnimation*> cameraAnimations;
+    std::map<int32_t, std::unique_ptr<CCharacterFace>> faces;
     std::map<int32_t, CDldFile*> layouts;
     std::vector<int32_t> failed;
 };
@@ -164,6 +166,8 @@ bool CResourceManager::isLoaded(const int32_t index, const uint32_t kind,
         return b.cameraAnimations.count(index) != 0;
     case KIND_LAYOUT:
         return b.layouts.count(index) != 0;
+    case KIND_FACE:
+        return b.faces.count(index) != 0;
     default:
         return false;
     }
@@ -202,6 +206,14 @@ CDldFile* CResourceManager::getLayout(const int32_t index, const uint32_t bank) 
     }
     const auto it = m_banks[bank]->layouts.find(index);
     return it != m_banks[bank]->layouts.end() ? it->second : nullptr;
+}
+
+CCharacterFace* CResourceManager::getFace(const int32_t index, const uint32_t bank) const {
+    if (bank >= NR_BANKS) {
+        return nullptr;
+    }
+    const auto it = m_banks[bank]->faces.find(index);
+    return it != m_banks[bank]->faces.end() ? it->second.get() : nullptr;
 }
 
 CResourceManager::Archive* CResourceManager::openArchive(const int32_t index) {
@@ -406,6 +418,9 @@ void CResourceManager::loadResource(Request& r, const uint32_t bank) {
     case KIND_LAYOUT:
         loadLayout(r, bank);
         break;
+    case KIND_FACE:
+        loadFace(r, bank);
+        break;
     case KIND_SOUND_EFFECT:
         ZqSdSound::loadSe(pathOf(r.index), r.data, r.size, bank, 1);
         break;
@@ -420,8 +435,8 @@ void CResourceManager::loadResource(Request& r, const uint32_t bank) {
         }
         break;
     default:
-        // Faces and effect sets: read, nothing made until their classes exist; kind 6 makes
-        // nothing by design.
+        // Effect sets: read, nothing made until their class exists; kind 6 makes nothing by
+        // design.
         break;
     }
 }
@@ -505,6 +520,20 @@ void CResourceManager::loadLayout(const Request& r, const uint32_t bank) {
     b.layouts[r.index] = layout;
 }
 
+void CResourceManager::loadFace(const Request& r, const uint32_t bank) {
+    Bank& b = *m_banks[bank];
+    if (b.faces.count(r.index) != 0) {
+        return;
+    }
+    // A refused file still leaves an empty face, so the characters that use it play; the
+    // index is noted so the operator sees the broken file.
+    auto face = std::make_unique<CCharacterFace>();
+    if (!face->load(pathOf(r.index), r.data, r.size)) {
+        b.failed.push_back(r.index);
+    }
+    b.faces[r.index] = std::move(face);
+}
+
 void CResourceManager::loadFonts(const Request& r) {
     for (ZqGlFont*& font : m_fonts) {
         if (font != nullptr) {
@@ -523,6 +552,7 @@ void CResourceManager::releaseBank(const uint32_t bank) {
         dldRelease(layout);
     }
     b.layouts.clear();
+    b.faces.clear();
     for (auto& [index, animation] : b.cameraAnimations) {
         animation->release();
     }

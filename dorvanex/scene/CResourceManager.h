@@ -5,8 +5,9 @@
 // missing from its archive or a failed read drops that request; a bank still incomplete 30 s
 // after it was requested completes without what is missing. Either way operator error row 10
 // is posted with the first failed manifest index. Main thread only.
-// Kinds whose classes do not exist yet (faces, effect sets) are read and make nothing.
-// Stand-in: faces and effect sets read to nothing; replaced by #43, #44.
+// Effect sets are read and make nothing until their class exists. A face is kept even when
+// its file is refused (an empty face), and its index is noted as failed.
+// Stand-in: effect sets read to nothing; replaced by #44.
 #pragma once
 
 #include "dorvanex/scene/CResourceManifest.h"
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class CCharacterFace;
 class CDldFile;
 class ZqArcFile;
 class ZqGlAnimation;
@@ -71,6 +73,8 @@ public:
     ZqGlTextureAnimation* getTextureAnimation(int32_t index, uint32_t bank) const;
     ZqGlCameraAnimation* getCameraAnimation(int32_t index, uint32_t bank) const;
     CDldFile* getLayout(int32_t index, uint32_t bank) const;
+    // The loaded face (possibly empty when its file was refused), null when absent.
+    CCharacterFace* getFace(int32_t index, uint32_t bank) const;
     const SoundList& getSoundList() const { return m_soundList; }
     ZqGlFont* getFont(uint32_t i) const { return i < NR_FONTS ? m_fonts[i] : nullptr; }
     // The manifest indices dropped since the bank was last requested, in the order they failed.
@@ -102,6 +106,7 @@ private:
     void loadTextureAnimation(const Request& r, uint32_t bank);
     void loadCameraAnimation(const Request& r, uint32_t bank);
     void loadLayout(const Request& r, uint32_t bank);
+    void loadFace(const Request& r, uint32_t bank);
     void loadFonts(const Request& r);
     void queueTexture(int32_t index, Archive* archive, uint32_t bank);
     void complete(uint32_t bank);
