@@ -57,7 +57,7 @@ std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs) {
     case KIND_MODEL:
         return makeModel(row);
     case KIND_ANIMATION:
-        return makeAnimation();
+        return makeAnimation(row);
     case KIND_TEXTURE_ANIMATION:
         return makeTextureAnimation();
     case KIND_CAMERA_ANIMATION:

@@ -1,12 +1,20 @@
-// Animations and cameras: a still skeleton, a texture animation and a still camera.
+// Animations and cameras: a still skeleton as long as the clip table says, a texture animation
+// and a still camera.
 #include "tools/anim/ZqAnimWriter.h"
+#include "tools/dataset/ClipTable.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 
 namespace zqds::part {
 
-std::vector<uint8_t> makeAnimation() {
+namespace {
+// Animation rows no action plays.
+constexpr uint32_t OTHER_FRAMES = 2;
+} // namespace
+
+std::vector<uint8_t> makeAnimation(const uint32_t row) {
     zq_anim_writer::Animation a;
-    a.frameCount = 2;
+    const ClipRow* const clip = findClip(findActionOfAnimationRow(row));
+    a.frameCount = static_cast<int16_t>(clip != nullptr ? clip->frames : OTHER_FRAMES);
     a.parents = {-1};
     // The key-frame sets refuse an animation without tracks: the root stands still.
     zq_anim_writer::Track t;

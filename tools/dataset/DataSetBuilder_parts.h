@@ -37,8 +37,9 @@ std::vector<uint8_t> makeCreditSheet();
 std::vector<uint8_t> makeModel(uint32_t row);
 std::vector<uint8_t> makeEffect(const std::string& name);
 
-// Animations and cameras.
-std::vector<uint8_t> makeAnimation();
+// Animations and cameras: an animation row's clip is as long as its action's row of the clip
+// table (ClipTable.h).
+std::vector<uint8_t> makeAnimation(uint32_t row);
 std::vector<uint8_t> makeTextureAnimation();
 
 // Layouts.
