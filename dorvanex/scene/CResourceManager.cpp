@@ -3,6 +3,7 @@
 #include "dorvanex/core/flow/OperatorErrors.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/scene/CCharacterFace.h"
+#include "dorvanex/scene/CPmEffectSet.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "zq/file/ZqArcFile.h"
 #include "zq/file/ZqByteReader.h"
@@ -94,6 +95,7 @@ struct CResourceManager::Bank {
     std::map<int32_t, ZqGlCameraAnimation*> cameraAnimations;
     std::map<int32_t, std::unique_ptr<CCharacterFace>> faces;
     std::map<int32_t, CDldFile*> layouts;
+    std::map<int32_t, std::unique_ptr<CPmEffectSet>> effectSets;
     std::vector<int32_t> failed;
 };
 
@@ -168,6 +170,8 @@ bool CResourceManager::isLoaded(const int32_t index, const uint32_t kind,
         return b.layouts.count(index) != 0;
     case KIND_FACE:
         return b.faces.count(index) != 0;
+    case KIND_EFFECT_SET:
+        return b.effectSets.count(index) != 0;
     default:
         return false;
     }
@@ -421,6 +425,9 @@ void CResourceManager::loadResource(Request& r, const uint32_t bank) {
     case KIND_FACE:
         loadFace(r, bank);
         break;
+    case KIND_EFFECT_SET:
+        loadEffectSet(r, bank);
+        break;
     case KIND_SOUND_EFFECT:
         ZqSdSound::loadSe(pathOf(r.index), r.data, r.size, bank, 1);
         break;
@@ -435,8 +442,7 @@ void CResourceManager::loadResource(Request& r, const uint32_t bank) {
         }
         break;
     default:
-        // Effect sets: read, nothing made until their class exists; kind 6 makes nothing by
-        // design.
+        // Kind 6 makes nothing by design.
         break;
     }
 }
@@ -548,6 +554,8 @@ void CResourceManager::releaseBank(const uint32_t bank) {
         return;
     }
     Bank& b = *m_banks[bank];
+    // Each set leaves its engine's system and the effect manager as it goes.
+    b.effectSets.clear();
     for (auto& [index, layout] : b.layouts) {
         dldRelease(layout);
     }
@@ -663,4 +671,27 @@ uint32_t CResourceManager::parseSoundList(const void* const data, const uint64_t
         at += (20 + n + 1 + 3) / 4 * 4;
     }
     return read;
+}
+
+void CResourceManager::loadEffectSet(const Request& r, const uint32_t bank) {
+    Bank& b = *m_banks[bank];
+    if (b.effectSets.count(r.index) != 0) {
+        return;
+    }
+    auto set = std::make_unique<CPmEffectSet>(CPmEffectSet::ENGINE_FRAMEWORK);
+    // A set that did not load is not kept: play then finds nothing rather than a hollow set.
+    if (!set->load(r.data, r.size)) {
+        b.failed.push_back(r.index);
+        return;
+    }
+    b.effectSets[r.index] = std::move(set);
+}
+
+CPmEffectSet* CResourceManager::getEffectSet(const int32_t index, const uint32_t bank) const {
+    if (bank >= NR_BANKS) {
+        return nullptr;
+    }
+    const auto& sets = m_banks[bank]->effectSets;
+    const auto it = sets.find(index);
+    return it != sets.end() ? it->second.get() : nullptr;
 }

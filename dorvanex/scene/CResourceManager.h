@@ -5,9 +5,9 @@
 // missing from its archive or a failed read drops that request; a bank still incomplete 30 s
 // after it was requested completes without what is missing. Either way operator error row 10
 // is posted with the first failed manifest index. Main thread only.
-// Effect sets are read and make nothing until their class exists. A face is kept even when
-// its file is refused (an empty face), and its index is noted as failed.
-// Stand-in: effect sets read to nothing; replaced by #44.
+// Effect sets (kind 8) are loaded into the framework's particle engine and belong to the bank.
+// A face is kept even when its file is refused (an empty face), and its index is noted as
+// failed.
 #pragma once
 
 #include "dorvanex/scene/CResourceManifest.h"
@@ -20,6 +20,7 @@
 
 class CCharacterFace;
 class CDldFile;
+class CPmEffectSet;
 class ZqArcFile;
 class ZqGlAnimation;
 class ZqGlCameraAnimation;
@@ -75,6 +76,8 @@ public:
     CDldFile* getLayout(int32_t index, uint32_t bank) const;
     // The loaded face (possibly empty when its file was refused), null when absent.
     CCharacterFace* getFace(int32_t index, uint32_t bank) const;
+    // The loaded effect set of that row, null when the bank holds none.
+    CPmEffectSet* getEffectSet(int32_t index, uint32_t bank) const;
     const SoundList& getSoundList() const { return m_soundList; }
     ZqGlFont* getFont(uint32_t i) const { return i < NR_FONTS ? m_fonts[i] : nullptr; }
     // The manifest indices dropped since the bank was last requested, in the order they failed.
@@ -107,6 +110,7 @@ private:
     void loadCameraAnimation(const Request& r, uint32_t bank);
     void loadLayout(const Request& r, uint32_t bank);
     void loadFace(const Request& r, uint32_t bank);
+    void loadEffectSet(const Request& r, uint32_t bank);
     void loadFonts(const Request& r);
     void queueTexture(int32_t index, Archive* archive, uint32_t bank);
     void complete(uint32_t bank);

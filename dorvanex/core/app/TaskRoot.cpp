@@ -23,7 +23,7 @@
 #include "dorvanex/dld/CDldTask.h"
 #include "dorvanex/event/COfflineNotice.h"
 #include "dorvanex/scene/CCameraManager.h"
-#include "dorvanex/scene/CEffectSystems.h"
+#include "dorvanex/scene/CPmEffectSystem.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/screens/SPInternetRankingTask.h"
 #include "zq/gl/ZqGlFont.h"
@@ -93,7 +93,8 @@ uint32_t TaskRoot::init() {
     CSequenceManager::getInstance()->setParentTask(this);
     CResourceManager::getInstance();
     CCameraManager::getInstance();
-    CEffectSystems::create();
+    CPmEffectSystem::getInstance()->create();
+    CP2EffectSystem::getInstance()->create();
     // The operator's stores: made empty here, loaded by the operator boot.
     CGameSettings::create();
     bookkeepingCreate();
@@ -170,7 +171,8 @@ void TaskRoot::quit() {
     CCameraManager::deleteInstance();
     CResourceManager::deleteInstance();
     CInputManager::deleteInstance();
-    CEffectSystems::release();
+    CP2EffectSystem::getInstance()->release();
+    CPmEffectSystem::getInstance()->release();
     releaseRankingStore();
     playRecorderDestroy();
     bookkeepingDestroy();

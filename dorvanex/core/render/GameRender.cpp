@@ -115,6 +115,10 @@ ZqGlTexture* getCurrentOffscreenTarget() {
     return g_offscreen[g_selector != 0 ? 1 : 0];
 }
 
+ZqGlTexture* getOffscreenTarget(const uint32_t i) {
+    return i < 2 ? g_offscreen[i] : nullptr;
+}
+
 void setRenderTarget(ZqGlTexture* const target) {
     g_renderTarget = target;
     ZqGlSystem::setRenderTarget(target);

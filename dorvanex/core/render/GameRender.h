@@ -33,6 +33,8 @@ void releaseGameVertexDeclarations();
 void setOffscreenTargetSelector(uint8_t selector);
 uint8_t getOffscreenTargetSelector();
 ZqGlTexture* getCurrentOffscreenTarget();
+// Target 0 or 1 (null past them or before they are made).
+ZqGlTexture* getOffscreenTarget(uint32_t i);
 
 // Remembers the target and sets it (null: the back buffer).
 void setRenderTarget(ZqGlTexture* target);
