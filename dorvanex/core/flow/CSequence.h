@@ -31,8 +31,8 @@ public:
     uint32_t init() override;
     void quit() override { release(); }
     uint32_t main0(float) override { return 0; }
-    // Final: the load limit applies to every chapter, whatever it overrides.
-    uint32_t main1(float timeTick) final;
+    // Holds the load limit for every chapter: an override calls it.
+    uint32_t main1(float timeTick) override;
     void draw(float timeTick) override;
 
     virtual bool create() = 0;

@@ -107,6 +107,20 @@ TEST_F(GameDirector, PauseRunsTheStateMachineButNotTheJudge) {
     EXPECT_EQ(d.logics, 1);
 }
 
+TEST_F(GameDirector, ADirectorWithoutASceneCannotBeMade) {
+    // The base's createObjects: everything after it runs on the scene.
+    struct NoScene : CGameDirector {
+        NoScene() : CGameDirector(0) {}
+        int created = 0;
+        bool onCreate() override {
+            ++created;
+            return true;
+        }
+    } d;
+    EXPECT_FALSE(d.create());
+    EXPECT_EQ(d.created, 0);
+}
+
 TEST_F(GameDirector, TheSuccessorIsDecidedOnceAndARefusedSwitchIsRetried) {
     CSequenceManager* const manager = CSequenceManager::getInstance();
     manager->setFactory(&anyChapter);

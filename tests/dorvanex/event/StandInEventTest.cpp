@@ -11,6 +11,7 @@
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tests/support/GameRun.h"
+#include "zq/system/ZqSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -266,8 +267,9 @@ TEST(StandInEvent, FailuresEndTheRunWithoutWaiting) {
     EXPECT_LE(held.number("end_frame"), 3752.0);
 }
 
-TEST(StandInEvent, WithoutThePanelsLayoutTheEventStillCompletes) {
+TEST(StandInEvent, WithoutTheCommonLayoutsTheEventStillCompletes) {
     BrokenDataSet data;
+    // The archive of the panel's layout 50 and the other common layouts.
     constexpr uint32_t PANEL_LAYOUT = 50;
     data.removeArchiveOf(PANEL_LAYOUT);
     EventRun::Options options;
@@ -286,4 +288,41 @@ TEST(StandInEvent, RealTimeJitterChangesNothing) {
     options.jitter = true;
     ASSERT_EQ(runRow(row, jittered, options), "");
     EXPECT_EQ(plain.text(), jittered.text());
+}
+
+TEST(StandInEvent, GoldenPictures) {
+    // The loading banner a second into phase 2, and the race 6 s in (two runners in their
+    // lanes, the panel and the gauge).
+    zqtest::Image banner;
+    zqtest::Image race;
+    EventRun sprint(single(0, FAST));
+    sprint.pictureWhen(
+        [](const CGameDirector& d) {
+            return d.getPhase() == CSequence::PHASE_WAIT_RESOURCES &&
+                   ZqSystem::getTime() - d.getStartStamp() >= 1000;
+        },
+        banner);
+    sprint.pictureWhen(
+        [](const CGameDirector& d) {
+            return static_cast<const CStandInEvent&>(d).getRaceTime() >= 6000.0f;
+        },
+        race);
+    EventOutcome out;
+    ASSERT_EQ(sprint.run(out), "");
+    // The split screen of battle mode.
+    zqtest::Image split;
+    EventSetup battleSetup = single(0, FAST);
+    battleSetup.mode = 1;
+    battleSetup.scripts[1] = SLOW;
+    EventRun battle(battleSetup);
+    battle.pictureWhen(
+        [](const CGameDirector& d) {
+            return static_cast<const CStandInEvent&>(d).getRaceTime() >= 4000.0f;
+        },
+        split);
+    EventOutcome battleOut;
+    ASSERT_EQ(battle.run(battleOut), "");
+    EXPECT_TRUE(zqtest::matchesGolden(banner, "dorvanex/events/standin_banner.png", 2, 64));
+    EXPECT_TRUE(zqtest::matchesGolden(race, "dorvanex/events/standin_race.png", 2, 64));
+    EXPECT_TRUE(zqtest::matchesGolden(split, "dorvanex/events/standin_battle.png", 2, 64));
 }
