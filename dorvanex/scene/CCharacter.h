@@ -56,7 +56,6 @@ public:
     void setVisible(bool on);
     // Body, face, held item and every accessory attached to a bone.
     void setDrawEnable(bool on);
-    bool getDrawEnable() const { return m_drawEnable; }
     // Body and face.
     void setShadowEnable(bool on);
     // Clamped to 0..1; body, face and held item.

@@ -81,7 +81,9 @@ public:
     void setVisible(const bool on) { m_visible = on; }
     bool isVisible() const { return m_visible; }
     void setDrawEnable(const bool on) { m_drawEnable = on; }
+    bool getDrawEnable() const { return m_drawEnable; }
     void setShadowEnable(const bool on) { m_shadowEnable = on; }
+    bool isShadowEnable() const { return m_shadowEnable; }
     // Clamped to 0..1.
     void setAlpha(float alpha);
     float getAlpha() const { return m_alpha; }

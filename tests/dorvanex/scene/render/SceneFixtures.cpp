@@ -2,6 +2,7 @@
 
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "tests/support/ImageFiles.h"
 #include "tools/arc/ZqArcWriter.h"
 #include "tools/dataset/DataSetBuilder.h"
 
@@ -146,6 +147,40 @@ zaw::CameraAnimation dolly(const int16_t frames, const float from[3], const floa
         a.tracks[t].values = {single[t - 2]};
     }
     return a;
+}
+
+namespace {
+
+std::vector<uint8_t> png(const uint32_t side, const uint32_t argb) {
+    return zqtest::encodeImage(zqtest::ImageFile::Png, side, side,
+                               std::vector<uint32_t>(side * side, argb));
+}
+
+// A face plate whose one texture slot names texture.
+std::vector<uint8_t> plate(const std::string& texture) {
+    const float min[3] = {-5, -5, 0}, max[3] = {5, 5, 1};
+    zq_model_writer::Model m = scenetest::box(min, max, 0xFFFFFFFFu, 1, 0);
+    zq_model_writer::Texture t;
+    t.fileName = texture;
+    m.textures = {t};
+    m.submodels[0].stages = {0};
+    return zq_model_writer::write(m);
+}
+
+} // namespace
+
+facew::Face sampleFace() {
+    facew::Face f;
+    f.textures = {{u"eyes.png", png(4, 0xFF2040FFu)}, {u"mouth.png", png(8, 0xFFFF4020u)}};
+    f.models = {plate("eyes.png"), plate("nose.png")};
+    f.expressions = {{{0, 0.5f}, {1, 1.0f}}, {{1, 0.0f}}, {{1, 0.25f}, {0, 0.5f}, {1, 2.0f}}};
+    return f;
+}
+
+std::vector<uint8_t> sampleFaceFile() {
+    std::vector<uint8_t> out;
+    facew::build(sampleFace(), out, nullptr);
+    return out;
 }
 
 bool writeArchive(const uint32_t archive, const std::map<uint32_t, std::vector<uint8_t>>& rows,

@@ -6,6 +6,7 @@
 #include "dorvanex/scene/CRenderObj.h"
 #include "dorvanex/scene/CRenderQueue.h"
 #include "tools/anim/ZqAnimWriter.h"
+#include "tools/face/FaceWriter.h"
 #include "tools/model/ZqModelWriter.h"
 
 #include <cstdint>
@@ -42,6 +43,12 @@ zq_anim_writer::Animation clip(int16_t frames, uint32_t bones, float bend = 0.0f
 // `yaw` radians.
 zq_anim_writer::CameraAnimation dolly(int16_t frames, const float from[3], const float to[3],
                                       float yaw = 0.0f);
+
+// A face of two textures ("eyes.png", "mouth.png") and two plates: model 0 takes "eyes.png",
+// model 1 names "nose.png", which no record holds. Expressions: {(0, 0.5), (1, 1.0)}, a single
+// key {(1, 0)}, and {(1, 0.25), (0, 0.5), (1, 2.0)}.
+facew::Face sampleFace();
+std::vector<uint8_t> sampleFaceFile();
 
 // Writes archive (its data-set members, with rows replaced by the given bytes) under Arc/.
 bool writeArchive(uint32_t archive, const std::map<uint32_t, std::vector<uint8_t>>& rows,
