@@ -151,6 +151,7 @@
 // utilities
 #include "zq/u/ZquSystem.h"
 #include "zq/u/pm/ZquPm.h"
+#include "zq/u/pm/ZquPmBuild.h"
 #include "zq/u/pm/ZquPmFileLoader.h"
 #include "zq/u/pm/ZquPmFormat.h"
 #include "zq/u/pm/ZquPmManager.h"

@@ -1,6 +1,24 @@
 #include "dorvanex/scene/CCommonEffectFire.h"
 
+#include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/scene/CEffectManager.h"
+
 std::unique_ptr<CCommonEffectFire> CCommonEffectFire::m_pInstance;
+
+namespace {
+
+// Firework bangs by a random number mod 4; one sound for smoke.
+constexpr const char16_t* FIRE_SOUNDS[] = {
+    u"SPCommonFireworkBig1.adpcm.sound",
+    u"SPCommonFireworkBig2.adpcm.sound",
+    u"SPCommonFireworkBig3.adpcm.sound",
+    u"SPCommonFireworkBig4.adpcm.sound",
+};
+constexpr const char16_t* SMOKE_SOUND = u"SPCommonFireworkSmall.adpcm.sound";
+constexpr uint32_t FIRE_KINDS = 3;
+
+} // namespace
 
 CCommonEffectFire* CCommonEffectFire::getInstance() {
     if (m_pInstance == nullptr) {
@@ -8,16 +26,80 @@ CCommonEffectFire* CCommonEffectFire::getInstance() {
     }
     return m_pInstance.get();
 }
+
 void CCommonEffectFire::deleteInstance() {
     m_pInstance.reset();
 }
+
 bool CCommonEffectFire::requestEffects() {
-    return false;
+    int32_t ids[NR_KINDS] = {};
+    for (uint32_t k = 0; k < NR_KINDS; ++k) {
+        ids[k] = FIRST_EFFECT + static_cast<int32_t>(k);
+    }
+    return CEffectManager::getInstance()->requestEffects(ids, static_cast<int32_t>(NR_KINDS));
 }
-void CCommonEffectFire::addBurst(const Burst&) {}
-void CCommonEffectFire::startFire() {}
-void CCommonEffectFire::startSmoke() {}
-void CCommonEffectFire::reset() {}
-void CCommonEffectFire::update(float) {}
-void CCommonEffectFire::start(uint32_t) {}
-void CCommonEffectFire::stopSlot(uint32_t) {}
+
+void CCommonEffectFire::addBurst(const Burst& burst) {
+    if (burst.kind >= NR_KINDS) {
+        return;
+    }
+    m_slots[burst.kind < FIRE_KINDS ? SLOT_FIRE : SLOT_SMOKE].bursts.push_back(burst);
+}
+
+void CCommonEffectFire::start(const uint32_t slot) {
+    if (m_slots[slot].active == 0) {
+        m_slots[slot].active = 1;
+        m_slots[slot].time = 0.0f;
+    }
+}
+
+void CCommonEffectFire::startFire() {
+    start(SLOT_FIRE);
+}
+
+void CCommonEffectFire::startSmoke() {
+    start(SLOT_SMOKE);
+}
+
+void CCommonEffectFire::stopSlot(const uint32_t slot) {
+    Slot& s = m_slots[slot];
+    if (s.active == 0) {
+        return;
+    }
+    s.active = 0;
+    s.time = 0.0f;
+    s.bursts.clear();
+}
+
+void CCommonEffectFire::reset() {
+    for (uint32_t slot = 0; slot < NR_SLOTS; ++slot) {
+        stopSlot(slot);
+    }
+}
+
+void CCommonEffectFire::update(const float dt) {
+    for (uint32_t slot = 0; slot < NR_SLOTS; ++slot) {
+        Slot& s = m_slots[slot];
+        if (s.active == 0) {
+            continue;
+        }
+        for (size_t i = 0; i < s.bursts.size();) {
+            const Burst b = s.bursts[i];
+            if (b.startTime > s.time) {
+                ++i;
+                continue;
+            }
+            CEffectManager::getInstance()->play(b.side, FIRST_EFFECT + static_cast<int32_t>(b.kind),
+                                                b.position, b.loop != 0);
+            if (CSoundManager* const sound = CSoundManager::getInstance(); sound != nullptr) {
+                sound->playSe(slot == SLOT_FIRE ? FIRE_SOUNDS[getGameRandom() % 4] : SMOKE_SOUND);
+            }
+            s.bursts.erase(s.bursts.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        if (!s.bursts.empty()) {
+            s.time += dt;
+        } else {
+            stopSlot(slot);
+        }
+    }
+}

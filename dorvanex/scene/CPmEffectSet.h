@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CPmEffectSet {
@@ -57,6 +58,24 @@ public:
     // The two program-wide load counters (written into each load's second word).
     static uint32_t getTextureListCounter();
     static uint32_t getDescriptionCounter();
+
+    // What an effect archive holds, read without a device.
+    struct ArchiveContents {
+        struct Image {
+            std::u16string name;
+            std::vector<uint8_t> bytes;
+        };
+        std::vector<Image> images;
+        std::u16string listName;
+        std::vector<uint8_t> list;
+        std::vector<uint8_t> description;
+    };
+    // Opens the archive image from memory and reads its members (CEffectArchiveFormat.h);
+    // false (out empty) for a broken archive, one without a list or a description, a table
+    // under 8 bytes, or too many or too large images.
+    static bool readArchive(const void* image, uint64_t size, ArchiveContents& out);
+    // Writes counter into a table's second word; false (nothing written) under 8 bytes.
+    static bool writeCounter(std::vector<uint8_t>& table, uint32_t counter);
 
 private:
     struct Record {

@@ -1,7 +1,57 @@
 #include "dorvanex/scene/CPmEffectSystem.h"
 
+#include "dorvanex/scene/CPmEffectSet.h"
+#include "dorvanex/scene/PmEngine.h"
+#include "zq/zq.h"
+
+#include <algorithm>
+
 std::unique_ptr<CPmEffectSystem> CPmEffectSystem::m_pInstance;
 std::unique_ptr<CP2EffectSystem> CP2EffectSystem::m_pInstance;
+
+namespace {
+
+// Draws an engine's particles with the states particles need, then puts back the five it set.
+void drawWithStates(PmEngine& engine) {
+    ZqGlState* const state = ZqGlState::getCurrent();
+    if (state == nullptr) {
+        engine.draw();
+        return;
+    }
+    const ZqGlState::ZBUFFERMODE zMode = state->getZMode();
+    const bool zWrite = state->getZWriteEnable();
+    const bool alphaTest = state->getAlphaTestEnable();
+    const bool alphaBlend = state->getAlphaBlendEnable();
+    const ZqGlState::CULLMODE cull = state->getCullMode();
+    state->setZMode(ZqGlState::ZBUFFERMODE_ON);
+    state->setZWriteEnable(false);
+    state->setAlphaTestEnable(false);
+    state->setAlphaBlendEnable(true);
+    state->setBlendOp(ZqGlState::BLENDOP_ADD);
+    state->setSrcBlend(ZqGlState::BLEND_SRCALPHA);
+    state->setDestBlend(ZqGlState::BLEND_INVSRCALPHA);
+    state->setCullMode(ZqGlState::CULLMODE_NONE);
+    engine.draw();
+    state->setZMode(zMode);
+    state->setZWriteEnable(zWrite);
+    state->setAlphaTestEnable(alphaTest);
+    state->setAlphaBlendEnable(alphaBlend);
+    state->setCullMode(cull);
+}
+
+void addOnce(std::vector<CPmEffectSet*>& sets, CPmEffectSet* const set) {
+    if (set != nullptr && std::find(sets.begin(), sets.end(), set) == sets.end()) {
+        sets.push_back(set);
+    }
+}
+
+void remove(std::vector<CPmEffectSet*>& sets, const CPmEffectSet* const set) {
+    sets.erase(std::remove(sets.begin(), sets.end(), set), sets.end());
+}
+
+} // namespace
+
+// ---- CPmEffectSystem -----------------------------------------------------------------------
 
 CPmEffectSystem* CPmEffectSystem::getInstance() {
     if (m_pInstance == nullptr) {
@@ -9,19 +59,66 @@ CPmEffectSystem* CPmEffectSystem::getInstance() {
     }
     return m_pInstance.get();
 }
+
 void CPmEffectSystem::deleteInstance() {
     m_pInstance.reset();
 }
-CPmEffectSystem::~CPmEffectSystem() = default;
-bool CPmEffectSystem::create() {
-    return false;
+
+CPmEffectSystem::~CPmEffectSystem() {
+    release();
 }
-void CPmEffectSystem::addSet(CPmEffectSet*) {}
-void CPmEffectSystem::removeSet(const CPmEffectSet*) {}
-void CPmEffectSystem::update(float) {}
-void CPmEffectSystem::draw() {}
-void CPmEffectSystem::reset() {}
-void CPmEffectSystem::release() {}
+
+bool CPmEffectSystem::create() {
+    m_created = getPmEngine(CPmEffectSet::ENGINE_FRAMEWORK).create(FRAME_RATE, SHADER_NR);
+    return m_created;
+}
+
+void CPmEffectSystem::addSet(CPmEffectSet* const set) {
+    addOnce(m_sets, set);
+}
+
+void CPmEffectSystem::removeSet(const CPmEffectSet* const set) {
+    remove(m_sets, set);
+}
+
+void CPmEffectSystem::forgetSet(const CPmEffectSet* const set) {
+    if (m_pInstance != nullptr) {
+        m_pInstance->removeSet(set);
+    }
+}
+
+void CPmEffectSystem::update(const float dt) {
+    for (CPmEffectSet* const set : m_sets) {
+        set->update();
+    }
+    getPmEngine(CPmEffectSet::ENGINE_FRAMEWORK).update(dt);
+}
+
+void CPmEffectSystem::draw() {
+    drawWithStates(getPmEngine(CPmEffectSet::ENGINE_FRAMEWORK));
+}
+
+void CPmEffectSystem::reset() {
+    // The sets' records go with their instances.
+    for (CPmEffectSet* const set : m_sets) {
+        set->stopAll();
+    }
+    getPmEngine(CPmEffectSet::ENGINE_FRAMEWORK).reset();
+    m_sets.clear();
+}
+
+void CPmEffectSystem::release() {
+    for (CPmEffectSet* const set : m_sets) {
+        set->stopAll();
+    }
+    m_sets.clear();
+    if (m_created) {
+        getPmEngine(CPmEffectSet::ENGINE_FRAMEWORK).release();
+        m_created = false;
+    }
+}
+
+// ---- CP2EffectSystem -----------------------------------------------------------------------
 
 CP2EffectSystem* CP2EffectSystem::getInstance() {
     if (m_pInstance == nullptr) {
@@ -29,16 +126,82 @@ CP2EffectSystem* CP2EffectSystem::getInstance() {
     }
     return m_pInstance.get();
 }
+
 void CP2EffectSystem::deleteInstance() {
     m_pInstance.reset();
 }
-CP2EffectSystem::~CP2EffectSystem() = default;
-bool CP2EffectSystem::create() {
-    return false;
+
+CP2EffectSystem::~CP2EffectSystem() {
+    release();
 }
-void CP2EffectSystem::addSet(CPmEffectSet*) {}
-void CP2EffectSystem::removeSet(const CPmEffectSet*) {}
-void CP2EffectSystem::update(float) {}
-void CP2EffectSystem::draw() {}
-void CP2EffectSystem::clear() {}
-void CP2EffectSystem::release() {}
+
+bool CP2EffectSystem::create() {
+    // The framework system made the particle effect under this number.
+    m_created =
+        getPmEngine(CPmEffectSet::ENGINE_GAME)
+            .create(CPmEffectSystem::FRAME_RATE, ZqGlShader::getShader(CPmEffectSystem::SHADER_NR));
+    return m_created;
+}
+
+void CP2EffectSystem::addSet(CPmEffectSet* const set) {
+    addOnce(m_sets, set);
+}
+
+void CP2EffectSystem::removeSet(const CPmEffectSet* const set) {
+    remove(m_sets, set);
+}
+
+void CP2EffectSystem::forgetSet(const CPmEffectSet* const set) {
+    if (m_pInstance != nullptr) {
+        m_pInstance->removeSet(set);
+    }
+}
+
+void CP2EffectSystem::update(const float dt) {
+    for (CPmEffectSet* const set : m_sets) {
+        set->update();
+    }
+    getPmEngine(CPmEffectSet::ENGINE_GAME).update(dt);
+}
+
+void CP2EffectSystem::draw() {
+    drawWithStates(getPmEngine(CPmEffectSet::ENGINE_GAME));
+}
+
+CPmEffectSet* CP2EffectSystem::adoptSet(std::unique_ptr<CPmEffectSet> set) {
+    if (set == nullptr) {
+        return nullptr;
+    }
+    addSet(set.get());
+    m_owned.push_back(std::move(set));
+    return m_owned.back().get();
+}
+
+void CP2EffectSystem::clear() {
+    // Each set takes itself off the lists (this one's and the effect manager's) as it goes;
+    // the owned list is moved out first so that no deletion walks it.
+    std::vector<std::unique_ptr<CPmEffectSet>> owned = std::move(m_owned);
+    m_owned.clear();
+    owned.clear();
+    m_sets.clear();
+}
+
+void CP2EffectSystem::destroySet(const CPmEffectSet* const set) {
+    const auto it =
+        std::find_if(m_owned.begin(), m_owned.end(),
+                     [set](const std::unique_ptr<CPmEffectSet>& p) { return p.get() == set; });
+    if (it == m_owned.end()) {
+        return;
+    }
+    std::unique_ptr<CPmEffectSet> doomed = std::move(*it);
+    m_owned.erase(it);
+    doomed.reset();
+}
+
+void CP2EffectSystem::release() {
+    clear();
+    if (m_created) {
+        getPmEngine(CPmEffectSet::ENGINE_GAME).release();
+        m_created = false;
+    }
+}

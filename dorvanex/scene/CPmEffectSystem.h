@@ -3,7 +3,7 @@
 // a second with the particle effect number 32, keeps the effect sets registered with it,
 // updates them and the engine, and draws the particles with its own render states, leaving the
 // five it sets (Z mode, Z write, alpha test, alpha blending, cull mode) as it found them. The
-// framework system's sets belong to the resource manager; the game system owns its sets.
+// framework system's sets belong to the resource manager; the game system owns side 1's copies.
 // The root task makes both at init and releases them at quit. Main thread only.
 #pragma once
 
@@ -33,6 +33,8 @@ public:
     // Registers a set (once); not owned.
     void addSet(CPmEffectSet* set);
     void removeSet(const CPmEffectSet* set);
+    // Takes a set being deleted off the living system's list (its destructor calls it).
+    static void forgetSet(const CPmEffectSet* set);
     // dt milliseconds.
     void update(float dt);
     void draw();
@@ -60,18 +62,24 @@ public:
     // the framework system); false when it could not be made.
     bool create();
     bool isCreated() const { return m_created; }
-    // Registers a set (once); the system deletes it in clear unless it is deleted first.
+    // Registers a set (once); not owned.
     void addSet(CPmEffectSet* set);
+    // Takes ownership of a registered set (side 1's copies); the set, null for null.
+    CPmEffectSet* adoptSet(std::unique_ptr<CPmEffectSet> set);
     void removeSet(const CPmEffectSet* set);
+    static void forgetSet(const CPmEffectSet* set);
     void update(float dt);
     void draw();
-    // Deletes every registered set.
+    // Deletes every set it owns and forgets the others.
     void clear();
+    // Deletes one owned set; any other set is left alone.
+    void destroySet(const CPmEffectSet* set);
     void release();
     uint32_t getNrSets() const { return static_cast<uint32_t>(m_sets.size()); }
 
 private:
     bool m_created = false;
     std::vector<CPmEffectSet*> m_sets;
+    std::vector<std::unique_ptr<CPmEffectSet>> m_owned;
     static std::unique_ptr<CP2EffectSystem> m_pInstance;
 };

@@ -168,10 +168,10 @@ bool CResourceManager::isLoaded(const int32_t index, const uint32_t kind,
         return b.cameraAnimations.count(index) != 0;
     case KIND_LAYOUT:
         return b.layouts.count(index) != 0;
-    case KIND_FACE:
-        return b.faces.count(index) != 0;
     case KIND_EFFECT_SET:
         return b.effectSets.count(index) != 0;
+    case KIND_FACE:
+        return b.faces.count(index) != 0;
     default:
         return false;
     }
@@ -422,11 +422,11 @@ void CResourceManager::loadResource(Request& r, const uint32_t bank) {
     case KIND_LAYOUT:
         loadLayout(r, bank);
         break;
-    case KIND_FACE:
-        loadFace(r, bank);
-        break;
     case KIND_EFFECT_SET:
         loadEffectSet(r, bank);
+        break;
+    case KIND_FACE:
+        loadFace(r, bank);
         break;
     case KIND_SOUND_EFFECT:
         ZqSdSound::loadSe(pathOf(r.index), r.data, r.size, bank, 1);

@@ -74,10 +74,10 @@ public:
     ZqGlTextureAnimation* getTextureAnimation(int32_t index, uint32_t bank) const;
     ZqGlCameraAnimation* getCameraAnimation(int32_t index, uint32_t bank) const;
     CDldFile* getLayout(int32_t index, uint32_t bank) const;
-    // The loaded face (possibly empty when its file was refused), null when absent.
-    CCharacterFace* getFace(int32_t index, uint32_t bank) const;
     // The loaded effect set of that row, null when the bank holds none.
     CPmEffectSet* getEffectSet(int32_t index, uint32_t bank) const;
+    // The loaded face (possibly empty when its file was refused), null when absent.
+    CCharacterFace* getFace(int32_t index, uint32_t bank) const;
     const SoundList& getSoundList() const { return m_soundList; }
     ZqGlFont* getFont(uint32_t i) const { return i < NR_FONTS ? m_fonts[i] : nullptr; }
     // The manifest indices dropped since the bank was last requested, in the order they failed.
@@ -109,8 +109,8 @@ private:
     void loadTextureAnimation(const Request& r, uint32_t bank);
     void loadCameraAnimation(const Request& r, uint32_t bank);
     void loadLayout(const Request& r, uint32_t bank);
-    void loadFace(const Request& r, uint32_t bank);
     void loadEffectSet(const Request& r, uint32_t bank);
+    void loadFace(const Request& r, uint32_t bank);
     void loadFonts(const Request& r);
     void queueTexture(int32_t index, Archive* archive, uint32_t bank);
     void complete(uint32_t bank);

@@ -16,7 +16,7 @@ constexpr uint32_t NR_COMMON_ACTIONS = 7;
 constexpr uint32_t NR_EVENT_ACTIONS = 102;
 constexpr uint32_t NR_RESOURCE_COLUMNS = 7;
 constexpr uint32_t NR_MODEL_COLUMNS = 5;
-constexpr uint32_t NR_EFFECTS = 40;
+constexpr uint32_t NR_EFFECTS = NR_EFFECT_IDS;
 
 // Column 0 foil, 1 and 2 left and right gloves, 3 the held barbell, 4 the resting barbell,
 // 5 gun, 6 table-tennis bat; by character.

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+ZQPM_BEGIN
+
 namespace {
 
 constexpr float PI = 3.14159265f;
@@ -586,3 +588,5 @@ bool DxParticle::buildMesh(ModelEntry& e) {
         return false;
     }
 }
+
+ZQPM_END

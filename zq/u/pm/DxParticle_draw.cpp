@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+ZQPM_BEGIN
+
 namespace {
 
 // Vertex formats: position, texture coordinates 0 to 2 of 2 floats, colour; position,
@@ -262,3 +264,5 @@ void DxParticle::drawModel(ZqGlShader& shader, ZqGlTexture* const* const texture
                  [&] { e.primitive->draw(0, 0, e.vertexCount, 0, e.indexCount / 3); });
     }
 }
+
+ZQPM_END

@@ -18,9 +18,11 @@
 #include <memory>
 #include <vector>
 
-class ParticleManager;
 class ZqGlPrimitive;
 class ZqGlShader;
+
+ZQPM_BEGIN
+class ParticleManager;
 
 class DxParticle {
 public:
@@ -162,3 +164,5 @@ private:
     ZqGlPrimitive* m_rotPrimitive = nullptr;
     ZqGlPrimitive* m_linePrimitive = nullptr;
 };
+
+ZQPM_END

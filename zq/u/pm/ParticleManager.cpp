@@ -5,6 +5,8 @@
 #include <bit>
 #include <new>
 
+ZQPM_BEGIN
+
 using namespace ZquPm;
 
 ParticleManager::ParticleManager()
@@ -272,3 +274,5 @@ const EMITDATA* ParticleManager::findEmitter(const EMITDATA* const rec,
     }
     return nullptr;
 }
+
+ZQPM_END

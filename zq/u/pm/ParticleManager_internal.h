@@ -15,6 +15,8 @@
 
 class ZqGlTexture;
 
+ZQPM_BEGIN
+
 class ParticleManager {
 public:
     static constexpr uint16_t EMITTER_SLOTS = 100;
@@ -85,3 +87,5 @@ private:
     uint16_t m_count = 0;
     ZqGlTexture* const* m_texTable = nullptr;
 };
+
+ZQPM_END

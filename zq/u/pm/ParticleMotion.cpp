@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+ZQPM_BEGIN
+
 namespace ZquPm {
 
 void birthCommon(ParticleCommon& p, ZqMatrix& ownRoot, const EmitContext& cx) {
@@ -109,3 +111,5 @@ float wrapDegreesSlow(float a) {
 }
 
 } // namespace ZquPm
+
+ZQPM_END

@@ -4,6 +4,8 @@
 #include "zq/u/pm/ParticlePools_internal.h"
 #include "zq/u/pm/ZquPmEmit_internal.h"
 
+ZQPM_BEGIN
+
 namespace ZquPm {
 
 // Root, life and phase lengths of a newborn particle; ownRoot keeps the birth root when the
@@ -55,3 +57,5 @@ inline float wrapDegrees(const float a) {
 }
 
 } // namespace ZquPm
+
+ZQPM_END

@@ -4,6 +4,8 @@
 
 #include "zq/u/pm/ParticlePools_internal.h"
 
+ZQPM_BEGIN
+
 template <class P>
 ParticlePool<P>::ParticlePool(const uint16_t capacity, const uint32_t groups)
     : m_capacity(capacity), m_listCount(groups * PM_LISTS_PER_GROUP),
@@ -124,3 +126,5 @@ template <class P> void ParticlePool<P>::releaseEffect(const ZquPm::EmitParam* c
         i = next;
     }
 }
+
+ZQPM_END

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <memory>
 
+ZQPM_BEGIN
+
 namespace ZquPm {
 struct EmitContext;
 }
@@ -254,3 +256,5 @@ protected:
 private:
     uint32_t m_triangles = 0;
 };
+
+ZQPM_END

@@ -2,6 +2,8 @@
 #include "zq/u/pm/ParticleMotion_internal.h"
 #include "zq/u/pm/ParticlePool_internal.h"
 
+ZQPM_BEGIN
+
 using namespace ZquPm;
 
 template class ParticlePool<LineParticle>;
@@ -138,3 +140,5 @@ void LineParticleManager::update() {
         p.velocity = v;
     });
 }
+
+ZQPM_END

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+ZQPM_BEGIN
+
 using namespace ZquPm;
 
 template class ParticlePool<ModelParticle>;
@@ -200,3 +202,5 @@ void ModelParticleManager::update() {
         }
     }
 }
+
+ZQPM_END

@@ -2,6 +2,8 @@
 #include "zq/u/pm/ParticleMotion_internal.h"
 #include "zq/u/pm/ParticlePool_internal.h"
 
+ZQPM_BEGIN
+
 using namespace ZquPm;
 
 template class ParticlePool<RotParticle>;
@@ -76,3 +78,5 @@ void RotParticleManager::update() {
         p.frame.step(p.age);
     });
 }
+
+ZQPM_END

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+ZQPM_BEGIN
+
 namespace ZquPm {
 
 namespace {
@@ -210,3 +212,5 @@ bool EMITDATA::read(const uint8_t* const p, const uint64_t size) {
 }
 
 } // namespace ZquPm
+
+ZQPM_END

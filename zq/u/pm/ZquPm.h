@@ -8,12 +8,15 @@
 
 #include "zq/math/ZqMatrix.h"
 #include "zq/math/ZqVector3.h"
+#include "zq/u/pm/ZquPmBuild.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class ZqGlTexture;
+
+ZQPM_BEGIN
 
 namespace ZquPm {
 
@@ -212,3 +215,5 @@ struct PMD_HEADER {
 };
 
 } // namespace ZquPm
+
+ZQPM_END

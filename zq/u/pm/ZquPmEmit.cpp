@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+ZQPM_BEGIN
+
 namespace ZquPm {
 
 namespace {
@@ -154,3 +156,5 @@ ZqVector3 axisSpread(const EMITDATA& rec) {
 }
 
 } // namespace ZquPm
+
+ZQPM_END

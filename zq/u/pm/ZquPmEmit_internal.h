@@ -6,6 +6,8 @@
 #include "zq/u/pm/ZquPm.h"
 #include "zq/u/pm/ZquPmParam.h"
 
+ZQPM_BEGIN
+
 namespace ZquPm {
 
 struct EmitContext {
@@ -54,3 +56,5 @@ ZqVector3 startAcceleration(const EmitContext& cx);
 ZqVector3 axisSpread(const EMITDATA& rec);
 
 } // namespace ZquPm
+
+ZQPM_END

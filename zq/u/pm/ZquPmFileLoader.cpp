@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+ZQPM_BEGIN
+
 using namespace ZquPm;
 
 namespace {
@@ -366,3 +368,5 @@ const PMTEXTURE* ZquPmFileLoader::getPmTexture(const PMD_HEADER* const pmd) cons
 ZqGlTexture* ZquPmFileLoader::getTex(const int n) const {
     return n >= 1 && n <= static_cast<int>(TEXTURE_SLOTS) ? m_table[n - 1] : nullptr;
 }
+
+ZQPM_END

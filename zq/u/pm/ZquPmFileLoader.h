@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+ZQPM_BEGIN
+
 class ZquPmFileLoader {
 public:
     static constexpr uint32_t TEXTURE_SLOTS = 100;
@@ -76,3 +78,5 @@ private:
     TextureSource m_source;
     TextureRelease m_release;
 };
+
+ZQPM_END

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <new>
 
+ZQPM_BEGIN
+
 ZquPmManager* ZquPmManager::gpm = nullptr;
 ZqGlShader* ZquPmManager::shader = nullptr;
 ParticleManager* ZquPmManager::pm = nullptr;
@@ -414,3 +416,5 @@ void ZquPmEffect::setPos(const ZqVector3& p) {
 void ZquPmEffect::getPos(ZqVector3& p) const {
     m_param.ownRoot.getTrans(p);
 }
+
+ZQPM_END

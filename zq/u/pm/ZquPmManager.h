@@ -18,6 +18,8 @@
 
 class ZqGlShader;
 class ZqGlTexture;
+
+ZQPM_BEGIN
 class ParticleManager;
 class ZquPmFileLoader;
 class DxParticle;
@@ -131,3 +133,5 @@ private:
     uint32_t m_frameCounter = 0;
     uint64_t m_handle = 0;
 };
+
+ZQPM_END

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+ZQPM_BEGIN
+
 namespace ZquPm {
 
 void ThreeKey::birth(const float keys[3], const float factor, const float scale,
@@ -73,3 +75,5 @@ float randSpread(const float value) {
 }
 
 } // namespace ZquPm
+
+ZQPM_END

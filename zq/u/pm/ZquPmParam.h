@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+ZQPM_BEGIN
+
 namespace ZquPm {
 
 // Indices of a particle's seven phase lengths.
@@ -213,3 +215,5 @@ private:
 float randSpread(float value);
 
 } // namespace ZquPm
+
+ZQPM_END
