@@ -4,12 +4,14 @@
 // real-time jitter. Outcomes are compared with tests/data/dorvanex/events/standin_*.txt.
 #include "tests/support/EventRun.h"
 
+#include "dorvanex/core/app/ChapterTable.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/CStandInEvent.h"
 #include "dorvanex/scene/CLayoutBillboard.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/screens/CStandInChapter.h"
 #include "tests/support/GameRun.h"
 #include "zq/system/ZqSystem.h"
 
@@ -325,4 +327,24 @@ TEST(StandInEvent, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesGolden(banner, "dorvanex/events/standin_banner.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(race, "dorvanex/events/standin_race.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(split, "dorvanex/events/standin_battle.png", 2, 64));
+}
+
+TEST(StandInEvent, EveryEventChapterMakesItAndTheSelectGoesToTheFirstEvent) {
+    for (int32_t chapter = FIRST_EVENT_CHAPTER; chapter <= LAST_EVENT_CHAPTER; ++chapter) {
+        const ChapterRow* const row = findChapter(chapter);
+        ASSERT_NE(row, nullptr);
+        const std::unique_ptr<CSequence> made = row->make(*row);
+        const auto* const event = dynamic_cast<const CStandInEvent*>(made.get());
+        ASSERT_NE(event, nullptr) << chapter;
+        EXPECT_EQ(static_cast<int32_t>(event->getEventNumber()), chapter - FIRST_EVENT_CHAPTER);
+    }
+    // No event has its own director yet: the stand-in select goes to the 100 m every visit.
+    const ChapterRow* const select = findChapter(chapterNumber(ChapterId::SELECT_GAME));
+    for (int visit = 0; visit < 2; ++visit) {
+        const std::unique_ptr<CSequence> made = select->make(*select);
+        const auto* const chapter = dynamic_cast<const CStandInChapter*>(made.get());
+        ASSERT_NE(chapter, nullptr);
+        EXPECT_EQ(chapter->successor(false), FIRST_EVENT_CHAPTER);
+        EXPECT_EQ(chapter->successor(true), FIRST_EVENT_CHAPTER);
+    }
 }
