@@ -239,17 +239,23 @@ private:
     std::filesystem::path m_folder;
 };
 
-} // namespace
-
-TEST(StandInEvent, FailuresEndTheRunWithoutWaiting) {
+// The single-mode fast run on a copy of the data set without the archive that holds row.
+EventOutcome runWithoutArchiveOf(const uint32_t row) {
     BrokenDataSet data;
-    // The player's character (USA) archive, which holds its model and animations.
-    constexpr uint32_t USA_MODEL = 351;
-    data.removeArchiveOf(USA_MODEL);
+    data.removeArchiveOf(row);
     EventRun::Options options;
     options.dataFolder = data.folder();
     EventOutcome out;
-    ASSERT_EQ(runRow({"", single(0, FAST), nullptr}, out, options), "");
+    EXPECT_EQ(runRow({"", single(0, FAST), nullptr}, out, options), "");
+    return out;
+}
+
+} // namespace
+
+TEST(StandInEvent, FailuresEndTheRunWithoutWaiting) {
+    // The player's character (USA) archive, which holds its model and animations.
+    constexpr uint32_t USA_MODEL = 351;
+    const EventOutcome out = runWithoutArchiveOf(USA_MODEL);
     EXPECT_EQ(out.get("handed_to"), "42");
     // The first index the bank failed: the runner's first animation, requested before its
     // model from the same archive.
@@ -261,7 +267,6 @@ TEST(StandInEvent, FailuresEndTheRunWithoutWaiting) {
     EventRun hold(single(0, FAST));
     hold.onMade([](CGameDirector&) { CResourceManager::getInstance()->setHoldChapterBank(true); });
     ASSERT_EQ(hold.run(held), "");
-    CResourceManager::getInstance()->setHoldChapterBank(false);
     EXPECT_EQ(held.get("handed_to"), "42");
     EXPECT_EQ(held.get("error"), "10 17") << "the chapter's number: nothing failed";
     // 60 s of 16 ms frames.
@@ -270,15 +275,9 @@ TEST(StandInEvent, FailuresEndTheRunWithoutWaiting) {
 }
 
 TEST(StandInEvent, WithoutTheCommonLayoutsTheEventStillCompletes) {
-    BrokenDataSet data;
     // The archive of the panel's layout 50 and the other common layouts.
     constexpr uint32_t PANEL_LAYOUT = 50;
-    data.removeArchiveOf(PANEL_LAYOUT);
-    EventRun::Options options;
-    options.dataFolder = data.folder();
-    EventOutcome out;
-    ASSERT_EQ(runRow({"", single(0, FAST), nullptr}, out, options), "");
-    EXPECT_EQ(out.get("handed_to"), "7");
+    EXPECT_EQ(runWithoutArchiveOf(PANEL_LAYOUT).get("handed_to"), "7");
 }
 
 TEST(StandInEvent, RealTimeJitterChangesNothing) {
