@@ -15,7 +15,7 @@
 #pragma once
 
 #include "dorvanex/event/CDirector.h"
-#include "zq/math/ZqVector4.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 #include <memory>

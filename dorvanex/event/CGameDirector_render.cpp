@@ -4,7 +4,7 @@
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CRenderQueue.h"
-#include "zq/gl/ZqGlCamera.h"
+#include "zq/zq.h"
 
 namespace {
 

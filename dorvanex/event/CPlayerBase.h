@@ -9,9 +9,7 @@
 #pragma once
 
 #include "dorvanex/scene/CResourceManifest.h"
-#include "zq/math/ZqMatrix.h"
-#include "zq/math/ZqVector3.h"
-#include "zq/math/ZqVector4.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 #include <map>

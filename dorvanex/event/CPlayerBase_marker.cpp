@@ -8,7 +8,7 @@
 #include "dorvanex/scene/CPmEffectSet.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
-#include "zq/gl/ZqGlCamera.h"
+#include "zq/zq.h"
 
 namespace {
 
