@@ -70,7 +70,8 @@ int32_t getCharacterFace(int32_t character);
 int32_t findCharacterSlot(int32_t character);
 // The character's model for the event: the fencing model for event 9, else the full one.
 int32_t getCharacterModelResource(int32_t event, int32_t character);
-// Actions 0 to 6 are common to every event, 7 on belong to events; -1 past the last action.
+// Actions 0 to 6 are common to every event (0 base, 1 to 3 happy, 4 to 6 depressed), 7 to 108
+// belong to events; -1 for a character outside 0 to 9 or an action past the last.
 int32_t getActionAnimation(int32_t character, int32_t action);
 const int32_t* getEventActionList(int32_t event);
 // Appends the seven common actions' animations, then those of the event's action list.

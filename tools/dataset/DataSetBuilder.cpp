@@ -3,6 +3,7 @@
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tools/dataset/CameraPaths.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
+#include "tools/dataset/DataSetEventArt.h"
 #include "tools/dataset/DataSetHud.h"
 
 #include <filesystem>
@@ -43,6 +44,9 @@ constexpr uint64_t MEMBER_TIME = 1262304000; // 2010-01-01
 std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs) {
     if (isHudRow(row)) {
         return makeHudMember(row);
+    }
+    if (isEventArtRow(row)) {
+        return makeEventArtMember(row);
     }
     const std::string name = narrow(getResourceEntry(row).name);
     switch (getResourceKindOfName(getResourceEntry(row).name)) {

@@ -1,17 +1,20 @@
 // Animations: every skeletal clip of a character is written on the humanoid skeleton by a small
 // clip writer of poses keyed on the named bones. The seven common actions are distinct
 // motions (a breathing idle that loops; three dejected and three happy moves that end in a
-// pose); the vault's clips show the pole at full size; every other row stands for 60 frames.
+// pose); the vault's clips show the pole at full size; every other row stands as long as its
+// action's row of the clip table says.
 // Clips that come out the same (by motion and the figure's size) are written once. Rows of no
 // character keep a still one-bone clip, as does the hurdle's. Also the texture animation.
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tools/anim/ZqAnimWriter.h"
+#include "tools/dataset/ClipTable.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetFigure.h"
 
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace zqds::part {
 
@@ -139,11 +142,13 @@ void quat(const float ax, const float ay, const float az, float q[4]) {
     q[3] = cx * cy * cz + sx * sy * sz;
 }
 
-std::vector<uint8_t> writeMotion(const MOTION which, const bool female) {
+// A clip of the motion, as long as `frames` and looping as `loop` say.
+std::vector<uint8_t> writeMotion(const MOTION which, const bool female, const int16_t frames,
+                                 const uint8_t loop) {
     const Motion& m = motion(which);
     zq_anim_writer::Animation a;
-    a.frameCount = m.frames;
-    a.loopMode = m.loop;
+    a.frameCount = frames;
+    a.loopMode = loop;
     a.fps = 60;
     for (uint32_t b = 0; b < NR_BONES; ++b) {
         a.parents.push_back(static_cast<int8_t>(boneParent(b)));
@@ -256,10 +261,22 @@ std::vector<uint8_t> makeAnimation(const uint32_t row) {
     }
     const MOTION m = motionOfName(narrow(getResourceEntry(row).name));
     const bool female = isFemale(character);
-    static std::map<std::pair<MOTION, bool>, std::vector<uint8_t>> written;
-    auto it = written.find({m, female});
+    // The still motions take their length and loop from the action's row of the clip table;
+    // the common motions are keyed to their own length, which the table repeats.
+    int16_t frames = motion(m).frames;
+    uint8_t loop = motion(m).loop;
+    if (m == STAND || m == VAULT) {
+        if (const ClipRow* const clip = findClip(findActionOfAnimationRow(row))) {
+            frames = static_cast<int16_t>(clip->frames);
+            loop = clip->looped ? 1 : 0;
+        }
+    }
+    using Key = std::tuple<MOTION, bool, int16_t, uint8_t>;
+    static std::map<Key, std::vector<uint8_t>> written;
+    const Key key{m, female, frames, loop};
+    auto it = written.find(key);
     if (it == written.end()) {
-        it = written.emplace(std::make_pair(m, female), writeMotion(m, female)).first;
+        it = written.emplace(key, writeMotion(m, female, frames, loop)).first;
     }
     return it->second;
 }

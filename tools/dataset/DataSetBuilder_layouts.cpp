@@ -21,23 +21,21 @@ struct LayoutShape {
 };
 constexpr LayoutShape LAYOUT_SHAPES[] = {{manifest_row::BACKGROUND_LAYOUT, 15, 8},
                                          {manifest_row::COUNTDOWN_LAYOUT, 4, 5},
-                                         {manifest_row::HUD_LAYOUT, 89, 226},
-                                         {manifest_row::LOADING_LAYOUT, 12, 12}};
+                                         {manifest_row::HUD_LAYOUT, 89, 226}};
 constexpr LayoutShape DEFAULT_LAYOUT = {0, 32, 32};
 
 // The countdown layout: layers 1 and 3 roll the previous digits out and the new ones in.
 constexpr uint32_t ROLL_FRAMES = 10;
 // Layers drawn where the screen shows them, their one cell scaled up (percent): the
-// background's two side panels (layers 4 and 14) and its event banner (layer 1). Every other layer
-// draws its cell at the origin, unscaled.
+// background's two side panels (layers 4 and 14). Every other layer draws its cell at the origin,
+// unscaled.
 struct LayerPlacement {
     uint32_t row, layer;
     int32_t x, y, scaleX, scaleY;
 };
 constexpr LayerPlacement LAYER_PLACEMENTS[] = {
     {manifest_row::BACKGROUND_LAYOUT, 4, 0, 0, 150, 4800},
-    {manifest_row::BACKGROUND_LAYOUT, 14, 1000, 0, 150, 4800},
-    {manifest_row::LOADING_LAYOUT, 1, 256, 48, 3200, 800}};
+    {manifest_row::BACKGROUND_LAYOUT, 14, 1000, 0, 150, 4800}};
 constexpr uint32_t MAX_LAYOUT_TEXTURES = 32;
 
 // The layout's textures are the texture rows that follow it in its archive.

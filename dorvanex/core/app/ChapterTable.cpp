@@ -2,10 +2,14 @@
 
 #include "dorvanex/core/flow/CSequence.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
+#include "dorvanex/core/play/EventId.h"
+#include "dorvanex/event/CStandInEvent.h"
 #include "dorvanex/operator/CChapterBoot.h"
 #include "dorvanex/operator/CChapterSelfCheck.h"
 #include "dorvanex/operator/CSceneTestmenu.h"
 #include "dorvanex/screens/CStandInChapter.h"
+
+#include <array>
 
 namespace {
 
@@ -16,6 +20,33 @@ std::unique_ptr<CSequence> makeStandIn(const ChapterRow& row) {
 
 template <class Chapter> std::unique_ptr<CSequence> make(const ChapterRow&) {
     return std::make_unique<Chapter>();
+}
+
+// The events whose own director has landed, in event order; each event adds its chapter here.
+// The stand-in event select visits them in turn, and the stand-in event while there is none.
+constexpr std::array<ChapterId, 0> LANDED_EVENTS = {};
+
+ChapterId nextEventToVisit() {
+    static size_t visits = 0;
+    if (LANDED_EVENTS.empty()) {
+        return ChapterId::EVENT_100M;
+    }
+    return LANDED_EVENTS[visits++ % LANDED_EVENTS.size()];
+}
+
+std::unique_ptr<CSequence> makeEventSelect(const ChapterRow& row) {
+    const int32_t next = chapterNumber(nextEventToVisit());
+    return std::make_unique<CStandInChapter>(chapterNumber(row.id), next, next);
+}
+
+std::unique_ptr<CSequence> makeStandInEvent(const ChapterRow& row) {
+    return std::make_unique<CStandInEvent>(
+        static_cast<uint32_t>(chapterNumber(row.id) - FIRST_EVENT_CHAPTER));
+}
+
+// An event chapter played by the stand-in event; it names the event select itself.
+constexpr ChapterRow standInEvent(const ChapterId id, const char* const name) {
+    return {id, name, makeStandInEvent, ChapterId::SELECT_GAME, ChapterId::SELECT_GAME};
 }
 
 // A stand-in row whose successor does not depend on the button.
@@ -33,7 +64,8 @@ constexpr ChapterRow CHAPTERS[] = {
     standIn(DEMO_LOOP, "demo loop", TITLE),
     standIn(SELECT_MODE, "select mode", SELECT_CHARACTER),
     standIn(SELECT_CHARACTER, "select character", SELECT_GAME),
-    standIn(SELECT_GAME, "select game", EVENT_100M),
+    // The stand-in event select goes to the next landed event (nextEventToVisit).
+    {SELECT_GAME, "select game", makeEventSelect, EVENT_100M, EVENT_100M},
     standIn(SELECT_NAME, "select name", WARNING),
     standIn(CONTINUE, "continue", GAME_OVER),
     standIn(UPLOAD_RESULT, "upload result", TOTAL_RESULT),
@@ -41,16 +73,16 @@ constexpr ChapterRow CHAPTERS[] = {
     standIn(GAME_OVER, "game over", WARNING),
     standIn(THANKS, "thanks", WARNING),
     standIn(STAFF_ROLL, "staff roll", THANKS),
-    standIn(EVENT_100M, "100 m", CONTINUE),
-    standIn(EVENT_110M_HURDLES, "110 m hurdles", CONTINUE),
-    standIn(EVENT_LONG_JUMP, "long jump", CONTINUE),
-    standIn(EVENT_JAVELIN, "javelin", CONTINUE),
-    standIn(EVENT_BOXING, "boxing", CONTINUE),
-    standIn(EVENT_SHOOTING, "shooting", CONTINUE),
-    standIn(EVENT_POLE_VAULT, "pole vault", CONTINUE),
-    standIn(EVENT_WEIGHTLIFTING, "weightlifting", CONTINUE),
-    standIn(EVENT_TABLE_TENNIS, "table tennis", CONTINUE),
-    standIn(EVENT_FENCING, "fencing", CONTINUE),
+    standInEvent(EVENT_100M, "100 m"),
+    standInEvent(EVENT_110M_HURDLES, "110 m hurdles"),
+    standInEvent(EVENT_LONG_JUMP, "long jump"),
+    standInEvent(EVENT_JAVELIN, "javelin"),
+    standInEvent(EVENT_BOXING, "boxing"),
+    standInEvent(EVENT_SHOOTING, "shooting"),
+    standInEvent(EVENT_POLE_VAULT, "pole vault"),
+    standInEvent(EVENT_WEIGHTLIFTING, "weightlifting"),
+    standInEvent(EVENT_TABLE_TENNIS, "table tennis"),
+    standInEvent(EVENT_FENCING, "fencing"),
     standIn(TEST_MENU, "test menu", WARNING),
     standIn(TEST_CHARACTER, "test character", WARNING),
     standIn(TEST_SCENE, "test scene", TEST_SCENE),

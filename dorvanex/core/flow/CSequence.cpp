@@ -17,13 +17,26 @@ bool CSequence::isLoadFinished() {
     return CResourceManager::getInstance()->loadStep(CResourceManager::BANK_CHAPTER);
 }
 
+bool CSequence::giveUpLoading(const uint16_t subCode) {
+    if (CSequenceManager::getInstance()->onChapterFailed(this, subCode)) {
+        return true;
+    }
+    m_loadFailed = true;
+    return false;
+}
+
 uint32_t CSequence::main1(const float timeTick) {
     const uint32_t phase = m_phase;
+    if (m_loadFailed) {
+        return 0;
+    }
     if (phase >= PHASE_LOAD && phase <= PHASE_START &&
         ZqSystem::getTime() - m_loadStart >= LOAD_TIME_LIMIT_MS) {
         // A chapter that never finishes loading would hang the cabinet silently; the manager
-        // replaces it (this object is gone afterwards).
-        CSequenceManager::getInstance()->onChapterStalled(this);
+        // replaces it (this object is gone afterwards). One it does not run stops here.
+        if (!CSequenceManager::getInstance()->onChapterStalled(this)) {
+            m_loadFailed = true;
+        }
         return 0;
     }
     switch (phase) {

@@ -31,6 +31,7 @@ public:
     uint32_t init() override;
     void quit() override { release(); }
     uint32_t main0(float) override { return 0; }
+    // Holds the load limit for every chapter: an override calls it.
     uint32_t main1(float timeTick) override;
     void draw(float timeTick) override;
 
@@ -52,10 +53,19 @@ public:
     }
     uint32_t getStep() const { return m_step; }
     void setStep(uint32_t step) { m_step = step; }
+    // A chapter driven by another one (the attract demo's director) that ran out of loading
+    // time or can never load: it stops where it is, and its owner reads this to give it up.
+    bool hasLoadFailed() const { return m_loadFailed; }
+
+protected:
+    // Gives up loading: the manager replaces the running chapter (this object is gone
+    // afterwards, and the answer is true); a chapter the manager does not run is marked failed.
+    bool giveUpLoading(uint16_t subCode);
 
 private:
     uint32_t m_phase = PHASE_NONE;
     uint32_t m_step = 0;
     // Clock value when loading began, for the load time limit.
     uint32_t m_loadStart = 0;
+    bool m_loadFailed = false;
 };

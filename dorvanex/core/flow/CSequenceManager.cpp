@@ -67,30 +67,39 @@ bool CSequenceManager::changeSequence(const int32_t number) {
     m_pending = NONE;
     if (!m_pParent->addChildTask(next.get(), CSequence::UPDATE_PRIORITY)) {
         debugPrintf(u"chapter %d failed to start", number);
-        return recover(number);
+        return recover(number, static_cast<uint16_t>(number));
     }
     m_pTask = std::move(next);
     m_current = number;
     return true;
 }
 
-bool CSequenceManager::recover(const int32_t failedNumber) {
-    postOperatorError(FILE_BROKEN_ERROR_ROW, static_cast<uint16_t>(failedNumber));
+bool CSequenceManager::recover(const int32_t failedNumber, const uint16_t subCode) {
+    postOperatorError(FILE_BROKEN_ERROR_ROW, subCode);
     if (failedNumber == SELF_CHECK_CHAPTER || !changeSequence(SELF_CHECK_CHAPTER)) {
         throw FATAL_NO_CHAPTER;
     }
     return false;
 }
 
-void CSequenceManager::onChapterStalled(CSequence* const chapter) {
+bool CSequenceManager::onChapterStalled(CSequence* const chapter) {
     if (chapter == nullptr || chapter != m_pTask.get()) {
-        return;
+        return false;
+    }
+    debugPrintf(u"chapter %d is still loading after %u ms", m_current,
+                CSequence::LOAD_TIME_LIMIT_MS);
+    return onChapterFailed(chapter, static_cast<uint16_t>(m_current));
+}
+
+bool CSequenceManager::onChapterFailed(CSequence* const chapter, const uint16_t subCode) {
+    if (chapter == nullptr || chapter != m_pTask.get()) {
+        return false;
     }
     const int32_t number = m_current;
-    debugPrintf(u"chapter %d is still loading after %u ms", number, CSequence::LOAD_TIME_LIMIT_MS);
     ZqTask::removeTask(chapter);
     m_pTask.reset();
     m_previous = number;
     m_current = NONE;
-    recover(number);
+    recover(number, subCode);
+    return true;
 }

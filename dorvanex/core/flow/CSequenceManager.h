@@ -52,12 +52,17 @@ public:
     // Deletes the current chapter object (already unlinked) and clears the pointer.
     void releaseCurrent();
 
-    // Called by a chapter that ran out of loading time; the chapter is gone afterwards.
-    void onChapterStalled(CSequence* chapter);
+    // Called by a chapter that ran out of loading time; the chapter is gone afterwards. False
+    // (nothing done) when the chapter is not the running one.
+    bool onChapterStalled(CSequence* chapter);
+    // Called by a chapter that can never finish loading: posts the file error with the sub-code
+    // and replaces it by the self-check chapter. False (nothing done) when the chapter is not
+    // the running one (a director its owner drives, as in the attract demo).
+    bool onChapterFailed(CSequence* chapter, uint16_t subCode);
 
 private:
-    // Posts the file error for the chapter and switches to the self-check chapter.
-    bool recover(int32_t failedNumber);
+    // Posts the file error with the sub-code and switches to the self-check chapter.
+    bool recover(int32_t failedNumber, uint16_t subCode);
 
     int32_t m_current = NONE;
     int32_t m_pending = NONE;

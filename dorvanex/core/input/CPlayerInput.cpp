@@ -94,12 +94,23 @@ uint32_t CPlayerInput::loadRecording(const char16_t* const fileName) {
 }
 
 void CPlayerInput::startReplay(const bool prepare) {
-    m_live = 0;
     if (prepare) {
-        m_pRecorder->prepareReplay();
+        armReplay(true);
     } else {
+        m_live = 0;
         m_pRecorder->startReplay();
     }
+}
+
+void CPlayerInput::armReplay(const bool takeGenerator) {
+    m_live = 0;
+    if (takeGenerator) {
+        m_pRecorder->prepareReplay();
+    }
+}
+
+bool CPlayerInput::isReplayArmed() const {
+    return m_live == 0 && m_pRecorder->getState() != CInputRecorder::STATE_REPLAYING;
 }
 
 void CPlayerInput::stopReplay() {

@@ -43,6 +43,11 @@ public:
     // Answers come from the recorder from now on. prepare: the root generator takes the
     // recording's state (kept aside until stopReplay); else the replay starts.
     void startReplay(bool prepare);
+    // Answers come from the recorder from now on, which waits for startReplay(false);
+    // takeGenerator: the root generator takes the recording's state as with startReplay(true).
+    void armReplay(bool takeGenerator);
+    // Armed and not yet replaying.
+    bool isReplayArmed() const;
     // Live answers again; the recorder stops and the live generator state comes back.
     void stopReplay();
     void update(float dt);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -122,4 +124,150 @@ TEST(CResourceManifestLookup, ExtraListsRequestListsAndEffects) {
             EXPECT_TRUE(id >= 0 && id < 40) << e << " " << id;
         }
     }
+}
+
+namespace {
+
+// The clip name of each action number, 0 to 108 (the event word of the arena events left out).
+constexpr const char* ACTION_NAMES[] = {
+    "Commonbase", "Commonhappy01", "Commonhappy02", "Commonhappy03", "Commondepressed01",
+    "Commondepressed02", "Commondepressed03",
+    // Sprints, 7 to 28.
+    "100Ready1", "100StandUp", "100mOneStep", "100mbase", "100mTwoStepFast", "100mTwoStepNormal",
+    "100End", "100End2", "100End2_slow", "100mgoal_b01", "100mgoal_c01", "100mrun01", "100mrun02",
+    "100mrun03", "100mrun02to03", "100mrun03to02", "100mfoul", "110mrun01", "110mrun02",
+    "110mjump01", "110mjump02", "110mjumpfail",
+    // Pole vault, 29 to 39; long jump, 40 to 45.
+    "Vaultbase", "Vmstart", "Vmrun01", "Vmrun02", "Vaultcycle01", "Vaultcycle01_2",
+    "Vaultcycle01_3", "Vaultcycle03", "Vaultfall01", "Vaultfall02", "Vaultfall03", "Jumpstart",
+    "Jumprun", "Jumptakeoff", "Jumpairtoland", "Jumptakefail", "Jumpnotake",
+    // Fencing, 46 to 58.
+    "SaluteBase", "Salute", "Start", "Base", "Movef", "Moveb", "Attack01", "Attack02", "Attack03",
+    "Pick01", "Pick02", "PickedBack", "Attacked",
+    // Boxing, 59 to 72.
+    "base", "frightright", "frightleft", "frightup", "frightdefenseStart", "frightdefenseLoop",
+    "frightdefenseEnd", "hit01", "hit02", "hit03", "down", "up", "moveleft", "moveright",
+    // Javelin, 73 to 78.
+    "JavelinBase", "JavelinStart", "JavelinRun", "JavelinToThrow", "JavelinThrow",
+    "JavelinThrowSuccess01",
+    // Weight lifting, 79 to 96.
+    "Base", "TwoStep", "Prepare", "UpLoop", "UpEnd", "UpFail", "StandUpLoop", "StandUpEnd",
+    "StandUpFail", "Stand", "StandToLeft", "LeftToStand", "LeftFail", "StandToRight",
+    "RightToStand", "RightFail", "BarBellDown", "Salute",
+    // Clay shooting, 97 and 98; table tennis, 99 to 108.
+    "ShootingBase", "ShootingShoot", "PingpangBase", "Serve001", "Serve002", "Serve003", "Spike",
+    "Forehand", "Backhand", "MoveLeft", "MoveRight", "StandbyToServe001"};
+constexpr int32_t NR_ACTIONS = 109;
+static_assert(std::size(ACTION_NAMES) == NR_ACTIONS);
+
+// Names some archives give the same clip.
+struct Alias {
+    int32_t action;
+    const char* name;
+};
+constexpr Alias ALIASES[] = {
+    {7, "100mstart01"},    {8, "100mstart02"},
+    {13, "100mEnd"},       {14, "100mEnd2"},
+    {15, "100mEnd2_slow"}, {18, "run01"},
+    {19, "run02"},         {20, "run03"},
+    {21, "100mrun02_03"},  {22, "100mrun03_02"},
+    {24, "110run01"},      {25, "110run02"},
+    {41, "Jumpmrun"},      {78, "JavelinThrowSuccess02"},
+};
+
+// ASCII lower case of a narrow or a UTF-16 name.
+template <typename Text> std::string lower(const Text& text) {
+    std::string out;
+    for (const auto c : text) {
+        out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return out;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool namesAction(const std::string& file, const int32_t action) {
+    if (endsWith(file, lower(std::string_view(ACTION_NAMES[action])) + ".anime")) {
+        return true;
+    }
+    for (const Alias& alias : ALIASES) {
+        if (alias.action == action &&
+            endsWith(file, lower(std::string_view(alias.name)) + ".anime")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(CResourceManifestLookup, ActionNumbersNameTheirClipsForEveryCharacter) {
+    for (int32_t c = 0; c < 10; ++c) {
+        for (int32_t action = 0; action < NR_ACTIONS; ++action) {
+            const int32_t row = getActionAnimation(c, action);
+            ASSERT_GE(row, 0) << c << " " << action;
+            EXPECT_TRUE(namesAction(lower(nameOf(row)), action))
+                << "character " << c << " action " << action << ": " << lower(nameOf(row));
+        }
+        EXPECT_EQ(getActionAnimation(c, NR_ACTIONS), -1);
+    }
+    EXPECT_EQ(getActionAnimation(-1, 0), -1);
+    EXPECT_EQ(getActionAnimation(10, 7), -1);
+    // A winner's pose is a happy clip, and a boxer's action 60 exists.
+    const struct {
+        int32_t character;
+        int32_t action;
+        const char16_t* name;
+    } spots[] = {
+        {5, 2, u"SPAmeWCommonhappy02.anime"},     {5, 18, u"SPAmeW100mrun01.anime"},
+        {5, 53, u"SPAmeWFencingAttack02.anime"},  {5, 62, u"SPAmeWBoxingfrightup.anime"},
+        {0, 4, u"SPChiMCommondepressed01.anime"},
+    };
+    for (const auto& spot : spots) {
+        EXPECT_EQ(nameOf(getActionAnimation(spot.character, spot.action)), spot.name)
+            << spot.action;
+    }
+}
+
+TEST(CResourceManifestLookup, EventActionListsUseThePartsNumbers) {
+    const auto range = [](const int32_t first, const int32_t last) {
+        std::vector<int32_t> v;
+        for (int32_t a = first; a <= last; ++a) {
+            v.push_back(a);
+        }
+        return v;
+    };
+    const auto join = [](std::vector<int32_t> a, const std::vector<int32_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<int32_t> expected[10] = {
+        range(7, 23),
+        join(join(range(7, 9), range(11, 17)), range(23, 28)),
+        join({29}, range(40, 45)),
+        range(73, 78),
+        range(59, 72),
+        {97, 98},
+        range(29, 39),
+        range(79, 96),
+        range(99, 108),
+        range(46, 58),
+    };
+    for (int32_t e = 0; e < 10; ++e) {
+        std::vector<int32_t> got;
+        for (const int32_t* a = getEventActionList(e); *a != -1; ++a) {
+            got.push_back(*a);
+        }
+        EXPECT_EQ(got, expected[e]) << e;
+    }
+    // USA's 100 m animations in request order.
+    std::vector<int32_t> usa;
+    collectAnimations(0, 5, usa);
+    const std::vector<int32_t> usa100m = {389, 393, 394, 395, 390, 391, 392, 353,
+                                          354, 358, 352, 360, 359, 361, 362, 387,
+                                          369, 388, 355, 356, 357, 366, 367, 365};
+    EXPECT_EQ(usa, usa100m);
 }

@@ -10,6 +10,7 @@
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tests/support/FileTestSupport.h"
+#include "tools/dataset/ClipTable.h"
 #include "zq/file/ZqArcFile.h"
 #include "zq/gl/ZqGlCameraAnimation.h"
 #include "zq/gl/ZqGlCameraAnimationPlayer.h"
@@ -168,7 +169,8 @@ TEST_F(DataSet, LayoutsPassTheChecksWithTheLayersAndCellsAddressed) {
     struct Case {
         uint32_t row, layers, cells;
     };
-    for (const Case& c : {Case{45, 15, 1}, Case{48, 4, 5}, Case{50, 89, 226}, Case{62, 12, 1}}) {
+    for (const Case& c :
+         {Case{45, 15, 1}, Case{48, 4, 5}, Case{50, 89, 226}, Case{54, 2, 2}, Case{62, 12, 11}}) {
         SCOPED_TRACE(c.row);
         const std::vector<uint8_t>& bytes = member(c.row);
         CDldFile* layout = CDldFile::create(bytes.data(), bytes.size());
@@ -305,3 +307,19 @@ TEST_F(DataSet, CameraAnimationsAreMovingCameraPaths) {
 }
 
 } // namespace
+
+TEST(ClipTable, EveryCharactersActionFindsItsOwnClipRow) {
+    for (int32_t c = 0; c < 10; ++c) {
+        for (int32_t a = 0; a < zqds::NR_CLIP_ACTIONS; ++a) {
+            const int32_t row = getActionAnimation(c, a);
+            ASSERT_GE(row, 0);
+            const zqds::ClipRow* const clip =
+                zqds::findClip(zqds::findActionOfAnimationRow(static_cast<uint32_t>(row)));
+            ASSERT_NE(clip, nullptr) << c << " " << a;
+            // A borrowed clip is the same action's, so its length is the action's.
+            EXPECT_STREQ(clip->name, zqds::findClip(a)->name) << c << " " << a;
+        }
+    }
+    EXPECT_EQ(zqds::findClip(zqds::NR_CLIP_ACTIONS), nullptr);
+    EXPECT_EQ(zqds::findActionOfAnimationRow(0), -1) << "an effect row";
+}

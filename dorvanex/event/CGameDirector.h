@@ -1,0 +1,143 @@
+// CGameDirector: the whole frame of an event, over which each event director fills the hooks
+// (its state machine in updateGame, its set-up in onCreate, onLoad, onStart and their
+// siblings). It owns the athletes, the key items and the scene, drives them through the chapter
+// phases, renders one view or two (split screen), and once the event sets its finished flag
+// decides the next chapter and the ranking entry once and hands over.
+//
+// Failure policy: a director never waits for ever. The chapter's load limit (CSequence) bounds
+// phases 1 to 3; an object that refuses its start step once the per-chapter bank is complete
+// can never succeed, so the director ends at once through the manager's recovery (operator
+// error row 10 with the first manifest index the bank failed, else the chapter number, then the
+// self-check chapter). A null scene fails create the same way. Demo play without a usable
+// recording finishes right after start. A director deleted without release still stops the
+// replays it armed and gives the generator back; release is idempotent, and the log row and the
+// play-recorder result are written only for an event that started. Main thread only.
+#pragma once
+
+#include "dorvanex/event/CDirector.h"
+#include "zq/zq.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CGameDirector : public CDirector {
+public:
+    // An event director stays in phase 2 at least this long after construction (outside demo).
+    static constexpr uint32_t MIN_LOAD_MS = 5000;
+    // The fade-in that start runs when a fade is still up.
+    static constexpr uint32_t START_FADE_MS = 100;
+    static constexpr uint32_t NR_VIEWS = 2;
+    // The chapter every event names when it names none.
+    static constexpr int32_t DEFAULT_SUCCESSOR = 7;
+
+    explicit CGameDirector(uint32_t event);
+    ~CGameDirector() override;
+
+    bool create() override;
+    bool load() override;
+    bool isLoadFinished() override;
+    bool start() override;
+    bool update(float dt) override;
+    void render(float dt) override;
+    void release() override;
+
+    CPlayerBase* getPlayer(uint32_t i) const override;
+    CKeyItem* getKeyItem(uint32_t i) const override;
+    CScene* getScene() const override { return m_pScene.get(); }
+
+    // The per-frame judge; events decide fouls and results here.
+    virtual bool updateLogic() { return false; }
+    // Runs every athlete's control; event directors dispatch their state here and call it.
+    virtual void updateGame(float dt);
+    // Puts the event camera back to its standard camera animation; nothing in the base.
+    virtual void resetEventCamera() {}
+    // The name the arena events and the attract chapter use.
+    void resetCamera() { resetEventCamera(); }
+    virtual bool createObjects();
+    virtual bool isObjectsLoaded();
+    virtual bool startObjects();
+    virtual void updateObjects(float dt);
+    virtual void drawObjects(float dt);
+    virtual void renderSingle(float dt);
+    virtual void renderSplit(float dt);
+    virtual void renderHook(float) {}
+    virtual void beginRenderPlayer1() {}
+    virtual void endRenderPlayer1() {}
+    virtual void beginRenderPlayer2() {}
+    virtual void endRenderPlayer2() {}
+    virtual bool onCreate() { return true; }
+    virtual bool onLoad() { return true; }
+    virtual bool onStart() { return true; }
+    virtual void onUpdate(float) {}
+    virtual void onRender(float) {}
+    virtual bool onLoadEnd() { return true; }
+    virtual void onStarted() {}
+
+    bool isBattle() const { return m_battle != 0; }
+    bool isFinished() const { return m_finished != 0; }
+    void setFinished(const bool finished) { m_finished = finished ? 1 : 0; }
+    bool isSplitScreen() const { return m_splitScreen != 0; }
+    void setSplitScreen(const bool on) { m_splitScreen = on ? 1 : 0; }
+    bool isPaused() const { return m_paused != 0; }
+    void setPaused(const bool paused) { m_paused = paused ? 1 : 0; }
+    // View rectangle i (0 or 1; others are ignored) in pixels of the 1024 x 768 screen.
+    void setViewport(uint32_t i, float x, float y, float width, float height);
+    const ZqVector4& getViewport(uint32_t i) const;
+    // Makes camera index of the camera manager's list the main camera; an index beyond the list
+    // leaves both the camera and the stored index as they were. -1: none.
+    void setCamera(int32_t index);
+    int32_t getCamera() const { return m_cameraIndex; }
+    // Player 1's marker (and in battle mode player 2's) from layer value1 (value2) of layout
+    // kind, made hidden.
+    void startPlayerAction(int32_t kind, int32_t value1, int32_t value2);
+    // Deletes every athlete (its effects stopped first), key item and the scene.
+    void releaseObjects();
+
+    uint32_t getStartStamp() const { return m_startStamp; }
+    // True once start completed.
+    bool hasStarted() const { return m_started; }
+    uint32_t getNrPlayers() const { return static_cast<uint32_t>(m_players.size()); }
+    uint32_t getNrKeyItems() const { return static_cast<uint32_t>(m_keyItems.size()); }
+
+protected:
+    // The director takes ownership.
+    void addPlayer(std::unique_ptr<CPlayerBase> player);
+    void addKeyItem(std::unique_ptr<CKeyItem> item);
+    void setScene(std::unique_ptr<CScene> scene);
+    // Ends the chapter through the manager's recovery with the bank's first failed manifest
+    // index as sub-code (else the chapter number). The director may be gone afterwards.
+    void failLoading();
+
+private:
+    // The particle effects of one engine: 0 the framework's, 1 the game's own build.
+    enum class EffectSide : uint32_t { FRAMEWORK = 0, GAME = 1 };
+    void drawEffects(EffectSide side);
+    void updateEffects(EffectSide side, float dt);
+    // The successor and the ranking entry, decided once when the event has finished.
+    void decideSuccessor();
+    // The replays of the players' recorders this director armed or started, stopped (the live
+    // generator state comes back).
+    void stopReplays();
+    bool isDemo() const;
+
+    std::vector<std::unique_ptr<CPlayerBase>> m_players;
+    std::vector<std::unique_ptr<CKeyItem>> m_keyItems;
+    std::unique_ptr<CScene> m_pScene;
+    int32_t m_cameraIndex = -1;
+    uint8_t m_paused = 0;
+    uint8_t m_battle = 0;
+    uint8_t m_splitScreen = 0;
+    uint8_t m_finished = 0;
+    ZqVector4 m_viewports[NR_VIEWS] = {};
+    uint32_t m_startStamp = 0;
+
+    bool m_started = false;
+    bool m_released = false;
+    bool m_successorDecided = false;
+    int32_t m_successor = -1;
+    // Demo play whose recording is missing or refused: nothing would ever be pressed.
+    bool m_demoWithoutRecording = false;
+    // Which players' recorders this director armed or started.
+    bool m_ownsReplay[2] = {};
+};

@@ -1,0 +1,261 @@
+// The event director base with a small test director: pausing stops the judge but not the
+// state machine, the finished branch decides once and retries a refused switch, an event that
+// names nothing goes to 7, demo play never switches and without a recording finishes at once
+// with the generator untouched, a director deleted without release gives back the replay and
+// the generator, release books a played event once and an unstarted one never, the view and
+// camera setters ignore what does not exist, and split screen runs its hooks in order.
+#include "dorvanex/event/CGameDirector.h"
+
+#include "tests/support/GameRun.h"
+
+#include "dorvanex/core/app/CGameStatics.h"
+#include "dorvanex/core/flow/CSequenceManager.h"
+#include "dorvanex/core/input/CInputManager.h"
+#include "dorvanex/core/input/CInputRecorder.h"
+#include "dorvanex/core/input/CPlayerInput.h"
+#include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/core/opdata/COperationLog.h"
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/CRenderQueue.h"
+#include "zq/math/ZqMt19937Ar.h"
+#include "zq/platform/os/os.h"
+#include "zq/task/ZqTask.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Counts what the base calls and logs the render hooks in order.
+class TestDirector : public CGameDirector {
+public:
+    explicit TestDirector(const uint32_t event = 0) : CGameDirector(event) {}
+
+    bool createObjects() override { return true; }
+    bool startObjects() override { return startOk; }
+    void updateGame(float) override { ++games; }
+    bool updateLogic() override {
+        ++logics;
+        return false;
+    }
+    void drawObjects(float) override { calls.push_back("draw"); }
+    void beginRenderPlayer1() override { calls.push_back("begin1"); }
+    void endRenderPlayer1() override { calls.push_back("end1"); }
+    void beginRenderPlayer2() override { calls.push_back("begin2"); }
+    void endRenderPlayer2() override { calls.push_back("end2"); }
+    void onRender(float) override { calls.push_back("onRender"); }
+
+    int games = 0;
+    int logics = 0;
+    bool startOk = true;
+    std::vector<std::string> calls;
+};
+
+// A chapter that runs, for a switch that succeeds.
+class Chapter : public CSequence {
+public:
+    bool create() override { return true; }
+    bool load() override { return true; }
+    bool start() override { return true; }
+    bool update(float) override { return false; }
+    void render(float) override {}
+};
+
+std::unique_ptr<CSequence> anyChapter(int32_t) {
+    return std::make_unique<Chapter>();
+}
+
+std::vector<uint32_t> generatorState() {
+    std::vector<uint32_t> s(ZqMt19937Ar::N + 1, 0);
+    getGameRandomState(s.data(), &s.back());
+    return s;
+}
+
+class GameDirector : public ::testing::Test {
+protected:
+    void SetUp() override {
+        createGameRandom();
+        seedGameRandom(7);
+        CGameWork& work = CGameWork::getInstance();
+        work.setDemo(false);
+        work.resetSession();
+        work.setMode(0);
+    }
+    void TearDown() override {
+        CGameWork::getInstance().setDemo(false);
+        CGameWork::getInstance().resetSession();
+        deleteGameRandom();
+    }
+
+    zqtest::GameServices m_services{zqtest::GameServices::FILES | zqtest::GameServices::TASKS |
+                                    zqtest::GameServices::INPUT | zqtest::GameServices::PLAYERS};
+};
+
+} // namespace
+
+TEST_F(GameDirector, PauseRunsTheStateMachineButNotTheJudge) {
+    TestDirector d;
+    ASSERT_TRUE(d.create());
+    EXPECT_FALSE(d.update(16.0f));
+    d.setPaused(true);
+    EXPECT_FALSE(d.update(16.0f));
+    EXPECT_FALSE(d.update(16.0f));
+    EXPECT_EQ(d.games, 3);
+    EXPECT_EQ(d.logics, 1);
+}
+
+TEST_F(GameDirector, ADirectorWithoutASceneCannotBeMade) {
+    // The base's createObjects: everything after it runs on the scene.
+    struct NoScene : CGameDirector {
+        NoScene() : CGameDirector(0) {}
+        int created = 0;
+        bool onCreate() override {
+            ++created;
+            return true;
+        }
+    } d;
+    EXPECT_FALSE(d.create());
+    EXPECT_EQ(d.created, 0);
+}
+
+TEST_F(GameDirector, TheSuccessorIsDecidedOnceAndARefusedSwitchIsRetried) {
+    CSequenceManager* const manager = CSequenceManager::getInstance();
+    manager->setFactory(&anyChapter);
+    // No parent task yet: every switch is refused.
+    manager->setParentTask(nullptr);
+    {
+        TestDirector d;
+        d.setFinished(true);
+        EXPECT_FALSE(d.update(16.0f)) << "refused";
+        EXPECT_EQ(manager->getNextSequence(), CGameDirector::DEFAULT_SUCCESSOR)
+            << "an event that names nothing goes to the event select";
+        // The tickets run out after the decision: it stays.
+        CGameWork& work = CGameWork::getInstance();
+        while (work.getTicketsLeft() > 0) {
+            work.consumeTicket();
+        }
+        EXPECT_FALSE(d.update(16.0f));
+        EXPECT_EQ(manager->getNextSequence(), CGameDirector::DEFAULT_SUCCESSOR);
+    }
+    {
+        // A named successor is kept; once the switch can happen it does, and the answer says so.
+        CGameWork::getInstance().resetTickets();
+        auto d = std::make_unique<TestDirector>();
+        d->setFinished(true);
+        manager->setNextSequence(3);
+        EXPECT_FALSE(d->update(16.0f));
+        manager->setParentTask(&m_services.root());
+        EXPECT_TRUE(d->update(16.0f));
+        EXPECT_EQ(manager->getCurrentSequence(), 3);
+    }
+    manager->setFactory(nullptr);
+}
+
+TEST_F(GameDirector, DemoWithoutARecordingFinishesAtStartAndNeverSwitches) {
+    const std::vector<uint32_t> before = generatorState();
+    CGameWork::getInstance().setDemo(true);
+    // The working folder has no Btn folder: the recording is missing.
+    TestDirector d(3);
+    EXPECT_EQ(generatorState(), before);
+    EXPECT_EQ(CGameWork::getInstance().getCharacter(0), 0);
+    EXPECT_EQ(CGameWork::getInstance().getCharacter(1), 5);
+    ASSERT_TRUE(d.create());
+    ASSERT_TRUE(d.start());
+    EXPECT_TRUE(d.isFinished());
+    CSequenceManager::getInstance()->setNextSequence(CSequenceManager::NONE);
+    EXPECT_TRUE(d.update(16.0f));
+    EXPECT_EQ(CSequenceManager::getInstance()->getCurrentSequence(), CSequenceManager::NONE)
+        << "demo play never switches";
+    EXPECT_TRUE(CInputManager::getInstance()->getPlayerInput(0)->isLive());
+    EXPECT_EQ(generatorState(), before);
+}
+
+TEST_F(GameDirector, ADirectorDeletedWithoutReleaseGivesTheReplayAndGeneratorBack) {
+    const std::vector<uint32_t> before = generatorState();
+    CPlayerInput* const input = CInputManager::getInstance()->getPlayerInput(0);
+    std::vector<uint8_t> image;
+    {
+        // A recording of the live generator's future state: any other seed.
+        seedGameRandom(99);
+        input->getRecorder().startRecording(nullptr, 0);
+        input->getRecorder().stopRecording();
+        ASSERT_TRUE(input->getRecorder().buildImage(image));
+        setGameRandomState(before.data(), before.back());
+    }
+    ASSERT_TRUE(input->getRecorder().loadFromMemory(image.data(), image.size()));
+    input->armReplay(true);
+    EXPECT_NE(generatorState(), before);
+    {
+        TestDirector d;
+        ASSERT_TRUE(d.create());
+        ASSERT_TRUE(d.start());
+        EXPECT_FALSE(input->isLive());
+    }
+    EXPECT_TRUE(input->isLive());
+    EXPECT_EQ(generatorState(), before);
+}
+
+TEST_F(GameDirector, ReleaseBooksAStartedEventOnceAndAnUnstartedOneNever) {
+    CGameStatics statics;
+    COperationLog* const log = getOperationLog();
+    ASSERT_NE(log, nullptr);
+    log->clear();
+    {
+        TestDirector unstarted;
+        ASSERT_TRUE(unstarted.create());
+        unstarted.release();
+    }
+    EXPECT_EQ(log->getRecordCount(), 0u);
+    {
+        TestDirector played;
+        ASSERT_TRUE(played.create());
+        ASSERT_TRUE(played.start());
+        played.release();
+        played.release();
+    }
+    EXPECT_EQ(log->getRecordCount(), 1u);
+    log->clear();
+}
+
+TEST_F(GameDirector, SettersIgnoreViewsAndCamerasThatDoNotExist) {
+    TestDirector d;
+    d.setViewport(1, 1.0f, 2.0f, 3.0f, 4.0f);
+    d.setViewport(2, 9.0f, 9.0f, 9.0f, 9.0f);
+    EXPECT_EQ(d.getViewport(1).x, 1.0f);
+    EXPECT_EQ(d.getViewport(1).w, 4.0f);
+    d.setCamera(0);
+    EXPECT_EQ(d.getCamera(), -1) << "the camera manager's list is empty";
+    CCameraManager::deleteInstance();
+}
+
+// In a frame of its own (the framework started by the run, not by the fixture).
+TEST(GameDirectorSplit, BattleViewsAreTheHalvesAndSplitScreenRunsItsHooksInOrder) {
+    CGameWork::getInstance().setMode(1);
+    std::vector<std::string> calls;
+    ZqVector4 views[2];
+    const bool ran = zqtest::GameRun::inFrame([&] {
+        CGameStatics statics;
+        TestDirector d;
+        ASSERT_TRUE(d.create());
+        views[0] = d.getViewport(0);
+        views[1] = d.getViewport(1);
+        d.setSplitScreen(true);
+        d.render(16.0f);
+        calls = d.calls;
+        CCameraManager::deleteInstance();
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(views[0].x, 0.0f);
+    EXPECT_EQ(views[0].y, 0.0f);
+    EXPECT_EQ(views[0].z, 1024.0f);
+    EXPECT_EQ(views[0].w, 384.0f);
+    EXPECT_EQ(views[1].y, 384.0f);
+    EXPECT_EQ(views[1].w, 384.0f);
+    const std::vector<std::string> expected = {"begin1", "draw", "end1",    "begin2",
+                                               "draw",   "end2", "onRender"};
+    EXPECT_EQ(calls, expected);
+    CGameWork::getInstance().setMode(0);
+}

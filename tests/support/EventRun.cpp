@@ -1,0 +1,557 @@
+#include "tests/support/EventRun.h"
+
+#include "tests/support/GameRun.h"
+
+#include "dorvanex/core/app/CGameStatics.h"
+#include "dorvanex/core/app/ChapterTable.h"
+#include "dorvanex/core/flow/CSequence.h"
+#include "dorvanex/core/flow/CSequenceManager.h"
+#include "dorvanex/core/flow/OperatorErrors.h"
+#include "dorvanex/core/input/BtnWriter.h"
+#include "dorvanex/core/input/CInputManager.h"
+#include "dorvanex/core/input/CInputRecorder.h"
+#include "dorvanex/core/input/CPlayerInput.h"
+#include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/core/opdata/CGameSettings.h"
+#include "dorvanex/core/opdata/COperationLog.h"
+#include "dorvanex/core/opdata/CPlayRecorder.h"
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/event/CGameDirector.h"
+#include "zq/math/ZqMt19937Ar.h"
+#include "zq/platform/os/os.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace zqtest {
+
+namespace {
+
+constexpr uint32_t PLAY_RECORD_FIELDS = 146;
+// The play-recorder fields of the event (16 + 4e ..) and the flag and place counters (56 ..).
+constexpr uint32_t EVENT_FIELDS_FIRST = 16;
+constexpr uint32_t COUNTERS_FIRST = 56;
+constexpr uint32_t COUNTERS_LAST = 135;
+constexpr double GOLDEN_TOLERANCE = 1e-4;
+
+std::string formatNumber(const double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    return text;
+}
+
+std::vector<uint32_t> generatorState() {
+    std::vector<uint32_t> state(ZqMt19937Ar::N + 1, 0);
+    getGameRandomState(state.data(), &state.back());
+    return state;
+}
+
+// What one run keeps while the game runs it.
+struct Active {
+    const EventSetup* setup = nullptr;
+    EventOutcome* out = nullptr;
+    GameRun* game = nullptr;
+    const std::vector<EventRun::Hook>* hooks = nullptr;
+    int32_t chapter = 0;
+    bool made = false;
+    CGameDirector* director = nullptr;
+    uint32_t madeFrame = 0;
+    uint32_t lastPhase = 0;
+    int64_t finishedFrame = -1;
+    bool demoEnding = false;
+    bool ended = false;
+    std::vector<uint32_t> generatorBefore;
+    std::vector<int32_t> playRecordBefore;
+    std::string failure;
+};
+
+Active* g_active = nullptr;
+
+bool buildImage(const EventSetup& setup, const uint32_t player, std::vector<uint8_t>& image,
+                std::string& error) {
+    if (!setup.scripts[player].empty()) {
+        btnfmt::Recording recording;
+        return btnw::parse(setup.scripts[player], recording, &error) &&
+               btnw::build(recording, image, &error);
+    }
+    image = setup.recordings[player];
+    return true;
+}
+
+void applyPlayState(const EventSetup& setup) {
+    CGameSettings* const settings = CGameSettings::getInstance();
+    for (const auto& [number, value] : setup.settings) {
+        if (settings != nullptr) {
+            settings->setValue(number, value);
+        }
+    }
+    CGameWork& work = CGameWork::getInstance();
+    work.setDemo(false);
+    work.resetSession();
+    work.resetLastResults();
+    work.setAllEventsDone(false);
+    work.setMode(setup.mode);
+    work.setCharacter(0, setup.characters[0]);
+    work.setCharacter(1, setup.characters[1]);
+    work.setTicketsPerCredit(setup.ticketsPerCredit);
+    work.resetTickets();
+    while (work.getTicketsLeft() > setup.ticketsLeft && work.getTicketsLeft() > 0) {
+        work.consumeTicket();
+    }
+    work.setPlayerName(setup.name.c_str());
+    for (const uint32_t event : setup.played) {
+        const EventRow* const row = findEvent(event);
+        work.storeEventResult(event, 0, 1, row != nullptr ? row->referenceValue : 0.0f, 1, 0, 0);
+    }
+    work.resetLastResults();
+    work.setDifficulty(setup.difficulty);
+    work.setDemo(setup.demo);
+}
+
+void readPlayState(EventOutcome& out) {
+    const CGameWork& work = CGameWork::getInstance();
+    for (uint32_t e = 0; e < CGameWork::NR_EVENTS; ++e) {
+        const CGameWork::EventRecord* const r = work.getEventRecord(e);
+        std::ostringstream line;
+        line << r->key << " " << int{r->played} << " " << int{r->hasResult} << " "
+             << formatNumber(r->value[0]) << " " << formatNumber(r->value[1]) << " "
+             << int{r->grade[0]} << " " << int{r->grade[1]} << " " << int{r->extra};
+        out.set("record." + std::to_string(e), line.str());
+    }
+    for (uint32_t p = 0; p < 2; ++p) {
+        const std::string s = std::to_string(p);
+        out.set("last_value." + s, static_cast<double>(work.getLastValue(p)));
+        out.set("last_flag." + s, int64_t{work.getLastFlag(p)});
+        out.set("last_grade." + s, int64_t{work.getLastGrade(p)});
+    }
+    out.set("last_key", int64_t{work.getLastKey()});
+    out.set("tickets_left", int64_t{work.getTicketsLeft()});
+    out.set("difficulty", int64_t{work.getDifficulty()});
+    out.set("events_since_step", int64_t{work.getEventsSinceStep()});
+    out.set("all_events_done", int64_t{work.isAllEventsDone() ? 1 : 0});
+}
+
+std::vector<int32_t> playRecordCopy() {
+    const int32_t* const fields = playRecordFields();
+    return fields != nullptr ? std::vector<int32_t>(fields, fields + PLAY_RECORD_FIELDS)
+                             : std::vector<int32_t>{};
+}
+
+void readPlayRecord(const uint32_t event, EventOutcome& out) {
+    const int32_t* const fields = playRecordFields();
+    if (fields == nullptr) {
+        out.set("play_record", "none");
+        return;
+    }
+    std::ostringstream eventFields;
+    for (uint32_t i = 0; i < 4; ++i) {
+        eventFields << (i > 0 ? " " : "") << fields[EVENT_FIELDS_FIRST + 4 * event + i];
+    }
+    out.set("play_record.event", eventFields.str());
+    std::ostringstream counters;
+    for (uint32_t i = COUNTERS_FIRST; i <= COUNTERS_LAST && i < PLAY_RECORD_FIELDS; ++i) {
+        counters << (i > COUNTERS_FIRST ? " " : "") << fields[i];
+    }
+    out.set("play_record.counters", counters.str());
+}
+
+void readRanking(const uint32_t event, EventOutcome& out) {
+    RankingEntry rows[RANKING_BOARD_ROWS] = {};
+    if (!getLocalRankingTable(0, rows, event)) {
+        return;
+    }
+    std::ostringstream line;
+    uint32_t played = 0;
+    for (const RankingEntry& row : rows) {
+        if (row.played != 0) {
+            line << (played++ > 0 ? " " : "") << row.name << ":" << row.character << ":"
+                 << formatNumber(row.score);
+        }
+    }
+    out.set("ranking", played > 0 ? line.str() : "none");
+}
+
+// The chapter that stands for every number the run does not play: it records what the run
+// ended with and lets the harness stop.
+class EndMarker : public CSequence {
+public:
+    explicit EndMarker(const int32_t number) : m_number(number) {}
+
+    bool create() override {
+        Active* const a = g_active;
+        if (a == nullptr || a->ended) {
+            return true;
+        }
+        a->ended = true;
+        EventOutcome& out = *a->out;
+        out.set("handed_to", int64_t{a->demoEnding ? -1 : m_number});
+        uint16_t subCode = 0;
+        const int32_t row = getOperatorErrorRow(&subCode);
+        out.set("error", std::to_string(row) + " " + std::to_string(subCode));
+        out.set("finished_frame", a->finishedFrame);
+        out.set("end_frame", int64_t{a->game->frames() - a->madeFrame});
+        readPlayState(out);
+        readPlayRecord(a->setup->event, out);
+        out.set("play_record_changed", int64_t{playRecordCopy() != a->playRecordBefore ? 1 : 0});
+        readRanking(a->setup->event, out);
+        out.set("generator_restored",
+                int64_t{a->made && generatorState() == a->generatorBefore ? 1 : 0});
+        if (COperationLog* const log = getOperationLog(); log != nullptr) {
+            log->flush();
+        }
+        return true;
+    }
+    bool load() override { return true; }
+    bool isLoadFinished() override { return true; }
+    bool start() override { return true; }
+    bool update(float) override { return false; }
+    void render(float) override {}
+
+private:
+    const int32_t m_number;
+};
+
+void armRecordings(Active& a) {
+    if (a.setup->demo) {
+        return;
+    }
+    CInputManager* const input = CInputManager::getInstance();
+    const uint32_t players = a.setup->mode == 1 ? 2 : 1;
+    for (uint32_t p = 0; p < players; ++p) {
+        std::vector<uint8_t> image;
+        std::string error;
+        if (!buildImage(*a.setup, p, image, error)) {
+            a.failure = "recording of player " + std::to_string(p) + ": " + error;
+            continue;
+        }
+        CPlayerInput* const player = input != nullptr ? input->getPlayerInput(p) : nullptr;
+        if (image.empty() || player == nullptr) {
+            continue;
+        }
+        if (!player->getRecorder().loadFromMemory(image.data(), image.size())) {
+            a.failure = "the recording of player " + std::to_string(p) + " did not load";
+            continue;
+        }
+        // Only player 1's recording swaps the generator and feeds the frame times.
+        player->armReplay(p == 0);
+    }
+}
+
+std::unique_ptr<CSequence> makeEventChapter(Active& a) {
+    applyPlayState(*a.setup);
+    a.generatorBefore = generatorState();
+    a.playRecordBefore = playRecordCopy();
+    const ChapterRow* const row = findChapter(a.chapter);
+    std::unique_ptr<CSequence> chapter = row != nullptr ? row->make(*row) : nullptr;
+    a.director = dynamic_cast<CGameDirector*>(chapter.get());
+    if (a.director == nullptr) {
+        a.failure = "chapter " + std::to_string(a.chapter) + " is not an event director";
+        return chapter;
+    }
+    armRecordings(a);
+    a.madeFrame = a.game->frames();
+    // Made in this frame's script step: its create runs as it joins the tasks, so it is in
+    // phase 1 from here.
+    a.lastPhase = CSequence::PHASE_LOAD;
+    a.out->set("phase.1", int64_t{0});
+    for (const EventRun::Hook& hook : *a.hooks) {
+        hook(*a.director);
+    }
+    return chapter;
+}
+
+std::unique_ptr<CSequence> eventRunFactory(const int32_t number) {
+    Active* const a = g_active;
+    if (number == chapterNumber(ChapterId::STARTUP) || a == nullptr) {
+        return SequenceFactory(number);
+    }
+    if (number == a->chapter && !a->made) {
+        a->made = true;
+        return makeEventChapter(*a);
+    }
+    return std::make_unique<EndMarker>(number);
+}
+
+bool sameValue(const std::string& expected, const std::string& actual) {
+    if (expected == actual) {
+        return true;
+    }
+    std::istringstream a(expected);
+    std::istringstream b(actual);
+    std::string x;
+    std::string y;
+    while (a >> x) {
+        if (!(b >> y)) {
+            return false;
+        }
+        char* endX = nullptr;
+        char* endY = nullptr;
+        const double vx = std::strtod(x.c_str(), &endX);
+        const double vy = std::strtod(y.c_str(), &endY);
+        const bool numbers = *endX == 0 && *endY == 0 && endX != x.c_str() && endY != y.c_str();
+        if (numbers ? std::fabs(vx - vy) > GOLDEN_TOLERANCE : x != y) {
+            return false;
+        }
+    }
+    return !(b >> y);
+}
+
+std::vector<std::pair<std::string, std::string>> parseOutcome(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> values;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t eq = line.find(" = ");
+        if (eq != std::string::npos) {
+            values.emplace_back(line.substr(0, eq), line.substr(eq + 3));
+        }
+    }
+    return values;
+}
+
+} // namespace
+
+// ---- outcome ----
+
+void EventOutcome::set(const std::string& key, const std::string& value) {
+    for (auto& [k, v] : m_values) {
+        if (k == key) {
+            v = value;
+            return;
+        }
+    }
+    m_values.emplace_back(key, value);
+}
+
+void EventOutcome::set(const std::string& key, const double value) {
+    set(key, formatNumber(value));
+}
+
+void EventOutcome::set(const std::string& key, const int64_t value) {
+    set(key, std::to_string(value));
+}
+
+std::string EventOutcome::get(const std::string& key) const {
+    for (const auto& [k, v] : m_values) {
+        if (k == key) {
+            return v;
+        }
+    }
+    return "";
+}
+
+bool EventOutcome::has(const std::string& key) const {
+    for (const auto& [k, v] : m_values) {
+        if (k == key) {
+            return true;
+        }
+    }
+    return false;
+}
+
+double EventOutcome::number(const std::string& key) const {
+    return std::strtod(get(key).c_str(), nullptr);
+}
+
+std::string EventOutcome::text() const {
+    std::string text;
+    for (const auto& [k, v] : m_values) {
+        text += k + " = " + v + "\n";
+    }
+    return text;
+}
+
+// ---- runs ----
+
+EventRun::EventRun(EventSetup setup) : EventRun(std::move(setup), Options{}) {}
+
+EventRun::EventRun(EventSetup setup, Options options)
+    : m_setup(std::move(setup)), m_options(std::move(options)) {}
+
+EventRun& EventRun::reader(Reader reader) {
+    m_readers.push_back(std::move(reader));
+    return *this;
+}
+
+EventRun& EventRun::onMade(Hook hook) {
+    m_hooks.push_back(std::move(hook));
+    return *this;
+}
+
+EventRun& EventRun::pictureWhen(Predicate predicate, Image& out) {
+    m_pictures.emplace_back(std::move(predicate), &out);
+    return *this;
+}
+
+std::string EventRun::run(EventOutcome& out) {
+    GameRun::Options gameOptions;
+    gameOptions.maxFrames = m_options.maxFrames;
+    gameOptions.dataFolder = m_options.dataFolder;
+    GameRun game(gameOptions);
+    // The static objects of the entry, made once the run's calendar and drives are set.
+    CGameStatics statics;
+
+    Active active;
+    active.setup = &m_setup;
+    active.out = &out;
+    active.game = &game;
+    active.hooks = &m_hooks;
+    active.chapter = FIRST_EVENT_CHAPTER + static_cast<int32_t>(m_setup.event);
+    g_active = &active;
+    CSequenceManager::getInstance()->setFactory(&eventRunFactory);
+
+    std::vector<bool> pictured(m_pictures.size(), false);
+    std::mt19937 jitter(std::random_device{}());
+    game.then("start-up runs",
+              [] {
+                  const CSequence* const task = CSequenceManager::getInstance()->getCurrentTask();
+                  return CSequenceManager::getInstance()->getCurrentSequence() == 0 &&
+                         task != nullptr && task->getPhase() == CSequence::PHASE_RUN;
+              })
+        .then("the event is made",
+              [&active] {
+                  CSequenceManager* const manager = CSequenceManager::getInstance();
+                  manager->setNextSequence(active.chapter);
+                  manager->applyNextSequence();
+                  return true;
+              })
+        .then("the event runs to its end", [&] {
+            if (m_options.jitter) {
+                zqp::sleepMs(static_cast<long>(jitter() % 4));
+            }
+            if (active.ended || !active.failure.empty()) {
+                return true;
+            }
+            CSequenceManager* const manager = CSequenceManager::getInstance();
+            if (active.director == nullptr || manager->getCurrentTask() != active.director) {
+                return false;
+            }
+            CGameDirector& director = *active.director;
+            const uint32_t frame = game.frames() - active.madeFrame;
+            if (director.getPhase() != active.lastPhase) {
+                active.lastPhase = director.getPhase();
+                out.set("phase." + std::to_string(active.lastPhase), int64_t{frame});
+            }
+            const bool finished = director.isFinished();
+            if (finished && active.finishedFrame < 0) {
+                active.finishedFrame = frame;
+            }
+            for (const Reader& reader : m_readers) {
+                reader(director, out);
+            }
+            for (size_t i = 0; i < m_pictures.size(); ++i) {
+                if (!pictured[i] && m_pictures[i].first(director)) {
+                    pictured[i] = true;
+                    game.picture(game.frames(), *m_pictures[i].second);
+                }
+            }
+            // Demo play never hands over by itself: once update has answered true for a frame,
+            // the harness ends the director as the attract chapter does.
+            if (finished && m_setup.demo && frame > active.finishedFrame && !active.demoEnding) {
+                out.set("demo_still_running", int64_t{1});
+                active.demoEnding = true;
+                manager->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
+                manager->applyNextSequence();
+            }
+            return false;
+        });
+
+    std::string failure = game.run();
+    g_active = nullptr;
+    if (failure.empty()) {
+        failure = active.failure;
+    }
+    if (!failure.empty()) {
+        // Where it stopped: the chapter, the director's phase and the frame (the event's state
+        // is in the outcome through its reader).
+        return failure + " (chapter " + std::to_string(active.chapter) + ", phase " +
+               std::to_string(active.lastPhase) + ", frame " + std::to_string(game.frames()) + ")";
+    }
+
+    // The operation-log rows of the run, from e:'s day file.
+    std::ostringstream rows;
+    uint32_t nrRows = 0;
+    const std::filesystem::path logs = game.environment().driveE() / "SPORTS_OPTION" / "log";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(logs, ec)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".csv") {
+            continue;
+        }
+        std::ifstream in(entry.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            for (const char* const type : {"Game Start", "Select Game", "Game End"}) {
+                if (line.find(type) != std::string::npos) {
+                    // The row's text from its type on (the stamp differs by nothing but is
+                    // not what a test checks).
+                    const size_t comma = line.find(',', line.find(',', line.find(',') + 1) + 1);
+                    rows << (nrRows++ > 0 ? " | " : "") << line.substr(comma + 1);
+                    break;
+                }
+            }
+        }
+    }
+    out.set("log_rows", nrRows > 0 ? rows.str() : "none");
+    return "";
+}
+
+// ---- golden files ----
+
+std::string compareGolden(const std::string& name, const EventOutcome& outcome) {
+    const char* const root = std::getenv("ZQ_TEST_SOURCE_DIR");
+    const std::string path = std::string(root != nullptr && root[0] != 0 ? root : ".") +
+                             "/tests/data/dorvanex/events/" + name + ".txt";
+    const char* const update = std::getenv("ZQ_UPDATE_GOLDEN");
+    if (update != nullptr && std::strcmp(update, "1") == 0) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream file(path, std::ios::binary);
+        file << outcome.text();
+        return file ? "" : "cannot write " + path;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return "no golden outcome " + path + " (ZQ_UPDATE_GOLDEN=1 writes it)";
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    const auto expected = parseOutcome(text.str());
+    std::string differences;
+    for (const auto& [key, value] : expected) {
+        if (!outcome.has(key)) {
+            differences += key + ": missing, expected " + value + "\n";
+        } else if (!sameValue(value, outcome.get(key))) {
+            differences += key + ": " + outcome.get(key) + ", expected " + value + "\n";
+        }
+    }
+    for (const auto& [key, value] : outcome.values()) {
+        bool known = false;
+        for (const auto& e : expected) {
+            known = known || e.first == key;
+        }
+        if (!known) {
+            differences += key + ": " + value + ", not in the golden file\n";
+        }
+    }
+    return differences;
+}
+
+std::string tapScript(const uint32_t seed, const uint32_t seconds, const uint32_t periodMs,
+                      const uint32_t startMs) {
+    const uint32_t frames = seconds * 1000 / 16;
+    std::string script = "seed " + std::to_string(seed) + "\nframes " + std::to_string(frames) +
+                         "*16\nbuttons 0 1 2\n";
+    for (uint32_t t = startMs; t + periodMs < seconds * 1000; t += periodMs) {
+        script +=
+            "on " + std::to_string(t) + " 0\noff " + std::to_string(t + periodMs / 2) + " 0\n";
+    }
+    return script;
+}
+
+} // namespace zqtest

@@ -1,0 +1,112 @@
+// The event harness: one event chapter (17 + event) run inside the game's real root task on
+// GameRun (fixed-step frames, fresh drives, the fixed calendar, drawing off), with the play
+// state, the recordings and the operator settings of a setup, and its outcome read as
+// key = value text for golden files.
+//
+// A run: the game's static objects are made, the real start-up chapter (0) loads the resident
+// bank and sets up the background, then the harness sets the play state and makes the event's
+// chapter from the chapter table, and arms the recordings right after (player 2's without the
+// generator, so that player 1's owns it). Every other chapter number becomes an end marker that
+// records the number (and for 42 the pending operator error) and ends the run. Demo play loads
+// the data set's recording itself; its director never hands over, so the harness ends the run
+// once the director has finished, as the attract chapter would.
+//
+// Golden files live in tests/data/dorvanex/events/<name>.txt; ZQ_UPDATE_GOLDEN=1 rewrites them.
+// Numbers compare within 1e-4. Main thread only.
+#pragma once
+
+#include "tests/support/GoldenImage.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CGameDirector;
+
+namespace zqtest {
+
+class GameRun;
+
+struct EventSetup {
+    uint32_t event = 0;
+    // 0 single, 1 battle.
+    int32_t mode = 0;
+    int32_t characters[2] = {5, 0};
+    int32_t difficulty = 2;
+    int32_t ticketsPerCredit = 3;
+    int32_t ticketsLeft = 3;
+    std::string name = "GUEST";
+    // Events whose records are preset as played (won, with the event's reference value).
+    std::vector<uint32_t> played;
+    // Operator settings {number, value}.
+    std::vector<std::pair<int32_t, int32_t>> settings;
+    bool demo = false;
+    // Per player: a tools/btn script, else a ".btn" image, else nothing armed.
+    std::string scripts[2];
+    std::vector<uint8_t> recordings[2];
+};
+
+// The outcome, in the order it is written.
+class EventOutcome {
+public:
+    void set(const std::string& key, const std::string& value);
+    void set(const std::string& key, double value);
+    void set(const std::string& key, int64_t value);
+    // "" when absent.
+    std::string get(const std::string& key) const;
+    bool has(const std::string& key) const;
+    double number(const std::string& key) const;
+    std::string text() const;
+    const std::vector<std::pair<std::string, std::string>>& values() const { return m_values; }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_values;
+};
+
+class EventRun {
+public:
+    struct Options {
+        uint32_t maxFrames = 20000;
+        // Empty: the build's data set.
+        std::string dataFolder;
+        // A random real-time sleep of 0 to 3 ms in every pump turn.
+        bool jitter = false;
+    };
+    // Reads what is particular to an event into the outcome (the director is the running one).
+    using Reader = std::function<void(const CGameDirector& director, EventOutcome& out)>;
+    using Hook = std::function<void(CGameDirector& director)>;
+    using Predicate = std::function<bool(const CGameDirector& director)>;
+
+    explicit EventRun(EventSetup setup);
+    EventRun(EventSetup setup, Options options);
+
+    // Called every frame while the director runs, and once when it has finished.
+    EventRun& reader(Reader reader);
+    // Called right after the director is made and the recordings are armed.
+    EventRun& onMade(Hook hook);
+    // A picture of the presented frame once the predicate first holds (drawn for that frame).
+    EventRun& pictureWhen(Predicate predicate, Image& out);
+
+    // "" when the run reached an end, else what stopped it.
+    std::string run(EventOutcome& out);
+
+private:
+    EventSetup m_setup;
+    Options m_options;
+    std::vector<Reader> m_readers;
+    std::vector<Hook> m_hooks;
+    std::vector<std::pair<Predicate, Image*>> m_pictures;
+};
+
+// Compares the outcome with tests/data/dorvanex/events/<name>.txt (numbers within 1e-4), or
+// rewrites the file under ZQ_UPDATE_GOLDEN=1; "" when they match, else the differences.
+std::string compareGolden(const std::string& name, const EventOutcome& outcome);
+
+// A tools/btn script: frames of 16 ms for the given seconds, button 0 tapped every period ms
+// from start ms on (on for half the period).
+std::string tapScript(uint32_t seed, uint32_t seconds, uint32_t periodMs, uint32_t startMs = 0);
+
+} // namespace zqtest

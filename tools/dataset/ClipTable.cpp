@@ -1,0 +1,168 @@
+#include "tools/dataset/ClipTable.h"
+
+#include "dorvanex/scene/CResourceManifest.h"
+
+#include <map>
+
+namespace zqds {
+
+namespace {
+
+constexpr uint32_t NR_CHARACTERS = 10;
+
+// {action, clip name, frames at 60 a second, looped, motion}. The common actions as the
+// characters have them (0 base, 60 frames, looped; 1 to 6 once, 90 frames); every event action
+// a default by the words of its name until its event sets it: base and idle 60 frames looped,
+// run and step 32 (two strides), ready and start 60, stand-up 45, jumps 40, throws 50, lifts 60,
+// swings and punches 30, falls and fails 60, goals, wins and salutes 90.
+constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
+    {0, "Commonbase", 60, true, ClipPose::STAND},
+    {1, "Commonhappy01", 90, false, ClipPose::CHEER},
+    {2, "Commonhappy02", 90, false, ClipPose::CHEER},
+    {3, "Commonhappy03", 90, false, ClipPose::CHEER},
+    {4, "Commondepressed01", 90, false, ClipPose::DEJECT},
+    {5, "Commondepressed02", 90, false, ClipPose::DEJECT},
+    {6, "Commondepressed03", 90, false, ClipPose::DEJECT},
+    {7, "100Ready1", 60, false, ClipPose::READY},
+    {8, "100StandUp", 45, false, ClipPose::STAND_UP},
+    {9, "100mOneStep", 32, true, ClipPose::RUN},
+    {10, "100mbase", 60, true, ClipPose::STAND},
+    {11, "100mTwoStepFast", 32, true, ClipPose::RUN},
+    {12, "100mTwoStepNormal", 32, true, ClipPose::RUN},
+    {13, "100End", 90, false, ClipPose::CHEER},
+    {14, "100End2", 90, false, ClipPose::CHEER},
+    {15, "100End2_slow", 90, false, ClipPose::CHEER},
+    {16, "100mgoal_b01", 90, false, ClipPose::CHEER},
+    {17, "100mgoal_c01", 90, false, ClipPose::CHEER},
+    {18, "100mrun01", 32, true, ClipPose::RUN},
+    {19, "100mrun02", 32, true, ClipPose::RUN},
+    {20, "100mrun03", 32, true, ClipPose::RUN},
+    {21, "100mrun02to03", 32, true, ClipPose::RUN},
+    {22, "100mrun03to02", 32, true, ClipPose::RUN},
+    {23, "100mfoul", 60, false, ClipPose::FALL},
+    {24, "110mrun01", 32, true, ClipPose::RUN},
+    {25, "110mrun02", 32, true, ClipPose::RUN},
+    {26, "110mjump01", 40, false, ClipPose::JUMP},
+    {27, "110mjump02", 40, false, ClipPose::JUMP},
+    {28, "110mjumpfail", 60, false, ClipPose::FALL},
+    {29, "Vaultbase", 60, true, ClipPose::STAND},
+    {30, "Vmstart", 60, false, ClipPose::READY},
+    {31, "Vmrun01", 32, true, ClipPose::RUN},
+    {32, "Vmrun02", 32, true, ClipPose::RUN},
+    {33, "Vaultcycle01", 40, false, ClipPose::JUMP},
+    {34, "Vaultcycle01_2", 40, false, ClipPose::JUMP},
+    {35, "Vaultcycle01_3", 40, false, ClipPose::JUMP},
+    {36, "Vaultcycle03", 40, false, ClipPose::JUMP},
+    {37, "Vaultfall01", 60, false, ClipPose::FALL},
+    {38, "Vaultfall02", 60, false, ClipPose::FALL},
+    {39, "Vaultfall03", 60, false, ClipPose::FALL},
+    {40, "Jumpstart", 60, false, ClipPose::READY},
+    {41, "Jumprun", 40, false, ClipPose::JUMP},
+    {42, "Jumptakeoff", 40, false, ClipPose::JUMP},
+    {43, "Jumpairtoland", 40, false, ClipPose::JUMP},
+    {44, "Jumptakefail", 60, false, ClipPose::FALL},
+    {45, "Jumpnotake", 60, false, ClipPose::FALL},
+    {46, "FencingSaluteBase", 90, false, ClipPose::CHEER},
+    {47, "FencingSalute", 90, false, ClipPose::CHEER},
+    {48, "FencingStart", 60, false, ClipPose::READY},
+    {49, "FencingBase", 60, true, ClipPose::STAND},
+    {50, "FencingMovef", 32, true, ClipPose::RUN},
+    {51, "FencingMoveb", 32, true, ClipPose::RUN},
+    {52, "FencingAttack01", 30, false, ClipPose::SWING},
+    {53, "FencingAttack02", 30, false, ClipPose::SWING},
+    {54, "FencingAttack03", 30, false, ClipPose::SWING},
+    {55, "FencingPick01", 30, false, ClipPose::SWING},
+    {56, "FencingPick02", 30, false, ClipPose::SWING},
+    {57, "FencingPickedBack", 60, false, ClipPose::FALL},
+    {58, "FencingAttacked", 60, false, ClipPose::FALL},
+    {59, "Boxingbase", 60, true, ClipPose::STAND},
+    {60, "Boxingfrightright", 30, false, ClipPose::PUNCH},
+    {61, "Boxingfrightleft", 30, false, ClipPose::PUNCH},
+    {62, "Boxingfrightup", 30, false, ClipPose::PUNCH},
+    {63, "BoxingfrightdefenseStart", 60, false, ClipPose::READY},
+    {64, "BoxingfrightdefenseLoop", 30, true, ClipPose::PUNCH},
+    {65, "BoxingfrightdefenseEnd", 90, false, ClipPose::CHEER},
+    {66, "Boxinghit01", 30, false, ClipPose::PUNCH},
+    {67, "Boxinghit02", 30, false, ClipPose::PUNCH},
+    {68, "Boxinghit03", 30, false, ClipPose::PUNCH},
+    {69, "Boxingdown", 60, false, ClipPose::FALL},
+    {70, "Boxingup", 45, false, ClipPose::STAND_UP},
+    {71, "Boxingmoveleft", 32, true, ClipPose::RUN},
+    {72, "Boxingmoveright", 32, true, ClipPose::RUN},
+    {73, "JavelinBase", 60, true, ClipPose::STAND},
+    {74, "JavelinStart", 60, false, ClipPose::READY},
+    {75, "JavelinRun", 32, true, ClipPose::RUN},
+    {76, "JavelinToThrow", 50, false, ClipPose::THROW},
+    {77, "JavelinThrow", 50, false, ClipPose::THROW},
+    {78, "JavelinThrowSuccess01", 90, false, ClipPose::CHEER},
+    {79, "LiftingBase", 60, true, ClipPose::STAND},
+    {80, "LiftingTwoStep", 32, true, ClipPose::RUN},
+    {81, "LiftingPrepare", 60, false, ClipPose::READY},
+    {82, "LiftingUpLoop", 60, true, ClipPose::LIFT},
+    {83, "LiftingUpEnd", 90, false, ClipPose::CHEER},
+    {84, "LiftingUpFail", 60, false, ClipPose::FALL},
+    {85, "LiftingStandUpLoop", 45, true, ClipPose::STAND_UP},
+    {86, "LiftingStandUpEnd", 90, false, ClipPose::CHEER},
+    {87, "LiftingStandUpFail", 60, false, ClipPose::FALL},
+    {88, "LiftingStand", 60, true, ClipPose::STAND},
+    {89, "LiftingStandToLeft", 60, true, ClipPose::STAND},
+    {90, "LiftingLeftToStand", 60, true, ClipPose::STAND},
+    {91, "LiftingLeftFail", 60, false, ClipPose::FALL},
+    {92, "LiftingStandToRight", 60, true, ClipPose::STAND},
+    {93, "LiftingRightToStand", 60, true, ClipPose::STAND},
+    {94, "LiftingRightFail", 60, false, ClipPose::FALL},
+    {95, "LiftingBarBellDown", 60, false, ClipPose::FALL},
+    {96, "LiftingSalute", 90, false, ClipPose::CHEER},
+    {97, "ShootingBase", 30, false, ClipPose::SWING},
+    {98, "ShootingShoot", 30, false, ClipPose::SWING},
+    {99, "PingpangBase", 60, true, ClipPose::STAND},
+    {100, "PingpangServe001", 60, false, ClipPose::READY},
+    {101, "PingpangServe002", 60, false, ClipPose::READY},
+    {102, "PingpangServe003", 60, false, ClipPose::READY},
+    {103, "PingpangSpike", 30, false, ClipPose::SWING},
+    {104, "PingpangForehand", 30, false, ClipPose::SWING},
+    {105, "PingpangBackhand", 30, false, ClipPose::SWING},
+    {106, "PingpangMoveLeft", 32, true, ClipPose::RUN},
+    {107, "PingpangMoveRight", 32, true, ClipPose::RUN},
+    {108, "PingpangStandbyToServe001", 60, false, ClipPose::READY},
+};
+
+static_assert([] {
+    for (int32_t a = 0; a < NR_CLIP_ACTIONS; ++a) {
+        if (CLIPS[a].action != a || CLIPS[a].frames < 30 || CLIPS[a].frames > 120) {
+            return false;
+        }
+    }
+    return true;
+}());
+
+// Manifest animation row -> the action that plays it, over every character.
+const std::map<uint32_t, int32_t>& actionsByRow() {
+    static const std::map<uint32_t, int32_t> rows = [] {
+        std::map<uint32_t, int32_t> m;
+        for (int32_t c = 0; c < static_cast<int32_t>(NR_CHARACTERS); ++c) {
+            for (int32_t a = 0; a < NR_CLIP_ACTIONS; ++a) {
+                const int32_t row = getActionAnimation(c, a);
+                if (row >= 0) {
+                    m.emplace(static_cast<uint32_t>(row), a);
+                }
+            }
+        }
+        return m;
+    }();
+    return rows;
+}
+
+} // namespace
+
+const ClipRow* findClip(const int32_t action) {
+    return action >= 0 && action < NR_CLIP_ACTIONS ? &CLIPS[action] : nullptr;
+}
+
+int32_t findActionOfAnimationRow(const uint32_t row) {
+    const auto& rows = actionsByRow();
+    const auto it = rows.find(row);
+    return it != rows.end() ? it->second : -1;
+}
+
+} // namespace zqds

@@ -1,0 +1,44 @@
+// The builder's clip table: one row per action number (0 to 108, the numbers the manifest's
+// lookups use) with the clip's length, whether it loops and the motion it shows, which the
+// builder writes on the athletes' skeleton. The builder finds the action of an animation row
+// by inverting the lookups over every character. Each event sets the rows of its own actions
+// (the frame counts its logic depends on); the others keep a default chosen by the words of
+// the clip's name. Plain data.
+#pragma once
+
+#include <cstdint>
+
+namespace zqds {
+
+// The motion a clip shows on the skeleton.
+enum class ClipPose : uint32_t {
+    STAND,    // base and idle
+    RUN,      // running and stepping: two strides
+    READY,    // ready, start, crouch
+    STAND_UP, // rising from the crouch
+    JUMP,     // jump, take-off, flight
+    THROW,
+    LIFT,
+    SWING, // racket, foil, gun
+    PUNCH,
+    FALL,   // fall, fail, foul, down
+    CHEER,  // goal, happy, win, salute
+    DEJECT, // the defeats
+};
+
+struct ClipRow {
+    int32_t action;
+    const char* name;
+    uint32_t frames;
+    bool looped;
+    ClipPose pose;
+};
+
+constexpr int32_t NR_CLIP_ACTIONS = 109;
+
+// The row of an action; null outside 0 to 108.
+const ClipRow* findClip(int32_t action);
+// The action a manifest animation row plays for some character; -1 when none does.
+int32_t findActionOfAnimationRow(uint32_t row);
+
+} // namespace zqds
