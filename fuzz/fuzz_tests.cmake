@@ -8,17 +8,20 @@ set(_fuzz_run ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1 sh -c
     "exec \"$@\" -max_total_time=\${ZQ_FUZZ_SECONDS:-${ZQ_FUZZ_SECONDS}}" fuzz)
 
 # zq_fuzz_test(<name> [TOOL <variable> <tool>] [SEEDS <seeds>] [SCRIPT <script>] [SOURCE]
-#              [ARGS <option>...])
+#              [KEPT <folder>] [ARGS <option>...])
 # Runs fuzz_<name> (fuzz/<name>.cpp) as the test fuzz.<name>; what it finds goes to
 # <corpus>/<name>-new. Its inputs:
 # - with TOOL, the seeds that fuzz/<script>_seeds.cmake writes with the writer program <tool>
 #   (handed over as -D<variable>=...) into <corpus>/<seeds>, a test fuzz.<seeds>.seeds run
 #   first; SEEDS (default <name>) lets targets share one seeds step, SCRIPT (default <seeds>)
 #   one script; SOURCE hands the script the source tree; the script also gets -DKIND=<name>;
-# - the seeds kept in fuzz/seeds/<name>, when that folder exists.
+# - the seeds kept in fuzz/seeds/<name> (KEPT: fuzz/seeds/<folder>), when that folder exists.
 # ARGS are further libFuzzer options.
 function(zq_fuzz_test name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "SOURCE" "SEEDS;SCRIPT" "TOOL;ARGS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "SOURCE" "SEEDS;SCRIPT;KEPT" "TOOL;ARGS")
+    if(NOT arg_KEPT)
+        set(arg_KEPT ${name})
+    endif()
     if(NOT arg_SEEDS)
         set(arg_SEEDS ${name})
     endif()
@@ -46,8 +49,8 @@ function(zq_fuzz_test name)
                                  TIMEOUT 300)
         endif()
     endif()
-    if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/fuzz/seeds/${name})
-        list(APPEND inputs ${PROJECT_SOURCE_DIR}/fuzz/seeds/${name})
+    if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/fuzz/seeds/${arg_KEPT})
+        list(APPEND inputs ${PROJECT_SOURCE_DIR}/fuzz/seeds/${arg_KEPT})
     endif()
     add_test(NAME fuzz.${name}
              COMMAND ${_fuzz_run} $<TARGET_FILE:fuzz_${name}> -timeout=10 -rss_limit_mb=2048
@@ -94,10 +97,10 @@ zq_fuzz_test(model_file TOOL ZQMODEL zqmodel)
 foreach(_target animation_file camera_animation_file texture_animation_file)
     zq_fuzz_test(${_target} TOOL ZQANIM zqanim)
 endforeach()
-# The operator data store and the bookkeeping: pairs of copies that zqopdata writes.
-foreach(_target operator_data bookkeeping)
-    zq_fuzz_test(${_target} TOOL ZQOPDATA zqopdata SCRIPT operator_data)
-endforeach()
+# The operator data store: pairs of copies that zqopdata writes. The bookkeeping: pairs of
+# copies described compactly, over the seeds kept in fuzz/seeds.
+zq_fuzz_test(operator_data TOOL ZQOPDATA zqopdata)
+zq_fuzz_test(bookkeeping)
 # The recorded-input reader: recordings that the recording writer makes.
 zq_fuzz_test(btn_file TOOL ZQBTN zqbtn)
 # The collision-set loader: data that zqcoll writes from its text form.
@@ -112,3 +115,18 @@ endforeach()
 
 # The ranking client's reply handling: the local ranking server's images and their streams.
 zq_fuzz_test(ranking_reply TOOL ZQRANKSERVER zqrankserver ARGS -max_len=80000)
+
+# The tools' text and WAV inputs, over the seeds kept in fuzz/seeds: what a tool reads and
+# writes must load in the matching reader.
+foreach(_target anim_text arc_list collision_text effect_source obj_mesh texture_set_text
+        transition_text wav_file)
+    zq_fuzz_test(${_target})
+endforeach()
+# Fonts handed over as data: fonts that the tests' font writer makes.
+zq_fuzz_test(font_data TOOL ZQTESTFONT zqtestfont)
+# The texture's preparation of image files: the image target's DDS seeds.
+zq_fuzz_test(texture_image TOOL ZQDDS zqdds SEEDS image)
+# The client-certificate folder: the development certificate and key, apart and together.
+zq_fuzz_test(cert_folder)
+# The I/O board's version records and node answers, over the packet target's seeds.
+zq_fuzz_test(board_replies KEPT sci_packet)

@@ -1,18 +1,11 @@
-# Seeds for fuzz_operator_data (KIND operator_data) or fuzz_bookkeeping (KIND bookkeeping):
-# pairs of copies that zqopdata writes (newer, older, damaged), each pair the e: copy followed
-# by the f: copy. Run with -DZQOPDATA=<zqopdata> -DOUT=<folder> -DKIND=<kind>.
+# Seeds for fuzz_operator_data: pairs of copies of the settings that zqopdata writes (newer,
+# older, damaged), each pair the e: copy followed by the f: copy. Run with
+# -DZQOPDATA=<zqopdata> -DOUT=<folder>.
 file(REMOVE_RECURSE ${OUT} ${OUT}-new ${OUT}-parts)
 file(MAKE_DIRECTORY ${OUT} ${OUT}-new ${OUT}-parts)
-if(KIND STREQUAL "operator_data")
-    set(_what --settings)
-elseif(KIND STREQUAL "bookkeeping")
-    set(_what --bookkeeping)
-else()
-    message(FATAL_ERROR "KIND is operator_data or bookkeeping")
-endif()
 
 function(write name)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0 ${ZQOPDATA} ${_what} ${ARGN}
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0 ${ZQOPDATA} --settings ${ARGN}
                             ${OUT}-parts/${name}
                     RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)

@@ -4,6 +4,7 @@
 #include "zq/file/ZqArcFile.h"
 #include "zq/file/ZqByteReader.h"
 #include "zq/file/ZqByteWriter.h"
+#include "zq/platform/os/utf.h"
 
 #include <fstream>
 #include <unordered_set>
@@ -121,4 +122,31 @@ bool ZqArcWriter::sealHeader(std::vector<uint8_t>& image) {
     zqCalcSha256(image.data() + headerSize - ZqArcFile::SZ_SHA, image.data(),
                  headerSize - ZqArcFile::SZ_SHA);
     return true;
+}
+
+std::vector<std::string> ZqArcWriter::readList(const std::string& text) {
+    std::vector<std::string> paths;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end;
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (!line.empty()) {
+            paths.push_back(std::move(line));
+        }
+        start = end + 1;
+    }
+    return paths;
+}
+
+std::u16string ZqArcWriter::entryName(const std::string& relative) {
+    std::u16string name = zqp::utf8ToUtf16(relative);
+    for (char16_t& c : name) {
+        if (c == u'/') {
+            c = u'\\';
+        }
+    }
+    return name;
 }

@@ -31,4 +31,10 @@ public:
     // Recomputes the header digest of an image after its header was changed; false when the
     // image is too short for the header size it states.
     static bool sealHeader(std::vector<uint8_t>& image);
+
+    // The paths of a file list: one a line ("\n" or "\r\n"), empty lines skipped.
+    static std::vector<std::string> readList(const std::string& text);
+    // The stored name of a relative path (UTF-8, '/' or '\\' between folders): UTF-16 with
+    // '\\' between folders.
+    static std::u16string entryName(const std::string& relative);
 };

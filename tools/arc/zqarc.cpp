@@ -7,7 +7,6 @@
 
 #include "zq/file/ZqArcFile.h"
 #include "zq/platform/fs/readfile.h"
-#include "zq/platform/os/utf.h"
 
 #include <cerrno>
 #include <chrono>
@@ -49,13 +48,7 @@ bool readEntry(const std::filesystem::path& root, const std::string& relative, Z
         std::fprintf(stderr, "zqarc: %s\n", error.c_str());
         return false;
     }
-    std::u16string name = zqp::utf8ToUtf16(relative);
-    for (char16_t& c : name) {
-        if (c == u'/') {
-            c = u'\\';
-        }
-    }
-    e.name = name;
+    e.name = ZqArcWriter::entryName(relative);
     std::error_code ec;
     const auto written = std::filesystem::last_write_time(full, ec);
     if (!ec) {
@@ -94,18 +87,8 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "zqarc: %s\n", error.c_str());
                     return 1;
                 }
-                for (size_t start = 0; start < list.size();) {
-                    size_t end = list.find('\n', start);
-                    end = end == std::string::npos ? list.size() : end;
-                    std::string line = list.substr(start, end - start);
-                    if (!line.empty() && line.back() == '\r') {
-                        line.pop_back();
-                    }
-                    if (!line.empty()) {
-                        files.push_back(line);
-                    }
-                    start = end + 1;
-                }
+                const std::vector<std::string> listed = ZqArcWriter::readList(list);
+                files.insert(files.end(), listed.begin(), listed.end());
             }
         } else if (!arg.empty() && arg[0] == '-') {
             return usage();

@@ -30,9 +30,16 @@ constexpr const char* WEEKDAYS[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "
 
 using Slot = std::vector<int32_t>;
 
+// Every counter of every slot at -1 (no data), made once: the store is cleared by copying it,
+// which costs a block move rather than a loop over 89,652 counters.
+const std::vector<int32_t>& noDataBlock() {
+    static const std::vector<int32_t> block(static_cast<size_t>(SLOTS) * COUNTERS, -1);
+    return block;
+}
+
 struct Store {
     bool loaded = false;
-    std::vector<int32_t> block = std::vector<int32_t>(SLOTS * COUNTERS, -1);
+    std::vector<int32_t> block = noDataBlock();
     int32_t loadFailed = 0;
     // Damaged copies found by the last load, moved aside by the next save.
     bool moveAside = false;
@@ -105,7 +112,7 @@ int32_t* slotAt(const int32_t slot) {
 // The counters of a date; last year's slot for the same date reads as no data. False (all
 // -1) for a time outside the calendar.
 bool readSlot(const int64_t time, Slot& out, int32_t* slotIndex = nullptr) {
-    out.assign(COUNTERS, -1);
+    out.assign(noDataBlock().begin(), noDataBlock().begin() + COUNTERS);
     int32_t fields[9] = {};
     const int32_t slot = slotOf(time);
     if (slotIndex != nullptr) {
@@ -295,15 +302,17 @@ int32_t bookkeepingLoad() {
     if (first) {
         earlier = g_store->block;
     }
-    std::fill(g_store->block.begin(), g_store->block.end(), -1);
+    g_store->block = noDataBlock();
     g_store->loadFailed = 0;
     g_store->loaded = true;
     std::vector<uint8_t> payload(PAYLOAD_SIZE);
     const int32_t result = loadDataFile(FILE_NAME, payload.data(), PAYLOAD_SIZE);
     if (result == LOAD_TAKEN) {
         const ZqByteReader r(payload.data(), payload.size());
-        for (size_t i = 0; i < g_store->block.size(); ++i) {
-            r.i32(i * 4, g_store->block[i]);
+        int32_t* const counters = g_store->block.data();
+        const size_t count = g_store->block.size();
+        for (size_t i = 0; i < count; ++i) {
+            r.i32(i * 4, counters[i]);
         }
     } else {
         g_store->loadFailed = 1;
@@ -436,7 +445,7 @@ int32_t bookkeepingClearAll() {
         return 0;
     }
     bookRunningTime();
-    std::fill(g_store->block.begin(), g_store->block.end(), -1);
+    g_store->block = noDataBlock();
     g_store->loadFailed = 0;
     return 1;
 }
@@ -521,23 +530,23 @@ int32_t bookkeepingGetCoinDataOfEachHour(int32_t* const out) {
     int64_t sums[24];
     std::fill(sums, sums + 24, -1);
     Slot s;
-    int32_t fields[9] = {};
-    // Consecutive hours share a date: its slot is read once.
-    int32_t lastDate = -1;
+    // Consecutive hours share a date: its slot is read once, at the first hour and whenever the
+    // walk back in time passes midnight (the calendar has no time zone, so a day has 24 hours).
+    bool dated = false;
     bool readable = false;
     for (int k = 0; k < DAYS_OF_YEAR * 24; ++k) {
         const int64_t hour = time - k * HOUR;
-        if (!breakDown(hour, fields)) {
+        if (hour < FIRST_TIME || hour > LAST_TIME) {
             continue;
         }
-        const int32_t date = fields[5] * 400 + fields[7];
-        if (date != lastDate) {
-            lastDate = date;
+        const int32_t ofDay = static_cast<int32_t>((hour % DAY + DAY) % DAY / HOUR);
+        if (!dated || ofDay == 23) {
+            dated = true;
             readable = readSlot(hour, s);
         }
-        if (readable && s[HOUR_COINS + fields[2]] >= 0) {
-            int64_t& sum = sums[fields[2]];
-            sum = (sum < 0 ? 0 : sum) + s[HOUR_COINS + fields[2]];
+        if (readable && s[HOUR_COINS + ofDay] >= 0) {
+            int64_t& sum = sums[ofDay];
+            sum = (sum < 0 ? 0 : sum) + s[HOUR_COINS + ofDay];
         }
     }
     for (int i = 0; i < 24; ++i) {

@@ -6,7 +6,13 @@
 
 uint32_t calcByteSum(uint32_t running, const void* const data, const uint64_t size) {
     const uint8_t* const bytes = static_cast<const uint8_t*>(data);
-    for (uint64_t i = 0; i < size; ++i) {
+    // Eight bytes a step: the bookkeeping sums 358,652 bytes on every load and save.
+    uint64_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        running += uint32_t{bytes[i]} + bytes[i + 1] + bytes[i + 2] + bytes[i + 3] + bytes[i + 4] +
+                   bytes[i + 5] + bytes[i + 6] + bytes[i + 7];
+    }
+    for (; i < size; ++i) {
         running += bytes[i];
     }
     return running;
