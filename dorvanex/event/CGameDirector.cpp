@@ -17,7 +17,7 @@
 #include "dorvanex/scene/CKeyItem.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CScene.h"
-#include "zq/system/ZqSystem.h"
+#include "zq/zq.h"
 
 #include <string>
 

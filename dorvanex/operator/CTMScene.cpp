@@ -2,7 +2,7 @@
 
 #include "dorvanex/core/render/GameRender.h"
 #include "dorvanex/operator/CTestDisp.h"
-#include "zq/gl/ZqGlSystem.h"
+#include "zq/zq.h"
 
 uint32_t CTMScene::init() {
     ZqTask::init();

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "dorvanex/core/flow/CStep.h"
-#include "zq/task/ZqTask.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 #include "dorvanex/operator/CTestDisp_test.h"
 #include "dorvanex/scene/TestMenuFonts.h"
-#include "zq/gl/ZqGlFont.h"
+#include "zq/zq.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,9 +2,6 @@
 
 #include "dorvanex/scene/CFaceFile.h"
 #include "dorvanex/scene/CSPBoneNoBlendAnim.h"
-#include "zq/gl/ZqGlModel.h"
-#include "zq/gl/ZqGlTexture.h"
-#include "zq/system/ZqSprintf.h"
 #include "zq/zq.h"
 
 #include <cmath>

@@ -3,8 +3,6 @@
 #include "dorvanex/core/render/GameRender.h"
 #include "dorvanex/scene/CCharacterFace.h"
 #include "dorvanex/scene/CSPSprite.h"
-#include "zq/gl/ZqGlSystem.h"
-#include "zq/gl/ZqGlTexture.h"
 #include "zq/zq.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "dorvanex/scene/CFaceFile.h"
 
 #include "dorvanex/scene/CFaceFormat.h"
-#include "zq/file/ZqByteReader.h"
+#include "zq/zq.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "dorvanex/scene/TestMenuFonts.h"
 
-#include "zq/gl/ZqGlFont.h"
+#include "zq/zq.h"
 
 namespace {
 

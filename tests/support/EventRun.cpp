@@ -192,9 +192,10 @@ public:
         a->ended = true;
         EventOutcome& out = *a->out;
         out.set("handed_to", int64_t{a->demoEnding ? -1 : m_number});
-        uint16_t subCode = 0;
-        const int32_t row = getOperatorErrorRow(&subCode);
-        out.set("error", std::to_string(row) + " " + std::to_string(subCode));
+        const CDekaErrorManager& errors = CDekaErrorManager::getInstance();
+        const int32_t row = errors.hasError() ? errors.getCurrent() : -1;
+        out.set("error",
+                std::to_string(row) + " " + std::to_string(row >= 0 ? errors.getSubCode() : 0));
         out.set("finished_frame", a->finishedFrame);
         out.set("end_frame", int64_t{a->game->frames() - a->madeFrame});
         readPlayState(out);

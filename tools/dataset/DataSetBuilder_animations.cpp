@@ -142,12 +142,12 @@ void quat(const float ax, const float ay, const float az, float q[4]) {
     q[3] = cx * cy * cz + sx * sy * sz;
 }
 
-// A clip of the motion, as long as `frames` and looping as `loop` say.
-std::vector<uint8_t> writeMotion(const MOTION which, const bool female, const int16_t frames,
+// A clip of the motion, as long as `length` and looping as `loop` say.
+std::vector<uint8_t> writeMotion(const MOTION which, const bool female, const int16_t length,
                                  const uint8_t loop) {
     const Motion& m = motion(which);
     zq_anim_writer::Animation a;
-    a.frameCount = frames;
+    a.frameCount = length;
     a.loopMode = loop;
     a.fps = 60;
     for (uint32_t b = 0; b < NR_BONES; ++b) {

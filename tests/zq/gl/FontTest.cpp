@@ -104,8 +104,9 @@ TEST_F(ZqGlFontTest, PrintingMovesTheCursorLikeAConsole) {
         EXPECT_EQ(m_font->printf(10, 20, u"AA\nAg"), 5);
         EXPECT_EQ(cursor(), std::make_pair(10 + 16, 36));
         // The next call continues where this one ended; its line feed returns to that x.
-        EXPECT_EQ(m_font->printf(u"%s\n%d", u"g", 7), 3);
-        EXPECT_EQ(cursor(), std::make_pair(26 + 8, 52)); // "7" is not in the face: the missing box
+        // U+E000 is in neither the face nor the fallback face: the missing box.
+        EXPECT_EQ(m_font->printf(u"%s\n%s", u"g", u"\uE000"), 3);
+        EXPECT_EQ(cursor(), std::make_pair(26 + 8, 52));
         ZqGlFont::setLocation(0, 0);
         EXPECT_EQ(m_font->simplePrintf(u"A A"), 3);
         EXPECT_EQ(cursor(), std::make_pair(25, 0));
