@@ -132,6 +132,8 @@ void readPlayState(EventOutcome& out) {
         out.set("last_grade." + s, int64_t{work.getLastGrade(p)});
     }
     out.set("last_key", int64_t{work.getLastKey()});
+    out.set("characters",
+            std::to_string(work.getCharacter(0)) + " " + std::to_string(work.getCharacter(1)));
     out.set("tickets_left", int64_t{work.getTicketsLeft()});
     out.set("difficulty", int64_t{work.getDifficulty()});
     out.set("events_since_step", int64_t{work.getEventsSinceStep()});

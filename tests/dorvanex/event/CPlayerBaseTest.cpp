@@ -5,6 +5,7 @@
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/event/CDirector.h"
 #include "dorvanex/scene/CResourceManager.h"
+#include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,9 @@ std::vector<int32_t> indicesOfKind(const Requests& list, const uint32_t kind) {
 
 class PlayerBase : public ::testing::Test {
 protected:
+    // The game's static objects (the play state), on temporary drives.
+    zqtest::GameServices m_statics{0};
+
     void TearDown() override {
         CGameWork::getInstance().setMode(0);
         CResourceManager::deleteInstance();

@@ -6,6 +6,7 @@
 
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/play/CGameWork.h"
+#include "tests/support/GameRun.h"
 #include "zq/math/ZqMt19937Ar.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,9 @@ constexpr uint32_t SEED = 20260314;
 // The root generator for a test, seeded, and the difficulty put back afterwards.
 class CpuPickers : public ::testing::Test {
 protected:
+    // The game's static objects (the play state), on temporary drives.
+    zqtest::GameServices m_statics{0};
+
     void SetUp() override {
         createGameRandom();
         seedGameRandom(SEED);

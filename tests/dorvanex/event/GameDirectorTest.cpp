@@ -199,7 +199,6 @@ TEST_F(GameDirector, ADirectorDeletedWithoutReleaseGivesTheReplayAndGeneratorBac
 }
 
 TEST_F(GameDirector, ReleaseBooksAStartedEventOnceAndAnUnstartedOneNever) {
-    CGameStatics statics;
     COperationLog* const log = getOperationLog();
     ASSERT_NE(log, nullptr);
     log->clear();
@@ -233,11 +232,11 @@ TEST_F(GameDirector, SettersIgnoreViewsAndCamerasThatDoNotExist) {
 
 // In a frame of its own (the framework started by the run, not by the fixture).
 TEST(GameDirectorSplit, BattleViewsAreTheHalvesAndSplitScreenRunsItsHooksInOrder) {
-    CGameWork::getInstance().setMode(1);
     std::vector<std::string> calls;
     ZqVector4 views[2];
     const bool ran = zqtest::GameRun::inFrame([&] {
         CGameStatics statics;
+        CGameWork::getInstance().setMode(1);
         TestDirector d;
         ASSERT_TRUE(d.create());
         views[0] = d.getViewport(0);
@@ -257,5 +256,4 @@ TEST(GameDirectorSplit, BattleViewsAreTheHalvesAndSplitScreenRunsItsHooksInOrder
     const std::vector<std::string> expected = {"begin1", "draw", "end1",    "begin2",
                                                "draw",   "end2", "onRender"};
     EXPECT_EQ(calls, expected);
-    CGameWork::getInstance().setMode(0);
 }

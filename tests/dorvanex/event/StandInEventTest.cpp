@@ -197,8 +197,7 @@ TEST(StandInEvent, DemoPlayWithTheDataSetsRecordings) {
         // (30 s of frames from the start of phase 4).
         EXPECT_LT(out.number("phase.3"), 100.0);
         EXPECT_LT(out.number("finished_frame") - out.number("phase.4"), 1875.0);
-        EXPECT_EQ(CGameWork::getInstance().getCharacter(0), 0);
-        EXPECT_EQ(CGameWork::getInstance().getCharacter(1), 5);
+        EXPECT_EQ(out.get("characters"), "0 5");
         if (event == 0) {
             EventOutcome again;
             ASSERT_EQ(runRow({"", demo, nullptr}, again), "");
@@ -335,6 +334,7 @@ TEST(StandInEvent, GoldenPictures) {
 }
 
 TEST(StandInEvent, EveryEventChapterMakesItAndTheSelectGoesToTheFirstEvent) {
+    const zqtest::GameServices statics(0);
     for (int32_t chapter = FIRST_EVENT_CHAPTER; chapter <= LAST_EVENT_CHAPTER; ++chapter) {
         const ChapterRow* const row = findChapter(chapter);
         ASSERT_NE(row, nullptr);

@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int32_t CHARACTER = 5;
-constexpr int32_t HAPPY_1 = 4;
+constexpr int32_t HAPPY_1 = 1; // "Commonhappy01"
 constexpr float FRAME_MS = 1000.0f / 60.0f;
 
 // The targets, declarations and the game's three effects, the character's rows in the
