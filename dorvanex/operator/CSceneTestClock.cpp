@@ -153,7 +153,8 @@ void CSceneTestClock::act(const bool forward) {
     if (m_cursor == CURSOR_SAVE) {
         if (CGameSettings* const settings = CGameSettings::getInstance()) {
             const auto bits = static_cast<uint64_t>(m_offset);
-            settings->setValue(GameSetting::CLOCK_OFFSET_LOW, static_cast<int32_t>(bits & 0xFFFFFFFFu));
+            settings->setValue(GameSetting::CLOCK_OFFSET_LOW,
+                               static_cast<int32_t>(bits & 0xFFFFFFFFu));
             settings->setValue(GameSetting::CLOCK_OFFSET_HIGH, static_cast<int32_t>(bits >> 32));
             settings->setValue(GameSetting::CLOCK_SET, 1);
             settings->save();

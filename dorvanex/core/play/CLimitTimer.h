@@ -1,6 +1,6 @@
 // CLimitTimer: the on-screen countdown of the screens and events that give the player a time
-// limit: two whole-second digits from the countdown layout that roll when the second changes, with the
-// warning sound in the last ten seconds. One counter, a static object reached through
+// limit: two whole-second digits from the countdown layout that roll when the second changes, with
+// the warning sound in the last ten seconds. One counter, a static object reached through
 // getLimitTimer; the chapters make its elements with create, the root's quit releases them.
 // Main thread only. Depends on the layout player (dorvanex/dld) and the sound manager.
 #pragma once
