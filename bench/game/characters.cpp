@@ -22,6 +22,7 @@
 #include "zq/task/ZqTask.h"
 #include "zq/zq.h"
 
+#include "bench/support/FrameBench.h"
 #include "bench/support/MedianReport.h"
 
 #include <benchmark/benchmark.h>
@@ -184,74 +185,59 @@ bool buildScene(Scene& s) {
            s.framed->getRenderTarget() != nullptr;
 }
 
-class BenchRoot : public ZqTask {
-public:
-    int argc = 0;
-    char** argv = nullptr;
+// The benchmark's body, inside the framework's first frame.
+bool runBench(int argc, char** argv) {
     bool ok = false;
-    uint32_t main1(float) override {
-        addDrawTask(0, 0.0f);
-        return 0;
-    }
-    void draw(float) override {
-        if (m_done) {
-            ZqSystem::quit();
-            return;
+    const std::filesystem::path home = std::filesystem::current_path();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("dorvanexbenchchars" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    {
+        Scene scene;
+        gScene = &scene;
+        if (buildScene(scene)) {
+            zqbench::MedianReporter reporter(false);
+            ok = zqbench::runRepeated(argc, argv, reporter);
+            const double ours = reporter.time("BM_Characters");
+            const double peer = reporter.time("BM_DirectDraws");
+            std::printf("four athletes updated and drawn %.1f us, the same draws direct "
+                        "%.1f us per frame\n",
+                        ours, peer);
+            ok = zqbench::printFigure("athletes against direct draws",
+                                      peer > 0.0 ? ours / peer : 0.0, zqbench::Goal::AT_MOST,
+                                      GOAL) &&
+                 ok;
+            const double own = reporter.time("BM_OwnTarget");
+            const double straight = reporter.time("BM_StraightIntoTarget");
+            if (own > 0.0 && straight > 0.0) {
+                std::printf("own-target figure %.1f us, straight into the target %.1f us: "
+                            "%.2fx (no goal)\n",
+                            own, straight, own / straight);
+            }
+        } else {
+            std::fprintf(stderr, "the athletes could not be set up\n");
         }
-        m_done = true;
-        const std::filesystem::path home = std::filesystem::current_path();
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                          ("dorvanexbenchchars" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir);
-        {
-            Scene scene;
-            gScene = &scene;
-            if (buildScene(scene)) {
-                zqbench::MedianReporter reporter(false);
-                ok = zqbench::runRepeated(argc, argv, reporter);
-                const double ours = reporter.time("BM_Characters");
-                const double peer = reporter.time("BM_DirectDraws");
-                std::printf("four athletes updated and drawn %.1f us, the same draws direct "
-                            "%.1f us per frame\n",
-                            ours, peer);
-                ok = zqbench::printFigure("athletes against direct draws",
-                                          peer > 0.0 ? ours / peer : 0.0, zqbench::Goal::AT_MOST,
-                                          GOAL) &&
-                     ok;
-                const double own = reporter.time("BM_OwnTarget");
-                const double straight = reporter.time("BM_StraightIntoTarget");
-                if (own > 0.0 && straight > 0.0) {
-                    std::printf("own-target figure %.1f us, straight into the target %.1f us: "
-                                "%.2fx (no goal)\n",
-                                own, straight, own / straight);
-                }
-            } else {
-                std::fprintf(stderr, "the athletes could not be set up\n");
-            }
-            for (ZqGlAnimationPlayer* const p : scene.players) {
-                p->release();
-            }
-            scene.athletes.clear();
-            scene.framed.reset();
-            scene.queue->clear();
-            CResourceManager::deleteInstance();
-            for (ZqGlShader* const e : scene.effects) {
-                if (e != nullptr) {
-                    e->release();
-                }
-            }
-            releaseGameVertexDeclarations();
-            releaseOffscreenTargets();
-            gScene = nullptr;
+        for (ZqGlAnimationPlayer* const p : scene.players) {
+            p->release();
         }
-        std::filesystem::current_path(home);
-        std::filesystem::remove_all(dir);
+        scene.athletes.clear();
+        scene.framed.reset();
+        scene.queue->clear();
+        CResourceManager::deleteInstance();
+        for (ZqGlShader* const e : scene.effects) {
+            if (e != nullptr) {
+                e->release();
+            }
+        }
+        releaseGameVertexDeclarations();
+        releaseOffscreenTargets();
+        gScene = nullptr;
     }
-
-private:
-    bool m_done = false;
-};
+    std::filesystem::current_path(home);
+    std::filesystem::remove_all(dir);
+    return ok;
+}
 
 BENCHMARK(BM_Characters)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DirectDraws)->Unit(benchmark::kMicrosecond);
@@ -261,13 +247,7 @@ BENCHMARK(BM_StraightIntoTarget)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    BenchRoot root;
-    root.argc = argc;
-    root.argv = argv;
-    const std::string name = "dorvanexbenchchars" + std::to_string(zqp::currentThreadId());
-    const std::u16string wide(name.begin(), name.end());
-    ZqSystem::go(nullptr, 0xCA0000u, nullptr, 1024, 768, u"bench", false, &root, wide.c_str());
-    return root.ok ? 0 : 1;
+    const bool ok = zqbench::runInFirstFrame("dorvanexbenchchars", 1024, 768,
+                                             [&] { return runBench(argc, argv); });
+    return ok ? 0 : 1;
 }

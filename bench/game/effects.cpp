@@ -17,6 +17,7 @@
 #include "zq/task/ZqTask.h"
 #include "zq/u/pm/ZquPmManager.h"
 
+#include "bench/support/FrameBench.h"
 #include "bench/support/MedianReport.h"
 
 #include <benchmark/benchmark.h>
@@ -167,49 +168,34 @@ bool loadEffects() {
     return false;
 }
 
-class BenchRoot : public ZqTask {
-public:
-    int argc = 0;
-    char** argv = nullptr;
+// The benchmark's body, inside the framework's first frame.
+bool runBench(int argc, char** argv) {
     bool ok = false;
-    uint32_t main1(float) override {
-        addDrawTask(0, 0.0f);
-        return 0;
+    if (!CPmEffectSystem::getInstance()->create() || !CP2EffectSystem::getInstance()->create() ||
+        !loadEffects()) {
+        std::fprintf(stderr, "bench_effects: the effects could not be made\n");
+        return false;
     }
-    void draw(float) override {
-        if (m_done) {
-            ZqSystem::quit();
-            return;
-        }
-        m_done = true;
-        if (!CPmEffectSystem::getInstance()->create() ||
-            !CP2EffectSystem::getInstance()->create() || !loadEffects()) {
-            std::fprintf(stderr, "bench_effects: the effects could not be made\n");
-            return;
-        }
-        zqbench::MedianReporter reporter(false);
-        ok = zqbench::runRepeated(argc, argv, reporter);
-        const double ours = reporter.time("BM_EffectManager");
-        const double peer = reporter.time("BM_FrameworkEngine");
-        const double side0 = reporter.time("BM_Side0");
-        const double side1 = reporter.time("BM_Side1");
-        std::printf("effect manager and both systems %.1f us, framework engine alone %.1f us "
-                    "per frame; side 1 %.1f us, side 0 %.1f us\n",
-                    ours, peer, side1, side0);
-        zqbench::printFigure("effects against the framework engine", peer > 0.0 ? ours / peer : 0.0,
-                             zqbench::Goal::AT_MOST, GOAL);
-        const double sides = side0 > 0.0 ? side1 / side0 : 0.0;
-        std::printf("side 1 over side 0  %.2f  goal %.1f to %.1f  %s\n", sides, SIDE_LOW, SIDE_HIGH,
-                    sides >= SIDE_LOW && sides <= SIDE_HIGH ? "met" : "missed");
-        CEffectManager::deleteInstance();
-        CResourceManager::deleteInstance();
-        CP2EffectSystem::deleteInstance();
-        CPmEffectSystem::deleteInstance();
-    }
-
-private:
-    bool m_done = false;
-};
+    zqbench::MedianReporter reporter(false);
+    ok = zqbench::runRepeated(argc, argv, reporter);
+    const double ours = reporter.time("BM_EffectManager");
+    const double peer = reporter.time("BM_FrameworkEngine");
+    const double side0 = reporter.time("BM_Side0");
+    const double side1 = reporter.time("BM_Side1");
+    std::printf("effect manager and both systems %.1f us, framework engine alone %.1f us "
+                "per frame; side 1 %.1f us, side 0 %.1f us\n",
+                ours, peer, side1, side0);
+    zqbench::printFigure("effects against the framework engine", peer > 0.0 ? ours / peer : 0.0,
+                         zqbench::Goal::AT_MOST, GOAL);
+    const double sides = side0 > 0.0 ? side1 / side0 : 0.0;
+    std::printf("side 1 over side 0  %.2f  goal %.1f to %.1f  %s\n", sides, SIDE_LOW, SIDE_HIGH,
+                sides >= SIDE_LOW && sides <= SIDE_HIGH ? "met" : "missed");
+    CEffectManager::deleteInstance();
+    CResourceManager::deleteInstance();
+    CP2EffectSystem::deleteInstance();
+    CPmEffectSystem::deleteInstance();
+    return ok;
+}
 
 BENCHMARK(BM_EffectManager)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameworkEngine)->Unit(benchmark::kMicrosecond);
@@ -219,8 +205,6 @@ BENCHMARK(BM_Side1)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     // The archives go to a scratch folder that is the working folder of the run.
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("zqbencheffects" + std::to_string(zqp::currentThreadId()));
@@ -228,13 +212,9 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(dir);
     int status = 1;
     if (writeEffectArchives()) {
-        BenchRoot root;
-        root.argc = argc;
-        root.argv = argv;
-        const std::string name = "dorvanexbencheffects" + std::to_string(zqp::currentThreadId());
-        const std::u16string wide(name.begin(), name.end());
-        ZqSystem::go(nullptr, 0xCA0000u, nullptr, 640, 480, u"bench", false, &root, wide.c_str());
-        status = root.ok ? 0 : 1;
+        const bool ok = zqbench::runInFirstFrame("dorvanexbencheffects", 640, 480,
+                                                 [&] { return runBench(argc, argv); });
+        status = ok ? 0 : 1;
     }
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     std::filesystem::remove_all(dir);

@@ -17,6 +17,7 @@
 #include "zq/system/ZqSystem.h"
 #include "zq/task/ZqTask.h"
 
+#include "bench/support/FrameBench.h"
 #include "bench/support/MedianReport.h"
 
 #include <benchmark/benchmark.h>
@@ -157,49 +158,34 @@ bool buildScene(Scene& s) {
     return true;
 }
 
-class BenchRoot : public ZqTask {
-public:
-    int argc = 0;
-    char** argv = nullptr;
+// The benchmark's body, inside the framework's first frame.
+bool runBench(int argc, char** argv) {
     bool ok = false;
-    uint32_t main1(float) override {
-        addDrawTask(0, 0.0f);
-        return 0;
+    createGameVertexDeclarations();
+    Scene scene;
+    gScene = &scene;
+    if (buildScene(scene)) {
+        zqbench::MedianReporter reporter(false);
+        ok = zqbench::runRepeated(argc, argv, reporter);
+        const auto report = [&reporter](const char* what, const char* ours, const char* peer) {
+            const double a = reporter.time(ours);
+            const double b = reporter.time(peer);
+            if (a > 0.0 && b > 0.0) {
+                std::printf("%s %.1f us, peer %.1f us: ratio %.2f, goal <= %.2f: %s\n", what, a, b,
+                            a / b, GOAL, a / b <= GOAL ? "met" : "missed");
+            }
+        };
+        report("main menu display", "BM_MenuDisplay", "BM_MenuPrintf");
+        report("error frame", "BM_ErrorFrame", "BM_FrameQuadsAndPrintf");
     }
-    void draw(float) override {
-        if (m_done) {
-            ZqSystem::quit();
-            return;
-        }
-        m_done = true;
-        createGameVertexDeclarations();
-        Scene scene;
-        gScene = &scene;
-        if (buildScene(scene)) {
-            zqbench::MedianReporter reporter(false);
-            ok = zqbench::runRepeated(argc, argv, reporter);
-            const auto report = [&reporter](const char* what, const char* ours, const char* peer) {
-                const double a = reporter.time(ours);
-                const double b = reporter.time(peer);
-                if (a > 0.0 && b > 0.0) {
-                    std::printf("%s %.1f us, peer %.1f us: ratio %.2f, goal <= %.2f: %s\n", what, a,
-                                b, a / b, GOAL, a / b <= GOAL ? "met" : "missed");
-                }
-            };
-            report("main menu display", "BM_MenuDisplay", "BM_MenuPrintf");
-            report("error frame", "BM_ErrorFrame", "BM_FrameQuadsAndPrintf");
-        }
-        scene.menu.reset();
-        scene.frame.reset();
-        scene.boxes.clear();
-        releaseTestMenuFonts();
-        releaseGameVertexDeclarations();
-        gScene = nullptr;
-    }
-
-private:
-    bool m_done = false;
-};
+    scene.menu.reset();
+    scene.frame.reset();
+    scene.boxes.clear();
+    releaseTestMenuFonts();
+    releaseGameVertexDeclarations();
+    gScene = nullptr;
+    return ok;
+}
 
 BENCHMARK(BM_MenuDisplay)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MenuPrintf)->Unit(benchmark::kMicrosecond);
@@ -209,13 +195,7 @@ BENCHMARK(BM_FrameQuadsAndPrintf)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    BenchRoot root;
-    root.argc = argc;
-    root.argv = argv;
-    const std::string name = "dorvanexbenchop" + std::to_string(zqp::currentThreadId());
-    const std::u16string wide(name.begin(), name.end());
-    ZqSystem::go(nullptr, 0xCA0000u, nullptr, 1024, 768, u"bench", false, &root, wide.c_str());
-    return root.ok ? 0 : 1;
+    const bool ok = zqbench::runInFirstFrame("dorvanexbenchop", 1024, 768,
+                                             [&] { return runBench(argc, argv); });
+    return ok ? 0 : 1;
 }
