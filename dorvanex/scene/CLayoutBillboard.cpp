@@ -95,10 +95,12 @@ void CLayoutBillboard::draw() {
     if (m_pTarget == nullptr || !m_pSprite->isVisible()) {
         return;
     }
-    ZqGlTexture* const previous = getRenderTarget();
-    setRenderTarget(m_pTarget);
+    // The game's render target (the global one, not this billboard's accessor of the same
+    // name) is put back, or the rest of the frame would draw into the billboard's texture.
+    ZqGlTexture* const previous = ::getRenderTarget();
+    ::setRenderTarget(m_pTarget);
     ZqGlSystem::clear(CLEAR_ALL, 0, 1.0f, 0);
     m_pLayer->draw();
-    setRenderTarget(previous);
+    ::setRenderTarget(previous);
     m_pSprite->draw(1);
 }
