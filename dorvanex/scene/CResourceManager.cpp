@@ -307,14 +307,13 @@ bool CResourceManager::loadStep(const uint32_t bank) {
     reapAbandoned();
     const uint32_t start = ZqSystem::getTime();
     bool outOfTime = false;
-    // Passes repeat while one moved a request on: reads started early in a pass are often done
-    // by its end, and a request taken now saves the bank a frame of waiting.
-    bool moved = true;
-    for (bool first = true; moved && !outOfTime; first = false) {
-        moved = false;
+    // One pass a step: a read started in this step is taken in the next one. Taking reads that
+    // happen to finish during the step would make the frame a bank completes on depend on the
+    // machine's speed (and a replayed event on it).
+    {
         // Index-based: loaders append texture requests that this walk reaches too.
         for (size_t i = 0; i < m_pending.size(); ++i) {
-            if ((!first || i != 0) && ZqSystem::getTime() - start >= STEP_BUDGET_MS) {
+            if (i != 0 && ZqSystem::getTime() - start >= STEP_BUDGET_MS) {
                 outOfTime = true;
                 break;
             }
@@ -335,7 +334,6 @@ bool CResourceManager::loadStep(const uint32_t bank) {
                     if (!a.opened || !startRead(r)) {
                         fail(r, bank);
                     }
-                    moved = true;
                 }
             } else if (r.stage == Request::READING) {
                 void* data = nullptr;
@@ -349,7 +347,6 @@ bool CResourceManager::loadStep(const uint32_t bank) {
                         ZqMemAlloc::deallocate(r.data);
                         r.data = nullptr;
                     }
-                    moved = true;
                 }
             }
         }
