@@ -157,11 +157,12 @@ std::string formatTestText(const char* const format, const TestArg& arg1, const 
         const TestArg* const arg = next < 2 ? args[next] : nullptr;
         ++next;
         char piece[300] = {};
-        const std::string spec = "%" + flags + (width > 0 ? std::to_string(width) : "");
+        const std::string format = "%" + flags + (width > 0 ? std::to_string(width) : "");
         if ((*p == 'd' || *p == 'i') && arg != nullptr && !arg->isText) {
-            std::snprintf(piece, sizeof piece, (spec + "d").c_str(), static_cast<int>(arg->number));
+            std::snprintf(piece, sizeof piece, (format + "d").c_str(),
+                          static_cast<int>(arg->number));
         } else if (*p == 's' && arg != nullptr && arg->isText) {
-            std::snprintf(piece, sizeof piece, (spec + "s").c_str(),
+            std::snprintf(piece, sizeof piece, (format + "s").c_str(),
                           arg->text != nullptr ? arg->text : "");
         }
         out += piece;

@@ -48,22 +48,23 @@ std::string pemOf(EVP_PKEY* const key) {
     return text;
 }
 
-X509* makeCert(EVP_PKEY* const key, const CertSpec& spec, X509* const issuer,
+X509* makeCert(EVP_PKEY* const key, const CertFields& fields, X509* const issuer,
                EVP_PKEY* const issuerKey) {
     X509* const x = X509_new();
     X509_set_version(x, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(x), spec.serial);
-    X509_gmtime_adj(X509_getm_notBefore(x), spec.notBefore);
-    X509_gmtime_adj(X509_getm_notAfter(x), spec.notAfter);
+    ASN1_INTEGER_set(X509_get_serialNumber(x), fields.serial);
+    X509_gmtime_adj(X509_getm_notBefore(x), fields.notBefore);
+    X509_gmtime_adj(X509_getm_notAfter(x), fields.notAfter);
     X509_set_pubkey(x, key);
     X509_NAME* const name = X509_get_subject_name(x);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>(spec.commonName), -1, -1, 0);
+                               reinterpret_cast<const unsigned char*>(fields.commonName), -1, -1,
+                               0);
     X509* const by = issuer != nullptr ? issuer : x;
     X509_set_issuer_name(x, X509_get_subject_name(by));
     try {
         addExtension(x, by, NID_subject_key_identifier, "hash");
-        if (spec.ca) {
+        if (fields.ca) {
             addExtension(x, by, NID_basic_constraints, "critical,CA:TRUE");
             addExtension(x, by, NID_key_usage, "critical,keyCertSign,cRLSign");
         } else {
@@ -72,10 +73,10 @@ X509* makeCert(EVP_PKEY* const key, const CertSpec& spec, X509* const issuer,
                 addExtension(x, by, NID_authority_key_identifier, "keyid");
             }
         }
-        if (!spec.altNames.empty()) {
-            addExtension(x, by, NID_subject_alt_name, spec.altNames.c_str());
+        if (!fields.altNames.empty()) {
+            addExtension(x, by, NID_subject_alt_name, fields.altNames.c_str());
         }
-        if (spec.serverAuth) {
+        if (fields.serverAuth) {
             addExtension(x, by, NID_ext_key_usage, "serverAuth");
         }
     } catch (...) {

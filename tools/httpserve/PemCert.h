@@ -15,7 +15,7 @@ std::string pemOf(X509* cert);
 // The private key, unencrypted.
 std::string pemOf(EVP_PKEY* key);
 
-struct CertSpec {
+struct CertFields {
     const char* commonName = "";
     // The subjectAltName value ("IP:127.0.0.1,DNS:localhost"); empty for none.
     std::string altNames;
@@ -31,6 +31,6 @@ struct CertSpec {
 
 // A certificate for key issued by issuer with issuerKey, or self-signed when issuer is null.
 // The caller frees it with X509_free. Throws std::runtime_error when an extension is refused.
-X509* makeCert(EVP_PKEY* key, const CertSpec& spec, X509* issuer, EVP_PKEY* issuerKey);
+X509* makeCert(EVP_PKEY* key, const CertFields& fields, X509* issuer, EVP_PKEY* issuerKey);
 
 } // namespace httpserve

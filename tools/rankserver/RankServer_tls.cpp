@@ -52,20 +52,20 @@ void makeCertificates(const fs::path& dir, const std::string& name) {
     if (caKey == nullptr || serverKey == nullptr) {
         throw std::runtime_error("cannot make keys");
     }
-    httpserve::CertSpec caSpec;
-    caSpec.commonName = "zqrankserver local CA";
-    caSpec.notBefore = -DAY;
-    caSpec.notAfter = VALID_DAYS * DAY;
-    caSpec.ca = true;
-    caSpec.serial = 1;
-    httpserve::CertSpec serverSpec = caSpec;
-    serverSpec.commonName = name.empty() ? "127.0.0.1" : name.c_str();
-    serverSpec.altNames = name.empty() ? "IP:127.0.0.1,DNS:localhost" : "DNS:" + name;
-    serverSpec.ca = false;
-    serverSpec.serverAuth = true;
-    serverSpec.serial = 2;
-    X509* const ca = makeCert(caKey, caSpec, nullptr, nullptr);
-    X509* const server = makeCert(serverKey, serverSpec, ca, caKey);
+    httpserve::CertFields caFields;
+    caFields.commonName = "zqrankserver local CA";
+    caFields.notBefore = -DAY;
+    caFields.notAfter = VALID_DAYS * DAY;
+    caFields.ca = true;
+    caFields.serial = 1;
+    httpserve::CertFields serverFields = caFields;
+    serverFields.commonName = name.empty() ? "127.0.0.1" : name.c_str();
+    serverFields.altNames = name.empty() ? "IP:127.0.0.1,DNS:localhost" : "DNS:" + name;
+    serverFields.ca = false;
+    serverFields.serverAuth = true;
+    serverFields.serial = 2;
+    X509* const ca = makeCert(caKey, caFields, nullptr, nullptr);
+    X509* const server = makeCert(serverKey, serverFields, ca, caKey);
     writeText(dir / "server-key.pem", pemOf(serverKey));
     fs::permissions(dir / "server-key.pem", fs::perms::owner_read | fs::perms::owner_write);
     writeText(dir / "server.pem", pemOf(server));

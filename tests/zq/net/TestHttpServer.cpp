@@ -46,8 +46,8 @@ const TestPki& TestPki::get() {
         EVP_PKEY* const caKey = EVP_RSA_gen(2048);
         EVP_PKEY* const leafKey = EVP_RSA_gen(2048);
         long serial = 1;
-        const auto spec = [&](const char* cn, const char* alt, long from, long to, bool ca) {
-            httpserve::CertSpec s;
+        const auto certFields = [&](const char* cn, const char* alt, long from, long to, bool ca) {
+            httpserve::CertFields s;
             s.commonName = cn;
             s.altNames = alt != nullptr ? alt : "";
             s.notBefore = from;
@@ -56,11 +56,12 @@ const TestPki& TestPki::get() {
             s.serial = serial++;
             return s;
         };
-        X509* const ca = httpserve::makeCert(caKey, spec("Test CA", nullptr, -DAY, 30 * DAY, true),
-                                             nullptr, nullptr);
+        X509* const ca = httpserve::makeCert(
+            caKey, certFields("Test CA", nullptr, -DAY, 30 * DAY, true), nullptr, nullptr);
         p.caCert = httpserve::pemOf(ca);
         const auto leaf = [&](const char* cn, const char* alt, long from, long to) {
-            X509* const x = httpserve::makeCert(leafKey, spec(cn, alt, from, to, false), ca, caKey);
+            X509* const x =
+                httpserve::makeCert(leafKey, certFields(cn, alt, from, to, false), ca, caKey);
             PemPair pair{httpserve::pemOf(x), httpserve::pemOf(leafKey)};
             X509_free(x);
             return pair;
@@ -70,7 +71,7 @@ const TestPki& TestPki::get() {
         p.expired = leaf("127.0.0.1", "IP:127.0.0.1,DNS:localhost", -2 * DAY, -DAY);
         p.client = leaf("client", nullptr, -DAY, 30 * DAY);
         X509* const self = httpserve::makeCert(
-            leafKey, spec("client", nullptr, -DAY, 30 * DAY, false), nullptr, nullptr);
+            leafKey, certFields("client", nullptr, -DAY, 30 * DAY, false), nullptr, nullptr);
         p.clientSelf = PemPair{httpserve::pemOf(self), httpserve::pemOf(leafKey)};
         X509_free(self);
         p.clientKey = rsaKeyBits(leafKey);
