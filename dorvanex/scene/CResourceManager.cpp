@@ -115,7 +115,8 @@ CResourceManager::CResourceManager() {
 }
 
 CResourceManager::~CResourceManager() {
-    closeArchives();
+    // An archive whose open or reads are still with the worker is given up on, not freed.
+    abandonPending();
     // The worker still holds given-up archives: wait a little for it, and should it never
     // finish, leave them to it rather than free what it writes into.
     for (int i = 0; i < 100 && !reapAbandoned(); ++i) {

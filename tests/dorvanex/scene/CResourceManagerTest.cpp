@@ -184,6 +184,23 @@ TEST_F(CResourceManagerTest, ArchiveThatNeverOpensIsGivenUpAfter30Seconds) {
     EXPECT_EQ(getOperatorError(), nullptr);
 }
 
+TEST_F(CResourceManagerTest, DeletedWhileAnOpenIsWithTheWorkerFreesNothingTheWorkerUses) {
+    writeArchive(20);
+    zqfile::test::holdWorker(true);
+    const Pair pairs[] = {{164, 6}, {0, 0}};
+    m_manager->requestList(pairs, CResourceManager::BANK_CHAPTER);
+    EXPECT_FALSE(m_manager->loadStep(1));
+    // The worker lets the open go while the manager is being deleted.
+    std::thread release([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        zqfile::test::holdWorker(false);
+    });
+    m_manager.reset();
+    release.join();
+    std::u16string pending;
+    EXPECT_TRUE(zqfile::test::waitForRequests(5000, pending));
+}
+
 TEST(CResourceManagerSoundList, EveryRecordIsCheckedAgainstTheSize) {
     const std::vector<uint8_t> good = soundList({"a", "bcdef", "gh"});
     CResourceManager::SoundList out;

@@ -1,0 +1,169 @@
+// Power cut while the operator's data is written: the clock page's save and the boot's backup
+// re-initialisation, each cut after every one of its disk steps on the in-memory disk, which
+// then restarts with its unsynced data dropped or torn. The next power-on must find every
+// operator file whole, old or new, so that it never reports a damaged file.
+#include "dorvanex/core/flow/CSequenceManager.h"
+#include "dorvanex/core/flow/OperatorErrors.h"
+#include "dorvanex/core/opdata/CBookkeepings.h"
+#include "dorvanex/core/opdata/CDataFileOps.h"
+#include "dorvanex/core/opdata/CGameSettings.h"
+#include "dorvanex/core/opdata/CMemoryDataFileOps.h"
+#include "dorvanex/core/opdata/DataFileFormat.h"
+#include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/operator/CChapterSelfCheck.h"
+#include "dorvanex/operator/CTestDisp.h"
+#include "dorvanex/operator/CTestDisp_test.h"
+#include "tests/support/GameRunOperator.h"
+#include "zq/platform/os/calendar.h"
+#include "zq/platform/os/utf.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using zqtest::OperatorRun;
+
+constexpr int32_t MENU = 40;
+// More steps than any save here takes: a loop that reaches it never saw the save finish.
+constexpr int MAX_STEPS = 80;
+
+int32_t shownError() {
+    const auto* const check =
+        dynamic_cast<const CChapterSelfCheck*>(CSequenceManager::getInstance()->getCurrentTask());
+    return check != nullptr && check->getFrame() != nullptr ? check->getErrorIndex() : -1;
+}
+
+testdisp::test::View view() {
+    testdisp::test::View v;
+    testdisp::test::latest(v);
+    return v;
+}
+
+// The game uses the disk for as long as the object lives.
+class UseDisk {
+public:
+    explicit UseDisk(CMemoryDataFileOps& disk) { setDataFileOps(&disk); }
+    ~UseDisk() { setDataFileOps(nullptr); }
+    UseDisk(const UseDisk&) = delete;
+    UseDisk& operator=(const UseDisk&) = delete;
+};
+
+// A disk holding the three operator files on both drives, whole; the clock unset.
+CMemoryDataFileOps diskWithFiles() {
+    zqp::CalendarTime stamp;
+    zqp::toLocalTime(zqtest::GameEnvironment::CALENDAR_START_MS / 1000, stamp);
+    CMemoryDataFileOps disk;
+    const std::pair<const char16_t*, std::vector<uint8_t>> files[] = {
+        {u"testmode.dat", zqtest::settingsPayload({})},
+        {u"ranking.dat", zqtest::rankingPayload()},
+        {u"BOOKKEEPING", zqtest::bookkeepingPayload()},
+    };
+    for (const auto& [name, payload] : files) {
+        const std::vector<uint8_t> bytes = encodeDataFile(stamp, payload.data(), payload.size());
+        for (const char16_t* const drive : {u"e:/SPORTS_OPTION/", u"f:/SPORTS_OPTION/"}) {
+            disk.putFile(std::u16string(drive) + name, bytes);
+        }
+    }
+    return disk;
+}
+
+// After the cut, once for each kind of loss: both copies of the three files are there and
+// each file loads as the next power-on loads it (the boot's settings, the self-check's ranking
+// and bookkeeping), so that no damaged-file error can follow.
+void filesAreWholeAfterRestart(const CMemoryDataFileOps& cut, const int steps) {
+    for (const auto loss : {CMemoryDataFileOps::Loss::Dropped, CMemoryDataFileOps::Loss::Torn}) {
+        SCOPED_TRACE(loss == CMemoryDataFileOps::Loss::Dropped ? "dropped" : "torn");
+        CMemoryDataFileOps disk = cut;
+        disk.restart(loss);
+        for (const char16_t* const name :
+             {u"e:/SPORTS_OPTION/testmode.dat", u"f:/SPORTS_OPTION/testmode.dat",
+              u"e:/SPORTS_OPTION/ranking.dat", u"f:/SPORTS_OPTION/ranking.dat",
+              u"e:/SPORTS_OPTION/BOOKKEEPING", u"f:/SPORTS_OPTION/BOOKKEEPING"}) {
+            EXPECT_FALSE(disk.file(name).empty())
+                << zqp::utf16ToUtf8(name) << " lost at step " << steps;
+        }
+        const UseDisk use(disk);
+        const zqtest::GameServices services(zqtest::GameServices::OPDATA);
+        EXPECT_EQ(CGameSettings::getInstance()->load(), 0) << "settings, step " << steps;
+        ASSERT_TRUE(createRankingStore(nullptr, nullptr));
+        EXPECT_EQ(loadRankingData(), 0) << "ranking, step " << steps;
+        releaseRankingStore();
+        EXPECT_NE(bookkeepingLoad(), 0) << "bookkeeping, step " << steps;
+    }
+}
+
+TEST(OperatorPowerLoss, AClockSaveCutAtAnyStepLeavesEveryFileWhole) {
+    int steps = 0;
+    for (; steps < MAX_STEPS; ++steps) {
+        SCOPED_TRACE(steps);
+        CMemoryDataFileOps disk = diskWithFiles();
+        {
+            const UseDisk use(disk);
+            OperatorRun run;
+            bool saved = false;
+            // The clock unset stops the self-check; TEST opens the menu, CLOCK is three
+            // entries up from I/O CHECK; the hour forward, then SAVE AND EXIT.
+            run.then("clock not set", [] { return shownError() == DATACHK5; })
+                .press("TEST", zqtest::KEY_TEST)
+                .untilChapter(MENU)
+                .press("blue", zqtest::KEY_P1_BLUE)
+                .press("blue", zqtest::KEY_P1_BLUE)
+                .press("blue", zqtest::KEY_P1_BLUE)
+                .press("green", zqtest::KEY_P1_GREEN)
+                .then("clock page", [] { return view().lines.size() == 10; })
+                .press("red to the hour", zqtest::KEY_P1_RED)
+                .press("P2 blue", zqtest::KEY_P2_BLUE)
+                .press("blue to SAVE AND EXIT", zqtest::KEY_P1_BLUE)
+                .then("cut armed",
+                      [&disk, steps] {
+                          disk.cutPowerAfter(steps);
+                          return true;
+                      })
+                .press("green", zqtest::KEY_P1_GREEN)
+                .then("power lost or saved", [&] {
+                    saved = view().lines.size() == 13 &&
+                            CGameSettings::getInstance()->getValue(32) == 1;
+                    return disk.powerLost() || saved;
+                });
+            ASSERT_EQ(run.run(), "");
+            if (!disk.powerLost()) {
+                EXPECT_TRUE(saved);
+                break;
+            }
+        }
+        filesAreWholeAfterRestart(disk, steps);
+    }
+    EXPECT_GT(steps, 1) << "the save was never cut";
+    EXPECT_LT(steps, MAX_STEPS) << "the save never finished";
+}
+
+TEST(OperatorPowerLoss, ABackupReinitialisationCutAtAnyStepLeavesEveryFileWhole) {
+    int steps = 0;
+    for (; steps < MAX_STEPS; ++steps) {
+        SCOPED_TRACE(steps);
+        CMemoryDataFileOps disk = diskWithFiles();
+        {
+            const UseDisk use(disk);
+            disk.cutPowerAfter(steps);
+            OperatorRun run;
+            run.boardKeyNow("hold TEST", zqtest::KEY_TEST, true)
+                .then("power lost or re-initialised", [&disk] {
+                    return disk.powerLost() ||
+                           (!view().lines.empty() &&
+                            view().lines[0].text == "INITIALIING THE BACKUP DATA COMPLETE");
+                });
+            ASSERT_EQ(run.run(), "");
+            if (!disk.powerLost()) {
+                break;
+            }
+        }
+        filesAreWholeAfterRestart(disk, steps);
+    }
+    EXPECT_GT(steps, 5) << "three files on two drives were never cut";
+    EXPECT_LT(steps, MAX_STEPS) << "the re-initialisation never finished";
+}
+
+} // namespace
