@@ -53,11 +53,18 @@ struct Printed {
     std::u16string text;
     int x;
     int y;
+    // The font and colour of the same print in the display (the fair peer's).
+    TestMenuFont font = TestMenuFont::LINE;
+    uint32_t colour = TEST_WHITE;
 };
 
 struct Scene {
     std::unique_ptr<CTestDisp> menu;
     std::vector<Printed> menuPrints;
+    // The same prints with the fonts and colours the display uses: the display draws through
+    // six fonts (a glyph sheet each) and sets a colour per line, which the one-font peer does
+    // not.
+    std::vector<Printed> menuFairPrints;
     std::unique_ptr<CErrorFrame> frame;
     std::vector<Printed> framePrints;
     std::vector<std::unique_ptr<CSPSprite2D>> boxes;
@@ -77,6 +84,15 @@ void printAll(const std::vector<Printed>& prints) {
     ZqGlFont::end();
 }
 
+void printWithFonts(const std::vector<Printed>& prints) {
+    ZqGlFont::begin();
+    for (const Printed& p : prints) {
+        ZqGlFont::setColor(p.colour);
+        getTestMenuFont(p.font)->printf(p.x, p.y, u"%s", p.text.c_str());
+    }
+    ZqGlFont::end();
+}
+
 void BM_MenuDisplay(benchmark::State& state) {
     for (auto _ : state) {
         gScene->menu->draw();
@@ -86,6 +102,12 @@ void BM_MenuDisplay(benchmark::State& state) {
 void BM_MenuPrintf(benchmark::State& state) {
     for (auto _ : state) {
         printAll(gScene->menuPrints);
+    }
+}
+
+void BM_MenuPrintfSameFonts(benchmark::State& state) {
+    for (auto _ : state) {
+        printWithFonts(gScene->menuFairPrints);
     }
 }
 
@@ -139,6 +161,24 @@ bool buildScene(Scene& s) {
                              "YES", "NO", "  NOW SAVING   "}) {
         s.menuPrints.push_back({widen(text), 287, 450});
     }
+    for (const auto& line : view.lines) {
+        s.menuFairPrints.push_back(
+            {widen(line.text), line.x, line.y, TestMenuFont::LINE, line.colour});
+    }
+    for (const std::string& help : testdisp::test::helpSetTexts(1)) {
+        if (!help.empty()) {
+            s.menuFairPrints.push_back({widen(help), 368, 650, TestMenuFont::HELP});
+        }
+    }
+    const Printed prompt[] = {
+        {u"YOU HAVE NOT SAVED YET.  SAVE CHANGES NOW?           /", 287, 450, TestMenuFont::PROMPT},
+        {u"YES", 287, 450, TestMenuFont::PROMPT_YES},
+        {u"NO", 287, 450, TestMenuFont::PROMPT_NO},
+        {u"YES", 287, 450, TestMenuFont::PROMPT_YES, TEST_WHITE},
+        {u"NO", 287, 450, TestMenuFont::PROMPT_NO, TEST_RED},
+        {u"  NOW SAVING   ", 287, 450, TestMenuFont::STATUS},
+    };
+    s.menuFairPrints.insert(s.menuFairPrints.end(), std::begin(prompt), std::end(prompt));
 
     ErrorRecord record{};
     copyErrorRecord(record, DATACHK5, 0);
@@ -176,6 +216,8 @@ bool runBench(int argc, char** argv) {
             }
         };
         report("main menu display", "BM_MenuDisplay", "BM_MenuPrintf");
+        report("main menu display, fair peer (same six fonts and colours)", "BM_MenuDisplay",
+               "BM_MenuPrintfSameFonts");
         report("error frame", "BM_ErrorFrame", "BM_FrameQuadsAndPrintf");
     }
     scene.menu.reset();
@@ -189,6 +231,7 @@ bool runBench(int argc, char** argv) {
 
 BENCHMARK(BM_MenuDisplay)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MenuPrintf)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuPrintfSameFonts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ErrorFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameQuadsAndPrintf)->Unit(benchmark::kMicrosecond);
 

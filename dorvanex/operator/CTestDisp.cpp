@@ -332,7 +332,8 @@ bool CTestDisp::isVisible(const int32_t i) const {
 }
 
 void CTestDisp::drawLine(const Item& item) const {
-    if (!item.visible) {
+    // A fully transparent line shows nothing: it is not drawn.
+    if (!item.visible || item.color == TEST_CLEAR) {
         return;
     }
     ZqGlFont::setColor(item.color);
@@ -358,12 +359,12 @@ void CTestDisp::draw() const {
         }
     }
 
-    // The prompt keeps its place while hidden (drawn fully transparent).
-    ZqGlFont::setColor(m_promptShown ? TEST_WHITE : TEST_CLEAR);
-    printNarrow(getTestMenuFont(TestMenuFont::PROMPT), PROMPT_TEXT);
-    printNarrow(getTestMenuFont(TestMenuFont::PROMPT_YES), PROMPT_YES);
-    printNarrow(getTestMenuFont(TestMenuFont::PROMPT_NO), PROMPT_NO);
+    // A hidden prompt is fully transparent: it takes no visible space and is not drawn.
     if (m_promptShown) {
+        ZqGlFont::setColor(TEST_WHITE);
+        printNarrow(getTestMenuFont(TestMenuFont::PROMPT), PROMPT_TEXT);
+        printNarrow(getTestMenuFont(TestMenuFont::PROMPT_YES), PROMPT_YES);
+        printNarrow(getTestMenuFont(TestMenuFont::PROMPT_NO), PROMPT_NO);
         const bool yes = m_promptChoice > 0;
         ZqGlFont::setColor(yes ? TEST_RED : TEST_WHITE);
         printNarrow(getTestMenuFont(TestMenuFont::PROMPT_YES), PROMPT_YES);
