@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace bookkeeping;
@@ -30,16 +31,27 @@ constexpr const char* WEEKDAYS[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "
 
 using Slot = std::vector<int32_t>;
 
-// Every counter of every slot at -1 (no data), made once: the store is cleared by copying it,
-// which costs a block move rather than a loop over 89,652 counters.
-const std::vector<int32_t>& noDataBlock() {
-    static const std::vector<int32_t> block(static_cast<size_t>(SLOTS) * COUNTERS, -1);
+// The counters of every slot, one block.
+constexpr size_t BLOCK_COUNTERS = static_cast<size_t>(SLOTS) * COUNTERS;
+using Block = std::unique_ptr<int32_t[]>;
+
+// Every counter of every slot at -1 (no data), by one byte fill: far cheaper than a loop over
+// 89,652 counters or a copy of a template.
+void clearToNoData(int32_t* const block) {
+    std::memset(block, 0xFF, BLOCK_COUNTERS * sizeof(int32_t));
+}
+
+Block noDataBlock() {
+    Block block = std::make_unique_for_overwrite<int32_t[]>(BLOCK_COUNTERS);
+    clearToNoData(block.get());
     return block;
 }
 
 struct Store {
     bool loaded = false;
-    std::vector<int32_t> block = noDataBlock();
+    Block block = noDataBlock();
+    // Counters written since the store was made, which a first load merges into what it reads.
+    bool counted = false;
     int32_t loadFailed = 0;
     // Damaged copies found by the last load, moved aside by the next save.
     bool moveAside = false;
@@ -106,13 +118,13 @@ void setClockLog(const char* const message, const int32_t value, const int64_t t
 }
 
 int32_t* slotAt(const int32_t slot) {
-    return g_store->block.data() + static_cast<size_t>(slot) * COUNTERS;
+    return g_store->block.get() + static_cast<size_t>(slot) * COUNTERS;
 }
 
 // The counters of a date; last year's slot for the same date reads as no data. False (all
 // -1) for a time outside the calendar.
 bool readSlot(const int64_t time, Slot& out, int32_t* slotIndex = nullptr) {
-    out.assign(noDataBlock().begin(), noDataBlock().begin() + COUNTERS);
+    out.assign(COUNTERS, -1);
     int32_t fields[9] = {};
     const int32_t slot = slotOf(time);
     if (slotIndex != nullptr) {
@@ -133,6 +145,7 @@ void writeSlot(const int64_t time, const int32_t slot, Slot& counters) {
     breakDown(time, fields);
     std::copy(fields, fields + 9, counters.begin());
     std::copy(counters.begin(), counters.end(), slotAt(slot));
+    g_store->counted = true;
 }
 
 // A clock outside the calendar books nothing, with a line in the set-clock log.
@@ -187,17 +200,17 @@ std::string sevenDayLine(const int64_t time) {
     return line;
 }
 
-void encodeBlock(const std::vector<int32_t>& block, std::vector<uint8_t>& out) {
-    out.resize(block.size() * 4);
-    for (size_t i = 0; i < block.size(); ++i) {
+void encodeBlock(const int32_t* const block, std::vector<uint8_t>& out) {
+    out.resize(BLOCK_COUNTERS * 4);
+    for (size_t i = 0; i < BLOCK_COUNTERS; ++i) {
         ZqByteWriter::store(out.data() + i * 4, block[i]);
     }
 }
 
 // Counts booked before the first load are added into what the load found.
-void mergeEarlierCounts(const std::vector<int32_t>& earlier) {
+void mergeEarlierCounts(const int32_t* const earlier) {
     for (int32_t slot = 0; slot < SLOTS; ++slot) {
-        const int32_t* const mine = earlier.data() + static_cast<size_t>(slot) * COUNTERS;
+        const int32_t* const mine = earlier + static_cast<size_t>(slot) * COUNTERS;
         if (mine[5] < 0 && mine[3] < 0) {
             continue;
         }
@@ -298,19 +311,20 @@ int32_t bookkeepingLoad() {
     }
     bookRunningTime();
     const bool first = !g_store->loaded;
-    std::vector<int32_t> earlier;
-    if (first) {
-        earlier = g_store->block;
+    Block earlier;
+    if (first && g_store->counted) {
+        earlier = std::exchange(g_store->block, noDataBlock());
+    } else {
+        clearToNoData(g_store->block.get());
     }
-    g_store->block = noDataBlock();
     g_store->loadFailed = 0;
     g_store->loaded = true;
     std::vector<uint8_t> payload(PAYLOAD_SIZE);
     const int32_t result = loadDataFile(FILE_NAME, payload.data(), PAYLOAD_SIZE);
     if (result == LOAD_TAKEN) {
         const ZqByteReader r(payload.data(), payload.size());
-        int32_t* const counters = g_store->block.data();
-        const size_t count = g_store->block.size();
+        int32_t* const counters = g_store->block.get();
+        const size_t count = BLOCK_COUNTERS;
         for (size_t i = 0; i < count; ++i) {
             r.i32(i * 4, counters[i]);
         }
@@ -318,8 +332,8 @@ int32_t bookkeepingLoad() {
         g_store->loadFailed = 1;
         g_store->moveAside = result == LOAD_DAMAGED;
     }
-    if (first) {
-        mergeEarlierCounts(earlier);
+    if (earlier != nullptr) {
+        mergeEarlierCounts(earlier.get());
     }
     appendLog(LOAD_LOG, sevenDayLine(clockNow()));
     return result == LOAD_TAKEN ? 1 : 0;
@@ -355,7 +369,7 @@ int32_t bookkeepingSave() {
     breakDown(time, fields);
     const zqp::CalendarTime stamp{fields[0], fields[1], fields[2], fields[3], fields[4],
                                   fields[5], fields[6], fields[7], fields[8]};
-    encodeBlock(g_store->block, g_store->payload);
+    encodeBlock(g_store->block.get(), g_store->payload);
     encodeDataFile(stamp, g_store->payload.data(), g_store->payload.size(), g_store->file);
     const int32_t result = saveDataFileBytes(FILE_NAME, g_store->file);
     appendLog(SAVE_LOG, sevenDayLine(time));
@@ -445,7 +459,7 @@ int32_t bookkeepingClearAll() {
         return 0;
     }
     bookRunningTime();
-    g_store->block = noDataBlock();
+    clearToNoData(g_store->block.get());
     g_store->loadFailed = 0;
     return 1;
 }
