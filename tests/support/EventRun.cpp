@@ -18,6 +18,7 @@
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/event/CGameDirector.h"
+#include "zq/file/ZqFile_test.h"
 #include "zq/math/ZqMt19937Ar.h"
 #include "zq/platform/os/os.h"
 
@@ -412,6 +413,13 @@ std::string EventRun::run(EventOutcome& out) {
 
     std::vector<bool> pictured(m_pictures.size(), false);
     std::mt19937 jitter(std::random_device{}());
+    // With jitter the file worker is slowed as well; the fixed-step frames wait for it.
+    struct WorkerDelay {
+        explicit WorkerDelay(const bool on) { zqfile::test::delayWorker(on ? 3 : 0); }
+        ~WorkerDelay() { zqfile::test::delayWorker(0); }
+        WorkerDelay(const WorkerDelay&) = delete;
+        WorkerDelay& operator=(const WorkerDelay&) = delete;
+    } const workerDelay(m_options.jitter);
     game.then("start-up runs",
               [] {
                   const CSequence* const task = CSequenceManager::getInstance()->getCurrentTask();

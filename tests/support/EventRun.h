@@ -72,7 +72,8 @@ public:
         uint32_t maxFrames = 20000;
         // Empty: the build's data set.
         std::string dataFolder;
-        // A random real-time sleep of 0 to 3 ms in every pump turn.
+        // A random real-time sleep of 0 to 3 ms in every pump turn and before each of the
+        // file worker's requests.
         bool jitter = false;
     };
     // Reads what is particular to an event into the outcome (the director is the running one).

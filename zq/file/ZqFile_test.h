@@ -25,6 +25,10 @@ QuitCounts lastQuitCounts();
 // opening or reading); releasing lets it go on. A quit releases it.
 void holdWorker(bool hold);
 
+// The worker sleeps a varying 0 to maxMs milliseconds before each request (a slow or busy
+// disk); 0 removes the delay.
+void delayWorker(uint32_t maxMs);
+
 // Waits in real time, up to maxMs, until no request is queued or being served (the
 // framework's fixed-step frames call it before each frame). False when time ran out, with
 // the name of the request being served, else of the next one queued, in pending.

@@ -78,6 +78,8 @@ std::atomic<uint32_t> g_testThrowCode{0};
 std::atomic<uint32_t> g_testThrowAfter{0};
 // The test hook's hold: the worker waits before each request while it is set.
 std::atomic<bool> g_testHold{false};
+// The test hook's delay: the worker sleeps up to this many milliseconds before each request.
+std::atomic<uint32_t> g_testDelayMs{0};
 // What the last quit found queued, and how many requests the worker took after it began.
 std::atomic<uint32_t> g_queuedAtQuit{0};
 std::atomic<uint32_t> g_takenAfterQuit{0};
@@ -217,6 +219,12 @@ void ZqFile::Thread::work(FileData& request) {
     while (g_testHold.load()) {
         zqp::sleepMs(1);
     }
+    if (const uint32_t delay = g_testDelayMs.load(); delay != 0) {
+        // A cheap spread of waits; which one a request gets does not matter.
+        static thread_local uint32_t turn = 0;
+        turn = turn * 1664525u + 1013904223u;
+        zqp::sleepMs(static_cast<long>((turn >> 16) % (delay + 1)));
+    }
     const char16_t* const name = request.nullName ? nullptr : request.fileName.c_str();
     switch (request.kind) {
     case KIND_LOAD:
@@ -348,6 +356,10 @@ zqfile::test::QuitCounts zqfile::test::lastQuitCounts() {
 
 void zqfile::test::holdWorker(const bool hold) {
     g_testHold.store(hold);
+}
+
+void zqfile::test::delayWorker(const uint32_t maxMs) {
+    g_testDelayMs.store(maxMs);
 }
 
 bool zqfile::test::waitForRequests(const uint32_t maxMs, std::u16string& pending) {
