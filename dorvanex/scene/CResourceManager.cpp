@@ -72,6 +72,8 @@ struct CResourceManager::Request {
     void* data = nullptr;
     uint32_t size = 0;
     uint32_t readId = 0;
+    // The load step its read started in.
+    uint32_t startedIn = 0;
     uint32_t fileNr = 0;
     bool failed = false;
 };
@@ -122,8 +124,11 @@ CResourceManager::~CResourceManager() {
     for (int i = 0; i < 100 && !reapAbandoned(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    for (auto& a : m_abandoned) {
-        a.release();
+    // Without a worker nothing will touch them again: they are freed.
+    if (ZqFile::isWorkerAlive()) {
+        for (auto& a : m_abandoned) {
+            a.release();
+        }
     }
     releaseBank(BANK_RESIDENT);
     releaseBank(BANK_CHAPTER);
@@ -269,6 +274,7 @@ bool CResourceManager::startRead(Request& r) {
     r.fileNr = fileNr;
     r.size = r.archive->arc->getFileSize(fileNr);
     r.readId = r.archive->arc->loadStart(name, r.size, r.size);
+    r.startedIn = m_steps;
     r.stage = Request::READING;
     return r.readId != 0;
 }
@@ -306,11 +312,13 @@ bool CResourceManager::loadStep(const uint32_t bank) {
         return true;
     }
     reapAbandoned();
+    ++m_steps;
     const uint32_t start = ZqSystem::getTime();
     bool outOfTime = false;
-    // One pass a step: a read started in this step is taken in the next one. Taking reads that
-    // happen to finish during the step would make the frame a bank completes on depend on the
-    // machine's speed (and a replayed event on it).
+    // One pass a step, and a read started in this step (also a texture a model loaded in it
+    // asks for) is taken in the next one. Taking reads that happen to finish during the step
+    // would make the frame a bank completes on depend on the machine's speed (and a replayed
+    // event on it).
     {
         // Index-based: loaders append texture requests that this walk reaches too.
         for (size_t i = 0; i < m_pending.size(); ++i) {
@@ -336,7 +344,7 @@ bool CResourceManager::loadStep(const uint32_t bank) {
                         fail(r, bank);
                     }
                 }
-            } else if (r.stage == Request::READING) {
+            } else if (r.stage == Request::READING && r.startedIn != m_steps) {
                 void* data = nullptr;
                 if (r.archive->arc->isLoadFinished(r.readId, &data)) {
                     if (data == nullptr) {

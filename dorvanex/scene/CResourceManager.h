@@ -123,6 +123,8 @@ private:
 
     std::unique_ptr<Bank> m_banks[NR_BANKS];
     std::vector<std::unique_ptr<Request>> m_pending;
+    // Load steps taken; a read is taken only in a step after the one that started it.
+    uint32_t m_steps = 0;
     std::map<uint32_t, std::unique_ptr<Archive>> m_archives;
     // Archives given up on while the worker still had their open or a read: kept until those
     // finish, since the worker writes into them.

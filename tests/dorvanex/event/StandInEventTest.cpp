@@ -201,13 +201,8 @@ TEST(StandInEvent, DemoPlayWithTheDataSetsRecordings) {
         if (event == 0) {
             EventOutcome again;
             ASSERT_EQ(runRow({"", demo, nullptr}, again), "");
-            // The frame the bank completes on can move by one between runs (seen since the faces
-            // and effect sets load), so the frame numbers are left out here.
-            for (const auto& [key, value] : out.values()) {
-                if (key.rfind("phase.", 0) != 0 && key != "finished_frame" && key != "end_frame") {
-                    EXPECT_EQ(again.get(key), value) << key;
-                }
-            }
+            // The same frames too: the bank completes on the same frame on any machine.
+            EXPECT_EQ(again.text(), out.text());
         }
     }
 }
