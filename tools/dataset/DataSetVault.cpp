@@ -149,8 +149,8 @@ struct DemoVault {
     uint32_t phases[3];
 };
 constexpr DemoVault DEMO_VAULTS[2] = {
-    {14000, 20000, 21000, {22500, 25000, 27500}},
-    {45000, 51000, 52000, {53500, 56000, 58500}},
+    {5568, 14128, 14928, {15536, 16560, 18160}},
+    {26752, 35312, 36112, {36720, 37744, 39328}},
 };
 constexpr uint32_t DEMO_EVENT = 6;
 constexpr uint32_t DEMO_FRAMES = 7500;

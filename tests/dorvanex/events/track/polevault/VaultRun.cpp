@@ -80,8 +80,7 @@ std::string scriptFor(const Policy& policy, const Timeline& t, const uint32_t si
                 continue;
             }
             // The fixed row does not know the count either: eight presses.
-            const int32_t count =
-                policy.marks == Policy::Marks::FIXED ? 8 : t.needed[side][v][p];
+            const int32_t count = policy.marks == Policy::Marks::FIXED ? 8 : t.needed[side][v][p];
             for (int32_t i = 0; i < count; ++i) {
                 int32_t b = t.pattern[side][v][p][i];
                 if (policy.marks == Policy::Marks::HALF_WRONG && i % 2 == 1) {
@@ -195,6 +194,19 @@ std::string settleScripts(zqtest::EventSetup& setup, const Policy (&policies)[2]
             return failure;
         }
         if (seen == timeline) {
+            // Where the presses went, for a reader of the outcome.
+            out.set("timeline.start",
+                    std::to_string(seen.start[0]) + " " + std::to_string(seen.start[1]));
+            for (uint32_t p = 0; p < players; ++p) {
+                for (uint32_t v = 0; v < 2; ++v) {
+                    std::ostringstream line;
+                    line << seen.plant[p][v];
+                    for (const int64_t t : seen.phase[p][v]) {
+                        line << " " << t;
+                    }
+                    out.set("timeline." + std::to_string(p) + "." + std::to_string(v), line.str());
+                }
+            }
             return "";
         }
         timeline = seen;
