@@ -44,6 +44,54 @@ public:
     };
     enum class Prompt : uint32_t { SPEED = 0, PLANT = 1 };
 
+    // Elements of the display list (the rest by number in CVaultDirector_layout.cpp).
+    enum Element : uint32_t {
+        E_PLATE_1 = 0,
+        E_VAULT_BANNER = 2,
+        E_PANEL_1 = 6,
+        E_FINISHED_1 = 12,
+        E_FINISHED_2 = 15,
+        E_RESULT_IN = 18,
+        E_RESULT_HOLD = 19,
+        E_RESULT_OUT = 20,
+        E_NEW_RECORD = 21,
+        E_END_WIN = 22,
+        E_END_LOSE = 23,
+        E_END_DRAW = 24,
+        E_PROMPT_1 = 25,
+        E_INTRO_IN = 29,
+        E_INTRO_HOLD = 30,
+        E_INTRO_OUT = 31,
+        E_DIVIDER = 32,
+    };
+    // Sound effects by index of the event's table (playSe).
+    enum Se : int32_t {
+        SE_BACKGROUND = 0,
+        SE_CHEER = 1,
+        SE_ENTRY_POSE = 2,
+        SE_START = 3,
+        SE_STEP_MAN_L = 4,
+        SE_STEP_WOMAN_L = 6,
+        SE_SPEED_UP = 8,
+        SE_ACTION_SUCCESS = 9,
+        SE_PLANT = 10,
+        SE_JUMP = 11,
+        SE_PUSH = 12,
+        SE_RIGHT = 13,
+        SE_WRONG = 14,
+        SE_TIME_OUT = 15,
+        SE_LANDS = 16,
+        SE_LANDS_FAIL = 17,
+        SE_FIRST_TRY = 18,
+        SE_SECOND_TRY = 19,
+        SE_DELETE_TICKET = 20,
+        SE_DELETE_TICKET_MULTI = 21,
+        SE_FADE_IN_RESULT = 22,
+        SE_FADE_IN_RESULT_MULTI = 23,
+        SE_FADE_OUT_RESULT = 24,
+        SE_NEW_RECORD = 25,
+    };
+
     static constexpr uint32_t NR_ELEMENTS = 53;
     static constexpr uint32_t NR_SE = 26;
     // Time limits of the states, ms (0: the state's own rule).
@@ -162,6 +210,7 @@ private:
     void updateEmitters(float dt);
     void playWinnerEffects();
     void applyShadow(float height);
+    void renderOnlySide(uint32_t side, bool begin);
 
     State m_state = State::NONE;
     float m_stateTime = 0.0f;

@@ -69,15 +69,8 @@ constexpr uint32_t FIRST_RANK_ROW = 49;
 constexpr uint32_t RANK_LAYER = 32;
 constexpr uint32_t RANK_LAYER_OWN = 31;
 constexpr uint32_t RANK_PRIORITY = 21;
-constexpr uint32_t E_RESULT_IN = 18;
-constexpr uint32_t E_NEW_RECORD = 21;
-constexpr uint32_t E_PANEL_1 = 6;
-constexpr uint32_t E_PROMPT_1 = 25;
 constexpr uint32_t LAYER_NEW_RECORD = 9;
 constexpr uint32_t LAYER_NEW_RECORD_HOLD = 10;
-constexpr int32_t SE_FADE_IN_RESULT = 22;
-constexpr int32_t SE_FADE_IN_RESULT_MULTI = 23;
-constexpr int32_t SE_NEW_RECORD = 25;
 
 // Marks by button count 5 to 8: {start, step}; single along x at y 500, battle along y.
 constexpr float MARKS_SINGLE[4][2] = {{79, 152}, {44, 136}, {-16, 133}, {-36, 120}};

@@ -234,37 +234,29 @@ float CVaultDirector::getShadowHeight(const uint32_t side) const {
     return m_raisedShadow[side != 0 ? 1 : 0] != 0 ? SHADOW_RAISED : SHADOW_LOW;
 }
 
-// Each half shows only its own vaulter and its own shadow height.
+// Each half shows only its own vaulter and its own shadow height: while side draws, the
+// other vaulter is out and the plane stands at side's height; both come back after.
+void CVaultDirector::renderOnlySide(const uint32_t side, const bool begin) {
+    if (CVaultPlayer* const other = getVaulter(1 - side)) {
+        other->setActive(!begin);
+    }
+    applyShadow(begin && m_raisedShadow[side] != 0 ? SHADOW_RAISED : SHADOW_LOW);
+}
+
 void CVaultDirector::beginRenderPlayer1() {
-    if (CVaultPlayer* const other = getVaulter(1)) {
-        other->setActive(false);
-    }
-    if (m_raisedShadow[0] != 0) {
-        applyShadow(SHADOW_RAISED);
-    }
+    renderOnlySide(0, true);
 }
 
 void CVaultDirector::endRenderPlayer1() {
-    if (CVaultPlayer* const other = getVaulter(1)) {
-        other->setActive(true);
-    }
-    applyShadow(SHADOW_LOW);
+    renderOnlySide(0, false);
 }
 
 void CVaultDirector::beginRenderPlayer2() {
-    if (CVaultPlayer* const other = getVaulter(0)) {
-        other->setActive(false);
-    }
-    if (m_raisedShadow[1] != 0) {
-        applyShadow(SHADOW_RAISED);
-    }
+    renderOnlySide(1, true);
 }
 
 void CVaultDirector::endRenderPlayer2() {
-    if (CVaultPlayer* const other = getVaulter(0)) {
-        other->setActive(true);
-    }
-    applyShadow(SHADOW_LOW);
+    renderOnlySide(1, false);
 }
 
 // ---- effects ----

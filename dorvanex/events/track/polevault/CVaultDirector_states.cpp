@@ -21,24 +21,6 @@ namespace {
 using State = CVaultDirector::State;
 using VState = CVaultPlayer::State;
 
-// Elements of the display list.
-enum : uint32_t {
-    E_PLATE_1 = 0,
-    E_VAULT_BANNER = 2,
-    E_FINISHED_1 = 12,
-    E_FINISHED_2 = 15,
-    E_RESULT_IN = 18,
-    E_RESULT_HOLD = 19,
-    E_RESULT_OUT = 20,
-    E_NEW_RECORD = 21,
-    E_END_WIN = 22,
-    E_END_LOSE = 23,
-    E_END_DRAW = 24,
-    E_INTRO_IN = 29,
-    E_INTRO_HOLD = 30,
-    E_INTRO_OUT = 31,
-    E_DIVIDER = 32,
-};
 // Layers of layout 73 the vault banner switches to.
 constexpr uint32_t LAYER_SECOND_VAULT = 4;
 constexpr uint32_t LAYER_START_SIGNAL = 41;
@@ -51,17 +33,7 @@ constexpr float RECORD_HOLD_MS = 4000.0f;
 constexpr float BGM_RESULT_FADE_MS = 2000.0f;
 constexpr float SE_END_FADE_MS = 2000.0f;
 constexpr float BGM_STOP_MS = 1500.0f;
-// Sounds and music of the director's tables.
-enum : int32_t {
-    SE_BACKGROUND = 0,
-    SE_ENTRY_POSE = 2,
-    SE_START = 3,
-    SE_FIRST_TRY = 18,
-    SE_SECOND_TRY = 19,
-    SE_DELETE_TICKET = 20,
-    SE_DELETE_TICKET_MULTI = 21,
-    SE_FADE_OUT_RESULT = 24,
-};
+// Music of the director's table.
 enum : int32_t { BGM_EVENT = 0, BGM_WIN = 1, BGM_FALSE = 2 };
 // Camera animations of the event's list.
 constexpr int32_t CAMERA_INTRODUCTION = 2;

@@ -10,6 +10,7 @@
 namespace {
 
 using State = CVaultPlayer::State;
+using Se = CVaultDirector::Se;
 
 constexpr float FRAMES_PER_MS = 60.0f / 1000.0f;
 // Run-up: the first step forward, and 250 cm each run cycle.
@@ -39,20 +40,6 @@ constexpr uint32_t FACE_WON = 2;
 constexpr uint32_t FACE_RUN = 3;
 constexpr uint32_t FACE_FAST = 4;
 constexpr uint32_t FACE_LOST = 7;
-// Sound indices of the director's table.
-constexpr int32_t SE_CHEER = 1;
-constexpr int32_t SE_STEP_MAN_L = 4;
-constexpr int32_t SE_STEP_WOMAN_L = 6;
-constexpr int32_t SE_SPEED_UP = 8;
-constexpr int32_t SE_ACTION_SUCCESS = 9;
-constexpr int32_t SE_PLANT = 10;
-constexpr int32_t SE_JUMP = 11;
-constexpr int32_t SE_PUSH = 12;
-constexpr int32_t SE_RIGHT = 13;
-constexpr int32_t SE_WRONG = 14;
-constexpr int32_t SE_TIME_OUT = 15;
-constexpr int32_t SE_LANDS = 16;
-constexpr int32_t SE_LANDS_FAIL = 17;
 // Camera animations of the event's list.
 constexpr int32_t CAMERA_FAILED_PLANT = 3;
 constexpr int32_t CAMERA_LANDING = 4;
@@ -172,7 +159,7 @@ void CVaultPlayer::playSe(const int32_t index) {
 }
 
 void CVaultPlayer::playStepSound(const bool right) {
-    playSe((isMale() ? SE_STEP_MAN_L : SE_STEP_WOMAN_L) + (right ? 1 : 0));
+    playSe((isMale() ? Se::SE_STEP_MAN_L : Se::SE_STEP_WOMAN_L) + (right ? 1 : 0));
 }
 
 void CVaultPlayer::setLamps(const bool start, const bool plant, const bool run, const bool on) {
@@ -296,10 +283,10 @@ void CVaultPlayer::enterState(const State state) {
             d.setCameraRate(m_side, 1.0f);
             m_timer = 0.0f;
             if (m_misses[m_phase - 1] == 0) {
-                playSe(SE_CHEER);
+                playSe(Se::SE_CHEER);
                 stopAllEffects();
                 playEffect(EFFECT_POLE, false, getModelPosition());
-                playSe(SE_ACTION_SUCCESS);
+                playSe(Se::SE_ACTION_SUCCESS);
             }
         }
         break;
@@ -433,7 +420,7 @@ void CVaultPlayer::controlRunUp(const float) {
     if (speed > vault::SPEED_UP_ON && m_speedUp == 0) {
         stopAllEffects();
         playEffect(EFFECT_SPEED_UP, true, getModelPosition());
-        playSe(SE_SPEED_UP);
+        playSe(Se::SE_SPEED_UP);
         m_speedUp = 1;
     } else if (speed <= vault::SPEED_UP_OFF && m_speedUp != 0) {
         stopAllEffects();
@@ -471,7 +458,7 @@ void CVaultPlayer::controlPlant(const float dt) {
             m_plantTime = m_timer;
             stopAllEffects();
             playEffect(EFFECT_POLE, false, getModelPosition());
-            playSe(SE_PLANT);
+            playSe(Se::SE_PLANT);
         } else if (isClipEnded()) {
             m_plantOk = 0;
             m_inputOn = 0;
@@ -509,7 +496,7 @@ void CVaultPlayer::pressCheck() {
     }
     m_pVaultDirector->setMark(m_side, m_pressed,
                               static_cast<int32_t>(right ? Mark::RIGHT : Mark::WRONG));
-    playSe(right ? SE_RIGHT : SE_WRONG);
+    playSe(right ? Se::SE_RIGHT : Se::SE_WRONG);
     m_input = vault::NO_BUTTON;
     ++m_pressed;
 }
@@ -547,7 +534,7 @@ void CVaultPlayer::controlSequence(const float dt) {
             d.setMark(m_side, i, static_cast<int32_t>(Mark::TIME_OUT));
         }
         m_misses[m_phase] += m_needed - m_pressed;
-        playSe(SE_TIME_OUT);
+        playSe(Se::SE_TIME_OUT);
         m_phaseClosing = 1;
     };
     if (m_pressed == 0) {
@@ -638,18 +625,18 @@ void CVaultPlayer::updateSounds(const float before) {
         }
         if (m_jumpSounded == 0 && now > JUMP_SOUND_FRAME) {
             m_jumpSounded = 1;
-            playSe(SE_JUMP);
+            playSe(Se::SE_JUMP);
         }
         if (m_pushSounded == 0 && now > PUSH_SOUND_FRAME) {
             m_pushSounded = 1;
-            playSe(SE_PUSH);
+            playSe(Se::SE_PUSH);
         }
         const float land = failed ? FAILED_LAND_FRAME : SWING_LAND_FRAME;
         if (m_landSounded == 0 && now >= land) {
             m_landSounded = 1;
             const int32_t grade =
                 vault::landingGrade(m_speedLevel, m_misses[0] + m_misses[1] + m_misses[2]);
-            playSe(failed || grade == 0 ? SE_LANDS_FAIL : SE_LANDS);
+            playSe(failed || grade == 0 ? Se::SE_LANDS_FAIL : Se::SE_LANDS);
         }
         break;
     }
