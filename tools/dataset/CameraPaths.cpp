@@ -50,7 +50,7 @@ struct Stage {
 constexpr Stage STAGES[] = {
     {30, {-850.0f, 100.0f, 3870.0f}},   // 100 m: the middle of the course
     {65, {-850.0f, 100.0f, 3870.0f}},   // 110 m hurdles: the same straight
-    {66, {2000.0f, 250.0f, -1500.0f}},  // pole vault: the bar
+    {66, {300.0f, 150.0f, 0.0f}},       // pole vault: between runway and bar
     {67, {1500.0f, 50.0f, -3000.0f}},   // long jump: the pit
     {68, {0.0f, 120.0f, 0.0f}},         // fencing: the piste
     {69, {0.0f, 130.0f, 0.0f}},         // boxing: the ring

@@ -46,13 +46,13 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
     {27, "110mjump02", 40, false, ClipPose::JUMP},
     {28, "110mjumpfail", 60, false, ClipPose::FALL},
     {29, "Vaultbase", 60, true, ClipPose::STAND},
-    {30, "Vmstart", 60, false, ClipPose::READY},
-    {31, "Vmrun01", 32, true, ClipPose::RUN},
-    {32, "Vmrun02", 32, true, ClipPose::RUN},
-    {33, "Vaultcycle01", 40, false, ClipPose::JUMP},
-    {34, "Vaultcycle01_2", 40, false, ClipPose::JUMP},
-    {35, "Vaultcycle01_3", 40, false, ClipPose::JUMP},
-    {36, "Vaultcycle03", 40, false, ClipPose::JUMP},
+    {30, "Vmstart", 330, false, ClipPose::READY},
+    {31, "Vmrun01", 33, true, ClipPose::RUN},
+    {32, "Vmrun02", 68, false, ClipPose::RUN},
+    {33, "Vaultcycle01", 180, false, ClipPose::JUMP},
+    {34, "Vaultcycle01_2", 180, false, ClipPose::JUMP},
+    {35, "Vaultcycle01_3", 180, false, ClipPose::JUMP},
+    {36, "Vaultcycle03", 90, false, ClipPose::FALL},
     {37, "Vaultfall01", 60, false, ClipPose::FALL},
     {38, "Vaultfall02", 60, false, ClipPose::FALL},
     {39, "Vaultfall03", 60, false, ClipPose::FALL},
@@ -129,7 +129,7 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
 
 static_assert([] {
     for (int32_t a = 0; a < NR_CLIP_ACTIONS; ++a) {
-        if (CLIPS[a].action != a || CLIPS[a].frames < 30 || CLIPS[a].frames > 120) {
+        if (CLIPS[a].action != a || CLIPS[a].frames < 30 || CLIPS[a].frames > 330) {
             return false;
         }
     }

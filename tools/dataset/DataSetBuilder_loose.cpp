@@ -2,6 +2,7 @@
 // demo's recorded input of each event.
 #include "dorvanex/core/input/BtnWriter.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
+#include "tools/dataset/DataSetVault.h"
 
 #include <stdexcept>
 
@@ -46,6 +47,7 @@ bool buildLooseFiles(std::vector<LooseFile>& out, std::string& error) {
             out.push_back(
                 {"Btn/ButtonSave_Game" + std::to_string(event) + ".btn", makeDemoRecording(event)});
         }
+        addVaultDemo(out);
     } catch (const std::exception& ex) {
         error = ex.what();
         return false;

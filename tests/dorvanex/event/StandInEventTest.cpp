@@ -178,9 +178,24 @@ TEST(StandInEvent, PhaseTwoLastsFiveSecondsFromConstruction) {
     EXPECT_EQ(out.get("phase.3"), "314") << out.text();
 }
 
+namespace {
+
+// Whether the event's chapter still plays the stand-in (a landed event's tests play its demo).
+bool playsStandIn(const uint32_t event) {
+    const zqtest::GameServices statics(0);
+    const ChapterRow* const row = findChapter(FIRST_EVENT_CHAPTER + static_cast<int32_t>(event));
+    const std::unique_ptr<CSequence> made = row->make(*row);
+    return dynamic_cast<const CStandInEvent*>(made.get()) != nullptr;
+}
+
+} // namespace
+
 TEST(StandInEvent, DemoPlayWithTheDataSetsRecordings) {
     for (uint32_t event = 0; event < 10; ++event) {
         SCOPED_TRACE(event);
+        if (!playsStandIn(event)) {
+            continue;
+        }
         EventSetup demo;
         demo.event = event;
         demo.demo = true;
@@ -330,21 +345,27 @@ TEST(StandInEvent, GoldenPictures) {
 
 TEST(StandInEvent, EveryEventChapterMakesItAndTheSelectGoesToTheFirstEvent) {
     const zqtest::GameServices statics(0);
-    for (int32_t chapter = FIRST_EVENT_CHAPTER; chapter <= LAST_EVENT_CHAPTER; ++chapter) {
+    // Each event chapter makes its own director once it has landed, else the stand-in.
+    const auto makeEvent = [](const int32_t chapter) {
         const ChapterRow* const row = findChapter(chapter);
-        ASSERT_NE(row, nullptr);
-        const std::unique_ptr<CSequence> made = row->make(*row);
-        const auto* const event = dynamic_cast<const CStandInEvent*>(made.get());
+        return row != nullptr ? row->make(*row) : nullptr;
+    };
+    for (int32_t chapter = FIRST_EVENT_CHAPTER; chapter <= LAST_EVENT_CHAPTER; ++chapter) {
+        const std::unique_ptr<CSequence> made = makeEvent(chapter);
+        const auto* const event = dynamic_cast<const CGameDirector*>(made.get());
         ASSERT_NE(event, nullptr) << chapter;
         EXPECT_EQ(static_cast<int32_t>(event->getEventNumber()), chapter - FIRST_EVENT_CHAPTER);
     }
-    // No event has its own director yet: the stand-in select goes to the 100 m every visit.
+    // The stand-in select goes to a landed event, never to a stand-in.
     const ChapterRow* const select = findChapter(chapterNumber(ChapterId::SELECT_GAME));
     for (int visit = 0; visit < 2; ++visit) {
         const std::unique_ptr<CSequence> made = select->make(*select);
         const auto* const chapter = dynamic_cast<const CStandInChapter*>(made.get());
         ASSERT_NE(chapter, nullptr);
-        EXPECT_EQ(chapter->successor(false), FIRST_EVENT_CHAPTER);
-        EXPECT_EQ(chapter->successor(true), FIRST_EVENT_CHAPTER);
+        for (const bool button : {false, true}) {
+            const std::unique_ptr<CSequence> next = makeEvent(chapter->successor(button));
+            EXPECT_EQ(dynamic_cast<const CStandInEvent*>(next.get()), nullptr);
+            EXPECT_NE(dynamic_cast<const CGameDirector*>(next.get()), nullptr);
+        }
     }
 }

@@ -449,6 +449,17 @@ TEST_F(Bgm, CommandsAndTheirLimits) {
     }
 }
 
+TEST_F(Bgm, StopWithoutFadeEndsOnAHeldClock) {
+    // A program quitting on a fixed frame clock: the clock no longer moves, and a stop without
+    // a fade must still end the track (the game's sound manager waits for it).
+    zqtest::FakeClock clock(1000);
+    write("h.sound", soundFile(constant(16384, 20.0), zqsdw::Encoding::PCM16));
+    ASSERT_TRUE(ZqSdSound::playBgm(u"h.sound", ZqSdSound::LOOP_ENDLESS, 0.0f, 0.0f));
+    playOut(BLOCK, 1);
+    ASSERT_TRUE(ZqSdSound::stopBgm(0.0f));
+    EXPECT_TRUE(waitFor([] { return !ZqSdSound::isPlayingBgm(); }));
+}
+
 TEST_F(Bgm, StopChangeAndQuitWhileStreaming) {
     const zqsdw::Pcm pcm = track(30.0);
     write("s.sound", soundFile(pcm, zqsdw::Encoding::ADPCM));

@@ -1,0 +1,600 @@
+// The pole vault's heads-up display: the 53 elements of its display list (banners, prompts,
+// the button-sequence panel and marks, the result panel with its score displays and rank
+// rows) and the cell callbacks that draw the marks' glyphs, the result rows and the ranks.
+// An element that could not be made is null: it counts as ended and every operation on it
+// does nothing.
+#include "dorvanex/events/track/polevault/CVaultDirector.h"
+
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/dld/CDldDraw.h"
+#include "dorvanex/dld/CDldElementList.h"
+#include "dorvanex/dld/CDldFile.h"
+#include "dorvanex/dld/CDldFrame.h"
+#include "dorvanex/dld/CDldLayer.h"
+#include "dorvanex/dld/CDldTables.h"
+#include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/CRankBoard.h"
+#include "dorvanex/event/CResultScore.h"
+#include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/events/track/polevault/CVaultPlayer.h"
+
+#include <algorithm>
+
+namespace {
+
+enum class Source : uint8_t { LAYER, CELL };
+enum Modes : uint8_t { SINGLE = 1, BATTLE = 2, BOTH = 3 };
+
+// {first element, count, layout row, single layer or cell per element, battle ones, cell or
+// layer, priority (-1: the element's number), modes}.
+struct ElementRow {
+    uint32_t first;
+    uint32_t count;
+    uint32_t layout;
+    int16_t single[3];
+    int16_t battle[3];
+    Source source;
+    int16_t priority;
+    uint8_t modes;
+};
+
+constexpr uint32_t LAYOUT_HUD = 50;
+constexpr uint32_t LAYOUT_RESULT = 42;
+constexpr uint32_t LAYOUT_PROMPTS = 56;
+constexpr uint32_t LAYOUT_BANNERS = 73;
+constexpr uint32_t LAYOUT_PANEL = 79;
+
+constexpr ElementRow ELEMENTS[] = {
+    {0, 1, LAYOUT_HUD, {0}, {0}, Source::LAYER, -1, BOTH},
+    {1, 1, LAYOUT_HUD, {1}, {1}, Source::LAYER, -1, BATTLE},
+    {2, 1, LAYOUT_BANNERS, {1}, {1}, Source::LAYER, -1, BOTH},
+    {6, 3, LAYOUT_PANEL, {10, 18, 11}, {13, 19, 12}, Source::CELL, -1, BOTH},
+    {9, 3, LAYOUT_PANEL, {13, 19, 12}, {13, 19, 12}, Source::CELL, -1, BATTLE},
+    {12, 3, LAYOUT_BANNERS, {48, 53, 58}, {48, 53, 58}, Source::LAYER, -1, BATTLE},
+    {15, 3, LAYOUT_BANNERS, {49, 54, 59}, {49, 54, 59}, Source::LAYER, -1, BATTLE},
+    {18, 3, LAYOUT_RESULT, {14, 19, 23}, {15, 20, 24}, Source::LAYER, -1, BOTH},
+    {21, 1, LAYOUT_RESULT, {9}, {9}, Source::LAYER, -1, SINGLE},
+    {22, 1, LAYOUT_BANNERS, {68}, {71}, Source::LAYER, -1, BOTH},
+    {23, 1, LAYOUT_BANNERS, {28}, {72}, Source::LAYER, -1, BOTH},
+    {24, 1, LAYOUT_BANNERS, {11}, {11}, Source::LAYER, -1, BATTLE},
+    {25, 2, LAYOUT_PROMPTS, {8, 45}, {6, 43}, Source::LAYER, -1, BOTH},
+    {27, 2, LAYOUT_PROMPTS, {7, 44}, {7, 44}, Source::LAYER, -1, BATTLE},
+    {29, 3, LAYOUT_PROMPTS, {30, 31, 32}, {30, 31, 32}, Source::LAYER, 33, BOTH},
+    {32, 1, LAYOUT_HUD, {54}, {54}, Source::LAYER, 1, BATTLE},
+};
+constexpr uint32_t FIRST_MARK = 33;
+constexpr uint32_t MARK_LAYER = 2;
+constexpr uint32_t MARK_PRIORITY = 40;
+constexpr uint32_t FIRST_RANK_ROW = 49;
+constexpr uint32_t RANK_LAYER = 32;
+constexpr uint32_t RANK_LAYER_OWN = 31;
+constexpr uint32_t RANK_PRIORITY = 21;
+constexpr uint32_t LAYER_NEW_RECORD = 9;
+constexpr uint32_t LAYER_NEW_RECORD_HOLD = 10;
+
+// Marks by button count 5 to 8: {start, step}; single along x at y 500, battle along y.
+constexpr float MARKS_SINGLE[4][2] = {{79, 152}, {44, 136}, {-16, 133}, {-36, 120}};
+constexpr float MARKS_BATTLE[4][2] = {{126, 92}, {43, 94}, {85, 82}, {-15, 85}};
+constexpr float MARK_Y_SINGLE = 500.0f;
+constexpr float MARK_X_BATTLE[2] = {296.0f, 820.0f};
+// The panel's time bar by button count 5 to 8: {length, end position}.
+constexpr float BAR_SINGLE[4][2] = {{700, 864}, {777, 906}, {894, 963}, {932, 983}};
+constexpr float BAR_BATTLE[4][2] = {{425, 643}, {530, 662}, {554, 726}, {659, 730}};
+constexpr float BAR_Y_SINGLE = 602.0f;
+constexpr float BAR_X_BATTLE[2] = {417.0f, 937.0f};
+
+// Result panel cells (rows 0 to 3 in order).
+enum : uint32_t {
+    CELL_BACKDROP = 4,
+    CELL_PORTRAIT = 8,
+    CELL_TOTAL = 12,
+    CELL_VAULTS = 16,
+    CELL_ENTRANT = 24,
+    CELL_RANK = 32,
+    CELL_LINES = 36,
+    CELL_TICKS = 44,
+    CELL_TICKS_END = 48,
+    SRC_BACKDROP = 48,
+    SRC_PORTRAIT = 52,
+    SRC_LINE = 54,
+    SRC_RANK = 55,
+    SRC_TICK = 56,
+    SRC_ENTRANT = 65,
+    MARK_SOURCE = 5,
+};
+
+uint32_t countIndex(const int32_t needed) {
+    return static_cast<uint32_t>(std::clamp(needed, 5, 8) - 5);
+}
+
+// Draws source cell moved by whole cells across and down in place of the cell the info names.
+void drawShifted(const CDldFile& file, const CDldCellInfo& info, const uint32_t source,
+                 const int32_t across, const int32_t down) {
+    CDldCell cell;
+    if (!readHudCell(&file, source, cell)) {
+        return;
+    }
+    const int32_t x = cell.x + across * cell.width;
+    const int32_t y = cell.y + down * cell.height;
+    if (x < 0 || y < 0 || x > 0xFFFF || y > 0xFFFF) {
+        return;
+    }
+    cell.x = static_cast<uint16_t>(x);
+    cell.y = static_cast<uint16_t>(y);
+    dldDrawCell(file, cell, *info.info, *info.matrix, info.clip);
+}
+
+struct CellContext {
+    CVaultDirector* director = nullptr;
+    uint32_t index = 0;
+};
+CellContext g_markContext[16];
+CellContext g_rankContext[4];
+
+} // namespace
+
+// ---- elements ----
+
+void CVaultDirector::makeElements() {
+    if (m_pLayout == nullptr) {
+        return;
+    }
+    const uint8_t mode = isBattle() ? BATTLE : SINGLE;
+    const auto add = [&](const uint32_t e, const uint32_t layout, const uint32_t value,
+                         const Source source, const uint32_t priority) {
+        CDldFile* const file = findHudLayout(layout);
+        if (file == nullptr || e == m_droppedElement) {
+            return;
+        }
+        CDldElement* const made = source == Source::CELL
+                                      ? m_pLayout->addCell(file, value, priority)
+                                      : m_pLayout->addLayer(file, value, priority);
+        if (made != nullptr) {
+            made->disableDraw();
+            m_elements[e] = made;
+        }
+    };
+    for (const ElementRow& row : ELEMENTS) {
+        if ((row.modes & mode) == 0) {
+            continue;
+        }
+        for (uint32_t k = 0; k < row.count; ++k) {
+            const uint32_t e = row.first + k;
+            const int16_t value = isBattle() ? row.battle[k] : row.single[k];
+            add(e, row.layout, static_cast<uint32_t>(value), row.source,
+                row.priority < 0 ? e : static_cast<uint32_t>(row.priority));
+        }
+    }
+    const uint32_t marks = isBattle() ? 16 : 8;
+    for (uint32_t m = 0; m < marks; ++m) {
+        add(FIRST_MARK + m, LAYOUT_PROMPTS, MARK_LAYER, Source::LAYER, MARK_PRIORITY);
+        g_markContext[m] = {this, m};
+        if (CDldLayer* const layer = m_elements[FIRST_MARK + m] != nullptr
+                                         ? m_elements[FIRST_MARK + m]->getLayer()
+                                         : nullptr) {
+            layer->setUserCallback(&CVaultDirector::markCallback, &g_markContext[m]);
+        }
+    }
+    for (uint32_t r = 0; r < vault::NR_ROWS; ++r) {
+        add(FIRST_RANK_ROW + r, LAYOUT_RESULT, RANK_LAYER, Source::LAYER, RANK_PRIORITY);
+        g_rankContext[r] = {this, r};
+        if (CDldElement* const e = m_elements[FIRST_RANK_ROW + r]; e != nullptr) {
+            e->getLayer()->setUserCallback(&CVaultDirector::rankCallback, &g_rankContext[r]);
+        }
+    }
+    for (uint32_t e = E_RESULT_IN; e < E_RESULT_IN + 3; ++e) {
+        if (m_elements[e] != nullptr) {
+            m_elements[e]->getLayer()->setUserCallback(&CVaultDirector::resultCallback, this);
+        }
+    }
+}
+
+CDldElement* CVaultDirector::element(const uint32_t i) const {
+    return i < NR_ELEMENTS ? m_elements[i] : nullptr;
+}
+
+bool CVaultDirector::isElementMade(const uint32_t i) const {
+    return element(i) != nullptr;
+}
+
+bool CVaultDirector::isElementShown(const uint32_t i) const {
+    const CDldElement* const e = element(i);
+    if (e == nullptr || !e->isDrawEnabled()) {
+        return false;
+    }
+    if (const CDldLayer* const layer = e->getLayer()) {
+        return layer->getState() == CDldLayer::STATE_PLAYING ||
+               (layer->getState() == CDldLayer::STATE_ENDED);
+    }
+    return e->getFrame() != nullptr && e->getFrame()->isShown();
+}
+
+void CVaultDirector::playElement(const uint32_t i, const uint32_t endMode) {
+    CDldElement* const e = element(i);
+    if (e == nullptr) {
+        return;
+    }
+    e->enableDraw();
+    e->enableUpdate();
+    if (CDldLayer* const layer = e->getLayer()) {
+        layer->play(endMode);
+    } else if (CDldFrame* const frame = e->getFrame()) {
+        frame->show();
+    }
+}
+
+void CVaultDirector::hideElement(const uint32_t i) {
+    CDldElement* const e = element(i);
+    if (e == nullptr) {
+        return;
+    }
+    e->disableDraw();
+    if (CDldLayer* const layer = e->getLayer()) {
+        // Back to idle: an idle layer neither plays nor draws.
+        layer->setIndex(layer->getIndex());
+    } else if (CDldFrame* const frame = e->getFrame()) {
+        frame->hide();
+    }
+}
+
+bool CVaultDirector::isElementEnded(const uint32_t i) const {
+    const CDldElement* const e = element(i);
+    if (e == nullptr) {
+        return true;
+    }
+    const CDldLayer* const layer = e->getLayer();
+    return layer == nullptr || layer->isEnd();
+}
+
+void CVaultDirector::setElementLayer(const uint32_t i, const uint32_t layer) {
+    if (CDldElement* const e = element(i); e != nullptr && e->getLayer() != nullptr) {
+        e->getLayer()->setIndex(layer);
+    }
+}
+
+void CVaultDirector::placeElement(const uint32_t i, const float x, const float y) {
+    CDldElement* const e = element(i);
+    if (e == nullptr) {
+        return;
+    }
+    if (CDldLayer* const layer = e->getLayer()) {
+        layer->getTransform().setPosition(x, y);
+    } else if (CDldFrame* const frame = e->getFrame()) {
+        frame->getTransform().setPosition(x, y);
+    }
+}
+
+// ---- what the vaulters call ----
+
+void CVaultDirector::showPrompt(const uint32_t side, const Prompt prompt, const bool on) {
+    const uint32_t e = E_PROMPT_1 + 2 * (side != 0 ? 1 : 0) + static_cast<uint32_t>(prompt);
+    if (on) {
+        playElement(e, CDldLayer::END_LOOP);
+    } else {
+        hideElement(e);
+    }
+}
+
+void CVaultDirector::showMarks(const uint32_t side, const int32_t* const pattern,
+                               const int32_t needed) {
+    const uint32_t s = side != 0 ? 1 : 0;
+    std::copy(pattern, pattern + vault::MAX_BUTTONS, m_pattern[s]);
+    m_needed[s] = std::clamp(needed, 0, static_cast<int32_t>(vault::MAX_BUTTONS));
+    const uint32_t c = countIndex(needed);
+    for (int32_t i = 0; i < static_cast<int32_t>(vault::MAX_BUTTONS); ++i) {
+        const uint32_t e = FIRST_MARK + s * vault::MAX_BUTTONS + static_cast<uint32_t>(i);
+        if (i >= m_needed[s]) {
+            hideElement(e);
+            continue;
+        }
+        setElementLayer(e, static_cast<uint32_t>(CVaultPlayer::Mark::SHOWN));
+        playElement(e, CDldLayer::END_LOOP);
+        const float at = isBattle()
+                             ? MARKS_BATTLE[c][0] + static_cast<float>(i) * MARKS_BATTLE[c][1]
+                             : MARKS_SINGLE[c][0] + static_cast<float>(i) * MARKS_SINGLE[c][1];
+        if (isBattle()) {
+            placeElement(e, MARK_X_BATTLE[s], at);
+        } else {
+            placeElement(e, at, MARK_Y_SINGLE);
+        }
+    }
+    // The panel: its end cell, then the bar and the front cell, full.
+    const float(&bar)[2] = isBattle() ? BAR_BATTLE[c] : BAR_SINGLE[c];
+    m_barLength[s] = bar[0];
+    m_barPos[s] = bar[1];
+    const uint32_t panel = E_PANEL_1 + 3 * s;
+    for (uint32_t k = 0; k < 3; ++k) {
+        playElement(panel + k, CDldLayer::END_LOOP);
+    }
+    if (isBattle()) {
+        placeElement(panel, BAR_X_BATTLE[s], bar[1]);
+    } else {
+        placeElement(panel, bar[1], BAR_Y_SINGLE);
+    }
+    setPanelTime(side, 1.0f);
+}
+
+void CVaultDirector::setMark(const uint32_t side, const int32_t i, const int32_t markIndex) {
+    if (i < 0 || i >= static_cast<int32_t>(vault::MAX_BUTTONS)) {
+        return;
+    }
+    const uint32_t e = FIRST_MARK + (side != 0 ? vault::MAX_BUTTONS : 0) + static_cast<uint32_t>(i);
+    setElementLayer(e, static_cast<uint32_t>(markIndex));
+    playElement(e, CDldLayer::END_HIDE);
+}
+
+bool CVaultDirector::areMarksDone(const uint32_t side) const {
+    const uint32_t s = side != 0 ? 1 : 0;
+    for (int32_t i = 0; i < m_needed[s]; ++i) {
+        const uint32_t e = FIRST_MARK + s * vault::MAX_BUTTONS + static_cast<uint32_t>(i);
+        const CDldElement* const made = element(e);
+        // A mark still showing its button (index 2, looping) has not been answered.
+        if (made != nullptr && made->getLayer() != nullptr &&
+            made->getLayer()->getIndex() != static_cast<uint32_t>(CVaultPlayer::Mark::SHOWN) &&
+            !made->getLayer()->isEnd()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CVaultDirector::setPanelTime(const uint32_t side, const float fractionLeft) {
+    const uint32_t s = side != 0 ? 1 : 0;
+    const uint32_t panel = E_PANEL_1 + 3 * s;
+    const float f = std::clamp(fractionLeft, 0.0f, 1.0f);
+    if (f <= 0.0f) {
+        hideElement(panel + 1);
+        hideElement(panel + 2);
+        return;
+    }
+    const float length = f * m_barLength[s];
+    CDldElement* const middle = element(panel + 1);
+    if (middle != nullptr && middle->getFrame() != nullptr) {
+        CDldTransform& t = middle->getFrame()->getTransform();
+        if (isBattle()) {
+            t.setPosition(BAR_X_BATTLE[s], m_barPos[s] - length);
+            t.setScale(1.0f, length);
+        } else {
+            t.setPosition(m_barPos[s] - m_barLength[s], BAR_Y_SINGLE);
+            t.setScale(length, 1.0f);
+        }
+    }
+    if (isBattle()) {
+        placeElement(panel + 2, BAR_X_BATTLE[s], m_barPos[s] - length);
+    } else {
+        placeElement(panel + 2, m_barPos[s] - m_barLength[s] + length, BAR_Y_SINGLE);
+    }
+}
+
+void CVaultDirector::hidePanel(const uint32_t side) {
+    const uint32_t panel = E_PANEL_1 + 3 * (side != 0 ? 1 : 0);
+    for (uint32_t k = 0; k < 3; ++k) {
+        hideElement(panel + k);
+    }
+}
+
+// ---- result ----
+
+void CVaultDirector::showResult() {
+    playElement(E_RESULT_IN, CDldLayer::END_STOP);
+    const uint32_t rows = isBattle() ? 2 : vault::NR_ROWS;
+    for (uint32_t r = 0; r < rows; ++r) {
+        const vault::Standing& row = m_standings[r];
+        float heights[2] = {};
+        if (isBattle() || row.entrant == 0) {
+            if (const CVaultPlayer* const v = getVaulter(isBattle() ? row.entrant : 0)) {
+                heights[0] = v->getHeight(0);
+                heights[1] = v->getHeight(1);
+            }
+        } else {
+            const uint32_t rival = static_cast<uint32_t>(std::clamp(row.entrant - 2, 0, 2));
+            heights[0] = m_rivalHeight[rival][0];
+            heights[1] = m_rivalHeight[rival][1];
+        }
+        const float values[3] = {heights[0], heights[1], row.total};
+        for (uint32_t k = 0; k < 3; ++k) {
+            CResultScore* const score = m_scores[k][r].get();
+            if (score == nullptr) {
+                continue;
+            }
+            score->setValue(values[k]);
+            score->setVisible(k != 1 || m_attempt != 0);
+        }
+    }
+    if (m_newRecord != 0) {
+        setElementLayer(E_NEW_RECORD, LAYER_NEW_RECORD);
+        playElement(E_NEW_RECORD, CDldLayer::END_STOP);
+        playSe(SE_NEW_RECORD);
+    }
+    playSe(isBattle() ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT);
+    advanceRankOrder();
+}
+
+void CVaultDirector::advanceRankOrder() {
+    if (isBattle()) {
+        for (uint32_t r = 0; r < 2; ++r) {
+            if (m_draw != 0) {
+                m_rankOrder[r] = 1;
+            } else if (m_rankOrder[r] != 0) {
+                ++m_rankOrder[r];
+            }
+        }
+        return;
+    }
+    for (uint32_t r = 0; r < vault::NR_ROWS; ++r) {
+        if (m_rankOrder[r] == m_place) {
+            m_rankRow = static_cast<int32_t>(r);
+        }
+        if (m_rankOrder[r] != 0 || m_won == 0) {
+            ++m_rankOrder[r];
+        }
+    }
+}
+
+void CVaultDirector::startRankRows() {
+    const uint32_t rows = isBattle() ? 2 : vault::NR_ROWS;
+    for (uint32_t r = 0; r < rows; ++r) {
+        const bool own = !isBattle() && static_cast<int32_t>(r) == m_rankRow;
+        setElementLayer(FIRST_RANK_ROW + r, own ? RANK_LAYER_OWN : RANK_LAYER);
+        playElement(FIRST_RANK_ROW + r, CDldLayer::END_LOOP);
+    }
+    if (m_newRecord != 0) {
+        setElementLayer(E_NEW_RECORD, LAYER_NEW_RECORD_HOLD);
+        playElement(E_NEW_RECORD, CDldLayer::END_LOOP);
+    }
+}
+
+void CVaultDirector::hideScores() {
+    for (auto& row : m_scores) {
+        for (std::unique_ptr<CResultScore>& score : row) {
+            if (score) {
+                score->setVisible(false);
+            }
+        }
+    }
+    for (uint32_t r = 0; r < vault::NR_ROWS; ++r) {
+        hideElement(FIRST_RANK_ROW + r);
+    }
+}
+
+// ---- callbacks ----
+
+void CVaultDirector::markCallback(const CDldCellInfo& info, void* const user) {
+    const CellContext& c = *static_cast<const CellContext*>(user);
+    const CDldElement* const e = c.director->element(FIRST_MARK + c.index);
+    if (info.matrix == nullptr || info.info == nullptr || e == nullptr) {
+        return;
+    }
+    const CDldFile* const file = e->getLayer()->getFile();
+    if (file == nullptr) {
+        return;
+    }
+    if (info.cell > 3) {
+        dldDrawCellById(*file, info.cell, *info.info, *info.matrix, info.clip);
+        return;
+    }
+    // The mark shows the glyph of its button: cell 5's row, shifted by (2 - button) cells.
+    const uint32_t side = c.index / vault::MAX_BUTTONS;
+    const int32_t button = c.director->m_pattern[side][c.index % vault::MAX_BUTTONS];
+    drawShifted(*file, info, MARK_SOURCE, 2 - button, 0);
+}
+
+void CVaultDirector::rankCallback(const CDldCellInfo& info, void* const user) {
+    const CellContext& c = *static_cast<const CellContext*>(user);
+    const CDldElement* const e = c.director->element(FIRST_RANK_ROW + c.index);
+    if (info.matrix == nullptr || info.info == nullptr || e == nullptr ||
+        e->getLayer()->getFile() == nullptr) {
+        return;
+    }
+    const CDldFile& file = *e->getLayer()->getFile();
+    if (info.cell != RANK_LAYER) {
+        dldDrawCellById(file, info.cell, *info.info, *info.matrix, info.clip);
+        return;
+    }
+    drawShifted(file, info, SRC_RANK, c.director->m_rankOrder[c.index] % 5, 0);
+}
+
+void CVaultDirector::resultCallback(const CDldCellInfo& info, void* const user) {
+    CVaultDirector* const self = static_cast<CVaultDirector*>(user);
+    const CDldElement* const e = self->element(E_RESULT_IN);
+    if (info.matrix == nullptr || info.info == nullptr || e == nullptr ||
+        e->getLayer()->getFile() == nullptr) {
+        return;
+    }
+    const CDldFile& file = *e->getLayer()->getFile();
+    const uint32_t rows = self->isBattle() ? 2 : vault::NR_ROWS;
+    const uint32_t cell = info.cell;
+    const auto rowOf = [&](const uint32_t first, const uint32_t stride) {
+        return (cell - first) / stride;
+    };
+    const auto drawScore = [&](CResultScore* const score) {
+        if (score == nullptr) {
+            return;
+        }
+        const HudPlace place = getHudPlace(*info.matrix);
+        score->setPosition(place.x, place.y);
+        score->draw();
+    };
+    if (cell >= CELL_BACKDROP && cell < CELL_TICKS_END) {
+        uint32_t row = 0;
+        if (cell < CELL_VAULTS) {
+            row = (cell - CELL_BACKDROP) % 4;
+        } else if (cell < CELL_ENTRANT) {
+            row = rowOf(CELL_VAULTS, 2);
+        } else if (cell < CELL_LINES) {
+            row = (cell - CELL_ENTRANT) % 4;
+        } else {
+            row = 0;
+        }
+        if (row >= rows && cell < CELL_LINES) {
+            return;
+        }
+        const vault::Standing& s = self->m_standings[row < 4 ? row : 0];
+        if (cell < CELL_PORTRAIT) {
+            const bool own = !self->isBattle() && s.entrant == 0;
+            drawShifted(file, info, SRC_BACKDROP, 0, own ? 1 : 0);
+        } else if (cell < CELL_TOTAL) {
+            drawShifted(file, info, SRC_PORTRAIT, s.character % 3, s.character / 3);
+        } else if (cell < CELL_VAULTS) {
+            drawScore(self->m_scores[2][row].get());
+        } else if (cell < CELL_ENTRANT) {
+            drawScore(self->m_scores[(cell - CELL_VAULTS) % 2][row].get());
+        } else if (cell < CELL_RANK) {
+            drawShifted(file, info, SRC_ENTRANT, 0, s.entrant == 0 ? 0 : (s.entrant == 1 ? 1 : 2));
+        } else if (cell < CELL_LINES) {
+            // Once the rank rows play they stand at these cells.
+            const uint32_t r = cell - CELL_RANK;
+            const CDldElement* const rankRow = self->element(FIRST_RANK_ROW + r);
+            if (rankRow != nullptr && rankRow->isDrawEnabled()) {
+                const HudPlace place = getHudPlace(*info.matrix);
+                self->placeElement(FIRST_RANK_ROW + r, place.x, place.y);
+            } else if (r < rows) {
+                drawShifted(file, info, SRC_RANK, self->m_rankOrder[r] % 5, 0);
+            }
+        } else if (cell < CELL_TICKS) {
+            drawShifted(file, info, SRC_LINE, 0, (cell - CELL_LINES) % 2);
+        } else {
+            drawShifted(file, info, SRC_TICK, 0, 2);
+        }
+        return;
+    }
+    dldDrawCellById(file, cell, *info.info, *info.matrix, info.clip);
+}
+
+// ---- drawing ----
+
+void CVaultDirector::onRender(float) {
+    if (m_pHud) {
+        m_pHud->draw();
+    }
+    if (m_pRankBoard) {
+        m_pRankBoard->draw();
+    }
+    if (m_pLayout != nullptr) {
+        m_pLayout->drawAll();
+    }
+}
+
+bool CVaultDirector::onStart() {
+    const CGameWork& work = CGameWork::getInstance();
+    if (m_pHud) {
+        // Without its layout the panel draws nothing; the event runs all the same.
+        m_pHud->create();
+        m_pHud->setPlayerValue(work.getCharacter(0), 0);
+        if (isBattle()) {
+            m_pHud->setPlayerValue(work.getCharacter(1), 1);
+        }
+    }
+    makeElements();
+    for (auto& row : m_scores) {
+        for (std::unique_ptr<CResultScore>& score : row) {
+            score = std::make_unique<CResultScore>();
+            score->createFromLayout(vault::EVENT);
+            score->setVisible(false);
+        }
+    }
+    if (m_pRankBoard) {
+        m_pRankBoard->start(true);
+    }
+    return true;
+}

@@ -1,0 +1,646 @@
+#include "dorvanex/events/track/polevault/CVaultPlayer.h"
+
+#include "dorvanex/core/cabinet/CSPLCTask.h"
+#include "dorvanex/core/input/CInputManager.h"
+#include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/events/track/polevault/CVaultDirector.h"
+
+#include <cmath>
+
+namespace {
+
+using State = CVaultPlayer::State;
+using Se = CVaultDirector::Se;
+
+constexpr float FRAMES_PER_MS = 60.0f / 1000.0f;
+// Run-up: the first step forward, and 250 cm each run cycle.
+constexpr float RUN_START_STEP = 425.0f;
+constexpr float RUN_CYCLE_CM = 1.25f * 2.0f * 100.0f;
+constexpr float POLE_X = 600.0f;
+constexpr float END_X = 1637.5f;
+constexpr float END_RAISE = 50.0f;
+constexpr float PLANT_RATE = 4.0f;
+constexpr float SWING_START_RATE = 0.5f;
+// Ready clip: the window in which the vaulter counts as ready, the prompt, the two steps.
+constexpr float READY_FROM = 180.0f;
+constexpr float READY_PROMPT = 265.0f;
+constexpr float READY_STEPS[2] = {295.0f, 316.0f};
+constexpr float RUN_RIGHT_STEP = 16.0f;
+constexpr float JUMP_SOUND_FRAME = 23.0f;
+constexpr float PUSH_SOUND_FRAME = 29.0f;
+constexpr float SWING_LAND_FRAME = 162.0f;
+constexpr float FAILED_LAND_FRAME = 50.0f;
+// Effects of the event's sets: speed-up trail, pole flash, plant.
+constexpr int32_t EFFECT_SPEED_UP = 13;
+constexpr int32_t EFFECT_POLE = 17;
+constexpr int32_t EFFECT_PLANT = 18;
+// Face sequences.
+constexpr uint32_t FACE_CLOSE_UP = 0;
+constexpr uint32_t FACE_WON = 2;
+constexpr uint32_t FACE_RUN = 3;
+constexpr uint32_t FACE_FAST = 4;
+constexpr uint32_t FACE_LOST = 7;
+// Camera animations of the event's list.
+constexpr int32_t CAMERA_FAILED_PLANT = 3;
+constexpr int32_t CAMERA_LANDING = 4;
+constexpr int32_t CAMERA_FALL = 5;
+constexpr int32_t CAMERA_FALL_SHORT = 6;
+// Lamps of each side: start, plant, run.
+constexpr uint32_t LAMPS[2][3] = {{29, 30, 31}, {32, 33, 34}};
+// The clips' lengths in frames where the character's clip did not load.
+float defaultFrames(const int32_t action) {
+    switch (action) {
+    case CVaultPlayer::ACTION_IDLE:
+    case CVaultPlayer::ACTION_LANDING_GOOD:
+    case CVaultPlayer::ACTION_LANDING_FAIR:
+    case CVaultPlayer::ACTION_LANDING_FAILED:
+        return 60.0f;
+    case CVaultPlayer::ACTION_READY:
+        return 330.0f;
+    case CVaultPlayer::ACTION_RUN:
+        return 33.0f;
+    case CVaultPlayer::ACTION_PLANT:
+        return 68.0f;
+    case CVaultPlayer::ACTION_FAILED_PLANT:
+        return 90.0f;
+    default:
+        return action >= vault::FIRST_SWING && action < vault::FIRST_SWING + 3 ? 180.0f : 90.0f;
+    }
+}
+
+bool passed(const float before, const float now, const float frame) {
+    return before < frame && now >= frame;
+}
+
+} // namespace
+
+CVaultPlayer::CVaultPlayer(const int32_t character, CVaultDirector* const director,
+                           const uint8_t side)
+    : CPlayerBase(character, director), m_pVaultDirector(director), m_side(side) {
+    setPlayerNo(side);
+    // The second vault's row is one of the two the first left, drawn once.
+    m_patternRow[0] = static_cast<int32_t>(getGameRandom() % vault::NR_PATTERN_ROWS);
+    m_patternRow[1] = vault::otherOfThree(m_patternRow[0], getGameRandom());
+    m_swingAnimation =
+        vault::FIRST_SWING + static_cast<int32_t>(getGameRandom() % vault::NR_PATTERN_ROWS);
+}
+
+bool CVaultPlayer::load() {
+    if (!CPlayerBase::load()) {
+        return false;
+    }
+    setVisible(false);
+    playFaceSequence(FACE_CLOSE_UP, true);
+    m_face = FACE_CLOSE_UP;
+    return true;
+}
+
+const int32_t* CVaultPlayer::getPattern() const {
+    const uint32_t phase = static_cast<uint32_t>(m_phase) < vault::NR_PHASES ? m_phase : 0;
+    const int32_t row = m_patternRow[m_pVaultDirector->getAttempt() != 0 ? 1 : 0];
+    return vault::PATTERNS[phase][row];
+}
+
+void CVaultPlayer::reset() {
+    m_steps = 0;
+    for (uint32_t p = 0; p < vault::NR_PHASES; ++p) {
+        m_misses[p] = 0;
+        m_phaseTime[p] = 0.0f;
+    }
+    m_plantTime = 0.0f;
+    m_timer = 0.0f;
+    m_plantOk = 1;
+    m_pressed = 0;
+    m_phase = 0;
+    m_input = vault::NO_BUTTON;
+    m_planted = 0;
+    m_finished = 0;
+    setMinSpeed(vault::MIN_SPEED);
+    setMaxSpeed(vault::MAX_SPEED);
+    setSpeed(vault::MIN_SPEED);
+    m_speedLevel = vault::speedLevel(getSpeed());
+    m_landSounded = 0;
+    m_jumpSounded = 0;
+    m_pushSounded = 0;
+    m_speedUp = 0;
+    m_readyToRun = 0;
+    m_readyPromptStarted = 0;
+    m_prompt = 0;
+    m_grade = 0;
+    // The second vault swings on one of the two clips the first did not use.
+    if (m_pVaultDirector->getAttempt() != 0) {
+        m_swingAnimation =
+            vault::FIRST_SWING +
+            vault::otherOfThree(m_swingAnimation - vault::FIRST_SWING, getGameRandom());
+    }
+}
+
+uint32_t CVaultPlayer::takeInput() {
+    const uint32_t input = m_input;
+    m_input = vault::NO_BUTTON;
+    return input;
+}
+
+void CVaultPlayer::readInput() {
+    if (m_inputOn == 0) {
+        return;
+    }
+    // Several at once: the highest number wins.
+    for (uint32_t b = 3; b-- > 0;) {
+        if (isPlayerButtonOn(m_side, b)) {
+            m_input = b;
+            return;
+        }
+    }
+}
+
+void CVaultPlayer::playSe(const int32_t index) {
+    m_pVaultDirector->playSe(index);
+}
+
+void CVaultPlayer::playStepSound(const bool right) {
+    playSe((isMale() ? Se::SE_STEP_MAN_L : Se::SE_STEP_WOMAN_L) + (right ? 1 : 0));
+}
+
+void CVaultPlayer::setLamps(const bool start, const bool plant, const bool run, const bool on) {
+    const bool which[3] = {start, plant, run};
+    for (uint32_t i = 0; i < 3; ++i) {
+        if (which[i]) {
+            (on ? setLampOn : setLampOff)(LAMPS[m_side][i]);
+        }
+    }
+}
+
+// ---- clip clock ----
+
+float CVaultPlayer::clipFrames(const int32_t action) const {
+    const float loaded = getAnimationTotalFrames(action);
+    return loaded > 1.0f ? loaded : defaultFrames(action);
+}
+
+void CVaultPlayer::startClip(const int32_t action, const bool loop, const float rate) {
+    m_clipAction = action;
+    m_clipTime = 0.0f;
+    m_clipLoop = loop;
+    m_clipCycles = 0;
+    playAnimation(action, loop);
+    setClipRate(rate);
+}
+
+void CVaultPlayer::setClipRate(const float rate) {
+    m_clipRate = rate;
+    setAnimationRate(rate);
+}
+
+float CVaultPlayer::getClipFrame() const {
+    const float frame = m_clipTime * FRAMES_PER_MS;
+    if (!m_clipLoop) {
+        return frame;
+    }
+    const float frames = clipFrames(m_clipAction);
+    return frame - std::floor(frame / frames) * frames;
+}
+
+bool CVaultPlayer::isClipEnded() const {
+    return !m_clipLoop && m_clipTime * FRAMES_PER_MS >= clipFrames(m_clipAction);
+}
+
+// ---- states ----
+
+void CVaultPlayer::setState(const int32_t state) {
+    const State s = static_cast<State>(state);
+    if (s == m_state) {
+        return;
+    }
+    m_state = s;
+    enterState(s);
+}
+
+void CVaultPlayer::enterState(const State state) {
+    CVaultDirector& d = *m_pVaultDirector;
+    switch (state) {
+    case State::CLOSE_UP:
+        startClip(ACTION_IDLE, true, 1.0f);
+        setVisible(true);
+        playFaceSequence(FACE_CLOSE_UP, true);
+        d.setShadowRaised(m_side, false);
+        break;
+    case State::INTRODUCTION:
+        setVisible(true);
+        startClip(ACTION_INTRODUCTION, false, 1.0f);
+        break;
+    case State::READY:
+        startClip(ACTION_READY, false, 1.0f);
+        setSpeed(getMinSpeed());
+        m_animationDone = 0;
+        break;
+    case State::RUN_UP: {
+        startClip(ACTION_RUN, true, getSpeed() / vault::CYCLE_SPEED);
+        const ZqVector3 at = getModelPosition();
+        setModelPositionXYZ(at.x + RUN_START_STEP, at.y, at.z);
+        setMaxSpeed(vault::MAX_SPEED);
+        setMinSpeed(vault::MIN_SPEED);
+        m_input = vault::NO_BUTTON;
+        m_inputOn = 1;
+        break;
+    }
+    case State::PLANT:
+        startClip(ACTION_PLANT, false, 1.0f);
+        d.setCameraRate(m_side, 1.0f);
+        setSpeed(vault::CYCLE_SPEED);
+        m_timer = 0.0f;
+        if (m_prompt != 0) {
+            d.showPrompt(m_side, CVaultDirector::Prompt::SPEED, false);
+        }
+        d.showPrompt(m_side, CVaultDirector::Prompt::PLANT, true);
+        m_prompt = 1;
+        m_input = vault::NO_BUTTON;
+        stopAllEffects();
+        playEffect(EFFECT_PLANT, false, getModelPosition());
+        setLamps(true, false, true, false);
+        setLamps(false, true, false, true);
+        break;
+    case State::SWING:
+        m_inputOn = 1;
+        if (m_phase == 0) {
+            startClip(m_swingAnimation, false, SWING_START_RATE);
+            const ZqVector3 at = getModelPosition();
+            setModelPositionXYZ(POLE_X, at.y, at.z);
+            d.setCameraAnimation(m_swingAnimation - 24, true, m_side, false);
+            d.setCameraRate(m_side, SWING_START_RATE);
+            d.showPrompt(m_side, CVaultDirector::Prompt::PLANT, false);
+            m_prompt = 0;
+            stopAllEffects();
+            playEffect(EFFECT_POLE, false, getModelPosition());
+            playFaceSequence(FACE_RUN, true);
+            setLamps(true, true, true, true);
+        } else {
+            if (m_phase == 1) {
+                d.setShadowRaised(m_side, true);
+            }
+            setClipRate(1.0f);
+            d.pauseCamera(m_side, false);
+            d.setCameraRate(m_side, 1.0f);
+            m_timer = 0.0f;
+            if (m_misses[m_phase - 1] == 0) {
+                playSe(Se::SE_CHEER);
+                stopAllEffects();
+                playEffect(EFFECT_POLE, false, getModelPosition());
+                playSe(Se::SE_ACTION_SUCCESS);
+            }
+        }
+        break;
+    case State::SEQUENCE:
+        m_inputOn = 1;
+        setClipRate(0.0f);
+        d.pauseCamera(m_side, true);
+        stopAllEffects();
+        m_timer = 0.0f;
+        m_pressed = 0;
+        m_phaseDone = 0;
+        m_phaseClosing = 0;
+        m_needed = vault::neededButtons(static_cast<uint32_t>(m_phase), m_speedLevel);
+        d.showMarks(m_side, getPattern(), m_needed);
+        m_input = vault::NO_BUTTON;
+        break;
+    case State::FAILED_PLANT:
+        stopAllEffects();
+        d.setShadowRaised(m_side, true);
+        startClip(ACTION_FAILED_PLANT, false, 1.0f);
+        {
+            const ZqVector3 at = getModelPosition();
+            setModelPositionXYZ(POLE_X, at.y, at.z);
+        }
+        d.setCameraAnimation(CAMERA_FAILED_PLANT, true, m_side, false);
+        d.showPrompt(m_side, CVaultDirector::Prompt::PLANT, false);
+        m_prompt = 0;
+        break;
+    case State::LANDING: {
+        stopAllEffects();
+        m_grade = vault::landingGrade(m_speedLevel, m_misses[0] + m_misses[1] + m_misses[2]);
+        constexpr int32_t CLIPS[3] = {ACTION_LANDING_FAILED, ACTION_LANDING_FAIR,
+                                      ACTION_LANDING_GOOD};
+        startClip(CLIPS[m_grade], false, 1.0f);
+        int32_t camera = CAMERA_LANDING;
+        if (m_grade == 0) {
+            const int32_t c = getCharacter();
+            const bool shortFall = c == 3 || c == 4 || c == 6 || c == 8;
+            camera = !d.isBattle() && shortFall ? CAMERA_FALL_SHORT : CAMERA_FALL;
+        }
+        d.setCameraAnimation(camera, true, m_side, false);
+        setLamps(true, true, true, false);
+        break;
+    }
+    case State::FINISHED:
+        m_finished = 1;
+        break;
+    case State::END_POSE:
+    case State::NONE:
+        break;
+    }
+}
+
+void CVaultPlayer::endPose(const bool won, const int32_t index) {
+    setModelPositionXYZ(END_X, getModelPosition().y + END_RAISE, getModelPosition().z);
+    m_animationDone = 0;
+    startClip((won ? ACTION_WIN : ACTION_LOSE) + index, false, 1.0f);
+    playFaceSequence(won ? FACE_WON : FACE_LOST, false);
+}
+
+// ---- control ----
+
+void CVaultPlayer::control(const float dt) {
+    readInput();
+    switch (m_state) {
+    case State::INTRODUCTION:
+        if (isClipEnded()) {
+            m_animationDone = 1;
+        }
+        break;
+    case State::READY:
+        if (isClipEnded()) {
+            setState(static_cast<int32_t>(State::RUN_UP));
+        }
+        break;
+    case State::RUN_UP:
+        controlRunUp(dt);
+        break;
+    case State::PLANT:
+        controlPlant(dt);
+        break;
+    case State::SWING:
+        controlSwing();
+        break;
+    case State::SEQUENCE:
+        controlSequence(dt);
+        break;
+    case State::FAILED_PLANT:
+        m_misses[0] = vault::NEEDED[0];
+        m_misses[1] = vault::NEEDED[1];
+        m_misses[2] = vault::NEEDED[2];
+        storeHeight();
+        if (isClipEnded()) {
+            setState(static_cast<int32_t>(State::FINISHED));
+        }
+        break;
+    case State::LANDING:
+        storeHeight();
+        if (isClipEnded()) {
+            setState(static_cast<int32_t>(State::FINISHED));
+        }
+        break;
+    case State::END_POSE:
+        if (m_clipAction >= ACTION_WIN && m_clipAction <= ACTION_LOSE + 2 && isClipEnded()) {
+            m_animationDone = 1;
+        }
+        break;
+    case State::CLOSE_UP:
+    case State::FINISHED:
+    case State::NONE:
+        break;
+    }
+}
+
+void CVaultPlayer::controlRunUp(const float) {
+    CVaultDirector& d = *m_pVaultDirector;
+    const float range = getMaxSpeed() - getMinSpeed();
+    const float speed = getSpeed();
+    if (m_prompt == 0 && speed < getMinSpeed() + vault::PROMPT_SHARE * range) {
+        d.showPrompt(m_side, CVaultDirector::Prompt::SPEED, true);
+        m_prompt = 1;
+    } else if (m_prompt != 0 && speed >= getMaxSpeed()) {
+        d.showPrompt(m_side, CVaultDirector::Prompt::SPEED, false);
+        m_prompt = 0;
+    }
+    const bool tap = m_input == 0 || m_input == 2;
+    setAcceleration(tap ? vault::TAP_ACCELERATION : -vault::DRAG * speed * speed);
+    m_input = vault::NO_BUTTON;
+    m_speedLevel = vault::speedLevel(speed);
+    d.setGauge(m_side, (speed - getMinSpeed()) / range);
+    if (speed > vault::SPEED_UP_ON && m_speedUp == 0) {
+        stopAllEffects();
+        playEffect(EFFECT_SPEED_UP, true, getModelPosition());
+        playSe(Se::SE_SPEED_UP);
+        m_speedUp = 1;
+    } else if (speed <= vault::SPEED_UP_OFF && m_speedUp != 0) {
+        stopAllEffects();
+        m_speedUp = 0;
+    }
+    const uint32_t cycles =
+        static_cast<uint32_t>(m_clipTime * FRAMES_PER_MS / clipFrames(m_clipAction));
+    while (m_clipCycles < cycles) {
+        ++m_clipCycles;
+        m_steps += vault::STEPS_PER_CYCLE;
+    }
+    if (m_steps > vault::PLANT_STEPS) {
+        m_plantSpeed = speed;
+        const float phaseMs = vault::phaseTimeMs(m_plantSpeed);
+        for (float& t : m_phaseTime) {
+            t = phaseMs;
+        }
+        setAcceleration(0.0f);
+        stopAllEffects();
+        m_speedUp = 0;
+        setState(static_cast<int32_t>(State::PLANT));
+    }
+}
+
+void CVaultPlayer::controlPlant(const float dt) {
+    if (m_planted == 0) {
+        m_timer += dt;
+        if (m_input == 1) {
+            m_input = vault::NO_BUTTON;
+            setClipRate(PLANT_RATE);
+            m_pVaultDirector->showPrompt(m_side, CVaultDirector::Prompt::PLANT, false);
+            m_prompt = 0;
+            m_planted = 1;
+            m_inputOn = 0;
+            m_plantTime = m_timer;
+            stopAllEffects();
+            playEffect(EFFECT_POLE, false, getModelPosition());
+            playSe(Se::SE_PLANT);
+        } else if (isClipEnded()) {
+            m_plantOk = 0;
+            m_inputOn = 0;
+            setState(static_cast<int32_t>(State::FAILED_PLANT));
+        }
+        return;
+    }
+    if (isClipEnded()) {
+        setState(static_cast<int32_t>(State::SWING));
+    }
+}
+
+void CVaultPlayer::controlSwing() {
+    if (static_cast<uint32_t>(m_phase) < vault::NR_PHASES) {
+        const int32_t frame =
+            vault::phaseFrame(m_swingAnimation, getCharacter(), static_cast<uint32_t>(m_phase));
+        if (getClipFrame() > static_cast<float>(frame)) {
+            setState(static_cast<int32_t>(State::SEQUENCE));
+        }
+        return;
+    }
+    if (isClipEnded()) {
+        setState(static_cast<int32_t>(State::LANDING));
+    }
+}
+
+void CVaultPlayer::pressCheck() {
+    if (m_input == vault::NO_BUTTON) {
+        return;
+    }
+    // A wrong button uses up its position: there is no second try.
+    const bool right = getPattern()[m_pressed] == static_cast<int32_t>(m_input);
+    if (!right) {
+        ++m_misses[m_phase];
+    }
+    m_pVaultDirector->setMark(m_side, m_pressed,
+                              static_cast<int32_t>(right ? Mark::RIGHT : Mark::WRONG));
+    playSe(right ? Se::SE_RIGHT : Se::SE_WRONG);
+    m_input = vault::NO_BUTTON;
+    ++m_pressed;
+}
+
+void CVaultPlayer::controlSequence(const float dt) {
+    CVaultDirector& d = *m_pVaultDirector;
+    const float limit = m_phaseTime[m_phase];
+    if (m_phaseDone == 0) {
+        m_timer += dt;
+        if (m_timer > limit || m_pressed >= m_needed) {
+            m_inputOn = 0;
+            m_phaseDone = 1;
+            d.setPanelTime(m_side, 0.0f);
+        } else {
+            pressCheck();
+            d.setPanelTime(m_side, limit > 0.0f ? 1.0f - m_timer / limit : 0.0f);
+        }
+        return;
+    }
+    const auto closePhase = [&] {
+        d.hidePanel(m_side);
+        ++m_phase;
+        setState(static_cast<int32_t>(State::SWING));
+    };
+    if (m_phaseClosing != 0) {
+        if (d.areMarksDone(m_side)) {
+            m_phaseClosing = 0;
+            closePhase();
+        }
+        return;
+    }
+    // The buttons left count as misses, their marks turning to time-out.
+    const auto timeOutRest = [&] {
+        for (int32_t i = m_pressed; i < m_needed; ++i) {
+            d.setMark(m_side, i, static_cast<int32_t>(Mark::TIME_OUT));
+        }
+        m_misses[m_phase] += m_needed - m_pressed;
+        playSe(Se::SE_TIME_OUT);
+        m_phaseClosing = 1;
+    };
+    if (m_pressed == 0) {
+        timeOutRest();
+    } else if (d.areMarksDone(m_side)) {
+        if (m_pressed < m_needed) {
+            timeOutRest();
+        } else {
+            closePhase();
+        }
+    }
+}
+
+void CVaultPlayer::storeHeight() {
+    const uint32_t vaultNo = m_pVaultDirector->getAttempt() != 0 ? 1 : 0;
+    m_height[vaultNo] = m_plantOk == 0
+                            ? 0.0f
+                            : vault::vaultHeight(m_plantSpeed, m_plantTime, m_speedLevel, m_misses);
+}
+
+// ---- update ----
+
+float CVaultPlayer::moveForward(const float dt) {
+    const float clipMs = clipFrames(m_clipAction) / FRAMES_PER_MS;
+    const float step = RUN_CYCLE_CM * dt / clipMs * m_clipRate;
+    const ZqVector3 at = getModelPosition();
+    setModelPositionXYZ(at.x + step, at.y, at.z);
+    return step;
+}
+
+void CVaultPlayer::updateRunAnimation() {
+    setClipRate(getSpeed() / vault::CYCLE_SPEED);
+    m_pVaultDirector->setCameraRate(m_side,
+                                    m_clipRate * (m_pVaultDirector->isBattle() ? 0.92f : 1.17f));
+}
+
+void CVaultPlayer::update(const float dt) {
+    CPlayerBase::update(dt);
+    const float before = getClipFrame();
+    m_clipTime += dt * m_clipRate;
+    updateSounds(before);
+    if (m_state == State::RUN_UP) {
+        moveForward(dt);
+        updateRunAnimation();
+        const int32_t face = getSpeed() >= vault::CYCLE_SPEED ? FACE_FAST : FACE_RUN;
+        if (face != m_face) {
+            m_face = face;
+            playFaceSequence(static_cast<uint32_t>(face), true);
+        }
+        updateSpeed(dt);
+    }
+}
+
+void CVaultPlayer::updateSounds(const float before) {
+    const float now = getClipFrame();
+    switch (m_state) {
+    case State::READY:
+        if (passed(before, now, READY_STEPS[0]) || passed(before, now, READY_STEPS[1])) {
+            playStepSound(true);
+        }
+        if (now >= READY_PROMPT && m_readyPromptStarted == 0) {
+            m_readyPromptStarted = 1;
+            m_pVaultDirector->showPrompt(m_side, CVaultDirector::Prompt::SPEED, true);
+            m_prompt = 1;
+        }
+        // Once ready, the vaulter stays ready until its next vault: a banner that ends after
+        // the window must not keep the director waiting.
+        if (now >= READY_FROM) {
+            m_readyToRun = 1;
+        }
+        break;
+    case State::RUN_UP:
+        // The left foot at the start of each cycle, the right one at frame 16.
+        if (now < before || (before == 0.0f && now > 0.0f)) {
+            playStepSound(false);
+        }
+        if (passed(before, now, RUN_RIGHT_STEP)) {
+            playStepSound(true);
+        }
+        break;
+    case State::SWING:
+    case State::SEQUENCE:
+    case State::FAILED_PLANT:
+    case State::LANDING: {
+        const bool failed = m_clipAction == ACTION_FAILED_PLANT;
+        if (!failed && m_clipAction != m_swingAnimation) {
+            break;
+        }
+        if (m_jumpSounded == 0 && now > JUMP_SOUND_FRAME) {
+            m_jumpSounded = 1;
+            playSe(Se::SE_JUMP);
+        }
+        if (m_pushSounded == 0 && now > PUSH_SOUND_FRAME) {
+            m_pushSounded = 1;
+            playSe(Se::SE_PUSH);
+        }
+        const float land = failed ? FAILED_LAND_FRAME : SWING_LAND_FRAME;
+        if (m_landSounded == 0 && now >= land) {
+            m_landSounded = 1;
+            const int32_t grade =
+                vault::landingGrade(m_speedLevel, m_misses[0] + m_misses[1] + m_misses[2]);
+            playSe(failed || grade == 0 ? Se::SE_LANDS_FAIL : Se::SE_LANDS);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}

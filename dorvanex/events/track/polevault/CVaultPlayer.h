@@ -1,0 +1,156 @@
+// CVaultPlayer: one pole vaulter (a human of single or battle mode; the rivals of single mode
+// only get drawn heights). Runs its own vault: ready, a run-up whose speed the player builds by
+// tapping the outer buttons, the plant on the middle button, and three button sequences during
+// the swing, from which it computes the vault's height and picks its landing. The director
+// starts the close-up, introduction, ready and end pose and reads the flags and heights.
+//
+// The vault's timing runs on the vaulter's own clip clock (the clip's frames at 60 a second
+// times the rate, as long as the loaded clip, else as the event's clip table says), which the
+// model's animation follows: a clip that did not load still lets the vault go on. Every draw
+// comes from the game's generator. Main thread only.
+#pragma once
+
+#include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/events/track/polevault/VaultRules.h"
+
+#include <cstdint>
+
+class CVaultDirector;
+
+class CVaultPlayer : public CPlayerBase {
+public:
+    enum class State : int32_t {
+        CLOSE_UP = 0,
+        INTRODUCTION = 1,
+        READY = 2,
+        RUN_UP = 3,
+        PLANT = 4,
+        SWING = 5,
+        SEQUENCE = 6,
+        FAILED_PLANT = 7,
+        LANDING = 8,
+        FINISHED = 9,
+        END_POSE = 10,
+        NONE = 11,
+    };
+    // Actions of the character's table.
+    enum Action : int32_t {
+        ACTION_INTRODUCTION = 1,
+        ACTION_WIN = 1,  // + pose 1 or 2
+        ACTION_LOSE = 4, // + pose 0 to 2
+        ACTION_IDLE = 29,
+        ACTION_READY = 30,
+        ACTION_RUN = 31,
+        ACTION_PLANT = 32,
+        ACTION_FAILED_PLANT = 36,
+        ACTION_LANDING_GOOD = 37,
+        ACTION_LANDING_FAIR = 38,
+        ACTION_LANDING_FAILED = 39,
+    };
+    // Where a mark of the sequence stands.
+    enum class Mark : int32_t { SHOWN = 2, RIGHT = 1, WRONG = 4, TIME_OUT = 3 };
+
+    // side: 0 player 1, 1 player 2.
+    CVaultPlayer(int32_t character, CVaultDirector* director, uint8_t side);
+
+    bool load() override;
+    void update(float dt) override;
+    void control(float dt) override;
+    void setState(int32_t state) override;
+    int32_t getState() const override { return 0; }
+    float moveForward(float dt) override;
+    void updateRunAnimation();
+    State getVaultState() const { return m_state; }
+
+    // Before each vault.
+    void reset();
+    // The end pose at the end camera: won: winning pose index (1 or 2), else losing pose index
+    // (0 to 2).
+    void endPose(bool won, int32_t index);
+    // The button that went on this frame (3 none), which is then forgotten.
+    uint32_t takeInput();
+
+    bool isFinished() const { return m_finished != 0; }
+    bool isAnimationDone() const { return m_animationDone != 0; }
+    bool isReadyToRun() const { return m_readyToRun != 0; }
+    float getHeight(uint32_t vault) const { return m_height[vault < 2 ? vault : 0]; }
+    float getTotal() const { return m_height[0] + m_height[1]; }
+    int32_t getPhase() const { return m_phase; }
+    int32_t getSpeedLevel() const { return m_speedLevel; }
+    float getPlantSpeed() const { return m_plantSpeed; }
+    float getPlantTime() const { return m_plantTime; }
+    float getPhaseTime(uint32_t phase) const { return m_phaseTime[phase < 3 ? phase : 0]; }
+    int32_t getMisses(uint32_t phase) const { return m_misses[phase < 3 ? phase : 0]; }
+    int32_t getPatternRow(uint32_t vault) const { return m_patternRow[vault < 2 ? vault : 0]; }
+    int32_t getSwingClip() const { return m_swingAnimation; }
+    int32_t getNeeded() const { return m_needed; }
+    int32_t getGrade() const { return m_grade; }
+    bool isPlantOk() const { return m_plantOk != 0; }
+    int32_t getSteps() const { return m_steps; }
+    // The pattern of the current phase, MAX_BUTTONS values.
+    const int32_t* getPattern() const;
+    // Milliseconds in the current plant or phase.
+    float getTimer() const { return m_timer; }
+    // The vaulter's clip clock: frame of the current clip.
+    float getClipFrame() const;
+    uint8_t getSide() const { return m_side; }
+
+private:
+    void enterState(State state);
+    void readInput();
+    void controlRunUp(float dt);
+    void controlPlant(float dt);
+    void controlSwing();
+    void controlSequence(float dt);
+    void pressCheck();
+    void storeHeight();
+    void updateSounds(float previousFrame);
+    void playSe(int32_t index);
+    void playStepSound(bool right);
+    // The clip clock.
+    void startClip(int32_t action, bool loop, float rate);
+    void setClipRate(float rate);
+    bool isClipEnded() const;
+    float clipFrames(int32_t action) const;
+    void setLamps(bool p1a, bool p1b, bool p1c, bool on);
+
+    CVaultDirector* const m_pVaultDirector;
+    const uint8_t m_side;
+    State m_state = State::NONE;
+    int32_t m_phase = 0;
+    uint32_t m_input = vault::NO_BUTTON;
+    int32_t m_pressed = 0;
+    int32_t m_misses[vault::NR_PHASES] = {};
+    int32_t m_patternRow[2] = {};
+    int32_t m_swingAnimation = vault::FIRST_SWING;
+    float m_phaseTime[vault::NR_PHASES] = {};
+    float m_timer = 0.0f;
+    float m_plantTime = 0.0f;
+    float m_plantSpeed = 0.0f;
+    int32_t m_steps = 0;
+    int32_t m_speedLevel = 0;
+    int32_t m_needed = 0;
+    float m_height[2] = {};
+    int32_t m_grade = 0;
+    uint8_t m_planted = 0;
+    uint8_t m_plantOk = 1;
+    uint8_t m_finished = 0;
+    uint8_t m_animationDone = 0;
+    uint8_t m_readyToRun = 0;
+    uint8_t m_inputOn = 0;
+    uint8_t m_phaseDone = 0;
+    uint8_t m_phaseClosing = 0;
+    uint8_t m_prompt = 0;
+    uint8_t m_speedUp = 0;
+    uint8_t m_readyPromptStarted = 0;
+    uint8_t m_landSounded = 0;
+    uint8_t m_jumpSounded = 0;
+    uint8_t m_pushSounded = 0;
+    int32_t m_face = 9;
+    // Clip clock.
+    int32_t m_clipAction = -1;
+    float m_clipTime = 0.0f;
+    float m_clipRate = 1.0f;
+    bool m_clipLoop = false;
+    uint32_t m_clipCycles = 0;
+};

@@ -1,0 +1,43 @@
+#include "dorvanex/events/track/polevault/CVaultScene.h"
+
+#include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/CSceneObjects.h"
+
+#include <memory>
+
+CVaultScene::CVaultScene() : CScene(6) {
+    m_ambient = ZqVector4(0.7f, 0.7f, 0.7f, 1.0f);
+    m_lightColor = ZqVector4(0.5f, 0.5f, 0.5f, 1.0f);
+    ZqGlLight::setAmbient(m_ambient);
+    if (ZqGlLight* const light = ZqGlLight::getDefaultLight(); light != nullptr) {
+        light->setColor(m_lightColor);
+    }
+    setLightDir(ZqVector3(1.0f, 1.0f, 1.0f));
+    addRequest(GYMNASIUM, KIND_MODEL);
+    addRequest(AUDIENCE, KIND_MODEL);
+    addRequest(AUDIENCE_ANIMATION, KIND_ANIMATION);
+    addRequest(AUDIENCE_TEXTURES[0], KIND_TEXTURE);
+    addRequest(AUDIENCE_TEXTURES[1], KIND_TEXTURE);
+}
+
+bool CVaultScene::buildObjects() {
+    if (getNrObjects() != 0) {
+        return true;
+    }
+    auto hall = std::make_unique<CSceneOBJ>();
+    auto stands = std::make_unique<CSceneOBJ>();
+    auto crowd = std::make_unique<CScenePeople>();
+    if (!hall->load(GYMNASIUM) || !stands->load(AUDIENCE) || !crowd->load(AUDIENCE)) {
+        return false;
+    }
+    const CResourceManager* const resources = CResourceManager::getInstance();
+    for (const int32_t texture : AUDIENCE_TEXTURES) {
+        crowd->addKey(resources->getTexture(texture, CResourceManager::BANK_CHAPTER), FLIP_MS);
+    }
+    crowd->play(true);
+    addObject(std::move(hall));
+    addObject(std::move(stands));
+    addObject(std::move(crowd));
+    return true;
+}

@@ -1,0 +1,380 @@
+// The pole vault played whole through the event harness (character 0, difficulty 2, 16 ms
+// frames, drawing off): golden replays of a skilled, an idle and a plant-only vaulter and of
+// battle play, the rivals by difficulty, the demo, the mends (a replay repeats exactly, the
+// turn's time-out, a missing layout element) and the golden pictures.
+#include "tests/dorvanex/events/track/polevault/VaultRun.h"
+
+#include "dorvanex/core/app/ChapterTable.h"
+#include "dorvanex/event/CpuPickers.h"
+#include "dorvanex/events/track/polevault/CVaultDirector.h"
+#include "dorvanex/events/track/polevault/CVaultPlayer.h"
+#include "dorvanex/events/track/polevault/VaultRules.h"
+#include "dorvanex/scene/CResourceManifest.h"
+#include "tests/support/GameRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+namespace {
+
+using vaulttest::Policy;
+using zqtest::EventOutcome;
+using zqtest::EventRun;
+using zqtest::EventSetup;
+
+constexpr uint32_t EVENT = 6;
+
+EventSetup single() {
+    EventSetup s;
+    s.event = EVENT;
+    s.characters[0] = 0;
+    s.characters[1] = 5;
+    s.difficulty = 2;
+    return s;
+}
+
+EventSetup battle() {
+    EventSetup s = single();
+    s.mode = 1;
+    return s;
+}
+
+// The recorded record line's key, played and has-result fields.
+std::string head(const EventOutcome& out) {
+    std::istringstream in(out.get("record.6"));
+    std::string key, played, has;
+    in >> key >> played >> has;
+    return key + " " + played + " " + has;
+}
+
+// The height the vaulter reports against the formula from what it reports.
+void expectHeightFollowsTheFormula(const EventOutcome& o, const std::string& v,
+                                   const std::string& a) {
+    if (o.get(v + "plant_ok." + a) != "1") {
+        EXPECT_EQ(o.number(v + "height." + a), 0.0);
+        return;
+    }
+    const double minimum = 30.0 / 7.0;
+    const double level = o.number(v + "speed_level." + a);
+    double h = (o.number(v + "plant_speed." + a) - minimum) / (6.0 - minimum) * 0.5 + 2.0 +
+               o.number(v + "plant_ms." + a) / (68.0 * 1000.0 / 60.0) * 0.5;
+    std::istringstream misses(o.get(v + "misses." + a));
+    const int needed[3] = {5, 7, 7};
+    for (int p = 0; p < 3; ++p) {
+        int m = 0;
+        misses >> m;
+        const double n = needed[p] + (level > 6 ? 1 : 0);
+        h += (n - m) / n * 2.3333333 + (level > 6 && m == 0 ? 0.2 : 0.0);
+    }
+    EXPECT_NEAR(o.number(v + "height." + a), std::floor((h + 0.005) * 100.0) / 100.0, 0.0101)
+        << v << a;
+}
+
+std::string runWith(const EventSetup& setup, EventOutcome& out,
+                    const std::function<void(CGameDirector&)>& made = nullptr) {
+    EventRun run(setup);
+    run.reader(vaulttest::vaultReader(nullptr));
+    if (made) {
+        run.onMade(made);
+    }
+    return run.run(out);
+}
+
+std::string sourceDir() {
+    const char* const root = std::getenv("ZQ_TEST_SOURCE_DIR");
+    return root != nullptr && root[0] != 0 ? root : ".";
+}
+
+// The skilled vaulter's script, made once by the settling helper and kept beside the goldens:
+// a change in the draws or timings then shows as a failure instead of moving the presses.
+std::string skilledScript() {
+    const std::string path =
+        sourceDir() + "/tests/data/dorvanex/events/polevault_skilled_script.txt";
+    const char* const update = std::getenv("ZQ_UPDATE_GOLDEN");
+    if (update == nullptr || update[0] != '1') {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!text.str().empty()) {
+            return text.str();
+        }
+    }
+    EventSetup setup = single();
+    const Policy policies[2] = {{16, 960, Policy::Marks::RIGHT}, {}};
+    EventOutcome out;
+    EXPECT_EQ(vaulttest::settleScripts(setup, policies, 57, out), "");
+    std::ofstream(path) << setup.scripts[0];
+    return setup.scripts[0];
+}
+
+TEST(VaultEvent, SkilledVaulterWinsAndKeepsTheTicket) {
+    EventSetup setup = single();
+    setup.scripts[0] = skilledScript();
+    EventOutcome o;
+    ASSERT_EQ(runWith(setup, o), "");
+    EXPECT_EQ(o.get("state"), "E_GAME_STATE_END_AEP");
+    for (const char* a : {"0", "1"}) {
+        EXPECT_EQ(o.get(std::string("vaulter0.speed_level.") + a), "7");
+        EXPECT_EQ(o.get(std::string("vaulter0.misses.") + a), "0 0 0");
+        EXPECT_EQ(o.get(std::string("vaulter0.grade.") + a), "2");
+        EXPECT_NEAR(o.number(std::string("vaulter0.height.") + a), 10.5, 0.15);
+        expectHeightFollowsTheFormula(o, "vaulter0.", a);
+    }
+    // (6, 0, 1, total, 1, 0, 1): first place above the best value 19.52.
+    EXPECT_EQ(head(o), "0 1 1");
+    EXPECT_EQ(o.get("last_grade.0"), "1");
+    EXPECT_EQ(o.get("new_record"), "1");
+    EXPECT_GT(o.number("last_value.0"), 19.52);
+    EXPECT_EQ(o.get("tickets_left"), "3");
+    EXPECT_EQ(o.get("handed_to"), "7");
+    EXPECT_EQ(o.get("winner_effect"), "1");
+    EXPECT_NE(o.get("fire"), "-1 -1");
+    EXPECT_NE(o.get("vaulter0.pattern_row.0"), o.get("vaulter0.pattern_row.1"));
+    EXPECT_NE(o.get("vaulter0.swing_clip.0"), o.get("vaulter0.swing_clip.1"));
+    EXPECT_EQ(zqtest::compareGolden("polevault_skilled", o), "");
+}
+
+TEST(VaultEvent, IdleVaulterFailsBothPlantsAndUsesATicket) {
+    EventOutcome o;
+    ASSERT_EQ(runWith(single(), o), "");
+    for (const char* a : {"0", "1"}) {
+        const std::string v = "vaulter0.";
+        EXPECT_NEAR(o.number(v + "plant_speed." + a), 30.0 / 7.0, 1e-4);
+        EXPECT_EQ(o.get(v + "plant_ok." + a), "0");
+        EXPECT_EQ(o.get(v + "grade." + a), "-1") << "the failed plant, no landing";
+        EXPECT_EQ(o.number(v + "height." + a), 0.0);
+        EXPECT_EQ(o.number(v + "phase_ms." + a), 2000.0);
+    }
+    EXPECT_EQ(head(o), "3 0 1");
+    EXPECT_EQ(o.get("tickets_left"), "2");
+    EXPECT_EQ(o.get("handed_to"), "7");
+    EXPECT_EQ(o.get("winner_effect"), "0");
+    EXPECT_EQ(o.get("fire"), "-1 -1");
+    EXPECT_EQ(zqtest::compareGolden("polevault_idle", o), "");
+}
+
+TEST(VaultEvent, PlantWithoutSequencePressesScoresTheRunAndPlantOnly) {
+    EventSetup setup = single();
+    const Policy policies[2] = {{0, 500, Policy::Marks::NONE}, {}};
+    EventOutcome o;
+    ASSERT_EQ(vaulttest::settleScripts(setup, policies, 58, o), "");
+    for (const char* a : {"0", "1"}) {
+        const std::string v = "vaulter0.";
+        EXPECT_EQ(o.get(v + "plant_ok." + a), "1");
+        EXPECT_EQ(o.get(v + "misses." + a), "5 7 7");
+        EXPECT_EQ(o.get(v + "grade." + a), "0");
+        expectHeightFollowsTheFormula(o, v, a);
+        EXPECT_LT(o.number(v + "height." + a), 3.0);
+    }
+    EXPECT_EQ(o.get("tickets_left"), "2");
+}
+
+TEST(VaultEvent, RivalsByDifficulty) {
+    for (int32_t difficulty = 1; difficulty <= 4; ++difficulty) {
+        SCOPED_TRACE(difficulty);
+        EventSetup setup = single();
+        setup.difficulty = difficulty;
+        EventOutcome o;
+        ASSERT_EQ(runWith(setup, o), "");
+        for (uint32_t r = 0; r < 3; ++r) {
+            const std::string k = "rival" + std::to_string(r) + ".";
+            const int32_t c = static_cast<int32_t>(o.number(k + "character"));
+            EXPECT_NE(c, 0) << "never the player's character";
+            std::istringstream in(o.get(k + "height"));
+            for (int v = 0; v < 2; ++v) {
+                float h = 0.0f;
+                in >> h;
+                EXPECT_GE(h, vault::RIVAL_BASE[c]);
+                EXPECT_LE(h, vault::RIVAL_BASE[c] + vault::rivalSpread(c, difficulty) + 1e-4f);
+                EXPECT_NEAR(std::round(h * 100.0f), h * 100.0f, 1e-2f);
+            }
+        }
+    }
+}
+
+TEST(VaultEvent, BattleWinnerDrawAndFinishedBanner) {
+    // Player 1 vaults, player 2 stands idle and fails long before: his banner shows.
+    EventSetup setup = battle();
+    const Policy policies[2] = {{16, 700, Policy::Marks::HALF_WRONG}, {}};
+    EventOutcome o;
+    ASSERT_EQ(vaulttest::settleScripts(setup, policies, 59, o), "");
+    EXPECT_EQ(o.get("won"), "1");
+    EXPECT_EQ(o.get("draw"), "0");
+    EXPECT_EQ(o.get("waiting"), "0 1");
+    EXPECT_EQ(o.get("winner_effect"), "1");
+    EXPECT_EQ(head(o), "-1 0 1");
+    EXPECT_EQ(o.get("last_grade.0"), "1");
+    EXPECT_EQ(o.get("last_grade.1"), "0");
+    EXPECT_EQ(o.get("tickets_left"), "2") << "battle always uses a ticket";
+    // Both idle: equal totals within 0.009, a draw stored as won for both, no banner, no
+    // winner effect and no fire.
+    EventOutcome d;
+    ASSERT_EQ(runWith(battle(), d), "");
+    EXPECT_EQ(d.get("draw"), "1");
+    EXPECT_FALSE(d.has("waiting"));
+    EXPECT_EQ(d.get("last_grade.0"), "1");
+    EXPECT_EQ(d.get("last_grade.1"), "1");
+    EXPECT_EQ(d.get("winner_effect"), "0");
+    EXPECT_EQ(d.get("fire"), "-1 -1");
+    EXPECT_EQ(d.get("tickets_left"), "2");
+}
+
+TEST(VaultEvent, TheSameRecordingGivesTheSameVault) {
+    EventSetup setup = single();
+    setup.scripts[0] = skilledScript();
+    EventOutcome first;
+    EventOutcome second;
+    ASSERT_EQ(runWith(setup, first), "");
+    ASSERT_EQ(runWith(setup, second), "");
+    EXPECT_EQ(first.text(), second.text());
+}
+
+TEST(VaultEvent, TurnTimeOutStillPlaysTheSecondVault) {
+    // The fade never reports the screen covered: the introduction and the turn go on by their
+    // time-outs, and the result is stored after the second vault.
+    EventOutcome o;
+    ASSERT_EQ(
+        runWith(single(), o,
+                [](CGameDirector& d) { static_cast<CVaultDirector&>(d).holdFadeForTest(true); }),
+        "");
+    EXPECT_EQ(o.get("vaulter0.plant_ok.1"), "0") << "the second vault was made";
+    EXPECT_EQ(head(o), "3 0 1");
+    EXPECT_EQ(o.get("handed_to"), "7");
+}
+
+TEST(VaultEvent, MissingLayoutElementsDoNotHoldTheEvent) {
+    // The result panel's first element and the end banner: states 6 and 9 have no time-out.
+    for (const uint32_t element : {18u, 23u, 2u}) {
+        SCOPED_TRACE(element);
+        EventOutcome o;
+        ASSERT_EQ(runWith(single(), o,
+                          [element](CGameDirector& d) {
+                              static_cast<CVaultDirector&>(d).dropElementForTest(element);
+                          }),
+                  "");
+        EXPECT_EQ(head(o), "3 0 1");
+        EXPECT_EQ(o.get("handed_to"), "7");
+    }
+}
+
+TEST(VaultEvent, DemoPlayFinishesByItselfTheSameEachTime) {
+    EventSetup demo = single();
+    demo.demo = true;
+    EventOutcome first;
+    ASSERT_EQ(runWith(demo, first), "");
+    EXPECT_EQ(first.get("demo_still_running"), "1");
+    EXPECT_EQ(first.get("generator_restored"), "1");
+    EXPECT_EQ(first.get("tickets_left"), "3");
+    EXPECT_LT(first.number("finished_frame"), 120000.0 / 16.0);
+    // The recording's presses land where they are meant: both vaults run up fast and plant.
+    for (const char* a : {"0", "1"}) {
+        EXPECT_EQ(first.get(std::string("vaulter0.plant_ok.") + a), "1") << a;
+        EXPECT_EQ(first.get(std::string("vaulter0.speed_level.") + a), "7") << a;
+    }
+    EventOutcome second;
+    ASSERT_EQ(runWith(demo, second), "");
+    for (const auto& [key, value] : first.values()) {
+        if (key.rfind("phase.", 0) != 0 && key != "finished_frame" && key != "end_frame") {
+            EXPECT_EQ(second.get(key), value) << key;
+        }
+    }
+}
+
+TEST(VaultEvent, TheChapterTableMakesTheVault) {
+    const zqtest::GameServices statics(0);
+    const ChapterRow* const row = findChapter(chapterNumber(ChapterId::EVENT_POLE_VAULT));
+    ASSERT_NE(row, nullptr);
+    const std::unique_ptr<CSequence> made = row->make(*row);
+    const auto* const vaultEvent = dynamic_cast<const CVaultDirector*>(made.get());
+    ASSERT_NE(vaultEvent, nullptr);
+    EXPECT_EQ(vaultEvent->getEventNumber(), EVENT);
+    // Every sound the event plays is a row of the manifest.
+    const auto inManifest = [](const char16_t* const name) {
+        for (uint32_t r = 0; r < NR_RESOURCES; ++r) {
+            if (std::u16string_view(getResourceEntry(r).name) == name) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (uint32_t i = 0; i < CVaultDirector::NR_SE; ++i) {
+        EXPECT_TRUE(inManifest(vaultSeName(i))) << i;
+    }
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_NE(vaultBgmName(i), nullptr);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A predicate on the first vaulter's state, held for a while.
+EventRun::Predicate vaulterIn(const CVaultPlayer::State state, const float afterMs) {
+    return [state, afterMs](const CGameDirector& d) {
+        const auto& v = static_cast<const CVaultDirector&>(d);
+        const CVaultPlayer* const p = v.getVaulter(0);
+        return p != nullptr && p->getVaultState() == state && p->getTimer() >= afterMs;
+    };
+}
+
+} // namespace
+
+TEST(VaultEvent, GoldenPictures) {
+    // The run-up with the speed prompt, a button-sequence phase (marks and time bar), the bar
+    // clearance on the pole, and the result panel; then battle's two halves on the pole.
+    EventSetup setup = single();
+    setup.scripts[0] = skilledScript();
+    EventRun run(setup);
+    zqtest::Image runUp, sequence, clearance, result;
+    run.pictureWhen(
+        [](const CGameDirector& d) {
+            const CVaultPlayer* const p = static_cast<const CVaultDirector&>(d).getVaulter(0);
+            return p != nullptr && p->getVaultState() == CVaultPlayer::State::RUN_UP &&
+                   p->getSteps() >= 4;
+        },
+        runUp);
+    run.pictureWhen(vaulterIn(CVaultPlayer::State::SEQUENCE, 200.0f), sequence);
+    run.pictureWhen(
+        [](const CGameDirector& d) {
+            const CVaultPlayer* const p = static_cast<const CVaultDirector&>(d).getVaulter(0);
+            return p != nullptr && p->getVaultState() == CVaultPlayer::State::SWING &&
+                   p->getPhase() == 3 && p->getClipFrame() >= 140.0f;
+        },
+        clearance);
+    run.pictureWhen(
+        [](const CGameDirector& d) {
+            const auto& v = static_cast<const CVaultDirector&>(d);
+            return v.getState() == CVaultDirector::State::RESULT_DISPLAY &&
+                   v.getStateTime() >= 1000.0f;
+        },
+        result);
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "");
+    // Player 1 taps and reaches the pole first: each half shows its own vaulter over its own
+    // shadow plane.
+    EventSetup battleSetup = battle();
+    battleSetup.scripts[0] = setup.scripts[0];
+    EventRun battleRun(battleSetup);
+    zqtest::Image split;
+    battleRun.pictureWhen(
+        [](const CGameDirector& d) {
+            const auto& v = static_cast<const CVaultDirector&>(d);
+            return v.getState() == CVaultDirector::State::IN_GAME &&
+                   (v.getShadowHeight(0) != v.getShadowHeight(1) || v.getStateTime() >= 8000.0f);
+        },
+        split);
+    EventOutcome battleOut;
+    ASSERT_EQ(battleRun.run(battleOut), "");
+    EXPECT_TRUE(zqtest::matchesGolden(runUp, "dorvanex/events/polevault_runup.png", 2, 64));
+    EXPECT_TRUE(zqtest::matchesGolden(sequence, "dorvanex/events/polevault_sequence.png", 2, 64));
+    EXPECT_TRUE(zqtest::matchesGolden(clearance, "dorvanex/events/polevault_clearance.png", 2, 64));
+    EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/events/polevault_result.png", 2, 64));
+    EXPECT_TRUE(zqtest::matchesGolden(split, "dorvanex/events/polevault_battle.png", 2, 64));
+}

@@ -1,0 +1,217 @@
+#include "tests/dorvanex/events/track/polevault/VaultRun.h"
+
+#include "dorvanex/events/track/polevault/CVaultDirector.h"
+#include "dorvanex/events/track/polevault/CVaultPlayer.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace vaulttest {
+
+namespace {
+
+using VState = CVaultPlayer::State;
+constexpr int64_t FRAME_MS = 16;
+constexpr uint32_t SCRIPT_FRAMES = 7500;
+// Presses land a frame or two into the state they are meant for and last two frames.
+constexpr int64_t MARGIN_MS = 32;
+constexpr int64_t HOLD_MS = 32;
+constexpr int64_t PRESS_STEP_MS = 64;
+
+std::string narrow(const char16_t* text) {
+    std::string s;
+    for (; *text != 0; ++text) {
+        s += static_cast<char>(*text);
+    }
+    return s;
+}
+
+} // namespace
+
+Timeline::Timeline() {
+    for (auto& side : phase) {
+        for (auto& vaultNo : side) {
+            for (int64_t& t : vaultNo) {
+                t = -1;
+            }
+        }
+    }
+}
+
+bool Timeline::operator==(const Timeline& o) const {
+    const auto same = [](const auto& a, const auto& b) {
+        return std::memcmp(&a, &b, sizeof(a)) == 0;
+    };
+    return same(start, o.start) && same(plant, o.plant) && same(phase, o.phase) &&
+           same(pattern, o.pattern) && same(needed, o.needed);
+}
+
+std::string scriptFor(const Policy& policy, const Timeline& t, const uint32_t side,
+                      const uint32_t seed) {
+    std::multimap<int64_t, std::string> events;
+    const auto press = [&](const int64_t at, const int32_t button) {
+        events.emplace(at, "on " + std::to_string(at) + " " + std::to_string(button));
+        events.emplace(at + HOLD_MS,
+                       "off " + std::to_string(at + HOLD_MS) + " " + std::to_string(button));
+    };
+    for (uint32_t v = 0; v < 2; ++v) {
+        if (t.start[v] < 0) {
+            break;
+        }
+        if (policy.tapMs > 0) {
+            // 0 and 2 in turn, until the plant.
+            const int64_t end = t.plant[side][v] >= 0 ? t.plant[side][v] : t.start[v] + 20000;
+            for (int64_t at = t.start[v], k = 0; at < end; at += policy.tapMs, ++k) {
+                const int32_t b = k % 2 == 0 ? 0 : 2;
+                events.emplace(at, "on " + std::to_string(at) + " " + std::to_string(b));
+                events.emplace(at + FRAME_MS,
+                               "off " + std::to_string(at + FRAME_MS) + " " + std::to_string(b));
+            }
+        }
+        if (t.plant[side][v] < 0 || policy.plantAfterMs < 0) {
+            continue;
+        }
+        press(t.plant[side][v] + policy.plantAfterMs, 1);
+        for (uint32_t p = 0; p < 3; ++p) {
+            const int64_t begin = t.phase[side][v][p];
+            if (begin < 0 || policy.marks == Policy::Marks::NONE) {
+                continue;
+            }
+            // The fixed row does not know the count either: eight presses.
+            const int32_t count = policy.marks == Policy::Marks::FIXED ? 8 : t.needed[side][v][p];
+            for (int32_t i = 0; i < count; ++i) {
+                int32_t b = t.pattern[side][v][p][i];
+                if (policy.marks == Policy::Marks::HALF_WRONG && i % 2 == 1) {
+                    b = (b + 1) % 3;
+                } else if (policy.marks == Policy::Marks::FIXED) {
+                    b = i % 3;
+                }
+                press(begin + MARGIN_MS + i * PRESS_STEP_MS, b);
+            }
+        }
+    }
+    std::string script = "seed " + std::to_string(seed) + "\nframes " +
+                         std::to_string(SCRIPT_FRAMES) + "*16\nbuttons 0 1 2\n";
+    for (const auto& [at, line] : events) {
+        (void)at;
+        script += line + "\n";
+    }
+    return script;
+}
+
+zqtest::EventRun::Reader vaultReader(Timeline* const timeline) {
+    auto frames = std::make_shared<int64_t>(-1);
+    auto lastState = std::make_shared<int32_t>(-1);
+    return [timeline, frames, lastState](const CGameDirector& director, zqtest::EventOutcome& out) {
+        const auto& d = static_cast<const CVaultDirector&>(director);
+        if (!d.hasStarted()) {
+            return;
+        }
+        ++*frames;
+        const int64_t now = *frames * FRAME_MS;
+        const uint32_t attempt = d.getAttempt() != 0 ? 1 : 0;
+        const std::string a = std::to_string(attempt);
+        out.set("state", narrow(CVaultDirector::getStateName(d.getState())));
+        if (timeline != nullptr && d.getState() == CVaultDirector::State::START &&
+            *lastState != static_cast<int32_t>(d.getState())) {
+            timeline->start[attempt] = now;
+        }
+        *lastState = static_cast<int32_t>(d.getState());
+        for (uint32_t s = 0; s < d.getNrVaulters(); ++s) {
+            const CVaultPlayer& v = *d.getVaulter(s);
+            const std::string k = "vaulter" + std::to_string(s) + ".";
+            const VState st = v.getVaultState();
+            if (timeline != nullptr) {
+                if (st == VState::PLANT && timeline->plant[s][attempt] < 0) {
+                    timeline->plant[s][attempt] = now;
+                }
+                if (st == VState::SEQUENCE && v.getPhase() < 3 &&
+                    timeline->phase[s][attempt][v.getPhase()] < 0) {
+                    const uint32_t p = static_cast<uint32_t>(v.getPhase());
+                    timeline->phase[s][attempt][p] = now;
+                    timeline->needed[s][attempt][p] = v.getNeeded();
+                    for (uint32_t i = 0; i < 8; ++i) {
+                        timeline->pattern[s][attempt][p][i] = v.getPattern()[i];
+                    }
+                }
+            }
+            if (st >= VState::PLANT && st <= VState::FINISHED) {
+                out.set(k + "plant_speed." + a, static_cast<double>(v.getPlantSpeed()));
+                out.set(k + "plant_ms." + a, static_cast<double>(v.getPlantTime()));
+                out.set(k + "speed_level." + a, int64_t{v.getSpeedLevel()});
+                out.set(k + "phase_ms." + a, static_cast<double>(v.getPhaseTime(0)));
+                out.set(k + "plant_ok." + a, int64_t{v.isPlantOk() ? 1 : 0});
+                std::ostringstream misses;
+                misses << v.getMisses(0) << " " << v.getMisses(1) << " " << v.getMisses(2);
+                out.set(k + "misses." + a, misses.str());
+                out.set(k + "swing_clip." + a, int64_t{v.getSwingClip()});
+            }
+            if (st == VState::LANDING || st == VState::FAILED_PLANT) {
+                out.set(k + "grade." + a, int64_t{st == VState::LANDING ? v.getGrade() : -1});
+            }
+            out.set(k + "pattern_row." + a, int64_t{v.getPatternRow(attempt)});
+            out.set(k + "height.0", static_cast<double>(v.getHeight(0)));
+            out.set(k + "height.1", static_cast<double>(v.getHeight(1)));
+        }
+        for (uint32_t r = 0; r < 3; ++r) {
+            const std::string k = "rival" + std::to_string(r) + ".";
+            out.set(k + "character", int64_t{d.getRivalCharacter(r)});
+            out.set(k + "height", std::to_string(d.getRivalHeight(r, 0)) + " " +
+                                      std::to_string(d.getRivalHeight(r, 1)));
+        }
+        out.set("won", int64_t{d.isWon() ? 1 : 0});
+        out.set("draw", int64_t{d.isDraw() ? 1 : 0});
+        out.set("place", int64_t{d.getPlace()});
+        out.set("new_record", int64_t{d.isNewRecord() ? 1 : 0});
+        if (d.isWaiting(0) || d.isWaiting(1)) {
+            out.set("waiting",
+                    std::to_string(d.isWaiting(0)) + " " + std::to_string(d.isWaiting(1)));
+        }
+        if (d.getState() >= CVaultDirector::State::END_ANIME) {
+            out.set("winner_effect", int64_t{d.playedWinnerEffect() ? 1 : 0});
+            out.set("fire",
+                    std::to_string(d.getFireKind(0)) + " " + std::to_string(d.getFireKind(1)));
+        }
+    };
+}
+
+std::string settleScripts(zqtest::EventSetup& setup, const Policy (&policies)[2],
+                          const uint32_t seed, zqtest::EventOutcome& out) {
+    Timeline timeline;
+    const uint32_t players = setup.mode == 1 ? 2 : 1;
+    for (int pass = 0; pass < 12; ++pass) {
+        for (uint32_t p = 0; p < players; ++p) {
+            setup.scripts[p] = scriptFor(policies[p], timeline, p, seed + p);
+        }
+        Timeline seen;
+        zqtest::EventRun run(setup);
+        run.reader(vaultReader(&seen));
+        out = zqtest::EventOutcome();
+        const std::string failure = run.run(out);
+        if (!failure.empty()) {
+            return failure;
+        }
+        if (seen == timeline) {
+            // Where the presses went, for a reader of the outcome.
+            out.set("timeline.start",
+                    std::to_string(seen.start[0]) + " " + std::to_string(seen.start[1]));
+            for (uint32_t p = 0; p < players; ++p) {
+                for (uint32_t v = 0; v < 2; ++v) {
+                    std::ostringstream line;
+                    line << seen.plant[p][v];
+                    for (const int64_t t : seen.phase[p][v]) {
+                        line << " " << t;
+                    }
+                    out.set("timeline." + std::to_string(p) + "." + std::to_string(v), line.str());
+                }
+            }
+            return "";
+        }
+        timeline = seen;
+    }
+    return "the timeline did not settle";
+}
+
+} // namespace vaulttest
