@@ -180,6 +180,10 @@ TEST(StandInEvent, PhaseTwoLastsFiveSecondsFromConstruction) {
 
 TEST(StandInEvent, DemoPlayWithTheDataSetsRecordings) {
     for (uint32_t event = 0; event < 10; ++event) {
+        // The javelin has its own director (and its own demo test).
+        if (event == 3) {
+            continue;
+        }
         SCOPED_TRACE(event);
         EventSetup demo;
         demo.event = event;
