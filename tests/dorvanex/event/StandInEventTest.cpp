@@ -8,6 +8,7 @@
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/CStandInEvent.h"
+#include "dorvanex/events/track/javelin/CJavelinDirector.h"
 #include "dorvanex/scene/CLayoutBillboard.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
@@ -343,17 +344,22 @@ TEST(StandInEvent, EveryEventChapterMakesItAndTheSelectGoesToTheFirstEvent) {
         const ChapterRow* const row = findChapter(chapter);
         ASSERT_NE(row, nullptr);
         const std::unique_ptr<CSequence> made = row->make(*row);
+        // The landed events make their own directors.
+        if (chapter == chapterNumber(ChapterId::EVENT_JAVELIN)) {
+            EXPECT_NE(dynamic_cast<const CJavelinDirector*>(made.get()), nullptr);
+            continue;
+        }
         const auto* const event = dynamic_cast<const CStandInEvent*>(made.get());
         ASSERT_NE(event, nullptr) << chapter;
         EXPECT_EQ(static_cast<int32_t>(event->getEventNumber()), chapter - FIRST_EVENT_CHAPTER);
     }
-    // No event has its own director yet: the stand-in select goes to the 100 m every visit.
+    // The stand-in select visits the landed events in turn: the javelin every visit.
     const ChapterRow* const select = findChapter(chapterNumber(ChapterId::SELECT_GAME));
     for (int visit = 0; visit < 2; ++visit) {
         const std::unique_ptr<CSequence> made = select->make(*select);
         const auto* const chapter = dynamic_cast<const CStandInChapter*>(made.get());
         ASSERT_NE(chapter, nullptr);
-        EXPECT_EQ(chapter->successor(false), FIRST_EVENT_CHAPTER);
-        EXPECT_EQ(chapter->successor(true), FIRST_EVENT_CHAPTER);
+        EXPECT_EQ(chapter->successor(false), chapterNumber(ChapterId::EVENT_JAVELIN));
+        EXPECT_EQ(chapter->successor(true), chapterNumber(ChapterId::EVENT_JAVELIN));
     }
 }

@@ -359,3 +359,31 @@ TEST(JavelinCamera, ShotsOfTheFlight) {
     r.reader(javelinReader());
     ASSERT_EQ(r.run(out), "");
 }
+
+TEST(JavelinEvent, GoldenPictures) {
+    // The run-up with the power gauge filling, and the spear in flight under its shot.
+    zqtest::Image runUp;
+    zqtest::Image flight;
+    EventRun r(single(strongScript({})));
+    const auto thrower = [](const CGameDirector& d) {
+        return static_cast<const CJavelinDirector&>(d).getThrower(0);
+    };
+    r.pictureWhen(
+        [thrower](const CGameDirector& d) {
+            const CJavelinPlayer* const t = thrower(d);
+            return t != nullptr && t->getThrowState() == ThrowState::RUN_UP &&
+                   t->getStateTime() >= 1000.0f;
+        },
+        runUp);
+    r.pictureWhen(
+        [thrower](const CGameDirector& d) {
+            const CJavelinPlayer* const t = thrower(d);
+            return t != nullptr && t->getThrowState() == ThrowState::FLIGHT &&
+                   t->getStateTime() >= 1000.0f;
+        },
+        flight);
+    EventOutcome out;
+    ASSERT_EQ(r.run(out), "");
+    EXPECT_TRUE(zqtest::matchesGolden(runUp, "dorvanex/events/javelin_run_up.png", 2, 64));
+    EXPECT_TRUE(zqtest::matchesGolden(flight, "dorvanex/events/javelin_flight.png", 2, 64));
+}
