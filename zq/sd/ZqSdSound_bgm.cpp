@@ -182,7 +182,15 @@ bool ZqSdSound::BgmThread::execute(const Cmd& cmd) {
     };
     const auto fadeOut = [this, &cmd]() {
         const ZqLockGuard guard(m_cs);
-        m_fadeSpeed = -m_fadeLevel / std::max(cmd.fadeOut, 1.0f);
+        // A stop without a fade ends the track at the next step, whether the clock moved or
+        // not: a clock held still (a program quitting on a fixed frame clock) must not keep
+        // the stop waiting for ever.
+        if (cmd.fadeOut <= 0.0f) {
+            m_fadeLevel = 0.0f;
+            m_fadeSpeed = -1.0f;
+        } else {
+            m_fadeSpeed = -m_fadeLevel / std::max(cmd.fadeOut, 1.0f);
+        }
         m_lastFadeTime = now();
     };
     switch (cmd.command) {
