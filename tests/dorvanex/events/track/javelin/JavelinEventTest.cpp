@@ -183,22 +183,29 @@ double releaseMetres(const std::string& release) {
 // press comes 44 frames later.
 constexpr uint32_t ANGLE_PRESS_FRAMES = 44;
 
+// The strong thrower's two presses: the angle phases' starts, read from a run without the
+// presses (its first attempt is the same up to there), then from one with the first press.
+const std::vector<uint32_t>& strongPresses() {
+    static std::vector<uint32_t> presses;
+    if (!presses.empty()) {
+        return presses;
+    }
+    EventOutcome probe;
+    EXPECT_EQ(run(single(strongScript({})), probe), "");
+    const auto first = static_cast<uint32_t>(probe.number("angle_phase_ms.0.0"));
+    presses.push_back(first + ANGLE_PRESS_FRAMES * FRAME_MS);
+    EventOutcome probe2;
+    EXPECT_EQ(run(single(strongScript(presses)), probe2), "");
+    const auto second = static_cast<uint32_t>(probe2.number("angle_phase_ms.0.1"));
+    presses.push_back(second + ANGLE_PRESS_FRAMES * FRAME_MS);
+    return presses;
+}
+
 } // namespace
 
 TEST(JavelinEvent, StrongThrowerWinsAndKeepsTheTicket) {
-    // The angle phases' starts, read from a run without the presses (its first attempt is
-    // the same up to there), then from one with the first press.
-    EventOutcome probe;
-    ASSERT_EQ(run(single(strongScript({})), probe), "");
-    const auto first = static_cast<uint32_t>(probe.number("angle_phase_ms.0.0"));
-    const uint32_t press0 = first + ANGLE_PRESS_FRAMES * FRAME_MS;
-    EventOutcome probe2;
-    ASSERT_EQ(run(single(strongScript({press0})), probe2), "");
-    const auto second = static_cast<uint32_t>(probe2.number("angle_phase_ms.0.1"));
-    const uint32_t press1 = second + ANGLE_PRESS_FRAMES * FRAME_MS;
-
     EventOutcome out;
-    ASSERT_EQ(run(single(strongScript({press0, press1})), out), "");
+    ASSERT_EQ(run(single(strongScript(strongPresses())), out), "");
     for (const char* attempt : {"0", "1"}) {
         SCOPED_TRACE(attempt);
         const std::string release = out.get(std::string("release.0.") + attempt);
@@ -214,7 +221,8 @@ TEST(JavelinEvent, StrongThrowerWinsAndKeepsTheTicket) {
     EXPECT_EQ(out.get("last_grade.0"), "1");
     EXPECT_EQ(head(out), "0 1 1");
     EXPECT_EQ(out.get("new_record"), "1") << "above the event's 82.56";
-    EXPECT_EQ(out.get("last_flag.0"), "1");
+    EXPECT_EQ(out.get("last_flag.0"), "0") << "no foul mark";
+    EXPECT_EQ(numbers(out.get("record.3")).back(), 1.0) << "the new-record flag";
     EXPECT_EQ(out.get("tickets_left"), "3");
     EXPECT_EQ(out.get("handed_to"), "7");
     EXPECT_EQ(zqtest::compareGolden("javelin_single_strong", out), "");
@@ -231,7 +239,7 @@ TEST(JavelinEvent, IdlePlayerFoulsTwiceAndUsesATicket) {
         EXPECT_EQ(r[3], 0.0);
     }
     EXPECT_EQ(out.get("fouls.0"), "2");
-    EXPECT_EQ(out.get("last_value.0"), "0");
+    EXPECT_EQ(out.number("last_value.0"), 0.0);
     EXPECT_EQ(out.get("place"), "3");
     EXPECT_EQ(head(out), "3 0 1");
     EXPECT_EQ(out.get("tickets_left"), "2");
@@ -257,12 +265,8 @@ TEST(JavelinEvent, RivalsByDifficulty) {
 }
 
 TEST(JavelinEvent, BattleLongerThrowerWinsAndIdlePlayersDraw) {
-    EventOutcome probe;
-    ASSERT_EQ(run(single(strongScript({})), probe), "");
-    const auto first = static_cast<uint32_t>(probe.number("angle_phase_ms.0.0"));
     EventOutcome win;
-    ASSERT_EQ(run(battle(strongScript({first + ANGLE_PRESS_FRAMES * FRAME_MS}), idleScript()), win),
-              "");
+    ASSERT_EQ(run(battle(strongScript({strongPresses()[0]}), idleScript()), win), "");
     EXPECT_EQ(win.get("draw"), "0");
     EXPECT_EQ(win.get("place"), "0");
     EXPECT_EQ(win.get("last_grade.0"), "1");
@@ -317,6 +321,12 @@ TEST(JavelinEvent, DemoFinishesByItselfAndStoresNothing) {
     EventOutcome out;
     ASSERT_EQ(run(demo, out), "");
     EXPECT_EQ(out.get("demo_still_running"), "1");
+    // The recording's presses stop the angle near 45 degrees in both attempts.
+    for (const char* attempt : {"0", "1"}) {
+        const std::vector<double> r = numbers(out.get(std::string("release.0.") + attempt));
+        ASSERT_EQ(r.size(), 4u) << out.text();
+        EXPECT_EQ(r[2], 0.0) << "no foul in attempt " << attempt;
+    }
     EXPECT_EQ(head(out), "-1 0 0");
     EXPECT_EQ(out.get("tickets_left"), "3");
     EXPECT_EQ(out.get("log_rows"), "none");
@@ -364,15 +374,16 @@ TEST(JavelinEvent, GoldenPictures) {
     // The run-up with the power gauge filling, and the spear in flight under its shot.
     zqtest::Image runUp;
     zqtest::Image flight;
-    EventRun r(single(strongScript({})));
+    EventRun r(single(strongScript(strongPresses())));
     const auto thrower = [](const CGameDirector& d) {
         return static_cast<const CJavelinDirector&>(d).getThrower(0);
     };
     r.pictureWhen(
         [thrower](const CGameDirector& d) {
             const CJavelinPlayer* const t = thrower(d);
+            // Near the end of the run-up, where the run-up's camera looks.
             return t != nullptr && t->getThrowState() == ThrowState::RUN_UP &&
-                   t->getStateTime() >= 1000.0f;
+                   t->getModelPosition().x >= -6000.0f;
         },
         runUp);
     r.pictureWhen(
