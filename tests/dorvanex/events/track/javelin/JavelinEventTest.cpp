@@ -3,6 +3,7 @@
 // demo, and the mends (a fade that never covers the screen, a pattern generator stuck on one
 // value, the camera shots). Outcomes are compared with
 // tests/data/dorvanex/events/javelin_*.txt.
+#include "tests/support/BrokenDataSet.h"
 #include "tests/support/EventRun.h"
 
 #include "dorvanex/event/CGameDirector.h"
@@ -397,4 +398,36 @@ TEST(JavelinEvent, GoldenPictures) {
     ASSERT_EQ(r.run(out), "");
     EXPECT_TRUE(zqtest::matchesGolden(runUp, "dorvanex/events/javelin_run_up.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(flight, "dorvanex/events/javelin_flight.png", 2, 64));
+}
+
+TEST(JavelinEvent, MissingAssetsNeverHoldTheEvent) {
+    // Without the camera paths (rows 1294 to 1300) and the ready layout (row 73) the event
+    // goes on by its animations' ends and its time limits.
+    {
+        zqtest::BrokenDataSet data;
+        data.removeArchiveOf(CJavelinCamera::ANIMATIONS_SINGLE[0]);
+        data.removeArchiveOf(73);
+        EventRun::Options options;
+        options.dataFolder = data.folder();
+        EventRun r(single(idleScript()), options);
+        r.reader(javelinReader());
+        EventOutcome out;
+        ASSERT_EQ(r.run(out), "");
+        EXPECT_EQ(head(out), "3 0 1");
+        EXPECT_EQ(out.get("tickets_left"), "2");
+        EXPECT_EQ(out.get("handed_to"), "7");
+    }
+    // Without the spears' models the start fails at once through the loading bound.
+    {
+        zqtest::BrokenDataSet data;
+        data.removeArchiveOf(SPEAR_MODELS[0]);
+        EventRun::Options options;
+        options.dataFolder = data.folder();
+        EventRun r(single(idleScript()), options);
+        EventOutcome out;
+        ASSERT_EQ(r.run(out), "");
+        EXPECT_EQ(out.get("handed_to"), "42");
+        EXPECT_EQ(out.get("error").rfind("10 ", 0), 0u) << out.get("error");
+        EXPECT_LT(out.number("end_frame"), 400.0) << "no wait for the chapter's limit";
+    }
 }
