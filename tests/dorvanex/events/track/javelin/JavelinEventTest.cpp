@@ -326,7 +326,8 @@ TEST(JavelinEvent, DemoFinishesByItselfAndStoresNothing) {
     for (const char* attempt : {"0", "1"}) {
         const std::vector<double> r = numbers(out.get(std::string("release.0.") + attempt));
         ASSERT_EQ(r.size(), 4u) << out.text();
-        EXPECT_EQ(r[2], 0.0) << "no foul in attempt " << attempt;
+        EXPECT_EQ(r[2], 0.0) << "no foul in attempt " << attempt << "; its angle phase began at "
+                             << out.get(std::string("angle_phase_ms.0.") + attempt) << " ms";
     }
     EXPECT_EQ(head(out), "-1 0 0");
     EXPECT_EQ(out.get("tickets_left"), "3");
