@@ -9,6 +9,7 @@
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/events/track/javelin/CJavelinCamera.h"
 #include "dorvanex/events/track/javelin/CJavelinDirector.h"
+#include "dorvanex/events/track/javelin/CJavelinHud.h"
 #include "dorvanex/events/track/javelin/CJavelinPlayer.h"
 #include "dorvanex/events/track/javelin/CJavelinSpear.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
@@ -431,4 +432,28 @@ TEST(JavelinEvent, MissingAssetsNeverHoldTheEvent) {
         EXPECT_EQ(out.get("error").rfind("10 ", 0), 0u) << out.get("error");
         EXPECT_LT(out.number("end_frame"), 400.0) << "no wait for the chapter's limit";
     }
+}
+
+TEST(JavelinHud, AResultTableWithoutAPressClosesAfterItsHold) {
+    // Tables of their own beside a running event's (without layouts, so only the timing runs).
+    EventRun r(single(idleScript()));
+    r.onMade([](CGameDirector& director) {
+        auto& event = static_cast<CJavelinDirector&>(director);
+        for (const float hold : {RESULT_HOLD_MS, RESULT_HOLD_RECORD_MS}) {
+            SCOPED_TRACE(hold);
+            CJavelinHud hud(event, false);
+            hud.prepareResult(1, hold > RESULT_HOLD_MS);
+            float closedAt = -1.0f;
+            int32_t frames = 0;
+            while (hud.runResult(false, FRAME_MS, hold) && frames++ < 1000) {
+                if (closedAt < 0.0f && hud.getResultPhase() == CJavelinHud::ResultPhase::CLOSE) {
+                    closedAt = hud.getResultTime();
+                }
+            }
+            EXPECT_FLOAT_EQ(closedAt, hold);
+            EXPECT_EQ(hud.getResultPhase(), CJavelinHud::ResultPhase::IDLE);
+        }
+    });
+    EventOutcome out;
+    ASSERT_EQ(r.run(out), "");
 }
