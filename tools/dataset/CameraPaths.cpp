@@ -55,7 +55,7 @@ constexpr Stage STAGES[] = {
     {68, {0.0f, 120.0f, 0.0f}},         // fencing: the piste
     {69, {0.0f, 130.0f, 0.0f}},         // boxing: the ring
     {70, {0.0f, 90.0f, 0.0f}},          // table tennis: the table
-    {71, {-2000.0f, 150.0f, -2500.0f}}, // javelin: the runway's end
+    {71, {-5600.25f, 130.0f, -100.0f}}, // javelin: the runway before the throwing line
     {72, {0.0f, 110.0f, 0.0f}},         // weight lifting: the platform
     {73, {0.0f, 150.0f, 0.0f}},         // clay shooting: the stand
 };

@@ -4,6 +4,7 @@
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/play/EventId.h"
 #include "dorvanex/event/CStandInEvent.h"
+#include "dorvanex/events/track/javelin/CJavelinDirector.h"
 #include "dorvanex/events/track/polevault/CVaultDirector.h"
 #include "dorvanex/operator/CChapterBoot.h"
 #include "dorvanex/operator/CChapterSelfCheck.h"
@@ -25,7 +26,8 @@ template <class Chapter> std::unique_ptr<CSequence> make(const ChapterRow&) {
 
 // The events whose own director has landed, in event order; each event adds its chapter here.
 // The stand-in event select visits them in turn, and the stand-in event while there is none.
-constexpr std::array<ChapterId, 1> LANDED_EVENTS = {ChapterId::EVENT_POLE_VAULT};
+constexpr std::array<ChapterId, 2> LANDED_EVENTS = {ChapterId::EVENT_JAVELIN,
+                                                    ChapterId::EVENT_POLE_VAULT};
 
 ChapterId nextEventToVisit() {
     static size_t visits = 0;
@@ -77,7 +79,7 @@ constexpr ChapterRow CHAPTERS[] = {
     standInEvent(EVENT_100M, "100 m"),
     standInEvent(EVENT_110M_HURDLES, "110 m hurdles"),
     standInEvent(EVENT_LONG_JUMP, "long jump"),
-    standInEvent(EVENT_JAVELIN, "javelin"),
+    {EVENT_JAVELIN, "javelin", make<CJavelinDirector>, SELECT_GAME, SELECT_GAME},
     standInEvent(EVENT_BOXING, "boxing"),
     standInEvent(EVENT_SHOOTING, "shooting"),
     {EVENT_POLE_VAULT, "pole vault", make<CVaultDirector>, SELECT_GAME, SELECT_GAME},

@@ -2,6 +2,7 @@
 // battle play, the all-ten-events rule with upload off and on, demo play with the data set's
 // recording, the failures on broken copies of the data set, and the same outcome whatever the
 // real-time jitter. Outcomes are compared with tests/data/dorvanex/events/standin_*.txt.
+#include "tests/support/BrokenDataSet.h"
 #include "tests/support/EventRun.h"
 
 #include "dorvanex/core/app/ChapterTable.h"
@@ -224,39 +225,9 @@ TEST(StandInEvent, DemoPlayWithTheDataSetsRecordings) {
 
 namespace {
 
-// A copy of the data set with some archives' members gone, for the failure runs.
-class BrokenDataSet {
-public:
-    BrokenDataSet() {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("dorvanex-broken-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::copy(zqtest::GameRun::builtDataFolder(), m_folder,
-                              std::filesystem::copy_options::recursive);
-    }
-    ~BrokenDataSet() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
-    }
-    // Removes the archive that holds a manifest row.
-    void removeArchiveOf(const uint32_t row) {
-        char16_t path[260] = {};
-        ASSERT_TRUE(getArchivePath(getResourceEntry(row).archive, path, 260));
-        std::string narrowPath;
-        for (const char16_t* c = path; *c != 0; ++c) {
-            narrowPath += static_cast<char>(*c);
-        }
-        ASSERT_TRUE(std::filesystem::remove(m_folder / narrowPath)) << narrowPath;
-    }
-    std::string folder() const { return m_folder.string(); }
-
-private:
-    std::filesystem::path m_folder;
-};
-
 // The single-mode fast run on a copy of the data set without the archive that holds row.
 EventOutcome runWithoutArchiveOf(const uint32_t row) {
-    BrokenDataSet data;
+    zqtest::BrokenDataSet data;
     data.removeArchiveOf(row);
     EventRun::Options options;
     options.dataFolder = data.folder();

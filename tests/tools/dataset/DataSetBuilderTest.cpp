@@ -130,8 +130,10 @@ TEST_F(DataSet, LooseFilesAreWritten) {
         ASSERT_TRUE(CInputRecorder::parse(btn.data(), btn.size(), recording)) << name;
         EXPECT_EQ(recording.buttons, (std::vector<uint32_t>{0, 1, 2})) << name;
         EXPECT_FALSE(recording.groups.empty()) << name;
-        // Half a minute; the pole vault's runs its whole event, two minutes.
-        EXPECT_EQ(recording.frameTimes.size(), event == 6 ? 7500u : 1875u) << name;
+        // Half a minute; the javelin's covers both attempts (90 s), the pole vault's its whole
+        // event, two minutes.
+        const size_t frames = event == 3 ? 5625u : event == 6 ? 7500u : 1875u;
+        EXPECT_EQ(recording.frameTimes.size(), frames) << name;
     }
 }
 

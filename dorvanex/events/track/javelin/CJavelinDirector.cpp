@@ -1,0 +1,436 @@
+// The javelin director's set-up, objects, drawing hooks, sounds, standings and stored result.
+// The states are in CJavelinDirector_states.cpp.
+#include "dorvanex/events/track/javelin/CJavelinDirector.h"
+
+#include "dorvanex/core/cabinet/CSPLCTask.h"
+#include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/CpuPickers.h"
+#include "dorvanex/events/track/javelin/CJavelinCamera.h"
+#include "dorvanex/events/track/javelin/CJavelinHud.h"
+#include "dorvanex/events/track/javelin/CJavelinPlayer.h"
+#include "dorvanex/events/track/javelin/CJavelinScene.h"
+#include "dorvanex/events/track/javelin/CJavelinSpear.h"
+#include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/CCommonEffectFire.h"
+#include "dorvanex/scene/CEffectManager.h"
+#include "dorvanex/scene/CPmEffectSystem.h"
+#include "dorvanex/scene/CRenderQueue.h"
+#include "dorvanex/scene/CResourceManager.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+using namespace javelin;
+
+namespace {
+
+constexpr float HALF_WIDTH = 512.0f;
+constexpr float SCREEN_HEIGHT = 768.0f;
+const ZqVector4 SHADOW_LIGHT(1.0f, 1.0f, 0.0f, 0.0f);
+const ZqVector3 SHADOW_POINT(0.0f, 2.0f, 0.0f);
+const ZqVector3 SHADOW_NORMAL(0.0f, 1.0f, 0.0f);
+
+CJavelinDirector::SoundHook& soundHook() {
+    static CJavelinDirector::SoundHook hook;
+    return hook;
+}
+
+bool& fadeHeld() {
+    static bool held = false;
+    return held;
+}
+
+std::function<uint32_t()>& patternDraw() {
+    static std::function<uint32_t()> draw;
+    return draw;
+}
+
+} // namespace
+
+CJavelinDirector::CJavelinDirector() : CGameDirector(EVENT) {}
+
+CJavelinDirector::~CJavelinDirector() = default;
+
+void CJavelinDirector::setSoundHook(SoundHook hook) {
+    soundHook() = std::move(hook);
+}
+
+void CJavelinDirector::setFadeHeldForTest(const bool held) {
+    fadeHeld() = held;
+}
+
+bool CJavelinDirector::isFadeHeldForTest() {
+    return fadeHeld();
+}
+
+void CJavelinDirector::setPatternDrawForTest(std::function<uint32_t()> draw) {
+    patternDraw() = std::move(draw);
+}
+
+void CJavelinDirector::playSe(const uint32_t se) const {
+    if (se >= NR_SE) {
+        return;
+    }
+    if (soundHook()) {
+        soundHook()(SE_NAMES[se], false);
+    }
+    CSoundManager::getInstance()->playSe(SE_NAMES[se]);
+}
+
+void CJavelinDirector::stopSe(const uint32_t se, const float fadeMs) const {
+    if (se < NR_SE) {
+        CSoundManager::getInstance()->stopSe(SE_NAMES[se], fadeMs);
+    }
+}
+
+void CJavelinDirector::playBgm(const uint32_t bgm) const {
+    if (bgm >= NR_BGM) {
+        return;
+    }
+    if (soundHook()) {
+        soundHook()(BGM_NAMES[bgm], true);
+    }
+    CSoundManager::getInstance()->playBgm(BGM_NAMES[bgm]);
+}
+
+CJavelinPlayer* CJavelinDirector::getThrower(const uint32_t player) const {
+    return player < getNrThrowers() ? static_cast<CJavelinPlayer*>(getPlayer(player)) : nullptr;
+}
+
+float CJavelinDirector::getAttemptDistance(const uint32_t row, const uint32_t attempt) const {
+    return m_attemptDistance[row < NR_ROWS ? row : 0][attempt < 2 ? attempt : 0];
+}
+
+void CJavelinDirector::addFoul(const uint32_t player) {
+    if (player < 2) {
+        ++m_fouls[player];
+    }
+}
+
+bool CJavelinDirector::create() {
+    if (!CGameDirector::create()) {
+        return false;
+    }
+    m_camera = std::make_unique<CJavelinCamera>(*this, isBattle(), patternDraw());
+    if (isBattle()) {
+        setViewport(0, 0.0f, 0.0f, HALF_WIDTH, SCREEN_HEIGHT);
+        setViewport(1, HALF_WIDTH, 0.0f, HALF_WIDTH, SCREEN_HEIGHT);
+    }
+    return true;
+}
+
+bool CJavelinDirector::createObjects() {
+    if (getScene() == nullptr) {
+        const CGameWork& work = CGameWork::getInstance();
+        setScene(std::make_unique<CJavelinScene>());
+        for (uint32_t p = 0; p < getNrThrowers(); ++p) {
+            const int32_t character = work.getCharacter(p);
+            auto thrower =
+                std::make_unique<CJavelinPlayer>(character, this, static_cast<uint8_t>(p));
+            auto spear = std::make_unique<CJavelinSpear>(character);
+            thrower->setSpear(spear.get());
+            m_spears[p] = spear.get();
+            addPlayer(std::move(thrower));
+            addKeyItem(std::move(spear));
+        }
+        if (!isBattle()) {
+            pickJavelinOpponents(m_rivalCharacter, work.getCharacter(0), 3);
+        }
+    }
+    return CGameDirector::createObjects();
+}
+
+bool CJavelinDirector::isObjectsLoaded() {
+    CEffectManager::getInstance()->requestCommon();
+    CCommonEffectFire::getInstance()->requestEffects();
+    if (m_camera) {
+        m_camera->requestResources();
+    }
+    return CGameDirector::isObjectsLoaded();
+}
+
+bool CJavelinDirector::startObjects() {
+    if (!CGameDirector::startObjects()) {
+        return false;
+    }
+    if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
+        queue->calcShadowMatrix(SHADOW_LIGHT, SHADOW_POINT, SHADOW_NORMAL, true);
+    }
+    for (uint32_t p = 0; p < getNrThrowers(); ++p) {
+        getThrower(p)->placeAtStart();
+    }
+    return true;
+}
+
+void CJavelinDirector::hideOther(const uint32_t shown, const bool hide) {
+    const uint32_t other = 1 - shown;
+    if (CJavelinPlayer* const thrower = getThrower(other); thrower != nullptr) {
+        thrower->setActive(!hide);
+    }
+    if (m_spears[other] != nullptr) {
+        m_spears[other]->setVisible(!hide);
+    }
+    if (!hide && m_state >= State::RANK_SHOW && m_state != State::BEFORE_START) {
+        if (CJavelinPlayer* const thrower = getThrower(other); thrower != nullptr) {
+            thrower->setMarkerVisible(false);
+        }
+    }
+}
+
+void CJavelinDirector::beginRenderPlayer1() {
+    hideOther(0, true);
+}
+
+void CJavelinDirector::endRenderPlayer1() {
+    hideOther(0, false);
+}
+
+void CJavelinDirector::beginRenderPlayer2() {
+    hideOther(1, true);
+}
+
+void CJavelinDirector::endRenderPlayer2() {
+    hideOther(1, false);
+}
+
+bool CJavelinDirector::onCreate() {
+    m_hud = std::make_unique<CJavelinHud>(*this, isBattle());
+    return m_hud->load();
+}
+
+bool CJavelinDirector::onLoad() {
+    return m_hud && m_hud->isLoaded();
+}
+
+bool CJavelinDirector::onStart() {
+    m_hud->start();
+    startPlayerAction(MARKER_LAYOUT, MARKER_LAYER_1P, MARKER_LAYER_2P);
+    return true;
+}
+
+void CJavelinDirector::onRender(float) {
+    if (m_hud) {
+        m_hud->draw();
+    }
+}
+
+bool CJavelinDirector::onLoadEnd() {
+    std::vector<CResourceRequest> list;
+    for (const int32_t row : SOUND_ROWS) {
+        list.push_back({row, KIND_SOUND_EFFECT});
+    }
+    list.push_back({0, KIND_NONE});
+    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
+    return true;
+}
+
+void CJavelinDirector::onStarted() {
+    m_camera->prepare();
+    m_camera->setSetup(CJavelinCamera::SETUP_START, true, 0, false);
+    setState(State::PLAYER_INTRODUCTION);
+}
+
+void CJavelinDirector::resetEventCamera() {
+    if (m_camera) {
+        m_camera->setSetup(CJavelinCamera::SETUP_RESET, true, 0, false);
+    }
+}
+
+void CJavelinDirector::lampsOff() const {
+    for (uint32_t lamp = LAMP_FIRST; lamp <= LAMP_LAST; ++lamp) {
+        setLampOff(lamp);
+    }
+}
+
+void CJavelinDirector::release() {
+    CEffectManager* const effects = CEffectManager::getInstance();
+    effects->stopAll();
+    effects->clear();
+    CCommonEffectFire::getInstance()->reset();
+    CSoundManager::getInstance()->stopBgm(RELEASE_BGM_FADE_MS);
+    CSoundManager::getInstance()->stopSeAll(SE_STOP_MS);
+    lampsOff();
+    if (m_hud) {
+        m_hud->release();
+        m_hud.reset();
+    }
+    m_camera.reset();
+    CCameraManager::getInstance()->setPause(false);
+    CGameDirector::release();
+}
+
+void CJavelinDirector::sortStandings(CRankRecord* const rows, const uint32_t count) {
+    for (uint32_t n = count; n >= 2; --n) {
+        uint32_t smallest = 0;
+        for (uint32_t j = 1; j < n; ++j) {
+            if (rows[j].value < rows[smallest].value - TIE_METRES) {
+                smallest = j;
+            }
+        }
+        std::swap(rows[smallest], rows[n - 1]);
+    }
+}
+
+bool CJavelinDirector::isBattleDraw(const float a, const float b) {
+    return std::fabs(a - b) < TIE_METRES;
+}
+
+void CJavelinDirector::computeStandings(const bool drawRivals) {
+    const uint32_t attempt = m_attempt > 0 ? 1u : 0u;
+    if (isBattle()) {
+        for (uint32_t p = 0; p < 2; ++p) {
+            const CJavelinPlayer* const thrower = getThrower(p);
+            m_standings[p] = {static_cast<int32_t>(p), thrower->getCharacter(),
+                              thrower->getDistance()};
+            m_attemptDistance[p][attempt] = thrower->getAttemptDistance(attempt);
+        }
+        m_standings[2] = m_standings[3] = {EMPTY_ENTRANT, NO_CHARACTER, 0.0f};
+        const float d0 = m_standings[0].value;
+        const float d1 = m_standings[1].value;
+        if (isBattleDraw(d0, d1)) {
+            m_draw = 1;
+            m_place = 0;
+        } else {
+            m_draw = 0;
+            m_place = d0 > d1 ? 0 : 1;
+            if (d1 > d0) {
+                std::swap(m_standings[0], m_standings[1]);
+            }
+        }
+        return;
+    }
+    const CJavelinPlayer* const human = getThrower(0);
+    m_standings[0] = {0, human->getCharacter(), human->getDistance()};
+    m_attemptDistance[0][attempt] = human->getAttemptDistance(attempt);
+    for (uint32_t i = 0; i < 3; ++i) {
+        if (drawRivals) {
+            const float d = pickJavelinDistance(m_rivalCharacter[i]);
+            m_attemptDistance[1 + i][attempt] = d;
+            if (d > m_rivalBest[i]) {
+                m_rivalBest[i] = d;
+            }
+        }
+        m_standings[1 + i] = {static_cast<int32_t>(2 + i), m_rivalCharacter[i], m_rivalBest[i]};
+    }
+    sortStandings(m_standings, NR_ROWS);
+    for (uint32_t r = 0; r < NR_ROWS; ++r) {
+        if (m_standings[r].firstId == 0) {
+            m_place = static_cast<int32_t>(r);
+        }
+    }
+    if (m_place == 0 && m_attempt == 1 &&
+        human->getDistance() > CGameWork::getInstance().getEventBestValue(EVENT)) {
+        m_newRecord = 1;
+    }
+}
+
+void CJavelinDirector::storeResult() {
+    CGameWork& work = CGameWork::getInstance();
+    for (uint32_t p = 0; p < getNrThrowers(); ++p) {
+        const float best = getThrower(p)->getDistance();
+        if (isBattle()) {
+            const bool won = m_draw != 0 || static_cast<int32_t>(p) == m_place;
+            work.storeEventResult(EVENT, p, won ? 1 : 0, best, 0, -1, 0);
+        } else {
+            const uint8_t won = m_place == 0 ? 1 : 0;
+            work.storeEventResult(EVENT, p, won, best, won, m_place, m_newRecord);
+        }
+        work.setEventFlag(EVENT, p, m_fouls[p] >= 2 ? 1 : 0);
+    }
+}
+
+void CJavelinDirector::updateEmitters(const float dt) {
+    const int32_t s = static_cast<int32_t>(m_state);
+    if (s <= static_cast<int32_t>(State::RANK_SHOW)) {
+        m_emitterOn[0] = m_emitterOn[1] = 1;
+    } else if (m_state == State::CHANCE_NUM_SHOW) {
+        for (uint8_t& on : m_emitterOn) {
+            on = 0;
+        }
+    } else if (m_state == State::GAME_START || m_state == State::IN_GAME) {
+        m_emitterOn[0] = 0;
+        bool allFlying = true;
+        for (uint32_t p = 0; p < getNrThrowers(); ++p) {
+            allFlying = allFlying && getThrower(p)->getThrowState() >= ThrowState::FLIGHT &&
+                        getThrower(p)->getThrowState() != ThrowState::RESET;
+        }
+        for (uint32_t i = 1; i <= 3; ++i) {
+            m_emitterOn[i] = allFlying ? 0 : 1;
+        }
+        if (allFlying && m_camera) {
+            const int32_t pattern = m_camera->getPattern(static_cast<uint32_t>(m_attempt));
+            uint32_t first = 5;
+            uint32_t last = 9;
+            if (pattern == 4) {
+                first = 0;
+                last = 3;
+            } else if (pattern == 2 || pattern == 3) {
+                first = 4;
+                last = 6;
+            }
+            for (uint32_t i = first; i <= last; ++i) {
+                m_emitterOn[i] = 1;
+            }
+        }
+    } else if (m_state == State::RESULT_DISPLAY || m_state == State::TURN_TO_SECOND_TIME) {
+        m_emitterOn[0] = 0;
+    } else {
+        m_emitterOn[0] = 1;
+    }
+    m_emitterTime += dt;
+    if (m_emitterTime < EMITTER_PERIOD_MS) {
+        return;
+    }
+    m_emitterTime = 0.0f;
+    CEffectManager* const effects = CEffectManager::getInstance();
+    for (uint32_t side = 0; side < (isBattle() ? 2u : 1u); ++side) {
+        effects->stop(side, EFFECT_EMITTER_MAIN);
+        effects->stop(side, EFFECT_EMITTER);
+        for (uint32_t i = 0; i < NR_EMITTERS; ++i) {
+            if (m_emitterOn[i] != 0) {
+                effects->play(side, i == 0 ? EFFECT_EMITTER_MAIN : EFFECT_EMITTER,
+                              CJavelinCamera::EMITTERS[i], false);
+            }
+        }
+    }
+}
+
+void CJavelinDirector::startFireworks() {
+    if (m_draw != 0 || (!isBattle() && m_place != 0)) {
+        return;
+    }
+    CCommonEffectFire* const fire = CCommonEffectFire::getInstance();
+    const uint32_t side = isBattle() && m_place == 1 ? 1 : 0;
+    for (uint32_t i = 0; i < NR_FIREWORKS; ++i) {
+        CCommonEffectFire::Burst burst;
+        burst.position =
+            ZqVector3(FIREWORK_X, FIREWORK_Y, FIREWORK_DZ * static_cast<float>(i) + FIREWORK_Z0);
+        burst.startTime = FIREWORK_GAP_MS * static_cast<float>(i);
+        burst.kind = getGameRandom() % 3;
+        burst.side = side;
+        fire->addBurst(burst);
+    }
+    fire->startFire();
+    m_fireworksOn = true;
+}
+
+void CJavelinDirector::onUpdate(const float dt) {
+    if (isFinished()) {
+        return;
+    }
+    m_hud->update(dt);
+    updateEmitters(dt);
+    if (m_fireworksOn) {
+        CCommonEffectFire::getInstance()->update(dt);
+    }
+    // The cameras step with the event's frame: a spring that settles only when drawn would
+    // make the throw's end depend on drawing. Drawing then finds them stepped.
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    cameras->setPause(false);
+    cameras->updateCamera(dt);
+    cameras->updateSubCamera(dt);
+    cameras->setPause(true);
+}

@@ -1,0 +1,140 @@
+// CJavelinDirector: the javelin event (event 3, chapter 20). One human (single mode, against
+// three drawn rivals) or two humans (battle mode, split screen) each throw twice. The
+// director runs the event's states (introduction, rank show, attempt number, start, the
+// throws, the result table, the turn, the end), the standings with their 0.009 m tolerance,
+// the record check, the stored result, the ticket and the hand-over. The throw itself belongs
+// to the throwers (CJavelinPlayer), the display to CJavelinHud, the views to CJavelinCamera.
+//
+// Every wait has a time limit; a fade that never covers the screen still plays the second
+// throw (the turn's time-out goes on as the covered frame does), so a played event always
+// stores its result. The cameras step with the event's frame (not with its drawing), so that
+// a replay ends alike whether it is drawn or not. Main thread only.
+#pragma once
+
+#include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/event/CRankBoard.h"
+#include "dorvanex/events/track/javelin/JavelinConstants.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class CJavelinCamera;
+class CJavelinHud;
+class CJavelinPlayer;
+class CJavelinSpear;
+
+class CJavelinDirector : public CGameDirector {
+public:
+    using State = javelin::DirectorState;
+    static constexpr uint32_t NR_ROWS = 4;
+    static constexpr int32_t NO_CHARACTER = 10;
+    static constexpr int32_t EMPTY_ENTRANT = 4;
+
+    CJavelinDirector();
+    ~CJavelinDirector() override;
+
+    bool create() override;
+    void release() override;
+    void updateGame(float dt) override;
+    void resetEventCamera() override;
+    bool createObjects() override;
+    bool isObjectsLoaded() override;
+    bool startObjects() override;
+    void beginRenderPlayer1() override;
+    void endRenderPlayer1() override;
+    void beginRenderPlayer2() override;
+    void endRenderPlayer2() override;
+    bool onCreate() override;
+    bool onLoad() override;
+    bool onStart() override;
+    void onUpdate(float dt) override;
+    void onRender(float dt) override;
+    bool onLoadEnd() override;
+    void onStarted() override;
+
+    void setState(State state);
+    State getState() const { return m_state; }
+    State getPreviousState() const { return m_previousState; }
+    static const char16_t* getStateName(State state);
+    float getStateTime() const { return m_stateTime; }
+    int32_t getAttempt() const { return m_attempt; }
+    int32_t getPlace() const { return m_place; }
+    bool isDraw() const { return m_draw != 0; }
+    bool isNewRecord() const { return m_newRecord != 0; }
+    bool isTicketPending() const { return m_ticketPending != 0; }
+    int32_t getRivalCharacter(uint32_t i) const { return m_rivalCharacter[i < 3 ? i : 0]; }
+    float getRivalBest(uint32_t i) const { return m_rivalBest[i < 3 ? i : 0]; }
+    const CRankRecord& getStanding(uint32_t row) const { return m_standings[row < 4 ? row : 0]; }
+    // Metres; row 0 the human (battle: rows 0 and 1 the players), rows 1 to 3 the rivals.
+    float getAttemptDistance(uint32_t row, uint32_t attempt) const;
+    int32_t getFouls(uint32_t player) const { return m_fouls[player < 2 ? player : 0]; }
+    void addFoul(uint32_t player);
+    bool isEmitterOn(uint32_t i) const { return i < javelin::NR_EMITTERS && m_emitterOn[i] != 0; }
+
+    CJavelinHud* getHud() const { return m_hud.get(); }
+    CJavelinCamera* getJavelinCamera() const { return m_camera.get(); }
+    CJavelinPlayer* getThrower(uint32_t player) const;
+    uint32_t getNrThrowers() const { return isBattle() ? 2u : 1u; }
+    // The music and sounds the event asked for, in order (names), for the tests.
+    using SoundHook = std::function<void(const char16_t* name, bool music)>;
+    static void setSoundHook(SoundHook hook);
+    void playSe(uint32_t se) const;
+    void stopSe(uint32_t se, float fadeMs) const;
+
+    // The standings' selection sort: greatest first; a row counts as smaller than the
+    // candidate only when it is smaller by more than 0.009 m, so of two near-equal rows the
+    // earlier one goes behind.
+    static void sortStandings(CRankRecord* rows, uint32_t count);
+    // Battle mode: two best distances (m) closer than 0.009 m are a draw.
+    static bool isBattleDraw(float a, float b);
+    // Test hooks: a fade that never covers the screen; the camera's pattern generator.
+    static void setFadeHeldForTest(bool held);
+    static void setPatternDrawForTest(std::function<uint32_t()> draw);
+
+private:
+    void enterState(State state);
+    void updateIntroduction();
+    void updateRankShow(float dt);
+    void updateAttemptNumber();
+    void updateStart();
+    void updateInGame();
+    void updateResult(float dt);
+    void updateTurn();
+    void updateEndAnimation();
+    void updateEndLayout();
+    void updateTicket();
+    void timeOut();
+    void finish(bool timedOut);
+    void computeStandings(bool drawRivals);
+    void storeResult();
+    void updateEmitters(float dt);
+    void startFireworks();
+    bool anyButton() const;
+    bool isFadedOut() const;
+    static bool isFadeHeldForTest();
+    void lampsOff() const;
+    void playBgm(uint32_t bgm) const;
+    void hideOther(uint32_t shown, bool hide);
+
+    std::unique_ptr<CJavelinHud> m_hud;
+    std::unique_ptr<CJavelinCamera> m_camera;
+    State m_state = State::BEFORE_START;
+    State m_previousState = State::BEFORE_START;
+    float m_stateTime = 0.0f;
+    float m_emitterTime = 0.0f;
+    int32_t m_attempt = 0;
+    int32_t m_place = 4;
+    uint8_t m_draw = 0;
+    uint8_t m_fadeStarted = 0;
+    uint8_t m_ticketPending = 0;
+    uint8_t m_newRecord = 0;
+    int32_t m_rivalCharacter[3] = {NO_CHARACTER, NO_CHARACTER, NO_CHARACTER};
+    float m_rivalBest[3] = {};
+    CRankRecord m_standings[NR_ROWS];
+    float m_attemptDistance[NR_ROWS][2] = {};
+    uint8_t m_emitterOn[javelin::NR_EMITTERS] = {};
+    int32_t m_fouls[2] = {};
+    CJavelinSpear* m_spears[2] = {};
+    bool m_fireworksOn = false;
+};

@@ -1,0 +1,437 @@
+// The javelin director's states: entry actions, each frame's checks and the time-outs.
+#include "dorvanex/core/cabinet/CSPLCTask.h"
+#include "dorvanex/core/flow/CSequenceManager.h"
+#include "dorvanex/core/input/CInputManager.h"
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/render/CGameFade.h"
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/events/track/javelin/CJavelinCamera.h"
+#include "dorvanex/events/track/javelin/CJavelinDirector.h"
+#include "dorvanex/events/track/javelin/CJavelinHud.h"
+#include "dorvanex/events/track/javelin/CJavelinPlayer.h"
+#include "dorvanex/scene/CCommonEffectFire.h"
+#include "dorvanex/scene/CEffectManager.h"
+
+using namespace javelin;
+
+namespace {
+
+// Lamp offsets of a player's three lamps: left, middle, right.
+constexpr uint32_t LAMP_LEFT = 0;
+constexpr uint32_t LAMP_MIDDLE = 1;
+constexpr uint32_t LAMP_RIGHT = 2;
+
+void lamp(const uint32_t player, const uint32_t offset, const bool on) {
+    const uint32_t number = LAMP_FIRST + LAMPS_PER_PLAYER * player + offset;
+    if (on) {
+        setLampOn(number);
+    } else {
+        setLampOff(number);
+    }
+}
+
+CSoundManager* sound() {
+    return CSoundManager::getInstance();
+}
+
+} // namespace
+
+const char16_t* CJavelinDirector::getStateName(const State state) {
+    switch (state) {
+    case State::SCENE_INTRODUCTION:
+        return u"E_DIRECTOR_STATE_SCENE_INTRODUCTION";
+    case State::HOW_TO_PLAY:
+        return u"E_DIRECTOR_STATE_HOW_TO_PLAY";
+    case State::PLAYER_INTRODUCTION:
+        return u"E_DIRECTOR_STATE_PLAYER_INTRODUCTION";
+    case State::RANK_SHOW:
+        return u"E_DIRECTOR_STATE_RANK_SHOW";
+    case State::CHANCE_NUM_SHOW:
+        return u"E_DIRECTOR_STATE_CHANCE_NUM_SHOW";
+    case State::GAME_START:
+        return u"E_GAME_STATE_START";
+    case State::IN_GAME:
+        return u"E_DIRECTOR_IN_GAME";
+    case State::RESULT_DISPLAY:
+        return u"E_DIRECTOR_STATE_RESULT_DISPLAY";
+    case State::TURN_TO_SECOND_TIME:
+        return u"E_GAME_STATE_TURN_TO_SECOND_TIME";
+    case State::END_ANIME:
+        return u"E_GAME_STATE_END_ANIME";
+    case State::END_AEP:
+        return u"E_GAME_STATE_END_AEP";
+    case State::TICKET:
+        return u"E_GAME_STATE_NR";
+    case State::BEFORE_START:
+        return u"";
+    }
+    return u"";
+}
+
+bool CJavelinDirector::anyButton() const {
+    for (uint32_t p = 0; p < getNrThrowers(); ++p) {
+        for (uint32_t b = 0; b < 3; ++b) {
+            if (isPlayerButtonOn(p, b)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool CJavelinDirector::isFadedOut() const {
+    return CGameFade::isFadedOut() && !isFadeHeldForTest();
+}
+
+void CJavelinDirector::setState(const State state) {
+    m_stateTime = 0.0f;
+    if (state == m_state) {
+        return;
+    }
+    m_previousState = m_state;
+    m_state = state;
+    enterState(state);
+}
+
+void CJavelinDirector::enterState(const State state) {
+    const bool battle = isBattle();
+    switch (state) {
+    case State::PLAYER_INTRODUCTION:
+        playSe(SE_BACKGROUND_CHEER);
+        lamp(0, LAMP_MIDDLE, true);
+        if (battle) {
+            lamp(1, LAMP_MIDDLE, true);
+            setSplitScreen(true);
+            m_hud->showDivider();
+        }
+        m_hud->showBanner(m_attempt);
+        for (uint32_t p = 0; p < getNrThrowers(); ++p) {
+            getThrower(p)->setThrowState(ThrowState::INTRODUCTION);
+            m_camera->setSetup(CJavelinCamera::SETUP_INTRODUCTION, true, p, false);
+            getThrower(p)->setMarkerVisible(true);
+        }
+        break;
+    case State::RANK_SHOW:
+        m_place = 4;
+        m_draw = 0;
+        m_hud->reset(m_attempt);
+        for (uint32_t p = 0; p < getNrThrowers(); ++p) {
+            CJavelinPlayer* const thrower = getThrower(p);
+            thrower->reset();
+            thrower->setThrowState(ThrowState::WAIT);
+            thrower->takeJavelin();
+            m_camera->setSetup(CJavelinCamera::SETUP_ATTEMPT, true, p, false);
+            m_camera->hold(p);
+            thrower->setMarkerVisible(false);
+        }
+        for (uint32_t p = 0; p < getNrThrowers(); ++p) {
+            getThrower(p)->placeAtStart();
+        }
+        CGameFade::startFadeIn(RANK_FADE_IN_MS);
+        computeStandings(true);
+        if (!battle) {
+            if (CRankBoard* const board = m_hud->getRankBoard(); board != nullptr) {
+                board->setRecords(m_standings, NR_ROWS);
+                board->show();
+            }
+        }
+        m_hud->setPanelVisible(true);
+        if (!battle) {
+            m_hud->setExtraVisible(true);
+        }
+        if (m_attempt == 0) {
+            playBgm(BGM_EVENT);
+        }
+        break;
+    case State::CHANCE_NUM_SHOW:
+        m_hud->playAttemptNumber(m_attempt);
+        playSe(m_attempt == 0 ? SE_FIRST_TRY : SE_SECOND_TRY);
+        break;
+    case State::GAME_START:
+        for (uint32_t p = 0; p < getNrThrowers(); ++p) {
+            getThrower(p)->setThrowState(ThrowState::READY);
+            m_camera->release(p);
+        }
+        lampsOff();
+        lamp(0, LAMP_RIGHT, true);
+        lamp(0, LAMP_LEFT, true);
+        if (battle) {
+            lamp(1, LAMP_RIGHT, true);
+            lamp(1, LAMP_LEFT, true);
+        }
+        break;
+    case State::IN_GAME:
+        m_hud->playStartSignal();
+        playSe(SE_START);
+        break;
+    case State::RESULT_DISPLAY:
+        computeStandings(false);
+        m_hud->prepareResult(m_attempt, m_newRecord != 0);
+        if (!battle) {
+            m_hud->setExtraVisible(false);
+        }
+        if (m_attempt == 1) {
+            storeResult();
+            if (!battle && m_newRecord != 0) {
+                playSe(SE_NEW_RECORD);
+                sound()->stopBgm(MUSIC_FADE_RECORD_MS);
+            } else {
+                sound()->stopBgm(MUSIC_FADE_MS);
+            }
+        }
+        lamp(battle ? 1 : 0, LAMP_MIDDLE, true);
+        break;
+    case State::TURN_TO_SECOND_TIME:
+        CGameFade::startFadeOut(TURN_FADE_MS);
+        break;
+    case State::END_ANIME: {
+        sound()->stopSeAll(SE_STOP_MS);
+        for (uint32_t p = 0; p < getNrThrowers(); ++p) {
+            getThrower(p)->setThrowState(ThrowState::END);
+            m_camera->endShot(p);
+        }
+        const bool won = battle ? m_draw == 0 : m_place == 0;
+        playBgm(won ? BGM_WIN : BGM_FALSE);
+        CEffectManager* const effects = CEffectManager::getInstance();
+        effects->stopAllOn(1);
+        const ZqVector3 at(WIN_EFFECT_X, WIN_EFFECT_Y, 0.0f);
+        if (m_draw == 0 && m_place == 0) {
+            effects->playWin(0, at, false);
+        } else if (battle && m_draw == 0 && m_place == 1) {
+            effects->playWin(1, at, false);
+        }
+        startFireworks();
+        lampsOff();
+        break;
+    }
+    case State::END_AEP:
+        if (!battle) {
+            if (m_place == 0) {
+                m_hud->showEnd(0);
+            } else {
+                m_hud->showEnd(1);
+                m_ticketPending = 1;
+            }
+        } else {
+            m_ticketPending = 1;
+            m_hud->showEnd(m_draw != 0 ? 2 : m_place);
+        }
+        break;
+    case State::TICKET:
+        if (m_ticketPending != 0) {
+            playSe(battle ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET);
+            // The attract demo plays without tickets.
+            if (!CGameWork::getInstance().isDemo()) {
+                m_hud->startTicketMove();
+            }
+        }
+        break;
+    case State::SCENE_INTRODUCTION:
+    case State::HOW_TO_PLAY:
+    case State::BEFORE_START:
+        break;
+    }
+}
+
+void CJavelinDirector::updateGame(const float dt) {
+    if (!isPaused() && !isFinished() && m_state != State::BEFORE_START) {
+        m_stateTime += dt;
+        const State before = m_state;
+        switch (m_state) {
+        case State::PLAYER_INTRODUCTION:
+            updateIntroduction();
+            break;
+        case State::RANK_SHOW:
+            updateRankShow(dt);
+            break;
+        case State::CHANCE_NUM_SHOW:
+            updateAttemptNumber();
+            break;
+        case State::GAME_START:
+            updateStart();
+            break;
+        case State::IN_GAME:
+            updateInGame();
+            break;
+        case State::RESULT_DISPLAY:
+            updateResult(dt);
+            break;
+        case State::TURN_TO_SECOND_TIME:
+            updateTurn();
+            break;
+        case State::END_ANIME:
+            updateEndAnimation();
+            break;
+        case State::END_AEP:
+            updateEndLayout();
+            break;
+        case State::TICKET:
+            updateTicket();
+            break;
+        default:
+            break;
+        }
+        const auto index = static_cast<uint32_t>(m_state);
+        if (!isFinished() && m_state == before && index < NR_DIRECTOR_STATES &&
+            STATE_LIMIT_MS[index] > 0.0f && m_stateTime > STATE_LIMIT_MS[index]) {
+            timeOut();
+        }
+    }
+    CGameDirector::updateGame(dt);
+}
+
+void CJavelinDirector::timeOut() {
+    switch (m_state) {
+    case State::PLAYER_INTRODUCTION:
+        setState(State::RANK_SHOW);
+        break;
+    case State::RANK_SHOW:
+        if (isBattle()) {
+            setState(State::CHANCE_NUM_SHOW);
+        }
+        break;
+    case State::CHANCE_NUM_SHOW:
+        setState(State::GAME_START);
+        break;
+    case State::GAME_START:
+        setState(State::IN_GAME);
+        break;
+    case State::IN_GAME:
+        setState(State::RESULT_DISPLAY);
+        break;
+    case State::RESULT_DISPLAY:
+        setState(m_attempt == 1 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
+        break;
+    case State::TURN_TO_SECOND_TIME:
+        // A fade that never covers the screen must not end the event after one throw: the
+        // result is stored only after the second.
+        ++m_attempt;
+        setState(State::RANK_SHOW);
+        break;
+    case State::END_ANIME:
+        setState(State::END_AEP);
+        break;
+    case State::END_AEP:
+    case State::TICKET:
+        finish(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void CJavelinDirector::updateIntroduction() {
+    if (m_fadeStarted == 0) {
+        bool allDone = true;
+        for (uint32_t p = 0; p < getNrThrowers(); ++p) {
+            allDone = allDone && getThrower(p)->isIntroDone();
+        }
+        const bool pressed = anyButton();
+        if (pressed) {
+            CSoundManager::getInstance()->playSe(CURSOR_OK_SE);
+        }
+        if (allDone || pressed) {
+            m_hud->closeBanner();
+            CGameFade::startFadeOut(INTRO_FADE_MS);
+            m_fadeStarted = 1;
+        }
+        return;
+    }
+    if (isFadedOut()) {
+        setState(State::RANK_SHOW);
+    }
+}
+
+void CJavelinDirector::updateRankShow(const float dt) {
+    if (isBattle()) {
+        return;
+    }
+    CRankBoard* const board = m_hud->getRankBoard();
+    if (board == nullptr || !board->update(dt) || board->getState() == CRankBoard::State::Idle) {
+        setState(State::CHANCE_NUM_SHOW);
+    }
+}
+
+void CJavelinDirector::updateAttemptNumber() {
+    if (m_hud->isAttemptNumberDone()) {
+        setState(State::GAME_START);
+    }
+}
+
+void CJavelinDirector::updateStart() {
+    if (m_stateTime >= START_SIGNAL_MS) {
+        setState(State::IN_GAME);
+    }
+}
+
+void CJavelinDirector::updateInGame() {
+    bool done = true;
+    for (uint32_t p = 0; p < getNrThrowers(); ++p) {
+        done = done && getThrower(p)->isThrowFinished();
+    }
+    if (done) {
+        setState(State::RESULT_DISPLAY);
+    }
+}
+
+void CJavelinDirector::updateResult(const float dt) {
+    const bool pressed = anyButton();
+    if (pressed && m_hud->getResultPhase() == CJavelinHud::ResultPhase::HOLD) {
+        CSoundManager::getInstance()->playSe(CURSOR_OK_SE);
+    }
+    const float hold = !isBattle() && m_newRecord != 0 ? RESULT_HOLD_RECORD_MS : RESULT_HOLD_MS;
+    if (!m_hud->runResult(pressed, dt, hold)) {
+        setState(m_attempt == 1 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
+    }
+}
+
+void CJavelinDirector::updateTurn() {
+    if (isFadedOut()) {
+        ++m_attempt;
+        setState(State::RANK_SHOW);
+    }
+}
+
+void CJavelinDirector::updateEndAnimation() {
+    bool done = true;
+    for (uint32_t p = 0; p < getNrThrowers(); ++p) {
+        done = done && getThrower(p)->isEndAnimationDone();
+    }
+    if (done) {
+        setState(State::END_AEP);
+    }
+}
+
+void CJavelinDirector::updateEndLayout() {
+    if (isBattle() || m_ticketPending == 0) {
+        for (const char16_t* const name : FIREWORK_SE_NAMES) {
+            sound()->stopSe(name, FIREWORK_FADE_MS);
+        }
+    }
+    if (m_hud->isEndDone()) {
+        if (m_ticketPending != 0) {
+            setState(State::TICKET);
+        } else {
+            finish(false);
+        }
+    }
+}
+
+void CJavelinDirector::updateTicket() {
+    if (m_hud->isTicketMoveDone()) {
+        finish(false);
+    }
+}
+
+void CJavelinDirector::finish(const bool timedOut) {
+    m_hud->setPanelVisible(false);
+    if (m_ticketPending == 0) {
+        CCommonEffectFire::getInstance()->reset();
+    }
+    sound()->stopSeAll(SE_STOP_MS);
+    const CGameWork& work = CGameWork::getInstance();
+    const bool toContinue = !timedOut && work.hasNoTicketLeft() && !work.isDemo();
+    CSequenceManager::getInstance()->setNextSequence(
+        chapterNumber(toContinue ? ChapterId::CONTINUE : ChapterId::SELECT_GAME));
+    setFinished(true);
+}

@@ -1,0 +1,134 @@
+// CJavelinHud: the javelin's heads-up controller: the event panel (CEventHud), the rank board
+// (single mode), twelve result scores and up to 22 layout elements from layouts 42, 50, 56 and
+// 73: the introduction banner, the attempt number and start signal, the tap and angle
+// prompts, each player's power and angle gauge, the foul mark, the result table after each
+// attempt with its rows, the new-record mark and the end element. A slot whose layout or layer
+// is missing draws nothing and its waits count as ended, so the event never waits on art.
+// Owned by the director. Main thread only.
+#pragma once
+
+#include "dorvanex/event/CRankBoard.h"
+
+#include <cstdint>
+#include <memory>
+
+class CDldElement;
+class CDldElementList;
+class CEventHud;
+class CJavelinDirector;
+
+class CJavelinHud {
+public:
+    static constexpr uint32_t NR_SLOTS = 23;
+    static constexpr float GAUGE_STEP = 0.008f;
+    static constexpr float GAUGE_REST = 0.009f;
+    static constexpr float RANK_BOARD_MS = 3000.0f;
+    // Result phases; IDLE once the table has gone.
+    enum class ResultPhase : int32_t { SHOW = 0, HOLD = 1, CLOSE = 2, IDLE = 3 };
+
+    CJavelinHud(CJavelinDirector& director, bool battle);
+    ~CJavelinHud();
+    CJavelinHud(const CJavelinHud&) = delete;
+    CJavelinHud& operator=(const CJavelinHud&) = delete;
+
+    // The panel's and board's element lists, the element list; layout 73 into bank 1.
+    bool load();
+    bool isLoaded() const;
+    void start();
+    void update(float dt);
+    void draw();
+    void release();
+    // Each attempt; attempt 1 also resets the panel's gauges.
+    void reset(int32_t attempt);
+
+    void showBanner(int32_t attempt);
+    void closeBanner();
+    bool isBannerActive() const { return m_bannerActive != 0; }
+    void playAttemptNumber(int32_t attempt);
+    bool isAttemptNumberDone() const;
+    void playStartSignal();
+    void showTapPrompt(uint32_t player);
+    void hideTapPrompt(uint32_t player);
+    void showPowerGauge(uint32_t player);
+    void showToThrowGauge(uint32_t player);
+    bool isToThrowGaugeDone(uint32_t player) const;
+    void showAngleGauge(uint32_t player);
+    void freezeGauge(uint32_t player);
+    void hideGauge(uint32_t player);
+    void showAnglePrompt(uint32_t player);
+    void hideAnglePrompt(uint32_t player);
+    void showFoul(uint32_t player);
+    // Hides the mark once its layer has ended; true then.
+    bool isFoulDone(uint32_t player);
+    void setGaugeTarget(uint32_t player, float value);
+    float getGaugeShown(uint32_t player) const { return m_gaugeShown[player < 2 ? player : 0]; }
+    // One frame of the shown gauge towards the target.
+    static float stepGauge(float shown, float target);
+
+    void prepareResult(int32_t attempt, bool newRecord);
+    // False once the table has gone; button: any player pressed one of his buttons.
+    bool runResult(bool button, float dt, float holdMs);
+    ResultPhase getResultPhase() const { return m_resultPhase; }
+    float getResultTime() const { return m_resultTime; }
+    int32_t getHighlightRow() const { return m_highlightRow; }
+    int32_t getRowFrame(uint32_t row) const { return m_rowFrame[row < 4 ? row : 0]; }
+    void showEnd(int32_t kind);
+    bool isEndDone() const;
+    int32_t getEndKind() const { return m_endKind; }
+    void startTicketMove();
+    bool isTicketMoveDone() const;
+    void setPanelVisible(bool visible);
+    void setExtraVisible(bool visible);
+    void showDivider();
+    void setPanelGauge(float value, uint32_t player);
+    CRankBoard* getRankBoard() const { return m_rankBoard.get(); }
+    CEventHud* getPanel() const { return m_panel.get(); }
+
+private:
+    enum Slot : uint32_t {
+        ROOT = 1,
+        ATTEMPT = 2,
+        GAUGE_1 = 3,
+        GAUGE_2 = 4,
+        TAP_1 = 5,
+        TAP_2 = 6,
+        FOUL_1 = 9,
+        FOUL_2 = 10,
+        END = 11,
+        ANGLE_PROMPT_1 = 12,
+        ANGLE_PROMPT_2 = 13,
+        TABLE = 15,
+        RECORD_MARK = 16,
+        BANNER = 17,
+        DIVIDER = 18,
+        ROW_FIRST = 19,
+    };
+    void addSlot(uint32_t slot, uint32_t layout, uint32_t layer, uint32_t priority);
+    // Switches the slot's layer and plays it (0 loop, 1 stop, 2 hide), drawn.
+    void play(uint32_t slot, int32_t layer, uint32_t endMode, float speed = 1.0f);
+    void hide(uint32_t slot);
+    bool isSlotEnded(uint32_t slot) const;
+    uint32_t gaugeSlot(uint32_t player) const;
+    uint32_t playerSlot(uint32_t first, uint32_t player) const;
+    uint32_t nrRows() const { return m_battle ? 2u : 4u; }
+
+    CJavelinDirector& m_director;
+    bool m_battle = false;
+    CDldElementList* m_list = nullptr;
+    CDldElement* m_slots[NR_SLOTS] = {};
+    std::unique_ptr<CEventHud> m_panel;
+    std::unique_ptr<CRankBoard> m_rankBoard;
+    float m_gaugeShown[2] = {};
+    float m_gaugeTarget[2] = {};
+    bool m_gaugeMoving[2] = {};
+    int32_t m_rowFrame[4] = {0, 1, 2, 3};
+    int32_t m_highlightRow = 4;
+    ResultPhase m_resultPhase = ResultPhase::IDLE;
+    float m_resultTime = 0.0f;
+    int32_t m_endKind = 3;
+    bool m_newRecordShown = false;
+    uint8_t m_bannerActive = 0;
+    uint8_t m_bannerPhase = 0;
+    uint8_t m_rootIntro = 0;
+    bool m_started = false;
+};

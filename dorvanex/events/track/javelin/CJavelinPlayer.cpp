@@ -1,0 +1,700 @@
+#include "dorvanex/events/track/javelin/CJavelinPlayer.h"
+
+#include "dorvanex/core/cabinet/CSPLCTask.h"
+#include "dorvanex/core/input/CInputManager.h"
+#include "dorvanex/event/CpuPickers.h"
+#include "dorvanex/events/track/javelin/CJavelinCamera.h"
+#include "dorvanex/events/track/javelin/CJavelinDirector.h"
+#include "dorvanex/events/track/javelin/CJavelinHud.h"
+#include "dorvanex/events/track/javelin/CJavelinSpear.h"
+#include "dorvanex/scene/CCharacter.h"
+#include "dorvanex/scene/CCharacterAccessory.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace javelin;
+
+namespace {
+
+constexpr float FRAMES_PER_MS = 60.0f / 1000.0f;
+// The standard length of an action (frames) when the character lacks its clip.
+float standardFrames(const int32_t action) {
+    switch (action) {
+    case ACTION_BASE:
+    case ACTION_START:
+    case ACTION_FOLLOW:
+        return 60.0f;
+    case ACTION_RUN:
+        return 32.0f;
+    case ACTION_TO_THROW:
+        return 66.0f;
+    case ACTION_THROW:
+        return 91.0f;
+    default:
+        return 90.0f;
+    }
+}
+
+// Footstep windows: from a frame of the action on, the left foot is (true) or is not down.
+struct StepWindow {
+    float from;
+    bool left;
+};
+constexpr StepWindow STEPS_START[] = {{26.0f, false}, {40.0f, true}, {54.0f, false}};
+constexpr StepWindow STEPS_RUN[] = {{0.0f, true}, {16.0f, false}};
+constexpr StepWindow STEPS_THROW[] = {{0.0f, true}, {22.0f, false}, {60.0f, true}, {83.0f, false}};
+constexpr StepWindow STEPS_FOLLOW[] = {{26.0f, true}, {36.0f, false}};
+
+// The camera rate in the run-up is speed over this (battle: 9.5 in place of 10.5).
+float runCameraDivisor(const bool battle) {
+    return 2.5f * 60.0f / (35.0f - (battle ? 9.5f : 10.5f));
+}
+
+constexpr float TO_THROW_RATE_BATTLE = (33.0f - 13.5f) / 66.0f;
+constexpr float THROW_CAMERA_RATE = 0.8f;
+constexpr uint32_t LAMP_MIDDLE = 1;
+constexpr uint32_t LAMP_LEFT = 0;
+constexpr uint32_t LAMP_RIGHT = 2;
+// Face sequences: waiting, slow run, fast run.
+constexpr uint32_t FACE_WAIT = 0;
+constexpr uint32_t FACE_RUN = 3;
+constexpr uint32_t FACE_RUN_FAST = 4;
+constexpr uint32_t NO_FACE = 9;
+// The throw effects' sounds.
+constexpr float SPEED_SE_FADE_MS = 1500.0f;
+
+} // namespace
+
+CJavelinPlayer::CJavelinPlayer(const int32_t character, CJavelinDirector* const director,
+                               const uint8_t playerNo)
+    : CPlayerBase(character, director), m_director(director) {
+    setPlayerNo(playerNo);
+    setHumanFlag(true);
+    setMinSpeed(MIN_SPEED);
+    setMaxSpeed(MAX_SPEED);
+    setSpeed(MIN_SPEED);
+}
+
+CJavelinPlayer::~CJavelinPlayer() = default;
+
+uint32_t CJavelinPlayer::screen() const {
+    return getPlayerNo() == 1 ? 1u : 0u;
+}
+
+bool CJavelinPlayer::load() {
+    if (!CPlayerBase::load()) {
+        return false;
+    }
+    setVisible(false);
+    setFace(FACE_WAIT);
+    const int32_t spear = SPEAR_MODELS[std::clamp(getCharacter(), 0, 9)];
+    if (addAccessory(spear, -1, 0)) {
+        attachAccessory(0, "RightHand", 0);
+    }
+    return true;
+}
+
+float CJavelinPlayer::runAcceleration(const int32_t button, const float speed) {
+    return button == 0 || button == 2 ? TAP_ACCELERATION : -DRAG * speed * speed;
+}
+
+float CJavelinPlayer::powerOf(const float speed) {
+    return POWER_MIN + (POWER_MAX - POWER_MIN) * (speed - MIN_SPEED) / (MAX_SPEED - MIN_SPEED);
+}
+
+float CJavelinPlayer::clampAngle(const float angle) {
+    return std::clamp(angle, ANGLE_MIN, ANGLE_MAX);
+}
+
+int32_t CJavelinPlayer::effectLevelFor(const float plannedCm, const bool release) {
+    if (plannedCm < EFFECT_RELEASE_CM) {
+        return EFFECT_NONE;
+    }
+    if (release) {
+        return 1;
+    }
+    if (plannedCm < EFFECT_BIG_CM) {
+        return 2;
+    }
+    return plannedCm >= EFFECT_HUGE_CM ? 4 : 3;
+}
+
+float CJavelinPlayer::getAttemptDistance(const uint32_t attempt) const {
+    return m_attemptDistances[attempt < 2 ? attempt : 0];
+}
+
+int32_t CJavelinPlayer::takeButton() {
+    const int32_t button = m_button;
+    m_button = NO_BUTTON;
+    return button;
+}
+
+void CJavelinPlayer::reset() {
+    m_throwState = ThrowState::RESET;
+    m_button = NO_BUTTON;
+    m_steps = 0;
+    m_throwFinished = m_endAnimationDone = m_introDone = 0;
+    m_faceSequence = NO_FACE;
+    m_power = POWER_MIN;
+    m_angle = 0.0f;
+    m_angleFixed = m_foul = m_apexSeen = m_tapPromptShown = m_releaseDone = m_landed = 0;
+    m_leftFoot = 1;
+    m_endTime = 0.0f;
+    m_followEnded = false;
+    setEffectLevel(EFFECT_NONE);
+    setSpeed(MIN_SPEED);
+    setAcceleration(0.0f);
+    if (m_spear != nullptr) {
+        m_spear->reset();
+    }
+}
+
+void CJavelinPlayer::placeAtStart() {
+    setRotationY(RUN_YAW);
+    setModelPositionXYZ(START_X[std::clamp(getCharacter(), 0, 9)], 0.0f, 0.0f, true);
+}
+
+void CJavelinPlayer::takeJavelin() {
+    if (CCharacter* const model = getModel(); model != nullptr) {
+        if (CCharacterAccessory* const held = model->getAccessory(0, 0); held != nullptr) {
+            held->setDrawEnable(true);
+            held->setShadowEnable(true);
+            held->setTransXYZ(0.0f, 0.0f, 0.0f);
+            held->setRotXYZ(ZqVector3(0.0f, 0.0f, 0.0f));
+        }
+        attachAccessory(0, "RightHand", 0);
+    }
+    if (m_spear != nullptr) {
+        m_spear->takeInHand();
+    }
+}
+
+void CJavelinPlayer::play(const int32_t action, const bool loop) {
+    m_actionPlayed = action;
+    m_clipPlays = playAnimation(action, loop, -1.0f, 0.0f);
+    m_actionFrame = 0.0f;
+    m_actionFrames = m_clipPlays ? getAnimationTotalFrames(action) : 0.0f;
+    if (m_actionFrames <= 0.0f) {
+        m_actionFrames = standardFrames(action);
+    }
+    m_actionLoops = loop;
+    m_cycleFrame = 0.0f;
+}
+
+bool CJavelinPlayer::actionEnded() const {
+    if (m_clipPlays) {
+        return isAnimationEnd();
+    }
+    return !m_actionLoops && m_actionFrame >= m_actionFrames;
+}
+
+void CJavelinPlayer::playSe(const uint32_t se) const {
+    m_director->playSe(se);
+}
+
+void CJavelinPlayer::setCameraRate(const float rate) const {
+    if (CJavelinCamera* const camera = m_director->getJavelinCamera(); camera != nullptr) {
+        camera->setRate(rate, screen());
+    }
+}
+
+void CJavelinPlayer::lamp(const uint32_t offset, const bool on) const {
+    const uint32_t lamp = LAMP_FIRST + LAMPS_PER_PLAYER * screen() + offset;
+    if (on) {
+        setLampOn(lamp);
+    } else {
+        setLampOff(lamp);
+    }
+}
+
+void CJavelinPlayer::setFace(const uint32_t sequence) {
+    if (m_faceSequence == static_cast<int32_t>(sequence)) {
+        return;
+    }
+    m_faceSequence = static_cast<int32_t>(sequence);
+    playFaceSequence(sequence, true);
+}
+
+void CJavelinPlayer::setEffectLevel(const int32_t level) {
+    if (!isHuman() || level == m_effectLevel) {
+        return;
+    }
+    if (m_effectLevel != EFFECT_NONE) {
+        stopEffect(EFFECT_LEVELS[m_effectLevel]);
+    }
+    m_effectLevel = level;
+    if (level == EFFECT_NONE) {
+        stopAllEffects();
+        return;
+    }
+    ZqVector3 at = getModelPosition();
+    if (level == 0) {
+        at = ZqVector3(at.x + 15.0f, at.y + 100.0f, at.z);
+        playSe(SE_SPEED_UP);
+    } else if (level == 1) {
+        at = getBonePosition("RightHand");
+        at.x -= 15.0f;
+    } else if (m_spear != nullptr) {
+        at = m_spear->getGrip();
+    }
+    playEffect(EFFECT_LEVELS[level], level == 0, at);
+}
+
+void CJavelinPlayer::setState(const int32_t value) {
+    const auto state = static_cast<ThrowState>(value);
+    if (state == m_throwState) {
+        return;
+    }
+    m_throwState = state;
+    m_stateTime = 0.0f;
+    CJavelinHud* const hud = m_director->getHud();
+    const uint32_t p = screen();
+    switch (state) {
+    case ThrowState::WAIT:
+        setVisible(true);
+        setFace(FACE_WAIT);
+        play(ACTION_BASE, true);
+        break;
+    case ThrowState::INTRODUCTION:
+        setVisible(true);
+        play(ACTION_INTRODUCTION, false);
+        break;
+    case ThrowState::READY:
+        setSpeed(MIN_SPEED);
+        play(ACTION_BASE, false);
+        break;
+    case ThrowState::RUN_UP: {
+        play(ACTION_RUN, true);
+        const ZqVector3 at = getModelPosition();
+        setModelPositionXYZ(at.x + RUN_UP_AHEAD, at.y, at.z, true);
+        setMinSpeed(MIN_SPEED);
+        setMaxSpeed(MAX_SPEED);
+        setSpeed(MIN_SPEED);
+        if (hud != nullptr) {
+            hud->showTapPrompt(p);
+            hud->showPowerGauge(p);
+        }
+        m_tapPromptShown = 1;
+        m_button = NO_BUTTON;
+        break;
+    }
+    case ThrowState::TO_THROW:
+        play(ACTION_TO_THROW, false);
+        setCameraRate(1.0f);
+        if (hud != nullptr) {
+            if (m_tapPromptShown != 0) {
+                hud->hideTapPrompt(p);
+            }
+            hud->showToThrowGauge(p);
+        }
+        m_tapPromptShown = 0;
+        m_button = 1;
+        m_director->stopSe(SE_SPEED_UP, SPEED_SE_FADE_MS);
+        break;
+    case ThrowState::THROW:
+        play(ACTION_THROW, false);
+        if (hud != nullptr) {
+            hud->showAnglePrompt(p);
+            hud->showAngleGauge(p);
+        }
+        playSe(SE_ANGLE);
+        lamp(LAMP_MIDDLE, true);
+        lamp(LAMP_LEFT, false);
+        lamp(LAMP_RIGHT, false);
+        break;
+    case ThrowState::FOLLOW_THROUGH:
+        play(ACTION_FOLLOW, false);
+        playSe(SE_THROW);
+        if (m_spear != nullptr && m_spear->isInHand()) {
+            launchSpear();
+        }
+        if (m_foul == 0 && m_spear != nullptr) {
+            const int32_t level = effectLevelFor(m_spear->plannedDistance(), true);
+            if (level != EFFECT_NONE) {
+                setEffectLevel(level);
+            }
+        }
+        lamp(LAMP_MIDDLE, false);
+        m_endTime = 0.0f;
+        m_followEnded = false;
+        break;
+    case ThrowState::FLIGHT:
+        playSe(SE_IN_SKY);
+        setEffectLevel(EFFECT_NONE);
+        if (m_spear != nullptr) {
+            m_spear->startFlight();
+            if (CJavelinCamera* const camera = m_director->getJavelinCamera(); camera != nullptr) {
+                camera->startFlightShot(camera->getPattern(m_director->getAttempt()), p, *m_spear);
+            }
+            if (m_foul == 0) {
+                const float planned = m_spear->plannedDistance();
+                if (planned >= EFFECT_BIG_CM) {
+                    playSe(SE_CHEER_BIG);
+                }
+                const int32_t level = effectLevelFor(planned, false);
+                if (level != EFFECT_NONE) {
+                    setEffectLevel(level);
+                }
+            }
+        }
+        break;
+    case ThrowState::MEASURED:
+        measure();
+        if (m_foul == 0) {
+            m_throwFinished = 1;
+        } else {
+            if (hud != nullptr) {
+                hud->showFoul(p);
+            }
+            m_director->addFoul(p);
+            playSe(SE_FOUL);
+        }
+        break;
+    case ThrowState::END:
+        enterEnd();
+        break;
+    case ThrowState::RESET:
+        break;
+    }
+}
+
+void CJavelinPlayer::enterEnd() {
+    const ZqVector3 at = getModelPosition();
+    setModelPositionXYZ(THROW_LINE_X, at.y, at.z, true);
+    int32_t action = ACTION_PLACE_1;
+    uint32_t face = FACE_LOSE;
+    const int32_t place = m_director->getPlace();
+    if (!m_director->isBattle()) {
+        if (place == 0) {
+            action = m_director->isNewRecord() ? ACTION_WIN_RECORD : ACTION_WIN;
+            face = FACE_WIN;
+        } else {
+            action = ACTION_PLACE_1 + std::clamp(place, 1, 3) - 1;
+        }
+    } else if (!m_director->isDraw()) {
+        const bool leads = place == static_cast<int32_t>(screen());
+        action = leads ? ACTION_WIN_RECORD : ACTION_PLACE_3;
+        face = leads ? FACE_WIN : FACE_LOSE;
+    }
+    play(action, false);
+    setFace(face);
+}
+
+void CJavelinPlayer::control(const float dt) {
+    m_button = NO_BUTTON;
+    const uint32_t player = getPlayerNo();
+    for (uint32_t b = 0; b < 3; ++b) {
+        if (isPlayerButtonOn(player, b)) {
+            m_button = static_cast<int32_t>(b);
+        }
+    }
+    const bool battle = m_director->isBattle();
+    switch (m_throwState) {
+    case ThrowState::RUN_UP:
+        updateRunUp(dt);
+        setCameraRate(getSpeed() / runCameraDivisor(battle));
+        break;
+    case ThrowState::TO_THROW:
+        setCameraRate(battle ? TO_THROW_RATE_BATTLE : TO_THROW_RATE);
+        break;
+    case ThrowState::THROW:
+        setCameraRate(THROW_CAMERA_RATE);
+        break;
+    default:
+        break;
+    }
+}
+
+void CJavelinPlayer::updateRunUp(const float dt) {
+    setAcceleration(runAcceleration(takeButton(), getSpeed()));
+    updateSpeed(dt);
+    const float speed = getSpeed();
+    CJavelinHud* const hud = m_director->getHud();
+    const uint32_t p = screen();
+    if (m_tapPromptShown != 0) {
+        if (speed >= MAX_SPEED) {
+            if (hud != nullptr) {
+                hud->hideTapPrompt(p);
+            }
+            m_tapPromptShown = 0;
+        }
+    } else if (speed < MIN_SPEED + PROMPT_SHARE * (MAX_SPEED - MIN_SPEED)) {
+        if (hud != nullptr) {
+            hud->showTapPrompt(p);
+        }
+        m_tapPromptShown = 1;
+    }
+    m_power = powerOf(speed);
+    if (hud != nullptr) {
+        hud->setPanelGauge((speed - MIN_SPEED) / (MAX_SPEED - MIN_SPEED), p);
+        hud->setGaugeTarget(p, (m_power - POWER_MIN) / (POWER_MAX - POWER_MIN));
+    }
+}
+
+float CJavelinPlayer::moveForward(const float dt) {
+    if (m_throwState != ThrowState::RUN_UP && m_throwState != ThrowState::TO_THROW &&
+        m_throwState != ThrowState::THROW) {
+        return 0.0f;
+    }
+    const float totalMs = m_actionFrames / FRAMES_PER_MS;
+    const float step = totalMs > 0.0f ? STEP_CM * dt / totalMs * m_rate : 0.0f;
+    const ZqVector3 at = getModelPosition();
+    setModelPositionXYZ(at.x + step, at.y, at.z, true);
+    return step;
+}
+
+void CJavelinPlayer::updateAnimationRate() {
+    switch (m_throwState) {
+    case ThrowState::RUN_UP:
+        m_rate = getSpeed() / CYCLE_SPEED;
+        break;
+    case ThrowState::TO_THROW:
+        m_rate = TO_THROW_RATE;
+        break;
+    case ThrowState::THROW:
+        m_rate = m_angleFixed != 0 ? THROW_RATE : 1.0f;
+        break;
+    default:
+        m_rate = 1.0f;
+        break;
+    }
+    setAnimationRate(m_rate);
+}
+
+void CJavelinPlayer::update(const float dt) {
+    CPlayerBase::update(dt);
+    m_stateTime += dt;
+    const float frames = dt * FRAMES_PER_MS * m_rate;
+    m_actionFrame = m_clipPlays ? getAnimationFrame() : m_actionFrame + frames;
+    if (m_actionLoops && !m_clipPlays && m_actionFrame >= m_actionFrames) {
+        m_actionFrame = std::fmod(m_actionFrame, m_actionFrames);
+    }
+    stepState(dt);
+    updateFootsteps();
+    updateAnimationRate();
+}
+
+void CJavelinPlayer::stepState(const float dt) {
+    CJavelinHud* const hud = m_director->getHud();
+    const uint32_t p = screen();
+    switch (m_throwState) {
+    case ThrowState::INTRODUCTION:
+        if (actionEnded()) {
+            m_introDone = 1;
+        }
+        break;
+    case ThrowState::READY:
+        if (m_actionPlayed == ACTION_BASE && actionEnded()) {
+            play(ACTION_START, false);
+        } else if (m_actionPlayed == ACTION_START && actionEnded()) {
+            setThrowState(ThrowState::RUN_UP);
+        }
+        break;
+    case ThrowState::RUN_UP: {
+        const float speed = getSpeed();
+        if (speed >= SPEED_EFFECT_ON) {
+            setEffectLevel(0);
+        } else if (speed <= SPEED_EFFECT_OFF && m_effectLevel == 0) {
+            setEffectLevel(EFFECT_NONE);
+        }
+        setFace(speed >= CYCLE_SPEED ? FACE_RUN_FAST : FACE_RUN);
+        moveForward(dt);
+        // The run cycle's own count: a stride pair each time the cycle wraps.
+        m_cycleFrame += dt * FRAMES_PER_MS * m_rate;
+        while (m_cycleFrame >= m_actionFrames) {
+            m_cycleFrame -= m_actionFrames;
+            m_steps += 2;
+        }
+        if (m_steps > RUN_STEPS) {
+            m_button = NO_BUTTON;
+            setAcceleration(0.0f);
+            setCameraRate(1.0f);
+            setEffectLevel(EFFECT_NONE);
+            setThrowState(ThrowState::TO_THROW);
+        }
+        break;
+    }
+    case ThrowState::TO_THROW:
+        moveForward(dt);
+        if (actionEnded() && (hud == nullptr || hud->isToThrowGaugeDone(p))) {
+            setThrowState(ThrowState::THROW);
+        }
+        break;
+    case ThrowState::THROW:
+        moveForward(dt);
+        updateAngle(dt);
+        if (actionEnded()) {
+            setCameraRate(1.0f);
+            if (hud != nullptr) {
+                hud->hideGauge(p);
+            }
+            setThrowState(ThrowState::FOLLOW_THROUGH);
+        }
+        break;
+    case ThrowState::FOLLOW_THROUGH:
+        if (m_foul != 0 && m_actionFrame < FOUL_CREEP_FRAMES && !m_followEnded) {
+            const ZqVector3 at = getModelPosition();
+            setModelPositionXYZ(at.x + FOUL_CREEP_CM, at.y, at.z, true);
+        }
+        if (!m_followEnded && actionEnded()) {
+            m_followEnded = true;
+            m_endTime = 0.0f;
+        } else if (m_followEnded) {
+            m_endTime += dt;
+            if (m_foul == 0 && m_endTime > FLIGHT_DELAY_MS) {
+                setThrowState(ThrowState::FLIGHT);
+            } else if (m_foul != 0 && m_endTime > FOUL_DELAY_MS) {
+                setThrowState(ThrowState::MEASURED);
+            }
+        }
+        break;
+    case ThrowState::FLIGHT:
+        updateFlight();
+        break;
+    case ThrowState::MEASURED:
+        if (m_foul != 0 && m_throwFinished == 0 && (hud == nullptr || hud->isFoulDone(p))) {
+            m_throwFinished = 1;
+        }
+        break;
+    case ThrowState::END:
+        if (actionEnded()) {
+            m_endAnimationDone = 1;
+        }
+        break;
+    case ThrowState::WAIT:
+    case ThrowState::RESET:
+        break;
+    }
+}
+
+void CJavelinPlayer::updateAngle(const float dt) {
+    if (m_angleFixed == 0) {
+        if (m_angle >= FOUL_ANGLE) {
+            fixAngle(true);
+        } else {
+            m_angle += dt / SWEEP_MS * HALF_PI;
+            if (takeButton() == 1) {
+                fixAngle(false);
+            }
+        }
+    }
+    if (m_angleFixed != 0 && m_spear != nullptr && m_spear->isInHand() &&
+        m_actionFrame > LAUNCH_FRAME) {
+        launchSpear();
+    }
+}
+
+void CJavelinPlayer::fixAngle(const bool foul) {
+    m_angleFixed = 1;
+    m_foul = foul ? 1 : 0;
+    if (CJavelinHud* const hud = m_director->getHud(); hud != nullptr) {
+        hud->freezeGauge(screen());
+        hud->hideAnglePrompt(screen());
+    }
+    playSe(SE_CONFIRM);
+    m_angle = clampAngle(m_angle);
+}
+
+void CJavelinPlayer::launchSpear() {
+    if (m_spear == nullptr) {
+        return;
+    }
+    m_releaseDone = 1;
+    m_spear->launch(m_power / 100.0f, releaseAngle(m_angle), getBonePosition("RightHand"));
+    if (CCharacter* const model = getModel(); model != nullptr) {
+        if (CCharacterAccessory* const held = model->getAccessory(0, 0); held != nullptr) {
+            held->setDrawEnable(false);
+        }
+    }
+}
+
+void CJavelinPlayer::updateFlight() {
+    if (m_spear == nullptr) {
+        setThrowState(ThrowState::MEASURED);
+        return;
+    }
+    CJavelinCamera* const camera = m_director->getJavelinCamera();
+    const uint32_t p = screen();
+    const int32_t pattern = camera != nullptr ? camera->getPattern(m_director->getAttempt()) : 0;
+    if (!m_spear->hasLanded()) {
+        if (m_apexSeen == 0 && m_spear->hasPassedApexTime()) {
+            m_apexSeen = 1;
+            if (camera != nullptr) {
+                camera->apexShot(p, *m_spear);
+            }
+        }
+        if (camera != nullptr) {
+            camera->followShot(p, *m_spear, false);
+        }
+        return;
+    }
+    if (m_landed == 0) {
+        m_landed = 1;
+        playSe(SE_LANDS);
+        if (camera != nullptr && pattern != 0) {
+            camera->startFlightShot(CJavelinCamera::PATTERN_SHAKE, p, *m_spear);
+        }
+        setEffectLevel(EFFECT_NONE);
+    }
+    if (camera != nullptr && pattern != 0) {
+        camera->followShot(p, *m_spear, false);
+    }
+    if (camera == nullptr || camera->isShotDone(p)) {
+        setThrowState(ThrowState::MEASURED);
+    }
+}
+
+void CJavelinPlayer::measure() {
+    const float distance = m_foul != 0 || m_spear == nullptr ? 0.0f : m_spear->plannedDistance();
+    const int32_t attempt = std::clamp(m_director->getAttempt(), 0, 1);
+    m_attemptDistances[attempt] = distance / 100.0f;
+    // A later throw within 0.009 cm replaces the best as well.
+    if (distance > m_bestDistance - 0.009f) {
+        m_bestDistance = distance;
+    }
+}
+
+void CJavelinPlayer::updateFootsteps() {
+    const StepWindow* windows = nullptr;
+    size_t count = 0;
+    switch (m_actionPlayed) {
+    case ACTION_START:
+        windows = STEPS_START;
+        count = std::size(STEPS_START);
+        break;
+    case ACTION_RUN:
+    case ACTION_TO_THROW:
+        windows = STEPS_RUN;
+        count = std::size(STEPS_RUN);
+        break;
+    case ACTION_THROW:
+        windows = STEPS_THROW;
+        count = std::size(STEPS_THROW);
+        break;
+    case ACTION_FOLLOW:
+        windows = STEPS_FOLLOW;
+        count = std::size(STEPS_FOLLOW);
+        break;
+    default:
+        return;
+    }
+    const float frame = m_actionPlayed == ACTION_RUN ? m_cycleFrame : m_actionFrame;
+    int32_t found = -1;
+    for (size_t i = 0; i < count; ++i) {
+        if (frame >= windows[i].from) {
+            found = static_cast<int32_t>(i);
+        }
+    }
+    if (found < 0) {
+        return;
+    }
+    const uint8_t left = windows[found].left ? 1 : 0;
+    if (left == m_leftFoot) {
+        return;
+    }
+    m_leftFoot = left;
+    const bool male = isMale();
+    playSe(left != 0 ? (male ? SE_RUN_MAN_L : SE_RUN_WOMAN_L)
+                     : (male ? SE_RUN_MAN_R : SE_RUN_WOMAN_R));
+}

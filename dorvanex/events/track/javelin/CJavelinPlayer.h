@@ -1,0 +1,124 @@
+// CJavelinPlayer: one human thrower. It turns the player's three buttons into a throw: a
+// run-up whose speed the taps build (button 0 or 2; button 1 or nothing is drag), an angle
+// gauge that button 1 stops, the release of its spear and the measurement of the spear's
+// planned landing point. The director sets the states at the start, at the end and at each
+// attempt; ready to measured runs here. Every wait on an action also ends when the
+// character lacks the clip: the action then lasts its standard length, so that the event
+// goes on by frames alone. Main thread only.
+#pragma once
+
+#include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/events/track/javelin/JavelinConstants.h"
+
+#include <cstdint>
+
+class CJavelinDirector;
+class CJavelinSpear;
+
+class CJavelinPlayer : public CPlayerBase {
+public:
+    static constexpr int32_t NO_BUTTON = 5;
+
+    CJavelinPlayer(int32_t character, CJavelinDirector* director, uint8_t playerNo);
+    ~CJavelinPlayer() override;
+
+    void update(float dt) override;
+    void control(float dt) override;
+    bool load() override;
+    void setState(int32_t state) override;
+    int32_t getState() const override { return static_cast<int32_t>(m_throwState); }
+    float moveForward(float dt) override;
+    void updateAnimationRate();
+    javelin::ThrowState getThrowState() const { return m_throwState; }
+    void setThrowState(const javelin::ThrowState state) { setState(static_cast<int32_t>(state)); }
+
+    // Every attempt: the fields to their reset values, minimum speed, the spear reset.
+    void reset();
+    // The yaw, run direction and the character's start position.
+    void placeAtStart();
+    // The held javelin drawn again in the right hand, the spear in hand.
+    void takeJavelin();
+    void setSpear(CJavelinSpear* const spear) { m_spear = spear; }
+    CJavelinSpear* getSpear() const { return m_spear; }
+
+    // The button this frame (0..2, NO_BUTTON for none), then NO_BUTTON.
+    int32_t takeButton();
+    bool isIntroDone() const { return m_introDone != 0; }
+    bool isThrowFinished() const { return m_throwFinished != 0; }
+    bool isEndAnimationDone() const { return m_endAnimationDone != 0; }
+    // Metres.
+    float getDistance() const { return m_bestDistance / 100.0f; }
+    float getAttemptDistance(uint32_t attempt) const;
+    float getPower() const { return m_power; }
+    float getAngle() const { return m_angle; }
+    bool isAngleFixed() const { return m_angleFixed != 0; }
+    bool isFoul() const { return m_foul != 0; }
+    bool isTapPromptShown() const { return m_tapPromptShown != 0; }
+    int32_t getSteps() const { return m_steps; }
+    int32_t getEffectLevel() const { return m_effectLevel; }
+    // ms in the current thrower state.
+    float getStateTime() const { return m_stateTime; }
+    // The frame of the current action (the clip's, or the standard length's count).
+    float getActionFrame() const { return m_actionFrame; }
+
+    // The run-up's speed step for a button (public for the tables of cases).
+    static float runAcceleration(int32_t button, float speed);
+    // The power (40..100) a speed gives.
+    static float powerOf(float speed);
+    // The angle after fixing: clamped to 10..80 degrees.
+    static float clampAngle(float angle);
+    // The level a release (true) or a flight start gives for a planned distance (cm), or none.
+    static int32_t effectLevelFor(float plannedCm, bool release);
+
+private:
+    void play(int32_t action, bool loop);
+    bool actionEnded() const;
+    void stepState(float dt);
+    void updateRunUp(float dt);
+    void updateAngle(float dt);
+    void updateFlight();
+    void fixAngle(bool foul);
+    void launchSpear();
+    void measure();
+    void enterEnd();
+    void updateFootsteps();
+    void setEffectLevel(int32_t level);
+    void setFace(uint32_t sequence);
+    void playSe(uint32_t se) const;
+    void setCameraRate(float rate) const;
+    void lamp(uint32_t offset, bool on) const;
+    uint32_t screen() const;
+
+    CJavelinDirector* const m_director;
+    CJavelinSpear* m_spear = nullptr;
+    javelin::ThrowState m_throwState = javelin::ThrowState::RESET;
+    int32_t m_button = NO_BUTTON;
+    int32_t m_steps = 0;
+    float m_bestDistance = 0.0f;
+    float m_attemptDistances[2] = {};
+    uint8_t m_throwFinished = 0;
+    uint8_t m_endAnimationDone = 0;
+    uint8_t m_introDone = 0;
+    int32_t m_faceSequence = 9;
+    float m_power = javelin::POWER_MIN;
+    float m_angle = 0.0f;
+    uint8_t m_angleFixed = 0;
+    uint8_t m_foul = 0;
+    uint8_t m_apexSeen = 0;
+    uint8_t m_tapPromptShown = 0;
+    uint8_t m_releaseDone = 0;
+    uint8_t m_leftFoot = 1;
+    uint8_t m_landed = 0;
+    float m_endTime = 0.0f;
+    bool m_followEnded = false;
+    int32_t m_effectLevel = javelin::EFFECT_NONE;
+    float m_stateTime = 0.0f;
+    // The action's own clock: its frame and length (the clip's, else the standard one).
+    float m_actionFrame = 0.0f;
+    float m_actionFrames = 0.0f;
+    bool m_actionLoops = false;
+    int32_t m_actionPlayed = -1;
+    bool m_clipPlays = false;
+    float m_rate = 1.0f;
+    float m_cycleFrame = 0.0f;
+};

@@ -1,0 +1,217 @@
+// The javelin's numbers: director and thrower states, the time limits, the sound and music
+// names, the lamps, the world constants of the throw (centimetres, metres per second,
+// milliseconds, radians) and the asset rows the event asks for. Plain data, shared by the
+// director, the thrower, the spear, the heads-up controller and the cameras.
+#pragma once
+
+#include <cstdint>
+
+namespace javelin {
+
+constexpr uint32_t EVENT = 3;
+constexpr float PI = 3.14159265f;
+constexpr float HALF_PI = PI / 2.0f;
+
+// The director's states; 0 and 1 are never entered, 11 deletes the ticket.
+enum class DirectorState : int32_t {
+    SCENE_INTRODUCTION = 0,
+    HOW_TO_PLAY = 1,
+    PLAYER_INTRODUCTION = 2,
+    RANK_SHOW = 3,
+    CHANCE_NUM_SHOW = 4,
+    GAME_START = 5,
+    IN_GAME = 6,
+    RESULT_DISPLAY = 7,
+    TURN_TO_SECOND_TIME = 8,
+    END_ANIME = 9,
+    END_AEP = 10,
+    TICKET = 11,
+    BEFORE_START = 13,
+};
+constexpr uint32_t NR_DIRECTOR_STATES = 14;
+// A state times out when its time exceeds its entry (ms); 0 for the states never entered.
+constexpr float STATE_LIMIT_MS[NR_DIRECTOR_STATES] = {0.0f,     0.0f,     6000.0f, 500.0f,  1500.0f,
+                                                      50000.0f, 50000.0f, 7000.0f, 5000.0f, 3000.0f,
+                                                      5000.0f,  5000.0f,  0.0f,    0.0f};
+// State 5 hands over to the run after 70 frames.
+constexpr float START_SIGNAL_MS = 1166.6666f;
+constexpr uint32_t INTRO_FADE_MS = 1000;
+constexpr uint32_t RANK_FADE_IN_MS = 500;
+constexpr uint32_t TURN_FADE_MS = 1000;
+// Result holds (ms) and music fades.
+constexpr float RESULT_HOLD_MS = 2000.0f;
+constexpr float RESULT_HOLD_RECORD_MS = 4000.0f;
+constexpr float MUSIC_FADE_MS = 2000.0f;
+constexpr float MUSIC_FADE_RECORD_MS = 4000.0f;
+constexpr float SE_STOP_MS = 2000.0f;
+constexpr float FIREWORK_FADE_MS = 1500.0f;
+constexpr float RELEASE_BGM_FADE_MS = 1500.0f;
+// Two distances closer than this (metres) are equal in the standings.
+constexpr float TIE_METRES = 0.009f;
+
+// The sound effects by index; 0 loops as a group sound.
+enum Se : uint32_t {
+    SE_BACKGROUND_CHEER = 0,
+    SE_CHEER_BIG = 1,
+    SE_START = 2,
+    SE_RUN_MAN_L = 3,
+    SE_RUN_MAN_R = 4,
+    SE_RUN_WOMAN_L = 5,
+    SE_RUN_WOMAN_R = 6,
+    SE_SPEED_UP = 7,
+    SE_ANGLE = 8,
+    SE_CONFIRM = 9,
+    SE_THROW = 10,
+    SE_IN_SKY = 11,
+    SE_LANDS = 12,
+    SE_FIRST_TRY = 13,
+    SE_SECOND_TRY = 14,
+    SE_FOUL = 15,
+    SE_DELETE_TICKET = 16,
+    SE_DELETE_TICKET_MULTI = 17,
+    SE_FADE_IN_RESULT = 18,
+    SE_FADE_IN_RESULT_MULTI = 19,
+    SE_FADE_OUT_RESULT = 20,
+    SE_NEW_RECORD = 21,
+    NR_SE = 22,
+};
+constexpr const char16_t* SE_NAMES[NR_SE] = {
+    u"SPCommonBackgroundCheer.adpcm.sound", u"SPCommonCheerBig.adpcm.sound",
+    u"SPCommonStart.adpcm.sound",           u"SPJavelinRunManL.adpcm.sound",
+    u"SPJavelinRunManR.adpcm.sound",        u"SPJavelinRunWomanL.adpcm.sound",
+    u"SPJavelinRunWomanR.adpcm.sound",      u"SPJavelinSpeedUp.adpcm.sound",
+    u"SPJavelinAngle.adpcm.sound",          u"SPJavelinConfirm.adpcm.sound",
+    u"SPJavelinThrowSuccess.adpcm.sound",   u"SPJavelinInSky.adpcm.sound",
+    u"SPJavelinLands.adpcm.sound",          u"SPJavelinFirstTry.adpcm.sound",
+    u"SPJavelinSecondTry.adpcm.sound",      u"SPJavelinFoul.adpcm.sound",
+    u"SPCommonDeleteTicket.adpcm.sound",    u"SPCommonDeleteTicketMulti.adpcm.sound",
+    u"SPCommonFadeInResult.adpcm.sound",    u"SPCommonFadeInResultMulti.adpcm.sound",
+    u"SPCommonFadeOutResult.adpcm.sound",   u"SPCommonNewRecord.adpcm.sound"};
+enum Bgm : uint32_t { BGM_EVENT = 0, BGM_WIN = 1, BGM_FALSE = 2, NR_BGM = 3 };
+constexpr const char16_t* BGM_NAMES[NR_BGM] = {u"SPJavelinBGM.adpcm.sound",
+                                               u"SPCommonWinJingle.adpcm.sound",
+                                               u"SPCommonFalseJingle.adpcm.sound"};
+constexpr const char16_t* CURSOR_OK_SE = u"SPCommonCursorOK.adpcm.sound";
+constexpr uint32_t NR_FIREWORK_SE = 5;
+constexpr const char16_t* FIREWORK_SE_NAMES[NR_FIREWORK_SE] = {
+    u"SPCommonFireworkBig1.adpcm.sound", u"SPCommonFireworkBig2.adpcm.sound",
+    u"SPCommonFireworkBig3.adpcm.sound", u"SPCommonFireworkBig4.adpcm.sound",
+    u"SPCommonFireworkSmall.adpcm.sound"};
+
+// The event's sound rows, asked for in group 9 when loading ends.
+constexpr int32_t SOUND_ROWS[] = {1327, 1329, 1375, 1469, 1470, 1471, 1472, 1387,
+                                  1473, 1474, 1475, 1476, 1477, 1479, 1480, 1478,
+                                  1365, 1367, 1368, 1373, 1374, 1376, 1481};
+
+// Cabinet lamps: the three of player 1 (29..31), of player 2 (32..34).
+constexpr uint32_t LAMP_FIRST = 29;
+constexpr uint32_t LAMP_LAST = 34;
+constexpr uint32_t LAMPS_PER_PLAYER = 3;
+
+// The thrower's states; RESET after a reset.
+enum class ThrowState : int32_t {
+    WAIT = 0,
+    INTRODUCTION = 1,
+    READY = 2,
+    RUN_UP = 3,
+    TO_THROW = 4,
+    THROW = 5,
+    FOLLOW_THROUGH = 6,
+    FLIGHT = 7,
+    MEASURED = 8,
+    END = 9,
+    RESET = 10,
+};
+
+// Actions (the character's action table).
+constexpr int32_t ACTION_BASE = 73;
+constexpr int32_t ACTION_START = 74;
+constexpr int32_t ACTION_RUN = 75;
+constexpr int32_t ACTION_TO_THROW = 76;
+constexpr int32_t ACTION_THROW = 77;
+constexpr int32_t ACTION_FOLLOW = 78;
+constexpr int32_t ACTION_INTRODUCTION = 1;
+// The result poses: won, won with a record, places 1, 2 and 3.
+constexpr int32_t ACTION_WIN = 2;
+constexpr int32_t ACTION_WIN_RECORD = 3;
+constexpr int32_t ACTION_PLACE_1 = 4;
+constexpr int32_t ACTION_PLACE_3 = 6;
+constexpr uint32_t FACE_WIN = 2;
+constexpr uint32_t FACE_LOSE = 7;
+
+// World (cm): the throwing line, the run direction +x, the start x per character.
+constexpr float THROW_LINE_X = -4850.0f;
+constexpr float START_X[10] = {-7835.0f, -7835.0f, -7800.0f, -7820.0f, -7800.0f,
+                               -7810.0f, -7825.0f, -7810.0f, -7800.0f, -7800.0f};
+constexpr float RUN_YAW = HALF_PI;
+constexpr float RUN_UP_AHEAD = 500.0f;
+// Run-up speeds (m/s): the cycle speed plays the 32-frame run at rate 1.
+constexpr float MIN_SPEED = 2.5f * 60.0f / 35.0f;
+constexpr float MAX_SPEED = 2.5f * 60.0f / 25.0f;
+constexpr float CYCLE_SPEED = 2.5f * 60.0f / 32.0f;
+constexpr float TAP_ACCELERATION = 6.0f;
+constexpr float DRAG = 0.038f;
+// The tap prompt comes back below this share of the speed range.
+constexpr float PROMPT_SHARE = 0.85f;
+constexpr float SPEED_EFFECT_ON = 5.0f;
+constexpr float SPEED_EFFECT_OFF = 4.8f;
+constexpr int32_t RUN_STEPS = 13;
+constexpr float POWER_MIN = 40.0f;
+constexpr float POWER_MAX = 100.0f;
+// The angle gauge sweeps pi/2 in this time; past FOUL_ANGLE the throw fouls.
+constexpr float SWEEP_MS = 84.0f / 60.0f * 1000.0f;
+constexpr float FOUL_ANGLE = HALF_PI + 0.009f;
+constexpr float ANGLE_MIN = 0.17453294f;
+constexpr float ANGLE_MAX = 1.3962635f;
+constexpr float THROW_RATE = 91.0f / 45.0f;
+constexpr float TO_THROW_RATE = 33.0f / 66.0f;
+constexpr float LAUNCH_FRAME = 88.0f;
+constexpr float FOUL_CREEP_CM = 2.0f;
+constexpr float FOUL_CREEP_FRAMES = 30.0f;
+constexpr float FLIGHT_DELAY_MS = 500.0f;
+constexpr float FOUL_DELAY_MS = 1000.0f;
+constexpr float STEP_CM = 1.25f * 2.0f * 100.0f;
+// Throw effects by level, and none.
+constexpr int32_t EFFECT_LEVELS[5] = {13, 25, 26, 27, 28};
+constexpr int32_t EFFECT_NONE = 5;
+constexpr float EFFECT_RELEASE_CM = 6000.0f;
+constexpr float EFFECT_BIG_CM = 8000.0f;
+constexpr float EFFECT_HUGE_CM = 9000.0f;
+
+// The spear: model per character, flight (cm, cm/s, ms).
+constexpr int32_t SPEAR_MODELS[10] = {1205, 1208, 1204, 1206, 1207, 1204, 1207, 1204, 1206, 1204};
+constexpr float SPEAR_LENGTH = 215.0f;
+constexpr float SPEAR_HALF_LENGTH = SPEAR_LENGTH / 2.0f;
+constexpr float SPEAR_GRIP_BACK = 80.0f;
+constexpr float SPEAR_FULL_SPEED = 3616.0f;
+constexpr float GRAVITY = 980.0f;
+constexpr float LAUNCH_HEIGHT = 160.0f;
+constexpr float RELEASE_MS = 200.0f;
+constexpr float SPEAR_ROLL = 1.6144296f;
+
+// The release angle from the gauge angle: 10..80 degrees become 20..70.
+constexpr float releaseAngle(const float gauge) {
+    return (gauge - ANGLE_MIN) / 7.0f * 5.0f + 0.34906587f;
+}
+
+// Stadium emitters and fireworks.
+constexpr uint32_t NR_EMITTERS = 10;
+constexpr float EMITTER_PERIOD_MS = 1000.0f;
+constexpr int32_t EFFECT_EMITTER_MAIN = 3;
+constexpr int32_t EFFECT_EMITTER = 4;
+constexpr uint32_t NR_FIREWORKS = 5;
+constexpr float FIREWORK_X = -5800.0f;
+constexpr float FIREWORK_Y = 460.0f;
+constexpr float FIREWORK_Z0 = -900.0f;
+constexpr float FIREWORK_DZ = 600.0f;
+constexpr float FIREWORK_GAP_MS = 500.0f;
+// The win effect: 50 cm past the throwing line, 250 cm high.
+constexpr float WIN_EFFECT_X = THROW_LINE_X + 50.0f;
+constexpr float WIN_EFFECT_Y = 250.0f;
+
+// Layouts and the marker layers.
+constexpr int32_t MARKER_LAYOUT = 54;
+constexpr int32_t MARKER_LAYER_1P = 0;
+constexpr int32_t MARKER_LAYER_2P = 1;
+
+} // namespace javelin

@@ -1,0 +1,459 @@
+// The javelin played whole through the event harness (16 ms frames, drawing off): golden
+// replays of a strong thrower, an idle one, the rivals by difficulty and battle play, the
+// demo, and the mends (a fade that never covers the screen, a pattern generator stuck on one
+// value, the camera shots). Outcomes are compared with
+// tests/data/dorvanex/events/javelin_*.txt.
+#include "tests/support/BrokenDataSet.h"
+#include "tests/support/EventRun.h"
+
+#include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/events/track/javelin/CJavelinCamera.h"
+#include "dorvanex/events/track/javelin/CJavelinDirector.h"
+#include "dorvanex/events/track/javelin/CJavelinHud.h"
+#include "dorvanex/events/track/javelin/CJavelinPlayer.h"
+#include "dorvanex/events/track/javelin/CJavelinSpear.h"
+#include "dorvanex/events/track/javelin/JavelinConstants.h"
+#include "zq/system/ZqSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace javelin;
+using zqtest::EventOutcome;
+using zqtest::EventRun;
+using zqtest::EventSetup;
+
+constexpr uint32_t FRAME_MS = 16;
+constexpr uint32_t SCRIPT_SECONDS = 80;
+
+std::string narrow(const char16_t* text) {
+    std::string s;
+    for (; *text != 0; ++text) {
+        s += static_cast<char>(*text);
+    }
+    return s;
+}
+
+// A tap every frame (buttons 0 and 2 in turn) for the whole script, and button 1 alone at the
+// given times (ms from the start of the replay).
+std::string strongScript(const std::vector<uint32_t>& angleMs) {
+    const std::set<uint32_t> presses(angleMs.begin(), angleMs.end());
+    std::ostringstream s;
+    const uint32_t frames = SCRIPT_SECONDS * 1000 / FRAME_MS;
+    s << "seed 31\nframes " << frames << "*16\nbuttons 0 1 2\n";
+    for (uint32_t k = 0; k + 1 < frames; ++k) {
+        const uint32_t t = k * FRAME_MS;
+        const uint32_t button = presses.count(t) != 0 ? 1 : (k % 2 == 0 ? 0 : 2);
+        s << "on " << t << " " << button << "\noff " << t + FRAME_MS << " " << button << "\n";
+    }
+    return s.str();
+}
+
+std::string idleScript() {
+    return "seed 32\nframes " + std::to_string(SCRIPT_SECONDS * 1000 / FRAME_MS) +
+           "*16\nbuttons 0 1 2\n";
+}
+
+EventSetup single(const std::string& script, const int32_t difficulty = 2) {
+    EventSetup s;
+    s.event = EVENT;
+    s.characters[0] = 0;
+    s.characters[1] = 5;
+    s.difficulty = difficulty;
+    s.scripts[0] = script;
+    return s;
+}
+
+EventSetup battle(const std::string& one, const std::string& two) {
+    EventSetup s = single(one);
+    s.mode = 1;
+    s.scripts[1] = two;
+    return s;
+}
+
+// What the javelin adds to the outcome: states, attempts, each thrower's release, distances,
+// the rivals and the standings, and when each angle phase began (ms after the start).
+EventRun::Reader javelinReader() {
+    struct Seen {
+        float startMs = -1.0f;
+        int32_t lastState[2] = {-1, -1};
+    };
+    auto seen = std::make_shared<Seen>();
+    return [seen](const CGameDirector& d, EventOutcome& out) {
+        const auto& event = static_cast<const CJavelinDirector&>(d);
+        if (!d.hasStarted()) {
+            return;
+        }
+        const float now = static_cast<float>(ZqSystem::getTime());
+        if (seen->startMs < 0.0f) {
+            seen->startMs = now;
+        }
+        out.set("state", narrow(CJavelinDirector::getStateName(event.getState())));
+        out.set("attempt", int64_t{event.getAttempt()});
+        out.set("place", int64_t{event.getPlace()});
+        out.set("draw", int64_t{event.isDraw() ? 1 : 0});
+        out.set("new_record", int64_t{event.isNewRecord() ? 1 : 0});
+        for (uint32_t p = 0; p < event.getNrThrowers(); ++p) {
+            const CJavelinPlayer* const t = event.getThrower(p);
+            const std::string k = std::to_string(p);
+            const auto state = static_cast<int32_t>(t->getThrowState());
+            const std::string a = std::to_string(event.getAttempt());
+            if (state != seen->lastState[p]) {
+                if (t->getThrowState() == ThrowState::THROW) {
+                    out.set("angle_phase_ms." + k + "." + a,
+                            static_cast<double>(now - seen->startMs));
+                }
+                if (t->getThrowState() == ThrowState::MEASURED) {
+                    std::ostringstream r;
+                    r << t->getPower() << " " << t->getAngle() << " " << (t->isFoul() ? 1 : 0)
+                      << " " << t->getAttemptDistance(static_cast<uint32_t>(event.getAttempt()));
+                    out.set("release." + k + "." + a, r.str());
+                    if (!t->isFoul() && t->getSpear() != nullptr) {
+                        out.set("planned_cm." + k + "." + a,
+                                static_cast<double>(t->getSpear()->plannedDistance()));
+                    }
+                }
+                seen->lastState[p] = state;
+            }
+            out.set("best." + k, static_cast<double>(t->getDistance()));
+            out.set("fouls." + k, int64_t{event.getFouls(p)});
+        }
+        if (!d.isBattle()) {
+            for (uint32_t i = 0; i < 3; ++i) {
+                std::ostringstream r;
+                r << event.getRivalCharacter(i) << " " << event.getAttemptDistance(1 + i, 0) << " "
+                  << event.getAttemptDistance(1 + i, 1) << " " << event.getRivalBest(i);
+                out.set("rival." + std::to_string(i), r.str());
+            }
+        }
+        std::ostringstream rows;
+        for (uint32_t r = 0; r < CJavelinDirector::NR_ROWS; ++r) {
+            const CRankRecord& row = event.getStanding(r);
+            rows << (r > 0 ? " | " : "") << row.firstId << " " << row.secondId << " " << row.value;
+        }
+        out.set("standings", rows.str());
+        if (const CJavelinCamera* const camera = event.getJavelinCamera(); camera != nullptr) {
+            out.set("patterns", std::to_string(camera->getPattern(0)) + " " +
+                                    std::to_string(camera->getPattern(1)));
+        }
+    };
+}
+
+std::string run(const EventSetup& setup, EventOutcome& out, const EventRun::Hook& made = nullptr) {
+    EventRun r(setup);
+    r.reader(javelinReader());
+    if (made) {
+        r.onMade(made);
+    }
+    return r.run(out);
+}
+
+// Key, played, has result of a record line.
+std::string head(const EventOutcome& out) {
+    std::istringstream in(out.get("record.3"));
+    std::string key, played, has;
+    in >> key >> played >> has;
+    return key + " " + played + " " + has;
+}
+
+std::vector<double> numbers(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<double> v;
+    double x = 0.0;
+    while (in >> x) {
+        v.push_back(x);
+    }
+    return v;
+}
+
+// The distance (m) the power and angle of a release give.
+double releaseMetres(const std::string& release) {
+    const std::vector<double> r = numbers(release);
+    const double v = r.at(0) / 100.0 * SPEAR_FULL_SPEED;
+    const double theta = releaseAngle(static_cast<float>(r.at(1)));
+    return 1.5 * v * v * std::sin(theta) * std::cos(theta) / GRAVITY / 100.0;
+}
+
+// The angle phase begins at the same time in every strong run (the run-up is the same); the
+// press comes 44 frames later.
+constexpr uint32_t ANGLE_PRESS_FRAMES = 44;
+
+// The strong thrower's two presses: the angle phases' starts, read from a run without the
+// presses (its first attempt is the same up to there), then from one with the first press.
+const std::vector<uint32_t>& strongPresses() {
+    static std::vector<uint32_t> presses;
+    if (!presses.empty()) {
+        return presses;
+    }
+    EventOutcome probe;
+    EXPECT_EQ(run(single(strongScript({})), probe), "");
+    const auto first = static_cast<uint32_t>(probe.number("angle_phase_ms.0.0"));
+    presses.push_back(first + ANGLE_PRESS_FRAMES * FRAME_MS);
+    EventOutcome probe2;
+    EXPECT_EQ(run(single(strongScript(presses)), probe2), "");
+    const auto second = static_cast<uint32_t>(probe2.number("angle_phase_ms.0.1"));
+    presses.push_back(second + ANGLE_PRESS_FRAMES * FRAME_MS);
+    return presses;
+}
+
+} // namespace
+
+TEST(JavelinEvent, StrongThrowerWinsAndKeepsTheTicket) {
+    EventOutcome out;
+    ASSERT_EQ(run(single(strongScript(strongPresses())), out), "");
+    for (const char* attempt : {"0", "1"}) {
+        SCOPED_TRACE(attempt);
+        const std::string release = out.get(std::string("release.0.") + attempt);
+        const std::vector<double> r = numbers(release);
+        ASSERT_EQ(r.size(), 4u) << out.text();
+        EXPECT_DOUBLE_EQ(r[0], 100.0) << "speed held at 6.0";
+        EXPECT_NEAR(r[1], 44.0 * FRAME_MS / SWEEP_MS * HALF_PI, 0.02);
+        EXPECT_EQ(r[2], 0.0);
+        EXPECT_NEAR(r[3], releaseMetres(release), 1e-3);
+        EXPECT_NEAR(r[3], 100.0, 1.0) << "about 100 m";
+    }
+    EXPECT_EQ(out.get("place"), "0");
+    EXPECT_EQ(out.get("last_grade.0"), "1");
+    EXPECT_EQ(head(out), "0 1 1");
+    EXPECT_EQ(out.get("new_record"), "1") << "above the event's 82.56";
+    EXPECT_EQ(out.get("last_flag.0"), "0") << "no foul mark";
+    EXPECT_EQ(numbers(out.get("record.3")).back(), 1.0) << "the new-record flag";
+    EXPECT_EQ(out.get("tickets_left"), "3");
+    EXPECT_EQ(out.get("handed_to"), "7");
+    EXPECT_EQ(zqtest::compareGolden("javelin_single_strong", out), "");
+}
+
+TEST(JavelinEvent, IdlePlayerFoulsTwiceAndUsesATicket) {
+    EventOutcome out;
+    ASSERT_EQ(run(single(idleScript()), out), "");
+    for (const char* attempt : {"0", "1"}) {
+        const std::vector<double> r = numbers(out.get(std::string("release.0.") + attempt));
+        ASSERT_EQ(r.size(), 4u) << out.text();
+        EXPECT_DOUBLE_EQ(r[0], 40.0) << "minimum speed";
+        EXPECT_EQ(r[2], 1.0) << "the angle overran";
+        EXPECT_EQ(r[3], 0.0);
+    }
+    EXPECT_EQ(out.get("fouls.0"), "2");
+    EXPECT_EQ(out.number("last_value.0"), 0.0);
+    EXPECT_EQ(out.get("place"), "3");
+    EXPECT_EQ(head(out), "3 0 1");
+    EXPECT_EQ(out.get("tickets_left"), "2");
+    EXPECT_EQ(out.get("handed_to"), "7");
+    EXPECT_EQ(zqtest::compareGolden("javelin_single_idle", out), "");
+}
+
+TEST(JavelinEvent, RivalsByDifficulty) {
+    for (int32_t difficulty = 1; difficulty <= 4; ++difficulty) {
+        SCOPED_TRACE(difficulty);
+        EventOutcome out;
+        ASSERT_EQ(run(single(idleScript(), difficulty), out), "");
+        for (uint32_t i = 0; i < 3; ++i) {
+            const std::vector<double> r = numbers(out.get("rival." + std::to_string(i)));
+            ASSERT_EQ(r.size(), 4u);
+            EXPECT_NE(r[0], 0.0) << "never the player's character";
+            EXPECT_GT(r[1], 0.0);
+            EXPECT_GT(r[2], 0.0);
+            EXPECT_DOUBLE_EQ(r[3], std::max(r[1], r[2]));
+        }
+        EXPECT_EQ(zqtest::compareGolden("javelin_rivals_" + std::to_string(difficulty), out), "");
+    }
+}
+
+TEST(JavelinEvent, BattleLongerThrowerWinsAndIdlePlayersDraw) {
+    EventOutcome win;
+    ASSERT_EQ(run(battle(strongScript({strongPresses()[0]}), idleScript()), win), "");
+    EXPECT_EQ(win.get("draw"), "0");
+    EXPECT_EQ(win.get("place"), "0");
+    EXPECT_EQ(win.get("last_grade.0"), "1");
+    EXPECT_EQ(win.get("last_grade.1"), "0");
+    EXPECT_EQ(win.get("tickets_left"), "2");
+    EXPECT_EQ(zqtest::compareGolden("javelin_battle_win", win), "");
+
+    std::vector<std::string> music;
+    CJavelinDirector::setSoundHook([&music](const char16_t* name, const bool isMusic) {
+        if (isMusic) {
+            music.push_back(narrow(name));
+        }
+    });
+    EventOutcome draw;
+    ASSERT_EQ(run(battle(idleScript(), idleScript()), draw), "");
+    CJavelinDirector::setSoundHook(nullptr);
+    EXPECT_EQ(draw.get("draw"), "1");
+    EXPECT_EQ(draw.get("last_grade.0"), "1") << "both stored as won";
+    EXPECT_EQ(draw.get("last_grade.1"), "1");
+    ASSERT_FALSE(music.empty());
+    EXPECT_EQ(music.back(), "SPCommonFalseJingle.adpcm.sound");
+    EXPECT_EQ(zqtest::compareGolden("javelin_battle_draw", draw), "");
+}
+
+TEST(JavelinEvent, MendsFadeHeldAndStuckPatternGenerator) {
+    // A fade that never covers the screen: the turn's time-out still plays the second throw
+    // and the result is stored.
+    CJavelinDirector::setFadeHeldForTest(true);
+    EventOutcome held;
+    const std::string heldRun = run(single(idleScript()), held);
+    CJavelinDirector::setFadeHeldForTest(false);
+    ASSERT_EQ(heldRun, "");
+    EXPECT_NE(held.get("release.0.1"), "") << "the second throw was played";
+    EXPECT_EQ(head(held), "3 0 1");
+
+    // A generator that always gives the same value: prepare returns, the patterns differ.
+    CJavelinDirector::setPatternDrawForTest([] { return 7u; });
+    EventOutcome stuck;
+    const std::string stuckRun = run(single(idleScript()), stuck);
+    CJavelinDirector::setPatternDrawForTest(nullptr);
+    ASSERT_EQ(stuckRun, "");
+    const std::vector<double> patterns = numbers(stuck.get("patterns"));
+    ASSERT_EQ(patterns.size(), 2u);
+    EXPECT_NE(patterns[0], patterns[1]);
+    EXPECT_EQ(stuck.get("handed_to"), "7");
+}
+
+TEST(JavelinEvent, DemoFinishesByItselfAndStoresNothing) {
+    EventSetup demo;
+    demo.event = EVENT;
+    demo.demo = true;
+    EventOutcome out;
+    ASSERT_EQ(run(demo, out), "");
+    EXPECT_EQ(out.get("demo_still_running"), "1");
+    // The recording's presses stop the angle near 45 degrees in both attempts.
+    for (const char* attempt : {"0", "1"}) {
+        const std::vector<double> r = numbers(out.get(std::string("release.0.") + attempt));
+        ASSERT_EQ(r.size(), 4u) << out.text();
+        EXPECT_EQ(r[2], 0.0) << "no foul in attempt " << attempt << "; its angle phase began at "
+                             << out.get(std::string("angle_phase_ms.0.") + attempt) << " ms";
+    }
+    EXPECT_EQ(head(out), "-1 0 0");
+    EXPECT_EQ(out.get("tickets_left"), "3");
+    EXPECT_EQ(out.get("log_rows"), "none");
+    // Within 90 s of frames from the start.
+    EXPECT_LT(out.number("finished_frame") - out.number("phase.4"), 90000.0 / FRAME_MS);
+}
+
+TEST(JavelinCamera, ShotsOfTheFlight) {
+    // Shots on a camera of their own inside a running event (its look-at cameras unmade, so
+    // only the requested look-ats are seen).
+    EventOutcome out;
+    EventRun r(single(idleScript()));
+    std::vector<std::pair<ZqVector3, ZqVector3>> looks;
+    r.onMade([&looks](CGameDirector& director) {
+        CJavelinCamera camera(director, false, [] { return 0u; });
+        camera.setLookAtHook(
+            [&looks](const ZqVector3& eye, const ZqVector3& at) { looks.emplace_back(eye, at); });
+        CJavelinSpear spear(0);
+        // Pattern 0 aims 500 cm below an apex higher than 500 cm (700 cm: at 200).
+        spear.launch(0.5f, 0.6f, ZqVector3(-4900.0f, 150.0f, 0.0f));
+        camera.startFlightShot(0, 0, spear);
+        ASSERT_EQ(looks.size(), 1u);
+        ASSERT_GT(spear.getApex().y, 500.0f);
+        EXPECT_NEAR(looks[0].second.y, spear.getApex().y - 500.0f, 1e-3f);
+        // The landing shake: 25 down to 0, 26 look-ats alternating sides.
+        looks.clear();
+        camera.startFlightShot(CJavelinCamera::PATTERN_SHAKE, 0, spear);
+        for (int frame = 0; frame < 40; ++frame) {
+            camera.followShot(0, spear, true);
+        }
+        ASSERT_EQ(looks.size(), 26u);
+        const float z = spear.getGrip().z;
+        for (size_t i = 0; i + 1 < looks.size(); ++i) {
+            const float side = looks[i].second.z - z;
+            const int32_t frames = 25 - static_cast<int32_t>(i);
+            EXPECT_NEAR(side, (frames % 2 != 0 ? -50.0f : 50.0f) * frames / 25.0f, 1e-3f) << i;
+        }
+        EXPECT_NEAR(looks.back().second.z, z, 1e-3f);
+    });
+    r.reader(javelinReader());
+    ASSERT_EQ(r.run(out), "");
+}
+
+TEST(JavelinEvent, GoldenPictures) {
+    // The run-up with the power gauge filling, and the spear in flight under its shot.
+    zqtest::Image runUp;
+    zqtest::Image flight;
+    EventRun r(single(strongScript(strongPresses())));
+    const auto thrower = [](const CGameDirector& d) {
+        return static_cast<const CJavelinDirector&>(d).getThrower(0);
+    };
+    r.pictureWhen(
+        [thrower](const CGameDirector& d) {
+            const CJavelinPlayer* const t = thrower(d);
+            // Near the end of the run-up, where the run-up's camera looks.
+            return t != nullptr && t->getThrowState() == ThrowState::RUN_UP &&
+                   t->getModelPosition().x >= -6000.0f;
+        },
+        runUp);
+    r.pictureWhen(
+        [thrower](const CGameDirector& d) {
+            const CJavelinPlayer* const t = thrower(d);
+            return t != nullptr && t->getThrowState() == ThrowState::FLIGHT &&
+                   t->getStateTime() >= 1000.0f;
+        },
+        flight);
+    EventOutcome out;
+    ASSERT_EQ(r.run(out), "");
+    EXPECT_TRUE(zqtest::matchesGolden(runUp, "dorvanex/events/javelin_run_up.png", 2, 64));
+    EXPECT_TRUE(zqtest::matchesGolden(flight, "dorvanex/events/javelin_flight.png", 2, 64));
+}
+
+TEST(JavelinEvent, MissingAssetsNeverHoldTheEvent) {
+    // Without the camera paths (rows 1294 to 1300) and the ready layout (row 73) the event
+    // goes on by its animations' ends and its time limits.
+    {
+        zqtest::BrokenDataSet data;
+        data.removeArchiveOf(CJavelinCamera::ANIMATIONS_SINGLE[0]);
+        data.removeArchiveOf(73);
+        EventRun::Options options;
+        options.dataFolder = data.folder();
+        EventRun r(single(idleScript()), options);
+        r.reader(javelinReader());
+        EventOutcome out;
+        ASSERT_EQ(r.run(out), "");
+        EXPECT_EQ(head(out), "3 0 1");
+        EXPECT_EQ(out.get("tickets_left"), "2");
+        EXPECT_EQ(out.get("handed_to"), "7");
+    }
+    // Without the spears' models the start fails at once through the loading bound.
+    {
+        zqtest::BrokenDataSet data;
+        data.removeArchiveOf(SPEAR_MODELS[0]);
+        EventRun::Options options;
+        options.dataFolder = data.folder();
+        EventRun r(single(idleScript()), options);
+        EventOutcome out;
+        ASSERT_EQ(r.run(out), "");
+        EXPECT_EQ(out.get("handed_to"), "42");
+        EXPECT_EQ(out.get("error").rfind("10 ", 0), 0u) << out.get("error");
+        EXPECT_LT(out.number("end_frame"), 400.0) << "no wait for the chapter's limit";
+    }
+}
+
+TEST(JavelinHud, AResultTableWithoutAPressClosesAfterItsHold) {
+    // Tables of their own beside a running event's (without layouts, so only the timing runs).
+    EventRun r(single(idleScript()));
+    r.onMade([](CGameDirector& director) {
+        auto& event = static_cast<CJavelinDirector&>(director);
+        for (const float hold : {RESULT_HOLD_MS, RESULT_HOLD_RECORD_MS}) {
+            SCOPED_TRACE(hold);
+            CJavelinHud hud(event, false);
+            hud.prepareResult(1, hold > RESULT_HOLD_MS);
+            float closedAt = -1.0f;
+            int32_t frames = 0;
+            while (hud.runResult(false, FRAME_MS, hold) && frames++ < 1000) {
+                if (closedAt < 0.0f && hud.getResultPhase() == CJavelinHud::ResultPhase::CLOSE) {
+                    closedAt = hud.getResultTime();
+                }
+            }
+            EXPECT_FLOAT_EQ(closedAt, hold);
+            EXPECT_EQ(hud.getResultPhase(), CJavelinHud::ResultPhase::IDLE);
+        }
+    });
+    EventOutcome out;
+    ASSERT_EQ(r.run(out), "");
+}
