@@ -2,6 +2,7 @@
 // demo's recorded input of each event.
 #include "dorvanex/core/input/BtnWriter.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
+#include "tools/dataset/DataSetSprint.h"
 
 #include <stdexcept>
 
@@ -13,7 +14,21 @@ namespace zqds {
 // tapped every half second (jumps, throws and swings).
 namespace {
 
+std::vector<uint8_t> buildRecording(const std::string& script, const uint32_t event) {
+    btnfmt::Recording recording;
+    std::vector<uint8_t> image;
+    std::string error;
+    if (!btnw::parse(script, recording, &error) || !btnw::build(recording, image, &error)) {
+        throw std::runtime_error("demo recording " + std::to_string(event) + ": " + error);
+    }
+    return image;
+}
+
 std::vector<uint8_t> makeDemoRecording(const uint32_t event) {
+    // The 100 m's demo is timed from its race.
+    if (event == 0) {
+        return buildRecording(makeSprintDemoScript(), event);
+    }
     std::string script =
         "seed " + std::to_string(1000 + event) + "\nframes 1875*16\nbuttons 0 1 2\n";
     uint32_t button = 0;
@@ -26,13 +41,7 @@ std::vector<uint8_t> makeDemoRecording(const uint32_t event) {
     for (uint32_t t = 18000; t < 29000; t += 500) {
         script += "on " + std::to_string(t) + " 0\noff " + std::to_string(t + 100) + " 0\n";
     }
-    btnfmt::Recording recording;
-    std::vector<uint8_t> image;
-    std::string error;
-    if (!btnw::parse(script, recording, &error) || !btnw::build(recording, image, &error)) {
-        throw std::runtime_error("demo recording " + std::to_string(event) + ": " + error);
-    }
-    return image;
+    return buildRecording(script, event);
 }
 
 } // namespace

@@ -28,6 +28,10 @@ using zqtest::EventOutcome;
 using zqtest::EventRun;
 using zqtest::EventSetup;
 
+// The stand-in still plays the 110 m hurdles (the 100 m has its own director): a race timed
+// over 100 m as the sprint was.
+constexpr uint32_t SPRINT = 1;
+
 // Taps every 50 ms win against the computer; every 400 ms lose.
 const std::string FAST = zqtest::tapScript(11, 40, 50, 200);
 const std::string SLOW = zqtest::tapScript(12, 40, 400, 200);
@@ -98,8 +102,8 @@ std::string head(const std::string& record) {
 
 std::vector<Row> goldenRows() {
     std::vector<Row> rows;
-    rows.push_back({"standin_single_fast", single(0, FAST), [](const EventOutcome& o) {
-                        EXPECT_EQ(head(recordOf(o, 0)), "0 1 1");
+    rows.push_back({"standin_single_fast", single(SPRINT, FAST), [](const EventOutcome& o) {
+                        EXPECT_EQ(head(recordOf(o, SPRINT)), "0 1 1");
                         EXPECT_EQ(o.get("last_grade.0"), "1");
                         EXPECT_EQ(o.get("tickets_left"), "3");
                         EXPECT_EQ(o.get("handed_to"), "7");
@@ -111,13 +115,13 @@ std::vector<Row> goldenRows() {
                         EXPECT_EQ(counter(o, 96), 1);
                         EXPECT_NEAR(o.number("marker_above_head"), 40.0, 1e-3);
                     }});
-    rows.push_back({"standin_single_slow", single(0, SLOW), [](const EventOutcome& o) {
-                        EXPECT_EQ(head(recordOf(o, 0)), "1 0 1");
+    rows.push_back({"standin_single_slow", single(SPRINT, SLOW), [](const EventOutcome& o) {
+                        EXPECT_EQ(head(recordOf(o, SPRINT)), "1 0 1");
                         EXPECT_EQ(o.get("tickets_left"), "2");
                         EXPECT_EQ(o.get("handed_to"), "7");
                     }});
     rows.push_back(
-        {"standin_single_slow_last_ticket", single(0, SLOW, 1), [](const EventOutcome& o) {
+        {"standin_single_slow_last_ticket", single(SPRINT, SLOW, 1), [](const EventOutcome& o) {
              EXPECT_EQ(o.get("tickets_left"), "0");
              EXPECT_EQ(o.get("handed_to"), "9");
          }});
@@ -125,8 +129,8 @@ std::vector<Row> goldenRows() {
                         EXPECT_EQ(head(recordOf(o, 2)), "0 1 1");
                         EXPECT_GT(o.number("last_value.0"), 50.0) << "metres in 10 s";
                     }});
-    EventSetup allTen = single(0, FAST);
-    allTen.played = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EventSetup allTen = single(SPRINT, FAST);
+    allTen.played = {0, 2, 3, 4, 5, 6, 7, 8, 9};
     rows.push_back({"standin_all_ten_upload_off", allTen, [](const EventOutcome& o) {
                         EXPECT_EQ(o.get("handed_to"), "11");
                         EXPECT_EQ(o.get("all_events_done"), "1");
@@ -140,11 +144,11 @@ std::vector<Row> goldenRows() {
                         EXPECT_EQ(o.get("all_events_done"), "1");
                         EXPECT_EQ(o.get("ranking"), "none");
                     }});
-    EventSetup battle = single(0, FAST);
+    EventSetup battle = single(SPRINT, FAST);
     battle.mode = 1;
     battle.scripts[1] = SLOW;
     rows.push_back({"standin_battle", battle, [](const EventOutcome& o) {
-                        EXPECT_EQ(head(recordOf(o, 0)), "-1 0 1");
+                        EXPECT_EQ(head(recordOf(o, SPRINT)), "-1 0 1");
                         EXPECT_EQ(o.get("tickets_left"), "2");
                         EXPECT_EQ(o.get("viewport.0"), "0 0 1024 384");
                         EXPECT_EQ(o.get("viewport.1"), "0 384 1024 384");
@@ -172,7 +176,7 @@ TEST(StandInEvent, GoldenReplays) {
 
 TEST(StandInEvent, PhaseTwoLastsFiveSecondsFromConstruction) {
     EventOutcome out;
-    ASSERT_EQ(runRow({"", single(0, FAST), nullptr}, out), "");
+    ASSERT_EQ(runRow({"", single(SPRINT, FAST), nullptr}, out), "");
     // The bank is complete long before; phase 3 begins on the first frame at or past 5000 ms
     // after construction (313 frames of 16 ms), seen at the start of the frame after.
     EXPECT_EQ(out.get("phase.3"), "314") << out.text();
@@ -181,6 +185,9 @@ TEST(StandInEvent, PhaseTwoLastsFiveSecondsFromConstruction) {
 TEST(StandInEvent, DemoPlayWithTheDataSetsRecordings) {
     for (uint32_t event = 0; event < 10; ++event) {
         SCOPED_TRACE(event);
+        if (event == 0) {
+            continue; // the 100 m's own tests play its demo
+        }
         EventSetup demo;
         demo.event = event;
         demo.demo = true;
@@ -198,7 +205,7 @@ TEST(StandInEvent, DemoPlayWithTheDataSetsRecordings) {
         EXPECT_LT(out.number("phase.3"), 100.0);
         EXPECT_LT(out.number("finished_frame") - out.number("phase.4"), 1875.0);
         EXPECT_EQ(out.get("characters"), "0 5");
-        if (event == 0) {
+        if (event == SPRINT) {
             EventOutcome again;
             ASSERT_EQ(runRow({"", demo, nullptr}, again), "");
             // The frame the bank completes on can move by one between runs (seen since the faces
@@ -251,7 +258,7 @@ EventOutcome runWithoutArchiveOf(const uint32_t row) {
     EventRun::Options options;
     options.dataFolder = data.folder();
     EventOutcome out;
-    EXPECT_EQ(runRow({"", single(0, FAST), nullptr}, out, options), "");
+    EXPECT_EQ(runRow({"", single(SPRINT, FAST), nullptr}, out, options), "");
     return out;
 }
 
@@ -269,11 +276,11 @@ TEST(StandInEvent, FailuresEndTheRunWithoutWaiting) {
 
     // A bank that never completes: the chapter's load limit, 60 s of frames.
     EventOutcome held;
-    EventRun hold(single(0, FAST));
+    EventRun hold(single(SPRINT, FAST));
     hold.onMade([](CGameDirector&) { CResourceManager::getInstance()->setHoldChapterBank(true); });
     ASSERT_EQ(hold.run(held), "");
     EXPECT_EQ(held.get("handed_to"), "42");
-    EXPECT_EQ(held.get("error"), "10 17") << "the chapter's number: nothing failed";
+    EXPECT_EQ(held.get("error"), "10 18") << "the chapter's number: nothing failed";
     // 60 s of 16 ms frames.
     EXPECT_GE(held.number("end_frame"), 3750.0);
     EXPECT_LE(held.number("end_frame"), 3752.0);
@@ -286,7 +293,7 @@ TEST(StandInEvent, WithoutTheCommonLayoutsTheEventStillCompletes) {
 }
 
 TEST(StandInEvent, RealTimeJitterChangesNothing) {
-    const Row row{"", single(0, FAST), nullptr};
+    const Row row{"", single(SPRINT, FAST), nullptr};
     EventOutcome plain;
     EventOutcome jittered;
     ASSERT_EQ(runRow(row, plain), "");
@@ -301,7 +308,7 @@ TEST(StandInEvent, GoldenPictures) {
     // lanes, the panel and the gauge).
     zqtest::Image banner;
     zqtest::Image race;
-    EventRun sprint(single(0, FAST));
+    EventRun sprint(single(SPRINT, FAST));
     sprint.pictureWhen(
         [](const CGameDirector& d) {
             return d.getPhase() == CSequence::PHASE_WAIT_RESOURCES &&
@@ -317,7 +324,7 @@ TEST(StandInEvent, GoldenPictures) {
     ASSERT_EQ(sprint.run(out), "");
     // The split screen of battle mode.
     zqtest::Image split;
-    EventSetup battleSetup = single(0, FAST);
+    EventSetup battleSetup = single(SPRINT, FAST);
     battleSetup.mode = 1;
     battleSetup.scripts[1] = SLOW;
     EventRun battle(battleSetup);
@@ -336,6 +343,9 @@ TEST(StandInEvent, GoldenPictures) {
 TEST(StandInEvent, EveryEventChapterMakesItAndTheSelectGoesToTheFirstEvent) {
     const zqtest::GameServices statics(0);
     for (int32_t chapter = FIRST_EVENT_CHAPTER; chapter <= LAST_EVENT_CHAPTER; ++chapter) {
+        if (chapter == chapterNumber(ChapterId::EVENT_100M)) {
+            continue; // the 100 m has its own director
+        }
         const ChapterRow* const row = findChapter(chapter);
         ASSERT_NE(row, nullptr);
         const std::unique_ptr<CSequence> made = row->make(*row);
@@ -343,7 +353,7 @@ TEST(StandInEvent, EveryEventChapterMakesItAndTheSelectGoesToTheFirstEvent) {
         ASSERT_NE(event, nullptr) << chapter;
         EXPECT_EQ(static_cast<int32_t>(event->getEventNumber()), chapter - FIRST_EVENT_CHAPTER);
     }
-    // No event has its own director yet: the stand-in select goes to the 100 m every visit.
+    // The 100 m is the one landed event: the stand-in select goes to it every visit.
     const ChapterRow* const select = findChapter(chapterNumber(ChapterId::SELECT_GAME));
     for (int visit = 0; visit < 2; ++visit) {
         const std::unique_ptr<CSequence> made = select->make(*select);
