@@ -182,8 +182,15 @@ bool ZqSdSound::BgmThread::execute(const Cmd& cmd) {
     };
     const auto fadeOut = [this, &cmd]() {
         const ZqLockGuard guard(m_cs);
-        m_fadeSpeed = -m_fadeLevel / std::max(cmd.fadeOut, 1.0f);
         m_lastFadeTime = now();
+        // A stop without a fade (the detach at shut-down) ends the track at the next step even
+        // when the system clock no longer advances, as it does not once the frames have stopped.
+        if (!(cmd.fadeOut > 0.0f)) {
+            m_fadeLevel = 0.0f;
+            m_fadeSpeed = -1.0f;
+            return;
+        }
+        m_fadeSpeed = -m_fadeLevel / std::max(cmd.fadeOut, 1.0f);
     };
     switch (cmd.command) {
     case CMD_DIRECTORY: {

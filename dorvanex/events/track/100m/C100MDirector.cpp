@@ -10,6 +10,7 @@
 #include "dorvanex/core/sound/CShuffleBag.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/dld/CDldElementList.h"
+#include "dorvanex/dld/CDldRef.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CScoreBase.h"
@@ -115,10 +116,7 @@ C100MDirector::C100MDirector() : CGameDirector(EVENT) {
 
 C100MDirector::~C100MDirector() {
     // Deleted without release (its owner failed first): the element list holds a reference.
-    if (m_pElements != nullptr) {
-        m_pElements->release();
-        m_pElements = nullptr;
-    }
+    dldRelease(m_pElements);
 }
 
 void C100MDirector::pickRunners() {
@@ -484,10 +482,7 @@ void C100MDirector::endRenderPlayer2() {
 }
 
 void C100MDirector::release() {
-    if (m_pElements != nullptr) {
-        m_pElements->release();
-        m_pElements = nullptr;
-    }
+    dldRelease(m_pElements);
     for (std::unique_ptr<CScoreBase>& timer : m_timers) {
         if (timer) {
             timer->release();

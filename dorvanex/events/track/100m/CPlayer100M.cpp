@@ -106,8 +106,14 @@ bool CPlayer100M::calcSpeedLimits(const float framesGear1, const float framesGea
 }
 
 bool CPlayer100M::load() {
+    if (m_refused) {
+        return false;
+    }
     if (getModel() != nullptr) {
         return true;
+    }
+    if (!CPlayerBase::load()) {
+        return false;
     }
     float minimum = 0.0f;
     float maximum = 0.0f;
@@ -117,9 +123,7 @@ bool CPlayer100M::load() {
         debugPrintf(u"100m runner %d: gear clips of %d and %d frames give no speed limits",
                     static_cast<int32_t>(getPlayerNo()), static_cast<int32_t>(l18),
                     static_cast<int32_t>(l20));
-        return false;
-    }
-    if (!CPlayerBase::load()) {
+        m_refused = true;
         return false;
     }
     setMinSpeed(minimum);

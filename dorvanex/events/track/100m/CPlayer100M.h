@@ -132,6 +132,8 @@ private:
     bool m_clipJustBegun = false;
     // The end of the playing clip has been counted as a step.
     bool m_endCounted = false;
+    // The gear clips gave no speed limits: the runner can never run.
+    bool m_refused = false;
     std::vector<SoundEvent> m_soundEvents;
 };
 

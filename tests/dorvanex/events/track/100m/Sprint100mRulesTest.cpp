@@ -2,9 +2,11 @@
 // gear clips, the press after the set, the gear thresholds and the computer's reaction delay.
 #include "dorvanex/events/track/100m/C100MDirector.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
+#include "dorvanex/scene/CResourceManifest.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -136,5 +138,45 @@ TEST(Sprint100mRules, ReactionDelayInFrames) {
     for (const Row& r : rows) {
         EXPECT_EQ(CPlayer100MAI::reactionDelay(r.reaction, r.r), r.frames)
             << r.reaction << " " << r.r;
+    }
+}
+
+TEST(Sprint100mRules, EverySoundTheRacePlaysIsARowOfTheSoundList) {
+    using namespace sprint100m;
+    // The sound list holds every sound-effect row of the manifest.
+    std::set<std::u16string> rows;
+    for (uint32_t r = 0; r < NR_RESOURCES; ++r) {
+        if (getResourceKindOfName(getResourceEntry(r).name) == KIND_SOUND_EFFECT) {
+            rows.insert(getResourceEntry(r).name);
+        }
+    }
+    for (const char16_t* const name : {SE_CURSOR_OK,
+                                       SE_CHEER,
+                                       SE_CHEER_SMALL,
+                                       SE_CHEER_BIG,
+                                       SE_READY,
+                                       SE_GUN,
+                                       SE_FOUL,
+                                       SE_RESULT_IN,
+                                       SE_RESULT_IN_MULTI,
+                                       SE_RESULT_OUT,
+                                       SE_NEW_RECORD,
+                                       SE_TICKET,
+                                       SE_TICKET_MULTI,
+                                       SE_ADD_POWER,
+                                       SE_SPEED_UP,
+                                       SE_RUN_FAST,
+                                       u"SP100MstartingBlocks.adpcm.sound",
+                                       u"SP100MStepManL.adpcm.sound",
+                                       u"SP100MStepManR.adpcm.sound",
+                                       u"SP100MStepWomanL.adpcm.sound",
+                                       u"SP100MStepWomanR.adpcm.sound"}) {
+        EXPECT_EQ(rows.count(name), 1u)
+            << std::string(name, name + std::char_traits<char16_t>::length(name));
+    }
+    for (const int32_t row : SOUND_ROWS) {
+        EXPECT_EQ(getResourceKindOfName(getResourceEntry(static_cast<uint32_t>(row)).name),
+                  KIND_SOUND_EFFECT)
+            << row;
     }
 }
