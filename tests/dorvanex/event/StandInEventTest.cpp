@@ -110,9 +110,9 @@ std::vector<Row> goldenRows() {
                         EXPECT_EQ(o.get("log_rows").find("Select Game"), 0u);
                         EXPECT_EQ(o.get("log_rows").find(" | "), std::string::npos);
                         // No flag set: the second counters of the event, and place 0.
-                        EXPECT_EQ(counter(o, 57), 1);
-                        EXPECT_EQ(counter(o, 77), 1);
-                        EXPECT_EQ(counter(o, 96), 1);
+                        EXPECT_EQ(counter(o, 57 + 2 * SPRINT), 1);
+                        EXPECT_EQ(counter(o, 77 + 2 * SPRINT), 1);
+                        EXPECT_EQ(counter(o, 96 + 4 * SPRINT), 1);
                         EXPECT_NEAR(o.number("marker_above_head"), 40.0, 1e-3);
                     }});
     rows.push_back({"standin_single_slow", single(SPRINT, SLOW), [](const EventOutcome& o) {
