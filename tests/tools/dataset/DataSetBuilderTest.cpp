@@ -130,7 +130,8 @@ TEST_F(DataSet, LooseFilesAreWritten) {
         ASSERT_TRUE(CInputRecorder::parse(btn.data(), btn.size(), recording)) << name;
         EXPECT_EQ(recording.buttons, (std::vector<uint32_t>{0, 1, 2})) << name;
         EXPECT_FALSE(recording.groups.empty()) << name;
-        EXPECT_EQ(recording.frameTimes.size(), 1875u) << name;
+        // The 100 m's covers its whole race (60 s), the others 30 s.
+        EXPECT_EQ(recording.frameTimes.size(), event == 0 ? 3750u : 1875u) << name;
     }
 }
 
