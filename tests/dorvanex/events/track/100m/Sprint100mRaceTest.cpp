@@ -214,31 +214,43 @@ TEST(Sprint100mRace, IdlePlayerIsStartedAtSixSecondsAndComesLast) {
     EXPECT_EQ(zqtest::compareGolden("sprint100m_idle", out), "");
 }
 
+// Taps of buttons 0 and 2 in turn every other frame from fromMs for 15 s.
+std::string tapsFrom(const uint32_t fromMs) {
+    std::string s;
+    uint32_t i = 0;
+    for (uint32_t t = fromMs; t < fromMs + 15000; t += 32, ++i) {
+        const std::string b = i % 2 == 0 ? " 0\n" : " 2\n";
+        s += "on " + std::to_string(t) + b + "off " + std::to_string(t + 16) + b;
+    }
+    return s;
+}
+
 TEST(Sprint100mRace, FalseStarts) {
-    // One false start: back to the marks and another 3000 ms; then a good start.
+    // The second set: the foul's clip (60 frames), the ready wait again, the hand-overs.
+    const uint32_t secondSet = SET_MS + 1000 + 1000 + 3000;
+    // One false start: back to the marks and another 3000 ms; then a good start and a win.
     EventOutcome once;
-    std::string script = raceScript(23, 1000, 40000);
-    // The second set comes 2 frames (the foul's clip, 60 frames) + 3000 + 2000 ms later.
-    script += "on " + std::to_string(SET_MS + 1000 + 1000 + 3000 + 2300 + 32) + " 0\n";
-    ASSERT_EQ(runRace(single(script), once), "");
+    ASSERT_EQ(runRace(single(raceScript(23, 1000, 64, 1064) + tapsFrom(secondSet + 2300)), once),
+              "");
     EXPECT_NE(once.get("states").find("9 12 6 7 8 9 10 11"), std::string::npos)
         << once.get("states");
-    EXPECT_EQ(once.get("record.0").substr(0, 1) == "-", false);
+    EXPECT_EQ(once.get("p1_good_start"), "1");
+    EXPECT_EQ(once.get("p1_foul"), "0");
+    EXPECT_EQ(once.get("last_flag.0"), "0");
+    EXPECT_EQ(once.get("last_grade.0"), "1");
     EXPECT_EQ(zqtest::compareGolden("sprint100m_false_start", once), "");
 
     // Twice: the race starts at once with the fouler's flag set and its taps ignored.
     EventOutcome twice;
-    std::string two = raceScript(24, 1000, 40000);
-    const uint32_t secondSet = SET_MS + 1000 + 1000 + 3000 + 32;
-    two += "on " + std::to_string(secondSet + 1000) + " 0\noff " +
-           std::to_string(secondSet + 1032) + " 0\n";
-    for (uint32_t t = secondSet + 1100; t < secondSet + 16000; t += 32) {
-        two += "on " + std::to_string(t) + " 2\noff " + std::to_string(t + 16) + " 2\n";
-    }
-    ASSERT_EQ(runRace(single(two), twice), "");
+    const std::string second = "on " + std::to_string(secondSet + 1000) + " 0\noff " +
+                               std::to_string(secondSet + 1032) + " 0\n";
+    ASSERT_EQ(runRace(single(raceScript(24, 1000, 64, 1064) + second + tapsFrom(secondSet + 1100)),
+                      twice),
+              "");
     EXPECT_NE(twice.get("states").find("9 12 6 7 8 9 10 11"), std::string::npos)
         << twice.get("states");
     EXPECT_EQ(twice.get("states").find("9 12 6 7 8 9 12"), std::string::npos);
+    EXPECT_EQ(twice.get("p1_foul"), "1");
     EXPECT_EQ(twice.get("last_flag.0"), "1") << "setEventFlag(0, 0, 1)";
     EXPECT_EQ(zqtest::compareGolden("sprint100m_two_false_starts", twice), "");
 }
