@@ -23,22 +23,24 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
     {4, "Commondepressed01", 90, false, ClipPose::DEJECT},
     {5, "Commondepressed02", 90, false, ClipPose::DEJECT},
     {6, "Commondepressed03", 90, false, ClipPose::DEJECT},
-    {7, "100Ready1", 60, false, ClipPose::READY},
-    {8, "100StandUp", 45, false, ClipPose::STAND_UP},
-    {9, "100mOneStep", 32, true, ClipPose::RUN},
+    // The 100 m's clips, at the lengths its run depends on: the gears 36, 30 and 24 frames
+    // give speed limits of 6 and 12 m/s; the changes between gears 12 frames, once.
+    {7, "100Ready1", 200, false, ClipPose::READY},
+    {8, "100StandUp", 30, false, ClipPose::STAND_UP},
+    {9, "100mOneStep", 20, false, ClipPose::RUN},
     {10, "100mbase", 60, true, ClipPose::STAND},
-    {11, "100mTwoStepFast", 32, true, ClipPose::RUN},
-    {12, "100mTwoStepNormal", 32, true, ClipPose::RUN},
-    {13, "100End", 90, false, ClipPose::CHEER},
-    {14, "100End2", 90, false, ClipPose::CHEER},
-    {15, "100End2_slow", 90, false, ClipPose::CHEER},
-    {16, "100mgoal_b01", 90, false, ClipPose::CHEER},
-    {17, "100mgoal_c01", 90, false, ClipPose::CHEER},
-    {18, "100mrun01", 32, true, ClipPose::RUN},
-    {19, "100mrun02", 32, true, ClipPose::RUN},
-    {20, "100mrun03", 32, true, ClipPose::RUN},
-    {21, "100mrun02to03", 32, true, ClipPose::RUN},
-    {22, "100mrun03to02", 32, true, ClipPose::RUN},
+    {11, "100mTwoStepFast", 40, false, ClipPose::RUN},
+    {12, "100mTwoStepNormal", 30, false, ClipPose::RUN},
+    {13, "100End", 48, false, ClipPose::RUN},
+    {14, "100End2", 124, false, ClipPose::RUN},
+    {15, "100End2_slow", 92, false, ClipPose::RUN},
+    {16, "100mgoal_b01", 60, true, ClipPose::STAND},
+    {17, "100mgoal_c01", 60, true, ClipPose::STAND},
+    {18, "100mrun01", 36, true, ClipPose::RUN},
+    {19, "100mrun02", 30, true, ClipPose::RUN},
+    {20, "100mrun03", 24, true, ClipPose::RUN},
+    {21, "100mrun02to03", 12, false, ClipPose::RUN},
+    {22, "100mrun03to02", 12, false, ClipPose::RUN},
     {23, "100mfoul", 60, false, ClipPose::FALL},
     {24, "110mrun01", 32, true, ClipPose::RUN},
     {25, "110mrun02", 32, true, ClipPose::RUN},
@@ -127,9 +129,13 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
     {108, "PingpangStandbyToServe001", 60, false, ClipPose::READY},
 };
 
+// The shortest clip (a change between run gears) and the longest (the ready crouch).
+constexpr uint32_t MIN_FRAMES = 12;
+constexpr uint32_t MAX_FRAMES = 330;
+
 static_assert([] {
     for (int32_t a = 0; a < NR_CLIP_ACTIONS; ++a) {
-        if (CLIPS[a].action != a || CLIPS[a].frames < 30 || CLIPS[a].frames > 330) {
+        if (CLIPS[a].action != a || CLIPS[a].frames < MIN_FRAMES || CLIPS[a].frames > MAX_FRAMES) {
             return false;
         }
     }

@@ -4,6 +4,7 @@
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetVault.h"
 #include "tools/dataset/DataSetJavelin.h"
+#include "tools/dataset/DataSetSprint.h"
 
 #include <stdexcept>
 
@@ -26,7 +27,10 @@ std::vector<uint8_t> buildRecording(const std::string& script, const uint32_t ev
 }
 
 std::vector<uint8_t> makeDemoRecording(const uint32_t event) {
-    // The events with a recording of their own.
+    // The events with a recording of their own: the 100 m's is timed from its race.
+    if (event == 0) {
+        return buildRecording(makeSprintDemoScript(), event);
+    }
     if (event == 3) {
         return buildRecording(makeJavelinDemoScript(), event);
     }

@@ -29,6 +29,10 @@ using zqtest::EventOutcome;
 using zqtest::EventRun;
 using zqtest::EventSetup;
 
+// The stand-in still plays the 110 m hurdles (the 100 m has its own director): a race timed
+// over 100 m as the sprint was.
+constexpr uint32_t SPRINT = 1;
+
 // Taps every 50 ms win against the computer; every 400 ms lose.
 const std::string FAST = zqtest::tapScript(11, 40, 50, 200);
 const std::string SLOW = zqtest::tapScript(12, 40, 400, 200);
@@ -99,26 +103,26 @@ std::string head(const std::string& record) {
 
 std::vector<Row> goldenRows() {
     std::vector<Row> rows;
-    rows.push_back({"standin_single_fast", single(0, FAST), [](const EventOutcome& o) {
-                        EXPECT_EQ(head(recordOf(o, 0)), "0 1 1");
+    rows.push_back({"standin_single_fast", single(SPRINT, FAST), [](const EventOutcome& o) {
+                        EXPECT_EQ(head(recordOf(o, SPRINT)), "0 1 1");
                         EXPECT_EQ(o.get("last_grade.0"), "1");
                         EXPECT_EQ(o.get("tickets_left"), "3");
                         EXPECT_EQ(o.get("handed_to"), "7");
                         EXPECT_EQ(o.get("log_rows").find("Select Game"), 0u);
                         EXPECT_EQ(o.get("log_rows").find(" | "), std::string::npos);
                         // No flag set: the second counters of the event, and place 0.
-                        EXPECT_EQ(counter(o, 57), 1);
-                        EXPECT_EQ(counter(o, 77), 1);
-                        EXPECT_EQ(counter(o, 96), 1);
+                        EXPECT_EQ(counter(o, 57 + 2 * SPRINT), 1);
+                        EXPECT_EQ(counter(o, 77 + 2 * SPRINT), 1);
+                        EXPECT_EQ(counter(o, 96 + 4 * SPRINT), 1);
                         EXPECT_NEAR(o.number("marker_above_head"), 40.0, 1e-3);
                     }});
-    rows.push_back({"standin_single_slow", single(0, SLOW), [](const EventOutcome& o) {
-                        EXPECT_EQ(head(recordOf(o, 0)), "1 0 1");
+    rows.push_back({"standin_single_slow", single(SPRINT, SLOW), [](const EventOutcome& o) {
+                        EXPECT_EQ(head(recordOf(o, SPRINT)), "1 0 1");
                         EXPECT_EQ(o.get("tickets_left"), "2");
                         EXPECT_EQ(o.get("handed_to"), "7");
                     }});
     rows.push_back(
-        {"standin_single_slow_last_ticket", single(0, SLOW, 1), [](const EventOutcome& o) {
+        {"standin_single_slow_last_ticket", single(SPRINT, SLOW, 1), [](const EventOutcome& o) {
              EXPECT_EQ(o.get("tickets_left"), "0");
              EXPECT_EQ(o.get("handed_to"), "9");
          }});
@@ -126,8 +130,8 @@ std::vector<Row> goldenRows() {
                         EXPECT_EQ(head(recordOf(o, 2)), "0 1 1");
                         EXPECT_GT(o.number("last_value.0"), 50.0) << "metres in 10 s";
                     }});
-    EventSetup allTen = single(0, FAST);
-    allTen.played = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EventSetup allTen = single(SPRINT, FAST);
+    allTen.played = {0, 2, 3, 4, 5, 6, 7, 8, 9};
     rows.push_back({"standin_all_ten_upload_off", allTen, [](const EventOutcome& o) {
                         EXPECT_EQ(o.get("handed_to"), "11");
                         EXPECT_EQ(o.get("all_events_done"), "1");
@@ -141,11 +145,11 @@ std::vector<Row> goldenRows() {
                         EXPECT_EQ(o.get("all_events_done"), "1");
                         EXPECT_EQ(o.get("ranking"), "none");
                     }});
-    EventSetup battle = single(0, FAST);
+    EventSetup battle = single(SPRINT, FAST);
     battle.mode = 1;
     battle.scripts[1] = SLOW;
     rows.push_back({"standin_battle", battle, [](const EventOutcome& o) {
-                        EXPECT_EQ(head(recordOf(o, 0)), "-1 0 1");
+                        EXPECT_EQ(head(recordOf(o, SPRINT)), "-1 0 1");
                         EXPECT_EQ(o.get("tickets_left"), "2");
                         EXPECT_EQ(o.get("viewport.0"), "0 0 1024 384");
                         EXPECT_EQ(o.get("viewport.1"), "0 384 1024 384");
@@ -173,7 +177,7 @@ TEST(StandInEvent, GoldenReplays) {
 
 TEST(StandInEvent, PhaseTwoLastsFiveSecondsFromConstruction) {
     EventOutcome out;
-    ASSERT_EQ(runRow({"", single(0, FAST), nullptr}, out), "");
+    ASSERT_EQ(runRow({"", single(SPRINT, FAST), nullptr}, out), "");
     // The bank is complete long before; phase 3 begins on the first frame at or past 5000 ms
     // after construction (313 frames of 16 ms), seen at the start of the frame after.
     EXPECT_EQ(out.get("phase.3"), "314") << out.text();
@@ -214,7 +218,7 @@ TEST(StandInEvent, DemoPlayWithTheDataSetsRecordings) {
         EXPECT_LT(out.number("phase.3"), 100.0);
         EXPECT_LT(out.number("finished_frame") - out.number("phase.4"), 1875.0);
         EXPECT_EQ(out.get("characters"), "0 5");
-        if (event == 0) {
+        if (event == SPRINT) {
             EventOutcome again;
             ASSERT_EQ(runRow({"", demo, nullptr}, again), "");
             // The same frames too: the bank completes on the same frame on any machine.
@@ -232,7 +236,7 @@ EventOutcome runWithoutArchiveOf(const uint32_t row) {
     EventRun::Options options;
     options.dataFolder = data.folder();
     EventOutcome out;
-    EXPECT_EQ(runRow({"", single(0, FAST), nullptr}, out, options), "");
+    EXPECT_EQ(runRow({"", single(SPRINT, FAST), nullptr}, out, options), "");
     return out;
 }
 
@@ -250,11 +254,11 @@ TEST(StandInEvent, FailuresEndTheRunWithoutWaiting) {
 
     // A bank that never completes: the chapter's load limit, 60 s of frames.
     EventOutcome held;
-    EventRun hold(single(0, FAST));
+    EventRun hold(single(SPRINT, FAST));
     hold.onMade([](CGameDirector&) { CResourceManager::getInstance()->setHoldChapterBank(true); });
     ASSERT_EQ(hold.run(held), "");
     EXPECT_EQ(held.get("handed_to"), "42");
-    EXPECT_EQ(held.get("error"), "10 17") << "the chapter's number: nothing failed";
+    EXPECT_EQ(held.get("error"), "10 18") << "the chapter's number: nothing failed";
     // 60 s of 16 ms frames.
     EXPECT_GE(held.number("end_frame"), 3750.0);
     EXPECT_LE(held.number("end_frame"), 3752.0);
@@ -267,7 +271,7 @@ TEST(StandInEvent, WithoutTheCommonLayoutsTheEventStillCompletes) {
 }
 
 TEST(StandInEvent, RealTimeJitterChangesNothing) {
-    const Row row{"", single(0, FAST), nullptr};
+    const Row row{"", single(SPRINT, FAST), nullptr};
     EventOutcome plain;
     EventOutcome jittered;
     ASSERT_EQ(runRow(row, plain), "");
@@ -282,7 +286,7 @@ TEST(StandInEvent, GoldenPictures) {
     // lanes, the panel and the gauge).
     zqtest::Image banner;
     zqtest::Image race;
-    EventRun sprint(single(0, FAST));
+    EventRun sprint(single(SPRINT, FAST));
     sprint.pictureWhen(
         [](const CGameDirector& d) {
             return d.getPhase() == CSequence::PHASE_WAIT_RESOURCES &&
@@ -298,7 +302,7 @@ TEST(StandInEvent, GoldenPictures) {
     ASSERT_EQ(sprint.run(out), "");
     // The split screen of battle mode.
     zqtest::Image split;
-    EventSetup battleSetup = single(0, FAST);
+    EventSetup battleSetup = single(SPRINT, FAST);
     battleSetup.mode = 1;
     battleSetup.scripts[1] = SLOW;
     EventRun battle(battleSetup);

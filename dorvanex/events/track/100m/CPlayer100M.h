@@ -1,0 +1,205 @@
+// The 100 m runners: CPlayer100M holds the run every runner shares (the runner states with their
+// clips, the start steps, the tap speed model and its gears, the dip, the line and the slow-down
+// after it); CPlayer100MHuman adds a player's start rules (set, false starts, the forced start and
+// its penalty) and tapping; CPlayer100MAI a computer runner's reaction, rhythm and catch-up.
+// The director owns them, reads the finish and drives the race states. Positions in
+// centimetres along +x, speeds in m/s, times in ms. Main thread only.
+#pragma once
+
+#include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/events/track/100m/Sprint100mConstants.h"
+#include "dorvanex/scene/CCameraAnm.h"
+
+#include <cstdint>
+#include <vector>
+
+class C100MDirector;
+
+class CPlayer100M : public CPlayerBase, public CAimTarget {
+public:
+    enum class State : int32_t {
+        POSE = 0,
+        AT_BLOCKS = 1,
+        INTRO = 2,
+        ON_MARKS = 3,
+        SET = 4,
+        STEP_1 = 5,
+        STEP_2 = 6,
+        FALSE_START = 7,
+        DIP = 8,
+        SLOW_DOWN = 9,
+        ROOT_FOLLOW = 10,
+        STOPPED = 11,
+        GEAR_1 = 13,
+        GEAR_2 = 14,
+        GEAR_3 = 15,
+        GEAR_2_TO_3 = 16,
+        GEAR_3_TO_2 = 17,
+        WIN = 18,
+        DEFEAT = 19,
+    };
+
+    CPlayer100M(int32_t character, C100MDirector* director);
+
+    void update(float dt) override;
+    // The base's load, then the speed limits and the frame events; false (logged) for gear clips
+    // that give no usable limits.
+    bool load() override;
+    // Ignored while the state is current and its clip still plays; numbers above 19 are only
+    // stored.
+    void setState(int32_t state) override;
+    int32_t getState() const override { return m_state; }
+    float moveForward(float dt) override;
+    bool updateStepCount() override;
+
+    State getRunnerState() const { return static_cast<State>(m_state); }
+    void setRunnerState(State state) { setState(static_cast<int32_t>(state)); }
+    // Starts the run (state 5) with the good-start value.
+    void startRun(int32_t goodStart);
+    bool hasCrossedLine() const { return m_crossed; }
+    void setWinVariant(const int32_t variant) { m_winVariant = variant; }
+    // The place the defeat pose reads (0 to 3).
+    void setPlace(const int32_t place) { m_place = place; }
+    bool hasFoul() const { return m_foul; }
+    int32_t getSteps() const { return m_steps; }
+    float getDistance() const { return m_distance; }
+    int32_t getGoodStart() const { return m_goodStart; }
+    // The "Head" bone raised by 60.
+    ZqVector3 getHeadTopPosition() const;
+    // The action that plays now (a queued one once it has begun).
+    int32_t getAction();
+    // v = clip frames / playback rate of the playing clip.
+    float getCycleFrames() const;
+
+    // A clip sound event's context, held by the runner for its model.
+    struct SoundEvent {
+        const CPlayer100M* runner;
+        const void* row;
+    };
+
+    // CAimTarget.
+    ZqVector3 getModelPosition() const override { return CPlayerBase::getModelPosition(); }
+    float getSpeed() const override { return CPlayerBase::getSpeed(); }
+
+    // The gear state a running runner takes from state at v (clip frames / playback rate),
+    // ended: the change clip of states 16 and 17 has ended; state itself for no change.
+    static State gearAfter(State state, float v, bool ended);
+    // Speed limits of gear clips of these lengths (frames): false when they give none usable.
+    static bool calcSpeedLimits(float framesGear1, float framesGear3, float& minimum,
+                                float& maximum);
+
+protected:
+    C100MDirector* director() const { return m_pRace; }
+    // The forced start of a runner: state 5 at once.
+    void setFoul(const bool foul) { m_foul = foul; }
+    int32_t m_goodStart = 1;
+
+private:
+    void enterState(State state);
+    void playAction(int32_t action, bool loop);
+    void queueAction(int32_t action, bool loop);
+    void updateStartSteps(float dt);
+    void updateSlowDown(float dt);
+    void updateRun(float dt);
+    void testGear();
+    void toGear(State state);
+    void playGearEffects(State state);
+    void testLine();
+    // The movement of a frame in which a clip played once has ended.
+    bool cycleEndMovement(float& movement) const;
+    void advance(float units);
+    CAnmAimCamera* ownCamera() const;
+
+    C100MDirector* const m_pRace;
+    int32_t m_state = 0;
+    bool m_stateEntered = false;
+    bool m_crossed = false;
+    float m_startStepDistance = -1.0f;
+    float m_dipFlag = 1.0f;
+    float m_dipCycle = 0.0f;
+    bool m_slowDown = false;
+    ZqVector3 m_slowStart{0.0f, 0.0f, 0.0f};
+    float m_slowX = 0.0f;
+    bool m_highSpeed = false;
+    int32_t m_winVariant = 0;
+    bool m_foul = false;
+    int32_t m_place = 0;
+    int32_t m_steps = 0;
+    float m_distance = 0.0f;
+    int32_t m_action = -1;
+    int32_t m_pendingAction = -1;
+    // The queued clip began in this frame's update: its end test waits a frame.
+    bool m_clipJustBegun = false;
+    // The end of the playing clip has been counted as a step.
+    bool m_endCounted = false;
+    // The gear clips gave no speed limits: the runner can never run.
+    bool m_refused = false;
+    std::vector<SoundEvent> m_soundEvents;
+};
+
+class CPlayer100MHuman : public CPlayer100M {
+public:
+    enum class StartPhase : int32_t { BEGIN = 0, WAIT_GUN = 2, EARLY_VALID = 3, RESET = 4 };
+
+    // What a press that long after the set is: a false start up to FALSE_START_MS, valid
+    // but started at the gun up to GUN_MS, then a good start at once.
+    enum class Press { FALSE_START, EARLY, GOOD };
+    static Press judgePress(float msAfterSet);
+
+    CPlayer100MHuman(int32_t character, C100MDirector* director);
+    void control(float dt) override;
+    void setState(int32_t state) override;
+    // The start made for this runner by the director (time-out or the other's second foul).
+    void forceStart();
+    int32_t getFalseStarts() const { return m_falseStarts; }
+    bool isPenalised() const { return m_penalty; }
+    StartPhase getStartPhase() const { return m_phase; }
+    float getStartTimer() const { return m_startTimer; }
+
+private:
+    void controlStart(float dt);
+    void controlRun(float dt);
+    bool isTap() const;
+    bool isOtherFouling() const;
+
+    StartPhase m_phase = StartPhase::RESET;
+    float m_startTimer = 0.0f;
+    int32_t m_startQuality = 2;
+    float m_penaltyTimer = 0.0f;
+    int32_t m_falseStarts = 0;
+    bool m_setPose = false;
+    bool m_penalty = false;
+};
+
+class CPlayer100MAI : public CPlayer100M {
+public:
+    // level: 0 to 11 (taken into that range).
+    CPlayer100MAI(int32_t character, C100MDirector* director, int32_t level);
+    void control(float dt) override;
+    // The gun: the reaction count starts.
+    void giveStartSignal();
+    void setStrongest(const bool on) { m_strongest = on; }
+    bool isStrongest() const { return m_strongest; }
+    int32_t getLevel() const { return m_level; }
+    int32_t getReactionDelay() const { return m_reactionDelay; }
+    // Frames of catch-up run so far over the race.
+    int32_t getCatchUpFramesTotal() const { return m_catchUpTotal; }
+    int32_t getCatchUpLength() const { return m_catchUpLength; }
+    // Frames of reaction for a reaction percentage and a draw r in [0, 1).
+    static int32_t reactionDelay(float reaction, float r);
+
+private:
+    void catchUp();
+
+    uint32_t m_gunTime = 0;
+    int32_t m_frames = 0;
+    int32_t m_taps = 0;
+    int32_t m_level = 0;
+    sprint100m::AiRow m_row{};
+    int32_t m_reactionDelay = 0;
+    bool m_strongest = false;
+    bool m_catchUp = false;
+    int32_t m_catchUpFrames = 0;
+    int32_t m_catchUpTotal = 0;
+    int32_t m_catchUpLength = 0;
+};

@@ -1,0 +1,366 @@
+#include "dorvanex/events/track/100m/CScene100M.h"
+
+#include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/events/track/100m/C100MDirector.h"
+#include "dorvanex/events/track/100m/CPlayer100M.h"
+#include "dorvanex/scene/CBaseCamera.h"
+#include "dorvanex/scene/CCameraAnm.h"
+#include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/CCharacter.h"
+#include "dorvanex/scene/CCommonEffectFire.h"
+#include "dorvanex/scene/CEffectManager.h"
+#include "dorvanex/scene/CRenderQueue.h"
+#include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/CSceneObjects.h"
+
+#include <memory>
+
+using namespace sprint100m;
+
+namespace {
+
+constexpr int32_t STADIUM_ROW = 167;
+constexpr int32_t BLOCK_ROW = 1210;
+constexpr int32_t SCREEN_ROW = 343;
+constexpr int32_t CROWD_ROW = 193;
+constexpr int32_t CROWD_KEYS[] = {194, 195};
+constexpr int32_t FLAGS_ROW = 346;
+constexpr int32_t FLAG_KEYS[] = {347, 348, 349, 350};
+constexpr float KEY_MS = 500.0f;
+constexpr float FLAGS_SPEED = 2.0f;
+
+constexpr float FLASH_MS = 2000.0f;
+struct FlashPoint {
+    float x, y, z;
+    int32_t effect;
+};
+constexpr FlashPoint FLASH_POINTS[CScene100M::NR_FLASH_POINTS] = {
+    {-4560.0f, 551.0f, 5900.0f, 4},  {-4560.0f, 1500.0f, 5900.0f, 4},
+    {4500.0f, 551.0f, 5900.0f, 4},   {4500.0f, 1500.0f, 5900.0f, 4},
+    {-4560.0f, 551.0f, -5900.0f, 4}, {-4560.0f, 1500.0f, -5900.0f, 4},
+    {4500.0f, 551.0f, -5900.0f, 4},  {4500.0f, 1500.0f, -5900.0f, 4},
+    {-8572.0f, 551.0f, 3200.0f, 3},  {-8572.0f, 1500.0f, 3200.0f, 3},
+    {8324.0f, 551.0f, 3000.0f, 4},   {8324.0f, 1500.0f, 3000.0f, 4},
+    {8905.0f, 551.0f, -2668.0f, 4},  {8905.0f, 1500.0f, -2668.0f, 4},
+};
+
+constexpr float ASPECT_SINGLE = 1.33f;
+constexpr float ASPECT_SPLIT = 2.66f;
+constexpr float RESULT_EYE_X = 380.0f;
+constexpr float RESULT_EYE_Y = 133.0f;
+constexpr float RESULT_LOOK_Y = 88.0f;
+constexpr float RESULT_FOV = 1.0472f;
+constexpr float RESULT_NEAR = 10.0f;
+constexpr float RESULT_FAR = 100000.0f;
+constexpr float SEE_THROUGH_ALPHA = 0.5f;
+constexpr float SEE_THROUGH_RAISE = 50.0f;
+
+constexpr float FIREWORK_X = 4500.0f;
+constexpr float FIREWORK_Y_SINGLE = 600.0f;
+constexpr float FIREWORK_Y_BATTLE = 500.0f;
+constexpr float FIREWORK_Z = 2495.0f;
+constexpr float FIREWORK_STEP_SINGLE = 350.0f;
+constexpr float FIREWORK_STEP_BATTLE = 300.0f;
+constexpr float FIREWORK_DELAY_MS = 500.0f;
+constexpr uint32_t NR_FIREWORKS = 5;
+constexpr uint32_t NR_FIRE_KINDS = 3;
+constexpr float WINNER_HEIGHT = 350.0f;
+constexpr uint32_t SIDE_PLAYER_1 = 0;
+constexpr uint32_t SIDE_PLAYER_2 = 1;
+
+CResourceManager* bank() {
+    return CResourceManager::getInstance();
+}
+
+// Whether the camera's view holds the point.
+bool isInView(const CBaseCamera* const camera, const ZqVector3& p) {
+    if (camera == nullptr || camera->getCamera() == nullptr) {
+        return false;
+    }
+    const ZqVector4 clip =
+        ZqVector4(p.x, p.y, p.z, 1.0f) * camera->getCamera()->getViewProjMatrix();
+    return clip.w > 0.0f && clip.x >= -clip.w && clip.x <= clip.w && clip.y >= -clip.w &&
+           clip.y <= clip.w && clip.z >= 0.0f && clip.z <= clip.w;
+}
+
+} // namespace
+
+CScene100M::CScene100M(C100MDirector* const director) : CScene(0), m_pRace(director) {
+    m_word = 0;
+    m_ambient = ZqVector4(1.0f, 1.0f, 1.0f, 1.0f);
+    m_lightColor = ZqVector4(0.5f, 0.5f, 0.5f, 1.0f);
+    for (const int32_t row : {STADIUM_ROW, BLOCK_ROW, SCREEN_ROW, CROWD_ROW, FLAGS_ROW}) {
+        addRequest(row, KIND_MODEL);
+    }
+    for (const int32_t row : CROWD_KEYS) {
+        addRequest(row, KIND_TEXTURE);
+    }
+    for (const int32_t row : FLAG_KEYS) {
+        addRequest(row, KIND_TEXTURE);
+    }
+}
+
+bool CScene100M::buildObjects() {
+    if (getNrObjects() != 0) {
+        return true;
+    }
+    auto stadium = std::make_unique<CSceneOBJ>();
+    if (!stadium->load(STADIUM_ROW)) {
+        return false;
+    }
+    addObject(std::move(stadium));
+    for (uint32_t lane = 0; lane < NR_LANES; ++lane) {
+        auto block = std::make_unique<CSceneOBJ>();
+        if (!block->load(BLOCK_ROW)) {
+            return false;
+        }
+        addObject(std::move(block));
+    }
+    auto screen = std::make_unique<CSceneScreen>();
+    if (!screen->load(SCREEN_ROW)) {
+        return false;
+    }
+    addObject(std::move(screen));
+    auto crowd = std::make_unique<CScenePeople>();
+    auto flags = std::make_unique<CScenePeople>();
+    if (!crowd->load(CROWD_ROW) || !flags->load(FLAGS_ROW)) {
+        return false;
+    }
+    for (const int32_t row : CROWD_KEYS) {
+        crowd->addKey(bank()->getTexture(row, CResourceManager::BANK_CHAPTER), KEY_MS);
+    }
+    for (const int32_t row : FLAG_KEYS) {
+        flags->addKey(bank()->getTexture(row, CResourceManager::BANK_CHAPTER), KEY_MS);
+    }
+    flags->setSpeed(FLAGS_SPEED);
+    crowd->play(true);
+    flags->play(true);
+    addObject(std::move(crowd));
+    addObject(std::move(flags));
+    return true;
+}
+
+void CScene100M::placeRunnersAtBlocks() {
+    const bool battle = m_pRace->isBattle();
+    for (uint32_t lane = 0; lane < m_pRace->getNrRunners(); ++lane) {
+        CPlayer100M* const runner = m_pRace->getRunner(lane);
+        if (runner == nullptr) {
+            break;
+        }
+        runner->setVisible(true);
+        runner->setRotationY(TURN_Y);
+        runner->setPosition(ZqVector3(1.0f, 0.0f, 0.0f));
+        runner->setRunnerState(CPlayer100M::State::AT_BLOCKS);
+        const int32_t c = runner->getCharacter();
+        const float x = RUNNER_X[c >= 0 && c < 10 ? c : 0];
+        runner->setModelPositionXYZ(x, 0.0f, battle ? LANE_Z_BATTLE[lane] : LANE_Z_SINGLE[lane],
+                                    true);
+    }
+}
+
+void CScene100M::shiftRunners(const float dx) {
+    for (uint32_t lane = 0; lane < m_pRace->getNrRunners(); ++lane) {
+        CPlayer100M* const runner = m_pRace->getRunner(lane);
+        if (runner == nullptr) {
+            break;
+        }
+        ZqVector3 p = runner->getModelPosition();
+        p.x += dx;
+        runner->setModelPosition(p, true);
+    }
+}
+
+void CScene100M::placeBlocks() {
+    const bool battle = m_pRace->isBattle();
+    for (uint32_t lane = 0; lane < NR_LANES; ++lane) {
+        const CPlayer100M* const runner = m_pRace->getRunner(lane);
+        const int32_t c = runner != nullptr ? runner->getCharacter() : 0;
+        const float x = BLOCK_X[c >= 0 && c < 10 ? c : 0];
+        if (battle && lane >= 2) {
+            setObjectDrawEnable(BLOCK_0 + lane, false);
+            continue;
+        }
+        setObjectTrans(BLOCK_0 + lane, x, 0.0f,
+                       battle ? BLOCK_Z_BATTLE[lane] : BLOCK_Z_SINGLE[lane]);
+    }
+    CRenderQueue::getInstance()->calcShadowMatrix(ZqVector4(1.0f, 1.0f, 0.0f, 0.0f),
+                                                  ZqVector3(0.0f, 2.0f, 0.0f),
+                                                  ZqVector3(0.0f, 1.0f, 0.0f), false);
+}
+
+void CScene100M::setBlockVisible(const uint32_t lane, const bool on) {
+    setObjectDrawEnable(BLOCK_0 + lane, on);
+}
+
+void CScene100M::createCameras() {
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    const bool battle = m_pRace->isBattle();
+    auto makeAnm = [&](const int32_t row) {
+        auto* const camera =
+            static_cast<CCameraAnm*>(cameras->createCamera(CCameraManager::KIND_ANIMATION));
+        if (camera != nullptr) {
+            camera->loadAnimation(row);
+        }
+        return camera;
+    };
+    auto makeAim = [&](const int32_t row, const CAimTarget* const a, const CAimTarget* const b) {
+        auto* const camera =
+            static_cast<CAnmAimCamera*>(cameras->createCamera(CCameraManager::KIND_AIM));
+        if (camera != nullptr) {
+            camera->loadAnimation(row);
+            camera->setTarget(a);
+            camera->setTargetB(b);
+            camera->setSpeedDivisor(AIM_SPEED_DIVISOR);
+            camera->setAspect(battle ? ASPECT_SPLIT : ASPECT_SINGLE);
+        }
+    };
+    const CAimTarget* const p1 = m_pRace->getRunner(0);
+    const CAimTarget* const p2 = battle ? m_pRace->getRunner(1) : nullptr;
+    makeAnm(CAMERA_OVERVIEW);
+    makeAnm(CAMERA_INTRO);
+    if (battle) {
+        makeAim(CAMERA_RACE_BATTLE, p1, p2);
+        makeAim(CAMERA_RACE_P2, p2, p1);
+        cameras->createCamera(CCameraManager::KIND_BASE);
+        cameras->createCamera(CCameraManager::KIND_BASE);
+        makeAnm(CAMERA_RESULT);
+    } else {
+        makeAim(CAMERA_RACE_SINGLE, p1, nullptr);
+        cameras->createCamera(CCameraManager::KIND_BASE);
+        makeAnm(CAMERA_RESULT);
+    }
+    m_pRace->setCamera(CAMERA_START);
+    if (auto* const start = dynamic_cast<CCameraAnm*>(cameras->getMainCamera()); start) {
+        start->setLoopMode(0);
+    }
+}
+
+void CScene100M::selectRaceCamera(const uint32_t index, const bool rewind, const int32_t target,
+                                  const uint8_t loopMode) {
+    m_pRace->setCamera(static_cast<int32_t>(index));
+    auto* const camera = dynamic_cast<CCameraAnm*>(CCameraManager::getInstance()->getCamera(index));
+    if (camera == nullptr) {
+        return;
+    }
+    if (rewind) {
+        camera->rewind();
+    }
+    camera->setLoopMode(loopMode);
+    if (auto* const aim = dynamic_cast<CAnmAimCamera*>(camera); aim != nullptr && target >= 0) {
+        aim->setTarget(m_pRace->getRunner(static_cast<uint32_t>(target)));
+    }
+}
+
+void CScene100M::selectSplitCameras(const uint32_t main, const uint32_t sub) {
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    m_pRace->setCamera(static_cast<int32_t>(main));
+    cameras->setSubCamera(sub);
+    for (const uint32_t i : {main, sub}) {
+        if (auto* const camera = dynamic_cast<CCameraAnm*>(cameras->getCamera(i)); camera) {
+            camera->rewind();
+            camera->setLoopMode(0);
+        }
+    }
+}
+
+void CScene100M::setupResultCameras() {
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    const bool battle = m_pRace->isBattle();
+    if (battle) {
+        m_pRace->setCamera(CAMERA_RESET);
+        cameras->setSubCamera(CAMERA_RESULT_2);
+    } else {
+        m_pRace->setCamera(CAMERA_RACE_2);
+    }
+    const uint32_t views = battle ? 2 : 1;
+    CBaseCamera* const list[2] = {cameras->getMainCamera(), cameras->getSubCamera()};
+    for (uint32_t v = 0; v < views; ++v) {
+        CBaseCamera* const camera = list[v];
+        const CPlayer100M* const runner = m_pRace->getRunner(v);
+        if (camera == nullptr || runner == nullptr) {
+            continue;
+        }
+        const ZqVector3 at = runner->getModelPosition();
+        camera->rotY(TURN_Y);
+        camera->lookAt(ZqVector3(at.x + RESULT_EYE_X, at.y + RESULT_EYE_Y, at.z),
+                       ZqVector3(at.x, at.y + RESULT_LOOK_Y, at.z), ZqVector3(0.0f, 1.0f, 0.0f));
+        camera->setPerspectiveFov(RESULT_FOV, battle ? ASPECT_SPLIT : ASPECT_SINGLE, RESULT_NEAR,
+                                  RESULT_FAR);
+    }
+}
+
+void CScene100M::updateFlashes(const float dt) {
+    m_flashTimer += dt;
+    if (m_flashTimer < FLASH_MS) {
+        return;
+    }
+    m_flashTimer = 0.0f;
+    const CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
+    CEffectManager* const effects = CEffectManager::getInstance();
+    for (const FlashPoint& f : FLASH_POINTS) {
+        const ZqVector3 p(f.x, f.y, f.z);
+        if (!isInView(camera, p)) {
+            continue;
+        }
+        effects->play(SIDE_PLAYER_1, f.effect, p, false);
+        if (m_pRace->isBattle()) {
+            effects->play(SIDE_PLAYER_2, f.effect, p, false);
+        }
+        ++m_flashesPlayed;
+    }
+}
+
+void CScene100M::updateSeeThrough(const bool active) {
+    CPlayer100M* const lane3 = m_pRace->getRunner(3);
+    const CPlayer100M* const player1 = m_pRace->getRunner(0);
+    if (lane3 == nullptr || player1 == nullptr || lane3->getModel() == nullptr) {
+        return;
+    }
+    float alpha = 1.0f;
+    const CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
+    if (active && camera != nullptr) {
+        ZqVector3 eye;
+        camera->getTrans(eye);
+        ZqVector3 target = player1->getModelPosition();
+        target.y += SEE_THROUGH_RAISE;
+        const ZqDgLine line(eye.x, eye.y, eye.z, target.x - eye.x, target.y - eye.y,
+                            target.z - eye.z);
+        if (line.intersect(lane3->getModel()->getWorldBoundingBox())) {
+            alpha = SEE_THROUGH_ALPHA;
+        }
+    }
+    lane3->setAlpha(alpha);
+}
+
+void CScene100M::celebrate(const bool tie, const bool player1Won) {
+    if (tie) {
+        return;
+    }
+    const bool battle = m_pRace->isBattle();
+    if (!battle && !player1Won) {
+        return;
+    }
+    const uint32_t winner = player1Won ? 0 : 1;
+    // On a split screen player 2's win shows on player 2's half.
+    const uint32_t side =
+        battle && winner == 1 && m_pRace->isSplitScreen() ? SIDE_PLAYER_2 : SIDE_PLAYER_1;
+    CCommonEffectFire* const fire = CCommonEffectFire::getInstance();
+    fire->reset();
+    for (uint32_t i = 0; i < NR_FIREWORKS; ++i) {
+        CCommonEffectFire::Burst burst;
+        const float step = battle ? FIREWORK_STEP_BATTLE : FIREWORK_STEP_SINGLE;
+        burst.position = ZqVector3(FIREWORK_X, battle ? FIREWORK_Y_BATTLE : FIREWORK_Y_SINGLE,
+                                   FIREWORK_Z + step * static_cast<float>(i));
+        burst.startTime = FIREWORK_DELAY_MS * static_cast<float>(i);
+        burst.kind = getGameRandom() % NR_FIRE_KINDS;
+        burst.side = side;
+        fire->addBurst(burst);
+    }
+    fire->startFire();
+    if (const CPlayer100M* const w = m_pRace->getRunner(winner); w != nullptr) {
+        ZqVector3 at = w->getModelPosition();
+        at.y += WINNER_HEIGHT;
+        CEffectManager::getInstance()->playWin(winner == 1 ? SIDE_PLAYER_2 : SIDE_PLAYER_1, at,
+                                               false);
+    }
+}

@@ -1,0 +1,415 @@
+// The 100 m played whole through the event harness: golden replays of the fast tapper, the idle
+// player, the false starts, the computer runners at each difficulty, battle play and its tie,
+// the demo, and the mends (no introduction camera, a refused gear clip). Outcomes are compared
+// with tests/data/dorvanex/events/sprint100m_*.txt.
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/events/track/100m/C100MDirector.h"
+#include "dorvanex/events/track/100m/CPlayer100M.h"
+#include "dorvanex/events/track/100m/CScene100M.h"
+#include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/CResourceManifest.h"
+#include "tests/support/EventRun.h"
+#include "tests/support/GameRun.h"
+#include "tools/dataset/DataSetSprint.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using zqtest::EventOutcome;
+using zqtest::EventRun;
+using zqtest::EventSetup;
+using Race = C100MDirector;
+
+// The set signal comes this long after play starts when the introduction is skipped at 1.0 s.
+const uint32_t SET_MS = zqds::sprintDemoSetMs();
+constexpr uint32_t SKIP_MS = 1000;
+constexpr uint32_t LENGTH_S = 60;
+
+// A tools/btn script: the introduction skipped, one press at the set + firstMs (none for 0),
+// then taps of buttons 0 and 2 in turn every periodMs from there until untilMs after the set.
+std::string raceScript(const uint32_t seed, const uint32_t firstMs, const uint32_t periodMs,
+                       const uint32_t untilMs = 20000, const bool skip = true) {
+    std::string s = "seed " + std::to_string(seed) + "\nframes " +
+                    std::to_string(LENGTH_S * 1000 / 16) + "*16\nbuttons 0 1 2\n";
+    if (skip) {
+        s += "on " + std::to_string(SKIP_MS) + " 1\noff " + std::to_string(SKIP_MS + 32) + " 1\n";
+    }
+    if (firstMs == 0) {
+        return s;
+    }
+    uint32_t i = 0;
+    for (uint32_t t = SET_MS + firstMs; t < SET_MS + untilMs; t += periodMs, ++i) {
+        const std::string b = i % 2 == 0 ? " 0\n" : " 2\n";
+        s += "on " + std::to_string(t) + b + "off " + std::to_string(t + periodMs / 2) + b;
+    }
+    return s;
+}
+
+std::string join(const float* values, const uint32_t n) {
+    std::ostringstream s;
+    s.setf(std::ios::fixed);
+    s.precision(4);
+    for (uint32_t i = 0; i < n; ++i) {
+        s << (i != 0 ? " " : "") << values[i];
+    }
+    return s.str();
+}
+
+std::string narrow(const char16_t* text) {
+    std::string s;
+    for (; *text != 0; ++text) {
+        s += static_cast<char>(*text);
+    }
+    return s;
+}
+
+// What the race shows: states seen in order, the records and places, the computer runners.
+struct Seen {
+    std::string states;
+    int32_t lastState = -1;
+    int64_t frame = 0;
+    int64_t introFrame = -1;
+    int64_t fadeFrame = -1;
+    int64_t setFrame = -1;
+    int32_t maxGearState = 0;
+    int32_t catchUp = 0;
+};
+
+EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
+    return [seen](const CGameDirector& director, EventOutcome& out) {
+        const auto& race = static_cast<const Race&>(director);
+        ++seen->frame;
+        const auto state = static_cast<int32_t>(race.getState());
+        if (state != seen->lastState) {
+            seen->states += (seen->states.empty() ? "" : " ") + std::to_string(state);
+            seen->lastState = state;
+            if (race.getState() == Race::State::INTRODUCTION_CAMERA) {
+                seen->introFrame = seen->frame;
+            } else if (race.getState() == Race::State::INTRODUCTION_FADE && seen->fadeFrame < 0) {
+                seen->fadeFrame = seen->frame;
+            } else if (race.getState() == Race::State::READY_2_WAITING && seen->setFrame < 0) {
+                seen->setFrame = seen->frame;
+            }
+        }
+        out.set("states", seen->states);
+        out.set("state", narrow(Race::getStateName(race.getState())));
+        out.set("intro_frames", seen->fadeFrame - seen->introFrame);
+        out.set("set_frame", seen->setFrame);
+        out.set("race_ms", static_cast<double>(race.getRaceClock()));
+        float times[4] = {};
+        float places[4] = {};
+        std::string table;
+        for (uint32_t i = 0; i < race.getNrRunners(); ++i) {
+            times[i] = race.getRecord(i).time;
+            places[i] = static_cast<float>(race.getRecord(i).place);
+            const Race::PlaceRow& row = race.getPlaceTable()[i];
+            table +=
+                std::to_string(row.lane) + ":" + std::to_string(row.place) + (row.tie ? "t " : " ");
+        }
+        out.set("times", join(times, race.getNrRunners()));
+        out.set("places", join(places, race.getNrRunners()));
+        out.set("place_table", table);
+        out.set("new_record", int64_t{race.hasNewRecord() ? 1 : 0});
+        out.set("celebrated", int64_t{race.hasCelebrated() ? 1 : 0});
+        out.set("camera", int64_t{race.getCamera()});
+        for (uint32_t v = 0; v < 2; ++v) {
+            const ZqVector4& r = director.getViewport(v);
+            std::ostringstream view;
+            view << r.x << " " << r.y << " " << r.z << " " << r.w;
+            out.set("viewport." + std::to_string(v), view.str());
+        }
+        if (const auto* const p1 = dynamic_cast<const CPlayer100MHuman*>(race.getRunner(0))) {
+            seen->maxGearState = std::max(seen->maxGearState, p1->getState());
+            out.set("p1_foul", int64_t{p1->hasFoul() ? 1 : 0});
+            out.set("p1_good_start", int64_t{p1->getGoodStart()});
+            out.set("p1_min_max",
+                    std::to_string(p1->getMinSpeed()) + " " + std::to_string(p1->getMaxSpeed()));
+        }
+        std::string levels;
+        int32_t strongest = -1;
+        for (uint32_t lane = 1; lane < race.getNrRunners(); ++lane) {
+            const auto* const ai = dynamic_cast<const CPlayer100MAI*>(race.getRunner(lane));
+            if (ai == nullptr) {
+                continue;
+            }
+            levels += std::to_string(ai->getLevel()) + " ";
+            if (ai->isStrongest()) {
+                strongest = static_cast<int32_t>(lane);
+                seen->catchUp = std::max(seen->catchUp, ai->getCatchUpLength());
+            }
+        }
+        out.set("ai_levels", levels);
+        out.set("strongest_lane", int64_t{strongest});
+        out.set("catch_up_frames", int64_t{seen->catchUp});
+    };
+}
+
+EventSetup single(const std::string& script, const int32_t difficulty = 2) {
+    EventSetup s;
+    s.event = 0;
+    s.characters[0] = 0;
+    s.difficulty = difficulty;
+    s.scripts[0] = script;
+    return s;
+}
+
+std::string runRace(const EventSetup& setup, EventOutcome& out,
+                    const EventRun::Options& options = {}) {
+    EventRun run(setup, options);
+    run.reader(raceReader(std::make_shared<Seen>()));
+    return run.run(out);
+}
+
+// Taps every other frame from the set + 2.1 s.
+const std::string FAST = raceScript(21, 2100, 32);
+const std::string IDLE = raceScript(22, 0, 0);
+
+struct Row {
+    const char* name;
+    EventSetup setup;
+    std::function<void(const EventOutcome&)> check;
+};
+
+} // namespace
+
+TEST(Sprint100mRace, FastTapperWinsWithANewRecord) {
+    EventOutcome out;
+    ASSERT_EQ(runRace(single(FAST), out), "");
+    EXPECT_EQ(out.get("states"), "3 4 5 6 7 8 9 10 11 13 14 15 16 17 18 19 21");
+    EXPECT_EQ(out.get("last_grade.0"), "1");
+    EXPECT_EQ(out.get("last_key"), "0");
+    EXPECT_EQ(out.get("last_flag.0"), "0");
+    EXPECT_EQ(out.get("new_record"), "1");
+    EXPECT_EQ(out.get("celebrated"), "1");
+    EXPECT_EQ(out.get("p1_good_start"), "1");
+    const double t = out.number("last_value.0");
+    // 100 m at 12 m/s and the start steps' second or so.
+    EXPECT_GT(t, 100.0 / 12.0);
+    EXPECT_LT(t, 10.83);
+    EXPECT_EQ(out.get("tickets_left"), "3");
+    EXPECT_EQ(out.get("handed_to"), "7");
+    EXPECT_EQ(out.get("log_rows").find("Select Game"), 0u) << out.get("log_rows");
+    EXPECT_EQ(zqtest::compareGolden("sprint100m_fast", out), "");
+}
+
+TEST(Sprint100mRace, IdlePlayerIsStartedAtSixSecondsAndComesLast) {
+    EventOutcome out;
+    ASSERT_EQ(runRace(single(raceScript(22, 0, 0, 0, false)), out), "");
+    // Without a press the introduction lasts its camera and 1000 ms more.
+    EXPECT_GE(out.number("intro_frames"), 1000 / 16 + 1) << out.text();
+    EXPECT_EQ(out.get("p1_foul"), "1");
+    EXPECT_EQ(out.get("last_grade.0"), "0");
+    EXPECT_EQ(out.get("last_key"), "3");
+    EXPECT_EQ(out.get("p1_min_max"), "6.000000 12.000000");
+    EXPECT_EQ(out.get("tickets_left"), "2");
+    EXPECT_EQ(out.get("handed_to"), "7");
+    EXPECT_EQ(zqtest::compareGolden("sprint100m_idle", out), "");
+}
+
+// Taps of buttons 0 and 2 in turn every other frame from fromMs for 15 s.
+std::string tapsFrom(const uint32_t fromMs) {
+    std::string s;
+    uint32_t i = 0;
+    for (uint32_t t = fromMs; t < fromMs + 15000; t += 32, ++i) {
+        const std::string b = i % 2 == 0 ? " 0\n" : " 2\n";
+        s += "on " + std::to_string(t) + b + "off " + std::to_string(t + 16) + b;
+    }
+    return s;
+}
+
+TEST(Sprint100mRace, FalseStarts) {
+    // The second set: the foul's clip (60 frames), the ready wait again, the hand-overs.
+    const uint32_t secondSet = SET_MS + 1000 + 1000 + 3000;
+    // One false start: back to the marks and another 3000 ms; then a good start and a win.
+    EventOutcome once;
+    ASSERT_EQ(runRace(single(raceScript(23, 1000, 64, 1064) + tapsFrom(secondSet + 2300)), once),
+              "");
+    EXPECT_NE(once.get("states").find("9 12 6 7 8 9 10 11"), std::string::npos)
+        << once.get("states");
+    EXPECT_EQ(once.get("p1_good_start"), "1");
+    EXPECT_EQ(once.get("p1_foul"), "0");
+    EXPECT_EQ(once.get("last_flag.0"), "0");
+    EXPECT_EQ(once.get("last_grade.0"), "1");
+    EXPECT_EQ(zqtest::compareGolden("sprint100m_false_start", once), "");
+
+    // Twice: the race starts at once with the fouler's flag set and its taps ignored.
+    EventOutcome twice;
+    const std::string second = "on " + std::to_string(secondSet + 1000) + " 0\noff " +
+                               std::to_string(secondSet + 1032) + " 0\n";
+    ASSERT_EQ(runRace(single(raceScript(24, 1000, 64, 1064) + second + tapsFrom(secondSet + 1100)),
+                      twice),
+              "");
+    EXPECT_NE(twice.get("states").find("9 12 6 7 8 9 10 11"), std::string::npos)
+        << twice.get("states");
+    EXPECT_EQ(twice.get("states").find("9 12 6 7 8 9 12"), std::string::npos);
+    EXPECT_EQ(twice.get("p1_foul"), "1");
+    EXPECT_EQ(twice.get("last_flag.0"), "1") << "setEventFlag(0, 0, 1)";
+    EXPECT_EQ(zqtest::compareGolden("sprint100m_two_false_starts", twice), "");
+}
+
+TEST(Sprint100mRace, ComputerRunnersByDifficulty) {
+    struct Row {
+        int32_t difficulty;
+        int32_t lowest;
+    };
+    const Row rows[] = {{1, 6}, {2, 4}, {3, 2}, {4, 0}};
+    double previousWinner = 1e9;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.difficulty);
+        EventOutcome out;
+        ASSERT_EQ(runRace(single(IDLE, r.difficulty), out), "");
+        std::istringstream levels(out.get("ai_levels"));
+        int32_t level = 0;
+        while (levels >> level) {
+            EXPECT_GE(level, r.lowest);
+            EXPECT_LE(level, r.lowest + 5);
+        }
+        EXPECT_NE(out.get("strongest_lane"), "3");
+        EXPECT_NE(out.get("strongest_lane"), "-1");
+        std::istringstream times(out.get("times"));
+        double winner = 1e9;
+        for (double t = 0; times >> t;) {
+            winner = std::min(winner, t);
+        }
+        EXPECT_LT(winner, previousWinner) << "a higher difficulty runs faster";
+        previousWinner = winner;
+        EXPECT_EQ(
+            zqtest::compareGolden("sprint100m_difficulty_" + std::to_string(r.difficulty), out),
+            "");
+    }
+}
+
+TEST(Sprint100mRace, StrongestRunnerCatchesUpForTwentyFramesAtDifficultyOne) {
+    // Only a player ahead by more than 200 units sets off the catch-up.
+    EventOutcome easy;
+    ASSERT_EQ(runRace(single(FAST, 1), easy), "");
+    EXPECT_EQ(easy.get("catch_up_frames"), "21") << "counted past 20";
+    EventOutcome normal;
+    ASSERT_EQ(runRace(single(FAST, 2), normal), "");
+    EXPECT_EQ(normal.get("catch_up_frames"), "6") << "counted past 5";
+}
+
+TEST(Sprint100mRace, BattleFasterTapperWinsAndATieIsStoredForBoth) {
+    EventSetup battle = single(FAST);
+    battle.mode = 1;
+    battle.scripts[1] = raceScript(25, 2100, 64);
+    EventOutcome out;
+    ASSERT_EQ(runRace(battle, out), "");
+    EXPECT_EQ(out.get("viewport.0"), "0 0 1024 384");
+    EXPECT_EQ(out.get("viewport.1"), "0 384 1024 384");
+    EXPECT_EQ(out.get("last_grade.0"), "1");
+    EXPECT_EQ(out.get("last_grade.1"), "0");
+    EXPECT_EQ(out.get("last_key"), "-1");
+    EXPECT_EQ(out.get("tickets_left"), "2");
+    EXPECT_EQ(out.get("celebrated"), "1");
+    EXPECT_EQ(out.get("camera"), "4") << "the result pair 4 and 5";
+    EXPECT_EQ(zqtest::compareGolden("sprint100m_battle", out), "");
+
+    EventSetup tie = single(FAST);
+    tie.mode = 1;
+    tie.scripts[1] = FAST;
+    EventOutcome tied;
+    ASSERT_EQ(runRace(tie, tied), "");
+    EXPECT_EQ(tied.get("place_table").substr(0, 8), "0:0t 1:1") << tied.get("place_table");
+    EXPECT_EQ(tied.get("last_grade.0"), "1");
+    EXPECT_EQ(tied.get("last_grade.1"), "1");
+    EXPECT_EQ(tied.get("celebrated"), "0");
+    EXPECT_EQ(zqtest::compareGolden("sprint100m_battle_tie", tied), "");
+}
+
+TEST(Sprint100mRace, DemoEndsByItselfAndLeavesNoTrace) {
+    EventSetup demo;
+    demo.event = 0;
+    demo.demo = true;
+    EventOutcome out;
+    ASSERT_EQ(runRace(demo, out), "");
+    EXPECT_EQ(out.get("state"), "");
+    EXPECT_EQ(out.get("demo_still_running"), "1");
+    EXPECT_EQ(out.get("generator_restored"), "1");
+    EXPECT_EQ(out.get("record.0").substr(0, 6), "-1 0 0");
+    EXPECT_EQ(out.get("tickets_left"), "3");
+    EXPECT_EQ(out.get("log_rows"), "none");
+    EXPECT_EQ(out.get("play_record_changed"), "0");
+    EXPECT_LT(out.number("finished_frame") - out.number("phase.4"), 60000.0 / 16.0);
+    EXPECT_EQ(out.get("p1_good_start"), "1") << "the demo's first press comes after the gun";
+}
+
+TEST(Sprint100mRace, WithoutTheCameraPathsTheIntroductionEndsAfterTheHold) {
+    // A copy of the data set without the archive of the 100 m's camera paths (336 to 342).
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("dorvanex-100m-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::copy(zqtest::GameRun::builtDataFolder(), folder,
+                          std::filesystem::copy_options::recursive);
+    char16_t path[260] = {};
+    ASSERT_TRUE(getArchivePath(getResourceEntry(337).archive, path, 260));
+    std::string narrowPath;
+    for (const char16_t* c = path; *c != 0; ++c) {
+        narrowPath += static_cast<char>(*c);
+    }
+    ASSERT_TRUE(std::filesystem::remove(folder / narrowPath)) << narrowPath;
+    EventRun::Options options;
+    options.dataFolder = folder.string();
+    EventOutcome out;
+    const std::string result = runRace(single(raceScript(26, 0, 0, 0, false)), out, options);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    ASSERT_EQ(result, "");
+    // The camera counts as ended at once: 1000 ms of hold, then the fade.
+    EXPECT_EQ(out.number("intro_frames"), 1000 / 16 + 1) << out.text();
+    EXPECT_EQ(out.get("handed_to"), "7");
+}
+
+TEST(Sprint100mRace, GoldenPictures) {
+    // On the marks (four runners at the blocks, the timer frame), about 50 m into the race (the
+    // gauge and the running clock), the result board (four rows, times, medals), and battle
+    // mid-race (two halves).
+    zqtest::Image marks;
+    zqtest::Image race;
+    zqtest::Image board;
+    EventRun fast(single(FAST));
+    fast.pictureWhen(
+        [](const CGameDirector& d) {
+            // The end of the ready wait: the fade-in is over.
+            return static_cast<const Race&>(d).getState() == Race::State::READY_2;
+        },
+        marks);
+    fast.pictureWhen(
+        [](const CGameDirector& d) {
+            const auto& r = static_cast<const Race&>(d);
+            return r.getRunner(0) != nullptr && r.getRunner(0)->getSteps() >= 24;
+        },
+        race);
+    fast.pictureWhen(
+        [](const CGameDirector& d) {
+            return static_cast<const Race&>(d).getState() == Race::State::RESULT_WAITING;
+        },
+        board);
+    EventOutcome out;
+    ASSERT_EQ(fast.run(out), "");
+    zqtest::Image split;
+    EventSetup battleSetup = single(FAST);
+    battleSetup.mode = 1;
+    battleSetup.scripts[1] = raceScript(25, 2100, 64);
+    EventRun battle(battleSetup);
+    battle.pictureWhen(
+        [](const CGameDirector& d) {
+            const auto& r = static_cast<const Race&>(d);
+            return r.getRunner(0) != nullptr && r.getRunner(0)->getSteps() >= 24;
+        },
+        split);
+    EventOutcome battleOut;
+    ASSERT_EQ(battle.run(battleOut), "");
+    EXPECT_TRUE(zqtest::matchesGolden(marks, "dorvanex/events/sprint100m_marks.png", 2, 64));
+    EXPECT_TRUE(zqtest::matchesGolden(race, "dorvanex/events/sprint100m_race.png", 2, 64));
+    EXPECT_TRUE(zqtest::matchesGolden(board, "dorvanex/events/sprint100m_board.png", 2, 64));
+    EXPECT_TRUE(zqtest::matchesGolden(split, "dorvanex/events/sprint100m_battle.png", 2, 64));
+}

@@ -1,0 +1,182 @@
+// The 100 m's rules on their own: the place table with shared places, the speed limits of the
+// gear clips, the press after the set, the gear thresholds and the computer's reaction delay.
+#include "dorvanex/events/track/100m/C100MDirector.h"
+#include "dorvanex/events/track/100m/CPlayer100M.h"
+#include "dorvanex/scene/CResourceManifest.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+using State = CPlayer100M::State;
+
+std::string order(const std::array<C100MDirector::PlaceRow, 4>& rows) {
+    std::string s;
+    for (const C100MDirector::PlaceRow& r : rows) {
+        s += std::to_string(r.lane) + ":" + std::to_string(r.place) + " ";
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(Sprint100mRules, EqualPlacesOrderTheSameWhateverTheLanes) {
+    struct Row {
+        int line;
+        std::array<int32_t, 4> places; // by lane, as the finish recorded them
+        const char* expected;          // lane:place in board order
+    };
+    const Row rows[] = {
+        // A first place shared with lane 1, 2 or 3: the computer runner ahead every time.
+        {__LINE__, {0, 0, 1, 2}, "1:0 0:1 2:2 3:3 "},
+        {__LINE__, {0, 1, 0, 2}, "2:0 0:1 1:2 3:3 "},
+        {__LINE__, {0, 1, 2, 0}, "3:0 0:1 1:2 2:3 "},
+        // Two computer runners share a place: by lane; the next time takes the next place.
+        {__LINE__, {0, 1, 1, 2}, "0:0 1:1 2:2 3:3 "},
+        {__LINE__, {2, 0, 0, 1}, "1:0 2:1 3:2 0:3 "},
+        // Everyone together.
+        {__LINE__, {0, 0, 0, 0}, "1:0 2:1 3:2 0:3 "},
+        // Distinct places are only sorted.
+        {__LINE__, {3, 2, 1, 0}, "3:0 2:1 1:2 0:3 "},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(order(C100MDirector::orderSinglePlaces(r.places)), r.expected)
+            << "line " << r.line;
+    }
+}
+
+TEST(Sprint100mRules, GearClipsGiveSpeedLimitsOrAreRefused) {
+    struct Row {
+        int line;
+        float gear1, gear3;
+        bool ok;
+        float minimum, maximum;
+    };
+    const Row rows[] = {
+        {__LINE__, 36.0f, 24.0f, true, 6.0f, 12.0f},
+        {__LINE__, 36.0f, 5.0f, true, 6.0f, 240.0f},
+        // Four frames or fewer: no time left, or a negative one.
+        {__LINE__, 36.0f, 4.0f, false, 0.0f, 0.0f},
+        {__LINE__, 36.0f, 0.0f, false, 0.0f, 0.0f},
+        {__LINE__, 0.0f, 24.0f, false, 0.0f, 0.0f},
+        // A maximum not above the minimum would make the gauge divide by zero.
+        {__LINE__, 36.0f, 44.0f, false, 0.0f, 0.0f},
+        {__LINE__, 36.0f, 50.0f, false, 0.0f, 0.0f},
+    };
+    for (const Row& r : rows) {
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        EXPECT_EQ(CPlayer100M::calcSpeedLimits(r.gear1, r.gear3, minimum, maximum), r.ok)
+            << "line " << r.line;
+        if (r.ok) {
+            EXPECT_NEAR(minimum, r.minimum, 1e-4) << "line " << r.line;
+            EXPECT_NEAR(maximum, r.maximum, 1e-3) << "line " << r.line;
+        }
+    }
+}
+
+TEST(Sprint100mRules, PressAfterTheSet) {
+    using Press = CPlayer100MHuman::Press;
+    struct Row {
+        float ms;
+        Press press;
+    };
+    const Row rows[] = {
+        {0.0f, Press::FALSE_START}, {1800.0f, Press::FALSE_START}, {1800.5f, Press::EARLY},
+        {1999.9f, Press::EARLY},    {2000.0f, Press::GOOD},        {5999.0f, Press::GOOD},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(CPlayer100MHuman::judgePress(r.ms), r.press) << r.ms;
+    }
+}
+
+TEST(Sprint100mRules, GearChangesAtTheirThresholds) {
+    struct Row {
+        int line;
+        State from;
+        float v;
+        bool ended;
+        State to;
+    };
+    const Row rows[] = {
+        {__LINE__, State::GEAR_1, 36.0f, false, State::GEAR_1},
+        {__LINE__, State::GEAR_1, 35.9f, false, State::GEAR_2},
+        {__LINE__, State::GEAR_2, 37.0f, false, State::GEAR_2},
+        {__LINE__, State::GEAR_2, 37.1f, false, State::GEAR_1},
+        {__LINE__, State::GEAR_2, 26.0f, false, State::GEAR_2},
+        {__LINE__, State::GEAR_2, 25.9f, false, State::GEAR_2_TO_3},
+        {__LINE__, State::GEAR_3, 30.0f, false, State::GEAR_3},
+        {__LINE__, State::GEAR_3, 30.1f, false, State::GEAR_3_TO_2},
+        // The change states decide only when their clip has ended.
+        {__LINE__, State::GEAR_2_TO_3, 20.0f, false, State::GEAR_2_TO_3},
+        {__LINE__, State::GEAR_2_TO_3, 30.0f, true, State::GEAR_3},
+        {__LINE__, State::GEAR_2_TO_3, 30.1f, true, State::GEAR_3_TO_2},
+        {__LINE__, State::GEAR_3_TO_2, 40.0f, false, State::GEAR_3_TO_2},
+        {__LINE__, State::GEAR_3_TO_2, 26.0f, true, State::GEAR_2},
+        {__LINE__, State::GEAR_3_TO_2, 37.0f, true, State::GEAR_2},
+        {__LINE__, State::GEAR_3_TO_2, 37.1f, true, State::GEAR_1},
+        {__LINE__, State::GEAR_3_TO_2, 25.9f, true, State::GEAR_2_TO_3},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(CPlayer100M::gearAfter(r.from, r.v, r.ended), r.to) << "line " << r.line;
+    }
+}
+
+TEST(Sprint100mRules, ReactionDelayInFrames) {
+    // trunc(45 (100 - reaction / 2) / 100) + trunc(20 r - 10).
+    struct Row {
+        float reaction, r;
+        int32_t frames;
+    };
+    const Row rows[] = {
+        {40.0f, 0.5f, 36}, {40.0f, 0.0f, 26},  {40.0f, 0.999f, 45},
+        {75.0f, 0.5f, 28}, {32.0f, 0.26f, 33}, {80.0f, 0.74f, 31},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(CPlayer100MAI::reactionDelay(r.reaction, r.r), r.frames)
+            << r.reaction << " " << r.r;
+    }
+}
+
+TEST(Sprint100mRules, EverySoundTheRacePlaysIsARowOfTheSoundList) {
+    using namespace sprint100m;
+    // The sound list holds every sound-effect row of the manifest.
+    std::set<std::u16string> rows;
+    for (uint32_t r = 0; r < NR_RESOURCES; ++r) {
+        if (getResourceKindOfName(getResourceEntry(r).name) == KIND_SOUND_EFFECT) {
+            rows.insert(getResourceEntry(r).name);
+        }
+    }
+    for (const char16_t* const name : {SE_CURSOR_OK,
+                                       SE_CHEER,
+                                       SE_CHEER_SMALL,
+                                       SE_CHEER_BIG,
+                                       SE_READY,
+                                       SE_GUN,
+                                       SE_FOUL,
+                                       SE_RESULT_IN,
+                                       SE_RESULT_IN_MULTI,
+                                       SE_RESULT_OUT,
+                                       SE_NEW_RECORD,
+                                       SE_TICKET,
+                                       SE_TICKET_MULTI,
+                                       SE_ADD_POWER,
+                                       SE_SPEED_UP,
+                                       SE_RUN_FAST,
+                                       u"SP100MstartingBlocks.adpcm.sound",
+                                       u"SP100MStepManL.adpcm.sound",
+                                       u"SP100MStepManR.adpcm.sound",
+                                       u"SP100MStepWomanL.adpcm.sound",
+                                       u"SP100MStepWomanR.adpcm.sound"}) {
+        EXPECT_EQ(rows.count(name), 1u)
+            << std::string(name, name + std::char_traits<char16_t>::length(name));
+    }
+    for (const int32_t row : SOUND_ROWS) {
+        EXPECT_EQ(getResourceKindOfName(getResourceEntry(static_cast<uint32_t>(row)).name),
+                  KIND_SOUND_EFFECT)
+            << row;
+    }
+}
