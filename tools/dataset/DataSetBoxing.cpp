@@ -1,8 +1,11 @@
 #include "tools/dataset/DataSetBoxing.h"
 
+#include "dorvanex/core/input/BtnWriter.h"
 #include "dorvanex/dld/CDldFormat.h"
 #include "tools/dataset/DataSetText.h"
 #include "tools/dld/DldWriter.h"
+
+#include <stdexcept>
 
 #include <string>
 
@@ -175,6 +178,41 @@ void drawBoxingParts(Canvas& c) {
                             static_cast<char>('0' + d), 2, row == 0 ? 0xFFFFFF : 0xFFB000);
         }
     }
+}
+
+std::string boxingScript(const uint32_t seed, const uint32_t seconds, const uint32_t periodMs,
+                         const uint32_t uppercutEvery, const bool guard) {
+    const uint32_t end = seconds * 1000;
+    std::string script = "seed " + std::to_string(seed) + "\nframes " + std::to_string(end / 16) +
+                         "*16\nbuttons 0 1 2\non 300 1\noff 350 1\n";
+    constexpr uint32_t GUARD_FROM = 6000;
+    constexpr uint32_t GUARD_TO = 7000;
+    uint32_t tap = 0;
+    for (uint32_t t = 2000; t + periodMs < end; t += periodMs, ++tap) {
+        if (guard && t + periodMs > GUARD_FROM && t < GUARD_TO) {
+            continue;
+        }
+        const bool upper = uppercutEvery != 0 && tap % uppercutEvery == uppercutEvery - 1;
+        const std::string b = upper ? "1" : (tap % 2 == 0 ? "2" : "0");
+        script += "on " + std::to_string(t) + " " + b + "\noff " +
+                  std::to_string(t + periodMs / 2) + " " + b + "\n";
+    }
+    if (guard && GUARD_TO < end) {
+        script +=
+            "on " + std::to_string(GUARD_FROM) + " 0 2\noff " + std::to_string(GUARD_TO) + " 0 2\n";
+    }
+    return script;
+}
+
+std::vector<uint8_t> makeBoxingDemoRecording() {
+    btnfmt::Recording recording;
+    std::vector<uint8_t> image;
+    std::string error;
+    if (!btnw::parse(boxingScript(1004, 120, 100, 8, true), recording, &error) ||
+        !btnw::build(recording, image, &error)) {
+        throw std::runtime_error("boxing demo recording: " + error);
+    }
+    return image;
 }
 
 } // namespace zqds

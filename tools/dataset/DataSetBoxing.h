@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace dldw {
 struct Layout;
@@ -28,5 +30,14 @@ void addBoxingPanel(dldw::Layout& layout, uint32_t partsTexture);
 // Draws the ring's art into the 256 x 256 parts texture (x >= 160 above y = 200, and the strip
 // below y = 204).
 void drawBoxingParts(Canvas& canvas);
+
+// A script (tools/btn) of a boxer on player input in 16 ms frames: a button to skip the
+// introduction at 300 ms, then from 2 s buttons 2 and 0 tapped in turn every periodMs (left and
+// right punches, and the mash while down), every uppercutEvery-th tap the uppercut instead (0:
+// never), and the guard held with both from 6 s to 7 s when guard is set.
+std::string boxingScript(uint32_t seed, uint32_t seconds, uint32_t periodMs, uint32_t uppercutEvery,
+                         bool guard);
+// The boxing demo's recording: two minutes of that boxer.
+std::vector<uint8_t> makeBoxingDemoRecording();
 
 } // namespace zqds

@@ -1,6 +1,7 @@
 // The loose files: the credit line's texture, the background-music tracks and the attract
 // demo's recorded input of each event.
 #include "dorvanex/core/input/BtnWriter.h"
+#include "tools/dataset/DataSetBoxing.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 
 #include <stdexcept>
@@ -10,10 +11,15 @@ namespace zqds {
 // The attract demo's recorded input of an event: half a minute of 16 ms frames, a generator
 // seeded by the event, the three game buttons tapped in turn every 100 ms from the third to
 // the fifteenth second (the runs and run-ups), then button 2 held for a second and button 0
-// tapped every half second (jumps, throws and swings).
+// tapped every half second (jumps, throws and swings). Boxing has a boxer of its own.
 namespace {
 
+constexpr uint32_t BOXING_DEMO_EVENT = 4;
+
 std::vector<uint8_t> makeDemoRecording(const uint32_t event) {
+    if (event == BOXING_DEMO_EVENT) {
+        return makeBoxingDemoRecording();
+    }
     std::string script =
         "seed " + std::to_string(1000 + event) + "\nframes 1875*16\nbuttons 0 1 2\n";
     uint32_t button = 0;

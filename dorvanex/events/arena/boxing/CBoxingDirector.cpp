@@ -330,6 +330,28 @@ int32_t CBoxingDirector::resolvePunch(CBoxingPlayer& attacker, CBoxingPlayer& de
     return static_cast<int32_t>(REACTIONS[kind]);
 }
 
+int32_t CBoxingDirector::judgeKnockOut(const bool battle, const bool out1, const bool out2) {
+    if (!out1 && !out2) {
+        return NOT_DECIDED;
+    }
+    if (out1 && out2) {
+        return battle ? RESULT_DRAW : RESULT_P2;
+    }
+    return out1 ? RESULT_P2 : RESULT_P1;
+}
+
+int32_t CBoxingDirector::judgePoints(const int32_t downs1, const int32_t downs2,
+                                     const float health1, const float health2) {
+    if (downs1 != downs2) {
+        return downs1 < downs2 ? RESULT_P1 : RESULT_P2;
+    }
+    const float d = health1 - health2;
+    if (std::fabs(d) <= POINTS_DRAW_MARGIN) {
+        return RESULT_DRAW;
+    }
+    return d > 0.0f ? RESULT_P1 : RESULT_P2;
+}
+
 int32_t CBoxingDirector::judgeBout() {
     const CBoxingPlayer* const b1 = getBoxer(0);
     const CBoxingPlayer* const b2 = getBoxer(1);
@@ -338,27 +360,14 @@ int32_t CBoxingDirector::judgeBout() {
     }
     const auto settled = [](const CBoxingPlayer& b) { return b.isIdle() || b.isGuarding(); };
     if (m_clockMs > 0.0f || !settled(*b1) || !settled(*b2)) {
-        const bool out1 = b1->isKnockedOut();
-        const bool out2 = b2->isKnockedOut();
-        if (!out1 && !out2) {
-            return NOT_DECIDED;
+        const int32_t result = judgeKnockOut(isBattle(), b1->isKnockedOut(), b2->isKnockedOut());
+        if (result != NOT_DECIDED) {
+            m_verdict = Verdict::KNOCK_OUT;
         }
-        m_verdict = Verdict::KNOCK_OUT;
-        if (out1 && out2) {
-            // Both out at once: a draw between players, a loss against the computer.
-            return isBattle() ? RESULT_DRAW : RESULT_P2;
-        }
-        return out1 ? RESULT_P2 : RESULT_P1;
+        return result;
     }
     m_verdict = Verdict::POINTS;
-    if (b1->getKnockDowns() != b2->getKnockDowns()) {
-        return b1->getKnockDowns() < b2->getKnockDowns() ? RESULT_P1 : RESULT_P2;
-    }
-    const float d = b1->getHealth() - b2->getHealth();
-    if (std::fabs(d) <= POINTS_DRAW_MARGIN) {
-        return RESULT_DRAW;
-    }
-    return d > 0.0f ? RESULT_P1 : RESULT_P2;
+    return judgePoints(b1->getKnockDowns(), b2->getKnockDowns(), b1->getHealth(), b2->getHealth());
 }
 
 void CBoxingDirector::startDolly(const bool outward, const float duration) {

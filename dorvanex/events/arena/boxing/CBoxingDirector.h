@@ -103,6 +103,11 @@ public:
     // idle or guarding (NOT_DECIDED otherwise).
     void resolveHits();
     int32_t judgeBout();
+    // The knock-out decision (NOT_DECIDED while neither boxer is out): both out is a draw in
+    // battle mode and a loss against the computer.
+    static int32_t judgeKnockOut(bool battle, bool out1, bool out2);
+    // On points: fewer knock-downs, then health beyond the margin, else a draw.
+    static int32_t judgePoints(int32_t downs1, int32_t downs2, float health1, float health2);
     // Starts the camera dolly towards or away from the fight camera's point over duration ms;
     // a duration of 0 or less (a missing or one-frame animation) ends it at once.
     void startDolly(bool outward, float duration);

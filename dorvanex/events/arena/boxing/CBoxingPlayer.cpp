@@ -96,15 +96,24 @@ bool CBoxingPlayer::load() {
 
 bool CBoxingPlayer::play(const int32_t action, const bool loop, const int32_t then) {
     m_animationMissing = !playAnimation(action, loop);
-    if (!m_animationMissing && then >= 0) {
-        addAnimation(then, true);
+    m_playAction = action;
+    m_thenAction = -1;
+    if (!m_animationMissing && then >= 0 && addAnimation(then, true)) {
+        m_thenAction = then;
     }
     return !m_animationMissing;
 }
 
 int32_t CBoxingPlayer::modelAction() const {
-    const CCharacter* const model = getModel();
-    return model != nullptr ? model->getCurrentAnimationId() : getCurrentAction();
+    if (getModel() == nullptr || m_animationMissing) {
+        return getCurrentAction();
+    }
+    // The queued follow-up plays once the first animation's entry has given way to it.
+    const ZqGlAnimation* const then = m_thenAction >= 0 ? findAnimation(m_thenAction) : nullptr;
+    if (then != nullptr && then != findAnimation(m_playAction) && getCurrentAnimation() == then) {
+        return m_thenAction;
+    }
+    return m_playAction;
 }
 
 bool CBoxingPlayer::isActionEnded() const {

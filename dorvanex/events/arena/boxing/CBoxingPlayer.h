@@ -157,4 +157,7 @@ private:
     int32_t m_face = -1;
     // The last animation asked for was missing: the action counts as ended.
     bool m_animationMissing = false;
+    // The action played last and the loop queued after it (-1 none).
+    int32_t m_playAction = -1;
+    int32_t m_thenAction = -1;
 };

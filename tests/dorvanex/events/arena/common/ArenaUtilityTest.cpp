@@ -45,8 +45,8 @@ TEST(ArenaMath, ClampsTestTheLowerBoundFirst) {
     };
     const IntRow intRows[] = {
         {__LINE__, -3, 0, 9, 0}, {__LINE__, 9, 0, 9, 9},
-        {__LINE__, 10, 0, 9, 9}, {__LINE__, 4, 9, 0, 0}, // min > max, not below min: max
-        {__LINE__, 3, 5, 0, 5},
+        {__LINE__, 10, 0, 9, 9}, {__LINE__, 4, 9, 0, 9}, // min > max: below min gives min
+        {__LINE__, 12, 9, 0, 0},                         // min > max: anything else gives max
     };
     for (const IntRow& r : intRows) {
         EXPECT_EQ(clampIntValue(r.value, r.min, r.max), r.expected) << "line " << r.line;
