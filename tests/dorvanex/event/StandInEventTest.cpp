@@ -180,6 +180,10 @@ TEST(StandInEvent, PhaseTwoLastsFiveSecondsFromConstruction) {
 
 TEST(StandInEvent, DemoPlayWithTheDataSetsRecordings) {
     for (uint32_t event = 0; event < 10; ++event) {
+        // Boxing's own director plays its demo (its own tests).
+        if (event == 4) {
+            continue;
+        }
         SCOPED_TRACE(event);
         EventSetup demo;
         demo.event = event;
@@ -339,17 +343,21 @@ TEST(StandInEvent, EveryEventChapterMakesItAndTheSelectGoesToTheFirstEvent) {
         const ChapterRow* const row = findChapter(chapter);
         ASSERT_NE(row, nullptr);
         const std::unique_ptr<CSequence> made = row->make(*row);
-        const auto* const event = dynamic_cast<const CStandInEvent*>(made.get());
-        ASSERT_NE(event, nullptr) << chapter;
-        EXPECT_EQ(static_cast<int32_t>(event->getEventNumber()), chapter - FIRST_EVENT_CHAPTER);
+        const auto* const director = dynamic_cast<const CDirector*>(made.get());
+        ASSERT_NE(director, nullptr) << chapter;
+        EXPECT_EQ(static_cast<int32_t>(director->getEventNumber()), chapter - FIRST_EVENT_CHAPTER);
+        // Boxing has its own director; the others are played by the stand-in.
+        EXPECT_EQ(dynamic_cast<const CStandInEvent*>(made.get()) != nullptr,
+                  chapter != chapterNumber(ChapterId::EVENT_BOXING))
+            << chapter;
     }
-    // No event has its own director yet: the stand-in select goes to the 100 m every visit.
+    // The stand-in select goes to the one landed event every visit.
     const ChapterRow* const select = findChapter(chapterNumber(ChapterId::SELECT_GAME));
     for (int visit = 0; visit < 2; ++visit) {
         const std::unique_ptr<CSequence> made = select->make(*select);
         const auto* const chapter = dynamic_cast<const CStandInChapter*>(made.get());
         ASSERT_NE(chapter, nullptr);
-        EXPECT_EQ(chapter->successor(false), FIRST_EVENT_CHAPTER);
-        EXPECT_EQ(chapter->successor(true), FIRST_EVENT_CHAPTER);
+        EXPECT_EQ(chapter->successor(false), chapterNumber(ChapterId::EVENT_BOXING));
+        EXPECT_EQ(chapter->successor(true), chapterNumber(ChapterId::EVENT_BOXING));
     }
 }
