@@ -41,18 +41,29 @@ constexpr uint32_t CELL_HEALTH[2] = {190, 189};
 constexpr uint32_t CELL_MARK_UNLIT = 259;
 constexpr uint32_t CELL_MARK_LIT = 260;
 
-// The boxing intro layer's anchors: cell and where it puts its slot's layer (640 x 480).
+// The boxing intro layer's anchors: cell and where it puts its slot's layer (screen pixels,
+// below the event panel's plates and record along the top).
 struct Anchor {
     uint32_t cell;
     int32_t x, y;
 };
-constexpr Anchor ANCHORS[] = {{0, 36, 44},   {1, 548, 44}, {4, 0, 0},    {5, 36, 380},
-                              {6, 508, 380}, {7, 36, 400}, {8, 508, 400}};
+constexpr int32_t SCREEN_W = 1024;
+constexpr int32_t EDGE = 24;
+constexpr Anchor ANCHORS[] = {{0, EDGE, 124},
+                              {1, SCREEN_W - EDGE - 40, 124},
+                              {4, 0, 0},
+                              {5, EDGE, 600},
+                              {6, SCREEN_W - EDGE - 96, 600},
+                              {7, EDGE, 630},
+                              {8, SCREEN_W - EDGE - 96, 630}};
 constexpr uint32_t INTRO_LAYER = 10;
 constexpr int16_t LOOP_FRAMES = 60;
-// Health bars 2.2 times their art's width, at the top corners.
-constexpr int32_t BAR_SCALE = 220;
+// Health bars 3.5 times their art's width along the top, the clock's digits doubled between
+// them.
+constexpr int32_t BAR_SCALE = 350;
 constexpr int32_t BAR_W = HEALTH_ART.w * BAR_SCALE / 100;
+constexpr int32_t BAR_Y = 84;
+constexpr int32_t CLOCK_SCALE = 200;
 
 int32_t addKeys(dldw::Layout& l, const uint32_t kind, const std::vector<dldw::Key>& keys) {
     l.keyTracks.push_back({kind, keys});
@@ -121,12 +132,16 @@ void addBoxingPanel(dldw::Layout& l, const uint32_t parts) {
     // 6: the clock between the health bars (player 1 left, player 2 right).
     {
         const int32_t wide = addKeys(l, dldfmt::KEY_SCALE, {{0, BAR_SCALE, 200}});
+        const int32_t large = addKeys(l, dldfmt::KEY_SCALE, {{0, CLOCK_SCALE, CLOCK_SCALE}});
+        const int32_t digit = static_cast<int32_t>(DIGIT_W) * CLOCK_SCALE / 100;
         dldw::Layer& clock = layer(l, 6, LOOP_FRAMES);
-        clock.tracks.push_back(track(CELL_HEALTH[0], LOOP_FRAMES, at(l, 24, 20), wide));
+        clock.tracks.push_back(track(CELL_HEALTH[0], LOOP_FRAMES, at(l, EDGE, BAR_Y), wide));
         clock.tracks.push_back(
-            track(CELL_HEALTH[1], LOOP_FRAMES, at(l, 640 - 24 - BAR_W, 20), wide));
-        clock.tracks.push_back(track(CELL_CLOCK[0], LOOP_FRAMES, at(l, 300, 12)));
-        clock.tracks.push_back(track(CELL_CLOCK[1], LOOP_FRAMES, at(l, 320, 12)));
+            track(CELL_HEALTH[1], LOOP_FRAMES, at(l, SCREEN_W - EDGE - BAR_W, BAR_Y), wide));
+        clock.tracks.push_back(
+            track(CELL_CLOCK[0], LOOP_FRAMES, at(l, SCREEN_W / 2 - digit, BAR_Y - 8), large));
+        clock.tracks.push_back(
+            track(CELL_CLOCK[1], LOOP_FRAMES, at(l, SCREEN_W / 2, BAR_Y - 8), large));
     }
     // 3 and 4: each player's two knock-down marks.
     for (uint32_t p = 0; p < 2; ++p) {
@@ -153,7 +168,8 @@ void addBoxingPanel(dldw::Layout& l, const uint32_t parts) {
     }
     // 54: "VS" between the two introduction views.
     layer(l, 54, LOOP_FRAMES)
-        .tracks.push_back(track(CELL_VERSUS, LOOP_FRAMES, at(l, 320 - VERSUS_ART.w / 2, 225)));
+        .tracks.push_back(
+            track(CELL_VERSUS, LOOP_FRAMES, at(l, SCREEN_W / 2 - VERSUS_ART.w / 2, 360)));
 }
 
 void drawBoxingParts(Canvas& c) {

@@ -9,6 +9,8 @@
 #include "dorvanex/events/arena/boxing/CBoxingDirector.h"
 #include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
 #include "dorvanex/events/arena/boxing/CBoxingPlayerAI.h"
+#include "dorvanex/scene/CBaseCamera.h"
+#include "dorvanex/scene/CCameraManager.h"
 #include "tools/dataset/DataSetBoxing.h"
 
 #include <gtest/gtest.h>
@@ -274,4 +276,55 @@ TEST(BoxingRules, DamageAndKnockDowns) {
     });
     EventOutcome out;
     ASSERT_EQ(run.run(out), "");
+}
+
+TEST(BoxingEvent, GoldenPictures) {
+    // The split introduction, and the fight camera with the clock and both health bars after
+    // some hits.
+    zqtest::Image intro;
+    zqtest::Image fight;
+    EventRun bout(single(PUNCHER, 1));
+    bout.pictureWhen(
+        [](const CGameDirector& d) {
+            return static_cast<const Director&>(d).getState() == Director::State::INTRODUCTION;
+        },
+        intro);
+    bout.pictureWhen(
+        [](const CGameDirector& d) {
+            const auto& b = static_cast<const Director&>(d);
+            return b.isFighting() && b.getFightTimeMs() >= 2500.0f;
+        },
+        fight);
+    EventOutcome out;
+    ASSERT_EQ(bout.run(out), "");
+    EXPECT_TRUE(zqtest::matchesGolden(intro, "dorvanex/events/boxing_intro.png", 2, 64));
+    EXPECT_TRUE(zqtest::matchesGolden(fight, "dorvanex/events/boxing_fight.png", 2, 64));
+}
+
+TEST(BoxingMends, DollyWithoutADurationEndsAtOnceWithAFiniteCamera) {
+    // A one-frame or missing fall animation gives a length of 0 or -1: the dolly must not
+    // divide by it.
+    Director* director = nullptr;
+    bool tried = false;
+    EventRun run(single(idle(95)));
+    run.onMade([&director](CGameDirector& d) { director = static_cast<Director*>(&d); });
+    run.reader([&](const CGameDirector&, EventOutcome&) {
+        if (tried || director == nullptr || !director->isFighting()) {
+            return;
+        }
+        tried = true;
+        for (const float duration : {0.0f, -1.0f}) {
+            director->startDolly(true, duration);
+            EXPECT_FALSE(director->isDollyActive()) << duration;
+            ZqVector3 eye(0.0f, 0.0f, 0.0f);
+            const CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
+            ASSERT_NE(camera, nullptr);
+            camera->getTrans(eye);
+            EXPECT_TRUE(std::isfinite(eye.x) && std::isfinite(eye.y) && std::isfinite(eye.z))
+                << duration;
+        }
+    });
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "");
+    EXPECT_TRUE(tried);
 }
