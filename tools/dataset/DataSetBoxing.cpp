@@ -117,10 +117,7 @@ void addBoxingPanel(dldw::Layout& l, const uint32_t parts) {
     cell(l, CELL_PROMPT, parts, PROMPT_ART);
     cell(l, CELL_VERSUS, parts, VERSUS_ART);
     cell(l, CELL_DIGITS, parts, DIGITS_ART);
-    // The clock's places are anchors the ring draws its digits at.
-    for (const uint32_t c : CELL_CLOCK) {
-        l.cells.at(c) = {NO_TEXTURE, 0, 0, DIGIT_W, DIGITS_ART.h / 2};
-    }
+    // Cells 110 and 111 keep the panel's art: the ring's clock draws its digits in their place.
 
     // The intro of the boxing panel places the ring's layers while it loops.
     dldw::Layer& intro = l.layers.at(INTRO_LAYER);
