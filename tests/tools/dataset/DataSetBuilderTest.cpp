@@ -119,7 +119,8 @@ TEST_F(DataSet, LooseFilesAreWritten) {
     ASSERT_TRUE(zqp::image::decode(png.data(), png.size(), credit));
     EXPECT_EQ(credit.info.width, 256u);
     EXPECT_EQ(credit.info.height, 256u);
-    for (const char* track : {"SP100MBGM.adpcm.sound", "SPCommonWinJingle.adpcm.sound"}) {
+    for (const char* track :
+         {"SP100MBGM.adpcm.sound", "SPCommonWinJingle.adpcm.sound", "SPBoxingBGM.adpcm.sound"}) {
         EXPECT_FALSE(readAll(dataDir() / "sound" / "bgm" / track).empty()) << track;
     }
     // The attract demo's recordings read back through the game's recorder.
@@ -130,7 +131,8 @@ TEST_F(DataSet, LooseFilesAreWritten) {
         ASSERT_TRUE(CInputRecorder::parse(btn.data(), btn.size(), recording)) << name;
         EXPECT_EQ(recording.buttons, (std::vector<uint32_t>{0, 1, 2})) << name;
         EXPECT_FALSE(recording.groups.empty()) << name;
-        EXPECT_EQ(recording.frameTimes.size(), 1875u) << name;
+        // Half a minute; boxing's boxer plays the whole bout, two minutes.
+        EXPECT_EQ(recording.frameTimes.size(), event == 4 ? 7500u : 1875u) << name;
     }
 }
 
