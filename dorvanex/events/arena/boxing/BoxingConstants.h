@@ -103,6 +103,17 @@ constexpr int32_t LAYER_P1_WINS = 71;
 constexpr int32_t LAYER_P2_WINS = 72;
 constexpr int32_t LAYER_MARKER_1P = 0;
 constexpr int32_t LAYER_MARKER_2P = 1;
+// The ring layouts' slots.
+constexpr uint32_t SLOT_GUIDE = 0;
+constexpr uint32_t SLOT_ANCHORS = 1;
+constexpr uint32_t SLOT_BANNER = 2;
+constexpr uint32_t SLOT_MASH[2] = {3, 4};
+constexpr uint32_t SLOT_VERSUS = 5;
+constexpr uint32_t SLOT_SILENT = 6;
+constexpr uint32_t SLOT_MARKS[2] = {7, 8};
+constexpr uint32_t SLOT_MARK_FLASH[2] = {9, 10};
+constexpr uint32_t SLOT_CLOCK = 11;
+constexpr uint32_t SLOT_PROMPT[2] = {12, 13};
 // Play modes of a ring-layout slot: loop, stop at the end, hide at the end.
 constexpr uint32_t MODE_LOOP = 0;
 constexpr uint32_t MODE_STOP = 1;

@@ -32,9 +32,6 @@ namespace {
 
 using BoxerState = CBoxingPlayer::State;
 
-constexpr uint32_t SLOT_GUIDE = 0;
-constexpr uint32_t SLOT_MARK_FLASH[2] = {9, 10};
-
 CSoundManager* sound() {
     return CSoundManager::getInstance();
 }

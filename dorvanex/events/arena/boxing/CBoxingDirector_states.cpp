@@ -28,13 +28,6 @@ namespace {
 
 using BoxerState = CBoxingPlayer::State;
 
-constexpr uint32_t SLOT_GUIDE = 0;
-constexpr uint32_t SLOT_ANCHORS = 1;
-constexpr uint32_t SLOT_BANNER = 2;
-constexpr uint32_t SLOT_VERSUS = 5;
-constexpr uint32_t SLOT_SILENT = 6;
-constexpr uint32_t SLOT_MARKS[2] = {7, 8};
-constexpr uint32_t SLOT_CLOCK = 11;
 constexpr const char* HIPS = "HIPS";
 
 CSoundManager* sound() {

@@ -32,10 +32,6 @@ constexpr uint32_t BUTTON_RIGHT = 0;
 constexpr uint32_t BUTTON_UPPER = 1;
 constexpr uint32_t BUTTON_LEFT = 2;
 
-// Slots of the ring layouts the boxer uses: the count, the mash prompts and the mark flashes.
-constexpr uint32_t SLOT_COUNT = 2;
-constexpr uint32_t SLOT_MASH[2] = {3, 4};
-constexpr uint32_t SLOT_PROMPT[2] = {12, 13};
 constexpr int32_t LAYER_MASH[2] = {LAYER_MASH_P1, LAYER_MASH_P2};
 
 const CueRow* findCue(const int32_t action) {
@@ -470,7 +466,7 @@ void CBoxingPlayer::hidePrompt() {
     const uint32_t p = getPlayerNo() == 0 ? 0 : 1;
     hud.hideLayer(SLOT_MASH[p]);
     hud.hideLayer(SLOT_PROMPT[p]);
-    hud.hideLayer(SLOT_COUNT);
+    hud.hideLayer(SLOT_BANNER);
 }
 
 void CBoxingPlayer::runCount(const float dt) {
@@ -480,7 +476,7 @@ void CBoxingPlayer::runCount(const float dt) {
     const int32_t number = static_cast<int32_t>(m_down.countMs / 1000.0f);
     if (number != m_down.numberShown) {
         m_down.numberShown = number;
-        hud.playLayer(SLOT_COUNT, LAYER_COUNT, MODE_STOP);
+        hud.playLayer(SLOT_BANNER, LAYER_COUNT, MODE_STOP);
         if (number >= 0 && number <= 10) {
             m_pBoxing->playSound(SOUND_NUMBER_0 + number);
         }
