@@ -12,9 +12,11 @@
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "tools/dataset/DataSetBoxing.h"
+#include "zq/system/ZqSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -327,4 +329,39 @@ TEST(BoxingMends, DollyWithoutADurationEndsAtOnceWithAFiniteCamera) {
     EventOutcome out;
     ASSERT_EQ(run.run(out), "");
     EXPECT_TRUE(tried);
+}
+
+TEST(BoxingRules, BothButtonsRaiseTheGuardAndReleasingOneLowersIt) {
+    // Buttons 0 and 2 pressed together 3 s in (the bout is on by then), button 0 let go a
+    // second later: no punch, the guard goes up, is held, and comes down.
+    const std::string script =
+        "seed 97\nframes 375*16\nbuttons 0 1 2\non 300 1\noff 350 1\non 3000 0 2\noff 4000 0\n"
+        "off 4200 2\n";
+    std::vector<int32_t> states;
+    EventRun run(single(script, 1));
+    run.reader([&states](const CGameDirector& director, EventOutcome&) {
+        const auto& d = static_cast<const Director&>(director);
+        const CBoxingPlayer* const b = d.getBoxer(0);
+        if (b == nullptr || !d.isFighting() || ZqSystem::getTime() == 0) {
+            return;
+        }
+        if (states.empty() || states.back() != b->getState()) {
+            states.push_back(b->getState());
+        }
+    });
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "");
+    std::string seen;
+    for (const int32_t s : states) {
+        seen += std::to_string(s) + " ";
+    }
+    // Up to the guard no punch starts (the computer's hits may come in between).
+    const auto up = std::find(states.begin(), states.end(), 4);
+    ASSERT_NE(up, states.end()) << seen;
+    for (auto it = states.begin(); it != up; ++it) {
+        EXPECT_TRUE(*it < 1 || *it > 3) << seen;
+    }
+    ASSERT_GE(states.end() - up, 3) << seen;
+    EXPECT_EQ(*(up + 1), 5) << seen;
+    EXPECT_EQ(*(up + 2), 6) << seen;
 }
