@@ -81,6 +81,11 @@ void CLayoutBillboard::update(const float dt) {
     }
 }
 
+void CLayoutBillboard::show(const bool stopAtEnd) {
+    setVisible(true);
+    m_pLayer->play(stopAtEnd ? CDldLayer::END_STOP : CDldLayer::END_LOOP);
+}
+
 void CLayoutBillboard::setTarget(const ZqVector3& position) {
     if (m_pMover != nullptr) {
         m_pMover->active = true;

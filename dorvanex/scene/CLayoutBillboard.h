@@ -49,6 +49,11 @@ public:
     ZqVector3 getPosition() const;
     void setPosition(const ZqVector3& position);
 
+    void setVisible(const bool visible) { m_pSprite->setVisible(visible); }
+    bool isVisible() const { return m_pSprite->isVisible(); }
+    // Visible, and the layer plays: looping (false) or holding at its end (true).
+    void show(bool stopAtEnd);
+
     CSPSprite3D* getSprite() const { return m_pSprite.get(); }
     CDldLayer* getLayer() const { return m_pLayer; }
     ZqGlTexture* getRenderTarget() const { return m_pTarget; }

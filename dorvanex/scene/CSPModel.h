@@ -77,6 +77,8 @@ public:
     const ZqMatrix& getMatrix() const { return m_local; }
     void setMatrix(const ZqMatrix& m) { m_local = m; }
     const ZqMatrix& getWorldMatrix() const { return m_world; }
+    // The translation of the world matrix (its fourth row).
+    ZqVector3 getWorldTrans() const { return ZqVector3(m_world._41, m_world._42, m_world._43); }
 
     void setVisible(const bool on) { m_visible = on; }
     bool isVisible() const { return m_visible; }

@@ -59,6 +59,11 @@ public:
     void setZWrite(const bool on) { m_zWrite = on; }
     void setVisible(bool visible);
     void setDepth(const float depth) { m_depth = depth; }
+    // ORs bits (DIRTY) into the change mask; answers the sprite.
+    CSPSpriteBase* addChangeFlags(const uint32_t bits) {
+        m_dirty |= bits;
+        return this;
+    }
 
     // Immediate (screen sprite, not queued) or through the render queue in group.
     void draw(uint32_t group);

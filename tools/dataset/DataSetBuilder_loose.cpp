@@ -1,10 +1,11 @@
 // The loose files: the credit line's texture, the background-music tracks and the attract
 // demo's recorded input of each event.
 #include "dorvanex/core/input/BtnWriter.h"
+#include "tools/dataset/DataSetBoxing.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
-#include "tools/dataset/DataSetVault.h"
 #include "tools/dataset/DataSetJavelin.h"
 #include "tools/dataset/DataSetSprint.h"
+#include "tools/dataset/DataSetVault.h"
 
 #include <stdexcept>
 
@@ -13,8 +14,10 @@ namespace zqds {
 // The attract demo's recorded input of an event: half a minute of 16 ms frames, a generator
 // seeded by the event, the three game buttons tapped in turn every 100 ms from the third to
 // the fifteenth second (the runs and run-ups), then button 2 held for a second and button 0
-// tapped every half second (jumps, throws and swings).
+// tapped every half second (jumps, throws and swings). Boxing has a boxer of its own.
 namespace {
+
+constexpr uint32_t BOXING_DEMO_EVENT = 4;
 
 std::vector<uint8_t> buildRecording(const std::string& script, const uint32_t event) {
     btnfmt::Recording recording;
@@ -33,6 +36,9 @@ std::vector<uint8_t> makeDemoRecording(const uint32_t event) {
     }
     if (event == 3) {
         return buildRecording(makeJavelinDemoScript(), event);
+    }
+    if (event == BOXING_DEMO_EVENT) {
+        return makeBoxingDemoRecording();
     }
     std::string script =
         "seed " + std::to_string(1000 + event) + "\nframes 1875*16\nbuttons 0 1 2\n";

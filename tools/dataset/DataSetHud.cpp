@@ -4,6 +4,7 @@
 #include "dorvanex/dld/CDldFormat.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
+#include "tools/dataset/DataSetBoxing.h"
 #include "tools/dld/DldWriter.h"
 
 #include <algorithm>
@@ -78,6 +79,7 @@ public:
         t.keys[dldfmt::KEY_ALPHA] = alpha;
         return t;
     }
+    dldw::Layout& layout() { return m_layout; }
     std::vector<uint8_t> build() const {
         std::vector<uint8_t> image;
         std::string error;
@@ -288,6 +290,7 @@ std::vector<uint8_t> makePanelLayout() {
         l.tracks.push_back(LayoutMaker::track(BEST_ANCHOR, 0, 60, m.at(70, 0)));
         l.tracks.push_back(LayoutMaker::track(BEST_CELL, 0, 60, m.at(0, 6)));
     }
+    addBoxingPanel(m.layout(), 1);
     return m.build();
 }
 
@@ -319,6 +322,7 @@ std::vector<uint8_t> makePanelParts() {
     drawTextCentred(c, 0, 128, 40, 18, "MAX", LABEL_SCALE, 0xFF4040);
     c.fill(0, 160, 64, 40, OPAQUE | 0x8090C0);
     c.fill(2, 162, 60, 36, OPAQUE | 0x203050);
+    drawBoxingParts(c);
     return canvasPng(c);
 }
 

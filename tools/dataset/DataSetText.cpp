@@ -263,6 +263,7 @@ const std::vector<Caption>& getCaptions() {
         {73, 28, false, "YOU LOSE"}, {73, 29, false, "GAME SET"}, {73, 33, false, "SET"},
         {73, 34, false, "ROUND 1"},  {73, 35, false, "ROUND 2"},  {73, 41, false, "START"},
         {73, 68, false, "YOU WIN"},  {73, 71, false, "P1 WINS"},  {73, 72, false, "P2 WINS"},
+        {73, 23, false, "K.O."},
     };
     return captions;
 }

@@ -182,16 +182,16 @@ bool ZqSdSound::BgmThread::execute(const Cmd& cmd) {
     };
     const auto fadeOut = [this, &cmd]() {
         const ZqLockGuard guard(m_cs);
-        // A stop without a fade ends the track at the next step, whether the clock moved or
-        // not: a clock held still (a program quitting on a fixed frame clock) must not keep
-        // the stop waiting for ever.
-        if (cmd.fadeOut <= 0.0f) {
+        m_lastFadeTime = now();
+        if (cmd.fadeOut <= 0.0f || m_fadeLevel <= 0.0f) {
+            // Nothing to fade (no time given, or silent already): the track ends at the next
+            // step. A speed of -0 would never end it, and a fade counted on a clock that no
+            // longer runs (shutdown) would never reach 0.
             m_fadeLevel = 0.0f;
             m_fadeSpeed = -1.0f;
-        } else {
-            m_fadeSpeed = -m_fadeLevel / std::max(cmd.fadeOut, 1.0f);
+            return;
         }
-        m_lastFadeTime = now();
+        m_fadeSpeed = -m_fadeLevel / cmd.fadeOut;
     };
     switch (cmd.command) {
     case CMD_DIRECTORY: {
@@ -293,6 +293,10 @@ void ZqSdSound::BgmThread::run() {
     m_fileThread.join(INFINITE_WAIT);
     endTrack();
     freeTables();
+    // A track cut short by the quit plays no more: callers that wait for the music to stop
+    // (setFileIo at shutdown) would otherwise wait on a thread that is gone.
+    const ZqLockGuard guard(m_cs);
+    m_playing = 0;
 }
 
 void ZqSdSound::BgmThread::endTrack() {

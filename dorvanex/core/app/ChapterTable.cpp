@@ -4,6 +4,7 @@
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/play/EventId.h"
 #include "dorvanex/event/CStandInEvent.h"
+#include "dorvanex/events/arena/boxing/CBoxingDirector.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
 #include "dorvanex/events/track/javelin/CJavelinDirector.h"
 #include "dorvanex/events/track/polevault/CVaultDirector.h"
@@ -27,7 +28,8 @@ template <class Chapter> std::unique_ptr<CSequence> make(const ChapterRow&) {
 
 // The events whose own director has landed, in event order; each event adds its chapter here.
 // The stand-in event select visits them in turn, and the stand-in event while there is none.
-constexpr std::array<ChapterId, 3> LANDED_EVENTS = {ChapterId::EVENT_100M, ChapterId::EVENT_JAVELIN,
+constexpr std::array<ChapterId, 4> LANDED_EVENTS = {ChapterId::EVENT_100M, ChapterId::EVENT_JAVELIN,
+                                                    ChapterId::EVENT_BOXING,
                                                     ChapterId::EVENT_POLE_VAULT};
 
 ChapterId nextEventToVisit() {
@@ -81,7 +83,7 @@ constexpr ChapterRow CHAPTERS[] = {
     standInEvent(EVENT_110M_HURDLES, "110 m hurdles"),
     standInEvent(EVENT_LONG_JUMP, "long jump"),
     {EVENT_JAVELIN, "javelin", make<CJavelinDirector>, SELECT_GAME, SELECT_GAME},
-    standInEvent(EVENT_BOXING, "boxing"),
+    {EVENT_BOXING, "boxing", make<CBoxingDirector>, SELECT_GAME, SELECT_GAME},
     standInEvent(EVENT_SHOOTING, "shooting"),
     {EVENT_POLE_VAULT, "pole vault", make<CVaultDirector>, SELECT_GAME, SELECT_GAME},
     standInEvent(EVENT_WEIGHTLIFTING, "weightlifting"),

@@ -197,6 +197,10 @@ bool playsStandIn(const uint32_t event) {
 
 TEST(StandInEvent, DemoPlayWithTheDataSetsRecordings) {
     for (uint32_t event = 0; event < 10; ++event) {
+        // Boxing's own director plays its demo (its own tests).
+        if (event == 4) {
+            continue;
+        }
         SCOPED_TRACE(event);
         if (!playsStandIn(event)) {
             continue;

@@ -119,7 +119,8 @@ TEST_F(DataSet, LooseFilesAreWritten) {
     ASSERT_TRUE(zqp::image::decode(png.data(), png.size(), credit));
     EXPECT_EQ(credit.info.width, 256u);
     EXPECT_EQ(credit.info.height, 256u);
-    for (const char* track : {"SP100MBGM.adpcm.sound", "SPCommonWinJingle.adpcm.sound"}) {
+    for (const char* track :
+         {"SP100MBGM.adpcm.sound", "SPCommonWinJingle.adpcm.sound", "SPBoxingBGM.adpcm.sound"}) {
         EXPECT_FALSE(readAll(dataDir() / "sound" / "bgm" / track).empty()) << track;
     }
     // The attract demo's recordings read back through the game's recorder.
@@ -131,8 +132,11 @@ TEST_F(DataSet, LooseFilesAreWritten) {
         EXPECT_EQ(recording.buttons, (std::vector<uint32_t>{0, 1, 2})) << name;
         EXPECT_FALSE(recording.groups.empty()) << name;
         // Half a minute; the 100 m's covers its whole race (60 s), the javelin's both attempts
-        // (90 s), the pole vault's its whole event, two minutes.
-        const size_t frames = event == 0 ? 3750u : event == 3 ? 5625u : event == 6 ? 7500u : 1875u;
+        // (90 s), boxing's whole bout and the pole vault's whole event two minutes.
+        const size_t frames = event == 0                 ? 3750u
+                              : event == 3               ? 5625u
+                              : event == 4 || event == 6 ? 7500u
+                                                         : 1875u;
         EXPECT_EQ(recording.frameTimes.size(), frames) << name;
     }
 }

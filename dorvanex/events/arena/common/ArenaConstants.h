@@ -56,10 +56,6 @@ inline constexpr ZqVector3 FENCING_LINE_ENDS[2] = {
     ZqVector3(FENCING_LINE_CENTRE.x + 5.0f * 100.0f, FENCING_LINE_CENTRE.y, FENCING_LINE_CENTRE.z),
 };
 
-// Boxing.
-inline constexpr ZqVector3 BOXER_POSITIONS[2] = {ZqVector3(-190.0f, 100.0f, 177.0f),
-                                                 ZqVector3(190.0f, 100.0f, -177.0f)};
-
 // Weight lifting.
 inline constexpr ZqVector3 LIFTING_CAMERA_POSITION(0.0f, 205.0f, -400.0f);
 inline constexpr ZqVector3 LIFTING_APPROACH_POSITION(550.0f, 115.0f, -50.0f);

@@ -1,0 +1,543 @@
+// The boxing director's objects, buttons, sounds and the bout's rules; the state handlers are
+// in CBoxingDirector_states.cpp.
+#include "dorvanex/events/arena/boxing/CBoxingDirector.h"
+
+#include "dorvanex/core/cabinet/CSPLCTask.h"
+#include "dorvanex/core/input/CInputManager.h"
+#include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/CEventHud.h"
+#include "dorvanex/events/arena/boxing/BoxingConstants.h"
+#include "dorvanex/events/arena/boxing/CBoxingHud.h"
+#include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
+#include "dorvanex/events/arena/boxing/CBoxingPlayerAI.h"
+#include "dorvanex/events/arena/boxing/CBoxingScene.h"
+#include "dorvanex/scene/CBaseCamera.h"
+#include "dorvanex/scene/CCameraAnm.h"
+#include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/CCommonEffectFire.h"
+#include "dorvanex/scene/CEffectManager.h"
+#include "dorvanex/scene/CPmEffectSystem.h"
+#include "dorvanex/scene/CRenderQueue.h"
+#include "dorvanex/scene/CResourceManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace boxing;
+
+namespace {
+
+using BoxerState = CBoxingPlayer::State;
+
+CSoundManager* sound() {
+    return CSoundManager::getInstance();
+}
+
+} // namespace
+
+CBoxingDirector::CBoxingDirector() : CGameDirector(EVENT), m_clockMs(BOUT_MS) {}
+
+CBoxingDirector::~CBoxingDirector() = default;
+
+CBoxingPlayer* CBoxingDirector::getBoxer(const uint32_t i) const {
+    return i < 2 ? static_cast<CBoxingPlayer*>(getPlayer(i)) : nullptr;
+}
+
+bool CBoxingDirector::createObjects() {
+    if (getScene() == nullptr) {
+        const CGameWork& work = CGameWork::getInstance();
+        m_characters[0] = work.getCharacter(0);
+        if (isBattle()) {
+            m_characters[1] = work.getCharacter(1);
+            addPlayer(std::make_unique<CBoxingPlayer>(m_characters[0], this, 0));
+            addPlayer(std::make_unique<CBoxingPlayer>(m_characters[1], this, 1));
+        } else {
+            // One of the nine others, in character order.
+            int32_t others[CPlayerBase::NR_CHARACTERS - 1] = {};
+            uint32_t n = 0;
+            for (int32_t c = 0; c < static_cast<int32_t>(CPlayerBase::NR_CHARACTERS); ++c) {
+                if (c != m_characters[0]) {
+                    others[n++] = c;
+                }
+            }
+            m_characters[1] = others[getGameRandom() % n];
+            addPlayer(std::make_unique<CBoxingPlayer>(m_characters[0], this, 0));
+            addPlayer(std::make_unique<CBoxingPlayerAI>(m_characters[1], this, 1));
+        }
+        setScene(std::make_unique<CBoxingScene>());
+    }
+    return CGameDirector::createObjects();
+}
+
+bool CBoxingDirector::onCreate() {
+    m_pRing = std::make_unique<CBoxingHud>(this);
+    m_pHud = std::make_unique<CEventHud>(EVENT);
+    return true;
+}
+
+bool CBoxingDirector::onLoad() {
+    m_pHud->load();
+    return true;
+}
+
+bool CBoxingDirector::isObjectsLoaded() {
+    // The camera animations and the glove textures, then the effects.
+    std::vector<CResourceRequest> list;
+    for (const int32_t camera : CAMERA_ANIMATIONS) {
+        list.push_back({camera, KIND_CAMERA_ANIMATION});
+    }
+    for (const int32_t texture : GLOVE_TEXTURES) {
+        list.push_back({texture, KIND_TEXTURE});
+    }
+    list.push_back({-1, KIND_NONE});
+    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
+    CCommonEffectFire::getInstance()->requestEffects();
+    CEffectManager* const effects = CEffectManager::getInstance();
+    effects->requestEffects(EFFECTS, static_cast<int32_t>(std::size(EFFECTS)));
+    effects->requestCommon();
+    return CGameDirector::isObjectsLoaded();
+}
+
+bool CBoxingDirector::startObjects() {
+    return CGameDirector::startObjects();
+}
+
+bool CBoxingDirector::onStart() {
+    // Without their layouts the panels draw nothing; the bout runs all the same.
+    m_pHud->create();
+    m_pRing->create();
+    const CGameWork& work = CGameWork::getInstance();
+    m_pHud->setPlayerValue(work.getCharacter(0), 0);
+    if (isBattle()) {
+        m_pHud->setPlayerValue(work.getCharacter(1), 1);
+    }
+    return true;
+}
+
+void CBoxingDirector::onStarted() {
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    for (const int32_t animation : CAMERA_ANIMATIONS) {
+        if (auto* const camera =
+                static_cast<CCameraAnm*>(cameras->createCamera(CCameraManager::KIND_ANIMATION));
+            camera != nullptr) {
+            camera->loadAnimation(animation);
+        }
+    }
+    cameras->createCamera(CCameraManager::KIND_BASE);
+    startPlayerAction(static_cast<int32_t>(LAYOUT_MARKERS), LAYER_MARKER_1P, LAYER_MARKER_2P);
+}
+
+void CBoxingDirector::onUpdate(const float dt) {
+    m_pRing->update(dt);
+    m_pHud->update(dt);
+}
+
+void CBoxingDirector::onRender(float) {
+    m_pRing->draw();
+    m_pHud->draw();
+}
+
+void CBoxingDirector::release() {
+    if (m_pRing) {
+        m_pRing->release();
+    }
+    if (m_pHud) {
+        m_pHud->release();
+    }
+    if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
+        queue->calcShadowMatrix(SHADOW_LIGHT, GROUND_SHADOW_POINT, UP, false);
+    }
+    CEffectManager::getInstance()->stopAll();
+    CEffectManager::getInstance()->clear();
+    CCommonEffectFire::getInstance()->reset();
+    CGameDirector::release();
+}
+
+void CBoxingDirector::updateObjects(const float dt) {
+    CGameDirector::updateObjects(dt);
+    // Markers show before the bout: both in battle mode off the split screen, player 1's
+    // alone in single mode.
+    const bool shown = static_cast<int32_t>(m_state) < static_cast<int32_t>(State::BOUT_SETUP);
+    if (CBoxingPlayer* const p1 = getBoxer(0); p1 != nullptr) {
+        p1->setMarkerVisible(shown && !isSplitScreen());
+    }
+    if (CBoxingPlayer* const p2 = getBoxer(1); p2 != nullptr && isBattle()) {
+        p2->setMarkerVisible(shown && !isSplitScreen());
+    }
+}
+
+void CBoxingDirector::readButtons() {
+    for (uint32_t p = 0; p < 2; ++p) {
+        for (uint32_t b = 0; b < 3; ++b) {
+            m_pressed[p][b] = isPlayerButtonOn(p, b);
+            m_released[p][b] = isPlayerButtonOff(p, b);
+            const CInputManager* const input = CInputManager::getInstance();
+            m_held[p][b] = input != nullptr && input->getButton(p, b);
+        }
+    }
+}
+
+bool CBoxingDirector::isPressed(const uint32_t player, const uint32_t button) const {
+    return player < 2 && button < 3 && m_pressed[player][button];
+}
+
+bool CBoxingDirector::isReleased(const uint32_t player, const uint32_t button) const {
+    return player < 2 && button < 3 && m_released[player][button];
+}
+
+bool CBoxingDirector::isHeld(const uint32_t player, const uint32_t button) const {
+    return player < 2 && button < 3 && m_held[player][button];
+}
+
+void CBoxingDirector::playSound(const int32_t index) const {
+    if (index >= 0 && index < NR_SOUNDS && sound() != nullptr) {
+        sound()->playSe(SOUNDS[index]);
+    }
+}
+
+void CBoxingDirector::playMusic(const int32_t index) const {
+    if (index >= 0 && index < NR_SOUNDS && sound() != nullptr) {
+        sound()->playBgm(SOUNDS[index]);
+    }
+}
+
+void CBoxingDirector::setState(const State state) {
+    m_previousState = m_state;
+    m_state = state;
+}
+
+void CBoxingDirector::updateGame(const float dt) {
+    readButtons();
+    switch (m_state) {
+    case State::INTRO_SETUP:
+        updateIntroSetup();
+        break;
+    case State::SPLIT_INTRO:
+        updateSplitIntro();
+        break;
+    case State::INTRODUCTION:
+        updateIntroduction(dt);
+        break;
+    case State::WALK_IN:
+        updateWalkIn();
+        break;
+    case State::BOUT_SETUP:
+        updateBoutSetup();
+        break;
+    case State::BELL:
+        updateBell();
+        break;
+    case State::READY:
+        updateReady();
+        break;
+    case State::FIGHT:
+        updateFight(dt);
+        break;
+    case State::VERDICT_SHOWN:
+        updateVerdictShown();
+        break;
+    case State::VERDICT_HELD:
+        updateVerdictHeld();
+        break;
+    case State::COVERED:
+        updateCovered();
+        break;
+    case State::POSES:
+        updatePoses();
+        break;
+    case State::CELEBRATION:
+        updateCelebration();
+        break;
+    case State::POSES_PLAY:
+        updatePosesPlay();
+        break;
+    case State::RESULT:
+        updateResult();
+        break;
+    case State::HAND_OVER:
+        updateHandOver();
+        break;
+    }
+    if (m_state >= State::SPLIT_INTRO && m_state <= State::RESULT) {
+        crowdFlash(dt);
+    }
+    CCommonEffectFire::getInstance()->update(dt);
+    CGameDirector::updateGame(dt);
+}
+
+void CBoxingDirector::crowdFlash(const float dt) {
+    m_effectMs += dt;
+    if (m_effectMs >= CROWD_FLASH_MS) {
+        m_effectMs = 0.0f;
+        CEffectManager::getInstance()->playFlashlight(0, CROWD_FLASH_POSITION, false);
+    }
+}
+
+int32_t CBoxingDirector::getCountNumber() const {
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (const CBoxingPlayer* const b = getBoxer(i); b != nullptr && b->isDown()) {
+            return b->getDownRecord().numberShown;
+        }
+    }
+    return 0;
+}
+
+void CBoxingDirector::resolveHits() {
+    int32_t reactions[2] = {static_cast<int32_t>(BoxerState::NONE),
+                            static_cast<int32_t>(BoxerState::NONE)};
+    for (uint32_t i = 0; i < 2; ++i) {
+        CBoxingPlayer* const attacker = getBoxer(i);
+        CBoxingPlayer* const defender = getBoxer(1 - i);
+        if (attacker != nullptr && defender != nullptr && attacker->atHitFrame()) {
+            reactions[1 - i] = resolvePunch(*attacker, *defender);
+        }
+    }
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (reactions[i] != static_cast<int32_t>(BoxerState::NONE)) {
+            getBoxer(i)->setState(reactions[i]);
+            getBoxer(i)->armCue();
+        }
+    }
+}
+
+int32_t CBoxingDirector::resolvePunch(CBoxingPlayer& attacker, CBoxingPlayer& defender) {
+    constexpr int32_t none = static_cast<int32_t>(BoxerState::NONE);
+    if (!attacker.isPunching()) {
+        return none;
+    }
+    const int32_t kind = attacker.getState() - static_cast<int32_t>(BoxerState::RIGHT);
+    const bool guarded = defender.isGuarding();
+    const bool emptied =
+        defender.takeDamage(guarded ? PUNCHES[kind].guardedDamage : PUNCHES[kind].damage);
+    if (guarded) {
+        defender.playEffect(EFFECT_GUARD, false,
+                            attacker.getBonePosition(kind == 1 ? "LeftHand" : "RightHand"));
+    }
+    if (emptied) {
+        return static_cast<int32_t>(BoxerState::DOWN);
+    }
+    if (guarded) {
+        return none;
+    }
+    constexpr BoxerState REACTIONS[3] = {BoxerState::HIT_BY_RIGHT, BoxerState::HIT_BY_LEFT,
+                                         BoxerState::HIT_BY_UPPERCUT};
+    return static_cast<int32_t>(REACTIONS[kind]);
+}
+
+int32_t CBoxingDirector::judgeKnockOut(const bool battle, const bool out1, const bool out2) {
+    if (!out1 && !out2) {
+        return NOT_DECIDED;
+    }
+    if (out1 && out2) {
+        return battle ? RESULT_DRAW : RESULT_P2;
+    }
+    return out1 ? RESULT_P2 : RESULT_P1;
+}
+
+int32_t CBoxingDirector::judgePoints(const int32_t downs1, const int32_t downs2,
+                                     const float health1, const float health2) {
+    if (downs1 != downs2) {
+        return downs1 < downs2 ? RESULT_P1 : RESULT_P2;
+    }
+    const float d = health1 - health2;
+    if (std::fabs(d) <= POINTS_DRAW_MARGIN) {
+        return RESULT_DRAW;
+    }
+    return d > 0.0f ? RESULT_P1 : RESULT_P2;
+}
+
+int32_t CBoxingDirector::judgeBout() {
+    const CBoxingPlayer* const b1 = getBoxer(0);
+    const CBoxingPlayer* const b2 = getBoxer(1);
+    if (b1 == nullptr || b2 == nullptr) {
+        return NOT_DECIDED;
+    }
+    const auto settled = [](const CBoxingPlayer& b) { return b.isIdle() || b.isGuarding(); };
+    if (m_clockMs > 0.0f || !settled(*b1) || !settled(*b2)) {
+        const int32_t result = judgeKnockOut(isBattle(), b1->isKnockedOut(), b2->isKnockedOut());
+        if (result != NOT_DECIDED) {
+            m_verdict = Verdict::KNOCK_OUT;
+        }
+        return result;
+    }
+    m_verdict = Verdict::POINTS;
+    return judgePoints(b1->getKnockDowns(), b2->getKnockDowns(), b1->getHealth(), b2->getHealth());
+}
+
+void CBoxingDirector::startDolly(const bool outward, const float duration) {
+    if (outward && m_dolly.active) {
+        return;
+    }
+    const CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
+    ZqVector3 start = FIGHT_EYE;
+    if (camera != nullptr) {
+        camera->getTrans(start);
+    }
+    ZqVector3 direction = start - FIGHT_AT;
+    const float length = direction.length();
+    direction = length > 0.0f ? direction * (1.0f / length) : ZqVector3(0.0f, 0.0f, 1.0f);
+    m_dolly = {true, duration, 0.0f, FIGHT_AT, start, direction, outward};
+    stepDolly(0.0f);
+}
+
+void CBoxingDirector::stepDolly(const float dt) {
+    if (!m_dolly.active) {
+        return;
+    }
+    m_dolly.elapsed += dt;
+    // A duration of 0 or less has nothing to divide by: the dolly is at its end at once.
+    const float f =
+        m_dolly.duration > 0.0f ? std::min(m_dolly.elapsed / m_dolly.duration, 1.0f) : 1.0f;
+    const float step = (m_dolly.outward ? f : -f) * DOLLY_DISTANCE;
+    if (CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
+        camera != nullptr) {
+        camera->lookAt(m_dolly.start + m_dolly.direction * step, m_dolly.at, UP);
+    }
+    if (f >= 1.0f) {
+        m_dolly.active = false;
+    }
+}
+
+void CBoxingDirector::stepDownWatcher(const float dt) {
+    if (!m_watcher.active) {
+        uint32_t fallen = 0;
+        uint32_t which = 0;
+        for (uint32_t i = 0; i < 2; ++i) {
+            if (const CBoxingPlayer* const b = getBoxer(i); b != nullptr && b->isFallen()) {
+                ++fallen;
+                which = i;
+            }
+        }
+        if (fallen == 1) {
+            m_watcher = {true, 0.0f, which};
+        }
+        return;
+    }
+    CBoxingPlayer* const b = getBoxer(m_watcher.boxer);
+    if (b == nullptr || !b->isDown() || m_state != State::FIGHT) {
+        m_watcher = DownWatcher();
+        return;
+    }
+    m_watcher.timer += dt;
+    if (m_watcher.timer >= DOWN_HEAL_MS) {
+        m_watcher.timer = 0.0f;
+        b->addHealth(b->getGetUpBonus() / DOWN_HEAL_PARTS);
+    }
+}
+
+void CBoxingDirector::onKnockDown(const CBoxingPlayer& boxer, const int32_t previousDowns) {
+    const uint32_t p = boxer.getPlayerNo() == 0 ? 0 : 1;
+    if (previousDowns < 2) {
+        const ZqVector2& at = m_pRing->getMarkPoint(2 * p + static_cast<uint32_t>(previousDowns));
+        m_pRing->moveLayer(SLOT_MARK_FLASH[p], at.x + MARK_SHIFT, at.y + MARK_SHIFT);
+        m_pRing->playLayer(SLOT_MARK_FLASH[p], LAYER_MARK_FLASH, MODE_HIDE);
+    }
+    if (p == 0) {
+        startDolly(true, boxer.getAnimationTotalTime(ACTION_DOWN));
+    }
+}
+
+void CBoxingDirector::onGetUp(const CBoxingPlayer& boxer) {
+    if (boxer.getPlayerNo() == 0) {
+        startDolly(false, boxer.getAnimationTotalTime(ACTION_UP));
+    }
+    hideButtonGuide();
+}
+
+void CBoxingDirector::showButtonGuide() {
+    if (m_guideShown) {
+        return;
+    }
+    m_guideShown = true;
+    m_pRing->playLayer(SLOT_GUIDE, LAYER_GUIDE_LOOP, MODE_LOOP);
+}
+
+void CBoxingDirector::hideButtonGuide() {
+    if (!m_guideShown) {
+        return;
+    }
+    m_guideShown = false;
+    m_pRing->playLayer(SLOT_GUIDE, LAYER_GUIDE_OUT, MODE_HIDE);
+}
+
+void CBoxingDirector::resetEventCamera() {
+    selectCamera(CAMERA_RESET);
+}
+
+void CBoxingDirector::selectCamera(const int32_t index) {
+    setCamera(index);
+    if (index < static_cast<int32_t>(NR_CAMERA_ANIMATIONS)) {
+        if (auto* const camera = static_cast<CCameraAnm*>(
+                CCameraManager::getInstance()->getCamera(static_cast<uint32_t>(index)));
+            camera != nullptr) {
+            camera->rewind();
+            camera->play();
+        }
+    }
+}
+
+void CBoxingDirector::fightCamera() {
+    selectCamera(CAMERA_FIGHT);
+    if (CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
+        camera != nullptr) {
+        camera->lookAt(FIGHT_EYE, FIGHT_AT, UP);
+        camera->setPerspectiveFov(FOV, ASPECT, NEAR, FAR);
+    }
+}
+
+void CBoxingDirector::placeAtStart(CBoxingPlayer& boxer, const uint32_t i) {
+    boxer.setModelPosition(BOXER_POSITIONS[i], true);
+    boxer.setRotationY(BOXER_TURNS[i]);
+}
+
+void CBoxingDirector::lampsOff() const {
+    for (uint32_t lamp = LAMP_FIRST; lamp < LAMP_FIRST + 6; ++lamp) {
+        setLampOff(lamp);
+    }
+}
+
+void CBoxingDirector::lampsOn() const {
+    lampsOff();
+    const uint32_t players = isBattle() ? 2 : 1;
+    for (uint32_t p = 0; p < players; ++p) {
+        if (m_state == State::FIGHT) {
+            for (uint32_t b = 0; b < 3; ++b) {
+                setLampOn(LAMP_FIRST + 3 * p + b);
+            }
+        } else {
+            setLampOn(LAMP_MIDDLE[p]);
+        }
+    }
+}
+
+void CBoxingDirector::takeTicket() {
+    const CGameWork& work = CGameWork::getInstance();
+    const bool take = isBattle() || m_winner != RESULT_P1;
+    // The attract demo plays without tickets.
+    if (!take || work.isDemo()) {
+        return;
+    }
+    playSound(isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET);
+    m_pHud->startTicketMove(true);
+    m_ticketTaken = true;
+}
+
+void CBoxingDirector::storeResults() const {
+    CGameWork& work = CGameWork::getInstance();
+    const float value = m_fightMs / 1000.0f;
+    if (!isBattle()) {
+        const uint8_t win = m_winner == RESULT_P1 ? 1 : 0;
+        work.storeEventResult(EVENT, 0, win, value, win, win != 0 ? 0 : 1, 0);
+        return;
+    }
+    // A draw stores a win for both players.
+    const bool draw = m_winner == RESULT_DRAW;
+    const uint8_t wins[2] = {static_cast<uint8_t>(m_winner == RESULT_P1 || draw ? 1 : 0),
+                             static_cast<uint8_t>(m_winner != RESULT_P1 ? 1 : 0)};
+    for (uint32_t p = 0; p < 2; ++p) {
+        work.storeEventResult(EVENT, p, wins[p], value, 0, -1, 0);
+    }
+}

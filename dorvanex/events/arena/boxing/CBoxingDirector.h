@@ -1,0 +1,184 @@
+// CBoxingDirector: the boxing event (event 4): the walk-in of the two boxers, the bell, one
+// bout of 50 s of punching, guarding and knock-downs with the referee's count, the verdict by
+// knock-out or on points, the poses and fireworks, the result for the play state and the
+// ticket. Single mode: player 1 against a computer boxer of a random other character; battle
+// mode: two players on a split screen for the introduction and the result. Owns the ring
+// scene, the two boxers, the ring layouts and the event panel. The bout clock runs only while
+// neither boxer is down or getting up; time up is judged once both boxers are idle or
+// guarding. Ends with its finished flag and the event select named; main thread only.
+#pragma once
+
+#include "dorvanex/event/CGameDirector.h"
+#include "zq/zq.h"
+
+#include <cstdint>
+#include <memory>
+
+class CBoxingHud;
+class CBoxingPlayer;
+class CEventHud;
+
+class CBoxingDirector : public CGameDirector {
+public:
+    // The states that are built; each stored value is the state's number.
+    enum class State : int32_t {
+        INTRO_SETUP = 1,
+        SPLIT_INTRO = 6,
+        INTRODUCTION = 7,
+        WALK_IN = 8,
+        BOUT_SETUP = 9,
+        BELL = 10,
+        READY = 11,
+        FIGHT = 12,
+        VERDICT_SHOWN = 13,
+        VERDICT_HELD = 14,
+        COVERED = 15,
+        POSES = 16,
+        CELEBRATION = 17,
+        POSES_PLAY = 18,
+        RESULT = 19,
+        HAND_OVER = 21,
+    };
+    // How the bout was decided.
+    enum class Verdict : int32_t { NONE = 0, KNOCK_OUT = 1, POINTS = 2 };
+    // A period's result: player 1 or 2 won, or a draw.
+    static constexpr int32_t RESULT_P1 = 0;
+    static constexpr int32_t RESULT_P2 = 1;
+    static constexpr int32_t RESULT_DRAW = -1;
+    static constexpr int32_t NOT_DECIDED = -2;
+
+    CBoxingDirector();
+    ~CBoxingDirector() override;
+
+    bool createObjects() override;
+    bool isObjectsLoaded() override;
+    bool startObjects() override;
+    void updateGame(float dt) override;
+    void updateObjects(float dt) override;
+    void resetEventCamera() override;
+    bool onCreate() override;
+    bool onLoad() override;
+    bool onStart() override;
+    void onStarted() override;
+    void onUpdate(float dt) override;
+    void onRender(float dt) override;
+    void release() override;
+
+    // The buttons of this frame: player 0 or 1, button 0 to 2.
+    bool isPressed(uint32_t player, uint32_t button) const;
+    bool isReleased(uint32_t player, uint32_t button) const;
+    bool isHeld(uint32_t player, uint32_t button) const;
+    void playSound(int32_t index) const;
+    void playMusic(int32_t index) const;
+
+    State getState() const { return m_state; }
+    int32_t getStateValue() const { return static_cast<int32_t>(m_state); }
+    bool isFighting() const { return m_state == State::FIGHT; }
+    CBoxingHud& getRingLayouts() const { return *m_pRing; }
+    const CEventHud* getHud() const { return m_pHud.get(); }
+    // Boxer 0 (player 1) or 1; null before the boxers are made.
+    CBoxingPlayer* getBoxer(uint32_t i) const;
+
+    float getClockMs() const { return m_clockMs; }
+    float getFightTimeMs() const { return m_fightMs; }
+    int32_t getWinner() const { return m_winner; }
+    Verdict getVerdict() const { return m_verdict; }
+    int32_t getPeriodResult() const { return m_periodResult; }
+    int32_t getOpponentCharacter() const { return m_characters[1]; }
+    // The whole seconds of the count of the boxer lying down (player 1 first), 0 when none.
+    int32_t getCountNumber() const;
+    bool isButtonGuideShown() const { return m_guideShown; }
+    bool isDollyActive() const { return m_dolly.active; }
+    bool isTicketTaken() const { return m_ticketTaken; }
+
+    // The boxers' calls: a knock-down shows its mark and pulls player 1's camera back; getting
+    // up moves it in again and hides the guide; the guide shows while a human boxer lies down.
+    void onKnockDown(const CBoxingPlayer& boxer, int32_t previousDowns);
+    void onGetUp(const CBoxingPlayer& boxer);
+    void showButtonGuide();
+    void hideButtonGuide();
+
+    // The bout's rules, for the fight state and the tests: both punches that land on one
+    // update count; the decision by knock-out, or on points at time up once both boxers are
+    // idle or guarding (NOT_DECIDED otherwise).
+    void resolveHits();
+    int32_t judgeBout();
+    // The knock-out decision (NOT_DECIDED while neither boxer is out): both out is a draw in
+    // battle mode and a loss against the computer.
+    static int32_t judgeKnockOut(bool battle, bool out1, bool out2);
+    // On points: fewer knock-downs, then health beyond the margin, else a draw.
+    static int32_t judgePoints(int32_t downs1, int32_t downs2, float health1, float health2);
+    // Starts the camera dolly towards or away from the fight camera's point over duration ms;
+    // a duration of 0 or less (a missing or one-frame animation) ends it at once.
+    void startDolly(bool outward, float duration);
+    void stepDolly(float dt);
+
+private:
+    struct Dolly {
+        bool active = false;
+        float duration = 0.0f;
+        float elapsed = 0.0f;
+        ZqVector3 at{0.0f, 0.0f, 0.0f};
+        ZqVector3 start{0.0f, 0.0f, 0.0f};
+        ZqVector3 direction{0.0f, 0.0f, 0.0f};
+        bool outward = false;
+    };
+    struct DownWatcher {
+        bool active = false;
+        float timer = 0.0f;
+        uint32_t boxer = 0;
+    };
+
+    void setState(State state);
+    void readButtons();
+    // One handler per state (CBoxingDirector_states.cpp).
+    void updateIntroSetup();
+    void updateSplitIntro();
+    void updateIntroduction(float dt);
+    void updateWalkIn();
+    void updateBoutSetup();
+    void updateBell();
+    void updateReady();
+    void updateFight(float dt);
+    void updateVerdictShown();
+    void updateVerdictHeld();
+    void updateCovered();
+    void updatePoses();
+    void updateCelebration();
+    void updatePosesPlay();
+    void updateResult();
+    void updateHandOver();
+
+    int32_t resolvePunch(CBoxingPlayer& attacker, CBoxingPlayer& defender);
+    void stepDownWatcher(float dt);
+    void crowdFlash(float dt);
+    void selectCamera(int32_t index);
+    void fightCamera();
+    void placeAtStart(CBoxingPlayer& boxer, uint32_t i);
+    void lampsOn() const;
+    void lampsOff() const;
+    void takeTicket();
+    void storeResults() const;
+
+    std::unique_ptr<CBoxingHud> m_pRing;
+    std::unique_ptr<CEventHud> m_pHud;
+    bool m_pressed[2][3] = {};
+    bool m_released[2][3] = {};
+    bool m_held[2][3] = {};
+    State m_state = State::INTRO_SETUP;
+    State m_previousState = State::INTRO_SETUP;
+    float m_introMs = 0.0f;
+    bool m_guideShown = false;
+    Dolly m_dolly;
+    DownWatcher m_watcher;
+    float m_clockMs = 0.0f;
+    float m_fightMs = 0.0f;
+    int32_t m_period = -1;
+    int32_t m_periodResult = NOT_DECIDED;
+    int32_t m_characters[2] = {};
+    int32_t m_winner = RESULT_DRAW;
+    Verdict m_verdict = Verdict::NONE;
+    ZqVector3 m_walkMarks[2] = {ZqVector3(0.0f, 0.0f, 0.0f), ZqVector3(0.0f, 0.0f, 0.0f)};
+    float m_effectMs = 0.0f;
+    bool m_ticketTaken = false;
+};

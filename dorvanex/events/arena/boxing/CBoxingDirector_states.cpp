@@ -1,0 +1,372 @@
+// The boxing director's state handlers, in the order the bout runs through them.
+#include "dorvanex/events/arena/boxing/CBoxingDirector.h"
+
+#include "dorvanex/core/flow/CSequenceManager.h"
+#include "dorvanex/core/input/CInputManager.h"
+#include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/render/CGameFade.h"
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/CEventHud.h"
+#include "dorvanex/events/arena/boxing/BoxingConstants.h"
+#include "dorvanex/events/arena/boxing/CBoxingHud.h"
+#include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
+#include "dorvanex/events/arena/boxing/CBoxingScene.h"
+#include "dorvanex/scene/CBaseCamera.h"
+#include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/CCharacter.h"
+#include "dorvanex/scene/CCommonEffectFire.h"
+#include "dorvanex/scene/CEffectManager.h"
+#include "dorvanex/scene/CRenderQueue.h"
+#include "dorvanex/scene/CScene.h"
+
+#include <algorithm>
+
+using namespace boxing;
+
+namespace {
+
+using BoxerState = CBoxingPlayer::State;
+
+constexpr const char* HIPS = "HIPS";
+
+CSoundManager* sound() {
+    return CSoundManager::getInstance();
+}
+
+void setAspects(const float aspect, const bool sub) {
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    if (CBaseCamera* const main = cameras->getMainCamera(); main != nullptr) {
+        main->setAspect(aspect);
+    }
+    if (CBaseCamera* const other = cameras->getSubCamera(); sub && other != nullptr) {
+        other->setAspect(aspect);
+    }
+}
+
+} // namespace
+
+void CBoxingDirector::updateIntroSetup() {
+    lampsOn();
+    playSound(SOUND_BACKGROUND_CHEER);
+    if (CScene* const scene = getScene(); scene != nullptr) {
+        scene->setObjectDrawEnable(CBoxingScene::OBJECT_ARENA, false);
+        scene->setObjectDrawEnable(CBoxingScene::OBJECT_CROWD, false);
+    }
+    if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
+        queue->calcShadowMatrix(SHADOW_LIGHT, SHADOW_POINT, UP, false);
+    }
+    for (uint32_t i = 0; i < 2; ++i) {
+        CBoxingPlayer* const b = getBoxer(i);
+        if (b == nullptr) {
+            continue;
+        }
+        b->reset();
+        b->setPlayerNo(static_cast<uint8_t>(i));
+        b->setActive(false);
+        b->setVisible(false);
+        if (CCharacter* const model = b->getModel(); model != nullptr) {
+            model->setShadowEnable(true);
+        }
+        b->setState(BoxerState::IDLE);
+        placeAtStart(*b, i);
+    }
+    if (!isBattle() && getBoxer(1) != nullptr) {
+        // The computer boxer's cues play on the game's own particle engine.
+        getBoxer(1)->createEffects();
+    }
+    setState(State::SPLIT_INTRO);
+}
+
+void CBoxingDirector::updateSplitIntro() {
+    if (CScene* const scene = getScene(); scene != nullptr) {
+        scene->setObjectDrawEnable(CBoxingScene::OBJECT_ARENA, true);
+        scene->setObjectDrawEnable(CBoxingScene::OBJECT_CROWD, true);
+    }
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (CBoxingPlayer* const b = getBoxer(i); b != nullptr) {
+            b->setActive(true);
+            b->setVisible(true);
+        }
+    }
+    for (uint32_t v = 0; v < 2; ++v) {
+        setViewport(v, SPLIT_VIEWS[v].x, SPLIT_VIEWS[v].y, SPLIT_VIEWS[v].z, SPLIT_VIEWS[v].w);
+    }
+    setSplitScreen(true);
+    selectCamera(CAMERA_INTRO_P1);
+    CCameraManager::getInstance()->setSubCamera(CAMERA_INTRO_P2);
+    setAspects(SPLIT_ASPECT, true);
+    m_introMs = 0.0f;
+    m_pRing->playLayer(SLOT_ANCHORS, LAYER_ANCHORS, MODE_LOOP);
+    m_pRing->playLayer(SLOT_GUIDE, LAYER_GUIDE_IN, MODE_STOP);
+    m_pRing->playLayer(SLOT_VERSUS, LAYER_VERSUS, MODE_LOOP);
+    setState(State::INTRODUCTION);
+}
+
+void CBoxingDirector::updateIntroduction(const float dt) {
+    if (m_pRing->getShownLayer(SLOT_GUIDE) == LAYER_GUIDE_IN && m_pRing->isLayerEnd(SLOT_GUIDE)) {
+        m_pRing->playLayer(SLOT_GUIDE, LAYER_GUIDE_LOOP, MODE_STOP);
+    }
+    m_introMs += dt;
+    bool skip = false;
+    for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
+        for (uint32_t b = 0; b < 3; ++b) {
+            skip = skip || isPressed(p, b);
+        }
+    }
+    if (skip && sound() != nullptr) {
+        sound()->playSe(CURSOR_OK_SOUND);
+    }
+    if (!skip && m_introMs < INTRO_MS) {
+        return;
+    }
+    m_pRing->hideLayer(SLOT_VERSUS);
+    m_pRing->playLayer(SLOT_GUIDE, LAYER_GUIDE_OUT, MODE_HIDE);
+    m_introMs = 0.0f;
+    setSplitScreen(false);
+    for (uint32_t i = 0; i < 2; ++i) {
+        CBoxingPlayer* const b = getBoxer(i);
+        if (b == nullptr) {
+            continue;
+        }
+        b->setRotationY(0.0f);
+        if (CCharacter* const model = b->getModel(); model != nullptr) {
+            model->setShadowEnable(true);
+        }
+        b->setModelPosition(BOXER_POSITIONS[i], true);
+        b->setState(i == 0 ? BoxerState::WALK_RIGHT : BoxerState::WALK_LEFT);
+        m_walkMarks[i] = b->getBonePosition(HIPS);
+    }
+    selectCamera(CAMERA_WALK_IN);
+    if (CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
+        camera != nullptr) {
+        camera->setPerspectiveFov(FOV, ASPECT, NEAR, FAR);
+    }
+    lampsOff();
+    setState(State::WALK_IN);
+}
+
+void CBoxingDirector::updateWalkIn() {
+    bool walking = false;
+    for (uint32_t i = 0; i < 2; ++i) {
+        CBoxingPlayer* const b = getBoxer(i);
+        if (b == nullptr || !b->isWalking()) {
+            continue;
+        }
+        if (!b->isActionEnded()) {
+            walking = true;
+            continue;
+        }
+        // The walk carried the hips; the model follows them and stands at the ring's height.
+        const ZqVector3 travel = b->getBonePosition(HIPS) - m_walkMarks[i];
+        b->setState(BoxerState::IDLE);
+        ZqVector3 at = b->getModelPosition() + travel;
+        at.y = RING_HEIGHT;
+        b->setModelPosition(at, true);
+        b->setRotationY(BOXER_TURNS[i]);
+    }
+    if (!walking) {
+        setState(State::BOUT_SETUP);
+        lampsOn();
+    }
+}
+
+void CBoxingDirector::updateBoutSetup() {
+    ++m_period;
+    m_pRing->playLayer(SLOT_SILENT, LAYER_ANCHORS, MODE_LOOP);
+    m_pRing->playLayer(SLOT_CLOCK, LAYER_CLOCK, MODE_LOOP);
+    m_pRing->playLayer(SLOT_MARKS[0], LAYER_MARKS_P1, MODE_LOOP);
+    m_pRing->playLayer(SLOT_MARKS[1], LAYER_MARKS_P2, MODE_LOOP);
+    m_pHud->setExtraVisible(true);
+    m_pHud->setVisible(true);
+    m_dolly = Dolly();
+    fightCamera();
+    setState(State::BELL);
+}
+
+void CBoxingDirector::updateBell() {
+    playMusic(SOUND_BGM);
+    playSound(SOUND_START);
+    m_pRing->playLayer(SLOT_BANNER, LAYER_START, MODE_HIDE);
+    setState(State::READY);
+}
+
+void CBoxingDirector::updateReady() {
+    if (!m_pRing->isLayerEnd(SLOT_BANNER)) {
+        return;
+    }
+    fightCamera();
+    m_watcher = DownWatcher();
+    setState(State::FIGHT);
+    lampsOn();
+}
+
+void CBoxingDirector::updateFight(const float dt) {
+    const CBoxingPlayer* const b1 = getBoxer(0);
+    const CBoxingPlayer* const b2 = getBoxer(1);
+    const auto lying = [](const CBoxingPlayer* b) {
+        return b != nullptr && (b->isDown() || b->isGettingUp());
+    };
+    if (!lying(b1) && !lying(b2)) {
+        m_fightMs += dt;
+        m_clockMs = std::max(m_clockMs - dt, 0.0f);
+    }
+    resolveHits();
+    const int32_t result = judgeBout();
+    if (result != NOT_DECIDED) {
+        m_periodResult = result;
+        if (m_verdict == Verdict::KNOCK_OUT) {
+            playSound(SOUND_DOWN_OVER);
+            m_pRing->playLayer(SLOT_BANNER, LAYER_KO, MODE_HIDE);
+        } else {
+            m_pRing->playLayer(SLOT_BANNER, LAYER_GAME_SET, MODE_HIDE);
+            playSound(SOUND_END);
+        }
+        setState(State::VERDICT_SHOWN);
+        lampsOn();
+        hideButtonGuide();
+    }
+    stepDolly(dt);
+    stepDownWatcher(dt);
+}
+
+void CBoxingDirector::updateVerdictShown() {
+    if (m_pRing->isLayerEnd(SLOT_BANNER)) {
+        setState(State::VERDICT_HELD);
+    }
+}
+
+void CBoxingDirector::updateVerdictHeld() {
+    if (sound() != nullptr) {
+        sound()->stopBgm(MUSIC_FADE_MS);
+        sound()->stopSeAll(MUSIC_FADE_MS);
+    }
+    CGameFade::startFadeOut(static_cast<uint32_t>(VERDICT_FADE_MS));
+    setState(State::COVERED);
+}
+
+void CBoxingDirector::updateCovered() {
+    if (!CGameFade::isFadedOut()) {
+        return;
+    }
+    for (const uint32_t slot :
+         {SLOT_ANCHORS, SLOT_SILENT, SLOT_CLOCK, SLOT_MARKS[0], SLOT_MARKS[1]}) {
+        m_pRing->hideLayer(slot);
+    }
+    if (isBattle()) {
+        m_pRing->playLayer(SLOT_VERSUS, LAYER_VERSUS, MODE_LOOP);
+        for (uint32_t v = 0; v < 2; ++v) {
+            setViewport(v, SPLIT_VIEWS[v].x, SPLIT_VIEWS[v].y, SPLIT_VIEWS[v].z, SPLIT_VIEWS[v].w);
+        }
+        setSplitScreen(true);
+        selectCamera(CAMERA_RESULT);
+        CCameraManager::getInstance()->setSubCamera(CAMERA_RESULT_SUB);
+        setAspects(SPLIT_ASPECT, true);
+    } else {
+        m_pHud->setVisible(false);
+        m_pHud->setExtraVisible(false);
+        selectCamera(CAMERA_RESULT);
+        setAspects(ASPECT, false);
+    }
+    setState(State::POSES);
+}
+
+void CBoxingDirector::updatePoses() {
+    CGameFade::startFadeIn(FADE_IN_MS);
+    lampsOff();
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (CBoxingPlayer* const b = getBoxer(i); b != nullptr) {
+            placeAtStart(*b, i);
+        }
+    }
+    m_winner = m_periodResult;
+    CBoxingPlayer* const boxers[2] = {getBoxer(0), getBoxer(1)};
+    if (m_winner == RESULT_DRAW) {
+        for (CBoxingPlayer* const b : boxers) {
+            b->setState(BoxerState::DRAW);
+        }
+    } else {
+        CBoxingPlayer* const winner = boxers[m_winner];
+        winner->setState(winner->getHealth() >= PERFECT_HEALTH ? BoxerState::PERFECT_WIN
+                                                               : BoxerState::WIN);
+        boxers[1 - m_winner]->setState(BoxerState::LOSE);
+    }
+    CEffectManager* const effects = CEffectManager::getInstance();
+    effects->stopAllOn(1);
+    if (m_winner == RESULT_P1) {
+        effects->playWin(0, WIN_EFFECT_POSITION, false);
+    } else if (m_winner == RESULT_P2 && isBattle()) {
+        effects->playWin(1, WIN_EFFECT_POSITION, false);
+    }
+    setState(State::CELEBRATION);
+}
+
+void CBoxingDirector::updateCelebration() {
+    if (!CGameFade::isFadeIdle()) {
+        return;
+    }
+    const bool computerWon = !isBattle() && m_winner == RESULT_P2;
+    if (m_winner != RESULT_DRAW && !computerWon) {
+        const ZqVector3 at = getBoxer(static_cast<uint32_t>(m_winner))->getModelPosition();
+        CCommonEffectFire* const fire = CCommonEffectFire::getInstance();
+        for (const float side : {-1.0f, 1.0f}) {
+            CCommonEffectFire::Burst burst;
+            burst.position = at + FIRE_OFFSET * side;
+            burst.position.y -= FIRE_DROP;
+            burst.kind = FIRE_FIRST_KIND + getGameRandom() % FIRE_KINDS;
+            fire->addBurst(burst);
+        }
+        fire->startSmoke();
+    }
+    if (isBattle()) {
+        playMusic(m_winner == RESULT_DRAW ? SOUND_LOSE_JINGLE : SOUND_WIN_JINGLE);
+    } else if (m_winner == RESULT_P1) {
+        playMusic(SOUND_WIN_JINGLE);
+    } else {
+        if (sound() != nullptr) {
+            sound()->stopSeAll(SE_FADE_MS);
+        }
+        playMusic(SOUND_LOSE_JINGLE);
+    }
+    setState(State::POSES_PLAY);
+}
+
+void CBoxingDirector::updatePosesPlay() {
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (const CBoxingPlayer* const b = getBoxer(i); b != nullptr && !b->isActionEnded()) {
+            return;
+        }
+    }
+    int32_t layer = LAYER_DRAW;
+    if (m_winner == RESULT_P1) {
+        layer = isBattle() ? LAYER_P1_WINS : LAYER_YOU_WIN;
+    } else if (m_winner == RESULT_P2) {
+        layer = isBattle() ? LAYER_P2_WINS : LAYER_YOU_LOSE;
+    }
+    m_pRing->playLayer(SLOT_BANNER, layer, MODE_HIDE);
+    setState(State::RESULT);
+}
+
+void CBoxingDirector::updateResult() {
+    if (!m_pRing->isLayerEnd(SLOT_BANNER)) {
+        return;
+    }
+    setState(State::HAND_OVER);
+    takeTicket();
+    lampsOff();
+}
+
+void CBoxingDirector::updateHandOver() {
+    if (!m_pHud->isTicketMoveDone() || isFinished()) {
+        return;
+    }
+    if (sound() != nullptr) {
+        sound()->stopBgmDefaultFade();
+        sound()->stopSeAll(SE_FADE_MS);
+    }
+    m_pRing->hideLayer(SLOT_SILENT);
+    m_pRing->hideLayer(SLOT_VERSUS);
+    setFinished(true);
+    CSequenceManager::getInstance()->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
+    storeResults();
+}

@@ -1,0 +1,365 @@
+#include "dorvanex/events/arena/boxing/CBoxingHud.h"
+
+#include "dorvanex/dld/CDldDraw.h"
+#include "dorvanex/dld/CDldElementList.h"
+#include "dorvanex/dld/CDldFile.h"
+#include "dorvanex/dld/CDldLayer.h"
+#include "dorvanex/dld/CDldTables.h"
+#include "dorvanex/dld/CDldTypes.h"
+#include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/events/arena/boxing/BoxingConstants.h"
+#include "dorvanex/events/arena/boxing/CBoxingDirector.h"
+#include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace boxing;
+
+namespace {
+
+using Callback = void (*)(const CDldCellInfo&, void*);
+
+struct SlotRow {
+    uint32_t layout;
+    int32_t layer;
+    uint32_t priority;
+};
+
+// The slots: layout row, starting layer, draw priority (banners over the gauges, the guide on
+// top).
+constexpr SlotRow SLOT_ROWS[CBoxingHud::NR_SLOTS] = {
+    {LAYOUT_BUTTON_GUIDE, LAYER_GUIDE_IN, 44}, {LAYOUT_GAUGES, LAYER_ANCHORS, 30},
+    {LAYOUT_BANNERS, LAYER_ROUND, 42},         {LAYOUT_GAUGES, LAYER_MASH_P1, 36},
+    {LAYOUT_GAUGES, LAYER_MASH_P2, 36},        {LAYOUT_GAUGES, LAYER_VERSUS, 34},
+    {LAYOUT_GAUGES, LAYER_ANCHORS, 30},        {LAYOUT_GAUGES, LAYER_MARKS_P1, 33},
+    {LAYOUT_GAUGES, LAYER_MARKS_P2, 33},       {LAYOUT_GAUGES, LAYER_MARK_FLASH, 35},
+    {LAYOUT_GAUGES, LAYER_MARK_FLASH, 35},     {LAYOUT_GAUGES, LAYER_CLOCK, 32},
+    {LAYOUT_GAUGES, LAYER_PROMPT, 37},         {LAYOUT_GAUGES, LAYER_PROMPT, 37},
+};
+
+// The anchor cells of slot 1's layer and the slots they place.
+struct AnchorRow {
+    uint32_t cell;
+    uint32_t slot;
+};
+constexpr AnchorRow ANCHORS[] = {{0, 7}, {1, 8}, {4, 11}, {5, 3}, {6, 4}, {7, 12}, {8, 13}};
+
+Callback callbackOf(const uint32_t slot, Callback anchors, Callback count, Callback mash,
+                    Callback silent, Callback marks, Callback clock) {
+    switch (slot) {
+    case 1:
+        return anchors;
+    case 2:
+        return count;
+    case 3:
+    case 4:
+        return mash;
+    case 6:
+        return silent;
+    case 7:
+    case 8:
+        return marks;
+    case 11:
+        return clock;
+    default:
+        return nullptr;
+    }
+}
+
+bool drawable(const CDldCellInfo& info) {
+    return info.matrix != nullptr && info.info != nullptr;
+}
+
+// The matrix moved by dx pixels along its x axis.
+ZqMatrix shiftedX(const ZqMatrix& m, const float dx) {
+    ZqMatrix out = m;
+    out._41 += dx * m._11;
+    out._42 += dx * m._12;
+    return out;
+}
+
+} // namespace
+
+CBoxingHud::CBoxingHud(CBoxingDirector* const owner) : m_pOwner(owner) {
+    for (uint32_t s = 0; s < NR_SLOTS; ++s) {
+        m_contexts[s] = {this, s};
+    }
+}
+
+CBoxingHud::~CBoxingHud() {
+    release();
+}
+
+bool CBoxingHud::create() {
+    if (m_pList != nullptr) {
+        return true;
+    }
+    if (!CDldElementList::create(NR_SLOTS, &m_pList)) {
+        return false;
+    }
+    for (uint32_t s = 0; s < NR_SLOTS; ++s) {
+        const SlotRow& row = SLOT_ROWS[s];
+        CDldFile* const file = findHudLayout(row.layout);
+        if (file == nullptr) {
+            continue;
+        }
+        Slot& slot = m_slots[s];
+        slot.element = m_pList->addLayer(file, static_cast<uint32_t>(row.layer), row.priority);
+        if (slot.element == nullptr) {
+            continue;
+        }
+        slot.file = file;
+        slot.layer = row.layer;
+        slot.element->enableUpdate();
+        slot.element->disableDraw();
+        const Callback callback = callbackOf(s, anchorCallback, countCallback, mashCallback,
+                                             silentCallback, marksCallback, clockCallback);
+        if (callback != nullptr) {
+            slot.element->getLayer()->setUserCallback(callback, &m_contexts[s]);
+        }
+    }
+    return true;
+}
+
+void CBoxingHud::release() {
+    for (Slot& slot : m_slots) {
+        slot = Slot();
+    }
+    if (m_pList != nullptr) {
+        dldRelease(m_pList);
+    }
+}
+
+void CBoxingHud::update(const float dt) {
+    if (m_pList != nullptr) {
+        m_pList->updateAll(dt);
+    }
+}
+
+void CBoxingHud::draw() {
+    if (m_pList != nullptr) {
+        m_pList->drawAll();
+    }
+}
+
+void CBoxingHud::playLayer(const uint32_t s, const int32_t layer, const uint32_t mode) {
+    if (s >= NR_SLOTS || layer < 0) {
+        return;
+    }
+    Slot& slot = m_slots[s];
+    slot.layer = layer;
+    slot.shown = true;
+    if (slot.element == nullptr) {
+        return;
+    }
+    CDldLayer* const l = slot.element->getLayer();
+    l->setIndex(static_cast<uint32_t>(layer));
+    l->play(mode);
+    slot.element->enableDraw();
+}
+
+bool CBoxingHud::isLayerEnd(const uint32_t s) const {
+    if (s >= NR_SLOTS || m_slots[s].element == nullptr || !m_slots[s].shown) {
+        return true;
+    }
+    return m_slots[s].element->getLayer()->isEnd();
+}
+
+void CBoxingHud::hideLayer(const uint32_t s) {
+    if (s >= NR_SLOTS) {
+        return;
+    }
+    m_slots[s].shown = false;
+    if (m_slots[s].element != nullptr) {
+        m_slots[s].element->disableDraw();
+    }
+}
+
+void CBoxingHud::moveLayer(const uint32_t s, const float x, const float y) {
+    if (s < NR_SLOTS && m_slots[s].element != nullptr) {
+        m_slots[s].element->getLayer()->getTransform().setPosition(x, y);
+    }
+}
+
+int32_t CBoxingHud::getShownLayer(const uint32_t s) const {
+    return s < NR_SLOTS && m_slots[s].shown ? m_slots[s].layer : -1;
+}
+
+void CBoxingHud::drawDefault(const Slot& slot, const CDldCellInfo& info) {
+    if (slot.file != nullptr && drawable(info)) {
+        dldDrawCellById(*slot.file, info.cell, *info.info, *info.matrix, info.clip);
+    }
+}
+
+void CBoxingHud::anchorCallback(const CDldCellInfo& info, void* const user) {
+    const Context& c = *static_cast<const Context*>(user);
+    if (!drawable(info)) {
+        return;
+    }
+    for (const AnchorRow& a : ANCHORS) {
+        if (a.cell == info.cell) {
+            const HudPlace at = getHudPlace(*info.matrix);
+            c.hud->moveLayer(a.slot, at.x, at.y);
+            return;
+        }
+    }
+    // The intro's own cells are the event panel's to show: drawn here they would replay on
+    // every loop of the anchors.
+}
+
+// The silent slot shows its layer's timing only; the anchors and bars come from the others.
+void CBoxingHud::silentCallback(const CDldCellInfo&, void*) {}
+
+// While the count plays, its sheet shows the downed boxer's whole seconds as cell n - 1 of a
+// five by two grid, and nothing at 0; every other banner draws as it is.
+void CBoxingHud::countCallback(const CDldCellInfo& info, void* const user) {
+    const Context& c = *static_cast<const Context*>(user);
+    const Slot& slot = c.hud->m_slots[c.slot];
+    if (slot.layer != LAYER_COUNT) {
+        drawDefault(slot, info);
+        return;
+    }
+    if (!drawable(info) || slot.file == nullptr) {
+        return;
+    }
+    const int32_t n = c.hud->m_pOwner->getCountNumber();
+    if (n <= 0 || n > COUNT_CELLS) {
+        return;
+    }
+    CDldCell cell;
+    if (!readHudCell(slot.file, info.cell, cell)) {
+        return;
+    }
+    const uint16_t w = static_cast<uint16_t>(cell.width / COUNT_COLUMNS);
+    const uint16_t h = static_cast<uint16_t>(cell.height / 2);
+    const uint32_t i = static_cast<uint32_t>(n - 1);
+    cell.x = static_cast<uint16_t>(cell.x + w * (i % COUNT_COLUMNS));
+    cell.y = static_cast<uint16_t>(cell.y + h * (i / COUNT_COLUMNS));
+    cell.width = w;
+    cell.height = h;
+    dldDrawCell(*slot.file, cell, *info.info, *info.matrix, info.clip);
+}
+
+// A boxer's gauge fills towards its presses needed, and shows only while it lies after its
+// fall with a row of the get-up table (a third fall is a knock-out and has none).
+void CBoxingHud::mashCallback(const CDldCellInfo& info, void* const user) {
+    const Context& c = *static_cast<const Context*>(user);
+    const Slot& slot = c.hud->m_slots[c.slot];
+    uint32_t player = 2;
+    for (uint32_t p = 0; p < 2; ++p) {
+        if (info.cell == CELL_MASH[p]) {
+            player = p;
+        }
+    }
+    if (player == 2) {
+        drawDefault(slot, info);
+        return;
+    }
+    const CBoxingPlayer* const boxer = c.hud->m_pOwner->getBoxer(player);
+    if (boxer == nullptr || !boxer->isFallen() || !drawable(info) || slot.file == nullptr) {
+        return;
+    }
+    const int32_t needed = boxer->getPressesNeeded();
+    if (needed <= 1) {
+        return;
+    }
+    const float fill = std::clamp(static_cast<float>(boxer->getDownRecord().presses) /
+                                      static_cast<float>(needed - 1),
+                                  0.0f, 1.0f);
+    CDldCell cell;
+    if (!readHudCell(slot.file, info.cell, cell)) {
+        return;
+    }
+    cell.width = static_cast<uint16_t>(std::lround(fill * static_cast<float>(cell.width)));
+    if (cell.width != 0) {
+        dldDrawCell(*slot.file, cell, *info.info, *info.matrix, info.clip);
+    }
+}
+
+// A player's marks light one by one with its knock-downs; where each was drawn is kept for
+// the mark that flashes on the next fall.
+void CBoxingHud::marksCallback(const CDldCellInfo& info, void* const user) {
+    const Context& c = *static_cast<const Context*>(user);
+    const Slot& slot = c.hud->m_slots[c.slot];
+    for (uint32_t i = 0; i < NR_MARKS; ++i) {
+        if (info.cell != CELL_MARKS[i]) {
+            continue;
+        }
+        if (!drawable(info) || slot.file == nullptr) {
+            return;
+        }
+        const HudPlace at = getHudPlace(*info.matrix);
+        c.hud->m_markPoints[i] = ZqVector2(at.x, at.y);
+        const CBoxingPlayer* const boxer = c.hud->m_pOwner->getBoxer(i / 2);
+        const int32_t downs = boxer != nullptr ? boxer->getKnockDowns() : 0;
+        const bool lit = downs > static_cast<int32_t>(i % 2);
+        dldDrawCellById(*slot.file, lit ? CELL_MARK_LIT : CELL_MARK_UNLIT, *info.info, *info.matrix,
+                        info.clip);
+        return;
+    }
+    drawDefault(slot, info);
+}
+
+void CBoxingHud::drawDigit(const CDldFile& file, const CDldCellInfo& info,
+                           const int32_t digit) const {
+    CDldCell strip;
+    if (!readHudCell(&file, CELL_DIGITS, strip)) {
+        return;
+    }
+    strip.x = static_cast<uint16_t>(strip.x + DIGIT_WIDTH * static_cast<float>(digit));
+    strip.width = static_cast<uint16_t>(DIGIT_WIDTH);
+    strip.height = static_cast<uint16_t>(strip.height / 2);
+    dldDrawCell(file, strip, *info.info, *info.matrix, info.clip);
+}
+
+void CBoxingHud::drawHealth(const CDldFile& file, const CDldCellInfo& info,
+                            const uint32_t player) const {
+    const CBoxingPlayer* const boxer = m_pOwner->getBoxer(player);
+    CDldCell bar;
+    if (boxer == nullptr || !readHudCell(&file, info.cell, bar)) {
+        return;
+    }
+    const float health = std::clamp(boxer->getHealth(), 0.0f, 1.0f);
+    const uint16_t shown =
+        static_cast<uint16_t>(std::lround(health * static_cast<float>(bar.width)));
+    if (shown == 0) {
+        return;
+    }
+    // Player 2's bar loses from its left edge, towards the centre of the screen.
+    const uint16_t lost = static_cast<uint16_t>(bar.width - shown);
+    const bool fromLeft = player == 1;
+    if (fromLeft) {
+        bar.x = static_cast<uint16_t>(bar.x + lost);
+    }
+    bar.width = shown;
+    const ZqMatrix m = fromLeft ? shiftedX(*info.matrix, static_cast<float>(lost)) : *info.matrix;
+    dldDrawCell(file, bar, *info.info, m, info.clip);
+}
+
+void CBoxingHud::clockCallback(const CDldCellInfo& info, void* const user) {
+    const Context& c = *static_cast<const Context*>(user);
+    const Slot& slot = c.hud->m_slots[c.slot];
+    if (!drawable(info) || slot.file == nullptr) {
+        return;
+    }
+    const int32_t seconds =
+        std::clamp(static_cast<int32_t>(c.hud->m_pOwner->getClockMs() / 1000.0f), 0, 99);
+    switch (info.cell) {
+    case CELL_CLOCK_TENS:
+        c.hud->drawDigit(*slot.file, info, seconds / 10);
+        return;
+    case CELL_CLOCK_UNITS:
+        c.hud->drawDigit(*slot.file, info, seconds % 10);
+        return;
+    case CELL_HEALTH_P1:
+        c.hud->drawHealth(*slot.file, info, 0);
+        return;
+    case CELL_HEALTH_P2:
+        c.hud->drawHealth(*slot.file, info, 1);
+        return;
+    default:
+        drawDefault(slot, info);
+        return;
+    }
+}

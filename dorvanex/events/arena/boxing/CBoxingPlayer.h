@@ -1,0 +1,163 @@
+// CBoxingPlayer: one boxer: its states and animations, the three punches and the guard on the
+// player's three buttons (an 8-update latch between decisions), health and knock-downs, the
+// referee's count with button mashing to get up, the sound and effect cue of each action, and
+// the face. The director reads the buttons, resolves the hits between the two boxers and
+// decides the bout; the computer boxer replaces only decideAction. An action whose animation
+// the bank lacks counts as ended at once, so no wait on it can hang the bout.
+#pragma once
+
+#include "dorvanex/event/CPlayerBase.h"
+
+#include <cstdint>
+
+class CBoxingDirector;
+
+class CBoxingPlayer : public CPlayerBase {
+public:
+    enum class State : int32_t {
+        IDLE = 0,
+        RIGHT = 1,
+        LEFT = 2,
+        UPPERCUT = 3,
+        GUARD_UP = 4,
+        GUARD_HOLD = 5,
+        GUARD_DOWN = 6,
+        HIT_BY_LEFT = 7,
+        HIT_BY_RIGHT = 8,
+        HIT_BY_UPPERCUT = 9,
+        DOWN = 10,
+        GET_UP = 11,
+        WALK_LEFT = 12,
+        WALK_RIGHT = 13,
+        WIN = 14,
+        LOSE = 15,
+        DRAW = 16,
+        PERFECT_WIN = 17,
+        NONE = 18,
+    };
+    // The decision step's actions.
+    enum class Pending : int32_t {
+        RIGHT = 0,
+        UPPERCUT = 1,
+        LEFT = 2,
+        GUARD = 3,
+        GUARD_END = 4,
+        NONE = 5,
+    };
+    struct DownRecord {
+        float countMs = 0.0f;
+        int32_t presses = 0;
+        bool promptShown = false;
+        int32_t numberShown = 0;
+        bool knockedOut = false;
+    };
+
+    CBoxingPlayer(int32_t character, CBoxingDirector* director, uint8_t playerNo);
+    ~CBoxingPlayer() override;
+
+    // The model, then the action cue, the state follow-up, the down check, the face and the
+    // fall sound.
+    void update(float dt) override;
+    // Nothing unless the boxer may act; the count while it lies after its fall; the decision.
+    void control(float dt) override;
+    // The base load, then the gloves on the hands.
+    bool load() override;
+    // A new state plays its animation and arms its cue; the same state does nothing.
+    void setState(int32_t state) override;
+    int32_t getState() const override { return static_cast<int32_t>(m_state); }
+    // The hit spark between the hands, the uppercut's swing at the punching hand; the punch
+    // swing (32) never plays.
+    uint64_t playEffect(int32_t effectId, bool loop, const ZqVector3& position) override;
+    // The human decision: the buttons through the 8-update latch, mashing while down.
+    virtual void decideAction(float dt);
+
+    void reset();
+    void setState(State state) { setState(static_cast<int32_t>(state)); }
+    State state() const { return m_state; }
+    State previousState() const { return m_previousState; }
+    Pending getPending() const { return m_pending; }
+    int32_t getDecisionCounter() const { return m_counter; }
+
+    bool isPunching() const;
+    bool isGuarding() const;
+    bool isDown() const { return m_state == State::DOWN; }
+    bool isGettingUp() const { return m_state == State::GET_UP; }
+    bool isIdle() const { return m_state == State::IDLE; }
+    bool isWalking() const;
+    // Out: counted out, or down a third time once the fall has ended.
+    bool isKnockedOut() const { return m_down.knockedOut; }
+    // Down with the fall animation ended.
+    bool isFallen() const;
+    // The current action's animation has ended, or it was missing.
+    bool isActionEnded() const;
+    float getHealth() const { return m_health; }
+    void setHealth(const float health) { m_health = health; }
+    int32_t getKnockDowns() const { return m_knockDowns; }
+    const DownRecord& getDownRecord() const { return m_down; }
+    // 2 when not punching, else 1 once the punch reached its hit frame, else 0.
+    int32_t punchState() const;
+    // Presses needed to get up from the present knock-down; 0 when the table has no row for
+    // it (none yet, or the third: a knock-out).
+    int32_t getPressesNeeded() const;
+    float getGetUpBonus() const;
+    // Adds, capped at 1.0.
+    void addHealth(float amount);
+    // Takes |damage|; true when that emptied the health (0.01 or less becomes 0).
+    bool takeDamage(float damage);
+    // True once per punch, on the first update within the hit window of its hit frame.
+    bool atHitFrame();
+    // The action the model plays now (a queued loop counts once it runs).
+    int32_t modelAction() const;
+    // Arms the cue of the present action by the arming rules.
+    void armCue();
+    bool isCueArmed() const { return m_cue.armed; }
+    int32_t getFace() const { return m_face; }
+
+protected:
+    CBoxingDirector* director() const { return m_pBoxing; }
+    CBoxingPlayer* opponent() const;
+    // Carries out a decision at once: a punch, raising or lowering the guard.
+    void carryOut(Pending pending);
+    void setPending(const Pending pending) { m_pending = pending; }
+    void setDecisionCounter(const int32_t counter) { m_counter = counter; }
+    void addPress() { ++m_down.presses; }
+    bool mayAct() const;
+
+private:
+    struct Cue {
+        int32_t action = -1;
+        int32_t point = 0;
+        int32_t sound = -1;
+        int32_t effect = -1;
+        bool armed = false;
+        bool countsUpdates = false;
+        int32_t updates = 0;
+    };
+
+    void enterState(State state);
+    bool play(int32_t action, bool loop, int32_t then = -1);
+    void armRow(int32_t action, int32_t delay, bool withEffect);
+    void updateCue();
+    void followUp();
+    void checkDown();
+    void updateFace();
+    void runCount(float dt);
+    void hidePrompt();
+
+    CBoxingDirector* const m_pBoxing;
+    State m_previousState = State::NONE;
+    State m_state = State::NONE;
+    Pending m_pending = Pending::NONE;
+    int32_t m_counter = 0;
+    float m_health = 1.0f;
+    int32_t m_knockDowns = 0;
+    DownRecord m_down;
+    bool m_hitDone = false;
+    Cue m_cue;
+    int32_t m_face = -1;
+    // The last animation asked for was missing: the action counts as ended.
+    bool m_animationMissing = false;
+    // The action played last and the loop queued after it (-1 none).
+    int32_t m_playAction = -1;
+    int32_t m_thenAction = -1;
+};
