@@ -5,8 +5,9 @@
 // equal lives make them). Births use the engine's random generator and its birth rules
 // (spawn shapes, keys, colours, texture frames, start direction and velocity) in the engine's
 // order, so the same seed gives the same particles; the per-step update and the vertex writes
-// are written out here over the arrays. Not modelled, as the benchmark uses none of them: a
-// texture table (every particle has list 0) and roots kept from birth.
+// are written out here over the arrays. Like the engine, a step blends a colour once for
+// neighbours that share their keys and age (a burst). Not modelled, as the benchmark uses none of
+// them: a texture table (every particle has list 0) and roots kept from birth.
 #pragma once
 
 #include "zq/u/pm/DxParticle_internal.h"
@@ -155,10 +156,10 @@ template <class C> struct Group {
             end = e - b;
             begin = 0;
         }
-        dead[end] = 0;
         return end++;
     }
-    // Drops the particles the step marked dead, keeping the order of the others.
+    // Drops the particles the step marked dead (it marks every live one, dead or not), keeping
+    // the order of the others.
     void compact() {
         uint32_t b = begin;
         while (b < end && dead[b] != 0) {
@@ -185,9 +186,9 @@ inline void scaleRotOf(ModelColumns& m, const uint32_t i) {
     const float sy = sh == 0 ? 1.0f : s[1].value;
     const float sz = sh == 0 ? s[1].value : s[2].value;
     const ZqVector3& a = m.angles[i];
-    const std::array<uint32_t, 6> key = {std::bit_cast<uint32_t>(sx),  std::bit_cast<uint32_t>(sy),
-                                         std::bit_cast<uint32_t>(sz),  std::bit_cast<uint32_t>(a.x),
-                                         std::bit_cast<uint32_t>(a.y), std::bit_cast<uint32_t>(a.z)};
+    const std::array<uint32_t, 6> key = {
+        std::bit_cast<uint32_t>(sx),  std::bit_cast<uint32_t>(sy),  std::bit_cast<uint32_t>(sz),
+        std::bit_cast<uint32_t>(a.x), std::bit_cast<uint32_t>(a.y), std::bit_cast<uint32_t>(a.z)};
     if (m.shapeValid[i] == 0 || key != m.shapeKey[i]) {
         m.scaleRot[i] = scaleRotation(sx, sy, sz, a.x, a.y, a.z);
         m.shapeKey[i] = key;
@@ -231,8 +232,8 @@ public:
         const auto zero = [](const ZqVector3& v) {
             return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
         };
-        e.moves = !zero(rec.velocity) || !zero(rec.acceleration) ||
-                  !zero(rec.angularVelocity) || !zero(rec.sizeChange);
+        e.moves = !zero(rec.velocity) || !zero(rec.acceleration) || !zero(rec.angularVelocity) ||
+                  !zero(rec.sizeChange);
         ++ep.emitterCount;
         emitters.push_back(e);
     }
@@ -386,13 +387,14 @@ private:
     AngleTable m_angles;
 
     void stepRot() {
+        ColourMemo memo;
         for (Group<RotColumns>& g : rot) {
             RotColumns& c = g.c;
             for (uint32_t i = g.begin; i < g.end; ++i) {
                 const uint16_t age = ++c.age[i];
                 const uint16_t life = c.life[i];
+                g.dead[i] = age >= life ? 1 : 0;
                 if (age >= life) {
-                    g.dead[i] = 1;
                     freeParticle(c.owner[i]);
                     --m_count[0];
                     continue;
@@ -405,7 +407,8 @@ private:
                 c.velocity[i] = v;
                 c.angVel[i] += c.angAcc[i];
                 c.angle[i] = wrapDegrees(c.angle[i] + c.angVel[i]);
-                c.colour[i].step(age, life, ph[PHASE_COLOUR_MIDDLE]);
+                c.colour[i].setCurrent(
+                    memo.packedAt(c.colour[i], age, life, ph[PHASE_COLOUR_MIDDLE]));
                 c.alpha[i].step(age, life, ph[PHASE_ALPHA_IN], ph[PHASE_ALPHA_OUT]);
                 c.size[i].step(age, life, ph[PHASE_SIZE_IN], ph[PHASE_SIZE_OUT]);
                 c.size2[i].step(age, life, ph[PHASE_SIZE2_IN], ph[PHASE_SIZE2_OUT]);
@@ -416,20 +419,22 @@ private:
     }
 
     void stepLine() {
+        ColourMemo memo;
         for (Group<LineColumns>& g : line) {
             LineColumns& c = g.c;
             for (uint32_t i = g.begin; i < g.end; ++i) {
                 const uint16_t age = ++c.age[i];
                 const uint16_t life = c.life[i];
+                g.dead[i] = age >= life ? 1 : 0;
                 if (age >= life) {
-                    g.dead[i] = 1;
                     freeParticle(c.owner[i]);
                     --m_count[1];
                     continue;
                 }
                 const Phases& ph = c.phase[i];
                 c.length[i].step(age, life, ph[PHASE_SIZE2_IN], ph[PHASE_SIZE2_OUT]);
-                c.colour[i].step(age, life, ph[PHASE_COLOUR_MIDDLE]);
+                c.colour[i].setCurrent(
+                    memo.packedAt(c.colour[i], age, life, ph[PHASE_COLOUR_MIDDLE]));
                 if (c.ownTail[i] == 0) {
                     c.tailCurrent[i] = c.colour[i].current;
                 }
@@ -494,13 +499,14 @@ private:
     }
 
     void stepModel() {
+        ColourMemo memo;
         for (Group<ModelColumns>& g : model) {
             ModelColumns& c = g.c;
             for (uint32_t i = g.begin; i < g.end; ++i) {
                 const uint16_t age = ++c.age[i];
                 const uint16_t life = c.life[i];
+                g.dead[i] = age >= life ? 1 : 0;
                 if (age >= life) {
-                    g.dead[i] = 1;
                     freeParticle(c.owner[i]);
                     m_triangles = m_triangles >= c.triangles[i] ? m_triangles - c.triangles[i] : 0;
                     --m_count[2];
@@ -520,7 +526,8 @@ private:
                 s[2].step(age, life, ph[PHASE_SIZE_IN], ph[PHASE_SIZE_OUT]);
                 s[1].step(age, life, ph[PHASE_SIZE2_IN], ph[PHASE_SIZE2_OUT]);
                 scaleRotOf(c, i);
-                c.colour[i].step(age, life, ph[PHASE_COLOUR_MIDDLE]);
+                c.colour[i].setCurrent(
+                    memo.packedAt(c.colour[i], age, life, ph[PHASE_COLOUR_MIDDLE]));
                 ThreeKey& al = c.alpha[i];
                 const int change = al.step(age, life, ph[PHASE_ALPHA_IN], ph[PHASE_ALPHA_OUT]);
                 if (change < 0 && al.value < 0.0f) {
@@ -608,8 +615,8 @@ private:
         const EMITDATA& r = cx.rec;
         birthCommon(c, i, cx);
         const Phases& ph = c.phase[i];
-        c.alpha[i].birth(r.alpha, variationFactor(r.alphaVariation), 1.0f, true,
-                         ph[PHASE_ALPHA_IN], ph[PHASE_ALPHA_OUT]);
+        c.alpha[i].birth(r.alpha, variationFactor(r.alphaVariation), 1.0f, true, ph[PHASE_ALPHA_IN],
+                         ph[PHASE_ALPHA_OUT]);
         c.size[i].birth(r.psize, variationFactor(r.sizeVariation), cx.f, false, ph[PHASE_SIZE_IN],
                         ph[PHASE_SIZE_OUT]);
         c.size2[i].birth(r.size2, variationFactor(r.size2Variation), cx.f, false,
@@ -650,10 +657,10 @@ private:
         c.tailCurrent[i] = r.lineOwnTail == 0 ? c.colour[i].start
                            : r.tintPct != 0   ? tintColour(r.colourTail, cx.ep.tint, r.tintPct)
                                               : r.colourTail;
-        c.alpha[i].birth(r.alpha, variationFactor(r.alphaVariation), 1.0f, true,
-                         ph[PHASE_ALPHA_IN], ph[PHASE_ALPHA_OUT]);
-        c.width[i].birth(r.psize, variationFactor(r.sizeVariation), cx.f, false,
-                         ph[PHASE_SIZE_IN], ph[PHASE_SIZE_OUT]);
+        c.alpha[i].birth(r.alpha, variationFactor(r.alphaVariation), 1.0f, true, ph[PHASE_ALPHA_IN],
+                         ph[PHASE_ALPHA_OUT]);
+        c.width[i].birth(r.psize, variationFactor(r.sizeVariation), cx.f, false, ph[PHASE_SIZE_IN],
+                         ph[PHASE_SIZE_OUT]);
         c.frame[i].birth(r);
 
         ZqVector3 pos;
@@ -691,8 +698,8 @@ private:
             break;
         }
         c.direction[i].normalize(dir);
-        c.length[i].birth(keys, variationFactor(r.size2Variation), 1.0f, false,
-                          ph[PHASE_SIZE2_IN], ph[PHASE_SIZE2_OUT]);
+        c.length[i].birth(keys, variationFactor(r.size2Variation), 1.0f, false, ph[PHASE_SIZE2_IN],
+                          ph[PHASE_SIZE2_OUT]);
     }
 
     void birthModel(Group<ModelColumns>& g, const EmitContext& cx) {
@@ -708,8 +715,8 @@ private:
         const uint32_t sh = r.modelShape;
         c.triangles[i] = sh == 0 ? 2 : sh == 1 ? 4 : sh == 2 ? 2u * c.segments[i] : c.segments[i];
         m_triangles += c.triangles[i];
-        c.alpha[i].birth(r.alpha, variationFactor(r.alphaVariation), 1.0f, true,
-                         ph[PHASE_ALPHA_IN], ph[PHASE_ALPHA_OUT]);
+        c.alpha[i].birth(r.alpha, variationFactor(r.alphaVariation), 1.0f, true, ph[PHASE_ALPHA_IN],
+                         ph[PHASE_ALPHA_OUT]);
         std::array<ThreeKey, 3>& s = c.scale[i];
         s[0].birth(r.psize, variationFactor(r.sizeVariation), cx.f, false, ph[PHASE_SIZE_IN],
                    ph[PHASE_SIZE_OUT]);

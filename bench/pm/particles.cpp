@@ -23,6 +23,7 @@ namespace {
 
 constexpr int STEPS = 600;
 constexpr int POINTS = 2197;
+constexpr int CHECK_STEPS = 1500;
 
 std::vector<ZquPm::EMITDATA> records() {
     std::vector<ZquPm::EMITDATA> recs;
@@ -215,8 +216,9 @@ uint32_t packed(const ZquPm::Rgb& c) {
     return c.r | static_cast<uint32_t>(c.g) << 8 | static_cast<uint32_t>(c.b) << 16;
 }
 
-// The engine and the peer from the same random state through 200 steps: every particle's
-// state in draw order, then the frame's vertices and model matrices.
+// The engine and the peer from the same random state through 1,500 steps (the peer's arrays
+// are used up and moved back several times): every particle's state in draw order, then the
+// frame's vertices and model matrices.
 bool checkPeer() {
     const std::vector<ZquPm::EMITDATA> recs = records();
     const ZquPm::RandState seed = ZquPm::randState();
@@ -225,7 +227,7 @@ bool checkPeer() {
     for (const auto& r : recs) {
         pm->startEmitter(&r, &ep);
     }
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < CHECK_STEPS; ++i) {
         pm->update();
     }
     ZquPm::setRandState(seed);
@@ -234,10 +236,17 @@ bool checkPeer() {
     for (const auto& r : recs) {
         sys.start(r, peerEp);
     }
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < CHECK_STEPS; ++i) {
         sys.step();
     }
+    // One step more each from the same state, the peer's reached last: the frame below.
+    const ZquPm::RandState last = ZquPm::randState();
+    pm->update();
+    const uint32_t engineDraws = ZquPm::randState().counter;
+    ZquPm::setRandState(last);
+    sys.step();
     Checker ck;
+    ck.same("random draws", engineDraws, ZquPm::randState().counter);
     ck.same("live rotating", pm->rot().count(), sys.count(0));
     ck.same("live line", pm->line().count(), sys.count(1));
     ck.same("live model", pm->model().count(), sys.count(2));
@@ -297,8 +306,6 @@ bool checkPeer() {
 
     // One frame's output: the vertices of both quad kinds and the model entries' matrices.
     auto dx = DxParticle::create();
-    pm->update();
-    sys.step();
     dx->build(*pm);
     std::vector<DxParticle::RotVertex> rv(4 * DxParticle::MAX_RECORDS);
     std::vector<DxParticle::RotVertex> prv(4 * DxParticle::MAX_RECORDS);
@@ -321,8 +328,7 @@ bool checkPeer() {
         vertices("rotating vertex", rv, prv, nr);
         vertices("line vertex", lv, plv, nl);
         for (uint32_t k = 0; k < dx->model().count && ck.ok; ++k) {
-            ck.same("model entry world", &dx->model().records[k].world.m[0][0], &mw[k].m[0][0],
-                    16);
+            ck.same("model entry world", &dx->model().records[k].world.m[0][0], &mw[k].m[0][0], 16);
         }
     }
     return ck.ok;
@@ -336,11 +342,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("structure-of-arrays peer checked equal to the engine (particles, vertices, "
-                "model matrices after 201 steps)\n");
+                "model matrices after %d steps)\n",
+                CHECK_STEPS + 1);
     benchmark::RegisterBenchmark("particles/600-steps", engine)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("soa/600-steps", peerSteps)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("soa/frame-update-fill", peerFrame)
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("soa/frame-update-fill", peerFrame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("floor/integrate-points", floorLoop)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("particles/frame-update-fill", frame)
