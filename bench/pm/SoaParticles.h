@@ -386,19 +386,28 @@ private:
     };
     AngleTable m_angles;
 
+    // Ages particle i of g; true when it dies: marked for the compaction, no longer counted.
+    template <class C> bool dies(Group<C>& g, const uint32_t i, const int kind) {
+        const uint16_t age = ++g.c.age[i];
+        const bool d = age >= g.c.life[i];
+        g.dead[i] = d ? 1 : 0;
+        if (d) {
+            freeParticle(g.c.owner[i]);
+            --m_count[kind];
+        }
+        return d;
+    }
+
     void stepRot() {
         ColourMemo memo;
         for (Group<RotColumns>& g : rot) {
             RotColumns& c = g.c;
             for (uint32_t i = g.begin; i < g.end; ++i) {
-                const uint16_t age = ++c.age[i];
-                const uint16_t life = c.life[i];
-                g.dead[i] = age >= life ? 1 : 0;
-                if (age >= life) {
-                    freeParticle(c.owner[i]);
-                    --m_count[0];
+                if (dies(g, i, 0)) {
                     continue;
                 }
+                const uint16_t age = c.age[i];
+                const uint16_t life = c.life[i];
                 const Phases& ph = c.phase[i];
                 const ZqVector3 pos = c.position[i] + c.velocity[i];
                 ZqVector3 v = c.velocity[i];
@@ -423,14 +432,11 @@ private:
         for (Group<LineColumns>& g : line) {
             LineColumns& c = g.c;
             for (uint32_t i = g.begin; i < g.end; ++i) {
-                const uint16_t age = ++c.age[i];
-                const uint16_t life = c.life[i];
-                g.dead[i] = age >= life ? 1 : 0;
-                if (age >= life) {
-                    freeParticle(c.owner[i]);
-                    --m_count[1];
+                if (dies(g, i, 1)) {
                     continue;
                 }
+                const uint16_t age = c.age[i];
+                const uint16_t life = c.life[i];
                 const Phases& ph = c.phase[i];
                 c.length[i].step(age, life, ph[PHASE_SIZE2_IN], ph[PHASE_SIZE2_OUT]);
                 c.colour[i].setCurrent(
@@ -503,15 +509,12 @@ private:
         for (Group<ModelColumns>& g : model) {
             ModelColumns& c = g.c;
             for (uint32_t i = g.begin; i < g.end; ++i) {
-                const uint16_t age = ++c.age[i];
-                const uint16_t life = c.life[i];
-                g.dead[i] = age >= life ? 1 : 0;
-                if (age >= life) {
-                    freeParticle(c.owner[i]);
+                if (dies(g, i, 2)) {
                     m_triangles = m_triangles >= c.triangles[i] ? m_triangles - c.triangles[i] : 0;
-                    --m_count[2];
                     continue;
                 }
+                const uint16_t age = c.age[i];
+                const uint16_t life = c.life[i];
                 const Phases& ph = c.phase[i];
                 c.position[i] += c.velocity[i];
                 if (c.drag[i] != 0.0f) {
