@@ -3,7 +3,9 @@
 // (bench/pm/SoaParticles.h), in one run. 99 emitters of all kinds, spawn shapes and motion modes
 // keep the three pools full (2,197 live particles); one step iteration is 600 steps. Before
 // anything is timed, both run from the same random state and their particles and vertices are
-// checked equal. The program prints the engine's time against the peer's, its CPU time per
+// checked equal. The peer's frame writes the model matrices but builds no model meshes, a
+// little less work than the engine's. The program prints the engine's time against the peer's,
+// its CPU time per
 // step against its goal (1 % of a 16.7 ms frame), and, for reference, its multiples of the old
 // floors (integrating points, writing billboard vertices), which do less work and carry no goal.
 #include "bench/pm/SoaParticles.h"
