@@ -5,9 +5,9 @@
 // anything is timed, both run from the same random state and their particles and vertices are
 // checked equal. The peer's frame writes the model matrices but builds no model meshes, a
 // little less work than the engine's. The program prints the engine's time against the peer's,
-// its CPU time per
-// step against its goal (1 % of a 16.7 ms frame), and, for reference, its multiples of the old
-// floors (integrating points, writing billboard vertices), which do less work and carry no goal.
+// its CPU time per step against its goal (1 % of a 16.7 ms frame), and, for reference, its
+// multiples of the old floors (integrating points, writing billboard vertices), which do less
+// work and carry no goal.
 #include "bench/pm/SoaParticles.h"
 #include "bench/support/MedianReport.h"
 #include "zq/u/pm/DxParticle_internal.h"
