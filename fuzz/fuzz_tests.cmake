@@ -88,6 +88,8 @@ zq_fuzz_test(face_file TOOL ZQDATASET zqdataset)
 zq_fuzz_test(dld_file TOOL ZQDLD zqdld)
 # The effect-set load's device-free part: the data set's effect archives.
 zq_fuzz_test(effect_set TOOL ZQDATASET zqdataset)
+# The ROM check's list reader and checker: the list of the data set the build wrote.
+zq_fuzz_test(rom_list TOOL ZQDATASET zqdataset)
 # The particle engine: effect descriptions and texture lists that the particle writer makes,
 # for the emitter (records run for a few hundred steps) and both file readers.
 foreach(_target particle_emitter particle_pmd particle_pmt)
