@@ -136,9 +136,7 @@ void CSceneTestGameOption::execute() {
 
 void CSceneTestGameOption::edit() {
     if (m_end.isPromptShown()) {
-        const bool toggle = isPlayerButtonOn(0, CInputManager::BUTTON_2) ||
-                            isPlayerButtonOn(0, CInputManager::BUTTON_0);
-        switch (m_end.prompt(*m_pDisplay, toggle, isPlayerButtonOn(0, CInputManager::BUTTON_1))) {
+        switch (m_end.promptKeys(*m_pDisplay)) {
         case COptionPageEnd::Answer::SAVE:
             save();
             break;

@@ -329,13 +329,17 @@ TEST(OperatorPages, FactorySettingsAskTwiceAndKeepTheUnmarked) {
 
 TEST(OperatorPages, InputCheckFollowsTheCabinetAndItsCoinsNeverCount) {
     OperatorRun run;
+    zqtest::Image ioMenu, input;
     toMenu(run);
     uint32_t onAt = 0;
     open(run, IO_CHECK, 4);
-    run.press("green on INPUT CHECK", zqtest::KEY_P1_GREEN)
+    run.wait(2)
+        .pictureNow(ioMenu)
+        .press("green on INPUT CHECK", zqtest::KEY_P1_GREEN)
         .then("input check", [] { return view().lines.size() == 23; })
         .boardKeyNow("hold red", zqtest::KEY_P1_RED, true)
         .then("RED ON in red", [] { return line(1) == std::make_pair(std::string("ON"), RED); })
+        .pictureNow(input)
         .boardKeyNow("release red", zqtest::KEY_P1_RED, false)
         .then("RED OFF", [] { return line(1) == std::make_pair(std::string("OFF"), GREEN); })
         .boardKeyNow("coin", KEY_COIN, true)
@@ -373,6 +377,8 @@ TEST(OperatorPages, InputCheckFollowsTheCabinetAndItsCoinsNeverCount) {
         .wait(5)
         .then("no credit from the coin", [] { return CCredit::getCredits() == 0; });
     EXPECT_EQ(run.run(), "");
+    EXPECT_TRUE(zqtest::matchesGolden(ioMenu, "dorvanex/operator/io_menu.png"));
+    EXPECT_TRUE(zqtest::matchesGolden(input, "dorvanex/operator/input_check_red.png"));
 }
 
 // Whether the lamp task drives lamp i lit: full level and on at its LED node, or its bit of
