@@ -10,6 +10,7 @@
 #include "dorvanex/operator/CSceneTestCoinOption.h"
 #include "dorvanex/operator/CSceneTestGameOption.h"
 #include "dorvanex/operator/CSceneTestIOCheck.h"
+#include "dorvanex/operator/CSceneTestRankingData.h"
 #include "dorvanex/operator/CSceneTestRomCheck.h"
 #include "dorvanex/operator/CSceneTestScreenCheck.h"
 #include "dorvanex/operator/CSceneTestSoundOption.h"
@@ -71,6 +72,7 @@ CSceneTestmenu::CSceneTestmenu() : m_pStandIn(std::make_unique<CSceneTestStandIn
     m_pPages[ENTRY_SOUND_OPTIONS] = std::make_unique<CSceneTestSoundOption>();
     m_pPages[ENTRY_GAME_OPTIONS] = std::make_unique<CSceneTestGameOption>();
     m_pPages[ENTRY_COIN_OPTIONS] = std::make_unique<CSceneTestCoinOption>();
+    m_pPages[ENTRY_RANKING_DATA] = std::make_unique<CSceneTestRankingData>();
     m_pPages[ENTRY_CLOCK] = std::make_unique<CSceneTestClock>();
     m_pPages[ENTRY_FACTORY_SETTINGS] = std::make_unique<CSceneTestAllFactorySetting>();
 }
@@ -96,6 +98,10 @@ void CSceneTestmenu::quit() {
     CCredit::setCoinAccept(true);
     m_pDisplay.reset();
     m_status = -1;
+}
+
+const CTMScene* CSceneTestmenu::getPage(const int32_t entry) const {
+    return entry >= 0 && entry < ENTRY_GAME_MODE ? m_pPages[entry].get() : nullptr;
 }
 
 CTMScene* CSceneTestmenu::pageOf(const int32_t entry) {

@@ -25,6 +25,7 @@ public:
         ENTRY_SOUND_OPTIONS = 4,
         ENTRY_GAME_OPTIONS = 5,
         ENTRY_COIN_OPTIONS = 6,
+        ENTRY_RANKING_DATA = 8,
         ENTRY_CLOCK = 9,
         ENTRY_FACTORY_SETTINGS = 10,
         ENTRY_GAME_MODE = 11,
@@ -39,6 +40,8 @@ public:
     void draw(float timeTick) override;
 
     int32_t getCursor() const { return m_cursor; }
+    // The page of an entry (null for GAME MODE and the entries the stand-in opens).
+    const CTMScene* getPage(int32_t entry) const;
 
 private:
     void setUp();

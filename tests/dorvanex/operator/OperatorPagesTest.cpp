@@ -7,9 +7,12 @@
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/play/CTaskBackGround.h"
+#include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/operator/CSceneTestCoinOption.h"
+#include "dorvanex/operator/CSceneTestRankingData.h"
 #include "dorvanex/operator/CSceneTestScreenCheck.h"
+#include "dorvanex/operator/CSceneTestmenu.h"
 #include "dorvanex/operator/CTestDisp.h"
 #include "dorvanex/operator/CTestDisp_test.h"
 #include "dorvanex/operator/RomCheck.h"
@@ -668,6 +671,118 @@ TEST(OperatorPages, SoundOptionsScaleAlternatesSidesAndLevelsFollow) {
     const size_t gapEnd = pattern.find('R', gapStart);
     ASSERT_NE(gapEnd, std::string::npos) << pattern;
     EXPECT_NEAR(static_cast<double>(gapEnd - gapStart), 6.0, 2.0) << pattern;
+}
+
+TEST(OperatorPages, RankingEntryTextKeepsItsBounds) {
+    const char full[12] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L'};
+    struct Row {
+        const char* name;
+        int32_t character;
+        float value;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"BOB", 3, 1.5f, " BOB     Jamaica     01.500000"},
+        {full, 9, 12.25f, " ABCDEFGH     Italian     12.250000"},
+        {"X", 10, 0.0f, " X     ?     00.000000"},
+        {"X", -1, 0.0f, " X     ?     00.000000"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(CSceneTestRankingData::entryText(r.name, r.character, r.value), r.text);
+    }
+}
+
+const CSceneTestRankingData* rankingPage() {
+    const auto* const chapter =
+        dynamic_cast<const COptionScene*>(CSequenceManager::getInstance()->getCurrentTask());
+    return chapter == nullptr ? nullptr
+                              : dynamic_cast<const CSceneTestRankingData*>(
+                                    chapter->getMenu().getPage(CSceneTestmenu::ENTRY_RANKING_DATA));
+}
+
+std::pair<std::string, uint32_t> listLine(const size_t i) {
+    const CSceneTestRankingData* const page = rankingPage();
+    if (page == nullptr || page->getListDisplay() == nullptr) {
+        return {"(no list)", 0};
+    }
+    const testdisp::test::View v = testdisp::test::viewOf(*page->getListDisplay());
+    return {v.lines[i].text, v.lines[i].colour};
+}
+
+bool storedFirstPlayed() {
+    RankingEntry top[RANKING_BOARD_ROWS] = {};
+    return getLocalRankingTable(0, top, 0) && top[0].played == 1;
+}
+
+TEST(OperatorPages, RankingDataPagesAndClearsOnlyWhenSaved) {
+    static RankingEntry tables[RANKING_EVENTS][RANKING_TABLE_SIZE];
+    for (uint32_t e = 0; e < RANKING_EVENTS; ++e) {
+        resetRankingTable(tables[e], e);
+    }
+    tables[0][0].played = 1;
+    std::vector<uint8_t> payload(RANKING_PAYLOAD_SIZE);
+    encodeRankingTables(&tables[0][0], payload.data());
+    OperatorRun run;
+    zqtest::Image list;
+    run.writeFile("ranking.dat", payload);
+    toMenu(run);
+    const auto clear = [&run] {
+        run.press("red to CLEAR ALL DATA", zqtest::KEY_P1_RED)
+            .press("green", zqtest::KEY_P1_GREEN)
+            .then("the dialog", [] { return view().lines.size() == 10; })
+            .press("red to YES", zqtest::KEY_P1_RED)
+            .press("green", zqtest::KEY_P1_GREEN)
+            .press("blue to YES", zqtest::KEY_P1_BLUE)
+            .press("green", zqtest::KEY_P1_GREEN)
+            .then("cleared on screen",
+                  [] { return rankingPage()->isCleared() && listLine(0).second == GREEN; });
+    };
+    for (int32_t i = 0; i < 8; ++i) {
+        run.press("red", zqtest::KEY_P1_RED);
+    }
+    run.press("green", zqtest::KEY_P1_GREEN)
+        .then("event 1's top ten",
+              [] {
+                  EXPECT_EQ(listLine(0).second, RED) << "played";
+                  EXPECT_EQ(listLine(1).second, GREEN) << "default";
+                  EXPECT_NE(listLine(9).first, "");
+                  return rankingPage() != nullptr && listLine(0).first != "(no list)";
+              })
+        .wait(2)
+        .pictureNow(list)
+        .press("P2 blue: back from event 1", zqtest::KEY_P2_BLUE)
+        .then("event 10", [] { return rankingPage()->getEvent() == 9; })
+        .press("P2 red: forward from event 10", zqtest::KEY_P2_RED)
+        .then("event 1 again", [] {
+            const testdisp::test::View v = testdisp::test::viewOf(*rankingPage()->getMenuDisplay());
+            EXPECT_EQ(v.lines[6].text, "/10");
+            return v.lines[5].text == "1";
+        });
+    clear();
+    run.press("red to SAVE AND EXIT", zqtest::KEY_P1_RED)
+        .press("red to EXIT", zqtest::KEY_P1_RED)
+        .press("green", zqtest::KEY_P1_GREEN)
+        .then("the prompt",
+              [] {
+                  return rankingPage()->getMenuDisplay() != nullptr &&
+                         testdisp::test::viewOf(*rankingPage()->getMenuDisplay()).prompt;
+              })
+        .press("green on NO", zqtest::KEY_P1_GREEN)
+        .then("NO MODIFICATION",
+              [] {
+                  return testdisp::test::viewOf(*rankingPage()->getMenuDisplay()).status ==
+                         CTestDisp::STATUS_NO_MODIFICATION;
+              })
+        .then("the menu", menuShown)
+        .then("nothing written", storedFirstPlayed);
+    open(run, 0, 9);
+    clear();
+    run.press("red to SAVE AND EXIT", zqtest::KEY_P1_RED)
+        .press("green", zqtest::KEY_P1_GREEN)
+        .then("the menu", menuShown)
+        .then("the default tables", [] { return !storedFirstPlayed(); });
+    EXPECT_EQ(run.run(), "");
+    EXPECT_TRUE(zqtest::matchesGolden(list, "dorvanex/operator/ranking_event1.png"));
 }
 
 } // namespace
