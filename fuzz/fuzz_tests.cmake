@@ -67,10 +67,10 @@ endfunction()
 
 # The archive reader: archives the writer packs from files of this tree.
 zq_fuzz_test(arc_reader TOOL ZQARC zqarc SOURCE)
-# XML loading, the path-list reader, the virtual-input layout loader, the sound-list reader and
-# the serial node packet checker, over the seeds kept in fuzz/seeds (the packet seeds are
-# replies built with the packet builder).
-foreach(_target xml_load path_list vinput_layout sound_list sci_packet)
+# XML loading, the path-list reader, the virtual-input layout loader, the sound-list reader,
+# the serial node packet checker and the network configuration texts, over the seeds kept in
+# fuzz/seeds (the packet seeds are replies built with the packet builder).
+foreach(_target xml_load path_list vinput_layout sound_list sci_packet net_config_text)
     zq_fuzz_test(${_target})
 endforeach()
 # The effect container reader: effects that the effect compiler makes.
