@@ -71,6 +71,8 @@ public:
     void release() override;
 
     const CSceneTestmenu& getMenu() const { return *m_pMenu; }
+    // A page no entry opens (the network options) is added as the menu's child through it.
+    CSceneTestmenu& getMenu() { return *m_pMenu; }
 
 private:
     std::unique_ptr<CSceneTestmenu> m_pMenu;

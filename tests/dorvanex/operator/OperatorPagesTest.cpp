@@ -4,12 +4,14 @@
 #include "dorvanex/core/cabinet/CCredit.h"
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
+#include "dorvanex/core/flow/OperatorErrors.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/play/CTaskBackGround.h"
 #include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/operator/CSceneTestCoinOption.h"
+#include "dorvanex/operator/CSceneTestNetwork.h"
 #include "dorvanex/operator/CSceneTestRankingData.h"
 #include "dorvanex/operator/CSceneTestScreenCheck.h"
 #include "dorvanex/operator/CSceneTestmenu.h"
@@ -17,6 +19,7 @@
 #include "dorvanex/operator/CTestDisp_test.h"
 #include "dorvanex/operator/RomCheck.h"
 #include "tests/support/GameRunOperator.h"
+#include "zq/net/ZqNetConfig.h"
 #include "zq/platform/audio/audio.h"
 #include "zq/platform/hid/hid_test.h"
 #include "zq/zq.h"
@@ -783,6 +786,133 @@ TEST(OperatorPages, RankingDataPagesAndClearsOnlyWhenSaved) {
         .then("the default tables", [] { return !storedFirstPlayed(); });
     EXPECT_EQ(run.run(), "");
     EXPECT_TRUE(zqtest::matchesGolden(list, "dorvanex/operator/ranking_event1.png"));
+}
+
+bool fakeNetworkConfig(ZqNetworkConfig& out) {
+    out.address = "10.1.2.3";
+    out.mask = "255.255.255.0";
+    out.gateway = "10.1.2.1";
+    out.hostName = "cabinet-7";
+    out.dns1 = "10.1.2.53";
+    out.dns2 = "0.0.0.0";
+    out.dhcpServer = "0.0.0.0";
+    out.mac = "02:00:5E:10:20:30";
+    return true;
+}
+
+// A ranking client whose server answers as the test says, each check done at once.
+class FakeRankingClient : public CRankingClient {
+public:
+    static inline bool online = false;
+    uint32_t init() override { return 0; }
+    void quit() override {}
+    bool setTimeout(uint32_t) override { return true; }
+    void requestConnectionCheck() override { m_done = true; }
+    bool isConnectionCheckDone() const override { return m_done; }
+    bool isOnline() const override { return online; }
+    int32_t getLastUploadStatus() const override { return 0; }
+    bool getRequestResult(bool*) const override { return false; }
+    void requestNameCheck(const char*) override {}
+    bool isNameAccepted() const override { return false; }
+    void requestUpload(const RankingEntry*, int32_t*) override {}
+    void setActive(bool) override {}
+    bool getNetRankingTable(uint32_t, RankingEntry*, uint32_t) const override { return false; }
+
+private:
+    bool m_done = false;
+};
+
+std::unique_ptr<CRankingClient> makeFakeClient() {
+    return std::make_unique<FakeRankingClient>();
+}
+
+TEST(OperatorPages, NetworkOptionsCheckAndTheSwitchPostsError28) {
+    FakeRankingClient::online = false;
+    setNetworkConfigReader(fakeNetworkConfig);
+    CSceneTestNetworkOptions page;
+    OperatorRun run;
+    zqtest::Image check;
+    toMenu(run);
+    run.then("a ranking client that answers as told",
+             [] {
+                 releaseRankingStore();
+                 createRankingStore(nullptr, makeFakeClient);
+                 loadRankingData();
+                 return true;
+             })
+        .then("the options as the menu's child",
+              [&page] {
+                  auto* const chapter = dynamic_cast<COptionScene*>(
+                      CSequenceManager::getInstance()->getCurrentTask());
+                  chapter->getMenu().addChildTask(&page, CTMScene::UPDATE_PRIORITY);
+                  return true;
+              })
+        .then("the options", [] { return view().lines.size() == 8; })
+        .then("ranking off: no NETWORK CHECK",
+              [] { return line(1).first.empty() && line(5).first == "OFF"; })
+        .press("red from EXIT", zqtest::KEY_P1_RED)
+        .press("red skips NETWORK CHECK", zqtest::KEY_P1_RED)
+        .then("on FACTORY SETTINGS", [] { return view().selected == 2; })
+        .press("blue skips it back", zqtest::KEY_P1_BLUE)
+        .then("on INTERNET RANKING", [] { return view().selected == 0; })
+        .press("switch on", zqtest::KEY_P2_RED)
+        .then("ON in red and NETWORK CHECK",
+              [] {
+                  return line(5) == std::make_pair(std::string("ON"), RED) &&
+                         line(1).first == "NETWORK CHECK";
+              })
+        .press("red to NETWORK CHECK", zqtest::KEY_P1_RED)
+        .press("green", zqtest::KEY_P1_GREEN)
+        .then("the check page", [] { return view().lines.size() == 25; })
+        .then("the first check done",
+              [&page] {
+                  return page.getCheckPage() != nullptr && page.getCheckPage()->getAttempts() >= 1;
+              })
+        .then("no answer",
+              [] {
+                  EXPECT_EQ(line(10), std::make_pair(std::string("NOT CONNECTED"), RED));
+                  EXPECT_EQ(line(11).first, "0/1(  0%)");
+                  EXPECT_EQ(line(20), std::make_pair(std::string("SERVER"), RED));
+                  EXPECT_EQ(line(12).first, "10.1.2.3");
+                  EXPECT_EQ(line(15).first, "cabinet-7");
+                  EXPECT_EQ(line(18).first, "0.0.0.0");
+                  EXPECT_EQ(line(19).first, "02:00:5E:10:20:30");
+                  EXPECT_EQ(getRankingTimeout(), CSceneTestNetworkCheck::CHECK_TIMEOUT_MS);
+                  return true;
+              })
+        .wait(2)
+        .pictureNow(check)
+        .then("the server answers",
+              [] {
+                  FakeRankingClient::online = true;
+                  return true;
+              })
+        .then("CONNECTED and the configuration read again",
+              [&page] {
+                  return line(10) == std::make_pair(std::string("CONNECTED"), GREEN) &&
+                         line(20).second == GREEN && page.getCheckPage()->getConfigReads() == 2;
+              })
+        .wait(130)
+        .then("at most one check a second",
+              [&page] {
+                  const int32_t attempts = page.getCheckPage()->getAttempts();
+                  EXPECT_GE(attempts, 3);
+                  EXPECT_LE(attempts, 4);
+                  return true;
+              })
+        .press("green", zqtest::KEY_P1_GREEN)
+        .then("the options again", [] { return view().lines.size() == 8; })
+        .then("the earlier time-out back",
+              [] { return getRankingTimeout() != CSceneTestNetworkCheck::CHECK_TIMEOUT_MS; })
+        .press("red", zqtest::KEY_P1_RED)
+        .press("red to SAVE AND EXIT", zqtest::KEY_P1_RED)
+        .press("green", zqtest::KEY_P1_GREEN)
+        .then("saved", [] { return setting(GameSetting::NETWORK_RANKING) == 1; })
+        .then("error 28 pending once the page ended",
+              [&page] { return page.getStatus() == -1 && hasOperatorError() == -1; });
+    EXPECT_EQ(run.run(), "");
+    setNetworkConfigReader(nullptr);
+    EXPECT_TRUE(zqtest::matchesGolden(check, "dorvanex/operator/network_check.png"));
 }
 
 } // namespace
