@@ -7,7 +7,7 @@
 #include "dorvanex/operator/CTestDisp.h"
 #include "dorvanex/operator/OperatorErrorTable.h"
 #include "dorvanex/operator/OptionValues.h"
-#include "zq/net/ZqNetConfig.h"
+#include "zq/zq.h"
 
 #include <cstdio>
 
