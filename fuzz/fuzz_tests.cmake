@@ -67,10 +67,10 @@ endfunction()
 
 # The archive reader: archives the writer packs from files of this tree.
 zq_fuzz_test(arc_reader TOOL ZQARC zqarc SOURCE)
-# XML loading, the path-list reader, the virtual-input layout loader, the sound-list reader and
-# the serial node packet checker, over the seeds kept in fuzz/seeds (the packet seeds are
-# replies built with the packet builder).
-foreach(_target xml_load path_list vinput_layout sound_list sci_packet)
+# XML loading, the path-list reader, the virtual-input layout loader, the sound-list reader,
+# the serial node packet checker and the network configuration texts, over the seeds kept in
+# fuzz/seeds (the packet seeds are replies built with the packet builder).
+foreach(_target xml_load path_list vinput_layout sound_list sci_packet net_config_text)
     zq_fuzz_test(${_target})
 endforeach()
 # The effect container reader: effects that the effect compiler makes.
@@ -88,6 +88,8 @@ zq_fuzz_test(face_file TOOL ZQDATASET zqdataset)
 zq_fuzz_test(dld_file TOOL ZQDLD zqdld)
 # The effect-set load's device-free part: the data set's effect archives.
 zq_fuzz_test(effect_set TOOL ZQDATASET zqdataset)
+# The ROM check's list reader and checker: the list of the data set the build wrote.
+zq_fuzz_test(rom_list TOOL ZQDATASET zqdataset)
 # The particle engine: effect descriptions and texture lists that the particle writer makes,
 # for the emitter (records run for a few hundred steps) and both file readers.
 foreach(_target particle_emitter particle_pmd particle_pmt)

@@ -141,6 +141,8 @@
 #include "zq/net/ZqHttpConnection.h"
 #include "zq/net/ZqHttpUrl.h"
 #include "zq/net/ZqNetAddress.h"
+#include "zq/net/ZqNetConfig.h"
+#include "zq/net/ZqNetConfigText.h"
 #include "zq/net/ZqNetSystem.h"
 #include "zq/net/ZqServerSocket.h"
 #include "zq/net/ZqSocket.h"

@@ -5,7 +5,15 @@
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/operator/CSceneTestAllFactorySetting.h"
 #include "dorvanex/operator/CSceneTestClock.h"
+#include "dorvanex/operator/CSceneTestCoinOption.h"
+#include "dorvanex/operator/CSceneTestGameOption.h"
+#include "dorvanex/operator/CSceneTestIOCheck.h"
+#include "dorvanex/operator/CSceneTestRankingData.h"
+#include "dorvanex/operator/CSceneTestRomCheck.h"
+#include "dorvanex/operator/CSceneTestScreenCheck.h"
+#include "dorvanex/operator/CSceneTestSoundOption.h"
 #include "dorvanex/operator/CSceneTestStandIn.h"
 #include "dorvanex/operator/CTestDisp.h"
 
@@ -56,12 +64,23 @@ enum class MenuState : int32_t { SET_UP = 0, NAVIGATE = 1, TEAR_DOWN = 2 };
 
 } // namespace
 
-CSceneTestmenu::CSceneTestmenu()
-    : m_pClock(std::make_unique<CSceneTestClock>()),
-      m_pStandIn(std::make_unique<CSceneTestStandIn>()) {}
+CSceneTestmenu::CSceneTestmenu() : m_pStandIn(std::make_unique<CSceneTestStandIn>()) {
+    m_pPages[ENTRY_IO_CHECK] = std::make_unique<CSceneTestIOCheck>();
+    m_pPages[ENTRY_SCREEN_CHECK] = std::make_unique<CSceneTestScreenCheck>();
+    m_pPages[ENTRY_COLOR_CHECK] = std::make_unique<CSceneTestColorCheck>();
+    m_pPages[ENTRY_ROM_CHECK] = std::make_unique<CSceneTestRomCheck>();
+    m_pPages[ENTRY_SOUND_OPTIONS] = std::make_unique<CSceneTestSoundOption>();
+    m_pPages[ENTRY_GAME_OPTIONS] = std::make_unique<CSceneTestGameOption>();
+    m_pPages[ENTRY_COIN_OPTIONS] = std::make_unique<CSceneTestCoinOption>();
+    m_pPages[ENTRY_RANKING_DATA] = std::make_unique<CSceneTestRankingData>();
+    m_pPages[ENTRY_CLOCK] = std::make_unique<CSceneTestClock>();
+    m_pPages[ENTRY_FACTORY_SETTINGS] = std::make_unique<CSceneTestAllFactorySetting>();
+}
 
 CSceneTestmenu::~CSceneTestmenu() {
-    removeTask(m_pClock.get());
+    for (const auto& page : m_pPages) {
+        removeTask(page.get());
+    }
     removeTask(m_pStandIn.get());
 }
 
@@ -81,9 +100,13 @@ void CSceneTestmenu::quit() {
     m_status = -1;
 }
 
+const CTMScene* CSceneTestmenu::getPage(const int32_t entry) const {
+    return entry >= 0 && entry < ENTRY_GAME_MODE ? m_pPages[entry].get() : nullptr;
+}
+
 CTMScene* CSceneTestmenu::pageOf(const int32_t entry) {
-    if (entry == ENTRY_CLOCK) {
-        return m_pClock.get();
+    if (m_pPages[entry]) {
+        return m_pPages[entry].get();
     }
     static constexpr const char* NAMES[ENTRY_GAME_MODE] = {
         "I/O CHECK",     "SCREEN CHECK", "COLOR CHECK",          "ROM CHECK",

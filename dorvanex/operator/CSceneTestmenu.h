@@ -11,7 +11,6 @@
 #include <memory>
 
 class CTestDisp;
-class CSceneTestClock;
 class CSceneTestStandIn;
 
 class CSceneTestmenu : public CTMScene {
@@ -20,6 +19,13 @@ public:
     static constexpr int32_t NR_LINES = 13;
     enum ENTRY : int32_t {
         ENTRY_IO_CHECK = 0,
+        ENTRY_SCREEN_CHECK = 1,
+        ENTRY_COLOR_CHECK = 2,
+        ENTRY_ROM_CHECK = 3,
+        ENTRY_SOUND_OPTIONS = 4,
+        ENTRY_GAME_OPTIONS = 5,
+        ENTRY_COIN_OPTIONS = 6,
+        ENTRY_RANKING_DATA = 8,
         ENTRY_CLOCK = 9,
         ENTRY_FACTORY_SETTINGS = 10,
         ENTRY_GAME_MODE = 11,
@@ -34,6 +40,8 @@ public:
     void draw(float timeTick) override;
 
     int32_t getCursor() const { return m_cursor; }
+    // The page of an entry (null for GAME MODE and the entries the stand-in opens).
+    const CTMScene* getPage(int32_t entry) const;
 
 private:
     void setUp();
@@ -45,7 +53,8 @@ private:
     int32_t m_clockSet = 0;
     // A page was open last frame: the button that closed it must not choose again.
     bool m_pageWasOpen = false;
-    std::unique_ptr<CSceneTestClock> m_pClock;
+    // The page of each entry but GAME MODE; null where the stand-in opens.
+    std::unique_ptr<CTMScene> m_pPages[ENTRY_GAME_MODE];
     std::unique_ptr<CSceneTestStandIn> m_pStandIn;
 };
 
@@ -62,6 +71,8 @@ public:
     void release() override;
 
     const CSceneTestmenu& getMenu() const { return *m_pMenu; }
+    // A page no entry opens (the network options) is added as the menu's child through it.
+    CSceneTestmenu& getMenu() { return *m_pMenu; }
 
 private:
     std::unique_ptr<CSceneTestmenu> m_pMenu;

@@ -1,5 +1,6 @@
 #include "dorvanex/operator/CTMScene.h"
 
+#include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/render/GameRender.h"
 #include "dorvanex/operator/CTestDisp.h"
 #include "zq/zq.h"
@@ -48,6 +49,12 @@ COptionPageEnd::Answer COptionPageEnd::prompt(CTestDisp& display, const bool tog
     display.setPrompt(false);
     m_statusToShow = m_choice + 1;
     return m_choice > 0 ? Answer::SAVE : Answer::DISCARD;
+}
+
+COptionPageEnd::Answer COptionPageEnd::promptKeys(CTestDisp& display) {
+    const bool toggle = isPlayerButtonOn(0, CInputManager::BUTTON_2) ||
+                        isPlayerButtonOn(0, CInputManager::BUTTON_0);
+    return prompt(display, toggle, isPlayerButtonOn(0, CInputManager::BUTTON_1));
 }
 
 void COptionPageEnd::saved(const int32_t status) {

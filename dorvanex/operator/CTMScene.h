@@ -45,6 +45,8 @@ public:
     bool exit(CTestDisp& display, bool changed);
     // A frame while the prompt is shown: red or blue toggle the choice, green answers.
     Answer prompt(CTestDisp& display, bool toggle, bool choose);
+    // The same with player 1's buttons read here.
+    Answer promptKeys(CTestDisp& display);
     // After a save: the status ("  NOW SAVING   " unless told) for two seconds.
     void saved(int32_t status = 2);
     // The outcome: true once it has been shown long enough (at once with nothing to show).

@@ -53,7 +53,9 @@ std::vector<uint8_t> bookkeepingPayload() {
 
 OperatorRun::OperatorRun() : OperatorRun(Board{}) {}
 
-OperatorRun::OperatorRun(const Board& board) {
+OperatorRun::OperatorRun(const Board& board) : OperatorRun(board, Options{}) {}
+
+OperatorRun::OperatorRun(const Board& board, const Options& options) : GameRun(options) {
     // The environment has reset the board; the clock is set before the game opens it.
     zqp::hid::test::setManualClock(true);
     zqp::hid::test::attachLedNodes(board.ledNodes);

@@ -44,6 +44,8 @@ public:
 
     OperatorRun();
     explicit OperatorRun(const Board& board);
+    // The same with the run's options (a data folder of its own, a longer budget).
+    OperatorRun(const Board& board, const Options& options);
 
     // An operator file on both drives (damage flips one payload bit on both).
     void writeFile(const char* name, const std::vector<uint8_t>& payload, bool damage = false);

@@ -5,6 +5,7 @@
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetEventArt.h"
 #include "tools/dataset/DataSetHud.h"
+#include "tools/dataset/DataSetOperatorCheck.h"
 #include "tools/dataset/DataSetVault.h"
 
 #include <filesystem>
@@ -152,10 +153,12 @@ bool writeArchive(const std::string& dataDir, const uint32_t archive, const Inpu
 
 bool writeDataSet(const std::string& dataDir, const Inputs& inputs, std::string& error) {
     const std::filesystem::path root(dataDir);
+    std::vector<std::string> written;
     for (uint32_t a = 0; a < NR_ARCHIVES; ++a) {
         if (!writeArchive(dataDir, a, inputs, error)) {
             return false;
         }
+        written.push_back("Arc/" + narrow(getArchiveName(a)));
     }
     std::vector<LooseFile> loose;
     if (!buildLooseFiles(loose, error)) {
@@ -165,8 +168,9 @@ bool writeDataSet(const std::string& dataDir, const Inputs& inputs, std::string&
         if (!writeIfChanged(root / f.path, f.data, error)) {
             return false;
         }
+        written.push_back(f.path);
     }
-    return true;
+    return part::writeRomList(root, written, error);
 }
 
 } // namespace zqds

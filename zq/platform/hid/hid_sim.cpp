@@ -35,6 +35,11 @@ struct KeySwitch {
 };
 constexpr uint8_t KEY_COIN_1 = 0x06; // 5
 constexpr uint8_t KEY_COIN_2 = 0x07; // 6
+// A coin closes the coin switch (status byte 3, bit 0x01) for as long as it takes to pass,
+// whether it is taken or returned.
+constexpr uint8_t COIN_SWITCH_BYTE = 3;
+constexpr uint8_t COIN_SWITCH_MASK = 0x01;
+constexpr uint32_t COIN_SWITCH_MS = 50;
 constexpr KeySwitch KEY_SWITCHES[] = {
     {0x0B, 3, 0x10}, // 0: TEST
     {0x0A, 3, 0x02}, // 9: SERVICE
@@ -77,6 +82,8 @@ struct Board {
     Channel channels[NR_CHANNELS];
     bool manualClock = false;
     uint64_t now = 0;
+    // The board's time the coin switch opens again; 0 while it is open.
+    uint64_t coinSwitchUntil = 0;
     bool listening = false;
 };
 
@@ -212,6 +219,11 @@ int32_t carryOut(Board& b, const uint8_t cmd, const uint8_t* payload, const uint
 
 void step(Board& b, const uint32_t ms) {
     b.now += ms;
+    if (b.coinSwitchUntil != 0 && b.now >= b.coinSwitchUntil) {
+        b.coinSwitchUntil = 0;
+        b.held[COIN_SWITCH_BYTE] =
+            static_cast<uint8_t>(b.held[COIN_SWITCH_BYTE] & ~COIN_SWITCH_MASK);
+    }
     for (Channel& c : b.channels) {
         if (c.chain) {
             c.chain->step(ms);
@@ -465,6 +477,7 @@ void reset() {
     }
     b.manualClock = false;
     b.now = 0;
+    b.coinSwitchUntil = 0;
 }
 
 void failNext(const Fault fault, const uint32_t times) {
@@ -520,6 +533,11 @@ void key(const uint8_t code, const bool down) {
     if (code == hidsim::KEY_COIN_1 || code == hidsim::KEY_COIN_2) {
         if (down) {
             addCoins(code == hidsim::KEY_COIN_1 ? 0 : 1, 1);
+            hidsim::Board& b = board();
+            const std::lock_guard<std::mutex> hold(b.mutex);
+            b.held[hidsim::COIN_SWITCH_BYTE] |= hidsim::COIN_SWITCH_MASK;
+            b.latched[hidsim::COIN_SWITCH_BYTE] |= hidsim::COIN_SWITCH_MASK;
+            b.coinSwitchUntil = b.now + hidsim::COIN_SWITCH_MS;
         }
         return;
     }

@@ -38,7 +38,8 @@ void setSwitches(uint32_t statusByte, uint8_t mask, bool on);
 // Raw reading of analog input 0..3.
 void setAnalog(uint32_t channel, uint16_t raw);
 // A key of the framework's key codes going down or up, as from the keyboard (README lists
-// the keys the board takes).
+// the keys the board takes). A coin key also closes the coin switch (status byte 3, bit
+// 0x01) for 50 ms of the board's clock, whether the coin is taken or returned.
 void key(uint8_t code, bool down);
 // The clock of the board and its serial nodes: manual (tests advance it) or driven by the
 // board's thread in real time (the default).

@@ -126,4 +126,20 @@ struct InterfaceRow {
 // Every link-level interface of the machine, unsorted; false when the table cannot be read.
 bool readInterfaceTable(std::vector<InterfaceRow>& rows);
 
+// One IPv4 address of an interface.
+struct InterfaceAddress {
+    std::string name;
+    uint32_t index = 0;
+    bool up = false;
+    bool loopback = false;
+    uint8_t address[4] = {};
+    uint8_t mask[4] = {};
+};
+// Every IPv4 address of the machine's interfaces; false when they cannot be read.
+bool readInterfaceAddresses(std::vector<InterfaceAddress>& rows);
+// The text of one of the system's network configuration files ("/proc/net/route",
+// "/etc/resolv.conf", "/run/systemd/resolve/resolv.conf"), at most 64 KiB; false when it
+// cannot be read.
+bool readNetConfigFile(const char* path, std::string& text);
+
 } // namespace zqp

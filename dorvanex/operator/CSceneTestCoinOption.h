@@ -1,0 +1,66 @@
+// CSceneTestCoinOption: the operator's COIN OPTIONS page: free play (setting 8), the coin rate
+// row of the credit manager's table (setting 4, 1 to 32) and the credits to start and to
+// continue (settings 5 and 6, 1 to 16), all wrapping; settings 7 and 9 are carried unchanged.
+// While free play is on the coin lines are blank and the cursor skips them. Saving writes
+// settings 4 to 9 and hands the six values to the credit manager. An option page
+// (COptionPageEnd). Main thread only.
+#pragma once
+
+#include "dorvanex/operator/CTMScene.h"
+
+#include <cstdint>
+#include <memory>
+
+class CTestDisp;
+
+class CSceneTestCoinOption : public CTMScene {
+public:
+    enum CURSOR : int32_t {
+        CURSOR_FREE_PLAY = 0,
+        CURSOR_COIN_SLOT = 1,
+        CURSOR_START = 2,
+        CURSOR_CONTINUE = 3,
+        CURSOR_FACTORY = 4,
+        CURSOR_SAVE = 5,
+        CURSOR_EXIT = 6,
+    };
+    // The six values in the credit manager's order of its settings.
+    struct Values {
+        int32_t row = 1;
+        int32_t start = 1;
+        int32_t cont = 1;
+        int32_t setting7 = 4;
+        int32_t freePlay = 0;
+        int32_t setting9 = 0;
+        bool operator==(const Values&) const = default;
+    };
+
+    CSceneTestCoinOption();
+    ~CSceneTestCoinOption() override;
+
+    uint32_t init() override;
+    void quit() override;
+    uint32_t main1(float timeTick) override;
+    void draw(float timeTick) override;
+
+    int32_t getCursor() const { return m_cursor; }
+    const Values& getValues() const { return m_values; }
+
+    // The coin line's format for a {coins, credits} pair.
+    static const char* coinFormat(int32_t coins, int32_t credits);
+
+private:
+    void setUp();
+    void edit();
+    void moveCursor(bool up);
+    void change(int32_t step);
+    void execute();
+    void save();
+    void refresh();
+    void refreshCoinLine(int32_t entry);
+
+    int32_t m_cursor = CURSOR_EXIT;
+    Values m_values;
+    COptionPageEnd m_end;
+    std::unique_ptr<CTestDisp> m_pDisplay;
+};

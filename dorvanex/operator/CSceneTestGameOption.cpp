@@ -1,0 +1,203 @@
+#include "dorvanex/operator/CSceneTestGameOption.h"
+
+#include "dorvanex/core/input/CInputManager.h"
+#include "dorvanex/core/opdata/CGameSettings.h"
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/operator/CTestDisp.h"
+#include "dorvanex/operator/OptionValues.h"
+
+namespace {
+
+enum LINE : int32_t {
+    LINE_DIFFICULTY,
+    LINE_TICKETS,
+    LINE_FACTORY,
+    LINE_SAVE,
+    LINE_EXIT,
+    LINE_DIFFICULTY_VALUE,
+    LINE_TICKETS_VALUE,
+    LINE_TITLE,
+    LINE_NORMAL,
+    NR_LINES
+};
+
+constexpr int32_t NR_ENTRIES = CSceneTestGameOption::CURSOR_EXIT + 1;
+constexpr int32_t DIFFICULTY_LOW = 1;
+constexpr int32_t DIFFICULTY_HIGH = 3;
+constexpr int32_t TICKETS_LOW = 1;
+constexpr int32_t TICKETS_HIGH = 5;
+
+constexpr TestLineDesc LINES[NR_LINES] = {
+    {"DIFFICULTY LEVEL", 187, 118, 18, TEST_WHITE, {}, {}, 0, 8},
+    {"TICKETS", 187, 136, 18, TEST_WHITE, {}, {}, 0, 8},
+    {"FACTORY SETTINGS", 115, 334, 18, TEST_WHITE, {}, {}, 0, 1},
+    {"SAVE AND EXIT", 115, 352, 18, TEST_WHITE, {}, {}, 0, 1},
+    {"EXIT", 115, 370, 18, TEST_WHITE, {}, {}, 0, 1},
+    {"%hs", 465, 118, 18, TEST_WHITE, TestArg::str(""), {}, 3, 0},
+    {"%d", 465, 136, 18, TEST_WHITE, TestArg::num(0), {}, 1, 0},
+    {"          GAME OPTIONS", 416, 50, 32, TEST_WHITE, {}, {}, 0, 0},
+    {"NORMAL", 115, 100, 18, TEST_WHITE, {}, {}, 0, 0},
+};
+
+constexpr const char* DIFFICULTY_NAMES[] = {"UNDEFINED", "EASY", "MEDIUM", "HARD", "HARDCORE"};
+
+const char* difficultyName(const int32_t value) {
+    return value >= 0 && value < static_cast<int32_t>(std::size(DIFFICULTY_NAMES))
+               ? DIFFICULTY_NAMES[value]
+               : DIFFICULTY_NAMES[0];
+}
+
+enum class PageState : int32_t { SET_UP = 0, EDIT = 1, OUTCOME = 2, END = 3 };
+
+} // namespace
+
+CSceneTestGameOption::CSceneTestGameOption() = default;
+
+CSceneTestGameOption::~CSceneTestGameOption() = default;
+
+uint32_t CSceneTestGameOption::init() {
+    CTMScene::init();
+    m_cursor = CURSOR_EXIT;
+    m_end.reset();
+    return 0;
+}
+
+void CSceneTestGameOption::quit() {
+    m_pDisplay.reset();
+    m_status = -1;
+}
+
+void CSceneTestGameOption::reload() {
+    m_difficulty = optionSetting(GameSetting::DIFFICULTY);
+    m_tickets = optionSetting(GameSetting::TICKETS);
+}
+
+void CSceneTestGameOption::setUp() {
+    reload();
+    m_pDisplay = std::make_unique<CTestDisp>(NR_LINES, LINES);
+    m_pDisplay->select(m_cursor);
+    refresh();
+    m_step.setState(static_cast<int32_t>(PageState::EDIT));
+}
+
+void CSceneTestGameOption::refresh() {
+    TestLineDesc difficulty = LINES[LINE_DIFFICULTY_VALUE];
+    difficulty.arg1 = TestArg::str(difficultyName(m_difficulty));
+    difficulty.colour = optionColour(GameSetting::DIFFICULTY, m_difficulty);
+    m_pDisplay->setupItem(LINE_DIFFICULTY_VALUE, difficulty);
+    TestLineDesc tickets = LINES[LINE_TICKETS_VALUE];
+    tickets.arg1 = TestArg::num(m_tickets);
+    tickets.colour = optionColour(GameSetting::TICKETS, m_tickets);
+    m_pDisplay->setupItem(LINE_TICKETS_VALUE, tickets);
+}
+
+void CSceneTestGameOption::change(const int32_t step) {
+    if (m_cursor == CURSOR_DIFFICULTY) {
+        m_difficulty = wrapOption(m_difficulty + step, DIFFICULTY_LOW, DIFFICULTY_HIGH);
+    } else if (m_cursor == CURSOR_TICKETS) {
+        m_tickets = wrapOption(m_tickets + step, TICKETS_LOW, TICKETS_HIGH);
+    }
+}
+
+void CSceneTestGameOption::save() {
+    if (CGameSettings* const settings = CGameSettings::getInstance()) {
+        settings->setValue(GameSetting::DIFFICULTY, m_difficulty);
+        settings->setValue(GameSetting::TICKETS, m_tickets);
+        settings->save();
+    }
+    CGameWork& work = CGameWork::getInstance();
+    work.setDifficulty(m_difficulty);
+    work.setTicketsPerCredit(m_tickets);
+    m_end.saved(CTestDisp::STATUS_SAVING);
+    m_step.setState(static_cast<int32_t>(PageState::OUTCOME));
+}
+
+void CSceneTestGameOption::execute() {
+    switch (m_cursor) {
+    case CURSOR_FACTORY:
+        m_difficulty = optionDefault(GameSetting::DIFFICULTY);
+        m_tickets = optionDefault(GameSetting::TICKETS);
+        break;
+    case CURSOR_SAVE:
+        save();
+        break;
+    case CURSOR_EXIT: {
+        const bool changed = m_difficulty != optionSetting(GameSetting::DIFFICULTY) ||
+                             m_tickets != optionSetting(GameSetting::TICKETS);
+        if (m_end.exit(*m_pDisplay, changed)) {
+            m_step.setState(static_cast<int32_t>(PageState::OUTCOME));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CSceneTestGameOption::edit() {
+    if (m_end.isPromptShown()) {
+        switch (m_end.promptKeys(*m_pDisplay)) {
+        case COptionPageEnd::Answer::SAVE:
+            save();
+            break;
+        case COptionPageEnd::Answer::DISCARD:
+            reload();
+            refresh();
+            m_step.setState(static_cast<int32_t>(PageState::OUTCOME));
+            break;
+        case COptionPageEnd::Answer::NONE:
+            break;
+        }
+        return;
+    }
+    if (isPlayerButtonOn(0, CInputManager::BUTTON_2)) {
+        m_cursor = (m_cursor + NR_ENTRIES - 1) % NR_ENTRIES;
+        m_pDisplay->select(m_cursor);
+    } else if (isPlayerButtonOn(0, CInputManager::BUTTON_0)) {
+        m_cursor = (m_cursor + 1) % NR_ENTRIES;
+        m_pDisplay->select(m_cursor);
+    } else if (isPlayerButtonOn(1, CInputManager::BUTTON_2)) {
+        change(-1);
+        refresh();
+    } else if (isPlayerButtonOn(1, CInputManager::BUTTON_0)) {
+        change(1);
+        refresh();
+    } else if (isPlayerButtonOn(0, CInputManager::BUTTON_1)) {
+        execute();
+        if (m_pDisplay) {
+            refresh();
+        }
+    }
+}
+
+uint32_t CSceneTestGameOption::main1(const float timeTick) {
+    switch (static_cast<PageState>(m_step.getState())) {
+    case PageState::SET_UP:
+        setUp();
+        break;
+    case PageState::EDIT:
+        edit();
+        break;
+    case PageState::OUTCOME:
+        if (m_end.outcome(timeTick * 0.001f)) {
+            m_step.setState(static_cast<int32_t>(PageState::END));
+        }
+        break;
+    case PageState::END:
+    default:
+        quit();
+        return RESULT_REMOVE;
+    }
+    if (m_pDisplay) {
+        m_pDisplay->setStatus(m_end.statusToShow());
+    }
+    addDrawTask(DRAW_PRIORITY, 0.0f);
+    return 0;
+}
+
+void CSceneTestGameOption::draw(float) {
+    clearOperatorScreen();
+    if (m_pDisplay) {
+        m_pDisplay->draw();
+    }
+}

@@ -1,0 +1,368 @@
+#include "dorvanex/operator/RomCheck.h"
+
+#include "dorvanex/core/opdata/DataFileFormat.h"
+#include "zq/platform/fs/fs.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr uint32_t NR_FIELDS = 11;
+constexpr uint32_t FIELD_TAG = 0;
+constexpr uint32_t FIELD_PATH = 1;
+constexpr uint32_t FIELD_SIZE = 7;
+constexpr uint32_t FIELD_VALUE = 9;
+constexpr uint32_t FIELD_METHOD = 10;
+constexpr uint32_t VALUE_PAIRS = 4;
+
+// The CRC-32 of calcCrc32 eight bytes at a time (slicing by eight): the bit-by-bit loop would
+// make the check of a full data set take minutes.
+struct CrcTables {
+    std::array<std::array<uint32_t, 256>, 8> t{};
+    CrcTables() {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int bit = 0; bit < 8; ++bit) {
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+            }
+            t[0][i] = c;
+        }
+        for (uint32_t i = 0; i < 256; ++i) {
+            for (size_t k = 1; k < 8; ++k) {
+                t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFFu];
+            }
+        }
+    }
+};
+
+const CrcTables& crcTables() {
+    static const CrcTables tables;
+    return tables;
+}
+
+uint32_t fastCrc32(const uint32_t running, const uint8_t* p, uint64_t size) {
+    const auto& t = crcTables().t;
+    uint32_t crc = ~running;
+    while (size >= 8) {
+        uint32_t lo = 0;
+        uint32_t hi = 0;
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, p + 4, 4);
+        lo ^= crc;
+        crc = t[7][lo & 0xFFu] ^ t[6][(lo >> 8) & 0xFFu] ^ t[5][(lo >> 16) & 0xFFu] ^
+              t[4][lo >> 24] ^ t[3][hi & 0xFFu] ^ t[2][(hi >> 8) & 0xFFu] ^
+              t[1][(hi >> 16) & 0xFFu] ^ t[0][hi >> 24];
+        p += 8;
+        size -= 8;
+    }
+    while (size-- > 0) {
+        crc = (crc >> 8) ^ t[0][(crc ^ *p++) & 0xFFu];
+    }
+    return ~crc;
+}
+
+int hexDigit(const char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+enum class CheckState : int32_t { START, NEXT_LINE, FILE, MATCHED, DONE, FAILED };
+enum class FileState : int32_t { OPEN, READING, LAST_READ, FAILED };
+
+struct RomChecker {
+    std::vector<uint8_t> list;
+    size_t listPosition = 0;
+    bool listRead = false;
+    uint64_t total = 0;
+    uint64_t processed = 0;
+    CheckState state = CheckState::START;
+    FileState fileState = FileState::OPEN;
+    std::u16string fileName;
+    bool lineParsed = false;
+    uint64_t fileBytes = 0;
+    uint64_t remaining = 0;
+    uint32_t expected = 0;
+    uint32_t running = 0;
+    RomMethod method = RomMethod::ADD;
+    std::unique_ptr<uint8_t[]> buffer;
+    FilePtr file;
+
+    // The next line of the list (line end removed) into out; false at the end. A line longer
+    // than the limit comes back whole and fails to parse; its rest is never a line of its own.
+    bool nextLine(std::string& out) {
+        if (listPosition >= list.size()) {
+            return false;
+        }
+        const size_t start = listPosition;
+        size_t end = start;
+        while (end < list.size() && list[end] != '\n') {
+            ++end;
+        }
+        listPosition = end < list.size() ? end + 1 : end;
+        size_t length = end - start;
+        if (length > 0 && list[start + length - 1] == '\r') {
+            --length;
+        }
+        out.assign(reinterpret_cast<const char*>(list.data() + start), length);
+        return true;
+    }
+
+    void sumTotal() {
+        std::string line;
+        RomMethod m = RomMethod::ADD;
+        while (nextLine(line)) {
+            std::string path;
+            uint64_t size = 0;
+            uint32_t value = 0;
+            if (parseRomListLine(line.c_str(), path, size, value, m) == 0) {
+                total += size;
+            }
+        }
+        listPosition = 0;
+    }
+
+    void takeLine(const std::string& line) {
+        std::string path;
+        uint64_t size = 0;
+        lineParsed = parseRomListLine(line.c_str(), path, size, expected, method) == 0;
+        fileName = u".";
+        for (const char c : path) {
+            fileName.push_back(c == '/' ? u'\\' : static_cast<char16_t>(static_cast<uint8_t>(c)));
+        }
+    }
+
+    // 0 working, 1 the file is read and closed, -1 it cannot be opened or read.
+    int32_t stepFile() {
+        switch (fileState) {
+        case FileState::OPEN: {
+            fileBytes = 0;
+            running = 0;
+            uint64_t size = 0;
+            // A line that does not parse names no file; "." alone is a folder, and folders
+            // are never opened.
+            if (lineParsed && zqp::fileSize(fileName.c_str(), size)) {
+                file.reset(zqp::openFile(fileName.c_str(), "rb"));
+            }
+            if (!file) {
+                fileState = FileState::FAILED;
+                return 0;
+            }
+            remaining = size;
+            fileState = FileState::READING;
+            return 0;
+        }
+        case FileState::READING: {
+            uint64_t chunk = ROM_CHECK_CHUNK;
+            if (remaining >= ROM_CHECK_CHUNK) {
+                remaining -= ROM_CHECK_CHUNK;
+            } else {
+                chunk = remaining;
+                remaining = 0;
+                fileState = FileState::LAST_READ;
+            }
+            const size_t got = chunk > 0 ? std::fread(buffer.get(), 1, chunk, file.get()) : 0;
+            fileBytes += got;
+            processed += got;
+            if (got != chunk) {
+                file.reset();
+                fileState = FileState::FAILED;
+                return 0;
+            }
+            running = method == RomMethod::CRC32 ? fastCrc32(running, buffer.get(), chunk)
+                                                 : calcByteSum(running, buffer.get(), chunk);
+            return 0;
+        }
+        case FileState::LAST_READ:
+            file.reset();
+            fileState = FileState::OPEN;
+            return 1;
+        case FileState::FAILED:
+            return -1;
+        }
+        return -1;
+    }
+
+    int32_t step() {
+        switch (state) {
+        case CheckState::START:
+            // Nothing to read from: the check fails rather than report files it never saw.
+            if (!listRead || !buffer) {
+                state = CheckState::FAILED;
+                return -1;
+            }
+            processed = 0;
+            state = CheckState::NEXT_LINE;
+            return 0;
+        case CheckState::NEXT_LINE: {
+            std::string line;
+            if (!nextLine(line)) {
+                processed = total;
+                state = CheckState::DONE;
+                return 0;
+            }
+            takeLine(line);
+            fileState = FileState::OPEN;
+            state = CheckState::FILE;
+            return 0;
+        }
+        case CheckState::FILE: {
+            const int32_t result = stepFile();
+            if (result == 1) {
+                state = running == expected ? CheckState::MATCHED : CheckState::FAILED;
+            } else if (result == -1) {
+                state = CheckState::FAILED;
+            }
+            return 0;
+        }
+        case CheckState::MATCHED:
+            state = CheckState::NEXT_LINE;
+            return 1;
+        case CheckState::DONE:
+            listPosition = 0;
+            return 2;
+        case CheckState::FAILED:
+            listPosition = 0;
+            file.reset();
+            return -1;
+        }
+        return -1;
+    }
+};
+
+std::unique_ptr<RomChecker> g_checker;
+
+void makeChecker(const std::vector<uint8_t>* const list) {
+    if (g_checker) {
+        return;
+    }
+    g_checker = std::make_unique<RomChecker>();
+    try {
+        g_checker->buffer = std::make_unique_for_overwrite<uint8_t[]>(ROM_CHECK_CHUNK);
+    } catch (const std::bad_alloc&) {
+        g_checker->buffer.reset();
+    }
+    if (g_checker->buffer && list != nullptr) {
+        g_checker->list = *list;
+        g_checker->listRead = true;
+        g_checker->sumTotal();
+    }
+}
+
+} // namespace
+
+int32_t parseRomListLine(const char* const line, std::string& path, uint64_t& size,
+                         uint32_t& expected, RomMethod& method) {
+    if (line == nullptr || std::strlen(line) > ROM_LIST_LINE_MAX) {
+        return -1;
+    }
+    const char* fields[NR_FIELDS] = {};
+    size_t lengths[NR_FIELDS] = {};
+    uint32_t count = 0;
+    for (const char* p = line; *p != '\0' && count < NR_FIELDS;) {
+        if (*p == ',') {
+            ++p;
+            continue;
+        }
+        fields[count] = p;
+        while (*p != '\0' && *p != ',') {
+            ++p;
+        }
+        lengths[count] = static_cast<size_t>(p - fields[count]);
+        ++count;
+    }
+    if (count < NR_FIELDS || lengths[FIELD_TAG] < 3 ||
+        std::strncmp(fields[FIELD_TAG], "VN2", 3) != 0) {
+        return -1;
+    }
+    uint64_t listed = 0;
+    for (size_t i = 0; i < lengths[FIELD_SIZE]; ++i) {
+        const char c = fields[FIELD_SIZE][i];
+        if (c < '0' || c > '9' || listed > (UINT64_MAX - 9) / 10) {
+            break;
+        }
+        listed = listed * 10 + static_cast<uint64_t>(c - '0');
+    }
+    uint32_t value = 0;
+    for (uint32_t pair = 0; pair < VALUE_PAIRS && 2 * pair + 1 < lengths[FIELD_VALUE]; ++pair) {
+        const int high = hexDigit(fields[FIELD_VALUE][2 * pair]);
+        const int low = hexDigit(fields[FIELD_VALUE][2 * pair + 1]);
+        if (high < 0 || low < 0) {
+            break;
+        }
+        value |= static_cast<uint32_t>(high * 16 + low) << (8 * pair);
+    }
+    const char* const m = fields[FIELD_METHOD];
+    const size_t mLength = lengths[FIELD_METHOD];
+    if (mLength >= 5 && std::strncmp(m, "CRC32", 5) == 0) {
+        method = RomMethod::CRC32;
+    } else if (mLength >= 3 && std::strncmp(m, "ADD", 3) == 0) {
+        method = RomMethod::ADD;
+    }
+    path.assign(fields[FIELD_PATH], lengths[FIELD_PATH]);
+    size = listed;
+    expected = value;
+    return 0;
+}
+
+void createRomChecker(const char16_t* const listPath) {
+    if (g_checker) {
+        return;
+    }
+    std::vector<uint8_t> list;
+    const bool read = listPath != nullptr && zqp::readFileWhole(listPath, ROM_LIST_SIZE_MAX, list);
+    makeChecker(read ? &list : nullptr);
+}
+
+void createRomCheckerFromImage(const std::vector<uint8_t>& list) {
+    makeChecker(&list);
+}
+
+int32_t stepRomCheck() {
+    return g_checker ? g_checker->step() : -1;
+}
+
+int32_t getRomCheckProgress() {
+    if (!g_checker) {
+        return 0;
+    }
+    const RomChecker& c = *g_checker;
+    if (c.processed == c.total || (c.total == 0 && c.processed > 0)) {
+        return ROM_PROGRESS_FULL;
+    }
+    const double share = static_cast<double>(c.processed) / static_cast<double>(c.total);
+    const double progress = share * ROM_PROGRESS_FULL;
+    return progress >= 2.0e9 ? 2000000000 : static_cast<int32_t>(progress);
+}
+
+void destroyRomChecker() {
+    g_checker.reset();
+}
+
+namespace romcheck::test {
+uint64_t total() {
+    return g_checker ? g_checker->total : 0;
+}
+uint64_t processed() {
+    return g_checker ? g_checker->processed : 0;
+}
+uint32_t crc32(const uint32_t running, const void* const data, const uint64_t size) {
+    return fastCrc32(running, static_cast<const uint8_t*>(data), size);
+}
+} // namespace romcheck::test
