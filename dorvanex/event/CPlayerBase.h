@@ -123,7 +123,7 @@ public:
     bool addAccessory(int32_t modelResource, int32_t animation = -1, int32_t flags = 0);
     bool attachAccessory(uint32_t i, const char* bone, int32_t flags = 0);
 
-    // The marker: layer value of layout kind, made at alpha 0.
+    // The marker: layer value of layout kind, made hidden with its layer looping.
     void createMarker(int32_t kind, int32_t value);
     // Visible only while the model is visible and the flag is set.
     void setMarkerVisible(bool visible);

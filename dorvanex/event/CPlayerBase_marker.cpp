@@ -1,6 +1,7 @@
 // The athlete's marker above its head and its particle effect sets.
 #include "dorvanex/event/CPlayerBase.h"
 
+#include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CEffectManager.h"
@@ -37,9 +38,10 @@ void CPlayerBase::createMarker(const int32_t kind, const int32_t value) {
         true, MARKER_WIDTH, MARKER_HEIGHT, false, findHudLayout(static_cast<uint32_t>(kind)),
         static_cast<uint32_t>(value), MARKER_TARGET_WIDTH, MARKER_TARGET_HEIGHT,
         MARKER_TARGET_FORMAT, false);
-    if (CSPSprite3D* const sprite = m_pMarker->getSprite(); sprite != nullptr) {
-        sprite->setAlpha(0);
-    }
+    // The layer loops for as long as the marker lives; showing and hiding is the sprite's.
+    // The sprite keeps its opaque vertex colour: the texture's own alpha leaves the layer's
+    // empty parts clear, and a vertex alpha of 0 would hide the marker for good.
+    m_pMarker->getLayer()->play(CDldLayer::END_LOOP);
     placeMarker();
 }
 
@@ -77,7 +79,9 @@ ZqVector3 CPlayerBase::projectHeadToScreen(const ZqVector4& viewport, const floa
         return ZqVector3(0.0f, 0.0f, 0.0f);
     }
     // Through view and projection to normalised device coordinates, then into the viewport.
-    const ZqVector4 clip = ZqVector4(head.x, head.y, head.z, 1.0f) * camera->getViewProjMatrix();
+    // The camera's view-to-clip matrix alone would treat the world position as seen from the
+    // camera.
+    const ZqVector4 clip = ZqVector4(head.x, head.y, head.z, 1.0f) * camera->getWorldProjMatrix();
     if (clip.w == 0.0f) {
         return ZqVector3(0.0f, 0.0f, 0.0f);
     }

@@ -1,12 +1,13 @@
 // Animations: every skeletal clip of a character is written on the humanoid skeleton by a small
 // clip writer of poses keyed on the named bones. The seven common actions are distinct
 // motions (a breathing idle that loops; three dejected and three happy moves that end in a
-// pose); the vault's clips show the pole at full size; every other row stands as long as its
-// action's row of the clip table says.
+// pose); every other row shows the pose of its action's row of the clip table (run, crouch,
+// jump, throw ...) for as long as that row says; the vault's clips show the pole at full size.
 // Clips that come out the same (by motion and the figure's size) are written once. Rows of no
 // character keep a still one-bone clip, as does the hurdle's. Also the texture animation.
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tools/anim/ZqAnimWriter.h"
+#include "tools/dataset/ClipMotion.h"
 #include "tools/dataset/ClipTable.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetFigure.h"
@@ -36,54 +37,13 @@ enum MOTION : uint32_t {
     HAPPY_3,
 };
 
-// One bone's turn in degrees about x, y and z (applied in that order).
-struct Turn {
-    uint16_t bone;
-    float x, y, z;
-};
-// A key pose: its frame, how far the hips sink or rise (cm, before the figure's size) and the
-// bones it turns; bones it does not name stand as bound.
-struct Pose {
-    uint16_t frame;
-    float lift;
-    std::vector<Turn> turns;
-};
-struct Motion {
-    int16_t frames;
-    uint8_t loop;
-    std::vector<Pose> poses;
-};
-
-// Both arms mirrored: left takes z, right -z.
-std::vector<Turn> arms(const float x, const float z, const float foreX, const float foreZ) {
-    return {{LEFT_ARM, x, 0, z},
-            {RIGHT_ARM, x, 0, -z},
-            {LEFT_FORE_ARM, foreX, 0, foreZ},
-            {RIGHT_FORE_ARM, foreX, 0, -foreZ}};
-}
-
-std::vector<Turn> legs(const float up, const float knee, const float foot) {
-    return {{LEFT_UP_LEG, up, 0, 0}, {RIGHT_UP_LEG, up, 0, 0}, {LEFT_LEG, knee, 0, 0},
-            {RIGHT_LEG, knee, 0, 0}, {LEFT_FOOT, foot, 0, 0},  {RIGHT_FOOT, foot, 0, 0}};
-}
-
-std::vector<Turn> join(std::vector<Turn> a, const std::vector<Turn>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 const Motion& motion(const MOTION m) {
     static const std::map<MOTION, Motion> motions = [] {
         std::map<MOTION, Motion> t;
         t[STAND] = {60, 1, {{0, 0, {}}}};
         t[VAULT] = {60, 1, {{0, 0, {{RIGHT_ARM, -35, 0, 0}, {RIGHT_FORE_ARM, -30, 0, 0}}}}};
-        const std::vector<Turn> breathIn =
-            join({{SPINE, -2, 0, 0}, {CHEST, -3, 0, 0}, {HEAD, 2, 0, 0}}, arms(0, 3, 0, 2));
-        t[BASE] = {60, 1, {{0, 0, {}}, {30, 0.6f, breathIn}, {59, 0, {}}}};
-        const std::vector<Turn> hanging =
-            join({{SPINE, 8, 0, 0}, {CHEST, 6, 0, 0}, {NECK, 25, 0, 0}, {HEAD, 20, 0, 0}},
-                 arms(-8, 2, -5, 0));
-        t[DEPRESSED_1] = {90, 0, {{0, 0, {}}, {60, 0, hanging}, {89, 0, hanging}}};
+        t[BASE] = poseMotion(ClipPose::STAND, 60, true);
+        t[DEPRESSED_1] = poseMotion(ClipPose::DEJECT, 90, false);
         const std::vector<Turn> knees = join(
             join({{SPINE, 25, 0, 0}, {CHEST, 20, 0, 0}, {HEAD, -25, 0, 0}}, legs(-35, 50, -15)),
             arms(-25, 8, -20, 0));
@@ -92,15 +52,7 @@ const Motion& motion(const MOTION m) {
             join({{SPINE, 25, 0, 0}, {CHEST, 10, 0, 0}, {HEAD, 15, 0, 0}}, legs(-100, 125, -25)),
             arms(0, 150, 0, 75));
         t[DEPRESSED_3] = {90, 0, {{0, 0, {}}, {60, -48, crouch}, {89, -48, crouch}}};
-        const std::vector<Turn> up = arms(0, 165, 0, 5);
-        t[HAPPY_1] = {90,
-                      0,
-                      {{0, 0, {}},
-                       {20, -8, join(legs(-20, 35, -15), arms(0, 30, 0, 20))},
-                       {35, 14, join(legs(0, 5, 20), up)},
-                       {50, -4, join(legs(-10, 18, -8), up)},
-                       {65, 0, up},
-                       {89, 0, up}}};
+        t[HAPPY_1] = poseMotion(ClipPose::CHEER, 90, false);
         const auto pump = [](const float arm, const float fore) {
             return std::vector<Turn>{{RIGHT_ARM, -20, 0, -arm},
                                      {RIGHT_FORE_ARM, 0, 0, -fore},
@@ -142,13 +94,11 @@ void quat(const float ax, const float ay, const float az, float q[4]) {
     q[3] = cx * cy * cz + sx * sy * sz;
 }
 
-// A clip of the motion, as long as `length` and looping as `loop` say.
-std::vector<uint8_t> writeMotion(const MOTION which, const bool female, const int16_t length,
-                                 const uint8_t loop) {
-    const Motion& m = motion(which);
+// A clip of the motion; the pole is shown at full size or folded away into the hand.
+std::vector<uint8_t> writeMotion(const Motion& m, const bool female, const bool pole) {
     zq_anim_writer::Animation a;
-    a.frameCount = length;
-    a.loopMode = loop;
+    a.frameCount = m.frames;
+    a.loopMode = m.loop;
     a.fps = 60;
     for (uint32_t b = 0; b < NR_BONES; ++b) {
         a.parents.push_back(static_cast<int8_t>(boneParent(b)));
@@ -198,7 +148,7 @@ std::vector<uint8_t> writeMotion(const MOTION which, const bool female, const in
         a.tracks.push_back(trans);
         // Outside the vault the pole is folded away into the hand.
         if (b >= POLE_0) {
-            const float s = which == VAULT ? 1.0f : 0.0f;
+            const float s = pole ? 1.0f : 0.0f;
             zq_anim_writer::Track scale;
             scale.type = 10;
             scale.bone = static_cast<int8_t>(b);
@@ -259,24 +209,29 @@ std::vector<uint8_t> makeAnimation(const uint32_t row) {
         static const std::vector<uint8_t> still = stillClip();
         return still;
     }
-    const MOTION m = motionOfName(narrow(getResourceEntry(row).name));
+    const MOTION named = motionOfName(narrow(getResourceEntry(row).name));
     const bool female = isFemale(character);
-    // The still motions take their length and loop from the action's row of the clip table;
-    // the common motions are keyed to their own length, which the table repeats.
-    int16_t frames = motion(m).frames;
-    uint8_t loop = motion(m).loop;
-    if (m == STAND || m == VAULT) {
-        if (const ClipRow* const clip = findClip(findActionOfAnimationRow(row))) {
-            frames = static_cast<int16_t>(clip->frames);
-            loop = clip->looped ? 1 : 0;
+    // The common motions are keyed to their own length, which the table repeats; every other
+    // clip shows its action's pose for as long and looping as the action's row says, the
+    // vault's with the pole out and held in the right hand.
+    const bool pole = named == VAULT;
+    const ClipRow* const clip =
+        named == STAND || pole ? findClip(findActionOfAnimationRow(row)) : nullptr;
+    Motion m = motion(named);
+    if (clip != nullptr) {
+        m = poseMotion(clip->pose, clip->frames, clip->looped);
+        if (pole) {
+            for (Pose& p : m.poses) {
+                p.turns = join(p.turns, motion(VAULT).poses[0].turns);
+            }
         }
     }
-    using Key = std::tuple<MOTION, bool, int16_t, uint8_t>;
+    using Key = std::tuple<MOTION, ClipPose, bool, int16_t, uint8_t>;
     static std::map<Key, std::vector<uint8_t>> written;
-    const Key key{m, female, frames, loop};
+    const Key key{named, clip != nullptr ? clip->pose : ClipPose::STAND, female, m.frames, m.loop};
     auto it = written.find(key);
     if (it == written.end()) {
-        it = written.emplace(key, writeMotion(m, female, frames, loop)).first;
+        it = written.emplace(key, writeMotion(m, female, pole)).first;
     }
     return it->second;
 }

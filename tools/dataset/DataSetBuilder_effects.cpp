@@ -55,61 +55,66 @@ struct Style {
     const char* emitter;
 };
 
-// Matched in order against the lower-cased name; the last row is the rest.
+// Matched in order against the lower-cased name; the last row is the rest. A camera-facing
+// particle (kind 0) is psize wide and size2 high, a line (kind 1) psize wide and size2 long:
+// without both it has no area and draws nothing.
 constexpr Style STYLES[] = {
     {"win", Shape::Star, false, 2.0f,
      "kind 0\n shape 0\n count 24\n life 1\n particleLife 50\n motion 1\n spreadH 12\n"
      " spreadV 18\n accelPlain 0 -0.4 0\n alpha 255 255 0\n phases 0 0 0 0 0 0 20\n"
-     " psize 40 50 20\n blend 1\n"},
+     " psize 40 50 20\n size2 40 50 20\n blend 1\n"},
     {"flashlight", Shape::Dot, false, 0.3f,
      "kind 0\n shape 0\n count 1\n life 1\n particleLife 5\n alpha 255 200 0\n"
-     " psize 120 160 60\n blend 1\n"},
+     " psize 120 160 60\n size2 120 160 60\n blend 1\n"},
     {"fire", Shape::Streak, false, 2.0f,
      "kind 1\n shape 0\n count 30\n delay 6\n life 1\n particleLife 35\n motion 1\n"
-     " spreadH 14\n spreadV 14\n accelPlain 0 -0.3 0\n alpha 255 255 0\n size2 8 8 2\n"
+     " spreadH 14\n spreadV 14\n accelPlain 0 -0.3 0\n alpha 255 255 0\n size2 40 40 10\n"
+     " psize 8 8 3\n"
      " lineOrient 1\n lineFadeTail 1\n blend 1\n"},
     {"smoke", Shape::Dot, false, 2.0f,
      "kind 0\n shape 8\n count 2\n life 30\n interval 2\n particleLife 40\n"
-     " direction 0 4 0\n alpha 200 160 0\n psize 40 90 120\n blend 0\n"},
+     " direction 0 4 0\n alpha 200 160 0\n psize 40 90 120\n size2 40 90 120\n blend 0\n"},
     {"ready", Shape::Dot, true, 1.0f,
      "kind 0\n shape 3\n count 12\n life 1\n particleLife 20\n alpha 255 200 0\n"
-     " psize 20 30 10\n blend 1\n"},
+     " psize 20 30 10\n size2 20 30 10\n blend 1\n"},
     {"speed", Shape::Streak, true, 0.5f,
      "kind 1\n shape 5\n count 3\n life 0\n interval 1\n particleLife 8\n"
-     " direction -40 0 0\n alpha 200 200 0\n size2 4 4 1\n lineOrient 1\n lineFadeTail 1\n"
+     " direction -40 0 0\n alpha 200 200 0\n size2 4 4 1\n psize 4 4 2\n"
+     " lineOrient 1\n lineFadeTail 1\n"
      " blend 1\n"},
     {"highspeed", Shape::Streak, true, 0.5f,
      "kind 1\n shape 5\n count 5\n life 0\n interval 1\n particleLife 8\n"
-     " direction -60 0 0\n alpha 255 200 0\n size2 5 5 1\n lineOrient 1\n lineFadeTail 1\n"
+     " direction -60 0 0\n alpha 255 200 0\n size2 5 5 1\n psize 4 4 2\n"
+     " lineOrient 1\n lineFadeTail 1\n"
      " blend 1\n"},
     {"hit", Shape::Star, false, 0.6f,
      "kind 0\n shape 0\n count 16\n life 1\n particleLife 12\n motion 1\n spreadH 10\n"
-     " spreadV 10\n alpha 255 255 0\n psize 20 25 5\n blend 1\n"},
+     " spreadV 10\n alpha 255 255 0\n psize 20 25 5\n size2 20 25 5\n blend 1\n"},
     {"attack", Shape::Star, false, 0.6f,
      "kind 0\n shape 0\n count 16\n life 1\n particleLife 12\n motion 1\n spreadH 12\n"
-     " spreadV 12\n alpha 255 255 0\n psize 20 25 5\n blend 1\n"},
+     " spreadV 12\n alpha 255 255 0\n psize 20 25 5\n size2 20 25 5\n blend 1\n"},
     {"beathit", Shape::Star, false, 0.6f,
      "kind 0\n shape 0\n count 12\n life 1\n particleLife 10\n motion 1\n spreadH 8\n"
-     " spreadV 8\n alpha 255 255 0\n psize 15 20 5\n blend 1\n"},
+     " spreadV 8\n alpha 255 255 0\n psize 15 20 5\n size2 15 20 5\n blend 1\n"},
     {"nice", Shape::Star, false, 1.0f,
      "kind 0\n shape 3\n count 16\n life 1\n particleLife 25\n motion 1\n spreadH 6\n"
-     " spreadV 0\n alpha 255 255 0\n psize 25 30 10\n blend 1\n"},
+     " spreadV 0\n alpha 255 255 0\n psize 25 30 10\n size2 25 30 10\n blend 1\n"},
     {"sucess", Shape::Star, false, 1.0f,
      "kind 0\n shape 3\n count 16\n life 1\n particleLife 25\n motion 1\n spreadH 6\n"
-     " spreadV 0\n alpha 255 255 0\n psize 25 30 10\n blend 1\n"},
+     " spreadV 0\n alpha 255 255 0\n psize 25 30 10\n size2 25 30 10\n blend 1\n"},
     {"sand", Shape::Dot, false, 1.0f,
      "kind 0\n shape 2\n count 40\n life 1\n particleLife 25\n direction 0 12 0\n"
      " spreadH 6\n spreadV 4\n motion 1\n accelPlain 0 -1.2 0\n alpha 255 255 0\n"
-     " psize 6 6 6\n blend 0\n"},
+     " psize 6 6 6\n size2 6 6 6\n blend 0\n"},
     {"dizzy", Shape::Star, true, 1.0f,
      "kind 0\n shape 3\n count 4\n life 1\n particleLife 30\n randomAngVel 1\n angVel 8\n"
-     " alpha 255 255 0\n psize 15 15 15\n blend 1\n"},
+     " alpha 255 255 0\n psize 15 15 15\n size2 15 15 15\n blend 1\n"},
     {"break", Shape::Dot, false, 1.0f,
      "kind 0\n shape 0\n count 20\n life 1\n particleLife 25\n motion 1\n spreadH 10\n"
-     " spreadV 12\n accelPlain 0 -1.0 0\n alpha 255 255 0\n psize 8 8 8\n blend 0\n"},
+     " spreadV 12\n accelPlain 0 -1.0 0\n alpha 255 255 0\n psize 8 8 8\n size2 8 8 8\n blend 0\n"},
     {"", Shape::Dot, false, 0.6f,
      "kind 0\n shape 0\n count 6\n life 1\n particleLife 15\n motion 1\n spreadH 3\n"
-     " spreadV 3\n alpha 200 150 0\n psize 20 30 40\n blend 0\n"},
+     " spreadV 3\n alpha 200 150 0\n psize 20 30 40\n size2 20 30 40\n blend 0\n"},
 };
 
 // The colour a name asks for: the trailing B, G, R or Y of fire, smoke and break archives.

@@ -52,8 +52,8 @@ std::vector<uint8_t> makeEffect(const std::string& name);
 std::vector<uint8_t> makeStageModel(uint32_t row);
 std::vector<uint8_t> makeStageTexture(uint32_t row);
 
-// Animations and cameras: an animation row's clip is as long as its action's row of the clip
-// table (ClipTable.h).
+// Animations and cameras: an animation row's clip shows its action's pose for as long as its
+// action's row of the clip table says (ClipTable.h).
 std::vector<uint8_t> makeAnimation(uint32_t row);
 std::vector<uint8_t> makeTextureAnimation();
 

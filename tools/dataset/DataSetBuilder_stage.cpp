@@ -1,10 +1,10 @@
 // The stages: the legible stadium of the track events (row 167: a grass field, a red straight
 // of eight lanes with white lines, start and finish lines and a mark every 10 m, stands on
-// both sides and at the ends, walls and a sky backdrop), its crowd (193, flip textures 194 and
-// 195), the flag row (346, textures 347 on), the big screen (343, its face in slot 0), the
-// starting blocks (1210), the flare sheet (165), and a placeholder hall for each arena stage.
-// Centimetres, +x the run direction, ground at y = 0; each model is one bone, each surface a
-// submodel with a material and a texture of its own.
+// both sides and at the ends, walls and a sky backdrop; every surface lit and textured), its crowd
+// (193, flip textures 194 and 195), the flag row (346, textures 347 on), the big screen (343, its
+// face in slot 0), the starting blocks (1210), the flare sheet (165), and a placeholder hall for
+// each arena stage. Centimetres, +x the run direction, ground at y = 0; each model is one bone,
+// each surface a submodel with a material and a texture of its own.
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/model/ZqModelWriter.h"
@@ -41,6 +41,19 @@ constexpr float START_100M = -5832.0f;
 constexpr float START_110M = -6832.0f;
 constexpr float RACE_LENGTH = 10000.0f;
 constexpr float LINE = 5.0f;
+// The stands: where the side and end stands begin, how far back they reach, foot and top.
+constexpr float SIDE_STAND = 5400.0f;
+constexpr float END_STAND = 8600.0f;
+constexpr float STAND_DEPTH = 3000.0f;
+constexpr float STAND_FOOT = 300.0f;
+constexpr float STAND_TOP = 1800.0f;
+
+// The surfaces' effect: the game's vertex-lit one (id 1), technique "Tex". With full ambient a
+// surface shows its texture's colours under the scene's white ambient whichever way it faces,
+// and the sun brightens what it falls on.
+constexpr uint8_t LIT_EFFECT = 1;
+constexpr uint8_t TECHNIQUE_TEX = 1;
+constexpr float SURFACE_AMBIENT = 1.0f;
 
 // Surfaces of the stadium by texture row (the rows following the model in its archive).
 constexpr uint32_t TEX_GRASS = 168;
@@ -125,6 +138,11 @@ private:
         m_model.textures.push_back(tex);
         zq_model_writer::Material mat;
         mat.name = name;
+        // The material's defaults name the framework's untextured technique: every surface
+        // would come out in its plain material colour, white.
+        mat.shader = LIT_EFFECT;
+        mat.technique = TECHNIQUE_TEX;
+        mat.ambient[0] = mat.ambient[1] = mat.ambient[2] = SURFACE_AMBIENT;
         // Both sides: stands, crowds and flags are seen from behind by some cameras.
         mat.cull = 1.0f;
         m_model.materials.push_back(mat);
@@ -157,13 +175,18 @@ Model stadium() {
         b.ground(TEX_LINE, x - LINE / 2.0f, z0, x + LINE / 2.0f, z0 + 40.0f, 2.0f);
         b.ground(TEX_LINE, x - LINE / 2.0f, z1 - 40.0f, x + LINE / 2.0f, z1, 2.0f);
     }
-    // Stands on both sides near z = +-5900 and at the two ends, rising from 300 to 1800.
+    // Stands on both sides from z = +-5400 and at the two ends from x = +-8600, rising from 300
+    // to 1800 over 30 m: a slope a camera at the track sees the sky above. The seat texture
+    // repeats about every 3 m along and every 2 m up the slope.
     for (const float side : {1.0f, -1.0f}) {
-        b.quad(TEX_STAND, {-9000.0f, 300.0f, 5400.0f * side}, {9000.0f, 300.0f, 5400.0f * side},
-               {9000.0f, 1800.0f, 6400.0f * side}, {-9000.0f, 1800.0f, 6400.0f * side}, 12.0f,
-               2.0f);
-        b.quad(TEX_STAND, {8600.0f * side, 300.0f, -5400.0f}, {8600.0f * side, 300.0f, 5400.0f},
-               {9600.0f * side, 1800.0f, 5400.0f}, {9600.0f * side, 1800.0f, -5400.0f}, 8.0f, 2.0f);
+        b.quad(TEX_STAND, {-9000.0f, STAND_FOOT, SIDE_STAND * side},
+               {9000.0f, STAND_FOOT, SIDE_STAND * side},
+               {9000.0f, STAND_TOP, (SIDE_STAND + STAND_DEPTH) * side},
+               {-9000.0f, STAND_TOP, (SIDE_STAND + STAND_DEPTH) * side}, 60.0f, 16.0f);
+        b.quad(TEX_STAND, {END_STAND * side, STAND_FOOT, -SIDE_STAND},
+               {END_STAND * side, STAND_FOOT, SIDE_STAND},
+               {(END_STAND + STAND_DEPTH) * side, STAND_TOP, SIDE_STAND},
+               {(END_STAND + STAND_DEPTH) * side, STAND_TOP, -SIDE_STAND}, 36.0f, 16.0f);
         // Walls between the field and the stands.
         b.quad(TEX_WALL, {-9000.0f, 0.0f, 5400.0f * side}, {9000.0f, 0.0f, 5400.0f * side},
                {9000.0f, 300.0f, 5400.0f * side}, {-9000.0f, 300.0f, 5400.0f * side}, 20.0f);
@@ -184,8 +207,8 @@ Model crowd(const uint32_t textureRow, const uint32_t rows, const float width) {
     for (const float side : {1.0f, -1.0f}) {
         for (uint32_t r = 0; r < rows; ++r) {
             const float t = (static_cast<float>(r) + 0.5f) / static_cast<float>(rows);
-            const float y = 300.0f + 1500.0f * t;
-            const float z = (5400.0f + 1000.0f * t) * side;
+            const float y = STAND_FOOT + (STAND_TOP - STAND_FOOT) * t;
+            const float z = (SIDE_STAND + STAND_DEPTH * t) * side;
             b.quad(textureRow, {-8500.0f, y, z}, {8500.0f, y, z}, {8500.0f, y + 160.0f, z},
                    {-8500.0f, y + 160.0f, z}, 17000.0f / width, 1.0f);
         }
@@ -193,10 +216,10 @@ Model crowd(const uint32_t textureRow, const uint32_t rows, const float width) {
     return b.finish();
 }
 
-// A 16:9 screen about 1600 x 900 on a frame above the far stand, facing the track.
+// A 16:9 screen about 1600 x 900 on a frame above the back of the far stand, facing the track.
 Model bigScreen() {
     Builder b;
-    const float z = 6500.0f;
+    const float z = SIDE_STAND + STAND_DEPTH + 100.0f;
     b.quad(BIG_SCREEN + 1, {800.0f, 1950.0f, z}, {-800.0f, 1950.0f, z}, {-800.0f, 2850.0f, z},
            {800.0f, 2850.0f, z});
     b.quad(BIG_SCREEN + 2, {900.0f, 1850.0f, z + 10.0f}, {-900.0f, 1850.0f, z + 10.0f},

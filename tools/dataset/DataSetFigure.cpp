@@ -205,8 +205,9 @@ uint16_t Mesh::vertex(const V3& p, const V3& n, const float u, const float v, co
     x.uv[0] = u;
     x.uv[1] = v;
     x.colour = colour;
-    x.blendIndices[0] = slot(s.a);
-    x.blendIndices[1] = slot(s.b);
+    // The stored weight belongs to the second index; the first takes the rest.
+    x.blendIndices[0] = slot(s.b);
+    x.blendIndices[1] = slot(s.a);
     x.blendWeights[0] = s.weight;
     if (m_sub.vertices.size() >= 0xFFFF) {
         throw std::runtime_error("figure: a submodel past 65535 vertices");

@@ -9,15 +9,20 @@
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/CStandInEvent.h"
+#include "dorvanex/scene/CBaseCamera.h"
+#include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CLayoutBillboard.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/screens/CStandInChapter.h"
 #include "tests/support/GameRun.h"
+#include "zq/gl/ZqGlCamera.h"
 #include "zq/system/ZqSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -347,4 +352,73 @@ TEST(StandInEvent, EveryEventChapterMakesItAndTheSelectGoesToTheFirstEvent) {
             EXPECT_NE(dynamic_cast<const CGameDirector*>(next.get()), nullptr);
         }
     }
+}
+
+TEST(StandInEvent, RunnersStrideAndPlayerOnesMarkerShowsOverHisHead) {
+    // Over the race each runner's feet swing apart and together; standing they would keep
+    // their bind spread. Six seconds in, the red "1P" marker sits just above where player 1's
+    // head projects through the race camera.
+    constexpr float PICTURE_MS = 6000.0f;
+    const ZqVector4 SCREEN(0.0f, 0.0f, 1024.0f, 768.0f);
+    float spread[2][2] = {{1e9f, 0.0f}, {1e9f, 0.0f}};
+    ZqVector3 head(-1.0f, -1.0f, -1.0f);
+    zqtest::Image race;
+    EventRun run(single(0, FAST));
+    run.reader([&](const CGameDirector& d, EventOutcome&) {
+        const auto& event = static_cast<const CStandInEvent&>(d);
+        if (event.getState() != CStandInEvent::State::RACE || event.getRaceTime() < 1000.0f) {
+            return;
+        }
+        for (uint32_t i = 0; i < 2; ++i) {
+            const ZqVector3 gap = d.getPlayer(i)->getBonePosition("LeftFoot") -
+                                  d.getPlayer(i)->getBonePosition("RightFoot");
+            const float length = std::sqrt(gap.x * gap.x + gap.y * gap.y + gap.z * gap.z);
+            spread[i][0] = std::min(spread[i][0], length);
+            spread[i][1] = std::max(spread[i][1], length);
+        }
+        if (head.x < 0.0f && event.getRaceTime() >= PICTURE_MS) {
+            // The harness draws only the frames it pictures: the race camera is made current
+            // here as drawing would.
+            ZqGlCamera* const previous = ZqGlCamera::getCurrent();
+            ZqGlCamera::setCurrent(CCameraManager::getInstance()->getMainCamera()->getCamera());
+            head = d.getPlayer(0)->projectHeadToScreen(SCREEN, 0.0f);
+            ZqGlCamera::setCurrent(previous);
+        }
+    });
+    run.pictureWhen(
+        [&](const CGameDirector& d) {
+            return static_cast<const CStandInEvent&>(d).getRaceTime() >= PICTURE_MS;
+        },
+        race);
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "");
+    for (uint32_t i = 0; i < 2; ++i) {
+        EXPECT_GT(spread[i][1] - spread[i][0], 40.0f) << "runner " << i;
+    }
+    // The camera follows player 1 from the side: his head is near the middle, above the centre.
+    EXPECT_NEAR(head.x, 512.0f, 80.0f);
+    EXPECT_GT(head.y, 200.0f);
+    EXPECT_LT(head.y, 384.0f);
+    EXPECT_GT(head.z, 0.0f);
+    EXPECT_LT(head.z, 1.0f);
+    double x = 0.0;
+    double y = 0.0;
+    uint32_t n = 0;
+    // Within a box above the head: the panel's gauge and captions are red too.
+    const auto x0 = static_cast<uint32_t>(std::max(0.0f, head.x - 60.0f));
+    const auto y0 = static_cast<uint32_t>(std::max(0.0f, head.y - 120.0f));
+    for (uint32_t py = y0; py < std::min(race.height, y0 + 120); ++py) {
+        for (uint32_t px = x0; px < std::min(race.width, x0 + 120); ++px) {
+            const uint32_t p = race.at(px, py);
+            if ((p >> 16 & 0xFFu) > 205 && (p >> 8 & 0xFFu) < 50 && (p & 0xFFu) < 50) {
+                x += px;
+                y += py;
+                ++n;
+            }
+        }
+    }
+    ASSERT_GT(n, 200u) << "the marker's red";
+    EXPECT_NEAR(x / n, head.x, 15.0);
+    EXPECT_LT(y / n, head.y);
+    EXPECT_GT(y / n, head.y - 80.0);
 }

@@ -8,7 +8,9 @@
 #include "dorvanex/scene/CPmEffectSystem.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/PmEngine.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/GoldenImage.h"
 #include "tools/arc/ZqArcWriter.h"
 #include "tools/effectset/EffectSetWriter.h"
 #include "zq/zq.h"
@@ -26,19 +28,22 @@ namespace {
 
 // Runs body inside a frame with the data set as working folder and both effect systems made;
 // everything made is taken down afterwards.
-bool withEffects(const std::function<void()>& body) {
+bool withEffects(const std::function<void()>& body, const uint16_t width = 320,
+                 const uint16_t height = 240) {
     const std::filesystem::path old = std::filesystem::current_path();
     std::filesystem::current_path(zqtest::GameRun::builtDataFolder());
-    const bool ran = zqtest::GameRun::inFrame([&] {
-        ASSERT_TRUE(CPmEffectSystem::getInstance()->create());
-        ASSERT_TRUE(CP2EffectSystem::getInstance()->create());
-        body();
-        CEffectManager::deleteInstance();
-        CCommonEffectFire::deleteInstance();
-        CResourceManager::deleteInstance();
-        CP2EffectSystem::deleteInstance();
-        CPmEffectSystem::deleteInstance();
-    });
+    const bool ran = zqtest::GameRun::inFrame(
+        [&] {
+            ASSERT_TRUE(CPmEffectSystem::getInstance()->create());
+            ASSERT_TRUE(CP2EffectSystem::getInstance()->create());
+            body();
+            CEffectManager::deleteInstance();
+            CCommonEffectFire::deleteInstance();
+            CResourceManager::deleteInstance();
+            CP2EffectSystem::deleteInstance();
+            CPmEffectSystem::deleteInstance();
+        },
+        width, height);
     std::filesystem::current_path(old);
     return ran;
 }
@@ -279,4 +284,46 @@ TEST(Effects, FireBurstPlaysWhenItsTimeComesAndTheSlotStopsAfterItsLast) {
         fire->reset();
         EXPECT_EQ(fire->getNrBursts(CCommonEffectFire::SLOT_SMOKE), 1u);
     }));
+}
+
+TEST(Effects, AFireworkDrawsAlikeOnBothSides) {
+    // A red firework (row 6) 500 ms after it went off, drawn over black by either side's
+    // engine from the same generator state: the two builds draw the same picture. The data
+    // set's particles once had no height (sprites) or no width (lines) and drew nothing.
+    zqtest::Image pictures[2];
+    EXPECT_TRUE(withEffects(
+        [&] {
+            ASSERT_TRUE(loadBank({6}));
+            ZqGlCamera* const camera = ZqGlCamera::getCurrent();
+            ASSERT_NE(camera, nullptr);
+            camera->lookAt(ZqVector3(0.0f, 150.0f, -900.0f), ZqVector3(0.0f, 150.0f, 0.0f),
+                           ZqVector3(0.0f, 1.0f, 0.0f));
+            camera->setPerspectiveFov(0.8f, 4.0f / 3.0f, 10.0f, 10000.0f);
+            // The generator's starting state, whatever ran before.
+            const PmEngine::RandState start{170, 0, 1};
+            CEffectManager* const effects = CEffectManager::getInstance();
+            for (uint32_t side = 0; side < 2; ++side) {
+                getPmEngine(side).setRandState(start);
+                ASSERT_TRUE(effects->play(side, 6, ZqVector3(0.0f, 100.0f, 0.0f), false));
+                CEffectSystemBase* const system =
+                    side == 0 ? static_cast<CEffectSystemBase*>(CPmEffectSystem::getInstance())
+                              : CP2EffectSystem::getInstance();
+                for (int frame = 0; frame < 30; ++frame) {
+                    system->update(500.0f / 30.0f);
+                }
+                ZqGlSystem::clear(7, 0xFF000000u, 1.0f, 0);
+                system->draw();
+                pictures[side] = zqtest::readRenderTarget(*ZqGlSystem::getD3dDevice());
+                effects->stop(side, 6);
+            }
+        },
+        1024, 768));
+    uint32_t lit = 0;
+    for (const uint32_t p : pictures[0].pixels) {
+        // Red sparks: more red than green or blue.
+        lit += ((p >> 16) & 0xFFu) > 60 && ((p >> 16) & 0xFFu) > 2 * (p & 0xFFu) ? 1 : 0;
+    }
+    EXPECT_GT(lit, 200u) << "the sparks reach the picture";
+    EXPECT_TRUE(zqtest::matchesGolden(pictures[0], "dorvanex/effect_firework.png", 2, 20));
+    EXPECT_TRUE(zqtest::imagesMatch(pictures[1], pictures[0], "effect_firework_side1", 0, 0));
 }

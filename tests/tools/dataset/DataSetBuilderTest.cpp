@@ -10,6 +10,7 @@
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tests/support/FileTestSupport.h"
+#include "tools/dataset/ClipMotion.h"
 #include "tools/dataset/ClipTable.h"
 #include "zq/file/ZqArcFile.h"
 #include "zq/gl/ZqGlCameraAnimation.h"
@@ -329,4 +330,45 @@ TEST(ClipTable, EveryCharactersActionFindsItsOwnClipRow) {
     }
     EXPECT_EQ(zqds::findClip(zqds::NR_CLIP_ACTIONS), nullptr);
     EXPECT_EQ(zqds::findActionOfAnimationRow(0), -1) << "an effect row";
+}
+
+TEST(ClipTable, EveryPoseMovesOverAnyLengthAndTheLoopsEndWhereTheyBegan) {
+    using zqds::ClipPose;
+    // {pose, looped in the table}.
+    const std::pair<ClipPose, bool> poses[] = {
+        {ClipPose::STAND, true},     {ClipPose::RUN, true},    {ClipPose::READY, false},
+        {ClipPose::STAND_UP, false}, {ClipPose::JUMP, false},  {ClipPose::THROW, false},
+        {ClipPose::LIFT, false},     {ClipPose::SWING, false}, {ClipPose::PUNCH, false},
+        {ClipPose::FALL, false},     {ClipPose::CHEER, false}, {ClipPose::DEJECT, false},
+    };
+    for (const auto& [pose, looped] : poses) {
+        for (const uint32_t frames : {30u, 45u, 120u}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(pose) << " " << frames);
+            const zqds::figure::Motion m = zqds::figure::poseMotion(pose, frames, looped);
+            EXPECT_EQ(m.frames, static_cast<int16_t>(frames));
+            EXPECT_EQ(m.loop, looped ? 1 : 0);
+            ASSERT_GE(m.poses.size(), 2u);
+            EXPECT_EQ(m.poses.front().frame, 0);
+            EXPECT_EQ(m.poses.back().frame, frames - 1);
+            bool moves = false;
+            for (size_t k = 0; k < m.poses.size(); ++k) {
+                moves = moves || !m.poses[k].turns.empty();
+                if (k > 0) {
+                    EXPECT_GT(m.poses[k].frame, m.poses[k - 1].frame);
+                }
+            }
+            EXPECT_TRUE(moves);
+            if (looped) {
+                const auto& a = m.poses.front();
+                const auto& b = m.poses.back();
+                EXPECT_EQ(a.lift, b.lift);
+                ASSERT_EQ(a.turns.size(), b.turns.size());
+                for (size_t t = 0; t < a.turns.size(); ++t) {
+                    EXPECT_EQ(a.turns[t].bone, b.turns[t].bone);
+                    EXPECT_EQ(a.turns[t].x, b.turns[t].x);
+                    EXPECT_EQ(a.turns[t].z, b.turns[t].z);
+                }
+            }
+        }
+    }
 }

@@ -88,9 +88,10 @@ zmw::Model body(const uint32_t bones, const uint8_t shader) {
 
 zmw::Model bendingColumn(const uint32_t lower, const uint32_t upper) {
     constexpr float HALF = 20.0f;
-    // Ring heights and the weight of bone 0 on each.
-    constexpr float RINGS[][2] = {{0, 1},   {50, 1},  {90, 1}, {100, 0.5f},
-                                  {110, 0}, {150, 0}, {200, 0}};
+    // Ring heights and the weight of bone 1 on each. The vertices' one weight belongs to their
+    // second blend index (bone 1); the first (bone 0) takes the rest.
+    constexpr float RINGS[][2] = {{0, 0},   {50, 0},  {90, 0}, {100, 0.5f},
+                                  {110, 1}, {150, 1}, {200, 1}};
     // The four sides' corners (x, z) and outward normals.
     constexpr float SIDES[4][3][2] = {{{-HALF, HALF}, {HALF, HALF}, {0, 1}},
                                       {{HALF, HALF}, {HALF, -HALF}, {1, 0}},

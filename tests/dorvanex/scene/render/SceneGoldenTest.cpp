@@ -293,12 +293,9 @@ TEST(SceneGolden, APathCameraPlaysAndHolds) {
         1024, 768));
 }
 
-// Disabled until skinned drawing is mended: with the bone matrices right (the attached cap,
-// drawn with bone 1's matrix as its world, turns as it should), the vertices skinned to that
-// bone come out mirrored through the joint, with the framework's own effect as with the
-// game's. Run with --gtest_also_run_disabled_tests; ZQ_UPDATE_GOLDEN=1 then writes the two
-// pictures once they are right.
-TEST(SceneGolden, DISABLED_ASkinnedBendCarriesAnAttachedModel) {
+// The column's vertices carry one weight, for bone 1 (0 below the joint, 1 above): the upper
+// half turns with bone 1 and with the cap drawn in that bone's space, the lower half stays.
+TEST(SceneGolden, ASkinnedBendCarriesAnAttachedModel) {
     ScratchFolder scratch;
     constexpr int32_t COLUMN = 351;
     constexpr int32_t BEND = 352;

@@ -1,0 +1,190 @@
+#include "tools/dataset/ClipMotion.h"
+
+#include "tools/dataset/DataSetFigure.h"
+
+#include <cmath>
+
+namespace zqds::figure {
+
+namespace {
+
+// A key pose at a fraction of the clip (0 its first frame, 1 its last).
+struct Key {
+    float at;
+    float lift;
+    std::vector<Turn> turns;
+};
+
+// One side's leg and arm; `left` picks the bones.
+std::vector<Turn> leg(const bool left, const float up, const float knee, const float foot) {
+    return {{left ? LEFT_UP_LEG : RIGHT_UP_LEG, up, 0, 0},
+            {left ? LEFT_LEG : RIGHT_LEG, knee, 0, 0},
+            {left ? LEFT_FOOT : RIGHT_FOOT, foot, 0, 0}};
+}
+std::vector<Turn> arm(const bool left, const float x, const float foreX) {
+    return {{left ? LEFT_ARM : RIGHT_ARM, x, 0, 0},
+            {left ? LEFT_FORE_ARM : RIGHT_FORE_ARM, foreX, 0, 0}};
+}
+
+std::vector<Turn> trunk(const float spine, const float chest, const float head) {
+    return {{SPINE, spine, 0, 0}, {CHEST, chest, 0, 0}, {HEAD, head, 0, 0}};
+}
+
+// A stride: `left` leg reaching forward on the ground, the other pushing off behind, arms
+// swinging against the legs.
+std::vector<Turn> stride(const bool left) {
+    return join(join(join(leg(left, -38, 15, -5), leg(!left, 30, 65, 25)),
+                     join(arm(left, 45, -60), arm(!left, -50, -95))),
+                trunk(12, 0, -8));
+}
+// Passing: the `left` leg under the body, the other folded on its way forward.
+std::vector<Turn> passing(const bool left) {
+    return join(join(join(leg(left, 5, 20, 0), leg(!left, -25, 115, 10)),
+                     join(arm(left, 5, -80), arm(!left, -5, -80))),
+                trunk(12, 0, -8));
+}
+
+// The keys of the cheer and the defeat fall on the frames of the 90-frame common clips.
+constexpr float AT_90 = 1.0f / 89.0f;
+
+const std::vector<Turn> BREATH_IN = join(trunk(-2, -3, 2), arms(0, 3, 0, 2));
+// The start's set position: hips high, the left foot in front, hands on the ground.
+const std::vector<Turn> SET =
+    join(join(join(leg(true, -95, 100, -10), leg(false, -45, 120, 30)), trunk(45, 15, -35)),
+         arms(-70, 4, 0, 0));
+const std::vector<Turn> HALF_SET =
+    join(join(legs(-40, 55, -12), trunk(20, 5, -10)), arms(-30, 4, -10, 0));
+const std::vector<Turn> ARMS_UP = arms(0, 165, 0, 5);
+const std::vector<Turn> GUARD =
+    join(join(arms(-50, 10, -115, 0), legs(-15, 25, -10)), trunk(10, 0, -8));
+const std::vector<Turn> HANGING = join(
+    {{SPINE, 8, 0, 0}, {CHEST, 6, 0, 0}, {NECK, 25, 0, 0}, {HEAD, 20, 0, 0}}, arms(-8, 2, -5, 0));
+
+std::vector<Key> keysOf(const ClipPose pose) {
+    switch (pose) {
+    case ClipPose::STAND:
+        return {{0.0f, 0, {}}, {0.5f, 0.6f, BREATH_IN}, {1.0f, 0, {}}};
+    case ClipPose::RUN:
+        return {{0.0f, -3, stride(true)},
+                {0.25f, 2, passing(true)},
+                {0.5f, -3, stride(false)},
+                {0.75f, 2, passing(false)},
+                {1.0f, -3, stride(true)}};
+    case ClipPose::READY:
+        return {{0.0f, 0, {}}, {0.4f, -12, HALF_SET}, {0.8f, -40, SET}, {1.0f, -40, SET}};
+    case ClipPose::STAND_UP:
+        return {{0.0f, -40, SET}, {0.5f, -12, HALF_SET}, {1.0f, 0, {}}};
+    case ClipPose::JUMP:
+        return {
+            {0.0f, 0, {}},
+            {0.2f, -15, join(join(legs(-45, 70, -25), trunk(20, 0, -5)), arms(40, 5, -20, 0))},
+            {0.45f, 20, join(join(legs(5, 5, 30), trunk(-5, 0, 0)), arms(-160, 5, 0, 0))},
+            {0.7f, 25, join(join(legs(-70, 80, 0), trunk(15, 0, 0)), arms(-90, 5, -20, 0))},
+            {1.0f, -12, join(join(legs(-40, 60, -20), trunk(15, 0, -5)), arms(-40, 5, -20, 0))}};
+    case ClipPose::THROW:
+        return {{0.0f, 0, {}},
+                {0.3f, -5,
+                 join(join({{RIGHT_ARM, 50, 0, -40},
+                            {RIGHT_FORE_ARM, -30, 0, 0},
+                            {CHEST, 0, 30, 0},
+                            {SPINE, -10, 0, 0}},
+                           arm(true, -60, -20)),
+                      join(leg(true, -20, 5, 0), leg(false, 10, 25, 10)))},
+                {0.6f, 0,
+                 join(join({{RIGHT_ARM, -160, 0, -10},
+                            {RIGHT_FORE_ARM, -10, 0, 0},
+                            {CHEST, 0, -25, 0},
+                            {SPINE, 25, 0, 0}},
+                           arm(true, 20, -30)),
+                      join(leg(true, -25, 10, 0), leg(false, 20, 30, 20)))},
+                {1.0f, -3,
+                 join(join({{RIGHT_ARM, -60, 0, -10},
+                            {RIGHT_FORE_ARM, -20, 0, 0},
+                            {CHEST, 0, -15, 0},
+                            {SPINE, 20, 0, 0}},
+                           arm(true, 15, -20)),
+                      leg(false, 15, 20, 10))}};
+    case ClipPose::LIFT:
+        return {
+            {0.0f, 0, {}},
+            {0.25f, -40, join(join(legs(-90, 110, -20), trunk(35, 5, -20)), arms(-60, 8, 0, 0))},
+            {0.55f, -10, join(join(legs(-30, 40, -10), trunk(5, 0, 0)), arms(-25, 8, -140, 0))},
+            {0.85f, 0, arms(-175, 8, 0, 0)},
+            {1.0f, 0, arms(-175, 8, 0, 0)}};
+    case ClipPose::SWING:
+        return {
+            {0.0f, -4,
+             join(legs(-12, 20, -8),
+                  {{CHEST, 0, 20, 0}, {RIGHT_ARM, 20, 0, -20}, {RIGHT_FORE_ARM, -40, 0, 0}})},
+            {0.35f, -6,
+             join(legs(-15, 25, -10),
+                  {{CHEST, 0, 40, 0}, {RIGHT_ARM, 40, 0, -60}, {RIGHT_FORE_ARM, -20, 0, 0}})},
+            {0.6f, -4,
+             join(leg(true, -25, 15, -5),
+                  {{CHEST, 0, -30, 0}, {RIGHT_ARM, -85, 0, -30}, {RIGHT_FORE_ARM, -15, 0, 0}})},
+            {1.0f, -2,
+             join(legs(-10, 15, -5),
+                  {{CHEST, 0, -45, 0}, {RIGHT_ARM, -100, 0, 10}, {RIGHT_FORE_ARM, -30, 0, 0}})}};
+    case ClipPose::PUNCH:
+        return {{0.0f, -5, GUARD},
+                {0.4f, -6,
+                 join(GUARD,
+                      {{RIGHT_ARM, -40, 0, 0}, {RIGHT_FORE_ARM, 110, 0, 0}, {CHEST, 0, -25, 0}})},
+                {0.7f, -5, GUARD},
+                {1.0f, -5, GUARD}};
+    case ClipPose::FALL:
+        return {
+            {0.0f, 0, {}},
+            {0.3f, -10, join(join(legs(-20, 30, -10), trunk(30, 5, -10)), arms(-60, 10, -10, 0))},
+            {0.7f, -45, join(join(legs(0, 90, 40), trunk(60, 10, -30)), arms(-70, 8, 0, 0))},
+            {1.0f, -45, join(join(legs(0, 90, 40), trunk(60, 10, -30)), arms(-70, 8, 0, 0))}};
+    case ClipPose::CHEER:
+        return {{0.0f, 0, {}},
+                {20 * AT_90, -8, join(legs(-20, 35, -15), arms(0, 30, 0, 20))},
+                {35 * AT_90, 14, join(legs(0, 5, 20), ARMS_UP)},
+                {50 * AT_90, -4, join(legs(-10, 18, -8), ARMS_UP)},
+                {65 * AT_90, 0, ARMS_UP},
+                {1.0f, 0, ARMS_UP}};
+    case ClipPose::DEJECT:
+        return {{0.0f, 0, {}}, {60 * AT_90, 0, HANGING}, {1.0f, 0, HANGING}};
+    }
+    return {{0.0f, 0, {}}};
+}
+
+} // namespace
+
+std::vector<Turn> join(std::vector<Turn> a, const std::vector<Turn>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<Turn> arms(const float x, const float z, const float foreX, const float foreZ) {
+    return {{LEFT_ARM, x, 0, z},
+            {RIGHT_ARM, x, 0, -z},
+            {LEFT_FORE_ARM, foreX, 0, foreZ},
+            {RIGHT_FORE_ARM, foreX, 0, -foreZ}};
+}
+
+std::vector<Turn> legs(const float up, const float knee, const float foot) {
+    return {{LEFT_UP_LEG, up, 0, 0}, {RIGHT_UP_LEG, up, 0, 0}, {LEFT_LEG, knee, 0, 0},
+            {RIGHT_LEG, knee, 0, 0}, {LEFT_FOOT, foot, 0, 0},  {RIGHT_FOOT, foot, 0, 0}};
+}
+
+Motion poseMotion(const ClipPose pose, const uint32_t frames, const bool looped) {
+    const uint32_t length = frames < 2 ? 2 : frames;
+    Motion m;
+    m.frames = static_cast<int16_t>(length);
+    m.loop = looped ? 1 : 0;
+    for (Key& k : keysOf(pose)) {
+        const auto frame =
+            static_cast<uint16_t>(std::lround(k.at * static_cast<float>(length - 1)));
+        // Keys closer than a frame apart on a short clip: the first one stands.
+        if (!m.poses.empty() && frame <= m.poses.back().frame) {
+            continue;
+        }
+        m.poses.push_back({frame, k.lift, std::move(k.turns)});
+    }
+    return m;
+}
+
+} // namespace zqds::figure
