@@ -121,7 +121,7 @@ CResourceManager::~CResourceManager() {
     abandonPending();
     // The worker still holds given-up archives: wait a little for it, and should it never
     // finish, leave them to it rather than free what it writes into.
-    for (int i = 0; i < 100 && !reapAbandoned(); ++i) {
+    for (int i = 0; i < 2000 && !reapAbandoned(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // Without a worker nothing will touch them again: they are freed.
