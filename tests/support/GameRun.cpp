@@ -227,8 +227,11 @@ GameRun& GameRun::wait(const uint32_t frames) {
 
 GameRun& GameRun::jumpTo(const int32_t chapter) {
     const std::string n = std::to_string(chapter);
-    then("start-up runs before the jump to " + n, [] { return chapterRuns(0); });
-    then("jump to " + n, [chapter] {
+    // The jump comes before the start-up chapter's first update, which hands over to the boot.
+    then("start-up runs, then the jump to " + n, [chapter] {
+        if (!chapterRuns(0)) {
+            return false;
+        }
         CSequenceManager* const manager = CSequenceManager::getInstance();
         manager->setNextSequence(chapter);
         manager->applyNextSequence();

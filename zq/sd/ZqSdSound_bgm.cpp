@@ -182,8 +182,15 @@ bool ZqSdSound::BgmThread::execute(const Cmd& cmd) {
     };
     const auto fadeOut = [this, &cmd]() {
         const ZqLockGuard guard(m_cs);
-        m_fadeSpeed = -m_fadeLevel / std::max(cmd.fadeOut, 1.0f);
         m_lastFadeTime = now();
+        // A stop without fade ends the track at the next step, whether the clock moves or not
+        // (a fixed-step clock stands still while the program quits).
+        if (cmd.fadeOut <= 0.0f) {
+            m_fadeLevel = 0.0f;
+            m_fadeSpeed = -1.0f;
+            return;
+        }
+        m_fadeSpeed = -m_fadeLevel / std::max(cmd.fadeOut, 1.0f);
     };
     switch (cmd.command) {
     case CMD_DIRECTORY: {
