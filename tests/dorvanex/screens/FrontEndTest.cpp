@@ -245,9 +245,11 @@ TEST(FrontEndCharacterSelect, BattleCursorsSkipEachOtherAndTheLimitChooses) {
     f.check("skipped", [] { EXPECT_EQ(current<CSelectCharacter>()->getCursor(1), 9); });
     f.press(0, 2).wait(10);
     f.check("player 1 moved on", [] { EXPECT_EQ(current<CSelectCharacter>()->getCursor(0), 1); });
-    f.until(EVENT_SELECT).expectRun();
-    EXPECT_EQ(CGameWork::getInstance().getCharacter(0), CSelectCharacter::SLOT_CHARACTERS[1]);
-    EXPECT_EQ(CGameWork::getInstance().getCharacter(1), CSelectCharacter::SLOT_CHARACTERS[9]);
+    f.until(EVENT_SELECT).check("the cursors' characters", [] {
+        EXPECT_EQ(CGameWork::getInstance().getCharacter(0), CSelectCharacter::SLOT_CHARACTERS[1]);
+        EXPECT_EQ(CGameWork::getInstance().getCharacter(1), CSelectCharacter::SLOT_CHARACTERS[9]);
+    });
+    f.expectRun();
     EXPECT_GE(framesIn(f.run, CHARACTER), 30000u / FRAME_MS);
 }
 
@@ -360,13 +362,12 @@ TEST(FrontEndNameEntry, KeysSettingAndServerGiveThePlayStateName) {
                 EXPECT_EQ(c->getNameEntry()->getSlot(), 0);
             });
         } else {
-            f.until(EVENT_SELECT);
+            f.until(EVENT_SELECT).check("the play state's name", [&row] {
+                EXPECT_EQ(std::string(CGameWork::getInstance().getName(), 5), row.name);
+                EXPECT_EQ(CGameWork::getInstance().getNameEntryResult(), row.result);
+            });
         }
         f.expectRun();
-        if (row.name[0] != 0) {
-            EXPECT_EQ(std::string(CGameWork::getInstance().getName(), 5), row.name);
-            EXPECT_EQ(CGameWork::getInstance().getNameEntryResult(), row.result);
-        }
         EXPECT_EQ(f.count(ERROR_SOUND), row.errorSounds);
         for (const char* v : {"DORVANEX_CERT_DIR", "DORVANEX_CA_FILE", "DORVANEX_RANKING_SERVER"}) {
             ::unsetenv(v);
