@@ -8,6 +8,7 @@
 #include "dorvanex/core/play/CLimitTimer.h"
 #include "dorvanex/core/play/CTaskBackGround.h"
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/screens/CSelectName.h"
 #include "dorvanex/screens/ScreenParts.h"
 #include "dorvanex/screens/ScreenRows.h"
@@ -80,6 +81,7 @@ bool CSelectCharacter::start() {
         m_players[1].plate = screen::addLayer(list(), layout, LAYER_CURSOR_2P, 29);
     }
     for (uint32_t p = 0; p < (m_battle ? 2u : 1u); ++p) {
+        placePlate(p);
         announce(p);
     }
     screen::setSelectionLamps(m_battle ? screen::LAMPS_ALL : screen::LAMPS_PLAYER_1);
@@ -119,12 +121,24 @@ void CSelectCharacter::announce(const uint32_t player) const {
     screen::playSe(name.c_str());
 }
 
+void CSelectCharacter::placePlate(const uint32_t player) {
+    using namespace screen_cells;
+    CDldLayer* const layer = screen::layerOf(m_players[player].plate);
+    if (layer != nullptr) {
+        const int32_t slot = m_players[player].slot;
+        layer->getTransform().setPosition(
+            static_cast<float>(CARD_X + slot % CARDS_PER_ROW * CARD_STEP_X),
+            static_cast<float>(CARD_Y + slot / CARDS_PER_ROW * CARD_STEP_Y));
+    }
+}
+
 void CSelectCharacter::moveCursor(const uint32_t player, const int32_t step) {
     Player& p = m_players[player];
     const int32_t other = m_battle ? m_players[1 - player].slot : -1;
     do {
         p.slot = (p.slot + step + NR_SLOTS) % NR_SLOTS;
     } while (p.slot == other);
+    placePlate(player);
     announce(player);
     screen::playCursorSound();
     p.ready = false;

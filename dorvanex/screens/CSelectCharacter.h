@@ -65,6 +65,8 @@ private:
     void renderOver() override;
     void updatePlayer(uint32_t player, float timeTick, bool timeUp);
     void moveCursor(uint32_t player, int32_t step);
+    // The player's plate over the card under its cursor.
+    void placePlate(uint32_t player);
     void announce(uint32_t player) const;
     void changeToEventSelect();
 

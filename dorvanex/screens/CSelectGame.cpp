@@ -8,9 +8,12 @@
 #include "dorvanex/core/play/CTaskBackGround.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldFrame.h"
+#include "dorvanex/dld/CDldLayer.h"
+#include "dorvanex/dld/CDldTables.h"
 #include "dorvanex/screens/ScreenParts.h"
 #include "dorvanex/screens/ScreenRows.h"
 
@@ -25,6 +28,9 @@ constexpr const char16_t* TITLE_SOUNDS[] = {
     u"SPCommonPingpang.adpcm.sound", u"SPCommonFencing.adpcm.sound"};
 constexpr uint32_t BACKGROUND_LOOP = 11;
 constexpr int32_t FRAMES_PER_SECOND = 60;
+// Where the side panels show on the screen.
+constexpr float PANEL_X[2] = {40.0f, 818.0f};
+constexpr float PANEL_SCREEN_Y = 300.0f;
 
 } // namespace
 
@@ -76,6 +82,12 @@ bool CSelectGame::start() {
                                              static_cast<uint16_t>(i * PANEL_W), PANEL_Y, PANEL_W,
                                              PANEL_H, 30 + i)
                            : nullptr;
+        if (m_pPanels[i] != nullptr && m_pPanels[i]->getFrame() != nullptr) {
+            m_pPanels[i]->getFrame()->getTransform().setPosition(PANEL_X[i], PANEL_SCREEN_Y);
+        }
+    }
+    if (CDldLayer* const wheel = screen::layerOf(m_pWheel); wheel != nullptr) {
+        wheel->setUserCallback(&CSelectGame::drawWheel, this);
     }
     screen::show(m_pBackground, false);
     screen::show(m_pWheel, false);
@@ -240,6 +252,29 @@ bool CSelectGame::update(const float timeTick) {
     }
     updateList(timeTick);
     return false;
+}
+
+void CSelectGame::drawWheel(const CDldCellInfo& info, void* const user) {
+    const CSelectGame* const self = static_cast<const CSelectGame*>(user);
+    const CDldLayer* const wheel = screen::layerOf(self->m_pWheel);
+    const CDldFile* const file = wheel != nullptr ? wheel->getFile() : nullptr;
+    if (file == nullptr || info.info == nullptr || info.matrix == nullptr) {
+        return;
+    }
+    if (info.cell >= screen_cells::EVENT_WHEEL_ROWS) {
+        dldDrawCellById(*file, info.cell, *info.info, *info.matrix, info.clip);
+        return;
+    }
+    // Row k shows the slot k - 2 away from the cursor, its played look when played.
+    const int32_t slot =
+        ((self->m_cursor + static_cast<int32_t>(info.cell) - 2) % NR_SLOTS + NR_SLOTS) % NR_SLOTS;
+    const uint32_t event = static_cast<uint32_t>(SLOT_EVENTS[slot]);
+    const uint32_t cell = (self->m_available[slot] ? screen_cells::EVENT_NAME_CELL
+                                                   : screen_cells::EVENT_PLAYED_CELL) +
+                          event;
+    if (cell < file->getTables().getCellCount()) {
+        dldDrawCellById(*file, cell, *info.info, *info.matrix, info.clip);
+    }
 }
 
 void CSelectGame::renderOver() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class CDldElement;
+struct CDldCellInfo;
 
 class CSelectGame : public CScreen {
 public:
@@ -67,6 +68,7 @@ private:
     void startMove(int32_t direction);
     void updateMove();
     void playTitleSound() const;
+    static void drawWheel(const CDldCellInfo& info, void* user);
 
     CDldElement* m_pBackground = nullptr;
     CDldElement* m_pWheel = nullptr;

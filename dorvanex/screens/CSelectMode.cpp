@@ -11,9 +11,14 @@
 #include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/dld/CDldDraw.h"
+#include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
+#include "dorvanex/dld/CDldTables.h"
 #include "dorvanex/screens/ScreenParts.h"
 #include "dorvanex/screens/ScreenRows.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -78,6 +83,11 @@ bool CSelectMode::start() {
     m_pHeader = screen::addLayer(list(), layout, LAYER_HEADER, 28);
     m_plates[0].element = screen::addLayer(list(), layout, LAYER_PLATE, 29);
     m_plates[1].element = screen::addLayer(list(), layout, LAYER_PLATE, 29);
+    for (const Plate& plate : m_plates) {
+        if (CDldLayer* const layer = screen::layerOf(plate.element); layer != nullptr) {
+            layer->setUserCallback(&CSelectMode::drawPlate, layer);
+        }
+    }
     screen::playLoop(m_pPanel, LAYER_PANEL_IN);
     screen::playLoop(m_plates[0].element, LAYER_PLATE);
     screen::show(m_plates[1].element, false);
@@ -129,7 +139,7 @@ void CSelectMode::showPanelOfSelection() {
         playIntro(m_plates[1], enough ? PLATE_READY_2 : PLATE_CREDIT_2);
         screen::setSelectionLamps(screen::LAMPS_ALL);
     }
-    screen::show(m_pHeader, true);
+    screen::playLoop(m_pHeader, LAYER_HEADER);
 }
 
 void CSelectMode::confirm() {
@@ -228,7 +238,7 @@ bool CSelectMode::update(const float timeTick) {
     case State::HEADER_IN:
         if (screen::isEnded(m_pPanel)) {
             screen::playLoop(m_pPanel, LAYER_PANEL_SINGLE);
-            screen::show(m_pHeader, true);
+            screen::playLoop(m_pHeader, LAYER_HEADER);
             playIntro(m_plates[0], PLATE_READY);
             m_state = State::WAITING;
         }
@@ -286,6 +296,21 @@ bool CSelectMode::update(const float timeTick) {
     }
     updateList(timeTick);
     return false;
+}
+
+void CSelectMode::drawPlate(const CDldCellInfo& info, void* const user) {
+    const CDldLayer* const layer = static_cast<const CDldLayer*>(user);
+    const CDldFile* const file = layer->getFile();
+    if (file == nullptr || info.info == nullptr || info.matrix == nullptr) {
+        return;
+    }
+    uint32_t cell = info.cell;
+    if (cell == screen_cells::MODE_CREDIT_CELL) {
+        cell += static_cast<uint32_t>(std::clamp(CCredit::getCredits(), 0, 2));
+    }
+    if (cell < file->getTables().getCellCount()) {
+        dldDrawCellById(*file, cell, *info.info, *info.matrix, info.clip);
+    }
 }
 
 void CSelectMode::renderOver() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class CDldElement;
+struct CDldCellInfo;
 
 class CSelectMode : public CScreen {
 public:
@@ -63,6 +64,8 @@ private:
     // The exit layer of the pair the plate shows.
     static void playExit(Plate& plate);
     void showPanelOfSelection();
+    // The plates' credit cell reads the battle credit.
+    static void drawPlate(const CDldCellInfo& info, void* user);
 
     CDldElement* m_pPanel = nullptr;
     CDldElement* m_pHeader = nullptr;

@@ -26,8 +26,6 @@ constexpr uint32_t MOVE_NEXT_LAYERS[] = {22, 24, 25, 26, 27};
 // Cells a slot shows: its code and two neighbours either side.
 constexpr uint32_t CELLS_PER_SLOT = 5;
 constexpr int32_t NEIGHBOURS = 2;
-// Glyphs between the letters and the digits in the sheet.
-constexpr int32_t DIGIT_GLYPH_GAP = 6;
 // The play state's name-entry results.
 constexpr int32_t RESULT_ACCEPTED = 0;
 constexpr int32_t RESULT_NO_ANSWER = 1;
@@ -42,20 +40,6 @@ bool isNetworkRanking() {
 CSelectName::CSelectName(const bool standalone)
     : CScreen(3, {screen_archive::EDIT_NAME}), m_standalone(standalone) {
     setClearsScreen(standalone);
-}
-
-char CSelectName::codeCharacter(const int32_t code) {
-    if (code >= 0 && code < CODE_FIRST_DIGIT) {
-        return static_cast<char>('A' + code);
-    }
-    if (code >= CODE_FIRST_DIGIT && code < CODE_BACK) {
-        return static_cast<char>('0' + code - CODE_FIRST_DIGIT);
-    }
-    return code == CODE_BLANK ? ' ' : 0;
-}
-
-uint32_t CSelectName::glyphOfCode(const int32_t code) {
-    return static_cast<uint32_t>(code < CODE_FIRST_DIGIT ? code : code + DIGIT_GLYPH_GAP);
 }
 
 int32_t CSelectName::getCode(const int32_t slot) const {

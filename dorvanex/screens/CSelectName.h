@@ -70,11 +70,22 @@ public:
     int32_t getSlot() const { return m_slot; }
     int32_t getCode(int32_t slot) const;
     // The wheel's character of a code: letters and digits, a blank, 0 for BACK and END.
-    static char codeCharacter(int32_t code);
+    static constexpr char codeCharacter(const int32_t code) {
+        if (code >= 0 && code < CODE_FIRST_DIGIT) {
+            return static_cast<char>('A' + code);
+        }
+        if (code >= CODE_FIRST_DIGIT && code < CODE_BACK) {
+            return static_cast<char>('0' + code - CODE_FIRST_DIGIT);
+        }
+        return code == CODE_BLANK ? ' ' : 0;
+    }
     static int32_t nextCode(int32_t code) { return (code + 1) % NR_CODES; }
     static int32_t previousCode(int32_t code) { return (code + NR_CODES - 1) % NR_CODES; }
-    // The glyph of a code in the sheet (digits start at glyph 32).
-    static uint32_t glyphOfCode(int32_t code);
+    // The glyph of a code in the sheet: the digits and the rest start at glyph 32.
+    static constexpr uint32_t glyphOfCode(const int32_t code) {
+        return static_cast<uint32_t>(code < CODE_FIRST_DIGIT ? code : code + DIGIT_GLYPH_GAP);
+    }
+    static constexpr int32_t DIGIT_GLYPH_GAP = 6;
 
 private:
     void updateInput();

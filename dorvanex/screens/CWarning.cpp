@@ -13,6 +13,7 @@
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/screens/ScreenParts.h"
 #include "dorvanex/screens/ScreenRows.h"
+#include "zq/zq.h"
 
 namespace {
 
@@ -20,10 +21,21 @@ constexpr char16_t MAKER_SOUND[] = u"SPPravelLogo.adpcm.sound";
 constexpr float STOP_SE_FADE_MS = 200.0f;
 constexpr uint32_t PICTURE_PRIORITY = 27;
 
+// The whole texture stretched over the screen.
 CDldElement* addPicture(CDldElementList* const list, const uint32_t row) {
-    return list != nullptr ? list->addRect(findHudTexture(row), 0, 0, OFFSCREEN_WIDTH,
-                                           OFFSCREEN_HEIGHT, PICTURE_PRIORITY)
-                           : nullptr;
+    ZqGlTexture* const texture = findHudTexture(row);
+    if (list == nullptr || texture == nullptr || texture->getWidth() == 0 ||
+        texture->getHeight() == 0) {
+        return nullptr;
+    }
+    CDldElement* const e =
+        list->addRect(texture, 0, 0, texture->getWidth(), texture->getHeight(), PICTURE_PRIORITY);
+    if (e != nullptr && e->getFrame() != nullptr) {
+        e->getFrame()->getTransform().setScale(
+            static_cast<float>(OFFSCREEN_WIDTH) / static_cast<float>(texture->getWidth()),
+            static_cast<float>(OFFSCREEN_HEIGHT) / static_cast<float>(texture->getHeight()));
+    }
+    return e;
 }
 
 void showPicture(CDldElement* const element, const bool shown) {

@@ -27,11 +27,11 @@ namespace screen_cells {
 // The character cards: slot i at (CARD_X + (i % 5) * CARD_STEP_X, CARD_Y + (i / 5) *
 // CARD_STEP_Y); the cursor plates are drawn at their card's place.
 constexpr int32_t CARD_X = 62;
-constexpr int32_t CARD_Y = 90;
+constexpr int32_t CARD_Y = 70;
 constexpr int32_t CARD_W = 160;
-constexpr int32_t CARD_H = 200;
+constexpr int32_t CARD_H = 190;
 constexpr int32_t CARD_STEP_X = 184;
-constexpr int32_t CARD_STEP_Y = 224;
+constexpr int32_t CARD_STEP_Y = 210;
 constexpr int32_t CARDS_PER_ROW = 5;
 // The event wheel: cells 0-4 are its five rows (the cursor's in the middle), cell 10 + e the
 // name of event e, cell 20 + e the same marked as played.

@@ -5,6 +5,7 @@
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetEventArt.h"
 #include "tools/dataset/DataSetHud.h"
+#include "tools/dataset/DataSetScreens.h"
 
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,9 @@ std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs) {
     }
     if (isEventArtRow(row)) {
         return makeEventArtMember(row);
+    }
+    if (isScreenRow(row)) {
+        return makeScreenMember(row);
     }
     const std::string name = narrow(getResourceEntry(row).name);
     switch (getResourceKindOfName(getResourceEntry(row).name)) {
