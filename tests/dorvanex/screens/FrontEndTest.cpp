@@ -4,6 +4,7 @@
 #include "dorvanex/core/cabinet/CCredit.h"
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
+#include "dorvanex/core/flow/OperatorErrors.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/play/RankingStore.h"
@@ -13,6 +14,7 @@
 #include "dorvanex/screens/CSelectMode.h"
 #include "dorvanex/screens/CSelectName.h"
 #include "dorvanex/screens/CTitle.h"
+#include "dorvanex/screens/CWarning.h"
 #include "tests/support/GameRun.h"
 #include "tools/rankserver/RankServer.h"
 #include "zq/platform/hid/hid_test.h"
@@ -59,6 +61,9 @@ bool runs(const int32_t chapter) {
 class FrontEnd {
 public:
     FrontEnd() { CSoundManager::setRequestLog(&m_sounds); }
+    explicit FrontEnd(const GameRun::Options& options) : run(options) {
+        CSoundManager::setRequestLog(&m_sounds);
+    }
     ~FrontEnd() { CSoundManager::setRequestLog(nullptr); }
     FrontEnd(const FrontEnd&) = delete;
     FrontEnd& operator=(const FrontEnd&) = delete;
@@ -426,6 +431,87 @@ TEST(FrontEndEventSelect, PlayedEventsAreSkippedAndTheLimitOrDecideStartsTheCurs
         }
         f.until(FIRST_EVENT_CHAPTER + row.started).expectRun();
     }
+}
+
+// What a player sees on each screen, as presented, against the stored pictures.
+TEST(FrontEndPictures, EachScreenReads) {
+    struct Shot {
+        const char* file;
+        zqtest::Image image{};
+    };
+    Shot shots[] = {{"warning"},      {"maker"},           {"title"},
+                    {"title_credit"}, {"mode_single"},     {"mode_battle"},
+                    {"name_ab"},      {"event_long_jump"}, {"loading_long_jump"}};
+    {
+        FrontEnd f;
+        f.run.jumpTo(WARNING);
+        f.untilState<CWarning>(CWarning::State::WARNING).wait(5);
+        f.run.pictureNow(shots[0].image);
+        f.untilState<CWarning>(CWarning::State::MAKER).wait(5);
+        f.run.pictureNow(shots[1].image);
+        f.until(TITLE).untilState<CTitle>(CTitle::State::WAITING).wait(10);
+        f.run.pictureNow(shots[2].image);
+        f.coin(1).wait(10);
+        f.run.pictureNow(shots[3].image);
+        f.press(0, 1).until(MODE).untilState<CSelectMode>(CSelectMode::State::WAITING).wait(30);
+        f.run.pictureNow(shots[4].image);
+        f.press(0, 2).untilState<CSelectMode>(CSelectMode::State::WAITING).wait(30);
+        f.run.pictureNow(shots[5].image);
+        f.press(0, 0).untilState<CSelectMode>(CSelectMode::State::WAITING).wait(30);
+        f.press(0, 1).until(CHARACTER);
+        f.untilState<CSelectCharacter>(CSelectCharacter::State::CHOOSING).wait(10);
+        f.press(0, 2).press(0, 2).press(0, 2).wait(10).press(0, 1);
+        f.untilState<CSelectCharacter>(CSelectCharacter::State::NAME_ENTRY).wait(40);
+        // A, then B on the second slot.
+        f.press(0, 1).wait(20).press(0, 0).wait(10).press(0, 0).wait(20);
+        f.run.pictureNow(shots[6].image);
+        f.expectRun();
+    }
+    {
+        FrontEnd f;
+        f.run.jumpTo(EVENT_SELECT);
+        f.untilState<CSelectGame>(CSelectGame::State::WAITING).press(0, 0);
+        f.untilState<CSelectGame>(CSelectGame::State::WAITING).wait(10);
+        f.run.pictureNow(shots[7].image);
+        f.press(0, 1).run.then("the long jump loads",
+                               [] { return currentChapter() == FIRST_EVENT_CHAPTER + 2; });
+        f.wait(2);
+        f.run.pictureNow(shots[8].image);
+        f.expectRun();
+    }
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE(shot.file);
+        EXPECT_TRUE(zqtest::matchesGolden(
+            shot.image, std::string("dorvanex/screens/") + shot.file + ".png", 2, 200));
+    }
+}
+
+// Without the title's archive the file error is pending, and the title still leads on.
+TEST(FrontEndTitle, WithoutItsArchiveTheTitleStillGoesOn) {
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / "dorvanex_front_end_no_title";
+    std::filesystem::remove_all(data);
+    std::filesystem::copy(GameRun::builtDataFolder(), data,
+                          std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(std::filesystem::remove(data / "Arc" / "Title.arc"));
+    GameRun::Options options;
+    options.dataFolder = data.string();
+    for (const bool start : {false, true}) {
+        SCOPED_TRACE(start ? "start" : "idle");
+        FrontEnd f(options);
+        f.run.jumpTo(TITLE);
+        f.untilState<CTitle>(CTitle::State::WAITING).check("file error pending", [] {
+            EXPECT_EQ(CDekaErrorManager::getInstance().getCurrent(),
+                      CSequenceManager::FILE_BROKEN_ERROR_ROW);
+        });
+        if (start) {
+            f.coin(1).press(0, 1).until(MODE);
+        } else {
+            f.until(DEMO);
+        }
+        f.expectRun();
+    }
+    std::filesystem::remove_all(data);
 }
 
 } // namespace
