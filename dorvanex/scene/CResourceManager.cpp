@@ -115,7 +115,9 @@ CResourceManager::CResourceManager() {
 }
 
 CResourceManager::~CResourceManager() {
-    closeArchives();
+    // Archives the worker still opens or reads from are given up rather than freed under it
+    // (a chapter that quits while its bank loads).
+    abandonPending();
     // The worker still holds given-up archives: wait a little for it, and should it never
     // finish, leave them to it rather than free what it writes into.
     for (int i = 0; i < 100 && !reapAbandoned(); ++i) {

@@ -48,9 +48,8 @@ void CScreen::render(float) {
     renderOver();
 }
 
+// The chapter bank is left to the next chapter's request: releasing it here could free an
+// archive while the file worker still reads from it (a chapter replaced during its load).
 void CScreen::release() {
     dldRelease(m_pList);
-    if (CResourceManager* const manager = CResourceManager::getInstance(); manager != nullptr) {
-        manager->releaseBank(CResourceManager::BANK_CHAPTER);
-    }
 }

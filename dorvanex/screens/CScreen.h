@@ -1,6 +1,6 @@
 // CScreen: the common frame of a front-end screen chapter: its display list made at create,
 // its archives' rows queued into the chapter bank at load, the list updated and drawn, and
-// both given back at release. The screens build their layers in start and run their states in
+// the list given back at release. The screens build their layers in start and run their states in
 // update.
 #pragma once
 

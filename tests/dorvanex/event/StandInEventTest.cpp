@@ -11,7 +11,7 @@
 #include "dorvanex/scene/CLayoutBillboard.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
-#include "dorvanex/screens/CStandInChapter.h"
+#include "dorvanex/screens/CSelectGame.h"
 #include "tests/support/GameRun.h"
 #include "zq/system/ZqSystem.h"
 
@@ -333,7 +333,7 @@ TEST(StandInEvent, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesGolden(split, "dorvanex/events/standin_battle.png", 2, 64));
 }
 
-TEST(StandInEvent, EveryEventChapterMakesItAndTheSelectGoesToTheFirstEvent) {
+TEST(StandInEvent, EveryEventChapterMakesItAndTheSelectIsTheWheel) {
     const zqtest::GameServices statics(0);
     for (int32_t chapter = FIRST_EVENT_CHAPTER; chapter <= LAST_EVENT_CHAPTER; ++chapter) {
         const ChapterRow* const row = findChapter(chapter);
@@ -343,13 +343,8 @@ TEST(StandInEvent, EveryEventChapterMakesItAndTheSelectGoesToTheFirstEvent) {
         ASSERT_NE(event, nullptr) << chapter;
         EXPECT_EQ(static_cast<int32_t>(event->getEventNumber()), chapter - FIRST_EVENT_CHAPTER);
     }
-    // No event has its own director yet: the stand-in select goes to the 100 m every visit.
+    // The event select is the front-end's wheel, no longer a stand-in.
     const ChapterRow* const select = findChapter(chapterNumber(ChapterId::SELECT_GAME));
-    for (int visit = 0; visit < 2; ++visit) {
-        const std::unique_ptr<CSequence> made = select->make(*select);
-        const auto* const chapter = dynamic_cast<const CStandInChapter*>(made.get());
-        ASSERT_NE(chapter, nullptr);
-        EXPECT_EQ(chapter->successor(false), FIRST_EVENT_CHAPTER);
-        EXPECT_EQ(chapter->successor(true), FIRST_EVENT_CHAPTER);
-    }
+    const std::unique_ptr<CSequence> made = select->make(*select);
+    EXPECT_NE(dynamic_cast<const CSelectGame*>(made.get()), nullptr);
 }
