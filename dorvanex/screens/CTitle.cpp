@@ -7,6 +7,7 @@
 #include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/event/COfflineNotice.h"
 #include "dorvanex/screens/ScreenParts.h"
 #include "dorvanex/screens/ScreenRows.h"
@@ -47,7 +48,15 @@ bool CTitle::start() {
 }
 
 void CTitle::showPrompt() {
+    // The new prompt blinks on in the rhythm of the one it replaces.
+    CDldLayer* const layer = screen::layerOf(m_pPrompt);
+    const bool playing = layer != nullptr && layer->getState() == CDldLayer::STATE_PLAYING;
+    const int32_t frame = playing ? layer->getTimer().frame : 0;
+    const float fraction = playing ? layer->getTimer().fraction : 0.0f;
     screen::playLoop(m_pPrompt, LAYER_PRESS_START);
+    if (playing) {
+        layer->setFrame(frame, fraction);
+    }
     m_promptShown = true;
 }
 
