@@ -16,6 +16,7 @@
 #include "dorvanex/core/input/CPlayerInput.h"
 #include "dorvanex/core/opdata/CBookkeepings.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
+#include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "zq/file/ZqFile.h"
@@ -207,7 +208,11 @@ GameServices::~GameServices() {
 
 GameRun::GameRun() : GameRun(Options{}) {}
 
-GameRun::GameRun(const Options& options) : m_options(options) {}
+GameRun::GameRun(const Options& options) : m_options(options) {
+    // The fade is the program's one static state: a run starts uncovered, whatever an
+    // earlier run in this process left.
+    CGameFade::clear();
+}
 
 GameRun::~GameRun() = default;
 

@@ -49,9 +49,6 @@ ZqGlTexture* CGameFade::makeTexture(const uint32_t argb) {
 }
 
 uint32_t CGameFade::init() {
-    // A new root starts uncovered, whatever fade an earlier one left.
-    m_state = STATE_IDLE;
-    m_elapsed = 0;
     m_pBlack = makeTexture(0xFF000000u);
     m_pWhite = makeTexture(0xFFFFFFFFu);
     return 0;
