@@ -53,3 +53,7 @@ private:
     State m_state = State::Waiting;
     OnlineQuery m_online = nullptr;
 };
+
+// The game's one banner (the network indicator of the title and warning screens); null
+// outside the game's static objects.
+COfflineNotice* getNetworkIndicator();

@@ -217,7 +217,32 @@ void CStandInEvent::updateGame(const float dt) {
     }
 }
 
+namespace {
+
+// The results the tests set per event (place -1: none).
+struct TestResult {
+    float value = 0.0f;
+    int32_t place = -1;
+};
+TestResult g_testResults[EVENT_COUNT];
+
+const TestResult* findTestResult(const uint32_t event) {
+    return event < EVENT_COUNT && g_testResults[event].place >= 0 ? &g_testResults[event] : nullptr;
+}
+
+} // namespace
+
+void CStandInEvent::setTestResult(const uint32_t event, const float value, const int32_t place) {
+    if (event < EVENT_COUNT) {
+        g_testResults[event] = {value, place < 0 ? -1 : place};
+    }
+}
+
 void CStandInEvent::updateRace(const float dt) {
+    if (findTestResult(getEventNumber()) != nullptr && m_raceTime > 0.0f) {
+        finishRace();
+        return;
+    }
     if (m_raceTime == 0.0f) {
         startPlayerAction(MARKER_LAYOUT, MARKER_LAYER_1P, MARKER_LAYER_2P);
         for (uint32_t i = 0; i < getNrRunners(); ++i) {
@@ -277,6 +302,10 @@ void CStandInEvent::finishRace() {
             const uint8_t win = isAhead(p, 1 - p) ? 1 : 0;
             work.storeEventResult(event, p, win, getResult(p), 0, -1, 0);
         }
+    } else if (const TestResult* const test = findTestResult(event); test != nullptr) {
+        const uint8_t win = test->place == 0 ? 1 : 0;
+        work.storeEventResult(event, 0, win, test->value, win, test->place, 0);
+        ticket = win == 0;
     } else {
         // Ties go to the player.
         const int32_t place = isAhead(1, 0) ? 1 : 0;

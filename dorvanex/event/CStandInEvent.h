@@ -57,6 +57,10 @@ public:
     uint32_t getNrRunners() const { return getNrPlayers(); }
     const CEventHud* getHud() const { return m_pHud.get(); }
 
+    // Test hook: the event's races end at their next frame with player 1's result set to value
+    // and its place (single play: the key, a win at place 0); a negative place clears it.
+    static void setTestResult(uint32_t event, float value, int32_t place);
+
 private:
     class Runner;
 

@@ -180,7 +180,7 @@ void CRenderQueue::drawAll(const float dt) {
 void CRenderQueue::drawLate(const float dt) {
     drawGroup(dt, LATE_GROUP);
     presentRenderTarget();
-    setOffscreenTargetSelector(getOffscreenTargetSelector() != 0 ? 0 : 1);
+    swapOffscreenTargets();
 }
 
 void CRenderQueue::clear() {

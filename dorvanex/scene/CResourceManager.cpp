@@ -117,8 +117,13 @@ CResourceManager::CResourceManager() {
 }
 
 CResourceManager::~CResourceManager() {
-    // An archive whose open or reads are still with the worker is given up on, not freed.
-    abandonPending();
+    // Archives the worker still opens or reads from are given up rather than freed under it
+    // (a chapter that quits while its bank loads); without a worker nothing reads them.
+    if (ZqFile::isWorkerAlive()) {
+        abandonPending();
+    } else {
+        closeArchives();
+    }
     // The worker still holds given-up archives: wait a little for it, and should it never
     // finish, leave them to it rather than free what it writes into.
     for (int i = 0; i < 2000 && !reapAbandoned(); ++i) {

@@ -420,15 +420,16 @@ std::string EventRun::run(EventOutcome& out) {
         WorkerDelay(const WorkerDelay&) = delete;
         WorkerDelay& operator=(const WorkerDelay&) = delete;
     } const workerDelay(m_options.jitter);
-    game.then("start-up runs",
-              [] {
-                  const CSequence* const task = CSequenceManager::getInstance()->getCurrentTask();
-                  return CSequenceManager::getInstance()->getCurrentSequence() == 0 &&
-                         task != nullptr && task->getPhase() == CSequence::PHASE_RUN;
-              })
-        .then("the event is made",
+    // The event is made before the start-up chapter's first update, which hands over to the
+    // boot.
+    game.then("start-up runs, then the event is made",
               [&active] {
                   CSequenceManager* const manager = CSequenceManager::getInstance();
+                  const CSequence* const task = manager->getCurrentTask();
+                  if (manager->getCurrentSequence() != 0 || task == nullptr ||
+                      task->getPhase() != CSequence::PHASE_RUN) {
+                      return false;
+                  }
                   manager->setNextSequence(active.chapter);
                   manager->applyNextSequence();
                   return true;

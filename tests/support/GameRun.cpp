@@ -16,6 +16,7 @@
 #include "dorvanex/core/input/CPlayerInput.h"
 #include "dorvanex/core/opdata/CBookkeepings.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
+#include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "zq/file/ZqFile.h"
@@ -207,7 +208,11 @@ GameServices::~GameServices() {
 
 GameRun::GameRun() : GameRun(Options{}) {}
 
-GameRun::GameRun(const Options& options) : m_options(options) {}
+GameRun::GameRun(const Options& options) : m_options(options) {
+    // The fade is the program's one static state: a run starts uncovered, whatever an
+    // earlier run in this process left.
+    CGameFade::clear();
+}
 
 GameRun::~GameRun() = default;
 
@@ -227,8 +232,11 @@ GameRun& GameRun::wait(const uint32_t frames) {
 
 GameRun& GameRun::jumpTo(const int32_t chapter) {
     const std::string n = std::to_string(chapter);
-    then("start-up runs before the jump to " + n, [] { return chapterRuns(0); });
-    then("jump to " + n, [chapter] {
+    // The jump comes before the start-up chapter's first update, which hands over to the boot.
+    then("start-up runs, then the jump to " + n, [chapter] {
+        if (!chapterRuns(0)) {
+            return false;
+        }
         CSequenceManager* const manager = CSequenceManager::getInstance();
         manager->setNextSequence(chapter);
         manager->applyNextSequence();

@@ -6,6 +6,7 @@
 #include "tools/dataset/DataSetEventArt.h"
 #include "tools/dataset/DataSetHud.h"
 #include "tools/dataset/DataSetOperatorCheck.h"
+#include "tools/dataset/DataSetScreens.h"
 #include "tools/dataset/DataSetVault.h"
 
 #include <filesystem>
@@ -52,6 +53,9 @@ std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs) {
     }
     if (isEventArtRow(row)) {
         return makeEventArtMember(row);
+    }
+    if (isScreenRow(row)) {
+        return makeScreenMember(row);
     }
     const std::string name = narrow(getResourceEntry(row).name);
     switch (getResourceKindOfName(getResourceEntry(row).name)) {

@@ -18,7 +18,8 @@ namespace {
 // from the event table.
 constexpr const char* COMMON_BGM_TRACKS[] = {
     "SPCommonFalseJingle.adpcm.sound", "SPCommonStaffRollBGM.adpcm.sound",
-    "SPCommonThemeBGM.adpcm.sound", "SPCommonWinJingle.adpcm.sound"};
+    "SPCommonThemeBGM.adpcm.sound", "SPCommonWinJingle.adpcm.sound",
+    "SPCommonModeSelectLoop.adpcm.sound"};
 
 std::vector<const char*> bgmTracks() {
     std::vector<const char*> tracks(std::begin(COMMON_BGM_TRACKS), std::end(COMMON_BGM_TRACKS));

@@ -141,6 +141,10 @@ COfflineNotice* getOfflineNotice() {
     return statics != nullptr ? &statics->offlineNotice() : nullptr;
 }
 
+COfflineNotice* getNetworkIndicator() {
+    return getOfflineNotice();
+}
+
 CLimitTimer* getLimitTimer() {
     CGameStatics* const statics = CGameStatics::get();
     return statics != nullptr ? &statics->limitTimer() : nullptr;

@@ -11,7 +11,14 @@
 #include "dorvanex/operator/CChapterBoot.h"
 #include "dorvanex/operator/CChapterSelfCheck.h"
 #include "dorvanex/operator/CSceneTestmenu.h"
+#include "dorvanex/screens/CSelectCharacter.h"
+#include "dorvanex/screens/CSelectGame.h"
+#include "dorvanex/screens/CSelectMode.h"
+#include "dorvanex/screens/CSelectName.h"
 #include "dorvanex/screens/CStandInChapter.h"
+#include "dorvanex/screens/CStartup.h"
+#include "dorvanex/screens/CTitle.h"
+#include "dorvanex/screens/CWarning.h"
 
 #include <array>
 
@@ -27,23 +34,12 @@ template <class Chapter> std::unique_ptr<CSequence> make(const ChapterRow&) {
 }
 
 // The events whose own director has landed, in event order; each event adds its chapter here.
-// The stand-in event select visits them in turn, and the stand-in event while there is none.
+// The others are played by the stand-in event.
 constexpr std::array<ChapterId, 4> LANDED_EVENTS = {ChapterId::EVENT_100M, ChapterId::EVENT_JAVELIN,
                                                     ChapterId::EVENT_BOXING,
                                                     ChapterId::EVENT_POLE_VAULT};
 
-ChapterId nextEventToVisit() {
-    static size_t visits = 0;
-    if (LANDED_EVENTS.empty()) {
-        return ChapterId::EVENT_100M;
-    }
-    return LANDED_EVENTS[visits++ % LANDED_EVENTS.size()];
-}
-
-std::unique_ptr<CSequence> makeEventSelect(const ChapterRow& row) {
-    const int32_t next = chapterNumber(nextEventToVisit());
-    return std::make_unique<CStandInChapter>(chapterNumber(row.id), next, next);
-}
+static_assert(LANDED_EVENTS.size() <= EVENT_COUNT);
 
 std::unique_ptr<CSequence> makeStandInEvent(const ChapterRow& row) {
     return std::make_unique<CStandInEvent>(
@@ -63,16 +59,17 @@ constexpr ChapterRow standIn(const ChapterId id, const char* const name, const C
 using enum ChapterId;
 
 constexpr ChapterRow CHAPTERS[] = {
-    standIn(STARTUP, "startup", BOOT),
-    standIn(WARNING, "warning", TITLE),
+    {STARTUP, "startup", make<CStartup>, BOOT, BOOT},
+    {WARNING, "warning", make<CWarning>, TITLE, SELECT_MODE},
     // The title goes to the attract demo after its time, to mode select on a button.
-    {TITLE, "title", makeStandIn, DEMO_LOOP, SELECT_MODE},
+    {TITLE, "title", make<CTitle>, DEMO_LOOP, SELECT_MODE},
     standIn(DEMO_LOOP, "demo loop", TITLE),
-    standIn(SELECT_MODE, "select mode", SELECT_CHARACTER),
-    standIn(SELECT_CHARACTER, "select character", SELECT_GAME),
-    // The stand-in event select goes to the next landed event (nextEventToVisit).
-    {SELECT_GAME, "select game", makeEventSelect, EVENT_100M, EVENT_100M},
-    standIn(SELECT_NAME, "select name", WARNING),
+    {SELECT_MODE, "select mode", make<CSelectMode>, SELECT_CHARACTER, SELECT_CHARACTER},
+    {SELECT_CHARACTER, "select character", make<CSelectCharacter>, SELECT_GAME, SELECT_GAME},
+    // The event select starts the event under its cursor.
+    {SELECT_GAME, "select game", make<CSelectGame>, EVENT_100M, EVENT_100M},
+    // Reached from the developer menu only, and back there.
+    {SELECT_NAME, "select name", make<CSelectName>, TEST_MENU, TEST_MENU},
     standIn(CONTINUE, "continue", GAME_OVER),
     standIn(UPLOAD_RESULT, "upload result", TOTAL_RESULT),
     standIn(TOTAL_RESULT, "total result", STAFF_ROLL),

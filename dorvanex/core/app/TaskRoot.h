@@ -11,6 +11,7 @@
 #include "dorvanex/core/flow/ChapterId.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/render/GameDebug.h"
+#include "dorvanex/core/render/GameRender.h"
 #include "zq/zq.h"
 
 #include <cstdint>
@@ -49,6 +50,8 @@ public:
     static ZqGlFont* getFont() { return getDebugFont(); }
     // Next 32-bit value of the generator; 0 without one.
     static uint32_t getRandom() { return getGameRandom(); }
+    // Selector := the other off-screen target; the new selector.
+    static uint8_t swapRenderTargets() { return swapOffscreenTargets(); }
     // The generator's 624 state words and its index; nothing without a generator.
     static void getRandomState(uint32_t* const words, uint32_t* const index) {
         getGameRandomState(words, index);

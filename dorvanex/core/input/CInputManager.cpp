@@ -77,6 +77,11 @@ bool isPlayerButtonOff(const uint32_t player, const uint32_t button) {
     return CInputManager::getInstance()->getButtonOff(player, button);
 }
 
+bool CInputManager::isButtonOn(const uint32_t player, const uint32_t button) const {
+    const CPlayerInput* const input = getPlayerInput(player);
+    return input != nullptr && input->getLiveButtonOn(button);
+}
+
 bool isPlayerButtonRepeat(const uint32_t player, const uint32_t button) {
     return CInputManager::getInstance()->getButtonRepeat(player, button);
 }

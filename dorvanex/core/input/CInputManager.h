@@ -37,6 +37,8 @@ public:
     bool getButtonOff(uint32_t player, uint32_t button) const;
     bool getButtonRepeat(uint32_t player, uint32_t button) const;
     bool getButtonOnAny(uint32_t button) const;
+    // The went-on edge read from the device itself, also while a recording is replayed.
+    bool isButtonOn(uint32_t player, uint32_t button) const;
     bool getButtonRepeatAny(uint32_t button) const;
     // Null for a player out of range.
     CPlayerInput* getPlayerInput(uint32_t player) const;

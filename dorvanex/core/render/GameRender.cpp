@@ -107,6 +107,11 @@ uint8_t getOffscreenTargetSelector() {
     return g_selector;
 }
 
+uint8_t swapOffscreenTargets() {
+    setOffscreenTargetSelector(getOffscreenTargetSelector() != 0 ? 0 : 1);
+    return getOffscreenTargetSelector();
+}
+
 ZqGlTexture* getCurrentOffscreenTarget() {
     return g_offscreen[g_selector != 0 ? 1 : 0];
 }

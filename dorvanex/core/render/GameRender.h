@@ -32,6 +32,9 @@ void releaseGameVertexDeclarations();
 // Selector byte: the second target is current while it is non-zero.
 void setOffscreenTargetSelector(uint8_t selector);
 uint8_t getOffscreenTargetSelector();
+// Makes the other target current (once for every frame an event director renders, after it
+// was presented); returns the new selector. The picture just shown stays in the other one.
+uint8_t swapOffscreenTargets();
 ZqGlTexture* getCurrentOffscreenTarget();
 // Target 0 or 1 (null past them or before they are made).
 ZqGlTexture* getOffscreenTarget(uint32_t i);

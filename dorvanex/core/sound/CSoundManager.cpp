@@ -5,6 +5,7 @@
 CSoundManager::Slot CSoundManager::m_slots[NR_SLOTS];
 uint32_t CSoundManager::m_activeCount = 1;
 std::unique_ptr<CSoundManager> CSoundManager::m_pInstance;
+std::vector<std::u16string>* CSoundManager::m_pRequestLog = nullptr;
 
 namespace {
 
@@ -165,6 +166,9 @@ void CSoundManager::playBgm(const char16_t* const name) {
     if (name == nullptr) {
         return;
     }
+    if (m_pRequestLog != nullptr) {
+        m_pRequestLog->emplace_back(name);
+    }
     Slot& bgm = m_slots[0];
     if (bgm.state == STATE_PLAYING && bgm.playCount == ZqSdSound::LOOP_ENDLESS &&
         sameName(bgm.name, name)) {
@@ -245,6 +249,9 @@ void CSoundManager::requestSeBody(const char16_t* const name, const uint32_t gro
                                   const uint32_t code, const bool ownCode) {
     if (name == nullptr) {
         return;
+    }
+    if (m_pRequestLog != nullptr) {
+        m_pRequestLog->emplace_back(name);
     }
     const Entry e = lookUpBody(name);
     ZqSdSound::Se* const handle = ZqSdSound::getSeHandle(name, group);

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class CSoundManager {
 public:
@@ -95,6 +97,9 @@ public:
     // The resource manager's table, given while the manager lives; null: none (no effect name
     // is then known).
     static void setResidentSoundList(const SoundList* list);
+    // Test hook: while a log is set, the name of every play request (music and effects) is
+    // appended to it, whether or not the sound exists. Null: no log.
+    static void setRequestLog(std::vector<std::u16string>* log) { m_pRequestLog = log; }
 
 private:
     struct Entry {
@@ -122,6 +127,7 @@ private:
     static Slot m_slots[NR_SLOTS];
     static uint32_t m_activeCount;
     static std::unique_ptr<CSoundManager> m_pInstance;
+    static std::vector<std::u16string>* m_pRequestLog;
 };
 
 // Over the one manager, for callers that do not hold it.

@@ -1,5 +1,5 @@
 // The game harness itself: a run of the whole game in fixed-step frames depends on its frames
-// alone. The title stand-in runs for 600 frames twice, with a coin dropped on the way, and
+// alone. The title runs for 600 frames twice, with a coin dropped on the way, and
 // both runs give the same chapters at the same frames, the same clock, credits and generator
 // state, and the same pictures bit for bit.
 #include "tests/support/GameRun.h"
@@ -57,20 +57,17 @@ Outcome runTitle() {
     return o;
 }
 
-TEST(GameRun, TitleStandInRunsTheSameTwiceFrameForFrame) {
+TEST(GameRun, TitleRunsTheSameTwiceFrameForFrame) {
     const Outcome first = runTitle();
     const Outcome second = runTitle();
 
     // The clock is the frames times the step, whatever the machine.
     EXPECT_EQ(first.clockAtEnd, (first.frames + 1) * STEP_MS);
     EXPECT_EQ(first.credits, "1 0'1");
-    // Start-up, the jump to the title, then the title and the attract stand-in in turn (each
-    // stand-in goes on after 3 s: 188 frames).
-    ASSERT_GE(first.chapters.size(), 4u);
+    // Start-up, then the jump to the title, which the coin keeps from the attract demo.
+    ASSERT_EQ(first.chapters.size(), 2u);
     EXPECT_EQ(first.chapters[0].chapter, 0);
     EXPECT_EQ(first.chapters[1].chapter, TITLE_CHAPTER);
-    EXPECT_EQ(first.chapters[2].chapter, 4);
-    EXPECT_EQ(first.chapters[2].frame - first.chapters[1].frame, 190u) << "188 running, 2 starting";
 
     EXPECT_EQ(first.chapters, second.chapters);
     EXPECT_EQ(first.frames, second.frames);

@@ -14,7 +14,7 @@
 #include "dorvanex/scene/CLayoutBillboard.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
-#include "dorvanex/screens/CStandInChapter.h"
+#include "dorvanex/screens/CSelectGame.h"
 #include "tests/support/GameRun.h"
 #include "zq/gl/ZqGlCamera.h"
 #include "zq/system/ZqSystem.h"
@@ -327,7 +327,7 @@ TEST(StandInEvent, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesGolden(split, "dorvanex/events/standin_battle.png", 2, 64));
 }
 
-TEST(StandInEvent, EveryEventChapterMakesItAndTheSelectGoesToTheFirstEvent) {
+TEST(StandInEvent, EveryEventChapterMakesItAndTheSelectIsTheWheel) {
     const zqtest::GameServices statics(0);
     // Each event chapter makes its own director once it has landed, else the stand-in.
     const auto makeEvent = [](const int32_t chapter) {
@@ -340,18 +340,10 @@ TEST(StandInEvent, EveryEventChapterMakesItAndTheSelectGoesToTheFirstEvent) {
         ASSERT_NE(event, nullptr) << chapter;
         EXPECT_EQ(static_cast<int32_t>(event->getEventNumber()), chapter - FIRST_EVENT_CHAPTER);
     }
-    // The stand-in select goes to a landed event, never to a stand-in.
+    // The event select is the front-end's wheel, no longer a stand-in.
     const ChapterRow* const select = findChapter(chapterNumber(ChapterId::SELECT_GAME));
-    for (int visit = 0; visit < 2; ++visit) {
-        const std::unique_ptr<CSequence> made = select->make(*select);
-        const auto* const chapter = dynamic_cast<const CStandInChapter*>(made.get());
-        ASSERT_NE(chapter, nullptr);
-        for (const bool button : {false, true}) {
-            const std::unique_ptr<CSequence> next = makeEvent(chapter->successor(button));
-            EXPECT_EQ(dynamic_cast<const CStandInEvent*>(next.get()), nullptr);
-            EXPECT_NE(dynamic_cast<const CGameDirector*>(next.get()), nullptr);
-        }
-    }
+    const std::unique_ptr<CSequence> made = select->make(*select);
+    EXPECT_NE(dynamic_cast<const CSelectGame*>(made.get()), nullptr);
 }
 
 TEST(StandInEvent, RunnersStrideAndPlayerOnesMarkerShowsOverHisHead) {

@@ -1,0 +1,45 @@
+// CScreen: the common frame of a front-end screen chapter: its display list made at create,
+// its archives' rows queued into the chapter bank at load, the list updated and drawn, and
+// the list given back at release. The screens build their layers in start and run their states in
+// update.
+#pragma once
+
+#include "dorvanex/core/flow/CSequence.h"
+#include "dorvanex/core/flow/ChapterId.h"
+#include "dorvanex/scene/CResourceManager.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+class CDldElementList;
+class CDldFile;
+
+class CScreen : public CSequence {
+public:
+    ~CScreen() override;
+
+    bool create() override;
+    bool load() override;
+    void render(float timeTick) override;
+    void release() override;
+
+protected:
+    CScreen(uint32_t nrElements, std::initializer_list<uint32_t> archives);
+
+    // The screen's own part of create (the list exists when it runs).
+    virtual bool onCreate() { return true; }
+    // Draws over the list (the network indicator, the limit timer).
+    virtual void renderOver() {}
+    void updateList(float timeTick);
+    // A screen drawn over its owner's leaves the back buffer as it is.
+    void setClearsScreen(bool clears) { m_clearsScreen = clears; }
+    CDldElementList* list() const { return m_pList; }
+
+private:
+    CDldElementList* m_pList = nullptr;
+    uint32_t m_nrElements = 0;
+    bool m_clearsScreen = true;
+    std::vector<uint32_t> m_archives;
+    std::vector<CResourceManager::Pair> m_resources;
+};

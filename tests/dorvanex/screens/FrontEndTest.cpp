@@ -1,0 +1,517 @@
+// The front-end from the title to the start of an event, played through whole game runs on the
+// simulated board: time-outs, credits, the choices each screen hands on to the play state, and
+// the sounds a refused press makes.
+#include "dorvanex/core/cabinet/CCredit.h"
+#include "dorvanex/core/cabinet/CSPLCTask.h"
+#include "dorvanex/core/flow/CSequenceManager.h"
+#include "dorvanex/core/flow/OperatorErrors.h"
+#include "dorvanex/core/opdata/CGameSettings.h"
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/screens/CSelectCharacter.h"
+#include "dorvanex/screens/CSelectGame.h"
+#include "dorvanex/screens/CSelectMode.h"
+#include "dorvanex/screens/CSelectName.h"
+#include "dorvanex/screens/CTitle.h"
+#include "dorvanex/screens/CWarning.h"
+#include "tests/support/GameRun.h"
+#include "tools/rankserver/RankServer.h"
+#include "zq/platform/hid/hid_test.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zqtest::GameRun;
+
+// Board keys of the players' buttons 0, 1 and 2 (Q W E, I O P).
+constexpr uint8_t KEYS[2][3] = {{0x10, 0x11, 0x12}, {0x17, 0x18, 0x19}};
+constexpr uint32_t PRESS_FRAMES = 3;
+constexpr int32_t TITLE = chapterNumber(ChapterId::TITLE);
+constexpr int32_t DEMO = chapterNumber(ChapterId::DEMO_LOOP);
+constexpr int32_t WARNING = chapterNumber(ChapterId::WARNING);
+constexpr int32_t MODE = chapterNumber(ChapterId::SELECT_MODE);
+constexpr int32_t CHARACTER = chapterNumber(ChapterId::SELECT_CHARACTER);
+constexpr int32_t EVENT_SELECT = chapterNumber(ChapterId::SELECT_GAME);
+constexpr uint32_t FRAME_MS = 16;
+
+template <class Chapter> Chapter* current() {
+    return dynamic_cast<Chapter*>(CSequenceManager::getInstance()->getCurrentTask());
+}
+
+int32_t currentChapter() {
+    return CSequenceManager::getInstance()->getCurrentSequence();
+}
+
+bool runs(const int32_t chapter) {
+    const CSequence* const task = CSequenceManager::getInstance()->getCurrentTask();
+    return currentChapter() == chapter && task != nullptr &&
+           task->getPhase() == CSequence::PHASE_RUN;
+}
+
+// A front-end run: the sound requests logged, and the steps a player takes.
+class FrontEnd {
+public:
+    FrontEnd() { CSoundManager::setRequestLog(&m_sounds); }
+    explicit FrontEnd(const GameRun::Options& options) : run(options) {
+        CSoundManager::setRequestLog(&m_sounds);
+    }
+    ~FrontEnd() { CSoundManager::setRequestLog(nullptr); }
+    FrontEnd(const FrontEnd&) = delete;
+    FrontEnd& operator=(const FrontEnd&) = delete;
+
+    GameRun run;
+
+    FrontEnd& press(const uint32_t player, const uint32_t button) {
+        const uint8_t key = KEYS[player][button];
+        const std::string name =
+            "player " + std::to_string(player + 1) + " button " + std::to_string(button);
+        run.boardKeyNow(name + " down", key, true).wait(PRESS_FRAMES);
+        run.boardKeyNow(name + " up", key, false).wait(PRESS_FRAMES);
+        return *this;
+    }
+    FrontEnd& coin(const int32_t credits) {
+        run.then("a coin", [] {
+            zqp::hid::test::addCoins(0, 1);
+            return true;
+        });
+        run.then("the credit counts", [credits] { return CCredit::getCredits() >= credits; });
+        return *this;
+    }
+    FrontEnd& until(const int32_t chapter) {
+        run.then("chapter " + std::to_string(chapter) + " runs",
+                 [chapter] { return runs(chapter); });
+        return *this;
+    }
+    template <class Chapter, class State> FrontEnd& untilState(const State state) {
+        run.then("state " + std::to_string(static_cast<int32_t>(state)), [state] {
+            const Chapter* const c = current<Chapter>();
+            return c != nullptr && c->getState() == state;
+        });
+        return *this;
+    }
+    FrontEnd& check(const std::string& name, std::function<void()> body) {
+        run.then(name, [body] {
+            body();
+            return true;
+        });
+        return *this;
+    }
+    FrontEnd& wait(const uint32_t frames) {
+        run.wait(frames);
+        return *this;
+    }
+    FrontEnd& clearSounds() {
+        return check("sounds cleared", [this] { m_sounds.clear(); });
+    }
+    // Credit, start on the title, single or battle on mode select.
+    FrontEnd& toCharacterSelect(const bool battle) {
+        run.jumpTo(TITLE);
+        coin(1);
+        if (battle) {
+            coin(2);
+        }
+        untilState<CTitle>(CTitle::State::WAITING).press(0, 1).until(MODE);
+        untilState<CSelectMode>(CSelectMode::State::WAITING);
+        if (battle) {
+            press(0, 2).untilState<CSelectMode>(CSelectMode::State::WAITING);
+        }
+        return press(0, 1).until(CHARACTER);
+    }
+    void expectRun() {
+        const std::string failure = run.run();
+        EXPECT_EQ(failure, "");
+    }
+    size_t count(const std::u16string& name) const {
+        return static_cast<size_t>(std::count(m_sounds.begin(), m_sounds.end(), name));
+    }
+    const std::vector<std::u16string>& sounds() const { return m_sounds; }
+
+private:
+    std::vector<std::u16string> m_sounds;
+};
+
+const std::u16string ERROR_SOUND = u"SPCommonErrorButton.adpcm.sound";
+const std::u16string OK_SOUND = u"SPCommonCursorOK.adpcm.sound";
+
+// Frames of a chapter's stay, from the chapters the run saw.
+uint32_t framesIn(const GameRun& run, const int32_t chapter) {
+    const auto& seen = run.chapters();
+    for (size_t i = 0; i + 1 < seen.size(); ++i) {
+        if (seen[i].chapter == chapter) {
+            return seen[i + 1].frame - seen[i].frame;
+        }
+    }
+    return 0;
+}
+
+TEST(FrontEndTitle, IdleGoesToTheDemoAndCoinsOrAStartWithoutCreditDoNot) {
+    const uint32_t idleFrames = static_cast<uint32_t>(CTitle::IDLE_LIMIT_MS) / FRAME_MS;
+    {
+        SCOPED_TRACE("idle");
+        FrontEnd f;
+        f.run.jumpTo(TITLE);
+        f.until(DEMO).expectRun();
+        EXPECT_GE(framesIn(f.run, TITLE), idleFrames);
+        EXPECT_LT(framesIn(f.run, TITLE), idleFrames + 120) << "logo and fade";
+    }
+    {
+        SCOPED_TRACE("start without credit");
+        FrontEnd f;
+        f.run.jumpTo(TITLE);
+        f.untilState<CTitle>(CTitle::State::WAITING).press(0, 1).until(DEMO).expectRun();
+        EXPECT_EQ(f.count(ERROR_SOUND) + f.count(OK_SOUND), 0u);
+        EXPECT_GE(framesIn(f.run, TITLE), idleFrames);
+    }
+    {
+        SCOPED_TRACE("coins every 5 s");
+        FrontEnd f;
+        f.run.jumpTo(TITLE);
+        for (int32_t i = 1; i <= 3; ++i) {
+            f.run.wait(300);
+            f.coin(i);
+        }
+        f.check("still the title", [] {
+             EXPECT_EQ(currentChapter(), TITLE);
+             EXPECT_EQ(CCredit::getCredits(), 3);
+         }).expectRun();
+    }
+}
+
+uint8_t selectionLamps() {
+    const CSPLCTask* const task = getLampTask();
+    uint8_t lit = 0;
+    for (uint32_t i = 0; i < 6; ++i) {
+        if (task != nullptr &&
+            (task->getWantedOutput() & (1u << CSPLCTask::lampBit(29 + i))) != 0) {
+            lit |= static_cast<uint8_t>(1u << i);
+        }
+    }
+    return lit;
+}
+
+TEST(FrontEndModeSelect, BattleNeedsTwoCreditsAndTakesThemLampsFollowTheMode) {
+    FrontEnd f;
+    f.run.jumpTo(TITLE);
+    f.coin(1).untilState<CTitle>(CTitle::State::WAITING).press(0, 1).until(MODE);
+    f.untilState<CSelectMode>(CSelectMode::State::WAITING);
+    f.check("single lamps", [] { EXPECT_EQ(selectionLamps() & 0x07, 0x07); });
+    f.press(0, 2).untilState<CSelectMode>(CSelectMode::State::WAITING);
+    f.check("battle lamps", [] {
+        EXPECT_EQ(current<CSelectMode>()->getSelection(), CSelectMode::BATTLE);
+        EXPECT_EQ(selectionLamps(), 0x3F);
+    });
+    f.clearSounds().press(0, 1).wait(10);
+    f.check("one credit: only the error sound", [&f] {
+        EXPECT_EQ(f.sounds(), std::vector<std::u16string>{ERROR_SOUND});
+        EXPECT_EQ(currentChapter(), MODE);
+        EXPECT_EQ(CCredit::getCredits(), 1);
+    });
+    f.coin(2).untilState<CSelectMode>(CSelectMode::State::WAITING).press(1, 1).until(CHARACTER);
+    f.check("the battle price", [] {
+        EXPECT_EQ(CCredit::getCredits(), 0);
+        EXPECT_TRUE(CGameWork::getInstance().isBattleMode());
+    });
+    f.expectRun();
+}
+
+TEST(FrontEndModeSelect, ThirtySecondsIdleGoBackToTheWarningWithTheTimeOutFlag) {
+    FrontEnd f;
+    f.run.jumpTo(TITLE);
+    f.coin(1).untilState<CTitle>(CTitle::State::WAITING).press(0, 1).until(MODE);
+    f.until(WARNING).check("time-out flag, nothing taken", [] {
+        EXPECT_EQ(CGameWork::getInstance().getModeByte(), 1);
+        EXPECT_EQ(CCredit::getCredits(), 1);
+    });
+    f.expectRun();
+    EXPECT_GE(framesIn(f.run, MODE), 30000u / FRAME_MS);
+}
+
+TEST(FrontEndCharacterSelect, BattleCursorsSkipEachOtherAndTheLimitChooses) {
+    FrontEnd f;
+    f.toCharacterSelect(true);
+    f.untilState<CSelectCharacter>(CSelectCharacter::State::CHOOSING).wait(10);
+    f.check("start slots", [] {
+        EXPECT_EQ(current<CSelectCharacter>()->getCursor(0), 0);
+        EXPECT_EQ(current<CSelectCharacter>()->getCursor(1), 5);
+    });
+    // Player 2 walks back from slot 5 to 1; the next step skips player 1's slot 0.
+    for (int i = 0; i < 5; ++i) {
+        f.press(1, 0).wait(10);
+    }
+    f.check("skipped", [] { EXPECT_EQ(current<CSelectCharacter>()->getCursor(1), 9); });
+    f.press(0, 2).wait(10);
+    f.check("player 1 moved on", [] { EXPECT_EQ(current<CSelectCharacter>()->getCursor(0), 1); });
+    f.until(EVENT_SELECT).check("the cursors' characters", [] {
+        EXPECT_EQ(CGameWork::getInstance().getCharacter(0), CSelectCharacter::SLOT_CHARACTERS[1]);
+        EXPECT_EQ(CGameWork::getInstance().getCharacter(1), CSelectCharacter::SLOT_CHARACTERS[9]);
+    });
+    f.expectRun();
+    EXPECT_GE(framesIn(f.run, CHARACTER), 30000u / FRAME_MS);
+}
+
+// The name entry: its keys, network ranking and the server's answer, and what ends in the play
+// state. Keys: n next code (button 0), p previous code (button 2), d decide (button 1), r a
+// decide once the refusal shows, w the 30 s limit.
+enum class Server { NONE, ACCEPTS, REFUSES, DOWN };
+struct NameRow {
+    int line;
+    std::string keys;
+    Server server;
+    // The play state's name and name-entry result (3: untouched), or "" while still editing.
+    const char* name;
+    int32_t result;
+    size_t errorSounds;
+};
+
+// Keys that enter a letter on a slot showing the blank: n to A, then n up to the letter, d.
+std::string letter(const char c) {
+    return std::string(static_cast<size_t>(c - 'A' + 1), 'n') + "d";
+}
+
+std::vector<NameRow> nameRows() {
+    // "A" is already under the cursor on the first slot.
+    const std::string fiveA = "d" + letter('A') + letter('A') + letter('A') + letter('A');
+    // A locally refused word, ended with END (the blank's previous code).
+    const std::string poo = std::string(15, 'n') + "d" + letter('O') + letter('O') + "pd";
+    return {
+        {__LINE__, "ppd", Server::NONE, "", 3, 1},
+        {__LINE__, "pppd", Server::NONE, "", 3, 1},
+        {__LINE__, fiveA, Server::NONE, "AAAAA", 3, 0},
+        {__LINE__, "w", Server::NONE, "GUEST", 3, 0},
+        {__LINE__, poo + "rd", Server::NONE, "GUEST", 3, 2},
+        {__LINE__, fiveA, Server::ACCEPTS, "AAAAA", 0, 0},
+        // Refused when full: the last slot is entered again.
+        {__LINE__, fiveA + "r" + letter('A'), Server::REFUSES, "GUEST", 2, 2},
+        {__LINE__, fiveA, Server::DOWN, "GUEST", 1, 1},
+    };
+}
+
+TEST(FrontEndNameEntry, KeysSettingAndServerGiveThePlayStateName) {
+    const std::filesystem::path state =
+        std::filesystem::temp_directory_path() / "dorvanex_name_entry_server";
+    for (const NameRow& row : nameRows()) {
+        SCOPED_TRACE(row.line);
+        std::filesystem::remove_all(state);
+        std::unique_ptr<rankserver::RankServer> server;
+        if (row.server == Server::ACCEPTS || row.server == Server::REFUSES) {
+            rankserver::Options o;
+            o.stateDir = state.string();
+            if (row.server == Server::REFUSES) {
+                o.refusedWords = {"AAAAA"};
+            }
+            server = std::make_unique<rankserver::RankServer>(o);
+            ::setenv("DORVANEX_CA_FILE", server->caFile().c_str(), 1);
+            ::setenv("DORVANEX_RANKING_SERVER",
+                     ("127.0.0.1:" + std::to_string(server->port())).c_str(), 1);
+        } else {
+            // Nothing listens there.
+            ::setenv("DORVANEX_RANKING_SERVER", "127.0.0.1:9", 1);
+        }
+        ::setenv("DORVANEX_CERT_DIR", ZQ_DEVCERT_DIR, 1);
+        FrontEnd f;
+        const bool network = row.server != Server::NONE;
+        f.check("network ranking", [network] {
+            CGameSettings::getInstance()->setValue(GameSetting::NETWORK_RANKING, network ? 1 : 0);
+            setRankingTimeout(2000);
+        });
+        f.toCharacterSelect(false);
+        f.untilState<CSelectCharacter>(CSelectCharacter::State::CHOOSING).wait(10).press(0, 1);
+        f.untilState<CSelectCharacter>(CSelectCharacter::State::NAME_ENTRY);
+        const auto editing = [] {
+            const CSelectCharacter* const c = current<CSelectCharacter>();
+            return c != nullptr && c->getNameEntry() != nullptr &&
+                   c->getNameEntry()->getState() == CSelectName::State::EDITING;
+        };
+        f.run.then("editing", editing);
+        f.clearSounds();
+        for (const char k : row.keys) {
+            switch (k) {
+            case 'n':
+                f.press(0, 0).run.then("editing", editing);
+                break;
+            case 'p':
+                f.press(0, 2).run.then("editing", editing);
+                break;
+            case 'd':
+                f.press(0, 1).wait(4);
+                break;
+            case 'r':
+                f.run.then("refused", [] {
+                    const CSelectCharacter* const c = current<CSelectCharacter>();
+                    return c != nullptr && c->getNameEntry() != nullptr &&
+                           c->getNameEntry()->getState() == CSelectName::State::REFUSED;
+                });
+                f.wait(30).press(0, 1).run.then("editing", editing);
+                break;
+            case 'w':
+                f.wait(static_cast<uint32_t>(CSelectName::LIMIT_SECONDS * 1000 / FRAME_MS));
+                break;
+            default:
+                break;
+            }
+        }
+        if (row.name[0] == 0) {
+            f.wait(20).check("still editing", [] {
+                const CSelectCharacter* const c = current<CSelectCharacter>();
+                ASSERT_NE(c, nullptr);
+                EXPECT_EQ(c->getNameEntry()->getState(), CSelectName::State::EDITING);
+                EXPECT_EQ(c->getNameEntry()->getSlot(), 0);
+            });
+        } else {
+            f.until(EVENT_SELECT).check("the play state's name", [&row] {
+                EXPECT_EQ(std::string(CGameWork::getInstance().getName(), 5), row.name);
+                EXPECT_EQ(CGameWork::getInstance().getNameEntryResult(), row.result);
+            });
+        }
+        f.expectRun();
+        EXPECT_EQ(f.count(ERROR_SOUND), row.errorSounds);
+        for (const char* v : {"DORVANEX_CERT_DIR", "DORVANEX_CA_FILE", "DORVANEX_RANKING_SERVER"}) {
+            ::unsetenv(v);
+        }
+    }
+    std::filesystem::remove_all(state);
+}
+
+// Event select: the events marked played before it opens, the presses and the event started.
+TEST(FrontEndEventSelect, PlayedEventsAreSkippedAndTheLimitOrDecideStartsTheCursorsEvent) {
+    struct Row {
+        int line;
+        std::vector<uint32_t> played;
+        // n next, p previous, d decide, w the limit.
+        const char* keys;
+        std::vector<int32_t> cursorEvents;
+        int32_t started;
+    };
+    std::vector<uint32_t> allButJavelin;
+    for (uint32_t e = 0; e < 10; ++e) {
+        if (e != 3) {
+            allButJavelin.push_back(e);
+        }
+    }
+    const Row rows[] = {
+        // Slots show 0 2 5 6 1 7 3 4 8 9: long jump (2) and fencing (9) played.
+        {__LINE__, {2, 9}, "nppd", {5, 0, 8}, 8},
+        {__LINE__, {}, "w", {}, 0},
+        {__LINE__, allButJavelin, "npd", {3, 3}, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        FrontEnd f;
+        f.check("played events", [&row] {
+            CGameWork::getInstance().resetSession();
+            for (const uint32_t e : row.played) {
+                CGameWork::getInstance().storeEventResult(e, 0, 1, 1.0f, 1, 0, 0);
+            }
+        });
+        f.run.jumpTo(EVENT_SELECT);
+        f.untilState<CSelectGame>(CSelectGame::State::WAITING);
+        size_t moves = 0;
+        for (const char* k = row.keys; *k != 0; ++k) {
+            if (*k == 'w') {
+                f.wait(static_cast<uint32_t>(CSelectGame::LIMIT_SECONDS * 1000 / FRAME_MS));
+                continue;
+            }
+            f.press(0, *k == 'n' ? 0 : *k == 'p' ? 2 : 1);
+            if (*k == 'd') {
+                continue;
+            }
+            f.untilState<CSelectGame>(CSelectGame::State::WAITING);
+            const int32_t expected = row.cursorEvents[moves++];
+            f.check("cursor",
+                    [expected] { EXPECT_EQ(current<CSelectGame>()->getCursorEvent(), expected); });
+        }
+        f.until(FIRST_EVENT_CHAPTER + row.started).expectRun();
+    }
+}
+
+// What a player sees on each screen, as presented, against the stored pictures.
+TEST(FrontEndPictures, EachScreenReads) {
+    struct Shot {
+        const char* file;
+        zqtest::Image image{};
+    };
+    Shot shots[] = {{"warning"},      {"maker"},           {"title"},
+                    {"title_credit"}, {"mode_single"},     {"mode_battle"},
+                    {"name_ab"},      {"event_long_jump"}, {"loading_long_jump"}};
+    {
+        FrontEnd f;
+        f.run.jumpTo(WARNING);
+        f.untilState<CWarning>(CWarning::State::WARNING).wait(5);
+        f.run.pictureNow(shots[0].image);
+        f.untilState<CWarning>(CWarning::State::MAKER).wait(5);
+        f.run.pictureNow(shots[1].image);
+        f.until(TITLE).untilState<CTitle>(CTitle::State::WAITING).wait(10);
+        f.run.pictureNow(shots[2].image);
+        f.coin(1).wait(10);
+        f.run.pictureNow(shots[3].image);
+        f.press(0, 1).until(MODE).untilState<CSelectMode>(CSelectMode::State::WAITING).wait(30);
+        f.run.pictureNow(shots[4].image);
+        f.press(0, 2).untilState<CSelectMode>(CSelectMode::State::WAITING).wait(30);
+        f.run.pictureNow(shots[5].image);
+        f.press(0, 0).untilState<CSelectMode>(CSelectMode::State::WAITING).wait(30);
+        f.press(0, 1).until(CHARACTER);
+        f.untilState<CSelectCharacter>(CSelectCharacter::State::CHOOSING).wait(10);
+        f.press(0, 2).press(0, 2).press(0, 2).wait(10).press(0, 1);
+        f.untilState<CSelectCharacter>(CSelectCharacter::State::NAME_ENTRY).wait(40);
+        // A, then B on the second slot.
+        f.press(0, 1).wait(20).press(0, 0).wait(10).press(0, 0).wait(20);
+        f.run.pictureNow(shots[6].image);
+        f.expectRun();
+    }
+    {
+        FrontEnd f;
+        f.run.jumpTo(EVENT_SELECT);
+        f.untilState<CSelectGame>(CSelectGame::State::WAITING).press(0, 0);
+        f.untilState<CSelectGame>(CSelectGame::State::WAITING).wait(10);
+        f.run.pictureNow(shots[7].image);
+        f.press(0, 1).run.then("the long jump loads",
+                               [] { return currentChapter() == FIRST_EVENT_CHAPTER + 2; });
+        f.wait(2);
+        f.run.pictureNow(shots[8].image);
+        f.expectRun();
+    }
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE(shot.file);
+        EXPECT_TRUE(zqtest::matchesGolden(
+            shot.image, std::string("dorvanex/screens/") + shot.file + ".png", 2, 200));
+    }
+}
+
+// Without the title's archive the file error is pending, and the title still leads on.
+TEST(FrontEndTitle, WithoutItsArchiveTheTitleStillGoesOn) {
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / "dorvanex_front_end_no_title";
+    std::filesystem::remove_all(data);
+    std::filesystem::copy(GameRun::builtDataFolder(), data,
+                          std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(std::filesystem::remove(data / "Arc" / "Title.arc"));
+    GameRun::Options options;
+    options.dataFolder = data.string();
+    for (const bool start : {false, true}) {
+        SCOPED_TRACE(start ? "start" : "idle");
+        FrontEnd f(options);
+        f.run.jumpTo(TITLE);
+        f.untilState<CTitle>(CTitle::State::WAITING).check("file error pending", [] {
+            EXPECT_EQ(CDekaErrorManager::getInstance().getCurrent(),
+                      CSequenceManager::FILE_BROKEN_ERROR_ROW);
+        });
+        if (start) {
+            f.coin(1).press(0, 1).until(MODE);
+        } else {
+            f.until(DEMO);
+        }
+        f.expectRun();
+    }
+    std::filesystem::remove_all(data);
+}
+
+} // namespace
