@@ -2,6 +2,7 @@
 // demo's recorded input of each event.
 #include "dorvanex/core/input/BtnWriter.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
+#include "tools/dataset/DataSetLongJump.h"
 
 #include <stdexcept>
 
@@ -43,8 +44,8 @@ bool buildLooseFiles(std::vector<LooseFile>& out, std::string& error) {
         out.push_back({"TestMenu/spuicom_credit.png", part::makeCreditSheet()});
         part::addBgmTracks(out);
         for (uint32_t event = 0; event < 10; ++event) {
-            out.push_back(
-                {"Btn/ButtonSave_Game" + std::to_string(event) + ".btn", makeDemoRecording(event)});
+            out.push_back({"Btn/ButtonSave_Game" + std::to_string(event) + ".btn",
+                           event == 2 ? makeLongJumpDemo() : makeDemoRecording(event)});
         }
     } catch (const std::exception& ex) {
         error = ex.what();

@@ -4,6 +4,7 @@
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/play/EventId.h"
 #include "dorvanex/event/CStandInEvent.h"
+#include "dorvanex/events/track/longjump/CLJDirector.h"
 #include "dorvanex/operator/CChapterBoot.h"
 #include "dorvanex/operator/CChapterSelfCheck.h"
 #include "dorvanex/operator/CSceneTestmenu.h"
@@ -24,7 +25,7 @@ template <class Chapter> std::unique_ptr<CSequence> make(const ChapterRow&) {
 
 // The events whose own director has landed, in event order; each event adds its chapter here.
 // The stand-in event select visits them in turn, and the stand-in event while there is none.
-constexpr std::array<ChapterId, 0> LANDED_EVENTS = {};
+constexpr std::array<ChapterId, 1> LANDED_EVENTS = {ChapterId::EVENT_LONG_JUMP};
 
 ChapterId nextEventToVisit() {
     static size_t visits = 0;
@@ -75,7 +76,7 @@ constexpr ChapterRow CHAPTERS[] = {
     standIn(STAFF_ROLL, "staff roll", THANKS),
     standInEvent(EVENT_100M, "100 m"),
     standInEvent(EVENT_110M_HURDLES, "110 m hurdles"),
-    standInEvent(EVENT_LONG_JUMP, "long jump"),
+    {EVENT_LONG_JUMP, "long jump", make<CLJDirector>, SELECT_GAME, SELECT_GAME},
     standInEvent(EVENT_JAVELIN, "javelin"),
     standInEvent(EVENT_BOXING, "boxing"),
     standInEvent(EVENT_SHOOTING, "shooting"),

@@ -70,6 +70,7 @@ struct Row {
 EventSetup single(const uint32_t event, const std::string& script, const int32_t tickets = 3) {
     EventSetup s;
     s.event = event;
+    s.make = [event] { return std::make_unique<CStandInEvent>(event); };
     s.scripts[0] = script;
     s.ticketsLeft = tickets;
     return s;
@@ -183,6 +184,7 @@ TEST(StandInEvent, DemoPlayWithTheDataSetsRecordings) {
         SCOPED_TRACE(event);
         EventSetup demo;
         demo.event = event;
+        demo.make = [event] { return std::make_unique<CStandInEvent>(event); };
         demo.demo = true;
         EventOutcome out;
         ASSERT_EQ(runRow({"", demo, nullptr}, out), "");
@@ -333,23 +335,24 @@ TEST(StandInEvent, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesGolden(split, "dorvanex/events/standin_battle.png", 2, 64));
 }
 
-TEST(StandInEvent, EveryEventChapterMakesItAndTheSelectGoesToTheFirstEvent) {
+TEST(StandInEvent, EveryEventChapterMakesItAndTheSelectGoesToTheLandedEvents) {
     const zqtest::GameServices statics(0);
     for (int32_t chapter = FIRST_EVENT_CHAPTER; chapter <= LAST_EVENT_CHAPTER; ++chapter) {
         const ChapterRow* const row = findChapter(chapter);
         ASSERT_NE(row, nullptr);
         const std::unique_ptr<CSequence> made = row->make(*row);
-        const auto* const event = dynamic_cast<const CStandInEvent*>(made.get());
+        // The stand-in event, or the event's own director once it has landed.
+        const auto* const event = dynamic_cast<const CGameDirector*>(made.get());
         ASSERT_NE(event, nullptr) << chapter;
         EXPECT_EQ(static_cast<int32_t>(event->getEventNumber()), chapter - FIRST_EVENT_CHAPTER);
     }
-    // No event has its own director yet: the stand-in select goes to the 100 m every visit.
+    // The stand-in select visits the landed events in turn; the long jump is the one landed.
     const ChapterRow* const select = findChapter(chapterNumber(ChapterId::SELECT_GAME));
     for (int visit = 0; visit < 2; ++visit) {
         const std::unique_ptr<CSequence> made = select->make(*select);
         const auto* const chapter = dynamic_cast<const CStandInChapter*>(made.get());
         ASSERT_NE(chapter, nullptr);
-        EXPECT_EQ(chapter->successor(false), FIRST_EVENT_CHAPTER);
-        EXPECT_EQ(chapter->successor(true), FIRST_EVENT_CHAPTER);
+        EXPECT_EQ(chapter->successor(false), chapterNumber(ChapterId::EVENT_LONG_JUMP));
+        EXPECT_EQ(chapter->successor(true), chapterNumber(ChapterId::EVENT_LONG_JUMP));
     }
 }
