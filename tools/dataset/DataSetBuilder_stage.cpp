@@ -7,6 +7,7 @@
 // submodel with a material and a texture of its own.
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
+#include "tools/dataset/DataSetLongJump.h"
 #include "tools/model/ZqModelWriter.h"
 
 #include <array>
@@ -174,6 +175,9 @@ Model stadium() {
                {14000.0f, 9000.0f, 12000.0f * side}, {-14000.0f, 9000.0f, 12000.0f * side});
         b.quad(TEX_SKY, {14000.0f * side, 0.0f, -12000.0f}, {14000.0f * side, 0.0f, 12000.0f},
                {14000.0f * side, 9000.0f, 12000.0f}, {14000.0f * side, 9000.0f, -12000.0f});
+    }
+    for (const StageQuad& q : makeLongJumpRunway()) {
+        b.quad(q.textureRow, q.a, q.b, q.c, q.d, q.repeatU, q.repeatV);
     }
     return b.finish();
 }
@@ -351,6 +355,9 @@ std::vector<uint8_t> makeStageModel(const uint32_t row) {
     case BLOCKS:
         return zq_model_writer::write(blocks());
     default:
+        if (std::vector<uint8_t> m = makeLongJumpModel(row); !m.empty()) {
+            return m;
+        }
         for (const uint32_t a : ARENA_STAGES) {
             if (a == row) {
                 return zq_model_writer::write(arena(row));
@@ -375,7 +382,7 @@ std::vector<uint8_t> makeStageTexture(const uint32_t row) {
             return solid(c);
         }
     }
-    return {};
+    return makeLongJumpTexture(row);
 }
 
 } // namespace zqds::part

@@ -728,15 +728,26 @@ void CLJDirector::updateCrowdFlashes(const float dt) {
     }
 }
 
+// The standings' bests in a column (rows the result board's cells move when its layout has
+// them), then each row's first and second attempts.
 void CLJDirector::showResultScores(const bool shown) {
+    const uint32_t rows = isBattle() ? 2 : NR_COMPETITORS;
     for (uint32_t i = 0; i < m_scores.size(); ++i) {
-        if (m_scores[i]) {
-            const uint32_t row = i % NR_COMPETITORS;
-            const uint32_t column = i / NR_COMPETITORS;
-            const float value = column == 0 ? m_standings[row].best : 0.0f;
-            m_scores[i]->setValue(value);
-            m_scores[i]->setVisible(shown && (column == 0 || !isBattle() || row < 2));
+        if (!m_scores[i]) {
+            continue;
         }
+        const uint32_t row = i % NR_COMPETITORS;
+        const uint32_t column = i / NR_COMPETITORS;
+        // Distance entries: 0 and 1 the players, 1 to 3 the rivals (competitors 2 to 4).
+        const int32_t competitor = m_standings[row].competitor;
+        const auto entry = static_cast<uint32_t>(competitor >= 2 ? competitor - 1 : competitor);
+        const float value = column == 0 ? m_standings[row].best : getDistance(column - 1, entry);
+        m_scores[i]->setValue(value);
+        m_scores[i]->setPosition(SCORES_X + SCORES_COLUMN_STEP * static_cast<float>(column),
+                                 SCORES_Y + SCORES_ROW_STEP * static_cast<float>(row));
+        m_scores[i]->setScale(column == 0 ? 1.0f : ATTEMPT_SCORE_SCALE,
+                              column == 0 ? 1.0f : ATTEMPT_SCORE_SCALE);
+        m_scores[i]->setVisible(shown && row < rows);
     }
 }
 

@@ -37,6 +37,10 @@ constexpr uint32_t JUMP_SINGLE = 45, JUMP_1 = 46, JUMP_2 = 42;
 constexpr uint32_t BAR_RUN = 27, BAR_TAKE_OFF = 26, BAR_WINDOW = 25;
 } // namespace layer
 
+// The result scores: bests in a column from (x, y), the attempts beside them at scale 0.72.
+constexpr float SCORES_X = 300.0f, SCORES_Y = 150.0f, SCORES_ROW_STEP = 60.0f;
+constexpr float SCORES_COLUMN_STEP = 190.0f, ATTEMPT_SCORE_SCALE = 0.72f;
+
 // Lamps: the run buttons (29, 31) and the jump button (30); player 2's are 3 higher.
 constexpr uint32_t LAMP_RUN_A = 29, LAMP_JUMP = 30, LAMP_RUN_B = 31, LAMP_PLAYER_2 = 3;
 
