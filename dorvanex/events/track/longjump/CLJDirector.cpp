@@ -146,11 +146,12 @@ bool CLJDirector::onStart() {
         score->createFromLayout(EVENT);
     }
     showResultScores(false);
-    startPlayerAction(MARKER_LAYOUT, MARKER_LAYER_1P, MARKER_LAYER_2P);
     return true;
 }
 
 void CLJDirector::onStarted() {
+    // The markers stand on the jumpers' models, made by now.
+    startPlayerAction(MARKER_LAYOUT, MARKER_LAYER_1P, MARKER_LAYER_2P);
     CCameraManager* const cameras = CCameraManager::getInstance();
     const auto pathCamera = [&](const int32_t row, const float aspect, const uint32_t kind) {
         auto* const camera = dynamic_cast<CCameraAnm*>(cameras->createCamera(kind));

@@ -11,6 +11,9 @@
 #include "dorvanex/events/track/longjump/CLJPlayer.h"
 #include "dorvanex/events/track/longjump/LongJumpDirectorTables.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "tools/anim/ZqAnimWriter.h"
+#include "tools/arc/ZqArcWriter.h"
+#include "tools/dataset/DataSetBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -342,6 +346,94 @@ TEST(LongJumpPlays, CameraListIsMadeFromEachPlaysCharacters) {
     EXPECT_EQ(rows[0][2], 1271);
     EXPECT_EQ(rows[1][2], 1263);
     EXPECT_EQ(rows[1][6], 1269);
+}
+
+// A copy of the built data set to break.
+class DataSetCopy {
+public:
+    DataSetCopy() {
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("dorvanex-longjump-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::copy(zqtest::GameRun::builtDataFolder(), m_folder,
+                              std::filesystem::copy_options::recursive);
+    }
+    ~DataSetCopy() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+    DataSetCopy(const DataSetCopy&) = delete;
+    DataSetCopy& operator=(const DataSetCopy&) = delete;
+    std::filesystem::path archivePath(const uint32_t row) const {
+        return m_folder / "Arc" / narrow(getArchiveName(getResourceEntry(row).archive));
+    }
+    // Rewrites the archive holding row with that member's bytes replaced.
+    void replaceMember(const uint32_t row, const std::vector<uint8_t>& data) {
+        std::vector<ZqArcEntry> entries;
+        std::string error;
+        ASSERT_TRUE(zqds::buildArchiveEntries(getResourceEntry(row).archive, {}, entries, error))
+            << error;
+        bool found = false;
+        for (ZqArcEntry& e : entries) {
+            if (e.name == std::u16string(getResourceEntry(row).name)) {
+                e.data = data;
+                found = true;
+            }
+        }
+        ASSERT_TRUE(found);
+        ASSERT_TRUE(ZqArcWriter::write(archivePath(row).string(), entries,
+                                       ZqArcWriter::DEFAULT_VERSION, &error))
+            << error;
+    }
+    std::string folder() const { return m_folder.string(); }
+
+private:
+    static std::string narrow(const char16_t* s) {
+        std::string out;
+        for (; s != nullptr && *s != 0; ++s) {
+            out += static_cast<char>(*s);
+        }
+        return out;
+    }
+    std::filesystem::path m_folder;
+};
+
+TEST(LongJumpData, TakeOffClipOfSeventyTwoFramesIsRefusedAtLoad) {
+    // The take-off's after-window movement divides by the frames past 72: a clip that short
+    // is broken data and ends the chapter through the loading failure, at once.
+    DataSetCopy data;
+    zq_anim_writer::Animation clip;
+    clip.frameCount = 72;
+    clip.parents = {-1};
+    zq_anim_writer::Track still;
+    still.type = 29;
+    still.bone = 0;
+    still.values = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    clip.tracks.push_back(still);
+    data.replaceMember(static_cast<uint32_t>(getActionAnimation(0, CLJPlayer::ACTION_TAKE_OFF)),
+                       zq_anim_writer::write(clip));
+    EventRun::Options options;
+    options.dataFolder = data.folder();
+    EventRun run(longJump(tapScript({}, false)), options);
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "");
+    EXPECT_EQ(out.get("handed_to"), "42");
+    EXPECT_EQ(out.get("error"), "10 19") << "no row failed: the chapter's number";
+    EXPECT_LT(out.number("end_frame"), 400.0) << "ended in the start phase";
+}
+
+TEST(LongJumpData, WithoutTheCameraPathsTheIntroductionStillEnds) {
+    // Every camera path of the event gone: each camera counts as ended and the event plays on.
+    DataSetCopy data;
+    std::filesystem::remove(data.archivePath(1261));
+    EventRun::Options options;
+    options.dataFolder = data.folder();
+    EventRun run(longJump(tapScript({}, false)), options);
+    run.reader(longJumpReader());
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "");
+    EXPECT_EQ(out.get("lj.state"), "16");
+    EXPECT_EQ(out.get("handed_to"), "7");
 }
 
 TEST(LongJumpData, EverySoundTheEventPlaysExists) {
