@@ -20,6 +20,8 @@
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/CSPModel.h"
 
+#include <algorithm>
+
 using namespace longjump;
 
 CLJDirector::CLJDirector() : CGameDirector(EVENT) {}
@@ -44,6 +46,8 @@ float CLJDirector::getBest(const uint32_t competitor) const {
     return std::max(getDistance(0, competitor), getDistance(1, competitor));
 }
 
+// The highest record moves to the front of the rest by a rotation, not a swap: a swap would
+// carry the record it displaces behind later equal ones, and equal bests must keep their order.
 void CLJDirector::sortStandings(Standings& s) {
     for (size_t i = 0; i + 1 < s.size(); ++i) {
         size_t top = i;
@@ -52,7 +56,9 @@ void CLJDirector::sortStandings(Standings& s) {
                 top = j;
             }
         }
-        std::swap(s[i], s[top]);
+        std::rotate(s.begin() + static_cast<std::ptrdiff_t>(i),
+                    s.begin() + static_cast<std::ptrdiff_t>(top),
+                    s.begin() + static_cast<std::ptrdiff_t>(top) + 1);
     }
 }
 

@@ -42,7 +42,7 @@ const CLJDirector& lj(const CGameDirector& d) {
 }
 
 // Buttons 0 and 2 in turn, one going on every frame (full speed), and button 1 at the given
-// frames after the director was made.
+// frames of the recording.
 std::string tapScript(const std::vector<uint32_t>& jumpFrames, const bool taps = true) {
     const uint32_t frames = SCRIPT_SECONDS * 1000 / FRAME_MS;
     std::string s = "seed 21\nframes " + std::to_string(frames) + "*16\nbuttons 0 1 2\n";
@@ -118,13 +118,17 @@ EventRun::Reader longJumpReader() {
     };
 }
 
-// Frames (counted in reader calls from the director's making) at which player 1's take-off
-// clip first reaches GOOD_PRESS_FRAME, per attempt, in a run of this script.
+// Frames (counted from the director's start, where the recordings begin) at which player 1's
+// take-off clip first reaches GOOD_PRESS_FRAME, per attempt, in a run of this script.
 std::vector<uint32_t> pressFramesOf(const std::string& script) {
     std::vector<uint32_t> found(CLJDirector::NR_ATTEMPTS + 1, 0);
     uint32_t frame = 0;
     EventRun run(longJump(script));
     run.reader([&found, &frame](const CGameDirector& d, EventOutcome&) {
+        // The recordings play from the director's start.
+        if (!d.hasStarted()) {
+            return;
+        }
         ++frame;
         const CLJDirector& e = lj(d);
         const CLJPlayer* const j = e.getJumper(0);
@@ -135,7 +139,7 @@ std::vector<uint32_t> pressFramesOf(const std::string& script) {
         }
     });
     EventOutcome out;
-    EXPECT_EQ(run.run(out), "");
+    EXPECT_EQ(run.run(out), "") << out.text();
     return found;
 }
 
@@ -163,28 +167,31 @@ std::string head(const EventOutcome& out, const uint32_t words) {
     return s;
 }
 
-class LongJumpEvent : public testing::Test {
-protected:
-    // Run A: taps only (both attempts foul): where attempt 1's press goes, and attempt 2's
-    // after a fouled attempt 1. Run B: with attempt 1's press, where attempt 2's goes.
-    static void SetUpTestSuite() {
-        const std::vector<uint32_t> a = pressFramesOf(tapScript({}));
-        s_first = a[1];
-        s_secondAfterFoul = a[2];
-        s_secondAfterJump = pressFramesOf(tapScript({s_first}))[2];
-    }
-    static uint32_t s_first;
-    static uint32_t s_secondAfterFoul;
-    static uint32_t s_secondAfterJump;
+// Where the presses go, found once: run A, taps only (both attempts foul), gives attempt 1's
+// press and attempt 2's after a fouled attempt 1; run B, with attempt 1's press, gives attempt
+// 2's after a jump.
+struct PressFrames {
+    uint32_t first = 0;
+    uint32_t secondAfterFoul = 0;
+    uint32_t secondAfterJump = 0;
 };
-uint32_t LongJumpEvent::s_first = 0;
-uint32_t LongJumpEvent::s_secondAfterFoul = 0;
-uint32_t LongJumpEvent::s_secondAfterJump = 0;
+const PressFrames& pressFrames() {
+    static const PressFrames frames = [] {
+        PressFrames f;
+        const std::vector<uint32_t> a = pressFramesOf(tapScript({}));
+        f.first = a[1];
+        f.secondAfterFoul = a[2];
+        f.secondAfterJump = pressFramesOf(tapScript({f.first}))[2];
+        return f;
+    }();
+    return frames;
+}
 
-TEST_F(LongJumpEvent, GoodJumperWinsBothMarksAndKeepsTheTicket) {
-    ASSERT_GT(s_first, 0u);
-    ASSERT_GT(s_secondAfterJump, 0u);
-    EventRun run(longJump(tapScript({s_first, s_secondAfterJump})));
+TEST(LongJumpEvent, GoodJumperWinsBothMarksAndKeepsTheTicket) {
+    const PressFrames& f = pressFrames();
+    ASSERT_GT(f.first, 0u);
+    ASSERT_GT(f.secondAfterJump, 0u);
+    EventRun run(longJump(tapScript({f.first, f.secondAfterJump})));
     run.reader(longJumpReader());
     zqtest::Image runUp;
     zqtest::Image landing;
@@ -201,7 +208,7 @@ TEST_F(LongJumpEvent, GoodJumperWinsBothMarksAndKeepsTheTicket) {
         },
         landing);
     EventOutcome out;
-    ASSERT_EQ(run.run(out), "");
+    ASSERT_EQ(run.run(out), "") << out.text();
     for (const char* const attempt : {"lj.p0.a1", "lj.p0.a2"}) {
         SCOPED_TRACE(attempt);
         std::istringstream press(out.get(std::string(attempt) + ".press"));
@@ -231,11 +238,11 @@ TEST_F(LongJumpEvent, GoodJumperWinsBothMarksAndKeepsTheTicket) {
     EXPECT_TRUE(zqtest::matchesGolden(landing, "dorvanex/events/longjump_landing.png", 2, 64));
 }
 
-TEST_F(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
+TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
     EventRun run(longJump(tapScript({}, false)));
     run.reader(longJumpReader());
     EventOutcome out;
-    ASSERT_EQ(run.run(out), "");
+    ASSERT_EQ(run.run(out), "") << out.text();
     EXPECT_EQ(out.get("lj.p0.a1.mark").substr(out.get("lj.p0.a1.mark").size() - 1), "1");
     EXPECT_EQ(out.get("lj.p0.a2.mark").substr(out.get("lj.p0.a2.mark").size() - 1), "1");
     // (2, 0, 0, 0.0, 0, 3, 0): lost, nothing jumped, behind all three rivals; a ticket used.
@@ -262,12 +269,13 @@ TEST_F(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
     EXPECT_EQ(zqtest::compareGolden("longjump_idle", out), "");
 }
 
-TEST_F(LongJumpEvent, LeadTakenWithTheSecondJumpKeepsTheTicket) {
-    ASSERT_GT(s_secondAfterFoul, 0u);
-    EventRun run(longJump(tapScript({s_secondAfterFoul})));
+TEST(LongJumpEvent, LeadTakenWithTheSecondJumpKeepsTheTicket) {
+    const PressFrames& f = pressFrames();
+    ASSERT_GT(f.secondAfterFoul, 0u);
+    EventRun run(longJump(tapScript({f.secondAfterFoul})));
     run.reader(longJumpReader());
     EventOutcome out;
-    ASSERT_EQ(run.run(out), "");
+    ASSERT_EQ(run.run(out), "") << out.text();
     EXPECT_EQ(out.get("lj.distances.1").substr(0, 6), "0.0000");
     EXPECT_EQ(out.get("lj.standings").substr(0, 2), "0:");
     EXPECT_EQ(head(out, 3), "0 1 1");
@@ -295,7 +303,7 @@ TEST(LongJumpBattle, BetterJumperWinsBothKeyMinusOne) {
     EventRun run(s);
     run.reader(longJumpReader());
     EventOutcome out;
-    ASSERT_EQ(run.run(out), "");
+    ASSERT_EQ(run.run(out), "") << out.text();
     EXPECT_EQ(out.get("lj.state"), "16");
     EXPECT_EQ(head(out, 3), "-1 0 1");
     EXPECT_EQ(out.get("last_grade.0"), "1");
@@ -314,7 +322,7 @@ TEST(LongJumpDemo, DemoPlayFinishesByItself) {
     EventRun run(demo);
     run.reader(longJumpReader());
     EventOutcome out;
-    ASSERT_EQ(run.run(out), "");
+    ASSERT_EQ(run.run(out), "") << out.text();
     EXPECT_EQ(out.get("lj.state"), "16");
     EXPECT_EQ(out.get("tickets_left"), "3");
     EXPECT_LT(out.number("finished_frame") - out.number("phase.4"), 90000.0 / FRAME_MS);
@@ -416,7 +424,7 @@ TEST(LongJumpData, TakeOffClipOfSeventyTwoFramesIsRefusedAtLoad) {
     options.dataFolder = data.folder();
     EventRun run(longJump(tapScript({}, false)), options);
     EventOutcome out;
-    ASSERT_EQ(run.run(out), "");
+    ASSERT_EQ(run.run(out), "") << out.text();
     EXPECT_EQ(out.get("handed_to"), "42");
     EXPECT_EQ(out.get("error"), "10 19") << "no row failed: the chapter's number";
     EXPECT_LT(out.number("end_frame"), 400.0) << "ended in the start phase";
@@ -431,7 +439,7 @@ TEST(LongJumpData, WithoutTheCameraPathsTheIntroductionStillEnds) {
     EventRun run(longJump(tapScript({}, false)), options);
     run.reader(longJumpReader());
     EventOutcome out;
-    ASSERT_EQ(run.run(out), "");
+    ASSERT_EQ(run.run(out), "") << out.text();
     EXPECT_EQ(out.get("lj.state"), "16");
     EXPECT_EQ(out.get("handed_to"), "7");
 }
