@@ -130,7 +130,8 @@ TEST_F(DataSet, LooseFilesAreWritten) {
         ASSERT_TRUE(CInputRecorder::parse(btn.data(), btn.size(), recording)) << name;
         EXPECT_EQ(recording.buttons, (std::vector<uint32_t>{0, 1, 2})) << name;
         EXPECT_FALSE(recording.groups.empty()) << name;
-        EXPECT_EQ(recording.frameTimes.size(), 1875u) << name;
+        // 30 s of 16 ms frames; the long jump's two attempts take 90 s.
+        EXPECT_EQ(recording.frameTimes.size(), event == 2 ? 5625u : 1875u) << name;
     }
 }
 
