@@ -253,7 +253,12 @@ std::unique_ptr<CSequence> makeEventChapter(Active& a) {
     a.generatorBefore = generatorState();
     a.playRecordBefore = playRecordCopy();
     const ChapterRow* const row = findChapter(a.chapter);
-    std::unique_ptr<CSequence> chapter = row != nullptr ? row->make(*row) : nullptr;
+    std::unique_ptr<CSequence> chapter;
+    if (a.setup->make) {
+        chapter = a.setup->make();
+    } else if (row != nullptr) {
+        chapter = row->make(*row);
+    }
     a.director = dynamic_cast<CGameDirector*>(chapter.get());
     if (a.director == nullptr) {
         a.failure = "chapter " + std::to_string(a.chapter) + " is not an event director";

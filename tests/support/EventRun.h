@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,9 @@ struct EventSetup {
     // Per player: a tools/btn script, else a ".btn" image, else nothing armed.
     std::string scripts[2];
     std::vector<uint8_t> recordings[2];
+    // Makes the director in place of the chapter table's row (the stand-in event's tests play
+    // the stand-in whichever events have landed); empty: the table's.
+    std::function<std::unique_ptr<CGameDirector>()> make;
 };
 
 // The outcome, in the order it is written.

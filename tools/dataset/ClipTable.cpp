@@ -58,10 +58,12 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
     {37, "Vaultfall01", 60, false, ClipPose::FALL},
     {38, "Vaultfall02", 60, false, ClipPose::FALL},
     {39, "Vaultfall03", 60, false, ClipPose::FALL},
-    {40, "Jumpstart", 60, false, ClipPose::READY},
-    {41, "Jumprun", 40, false, ClipPose::JUMP},
-    {42, "Jumptakeoff", 40, false, ClipPose::JUMP},
-    {43, "Jumpairtoland", 40, false, ClipPose::JUMP},
+    // The long jump: ready flag past frame 100 of 210; a 250 cm stride in 33 frames; take-off
+    // window 18 to 72 with the after-window movement to frame 90; flight landing at frame 95.
+    {40, "Jumpstart", 210, false, ClipPose::READY},
+    {41, "Jumprun", 33, true, ClipPose::RUN},
+    {42, "Jumptakeoff", 90, false, ClipPose::JUMP},
+    {43, "Jumpairtoland", 120, false, ClipPose::JUMP},
     {44, "Jumptakefail", 60, false, ClipPose::FALL},
     {45, "Jumpnotake", 60, false, ClipPose::FALL},
     {46, "FencingSaluteBase", 90, false, ClipPose::CHEER},

@@ -4,6 +4,7 @@
 #include "tools/dataset/DataSetBoxing.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetJavelin.h"
+#include "tools/dataset/DataSetLongJump.h"
 #include "tools/dataset/DataSetOperatorCheck.h"
 #include "tools/dataset/DataSetSprint.h"
 #include "tools/dataset/DataSetVault.h"
@@ -65,8 +66,8 @@ bool buildLooseFiles(std::vector<LooseFile>& out, std::string& error) {
         part::addBgmTracks(out);
         part::addOperatorCheckFiles(out);
         for (uint32_t event = 0; event < 10; ++event) {
-            out.push_back(
-                {"Btn/ButtonSave_Game" + std::to_string(event) + ".btn", makeDemoRecording(event)});
+            out.push_back({"Btn/ButtonSave_Game" + std::to_string(event) + ".btn",
+                           event == 2 ? makeLongJumpDemo() : makeDemoRecording(event)});
         }
         addVaultDemo(out);
     } catch (const std::exception& ex) {

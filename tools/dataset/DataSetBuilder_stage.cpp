@@ -7,6 +7,7 @@
 // each surface a submodel with a material and a texture of its own.
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
+#include "tools/dataset/DataSetLongJump.h"
 #include "tools/model/ZqModelWriter.h"
 
 #include <array>
@@ -198,6 +199,9 @@ Model stadium() {
         b.quad(TEX_SKY, {14000.0f * side, 0.0f, -12000.0f}, {14000.0f * side, 0.0f, 12000.0f},
                {14000.0f * side, 9000.0f, 12000.0f}, {14000.0f * side, 9000.0f, -12000.0f});
     }
+    for (const StageQuad& q : makeLongJumpRunway()) {
+        b.quad(q.textureRow, q.a, q.b, q.c, q.d, q.repeatU, q.repeatV);
+    }
     return b.finish();
 }
 
@@ -374,6 +378,9 @@ std::vector<uint8_t> makeStageModel(const uint32_t row) {
     case BLOCKS:
         return zq_model_writer::write(blocks());
     default:
+        if (std::vector<uint8_t> m = makeLongJumpModel(row); !m.empty()) {
+            return m;
+        }
         for (const uint32_t a : ARENA_STAGES) {
             if (a == row) {
                 return zq_model_writer::write(arena(row));
@@ -398,7 +405,7 @@ std::vector<uint8_t> makeStageTexture(const uint32_t row) {
             return solid(c);
         }
     }
-    return {};
+    return makeLongJumpTexture(row);
 }
 
 } // namespace zqds::part

@@ -436,6 +436,16 @@ constexpr uint32_t CAPTION_ROW_H = 32;
 constexpr uint32_t CAPTION_ATLAS = 512;
 constexpr uint32_t STAND_IN_CELLS = 32;
 constexpr uint32_t STAND_IN_LAYERS = 32;
+// Captions fill the atlas in columns of 15 rows (the last row holds the stand-in corner).
+constexpr uint32_t CAPTION_ROWS = 15;
+constexpr uint32_t CAPTION_COLUMN_W = 256;
+
+uint32_t captionX(const uint32_t i) {
+    return i / CAPTION_ROWS * CAPTION_COLUMN_W;
+}
+uint32_t captionY(const uint32_t i) {
+    return i % CAPTION_ROWS * CAPTION_ROW_H;
+}
 
 bool hasCaptions(const uint32_t layoutRow) {
     for (const Caption& c : getCaptions()) {
@@ -485,7 +495,7 @@ std::vector<uint8_t> makeCaptionLayout(const uint32_t row) {
         const uint32_t w = textWidth(c.text, CAPTION_SCALE);
         const uint32_t h = textHeight(CAPTION_SCALE);
         const uint32_t cell = c.isCell ? c.index : STAND_IN_CELLS + i;
-        m.cell(cell, 0, 0, i * CAPTION_ROW_H, w, h);
+        m.cell(cell, 0, captionX(i), captionY(i), w, h);
         if (!c.isCell) {
             captioned[c.index] = true;
             m.layer(c.index, 30)
@@ -507,8 +517,8 @@ std::vector<uint8_t> makeCaptionAtlas(const uint32_t row) {
     Canvas c(CAPTION_ATLAS, CAPTION_ATLAS);
     const std::vector<Caption> captions = captionsOf(row - 1);
     for (uint32_t i = 0; i < captions.size(); ++i) {
-        drawText(c, 0, static_cast<int32_t>(i * CAPTION_ROW_H), captions[i].text, CAPTION_SCALE,
-                 WHITE_RGB);
+        drawText(c, static_cast<int32_t>(captionX(i)), static_cast<int32_t>(captionY(i)),
+                 captions[i].text, CAPTION_SCALE, WHITE_RGB);
     }
     return canvasPng(c);
 }

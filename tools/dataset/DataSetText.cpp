@@ -256,14 +256,19 @@ std::vector<uint8_t> canvasPng(const Canvas& canvas) {
 
 const std::vector<Caption>& getCaptions() {
     // {layout row, layer or cell, is a cell, caption}. Layout 73's banners are shared by the
-    // events, so each reads for all of them.
+    // events, so each reads for all of them. Then the long jump's try announcements, battle
+    // waits and results, and its button prompts (layout 56).
     static const std::vector<Caption> captions = {
         {73, 11, false, "DRAW"},     {73, 15, false, "FOUL"},     {73, 19, false, "P1 FOUL"},
         {73, 20, false, "P1 FOUL"},  {73, 21, false, "P2 FOUL"},  {73, 22, false, "P2 FOUL"},
         {73, 28, false, "YOU LOSE"}, {73, 29, false, "GAME SET"}, {73, 33, false, "SET"},
         {73, 34, false, "ROUND 1"},  {73, 35, false, "ROUND 2"},  {73, 41, false, "START"},
         {73, 68, false, "YOU WIN"},  {73, 71, false, "P1 WINS"},  {73, 72, false, "P2 WINS"},
-        {73, 23, false, "K.O."},
+        {73, 23, false, "K.O."},     {73, 1, false, "1ST JUMP"},  {73, 4, false, "2ND JUMP"},
+        {73, 47, false, "WAITING"},  {73, 50, false, "WAITING"},  {73, 69, false, "P1 WINS"},
+        {73, 70, false, "P2 WINS"},  {56, 8, false, "TAP TAP!"},  {56, 9, false, "P1 TAP!"},
+        {56, 2, false, "P2 TAP!"},   {56, 45, false, "JUMP!"},    {56, 46, false, "P1 JUMP!"},
+        {56, 42, false, "P2 JUMP!"},
     };
     return captions;
 }

@@ -7,6 +7,7 @@
 #include "dorvanex/events/arena/boxing/CBoxingDirector.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
 #include "dorvanex/events/track/javelin/CJavelinDirector.h"
+#include "dorvanex/events/track/longjump/CLJDirector.h"
 #include "dorvanex/events/track/polevault/CVaultDirector.h"
 #include "dorvanex/operator/CChapterBoot.h"
 #include "dorvanex/operator/CChapterSelfCheck.h"
@@ -35,9 +36,9 @@ template <class Chapter> std::unique_ptr<CSequence> make(const ChapterRow&) {
 
 // The events whose own director has landed, in event order; each event adds its chapter here.
 // The others are played by the stand-in event.
-constexpr std::array<ChapterId, 4> LANDED_EVENTS = {ChapterId::EVENT_100M, ChapterId::EVENT_JAVELIN,
-                                                    ChapterId::EVENT_BOXING,
-                                                    ChapterId::EVENT_POLE_VAULT};
+constexpr std::array<ChapterId, 5> LANDED_EVENTS = {
+    ChapterId::EVENT_100M, ChapterId::EVENT_LONG_JUMP, ChapterId::EVENT_JAVELIN,
+    ChapterId::EVENT_BOXING, ChapterId::EVENT_POLE_VAULT};
 
 static_assert(LANDED_EVENTS.size() <= EVENT_COUNT);
 
@@ -78,7 +79,7 @@ constexpr ChapterRow CHAPTERS[] = {
     standIn(STAFF_ROLL, "staff roll", THANKS),
     {EVENT_100M, "100 m", make<C100MDirector>, SELECT_GAME, SELECT_GAME},
     standInEvent(EVENT_110M_HURDLES, "110 m hurdles"),
-    standInEvent(EVENT_LONG_JUMP, "long jump"),
+    {EVENT_LONG_JUMP, "long jump", make<CLJDirector>, SELECT_GAME, SELECT_GAME},
     {EVENT_JAVELIN, "javelin", make<CJavelinDirector>, SELECT_GAME, SELECT_GAME},
     {EVENT_BOXING, "boxing", make<CBoxingDirector>, SELECT_GAME, SELECT_GAME},
     standInEvent(EVENT_SHOOTING, "shooting"),

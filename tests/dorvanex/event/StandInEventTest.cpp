@@ -80,6 +80,7 @@ struct Row {
 EventSetup single(const uint32_t event, const std::string& script, const int32_t tickets = 3) {
     EventSetup s;
     s.event = event;
+    s.make = [event] { return std::make_unique<CStandInEvent>(event); };
     s.scripts[0] = script;
     s.ticketsLeft = tickets;
     return s;
@@ -212,6 +213,7 @@ TEST(StandInEvent, DemoPlayWithTheDataSetsRecordings) {
         }
         EventSetup demo;
         demo.event = event;
+        demo.make = [event] { return std::make_unique<CStandInEvent>(event); };
         demo.demo = true;
         EventOutcome out;
         ASSERT_EQ(runRow({"", demo, nullptr}, out), "");

@@ -1,0 +1,288 @@
+// The long jump director's construction, loading, cameras, split-screen drawing and the
+// standings rules; the state handlers are in CLJDirector_states.cpp.
+#include "dorvanex/events/track/longjump/CLJDirector.h"
+
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/CRankBoard.h"
+#include "dorvanex/event/CResultScore.h"
+#include "dorvanex/event/CpuPickers.h"
+#include "dorvanex/events/track/longjump/CLJHud.h"
+#include "dorvanex/events/track/longjump/CLJPlayer.h"
+#include "dorvanex/events/track/longjump/CLJScene.h"
+#include "dorvanex/events/track/longjump/LongJumpDirectorTables.h"
+#include "dorvanex/scene/CCameraAnm.h"
+#include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/CCommonEffectFire.h"
+#include "dorvanex/scene/CEffectManager.h"
+#include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/CSPModel.h"
+
+#include <algorithm>
+
+using namespace longjump;
+
+CLJDirector::CLJDirector() : CGameDirector(EVENT) {}
+
+CLJDirector::~CLJDirector() = default;
+
+const char* CLJDirector::getStateName(const int32_t state) {
+    return state >= 0 && state < static_cast<int32_t>(std::size(STATE_NAMES)) ? STATE_NAMES[state]
+                                                                              : "";
+}
+
+CLJPlayer* CLJDirector::getJumper(const uint32_t p) const {
+    return static_cast<CLJPlayer*>(getPlayer(p));
+}
+
+float CLJDirector::getDistance(const uint32_t attempt, const uint32_t competitor) const {
+    return attempt < NR_ATTEMPTS && competitor < NR_COMPETITORS ? m_distances[attempt][competitor]
+                                                                : 0.0f;
+}
+
+float CLJDirector::getBest(const uint32_t competitor) const {
+    return std::max(getDistance(0, competitor), getDistance(1, competitor));
+}
+
+// The highest record moves to the front of the rest by a rotation, not a swap: a swap would
+// carry the record it displaces behind later equal ones, and equal bests must keep their order.
+void CLJDirector::sortStandings(Standings& s) {
+    for (size_t i = 0; i + 1 < s.size(); ++i) {
+        size_t top = i;
+        for (size_t j = i + 1; j < s.size(); ++j) {
+            if (s[j].best > s[top].best) {
+                top = j;
+            }
+        }
+        std::rotate(s.begin() + static_cast<std::ptrdiff_t>(i),
+                    s.begin() + static_cast<std::ptrdiff_t>(top),
+                    s.begin() + static_cast<std::ptrdiff_t>(top) + 1);
+    }
+}
+
+bool CLJDirector::orderBattle(Standing& first, Standing& second) {
+    const float gap = second.best - first.best;
+    if (std::fabs(gap) <= TIE_METRES) {
+        return true;
+    }
+    if (gap > 0.0f) {
+        std::swap(first, second);
+    }
+    return false;
+}
+
+CLJDirector::State CLJDirector::battleOutcome(const float best1, const float best2) {
+    if (std::fabs(best1 - best2) <= TIE_METRES) {
+        return State::DRAW;
+    }
+    return best1 > best2 ? State::WIN : State::LOSE;
+}
+
+bool CLJDirector::createObjects() {
+    if (getScene() == nullptr) {
+        const CGameWork& work = CGameWork::getInstance();
+        const int32_t c1 = work.getCharacter(0);
+        const int32_t c2 = isBattle() ? work.getCharacter(1) : -1;
+        addPlayer(std::make_unique<CLJPlayer>(c1, this, 0));
+        if (isBattle()) {
+            addPlayer(std::make_unique<CLJPlayer>(c2, this, 1));
+        } else {
+            pickLongJumpOpponents(m_rivals.data(), c1, static_cast<int32_t>(NR_RIVALS));
+        }
+        setScene(std::make_unique<CLJScene>());
+        m_cameraRows = CLJScene::cameraRows(c1, c2);
+    }
+    return CGameDirector::createObjects();
+}
+
+bool CLJDirector::onCreate() {
+    m_pLayout = std::make_unique<CLJHud>();
+    m_pHud = std::make_unique<CEventHud>(EVENT);
+    if (!isBattle()) {
+        m_pRankBoard = std::make_unique<CRankBoard>(EVENT, RANK_BOARD_MS, nullptr, 0);
+        m_pRankBoard->createElementList();
+    }
+    return true;
+}
+
+bool CLJDirector::onLoad() {
+    m_pHud->load();
+    CLJHud::requestLayouts();
+    if (!isBattle()) {
+        requestRankBoardLayout();
+    }
+    std::array<CResourceManager::Pair, CLJScene::NR_CAMERA_ENTRIES + 1> cameras = {};
+    for (size_t i = 0; i < m_cameraRows.size(); ++i) {
+        cameras[i] = {m_cameraRows[i], KIND_CAMERA_ANIMATION};
+    }
+    CResourceManager::getInstance()->requestList(cameras.data(), CResourceManager::BANK_CHAPTER);
+    return true;
+}
+
+bool CLJDirector::onLoadEnd() {
+    std::array<CResourceManager::Pair, std::size(SOUND_ROWS) + 1> sounds = {};
+    for (size_t i = 0; i < std::size(SOUND_ROWS); ++i) {
+        sounds[i] = {SOUND_ROWS[i], KIND_SOUND_EFFECT};
+    }
+    CResourceManager::getInstance()->requestList(sounds.data(), CResourceManager::BANK_CHAPTER);
+    CEffectManager::getInstance()->requestCommon();
+    return true;
+}
+
+bool CLJDirector::onStart() {
+    m_pLayout->start();
+    m_pLayout->setCallback(SLOT_SPEED_BAR_1, &speedBarCallback, getJumper(0));
+    m_pLayout->setCallback(SLOT_SPEED_BAR_2, &speedBarCallback, getJumper(1));
+    m_pLayout->setCallback(SLOT_RESULT, &resultBoardCallback, this);
+    // Without its layout the panel draws nothing; the event runs all the same.
+    m_pHud->create();
+    m_pHud->setVisible(true);
+    const CGameWork& work = CGameWork::getInstance();
+    m_pHud->setPlayerValue(work.getCharacter(0), 0);
+    if (isBattle()) {
+        m_pHud->setPlayerValue(work.getCharacter(1), 1);
+    }
+    if (m_pRankBoard) {
+        m_pRankBoard->start(true);
+    }
+    for (std::unique_ptr<CResultScore>& score : m_scores) {
+        score = std::make_unique<CResultScore>();
+        score->createFromLayout(EVENT);
+    }
+    showResultScores(false);
+    return true;
+}
+
+void CLJDirector::onStarted() {
+    // The markers stand on the jumpers' models, made by now.
+    startPlayerAction(MARKER_LAYOUT, MARKER_LAYER_1P, MARKER_LAYER_2P);
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    const auto pathCamera = [&](const int32_t row, const float aspect, const uint32_t kind) {
+        auto* const camera = dynamic_cast<CCameraAnm*>(cameras->createCamera(kind));
+        if (camera != nullptr) {
+            camera->loadAnimation(row);
+            camera->setAspect(aspect);
+        }
+        return camera;
+    };
+    if (CBaseCamera* const debug = cameras->createCamera(CCameraManager::KIND_DEBUG);
+        debug != nullptr) {
+        debug->setTransXYZ(DEBUG_CAMERA[0], DEBUG_CAMERA[1], DEBUG_CAMERA[2]);
+    }
+    pathCamera(m_cameraRows[0], ASPECT_FULL, CCameraManager::KIND_ANIMATION);
+    const uint32_t views = nrJumpers();
+    const float aspect = isBattle() ? ASPECT_HALF : ASPECT_FULL;
+    for (uint32_t entry = 2; entry <= 8; ++entry) {
+        for (uint32_t v = 0; v < views; ++v) {
+            pathCamera(m_cameraRows[entry - 1], aspect, CCameraManager::KIND_ANIMATION);
+        }
+    }
+    for (uint32_t v = 0; v < views; ++v) {
+        auto* const aim = dynamic_cast<CAnmAimCamera*>(
+            pathCamera(m_cameraRows[8], aspect, CCameraManager::KIND_AIM));
+        if (aim != nullptr) {
+            aim->setTarget(getJumper(v));
+            aim->setSpeedDivisor(AIM_SPEED_DIVISOR);
+        }
+    }
+    for (uint32_t v = 0; v < views; ++v) {
+        if (CBaseCamera* const result = cameras->createCamera(CCameraManager::KIND_BASE);
+            result != nullptr) {
+            result->setPerspectiveFov(RESULT_FOV, isBattle() ? RESULT_ASPECT_HALF : RESULT_ASPECT,
+                                      RESULT_NEAR, RESULT_FAR);
+        }
+    }
+    setCamera(1);
+    if (auto* const main = dynamic_cast<CCameraAnm*>(cameras->getCamera(1)); main != nullptr) {
+        main->rewind();
+        main->setLoopMode(0);
+    }
+}
+
+void CLJDirector::resetEventCamera() {
+    setCamera(static_cast<int32_t>(CAMERA_AIM));
+    if (auto* const camera =
+            dynamic_cast<CCameraAnm*>(CCameraManager::getInstance()->getCamera(CAMERA_AIM));
+        camera != nullptr) {
+        camera->rewind();
+        camera->setLoopMode(0);
+    }
+}
+
+void CLJDirector::onUpdate(const float dt) {
+    m_pLayout->update(dt);
+    m_pHud->update(dt);
+}
+
+void CLJDirector::onRender(float) {
+    if (m_pRankBoard && m_state == State::RANK_BOARD) {
+        m_pRankBoard->draw();
+    }
+    m_pLayout->draw();
+    m_pHud->draw();
+    for (const std::unique_ptr<CResultScore>& score : m_scores) {
+        if (score) {
+            score->draw();
+        }
+    }
+}
+
+// Each half of the split screen hides the other jumper and its marks, and the own marks until
+// they are placed; after the half everything is shown again.
+void CLJDirector::beginRenderPlayer1() {
+    CScene* const scene = getScene();
+    if (getJumper(1) != nullptr) {
+        getJumper(1)->setVisible(false);
+    }
+    scene->setObjectDrawEnable(CLJScene::FOOTPRINT_2, false);
+    scene->setObjectDrawEnable(CLJScene::LANDING_MARK_2, false);
+    scene->setObjectDrawEnable(CLJScene::FOOTPRINT_1, m_per[0].marksPlaced);
+    scene->setObjectDrawEnable(CLJScene::LANDING_MARK_1, m_per[0].marksPlaced);
+}
+
+void CLJDirector::endRenderPlayer1() {
+    CScene* const scene = getScene();
+    for (uint32_t i = CLJScene::FOOTPRINT_1; i <= CLJScene::LANDING_MARK_2; ++i) {
+        scene->setObjectDrawEnable(i, true);
+    }
+    for (uint32_t p = 0; p < nrJumpers(); ++p) {
+        getJumper(p)->setVisible(true);
+    }
+}
+
+void CLJDirector::beginRenderPlayer2() {
+    CScene* const scene = getScene();
+    getJumper(0)->setVisible(false);
+    scene->setObjectDrawEnable(CLJScene::FOOTPRINT_1, false);
+    scene->setObjectDrawEnable(CLJScene::LANDING_MARK_1, false);
+    scene->setObjectDrawEnable(CLJScene::FOOTPRINT_2, m_per[1].marksPlaced);
+    scene->setObjectDrawEnable(CLJScene::LANDING_MARK_2, m_per[1].marksPlaced);
+}
+
+void CLJDirector::endRenderPlayer2() {
+    endRenderPlayer1();
+}
+
+void CLJDirector::release() {
+    if (m_pLayout) {
+        m_pLayout->release();
+    }
+    if (m_pHud) {
+        m_pHud->release();
+    }
+    if (m_pRankBoard) {
+        m_pRankBoard->releaseElementList();
+    }
+    for (std::unique_ptr<CResultScore>& score : m_scores) {
+        if (score) {
+            score->release();
+        }
+    }
+    if (hasStarted()) {
+        CSoundManager::getInstance()->stopBgm(EXIT_MUSIC_FADE_MS);
+        CEffectManager::getInstance()->stopAll();
+    }
+    CGameDirector::release();
+}

@@ -1,0 +1,347 @@
+#include "dorvanex/events/track/longjump/CLJPlayer.h"
+
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/events/track/longjump/LongJumpRules.h"
+#include "dorvanex/scene/CCharacter.h"
+
+using namespace longjump;
+
+namespace {
+
+// Actions by state (-1: none); only the run-up loops.
+constexpr int32_t STATE_ACTIONS[] = {29, 1, 40, 41, 42, 43, 44, 45, -1, -1, -1, -1};
+constexpr int32_t ACTION_FLIGHT = 43;
+constexpr int32_t ACTION_RUN = 41;
+constexpr int32_t ACTION_WIN_AFTER = 2;
+constexpr int32_t ACTION_LOSE_AFTER = 7;
+constexpr int32_t LOSE_POSE_SHIFT = 3;
+
+// Effect sets: the speed-up, the take-off, the long flight and the landing.
+constexpr int32_t EFFECT_SPEED_UP = 13;
+constexpr int32_t EFFECT_TAKE_OFF = 11;
+constexpr int32_t EFFECT_LONG_FLIGHT = 17;
+constexpr int32_t EFFECT_LANDING = 19;
+constexpr float LANDING_EFFECT_BACK = 80.0f;
+constexpr float LONG_FLIGHT_CM = 600.0f;
+
+constexpr char16_t SOUND_SPEED_UP[] = u"SP100MSpeedUp.adpcm.sound";
+constexpr char16_t SOUND_FOUL[] = u"SP100MFoul.adpcm.sound";
+
+// The clips' sounds: {action, frame, sound, only without a foul}.
+struct ClipSound {
+    int32_t action;
+    int32_t frame;
+    const char16_t* name;
+    bool onlyWithoutFoul;
+};
+constexpr char16_t RUN_R[] = u"SPLongJumprunManR.adpcm.sound";
+constexpr char16_t RUN_L[] = u"SPLongJumprunManL.adpcm.sound";
+constexpr ClipSound CLIP_SOUNDS[] = {
+    {40, 165, RUN_R, false},
+    {40, 185, RUN_R, false},
+    {40, 205, RUN_R, false},
+    {41, 14, RUN_R, false},
+    {41, 29, RUN_L, false},
+    {42, 18, RUN_L, false},
+    {42, 69, u"SPLongJumpJumpFoot.adpcm.sound", false},
+    {43, 1, u"SPLongJumpAngle.adpcm.sound", false},
+    {43, 55, u"SPLongJumpJumpSuccess.adpcm.sound", true},
+    {43, 95, u"SPLongJumpJumplands.adpcm.sound", false},
+};
+
+} // namespace
+
+CLJPlayer::CLJPlayer(const int32_t character, CDirector* const director, const uint8_t playerNo)
+    : CPlayerBase(character, director) {
+    setPlayerNo(playerNo);
+    setHumanFlag(true);
+}
+
+CLJPlayer::~CLJPlayer() = default;
+
+bool CLJPlayer::load() {
+    if (!CPlayerBase::load()) {
+        return false;
+    }
+    // The after-window movement runs over frames 72 to the clip's end: a shorter clip would
+    // divide by zero, so it counts as broken data.
+    if (getAnimationTotalFrames(ACTION_TAKE_OFF) <= WINDOW_CLOSE_FRAME) {
+        return false;
+    }
+    if (m_soundEvents[0].player == nullptr && getModel() != nullptr) {
+        for (size_t i = 0; i < m_soundEvents.size(); ++i) {
+            const ClipSound& row = CLIP_SOUNDS[i];
+            m_soundEvents[i] = {row.name, this, row.onlyWithoutFoul};
+            getModel()->addFrameEvent(
+                findAnimation(row.action), row.frame,
+                [](void* const object) {
+                    CSoundManager::getInstance()->playSe(
+                        static_cast<const SoundEvent*>(object)->name);
+                },
+                &m_soundEvents[i], nullptr,
+                [](void* const object) {
+                    const auto* const e = static_cast<const SoundEvent*>(object);
+                    return !e->onlyWithoutFoul || !e->player->isFoul();
+                });
+        }
+    }
+    return true;
+}
+
+void CLJPlayer::setButtons(const bool b0, const bool b1, const bool b2) {
+    m_buttons = {b0, b1, b2};
+}
+
+void CLJPlayer::placeAt(const ZqVector3& start) {
+    m_start = start;
+    m_travel = 0.0f;
+    setModelPosition(start, true);
+}
+
+void CLJPlayer::resetAttempt() {
+    m_distanceRun = 0.0f;
+    m_travel = 0.0f;
+    m_angle = 0.0f;
+    m_jumpLength = 0.0f;
+    m_landingMark = 0.0f;
+    m_progress = 0.0f;
+    m_strideOffset = 0.0f;
+    m_takeOffInput = 0;
+    m_buttons = {};
+    m_foul = false;
+    m_landed = false;
+    m_ready = false;
+    m_smoothed = SMOOTH_BASE;
+    m_timing = 0.0f;
+    m_pressFrame = -1.0f;
+    m_pressSpeed = 0.0f;
+    if (m_speedUpShown) {
+        m_speedUpShown = false;
+    }
+    stopAllEffects();
+    m_effect = -1;
+}
+
+void CLJPlayer::setState(const int32_t state) {
+    if (state == static_cast<int32_t>(m_state) || state < 0 || state > 11) {
+        return;
+    }
+    stopAllEffects();
+    m_effect = -1;
+    setAnimationRate(1.0f);
+    m_state = static_cast<State>(state);
+    if (m_state == State::READY) {
+        setMinSpeed(MIN_SPEED);
+        setMaxSpeed(MAX_SPEED);
+        setSpeed(MIN_SPEED);
+    }
+    startStateEffects();
+    if (m_state == State::WIN_POSE) {
+        playAnimation(m_resultPose, false);
+        addAnimation(ACTION_WIN_AFTER, false);
+    } else if (m_state == State::LOSE_POSE) {
+        playAnimation(m_resultPose + LOSE_POSE_SHIFT, false);
+        addAnimation(ACTION_LOSE_AFTER, false);
+    } else if (const int32_t action = STATE_ACTIONS[state]; action >= 0) {
+        playAnimation(action, m_state == State::RUN_UP);
+    }
+}
+
+float CLJPlayer::getSpeedRatio() const {
+    return speedRatio(CPlayerBase::getSpeed());
+}
+
+bool CLJPlayer::isWindowOpen() const {
+    return (m_state == State::TAKE_OFF && isWindowFrame(getAnimationFrame())) ||
+           m_state == State::FLIGHT;
+}
+
+void CLJPlayer::setRunAcceleration() {
+    const bool airborne =
+        m_state == State::FLIGHT || m_state == State::FALL || m_state == State::RUN_THROUGH;
+    setAcceleration(runAcceleration(!airborne && tapped(), CPlayerBase::getSpeed()));
+    m_smoothed = smoothRatio(m_smoothed, getSpeedRatio());
+}
+
+void CLJPlayer::moveBody(const float cm) {
+    m_travel += cm;
+    setModelPosition(m_start + getPosition() * m_travel, true);
+}
+
+void CLJPlayer::control(float) {
+    switch (m_state) {
+    case State::READY:
+        if (getAnimationFrame() >= READY_FRAME) {
+            m_ready = true;
+        }
+        if (isAnimationEnd()) {
+            moveBody(RUN_UP_START_CM);
+            enter(State::RUN_UP);
+        }
+        break;
+    case State::RUN_UP: {
+        const bool shown = speedUpShown(m_speedUpShown, CPlayerBase::getSpeed());
+        if (shown != m_speedUpShown) {
+            m_speedUpShown = shown;
+            if (shown) {
+                m_effect = EFFECT_SPEED_UP;
+                playEffect(EFFECT_SPEED_UP, true, getModelPosition());
+                CSoundManager::getInstance()->playSe(SOUND_SPEED_UP);
+            } else {
+                stopEffect(EFFECT_SPEED_UP);
+            }
+        }
+        setRunAcceleration();
+        if (m_distanceRun > BOARD_CM) {
+            m_strideOffset = std::trunc(m_distanceRun / STRIDE_CM) * STRIDE_CM - m_distanceRun;
+            enter(State::TAKE_OFF);
+        }
+        break;
+    }
+    case State::TAKE_OFF:
+        takeOffRule();
+        setAcceleration(0.0f);
+        break;
+    case State::FLIGHT:
+        takeOffRule();
+        setRunAcceleration();
+        if (!m_landed && getAnimationFrame() >= LANDING_FRAME && m_jumpLength >= 0.0f) {
+            m_landed = true;
+            stopAllEffects();
+            m_effect = EFFECT_LANDING;
+            playEffect(EFFECT_LANDING, false,
+                       getModelPosition() - getPosition() * LANDING_EFFECT_BACK);
+        } else if (!m_landed && !m_foul && m_effect != EFFECT_LONG_FLIGHT &&
+                   m_landingMark > LONG_FLIGHT_CM) {
+            m_effect = EFFECT_LONG_FLIGHT;
+            playEffect(EFFECT_LONG_FLIGHT, false, getModelPosition());
+        }
+        if (isAnimationEnd()) {
+            enter(State::FINISHED);
+        }
+        break;
+    case State::FALL:
+    case State::RUN_THROUGH:
+        setRunAcceleration();
+        if (isAnimationEnd()) {
+            enter(State::FINISHED);
+        }
+        break;
+    case State::WIN_POSE:
+    case State::LOSE_POSE:
+        if (isAnimationEnd()) {
+            enter(State::POSE_ENDED);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CLJPlayer::takeOffRule() {
+    const float frame = getAnimationFrame();
+    if (isWindowOpen() && !m_foul && m_buttons[1] && m_takeOffInput == 0) {
+        m_takeOffInput = 1;
+        m_pressFrame = frame;
+        m_pressSpeed = CPlayerBase::getSpeed();
+    }
+    if (m_state != State::TAKE_OFF) {
+        return;
+    }
+    if (m_takeOffInput == 0) {
+        m_timing = timing(frame);
+        if (!m_foul && isLate(frame, m_smoothed, m_timing)) {
+            m_foul = true;
+            CSoundManager::getInstance()->playSe(SOUND_FOUL);
+        }
+        if (isAnimationEnd()) {
+            moveBody(TAKE_OFF_END_CM);
+            enter(State::RUN_THROUGH);
+        }
+    } else if (isAnimationEnd()) {
+        computeJump();
+        moveBody(TAKE_OFF_END_CM);
+        enter(m_landingMark < FALL_BELOW_CM ? State::FALL : State::FLIGHT);
+    }
+}
+
+void CLJPlayer::computeJump() {
+    m_angle = TAKE_OFF_ANGLE;
+    m_jumpLength = jumpMetres(CPlayerBase::getSpeed(), m_timing) * CM_PER_M;
+    m_landingMark = landingMark(m_progress, m_jumpLength);
+}
+
+float CLJPlayer::moveForward(const float dt) {
+    const float frame = getAnimationFrame();
+    float step = 0.0f;
+    switch (m_state) {
+    case State::RUN_UP: {
+        const float cycle = getAnimationTotalTime(ACTION_RUN);
+        step = cycle > 0.0f ? STRIDE_CM * dt / cycle * getAnimationRate() : 0.0f;
+        break;
+    }
+    case State::TAKE_OFF:
+        if (frame <= WINDOW_OPEN_FRAME) {
+            step = dt / (WINDOW_OPEN_FRAME * MS_PER_FRAME) * m_strideOffset;
+        } else if (m_takeOffInput == 0) {
+            const float progress = takeOffProgress(frame, getAnimationTotalFrames(ACTION_TAKE_OFF));
+            step = progress - m_progress;
+            m_progress = progress;
+        }
+        break;
+    case State::FLIGHT:
+        if (m_flightMoveTime <= 0.0f) {
+            const float frames = getAnimationTotalFrames(ACTION_FLIGHT);
+            m_flightMoveTime = frames > 0.0f ? getAnimationTotalTime(ACTION_FLIGHT) *
+                                                   (LANDING_FRAME - FLIGHT_FAST_END_FRAME) / frames
+                                             : 0.0f;
+        }
+        if (frame >= FLIGHT_FAST_END_FRAME && frame < LANDING_FRAME && m_flightMoveTime > 0.0f) {
+            step = (m_jumpLength - FLIGHT_CLIP_CM) * dt / m_flightMoveTime;
+        }
+        break;
+    default:
+        break;
+    }
+    m_distanceRun += step;
+    moveBody(step);
+    return step;
+}
+
+void CLJPlayer::update(const float dt) {
+    if (m_state == State::RUN_UP || m_state == State::TAKE_OFF || m_state == State::FLIGHT) {
+        moveForward(dt);
+    }
+    CPlayerBase::update(dt);
+    CPlayerBase::updateSpeed(dt);
+    setAnimationRateByState();
+}
+
+void CLJPlayer::setAnimationRateByState() {
+    const float frame = getAnimationFrame();
+    switch (m_state) {
+    case State::RUN_UP:
+        setAnimationRate(runRate(getSpeedRatio()));
+        break;
+    case State::TAKE_OFF:
+        setAnimationRate(takeOffRate(frame, m_takeOffInput != 0, getSpeedRatio()));
+        break;
+    case State::FLIGHT:
+        setAnimationRate(flightRate(frame));
+        break;
+    default:
+        break;
+    }
+}
+
+void CLJPlayer::startStateEffects() {
+    if (m_state == State::RUN_UP && CPlayerBase::getSpeed() > SPEED_UP_ON) {
+        m_speedUpShown = true;
+        m_effect = EFFECT_SPEED_UP;
+        playEffect(EFFECT_SPEED_UP, true, getModelPosition());
+        CSoundManager::getInstance()->playSe(SOUND_SPEED_UP);
+    } else if (m_state == State::TAKE_OFF) {
+        m_effect = EFFECT_TAKE_OFF;
+        playEffect(EFFECT_TAKE_OFF, false, getModelPosition());
+    }
+}

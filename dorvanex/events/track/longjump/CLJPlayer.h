@@ -1,0 +1,119 @@
+// CLJPlayer: the long jumper. It runs up by tapping, takes off inside a timing window at the
+// board, flies the distance its speed and timing give (LongJumpRules.h) and lands. The
+// director feeds this player's three button reports each frame, moves it through the
+// introduction, ready and result states, and reads its state, foul flag and landing mark. The
+// jumper also serves the aiming camera (CAimTarget). Main thread only.
+#pragma once
+
+#include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/scene/CCameraAnm.h"
+
+#include <array>
+#include <cstdint>
+
+class CLJPlayer : public CPlayerBase, public CAimTarget {
+public:
+    // The jumper's states; the values are the numbers the director and the log use.
+    enum class State : int32_t {
+        IDLE = 0,
+        INTRODUCTION = 1,
+        READY = 2,
+        RUN_UP = 3,
+        TAKE_OFF = 4,
+        FLIGHT = 5,
+        FALL = 6,
+        RUN_THROUGH = 7,
+        FINISHED = 8,
+        POSE_ENDED = 9,
+        WIN_POSE = 10,
+        LOSE_POSE = 11,
+    };
+    // The take-off clip must run past the window's close (frame 72) to its end.
+    static constexpr int32_t ACTION_TAKE_OFF = 42;
+
+    CLJPlayer(int32_t character, CDirector* director, uint8_t playerNo);
+    ~CLJPlayer() override;
+
+    // The base's load, the take-off clip checked (one of 72 frames or fewer is refused as a
+    // missing one would be), the clips' sounds registered.
+    bool load() override;
+    void control(float dt) override;
+    void update(float dt) override;
+    float moveForward(float dt) override;
+    void setState(int32_t state) override;
+    int32_t getState() const override { return static_cast<int32_t>(m_state); }
+    void enter(const State state) { setState(static_cast<int32_t>(state)); }
+    State state() const { return m_state; }
+
+    // This frame's reports of buttons 0, 1 and 2 (went on), from the director.
+    void setButtons(bool b0, bool b1, bool b2);
+    // Where the runway starts for this jumper (model position before the run-up).
+    void placeAt(const ZqVector3& start);
+    // Back to the start of an attempt: run, landing, take-off and flags cleared.
+    void resetAttempt();
+    // Result poses: 10 win (pose, then action 2), 11 lose (pose + 3, then action 7).
+    void setResultPose(const int32_t pose) { m_resultPose = pose; }
+
+    bool isReady() const { return m_ready; }
+    bool isFoul() const { return m_foul; }
+    bool hasLanded() const { return m_landed; }
+    bool isJumpPressed() const { return m_takeOffInput != 0; }
+    bool isWindowOpen() const;
+    bool isSpeedUpShown() const { return m_speedUpShown; }
+    float getDistanceRun() const { return m_distanceRun; }
+    float getLandingMark() const { return m_landingMark; }
+    float getJumpLength() const { return m_jumpLength; }
+    float getTakeOffProgress() const { return m_progress; }
+    float getTiming() const { return m_timing; }
+    float getSmoothedRatio() const { return m_smoothed; }
+    float getSpeedRatio() const;
+    // Frame of the take-off clip at the jump press, -1 before it.
+    float getPressFrame() const { return m_pressFrame; }
+    // The speed held at the board when the jump was pressed.
+    float getPressSpeed() const { return m_pressSpeed; }
+
+    // CAimTarget.
+    ZqVector3 getModelPosition() const override { return CPlayerBase::getModelPosition(); }
+    float getSpeed() const override { return CPlayerBase::getSpeed(); }
+
+private:
+    struct SoundEvent {
+        const char16_t* name = nullptr;
+        CLJPlayer* player = nullptr;
+        bool onlyWithoutFoul = false;
+    };
+
+    void moveBody(float cm);
+    void setRunAcceleration();
+    void takeOffRule();
+    void computeJump();
+    void startStateEffects();
+    void setAnimationRateByState();
+    bool tapped() const { return m_buttons[0] || m_buttons[2]; }
+
+    State m_state = State::IDLE;
+    int32_t m_takeOffInput = 0;
+    std::array<bool, 3> m_buttons = {};
+    ZqVector3 m_start = ZqVector3(0.0f, 0.0f, 0.0f);
+    // Centimetres moved along the run direction since the placement.
+    float m_travel = 0.0f;
+    float m_distanceRun = 0.0f;
+    float m_angle = 0.0f;
+    float m_jumpLength = 0.0f;
+    float m_landingMark = 0.0f;
+    float m_progress = 0.0f;
+    float m_strideOffset = 0.0f;
+    float m_smoothed = 0.3f;
+    float m_timing = 0.0f;
+    float m_pressFrame = -1.0f;
+    float m_pressSpeed = 0.0f;
+    // Time of flight frames 50 to 95, fixed on the first flight.
+    float m_flightMoveTime = 0.0f;
+    int32_t m_resultPose = 1;
+    bool m_foul = false;
+    bool m_landed = false;
+    bool m_speedUpShown = false;
+    bool m_ready = false;
+    int32_t m_effect = -1;
+    std::array<SoundEvent, 10> m_soundEvents = {};
+};

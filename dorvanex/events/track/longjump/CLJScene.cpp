@@ -1,0 +1,136 @@
+#include "dorvanex/events/track/longjump/CLJScene.h"
+
+#include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/CSceneObjects.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int32_t ROW_STADIUM = 167;
+constexpr int32_t ROW_FOOTPRINT = 191;
+constexpr int32_t ROW_LANDING_MARK = 189;
+constexpr int32_t ROW_SCREEN = 343;
+constexpr int32_t ROW_CROWD = 193;
+constexpr int32_t ROW_FLAGS = 346;
+constexpr int32_t CROWD_TEXTURES[] = {194, 195};
+constexpr float CROWD_KEY_MS = 1000.0f;
+constexpr int32_t FLAG_TEXTURES[] = {347, 348, 349, 350};
+constexpr float FLAG_KEY_MS = 500.0f;
+constexpr float FLAG_SPEED = 2.0f;
+constexpr float QUARTER_TURN = -1.5707964f;
+constexpr uint32_t LONG_JUMP_SCENE = 2;
+
+// Camera paths of entries 1 to 9, and the replacements for characters 3 and 8 by entry.
+constexpr std::array<int32_t, CLJScene::NR_CAMERA_ENTRIES> CAMERA_ROWS = {
+    1261, 1262, 1263, 1265, 1267, 1268, 1269, 1270, 1275};
+struct Replacement {
+    uint32_t entry;
+    int32_t row;
+};
+constexpr Replacement J_ROWS[] = {{3, 1271}, {5, 1272}, {6, 1273}, {7, 1274}};
+constexpr int32_t J_CHARACTERS[] = {3, 8};
+
+// Take-off footprint offsets and foot factors of characters 0 to 9.
+constexpr float FOOT_OFFSETS[10][3] = {{2, 1, -3}, {2, 1, -3}, {4, 1, 1}, {-16, 1, -7}, {3, 1, 0},
+                                       {3, 1, 0},  {4, 1, 1},  {3, 1, 0}, {-16, 1, -7}, {3, 1, 0}};
+constexpr float FOOT_FACTORS[10] = {0.9f, 0.9f, 0.6f, 1.3f, 0.8f, 0.6f, 0.8f, 0.6f, 1.3f, 0.6f};
+
+bool isJCharacter(const int32_t character) {
+    for (const int32_t c : J_CHARACTERS) {
+        if (c == character) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ZqGlTexture* sceneTexture(const int32_t row) {
+    return CResourceManager::getInstance()->getTexture(row, CResourceManager::BANK_CHAPTER);
+}
+
+} // namespace
+
+CLJScene::CLJScene() : CScene(LONG_JUMP_SCENE) {
+    for (const int32_t row :
+         {ROW_STADIUM, ROW_FOOTPRINT, ROW_LANDING_MARK, ROW_SCREEN, ROW_CROWD, ROW_FLAGS}) {
+        addRequest(row, KIND_MODEL);
+    }
+    for (const int32_t row : CROWD_TEXTURES) {
+        addRequest(row, KIND_TEXTURE);
+    }
+    for (const int32_t row : FLAG_TEXTURES) {
+        addRequest(row, KIND_TEXTURE);
+    }
+}
+
+bool CLJScene::buildObjects() {
+    if (getNrObjects() != 0) {
+        return true;
+    }
+    const auto add = [this](std::unique_ptr<CSceneOBJ> object, const int32_t row) {
+        if (!object->load(row)) {
+            return false;
+        }
+        addObject(std::move(object));
+        return true;
+    };
+    if (!add(std::make_unique<CSceneOBJ>(), ROW_STADIUM)) {
+        return false;
+    }
+    for (const int32_t row : {ROW_FOOTPRINT, ROW_FOOTPRINT, ROW_LANDING_MARK, ROW_LANDING_MARK}) {
+        auto mark = std::make_unique<CSceneOBJ>();
+        if (!mark->load(row)) {
+            return false;
+        }
+        mark->setVisible(false);
+        if (row == ROW_FOOTPRINT) {
+            mark->setRotY(QUARTER_TURN);
+        }
+        addObject(std::move(mark));
+    }
+    if (!add(std::make_unique<CSceneScreen>(), ROW_SCREEN)) {
+        return false;
+    }
+    auto crowd = std::make_unique<CScenePeople>();
+    if (!crowd->load(ROW_CROWD)) {
+        return false;
+    }
+    for (const int32_t row : CROWD_TEXTURES) {
+        crowd->addKey(sceneTexture(row), CROWD_KEY_MS);
+    }
+    crowd->play(true);
+    addObject(std::move(crowd));
+    auto flags = std::make_unique<CScenePeople>();
+    if (!flags->load(ROW_FLAGS)) {
+        return false;
+    }
+    for (const int32_t row : FLAG_TEXTURES) {
+        flags->addKey(sceneTexture(row), FLAG_KEY_MS);
+    }
+    flags->setSpeed(FLAG_SPEED);
+    flags->play(true);
+    addObject(std::move(flags));
+    return true;
+}
+
+std::array<int32_t, CLJScene::NR_CAMERA_ENTRIES> CLJScene::cameraRows(const int32_t character1,
+                                                                      const int32_t character2) {
+    std::array<int32_t, NR_CAMERA_ENTRIES> rows = CAMERA_ROWS;
+    if (isJCharacter(character1) || isJCharacter(character2)) {
+        for (const Replacement& r : J_ROWS) {
+            rows[r.entry - 1] = r.row;
+        }
+    }
+    return rows;
+}
+
+ZqVector3 CLJScene::footOffset(const int32_t character) {
+    const float* const o = FOOT_OFFSETS[character >= 0 && character < 10 ? character : 0];
+    return ZqVector3(o[0], o[1], o[2]);
+}
+
+float CLJScene::footFactor(const int32_t character) {
+    return FOOT_FACTORS[character >= 0 && character < 10 ? character : 0];
+}

@@ -1,0 +1,144 @@
+// The long jump director's numbers: heads-up slots and layers, lamps, cameras, sounds, the
+// runway's placement and the crowd's flash points. Used by CLJDirector only.
+#pragma once
+
+#include <cstdint>
+
+namespace longjump {
+
+// Heads-up slots (CLJHud) and the layers each state plays on them.
+enum Slot : uint32_t {
+    SLOT_GAUGE = 0,
+    SLOT_READY_1 = 1,
+    SLOT_READY_2 = 2,
+    SLOT_ATTEMPT = 3,
+    SLOT_SPEED_BAR_1 = 4,
+    SLOT_SPEED_BAR_2 = 5,
+    SLOT_PROMPT_1 = 6,
+    SLOT_PROMPT_2 = 7,
+    SLOT_RESULT = 8,
+    SLOT_RECORD = 9,
+    SLOT_BADGE = 10,
+};
+namespace layer {
+constexpr uint32_t INTRO_PROMPT = 30, INTRO_PROMPT_LOOP = 31, INTRO_PROMPT_OUT = 32;
+constexpr uint32_t GAUGE_SINGLE = 63, GAUGE_BATTLE = 83, ATTEMPT_BATTLE = 55;
+constexpr uint32_t FIRST_TRY = 1, SECOND_TRY = 4, GO = 41, FOUL = 15;
+constexpr uint32_t BATTLE_FOUL_1 = 19, BATTLE_DONE_1 = 50, BATTLE_WAIT_1 = 55;
+constexpr uint32_t BATTLE_RESULT_1 = 60, BATTLE_RESULT_2 = 57;
+constexpr uint32_t RESULT_SINGLE = 14, RESULT_BATTLE = 15;
+constexpr uint32_t RESULT_LOOP_SINGLE = 19, RESULT_LOOP_BATTLE = 20;
+constexpr uint32_t RESULT_OUT_SINGLE = 23, RESULT_OUT_BATTLE = 24;
+constexpr uint32_t RECORD_IN = 9, RECORD_LOOP = 10, RECORD_OUT = 12, BADGE = 31;
+constexpr uint32_t WIN_SINGLE = 68, WIN_BATTLE = 69, LOSE_SINGLE = 28, LOSE_BATTLE = 70;
+constexpr uint32_t DRAW = 11;
+constexpr uint32_t TAP_SINGLE = 8, TAP_1 = 9, TAP_2 = 2;
+constexpr uint32_t JUMP_SINGLE = 45, JUMP_1 = 46, JUMP_2 = 42;
+constexpr uint32_t BAR_RUN = 27, BAR_TAKE_OFF = 26, BAR_WINDOW = 25;
+} // namespace layer
+
+// The result scores: bests in a column from (x, y), the attempts beside them at scale 0.72.
+constexpr float SCORES_X = 300.0f, SCORES_Y = 150.0f, SCORES_ROW_STEP = 60.0f;
+constexpr float SCORES_COLUMN_STEP = 190.0f, ATTEMPT_SCORE_SCALE = 0.72f;
+
+// Lamps: the run buttons (29, 31) and the jump button (30); player 2's are 3 higher.
+constexpr uint32_t LAMP_RUN_A = 29, LAMP_JUMP = 30, LAMP_RUN_B = 31, LAMP_PLAYER_2 = 3;
+
+// Cameras by their place in the camera manager's list; entries 2 to 8 are one camera each in
+// single mode, two (one per player) in battle mode.
+constexpr uint32_t CAMERA_AIM = 9;
+constexpr uint32_t CAMERA_RESULT = 10, CAMERA_RESULT_BATTLE = 18;
+constexpr uint32_t ENTRY_INTRO = 2, ENTRY_RUN_UP = 3, ENTRY_MISSED = 5, ENTRY_LONG = 6,
+                   ENTRY_SHORT = 7;
+constexpr float DEBUG_CAMERA[3] = {-2065.5f, 115.0f, -5090.0f};
+constexpr float ASPECT_FULL = 4.0f / 3.0f;
+constexpr float ASPECT_HALF = 8.0f / 3.0f;
+constexpr float AIM_SPEED_DIVISOR = 3.33f;
+constexpr float RESULT_FOV = 1.0472f, RESULT_ASPECT = 1.33f, RESULT_ASPECT_HALF = 2.66f;
+constexpr float RESULT_NEAR = 10.0f, RESULT_FAR = 100000.0f;
+constexpr float RESULT_EYE[3] = {300.0f, 133.0f, 0.0f};
+constexpr float RESULT_AT_HEIGHT = 88.0f;
+// Flight cameras: long past 800 cm, short between 1 and 500 cm; the main camera plays at 2.3
+// behind a long jump, 2.0 in a fall or run-through.
+constexpr float LONG_JUMP_CM = 800.0f, SHORT_JUMP_MIN_CM = 1.0f, SHORT_JUMP_MAX_CM = 500.0f;
+constexpr float CAMERA_SPEED_LONG = 2.3f, CAMERA_SPEED_MISSED = 2.0f;
+
+// Runway start, run direction and the characters' start offsets (x, cm).
+constexpr float RUNWAY_START[3] = {2650.0f, 4.0f, -4500.0f};
+constexpr float JUMPER_TURN = -1.5707964f;
+constexpr float START_OFFSETS[10] = {-12.0f, 11.0f,  -15.0f, 3.0f, -17.5f,
+                                     -20.0f, -19.5f, -20.0f, 6.0f, -20.0f};
+// The landing mark lies this far ahead of the landed jumper, then shifted.
+constexpr float LANDING_MARK_AHEAD = 750.0f;
+constexpr float LANDING_MARK_SHIFT[3] = {-20.0f, 0.0f, 5.0f};
+constexpr float FOOTPRINT_DROP = 8.0f;
+
+// Timers (ms).
+constexpr float RANK_BOARD_MS = 3000.0f;
+constexpr uint32_t FADE_MS = 1000;
+constexpr float END_WAIT_MS = 1000.0f;
+constexpr float FINAL_MUSIC_FADE_MS = 1000.0f;
+constexpr float EXIT_MUSIC_FADE_MS = 200.0f;
+constexpr float CROWD_FLASH_MS = 2000.0f;
+constexpr float CELEBRATION_STEP_MS = 500.0f;
+constexpr float SPEED_PROMPT_OFF = 5.5f;
+
+// Celebration: five bursts at x, y and z = 400 i + CELEBRATION_Z.
+constexpr float CELEBRATION_X = -3600.0f, CELEBRATION_Y = 460.0f, CELEBRATION_Z = -4300.0f;
+constexpr float CELEBRATION_STEP_Z = 400.0f;
+constexpr uint32_t NR_BURSTS = 5, NR_FIRE_KINDS = 3;
+constexpr float WINNER_EFFECT_HEIGHT = 350.0f;
+
+// The split-screen markers: layout 54, layers 0 (1P) and 1 (2P).
+constexpr int32_t MARKER_LAYOUT = 54, MARKER_LAYER_1P = 0, MARKER_LAYER_2P = 1;
+
+// The event's sound rows, requested into the chapter bank when loading ends.
+constexpr int32_t SOUND_ROWS[] = {1327, 1425, 1426, 1427, 1428, 1429, 1430, 1431, 1432, 1326, 1434,
+                                  1435, 1387, 1392, 1365, 1367, 1368, 1373, 1374, 1376, 1375};
+
+// Sounds the director plays.
+namespace sound {
+constexpr char16_t CHEER[] = u"SPCommonBackgroundCheer.adpcm.sound";
+constexpr char16_t CURSOR_OK[] = u"SPCommonCursorOK.adpcm.sound";
+constexpr char16_t START[] = u"SPCommonStart.adpcm.sound";
+constexpr char16_t BGM[] = u"SPLongJumpBGM.adpcm.sound";
+constexpr char16_t FIRST_TRY[] = u"SPLongJumpFirstTry.adpcm.sound";
+constexpr char16_t SECOND_TRY[] = u"SPLongJumpSecondTry.adpcm.sound";
+constexpr char16_t FADE_IN_RESULT[] = u"SPCommonFadeInResult.adpcm.sound";
+constexpr char16_t FADE_IN_RESULT_MULTI[] = u"SPCommonFadeInResultMulti.adpcm.sound";
+constexpr char16_t FADE_OUT_RESULT[] = u"SPCommonFadeOutResult.adpcm.sound";
+constexpr char16_t NEW_RECORD[] = u"SPCommonNewRecord.adpcm.sound";
+constexpr char16_t WIN_JINGLE[] = u"SPCommonWinJingle.adpcm.sound";
+constexpr char16_t LOSE_JINGLE[] = u"SPCommonFalseJingle.adpcm.sound";
+constexpr char16_t DELETE_TICKET[] = u"SPCommonDeleteTicket.adpcm.sound";
+constexpr char16_t DELETE_TICKET_MULTI[] = u"SPCommonDeleteTicketMulti.adpcm.sound";
+} // namespace sound
+
+// Crowd flashes: {x, y, z, effect id}, played every CROWD_FLASH_MS up to the result wait.
+struct FlashPoint {
+    float x, y, z;
+    int32_t effect;
+};
+constexpr FlashPoint FLASH_POINTS[] = {
+    {-4560, 551, 5900, 4},  {-4560, 1500, 5900, 4},  {4500, 551, 5900, 4},  {4500, 1500, 5900, 4},
+    {-4560, 551, -5900, 4}, {-4560, 1500, -5900, 4}, {4500, 551, -5900, 4}, {4500, 1500, -5900, 4},
+    {-8572, 551, 3200, 3},  {-8572, 1500, 3200, 3},  {8324, 551, 3000, 4},  {8324, 1500, 3000, 4},
+    {8905, 551, -2668, 4},  {8905, 1500, -2668, 4}};
+
+// Names shown for states 0 to 13.
+constexpr const char* STATE_NAMES[] = {"GameOut",
+                                       "GameInit",
+                                       "GameInitCameraAnmPlaying",
+                                       "GamePlayerIntroduction",
+                                       "GameIntroductionCamerAnmPlaying",
+                                       "GameFade",
+                                       "GameGo",
+                                       "GameMain",
+                                       "GameEnd",
+                                       "GameEndWaiting",
+                                       "GameResult",
+                                       "GameWin",
+                                       "GameLose",
+                                       "GameDrawGameOver"};
+
+} // namespace longjump

@@ -1,0 +1,488 @@
+// The long jump played whole through the event harness (drawing off but for the pictures):
+// the good jumper, the idle player, the lead taken with the second jump, battle play, the demo,
+// the camera list of two plays in a row and a take-off clip too short to run. Outcomes are
+// compared with tests/data/dorvanex/events/longjump_*.txt.
+#include "tests/support/EventRun.h"
+#include "tests/support/GameRun.h"
+
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/events/track/longjump/CLJDirector.h"
+#include "dorvanex/events/track/longjump/CLJPlayer.h"
+#include "dorvanex/events/track/longjump/LongJumpDirectorTables.h"
+#include "dorvanex/scene/CResourceManifest.h"
+#include "tools/anim/ZqAnimWriter.h"
+#include "tools/arc/ZqArcWriter.h"
+#include "tools/dataset/DataSetBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using zqtest::EventOutcome;
+using zqtest::EventRun;
+using zqtest::EventSetup;
+using JState = CLJPlayer::State;
+
+constexpr uint32_t FRAME_MS = 16;
+constexpr uint32_t SCRIPT_SECONDS = 90;
+// The good jumper presses at take-off frame 66: t = (66 - 18) / 54, about 0.9.
+constexpr float GOOD_PRESS_FRAME = 66.0f;
+
+const CLJDirector& lj(const CGameDirector& d) {
+    return static_cast<const CLJDirector&>(d);
+}
+
+// Buttons 0 and 2 in turn, one going on every frame (full speed), and button 1 at the given
+// frames of the recording.
+std::string tapScript(const std::vector<uint32_t>& jumpFrames, const bool taps = true) {
+    const uint32_t frames = SCRIPT_SECONDS * 1000 / FRAME_MS;
+    std::string s = "seed 21\nframes " + std::to_string(frames) + "*16\nbuttons 0 1 2\n";
+    for (uint32_t f = 0; taps && f + 1 < frames; ++f) {
+        const uint32_t b = f % 2 == 0 ? 0 : 2;
+        s += "on " + std::to_string(f * FRAME_MS) + " " + std::to_string(b) + "\noff " +
+             std::to_string((f + 1) * FRAME_MS) + " " + std::to_string(b) + "\n";
+    }
+    for (const uint32_t f : jumpFrames) {
+        s += "on " + std::to_string(f * FRAME_MS) + " 1\noff " +
+             std::to_string((f + 1) * FRAME_MS) + " 1\n";
+    }
+    return s;
+}
+
+EventSetup longJump(const std::string& script) {
+    EventSetup s;
+    s.event = CLJDirector::EVENT;
+    s.characters[0] = 0;
+    s.difficulty = 2;
+    s.scripts[0] = script;
+    return s;
+}
+
+std::string fixed(const double v) {
+    std::ostringstream o;
+    o.precision(4);
+    o << std::fixed << v;
+    return o.str();
+}
+
+// The director's own outcome: state, distances, standings and what each jumper reported at its
+// press, kept per attempt.
+EventRun::Reader longJumpReader() {
+    return [](const CGameDirector& d, EventOutcome& out) {
+        const CLJDirector& e = lj(d);
+        out.set("lj.state", int64_t{static_cast<int32_t>(e.getState())});
+        out.set("lj.attempt", int64_t{e.getAttempt()});
+        const uint32_t players = d.isBattle() ? 2 : CLJDirector::NR_COMPETITORS;
+        for (uint32_t a = 0; a < CLJDirector::NR_ATTEMPTS; ++a) {
+            std::string row;
+            for (uint32_t c = 0; c < players; ++c) {
+                row += (c > 0 ? " " : "") + fixed(e.getDistance(a, c));
+            }
+            out.set("lj.distances." + std::to_string(a + 1), row);
+        }
+        std::string standings;
+        for (const CLJDirector::Standing& s : e.getStandings()) {
+            standings += std::to_string(s.competitor) + ":" + std::to_string(s.id) + ":" +
+                         fixed(s.best) + " ";
+        }
+        out.set("lj.standings", standings);
+        out.set("lj.rivals", std::to_string(e.getRivalId(0)) + " " +
+                                 std::to_string(e.getRivalId(1)) + " " +
+                                 std::to_string(e.getRivalId(2)));
+        out.set("lj.ticket_used", int64_t{e.wasTicketUsed() ? 1 : 0});
+        out.set("lj.celebrating", int64_t{e.isCelebrating() ? 1 : 0});
+        out.set("lj.new_record", int64_t{e.isNewRecord() ? 1 : 0});
+        for (uint32_t p = 0; p < d.getNrPlayers(); ++p) {
+            const CLJPlayer* const j = e.getJumper(p);
+            const std::string key =
+                "lj.p" + std::to_string(p) + ".a" + std::to_string(e.getAttempt());
+            if (j->isJumpPressed() && !out.has(key + ".press")) {
+                out.set(key + ".press", fixed(j->getPressFrame()) + " " + fixed(j->getSpeed()) +
+                                            " " + fixed(j->getTiming()));
+            }
+            if (j->state() == JState::FINISHED && !out.has(key + ".mark")) {
+                out.set(key + ".mark", fixed(j->getLandingMark()) + " " +
+                                           fixed(j->getTakeOffProgress()) + " " +
+                                           std::to_string(j->isFoul() ? 1 : 0));
+            }
+        }
+    };
+}
+
+// Frames (counted from the director's start, where the recordings begin) at which player 1's
+// take-off clip first reaches GOOD_PRESS_FRAME, per attempt, in a run of this script.
+std::vector<uint32_t> pressFramesOf(const std::string& script) {
+    std::vector<uint32_t> found(CLJDirector::NR_ATTEMPTS + 1, 0);
+    uint32_t frame = 0;
+    EventRun run(longJump(script));
+    run.reader([&found, &frame](const CGameDirector& d, EventOutcome&) {
+        // The recordings play from the director's start.
+        if (!d.hasStarted()) {
+            return;
+        }
+        ++frame;
+        const CLJDirector& e = lj(d);
+        const CLJPlayer* const j = e.getJumper(0);
+        const auto a = static_cast<uint32_t>(e.getAttempt());
+        if (a <= CLJDirector::NR_ATTEMPTS && found[a] == 0 && j->state() == JState::TAKE_OFF &&
+            j->getAnimationFrame() >= GOOD_PRESS_FRAME) {
+            found[a] = frame;
+        }
+    });
+    EventOutcome out;
+    EXPECT_EQ(run.run(out), "") << out.text();
+    return found;
+}
+
+// The distance the statement gives for a press: from the speed held and t at the press, and
+// the take-off progress at the press.
+double expectedMetres(const EventOutcome& out, const std::string& key) {
+    std::istringstream press(out.get(key + ".press"));
+    std::istringstream mark(out.get(key + ".mark"));
+    double frame = 0, speed = 0, t = 0, landing = 0, progress = 0;
+    press >> frame >> speed >> t;
+    mark >> landing >> progress;
+    const double vMin = 2.5 / (33.0 / 60.0);
+    const double v = 7.5 + (vMin + (speed - vMin) * t - vMin) / (6.0 - vMin) * 4.0;
+    const double a = 0.18611111 * 3.14;
+    const double j = v * v / 9.8 * std::sin(2.0 * a) / (1.0 + std::sin(a) * std::sin(a));
+    return (progress + 225.0 - 250.0 + 100.0 * j) / 100.0;
+}
+
+std::string head(const EventOutcome& out, const uint32_t words) {
+    std::istringstream in(out.get("record.2"));
+    std::string w, s;
+    for (uint32_t i = 0; i < words && in >> w; ++i) {
+        s += (i > 0 ? " " : "") + w;
+    }
+    return s;
+}
+
+// Where the presses go, found once: run A, taps only (both attempts foul), gives attempt 1's
+// press and attempt 2's after a fouled attempt 1; run B, with attempt 1's press, gives attempt
+// 2's after a jump.
+struct PressFrames {
+    uint32_t first = 0;
+    uint32_t secondAfterFoul = 0;
+    uint32_t secondAfterJump = 0;
+};
+const PressFrames& pressFrames() {
+    static const PressFrames frames = [] {
+        PressFrames f;
+        const std::vector<uint32_t> a = pressFramesOf(tapScript({}));
+        f.first = a[1];
+        f.secondAfterFoul = a[2];
+        f.secondAfterJump = pressFramesOf(tapScript({f.first}))[2];
+        return f;
+    }();
+    return frames;
+}
+
+TEST(LongJumpEvent, GoodJumperWinsBothMarksAndKeepsTheTicket) {
+    const PressFrames& f = pressFrames();
+    ASSERT_GT(f.first, 0u);
+    ASSERT_GT(f.secondAfterJump, 0u);
+    EventRun run(longJump(tapScript({f.first, f.secondAfterJump})));
+    run.reader(longJumpReader());
+    zqtest::Image runUp;
+    zqtest::Image landing;
+    run.pictureWhen(
+        [](const CGameDirector& d) {
+            const CLJPlayer* const j = lj(d).getJumper(0);
+            return j->state() == JState::RUN_UP && j->getDistanceRun() > 2500.0f;
+        },
+        runUp);
+    run.pictureWhen(
+        [](const CGameDirector& d) {
+            const CLJPlayer* const j = lj(d).getJumper(0);
+            return lj(d).getAttempt() == 1 && j->hasLanded() && j->getAnimationFrame() >= 110.0f;
+        },
+        landing);
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "") << out.text();
+    for (const char* const attempt : {"lj.p0.a1", "lj.p0.a2"}) {
+        SCOPED_TRACE(attempt);
+        std::istringstream press(out.get(std::string(attempt) + ".press"));
+        double frame = 0, speed = 0, t = 0;
+        press >> frame >> speed >> t;
+        EXPECT_NEAR(speed, 6.0, 1e-4) << "a tap every frame holds the top speed";
+        EXPECT_NEAR(t, 0.9, 0.05);
+    }
+    EXPECT_NEAR(out.number("lj.distances.1"), expectedMetres(out, "lj.p0.a1"), 1e-3);
+    std::istringstream second(out.get("lj.distances.2"));
+    double d2 = 0;
+    second >> d2;
+    EXPECT_NEAR(d2, expectedMetres(out, "lj.p0.a2"), 1e-3);
+    EXPECT_NEAR(out.number("lj.distances.1"), 8.8, 0.15);
+    // Stored: won, the best, played, key 0, a new record (above the preset 8.20).
+    EXPECT_EQ(head(out, 3), "0 1 1");
+    EXPECT_EQ(out.get("last_grade.0"), "1");
+    EXPECT_GT(out.number("last_value.0"), 8.2);
+    EXPECT_EQ(out.get("lj.new_record"), "1");
+    EXPECT_EQ(out.get("lj.state"), "16");
+    EXPECT_EQ(out.get("lj.ticket_used"), "0");
+    EXPECT_EQ(out.get("tickets_left"), "3");
+    EXPECT_EQ(out.get("lj.celebrating"), "1");
+    EXPECT_EQ(out.get("handed_to"), "7");
+    EXPECT_EQ(zqtest::compareGolden("longjump_good", out), "");
+    EXPECT_TRUE(zqtest::matchesGolden(runUp, "dorvanex/events/longjump_run_up.png", 2, 64));
+    EXPECT_TRUE(zqtest::matchesGolden(landing, "dorvanex/events/longjump_landing.png", 2, 64));
+}
+
+TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
+    EventRun run(longJump(tapScript({}, false)));
+    run.reader(longJumpReader());
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "") << out.text();
+    EXPECT_EQ(out.get("lj.p0.a1.mark").substr(out.get("lj.p0.a1.mark").size() - 1), "1");
+    EXPECT_EQ(out.get("lj.p0.a2.mark").substr(out.get("lj.p0.a2.mark").size() - 1), "1");
+    // (2, 0, 0, 0.0, 0, 3, 0): lost, nothing jumped, behind all three rivals; a ticket used.
+    EXPECT_EQ(head(out, 4), "3 0 1 0.0000");
+    EXPECT_EQ(out.get("lj.state"), "16");
+    EXPECT_EQ(out.get("lj.ticket_used"), "1");
+    EXPECT_EQ(out.get("tickets_left"), "2");
+    EXPECT_EQ(out.get("lj.celebrating"), "0");
+    // Rivals: never the player's character; their distances as drawn, not cut to centimetres.
+    std::istringstream rivals(out.get("lj.rivals"));
+    for (int32_t id = 0; rivals >> id;) {
+        EXPECT_NE(id, 0);
+    }
+    std::istringstream first(out.get("lj.distances.1"));
+    double player = -1, rival = 0;
+    first >> player;
+    EXPECT_EQ(player, 0.0);
+    bool uncut = false;
+    while (first >> rival) {
+        EXPECT_GT(rival, 0.0);
+        uncut = uncut || std::fabs(rival * 100.0 - std::round(rival * 100.0)) > 1e-3;
+    }
+    EXPECT_TRUE(uncut) << out.get("lj.distances.1");
+    EXPECT_EQ(zqtest::compareGolden("longjump_idle", out), "");
+}
+
+TEST(LongJumpEvent, LeadTakenWithTheSecondJumpKeepsTheTicket) {
+    const PressFrames& f = pressFrames();
+    ASSERT_GT(f.secondAfterFoul, 0u);
+    EventRun run(longJump(tapScript({f.secondAfterFoul})));
+    run.reader(longJumpReader());
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "") << out.text();
+    EXPECT_EQ(out.get("lj.distances.1").substr(0, 6), "0.0000");
+    EXPECT_EQ(out.get("lj.standings").substr(0, 2), "0:");
+    EXPECT_EQ(head(out, 3), "0 1 1");
+    EXPECT_EQ(out.get("lj.ticket_used"), "0");
+    EXPECT_EQ(out.get("tickets_left"), "3");
+}
+
+TEST(LongJumpBattle, BetterJumperWinsBothKeyMinusOne) {
+    // Player 1 taps and presses the jump button every 400 ms (one press falls in each window);
+    // player 2 does nothing and fouls.
+    std::string jumper = "seed 22\nframes 5625*16\nbuttons 0 1 2\n";
+    for (uint32_t f = 0; f + 1 < 5625; ++f) {
+        const uint32_t b = f % 2 == 0 ? 0 : 2;
+        jumper += "on " + std::to_string(f * FRAME_MS) + " " + std::to_string(b) + "\noff " +
+                  std::to_string((f + 1) * FRAME_MS) + " " + std::to_string(b) + "\n";
+        if (f % 25 == 0) {
+            jumper += "on " + std::to_string(f * FRAME_MS) + " 1\noff " +
+                      std::to_string((f + 1) * FRAME_MS) + " 1\n";
+        }
+    }
+    EventSetup s = longJump(jumper);
+    s.mode = 1;
+    s.characters[1] = 3;
+    s.scripts[1] = tapScript({}, false);
+    EventRun run(s);
+    run.reader(longJumpReader());
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "") << out.text();
+    EXPECT_EQ(out.get("lj.state"), "16");
+    EXPECT_EQ(head(out, 3), "-1 0 1");
+    EXPECT_EQ(out.get("last_grade.0"), "1");
+    EXPECT_EQ(out.get("last_grade.1"), "0");
+    EXPECT_GT(out.number("last_value.0"), 6.0);
+    EXPECT_EQ(out.number("last_value.1"), 0.0);
+    EXPECT_EQ(out.get("lj.celebrating"), "1");
+    EXPECT_EQ(out.get("handed_to"), "7");
+    EXPECT_EQ(zqtest::compareGolden("longjump_battle", out), "");
+}
+
+TEST(LongJumpDemo, DemoPlayFinishesByItself) {
+    EventSetup demo;
+    demo.event = CLJDirector::EVENT;
+    demo.demo = true;
+    EventRun run(demo);
+    run.reader(longJumpReader());
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "") << out.text();
+    EXPECT_EQ(out.get("lj.state"), "16");
+    EXPECT_EQ(out.get("tickets_left"), "3");
+    EXPECT_LT(out.number("finished_frame") - out.number("phase.4"), 90000.0 / FRAME_MS);
+    // The demo jumps: both attempts land somewhere.
+    EXPECT_NE(out.get("lj.distances.1").substr(0, 6), "0.0000");
+}
+
+TEST(LongJumpPlays, CameraListIsMadeFromEachPlaysCharacters) {
+    // A play with character 3 takes the J camera paths; the next play with character 0 the
+    // normal ones. Only the start of each play is run.
+    std::vector<std::vector<int32_t>> rows;
+    for (const int32_t character : {3, 0}) {
+        EventSetup s = longJump(tapScript({}, false));
+        s.characters[0] = character;
+        EventRun::Options options;
+        options.maxFrames = 20;
+        EventRun run(s, options);
+        std::vector<int32_t> seen;
+        run.reader([&seen](const CGameDirector& d, EventOutcome&) {
+            const auto& r = lj(d).getCameraRows();
+            seen.assign(r.begin(), r.end());
+        });
+        EventOutcome out;
+        run.run(out);
+        rows.push_back(seen);
+    }
+    ASSERT_EQ(rows[0].size(), 9u);
+    ASSERT_EQ(rows[1].size(), 9u);
+    EXPECT_EQ(rows[0][2], 1271);
+    EXPECT_EQ(rows[1][2], 1263);
+    EXPECT_EQ(rows[1][6], 1269);
+}
+
+// A copy of the built data set to break.
+class DataSetCopy {
+public:
+    DataSetCopy() {
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("dorvanex-longjump-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::copy(zqtest::GameRun::builtDataFolder(), m_folder,
+                              std::filesystem::copy_options::recursive);
+    }
+    ~DataSetCopy() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+    DataSetCopy(const DataSetCopy&) = delete;
+    DataSetCopy& operator=(const DataSetCopy&) = delete;
+    std::filesystem::path archivePath(const uint32_t row) const {
+        return m_folder / "Arc" / narrow(getArchiveName(getResourceEntry(row).archive));
+    }
+    // Rewrites the archive holding row with that member's bytes replaced.
+    void replaceMember(const uint32_t row, const std::vector<uint8_t>& data) {
+        std::vector<ZqArcEntry> entries;
+        std::string error;
+        ASSERT_TRUE(zqds::buildArchiveEntries(getResourceEntry(row).archive, {}, entries, error))
+            << error;
+        bool found = false;
+        for (ZqArcEntry& e : entries) {
+            if (e.name == std::u16string(getResourceEntry(row).name)) {
+                e.data = data;
+                found = true;
+            }
+        }
+        ASSERT_TRUE(found);
+        ASSERT_TRUE(ZqArcWriter::write(archivePath(row).string(), entries,
+                                       ZqArcWriter::DEFAULT_VERSION, &error))
+            << error;
+    }
+    std::string folder() const { return m_folder.string(); }
+
+private:
+    static std::string narrow(const char16_t* s) {
+        std::string out;
+        for (; s != nullptr && *s != 0; ++s) {
+            out += static_cast<char>(*s);
+        }
+        return out;
+    }
+    std::filesystem::path m_folder;
+};
+
+TEST(LongJumpData, TakeOffClipOfSeventyTwoFramesIsRefusedAtLoad) {
+    // The take-off's after-window movement divides by the frames past 72: a clip that short
+    // is broken data and ends the chapter through the loading failure, at once.
+    DataSetCopy data;
+    zq_anim_writer::Animation clip;
+    clip.frameCount = 72;
+    clip.parents = {-1};
+    zq_anim_writer::Track still;
+    still.type = 29;
+    still.bone = 0;
+    still.values = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    clip.tracks.push_back(still);
+    data.replaceMember(static_cast<uint32_t>(getActionAnimation(0, CLJPlayer::ACTION_TAKE_OFF)),
+                       zq_anim_writer::write(clip));
+    EventRun::Options options;
+    options.dataFolder = data.folder();
+    EventRun run(longJump(tapScript({}, false)), options);
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "") << out.text();
+    EXPECT_EQ(out.get("handed_to"), "42");
+    EXPECT_EQ(out.get("error"), "10 19") << "no row failed: the chapter's number";
+    EXPECT_LT(out.number("end_frame"), 400.0) << "ended in the start phase";
+}
+
+TEST(LongJumpData, WithoutTheCameraPathsTheIntroductionStillEnds) {
+    // Every camera path of the event gone: each camera counts as ended and the event plays on.
+    DataSetCopy data;
+    std::filesystem::remove(data.archivePath(1261));
+    EventRun::Options options;
+    options.dataFolder = data.folder();
+    EventRun run(longJump(tapScript({}, false)), options);
+    run.reader(longJumpReader());
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "") << out.text();
+    EXPECT_EQ(out.get("lj.state"), "16");
+    EXPECT_EQ(out.get("handed_to"), "7");
+}
+
+TEST(LongJumpData, EverySoundTheEventPlaysExists) {
+    using namespace longjump;
+    const auto narrow = [](const char16_t* const name) {
+        return std::string(name, name + std::char_traits<char16_t>::length(name));
+    };
+    // Sound effects are manifest rows (the event's bank list among them); music is a track of
+    // the data set.
+    const char16_t* const effects[] = {sound::CHEER,
+                                       sound::CURSOR_OK,
+                                       sound::START,
+                                       sound::FIRST_TRY,
+                                       sound::SECOND_TRY,
+                                       sound::FADE_IN_RESULT,
+                                       sound::FADE_IN_RESULT_MULTI,
+                                       sound::FADE_OUT_RESULT,
+                                       sound::NEW_RECORD,
+                                       sound::DELETE_TICKET,
+                                       sound::DELETE_TICKET_MULTI,
+                                       u"SP100MSpeedUp.adpcm.sound",
+                                       u"SP100MFoul.adpcm.sound",
+                                       u"SPLongJumprunManR.adpcm.sound",
+                                       u"SPLongJumprunManL.adpcm.sound",
+                                       u"SPLongJumpJumpFoot.adpcm.sound",
+                                       u"SPLongJumpAngle.adpcm.sound",
+                                       u"SPLongJumpJumpSuccess.adpcm.sound",
+                                       u"SPLongJumpJumplands.adpcm.sound"};
+    std::vector<std::string> bankList;
+    for (const int32_t row : SOUND_ROWS) {
+        bankList.push_back(narrow(getResourceEntry(static_cast<uint32_t>(row)).name));
+    }
+    for (const char16_t* const name : effects) {
+        EXPECT_NE(std::find(bankList.begin(), bankList.end(), narrow(name)), bankList.end())
+            << narrow(name);
+    }
+    for (const char16_t* const track : {sound::BGM, sound::WIN_JINGLE, sound::LOSE_JINGLE}) {
+        EXPECT_TRUE(std::filesystem::exists(zqtest::GameRun::builtDataFolder() + "/sound/bgm/" +
+                                            narrow(track)))
+            << narrow(track);
+    }
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+// The long jump's additions to the data set: the runway, the take-off board and the sand pit
+// the stadium gains, the landing mark (189) and the footprint (192) shaped, their colours, and
+// the attract demo's recorded input of the event. Centimetres, the run towards -x along the
+// runway at z = -4500, ground at y = 0.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zqds {
+
+// A textured quad a-b-c-d of the stadium model (texture row, corners, texture repeats).
+struct StageQuad {
+    uint32_t textureRow;
+    std::array<float, 3> a, b, c, d;
+    float repeatU, repeatV;
+};
+// The runway, its side lines, the board and the pit with a line every metre.
+std::vector<StageQuad> makeLongJumpRunway();
+// The landing mark and the footprint models; empty for any other row.
+std::vector<uint8_t> makeLongJumpModel(uint32_t row);
+// The sand, the landing mark's and the footprint's colours; empty for any other row.
+std::vector<uint8_t> makeLongJumpTexture(uint32_t row);
+
+// The demo script (tools/btn text): the run-up taps, the jump presses and the presses that
+// close the introduction, the rank board and the results.
+std::string makeLongJumpDemoScript();
+// The script built as a recording image.
+std::vector<uint8_t> makeLongJumpDemo();
+
+} // namespace zqds
