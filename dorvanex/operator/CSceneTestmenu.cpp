@@ -5,6 +5,7 @@
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/operator/CSceneTestAllFactorySetting.h"
 #include "dorvanex/operator/CSceneTestClock.h"
 #include "dorvanex/operator/CSceneTestCoinOption.h"
@@ -203,6 +204,8 @@ COptionScene::~COptionScene() {
 bool COptionScene::create() {
     // TEST must not open the menu again while it runs.
     setTestButtonEnabled(false);
+    // The operator's screens are never covered: TEST may come in the middle of a fade out.
+    CGameFade::clear();
     CGameWork& work = CGameWork::getInstance();
     work.resetSession();
     work.clearEntryWords();

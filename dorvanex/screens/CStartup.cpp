@@ -6,7 +6,7 @@
 #include "dorvanex/event/COfflineNotice.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/screens/StartupResources.h"
-#include "zq/io/ZqMarlox4.h"
+#include "zq/zq.h"
 
 bool CStartup::create() {
     ZqMarlox4::setWatchDogTimer(WATCHDOG_SECONDS);

@@ -357,8 +357,10 @@ void checkCaptions(Camera& camera) {
     CDldFile* const layout = CResourceManager::getInstance()->getLayout(73, 0);
     ASSERT_NE(layout, nullptr);
     for (const zqds::Caption& c : zqds::getCaptions()) {
+        if (c.layoutRow != 73u) {
+            continue; // the events' own layouts
+        }
         SCOPED_TRACE(c.index);
-        ASSERT_EQ(c.layoutRow, 73u);
         CDldElementList* list = nullptr;
         ASSERT_TRUE(CDldElementList::create(1, &list));
         CDldLayer* const layer = list->addLayer(layout, c.index, 16)->getLayer();
