@@ -475,8 +475,10 @@ TEST_F(Bgm, StopChangeAndQuitWhileStreaming) {
     // Changing tracks: the new one starts from its first sample.
     ASSERT_TRUE(ZqSdSound::playBgm(u"s.sound", 1, 0.0f, 0.0f));
     playOut(20000, 1);
+    const uint32_t started = zqsd::test::bgmState().starts;
     ASSERT_TRUE(ZqSdSound::playBgm(u"t.sound", 1, 0.0f, 0.0f));
-    EXPECT_TRUE(waitFor([] { return !zqsd::test::bgmState().voice; }));
+    // The old track's voice goes away only for a moment: wait for the new track's start.
+    EXPECT_TRUE(waitFor([started] { return zqsd::test::bgmState().starts > started; }));
     const std::vector<float> head = playOut(1000, 1);
     for (uint32_t i = 0; i < 1000; ++i) {
         ASSERT_EQ(head[i], pcm.samples[i] / 32768.0f) << i;
