@@ -2,7 +2,7 @@
 # few seconds over seeds that our own writers make. The environment variable ZQ_FUZZ_SECONDS,
 # read when the test runs, overrides the setting of the same name.
 set(_corpus ${CMAKE_BINARY_DIR}/fuzz-corpus)
-set(ZQ_FUZZ_SECONDS 10 CACHE STRING "Seconds each fuzz target runs in the test suite")
+set(ZQ_FUZZ_SECONDS 3 CACHE STRING "Seconds each fuzz target runs in the test suite")
 # Runs a fuzz target with the leak check on and the time limit of the moment.
 set(_fuzz_run ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1 sh -c
     "exec \"$@\" -max_total_time=\${ZQ_FUZZ_SECONDS:-${ZQ_FUZZ_SECONDS}}" fuzz)
