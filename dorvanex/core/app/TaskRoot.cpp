@@ -2,16 +2,12 @@
 
 #include "dorvanex/core/app/CGameStatics.h"
 #include "dorvanex/core/app/GameLinks.h"
+#include "dorvanex/core/app/RootServices.h"
 #include "dorvanex/core/cabinet/CCredit.h"
 #include "dorvanex/core/cabinet/CSPLCTask.h"
-#include "dorvanex/core/cabinet/CabinetIo.h"
 #include "dorvanex/core/flow/CSequence.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
-#include "dorvanex/core/flow/OperatorErrors.h"
 #include "dorvanex/core/input/CInputManager.h"
-#include "dorvanex/core/opdata/CBookkeepings.h"
-#include "dorvanex/core/opdata/CGameSettings.h"
-#include "dorvanex/core/opdata/CPlayRecorder.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/play/CLimitTimer.h"
 #include "dorvanex/core/play/CTaskBackGround.h"
@@ -25,10 +21,6 @@
 #include "dorvanex/event/COfflineNotice.h"
 #include "dorvanex/operator/CChapterBoot.h"
 #include "dorvanex/operator/CChapterSelfCheck.h"
-#include "dorvanex/scene/CCameraManager.h"
-#include "dorvanex/scene/CPmEffectSystem.h"
-#include "dorvanex/scene/CResourceManager.h"
-#include "dorvanex/screens/SPInternetRankingTask.h"
 #include "zq/zq.h"
 
 #include "zq/platform/os/calendar.h"
@@ -90,29 +82,12 @@ uint32_t TaskRoot::init() {
 
     setDebugFont(ZqGlFont::create(8192, 8, 16, u"MS P Gothic"));
 
-    CInputManager::getInstance();
-    CSequenceManager::getInstance()->setParentTask(this);
-    CResourceManager::getInstance();
-    CCameraManager::getInstance();
-    CPmEffectSystem::getInstance()->create();
-    CP2EffectSystem::getInstance()->create();
-    // The operator's stores: made empty here, loaded by the operator boot.
-    CGameSettings::create();
-    bookkeepingCreate();
-    playRecorderCreate();
-    // The ranking store and its network task, which reads the operator settings.
-    createRankingStore(this, &SPInternetRankingTask::create);
-
-    cabinet::boardInit();
-    createGameVertexDeclarations();
-    initErrorManager();
+    makeRootServices(this);
     // A new start of the game: no boot results, the next self-check is the first pass.
     CChapterBoot::resetResults();
     CChapterSelfCheck::resetFirstPass();
 
-    CCredit* const credit = CCredit::getInstance();
-    credit->createDisplay();
-    addChildTask(credit, PRIORITY_CREDIT);
+    addChildTask(CCredit::getInstance(), PRIORITY_CREDIT);
     m_pLampTask = std::make_unique<CSPLCTask>();
     addChildTask(m_pLampTask.get(), PRIORITY_LAMP);
     setLampTask(m_pLampTask.get());
@@ -165,26 +140,15 @@ void TaskRoot::quit() {
     // The children are already unlinked by the scheduler; here they are torn down.
     setLampTask(nullptr);
     m_pLampTask.reset();
-    CCredit::deleteInstance();
+    // The elements of the time-limit counter and of the offline notice, static objects that
+    // outlive the root, go before the services they were drawn with.
     if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
         timer->release();
     }
-    CSoundManager::deleteInstance();
-    quitErrorManager();
-    releaseGameVertexDeclarations();
     if (COfflineNotice* const notice = getOfflineNotice(); notice != nullptr) {
         notice->release();
     }
-    CSequenceManager::deleteInstance();
-    CCameraManager::deleteInstance();
-    CResourceManager::deleteInstance();
-    CInputManager::deleteInstance();
-    CP2EffectSystem::getInstance()->release();
-    CPmEffectSystem::getInstance()->release();
-    releaseRankingStore();
-    playRecorderDestroy();
-    bookkeepingDestroy();
-    CGameSettings::release();
+    freeRootServices();
     if (m_pDefaultShader != nullptr) {
         m_pDefaultShader->setTechnique(0);
     }
