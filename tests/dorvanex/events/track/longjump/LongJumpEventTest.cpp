@@ -255,8 +255,29 @@ TEST(LongJumpEvent, GoodJumperWinsBothMarksAndKeepsTheTicket) {
 TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
     EventRun run(longJump(tapScript({}, false)));
     run.reader(longJumpReader());
+    // Nothing closes the boards early: the second attempt's rank board a second in, and the
+    // result board a second into its wait.
+    using LState = CLJDirector::State;
+    const auto rankFrames = std::make_shared<uint32_t>(0);
+    zqtest::Image rankBoard;
+    zqtest::Image resultBoard;
+    run.pictureWhen(
+        [rankFrames](const CGameDirector& d) {
+            const bool shown = lj(d).getState() == LState::RANK_BOARD && lj(d).getAttempt() == 2;
+            return shown && ++*rankFrames > 60;
+        },
+        rankBoard);
+    run.pictureWhen(
+        [](const CGameDirector& d) {
+            return lj(d).getState() == LState::RESULT_WAIT && lj(d).getAttempt() == 2 &&
+                   lj(d).getResultTimer() > 1000.0f;
+        },
+        resultBoard);
     EventOutcome out;
     ASSERT_EQ(run.run(out), "") << out.text();
+    EXPECT_TRUE(zqtest::matchesGolden(rankBoard, "dorvanex/events/longjump_rank_board.png", 2, 64));
+    EXPECT_TRUE(
+        zqtest::matchesGolden(resultBoard, "dorvanex/events/longjump_result_board.png", 2, 64));
     EXPECT_EQ(out.get("lj.p0.a1.mark").substr(out.get("lj.p0.a1.mark").size() - 1), "1");
     EXPECT_EQ(out.get("lj.p0.a2.mark").substr(out.get("lj.p0.a2.mark").size() - 1), "1");
     // (2, 0, 0, 0.0, 0, 3, 0): lost, nothing jumped, behind all three rivals; a ticket used.
@@ -281,6 +302,46 @@ TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
     }
     EXPECT_TRUE(uncut) << out.get("lj.distances.1");
     EXPECT_EQ(zqtest::compareGolden("longjump_idle", out), "");
+}
+
+TEST(LongJumpEvent, RivalsByDifficulty) {
+    // Each rival jumps from its own character's base: 8 m and more spread 0.3 below
+    // difficulty 3 and 0.5 from it, the others 1.0; the idle player is behind all three.
+    constexpr float BASE_METRES[10] = {7, 6, 6, 8, 6, 8, 7, 7, 8, 8};
+    for (const int32_t difficulty : {1, 2, 3, 4}) {
+        SCOPED_TRACE(difficulty);
+        EventSetup s = longJump(tapScript({}, false));
+        s.difficulty = difficulty;
+        EventRun run(s);
+        run.reader(longJumpReader());
+        EventOutcome out;
+        ASSERT_EQ(run.run(out), "") << out.text();
+        std::istringstream ids(out.get("lj.rivals"));
+        std::vector<int32_t> rivals;
+        for (int32_t id = 0; ids >> id;) {
+            EXPECT_NE(id, 0) << "never the player's character";
+            rivals.push_back(id);
+        }
+        ASSERT_EQ(rivals.size(), 3u);
+        for (const char* const attempt : {"lj.distances.1", "lj.distances.2"}) {
+            const std::vector<double> row = [&] {
+                std::istringstream in(out.get(attempt));
+                std::vector<double> v;
+                for (double x = 0; in >> x;) {
+                    v.push_back(x);
+                }
+                return v;
+            }();
+            ASSERT_EQ(row.size(), 4u);
+            for (uint32_t i = 0; i < 3; ++i) {
+                const double base = BASE_METRES[rivals[i]];
+                const double spread = base >= 8.0 ? (difficulty < 3 ? 0.3 : 0.5) : 1.0;
+                EXPECT_GE(row[i + 1], base) << attempt << " rival " << rivals[i];
+                EXPECT_LE(row[i + 1], base + spread + 1e-4) << attempt << " rival " << rivals[i];
+            }
+        }
+        EXPECT_EQ(head(out, 1), "3") << "the key counts the rivals ahead";
+    }
 }
 
 TEST(LongJumpEvent, LeadTakenWithTheSecondJumpKeepsTheTicket) {
