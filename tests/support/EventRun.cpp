@@ -403,6 +403,7 @@ std::string EventRun::run(EventOutcome& out) {
     GameRun::Options gameOptions;
     gameOptions.maxFrames = m_options.maxFrames;
     gameOptions.dataFolder = m_options.dataFolder;
+    gameOptions.stepMs = m_options.stepMs;
     GameRun game(gameOptions);
     // The static objects of the entry, made once the run's calendar and drives are set.
     CGameStatics statics;

@@ -79,6 +79,9 @@ public:
         // A random real-time sleep of 0 to 3 ms in every pump turn and before each of the
         // file worker's requests.
         bool jitter = false;
+        // The fixed frame step in milliseconds (the recordings' frames are replayed one a
+        // step).
+        uint32_t stepMs = 16;
     };
     // Reads what is particular to an event into the outcome (the director is the running one).
     using Reader = std::function<void(const CGameDirector& director, EventOutcome& out)>;

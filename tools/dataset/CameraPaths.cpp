@@ -51,7 +51,7 @@ constexpr Stage STAGES[] = {
     {30, {-850.0f, 100.0f, 3870.0f}},   // 100 m: the middle of the course
     {65, {-850.0f, 100.0f, 3870.0f}},   // 110 m hurdles: the same straight
     {66, {300.0f, 150.0f, 0.0f}},       // pole vault: between runway and bar
-    {67, {1500.0f, 50.0f, -3000.0f}},   // long jump: the pit
+    {67, {-2100.0f, 50.0f, -4500.0f}},  // long jump: the pit
     {68, {0.0f, 120.0f, 0.0f}},         // fencing: the piste
     {69, {0.0f, 130.0f, 0.0f}},         // boxing: the ring
     {70, {0.0f, 90.0f, 0.0f}},          // table tennis: the table
@@ -193,6 +193,68 @@ Vec resultTarget(float, const Vec&, float) {
     return Vec{FINISH_X, 100.0f, 3870.0f};
 }
 
+// ---- the long jump ----------------------------------------------------------------------
+// The runway at z -4500: the jumper stands at x 2650 through the try announcement (about 60
+// frames) and the 210-frame ready clip, steps 340 cm on and runs 3750 cm towards -x to the
+// board; the pit lies beyond. The run-up camera plays at the jumper's clip rate, so the
+// 33-frame run cycle is one 250 cm stride of the path.
+constexpr float LJ_Z = -4500.0f;
+constexpr float LJ_START_X = 2650.0f;
+constexpr float LJ_RUN_START_X = LJ_START_X - 340.0f;
+constexpr float LJ_BOARD_X = LJ_RUN_START_X - 3750.0f;
+constexpr float LJ_READY_FRAMES = 60.0f + 210.0f;
+constexpr float LJ_STRIDE_CM = 250.0f, LJ_STRIDE_FRAMES = 33.0f;
+constexpr int16_t LJ_RUN_UP_FRAMES = 880;
+constexpr int16_t LJ_FLIGHT_FRAMES = 240;
+
+// The rows of the long jump by their position in its camera archive.
+enum : uint32_t {
+    LJ_INTRO = 1,
+    LJ_RUN_UP = 2,
+    LJ_MISSED = 6,
+    LJ_LONG = 7,
+    LJ_SHORT = 8,
+    LJ_RUN_UP_J = 10,
+    LJ_MISSED_J = 11,
+    LJ_LONG_J = 12,
+    LJ_SHORT_J = 13,
+};
+
+// Where the jumper is at this point of the run-up path (t over LJ_RUN_UP_FRAMES).
+float ljRunUpX(const float t) {
+    const float frame = t * static_cast<float>(LJ_RUN_UP_FRAMES - 1);
+    if (frame < LJ_READY_FRAMES) {
+        return LJ_START_X;
+    }
+    const float x = LJ_RUN_START_X - (frame - LJ_READY_FRAMES) / LJ_STRIDE_FRAMES * LJ_STRIDE_CM;
+    return x > LJ_BOARD_X ? x : LJ_BOARD_X;
+}
+// The introduction: a turn around the jumper at the start, from in front to its infield side.
+Vec ljIntroEye(const float t, const Vec&, float) {
+    const float a = 0.35f + 1.05f * t;
+    return Vec{LJ_START_X - 450.0f * std::cos(a), 150.0f, LJ_Z + 450.0f * std::sin(a)};
+}
+Vec ljIntroTarget(float, const Vec&, float) {
+    return Vec{LJ_START_X, 110.0f, LJ_Z};
+}
+// The run-up from the infield side, level with the jumper and a little ahead of it.
+Vec ljRunUpEye(const float t, const Vec&, float) {
+    return Vec{ljRunUpX(t) - 250.0f, 190.0f, LJ_Z + 1100.0f};
+}
+Vec ljRunUpTarget(const float t, const Vec&, float) {
+    return Vec{ljRunUpX(t) - 60.0f, 90.0f, LJ_Z};
+}
+// The flights: from well beside the pit, following the jump along the sand; seed is how far
+// the shot follows (long, short, missed), in centimetres beyond the board. The landed body
+// lies 750 cm short of its mark, so the shot stays wide enough to hold both.
+Vec ljFlightEye(const float t, const Vec&, const float reach) {
+    return Vec{LJ_BOARD_X - 100.0f - 0.8f * reach * t, 260.0f, LJ_Z + 1300.0f};
+}
+Vec ljFlightTarget(const float t, const Vec&, const float reach) {
+    const float u = t < 0.5f ? 2.0f * t : 1.0f;
+    return Vec{LJ_BOARD_X - 200.0f - reach * u, 60.0f, LJ_Z};
+}
+
 // ---- every other row: a sweep around the stage -------------------------------------------
 Vec sweepEye(const float t, const Vec& centre, const float seed) {
     const float radius = 900.0f + 60.0f * seed;
@@ -255,6 +317,31 @@ std::vector<uint8_t> makeCameraPath(const uint32_t row) {
                             {},
                             static_cast<float>(index - ROW_AIM_FIRST)};
             }
+            break;
+        }
+    }
+    if (entry.archive == manifest_archive::CAMERA_LONG_JUMP) {
+        switch (index) {
+        case LJ_INTRO:
+            shot = Shot{FRAMES_INTRO, 0, 40.0f, ljIntroEye, ljIntroTarget};
+            break;
+        case LJ_RUN_UP:
+        case LJ_RUN_UP_J:
+            shot = Shot{LJ_RUN_UP_FRAMES, 0, 40.0f, ljRunUpEye, ljRunUpTarget};
+            break;
+        case LJ_MISSED:
+        case LJ_MISSED_J:
+            shot = Shot{LJ_FLIGHT_FRAMES, 0, 40.0f, ljFlightEye, ljFlightTarget, {}, 100.0f};
+            break;
+        case LJ_LONG:
+        case LJ_LONG_J:
+            shot = Shot{LJ_FLIGHT_FRAMES, 0, 40.0f, ljFlightEye, ljFlightTarget, {}, 350.0f};
+            break;
+        case LJ_SHORT:
+        case LJ_SHORT_J:
+            shot = Shot{LJ_FLIGHT_FRAMES, 0, 40.0f, ljFlightEye, ljFlightTarget, {}, 200.0f};
+            break;
+        default:
             break;
         }
     }

@@ -80,6 +80,7 @@ constexpr FontGlyph FONT[] = {
     {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}},
     {'\'', {0x04, 0x04, 0x08, 0x00, 0x00, 0x00, 0x00}},
     {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}},
+    {'+', {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00}},
     {'/', {0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x00}},
     {':', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}},
     {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}},
@@ -257,18 +258,21 @@ std::vector<uint8_t> canvasPng(const Canvas& canvas) {
 const std::vector<Caption>& getCaptions() {
     // {layout row, layer or cell, is a cell, caption}. Layout 73's banners are shared by the
     // events, so each reads for all of them. Then the long jump's try announcements, battle
-    // waits and results, and its button prompts (layout 56).
+    // waits and results, and its button prompts (layout 56); the javelin's throw announcements
+    // and its tap and angle prompts.
     static const std::vector<Caption> captions = {
-        {73, 11, false, "DRAW"},     {73, 15, false, "FOUL"},     {73, 19, false, "P1 FOUL"},
-        {73, 20, false, "P1 FOUL"},  {73, 21, false, "P2 FOUL"},  {73, 22, false, "P2 FOUL"},
-        {73, 28, false, "YOU LOSE"}, {73, 29, false, "GAME SET"}, {73, 33, false, "SET"},
-        {73, 34, false, "ROUND 1"},  {73, 35, false, "ROUND 2"},  {73, 41, false, "START"},
-        {73, 68, false, "YOU WIN"},  {73, 71, false, "P1 WINS"},  {73, 72, false, "P2 WINS"},
-        {73, 23, false, "K.O."},     {73, 1, false, "1ST JUMP"},  {73, 4, false, "2ND JUMP"},
-        {73, 47, false, "WAITING"},  {73, 50, false, "WAITING"},  {73, 69, false, "P1 WINS"},
-        {73, 70, false, "P2 WINS"},  {56, 8, false, "TAP TAP!"},  {56, 9, false, "P1 TAP!"},
-        {56, 2, false, "P2 TAP!"},   {56, 45, false, "JUMP!"},    {56, 46, false, "P1 JUMP!"},
-        {56, 42, false, "P2 JUMP!"},
+        {73, 11, false, "DRAW"},     {73, 15, false, "FOUL"},        {73, 19, false, "P1 FOUL"},
+        {73, 20, false, "P1 FOUL"},  {73, 21, false, "P2 FOUL"},     {73, 22, false, "P2 FOUL"},
+        {73, 28, false, "YOU LOSE"}, {73, 29, false, "GAME SET"},    {73, 33, false, "SET"},
+        {73, 34, false, "ROUND 1"},  {73, 35, false, "ROUND 2"},     {73, 41, false, "START"},
+        {73, 68, false, "YOU WIN"},  {73, 71, false, "P1 WINS"},     {73, 72, false, "P2 WINS"},
+        {73, 23, false, "K.O."},     {73, 1, false, "1ST JUMP"},     {73, 4, false, "2ND JUMP"},
+        {73, 47, false, "WAITING"},  {73, 50, false, "WAITING"},     {73, 69, false, "P1 WINS"},
+        {73, 70, false, "P2 WINS"},  {56, 8, false, "TAP TAP!"},     {56, 9, false, "P1 TAP!"},
+        {56, 2, false, "P2 TAP!"},   {56, 45, false, "JUMP!"},       {56, 46, false, "P1 JUMP!"},
+        {56, 42, false, "P2 JUMP!"}, {73, 0, false, "1ST THROW"},    {73, 3, false, "2ND THROW"},
+        {56, 5, false, "TAP 0+2!"},  {56, 3, false, "P1 TAP 0+2!"},  {56, 4, false, "P2 TAP 0+2!"},
+        {56, 36, false, "ANGLE: 1"}, {56, 34, false, "P1 ANGLE: 1"}, {56, 35, false, "P2 ANGLE: 1"},
     };
     return captions;
 }

@@ -110,4 +110,5 @@ TEST(CResourceManifest, NamedRowsStandForTheirFiles) {
         EXPECT_EQ(std::u16string(getResourceEntry(r.row).name), r.name) << r.row;
     }
     EXPECT_EQ(std::u16string(getArchiveName(ma::CAMERA_100M)), u"100MCamera.arc");
+    EXPECT_EQ(std::u16string(getArchiveName(ma::CAMERA_LONG_JUMP)), u"JumpCamera.arc");
 }

@@ -16,6 +16,7 @@
 #include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
 #include "dorvanex/events/track/100m/CScene100M.h"
+#include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CPmEffectSystem.h"
@@ -504,5 +505,6 @@ void C100MDirector::release() {
     CEffectManager::getInstance()->stopAll();
     CEffectManager::getInstance()->clear();
     CCommonEffectFire::getInstance()->reset();
+    CCameraManager::getInstance()->setPause(false);
     CGameDirector::release();
 }

@@ -13,6 +13,7 @@
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
+#include "dorvanex/scene/CCameraManager.h"
 
 using namespace sprint100m;
 
@@ -331,6 +332,14 @@ void C100MDirector::onUpdate(const float dt) {
         m_timers[1]->setValue(m_raceClock / 1000.0f, false);
     }
     m_pHud->update(dt);
+    // The camera paths step with the race's frame, not with drawing: the introduction waits
+    // for its path's end, which a frame left undrawn must not hold back. Drawing then finds
+    // them stepped.
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    cameras->setPause(false);
+    cameras->updateCamera(dt);
+    cameras->updateSubCamera(dt);
+    cameras->setPause(true);
 }
 
 void C100MDirector::onRender(float) {

@@ -216,8 +216,9 @@ void CScene100M::createCameras() {
     };
     const CAimTarget* const p1 = m_pRace->getRunner(0);
     const CAimTarget* const p2 = battle ? m_pRace->getRunner(1) : nullptr;
-    makeAnm(CAMERA_OVERVIEW);
-    makeAnm(CAMERA_INTRO);
+    // The event's rows by their full names: inside this class CAMERA_INTRO is a camera's place.
+    makeAnm(sprint100m::CAMERA_OVERVIEW);
+    makeAnm(sprint100m::CAMERA_INTRO);
     if (battle) {
         makeAim(CAMERA_RACE_BATTLE, p1, p2);
         makeAim(CAMERA_RACE_P2, p2, p1);

@@ -214,6 +214,14 @@ void CLJDirector::resetEventCamera() {
 void CLJDirector::onUpdate(const float dt) {
     m_pLayout->update(dt);
     m_pHud->update(dt);
+    // The camera paths step with the event's frame, not with drawing: the introduction waits
+    // for its path's end, and a frame left undrawn must not hold the view back. Drawing then
+    // finds them stepped.
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    cameras->setPause(false);
+    cameras->updateCamera(dt);
+    cameras->updateSubCamera(dt);
+    cameras->setPause(true);
 }
 
 void CLJDirector::onRender(float) {
@@ -284,5 +292,6 @@ void CLJDirector::release() {
         CSoundManager::getInstance()->stopBgm(EXIT_MUSIC_FADE_MS);
         CEffectManager::getInstance()->stopAll();
     }
+    CCameraManager::getInstance()->setPause(false);
     CGameDirector::release();
 }

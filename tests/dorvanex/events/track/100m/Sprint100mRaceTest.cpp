@@ -203,8 +203,9 @@ TEST(Sprint100mRace, FastTapperWinsWithANewRecord) {
 TEST(Sprint100mRace, IdlePlayerIsStartedAtSixSecondsAndComesLast) {
     EventOutcome out;
     ASSERT_EQ(runRace(single(raceScript(22, 0, 0, 0, false)), out), "");
-    // Without a press the introduction lasts its camera and 1000 ms more.
-    EXPECT_GE(out.number("intro_frames"), 1000 / 16 + 1) << out.text();
+    // Without a press the introduction lasts its camera path (240 frames at 60 a second, the
+    // path stepping in undrawn frames too) and 1000 ms more.
+    EXPECT_GE(out.number("intro_frames"), (4000 + 1000) / 16) << out.text();
     EXPECT_EQ(out.get("p1_foul"), "1");
     EXPECT_EQ(out.get("last_grade.0"), "0");
     EXPECT_EQ(out.get("last_key"), "3");

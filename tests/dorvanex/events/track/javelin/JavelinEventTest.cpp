@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -456,4 +457,68 @@ TEST(JavelinHud, AResultTableWithoutAPressClosesAfterItsHold) {
     });
     EventOutcome out;
     ASSERT_EQ(r.run(out), "");
+}
+
+TEST(JavelinCamera, At33MsFramesEveryPatternSettlesAndTheThrowerGoesOn) {
+    // Long frames: the follow camera's spring (900 and 60) must settle through its sub-steps,
+    // and the thrower reach the measurement within 3 s of the spear landing, in each of the
+    // five flight patterns (a fixed draw k gives patterns k mod 5 and then one of the others).
+    constexpr uint32_t STEP_MS = 33;
+    constexpr uint32_t FRAMES = SCRIPT_SECONDS * 1000 / STEP_MS;
+    // Taps every frame, button 1 every 15th: one press falls early in each angle phase.
+    std::ostringstream script;
+    script << "seed 33\nframes " << FRAMES << "*" << STEP_MS << "\nbuttons 0 1 2\n";
+    for (uint32_t k = 0; k + 1 < FRAMES; ++k) {
+        const uint32_t button = k % 15 == 0 ? 1 : (k % 2 == 0 ? 0 : 2);
+        script << "on " << k * STEP_MS << " " << button << "\noff " << (k + 1) * STEP_MS << " "
+               << button << "\n";
+    }
+    std::set<int32_t> patternsSeen;
+    for (const uint32_t draw : {0u, 2u, 4u}) {
+        SCOPED_TRACE(draw);
+        CJavelinDirector::setPatternDrawForTest([draw] { return draw; });
+        EventRun::Options options;
+        options.stepMs = STEP_MS;
+        EventRun r(single(script.str()), options);
+        r.reader(javelinReader());
+        // Per attempt: when the spear landed and when the thrower was measured (ms).
+        auto landed = std::make_shared<std::vector<double>>();
+        auto measured = std::make_shared<std::vector<double>>();
+        r.reader([landed, measured](const CGameDirector& d, EventOutcome&) {
+            const auto& event = static_cast<const CJavelinDirector&>(d);
+            const CJavelinPlayer* const t = event.getThrower(0);
+            const auto a = static_cast<size_t>(event.getAttempt());
+            const double now = static_cast<double>(ZqSystem::getTime());
+            if (t == nullptr || a > 1) {
+                return;
+            }
+            // The spear counts as landed before its first throw too: only a flight's landing.
+            if (landed->size() == a && t->getThrowState() == ThrowState::FLIGHT &&
+                t->getSpear() != nullptr && t->getSpear()->hasLanded()) {
+                landed->push_back(now);
+            }
+            if (measured->size() == a && landed->size() == a + 1 &&
+                t->getThrowState() == ThrowState::MEASURED) {
+                measured->push_back(now);
+            }
+        });
+        EventOutcome out;
+        const std::string result = r.run(out);
+        CJavelinDirector::setPatternDrawForTest(nullptr);
+        ASSERT_EQ(result, "");
+        EXPECT_EQ(out.get("handed_to"), "7");
+        ASSERT_EQ(landed->size(), 2u) << out.text();
+        ASSERT_EQ(measured->size(), 2u) << out.text();
+        const std::vector<double> patterns = numbers(out.get("patterns"));
+        ASSERT_EQ(patterns.size(), 2u);
+        for (size_t a = 0; a < 2; ++a) {
+            // Pattern 0 keeps the spring's default gains (25 and 10): it settles in about 4 s
+            // at any frame step; the stiff patterns within 3 s.
+            const double limitMs = patterns[a] == 0.0 ? 5000.0 : 3000.0;
+            EXPECT_LE((*measured)[a] - (*landed)[a], limitMs)
+                << "attempt " << a << ", pattern " << patterns[a];
+            patternsSeen.insert(static_cast<int32_t>(patterns[a]));
+        }
+    }
+    EXPECT_EQ(patternsSeen.size(), static_cast<size_t>(CJavelinCamera::NR_PATTERNS));
 }

@@ -18,8 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -34,8 +37,9 @@ using JState = CLJPlayer::State;
 
 constexpr uint32_t FRAME_MS = 16;
 constexpr uint32_t SCRIPT_SECONDS = 90;
-// The good jumper presses at take-off frame 66: t = (66 - 18) / 54, about 0.9.
-constexpr float GOOD_PRESS_FRAME = 66.0f;
+// The good jumper presses once the take-off clip reaches frame 67; t is still that of the
+// frame before (about 66), (66 - 18) / 54, about 0.9.
+constexpr float GOOD_PRESS_FRAME = 67.0f;
 
 const CLJDirector& lj(const CGameDirector& d) {
     return static_cast<const CLJDirector&>(d);
@@ -75,9 +79,15 @@ std::string fixed(const double v) {
 }
 
 // The director's own outcome: state, distances, standings and what each jumper reported at its
-// press, kept per attempt.
+// press, kept per attempt. The press and the mark are taken on the frame they happen: the
+// attempt number moves on before the jumper is reset for the next attempt.
 EventRun::Reader longJumpReader() {
-    return [](const CGameDirector& d, EventOutcome& out) {
+    struct Seen {
+        bool pressed = false;
+        bool finished = false;
+    };
+    const auto seen = std::make_shared<std::array<Seen, 2>>();
+    return [seen](const CGameDirector& d, EventOutcome& out) {
         const CLJDirector& e = lj(d);
         out.set("lj.state", int64_t{static_cast<int32_t>(e.getState())});
         out.set("lj.attempt", int64_t{e.getAttempt()});
@@ -105,25 +115,28 @@ EventRun::Reader longJumpReader() {
             const CLJPlayer* const j = e.getJumper(p);
             const std::string key =
                 "lj.p" + std::to_string(p) + ".a" + std::to_string(e.getAttempt());
-            if (j->isJumpPressed() && !out.has(key + ".press")) {
+            Seen& was = (*seen)[p];
+            if (j->isJumpPressed() && !was.pressed) {
                 out.set(key + ".press", fixed(j->getPressFrame()) + " " + fixed(j->getSpeed()) +
                                             " " + fixed(j->getTiming()));
             }
-            if (j->state() == JState::FINISHED && !out.has(key + ".mark")) {
+            const bool finished = j->state() == JState::FINISHED;
+            if (finished && !was.finished) {
                 out.set(key + ".mark", fixed(j->getLandingMark()) + " " +
                                            fixed(j->getTakeOffProgress()) + " " +
                                            std::to_string(j->isFoul() ? 1 : 0));
             }
+            was = {j->isJumpPressed(), finished};
         }
     };
 }
 
 // Frames (counted from the director's start, where the recordings begin) at which player 1's
-// take-off clip first reaches GOOD_PRESS_FRAME, per attempt, in a run of this script.
-std::vector<uint32_t> pressFramesOf(const std::string& script) {
+// take-off clip first reaches GOOD_PRESS_FRAME, per attempt, in a run of this setup.
+std::vector<uint32_t> pressFramesOf(const EventSetup& setup) {
     std::vector<uint32_t> found(CLJDirector::NR_ATTEMPTS + 1, 0);
     uint32_t frame = 0;
-    EventRun run(longJump(script));
+    EventRun run(setup);
     run.reader([&found, &frame](const CGameDirector& d, EventOutcome&) {
         // The recordings play from the director's start.
         if (!d.hasStarted()) {
@@ -167,28 +180,28 @@ std::string head(const EventOutcome& out, const uint32_t words) {
     return s;
 }
 
-// Where the presses go, found once: run A, taps only (both attempts foul), gives attempt 1's
-// press and attempt 2's after a fouled attempt 1; run B, with attempt 1's press, gives attempt
-// 2's after a jump.
+// Where player 1's presses go in a play made by makeSetup from player 1's script: run A, taps
+// only (both attempts foul), gives attempt 1's press and attempt 2's after a fouled attempt 1;
+// run B, with attempt 1's press, gives attempt 2's after a jump.
 struct PressFrames {
     uint32_t first = 0;
     uint32_t secondAfterFoul = 0;
     uint32_t secondAfterJump = 0;
 };
+PressFrames measurePresses(const std::function<EventSetup(const std::string&)>& makeSetup) {
+    PressFrames f;
+    const std::vector<uint32_t> a = pressFramesOf(makeSetup(tapScript({})));
+    f.first = a[1];
+    f.secondAfterFoul = a[2];
+    f.secondAfterJump = pressFramesOf(makeSetup(tapScript({f.first})))[2];
+    return f;
+}
 const PressFrames& pressFrames() {
-    static const PressFrames frames = [] {
-        PressFrames f;
-        const std::vector<uint32_t> a = pressFramesOf(tapScript({}));
-        f.first = a[1];
-        f.secondAfterFoul = a[2];
-        f.secondAfterJump = pressFramesOf(tapScript({f.first}))[2];
-        return f;
-    }();
+    static const PressFrames frames = measurePresses(longJump);
     return frames;
 }
 
-// Off until its press times are measured again on the merged clips and stadium.
-TEST(LongJumpEvent, DISABLED_GoodJumperWinsBothMarksAndKeepsTheTicket) {
+TEST(LongJumpEvent, GoodJumperWinsBothMarksAndKeepsTheTicket) {
     const PressFrames& f = pressFrames();
     ASSERT_GT(f.first, 0u);
     ASSERT_GT(f.secondAfterJump, 0u);
@@ -239,12 +252,32 @@ TEST(LongJumpEvent, DISABLED_GoodJumperWinsBothMarksAndKeepsTheTicket) {
     EXPECT_TRUE(zqtest::matchesGolden(landing, "dorvanex/events/longjump_landing.png", 2, 64));
 }
 
-// Off until its press times are measured again on the merged clips and stadium.
-TEST(LongJumpEvent, DISABLED_IdlePlayerFoulsTwiceAndLoses) {
+TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
     EventRun run(longJump(tapScript({}, false)));
     run.reader(longJumpReader());
+    // Nothing closes the boards early: the second attempt's rank board a second in, and the
+    // result board a second into its wait.
+    using LState = CLJDirector::State;
+    const auto rankFrames = std::make_shared<uint32_t>(0);
+    zqtest::Image rankBoard;
+    zqtest::Image resultBoard;
+    run.pictureWhen(
+        [rankFrames](const CGameDirector& d) {
+            const bool shown = lj(d).getState() == LState::RANK_BOARD && lj(d).getAttempt() == 2;
+            return shown && ++*rankFrames > 60;
+        },
+        rankBoard);
+    run.pictureWhen(
+        [](const CGameDirector& d) {
+            return lj(d).getState() == LState::RESULT_WAIT && lj(d).getAttempt() == 2 &&
+                   lj(d).getResultTimer() > 1000.0f;
+        },
+        resultBoard);
     EventOutcome out;
     ASSERT_EQ(run.run(out), "") << out.text();
+    EXPECT_TRUE(zqtest::matchesGolden(rankBoard, "dorvanex/events/longjump_rank_board.png", 2, 64));
+    EXPECT_TRUE(
+        zqtest::matchesGolden(resultBoard, "dorvanex/events/longjump_result_board.png", 2, 64));
     EXPECT_EQ(out.get("lj.p0.a1.mark").substr(out.get("lj.p0.a1.mark").size() - 1), "1");
     EXPECT_EQ(out.get("lj.p0.a2.mark").substr(out.get("lj.p0.a2.mark").size() - 1), "1");
     // (2, 0, 0, 0.0, 0, 3, 0): lost, nothing jumped, behind all three rivals; a ticket used.
@@ -271,6 +304,46 @@ TEST(LongJumpEvent, DISABLED_IdlePlayerFoulsTwiceAndLoses) {
     EXPECT_EQ(zqtest::compareGolden("longjump_idle", out), "");
 }
 
+TEST(LongJumpEvent, RivalsByDifficulty) {
+    // Each rival jumps from its own character's base: 8 m and more spread 0.3 below
+    // difficulty 3 and 0.5 from it, the others 1.0; the idle player is behind all three.
+    constexpr float BASE_METRES[10] = {7, 6, 6, 8, 6, 8, 7, 7, 8, 8};
+    for (const int32_t difficulty : {1, 2, 3, 4}) {
+        SCOPED_TRACE(difficulty);
+        EventSetup s = longJump(tapScript({}, false));
+        s.difficulty = difficulty;
+        EventRun run(s);
+        run.reader(longJumpReader());
+        EventOutcome out;
+        ASSERT_EQ(run.run(out), "") << out.text();
+        std::istringstream ids(out.get("lj.rivals"));
+        std::vector<int32_t> rivals;
+        for (int32_t id = 0; ids >> id;) {
+            EXPECT_NE(id, 0) << "never the player's character";
+            rivals.push_back(id);
+        }
+        ASSERT_EQ(rivals.size(), 3u);
+        for (const char* const attempt : {"lj.distances.1", "lj.distances.2"}) {
+            const std::vector<double> row = [&] {
+                std::istringstream in(out.get(attempt));
+                std::vector<double> v;
+                for (double x = 0; in >> x;) {
+                    v.push_back(x);
+                }
+                return v;
+            }();
+            ASSERT_EQ(row.size(), 4u);
+            for (uint32_t i = 0; i < 3; ++i) {
+                const double base = BASE_METRES[rivals[i]];
+                const double spread = base >= 8.0 ? (difficulty < 3 ? 0.3 : 0.5) : 1.0;
+                EXPECT_GE(row[i + 1], base) << attempt << " rival " << rivals[i];
+                EXPECT_LE(row[i + 1], base + spread + 1e-4) << attempt << " rival " << rivals[i];
+            }
+        }
+        EXPECT_EQ(head(out, 1), "3") << "the key counts the rivals ahead";
+    }
+}
+
 TEST(LongJumpEvent, LeadTakenWithTheSecondJumpKeepsTheTicket) {
     const PressFrames& f = pressFrames();
     ASSERT_GT(f.secondAfterFoul, 0u);
@@ -285,25 +358,21 @@ TEST(LongJumpEvent, LeadTakenWithTheSecondJumpKeepsTheTicket) {
     EXPECT_EQ(out.get("tickets_left"), "3");
 }
 
-// Off until its press times are measured again on the merged clips and stadium.
-TEST(LongJumpBattle, DISABLED_BetterJumperWinsBothKeyMinusOne) {
-    // Player 1 taps and presses the jump button every 400 ms (one press falls in each window);
-    // player 2 does nothing and fouls.
-    std::string jumper = "seed 22\nframes 5625*16\nbuttons 0 1 2\n";
-    for (uint32_t f = 0; f + 1 < 5625; ++f) {
-        const uint32_t b = f % 2 == 0 ? 0 : 2;
-        jumper += "on " + std::to_string(f * FRAME_MS) + " " + std::to_string(b) + "\noff " +
-                  std::to_string((f + 1) * FRAME_MS) + " " + std::to_string(b) + "\n";
-        if (f % 25 == 0) {
-            jumper += "on " + std::to_string(f * FRAME_MS) + " 1\noff " +
-                      std::to_string((f + 1) * FRAME_MS) + " 1\n";
-        }
-    }
-    EventSetup s = longJump(jumper);
+// Battle: player 1 jumps as the good jumper does (presses measured in this mode), player 2,
+// character 3, does nothing and fouls.
+EventSetup battle(const std::string& player1) {
+    EventSetup s = longJump(player1);
     s.mode = 1;
     s.characters[1] = 3;
     s.scripts[1] = tapScript({}, false);
-    EventRun run(s);
+    return s;
+}
+
+TEST(LongJumpBattle, BetterJumperWinsBothKeyMinusOne) {
+    const PressFrames f = measurePresses(battle);
+    ASSERT_GT(f.first, 0u);
+    ASSERT_GT(f.secondAfterJump, 0u);
+    EventRun run(battle(tapScript({f.first, f.secondAfterJump})));
     run.reader(longJumpReader());
     EventOutcome out;
     ASSERT_EQ(run.run(out), "") << out.text();
