@@ -268,7 +268,8 @@ const std::vector<Caption>& getCaptions() {
         {73, 47, false, "WAITING"},  {73, 50, false, "WAITING"},  {73, 69, false, "P1 WINS"},
         {73, 70, false, "P2 WINS"},  {56, 8, false, "TAP TAP!"},  {56, 9, false, "P1 TAP!"},
         {56, 2, false, "P2 TAP!"},   {56, 45, false, "JUMP!"},    {56, 46, false, "P1 JUMP!"},
-        {56, 42, false, "P2 JUMP!"},
+        {56, 42, false, "P2 JUMP!"}, {56, 6, false, "P1 TAP!"},   {56, 7, false, "P2 TAP!"},
+        {56, 43, false, "P1 JUMP!"}, {56, 44, false, "P2 JUMP!"},
     };
     return captions;
 }
