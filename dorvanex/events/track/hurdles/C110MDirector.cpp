@@ -17,6 +17,7 @@
 #include "dorvanex/events/track/hurdles/C110MHurdle.h"
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
 #include "dorvanex/events/track/hurdles/C110MScene.h"
+#include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
@@ -571,6 +572,7 @@ void C110MDirector::release() {
         m_pHud->release();
         m_pHud.reset();
     }
+    CCameraManager::getInstance()->setPause(false);
     CEffectManager::getInstance()->stopAll();
     CEffectManager::getInstance()->clear();
     CCommonEffectFire::getInstance()->reset();

@@ -13,6 +13,7 @@
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
+#include "dorvanex/scene/CCameraManager.h"
 
 using namespace hurdles110;
 
@@ -320,6 +321,13 @@ void C110MDirector::onUpdate(const float dt) {
         m_pElements->updateAll(dt);
     }
     m_pHud->update(dt);
+    // The cameras step with the event's frame (the introduction waits for its camera whether
+    // drawn or not); drawing then finds them stepped.
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    cameras->setPause(false);
+    cameras->updateCamera(dt);
+    cameras->updateSubCamera(dt);
+    cameras->setPause(true);
     if (m_state == MAIN) {
         recordFinishers();
     }

@@ -177,7 +177,7 @@ void C110MPlayer::enterState(const int32_t state) {
         playAction(action::MARKS, false);
         break;
     case SET:
-        m_startVerdict = NO_START;
+        m_startVerdict = START_NONE;
         m_verdict = NONE;
         m_judged = false;
         m_crouched = false;
@@ -195,7 +195,7 @@ void C110MPlayer::enterState(const int32_t state) {
         m_topSpeed = TOP_SPEED;
         setMinSpeed(MIN_SPEED);
         setMaxSpeed(MAX_SPEED);
-        if (m_startVerdict == GOOD_START) {
+        if (m_startVerdict == START_GOOD) {
             setSpeed(m_topSpeed);
             playAction(action::RUN_OFF_GOOD, false);
             setEffectMode(EFFECT_GOOD_START);
@@ -294,7 +294,7 @@ void C110MPlayer::setSide(const Side side) {
 
 void C110MPlayer::markFoulConsumed() {
     --m_falseStarts;
-    m_startVerdict = SLOW_START;
+    m_startVerdict = START_SLOW;
     m_returned = true;
     setState(START);
 }
@@ -397,7 +397,7 @@ void C110MPlayer::updateAnimationRate() {
     switch (m_state) {
     case RUN_OFF: {
         const float frames = getAnimationTotalFrames();
-        rate = m_falseStarts >= 1 && m_startVerdict == FALSE_START
+        rate = m_falseStarts >= 1 && m_startVerdict == START_FALSE
                    ? 1.0f
                    : (frames > 0.0f ? v / (180.0f / frames) : 1.0f);
         break;
@@ -493,10 +493,10 @@ void C110MPlayer::judgeStartNow(const float setTimer) {
         return;
     }
     if (m_crash || m_startNow) {
-        m_startVerdict = SLOW_START;
+        m_startVerdict = START_SLOW;
     } else {
         m_startVerdict = judgeStart(setTimer);
-        if (m_startVerdict == FALSE_START) {
+        if (m_startVerdict == START_FALSE) {
             m_penaltyTimer = 0.0f;
             ++m_falseStarts;
             m_returned = false;
@@ -600,7 +600,7 @@ void C110MPlayer::control(const float dt) {
         }
         controlStart(dt);
         if (!m_judged && m_crouched && m_setTimer >= CROUCHED_TIMEOUT_MS) {
-            m_startVerdict = SLOW_START;
+            m_startVerdict = START_SLOW;
             m_judged = true;
         }
         if (m_judged && !m_hold) {
@@ -614,8 +614,8 @@ void C110MPlayer::control(const float dt) {
         break;
     case RUN_OFF:
         if (isAnimationEnd()) {
-            const bool good = m_startVerdict == GOOD_START;
-            m_startVerdict = NO_START;
+            const bool good = m_startVerdict == START_GOOD;
+            m_startVerdict = START_NONE;
             setAcceleration(0.0f);
             setState(good ? RUN_TOP : RUN);
             if (m_falseStarts == 2) {

@@ -150,7 +150,7 @@ private:
     bool m_finished = false;
     float m_penaltyTimer = 0.0f;
     int32_t m_side = NO_SIDE;
-    int32_t m_startVerdict = hurdles110::NO_START;
+    int32_t m_startVerdict = hurdles110::START_NONE;
     int32_t m_finishMode = 0;
     ZqVector3 m_rootStart{0.0f, 0.0f, 0.0f};
     float m_rootModelX = 0.0f;

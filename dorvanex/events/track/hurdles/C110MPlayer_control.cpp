@@ -96,7 +96,7 @@ void C110MPlayerAI::controlStart(float) {
         return;
     }
     if (m_frames >= static_cast<uint32_t>(m_reactionFrames + START_EXTRA_FRAMES) || m_startNow) {
-        judgeAs(m_row.startQuality > GOOD_START_QUALITY ? GOOD_START : SLOW_START);
+        judgeAs(m_row.startQuality > GOOD_START_QUALITY ? START_GOOD : START_SLOW);
     }
 }
 

@@ -67,9 +67,9 @@ float clipRate(const float a, const float b, const float c, const float speed) {
 
 StartVerdict judgeStart(const float msAfterSet) {
     if (msAfterSet < FALSE_START_MS) {
-        return FALSE_START;
+        return START_FALSE;
     }
-    return msAfterSet <= GOOD_START_MS ? GOOD_START : SLOW_START;
+    return msAfterSet <= GOOD_START_MS ? START_GOOD : START_SLOW;
 }
 
 int32_t reactionFrames(const float reaction, const int32_t base, const uint32_t r) {

@@ -30,7 +30,7 @@ constexpr float HURDLE_KNOCK_MS = 150.0f;
 // Jump verdicts.
 enum Verdict : int32_t { EARLY = 0, PERFECT = 1, CLIPPED = 2, CRASHED = 3, NONE = 4 };
 // Start verdicts.
-enum StartVerdict : int32_t { FALSE_START = 0, GOOD_START = 1, SLOW_START = 2, NO_START = 3 };
+enum StartVerdict : int32_t { START_FALSE = 0, START_GOOD = 1, START_SLOW = 2, START_NONE = 3 };
 
 // Speeds: the minimum, the top speed between the run states, the maximum.
 constexpr float MIN_SPEED = 4.3902f;

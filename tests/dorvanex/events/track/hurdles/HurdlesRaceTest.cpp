@@ -78,6 +78,7 @@ struct Seen {
     std::string jumpDistances;
     std::string crashSpeeds;
     float speedBefore = 0.0f;
+    float speedAt2500 = -1.0f;
     int32_t maxEffect = 0;
     int32_t surge = 0;
     int64_t frame = 0;
@@ -110,17 +111,21 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
                 seen->verdicts += std::to_string(p1->getJumpVerdict());
                 seen->speedBefore = p1->getSpeed();
             }
-            if (rs != Runner::JUMP && seen->lastRunnerState == Runner::JUMP &&
-                seen->verdicts.back() == '3') {
+            if (rs != Runner::JUMP && seen->lastRunnerState == Runner::JUMP) {
                 std::ostringstream s;
                 s.precision(4);
                 s << p1->getSpeed() / seen->speedBefore << " ";
                 seen->crashSpeeds += s.str();
             }
             seen->lastRunnerState = rs;
+            if (seen->speedAt2500 < 0.0f && race.getRaceClock() >= 2500.0f) {
+                seen->speedAt2500 = p1->getSpeed();
+            }
+            out.set("p1_speed_at_2500", static_cast<double>(seen->speedAt2500));
+            out.set("p1_max_effect", int64_t{seen->maxEffect});
             seen->maxEffect = std::max(seen->maxEffect, p1->getEffectMode());
             out.set("p1_verdicts", seen->verdicts);
-            out.set("p1_crash_factors", seen->crashSpeeds);
+            out.set("p1_jump_factors", seen->crashSpeeds);
             out.set("p1_false_starts", int64_t{p1->getFalseStartCount()});
             out.set("p1_min_speed", static_cast<double>(p1->getMinSpeed()));
             out.set("p1_effect", int64_t{p1->getEffectMode()});
@@ -188,8 +193,196 @@ std::string runRace(const EventSetup& setup, EventOutcome& out,
 
 } // namespace
 
-TEST(HurdlesRace, Probe) {
+// Finds the fast hurdler's jump presses one hurdle at a time (each run adds the press for the
+// next hurdle, 262 units before it); run by hand when the run model changes.
+TEST(HurdlesRace, DISABLED_ProbeJumps) {
+    std::vector<uint32_t> presses;
+    for (uint32_t k = 0; k < 10; ++k) {
+        auto setFrame = std::make_shared<int64_t>(-1);
+        auto frame = std::make_shared<int64_t>(0);
+        auto found = std::make_shared<int64_t>(-1);
+        EventRun run(single(header(31) + skip() + taps(2030, 32) + jumps(presses)));
+        run.reader(raceReader(std::make_shared<Seen>()));
+        run.reader([=](const CGameDirector& d, EventOutcome&) {
+            const auto& race = static_cast<const Race&>(d);
+            ++*frame;
+            if (*setFrame < 0 && race.getState() == Race::GO) {
+                *setFrame = *frame;
+            }
+            const Runner* const p1 = race.getRunner(0);
+            const float target = 1350.0f + 900.0f * static_cast<float>(k) - 262.0f;
+            if (*found < 0 && p1 != nullptr && p1->getDistance() >= target &&
+                (p1->getState() == Runner::RUN || p1->getState() == Runner::RUN_TOP)) {
+                *found = *frame;
+            }
+        });
+        EventOutcome out;
+        ASSERT_EQ(run.run(out), "");
+        ASSERT_GE(*found, 0);
+        // Taps go on at the set + 2030 + 32 n: the press takes the slot between two.
+        const int64_t ms = (*found - *setFrame) * 16;
+        const int64_t n = (ms - 2030 - 16 + 16) / 32;
+        presses.push_back(static_cast<uint32_t>(2030 + 32 * n + 16));
+        std::cout << "press " << k << " " << presses.back() << " verdicts "
+                  << out.get("p1_verdicts") << std::endl;
+    }
     EventOutcome out;
-    ASSERT_EQ(runRace(single(header(31) + skip() + taps(2030, 32)), out), "");
+    ASSERT_EQ(runRace(single(header(31) + skip() + taps(2030, 32) + jumps(presses)), out), "");
     std::cout << out.text() << std::endl;
+}
+
+namespace {
+
+// The fast hurdler: a good start, taps every other frame, each jump pressed 246 to 294 units
+// before its hurdle (found once by the probe above and kept).
+const std::vector<uint32_t> FAST_JUMPS = {3902, 4990,  6046,  7102,  8190,
+                                          9246, 10302, 11358, 12414, 13470};
+std::string fastScript(const uint32_t seed = 31) {
+    return header(seed) + skip() + taps(2030, 32) + jumps(FAST_JUMPS);
+}
+
+} // namespace
+
+TEST(HurdlesRace, FastHurdlerClearsEveryHurdleAndWins) {
+    EventOutcome out;
+    ASSERT_EQ(runRace(single(fastScript()), out), "");
+    EXPECT_EQ(out.get("states"), "3 4 5 6 7 8 9 10 13 14 15 16 20");
+    EXPECT_EQ(out.get("p1_verdicts"), "1111111111");
+    EXPECT_EQ(out.get("hurdles_down"), "");
+    EXPECT_EQ(out.get("hurdle_down_sounds"), "0");
+    EXPECT_EQ(out.get("places").substr(0, 2), "1 ");
+    // storeEventResult(1, 0, 1, T, 1, 0, new record): the best value starts high.
+    EXPECT_EQ(out.get("last_grade.0"), "1");
+    EXPECT_EQ(out.get("last_key"), "0");
+    EXPECT_EQ(out.get("new_record"), "1");
+    EXPECT_EQ(out.get("fireworks"), "1");
+    EXPECT_EQ(out.get("tickets_left"), "3") << "a single-mode winner keeps the ticket";
+    EXPECT_EQ(out.get("handed_to"), "7");
+    EXPECT_EQ(zqtest::compareGolden("hurdles_fast", out), "");
+}
+
+TEST(HurdlesRace, IdlePlayerStartsSlowAndCrashesAtEveryHurdle) {
+    EventOutcome out;
+    ASSERT_EQ(runRace(single(header(32)), out), "");
+    EXPECT_EQ(out.get("p1_verdicts"), "3333333333");
+    // Each crash keeps 0.9 of the speed, never below the minimum.
+    std::istringstream factors(out.get("p1_jump_factors"));
+    for (double f = 0.0; factors >> f;) {
+        EXPECT_GE(f, 0.9 - 1e-4);
+    }
+    EXPECT_EQ(out.get("hurdles_down"), "20 21 22 23 24 25 26 27 28 29 ");
+    EXPECT_EQ(out.get("hurdle_down_sounds"), "10");
+    EXPECT_NEAR(out.number("p1_min_speed"), 0.0, 1e-4) << "0 once finished";
+    EXPECT_EQ(out.get("last_grade.0"), "0");
+    EXPECT_EQ(out.get("last_key"), "3");
+    EXPECT_EQ(out.get("last_flag.0"), "0");
+    EXPECT_EQ(out.get("tickets_left"), "2");
+    EXPECT_EQ(zqtest::compareGolden("hurdles_idle", out), "");
+}
+
+TEST(HurdlesRace, ClipperLosesFivePercentAtEachClippedHurdle) {
+    // The fast hurdler's presses 70 ms later: the hurdle 190 or so units ahead.
+    std::vector<uint32_t> late;
+    for (const uint32_t t : FAST_JUMPS) {
+        late.push_back(t + 64);
+    }
+    EventOutcome out;
+    ASSERT_EQ(runRace(single(header(33) + skip() + taps(2030, 32) + jumps(late)), out), "");
+    const std::string verdicts = out.get("p1_verdicts");
+    ASSERT_FALSE(verdicts.empty());
+    EXPECT_EQ(verdicts[0], '2');
+    std::istringstream factors(out.get("p1_jump_factors"));
+    double first = 0.0;
+    factors >> first;
+    EXPECT_NEAR(first, 0.95, 1e-3);
+    EXPECT_NE(out.get("hurdles_down").find("20 "), std::string::npos);
+    EXPECT_EQ(zqtest::compareGolden("hurdles_clipper", out), "");
+}
+
+TEST(HurdlesRace, FalseStarts) {
+    // One: back to the marks with the go timer restarted, then a good start.
+    const uint32_t secondSet = 1000 + 1000 + 3000 + 200;
+    EventOutcome once;
+    ASSERT_EQ(
+        runRace(single(header(34) + skip() + press(SET_MS + 1000, 0) + taps(secondSet + 2030, 32)),
+                once),
+        "");
+    EXPECT_NE(once.get("states").find("9 11 6 7 8 9 10 13"), std::string::npos)
+        << once.get("states");
+    EXPECT_EQ(once.get("p1_false_starts"), "1");
+    EXPECT_EQ(once.get("last_flag.0"), "0");
+    EXPECT_EQ(zqtest::compareGolden("hurdles_false_start", once), "");
+
+    // Two: the race starts at once, the flag is set, effect mode 6, no acceleration for 3000 ms.
+    EventOutcome twice;
+    ASSERT_EQ(runRace(single(header(35) + skip() + press(SET_MS + 1000, 0) +
+                             press(SET_MS + secondSet + 1000, 0) + taps(secondSet + 1100, 32)),
+                      twice),
+              "");
+    EXPECT_NE(twice.get("states").find("9 11 6 7 8 9 10 13"), std::string::npos)
+        << twice.get("states");
+    EXPECT_EQ(twice.get("p1_false_starts"), "2");
+    EXPECT_EQ(twice.get("last_flag.0"), "1") << "setEventFlag(1, 0, 1)";
+    EXPECT_EQ(twice.get("p1_max_effect"), "6");
+    EXPECT_NEAR(twice.number("p1_speed_at_2500"), hurdles110::MIN_SPEED, 1e-3);
+    EXPECT_EQ(zqtest::compareGolden("hurdles_two_false_starts", twice), "");
+}
+
+TEST(HurdlesRace, ComputerRunnersByDifficulty) {
+    const int32_t lowest[] = {6, 4, 2, 0};
+    for (int32_t difficulty = 1; difficulty <= 4; ++difficulty) {
+        SCOPED_TRACE(difficulty);
+        EventOutcome out;
+        ASSERT_EQ(
+            runRace(single(header(36) + skip() + taps(2030, 32) + jumps(FAST_JUMPS), difficulty),
+                    out),
+            "");
+        std::istringstream levels(out.get("ai_levels"));
+        for (int32_t level = 0; levels >> level;) {
+            EXPECT_GE(level, lowest[difficulty - 1]);
+            EXPECT_LE(level, lowest[difficulty - 1] + 5);
+        }
+        EXPECT_NE(out.get("strongest"), "3");
+        EXPECT_NE(out.get("strongest"), "-1");
+        EXPECT_EQ(zqtest::compareGolden("hurdles_difficulty_" + std::to_string(difficulty), out),
+                  "");
+    }
+}
+
+TEST(HurdlesRace, BattleFasterPlayerWinsAndEqualTimesDraw) {
+    EventSetup battle = single(fastScript());
+    battle.mode = 1;
+    battle.scripts[1] = header(37) + skip() + taps(2030, 64);
+    EventOutcome out;
+    ASSERT_EQ(runRace(battle, out), "");
+    EXPECT_EQ(out.get("last_grade.0"), "1");
+    EXPECT_EQ(out.get("last_grade.1"), "0");
+    EXPECT_EQ(out.get("last_key"), "-1");
+    EXPECT_EQ(out.get("fireworks"), "1");
+    EXPECT_EQ(out.get("tickets_left"), "2");
+    EXPECT_EQ(zqtest::compareGolden("hurdles_battle", out), "");
+
+    EventSetup same = single(fastScript());
+    same.mode = 1;
+    same.scripts[1] = fastScript();
+    EventOutcome drawn;
+    ASSERT_EQ(runRace(same, drawn), "");
+    EXPECT_EQ(drawn.get("draw"), "1");
+    EXPECT_EQ(drawn.get("last_grade.0"), "1");
+    EXPECT_EQ(drawn.get("last_grade.1"), "1");
+    EXPECT_EQ(drawn.get("fireworks"), "0");
+    EXPECT_EQ(zqtest::compareGolden("hurdles_battle_draw", drawn), "");
+}
+
+TEST(HurdlesRace, DemoEndsByItselfAndLeavesNoTrace) {
+    EventSetup demo;
+    demo.event = 1;
+    demo.demo = true;
+    EventOutcome out;
+    ASSERT_EQ(runRace(demo, out), "");
+    EXPECT_EQ(out.get("record.1").substr(0, 6), "-1 0 0");
+    EXPECT_EQ(out.get("tickets_left"), "3");
+    EXPECT_EQ(out.get("log_rows"), "none");
+    EXPECT_LT(out.number("finished_frame") - out.number("phase.4"), 70000.0 / 16.0);
+    EXPECT_EQ(zqtest::compareGolden("hurdles_demo", out), "");
 }
