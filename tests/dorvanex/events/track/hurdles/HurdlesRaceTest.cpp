@@ -386,3 +386,44 @@ TEST(HurdlesRace, DemoEndsByItselfAndLeavesNoTrace) {
     EXPECT_LT(out.number("finished_frame") - out.number("phase.4"), 70000.0 / 16.0);
     EXPECT_EQ(zqtest::compareGolden("hurdles_demo", out), "");
 }
+
+TEST(HurdlesRace, GoldenPictures) {
+    // The set (runners crouched at the line, hurdles ahead), the clipper over a hurdle with the
+    // ones it knocked lying behind, the result table.
+    zqtest::Image set;
+    zqtest::Image jump;
+    zqtest::Image board;
+    std::vector<uint32_t> late;
+    for (const uint32_t t : FAST_JUMPS) {
+        late.push_back(t + 64);
+    }
+    EventRun run(single(header(33) + skip() + taps(2030, 32) + jumps(late)));
+    run.pictureWhen(
+        [](const CGameDirector& d) {
+            const auto& r = static_cast<const Race&>(d);
+            return r.getState() == Race::GO && r.getGoTimer() > 1200.0f;
+        },
+        set);
+    run.pictureWhen(
+        [](const CGameDirector& d) {
+            const Runner* const p1 = static_cast<const Race&>(d).getRunner(0);
+            return p1 != nullptr && p1->getState() == Runner::JUMP && p1->getHurdleIndex() >= 2 &&
+                   p1->getAnimationFrame() >= 8.0f;
+        },
+        jump);
+    // Half a second into the result: the table has come in.
+    auto resultFrames = std::make_shared<int32_t>(0);
+    run.pictureWhen(
+        [resultFrames](const CGameDirector& d) {
+            if (static_cast<const Race&>(d).getState() == Race::RESULT) {
+                ++*resultFrames;
+            }
+            return *resultFrames >= 30;
+        },
+        board);
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "");
+    EXPECT_TRUE(zqtest::matchesGolden(set, "dorvanex/events/hurdles_set.png", 2, 64));
+    EXPECT_TRUE(zqtest::matchesGolden(jump, "dorvanex/events/hurdles_jump.png", 2, 64));
+    EXPECT_TRUE(zqtest::matchesGolden(board, "dorvanex/events/hurdles_board.png", 2, 64));
+}
