@@ -5,6 +5,7 @@
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
 #include "dorvanex/events/track/hurdles/C110MHurdle.h"
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
+#include "tests/support/BrokenDataSet.h"
 #include "tests/support/EventRun.h"
 #include "tests/support/GoldenImage.h"
 #include "tools/dataset/DataSetHurdles.h"
@@ -426,4 +427,32 @@ TEST(HurdlesRace, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesGolden(set, "dorvanex/events/hurdles_set.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(jump, "dorvanex/events/hurdles_jump.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(board, "dorvanex/events/hurdles_board.png", 2, 64));
+}
+
+TEST(HurdlesRace, MissingDataEndsOrShortensTheRunWithoutWaiting) {
+    // Without the camera paths (1213 among them) the introduction's camera counts as ended: a
+    // player who never presses still gets to the race, and the event completes.
+    {
+        zqtest::BrokenDataSet data;
+        data.removeArchiveOf(1213);
+        EventRun::Options options;
+        options.dataFolder = data.folder();
+        EventOutcome out;
+        ASSERT_EQ(runRace(single(header(38)), out, options), "");
+        EXPECT_LE(out.number("intro_frames"), 2.0) << out.text();
+        EXPECT_EQ(out.get("handed_to"), "7");
+    }
+    // Without the hurdle (model 1201, its fall 1202): the loading bound posts the failure with
+    // the hurdle's first row at once.
+    {
+        zqtest::BrokenDataSet data;
+        data.removeArchiveOf(1201);
+        EventRun::Options options;
+        options.dataFolder = data.folder();
+        EventOutcome out;
+        ASSERT_EQ(runRace(single(fastScript()), out, options), "");
+        EXPECT_EQ(out.get("handed_to"), "42");
+        EXPECT_EQ(out.get("error"), "10 1201") << out.text();
+        EXPECT_LT(out.number("phase.3"), 400.0);
+    }
 }
