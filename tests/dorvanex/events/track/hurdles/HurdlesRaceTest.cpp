@@ -131,6 +131,9 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
             out.set("p1_min_speed", static_cast<double>(p1->getMinSpeed()));
             out.set("p1_effect", int64_t{p1->getEffectMode()});
         }
+        if (race.isBattle() && race.getRunner(1) != nullptr) {
+            out.set("p2_false_starts", int64_t{race.getRunner(1)->getFalseStartCount()});
+        }
         std::string times;
         std::string places;
         for (uint32_t i = 0; i < race.getNrRunners(); ++i) {
@@ -265,6 +268,8 @@ TEST(HurdlesRace, FastHurdlerClearsEveryHurdleAndWins) {
 TEST(HurdlesRace, IdlePlayerStartsSlowAndCrashesAtEveryHurdle) {
     EventOutcome out;
     ASSERT_EQ(runRace(single(header(32)), out), "");
+    // Ten crashes and ten hurdles of row 2: on the last hurdle's spot (9450, index 10) the kept
+    // ratio raises no eleventh crash and knocks nothing of the next row (key 30).
     EXPECT_EQ(out.get("p1_verdicts"), "3333333333");
     // Each crash keeps 0.9 of the speed, never below the minimum.
     std::istringstream factors(out.get("p1_jump_factors"));
@@ -455,4 +460,23 @@ TEST(HurdlesRace, MissingDataEndsOrShortensTheRunWithoutWaiting) {
         EXPECT_EQ(out.get("error"), "10 1201") << out.text();
         EXPECT_LT(out.number("phase.3"), 400.0);
     }
+}
+
+TEST(HurdlesRace, BattleFalseStartsOfEachPlayerInTurn) {
+    // Player 1's first false start sends both back (player 2 the bystander), then player 2's
+    // (player 1, already returned, the bystander); the third set starts the race.
+    const uint32_t again = 1000 + 1000 + 3000 + 200;
+    EventSetup battle =
+        single(header(39) + skip() + press(SET_MS + 1000, 0) + taps(2 * again + 2030, 32));
+    battle.mode = 1;
+    battle.scripts[1] = header(40) + press(SET_MS + again + 1000, 0) + taps(2 * again + 2030, 40);
+    EventOutcome out;
+    ASSERT_EQ(runRace(battle, out), "");
+    EXPECT_NE(out.get("states").find("9 11 6 7 8 9 11 6 7 8 9 10"), std::string::npos)
+        << out.get("states");
+    EXPECT_EQ(out.get("p1_false_starts"), "1");
+    EXPECT_EQ(out.get("p2_false_starts"), "1");
+    EXPECT_EQ(out.get("last_flag.0"), "0");
+    EXPECT_EQ(out.get("last_flag.1"), "0");
+    EXPECT_EQ(zqtest::compareGolden("hurdles_battle_false_starts", out), "");
 }
