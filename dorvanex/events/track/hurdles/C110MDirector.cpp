@@ -14,6 +14,7 @@
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CScoreBase.h"
+#include "dorvanex/events/track/TrackStadium.h"
 #include "dorvanex/events/track/hurdles/C110MHurdle.h"
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
 #include "dorvanex/events/track/hurdles/C110MScene.h"
@@ -41,15 +42,6 @@ constexpr int32_t SOUND_ROWS[] = {1408, 1322, 1327, 1393, 1394, 1395, 1396, 1397
 static_assert(std::size(SOUND_ROWS) == 31);
 constexpr uint32_t ROWS_SINGLE[NR_ROWS] = {2, 0, 1, 3};
 constexpr uint32_t ROWS_BATTLE[2] = {1, 2};
-
-void requestRows(const int32_t* const rows, const size_t count, const uint32_t kind) {
-    std::vector<CResourceRequest> list;
-    for (size_t i = 0; i < count; ++i) {
-        list.push_back({rows[i], kind});
-    }
-    list.push_back({0, KIND_NONE});
-    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
-}
 
 } // namespace
 
@@ -211,7 +203,7 @@ bool C110MDirector::onCreate() {
 }
 
 bool C110MDirector::onLoadEnd() {
-    requestRows(SOUND_ROWS, std::size(SOUND_ROWS), KIND_SOUND_EFFECT);
+    track_stadium::requestRows(SOUND_ROWS, std::size(SOUND_ROWS), KIND_SOUND_EFFECT);
     return true;
 }
 
@@ -221,7 +213,7 @@ bool C110MDirector::isObjectsLoaded() {
     if (m_characters[0] == 3 || m_characters[0] == 8) {
         rows[3] = CAMERA_AIM_J;
     }
-    requestRows(rows, std::size(rows), KIND_CAMERA_ANIMATION);
+    track_stadium::requestRows(rows, std::size(rows), KIND_CAMERA_ANIMATION);
     CCommonEffectFire::getInstance()->requestEffects();
     CEffectManager::getInstance()->requestCommon();
     return CGameDirector::isObjectsLoaded();

@@ -1,5 +1,7 @@
 #include "dorvanex/events/track/hurdles/C110MScene.h"
 
+#include "dorvanex/events/track/TrackStadium.h"
+
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
@@ -45,19 +47,6 @@ constexpr float BLOCK_Z_SINGLE[4] = {3925.0f, 3705.0f, 3815.0f, 4035.0f};
 constexpr float BLOCK_Z_BATTLE[2] = {3815.0f, 3925.0f};
 
 constexpr float FLASH_MS = 2000.0f;
-struct FlashPoint {
-    float x, y, z;
-    int32_t effect;
-};
-constexpr FlashPoint FLASH_POINTS[] = {
-    {-4560.0f, 551.0f, 5900.0f, 4},  {-4560.0f, 1500.0f, 5900.0f, 4},
-    {4500.0f, 551.0f, 5900.0f, 4},   {4500.0f, 1500.0f, 5900.0f, 4},
-    {-4560.0f, 551.0f, -5900.0f, 4}, {-4560.0f, 1500.0f, -5900.0f, 4},
-    {4500.0f, 551.0f, -5900.0f, 4},  {4500.0f, 1500.0f, -5900.0f, 4},
-    {-8572.0f, 551.0f, 3200.0f, 3},  {-8572.0f, 1500.0f, 3200.0f, 3},
-    {8324.0f, 551.0f, 3000.0f, 4},   {8324.0f, 1500.0f, 3000.0f, 4},
-    {8905.0f, 551.0f, -2668.0f, 4},  {8905.0f, 1500.0f, -2668.0f, 4},
-};
 
 constexpr float TURN_Y = 1.57075f;
 constexpr float RESULT_EYE_X = 380.0f;
@@ -77,16 +66,6 @@ constexpr float FIREWORK_DELAY_MS = 500.0f;
 
 CResourceManager* bank() {
     return CResourceManager::getInstance();
-}
-
-bool isInView(const CBaseCamera* const camera, const ZqVector3& p) {
-    if (camera == nullptr || camera->getCamera() == nullptr) {
-        return false;
-    }
-    const ZqVector4 clip =
-        ZqVector4(p.x, p.y, p.z, 1.0f) * camera->getCamera()->getViewProjMatrix();
-    return clip.w > 0.0f && clip.x >= -clip.w && clip.x <= clip.w && clip.y >= -clip.w &&
-           clip.y <= clip.w && clip.z >= 0.0f && clip.z <= clip.w;
 }
 
 } // namespace
@@ -265,9 +244,9 @@ void C110MScene::updateFlashes(const float dt, float& timer) {
     timer = 0.0f;
     const CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
     CEffectManager* const effects = CEffectManager::getInstance();
-    for (const FlashPoint& f : FLASH_POINTS) {
+    for (const track_stadium::FlashPoint& f : track_stadium::FLASH_POINTS) {
         const ZqVector3 p(f.x, f.y, f.z);
-        if (!isInView(camera, p)) {
+        if (!track_stadium::isInView(camera, p)) {
             continue;
         }
         if (m_pRace->isBattle()) {
