@@ -175,8 +175,19 @@ std::vector<unsigned> demoJumps(const unsigned startMs, const unsigned tapMs, un
     float nextTap = static_cast<float>(startMs);
     while (d < FINISH && t < 60000.0f) {
         const float hurdle = FIRST_HURDLE + HURDLE_SPACING * static_cast<float>(next);
-        if (next < HURDLES_PER_ROW && hurdle - d <= HURDLES_DEMO_JUMP_AHEAD) {
-            presses.push_back(static_cast<unsigned>(t));
+        // The press goes between two taps (a tap in the same frame would win): at the first
+        // gap whose frame finds the hurdle no further than the press distance and a half tap.
+        while (nextTap < t) {
+            nextTap += static_cast<float>(tapMs);
+        }
+        float gap = nextTap - static_cast<float>(tapMs) / 2.0f;
+        if (gap < t) {
+            gap += static_cast<float>(tapMs);
+        }
+        const bool inGap = gap < t + FRAME_MS;
+        if (next < HURDLES_PER_ROW && inGap &&
+            hurdle - d <= HURDLES_DEMO_JUMP_AHEAD + v * static_cast<float>(tapMs) / 20.0f) {
+            presses.push_back(static_cast<unsigned>(gap));
             // Commanded: on at the same speed to the next stride boundary, then the jump.
             const float takeOff = takeOffPoint(d, false);
             while (d < takeOff) {
@@ -190,9 +201,6 @@ std::vector<unsigned> demoJumps(const unsigned startMs, const unsigned tapMs, un
             v = std::fmin(v * jumpSpeedFactor(PERFECT), MAX_SPEED);
             ++next;
             continue;
-        }
-        while (nextTap < t) {
-            nextTap += static_cast<float>(tapMs);
         }
         const bool tap = nextTap < t + FRAME_MS;
         const float a = tap ? HUMAN_TAP : -HUMAN_DRAG * v * v;
@@ -232,17 +240,10 @@ std::string makeHurdlesDemoScript() {
     unsigned finish = 0;
     const std::vector<unsigned> jumps =
         demoJumps(HURDLES_DEMO_START_AFTER_SET_MS, HURDLES_DEMO_TAP_MS, finish);
-    // Taps of buttons 0 and 2 in turn from the start to the finish; a tap never shares a frame
-    // with a jump press (the tap would win).
+    // Taps of buttons 0 and 2 in turn from the start to the finish; the jump presses fall
+    // between them.
     unsigned i = 0;
-    size_t j = 0;
     for (unsigned t = HURDLES_DEMO_START_AFTER_SET_MS; t < finish; t += HURDLES_DEMO_TAP_MS) {
-        while (j < jumps.size() && jumps[j] + 48 < t) {
-            ++j;
-        }
-        if (j < jumps.size() && t + 48 >= jumps[j] && t <= jumps[j] + 48) {
-            continue;
-        }
         const char* const button = i++ % 2 == 0 ? " 0\n" : " 2\n";
         script += "on " + std::to_string(set + t) + button;
         script += "off " + std::to_string(set + t + 40) + button;
