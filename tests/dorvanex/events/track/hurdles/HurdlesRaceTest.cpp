@@ -480,3 +480,19 @@ TEST(HurdlesRace, BattleFalseStartsOfEachPlayerInTurn) {
     EXPECT_EQ(out.get("last_flag.1"), "0");
     EXPECT_EQ(zqtest::compareGolden("hurdles_battle_false_starts", out), "");
 }
+
+TEST(HurdlesRace, BothTapButtonsInOneFrameAreOneStep) {
+    // The same taps with button 0 alone and with buttons 0 and 2 together: the same race.
+    std::string alone;
+    std::string both;
+    for (uint32_t t = SET_MS + 2030; t < SET_MS + 18030; t += 48) {
+        alone += press(t, 0);
+        both += "on " + std::to_string(t) + " 0 2\noff " + std::to_string(t + 16) + " 0 2\n";
+    }
+    EventOutcome one;
+    EventOutcome two;
+    ASSERT_EQ(runRace(single(header(41) + skip() + alone), one), "");
+    ASSERT_EQ(runRace(single(header(41) + skip() + both), two), "");
+    EXPECT_EQ(one.get("times"), two.get("times"));
+    EXPECT_EQ(one.get("p1_verdicts"), two.get("p1_verdicts"));
+}
