@@ -42,11 +42,13 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
     {21, "100mrun02to03", 12, false, ClipPose::RUN},
     {22, "100mrun03to02", 12, false, ClipPose::RUN},
     {23, "100mfoul", 60, false, ClipPose::FALL},
-    {24, "110mrun01", 32, true, ClipPose::RUN},
-    {25, "110mrun02", 32, true, ClipPose::RUN},
-    {26, "110mjump01", 40, false, ClipPose::JUMP},
-    {27, "110mjump02", 40, false, ClipPose::JUMP},
-    {28, "110mjumpfail", 60, false, ClipPose::FALL},
+    // The 110 m's clips at the lengths its run rates are made for: 300 units a run clip (41
+    // frames at the minimum speed, 25 at the top), the jumps 45 and 30, the failed jump 45.
+    {24, "110mrun01", 41, true, ClipPose::RUN},
+    {25, "110mrun02", 25, true, ClipPose::RUN},
+    {26, "110mjump01", 45, false, ClipPose::JUMP},
+    {27, "110mjump02", 30, false, ClipPose::JUMP},
+    {28, "110mjumpfail", 45, false, ClipPose::FALL},
     {29, "Vaultbase", 60, true, ClipPose::STAND},
     {30, "Vmstart", 330, false, ClipPose::READY},
     {31, "Vmrun01", 33, true, ClipPose::RUN},

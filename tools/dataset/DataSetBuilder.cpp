@@ -5,6 +5,7 @@
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetEventArt.h"
 #include "tools/dataset/DataSetHud.h"
+#include "tools/dataset/DataSetHurdles.h"
 #include "tools/dataset/DataSetOperatorCheck.h"
 #include "tools/dataset/DataSetScreens.h"
 #include "tools/dataset/DataSetVault.h"
@@ -46,6 +47,9 @@ constexpr uint64_t MEMBER_TIME = 1262304000; // 2010-01-01
 
 std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs) {
     if (std::vector<uint8_t> v = makeVaultMember(row); !v.empty()) {
+        return v;
+    }
+    if (std::vector<uint8_t> v = makeHurdlesMember(row); !v.empty()) {
         return v;
     }
     if (isHudRow(row)) {

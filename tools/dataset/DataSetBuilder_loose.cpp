@@ -3,6 +3,7 @@
 #include "dorvanex/core/input/BtnWriter.h"
 #include "tools/dataset/DataSetBoxing.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
+#include "tools/dataset/DataSetHurdles.h"
 #include "tools/dataset/DataSetJavelin.h"
 #include "tools/dataset/DataSetLongJump.h"
 #include "tools/dataset/DataSetOperatorCheck.h"
@@ -35,6 +36,9 @@ std::vector<uint8_t> makeDemoRecording(const uint32_t event) {
     // The events with a recording of their own: the 100 m's is timed from its race.
     if (event == 0) {
         return buildRecording(makeSprintDemoScript(), event);
+    }
+    if (event == 1) {
+        return buildRecording(makeHurdlesDemoScript(), event);
     }
     if (event == 3) {
         return buildRecording(makeJavelinDemoScript(), event);

@@ -259,7 +259,7 @@ const std::vector<Caption>& getCaptions() {
     // {layout row, layer or cell, is a cell, caption}. Layout 73's banners are shared by the
     // events, so each reads for all of them. Then the long jump's try announcements, battle
     // waits and results, and its button prompts (layout 56); the javelin's throw announcements
-    // and its tap and angle prompts.
+    // and its tap and angle prompts; the hurdles' battle prompts.
     static const std::vector<Caption> captions = {
         {73, 11, false, "DRAW"},     {73, 15, false, "FOUL"},        {73, 19, false, "P1 FOUL"},
         {73, 20, false, "P1 FOUL"},  {73, 21, false, "P2 FOUL"},     {73, 22, false, "P2 FOUL"},
@@ -273,6 +273,8 @@ const std::vector<Caption>& getCaptions() {
         {56, 42, false, "P2 JUMP!"}, {73, 0, false, "1ST THROW"},    {73, 3, false, "2ND THROW"},
         {56, 5, false, "TAP 0+2!"},  {56, 3, false, "P1 TAP 0+2!"},  {56, 4, false, "P2 TAP 0+2!"},
         {56, 36, false, "ANGLE: 1"}, {56, 34, false, "P1 ANGLE: 1"}, {56, 35, false, "P2 ANGLE: 1"},
+        {56, 6, false, "P1 TAP!"},   {56, 7, false, "P2 TAP!"},      {56, 43, false, "P1 JUMP!"},
+        {56, 44, false, "P2 JUMP!"},
     };
     return captions;
 }

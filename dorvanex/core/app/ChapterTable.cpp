@@ -6,6 +6,7 @@
 #include "dorvanex/event/CStandInEvent.h"
 #include "dorvanex/events/arena/boxing/CBoxingDirector.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
+#include "dorvanex/events/track/hurdles/C110MDirector.h"
 #include "dorvanex/events/track/javelin/CJavelinDirector.h"
 #include "dorvanex/events/track/longjump/CLJDirector.h"
 #include "dorvanex/events/track/polevault/CVaultDirector.h"
@@ -36,9 +37,9 @@ template <class Chapter> std::unique_ptr<CSequence> make(const ChapterRow&) {
 
 // The events whose own director has landed, in event order; each event adds its chapter here.
 // The others are played by the stand-in event.
-constexpr std::array<ChapterId, 5> LANDED_EVENTS = {
-    ChapterId::EVENT_100M, ChapterId::EVENT_LONG_JUMP, ChapterId::EVENT_JAVELIN,
-    ChapterId::EVENT_BOXING, ChapterId::EVENT_POLE_VAULT};
+constexpr std::array<ChapterId, 6> LANDED_EVENTS = {
+    ChapterId::EVENT_100M,    ChapterId::EVENT_110M_HURDLES, ChapterId::EVENT_LONG_JUMP,
+    ChapterId::EVENT_JAVELIN, ChapterId::EVENT_BOXING,       ChapterId::EVENT_POLE_VAULT};
 
 static_assert(LANDED_EVENTS.size() <= EVENT_COUNT);
 
@@ -78,7 +79,7 @@ constexpr ChapterRow CHAPTERS[] = {
     standIn(THANKS, "thanks", WARNING),
     standIn(STAFF_ROLL, "staff roll", THANKS),
     {EVENT_100M, "100 m", make<C100MDirector>, SELECT_GAME, SELECT_GAME},
-    standInEvent(EVENT_110M_HURDLES, "110 m hurdles"),
+    {EVENT_110M_HURDLES, "110 m hurdles", make<C110MDirector>, SELECT_GAME, SELECT_GAME},
     {EVENT_LONG_JUMP, "long jump", make<CLJDirector>, SELECT_GAME, SELECT_GAME},
     {EVENT_JAVELIN, "javelin", make<CJavelinDirector>, SELECT_GAME, SELECT_GAME},
     {EVENT_BOXING, "boxing", make<CBoxingDirector>, SELECT_GAME, SELECT_GAME},

@@ -16,6 +16,7 @@
 #include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
 #include "dorvanex/events/track/100m/CScene100M.h"
+#include "dorvanex/events/track/TrackStadium.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
@@ -30,15 +31,6 @@ using namespace sprint100m;
 namespace {
 
 constexpr int32_t ALL_CHARACTERS[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-
-void requestRows(const int32_t* const rows, const size_t count, const uint32_t kind) {
-    std::vector<CResourceRequest> list;
-    for (size_t i = 0; i < count; ++i) {
-        list.push_back({rows[i], kind});
-    }
-    list.push_back({0, KIND_NONE});
-    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
-}
 
 } // namespace
 
@@ -191,12 +183,12 @@ bool C100MDirector::onCreate() {
 }
 
 bool C100MDirector::onLoadEnd() {
-    requestRows(SOUND_ROWS, std::size(SOUND_ROWS), KIND_SOUND_EFFECT);
+    track_stadium::requestRows(SOUND_ROWS, std::size(SOUND_ROWS), KIND_SOUND_EFFECT);
     return true;
 }
 
 bool C100MDirector::isObjectsLoaded() {
-    requestRows(CAMERA_ROWS, std::size(CAMERA_ROWS), KIND_CAMERA_ANIMATION);
+    track_stadium::requestRows(CAMERA_ROWS, std::size(CAMERA_ROWS), KIND_CAMERA_ANIMATION);
     CCommonEffectFire::getInstance()->requestEffects();
     CEffectManager::getInstance()->requestCommon();
     return CGameDirector::isObjectsLoaded();

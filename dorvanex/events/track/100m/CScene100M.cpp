@@ -3,6 +3,7 @@
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
+#include "dorvanex/events/track/TrackStadium.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
@@ -30,19 +31,6 @@ constexpr float KEY_MS = 500.0f;
 constexpr float FLAGS_SPEED = 2.0f;
 
 constexpr float FLASH_MS = 2000.0f;
-struct FlashPoint {
-    float x, y, z;
-    int32_t effect;
-};
-constexpr FlashPoint FLASH_POINTS[CScene100M::NR_FLASH_POINTS] = {
-    {-4560.0f, 551.0f, 5900.0f, 4},  {-4560.0f, 1500.0f, 5900.0f, 4},
-    {4500.0f, 551.0f, 5900.0f, 4},   {4500.0f, 1500.0f, 5900.0f, 4},
-    {-4560.0f, 551.0f, -5900.0f, 4}, {-4560.0f, 1500.0f, -5900.0f, 4},
-    {4500.0f, 551.0f, -5900.0f, 4},  {4500.0f, 1500.0f, -5900.0f, 4},
-    {-8572.0f, 551.0f, 3200.0f, 3},  {-8572.0f, 1500.0f, 3200.0f, 3},
-    {8324.0f, 551.0f, 3000.0f, 4},   {8324.0f, 1500.0f, 3000.0f, 4},
-    {8905.0f, 551.0f, -2668.0f, 4},  {8905.0f, 1500.0f, -2668.0f, 4},
-};
 
 constexpr float ASPECT_SINGLE = 1.33f;
 constexpr float ASPECT_SPLIT = 2.66f;
@@ -70,17 +58,6 @@ constexpr uint32_t SIDE_PLAYER_2 = 1;
 
 CResourceManager* bank() {
     return CResourceManager::getInstance();
-}
-
-// Whether the camera's view holds the point.
-bool isInView(const CBaseCamera* const camera, const ZqVector3& p) {
-    if (camera == nullptr || camera->getCamera() == nullptr) {
-        return false;
-    }
-    const ZqVector4 clip =
-        ZqVector4(p.x, p.y, p.z, 1.0f) * camera->getCamera()->getViewProjMatrix();
-    return clip.w > 0.0f && clip.x >= -clip.w && clip.x <= clip.w && clip.y >= -clip.w &&
-           clip.y <= clip.w && clip.z >= 0.0f && clip.z <= clip.w;
 }
 
 } // namespace
@@ -298,9 +275,9 @@ void CScene100M::updateFlashes(const float dt) {
     m_flashTimer = 0.0f;
     const CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
     CEffectManager* const effects = CEffectManager::getInstance();
-    for (const FlashPoint& f : FLASH_POINTS) {
+    for (const track_stadium::FlashPoint& f : track_stadium::FLASH_POINTS) {
         const ZqVector3 p(f.x, f.y, f.z);
-        if (!isInView(camera, p)) {
+        if (!track_stadium::isInView(camera, p)) {
             continue;
         }
         effects->play(SIDE_PLAYER_1, f.effect, p, false);

@@ -1,0 +1,665 @@
+// The run every hurdler shares: runner states and clips, the start judgement, movement and clip
+// rates, the hurdle ratio, the jump and its verdict, the finish and the pose. The human and
+// computer controls are in C110MPlayer_control.cpp.
+#include "dorvanex/events/track/hurdles/C110MPlayer.h"
+
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/events/track/hurdles/C110MDirector.h"
+#include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/CCharacter.h"
+#include "dorvanex/scene/CEffectManager.h"
+#include "dorvanex/scene/CPmEffectSet.h"
+
+#include <cmath>
+#include <iterator>
+
+using namespace hurdles110;
+
+namespace {
+
+// Runner actions (the re-keyed action numbers).
+namespace action {
+constexpr int32_t STANDING = 1;
+constexpr int32_t MARKS = 7;
+constexpr int32_t CROUCH = 8;
+constexpr int32_t START = 9;
+constexpr int32_t RUN_OFF_SLOW = 11;
+constexpr int32_t RUN_OFF_GOOD = 12;
+constexpr int32_t LEAN = 13;
+constexpr int32_t FINISH = 14;
+constexpr int32_t FINISH_FOLLOW = 15;
+constexpr int32_t STOPPED = 16;
+constexpr int32_t STOPPED_FOLLOW = 17;
+constexpr int32_t FALSE_START = 23;
+constexpr int32_t RUN = 24;
+constexpr int32_t RUN_TOP = 25;
+constexpr int32_t JUMP = 26;
+constexpr int32_t JUMP_TOP = 27;
+constexpr int32_t JUMP_CRASH = 28;
+} // namespace action
+
+// The clips' sound events: {action, frame, sound of a male runner, of a female runner}.
+struct SoundEventRow {
+    int32_t action;
+    int32_t frame;
+    const char16_t* male;
+    const char16_t* female;
+};
+constexpr const char16_t* BLOCKS = u"SP100MstartingBlocks.adpcm.sound";
+constexpr const char16_t* JUMP_START = u"SPhurdleJumpStart.adpcm.sound";
+constexpr const char16_t* CRASH = u"SPhurdleJumpCrash.adpcm.sound";
+constexpr const char16_t* LANDING = u"SPhurdleJumpLanding.adpcm.sound";
+constexpr const char16_t* LEFT_M = u"SPhurdleStepManL.adpcm.sound";
+constexpr const char16_t* LEFT_W = u"SPhurdleStepWomanL.adpcm.sound";
+constexpr const char16_t* RIGHT_M = u"SPhurdleStepManR.adpcm.sound";
+constexpr const char16_t* RIGHT_W = u"SPhurdleStepWomanR.adpcm.sound";
+constexpr SoundEventRow SOUND_EVENTS[] = {
+    {action::MARKS, 60, BLOCKS, BLOCKS},
+    {action::MARKS, 177, BLOCKS, BLOCKS},
+    {action::JUMP, 1, JUMP_START, JUMP_START},
+    {action::JUMP, 12, CRASH, CRASH},
+    {action::JUMP, 42, LANDING, LANDING},
+    {action::JUMP_TOP, 1, JUMP_START, JUMP_START},
+    {action::JUMP_TOP, 7, CRASH, CRASH},
+    {action::JUMP_TOP, 27, LANDING, LANDING},
+    {action::JUMP_CRASH, 18, CRASH, CRASH},
+    {action::JUMP_CRASH, 18, LEFT_M, LEFT_W},
+    {action::JUMP_CRASH, 40, RIGHT_M, RIGHT_W},
+    {action::START, 13, RIGHT_M, RIGHT_W},
+    {action::RUN_OFF_SLOW, 17, LEFT_M, LEFT_W},
+    {action::RUN_OFF_SLOW, 37, RIGHT_M, RIGHT_W},
+    {action::RUN_OFF_GOOD, 14, LEFT_M, LEFT_W},
+    {action::RUN_OFF_GOOD, 28, RIGHT_M, RIGHT_W},
+    {action::RUN, 18, LEFT_M, LEFT_W},
+    {action::RUN, 36, RIGHT_M, RIGHT_W},
+    {action::RUN_TOP, 10, LEFT_M, LEFT_W},
+    {action::RUN_TOP, 21, RIGHT_M, RIGHT_W},
+    {action::LEAN, 11, LEFT_M, LEFT_W},
+    {action::LEAN, 36, LEFT_M, LEFT_W},
+    {action::LEAN, 25, RIGHT_M, RIGHT_W},
+    {action::LEAN, 45, RIGHT_M, RIGHT_W},
+    {action::FINISH_FOLLOW, 20, LEFT_M, LEFT_W},
+    {action::FINISH_FOLLOW, 61, LEFT_M, LEFT_W},
+    {action::FINISH_FOLLOW, 88, LEFT_M, LEFT_W},
+    {action::FINISH_FOLLOW, 41, RIGHT_M, RIGHT_W},
+    {action::FINISH_FOLLOW, 78, RIGHT_M, RIGHT_W},
+    {action::FINISH, 10, LEFT_M, LEFT_W},
+    {action::FINISH, 34, LEFT_M, LEFT_W},
+    {action::FINISH, 71, LEFT_M, LEFT_W},
+    {action::FINISH, 120, LEFT_M, LEFT_W},
+    {action::FINISH, 22, RIGHT_M, RIGHT_W},
+    {action::FINISH, 50, RIGHT_M, RIGHT_W},
+    {action::FINISH, 97, RIGHT_M, RIGHT_W},
+};
+static_assert(std::size(SOUND_EVENTS) == 36);
+constexpr uint32_t SOUND_GROUP = 1;
+
+void playSoundEvent(void* const object) {
+    const auto* const context = static_cast<const C110MPlayer::SoundEvent*>(object);
+    const auto* const row = static_cast<const SoundEventRow*>(context->row);
+    if (!context->runner->isHuman()) {
+        return;
+    }
+    // The clatter plays only over a clipped hurdle.
+    if (row->male == CRASH && context->runner->getJumpVerdict() != CLIPPED) {
+        return;
+    }
+    playSeInGroup(context->runner->isMale() ? row->male : row->female, SOUND_GROUP, 0);
+}
+
+// Effect modes: {effect id, offset, looped, sound}.
+struct EffectRow {
+    int32_t effect;
+    float x, y, z;
+    bool loop;
+    const char16_t* sound;
+};
+constexpr EffectRow EFFECTS[] = {
+    {-1, 0.0f, 0.0f, 0.0f, false, nullptr},
+    {11, 20.0f, 60.0f, 5.0f, true, nullptr},
+    {13, 0.0f, 100.0f, 0.0f, true, nullptr},
+    {13, 0.0f, 100.0f, 0.0f, true, u"SPhurdleSpeedUp.adpcm.sound"},
+    {14, 0.0f, 100.0f, 0.0f, true, u"SP100MrunFast.adpcm.sound"},
+    {15, 40.0f, 70.0f, 0.0f, false, nullptr},
+    {16, 0.0f, 60.0f, 0.0f, true, nullptr},
+};
+constexpr float EFFECT_TURN = -1.5708f;
+constexpr float FOLLOW_X = 15.0f;
+constexpr float FOLLOW_Y = 100.0f;
+constexpr float HEAD_Y = 60.0f;
+
+constexpr float START_LINE_X = -6832.0f;
+constexpr float SPEED_UP_FROM = 7.0f;
+constexpr float FAST_FROM = 8.5f;
+constexpr float JUMP_EFFECT_FROM = 900.0f;
+constexpr float LEAN_METRES = 6.0f;
+constexpr int32_t IMPACT_FIRST = 16;
+constexpr int32_t IMPACT_LAST = 18;
+
+} // namespace
+
+C110MPlayer::C110MPlayer(const int32_t character, C110MDirector* const director)
+    : CPlayerBase(character, director), m_pRace(director) {}
+
+bool C110MPlayer::load() {
+    if (getModel() != nullptr) {
+        return true;
+    }
+    if (!CPlayerBase::load()) {
+        return false;
+    }
+    if (isHuman()) {
+        // Reserved whole first: the model keeps pointers to the entries.
+        m_soundEvents.reserve(std::size(SOUND_EVENTS));
+        for (const SoundEventRow& row : SOUND_EVENTS) {
+            if (const ZqGlAnimation* const clip = findAnimation(row.action); clip != nullptr) {
+                m_soundEvents.push_back({this, &row});
+                getModel()->addFrameEvent(clip, row.frame, playSoundEvent, &m_soundEvents.back());
+            }
+        }
+    }
+    getModel()->setShadowEnable(false);
+    return true;
+}
+
+void C110MPlayer::playAction(const int32_t action, const bool loop) {
+    playAnimation(action, loop);
+}
+
+void C110MPlayer::setState(const int32_t state) {
+    m_state = state;
+    enterState(state);
+}
+
+void C110MPlayer::enterState(const int32_t state) {
+    switch (state) {
+    case MARKS:
+        playAction(action::MARKS, false);
+        break;
+    case SET:
+        m_startVerdict = START_NONE;
+        m_verdict = NONE;
+        m_judged = false;
+        m_crouched = false;
+        m_setTimer = 0.0f;
+        break;
+    case START: {
+        setEffectMode(EFFECT_NONE);
+        playAction(action::START, false);
+        const float frames = getAnimationTotalFrames();
+        setSpeed(frames > 0.0f ? (START_LINE_X - getModelPosition().x) * 60.0f / 100.0f / frames
+                               : 0.0f);
+        break;
+    }
+    case RUN_OFF:
+        m_topSpeed = TOP_SPEED;
+        setMinSpeed(MIN_SPEED);
+        setMaxSpeed(MAX_SPEED);
+        if (m_startVerdict == START_GOOD) {
+            setSpeed(m_topSpeed);
+            playAction(action::RUN_OFF_GOOD, false);
+            setEffectMode(EFFECT_GOOD_START);
+        } else {
+            setSpeed(MIN_SPEED);
+            playAction(action::RUN_OFF_SLOW, false);
+        }
+        break;
+    case RUN:
+        m_takeOff = -1.0f;
+        playAction(action::RUN, true);
+        break;
+    case RUN_TOP:
+        m_takeOff = -1.0f;
+        playAction(action::RUN_TOP, true);
+        break;
+    case JUMP_COMMANDED:
+        setAcceleration(0.0f);
+        break;
+    case JUMP:
+        if (isHuman()) {
+            if (m_verdict == PERFECT) {
+                CSoundManager::getInstance()->playSe(u"SPhurdleJumpPerfect.adpcm.sound");
+            } else if (m_verdict == CRASHED) {
+                CSoundManager::getInstance()->playSe(u"SPhurdleJumpNG.adpcm.sound");
+                CSoundManager::getInstance()->playSe(CRASH);
+            }
+        }
+        if (m_verdict == CRASHED) {
+            setEffectMode(EFFECT_NONE);
+            playAction(action::JUMP_CRASH, false);
+            break;
+        }
+        if ((m_verdict == EARLY || m_verdict == PERFECT) && m_distance > JUMP_EFFECT_FROM) {
+            const float v = getSpeed();
+            if (v > FAST_FROM) {
+                setEffectMode(EFFECT_FAST);
+            } else if (v > SPEED_UP_FROM) {
+                setEffectMode(EFFECT_SPEED_UP);
+            }
+        }
+        playAction(getSpeed() < m_topSpeed ? action::JUMP : action::JUMP_TOP, false);
+        break;
+    case LEAN:
+        setEffectMode(EFFECT_NONE);
+        setAcceleration(0.0f);
+        playAction(action::LEAN, false);
+        break;
+    case FINISHED:
+        setEffectMode(EFFECT_NONE);
+        if (m_finishMode == 0) {
+            playAction(action::FINISH, false);
+            const float frames = getAnimationTotalFrames();
+            const float seconds = frames * 160.0f / 300.0f / 60.0f;
+            setAcceleration(seconds > 0.0f ? -getSpeed() / seconds : 0.0f);
+        } else {
+            playAction(action::FINISH_FOLLOW, false);
+            setSpeed(0.0f);
+            setAcceleration(0.0f);
+            m_rootStart = getBonePositionByNr(0);
+            m_rootModelX = getModelPosition().x;
+            if (CAnmAimCamera* const camera = ownCamera(); camera != nullptr) {
+                camera->setAimLocked(true);
+            }
+        }
+        m_finished = true;
+        setMinSpeed(0.0f);
+        break;
+    case POSE:
+        m_poseDone = false;
+        if (isHuman()) {
+            playAction(m_side == WINNER ? m_resultPose : m_resultPose + 3, false);
+        }
+        break;
+    case FALSE_START:
+        setEffectMode(EFFECT_NONE);
+        playAction(action::FALSE_START, false);
+        break;
+    case STOPPED:
+        playAction(m_finishMode == 0 ? action::STOPPED : action::STOPPED_FOLLOW, true);
+        break;
+    case STANDING:
+        playAction(action::STANDING, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void C110MPlayer::setSide(const Side side) {
+    m_side = side;
+    if (m_state == STOPPED) {
+        setState(POSE);
+    }
+}
+
+void C110MPlayer::markFoulConsumed() {
+    --m_falseStarts;
+    m_startVerdict = START_SLOW;
+    m_returned = true;
+    setState(START);
+}
+
+CAnmAimCamera* C110MPlayer::ownCamera() const {
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    CBaseCamera* camera = nullptr;
+    if (getPlayerNo() == 0) {
+        camera = cameras->getMainCamera();
+    } else if (getPlayerNo() == 1 && m_pRace->isBattle()) {
+        camera = cameras->getSubCamera();
+    }
+    return dynamic_cast<CAnmAimCamera*>(camera);
+}
+
+void C110MPlayer::setEffectMode(const int32_t mode) {
+    if (mode == m_effectMode || mode < 0 || mode >= static_cast<int32_t>(std::size(EFFECTS))) {
+        return;
+    }
+    // Computer runners carry no effects.
+    if (!isHuman()) {
+        m_effectMode = mode;
+        return;
+    }
+    stopAllEffects();
+    m_effectMode = mode;
+    m_effectHandle = 0;
+    m_effectId = EFFECTS[mode].effect;
+    if (m_effectId < 0) {
+        return;
+    }
+    const EffectRow& row = EFFECTS[mode];
+    ZqVector3 at = mode == EFFECT_PENALTY ? getBonePosition("Head") : getModelPosition();
+    at = ZqVector3(at.x + row.x, at.y + row.y, at.z + row.z);
+    m_effectHandle = playEffect(m_effectId, row.loop, at);
+    if (row.sound != nullptr) {
+        CSoundManager::getInstance()->playSe(row.sound);
+    }
+    if (mode == EFFECT_SPEED_UP || mode == EFFECT_FAST) {
+        const uint32_t side = getPlayerNo() == 1 ? 1 : 0;
+        if (CPmEffectSet* const set = CEffectManager::getInstance()->getSet(side, m_effectId);
+            set != nullptr && m_effectHandle != 0) {
+            set->setRootTransform(ZqVector3(0.0f, EFFECT_TURN, 0.0f), m_effectHandle);
+        }
+    }
+}
+
+void C110MPlayer::updateEffectFollow() {
+    if (m_effectHandle == 0) {
+        return;
+    }
+    ZqVector3 at;
+    if (m_effectMode == EFFECT_GOOD_START || m_effectMode == EFFECT_SPEED_UP ||
+        m_effectMode == EFFECT_FAST) {
+        at = getModelPosition();
+        at = ZqVector3(at.x + FOLLOW_X, at.y + FOLLOW_Y, at.z);
+    } else if (m_effectMode == EFFECT_PENALTY) {
+        at = getBonePosition("Head");
+        at.y += HEAD_Y;
+    } else {
+        return;
+    }
+    const uint32_t side = getPlayerNo() == 1 ? 1 : 0;
+    if (CPmEffectSet* const set = CEffectManager::getInstance()->getSet(side, m_effectId);
+        set != nullptr) {
+        set->setPos(at, m_effectHandle);
+    }
+}
+
+float C110MPlayer::moveForward(const float dt) {
+    float step = 0.0f;
+    const float total = getAnimationTotalTime();
+    const float rate = getAnimationRate();
+    switch (m_state) {
+    case START:
+        step = getSpeed() * dt / 1000.0f * 100.0f;
+        break;
+    case LEAN:
+        step = total > 0.0f ? rate * dt * 600.0f / total : 0.0f;
+        break;
+    case FINISHED:
+        step = m_finishMode == 0 ? getSpeed() * dt / 1000.0f * 100.0f : 0.0f;
+        break;
+    default:
+        step = total > 0.0f ? rate * dt * STRIDE / total : 0.0f;
+        break;
+    }
+    ZqVector3 p = getModelPosition();
+    p.x += step;
+    setModelPosition(p, true);
+    if (m_state != START) {
+        m_distance += step;
+    }
+    return step;
+}
+
+void C110MPlayer::updateAnimationRate() {
+    const float v = getSpeed();
+    float rate = 1.0f;
+    switch (m_state) {
+    case RUN_OFF: {
+        const float frames = getAnimationTotalFrames();
+        rate = m_falseStarts >= 1 && m_startVerdict == START_FALSE
+                   ? 1.0f
+                   : (frames > 0.0f ? v / (180.0f / frames) : 1.0f);
+        break;
+    }
+    case RUN:
+        rate = v >= m_topSpeed ? 1.3898305f : clipRate(29.5f, 41.0f, 41.0f, v);
+        break;
+    case RUN_TOP:
+        rate = v <= m_topSpeed ? 0.84745765f : clipRate(18.0f, 29.5f, 25.0f, v);
+        break;
+    case JUMP:
+        rate =
+            v <= m_topSpeed ? clipRate(35.0f, 45.0f, 45.0f, v) : clipRate(25.0f, 35.0f, 30.0f, v);
+        break;
+    case LEAN:
+        rate = clipRate(36.0f, 48.0f, 48.0f, v);
+        break;
+    default:
+        break;
+    }
+    setAnimationRate(rate);
+}
+
+void C110MPlayer::updateFace() {
+    if (m_state == m_faceState) {
+        return;
+    }
+    m_faceState = m_state;
+    switch (m_state) {
+    case RUN:
+        playFaceSequence(3, true);
+        break;
+    case RUN_TOP:
+        playFaceSequence(4, true);
+        break;
+    case JUMP:
+        playFaceSequence(5, true);
+        break;
+    case POSE:
+        playFaceSequence(m_side == WINNER ? 2 : 7, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void C110MPlayer::update(const float dt) {
+    if (m_state >= START && m_state <= FINISHED) {
+        moveForward(dt);
+    }
+    updateFace();
+    updateEffectFollow();
+    CPlayerBase::update(dt);
+    updateSpeed(dt);
+    updateStepCount();
+    updateAnimationRate();
+}
+
+void C110MPlayer::updateHurdleRatio() {
+    const HurdleRatio r = hurdleRatio(m_distance, m_ratio);
+    m_ratio = r.ratio;
+    m_hurdleIndex = r.index;
+    // On the last hurdle's spot (index 10) the kept ratio raises nothing.
+    if (m_verdict == NONE && r.index < static_cast<int32_t>(HURDLES_PER_ROW) && m_ratio != -1.0f &&
+        m_ratio < 1.0f) {
+        m_verdict = CRASHED;
+        setTakeOffPoint(true);
+    }
+}
+
+void C110MPlayer::judgeJump() {
+    if (m_verdict != NONE || !(m_distance < LAST_HURDLE)) {
+        return;
+    }
+    m_verdict = hurdles110::judgeJump(m_ratio);
+    setTakeOffPoint(false);
+}
+
+void C110MPlayer::setTakeOffPoint(const bool crash) {
+    m_takeOff = takeOffPoint(m_distance, crash);
+}
+
+void C110MPlayer::crouch() {
+    m_crouched = true;
+    if (m_pRace->getState() <= C110MDirector::GO) {
+        setEffectMode(EFFECT_SET);
+    }
+    playAction(action::CROUCH, false);
+}
+
+void C110MPlayer::judgeStartNow(const float setTimer) {
+    if (m_judged) {
+        return;
+    }
+    if (m_crash || m_startNow) {
+        m_startVerdict = START_SLOW;
+    } else {
+        m_startVerdict = judgeStart(setTimer);
+        if (m_startVerdict == START_FALSE) {
+            m_penaltyTimer = 0.0f;
+            ++m_falseStarts;
+            m_returned = false;
+        }
+    }
+    m_judged = true;
+}
+
+void C110MPlayer::judgeAs(const int32_t verdict) {
+    if (!m_judged) {
+        m_startVerdict = verdict;
+        m_judged = true;
+    }
+}
+
+void C110MPlayer::afterJudged() {
+    if (m_falseStarts == 1 && !m_returned) {
+        setState(FALSE_START);
+        return;
+    }
+    setState(START);
+    if (m_lateCrouch) {
+        setEffectMode(EFFECT_PENALTY);
+    }
+}
+
+void C110MPlayer::updateRunStates(const float dt) {
+    updateHurdleRatio();
+    if (m_verdict != NONE) {
+        setState(JUMP_COMMANDED);
+        return;
+    }
+    if (m_state == RUN && m_falseStarts == 2) {
+        m_penaltyTimer += dt;
+        if (m_penaltyTimer < PENALTY_MS) {
+            setAcceleration(0.0f);
+        }
+    }
+    const float left = 110.0f - m_distance / 100.0f;
+    const bool ended = isAnimationEnd();
+    if (m_state == RUN) {
+        if (left <= 0.0f && ended) {
+            m_finishMode = 1;
+            setState(FINISHED);
+        } else if (getSpeed() > m_topSpeed && ended) {
+            setState(RUN_TOP);
+        }
+    } else {
+        if (left <= LEAN_METRES && ended) {
+            setState(LEAN);
+        } else if (getSpeed() < m_topSpeed && ended) {
+            setState(RUN);
+        }
+    }
+}
+
+void C110MPlayer::updateJump() {
+    const auto frame = static_cast<int32_t>(getAnimationFrame());
+    if (m_verdict == CRASHED && frame >= IMPACT_FIRST && frame <= IMPACT_LAST) {
+        setEffectMode(EFFECT_IMPACT);
+    }
+    if (!isAnimationEnd()) {
+        return;
+    }
+    float v = getSpeed() * jumpSpeedFactor(m_verdict);
+    if (v < getMinSpeed()) {
+        v = getMinSpeed();
+    }
+    setSpeed(v);
+    m_verdict = NONE;
+    setState(v < m_topSpeed ? RUN : RUN_TOP);
+}
+
+void C110MPlayer::updateFinish() {
+    if (m_finishMode == 1) {
+        const float travel = getBonePositionByNr(0).x - m_rootStart.x;
+        ZqVector3 p = getModelPosition();
+        p.x = m_rootModelX + travel;
+        setModelPosition(p, true);
+    }
+    if (isAnimationEnd()) {
+        if (m_finishMode == 1) {
+            if (CAnmAimCamera* const camera = ownCamera(); camera != nullptr) {
+                camera->setStageFlags(true, false);
+            }
+        }
+        setSpeed(0.0f);
+        setAcceleration(0.0f);
+        setState(m_side == NO_SIDE ? STOPPED : POSE);
+    }
+}
+
+void C110MPlayer::control(const float dt) {
+    switch (m_state) {
+    case SET:
+        m_setTimer += dt;
+        if (!m_crouched && !m_crash && m_setTimer >= LATE_CROUCH_MS) {
+            crouch();
+            m_lateCrouch = true;
+            judgeStartNow(m_setTimer);
+        }
+        controlStart(dt);
+        if (!m_judged && m_crouched && m_setTimer >= CROUCHED_TIMEOUT_MS) {
+            m_startVerdict = START_SLOW;
+            m_judged = true;
+        }
+        if (m_judged && !m_hold) {
+            afterJudged();
+        }
+        break;
+    case START:
+        if (isAnimationEnd()) {
+            setState(RUN_OFF);
+        }
+        break;
+    case RUN_OFF:
+        if (isAnimationEnd()) {
+            const bool good = m_startVerdict == START_GOOD;
+            m_startVerdict = START_NONE;
+            setAcceleration(0.0f);
+            setState(good ? RUN_TOP : RUN);
+            if (m_falseStarts == 2) {
+                setEffectMode(EFFECT_PENALTY);
+            }
+        }
+        break;
+    case RUN:
+    case RUN_TOP:
+        updateRunStates(dt);
+        break;
+    case JUMP_COMMANDED:
+        if (m_takeOff <= 0.0f || m_distance >= m_takeOff + STRIDE) {
+            // Dropped: past the point by a stride (or no point at all).
+            m_takeOff = -1.0f;
+            m_verdict = NONE;
+            setState(getSpeed() < m_topSpeed ? RUN : RUN_TOP);
+        } else if (m_distance >= m_takeOff) {
+            setState(JUMP);
+        }
+        break;
+    case JUMP:
+        updateJump();
+        break;
+    case LEAN:
+        if (isAnimationEnd()) {
+            m_finishMode = 0;
+            setState(FINISHED);
+        }
+        break;
+    case FINISHED:
+        updateFinish();
+        break;
+    case POSE:
+        if (isAnimationEnd() || !isHuman()) {
+            m_poseDone = true;
+        }
+        break;
+    case FALSE_START:
+        if (isAnimationEnd()) {
+            m_returned = true;
+        }
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,216 @@
+// The 110 m hurdlers: C110MPlayer holds the run every hurdler shares (16 runner states with
+// their clips, the start judgement, the run speed and clip rates, the hurdle ratio and the
+// jump, the finish and the result pose); C110MPlayerHuman reads a player's two tap buttons and
+// the jump button; C110MPlayerAI starts after a reaction time, taps at its level's rate, jumps
+// at a fixed distance before each hurdle and, the strongest of them, surges when the human
+// pulls away. The director owns them and drives the marks, the set and the result. Distances
+// in centimetres along +x, speeds in m/s, times in ms. Main thread only.
+#pragma once
+
+#include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/events/track/hurdles/HurdleRules.h"
+#include "dorvanex/scene/CCameraAnm.h"
+
+#include <cstdint>
+#include <vector>
+
+class C110MDirector;
+
+class C110MPlayer : public CPlayerBase, public CAimTarget {
+public:
+    enum State : int32_t {
+        CREATED = 0,
+        RESET = 1,
+        MARKS = 2,
+        SET = 3,
+        START = 4,
+        RUN_OFF = 5,
+        RUN = 6,
+        RUN_TOP = 7,
+        JUMP_COMMANDED = 8,
+        JUMP = 9,
+        LEAN = 10,
+        FINISHED = 11,
+        POSE = 12,
+        FALSE_START = 13,
+        STOPPED = 14,
+        STANDING = 15,
+    };
+    enum EffectMode : int32_t {
+        EFFECT_NONE = 0,
+        EFFECT_SET = 1,
+        EFFECT_GOOD_START = 2,
+        EFFECT_SPEED_UP = 3,
+        EFFECT_FAST = 4,
+        EFFECT_IMPACT = 5,
+        EFFECT_PENALTY = 6,
+    };
+    enum Side : int32_t { WINNER = 0, LOSER = 1, NO_SIDE = 2 };
+
+    C110MPlayer(int32_t character, C110MDirector* director);
+
+    void update(float dt) override;
+    void control(float dt) override;
+    // The base load, the clips' sound events, the shadow off.
+    bool load() override;
+    void setState(int32_t state) override;
+    int32_t getState() const override { return m_state; }
+    float moveForward(float dt) override;
+
+    // CAimTarget.
+    ZqVector3 getModelPosition() const override { return CPlayerBase::getModelPosition(); }
+    float getSpeed() const override { return CPlayerBase::getSpeed(); }
+
+    float getDistance() const { return m_distance; }
+    void resetDistance() { m_distance = 0.0f; }
+    float getHurdleRatio() const { return m_ratio; }
+    int32_t getHurdleIndex() const { return m_hurdleIndex; }
+    int32_t getJumpVerdict() const { return m_verdict; }
+    float getTakeOffPoint() const { return m_takeOff; }
+    float getTopSpeed() const { return m_topSpeed; }
+    int32_t getFalseStartCount() const { return m_falseStarts; }
+    int32_t getStartVerdict() const { return m_startVerdict; }
+    int32_t getEffectMode() const { return m_effectMode; }
+    int32_t getFinishMode() const { return m_finishMode; }
+    bool isReturned() const { return m_returned; }
+    bool isFinished() const { return m_finished; }
+    bool isPoseDone() const { return m_poseDone; }
+    bool isCrouched() const { return m_crouched; }
+    float getSetTimer() const { return m_setTimer; }
+    void setResultPose(const int32_t pose) { m_resultPose = pose; }
+    void setWinner() { setSide(WINNER); }
+    void setLoser() { setSide(LOSER); }
+    void setReturned() { m_returned = true; }
+    void setHold() { m_hold = true; }
+    void clearHold() { m_hold = false; }
+    bool isHeld() const { return m_hold; }
+    void setStartNow() { m_startNow = true; }
+    void setCrash() { m_crash = true; }
+    void clearCrash() { m_crash = false; }
+    // A false start passed over by the other's second one: counted down, slow, running off.
+    void markFoulConsumed();
+    // Recomputes the ratio and index; raises the crash of a runner who has not jumped in time.
+    void updateHurdleRatio();
+    // Judges a commanded jump (nothing while one is pending or at the last hurdle and beyond).
+    void judgeJump();
+    // Computes the take-off point (crash: the stride boundary just passed).
+    void setTakeOffPoint(bool crash);
+    // Sets the distance (tests and the marks).
+    void setDistance(const float d) { m_distance = d; }
+
+    // A clip sound event's context, held by the runner for its model.
+    struct SoundEvent {
+        const C110MPlayer* runner;
+        const void* row;
+    };
+
+protected:
+    C110MDirector* director() const { return m_pRace; }
+    // The start of a human or computer runner: crouch and judgement (state 3).
+    virtual void controlStart(float dt) = 0;
+    // Before the base run rules: the acceleration from the buttons or the rhythm.
+    virtual void controlRun(float dt) = 0;
+    void crouch();
+    void judgeStartNow(float setTimer);
+    void afterJudged();
+    // A computer runner's start, judged without the timing test.
+    void judgeAs(int32_t verdict);
+    void setEffectMode(int32_t mode);
+    bool m_judged = false;
+    bool m_crouched = false;
+    bool m_startNow = false;
+    bool m_crash = false;
+    bool m_hold = false;
+    float m_setTimer = 0.0f;
+
+private:
+    void enterState(int32_t state);
+    void playAction(int32_t action, bool loop);
+    void setSide(Side side);
+    void updateRunStates(float dt);
+    void updateJump();
+    void updateFinish();
+    void updateEffectFollow();
+    void updateAnimationRate();
+    void updateFace();
+    CAnmAimCamera* ownCamera() const;
+
+    C110MDirector* const m_pRace;
+    int32_t m_state = CREATED;
+    int32_t m_effectMode = EFFECT_NONE;
+    uint64_t m_effectHandle = 0;
+    int32_t m_effectId = -1;
+    float m_topSpeed = hurdles110::TOP_SPEED;
+    int32_t m_falseStarts = 0;
+    bool m_returned = true;
+    float m_ratio = -1.0f;
+    int32_t m_hurdleIndex = 0;
+    int32_t m_verdict = hurdles110::NONE;
+    float m_takeOff = -1.0f;
+    bool m_finished = false;
+    float m_penaltyTimer = 0.0f;
+    int32_t m_side = NO_SIDE;
+    int32_t m_startVerdict = hurdles110::START_NONE;
+    int32_t m_finishMode = 0;
+    ZqVector3 m_rootStart{0.0f, 0.0f, 0.0f};
+    float m_rootModelX = 0.0f;
+    bool m_poseDone = false;
+    int32_t m_resultPose = 1;
+    bool m_lateCrouch = false;
+    float m_distance = 0.0f;
+    int32_t m_faceState = -1;
+    std::vector<SoundEvent> m_soundEvents;
+};
+
+class C110MPlayerHuman : public C110MPlayer {
+public:
+    C110MPlayerHuman(int32_t character, C110MDirector* director);
+    void control(float dt) override;
+
+protected:
+    void controlStart(float dt) override;
+    void controlRun(float dt) override;
+
+private:
+    bool m_tapA = false;
+    bool m_tapB = false;
+    bool m_jump = false;
+};
+
+class C110MPlayerAI : public C110MPlayer {
+public:
+    // level: 0 to 11 (taken into that range).
+    C110MPlayerAI(int32_t character, C110MDirector* director, int32_t level, bool strongest);
+    void control(float dt) override;
+    bool updateStepCount() override;
+    void setStrongest(const bool on) { m_strongest = on; }
+    bool isStrongest() const { return m_strongest; }
+    int32_t getLevel() const { return m_level; }
+    int32_t getReactionFrames() const { return m_reactionFrames; }
+    uint32_t getFrameCounter() const { return m_frames; }
+    void restartCount() { m_frames = 0; }
+    int32_t getTaps() const { return m_taps; }
+    int32_t getSteps() const { return m_steps; }
+    // Frames of surge run so far over the race.
+    int32_t getSurgeFramesTotal() const { return m_surgeTotal; }
+
+protected:
+    void controlStart(float dt) override;
+    void controlRun(float dt) override;
+
+private:
+    void surge();
+
+    int32_t m_level = 0;
+    hurdles110::AiRow m_row{};
+    bool m_runStarted = false;
+    uint32_t m_frames = 0;
+    int32_t m_taps = 0;
+    int32_t m_reactionFrames = 0;
+    bool m_strongest = false;
+    bool m_surging = false;
+    int32_t m_surgeFrames = 0;
+    int32_t m_surgeTotal = 0;
+    float m_surgeBase = 0.0f;
+    int32_t m_steps = 0;
+};

@@ -1,0 +1,151 @@
+// The hurdlers' controls: a player's buttons (two taps and the jump) and a computer runner's
+// reaction, tapping rhythm, jumps and surge.
+#include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/events/track/hurdles/C110MDirector.h"
+#include "dorvanex/events/track/hurdles/C110MPlayer.h"
+
+using namespace hurdles110;
+
+namespace {
+
+constexpr float GOOD_START_QUALITY = 50.0f;
+constexpr float SURGE_RATIO_LOW = 2.0f;
+constexpr float SURGE_RATIO_HIGH = 2.5f;
+
+float fraction(const uint32_t r) {
+    return static_cast<float>(static_cast<double>(r) / 4294967296.0);
+}
+
+} // namespace
+
+C110MPlayerHuman::C110MPlayerHuman(const int32_t character, C110MDirector* const director)
+    : C110MPlayer(character, director) {
+    setHumanFlag(true);
+}
+
+void C110MPlayerHuman::control(const float dt) {
+    const uint32_t player = getPlayerNo();
+    m_tapA = director()->isInputOn(player, 0);
+    m_jump = director()->isInputOn(player, 1);
+    m_tapB = director()->isInputOn(player, 2);
+    if (getState() == RUN || getState() == RUN_TOP) {
+        controlRun(dt);
+    }
+    C110MPlayer::control(dt);
+}
+
+void C110MPlayerHuman::controlStart(float) {
+    if (!m_crouched) {
+        CSoundManager::getInstance()->playSe(u"SPCommonAddPower.adpcm.sound");
+        crouch();
+        return;
+    }
+    if (((m_tapA || m_tapB) && isAnimationEnd()) || m_startNow) {
+        judgeStartNow(m_setTimer);
+    }
+}
+
+void C110MPlayerHuman::controlRun(float) {
+    if (m_tapA || m_tapB) {
+        // Both tap buttons in one frame are one step.
+        setAcceleration(HUMAN_TAP);
+    } else if (m_jump) {
+        updateHurdleRatio();
+        judgeJump();
+    } else {
+        const float v = getSpeed();
+        setAcceleration(-HUMAN_DRAG * v * v);
+    }
+}
+
+C110MPlayerAI::C110MPlayerAI(const int32_t character, C110MDirector* const director,
+                             const int32_t level, const bool strongest)
+    : C110MPlayer(character, director),
+      m_level(level < 0 ? 0
+                        : (level >= static_cast<int32_t>(NR_AI_LEVELS) ? NR_AI_LEVELS - 1 : level)),
+      m_strongest(strongest) {
+    // Levels 10 and 11 read this table's own twelve rows.
+    m_row = AI_TABLE[m_level];
+    const int32_t base =
+        CGameWork::getInstance().getCounterWord() == 1 ? REACTION_BASE_SHORT : REACTION_BASE;
+    m_reactionFrames = reactionFrames(m_row.reaction, base, getGameRandom());
+}
+
+void C110MPlayerAI::control(const float dt) {
+    const int32_t state = getState();
+    if (state == RUN || state == RUN_TOP) {
+        controlRun(dt);
+        if (m_strongest) {
+            surge();
+        }
+    }
+    C110MPlayer::control(dt);
+}
+
+void C110MPlayerAI::controlStart(float) {
+    if (!m_crouched) {
+        crouch();
+        m_runStarted = true;
+        m_frames = 0;
+        return;
+    }
+    ++m_frames;
+    if (m_hold) {
+        return;
+    }
+    if (m_frames >= static_cast<uint32_t>(m_reactionFrames + START_EXTRA_FRAMES) || m_startNow) {
+        judgeAs(m_row.startQuality > GOOD_START_QUALITY ? START_GOOD : START_SLOW);
+    }
+}
+
+void C110MPlayerAI::controlRun(float) {
+    ++m_frames;
+    const float interval = 60.0f / m_row.tapsPerSecond;
+    if (static_cast<float>(m_frames) <= static_cast<float>(m_taps) * interval) {
+        const float v = getSpeed();
+        setAcceleration(-AI_DRAG * v * v);
+    } else {
+        ++m_taps;
+        setAcceleration(AI_TAP);
+    }
+    updateHurdleRatio();
+    const float r = getHurdleRatio();
+    if (r > SURGE_RATIO_LOW && r < SURGE_RATIO_HIGH) {
+        judgeJump();
+    }
+}
+
+void C110MPlayerAI::surge() {
+    const C110MPlayer* const human = director()->getRunner(0);
+    if (human == nullptr) {
+        return;
+    }
+    const bool humanJumping = human->getState() == JUMP;
+    if (!m_surging && !humanJumping && human->getDistance() - getDistance() > SURGE_GAP) {
+        m_surging = true;
+        m_surgeFrames = 0;
+        m_surgeBase = getSpeed();
+    }
+    if (!m_surging || humanJumping) {
+        return;
+    }
+    const int32_t difficulty = CGameWork::getInstance().getDifficulty();
+    const Surge& s = SURGES[difficulty >= 1 && difficulty <= 4 ? difficulty - 1 : 3];
+    setSpeed(m_surgeBase * (1.0f + fraction(getGameRandom()) * s.factor));
+    ++m_surgeFrames;
+    ++m_surgeTotal;
+    if (m_surgeFrames > s.frames) {
+        m_surging = false;
+    }
+}
+
+bool C110MPlayerAI::updateStepCount() {
+    const int32_t state = getState();
+    if ((state == RUN || state == RUN_TOP || state == JUMP) && isAnimationEnd()) {
+        m_steps += 2;
+        return true;
+    }
+    return false;
+}

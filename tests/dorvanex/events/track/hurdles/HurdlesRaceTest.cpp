@@ -1,0 +1,498 @@
+// The 110 m hurdles played whole through the event harness: golden replays of the fast hurdler,
+// the idle player, the clipper, the false starts, the computer runners at each difficulty,
+// battle play and its draw, the demo, and the golden pictures. Outcomes are compared with
+// tests/data/dorvanex/events/hurdles_*.txt.
+#include "dorvanex/events/track/hurdles/C110MDirector.h"
+#include "dorvanex/events/track/hurdles/C110MHurdle.h"
+#include "dorvanex/events/track/hurdles/C110MPlayer.h"
+#include "tests/support/BrokenDataSet.h"
+#include "tests/support/EventRun.h"
+#include "tests/support/GoldenImage.h"
+#include "tools/dataset/DataSetHurdles.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zqtest::EventOutcome;
+using zqtest::EventRun;
+using zqtest::EventSetup;
+using Race = C110MDirector;
+using Runner = C110MPlayer;
+
+const uint32_t SET_MS = zqds::hurdlesDemoSetMs();
+constexpr uint32_t SKIP_MS = 1000;
+constexpr uint32_t LENGTH_S = 70;
+
+std::string header(const uint32_t seed) {
+    return "seed " + std::to_string(seed) + "\nframes " + std::to_string(LENGTH_S * 1000 / 16) +
+           "*16\nbuttons 0 1 2\n";
+}
+
+std::string press(const uint32_t t, const uint32_t button, const uint32_t hold = 16) {
+    return "on " + std::to_string(t) + " " + std::to_string(button) + "\noff " +
+           std::to_string(t + hold) + " " + std::to_string(button) + "\n";
+}
+
+// The introduction skipped at 1.0 s.
+std::string skip() {
+    return press(SKIP_MS, 1, 32);
+}
+
+// Taps of buttons 0 and 2 in turn every periodMs from the set + fromMs for untilMs.
+std::string taps(const uint32_t fromMs, const uint32_t periodMs, const uint32_t untilMs = 16000) {
+    std::string s;
+    uint32_t i = 0;
+    for (uint32_t t = SET_MS + fromMs; t < SET_MS + fromMs + untilMs; t += periodMs, ++i) {
+        s += press(t, i % 2 == 0 ? 0 : 2, periodMs / 2);
+    }
+    return s;
+}
+
+// Jump presses at these times after the set (odd frames: never with a tap's edge).
+std::string jumps(const std::vector<uint32_t>& atMs) {
+    std::string s;
+    for (const uint32_t t : atMs) {
+        s += press(SET_MS + t, 1);
+    }
+    return s;
+}
+
+std::string narrow(const char16_t* text) {
+    std::string s;
+    for (; *text != 0; ++text) {
+        s += static_cast<char>(*text);
+    }
+    return s;
+}
+
+struct Seen {
+    std::string states;
+    int32_t lastState = -1;
+    int32_t lastRunnerState = -1;
+    std::string verdicts;
+    std::string jumpDistances;
+    std::string crashSpeeds;
+    float speedBefore = 0.0f;
+    float speedAt2500 = -1.0f;
+    int32_t maxEffect = 0;
+    int32_t surge = 0;
+    int64_t frame = 0;
+    int64_t introFrame = -1;
+    int64_t fadeFrame = -1;
+};
+
+EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
+    return [seen](const CGameDirector& director, EventOutcome& out) {
+        const auto& race = static_cast<const Race&>(director);
+        ++seen->frame;
+        const int32_t state = race.getState();
+        if (state != seen->lastState) {
+            seen->states += (seen->states.empty() ? "" : " ") + std::to_string(state);
+            seen->lastState = state;
+            if (state == Race::INTRODUCTION_CAMERA) {
+                seen->introFrame = seen->frame;
+            } else if (state == Race::FADE && seen->fadeFrame < 0) {
+                seen->fadeFrame = seen->frame;
+            }
+        }
+        out.set("states", seen->states);
+        out.set("state", narrow(Race::getStateName(state)));
+        out.set("intro_frames", seen->fadeFrame - seen->introFrame);
+        out.set("race_ms", static_cast<double>(race.getRaceClock()));
+        const Runner* const p1 = race.getRunner(0);
+        if (p1 != nullptr) {
+            const int32_t rs = p1->getState();
+            if (rs == Runner::JUMP && seen->lastRunnerState != Runner::JUMP) {
+                seen->verdicts += std::to_string(p1->getJumpVerdict());
+                seen->speedBefore = p1->getSpeed();
+            }
+            if (rs != Runner::JUMP && seen->lastRunnerState == Runner::JUMP) {
+                std::ostringstream s;
+                s.precision(4);
+                s << p1->getSpeed() / seen->speedBefore << " ";
+                seen->crashSpeeds += s.str();
+            }
+            seen->lastRunnerState = rs;
+            if (seen->speedAt2500 < 0.0f && race.getRaceClock() >= 2500.0f) {
+                seen->speedAt2500 = p1->getSpeed();
+            }
+            out.set("p1_speed_at_2500", static_cast<double>(seen->speedAt2500));
+            out.set("p1_max_effect", int64_t{seen->maxEffect});
+            seen->maxEffect = std::max(seen->maxEffect, p1->getEffectMode());
+            out.set("p1_verdicts", seen->verdicts);
+            out.set("p1_jump_factors", seen->crashSpeeds);
+            out.set("p1_false_starts", int64_t{p1->getFalseStartCount()});
+            out.set("p1_min_speed", static_cast<double>(p1->getMinSpeed()));
+            out.set("p1_effect", int64_t{p1->getEffectMode()});
+        }
+        if (race.isBattle() && race.getRunner(1) != nullptr) {
+            out.set("p2_false_starts", int64_t{race.getRunner(1)->getFalseStartCount()});
+        }
+        std::string times;
+        std::string places;
+        for (uint32_t i = 0; i < race.getNrRunners(); ++i) {
+            std::ostringstream t;
+            t.setf(std::ios::fixed);
+            t.precision(4);
+            t << race.getTime(i) << " ";
+            times += t.str();
+            places += std::to_string(race.getPlace(i)) + " ";
+        }
+        out.set("times", times);
+        out.set("places", places);
+        std::string fallen;
+        uint32_t down = 0;
+        for (uint32_t key = 0; key < race.getNrKeyItems(); ++key) {
+            if (const C110MHurdle* const h = race.getHurdle(key); h != nullptr && h->isFalling()) {
+                fallen += std::to_string(key) + " ";
+                ++down;
+            }
+        }
+        out.set("hurdles_down", fallen);
+        out.set("hurdle_down_sounds", int64_t{race.getHurdleDownSounds()});
+        out.set("new_record", int64_t{race.hasNewRecord() ? 1 : 0});
+        out.set("draw", int64_t{race.isDraw() ? 1 : 0});
+        out.set("fireworks", int64_t{race.hasFireworks() ? 1 : 0});
+        out.set("camera", int64_t{race.getCamera()});
+        std::string levels;
+        int32_t strongest = -1;
+        for (uint32_t i = 1; i < race.getNrRunners(); ++i) {
+            const auto* const ai = dynamic_cast<const C110MPlayerAI*>(race.getRunner(i));
+            if (ai == nullptr) {
+                continue;
+            }
+            levels += std::to_string(ai->getLevel()) + " ";
+            if (ai->isStrongest()) {
+                strongest = static_cast<int32_t>(i);
+                seen->surge = std::max(seen->surge, ai->getSurgeFramesTotal());
+            }
+        }
+        out.set("ai_levels", levels);
+        out.set("strongest", int64_t{strongest});
+        out.set("surge_frames", int64_t{seen->surge});
+    };
+}
+
+EventSetup single(const std::string& script, const int32_t difficulty = 2) {
+    EventSetup s;
+    s.event = 1;
+    s.characters[0] = 0;
+    s.difficulty = difficulty;
+    s.scripts[0] = script;
+    return s;
+}
+
+std::string runRace(const EventSetup& setup, EventOutcome& out,
+                    const EventRun::Options& options = {}) {
+    EventRun run(setup, options);
+    run.reader(raceReader(std::make_shared<Seen>()));
+    return run.run(out);
+}
+
+} // namespace
+
+// Finds the fast hurdler's jump presses one hurdle at a time (each run adds the press for the
+// next hurdle, 262 units before it); run by hand when the run model changes.
+TEST(HurdlesRace, DISABLED_ProbeJumps) {
+    std::vector<uint32_t> presses;
+    for (uint32_t k = 0; k < 10; ++k) {
+        auto setFrame = std::make_shared<int64_t>(-1);
+        auto frame = std::make_shared<int64_t>(0);
+        auto found = std::make_shared<int64_t>(-1);
+        EventRun run(single(header(31) + skip() + taps(2030, 32) + jumps(presses)));
+        run.reader(raceReader(std::make_shared<Seen>()));
+        run.reader([=](const CGameDirector& d, EventOutcome&) {
+            const auto& race = static_cast<const Race&>(d);
+            ++*frame;
+            if (*setFrame < 0 && race.getState() == Race::GO) {
+                *setFrame = *frame;
+            }
+            const Runner* const p1 = race.getRunner(0);
+            const float target = 1350.0f + 900.0f * static_cast<float>(k) - 262.0f;
+            if (*found < 0 && p1 != nullptr && p1->getDistance() >= target &&
+                (p1->getState() == Runner::RUN || p1->getState() == Runner::RUN_TOP)) {
+                *found = *frame;
+            }
+        });
+        EventOutcome out;
+        ASSERT_EQ(run.run(out), "");
+        ASSERT_GE(*found, 0);
+        // Taps go on at the set + 2030 + 32 n: the press takes the slot between two.
+        const int64_t ms = (*found - *setFrame) * 16;
+        const int64_t n = (ms - 2030 - 16 + 16) / 32;
+        presses.push_back(static_cast<uint32_t>(2030 + 32 * n + 16));
+        std::cout << "press " << k << " " << presses.back() << " verdicts "
+                  << out.get("p1_verdicts") << std::endl;
+    }
+    EventOutcome out;
+    ASSERT_EQ(runRace(single(header(31) + skip() + taps(2030, 32) + jumps(presses)), out), "");
+    std::cout << out.text() << std::endl;
+}
+
+namespace {
+
+// The fast hurdler: a good start, taps every other frame, each jump pressed 246 to 294 units
+// before its hurdle (found once by the probe above and kept).
+const std::vector<uint32_t> FAST_JUMPS = {3902, 4990,  6046,  7102,  8190,
+                                          9246, 10302, 11358, 12414, 13470};
+std::string fastScript(const uint32_t seed = 31) {
+    return header(seed) + skip() + taps(2030, 32) + jumps(FAST_JUMPS);
+}
+
+} // namespace
+
+TEST(HurdlesRace, FastHurdlerClearsEveryHurdleAndWins) {
+    EventOutcome out;
+    ASSERT_EQ(runRace(single(fastScript()), out), "");
+    EXPECT_EQ(out.get("states"), "3 4 5 6 7 8 9 10 13 14 15 16 20");
+    EXPECT_EQ(out.get("p1_verdicts"), "1111111111");
+    EXPECT_EQ(out.get("hurdles_down"), "");
+    EXPECT_EQ(out.get("hurdle_down_sounds"), "0");
+    EXPECT_EQ(out.get("places").substr(0, 2), "1 ");
+    // storeEventResult(1, 0, 1, T, 1, 0, new record): the best value starts high.
+    EXPECT_EQ(out.get("last_grade.0"), "1");
+    EXPECT_EQ(out.get("last_key"), "0");
+    EXPECT_EQ(out.get("new_record"), "1");
+    EXPECT_EQ(out.get("fireworks"), "1");
+    EXPECT_EQ(out.get("tickets_left"), "3") << "a single-mode winner keeps the ticket";
+    EXPECT_EQ(out.get("handed_to"), "7");
+    EXPECT_EQ(zqtest::compareGolden("hurdles_fast", out), "");
+}
+
+TEST(HurdlesRace, IdlePlayerStartsSlowAndCrashesAtEveryHurdle) {
+    EventOutcome out;
+    ASSERT_EQ(runRace(single(header(32)), out), "");
+    // Ten crashes and ten hurdles of row 2: on the last hurdle's spot (9450, index 10) the kept
+    // ratio raises no eleventh crash and knocks nothing of the next row (key 30).
+    EXPECT_EQ(out.get("p1_verdicts"), "3333333333");
+    // Each crash keeps 0.9 of the speed, never below the minimum.
+    std::istringstream factors(out.get("p1_jump_factors"));
+    for (double f = 0.0; factors >> f;) {
+        EXPECT_GE(f, 0.9 - 1e-4);
+    }
+    EXPECT_EQ(out.get("hurdles_down"), "20 21 22 23 24 25 26 27 28 29 ");
+    EXPECT_EQ(out.get("hurdle_down_sounds"), "10");
+    EXPECT_NEAR(out.number("p1_min_speed"), 0.0, 1e-4) << "0 once finished";
+    EXPECT_EQ(out.get("last_grade.0"), "0");
+    EXPECT_EQ(out.get("last_key"), "3");
+    EXPECT_EQ(out.get("last_flag.0"), "0");
+    EXPECT_EQ(out.get("tickets_left"), "2");
+    EXPECT_EQ(zqtest::compareGolden("hurdles_idle", out), "");
+}
+
+TEST(HurdlesRace, ClipperLosesFivePercentAtEachClippedHurdle) {
+    // The fast hurdler's presses 70 ms later: the hurdle 190 or so units ahead.
+    std::vector<uint32_t> late;
+    for (const uint32_t t : FAST_JUMPS) {
+        late.push_back(t + 64);
+    }
+    EventOutcome out;
+    ASSERT_EQ(runRace(single(header(33) + skip() + taps(2030, 32) + jumps(late)), out), "");
+    const std::string verdicts = out.get("p1_verdicts");
+    ASSERT_FALSE(verdicts.empty());
+    EXPECT_EQ(verdicts[0], '2');
+    std::istringstream factors(out.get("p1_jump_factors"));
+    double first = 0.0;
+    factors >> first;
+    EXPECT_NEAR(first, 0.95, 1e-3);
+    EXPECT_NE(out.get("hurdles_down").find("20 "), std::string::npos);
+    EXPECT_EQ(zqtest::compareGolden("hurdles_clipper", out), "");
+}
+
+TEST(HurdlesRace, FalseStarts) {
+    // One: back to the marks with the go timer restarted, then a good start.
+    const uint32_t secondSet = 1000 + 1000 + 3000 + 200;
+    EventOutcome once;
+    ASSERT_EQ(
+        runRace(single(header(34) + skip() + press(SET_MS + 1000, 0) + taps(secondSet + 2030, 32)),
+                once),
+        "");
+    EXPECT_NE(once.get("states").find("9 11 6 7 8 9 10 13"), std::string::npos)
+        << once.get("states");
+    EXPECT_EQ(once.get("p1_false_starts"), "1");
+    EXPECT_EQ(once.get("last_flag.0"), "0");
+    EXPECT_EQ(zqtest::compareGolden("hurdles_false_start", once), "");
+
+    // Two: the race starts at once, the flag is set, effect mode 6, no acceleration for 3000 ms.
+    EventOutcome twice;
+    ASSERT_EQ(runRace(single(header(35) + skip() + press(SET_MS + 1000, 0) +
+                             press(SET_MS + secondSet + 1000, 0) + taps(secondSet + 1100, 32)),
+                      twice),
+              "");
+    EXPECT_NE(twice.get("states").find("9 11 6 7 8 9 10 13"), std::string::npos)
+        << twice.get("states");
+    EXPECT_EQ(twice.get("p1_false_starts"), "2");
+    EXPECT_EQ(twice.get("last_flag.0"), "1") << "setEventFlag(1, 0, 1)";
+    EXPECT_EQ(twice.get("p1_max_effect"), "6");
+    EXPECT_NEAR(twice.number("p1_speed_at_2500"), hurdles110::MIN_SPEED, 1e-3);
+    EXPECT_EQ(zqtest::compareGolden("hurdles_two_false_starts", twice), "");
+}
+
+TEST(HurdlesRace, ComputerRunnersByDifficulty) {
+    const int32_t lowest[] = {6, 4, 2, 0};
+    for (int32_t difficulty = 1; difficulty <= 4; ++difficulty) {
+        SCOPED_TRACE(difficulty);
+        EventOutcome out;
+        ASSERT_EQ(
+            runRace(single(header(36) + skip() + taps(2030, 32) + jumps(FAST_JUMPS), difficulty),
+                    out),
+            "");
+        std::istringstream levels(out.get("ai_levels"));
+        for (int32_t level = 0; levels >> level;) {
+            EXPECT_GE(level, lowest[difficulty - 1]);
+            EXPECT_LE(level, lowest[difficulty - 1] + 5);
+        }
+        EXPECT_NE(out.get("strongest"), "3");
+        EXPECT_NE(out.get("strongest"), "-1");
+        EXPECT_EQ(zqtest::compareGolden("hurdles_difficulty_" + std::to_string(difficulty), out),
+                  "");
+    }
+}
+
+TEST(HurdlesRace, BattleFasterPlayerWinsAndEqualTimesDraw) {
+    EventSetup battle = single(fastScript());
+    battle.mode = 1;
+    battle.scripts[1] = header(37) + skip() + taps(2030, 64);
+    EventOutcome out;
+    ASSERT_EQ(runRace(battle, out), "");
+    EXPECT_EQ(out.get("last_grade.0"), "1");
+    EXPECT_EQ(out.get("last_grade.1"), "0");
+    EXPECT_EQ(out.get("last_key"), "-1");
+    EXPECT_EQ(out.get("fireworks"), "1");
+    EXPECT_EQ(out.get("tickets_left"), "2");
+    EXPECT_EQ(zqtest::compareGolden("hurdles_battle", out), "");
+
+    EventSetup same = single(fastScript());
+    same.mode = 1;
+    same.scripts[1] = fastScript();
+    EventOutcome drawn;
+    ASSERT_EQ(runRace(same, drawn), "");
+    EXPECT_EQ(drawn.get("draw"), "1");
+    EXPECT_EQ(drawn.get("last_grade.0"), "1");
+    EXPECT_EQ(drawn.get("last_grade.1"), "1");
+    EXPECT_EQ(drawn.get("fireworks"), "0");
+    EXPECT_EQ(zqtest::compareGolden("hurdles_battle_draw", drawn), "");
+}
+
+TEST(HurdlesRace, DemoEndsByItselfAndLeavesNoTrace) {
+    EventSetup demo;
+    demo.event = 1;
+    demo.demo = true;
+    EventOutcome out;
+    ASSERT_EQ(runRace(demo, out), "");
+    EXPECT_EQ(out.get("record.1").substr(0, 6), "-1 0 0");
+    EXPECT_EQ(out.get("tickets_left"), "3");
+    EXPECT_EQ(out.get("log_rows"), "none");
+    EXPECT_LT(out.number("finished_frame") - out.number("phase.4"), 70000.0 / 16.0);
+    EXPECT_EQ(zqtest::compareGolden("hurdles_demo", out), "");
+}
+
+TEST(HurdlesRace, GoldenPictures) {
+    // The set (runners crouched at the line, hurdles ahead), the clipper over a hurdle with the
+    // ones it knocked lying behind, the result table.
+    zqtest::Image set;
+    zqtest::Image jump;
+    zqtest::Image board;
+    std::vector<uint32_t> late;
+    for (const uint32_t t : FAST_JUMPS) {
+        late.push_back(t + 64);
+    }
+    EventRun run(single(header(33) + skip() + taps(2030, 32) + jumps(late)));
+    run.pictureWhen(
+        [](const CGameDirector& d) {
+            const auto& r = static_cast<const Race&>(d);
+            return r.getState() == Race::GO && r.getGoTimer() > 1200.0f;
+        },
+        set);
+    run.pictureWhen(
+        [](const CGameDirector& d) {
+            const Runner* const p1 = static_cast<const Race&>(d).getRunner(0);
+            return p1 != nullptr && p1->getState() == Runner::JUMP && p1->getHurdleIndex() >= 2 &&
+                   p1->getAnimationFrame() >= 8.0f;
+        },
+        jump);
+    // Half a second into the result: the table has come in.
+    auto resultFrames = std::make_shared<int32_t>(0);
+    run.pictureWhen(
+        [resultFrames](const CGameDirector& d) {
+            if (static_cast<const Race&>(d).getState() == Race::RESULT) {
+                ++*resultFrames;
+            }
+            return *resultFrames >= 30;
+        },
+        board);
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "");
+    EXPECT_TRUE(zqtest::matchesGolden(set, "dorvanex/events/hurdles_set.png", 2, 64));
+    EXPECT_TRUE(zqtest::matchesGolden(jump, "dorvanex/events/hurdles_jump.png", 2, 64));
+    EXPECT_TRUE(zqtest::matchesGolden(board, "dorvanex/events/hurdles_board.png", 2, 64));
+}
+
+TEST(HurdlesRace, MissingDataEndsOrShortensTheRunWithoutWaiting) {
+    // Without the camera paths (1213 among them) the introduction's camera counts as ended: a
+    // player who never presses still gets to the race, and the event completes.
+    {
+        zqtest::BrokenDataSet data;
+        data.removeArchiveOf(1213);
+        EventRun::Options options;
+        options.dataFolder = data.folder();
+        EventOutcome out;
+        ASSERT_EQ(runRace(single(header(38)), out, options), "");
+        EXPECT_LE(out.number("intro_frames"), 2.0) << out.text();
+        EXPECT_EQ(out.get("handed_to"), "7");
+    }
+    // Without the hurdle (model 1201, its fall 1202): the loading bound posts the failure with
+    // the hurdle's first row at once.
+    {
+        zqtest::BrokenDataSet data;
+        data.removeArchiveOf(1201);
+        EventRun::Options options;
+        options.dataFolder = data.folder();
+        EventOutcome out;
+        ASSERT_EQ(runRace(single(fastScript()), out, options), "");
+        EXPECT_EQ(out.get("handed_to"), "42");
+        EXPECT_EQ(out.get("error"), "10 1201") << out.text();
+        EXPECT_LT(out.number("phase.3"), 400.0);
+    }
+}
+
+TEST(HurdlesRace, BattleFalseStartsOfEachPlayerInTurn) {
+    // Player 1's first false start sends both back (player 2 the bystander), then player 2's
+    // (player 1, already returned, the bystander); the third set starts the race.
+    const uint32_t again = 1000 + 1000 + 3000 + 200;
+    EventSetup battle =
+        single(header(39) + skip() + press(SET_MS + 1000, 0) + taps(2 * again + 2030, 32));
+    battle.mode = 1;
+    battle.scripts[1] = header(40) + press(SET_MS + again + 1000, 0) + taps(2 * again + 2030, 40);
+    EventOutcome out;
+    ASSERT_EQ(runRace(battle, out), "");
+    EXPECT_NE(out.get("states").find("9 11 6 7 8 9 11 6 7 8 9 10"), std::string::npos)
+        << out.get("states");
+    EXPECT_EQ(out.get("p1_false_starts"), "1");
+    EXPECT_EQ(out.get("p2_false_starts"), "1");
+    EXPECT_EQ(out.get("last_flag.0"), "0");
+    EXPECT_EQ(out.get("last_flag.1"), "0");
+    EXPECT_EQ(zqtest::compareGolden("hurdles_battle_false_starts", out), "");
+}
+
+TEST(HurdlesRace, BothTapButtonsInOneFrameAreOneStep) {
+    // The same taps with button 0 alone and with buttons 0 and 2 together: the same race.
+    std::string alone;
+    std::string both;
+    for (uint32_t t = SET_MS + 2030; t < SET_MS + 18030; t += 48) {
+        alone += press(t, 0);
+        both += "on " + std::to_string(t) + " 0 2\noff " + std::to_string(t + 16) + " 0 2\n";
+    }
+    EventOutcome one;
+    EventOutcome two;
+    ASSERT_EQ(runRace(single(header(41) + skip() + alone), one), "");
+    ASSERT_EQ(runRace(single(header(41) + skip() + both), two), "");
+    EXPECT_EQ(one.get("times"), two.get("times"));
+    EXPECT_EQ(one.get("p1_verdicts"), two.get("p1_verdicts"));
+}
