@@ -7,6 +7,7 @@
 #include "tools/dataset/DataSetEventArt.h"
 #include "tools/dataset/DataSetHud.h"
 #include "tools/dataset/DataSetOperatorCheck.h"
+#include "tools/dataset/DataSetPingPang.h"
 #include "tools/dataset/DataSetScreens.h"
 #include "tools/dataset/DataSetVault.h"
 
@@ -46,6 +47,9 @@ using namespace part;
 constexpr uint64_t MEMBER_TIME = 1262304000; // 2010-01-01
 
 std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs) {
+    if (std::vector<uint8_t> t = makePingPangStage(row); !t.empty()) {
+        return t;
+    }
     if (std::vector<uint8_t> v = makeVaultMember(row); !v.empty()) {
         return v;
     }
