@@ -35,6 +35,7 @@ public:
     CPingPangFlight& flight() { return *m_pFlight; }
     const CPingPangFlight& flight() const { return *m_pFlight; }
     CPPColorTrack& trail() { return *m_pTrail; }
+    const CPPColorTrack& trail() const { return *m_pTrail; }
     void setTrailView(int32_t view);
     void setTrailVisible(bool on);
     // Moves the flight and the model there.
