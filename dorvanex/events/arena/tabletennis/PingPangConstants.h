@@ -3,8 +3,7 @@
 // actions). Plain data.
 #pragma once
 
-#include "zq/math/ZqVector3.h"
-#include "zq/math/ZqVector4.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 

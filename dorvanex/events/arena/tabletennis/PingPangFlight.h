@@ -6,7 +6,7 @@
 // what it touches through CPingPangFlightHost. Plain code: no drawing; main thread only.
 #pragma once
 
-#include "zq/math/ZqVector3.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // the heads-up layout. No state; any thread.
 #pragma once
 
-#include "zq/math/ZqVector3.h"
+#include "zq/zq.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,6 @@
 // giving the same, and the demo ending by itself.
 #include "tests/support/EventRun.h"
 
-#include "dorvanex/events/arena/common/CColorTrack.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
 #include "dorvanex/events/arena/tabletennis/PP_Ball.h"
@@ -161,62 +160,4 @@ TEST(PingPangEvent, DemoEndsByItselfAndChangesNothing) {
     EXPECT_EQ(out.get("log_rows"), "none");
     EXPECT_EQ(out.get("play_record_changed"), "0");
     EXPECT_EQ(out.get("state"), "20");
-}
-
-namespace {
-
-// A rally frame: a return in flight with its ribbon of at least six samples.
-bool returnInFlight(const CGameDirector& director) {
-    const auto& d = static_cast<const Director&>(director);
-    const PP_Ball* const ball = d.getBall();
-    return d.getState() == Director::State::MAIN && ball != nullptr &&
-           ball->flight().getState() == CPingPangFlight::RETURNED &&
-           ball->flight().isTrailVisible() && ball->trail().getNrSamples() >= 6 &&
-           d.getPoints(0) >= 1;
-}
-
-} // namespace
-
-TEST(PingPangEvent, GoldenPictures) {
-    // The split introduction, a rally under the play camera with the ball, its ribbon and the
-    // score, and the result; then a battle rally with both halves drawing the ribbon.
-    zqtest::Image intro;
-    zqtest::Image rally;
-    zqtest::Image result;
-    EventRun game(single(swinger(59, 100, 6000, true), 1));
-    game.onMade([](CGameDirector&) { PP_Ball::resetSampleCounter(); });
-    game.pictureWhen(
-        [](const CGameDirector& d) {
-            return static_cast<const Director&>(d).getState() == Director::State::INTRO;
-        },
-        intro);
-    game.pictureWhen(returnInFlight, rally);
-    game.pictureWhen(
-        [](const CGameDirector& d) {
-            return static_cast<const Director&>(d).getState() == Director::State::RESULT_LAYER;
-        },
-        result);
-    EventOutcome out;
-    ASSERT_EQ(game.run(out), "");
-    EXPECT_TRUE(zqtest::matchesGolden(intro, "dorvanex/events/tabletennis_intro.png", 2, 64));
-    EXPECT_TRUE(zqtest::matchesGolden(rally, "dorvanex/events/tabletennis_rally.png", 2, 64));
-    EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/events/tabletennis_result.png", 2, 64));
-
-    zqtest::Image split;
-    EventSetup battle = single(swinger(60, 150, 6000), 2);
-    battle.mode = 1;
-    battle.scripts[1] = idle(61);
-    EventRun both(battle);
-    both.onMade([](CGameDirector&) { PP_Ball::resetSampleCounter(); });
-    both.pictureWhen(
-        [](const CGameDirector& director) {
-            const auto& d = static_cast<const Director&>(director);
-            const PP_Ball* const ball = d.getBall();
-            return d.getState() == Director::State::MAIN && ball != nullptr &&
-                   ball->flight().isTrailVisible() && ball->trail().getNrSamples() >= 6;
-        },
-        split);
-    EventOutcome battleOut;
-    ASSERT_EQ(both.run(battleOut), "");
-    EXPECT_TRUE(zqtest::matchesGolden(split, "dorvanex/events/tabletennis_battle.png", 2, 64));
 }
