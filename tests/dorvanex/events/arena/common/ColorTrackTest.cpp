@@ -4,6 +4,7 @@
 // recorded state back after the draw.
 #include "dorvanex/events/arena/common/CColorTrack.h"
 #include "dorvanex/scene/CRenderQueue.h"
+#include "tests/dorvanex/scene/render/SceneFixtures.h"
 #include "tests/support/GameRun.h"
 #include "zq/gl/ZqGlShader.h"
 #include "zq/gl/ZqGlState.h"
@@ -24,18 +25,6 @@ public:
 ZqVector3 at(const float x) {
     return ZqVector3(x, 0.0f, 0.0f);
 }
-
-// The living render pools and queue the tracks queue into.
-struct RenderSet {
-    std::unique_ptr<CRenderObjPool> objects = std::make_unique<CRenderObjPool>();
-    std::unique_ptr<CRenderSpritePool> sprites = std::make_unique<CRenderSpritePool>();
-    std::unique_ptr<CRenderQueue> queue = std::make_unique<CRenderQueue>();
-    ~RenderSet() {
-        queue.reset();
-        sprites.reset();
-        objects.reset();
-    }
-};
 
 // The state-block fields and the effect a draw may change.
 struct StateSnapshot {
@@ -65,7 +54,7 @@ StateSnapshot snapshot() {
 }
 
 // Queues the track and draws the queue's groups; the triangles the track drew.
-uint32_t drawThroughQueue(RenderSet& set, CColorTrack* const track) {
+uint32_t drawThroughQueue(scenetest::RenderSet& set, CColorTrack* const track) {
     EXPECT_TRUE(queueColorTrack(track));
     set.queue->drawGroup(16.0f, 2);
     set.queue->clear();
@@ -186,7 +175,7 @@ TEST(ColorTrack, BladeVerticesFadeTowardsTheOldEnd) {
 
 TEST(ColorTrack, DrawsTwoTrianglesPerPairPastTheFirstAndPutsEveryStateBack) {
     EXPECT_TRUE(zqtest::GameRun::inFrame([] {
-        RenderSet set;
+        scenetest::RenderSet set;
         // A null track draws nothing.
         EXPECT_EQ(drawThroughQueue(set, nullptr), 0u);
 
