@@ -96,7 +96,11 @@ foreach(_file ${_files})
         if(_header MATCHES "^tools/")
             list(APPEND _problems "${_file}: includes ${_header}: the game never includes tools/")
         elseif(_header MATCHES "^zq/")
-            if(NOT _header IN_LIST DORVANEX_ZQ_ALLOWED)
+            # The events draw through the framework's classes only, never the device.
+            if(_from MATCHES "^events" AND _header MATCHES "^zq/platform/")
+                list(APPEND _problems
+                     "${_file}: includes ${_header}: the events never reach the platform layer")
+            elseif(NOT _header IN_LIST DORVANEX_ZQ_ALLOWED)
                 list(APPEND _problems
                      "${_file}: includes ${_header}: only zq/zq.h and the allowed platform contracts")
             endif()

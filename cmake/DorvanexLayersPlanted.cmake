@@ -1,8 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # The layering check must fail, naming the line, on each planted include (run with cmake -P,
 # -DSOURCE_DIR=<tree>): an upward include, an include of tools/, a framework header other than
-# the chief header and the allowed platform contracts, one event including another, a file
-# outside every layer.
+# the chief header and the allowed platform contracts, an event including even an allowed
+# platform contract, one event including another, a file outside every layer.
 set(_plants
     "dorvanex/core/render/GameRender.cpp|dorvanex/core/app/TaskRoot.h"
     "dorvanex/scene/CResourceManager.cpp|dorvanex/core/play/CGameWork.h"
@@ -11,6 +11,7 @@ set(_plants
     "dorvanex/screens/CStandInChapter.cpp|zq/gl/ZqGlDevice.h"
     "dorvanex/core/render/GameRender.cpp|zq/gl/ZqGlTexture.h"
     "dorvanex/core/input/CInputManager.cpp|zq/platform/input/input.h"
+    "dorvanex/events/arena/a/A.cpp|zq/platform/gpu/gpu.h"
     "dorvanex/events/track/a/A.cpp|dorvanex/events/track/b/B.h"
     "dorvanex/Loose.cpp|zq/zq.h")
 foreach(_plant ${_plants})

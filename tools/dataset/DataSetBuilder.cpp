@@ -3,10 +3,12 @@
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tools/dataset/CameraPaths.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
+#include "tools/dataset/DataSetColorTrack.h"
 #include "tools/dataset/DataSetEventArt.h"
 #include "tools/dataset/DataSetHud.h"
 #include "tools/dataset/DataSetHurdles.h"
 #include "tools/dataset/DataSetOperatorCheck.h"
+#include "tools/dataset/DataSetPingPang.h"
 #include "tools/dataset/DataSetScreens.h"
 #include "tools/dataset/DataSetVault.h"
 
@@ -46,6 +48,9 @@ using namespace part;
 constexpr uint64_t MEMBER_TIME = 1262304000; // 2010-01-01
 
 std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs) {
+    if (std::vector<uint8_t> t = makePingPangStage(row); !t.empty()) {
+        return t;
+    }
     if (std::vector<uint8_t> v = makeVaultMember(row); !v.empty()) {
         return v;
     }
@@ -64,6 +69,9 @@ std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs) {
     const std::string name = narrow(getResourceEntry(row).name);
     switch (getResourceKindOfName(getResourceEntry(row).name)) {
     case KIND_TEXTURE:
+        if (std::vector<uint8_t> t = makeColorTrackTexture(row); !t.empty()) {
+            return t;
+        }
         if (std::vector<uint8_t> t = makeStageTexture(row); !t.empty()) {
             return t;
         }

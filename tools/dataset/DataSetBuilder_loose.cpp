@@ -7,6 +7,7 @@
 #include "tools/dataset/DataSetJavelin.h"
 #include "tools/dataset/DataSetLongJump.h"
 #include "tools/dataset/DataSetOperatorCheck.h"
+#include "tools/dataset/DataSetPingPang.h"
 #include "tools/dataset/DataSetSprint.h"
 #include "tools/dataset/DataSetVault.h"
 
@@ -21,6 +22,7 @@ namespace zqds {
 namespace {
 
 constexpr uint32_t BOXING_DEMO_EVENT = 4;
+constexpr uint32_t TABLE_TENNIS_DEMO_EVENT = 8;
 
 std::vector<uint8_t> buildRecording(const std::string& script, const uint32_t event) {
     btnfmt::Recording recording;
@@ -45,6 +47,9 @@ std::vector<uint8_t> makeDemoRecording(const uint32_t event) {
     }
     if (event == BOXING_DEMO_EVENT) {
         return makeBoxingDemoRecording();
+    }
+    if (event == TABLE_TENNIS_DEMO_EVENT) {
+        return makePingPangDemoRecording();
     }
     std::string script =
         "seed " + std::to_string(1000 + event) + "\nframes 1875*16\nbuttons 0 1 2\n";

@@ -103,10 +103,5 @@ inline constexpr ZqVector3 SHOOT_CAMERA_TARGET_LOW(SHOOT_CAMERA_EYE_LOW.x + 100.
                                                    SHOOT_CAMERA_EYE_LOW.z);
 inline constexpr ZqVector3 SHOOT_CAMERA_UP(0.0f, 1.0f, 0.0f);
 
-// Table tennis: the table top's corners at height 80.
-inline constexpr ZqVector3 TABLE_CORNERS[4] = {
-    ZqVector3(205.0f, 80.0f, 110.0f), ZqVector3(205.0f, 80.0f, -110.0f),
-    ZqVector3(-205.0f, 80.0f, -110.0f), ZqVector3(-205.0f, 80.0f, 110.0f)};
-
 // The limit the ranking screens' update compares against.
 inline constexpr float RANKING_UPDATE_LIMIT = 11500.0f / 60.0f;

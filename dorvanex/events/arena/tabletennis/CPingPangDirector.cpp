@@ -1,0 +1,404 @@
+// The table tennis director's objects, buttons, sounds, cameras and lamps; the state handlers
+// are in CPingPangDirector_states.cpp and the rally in CPingPangDirector_rally.cpp.
+#include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
+
+#include "dorvanex/core/cabinet/CSPLCTask.h"
+#include "dorvanex/core/input/CInputManager.h"
+#include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/CEventHud.h"
+#include "dorvanex/events/arena/tabletennis/CPingPangHudLayout.h"
+#include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
+#include "dorvanex/events/arena/tabletennis/CPingPangScene.h"
+#include "dorvanex/events/arena/tabletennis/PP_Ball.h"
+#include "dorvanex/events/arena/tabletennis/PingPangConstants.h"
+#include "dorvanex/scene/CBaseCamera.h"
+#include "dorvanex/scene/CCameraAnm.h"
+#include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/CCommonEffectFire.h"
+#include "dorvanex/scene/CEffectManager.h"
+#include "dorvanex/scene/CRenderQueue.h"
+#include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/CScene.h"
+
+#include <vector>
+
+using namespace pingpang;
+
+namespace {
+
+CSoundManager* sound() {
+    return CSoundManager::getInstance();
+}
+
+} // namespace
+
+CPingPangDirector::CPingPangDirector() : CGameDirector(EVENT) {
+    m_difficulty = CGameWork::getInstance().getDifficulty();
+}
+
+CPingPangDirector::~CPingPangDirector() = default;
+
+CPingPangPlayer* CPingPangDirector::getAthlete(const uint32_t i) const {
+    return i < 2 ? static_cast<CPingPangPlayer*>(getPlayer(i)) : nullptr;
+}
+
+int32_t CPingPangDirector::getPoints(const uint32_t player) const {
+    if (player >= 2 || m_gameIndex >= 3) {
+        return 0;
+    }
+    int32_t points = 0;
+    for (const uint8_t won : m_scores[player][m_gameIndex]) {
+        points += won;
+    }
+    return points;
+}
+
+bool CPingPangDirector::isComputer(const uint32_t player) const {
+    return player == 1 && !isBattle();
+}
+
+float CPingPangDirector::timeScaleBase() const {
+    return static_cast<float>(m_difficulty - 1) + TIME_SCALE_BASE + (isBattle() ? 1.0f : 0.0f);
+}
+
+bool CPingPangDirector::createObjects() {
+    if (getScene() == nullptr) {
+        const CGameWork& work = CGameWork::getInstance();
+        m_characters[0] = work.getCharacter(0);
+        if (isBattle()) {
+            m_characters[1] = work.getCharacter(1);
+        } else {
+            // One of the nine others, in character order.
+            int32_t others[CPlayerBase::NR_CHARACTERS - 1] = {};
+            uint32_t n = 0;
+            for (int32_t c = 0; c < static_cast<int32_t>(CPlayerBase::NR_CHARACTERS); ++c) {
+                if (c != m_characters[0]) {
+                    others[n++] = c;
+                }
+            }
+            m_characters[1] = others[getGameRandom() % n];
+        }
+        for (uint8_t i = 0; i < 2; ++i) {
+            addPlayer(std::make_unique<CPingPangPlayer>(m_characters[i], this, i));
+        }
+        auto ball = std::make_unique<PP_Ball>(this, this, m_difficulty);
+        m_pBall = ball.get();
+        addKeyItem(std::move(ball));
+        setScene(std::make_unique<CPingPangScene>());
+    }
+    return CGameDirector::createObjects();
+}
+
+bool CPingPangDirector::onCreate() {
+    m_pLayout = std::make_unique<CPingPangHudLayout>(this);
+    m_pHud = std::make_unique<CEventHud>(EVENT);
+    return true;
+}
+
+bool CPingPangDirector::onLoad() {
+    m_pHud->load();
+    return true;
+}
+
+bool CPingPangDirector::isObjectsLoaded() {
+    std::vector<CResourceRequest> list;
+    for (const int32_t camera : CAMERA_ANIMATIONS) {
+        list.push_back({camera, KIND_CAMERA_ANIMATION});
+    }
+    list.push_back({-1, KIND_NONE});
+    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
+    CCommonEffectFire::getInstance()->requestEffects();
+    CEffectManager* const effects = CEffectManager::getInstance();
+    // The event's own effects, so that every one played is loaded.
+    effects->requestEffects(EFFECTS, static_cast<int32_t>(std::size(EFFECTS)));
+    effects->requestCommon();
+    return CGameDirector::isObjectsLoaded();
+}
+
+bool CPingPangDirector::onStart() {
+    // Without their layouts the panels draw nothing; the game runs all the same.
+    m_pHud->create();
+    m_pLayout->create();
+    const CGameWork& work = CGameWork::getInstance();
+    m_pHud->setPlayerValue(work.getCharacter(0), 0);
+    if (isBattle()) {
+        m_pHud->setPlayerValue(work.getCharacter(1), 1);
+    }
+    return true;
+}
+
+void CPingPangDirector::onStarted() {
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    for (const int32_t animation : CAMERA_ANIMATIONS) {
+        if (auto* const camera =
+                static_cast<CCameraAnm*>(cameras->createCamera(CCameraManager::KIND_ANIMATION));
+            camera != nullptr) {
+            camera->loadAnimation(animation);
+        }
+    }
+    cameras->createCamera(CCameraManager::KIND_BASE);
+    startPlayerAction(static_cast<int32_t>(LAYOUT_MARKERS), LAYER_MARKER_1P, LAYER_MARKER_2P);
+}
+
+void CPingPangDirector::onUpdate(const float dt) {
+    m_pLayout->update(dt);
+    m_pHud->update(dt);
+}
+
+void CPingPangDirector::onRender(float) {
+    m_pLayout->draw();
+    m_pHud->draw();
+}
+
+void CPingPangDirector::release() {
+    if (sound() != nullptr) {
+        sound()->stopBgmDefaultFade();
+        sound()->stopSeAll(SE_FADE_MS);
+    }
+    if (m_pLayout) {
+        m_pLayout->release();
+    }
+    if (m_pHud) {
+        m_pHud->release();
+    }
+    if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
+        queue->calcShadowMatrix(SHADOW_LIGHT, GROUND_SHADOW_POINT, UP, false);
+    }
+    CEffectManager::getInstance()->stopAll();
+    CEffectManager::getInstance()->clear();
+    CCommonEffectFire::getInstance()->reset();
+    m_pBall = nullptr;
+    CGameDirector::release();
+}
+
+void CPingPangDirector::updateObjects(const float dt) {
+    CGameDirector::updateObjects(dt);
+    const bool shown = static_cast<int32_t>(m_state) < static_cast<int32_t>(State::ROUND_CALL);
+    if (CPingPangPlayer* const p1 = getAthlete(0); p1 != nullptr) {
+        p1->setMarkerVisible(shown && !isSplitScreen());
+    }
+    if (CPingPangPlayer* const p2 = getAthlete(1); p2 != nullptr && isBattle()) {
+        p2->setMarkerVisible(shown && !isSplitScreen());
+    }
+}
+
+void CPingPangDirector::beginRenderPlayer1() {
+    const bool intro = m_state == State::INTRO_START || m_state == State::INTRO;
+    if (CScene* const scene = getScene(); scene != nullptr) {
+        scene->setLightDir(intro ? LIGHT_INTRO : LIGHT_PLAY);
+    }
+    if (m_pBall != nullptr) {
+        m_pBall->setTrailView(0);
+    }
+}
+
+void CPingPangDirector::beginRenderPlayer2() {
+    const bool intro = m_state == State::INTRO_START || m_state == State::INTRO;
+    if (CScene* const scene = getScene(); scene != nullptr) {
+        scene->setLightDir(intro ? LIGHT_PLAY : LIGHT_INTRO);
+    }
+    if (m_pBall != nullptr) {
+        m_pBall->setTrailView(isBattle() ? 1 : 0);
+    }
+}
+
+bool CPingPangDirector::touchesAthlete(const uint32_t side, const ZqVector3& point) const {
+    const CPingPangPlayer* const p = getAthlete(side);
+    return p != nullptr && p->touches(point);
+}
+
+uint32_t CPingPangDirector::random() {
+    return getGameRandom();
+}
+
+void CPingPangDirector::onFloorBounce(const ZqVector3& at) {
+    CEffectManager::getInstance()->play(0, EFFECT_FLOOR, at, false);
+    if (isBattle()) {
+        CEffectManager::getInstance()->play(1, EFFECT_FLOOR, at, false);
+    }
+    playSound(SOUND_TO_FLOOR);
+}
+
+void CPingPangDirector::onTableBounce(const ZqVector3& at) {
+    CEffectManager::getInstance()->play(0, EFFECT_TABLE, at, false);
+    if (isBattle()) {
+        CEffectManager::getInstance()->play(1, EFFECT_TABLE, at, false);
+    }
+    playSound(SOUND_TO_TABLE);
+}
+
+void CPingPangDirector::readButtons() {
+    const CInputManager* const input = CInputManager::getInstance();
+    for (uint32_t p = 0; p < 2; ++p) {
+        for (uint32_t b = 0; b < 3; ++b) {
+            m_pressed[p][b] = isPlayerButtonOn(p, b);
+            m_released[p][b] = isPlayerButtonOff(p, b);
+            m_held[p][b] = input != nullptr && input->getButton(p, b);
+        }
+    }
+}
+
+bool CPingPangDirector::isPressed(const uint32_t player, const uint32_t button) const {
+    return player < 2 && button < 3 && m_pressed[player][button];
+}
+
+bool CPingPangDirector::anyPressed() const {
+    for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
+        for (uint32_t b = 0; b < 3; ++b) {
+            if (m_pressed[p][b]) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void CPingPangDirector::playSound(const int32_t index) const {
+    if (index >= 0 && index < NR_SOUNDS && sound() != nullptr) {
+        sound()->playSe(SOUNDS[index]);
+    }
+}
+
+void CPingPangDirector::playMusic(const int32_t index) const {
+    if (index >= 0 && index < NR_SOUNDS && sound() != nullptr) {
+        sound()->playBgm(SOUNDS[index]);
+    }
+}
+
+void CPingPangDirector::setState(const State state) {
+    m_previousState = m_state;
+    m_state = state;
+    m_entered = false;
+}
+
+void CPingPangDirector::resetEventCamera() {
+    selectCamera(CAMERA_RESET);
+}
+
+void CPingPangDirector::selectCamera(const int32_t index) {
+    setCamera(index);
+    if (index < static_cast<int32_t>(NR_CAMERA_ANIMATIONS)) {
+        if (auto* const camera = static_cast<CCameraAnm*>(
+                CCameraManager::getInstance()->getCamera(static_cast<uint32_t>(index)));
+            camera != nullptr) {
+            camera->rewind();
+            camera->play();
+        }
+    }
+}
+
+void CPingPangDirector::playCameras() {
+    if (isBattle()) {
+        selectCamera(CAMERA_BATTLE_P1);
+        CCameraManager::getInstance()->setSubCamera(CAMERA_BATTLE_P2);
+        setAspects(SPLIT_ASPECT, true);
+        return;
+    }
+    selectCamera(CAMERA_PLAY);
+    if (CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
+        camera != nullptr) {
+        camera->lookAt(PLAY_EYE, PLAY_AT, UP);
+        camera->setPerspectiveFov(FOV, ASPECT, NEAR, FAR);
+    }
+}
+
+void CPingPangDirector::setAspects(const float aspect, const bool sub) const {
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    if (CBaseCamera* const main = cameras->getMainCamera(); main != nullptr) {
+        main->setAspect(aspect);
+    }
+    if (CBaseCamera* const other = cameras->getSubCamera(); sub && other != nullptr) {
+        other->setAspect(aspect);
+    }
+}
+
+void CPingPangDirector::splitViews() {
+    for (uint32_t v = 0; v < 2; ++v) {
+        setViewport(v, SPLIT_VIEWS[v].x, SPLIT_VIEWS[v].y, SPLIT_VIEWS[v].z, SPLIT_VIEWS[v].w);
+    }
+    setSplitScreen(true);
+}
+
+void CPingPangDirector::lampsOff() const {
+    for (uint32_t lamp = LAMP_FIRST; lamp < LAMP_FIRST + 6; ++lamp) {
+        setLampOff(lamp);
+    }
+}
+
+void CPingPangDirector::lamps(const bool all) const {
+    lampsOff();
+    const uint32_t players = isBattle() ? 2 : 1;
+    for (uint32_t p = 0; p < players; ++p) {
+        if (all) {
+            for (uint32_t b = 0; b < 3; ++b) {
+                setLampOn(LAMP_FIRST + 3 * p + b);
+            }
+        } else {
+            setLampOn(LAMP_MIDDLE[p]);
+        }
+    }
+}
+
+void CPingPangDirector::updateGame(const float dt) {
+    readButtons();
+    switch (m_state) {
+    case State::OUT:
+        updateOut();
+        break;
+    case State::INIT:
+        updateInit();
+        break;
+    case State::INTRO_START:
+        updateIntroStart();
+        break;
+    case State::INTRO:
+        updateIntro(dt);
+        break;
+    case State::ROUND_CALL:
+        updateRoundCall();
+        break;
+    case State::ROUND_CALL_WAITING:
+        updateRoundCallWaiting(dt);
+        break;
+    case State::START_WAITING:
+        updateStartWaiting();
+        break;
+    case State::MAIN:
+        updateMain(dt);
+        break;
+    case State::GAME_END:
+        updateGameEnd();
+        break;
+    case State::TO_RESULT:
+        updateToResult();
+        break;
+    case State::WIN_LOSE_SETUP:
+        updateWinLoseSetup();
+        break;
+    case State::WIN_LOSE_FADE_WAITING:
+        updateWinLoseFadeWaiting();
+        break;
+    case State::WIN_LOSE_ANM:
+        updateWinLoseAnm();
+        break;
+    case State::RESULT_LAYER:
+        updateResultLayer();
+        break;
+    case State::RETURN:
+        updateReturn();
+        break;
+    }
+    if (m_state >= State::INTRO_START && m_state <= State::RESULT_LAYER) {
+        m_flashMs += dt;
+        if (m_flashMs >= CROWD_FLASH_MS) {
+            m_flashMs = 0.0f;
+            for (const ZqVector3& at : FLASH_POSITIONS) {
+                CEffectManager::getInstance()->playFlashlight(0, at, false);
+            }
+        }
+    }
+    CCommonEffectFire::getInstance()->update(dt);
+    CGameDirector::updateGame(dt);
+}

@@ -1,0 +1,180 @@
+// CPingPangDirector: the table tennis event (event 8): one game to five points between player 1
+// and the computer (single mode) or player 2 (battle mode): the split introduction, the round
+// call, the rallies (serve, toss, lane moves, returns timed to the incoming ball, the
+// computer's shot table), the points, and the win and lose poses, the result layer, the ticket
+// and the stored result. Owns the table tennis stage, the two athletes, the ball (its key
+// item), the event's layouts and the event panel; reads every button itself. Ends with its
+// finished flag and the event select named; main thread only.
+#pragma once
+
+#include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/events/arena/common/CColorTrack.h"
+#include "dorvanex/events/arena/tabletennis/PingPangFlight.h"
+#include "zq/zq.h"
+
+#include <cstdint>
+#include <memory>
+
+class CEventHud;
+class CPingPangHudLayout;
+class CPingPangPlayer;
+class PP_Ball;
+
+class CPingPangDirector : public CGameDirector,
+                          public CPingPangFlightHost,
+                          public CColorTrackOwner {
+public:
+    // The states that are entered; each stored value is the state's number.
+    enum class State : int32_t {
+        OUT = 0,
+        INIT = 1,
+        INTRO_START = 6,
+        INTRO = 7,
+        ROUND_CALL = 8,
+        ROUND_CALL_WAITING = 9,
+        START_WAITING = 10,
+        MAIN = 11,
+        GAME_END = 12,
+        TO_RESULT = 14,
+        WIN_LOSE_SETUP = 15,
+        WIN_LOSE_FADE_WAITING = 16,
+        WIN_LOSE_ANM = 17,
+        RESULT_LAYER = 18,
+        RETURN = 20,
+    };
+
+    CPingPangDirector();
+    ~CPingPangDirector() override;
+
+    bool createObjects() override;
+    bool isObjectsLoaded() override;
+    void updateGame(float dt) override;
+    void updateObjects(float dt) override;
+    void resetEventCamera() override;
+    void beginRenderPlayer1() override;
+    void beginRenderPlayer2() override;
+    bool onCreate() override;
+    bool onLoad() override;
+    bool onStart() override;
+    void onStarted() override;
+    void onUpdate(float dt) override;
+    void onRender(float dt) override;
+    void release() override;
+
+    // The flight's questions and reports, and the trail's colour.
+    int32_t getRallyPhase() const override { return m_rallyPhase; }
+    bool touchesAthlete(uint32_t side, const ZqVector3& point) const override;
+    uint32_t random() override;
+    void onFloorBounce(const ZqVector3& at) override;
+    void onTableBounce(const ZqVector3& at) override;
+    int32_t getTrackShotType() const override { return m_rallyPhase; }
+
+    State getState() const { return m_state; }
+    int32_t getStateValue() const { return static_cast<int32_t>(m_state); }
+    CPingPangPlayer* getAthlete(uint32_t i) const;
+    PP_Ball* getBall() const { return m_pBall; }
+    // Points of player 0 or 1 in the current game.
+    int32_t getPoints(uint32_t player) const;
+    float getPlayTimeMs() const { return m_playMs; }
+    int32_t getDifficulty() const { return m_difficulty; }
+    int32_t getOpponentCharacter() const { return m_characters[1]; }
+    // 1 when player 2 won the game (player 1's points at most player 2's).
+    uint8_t getGameWinner() const { return m_gameWinner; }
+    bool isTicketTaken() const { return m_ticketTaken; }
+    int32_t getRally() const { return m_rally; }
+    uint32_t getSideToPlay() const { return m_side; }
+
+private:
+    struct Slide {
+        bool active = false;
+        float elapsed = 0.0f;
+        ZqVector3 from{0.0f, 0.0f, 0.0f};
+        ZqVector3 to{0.0f, 0.0f, 0.0f};
+        int32_t state = 0;
+    };
+
+    void setState(State state);
+    void readButtons();
+    bool isPressed(uint32_t player, uint32_t button) const;
+    bool anyPressed() const;
+    void playSound(int32_t index) const;
+    void playMusic(int32_t index) const;
+    void selectCamera(int32_t index);
+    void playCameras();
+    void setAspects(float aspect, bool sub) const;
+    void splitViews();
+    void lamps(bool all) const;
+    void lampsOff() const;
+    float timeScaleBase() const;
+    bool isComputer(uint32_t player) const;
+
+    // One handler per state (CPingPangDirector_states.cpp).
+    void updateOut();
+    void updateInit();
+    void updateIntroStart();
+    void updateIntro(float dt);
+    void updateRoundCall();
+    void updateRoundCallWaiting(float dt);
+    void updateStartWaiting();
+    void updateMain(float dt);
+    void updateGameEnd();
+    void updateToResult();
+    void updateWinLoseSetup();
+    void updateWinLoseFadeWaiting();
+    void updateWinLoseAnm();
+    void updateResultLayer();
+    void updateReturn();
+
+    // The rally (CPingPangDirector_rally.cpp).
+    void serveStep();
+    void tossStep();
+    void returnStep(uint32_t player);
+    void computerDecides(bool& press);
+    void hitWindow(CPingPangPlayer& player, int32_t stroke);
+    void contact(CPingPangPlayer& player, int32_t type);
+    void pointStep();
+    void laneMoves();
+    void startSlide(uint32_t player, int32_t lane);
+    void movePlayers(float dt);
+    void placeForServe();
+    void takeTicket();
+    void storeResults() const;
+
+    std::unique_ptr<CPingPangHudLayout> m_pLayout;
+    std::unique_ptr<CEventHud> m_pHud;
+    PP_Ball* m_pBall = nullptr;
+    bool m_pressed[2][3] = {};
+    bool m_released[2][3] = {};
+    bool m_held[2][3] = {};
+    int32_t m_rallyPhase = 0;
+    int32_t m_plannedShot = 10;
+    // The computer's drawn shot, kept from frame to frame until used (-1: none).
+    int32_t m_drawnShot = -1;
+    float m_introMs = 0.0f;
+    float m_stateMs = 0.0f;
+    float m_flashMs = 0.0f;
+    State m_state = State::OUT;
+    State m_previousState = State::OUT;
+    bool m_entered = false;
+    int32_t m_difficulty = 1;
+    int32_t m_characters[2] = {};
+    float m_playMs = 0.0f;
+    uint8_t m_gameCounter = 255;
+    uint8_t m_gameIndex = 255;
+    int32_t m_rally = 0;
+    uint32_t m_side = 0;
+    uint32_t m_nextServer = 0;
+    uint8_t m_scores[2][3][10] = {};
+    bool m_outShot = false;
+    uint32_t m_pointWinner = 0;
+    uint8_t m_gameWinner = 0;
+    uint8_t m_gameWinnerCopy = 0;
+    bool m_windowTested = false;
+    bool m_ticketTaken = false;
+    // Serve and point steps: their first frame has run; the stroke's quality was taken.
+    bool m_serveBegun = false;
+    bool m_pointBegun = false;
+    bool m_qualityTaken = false;
+    bool m_computerPress = false;
+    Slide m_slides[2];
+};

@@ -1,0 +1,250 @@
+#include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
+
+#include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
+#include "dorvanex/scene/CCharacter.h"
+#include "dorvanex/scene/CCharacterAccessory.h"
+#include "dorvanex/scene/CResourceManifest.h"
+#include "zq/zq.h"
+
+#include <numbers>
+
+namespace {
+
+using State = CPingPangPlayer::State;
+
+// The racket's column of the character resources, and the bone it hangs on.
+constexpr int32_t RACKET_COLUMN = 6;
+constexpr const char* RACKET_BONE = "RightHand";
+// The moves and the common win and lose poses.
+constexpr int32_t ACTION_MOVE_LEFT = 106;
+constexpr int32_t ACTION_MOVE_RIGHT = 107;
+constexpr int32_t ACTION_TO_STANCE = 108;
+constexpr int32_t ACTION_WIN = 2;
+constexpr int32_t ACTION_PERFECT_WIN = 3;
+constexpr int32_t ACTION_LOSE_BADLY = 5;
+constexpr int32_t ACTION_LOSE = 6;
+// Face sequences.
+constexpr int32_t FACE_NORMAL = 0;
+constexpr int32_t FACE_HAPPY = 2;
+constexpr int32_t FACE_FIGHTING = 3;
+constexpr int32_t FACE_SAD = 7;
+// From this director state on, a standing athlete looks set.
+constexpr int32_t DIRECTOR_STATE_PLAY = 10;
+
+constexpr float HALF_PI = std::numbers::pi_v<float> / 2.0f;
+
+} // namespace
+
+CPingPangPlayer::CPingPangPlayer(const int32_t character, CPingPangDirector* const director,
+                                 const uint8_t playerNo)
+    : CPlayerBase(character, director), m_pDirector(director) {
+    setPlayerNo(playerNo);
+}
+
+CPingPangPlayer::~CPingPangPlayer() {
+    if (m_pTree != nullptr) {
+        m_pTree->release();
+    }
+}
+
+bool CPingPangPlayer::load() {
+    if (!CPlayerBase::load()) {
+        return false;
+    }
+    CCharacter* const model = getModel();
+    if (model == nullptr) {
+        return true;
+    }
+    if (model->getNrAccessories(CCharacter::LIST_0) == 0) {
+        const int32_t racket = getCharacterResource(RACKET_COLUMN, getCharacter());
+        if (racket >= 0 && addAccessory(racket)) {
+            const uint32_t i = model->getNrAccessories(CCharacter::LIST_0) - 1;
+            CCharacterAccessory* const accessory = model->getAccessory(i, CCharacter::LIST_0);
+            if (accessory == nullptr || accessory->getModel() == nullptr) {
+                return false;
+            }
+            accessory->setShadowEnable(true);
+            attachAccessory(i, RACKET_BONE);
+        }
+    }
+    if (m_pTree == nullptr && model->getModel() != nullptr) {
+        m_pTree = ZqDgObbTree::create(0, model->getModel(), nullptr);
+    }
+    return true;
+}
+
+void CPingPangPlayer::setupForGame(const uint8_t playerNo, const bool computer) {
+    m_previousState = State::NONE;
+    m_state = State::NONE;
+    m_lane = 0;
+    setPlayerNo(playerNo);
+    setVisible(false);
+    setActive(false);
+    setHumanFlag(false);
+    setState(State::STAND);
+    setRotationY(playerNo == 0 ? HALF_PI : playerNo == 1 ? -HALF_PI : 0.0f);
+    if (computer) {
+        createEffects();
+    }
+}
+
+void CPingPangPlayer::play(const int32_t action, const bool loop, const int32_t then) {
+    m_animationMissing = !playAnimation(action, loop);
+    m_playAction = action;
+    m_thenAction = -1;
+    if (!m_animationMissing && then >= 0 && addAnimation(then, true)) {
+        m_thenAction = then;
+    }
+}
+
+void CPingPangPlayer::setState(const int32_t value) {
+    if (value < 0 || value > static_cast<int32_t>(State::PERFECT_WIN) ||
+        value == static_cast<int32_t>(m_state)) {
+        return;
+    }
+    m_previousState = m_state;
+    m_state = static_cast<State>(value);
+    switch (m_state) {
+    case State::STAND:
+        play(ACTION_BASE, true);
+        break;
+    case State::TO_SERVE:
+        play(ACTION_TO_STANCE, false, ACTION_STANCE);
+        break;
+    case State::TOSS:
+        play(ACTION_TOSS, false);
+        break;
+    case State::SERVE_STROKE:
+        play(ACTION_STROKE, false, ACTION_BASE);
+        break;
+    case State::SMASH:
+    case State::FOREHAND:
+    case State::BACKHAND:
+        play(ACTION_SMASH + value - static_cast<int32_t>(State::SMASH), false, ACTION_BASE);
+        break;
+    case State::MOVE_LEFT:
+        play(ACTION_MOVE_LEFT, true);
+        break;
+    case State::MOVE_RIGHT:
+        play(ACTION_MOVE_RIGHT, true);
+        break;
+    case State::SERVE_STANCE:
+    case State::NONE:
+        break;
+    case State::WIN:
+        play(ACTION_WIN, false);
+        break;
+    case State::LOSE:
+        play(ACTION_LOSE, false);
+        break;
+    case State::LOSE_BADLY:
+        play(ACTION_LOSE_BADLY, false);
+        break;
+    case State::PERFECT_WIN:
+        play(ACTION_PERFECT_WIN, false);
+        break;
+    }
+}
+
+void CPingPangPlayer::restartState(const int32_t state) {
+    if (state == static_cast<int32_t>(m_state)) {
+        m_state = State::NONE;
+    }
+    setState(state);
+}
+
+int32_t CPingPangPlayer::modelAction() const {
+    if (getModel() == nullptr || m_animationMissing) {
+        return m_playAction;
+    }
+    const ZqGlAnimation* const then = m_thenAction >= 0 ? findAnimation(m_thenAction) : nullptr;
+    if (then != nullptr && then != findAnimation(m_playAction) && getCurrentAnimation() == then) {
+        return m_thenAction;
+    }
+    return m_playAction;
+}
+
+bool CPingPangPlayer::isActionEnded() const {
+    return m_animationMissing || getModel() == nullptr || isAnimationEnd();
+}
+
+bool CPingPangPlayer::isSwinging() const {
+    const int32_t action = modelAction();
+    return action >= ACTION_SMASH && action <= ACTION_BACKHAND;
+}
+
+bool CPingPangPlayer::touches(const ZqVector3& point) const {
+    if (m_pTree == nullptr) {
+        return false;
+    }
+    const ZqDgPoint p(point.x, point.y, point.z);
+    for (unsigned int i = 0; i < m_pTree->getNrObbs(); ++i) {
+        if (m_pTree->getObb(i).intersect(p)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CPingPangPlayer::dropRacket() {
+    CCharacter* const model = getModel();
+    if (model == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; i < model->getNrAccessories(CCharacter::LIST_0); ++i) {
+        model->detachAccessory(i, CCharacter::LIST_0);
+        if (CCharacterAccessory* const a = model->getAccessory(i, CCharacter::LIST_0);
+            a != nullptr) {
+            a->setDrawEnable(false);
+            a->setVisible(false);
+        }
+    }
+}
+
+void CPingPangPlayer::followState() {
+    const int32_t action = modelAction();
+    if (action == ACTION_BASE && m_state != State::STAND) {
+        // The previous state stays what it was.
+        const State previous = m_previousState;
+        setState(State::STAND);
+        m_previousState = previous;
+    } else if (action == ACTION_STANCE && m_state != State::SERVE_STANCE) {
+        const State previous = m_previousState;
+        setState(State::SERVE_STANCE);
+        m_previousState = previous;
+    }
+}
+
+void CPingPangPlayer::updateFace() {
+    int32_t face = m_face;
+    switch (m_state) {
+    case State::STAND:
+        face = m_pDirector->getStateValue() < DIRECTOR_STATE_PLAY ? FACE_NORMAL : FACE_FIGHTING;
+        break;
+    case State::WIN:
+    case State::PERFECT_WIN:
+        face = FACE_HAPPY;
+        break;
+    case State::LOSE:
+    case State::LOSE_BADLY:
+        face = FACE_SAD;
+        break;
+    default:
+        break;
+    }
+    if (face != m_face) {
+        m_face = face;
+        playFaceSequence(static_cast<uint32_t>(face), true);
+    }
+}
+
+void CPingPangPlayer::update(const float dt) {
+    CPlayerBase::update(dt);
+    const CCharacter* const model = getModel();
+    if (m_pTree != nullptr && getPlayerNo() < 2 && model != nullptr &&
+        model->getPlayer() != nullptr && model->getPlayer()->getMatrixArray() != nullptr) {
+        m_pTree->update(model->getPlayer()->getMatrixArray(), model->getWorldMatrix());
+    }
+    followState();
+    updateFace();
+}

@@ -1,0 +1,90 @@
+// CPingPangPlayer: one table tennis athlete: a small state machine whose states start the
+// event's animations (stand, serve stance, toss, serve stroke, the three swings, the moves, the
+// win and lose poses), a lane on its end of the table, the racket on its right hand, a box tree
+// over its body that the ball tests for contact, and a face that follows its state. The
+// director reads every button and drives it; an action whose animation the bank lacks counts
+// as ended at once, so no wait on it can hold the game. Main thread only.
+#pragma once
+
+#include "dorvanex/event/CPlayerBase.h"
+
+#include <cstdint>
+
+class CPingPangDirector;
+class ZqDgObbTree;
+
+class CPingPangPlayer : public CPlayerBase {
+public:
+    enum class State : int32_t {
+        STAND = 0,
+        TO_SERVE = 1,
+        TOSS = 2,
+        SERVE_STROKE = 3,
+        SMASH = 4,
+        FOREHAND = 5,
+        BACKHAND = 6,
+        MOVE_LEFT = 7,
+        MOVE_RIGHT = 8,
+        SERVE_STANCE = 9,
+        WIN = 10,
+        LOSE = 11,
+        LOSE_BADLY = 12,
+        PERFECT_WIN = 13,
+        NONE = 14,
+    };
+    // The event's actions.
+    static constexpr int32_t ACTION_BASE = 99;
+    static constexpr int32_t ACTION_STANCE = 100;
+    static constexpr int32_t ACTION_TOSS = 101;
+    static constexpr int32_t ACTION_STROKE = 102;
+    static constexpr int32_t ACTION_SMASH = 103;
+    static constexpr int32_t ACTION_FOREHAND = 104;
+    static constexpr int32_t ACTION_BACKHAND = 105;
+
+    CPingPangPlayer(int32_t character, CPingPangDirector* director, uint8_t playerNo);
+    ~CPingPangPlayer() override;
+
+    // The base update, the box tree moved with the body, the state follow and the face.
+    void update(float dt) override;
+    // The base load, the racket on the right hand, the box tree over the body.
+    bool load() override;
+    // A new state (0..13) starts its animation; the same state or one above 13 does nothing.
+    void setState(int32_t state) override;
+    int32_t getState() const override { return static_cast<int32_t>(m_state); }
+    void setState(State state) { setState(static_cast<int32_t>(state)); }
+    // The state again from its start, even when it is the current one.
+    void restartState(int32_t state);
+    State state() const { return m_state; }
+
+    // The game's set-up: states reset, lane 0, invisible and inactive, state 0, facing the
+    // table; the computer's effects in single mode.
+    void setupForGame(uint8_t playerNo, bool computer);
+    // The action the model plays now (a queued loop counts once it runs), -1 without one.
+    int32_t modelAction() const;
+    // The current action's animation has ended, or it was missing.
+    bool isActionEnded() const;
+    bool isSwinging() const;
+    // Whether the point lies inside the body's box tree (false without one).
+    bool touches(const ZqVector3& point) const;
+    // Detaches the racket and stops drawing it.
+    void dropRacket();
+
+    int32_t getLane() const { return m_lane; }
+    void setLane(const int32_t lane) { m_lane = lane; }
+    int32_t getFace() const { return m_face; }
+
+private:
+    void play(int32_t action, bool loop, int32_t then = -1);
+    void followState();
+    void updateFace();
+
+    CPingPangDirector* const m_pDirector;
+    ZqDgObbTree* m_pTree = nullptr;
+    State m_previousState = State::NONE;
+    State m_state = State::NONE;
+    int32_t m_face = 0;
+    int32_t m_lane = 0;
+    bool m_animationMissing = false;
+    int32_t m_playAction = -1;
+    int32_t m_thenAction = -1;
+};

@@ -1,0 +1,163 @@
+// The table tennis event played whole through the event harness: golden outcomes of single
+// games (a player who does nothing, at each difficulty; one who swings at every ball) and of
+// battle games, compared with tests/data/dorvanex/events/tabletennis_*.txt, a second run
+// giving the same, and the demo ending by itself.
+#include "tests/support/EventRun.h"
+
+#include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
+#include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
+#include "dorvanex/events/arena/tabletennis/PP_Ball.h"
+#include "tools/dataset/DataSetPingPang.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zqtest::EventOutcome;
+using zqtest::EventRun;
+using zqtest::EventSetup;
+using Director = CPingPangDirector;
+
+constexpr uint32_t TABLE_TENNIS = 8;
+
+// A player who presses nothing for the whole game.
+std::string idle(const uint32_t seed) {
+    return zqds::pingPangScript(seed, 0, 0, false);
+}
+
+std::string swinger(const uint32_t seed, const uint32_t periodMs, const uint32_t startMs,
+                    const bool up = false) {
+    return zqds::pingPangScript(seed, periodMs, startMs, up);
+}
+
+EventRun::Reader reader() {
+    return [](const CGameDirector& director, EventOutcome& out) {
+        const auto& d = static_cast<const Director&>(director);
+        out.set("state", int64_t{d.getStateValue()});
+        out.set("points.0", int64_t{d.getPoints(0)});
+        out.set("points.1", int64_t{d.getPoints(1)});
+        out.set("rally", int64_t{d.getRally()});
+        out.set("game_winner", int64_t{d.getGameWinner()});
+        out.set("play_ms", static_cast<double>(d.getPlayTimeMs()));
+        out.set("opponent", int64_t{d.getOpponentCharacter()});
+        for (uint32_t i = 0; i < 2; ++i) {
+            if (const CPingPangPlayer* const p = d.getAthlete(i); p != nullptr) {
+                out.set("pose." + std::to_string(i), int64_t{p->getState()});
+            }
+        }
+    };
+}
+
+// Key, played, has result of the event's record line.
+std::string head(const EventOutcome& out) {
+    std::istringstream in(out.get("record.8"));
+    std::string key, played, has;
+    in >> key >> played >> has;
+    return key + " " + played + " " + has;
+}
+
+EventSetup single(const std::string& script, const int32_t difficulty, const int32_t tickets = 3) {
+    EventSetup s;
+    s.event = TABLE_TENNIS;
+    s.scripts[0] = script;
+    s.difficulty = difficulty;
+    s.ticketsLeft = tickets;
+    return s;
+}
+
+struct Row {
+    std::string name;
+    EventSetup setup;
+    std::function<void(const EventOutcome&)> check;
+};
+
+std::string runRow(const EventSetup& setup, EventOutcome& out) {
+    EventRun::Options options;
+    options.maxFrames = 40000;
+    EventRun run(setup, options);
+    run.reader(reader());
+    run.onMade([](CGameDirector&) { PP_Ball::resetSampleCounter(); });
+    return run.run(out);
+}
+
+} // namespace
+
+TEST(PingPangEvent, GoldenReplays) {
+    std::vector<Row> rows;
+    for (const int32_t level : {1, 2, 3, 4}) {
+        rows.push_back({"tabletennis_single_idle_d" + std::to_string(level),
+                        single(idle(40 + level), level, 1), [](const EventOutcome& o) {
+                            EXPECT_EQ(o.get("game_winner"), "1");
+                            EXPECT_EQ(o.get("points.1"), "5");
+                            EXPECT_EQ(head(o), "1 0 1");
+                            EXPECT_EQ(o.get("tickets_left"), "0");
+                            EXPECT_EQ(o.get("state"), "20");
+                        }});
+    }
+    rows.push_back({"tabletennis_single_win", single(swinger(59, 100, 6000, true), 1),
+                    [](const EventOutcome& o) {
+                        EXPECT_EQ(o.get("game_winner"), "0");
+                        EXPECT_EQ(o.get("points.0"), "5");
+                        EXPECT_EQ(head(o), "0 1 1");
+                        EXPECT_EQ(o.get("tickets_left"), "3") << "a win keeps the ticket";
+                        EXPECT_EQ(o.get("handed_to"), "7");
+                        EXPECT_EQ(o.get("pose.0"), "10");
+                    }});
+    rows.push_back({"tabletennis_single_far_lane", single(swinger(52, 150, 6000, true), 1),
+                    [](const EventOutcome& o) {
+                        EXPECT_EQ(o.get("handed_to"), "7");
+                        EXPECT_EQ(o.get("state"), "20");
+                    }});
+    rows.push_back({"tabletennis_single_swinger", single(swinger(50, 150, 6000), 1),
+                    [](const EventOutcome& o) {
+                        EXPECT_EQ(o.get("handed_to"), "7");
+                        EXPECT_EQ(o.get("state"), "20");
+                    }});
+    EventSetup battle = single(swinger(60, 150, 6000), 2);
+    battle.mode = 1;
+    battle.scripts[1] = idle(61);
+    rows.push_back({"tabletennis_battle", battle, [](const EventOutcome& o) {
+                        EXPECT_EQ(o.get("tickets_left"), "2") << "a battle always uses a ticket";
+                        EXPECT_EQ(o.get("state"), "20");
+                    }});
+    EventSetup idleBattle = single(idle(70), 2);
+    idleBattle.mode = 1;
+    idleBattle.scripts[1] = idle(71);
+    rows.push_back({"tabletennis_battle_idle", idleBattle, [](const EventOutcome& o) {
+                        EXPECT_EQ(o.get("tickets_left"), "2");
+                        EXPECT_EQ(o.get("state"), "20");
+                    }});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EventOutcome out;
+        ASSERT_EQ(runRow(row.setup, out), "");
+        row.check(out);
+        // The stored value is the play time in seconds.
+        EXPECT_NEAR(out.number("last_value.0"), out.number("play_ms") / 1000.0, 1e-3);
+        EXPECT_EQ(zqtest::compareGolden(row.name, out), "");
+        if (row.name == "tabletennis_single_win") {
+            EventOutcome again;
+            ASSERT_EQ(runRow(row.setup, again), "");
+            EXPECT_EQ(again.text(), out.text()) << "a second run gives the same";
+        }
+    }
+}
+
+TEST(PingPangEvent, DemoEndsByItselfAndChangesNothing) {
+    EventSetup demo;
+    demo.event = TABLE_TENNIS;
+    demo.demo = true;
+    EventOutcome out;
+    ASSERT_EQ(runRow(demo, out), "");
+    EXPECT_EQ(out.get("demo_still_running"), "1");
+    EXPECT_EQ(head(out), "-1 0 0");
+    EXPECT_EQ(out.get("tickets_left"), "3");
+    EXPECT_EQ(out.get("log_rows"), "none");
+    EXPECT_EQ(out.get("play_record_changed"), "0");
+    EXPECT_EQ(out.get("state"), "20");
+}

@@ -1,0 +1,96 @@
+// The table tennis event's golden pictures, in a program of their own so that the effects'
+// particles start from the same generator state on every run: the split introduction, a rally
+// with the ball's ribbon, the result and a battle rally.
+#include "tests/support/EventRun.h"
+
+#include "dorvanex/events/arena/common/CColorTrack.h"
+#include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
+#include "dorvanex/events/arena/tabletennis/PP_Ball.h"
+#include "tools/dataset/DataSetPingPang.h"
+
+#include <gtest/gtest.h>
+
+using zqtest::EventOutcome;
+using zqtest::EventRun;
+using zqtest::EventSetup;
+using Director = CPingPangDirector;
+
+namespace {
+
+constexpr uint32_t TABLE_TENNIS = 8;
+
+EventSetup single(const std::string& script, const int32_t difficulty) {
+    EventSetup s;
+    s.event = TABLE_TENNIS;
+    s.scripts[0] = script;
+    s.difficulty = difficulty;
+    return s;
+}
+
+} // namespace
+
+namespace {
+
+// A rally frame: a return in flight with its ribbon of at least six samples.
+bool returnInFlight(const CGameDirector& director) {
+    const auto& d = static_cast<const Director&>(director);
+    const PP_Ball* const ball = d.getBall();
+    return d.getState() == Director::State::MAIN && ball != nullptr &&
+           ball->flight().getState() == CPingPangFlight::RETURNED &&
+           ball->flight().isTrailVisible() && ball->trail().getNrSamples() >= 6 &&
+           d.getPoints(0) >= 1;
+}
+
+} // namespace
+
+TEST(PingPangEvent, GoldenPictures) {
+    // The split introduction, a rally under the play camera with the ball, its ribbon and the
+    // score, and the result; then a battle rally with both halves drawing the ribbon. They run in a
+    // program of their own: the effects' particles follow a generator that earlier games in the
+    // same program would have moved on.
+    constexpr int TOLERANCE = 2;
+    constexpr uint32_t BAD_PIXELS = 64;
+    zqtest::Image intro;
+    zqtest::Image rally;
+    zqtest::Image result;
+    EventRun game(single(zqds::pingPangScript(59, 100, 6000, true), 1));
+    game.onMade([](CGameDirector&) { PP_Ball::resetSampleCounter(); });
+    game.pictureWhen(
+        [](const CGameDirector& d) {
+            return static_cast<const Director&>(d).getState() == Director::State::INTRO;
+        },
+        intro);
+    game.pictureWhen(returnInFlight, rally);
+    game.pictureWhen(
+        [](const CGameDirector& d) {
+            return static_cast<const Director&>(d).getState() == Director::State::RESULT_LAYER;
+        },
+        result);
+    EventOutcome out;
+    ASSERT_EQ(game.run(out), "");
+    EXPECT_TRUE(zqtest::matchesGolden(intro, "dorvanex/events/tabletennis_intro.png", TOLERANCE,
+                                      BAD_PIXELS));
+    EXPECT_TRUE(zqtest::matchesGolden(rally, "dorvanex/events/tabletennis_rally.png", TOLERANCE,
+                                      BAD_PIXELS));
+    EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/events/tabletennis_result.png", TOLERANCE,
+                                      BAD_PIXELS));
+
+    zqtest::Image split;
+    EventSetup battle = single(zqds::pingPangScript(60, 150, 6000, false), 2);
+    battle.mode = 1;
+    battle.scripts[1] = zqds::pingPangScript(61, 0, 0, false);
+    EventRun both(battle);
+    both.onMade([](CGameDirector&) { PP_Ball::resetSampleCounter(); });
+    both.pictureWhen(
+        [](const CGameDirector& director) {
+            const auto& d = static_cast<const Director&>(director);
+            const PP_Ball* const ball = d.getBall();
+            return d.getState() == Director::State::MAIN && ball != nullptr &&
+                   ball->flight().isTrailVisible() && ball->trail().getNrSamples() >= 6;
+        },
+        split);
+    EventOutcome battleOut;
+    ASSERT_EQ(both.run(battleOut), "");
+    EXPECT_TRUE(zqtest::matchesGolden(split, "dorvanex/events/tabletennis_battle.png", TOLERANCE,
+                                      BAD_PIXELS));
+}

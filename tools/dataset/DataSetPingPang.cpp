@@ -1,0 +1,251 @@
+#include "tools/dataset/DataSetPingPang.h"
+
+#include "dorvanex/core/input/BtnWriter.h"
+#include "dorvanex/scene/CResourceManifest.h"
+#include "tools/dataset/DataSetBuilder_parts.h"
+#include "tools/model/ZqModelWriter.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace zqds {
+
+namespace {
+
+constexpr uint32_t STADIUM = 293;
+// Surfaces by texture row: the table top, the net and legs, the floor, the barriers and walls.
+constexpr uint32_t TEX_TABLE = 304;
+constexpr uint32_t TEX_NET = 302;
+constexpr uint32_t TEX_FLOOR = 303;
+constexpr uint32_t TEX_WALL = 306;
+// The game's vertex-lit effect, technique "Tex", full ambient: textures show their colours.
+constexpr uint8_t LIT_EFFECT = 1;
+constexpr uint8_t TECHNIQUE_TEX = 1;
+
+constexpr float TABLE_X = 205.0f;
+constexpr float TABLE_Z = 110.0f;
+constexpr float TABLE_Y = 80.0f;
+constexpr float TABLE_THICKNESS = 3.0f;
+constexpr float NET_TOP = 100.0f;
+constexpr float NET_Z = 125.0f;
+constexpr float BARRIER_X = 680.0f;
+constexpr float BARRIER_HEIGHT = 70.0f;
+constexpr float BARRIER_Z = 500.0f;
+constexpr float HALL = 2500.0f;
+constexpr float HALL_HEIGHT = 900.0f;
+
+struct Obj {
+    std::string text;
+    uint32_t vertices = 0;
+    uint32_t coords = 0;
+};
+
+std::string num(const float v) {
+    return std::to_string(v);
+}
+
+// A quad a-b-c-d with texture coordinates 0..u, 0..v, drawn from both sides.
+void quad(Obj& o, const float a[3], const float b[3], const float c[3], const float d[3],
+          const float u = 1.0f, const float v = 1.0f) {
+    for (const float* p : {a, b, c, d}) {
+        o.text += "v " + num(p[0]) + " " + num(p[1]) + " " + num(p[2]) + "\n";
+    }
+    const float uv[4][2] = {{0.0f, v}, {u, v}, {u, 0.0f}, {0.0f, 0.0f}};
+    for (const auto& t : uv) {
+        o.text += "vt " + num(t[0]) + " " + num(t[1]) + "\n";
+    }
+    const uint32_t v0 = o.vertices + 1;
+    const uint32_t t0 = o.coords + 1;
+    auto corner = [&](const uint32_t i) {
+        return std::to_string(v0 + i) + "/" + std::to_string(t0 + i);
+    };
+    o.text += "f " + corner(0) + " " + corner(1) + " " + corner(2) + " " + corner(3) + "\n";
+    o.text += "f " + corner(3) + " " + corner(2) + " " + corner(1) + " " + corner(0) + "\n";
+    o.vertices += 4;
+    o.coords += 4;
+}
+
+// An upright box from (x0, y0, z0) to (x1, y1, z1): its four sides and top.
+void box(Obj& o, const float x0, const float y0, const float z0, const float x1, const float y1,
+         const float z1) {
+    const float p[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1},
+                           {x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}};
+    quad(o, p[0], p[1], p[5], p[4]);
+    quad(o, p[1], p[2], p[6], p[5]);
+    quad(o, p[2], p[3], p[7], p[6]);
+    quad(o, p[3], p[0], p[4], p[7]);
+    quad(o, p[4], p[5], p[6], p[7]);
+}
+
+// Appends the mesh as one more submodel with its own lit material and texture.
+void append(zq_model_writer::Model& model, const Obj& o, const uint32_t textureRow) {
+    zq_model_writer::Model part;
+    std::string error;
+    const std::string texture = part::narrow(getResourceEntry(textureRow).name);
+    if (!zq_model_writer::fromObj(o.text, texture, part, error)) {
+        throw std::runtime_error("table tennis stage: " + error);
+    }
+    for (zq_model_writer::Material& m : part.materials) {
+        m.name = texture;
+        m.shader = LIT_EFFECT;
+        m.technique = TECHNIQUE_TEX;
+        m.ambient[0] = m.ambient[1] = m.ambient[2] = 1.0f;
+        m.cull = 1.0f;
+    }
+    if (model.bones.empty()) {
+        model.bones = part.bones;
+        for (zq_model_writer::Bone& b : model.bones) {
+            b.boxMin[0] = b.boxMin[1] = b.boxMin[2] = -HALL;
+            b.boxMax[0] = b.boxMax[1] = b.boxMax[2] = HALL;
+        }
+    }
+    const auto materials = static_cast<uint32_t>(model.materials.size());
+    const auto textures = static_cast<uint16_t>(model.textures.size());
+    for (zq_model_writer::Submodel s : part.submodels) {
+        s.material += materials;
+        for (uint16_t& stage : s.stages) {
+            stage = static_cast<uint16_t>(stage + textures);
+        }
+        model.submodels.push_back(s);
+    }
+    model.materials.insert(model.materials.end(), part.materials.begin(), part.materials.end());
+    model.textures.insert(model.textures.end(), part.textures.begin(), part.textures.end());
+}
+
+std::vector<uint8_t> stadium() {
+    zq_model_writer::Model model;
+    Obj floor;
+    {
+        const float a[3] = {-HALL, 0.0f, HALL}, b[3] = {HALL, 0.0f, HALL},
+                    c[3] = {HALL, 0.0f, -HALL}, d[3] = {-HALL, 0.0f, -HALL};
+        quad(floor, a, b, c, d, 20.0f, 20.0f);
+    }
+    append(model, floor, TEX_FLOOR);
+    Obj table;
+    {
+        const float a[3] = {-TABLE_X, TABLE_Y, TABLE_Z}, b[3] = {TABLE_X, TABLE_Y, TABLE_Z},
+                    c[3] = {TABLE_X, TABLE_Y, -TABLE_Z}, d[3] = {-TABLE_X, TABLE_Y, -TABLE_Z};
+        quad(table, a, b, c, d);
+    }
+    append(model, table, TEX_TABLE);
+    Obj frame;
+    box(frame, -TABLE_X, TABLE_Y - TABLE_THICKNESS, -TABLE_Z, TABLE_X, TABLE_Y - 0.5f, TABLE_Z);
+    for (const float x : {-TABLE_X + 20.0f, TABLE_X - 26.0f}) {
+        for (const float z : {-TABLE_Z + 15.0f, TABLE_Z - 21.0f}) {
+            box(frame, x, 0.0f, z, x + 6.0f, TABLE_Y - TABLE_THICKNESS, z + 6.0f);
+        }
+    }
+    for (const float z : {-NET_Z, NET_Z - 2.0f}) {
+        box(frame, -1.0f, TABLE_Y, z, 1.0f, NET_TOP, z + 2.0f);
+    }
+    for (const float x : {-BARRIER_X, BARRIER_X}) {
+        box(frame, x - 2.0f, 0.0f, -BARRIER_Z, x + 2.0f, BARRIER_HEIGHT, BARRIER_Z);
+    }
+    append(model, frame, TEX_WALL);
+    Obj net;
+    {
+        const float a[3] = {0.0f, TABLE_Y, -NET_Z}, b[3] = {0.0f, TABLE_Y, NET_Z},
+                    c[3] = {0.0f, NET_TOP, NET_Z}, d[3] = {0.0f, NET_TOP, -NET_Z};
+        quad(net, a, b, c, d);
+    }
+    append(model, net, TEX_NET);
+    Obj walls;
+    for (const float side : {1.0f, -1.0f}) {
+        const float a[3] = {-HALL, 0.0f, HALL * side}, b[3] = {HALL, 0.0f, HALL * side},
+                    c[3] = {HALL, HALL_HEIGHT, HALL * side},
+                    d[3] = {-HALL, HALL_HEIGHT, HALL * side};
+        quad(walls, a, b, c, d, 8.0f, 2.0f);
+        const float e[3] = {HALL * side, 0.0f, -HALL}, f[3] = {HALL * side, 0.0f, HALL},
+                    g[3] = {HALL * side, HALL_HEIGHT, HALL},
+                    h[3] = {HALL * side, HALL_HEIGHT, -HALL};
+        quad(walls, e, f, g, h, 8.0f, 2.0f);
+    }
+    append(model, walls, TEX_WALL);
+    return zq_model_writer::write(model);
+}
+
+// The table top: dark green with a white border 2 texels wide and a white centre line along
+// its length.
+std::vector<uint8_t> tableTop() {
+    constexpr uint32_t W = 128;
+    constexpr uint32_t H = 64;
+    std::vector<uint8_t> raw;
+    for (uint32_t y = 0; y < H; ++y) {
+        raw.push_back(0);
+        for (uint32_t x = 0; x < W; ++x) {
+            const bool white =
+                x < 2 || x >= W - 2 || y < 2 || y >= H - 2 || y == H / 2 || y == H / 2 - 1;
+            if (white) {
+                raw.insert(raw.end(), {245, 245, 245, 255});
+            } else {
+                raw.insert(raw.end(), {20, 80, 50, 255});
+            }
+        }
+    }
+    return encodeRgbaPng(W, H, raw);
+}
+
+std::vector<uint8_t> plain(const uint8_t r, const uint8_t g, const uint8_t b) {
+    constexpr uint32_t S = 16;
+    std::vector<uint8_t> raw;
+    for (uint32_t y = 0; y < S; ++y) {
+        raw.push_back(0);
+        for (uint32_t x = 0; x < S; ++x) {
+            const int shade = (x + y) % 8 == 0 ? -12 : 0;
+            raw.insert(raw.end(), {static_cast<uint8_t>(std::max(0, r + shade)),
+                                   static_cast<uint8_t>(std::max(0, g + shade)),
+                                   static_cast<uint8_t>(std::max(0, b + shade)), 255});
+        }
+    }
+    return encodeRgbaPng(S, S, raw);
+}
+
+} // namespace
+
+std::vector<uint8_t> makePingPangStage(const uint32_t row) {
+    switch (row) {
+    case STADIUM:
+        return stadium();
+    case TEX_TABLE:
+        return tableTop();
+    case TEX_NET:
+        return plain(235, 235, 235);
+    case TEX_FLOOR:
+        return plain(150, 70, 60);
+    case TEX_WALL:
+        return plain(60, 70, 110);
+    default:
+        return {};
+    }
+}
+
+std::string pingPangScript(const uint32_t seed, const uint32_t periodMs, const uint32_t startMs,
+                           const bool up) {
+    constexpr uint32_t LENGTH_MS = 120000;
+    constexpr uint32_t LANE_STEP_MS = 2000;
+    std::string script = "seed " + std::to_string(seed) + "\nframes 7500*16\nbuttons 0 1 2\n";
+    if (periodMs == 0) {
+        return script;
+    }
+    for (uint32_t t = startMs; t + 80 < LENGTH_MS; t += periodMs) {
+        script += "on " + std::to_string(t) + " 1\noff " + std::to_string(t + 32) + " 1\n";
+        if (up && t % LANE_STEP_MS < periodMs) {
+            script += "on " + std::to_string(t + 48) + " 0\noff " + std::to_string(t + 80) + " 0\n";
+        }
+    }
+    return script;
+}
+
+std::vector<uint8_t> makePingPangDemoRecording() {
+    btnfmt::Recording recording;
+    std::vector<uint8_t> image;
+    std::string error;
+    if (!btnw::parse(pingPangScript(59, 100, 6000, true), recording, &error) ||
+        !btnw::build(recording, image, &error)) {
+        throw std::runtime_error("table tennis demo: " + error);
+    }
+    return image;
+}
+
+} // namespace zqds
