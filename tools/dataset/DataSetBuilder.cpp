@@ -3,6 +3,7 @@
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tools/dataset/CameraPaths.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
+#include "tools/dataset/DataSetColorTrack.h"
 #include "tools/dataset/DataSetEventArt.h"
 #include "tools/dataset/DataSetHud.h"
 #include "tools/dataset/DataSetOperatorCheck.h"
@@ -60,6 +61,9 @@ std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs) {
     const std::string name = narrow(getResourceEntry(row).name);
     switch (getResourceKindOfName(getResourceEntry(row).name)) {
     case KIND_TEXTURE:
+        if (std::vector<uint8_t> t = makeColorTrackTexture(row); !t.empty()) {
+            return t;
+        }
         if (std::vector<uint8_t> t = makeStageTexture(row); !t.empty()) {
             return t;
         }

@@ -5,12 +5,12 @@
 namespace {
 
 uint32_t g_stopwatchStart = 0;
-SavedDeviceStates g_savedDeviceStates;
+SavedRenderStates g_savedRenderStates;
 
 } // namespace
 
-SavedDeviceStates& savedDeviceStates() {
-    return g_savedDeviceStates;
+SavedRenderStates& savedRenderStates() {
+    return g_savedRenderStates;
 }
 
 void stopwatchStart() {
@@ -30,32 +30,30 @@ uint32_t stopwatchElapsed() {
 }
 
 void restoreRenderStates() {
-    using zqp::gpu::RenderState;
-    using zqp::gpu::TextureStageState;
-    zqp::gpu::Device* const device = ZqGlSystem::getD3dDevice();
-    if (device == nullptr) {
+    const SavedRenderStates& s = g_savedRenderStates;
+    ZqGlState* const state = ZqGlState::getCurrent();
+    if (!s.recorded || state == nullptr) {
         return;
     }
-    const SavedDeviceStates& s = g_savedDeviceStates;
-    device->setRenderState(RenderState::AlphaBlendEnable, s.alphaBlendEnable);
-    device->setRenderState(RenderState::AlphaTestEnable, s.alphaTestEnable);
-    device->setTextureStageState(0, TextureStageState::ColorOp, s.colorOp);
-    device->setTextureStageState(0, TextureStageState::ColorArg1, s.colorArg1);
-    device->setTextureStageState(0, TextureStageState::ColorArg2, s.colorArg2);
-    device->setTextureStageState(0, TextureStageState::AlphaOp, s.alphaOp);
-    device->setTextureStageState(0, TextureStageState::AlphaArg1, s.alphaArg1);
-    device->setTextureStageState(0, TextureStageState::AlphaArg2, s.alphaArg2);
-    device->setRenderState(RenderState::BlendOp, s.blendOp);
-    device->setRenderState(RenderState::SrcBlend, s.srcBlend);
-    device->setRenderState(RenderState::DestBlend, s.destBlend);
-    device->setRenderState(RenderState::ZEnable, s.zEnable);
-    device->setRenderState(RenderState::ZWriteEnable, s.zWriteEnable);
-    device->setRenderState(RenderState::AlphaFunc, s.alphaFunc);
-    device->setRenderState(RenderState::ZFunc, s.zFunc);
-    device->setRenderState(RenderState::Lighting, s.lighting);
-    device->setRenderState(RenderState::ColorVertex, s.colorVertex);
-    device->setRenderState(RenderState::CullMode, s.cullMode);
-    device->setVertexShader(s.vertexShader.get());
-    device->setPixelShader(s.pixelShader.get());
-    device->setVertexDeclaration(s.vertexFormat.get());
+    if (s.shader != nullptr) {
+        s.shader->setTechnique(s.technique);
+    }
+    state->setAlphaBlendEnable(s.alphaBlendEnable);
+    state->setBlendOp(static_cast<ZqGlState::BLENDOP>(s.blendOp));
+    state->setSrcBlend(static_cast<ZqGlState::BLEND>(s.srcBlend));
+    state->setDestBlend(static_cast<ZqGlState::BLEND>(s.destBlend));
+    state->setBlendFactor(s.blendFactor);
+    state->setAlphaTestEnable(s.alphaTestEnable);
+    state->setAlphaFunc(static_cast<ZqGlState::CMPFUNC>(s.alphaFunc));
+    state->setAlphaRef(s.alphaRef);
+    state->setZMode(static_cast<ZqGlState::ZBUFFERMODE>(s.zMode));
+    state->setZWriteEnable(s.zWriteEnable);
+    state->setZFunc(static_cast<ZqGlState::CMPFUNC>(s.zFunc));
+    state->setCullMode(static_cast<ZqGlState::CULLMODE>(s.cullMode));
+    state->setDiffuse(s.diffuse);
+    // A declaration given since the save is not the device's any more once another draw
+    // expects the recorded one: forcing the next set keeps the two in step.
+    if (ZqGlPrimitive::VertexDeclaration::m_currentVertexFormatMask != s.vertexFormatMask) {
+        ZqGlPrimitive::VertexDeclaration::m_currentVertexFormatMask = 0;
+    }
 }

@@ -1,12 +1,11 @@
 // Timing and device services of the game core: a process-wide stopwatch on the framework's
-// millisecond clock (ZqSystem::getTime), and restoreRenderStates, which puts back the device
-// states a drawing routine saved in savedDeviceStates() before changing them.
+// millisecond clock (ZqSystem::getTime), and restoreRenderStates, which puts back the render
+// states a drawing routine recorded in savedRenderStates() before changing them.
 #pragma once
 
-#include "zq/platform/gpu/gpu.h"
-
 #include <cstdint>
-#include <memory>
+
+class ZqGlShader;
 
 void stopwatchStart();
 void stopwatchReset();
@@ -15,33 +14,34 @@ bool stopwatchIsRunning();
 // Clock now minus the start, wrapping; the raw clock when never started.
 uint32_t stopwatchElapsed();
 
-// Device states saved by a drawing routine; restoreRenderStates sets them back.
-struct SavedDeviceStates {
-    uint32_t alphaBlendEnable = 0;
-    uint32_t alphaTestEnable = 0;
-    uint32_t blendOp = zqp::gpu::BLENDOP_ADD;
-    uint32_t srcBlend = zqp::gpu::BLEND_ONE;
-    uint32_t destBlend = zqp::gpu::BLEND_ZERO;
-    uint32_t zEnable = zqp::gpu::ZBUFFERMODE_ON;
-    uint32_t zWriteEnable = 1;
-    uint32_t alphaFunc = zqp::gpu::CMPFUNC_ALWAYS;
-    uint32_t zFunc = zqp::gpu::CMPFUNC_LESSEQUAL;
-    uint32_t lighting = 0;
-    uint32_t colorVertex = 1;
-    uint32_t cullMode = zqp::gpu::CULLMODE_CCW;
-    uint32_t colorOp = zqp::gpu::TOP_MODULATE;
-    uint32_t colorArg1 = zqp::gpu::TA_TEXTURE;
-    uint32_t colorArg2 = zqp::gpu::TA_CURRENT;
-    uint32_t alphaOp = zqp::gpu::TOP_SELECTARG1;
-    uint32_t alphaArg1 = zqp::gpu::TA_TEXTURE;
-    uint32_t alphaArg2 = zqp::gpu::TA_CURRENT;
-    std::shared_ptr<zqp::gpu::VertexShader> vertexShader;
-    std::shared_ptr<zqp::gpu::PixelShader> pixelShader;
-    // The vertex format: on this device a vertex declaration.
-    std::shared_ptr<zqp::gpu::VertexDeclaration> vertexFormat;
+// Render states a drawing routine recorded through the framework's layer before changing them
+// (saveRenderStates): the current state block's blending, alpha test, depth and culling fields
+// and its diffuse colour, the current effect and technique, and the vertex format last given
+// to the device. restoreRenderStates sets them back through the same layer.
+struct SavedRenderStates {
+    bool recorded = false;
+    bool alphaBlendEnable = false;
+    uint32_t blendOp = 0;
+    uint32_t srcBlend = 0;
+    uint32_t destBlend = 0;
+    uint32_t blendFactor = 0;
+    bool alphaTestEnable = false;
+    uint32_t alphaFunc = 0;
+    uint8_t alphaRef = 0;
+    uint32_t zMode = 0;
+    bool zWriteEnable = true;
+    uint32_t zFunc = 0;
+    uint32_t cullMode = 0;
+    uint32_t diffuse = 0xFFFFFFFFu;
+    ZqGlShader* shader = nullptr;
+    unsigned int technique = 0;
+    uint32_t vertexFormatMask = 0;
 };
-// The one set of saved states (this layer keeps it; main thread only).
-SavedDeviceStates& savedDeviceStates();
+// The one record (this layer keeps it; main thread only). A second save before a restore
+// overwrites the first.
+SavedRenderStates& savedRenderStates();
 
-// Sets the saved states on the current device, in a fixed order; nothing without a device.
+// Sets the recorded states back on the current state block and effect; nothing when nothing
+// was recorded or no state block is current. The device's vertex declaration is left for the
+// next draw to set again when another was given since the save.
 void restoreRenderStates();
