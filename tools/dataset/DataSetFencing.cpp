@@ -2,6 +2,7 @@
 
 #include "dorvanex/core/input/BtnWriter.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace zqds {
@@ -9,6 +10,144 @@ namespace zqds {
 namespace {
 
 constexpr uint32_t DEMO_EVENT = 9;
+
+// Model rows.
+constexpr uint32_t LIGHT_P1 = 217;
+constexpr uint32_t LIGHT_P2 = 218;
+constexpr uint32_t HALL = 219;
+constexpr uint32_t CROWD = 220;
+// Texture rows of the hall's archive and their colours.
+constexpr uint32_t TEX_RED = 221;
+constexpr uint32_t TEX_PISTE = 222;
+constexpr uint32_t TEX_LINE = 223;
+constexpr uint32_t TEX_GREEN = 225;
+constexpr uint32_t TEX_WALL = 229;
+constexpr uint32_t TEX_FLOOR = 230;
+constexpr uint32_t TEX_METAL = 233;
+constexpr uint32_t TEX_PEOPLE_1 = 234;
+constexpr uint32_t TEX_PEOPLE_2 = 235;
+constexpr uint32_t TEX_STANDS = 236;
+struct Rgb {
+    uint32_t row;
+    uint8_t r, g, b;
+};
+constexpr Rgb COLOURS[] = {
+    {TEX_RED, 255, 40, 30},    {TEX_PISTE, 175, 180, 190}, {TEX_LINE, 250, 250, 250},
+    {TEX_GREEN, 40, 240, 70},  {TEX_WALL, 45, 60, 100},    {TEX_FLOOR, 150, 105, 65},
+    {TEX_METAL, 95, 100, 110}, {TEX_STANDS, 80, 80, 95},
+};
+
+// The piste.
+constexpr float PISTE_X = 500.0f;
+constexpr float PISTE_Z = -400.0f;
+constexpr float PISTE_HALF_WIDTH = 75.0f;
+constexpr float PISTE_TOP = 150.0f;
+constexpr float LINE_Y = PISTE_TOP + 0.5f;
+constexpr float LINE_HALF = 3.0f;
+constexpr float LINES_X[] = {-500.0f, -210.0f, 0.0f, 210.0f, 500.0f};
+// The hall: floor, the back wall, the stands rising behind the piste, the side walls.
+constexpr float HALL_X = 3000.0f;
+constexpr float HALL_FRONT = 1500.0f;
+constexpr float STANDS_FOOT_Z = -1300.0f;
+constexpr float STANDS_BACK_Z = -2500.0f;
+constexpr float STANDS_TOP = 900.0f;
+constexpr float WALL_TOP = 1600.0f;
+// The touch lamps: above their halves of the piste, behind it.
+constexpr float LAMP_INNER_X = 150.0f;
+constexpr float LAMP_OUTER_X = 250.0f;
+constexpr float LAMP_BOTTOM = 380.0f;
+constexpr float LAMP_TOP = 450.0f;
+constexpr float LAMP_Z = -700.0f;
+// The crowd: rows of figures on the stands.
+constexpr uint32_t CROWD_ROWS = 4;
+constexpr float FIGURE_HEIGHT = 160.0f;
+constexpr float FIGURE_WIDTH = 120.0f;
+
+using V = std::array<float, 3>;
+
+StageQuad flat(const uint32_t row, const float x0, const float z0, const float x1, const float z1,
+               const float y, const float repeat = 1.0f) {
+    return {row, V{x0, y, z1}, V{x1, y, z1}, V{x1, y, z0}, V{x0, y, z0}, repeat, repeat};
+}
+
+// Upright, facing +z.
+StageQuad upright(const uint32_t row, const float x0, const float x1, const float y0,
+                  const float y1, const float z, const float repeatU = 1.0f) {
+    return {row, V{x0, y0, z}, V{x1, y0, z}, V{x1, y1, z}, V{x0, y1, z}, repeatU, 1.0f};
+}
+
+std::vector<StageQuad> hall() {
+    std::vector<StageQuad> q;
+    q.push_back(flat(TEX_FLOOR, -HALL_X, STANDS_FOOT_Z, HALL_X, HALL_FRONT, 0.0f, 30.0f));
+    // The piste: its top, front, back and ends.
+    const float z0 = PISTE_Z - PISTE_HALF_WIDTH;
+    const float z1 = PISTE_Z + PISTE_HALF_WIDTH;
+    q.push_back(flat(TEX_PISTE, -PISTE_X, z0, PISTE_X, z1, PISTE_TOP, 4.0f));
+    q.push_back(upright(TEX_METAL, -PISTE_X, PISTE_X, 0.0f, PISTE_TOP, z1, 8.0f));
+    q.push_back(upright(TEX_METAL, -PISTE_X, PISTE_X, 0.0f, PISTE_TOP, z0, 8.0f));
+    for (const float x : {-PISTE_X, PISTE_X}) {
+        q.push_back({TEX_METAL, V{x, 0.0f, z0}, V{x, 0.0f, z1}, V{x, PISTE_TOP, z1},
+                     V{x, PISTE_TOP, z0}, 1.0f, 1.0f});
+    }
+    for (const float x : LINES_X) {
+        q.push_back(flat(TEX_LINE, x - LINE_HALF, z0, x + LINE_HALF, z1, LINE_Y));
+    }
+    // The stands behind the piste, the walls around the hall.
+    q.push_back({TEX_STANDS, V{-HALL_X, 0.0f, STANDS_FOOT_Z}, V{HALL_X, 0.0f, STANDS_FOOT_Z},
+                 V{HALL_X, STANDS_TOP, STANDS_BACK_Z}, V{-HALL_X, STANDS_TOP, STANDS_BACK_Z}, 12.0f,
+                 6.0f});
+    q.push_back(upright(TEX_WALL, -HALL_X, HALL_X, 0.0f, WALL_TOP, STANDS_BACK_Z - 10.0f, 6.0f));
+    for (const float x : {-HALL_X, HALL_X}) {
+        q.push_back({TEX_WALL, V{x, 0.0f, STANDS_BACK_Z}, V{x, 0.0f, HALL_FRONT},
+                     V{x, WALL_TOP, HALL_FRONT}, V{x, WALL_TOP, STANDS_BACK_Z}, 4.0f, 1.0f});
+    }
+    return q;
+}
+
+std::vector<StageQuad> lamp(const uint32_t texture, const float side) {
+    const float x0 = side * LAMP_INNER_X;
+    const float x1 = side * LAMP_OUTER_X;
+    return {upright(texture, std::min(x0, x1), std::max(x0, x1), LAMP_BOTTOM, LAMP_TOP, LAMP_Z)};
+}
+
+std::vector<StageQuad> crowd() {
+    std::vector<StageQuad> q;
+    for (uint32_t r = 0; r < CROWD_ROWS; ++r) {
+        const float t = (static_cast<float>(r) + 0.5f) / static_cast<float>(CROWD_ROWS);
+        const float y = STANDS_TOP * t;
+        const float z = STANDS_FOOT_Z + (STANDS_BACK_Z - STANDS_FOOT_Z) * t + 20.0f;
+        q.push_back(upright(TEX_STANDS, -HALL_X, HALL_X, y, y + FIGURE_HEIGHT, z,
+                            2.0f * HALL_X / FIGURE_WIDTH));
+    }
+    return q;
+}
+
+// Two figures side by side in a 64 x 32 frame, arms down (frame 1) or up (frame 2).
+std::vector<uint8_t> crowdFrame(const bool armsUp) {
+    constexpr uint32_t W = 64;
+    constexpr uint32_t H = 32;
+    std::vector<uint8_t> raw;
+    for (uint32_t y = 0; y < H; ++y) {
+        raw.push_back(0);
+        for (uint32_t x = 0; x < W; ++x) {
+            const int cx = static_cast<int>(x % 32);
+            const int cy = static_cast<int>(y);
+            const bool head = (cx - 16) * (cx - 16) + (cy - 7) * (cy - 7) <= 16;
+            const bool body = cx >= 11 && cx <= 21 && cy >= 12;
+            const bool arms = armsUp ? ((cx == 8 || cx == 24) && cy >= 1 && cy <= 14)
+                                     : ((cx == 9 || cx == 23) && cy >= 13 && cy <= 24);
+            const auto shirt = static_cast<uint8_t>(x < 32 ? 200 : 70);
+            if (head) {
+                raw.insert(raw.end(), {225, 185, 150, 255});
+            } else if (body || arms) {
+                raw.insert(raw.end(), {shirt, 90, static_cast<uint8_t>(255 - shirt), 255});
+            } else {
+                raw.insert(raw.end(), {0, 0, 0, 0});
+            }
+        }
+    }
+    return encodeRgbaPng(W, H, raw);
+}
 constexpr uint32_t TAP_MS = 48;
 // The parry's second button follows two frames after the first.
 constexpr uint32_t PARRY_GAP_MS = 32;
@@ -19,6 +158,46 @@ std::string tap(const uint32_t t, const char* const buttons) {
 }
 
 } // namespace
+
+std::vector<StageQuad> makeFencingHall(const uint32_t row) {
+    switch (row) {
+    case HALL:
+        return hall();
+    case LIGHT_P1:
+        return lamp(TEX_RED, -1.0f);
+    case LIGHT_P2:
+        return lamp(TEX_GREEN, 1.0f);
+    case CROWD:
+        return crowd();
+    default:
+        return {};
+    }
+}
+
+std::vector<uint8_t> makeFencingTexture(const uint32_t row) {
+    if (row == TEX_PEOPLE_1 || row == TEX_PEOPLE_2) {
+        return crowdFrame(row == TEX_PEOPLE_2);
+    }
+    for (const Rgb& c : COLOURS) {
+        if (c.row != row) {
+            continue;
+        }
+        constexpr uint32_t S = 16;
+        std::vector<uint8_t> raw;
+        for (uint32_t y = 0; y < S; ++y) {
+            raw.push_back(0);
+            for (uint32_t x = 0; x < S; ++x) {
+                // A faint check so that distance and motion read.
+                const int shade = ((x / 4 + y / 4) % 2 == 0) ? 0 : -12;
+                raw.insert(raw.end(), {static_cast<uint8_t>(std::max(0, c.r + shade)),
+                                       static_cast<uint8_t>(std::max(0, c.g + shade)),
+                                       static_cast<uint8_t>(std::max(0, c.b + shade)), 255});
+            }
+        }
+        return encodeRgbaPng(S, S, raw);
+    }
+    return {};
+}
 
 std::string fencingScript(const uint32_t seed, const uint32_t seconds, const uint32_t startMs,
                           const uint32_t periodMs, const std::string& pattern) {

@@ -11,6 +11,12 @@
 
 using namespace fencing;
 
+namespace {
+
+constexpr const char* FOIL_BONE = "RightHand";
+
+} // namespace
+
 CPlayerFencing2::CPlayerFencing2(const int32_t character, CFencingDirector2* const director,
                                  const uint8_t playerNo)
     : CPlayerBase(character, director), m_pFencing(director),
@@ -50,11 +56,16 @@ void CPlayerFencing2::stepTrail() {
     if (!m_pTrail->isActive()) {
         m_pTrail->clearSamples();
         m_pTrail->setActive(true);
+        // The texture comes with the chapter bank, which may complete after the fencer loads.
+        loadTrail();
     }
+    // The foil's matrix composed as its drawing composes it, from this frame's hand, so that
+    // the samples follow the parry whether or not the frame is drawn.
+    const ZqMatrix world =
+        model->getBoneMatrix(model->searchBone(FOIL_BONE)) * model->getMatrix() * foil->getMatrix();
     const ZqDgAxisAlignedBoundingBox& box = foil->getModel()->getBoundingBox();
     const ZqVector3 corner = box.getCenter() + box.getRadius();
-    const ZqMatrix& world = foil->getWorldMatrix();
-    m_pTrail->addSample(foil->getWorldTrans(), corner * world);
+    m_pTrail->addSample(ZqVector3(world._41, world._42, world._43), corner * world);
 }
 
 void CPlayerFencing2::drawTrail() {
