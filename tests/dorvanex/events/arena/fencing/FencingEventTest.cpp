@@ -223,3 +223,327 @@ TEST(FencingEvent, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesGolden(touch, "dorvanex/events/fencing_touch.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/events/fencing_result.png", 2, 64));
 }
+
+namespace {
+
+// An input control that records the chords it dispatches, with the frame of each.
+class ChordLog : public InputControl {
+public:
+    ChordLog() : InputControl(0, nullptr, CFencingInputControl::WINDOW) {}
+    std::vector<std::pair<int32_t, int32_t>> seen;
+    int32_t frame = 0;
+
+protected:
+    void onChord(const int32_t chord) override { seen.emplace_back(frame, chord); }
+};
+
+// One frame of buttons written as "on" and "repeat" button lists, e.g. {"02", ""}.
+struct Frame {
+    const char* on;
+    const char* repeat;
+};
+
+InputControl::Buttons buttonsOf(const Frame& f) {
+    InputControl::Buttons b;
+    for (const char* c = f.on; *c != 0; ++c) {
+        b.on[*c - '0'] = true;
+    }
+    for (const char* c = f.repeat; *c != 0; ++c) {
+        b.repeat[*c - '0'] = true;
+    }
+    return b;
+}
+
+} // namespace
+
+TEST(FencingRules, ChordsAtTheEndOfEachWindow) {
+    struct Case {
+        int line;
+        std::vector<Frame> frames;
+        // {frame (1-based), chord} dispatched.
+        std::vector<std::pair<int32_t, int32_t>> expected;
+    };
+    const Frame none{"", ""};
+    const Case cases[] = {
+        // Buttons 0 and 2 two frames apart: one parry at the window's end.
+        {__LINE__, {{"0", ""}, none, {"2", ""}, none, none, none}, {{6, InputControl::TAP_0_2}}},
+        // Button 1 twice: one attack.
+        {__LINE__, {{"1", ""}, none, {"1", ""}, none, none, none}, {{6, InputControl::TAP_1}}},
+        // Button 2 held: the press makes the first window a tap; the repeat pulse makes the
+        // third a hold; the second, without a pulse, gives nothing.
+        {__LINE__,
+         {{"2", ""},
+          none,
+          none,
+          {"", "2"},
+          none,
+          none,
+          none,
+          none,
+          none,
+          none,
+          none,
+          none,
+          none,
+          none,
+          {"", "2"},
+          none,
+          none,
+          none},
+         {{6, InputControl::TAP_2}, {18, InputControl::HOLD_2}}},
+        // Nothing: nothing, and the next window starts.
+        {__LINE__,
+         {none, none, none, none, none, none, {"1", ""}, none, none, none, none, none},
+         {{12, InputControl::TAP_1}}},
+        // A press after a hold starts a tap.
+        {__LINE__, {{"", "2"}, none, {"0", ""}, none, none, none}, {{6, InputControl::TAP_0}}},
+        // 0 then 1: the two-button tap 5; 2 held then 0 held: the two-button hold 10.
+        {__LINE__, {{"0", ""}, {"1", ""}, none, none, none, none}, {{6, InputControl::TAP_0_1}}},
+        {__LINE__, {{"", "2"}, none, {"", "0"}, none, none, none}, {{6, InputControl::HOLD_2_0}}},
+        // Taps of 1 and 2 in either order make 3; a third different press changes nothing.
+        {__LINE__,
+         {{"2", ""}, {"1", ""}, {"0", ""}, none, none, none},
+         {{6, InputControl::TAP_1_2}}},
+    };
+    for (const Case& c : cases) {
+        ChordLog log;
+        for (const Frame& f : c.frames) {
+            ++log.frame;
+            log.step(buttonsOf(f));
+        }
+        EXPECT_EQ(log.seen, c.expected) << "line " << c.line;
+    }
+    // A window the fencer's pause interrupts resumes where it stopped: frames not stepped do
+    // not count.
+    ChordLog paused;
+    for (int i = 0; i < 3; ++i) {
+        ++paused.frame;
+        paused.step(buttonsOf(i == 0 ? Frame{"1", ""} : none));
+    }
+    paused.frame += 40;
+    for (int i = 0; i < 3; ++i) {
+        ++paused.frame;
+        paused.step(buttonsOf(none));
+    }
+    EXPECT_EQ(paused.seen, (std::vector<std::pair<int32_t, int32_t>>{{46, InputControl::TAP_1}}));
+}
+
+namespace {
+
+// Runs the hook once, on the live director, at the first frame of the bout; then ends the bout
+// (player 1 at five points) so that the run finishes.
+void atBout(const EventSetup& setup, const std::function<void(Director&)>& hook) {
+    Director* director = nullptr;
+    bool done = false;
+    EventRun run(setup);
+    run.onMade([&director](CGameDirector& d) { director = static_cast<Director*>(&d); });
+    run.reader([&](const CGameDirector&, EventOutcome&) {
+        if (done || director == nullptr || director->getState() != Director::State::MAIN) {
+            return;
+        }
+        done = true;
+        hook(*director);
+        director->getFencer(0)->setPoints(5);
+    });
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "");
+    EXPECT_TRUE(done);
+}
+
+void place(Fencer& f, const float x) {
+    ZqVector3 at = f.getModelPosition();
+    at.x = x;
+    f.setModelPosition(at);
+}
+
+// Back en garde with the flags cleared (a stunned fencer recovers through its presses).
+void settle(Fencer& f) {
+    if (f.state() == FState::STUNNED) {
+        f.addStunPresses(12);
+    }
+    f.setState(FState::EN_GARDE);
+    f.setClash(false);
+    f.setTouch(false);
+}
+
+// Updates in 16 ms frames until the fencer is en garde again (at most 200 frames).
+void untilEnGarde(Fencer& f) {
+    for (int i = 0; i < 200 && f.state() != FState::EN_GARDE; ++i) {
+        f.update(16.0f);
+    }
+}
+
+} // namespace
+
+TEST(FencingRules, JudgingAndTheFencersSteps) {
+    atBout(single(idle(90), 1), [](Director& d) {
+        Fencer& p1 = *d.getFencer(0);
+        Fencer& p2 = *d.getFencer(1);
+        // Judging: both lunging in one frame, or a lunge into a parry begun some time before.
+        struct Row {
+            int line;
+            float distance;
+            float parryBeforeMs; // < 0: player 2 lunges too
+            bool clash;
+            FState p1After;
+            bool touch;
+        };
+        const Row rows[] = {
+            {__LINE__, 150.0f, -1.0f, true, FState::LUNGE, false},
+            {__LINE__, 250.0f, -1.0f, true, FState::LUNGE, false},
+            {__LINE__, 300.0f, -1.0f, false, FState::LUNGE, false},
+            {__LINE__, 150.0f, 100.0f, false, FState::STUNNED, false},
+            {__LINE__, 150.0f, 200.0f, false, FState::LUNGE, true},
+        };
+        for (const Row& r : rows) {
+            settle(p1);
+            settle(p2);
+            place(p1, -r.distance / 2.0f);
+            place(p2, r.distance / 2.0f);
+            if (r.parryBeforeMs >= 0.0f) {
+                d.setBoutClock(30000.0f + r.parryBeforeMs);
+                p2.setState(FState::PARRY_START);
+                d.setBoutClock(30000.0f);
+                p1.setState(FState::LUNGE);
+            } else {
+                d.setBoutClock(30000.0f);
+                p1.setState(FState::LUNGE);
+                p2.setState(FState::LUNGE);
+            }
+            d.judge();
+            EXPECT_EQ(p1.hasClash(), r.clash) << "line " << r.line;
+            EXPECT_EQ(p2.hasClash(), r.clash) << "line " << r.line;
+            EXPECT_EQ(p1.state(), r.p1After) << "line " << r.line;
+            EXPECT_EQ(p1.hasTouch(), r.touch) << "line " << r.line;
+        }
+        settle(p1);
+        settle(p2);
+        d.setBoutClock(30000.0f);
+
+        // Steps: a request while lunging is ignored; from en garde a step covers exactly 55,
+        // stops 160 short of the opponent and at the piste's end.
+        p1.setState(FState::LUNGE);
+        p1.setState(FState::STEP_PLUS);
+        EXPECT_EQ(p1.state(), FState::LUNGE);
+        settle(p1);
+        struct StepRow {
+            int line;
+            float from, other;
+            FState step;
+            float to;
+        };
+        const StepRow steps[] = {
+            {__LINE__, -300.0f, 300.0f, FState::STEP_MINUS, -355.0f},
+            {__LINE__, -300.0f, 300.0f, FState::STEP_PLUS, -245.0f},
+            {__LINE__, -85.0f, 85.0f, FState::STEP_PLUS, -75.0f},
+            {__LINE__, -420.0f, 300.0f, FState::STEP_MINUS, -500.0f + 64.178f},
+        };
+        for (const StepRow& r : steps) {
+            place(p1, r.from);
+            place(p2, r.other);
+            p1.setState(r.step);
+            ASSERT_EQ(p1.state(), r.step) << "line " << r.line;
+            untilEnGarde(p1);
+            EXPECT_NEAR(p1.getModelPosition().x, r.to, 1e-3) << "line " << r.line;
+        }
+
+        // A stunned fencer recovers on its twelfth press, before its animation ends.
+        place(p1, -100.0f);
+        p1.setState(FState::STUNNED);
+        p1.addStunPresses(11);
+        p1.update(16.0f);
+        EXPECT_EQ(p1.state(), FState::STUNNED);
+        p1.addStunPresses(1);
+        ASSERT_FALSE(p1.isActionEnded());
+        p1.update(16.0f);
+        EXPECT_EQ(p1.state(), FState::EN_GARDE);
+        EXPECT_NEAR(p1.getModelPosition().x, -155.0f, 1e-3) << "55 back";
+
+        // A hit gives the point and 55 back; after time up no point and 110 back.
+        struct HitRow {
+            int line;
+            float clock;
+            int32_t points;
+            float to;
+        };
+        for (const HitRow& r :
+             {HitRow{__LINE__, 30000.0f, 1, 155.0f}, HitRow{__LINE__, -10.0f, 0, 210.0f}}) {
+            d.setBoutClock(r.clock);
+            p1.setPoints(0);
+            place(p2, 100.0f);
+            p2.setState(FState::HIT);
+            untilEnGarde(p2);
+            EXPECT_EQ(p1.getPoints(), r.points) << "line " << r.line;
+            EXPECT_NEAR(p2.getModelPosition().x, r.to, 1e-3) << "line " << r.line;
+        }
+        d.setBoutClock(30000.0f);
+        for (Fencer* f : {&p1, &p2}) {
+            settle(*f);
+            f->toStart();
+        }
+    });
+}
+
+TEST(FencingRules, TheComputerFencer) {
+    EXPECT_EQ(CPlayerFencingAI2::tuningFor(7).react, CPlayerFencingAI2::tuningFor(2).react);
+    EXPECT_EQ(CPlayerFencingAI2::tuningFor(0).moveModulus,
+              CPlayerFencingAI2::tuningFor(2).moveModulus);
+    // The parry rate against a lunge within 198: react % x 2/9 (within four standard
+    // deviations of 20,000 tries).
+    for (const int32_t level : {4, 1}) {
+        atBout(single(idle(91), level), [level](Director& d) {
+            Fencer& p1 = *d.getFencer(0);
+            auto& ai = static_cast<CPlayerFencingAI2&>(*d.getFencer(1));
+            seedGameRandom(1234);
+            place(p1, -90.0f);
+            place(ai, 90.0f);
+            p1.setState(FState::LUNGE);
+            constexpr int N = 20000;
+            int parries = 0;
+            for (int i = 0; i < N; ++i) {
+                settle(ai);
+                ai.reactionRule();
+                parries += ai.state() == FState::PARRY_START ? 1 : 0;
+            }
+            const double p = ai.getTuning().react / 100.0 * 2.0 / 9.0;
+            const double sd = std::sqrt(N * p * (1.0 - p));
+            EXPECT_NEAR(parries, N * p, 4.0 * sd) << "difficulty " << level;
+            settle(p1);
+            settle(ai);
+
+            // Leading, it never advances on r1 mod m = 0 (it may retreat).
+            ai.setPoints(2);
+            place(p1, -200.0f);
+            place(ai, 200.0f);
+            const auto m = static_cast<uint32_t>(ai.getTuning().moveModulus);
+            int retreats = 0;
+            for (int i = 0; i < 5000; ++i) {
+                settle(ai);
+                uint32_t words[624];
+                uint32_t index = 0;
+                getGameRandomState(words, &index);
+                const uint32_t r1 = getGameRandom();
+                setGameRandomState(words, index);
+                ai.scoreRule();
+                if (r1 % m == 0) {
+                    EXPECT_NE(ai.state(), FState::STEP_MINUS);
+                    retreats += ai.state() == FState::STEP_PLUS ? 1 : 0;
+                }
+            }
+            EXPECT_GT(retreats, 0);
+            ai.setPoints(0);
+
+            // It stops advancing 198 from a standing opponent.
+            settle(ai);
+            place(p1, -100.0f);
+            place(ai, 150.0f);
+            ai.setState(FState::STEP_MINUS);
+            untilEnGarde(ai);
+            EXPECT_NEAR(ai.getModelPosition().x, 98.0f, 1e-3);
+            for (Fencer* f : {&p1, static_cast<Fencer*>(&ai)}) {
+                settle(*f);
+                f->toStart();
+            }
+        });
+    }
+}
