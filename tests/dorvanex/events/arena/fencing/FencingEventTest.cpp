@@ -9,14 +9,21 @@
 #include "dorvanex/events/arena/fencing/CFencingInputControl.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencingAI2.h"
+#include "dorvanex/scene/CResourceManifest.h"
+#include "tests/support/GameRun.h"
+#include "tests/support/InputTestSupport.h"
+#include "tools/anim/ZqAnimWriter.h"
+#include "tools/arc/ZqArcWriter.h"
 #include "tools/dataset/DataSetFencing.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -546,4 +553,210 @@ TEST(FencingRules, TheComputerFencer) {
             }
         });
     }
+}
+
+namespace {
+
+// A run that calls the step on the live director every frame of the bout until it answers
+// true.
+EventOutcome duringBout(const EventSetup& setup, const std::function<bool(Director&)>& step) {
+    Director* director = nullptr;
+    bool done = false;
+    EventRun run(setup);
+    run.onMade([&director](CGameDirector& d) { director = static_cast<Director*>(&d); });
+    run.reader([&](const CGameDirector&, EventOutcome&) {
+        if (!done && director != nullptr && director->getState() == Director::State::MAIN) {
+            done = step(*director);
+        }
+    });
+    run.reader(fencingReader());
+    EventOutcome out;
+    EXPECT_EQ(run.run(out), "");
+    EXPECT_TRUE(done);
+    return out;
+}
+
+} // namespace
+
+TEST(FencingRules, TheBoutsEnds) {
+    // Five points 23.9 s in: the bout ends at once with "GAME SET" and stores 23 seconds.
+    EventOutcome five = duringBout(single(idle(92), 1), [](Director& d) {
+        d.setBoutClock(50000.0f - 23900.0f + 16.0f);
+        d.getFencer(0)->setPoints(5);
+        return true;
+    });
+    EXPECT_EQ(five.get("elapsed_seconds"), "23");
+    EXPECT_EQ(five.number("last_value.0"), 23.0);
+    EXPECT_EQ(five.get("result"), "0");
+    // Equal points at time up in single mode: a draw that counts as a loss, with its sign and
+    // the ticket.
+    EventOutcome level = duringBout(single(idle(93), 1), [](Director& d) {
+        d.setBoutClock(10.0f);
+        return true;
+    });
+    EXPECT_EQ(level.get("result"), "2");
+    EXPECT_EQ(level.get("sign"), "28");
+    EXPECT_EQ(head(level), "1 0 1");
+    EXPECT_EQ(level.get("tickets_left"), "2");
+}
+
+TEST(FencingRules, OffThePisteBothGoBackToTheirMarks) {
+    // Player 1 pushed past its end: a fade, the clock still meanwhile, both back to their
+    // marks, and no point.
+    float clockAtPush = 0.0f;
+    int phase = 0;
+    int pausedFrames = 0;
+    duringBout(single(idle(94), 1), [&](Director& d) {
+        Fencer& p1 = *d.getFencer(0);
+        switch (phase) {
+        case 0:
+            place(p1, -450.0f);
+            EXPECT_TRUE(p1.isOffPiste());
+            clockAtPush = d.getBoutClock();
+            phase = 1;
+            return false;
+        case 1:
+            if (d.isPaused()) {
+                ++pausedFrames;
+                EXPECT_EQ(d.getBoutClock(), clockAtPush - 16.0f) << "the clock stands";
+                return false;
+            }
+            EXPECT_GT(pausedFrames, 60) << "a fade out and in";
+            EXPECT_NEAR(p1.getModelPosition().x, -210.0f, 1e-3);
+            EXPECT_NEAR(d.getFencer(1)->getModelPosition().x, 210.0f, 1e-3);
+            EXPECT_EQ(d.getPoints(0) + d.getPoints(1), 0);
+            EXPECT_EQ(d.getBoutClock(), clockAtPush - 16.0f);
+            return true;
+        }
+        return true;
+    });
+}
+
+TEST(FencingMends, TheDeveloperCameraKeyActsOnlyUnderTheDeveloperSwitch) {
+    // The key is player 2's attack button on the simulated board: in battle play it must not
+    // throw the view onto the developer camera. Under the switch the same key does.
+    for (const bool developer : {false, true}) {
+        Director::setDeveloperSwitch(developer);
+        int frame = 0;
+        bool flipped = false;
+        int32_t camera = -1;
+        duringBout(battle(idle(95), idle(96)), [&](Director& d) {
+            if (frame == 5) {
+                zqtest::pushKey(SDL_SCANCODE_O, true);
+            } else if (frame == 10) {
+                zqtest::pushKey(SDL_SCANCODE_O, false);
+            }
+            flipped = flipped || d.isDeveloperCamera();
+            camera = d.getCamera();
+            return ++frame > 40;
+        });
+        Director::setDeveloperSwitch(false);
+        EXPECT_EQ(flipped, developer) << developer;
+        if (!developer) {
+            EXPECT_EQ(camera, 3);
+        }
+    }
+}
+
+namespace {
+
+// A copy of the built data set whose archives a test rewrites.
+class DataSetCopy {
+public:
+    DataSetCopy() {
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("dorvanex-fencing-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::copy(zqtest::GameRun::builtDataFolder(), m_folder,
+                              std::filesystem::copy_options::recursive);
+    }
+    ~DataSetCopy() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+    DataSetCopy(const DataSetCopy&) = delete;
+    DataSetCopy& operator=(const DataSetCopy&) = delete;
+    // Rewrites the archive holding the rows with their members replaced (empty data: left
+    // out).
+    void replace(const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& members) {
+        const uint32_t archive = getResourceEntry(members.front().first).archive;
+        std::vector<ZqArcEntry> entries;
+        std::string error;
+        ASSERT_TRUE(zqds::buildArchiveEntries(archive, {}, entries, error)) << error;
+        std::vector<ZqArcEntry> kept;
+        for (ZqArcEntry& e : entries) {
+            bool drop = false;
+            for (const auto& [row, data] : members) {
+                if (e.name == std::u16string(getResourceEntry(row).name)) {
+                    e.data = data;
+                    drop = data.empty();
+                }
+            }
+            if (!drop) {
+                kept.push_back(e);
+            }
+        }
+        std::string name;
+        for (const char16_t* c = getArchiveName(archive); *c != 0; ++c) {
+            name += static_cast<char>(*c);
+        }
+        ASSERT_TRUE(ZqArcWriter::write((m_folder / "Arc" / name).string(), kept,
+                                       ZqArcWriter::DEFAULT_VERSION, &error))
+            << error;
+    }
+    std::string folder() const { return m_folder.string(); }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+} // namespace
+
+TEST(FencingMends, AOneFrameStepClipAndAMissingSaluteHoldNothing) {
+    // Player 1's character with a one-frame forward step and no salute: the salute counts as
+    // ended, and a step still covers exactly 55 and ends. (A clip of no frames is refused by
+    // the bank and fails the load; the shortest that loads lasts one frame, which is also
+    // the least step length the fencer takes.)
+    constexpr int32_t CHARACTER = 5;
+    DataSetCopy data;
+    zq_anim_writer::Animation clip;
+    clip.frameCount = 1;
+    clip.parents = {-1};
+    zq_anim_writer::Track still;
+    still.type = 29;
+    still.bone = 0;
+    still.values = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    clip.tracks.push_back(still);
+    data.replace(
+        {{static_cast<uint32_t>(getActionAnimation(CHARACTER, 50)), zq_anim_writer::write(clip)},
+         {static_cast<uint32_t>(getActionAnimation(CHARACTER, 47)), {}}});
+    EventRun::Options options;
+    options.dataFolder = data.folder();
+    options.maxFrames = 40000;
+    EventSetup setup = battle(zqds::fencingScript(44, 90, 12000, 1000, "0"), idle(97));
+    setup.characters[0] = CHARACTER;
+    Director* director = nullptr;
+    std::vector<float> stops;
+    float duration = 0.0f;
+    EventRun run(setup, options);
+    run.onMade([&director](CGameDirector& d) { director = static_cast<Director*>(&d); });
+    run.reader([&](const CGameDirector&, EventOutcome&) {
+        const Fencer* const p1 = director != nullptr ? director->getFencer(0) : nullptr;
+        if (p1 == nullptr || director->getState() != Director::State::MAIN) {
+            return;
+        }
+        duration = p1->getStepDuration();
+        if (p1->state() == FState::EN_GARDE && p1->previousState() == FState::STEP_PLUS &&
+            (stops.empty() || stops.back() != p1->getModelPosition().x)) {
+            stops.push_back(p1->getModelPosition().x);
+        }
+    });
+    run.reader(fencingReader());
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "");
+    EXPECT_NEAR(duration, 1000.0f / 60.0f, 1e-3);
+    ASSERT_GE(stops.size(), 2u);
+    EXPECT_NEAR(stops[0], -155.0f, 1e-3);
+    EXPECT_NEAR(stops[1], -100.0f, 1e-3);
+    EXPECT_EQ(out.get("handed_to"), "7");
 }
