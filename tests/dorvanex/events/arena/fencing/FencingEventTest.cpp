@@ -214,7 +214,11 @@ TEST(FencingEvent, GoldenPictures) {
                    (f.isTouchLightOn(0) || f.isTouchLightOn(1));
         },
         touch);
-    bout.pictureWhen(
+    EventOutcome out;
+    ASSERT_EQ(bout.run(out), "");
+    // The result of a lost bout, which has no fireworks: their sparks are placed at random.
+    EventRun lost(single(idle(45), 1));
+    lost.pictureWhen(
         [](const CGameDirector& d) {
             const auto& f = static_cast<const Director&>(d);
             const Fencer* const p1 = f.getFencer(0);
@@ -222,8 +226,7 @@ TEST(FencingEvent, GoldenPictures) {
                    p1->getAnimationFrame() >= 60.0f;
         },
         result);
-    EventOutcome out;
-    ASSERT_EQ(bout.run(out), "");
+    ASSERT_EQ(lost.run(out), "");
     EXPECT_TRUE(zqtest::matchesGolden(intro, "dorvanex/events/fencing_intro.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(salute, "dorvanex/events/fencing_salute.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(parry, "dorvanex/events/fencing_parry.png", 2, 64));
