@@ -413,8 +413,11 @@ std::vector<uint8_t> makeStageTexture(const uint32_t row) {
             return solid(c);
         }
     }
-    if (std::vector<uint8_t> t = makeFencingTexture(row); !t.empty()) {
-        return t;
+    if (const int32_t frame = fencingCrowdFrame(row); frame >= 0) {
+        return crowdFigures(frame == 1);
+    }
+    if (Colour c{row, 0, 0, 0}; findFencingColour(row, c.r, c.g, c.b)) {
+        return solid(c);
     }
     return makeLongJumpTexture(row);
 }

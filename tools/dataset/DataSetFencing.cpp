@@ -122,32 +122,6 @@ std::vector<StageQuad> crowd() {
     return q;
 }
 
-// Two figures side by side in a 64 x 32 frame, arms down (frame 1) or up (frame 2).
-std::vector<uint8_t> crowdFrame(const bool armsUp) {
-    constexpr uint32_t W = 64;
-    constexpr uint32_t H = 32;
-    std::vector<uint8_t> raw;
-    for (uint32_t y = 0; y < H; ++y) {
-        raw.push_back(0);
-        for (uint32_t x = 0; x < W; ++x) {
-            const int cx = static_cast<int>(x % 32);
-            const int cy = static_cast<int>(y);
-            const bool head = (cx - 16) * (cx - 16) + (cy - 7) * (cy - 7) <= 16;
-            const bool body = cx >= 11 && cx <= 21 && cy >= 12;
-            const bool arms = armsUp ? ((cx == 8 || cx == 24) && cy >= 1 && cy <= 14)
-                                     : ((cx == 9 || cx == 23) && cy >= 13 && cy <= 24);
-            const auto shirt = static_cast<uint8_t>(x < 32 ? 200 : 70);
-            if (head) {
-                raw.insert(raw.end(), {225, 185, 150, 255});
-            } else if (body || arms) {
-                raw.insert(raw.end(), {shirt, 90, static_cast<uint8_t>(255 - shirt), 255});
-            } else {
-                raw.insert(raw.end(), {0, 0, 0, 0});
-            }
-        }
-    }
-    return encodeRgbaPng(W, H, raw);
-}
 constexpr uint32_t TAP_MS = 48;
 // The parry's second button follows two frames after the first.
 constexpr uint32_t PARRY_GAP_MS = 32;
@@ -174,29 +148,20 @@ std::vector<StageQuad> makeFencingHall(const uint32_t row) {
     }
 }
 
-std::vector<uint8_t> makeFencingTexture(const uint32_t row) {
-    if (row == TEX_PEOPLE_1 || row == TEX_PEOPLE_2) {
-        return crowdFrame(row == TEX_PEOPLE_2);
-    }
+bool findFencingColour(const uint32_t row, uint8_t& r, uint8_t& g, uint8_t& b) {
     for (const Rgb& c : COLOURS) {
-        if (c.row != row) {
-            continue;
+        if (c.row == row) {
+            r = c.r;
+            g = c.g;
+            b = c.b;
+            return true;
         }
-        constexpr uint32_t S = 16;
-        std::vector<uint8_t> raw;
-        for (uint32_t y = 0; y < S; ++y) {
-            raw.push_back(0);
-            for (uint32_t x = 0; x < S; ++x) {
-                // A faint check so that distance and motion read.
-                const int shade = ((x / 4 + y / 4) % 2 == 0) ? 0 : -12;
-                raw.insert(raw.end(), {static_cast<uint8_t>(std::max(0, c.r + shade)),
-                                       static_cast<uint8_t>(std::max(0, c.g + shade)),
-                                       static_cast<uint8_t>(std::max(0, c.b + shade)), 255});
-            }
-        }
-        return encodeRgbaPng(S, S, raw);
     }
-    return {};
+    return false;
+}
+
+int32_t fencingCrowdFrame(const uint32_t row) {
+    return row == TEX_PEOPLE_1 ? 0 : row == TEX_PEOPLE_2 ? 1 : -1;
 }
 
 std::string fencingScript(const uint32_t seed, const uint32_t seconds, const uint32_t startMs,

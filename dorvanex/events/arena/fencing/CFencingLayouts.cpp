@@ -202,21 +202,20 @@ void CFencingLayouts::drawPanelCell(const CDldCellInfo& info) const {
     dldDrawCellById(file, info.cell, *info.info, *info.matrix, info.clip);
 }
 
-// A digit from the strip at the target cell's place: the strip holds the ten digits side by
-// side, each as wide as the clock's cells in the event's own panel; the panel here shares its
-// clock cells with other events, so the step is taken from the strip (a tenth of it) and the
-// digit keeps the strip's top row.
+// A digit from the strip at the target cell's place. The strip holds the ten digits side by
+// side in its top row; the clock cells of the shared panel are other parts' cells, so the
+// digit takes its size from the strip (a tenth of its width, its top row) rather than from
+// the cell.
 void CFencingLayouts::drawDigit(const CDldCellInfo& info, const int32_t digit) const {
     const CDldFile& file = *m_slots[PANEL].file;
-    CDldCell target;
     CDldCell strip;
-    if (!readHudCell(&file, info.cell, target) || !readHudCell(&file, CELL_DIGITS, strip)) {
+    if (!readHudCell(&file, CELL_DIGITS, strip)) {
         return;
     }
     const auto step = static_cast<uint16_t>(strip.width / 10);
     strip.x = static_cast<uint16_t>(strip.x + step * digit);
     strip.width = step;
-    strip.height = std::min(target.height, static_cast<uint16_t>(strip.height / 2));
+    strip.height = static_cast<uint16_t>(strip.height / 2);
     dldDrawCell(file, strip, *info.info, *info.matrix, info.clip);
 }
 
