@@ -97,10 +97,6 @@ bool CFencingDirector2::onCreate() {
     return m_pHud->load() && m_pLayouts->createList();
 }
 
-bool CFencingDirector2::onLoad() {
-    return true;
-}
-
 bool CFencingDirector2::isObjectsLoaded() {
     const CResourceRequest list[] = {{TRAIL_TEXTURE, KIND_TEXTURE},
                                      {CAMERA_SWEEP_ANIMATION, KIND_CAMERA_ANIMATION},
@@ -195,10 +191,6 @@ void CFencingDirector2::release() {
     }
     CCommonEffectFire::getInstance()->reset();
     CGameDirector::release();
-}
-
-void CFencingDirector2::updateObjects(const float dt) {
-    CGameDirector::updateObjects(dt);
 }
 
 // In split view each half shows only its own fencer; from the salute on the other's marker

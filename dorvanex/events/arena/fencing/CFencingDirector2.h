@@ -53,13 +53,11 @@ public:
     // The judging; always true.
     bool updateLogic() override;
     void updateGame(float dt) override;
-    void updateObjects(float dt) override;
     void beginRenderPlayer1() override;
     void endRenderPlayer1() override;
     void beginRenderPlayer2() override;
     void endRenderPlayer2() override;
     bool onCreate() override;
-    bool onLoad() override;
     bool onStart() override;
     void onUpdate(float dt) override;
     void onRender(float dt) override;
