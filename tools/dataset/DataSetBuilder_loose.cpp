@@ -3,6 +3,7 @@
 #include "dorvanex/core/input/BtnWriter.h"
 #include "tools/dataset/DataSetBoxing.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
+#include "tools/dataset/DataSetFencing.h"
 #include "tools/dataset/DataSetHurdles.h"
 #include "tools/dataset/DataSetJavelin.h"
 #include "tools/dataset/DataSetLongJump.h"
@@ -79,6 +80,7 @@ bool buildLooseFiles(std::vector<LooseFile>& out, std::string& error) {
                            event == 2 ? makeLongJumpDemo() : makeDemoRecording(event)});
         }
         addVaultDemo(out);
+        addFencingDemo(out);
     } catch (const std::exception& ex) {
         error = ex.what();
         return false;

@@ -7,6 +7,7 @@
 // each surface a submodel with a material and a texture of its own.
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
+#include "tools/dataset/DataSetFencing.h"
 #include "tools/dataset/DataSetLongJump.h"
 #include "tools/model/ZqModelWriter.h"
 
@@ -30,7 +31,7 @@ constexpr uint32_t CROWD = 193;
 constexpr uint32_t BIG_SCREEN = 343;
 constexpr uint32_t FLAGS = 346;
 constexpr uint32_t BLOCKS = 1210;
-constexpr uint32_t ARENA_STAGES[] = {197, 217, 218, 219, 241, 271, 279, 293, 322, 333, 334, 335};
+constexpr uint32_t ARENA_STAGES[] = {197, 241, 271, 279, 293, 322, 333, 334, 335};
 
 // The track: eight lanes 110 cm wide whose centres lie within 10 cm of both sprints' lane z.
 constexpr float LANE_WIDTH = 110.0f;
@@ -381,6 +382,13 @@ std::vector<uint8_t> makeStageModel(const uint32_t row) {
         if (std::vector<uint8_t> m = makeLongJumpModel(row); !m.empty()) {
             return m;
         }
+        if (const std::vector<StageQuad> quads = makeFencingHall(row); !quads.empty()) {
+            Builder b;
+            for (const StageQuad& q : quads) {
+                b.quad(q.textureRow, q.a, q.b, q.c, q.d, q.repeatU, q.repeatV);
+            }
+            return zq_model_writer::write(b.finish());
+        }
         for (const uint32_t a : ARENA_STAGES) {
             if (a == row) {
                 return zq_model_writer::write(arena(row));
@@ -404,6 +412,12 @@ std::vector<uint8_t> makeStageTexture(const uint32_t row) {
         if (c.row == row) {
             return solid(c);
         }
+    }
+    if (const int32_t frame = fencingCrowdFrame(row); frame >= 0) {
+        return crowdFigures(frame == 1);
+    }
+    if (Colour c{row, 0, 0, 0}; findFencingColour(row, c.r, c.g, c.b)) {
+        return solid(c);
     }
     return makeLongJumpTexture(row);
 }

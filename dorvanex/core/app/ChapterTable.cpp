@@ -5,6 +5,7 @@
 #include "dorvanex/core/play/EventId.h"
 #include "dorvanex/event/CStandInEvent.h"
 #include "dorvanex/events/arena/boxing/CBoxingDirector.h"
+#include "dorvanex/events/arena/fencing/CFencingDirector2.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
@@ -39,9 +40,9 @@ template <class Chapter> std::unique_ptr<CSequence> make(const ChapterRow&) {
 // The events whose own director has landed, in event order; each event adds its chapter here.
 // The others are played by the stand-in event.
 constexpr std::array<ChapterId, 6> LANDED_EVENTS = {
-    ChapterId::EVENT_100M,        ChapterId::EVENT_110M_HURDLES, ChapterId::EVENT_LONG_JUMP,
-    ChapterId::EVENT_JAVELIN,     ChapterId::EVENT_BOXING,       ChapterId::EVENT_POLE_VAULT,
-    ChapterId::EVENT_TABLE_TENNIS};
+    ChapterId::EVENT_100M,         ChapterId::EVENT_110M_HURDLES, ChapterId::EVENT_LONG_JUMP,
+    ChapterId::EVENT_JAVELIN,      ChapterId::EVENT_BOXING,       ChapterId::EVENT_POLE_VAULT,
+    ChapterId::EVENT_TABLE_TENNIS, ChapterId::EVENT_FENCING};
 
 static_assert(LANDED_EVENTS.size() <= EVENT_COUNT);
 
@@ -89,7 +90,7 @@ constexpr ChapterRow CHAPTERS[] = {
     {EVENT_POLE_VAULT, "pole vault", make<CVaultDirector>, SELECT_GAME, SELECT_GAME},
     standInEvent(EVENT_WEIGHTLIFTING, "weightlifting"),
     {EVENT_TABLE_TENNIS, "table tennis", make<CPingPangDirector>, SELECT_GAME, SELECT_GAME},
-    standInEvent(EVENT_FENCING, "fencing"),
+    {EVENT_FENCING, "fencing", make<CFencingDirector2>, SELECT_GAME, SELECT_GAME},
     standIn(TEST_MENU, "test menu", WARNING),
     standIn(TEST_CHARACTER, "test character", WARNING),
     standIn(TEST_SCENE, "test scene", TEST_SCENE),

@@ -1,0 +1,540 @@
+// The fencing director's objects, layouts, cameras, sounds and the bout's judging; the state
+// handlers are in CFencingDirector2_states.cpp.
+#include "dorvanex/events/arena/fencing/CFencingDirector2.h"
+
+#include "dorvanex/core/input/CInputManager.h"
+#include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/sound/CShuffleBag.h"
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/CEventHud.h"
+#include "dorvanex/events/arena/fencing/CFencingLayouts.h"
+#include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
+#include "dorvanex/events/arena/fencing/CPlayerFencingAI2.h"
+#include "dorvanex/events/arena/fencing/CSceneFencing.h"
+#include "dorvanex/events/arena/fencing/FencingConstants.h"
+#include "dorvanex/scene/CBaseCamera.h"
+#include "dorvanex/scene/CCameraAnm.h"
+#include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/CCommonEffectFire.h"
+#include "dorvanex/scene/CEffectManager.h"
+#include "dorvanex/scene/CPmEffectSystem.h"
+#include "dorvanex/scene/CRenderQueue.h"
+#include "dorvanex/scene/CResourceManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace fencing;
+
+namespace {
+
+using FencerState = CPlayerFencing2::State;
+
+CSoundManager* sound() {
+    return CSoundManager::getInstance();
+}
+
+bool g_developerSwitch = false;
+
+constexpr int32_t ALL_CHARACTERS[CPlayerBase::NR_CHARACTERS] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+
+} // namespace
+
+CFencingDirector2::CFencingDirector2() : CGameDirector(EVENT), m_boutClock(BOUT_MS) {}
+
+CFencingDirector2::~CFencingDirector2() = default;
+
+void CFencingDirector2::setDeveloperSwitch(const bool on) {
+    g_developerSwitch = on;
+}
+
+bool CFencingDirector2::isDeveloperSwitch() {
+    return g_developerSwitch;
+}
+
+CPlayerFencing2* CFencingDirector2::getFencer(const uint32_t i) const {
+    return i < 2 && i < getNrPlayers() ? static_cast<CPlayerFencing2*>(getPlayer(i)) : nullptr;
+}
+
+int32_t CFencingDirector2::getPoints(const uint32_t i) const {
+    const CPlayerFencing2* const f = getFencer(i);
+    return f != nullptr ? f->getPoints() : 0;
+}
+
+int32_t CFencingDirector2::getSignLayer() const {
+    return m_pLayouts ? m_pLayouts->getShownLayer(CFencingLayouts::SIGNS) : -1;
+}
+
+bool CFencingDirector2::createObjects() {
+    if (getScene() == nullptr) {
+        const CGameWork& work = CGameWork::getInstance();
+        m_characters[0] = work.getCharacter(0);
+        addPlayer(std::make_unique<CPlayerFencing2>(m_characters[0], this, 0));
+        if (isBattle()) {
+            m_characters[1] = work.getCharacter(1);
+            addPlayer(std::make_unique<CPlayerFencing2>(m_characters[1], this, 1));
+        } else {
+            CShuffleBag bag(ALL_CHARACTERS, CPlayerBase::NR_CHARACTERS);
+            bag.fill();
+            bag.remove(m_characters[0]);
+            const int32_t drawn = bag.draw();
+            m_characters[1] = drawn < 0 ? -drawn % 10 : drawn;
+            auto computer = std::make_unique<CPlayerFencingAI2>(m_characters[1], this, 1);
+            // Its effects are requested and filed as a human's are.
+            computer->setHumanFlag(true);
+            addPlayer(std::move(computer));
+        }
+        setScene(std::make_unique<CSceneFencing>());
+    }
+    return CGameDirector::createObjects();
+}
+
+bool CFencingDirector2::onCreate() {
+    m_pHud = std::make_unique<CEventHud>(EVENT);
+    m_pLayouts = std::make_unique<CFencingLayouts>(this);
+    return m_pHud->load() && m_pLayouts->createList();
+}
+
+bool CFencingDirector2::isObjectsLoaded() {
+    const CResourceRequest list[] = {{TRAIL_TEXTURE, KIND_TEXTURE},
+                                     {CAMERA_SWEEP_ANIMATION, KIND_CAMERA_ANIMATION},
+                                     {-1, KIND_NONE}};
+    CResourceManager::getInstance()->requestList(list, CResourceManager::BANK_CHAPTER);
+    CEffectManager* const effects = CEffectManager::getInstance();
+    effects->requestCommon();
+    CCommonEffectFire::getInstance()->requestEffects();
+    return CGameDirector::isObjectsLoaded();
+}
+
+bool CFencingDirector2::onLoadEnd() {
+    std::vector<CResourceRequest> list;
+    for (const int32_t row : SOUND_ROWS) {
+        list.push_back({row, KIND_SOUND_EFFECT});
+    }
+    list.push_back({-1, KIND_NONE});
+    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
+    return true;
+}
+
+bool CFencingDirector2::startObjects() {
+    if (!CGameDirector::startObjects()) {
+        return false;
+    }
+    if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
+        queue->calcShadowMatrix(SHADOW_LIGHT, SHADOW_POINT, UP, false);
+    }
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
+            f->toStart();
+            f->playFaceSequence(FACE_NORMAL, true);
+        }
+    }
+    return true;
+}
+
+bool CFencingDirector2::onStart() {
+    m_pLayouts->build();
+    m_pLayouts->play(CFencingLayouts::INTRO, LAYER_INTRO, MODE_ONCE);
+    // Without their layouts the panels draw nothing; the bout runs all the same.
+    m_pHud->create();
+    m_pHud->setPlayerValue(m_characters[0], 0);
+    m_pHud->setPlayerValue(m_characters[1], 1);
+    return true;
+}
+
+void CFencingDirector2::onStarted() {
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    if (auto* const sweep =
+            static_cast<CCameraAnm*>(cameras->createCamera(CCameraManager::KIND_ANIMATION));
+        sweep != nullptr) {
+        sweep->loadAnimation(CAMERA_SWEEP_ANIMATION);
+    }
+    cameras->createCamera(CCameraManager::KIND_BASE);
+    cameras->createCamera(CCameraManager::KIND_BASE);
+    if (CBaseCamera* const bout = cameras->createCamera(CCameraManager::KIND_BASE);
+        bout != nullptr) {
+        bout->lookAt(CAMERA_EYE, m_cameraTarget, UP);
+        bout->setPerspectiveFov(FOV, ASPECT, NEAR, FAR);
+    }
+    cameras->createCamera(CCameraManager::KIND_BASE);
+    cameras->createCamera(CCameraManager::KIND_BASE);
+    cameras->createCamera(CCameraManager::KIND_DEBUG);
+    startPlayerAction(static_cast<int32_t>(LAYOUT_MARKERS), LAYER_MARKER_1P, LAYER_MARKER_2P);
+}
+
+void CFencingDirector2::onUpdate(const float dt) {
+    m_pLayouts->update(dt);
+    m_pHud->update(dt);
+}
+
+void CFencingDirector2::onRender(float) {
+    m_pLayouts->draw();
+    m_pHud->draw();
+}
+
+void CFencingDirector2::release() {
+    if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
+        queue->calcShadowMatrix(GROUND_SHADOW_LIGHT, GROUND_SHADOW_POINT, UP, false);
+    }
+    if (m_pHud) {
+        m_pHud->release();
+    }
+    if (m_pLayouts) {
+        m_pLayouts->release();
+    }
+    CEffectManager::getInstance()->stopAll();
+    CEffectManager::getInstance()->clear();
+    if (CPmEffectSystem* const particles = CPmEffectSystem::getInstance(); particles != nullptr) {
+        particles->reset();
+    }
+    CCommonEffectFire::getInstance()->reset();
+    CGameDirector::release();
+}
+
+// In split view each half shows only its own fencer; from the salute on the other's marker
+// stays hidden after the half.
+void CFencingDirector2::beginRenderPlayer1() {
+    if (CPlayerFencing2* const p2 = getFencer(1); p2 != nullptr) {
+        p2->setVisible(false);
+    }
+}
+
+void CFencingDirector2::endRenderPlayer1() {
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
+            f->setVisible(true);
+        }
+    }
+    if (CPlayerFencing2* const p2 = getFencer(1); p2 != nullptr && m_state >= State::SALUTE) {
+        p2->setMarkerVisible(false);
+    }
+}
+
+void CFencingDirector2::beginRenderPlayer2() {
+    if (CPlayerFencing2* const p1 = getFencer(0); p1 != nullptr) {
+        p1->setVisible(false);
+    }
+}
+
+void CFencingDirector2::endRenderPlayer2() {
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
+            f->setVisible(true);
+        }
+    }
+    if (CPlayerFencing2* const p1 = getFencer(0); p1 != nullptr && m_state >= State::SALUTE) {
+        p1->setMarkerVisible(false);
+    }
+}
+
+void CFencingDirector2::setState(const State s) {
+    m_previousState = m_state;
+    m_state = s;
+}
+
+void CFencingDirector2::playSound(const int32_t index) const {
+    if (index >= 0 && index < NR_SOUNDS && sound() != nullptr) {
+        sound()->playSe(SOUNDS[index]);
+    }
+}
+
+void CFencingDirector2::stopSound(const int32_t index) const {
+    if (index >= 0 && index < NR_SOUNDS && sound() != nullptr) {
+        sound()->stopSe(SOUNDS[index], 0.0f);
+    }
+}
+
+void CFencingDirector2::setTouchLight(const uint32_t i, const bool on) {
+    if (i >= 2) {
+        return;
+    }
+    m_lights[i] = on;
+    if (CScene* const scene = getScene(); scene != nullptr) {
+        scene->setObjectDrawEnable(i + 1, on);
+    }
+}
+
+bool CFencingDirector2::isTouchLightOn(const uint32_t i) const {
+    return i < 2 && m_lights[i];
+}
+
+void CFencingDirector2::showRecoverPrompt(const uint32_t player) {
+    if (player == 0) {
+        m_pLayouts->play(CFencingLayouts::PROMPT, LAYER_PROMPT_P1, MODE_LOOP);
+    } else if (isBattle()) {
+        m_pLayouts->play(CFencingLayouts::PROMPT, LAYER_PROMPT_P2, MODE_LOOP);
+    }
+}
+
+void CFencingDirector2::hideRecoverPrompt(const uint32_t player) {
+    if (player == 0 || isBattle()) {
+        m_pLayouts->stop(CFencingLayouts::PROMPT);
+    }
+}
+
+int32_t CFencingDirector2::decideResult(const int32_t points1, const int32_t points2) {
+    if (points1 > points2) {
+        return RESULT_P1;
+    }
+    return points1 == points2 ? RESULT_DRAW : RESULT_P2;
+}
+
+bool CFencingDirector2::isBoutOver() const {
+    return getPoints(0) >= WIN_POINTS || getPoints(1) >= WIN_POINTS || m_timeUpFlag;
+}
+
+bool CFencingDirector2::updateLogic() {
+    if (m_state == State::MAIN) {
+        judge();
+    }
+    return true;
+}
+
+void CFencingDirector2::clashTest(CPlayerFencing2& a, CPlayerFencing2& b) {
+    if (a.state() == FencerState::LUNGE && b.state() == FencerState::LUNGE &&
+        std::fabs(m_boutClock - a.getAttackStamp()) <= CLASH_WINDOW_MS) {
+        a.setClash(true);
+        b.setClash(true);
+    }
+}
+
+void CFencingDirector2::judge() {
+    CPlayerFencing2* const fencers[2] = {getFencer(0), getFencer(1)};
+    if (fencers[0] == nullptr || fencers[1] == nullptr) {
+        return;
+    }
+    const float d = std::fabs(fencers[0]->getBodyPosition().x - fencers[1]->getBodyPosition().x);
+    for (uint32_t i = 0; i < 2; ++i) {
+        CPlayerFencing2& a = *fencers[i];
+        CPlayerFencing2& b = *fencers[1 - i];
+        if (d > CLASH_DISTANCE || a.state() != FencerState::LUNGE) {
+            continue;
+        }
+        if (d > TOUCH_DISTANCE || b.state() == FencerState::LUNGE) {
+            clashTest(a, b);
+            continue;
+        }
+        if (b.state() == FencerState::PARRY_START || b.state() == FencerState::PARRY) {
+            const float t = std::fabs(m_boutClock - b.getParryStamp());
+            if (t <= PARRY_WINDOW_MS) {
+                a.setState(FencerState::STUNNED);
+            } else {
+                a.setTouch(true);
+            }
+            continue;
+        }
+        a.setTouch(true);
+    }
+}
+
+void CFencingDirector2::resetEventCamera() {
+    selectCamera(CAMERA_BOUT);
+}
+
+void CFencingDirector2::selectCamera(const int32_t index) {
+    setCamera(index);
+    if (index == CAMERA_SWEEP) {
+        if (auto* const camera = static_cast<CCameraAnm*>(
+                CCameraManager::getInstance()->getCamera(static_cast<uint32_t>(index)));
+            camera != nullptr) {
+            camera->rewind();
+            camera->play();
+        }
+    }
+}
+
+void CFencingDirector2::followCamera() {
+    const CPlayerFencing2* const p1 = getFencer(0);
+    const CPlayerFencing2* const p2 = getFencer(1);
+    CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
+    if (p1 == nullptr || p2 == nullptr || camera == nullptr) {
+        return;
+    }
+    const float x1 = p1->getBonePositionByNr(0).x;
+    const float x2 = p2->getBonePositionByNr(0).x;
+    m_halfSeparation = std::fabs(x1 - x2) / 2.0f;
+    m_cameraDistance = std::clamp(m_halfSeparation * FOLLOW_FACTOR, FOLLOW_MIN, FOLLOW_MAX);
+    m_cameraEye =
+        ZqVector3(x1 + m_halfSeparation, m_cameraTarget.y, m_cameraTarget.z + m_cameraDistance);
+    m_cameraTarget.x = m_cameraEye.x;
+    camera->lookAt(m_cameraEye, m_cameraTarget, UP);
+    camera->setPerspectiveFov(FOV, ASPECT, NEAR, FAR);
+}
+
+void CFencingDirector2::introCameras() {
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    const float sides[2] = {INTRO_SIDE, -INTRO_SIDE};
+    for (uint32_t i = 0; i < 2; ++i) {
+        const CPlayerFencing2* const f = getFencer(i);
+        CBaseCamera* const camera =
+            cameras->getCamera(static_cast<uint32_t>(i == 0 ? CAMERA_INTRO_P1 : CAMERA_INTRO_P2));
+        if (f == nullptr || camera == nullptr) {
+            continue;
+        }
+        const ZqVector3 at = f->getModelPosition();
+        m_introAngles[i] = i == 0 ? 0.0f : PI;
+        camera->lookAt(at + ZqVector3(sides[i], INTRO_RISE, 0.0f),
+                       at + ZqVector3(0.0f, INTRO_LOOK, 0.0f), UP);
+        camera->setPerspectiveFov(FOV, SPLIT_ASPECT, NEAR, FAR);
+    }
+}
+
+// Each intro camera circles its fencer at the same horizontal distance, player 1's one way
+// and player 2's the other.
+void CFencingDirector2::turnIntroCameras() {
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    for (uint32_t i = 0; i < 2; ++i) {
+        const CPlayerFencing2* const f = getFencer(i);
+        CBaseCamera* const camera =
+            cameras->getCamera(static_cast<uint32_t>(i == 0 ? CAMERA_INTRO_P1 : CAMERA_INTRO_P2));
+        if (f == nullptr || camera == nullptr) {
+            continue;
+        }
+        m_introAngles[i] += i == 0 ? INTRO_TURN : -INTRO_TURN;
+        const ZqVector3 at = f->getModelPosition();
+        const ZqVector3 eye(at.x + INTRO_SIDE * std::cos(m_introAngles[i]), at.y + INTRO_LOOK,
+                            at.z + INTRO_SIDE * std::sin(m_introAngles[i]));
+        camera->lookAt(eye, at + ZqVector3(0.0f, INTRO_LOOK, 0.0f), UP);
+    }
+}
+
+void CFencingDirector2::resultCameras() {
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    selectCamera(CAMERA_RESULT_P1);
+    const CPlayerFencing2* const p1 = getFencer(0);
+    const CPlayerFencing2* const p2 = getFencer(1);
+    if (CBaseCamera* const main = cameras->getMainCamera(); main != nullptr && p1 != nullptr) {
+        const ZqVector3 at = p1->getModelPosition();
+        main->lookAt(at + ZqVector3(RESULT_SIDE, RESULT_RISE, RESULT_RISE),
+                     at + ZqVector3(0.0f, RESULT_RISE, 0.0f), UP);
+        main->setPerspectiveFov(FOV, isBattle() ? SPLIT_ASPECT : ASPECT, NEAR, FAR);
+    }
+    if (!isBattle()) {
+        return;
+    }
+    for (uint32_t v = 0; v < 2; ++v) {
+        setViewport(v, SPLIT_VIEWS[v].x, SPLIT_VIEWS[v].y, SPLIT_VIEWS[v].z, SPLIT_VIEWS[v].w);
+    }
+    setSplitScreen(true);
+    cameras->setSubCamera(static_cast<uint32_t>(CAMERA_RESULT_P2));
+    if (CBaseCamera* const sub = cameras->getSubCamera(); sub != nullptr && p2 != nullptr) {
+        const ZqVector3 at = p2->getModelPosition();
+        sub->lookAt(at + ZqVector3(-RESULT_SIDE, RESULT_RISE, RESULT_RISE),
+                    at + ZqVector3(0.0f, RESULT_RISE, 0.0f), UP);
+        sub->setPerspectiveFov(FOV, SPLIT_ASPECT, NEAR, FAR);
+    }
+}
+
+bool CFencingDirector2::isStartPressed() const {
+    const uint32_t players = isBattle() ? 2 : 1;
+    bool pressed = false;
+    for (uint32_t p = 0; p < players; ++p) {
+        for (const uint32_t b : {1u, 2u, 0u}) {
+            pressed = pressed || isPlayerButtonOn(p, b);
+        }
+    }
+    if (pressed) {
+        playSound(SOUND_CURSOR_OK);
+    }
+    return pressed;
+}
+
+bool CFencingDirector2::bothActionsEnded() const {
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (const CPlayerFencing2* const f = getFencer(i); f != nullptr && !f->isActionEnded()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CFencingDirector2::toMarks() {
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
+            f->toStart();
+        }
+    }
+}
+
+void CFencingDirector2::crowdFlash(const float dt) {
+    m_effectMs += dt;
+    if (m_effectMs >= CROWD_FLASH_MS) {
+        m_effectMs = 0.0f;
+        CEffectManager::getInstance()->playFlashlight(0, CROWD_FLASH_POSITION, false);
+    }
+}
+
+// The keyboard's developer-camera key is player 2's attack button on the simulated board, so
+// it is read only under the developer switch, never in play.
+void CFencingDirector2::developerCameraKey() {
+    if (!g_developerSwitch || ZqInput::getKeyboardButtonOn(DEVELOPER_CAMERA_KEY) == 0) {
+        return;
+    }
+    m_developerCamera = !m_developerCamera;
+    selectCamera(m_developerCamera ? CAMERA_DEVELOPER : CAMERA_BOUT);
+}
+
+void CFencingDirector2::updateGame(const float dt) {
+    switch (m_state) {
+    case State::OUT:
+        updateOut();
+        break;
+    case State::INIT:
+        updateInit();
+        break;
+    case State::INIT_WAITING:
+        break;
+    case State::INTRODUCE:
+        updateIntroduce();
+        break;
+    case State::INTRODUCE_WAITING:
+        updateIntroduceWaiting(dt);
+        break;
+    case State::SALUTE:
+        updateSalute();
+        break;
+    case State::SALUTE_WAITING:
+        updateSaluteWaiting();
+        break;
+    case State::SALUTE_TO_BASE:
+        updateSaluteToBase();
+        break;
+    case State::START_WAITING:
+        updateStartWaiting();
+        break;
+    case State::READY:
+        updateReady();
+        break;
+    case State::MAIN:
+        updateMain(dt);
+        break;
+    case State::GAME_OVER_WAITING:
+        updateGameOverWaiting();
+        break;
+    case State::PART_END:
+        updatePartEnd();
+        break;
+    case State::RESULT:
+        updateResult();
+        break;
+    case State::WIN_LOSE:
+        updateWinLose();
+        break;
+    case State::WIN_LOSE_WAITING:
+        updateWinLoseWaiting();
+        break;
+    case State::RETURN:
+        updateReturn();
+        break;
+    case State::END:
+        updateEnd(dt);
+        break;
+    }
+    if (m_state >= State::SALUTE && m_state <= State::RESULT && !m_developerCamera) {
+        followCamera();
+    }
+    CCommonEffectFire::getInstance()->update(dt);
+    CGameDirector::updateGame(dt);
+}

@@ -1,0 +1,167 @@
+// CFencingDirector2: the fencing event (event 9): the sweep over the hall, the split
+// introduction, the salute, one bout of 50 s to five touches with the judging of clashes,
+// parries and touches, a fencer pushed off the piste sent back to the marks under a fade, the
+// result poses and fireworks, the result for the play state and the ticket. Single mode: player
+// 1 against a computer fencer of another character; battle mode: two players. Owns the piste
+// scene, the two fencers, the bout's five layout elements and the event panel. Ends with its
+// finished flag and the event select named; main thread only.
+#pragma once
+
+#include "dorvanex/event/CGameDirector.h"
+#include "zq/zq.h"
+
+#include <cstdint>
+#include <memory>
+
+class CEventHud;
+class CFencingLayouts;
+class CPlayerFencing2;
+
+class CFencingDirector2 : public CGameDirector {
+public:
+    enum class State : int32_t {
+        OUT = 0,
+        INIT = 1,
+        INIT_WAITING = 2,
+        INTRODUCE = 3,
+        INTRODUCE_WAITING = 4,
+        SALUTE = 5,
+        SALUTE_WAITING = 6,
+        SALUTE_TO_BASE = 7,
+        START_WAITING = 8,
+        READY = 9,
+        MAIN = 10,
+        GAME_OVER_WAITING = 11,
+        PART_END = 12,
+        RESULT = 13,
+        WIN_LOSE = 14,
+        WIN_LOSE_WAITING = 15,
+        RETURN = 16,
+        END = 17,
+    };
+    static constexpr int32_t RESULT_P1 = 0;
+    static constexpr int32_t RESULT_P2 = 1;
+    static constexpr int32_t RESULT_DRAW = 2;
+    static constexpr int32_t NOT_DECIDED = 3;
+
+    CFencingDirector2();
+    ~CFencingDirector2() override;
+
+    bool createObjects() override;
+    bool isObjectsLoaded() override;
+    bool startObjects() override;
+    // The judging; always true.
+    bool updateLogic() override;
+    void updateGame(float dt) override;
+    void beginRenderPlayer1() override;
+    void endRenderPlayer1() override;
+    void beginRenderPlayer2() override;
+    void endRenderPlayer2() override;
+    bool onCreate() override;
+    bool onStart() override;
+    void onUpdate(float dt) override;
+    void onRender(float dt) override;
+    bool onLoadEnd() override;
+    void onStarted() override;
+    void resetEventCamera() override;
+    void release() override;
+
+    // Fencer 0 (player 1) or 1; null before they are made.
+    CPlayerFencing2* getFencer(uint32_t i) const;
+    State getState() const { return m_state; }
+    int32_t getStateValue() const { return static_cast<int32_t>(m_state); }
+    float getBoutClock() const { return m_boutClock; }
+    // The clock at or below 0.
+    bool isTimeUp() const { return m_boutClock <= 0.0f; }
+    int32_t getPoints(uint32_t i) const;
+    int32_t getResult() const { return m_result; }
+    int32_t getElapsedSeconds() const { return m_elapsedSeconds; }
+    bool isWin() const { return m_win; }
+    bool isTicketUsed() const { return m_ticketUsed; }
+    int32_t getOpponentCharacter() const { return m_characters[1]; }
+    // The layer element 2 (the big signs) last played, -1 none.
+    int32_t getSignLayer() const;
+    bool isDeveloperCamera() const { return m_developerCamera; }
+    const ZqVector3& getCameraEye() const { return m_cameraEye; }
+
+    // The fencers' calls: piste light i (0 or 1) on or off, the stunned player's prompt.
+    void setTouchLight(uint32_t i, bool on);
+    bool isTouchLightOn(uint32_t i) const;
+    void showRecoverPrompt(uint32_t player);
+    void hideRecoverPrompt(uint32_t player);
+    void playSound(int32_t index) const;
+    void stopSound(int32_t index) const;
+
+    // The judging of one frame of the bout (state MAIN only): clashes, parries, touches.
+    void judge();
+    // 0 when player 1 has more points, 2 equal, 1 fewer.
+    static int32_t decideResult(int32_t points1, int32_t points2);
+    // Either fencer at five points, or the time-up flag.
+    bool isBoutOver() const;
+    // The developer switch lets the keyboard's developer-camera key act; off by default and
+    // never on in play.
+    static void setDeveloperSwitch(bool on);
+    static bool isDeveloperSwitch();
+    // For the rule tests: the state and the bout clock set directly.
+    void forceState(State s) { setState(s); }
+    void setBoutClock(const float ms) { m_boutClock = ms; }
+
+private:
+    void setState(State s);
+    // One handler per state (CFencingDirector2_states.cpp).
+    void updateOut();
+    void updateInit();
+    void updateIntroduce();
+    void updateIntroduceWaiting(float dt);
+    void updateSalute();
+    void updateSaluteWaiting();
+    void updateSaluteToBase();
+    void updateStartWaiting();
+    void updateReady();
+    void updateMain(float dt);
+    void updateGameOverWaiting();
+    void updatePartEnd();
+    void updateResult();
+    void updateWinLose();
+    void updateWinLoseWaiting();
+    void updateReturn();
+    void updateEnd(float dt);
+
+    bool bothActionsEnded() const;
+    bool isStartPressed() const;
+    void clashTest(CPlayerFencing2& a, CPlayerFencing2& b);
+    void followCamera();
+    void introCameras();
+    void turnIntroCameras();
+    void resultCameras();
+    void selectCamera(int32_t index);
+    void toMarks();
+    void crowdFlash(float dt);
+    void developerCameraKey();
+    void storeResult();
+    void takeTicketAtReturn();
+
+    std::unique_ptr<CFencingLayouts> m_pLayouts;
+    std::unique_ptr<CEventHud> m_pHud;
+    State m_state = State::INIT;
+    State m_previousState = static_cast<State>(18);
+    int32_t m_endCounter = 0;
+    ZqVector3 m_cameraEye{0.0f, 0.0f, 0.0f};
+    ZqVector3 m_cameraTarget{0.0f, 300.0f, -400.0f};
+    float m_halfSeparation = 0.0f;
+    float m_cameraDistance = 0.0f;
+    int32_t m_elapsedSeconds = 0;
+    float m_introMs = 0.0f;
+    float m_boutClock = 50000.0f;
+    float m_endMs = 0.0f;
+    bool m_timeUpFlag = false;
+    int32_t m_result = NOT_DECIDED;
+    float m_effectMs = 0.0f;
+    bool m_win = false;
+    bool m_ticketUsed = false;
+    bool m_developerCamera = false;
+    bool m_lights[2] = {};
+    int32_t m_characters[2] = {};
+    // The intro cameras' angles about their fencers.
+    float m_introAngles[2] = {};
+};

@@ -1,0 +1,146 @@
+// CPlayerFencing2: one fencer on the piste: its action states (salute, en garde, steps, the
+// lunge and its recovery, the parry, being hit, being parried back and the result poses), its
+// steps of exactly one step length with the minimum distance to the opponent and the piste's
+// ends, the clash and touch flags the director sets, the point it hands the opponent after a
+// hit, its sound and effect cues on animation frames, and the blade's colour trail during
+// parries. The human fencer decides through its button-chord recogniser; the computer fencer
+// replaces the decision and the advance's limit. An action whose animation the bank lacks
+// counts as ended at once, so no wait on it holds the bout. Main thread only.
+#pragma once
+
+#include "dorvanex/event/CPlayerBase.h"
+
+#include <cstdint>
+#include <memory>
+
+class CFencingColorTrack;
+class CFencingDirector2;
+class CFencingInputControl;
+
+class CPlayerFencing2 : public CPlayerBase {
+public:
+    enum class State : int32_t {
+        SALUTE_STANCE = 0,
+        SALUTE = 1,
+        START = 2,
+        EN_GARDE = 3,
+        // Toward -x: a retreat for player 1, an advance for player 2.
+        STEP_MINUS = 4,
+        STEP_PLUS = 5,
+        ATTACK_WIND_UP = 6,
+        LUNGE = 7,
+        ATTACK_RECOVERY = 8,
+        PARRY_START = 9,
+        PARRY = 10,
+        HIT = 11,
+        STUNNED = 12,
+        WIN = 13,
+        LOSE = 14,
+        DRAW = 15,
+        NONE = 16,
+    };
+    // The attack stamp when no attack runs.
+    static constexpr float NO_STAMP = 50000.0f;
+
+    CPlayerFencing2(int32_t character, CFencingDirector2* director, uint8_t playerNo);
+    ~CPlayerFencing2() override;
+
+    // The model, the trail, the cues, then the state's follow-up.
+    void update(float dt) override;
+    // The trail while it is active, then the model.
+    void draw(float dt) override;
+    // The decision while control is on and the bout is not paused.
+    void control(float dt) override;
+    // The base load, the foil in the right hand (hidden until the salute), the step length
+    // in time, the opponent, the recogniser and the trail's texture; false without a
+    // director, without the step animations or without an opponent.
+    bool load() override;
+    // Asks for a state; the guards decide whether it is taken.
+    void setState(int32_t state) override;
+    int32_t getState() const override { return static_cast<int32_t>(m_state); }
+    void setState(State s) { setState(static_cast<int32_t>(s)); }
+    State state() const { return m_state; }
+    State previousState() const { return m_previousState; }
+    // The human's decision: one frame of the recogniser.
+    virtual void decideAction(float dt);
+    // A step by d along x from the model's place, kept off the opponent and on the piste.
+    virtual float limitStepLeft(float d) const;
+    virtual float limitStepRight(float d) const;
+
+    // En garde or stepping.
+    bool isReady() const;
+    // The current action's animation has ended, or it was missing.
+    bool isActionEnded() const;
+    // Hit or stunned.
+    bool isDown() const { return m_state == State::HIT || m_state == State::STUNNED; }
+    // Its x past its end of the piste (with the body's half width and the margin).
+    bool isOffPiste() const;
+    // The model's place, 55 further back while hit or stunned.
+    ZqVector3 getBodyPosition() const;
+    int32_t getPoints() const { return m_points; }
+    void setPoints(const int32_t points) { m_points = points; }
+    float getAttackStamp() const { return m_attackStamp; }
+    float getParryStamp() const { return m_parryStamp; }
+    bool hasClash() const { return m_clash; }
+    void setClash(const bool on) { m_clash = on; }
+    bool hasTouch() const { return m_touch; }
+    void setTouch(const bool on) { m_touch = on; }
+    int32_t getStunPresses() const { return m_stunPresses; }
+    void addStunPresses(const int32_t n) { m_stunPresses += n; }
+    bool isControlEnabled() const { return m_controlEnabled; }
+    void setControlEnabled(const bool on) { m_controlEnabled = on; }
+    float getStepDuration() const { return m_stepDuration; }
+    float getMoveStep() const { return m_moveStep; }
+    // The other fencer (found at load, else asked of the director).
+    CPlayerFencing2* opponent() const;
+    CFencingInputControl* getInputControl() const { return m_pInput.get(); }
+    CFencingColorTrack* getColorTrack() const { return m_pTrail.get(); }
+    // To the mark of its side, facing the other; the step, flags and stamps cleared.
+    void toStart();
+    // Shows or hides the foil.
+    void setFoilVisible(bool visible);
+
+protected:
+    CFencingDirector2* director() const { return m_pFencing; }
+    // The minimum distance to the opponent after a step toward it.
+    float limitStep(float d, float minimum, float minimumHit) const;
+    // -1 for player 1 (back is -x), +1 for player 2.
+    float backSign() const { return getPlayerNo() == 0 ? -1.0f : 1.0f; }
+
+private:
+    void enterState(State s);
+    bool play(int32_t action, bool loop, float rate = 1.0f);
+    void moveBack();
+    void recoverFromStun();
+    void recoverFromHit();
+    void followUp(float dt);
+    void step(float dt);
+    void updateCues();
+    // The blade trail (CPlayerFencing2_trail.cpp): its texture, its start with a parry, the
+    // feed or shrink of each update, and its render object while it is active.
+    void loadTrail();
+    void startTrail();
+    void stepTrail();
+    void drawTrail();
+
+    CFencingDirector2* const m_pFencing;
+    State m_previousState = State::NONE;
+    State m_state = State::SALUTE;
+    float m_stepDuration = 0.0f;
+    bool m_controlEnabled = false;
+    CPlayerFencing2* m_pOpponent = nullptr;
+    float m_moveStep = 0.0f;
+    int32_t m_points = 0;
+    float m_attackStamp = NO_STAMP;
+    float m_parryStamp = 0.0f;
+    bool m_clash = false;
+    bool m_touch = false;
+    int32_t m_stunPresses = 0;
+    std::unique_ptr<CFencingInputControl> m_pInput;
+    std::unique_ptr<CFencingColorTrack> m_pTrail;
+    // The last animation asked for was missing: the action counts as ended.
+    bool m_animationMissing = false;
+    int32_t m_playAction = -1;
+    // The frame the cues last looked at (-1 after a new action).
+    float m_cueFrame = -1.0f;
+};

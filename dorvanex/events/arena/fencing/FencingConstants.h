@@ -1,0 +1,280 @@
+// The fencing event's numbers: positions in centimetres along the piste (x, player 1 on the
+// negative side), angles in radians, times in milliseconds. The world positions shared with
+// the game statics stay in common/ArenaConstants.h and are named here by their use.
+#pragma once
+
+#include "dorvanex/events/arena/common/ArenaConstants.h"
+#include "zq/zq.h"
+
+#include <cstdint>
+
+namespace fencing {
+
+constexpr uint32_t EVENT = 9;
+
+// The fencers' marks and the turns they face each other with.
+inline constexpr ZqVector3 START_POSITIONS[2] = {FENCER_POSITION_LEFT, FENCER_POSITION_RIGHT};
+constexpr float PI = 3.1415927f;
+constexpr float START_TURNS[2] = {PI / 2.0f, -PI / 2.0f};
+// The piste's ends (x) and the allowance past them before a fencer counts as off the piste.
+constexpr float PISTE_LEFT = FENCING_LINE_ENDS[0].x;
+constexpr float PISTE_RIGHT = FENCING_LINE_ENDS[1].x;
+constexpr float OFF_PISTE_MARGIN = 5.0f;
+// Half the body width of every character.
+constexpr float HALF_WIDTH = 64.178f;
+
+// Stepping: one step, the closest two fencers come after a step (closer to a fencer being hit
+// or stunned), the push-back after a hit, a stun or a clash, and the extra distance a hit or
+// stunned fencer counts in the judging.
+constexpr float STEP = FENCING_STEP_LENGTH;
+constexpr float MIN_DISTANCE = FENCING_MIN_DISTANCE;
+constexpr float MIN_DISTANCE_HIT = 105.0f;
+constexpr float PUSH_BACK = FENCING_STEP_X;
+constexpr float JUDGE_BACK = 55.0f;
+// A step's length in time is at least one frame, so a step animation without length still
+// moves and ends.
+constexpr float MIN_STEP_MS = 1000.0f / 60.0f;
+
+// Judging: the touch distance, the clash distance, the clash and parry windows.
+constexpr float TOUCH_DISTANCE = 198.0f;
+constexpr float CLASH_DISTANCE = 270.0f;
+constexpr float CLASH_WINDOW_MS = 40.0f;
+constexpr float PARRY_WINDOW_MS = 183.33f;
+// The computer fencer keeps this far from a standing opponent (closer to a hit or stunned one).
+constexpr float AI_MIN_DISTANCE = 198.0f;
+constexpr float AI_MIN_DISTANCE_HIT = 143.0f;
+// The computer's counter window after the opponent's parry began.
+constexpr float AI_COUNTER_FROM_MS = 16.67f;
+constexpr float AI_COUNTER_TO_MS = 316.63f;
+
+// The bout.
+constexpr float BOUT_MS = 50000.0f;
+constexpr int32_t WIN_POINTS = 5;
+constexpr int32_t STUN_PRESSES = 12;
+constexpr float INTRO_MS = 4000.0f;
+constexpr float CROWD_FLASH_MS = 3000.0f;
+inline constexpr ZqVector3 CROWD_FLASH_POSITION = FENCING_AMBIENT_EFFECT_POSITION;
+constexpr uint32_t FADE_MS = 1000;
+constexpr float MUSIC_FADE_MS = 1000.0f;
+constexpr float SE_FADE_MS = 2000.0f;
+constexpr float END_MS = 2000.0f;
+constexpr float WIN_EFFECT_HEIGHT = 350.0f;
+constexpr float FIRE_DROP = 4.0f;
+constexpr uint32_t FIRE_FIRST_KIND = 3;
+constexpr uint32_t FIRE_KINDS = 3;
+
+// The planar shadow on the piste, and back on the ground at release.
+inline constexpr ZqVector4 SHADOW_LIGHT(0.1f, 1.0f, 0.0f, 0.0f);
+inline constexpr ZqVector3 SHADOW_POINT(0.0f, 151.0f, 0.0f);
+inline constexpr ZqVector4 GROUND_SHADOW_LIGHT(1.0f, 1.0f, 0.0f, 0.0f);
+inline constexpr ZqVector3 GROUND_SHADOW_POINT(0.0f, 2.0f, 0.0f);
+inline constexpr ZqVector3 UP(0.0f, 1.0f, 0.0f);
+
+// Cameras, in the order they are made: the opening sweep, the two intro views, the salute
+// and bout camera, the two result views, the developer camera.
+constexpr int32_t CAMERA_SWEEP = 0;
+constexpr int32_t CAMERA_INTRO_P1 = 1;
+constexpr int32_t CAMERA_INTRO_P2 = 2;
+constexpr int32_t CAMERA_BOUT = 3;
+constexpr int32_t CAMERA_RESULT_P1 = 4;
+constexpr int32_t CAMERA_RESULT_P2 = 5;
+constexpr int32_t CAMERA_DEVELOPER = 6;
+constexpr int32_t CAMERA_SWEEP_ANIMATION = 1276;
+inline constexpr ZqVector3 CAMERA_EYE = FENCING_CAMERA_EYE;
+inline constexpr ZqVector3 CAMERA_TARGET = FENCING_CAMERA_TARGET;
+constexpr float FOV = PI / 4.0f;
+constexpr float ASPECT = 1.33f;
+constexpr float SPLIT_ASPECT = 0.66f;
+constexpr float NEAR = 10.0f;
+constexpr float FAR = 100000.0f;
+// The follow camera: distance = half separation x this, within the two bounds.
+constexpr float FOLLOW_FACTOR = 2.414f;
+constexpr float FOLLOW_MIN = 500.0f;
+constexpr float FOLLOW_MAX = 1000.0f;
+// The intro views: eye offset from the fencer, the look-at height, the turn a frame.
+constexpr float INTRO_SIDE = 450.0f;
+constexpr float INTRO_RISE = 200.0f;
+constexpr float INTRO_LOOK = 150.0f;
+constexpr float INTRO_TURN = 0.00029088822f;
+// The result views: beside the fencer, raised.
+constexpr float RESULT_SIDE = 500.0f;
+constexpr float RESULT_RISE = 100.0f;
+inline constexpr ZqVector4 SPLIT_VIEWS[2] = {ZqVector4(0.0f, 0.0f, 512.0f, 768.0f),
+                                             ZqVector4(512.0f, 0.0f, 512.0f, 768.0f)};
+// The keyboard key that flips the developer camera (read only under the developer switch).
+constexpr uint32_t DEVELOPER_CAMERA_KEY = 0x18;
+
+// Layout rows and their layers.
+constexpr uint32_t LAYOUT_PANEL = 50;
+constexpr uint32_t LAYOUT_GUIDE = 56;
+constexpr uint32_t LAYOUT_SIGNS = 73;
+constexpr uint32_t LAYOUT_MARKERS = 54;
+constexpr int32_t LAYER_MARKER_1P = 0;
+constexpr int32_t LAYER_MARKER_2P = 1;
+constexpr int32_t LAYER_INTRO = 12;
+constexpr int32_t LAYER_CLOCK = 6;
+constexpr int32_t LAYER_BANNER = 54;
+constexpr int32_t LAYER_PROMPT_P1 = 6;
+constexpr int32_t LAYER_PROMPT_P2 = 7;
+constexpr int32_t LAYER_GUIDE_IN = 30;
+constexpr int32_t LAYER_GUIDE_LOOP = 31;
+constexpr int32_t LAYER_GUIDE_OUT = 32;
+constexpr int32_t LAYER_DRAW = 11;
+constexpr int32_t LAYER_YOU_LOSE = 28;
+constexpr int32_t LAYER_GAME_SET = 29;
+constexpr int32_t LAYER_SIGNS_START = 37;
+constexpr int32_t LAYER_START = 41;
+constexpr int32_t LAYER_TIME = 45;
+constexpr int32_t LAYER_YOU_WIN = 68;
+constexpr int32_t LAYER_P1_WINS = 71;
+constexpr int32_t LAYER_P2_WINS = 72;
+// The intro panel's anchor cell that places the clock panel.
+constexpr uint32_t CELL_ANCHOR = 4;
+// Cells of the clock panel.
+constexpr uint32_t CELL_CLOCK_TENS = 110;
+constexpr uint32_t CELL_CLOCK_UNITS = 111;
+constexpr uint32_t CELL_DIGITS = 169;
+constexpr uint32_t CELL_BAR_P1 = 189;
+constexpr uint32_t CELL_BAR_P2 = 190;
+// Play modes of a layout element: loop, stop at the end, hide at the end.
+constexpr uint32_t MODE_LOOP = 0;
+constexpr uint32_t MODE_ONCE = 1;
+constexpr uint32_t MODE_HIDE = 2;
+
+// The director's sound table (all ".adpcm.sound"); the first 13 are requested with the event.
+enum SOUND : int32_t {
+    SOUND_BACKGROUND_CHEER = 0,
+    SOUND_COLLISION = 1,
+    SOUND_HIT = 2,
+    SOUND_START = 3,
+    SOUND_MOVING = 4,
+    SOUND_CURSOR_OK = 5,
+    SOUND_CHEER_BIG = 6,
+    SOUND_ROUND_INTRO = 7,
+    SOUND_DELETE_TICKET_MULTI = 8,
+    SOUND_DELETE_TICKET = 9,
+    SOUND_ATTACK = 10,
+    SOUND_FAINT = 11,
+    SOUND_CROWD = 12,
+    NR_EVENT_SOUNDS = 13,
+    SOUND_BGM = 13,
+    SOUND_WIN_JINGLE = 14,
+    SOUND_LOSE_JINGLE = 15,
+    NR_SOUNDS = 16,
+};
+inline constexpr const char16_t* SOUNDS[NR_SOUNDS] = {
+    u"SPCommonBackgroundCheer.adpcm.sound",
+    u"SPFencingCollision.adpcm.sound",
+    u"SPFencingHit.adpcm.sound",
+    u"SPCommonStart.adpcm.sound",
+    u"SPFencingMoving.adpcm.sound",
+    u"SPCommonCursorOK.adpcm.sound",
+    u"SPCommonCheerBig.adpcm.sound",
+    u"SPFencingRoundIntro.adpcm.sound",
+    u"SPCommonDeleteTicketMulti.adpcm.sound",
+    u"SPCommonDeleteTicket.adpcm.sound",
+    u"SPFencingAttack.adpcm.sound",
+    u"SPFencingFaint.adpcm.sound",
+    u"SPBoxingFighting.adpcm.sound",
+    u"SPFencingBGM.adpcm.sound",
+    u"SPCommonWinJingle.adpcm.sound",
+    u"SPCommonFalseJingle.adpcm.sound",
+};
+
+// The manifest rows of the event's 13 sounds, in the table's order (the last the boxing
+// event's crowd).
+constexpr int32_t SOUND_ROWS[NR_EVENT_SOUNDS] = {1327, 1436, 1437, 1375, 1438, 1326, 1329,
+                                                 1442, 1373, 1365, 1444, 1445, 1453};
+
+// Scene rows: the touch lights of player 1 and 2, the stadium with the piste, the crowd and
+// its two frames; the trail texture.
+constexpr int32_t LIGHT_MODELS[2] = {217, 218};
+constexpr int32_t STADIUM_MODEL = 219;
+constexpr int32_t CROWD_MODEL = 220;
+constexpr int32_t CROWD_TEXTURES[2] = {234, 235};
+constexpr float CROWD_FRAME_MS = 500.0f;
+constexpr int32_t TRAIL_TEXTURE = 285;
+
+// Effects of the fencers: the dizzy stars, the clash spark, the hit, the parry, the lunge.
+constexpr int32_t EFFECT_DIZZY = 20;
+constexpr int32_t EFFECT_FACE = 21;
+constexpr int32_t EFFECT_HIT = 22;
+constexpr int32_t EFFECT_PICK = 23;
+constexpr int32_t EFFECT_SPEED = 24;
+constexpr int32_t EFFECTS[5] = {EFFECT_DIZZY, EFFECT_FACE, EFFECT_HIT, EFFECT_PICK, EFFECT_SPEED};
+constexpr float DIZZY_RISE = 40.0f;
+
+// Actions of the character tables.
+enum ACTION : int32_t {
+    ACTION_HAPPY_2 = 2,
+    ACTION_HAPPY_3 = 3,
+    ACTION_DEPRESSED_1 = 4,
+    ACTION_DEPRESSED_3 = 6,
+    ACTION_SALUTE_BASE = 46,
+    ACTION_SALUTE = 47,
+    ACTION_START = 48,
+    ACTION_BASE = 49,
+    ACTION_MOVE_F = 50,
+    ACTION_MOVE_B = 51,
+    ACTION_ATTACK_1 = 52,
+    ACTION_ATTACK_2 = 53,
+    ACTION_ATTACK_3 = 54,
+    ACTION_PICK_1 = 55,
+    ACTION_PICK_2 = 56,
+    ACTION_PICKED_BACK = 57,
+    ACTION_ATTACKED = 58,
+};
+// The lunge's follow-through and the parry play at their frames over these many frames.
+constexpr float ATTACK_3_FRAMES = 36.0f;
+constexpr float PICK_2_FRAMES = 30.0f;
+// The trail is fed during the parry past this frame.
+constexpr float TRAIL_FROM_FRAME = 2.0f;
+
+// Face sequences of the characters.
+constexpr uint32_t FACE_NORMAL = 0;
+constexpr uint32_t FACE_GUARD = 1;
+constexpr uint32_t FACE_HAPPY = 2;
+constexpr uint32_t FACE_HURT = 6;
+constexpr uint32_t FACE_SAD = 7;
+
+// The animation cues: at the frame of the action the sound (director's table, -1 none) and
+// the effect (-1 none) at the bone moved toward the opponent and raised.
+enum class CueWhen : uint8_t { ALWAYS, CLASH_P1_ONLY, NO_CLASH };
+struct CueRow {
+    int32_t action;
+    int32_t frame;
+    int32_t sound;
+    int32_t effect;
+    const char* bone;
+    float toward;
+    float rise;
+    float turn;
+    CueWhen when;
+};
+inline constexpr CueRow CUES[] = {
+    {ACTION_MOVE_B, 10, SOUND_MOVING, -1, "Hips", 0.0f, 0.0f, 0.0f, CueWhen::ALWAYS},
+    {ACTION_MOVE_F, 10, SOUND_MOVING, -1, "Hips", 0.0f, 0.0f, 0.0f, CueWhen::ALWAYS},
+    {ACTION_ATTACK_2, 6, -1, EFFECT_FACE, "RightHand", 25.0f, 30.0f, PI / 2.0f,
+     CueWhen::CLASH_P1_ONLY},
+    {ACTION_ATTACK_3, 1, -1, EFFECT_SPEED, "RightHand", 78.0f, 10.0f, -PI / 2.0f, CueWhen::ALWAYS},
+    {ACTION_ATTACKED, 2, -1, EFFECT_HIT, "Hips", 0.0f, 0.0f, PI / 2.0f, CueWhen::NO_CLASH},
+    {ACTION_PICKED_BACK, 10, -1, EFFECT_PICK, "RightHand", 50.0f, 0.0f, 0.0f, CueWhen::ALWAYS},
+};
+
+// The computer fencer by difficulty: attack chance (percent), move modulus, react, counter and
+// escape chances (percent). Any other difficulty plays as 2.
+struct AiRow {
+    int32_t attack;
+    int32_t moveModulus;
+    int32_t react;
+    int32_t counter;
+    int32_t escape;
+};
+inline constexpr AiRow AI_ROWS[4] = {
+    {65, 40, 5, 40, 5},
+    {80, 20, 7, 65, 7},
+    {85, 15, 12, 75, 12},
+    {90, 10, 17, 85, 17},
+};
+
+} // namespace fencing
