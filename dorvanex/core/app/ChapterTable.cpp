@@ -39,10 +39,10 @@ template <class Chapter> std::unique_ptr<CSequence> make(const ChapterRow&) {
 
 // The events whose own director has landed, in event order; each event adds its chapter here.
 // The others are played by the stand-in event.
-constexpr std::array<ChapterId, 6> LANDED_EVENTS = {
-    ChapterId::EVENT_100M,         ChapterId::EVENT_110M_HURDLES, ChapterId::EVENT_LONG_JUMP,
-    ChapterId::EVENT_JAVELIN,      ChapterId::EVENT_BOXING,       ChapterId::EVENT_POLE_VAULT,
-    ChapterId::EVENT_TABLE_TENNIS, ChapterId::EVENT_FENCING};
+constexpr std::array LANDED_EVENTS = {ChapterId::EVENT_100M,         ChapterId::EVENT_110M_HURDLES,
+                                      ChapterId::EVENT_LONG_JUMP,    ChapterId::EVENT_JAVELIN,
+                                      ChapterId::EVENT_BOXING,       ChapterId::EVENT_POLE_VAULT,
+                                      ChapterId::EVENT_TABLE_TENNIS, ChapterId::EVENT_FENCING};
 
 static_assert(LANDED_EVENTS.size() <= EVENT_COUNT);
 
