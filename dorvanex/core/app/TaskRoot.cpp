@@ -151,6 +151,7 @@ uint32_t TaskRoot::main1(const float timeTick) {
         CInputManager::getInstance()->isButtonOn(0, CInputManager::BUTTON_TEST)) {
         clearPendingRankEntries();
         CGameWork::getInstance().resetRankingCursor();
+        CGameWork::getInstance().resetDemoRotation();
         CGameFade::clear();
         CSoundManager::resetSeSlots();
         CSoundManager::getInstance()->stopSeAll(SE_STOP_FADE_MS);
