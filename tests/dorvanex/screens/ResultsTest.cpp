@@ -16,6 +16,7 @@
 #include "dorvanex/screens/CUploadResult.h"
 #include "dorvanex/screens/ResultRows.h"
 #include "tests/dorvanex/screens/FrontEndRun.h"
+#include "tests/support/GameRunOperator.h"
 #include "tools/rankserver/RankServer.h"
 #include "zq/platform/hid/hid_test.h"
 
@@ -131,7 +132,8 @@ TEST(ResultsContinue, OtherButtonsSkipASecondAndAContinueInTheLastSecondCounts) 
         f.untilState<CContinue>(CContinue::State::COUNTING);
         f.run.then("the last second", [] {
             const CContinue* const c = current<CContinue>();
-            return c != nullptr && c->getRemaining() < 700.0f;
+            // The last digit has come in; the buttons count again.
+            return c != nullptr && c->getRemaining() < 400.0f;
         });
         f.press(0, 1).until(EVENT_SELECT).check("the continue was paid", [] {
             EXPECT_EQ(CCredit::getCredits(), 0);
@@ -265,6 +267,7 @@ TEST(ResultsGameOver, EndsThePlayAndGoesToTheTitleOnlyWithContinueCredit) {
 
 TEST(ResultsRanking, EachResultEntersTheLocalRankingOncePerCredit) {
     zqtest::GameServices services(zqtest::GameServices::FILES | zqtest::GameServices::OPDATA);
+    ASSERT_TRUE(createRankingStore(nullptr, nullptr));
     CGameWork& work = CGameWork::getInstance();
     work.resetSession();
     work.setPlayerName("ABC");
@@ -290,6 +293,7 @@ TEST(ResultsRanking, EachResultEntersTheLocalRankingOncePerCredit) {
     work.registerLocalRanking();
     work.registerLocalRanking();
     EXPECT_EQ(countAbc(LONG_JUMP), 2);
+    releaseRankingStore();
 }
 
 TEST(ResultsAttract, DemoRotationFlagsAndFlip) {
@@ -365,11 +369,12 @@ TEST(ResultsAttract, TheDemoPlaysItsEventThenTheBoard) {
     {
         SCOPED_TRACE("TEST opens the operator menu");
         FrontEnd f;
+        f.check("TEST enabled", [] { setTestButtonEnabled(true); });
         f.run.jumpTo(DEMO).wait(30);
         f.check("rotation advanced",
                 [] { EXPECT_EQ(CGameWork::getInstance().takeDemoEvent(), 4u); });
-        f.run.boardKeyNow("TEST down", 'T', true).wait(3);
-        f.run.boardKeyNow("TEST up", 'T', false);
+        f.run.boardKeyNow("TEST down", zqtest::KEY_TEST, true).wait(3);
+        f.run.boardKeyNow("TEST up", zqtest::KEY_TEST, false);
         f.until(OPERATOR).check("cursor and rotation reset", [] {
             EXPECT_EQ(CGameWork::getInstance().getRankingPage(), 5);
             EXPECT_EQ(CGameWork::getInstance().takeDemoEvent(), 1u);
