@@ -48,6 +48,7 @@ CDldElement* addPicture(CDldElementList* const list, const uint32_t textureRow,
         e->getFrame()->getTransform().setScale(
             static_cast<float>(OFFSCREEN_WIDTH) / static_cast<float>(texture->getWidth()),
             static_cast<float>(OFFSCREEN_HEIGHT) / static_cast<float>(texture->getHeight()));
+        e->getFrame()->show();
     }
     return e;
 }

@@ -155,7 +155,7 @@ ScreenArt makeTotalResult() {
     frame(T::LAYER_FRAME, LOOP_FRAMES, 40, 40);
     frame(T::LAYER_FRAME_OUT, ONCE_FRAMES, 40, -100);
     // The new-record mark of a row (the code moves each row's element down its row).
-    const int32_t markX = 860, markY = rowY + 8;
+    const int32_t markX = 810, markY = rowY + 8;
     art.layer(T::LAYER_RECORD_IN, ONCE_FRAMES);
     art.slide(T::LAYER_RECORD_IN, record, 1040, markY, markX, markY);
     art.layer(T::LAYER_RECORD, LOOP_FRAMES);

@@ -384,3 +384,81 @@ TEST(ResultsAttract, TheDemoPlaysItsEventThenTheBoard) {
 }
 
 } // namespace
+
+namespace {
+
+// Each screen at a telling moment: continue at 7, the upload asking, a total result with a new
+// record, game over, staff roll, thanks, the demo's event, and a shop page with "ABC".
+TEST(ResultsPictures, EachScreenReads) {
+    struct Shot {
+        const char* file;
+        zqtest::Image image{};
+    };
+    Shot shots[] = {{"continue_7"}, {"upload_ask"}, {"total_record"}, {"game_over"},
+                    {"staff_roll"}, {"thanks"},     {"demo_event"},   {"shop_page"}};
+    {
+        FrontEnd f;
+        f.check("a play with a new long-jump record", [] {
+            setNetwork(false);
+            CGameWork::getInstance().setPlayerName("ABC");
+            storeResult(LONG_JUMP, 8.2f, 0, 1, 1);
+            storeResult(BOXING, 40.0f, 1, 0);
+            storeResult(0, 10.5f, 0, 1);
+        });
+        f.run.jumpTo(CONTINUE);
+        f.run.then("7", [] {
+            const CContinue* const c = current<CContinue>();
+            return c != nullptr && c->getDigit() == 7 && c->getRemaining() < 7600.0f;
+        });
+        f.run.pictureNow(shots[0].image);
+        f.until(TOTAL).untilState<CTotalResult>(CTotalResult::State::WAITING).wait(10);
+        f.run.pictureNow(shots[2].image);
+        f.press(0, 1).until(GAME_OVER).wait(30);
+        f.run.pictureNow(shots[3].image);
+        f.expectRun();
+    }
+    {
+        FrontEnd f;
+        f.check("network", [] { setNetwork(true); });
+        f.run.jumpTo(UPLOAD);
+        f.untilState<CUploadResult>(CUploadResult::State::ASK).wait(5);
+        f.run.pictureNow(shots[1].image);
+        f.expectRun();
+    }
+    {
+        FrontEnd f;
+        f.run.jumpTo(STAFF_ROLL).wait(200);
+        f.run.pictureNow(shots[4].image);
+        f.until(THANKS).untilState<CThanks>(CThanks::State::SHOWING).wait(5);
+        f.run.pictureNow(shots[5].image);
+        f.expectRun();
+    }
+    {
+        FrontEnd f;
+        f.check("a shop ranking with ABC", [] {
+            setNetwork(false);
+            CGameWork::getInstance().setPlayerName("ABC");
+            storeResult(0, 9.9f, 0, 1);
+            CGameWork::getInstance().registerLocalRanking();
+        });
+        f.run.jumpTo(DEMO).wait(20);
+        f.run.pictureNow(shots[6].image);
+        f.run.then("the board's page", [] {
+            const CDemoLoop* const d = current<CDemoLoop>();
+            return d != nullptr && d->getState() == CDemoLoop::State::BOARD &&
+                   d->getBoard()->getState() == CRankingBase::State::PAGE;
+        });
+        f.wait(10).check("ABC on the board", [] {
+            EXPECT_EQ(std::string(current<CDemoLoop>()->getBoard()->getRow(0).name, 3), "ABC");
+        });
+        f.run.pictureNow(shots[7].image);
+        f.expectRun();
+    }
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE(shot.file);
+        EXPECT_TRUE(zqtest::matchesGolden(
+            shot.image, std::string("dorvanex/screens/") + shot.file + ".png", 2, 200));
+    }
+}
+
+} // namespace
