@@ -22,6 +22,31 @@ bool anyButtonOn() {
            isAnyPlayerButtonOn(CInputManager::BUTTON_2);
 }
 
+// Steps the ending of a layer played once; true once the screen may leave.
+bool stepEnding(EndingState& state, CDldElement* const layer, const uint32_t fadeMs) {
+    switch (state) {
+    case EndingState::PLAYING:
+        if (screen::isEnded(layer)) {
+            CGameFade::startFadeOut(fadeMs);
+            state = EndingState::FADING;
+        }
+        break;
+    case EndingState::FADING:
+        if (CGameFade::isFadedOut()) {
+            screen::show(layer, false);
+            CGameFade::startFadeIn(1);
+            state = EndingState::FADED;
+        }
+        break;
+    case EndingState::FADED:
+        state = EndingState::LEAVE;
+        break;
+    case EndingState::LEAVE:
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 CGameOver::CGameOver() : CScreen(1, {result_archive::GAME_OVER}) {}
@@ -49,28 +74,10 @@ void CGameOver::release() {
 }
 
 bool CGameOver::update(const float timeTick) {
-    switch (m_state) {
-    case State::PLAYING:
-        if (screen::isEnded(m_pLayer)) {
-            CGameFade::startFadeOut(FADE_MS);
-            m_state = State::FADING;
-        }
-        break;
-    case State::FADING:
-        if (CGameFade::isFadedOut()) {
-            screen::show(m_pLayer, false);
-            CGameFade::startFadeIn(1);
-            m_state = State::FADED;
-        }
-        break;
-    case State::FADED:
-        m_state = State::LEAVE;
-        break;
-    case State::LEAVE: {
+    if (stepEnding(m_state, m_pLayer, FADE_MS)) {
         const bool credit = CCredit::getContinueState(m_mode) == CCredit::CREDIT_ENOUGH;
         return CSequenceManager::getInstance()->changeSequence(
             chapterNumber(credit ? ChapterId::TITLE : ChapterId::WARNING));
-    }
     }
     updateList(timeTick);
     return false;
@@ -83,7 +90,7 @@ bool CStaffRoll::start() {
         screen::addLayer(list(), screen::findLayout(result_row::STAFF_LAYOUT), LAYER_ROLL, 27);
     screen::playOnce(m_pLayer, LAYER_ROLL);
     CSoundManager::getInstance()->playBgm(STAFF_ROLL_BGM);
-    m_state = State::ROLLING;
+    m_state = State::PLAYING;
     return true;
 }
 
@@ -93,29 +100,12 @@ void CStaffRoll::release() {
 }
 
 bool CStaffRoll::update(const float timeTick) {
-    if (m_state == State::ROLLING && anyButtonOn()) {
+    if (m_state == State::PLAYING && anyButtonOn()) {
         playCursorOkSound();
         CGameFade::startFadeOut(FADE_MS);
         m_state = State::FADING;
     }
-    switch (m_state) {
-    case State::ROLLING:
-        if (screen::isEnded(m_pLayer)) {
-            CGameFade::startFadeOut(FADE_MS);
-            m_state = State::FADING;
-        }
-        break;
-    case State::FADING:
-        if (CGameFade::isFadedOut()) {
-            screen::show(m_pLayer, false);
-            CGameFade::startFadeIn(1);
-            m_state = State::FADED;
-        }
-        break;
-    case State::FADED:
-        m_state = State::LEAVE;
-        break;
-    case State::LEAVE:
+    if (stepEnding(m_state, m_pLayer, FADE_MS)) {
         return CSequenceManager::getInstance()->changeSequence(chapterNumber(ChapterId::THANKS));
     }
     updateList(timeTick);

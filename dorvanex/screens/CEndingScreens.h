@@ -9,9 +9,13 @@
 
 class CDldElement;
 
+// A layer played once, then a fade out, the layer hidden and a fade back in at once: the game
+// over and the staff roll.
+enum class EndingState : int32_t { PLAYING = 0, FADING = 1, FADED = 2, LEAVE = 3 };
+
 class CGameOver : public CScreen {
 public:
-    enum class State : int32_t { PLAYING = 0, FADING = 1, FADED = 2, LEAVE = 3 };
+    using State = EndingState;
     static constexpr uint32_t LAYER_GAME_OVER = 4;
     static constexpr uint32_t FADE_MS = 500;
 
@@ -29,7 +33,7 @@ private:
 
 class CStaffRoll : public CScreen {
 public:
-    enum class State : int32_t { ROLLING = 0, FADING = 1, FADED = 2, LEAVE = 3 };
+    using State = EndingState;
     static constexpr uint32_t LAYER_ROLL = 0;
     static constexpr uint32_t FADE_MS = 500;
 
@@ -41,7 +45,7 @@ public:
 
 private:
     CDldElement* m_pLayer = nullptr;
-    State m_state = State::ROLLING;
+    State m_state = State::PLAYING;
 };
 
 class CThanks : public CScreen {

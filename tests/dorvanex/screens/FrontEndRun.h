@@ -8,12 +8,15 @@
 #include "dorvanex/screens/CSelectMode.h"
 #include "dorvanex/screens/CTitle.h"
 #include "tests/support/GameRun.h"
+#include "tools/rankserver/RankServer.h"
 #include "zq/platform/hid/hid_test.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,6 +138,27 @@ inline uint32_t framesIn(const GameRun& run, const int32_t chapter) {
         }
     }
     return 0;
+}
+
+// The ranking server the game reaches: a local one keeping its state in the folder (refusing
+// the words), or, when up is false, an address where nothing listens.
+inline std::unique_ptr<rankserver::RankServer>
+startRankServer(const bool up, const std::string& stateDir,
+                const std::vector<std::string>& refusedWords = {}) {
+    std::unique_ptr<rankserver::RankServer> server;
+    if (up) {
+        rankserver::Options o;
+        o.stateDir = stateDir;
+        o.refusedWords = refusedWords;
+        server = std::make_unique<rankserver::RankServer>(o);
+        ::setenv("DORVANEX_CA_FILE", server->caFile().c_str(), 1);
+        ::setenv("DORVANEX_RANKING_SERVER", ("127.0.0.1:" + std::to_string(server->port())).c_str(),
+                 1);
+    } else {
+        ::setenv("DORVANEX_RANKING_SERVER", "127.0.0.1:9", 1);
+    }
+    ::setenv("DORVANEX_CERT_DIR", ZQ_DEVCERT_DIR, 1);
+    return server;
 }
 
 } // namespace zqtest::front_end

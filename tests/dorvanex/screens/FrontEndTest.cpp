@@ -185,22 +185,10 @@ TEST(FrontEndNameEntry, KeysSettingAndServerGiveThePlayStateName) {
     for (const NameRow& row : nameRows()) {
         SCOPED_TRACE(row.line);
         std::filesystem::remove_all(state);
-        std::unique_ptr<rankserver::RankServer> server;
-        if (row.server == Server::ACCEPTS || row.server == Server::REFUSES) {
-            rankserver::Options o;
-            o.stateDir = state.string();
-            if (row.server == Server::REFUSES) {
-                o.refusedWords = {"AAAAA"};
-            }
-            server = std::make_unique<rankserver::RankServer>(o);
-            ::setenv("DORVANEX_CA_FILE", server->caFile().c_str(), 1);
-            ::setenv("DORVANEX_RANKING_SERVER",
-                     ("127.0.0.1:" + std::to_string(server->port())).c_str(), 1);
-        } else {
-            // Nothing listens there.
-            ::setenv("DORVANEX_RANKING_SERVER", "127.0.0.1:9", 1);
-        }
-        ::setenv("DORVANEX_CERT_DIR", ZQ_DEVCERT_DIR, 1);
+        const std::unique_ptr<rankserver::RankServer> server = startRankServer(
+            row.server == Server::ACCEPTS || row.server == Server::REFUSES, state.string(),
+            row.server == Server::REFUSES ? std::vector<std::string>{"AAAAA"}
+                                          : std::vector<std::string>{});
         FrontEnd f;
         const bool network = row.server != Server::NONE;
         f.check("network ranking", [network] {

@@ -161,18 +161,8 @@ TEST(ResultsUpload, AcceptedGoesToTheTotalResultFailureAndDeclineEndThePlay) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
         std::filesystem::remove_all(state);
-        std::unique_ptr<rankserver::RankServer> server;
-        if (row.c != Case::DOWN) {
-            rankserver::Options o;
-            o.stateDir = state.string();
-            server = std::make_unique<rankserver::RankServer>(o);
-            ::setenv("DORVANEX_CA_FILE", server->caFile().c_str(), 1);
-            ::setenv("DORVANEX_RANKING_SERVER",
-                     ("127.0.0.1:" + std::to_string(server->port())).c_str(), 1);
-        } else {
-            ::setenv("DORVANEX_RANKING_SERVER", "127.0.0.1:9", 1);
-        }
-        ::setenv("DORVANEX_CERT_DIR", ZQ_DEVCERT_DIR, 1);
+        const std::unique_ptr<rankserver::RankServer> server =
+            startRankServer(row.c != Case::DOWN, state.string());
         FrontEnd f;
         f.check("a played long jump", [&row] {
             setNetwork(true);
