@@ -63,6 +63,11 @@ public:
     CDldTransform& getTransform() { return m_transform; }
     CDldRenderInfo& getRenderInfo() { return m_renderInfo; }
     const CDldTimer& getTimer() const { return m_timer; }
+    // The play timer's whole frames, and the progress into the next one (0..1).
+    int32_t getTimerFrame() const { return m_timer.frame; }
+    float getTimerRemainder() const {
+        return m_timer.units > 0.0f ? m_timer.fraction / m_timer.units : 0.0f;
+    }
 
     void clear() override;
 

@@ -21,23 +21,6 @@ constexpr char16_t MAKER_SOUND[] = u"SPPravelLogo.adpcm.sound";
 constexpr float STOP_SE_FADE_MS = 200.0f;
 constexpr uint32_t PICTURE_PRIORITY = 27;
 
-// The whole texture stretched over the screen.
-CDldElement* addPicture(CDldElementList* const list, const uint32_t row) {
-    ZqGlTexture* const texture = findHudTexture(row);
-    if (list == nullptr || texture == nullptr || texture->getWidth() == 0 ||
-        texture->getHeight() == 0) {
-        return nullptr;
-    }
-    CDldElement* const e =
-        list->addRect(texture, 0, 0, texture->getWidth(), texture->getHeight(), PICTURE_PRIORITY);
-    if (e != nullptr && e->getFrame() != nullptr) {
-        e->getFrame()->getTransform().setScale(
-            static_cast<float>(OFFSCREEN_WIDTH) / static_cast<float>(texture->getWidth()),
-            static_cast<float>(OFFSCREEN_HEIGHT) / static_cast<float>(texture->getHeight()));
-    }
-    return e;
-}
-
 void showPicture(CDldElement* const element, const bool shown) {
     if (element != nullptr && element->getFrame() != nullptr) {
         if (shown) {
@@ -61,8 +44,8 @@ bool CWarning::create() {
 }
 
 bool CWarning::start() {
-    m_pWarning = addPicture(m_pList, screen_row::WARNING_TEXTURE);
-    m_pMaker = addPicture(m_pList, screen_row::MAKER_TEXTURE);
+    m_pWarning = screen::addPicture(m_pList, screen_row::WARNING_TEXTURE, PICTURE_PRIORITY);
+    m_pMaker = screen::addPicture(m_pList, screen_row::MAKER_TEXTURE, PICTURE_PRIORITY);
     m_indicatorShown = true;
     CGameFade::startFadeIn(FADE_MS);
     setState(State::WARNING_IN);

@@ -5,6 +5,7 @@
 #include "dorvanex/core/render/GameRender.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/dld/CDldElementList.h"
+#include "dorvanex/dld/CDldFrame.h"
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/scene/CResourceManifest.h"
@@ -32,6 +33,24 @@ void playErrorSound() {
 
 void playCursorSound() {
     playSe(SOUND_CURSOR);
+}
+
+CDldElement* addPicture(CDldElementList* const list, const uint32_t textureRow,
+                        const uint32_t priority) {
+    ZqGlTexture* const texture = findHudTexture(textureRow);
+    if (list == nullptr || texture == nullptr || texture->getWidth() == 0 ||
+        texture->getHeight() == 0) {
+        return nullptr;
+    }
+    CDldElement* const e =
+        list->addRect(texture, 0, 0, texture->getWidth(), texture->getHeight(), priority);
+    if (e != nullptr && e->getFrame() != nullptr) {
+        e->getFrame()->getTransform().setScale(
+            static_cast<float>(OFFSCREEN_WIDTH) / static_cast<float>(texture->getWidth()),
+            static_cast<float>(OFFSCREEN_HEIGHT) / static_cast<float>(texture->getHeight()));
+        e->getFrame()->show();
+    }
+    return e;
 }
 
 std::vector<CResourceManager::Pair> archiveResourceList(const uint32_t archive) {

@@ -45,6 +45,9 @@ CDldFile* findLayout(uint32_t row);
 
 // A layer element of the list; null when the list is full (callers then skip it).
 CDldElement* addLayer(CDldElementList* list, CDldFile* file, uint32_t layer, uint32_t priority);
+// A texture of either bank stretched over the 1024 x 768 screen, shown; null when the list is full
+// or the texture is missing or empty.
+CDldElement* addPicture(CDldElementList* list, uint32_t textureRow, uint32_t priority);
 // Plays the layer on the element and shows it (nothing for a null element).
 void play(CDldElement* element, uint32_t layer, uint32_t endMode);
 void playOnce(CDldElement* element, uint32_t layer);

@@ -9,6 +9,7 @@
 #include "tools/dataset/DataSetHurdles.h"
 #include "tools/dataset/DataSetOperatorCheck.h"
 #include "tools/dataset/DataSetPingPang.h"
+#include "tools/dataset/DataSetResults.h"
 #include "tools/dataset/DataSetScreens.h"
 #include "tools/dataset/DataSetVault.h"
 
@@ -65,6 +66,9 @@ std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs) {
     }
     if (isScreenRow(row)) {
         return makeScreenMember(row);
+    }
+    if (isResultRow(row)) {
+        return makeResultMember(row);
     }
     const std::string name = narrow(getResourceEntry(row).name);
     switch (getResourceKindOfName(getResourceEntry(row).name)) {

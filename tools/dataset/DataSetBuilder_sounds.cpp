@@ -17,9 +17,10 @@ namespace {
 // Background-music tracks, written loose under sound/bgm: the screens' own, then each event's
 // from the event table.
 constexpr const char* COMMON_BGM_TRACKS[] = {
-    "SPCommonFalseJingle.adpcm.sound", "SPCommonStaffRollBGM.adpcm.sound",
-    "SPCommonThemeBGM.adpcm.sound", "SPCommonWinJingle.adpcm.sound",
-    "SPCommonModeSelectLoop.adpcm.sound"};
+    "SPCommonFalseJingle.adpcm.sound",    "SPCommonStaffRollBGM.adpcm.sound",
+    "SPCommonThemeBGM.adpcm.sound",       "SPCommonWinJingle.adpcm.sound",
+    "SPCommonModeSelectLoop.adpcm.sound", "SPCommonGameOver.adpcm.sound",
+    "SPCommonThanks.adpcm.sound"};
 
 std::vector<const char*> bgmTracks() {
     std::vector<const char*> tracks(std::begin(COMMON_BGM_TRACKS), std::end(COMMON_BGM_TRACKS));

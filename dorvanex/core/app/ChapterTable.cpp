@@ -15,6 +15,9 @@
 #include "dorvanex/operator/CChapterBoot.h"
 #include "dorvanex/operator/CChapterSelfCheck.h"
 #include "dorvanex/operator/CSceneTestmenu.h"
+#include "dorvanex/screens/CContinue.h"
+#include "dorvanex/screens/CDemoLoop.h"
+#include "dorvanex/screens/CEndingScreens.h"
 #include "dorvanex/screens/CSelectCharacter.h"
 #include "dorvanex/screens/CSelectGame.h"
 #include "dorvanex/screens/CSelectMode.h"
@@ -22,6 +25,8 @@
 #include "dorvanex/screens/CStandInChapter.h"
 #include "dorvanex/screens/CStartup.h"
 #include "dorvanex/screens/CTitle.h"
+#include "dorvanex/screens/CTotalResult.h"
+#include "dorvanex/screens/CUploadResult.h"
 #include "dorvanex/screens/CWarning.h"
 
 #include <array>
@@ -51,6 +56,10 @@ std::unique_ptr<CSequence> makeStandInEvent(const ChapterRow& row) {
         static_cast<uint32_t>(chapterNumber(row.id) - FIRST_EVENT_CHAPTER));
 }
 
+std::unique_ptr<CSequence> makeDemoLoop(const ChapterRow&) {
+    return std::make_unique<CDemoLoop>(&SequenceFactory);
+}
+
 // An event chapter played by the stand-in event; it names the event select itself.
 constexpr ChapterRow standInEvent(const ChapterId id, const char* const name) {
     return {id, name, makeStandInEvent, ChapterId::SELECT_GAME, ChapterId::SELECT_GAME};
@@ -68,19 +77,20 @@ constexpr ChapterRow CHAPTERS[] = {
     {WARNING, "warning", make<CWarning>, TITLE, SELECT_MODE},
     // The title goes to the attract demo after its time, to mode select on a button.
     {TITLE, "title", make<CTitle>, DEMO_LOOP, SELECT_MODE},
-    standIn(DEMO_LOOP, "demo loop", TITLE),
+    // The screens after an event and the attract demo name their successors themselves.
+    {DEMO_LOOP, "demo loop", makeDemoLoop, WARNING, TITLE},
     {SELECT_MODE, "select mode", make<CSelectMode>, SELECT_CHARACTER, SELECT_CHARACTER},
     {SELECT_CHARACTER, "select character", make<CSelectCharacter>, SELECT_GAME, SELECT_GAME},
     // The event select starts the event under its cursor.
     {SELECT_GAME, "select game", make<CSelectGame>, EVENT_100M, EVENT_100M},
     // Reached from the developer menu only, and back there.
     {SELECT_NAME, "select name", make<CSelectName>, TEST_MENU, TEST_MENU},
-    standIn(CONTINUE, "continue", GAME_OVER),
-    standIn(UPLOAD_RESULT, "upload result", TOTAL_RESULT),
-    standIn(TOTAL_RESULT, "total result", STAFF_ROLL),
-    standIn(GAME_OVER, "game over", WARNING),
-    standIn(THANKS, "thanks", WARNING),
-    standIn(STAFF_ROLL, "staff roll", THANKS),
+    {CONTINUE, "continue", make<CContinue>, GAME_OVER, SELECT_GAME},
+    {UPLOAD_RESULT, "upload result", make<CUploadResult>, TOTAL_RESULT, TOTAL_RESULT},
+    {TOTAL_RESULT, "total result", make<CTotalResult>, STAFF_ROLL, STAFF_ROLL},
+    {GAME_OVER, "game over", make<CGameOver>, WARNING, WARNING},
+    {THANKS, "thanks", make<CThanks>, WARNING, WARNING},
+    {STAFF_ROLL, "staff roll", make<CStaffRoll>, THANKS, THANKS},
     {EVENT_100M, "100 m", make<C100MDirector>, SELECT_GAME, SELECT_GAME},
     {EVENT_110M_HURDLES, "110 m hurdles", make<C110MDirector>, SELECT_GAME, SELECT_GAME},
     {EVENT_LONG_JUMP, "long jump", make<CLJDirector>, SELECT_GAME, SELECT_GAME},

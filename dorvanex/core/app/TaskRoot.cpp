@@ -121,10 +121,12 @@ uint32_t TaskRoot::main1(const float timeTick) {
     // TEST opens the operator menu from the attract demo only: elsewhere the chapter that
     // runs may answer TEST itself (the self-check's repairs).
     const bool attract = manager->getCurrentSequence() == chapterNumber(ChapterId::DEMO_LOOP);
+    // TEST is read from the board itself: the demo replays recorded input on player 1's set.
     if (isTestButtonEnabled() && running && attract &&
-        isPlayerButtonOn(0, CInputManager::BUTTON_TEST)) {
+        CInputManager::getInstance()->isButtonOn(0, CInputManager::BUTTON_TEST)) {
         clearPendingRankEntries();
         CGameWork::getInstance().resetRankingCursor();
+        CGameWork::getInstance().resetDemoRotation();
         CGameFade::clear();
         CSoundManager::resetSeSlots();
         CSoundManager::getInstance()->stopSeAll(SE_STOP_FADE_MS);

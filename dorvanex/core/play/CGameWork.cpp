@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -144,6 +145,7 @@ void CGameWork::storeEventResult(const uint32_t event, const uint32_t player, co
         r.hasResult = 1;
         r.key = key;
         r.extra = extra;
+        r.entered = 0;
     }
     r.played = played;
     if (played != 0 && !isBattleMode()) {
@@ -193,7 +195,7 @@ void CGameWork::registerLocalRanking() {
     }
     for (uint32_t e = 0; e < NR_EVENTS; ++e) {
         EventRecord& r = m_records[e];
-        if (r.hasResult == 0) {
+        if (r.hasResult == 0 || r.entered != 0) {
             continue;
         }
         if (isDuelEvent(e) && r.key != 0) {
@@ -203,6 +205,7 @@ void CGameWork::registerLocalRanking() {
         const RankingEntry entry = rankingEntry(r);
         r.key = findLocalRank(entry, e);
         insertLocalRank(entry, e);
+        r.entered = 1;
     }
     saveRankingData();
 }
@@ -303,6 +306,16 @@ void CGameWork::endSession() {
         log->addRecord(COperationLog::GAME_END, -1.0f, -1.0f, -1.0f);
         log->flush();
     }
+}
+
+uint32_t CGameWork::takeDemoEvent() {
+    static constexpr EventId ROTATION[] = {EventId::HURDLES_110M, EventId::BOXING,
+                                           EventId::SPRINT_100M, EventId::SHOOTING,
+                                           EventId::TABLE_TENNIS};
+    constexpr uint32_t LENGTH = static_cast<uint32_t>(std::size(ROTATION));
+    const uint32_t event = eventNumber(ROTATION[m_demoRotation % LENGTH]);
+    m_demoRotation = (m_demoRotation + 1) % LENGTH;
+    return event;
 }
 
 void buildTotalResultList(CTotalResultEntry* const list, const CGameWork& work) {

@@ -37,6 +37,9 @@ public:
         uint8_t extra = 0;
         float value[2] = {};
         uint8_t flag[2] = {};
+        // Set when the record went into the local ranking; a better result clears it, so
+        // that each result enters once however often the credit's play is registered.
+        uint8_t entered = 0;
     };
 
     static CGameWork& getInstance();
@@ -116,6 +119,10 @@ public:
     int32_t advanceRankingCursor();
     void resetRankingCursor();
     void endSession();
+    // The attract demo's event: the rotation's next one (110 m hurdles, boxing, 100 m, clay
+    // shooting, table tennis, then from the start again).
+    uint32_t takeDemoEvent();
+    void resetDemoRotation() { m_demoRotation = 0; }
 
 private:
     void resetRecords();
@@ -148,6 +155,7 @@ private:
     uint8_t m_allEventsDone = 0;
     uint8_t m_modeByte = 0;
     int32_t m_eventsSinceStep = 0;
+    uint32_t m_demoRotation = 0;
 };
 
 // Fills the ten entries: the events with a result first, then the others, each in event order.

@@ -15,6 +15,7 @@
 #include "dorvanex/screens/CSelectName.h"
 #include "dorvanex/screens/CTitle.h"
 #include "dorvanex/screens/CWarning.h"
+#include "tests/dorvanex/screens/FrontEndRun.h"
 #include "tests/support/GameRun.h"
 #include "tools/rankserver/RankServer.h"
 #include "zq/platform/hid/hid_test.h"
@@ -30,128 +31,11 @@
 
 namespace {
 
+using namespace zqtest::front_end;
 using zqtest::GameRun;
-
-// Board keys of the players' buttons 0, 1 and 2 (Q W E, I O P).
-constexpr uint8_t KEYS[2][3] = {{0x10, 0x11, 0x12}, {0x17, 0x18, 0x19}};
-constexpr uint32_t PRESS_FRAMES = 3;
-constexpr int32_t TITLE = chapterNumber(ChapterId::TITLE);
-constexpr int32_t DEMO = chapterNumber(ChapterId::DEMO_LOOP);
-constexpr int32_t WARNING = chapterNumber(ChapterId::WARNING);
-constexpr int32_t MODE = chapterNumber(ChapterId::SELECT_MODE);
-constexpr int32_t CHARACTER = chapterNumber(ChapterId::SELECT_CHARACTER);
-constexpr int32_t EVENT_SELECT = chapterNumber(ChapterId::SELECT_GAME);
-constexpr uint32_t FRAME_MS = 16;
-
-template <class Chapter> Chapter* current() {
-    return dynamic_cast<Chapter*>(CSequenceManager::getInstance()->getCurrentTask());
-}
-
-int32_t currentChapter() {
-    return CSequenceManager::getInstance()->getCurrentSequence();
-}
-
-bool runs(const int32_t chapter) {
-    const CSequence* const task = CSequenceManager::getInstance()->getCurrentTask();
-    return currentChapter() == chapter && task != nullptr &&
-           task->getPhase() == CSequence::PHASE_RUN;
-}
-
-// A front-end run: the sound requests logged, and the steps a player takes.
-class FrontEnd {
-public:
-    FrontEnd() { CSoundManager::setRequestLog(&m_sounds); }
-    explicit FrontEnd(const GameRun::Options& options) : run(options) {
-        CSoundManager::setRequestLog(&m_sounds);
-    }
-    ~FrontEnd() { CSoundManager::setRequestLog(nullptr); }
-    FrontEnd(const FrontEnd&) = delete;
-    FrontEnd& operator=(const FrontEnd&) = delete;
-
-    GameRun run;
-
-    FrontEnd& press(const uint32_t player, const uint32_t button) {
-        const uint8_t key = KEYS[player][button];
-        const std::string name =
-            "player " + std::to_string(player + 1) + " button " + std::to_string(button);
-        run.boardKeyNow(name + " down", key, true).wait(PRESS_FRAMES);
-        run.boardKeyNow(name + " up", key, false).wait(PRESS_FRAMES);
-        return *this;
-    }
-    FrontEnd& coin(const int32_t credits) {
-        run.then("a coin", [] {
-            zqp::hid::test::addCoins(0, 1);
-            return true;
-        });
-        run.then("the credit counts", [credits] { return CCredit::getCredits() >= credits; });
-        return *this;
-    }
-    FrontEnd& until(const int32_t chapter) {
-        run.then("chapter " + std::to_string(chapter) + " runs",
-                 [chapter] { return runs(chapter); });
-        return *this;
-    }
-    template <class Chapter, class State> FrontEnd& untilState(const State state) {
-        run.then("state " + std::to_string(static_cast<int32_t>(state)), [state] {
-            const Chapter* const c = current<Chapter>();
-            return c != nullptr && c->getState() == state;
-        });
-        return *this;
-    }
-    FrontEnd& check(const std::string& name, std::function<void()> body) {
-        run.then(name, [body] {
-            body();
-            return true;
-        });
-        return *this;
-    }
-    FrontEnd& wait(const uint32_t frames) {
-        run.wait(frames);
-        return *this;
-    }
-    FrontEnd& clearSounds() {
-        return check("sounds cleared", [this] { m_sounds.clear(); });
-    }
-    // Credit, start on the title, single or battle on mode select.
-    FrontEnd& toCharacterSelect(const bool battle) {
-        run.jumpTo(TITLE);
-        coin(1);
-        if (battle) {
-            coin(2);
-        }
-        untilState<CTitle>(CTitle::State::WAITING).press(0, 1).until(MODE);
-        untilState<CSelectMode>(CSelectMode::State::WAITING);
-        if (battle) {
-            press(0, 2).untilState<CSelectMode>(CSelectMode::State::WAITING);
-        }
-        return press(0, 1).until(CHARACTER);
-    }
-    void expectRun() {
-        const std::string failure = run.run();
-        EXPECT_EQ(failure, "");
-    }
-    size_t count(const std::u16string& name) const {
-        return static_cast<size_t>(std::count(m_sounds.begin(), m_sounds.end(), name));
-    }
-    const std::vector<std::u16string>& sounds() const { return m_sounds; }
-
-private:
-    std::vector<std::u16string> m_sounds;
-};
 
 const std::u16string ERROR_SOUND = u"SPCommonErrorButton.adpcm.sound";
 const std::u16string OK_SOUND = u"SPCommonCursorOK.adpcm.sound";
-
-// Frames of a chapter's stay, from the chapters the run saw.
-uint32_t framesIn(const GameRun& run, const int32_t chapter) {
-    const auto& seen = run.chapters();
-    for (size_t i = 0; i + 1 < seen.size(); ++i) {
-        if (seen[i].chapter == chapter) {
-            return seen[i + 1].frame - seen[i].frame;
-        }
-    }
-    return 0;
-}
 
 TEST(FrontEndTitle, IdleGoesToTheDemoAndCoinsOrAStartWithoutCreditDoNot) {
     const uint32_t idleFrames = static_cast<uint32_t>(CTitle::IDLE_LIMIT_MS) / FRAME_MS;
@@ -301,22 +185,10 @@ TEST(FrontEndNameEntry, KeysSettingAndServerGiveThePlayStateName) {
     for (const NameRow& row : nameRows()) {
         SCOPED_TRACE(row.line);
         std::filesystem::remove_all(state);
-        std::unique_ptr<rankserver::RankServer> server;
-        if (row.server == Server::ACCEPTS || row.server == Server::REFUSES) {
-            rankserver::Options o;
-            o.stateDir = state.string();
-            if (row.server == Server::REFUSES) {
-                o.refusedWords = {"AAAAA"};
-            }
-            server = std::make_unique<rankserver::RankServer>(o);
-            ::setenv("DORVANEX_CA_FILE", server->caFile().c_str(), 1);
-            ::setenv("DORVANEX_RANKING_SERVER",
-                     ("127.0.0.1:" + std::to_string(server->port())).c_str(), 1);
-        } else {
-            // Nothing listens there.
-            ::setenv("DORVANEX_RANKING_SERVER", "127.0.0.1:9", 1);
-        }
-        ::setenv("DORVANEX_CERT_DIR", ZQ_DEVCERT_DIR, 1);
+        const std::unique_ptr<rankserver::RankServer> server = startRankServer(
+            row.server == Server::ACCEPTS || row.server == Server::REFUSES, state.string(),
+            row.server == Server::REFUSES ? std::vector<std::string>{"AAAAA"}
+                                          : std::vector<std::string>{});
         FrontEnd f;
         const bool network = row.server != Server::NONE;
         f.check("network ranking", [network] {

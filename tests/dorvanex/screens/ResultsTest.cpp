@@ -1,0 +1,454 @@
+// The screens after an event and the attract loop, played through whole game runs on the
+// simulated board: the continue count and its presses, the upload against the ranking server,
+// the total result's rows, the end of a play, the demo with its boards, and each result entering
+// the local ranking once per credit.
+#include "dorvanex/core/cabinet/CCredit.h"
+#include "dorvanex/core/flow/CSequenceManager.h"
+#include "dorvanex/core/opdata/CGameSettings.h"
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/screens/CContinue.h"
+#include "dorvanex/screens/CDemoLoop.h"
+#include "dorvanex/screens/CEndingScreens.h"
+#include "dorvanex/screens/CRankingBoard.h"
+#include "dorvanex/screens/CTotalResult.h"
+#include "dorvanex/screens/CUploadResult.h"
+#include "dorvanex/screens/ResultRows.h"
+#include "tests/dorvanex/screens/FrontEndRun.h"
+#include "tests/support/GameRunOperator.h"
+#include "tools/rankserver/RankServer.h"
+#include "zq/platform/hid/hid_test.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace zqtest::front_end;
+using zqtest::GameRun;
+
+constexpr int32_t CONTINUE = chapterNumber(ChapterId::CONTINUE);
+constexpr int32_t UPLOAD = chapterNumber(ChapterId::UPLOAD_RESULT);
+constexpr int32_t TOTAL = chapterNumber(ChapterId::TOTAL_RESULT);
+constexpr int32_t GAME_OVER = chapterNumber(ChapterId::GAME_OVER);
+constexpr int32_t THANKS = chapterNumber(ChapterId::THANKS);
+constexpr int32_t STAFF_ROLL = chapterNumber(ChapterId::STAFF_ROLL);
+constexpr int32_t OPERATOR = chapterNumber(ChapterId::OPERATOR_MENU);
+constexpr uint32_t LONG_JUMP = 2;
+constexpr uint32_t BOXING = 4;
+
+void setNetwork(const bool on) {
+    CGameSettings::getInstance()->setValue(GameSetting::NETWORK_RANKING, on ? 1 : 0);
+}
+
+// A single play's results as the events store them (player 1's part).
+void storeResult(const uint32_t event, const float value, const int32_t key, const uint8_t won,
+                 const uint8_t record = 0) {
+    CGameWork::getInstance().storeEventResult(event, 0, won, value, 1, key, record);
+}
+
+// The chapters the run saw, in order, without repeats.
+std::vector<int32_t> chapterPath(const GameRun& run) {
+    std::vector<int32_t> path;
+    for (const GameRun::ChapterSeen& seen : run.chapters()) {
+        if (path.empty() || path.back() != seen.chapter) {
+            path.push_back(seen.chapter);
+        }
+    }
+    return path;
+}
+
+bool passes(const GameRun& run, const std::vector<int32_t>& expected) {
+    const std::vector<int32_t> path = chapterPath(run);
+    return std::search(path.begin(), path.end(), expected.begin(), expected.end()) != path.end();
+}
+
+TEST(ResultsContinue, CountsTenSecondsAndTimesOutWhereThePlayGoes) {
+    struct Row {
+        int line;
+        bool battle;
+        bool network;
+        int32_t next;
+    };
+    const Row rows[] = {{__LINE__, false, false, TOTAL},
+                        {__LINE__, false, true, UPLOAD},
+                        {__LINE__, true, false, GAME_OVER}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        FrontEnd f;
+        float counted = 0.0f;
+        f.check("play state", [&row] {
+            setNetwork(row.network);
+            CGameWork::getInstance().setMode(row.battle ? 1 : 0);
+        });
+        f.run.jumpTo(CONTINUE);
+        f.untilState<CContinue>(CContinue::State::COUNTING);
+        f.run.then("counting", [&counted] {
+            const CContinue* const c = current<CContinue>();
+            if (c == nullptr || c->getState() != CContinue::State::COUNTING) {
+                return true;
+            }
+            counted += FRAME_MS;
+            return false;
+        });
+        f.until(row.next).expectRun();
+        EXPECT_NEAR(counted, CContinue::COUNT_MS, 2.0f * FRAME_MS);
+    }
+}
+
+TEST(ResultsContinue, OtherButtonsSkipASecondAndAContinueInTheLastSecondCounts) {
+    {
+        SCOPED_TRACE("button 0 skips to the next lower second");
+        FrontEnd f;
+        f.run.jumpTo(CONTINUE);
+        f.untilState<CContinue>(CContinue::State::COUNTING).wait(40);
+        int32_t before = 0;
+        f.check("digit", [&before] { before = current<CContinue>()->getDigit(); });
+        f.press(0, 0);
+        f.check("one second less", [&before] {
+            const CContinue* const c = current<CContinue>();
+            EXPECT_EQ(c->getDigit(), before - 1);
+            EXPECT_LE(c->getRemaining(), static_cast<float>(before) * 1000.0f);
+        });
+        f.expectRun();
+    }
+    for (const bool battle : {false, true}) {
+        SCOPED_TRACE(battle ? "battle continue" : "single continue in the last second");
+        FrontEnd f;
+        f.check("mode", [battle] { CGameWork::getInstance().setMode(battle ? 1 : 0); });
+        f.run.jumpTo(CONTINUE);
+        f.coin(1);
+        if (battle) {
+            f.coin(2);
+        }
+        f.untilState<CContinue>(CContinue::State::COUNTING);
+        f.run.then("the last second", [] {
+            const CContinue* const c = current<CContinue>();
+            // The last digit has come in; the buttons count again.
+            return c != nullptr && c->getRemaining() < 400.0f;
+        });
+        f.press(0, 1).until(EVENT_SELECT).check("the continue was paid", [] {
+            EXPECT_EQ(CCredit::getCredits(), 0);
+        });
+        f.expectRun();
+    }
+}
+
+// The upload against the ranking server: accepted, server down, declined.
+TEST(ResultsUpload, AcceptedGoesToTheTotalResultFailureAndDeclineEndThePlay) {
+    const std::filesystem::path state =
+        std::filesystem::temp_directory_path() / "dorvanex_results_upload";
+    enum class Case { ACCEPTED, DOWN, DECLINED };
+    struct Row {
+        int line;
+        Case c;
+        bool allTen;
+        int32_t next;
+    };
+    const Row rows[] = {{__LINE__, Case::ACCEPTED, true, TOTAL},
+                        {__LINE__, Case::DOWN, true, THANKS},
+                        {__LINE__, Case::DOWN, false, GAME_OVER},
+                        {__LINE__, Case::DECLINED, true, THANKS},
+                        {__LINE__, Case::DECLINED, false, GAME_OVER}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        std::filesystem::remove_all(state);
+        const std::unique_ptr<rankserver::RankServer> server =
+            startRankServer(row.c != Case::DOWN, state.string());
+        FrontEnd f;
+        f.check("a played long jump", [&row] {
+            setNetwork(true);
+            setRankingTimeout(2000);
+            CGameWork::getInstance().setPlayerName("ABC");
+            storeResult(LONG_JUMP, 8.2f, 0, 1);
+            CGameWork::getInstance().setAllEventsDone(row.allTen);
+        });
+        f.run.jumpTo(UPLOAD);
+        f.untilState<CUploadResult>(CUploadResult::State::ASK);
+        if (row.c == Case::DECLINED) {
+            f.press(0, 0).untilState<CUploadResult>(CUploadResult::State::ASK);
+        }
+        f.press(0, 1);
+        if (row.c != Case::DECLINED) {
+            f.untilState<CUploadResult>(CUploadResult::State::RESULT);
+            f.check("status", [&row] {
+                EXPECT_EQ(current<CUploadResult>()->getStatus() == CUploadResult::STATUS_OK,
+                          row.c == Case::ACCEPTED);
+            });
+            f.press(0, 1);
+        }
+        f.until(row.next).expectRun();
+        EXPECT_FALSE(passes(f.run, {UPLOAD, TOTAL}) && row.c != Case::ACCEPTED);
+        if (server && row.c == Case::ACCEPTED) {
+            EXPECT_FALSE(server->requests().empty());
+        }
+    }
+    ::unsetenv("DORVANEX_RANKING_SERVER");
+    std::filesystem::remove_all(state);
+}
+
+TEST(ResultsTotal, RowsComeFromThePlayedRecordsAndTheScreenLeadsOn) {
+    FrontEnd f;
+    f.check("a play", [] {
+        setNetwork(false);
+        storeResult(LONG_JUMP, 8.2f, 0, 1, 1);
+        // A lost bout, then a won one ranked 4th.
+        storeResult(BOXING, 40.0f, 1, 0);
+        storeResult(8, 31.5f, 0, 1);
+        storeResult(0, 10.5f, 0, 1);
+        CGameWork::getInstance().registerLocalRanking();
+    });
+    f.run.jumpTo(TOTAL);
+    f.run.then("starts at once with network ranking off", [] {
+        const CTotalResult* const t = current<CTotalResult>();
+        return t != nullptr && t->getPhase() == CSequence::PHASE_RUN &&
+               t->getState() != CTotalResult::State::WAIT_UPLOAD;
+    });
+    f.check("rows", [] {
+        const CTotalResult* const t = current<CTotalResult>();
+        EXPECT_EQ(t->getRow(0).event, 0u);
+        EXPECT_EQ(t->getRow(1).event, LONG_JUMP);
+        EXPECT_EQ(t->getRow(1).extra, 1);
+        EXPECT_EQ(t->getRow(2).event, BOXING);
+        EXPECT_EQ(t->getShownValue(1), "8.20");
+        EXPECT_EQ(t->getRow(3).event, 8u);
+        EXPECT_EQ(t->getShownValue(3), "31.50") << "a won bout shows its time";
+    });
+    f.untilState<CTotalResult>(CTotalResult::State::WAITING).press(0, 1).until(GAME_OVER);
+    f.expectRun();
+}
+
+TEST(ResultsGameOver, EndsThePlayAndGoesToTheTitleOnlyWithContinueCredit) {
+    for (const bool credit : {false, true}) {
+        SCOPED_TRACE(credit ? "credit" : "no credit");
+        FrontEnd f;
+        f.run.jumpTo(GAME_OVER);
+        if (credit) {
+            f.coin(1);
+        }
+        f.until(credit ? TITLE : WARNING).expectRun();
+        // The day's operation log ends the credit's rows.
+        std::string log;
+        for (const auto& e :
+             std::filesystem::recursive_directory_iterator(f.run.environment().driveE())) {
+            if (e.path().extension() == ".csv") {
+                std::ifstream in(e.path());
+                log += std::string(std::istreambuf_iterator<char>(in), {});
+            }
+        }
+        EXPECT_NE(log.find("Game End"), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("skipping the staff roll");
+        FrontEnd f;
+        f.run.jumpTo(STAFF_ROLL);
+        f.wait(30).press(0, 2).until(THANKS).until(WARNING).expectRun();
+        EXPECT_TRUE(passes(f.run, {STAFF_ROLL, THANKS, WARNING}));
+    }
+}
+
+TEST(ResultsRanking, EachResultEntersTheLocalRankingOncePerCredit) {
+    zqtest::GameServices services(zqtest::GameServices::FILES | zqtest::GameServices::OPDATA);
+    ASSERT_TRUE(createRankingStore(nullptr, nullptr));
+    CGameWork& work = CGameWork::getInstance();
+    work.resetSession();
+    work.setPlayerName("ABC");
+    const auto countAbc = [](const uint32_t event) {
+        RankingEntry board[RANKING_BOARD_ROWS] = {};
+        getLocalRankingTable(0, board, event);
+        int n = 0;
+        for (const RankingEntry& e : board) {
+            n += std::strncmp(e.name, "ABC", 3) == 0 ? 1 : 0;
+        }
+        return n;
+    };
+    storeResult(LONG_JUMP, 8.2f, 0, 1);
+    storeResult(8, 31.5f, 0, 1);
+    // Three continues and the end of the play register the same records.
+    for (int i = 0; i < 4; ++i) {
+        work.registerLocalRanking();
+    }
+    EXPECT_EQ(countAbc(LONG_JUMP), 1);
+    EXPECT_EQ(countAbc(8), 1);
+    // A better result replaces the record and enters again.
+    storeResult(LONG_JUMP, 8.9f, 0, 1);
+    work.registerLocalRanking();
+    work.registerLocalRanking();
+    EXPECT_EQ(countAbc(LONG_JUMP), 2);
+    releaseRankingStore();
+}
+
+TEST(ResultsAttract, DemoRotationFlagsAndFlip) {
+    CGameWork work;
+    uint32_t events[6] = {};
+    for (uint32_t& e : events) {
+        e = work.takeDemoEvent();
+    }
+    EXPECT_EQ(events[0], 1u);
+    EXPECT_EQ(events[1], 4u);
+    EXPECT_EQ(events[2], 0u);
+    EXPECT_EQ(events[5], 1u) << "the sixth demo is the hurdles again";
+    EXPECT_EQ(CRankingBase::flagCell(0), result_cells::BOARD_FLAG);
+    EXPECT_EQ(CRankingBase::flagCell(9), result_cells::BOARD_FLAG + 9);
+    for (const int32_t c : {10, 11, -5, -1}) {
+        EXPECT_EQ(CRankingBase::flagCell(c), result_cells::BOARD_NEUTRAL_FLAG) << c;
+    }
+}
+
+// The attract demo: the board's events and tables, its default rows, the flip, coins and
+// start, the volumes and TEST.
+TEST(ResultsAttract, TheDemoPlaysItsEventThenTheBoard) {
+    {
+        SCOPED_TRACE("first board: events 0 and 1, the page changes on the flip's 12th update");
+        FrontEnd f;
+        float se = 0.0f;
+        f.check("volumes", [&se] {
+            se = CSoundManager::getInstance()->getSeMasterVolume();
+            setNetwork(true);
+        });
+        f.run.jumpTo(DEMO);
+        f.run.then("the board", [] {
+            const CDemoLoop* const d = current<CDemoLoop>();
+            return d != nullptr && d->getState() == CDemoLoop::State::BOARD &&
+                   d->getBoard()->getState() == CRankingBase::State::PAGE;
+        });
+        f.check("all-time page of event 0, ten guests", [] {
+            const CRankingBase* const b = current<CDemoLoop>()->getBoard();
+            EXPECT_EQ(b->getEvent(), 0u);
+            EXPECT_EQ(b->getCycle(), 0u);
+            for (uint32_t r = 0; r < RANKING_BOARD_ROWS; ++r) {
+                EXPECT_STREQ(b->getRow(r).name, "GUEST   ");
+                EXPECT_EQ(b->getRow(r).score, 0.0f);
+            }
+        });
+        f.run.then("the flip ends", [] {
+            const CDemoLoop* const d = current<CDemoLoop>();
+            return d != nullptr && d->getBoard()->getPagesShown() == 2 &&
+                   d->getBoard()->getState() == CRankingBase::State::PAGE;
+        });
+        f.check("event 1", [] {
+            const CRankingBase* const b = current<CDemoLoop>()->getBoard();
+            EXPECT_EQ(b->getEvent(), 1u);
+            EXPECT_EQ(b->getFlipChangeUpdate(), 12);
+        });
+        f.until(WARNING).check("volumes back", [&se] {
+            EXPECT_EQ(CSoundManager::getInstance()->getSeMasterVolume(), se);
+            EXPECT_FALSE(CGameWork::getInstance().isDemo());
+        });
+        f.expectRun();
+    }
+    {
+        SCOPED_TRACE("a coin goes to the title within the frame");
+        FrontEnd f;
+        f.run.jumpTo(DEMO).wait(30);
+        f.run.then("a coin", [] {
+            zqp::hid::test::addCoins(0, 1);
+            return true;
+        });
+        f.until(TITLE).expectRun();
+        EXPECT_LE(framesIn(f.run, DEMO), 40u);
+    }
+    {
+        SCOPED_TRACE("TEST opens the operator menu");
+        FrontEnd f;
+        f.check("TEST enabled", [] { setTestButtonEnabled(true); });
+        f.run.jumpTo(DEMO).wait(30);
+        f.check("rotation advanced",
+                [] { EXPECT_EQ(CGameWork::getInstance().takeDemoEvent(), 4u); });
+        f.run.boardKeyNow("TEST down", zqtest::KEY_TEST, true).wait(3);
+        f.run.boardKeyNow("TEST up", zqtest::KEY_TEST, false);
+        f.until(OPERATOR).check("cursor and rotation reset", [] {
+            EXPECT_EQ(CGameWork::getInstance().getRankingPage(), 5);
+            EXPECT_EQ(CGameWork::getInstance().takeDemoEvent(), 1u);
+        });
+        f.expectRun();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Each screen at a telling moment: continue at 7, the upload asking, a total result with a new
+// record, game over, staff roll, thanks, the demo's event, and a shop page with "ABC".
+TEST(ResultsPictures, EachScreenReads) {
+    struct Shot {
+        const char* file;
+        zqtest::Image image{};
+    };
+    Shot shots[] = {{"continue_7"}, {"upload_ask"}, {"total_record"}, {"game_over"},
+                    {"staff_roll"}, {"thanks"},     {"demo_event"},   {"shop_page"}};
+    {
+        FrontEnd f;
+        f.check("a play with a new long-jump record", [] {
+            setNetwork(false);
+            CGameWork::getInstance().setPlayerName("ABC");
+            storeResult(LONG_JUMP, 8.2f, 0, 1, 1);
+            storeResult(BOXING, 40.0f, 1, 0);
+            storeResult(0, 10.5f, 0, 1);
+        });
+        f.run.jumpTo(CONTINUE);
+        f.run.then("7", [] {
+            const CContinue* const c = current<CContinue>();
+            return c != nullptr && c->getDigit() == 7 && c->getRemaining() < 7600.0f;
+        });
+        f.run.pictureNow(shots[0].image);
+        f.until(TOTAL).untilState<CTotalResult>(CTotalResult::State::WAITING).wait(10);
+        f.run.pictureNow(shots[2].image);
+        f.press(0, 1).until(GAME_OVER).wait(30);
+        f.run.pictureNow(shots[3].image);
+        f.expectRun();
+    }
+    {
+        FrontEnd f;
+        f.check("network", [] { setNetwork(true); });
+        f.run.jumpTo(UPLOAD);
+        f.untilState<CUploadResult>(CUploadResult::State::ASK).wait(5);
+        f.run.pictureNow(shots[1].image);
+        f.expectRun();
+    }
+    {
+        FrontEnd f;
+        f.run.jumpTo(STAFF_ROLL).wait(200);
+        f.run.pictureNow(shots[4].image);
+        f.until(THANKS).untilState<CThanks>(CThanks::State::SHOWING).wait(5);
+        f.run.pictureNow(shots[5].image);
+        f.expectRun();
+    }
+    {
+        FrontEnd f;
+        f.check("a shop ranking with ABC", [] {
+            setNetwork(false);
+            CGameWork::getInstance().setPlayerName("ABC");
+            storeResult(0, 9.9f, 0, 1);
+            CGameWork::getInstance().registerLocalRanking();
+        });
+        f.run.jumpTo(DEMO).wait(20);
+        f.run.pictureNow(shots[6].image);
+        f.run.then("the board's page", [] {
+            const CDemoLoop* const d = current<CDemoLoop>();
+            return d != nullptr && d->getState() == CDemoLoop::State::BOARD &&
+                   d->getBoard()->getState() == CRankingBase::State::PAGE;
+        });
+        f.wait(10).check("ABC on the board", [] {
+            EXPECT_EQ(std::string(current<CDemoLoop>()->getBoard()->getRow(0).name, 3), "ABC");
+        });
+        f.run.pictureNow(shots[7].image);
+        f.expectRun();
+    }
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE(shot.file);
+        EXPECT_TRUE(zqtest::matchesGolden(
+            shot.image, std::string("dorvanex/screens/") + shot.file + ".png", 2, 200));
+    }
+}
+
+} // namespace
