@@ -568,7 +568,9 @@ TEST(OperatorPages, RomCheckVerdicts) {
             EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/operator/rom_ok.png"));
         }
         if (r.damage != nullptr) {
-            EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/operator/rom_bad.png"));
+            // The percentage at the damaged file follows the data set's size, which grows
+            // with the game: its two digits may differ, the rest of the page may not.
+            EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/operator/rom_bad.png", 2, 160));
         }
     }
 }

@@ -16,7 +16,7 @@
 #include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
 #include "dorvanex/events/track/100m/CScene100M.h"
-#include "dorvanex/events/track/TrackStadium.h"
+#include "dorvanex/events/track/common/TrackStadium.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"

@@ -3,7 +3,7 @@
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
-#include "dorvanex/events/track/TrackStadium.h"
+#include "dorvanex/events/track/common/TrackStadium.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"

@@ -14,7 +14,7 @@
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CScoreBase.h"
-#include "dorvanex/events/track/TrackStadium.h"
+#include "dorvanex/events/track/common/TrackStadium.h"
 #include "dorvanex/events/track/hurdles/C110MHurdle.h"
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
 #include "dorvanex/events/track/hurdles/C110MScene.h"

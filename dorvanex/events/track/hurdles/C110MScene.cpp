@@ -1,6 +1,6 @@
 #include "dorvanex/events/track/hurdles/C110MScene.h"
 
-#include "dorvanex/events/track/TrackStadium.h"
+#include "dorvanex/events/track/common/TrackStadium.h"
 
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/events/track/hurdles/C110MDirector.h"

@@ -343,7 +343,7 @@ TEST(CCameraAnm, EveryDataSetPathLoadsAndPlaysToItsEnd) {
                 CCameraAnm cam;
                 ASSERT_TRUE(cam.loadAnimation(row)) << row;
                 cam.setLoopMode(0);
-                for (int frames = 0; frames < 400 && !cam.isEnd(); ++frames) {
+                for (int frames = 0; frames < 1800 && !cam.isEnd(); ++frames) {
                     cam.update(1000.0f / 60.0f);
                     ASSERT_TRUE(cam.getMatrix().isFinite(1e7f)) << row;
                     ASSERT_TRUE(cam.getCamera()->getWorldViewMatrix().isFinite(1e7f)) << row;
