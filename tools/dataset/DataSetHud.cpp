@@ -6,6 +6,7 @@
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetBoxing.h"
+#include "tools/dataset/DataSetClay.h"
 #include "tools/dld/DldWriter.h"
 
 #include <algorithm>
@@ -294,6 +295,7 @@ std::vector<uint8_t> makePanelLayout() {
         l.tracks.push_back(LayoutMaker::track(BEST_CELL, 0, 60, m.at(0, 6)));
     }
     addBoxingPanel(m.layout(), 1);
+    addClayPanel(m.layout(), 1);
     return m.build();
 }
 
@@ -326,6 +328,7 @@ std::vector<uint8_t> makePanelParts() {
     c.fill(0, 160, 64, 40, OPAQUE | 0x8090C0);
     c.fill(2, 162, 60, 36, OPAQUE | 0x203050);
     drawBoxingParts(c);
+    drawClayParts(c);
     return canvasPng(c);
 }
 

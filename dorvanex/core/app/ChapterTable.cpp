@@ -5,6 +5,7 @@
 #include "dorvanex/core/play/EventId.h"
 #include "dorvanex/event/CStandInEvent.h"
 #include "dorvanex/events/arena/boxing/CBoxingDirector.h"
+#include "dorvanex/events/arena/clay/CShootDirector.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
 #include "dorvanex/events/track/javelin/CJavelinDirector.h"
 #include "dorvanex/events/track/longjump/CLJDirector.h"
@@ -36,9 +37,9 @@ template <class Chapter> std::unique_ptr<CSequence> make(const ChapterRow&) {
 
 // The events whose own director has landed, in event order; each event adds its chapter here.
 // The others are played by the stand-in event.
-constexpr std::array<ChapterId, 5> LANDED_EVENTS = {
-    ChapterId::EVENT_100M, ChapterId::EVENT_LONG_JUMP, ChapterId::EVENT_JAVELIN,
-    ChapterId::EVENT_BOXING, ChapterId::EVENT_POLE_VAULT};
+constexpr std::array<ChapterId, 6> LANDED_EVENTS = {
+    ChapterId::EVENT_100M,   ChapterId::EVENT_LONG_JUMP, ChapterId::EVENT_JAVELIN,
+    ChapterId::EVENT_BOXING, ChapterId::EVENT_SHOOTING,  ChapterId::EVENT_POLE_VAULT};
 
 static_assert(LANDED_EVENTS.size() <= EVENT_COUNT);
 
@@ -82,7 +83,7 @@ constexpr ChapterRow CHAPTERS[] = {
     {EVENT_LONG_JUMP, "long jump", make<CLJDirector>, SELECT_GAME, SELECT_GAME},
     {EVENT_JAVELIN, "javelin", make<CJavelinDirector>, SELECT_GAME, SELECT_GAME},
     {EVENT_BOXING, "boxing", make<CBoxingDirector>, SELECT_GAME, SELECT_GAME},
-    standInEvent(EVENT_SHOOTING, "shooting"),
+    {EVENT_SHOOTING, "shooting", make<CShootDirector>, SELECT_GAME, SELECT_GAME},
     {EVENT_POLE_VAULT, "pole vault", make<CVaultDirector>, SELECT_GAME, SELECT_GAME},
     standInEvent(EVENT_WEIGHTLIFTING, "weightlifting"),
     standInEvent(EVENT_TABLE_TENNIS, "table tennis"),
