@@ -1,12 +1,20 @@
 #include "tools/dataset/DataSetClay.h"
 
 #include "dorvanex/dld/CDldFormat.h"
+#include "dorvanex/scene/CResourceManifest.h"
+#include "tools/dataset/DataSetBuilder.h"
+#include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetHud.h"
 #include "tools/dataset/DataSetText.h"
 #include "tools/dld/DldWriter.h"
+#include "tools/model/ZqModelWriter.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 
 namespace zqds {
 namespace {
@@ -130,6 +138,240 @@ void drawClayParts(Canvas& c) {
         }
     }
     drawTextCentred(c, LABEL_X, LABEL_Y, LABEL_W, LABEL_H, "HITS", LABEL_SCALE, BEST_LABEL_RGB);
+}
+
+} // namespace zqds
+
+namespace zqds {
+namespace {
+
+constexpr uint32_t DEMO_FRAMES = 7500;
+constexpr uint32_t DEMO_FRAME_MS = 16;
+constexpr uint32_t DEMO_SKIP_MS = 480;
+// {frame, button} of each shot, as a play of this recording's seed shows the targets.
+struct Shot {
+    uint16_t frame;
+    uint8_t button;
+};
+constexpr Shot DEMO_SHOTS[] = {
+    {350, 2},  {490, 1},  {553, 0},  {575, 1},  {653, 0},  {666, 2},  {687, 0},  {867, 2},
+    {909, 1},  {932, 0},  {990, 2},  {1032, 1}, {1056, 1}, {1107, 0}, {1140, 2}, {1201, 2},
+    {1241, 1}, {1273, 0}, {1286, 0}, {1317, 1}, {1346, 2}, {1380, 2}, {1428, 1}, {1461, 0},
+    {1491, 1}, {2015, 1}, {2137, 0}, {2218, 2}, {2256, 1}, {2302, 2}, {2348, 0}, {2353, 0},
+    {2528, 2}, {2569, 1}, {2608, 1}, {2636, 2}, {2697, 0}, {2721, 0}, {2779, 2}, {2820, 1},
+    {2849, 1}, {2897, 0}, {2936, 2}, {2967, 0}, {2980, 2}, {3028, 1}, {3061, 1}, {3075, 0},
+    {3106, 2}, {3137, 1}};
+
+} // namespace
+
+std::string makeClayDemoScript() {
+    std::string script =
+        "seed 1005\nframes " + std::to_string(DEMO_FRAMES) + "*16\nbuttons 0 1 2\n";
+    const auto press = [&script](const uint32_t t, const uint32_t button) {
+        script += "on " + std::to_string(t) + " " + std::to_string(button) + "\noff " +
+                  std::to_string(t + DEMO_FRAME_MS) + " " + std::to_string(button) + "\n";
+    };
+    press(DEMO_SKIP_MS, 0);
+    for (uint32_t i = 0; i < std::size(DEMO_SHOTS); ++i) {
+        const Shot& s = DEMO_SHOTS[i];
+        if (s.frame == 0) {
+            continue;
+        }
+        press(s.frame * DEMO_FRAME_MS, i % 7 == 6 ? (s.button + 1u) % 3u : s.button);
+    }
+    return script;
+}
+
+} // namespace zqds
+
+namespace zqds {
+namespace {
+
+using V3 = std::array<float, 3>;
+
+// Rows of the range.
+constexpr uint32_t RANGE_MODEL = 271, SKY_MODEL = 279;
+constexpr uint32_t TEX_GRASS = 272, TEX_STAND = 275, TEX_SKY = 280, TEX_WOOD = 281;
+// The stand the shooters use and the trap houses under the launch points (cm).
+constexpr float STAND_X = -3010.0f;
+constexpr float TRAP_X[2] = {-2210.0f, -1660.0f};
+constexpr float TRAP_Z[2] = {1040.0f, 1540.0f};
+constexpr float SKY_RADIUS = 30000.0f;
+constexpr float SKY_HEIGHT = 16000.0f;
+constexpr uint32_t SKY_SIDES = 24;
+
+// A model of textured quads, one submodel per texture row, every surface lit and two-sided.
+class RangeBuilder {
+public:
+    void quad(const uint32_t row, const V3& a, const V3& b, const V3& c, const V3& d,
+              const float u0, const float u1, const float v0, const float v1) {
+        zq_model_writer::Submodel& s = submodelOf(row);
+        const auto base = static_cast<uint16_t>(s.vertices.size());
+        const V3 e1{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const V3 e2{d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+        V3 n{e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+             e1[0] * e2[1] - e1[1] * e2[0]};
+        const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (float& c0 : n) {
+            c0 = len > 0.0f ? c0 / len : 0.0f;
+        }
+        const V3* const corners[4] = {&a, &b, &c, &d};
+        const float us[4] = {u0, u1, u1, u0};
+        const float vs[4] = {v1, v1, v0, v0};
+        for (int i = 0; i < 4; ++i) {
+            zq_model_writer::Vertex v;
+            for (int k = 0; k < 3; ++k) {
+                v.position[k] = (*corners[i])[k];
+                v.normal[k] = n[k];
+            }
+            v.uv[0] = us[i];
+            v.uv[1] = vs[i];
+            s.vertices.push_back(v);
+        }
+        for (const int i : {0, 1, 2, 0, 2, 3}) {
+            s.indices.push_back(static_cast<uint16_t>(base + i));
+        }
+    }
+    // A box standing on the ground: centre x, z, half sizes, height.
+    void box(const uint32_t row, const float x, const float z, const float hx, const float hz,
+             const float h) {
+        const float x0 = x - hx, x1 = x + hx, z0 = z - hz, z1 = z + hz;
+        quad(row, {x0, h, z1}, {x1, h, z1}, {x1, h, z0}, {x0, h, z0}, 0, 1, 0, 1);
+        quad(row, {x0, 0, z0}, {x1, 0, z0}, {x1, h, z0}, {x0, h, z0}, 0, 1, 0, 1);
+        quad(row, {x1, 0, z1}, {x0, 0, z1}, {x0, h, z1}, {x1, h, z1}, 0, 1, 0, 1);
+        quad(row, {x0, 0, z1}, {x0, 0, z0}, {x0, h, z0}, {x0, h, z1}, 0, 1, 0, 1);
+        quad(row, {x1, 0, z0}, {x1, 0, z1}, {x1, h, z1}, {x1, h, z0}, 0, 1, 0, 1);
+    }
+    std::vector<uint8_t> finish() { return zq_model_writer::write(m_model); }
+
+private:
+    zq_model_writer::Submodel& submodelOf(const uint32_t row) {
+        const std::string name = part::narrow(getResourceEntry(row).name);
+        for (size_t t = 0; t < m_model.textures.size(); ++t) {
+            if (m_model.textures[t].fileName == name) {
+                return m_model.submodels[t];
+            }
+        }
+        if (m_model.bones.empty()) {
+            zq_model_writer::Bone root;
+            root.name = "root";
+            root.boxMin[0] = root.boxMin[1] = root.boxMin[2] = -SKY_RADIUS;
+            root.boxMax[0] = root.boxMax[1] = root.boxMax[2] = SKY_RADIUS;
+            m_model.bones.push_back(root);
+        }
+        zq_model_writer::Texture tex;
+        tex.fileName = name;
+        m_model.textures.push_back(tex);
+        zq_model_writer::Material mat;
+        mat.name = name;
+        // The game's vertex-lit effect, technique "Tex", in full ambient; both sides drawn.
+        mat.shader = 1;
+        mat.technique = 1;
+        mat.ambient[0] = mat.ambient[1] = mat.ambient[2] = 1.0f;
+        mat.cull = 1.0f;
+        m_model.materials.push_back(mat);
+        zq_model_writer::Submodel s;
+        s.material = static_cast<uint32_t>(m_model.materials.size() - 1);
+        s.palette = {0};
+        s.stages = {static_cast<uint16_t>(m_model.textures.size() - 1)};
+        m_model.submodels.push_back(s);
+        return m_model.submodels.back();
+    }
+
+    zq_model_writer::Model m_model;
+};
+
+// Grass from behind the stand to far down the range, the stand's wooden deck, a trap house
+// under each launch point and a low fence across the far end.
+std::vector<uint8_t> rangeModel() {
+    RangeBuilder b;
+    b.quad(TEX_GRASS, {-5000, 0, 6000}, {9000, 0, 6000}, {9000, 0, -6000}, {-5000, 0, -6000}, 0, 28,
+           0, 24);
+    b.box(TEX_WOOD, STAND_X, 0.0f, 150.0f, 150.0f, 4.0f);
+    for (const float x : TRAP_X) {
+        for (const float z : TRAP_Z) {
+            for (const float side : {1.0f, -1.0f}) {
+                b.box(TEX_WOOD, x, z * side, 90.0f, 60.0f, 120.0f);
+            }
+        }
+    }
+    b.quad(TEX_STAND, {8000, 0, -6000}, {8000, 0, 6000}, {8000, 400, 6000}, {8000, 400, -6000}, 0,
+           24, 0, 1);
+    return b.finish();
+}
+
+// A tall open cylinder round the range with its sky picture, and a lid.
+std::vector<uint8_t> skyModel() {
+    RangeBuilder b;
+    constexpr float TWO_PI = 6.28318531f;
+    for (uint32_t i = 0; i < SKY_SIDES; ++i) {
+        const float a0 = TWO_PI * static_cast<float>(i) / SKY_SIDES;
+        const float a1 = TWO_PI * static_cast<float>(i + 1) / SKY_SIDES;
+        const V3 p0{SKY_RADIUS * std::cos(a0), -200.0f, SKY_RADIUS * std::sin(a0)};
+        const V3 p1{SKY_RADIUS * std::cos(a1), -200.0f, SKY_RADIUS * std::sin(a1)};
+        const float u0 = 4.0f * static_cast<float>(i) / SKY_SIDES;
+        const float u1 = 4.0f * static_cast<float>(i + 1) / SKY_SIDES;
+        b.quad(TEX_SKY, p0, p1, {p1[0], SKY_HEIGHT, p1[2]}, {p0[0], SKY_HEIGHT, p0[2]}, u0, u1,
+               0.02f, 0.98f);
+        b.quad(TEX_SKY, {p0[0], SKY_HEIGHT, p0[2]}, {p1[0], SKY_HEIGHT, p1[2]},
+               {0.0f, SKY_HEIGHT, 0.0f}, {0.0f, SKY_HEIGHT, 0.0f}, u0, u1, 0.0f, 0.02f);
+    }
+    return b.finish();
+}
+
+std::vector<uint8_t> texture(const uint32_t w, const uint32_t h,
+                             uint32_t (*pixel)(uint32_t x, uint32_t y)) {
+    std::vector<uint8_t> raw;
+    for (uint32_t y = 0; y < h; ++y) {
+        raw.push_back(0);
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t p = pixel(x, y);
+            raw.insert(raw.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                                   static_cast<uint8_t>(p), 255});
+        }
+    }
+    return encodeRgbaPng(w, h, raw);
+}
+
+} // namespace
+
+std::vector<uint8_t> makeClayStageModel(const uint32_t row) {
+    if (row == RANGE_MODEL) {
+        return rangeModel();
+    }
+    return row == SKY_MODEL ? skyModel() : std::vector<uint8_t>();
+}
+
+std::vector<uint8_t> makeClayStageTexture(const uint32_t row) {
+    switch (row) {
+    case TEX_GRASS:
+        // Mown stripes.
+        return texture(16, 16, [](const uint32_t x, const uint32_t) -> uint32_t {
+            return x < 8 ? 0x3C8C32u : 0x358029u;
+        });
+    case TEX_WOOD:
+        return texture(16, 16, [](const uint32_t, const uint32_t y) -> uint32_t {
+            return y % 4 == 0 ? 0x6B4423u : 0x8B5A2Bu;
+        });
+    case TEX_STAND:
+        return texture(16, 16,
+                       [](const uint32_t, const uint32_t) -> uint32_t { return 0xE8E8E0u; });
+    case TEX_SKY:
+        // Deep blue at the top to pale at the horizon, with white cloud marks so that the
+        // sky's turn shows.
+        return texture(128, 64, [](const uint32_t x, const uint32_t y) -> uint32_t {
+            const uint32_t t = y * 255 / 63;
+            uint32_t r = 40 + t * 150 / 255, g = 90 + t * 130 / 255, b = 200 + t * 50 / 255;
+            const int32_t cx = static_cast<int32_t>(x % 64) - 32;
+            const int32_t cy = static_cast<int32_t>(y) - 40;
+            if (cx * cx / 4 + cy * cy <= 40 && y > 20) {
+                r = g = b = 245;
+            }
+            return r << 16 | g << 8 | b;
+        });
+    default:
+        return {};
+    }
 }
 
 } // namespace zqds

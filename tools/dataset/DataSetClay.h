@@ -27,4 +27,14 @@ void addClayPanel(dldw::Layout& layout, uint32_t partsTexture);
 // Draws the aim mark and the label into the 256 x 256 parts texture (x 64 to 160, y 24 to 118).
 void drawClayParts(Canvas& canvas);
 
+// The attract demo's script (tools/btn): two minutes of 16 ms frames; a button at 480 ms skips
+// the introduction, then each target of both rounds gets the button of its colour (difficulty
+// 2's colour table) at the frame the play shows it, every seventh one the wrong button.
+std::string makeClayDemoScript();
+
+// The range (row 271: grass, the stand's deck, the trap houses, the far fence) and its sky
+// (279: a cylinder round the range with a lid), and their textures; empty for other rows.
+std::vector<uint8_t> makeClayStageModel(uint32_t row);
+std::vector<uint8_t> makeClayStageTexture(uint32_t row);
+
 } // namespace zqds

@@ -32,7 +32,6 @@ struct Place {
     bool figure;
 };
 constexpr Place ROW_PLACES[] = {
-    {4, 1, 0, 0, false},     // row background
     {8, 1, 2, 2, false},     // portrait
     {24, 1, 54, 16, false},  // label
     {32, 1, 104, 14, false}, // rank number
@@ -42,6 +41,7 @@ constexpr Place ROW_PLACES[] = {
     {17, 2, 226, 24, true},  // round-2 figure
     {44, 1, 296, 2, false},  // "TOTAL"
     {12, 1, 296, 24, true},  // total figure
+    {4, 1, 0, 0, false},     // row background: the layout player draws later tracks first
 };
 constexpr int32_t FIGURE_SCALE = 55; // per cent: a figure and its unit fit under the heads
 constexpr int32_t FADE_FRAMES = 20;

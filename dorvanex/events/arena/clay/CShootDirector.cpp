@@ -81,35 +81,31 @@ float CShootDirector::yawTowards(const ZqVector3& direction, const float last) {
     return direction.z < 0.0f ? angle : -angle;
 }
 
-CShootDirector::CShootDirector() : CGameDirector(EVENT) {}
+// Made in the order a play needs them: the range, the panel, the shooters (or the rank board),
+// the ranking rows, the launch points, the round-1 targets and the aim marks.
+CShootDirector::CShootDirector() : CGameDirector(EVENT) {
+    const CGameWork& work = CGameWork::getInstance();
+    m_pHud = std::make_unique<CEventHud>(EVENT);
+    auto range = std::make_unique<CSceneShoot>();
+    m_pRange = range.get();
+    setScene(std::move(range));
+    addPlayer(std::make_unique<CPlayerShoot>(work.getCharacter(0), this, 0));
+    if (isBattle()) {
+        addPlayer(std::make_unique<CPlayerShoot>(work.getCharacter(1), this, 1));
+    } else {
+        m_pRankBoard = std::make_unique<CRankBoard>(RANK_BOARD, RANK_BOARD_LIMIT_MS, nullptr, 4);
+    }
+    for (RankRow& row : m_ranking) {
+        row = RankRow();
+    }
+    m_pRange->setLaunchPoints(isBattle() ? CLAY_AREA_BATTLE : CLAY_AREA_SINGLE);
+    createTargets(0);
+    for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
+        m_aims[p] = std::make_unique<CShootAim>();
+    }
+}
 
 CShootDirector::~CShootDirector() = default;
-
-bool CShootDirector::createObjects() {
-    if (getScene() == nullptr) {
-        const CGameWork& work = CGameWork::getInstance();
-        m_pHud = std::make_unique<CEventHud>(EVENT);
-        auto range = std::make_unique<CSceneShoot>();
-        m_pRange = range.get();
-        setScene(std::move(range));
-        addPlayer(std::make_unique<CPlayerShoot>(work.getCharacter(0), this, 0));
-        if (isBattle()) {
-            addPlayer(std::make_unique<CPlayerShoot>(work.getCharacter(1), this, 1));
-        } else {
-            m_pRankBoard =
-                std::make_unique<CRankBoard>(RANK_BOARD, RANK_BOARD_LIMIT_MS, nullptr, 4);
-        }
-        for (RankRow& row : m_ranking) {
-            row = RankRow();
-        }
-        m_pRange->setLaunchPoints(isBattle() ? CLAY_AREA_BATTLE : CLAY_AREA_SINGLE);
-        createTargets(0);
-        for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
-            m_aims[p] = std::make_unique<CShootAim>();
-        }
-    }
-    return CGameDirector::createObjects();
-}
 
 CPlayerShoot* CShootDirector::getShooter(const uint32_t player) const {
     return player < getNrPlayers() ? static_cast<CPlayerShoot*>(getPlayer(player)) : nullptr;
@@ -310,9 +306,9 @@ void CShootDirector::setupGameCamera() {
                                   battle ? ASPECT_BATTLE : ASPECT, CAMERA_NEAR, CAMERA_FAR);
     };
     aim(cameras->getMainCamera());
+    // Both halves look from the same stand; each hides the other shooter.
     if (battle) {
-        cameras->setSubCamera(CAM_GAME + 2);
-        aim(cameras->getSubCamera());
+        cameras->setSubCamera(CAM_GAME);
     }
 }
 
@@ -382,9 +378,11 @@ bool CShootDirector::anyButtonPressed() const {
 }
 
 void CShootDirector::resetEventCamera() {
-    setCamera(CAM_RESULT + (isBattle() ? 2 : 1));
-    if (auto* const camera = static_cast<CCameraAnm*>(CCameraManager::getInstance()->getCamera(
-            static_cast<uint32_t>(CAM_RESULT + (isBattle() ? 2 : 1))));
+    // The reset view is the last camera made: 4, or 5 after battle's second result camera.
+    const int32_t reset = CAM_RESULT + (isBattle() ? 2 : 1);
+    setCamera(reset);
+    if (auto* const camera = static_cast<CCameraAnm*>(
+            CCameraManager::getInstance()->getCamera(static_cast<uint32_t>(reset)));
         camera != nullptr) {
         camera->rewind();
         camera->play();
@@ -611,10 +609,10 @@ void CShootDirector::onStarted() {
     animated(CAMERA_OPENING);
     const int32_t c = CGameWork::getInstance().getCharacter(0);
     animated(isBattle() ? CAMERA_INTRO_BATTLE : c == 3 ? CAMERA_INTRO_J : CAMERA_INTRO);
+    // 2 the game camera, 3 the result camera (and 4 player 2's in battle), then the reset.
     cameras->createCamera(CCameraManager::KIND_BASE);
     cameras->createCamera(CCameraManager::KIND_BASE);
     if (isBattle()) {
-        cameras->createCamera(CCameraManager::KIND_BASE);
         cameras->createCamera(CCameraManager::KIND_BASE);
     }
     animated(CAMERA_RESET);
@@ -661,16 +659,20 @@ void CShootDirector::release() {
 
 void CShootDirector::storeResults() {
     CGameWork& work = CGameWork::getInstance();
+    // The attract demo plays without tickets.
+    const bool tickets = !work.isDemo();
     if (isBattle()) {
-        playSe(SE_TICKET_MULTI);
-        m_pHud->startTicketMove(true);
+        if (tickets) {
+            playSe(SE_TICKET_MULTI);
+            m_pHud->startTicketMove(true);
+        }
         for (uint32_t p = 0; p < 2; ++p) {
             work.storeEventResult(EVENT, p, 0, static_cast<float>(m_hits[p].total()), 0, -1, 0);
         }
         return;
     }
     const int32_t r = rankOfId(m_ranking, 0);
-    if (r != 0) {
+    if (r != 0 && tickets) {
         playSe(SE_TICKET);
         m_pHud->startTicketMove(true);
     }

@@ -86,7 +86,6 @@ public:
     CShootDirector();
     ~CShootDirector() override;
 
-    bool createObjects() override;
     void release() override;
     bool updateLogic() override { return true; }
     void updateGame(float dt) override;

@@ -91,7 +91,9 @@ void CShootDirector::playList(const uint32_t list, const uint32_t layer, const b
     CDldLayer* const l = m_lists[list]->getLayer();
     l->setIndex(layer);
     m_lists[list]->enableDraw();
-    l->play(loop ? CDldLayer::END_LOOP : CDldLayer::END_STOP);
+    // Played once, a layer goes away at its end; the rank badge stays where it ends.
+    const uint32_t once = list == LIST_BADGE ? CDldLayer::END_STOP : CDldLayer::END_HIDE;
+    l->play(loop ? CDldLayer::END_LOOP : once);
 }
 
 void CShootDirector::stopList(const uint32_t list) {
@@ -222,8 +224,18 @@ void CShootDirector::scoreListCallback(const CDldCellInfo& info, void* const use
 void CShootDirector::rankBadgeCallback(const CDldCellInfo& info, void* const user) {
     auto* const self = static_cast<CShootDirector*>(user);
     if (const CDldFile* const file = self->m_layouts[3]; file != nullptr) {
+        // The badge stands on player 1's rank number, where the score list last drew it;
+        // nothing before that is known.
+        if (!self->m_panel.rankMarkKnown) {
+            return;
+        }
+        ZqMatrix matrix = *info.matrix;
+        matrix._41 += self->m_panel.rankMarkX;
+        matrix._42 += self->m_panel.rankMarkY;
+        CDldCellInfo placed = info;
+        placed.matrix = &matrix;
         const int32_t rank = rankOfId(self->m_ranking, 0);
-        arena_panel::drawRankBadgeElement(*file, info, arena_panel::rankGlyph(rank, false));
+        arena_panel::drawRankBadgeElement(*file, placed, arena_panel::rankGlyph(rank, false));
     }
 }
 

@@ -378,7 +378,6 @@ void CShootDirector::onScoreListWaiting(const float dt) {
                 playList(LIST_RECORD, RECORD_LOOP, true);
             }
             playList(LIST_BADGE, BADGE, false);
-            moveList(LIST_BADGE, m_panel.rankMarkX, m_panel.rankMarkY);
         }
     }
     m_scoreWaitTimer += dt;

@@ -117,6 +117,7 @@ void drawScoreListElement(const CDldFile& file, const CDldCellInfo& info, Panel&
             const HudPlace place = getHudPlace(*info.matrix);
             panel.rankMarkX = place.x;
             panel.rankMarkY = place.y;
+            panel.rankMarkKnown = true;
         }
         drawRank(file, info, row.rankColumn);
     } else if (id <= 43) {

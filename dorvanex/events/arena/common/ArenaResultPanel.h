@@ -42,6 +42,7 @@ struct Panel {
     // Written when player 1's rank number is drawn: its screen position.
     float rankMarkX = 0.0f;
     float rankMarkY = 0.0f;
+    bool rankMarkKnown = false;
 };
 
 // Draws one element of the score list (ids 4 to 47): rows past nrRows draw nothing, figures
