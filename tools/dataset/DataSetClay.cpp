@@ -26,10 +26,9 @@ constexpr uint32_t OPAQUE = 0xFF000000u;
 constexpr uint16_t AIM_X = 72, AIM_Y = 24, AIM_SIZE = 64;
 constexpr uint16_t LABEL_X = 72, LABEL_Y = 94, LABEL_W = 64, LABEL_H = 20;
 // The layers and cells the event plays and reads.
-constexpr uint32_t LAYER_VERSUS = 55, LAYER_AIM = 59, LAYER_HITS = 60;
+constexpr uint32_t LAYER_AIM = 59, LAYER_HITS = 60;
 constexpr uint32_t LAYER_INTRO_SINGLE = 65, LAYER_INTRO_BATTLE = 85;
 constexpr uint32_t CELL_TENS = 112, CELL_UNITS = 113;
-constexpr uint32_t CELL_VERSUS = 158;
 constexpr uint32_t ANCHOR_P1 = 78, ANCHOR_P2 = 79;
 constexpr int16_t LOOP_FRAMES = 60;
 // The aim ring fills its 224-pixel target.
@@ -95,16 +94,6 @@ void addClayPanel(dldw::Layout& l, const uint32_t parts) {
         hits.tracks.push_back(
             track(CELL_UNITS, LOOP_FRAMES, at(l, DIGIT_STEP, LABEL_H + 4), large));
     }
-    // 55: "VS" in the middle of the split.
-    {
-        const int32_t large = addKeys(l, dldfmt::KEY_SCALE, {{0, 200, 200}});
-        l.layers.at(LAYER_VERSUS) = dldw::Layer{};
-        dldw::Layer& versus = l.layers.at(LAYER_VERSUS);
-        versus.frames = 90;
-        versus.width = 640;
-        versus.height = 480;
-        versus.tracks.push_back(track(CELL_VERSUS, 90, at(l, 512 - 64, 384 - 30), large));
-    }
     // The event's intro layers place the hit counters.
     l.layers.at(LAYER_INTRO_SINGLE)
         .tracks.push_back(track(ANCHOR_P1,
@@ -157,10 +146,10 @@ constexpr Shot DEMO_SHOTS[] = {
     {350, 2},  {490, 1},  {553, 0},  {575, 1},  {653, 0},  {666, 2},  {687, 0},  {867, 2},
     {909, 1},  {932, 0},  {990, 2},  {1032, 1}, {1056, 1}, {1107, 0}, {1140, 2}, {1201, 2},
     {1241, 1}, {1273, 0}, {1286, 0}, {1317, 1}, {1346, 2}, {1380, 2}, {1428, 1}, {1461, 0},
-    {1491, 1}, {2015, 1}, {2137, 0}, {2218, 2}, {2256, 1}, {2302, 2}, {2348, 0}, {2353, 0},
-    {2528, 2}, {2569, 1}, {2608, 1}, {2636, 2}, {2697, 0}, {2721, 0}, {2779, 2}, {2820, 1},
-    {2849, 1}, {2897, 0}, {2936, 2}, {2967, 0}, {2980, 2}, {3028, 1}, {3061, 1}, {3075, 0},
-    {3106, 2}, {3137, 1}};
+    {1491, 1}, {1997, 1}, {2119, 0}, {2200, 2}, {2238, 1}, {2284, 2}, {2330, 0}, {2335, 0},
+    {2510, 2}, {2551, 1}, {2590, 1}, {2618, 2}, {2679, 0}, {2703, 0}, {2761, 2}, {2802, 1},
+    {2831, 1}, {2879, 0}, {2918, 2}, {2949, 0}, {2962, 2}, {3010, 1}, {3043, 1}, {3057, 0},
+    {3088, 2}, {3119, 1}};
 
 } // namespace
 

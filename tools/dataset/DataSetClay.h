@@ -1,6 +1,6 @@
 // The clay-shooting event's part of the event panel layout (row 50) and its art: the aim mark
 // (a ring with a cross on layer 59), the hit counter (layer 60: the tens and units digits from
-// the clock's digit strip, under a "HITS" label), the battle "VS" (layer 55) and the anchors of
+// the clock's digit strip, under a "HITS" label) and the anchors of
 // the event's intro layers (65 single, 85 battle) that place the hit counters; and the event's
 // attract demo recording. Plain data for the builder.
 #pragma once

@@ -44,7 +44,9 @@ constexpr Place ROW_PLACES[] = {
     {4, 1, 0, 0, false},     // row background: the layout player draws later tracks first
 };
 constexpr int32_t FIGURE_SCALE = 55; // per cent: a figure and its unit fit under the heads
-constexpr int32_t FADE_FRAMES = 20;
+// The panel's in and out layers are as short as the stand-ins before them (2 frames): the
+// events that wait on them keep their timing.
+constexpr int32_t FADE_FRAMES = 2;
 constexpr int32_t BANNER_AT_X = 417, BANNER_AT_Y = 180;
 
 void setCell(dldw::Layout& l, const uint32_t i, const uint32_t x, const uint32_t y,
@@ -116,11 +118,6 @@ void addArenaResultPanel(dldw::Layout& l) {
         setCell(l, 36 + 2 * k, HEADS_X + 3 * HEAD_W, HEADS_Y, HEAD_W, HEAD_H);
         setCell(l, 37 + 2 * k, HEADS_X + 3 * HEAD_W, HEADS_Y + HEAD_H, HEAD_W, HEAD_H);
         setCell(l, 44 + k, TOTAL_X, TOTAL_Y + 2 * TOTAL_H, TOTAL_W, TOTAL_H);
-    }
-    // The figures' cells (13 to 23; 12 is the glyph size of the result scores) draw nothing
-    // of their own.
-    for (uint32_t id = 13; id <= 23; ++id) {
-        l.cells.at(id) = dldw::Cell{dldfmt::CELL_NO_TEXTURE, 0, 0, 24, 36};
     }
     setCell(l, PANEL_ROW_CELL, ROW_X, ROW_Y, ROW_W, ROW_H);
     setCell(l, PANEL_HEADS_CELL, HEADS_X, HEADS_Y, 4 * HEAD_W, 2 * HEAD_H);

@@ -239,8 +239,10 @@ void CShootDirector::followTarget(const uint32_t player) {
         m_aimDir[player] = d;
     }
     m_aimYaw[player] = yawTowards(d, m_aimYaw[player]);
+    // Turning rebuilds the model's matrix: the place goes back on afterwards.
+    const ZqVector3 at = shooter->getModelPosition();
     shooter->setRotationY(m_aimYaw[player]);
-    shooter->setModelPosition(shooter->getModelPosition());
+    shooter->setModelPosition(at);
 }
 
 void CShootDirector::computeCpuScores() {

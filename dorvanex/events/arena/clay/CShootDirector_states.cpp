@@ -463,8 +463,9 @@ void CShootDirector::onWinLoseAnm() {
             first->setState(CPlayerShoot::LOSE);
             first->playFaceSequence(7, false);
         }
+        const ZqVector3 at = first->getModelPosition();
         first->setRotationY(TURN_TO_CAMERA);
-        first->setModelPosition(first->getModelPosition());
+        first->setModelPosition(at);
         first->setGunVisible(false);
     } else {
         if (m_result == -1) {
@@ -489,8 +490,9 @@ void CShootDirector::onWinLoseAnm() {
             loser->playFaceSequence(7, false);
         }
         for (CPlayerShoot* const s : {first, second}) {
+            const ZqVector3 at = s->getModelPosition();
             s->setRotationY(TURN_TO_CAMERA);
-            s->setModelPosition(s->getModelPosition());
+            s->setModelPosition(at);
             s->setGunVisible(false);
         }
     }

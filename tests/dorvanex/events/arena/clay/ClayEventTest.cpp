@@ -16,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,19 +71,23 @@ EventSetup single(const std::string& script, const int32_t difficulty = 2,
     return s;
 }
 
-// A marksman: the director's shooters fire the colour of their current target the first frame
-// it is in view (through the shooter's own button handling): every target, every other one,
-// every third one, or none; per player.
+// A marksman: the director's shooters fire the colour of their current target once it has been
+// in view for `delay` frames (through the shooter's own button handling): every target, every
+// other one, every third one, or none; per player.
 enum class Aim { ALL, HALF, THIRD, NONE };
 struct Marksman {
     Director* director = nullptr;
     Aim aims[2] = {Aim::NONE, Aim::NONE};
+    int delay = 0;
+    int frame = 0;
+    std::map<int32_t, int> seen;
 };
 
 void attach(EventRun& run, Marksman& m) {
     run.onMade([&m](CGameDirector& d) { m.director = static_cast<Director*>(&d); });
     run.reader([&m](const CGameDirector&, EventOutcome&) {
         Director* const d = m.director;
+        ++m.frame;
         if (d == nullptr || !d->isInMain()) {
             return;
         }
@@ -93,6 +98,10 @@ void attach(EventRun& run, Marksman& m) {
                 t->getViewState() != CFlyObject::IN_VIEW ||
                 (m.aims[p] == Aim::HALF && index % 2 != 0) ||
                 (m.aims[p] == Aim::THIRD && index % 3 != 0)) {
+                continue;
+            }
+            const int32_t key = index + 100 * d->getRound() + 1000 * static_cast<int32_t>(p);
+            if (m.frame < m.seen.emplace(key, m.frame).first->second + m.delay) {
                 continue;
             }
             const int32_t c = t->getColour();
@@ -217,12 +226,12 @@ TEST(ClayEvent, DemoEndsByItselfAndStoresNothing) {
     EXPECT_EQ(out.get("log_rows"), "none");
     EXPECT_EQ(out.get("play_record_changed"), "0");
     EXPECT_EQ(out.get("state"), "22");
-    // The recording hits most targets of both rounds.
+    // The recording hits every target but its deliberate wrong shots (every seventh).
     std::istringstream hits(out.get("hits.0"));
     int32_t character = 0, round1 = 0, round2 = 0;
     hits >> character >> round1 >> round2;
-    EXPECT_GE(round1, 15);
-    EXPECT_GE(round2, 15);
+    EXPECT_EQ(round1, 22);
+    EXPECT_EQ(round2, 21);
 }
 
 TEST(ClayMends, ATargetThatNeverComesIntoViewIsMissedAndTheRoundEnds) {
@@ -342,16 +351,19 @@ TEST(ClayEvent, GoldenPictures) {
     zqtest::Image scores;
     {
         EventRun run(single(idle(70)));
+        // The marksman waits half a second so that the target shows with its mark.
         Marksman m;
         m.aims[0] = Aim::ALL;
+        m.delay = 30;
         attach(run, m);
         run.pictureWhen(
             [](const CGameDirector& director) {
                 const auto& d = static_cast<const Director&>(director);
                 const CShootAim* const aim = d.getAim(0);
                 const CPlayerShoot* const s = d.getShooter(0);
+                const CFlyObject* const t = d.getTarget(d.getCurTarget(0), 0);
                 return d.isInMain() && aim != nullptr && aim->isVisible() && s != nullptr &&
-                       s->getHitCount() >= 7;
+                       s->getHitCount() >= 7 && t != nullptr && t->getState() == CFlyObject::FLYING;
             },
             aiming);
         run.pictureWhen(
