@@ -105,6 +105,9 @@ protected:
     void addPlayer(std::unique_ptr<CPlayerBase> player);
     void addKeyItem(std::unique_ptr<CKeyItem> item);
     void setScene(std::unique_ptr<CScene> scene);
+    // Deletes every key item (their players released first) and empties the list; an event
+    // whose props last one round makes the next round's afterwards.
+    void clearKeyItems();
     // Ends the chapter through the manager's recovery with the bank's first failed manifest
     // index as sub-code (else the chapter number). The director may be gone afterwards.
     void failLoading();

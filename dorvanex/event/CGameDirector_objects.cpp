@@ -121,3 +121,12 @@ void CGameDirector::releaseObjects() {
     m_players.clear();
     m_keyItems.clear();
 }
+
+void CGameDirector::clearKeyItems() {
+    for (std::unique_ptr<CKeyItem>& item : m_keyItems) {
+        if (item) {
+            item->releasePlayer();
+        }
+    }
+    m_keyItems.clear();
+}

@@ -57,6 +57,12 @@ const std::vector<Turn> HALF_SET =
 const std::vector<Turn> ARMS_UP = arms(0, 165, 0, 5);
 const std::vector<Turn> GUARD =
     join(join(arms(-50, 10, -115, 0), legs(-15, 25, -10)), trunk(10, 0, -8));
+// A gun at the shoulder: the right hand at the stock, the left arm reaching along the barrel.
+const std::vector<Turn> AIMING = join(legs(-6, 10, -4), {{CHEST, 0, -20, 0},
+                                                         {RIGHT_ARM, -70, 0, 10},
+                                                         {RIGHT_FORE_ARM, -60, 0, 0},
+                                                         {LEFT_ARM, -85, 0, -15},
+                                                         {LEFT_FORE_ARM, -10, 0, 0}});
 const std::vector<Turn> HANGING = join(
     {{SPINE, 8, 0, 0}, {CHEST, 6, 0, 0}, {NECK, 25, 0, 0}, {HEAD, 20, 0, 0}}, arms(-8, 2, -5, 0));
 
@@ -147,6 +153,15 @@ std::vector<Key> keysOf(const ClipPose pose) {
                 {1.0f, 0, ARMS_UP}};
     case ClipPose::DEJECT:
         return {{0.0f, 0, {}}, {60 * AT_90, 0, HANGING}, {1.0f, 0, HANGING}};
+    case ClipPose::AIM:
+        return {
+            {0.0f, -3, AIMING}, {0.5f, -4, join(AIMING, {{SPINE, 3, 0, 0}})}, {1.0f, -3, AIMING}};
+    case ClipPose::RECOIL:
+        return {{0.0f, -3, AIMING},
+                {0.15f, -2,
+                 join(AIMING, {{SPINE, -10, 0, 0}, {RIGHT_ARM, -45, 0, 10}, {HEAD, -8, 0, 0}})},
+                {0.6f, -3, AIMING},
+                {1.0f, -3, AIMING}};
     }
     return {{0.0f, 0, {}}};
 }

@@ -123,8 +123,10 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
     {94, "LiftingRightFail", 60, false, ClipPose::FALL},
     {95, "LiftingBarBellDown", 60, false, ClipPose::FALL},
     {96, "LiftingSalute", 90, false, ClipPose::CHEER},
-    {97, "ShootingBase", 30, false, ClipPose::SWING},
-    {98, "ShootingShoot", 30, false, ClipPose::SWING},
+    // Clay shooting: the ready stance loops; the shot (20 frames) ends before the next
+    // target is in view, and the shooter returns to the stance at its end.
+    {97, "ShootingBase", 60, true, ClipPose::AIM},
+    {98, "ShootingShoot", 20, false, ClipPose::RECOIL},
     {99, "PingpangBase", 60, true, ClipPose::STAND},
     {100, "PingpangServe001", 60, false, ClipPose::READY},
     {101, "PingpangServe002", 60, false, ClipPose::READY},

@@ -24,6 +24,8 @@ enum class ClipPose : uint32_t {
     FALL,   // fall, fail, foul, down
     CHEER,  // goal, happy, win, salute
     DEJECT, // the defeats
+    AIM,    // a gun shouldered and held still
+    RECOIL, // the shot: the gun kicks back and returns
 };
 
 struct ClipRow {

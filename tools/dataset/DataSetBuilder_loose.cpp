@@ -3,6 +3,7 @@
 #include "dorvanex/core/input/BtnWriter.h"
 #include "tools/dataset/DataSetBoxing.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
+#include "tools/dataset/DataSetClay.h"
 #include "tools/dataset/DataSetFencing.h"
 #include "tools/dataset/DataSetHurdles.h"
 #include "tools/dataset/DataSetJavelin.h"
@@ -51,6 +52,9 @@ std::vector<uint8_t> makeDemoRecording(const uint32_t event) {
     }
     if (event == TABLE_TENNIS_DEMO_EVENT) {
         return makePingPangDemoRecording();
+    }
+    if (event == 5) {
+        return buildRecording(makeClayDemoScript(), event);
     }
     std::string script =
         "seed " + std::to_string(1000 + event) + "\nframes 1875*16\nbuttons 0 1 2\n";

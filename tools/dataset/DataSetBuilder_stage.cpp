@@ -7,6 +7,7 @@
 // each surface a submodel with a material and a texture of its own.
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
+#include "tools/dataset/DataSetClay.h"
 #include "tools/dataset/DataSetFencing.h"
 #include "tools/dataset/DataSetLongJump.h"
 #include "tools/model/ZqModelWriter.h"
@@ -389,6 +390,9 @@ std::vector<uint8_t> makeStageModel(const uint32_t row) {
             }
             return zq_model_writer::write(b.finish());
         }
+        if (std::vector<uint8_t> m = makeClayStageModel(row); !m.empty()) {
+            return m;
+        }
         for (const uint32_t a : ARENA_STAGES) {
             if (a == row) {
                 return zq_model_writer::write(arena(row));
@@ -399,6 +403,9 @@ std::vector<uint8_t> makeStageModel(const uint32_t row) {
 }
 
 std::vector<uint8_t> makeStageTexture(const uint32_t row) {
+    if (std::vector<uint8_t> t = makeClayStageTexture(row); !t.empty()) {
+        return t;
+    }
     if (row == FLARE_SHEET) {
         return flareSheet();
     }

@@ -1,10 +1,12 @@
 #include "DataSetHud.h"
 
+#include "DataSetResultPanel.h"
 #include "DataSetText.h"
 #include "dorvanex/dld/CDldFormat.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetBoxing.h"
+#include "tools/dataset/DataSetClay.h"
 #include "tools/dld/DldWriter.h"
 
 #include <algorithm>
@@ -165,6 +167,7 @@ std::vector<uint8_t> makeResultLayout() {
     for (uint32_t l = 0; l < LAYERS; ++l) {
         m.layer(l, 2).tracks.push_back(LayoutMaker::track(l, 0, 2, dldw::DEFAULT_KEYS));
     }
+    addArenaResultPanel(m.layout());
     return m.build();
 }
 
@@ -189,6 +192,7 @@ std::vector<uint8_t> makeResultSheets() {
         drawTextCentred(c, static_cast<int32_t>(r * RANK_W), RANK_Y, RANK_W, RANK_H, ranks[r],
                         LABEL_SCALE, r == 0 ? 0xFFD700 : WHITE_RGB);
     }
+    paintArenaResultPanel(c);
     return canvasPng(c);
 }
 
@@ -291,6 +295,7 @@ std::vector<uint8_t> makePanelLayout() {
         l.tracks.push_back(LayoutMaker::track(BEST_CELL, 0, 60, m.at(0, 6)));
     }
     addBoxingPanel(m.layout(), 1);
+    addClayPanel(m.layout(), 1);
     return m.build();
 }
 
@@ -323,6 +328,7 @@ std::vector<uint8_t> makePanelParts() {
     c.fill(0, 160, 64, 40, OPAQUE | 0x8090C0);
     c.fill(2, 162, 60, 36, OPAQUE | 0x203050);
     drawBoxingParts(c);
+    drawClayParts(c);
     return canvasPng(c);
 }
 

@@ -121,7 +121,7 @@ TEST(CResourceManifestLookup, ExtraListsRequestListsAndEffects) {
         collectEffects(e, ids);
         EXPECT_FALSE(ids.empty()) << e;
         for (const int32_t id : ids) {
-            EXPECT_TRUE(id >= 0 && id < 40) << e << " " << id;
+            EXPECT_TRUE(id >= 0 && id < NR_EFFECT_IDS) << e << " " << id;
         }
     }
 }

@@ -1,0 +1,164 @@
+#include "dorvanex/events/arena/clay/CFlyObject.h"
+
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/events/arena/clay/CPlayerShoot.h"
+#include "dorvanex/events/arena/clay/CSceneShoot.h"
+#include "dorvanex/events/arena/clay/CShootDirector.h"
+#include "dorvanex/events/arena/clay/ClayConstants.h"
+#include "dorvanex/scene/CResourceManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace clay;
+
+float CFlyObject::baseSpeed(const int32_t difficulty) {
+    return difficulty >= 4 ? BASE_SPEED_HARDEST : BASE_SPEED;
+}
+
+float CFlyObject::nextSpeed(const float previous, const float current, const float floor,
+                            const int32_t hitStreak, const int32_t missStreak) {
+    if (hitStreak > HIT_STREAK_NEEDED) {
+        return std::min(previous * HIT_FACTOR, MAX_SPEED);
+    }
+    if (missStreak > 0) {
+        return std::max(previous * MISS_FACTOR, floor);
+    }
+    return current;
+}
+
+CFlyObject::CFlyObject(CShootDirector* const owner, const int32_t index, const int32_t startPoint,
+                       const int32_t endPoint, const int32_t colour, const int32_t player)
+    : m_pOwner(owner), m_index(index), m_colour(std::clamp(colour, 0, 2)), m_player(player),
+      m_startPoint(startPoint), m_endPoint(endPoint),
+      m_speed(baseSpeed(CGameWork::getInstance().getDifficulty())) {}
+
+bool CFlyObject::requestResources() {
+    std::vector<CResourceRequest> list;
+    for (const int32_t model : TARGET_MODELS) {
+        list.push_back({model, KIND_MODEL});
+    }
+    list.push_back({-1, KIND_NONE});
+    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
+    return true;
+}
+
+bool CFlyObject::setup() {
+    if (!load(TARGET_MODELS[m_colour])) {
+        return false;
+    }
+    setShadowEnable(true);
+    m_state = WAITING;
+    setDrawEnable(true);
+    initFlight();
+    return true;
+}
+
+void CFlyObject::initFlight() {
+    const CSceneShoot* const scene = m_pOwner != nullptr ? m_pOwner->getRange() : nullptr;
+    const ZqVector3 start =
+        scene != nullptr ? scene->getLaunchPoint(static_cast<uint32_t>(m_startPoint)) : ZqVector3();
+    const ZqVector3 end =
+        scene != nullptr ? scene->getLaunchPoint(static_cast<uint32_t>(m_endPoint)) : ZqVector3();
+    setScale(1.0f, 1.0f, 1.0f);
+    setTrans(start);
+    m_dir = end - start;
+    m_remaining = m_dir.length();
+    m_dir = m_remaining > 0.0f ? m_dir * (1.0f / m_remaining) : ZqVector3(0.0f, 0.0f, 0.0f);
+    m_launchTime = launchTime(static_cast<uint32_t>(m_index));
+}
+
+void CFlyObject::setState(const int32_t state) {
+    if (state == BROKEN && m_state != BROKEN) {
+        setSpeed(0.0f);
+        setDrawEnable(false);
+    }
+    m_state = state;
+}
+
+void CFlyObject::setSpeed(const float speed) {
+    m_lastSpeed = m_speed;
+    m_speed = speed;
+}
+
+bool CFlyObject::isInView() const {
+    return m_pOwner != nullptr && m_pOwner->isPointInView(getTrans(), m_player);
+}
+
+void CFlyObject::move() {
+    const ZqVector3 step = m_dir * m_speed;
+    m_remaining -= step.length();
+    setTrans(getTrans() + step);
+}
+
+void CFlyObject::finish() {
+    setSpeed(0.0f);
+    setDrawEnable(false);
+    m_state = DONE;
+}
+
+void CFlyObject::launch() {
+    setDrawEnable(true);
+    if (m_index == 0) {
+        m_pOwner->setCurTarget(0, m_player);
+    } else {
+        const CFlyObject* const before = m_pOwner->getTarget(m_index - 1, m_player);
+        float previous = 0.0f;
+        if (before != nullptr) {
+            const int32_t s = before->getState();
+            previous = s == BROKEN || s == MISSED || s == DONE ? before->getLastSpeed()
+                       : s == FLYING                           ? before->getSpeed()
+                                                               : 0.0f;
+        }
+        const CPlayerShoot* const shooter = m_pOwner->getShooter(m_player);
+        const int32_t hits = shooter != nullptr ? shooter->getHitStreak() : 0;
+        const int32_t misses = shooter != nullptr ? shooter->getMissStreak() : 0;
+        const float floor = baseSpeed(CGameWork::getInstance().getDifficulty());
+        const float speed = nextSpeed(previous, m_speed, floor, hits, misses);
+        if (hits > HIT_STREAK_NEEDED || misses > 0) {
+            setSpeed(speed);
+        }
+    }
+    m_state = FLYING;
+}
+
+void CFlyObject::update(float) {
+    if (m_pOwner == nullptr || m_state == MADE || !m_pOwner->isInMain()) {
+        return;
+    }
+    switch (m_state) {
+    case WAITING:
+        // Launched this frame, it moves from the next.
+        if (m_pOwner->getMainTimer() >= static_cast<float>(m_launchTime)) {
+            launch();
+        }
+        break;
+    case FLYING:
+        move();
+        if (m_viewState == UNSEEN && isInView()) {
+            m_viewState = IN_VIEW;
+            if (CSoundManager* const sound = CSoundManager::getInstance(); sound != nullptr) {
+                sound->playSe(SE_FLY);
+            }
+        } else if (m_viewState == IN_VIEW && !isInView()) {
+            m_pOwner->targetMissed(m_index, m_player);
+            m_viewState = LEFT_VIEW;
+        }
+        // A path that ends before the target has left the view (or was ever in it) would
+        // leave it flying for ever: it counts as missed and is done.
+        if (m_state == FLYING && isArrived()) {
+            m_pOwner->targetMissed(m_index, m_player);
+            finish();
+        }
+        break;
+    case MISSED:
+        move();
+        if (isArrived()) {
+            finish();
+        }
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,75 @@
+// CFlyObject: one clay target: a coloured disc that waits for its launch time on the round's
+// main timer, flies in a straight line at a constant speed per frame from one launch point to
+// another, is broken by a shot of its colour or missed, and disappears at the end of its path.
+// Its speed at launch follows the shooter's streaks (faster after more than five hits in a
+// row, the floor after a miss). A target whose path ends while it is still flying counts as
+// missed and done, so that every round ends. Main thread only.
+#pragma once
+
+#include "dorvanex/scene/CKeyItem.h"
+#include "zq/zq.h"
+
+#include <cstdint>
+
+class CShootDirector;
+
+class CFlyObject : public CKeyItem {
+public:
+    enum State : int32_t { MADE = 0, WAITING = 1, FLYING = 2, BROKEN = 3, MISSED = 4, DONE = 5 };
+    enum ViewState : int32_t { UNSEEN = 0, IN_VIEW = 1, LEFT_VIEW = 2 };
+
+    // The speed of a target launched after previous, from the shooter's streaks: the
+    // hit rule (more than five hits: x 1.5, capped), else the miss rule (x 0.5, at least the
+    // floor), else unchanged (current).
+    static float nextSpeed(float previous, float current, float floor, int32_t hitStreak,
+                           int32_t missStreak);
+    // The floor (and base) speed of a difficulty.
+    static float baseSpeed(int32_t difficulty);
+
+    CFlyObject(CShootDirector* owner, int32_t index, int32_t startPoint, int32_t endPoint,
+               int32_t colour, int32_t player);
+
+    bool requestResources() override;
+    // The model, shadow on, waiting, drawn, the flight set up; false without the model.
+    bool setup() override;
+    void update(float dt) override;
+
+    void setState(int32_t state);
+    void setSpeed(float speed);
+    // Places the target at its start and sets its direction, path length and launch time.
+    void initFlight();
+    bool isArrived() const { return m_remaining < 0.0f; }
+    bool isInView() const;
+
+    int32_t getIndex() const { return m_index; }
+    int32_t getColour() const { return m_colour; }
+    int32_t getPlayer() const { return m_player; }
+    int32_t getState() const { return m_state; }
+    int32_t getViewState() const { return m_viewState; }
+    float getSpeed() const { return m_speed; }
+    float getLastSpeed() const { return m_lastSpeed; }
+    float getRemaining() const { return m_remaining; }
+    int32_t getLaunchTime() const { return m_launchTime; }
+    const ZqVector3& getDirection() const { return m_dir; }
+    ZqVector3 getPosition() const { return getTrans(); }
+
+private:
+    void move();
+    void launch();
+    // The end of the path: drawing off, done.
+    void finish();
+
+    CShootDirector* const m_pOwner;
+    const int32_t m_index;
+    const int32_t m_colour;
+    const int32_t m_player;
+    const int32_t m_startPoint;
+    const int32_t m_endPoint;
+    float m_speed = 0.0f;
+    float m_lastSpeed = 0.0f;
+    ZqVector3 m_dir{0.0f, 0.0f, 0.0f};
+    float m_remaining = 0.0f;
+    int32_t m_launchTime = 0;
+    int32_t m_state = MADE;
+    int32_t m_viewState = UNSEEN;
+};

@@ -1,0 +1,255 @@
+#include "dorvanex/events/arena/clay/CPlayerShoot.h"
+
+#include "dorvanex/core/input/CInputManager.h"
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/dld/CDldLayer.h"
+#include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/events/arena/clay/CFlyObject.h"
+#include "dorvanex/events/arena/clay/CShootDirector.h"
+#include "dorvanex/events/arena/clay/ClayConstants.h"
+#include "dorvanex/scene/CCharacter.h"
+#include "dorvanex/scene/CCharacterAccessory.h"
+#include "dorvanex/scene/CEffectManager.h"
+#include "dorvanex/scene/CLayoutBillboard.h"
+#include "dorvanex/scene/CResourceManifest.h"
+
+#include <algorithm>
+
+using namespace clay;
+
+namespace {
+
+CSoundManager* sound() {
+    return CSoundManager::getInstance();
+}
+
+} // namespace
+
+int32_t CPlayerShoot::colourOfPresses(const bool button0, const bool button1, const bool button2) {
+    if (button2 && !button1 && !button0) {
+        return BLUE;
+    }
+    if (button1 && !button2 && !button0) {
+        return YELLOW;
+    }
+    if (button0 && !button2 && !button1) {
+        return RED;
+    }
+    return -1;
+}
+
+CPlayerShoot::CPlayerShoot(const int32_t character, CShootDirector* const director,
+                           const uint8_t playerNo)
+    : CPlayerBase(character, director), m_pShootDirector(director) {
+    setPlayerNo(playerNo);
+}
+
+void CPlayerShoot::update(const float dt) {
+    CPlayerBase::update(dt);
+    if (m_shootState == SHOOTING && isAnimationEnd()) {
+        setState(READY);
+    }
+}
+
+void CPlayerShoot::control(float) {
+    if (m_pShootDirector == nullptr || !m_pShootDirector->isInMain()) {
+        return;
+    }
+    const uint32_t p = getPlayerNo();
+    fireByButton(isPlayerButtonOn(p, 0), isPlayerButtonOn(p, 1), isPlayerButtonOn(p, 2));
+}
+
+bool CPlayerShoot::load() {
+    const bool loaded = CPlayerBase::load();
+    if (loaded && !m_hasGun) {
+        const int32_t character = std::clamp(getCharacter(), 0, 9);
+        if (addAccessory(getCharacterResource(static_cast<int32_t>(GUN_COLUMN), character))) {
+            attachAccessory(0, GUN_BONE);
+            m_hasGun = true;
+            setGunVisible(true);
+        }
+    }
+    return loaded;
+}
+
+void CPlayerShoot::setGunVisible(const bool visible) {
+    if (CCharacter* const model = getModel(); model != nullptr && m_hasGun) {
+        if (CCharacterAccessory* const gun = model->getAccessory(0, 0); gun != nullptr) {
+            gun->setShadowEnable(true);
+            gun->setDrawEnable(visible);
+        }
+    }
+}
+
+void CPlayerShoot::setState(const int32_t state) {
+    if (state == m_shootState && !isAnimationEnd()) {
+        return;
+    }
+    m_shootState = state;
+    switch (state) {
+    case READY:
+        playAnimation(ACTION_READY, true, -1.0f);
+        break;
+    case SHOOTING:
+        playAnimation(ACTION_SHOT, true, -1.0f);
+        playShotEffect();
+        if (sound() != nullptr) {
+            sound()->playSe(SE_SHOT);
+        }
+        break;
+    case WIN:
+        playAnimation(m_pShootDirector != nullptr && m_pShootDirector->getNewRecordFlag()
+                          ? ACTION_WIN_RECORD
+                          : ACTION_WIN,
+                      false, -1.0f);
+        break;
+    case LOSE:
+        if (m_resultRank >= 1 && m_resultRank <= 3) {
+            playAnimation(ACTION_LOSE_FIRST + m_resultRank - 1, false, -1.0f);
+        }
+        break;
+    case DRAW:
+        playAnimation(ACTION_DRAW, false, -1.0f);
+        break;
+    default:
+        break;
+    }
+}
+
+ZqVector3 CPlayerShoot::getMuzzlePoint() const {
+    const int32_t c = std::clamp(getCharacter(), 0, 9);
+    ZqVector3 centre = getModelPosition();
+    if (const CCharacter* const model = getModel(); model != nullptr && m_hasGun) {
+        if (const CCharacterAccessory* const gun = model->getAccessory(0, 0); gun != nullptr) {
+            centre = gun->getWorldBoundingBox().getCenter();
+        }
+    }
+    const ZqVector3 aim = m_pShootDirector != nullptr ? m_pShootDirector->getAimDir(getPlayerNo())
+                                                      : ZqVector3(1.0f, 0.0f, 0.0f);
+    ZqVector3 at = centre + aim * MUZZLE_DISTANCE[c];
+    at.y += MUZZLE_HEIGHT[c];
+    return at;
+}
+
+void CPlayerShoot::playShotEffect() {
+    CEffectManager* const effects = CEffectManager::getInstance();
+    if (effects == nullptr || m_pShootDirector == nullptr) {
+        return;
+    }
+    // The effect manager places instances without a turn; the burst reads the same from
+    // every side.
+    effects->play(getPlayerNo() == 0 ? 0 : 1, EFFECT_SHOT, getMuzzlePoint(), false);
+}
+
+void CPlayerShoot::fireByButton(const bool button0, const bool button1, const bool button2) {
+    if (m_pShootDirector == nullptr) {
+        return;
+    }
+    const uint32_t p = getPlayerNo();
+    const int32_t index = m_pShootDirector->getCurTarget(p);
+    if (index < 0 || index >= static_cast<int32_t>(NR_TARGETS)) {
+        return;
+    }
+    const int32_t colour = colourOfPresses(button0, button1, button2);
+    if (colour < 0) {
+        return;
+    }
+    setState(SHOOTING);
+    CFlyObject* const target = m_pShootDirector->getTarget(index, p);
+    if (target == nullptr || !target->isInView() || (target->getState() != CFlyObject::FLYING)) {
+        return;
+    }
+    if (colour != target->getColour()) {
+        target->setState(CFlyObject::MISSED);
+        registerMiss();
+        return;
+    }
+    target->setState(CFlyObject::BROKEN);
+    ++m_hitCount;
+    ++m_hitStreak;
+    m_missStreak = 0;
+    if (CEffectManager* const effects = CEffectManager::getInstance(); effects != nullptr) {
+        effects->play(p == 0 ? 0 : 1, BREAK_EFFECTS[colour], target->getPosition(), false);
+    }
+    if (sound() != nullptr) {
+        sound()->playSe(SE_HIT);
+        if (m_hitStreak > HIT_STREAK_NEEDED && !sound()->isPlayingSe(SE_CHEER)) {
+            sound()->playSe(SE_CHEER);
+        }
+    }
+}
+
+void CPlayerShoot::registerMiss() {
+    ++m_missStreak;
+    ++m_missCount;
+    m_hitStreak = 0;
+}
+
+void CPlayerShoot::clearCounters() {
+    m_hitCount = 0;
+    m_missCount = 0;
+    m_hitStreak = 0;
+    m_missStreak = 0;
+}
+
+CShootAim::CShootAim() = default;
+
+CShootAim::~CShootAim() = default;
+
+bool CShootAim::create() {
+    CDldFile* const layout = findHudLayout(LAYOUT_GAUGE);
+    for (std::unique_ptr<CLayoutBillboard>& sprite : m_sprites) {
+        sprite = std::make_unique<CLayoutBillboard>(true, AIM_SIZE, AIM_SIZE, false, layout,
+                                                    AIM_LAYER, AIM_TARGET_SIZE, AIM_TARGET_SIZE,
+                                                    AIM_TARGET_FORMAT, false);
+        if (sprite->getSprite() == nullptr) {
+            return false;
+        }
+        if (CDldLayer* const layer = sprite->getLayer(); layer != nullptr) {
+            layer->play(CDldLayer::END_LOOP);
+        }
+        sprite->setVisible(false);
+    }
+    return true;
+}
+
+void CShootAim::show(const bool shown) {
+    for (const std::unique_ptr<CLayoutBillboard>& sprite : m_sprites) {
+        if (sprite) {
+            sprite->setVisible(false);
+        }
+    }
+    if (shown && m_sprites[m_colourIndex]) {
+        m_sprites[m_colourIndex]->setVisible(true);
+    }
+}
+
+bool CShootAim::isVisible() const {
+    return m_sprites[m_colourIndex] && m_sprites[m_colourIndex]->isVisible();
+}
+
+void CShootAim::setColourIndex(const int32_t index) {
+    m_colourIndex = std::clamp(index, 0, static_cast<int32_t>(NR_COLOURS) - 1);
+}
+
+void CShootAim::setPosition(const ZqVector3& position) {
+    m_position = position;
+    m_hasPosition = true;
+}
+
+void CShootAim::update(const float dt) {
+    CLayoutBillboard* const sprite = m_sprites[m_colourIndex].get();
+    if (sprite == nullptr) {
+        return;
+    }
+    if (m_hasPosition) {
+        sprite->setPosition(m_position);
+    }
+    sprite->update(dt);
+}
+
+void CShootAim::draw() {
+    if (CLayoutBillboard* const sprite = m_sprites[m_colourIndex].get(); sprite != nullptr) {
+        sprite->draw();
+    }
+}

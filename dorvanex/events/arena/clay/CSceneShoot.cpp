@@ -1,0 +1,83 @@
+#include "dorvanex/events/arena/clay/CSceneShoot.h"
+
+#include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/events/arena/clay/ClayConstants.h"
+#include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/CSceneObjects.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int32_t SKY_MODEL = 279;
+constexpr int32_t STADIUM_MODEL = 271;
+constexpr int32_t CROWD_MODEL = 274;
+constexpr int32_t CROWD_TEXTURES[2] = {269, 270};
+constexpr float CROWD_FRAME_MS = 500.0f;
+constexpr float PI = 3.14159265358979f;
+// 0.2 degrees a second, in radians.
+constexpr float SKY_SPIN = 0.2f * PI / 180.0f;
+
+} // namespace
+
+CSceneShoot::CSceneShoot() : CScene(clay::EVENT) {
+    m_skySpin = (getGameRandom() % 2 != 0) ? SKY_SPIN : -SKY_SPIN;
+    setLightDir(ZqVector3(1.0f, 1.0f, 0.0f));
+    addRequest(SKY_MODEL, KIND_MODEL);
+    addRequest(STADIUM_MODEL, KIND_MODEL);
+    addRequest(CROWD_MODEL, KIND_MODEL);
+    for (const int32_t texture : CROWD_TEXTURES) {
+        addRequest(texture, KIND_TEXTURE);
+    }
+}
+
+bool CSceneShoot::buildObjects() {
+    if (getNrObjects() == 0) {
+        auto sky = std::make_unique<CSceneOBJ>();
+        if (!sky->load(SKY_MODEL)) {
+            return false;
+        }
+        m_skyAngle = static_cast<float>(getGameRandom() % 360) * PI / 180.0f;
+        sky->setRotY(m_skyAngle);
+        m_pSky = sky.get();
+        addObject(std::move(sky));
+    }
+    if (getNrObjects() == 1) {
+        auto stadium = std::make_unique<CSceneOBJ>();
+        if (!stadium->load(STADIUM_MODEL)) {
+            return false;
+        }
+        addObject(std::move(stadium));
+    }
+    if (getNrObjects() == 2) {
+        auto crowd = std::make_unique<CScenePeople>();
+        if (!crowd->load(CROWD_MODEL)) {
+            return false;
+        }
+        const CResourceManager* const resources = CResourceManager::getInstance();
+        for (const int32_t texture : CROWD_TEXTURES) {
+            crowd->addKey(resources->getTexture(texture, CResourceManager::BANK_CHAPTER),
+                          CROWD_FRAME_MS);
+        }
+        crowd->play(true);
+        addObject(std::move(crowd));
+    }
+    return true;
+}
+
+void CSceneShoot::setLaunchPoints(const ZqVector3* const points) {
+    for (uint32_t i = 0; i < NR_LAUNCH_POINTS; ++i) {
+        m_launchPoints[i] = points[i];
+    }
+}
+
+const ZqVector3& CSceneShoot::getLaunchPoint(const uint32_t i) const {
+    return m_launchPoints[i < NR_LAUNCH_POINTS ? i : 0];
+}
+
+void CSceneShoot::rotateSky(const float dt) {
+    m_skyAngle += dt * m_skySpin / 1000.0f;
+    if (m_pSky != nullptr) {
+        m_pSky->setRotY(m_skyAngle);
+    }
+}

@@ -1,0 +1,684 @@
+// The clay-shooting director's objects, cameras, ranking and the operations its shooters and
+// targets call; the state handlers are in CShootDirector_states.cpp, the layers in
+// CShootDirector_hud.cpp.
+#include "dorvanex/events/arena/clay/CShootDirector.h"
+
+#include "dorvanex/core/cabinet/CSPLCTask.h"
+#include "dorvanex/core/input/CInputManager.h"
+#include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/dld/CDldElementList.h"
+#include "dorvanex/dld/CDldRef.h"
+#include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/CRankBoard.h"
+#include "dorvanex/event/CResultScore.h"
+#include "dorvanex/event/CScoreBase.h"
+#include "dorvanex/event/CpuPickers.h"
+#include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/events/arena/clay/CFlyObject.h"
+#include "dorvanex/events/arena/clay/CPlayerShoot.h"
+#include "dorvanex/events/arena/clay/CSceneShoot.h"
+#include "dorvanex/events/arena/clay/ClayConstants.h"
+#include "dorvanex/scene/CBaseCamera.h"
+#include "dorvanex/scene/CCameraAnm.h"
+#include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/CCharacter.h"
+#include "dorvanex/scene/CCommonEffectFire.h"
+#include "dorvanex/scene/CEffectManager.h"
+#include "dorvanex/scene/CRenderQueue.h"
+#include "dorvanex/scene/CResourceManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace clay;
+
+namespace {
+
+constexpr float PI = 3.14159265358979f;
+constexpr uint32_t MAX_LAYOUT_TEXTURES = 32;
+
+CSoundManager* sound() {
+    return CSoundManager::getInstance();
+}
+
+float radians(const float degrees) {
+    return degrees * PI / 180.0f;
+}
+
+} // namespace
+
+void CShootDirector::sortRanking(RankRow (&rows)[4]) {
+    for (uint32_t pass = 0; pass < 3; ++pass) {
+        for (uint32_t i = 0; i + 1 < 4 - pass; ++i) {
+            if (rows[i + 1].score > rows[i].score) {
+                std::swap(rows[i], rows[i + 1]);
+            }
+        }
+    }
+}
+
+int32_t CShootDirector::rankOfId(const RankRow (&rows)[4], const int32_t id) {
+    for (int32_t i = 0; i < 4; ++i) {
+        if (rows[i].id == id) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+float CShootDirector::yawTowards(const ZqVector3& direction, const float last) {
+    const double x = direction.x;
+    const double z = direction.z;
+    const double length = std::sqrt(x * x + z * z);
+    if (!(length > 0.0)) {
+        return last;
+    }
+    const double cosine = std::clamp(x / length, -1.0, 1.0);
+    const auto angle = static_cast<float>(std::acos(cosine));
+    return direction.z < 0.0f ? angle : -angle;
+}
+
+// Made in the order a play needs them: the range, the panel, the shooters (or the rank board),
+// the ranking rows, the launch points, the round-1 targets and the aim marks.
+CShootDirector::CShootDirector() : CGameDirector(EVENT) {
+    const CGameWork& work = CGameWork::getInstance();
+    m_pHud = std::make_unique<CEventHud>(EVENT);
+    auto range = std::make_unique<CSceneShoot>();
+    m_pRange = range.get();
+    setScene(std::move(range));
+    addPlayer(std::make_unique<CPlayerShoot>(work.getCharacter(0), this, 0));
+    if (isBattle()) {
+        addPlayer(std::make_unique<CPlayerShoot>(work.getCharacter(1), this, 1));
+    } else {
+        m_pRankBoard = std::make_unique<CRankBoard>(RANK_BOARD, RANK_BOARD_LIMIT_MS, nullptr, 4);
+    }
+    for (RankRow& row : m_ranking) {
+        row = RankRow();
+    }
+    m_pRange->setLaunchPoints(isBattle() ? CLAY_AREA_BATTLE : CLAY_AREA_SINGLE);
+    createTargets(0);
+    for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
+        m_aims[p] = std::make_unique<CShootAim>();
+    }
+}
+
+CShootDirector::~CShootDirector() = default;
+
+CPlayerShoot* CShootDirector::getShooter(const uint32_t player) const {
+    return player < getNrPlayers() ? static_cast<CPlayerShoot*>(getPlayer(player)) : nullptr;
+}
+
+CFlyObject* CShootDirector::getTarget(const int32_t index, const uint32_t player) const {
+    if (index < 0 || index >= static_cast<int32_t>(NR_TARGETS) || player > 1) {
+        return nullptr;
+    }
+    return m_targets[player][index];
+}
+
+int32_t CShootDirector::getCurTarget(const uint32_t player) const {
+    return player < 2 ? m_curTarget[player] : -1;
+}
+
+void CShootDirector::setCurTarget(const int32_t index, const uint32_t player) {
+    if (player < 2) {
+        m_curTarget[player] = index;
+    }
+}
+
+void CShootDirector::targetMissed(const int32_t index, const uint32_t player) {
+    if (CFlyObject* const target = getTarget(index, player); target != nullptr) {
+        target->setState(CFlyObject::MISSED);
+    }
+    if (CPlayerShoot* const shooter = getShooter(player); shooter != nullptr) {
+        shooter->registerMiss();
+    }
+}
+
+const CShootAim* CShootDirector::getAim(const uint32_t player) const {
+    return player < 2 ? m_aims[player].get() : nullptr;
+}
+
+bool CShootDirector::isPointInView(const ZqVector3& point, const int32_t player) const {
+    const CCameraManager* const cameras = CCameraManager::getInstance();
+    const CBaseCamera* const camera =
+        player == 1 && isBattle() ? cameras->getSubCamera() : cameras->getMainCamera();
+    const ZqGlCamera* const gl = camera != nullptr ? camera->getCamera() : nullptr;
+    if (gl == nullptr) {
+        return false;
+    }
+    ZqVector3 p = point;
+    p.rotTrans(gl->getWorldViewMatrix());
+    return gl->intersect(ZqDgPoint(p.x, p.y, p.z));
+}
+
+void CShootDirector::createTargets(const int32_t secondRound) {
+    const CGameWork& work = CGameWork::getInstance();
+    const uint32_t players = isBattle() ? 2 : 1;
+    const int32_t table = isBattle() ? 1 : std::clamp(work.getDifficulty() - 1, 0, 3);
+    for (uint32_t p = 0; p < players; ++p) {
+        const int32_t row = isBattle() && p == 1 ? 1 - secondRound : secondRound;
+        for (uint32_t i = 0; i < NR_TARGETS; ++i) {
+            const auto a = static_cast<int32_t>(getGameRandom() % 8);
+            auto b = static_cast<int32_t>(getGameRandom() % 4);
+            if (a < 4) {
+                b += 4;
+            }
+            auto target =
+                std::make_unique<CFlyObject>(this, static_cast<int32_t>(i), a, b,
+                                             COLOUR_TABLES[table][row][i], static_cast<int32_t>(p));
+            m_targets[p][i] = target.get();
+            addKeyItem(std::move(target));
+        }
+    }
+}
+
+void CShootDirector::deleteTargets() {
+    clearKeyItems();
+    for (auto& player : m_targets) {
+        for (CFlyObject*& target : player) {
+            target = nullptr;
+        }
+    }
+}
+
+bool CShootDirector::canAdvanceTarget(const uint32_t player) const {
+    const CFlyObject* const target = getTarget(m_curTarget[player], player);
+    return target != nullptr &&
+           (target->getState() == CFlyObject::BROKEN || target->getState() == CFlyObject::MISSED);
+}
+
+int32_t CShootDirector::nextTargetIndex(const uint32_t player) const {
+    for (int32_t i = m_curTarget[player] + 1; i < static_cast<int32_t>(NR_TARGETS); ++i) {
+        const CFlyObject* const target = getTarget(i, player);
+        if (target != nullptr && target->getState() != CFlyObject::DONE) {
+            return i;
+        }
+    }
+    return static_cast<int32_t>(NR_TARGETS);
+}
+
+bool CShootDirector::allTargetsDone(const uint32_t player) {
+    const CFlyObject* const last = getTarget(NR_TARGETS - 1, player);
+    if (last == nullptr) {
+        return true;
+    }
+    if (last->getState() == CFlyObject::BROKEN || last->getState() == CFlyObject::MISSED) {
+        hideAim(player);
+    }
+    if (last->getState() != CFlyObject::DONE && last->getState() != CFlyObject::BROKEN) {
+        return false;
+    }
+    for (uint32_t i = 0; i < NR_TARGETS; ++i) {
+        if (const CFlyObject* const t = getTarget(static_cast<int32_t>(i), player);
+            t != nullptr && t->getState() == CFlyObject::MISSED) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CShootDirector::hideAim(const uint32_t player) {
+    if (player < 2 && m_aims[player]) {
+        m_aims[player]->show(false);
+    }
+}
+
+void CShootDirector::followTarget(const uint32_t player) {
+    const CFlyObject* const target = getTarget(m_curTarget[player], player);
+    CPlayerShoot* const shooter = getShooter(player);
+    if (target == nullptr || shooter == nullptr || !target->isInView()) {
+        return;
+    }
+    ZqVector3 d = target->getPosition() - shooter->getModelPosition();
+    const float length = d.length();
+    if (length > 0.0f) {
+        d = d * (1.0f / length);
+        m_aimDir[player] = d;
+    }
+    m_aimYaw[player] = yawTowards(d, m_aimYaw[player]);
+    // Turning rebuilds the model's matrix: the place goes back on afterwards.
+    const ZqVector3 at = shooter->getModelPosition();
+    shooter->setRotationY(m_aimYaw[player]);
+    shooter->setModelPosition(at);
+}
+
+void CShootDirector::computeCpuScores() {
+    const CGameWork& work = CGameWork::getInstance();
+    if (m_round == 0) {
+        for (uint32_t k = 0; k < 3; ++k) {
+            m_cpuTotal[k] = std::max(cpuShootTotal(static_cast<int32_t>(k)), 0);
+            m_hits[k + 1].hits[0] = m_cpuTotal[k] / 2;
+        }
+        chooseCpuCharacters(m_cpuCharacters, work.getCharacter(0), 3);
+        for (uint32_t k = 0; k < 3; ++k) {
+            m_hits[k + 1].character = m_cpuCharacters[k];
+        }
+    } else {
+        for (uint32_t k = 0; k < 3; ++k) {
+            m_hits[k + 1].hits[1] = m_cpuTotal[k] - m_hits[k + 1].hits[0];
+        }
+    }
+    m_hits[0].character = work.getCharacter(0);
+    for (uint32_t k = 0; k < 4; ++k) {
+        m_ranking[k].score = static_cast<float>(m_hits[k].total());
+        m_ranking[k].character = k == 0 ? work.getCharacter(0) : m_cpuCharacters[k - 1];
+        m_ranking[k].id = k == 0 ? 0 : static_cast<int32_t>(k) + 1;
+    }
+    sortRanking(m_ranking);
+}
+
+void CShootDirector::resortRanking() {
+    for (RankRow& row : m_ranking) {
+        if (row.id == 0) {
+            row.score = static_cast<float>(m_hits[0].total());
+        }
+    }
+    sortRanking(m_ranking);
+}
+
+void CShootDirector::placeShooters(const bool forResult) {
+    for (uint32_t p = 0; p < getNrPlayers(); ++p) {
+        CPlayerShoot* const shooter = getShooter(p);
+        if (shooter == nullptr) {
+            continue;
+        }
+        const int32_t c = std::clamp(shooter->getCharacter(), 0, 9);
+        ZqVector3 at = SHOOTER_POSITION;
+        if (!forResult) {
+            at.y += SHOOTER_HEIGHT[c];
+        }
+        shooter->setModelPosition(at);
+    }
+}
+
+void CShootDirector::setupGameCamera() {
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    setCamera(CAM_GAME);
+    const bool battle = isBattle();
+    const auto aim = [battle](CBaseCamera* const camera) {
+        if (camera == nullptr) {
+            return;
+        }
+        camera->lookAt(battle ? SHOOT_CAMERA_EYE_LOW : SHOOT_CAMERA_EYE,
+                       battle ? SHOOT_CAMERA_TARGET_LOW : SHOOT_CAMERA_TARGET, SHOOT_CAMERA_UP);
+        camera->setPerspectiveFov(radians(battle ? GAME_FOV_BATTLE : GAME_FOV),
+                                  battle ? ASPECT_BATTLE : ASPECT, CAMERA_NEAR, CAMERA_FAR);
+    };
+    aim(cameras->getMainCamera());
+    // Both halves look from the same stand; each hides the other shooter.
+    if (battle) {
+        cameras->setSubCamera(CAM_GAME);
+    }
+}
+
+void CShootDirector::setupResultCamera() {
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    setCamera(CAM_RESULT);
+    const bool battle = isBattle();
+    const auto aim = [battle](CBaseCamera* const camera, const CPlayerShoot* const shooter) {
+        if (camera == nullptr || shooter == nullptr) {
+            return;
+        }
+        const ZqVector3 at = shooter->getModelPosition();
+        camera->lookAt(at + RESULT_EYE_OFFSET, at + RESULT_AT_OFFSET, UP);
+        camera->setPerspectiveFov(radians(RESULT_FOV), battle ? ASPECT_BATTLE : ASPECT, CAMERA_NEAR,
+                                  CAMERA_FAR);
+    };
+    aim(cameras->getMainCamera(), getShooter(0));
+    if (battle) {
+        cameras->setSubCamera(CAM_RESULT + 1);
+        aim(cameras->getSubCamera(), getShooter(1));
+    }
+}
+
+void CShootDirector::lampsOff() const {
+    for (uint32_t lamp = 0; lamp < (isBattle() ? 6u : 3u); ++lamp) {
+        setLampOff(LAMP_FIRST + lamp);
+    }
+}
+
+void CShootDirector::lampsOn() const {
+    for (uint32_t lamp = 0; lamp < (isBattle() ? 6u : 3u); ++lamp) {
+        setLampOn(LAMP_FIRST + lamp);
+    }
+}
+
+void CShootDirector::lampsMixed() const {
+    for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
+        setLampOff(LAMP_FIRST + 3 * p);
+        setLampOn(LAMP_FIRST + 3 * p + 1);
+        setLampOff(LAMP_FIRST + 3 * p + 2);
+    }
+}
+
+void CShootDirector::playSe(const char16_t* const name) const {
+    if (sound() != nullptr) {
+        sound()->playSe(name);
+    }
+}
+
+void CShootDirector::playBgm(const char16_t* const name) const {
+    if (sound() != nullptr) {
+        sound()->playBgm(name);
+    }
+}
+
+bool CShootDirector::isPlayerButtonPressed(const uint32_t player) const {
+    return isPlayerButtonOn(player, 1) || isPlayerButtonOn(player, 0) ||
+           isPlayerButtonOn(player, 2);
+}
+
+bool CShootDirector::anyButtonPressed() const {
+    const bool pressed = isPlayerButtonPressed(0) || (isBattle() && isPlayerButtonPressed(1));
+    if (pressed) {
+        playSe(SE_CURSOR);
+    }
+    return pressed;
+}
+
+void CShootDirector::resetEventCamera() {
+    // The reset view is the last camera made: 4, or 5 after battle's second result camera.
+    const int32_t reset = CAM_RESULT + (isBattle() ? 2 : 1);
+    setCamera(reset);
+    if (auto* const camera = static_cast<CCameraAnm*>(
+            CCameraManager::getInstance()->getCamera(static_cast<uint32_t>(reset)));
+        camera != nullptr) {
+        camera->rewind();
+        camera->play();
+    }
+}
+
+bool CShootDirector::isObjectsLoaded() {
+    CCommonEffectFire::getInstance()->requestEffects();
+    CEffectManager* const effects = CEffectManager::getInstance();
+    effects->requestCommon();
+    effects->requestEffects(EFFECTS, static_cast<int32_t>(std::size(EFFECTS)));
+    std::vector<CResourceRequest> list;
+    for (const int32_t camera : CAMERA_ANIMATIONS) {
+        list.push_back({camera, KIND_CAMERA_ANIMATION});
+    }
+    list.push_back({-1, KIND_NONE});
+    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
+    CGameDirector::isObjectsLoaded();
+    return true;
+}
+
+bool CShootDirector::startObjects() {
+    const bool ok = CGameDirector::startObjects();
+    if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
+        queue->calcShadowMatrix(SHADOW_LIGHT, SHADOW_POINT, UP, false);
+    }
+    for (uint32_t p = 0; p < getNrPlayers(); ++p) {
+        CPlayerShoot* const shooter = getShooter(p);
+        if (shooter == nullptr) {
+            continue;
+        }
+        if (shooter->getModel() != nullptr) {
+            shooter->getModel()->setShadowEnable(true);
+        }
+        shooter->setRotationY(0.0f);
+        shooter->setModelPosition(SHOOTER_POSITION);
+        shooter->setState(CPlayerShoot::READY);
+        if (isBattle()) {
+            shooter->setVisible(false);
+        }
+        shooter->playFaceSequence(0, true);
+    }
+    for (uint32_t i = 0; i < getNrKeyItems(); ++i) {
+        getKeyItem(i)->setDrawEnable(false);
+    }
+    for (std::unique_ptr<CShootAim>& aim : m_aims) {
+        if (aim && !aim->create()) {
+            aim.reset();
+        }
+    }
+    return ok;
+}
+
+void CShootDirector::updateObjects(const float dt) {
+    if (m_pRange != nullptr) {
+        m_pRange->rotateSky(dt);
+    }
+    CCommonEffectFire::getInstance()->update(dt);
+    CGameDirector::updateObjects(dt);
+    for (uint32_t p = 0; p < 2; ++p) {
+        if (!m_aims[p]) {
+            continue;
+        }
+        const CFlyObject* const target = getTarget(m_curTarget[p], p);
+        if (target == nullptr) {
+            continue;
+        }
+        if (target->isInView() && target->getState() == CFlyObject::FLYING) {
+            m_aims[p]->setColourIndex(target->getColour());
+            m_aims[p]->setPosition(target->getPosition());
+            m_aims[p]->show(true);
+        } else {
+            m_aims[p]->show(false);
+        }
+    }
+}
+
+void CShootDirector::drawObjects(const float dt) {
+    for (const std::unique_ptr<CShootAim>& aim : m_aims) {
+        if (aim) {
+            aim->update(dt);
+            aim->draw();
+        }
+    }
+    CGameDirector::drawObjects(dt);
+}
+
+void CShootDirector::beginRenderPlayer1() {
+    if (CPlayerShoot* const s = getShooter(1); s != nullptr) {
+        s->setVisible(false);
+    }
+    if (m_aims[1]) {
+        m_aim2WasShown = m_aims[1]->isVisible();
+        m_aims[1]->show(false);
+    }
+    for (CFlyObject* const t : m_targets[1]) {
+        if (t != nullptr) {
+            t->setDrawEnable(false);
+        }
+    }
+}
+
+void CShootDirector::beginRenderPlayer2() {
+    if (CPlayerShoot* const s = getShooter(0); s != nullptr) {
+        s->setVisible(false);
+    }
+    hideAim(0);
+    if (m_aims[1]) {
+        m_aims[1]->show(m_aim2WasShown);
+    }
+    for (CFlyObject* const t : m_targets[0]) {
+        if (t != nullptr) {
+            t->setDrawEnable(false);
+        }
+    }
+}
+
+void CShootDirector::endRenderPlayer1() {
+    for (uint32_t p = 0; p < getNrPlayers(); ++p) {
+        getShooter(p)->setVisible(true);
+    }
+    for (uint32_t p = 0; p < 2; ++p) {
+        for (CFlyObject* const t : m_targets[p]) {
+            if (t != nullptr &&
+                (t->getState() == CFlyObject::FLYING || t->getState() == CFlyObject::MISSED) &&
+                t->isInView()) {
+                t->setDrawEnable(true);
+            }
+        }
+    }
+    for (uint32_t p = 0; p < 2; ++p) {
+        const bool done =
+            m_state != eGameMain || m_curTarget[p] >= static_cast<int32_t>(NR_TARGETS);
+        if (done) {
+            hideAim(p);
+        }
+    }
+}
+
+void CShootDirector::endRenderPlayer2() {
+    endRenderPlayer1();
+}
+
+bool CShootDirector::onCreate() {
+    m_pBestScore = std::make_unique<CScoreBase>();
+    for (auto& group : m_resultScores) {
+        for (std::unique_ptr<CResultScore>& figure : group) {
+            figure = std::make_unique<CResultScore>();
+        }
+    }
+    m_pHud->load();
+    if (m_pElements == nullptr) {
+        CDldElementList::create(NR_LISTS, &m_pElements);
+    }
+    if (m_pRankBoard) {
+        m_pRankBoard->createElementList();
+    }
+    return true;
+}
+
+bool CShootDirector::onLoad() {
+    if (m_pRankBoard) {
+        requestRankBoardLayout();
+    }
+    // The ready layout is a chapter's own, with the textures that follow it in its archive.
+    std::vector<CResourceRequest> list = {{static_cast<int32_t>(LAYOUT_READY), KIND_LAYOUT}};
+    const uint32_t archive = getResourceEntry(LAYOUT_READY).archive;
+    const uint32_t end = getArchiveFirstRow(archive) + getArchiveRowCount(archive);
+    for (uint32_t row = LAYOUT_READY + 1; row < end && row <= LAYOUT_READY + MAX_LAYOUT_TEXTURES;
+         ++row) {
+        if (getResourceKindOfName(getResourceEntry(row).name) != KIND_TEXTURE) {
+            break;
+        }
+        list.push_back({static_cast<int32_t>(row), KIND_TEXTURE});
+    }
+    list.push_back({0, KIND_NONE});
+    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
+    return true;
+}
+
+bool CShootDirector::onLoadEnd() {
+    std::vector<CResourceRequest> list;
+    for (const int32_t row : SOUND_ROWS) {
+        list.push_back({row, KIND_SOUND_EFFECT});
+    }
+    list.push_back({0, KIND_NONE});
+    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
+    return true;
+}
+
+bool CShootDirector::onStart() {
+    buildLayers();
+    m_pHud->create();
+    const CGameWork& work = CGameWork::getInstance();
+    m_pHud->setPlayerValue(work.getCharacter(0), 0);
+    if (isBattle()) {
+        m_pHud->setPlayerValue(work.getCharacter(1), 1);
+    }
+    if (m_pRankBoard) {
+        m_pRankBoard->start(false);
+    }
+    m_pBestScore->create(findHudTexture(SCORE_TEXTURE), 2, nullptr, false);
+    m_pBestScore->setPosition(BEST_X, BEST_Y);
+    m_pBestScore->setValue(work.getEventBestValue(EVENT), false);
+    m_pBestScore->setVisible(false);
+    for (auto& group : m_resultScores) {
+        for (std::unique_ptr<CResultScore>& figure : group) {
+            figure->createFromLayout(EVENT, m_layouts[3]);
+            figure->setVisible(false);
+        }
+    }
+    return true;
+}
+
+void CShootDirector::onStarted() {
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    const auto animated = [cameras](const int32_t animation) {
+        if (auto* const camera =
+                static_cast<CCameraAnm*>(cameras->createCamera(CCameraManager::KIND_ANIMATION));
+            camera != nullptr) {
+            camera->loadAnimation(animation);
+        }
+    };
+    animated(CAMERA_OPENING);
+    const int32_t c = CGameWork::getInstance().getCharacter(0);
+    animated(isBattle() ? CAMERA_INTRO_BATTLE : c == 3 ? CAMERA_INTRO_J : CAMERA_INTRO);
+    // 2 the game camera, 3 the result camera (and 4 player 2's in battle), then the reset.
+    cameras->createCamera(CCameraManager::KIND_BASE);
+    cameras->createCamera(CCameraManager::KIND_BASE);
+    if (isBattle()) {
+        cameras->createCamera(CCameraManager::KIND_BASE);
+    }
+    animated(CAMERA_RESET);
+    setCamera(CAM_OPENING);
+}
+
+void CShootDirector::release() {
+    if (m_released) {
+        return;
+    }
+    m_released = true;
+    m_pBestScore.reset();
+    if (m_pHud) {
+        m_pHud->release();
+    }
+    if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
+        queue->calcShadowMatrix(DEFAULT_SHADOW_LIGHT, DEFAULT_SHADOW_POINT, UP, false);
+    }
+    for (std::unique_ptr<CShootAim>& aim : m_aims) {
+        aim.reset();
+    }
+    if (m_pElements != nullptr) {
+        dldRelease(m_pElements);
+        m_pElements = nullptr;
+    }
+    if (m_pRankBoard) {
+        m_pRankBoard->releaseElementList();
+        m_pRankBoard.reset();
+    }
+    if (sound() != nullptr) {
+        sound()->stopSeAll(SE_STOP_MS);
+    }
+    CEffectManager::getInstance()->stopAll();
+    CEffectManager::getInstance()->clear();
+    CCommonEffectFire::getInstance()->reset();
+    for (auto& player : m_targets) {
+        for (CFlyObject*& target : player) {
+            target = nullptr;
+        }
+    }
+    m_pRange = nullptr;
+    CGameDirector::release();
+}
+
+void CShootDirector::storeResults() {
+    CGameWork& work = CGameWork::getInstance();
+    // The attract demo plays without tickets.
+    const bool tickets = !work.isDemo();
+    if (isBattle()) {
+        if (tickets) {
+            playSe(SE_TICKET_MULTI);
+            m_pHud->startTicketMove(true);
+        }
+        for (uint32_t p = 0; p < 2; ++p) {
+            work.storeEventResult(EVENT, p, 0, static_cast<float>(m_hits[p].total()), 0, -1, 0);
+        }
+        return;
+    }
+    const int32_t r = rankOfId(m_ranking, 0);
+    if (r != 0 && tickets) {
+        playSe(SE_TICKET);
+        m_pHud->startTicketMove(true);
+    }
+    const uint8_t first = r == 0 ? 1 : 0;
+    work.storeEventResult(EVENT, 0, first, static_cast<float>(m_hits[0].total()), first, r,
+                          m_newRecordFlag ? 1 : 0);
+}

@@ -1,0 +1,569 @@
+// The clay-shooting director's state handlers, in the order a play runs through them.
+#include "dorvanex/events/arena/clay/CShootDirector.h"
+
+#include "dorvanex/core/flow/CSequenceManager.h"
+#include "dorvanex/core/flow/ChapterId.h"
+#include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/render/CGameFade.h"
+#include "dorvanex/core/render/GameDebug.h"
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/CRankBoard.h"
+#include "dorvanex/event/CResultScore.h"
+#include "dorvanex/events/arena/clay/CFlyObject.h"
+#include "dorvanex/events/arena/clay/CPlayerShoot.h"
+#include "dorvanex/events/arena/clay/ClayConstants.h"
+#include "dorvanex/scene/CBaseCamera.h"
+#include "dorvanex/scene/CCameraAnm.h"
+#include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/CCommonEffectFire.h"
+#include "dorvanex/scene/CEffectManager.h"
+
+#include <cstdio>
+#include <string>
+
+using namespace clay;
+
+namespace {
+
+constexpr float TURN_TO_CAMERA = 1.57079633f;
+
+CSoundManager* sound() {
+    return CSoundManager::getInstance();
+}
+
+constexpr const char* STATE_NAMES[CShootDirector::eGameStateNr + 1] = {
+    "eGameOut",
+    "eGameInit",
+    "eGameInitWaiting",
+    "eGamePlayerIntroduce",
+    "eGamePlayerIntroduceWaiting",
+    "eGameCpuScore",
+    "eGameCpuScoreWaiting",
+    "eGamePartNr",
+    "GamePartNrWaiting",
+    "eGameStart",
+    "eGameStartWaiting",
+    "eGameMain",
+    "eGameMainToScoreWaiting",
+    "eGameScoreList",
+    "eGameScoreListWaiting",
+    "eGamePartJudge",
+    "eGamePartJudgeWaiting",
+    "eGameWinLoseAnm",
+    "eGameWinLoseAnmWaiting",
+    "eGameWinLoseAepWaiting",
+    "eGameReturnWaiting",
+    "eGameReturn",
+    "eGameStateNr",
+};
+
+// The developer's overlay, built only when the switch is on: its print draws nothing.
+bool g_debugOverlay = false;
+
+void printOverlay(const std::string& text) {
+    const std::u16string wide(text.begin(), text.end());
+    debugPrintAt(0, 0, wide.c_str());
+}
+
+} // namespace
+
+void CShootDirector::updateGame(const float dt) {
+    if (g_debugOverlay) {
+        char text[160];
+        const CPlayerShoot* const s = getShooter(0);
+        const ZqVector3 at = s != nullptr ? s->getModelPosition() : ZqVector3();
+        std::snprintf(text, sizeof(text), "State:%s\nPlayer:%f %f %f\nCurrent FlyObj:%d\n",
+                      STATE_NAMES[m_state], static_cast<double>(at.x), static_cast<double>(at.y),
+                      static_cast<double>(at.z), m_curTarget[0]);
+        std::string overlay = text;
+        if (const CFlyObject* const t = getTarget(m_curTarget[0], 0); t != nullptr) {
+            std::snprintf(text, sizeof(text), "Current FlyObj Color:%s\nCurrent FlyObj Speed:%f\n",
+                          COLOUR_NAMES[t->getColour()], static_cast<double>(t->getSpeed()));
+            overlay += text;
+        }
+        if (s != nullptr) {
+            std::snprintf(
+                text, sizeof(text), "Hit Count:%d\nMiss Count:%d\nHit Comb:%d\nMiss Comb:%d",
+                s->getHitCount(), s->getMissCount(), s->getHitStreak(), s->getMissStreak());
+            overlay += text;
+        }
+        printOverlay(overlay);
+    }
+    switch (m_state) {
+    case eGamePlayerIntroduce:
+        onPlayerIntroduce();
+        break;
+    case eGamePlayerIntroduceWaiting:
+        onPlayerIntroduceWaiting();
+        break;
+    case eGameCpuScore:
+        onCpuScore();
+        break;
+    case eGameCpuScoreWaiting:
+        onCpuScoreWaiting();
+        break;
+    case eGamePartNr:
+        onPartNr();
+        break;
+    case GamePartNrWaiting:
+        onPartNrWaiting();
+        break;
+    case eGameStart:
+        onStartState();
+        break;
+    case eGameStartWaiting:
+        onStartWaiting();
+        break;
+    case eGameMain:
+        onMain(dt);
+        break;
+    case eGameScoreList:
+        onScoreList(dt);
+        break;
+    case eGameScoreListWaiting:
+        onScoreListWaiting(dt);
+        break;
+    case eGamePartJudge:
+        onPartJudge();
+        break;
+    case eGamePartJudgeWaiting:
+        onPartJudgeWaiting();
+        break;
+    case eGameWinLoseAnm:
+        onWinLoseAnm();
+        break;
+    case eGameWinLoseAnmWaiting:
+        onWinLoseAnmWaiting();
+        break;
+    case eGameWinLoseAepWaiting:
+        onWinLoseAepWaiting();
+        break;
+    case eGameReturnWaiting:
+        onReturnWaiting();
+        break;
+    case eGameStateNr:
+        onStateNr();
+        break;
+    default:
+        break;
+    }
+    CGameDirector::updateGame(dt);
+}
+
+void CShootDirector::setDebugOverlay(const bool on) {
+    g_debugOverlay = on;
+}
+
+void CShootDirector::onPlayerIntroduce() {
+    playSe(SE_BACKGROUND);
+    lampsMixed();
+    if (isBattle()) {
+        playList(LIST_VERSUS, VERSUS, false);
+    }
+    playList(LIST_GUIDE, GUIDE_IN, false);
+    playList(LIST_GAUGE, isBattle() ? GAUGE_BATTLE : GAUGE_SINGLE, true);
+    m_pHud->setVisible(true);
+    m_pHud->setExtraVisible(true);
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    setCamera(CAM_INTRO);
+    if (auto* const camera = static_cast<CCameraAnm*>(cameras->getCamera(CAM_INTRO));
+        camera != nullptr) {
+        camera->rewind();
+        camera->play();
+    }
+    if (isBattle()) {
+        for (uint32_t p = 0; p < 2; ++p) {
+            getShooter(p)->setVisible(true);
+        }
+        setSplitScreen(true);
+        cameras->setSubCamera(CAM_INTRO);
+        if (CBaseCamera* const main = cameras->getMainCamera(); main != nullptr) {
+            main->setAspect(ASPECT_BATTLE);
+        }
+        if (CBaseCamera* const sub = cameras->getSubCamera(); sub != nullptr) {
+            sub->setAspect(ASPECT_BATTLE);
+        }
+    }
+    setState(eGamePlayerIntroduceWaiting);
+}
+
+void CShootDirector::onPlayerIntroduceWaiting() {
+    if (isListEnded(LIST_GUIDE) && getListLayer(LIST_GUIDE) == GUIDE_IN) {
+        playList(LIST_GUIDE, GUIDE_LOOP, true);
+    }
+    const auto* const camera =
+        static_cast<const CCameraAnm*>(CCameraManager::getInstance()->getCamera(CAM_INTRO));
+    // A camera without its animation reports ended.
+    const bool ended = camera == nullptr || camera->isEnd();
+    if (!ended && !anyButtonPressed()) {
+        return;
+    }
+    playList(LIST_GUIDE, GUIDE_OUT, false);
+    stopList(LIST_GAUGE);
+    setState(isBattle() ? eGamePartNr : eGameCpuScore);
+    CGameFade::startFadeOut(static_cast<uint32_t>(FADE_MS));
+}
+
+void CShootDirector::onCpuScore() {
+    if (!CGameFade::isFadedOut()) {
+        return;
+    }
+    m_pHud->setVisible(false);
+    m_pHud->setExtraVisible(false);
+    playList(LIST_HITS_1, HIT_COUNTER, true);
+    placeShooters(false);
+    CGameFade::startFadeIn(static_cast<uint32_t>(FADE_MS));
+    if (m_round == 0) {
+        playBgm(BGM);
+    }
+    computeCpuScores();
+    if (m_pRankBoard) {
+        CRankRecord records[4];
+        for (uint32_t k = 0; k < 4; ++k) {
+            records[k].firstId = m_ranking[k].id == 0 ? 0 : 2;
+            records[k].secondId = m_ranking[k].character;
+            records[k].value = m_ranking[k].score;
+        }
+        m_pRankBoard->setRecords(records, 4);
+        m_pRankBoard->show();
+    }
+    setupGameCamera();
+    setState(eGameCpuScoreWaiting);
+}
+
+void CShootDirector::onCpuScoreWaiting() {
+    if (m_pRankBoard && m_pRankBoard->getState() != CRankBoard::State::Idle) {
+        return;
+    }
+    setState(eGamePartNr);
+}
+
+void CShootDirector::onPartNr() {
+    if (isBattle()) {
+        if (m_round == 0 || !CGameFade::isFadeIdle()) {
+            if (!CGameFade::isFadedOut()) {
+                return;
+            }
+        }
+        m_pHud->setVisible(false);
+        m_pHud->setExtraVisible(false);
+        playList(LIST_HITS_1, HIT_COUNTER, true);
+        playList(LIST_HITS_2, HIT_COUNTER, true);
+        CGameFade::startFadeIn(static_cast<uint32_t>(FADE_MS));
+        if (m_round == 0) {
+            playBgm(BGM);
+        }
+        setupGameCamera();
+    }
+    placeShooters(false);
+    playList(LIST_TITLE, TITLE_ROUND_1 + static_cast<uint32_t>(m_round), false);
+    playSe(SE_ROUND[m_round == 0 ? 0 : 1]);
+    lampsOff();
+    setState(GamePartNrWaiting);
+}
+
+void CShootDirector::onPartNrWaiting() {
+    if (isListEnded(LIST_TITLE)) {
+        setState(eGameStart);
+    }
+}
+
+void CShootDirector::onStartState() {
+    playList(LIST_TITLE, TITLE_START, false);
+    playSe(SE_START);
+    setState(eGameStartWaiting);
+}
+
+void CShootDirector::onStartWaiting() {
+    if (isListEnded(LIST_TITLE)) {
+        lampsOn();
+        setState(eGameMain);
+    }
+}
+
+void CShootDirector::onMain(const float dt) {
+    m_mainTimer += dt;
+    const uint32_t players = isBattle() ? 2 : 1;
+    for (uint32_t p = 0; p < players; ++p) {
+        if (canAdvanceTarget(p)) {
+            m_curTarget[p] = nextTargetIndex(p);
+            if (m_curTarget[p] >= static_cast<int32_t>(NR_TARGETS)) {
+                hideAim(p);
+            }
+        }
+        followTarget(p);
+    }
+    bool done = true;
+    for (uint32_t p = 0; p < players; ++p) {
+        done = allTargetsDone(p) && done;
+    }
+    if (done) {
+        for (uint32_t p = 0; p < players; ++p) {
+            hideAim(p);
+        }
+        setState(eGameScoreList);
+    }
+}
+
+void CShootDirector::onScoreList(const float dt) {
+    m_scoreListTimer += dt;
+    if (m_scoreListTimer < SCORE_LIST_DELAY_MS) {
+        return;
+    }
+    stopList(LIST_HITS_1);
+    stopList(LIST_HITS_2);
+    lampsMixed();
+    if (m_round == 1 && sound() != nullptr) {
+        sound()->stopBgm(BGM_FADE_MS);
+    }
+    const CGameWork& work = CGameWork::getInstance();
+    const int32_t round = m_round == 0 ? 0 : 1;
+    if (isBattle()) {
+        playSe(SE_RESULT_IN_MULTI);
+        playList(LIST_SCORES, SCORES_IN + 1, false);
+        for (uint32_t p = 0; p < 2; ++p) {
+            m_hits[p].character = work.getCharacter(p);
+            m_hits[p].hits[round] = getShooter(p)->getHitCount();
+        }
+        const RankRow one{0, m_hits[0].character, static_cast<float>(m_hits[0].total())};
+        const RankRow two{1, m_hits[1].character, static_cast<float>(m_hits[1].total())};
+        const bool secondAhead = two.score > one.score;
+        m_ranking[0] = secondAhead ? two : one;
+        m_ranking[1] = secondAhead ? one : two;
+        showScores();
+        m_scoresShown = true;
+        for (uint32_t p = 0; p < 2; ++p) {
+            getShooter(p)->clearCounters();
+        }
+    } else {
+        playSe(SE_RESULT_IN);
+        m_hits[0].hits[round] = getShooter(0)->getHitCount();
+        getShooter(0)->clearCounters();
+        playList(LIST_SCORES, SCORES_IN, false);
+        resortRanking();
+        const float best = work.getEventBestValue(EVENT);
+        if (best < static_cast<float>(m_hits[0].total()) && rankOfId(m_ranking, 0) == 0) {
+            playList(LIST_RECORD, RECORD_IN, false);
+            playSe(SE_NEW_RECORD);
+        }
+        showScores();
+        m_scoresShown = true;
+    }
+    m_mainTimer = 0.0f;
+    m_curTarget[0] = -1;
+    m_curTarget[1] = -1;
+    m_scoreListTimer = 0.0f;
+    deleteTargets();
+    if (m_round == 0) {
+        createTargets(1);
+        for (uint32_t i = 0; i < getNrKeyItems(); ++i) {
+            getKeyItem(i)->setup();
+        }
+    }
+    setState(eGameScoreListWaiting);
+}
+
+void CShootDirector::onScoreListWaiting(const float dt) {
+    const float best = CGameWork::getInstance().getEventBestValue(EVENT);
+    const bool record = best < static_cast<float>(m_hits[0].total());
+    if (isListEnded(LIST_SCORES) && !isListShown(LIST_BADGE) &&
+        (getListLayer(LIST_SCORES) == SCORES_IN || getListLayer(LIST_SCORES) == SCORES_IN + 1)) {
+        if (isBattle()) {
+            playList(LIST_SCORES, SCORES_LOOP + 1, true);
+        } else {
+            playList(LIST_SCORES, SCORES_LOOP, true);
+            if (record) {
+                playList(LIST_RECORD, RECORD_LOOP, true);
+            }
+            playList(LIST_BADGE, BADGE, false);
+        }
+    }
+    m_scoreWaitTimer += dt;
+    const float wait = m_newRecordFlag ? SCORE_WAIT_RECORD_MS : SCORE_WAIT_MS;
+    if (m_scoreWaitTimer < wait && !anyButtonPressed()) {
+        return;
+    }
+    stopList(LIST_BADGE);
+    playSe(SE_RESULT_OUT);
+    if (isBattle()) {
+        playList(LIST_SCORES, SCORES_OUT + 1, false);
+    } else {
+        playList(LIST_SCORES, SCORES_OUT, false);
+        if (record) {
+            playList(LIST_RECORD, RECORD_OUT, false);
+        }
+    }
+    m_scoreWaitTimer = 0.0f;
+    setState(eGamePartJudge);
+    for (auto& group : m_resultScores) {
+        for (const std::unique_ptr<CResultScore>& figure : group) {
+            figure->setVisible(false);
+        }
+    }
+    m_scoresShown = false;
+    m_panel.figuresShown = false;
+}
+
+void CShootDirector::onPartJudge() {
+    ++m_round;
+    setState(eGamePartJudgeWaiting);
+}
+
+void CShootDirector::onPartJudgeWaiting() {
+    if (!isListEnded(LIST_SCORES)) {
+        return;
+    }
+    if (m_round < 2) {
+        CGameFade::startFadeOut(static_cast<uint32_t>(FADE_MS));
+        setState(isBattle() ? eGamePartNr : eGameCpuScore);
+        return;
+    }
+    if (sound() != nullptr) {
+        sound()->stopSeAll(END_SE_STOP_MS);
+    }
+    lampsOff();
+    placeShooters(true);
+    setState(eGameWinLoseAnm);
+    m_pHud->setVisible(true);
+    m_pHud->setExtraVisible(true);
+}
+
+void CShootDirector::onWinLoseAnm() {
+    m_result = 0;
+    for (uint32_t k = 1; k < 4; ++k) {
+        if (m_hits[k].total() >= m_hits[0].total()) {
+            ++m_result;
+        }
+    }
+    if (isBattle()) {
+        const int32_t one = m_hits[0].total();
+        const int32_t two = m_hits[1].total();
+        m_result = one > two ? 0 : two > one ? 1 : -1;
+    }
+    setupResultCamera();
+    CPlayerShoot* const first = getShooter(0);
+    CPlayerShoot* const second = getShooter(1);
+    const float best = CGameWork::getInstance().getEventBestValue(EVENT);
+    if (!isBattle()) {
+        if (m_result == 0) {
+            playBgm(JINGLE_WIN);
+            m_newRecordFlag = best < static_cast<float>(m_hits[0].total());
+            first->setResultRank(m_result);
+            first->setState(CPlayerShoot::WIN);
+            first->playFaceSequence(2, false);
+            m_pHud->setExtraVisible(false);
+        } else {
+            if (sound() != nullptr) {
+                sound()->stopSeAll(0.0f);
+            }
+            playBgm(JINGLE_LOSE);
+            first->setResultRank(m_result);
+            first->setState(CPlayerShoot::LOSE);
+            first->playFaceSequence(7, false);
+        }
+        const ZqVector3 at = first->getModelPosition();
+        first->setRotationY(TURN_TO_CAMERA);
+        first->setModelPosition(at);
+        first->setGunVisible(false);
+    } else {
+        if (m_result == -1) {
+            if (sound() != nullptr) {
+                sound()->stopSeAll(0.0f);
+            }
+            playBgm(JINGLE_LOSE);
+            for (CPlayerShoot* const s : {first, second}) {
+                s->setResultRank(-1);
+                s->setState(CPlayerShoot::DRAW);
+                s->playFaceSequence(7, false);
+            }
+        } else {
+            playBgm(JINGLE_WIN);
+            CPlayerShoot* const winner = m_result == 0 ? first : second;
+            CPlayerShoot* const loser = m_result == 0 ? second : first;
+            winner->setResultRank(0);
+            winner->setState(CPlayerShoot::WIN);
+            winner->playFaceSequence(2, false);
+            loser->setResultRank(1);
+            loser->setState(CPlayerShoot::LOSE);
+            loser->playFaceSequence(7, false);
+        }
+        for (CPlayerShoot* const s : {first, second}) {
+            const ZqVector3 at = s->getModelPosition();
+            s->setRotationY(TURN_TO_CAMERA);
+            s->setModelPosition(at);
+            s->setGunVisible(false);
+        }
+    }
+    CEffectManager* const effects = CEffectManager::getInstance();
+    effects->stopAllOn(1);
+    if (m_result == 0) {
+        ZqVector3 at = first->getModelPosition();
+        at.y = WIN_EFFECT_HEIGHT;
+        effects->playWin(0, at, false);
+    } else if (isBattle() && m_result == 1) {
+        ZqVector3 at = second->getModelPosition();
+        at.y = WIN_EFFECT_HEIGHT;
+        effects->playWin(1, at, false);
+    }
+    const bool fireworks = isBattle() ? m_result != -1 : m_result == 0;
+    if (fireworks) {
+        const CPlayerShoot* const winner = m_result == 1 ? second : first;
+        ZqVector3 at = winner->getModelPosition();
+        at.y -= FIRE_DROP;
+        CCommonEffectFire* const fire = CCommonEffectFire::getInstance();
+        for (const float side : {-1.0f, 1.0f}) {
+            CCommonEffectFire::Burst burst;
+            burst.position = at;
+            burst.position.z += FIRE_SIDE * side;
+            burst.kind = FIRE_FIRST_KIND + getGameRandom() % FIRE_KINDS;
+            fire->addBurst(burst);
+        }
+        fire->startSmoke();
+    }
+    setState(eGameWinLoseAnmWaiting);
+}
+
+void CShootDirector::onWinLoseAnmWaiting() {
+    const CPlayerShoot* const first = getShooter(0);
+    // A pose whose animation is missing counts as ended.
+    if (first != nullptr && first->getCurrentAnimation() != nullptr && !first->isAnimationEnd()) {
+        return;
+    }
+    uint32_t layer = TITLE_DRAW;
+    if (!isBattle()) {
+        layer = m_result == 0 ? TITLE_WIN : TITLE_LOSE;
+    } else if (m_result == 0) {
+        layer = TITLE_P1_WINS;
+    } else if (m_result == 1) {
+        layer = TITLE_P2_WINS;
+    }
+    playList(LIST_TITLE, layer, false);
+    setState(eGameWinLoseAepWaiting);
+}
+
+void CShootDirector::onWinLoseAepWaiting() {
+    if (!isListEnded(LIST_TITLE)) {
+        return;
+    }
+    storeResults();
+    setState(eGameReturnWaiting);
+}
+
+void CShootDirector::onReturnWaiting() {
+    if (m_pHud->isTicketMoveDone()) {
+        setState(eGameStateNr);
+    }
+}
+
+void CShootDirector::onStateNr() {
+    if (isFinished()) {
+        return;
+    }
+    if (sound() != nullptr) {
+        sound()->stopSeAll(SE_STOP_MS);
+    }
+    CSequenceManager::getInstance()->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
+    setFinished(true);
+}

@@ -1,0 +1,172 @@
+// The clay-shooting event's constants: the launch schedule and points (shared with the game's
+// statics in ArenaConstants.h), the colour tables, the target speeds, the shooters' tables, the
+// cameras, the sounds, the layouts and their layers, the lamps and the timings.
+#pragma once
+
+#include "dorvanex/events/arena/common/ArenaConstants.h"
+#include "zq/zq.h"
+
+#include <cstdint>
+
+namespace clay {
+
+constexpr uint32_t EVENT = 5;
+constexpr uint32_t NR_TARGETS = 25;
+constexpr uint32_t NR_LAUNCH_POINTS = 8;
+constexpr uint32_t NR_ROUNDS = 2;
+constexpr uint32_t NR_ROWS = 4;
+
+// Target colours: 0 blue, 1 yellow, 2 red.
+constexpr int32_t BLUE = 0, YELLOW = 1, RED = 2;
+constexpr int32_t TARGET_MODELS[3] = {1525, 1527, 1526};
+constexpr const char* COLOUR_NAMES[3] = {"Blue", "Yellow", "Red"};
+// Break effects by colour; the shot at the muzzle.
+constexpr int32_t BREAK_EFFECTS[3] = {39, 40, 41};
+constexpr int32_t EFFECT_SHOT = 37;
+constexpr int32_t EFFECTS[] = {37, 38, 39, 40, 41};
+
+// Colour tables by table (difficulty - 1 in single mode, 1 in battle), row (round), target.
+constexpr int8_t COLOUR_TABLES[4][2][NR_TARGETS] = {
+    {{0, 1, 2, 0, 1, 2, 0, 1, 2, 2, 1, 0, 2, 1, 0, 2, 1, 0, 1, 0, 2, 1, 0, 2, 1},
+     {1, 0, 2, 1, 0, 2, 1, 0, 2, 2, 1, 0, 2, 1, 0, 2, 1, 0, 0, 1, 2, 0, 1, 2, 0}},
+    {{0, 1, 2, 1, 2, 0, 2, 0, 1, 2, 0, 1, 1, 2, 0, 0, 1, 2, 2, 1, 0, 0, 1, 2, 1},
+     {1, 2, 0, 1, 0, 2, 2, 0, 1, 1, 0, 2, 2, 0, 1, 1, 2, 0, 2, 0, 1, 1, 2, 0, 1}},
+    {{0, 1, 2, 0, 2, 1, 1, 0, 2, 1, 2, 0, 2, 1, 0, 2, 0, 1, 0, 1, 2, 0, 2, 1, 2},
+     {0, 1, 2, 1, 0, 2, 1, 2, 1, 1, 0, 2, 2, 1, 0, 2, 0, 1, 2, 0, 2, 0, 1, 2, 0}},
+    {{2, 1, 0, 1, 2, 0, 1, 2, 2, 1, 2, 0, 0, 1, 0, 2, 0, 2, 0, 1, 2, 0, 2, 1, 2},
+     {0, 1, 1, 2, 0, 2, 1, 2, 1, 1, 0, 1, 2, 1, 0, 0, 1, 0, 2, 0, 1, 2, 1, 2, 0}},
+};
+
+// Speeds, distance per frame.
+constexpr float BASE_SPEED = 16.6667f;
+constexpr float BASE_SPEED_HARDEST = 20.0f;
+constexpr float MAX_SPEED = 30.0f;
+constexpr float HIT_FACTOR = 1.5f;
+constexpr float MISS_FACTOR = 0.5f;
+constexpr int32_t HIT_STREAK_NEEDED = 5; // more than this many hits in a row
+
+// Launch time of target i, milliseconds of the round's main timer.
+constexpr int32_t launchTime(const uint32_t i) {
+    return i < NR_TARGETS ? CLAY_TIME_TABLE.entries[i] : 0;
+}
+
+// Shooters by character: muzzle distance and height, standing height offset.
+constexpr float MUZZLE_DISTANCE[10] = {60, 60, 65, 75, 70, 65, 70, 65, 75, 65};
+constexpr float MUZZLE_HEIGHT[10] = {8, 8, 10, 17, 17, 10, 17, 10, 17, 10};
+constexpr float SHOOTER_HEIGHT[10] = {20, 20, 0, -20, -10, 0, -10, 0, -20, 0};
+constexpr uint32_t GUN_COLUMN = 5;
+constexpr const char* GUN_BONE = "RightHand";
+// Actions.
+constexpr int32_t ACTION_READY = 97;
+constexpr int32_t ACTION_SHOT = 98;
+constexpr int32_t ACTION_WIN = 2;
+constexpr int32_t ACTION_WIN_RECORD = 3;
+constexpr int32_t ACTION_LOSE_FIRST = 4; // 4, 5, 6 by the number of computers above
+constexpr int32_t ACTION_DRAW = 4;
+
+// Planar shadows: during the event and the default put back at release.
+inline constexpr ZqVector4 SHADOW_LIGHT(0.0f, 1.0f, 0.0f, 0.0f);
+inline constexpr ZqVector3 SHADOW_POINT(0.0f, 5.0f, 0.0f);
+inline constexpr ZqVector4 DEFAULT_SHADOW_LIGHT(1.0f, 1.0f, 0.0f, 0.0f);
+inline constexpr ZqVector3 DEFAULT_SHADOW_POINT(0.0f, 2.0f, 0.0f);
+inline constexpr ZqVector3 UP(0.0f, 1.0f, 0.0f);
+
+// Cameras: the animations (introduction sweep, the player introductions, the reset view) and
+// the numbers the cameras get in creation order.
+constexpr int32_t CAMERA_OPENING = 1314;
+constexpr int32_t CAMERA_INTRO = 1315;
+constexpr int32_t CAMERA_INTRO_J = 1316;
+constexpr int32_t CAMERA_INTRO_BATTLE = 1317;
+constexpr int32_t CAMERA_RESET = 1318;
+constexpr int32_t CAMERA_ANIMATIONS[] = {1314, 1315, 1316, 1317, 1318};
+constexpr int32_t CAM_OPENING = 0, CAM_INTRO = 1, CAM_GAME = 2, CAM_RESULT = 3;
+constexpr float GAME_FOV = 45.0f, GAME_FOV_BATTLE = 30.0f;
+constexpr float ASPECT = 1.33f, ASPECT_BATTLE = 2.66f;
+constexpr float CAMERA_NEAR = 10.0f, CAMERA_FAR = 100000.0f;
+inline constexpr ZqVector3 RESULT_EYE_OFFSET(380.0f, 133.0f, 0.0f);
+inline constexpr ZqVector3 RESULT_AT_OFFSET(0.0f, 88.0f, 0.0f);
+constexpr float RESULT_FOV = 60.0f;
+
+// Effects of the result: the win effect's height, the fireworks beside the winner.
+constexpr float WIN_EFFECT_HEIGHT = 350.0f;
+constexpr float FIRE_SIDE = 80.0f;
+constexpr float FIRE_DROP = 4.0f;
+constexpr uint32_t FIRE_FIRST_KIND = 3;
+constexpr uint32_t FIRE_KINDS = 3;
+
+// Lamps: three per player.
+constexpr uint32_t LAMP_FIRST = 29;
+
+// Timings, milliseconds.
+constexpr float FADE_MS = 500.0f;
+constexpr float SCORE_LIST_DELAY_MS = 1000.0f;
+constexpr float SCORE_WAIT_MS = 2000.0f;
+constexpr float SCORE_WAIT_RECORD_MS = 4000.0f;
+constexpr float SE_STOP_MS = 200.0f;
+constexpr float END_SE_STOP_MS = 2000.0f;
+constexpr float BGM_FADE_MS = 2000.0f;
+constexpr float RANK_BOARD_LIMIT_MS = 3000.0f;
+constexpr uint32_t RANK_BOARD = 3;
+
+// Sound names.
+constexpr const char16_t* SE_BACKGROUND = u"SPCommonBackgroundcheerSuburb.adpcm.sound";
+constexpr const char16_t* SE_CHEER = u"SPCommonCheerBig.adpcm.sound";
+constexpr const char16_t* SE_HIT = u"SPShootingHit.adpcm.sound";
+constexpr const char16_t* SE_SHOT = u"SPShootingShooting.adpcm.sound";
+constexpr const char16_t* SE_FLY = u"SPShootingFly.adpcm.sound";
+constexpr const char16_t* SE_CURSOR = u"SPCommonCursorOK.adpcm.sound";
+constexpr const char16_t* SE_ROUND[2] = {u"SPShootingRound1.adpcm.sound",
+                                         u"SPShootingRound2.adpcm.sound"};
+constexpr const char16_t* SE_TICKET = u"SPCommonDeleteTicket.adpcm.sound";
+constexpr const char16_t* SE_RESULT_IN = u"SPCommonFadeInResult.adpcm.sound";
+constexpr const char16_t* SE_RESULT_OUT = u"SPCommonFadeOutResult.adpcm.sound";
+constexpr const char16_t* SE_TICKET_MULTI = u"SPCommonDeleteTicketMulti.adpcm.sound";
+constexpr const char16_t* SE_RESULT_IN_MULTI = u"SPCommonFadeInResultMulti.adpcm.sound";
+constexpr const char16_t* SE_NEW_RECORD = u"SPCommonNewRecord.adpcm.sound";
+constexpr const char16_t* SE_START = u"SPCommonStart.adpcm.sound";
+constexpr const char16_t* BGM = u"SPShootingBGM.adpcm.sound";
+constexpr const char16_t* JINGLE_WIN = u"SPCommonWinJingle.adpcm.sound";
+constexpr const char16_t* JINGLE_LOSE = u"SPCommonFalseJingle.adpcm.sound";
+
+// The rows of the 15 sound effects the event queues.
+constexpr int32_t SOUND_ROWS[] = {1328, 1329, 1489, 1490, 1491, 1326, 1492, 1493,
+                                  1365, 1367, 1368, 1373, 1374, 1376, 1375};
+
+// Layouts (manifest rows) and the nine layers: {layout, start layer, priority}.
+constexpr uint32_t LAYOUT_BUTTONS = 56, LAYOUT_READY = 73, LAYOUT_GAUGE = 50, LAYOUT_RESULT = 42;
+constexpr uint32_t LAYOUTS[] = {56, 73, 50, 42};
+struct LayerRow {
+    uint32_t layout, layer, priority;
+};
+constexpr uint32_t NR_LISTS = 9;
+constexpr LayerRow LAYER_ROWS[NR_LISTS] = {
+    {LAYOUT_BUTTONS, 30, 19}, {LAYOUT_READY, 41, 20}, {LAYOUT_GAUGE, 0, 19},
+    {LAYOUT_GAUGE, 0, 19},    {LAYOUT_RESULT, 0, 20}, {LAYOUT_RESULT, 0, 20},
+    {LAYOUT_RESULT, 0, 20},   {LAYOUT_GAUGE, 0, 19},  {LAYOUT_GAUGE, 0, 19},
+};
+constexpr uint32_t LIST_GUIDE = 0, LIST_TITLE = 1, LIST_GAUGE = 2, LIST_VERSUS = 3, LIST_SCORES = 4,
+                   LIST_BADGE = 5, LIST_RECORD = 6, LIST_HITS_1 = 7, LIST_HITS_2 = 8;
+// Layers by list.
+constexpr uint32_t GUIDE_IN = 30, GUIDE_LOOP = 31, GUIDE_OUT = 32;
+constexpr uint32_t TITLE_ROUND_1 = 34, TITLE_START = 41, TITLE_WIN = 68, TITLE_LOSE = 28,
+                   TITLE_P1_WINS = 69, TITLE_P2_WINS = 70, TITLE_DRAW = 11;
+constexpr uint32_t GAUGE_SINGLE = 65, GAUGE_BATTLE = 85, VERSUS = 55, HIT_COUNTER = 60;
+constexpr uint32_t SCORES_IN = 14, SCORES_LOOP = 19, SCORES_OUT = 23; // battle: + 1
+constexpr uint32_t BADGE = 31;
+constexpr uint32_t RECORD_IN = 9, RECORD_LOOP = 10, RECORD_OUT = 12;
+// Elements the layers' drawing looks for.
+constexpr uint32_t GAUGE_PLACE_1 = 78, GAUGE_PLACE_2 = 79;
+constexpr uint32_t HITS_TENS = 112, HITS_UNITS = 113, HITS_DIGITS = 169;
+constexpr float HIT_DIGIT_WIDTH = 20.0f;
+
+// The aim mark: layer 59 of the gauge layout on three billboards.
+constexpr uint32_t AIM_LAYER = 59;
+constexpr float AIM_SIZE = 80.0f;
+constexpr uint32_t AIM_TARGET_SIZE = 224;
+constexpr int32_t AIM_TARGET_FORMAT = 21;
+
+// The best-value display.
+constexpr uint32_t SCORE_TEXTURE = 163;
+constexpr float BEST_X = 860.0f, BEST_Y = 85.0f;
+
+} // namespace clay

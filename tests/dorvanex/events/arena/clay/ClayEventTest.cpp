@@ -1,0 +1,404 @@
+// The clay-shooting event played whole through the event harness (golden outcomes of single and
+// battle plays, the demo with the data set's recording, golden pictures), and its rules as
+// tables: the launch schedule, the target speeds, the ranking's sort, the shooter's buttons and
+// the aim's yaw.
+#include "tests/support/EventRun.h"
+
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/events/arena/clay/CFlyObject.h"
+#include "dorvanex/events/arena/clay/CPlayerShoot.h"
+#include "dorvanex/events/arena/clay/CSceneShoot.h"
+#include "dorvanex/events/arena/clay/CShootDirector.h"
+#include "dorvanex/events/arena/clay/ClayConstants.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zqtest::EventOutcome;
+using zqtest::EventRun;
+using zqtest::EventSetup;
+using Director = CShootDirector;
+
+constexpr uint32_t CLAY = 5;
+constexpr uint32_t FRAME_MS = 16;
+
+EventRun::Reader clayReader() {
+    return [](const CGameDirector& director, EventOutcome& out) {
+        const auto& d = static_cast<const Director&>(director);
+        out.set("state", int64_t{d.getState()});
+        out.set("round", int64_t{d.getRound()});
+        out.set("result", int64_t{d.getResult()});
+        out.set("title", int64_t{d.getListLayer(clay::LIST_TITLE)});
+        for (uint32_t p = 0; p < 2; ++p) {
+            if (const CPlayerShoot* const s = d.getShooter(p); s != nullptr) {
+                out.set("pose." + std::to_string(p), int64_t{s->getState()});
+            }
+        }
+        for (uint32_t k = 0; k < 4; ++k) {
+            const std::string s = std::to_string(k);
+            const Director::HitRow& h = d.getHits(k);
+            out.set("hits." + s, std::to_string(h.character) + " " + std::to_string(h.hits[0]) +
+                                     " " + std::to_string(h.hits[1]));
+            const Director::RankRow& r = d.getRanking()[k];
+            out.set("rank." + s, std::to_string(r.id) + " " + std::to_string(r.character) + " " +
+                                     std::to_string(static_cast<int>(r.score)));
+        }
+    };
+}
+
+// A player who only skips the introduction.
+std::string idle(const uint32_t seed, const uint32_t seconds = 150) {
+    return "seed " + std::to_string(seed) + "\nframes " +
+           std::to_string(seconds * 1000 / FRAME_MS) + "*16\nbuttons 0 1 2\non 480 0\noff 496 0\n";
+}
+
+EventSetup single(const std::string& script, const int32_t difficulty = 2,
+                  const int32_t tickets = 3) {
+    EventSetup s;
+    s.event = CLAY;
+    s.scripts[0] = script;
+    s.difficulty = difficulty;
+    s.ticketsLeft = tickets;
+    return s;
+}
+
+// A marksman: the director's shooters fire the colour of their current target once it has been
+// in view for `delay` frames (through the shooter's own button handling): every target, every
+// other one, every third one, or none; per player.
+enum class Aim { ALL, HALF, THIRD, NONE };
+struct Marksman {
+    Director* director = nullptr;
+    Aim aims[2] = {Aim::NONE, Aim::NONE};
+    int delay = 0;
+    int frame = 0;
+    std::map<int32_t, int> seen;
+};
+
+void attach(EventRun& run, Marksman& m) {
+    run.onMade([&m](CGameDirector& d) { m.director = static_cast<Director*>(&d); });
+    run.reader([&m](const CGameDirector&, EventOutcome&) {
+        Director* const d = m.director;
+        ++m.frame;
+        if (d == nullptr || !d->isInMain()) {
+            return;
+        }
+        for (uint32_t p = 0; p < (d->isBattle() ? 2u : 1u); ++p) {
+            const int32_t index = d->getCurTarget(p);
+            const CFlyObject* const t = d->getTarget(index, p);
+            if (m.aims[p] == Aim::NONE || t == nullptr || t->getState() != CFlyObject::FLYING ||
+                t->getViewState() != CFlyObject::IN_VIEW ||
+                (m.aims[p] == Aim::HALF && index % 2 != 0) ||
+                (m.aims[p] == Aim::THIRD && index % 3 != 0)) {
+                continue;
+            }
+            const int32_t key = index + 100 * d->getRound() + 1000 * static_cast<int32_t>(p);
+            if (m.frame < m.seen.emplace(key, m.frame).first->second + m.delay) {
+                continue;
+            }
+            const int32_t c = t->getColour();
+            d->getShooter(p)->fireByButton(c == clay::RED, c == clay::YELLOW, c == clay::BLUE);
+        }
+    });
+}
+
+// Key, played, has result of the event's record line.
+std::string head(const EventOutcome& out) {
+    std::istringstream in(out.get("record.5"));
+    std::string key, played, has;
+    in >> key >> played >> has;
+    return key + " " + played + " " + has;
+}
+
+struct Row {
+    std::string name;
+    EventSetup setup;
+    Aim aims[2];
+    std::function<void(const EventOutcome&)> check;
+};
+
+std::vector<Row> goldenRows() {
+    std::vector<Row> rows;
+    rows.push_back(
+        {"clay_single_all", single(idle(11)), {Aim::ALL, Aim::NONE}, [](const EventOutcome& o) {
+             EXPECT_EQ(o.get("hits.0"), "5 25 25");
+             EXPECT_EQ(o.get("rank.0"), "0 5 50");
+             EXPECT_EQ(head(o), "0 1 1");
+             EXPECT_NEAR(o.number("last_value.0"), 50.0, 1e-4);
+             EXPECT_EQ(o.get("tickets_left"), "3") << "first keeps the ticket";
+             EXPECT_EQ(o.get("handed_to"), "7");
+         }});
+    // A third of the targets (18) stays below the weakest computer of difficulty 1 (20).
+    for (const int32_t level : {1, 2, 3, 4}) {
+        rows.push_back({"clay_single_third_d" + std::to_string(level),
+                        single(idle(20 + static_cast<uint32_t>(level)), level, 1),
+                        {Aim::THIRD, Aim::NONE},
+                        [](const EventOutcome& o) {
+                            EXPECT_EQ(o.get("hits.0"), "5 9 9");
+                            EXPECT_NE(o.get("result"), "0") << "a third is not enough";
+                            EXPECT_EQ(o.get("tickets_left"), "0");
+                            EXPECT_EQ(o.get("handed_to"), "9") << "the last ticket was used";
+                        }});
+    }
+    rows.push_back(
+        {"clay_single_idle", single(idle(30)), {Aim::NONE, Aim::NONE}, [](const EventOutcome& o) {
+             EXPECT_EQ(o.get("hits.0"), "5 0 0");
+             EXPECT_EQ(head(o), "3 0 1");
+             EXPECT_EQ(o.get("tickets_left"), "2");
+             EXPECT_EQ(o.get("handed_to"), "7");
+         }});
+    EventSetup ahead = single(idle(40));
+    ahead.mode = 1;
+    ahead.scripts[1] = idle(41);
+    rows.push_back({"clay_battle_ahead", ahead, {Aim::ALL, Aim::HALF}, [](const EventOutcome& o) {
+                        EXPECT_EQ(o.get("result"), "0");
+                        EXPECT_EQ(o.get("hits.0"), "5 25 25");
+                        EXPECT_EQ(o.get("hits.1"), "0 13 13");
+                        EXPECT_NEAR(o.number("last_value.0"), 50.0, 1e-4);
+                        EXPECT_NEAR(o.number("last_value.1"), 26.0, 1e-4);
+                        EXPECT_EQ(o.get("tickets_left"), "2") << "a battle always uses one";
+                    }});
+    EventSetup draw = single(idle(50));
+    draw.mode = 1;
+    draw.scripts[1] = idle(51);
+    rows.push_back({"clay_battle_draw", draw, {Aim::NONE, Aim::NONE}, [](const EventOutcome& o) {
+                        EXPECT_EQ(o.get("result"), "-1");
+                        EXPECT_EQ(o.get("title"), "11");
+                        EXPECT_EQ(o.get("pose.0"), "4");
+                        EXPECT_EQ(o.get("pose.1"), "4");
+                        EXPECT_NEAR(o.number("last_value.0"), 0.0, 1e-4);
+                        EXPECT_EQ(o.get("last_grade.0"), "0");
+                        EXPECT_EQ(o.get("last_grade.1"), "0");
+                    }});
+    return rows;
+}
+
+std::string runRow(const Row& row, EventOutcome& out) {
+    EventRun::Options options;
+    options.maxFrames = 12000;
+    EventRun run(row.setup, options);
+    Marksman m;
+    m.aims[0] = row.aims[0];
+    m.aims[1] = row.aims[1];
+    attach(run, m);
+    run.reader(clayReader());
+    return run.run(out);
+}
+
+} // namespace
+
+TEST(ClayEvent, GoldenReplays) {
+    for (const Row& row : goldenRows()) {
+        SCOPED_TRACE(row.name);
+        EventOutcome out;
+        ASSERT_EQ(runRow(row, out), "");
+        row.check(out);
+        EXPECT_EQ(zqtest::compareGolden(row.name, out), "");
+        if (row.name == "clay_single_all") {
+            EventOutcome again;
+            ASSERT_EQ(runRow(row, again), "");
+            EXPECT_EQ(again.text(), out.text()) << "a second run gives the same";
+        }
+    }
+}
+
+TEST(ClayEvent, DemoEndsByItselfAndStoresNothing) {
+    EventSetup demo;
+    demo.event = CLAY;
+    demo.demo = true;
+    EventOutcome out;
+    EventRun::Options options;
+    options.maxFrames = 12000;
+    EventRun run(demo, options);
+    run.reader(clayReader());
+    ASSERT_EQ(run.run(out), "");
+    EXPECT_EQ(out.get("demo_still_running"), "1");
+    EXPECT_EQ(head(out), "-1 0 0");
+    EXPECT_EQ(out.get("tickets_left"), "3");
+    EXPECT_EQ(out.get("log_rows"), "none");
+    EXPECT_EQ(out.get("play_record_changed"), "0");
+    EXPECT_EQ(out.get("state"), "22");
+    // The recording hits every target but its deliberate wrong shots (every seventh).
+    std::istringstream hits(out.get("hits.0"));
+    int32_t character = 0, round1 = 0, round2 = 0;
+    hits >> character >> round1 >> round2;
+    EXPECT_EQ(round1, 22);
+    EXPECT_EQ(round2, 21);
+}
+
+TEST(ClayMends, ATargetThatNeverComesIntoViewIsMissedAndTheRoundEnds) {
+    // Launch points far behind the game camera: no target is ever seen, yet each is missed at
+    // the end of its path and both rounds finish.
+    Director* director = nullptr;
+    EventRun run(single(idle(60)));
+    run.onMade([&director](CGameDirector& d) {
+        director = static_cast<Director*>(&d);
+        ZqVector3 behind[8];
+        for (uint32_t i = 0; i < 8; ++i) {
+            behind[i] = ZqVector3(-9000.0f, 300.0f, i < 4 ? -1000.0f : 1000.0f);
+        }
+        director->getRange()->setLaunchPoints(behind);
+    });
+    int32_t seen = 0;
+    run.reader([&](const CGameDirector&, EventOutcome&) {
+        for (int32_t i = 0; director != nullptr && i < 25; ++i) {
+            const CFlyObject* const t = director->getTarget(i, 0);
+            seen += t != nullptr && t->getViewState() != CFlyObject::UNSEEN ? 1 : 0;
+        }
+    });
+    run.reader(clayReader());
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "");
+    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(out.get("state"), "22");
+    EXPECT_EQ(out.get("hits.0"), "5 0 0");
+    EXPECT_EQ(out.get("handed_to"), "7");
+}
+
+TEST(ClayRules, LaunchScheduleAndSpeeds) {
+    const int32_t schedule[25] = {0,     2000,  3000,  3600,  4600,  5100,  5400,  8000,  8666,
+                                  9332,  10000, 10666, 11332, 12000, 12666, 13332, 14000, 14500,
+                                  15000, 15500, 16000, 16500, 17000, 17500, 18000};
+    for (uint32_t i = 0; i < 25; ++i) {
+        EXPECT_EQ(clay::launchTime(i), schedule[i]) << i;
+    }
+    struct SpeedRow {
+        int line;
+        float previous, current, floor;
+        int32_t hits, misses;
+        float expected;
+    };
+    const float base = clay::BASE_SPEED;
+    const SpeedRow rows[] = {
+        {__LINE__, base, base, base, 6, 0, base * 1.5f}, // more than five hits in a row
+        {__LINE__, base, base, base, 5, 0, base},        // five are not enough
+        {__LINE__, 25.0f, base, base, 7, 0, 30.0f},      // the ceiling
+        {__LINE__, 30.0f, 30.0f, base, 0, 1, base},      // a miss: the floor
+        {__LINE__, 0.0f, base, base, 0, 2, base},        // the previous still unset
+        {__LINE__, 20.0f, 20.0f, 20.0f, 0, 1, 20.0f},    // difficulty 4's floor
+    };
+    for (const SpeedRow& r : rows) {
+        EXPECT_FLOAT_EQ(CFlyObject::nextSpeed(r.previous, r.current, r.floor, r.hits, r.misses),
+                        r.expected)
+            << "line " << r.line;
+    }
+    EXPECT_EQ(CFlyObject::baseSpeed(3), clay::BASE_SPEED);
+    EXPECT_EQ(CFlyObject::baseSpeed(4), 20.0f);
+}
+
+TEST(ClayRules, RankingKeepsEqualScoresInOrder) {
+    // A computer equal to the player stands above it when it was there first.
+    Director::RankRow rows[4] = {{3, 1, 30.0f}, {0, 5, 30.0f}, {2, 7, 31.0f}, {4, 0, 12.0f}};
+    Director::sortRanking(rows);
+    const int32_t ids[4] = {2, 3, 0, 4};
+    for (uint32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(rows[k].id, ids[k]) << k;
+    }
+    EXPECT_EQ(Director::rankOfId(rows, 0), 2);
+    EXPECT_EQ(Director::rankOfId(rows, 1), 0) << "no row has the id";
+}
+
+TEST(ClayRules, ButtonsChooseOneColourOrNone) {
+    struct PressRow {
+        bool b0, b1, b2;
+        int32_t colour;
+    };
+    const PressRow rows[] = {{false, false, true, clay::BLUE}, {false, true, false, clay::YELLOW},
+                             {true, false, false, clay::RED},  {true, true, false, -1},
+                             {false, true, true, -1},          {true, true, true, -1},
+                             {false, false, false, -1}};
+    for (const PressRow& r : rows) {
+        EXPECT_EQ(CPlayerShoot::colourOfPresses(r.b0, r.b1, r.b2), r.colour)
+            << r.b0 << r.b1 << r.b2;
+    }
+}
+
+TEST(ClayRules, YawTowardsTheTargetIsNeverNaN) {
+    constexpr float PI_2 = 1.57079633f;
+    struct YawRow {
+        int line;
+        ZqVector3 direction;
+        float last, expected;
+    };
+    const float big = std::numeric_limits<float>::max();
+    const YawRow rows[] = {
+        {__LINE__, ZqVector3(1.0f, 0.0f, 0.0f), 0.3f, 0.0f},
+        {__LINE__, ZqVector3(0.0f, 0.2f, -1.0f), 0.0f, PI_2}, // z below 0: positive
+        {__LINE__, ZqVector3(0.0f, 0.2f, 1.0f), 0.0f, -PI_2},
+        {__LINE__, ZqVector3(0.0f, 1.0f, 0.0f), 0.7f, 0.7f},  // no horizontal part
+        {__LINE__, ZqVector3(big, 0.0f, 1e-30f), 0.5f, 0.0f}, // a cosine rounding past 1
+        {__LINE__, ZqVector3(0.99999994f, 0.0f, 1e-20f), 0.5f, 0.0f},
+    };
+    for (const YawRow& r : rows) {
+        const float yaw = Director::yawTowards(r.direction, r.last);
+        EXPECT_FALSE(std::isnan(yaw)) << "line " << r.line;
+        EXPECT_NEAR(yaw, r.expected, 1e-5f) << "line " << r.line;
+    }
+}
+
+TEST(ClayEvent, GoldenPictures) {
+    // A target in view with its aim mark and the hit counter; the score list after round 2;
+    // the battle's split view.
+    zqtest::Image aiming;
+    zqtest::Image scores;
+    {
+        EventRun run(single(idle(70)));
+        // The marksman waits half a second so that the target shows with its mark.
+        Marksman m;
+        m.aims[0] = Aim::ALL;
+        m.delay = 30;
+        attach(run, m);
+        run.pictureWhen(
+            [](const CGameDirector& director) {
+                const auto& d = static_cast<const Director&>(director);
+                const CShootAim* const aim = d.getAim(0);
+                const CPlayerShoot* const s = d.getShooter(0);
+                const CFlyObject* const t = d.getTarget(d.getCurTarget(0), 0);
+                return d.isInMain() && aim != nullptr && aim->isVisible() && s != nullptr &&
+                       s->getHitCount() >= 7 && t != nullptr && t->getState() == CFlyObject::FLYING;
+            },
+            aiming);
+        run.pictureWhen(
+            [](const CGameDirector& director) {
+                const auto& d = static_cast<const Director&>(director);
+                return d.getRound() == 1 && d.getState() == Director::eGameScoreListWaiting &&
+                       d.getListLayer(clay::LIST_SCORES) == clay::SCORES_LOOP;
+            },
+            scores);
+        EventOutcome out;
+        ASSERT_EQ(run.run(out), "");
+    }
+    zqtest::Image split;
+    {
+        EventSetup battle = single(idle(80));
+        battle.mode = 1;
+        battle.scripts[1] = idle(81);
+        EventRun run(battle);
+        Marksman m;
+        m.aims[0] = Aim::ALL;
+        m.aims[1] = Aim::ALL;
+        attach(run, m);
+        run.pictureWhen(
+            [](const CGameDirector& director) {
+                const auto& d = static_cast<const Director&>(director);
+                return d.isInMain() && d.getMainTimer() >= 6000.0f;
+            },
+            split);
+        EventOutcome out;
+        ASSERT_EQ(run.run(out), "");
+    }
+    // The break effects' particles scatter at random: up to 2000 pixels (a quarter of a per
+    // cent) may differ where they fly.
+    constexpr uint32_t PARTICLES = 2000;
+    EXPECT_TRUE(zqtest::matchesGolden(aiming, "dorvanex/events/clay_aiming.png", 2, PARTICLES));
+    EXPECT_TRUE(zqtest::matchesGolden(scores, "dorvanex/events/clay_scores.png", 2, 64));
+    EXPECT_TRUE(zqtest::matchesGolden(split, "dorvanex/events/clay_split.png", 2, PARTICLES));
+}
