@@ -4,6 +4,7 @@
 #include "tools/dataset/DataSetBoxing.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetJavelin.h"
+#include "tools/dataset/DataSetLifting.h"
 #include "tools/dataset/DataSetLongJump.h"
 #include "tools/dataset/DataSetOperatorCheck.h"
 #include "tools/dataset/DataSetSprint.h"
@@ -41,6 +42,9 @@ std::vector<uint8_t> makeDemoRecording(const uint32_t event) {
     }
     if (event == BOXING_DEMO_EVENT) {
         return makeBoxingDemoRecording();
+    }
+    if (event == 7) {
+        return makeLiftingDemoRecording();
     }
     std::string script =
         "seed " + std::to_string(1000 + event) + "\nframes 1875*16\nbuttons 0 1 2\n";

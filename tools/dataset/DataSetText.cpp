@@ -257,7 +257,8 @@ std::vector<uint8_t> canvasPng(const Canvas& canvas) {
 const std::vector<Caption>& getCaptions() {
     // {layout row, layer or cell, is a cell, caption}. Layout 73's banners are shared by the
     // events, so each reads for all of them. Then the long jump's try announcements, battle
-    // waits and results, and its button prompts (layout 56).
+    // waits and results, and its button prompts (layout 56); the weight lifting's try
+    // announcements and battle waits.
     static const std::vector<Caption> captions = {
         {73, 11, false, "DRAW"},     {73, 15, false, "FOUL"},     {73, 19, false, "P1 FOUL"},
         {73, 20, false, "P1 FOUL"},  {73, 21, false, "P2 FOUL"},  {73, 22, false, "P2 FOUL"},
@@ -268,7 +269,9 @@ const std::vector<Caption>& getCaptions() {
         {73, 47, false, "WAITING"},  {73, 50, false, "WAITING"},  {73, 69, false, "P1 WINS"},
         {73, 70, false, "P2 WINS"},  {56, 8, false, "TAP TAP!"},  {56, 9, false, "P1 TAP!"},
         {56, 2, false, "P2 TAP!"},   {56, 45, false, "JUMP!"},    {56, 46, false, "P1 JUMP!"},
-        {56, 42, false, "P2 JUMP!"},
+        {56, 42, false, "P2 JUMP!"}, {73, 2, false, "1ST TRY"},   {73, 5, false, "2ND TRY"},
+        {73, 48, false, "P1 WAITS"}, {73, 49, false, "P2 WAITS"}, {73, 53, false, "WAITING"},
+        {73, 54, false, "WAITING"},  {73, 58, false, "P1 READY"}, {73, 59, false, "P2 READY"},
     };
     return captions;
 }

@@ -5,6 +5,7 @@
 #include "dorvanex/core/play/EventId.h"
 #include "dorvanex/event/CStandInEvent.h"
 #include "dorvanex/events/arena/boxing/CBoxingDirector.h"
+#include "dorvanex/events/arena/weightlifting/CWLDirector.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
 #include "dorvanex/events/track/javelin/CJavelinDirector.h"
 #include "dorvanex/events/track/longjump/CLJDirector.h"
@@ -36,9 +37,9 @@ template <class Chapter> std::unique_ptr<CSequence> make(const ChapterRow&) {
 
 // The events whose own director has landed, in event order; each event adds its chapter here.
 // The others are played by the stand-in event.
-constexpr std::array<ChapterId, 5> LANDED_EVENTS = {
-    ChapterId::EVENT_100M, ChapterId::EVENT_LONG_JUMP, ChapterId::EVENT_JAVELIN,
-    ChapterId::EVENT_BOXING, ChapterId::EVENT_POLE_VAULT};
+constexpr std::array<ChapterId, 6> LANDED_EVENTS = {
+    ChapterId::EVENT_100M,   ChapterId::EVENT_LONG_JUMP,  ChapterId::EVENT_JAVELIN,
+    ChapterId::EVENT_BOXING, ChapterId::EVENT_POLE_VAULT, ChapterId::EVENT_WEIGHTLIFTING};
 
 static_assert(LANDED_EVENTS.size() <= EVENT_COUNT);
 
@@ -84,7 +85,7 @@ constexpr ChapterRow CHAPTERS[] = {
     {EVENT_BOXING, "boxing", make<CBoxingDirector>, SELECT_GAME, SELECT_GAME},
     standInEvent(EVENT_SHOOTING, "shooting"),
     {EVENT_POLE_VAULT, "pole vault", make<CVaultDirector>, SELECT_GAME, SELECT_GAME},
-    standInEvent(EVENT_WEIGHTLIFTING, "weightlifting"),
+    {EVENT_WEIGHTLIFTING, "weightlifting", make<CWLDirector>, SELECT_GAME, SELECT_GAME},
     standInEvent(EVENT_TABLE_TENNIS, "table tennis"),
     standInEvent(EVENT_FENCING, "fencing"),
     standIn(TEST_MENU, "test menu", WARNING),

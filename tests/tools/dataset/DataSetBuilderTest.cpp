@@ -134,10 +134,11 @@ TEST_F(DataSet, LooseFilesAreWritten) {
         EXPECT_FALSE(recording.groups.empty()) << name;
         // Half a minute; the 100 m's covers its whole race (60 s), the long jump's and the
         // javelin's both attempts (90 s), boxing's whole bout and the pole vault's whole event
-        // two minutes.
+        // two minutes, the weight lifting's both attempts three.
         const size_t frames = event == 0                 ? 3750u
                               : event == 2 || event == 3 ? 5625u
                               : event == 4 || event == 6 ? 7500u
+                              : event == 7               ? 11250u
                                                          : 1875u;
         EXPECT_EQ(recording.frameTimes.size(), frames) << name;
     }
