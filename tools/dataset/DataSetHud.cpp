@@ -1,5 +1,6 @@
 #include "DataSetHud.h"
 
+#include "DataSetResultPanel.h"
 #include "DataSetText.h"
 #include "dorvanex/dld/CDldFormat.h"
 #include "dorvanex/scene/CResourceManifest.h"
@@ -165,6 +166,7 @@ std::vector<uint8_t> makeResultLayout() {
     for (uint32_t l = 0; l < LAYERS; ++l) {
         m.layer(l, 2).tracks.push_back(LayoutMaker::track(l, 0, 2, dldw::DEFAULT_KEYS));
     }
+    addArenaResultPanel(m.layout());
     return m.build();
 }
 
@@ -189,6 +191,7 @@ std::vector<uint8_t> makeResultSheets() {
         drawTextCentred(c, static_cast<int32_t>(r * RANK_W), RANK_Y, RANK_W, RANK_H, ranks[r],
                         LABEL_SCALE, r == 0 ? 0xFFD700 : WHITE_RGB);
     }
+    paintArenaResultPanel(c);
     return canvasPng(c);
 }
 

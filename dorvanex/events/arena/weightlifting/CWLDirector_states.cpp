@@ -538,7 +538,10 @@ void CWLDirector::updateResultShown() {
         m_layoutPosition[0] = at.x;
         m_layoutPosition[1] = at.y;
         m_pLayout->playLayer(Slot::SLOT_RANK, LAYER_RANK, MODE_LOOP);
-        m_pLayout->setLayerPosition(Slot::SLOT_RANK, at.x, at.y);
+        // Where the human's rank number was drawn, once the panel has drawn it.
+        if (at.x != 0.0f || at.y != 0.0f) {
+            m_pLayout->setLayerPosition(Slot::SLOT_RANK, at.x, at.y);
+        }
     } else {
         m_pLayout->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_LOOP_BATTLE, MODE_LOOP);
     }

@@ -8,6 +8,7 @@
 #include "dorvanex/dld/CDldTypes.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/events/arena/common/ArenaResultPanel.h"
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
 
@@ -108,18 +109,10 @@ constexpr uint32_t CELL_DIGIT_STRIP = 188;
 // The time gauge.
 constexpr uint32_t EL_TIME_GAUGE = 204;
 // The result panel (layout 42).
-constexpr uint32_t EL_ROW_FIRST = 4;
-constexpr uint32_t EL_FACE_FIRST = 8;
-constexpr uint32_t EL_BEST_FIRST = 12;
 constexpr uint32_t EL_ATTEMPTS_FIRST = 16;
-constexpr uint32_t EL_LABEL_FIRST = 24;
 constexpr uint32_t EL_RANK_FIRST = 32;
-constexpr uint32_t CELL_ROW_ART = 48;
-constexpr uint32_t CELL_FACES = 52;
 constexpr uint32_t CELL_RANKS = 55;
-constexpr uint32_t CELL_LABELS = 65;
 constexpr uint32_t RANK_COLUMNS = 5;
-constexpr uint32_t FACES_PER_ROW = 3;
 constexpr float ATTEMPT_SCALE = 0.72f;
 
 bool drawable(const CDldCellInfo& info) {
@@ -344,22 +337,6 @@ void CWLLayout::drawCut(const uint32_t s, const CDldCellInfo& info, const float 
     dldDrawCell(*slot.file, cell, *info.info, shifted(*info.matrix, dx, dy), info.clip);
 }
 
-void CWLLayout::drawShifted(const uint32_t s, const CDldCellInfo& info, const uint32_t cellId,
-                            const uint32_t sizeCell, const uint32_t right,
-                            const uint32_t down) const {
-    const Slot& slot = m_slots[s];
-    CDldCell cell, size;
-    if (slot.file == nullptr || !drawable(info) || !readHudCell(slot.file, cellId, cell) ||
-        !readHudCell(slot.file, sizeCell, size)) {
-        return;
-    }
-    cell.width = size.width;
-    cell.height = size.height;
-    cell.x = static_cast<uint16_t>(cell.x + size.width * right);
-    cell.y = static_cast<uint16_t>(cell.y + size.height * down);
-    dldDrawCell(*slot.file, cell, *info.info, *info.matrix, info.clip);
-}
-
 void CWLLayout::drawRankGlyph(const uint32_t s, const CDldCellInfo& info,
                               const uint32_t column) const {
     const Slot& slot = m_slots[s];
@@ -542,57 +519,51 @@ void CWLLayout::timeGaugeCallback(const CDldCellInfo& info, void* const user) {
 void CWLLayout::resultCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     CWLLayout& self = *c.layout;
+    const Slot& slot = self.m_slots[c.slot];
+    if (slot.file == nullptr || !drawable(info)) {
+        return;
+    }
+    // The rows in ranking order, as the shared score list draws them.
     const CWLDirector& d = *self.m_pDirector;
-    const uint32_t el = info.cell;
-    const uint32_t rows = d.getNrRows();
-    const auto rowOf = [&](const uint32_t first) { return el - first; };
-    const auto in = [&](const uint32_t first, const uint32_t count) {
-        return el >= first && el < first + count;
-    };
-    if (in(EL_ROW_FIRST, 4) && rowOf(EL_ROW_FIRST) < rows) {
-        const CWLDirector::Record& r = d.getRecord(rowOf(EL_ROW_FIRST));
-        const bool mine = !d.isBattle() && r.id == 0;
-        self.drawShifted(c.slot, info, CELL_ROW_ART, EL_ROW_FIRST, 0, mine ? 1 : 0);
-    } else if (in(EL_FACE_FIRST, 4) && rowOf(EL_FACE_FIRST) < rows) {
-        const int32_t ch = std::clamp(d.getRecord(rowOf(EL_FACE_FIRST)).character, 0, 9);
-        self.drawShifted(c.slot, info, CELL_FACES, EL_FACE_FIRST,
-                         static_cast<uint32_t>(ch) % FACES_PER_ROW,
-                         static_cast<uint32_t>(ch) / FACES_PER_ROW);
-    } else if (in(EL_BEST_FIRST, 4) || in(EL_ATTEMPTS_FIRST, 8)) {
-        const bool best = in(EL_BEST_FIRST, 4);
-        const uint32_t row = best ? rowOf(EL_BEST_FIRST) : rowOf(EL_ATTEMPTS_FIRST) / 2;
-        const uint32_t group = best ? 2 : rowOf(EL_ATTEMPTS_FIRST) % 2;
-        CResultScore* const score = d.getResultScore(group, row);
-        if (score != nullptr && row < rows && drawable(info)) {
-            const HudPlace at = getHudPlace(*info.matrix);
-            score->setPosition(at.x, at.y);
-            score->setAlpha(info.info->alpha);
-            const float scale = best ? 1.0f : ATTEMPT_SCALE;
+    arena_panel::Panel& panel = self.m_panel;
+    panel.nrRows = d.getNrRows();
+    panel.figuresShown = true;
+    for (uint32_t row = 0; row < panel.nrRows; ++row) {
+        const CWLDirector::Record& r = d.getRecord(row);
+        arena_panel::Row& out = panel.rows[row];
+        out.character = r.character;
+        out.label = r.id == 0                   ? arena_panel::LABEL_PLAYER_1
+                    : r.id == 1 && d.isBattle() ? arena_panel::LABEL_PLAYER_2
+                                                : arena_panel::LABEL_CPU;
+        out.highlighted = !d.isBattle() && r.id == 0;
+        out.isPlayer1 = !d.isBattle() && r.id == 0;
+        out.rankColumn = d.rankColumn(row);
+        for (uint32_t g = 0; g < arena_panel::NR_GROUPS; ++g) {
+            out.figures[g] = d.getResultScore(g, row);
+        }
+    }
+    arena_panel::drawScoreListElement(*slot.file, info, panel);
+    self.m_rankPosition = ZqVector2(panel.rankMarkX, panel.rankMarkY);
+    // The attempts' figures are smaller than the best one's.
+    if (info.cell >= EL_ATTEMPTS_FIRST && info.cell < EL_ATTEMPTS_FIRST + 8) {
+        const uint32_t row = (info.cell - EL_ATTEMPTS_FIRST) / 2;
+        if (CResultScore* const score = d.getResultScore((info.cell - EL_ATTEMPTS_FIRST) % 2, row);
+            score != nullptr) {
+            const float scale = getHudPlace(*info.matrix).scaleX * ATTEMPT_SCALE;
             score->setScale(scale, scale);
         }
-    } else if (in(EL_LABEL_FIRST, 4) && rowOf(EL_LABEL_FIRST) < rows) {
-        const int32_t id = d.getRecord(rowOf(EL_LABEL_FIRST)).id;
-        const uint32_t down = id == 0 ? 0 : (id == 1 && d.isBattle() ? 1 : 2);
-        self.drawShifted(c.slot, info, CELL_LABELS, EL_LABEL_FIRST, 0, down);
-    } else if (in(EL_RANK_FIRST, 4) && rowOf(EL_RANK_FIRST) < rows) {
-        const uint32_t row = rowOf(EL_RANK_FIRST);
-        if (!d.isBattle() && d.getRecord(row).id == 0 && drawable(info)) {
-            const HudPlace at = getHudPlace(*info.matrix);
-            self.m_rankPosition = ZqVector2(at.x, at.y);
-        }
-        self.drawRankGlyph(c.slot, info, d.rankColumn(row));
-    } else if (!in(EL_ROW_FIRST, 4) && !in(EL_FACE_FIRST, 4) && !in(EL_LABEL_FIRST, 4) &&
-               !in(EL_RANK_FIRST, 4)) {
-        self.drawDefault(c.slot, info);
     }
 }
 
 void CWLLayout::rankCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    if (info.cell != EL_RANK_FIRST) {
-        c.layout->drawDefault(c.slot, info);
-        return;
-    }
+    // The human's place: first in the winning style, else the column of its place.
     const int32_t place = c.layout->m_pDirector->getHumanPlace();
-    c.layout->drawRankGlyph(c.slot, info, place <= 1 ? 0u : static_cast<uint32_t>(place));
+    const uint32_t column = place <= 1 ? 0u : static_cast<uint32_t>(place);
+    const Slot& slot = c.layout->m_slots[c.slot];
+    if (info.cell == EL_RANK_FIRST) {
+        c.layout->drawRankGlyph(c.slot, info, column);
+    } else if (slot.file != nullptr && drawable(info)) {
+        arena_panel::drawRankBadgeElement(*slot.file, info, column);
+    }
 }

@@ -8,6 +8,7 @@
 // it holds the event. Owned by the director; main thread only.
 #pragma once
 
+#include "dorvanex/events/arena/common/ArenaResultPanel.h"
 #include "zq/zq.h"
 
 #include <cstdint>
@@ -111,9 +112,6 @@ private:
     void drawCut(uint32_t slot, const CDldCellInfo& info, float share, bool vertical,
                  bool keepFar) const;
     void drawRankGlyph(uint32_t slot, const CDldCellInfo& info, uint32_t column) const;
-    // Cell source of size sizeCell, shifted by columns and rows of its own size.
-    void drawShifted(uint32_t slot, const CDldCellInfo& info, uint32_t cell, uint32_t sizeCell,
-                     uint32_t right, uint32_t down) const;
 
     CWLDirector* const m_pDirector;
     CDldElementList* m_pList = nullptr;
@@ -122,6 +120,7 @@ private:
     ZqVector2 m_needleAnchors[2] = {};
     float m_timeGauge[2] = {};
     int32_t m_lastLiftState[2] = {-1, -1};
+    arena_panel::Panel m_panel;
     ZqVector2 m_rankPosition = {};
     bool m_started = false;
 };

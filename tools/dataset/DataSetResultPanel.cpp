@@ -1,0 +1,178 @@
+#include "DataSetResultPanel.h"
+
+#include "DataSetHud.h"
+#include "dorvanex/dld/CDldFormat.h"
+
+#include <algorithm>
+
+namespace zqds {
+namespace {
+
+constexpr uint32_t SHEET = 1;
+constexpr uint32_t OPAQUE = 0xFF000000u;
+constexpr uint32_t ROWS = 4;
+
+// Source art on the sheet: {x, y} of each block; sizes below.
+constexpr uint32_t ROW_X = 150, ROW_Y = 32, ROW_W = 360, ROW_H = 52;
+constexpr uint32_t LABELS_X = 150, LABELS_Y = 140, LABEL_W = 48, LABEL_H = 20;
+constexpr uint32_t HEADS_X = 200, HEADS_Y = 140, HEAD_W = 40, HEAD_H = 20;
+constexpr uint32_t TOTAL_X = 362, TOTAL_Y = 140, TOTAL_W = 64, TOTAL_H = 20;
+constexpr uint32_t BANNER_X = 150, BANNER_Y = 204, BANNER_W = 190, BANNER_H = 26;
+constexpr uint32_t PORTRAIT = 48, PORTRAIT_Y = 32;
+constexpr uint32_t RANK_Y = 232, RANK_W = 48, RANK_H = 24;
+constexpr uint32_t BANNER_SCALE = 3;
+constexpr uint32_t BANNER_RGB = 0xFFD700;
+constexpr uint32_t ROW_RGB = 0x1C2A48, ROW_EDGE_RGB = 0x6080C0;
+constexpr uint32_t HIGHLIGHT_RGB = 0x6A4A10, HIGHLIGHT_EDGE_RGB = 0xFFD040;
+
+// Where each element of a row stands relative to the row's top left (screen pixels).
+struct Place {
+    uint32_t firstId, idStep;
+    int32_t x, y;
+    bool figure;
+};
+constexpr Place ROW_PLACES[] = {
+    {4, 1, 0, 0, false},     // row background
+    {8, 1, 2, 2, false},     // portrait
+    {24, 1, 54, 16, false},  // label
+    {32, 1, 104, 14, false}, // rank number
+    {36, 2, 156, 2, false},  // "R1"
+    {16, 2, 156, 24, true},  // round-1 figure
+    {37, 2, 226, 2, false},  // "R2"
+    {17, 2, 226, 24, true},  // round-2 figure
+    {44, 1, 296, 2, false},  // "TOTAL"
+    {12, 1, 296, 24, true},  // total figure
+};
+constexpr int32_t FIGURE_SCALE = 55; // per cent: a figure and its unit fit under the heads
+constexpr int32_t FADE_FRAMES = 20;
+constexpr int32_t BANNER_AT_X = 417, BANNER_AT_Y = 180;
+
+void setCell(dldw::Layout& l, const uint32_t i, const uint32_t x, const uint32_t y,
+             const uint32_t w, const uint32_t h, const uint32_t texture = SHEET) {
+    l.cells.at(i) = {texture, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                     static_cast<uint16_t>(w), static_cast<uint16_t>(h)};
+}
+
+int32_t addKeys(dldw::Layout& l, const uint32_t kind, const std::vector<dldw::Key>& keys) {
+    l.keyTracks.push_back({kind, keys});
+    return static_cast<int32_t>(l.keyTracks.size() - 1);
+}
+
+dldw::Track track(const uint32_t cell, const int16_t frames, const int32_t position,
+                  const int32_t scale, const int32_t alpha) {
+    dldw::Track t;
+    t.index = static_cast<uint16_t>(cell);
+    t.first = 0;
+    t.end = frames;
+    t.keys[dldfmt::KEY_POSITION] = position;
+    t.keys[dldfmt::KEY_SCALE] = scale;
+    t.keys[dldfmt::KEY_ALPHA] = alpha;
+    return t;
+}
+
+dldw::Layer& resetLayer(dldw::Layout& l, const uint32_t index, const uint32_t frames) {
+    dldw::Layer& layer = l.layers.at(index);
+    layer = dldw::Layer{};
+    layer.width = 640;
+    layer.height = 480;
+    layer.frames = frames;
+    return layer;
+}
+
+// A score-list layer of the given rows with one alpha track (or none).
+void scoreLayer(dldw::Layout& l, const uint32_t index, const uint32_t rows, const int16_t frames,
+                const int32_t alpha) {
+    dldw::Layer& layer = resetLayer(l, index, static_cast<uint32_t>(frames));
+    const int32_t shrink = addKeys(l, dldfmt::KEY_SCALE, {{0, FIGURE_SCALE, FIGURE_SCALE}});
+    for (uint32_t k = 0; k < rows; ++k) {
+        const int32_t top = PANEL_Y + PANEL_ROW_STEP * static_cast<int32_t>(k);
+        for (const Place& p : ROW_PLACES) {
+            const int32_t at = addKeys(l, dldfmt::KEY_POSITION, {{0, PANEL_X + p.x, top + p.y}});
+            layer.tracks.push_back(track(p.firstId + p.idStep * k, frames, at,
+                                         p.figure ? shrink : dldw::DEFAULT_KEYS, alpha));
+        }
+    }
+}
+
+void bannerLayer(dldw::Layout& l, const uint32_t index, const int16_t frames, const int32_t alpha) {
+    dldw::Layer& layer = resetLayer(l, index, static_cast<uint32_t>(frames));
+    const int32_t at = addKeys(l, dldfmt::KEY_POSITION, {{0, BANNER_AT_X, BANNER_AT_Y}});
+    layer.tracks.push_back(track(PANEL_BANNER_CELL, frames, at, dldw::DEFAULT_KEYS, alpha));
+}
+
+} // namespace
+
+void addArenaResultPanel(dldw::Layout& l) {
+    if (l.cells.size() < PANEL_MIN_CELLS) {
+        l.cells.resize(PANEL_MIN_CELLS, dldw::Cell{dldfmt::CELL_NO_TEXTURE, 0, 0, 1, 1});
+    }
+    l.textures = std::max(l.textures, SHEET + 1);
+    // The element cells: drawn as they stand they show the plain variant of their art.
+    for (uint32_t k = 0; k < ROWS; ++k) {
+        setCell(l, 4 + k, ROW_X, ROW_Y, ROW_W, ROW_H);
+        setCell(l, 8 + k, 0, PORTRAIT_Y, PORTRAIT, PORTRAIT);
+        setCell(l, 24 + k, LABELS_X, LABELS_Y + 2 * LABEL_H, LABEL_W, LABEL_H);
+        setCell(l, 32 + k, 0, RANK_Y, RANK_W, RANK_H);
+        setCell(l, 36 + 2 * k, HEADS_X + 3 * HEAD_W, HEADS_Y, HEAD_W, HEAD_H);
+        setCell(l, 37 + 2 * k, HEADS_X + 3 * HEAD_W, HEADS_Y + HEAD_H, HEAD_W, HEAD_H);
+        setCell(l, 44 + k, TOTAL_X, TOTAL_Y + 2 * TOTAL_H, TOTAL_W, TOTAL_H);
+    }
+    // The figures' cells (13 to 23; 12 is the glyph size of the result scores) draw nothing
+    // of their own.
+    for (uint32_t id = 13; id <= 23; ++id) {
+        l.cells.at(id) = dldw::Cell{dldfmt::CELL_NO_TEXTURE, 0, 0, 24, 36};
+    }
+    setCell(l, PANEL_ROW_CELL, ROW_X, ROW_Y, ROW_W, ROW_H);
+    setCell(l, PANEL_HEADS_CELL, HEADS_X, HEADS_Y, 4 * HEAD_W, 2 * HEAD_H);
+    setCell(l, PANEL_TOTAL_CELL, TOTAL_X, TOTAL_Y, TOTAL_W, 3 * TOTAL_H);
+    setCell(l, PANEL_LABELS_CELL, LABELS_X, LABELS_Y, LABEL_W, 3 * LABEL_H);
+    setCell(l, PANEL_BANNER_CELL, BANNER_X, BANNER_Y, BANNER_W, BANNER_H);
+
+    const int32_t fadeIn = addKeys(l, dldfmt::KEY_ALPHA, {{0, 0, 0}, {FADE_FRAMES - 1, 255, 0}});
+    const int32_t fadeOut = addKeys(l, dldfmt::KEY_ALPHA, {{0, 255, 0}, {FADE_FRAMES - 1, 0, 0}});
+    const int32_t blink = addKeys(l, dldfmt::KEY_ALPHA, {{0, 255, 0}, {15, 96, 0}, {29, 255, 0}});
+    // Score list: in, loop and out; single play shows four rows, battle two.
+    scoreLayer(l, 14, ROWS, FADE_FRAMES, fadeIn);
+    scoreLayer(l, 15, 2, FADE_FRAMES, fadeIn);
+    scoreLayer(l, 19, ROWS, 2, dldw::DEFAULT_KEYS);
+    scoreLayer(l, 20, 2, 2, dldw::DEFAULT_KEYS);
+    scoreLayer(l, 23, ROWS, FADE_FRAMES, fadeOut);
+    scoreLayer(l, 24, 2, FADE_FRAMES, fadeOut);
+    // The rank badge: the rank strip's element at the layer's origin, which the event places.
+    {
+        dldw::Layer& layer = resetLayer(l, 31, 30);
+        const int32_t pop = addKeys(l, dldfmt::KEY_SCALE, {{0, 160, 160}, {10, 100, 100}});
+        const int32_t origin = addKeys(l, dldfmt::KEY_POSITION, {{0, 0, 0}});
+        layer.tracks.push_back(track(55, 30, origin, pop, dldw::DEFAULT_KEYS));
+    }
+    // The new-record banner: in, loop, out.
+    bannerLayer(l, 9, FADE_FRAMES, fadeIn);
+    bannerLayer(l, 10, 30, blink);
+    bannerLayer(l, 12, FADE_FRAMES, fadeOut);
+}
+
+void paintArenaResultPanel(Canvas& c) {
+    // Row backgrounds: plain above, highlighted below.
+    const auto row = [&c](const uint32_t y, const uint32_t edge, const uint32_t ground) {
+        c.fill(ROW_X, static_cast<int32_t>(y), ROW_W, ROW_H, OPAQUE | edge);
+        c.fill(ROW_X + 2, static_cast<int32_t>(y + 2), ROW_W - 4, ROW_H - 4, OPAQUE | ground);
+    };
+    row(ROW_Y, ROW_EDGE_RGB, ROW_RGB);
+    row(ROW_Y + ROW_H, HIGHLIGHT_EDGE_RGB, HIGHLIGHT_RGB);
+    const char* const labels[3] = {"YOU", "2P", "CPU"};
+    for (uint32_t i = 0; i < 3; ++i) {
+        drawTextCentred(c, LABELS_X, static_cast<int32_t>(LABELS_Y + i * LABEL_H), LABEL_W, LABEL_H,
+                        labels[i], LABEL_SCALE, i == 0 ? BEST_LABEL_RGB : LABEL_RGB);
+    }
+    const char* const heads[2] = {"R1", "R2"};
+    for (uint32_t i = 0; i < 2; ++i) {
+        drawTextCentred(c, HEADS_X + 3 * HEAD_W, static_cast<int32_t>(HEADS_Y + i * HEAD_H), HEAD_W,
+                        HEAD_H, heads[i], LABEL_SCALE, LABEL_RGB);
+    }
+    drawTextCentred(c, TOTAL_X, TOTAL_Y + 2 * TOTAL_H, TOTAL_W, TOTAL_H, "TOTAL", LABEL_SCALE,
+                    LABEL_RGB);
+    drawTextCentred(c, BANNER_X, BANNER_Y, BANNER_W, BANNER_H, "NEW RECORD", BANNER_SCALE,
+                    BANNER_RGB);
+}
+
+} // namespace zqds
