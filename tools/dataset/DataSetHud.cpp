@@ -6,6 +6,7 @@
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetBoxing.h"
+#include "tools/dataset/DataSetLifting.h"
 #include "tools/dld/DldWriter.h"
 
 #include <algorithm>
@@ -294,6 +295,7 @@ std::vector<uint8_t> makePanelLayout() {
         l.tracks.push_back(LayoutMaker::track(BEST_CELL, 0, 60, m.at(0, 6)));
     }
     addBoxingPanel(m.layout(), 1);
+    addLiftingPanel(m.layout());
     return m.build();
 }
 
@@ -303,6 +305,7 @@ std::vector<uint8_t> makePanelTitles() {
         drawText(c, 0, static_cast<int32_t>(24 * i), i < 10 ? EVENT_TITLES[i] : "100M / 110M H", 3,
                  WHITE_RGB);
     }
+    drawLiftingParts(c);
     return canvasPng(c);
 }
 

@@ -7,7 +7,22 @@
 #include <string>
 #include <vector>
 
+namespace dldw {
+struct Layout;
+}
+
 namespace zqds {
+
+struct Canvas;
+
+// The weight lifting's part of the event panel layout (row 50): the weight display with its
+// arrows and limit markers, the choice caption, the lift display (two pull gauges, the balance
+// bars, their labels and the level line), the side and press prompts, the time gauge and its
+// blink, each layer where the screen shows it; the cells grow the table to
+// LIFTING_PANEL_CELLS. Their art is drawn into the bottom of the titles texture (slot 0).
+constexpr uint32_t LIFTING_PANEL_CELLS = 287;
+void addLiftingPanel(dldw::Layout& layout);
+void drawLiftingParts(Canvas& canvas);
 
 // One attempt of the scripted lifter, times in ms from the start of the recording: the weight
 // choice (heavier steps of 5 kg, then button 1), the pulls (buttons 0 and 2 together every

@@ -180,10 +180,18 @@ TEST(LiftingEvent, DemoEndsByItselfAndChangesNothing) {
 }
 
 TEST(LiftingEvent, GoldenPictures) {
-    // Both pulls under way (the gauges and the prompt), and the result panel.
+    // The weight choice (digits, arrows, the limit timer), the first pull under way (the gauges
+    // and the prompt), and the result panel.
+    zqtest::Image choice;
     zqtest::Image mash;
     zqtest::Image result;
     EventRun lift(single(STRONG));
+    lift.pictureWhen(
+        [](const CGameDirector& d) {
+            const CWLPlayer* const l = static_cast<const Director&>(d).getLifter(0);
+            return l != nullptr && l->getWeightKg() == 205 && !l->isWeightChosen();
+        },
+        choice);
     lift.pictureWhen(
         [](const CGameDirector& d) {
             const CWLPlayer* const l = static_cast<const Director&>(d).getLifter(0);
@@ -198,6 +206,7 @@ TEST(LiftingEvent, GoldenPictures) {
         result);
     EventOutcome out;
     ASSERT_EQ(lift.run(out), "");
+    EXPECT_TRUE(zqtest::matchesGolden(choice, "dorvanex/events/lifting_choice.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(mash, "dorvanex/events/lifting_mash.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/events/lifting_result.png", 2, 64));
 }
