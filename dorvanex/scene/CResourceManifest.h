@@ -82,7 +82,7 @@ void collectExtraResources(int32_t event, int32_t character, std::vector<int32_t
 // Resources a character needs beyond the others' (ended by kind 0).
 const CResourceRequest* getCharacterRequestList(int32_t character);
 // Effect ids run from 0 to NR_EFFECT_IDS - 1.
-constexpr int32_t NR_EFFECT_IDS = 42;
+constexpr int32_t NR_EFFECT_IDS = 43;
 int32_t getEffectResource(int32_t effect);
 // Appends the event's effect ids.
 void collectEffects(int32_t event, std::vector<int32_t>& list);

@@ -195,7 +195,7 @@ constexpr const CResourceRequest* CHARACTER_REQUESTS[NR_CHARACTERS] = {
 constexpr int32_t EFFECTS[NR_EFFECTS] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
                                          14, 16, 15, 17, 11, 18, 19, 20, 21, 22, 23, 27, 24, 25,
                                          26, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38,
-                                         40, 39};
+                                         40, 39, 41};
 constexpr int32_t EVENT_0_EFFECTS[] = {0, 11, 12, 13, 14, 16, END};
 constexpr int32_t EVENT_1_EFFECTS[] = {0, 15, 18, END};
 constexpr int32_t EVENT_2_EFFECTS[] = {0, 19, END};
@@ -203,7 +203,7 @@ constexpr int32_t EVENT_3_EFFECTS[] = {0, 25, 26, 27, 28, END};
 constexpr int32_t EVENT_4_EFFECTS[] = {0, 29, 30, 31, 32, END};
 constexpr int32_t EVENT_5_EFFECTS[] = {0, 37, 38, 39, 40, 41, END};
 constexpr int32_t EVENT_6_EFFECTS[] = {0, 17, END};
-constexpr int32_t EVENT_7_EFFECTS[] = {0, 1, 2, 3, 4, END};
+constexpr int32_t EVENT_7_EFFECTS[] = {0, 1, 2, 3, 4, 42, END};
 constexpr int32_t EVENT_8_EFFECTS[] = {0, 33, 34, 35, 36, END};
 constexpr int32_t EVENT_9_EFFECTS[] = {0, 20, 21, 22, 23, 24, END};
 constexpr const int32_t* EVENT_EFFECT_LISTS[NR_EVENTS] = {

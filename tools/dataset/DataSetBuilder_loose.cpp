@@ -7,6 +7,7 @@
 #include "tools/dataset/DataSetFencing.h"
 #include "tools/dataset/DataSetHurdles.h"
 #include "tools/dataset/DataSetJavelin.h"
+#include "tools/dataset/DataSetLifting.h"
 #include "tools/dataset/DataSetLongJump.h"
 #include "tools/dataset/DataSetOperatorCheck.h"
 #include "tools/dataset/DataSetPingPang.h"
@@ -55,6 +56,9 @@ std::vector<uint8_t> makeDemoRecording(const uint32_t event) {
     }
     if (event == 5) {
         return buildRecording(makeClayDemoScript(), event);
+    }
+    if (event == 7) {
+        return makeLiftingDemoRecording();
     }
     std::string script =
         "seed " + std::to_string(1000 + event) + "\nframes 1875*16\nbuttons 0 1 2\n";

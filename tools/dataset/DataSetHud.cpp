@@ -7,6 +7,7 @@
 #include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetBoxing.h"
 #include "tools/dataset/DataSetClay.h"
+#include "tools/dataset/DataSetLifting.h"
 #include "tools/dld/DldWriter.h"
 
 #include <algorithm>
@@ -296,6 +297,7 @@ std::vector<uint8_t> makePanelLayout() {
     }
     addBoxingPanel(m.layout(), 1);
     addClayPanel(m.layout(), 1);
+    addLiftingPanel(m.layout());
     return m.build();
 }
 
@@ -305,6 +307,7 @@ std::vector<uint8_t> makePanelTitles() {
         drawText(c, 0, static_cast<int32_t>(24 * i), i < 10 ? EVENT_TITLES[i] : "100M / 110M H", 3,
                  WHITE_RGB);
     }
+    drawLiftingParts(c);
     return canvasPng(c);
 }
 

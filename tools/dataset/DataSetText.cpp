@@ -259,7 +259,8 @@ const std::vector<Caption>& getCaptions() {
     // {layout row, layer or cell, is a cell, caption}. Layout 73's banners are shared by the
     // events, so each reads for all of them. Then the long jump's try announcements, battle
     // waits and results, and its button prompts (layout 56); the javelin's throw announcements
-    // and its tap and angle prompts; the hurdles' battle prompts.
+    // and its tap and angle prompts; the hurdles' battle prompts; the weight lifting's try
+    // announcements and battle waits.
     static const std::vector<Caption> captions = {
         {73, 11, false, "DRAW"},     {73, 15, false, "FOUL"},        {73, 19, false, "P1 FOUL"},
         {73, 20, false, "P1 FOUL"},  {73, 21, false, "P2 FOUL"},     {73, 22, false, "P2 FOUL"},
@@ -274,7 +275,9 @@ const std::vector<Caption>& getCaptions() {
         {56, 5, false, "TAP 0+2!"},  {56, 3, false, "P1 TAP 0+2!"},  {56, 4, false, "P2 TAP 0+2!"},
         {56, 36, false, "ANGLE: 1"}, {56, 34, false, "P1 ANGLE: 1"}, {56, 35, false, "P2 ANGLE: 1"},
         {56, 6, false, "P1 TAP!"},   {56, 7, false, "P2 TAP!"},      {56, 43, false, "P1 JUMP!"},
-        {56, 44, false, "P2 JUMP!"},
+        {56, 44, false, "P2 JUMP!"}, {73, 2, false, "1ST TRY"},      {73, 5, false, "2ND TRY"},
+        {73, 48, false, "P1 WAITS"}, {73, 49, false, "P2 WAITS"},    {73, 53, false, "WAITING"},
+        {73, 54, false, "WAITING"},  {73, 58, false, "P1 READY"},    {73, 59, false, "P2 READY"},
     };
     return captions;
 }

@@ -8,6 +8,7 @@
 #include "dorvanex/events/arena/clay/CShootDirector.h"
 #include "dorvanex/events/arena/fencing/CFencingDirector2.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
+#include "dorvanex/events/arena/weightlifting/CWLDirector.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
 #include "dorvanex/events/track/javelin/CJavelinDirector.h"
@@ -45,10 +46,11 @@ template <class Chapter> std::unique_ptr<CSequence> make(const ChapterRow&) {
 
 // The events whose own director has landed, in event order; each event adds its chapter here.
 // The others are played by the stand-in event.
-constexpr std::array LANDED_EVENTS = {
-    ChapterId::EVENT_100M,       ChapterId::EVENT_110M_HURDLES, ChapterId::EVENT_LONG_JUMP,
-    ChapterId::EVENT_JAVELIN,    ChapterId::EVENT_BOXING,       ChapterId::EVENT_SHOOTING,
-    ChapterId::EVENT_POLE_VAULT, ChapterId::EVENT_TABLE_TENNIS, ChapterId::EVENT_FENCING};
+constexpr std::array LANDED_EVENTS = {ChapterId::EVENT_100M,         ChapterId::EVENT_110M_HURDLES,
+                                      ChapterId::EVENT_LONG_JUMP,    ChapterId::EVENT_JAVELIN,
+                                      ChapterId::EVENT_BOXING,       ChapterId::EVENT_SHOOTING,
+                                      ChapterId::EVENT_POLE_VAULT,   ChapterId::EVENT_WEIGHTLIFTING,
+                                      ChapterId::EVENT_TABLE_TENNIS, ChapterId::EVENT_FENCING};
 
 static_assert(LANDED_EVENTS.size() <= EVENT_COUNT);
 
@@ -99,7 +101,7 @@ constexpr ChapterRow CHAPTERS[] = {
     {EVENT_BOXING, "boxing", make<CBoxingDirector>, SELECT_GAME, SELECT_GAME},
     {EVENT_SHOOTING, "shooting", make<CShootDirector>, SELECT_GAME, SELECT_GAME},
     {EVENT_POLE_VAULT, "pole vault", make<CVaultDirector>, SELECT_GAME, SELECT_GAME},
-    standInEvent(EVENT_WEIGHTLIFTING, "weightlifting"),
+    {EVENT_WEIGHTLIFTING, "weightlifting", make<CWLDirector>, SELECT_GAME, SELECT_GAME},
     {EVENT_TABLE_TENNIS, "table tennis", make<CPingPangDirector>, SELECT_GAME, SELECT_GAME},
     {EVENT_FENCING, "fencing", make<CFencingDirector2>, SELECT_GAME, SELECT_GAME},
     standIn(TEST_MENU, "test menu", WARNING),

@@ -110,7 +110,7 @@ TEST(CResourceManifestLookup, ExtraListsRequestListsAndEffects) {
     EXPECT_EQ(nine[0].kind, KIND_MODEL);
     EXPECT_EQ(nine[1].kind, KIND_ANIMATION);
 
-    for (int32_t id = 0; id < 40; ++id) {
+    for (int32_t id = 0; id < NR_EFFECT_IDS; ++id) {
         EXPECT_EQ(kindOf(getEffectResource(id)), KIND_EFFECT_SET) << id;
     }
     EXPECT_EQ(getEffectResource(11), getEffectResource(18)) << "one archive, two ids";

@@ -135,13 +135,14 @@ TEST_F(DataSet, LooseFilesAreWritten) {
         // Half a minute; the 100 m's covers its whole race (60 s), the hurdles' theirs (70 s),
         // the long jump's and the javelin's both attempts (90 s), boxing's and fencing's whole
         // bout, the clay shooting's two rounds, the pole vault's whole event and table
-        // tennis's whole game two minutes.
+        // tennis's whole game two minutes, the weight lifting's both attempts three.
         const size_t frames = event == 0                 ? 3750u
                               : event == 1               ? 4375u
                               : event == 2 || event == 3 ? 5625u
                               : event == 4 || event == 5 || event == 6 || event == 8 || event == 9
                                   ? 7500u
-                                  : 1875u;
+                              : event == 7 ? 11250u
+                                           : 1875u;
         EXPECT_EQ(recording.frameTimes.size(), frames) << name;
     }
 }

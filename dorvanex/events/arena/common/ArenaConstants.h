@@ -56,14 +56,6 @@ inline constexpr ZqVector3 FENCING_LINE_ENDS[2] = {
     ZqVector3(FENCING_LINE_CENTRE.x + 5.0f * 100.0f, FENCING_LINE_CENTRE.y, FENCING_LINE_CENTRE.z),
 };
 
-// Weight lifting.
-inline constexpr ZqVector3 LIFTING_CAMERA_POSITION(0.0f, 205.0f, -400.0f);
-inline constexpr ZqVector3 LIFTING_APPROACH_POSITION(550.0f, 115.0f, -50.0f);
-inline constexpr ZqVector3 LIFTING_PLATFORM_POSITION(0.0f, 115.0f, 0.0f);
-inline constexpr ZqVector3 LIFTING_WAIT_POSITION(-600.0f, 115.0f, -150.0f);
-inline constexpr ZqVector3 LIFTING_WAIT_FACING(-1.0f, 0.0f, 0.0f);
-inline constexpr float LIFTING_GAUGE_THRESHOLD = 0.5f + 0.3869801163673401f;
-
 // Clay shooting. The clay code's time scale at start is 2.
 inline constexpr int32_t CLAY_TIME_SCALE = 2;
 inline constexpr int32_t CLAY_BASE_TIMES[24] = {

@@ -5,6 +5,7 @@
 #include "dorvanex/core/opdata/SecurityTable.h"
 #include "dorvanex/core/play/CLimitTimer.h"
 #include "dorvanex/events/arena/common/ArenaConstants.h"
+#include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 
 #include <fstream>
 #include <iterator>
@@ -68,7 +69,7 @@ TEST(StaticConstants, DerivedConstantsFollowTheirSources) {
     EXPECT_FLOAT_EQ(SHOOT_CAMERA_TARGET.y, 172.5f);
     EXPECT_FLOAT_EQ(SHOOT_CAMERA_TARGET_LOW.x, -3310.0f);
     EXPECT_FLOAT_EQ(SHOOT_CAMERA_TARGET_LOW.y, 130.5f);
-    EXPECT_FLOAT_EQ(LIFTING_GAUGE_THRESHOLD, 0.8869801f);
+    EXPECT_FLOAT_EQ(lifting::GAUGE_UPPER, 0.8869801f);
     EXPECT_FLOAT_EQ(RANKING_UPDATE_LIMIT, 191.66667f);
 }
 

@@ -1,0 +1,543 @@
+// The weight-lifting director's objects, buttons, sounds, hooks and the placing rules; the
+// state handlers are in CWLDirector_states.cpp.
+#include "dorvanex/events/arena/weightlifting/CWLDirector.h"
+
+#include "dorvanex/core/cabinet/CSPLCTask.h"
+#include "dorvanex/core/input/CInputManager.h"
+#include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/play/CLimitTimer.h"
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/CRankBoard.h"
+#include "dorvanex/event/CResultScore.h"
+#include "dorvanex/event/CpuPickers.h"
+#include "dorvanex/events/arena/weightlifting/CWLLayout.h"
+#include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
+#include "dorvanex/events/arena/weightlifting/CWLScene.h"
+#include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/CCommonEffectFire.h"
+#include "dorvanex/scene/CEffectManager.h"
+#include "dorvanex/scene/CPmEffectSystem.h"
+#include "dorvanex/scene/CRenderQueue.h"
+#include "dorvanex/scene/CResourceManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+using namespace lifting;
+
+CWLDirector::CWLDirector() : CGameDirector(EVENT) {}
+
+CWLDirector::~CWLDirector() = default;
+
+CWLPlayer* CWLDirector::getLifter(const uint32_t p) const {
+    return p < getNrLifters() ? static_cast<CWLPlayer*>(getPlayer(p)) : nullptr;
+}
+
+CWLScene* CWLDirector::getLiftScene() const {
+    return static_cast<CWLScene*>(getScene());
+}
+
+float CWLDirector::getAttemptWeight(const uint32_t attempt, const uint32_t competitor) const {
+    return attempt < NR_ATTEMPTS && competitor < NR_RECORDS ? m_attemptWeights[attempt][competitor]
+                                                            : 0.0f;
+}
+
+CResultScore* CWLDirector::getResultScore(const uint32_t group, const uint32_t row) const {
+    return group < 3 && row < NR_RECORDS ? m_pScores[group][row].get() : nullptr;
+}
+
+float CWLDirector::getTimeGaugeFill(const uint32_t p) const {
+    return m_pLayout ? m_pLayout->getTimeGauge(p) : 0.0f;
+}
+
+bool CWLDirector::createObjects() {
+    if (getScene() == nullptr) {
+        const CGameWork& work = CGameWork::getInstance();
+        // Drawn once the chapter runs rather than when it is made, so that a replay's
+        // generator, armed after construction, decides them as it decides the rest.
+        m_variant = static_cast<int32_t>(getGameRandom() % NR_VARIANTS);
+        if (!isBattle()) {
+            chooseCpuCharacters(m_cpuCharacters, work.getCharacter(0), 3);
+        }
+        addPlayer(std::make_unique<CWLPlayer>(work.getCharacter(0), this, 0));
+        if (isBattle()) {
+            addPlayer(std::make_unique<CWLPlayer>(work.getCharacter(1), this, 1));
+        }
+        setScene(std::make_unique<CWLScene>());
+    }
+    return CGameDirector::createObjects();
+}
+
+bool CWLDirector::onCreate() {
+    m_pLayout = std::make_unique<CWLLayout>(this);
+    m_pCamera = std::make_unique<CWLCamera>(this);
+    m_pHud = std::make_unique<CEventHud>(EVENT);
+    if (!isBattle()) {
+        m_pRankBoard = std::make_unique<CRankBoard>(RANK_BOARD, RANK_BOARD_MS, nullptr, 0);
+        m_pRankBoard->createElementList();
+    }
+    m_pHud->load();
+    return m_pLayout->createList();
+}
+
+bool CWLDirector::onLoad() {
+    if (m_pRankBoard) {
+        requestRankBoardLayout();
+    }
+    return true;
+}
+
+bool CWLDirector::onLoadEnd() {
+    std::vector<CResourceRequest> list;
+    for (const int32_t row : SOUND_ROWS) {
+        list.push_back({row, KIND_SOUND_EFFECT});
+    }
+    list.push_back({0, KIND_NONE});
+    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
+    return true;
+}
+
+bool CWLDirector::isObjectsLoaded() {
+    m_pCamera->requestAnimations();
+    CEffectManager::getInstance()->requestCommon();
+    CCommonEffectFire::getInstance()->requestEffects();
+    CGameDirector::isObjectsLoaded();
+    return true;
+}
+
+bool CWLDirector::startObjects() {
+    const bool ok = CGameDirector::startObjects();
+    if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
+        queue->calcShadowMatrix(SHADOW_LIGHT, SHADOW_POINT, UP, false);
+    }
+    return ok;
+}
+
+bool CWLDirector::onStart() {
+    m_pLayout->start();
+    m_pHud->create();
+    const CGameWork& work = CGameWork::getInstance();
+    for (uint32_t p = 0; p < getNrLifters(); ++p) {
+        m_pHud->setPlayerValue(work.getCharacter(p), p);
+    }
+    for (auto& group : m_pScores) {
+        for (auto& score : group) {
+            score = std::make_unique<CResultScore>();
+            score->createFromLayout(EVENT);
+            score->setVisible(false);
+        }
+    }
+    startPlayerAction(static_cast<int32_t>(LAYOUT_MARKERS), LAYER_MARKER_1P, LAYER_MARKER_2P);
+    if (m_pRankBoard) {
+        m_pRankBoard->start(true);
+    }
+    return true;
+}
+
+void CWLDirector::onStarted() {
+    m_pCamera->createCameras();
+    camera(CAMERA_OPENING, 0);
+}
+
+void CWLDirector::onUpdate(const float dt) {
+    m_pLayout->update(dt);
+    m_pHud->update(dt);
+    if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
+        timer->update(dt);
+    }
+    // The cameras step with the event's frame, whether it is drawn or not: the states wait on
+    // their animations. Drawing then finds them stepped.
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    cameras->setPause(false);
+    cameras->updateCamera(dt);
+    cameras->updateSubCamera(dt);
+    cameras->setPause(true);
+}
+
+void CWLDirector::onRender(float) {
+    m_pLayout->draw();
+    m_pHud->draw();
+    if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
+        timer->draw();
+    }
+    if (m_pRankBoard) {
+        m_pRankBoard->draw();
+    }
+    for (auto& group : m_pScores) {
+        for (uint32_t row = 0; row < getNrRows(); ++row) {
+            if (group[row]) {
+                group[row]->draw();
+            }
+        }
+    }
+}
+
+void CWLDirector::release() {
+    CCameraManager::getInstance()->setPause(false);
+    if (m_pLayout) {
+        m_pLayout->release();
+    }
+    if (m_pHud) {
+        m_pHud->release();
+    }
+    if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
+        queue->calcShadowMatrix(GROUND_SHADOW_LIGHT, GROUND_SHADOW_POINT, UP, false);
+    }
+    if (m_pRankBoard) {
+        m_pRankBoard->releaseElementList();
+    }
+    if (CSoundManager* const s = CSoundManager::getInstance(); s != nullptr) {
+        s->stopSeAll(RELEASE_SE_FADE_MS);
+    }
+    if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
+        timer->setVisible(true);
+        timer->setRunning(true);
+    }
+    CEffectManager::getInstance()->stopAll();
+    CEffectManager::getInstance()->clear();
+    CCommonEffectFire::getInstance()->reset();
+    CGameDirector::release();
+}
+
+void CWLDirector::drawObjects(const float dt) {
+    CGameDirector::drawObjects(dt);
+    if (!isBattle()) {
+        if (CWLPlayer* const p1 = getLifter(0); p1 != nullptr) {
+            p1->setMarkerVisible(m_markerVisible[0]);
+        }
+    }
+}
+
+// Each half of the split screen shows its own lifter, its own success lights and marker.
+void CWLDirector::beginRenderPlayer1() {
+    CWLPlayer* const other = getLifter(1);
+    if (other != nullptr) {
+        other->setVisible(false);
+    }
+    if (CWLScene* const scene = getLiftScene(); scene != nullptr) {
+        const CWLPlayer* const own = getLifter(0);
+        if (own != nullptr && own->isHeldToEnd()) {
+            scene->showSuccessLights(0);
+        } else {
+            scene->hideSuccessLights(0);
+        }
+        scene->hideSuccessLights(1);
+    }
+    if (CWLPlayer* const own = getLifter(0); own != nullptr) {
+        own->setMarkerVisible(m_markerVisible[0]);
+    }
+}
+
+void CWLDirector::endRenderPlayer1() {
+    if (CWLPlayer* const other = getLifter(1); other != nullptr) {
+        other->setVisible(true);
+    }
+}
+
+void CWLDirector::beginRenderPlayer2() {
+    if (CWLPlayer* const other = getLifter(0); other != nullptr) {
+        other->setVisible(false);
+    }
+    if (CWLScene* const scene = getLiftScene(); scene != nullptr) {
+        const CWLPlayer* const own = getLifter(1);
+        if (own != nullptr && own->isHeldToEnd()) {
+            scene->showSuccessLights(1);
+        } else {
+            scene->hideSuccessLights(1);
+        }
+        scene->hideSuccessLights(0);
+    }
+    if (CWLPlayer* const own = getLifter(1); own != nullptr) {
+        own->setMarkerVisible(m_markerVisible[1]);
+    }
+}
+
+void CWLDirector::endRenderPlayer2() {
+    if (CWLPlayer* const other = getLifter(0); other != nullptr) {
+        other->setVisible(true);
+    }
+}
+
+void CWLDirector::readButtons() {
+    for (uint32_t p = 0; p < 2; ++p) {
+        for (uint32_t b = 0; b < 3; ++b) {
+            m_on[p][b] = isPlayerButtonOn(p, b);
+            m_repeat[p][b] = isPlayerButtonRepeat(p, b);
+        }
+    }
+}
+
+bool CWLDirector::isButtonOn(const uint32_t player, const uint32_t button) const {
+    return player < 2 && button < 3 && m_on[player][button];
+}
+
+bool CWLDirector::isButtonRepeat(const uint32_t player, const uint32_t button) const {
+    return player < 2 && button < 3 && m_repeat[player][button];
+}
+
+void CWLDirector::playSound(const int32_t sound) const {
+    if (CSoundManager* const s = CSoundManager::getInstance();
+        s != nullptr && sound >= 0 && sound < NR_SOUNDS) {
+        s->playSe(SOUNDS[sound]);
+    }
+}
+
+void CWLDirector::playMusic(const int32_t sound) const {
+    if (CSoundManager* const s = CSoundManager::getInstance();
+        s != nullptr && sound >= 0 && sound < NR_SOUNDS) {
+        s->playBgm(SOUNDS[sound]);
+    }
+}
+
+void CWLDirector::resetEventCamera() {
+    if (m_pCamera) {
+        camera(CAMERA_RESET, 0);
+    }
+}
+
+void CWLDirector::camera(const int32_t index, const uint32_t p) {
+    if (m_pCamera && p < getNrLifters()) {
+        m_pCamera->setCamera(index, p, false, true, false);
+    }
+}
+
+bool CWLDirector::cameraEnded(const uint32_t p) const {
+    return m_pCamera && m_pCamera->isEnd(p);
+}
+
+bool CWLDirector::skip() const {
+    const uint32_t players = isBattle() ? 2 : 1;
+    for (uint32_t p = 0; p < players; ++p) {
+        if (m_on[p][0] || m_on[p][1] || m_on[p][2]) {
+            playSound(SOUND_CURSOR_OK);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CWLDirector::setLamps(const uint32_t p, const Lamps pattern) const {
+    // Buttons 0, 1, 2 of the player: which are lit in each pattern.
+    constexpr bool LIT[4][3] = {
+        {false, true, false}, {true, false, true}, {true, true, true}, {false, false, false}};
+    const bool* const lit = LIT[static_cast<uint32_t>(pattern)];
+    for (uint32_t b = 0; b < 3; ++b) {
+        const uint32_t lamp = FIRST_LAMP + 3 * p + b;
+        if (lit[b]) {
+            setLampOn(lamp);
+        } else {
+            setLampOff(lamp);
+        }
+    }
+}
+
+void CWLDirector::setLampsAll(const Lamps pattern) const {
+    for (uint32_t p = 0; p < getNrLifters(); ++p) {
+        setLamps(p, pattern);
+    }
+}
+
+void CWLDirector::resetAttemptFlags() {
+    for (uint32_t p = 0; p < 2; ++p) {
+        m_waitStarted[p] = m_waitShown[p] = m_liftShown[p] = m_pressShown[p] = false;
+        m_firstSideShown[p] = m_secondSideShown[p] = m_selectionShown[p] = false;
+        m_maxShown[p] = m_minShown[p] = m_balanceCamera[p] = false;
+    }
+    m_announceStarted = m_startSignal = false;
+    m_fadeOutStarted = m_fadeInStarted = false;
+    m_choiceClosed = m_messagesDone = m_camerasChosen = m_skipped = false;
+    m_timer = 0.0f;
+    m_layoutPosition[0] = m_layoutPosition[1] = 0.0f;
+    m_variant = static_cast<int32_t>(getGameRandom() % NR_VARIANTS);
+}
+
+void CWLDirector::sortRecords(Record* const r, const bool battle, bool& tie) {
+    if (battle) {
+        if (r[0].weight < r[1].weight) {
+            std::swap(r[0], r[1]);
+        }
+        tie = std::fabs(r[0].weight - r[1].weight) < TIE_MARGIN;
+        return;
+    }
+    for (uint32_t k = NR_RECORDS; k >= 1; --k) {
+        for (uint32_t j = 0; j + 1 < k; ++j) {
+            if (r[j].weight <= r[j + 1].weight) {
+                std::swap(r[j], r[j + 1]);
+            }
+        }
+    }
+}
+
+int32_t CWLDirector::proposeSingle(const float best) {
+    const int32_t kg = static_cast<int32_t>(best) + WEIGHT_STEP;
+    return kg >= MAX_WEIGHT ? MAX_WEIGHT : kg;
+}
+
+int32_t CWLDirector::proposeBattle(const float best) {
+    if (best + static_cast<float>(WEIGHT_STEP) > static_cast<float>(MAX_WEIGHT)) {
+        return MAX_WEIGHT;
+    }
+    if (best + static_cast<float>(WEIGHT_STEP) < static_cast<float>(MIN_WEIGHT)) {
+        return MIN_WEIGHT;
+    }
+    return static_cast<int32_t>(best) + WEIGHT_STEP;
+}
+
+void CWLDirector::updateRecords(const bool newAttempt) {
+    const int32_t a = std::clamp(m_attempt - 1, 0, static_cast<int32_t>(NR_ATTEMPTS) - 1);
+    const auto best = [this](const uint32_t i) {
+        return std::max(m_attemptWeights[0][i], m_attemptWeights[1][i]);
+    };
+    CWLPlayer* const p1 = getLifter(0);
+    if (p1 != nullptr && p1->isHeldToEnd()) {
+        m_attemptWeights[a][0] = p1->getWeight();
+    }
+    m_records[0] = {p1 != nullptr ? p1->getPlayerNo() : 0, p1 != nullptr ? p1->getCharacter() : 0,
+                    best(0)};
+    if (!isBattle()) {
+        if (newAttempt) {
+            for (uint32_t i = 1; i < NR_RECORDS; ++i) {
+                // The table's weight plus five for one random bit, less twenty; nothing is
+                // read for a difficulty the table has no row for.
+                m_attemptWeights[a][i] =
+                    static_cast<float>(cpuLiftWeight(static_cast<int32_t>(i) - 1, m_variant));
+            }
+        }
+        for (uint32_t i = 1; i < NR_RECORDS; ++i) {
+            m_records[i] = {static_cast<int32_t>(i) + 1, m_cpuCharacters[i - 1], best(i)};
+        }
+        if (newAttempt && p1 != nullptr) {
+            float top = best(0);
+            for (int32_t t = 0; t <= a; ++t) {
+                for (uint32_t i = 1; i < NR_RECORDS; ++i) {
+                    top = std::max(top, m_attemptWeights[t][i]);
+                }
+            }
+            p1->setWeight(proposeSingle(top));
+        }
+        return;
+    }
+    CWLPlayer* const p2 = getLifter(1);
+    if (p2 != nullptr && p2->isHeldToEnd()) {
+        m_attemptWeights[a][1] = p2->getWeight();
+    }
+    m_records[1] = {p2 != nullptr ? p2->getPlayerNo() : 1, p2 != nullptr ? p2->getCharacter() : 0,
+                    best(1)};
+    float top = 0.0f;
+    for (const auto& attempt : m_attemptWeights) {
+        for (const float w : attempt) {
+            top = std::max(top, w);
+        }
+    }
+    for (uint32_t p = 0; p < 2; ++p) {
+        if (CWLPlayer* const lifter = getLifter(p); lifter != nullptr) {
+            lifter->setWeight(proposeBattle(top));
+        }
+    }
+}
+
+int32_t CWLDirector::getHumanPlace() const {
+    for (uint32_t r = 0; r < getNrRows(); ++r) {
+        if (m_records[r].id == 0) {
+            return static_cast<int32_t>(r) + 1;
+        }
+    }
+    return static_cast<int32_t>(getNrRows());
+}
+
+uint32_t CWLDirector::rankColumn(const uint32_t row) const {
+    if (isBattle()) {
+        return m_tie ? 1 : (row == 0 ? 0 : row + 1);
+    }
+    if (row == 0) {
+        return m_records[0].id == 0 ? 0 : 1;
+    }
+    return row + 1;
+}
+
+void CWLDirector::layOutScores() {
+    for (uint32_t row = 0; row < getNrRows(); ++row) {
+        const Record& r = m_records[row];
+        // The competitor's column of the attempt weights.
+        const uint32_t i =
+            r.id <= 1 ? static_cast<uint32_t>(std::max(r.id, 0)) : static_cast<uint32_t>(r.id - 1);
+        const float values[3] = {getAttemptWeight(0, i), getAttemptWeight(1, i), r.weight};
+        for (uint32_t g = 0; g < 3; ++g) {
+            if (CResultScore* const score = m_pScores[g][row].get(); score != nullptr) {
+                score->setValue(values[g]);
+                score->setVisible(true);
+            }
+        }
+    }
+}
+
+void CWLDirector::hideScores() {
+    for (auto& group : m_pScores) {
+        for (auto& score : group) {
+            if (score) {
+                score->setVisible(false);
+            }
+        }
+    }
+}
+
+void CWLDirector::setState(const State state) {
+    m_state = state;
+}
+
+void CWLDirector::updateGame(const float dt) {
+    readButtons();
+    switch (m_state) {
+    case State::INTRODUCTION:
+        updateIntroduction();
+        break;
+    case State::INTRODUCTION_END:
+        updateIntroductionEnd();
+        break;
+    case State::ATTEMPT_FADE:
+        updateAttemptFade();
+        break;
+    case State::RANK_BOARD:
+        updateRankBoard(dt);
+        break;
+    case State::CHOICE_START:
+        updateChoiceStart();
+        break;
+    case State::CHOICE:
+        updateChoice();
+        break;
+    case State::START_SIGNAL:
+        updateStartSignal(dt);
+        break;
+    case State::LIFT:
+        updateLift();
+        break;
+    case State::LIFT_RESULT:
+        updateLiftResult(dt);
+        break;
+    case State::RESULT_SHOWN:
+        updateResultShown();
+        break;
+    case State::JUDGE:
+        updateJudge(dt);
+        break;
+    case State::WON:
+        updateOutcome(LAYER_YOU_WIN, LAYER_P1_WINS);
+        break;
+    case State::LOST:
+        updateOutcome(LAYER_YOU_LOSE, LAYER_P2_WINS);
+        break;
+    case State::DRAW:
+        updateOutcome(LAYER_DRAW, LAYER_DRAW);
+        break;
+    case State::TICKET:
+        updateTicket();
+        break;
+    }
+    CCommonEffectFire::getInstance()->update(dt);
+    CGameDirector::updateGame(dt);
+}

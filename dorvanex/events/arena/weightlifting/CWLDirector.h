@@ -1,0 +1,203 @@
+// CWLDirector: the weight-lifting event (event 7): two attempts, each a weight choice of 10 s
+// (150 to 250 kg), two phases of mashing and a balance phase per lifter, the attempt's result
+// panel, and after the second the placing, poses, jingle and ticket. Single mode: player 1
+// against three computer competitors whose weights come from the difficulty's table; battle
+// mode: two players on a split screen. The best completed weight is the result (kilograms,
+// higher is better; 0.0 when neither lift was completed). Owns the lifters, the venue, the
+// camera switcher, the heads-up layout, the event panel and in single mode the record board.
+// No wait holds the event for ever: an empty layout slot and a camera without its animation
+// count as ended, and the start signal is also given when lifter 1 left its preparation
+// before the signal's frame. Ends with its finished flag and the event select named; main
+// thread only.
+#pragma once
+
+#include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
+
+#include <cstdint>
+#include <memory>
+
+class CEventHud;
+class CRankBoard;
+class CResultScore;
+class CWLCamera;
+class CWLLayout;
+class CWLPlayer;
+class CWLScene;
+
+class CWLDirector : public CGameDirector {
+public:
+    // The states that are entered; the values are the states' numbers.
+    enum class State : int32_t {
+        INTRODUCTION = 2,
+        INTRODUCTION_END = 3,
+        ATTEMPT_FADE = 4,
+        RANK_BOARD = 5,
+        CHOICE_START = 6,
+        CHOICE = 7,
+        START_SIGNAL = 8,
+        LIFT = 9,
+        LIFT_RESULT = 10,
+        RESULT_SHOWN = 11,
+        JUDGE = 12,
+        WON = 13,
+        LOST = 14,
+        DRAW = 15,
+        TICKET = 17,
+    };
+    // A competitor: id 0 or 1 a human player, 2 to 4 a computer competitor, -1 empty.
+    struct Record {
+        int32_t id = -1;
+        int32_t character = -1;
+        float weight = 0.0f;
+    };
+
+    CWLDirector();
+    ~CWLDirector() override;
+
+    bool createObjects() override;
+    bool isObjectsLoaded() override;
+    bool startObjects() override;
+    void drawObjects(float dt) override;
+    void updateGame(float dt) override;
+    void resetEventCamera() override;
+    void beginRenderPlayer1() override;
+    void endRenderPlayer1() override;
+    void beginRenderPlayer2() override;
+    void endRenderPlayer2() override;
+    bool onCreate() override;
+    bool onLoad() override;
+    bool onLoadEnd() override;
+    bool onStart() override;
+    void onStarted() override;
+    void onUpdate(float dt) override;
+    void onRender(float dt) override;
+    void release() override;
+
+    // The button bytes of this frame: player 0 or 1, button 0 to 2.
+    bool isButtonOn(uint32_t player, uint32_t button) const;
+    bool isButtonRepeat(uint32_t player, uint32_t button) const;
+
+    State getState() const { return m_state; }
+    int32_t getStateValue() const { return static_cast<int32_t>(m_state); }
+    // Lifter 0 (player 1) or 1 (battle mode); null otherwise.
+    CWLPlayer* getLifter(uint32_t p) const;
+    uint32_t getNrLifters() const { return isBattle() ? 2 : 1; }
+    CWLLayout* getLayout() const { return m_pLayout.get(); }
+    CWLCamera* getCameras() const { return m_pCamera.get(); }
+    CWLScene* getLiftScene() const;
+    const CEventHud* getHud() const { return m_pHud.get(); }
+
+    int32_t getAttempt() const { return m_attempt; }
+    int32_t getVariant() const { return m_variant; }
+    int32_t getComputerCharacter(uint32_t i) const { return m_cpuCharacters[i < 3 ? i : 0]; }
+    // Attempt 0 or 1, competitor 0 to 3 (0 lifter 1, 1 lifter 2 or computer 1, ...).
+    float getAttemptWeight(uint32_t attempt, uint32_t competitor) const;
+    // Rows of the result panel in ranking order: 4 in single mode, 2 in battle mode.
+    uint32_t getNrRows() const { return isBattle() ? 2 : lifting::NR_RECORDS; }
+    const Record& getRecord(uint32_t row) const { return m_records[row < 4 ? row : 0]; }
+    // Group 0 first attempt, 1 second, 2 best; row 0 to 3; null when not made.
+    CResultScore* getResultScore(uint32_t group, uint32_t row) const;
+    // The rank glyph's column of a result row.
+    uint32_t rankColumn(uint32_t row) const;
+    // The human's (id 0) place, 1 to 4.
+    int32_t getHumanPlace() const;
+    bool isTie() const { return m_tie; }
+    bool isNewRecord() const { return m_newRecord; }
+    bool isTicketHandled() const { return m_ticketHandled; }
+    float getTimeGaugeFill(uint32_t p) const;
+
+    // The rules, for the states and the tests. Single mode: four passes swapping neighbours
+    // when the first weight is at most the second; battle mode: the two swapped when record 0
+    // is lighter, a tie when they differ by less than 0.09 kg.
+    static void sortRecords(Record* records, bool battle, bool& tie);
+    // The proposed weight after the best so far: single + 5 (at most 250), battle within 150
+    // and 250.
+    static int32_t proposeSingle(float best);
+    static int32_t proposeBattle(float best);
+
+private:
+    void setState(State state);
+    void readButtons();
+    // One handler per state (CWLDirector_states.cpp).
+    void updateIntroduction();
+    void updateIntroductionEnd();
+    void updateAttemptFade();
+    void updateRankBoard(float dt);
+    void updateChoiceStart();
+    void updateChoice();
+    void updateStartSignal(float dt);
+    void updateLift();
+    void updateLiftResult(float dt);
+    void updateResultShown();
+    void updateJudge(float dt);
+    void updateOutcome(int32_t layer, int32_t battleLayer);
+    void updateTicket();
+
+    // Shared operations of the states.
+    bool skip() const;
+    enum class Lamps { MIDDLE, OUTER, ALL, DARK };
+    void setLamps(uint32_t p, Lamps pattern) const;
+    void setLampsAll(Lamps pattern) const;
+    bool announce(int32_t layer, uint32_t mode);
+    void startWaitingMessage(uint32_t p);
+    bool bothMessagesDone();
+    void selectionFeedback(uint32_t p);
+    void showSelection(uint32_t p, bool shown);
+    void startLiftDisplay(uint32_t p);
+    void followLift(uint32_t p);
+    void liftLamps(uint32_t p) const;
+    void startAttempt();
+    void updateRecords(bool newAttempt);
+    void layOutScores();
+    void hideScores();
+    void judgeResult();
+    void resetAttemptFlags();
+    void camera(int32_t index, uint32_t p);
+    bool cameraEnded(uint32_t p) const;
+    void playSound(int32_t sound) const;
+    void playMusic(int32_t sound) const;
+    void showTimeGauge(uint32_t p);
+
+    std::unique_ptr<CWLLayout> m_pLayout;
+    std::unique_ptr<CWLCamera> m_pCamera;
+    std::unique_ptr<CEventHud> m_pHud;
+    std::unique_ptr<CRankBoard> m_pRankBoard;
+    std::unique_ptr<CResultScore> m_pScores[3][lifting::NR_RECORDS];
+    int32_t m_variant = 0;
+    Record m_records[lifting::NR_RECORDS];
+    State m_state = State::INTRODUCTION;
+    int32_t m_attempt = 0;
+    int32_t m_cpuCharacters[3] = {};
+    bool m_on[2][3] = {};
+    bool m_repeat[2][3] = {};
+    bool m_fadeOutStarted = false;
+    bool m_fadeInStarted = false;
+    // Per-player presentation flags.
+    bool m_waitStarted[2] = {};
+    bool m_waitShown[2] = {};
+    bool m_liftShown[2] = {};
+    bool m_pressShown[2] = {};
+    bool m_firstSideShown[2] = {};
+    bool m_secondSideShown[2] = {};
+    bool m_selectionShown[2] = {};
+    bool m_maxShown[2] = {};
+    bool m_minShown[2] = {};
+    bool m_announceStarted = false;
+    bool m_tie = false;
+    bool m_firstAttemptPending = false;
+    bool m_startSignal = false;
+    bool m_balanceCamera[2] = {};
+    bool m_markerVisible[2] = {};
+    bool m_newRecord = false;
+    bool m_ticketHandled = false;
+    bool m_choiceClosed = false;
+    bool m_messagesDone = false;
+    bool m_camerasChosen = false;
+    bool m_skipped = false;
+    bool m_introLooping = false;
+    float m_timer = 0.0f;
+    float m_attemptWeights[lifting::NR_ATTEMPTS][lifting::NR_RECORDS] = {};
+    float m_layoutPosition[2] = {};
+    int32_t m_outcome = 0;
+};

@@ -1,0 +1,569 @@
+#include "dorvanex/events/arena/weightlifting/CWLLayout.h"
+
+#include "dorvanex/dld/CDldDraw.h"
+#include "dorvanex/dld/CDldElementList.h"
+#include "dorvanex/dld/CDldFile.h"
+#include "dorvanex/dld/CDldLayer.h"
+#include "dorvanex/dld/CDldTables.h"
+#include "dorvanex/dld/CDldTypes.h"
+#include "dorvanex/event/CResultScore.h"
+#include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/events/arena/common/ArenaResultPanel.h"
+#include "dorvanex/events/arena/weightlifting/CWLDirector.h"
+#include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace lifting;
+
+namespace {
+
+using Callback = void (*)(const CDldCellInfo&, void*);
+enum class Draws { NONE, ANCHORS, GAUGES, WEIGHT, TIME_GAUGE, RESULT, RANK };
+
+// The slots: layout row, draw priority, what the element callback draws.
+struct SlotRow {
+    uint32_t layout;
+    uint32_t priority;
+    Draws draws;
+};
+constexpr uint32_t FRAME_LAYOUT = 50;
+constexpr uint32_t PROMPT_LAYOUT = 56;
+constexpr uint32_t CAPTION_LAYOUT = 73;
+constexpr uint32_t RESULT_LAYOUT = 42;
+constexpr SlotRow slotRow(const uint32_t s) {
+    if (s == 0) {
+        return {FRAME_LAYOUT, 21, Draws::ANCHORS};
+    }
+    if (s == 1) {
+        return {FRAME_LAYOUT, 18, Draws::TIME_GAUGE};
+    }
+    if (s <= 3) {
+        return {PROMPT_LAYOUT, 18, Draws::NONE};
+    }
+    if (s == 4) {
+        return {CAPTION_LAYOUT, 19, Draws::NONE};
+    }
+    if (s == 5) {
+        return {RESULT_LAYOUT, 19, Draws::RESULT};
+    }
+    if (s == 6) {
+        return {RESULT_LAYOUT, 20, Draws::NONE};
+    }
+    if (s == 7) {
+        return {RESULT_LAYOUT, 20, Draws::RANK};
+    }
+    if (s == 8) {
+        return {FRAME_LAYOUT, 18, Draws::NONE};
+    }
+    if (s <= 10) {
+        return {FRAME_LAYOUT, 18, Draws::GAUGES};
+    }
+    if (s <= 16) {
+        return {FRAME_LAYOUT, 19, Draws::NONE};
+    }
+    if (s <= 18) {
+        return {FRAME_LAYOUT, 19, Draws::WEIGHT};
+    }
+    if (s <= 20) {
+        return {FRAME_LAYOUT, 19, Draws::TIME_GAUGE};
+    }
+    if (s == 21) {
+        return {FRAME_LAYOUT, 19, Draws::NONE};
+    }
+    if (s <= 35) {
+        return {FRAME_LAYOUT, 20, Draws::NONE};
+    }
+    if (s <= 37) {
+        return {FRAME_LAYOUT, 18, Draws::TIME_GAUGE};
+    }
+    return {FRAME_LAYOUT, 19, Draws::NONE};
+}
+
+// Anchor elements of slot 0's layer and the slot each places.
+struct AnchorRow {
+    uint32_t element;
+    uint32_t slot;
+};
+constexpr AnchorRow ANCHORS[] = {
+    {31, 24}, {35, 24}, {32, 25}, {36, 25}, {33, 22}, {37, 22}, {34, 23}, {38, 23}, {39, 9},
+    {40, 9},  {41, 10}, {42, 11}, {43, 11}, {45, 11}, {46, 11}, {44, 12}, {47, 12}, {48, 13},
+    {49, 13}, {51, 13}, {52, 13}, {50, 14}, {53, 14}, {54, 15}, {55, 15}, {57, 15}, {58, 15},
+    {56, 16}, {59, 16}, {60, 26}, {61, 27}, {62, 30}, {64, 30}, {63, 32}, {65, 32}, {66, 31},
+    {67, 33}, {68, 21}, {69, 17}, {70, 18}, {71, 28}, {72, 29}, {73, 34}, {74, 34}, {75, 35},
+    {94, 36}, {95, 37}, {98, 38}, {99, 39}};
+
+// Gauge elements.
+constexpr uint32_t EL_GAUGE_SIDE0 = 193;
+constexpr uint32_t EL_GAUGE_SIDE1 = 194;
+constexpr uint32_t EL_UPPER_SIDE1 = 195;
+constexpr uint32_t EL_UPPER_SIDE0 = 196;
+constexpr uint32_t EL_BAR_SIDE1 = 162;
+constexpr uint32_t EL_BAR_SIDE0 = 163;
+constexpr uint32_t EL_MASH_ONLY = 276;
+constexpr uint32_t EL_BALANCE_ONLY = 285;
+// Weight digits and their strip.
+constexpr uint32_t EL_WEIGHT_DIGITS[3] = {107, 108, 109};
+constexpr uint32_t CELL_DIGIT_STRIP = 188;
+// The time gauge.
+constexpr uint32_t EL_TIME_GAUGE = 204;
+// The result panel (layout 42).
+constexpr uint32_t EL_ATTEMPTS_FIRST = 16;
+constexpr uint32_t EL_RANK_FIRST = 32;
+constexpr uint32_t CELL_RANKS = 55;
+constexpr uint32_t RANK_COLUMNS = 5;
+constexpr float ATTEMPT_SCALE = 0.72f;
+
+bool drawable(const CDldCellInfo& info) {
+    return info.matrix != nullptr && info.info != nullptr;
+}
+
+// The matrix moved by (dx, dy) pixels along its own axes.
+ZqMatrix shifted(const ZqMatrix& m, const float dx, const float dy) {
+    ZqMatrix out = m;
+    out._41 += dx * m._11 + dy * m._21;
+    out._42 += dx * m._12 + dy * m._22;
+    return out;
+}
+
+} // namespace
+
+CWLLayout::CWLLayout(CWLDirector* const director) : m_pDirector(director) {
+    for (uint32_t s = 0; s < NR_SLOTS; ++s) {
+        m_contexts[s] = {this, s};
+    }
+}
+
+CWLLayout::~CWLLayout() {
+    release();
+}
+
+bool CWLLayout::createList() {
+    return m_pList != nullptr || CDldElementList::create(NR_SLOTS, &m_pList);
+}
+
+void CWLLayout::start() {
+    if (m_started || !createList()) {
+        return;
+    }
+    m_started = true;
+    for (uint32_t s = 0; s < NR_SLOTS; ++s) {
+        const SlotRow row = slotRow(s);
+        CDldFile* const file = findHudLayout(row.layout);
+        if (file == nullptr) {
+            continue;
+        }
+        Slot& slot = m_slots[s];
+        slot.element = m_pList->addLayer(file, 0, row.priority);
+        if (slot.element == nullptr) {
+            continue;
+        }
+        slot.file = file;
+        slot.layer = 0;
+        slot.element->enableUpdate();
+        slot.element->disableDraw();
+        Callback callback = nullptr;
+        switch (row.draws) {
+        case Draws::ANCHORS:
+            callback = anchorCallback;
+            break;
+        case Draws::GAUGES:
+            callback = gaugeCallback;
+            break;
+        case Draws::WEIGHT:
+            callback = weightCallback;
+            break;
+        case Draws::TIME_GAUGE:
+            callback = timeGaugeCallback;
+            break;
+        case Draws::RESULT:
+            callback = resultCallback;
+            break;
+        case Draws::RANK:
+            callback = rankCallback;
+            break;
+        case Draws::NONE:
+            break;
+        }
+        if (callback != nullptr) {
+            slot.element->getLayer()->setUserCallback(callback, &m_contexts[s]);
+        }
+    }
+}
+
+void CWLLayout::release() {
+    for (Slot& slot : m_slots) {
+        slot = Slot();
+    }
+    if (m_pList != nullptr) {
+        dldRelease(m_pList);
+    }
+    m_started = false;
+}
+
+void CWLLayout::update(const float dt) {
+    for (uint32_t p = 0; p < 2; ++p) {
+        stepTimeGauge(p);
+    }
+    if (m_pList != nullptr) {
+        m_pList->updateAll(dt);
+    }
+}
+
+void CWLLayout::draw() {
+    if (m_pList != nullptr) {
+        m_pList->drawAll();
+    }
+}
+
+void CWLLayout::playLayer(const uint32_t s, const int32_t layer, const uint32_t mode) {
+    if (s >= NR_SLOTS || layer < 0) {
+        return;
+    }
+    Slot& slot = m_slots[s];
+    slot.layer = layer;
+    slot.shown = true;
+    if (slot.element == nullptr) {
+        return;
+    }
+    CDldLayer* const l = slot.element->getLayer();
+    l->setIndex(static_cast<uint32_t>(layer));
+    // Mode 1 hides its layer at the end, mode 2 keeps its last frame.
+    const uint32_t end = mode == MODE_ONCE        ? CDldLayer::END_HIDE
+                         : mode == MODE_ONCE_HIDE ? CDldLayer::END_STOP
+                                                  : CDldLayer::END_LOOP;
+    l->play(end);
+    slot.element->enableDraw();
+}
+
+void CWLLayout::stopLayer(const uint32_t s) {
+    if (s >= NR_SLOTS) {
+        return;
+    }
+    m_slots[s].shown = false;
+    if (m_slots[s].element != nullptr) {
+        m_slots[s].element->disableDraw();
+    }
+}
+
+bool CWLLayout::isLayerEnd(const uint32_t s) const {
+    if (s >= NR_SLOTS || m_slots[s].element == nullptr) {
+        return true;
+    }
+    return m_slots[s].element->getLayer()->isEnd();
+}
+
+bool CWLLayout::isLayerShown(const uint32_t s) const {
+    return s < NR_SLOTS && m_slots[s].shown;
+}
+
+int32_t CWLLayout::getLayer(const uint32_t s) const {
+    return s < NR_SLOTS && m_slots[s].shown ? m_slots[s].layer : -1;
+}
+
+void CWLLayout::setLayerPosition(const uint32_t s, const float x, const float y) {
+    if (s < NR_SLOTS && m_slots[s].element != nullptr) {
+        m_slots[s].element->getLayer()->getTransform().setPosition(x, y);
+    }
+}
+
+void CWLLayout::setLayerSpeed(const uint32_t s, const float factor) {
+    if (s < NR_SLOTS && m_slots[s].element != nullptr) {
+        m_slots[s].element->getLayer()->setSpeed(factor);
+    }
+}
+
+void CWLLayout::setLayerMode(const uint32_t s) {
+    if (s < NR_SLOTS && m_slots[s].element != nullptr) {
+        m_slots[s].element->getLayer()->getRenderInfo().setFilter(1);
+    }
+}
+
+void CWLLayout::setNeedle(const uint32_t s, const float angle, const float x, const float y) {
+    if (s >= NR_SLOTS) {
+        return;
+    }
+    m_slots[s].angle = angle;
+    if (m_slots[s].element == nullptr) {
+        return;
+    }
+    const ZqVector2& anchor = m_needleAnchors[s == SLOT_LIFT ? 0 : 1];
+    CDldTransform& t = m_slots[s].element->getLayer()->getTransform();
+    t.setAngle(angle);
+    t.setPivot(x, y);
+    t.setPosition(x + anchor.x, y + anchor.y);
+}
+
+float CWLLayout::getNeedleAngle(const uint32_t s) const {
+    return s < NR_SLOTS ? m_slots[s].angle : 0.0f;
+}
+
+void CWLLayout::drawDefault(const uint32_t s, const CDldCellInfo& info) const {
+    const Slot& slot = m_slots[s];
+    if (slot.file != nullptr && drawable(info)) {
+        dldDrawCellById(*slot.file, info.cell, *info.info, *info.matrix, info.clip);
+    }
+}
+
+void CWLLayout::drawCut(const uint32_t s, const CDldCellInfo& info, const float share,
+                        const bool vertical, const bool keepFar) const {
+    const Slot& slot = m_slots[s];
+    CDldCell cell;
+    if (slot.file == nullptr || !drawable(info) || !readHudCell(slot.file, info.cell, cell)) {
+        return;
+    }
+    const float f = std::clamp(share, 0.0f, 1.0f);
+    const uint16_t full = vertical ? cell.height : cell.width;
+    const uint16_t kept = static_cast<uint16_t>(std::lround(f * static_cast<float>(full)));
+    if (kept == 0) {
+        return;
+    }
+    const uint16_t cut = static_cast<uint16_t>(full - kept);
+    float dx = 0.0f, dy = 0.0f;
+    if (vertical) {
+        cell.height = kept;
+        if (keepFar) {
+            cell.y = static_cast<uint16_t>(cell.y + cut);
+            dy = static_cast<float>(cut);
+        }
+    } else {
+        cell.width = kept;
+        if (keepFar) {
+            cell.x = static_cast<uint16_t>(cell.x + cut);
+            dx = static_cast<float>(cut);
+        }
+    }
+    dldDrawCell(*slot.file, cell, *info.info, shifted(*info.matrix, dx, dy), info.clip);
+}
+
+void CWLLayout::drawRankGlyph(const uint32_t s, const CDldCellInfo& info,
+                              const uint32_t column) const {
+    const Slot& slot = m_slots[s];
+    CDldCell cell;
+    if (slot.file == nullptr || !drawable(info) || !readHudCell(slot.file, CELL_RANKS, cell)) {
+        return;
+    }
+    const uint16_t w = static_cast<uint16_t>(cell.width / RANK_COLUMNS);
+    cell.x = static_cast<uint16_t>(cell.x + w * std::min(column, RANK_COLUMNS - 1));
+    cell.width = w;
+    dldDrawCell(*slot.file, cell, *info.info, *info.matrix, info.clip);
+}
+
+void CWLLayout::anchorCallback(const CDldCellInfo& info, void* const user) {
+    const Context& c = *static_cast<const Context*>(user);
+    CWLLayout& self = *c.layout;
+    for (const AnchorRow& a : ANCHORS) {
+        if (a.element != info.cell) {
+            continue;
+        }
+        if (!drawable(info)) {
+            return;
+        }
+        const HudPlace at = getHudPlace(*info.matrix);
+        self.setLayerPosition(a.slot, at.x, at.y);
+        if (a.slot == SLOT_LIFT || a.slot == SLOT_LIFT + 1) {
+            self.m_needleAnchors[a.slot - SLOT_LIFT] = ZqVector2(at.x, at.y);
+        }
+        return;
+    }
+    self.drawDefault(c.slot, info);
+}
+
+float CWLLayout::gaugeShare(const CWLPlayer& lifter, const uint32_t element) {
+    const bool mash =
+        lifter.isMashState() || lifter.getLiftState() == CWLPlayer::State::STAND_UP_END;
+    const bool balance = lifter.isBalancePhase();
+    // Side 0 reads gauge B, side 1 gauge A; the balance leans to side 1 when positive.
+    const auto gauge = [&](const uint32_t side) {
+        return (side == 0 ? lifter.getGaugeB() : lifter.getGaugeA()) / GAUGE_MAX;
+    };
+    const auto lean = [&](const uint32_t side) {
+        return (side == 0 ? -lifter.getBalance() : lifter.getBalance()) / BALANCE_LIMIT;
+    };
+    switch (element) {
+    case EL_GAUGE_SIDE0:
+    case EL_GAUGE_SIDE1:
+        return mash ? gauge(element - EL_GAUGE_SIDE0) : (balance ? 0.5f : 0.0f);
+    case EL_UPPER_SIDE1:
+    case EL_UPPER_SIDE0: {
+        const uint32_t side = element == EL_UPPER_SIDE1 ? 1 : 0;
+        if (mash && gauge(side) > GAUGE_UPPER) {
+            return (gauge(side) - GAUGE_UPPER) / (1.0f - GAUGE_UPPER) / 2.0f;
+        }
+        return balance ? std::clamp(lean(side) * 0.5f * BALANCE_BAR + 0.5f, 0.0f, 1.0f) : 0.0f;
+    }
+    case EL_BAR_SIDE1:
+    case EL_BAR_SIDE0: {
+        const uint32_t side = element == EL_BAR_SIDE1 ? 1 : 0;
+        if (mash && gauge(side) > 0.5f) {
+            return gauge(side) - 0.5f;
+        }
+        return balance ? lean(side) * BALANCE_SHARE + 0.5f : 0.0f;
+    }
+    default:
+        return 1.0f;
+    }
+}
+
+void CWLLayout::gaugeCallback(const CDldCellInfo& info, void* const user) {
+    const Context& c = *static_cast<const Context*>(user);
+    const CWLPlayer* const lifter = c.layout->m_pDirector->getLifter(c.slot - SLOT_LIFT);
+    if (lifter == nullptr) {
+        return;
+    }
+    switch (info.cell) {
+    case EL_GAUGE_SIDE0:
+    case EL_GAUGE_SIDE1:
+        c.layout->drawCut(c.slot, info, gaugeShare(*lifter, info.cell), true, true);
+        return;
+    case EL_UPPER_SIDE1:
+    case EL_BAR_SIDE1:
+        c.layout->drawCut(c.slot, info, gaugeShare(*lifter, info.cell), false, false);
+        return;
+    case EL_UPPER_SIDE0:
+    case EL_BAR_SIDE0:
+        c.layout->drawCut(c.slot, info, gaugeShare(*lifter, info.cell), false, true);
+        return;
+    case EL_MASH_ONLY:
+        if (!lifter->isBalancePhase()) {
+            c.layout->drawDefault(c.slot, info);
+        }
+        return;
+    case EL_BALANCE_ONLY:
+        if (lifter->isBalancePhase()) {
+            c.layout->drawDefault(c.slot, info);
+        }
+        return;
+    default:
+        c.layout->drawDefault(c.slot, info);
+        return;
+    }
+}
+
+void CWLLayout::weightCallback(const CDldCellInfo& info, void* const user) {
+    const Context& c = *static_cast<const Context*>(user);
+    const CWLPlayer* const lifter = c.layout->m_pDirector->getLifter(c.slot - SLOT_WEIGHT);
+    for (uint32_t d = 0; d < 3; ++d) {
+        if (info.cell != EL_WEIGHT_DIGITS[d]) {
+            continue;
+        }
+        const Slot& slot = c.layout->m_slots[c.slot];
+        CDldCell strip;
+        if (lifter == nullptr || slot.file == nullptr || !drawable(info) ||
+            !readHudCell(slot.file, CELL_DIGIT_STRIP, strip)) {
+            return;
+        }
+        constexpr int32_t PLACES[3] = {100, 10, 1};
+        const int32_t digit = lifter->getWeightKg() / PLACES[d] % 10;
+        const uint16_t w = static_cast<uint16_t>(strip.width / 10);
+        strip.x = static_cast<uint16_t>(strip.x + w * digit);
+        strip.width = w;
+        dldDrawCell(*slot.file, strip, *info.info, *info.matrix, info.clip);
+        return;
+    }
+    c.layout->drawDefault(c.slot, info);
+}
+
+void CWLLayout::stepTimeGauge(const uint32_t p) {
+    const CWLPlayer* const lifter = m_pDirector->getLifter(p);
+    float& fill = m_timeGauge[p];
+    const uint32_t blink = SLOT_TIME_BLINK + p;
+    if (lifter == nullptr || m_pDirector->getStateValue() <= 7) {
+        fill = 0.0f;
+        return;
+    }
+    const int32_t state = lifter->getState();
+    const int32_t previous = m_lastLiftState[p];
+    m_lastLiftState[p] = state;
+    const bool running = !lifter->isCompleted() && !lifter->isFailed();
+    if (running && (lifter->isMashState() || lifter->isBalancePhase())) {
+        // The blink starts again when the second pull and when the balance begin.
+        using S = CWLPlayer::State;
+        const bool restart =
+            state != previous && (state == static_cast<int32_t>(S::STAND_UP_LOOP) ||
+                                  (state == static_cast<int32_t>(S::STAND) &&
+                                   previous == static_cast<int32_t>(S::STAND_UP_END)));
+        if (restart) {
+            playLayer(blink, LAYER_TIME_BLINK, MODE_ONCE_HIDE);
+        }
+        const float limit = lifter->isMashState() ? MASH_LIMIT_MS : BALANCE_HOLD_MS;
+        fill = std::clamp(1.0f - lifter->getTimer() / limit, 0.0f, 1.0f);
+        setLayerSpeed(blink, 1.0f);
+        if (isLayerEnd(blink) && fill > TIME_BLINK_ABOVE) {
+            playLayer(blink, LAYER_TIME_BLINK, MODE_ONCE_HIDE);
+        }
+        return;
+    }
+    if (lifter->isHeldToEnd() || lifter->isFailed()) {
+        setLayerSpeed(blink, 0.0f);
+        fill = 0.0f;
+        return;
+    }
+    fill = std::min(fill + TIME_GAUGE_CLIMB, 1.0f);
+    if (lifter->isCompleted()) {
+        setLayerSpeed(blink, 0.0f);
+    }
+}
+
+void CWLLayout::timeGaugeCallback(const CDldCellInfo& info, void* const user) {
+    const Context& c = *static_cast<const Context*>(user);
+    if (info.cell != EL_TIME_GAUGE) {
+        c.layout->drawDefault(c.slot, info);
+        return;
+    }
+    const uint32_t p = c.slot >= SLOT_TIME_GAUGE ? c.slot - SLOT_TIME_GAUGE : 0;
+    c.layout->drawCut(c.slot, info, c.layout->m_timeGauge[p < 2 ? p : 0], false, false);
+}
+
+void CWLLayout::resultCallback(const CDldCellInfo& info, void* const user) {
+    const Context& c = *static_cast<const Context*>(user);
+    CWLLayout& self = *c.layout;
+    const Slot& slot = self.m_slots[c.slot];
+    if (slot.file == nullptr || !drawable(info)) {
+        return;
+    }
+    // The rows in ranking order, as the shared score list draws them.
+    const CWLDirector& d = *self.m_pDirector;
+    arena_panel::Panel& panel = self.m_panel;
+    panel.nrRows = d.getNrRows();
+    panel.figuresShown = true;
+    for (uint32_t row = 0; row < panel.nrRows; ++row) {
+        const CWLDirector::Record& r = d.getRecord(row);
+        arena_panel::Row& out = panel.rows[row];
+        out.character = r.character;
+        out.label = r.id == 0                   ? arena_panel::LABEL_PLAYER_1
+                    : r.id == 1 && d.isBattle() ? arena_panel::LABEL_PLAYER_2
+                                                : arena_panel::LABEL_CPU;
+        out.highlighted = !d.isBattle() && r.id == 0;
+        out.isPlayer1 = !d.isBattle() && r.id == 0;
+        out.rankColumn = d.rankColumn(row);
+        for (uint32_t g = 0; g < arena_panel::NR_GROUPS; ++g) {
+            out.figures[g] = d.getResultScore(g, row);
+        }
+    }
+    arena_panel::drawScoreListElement(*slot.file, info, panel);
+    self.m_rankPosition = ZqVector2(panel.rankMarkX, panel.rankMarkY);
+    // The attempts' figures are smaller than the best one's.
+    if (info.cell >= EL_ATTEMPTS_FIRST && info.cell < EL_ATTEMPTS_FIRST + 8) {
+        const uint32_t row = (info.cell - EL_ATTEMPTS_FIRST) / 2;
+        if (CResultScore* const score = d.getResultScore((info.cell - EL_ATTEMPTS_FIRST) % 2, row);
+            score != nullptr) {
+            const float scale = getHudPlace(*info.matrix).scaleX * ATTEMPT_SCALE;
+            score->setScale(scale, scale);
+        }
+    }
+}
+
+void CWLLayout::rankCallback(const CDldCellInfo& info, void* const user) {
+    const Context& c = *static_cast<const Context*>(user);
+    // The human's place: first in the winning style, else the column of its place.
+    const int32_t place = c.layout->m_pDirector->getHumanPlace();
+    const uint32_t column = place <= 1 ? 0u : static_cast<uint32_t>(place);
+    const Slot& slot = c.layout->m_slots[c.slot];
+    if (info.cell == EL_RANK_FIRST) {
+        c.layout->drawRankGlyph(c.slot, info, column);
+    } else if (slot.file != nullptr && drawable(info)) {
+        arena_panel::drawRankBadgeElement(*slot.file, info, column);
+    }
+}

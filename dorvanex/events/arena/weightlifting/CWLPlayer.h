@@ -1,0 +1,173 @@
+// CWLPlayer: a lifter of the weight-lifting event (one per human player; the computer
+// competitors exist only as weights in the director). A 23-state lift machine over the
+// athlete base: the weight choice (150 to 250 kg in steps of 5, held buttons repeating every
+// 100 ms), two phases of mashing two gauges to the top and pressing button 1, a balance phase
+// of 5 s, the held and the resting barbell with the plate stack of the weight, the fall of a
+// dropped barbell, the face and the strain effect. The director sets states 1, 3, 4, 21 and 22
+// and reads the queries; every other change happens in update. A fail animation shorter than
+// its release frame still releases and drops the barbell when it ends, so every fail reaches
+// LIFTING_END. Main thread only.
+#pragma once
+
+#include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
+
+#include <cstdint>
+
+class CWLDirector;
+
+class CWLPlayer : public CPlayerBase {
+public:
+    // The lift machine; the values are the states' numbers.
+    enum class State : int32_t {
+        NONE = 0,
+        BASE = 1,
+        TWO_STEP = 2,
+        PREPARE = 3,
+        INTRODUCE = 4,
+        UP_LOOP = 5,
+        UP_END = 6,
+        UP_FAIL = 7,
+        STAND_UP_LOOP = 8,
+        STAND_UP_END = 9,
+        STAND_UP_FAIL = 10,
+        STAND = 11,
+        STAND_TO_LEFT = 12,
+        LEFT_TO_STAND = 13,
+        LEFT_FAIL = 14,
+        STAND_TO_RIGHT = 15,
+        RIGHT_TO_STAND = 16,
+        RIGHT_FAIL = 17,
+        BAR_BELL_DOWN = 18,
+        SALUTE = 19,
+        LIFTING_END = 20,
+        WIN = 21,
+        LOSE = 22,
+    };
+    static constexpr int32_t NR_STATES = 23;
+
+    // playerNo 0 or 1 (lifter 2 only in battle mode).
+    CWLPlayer(int32_t character, CWLDirector* director, uint8_t playerNo);
+    ~CWLPlayer() override;
+
+    void update(float dt) override;
+    void control(float dt) override;
+    // The base load, then the held barbell (hidden) and the resting one on the platform.
+    bool load() override;
+    // Nothing when the state is the current one; plays the state's action.
+    void setState(int32_t state) override;
+    int32_t getState() const override { return static_cast<int32_t>(m_state); }
+    float moveForward(float) override { return 0.0f; }
+
+    // Clears every field (150 kg), the barbells back to their places, then BASE.
+    void reset();
+    // Kilograms, kept within 150..250; the plate flags follow.
+    void setWeight(int32_t kg);
+    void enableSelection() { m_selection = true; }
+    // Marks the weight chosen (with the cursor sound) unless it already is.
+    void forceChoice();
+    // rank 1: WIN with variant 2 (flag) or 1; other ranks: LOSE with variant 0 (flag) or
+    // rank - 2.
+    void setResultPose(int32_t rank, bool variantFlag);
+
+    State getLiftState() const { return m_state; }
+    // LIFTING_END, UP_LOOP, STAND_UP_LOOP, STAND_UP_END or NONE.
+    bool isWaitingState() const;
+    bool isMashState() const {
+        return m_state == State::UP_LOOP || m_state == State::STAND_UP_LOOP;
+    }
+    bool isBalancePhase() const;
+    bool isWeightChosen() const { return m_chosen; }
+    bool isCompleted() const { return m_completed; }
+    bool isFailed() const { return m_failed; }
+    bool isHeldToEnd() const { return m_heldToEnd; }
+    // Completed in the balance phase, failed, or held to the end.
+    bool isFinished() const;
+    bool isSelectionEnabled() const { return m_selection; }
+    float getWeight() const { return static_cast<float>(m_weight); }
+    int32_t getWeightKg() const { return m_weight; }
+    float getGaugeA() const { return m_gaugeA; }
+    float getGaugeB() const { return m_gaugeB; }
+    float getBalance() const { return m_balance; }
+    float getBalanceSpeed() const { return m_balanceSpeed; }
+    float getTimer() const { return m_timer; }
+    bool areGaugesFull() const {
+        return m_gaugeA >= lifting::GAUGE_FULL && m_gaugeB >= lifting::GAUGE_FULL;
+    }
+    bool isGaugeAActive() const { return m_activeA; }
+    bool isGaugeBActive() const { return m_activeB; }
+    bool isBarbellReleased() const { return m_released; }
+    bool isBarbellLanded() const { return m_landed; }
+    // The released barbell's height (its placement's y).
+    float getBarbellHeight() const { return m_barbellAt.y; }
+    int32_t getResultVariant() const { return m_variant; }
+    bool didStepHeavier() const { return m_stepHeavier; }
+    bool didStepLighter() const { return m_stepLighter; }
+    const uint8_t* getPlateFlags() const { return m_plates; }
+
+    // The plate flags of a weight: flag 0 (the bar) and flag (weight - 150) / 10 + 1.
+    static void plateFlagsOf(int32_t kg, uint8_t (&out)[lifting::NR_PLATE_FLAGS]);
+    // The per-frame sink factor k of a weight: -0.4 at 150 kg to -1.2 at 250.
+    static float sinkFactor(int32_t kg);
+    // The balance drift factor: 1.5 at 150 kg to 3.0 at 250.
+    static float driftFactor(int32_t kg);
+
+private:
+    void readButtons();
+    void updateChoice(float dt);
+    void updateMash(float dt);
+    void updateBalance(float dt);
+    void updateTransitions(float dt);
+    void updateFace();
+    void updateBarbell(float dt);
+    void updateStrain();
+    // Releases the barbell once at or past the state's release frame, or when a fail
+    // animation has ended before reaching it.
+    void releaseAt(float frame);
+    void releaseBarbell();
+    // The released barbell at its current placement.
+    void placeBarbell();
+    void applyPlates();
+    // The state's animation has ended, or the character has none for it.
+    bool animationEnded() const;
+    void playSound(int32_t sound) const;
+    // Leaves a loop after a completed or failed phase: at its animation's end or after
+    // PHASE_END_MS.
+    bool phaseOver(float dt);
+
+    CWLDirector* const m_pLifting;
+    State m_state = State::NONE;
+    int32_t m_variant = 0;
+    bool m_pressed[3] = {};
+    bool m_selection = false;
+    bool m_chosen = false;
+    bool m_completed = false;
+    bool m_failed = false;
+    bool m_released = false;
+    bool m_landed = false;
+    bool m_heldToEnd = false;
+    uint8_t m_plates[lifting::NR_PLATE_FLAGS] = {};
+    bool m_activeA = false;
+    bool m_activeB = false;
+    bool m_repeatHeavier = false;
+    bool m_repeatLighter = false;
+    bool m_stepHeavier = false;
+    bool m_stepLighter = false;
+    bool m_strainStarted = false;
+    uint64_t m_strainHandle = 0;
+    float m_timer = 0.0f;
+    float m_repeatTimer = 0.0f;
+    int32_t m_weight = lifting::MIN_WEIGHT;
+    int32_t m_step = lifting::RESET_STEP;
+    float m_speedA = 0.0f;
+    float m_speedB = 0.0f;
+    float m_balanceSpeed = lifting::BALANCE_SPEED;
+    float m_balance = 0.0f;
+    float m_gaugeA = 0.0f;
+    float m_gaugeB = 0.0f;
+    ZqMatrix m_savedPlacement = ZqMatrix(1.0f);
+    ZqVector3 m_barbellAt{0.0f, 0.0f, 0.0f};
+    bool m_placementSaved = false;
+    bool m_animationMissing = false;
+    int32_t m_face = -1;
+};

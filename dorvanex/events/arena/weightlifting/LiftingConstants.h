@@ -1,0 +1,278 @@
+// The weight-lifting event's numbers: positions in centimetres, weights in kilograms, times in
+// milliseconds, frames of the lifters' animations at their own rate, gauges 0 to 100. The
+// director, the lifters, the layout and the scene read them from here; tuning tables name
+// their columns.
+#pragma once
+
+#include "zq/zq.h"
+
+#include <cstdint>
+
+namespace lifting {
+
+constexpr uint32_t EVENT = 7;
+constexpr float PI = 3.1415927f;
+
+// Where the lifters stand: waiting at the side, on the platform, and for the result.
+inline constexpr ZqVector3 DEBUG_CAMERA_POSITION(0.0f, 205.0f, -400.0f);
+inline constexpr ZqVector3 RESULT_POSITION(550.0f, 115.0f, -50.0f);
+inline constexpr ZqVector3 PLATFORM_POSITION(0.0f, 115.0f, 0.0f);
+inline constexpr ZqVector3 WAIT_POSITION(-600.0f, 115.0f, -150.0f);
+inline constexpr ZqVector3 WAIT_FACING(-1.0f, 0.0f, 0.0f);
+
+// Weights and the choice.
+constexpr int32_t MIN_WEIGHT = 150;
+constexpr int32_t MAX_WEIGHT = 250;
+constexpr int32_t WEIGHT_STEP = 5;
+constexpr int32_t RESET_STEP = 100;
+constexpr float REPEAT_MS = 100.0f;
+constexpr int32_t CHOICE_SECONDS = 10;
+// Plate stacks: one sub-model per 10 kg from 150 (1) to 250 (11), 0 the bar.
+constexpr uint32_t NR_PLATE_FLAGS = 12;
+constexpr int32_t PLATE_STEP = 10;
+
+// Mashing: a press sets a gauge rising at PRESS_SPEED a second; between presses the speed
+// sinks by (gauge + 100) x k / 100 a frame, k from SINK_LIGHT at 150 kg to SINK_HEAVY at 250.
+constexpr float PRESS_SPEED = 25.0f;
+constexpr float SINK_LIGHT = -0.4f;
+constexpr float SINK_HEAVY = -1.2f;
+constexpr float GAUGE_MAX = 100.0f;
+constexpr float GAUGE_FULL = 0.98f * GAUGE_MAX;
+constexpr float MASH_LIMIT_MS = 6000.0f;
+// Balance: presses push by BALANCE_PUSH or reverse a slow drift at full speed; the drift
+// factor runs from DRIFT_LIGHT at 150 kg to twice that at 250.
+constexpr float BALANCE_SPEED = 10.0f;
+constexpr float BALANCE_PUSH = 4.0f;
+constexpr float DRIFT_LIGHT = 1.5f;
+constexpr float BALANCE_LIMIT = 15.0f;
+constexpr float BALANCE_HOLD_MS = 5000.0f;
+// After a completed or failed phase the loop leaves at its animation's end or after this.
+constexpr float PHASE_END_MS = 1000.0f;
+
+// The dropped barbell: the animation frames at which each fail lets it go, the rise of the
+// up-fail, and its fall to the platform.
+constexpr float RELEASE_UP_FAIL = 68.0f;
+constexpr float RELEASE_STAND_UP_FAIL = 10.0f;
+constexpr float RELEASE_SIDE_FAIL = 30.0f;
+constexpr float RELEASE_BAR_DOWN = 42.0f;
+constexpr float RISE_LAST_FRAME = 73.0f;
+constexpr float RISE_PER_FRAME = 0.3f;
+constexpr float FALL_FROM_FRAME = 88.0f;
+constexpr float LAND_HEIGHT = 145.0f;
+constexpr float FALL_SPEED = 3.0f;
+constexpr float FALL_GAIN = 10.0f;
+constexpr float FALL_ACCELERATION = 5.0f;
+constexpr float FALL_SCALE = 100.0f;
+
+// The strain effect at the head, lowered and turned to face the camera.
+constexpr int32_t EFFECT_STRAIN = 42;
+constexpr float STRAIN_DROP = 10.0f;
+// The fires beside the winner: kinds 3 to 5, 100 either side along x, lowered by 4.
+constexpr float FIRE_SPREAD = 100.0f;
+constexpr float FIRE_DROP = 4.0f;
+constexpr uint32_t FIRE_FIRST_KIND = 3;
+constexpr uint32_t FIRE_KINDS = 3;
+constexpr float WIN_EFFECT_HEIGHT = 350.0f;
+
+// Actions.
+constexpr int32_t ACTION_INTRODUCE = 1;
+constexpr int32_t ACTION_BASE = 79;
+constexpr int32_t ACTION_WIN_FIRST = 1;
+constexpr int32_t ACTION_LOSE_FIRST = 4;
+
+// Faces of the character's face sequences.
+constexpr uint32_t FACE_NORMAL = 0;
+constexpr uint32_t FACE_HAPPY = 2;
+constexpr uint32_t FACE_STRAIN_LOW = 3;
+constexpr uint32_t FACE_STRAIN_MID = 4;
+constexpr uint32_t FACE_STRAIN_HIGH = 5;
+constexpr uint32_t FACE_SAD = 7;
+
+// Computer competitors: weights by difficulty 1 to 4, variant and competitor (cpuLiftWeight
+// reads them); the competitor variant is 0 or 1.
+constexpr uint32_t NR_VARIANTS = 2;
+constexpr uint32_t NR_RECORDS = 4;
+constexpr uint32_t NR_ATTEMPTS = 2;
+constexpr float TIE_MARGIN = 0.09f;
+
+// Timing of the director.
+constexpr uint32_t FADE_MS = 1000;
+constexpr float RESULT_WAIT_MS = 1000.0f;
+constexpr float JUDGE_MS = 2000.0f;
+constexpr float JUDGE_RECORD_MS = 4000.0f;
+constexpr float MUSIC_FADE_MS = 2000.0f;
+constexpr float SE_FADE_MS = 2000.0f;
+constexpr float RELEASE_SE_FADE_MS = 200.0f;
+constexpr float START_SIGNAL_FRAME = 240.0f;
+constexpr float RANK_BOARD_MS = 5000.0f;
+constexpr uint32_t RANK_BOARD = 2;
+
+// The planar shadow on the stage, and back on the ground at release.
+inline constexpr ZqVector4 SHADOW_LIGHT(0.1f, 1.0f, 0.0f, 0.0f);
+inline constexpr ZqVector3 SHADOW_POINT(0.0f, 115.0f, 0.0f);
+inline constexpr ZqVector4 GROUND_SHADOW_LIGHT(1.0f, 1.0f, 0.0f, 0.0f);
+inline constexpr ZqVector3 GROUND_SHADOW_POINT(0.0f, 2.0f, 0.0f);
+inline constexpr ZqVector3 UP(0.0f, 1.0f, 0.0f);
+
+// Split views of battle mode.
+inline constexpr ZqVector4 SPLIT_VIEWS[2] = {ZqVector4(0.0f, 0.0f, 512.0f, 768.0f),
+                                             ZqVector4(512.0f, 0.0f, 512.0f, 768.0f)};
+
+// Cabinet lamps: player p's buttons 0..2 are FIRST_LAMP + 3p + button.
+constexpr uint32_t FIRST_LAMP = 29;
+
+// Layout rows and layers the director plays (slot numbers in CWLLayout.h).
+constexpr uint32_t LAYOUT_MARKERS = 54;
+constexpr int32_t LAYER_MARKER_1P = 0;
+constexpr int32_t LAYER_MARKER_2P = 1;
+constexpr int32_t LAYER_FRAME = 64;
+constexpr int32_t LAYER_FRAME_BATTLE = 84;
+constexpr int32_t LAYER_INTRO_IN = 30;
+constexpr int32_t LAYER_INTRO_LOOP = 31;
+constexpr int32_t LAYER_INTRO_OUT = 32;
+constexpr int32_t LAYER_INTRO_2P = 54;
+constexpr int32_t LAYER_FIRST_TRY = 2;
+constexpr int32_t LAYER_SECOND_TRY = 5;
+constexpr int32_t LAYER_CHOICE_CAPTION = 50;
+constexpr int32_t LAYER_WEIGHT = 49;
+constexpr int32_t LAYER_HEAVIER = 31;
+constexpr int32_t LAYER_LIGHTER = 30;
+constexpr int32_t LAYER_HEAVIER_PRESSED = 29;
+constexpr int32_t LAYER_LIGHTER_PRESSED = 28;
+constexpr int32_t LAYER_MAX_MARKER = 46;
+constexpr int32_t LAYER_MIN_MARKER = 51;
+constexpr int32_t LAYER_START = 41;
+constexpr int32_t LAYER_LIFT = 32;
+constexpr int32_t LAYER_LIFT_BATTLE = 33;
+constexpr int32_t LAYER_PRESS = 42;
+constexpr int32_t LAYER_PRESS_BATTLE = 43;
+constexpr int32_t LAYER_PRESS_MARK = 52;
+constexpr int32_t LAYER_PRESS_MARK_BATTLE = 53;
+constexpr int32_t LAYER_FIRST_SIDE = 34;
+constexpr int32_t LAYER_FIRST_SIDE_BATTLE = 35;
+constexpr int32_t LAYER_SECOND_SIDE = 38;
+constexpr int32_t LAYER_SECOND_SIDE_BATTLE = 39;
+constexpr int32_t LAYER_SIDE_MARK = 47;
+constexpr int32_t LAYER_SIDE_MARK_BATTLE = 48;
+constexpr int32_t LAYER_TIME_GAUGE = 79;
+constexpr int32_t LAYER_TIME_BLINK = 87;
+constexpr int32_t LAYER_WAITING_IN = 48;
+constexpr int32_t LAYER_WAITING_LOOP = 53;
+constexpr int32_t LAYER_WAITING_ONE = 58;
+constexpr int32_t LAYER_NEW_RECORD_IN = 9;
+constexpr int32_t LAYER_NEW_RECORD_LOOP = 10;
+constexpr int32_t LAYER_NEW_RECORD_OUT = 12;
+constexpr int32_t LAYER_RESULT_IN = 14;
+constexpr int32_t LAYER_RESULT_IN_BATTLE = 15;
+constexpr int32_t LAYER_RESULT_LOOP = 19;
+constexpr int32_t LAYER_RESULT_LOOP_BATTLE = 20;
+constexpr int32_t LAYER_RESULT_OUT = 23;
+constexpr int32_t LAYER_RESULT_OUT_BATTLE = 24;
+constexpr int32_t LAYER_RANK = 31;
+constexpr int32_t LAYER_YOU_WIN = 68;
+constexpr int32_t LAYER_P1_WINS = 71;
+constexpr int32_t LAYER_YOU_LOSE = 28;
+constexpr int32_t LAYER_P2_WINS = 72;
+constexpr int32_t LAYER_DRAW = 11;
+// Play modes of a layout slot: 0 loops; 1 and 2 play once and then report the end.
+constexpr uint32_t MODE_LOOP = 0;
+constexpr uint32_t MODE_ONCE = 1;
+constexpr uint32_t MODE_ONCE_HIDE = 2;
+
+// Cameras by index (CWLCamera): the animation rows of single and battle mode.
+constexpr uint32_t NR_CAMERA_INDICES = 8;
+struct CameraRow {
+    int32_t single;
+    int32_t battle;
+};
+inline constexpr CameraRow CAMERA_ANIMATIONS[NR_CAMERA_INDICES] = {
+    {1301, 1301}, {1302, 1308}, {1303, 1309}, {1304, 1310},
+    {1305, 1311}, {1306, 1312}, {1307, 1307}, {1313, 1313}};
+constexpr int32_t CAMERA_OPENING = 1;
+constexpr int32_t CAMERA_INTRODUCTION = 2;
+constexpr int32_t CAMERA_ANNOUNCE = 3;
+constexpr int32_t CAMERA_CHOSEN = 4;
+constexpr int32_t CAMERA_LIFT = 5;
+constexpr int32_t CAMERA_BALANCE = 6;
+constexpr int32_t CAMERA_RESULT = 7;
+constexpr int32_t CAMERA_RESET = 8;
+constexpr float ASPECT = 1.3333f;
+constexpr float SPLIT_ASPECT = 0.6667f;
+constexpr float FOV = 1.0471667f;
+constexpr float NEAR = 10.0f;
+constexpr float FAR = 100000.0f;
+
+// The venue: models and crowd textures of the per-scene bank.
+constexpr int32_t VENUE_MODEL = 322;
+inline constexpr int32_t LIGHT_MODELS[3] = {335, 334, 333};
+constexpr int32_t CROWD_MODEL = 261;
+inline constexpr int32_t CROWD_TEXTURES[2] = {246, 245};
+constexpr float CROWD_FRAME_MS = 500.0f;
+
+// The best-record display's texture and glyphs.
+constexpr int32_t BEST_TEXTURE = 163;
+constexpr uint32_t BEST_GLYPHS = 5;
+
+// The gauge fractions of the lift display: the mash gauge's top part starts at
+// GAUGE_UPPER, the balance bars scale by BALANCE_BAR and BALANCE_SHARE.
+constexpr float GAUGE_UPPER = 0.5f + 0.3869801163673401f;
+constexpr float BALANCE_BAR = 2.696f;
+constexpr float BALANCE_SHARE = 0.30470163f;
+constexpr float NEEDLE_PER_UNIT = 0.08726647f / 15.0f;
+inline constexpr ZqVector2 NEEDLE_CENTRE(350.0f, 100.0f);
+inline constexpr ZqVector2 NEEDLE_CENTRE_BATTLE(193.0f, 55.0f);
+constexpr float TIME_GAUGE_CLIMB = 0.015f;
+constexpr float TIME_BLINK_ABOVE = 0.09f;
+
+// The director's sound table (all ".adpcm.sound").
+enum SOUND : int32_t {
+    SOUND_BACKGROUND_CHEER,
+    SOUND_CURSOR_OK,
+    SOUND_FIRST_TRY,
+    SOUND_SECOND_TRY,
+    SOUND_START,
+    SOUND_BGM,
+    SOUND_ADD_PIECE,
+    SOUND_ERROR,
+    SOUND_FADE_IN_RESULT,
+    SOUND_FADE_IN_RESULT_MULTI,
+    SOUND_NEW_RECORD,
+    SOUND_FADE_OUT_RESULT,
+    SOUND_WIN_JINGLE,
+    SOUND_FALSE_JINGLE,
+    SOUND_DELETE_TICKET,
+    SOUND_DELETE_TICKET_MULTI,
+    SOUND_LIFT_LOSE,
+    SOUND_LIFT_SUCCESS,
+    SOUND_CHEER_BIG,
+    SOUND_DOWN,
+    NR_SOUNDS
+};
+inline constexpr const char16_t* SOUNDS[NR_SOUNDS] = {
+    u"SPCommonBackgroundCheer.adpcm.sound",
+    u"SPCommonCursorOK.adpcm.sound",
+    u"SPLiftingFirstTry.adpcm.sound",
+    u"SPLiftingSecondTry.adpcm.sound",
+    u"SPCommonStart.adpcm.sound",
+    u"SPLiftingBGM.adpcm.sound",
+    u"SPLiftingAddBarbellPiece.adpcm.sound",
+    u"SPCommonErrorButton.adpcm.sound",
+    u"SPCommonFadeInResult.adpcm.sound",
+    u"SPCommonFadeInResultMulti.adpcm.sound",
+    u"SPCommonNewRecord.adpcm.sound",
+    u"SPCommonFadeOutResult.adpcm.sound",
+    u"SPCommonWinJingle.adpcm.sound",
+    u"SPCommonFalseJingle.adpcm.sound",
+    u"SPCommonDeleteTicket.adpcm.sound",
+    u"SPCommonDeleteTicketMulti.adpcm.sound",
+    u"SPLiftingLiftingLose.adpcm.sound",
+    u"SPLiftingLiftingSuccess.adpcm.sound",
+    u"SPCommonCheerBig.adpcm.sound",
+    u"SPLiftingDown.adpcm.sound",
+};
+// The sound rows requested into the per-scene bank at load, in this order.
+inline constexpr int32_t SOUND_ROWS[] = {1327, 1482, 1483, 1484, 1485, 1486, 1326, 1329, 1487, 1488,
+                                         1482, 1365, 1363, 1367, 1368, 1373, 1374, 1376, 1375};
+constexpr uint32_t SE_GROUP = 1;
+
+} // namespace lifting

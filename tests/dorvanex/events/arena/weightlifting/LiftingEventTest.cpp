@@ -1,0 +1,258 @@
+// The weight-lifting event played whole through the event harness (golden outcomes of single
+// and battle play, the demo with the data set's recording, golden pictures), and the lift's
+// rules as tables. Outcomes are compared with tests/data/dorvanex/events/lifting_*.txt.
+#include "tests/support/EventRun.h"
+
+#include "dorvanex/events/arena/weightlifting/CWLDirector.h"
+#include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
+#include "tools/dataset/DataSetLifting.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using zqtest::EventOutcome;
+using zqtest::EventRun;
+using zqtest::EventSetup;
+using Director = CWLDirector;
+
+constexpr uint32_t LIFTING = 7;
+
+EventRun::Reader liftingReader() {
+    return [](const CGameDirector& director, EventOutcome& out) {
+        const auto& d = static_cast<const Director&>(director);
+        out.set("state", int64_t{d.getStateValue()});
+        out.set("attempt", int64_t{d.getAttempt()});
+        out.set("variant", int64_t{d.getVariant()});
+        out.set("tie", int64_t{d.isTie() ? 1 : 0});
+        out.set("new_record", int64_t{d.isNewRecord() ? 1 : 0});
+        for (uint32_t r = 0; r < d.getNrRows(); ++r) {
+            const Director::Record& rec = d.getRecord(r);
+            std::ostringstream row;
+            row << rec.id << " " << rec.character << " " << rec.weight;
+            out.set("row." + std::to_string(r), row.str());
+        }
+        for (uint32_t a = 0; a < 2; ++a) {
+            std::ostringstream w;
+            for (uint32_t i = 0; i < 4; ++i) {
+                w << (i != 0 ? " " : "") << d.getAttemptWeight(a, i);
+            }
+            out.set("weights." + std::to_string(a), w.str());
+        }
+        for (uint32_t p = 0; p < d.getNrLifters(); ++p) {
+            if (const CWLPlayer* const l = d.getLifter(p); l != nullptr) {
+                const std::string s = std::to_string(p);
+                out.set("lifter." + s, int64_t{l->getState()});
+                out.set("weight." + s, int64_t{l->getWeightKg()});
+            }
+        }
+    };
+}
+
+EventSetup single(const std::string& script, const int32_t difficulty = 2,
+                  const int32_t tickets = 3) {
+    EventSetup s;
+    s.event = LIFTING;
+    s.scripts[0] = script;
+    s.difficulty = difficulty;
+    s.ticketsLeft = tickets;
+    return s;
+}
+
+std::string idle(const uint32_t seed) {
+    return "seed " + std::to_string(seed) + "\nframes 12500*16\nbuttons 0 1 2\n";
+}
+
+// A lifter who picks 10 kg over the proposal, then 5, completes both pulls and holds the
+// balance on both attempts (times measured on the single-mode run at difficulty 2).
+const std::string STRONG =
+    zqds::liftingScript(70, 180,
+                        {{12500, 2, 20000, 33500, 64, 34300, 40000, 150, true},
+                         {56600, 1, 63500, 77000, 64, 78250, 84000, 150, true}});
+
+// Key, played, has result of the event's record line.
+std::string head(const EventOutcome& out) {
+    std::istringstream in(out.get("record.7"));
+    std::string key, played, has;
+    in >> key >> played >> has;
+    return key + " " + played + " " + has;
+}
+
+struct Row {
+    std::string name;
+    EventSetup setup;
+    std::function<void(const EventOutcome&)> check;
+};
+
+std::vector<Row> goldenRows() {
+    std::vector<Row> rows;
+    rows.push_back({"lifting_single_strong", single(STRONG), [](const EventOutcome& o) {
+                        EXPECT_EQ(o.get("row.0").substr(0, 2), "0 ") << "the human is first";
+                        EXPECT_EQ(o.get("last_key"), "0");
+                        EXPECT_NEAR(o.number("last_value.0"), 215.0, 1e-4);
+                        EXPECT_EQ(o.get("tickets_left"), "3") << "a first place keeps the ticket";
+                        EXPECT_EQ(o.get("state"), "17");
+                        EXPECT_EQ(o.get("handed_to"), "7");
+                    }});
+    for (const int32_t level : {1, 2, 3, 4}) {
+        const std::string name = "lifting_single_idle_d" + std::to_string(level);
+        rows.push_back({name, single(idle(50 + level), level), [](const EventOutcome& o) {
+                            // Both lifts failed: 0.0 stored, fourth, the ticket used.
+                            EXPECT_EQ(o.get("row.3").substr(0, 2), "0 ");
+                            EXPECT_EQ(o.get("last_key"), "3");
+                            EXPECT_NEAR(o.number("last_value.0"), 0.0, 1e-6);
+                            EXPECT_EQ(head(o), "3 0 1");
+                            EXPECT_EQ(o.get("tickets_left"), "2");
+                            EXPECT_EQ(o.get("handed_to"), "7");
+                        }});
+    }
+    // A difficulty the computer table has no row for reads nothing past it: every computer
+    // weight is the table's miss value, -20.
+    rows.push_back({"lifting_single_idle_d7", single(idle(57), 7), [](const EventOutcome& o) {
+                        EXPECT_EQ(o.get("weights.0").substr(2), "-20 -20 -20");
+                        EXPECT_EQ(o.get("handed_to"), "7");
+                    }});
+    EventSetup win = single(STRONG);
+    win.mode = 1;
+    win.scripts[1] = idle(71);
+    rows.push_back({"lifting_battle_win", win, [](const EventOutcome& o) {
+                        EXPECT_EQ(o.get("state"), "17");
+                        EXPECT_EQ(o.get("tickets_left"), "2") << "a battle always uses a ticket";
+                    }});
+    EventSetup tie = single(idle(80));
+    tie.mode = 1;
+    tie.scripts[1] = idle(81);
+    rows.push_back({"lifting_battle_tie", tie, [](const EventOutcome& o) {
+                        EXPECT_EQ(o.get("tie"), "1");
+                        EXPECT_EQ(o.get("last_grade.0"), "0") << "a draw stores no winner";
+                        EXPECT_EQ(o.get("last_grade.1"), "0");
+                        EXPECT_EQ(o.get("tickets_left"), "2");
+                    }});
+    return rows;
+}
+
+std::string runSetup(const EventSetup& setup, EventOutcome& out) {
+    EventRun::Options options;
+    options.maxFrames = 40000;
+    EventRun run(setup, options);
+    run.reader(liftingReader());
+    return run.run(out);
+}
+
+} // namespace
+
+TEST(LiftingEvent, GoldenReplays) {
+    for (const Row& row : goldenRows()) {
+        SCOPED_TRACE(row.name);
+        EventOutcome out;
+        ASSERT_EQ(runSetup(row.setup, out), "");
+        row.check(out);
+        EXPECT_EQ(out.get("generator_restored"), "1");
+        EXPECT_EQ(zqtest::compareGolden(row.name, out), "");
+        if (row.name == "lifting_single_strong") {
+            EventOutcome again;
+            ASSERT_EQ(runSetup(row.setup, again), "");
+            EXPECT_EQ(again.text(), out.text()) << "a second run gives the same";
+        }
+    }
+}
+
+TEST(LiftingEvent, DemoEndsByItselfAndChangesNothing) {
+    EventSetup demo;
+    demo.event = LIFTING;
+    demo.demo = true;
+    EventOutcome out;
+    EventRun::Options options;
+    options.maxFrames = 37500;
+    EventRun run(demo, options);
+    run.reader(liftingReader());
+    ASSERT_EQ(run.run(out), "");
+    EXPECT_EQ(out.get("demo_still_running"), "1");
+    EXPECT_EQ(head(out), "-1 0 0");
+    EXPECT_EQ(out.get("tickets_left"), "3");
+    EXPECT_EQ(out.get("log_rows"), "none");
+    EXPECT_EQ(out.get("play_record_changed"), "0");
+    EXPECT_EQ(out.get("state"), "17");
+}
+
+TEST(LiftingEvent, GoldenPictures) {
+    // The weight choice (digits, arrows, the limit timer), the first pull under way (the gauges
+    // and the prompt), and the result panel.
+    zqtest::Image choice;
+    zqtest::Image mash;
+    zqtest::Image result;
+    EventRun lift(single(STRONG));
+    lift.pictureWhen(
+        [](const CGameDirector& d) {
+            const CWLPlayer* const l = static_cast<const Director&>(d).getLifter(0);
+            return l != nullptr && l->getWeightKg() == 205 && !l->isWeightChosen();
+        },
+        choice);
+    lift.pictureWhen(
+        [](const CGameDirector& d) {
+            const CWLPlayer* const l = static_cast<const Director&>(d).getLifter(0);
+            return l != nullptr && l->isMashState() && l->getGaugeA() > 60.0f;
+        },
+        mash);
+    lift.pictureWhen(
+        [](const CGameDirector& d) {
+            const auto& w = static_cast<const Director&>(d);
+            return w.getState() == Director::State::JUDGE && w.getAttempt() == 2;
+        },
+        result);
+    EventOutcome out;
+    ASSERT_EQ(lift.run(out), "");
+    EXPECT_TRUE(zqtest::matchesGolden(choice, "dorvanex/events/lifting_choice.png", 2, 64));
+    EXPECT_TRUE(zqtest::matchesGolden(mash, "dorvanex/events/lifting_mash.png", 2, 64));
+    EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/events/lifting_result.png", 2, 64));
+}
+
+TEST(LiftingRules, WeightsGaugesAndDrift) {
+    struct PlateRow {
+        int line;
+        int32_t kg;
+        uint32_t flag;
+    };
+    for (const PlateRow& r : {PlateRow{__LINE__, 150, 1}, PlateRow{__LINE__, 155, 1},
+                              PlateRow{__LINE__, 160, 2}, PlateRow{__LINE__, 250, 11}}) {
+        SCOPED_TRACE(r.line);
+        uint8_t flags[lifting::NR_PLATE_FLAGS] = {};
+        CWLPlayer::plateFlagsOf(r.kg, flags);
+        for (uint32_t f = 0; f < lifting::NR_PLATE_FLAGS; ++f) {
+            EXPECT_EQ(flags[f], f == 0 || f == r.flag ? 1 : 0) << f;
+        }
+    }
+    EXPECT_FLOAT_EQ(CWLPlayer::sinkFactor(150), -0.4f);
+    EXPECT_FLOAT_EQ(CWLPlayer::sinkFactor(200), -0.8f);
+    EXPECT_FLOAT_EQ(CWLPlayer::sinkFactor(250), -1.2f);
+    EXPECT_FLOAT_EQ(CWLPlayer::driftFactor(150), 1.5f);
+    EXPECT_FLOAT_EQ(CWLPlayer::driftFactor(250), 3.0f);
+}
+
+TEST(LiftingRules, PlacingAndProposedWeight) {
+    using Record = Director::Record;
+    bool tie = false;
+    // Equal weights swap as the passes meet them: the later of two equal records ends first.
+    Record four[4] = {{0, 5, 200.0f}, {2, 1, 200.0f}, {3, 2, 210.0f}, {4, 3, 190.0f}};
+    Director::sortRecords(four, false, tie);
+    EXPECT_EQ(four[0].id, 3);
+    EXPECT_EQ(four[3].id, 4);
+    EXPECT_EQ(four[1].weight, 200.0f);
+    Record two[2] = {{0, 5, 200.0f}, {1, 1, 200.05f}};
+    Director::sortRecords(two, true, tie);
+    EXPECT_EQ(two[0].id, 1);
+    EXPECT_TRUE(tie) << "closer than 0.09 kg";
+    Record apart[2] = {{0, 5, 200.0f}, {1, 1, 200.1f}};
+    Director::sortRecords(apart, true, tie);
+    EXPECT_FALSE(tie);
+    EXPECT_EQ(Director::proposeSingle(190.0f), 195);
+    EXPECT_EQ(Director::proposeSingle(247.5f), 250);
+    EXPECT_EQ(Director::proposeSingle(245.0f), 250);
+    EXPECT_EQ(Director::proposeBattle(0.0f), 150);
+    EXPECT_EQ(Director::proposeBattle(246.0f), 250);
+    EXPECT_EQ(Director::proposeBattle(200.0f), 205);
+}
