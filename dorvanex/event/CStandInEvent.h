@@ -1,11 +1,10 @@
-// CStandInEvent: a stand-in event on the director and athlete bases, for the desktop and the
-// tests until each event's own director lands (the chapter table makes it for every event chapter
-// that has none). A sprint in the stadium's lanes: player 1 and, in battle mode, player 2 tap
-// button 0 or 2 to run; in single mode one computer runner races them. Lower-better events are
-// timed to 100 m, the others score the metres run in 10 s; a race ends 30 s after its start at
-// the latest. Results, the ticket and the successor (the event select) as every event does.
-// Not a game: no introduction, no cameras worth the name, no sounds.
-// Stand-in: a tap sprint with results and tickets for every event; replaced by #47 to #56.
+// CStandInEvent: the smallest event on the director and athlete bases, which the event
+// harness's own tests play (no chapter makes it: every event has its director). A sprint in the
+// stadium's lanes: player 1 and, in battle mode, player 2 tap button 0 or 2 to run; in single mode
+// one computer runner races them. Lower-better events are timed to 100 m, the others score the
+// metres run in 10 s; a race ends 30 s after its start at the latest. Results, the ticket and the
+// successor (the event select) as every event does. Not a game: no introduction, no cameras worth
+// the name, no sounds.
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"

@@ -3,7 +3,6 @@
 #include "dorvanex/core/flow/CSequence.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/play/EventId.h"
-#include "dorvanex/event/CStandInEvent.h"
 #include "dorvanex/events/arena/boxing/CBoxingDirector.h"
 #include "dorvanex/events/arena/clay/CShootDirector.h"
 #include "dorvanex/events/arena/fencing/CFencingDirector2.h"
@@ -44,28 +43,8 @@ template <class Chapter> std::unique_ptr<CSequence> make(const ChapterRow&) {
     return std::make_unique<Chapter>();
 }
 
-// The events whose own director has landed, in event order; each event adds its chapter here.
-// The others are played by the stand-in event.
-constexpr std::array LANDED_EVENTS = {ChapterId::EVENT_100M,         ChapterId::EVENT_110M_HURDLES,
-                                      ChapterId::EVENT_LONG_JUMP,    ChapterId::EVENT_JAVELIN,
-                                      ChapterId::EVENT_BOXING,       ChapterId::EVENT_SHOOTING,
-                                      ChapterId::EVENT_POLE_VAULT,   ChapterId::EVENT_WEIGHTLIFTING,
-                                      ChapterId::EVENT_TABLE_TENNIS, ChapterId::EVENT_FENCING};
-
-static_assert(LANDED_EVENTS.size() <= EVENT_COUNT);
-
-std::unique_ptr<CSequence> makeStandInEvent(const ChapterRow& row) {
-    return std::make_unique<CStandInEvent>(
-        static_cast<uint32_t>(chapterNumber(row.id) - FIRST_EVENT_CHAPTER));
-}
-
 std::unique_ptr<CSequence> makeDemoLoop(const ChapterRow&) {
     return std::make_unique<CDemoLoop>(&SequenceFactory);
-}
-
-// An event chapter played by the stand-in event; it names the event select itself.
-constexpr ChapterRow standInEvent(const ChapterId id, const char* const name) {
-    return {id, name, makeStandInEvent, ChapterId::SELECT_GAME, ChapterId::SELECT_GAME};
 }
 
 // A stand-in row whose successor does not depend on the button.

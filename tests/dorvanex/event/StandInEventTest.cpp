@@ -189,28 +189,11 @@ TEST(StandInEvent, PhaseTwoLastsFiveSecondsFromConstruction) {
     EXPECT_EQ(out.get("phase.3"), "314") << out.text();
 }
 
-namespace {
-
-// Whether the event's chapter still plays the stand-in (a landed event's tests play its demo).
-bool playsStandIn(const uint32_t event) {
-    const zqtest::GameServices statics(0);
-    const ChapterRow* const row = findChapter(FIRST_EVENT_CHAPTER + static_cast<int32_t>(event));
-    const std::unique_ptr<CSequence> made = row->make(*row);
-    return dynamic_cast<const CStandInEvent*>(made.get()) != nullptr;
-}
-
-} // namespace
-
 TEST(StandInEvent, DemoPlayWithTheDataSetsRecordings) {
-    for (uint32_t event = 0; event < 10; ++event) {
-        // Boxing's own director plays its demo (its own tests).
-        if (event == 4) {
-            continue;
-        }
+    // Every event has its own director now, which plays its own demo in its own tests; the
+    // stand-in plays the sprint's recording.
+    for (const uint32_t event : {SPRINT}) {
         SCOPED_TRACE(event);
-        if (!playsStandIn(event)) {
-            continue;
-        }
         EventSetup demo;
         demo.event = event;
         demo.make = [event] { return std::make_unique<CStandInEvent>(event); };
@@ -229,12 +212,10 @@ TEST(StandInEvent, DemoPlayWithTheDataSetsRecordings) {
         EXPECT_LT(out.number("phase.3"), 100.0);
         EXPECT_LT(out.number("finished_frame") - out.number("phase.4"), 1875.0);
         EXPECT_EQ(out.get("characters"), "0 5");
-        if (event == SPRINT) {
-            EventOutcome again;
-            ASSERT_EQ(runRow({"", demo, nullptr}, again), "");
-            // The same frames too: the bank completes on the same frame on any machine.
-            EXPECT_EQ(again.text(), out.text());
-        }
+        EventOutcome again;
+        ASSERT_EQ(runRow({"", demo, nullptr}, again), "");
+        // The same frames too: the bank completes on the same frame on any machine.
+        EXPECT_EQ(again.text(), out.text());
     }
 }
 
@@ -331,7 +312,7 @@ TEST(StandInEvent, GoldenPictures) {
 
 TEST(StandInEvent, EveryEventChapterMakesItAndTheSelectIsTheWheel) {
     const zqtest::GameServices statics(0);
-    // Each event chapter makes its own director once it has landed, else the stand-in.
+    // Each event chapter makes its own director, none the stand-in.
     const auto makeEvent = [](const int32_t chapter) {
         const ChapterRow* const row = findChapter(chapter);
         return row != nullptr ? row->make(*row) : nullptr;
@@ -340,6 +321,7 @@ TEST(StandInEvent, EveryEventChapterMakesItAndTheSelectIsTheWheel) {
         const std::unique_ptr<CSequence> made = makeEvent(chapter);
         const auto* const event = dynamic_cast<const CGameDirector*>(made.get());
         ASSERT_NE(event, nullptr) << chapter;
+        EXPECT_EQ(dynamic_cast<const CStandInEvent*>(made.get()), nullptr) << chapter;
         EXPECT_EQ(static_cast<int32_t>(event->getEventNumber()), chapter - FIRST_EVENT_CHAPTER);
     }
     // The event select is the front-end's wheel, no longer a stand-in.
