@@ -442,12 +442,15 @@ std::vector<uint8_t> makeBannerArt() {
 // are drawn at scale 4, one 32-pixel row each, into the layout's first texture.
 constexpr uint32_t CAPTION_SCALE = 4;
 constexpr uint32_t CAPTION_ROW_H = 32;
-constexpr uint32_t CAPTION_ATLAS = 512;
+constexpr uint32_t CAPTION_ATLAS_W = 1024;
+constexpr uint32_t CAPTION_ATLAS_H = 512;
 constexpr uint32_t STAND_IN_CELLS = 32;
 constexpr uint32_t STAND_IN_LAYERS = 32;
-// Captions fill the atlas in columns of 15 rows (the last row holds the stand-in corner).
+// Captions fill the atlas in columns of 15 rows (the last row holds the stand-in corner), each
+// column wide enough for 13 letters.
 constexpr uint32_t CAPTION_ROWS = 15;
-constexpr uint32_t CAPTION_COLUMN_W = 256;
+constexpr uint32_t CAPTION_COLUMN_W = 320;
+constexpr uint32_t CAPTION_CAPACITY = CAPTION_ATLAS_W / CAPTION_COLUMN_W * CAPTION_ROWS;
 
 uint32_t captionX(const uint32_t i) {
     return i / CAPTION_ROWS * CAPTION_COLUMN_W;
@@ -484,6 +487,10 @@ bool isCaptionAtlas(const uint32_t row) {
 
 std::vector<uint8_t> makeCaptionLayout(const uint32_t row) {
     const std::vector<Caption> captions = captionsOf(row);
+    if (captions.size() > CAPTION_CAPACITY) {
+        throw std::runtime_error("layout " + std::to_string(row) +
+                                 ": more captions than its atlas holds");
+    }
     uint32_t layers = STAND_IN_LAYERS;
     uint32_t cells = STAND_IN_CELLS + static_cast<uint32_t>(captions.size());
     for (const Caption& c : captions) {
@@ -496,7 +503,7 @@ std::vector<uint8_t> makeCaptionLayout(const uint32_t row) {
     LayoutMaker m(1, cells, layers);
     // Stand-in cells: the atlas's last, empty corner.
     for (uint32_t i = 0; i < cells; ++i) {
-        m.cell(i, 0, CAPTION_ATLAS - 16, CAPTION_ATLAS - 16, 16, 16);
+        m.cell(i, 0, CAPTION_ATLAS_W - 16, CAPTION_ATLAS_H - 16, 16, 16);
     }
     std::vector<bool> captioned(layers, false);
     for (uint32_t i = 0; i < captions.size(); ++i) {
@@ -523,7 +530,7 @@ std::vector<uint8_t> makeCaptionLayout(const uint32_t row) {
 }
 
 std::vector<uint8_t> makeCaptionAtlas(const uint32_t row) {
-    Canvas c(CAPTION_ATLAS, CAPTION_ATLAS);
+    Canvas c(CAPTION_ATLAS_W, CAPTION_ATLAS_H);
     const std::vector<Caption> captions = captionsOf(row - 1);
     for (uint32_t i = 0; i < captions.size(); ++i) {
         drawText(c, static_cast<int32_t>(captionX(i)), static_cast<int32_t>(captionY(i)),
