@@ -30,27 +30,6 @@ constexpr TestLineDesc MENU_LINES[NR_MENU_LINES] = {
 };
 constexpr const char* WARNING_TEXTS[2] = {"FIRST,SET THE CLOCK", "\"CLOCK\" ITEM IS IN MAIN MENU."};
 
-enum DIALOG_LINE : int32_t {
-    DIALOG_YES = 2,
-    DIALOG_NO = 3,
-    DIALOG_SURE = 6,
-    DIALOG_SURE_YES = 7,
-    DIALOG_SURE_NO = 8,
-    DIALOG_OUTCOME = 9,
-    NR_DIALOG_LINES = 10
-};
-constexpr TestLineDesc DIALOG_LINES[NR_DIALOG_LINES] = {
-    {"", 0, 0, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"DO YOU WANT TO CLEAR ALL DATA?          /", 345, 136, 18, TEST_WHITE, {}, {}, 0, 0},
-    {"                                        YES", 345, 136, 18, TEST_WHITE, {}, {}, 0, 0},
-    {"                                                 NO", 345, 136, 18, TEST_WHITE, {}, {}, 0, 0},
-    {"BOOKKEEPING", 462, 50, 36, TEST_WHITE, {}, {}, 0, 0},
-    {"CLEAR ALL DATA", 449, 86, 24, TEST_WHITE, {}, {}, 0, 0},
-    {"", 458, 172, 18, TEST_WHITE, {}, {}, 0, 0},
-    {"", 458, 172, 18, TEST_WHITE, {}, {}, 0, 0},
-    {"", 458, 172, 18, TEST_WHITE, {}, {}, 0, 0},
-    {"", 462, 597, 24, TEST_WHITE, {}, {}, 0, 0},
-};
 // The clear dialog's steps: the first question, "SURE?", the outcome shown for two seconds.
 enum CLEAR_STEP : int32_t { CLEAR_ASK = 0, CLEAR_SURE = 1, CLEAR_OUTCOME = 2 };
 
@@ -532,9 +511,7 @@ void CSceneTestBookkeeping::buildScreen() {
 }
 
 void CSceneTestBookkeeping::buildDialog() {
-    m_pDisplay = std::make_unique<CTestDisp>(NR_DIALOG_LINES, DIALOG_LINES);
-    m_pDisplay->select(0);
-    m_pDisplay->setColor(DIALOG_NO, TEST_RED);
+    m_pDisplay = makeClearDialog("BOOKKEEPING", 462);
 }
 
 void CSceneTestBookkeeping::setUp() {
@@ -674,30 +651,29 @@ void CSceneTestBookkeeping::clearDialog(const float seconds) {
     case CLEAR_ASK:
         if (toggle) {
             m_choice = m_choice == 0 ? 1 : 0;
-            showChoice(DIALOG_YES, DIALOG_NO);
+            showChoice(CLEAR_DIALOG_YES, CLEAR_DIALOG_NO);
         } else if (choose && m_choice != 0) {
             m_dialogStep = CLEAR_SURE;
             m_choice = 0;
-            m_pDisplay->setText(DIALOG_SURE, "SURE?          /");
-            m_pDisplay->setText(DIALOG_SURE_YES, "               YES");
-            m_pDisplay->setText(DIALOG_SURE_NO, "                        NO");
-            showChoice(DIALOG_SURE_YES, DIALOG_SURE_NO);
+            m_pDisplay->setColor(CLEAR_DIALOG_SURE, TEST_WHITE);
+            showChoice(CLEAR_DIALOG_SURE_YES, CLEAR_DIALOG_SURE_NO);
         } else if (choose) {
             m_dialogStep = CLEAR_OUTCOME;
             m_outcomeTimer = OUTCOME_SECONDS;
-            m_pDisplay->setText(DIALOG_OUTCOME, "NOT CLEARED");
-            m_pDisplay->setColor(DIALOG_OUTCOME, TEST_WHITE);
+            m_pDisplay->setText(CLEAR_DIALOG_OUTCOME, "NOT CLEARED");
+            m_pDisplay->setColor(CLEAR_DIALOG_OUTCOME, TEST_WHITE);
         }
         break;
     case CLEAR_SURE:
         if (toggle) {
             m_choice = m_choice == 0 ? 1 : 0;
-            showChoice(DIALOG_SURE_YES, DIALOG_SURE_NO);
+            showChoice(CLEAR_DIALOG_SURE_YES, CLEAR_DIALOG_SURE_NO);
         } else if (choose) {
             m_dialogStep = CLEAR_OUTCOME;
             m_outcomeTimer = OUTCOME_SECONDS;
-            m_pDisplay->setText(DIALOG_OUTCOME, m_choice != 0 ? "NOW ERASING" : "NOT CLEARED");
-            m_pDisplay->setColor(DIALOG_OUTCOME, m_choice != 0 ? TEST_RED : TEST_WHITE);
+            m_pDisplay->setText(CLEAR_DIALOG_OUTCOME,
+                                m_choice != 0 ? "NOW ERASING" : "NOT CLEARED");
+            m_pDisplay->setColor(CLEAR_DIALOG_OUTCOME, m_choice != 0 ? TEST_RED : TEST_WHITE);
         }
         break;
     default:
