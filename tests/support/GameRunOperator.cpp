@@ -8,7 +8,6 @@
 #include "dorvanex/core/opdata/DataFileFormat.h"
 #include "dorvanex/core/play/RankingStore.h"
 #include "zq/file/ZqByteWriter.h"
-#include "zq/io/ZqMarlox4.h"
 #include "zq/platform/hid/hid_test.h"
 #include "zq/platform/os/calendar.h"
 #include "zq/platform/os/os.h"
@@ -70,14 +69,6 @@ OperatorRun::OperatorRun(const Board& board, const Options& options) : GameRun(o
         // pace with it, so that it ends within the boot's time limit as on a cabinet.
         if (cabinet::ledGetState() == cabinet::STATE_BOOTING) {
             zqp::sleepMs(static_cast<long>(BOARD_STEP_MS));
-        }
-        // The board's thread serves commands in real time while frames run as fast as the
-        // machine allows: a command still waiting gives it a moment, so that the frame clock
-        // does not time out a board whose thread was only slow to be scheduled.
-        for (int i = 0; i < BOARD_WAIT_MS && ZqMarlox4::m_pThread != nullptr &&
-                        ZqMarlox4::getCommandQueueSize() > 0;
-             ++i) {
-            zqp::sleepMs(1);
         }
     });
 }

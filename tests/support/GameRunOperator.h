@@ -37,8 +37,6 @@ public:
         uint32_t droppedReplies = 0;
     };
     static constexpr uint32_t BOARD_STEP_MS = 16;
-    // Real milliseconds a frame waits at most for the board's thread to take a command.
-    static constexpr int BOARD_WAIT_MS = 20;
     // Frames a pressed key stays down.
     static constexpr uint32_t PRESS_FRAMES = 3;
     // Settings with the clock set: tests that are not about the clock start from them.
