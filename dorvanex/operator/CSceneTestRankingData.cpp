@@ -43,29 +43,6 @@ constexpr char16_t NOT_FETCHED[] =
 
 constexpr TestLineDesc EMPTY_LINE = {"", 0, 0, 18, TEST_WHITE, {}, {}, 0, 0};
 
-enum DIALOG_LINE : int32_t {
-    DIALOG_HELP = 0,
-    DIALOG_QUESTION = 1,
-    DIALOG_YES = 2,
-    DIALOG_NO = 3,
-    DIALOG_SURE = 6,
-    DIALOG_SURE_YES = 7,
-    DIALOG_SURE_NO = 8,
-    DIALOG_ERASING = 9,
-    NR_DIALOG_LINES = 10
-};
-constexpr TestLineDesc DIALOG_LINES[NR_DIALOG_LINES] = {
-    {"", 0, 0, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"DO YOU WANT TO CLEAR ALL DATA?          /", 345, 136, 18, TEST_WHITE, {}, {}, 0, 0},
-    {"                                        YES", 345, 136, 18, TEST_WHITE, {}, {}, 0, 0},
-    {"                                                 NO", 345, 136, 18, TEST_WHITE, {}, {}, 0, 0},
-    {"RANKING DATA", 404, 50, 36, TEST_WHITE, {}, {}, 0, 0},
-    {"CLEAR ALL DATA", 449, 86, 24, TEST_WHITE, {}, {}, 0, 0},
-    {"SURE?          /", 458, 172, 18, TEST_CLEAR, {}, {}, 0, 0},
-    {"               YES", 458, 172, 18, TEST_CLEAR, {}, {}, 0, 0},
-    {"                        NO", 458, 172, 18, TEST_CLEAR, {}, {}, 0, 0},
-    {"", 462, 597, 24, TEST_RED, {}, {}, 0, 0},
-};
 // Dialog steps: the chosen answer of each question, then the erasing wait.
 enum DIALOG_STEP : int32_t {
     FIRST_YES = 1,
@@ -231,9 +208,7 @@ void CSceneTestRankingData::menu() {
         case CURSOR_CLEAR:
             m_pList.reset();
             m_pRanks.reset();
-            m_pDialog = std::make_unique<CTestDisp>(NR_DIALOG_LINES, DIALOG_LINES);
-            m_pDialog->select(DIALOG_HELP);
-            m_pDialog->setColor(DIALOG_NO, TEST_RED);
+            m_pDialog = makeClearDialog("RANKING DATA", 404);
             m_dialogStep = FIRST_NO;
             setState(static_cast<int32_t>(PageState::DIALOG));
             return;
@@ -262,33 +237,35 @@ void CSceneTestRankingData::dialog() {
     case FIRST_NO:
         if (blueOrRed()) {
             m_dialogStep = m_dialogStep == FIRST_NO ? FIRST_YES : FIRST_NO;
-            m_pDialog->setColor(DIALOG_YES, m_dialogStep == FIRST_YES ? TEST_RED : TEST_WHITE);
-            m_pDialog->setColor(DIALOG_NO, m_dialogStep == FIRST_NO ? TEST_RED : TEST_WHITE);
+            m_pDialog->setColor(CLEAR_DIALOG_YES,
+                                m_dialogStep == FIRST_YES ? TEST_RED : TEST_WHITE);
+            m_pDialog->setColor(CLEAR_DIALOG_NO, m_dialogStep == FIRST_NO ? TEST_RED : TEST_WHITE);
         } else if (green()) {
             if (m_dialogStep == FIRST_NO) {
                 closeDialog();
                 return;
             }
             m_dialogStep = SECOND_NO;
-            m_pDialog->setColor(DIALOG_SURE, TEST_WHITE);
-            m_pDialog->setColor(DIALOG_SURE_YES, TEST_WHITE);
-            m_pDialog->setColor(DIALOG_SURE_NO, TEST_RED);
+            m_pDialog->setColor(CLEAR_DIALOG_SURE, TEST_WHITE);
+            m_pDialog->setColor(CLEAR_DIALOG_SURE_YES, TEST_WHITE);
+            m_pDialog->setColor(CLEAR_DIALOG_SURE_NO, TEST_RED);
         }
         break;
     case SECOND_YES:
     case SECOND_NO:
         if (blueOrRed()) {
             m_dialogStep = m_dialogStep == SECOND_NO ? SECOND_YES : SECOND_NO;
-            m_pDialog->setColor(DIALOG_SURE_YES,
+            m_pDialog->setColor(CLEAR_DIALOG_SURE_YES,
                                 m_dialogStep == SECOND_YES ? TEST_RED : TEST_WHITE);
-            m_pDialog->setColor(DIALOG_SURE_NO, m_dialogStep == SECOND_NO ? TEST_RED : TEST_WHITE);
+            m_pDialog->setColor(CLEAR_DIALOG_SURE_NO,
+                                m_dialogStep == SECOND_NO ? TEST_RED : TEST_WHITE);
         } else if (green()) {
             if (m_dialogStep == SECOND_NO) {
                 closeDialog();
                 return;
             }
             m_dialogStep = ERASING;
-            m_pDialog->setText(DIALOG_ERASING, "NOW ERASING");
+            m_pDialog->setText(CLEAR_DIALOG_OUTCOME, "NOW ERASING");
             m_stepTimer = 0.0f;
         }
         break;

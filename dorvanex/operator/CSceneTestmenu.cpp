@@ -7,6 +7,7 @@
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/operator/CSceneTestAllFactorySetting.h"
+#include "dorvanex/operator/CSceneTestBookkeeping.h"
 #include "dorvanex/operator/CSceneTestClock.h"
 #include "dorvanex/operator/CSceneTestCoinOption.h"
 #include "dorvanex/operator/CSceneTestGameOption.h"
@@ -15,7 +16,6 @@
 #include "dorvanex/operator/CSceneTestRomCheck.h"
 #include "dorvanex/operator/CSceneTestScreenCheck.h"
 #include "dorvanex/operator/CSceneTestSoundOption.h"
-#include "dorvanex/operator/CSceneTestStandIn.h"
 #include "dorvanex/operator/CTestDisp.h"
 
 namespace {
@@ -65,7 +65,7 @@ enum class MenuState : int32_t { SET_UP = 0, NAVIGATE = 1, TEAR_DOWN = 2 };
 
 } // namespace
 
-CSceneTestmenu::CSceneTestmenu() : m_pStandIn(std::make_unique<CSceneTestStandIn>()) {
+CSceneTestmenu::CSceneTestmenu() {
     m_pPages[ENTRY_IO_CHECK] = std::make_unique<CSceneTestIOCheck>();
     m_pPages[ENTRY_SCREEN_CHECK] = std::make_unique<CSceneTestScreenCheck>();
     m_pPages[ENTRY_COLOR_CHECK] = std::make_unique<CSceneTestColorCheck>();
@@ -73,6 +73,7 @@ CSceneTestmenu::CSceneTestmenu() : m_pStandIn(std::make_unique<CSceneTestStandIn
     m_pPages[ENTRY_SOUND_OPTIONS] = std::make_unique<CSceneTestSoundOption>();
     m_pPages[ENTRY_GAME_OPTIONS] = std::make_unique<CSceneTestGameOption>();
     m_pPages[ENTRY_COIN_OPTIONS] = std::make_unique<CSceneTestCoinOption>();
+    m_pPages[ENTRY_BOOKKEEPING] = std::make_unique<CSceneTestBookkeeping>();
     m_pPages[ENTRY_RANKING_DATA] = std::make_unique<CSceneTestRankingData>();
     m_pPages[ENTRY_CLOCK] = std::make_unique<CSceneTestClock>();
     m_pPages[ENTRY_FACTORY_SETTINGS] = std::make_unique<CSceneTestAllFactorySetting>();
@@ -82,7 +83,6 @@ CSceneTestmenu::~CSceneTestmenu() {
     for (const auto& page : m_pPages) {
         removeTask(page.get());
     }
-    removeTask(m_pStandIn.get());
 }
 
 uint32_t CSceneTestmenu::init() {
@@ -103,19 +103,6 @@ void CSceneTestmenu::quit() {
 
 const CTMScene* CSceneTestmenu::getPage(const int32_t entry) const {
     return entry >= 0 && entry < ENTRY_GAME_MODE ? m_pPages[entry].get() : nullptr;
-}
-
-CTMScene* CSceneTestmenu::pageOf(const int32_t entry) {
-    if (m_pPages[entry]) {
-        return m_pPages[entry].get();
-    }
-    static constexpr const char* NAMES[ENTRY_GAME_MODE] = {
-        "I/O CHECK",     "SCREEN CHECK", "COLOR CHECK",          "ROM CHECK",
-        "SOUND OPTIONS", "GAME OPTIONS", "COIN OPTIONS",         "BOOKKEEPING",
-        "RANKING DATA",  "CLOCK",        "ALL FACTORY SETTINGS",
-    };
-    m_pStandIn->setEntry(NAMES[entry], entry);
-    return m_pStandIn.get();
 }
 
 void CSceneTestmenu::setUp() {
@@ -181,7 +168,7 @@ uint32_t CSceneTestmenu::main1(float) {
         return 0;
     }
     if (m_result >= 0 && m_result < ENTRY_GAME_MODE) {
-        addChildTask(pageOf(m_result), UPDATE_PRIORITY);
+        addChildTask(m_pPages[m_result].get(), UPDATE_PRIORITY);
         m_result = -1;
         return 0;
     }

@@ -11,7 +11,6 @@
 #include <memory>
 
 class CTestDisp;
-class CSceneTestStandIn;
 
 class CSceneTestmenu : public CTMScene {
 public:
@@ -25,6 +24,7 @@ public:
         ENTRY_SOUND_OPTIONS = 4,
         ENTRY_GAME_OPTIONS = 5,
         ENTRY_COIN_OPTIONS = 6,
+        ENTRY_BOOKKEEPING = 7,
         ENTRY_RANKING_DATA = 8,
         ENTRY_CLOCK = 9,
         ENTRY_FACTORY_SETTINGS = 10,
@@ -40,22 +40,20 @@ public:
     void draw(float timeTick) override;
 
     int32_t getCursor() const { return m_cursor; }
-    // The page of an entry (null for GAME MODE and the entries the stand-in opens).
+    // The page of an entry (null for GAME MODE).
     const CTMScene* getPage(int32_t entry) const;
 
 private:
     void setUp();
     void navigate();
-    CTMScene* pageOf(int32_t entry);
 
     int32_t m_cursor = 0;
     std::unique_ptr<CTestDisp> m_pDisplay;
     int32_t m_clockSet = 0;
     // A page was open last frame: the button that closed it must not choose again.
     bool m_pageWasOpen = false;
-    // The page of each entry but GAME MODE; null where the stand-in opens.
+    // The page of each entry but GAME MODE.
     std::unique_ptr<CTMScene> m_pPages[ENTRY_GAME_MODE];
-    std::unique_ptr<CSceneTestStandIn> m_pStandIn;
 };
 
 class COptionScene : public CSequence {

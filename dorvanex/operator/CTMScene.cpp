@@ -5,6 +5,8 @@
 #include "dorvanex/operator/CTestDisp.h"
 #include "zq/zq.h"
 
+#include <iterator>
+
 uint32_t CTMScene::init() {
     ZqTask::init();
     m_step.setStateAt(0, 0);
@@ -68,4 +70,31 @@ bool COptionPageEnd::outcome(const float seconds) {
     }
     m_timer += seconds;
     return m_timer >= OUTCOME_SECONDS;
+}
+
+std::unique_ptr<CTestDisp> makeClearDialog(const char* const title, const int32_t titleX) {
+    const TestLineDesc lines[] = {
+        {"", 0, 0, 18, TEST_WHITE, {}, {}, 0, 1},
+        {"DO YOU WANT TO CLEAR ALL DATA?          /", 345, 136, 18, TEST_WHITE, {}, {}, 0, 0},
+        {"                                        YES", 345, 136, 18, TEST_WHITE, {}, {}, 0, 0},
+        {"                                                 NO",
+         345,
+         136,
+         18,
+         TEST_WHITE,
+         {},
+         {},
+         0,
+         0},
+        {title, titleX, 50, 36, TEST_WHITE, {}, {}, 0, 0},
+        {"CLEAR ALL DATA", 449, 86, 24, TEST_WHITE, {}, {}, 0, 0},
+        {"SURE?          /", 458, 172, 18, TEST_CLEAR, {}, {}, 0, 0},
+        {"               YES", 458, 172, 18, TEST_CLEAR, {}, {}, 0, 0},
+        {"                        NO", 458, 172, 18, TEST_CLEAR, {}, {}, 0, 0},
+        {"", 462, 597, 24, TEST_RED, {}, {}, 0, 0},
+    };
+    auto dialog = std::make_unique<CTestDisp>(static_cast<int32_t>(std::size(lines)), lines);
+    dialog->select(0);
+    dialog->setColor(CLEAR_DIALOG_NO, TEST_RED);
+    return dialog;
 }

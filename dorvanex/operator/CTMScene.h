@@ -10,6 +10,7 @@
 #include "zq/zq.h"
 
 #include <cstdint>
+#include <memory>
 
 class CTestDisp;
 
@@ -64,3 +65,16 @@ private:
     float m_timer = 0.0f;
     int32_t m_statusToShow = -1;
 };
+
+// The clear-data dialog of the statistics pages (ten lines): the question with YES and NO, the
+// page's title and "CLEAR ALL DATA", the "SURE?" question with its YES and NO (drawn clear until
+// shown) and the outcome line. Made with line 0 selected (help set 1) and NO chosen.
+enum CLEAR_DIALOG_LINE : int32_t {
+    CLEAR_DIALOG_YES = 2,
+    CLEAR_DIALOG_NO = 3,
+    CLEAR_DIALOG_SURE = 6,
+    CLEAR_DIALOG_SURE_YES = 7,
+    CLEAR_DIALOG_SURE_NO = 8,
+    CLEAR_DIALOG_OUTCOME = 9,
+};
+std::unique_ptr<CTestDisp> makeClearDialog(const char* title, int32_t titleX);

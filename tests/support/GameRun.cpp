@@ -385,8 +385,17 @@ void GameRun::onFrame(const uint32_t frame) {
     }
     if (m_current < m_steps.size()) {
         if (frame >= m_options.maxFrames) {
+            // Where the game stood: the chapter and its phase (a stalled load shows here).
+            std::string where;
+            if (const CSequenceManager* const manager = CSequenceManager::getInstance()) {
+                const CSequence* const chapter = manager->getCurrentTask();
+                where = " (chapter " + std::to_string(manager->getCurrentSequence()) +
+                        (chapter != nullptr ? ", phase " + std::to_string(chapter->getPhase())
+                                            : std::string()) +
+                        ")";
+            }
             fail("the frame budget of " + std::to_string(m_options.maxFrames) +
-                 " frames ran out in step \"" + m_steps[m_current].name + "\"");
+                 " frames ran out in step \"" + m_steps[m_current].name + "\"" + where);
             return;
         }
         if (m_steps[m_current].step()) {

@@ -64,7 +64,8 @@ uint32_t CSPLCTask::main1(float) {
             m_transferState = TRANSFER_BOARD;
             break;
         }
-        for (uint32_t node = 0; node < NR_LED_NODES; ++node) {
+        // The LED nodes take writes only once the controller has reported them.
+        for (uint32_t node = 0; m_enabled != 0 && node < m_nrNodes; ++node) {
             if (m_wantedMode[node] != m_sentMode[node] &&
                 cabinet::ledSetOutputStart(node, m_wantedMode[node])) {
                 m_sentMode[node] = m_wantedMode[node];
@@ -126,6 +127,13 @@ void CSPLCTask::clearLamps() {
     std::fill(std::begin(m_wantedMode), std::end(m_wantedMode), 0u);
     std::fill(std::begin(m_dirty), std::end(m_dirty), uint8_t{0});
     m_wantedOutput = 0;
+}
+
+void CSPLCTask::ledRestarted() {
+    // A controller that starts holds every output off at level 0: what was sent before is gone.
+    m_enabled = 0;
+    std::fill(std::begin(m_sentMode), std::end(m_sentMode), 0u);
+    std::fill(std::begin(m_dirty), std::end(m_dirty), uint8_t{1});
 }
 
 bool CSPLCTask::pollLedState(bool& enabled) {
@@ -191,5 +199,8 @@ bool pollLedState(bool* const enabled) {
 }
 
 void initLedController() {
+    if (g_lampTask != nullptr) {
+        g_lampTask->ledRestarted();
+    }
     cabinet::ledInit(2, 3, 0);
 }

@@ -1,9 +1,10 @@
 // CSPLCTask: the lamp task. Carries the cabinet's lamp changes to the two LED-controller nodes
 // (a mode word of on/off bits and 24 brightness bytes each) and to the I/O board's output
 // byte, one transfer at a time: a frame starts at most one transfer, and the next waits until
-// the device is no longer sending. The free lamp wrappers below address lamps 0 to 34 through
-// the lamp table and do nothing while the task does not exist. Child of the root at update
-// priority 3; draws nothing.
+// the device is no longer sending. LED writes go out only while the controller is enabled (its
+// nodes reported by pollLedState); lamps set before wait for it. The free lamp wrappers below
+// address lamps 0 to 34 through the lamp table and do nothing while the task does not exist. Child
+// of the root at update priority 3; draws nothing.
 #pragma once
 
 #include "zq/zq.h"
@@ -30,6 +31,9 @@ public:
     void setLamp(uint32_t lamp, bool on);
     void setLampValue(uint32_t lamp, uint8_t value);
     void clearLamps();
+    // The LED controller starts again: LED writes wait until the next poll enables them, then
+    // every wanted mode and value goes out again.
+    void ledRestarted();
     // Applies the LED controller's state; false while it boots.
     bool pollLedState(bool& enabled);
 

@@ -18,6 +18,8 @@ protected:
     void SetUp() override {
         m_task.init();
         setLampTask(&m_task);
+        bool enabled = false;
+        m_task.pollLedState(enabled);
     }
     void TearDown() override { setLampTask(nullptr); }
     // Runs frames until the task is idle with nothing left to send; the transfers made.
@@ -108,6 +110,34 @@ TEST_F(Lamps, WrappersDoNothingWithoutTheTaskAndPollReportsTheController) {
     EXPECT_TRUE(pollLedState(&enabled));
     EXPECT_TRUE(enabled);
     EXPECT_TRUE(m_task.isEnabled());
+}
+
+// Lamps set before the controller reports its nodes, or before it starts again, reach the
+// nodes once it has: the controller starts with every output off.
+TEST_F(Lamps, LedWritesWaitForTheControllerAndGoOutAgainAfterARestart) {
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "restart" : "first start");
+        setLampOn(0);
+        setLampValue(18, 50);
+        initLedController();
+        cabinet::clearTransfers();
+        EXPECT_TRUE(settle().empty());
+        EXPECT_FALSE(m_task.isEnabled());
+        bool enabled = false;
+        ASSERT_TRUE(pollLedState(&enabled));
+        ASSERT_TRUE(enabled);
+        const std::vector<Transfer> sent = settle();
+        const auto mode = std::find_if(sent.begin(), sent.end(), [](const Transfer& t) {
+            return t.kind == Transfer::LED_MODE && t.node == 0;
+        });
+        ASSERT_NE(mode, sent.end());
+        EXPECT_EQ(mode->value, 1u);
+        const auto values = std::find_if(sent.begin(), sent.end(), [](const Transfer& t) {
+            return t.kind == Transfer::LED_VALUES && t.node == 1;
+        });
+        ASSERT_NE(values, sent.end());
+        EXPECT_EQ(values->values[CSPLCTask::lampBit(18)], 50);
+    }
 }
 
 TEST_F(Lamps, AnimationBrightnessRisesAndFallsOverTwoSeconds) {

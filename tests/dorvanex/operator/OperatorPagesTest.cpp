@@ -5,11 +5,13 @@
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/flow/OperatorErrors.h"
+#include "dorvanex/core/opdata/CBookkeepings.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/play/CTaskBackGround.h"
 #include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/operator/CSceneTestBookkeeping.h"
 #include "dorvanex/operator/CSceneTestCoinOption.h"
 #include "dorvanex/operator/CSceneTestNetwork.h"
 #include "dorvanex/operator/CSceneTestRankingData.h"
@@ -22,6 +24,7 @@
 #include "zq/net/ZqNetConfig.h"
 #include "zq/platform/audio/audio.h"
 #include "zq/platform/hid/hid_test.h"
+#include "zq/platform/os/calendar.h"
 #include "zq/zq.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +59,7 @@ enum Entry : int32_t {
     SOUND = 4,
     GAME = 5,
     COIN = 6,
+    BOOKKEEPING = 7,
     FACTORY = 10,
 };
 
@@ -699,12 +703,16 @@ TEST(OperatorPages, RankingEntryTextKeepsItsBounds) {
     }
 }
 
-const CSceneTestRankingData* rankingPage() {
+// The page of a menu entry while the menu's chapter runs.
+template <class Page> const Page* pageOf(const int32_t entry) {
     const auto* const chapter =
         dynamic_cast<const COptionScene*>(CSequenceManager::getInstance()->getCurrentTask());
     return chapter == nullptr ? nullptr
-                              : dynamic_cast<const CSceneTestRankingData*>(
-                                    chapter->getMenu().getPage(CSceneTestmenu::ENTRY_RANKING_DATA));
+                              : dynamic_cast<const Page*>(chapter->getMenu().getPage(entry));
+}
+
+const CSceneTestRankingData* rankingPage() {
+    return pageOf<CSceneTestRankingData>(CSceneTestmenu::ENTRY_RANKING_DATA);
 }
 
 std::pair<std::string, uint32_t> listLine(const size_t i) {
@@ -790,6 +798,114 @@ TEST(OperatorPages, RankingDataPagesAndClearsOnlyWhenSaved) {
         .then("the default tables", [] { return !storedFirstPlayed(); });
     EXPECT_EQ(run.run(), "");
     EXPECT_TRUE(zqtest::matchesGolden(list, "dorvanex/operator/ranking_event1.png"));
+}
+
+const CSceneTestBookkeeping* bookkeepingPage() {
+    return pageOf<CSceneTestBookkeeping>(CSceneTestmenu::ENTRY_BOOKKEEPING);
+}
+
+std::string todaysCoins() {
+    return CSceneTestBookkeeping::screenValues(0)[0].text;
+}
+
+TEST(OperatorPages, BookkeepingSwitchesOnOnlyWithTheClockAndClearsAfterTwoYeses) {
+    OperatorRun run;
+    zqtest::Image coins;
+    // The operator clock an hour ahead: the bookkeeping clock follows it once switched on.
+    toMenu(run, {{static_cast<int32_t>(GameSetting::CLOCK_OFFSET_LOW), 3600000}});
+    run.then("the clock never set", [] {
+        CGameSettings::getInstance()->setValue(GameSetting::CLOCK_SET, 0);
+        return true;
+    });
+    open(run, BOOKKEEPING, 8);
+    run.press("green on BOOKKEEPING", zqtest::KEY_P1_GREEN)
+        .then("the clock warning, still OFF",
+              [] {
+                  EXPECT_EQ(line(5), std::make_pair(std::string("OFF"), GREEN));
+                  EXPECT_EQ(line(7).second, RED);
+                  return line(6) == std::make_pair(std::string("FIRST,SET THE CLOCK"), RED);
+              })
+        .wait(235)
+        .then("warned for four seconds",
+              [] {
+                  EXPECT_EQ(line(6).second, RED);
+                  return true;
+              })
+        .wait(20)
+        .then("the warning gone",
+              [] {
+                  EXPECT_EQ(line(6).first, "");
+                  CGameSettings::getInstance()->setValue(GameSetting::CLOCK_SET, 1);
+                  // Counted before the switch: the switch-on clears it.
+                  bookkeepingAddCoin(7);
+                  return true;
+              })
+        .press("P2 blue switches on", zqtest::KEY_P2_BLUE)
+        .then("ON in red", [] { return line(5) == std::make_pair(std::string("ON"), RED); })
+        .press("red", zqtest::KEY_P1_RED)
+        .press("red to SAVE AND EXIT", zqtest::KEY_P1_RED)
+        .press("green", zqtest::KEY_P1_GREEN)
+        .then("NOW SAVING", [] { return view().status == CTestDisp::STATUS_SAVING; })
+        .wait(100)
+        .then("not saved before two seconds",
+              [] {
+                  EXPECT_EQ(setting(GameSetting::BOOKKEEPING), 0);
+                  return true;
+              })
+        .then("screen 0 opens", [] { return bookkeepingPage()->isStatisticsShown(); })
+        .then("saved, the store cleared and on the operator's clock",
+              [] {
+                  EXPECT_EQ(setting(GameSetting::BOOKKEEPING), 1);
+                  EXPECT_EQ(todaysCoins(), "        0");
+                  EXPECT_EQ(bookkeepingNow() - zqp::calendarSeconds(), 3600);
+                  bookkeepingAddCoin(12);
+                  return true;
+              })
+        .press("blue from screen 0", zqtest::KEY_P1_BLUE)
+        .then("screen 23", [] { return line(2).first == "RANK DISTRIBUTION"; })
+        .press("red from screen 23", zqtest::KEY_P1_RED)
+        .then("screen 0", [] { return line(2).first == "COIN DATA OF LAST 7 DAYS"; })
+        .wait(2)
+        .pictureNow(coins)
+        .press("P2 green: the menu", KEY_P2_GREEN)
+        .then("the menu", [] { return view().lines.size() == 8; })
+        .press("red to CLEAR ALL DATA", zqtest::KEY_P1_RED)
+        .press("green", zqtest::KEY_P1_GREEN)
+        .then("the dialog", [] { return view().lines.size() == 10; })
+        .press("green on NO", zqtest::KEY_P1_GREEN)
+        .then("NOT CLEARED", [] { return line(9).first == "NOT CLEARED"; })
+        .wait(60)
+        .then("for two seconds", [] { return line(9).first == "NOT CLEARED"; })
+        .then("the menu on CLEAR ALL DATA",
+              [] { return view().lines.size() == 8 && view().selected == 1; })
+        .then("nothing cleared", [] { return todaysCoins() == "       12"; })
+        .press("green", zqtest::KEY_P1_GREEN)
+        .press("red to YES", zqtest::KEY_P1_RED)
+        .press("green", zqtest::KEY_P1_GREEN)
+        .then("SURE?", [] { return line(6).first == "SURE?          /"; })
+        .press("green on NO", zqtest::KEY_P1_GREEN)
+        .then("NOT CLEARED",
+              [] { return line(9) == std::make_pair(std::string("NOT CLEARED"), 0xFFFFFFFFu); })
+        .then("the menu again", [] { return view().lines.size() == 8; })
+        .then("still not cleared", [] { return todaysCoins() == "       12"; })
+        .press("green", zqtest::KEY_P1_GREEN)
+        .press("red to YES", zqtest::KEY_P1_RED)
+        .press("green", zqtest::KEY_P1_GREEN)
+        .press("blue to YES", zqtest::KEY_P1_BLUE)
+        .press("green", zqtest::KEY_P1_GREEN)
+        .then("NOW ERASING",
+              [] { return line(9) == std::make_pair(std::string("NOW ERASING"), RED); })
+        .then("the menu after", [] { return view().lines.size() == 8; })
+        .then("cleared", [] { return todaysCoins() == "        0"; })
+        .press("blue", zqtest::KEY_P1_BLUE)
+        .press("blue to EXIT", zqtest::KEY_P1_BLUE)
+        .press("green", zqtest::KEY_P1_GREEN)
+        .then("with bookkeeping on, back to the statistics",
+              [] { return bookkeepingPage()->isStatisticsShown(); })
+        .press("green", zqtest::KEY_P1_GREEN)
+        .then("the main menu", menuShown);
+    EXPECT_EQ(run.run(), "");
+    EXPECT_TRUE(zqtest::matchesGolden(coins, "dorvanex/operator/bookkeeping_coins.png"));
 }
 
 bool fakeNetworkConfig(ZqNetworkConfig& out) {

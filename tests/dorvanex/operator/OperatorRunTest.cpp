@@ -52,6 +52,22 @@ CChapterSelfCheck* selfCheck() {
     return current<CChapterSelfCheck>();
 }
 
+// True once both LED nodes hold the output masks the lamp task wants, and these light lamps.
+bool ledNodesShowTheWantedLamps() {
+    const CSPLCTask* const task = getLampTask();
+    if (task == nullptr) {
+        return false;
+    }
+    for (uint32_t n = 0; n < 2; ++n) {
+        zqp::hid::test::LedNode node;
+        if (!zqp::hid::test::ledNode(n, node) || node.mask == 0 ||
+            node.mask != task->getWantedMode(n)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The error the self-check shows (its row), -1 while none.
 int32_t shownError() {
     const CChapterSelfCheck* const check = selfCheck();
@@ -188,6 +204,7 @@ TEST(OperatorRun, PowerOnSetTheClockPlayAndStartAgain) {
             .then("no menu yet", [] { return chapter() == DEMO; })
             .then("the lamp task may write to the controller",
                   [] { return getLampTask() != nullptr && getLampTask()->isEnabled(); })
+            .then("the LED nodes light the attract loop's lamps", ledNodesShowTheWantedLamps)
             .press("TEST in the demo", zqtest::KEY_TEST)
             .untilChapter(MENU);
         EXPECT_EQ(run.run(), "");

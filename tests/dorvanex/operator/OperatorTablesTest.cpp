@@ -1,12 +1,16 @@
 // The operator side's rules as tables: the error manager's priorities and refusals, the
 // records and display codes, the error frame's message lines and blink, the text display's
-// formatter and lines, and the clock page's offset and date.
+// formatter and lines, the clock page's offset and date, and the bookkeeping page's screens over
+// a store filled through its own calls.
 #include "dorvanex/core/flow/OperatorErrors.h"
+#include "dorvanex/core/opdata/CBookkeepings.h"
 #include "dorvanex/operator/CErrorFrame.h"
+#include "dorvanex/operator/CSceneTestBookkeeping.h"
 #include "dorvanex/operator/CSceneTestClock.h"
 #include "dorvanex/operator/CTestDisp.h"
 #include "dorvanex/operator/CTestDisp_test.h"
 #include "dorvanex/operator/OperatorErrorTable.h"
+#include "tests/support/GameRun.h"
 #include "zq/platform/os/calendar.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +228,129 @@ TEST(ClockPage, OffsetWrapsAtTwelveHoursAndTheDateFollows) {
     const int64_t start = 1775037600; // 2026-04-01 10:00 UTC, a Wednesday
     EXPECT_EQ(CSceneTestClock::dateText(start + 12 * 3600), "2026-04-01(Wed)");
     EXPECT_EQ(CSceneTestClock::dateText(start - 12 * 3600), "2026-03-31(Tue)");
+}
+
+TEST(BookkeepingPage, FieldsAlignRightWithOneBlankPerPowerNotReachedAndCap) {
+    struct Case {
+        int32_t value, width;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 9, "        0"},         {5, 9, "        5"},          {10, 9, "       10"},
+        {999999999, 9, "999999999"}, {1234567890, 9, "999999999"}, {99999, 6, " 99999"},
+        {1000000, 6, "999999"},      {12345, 4, "9999"},           {100, 4, " 100"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CSceneTestBookkeeping::rightAligned(c.value, c.width), c.text)
+            << c.value << " in " << c.width;
+    }
+}
+
+// The bookkeeping clock moved back by whole days while coins go in.
+void addCoinsDaysAgo(const int32_t days, const int32_t coins) {
+    const int64_t now = zqp::calendarSeconds();
+    ASSERT_EQ(bookkeepingSetClock(now - 86400 * static_cast<int64_t>(days), 0), 0);
+    bookkeepingAddCoin(coins);
+    ASSERT_EQ(bookkeepingSetClock(now, 0), 0);
+}
+
+// One single-mode play: JAMAICA, two continues, five minutes, two 100 m runs of 50 and 80 s
+// (one success, one failure), a 110 m hurdles success, a long jump failure, a foul in boxing
+// and a third place in fencing.
+std::vector<int32_t> playRecord() {
+    std::vector<int32_t> r(bookkeeping::RECORD_FIELDS, 0);
+    r[0] = 0;
+    r[1] = 3;
+    r[2] = -1;
+    r[3] = 2;
+    const int32_t five[4] = {1, 300, 300, 300};
+    std::copy(five, five + 4, r.begin() + 4);
+    const int32_t runs[4] = {2, 130, 50, 80};
+    std::copy(runs, runs + 4, r.begin() + 16);
+    r[76] = 1;
+    r[77] = 1;
+    r[78] = 1;
+    r[81] = 1;
+    r[56 + 2 * 4] = 1;
+    r[96 + 4 * 9 + 2] = 1;
+    return r;
+}
+
+TEST(BookkeepingPage, ScreensShowTheStoreCountsInTheirFormats) {
+    const zqtest::GameServices services(zqtest::GameServices::OPDATA);
+    bookkeepingClearAll();
+    addCoinsDaysAgo(0, 5);
+    addCoinsDaysAgo(1, 3);
+    addCoinsDaysAgo(3, 1234567890);
+    bookkeepingAddPlayRecord(playRecord().data());
+
+    const std::string missing = "        -";
+    // The weekday (Monday first) and the hour the coins came at, on the bookkeeping clock.
+    int32_t fields[9] = {};
+    ASSERT_TRUE(bookkeeping::breakDown(bookkeepingNow(), fields));
+    const size_t hour = static_cast<size_t>(fields[2]);
+    const auto weekday = [&fields](const int32_t daysAgo) {
+        return static_cast<size_t>((fields[6] + 6 - daysAgo + 7) % 7);
+    };
+    struct Case {
+        int line;
+        int32_t screen;
+        size_t value;
+        std::string text;
+    };
+    // The coins of the three days all came at the same hour.
+    const Case cases[] = {
+        {__LINE__, 0, 0, "        5"},           // today
+        {__LINE__, 0, 2, "999999999"},           // the seven days' total, capped
+        {__LINE__, 0, 3, "        3"},           // yesterday
+        {__LINE__, 0, 4, missing},               // two days ago: no data
+        {__LINE__, 0, 5, "999999999"},           // three days ago
+        {__LINE__, 2, weekday(1), "        3"},  // yesterday's weekday
+        {__LINE__, 2, weekday(0), "        5"},  // today's
+        {__LINE__, 2, weekday(2), missing},      // two days ago
+        {__LINE__, 3, hour, "9999"},             // the hour, capped to four places
+        {__LINE__, 3, (hour + 1) % 24, missing}, // the next
+        {__LINE__, 4, 0, "        1"},           // starts today, single
+        {__LINE__, 4, 1, missing},               // starts today, vs
+        {__LINE__, 4, 6, "        2"},           // continues today, single
+        {__LINE__, 5, 0, "       1"},            // plays today, single
+        {__LINE__, 6, 0, "    00:05:00"},        // play time today: average
+        {__LINE__, 6, 3, missing},               // yesterday's average over no plays
+        {__LINE__, 9, 0, "    00:01:05"},        // 100 m today: average
+        {__LINE__, 9, 1, "    00:01:20"},        // longest
+        {__LINE__, 9, 2, "    00:00:50"},        // shortest
+        {__LINE__, 9, 21, missing},              // vs today
+        {__LINE__, 19, 6, "       1"},           // JAMAICA, single
+        {__LINE__, 19, 7, missing},              // JAMAICA, vs
+        {__LINE__, 20, 0, "       2"},           // 100 m runs, single
+        {__LINE__, 21, 0, "       1"},           // 100 m successes
+        {__LINE__, 21, 1, "       1"},           // and failures
+        {__LINE__, 21, 2, "       0.500000"},    // the rate
+        {__LINE__, 21, 5, "       1.000000"},    // 110 m: no failure
+        {__LINE__, 21, 8, "       0.000000"},    // long jump: no success
+        {__LINE__, 21, 11, missing},             // javelin: neither
+        {__LINE__, 22, 8, "       1"},           // boxing fouls
+        {__LINE__, 23, 4 * 9 + 2, "       1"},   // fencing, third place
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::vector<CSceneTestBookkeeping::Value> values =
+            CSceneTestBookkeeping::screenValues(c.screen);
+        ASSERT_LT(c.value, values.size());
+        EXPECT_EQ(values[c.value].text, c.text);
+        EXPECT_EQ(values[c.value].present, c.text != missing);
+    }
+    EXPECT_EQ(CSceneTestBookkeeping::subTitle(9), "GAME TIME STATISTIC (100M)");
+    EXPECT_EQ(CSceneTestBookkeeping::subTitle(18), "GAME TIME STATISTIC (FENCING)");
+
+    // Without a store every screen keeps its placeholders.
+    bookkeepingDestroy();
+    for (int32_t screen = 0; screen < CSceneTestBookkeeping::NR_SCREENS; ++screen) {
+        for (const CSceneTestBookkeeping::Value& v : CSceneTestBookkeeping::screenValues(screen)) {
+            EXPECT_FALSE(v.present) << "screen " << screen;
+        }
+    }
+    bookkeepingCreate();
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// Power cut while the operator's data is written: the clock page's save and the boot's backup
-// re-initialisation, each cut after every one of its disk steps on the in-memory disk, which
-// then restarts with its unsynced data dropped or torn. The next power-on must find every
-// operator file whole, old or new, so that it never reports a damaged file.
+// Power cut while the operator's data is written: the clock page's save, the boot's backup
+// re-initialisation and the bookkeeping page's switch-on, each cut after every one of its disk
+// steps on the in-memory disk, which then restarts with its unsynced data dropped or torn. The
+// next power-on must find every operator file whole, old or new, so that it never reports a
+// damaged file.
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/flow/OperatorErrors.h"
 #include "dorvanex/core/opdata/CBookkeepings.h"
@@ -10,7 +11,9 @@
 #include "dorvanex/core/opdata/CMemoryDataFileOps.h"
 #include "dorvanex/core/opdata/DataFileFormat.h"
 #include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/operator/CChapterBoot.h"
 #include "dorvanex/operator/CChapterSelfCheck.h"
+#include "dorvanex/operator/CSceneBoot.h"
 #include "dorvanex/operator/CTestDisp.h"
 #include "dorvanex/operator/CTestDisp_test.h"
 #include "tests/support/GameRunOperator.h"
@@ -26,6 +29,7 @@ namespace {
 
 using zqtest::OperatorRun;
 
+constexpr int32_t WARNING = 2;
 constexpr int32_t MENU = 40;
 // More steps than any save here takes: a loop that reaches it never saw the save finish.
 constexpr int MAX_STEPS = 80;
@@ -51,16 +55,20 @@ public:
     UseDisk& operator=(const UseDisk&) = delete;
 };
 
-// A disk holding the three operator files on both drives, whole; the clock unset.
-CMemoryDataFileOps diskWithFiles() {
+// A disk holding the three operator files on both drives, whole; the clock unset. A cabinet
+// that never kept bookkeeping has no store file and its settings as given.
+CMemoryDataFileOps diskWithFiles(const bool bookkeepingFile = true,
+                                 const std::vector<std::pair<int32_t, int32_t>>& settings = {}) {
     zqp::CalendarTime stamp;
     zqp::toLocalTime(zqtest::GameEnvironment::CALENDAR_START_MS / 1000, stamp);
     CMemoryDataFileOps disk;
-    const std::pair<const char16_t*, std::vector<uint8_t>> files[] = {
-        {u"testmode.dat", zqtest::settingsPayload({})},
+    std::vector<std::pair<const char16_t*, std::vector<uint8_t>>> files = {
+        {u"testmode.dat", zqtest::settingsPayload(settings)},
         {u"ranking.dat", zqtest::rankingPayload()},
-        {u"BOOKKEEPING", zqtest::bookkeepingPayload()},
     };
+    if (bookkeepingFile) {
+        files.emplace_back(u"BOOKKEEPING", zqtest::bookkeepingPayload());
+    }
     for (const auto& [name, payload] : files) {
         const std::vector<uint8_t> bytes = encodeDataFile(stamp, payload.data(), payload.size());
         for (const char16_t* const drive : {u"e:/SPORTS_OPTION/", u"f:/SPORTS_OPTION/"}) {
@@ -140,9 +148,9 @@ TEST(OperatorPowerLoss, AClockSaveCutAtAnyStepLeavesEveryFileWhole) {
     EXPECT_LT(steps, MAX_STEPS) << "the save never finished";
 }
 
-// Off until looked into: with the front-end chapters in, a run cut at its 32nd step neither
-// loses power nor shows the re-initialisation's line within its frame budget.
-TEST(OperatorPowerLoss, DISABLED_ABackupReinitialisationCutAtAnyStepLeavesEveryFileWhole) {
+// The re-initialisation writes everything in the frame the boot sees TEST held, after its I/O
+// check: a board that failed that check (DAKTERROR) skips it, and the run then ends there.
+TEST(OperatorPowerLoss, ABackupReinitialisationCutAtAnyStepLeavesEveryFileWhole) {
     int steps = 0;
     for (; steps < MAX_STEPS; ++steps) {
         SCOPED_TRACE(steps);
@@ -152,12 +160,15 @@ TEST(OperatorPowerLoss, DISABLED_ABackupReinitialisationCutAtAnyStepLeavesEveryF
             disk.cutPowerAfter(steps);
             OperatorRun run;
             run.boardKeyNow("hold TEST", zqtest::KEY_TEST, true)
-                .then("power lost or re-initialised", [&disk] {
+                .then("power lost, re-initialised or the I/O check failed", [&disk] {
                     return disk.powerLost() ||
+                           CChapterBoot::getIoResult() == CSceneBoot::RESULT_BAD ||
                            (!view().lines.empty() &&
                             view().lines[0].text == "INITIALIING THE BACKUP DATA COMPLETE");
                 });
             ASSERT_EQ(run.run(), "");
+            ASSERT_NE(CChapterBoot::getIoResult(), CSceneBoot::RESULT_BAD)
+                << "the board failed the boot's I/O check: nothing was re-initialised";
             if (!disk.powerLost()) {
                 break;
             }
@@ -166,6 +177,67 @@ TEST(OperatorPowerLoss, DISABLED_ABackupReinitialisationCutAtAnyStepLeavesEveryF
     }
     EXPECT_GT(steps, 5) << "three files on two drives were never cut";
     EXPECT_LT(steps, MAX_STEPS) << "the re-initialisation never finished";
+}
+
+// After the cut: the settings load, and when they have bookkeeping on, the store loads whole
+// (the self-check would report it damaged otherwise).
+void bookkeepingOnlyWithAStore(const CMemoryDataFileOps& cut, const int steps) {
+    for (const auto loss : {CMemoryDataFileOps::Loss::Dropped, CMemoryDataFileOps::Loss::Torn}) {
+        SCOPED_TRACE(loss == CMemoryDataFileOps::Loss::Dropped ? "dropped" : "torn");
+        CMemoryDataFileOps disk = cut;
+        disk.restart(loss);
+        const UseDisk use(disk);
+        const zqtest::GameServices services(zqtest::GameServices::OPDATA);
+        ASSERT_EQ(CGameSettings::getInstance()->load(), 0) << "settings, step " << steps;
+        if (CGameSettings::getInstance()->getValue(GameSetting::BOOKKEEPING) != 0) {
+            EXPECT_NE(bookkeepingLoad(), 0) << "bookkeeping, step " << steps;
+            EXPECT_EQ(bookkeepingIsDirty(), 0) << "bookkeeping, step " << steps;
+        }
+    }
+}
+
+TEST(OperatorPowerLoss, ABookkeepingSwitchOnCutAtAnyStepNeverLeavesItOnWithoutAStore) {
+    int steps = 0;
+    for (; steps < MAX_STEPS; ++steps) {
+        SCOPED_TRACE(steps);
+        CMemoryDataFileOps disk = diskWithFiles(false, {{32, 1}});
+        {
+            const UseDisk use(disk);
+            OperatorRun run;
+            run.untilChapter(WARNING).then("TEST", [] {
+                CSequenceManager* const manager = CSequenceManager::getInstance();
+                manager->setNextSequence(MENU);
+                manager->applyNextSequence();
+                return true;
+            });
+            run.untilChapter(MENU).then("the main menu", [] { return view().lines.size() == 13; });
+            for (int i = 0; i < 7; ++i) {
+                run.press("red to BOOKKEEPING", zqtest::KEY_P1_RED);
+            }
+            run.press("green", zqtest::KEY_P1_GREEN)
+                .then("the page", [] { return view().lines.size() == 8; })
+                .press("P2 blue switches on", zqtest::KEY_P2_BLUE)
+                .press("red", zqtest::KEY_P1_RED)
+                .press("red to SAVE AND EXIT", zqtest::KEY_P1_RED)
+                .then("cut armed",
+                      [&disk, steps] {
+                          disk.cutPowerAfter(steps);
+                          return true;
+                      })
+                .press("green", zqtest::KEY_P1_GREEN)
+                .then("power lost or saved", [&disk] {
+                    return disk.powerLost() ||
+                           CGameSettings::getInstance()->getValue(GameSetting::BOOKKEEPING) == 1;
+                });
+            ASSERT_EQ(run.run(), "");
+            if (!disk.powerLost()) {
+                break;
+            }
+        }
+        bookkeepingOnlyWithAStore(disk, steps);
+    }
+    EXPECT_GT(steps, 3) << "the store and the settings were never cut";
+    EXPECT_LT(steps, MAX_STEPS) << "the switch-on never finished";
 }
 
 } // namespace
