@@ -1,6 +1,5 @@
 #include "dorvanex/core/opdata/CGameSettings.h"
 
-#include "dorvanex/core/cabinet/CCredit.h"
 #include "dorvanex/core/opdata/DataFile.h"
 #include "dorvanex/core/opdata/ErrorLog.h"
 #include "dorvanex/core/sound/CSoundManager.h"
@@ -119,9 +118,7 @@ void decode(const uint8_t* const payload, int32_t* const values) {
     }
 }
 
-uint8_t asByte(const int32_t value) {
-    return static_cast<uint8_t>(value);
-}
+CGameSettings::FactoryResetHook g_factoryResetHook = nullptr;
 
 } // namespace
 
@@ -147,6 +144,10 @@ int32_t CGameSettings::valueOrDefault(const GameSetting setting) {
     const CGameSettings* const settings = getInstance();
     return settings != nullptr ? settings->getValue(setting)
                                : ROWS[static_cast<size_t>(number(setting))].value;
+}
+
+void CGameSettings::setFactoryResetHook(const FactoryResetHook hook) {
+    g_factoryResetHook = hook;
 }
 
 CGameSettings* CGameSettings::getInstance() {
@@ -250,10 +251,9 @@ int32_t CGameSettings::resetFactory() {
             m_values[i] = m_defaults[i];
         }
     }
-    CCredit::setCoinSettings(asByte(getValue(S::COIN_RATE)), asByte(getValue(S::START_CREDITS)),
-                             asByte(getValue(S::CONTINUE_CREDITS)),
-                             asByte(getValue(S::COIN_FOURTH)), asByte(getValue(S::COIN_FIFTH)),
-                             asByte(getValue(S::FREE_PLAY)));
+    if (g_factoryResetHook != nullptr) {
+        g_factoryResetHook(*this);
+    }
     applyVolumes();
     const int32_t result = save();
     m_resetWord = -1;

@@ -125,6 +125,11 @@ public:
     // Null before create and after release.
     static CGameSettings* getInstance();
     static void release();
+    // Called by a factory reset once the defaults are back, before the save: the root connects
+    // it (GameLinks) to hand the coin settings to the credit, so that the stores do not reach
+    // up to the cabinet. Null hands nothing on. Main thread only.
+    using FactoryResetHook = void (*)(const CGameSettings& settings);
+    static void setFactoryResetHook(FactoryResetHook hook);
 
     // Setting n (0..77); out-of-range numbers read 0 and are not written. setValue neither
     // checks a range nor saves.

@@ -3,8 +3,10 @@
 #include "dorvanex/core/cabinet/CCredit.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "tests/support/GameRun.h"
 #include "zq/file/ZqByteWriter.h"
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -27,14 +29,19 @@ class GameSettings : public OpDataTest {
 protected:
     void SetUp() override {
         OpDataTest::SetUp();
+        // The factory reset hands the coin settings on through the game's links, which the
+        // services fixture connects.
+        m_services.emplace(0);
         ASSERT_EQ(CGameSettings::create(), 0);
         m_settings = CGameSettings::getInstance();
     }
     void TearDown() override {
         CGameSettings::release();
+        m_services.reset();
         OpDataTest::TearDown();
     }
     CGameSettings* m_settings = nullptr;
+    std::optional<zqtest::GameServices> m_services;
 };
 
 TEST_F(GameSettings, FirstStartWritesDefaultsToBothDrives) {
