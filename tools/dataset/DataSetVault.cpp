@@ -143,14 +143,16 @@ std::vector<uint8_t> surfaceTexture(const Surface& c) {
 // frame through each run-up (0 and 2 in turn), the plant press 50 frames into the plant, and
 // at each phase the fixed row 0, 1, 2, 0, ... (the builder cannot know the pattern drawn, so
 // some marks come out right and some wrong). The times are where the event's states begin
-// under this very recording; the event's tests replay it.
+// under this very recording; the event's tests replay it. A phase closes only when its wrong
+// and time-out marks (layout 56 layers 4 and 3) have played out, so the times move with
+// those layers' lengths.
 struct DemoVault {
     uint32_t runFrom, runTo, plant;
     uint32_t phases[3];
 };
 constexpr DemoVault DEMO_VAULTS[2] = {
-    {5568, 14128, 14928, {15536, 16560, 18160}},
-    {26752, 35312, 36112, {36720, 37744, 39328}},
+    {5568, 14128, 14928, {15536, 17024, 19088}},
+    {28000, 36560, 37360, {37968, 38992, 40576}},
 };
 constexpr uint32_t DEMO_EVENT = 6;
 constexpr uint32_t DEMO_FRAMES = 7500;
