@@ -121,6 +121,8 @@ std::vector<Row> goldenRows() {
     win.scripts[1] = idle(71);
     rows.push_back({"lifting_battle_win", win, [](const EventOutcome& o) {
                         EXPECT_EQ(o.get("state"), "17");
+                        EXPECT_EQ(o.get("tie"), "0");
+                        EXPECT_EQ(o.get("last_grade.0"), "1") << "player 1 wins";
                         EXPECT_EQ(o.get("tickets_left"), "2") << "a battle always uses a ticket";
                     }});
     EventSetup tie = single(idle(80));
