@@ -513,6 +513,8 @@ void flipOneByte(const std::filesystem::path& data) {
 
 // The progress bar's inside on the 1024 x 768 page, and the percentage right of it.
 constexpr uint32_t BAR_X = 250, BAR_Y = 300, BAR_W = 500, BAR_H = 40;
+// The elapsed time's line.
+constexpr uint32_t ELAPSED_X = 640, ELAPSED_Y = 205, ELAPSED_W = 120, ELAPSED_H = 30;
 
 TEST(OperatorPages, RomCheckVerdicts) {
     const RomRun rows[] = {
@@ -588,11 +590,17 @@ TEST(OperatorPages, RomCheckVerdicts) {
             const uint32_t end = BAR_X + BAR_W * static_cast<uint32_t>(percent) / 100;
             EXPECT_EQ(result.at(end - 6, BAR_Y + 20), fill) << percent << "%";
             EXPECT_NE(result.at(end + 6, BAR_Y + 20), fill) << percent << "%";
-            for (uint32_t y = BAR_Y; y < BAR_Y + BAR_H; ++y) {
-                for (uint32_t x = BAR_X; x < result.width; ++x) {
-                    result.at(x, y) = 0xFF000000u;
+            const auto mask = [&result](const uint32_t x0, const uint32_t y0, const uint32_t x1,
+                                        const uint32_t y1) {
+                for (uint32_t y = y0; y < y1; ++y) {
+                    for (uint32_t x = x0; x < x1; ++x) {
+                        result.at(x, y) = 0xFF000000u;
+                    }
                 }
-            }
+            };
+            mask(BAR_X, BAR_Y, result.width, BAR_Y + BAR_H);
+            // The elapsed time follows the same size (its line is checked while running).
+            mask(ELAPSED_X, ELAPSED_Y, ELAPSED_X + ELAPSED_W, ELAPSED_Y + ELAPSED_H);
             EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/operator/rom_bad.png"));
         }
     }
