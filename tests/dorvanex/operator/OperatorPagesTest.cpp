@@ -511,6 +511,11 @@ void flipOneByte(const std::filesystem::path& data) {
     f.put(static_cast<char>(c ^ 0x40));
 }
 
+// The progress bar's inside on the 1024 x 768 page, and the percentage right of it.
+constexpr uint32_t BAR_X = 250, BAR_Y = 300, BAR_W = 500, BAR_H = 40;
+// The elapsed time's line.
+constexpr uint32_t ELAPSED_X = 640, ELAPSED_Y = 205, ELAPSED_W = 120, ELAPSED_H = 30;
+
 TEST(OperatorPages, RomCheckVerdicts) {
     const RomRun rows[] = {
         {"the generated data set", nullptr, false, false, "OK", GREEN},
@@ -533,6 +538,7 @@ TEST(OperatorPages, RomCheckVerdicts) {
         }
         OperatorRun run(OperatorRun::Board{}, options);
         zqtest::Image running, result;
+        std::string percentShown;
         toMenu(run);
         open(run, ROM_CHECK, 7);
         run.then("running", [] { return line(3).first == "---"; })
@@ -556,7 +562,8 @@ TEST(OperatorPages, RomCheckVerdicts) {
             .wait(2)
             .pictureNow(result)
             .then("as expected",
-                  [&r] {
+                  [&r, &percentShown] {
+                      percentShown = line(4).first;
                       EXPECT_EQ(line(3), std::make_pair(std::string(r.verdict), r.colour));
                       EXPECT_EQ(view().selected, 1) << "help: EXIT";
                       return true;
@@ -572,9 +579,29 @@ TEST(OperatorPages, RomCheckVerdicts) {
             EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/operator/rom_ok.png"));
         }
         if (r.damage != nullptr) {
-            // The percentage at the damaged file follows the data set's size, which grows
-            // with the game: its two digits may differ, the rest of the page may not.
-            EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/operator/rom_bad.png", 2, 160));
+            // Where the damaged file stops the check follows the data set's size, which grows
+            // with the game: the bar's fill and the percentage must agree with each other, and
+            // the page around them (masked) must match.
+            const int32_t percent = std::atoi(percentShown.c_str());
+            EXPECT_GT(percent, 0);
+            EXPECT_LT(percent, 100);
+            ASSERT_EQ(result.width, 1024u);
+            const uint32_t fill = result.at(BAR_X + 2, BAR_Y + 20);
+            const uint32_t end = BAR_X + BAR_W * static_cast<uint32_t>(percent) / 100;
+            EXPECT_EQ(result.at(end - 6, BAR_Y + 20), fill) << percent << "%";
+            EXPECT_NE(result.at(end + 6, BAR_Y + 20), fill) << percent << "%";
+            const auto mask = [&result](const uint32_t x0, const uint32_t y0, const uint32_t x1,
+                                        const uint32_t y1) {
+                for (uint32_t y = y0; y < y1; ++y) {
+                    for (uint32_t x = x0; x < x1; ++x) {
+                        result.at(x, y) = 0xFF000000u;
+                    }
+                }
+            };
+            mask(BAR_X, BAR_Y, result.width, BAR_Y + BAR_H);
+            // The elapsed time follows the same size (its line is checked while running).
+            mask(ELAPSED_X, ELAPSED_Y, ELAPSED_X + ELAPSED_W, ELAPSED_Y + ELAPSED_H);
+            EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/operator/rom_bad.png"));
         }
     }
 }

@@ -21,7 +21,8 @@ namespace {
 
 enum class Callback { NONE, TIMER_FRAME, EMPTY, RESULT, MEDAL };
 
-// {file (0 to 4), layer, priority, draw callback} by element.
+// {file (0 to 4), layer, priority, draw callback} by element. Elements 8 and 9 run layer 87 of
+// the shared panel for the clock's timing only: its art is another event's time-gauge blink.
 struct ElementRow {
     uint32_t file;
     uint32_t layer;
@@ -31,8 +32,8 @@ struct ElementRow {
 constexpr ElementRow ELEMENTS[NR_ELEMENTS] = {
     {2, 77, 19, Callback::TIMER_FRAME}, {0, 30, 19, Callback::NONE},  {1, 23, 18, Callback::NONE},
     {1, 10, 18, Callback::NONE},        {2, 61, 18, Callback::EMPTY}, {3, 16, 19, Callback::RESULT},
-    {3, 16, 20, Callback::MEDAL},       {3, 9, 19, Callback::NONE},   {2, 77, 18, Callback::NONE},
-    {2, 77, 18, Callback::NONE},        {2, 77, 17, Callback::NONE},  {2, 77, 17, Callback::NONE},
+    {3, 16, 20, Callback::MEDAL},       {3, 9, 19, Callback::NONE},   {2, 77, 18, Callback::EMPTY},
+    {2, 77, 18, Callback::EMPTY},       {2, 77, 17, Callback::NONE},  {2, 77, 17, Callback::NONE},
     {2, 77, 18, Callback::NONE},
 };
 constexpr uint32_t NR_LIST_ELEMENTS = 14;

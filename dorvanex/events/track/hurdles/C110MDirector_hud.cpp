@@ -19,13 +19,14 @@ using namespace hurdles110;
 
 namespace {
 
-enum class Callback { NONE, PANEL, RESULT, PLACE };
+enum class Callback { NONE, PANEL, RESULT, PLACE, EMPTY };
 
 // The layouts by file: 42 the result, 50 the race panel, 56 the prompts, 73 the captions.
 constexpr uint32_t LAYOUT_ROWS[4] = {42, 50, 56, 73};
 enum File : uint32_t { RESULT_FILE = 0, PANEL_FILE = 1, PROMPT_FILE = 2, CAPTION_FILE = 3 };
 
-// {file, first layer, priority, draw callback} by element.
+// {file, first layer, priority, draw callback} by element. The clock elements 9 and 10 run layer
+// 87 of the shared panel for the clock's timing only: its art is another event's time-gauge blink.
 struct ElementRow {
     uint32_t file;
     uint32_t layer;
@@ -37,8 +38,8 @@ constexpr ElementRow ELEMENTS[C110MDirector::NR_ELEMENTS] = {
     {CAPTION_FILE, 30, 3, Callback::NONE},   {PANEL_FILE, 61, 2, Callback::NONE},
     {PROMPT_FILE, 23, 2, Callback::NONE},    {PROMPT_FILE, 22, 2, Callback::NONE},
     {RESULT_FILE, 16, 19, Callback::RESULT}, {RESULT_FILE, 28, 20, Callback::NONE},
-    {RESULT_FILE, 28, 20, Callback::PLACE},  {PANEL_FILE, 61, 2, Callback::NONE},
-    {PANEL_FILE, 61, 2, Callback::NONE},     {PANEL_FILE, 61, 1, Callback::NONE},
+    {RESULT_FILE, 28, 20, Callback::PLACE},  {PANEL_FILE, 61, 2, Callback::EMPTY},
+    {PANEL_FILE, 61, 2, Callback::EMPTY},    {PANEL_FILE, 61, 1, Callback::NONE},
     {PANEL_FILE, 61, 1, Callback::NONE},
 };
 
@@ -117,6 +118,9 @@ bool C110MDirector::createElements() {
             break;
         case Callback::PLACE:
             layer->setUserCallback(placeCallback, this);
+            break;
+        case Callback::EMPTY:
+            layer->setUserCallback([](const CDldCellInfo&, void*) {}, this);
             break;
         case Callback::NONE:
             break;

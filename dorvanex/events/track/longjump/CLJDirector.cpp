@@ -136,6 +136,7 @@ bool CLJDirector::onStart() {
     m_pLayout->setCallback(SLOT_SPEED_BAR_1, &speedBarCallback, getJumper(0));
     m_pLayout->setCallback(SLOT_SPEED_BAR_2, &speedBarCallback, getJumper(1));
     m_pLayout->setCallback(SLOT_RESULT, &resultBoardCallback, this);
+    m_pLayout->setCallback(SLOT_BADGE, &badgeCallback, this);
     // Without its layout the panel draws nothing; the event runs all the same.
     m_pHud->create();
     m_pHud->setVisible(true);

@@ -154,6 +154,7 @@ private:
     void showResultScores(bool shown);
     static void speedBarCallback(const CDldCellInfo& info, void* user);
     static void resultBoardCallback(const CDldCellInfo& info, void* user);
+    static void badgeCallback(const CDldCellInfo& info, void* user);
 
     State m_state = State::INTRODUCTION;
     int32_t m_attempt = 0;

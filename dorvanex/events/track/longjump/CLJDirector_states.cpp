@@ -782,19 +782,39 @@ void CLJDirector::speedBarCallback(const CDldCellInfo& info, void* const user) {
     dldDrawCell(*file, cell, *info.info, m, info.clip);
 }
 
-// The result board places the best-distance scores where cells 12 to 15 are drawn.
-void CLJDirector::resultBoardCallback(const CDldCellInfo& info, void* const user) {
-    auto* const self = static_cast<CLJDirector*>(user);
+// The result board shows the jump's own figures where showResultScores puts them: the shared
+// score list's elements (ids 4 to 47), which the arena events fill row by row, are not drawn.
+void CLJDirector::resultBoardCallback(const CDldCellInfo& info, void* const) {
     const CDldFile* const file = findHudLayout(42);
-    if (info.matrix == nullptr || info.info == nullptr || file == nullptr) {
-        return;
-    }
-    if (info.cell >= 12 && info.cell <= 15) {
-        const HudPlace at = getHudPlace(*info.matrix);
-        if (CResultScore* const score = self->m_scores[info.cell - 12].get(); score != nullptr) {
-            score->setPosition(at.x, at.y);
-        }
+    if (info.matrix == nullptr || info.info == nullptr || file == nullptr ||
+        (info.cell >= 4 && info.cell <= 47)) {
         return;
     }
     dldDrawCellById(*file, info.cell, *info.info, *info.matrix, info.clip);
+}
+
+// The rank badge shows player 1's place from the rank strip of five (the first twice: the
+// winner's own style, then 1st to 4th).
+void CLJDirector::badgeCallback(const CDldCellInfo& info, void* const user) {
+    const auto* const self = static_cast<const CLJDirector*>(user);
+    const CDldFile* const file = findHudLayout(42);
+    constexpr uint32_t STRIP = 55;
+    constexpr uint16_t GLYPHS = 5;
+    CDldCell cell;
+    if (info.matrix == nullptr || info.info == nullptr || file == nullptr) {
+        return;
+    }
+    if (info.cell != STRIP || !readHudCell(file, STRIP, cell)) {
+        dldDrawCellById(*file, info.cell, *info.info, *info.matrix, info.clip);
+        return;
+    }
+    uint16_t place = 0;
+    while (place + 1u < self->m_standings.size() && self->m_standings[place].competitor != 0) {
+        ++place;
+    }
+    const uint16_t w = static_cast<uint16_t>(cell.width / GLYPHS);
+    const uint16_t column = place == 0 ? 0 : static_cast<uint16_t>(place + 1);
+    cell.x = static_cast<uint16_t>(cell.x + w * std::min<uint16_t>(column, GLYPHS - 1));
+    cell.width = w;
+    dldDrawCell(*file, cell, *info.info, *info.matrix, info.clip);
 }
