@@ -192,10 +192,9 @@ constexpr CResourceRequest CHARACTER_9_REQUESTS[] = {
 constexpr const CResourceRequest* CHARACTER_REQUESTS[NR_CHARACTERS] = {
     NO_REQUESTS, NO_REQUESTS, NO_REQUESTS, NO_REQUESTS, NO_REQUESTS,
     NO_REQUESTS, NO_REQUESTS, NO_REQUESTS, NO_REQUESTS, CHARACTER_9_REQUESTS};
-constexpr int32_t EFFECTS[NR_EFFECTS] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
-                                         14, 16, 15, 17, 11, 18, 19, 20, 21, 22, 23, 27, 24, 25,
-                                         26, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38,
-                                         40, 39, 41};
+constexpr int32_t EFFECTS[NR_EFFECTS] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                         16, 15, 17, 11, 18, 19, 20, 21, 22, 23, 27, 24, 25, 26, 28,
+                                         29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 40, 39, 41};
 constexpr int32_t EVENT_0_EFFECTS[] = {0, 11, 12, 13, 14, 16, END};
 constexpr int32_t EVENT_1_EFFECTS[] = {0, 15, 18, END};
 constexpr int32_t EVENT_2_EFFECTS[] = {0, 19, END};
