@@ -9,6 +9,7 @@
 // program ends with the p50 and p99 of the event frame as multiples of the bare frame's median
 // (goals 3 and 4) and the update's p99 as a share of a 16.7 ms frame (goal 5 %). Each event
 // adds its chapter as a case.
+#include "dorvanex/core/app/CGameStatics.h"
 #include "dorvanex/core/app/ChapterTable.h"
 #include "dorvanex/core/app/GameEntry.h"
 #include "dorvanex/core/app/TaskRoot.h"
@@ -181,6 +182,8 @@ bool runOnce(Run& run, const bool bare) {
         status = ZqSystem::go(nullptr, 0xCA0000u, nullptr, 1024, 768, u"bench", false, &root,
                               name.c_str());
     } else {
+        // The game's static objects around the run, as the program's main makes them.
+        const CGameStatics statics;
         CSequenceManager::getInstance()->setFactory(&factory);
         const std::u16string name = instanceName("event");
         status = runGame(TaskRoot::getInstance(), chooseDataFolder(0, nullptr), name.c_str());
