@@ -5,6 +5,7 @@
 #include "dorvanex/core/app/TaskRoot.h"
 #include "dorvanex/core/flow/CSequence.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
+#include "dorvanex/core/flow/ChapterId.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "tests/support/GameRunOperator.h"
 #include "tests/support/InputTestSupport.h"
@@ -50,9 +51,14 @@ TEST(GameFlow, ChaptersRunFromStartUpAndTheOperatorKeysActOnlyWhenAllowed) {
         // The start-up hands over to the boot as soon as it runs: TEST goes on while it loads.
         .then("start-up loads", [] { return chapter() == 0; })
         .key("press TEST too early", SDL_SCANCODE_T, true)
-        // The start-up hands over to the boot at once; neither opens the operator menu.
+        // The start-up hands over to the boot at once; neither opens the operator menu. TEST
+        // goes up as the boot begins: held into the boot's backup step it would clear the
+        // operator data.
         .then("TEST ignored",
-              [&] { return since() >= KEY_FRAMES && chapter() != TaskRoot::OPERATOR_MENU_CHAPTER; })
+              [&] {
+                  return (since() >= KEY_FRAMES || chapter() == chapterNumber(ChapterId::BOOT)) &&
+                         chapter() != TaskRoot::OPERATOR_MENU_CHAPTER;
+              })
         .key("release TEST", SDL_SCANCODE_T, false)
         .then("TEST seen released", [&] { return since() >= KEY_FRAMES; })
         .then("run on to the attract demo",
