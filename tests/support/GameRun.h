@@ -173,13 +173,16 @@ public:
     static bool inFrame(const std::function<void()>& body, uint16_t width = 320,
                         uint16_t height = 240);
 
+    // Waits until the board's thread has read the simulated board's latest change, so that the
+    // game sees it in the coming frame on every run.
+    static void boardSettle();
+
 private:
     struct Entry {
         std::string name;
         Step step;
     };
     static void frameHook(uint32_t frame, void* arg);
-    static void boardSettle();
     void onFrame(uint32_t frame);
     void fail(std::string why);
 

@@ -39,6 +39,7 @@ Outcome runTitle() {
         .then("drop a coin",
               [] {
                   zqp::hid::test::addCoins(0, 1);
+                  zqtest::GameRun::boardSettle();
                   return true;
               })
         .wait(TITLE_FRAMES / 2)

@@ -361,6 +361,7 @@ TEST(OperatorPages, InputCheckFollowsTheCabinetAndItsCoinsNeverCount) {
                   zqp::hid::test::setSwitches(3, 0x01, true);
                   zqp::hid::test::advance(5);
                   zqp::hid::test::setSwitches(3, 0x01, false);
+                  zqtest::GameRun::boardSettle();
                   return true;
               })
         .then("shows ON",

@@ -71,6 +71,7 @@ public:
     FrontEnd& coin(const int32_t credits) {
         run.then("a coin", [] {
             zqp::hid::test::addCoins(0, 1);
+            zqtest::GameRun::boardSettle();
             return true;
         });
         run.then("the credit counts", [credits] { return CCredit::getCredits() >= credits; });

@@ -351,6 +351,7 @@ TEST(ResultsAttract, TheDemoPlaysItsEventThenTheBoard) {
         f.run.jumpTo(DEMO).wait(30);
         f.run.then("a coin", [] {
             zqp::hid::test::addCoins(0, 1);
+            zqtest::GameRun::boardSettle();
             return true;
         });
         f.until(TITLE).expectRun();

@@ -15,6 +15,8 @@
 #include "tools/anim/ZqAnimWriter.h"
 #include "tools/arc/ZqArcWriter.h"
 #include "tools/dataset/DataSetFencing.h"
+#include "zq/input/ZqInput.h"
+#include "zq/platform/os/os.h"
 
 #include <gtest/gtest.h>
 
@@ -644,10 +646,10 @@ TEST(FencingMends, TheDeveloperCameraKeyActsOnlyUnderTheDeveloperSwitch) {
         bool flipped = false;
         int32_t camera = -1;
         duringBout(battle(idle(95), idle(96)), [&](Director& d) {
-            if (frame == 5) {
-                zqtest::pushKey(SDL_SCANCODE_O, true);
-            } else if (frame == 10) {
-                zqtest::pushKey(SDL_SCANCODE_O, false);
+            if (frame == 5 || frame == 10) {
+                zqtest::pushKey(SDL_SCANCODE_O, frame == 5);
+                // The input thread reads the key within a poll interval.
+                zqp::sleepMs(static_cast<long>(3 * ZqInput::POLL_INTERVAL_MS));
             }
             flipped = flipped || d.isDeveloperCamera();
             camera = d.getCamera();
