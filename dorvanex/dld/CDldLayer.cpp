@@ -194,6 +194,17 @@ void CDldLayer::draw() {
     }
 }
 
+void CDldLayer::visitCells(const CDldCellCallback function, void* const data) {
+    if (m_pFile == nullptr || function == nullptr || m_state == STATE_IDLE ||
+        (m_state == STATE_ENDED && m_endMode == END_HIDE)) {
+        return;
+    }
+    CDldClipStack empty;
+    CDldClipStack& clip = m_renderInfo.clip != nullptr ? *m_renderInfo.clip : empty;
+    m_pFile->getTables().evaluate(m_index, m_timer.getTime(), m_transform.getMatrix(), m_renderInfo,
+                                  clip, function, data);
+}
+
 void CDldLayer::clear() {
     dldRelease(m_pFile);
     m_transform = CDldTransform();

@@ -59,6 +59,9 @@ public:
 
     void update(float dt);
     void draw();
+    // Runs function over the cells of the frame draw would show, drawing nothing: anchors that
+    // place other layers then take effect whether or not this frame is drawn.
+    void visitCells(CDldCellCallback function, void* data);
 
     CDldTransform& getTransform() { return m_transform; }
     CDldRenderInfo& getRenderInfo() { return m_renderInfo; }
