@@ -227,6 +227,14 @@ constexpr Anchor ANCHORS[] = {{2, 16, 16},   {9, 16, 16},    {3, 16, 360},   {10
                               {84, 88, 360}, {85, 112, 360}, {86, 440, 16},  {87, 440, 440},
                               {88, 440, 16}, {89, 600, 70},  {90, 600, 400}, {91, 600, 70},
                               {92, 0, 0},    {93, 0, 0},     {100, 240, 16}};
+// The sprints' clocks (layer 87, whose art sits at its origin): anchors 98 and 99 of their
+// introduction layers put player 1's above its time and player 2's below its own.
+struct ClockAnchor {
+    uint32_t layer, id;
+    int32_t x, y;
+};
+constexpr ClockAnchor CLOCKS[] = {
+    {61, 98, 820, 30}, {80, 98, 820, 30}, {80, 99, 20, 466}, {81, 98, 820, 30}, {81, 99, 20, 466}};
 } // namespace panel
 
 std::vector<uint8_t> makePanelLayout() {
@@ -265,6 +273,10 @@ std::vector<uint8_t> makePanelLayout() {
             m.keys(dldfmt::KEY_POSITION,
                    {{0, -260, 220}, {static_cast<int16_t>(INTRO_FRAMES - 1), 192, 220}});
         l.tracks.push_back(LayoutMaker::track(TITLE_CELLS + in.title, 0, INTRO_FRAMES, slide));
+    }
+    for (const ClockAnchor& a : CLOCKS) {
+        m.layer(a.layer, INTRO_FRAMES)
+            .tracks.push_back(LayoutMaker::track(a.id, 0, INTRO_FRAMES, m.at(a.x, a.y)));
     }
     for (const uint32_t p : {5u, 11u, 71u}) {
         dldw::Layer& l = m.layer(p, 60);

@@ -71,6 +71,9 @@ constexpr int32_t TIME_X = 412, TIME_Y = 740;
 constexpr int32_t FIRST_SIDE_X = 300, SECOND_SIDE_X = 650, SIDE_Y = 600;
 constexpr int32_t PRESS_X = 450, PRESS_Y = 480;
 constexpr int16_t LOOP = 60;
+// The frame layers whose anchors place the time gauge's blink.
+constexpr uint32_t FRAME_LAYER = 64, FRAME_LAYER_BATTLE = 84;
+constexpr uint32_t ANCHOR_BLINK_P1 = 98, ANCHOR_BLINK_P2 = 99;
 
 int32_t keys(dldw::Layout& l, const uint32_t kind, const std::vector<dldw::Key>& k) {
     l.keyTracks.push_back({kind, k});
@@ -173,8 +176,17 @@ void addLiftingPanel(dldw::Layout& l) {
         .tracks.push_back(track(
             l, CELL_TIME, LOOP, TIME_X, TIME_Y,
             gauge)); // The blink shows nothing on its first frame, where it rests while stopped.
+    // The blink is shared with the sprints' clocks, so its art sits at the layer's origin and
+    // anchors 98 and 99 of the frame layers (64 single, 84 battle) put it over the time gauge.
     const int32_t flash = keys(l, dldfmt::KEY_ALPHA, {{0, 0, 0}, {10, 65535, 0}, {29, 0, 0}});
-    layer(l, 87, 30).tracks.push_back(track(l, CELL_TIME, 30, TIME_X, TIME_Y, gauge, flash));
+    layer(l, 87, 30).tracks.push_back(track(l, CELL_TIME, 30, 0, 0, gauge, flash));
+    for (const uint32_t frame : {FRAME_LAYER, FRAME_LAYER_BATTLE}) {
+        dldw::Layer& f = l.layers.at(frame);
+        const int16_t end = static_cast<int16_t>(f.frames);
+        for (const uint32_t anchor : {ANCHOR_BLINK_P1, ANCHOR_BLINK_P2}) {
+            f.tracks.push_back(track(l, anchor, end, TIME_X, TIME_Y));
+        }
+    }
 }
 
 void drawLiftingParts(Canvas& c) {

@@ -209,6 +209,11 @@ void CWLLayout::update(const float dt) {
     if (m_pList != nullptr) {
         m_pList->updateAll(dt);
     }
+    // Slot 0's anchors place their slots from here too, so that the places do not wait for a
+    // drawn frame.
+    if (const Slot& frame = m_slots[0]; frame.shown && frame.element != nullptr) {
+        frame.element->getLayer()->visitCells(anchorOnlyCallback, &m_contexts[0]);
+    }
 }
 
 void CWLLayout::draw() {
@@ -350,24 +355,32 @@ void CWLLayout::drawRankGlyph(const uint32_t s, const CDldCellInfo& info,
     dldDrawCell(*slot.file, cell, *info.info, *info.matrix, info.clip);
 }
 
-void CWLLayout::anchorCallback(const CDldCellInfo& info, void* const user) {
-    const Context& c = *static_cast<const Context*>(user);
-    CWLLayout& self = *c.layout;
+bool CWLLayout::placeByAnchor(const CDldCellInfo& info) {
     for (const AnchorRow& a : ANCHORS) {
         if (a.element != info.cell) {
             continue;
         }
-        if (!drawable(info)) {
-            return;
+        if (drawable(info)) {
+            const HudPlace at = getHudPlace(*info.matrix);
+            setLayerPosition(a.slot, at.x, at.y);
+            if (a.slot == SLOT_LIFT || a.slot == SLOT_LIFT + 1) {
+                m_needleAnchors[a.slot - SLOT_LIFT] = ZqVector2(at.x, at.y);
+            }
         }
-        const HudPlace at = getHudPlace(*info.matrix);
-        self.setLayerPosition(a.slot, at.x, at.y);
-        if (a.slot == SLOT_LIFT || a.slot == SLOT_LIFT + 1) {
-            self.m_needleAnchors[a.slot - SLOT_LIFT] = ZqVector2(at.x, at.y);
-        }
-        return;
+        return true;
     }
-    self.drawDefault(c.slot, info);
+    return false;
+}
+
+void CWLLayout::anchorCallback(const CDldCellInfo& info, void* const user) {
+    const Context& c = *static_cast<const Context*>(user);
+    if (!c.layout->placeByAnchor(info)) {
+        c.layout->drawDefault(c.slot, info);
+    }
+}
+
+void CWLLayout::anchorOnlyCallback(const CDldCellInfo& info, void* const user) {
+    static_cast<const Context*>(user)->layout->placeByAnchor(info);
 }
 
 float CWLLayout::gaugeShare(const CWLPlayer& lifter, const uint32_t element) {

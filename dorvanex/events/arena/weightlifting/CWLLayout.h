@@ -101,7 +101,10 @@ private:
         uint32_t slot = 0;
     };
 
+    // Places the slot an anchor cell of slot 0's layer stands for; false for other cells.
+    bool placeByAnchor(const CDldCellInfo& info);
     static void anchorCallback(const CDldCellInfo& info, void* user);
+    static void anchorOnlyCallback(const CDldCellInfo& info, void* user);
     static void gaugeCallback(const CDldCellInfo& info, void* user);
     static void weightCallback(const CDldCellInfo& info, void* user);
     static void timeGaugeCallback(const CDldCellInfo& info, void* user);

@@ -137,7 +137,11 @@ private:
     void setElementSpeed(uint32_t e, float speed);
     bool isElementEnd(uint32_t e) const;
     void moveElement(uint32_t e, float x, float y);
+    // Moves what a timer-frame cell places (elements 8 to 11, the timer displays); false for
+    // other cells.
+    bool placeByFrame(const CDldCellInfo& info);
     static void timerFrameCallback(const CDldCellInfo& info, void* user);
+    static void framesOnlyCallback(const CDldCellInfo& info, void* user);
     static void resultCallback(const CDldCellInfo& info, void* user);
     static void medalCallback(const CDldCellInfo& info, void* user);
     static void emptyCallback(const CDldCellInfo& info, void* user);

@@ -21,8 +21,7 @@ namespace {
 
 enum class Callback { NONE, TIMER_FRAME, EMPTY, RESULT, MEDAL };
 
-// {file (0 to 4), layer, priority, draw callback} by element. Elements 8 and 9 run layer 87 of
-// the shared panel for the clock's timing only: its art is another event's time-gauge blink.
+// {file (0 to 4), layer, priority, draw callback} by element.
 struct ElementRow {
     uint32_t file;
     uint32_t layer;
@@ -32,8 +31,8 @@ struct ElementRow {
 constexpr ElementRow ELEMENTS[NR_ELEMENTS] = {
     {2, 77, 19, Callback::TIMER_FRAME}, {0, 30, 19, Callback::NONE},  {1, 23, 18, Callback::NONE},
     {1, 10, 18, Callback::NONE},        {2, 61, 18, Callback::EMPTY}, {3, 16, 19, Callback::RESULT},
-    {3, 16, 20, Callback::MEDAL},       {3, 9, 19, Callback::NONE},   {2, 77, 18, Callback::EMPTY},
-    {2, 77, 18, Callback::EMPTY},       {2, 77, 17, Callback::NONE},  {2, 77, 17, Callback::NONE},
+    {3, 16, 20, Callback::MEDAL},       {3, 9, 19, Callback::NONE},   {2, 77, 18, Callback::NONE},
+    {2, 77, 18, Callback::NONE},        {2, 77, 17, Callback::NONE},  {2, 77, 17, Callback::NONE},
     {2, 77, 18, Callback::NONE},
 };
 constexpr uint32_t NR_LIST_ELEMENTS = 14;
@@ -195,29 +194,39 @@ void C100MDirector::moveElement(const uint32_t e, const float x, const float y) 
 
 void C100MDirector::emptyCallback(const CDldCellInfo&, void*) {}
 
-void C100MDirector::timerFrameCallback(const CDldCellInfo& info, void* const user) {
-    auto* const self = static_cast<C100MDirector*>(user);
+bool C100MDirector::placeByFrame(const CDldCellInfo& info) {
     const HudPlace place = getHudPlace(*info.matrix);
     switch (info.cell) {
     case CELL_TIMER_P1:
     case CELL_TIMER_P2: {
         const uint32_t p = info.cell - CELL_TIMER_P1;
-        self->moveElement(10 + p, place.x, place.y);
-        if (const std::unique_ptr<CScoreBase>& timer = self->m_timers[p]; timer) {
+        moveElement(10 + p, place.x, place.y);
+        if (const std::unique_ptr<CScoreBase>& timer = m_timers[p]; timer) {
             timer->setPosition(place.x + TIMER_OFFSET_X, place.y + TIMER_OFFSET_Y);
         }
-        break;
+        return true;
     }
     case CELL_FRAME_P1:
     case CELL_FRAME_P2:
-        self->moveElement(8 + info.cell - CELL_FRAME_P1, place.x, place.y);
-        break;
+        moveElement(8 + info.cell - CELL_FRAME_P1, place.x, place.y);
+        return true;
     default:
-        if (const CDldFile* const file = self->m_layouts[ELEMENTS[0].file]; file != nullptr) {
-            drawDefault(*file, info);
-        }
-        break;
+        return false;
     }
+}
+
+void C100MDirector::timerFrameCallback(const CDldCellInfo& info, void* const user) {
+    auto* const self = static_cast<C100MDirector*>(user);
+    if (self->placeByFrame(info)) {
+        return;
+    }
+    if (const CDldFile* const file = self->m_layouts[ELEMENTS[0].file]; file != nullptr) {
+        drawDefault(*file, info);
+    }
+}
+
+void C100MDirector::framesOnlyCallback(const CDldCellInfo& info, void* const user) {
+    static_cast<C100MDirector*>(user)->placeByFrame(info);
 }
 
 void C100MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
@@ -325,6 +334,11 @@ void C100MDirector::medalCallback(const CDldCellInfo& info, void* const user) {
 void C100MDirector::onUpdate(const float dt) {
     if (m_pElements != nullptr) {
         m_pElements->updateAll(dt);
+    }
+    // Element 0's frames place the others from here too, so that the places do not wait for a
+    // drawn frame.
+    if (m_elements[0] != nullptr) {
+        m_elements[0]->getLayer()->visitCells(framesOnlyCallback, this);
     }
     if (!m_records[0].finished) {
         m_timers[0]->setValue(m_raceClock / 1000.0f, false);

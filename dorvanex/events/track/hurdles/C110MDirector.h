@@ -135,7 +135,11 @@ private:
     void setElementSpeed(uint32_t e, float speed);
     bool isElementEnd(uint32_t e) const;
     void moveElement(uint32_t e, float x, float y);
+    // Moves what a panel cell places (the name plates and live times, the clocks); false for
+    // other cells.
+    bool placeByPanel(const CDldCellInfo& info);
     static void panelCallback(const CDldCellInfo& info, void* user);
+    static void panelOnlyCallback(const CDldCellInfo& info, void* user);
     static void resultCallback(const CDldCellInfo& info, void* user);
     static void placeCallback(const CDldCellInfo& info, void* user);
     void drawPlace(const CDldCellInfo& info, int32_t p, bool f) const;

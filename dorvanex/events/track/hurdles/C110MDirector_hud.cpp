@@ -19,14 +19,13 @@ using namespace hurdles110;
 
 namespace {
 
-enum class Callback { NONE, PANEL, RESULT, PLACE, EMPTY };
+enum class Callback { NONE, PANEL, RESULT, PLACE };
 
 // The layouts by file: 42 the result, 50 the race panel, 56 the prompts, 73 the captions.
 constexpr uint32_t LAYOUT_ROWS[4] = {42, 50, 56, 73};
 enum File : uint32_t { RESULT_FILE = 0, PANEL_FILE = 1, PROMPT_FILE = 2, CAPTION_FILE = 3 };
 
-// {file, first layer, priority, draw callback} by element. The clock elements 9 and 10 run layer
-// 87 of the shared panel for the clock's timing only: its art is another event's time-gauge blink.
+// {file, first layer, priority, draw callback} by element.
 struct ElementRow {
     uint32_t file;
     uint32_t layer;
@@ -38,8 +37,8 @@ constexpr ElementRow ELEMENTS[C110MDirector::NR_ELEMENTS] = {
     {CAPTION_FILE, 30, 3, Callback::NONE},   {PANEL_FILE, 61, 2, Callback::NONE},
     {PROMPT_FILE, 23, 2, Callback::NONE},    {PROMPT_FILE, 22, 2, Callback::NONE},
     {RESULT_FILE, 16, 19, Callback::RESULT}, {RESULT_FILE, 28, 20, Callback::NONE},
-    {RESULT_FILE, 28, 20, Callback::PLACE},  {PANEL_FILE, 61, 2, Callback::EMPTY},
-    {PANEL_FILE, 61, 2, Callback::EMPTY},    {PANEL_FILE, 61, 1, Callback::NONE},
+    {RESULT_FILE, 28, 20, Callback::PLACE},  {PANEL_FILE, 61, 2, Callback::NONE},
+    {PANEL_FILE, 61, 2, Callback::NONE},     {PANEL_FILE, 61, 1, Callback::NONE},
     {PANEL_FILE, 61, 1, Callback::NONE},
 };
 
@@ -119,9 +118,6 @@ bool C110MDirector::createElements() {
         case Callback::PLACE:
             layer->setUserCallback(placeCallback, this);
             break;
-        case Callback::EMPTY:
-            layer->setUserCallback([](const CDldCellInfo&, void*) {}, this);
-            break;
         case Callback::NONE:
             break;
         }
@@ -187,27 +183,37 @@ void C110MDirector::moveElement(const uint32_t e, const float x, const float y) 
     }
 }
 
-void C110MDirector::panelCallback(const CDldCellInfo& info, void* const user) {
-    auto* const self = static_cast<C110MDirector*>(user);
+bool C110MDirector::placeByPanel(const CDldCellInfo& info) {
     const HudPlace place = getHudPlace(*info.matrix);
     switch (info.cell) {
     case CELL_NAME_P1:
     case CELL_NAME_P2: {
         const uint32_t p = info.cell - CELL_NAME_P1;
-        self->moveElement(11 + p, place.x, place.y);
-        self->m_scores[p]->setPosition(place.x + SCORE_OFFSET_X, place.y + SCORE_OFFSET_Y);
-        break;
+        moveElement(11 + p, place.x, place.y);
+        m_scores[p]->setPosition(place.x + SCORE_OFFSET_X, place.y + SCORE_OFFSET_Y);
+        return true;
     }
     case CELL_CLOCK_P1:
     case CELL_CLOCK_P2:
-        self->moveElement(9 + info.cell - CELL_CLOCK_P1, place.x, place.y);
-        break;
+        moveElement(9 + info.cell - CELL_CLOCK_P1, place.x, place.y);
+        return true;
     default:
-        if (const CDldFile* const file = self->m_layouts[PANEL_FILE]; file != nullptr) {
-            drawDefault(*file, info);
-        }
-        break;
+        return false;
     }
+}
+
+void C110MDirector::panelCallback(const CDldCellInfo& info, void* const user) {
+    auto* const self = static_cast<C110MDirector*>(user);
+    if (self->placeByPanel(info)) {
+        return;
+    }
+    if (const CDldFile* const file = self->m_layouts[PANEL_FILE]; file != nullptr) {
+        drawDefault(*file, info);
+    }
+}
+
+void C110MDirector::panelOnlyCallback(const CDldCellInfo& info, void* const user) {
+    static_cast<C110MDirector*>(user)->placeByPanel(info);
 }
 
 void C110MDirector::drawPlace(const CDldCellInfo& info, const int32_t p, const bool f) const {
@@ -323,6 +329,11 @@ void C110MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
 void C110MDirector::onUpdate(const float dt) {
     if (m_pElements != nullptr) {
         m_pElements->updateAll(dt);
+    }
+    // Element 0's panel places the others from here too, so that the places do not wait for a
+    // drawn frame.
+    if (m_elements[0] != nullptr) {
+        m_elements[0]->getLayer()->visitCells(panelOnlyCallback, this);
     }
     m_pHud->update(dt);
     // The cameras step with the event's frame (the introduction waits for its camera whether
