@@ -5,6 +5,10 @@
 
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
+#include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/PmEngine.h"
+#include "tests/support/BrokenDataSet.h"
+#include "tests/support/DataSetEdit.h"
 #include "tools/dataset/DataSetLifting.h"
 
 #include <gtest/gtest.h>
@@ -183,7 +187,11 @@ TEST(LiftingEvent, DemoEndsByItselfAndChangesNothing) {
 
 TEST(LiftingEvent, GoldenPictures) {
     // The weight choice (digits, arrows, the limit timer), the first pull under way (the gauges
-    // and the prompt), and the result panel.
+    // and the prompt), and the result panel. The particle generator is shared by every effect
+    // of the program: it starts where a fresh program's does, whatever ran before.
+    for (uint32_t engine = 0; engine < 2; ++engine) {
+        getPmEngine(engine).setRandState(PmEngine::RandState{170, 0, 1});
+    }
     zqtest::Image choice;
     zqtest::Image mash;
     zqtest::Image result;
@@ -257,4 +265,74 @@ TEST(LiftingRules, PlacingAndProposedWeight) {
     EXPECT_EQ(Director::proposeBattle(0.0f), 150);
     EXPECT_EQ(Director::proposeBattle(246.0f), 250);
     EXPECT_EQ(Director::proposeBattle(200.0f), 205);
+}
+
+namespace {
+
+uint32_t clipRow(const int32_t character, const int32_t action) {
+    return static_cast<uint32_t>(getActionAnimation(character, action));
+}
+
+} // namespace
+
+TEST(LiftingMends, ShortClipsAndMissingAssetsHoldNothing) {
+    // Player 1's character with a 120-frame preparation (the start signal waits for frame 240),
+    // a 50-frame failed pull (the barbell is released at frame 68 and falls from 88) and no
+    // losing poses: an idle player's lift still starts, both failed pulls release and land the
+    // barbell, and the event finishes.
+    constexpr int32_t CHARACTER = 5;
+    constexpr int32_t PREPARE = 81, UP_FAIL = 84;
+    {
+        zqtest::BrokenDataSet data;
+        zqtest::rewriteMembers(data.folder(),
+                               {{clipRow(CHARACTER, PREPARE), zqtest::stillClip(120)},
+                                {clipRow(CHARACTER, UP_FAIL), zqtest::stillClip(50)},
+                                {clipRow(CHARACTER, lifting::ACTION_LOSE_FIRST), {}},
+                                {clipRow(CHARACTER, lifting::ACTION_LOSE_FIRST + 1), {}},
+                                {clipRow(CHARACTER, lifting::ACTION_LOSE_FIRST + 2), {}}});
+        EventRun::Options options;
+        options.dataFolder = data.folder();
+        options.maxFrames = 40000;
+        EventRun run(single(idle(58)), options);
+        const Director* director = nullptr;
+        int32_t pulls = 0;
+        int32_t landings = 0;
+        bool wasMashing = false;
+        bool wasLanded = false;
+        run.onMade([&director](CGameDirector& d) { director = static_cast<Director*>(&d); });
+        run.reader([&](const CGameDirector&, EventOutcome&) {
+            const CWLPlayer* const l = director != nullptr ? director->getLifter(0) : nullptr;
+            if (l == nullptr) {
+                return;
+            }
+            pulls += l->isMashState() && !wasMashing ? 1 : 0;
+            landings += l->isBarbellLanded() && !wasLanded ? 1 : 0;
+            wasMashing = l->isMashState();
+            wasLanded = l->isBarbellLanded();
+        });
+        run.reader(liftingReader());
+        EventOutcome out;
+        ASSERT_EQ(run.run(out), "");
+        EXPECT_EQ(pulls, 2) << "both attempts' pulls began";
+        EXPECT_EQ(landings, 2) << "both failed pulls put the barbell down";
+        EXPECT_EQ(out.get("state"), "17");
+        EXPECT_EQ(out.get("last_key"), "3");
+        EXPECT_EQ(out.get("handed_to"), "7");
+    }
+    // Without the camera animations the cameras count as ended: the do-nothing replay
+    // finishes as it does with them.
+    {
+        zqtest::BrokenDataSet data;
+        data.removeArchiveOf(1302);
+        EventRun::Options options;
+        options.dataFolder = data.folder();
+        options.maxFrames = 40000;
+        EventRun run(single(idle(52)), options);
+        run.reader(liftingReader());
+        EventOutcome out;
+        ASSERT_EQ(run.run(out), "");
+        EXPECT_EQ(out.get("state"), "17");
+        EXPECT_EQ(out.get("last_key"), "3");
+        EXPECT_EQ(out.get("handed_to"), "7") << out.text();
+    }
 }
