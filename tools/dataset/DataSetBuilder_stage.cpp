@@ -423,6 +423,9 @@ std::vector<uint8_t> makeStageTexture(const uint32_t row) {
     if (const int32_t frame = fencingCrowdFrame(row); frame >= 0) {
         return crowdFigures(frame == 1);
     }
+    if (const int32_t frame = clayCrowdFrame(row); frame >= 0) {
+        return crowdFigures(frame == 1);
+    }
     if (Colour c{row, 0, 0, 0}; findFencingColour(row, c.r, c.g, c.b)) {
         return solid(c);
     }

@@ -179,7 +179,8 @@ namespace {
 using V3 = std::array<float, 3>;
 
 // Rows of the range.
-constexpr uint32_t RANGE_MODEL = 271, SKY_MODEL = 279;
+constexpr uint32_t RANGE_MODEL = 271, CROWD_MODEL = 274, SKY_MODEL = 279;
+constexpr uint32_t TEX_CROWD[2] = {269, 270};
 constexpr uint32_t TEX_GRASS = 272, TEX_STAND = 275, TEX_SKY = 280, TEX_WOOD = 281;
 // The stand the shooters use and the trap houses under the launch points (cm).
 constexpr float STAND_X = -3010.0f;
@@ -188,6 +189,14 @@ constexpr float TRAP_Z[2] = {1040.0f, 1540.0f};
 constexpr float SKY_RADIUS = 30000.0f;
 constexpr float SKY_HEIGHT = 16000.0f;
 constexpr uint32_t SKY_SIDES = 24;
+// The stand behind the far fence: its foot, its top, and the crowd's rows on it.
+constexpr float FAR_STAND_FOOT = 8050.0f, FAR_STAND_TOP = 8800.0f;
+constexpr float FAR_STAND_LOW = 400.0f, FAR_STAND_HIGH = 1200.0f;
+constexpr float FAR_STAND_HALF_WIDTH = 6000.0f;
+constexpr uint32_t CROWD_ROWS = 4;
+constexpr float FIGURE_HEIGHT = 160.0f;
+// One texture width (two figures) in cm.
+constexpr float FIGURES_WIDTH = 160.0f;
 
 // A model of textured quads, one submodel per texture row, every surface lit and two-sided.
 class RangeBuilder {
@@ -286,6 +295,24 @@ std::vector<uint8_t> rangeModel() {
     }
     b.quad(TEX_STAND, {8000, 0, -6000}, {8000, 0, 6000}, {8000, 400, 6000}, {8000, 400, -6000}, 0,
            24, 0, 1);
+    const float w = FAR_STAND_HALF_WIDTH;
+    b.quad(TEX_STAND, {FAR_STAND_FOOT, FAR_STAND_LOW, -w}, {FAR_STAND_FOOT, FAR_STAND_LOW, w},
+           {FAR_STAND_TOP, FAR_STAND_HIGH, w}, {FAR_STAND_TOP, FAR_STAND_HIGH, -w}, 0, 24, 0, 8);
+    return b.finish();
+}
+
+// Rows of upright figures on the far stand, facing the shooters.
+std::vector<uint8_t> crowdModel() {
+    RangeBuilder b;
+    const float w = FAR_STAND_HALF_WIDTH;
+    const float repeat = 2.0f * w / FIGURES_WIDTH;
+    for (uint32_t r = 0; r < CROWD_ROWS; ++r) {
+        const float t = (static_cast<float>(r) + 0.5f) / static_cast<float>(CROWD_ROWS);
+        const float x = FAR_STAND_FOOT + (FAR_STAND_TOP - FAR_STAND_FOOT) * t;
+        const float y = FAR_STAND_LOW + (FAR_STAND_HIGH - FAR_STAND_LOW) * t;
+        b.quad(TEX_CROWD[0], {x, y, w}, {x, y, -w}, {x, y + FIGURE_HEIGHT, -w},
+               {x, y + FIGURE_HEIGHT, w}, 0, repeat, 0, 1);
+    }
     return b.finish();
 }
 
@@ -328,7 +355,14 @@ std::vector<uint8_t> makeClayStageModel(const uint32_t row) {
     if (row == RANGE_MODEL) {
         return rangeModel();
     }
+    if (row == CROWD_MODEL) {
+        return crowdModel();
+    }
     return row == SKY_MODEL ? skyModel() : std::vector<uint8_t>();
+}
+
+int32_t clayCrowdFrame(const uint32_t row) {
+    return row == TEX_CROWD[0] ? 0 : row == TEX_CROWD[1] ? 1 : -1;
 }
 
 std::vector<uint8_t> makeClayStageTexture(const uint32_t row) {

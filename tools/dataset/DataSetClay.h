@@ -32,9 +32,12 @@ void drawClayParts(Canvas& canvas);
 // 2's colour table) at the frame the play shows it, every seventh one the wrong button.
 std::string makeClayDemoScript();
 
-// The range (row 271: grass, the stand's deck, the trap houses, the far fence) and its sky
-// (279: a cylinder round the range with a lid), and their textures; empty for other rows.
+// The range (row 271: grass, the stand's deck, the trap houses, the far fence and the stand
+// behind it), its crowd (274: rows of figures on that stand) and its sky (279: a cylinder round
+// the range with a lid), and their textures; empty for other rows.
 std::vector<uint8_t> makeClayStageModel(uint32_t row);
 std::vector<uint8_t> makeClayStageTexture(uint32_t row);
+// The crowd's frame (0 arms down, 1 arms up) of a texture row, -1 for other rows.
+int32_t clayCrowdFrame(uint32_t row);
 
 } // namespace zqds

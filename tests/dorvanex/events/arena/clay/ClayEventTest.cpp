@@ -5,15 +5,19 @@
 #include "tests/support/EventRun.h"
 
 #include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/events/arena/clay/CFlyObject.h"
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
 #include "dorvanex/events/arena/clay/CSceneShoot.h"
 #include "dorvanex/events/arena/clay/CShootDirector.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
+#include "tests/support/BrokenDataSet.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <limits>
 #include <map>
@@ -261,6 +265,95 @@ TEST(ClayMends, ATargetThatNeverComesIntoViewIsMissedAndTheRoundEnds) {
     EXPECT_EQ(out.get("state"), "22");
     EXPECT_EQ(out.get("hits.0"), "5 0 0");
     EXPECT_EQ(out.get("handed_to"), "7");
+}
+
+TEST(ClayMends, AMissingCameraAnimationHoldsNothing) {
+    // Without the camera animations (the introduction's 1315 among them) a player who never
+    // presses still gets through the introduction, both rounds and the result.
+    zqtest::BrokenDataSet data;
+    data.removeArchiveOf(1315);
+    EventRun::Options options;
+    options.dataFolder = data.folder();
+    options.maxFrames = 12000;
+    EventRun run(single("seed 31\nframes 9375*16\nbuttons 0 1 2\n"), options);
+    run.reader(clayReader());
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "");
+    EXPECT_EQ(out.get("state"), "22");
+    EXPECT_EQ(out.get("hits.0"), "5 0 0");
+    EXPECT_EQ(head(out), "3 0 1");
+    EXPECT_EQ(out.get("handed_to"), "7") << out.text();
+}
+
+TEST(ClayRules, FireByButtonJudgesTheCurrentTargetInView) {
+    // Player 1's first target in view meets, in turn: two buttons, three and none (nothing
+    // fires); its colour while moved out of view (the gun fires, the target flies on); a wrong
+    // colour (missed). The next six in view meet their colour (broken), and only the sixth hit
+    // in a row brings the big cheer.
+    Director* director = nullptr;
+    EventRun run(single(idle(90)));
+    run.onMade([&director](CGameDirector& d) { director = static_cast<Director*>(&d); });
+    int32_t step = 0;
+    int32_t lastIndex = -1;
+    // The play requests, of which the cheers are counted at each hit.
+    std::vector<std::u16string> requests;
+    CSoundManager::setRequestLog(&requests);
+    const auto cheers = [&requests] {
+        return std::count(requests.begin(), requests.end(), std::u16string(clay::SE_CHEER));
+    };
+    std::vector<std::ptrdiff_t> cheersAtHit;
+    run.reader([&](const CGameDirector&, EventOutcome&) {
+        if (director == nullptr || !director->isInMain() || director->getRound() != 1) {
+            return;
+        }
+        CPlayerShoot* const s = director->getShooter(0);
+        const int32_t index = director->getCurTarget(0);
+        CFlyObject* const t = director->getTarget(index, 0);
+        if (step > 6 || s == nullptr || t == nullptr || index == lastIndex ||
+            t->getState() != CFlyObject::FLYING || t->getViewState() != CFlyObject::IN_VIEW) {
+            return;
+        }
+        lastIndex = index;
+        const int32_t colour = t->getColour();
+        const auto fire = [s](const int32_t c) {
+            s->fireByButton(c == clay::RED, c == clay::YELLOW, c == clay::BLUE);
+        };
+        if (step == 0) {
+            const int32_t pose = s->getState();
+            s->fireByButton(true, true, false);
+            s->fireByButton(false, true, true);
+            s->fireByButton(true, true, true);
+            s->fireByButton(false, false, false);
+            EXPECT_EQ(s->getState(), pose) << "no shot";
+            EXPECT_EQ(t->getState(), CFlyObject::FLYING);
+            const ZqVector3 at = t->getPosition();
+            t->setTrans(ZqVector3(-9000.0f, 300.0f, 0.0f));
+            fire(colour);
+            t->setTrans(at);
+            EXPECT_EQ(s->getState(), CPlayerShoot::SHOOTING) << "the gun fires all the same";
+            EXPECT_EQ(t->getState(), CFlyObject::FLYING) << "out of view nothing is hit";
+            EXPECT_EQ(s->getHitCount() + s->getMissCount(), 0);
+            fire((colour + 1) % 3);
+            EXPECT_EQ(t->getState(), CFlyObject::MISSED);
+            EXPECT_EQ(s->getMissCount(), 1);
+            EXPECT_EQ(s->getMissStreak(), 1);
+        } else {
+            fire(colour);
+            EXPECT_EQ(t->getState(), CFlyObject::BROKEN) << "hit " << step;
+            EXPECT_EQ(s->getHitCount(), step);
+            EXPECT_EQ(s->getHitStreak(), step);
+            EXPECT_EQ(s->getMissStreak(), 0);
+            cheersAtHit.push_back(cheers());
+        }
+        ++step;
+    });
+    EventOutcome out;
+    const std::string error = run.run(out);
+    CSoundManager::setRequestLog(nullptr);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(step, 7);
+    EXPECT_EQ(cheersAtHit, (std::vector<std::ptrdiff_t>{0, 0, 0, 0, 0, 1}))
+        << "five hits in a row are not enough, the sixth cheers";
 }
 
 TEST(ClayRules, LaunchScheduleAndSpeeds) {
