@@ -5,6 +5,7 @@
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
 #include "dorvanex/events/track/hurdles/C110MHurdle.h"
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
+#include "tests/dorvanex/events/track/common/TrackRaceRun.h"
 #include "tests/support/BrokenDataSet.h"
 #include "tests/support/EventRun.h"
 #include "tests/support/GoldenImage.h"
@@ -29,14 +30,11 @@ const uint32_t SET_MS = zqds::hurdlesDemoSetMs();
 constexpr uint32_t SKIP_MS = 1000;
 constexpr uint32_t LENGTH_S = 70;
 
-std::string header(const uint32_t seed) {
-    return "seed " + std::to_string(seed) + "\nframes " + std::to_string(LENGTH_S * 1000 / 16) +
-           "*16\nbuttons 0 1 2\n";
-}
+using track_test::narrow;
+using track_test::press;
 
-std::string press(const uint32_t t, const uint32_t button, const uint32_t hold = 16) {
-    return "on " + std::to_string(t) + " " + std::to_string(button) + "\noff " +
-           std::to_string(t + hold) + " " + std::to_string(button) + "\n";
+std::string header(const uint32_t seed) {
+    return track_test::scriptHeader(seed, LENGTH_S);
 }
 
 // The introduction skipped at 1.0 s.
@@ -46,12 +44,7 @@ std::string skip() {
 
 // Taps of buttons 0 and 2 in turn every periodMs from the set + fromMs for untilMs.
 std::string taps(const uint32_t fromMs, const uint32_t periodMs, const uint32_t untilMs = 16000) {
-    std::string s;
-    uint32_t i = 0;
-    for (uint32_t t = SET_MS + fromMs; t < SET_MS + fromMs + untilMs; t += periodMs, ++i) {
-        s += press(t, i % 2 == 0 ? 0 : 2, periodMs / 2);
-    }
-    return s;
+    return track_test::taps(SET_MS + fromMs, SET_MS + fromMs + untilMs, periodMs);
 }
 
 // Jump presses at these times after the set (odd frames: never with a tap's edge).
@@ -59,14 +52,6 @@ std::string jumps(const std::vector<uint32_t>& atMs) {
     std::string s;
     for (const uint32_t t : atMs) {
         s += press(SET_MS + t, 1);
-    }
-    return s;
-}
-
-std::string narrow(const char16_t* text) {
-    std::string s;
-    for (; *text != 0; ++text) {
-        s += static_cast<char>(*text);
     }
     return s;
 }
@@ -180,19 +165,12 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
 }
 
 EventSetup single(const std::string& script, const int32_t difficulty = 2) {
-    EventSetup s;
-    s.event = 1;
-    s.characters[0] = 0;
-    s.difficulty = difficulty;
-    s.scripts[0] = script;
-    return s;
+    return track_test::single(1, script, difficulty);
 }
 
 std::string runRace(const EventSetup& setup, EventOutcome& out,
                     const EventRun::Options& options = {}) {
-    EventRun run(setup, options);
-    run.reader(raceReader(std::make_shared<Seen>()));
-    return run.run(out);
+    return track_test::run(setup, out, raceReader(std::make_shared<Seen>()), options);
 }
 
 } // namespace
