@@ -5,6 +5,10 @@
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
 #include "dorvanex/events/track/hurdles/C110MHurdle.h"
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
+#include "dorvanex/events/track/hurdles/C110MScene.h"
+#include "dorvanex/scene/CBaseCamera.h"
+#include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/CSPModel.h"
 #include "tests/dorvanex/events/track/common/TrackRaceRun.h"
 #include "tests/support/BrokenDataSet.h"
 #include "tests/support/EventRun.h"
@@ -13,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -333,12 +338,56 @@ TEST(HurdlesRace, ComputerRunnersByDifficulty) {
     }
 }
 
+// In battle: the blocks of the two lanes only, and in the result each half's camera looks at
+// its own player's runner from the side.
+struct BattleViews {
+    std::string blocksShown;
+    std::string resultViews;
+};
+
+EventRun::Reader battleViewReader(const std::shared_ptr<BattleViews>& seen) {
+    return [seen](const CGameDirector& director, EventOutcome&) {
+        const auto& race = static_cast<const Race&>(director);
+        if (race.getState() == Race::GO && seen->blocksShown.empty()) {
+            for (uint32_t i = 0; i < 4; ++i) {
+                const CSPModel* const block =
+                    race.getScene110M()->getObject(C110MScene::BLOCK_0 + i);
+                seen->blocksShown += block != nullptr && block->getDrawEnable() ? "1" : "0";
+            }
+        }
+        if (race.getState() < Race::WIN || !seen->resultViews.empty()) {
+            return;
+        }
+        const CCameraManager* const cameras = CCameraManager::getInstance();
+        const CBaseCamera* const views[2] = {cameras->getMainCamera(), cameras->getSubCamera()};
+        std::string looks;
+        for (uint32_t v = 0; v < 2; ++v) {
+            ZqVector3 eye;
+            if (views[v] == nullptr || race.getRunner(v) == nullptr) {
+                return;
+            }
+            views[v]->getTrans(eye);
+            const ZqVector3 at = race.getRunner(v)->getModelPosition();
+            looks += std::to_string(std::lround(eye.z - at.z)) + "," +
+                     std::to_string(std::lround(eye.x - at.x)) + " ";
+        }
+        seen->resultViews = looks;
+    };
+}
+
 TEST(HurdlesRace, BattleFasterPlayerWinsAndEqualTimesDraw) {
     EventSetup battle = single(fastScript());
     battle.mode = 1;
     battle.scripts[1] = header(37) + skip() + taps(2030, 64);
     EventOutcome out;
-    ASSERT_EQ(runRace(battle, out), "");
+    EventRun run(battle);
+    run.reader(raceReader(std::make_shared<Seen>()));
+    const auto views = std::make_shared<BattleViews>();
+    run.reader(battleViewReader(views));
+    ASSERT_EQ(run.run(out), "");
+    EXPECT_EQ(views->blocksShown, "1100");
+    // Each half: the eye 380 units ahead of its own runner, in its lane.
+    EXPECT_EQ(views->resultViews, "0,380 0,380 ");
     EXPECT_EQ(out.get("last_grade.0"), "1");
     EXPECT_EQ(out.get("last_grade.1"), "0");
     EXPECT_EQ(out.get("last_key"), "-1");
