@@ -1,10 +1,10 @@
 // The stages: the legible stadium of the track events (row 167: a grass field, a red straight
-// of eight lanes with white lines, start and finish lines and a mark every 10 m, stands on
-// both sides and at the ends, walls and a sky backdrop; every surface lit and textured), its crowd
-// (193, flip textures 194 and 195), the flag row (346, textures 347 on), the big screen (343, its
-// face in slot 0), the starting blocks (1210), the flare sheet (165), and a placeholder hall for
-// each arena stage. Centimetres, +x the run direction, ground at y = 0; each model is one bone,
-// each surface a submodel with a material and a texture of its own.
+// of eight lanes with white lines, start and finish lines, a mark every 10 m and at each hurdle,
+// stands on both sides and at the ends, walls and a sky backdrop; every surface lit and textured),
+// its crowd (193, flip textures 194 and 195), the flag row (346, textures 347 on), the big screen
+// (343, its face in slot 0), the starting blocks (1210), the flare sheet (165), and a placeholder
+// hall for each arena stage. Centimetres, +x the run direction, ground at y = 0; each model is one
+// bone, each surface a submodel with a material and a texture of its own.
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetClay.h"
@@ -44,6 +44,15 @@ constexpr float START_100M = -5832.0f;
 constexpr float START_110M = -6832.0f;
 constexpr float RACE_LENGTH = 10000.0f;
 constexpr float LINE = 5.0f;
+// The 110 m's hurdles: ten a lane from x -5520 every 900 units, in the four lanes from z 3700
+// every 110; a mark across the lane at each, 90 units long.
+constexpr float FIRST_HURDLE_X = -5520.0f;
+constexpr float HURDLE_STEP = 900.0f;
+constexpr uint32_t HURDLES_PER_LANE = 10;
+constexpr float FIRST_HURDLE_Z = 3700.0f;
+constexpr float HURDLE_LANE_STEP = 110.0f;
+constexpr uint32_t HURDLE_LANES = 4;
+constexpr float HURDLE_MARK_HALF = 45.0f;
 // The stands: where the side and end stands begin, how far back they reach, foot and top.
 constexpr float SIDE_STAND = 5400.0f;
 constexpr float END_STAND = 8600.0f;
@@ -177,6 +186,14 @@ Model stadium() {
     for (float x = START_100M + 1000.0f; x < START_100M + RACE_LENGTH; x += 1000.0f) {
         b.ground(TEX_LINE, x - LINE / 2.0f, z0, x + LINE / 2.0f, z0 + 40.0f, 2.0f);
         b.ground(TEX_LINE, x - LINE / 2.0f, z1 - 40.0f, x + LINE / 2.0f, z1, 2.0f);
+    }
+    for (uint32_t lane = 0; lane < HURDLE_LANES; ++lane) {
+        const float z = FIRST_HURDLE_Z + HURDLE_LANE_STEP * static_cast<float>(lane);
+        for (uint32_t i = 0; i < HURDLES_PER_LANE; ++i) {
+            const float x = FIRST_HURDLE_X + HURDLE_STEP * static_cast<float>(i);
+            b.ground(TEX_LINE, x - LINE / 2.0f, z - HURDLE_MARK_HALF, x + LINE / 2.0f,
+                     z + HURDLE_MARK_HALF, 2.0f);
+        }
     }
     // Stands on both sides from z = +-5400 and at the two ends from x = +-8600, rising from 300
     // to 1800 over 30 m: a slope a camera at the track sees the sky above. The seat texture

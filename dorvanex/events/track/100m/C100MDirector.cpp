@@ -16,6 +16,7 @@
 #include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
 #include "dorvanex/events/track/100m/CScene100M.h"
+#include "dorvanex/events/track/common/TrackRunners.h"
 #include "dorvanex/events/track/common/TrackStadium.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
@@ -107,60 +108,21 @@ C100MDirector::C100MDirector() : CGameDirector(EVENT) {
     }
 }
 
-C100MDirector::~C100MDirector() {
-    // Deleted without release (its owner failed first): the element list holds a reference.
-    dldRelease(m_pElements);
-}
+C100MDirector::~C100MDirector() = default;
 
 void C100MDirector::pickRunners() {
-    // A random order of 0, 1, 2 for the three lanes, then the levels by difficulty.
-    int32_t order[3] = {0, 1, 2};
-    for (int32_t k = 0; k < 3; ++k) {
-        const auto j = static_cast<int32_t>(getGameRandom() % static_cast<uint32_t>(3 - k));
-        std::swap(order[2 - k], order[j]);
-    }
-    const int32_t difficulty = CGameWork::getInstance().getDifficulty();
-    const int32_t offset =
-        difficulty >= 1 && difficulty <= 4 ? DIFFICULTY_LEVEL[difficulty - 1] : 0;
-    int32_t levels[3] = {};
-    for (int32_t i = 0; i < 3; ++i) {
-        levels[i] = 2 * order[i] + static_cast<int32_t>(getGameRandom() % 2) + offset;
-        if (difficulty < 1 || difficulty > 4) {
-            levels[i] = 0;
-        }
-    }
-    int32_t strongest = 0;
-    for (int32_t i = 1; i < 3; ++i) {
-        if (levels[i] > levels[strongest]) {
-            strongest = i;
-        }
-    }
-    // The strongest never runs in lane 3 (index 2 here): it trades levels with lane 1 or 2.
-    if (strongest == 2) {
-        const auto other = static_cast<int32_t>(getGameRandom() % 2);
-        std::swap(levels[2], levels[other]);
-        strongest = other;
-    }
-    CShuffleBag bag(ALL_CHARACTERS, static_cast<uint32_t>(std::size(ALL_CHARACTERS)));
-    if (bag.getCount() == 0) {
-        bag.fill();
-    }
-    bag.remove(m_characters[0]);
-    for (int32_t i = 0; i < 3; ++i) {
-        int32_t character = bag.draw();
-        if (i == 2 && character == REDRAW_CHARACTER) {
-            character = bag.draw();
-        }
-        if (character < 0) {
-            character = 0;
-        }
-        const uint32_t lane = static_cast<uint32_t>(i) + 1;
-        m_characters[lane] = character;
-        auto runner = std::make_unique<CPlayer100MAI>(character, this, levels[i]);
-        runner->setPlayerNo(static_cast<uint8_t>(lane));
-        runner->setStrongest(i == strongest);
-        addPlayer(std::move(runner));
-    }
+    track_runners::pickComputerRunners(
+        m_characters[0], ALL_CHARACTERS, static_cast<uint32_t>(std::size(ALL_CHARACTERS)),
+        REDRAW_CHARACTER, CGameWork::getInstance().getDifficulty(), true,
+        [this](const uint32_t i, const track_runners::ComputerRunners& picked) {
+            const uint32_t lane = i + 1;
+            m_characters[lane] = picked.characters[i];
+            auto runner =
+                std::make_unique<CPlayer100MAI>(picked.characters[i], this, picked.levels[i]);
+            runner->setPlayerNo(static_cast<uint8_t>(lane));
+            runner->setStrongest(static_cast<int32_t>(i) == picked.strongest);
+            addPlayer(std::move(runner));
+        });
 }
 
 CPlayer100M* C100MDirector::getRunner(const uint32_t lane) const {
@@ -177,7 +139,7 @@ void C100MDirector::setState(const State state) {
 }
 
 bool C100MDirector::onCreate() {
-    createScores();
+    m_layout.createScores();
     m_pHud->load();
     return true;
 }
@@ -320,7 +282,7 @@ bool C100MDirector::updateLogic() {
     }
     const uint32_t foulLayer =
         !isBattle() ? layer::FOUL : (fouler == 0 ? layer::FOUL_P1 : layer::FOUL_P2);
-    playElement(1, foulLayer, PLAY_ONCE_HIDE);
+    m_layout.play(1, foulLayer, PLAY_ONCE_HIDE);
     CSoundManager::getInstance()->playSe(SE_FOUL);
     setLampPattern(1);
     setState(State::FOUL);
@@ -350,7 +312,7 @@ void C100MDirector::recordFinishers(const float dt) {
         record.place = m_placeCounter;
         m_lastFinisher = static_cast<int32_t>(lane);
         if (lane < 2) {
-            setElementSpeed(8 + lane, 0.0f);
+            m_layout.setSpeed(8 + lane, 0.0f);
         }
     }
 }
@@ -475,19 +437,7 @@ void C100MDirector::endRenderPlayer2() {
 }
 
 void C100MDirector::release() {
-    dldRelease(m_pElements);
-    for (std::unique_ptr<CScoreBase>& timer : m_timers) {
-        if (timer) {
-            timer->release();
-            timer.reset();
-        }
-    }
-    for (std::unique_ptr<CResultScore>& row : m_resultRows) {
-        if (row) {
-            row->release();
-            row.reset();
-        }
-    }
+    m_layout.release();
     if (m_pHud) {
         m_pHud->release();
     }

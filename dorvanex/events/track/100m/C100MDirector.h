@@ -10,19 +10,16 @@
 
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/events/track/100m/Sprint100mConstants.h"
+#include "dorvanex/events/track/common/CTrackLayout.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 
-class CDldElement;
-class CDldElementList;
 class CDldFile;
 class CEventHud;
 class CPlayer100M;
-class CResultScore;
 class CScene100M;
-class CScoreBase;
 struct CDldCellInfo;
 
 class C100MDirector : public CGameDirector {
@@ -111,8 +108,8 @@ public:
     // Whether the winner effect and the fireworks were started.
     bool hasCelebrated() const { return m_celebrated; }
     // Whether element e plays (drawing on); false for a missing element.
-    bool isElementShown(uint32_t e) const;
-    uint32_t getElementLayer(uint32_t e) const;
+    bool isElementShown(uint32_t e) const { return m_layout.isShown(e); }
+    uint32_t getElementLayer(uint32_t e) const { return m_layout.getLayer(e); }
 
 private:
     using Handler = void (C100MDirector::*)(float);
@@ -132,11 +129,6 @@ private:
 
     // Heads-up elements (C100MDirector_hud.cpp).
     bool createElements();
-    void playElement(uint32_t e, uint32_t layer, uint32_t mode);
-    void hideElement(uint32_t e);
-    void setElementSpeed(uint32_t e, float speed);
-    bool isElementEnd(uint32_t e) const;
-    void moveElement(uint32_t e, float x, float y);
     // Moves what a timer-frame cell places (elements 8 to 11, the timer displays); false for
     // other cells.
     bool placeByFrame(const CDldCellInfo& info);
@@ -144,8 +136,6 @@ private:
     static void framesOnlyCallback(const CDldCellInfo& info, void* user);
     static void resultCallback(const CDldCellInfo& info, void* user);
     static void medalCallback(const CDldCellInfo& info, void* user);
-    static void emptyCallback(const CDldCellInfo& info, void* user);
-    void createScores();
     void showResultRows();
 
     void stateNone(float dt);
@@ -193,9 +183,6 @@ private:
     int32_t m_overtakeCount = -1;
 
     std::unique_ptr<CEventHud> m_pHud;
-    std::unique_ptr<CScoreBase> m_timers[3];
-    std::unique_ptr<CResultScore> m_resultRows[sprint100m::NR_LANES];
-    CDldElementList* m_pElements = nullptr;
-    CDldElement* m_elements[sprint100m::NR_ELEMENTS] = {};
+    CTrackLayout m_layout;
     CDldFile* m_layouts[5] = {};
 };

@@ -19,21 +19,14 @@ using namespace sprint100m;
 
 namespace {
 
-enum class Callback { NONE, TIMER_FRAME, EMPTY, RESULT, MEDAL };
+enum Callback : uint32_t { NONE, TIMER_FRAME, EMPTY, RESULT, MEDAL };
 
 // {file (0 to 4), layer, priority, draw callback} by element.
-struct ElementRow {
-    uint32_t file;
-    uint32_t layer;
-    uint32_t priority;
-    Callback callback;
-};
-constexpr ElementRow ELEMENTS[NR_ELEMENTS] = {
-    {2, 77, 19, Callback::TIMER_FRAME}, {0, 30, 19, Callback::NONE},  {1, 23, 18, Callback::NONE},
-    {1, 10, 18, Callback::NONE},        {2, 61, 18, Callback::EMPTY}, {3, 16, 19, Callback::RESULT},
-    {3, 16, 20, Callback::MEDAL},       {3, 9, 19, Callback::NONE},   {2, 77, 18, Callback::NONE},
-    {2, 77, 18, Callback::NONE},        {2, 77, 17, Callback::NONE},  {2, 77, 17, Callback::NONE},
-    {2, 77, 18, Callback::NONE},
+constexpr CTrackLayout::Element ELEMENTS[NR_ELEMENTS] = {
+    {2, 77, 19, TIMER_FRAME}, {0, 30, 19, NONE},   {1, 23, 18, NONE},  {1, 10, 18, NONE},
+    {2, 61, 18, EMPTY},       {3, 16, 19, RESULT}, {3, 16, 20, MEDAL}, {3, 9, 19, NONE},
+    {2, 77, 18, NONE},        {2, 77, 18, NONE},   {2, 77, 17, NONE},  {2, 77, 17, NONE},
+    {2, 77, 18, NONE},
 };
 constexpr uint32_t NR_LIST_ELEMENTS = 14;
 constexpr uint32_t RESULT_FILE = 3;
@@ -55,144 +48,32 @@ constexpr uint32_t MEDAL_ROWS = 2;
 constexpr uint32_t MEDAL_LAYER_HIDDEN = 21;
 // Player 1's row of the single-mode board stands out by this much.
 constexpr float PLAYER_ROW_SHIFT = -6.0f;
-// The third display (the best record) below player 1's.
-constexpr float BEST_Y = 85.0f;
 
 // The medal cell {column, row} of a place.
 constexpr uint32_t MEDAL_CELL[NR_LANES][2] = {{0, 0}, {2, 0}, {0, 1}, {1, 1}};
-
-void drawDefault(const CDldFile& file, const CDldCellInfo& info) {
-    dldDrawCellById(file, info.cell, *info.info, *info.matrix, info.clip);
-}
 
 // Draws the sub-cell (column, row) of a glyph cut into cells of width x height.
 void drawGlyphPart(const CDldFile& file, const uint32_t glyph, const uint32_t column,
                    const uint32_t row, const uint16_t width, const uint16_t height,
                    const CDldCellInfo& info, const float dy = 0.0f) {
-    CDldCell cell;
-    if (!readHudCell(&file, glyph, cell) || width == 0 || height == 0) {
-        return;
-    }
-    ZqGlTexture* const texture = getHudCellTexture(file, cell);
-    if (texture == nullptr) {
-        return;
-    }
-    const CDldRect rect{static_cast<uint16_t>(cell.x + column * width),
-                        static_cast<uint16_t>(cell.y + row * height), width, height};
-    ZqMatrix matrix = *info.matrix;
-    matrix._42 += dy;
-    dldDrawTexture(texture, rect, *info.info, matrix, info.clip);
+    trackDrawCellPart(file, glyph, column * width, row * height, width, height, info, dy);
 }
 
 } // namespace
 
-void C100MDirector::createScores() {
-    for (uint32_t i = 0; i < 3; ++i) {
-        m_timers[i] = std::make_unique<CScoreBase>();
-    }
-    for (std::unique_ptr<CResultScore>& row : m_resultRows) {
-        row = std::make_unique<CResultScore>();
-    }
-}
-
 bool C100MDirector::createElements() {
-    if (!CDldElementList::create(NR_LIST_ELEMENTS, &m_pElements)) {
-        return false;
-    }
     for (uint32_t f = 0; f < std::size(LAYOUT_ROWS); ++f) {
         m_layouts[f] = findHudLayout(LAYOUT_ROWS[f]);
     }
-    for (uint32_t e = 0; e < NR_ELEMENTS; ++e) {
-        const ElementRow& row = ELEMENTS[e];
-        CDldFile* const file = m_layouts[row.file];
-        m_elements[e] =
-            file != nullptr ? m_pElements->addLayer(file, row.layer, row.priority) : nullptr;
-        if (m_elements[e] == nullptr || m_elements[e]->getLayer() == nullptr) {
-            m_elements[e] = nullptr;
-            continue;
-        }
-        m_elements[e]->disableDraw();
-        CDldLayer* const layer = m_elements[e]->getLayer();
-        switch (row.callback) {
-        case Callback::TIMER_FRAME:
-            layer->setUserCallback(timerFrameCallback, this);
-            break;
-        case Callback::EMPTY:
-            layer->setUserCallback(emptyCallback, this);
-            break;
-        case Callback::RESULT:
-            layer->setUserCallback(resultCallback, this);
-            break;
-        case Callback::MEDAL:
-            layer->setUserCallback(medalCallback, this);
-            break;
-        case Callback::NONE:
-            break;
-        }
+    const CDldCellCallback callbacks[] = {nullptr, timerFrameCallback, trackSkipCell,
+                                          resultCallback, medalCallback};
+    if (!m_layout.createElements(NR_LIST_ELEMENTS, ELEMENTS, NR_ELEMENTS, m_layouts, callbacks,
+                                 this)) {
+        return false;
     }
-    // The displays: texture 163 with its glyph argument, all hidden until the race shows them.
-    ZqGlTexture* const digits = findHudTexture(SCORE_TEXTURE);
-    m_timers[0]->create(digits, SCORE_DIGITS, nullptr, false);
-    m_timers[0]->setPosition(TIMER_P1_X, TIMER_P1_Y);
-    if (isBattle()) {
-        m_timers[1]->create(digits, SCORE_DIGITS, nullptr, false);
-        m_timers[1]->setPosition(TIMER_P2_X, TIMER_P2_Y);
-    } else {
-        m_timers[2]->create(digits, SCORE_DIGITS, nullptr, false);
-        m_timers[2]->setPosition(TIMER_P1_X, BEST_Y);
-        m_timers[2]->setValue(CGameWork::getInstance().getEventBestValue(EVENT), false);
-    }
-    for (std::unique_ptr<CScoreBase>& timer : m_timers) {
-        timer->setVisible(false);
-    }
-    for (std::unique_ptr<CResultScore>& row : m_resultRows) {
-        row->createFromLayout(EVENT, m_layouts[RESULT_FILE]);
-        row->setVisible(false);
-    }
+    m_layout.createDisplays(EVENT, isBattle(), m_layouts[RESULT_FILE]);
     return true;
 }
-
-void C100MDirector::playElement(const uint32_t e, const uint32_t layer, const uint32_t mode) {
-    if (e >= NR_ELEMENTS || m_elements[e] == nullptr) {
-        return;
-    }
-    CDldLayer* const l = m_elements[e]->getLayer();
-    l->setIndex(layer);
-    m_elements[e]->enableDraw();
-    l->play(mode);
-}
-
-void C100MDirector::hideElement(const uint32_t e) {
-    if (e < NR_ELEMENTS && m_elements[e] != nullptr) {
-        m_elements[e]->disableDraw();
-    }
-}
-
-void C100MDirector::setElementSpeed(const uint32_t e, const float speed) {
-    if (e < NR_ELEMENTS && m_elements[e] != nullptr) {
-        m_elements[e]->getLayer()->setSpeed(speed);
-    }
-}
-
-bool C100MDirector::isElementEnd(const uint32_t e) const {
-    return e >= NR_ELEMENTS || m_elements[e] == nullptr || m_elements[e]->getLayer()->isEnd();
-}
-
-bool C100MDirector::isElementShown(const uint32_t e) const {
-    return e < NR_ELEMENTS && m_elements[e] != nullptr && m_elements[e]->isDrawEnabled();
-}
-
-uint32_t C100MDirector::getElementLayer(const uint32_t e) const {
-    return e < NR_ELEMENTS && m_elements[e] != nullptr ? m_elements[e]->getLayer()->getIndex() : 0;
-}
-
-void C100MDirector::moveElement(const uint32_t e, const float x, const float y) {
-    if (e < NR_ELEMENTS && m_elements[e] != nullptr) {
-        m_elements[e]->getLayer()->getTransform().setPosition(x, y);
-    }
-}
-
-void C100MDirector::emptyCallback(const CDldCellInfo&, void*) {}
 
 bool C100MDirector::placeByFrame(const CDldCellInfo& info) {
     const HudPlace place = getHudPlace(*info.matrix);
@@ -200,15 +81,15 @@ bool C100MDirector::placeByFrame(const CDldCellInfo& info) {
     case CELL_TIMER_P1:
     case CELL_TIMER_P2: {
         const uint32_t p = info.cell - CELL_TIMER_P1;
-        moveElement(10 + p, place.x, place.y);
-        if (const std::unique_ptr<CScoreBase>& timer = m_timers[p]; timer) {
+        m_layout.move(10 + p, place.x, place.y);
+        if (CScoreBase* const timer = m_layout.time(p); timer != nullptr) {
             timer->setPosition(place.x + TIMER_OFFSET_X, place.y + TIMER_OFFSET_Y);
         }
         return true;
     }
     case CELL_FRAME_P1:
     case CELL_FRAME_P2:
-        moveElement(8 + info.cell - CELL_FRAME_P1, place.x, place.y);
+        m_layout.move(8 + info.cell - CELL_FRAME_P1, place.x, place.y);
         return true;
     default:
         return false;
@@ -221,7 +102,7 @@ void C100MDirector::timerFrameCallback(const CDldCellInfo& info, void* const use
         return;
     }
     if (const CDldFile* const file = self->m_layouts[ELEMENTS[0].file]; file != nullptr) {
-        drawDefault(*file, info);
+        trackDrawCell(*file, info);
     }
 }
 
@@ -262,9 +143,9 @@ void C100MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
         return;
     case 3: { // the result rows' places
         const HudPlace place = getHudPlace(*info.matrix);
-        if (self->m_resultRows[i]) {
-            self->m_resultRows[i]->setPosition(place.x, place.y);
-            self->m_resultRows[i]->setScale(place.scaleX, place.scaleX);
+        if (self->m_layout.resultRow(i) != nullptr) {
+            self->m_layout.resultRow(i)->setPosition(place.x, place.y);
+            self->m_layout.resultRow(i)->setScale(place.scaleX, place.scaleX);
         }
         return;
     }
@@ -308,7 +189,7 @@ void C100MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
         return;
     }
     default:
-        drawDefault(*file, info);
+        trackDrawCell(*file, info);
         return;
     }
 }
@@ -332,19 +213,15 @@ void C100MDirector::medalCallback(const CDldCellInfo& info, void* const user) {
 }
 
 void C100MDirector::onUpdate(const float dt) {
-    if (m_pElements != nullptr) {
-        m_pElements->updateAll(dt);
-    }
+    m_layout.update(dt);
     // Element 0's frames place the others from here too, so that the places do not wait for a
     // drawn frame.
-    if (m_elements[0] != nullptr) {
-        m_elements[0]->getLayer()->visitCells(framesOnlyCallback, this);
-    }
+    m_layout.visitCells(0, framesOnlyCallback, this);
     if (!m_records[0].finished) {
-        m_timers[0]->setValue(m_raceClock / 1000.0f, false);
+        m_layout.time(0)->setValue(m_raceClock / 1000.0f, false);
     }
     if (isBattle() && !m_records[1].finished) {
-        m_timers[1]->setValue(m_raceClock / 1000.0f, false);
+        m_layout.time(1)->setValue(m_raceClock / 1000.0f, false);
     }
     m_pHud->update(dt);
     // The camera paths step with the race's frame, not with drawing: the introduction waits
@@ -358,14 +235,12 @@ void C100MDirector::onUpdate(const float dt) {
 }
 
 void C100MDirector::onRender(float) {
-    if (m_pElements != nullptr) {
-        m_pElements->drawAll();
-    }
-    m_timers[0]->draw();
-    m_timers[isBattle() ? 1 : 2]->draw();
+    m_layout.drawElements();
+    m_layout.time(0)->draw();
+    m_layout.time(isBattle() ? 1 : 2)->draw();
     const uint32_t rows = isBattle() ? 2 : NR_LANES;
     for (uint32_t i = 0; i < rows; ++i) {
-        m_resultRows[i]->draw();
+        m_layout.resultRow(i)->draw();
     }
     m_pHud->draw();
 }

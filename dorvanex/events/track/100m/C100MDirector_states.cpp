@@ -41,20 +41,20 @@ void C100MDirector::stateIntroduction(float) {
     sound()->playSe(SE_CHEER);
     setLampPattern(3);
     scene->shiftRunners(INTRO_SHIFT);
-    playElement(0, isBattle() ? layer::INTRO_BATTLE : layer::INTRO_SINGLE, PLAY_LOOP);
+    m_layout.play(0, isBattle() ? layer::INTRO_BATTLE : layer::INTRO_SINGLE, PLAY_LOOP);
     scene->selectRaceCamera(CScene100M::CAMERA_INTRO, true, -1, 0);
     for (uint32_t lane = 0; lane < getNrRunners(); ++lane) {
         if (CPlayer100M* const runner = getRunner(lane); runner != nullptr) {
             runner->setRunnerState(CPlayer100M::State::INTRO);
         }
     }
-    playElement(2, layer::MARKS_IN, PLAY_ONCE);
+    m_layout.play(2, layer::MARKS_IN, PLAY_ONCE);
     setState(State::INTRODUCTION_CAMERA);
 }
 
 void C100MDirector::stateIntroductionCamera(const float dt) {
-    if (isElementEnd(2) && getElementLayer(2) == layer::MARKS_IN) {
-        playElement(2, layer::MARKS_LOOP, PLAY_LOOP);
+    if (m_layout.isEnd(2) && getElementLayer(2) == layer::MARKS_IN) {
+        m_layout.play(2, layer::MARKS_LOOP, PLAY_LOOP);
     }
     bool end = false;
     if (isSkipPressed()) {
@@ -81,8 +81,8 @@ void C100MDirector::stateIntroductionCamera(const float dt) {
     setLampPattern(1);
     setState(State::INTRODUCTION_FADE);
     CGameFade::startFadeOut(FADE_MS);
-    playElement(2, layer::MARKS_OUT, PLAY_ONCE_HIDE);
-    hideElement(0);
+    m_layout.play(2, layer::MARKS_OUT, PLAY_ONCE_HIDE);
+    m_layout.hide(0);
 }
 
 void C100MDirector::stateIntroductionFade(float) {
@@ -94,14 +94,14 @@ void C100MDirector::stateIntroductionFade(float) {
     getScene100M()->shiftRunners(-INTRO_SHIFT);
     m_pHud->setVisible(true);
     m_pHud->setExtraVisible(true);
-    playElement(8, layer::TIMER_FRAME, PLAY_LOOP);
-    playElement(10, layer::TIMER_RUN, PLAY_LOOP);
-    setElementSpeed(8, 0.0f);
+    m_layout.play(8, layer::TIMER_FRAME, PLAY_LOOP);
+    m_layout.play(10, layer::TIMER_RUN, PLAY_LOOP);
+    m_layout.setSpeed(8, 0.0f);
     if (isBattle()) {
-        playElement(9, layer::TIMER_FRAME, PLAY_LOOP);
-        playElement(11, layer::TIMER_RUN, PLAY_LOOP);
-        setElementSpeed(9, 0.0f);
-        playElement(12, layer::SPLIT_BAR, PLAY_ONCE);
+        m_layout.play(9, layer::TIMER_FRAME, PLAY_LOOP);
+        m_layout.play(11, layer::TIMER_RUN, PLAY_LOOP);
+        m_layout.setSpeed(9, 0.0f);
+        m_layout.play(12, layer::SPLIT_BAR, PLAY_ONCE);
     }
     sound()->stopSeAll(SE_FADE_INTRO);
     sound()->playSe(SE_CHEER_SMALL);
@@ -117,14 +117,14 @@ void C100MDirector::selectRaceCameras() {
 
 void C100MDirector::stateReady1(float) {
     selectRaceCameras();
-    m_timers[0]->setVisible(true);
+    m_layout.time(0)->setVisible(true);
     if (isBattle()) {
         setSplitScreen(true);
-        m_timers[1]->setVisible(true);
-        playElement(4, layer::INTRO_BATTLE, PLAY_ONCE);
+        m_layout.time(1)->setVisible(true);
+        m_layout.play(4, layer::INTRO_BATTLE, PLAY_ONCE);
     } else {
-        m_timers[2]->setVisible(true);
-        playElement(4, layer::INTRO_SINGLE, PLAY_ONCE);
+        m_layout.time(2)->setVisible(true);
+        m_layout.play(4, layer::INTRO_SINGLE, PLAY_ONCE);
     }
     for (uint32_t lane = 0; lane < getNrRunners(); ++lane) {
         if (CPlayer100M* const runner = getRunner(lane); runner != nullptr) {
@@ -144,7 +144,7 @@ void C100MDirector::stateReady1Waiting(const float dt) {
 }
 
 void C100MDirector::stateReady2(float) {
-    playElement(1, layer::SET, PLAY_ONCE);
+    m_layout.play(1, layer::SET, PLAY_ONCE);
     sound()->playSe(SE_READY);
     setLampPattern(2);
     if (isBattle()) {
@@ -172,21 +172,21 @@ void C100MDirector::stateGo(float) {
     sound()->playBgm(BGM_RACE);
     sound()->playSe(SE_CHEER);
     m_falseStartIndex = -1;
-    playElement(1, layer::GUN, PLAY_ONCE);
+    m_layout.play(1, layer::GUN, PLAY_ONCE);
     if (isBattle()) {
-        playElement(2, layer::TAP_P1, PLAY_LOOP);
-        playElement(3, layer::TAP_P2, PLAY_LOOP);
+        m_layout.play(2, layer::TAP_P1, PLAY_LOOP);
+        m_layout.play(3, layer::TAP_P2, PLAY_LOOP);
     } else {
         for (uint32_t lane = 1; lane < NR_LANES; ++lane) {
             if (auto* const runner = dynamic_cast<CPlayer100MAI*>(getRunner(lane)); runner) {
                 runner->giveStartSignal();
             }
         }
-        playElement(2, layer::TAP_SINGLE, PLAY_LOOP);
+        m_layout.play(2, layer::TAP_SINGLE, PLAY_LOOP);
     }
-    setElementSpeed(8, 1.0f);
+    m_layout.setSpeed(8, 1.0f);
     if (isBattle()) {
-        setElementSpeed(9, 1.0f);
+        m_layout.setSpeed(9, 1.0f);
     }
     setState(State::MAIN);
 }
@@ -195,7 +195,7 @@ void C100MDirector::stateMain(const float dt) {
     m_raceClock += dt;
     CPlayer100M* const p1 = getRunner(0);
     if (m_records[0].finished) {
-        hideElement(2);
+        m_layout.hide(2);
     }
     auto gauge = [this](const CPlayer100M* const runner, const uint32_t player) {
         const float range = runner->getMaxSpeed() - runner->getMinSpeed();
@@ -214,7 +214,7 @@ void C100MDirector::stateMain(const float dt) {
     if (isBattle()) {
         gauge(getRunner(1), 1);
         if (m_records[1].finished) {
-            hideElement(3);
+            m_layout.hide(3);
         }
     } else {
         const CPlayer100M::State s = p1->getRunnerState();
@@ -254,9 +254,9 @@ void C100MDirector::stateMain(const float dt) {
 }
 
 void C100MDirector::stateFoul(float) {
-    hideElement(2);
+    m_layout.hide(2);
     if (isBattle()) {
-        hideElement(3);
+        m_layout.hide(3);
     }
     const CPlayer100M* const fouler =
         m_falseStartIndex >= 0 ? getRunner(static_cast<uint32_t>(m_falseStartIndex)) : nullptr;
@@ -272,31 +272,31 @@ void C100MDirector::stateFoul(float) {
 void C100MDirector::showResultRows() {
     const uint32_t rows = isBattle() ? 2 : NR_LANES;
     for (uint32_t i = 0; i < rows; ++i) {
-        if (!m_resultRows[i]) {
+        if (m_layout.resultRow(i) == nullptr) {
             continue;
         }
-        m_resultRows[i]->setVisible(true);
-        m_resultRows[i]->setValue(m_records[m_places[i].lane].time);
+        m_layout.resultRow(i)->setVisible(true);
+        m_layout.resultRow(i)->setValue(m_records[m_places[i].lane].time);
     }
 }
 
 void C100MDirector::stateEnd(float) {
     makePlaceTable();
     for (uint32_t e = 8; e <= 11; ++e) {
-        hideElement(e);
+        m_layout.hide(e);
     }
-    m_timers[0]->setVisible(false);
+    m_layout.time(0)->setVisible(false);
     sound()->stopBgm(BGM_FADE_END);
     if (isBattle()) {
         sound()->playSe(SE_RESULT_IN_MULTI);
-        m_timers[1]->setVisible(false);
-        playElement(5, layer::RESULT_IN_BATTLE, PLAY_ONCE);
+        m_layout.time(1)->setVisible(false);
+        m_layout.play(5, layer::RESULT_IN_BATTLE, PLAY_ONCE);
     } else {
         sound()->playSe(SE_RESULT_IN);
-        m_timers[2]->setVisible(false);
-        playElement(5, layer::RESULT_IN, PLAY_ONCE);
+        m_layout.time(2)->setVisible(false);
+        m_layout.play(5, layer::RESULT_IN, PLAY_ONCE);
         if (m_newRecord && hasPlayer1Won()) {
-            playElement(7, layer::RECORD_IN, PLAY_ONCE);
+            m_layout.play(7, layer::RECORD_IN, PLAY_ONCE);
             sound()->playSe(SE_NEW_RECORD);
         }
     }
@@ -310,18 +310,18 @@ void C100MDirector::stateEndWaiting(float) {
 }
 
 void C100MDirector::stateResult(float) {
-    if (!isElementEnd(5)) {
+    if (!m_layout.isEnd(5)) {
         return;
     }
     if (isBattle()) {
-        playElement(5, layer::RESULT_SHOW_BATTLE, PLAY_LOOP);
+        m_layout.play(5, layer::RESULT_SHOW_BATTLE, PLAY_LOOP);
     } else {
-        playElement(5, layer::RESULT_SHOW, PLAY_LOOP);
+        m_layout.play(5, layer::RESULT_SHOW, PLAY_LOOP);
         if (m_newRecord && hasPlayer1Won()) {
-            playElement(7, layer::RECORD_SHOW, PLAY_LOOP);
+            m_layout.play(7, layer::RECORD_SHOW, PLAY_LOOP);
         }
-        playElement(6, layer::MEDAL, PLAY_ONCE_HIDE);
-        moveElement(6, m_medalX, m_medalY);
+        m_layout.play(6, layer::MEDAL, PLAY_ONCE_HIDE);
+        m_layout.move(6, m_medalX, m_medalY);
     }
     setState(State::RESULT_WAITING);
 }
@@ -335,13 +335,13 @@ void C100MDirector::stateResultWaiting(const float dt) {
     if (skip) {
         sound()->playSe(SE_CURSOR_OK);
     }
-    hideElement(6);
+    m_layout.hide(6);
     if (isBattle()) {
-        playElement(5, layer::RESULT_OUT_BATTLE, PLAY_ONCE_HIDE);
+        m_layout.play(5, layer::RESULT_OUT_BATTLE, PLAY_ONCE_HIDE);
     } else {
-        playElement(5, layer::RESULT_OUT, PLAY_ONCE_HIDE);
+        m_layout.play(5, layer::RESULT_OUT, PLAY_ONCE_HIDE);
         if (m_newRecord && hasPlayer1Won()) {
-            playElement(7, layer::RECORD_OUT, PLAY_ONCE_HIDE);
+            m_layout.play(7, layer::RECORD_OUT, PLAY_ONCE_HIDE);
         }
     }
     sound()->playSe(SE_RESULT_OUT);
@@ -375,8 +375,8 @@ void C100MDirector::poseResults() {
                                                     : CPlayer100M::State::DEFEAT);
             }
         }
-        for (std::unique_ptr<CResultScore>& row : m_resultRows) {
-            row->setVisible(false);
+        for (uint32_t i = 0; i < CTrackLayout::NR_RESULT_ROWS; ++i) {
+            m_layout.resultRow(i)->setVisible(false);
         }
         for (uint32_t lane = 1; lane < NR_LANES; ++lane) {
             getRunner(lane)->setVisible(false);
@@ -399,14 +399,14 @@ void C100MDirector::poseResults() {
         winner->setRunnerState(CPlayer100M::State::WIN);
         loser->setRunnerState(CPlayer100M::State::DEFEAT);
     }
-    m_resultRows[0]->setVisible(false);
-    m_resultRows[1]->setVisible(false);
+    m_layout.resultRow(0)->setVisible(false);
+    m_layout.resultRow(1)->setVisible(false);
     storeResult();
     getScene100M()->setupResultCameras();
 }
 
 void C100MDirector::stateWinLose(float) {
-    if (!isElementEnd(5)) {
+    if (!m_layout.isEnd(5)) {
         return;
     }
     sound()->stopSeAll(SE_FADE_RESULT);
@@ -425,19 +425,19 @@ void C100MDirector::stateWinLoseWaiting(float) {
 }
 
 void C100MDirector::statePublish(float) {
-    if (!isElementEnd(5)) {
+    if (!m_layout.isEnd(5)) {
         return;
     }
     uint32_t caption = hasPlayer1Won() ? layer::WIN_SINGLE : layer::LOSE_SINGLE;
     if (isBattle()) {
         caption = isTie() ? layer::DRAW : (hasPlayer1Won() ? layer::WIN_P1 : layer::WIN_P2);
     }
-    playElement(1, caption, PLAY_ONCE_HIDE);
+    m_layout.play(1, caption, PLAY_ONCE_HIDE);
     setState(State::TICKET);
 }
 
 void C100MDirector::stateTicket(float) {
-    if (!isElementEnd(1)) {
+    if (!m_layout.isEnd(1)) {
         return;
     }
     if (!m_ticketUsed) {

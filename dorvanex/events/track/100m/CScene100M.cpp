@@ -20,17 +20,8 @@ using namespace sprint100m;
 
 namespace {
 
-constexpr int32_t STADIUM_ROW = 167;
-constexpr int32_t BLOCK_ROW = 1210;
-constexpr int32_t SCREEN_ROW = 343;
-constexpr int32_t CROWD_ROW = 193;
-constexpr int32_t CROWD_KEYS[] = {194, 195};
-constexpr int32_t FLAGS_ROW = 346;
-constexpr int32_t FLAG_KEYS[] = {347, 348, 349, 350};
-constexpr float KEY_MS = 500.0f;
-constexpr float FLAGS_SPEED = 2.0f;
-
 constexpr float FLASH_MS = 2000.0f;
+constexpr float CROWD_KEY_MS = 500.0f;
 
 constexpr float ASPECT_SINGLE = 1.33f;
 constexpr float ASPECT_SPLIT = 2.66f;
@@ -41,24 +32,10 @@ constexpr float RESULT_FOV = 1.0472f;
 constexpr float RESULT_NEAR = 10.0f;
 constexpr float RESULT_FAR = 100000.0f;
 constexpr float SEE_THROUGH_ALPHA = 0.5f;
-constexpr float SEE_THROUGH_RAISE = 50.0f;
 
-constexpr float FIREWORK_X = 4500.0f;
-constexpr float FIREWORK_Y_SINGLE = 600.0f;
-constexpr float FIREWORK_Y_BATTLE = 500.0f;
-constexpr float FIREWORK_Z = 2495.0f;
-constexpr float FIREWORK_STEP_SINGLE = 350.0f;
-constexpr float FIREWORK_STEP_BATTLE = 300.0f;
-constexpr float FIREWORK_DELAY_MS = 500.0f;
-constexpr uint32_t NR_FIREWORKS = 5;
-constexpr uint32_t NR_FIRE_KINDS = 3;
 constexpr float WINNER_HEIGHT = 350.0f;
 constexpr uint32_t SIDE_PLAYER_1 = 0;
 constexpr uint32_t SIDE_PLAYER_2 = 1;
-
-CResourceManager* bank() {
-    return CResourceManager::getInstance();
-}
 
 } // namespace
 
@@ -66,55 +43,11 @@ CScene100M::CScene100M(C100MDirector* const director) : CScene(0), m_pRace(direc
     m_word = 0;
     m_ambient = ZqVector4(1.0f, 1.0f, 1.0f, 1.0f);
     m_lightColor = ZqVector4(0.5f, 0.5f, 0.5f, 1.0f);
-    for (const int32_t row : {STADIUM_ROW, BLOCK_ROW, SCREEN_ROW, CROWD_ROW, FLAGS_ROW}) {
-        addRequest(row, KIND_MODEL);
-    }
-    for (const int32_t row : CROWD_KEYS) {
-        addRequest(row, KIND_TEXTURE);
-    }
-    for (const int32_t row : FLAG_KEYS) {
-        addRequest(row, KIND_TEXTURE);
-    }
+    track_stadium::requestStadium(*this);
 }
 
 bool CScene100M::buildObjects() {
-    if (getNrObjects() != 0) {
-        return true;
-    }
-    auto stadium = std::make_unique<CSceneOBJ>();
-    if (!stadium->load(STADIUM_ROW)) {
-        return false;
-    }
-    addObject(std::move(stadium));
-    for (uint32_t lane = 0; lane < NR_LANES; ++lane) {
-        auto block = std::make_unique<CSceneOBJ>();
-        if (!block->load(BLOCK_ROW)) {
-            return false;
-        }
-        addObject(std::move(block));
-    }
-    auto screen = std::make_unique<CSceneScreen>();
-    if (!screen->load(SCREEN_ROW)) {
-        return false;
-    }
-    addObject(std::move(screen));
-    auto crowd = std::make_unique<CScenePeople>();
-    auto flags = std::make_unique<CScenePeople>();
-    if (!crowd->load(CROWD_ROW) || !flags->load(FLAGS_ROW)) {
-        return false;
-    }
-    for (const int32_t row : CROWD_KEYS) {
-        crowd->addKey(bank()->getTexture(row, CResourceManager::BANK_CHAPTER), KEY_MS);
-    }
-    for (const int32_t row : FLAG_KEYS) {
-        flags->addKey(bank()->getTexture(row, CResourceManager::BANK_CHAPTER), KEY_MS);
-    }
-    flags->setSpeed(FLAGS_SPEED);
-    crowd->play(true);
-    flags->play(true);
-    addObject(std::move(crowd));
-    addObject(std::move(flags));
-    return true;
+    return getNrObjects() != 0 || track_stadium::buildStadium(*this, false, CROWD_KEY_MS);
 }
 
 void CScene100M::placeRunnersAtBlocks() {
@@ -273,41 +206,12 @@ void CScene100M::updateFlashes(const float dt) {
         return;
     }
     m_flashTimer = 0.0f;
-    const CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
-    CEffectManager* const effects = CEffectManager::getInstance();
-    for (const track_stadium::FlashPoint& f : track_stadium::FLASH_POINTS) {
-        const ZqVector3 p(f.x, f.y, f.z);
-        if (!track_stadium::isInView(camera, p)) {
-            continue;
-        }
-        effects->play(SIDE_PLAYER_1, f.effect, p, false);
-        if (m_pRace->isBattle()) {
-            effects->play(SIDE_PLAYER_2, f.effect, p, false);
-        }
-        ++m_flashesPlayed;
-    }
+    m_flashesPlayed += track_stadium::playFlashes(m_pRace->isBattle());
 }
 
 void CScene100M::updateSeeThrough(const bool active) {
-    CPlayer100M* const lane3 = m_pRace->getRunner(3);
-    const CPlayer100M* const player1 = m_pRace->getRunner(0);
-    if (lane3 == nullptr || player1 == nullptr || lane3->getModel() == nullptr) {
-        return;
-    }
-    float alpha = 1.0f;
-    const CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
-    if (active && camera != nullptr) {
-        ZqVector3 eye;
-        camera->getTrans(eye);
-        ZqVector3 target = player1->getModelPosition();
-        target.y += SEE_THROUGH_RAISE;
-        const ZqDgLine line(eye.x, eye.y, eye.z, target.x - eye.x, target.y - eye.y,
-                            target.z - eye.z);
-        if (line.intersect(lane3->getModel()->getWorldBoundingBox())) {
-            alpha = SEE_THROUGH_ALPHA;
-        }
-    }
-    lane3->setAlpha(alpha);
+    track_stadium::updateSeeThrough(m_pRace->getRunner(3), m_pRace->getRunner(0), active,
+                                    SEE_THROUGH_ALPHA, false);
 }
 
 void CScene100M::celebrate(const bool tie, const bool player1Won) {
@@ -322,19 +226,8 @@ void CScene100M::celebrate(const bool tie, const bool player1Won) {
     // On a split screen player 2's win shows on player 2's half.
     const uint32_t side =
         battle && winner == 1 && m_pRace->isSplitScreen() ? SIDE_PLAYER_2 : SIDE_PLAYER_1;
-    CCommonEffectFire* const fire = CCommonEffectFire::getInstance();
-    fire->reset();
-    for (uint32_t i = 0; i < NR_FIREWORKS; ++i) {
-        CCommonEffectFire::Burst burst;
-        const float step = battle ? FIREWORK_STEP_BATTLE : FIREWORK_STEP_SINGLE;
-        burst.position = ZqVector3(FIREWORK_X, battle ? FIREWORK_Y_BATTLE : FIREWORK_Y_SINGLE,
-                                   FIREWORK_Z + step * static_cast<float>(i));
-        burst.startTime = FIREWORK_DELAY_MS * static_cast<float>(i);
-        burst.kind = getGameRandom() % NR_FIRE_KINDS;
-        burst.side = side;
-        fire->addBurst(burst);
-    }
-    fire->startFire();
+    CCommonEffectFire::getInstance()->reset();
+    track_stadium::startFireworks(battle, side);
     if (const CPlayer100M* const w = m_pRace->getRunner(winner); w != nullptr) {
         ZqVector3 at = w->getModelPosition();
         at.y += WINNER_HEIGHT;

@@ -66,13 +66,7 @@ constexpr int32_t CAMERA_RESULT = 342;
 // The five layouts of the heads-up elements, by file number 0 to 4.
 constexpr uint32_t LAYOUT_ROWS[] = {73, 56, 50, 42, 54};
 constexpr uint32_t NR_ELEMENTS = 13;
-// The score texture and its glyph argument; the displays' places.
-constexpr uint32_t SCORE_TEXTURE = 163;
-constexpr uint32_t SCORE_DIGITS = 5;
-constexpr float TIMER_P1_X = 862.0f;
-constexpr float TIMER_P1_Y = 45.0f;
-constexpr float TIMER_P2_X = 62.0f;
-constexpr float TIMER_P2_Y = 429.0f;
+// A time display's place from its name plate's anchor.
 constexpr float TIMER_OFFSET_X = 65.0f;
 constexpr float TIMER_OFFSET_Y = 22.0f;
 constexpr uint32_t MARKER_LAYOUT = 54;
@@ -198,8 +192,6 @@ constexpr AiRow AI_TABLE[NR_AI_LEVELS] = {
     {8.0f, 50.0f, 0.0f},  {7.0f, 32.0f, 100.0f},  {7.0f, 50.0f, 0.0f},  {6.0f, 32.0f, 100.0f},
 };
 constexpr float GOOD_START_KIND = 50.0f;
-// Level offsets by difficulty 1 to 4.
-constexpr int32_t DIFFICULTY_LEVEL[4] = {6, 4, 2, 0};
 // Catch-up of the strongest computer runner: behind player 1 by more than this (units).
 constexpr float CATCH_UP_GAP = 200.0f;
 constexpr float CATCH_UP_FACTOR = 0.25f;

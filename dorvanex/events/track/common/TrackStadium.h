@@ -1,15 +1,19 @@
 // What the sprint and hurdle races share of the stadium: the crowd's flash points, the test of a
-// point against a camera's view, and the request of a list of chapter-bank rows. Header only,
-// for the track events' own folders. Main thread only.
+// point against a camera's view, the request of a list of chapter-bank rows, the stadium's
+// objects, the crowd flashes, the outer runner's see-through and the fireworks. For the track
+// events' own folders. Main thread only.
 #pragma once
 
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/CScene.h"
 #include "zq/zq.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+class CPlayerBase;
 
 namespace track_stadium {
 
@@ -49,5 +53,23 @@ inline void requestRows(const int32_t* const rows, const size_t count, const uin
     list.push_back({0, KIND_NONE});
     CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
 }
+
+// The stadium's rows (the stadium, the starting blocks, the big screen, the crowd and the flags
+// with their flip textures) asked of the chapter bank.
+void requestStadium(CScene& scene);
+// Objects 0 to 7: the stadium, four starting blocks, then the big screen and the crowd (or the
+// crowd first) and the flags; the crowd flips every crowdKeyMs, the flags every 500 ms at twice
+// the speed. False when a model does not load.
+bool buildStadium(CScene& scene, bool crowdBeforeScreen, float crowdKeyMs);
+// Flashes at every point the main camera sees, on player 1's half and in battle on player 2's
+// too; the number of points played.
+uint32_t playFlashes(bool battle);
+// The outer runner at alpha while its box meets the line from the main camera to player 1
+// raised 50 units (when aimOnly, only while the main camera is an aiming camera); opaque
+// otherwise or when not active.
+void updateSeeThrough(CPlayerBase* outer, const CPlayerBase* player1, bool active, float alpha,
+                      bool aimOnly);
+// Five bursts along the finish, 500 ms apart, of a random kind, on the given half.
+void startFireworks(bool battle, uint32_t side);
 
 } // namespace track_stadium

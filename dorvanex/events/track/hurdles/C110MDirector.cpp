@@ -14,6 +14,7 @@
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CScoreBase.h"
+#include "dorvanex/events/track/common/TrackRunners.h"
 #include "dorvanex/events/track/common/TrackStadium.h"
 #include "dorvanex/events/track/hurdles/C110MHurdle.h"
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
@@ -98,10 +99,7 @@ C110MDirector::C110MDirector() : CGameDirector(EVENT) {
     setScene(std::make_unique<C110MScene>(this));
 }
 
-C110MDirector::~C110MDirector() {
-    // Deleted without release (its owner failed first): the element list holds a reference.
-    dldRelease(m_pElements);
-}
+C110MDirector::~C110MDirector() = default;
 
 bool C110MDirector::createObjects() {
     const CGameWork& work = CGameWork::getInstance();
@@ -118,50 +116,18 @@ bool C110MDirector::createObjects() {
         player2->setPlayerNo(1);
         addPlayer(std::move(player2));
     } else {
-        // Levels from a permutation of 0, 1, 2 and the difficulty.
-        int32_t order[3] = {0, 1, 2};
-        for (int32_t k = 0; k < 3; ++k) {
-            const auto j = static_cast<int32_t>(getGameRandom() % static_cast<uint32_t>(3 - k));
-            const int32_t taken = order[j];
-            order[j] = order[2 - k];
-            order[2 - k] = taken;
-        }
-        const int32_t difficulty = work.getDifficulty();
-        const int32_t offset =
-            difficulty >= 1 && difficulty <= 4 ? DIFFICULTY_LEVEL[difficulty - 1] : 0;
-        int32_t levels[3] = {};
-        for (int32_t i = 0; i < 3; ++i) {
-            levels[i] = 2 * order[i] + static_cast<int32_t>(getGameRandom() % 2) + offset;
-        }
-        int32_t strongest = 0;
-        for (int32_t i = 1; i < 3; ++i) {
-            if (levels[i] > levels[strongest]) {
-                strongest = i;
-            }
-        }
-        // Runner 3 is never the strongest: it trades levels with runner 1 or 2.
-        if (strongest == 2) {
-            const auto other = static_cast<int32_t>(getGameRandom() % 2);
-            std::swap(levels[2], levels[other]);
-            strongest = other;
-        }
-        CShuffleBag bag(AI_CHARACTERS, static_cast<uint32_t>(std::size(AI_CHARACTERS)));
-        if (bag.getCount() == 0) {
-            bag.fill();
-        }
-        bag.remove(m_characters[0]);
-        for (int32_t i = 0; i < 3; ++i) {
-            int32_t character = bag.draw();
-            if (i == 2 && character == REDRAW_CHARACTER) {
-                character = bag.draw();
-            }
-            character = character < 0 ? 0 : character;
-            const auto runner = static_cast<uint32_t>(i) + 1;
-            m_characters[runner] = character;
-            auto ai = std::make_unique<C110MPlayerAI>(character, this, levels[i], i == strongest);
-            ai->setPlayerNo(static_cast<uint8_t>(runner));
-            addPlayer(std::move(ai));
-        }
+        track_runners::pickComputerRunners(
+            m_characters[0], AI_CHARACTERS, static_cast<uint32_t>(std::size(AI_CHARACTERS)),
+            REDRAW_CHARACTER, work.getDifficulty(), false,
+            [this](const uint32_t i, const track_runners::ComputerRunners& picked) {
+                const uint32_t runner = i + 1;
+                m_characters[runner] = picked.characters[i];
+                auto ai =
+                    std::make_unique<C110MPlayerAI>(picked.characters[i], this, picked.levels[i],
+                                                    static_cast<int32_t>(i) == picked.strongest);
+                ai->setPlayerNo(static_cast<uint8_t>(runner));
+                addPlayer(std::move(ai));
+            });
     }
     for (uint32_t row = 0; row < NR_ROWS; ++row) {
         for (uint32_t i = 0; i < HURDLES_PER_ROW; ++i) {
@@ -192,12 +158,7 @@ C110MScene* C110MDirector::getScene110M() const {
 
 bool C110MDirector::onCreate() {
     m_pHud = std::make_unique<CEventHud>(EVENT);
-    for (std::unique_ptr<CScoreBase>& score : m_scores) {
-        score = std::make_unique<CScoreBase>();
-    }
-    for (std::unique_ptr<CResultScore>& score : m_resultScores) {
-        score = std::make_unique<CResultScore>();
-    }
+    m_layout.createScores();
     m_pHud->load();
     return true;
 }
@@ -355,8 +316,8 @@ bool C110MDirector::updateLogic() {
             return true;
         }
         if (p1->getFalseStartCount() == 1 && !p1->isReturned()) {
-            playElement(1, 15, 2);
-            hideElement(4);
+            m_layout.play(1, 15, 2);
+            m_layout.hide(4);
             for (uint32_t i = 1; i < getNrRunners(); ++i) {
                 if (C110MPlayer* const runner = getRunner(i); runner != nullptr) {
                     runner->setHold();
@@ -400,13 +361,13 @@ bool C110MDirector::updateLogic() {
             m_pBystander = p1;
         }
         if (foul1 || foul2) {
-            hideElement(4);
-            hideElement(5);
+            m_layout.hide(4);
+            m_layout.hide(5);
             if (m_pBystander == nullptr && foul1 && foul2) {
-                playElement(1, 20, 2);
-                playElement(2, 22, 2);
+                m_layout.play(1, 20, 2);
+                m_layout.play(2, 22, 2);
             } else if (m_pBystander != nullptr) {
-                playElement(1, m_pBystander == p1 ? 22 : 20, 2);
+                m_layout.play(1, m_pBystander == p1 ? 22 : 20, 2);
                 m_pBystander->setCrash();
             }
             CSoundManager::getInstance()->playSe(u"SP100MFoul.adpcm.sound");
@@ -544,22 +505,10 @@ void C110MDirector::endRenderPlayer2() {
 }
 
 void C110MDirector::release() {
-    dldRelease(m_pElements);
+    m_layout.release();
     CSoundManager* const sound = CSoundManager::getInstance();
     sound->stopBgmDefaultFade();
     sound->stopSeAll(200.0f);
-    for (std::unique_ptr<CScoreBase>& score : m_scores) {
-        if (score) {
-            score->release();
-            score.reset();
-        }
-    }
-    for (std::unique_ptr<CResultScore>& score : m_resultScores) {
-        if (score) {
-            score->release();
-            score.reset();
-        }
-    }
     if (m_pHud) {
         m_pHud->release();
         m_pHud.reset();

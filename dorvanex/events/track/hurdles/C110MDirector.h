@@ -9,6 +9,7 @@
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/events/track/common/CTrackLayout.h"
 #include "dorvanex/events/track/hurdles/HurdleRules.h"
 
 #include <cstdint>
@@ -18,12 +19,8 @@
 class C110MHurdle;
 class C110MPlayer;
 class C110MScene;
-class CDldElement;
-class CDldElementList;
 class CDldFile;
 class CEventHud;
-class CResultScore;
-class CScoreBase;
 struct CDldCellInfo;
 
 class C110MDirector : public CGameDirector {
@@ -101,8 +98,8 @@ public:
     int32_t getCharacterOf(uint32_t i) const { return m_characters[i % 4]; }
     const C110MPlayer* getBystander() const { return m_pBystander; }
     bool isMarkerFlag(uint32_t player) const { return m_markerVisible[player % 2]; }
-    bool isElementShown(uint32_t e) const;
-    uint32_t getElementLayer(uint32_t e) const;
+    bool isElementShown(uint32_t e) const { return m_layout.isShown(e); }
+    uint32_t getElementLayer(uint32_t e) const { return m_layout.getLayer(e); }
     bool hasFireworks() const { return m_fireworks; }
     uint32_t getHurdleDownSounds() const { return m_hurdleDownSounds; }
     bool isTicketHandled() const { return m_ticketHandled; }
@@ -130,11 +127,6 @@ private:
 
     // Heads-up elements (C110MDirector_hud.cpp).
     bool createElements();
-    void playElement(uint32_t e, uint32_t layer, uint32_t mode);
-    void hideElement(uint32_t e);
-    void setElementSpeed(uint32_t e, float speed);
-    bool isElementEnd(uint32_t e) const;
-    void moveElement(uint32_t e, float x, float y);
     // Moves what a panel cell places (the name plates and live times, the clocks); false for
     // other cells.
     bool placeByPanel(const CDldCellInfo& info);
@@ -194,9 +186,6 @@ private:
     int32_t m_characters[hurdles110::NR_ROWS] = {};
 
     std::unique_ptr<CEventHud> m_pHud;
-    std::unique_ptr<CScoreBase> m_scores[3];
-    std::unique_ptr<CResultScore> m_resultScores[hurdles110::NR_ROWS];
-    CDldElementList* m_pElements = nullptr;
-    CDldElement* m_elements[NR_ELEMENTS] = {};
+    CTrackLayout m_layout;
     CDldFile* m_layouts[4] = {};
 };

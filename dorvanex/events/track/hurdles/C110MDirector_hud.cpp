@@ -19,36 +19,21 @@ using namespace hurdles110;
 
 namespace {
 
-enum class Callback { NONE, PANEL, RESULT, PLACE };
+enum Callback : uint32_t { NONE, PANEL, RESULT, PLACE };
 
 // The layouts by file: 42 the result, 50 the race panel, 56 the prompts, 73 the captions.
 constexpr uint32_t LAYOUT_ROWS[4] = {42, 50, 56, 73};
 enum File : uint32_t { RESULT_FILE = 0, PANEL_FILE = 1, PROMPT_FILE = 2, CAPTION_FILE = 3 };
 
 // {file, first layer, priority, draw callback} by element.
-struct ElementRow {
-    uint32_t file;
-    uint32_t layer;
-    uint32_t priority;
-    Callback callback;
-};
-constexpr ElementRow ELEMENTS[C110MDirector::NR_ELEMENTS] = {
-    {PANEL_FILE, 0, 3, Callback::PANEL},     {CAPTION_FILE, 30, 3, Callback::NONE},
-    {CAPTION_FILE, 30, 3, Callback::NONE},   {PANEL_FILE, 61, 2, Callback::NONE},
-    {PROMPT_FILE, 23, 2, Callback::NONE},    {PROMPT_FILE, 22, 2, Callback::NONE},
-    {RESULT_FILE, 16, 19, Callback::RESULT}, {RESULT_FILE, 28, 20, Callback::NONE},
-    {RESULT_FILE, 28, 20, Callback::PLACE},  {PANEL_FILE, 61, 2, Callback::NONE},
-    {PANEL_FILE, 61, 2, Callback::NONE},     {PANEL_FILE, 61, 1, Callback::NONE},
-    {PANEL_FILE, 61, 1, Callback::NONE},
+constexpr CTrackLayout::Element ELEMENTS[C110MDirector::NR_ELEMENTS] = {
+    {PANEL_FILE, 0, 3, PANEL},     {CAPTION_FILE, 30, 3, NONE}, {CAPTION_FILE, 30, 3, NONE},
+    {PANEL_FILE, 61, 2, NONE},     {PROMPT_FILE, 23, 2, NONE},  {PROMPT_FILE, 22, 2, NONE},
+    {RESULT_FILE, 16, 19, RESULT}, {RESULT_FILE, 28, 20, NONE}, {RESULT_FILE, 28, 20, PLACE},
+    {PANEL_FILE, 61, 2, NONE},     {PANEL_FILE, 61, 2, NONE},   {PANEL_FILE, 61, 1, NONE},
+    {PANEL_FILE, 61, 1, NONE},
 };
 
-constexpr uint32_t SCORE_TEXTURE = 163;
-constexpr uint32_t SCORE_DIGITS = 5;
-constexpr float TIME_P1_X = 862.0f;
-constexpr float TIME_P1_Y = 45.0f;
-constexpr float TIME_P2_X = 62.0f;
-constexpr float TIME_P2_Y = 429.0f;
-constexpr float BEST_Y = 85.0f;
 constexpr float SCORE_OFFSET_X = 65.0f;
 constexpr float SCORE_OFFSET_Y = 22.0f;
 
@@ -65,122 +50,18 @@ constexpr uint32_t CELL_SHEET_SIZE = 8;
 constexpr uint32_t CELL_LABEL_SIZE = 24;
 constexpr uint32_t LAYER_SHOW = 21;
 
-void drawDefault(const CDldFile& file, const CDldCellInfo& info) {
-    dldDrawCellById(file, info.cell, *info.info, *info.matrix, info.clip);
-}
-
-// Draws the part (x, y, width, height) of a cell, moved down by dy.
-void drawCellPart(const CDldFile& file, const uint32_t cellId, const uint32_t x, const uint32_t y,
-                  const uint32_t width, const uint32_t height, const CDldCellInfo& info,
-                  const float dy = 0.0f) {
-    CDldCell cell;
-    if (!readHudCell(&file, cellId, cell) || width == 0 || height == 0) {
-        return;
-    }
-    ZqGlTexture* const texture = getHudCellTexture(file, cell);
-    if (texture == nullptr) {
-        return;
-    }
-    const CDldRect rect{static_cast<uint16_t>(cell.x + x), static_cast<uint16_t>(cell.y + y),
-                        static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
-    ZqMatrix matrix = *info.matrix;
-    matrix._42 += dy;
-    dldDrawTexture(texture, rect, *info.info, matrix, info.clip);
-}
-
 } // namespace
 
 bool C110MDirector::createElements() {
-    if (!CDldElementList::create(NR_ELEMENTS, &m_pElements)) {
-        return false;
-    }
     for (uint32_t f = 0; f < std::size(LAYOUT_ROWS); ++f) {
         m_layouts[f] = findHudLayout(LAYOUT_ROWS[f]);
     }
-    for (uint32_t e = 0; e < NR_ELEMENTS; ++e) {
-        const ElementRow& row = ELEMENTS[e];
-        CDldFile* const file = m_layouts[row.file];
-        m_elements[e] =
-            file != nullptr ? m_pElements->addLayer(file, row.layer, row.priority) : nullptr;
-        if (m_elements[e] == nullptr || m_elements[e]->getLayer() == nullptr) {
-            m_elements[e] = nullptr;
-            continue;
-        }
-        m_elements[e]->disableDraw();
-        CDldLayer* const layer = m_elements[e]->getLayer();
-        switch (row.callback) {
-        case Callback::PANEL:
-            layer->setUserCallback(panelCallback, this);
-            break;
-        case Callback::RESULT:
-            layer->setUserCallback(resultCallback, this);
-            break;
-        case Callback::PLACE:
-            layer->setUserCallback(placeCallback, this);
-            break;
-        case Callback::NONE:
-            break;
-        }
+    const CDldCellCallback callbacks[] = {nullptr, panelCallback, resultCallback, placeCallback};
+    if (!m_layout.createElements(NR_ELEMENTS, ELEMENTS, NR_ELEMENTS, m_layouts, callbacks, this)) {
+        return false;
     }
-    ZqGlTexture* const digits = findHudTexture(SCORE_TEXTURE);
-    m_scores[0]->create(digits, SCORE_DIGITS, nullptr, false);
-    m_scores[0]->setPosition(TIME_P1_X, TIME_P1_Y);
-    if (isBattle()) {
-        m_scores[1]->create(digits, SCORE_DIGITS, nullptr, false);
-        m_scores[1]->setPosition(TIME_P2_X, TIME_P2_Y);
-    } else {
-        m_scores[2]->create(digits, SCORE_DIGITS, nullptr, false);
-        m_scores[2]->setPosition(TIME_P1_X, BEST_Y);
-        m_scores[2]->setValue(CGameWork::getInstance().getEventBestValue(EVENT), false);
-    }
-    for (std::unique_ptr<CScoreBase>& score : m_scores) {
-        score->setVisible(false);
-    }
-    for (std::unique_ptr<CResultScore>& score : m_resultScores) {
-        score->createFromLayout(EVENT, m_layouts[RESULT_FILE]);
-        score->setVisible(false);
-    }
+    m_layout.createDisplays(EVENT, isBattle(), m_layouts[RESULT_FILE]);
     return true;
-}
-
-void C110MDirector::playElement(const uint32_t e, const uint32_t layer, const uint32_t mode) {
-    if (e >= NR_ELEMENTS || m_elements[e] == nullptr) {
-        return;
-    }
-    CDldLayer* const l = m_elements[e]->getLayer();
-    l->setIndex(layer);
-    m_elements[e]->enableDraw();
-    l->play(mode);
-}
-
-void C110MDirector::hideElement(const uint32_t e) {
-    if (e < NR_ELEMENTS && m_elements[e] != nullptr) {
-        m_elements[e]->disableDraw();
-    }
-}
-
-void C110MDirector::setElementSpeed(const uint32_t e, const float speed) {
-    if (e < NR_ELEMENTS && m_elements[e] != nullptr) {
-        m_elements[e]->getLayer()->setSpeed(speed);
-    }
-}
-
-bool C110MDirector::isElementEnd(const uint32_t e) const {
-    return e >= NR_ELEMENTS || m_elements[e] == nullptr || m_elements[e]->getLayer()->isEnd();
-}
-
-bool C110MDirector::isElementShown(const uint32_t e) const {
-    return e < NR_ELEMENTS && m_elements[e] != nullptr && m_elements[e]->isDrawEnabled();
-}
-
-uint32_t C110MDirector::getElementLayer(const uint32_t e) const {
-    return e < NR_ELEMENTS && m_elements[e] != nullptr ? m_elements[e]->getLayer()->getIndex() : 0;
-}
-
-void C110MDirector::moveElement(const uint32_t e, const float x, const float y) {
-    if (e < NR_ELEMENTS && m_elements[e] != nullptr) {
-        m_elements[e]->getLayer()->getTransform().setPosition(x, y);
-    }
 }
 
 bool C110MDirector::placeByPanel(const CDldCellInfo& info) {
@@ -189,13 +70,13 @@ bool C110MDirector::placeByPanel(const CDldCellInfo& info) {
     case CELL_NAME_P1:
     case CELL_NAME_P2: {
         const uint32_t p = info.cell - CELL_NAME_P1;
-        moveElement(11 + p, place.x, place.y);
-        m_scores[p]->setPosition(place.x + SCORE_OFFSET_X, place.y + SCORE_OFFSET_Y);
+        m_layout.move(11 + p, place.x, place.y);
+        m_layout.time(p)->setPosition(place.x + SCORE_OFFSET_X, place.y + SCORE_OFFSET_Y);
         return true;
     }
     case CELL_CLOCK_P1:
     case CELL_CLOCK_P2:
-        moveElement(9 + info.cell - CELL_CLOCK_P1, place.x, place.y);
+        m_layout.move(9 + info.cell - CELL_CLOCK_P1, place.x, place.y);
         return true;
     default:
         return false;
@@ -208,7 +89,7 @@ void C110MDirector::panelCallback(const CDldCellInfo& info, void* const user) {
         return;
     }
     if (const CDldFile* const file = self->m_layouts[PANEL_FILE]; file != nullptr) {
-        drawDefault(*file, info);
+        trackDrawCell(*file, info);
     }
 }
 
@@ -238,7 +119,7 @@ void C110MDirector::drawPlace(const CDldCellInfo& info, const int32_t p, const b
     default:
         break;
     }
-    drawCellPart(*file, CELL_PLACES, x, p < 2 ? 0 : h / 2, w / 3, h / 2, info);
+    trackDrawCellPart(*file, CELL_PLACES, x, p < 2 ? 0 : h / 2, w / 3, h / 2, info);
 }
 
 void C110MDirector::placeCallback(const CDldCellInfo& info, void* const user) {
@@ -275,7 +156,7 @@ void C110MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
                                      readHudCell(file, 0, first)
                                  ? static_cast<float>(first.height)
                                  : 0.0f;
-            drawCellPart(*file, CELL_ROW, 0, 0, size.width, size.height, info, dy);
+            trackDrawCellPart(*file, CELL_ROW, 0, 0, size.width, size.height, info, dy);
         }
         return;
     }
@@ -283,14 +164,14 @@ void C110MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
         if (finisher >= 0 && readHudCell(file, CELL_SHEET_SIZE, size)) {
             const int32_t c = self->getCharacterOf(static_cast<uint32_t>(finisher));
             const auto character = static_cast<uint32_t>(c >= 0 && c < 10 ? c : 0);
-            drawCellPart(*file, CELL_PORTRAITS, (character % 3) * size.width,
-                         (character / 3) * size.height, size.width, size.height, info);
+            trackDrawCellPart(*file, CELL_PORTRAITS, (character % 3) * size.width,
+                              (character / 3) * size.height, size.width, size.height, info);
         }
         return;
     case 3: { // times
         const HudPlace place = getHudPlace(*info.matrix);
-        if (self->m_resultScores[r]) {
-            self->m_resultScores[r]->setPosition(place.x, place.y);
+        if (self->m_layout.resultRow(r) != nullptr) {
+            self->m_layout.resultRow(r)->setPosition(place.x, place.y);
         }
         return;
     }
@@ -299,8 +180,8 @@ void C110MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
         if (finisher >= 0 && readHudCell(file, CELL_LABEL_SIZE, size) &&
             readHudCell(file, CELL_LABELS, labels)) {
             const uint32_t which = finisher == 0 ? 0 : (self->isBattle() ? 1 : 2);
-            drawCellPart(*file, CELL_LABELS, 0, 0, labels.width, labels.height, info,
-                         static_cast<float>(which * size.height));
+            trackDrawCellPart(*file, CELL_LABELS, 0, 0, labels.width, labels.height, info,
+                              static_cast<float>(which * size.height));
         }
         return;
     }
@@ -321,20 +202,16 @@ void C110MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
         return;
     }
     default:
-        drawDefault(*file, info);
+        trackDrawCell(*file, info);
         return;
     }
 }
 
 void C110MDirector::onUpdate(const float dt) {
-    if (m_pElements != nullptr) {
-        m_pElements->updateAll(dt);
-    }
+    m_layout.update(dt);
     // Element 0's panel places the others from here too, so that the places do not wait for a
     // drawn frame.
-    if (m_elements[0] != nullptr) {
-        m_elements[0]->getLayer()->visitCells(panelOnlyCallback, this);
-    }
+    m_layout.visitCells(0, panelOnlyCallback, this);
     m_pHud->update(dt);
     // The cameras step with the event's frame (the introduction waits for its camera whether
     // drawn or not); drawing then finds them stepped.
@@ -350,23 +227,21 @@ void C110MDirector::onUpdate(const float dt) {
     for (uint32_t p = 0; p < players; ++p) {
         const C110MPlayer* const runner = getRunner(p);
         if (runner != nullptr) {
-            m_scores[p]->setValue(
+            m_layout.time(p)->setValue(
                 runner->isFinished() && m_recorded[p] ? getTime(p) : m_raceClock / 1000.0f, false);
         }
     }
 }
 
 void C110MDirector::onRender(float) {
-    if (m_pElements != nullptr) {
-        m_pElements->drawAll();
-    }
+    m_layout.drawElements();
     m_pHud->draw();
     if (m_timeVisible) {
-        m_scores[0]->draw();
-        m_scores[isBattle() ? 1 : 2]->draw();
+        m_layout.time(0)->draw();
+        m_layout.time(isBattle() ? 1 : 2)->draw();
     }
     const uint32_t rows = isBattle() ? 2 : NR_ROWS;
     for (uint32_t i = 0; i < rows; ++i) {
-        m_resultScores[i]->draw();
+        m_layout.resultRow(i)->draw();
     }
 }

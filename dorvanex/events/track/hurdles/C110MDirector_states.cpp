@@ -62,8 +62,8 @@ void C110MDirector::stateIntroduction(float) {
     sound()->playSe(u"SPCommonBackgroundCheer.adpcm.sound");
     setLamps(1);
     shiftRunners(INTRO_SHIFT);
-    playElement(4, 30, ONCE_HELD);
-    playElement(0, isBattle() ? 81 : 61, LOOP);
+    m_layout.play(4, 30, ONCE_HELD);
+    m_layout.play(0, isBattle() ? 81 : 61, LOOP);
     getScene110M()->playCamera(C110MScene::CAMERA_INTRO, true, -1);
     for (uint32_t i = 0; i < getNrRunners(); ++i) {
         if (C110MPlayer* const runner = getRunner(i); runner != nullptr) {
@@ -76,8 +76,8 @@ void C110MDirector::stateIntroduction(float) {
 }
 
 void C110MDirector::stateIntroductionCamera(float) {
-    if (isElementEnd(4) && getElementLayer(4) == 30) {
-        playElement(4, 31, LOOP);
+    if (m_layout.isEnd(4) && getElementLayer(4) == 30) {
+        m_layout.play(4, 31, LOOP);
     }
     // A camera without its animation counts as ended: nobody is held here for ever.
     const auto* const camera =
@@ -90,7 +90,7 @@ void C110MDirector::stateIntroductionCamera(float) {
     if (pressed) {
         sound()->playSe(u"SPCommonCursorOK.adpcm.sound");
     }
-    playElement(4, 32, ONCE_HIDDEN);
+    m_layout.play(4, 32, ONCE_HIDDEN);
     m_state = FADE;
 }
 
@@ -104,7 +104,7 @@ void C110MDirector::stateFade(float) {
         return;
     }
     m_fadeInStarted = true;
-    hideElement(0);
+    m_layout.hide(0);
     m_markerVisible[0] = false;
     m_markerVisible[1] = false;
     CGameFade::startFadeIn(FADE_MS);
@@ -114,14 +114,14 @@ void C110MDirector::stateFade(float) {
     shiftRunners(-INTRO_SHIFT);
     m_pHud->setVisible(true);
     m_pHud->setExtraVisible(!isBattle());
-    playElement(9, 87, LOOP);
-    setElementSpeed(9, 0.0f);
-    playElement(11, 78, LOOP);
+    m_layout.play(9, 87, LOOP);
+    m_layout.setSpeed(9, 0.0f);
+    m_layout.play(11, 78, LOOP);
     if (isBattle()) {
-        playElement(10, 87, LOOP);
-        setElementSpeed(10, 0.0f);
-        playElement(12, 78, LOOP);
-        playElement(3, 54, ONCE_HELD);
+        m_layout.play(10, 87, LOOP);
+        m_layout.setSpeed(10, 0.0f);
+        m_layout.play(12, 78, LOOP);
+        m_layout.play(3, 54, ONCE_HELD);
     }
     startRaceCamera();
 }
@@ -131,15 +131,15 @@ void C110MDirector::startRaceCamera() {
 }
 
 void C110MDirector::stateReady1(float) {
-    m_scores[0]->setVisible(true);
+    m_layout.time(0)->setVisible(true);
     if (isBattle()) {
-        m_scores[1]->setVisible(true);
+        m_layout.time(1)->setVisible(true);
         setViewport(0, 0.0f, 0.0f, 512.0f, 768.0f);
         setViewport(1, 512.0f, 0.0f, 512.0f, 768.0f);
         setSplitScreen(true);
         getRunner(1)->setState(C110MPlayer::MARKS);
     } else {
-        m_scores[2]->setVisible(true);
+        m_layout.time(2)->setVisible(true);
         for (uint32_t i = 1; i < getNrRunners(); ++i) {
             getRunner(i)->setState(C110MPlayer::MARKS);
         }
@@ -157,7 +157,7 @@ void C110MDirector::stateReady1Waiting(const float dt) {
 }
 
 void C110MDirector::stateReady2(float) {
-    playElement(1, 33, ONCE_HIDDEN);
+    m_layout.play(1, 33, ONCE_HIDDEN);
     setLamps(0);
     sound()->playSe(u"SPHurdleReady.adpcm.sound");
     for (uint32_t i = 0; i < getNrRunners(); ++i) {
@@ -175,13 +175,13 @@ void C110MDirector::stateGo(const float dt) {
 }
 
 void C110MDirector::fireGun() {
-    playElement(1, 41, ONCE_HIDDEN);
+    m_layout.play(1, 41, ONCE_HIDDEN);
     sound()->playBgm(u"SPhurdleBGM.adpcm.sound");
     sound()->playSe(u"SPCommonBackgroundCheer.adpcm.sound");
     sound()->playSe(u"SPCommonStartGun.adpcm.sound");
-    setElementSpeed(9, 1.0f);
+    m_layout.setSpeed(9, 1.0f);
     if (isBattle()) {
-        setElementSpeed(10, 1.0f);
+        m_layout.setSpeed(10, 1.0f);
     }
     m_state = MAIN;
 }
@@ -204,19 +204,19 @@ void C110MDirector::updatePrompts(const uint32_t player) {
     const uint32_t jumpLayer = isBattle() ? 43 + player : 45;
     if (jump) {
         if (!m_jumpPrompt[player]) {
-            playElement(e, jumpLayer, LOOP);
+            m_layout.play(e, jumpLayer, LOOP);
         }
         m_jumpPrompt[player] = true;
         m_tapPrompt[player] = false;
     } else if (tap) {
         if (!m_tapPrompt[player]) {
-            playElement(e, tapLayer, LOOP);
+            m_layout.play(e, tapLayer, LOOP);
         }
         m_tapPrompt[player] = true;
         m_jumpPrompt[player] = false;
     } else {
         if (m_tapPrompt[player] || m_jumpPrompt[player]) {
-            hideElement(e);
+            m_layout.hide(e);
         }
         m_tapPrompt[player] = false;
         m_jumpPrompt[player] = false;
@@ -310,8 +310,8 @@ void C110MDirector::stateMain(const float dt) {
     }
     for (uint32_t p = 0; p < players; ++p) {
         if (getRunner(p)->isFinished()) {
-            hideElement(4 + p);
-            setElementSpeed(9 + p, 0.0f);
+            m_layout.hide(4 + p);
+            m_layout.setSpeed(9 + p, 0.0f);
         }
     }
     if (allRecorded && allStopped) {
@@ -352,10 +352,10 @@ void C110MDirector::stateFoulOne(float) {
 
 void C110MDirector::stateEnd(float) {
     m_hurdleDownPlayed = false;
-    hideElement(9);
-    hideElement(11);
-    hideElement(10);
-    hideElement(12);
+    m_layout.hide(9);
+    m_layout.hide(11);
+    m_layout.hide(10);
+    m_layout.hide(12);
     m_timeVisible = false;
     sound()->stopBgm(2000.0f);
     if (!isBattle()) {
@@ -364,13 +364,13 @@ void C110MDirector::stateEnd(float) {
         m_newRecord =
             static_cast<int32_t>(getTime(0) * 100.0f) < static_cast<int32_t>(best * 100.0f);
         if (m_newRecord) {
-            playElement(7, 9, ONCE_HELD);
+            m_layout.play(7, 9, ONCE_HELD);
             sound()->playSe(u"SPCommonNewRecord.adpcm.sound");
         }
-        playElement(6, 16, ONCE_HELD);
+        m_layout.play(6, 16, ONCE_HELD);
         for (uint32_t n = 0; n < NR_ROWS; ++n) {
-            m_resultScores[n]->setVisible(true);
-            m_resultScores[n]->setValue(getFinisherTime(n));
+            m_layout.resultRow(n)->setVisible(true);
+            m_layout.resultRow(n)->setValue(getFinisherTime(n));
         }
     } else {
         sound()->playSe(u"SPCommonFadeInResultMulti.adpcm.sound");
@@ -383,28 +383,28 @@ void C110MDirector::stateEnd(float) {
             m_finishOrder.emplace(t, 1);
         }
         for (uint32_t n = 0; n < 2; ++n) {
-            m_resultScores[n]->setVisible(true);
-            m_resultScores[n]->setValue(getFinisherTime(n));
+            m_layout.resultRow(n)->setVisible(true);
+            m_layout.resultRow(n)->setValue(getFinisherTime(n));
         }
-        playElement(6, 17, ONCE_HELD);
+        m_layout.play(6, 17, ONCE_HELD);
     }
     setLamps(1);
     m_state = END_WAITING;
 }
 
 void C110MDirector::stateEndWaiting(float) {
-    if (!isElementEnd(6)) {
+    if (!m_layout.isEnd(6)) {
         return;
     }
     if (!isBattle()) {
         if (m_newRecord) {
-            playElement(7, 10, ONCE_HELD);
+            m_layout.play(7, 10, ONCE_HELD);
         }
-        playElement(6, 21, LOOP);
-        playElement(8, 28, LOOP);
-        moveElement(8, m_placeX, m_placeY);
+        m_layout.play(6, 21, LOOP);
+        m_layout.play(8, 28, LOOP);
+        m_layout.move(8, m_placeX, m_placeY);
     } else {
-        playElement(6, 22, LOOP);
+        m_layout.play(6, 22, LOOP);
     }
     m_state = RESULT;
 }
@@ -443,22 +443,22 @@ void C110MDirector::takeResult() {
     if (!isBattle()) {
         m_pHud->setExtraVisible(false);
     }
-    hideElement(8);
+    m_layout.hide(8);
     if (!isBattle()) {
         if (m_newRecord) {
-            playElement(7, 12, ONCE_HELD);
+            m_layout.play(7, 12, ONCE_HELD);
         }
-        playElement(6, 25, ONCE_HIDDEN);
+        m_layout.play(6, 25, ONCE_HIDDEN);
         for (uint32_t i = 1; i < getNrRunners(); ++i) {
             getRunner(i)->setVisible(false);
         }
-        for (std::unique_ptr<CResultScore>& score : m_resultScores) {
-            score->setVisible(false);
+        for (uint32_t i = 0; i < CTrackLayout::NR_RESULT_ROWS; ++i) {
+            m_layout.resultRow(i)->setVisible(false);
         }
     } else {
-        m_resultScores[0]->setVisible(false);
-        m_resultScores[1]->setVisible(false);
-        playElement(6, 26, ONCE_HIDDEN);
+        m_layout.resultRow(0)->setVisible(false);
+        m_layout.resultRow(1)->setVisible(false);
+        m_layout.play(6, 26, ONCE_HIDDEN);
     }
     sound()->playSe(u"SPCommonFadeOutResult.adpcm.sound");
     m_state = getFinisher(0) == 0 ? WIN : LOSE;
@@ -507,7 +507,7 @@ void C110MDirector::stateResult(const float dt) {
 }
 
 void C110MDirector::statePose(float) {
-    if (!isElementEnd(6)) {
+    if (!m_layout.isEnd(6)) {
         return;
     }
     const uint32_t players = isBattle() ? 2 : 1;
@@ -524,12 +524,12 @@ void C110MDirector::statePose(float) {
     } else {
         caption = 11;
     }
-    playElement(1, caption, ONCE_HIDDEN);
+    m_layout.play(1, caption, ONCE_HIDDEN);
     m_state = TICKET;
 }
 
 void C110MDirector::stateTicket(float) {
-    if (!isElementEnd(1)) {
+    if (!m_layout.isEnd(1)) {
         return;
     }
     if (!m_ticketHandled) {

@@ -20,17 +20,8 @@
 
 namespace {
 
-constexpr int32_t STADIUM_ROW = 167;
-constexpr int32_t BLOCK_ROW = 1210;
-constexpr int32_t SCREEN_ROW = 343;
-constexpr int32_t CROWD_ROW = 193;
-constexpr int32_t CROWD_KEYS[] = {194, 195};
-constexpr int32_t FLAGS_ROW = 346;
-constexpr int32_t FLAG_KEYS[] = {347, 348, 349, 350};
 constexpr int32_t READY_ROW = 353;
 constexpr float CROWD_KEY = 1000.0f;
-constexpr float FLAG_KEY = 500.0f;
-constexpr float FLAGS_SPEED = 2.0f;
 
 constexpr int32_t CAMERA_OVERVIEW = 1216;
 constexpr int32_t CAMERA_PAN = 1213;
@@ -57,16 +48,6 @@ constexpr float RESULT_ASPECT_SINGLE = 1.33f;
 constexpr float RESULT_ASPECT_SPLIT = 0.67f;
 constexpr float RESULT_NEAR = 10.0f;
 constexpr float RESULT_FAR = 100000.0f;
-constexpr float SEE_THROUGH_RAISE = 50.0f;
-
-constexpr uint32_t NR_FIREWORKS = 5;
-constexpr float FIREWORK_X = 4500.0f;
-constexpr float FIREWORK_Z = 2495.0f;
-constexpr float FIREWORK_DELAY_MS = 500.0f;
-
-CResourceManager* bank() {
-    return CResourceManager::getInstance();
-}
 
 } // namespace
 
@@ -74,53 +55,12 @@ C110MScene::C110MScene(C110MDirector* const director) : CScene(0), m_pRace(direc
     m_ambient = ZqVector4(1.0f, 1.0f, 1.0f, 1.0f);
     m_lightColor = ZqVector4(0.5f, 0.5f, 0.5f, 1.0f);
     m_lightDir = ZqVector3(1.0f, 1.0f, 0.0f);
-    for (const int32_t row : {STADIUM_ROW, BLOCK_ROW, SCREEN_ROW, CROWD_ROW, FLAGS_ROW}) {
-        addRequest(row, KIND_MODEL);
-    }
+    track_stadium::requestStadium(*this);
     addRequest(READY_ROW, KIND_ANIMATION);
-    for (const int32_t row : CROWD_KEYS) {
-        addRequest(row, KIND_TEXTURE);
-    }
-    for (const int32_t row : FLAG_KEYS) {
-        addRequest(row, KIND_TEXTURE);
-    }
 }
 
 bool C110MScene::buildObjects() {
-    if (getNrObjects() != 0) {
-        return true;
-    }
-    auto stadium = std::make_unique<CSceneOBJ>();
-    if (!stadium->load(STADIUM_ROW)) {
-        return false;
-    }
-    addObject(std::move(stadium));
-    for (uint32_t i = 0; i < hurdles110::NR_ROWS; ++i) {
-        auto block = std::make_unique<CSceneOBJ>();
-        if (!block->load(BLOCK_ROW)) {
-            return false;
-        }
-        addObject(std::move(block));
-    }
-    auto crowd = std::make_unique<CScenePeople>();
-    auto screen = std::make_unique<CSceneScreen>();
-    auto flags = std::make_unique<CScenePeople>();
-    if (!crowd->load(CROWD_ROW) || !screen->load(SCREEN_ROW) || !flags->load(FLAGS_ROW)) {
-        return false;
-    }
-    for (const int32_t row : CROWD_KEYS) {
-        crowd->addKey(bank()->getTexture(row, CResourceManager::BANK_CHAPTER), CROWD_KEY);
-    }
-    for (const int32_t row : FLAG_KEYS) {
-        flags->addKey(bank()->getTexture(row, CResourceManager::BANK_CHAPTER), FLAG_KEY);
-    }
-    flags->setSpeed(FLAGS_SPEED);
-    crowd->play(true);
-    flags->play(true);
-    addObject(std::move(crowd));
-    addObject(std::move(screen));
-    addObject(std::move(flags));
-    return true;
+    return getNrObjects() != 0 || track_stadium::buildStadium(*this, true, CROWD_KEY);
 }
 
 void C110MScene::placeBlocks() {
@@ -242,55 +182,15 @@ void C110MScene::updateFlashes(const float dt, float& timer) {
         return;
     }
     timer = 0.0f;
-    const CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
-    CEffectManager* const effects = CEffectManager::getInstance();
-    for (const track_stadium::FlashPoint& f : track_stadium::FLASH_POINTS) {
-        const ZqVector3 p(f.x, f.y, f.z);
-        if (!track_stadium::isInView(camera, p)) {
-            continue;
-        }
-        if (m_pRace->isBattle()) {
-            effects->play(1, f.effect, p, false);
-        }
-        effects->play(0, f.effect, p, false);
-    }
+    track_stadium::playFlashes(m_pRace->isBattle());
 }
 
 void C110MScene::updateSeeThrough(const bool active) {
-    C110MPlayer* const lane3 = m_pRace->getRunner(3);
-    const C110MPlayer* const player1 = m_pRace->getRunner(0);
-    if (lane3 == nullptr || player1 == nullptr || lane3->getModel() == nullptr) {
-        return;
-    }
-    float alpha = 1.0f;
-    const CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
-    if (active && camera != nullptr && dynamic_cast<const CAnmAimCamera*>(camera) != nullptr) {
-        ZqVector3 eye;
-        camera->getTrans(eye);
-        ZqVector3 target = player1->getModelPosition();
-        target.y += SEE_THROUGH_RAISE;
-        const ZqDgLine line(eye.x, eye.y, eye.z, target.x - eye.x, target.y - eye.y,
-                            target.z - eye.z);
-        if (line.intersect(lane3->getModel()->getWorldBoundingBox())) {
-            alpha = SEE_THROUGH_ALPHA;
-        }
-    }
-    lane3->setAlpha(alpha);
+    track_stadium::updateSeeThrough(m_pRace->getRunner(3), m_pRace->getRunner(0), active,
+                                    SEE_THROUGH_ALPHA, true);
 }
 
 void C110MScene::startFireworks(const bool player2Won) {
     const bool battle = m_pRace->isBattle();
-    const uint32_t side = battle && player2Won && m_pRace->isSplitScreen() ? 1 : 0;
-    CCommonEffectFire* const fire = CCommonEffectFire::getInstance();
-    for (uint32_t i = 0; i < NR_FIREWORKS; ++i) {
-        CCommonEffectFire::Burst burst;
-        const float step = battle ? 300.0f : 350.0f;
-        burst.position = ZqVector3(FIREWORK_X, battle ? 500.0f : 600.0f,
-                                   FIREWORK_Z + step * static_cast<float>(i));
-        burst.startTime = FIREWORK_DELAY_MS * static_cast<float>(i);
-        burst.kind = getGameRandom() % 3;
-        burst.side = side;
-        fire->addBurst(burst);
-    }
-    fire->startFire();
+    track_stadium::startFireworks(battle, battle && player2Won && m_pRace->isSplitScreen() ? 1 : 0);
 }

@@ -91,8 +91,7 @@ constexpr AiRow AI_TABLE[NR_AI_LEVELS] = {
     {6.0f, 48.0f, 0.0f},   {5.5f, 70.0f, 100.0f}, {4.5f, 62.0f, 0.0f},   {3.5f, 32.0f, 100.0f},
     {2.5f, 66.0f, 100.0f}, {3.5f, 35.0f, 0.0f},   {2.0f, 66.0f, 100.0f}, {3.0f, 35.0f, 0.0f},
 };
-// Level offsets and surges {frames, factor} by difficulty 1 to 4.
-constexpr int32_t DIFFICULTY_LEVEL[4] = {6, 4, 2, 0};
+// Surges {frames, factor} by difficulty 1 to 4.
 struct Surge {
     int32_t frames;
     float factor;

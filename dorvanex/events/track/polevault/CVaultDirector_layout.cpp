@@ -67,6 +67,7 @@ constexpr uint32_t MARK_LAYER = 2;
 constexpr uint32_t MARK_PRIORITY = 40;
 constexpr uint32_t FIRST_RANK_ROW = 49;
 constexpr uint32_t RANK_LAYER = 32;
+constexpr uint32_t RANK_GLYPHS = 5;
 constexpr uint32_t RANK_LAYER_OWN = 31;
 constexpr uint32_t RANK_PRIORITY = 21;
 constexpr uint32_t LAYER_NEW_RECORD = 9;
@@ -96,9 +97,7 @@ enum : uint32_t {
     CELL_TICKS_END = 48,
     SRC_BACKDROP = 48,
     SRC_PORTRAIT = 52,
-    SRC_LINE = 54,
     SRC_RANK = 55,
-    SRC_TICK = 56,
     SRC_ENTRANT = 65,
     MARK_SOURCE = 5,
 };
@@ -121,6 +120,27 @@ void drawShifted(const CDldFile& file, const CDldCellInfo& info, const uint32_t 
     }
     cell.x = static_cast<uint16_t>(x);
     cell.y = static_cast<uint16_t>(y);
+    dldDrawCell(file, cell, *info.info, *info.matrix, info.clip);
+}
+
+// Draws one glyph of a sheet cell in place of the cell the info names: the sheet is cut into
+// glyphs of that cell's size, and the glyph at (column, row) is drawn.
+void drawGlyph(const CDldFile& file, const CDldCellInfo& info, const uint32_t sheet,
+               const uint32_t column, const uint32_t row) {
+    CDldCell own;
+    CDldCell cell;
+    if (!readHudCell(&file, info.cell, own) || !readHudCell(&file, sheet, cell)) {
+        return;
+    }
+    const uint32_t x = cell.x + column * own.width;
+    const uint32_t y = cell.y + row * own.height;
+    if (x + own.width > cell.x + cell.width || y + own.height > cell.y + cell.height) {
+        return;
+    }
+    cell.x = static_cast<uint16_t>(x);
+    cell.y = static_cast<uint16_t>(y);
+    cell.width = own.width;
+    cell.height = own.height;
     dldDrawCell(file, cell, *info.info, *info.matrix, info.clip);
 }
 
@@ -487,11 +507,17 @@ void CVaultDirector::rankCallback(const CDldCellInfo& info, void* const user) {
         return;
     }
     const CDldFile& file = *e->getLayer()->getFile();
-    if (info.cell != RANK_LAYER) {
+    CDldCell strip;
+    if (info.cell != SRC_RANK || !readHudCell(&file, SRC_RANK, strip)) {
         dldDrawCellById(file, info.cell, *info.info, *info.matrix, info.clip);
         return;
     }
-    drawShifted(file, info, SRC_RANK, c.director->m_rankOrder[c.index] % 5, 0);
+    // The row's place from the strip of five (the winner's own style, then 1st to 4th).
+    const auto width = static_cast<uint16_t>(strip.width / RANK_GLYPHS);
+    strip.x =
+        static_cast<uint16_t>(strip.x + (c.director->m_rankOrder[c.index] % RANK_GLYPHS) * width);
+    strip.width = width;
+    dldDrawCell(file, strip, *info.info, *info.matrix, info.clip);
 }
 
 void CVaultDirector::resultCallback(const CDldCellInfo& info, void* const user) {
@@ -513,6 +539,7 @@ void CVaultDirector::resultCallback(const CDldCellInfo& info, void* const user) 
         }
         const HudPlace place = getHudPlace(*info.matrix);
         score->setPosition(place.x, place.y);
+        score->setScale(place.scaleX, place.scaleX);
         score->draw();
     };
     if (cell >= CELL_BACKDROP && cell < CELL_TICKS_END) {
@@ -534,13 +561,14 @@ void CVaultDirector::resultCallback(const CDldCellInfo& info, void* const user) 
             const bool own = !self->isBattle() && s.entrant == 0;
             drawShifted(file, info, SRC_BACKDROP, 0, own ? 1 : 0);
         } else if (cell < CELL_TOTAL) {
-            drawShifted(file, info, SRC_PORTRAIT, s.character % 3, s.character / 3);
+            const auto c = static_cast<uint32_t>(std::clamp(s.character, 0, 9));
+            drawGlyph(file, info, SRC_PORTRAIT, c % 3, c / 3);
         } else if (cell < CELL_VAULTS) {
             drawScore(self->m_scores[2][row].get());
         } else if (cell < CELL_ENTRANT) {
             drawScore(self->m_scores[(cell - CELL_VAULTS) % 2][row].get());
         } else if (cell < CELL_RANK) {
-            drawShifted(file, info, SRC_ENTRANT, 0, s.entrant == 0 ? 0 : (s.entrant == 1 ? 1 : 2));
+            drawGlyph(file, info, SRC_ENTRANT, 0, s.entrant == 0 ? 0 : (s.entrant == 1 ? 1 : 2));
         } else if (cell < CELL_LINES) {
             // Once the rank rows play they stand at these cells.
             const uint32_t r = cell - CELL_RANK;
@@ -549,12 +577,11 @@ void CVaultDirector::resultCallback(const CDldCellInfo& info, void* const user) 
                 const HudPlace place = getHudPlace(*info.matrix);
                 self->placeElement(FIRST_RANK_ROW + r, place.x, place.y);
             } else if (r < rows) {
-                drawShifted(file, info, SRC_RANK, self->m_rankOrder[r] % 5, 0);
+                drawGlyph(file, info, SRC_RANK, self->m_rankOrder[r] % RANK_GLYPHS, 0);
             }
-        } else if (cell < CELL_TICKS) {
-            drawShifted(file, info, SRC_LINE, 0, (cell - CELL_LINES) % 2);
         } else {
-            drawShifted(file, info, SRC_TICK, 0, 2);
+            // The attempts' heads and the total's label as the layout draws them.
+            dldDrawCellById(file, cell, *info.info, *info.matrix, info.clip);
         }
         return;
     }

@@ -8,6 +8,7 @@
 #include "dorvanex/events/track/100m/CScene100M.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "tests/dorvanex/events/track/common/TrackRaceRun.h"
 #include "tests/support/EventRun.h"
 #include "tests/support/GameRun.h"
 #include "tools/dataset/DataSetSprint.h"
@@ -37,20 +38,14 @@ constexpr uint32_t LENGTH_S = 60;
 // then taps of buttons 0 and 2 in turn every periodMs from there until untilMs after the set.
 std::string raceScript(const uint32_t seed, const uint32_t firstMs, const uint32_t periodMs,
                        const uint32_t untilMs = 20000, const bool skip = true) {
-    std::string s = "seed " + std::to_string(seed) + "\nframes " +
-                    std::to_string(LENGTH_S * 1000 / 16) + "*16\nbuttons 0 1 2\n";
+    std::string s = track_test::scriptHeader(seed, LENGTH_S);
     if (skip) {
-        s += "on " + std::to_string(SKIP_MS) + " 1\noff " + std::to_string(SKIP_MS + 32) + " 1\n";
+        s += track_test::press(SKIP_MS, 1, 32);
     }
     if (firstMs == 0) {
         return s;
     }
-    uint32_t i = 0;
-    for (uint32_t t = SET_MS + firstMs; t < SET_MS + untilMs; t += periodMs, ++i) {
-        const std::string b = i % 2 == 0 ? " 0\n" : " 2\n";
-        s += "on " + std::to_string(t) + b + "off " + std::to_string(t + periodMs / 2) + b;
-    }
-    return s;
+    return s + track_test::taps(SET_MS + firstMs, SET_MS + untilMs, periodMs);
 }
 
 std::string join(const float* values, const uint32_t n) {
@@ -63,13 +58,7 @@ std::string join(const float* values, const uint32_t n) {
     return s.str();
 }
 
-std::string narrow(const char16_t* text) {
-    std::string s;
-    for (; *text != 0; ++text) {
-        s += static_cast<char>(*text);
-    }
-    return s;
-}
+using track_test::narrow;
 
 // What the race shows: states seen in order, the records and places, the computer runners.
 struct Seen {
@@ -153,19 +142,12 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
 }
 
 EventSetup single(const std::string& script, const int32_t difficulty = 2) {
-    EventSetup s;
-    s.event = 0;
-    s.characters[0] = 0;
-    s.difficulty = difficulty;
-    s.scripts[0] = script;
-    return s;
+    return track_test::single(0, script, difficulty);
 }
 
 std::string runRace(const EventSetup& setup, EventOutcome& out,
                     const EventRun::Options& options = {}) {
-    EventRun run(setup, options);
-    run.reader(raceReader(std::make_shared<Seen>()));
-    return run.run(out);
+    return track_test::run(setup, out, raceReader(std::make_shared<Seen>()), options);
 }
 
 // Taps every other frame from the set + 2.1 s.
@@ -217,13 +199,7 @@ TEST(Sprint100mRace, IdlePlayerIsStartedAtSixSecondsAndComesLast) {
 
 // Taps of buttons 0 and 2 in turn every other frame from fromMs for 15 s.
 std::string tapsFrom(const uint32_t fromMs) {
-    std::string s;
-    uint32_t i = 0;
-    for (uint32_t t = fromMs; t < fromMs + 15000; t += 32, ++i) {
-        const std::string b = i % 2 == 0 ? " 0\n" : " 2\n";
-        s += "on " + std::to_string(t) + b + "off " + std::to_string(t + 16) + b;
-    }
-    return s;
+    return track_test::taps(fromMs, fromMs + 15000, 32);
 }
 
 TEST(Sprint100mRace, FalseStarts) {

@@ -5,6 +5,11 @@
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
 #include "dorvanex/events/track/hurdles/C110MHurdle.h"
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
+#include "dorvanex/events/track/hurdles/C110MScene.h"
+#include "dorvanex/scene/CBaseCamera.h"
+#include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/CSPModel.h"
+#include "tests/dorvanex/events/track/common/TrackRaceRun.h"
 #include "tests/support/BrokenDataSet.h"
 #include "tests/support/EventRun.h"
 #include "tests/support/GoldenImage.h"
@@ -12,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -29,14 +35,11 @@ const uint32_t SET_MS = zqds::hurdlesDemoSetMs();
 constexpr uint32_t SKIP_MS = 1000;
 constexpr uint32_t LENGTH_S = 70;
 
-std::string header(const uint32_t seed) {
-    return "seed " + std::to_string(seed) + "\nframes " + std::to_string(LENGTH_S * 1000 / 16) +
-           "*16\nbuttons 0 1 2\n";
-}
+using track_test::narrow;
+using track_test::press;
 
-std::string press(const uint32_t t, const uint32_t button, const uint32_t hold = 16) {
-    return "on " + std::to_string(t) + " " + std::to_string(button) + "\noff " +
-           std::to_string(t + hold) + " " + std::to_string(button) + "\n";
+std::string header(const uint32_t seed) {
+    return track_test::scriptHeader(seed, LENGTH_S);
 }
 
 // The introduction skipped at 1.0 s.
@@ -46,12 +49,7 @@ std::string skip() {
 
 // Taps of buttons 0 and 2 in turn every periodMs from the set + fromMs for untilMs.
 std::string taps(const uint32_t fromMs, const uint32_t periodMs, const uint32_t untilMs = 16000) {
-    std::string s;
-    uint32_t i = 0;
-    for (uint32_t t = SET_MS + fromMs; t < SET_MS + fromMs + untilMs; t += periodMs, ++i) {
-        s += press(t, i % 2 == 0 ? 0 : 2, periodMs / 2);
-    }
-    return s;
+    return track_test::taps(SET_MS + fromMs, SET_MS + fromMs + untilMs, periodMs);
 }
 
 // Jump presses at these times after the set (odd frames: never with a tap's edge).
@@ -59,14 +57,6 @@ std::string jumps(const std::vector<uint32_t>& atMs) {
     std::string s;
     for (const uint32_t t : atMs) {
         s += press(SET_MS + t, 1);
-    }
-    return s;
-}
-
-std::string narrow(const char16_t* text) {
-    std::string s;
-    for (; *text != 0; ++text) {
-        s += static_cast<char>(*text);
     }
     return s;
 }
@@ -180,19 +170,12 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
 }
 
 EventSetup single(const std::string& script, const int32_t difficulty = 2) {
-    EventSetup s;
-    s.event = 1;
-    s.characters[0] = 0;
-    s.difficulty = difficulty;
-    s.scripts[0] = script;
-    return s;
+    return track_test::single(1, script, difficulty);
 }
 
 std::string runRace(const EventSetup& setup, EventOutcome& out,
                     const EventRun::Options& options = {}) {
-    EventRun run(setup, options);
-    run.reader(raceReader(std::make_shared<Seen>()));
-    return run.run(out);
+    return track_test::run(setup, out, raceReader(std::make_shared<Seen>()), options);
 }
 
 } // namespace
@@ -355,12 +338,56 @@ TEST(HurdlesRace, ComputerRunnersByDifficulty) {
     }
 }
 
+// In battle: the blocks of the two lanes only, and in the result each half's camera looks at
+// its own player's runner from the side.
+struct BattleViews {
+    std::string blocksShown;
+    std::string resultViews;
+};
+
+EventRun::Reader battleViewReader(const std::shared_ptr<BattleViews>& seen) {
+    return [seen](const CGameDirector& director, EventOutcome&) {
+        const auto& race = static_cast<const Race&>(director);
+        if (race.getState() == Race::GO && seen->blocksShown.empty()) {
+            for (uint32_t i = 0; i < 4; ++i) {
+                const CSPModel* const block =
+                    race.getScene110M()->getObject(C110MScene::BLOCK_0 + i);
+                seen->blocksShown += block != nullptr && block->getDrawEnable() ? "1" : "0";
+            }
+        }
+        if (race.getState() < Race::WIN || !seen->resultViews.empty()) {
+            return;
+        }
+        const CCameraManager* const cameras = CCameraManager::getInstance();
+        const CBaseCamera* const views[2] = {cameras->getMainCamera(), cameras->getSubCamera()};
+        std::string looks;
+        for (uint32_t v = 0; v < 2; ++v) {
+            ZqVector3 eye;
+            if (views[v] == nullptr || race.getRunner(v) == nullptr) {
+                return;
+            }
+            views[v]->getTrans(eye);
+            const ZqVector3 at = race.getRunner(v)->getModelPosition();
+            looks += std::to_string(std::lround(eye.z - at.z)) + "," +
+                     std::to_string(std::lround(eye.x - at.x)) + " ";
+        }
+        seen->resultViews = looks;
+    };
+}
+
 TEST(HurdlesRace, BattleFasterPlayerWinsAndEqualTimesDraw) {
     EventSetup battle = single(fastScript());
     battle.mode = 1;
     battle.scripts[1] = header(37) + skip() + taps(2030, 64);
     EventOutcome out;
-    ASSERT_EQ(runRace(battle, out), "");
+    EventRun run(battle);
+    run.reader(raceReader(std::make_shared<Seen>()));
+    const auto views = std::make_shared<BattleViews>();
+    run.reader(battleViewReader(views));
+    ASSERT_EQ(run.run(out), "");
+    EXPECT_EQ(views->blocksShown, "1100");
+    // Each half: the eye 380 units ahead of its own runner, in its lane.
+    EXPECT_EQ(views->resultViews, "0,380 0,380 ");
     EXPECT_EQ(out.get("last_grade.0"), "1");
     EXPECT_EQ(out.get("last_grade.1"), "0");
     EXPECT_EQ(out.get("last_key"), "-1");

@@ -375,8 +375,6 @@ TEST(VaultEvent, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesGolden(runUp, "dorvanex/events/polevault_runup.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(sequence, "dorvanex/events/polevault_sequence.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(clearance, "dorvanex/events/polevault_clearance.png", 2, 64));
-    // The result board is not compared while the vault's rows and the shared score list's art
-    // of the result layout overlap (the board is illegible); its picture is still taken.
-    EXPECT_GT(result.width, 0u);
+    EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/events/polevault_result.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(split, "dorvanex/events/polevault_battle.png", 2, 64));
 }

@@ -1,0 +1,195 @@
+// The sprint races' heads-up elements, time displays and result rows.
+#include "dorvanex/events/track/common/CTrackLayout.h"
+
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/dld/CDldDraw.h"
+#include "dorvanex/dld/CDldElementList.h"
+#include "dorvanex/dld/CDldFile.h"
+#include "dorvanex/dld/CDldLayer.h"
+#include "dorvanex/dld/CDldRef.h"
+#include "dorvanex/dld/CDldTables.h"
+#include "dorvanex/event/CResultScore.h"
+#include "dorvanex/event/CScoreBase.h"
+#include "dorvanex/event/HudLayouts.h"
+
+namespace {
+
+// The time displays: texture 163 with glyph argument 5, player 1's at the top right, player 2's
+// on the lower half, the best record below player 1's.
+constexpr uint32_t SCORE_TEXTURE = 163;
+constexpr uint32_t SCORE_DIGITS = 5;
+constexpr float TIME_P1_X = 862.0f;
+constexpr float TIME_P1_Y = 45.0f;
+constexpr float TIME_P2_X = 62.0f;
+constexpr float TIME_P2_Y = 429.0f;
+constexpr float BEST_Y = 85.0f;
+
+} // namespace
+
+CTrackLayout::CTrackLayout() = default;
+
+CTrackLayout::~CTrackLayout() {
+    // Deleted without release (its owner failed first): the element list holds a reference.
+    dldRelease(m_pList);
+}
+
+void CTrackLayout::createScores() {
+    for (std::unique_ptr<CScoreBase>& t : m_times) {
+        t = std::make_unique<CScoreBase>();
+    }
+    for (std::unique_ptr<CResultScore>& row : m_resultRows) {
+        row = std::make_unique<CResultScore>();
+    }
+}
+
+bool CTrackLayout::createElements(const uint32_t listSize, const Element* const rows,
+                                  const uint32_t count, CDldFile* const* const files,
+                                  const CDldCellCallback* const callbacks, void* const user) {
+    if (!CDldElementList::create(listSize, &m_pList)) {
+        return false;
+    }
+    m_elements.assign(count, nullptr);
+    for (uint32_t e = 0; e < count; ++e) {
+        const Element& row = rows[e];
+        CDldFile* const file = files[row.file];
+        CDldElement* const made =
+            file != nullptr ? m_pList->addLayer(file, row.layer, row.priority) : nullptr;
+        if (made == nullptr || made->getLayer() == nullptr) {
+            continue;
+        }
+        made->disableDraw();
+        if (callbacks[row.callback] != nullptr) {
+            made->getLayer()->setUserCallback(callbacks[row.callback], user);
+        }
+        m_elements[e] = made;
+    }
+    return true;
+}
+
+void CTrackLayout::createDisplays(const int32_t event, const bool battle,
+                                  CDldFile* const resultLayout) {
+    ZqGlTexture* const digits = findHudTexture(SCORE_TEXTURE);
+    m_times[0]->create(digits, SCORE_DIGITS, nullptr, false);
+    m_times[0]->setPosition(TIME_P1_X, TIME_P1_Y);
+    if (battle) {
+        m_times[TIME_BATTLE]->create(digits, SCORE_DIGITS, nullptr, false);
+        m_times[TIME_BATTLE]->setPosition(TIME_P2_X, TIME_P2_Y);
+    } else {
+        m_times[TIME_BEST]->create(digits, SCORE_DIGITS, nullptr, false);
+        m_times[TIME_BEST]->setPosition(TIME_P1_X, BEST_Y);
+        m_times[TIME_BEST]->setValue(CGameWork::getInstance().getEventBestValue(event), false);
+    }
+    for (std::unique_ptr<CScoreBase>& t : m_times) {
+        t->setVisible(false);
+    }
+    for (std::unique_ptr<CResultScore>& row : m_resultRows) {
+        row->createFromLayout(static_cast<uint32_t>(event), resultLayout);
+        row->setVisible(false);
+    }
+}
+
+CDldElement* CTrackLayout::element(const uint32_t e) const {
+    return e < m_elements.size() ? m_elements[e] : nullptr;
+}
+
+void CTrackLayout::play(const uint32_t e, const uint32_t layer, const uint32_t mode) {
+    if (CDldElement* const el = element(e); el != nullptr) {
+        CDldLayer* const l = el->getLayer();
+        l->setIndex(layer);
+        el->enableDraw();
+        l->play(mode);
+    }
+}
+
+void CTrackLayout::hide(const uint32_t e) {
+    if (CDldElement* const el = element(e); el != nullptr) {
+        el->disableDraw();
+    }
+}
+
+void CTrackLayout::setSpeed(const uint32_t e, const float speed) {
+    if (CDldElement* const el = element(e); el != nullptr) {
+        el->getLayer()->setSpeed(speed);
+    }
+}
+
+bool CTrackLayout::isEnd(const uint32_t e) const {
+    const CDldElement* const el = element(e);
+    return el == nullptr || el->getLayer()->isEnd();
+}
+
+bool CTrackLayout::isShown(const uint32_t e) const {
+    const CDldElement* const el = element(e);
+    return el != nullptr && el->isDrawEnabled();
+}
+
+uint32_t CTrackLayout::getLayer(const uint32_t e) const {
+    const CDldElement* const el = element(e);
+    return el != nullptr ? el->getLayer()->getIndex() : 0;
+}
+
+void CTrackLayout::move(const uint32_t e, const float x, const float y) {
+    if (CDldElement* const el = element(e); el != nullptr) {
+        el->getLayer()->getTransform().setPosition(x, y);
+    }
+}
+
+void CTrackLayout::visitCells(const uint32_t e, const CDldCellCallback function,
+                              void* const user) const {
+    if (CDldElement* const el = element(e); el != nullptr) {
+        el->getLayer()->visitCells(function, user);
+    }
+}
+
+void CTrackLayout::update(const float dt) {
+    if (m_pList != nullptr) {
+        m_pList->updateAll(dt);
+    }
+}
+
+void CTrackLayout::drawElements() {
+    if (m_pList != nullptr) {
+        m_pList->drawAll();
+    }
+}
+
+void CTrackLayout::release() {
+    dldRelease(m_pList);
+    m_elements.clear();
+    for (std::unique_ptr<CScoreBase>& t : m_times) {
+        if (t) {
+            t->release();
+            t.reset();
+        }
+    }
+    for (std::unique_ptr<CResultScore>& row : m_resultRows) {
+        if (row) {
+            row->release();
+            row.reset();
+        }
+    }
+}
+
+void trackSkipCell(const CDldCellInfo&, void*) {}
+
+void trackDrawCell(const CDldFile& file, const CDldCellInfo& info) {
+    dldDrawCellById(file, info.cell, *info.info, *info.matrix, info.clip);
+}
+
+void trackDrawCellPart(const CDldFile& file, const uint32_t cellId, const uint32_t x,
+                       const uint32_t y, const uint32_t width, const uint32_t height,
+                       const CDldCellInfo& info, const float dy) {
+    CDldCell cell;
+    if (!readHudCell(&file, cellId, cell) || width == 0 || height == 0) {
+        return;
+    }
+    ZqGlTexture* const texture = getHudCellTexture(file, cell);
+    if (texture == nullptr) {
+        return;
+    }
+    const CDldRect rect{static_cast<uint16_t>(cell.x + x), static_cast<uint16_t>(cell.y + y),
+                        static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
+    ZqMatrix matrix = *info.matrix;
+    matrix._42 += dy;
+    dldDrawTexture(texture, rect, *info.info, matrix, info.clip);
+}

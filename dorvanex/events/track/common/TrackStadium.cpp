@@ -1,0 +1,154 @@
+// The sprint races' stadium objects and effects.
+#include "dorvanex/events/track/common/TrackStadium.h"
+
+#include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/scene/CCameraAnm.h"
+#include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/CCharacter.h"
+#include "dorvanex/scene/CCommonEffectFire.h"
+#include "dorvanex/scene/CEffectManager.h"
+#include "dorvanex/scene/CSceneObjects.h"
+
+#include <memory>
+
+namespace track_stadium {
+
+namespace {
+
+constexpr int32_t STADIUM_ROW = 167;
+constexpr int32_t BLOCK_ROW = 1210;
+constexpr uint32_t NR_BLOCKS = 4;
+constexpr int32_t SCREEN_ROW = 343;
+constexpr int32_t CROWD_ROW = 193;
+constexpr int32_t CROWD_KEYS[] = {194, 195};
+constexpr int32_t FLAGS_ROW = 346;
+constexpr int32_t FLAG_KEYS[] = {347, 348, 349, 350};
+constexpr float FLAG_KEY_MS = 500.0f;
+constexpr float FLAGS_SPEED = 2.0f;
+
+constexpr float SEE_THROUGH_RAISE = 50.0f;
+
+constexpr uint32_t NR_FIREWORKS = 5;
+constexpr uint32_t NR_FIRE_KINDS = 3;
+constexpr float FIREWORK_X = 4500.0f;
+constexpr float FIREWORK_Z = 2495.0f;
+constexpr float FIREWORK_Y_SINGLE = 600.0f;
+constexpr float FIREWORK_Y_BATTLE = 500.0f;
+constexpr float FIREWORK_STEP_SINGLE = 350.0f;
+constexpr float FIREWORK_STEP_BATTLE = 300.0f;
+constexpr float FIREWORK_DELAY_MS = 500.0f;
+
+ZqGlTexture* chapterTexture(const int32_t row) {
+    return CResourceManager::getInstance()->getTexture(row, CResourceManager::BANK_CHAPTER);
+}
+
+} // namespace
+
+void requestStadium(CScene& scene) {
+    for (const int32_t row : {STADIUM_ROW, BLOCK_ROW, SCREEN_ROW, CROWD_ROW, FLAGS_ROW}) {
+        scene.addRequest(row, KIND_MODEL);
+    }
+    for (const int32_t row : CROWD_KEYS) {
+        scene.addRequest(row, KIND_TEXTURE);
+    }
+    for (const int32_t row : FLAG_KEYS) {
+        scene.addRequest(row, KIND_TEXTURE);
+    }
+}
+
+bool buildStadium(CScene& scene, const bool crowdBeforeScreen, const float crowdKeyMs) {
+    auto stadium = std::make_unique<CSceneOBJ>();
+    if (!stadium->load(STADIUM_ROW)) {
+        return false;
+    }
+    scene.addObject(std::move(stadium));
+    for (uint32_t i = 0; i < NR_BLOCKS; ++i) {
+        auto block = std::make_unique<CSceneOBJ>();
+        if (!block->load(BLOCK_ROW)) {
+            return false;
+        }
+        scene.addObject(std::move(block));
+    }
+    auto screen = std::make_unique<CSceneScreen>();
+    auto crowd = std::make_unique<CScenePeople>();
+    auto flags = std::make_unique<CScenePeople>();
+    if (!screen->load(SCREEN_ROW) || !crowd->load(CROWD_ROW) || !flags->load(FLAGS_ROW)) {
+        return false;
+    }
+    for (const int32_t row : CROWD_KEYS) {
+        crowd->addKey(chapterTexture(row), crowdKeyMs);
+    }
+    for (const int32_t row : FLAG_KEYS) {
+        flags->addKey(chapterTexture(row), FLAG_KEY_MS);
+    }
+    flags->setSpeed(FLAGS_SPEED);
+    crowd->play(true);
+    flags->play(true);
+    if (crowdBeforeScreen) {
+        scene.addObject(std::move(crowd));
+        scene.addObject(std::move(screen));
+    } else {
+        scene.addObject(std::move(screen));
+        scene.addObject(std::move(crowd));
+    }
+    scene.addObject(std::move(flags));
+    return true;
+}
+
+uint32_t playFlashes(const bool battle) {
+    const CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
+    CEffectManager* const effects = CEffectManager::getInstance();
+    uint32_t played = 0;
+    for (const FlashPoint& f : FLASH_POINTS) {
+        const ZqVector3 p(f.x, f.y, f.z);
+        if (!isInView(camera, p)) {
+            continue;
+        }
+        effects->play(0, f.effect, p, false);
+        if (battle) {
+            effects->play(1, f.effect, p, false);
+        }
+        ++played;
+    }
+    return played;
+}
+
+void updateSeeThrough(CPlayerBase* const outer, const CPlayerBase* const player1, const bool active,
+                      const float alpha, const bool aimOnly) {
+    if (outer == nullptr || player1 == nullptr || outer->getModel() == nullptr) {
+        return;
+    }
+    float a = 1.0f;
+    const CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
+    const bool aiming = !aimOnly || dynamic_cast<const CAnmAimCamera*>(camera) != nullptr;
+    if (active && camera != nullptr && aiming) {
+        ZqVector3 eye;
+        camera->getTrans(eye);
+        ZqVector3 target = player1->getModelPosition();
+        target.y += SEE_THROUGH_RAISE;
+        const ZqDgLine line(eye.x, eye.y, eye.z, target.x - eye.x, target.y - eye.y,
+                            target.z - eye.z);
+        if (line.intersect(outer->getModel()->getWorldBoundingBox())) {
+            a = alpha;
+        }
+    }
+    outer->setAlpha(a);
+}
+
+void startFireworks(const bool battle, const uint32_t side) {
+    CCommonEffectFire* const fire = CCommonEffectFire::getInstance();
+    const float step = battle ? FIREWORK_STEP_BATTLE : FIREWORK_STEP_SINGLE;
+    for (uint32_t i = 0; i < NR_FIREWORKS; ++i) {
+        CCommonEffectFire::Burst burst;
+        burst.position = ZqVector3(FIREWORK_X, battle ? FIREWORK_Y_BATTLE : FIREWORK_Y_SINGLE,
+                                   FIREWORK_Z + step * static_cast<float>(i));
+        burst.startTime = FIREWORK_DELAY_MS * static_cast<float>(i);
+        burst.kind = getGameRandom() % NR_FIRE_KINDS;
+        burst.side = side;
+        fire->addBurst(burst);
+    }
+    fire->startFire();
+}
+
+} // namespace track_stadium
