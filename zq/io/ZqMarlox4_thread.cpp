@@ -84,6 +84,7 @@ void ZqMarlox4::Thread::run() {
             }
             break;
         }
+        ++m_passes;
         if (m_stop.load() || (waitEvent(wait) && m_stop.load())) {
             break;
         }
