@@ -49,7 +49,7 @@ void keepPace(ZqMarlox4::Thread& thread) {
     const int64_t frequency = zqp::perfFrequency();
     const int64_t start = zqp::perfCounter();
     thread.setEvent();
-    while (thread.m_passes.load() < target &&
+    while (thread.m_passes.load() < target && !thread.m_ended.load() &&
            (zqp::perfCounter() - start) * 1000 / frequency < FIXED_STEP_BOARD_WAIT_MS) {
         if (ZqMarlox4::getProcessedCommandId() >= ZqMarlox4::getLastCommandId()) {
             return;

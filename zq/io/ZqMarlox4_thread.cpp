@@ -90,6 +90,7 @@ void ZqMarlox4::Thread::run() {
         }
     }
     closeHandle();
+    m_ended = true;
 }
 
 void ZqMarlox4::Thread::closeHandle() {
