@@ -1,6 +1,5 @@
 // The collision tool's text form: figures that read and that the writer takes are given to the
-// collision-set loader, which must hold every figure when it takes them. The writer checks the
-// form only, so the loader may refuse a figure it wrote (a negative radius).
+// collision-set loader, which must take them all: the writer refuses what the loader refuses.
 #include "tools/collision/ZqCollisionWriter.h"
 #include "zq/dg/ZqDgCollision.h"
 
@@ -36,10 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ZqDgCollision* const s =
         ZqDgCollision::create(u"f", image.data(), static_cast<unsigned int>(image.size()));
-    if (s == nullptr) {
-        return 0;
-    }
-    if (s->getNrFigures() != figures.size()) {
+    if (s == nullptr || s->getNrFigures() != figures.size()) {
         __builtin_trap();
     }
     s->release();

@@ -45,8 +45,6 @@ constexpr TestLineDesc LINES[NR_LINES] = {
 
 constexpr const char* WEEKDAYS[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
-enum class ClockState : int32_t { SET_UP = 0, EDIT = 1, OUTCOME = 2, END = 3 };
-
 int64_t floorDiv(const int64_t a, const int64_t b) {
     return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
 }
@@ -105,7 +103,9 @@ void CSceneTestClock::setUp() {
         m_cursor = CURSOR_SAVE;
         m_pDisplay->select(m_cursor);
     }
-    m_step.setState(static_cast<int32_t>(ClockState::EDIT));
+    toState(PageState::EDIT);
+    // The keys of this frame count already.
+    edit(0.0f);
 }
 
 void CSceneTestClock::refresh() {
@@ -151,22 +151,26 @@ void CSceneTestClock::act(const bool forward) {
         return;
     }
     if (m_cursor == CURSOR_SAVE) {
-        if (CGameSettings* const settings = CGameSettings::getInstance()) {
-            const auto bits = static_cast<uint64_t>(m_offset);
-            settings->setValue(GameSetting::CLOCK_OFFSET_LOW,
-                               static_cast<int32_t>(bits & 0xFFFFFFFFu));
-            settings->setValue(GameSetting::CLOCK_OFFSET_HIGH, static_cast<int32_t>(bits >> 32));
-            settings->setValue(GameSetting::CLOCK_SET, 1);
-            settings->save();
-        }
-        m_end.saved(CTestDisp::STATUS_SAVING);
-    } else {
-        m_end.saved(CTestDisp::STATUS_NOT_SET);
+        save();
+        return;
     }
-    m_step.setState(static_cast<int32_t>(ClockState::OUTCOME));
+    m_end.saved(CTestDisp::STATUS_NOT_SET);
+    toState(PageState::OUTCOME);
 }
 
-void CSceneTestClock::edit() {
+void CSceneTestClock::save() {
+    if (CGameSettings* const settings = CGameSettings::getInstance()) {
+        const auto bits = static_cast<uint64_t>(m_offset);
+        settings->setValue(GameSetting::CLOCK_OFFSET_LOW, static_cast<int32_t>(bits & 0xFFFFFFFFu));
+        settings->setValue(GameSetting::CLOCK_OFFSET_HIGH, static_cast<int32_t>(bits >> 32));
+        settings->setValue(GameSetting::CLOCK_SET, 1);
+        settings->save();
+    }
+    m_end.saved(CTestDisp::STATUS_SAVING);
+    toState(PageState::OUTCOME);
+}
+
+void CSceneTestClock::edit(float) {
     refresh();
     if (isPlayerButtonRepeat(0, CInputManager::BUTTON_2)) {
         moveCursor(-1);
@@ -179,40 +183,7 @@ void CSceneTestClock::edit() {
         act(false);
     }
     m_offset = wrapOffset(m_offset);
-    if (m_step.getState() == static_cast<int32_t>(ClockState::EDIT)) {
+    if (m_step.getState() == static_cast<int32_t>(PageState::EDIT)) {
         refresh();
-    }
-}
-
-uint32_t CSceneTestClock::main1(const float timeTick) {
-    const float seconds = timeTick * 0.001f;
-    switch (static_cast<ClockState>(m_step.getState())) {
-    case ClockState::SET_UP:
-        setUp();
-        edit();
-        break;
-    case ClockState::EDIT:
-        edit();
-        break;
-    case ClockState::OUTCOME:
-        if (m_end.outcome(seconds)) {
-            m_step.setState(static_cast<int32_t>(ClockState::END));
-        }
-        break;
-    case ClockState::END:
-        quit();
-        return RESULT_REMOVE;
-    }
-    if (m_pDisplay) {
-        m_pDisplay->setStatus(m_end.statusToShow());
-    }
-    addDrawTask(DRAW_PRIORITY, 0.0f);
-    return 0;
-}
-
-void CSceneTestClock::draw(float) {
-    clearOperatorScreen();
-    if (m_pDisplay) {
-        m_pDisplay->draw();
     }
 }

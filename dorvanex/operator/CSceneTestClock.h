@@ -2,8 +2,8 @@
 // edits a signed offset in milliseconds (within twelve hours either way) added to the local
 // time, and SAVE AND EXIT stores it in settings 33 (low half) and 34 (high half) with setting
 // 32 (clock set) at 1. Held buttons step repeatedly. Until the clock has been set once the
-// page offers only the time fields and SAVE AND EXIT, and shows "CLOCK NOT SET".
-// Main thread only.
+// page offers only the time fields and SAVE AND EXIT, and shows "CLOCK NOT SET". An option
+// page (COptionPage). Main thread only.
 #pragma once
 
 #include "dorvanex/operator/CTMScene.h"
@@ -14,7 +14,7 @@
 
 class CTestDisp;
 
-class CSceneTestClock : public CTMScene {
+class CSceneTestClock : public COptionPage {
 public:
     static constexpr int64_t OFFSET_LIMIT_MS = 43200000;
     enum CURSOR : int32_t {
@@ -30,8 +30,6 @@ public:
 
     uint32_t init() override;
     void quit() override;
-    uint32_t main1(float timeTick) override;
-    void draw(float timeTick) override;
 
     int64_t getOffset() const { return m_offset; }
     int32_t getCursor() const { return m_cursor; }
@@ -43,14 +41,15 @@ public:
     static std::string dateText(int64_t seconds);
 
 private:
-    void setUp();
-    void edit();
+    void setUp() override;
+    void edit(float seconds) override;
+    void save() override;
+    // The page asks no question: nothing to put back.
+    void discard() override {}
     void refresh();
     void act(bool forward);
     void moveCursor(int32_t step);
 
-    std::unique_ptr<CTestDisp> m_pDisplay;
-    COptionPageEnd m_end;
     int32_t m_cursor = CURSOR_EXIT;
     int32_t m_hour = -1;
     int32_t m_minute = -1;

@@ -64,8 +64,6 @@ CSceneTestCoinOption::Values defaultValues() {
     return v;
 }
 
-enum class PageState : int32_t { SET_UP = 0, EDIT = 1, OUTCOME = 2, END = 3 };
-
 } // namespace
 
 CSceneTestCoinOption::CSceneTestCoinOption() = default;
@@ -95,7 +93,7 @@ void CSceneTestCoinOption::setUp() {
     m_pDisplay = std::make_unique<CTestDisp>(NR_LINES, LINES);
     m_pDisplay->select(m_cursor);
     refresh();
-    m_step.setState(static_cast<int32_t>(PageState::EDIT));
+    toState(PageState::EDIT);
 }
 
 void CSceneTestCoinOption::refreshCoinLine(const int32_t entry) {
@@ -183,7 +181,12 @@ void CSceneTestCoinOption::save() {
         static_cast<uint8_t>(m_values.cont), static_cast<uint8_t>(m_values.setting7),
         static_cast<uint8_t>(m_values.setting9), static_cast<uint8_t>(m_values.freePlay));
     m_end.saved(CTestDisp::STATUS_SAVING);
-    m_step.setState(static_cast<int32_t>(PageState::OUTCOME));
+    toState(PageState::OUTCOME);
+}
+
+void CSceneTestCoinOption::discard() {
+    m_values = storedValues();
+    refresh();
 }
 
 void CSceneTestCoinOption::execute() {
@@ -196,7 +199,7 @@ void CSceneTestCoinOption::execute() {
         break;
     case CURSOR_EXIT:
         if (m_end.exit(*m_pDisplay, !(m_values == storedValues()))) {
-            m_step.setState(static_cast<int32_t>(PageState::OUTCOME));
+            toState(PageState::OUTCOME);
         }
         break;
     default:
@@ -204,22 +207,7 @@ void CSceneTestCoinOption::execute() {
     }
 }
 
-void CSceneTestCoinOption::edit() {
-    if (m_end.isPromptShown()) {
-        switch (m_end.promptKeys(*m_pDisplay)) {
-        case COptionPageEnd::Answer::SAVE:
-            save();
-            break;
-        case COptionPageEnd::Answer::DISCARD:
-            m_values = storedValues();
-            refresh();
-            m_step.setState(static_cast<int32_t>(PageState::OUTCOME));
-            break;
-        case COptionPageEnd::Answer::NONE:
-            break;
-        }
-        return;
-    }
+void CSceneTestCoinOption::edit(float) {
     if (isPlayerButtonOn(0, CInputManager::BUTTON_2)) {
         moveCursor(true);
     } else if (isPlayerButtonOn(0, CInputManager::BUTTON_0)) {
@@ -233,37 +221,5 @@ void CSceneTestCoinOption::edit() {
     } else if (isPlayerButtonOn(0, CInputManager::BUTTON_1)) {
         execute();
         refresh();
-    }
-}
-
-uint32_t CSceneTestCoinOption::main1(const float timeTick) {
-    switch (static_cast<PageState>(m_step.getState())) {
-    case PageState::SET_UP:
-        setUp();
-        break;
-    case PageState::EDIT:
-        edit();
-        break;
-    case PageState::OUTCOME:
-        if (m_end.outcome(timeTick * 0.001f)) {
-            m_step.setState(static_cast<int32_t>(PageState::END));
-        }
-        break;
-    case PageState::END:
-    default:
-        quit();
-        return RESULT_REMOVE;
-    }
-    if (m_pDisplay) {
-        m_pDisplay->setStatus(m_end.statusToShow());
-    }
-    addDrawTask(DRAW_PRIORITY, 0.0f);
-    return 0;
-}
-
-void CSceneTestCoinOption::draw(float) {
-    clearOperatorScreen();
-    if (m_pDisplay) {
-        m_pDisplay->draw();
     }
 }

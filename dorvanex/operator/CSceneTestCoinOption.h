@@ -3,7 +3,7 @@
 // continue (settings 5 and 6, 1 to 16), all wrapping; settings 7 and 9 are carried unchanged.
 // While free play is on the coin lines are blank and the cursor skips them. Saving writes
 // settings 4 to 9 and hands the six values to the credit manager. An option page
-// (COptionPageEnd). Main thread only.
+// (COptionPage). Main thread only.
 #pragma once
 
 #include "dorvanex/operator/CTMScene.h"
@@ -13,7 +13,7 @@
 
 class CTestDisp;
 
-class CSceneTestCoinOption : public CTMScene {
+class CSceneTestCoinOption : public COptionPage {
 public:
     enum CURSOR : int32_t {
         CURSOR_FREE_PLAY = 0,
@@ -40,8 +40,6 @@ public:
 
     uint32_t init() override;
     void quit() override;
-    uint32_t main1(float timeTick) override;
-    void draw(float timeTick) override;
 
     int32_t getCursor() const { return m_cursor; }
     const Values& getValues() const { return m_values; }
@@ -50,17 +48,16 @@ public:
     static const char* coinFormat(int32_t coins, int32_t credits);
 
 private:
-    void setUp();
-    void edit();
+    void setUp() override;
+    void edit(float seconds) override;
+    void save() override;
+    void discard() override;
     void moveCursor(bool up);
     void change(int32_t step);
     void execute();
-    void save();
     void refresh();
     void refreshCoinLine(int32_t entry);
 
     int32_t m_cursor = CURSOR_EXIT;
     Values m_values;
-    COptionPageEnd m_end;
-    std::unique_ptr<CTestDisp> m_pDisplay;
 };

@@ -47,8 +47,6 @@ const char* difficultyName(const int32_t value) {
                : DIFFICULTY_NAMES[0];
 }
 
-enum class PageState : int32_t { SET_UP = 0, EDIT = 1, OUTCOME = 2, END = 3 };
-
 } // namespace
 
 CSceneTestGameOption::CSceneTestGameOption() = default;
@@ -77,7 +75,7 @@ void CSceneTestGameOption::setUp() {
     m_pDisplay = std::make_unique<CTestDisp>(NR_LINES, LINES);
     m_pDisplay->select(m_cursor);
     refresh();
-    m_step.setState(static_cast<int32_t>(PageState::EDIT));
+    toState(PageState::EDIT);
 }
 
 void CSceneTestGameOption::refresh() {
@@ -109,7 +107,12 @@ void CSceneTestGameOption::save() {
     work.setDifficulty(m_difficulty);
     work.setTicketsPerCredit(m_tickets);
     m_end.saved(CTestDisp::STATUS_SAVING);
-    m_step.setState(static_cast<int32_t>(PageState::OUTCOME));
+    toState(PageState::OUTCOME);
+}
+
+void CSceneTestGameOption::discard() {
+    reload();
+    refresh();
 }
 
 void CSceneTestGameOption::execute() {
@@ -125,7 +128,7 @@ void CSceneTestGameOption::execute() {
         const bool changed = m_difficulty != optionSetting(GameSetting::DIFFICULTY) ||
                              m_tickets != optionSetting(GameSetting::TICKETS);
         if (m_end.exit(*m_pDisplay, changed)) {
-            m_step.setState(static_cast<int32_t>(PageState::OUTCOME));
+            toState(PageState::OUTCOME);
         }
         break;
     }
@@ -134,22 +137,7 @@ void CSceneTestGameOption::execute() {
     }
 }
 
-void CSceneTestGameOption::edit() {
-    if (m_end.isPromptShown()) {
-        switch (m_end.promptKeys(*m_pDisplay)) {
-        case COptionPageEnd::Answer::SAVE:
-            save();
-            break;
-        case COptionPageEnd::Answer::DISCARD:
-            reload();
-            refresh();
-            m_step.setState(static_cast<int32_t>(PageState::OUTCOME));
-            break;
-        case COptionPageEnd::Answer::NONE:
-            break;
-        }
-        return;
-    }
+void CSceneTestGameOption::edit(float) {
     if (isPlayerButtonOn(0, CInputManager::BUTTON_2)) {
         m_cursor = (m_cursor + NR_ENTRIES - 1) % NR_ENTRIES;
         m_pDisplay->select(m_cursor);
@@ -167,37 +155,5 @@ void CSceneTestGameOption::edit() {
         if (m_pDisplay) {
             refresh();
         }
-    }
-}
-
-uint32_t CSceneTestGameOption::main1(const float timeTick) {
-    switch (static_cast<PageState>(m_step.getState())) {
-    case PageState::SET_UP:
-        setUp();
-        break;
-    case PageState::EDIT:
-        edit();
-        break;
-    case PageState::OUTCOME:
-        if (m_end.outcome(timeTick * 0.001f)) {
-            m_step.setState(static_cast<int32_t>(PageState::END));
-        }
-        break;
-    case PageState::END:
-    default:
-        quit();
-        return RESULT_REMOVE;
-    }
-    if (m_pDisplay) {
-        m_pDisplay->setStatus(m_end.statusToShow());
-    }
-    addDrawTask(DRAW_PRIORITY, 0.0f);
-    return 0;
-}
-
-void CSceneTestGameOption::draw(float) {
-    clearOperatorScreen();
-    if (m_pDisplay) {
-        m_pDisplay->draw();
     }
 }

@@ -1,7 +1,7 @@
 // CSceneTestGameOption: the operator's GAME OPTIONS page: the difficulty (setting 10, 1 to 3
 // here; a stored 4 shows "HARDCORE" until the first change) and the event tickets a credit
 // buys (setting 15, 1 to 5), both wrapping. Saving hands both to the play state at once.
-// An option page (COptionPageEnd). Main thread only.
+// An option page (COptionPage). Main thread only.
 #pragma once
 
 #include "dorvanex/operator/CTMScene.h"
@@ -11,7 +11,7 @@
 
 class CTestDisp;
 
-class CSceneTestGameOption : public CTMScene {
+class CSceneTestGameOption : public COptionPage {
 public:
     enum CURSOR : int32_t {
         CURSOR_DIFFICULTY = 0,
@@ -26,24 +26,21 @@ public:
 
     uint32_t init() override;
     void quit() override;
-    uint32_t main1(float timeTick) override;
-    void draw(float timeTick) override;
 
     int32_t getDifficulty() const { return m_difficulty; }
     int32_t getTickets() const { return m_tickets; }
 
 private:
-    void setUp();
-    void edit();
+    void setUp() override;
+    void edit(float seconds) override;
+    void save() override;
+    void discard() override;
     void change(int32_t step);
     void execute();
-    void save();
     void reload();
     void refresh();
 
     int32_t m_cursor = CURSOR_EXIT;
     int32_t m_difficulty = 2;
     int32_t m_tickets = 3;
-    COptionPageEnd m_end;
-    std::unique_ptr<CTestDisp> m_pDisplay;
 };

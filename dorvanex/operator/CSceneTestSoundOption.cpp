@@ -74,8 +74,6 @@ void setValueLine(CTestDisp& display, const int32_t line, const char* const text
     display.setupItem(line, d);
 }
 
-enum class PageState : int32_t { SET_UP = 0, EDIT = 1, OUTCOME = 2, END = 3 };
-
 } // namespace
 
 CSceneTestSoundOption::CSceneTestSoundOption() = default;
@@ -124,7 +122,7 @@ void CSceneTestSoundOption::setUp() {
         ZqSdSound::loadSe(path.c_str(), TEST_GROUP, 1);
     }
     m_soundsLoaded = true;
-    m_step.setState(static_cast<int32_t>(PageState::EDIT));
+    toState(PageState::EDIT);
 }
 
 void CSceneTestSoundOption::refresh() {
@@ -233,13 +231,18 @@ void CSceneTestSoundOption::save() {
         settings->save();
     }
     m_end.saved(CTestDisp::STATUS_SAVING);
-    m_step.setState(static_cast<int32_t>(PageState::OUTCOME));
+    toState(PageState::OUTCOME);
 }
 
 void CSceneTestSoundOption::restoreEntry() {
     setBgmVolumeLevel(m_entryBgm);
     setSeVolumeLevel(m_entrySe);
     setAttract(m_entryAttract);
+}
+
+void CSceneTestSoundOption::discard() {
+    restoreEntry();
+    refresh();
 }
 
 void CSceneTestSoundOption::execute() {
@@ -256,7 +259,7 @@ void CSceneTestSoundOption::execute() {
         const bool changed = getBgmVolumeLevel() != m_entryBgm || getSeVolumeLevel() != m_entrySe ||
                              m_attract != m_entryAttract;
         if (m_end.exit(*m_pDisplay, changed)) {
-            m_step.setState(static_cast<int32_t>(PageState::OUTCOME));
+            toState(PageState::OUTCOME);
         }
         break;
     }
@@ -303,21 +306,6 @@ void CSceneTestSoundOption::bgmSample(const float seconds, const bool changed) {
 }
 
 void CSceneTestSoundOption::edit(const float seconds) {
-    if (m_end.isPromptShown()) {
-        switch (m_end.promptKeys(*m_pDisplay)) {
-        case COptionPageEnd::Answer::SAVE:
-            save();
-            break;
-        case COptionPageEnd::Answer::DISCARD:
-            restoreEntry();
-            refresh();
-            m_step.setState(static_cast<int32_t>(PageState::OUTCOME));
-            break;
-        case COptionPageEnd::Answer::NONE:
-            break;
-        }
-        return;
-    }
     bool changed = false;
     if (isPlayerButtonOn(0, CInputManager::BUTTON_2) ||
         isPlayerButtonOn(0, CInputManager::BUTTON_0)) {
@@ -364,38 +352,7 @@ void CSceneTestSoundOption::tearDown() {
     setSeVolumeLevel(optionSetting(GameSetting::SE_VOLUME));
 }
 
-uint32_t CSceneTestSoundOption::main1(const float timeTick) {
-    const float seconds = timeTick * 0.001f;
-    switch (static_cast<PageState>(m_step.getState())) {
-    case PageState::SET_UP:
-        setUp();
-        break;
-    case PageState::EDIT:
-        edit(seconds);
-        break;
-    case PageState::OUTCOME:
-        if (m_end.outcome(seconds)) {
-            m_step.setState(static_cast<int32_t>(PageState::END));
-        }
-        break;
-    case PageState::END:
-    default:
-        // quit tears the page down.
-        return RESULT_REMOVE;
-    }
-    if (m_pDisplay) {
-        m_pDisplay->setStatus(m_end.statusToShow());
-    }
-    addDrawTask(DRAW_PRIORITY, 0.0f);
-    return 0;
-}
-
-void CSceneTestSoundOption::draw(float) {
-    clearOperatorScreen();
-    if (!m_pDisplay) {
-        return;
-    }
-    m_pDisplay->draw();
+void CSceneTestSoundOption::drawOver() const {
     for (const auto& bar : m_pBars) {
         if (bar) {
             bar->draw();

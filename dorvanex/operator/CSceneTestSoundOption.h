@@ -4,7 +4,7 @@
 // 30), the effects (setting 1, 0 to 30) and the attract mode (setting 3, 0 to 10, written at
 // once). The music sample starts 1.0 s after the last change on its line; the effect sample
 // loops while the cursor is on its line. Leaving puts both levels back from the settings.
-// An option page (COptionPageEnd).
+// An option page (COptionPage).
 // CSceneTestSoundTest: a page no menu opens; it waits and draws nothing.
 // Main thread only.
 #pragma once
@@ -18,7 +18,7 @@
 class CTestDisp;
 class CSPSprite2D;
 
-class CSceneTestSoundOption : public CTMScene {
+class CSceneTestSoundOption : public COptionPage {
 public:
     enum CURSOR : int32_t {
         CURSOR_SCALE = 0,
@@ -46,8 +46,6 @@ public:
 
     uint32_t init() override;
     void quit() override;
-    uint32_t main1(float timeTick) override;
-    void draw(float timeTick) override;
 
     int32_t getCursor() const { return m_cursor; }
     int32_t getAttract() const { return m_attract; }
@@ -55,12 +53,14 @@ public:
     float getBgmBarWidth() const;
 
 private:
-    void setUp();
-    void edit(float seconds);
+    void setUp() override;
+    void edit(float seconds) override;
+    void save() override;
+    void discard() override;
+    void drawOver() const override;
     void enter(bool entering);
     void change(int32_t step);
     void execute();
-    void save();
     void restoreEntry();
     void refresh();
     void speakerTest(float seconds);
@@ -74,8 +74,6 @@ private:
     int32_t m_entrySe = 0;
     int32_t m_entryAttract = 0;
     int32_t m_attract = 0;
-    COptionPageEnd m_end;
-    std::unique_ptr<CTestDisp> m_pDisplay;
     std::array<std::unique_ptr<CSPSprite2D>, 6> m_pBars;
     int32_t m_testPhase = 0;
     int32_t m_testIndex = -1;

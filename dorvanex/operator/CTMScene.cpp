@@ -72,6 +72,58 @@ bool COptionPageEnd::outcome(const float seconds) {
     return m_timer >= OUTCOME_SECONDS;
 }
 
+COptionPage::COptionPage() = default;
+
+COptionPage::~COptionPage() = default;
+
+uint32_t COptionPage::main1(const float timeTick) {
+    const float seconds = timeTick * 0.001f;
+    switch (static_cast<PageState>(m_step.getState())) {
+    case PageState::SET_UP:
+        setUp();
+        break;
+    case PageState::EDIT:
+        if (!m_end.isPromptShown()) {
+            edit(seconds);
+            break;
+        }
+        switch (m_end.promptKeys(*m_pDisplay)) {
+        case COptionPageEnd::Answer::SAVE:
+            save();
+            break;
+        case COptionPageEnd::Answer::DISCARD:
+            discard();
+            toState(PageState::OUTCOME);
+            break;
+        case COptionPageEnd::Answer::NONE:
+            break;
+        }
+        break;
+    case PageState::OUTCOME:
+        if (m_end.outcome(seconds)) {
+            toState(PageState::END);
+        }
+        break;
+    case PageState::END:
+    default:
+        // The task tree calls quit, which tears the page down.
+        return RESULT_REMOVE;
+    }
+    if (m_pDisplay) {
+        m_pDisplay->setStatus(m_end.statusToShow());
+    }
+    addDrawTask(DRAW_PRIORITY, 0.0f);
+    return 0;
+}
+
+void COptionPage::draw(float) {
+    clearOperatorScreen();
+    if (m_pDisplay) {
+        m_pDisplay->draw();
+        drawOver();
+    }
+}
+
 std::unique_ptr<CTestDisp> makeClearDialog(const char* const title, const int32_t titleX) {
     const TestLineDesc lines[] = {
         {"", 0, 0, 18, TEST_WHITE, {}, {}, 0, 1},

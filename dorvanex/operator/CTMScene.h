@@ -66,6 +66,34 @@ private:
     int32_t m_statusToShow = -1;
 };
 
+// The frame of a page that edits settings, in four states: the page is made (SET_UP), it reads
+// its keys or, while the save prompt shows, the prompt's (EDIT), the outcome is shown for its
+// time (OUTCOME), then it leaves (END). The prompt's YES runs save, its NO runs discard and goes
+// to the outcome. The page gives setUp (which goes to EDIT), edit, save (which goes to the
+// outcome) and discard, and may draw more over its display.
+class COptionPage : public CTMScene {
+public:
+    COptionPage();
+    ~COptionPage() override;
+    uint32_t main1(float timeTick) override;
+    void draw(float timeTick) override;
+
+protected:
+    enum class PageState : int32_t { SET_UP = 0, EDIT = 1, OUTCOME = 2, END = 3 };
+
+    virtual void setUp() = 0;
+    // A frame of the page's own keys (no prompt shown).
+    virtual void edit(float seconds) = 0;
+    virtual void save() = 0;
+    // Puts back the values the page showed on entry.
+    virtual void discard() = 0;
+    virtual void drawOver() const {}
+    void toState(PageState state) { m_step.setState(static_cast<int32_t>(state)); }
+
+    COptionPageEnd m_end;
+    std::unique_ptr<CTestDisp> m_pDisplay;
+};
+
 // The clear-data dialog of the statistics pages (ten lines): the question with YES and NO, the
 // page's title and "CLEAR ALL DATA", the "SURE?" question with its YES and NO (drawn clear until
 // shown) and the outcome line. Made with line 0 selected (help set 1) and NO chosen.

@@ -311,6 +311,8 @@ TEST_F(GameProgram, LostXServerEndsTheRunAndTheNextStartWorks) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
     EXPECT_NE(run.errors().find("connection to the display was lost"), std::string::npos)
         << run.errors();
+    // The frame the loss came in was still running: nothing may be torn down under it.
+    EXPECT_EQ(run.errors().find("Sanitizer"), std::string::npos) << run.errors();
 
     // The next start gets the lock and runs.
     Child next({DORVANEX_PATH}, env({"SDL_VIDEODRIVER=offscreen"}));

@@ -1,9 +1,11 @@
 // The collision writer: the text form and the byte layout.
 #include "tools/collision/ZqCollisionWriter.h"
 
+#include "zq/dg/ZqDgCollision.h"
 #include "zq/dg/ZqDgCollisionFormat.h"
 #include "zq/file/ZqByteWriter.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -150,7 +152,19 @@ bool writeCollision(const std::vector<Figure>& figures, std::vector<uint8_t>& ou
         return false;
     }
     w.patchU32(zqcol::OFFSET_TOTAL_SIZE, static_cast<uint32_t>(w.tell()));
-    out = w.take();
+    std::vector<uint8_t> image = w.take();
+    // What the game's loader would refuse is never written: the loader's own checks decide,
+    // figures placed in their parents' frames.
+    size_t refused = SIZE_MAX;
+    if (!ZqDgCollision::isLoadable(image.data(), static_cast<uint32_t>(image.size()), &refused)) {
+        error = refused < figures.size()
+                    ? "figure '" + figures[refused].name +
+                          "' cannot be loaded (a radius or half size not above 0, a direction "
+                          "or normal of length 0, or a value past 1e7 in its parents' frames)"
+                    : "the data cannot be loaded";
+        return false;
+    }
+    out = std::move(image);
     return true;
 }
 

@@ -30,8 +30,8 @@ struct Figure {
 };
 
 // The whole data; false with a reason for a wrong count of numbers, a name used twice or
-// empty, an unknown parent, parents that come back on themselves, more than 64 figures or
-// data above 32,767 bytes.
+// empty, an unknown parent, parents that come back on themselves, more than 64 figures, data
+// above 32,767 bytes, or a figure the game's loader refuses (ZqDgCollision::isLoadable).
 bool writeCollision(const std::vector<Figure>& figures, std::vector<uint8_t>& out,
                     std::string& error);
 // The text form; false with a reason (and the line number) for an unknown kind or word or a

@@ -15,6 +15,7 @@
 #include "zq/file/ZqFile.h"
 #include "zq/memory/ZqMemAlloc.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -26,6 +27,22 @@ namespace {
 
 // The largest magnitude a built figure may hold.
 constexpr float FIGURE_LIMIT = 1.0e7f;
+
+// Figure type number of each stored figure kind.
+constexpr uint8_t FIGURE_TYPES[12] = {
+    ZqDgFigure::POINT,
+    ZqDgFigure::SEGMENT,
+    ZqDgFigure::RAY,
+    ZqDgFigure::LINE,
+    ZqDgFigure::PLANE,
+    ZqDgFigure::HALFSPACE,
+    ZqDgFigure::SPHERE,
+    ZqDgFigure::AXIS_ALIGNED_BOUNDING_BOX,
+    ZqDgFigure::ORIENTED_BOUNDING_BOX,
+    ZqDgFigure::TRIANGLE,
+    ZqDgFigure::POLYGON,
+    ZqDgFigure::CAPSULE,
+};
 
 struct FileFree {
     void operator()(void* p) const { ZqMemAlloc::deallocate(p); }
@@ -200,21 +217,7 @@ bool readRecords(const ZqByteReader& r, std::vector<Record>& out) {
 ZqDgCollision::~ZqDgCollision() = default;
 
 void ZqDgCollision::sysInit() {
-    static constexpr uint8_t TYPES[12] = {
-        ZqDgFigure::POINT,
-        ZqDgFigure::SEGMENT,
-        ZqDgFigure::RAY,
-        ZqDgFigure::LINE,
-        ZqDgFigure::PLANE,
-        ZqDgFigure::HALFSPACE,
-        ZqDgFigure::SPHERE,
-        ZqDgFigure::AXIS_ALIGNED_BOUNDING_BOX,
-        ZqDgFigure::ORIENTED_BOUNDING_BOX,
-        ZqDgFigure::TRIANGLE,
-        ZqDgFigure::POLYGON,
-        ZqDgFigure::CAPSULE,
-    };
-    std::memcpy(m_vFigureTypeConvTab, TYPES, sizeof TYPES);
+    std::memcpy(m_vFigureTypeConvTab, FIGURE_TYPES, sizeof FIGURE_TYPES);
     init(POOL_SIZE);
 }
 
@@ -339,29 +342,28 @@ void ZqDgCollision::reloadBody(ZqDgCollision& other) {
     other.m_figures.clear();
 }
 
-bool ZqDgCollision::createBody(const void* const data, const uint32_t size) {
-    removeAllFigures();
-    if (data == nullptr) {
-        return true;
-    }
-    const ZqByteReader r(data, size);
-    std::vector<Record> records;
-    if (!readRecords(r, records)) {
-        return false;
-    }
-    try {
-        for (const Record& rec : records) {
-            std::unique_ptr<ZqDgFigure> f =
-                makeFigure(r, rec.kind, rec.start + zqcol::RECORD_HEAD_SIZE);
-            if (f == nullptr || f->getFigureType() != m_vFigureTypeConvTab[rec.kind]) {
-                removeAllFigures();
-                return false;
-            }
-            m_figures.push_back(std::move(f));
+namespace {
+
+using Figures = std::deque<std::unique_ptr<ZqDgFigure>>;
+
+// Builds the figures of checked records into out, each in its parents' frames; false when a
+// figure is refused (its record's number in refused, when given).
+bool buildFigures(const ZqByteReader& r, const std::vector<Record>& records, Figures& out,
+                  size_t* const refused) {
+    const auto refuse = [refused](const size_t k) {
+        if (refused != nullptr) {
+            *refused = k;
         }
-    } catch (const std::bad_alloc&) {
-        removeAllFigures();
         return false;
+    };
+    for (size_t k = 0; k < records.size(); ++k) {
+        const Record& rec = records[k];
+        std::unique_ptr<ZqDgFigure> f =
+            makeFigure(r, rec.kind, rec.start + zqcol::RECORD_HEAD_SIZE);
+        if (f == nullptr || f->getFigureType() != FIGURE_TYPES[rec.kind]) {
+            return refuse(k);
+        }
+        out.push_back(std::move(f));
     }
     // A record's figure is given in the frame of its parent, which hangs in its own parent's
     // frame and so on up. A valid chain has fewer ancestors than there are records; a longer
@@ -374,17 +376,54 @@ bool ZqDgCollision::createBody(const void* const data, const uint32_t size) {
             size_t steps = 1;
             for (p = records[p].parent; p != zqcol::NO_PARENT; p = records[p].parent) {
                 if (++steps >= count) {
-                    removeAllFigures();
-                    return false;
+                    return refuse(k);
                 }
                 m.mul(transformOf(r, records[p]));
             }
-            m_figures[k]->vRotTrans(m);
+            out[k]->vRotTrans(m);
         }
-        if (!m_figures[k]->isFinite(FIGURE_LIMIT)) {
-            removeAllFigures();
-            return false;
+        if (!out[k]->isFinite(FIGURE_LIMIT)) {
+            return refuse(k);
         }
     }
+    return true;
+}
+
+} // namespace
+
+bool ZqDgCollision::isLoadable(const void* const data, const uint32_t size,
+                               size_t* const refusedFigure) {
+    if (refusedFigure != nullptr) {
+        *refusedFigure = SIZE_MAX;
+    }
+    if (data == nullptr || size < zqcol::HEADER_SIZE || size > zqcol::MAX_DATA_SIZE) {
+        return false;
+    }
+    const ZqByteReader r(data, size);
+    std::vector<Record> records;
+    Figures figures;
+    try {
+        return readRecords(r, records) && buildFigures(r, records, figures, refusedFigure);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool ZqDgCollision::createBody(const void* const data, const uint32_t size) {
+    removeAllFigures();
+    if (data == nullptr) {
+        return true;
+    }
+    const ZqByteReader r(data, size);
+    std::vector<Record> records;
+    Figures figures;
+    try {
+        if (!readRecords(r, records) || !buildFigures(r, records, figures, nullptr)) {
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    m_figures = std::move(figures);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "zq/dg/ZqDgFigure.h"
 #include "zq/memory/ZqRefList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -31,6 +32,9 @@ public:
     // name gives an empty set.
     static ZqDgCollision* create(const char16_t* name, const char16_t* fileName);
     static ZqDgCollision* create(const char16_t* name) { return create(name, name); }
+    // True when create would build a set from data: every check of a load, without the pool.
+    // On refusal of a figure, refusedFigure (when given) is its record's number, else SIZE_MAX.
+    static bool isLoadable(const void* data, uint32_t size, size_t* refusedFigure = nullptr);
 
     // Rebuilds this live set in place; null, the figures unchanged, on failure.
     ZqDgCollision* reload(const void* data, unsigned int size);

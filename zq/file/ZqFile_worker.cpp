@@ -275,7 +275,10 @@ void ZqFile::sysInit() {
     g_workerAlive.store(true);
     m_pThread->start();
     static const bool hooked = std::atexit(&ZqFile::stopAtExit) == 0;
+    // A program ended in haste (the display lost) still serves the queued writes.
+    static const bool hookedQuick = std::at_quick_exit(&ZqFile::stopAtExit) == 0;
     (void)hooked;
+    (void)hookedQuick;
 }
 
 bool ZqFile::Thread::finish(const unsigned ms) {

@@ -5,7 +5,9 @@
 #include "zq/io/ZqLedController.h"
 #include "zq/io/ZqMarlox4Thread_internal.h"
 #include "zq/io/ZqTicketDispenser.h"
+#include "zq/platform/os/os.h"
 #include "zq/system/ZqSystem.h"
+#include "zq/system/ZqSystem_test.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,6 +29,34 @@ std::unique_ptr<ZqMarlox4::Thread> g_thread;
 ZqCriticalSection& commandLock() {
     static ZqCriticalSection cs;
     return cs;
+}
+
+// Real time a fixed-step frame gives the board thread to catch up (see keepPace).
+constexpr int64_t FIXED_STEP_BOARD_WAIT_MS = 1000;
+
+// Fixed-step frames run as fast as the machine allows, so their clock can run seconds ahead
+// of the board thread, which works in real time: on a loaded machine a frame loop could spend
+// the command time-out before the thread had even opened the board, and call a healthy board
+// dead. While commands wait, each such frame lets the thread finish a whole pass begun after
+// this call (an open attempt or an exchange cycle), woken at once rather than after its pause,
+// as a cabinet's board thread makes many passes in every frame. A thread that does not pass
+// within the limit is left to the time-out as before.
+void keepPace(ZqMarlox4::Thread& thread) {
+    if (zqsystem::test::getFixedStep() == 0) {
+        return;
+    }
+    const uint64_t target = thread.m_passes.load() + 2;
+    const int64_t frequency = zqp::perfFrequency();
+    const int64_t start = zqp::perfCounter();
+    thread.setEvent();
+    while (thread.m_passes.load() < target && !thread.m_ended.load() &&
+           (zqp::perfCounter() - start) * 1000 / frequency < FIXED_STEP_BOARD_WAIT_MS) {
+        if (ZqMarlox4::getProcessedCommandId() >= ZqMarlox4::getLastCommandId()) {
+            return;
+        }
+        thread.setEvent();
+        zqp::sleepMs(0);
+    }
 }
 
 } // namespace
@@ -81,6 +111,9 @@ void ZqMarlox4::sysMain() {
         now - m_watchDogTimerMsec > WATCHDOG_PERIOD_MS) {
         m_watchDogTimerMsec = now;
         setCommand(8, m_watchDogTimerSec);
+    }
+    if (getProcessedCommandId() < m_cmdId.load()) {
+        keepPace(*m_pThread);
     }
     uint64_t processed = 0;
     uint32_t result = 0;

@@ -76,6 +76,8 @@ public:
     static uint64_t setSerialBreakStart(uint32_t ch, bool on);
 
     static uint64_t getProcessedCommandId();
+    // The id given to the latest command (queued or refused).
+    static uint64_t getLastCommandId() { return m_cmdId.load(); }
     static STATE getState() { return m_state.load(); }
     static uint32_t getCommandQueueSize();
     static uint32_t getMaxCommandQueueSize();

@@ -74,6 +74,10 @@ public:
     bool m_coinCountEnable[NR_COIN_SLOTS] = {};
     bool m_combine = false;
     std::atomic<uint32_t> m_maxCmdQueue{0};
+    // Passes of the thread's loop so far (open attempts, cycles, resets alike), and whether
+    // the loop has ended.
+    std::atomic<uint64_t> m_passes{0};
+    std::atomic<bool> m_ended{false};
     Analog m_analogs[NR_ANALOGS];
     CoinSlot m_coins[NR_COIN_SLOTS];
     ZqDaktVersion m_version;

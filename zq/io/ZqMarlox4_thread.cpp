@@ -84,11 +84,13 @@ void ZqMarlox4::Thread::run() {
             }
             break;
         }
+        ++m_passes;
         if (m_stop.load() || (waitEvent(wait) && m_stop.load())) {
             break;
         }
     }
     closeHandle();
+    m_ended = true;
 }
 
 void ZqMarlox4::Thread::closeHandle() {

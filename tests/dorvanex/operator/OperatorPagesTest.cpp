@@ -607,31 +607,56 @@ TEST(OperatorPages, RomCheckVerdicts) {
     }
 }
 
-// Each frame's loudness of both channels, rendered through the null sink.
+// Each frame's loudness of both channels, and how alike the channels are (1 in phase, -1
+// inverted, 0 silent), rendered through the null sink.
 struct Loudness {
     std::vector<std::pair<float, float>> frames;
+    std::vector<float> correlation;
     void render() {
         constexpr uint32_t N = 256; // 16 ms at 16 kHz
         float out[2 * N] = {};
         if (ZqSdSound::m_pXAudio == nullptr || !zqp::audioRender(ZqSdSound::m_pXAudio, out, N)) {
             frames.emplace_back(0.0f, 0.0f);
+            correlation.push_back(0.0f);
             return;
         }
         float l = 0.0f;
         float r = 0.0f;
+        double lr = 0.0;
+        double energy = 0.0;
         for (uint32_t i = 0; i < N; ++i) {
             l = std::max(l, std::fabs(out[2 * i]));
             r = std::max(r, std::fabs(out[2 * i + 1]));
+            lr += static_cast<double>(out[2 * i]) * out[2 * i + 1];
+            energy += 0.5 * (static_cast<double>(out[2 * i]) * out[2 * i] +
+                             static_cast<double>(out[2 * i + 1]) * out[2 * i + 1]);
         }
         frames.emplace_back(l, r);
+        correlation.push_back(energy > 1e-6 ? static_cast<float>(lr / energy) : 0.0f);
     }
 };
+
+// Runs of equal characters: "aab" gives {('a', 2), ('b', 1)}.
+std::vector<std::pair<char, size_t>> runsOf(const std::string& pattern) {
+    std::vector<std::pair<char, size_t>> runs;
+    for (const char c : pattern) {
+        if (runs.empty() || runs.back().first != c) {
+            runs.emplace_back(c, 0);
+        }
+        ++runs.back().second;
+    }
+    return runs;
+}
 
 TEST(OperatorPages, SoundOptionsScaleAlternatesSidesAndLevelsFollow) {
     zqp::audioSetNullSinkRate(16000);
     Loudness loudness;
     size_t scaleFrom = 0;
     size_t scaleTo = 0;
+    size_t phaseFrom = 0;
+    size_t phaseTo = 0;
+    // The phase line's text in each frame of the phase test: L(OUD), S(OFT) or blank.
+    std::string phaseLine;
     {
         OperatorRun run;
         zqtest::Image bars;
@@ -650,7 +675,24 @@ TEST(OperatorPages, SoundOptionsScaleAlternatesSidesAndLevelsFollow) {
                       scaleTo = loudness.frames.size();
                       return true;
                   })
-            .press("red", zqtest::KEY_P1_RED)
+            .press("red to SOUND PHASE CHECK", zqtest::KEY_P1_RED)
+            .then("phase", [&] {
+                phaseFrom = loudness.frames.size();
+                return true;
+            });
+        // Three whole samples of 2.5 s and the start of a fourth.
+        for (int i = 0; i < 480; ++i) {
+            run.then("phase frame", [&] {
+                const std::string text = line(9).first;
+                phaseLine += text == "LOUD" ? 'L' : text == "SOFT" ? 'S' : ' ';
+                return true;
+            });
+        }
+        run.then("phase heard",
+                 [&] {
+                     phaseTo = loudness.frames.size();
+                     return true;
+                 })
             .press("red to BGM", zqtest::KEY_P1_RED);
         for (int i = 0; i < 5; ++i) {
             run.press("down", zqtest::KEY_P2_BLUE);
@@ -710,6 +752,54 @@ TEST(OperatorPages, SoundOptionsScaleAlternatesSidesAndLevelsFollow) {
     const size_t gapEnd = pattern.find('R', gapStart);
     ASSERT_NE(gapEnd, std::string::npos) << pattern;
     EXPECT_NEAR(static_cast<double>(gapEnd - gapStart), 6.0, 2.0) << pattern;
+
+    // The phase test: the in-phase sample (channels alike) and the inverted one take turns
+    // every 2.5 s (156 frames), each followed by a short silence, and the line names the one
+    // playing.
+    std::string phase;
+    for (size_t i = phaseFrom; i < phaseTo && i < loudness.correlation.size(); ++i) {
+        const float c = loudness.correlation[i];
+        phase += c > 0.9f ? '+' : c < -0.9f ? '-' : c == 0.0f ? '.' : '?';
+    }
+    const auto heard = runsOf(phase);
+    std::string order;
+    for (const auto& [c, n] : heard) {
+        if (c != '.' && n >= 100) {
+            order += c;
+            // A whole sample lasts 2.4 s (150 frames); the first and last may be cut.
+            EXPECT_LE(n, 152u) << phase;
+        }
+    }
+    // At least three whole samples, each the other one than the sample before.
+    const auto alternates = [](const std::string& seen, const char a, const char b) {
+        if (seen.size() < 3) {
+            return false;
+        }
+        for (size_t i = 0; i < seen.size(); ++i) {
+            if ((seen[i] != a && seen[i] != b) || (i > 0 && seen[i] == seen[i - 1])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(alternates(order, '+', '-')) << phase;
+    for (size_t i = 1; i + 1 < heard.size(); ++i) {
+        if (heard[i].first == '.') {
+            EXPECT_LE(heard[i].second, 9u) << "the silence between two samples: " << phase;
+        }
+    }
+    const auto shown = runsOf(phaseLine);
+    std::string lines;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i].first != ' ') {
+            lines += shown[i].first;
+            // Whole periods of the line (not the first or last) last 2.5 s.
+            if (i > 0 && i + 1 < shown.size()) {
+                EXPECT_NEAR(static_cast<double>(shown[i].second), 156.0, 2.0) << phaseLine;
+            }
+        }
+    }
+    EXPECT_TRUE(alternates(lines, 'L', 'S')) << phaseLine;
 }
 
 TEST(OperatorPages, RankingEntryTextKeepsItsBounds) {

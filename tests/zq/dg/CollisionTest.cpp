@@ -166,12 +166,20 @@ TEST_F(Collision, HeaderAndChainRules) {
         {__LINE__, changed([](auto& d) { poke<uint32_t>(d, 32 + 4, 0xFFFFFFF0u); }), false});
     cases.push_back(
         {__LINE__, changed([](auto& d) { poke<uint32_t>(d, 28, 0xFFFFFFF0u); }), false});
-    cases.push_back({__LINE__, build("s sphere 0 0 0 0\n"), false});
-    cases.push_back({__LINE__, build("p point 2e7 0 0\n"), false});
-    cases.push_back({__LINE__, build("p point 9e6 0 0\n"), true});
+    // Values the writer refuses, set by hand: a radius of 0 and a point past 1e7.
+    const uint64_t data = zqcol::HEADER_SIZE + zqcol::RECORD_HEAD_SIZE;
+    std::vector<uint8_t> flat = build("s sphere 0 0 0 1\n");
+    poke<float>(flat, data + 12, 0.0f);
+    cases.push_back({__LINE__, flat, false});
+    std::vector<uint8_t> far = build("p point 9e6 0 0\n");
+    cases.push_back({__LINE__, far, true});
+    poke<float>(far, data, 2e7f);
+    cases.push_back({__LINE__, far, false});
     for (const Case& c : cases) {
         ZqDgCollision* const s = load(c.data);
         EXPECT_EQ(s != nullptr, c.loads) << "line " << c.line;
+        EXPECT_EQ(ZqDgCollision::isLoadable(c.data.data(), uint32_t(c.data.size())), c.loads)
+            << "line " << c.line;
         if (s != nullptr) {
             EXPECT_EQ(s->release(), 0u);
         }
@@ -297,7 +305,7 @@ TEST_F(Collision, FilesLoadAndReloadThroughTheFileService) {
     ZqFile::sysQuit();
 }
 
-TEST(CollisionWriter, RefusesWhatTheFormatCannotHold) {
+TEST(CollisionWriter, RefusesWhatTheFormatCannotHoldOrTheLoaderRefuses) {
     const char* const texts[] = {
         "a point 1 2\n",
         "a cube 1 2 3\n",
@@ -305,6 +313,17 @@ TEST(CollisionWriter, RefusesWhatTheFormatCannotHold) {
         "a point 1 2 3 parent b\n",
         "a point 1 2 3 parent b\nb point 0 0 0 parent a\n",
         "a point 1 2 x\n",
+        // What the loader refuses: radii and half sizes not above 0, a line or ray without a
+        // direction, a plane without a normal, a value past 1e7, and a child its parent's
+        // frame moves past it.
+        "a sphere 0 0 0 -1\n",
+        "a capsule 0 0 0 1 0 0 0\n",
+        "a aabb 0 0 0 1 0 1\n",
+        "a ray 0 0 0 0 0 0\n",
+        "a line 1 1 1 1 1 1\n",
+        "a plane 0 0 0 1\n",
+        "a point 2e7 0 0\n",
+        "a point 0 0 0 at 9e6 0 0\nb point 9e6 0 0 parent a\n",
     };
     for (const char* const text : texts) {
         std::vector<zqcolw::Figure> figures;
@@ -312,6 +331,13 @@ TEST(CollisionWriter, RefusesWhatTheFormatCannotHold) {
         std::string error;
         EXPECT_FALSE(zqcolw::parseCollision(text, figures, error) &&
                      zqcolw::writeCollision(figures, data, error))
+            << text;
+    }
+    // Its neighbours in range are written, and load.
+    for (const char* const text : {"a sphere 0 0 0 0.001\n", "a point 1e7 0 0\n",
+                                   "a point 0 0 0 at 5e6 0 0\nb point 4e6 0 0 parent a\n"}) {
+        const std::vector<uint8_t> data = build(text);
+        EXPECT_TRUE(ZqDgCollision::isLoadable(data.data(), static_cast<uint32_t>(data.size())))
             << text;
     }
 }

@@ -1,8 +1,10 @@
-// The board inside the framework's frame: the watchdog sent every 100 ms of frame time, and
-// cabinet switches reaching a virtual input's buttons.
+// The board inside the framework's frame: the watchdog sent every 100 ms of frame time,
+// cabinet switches reaching a virtual input's buttons, and fixed-step frames that wait for a
+// slow board thread rather than time it out.
 #include "zq/io/ZqMarlox4.h"
 #include "zq/platform/hid/hid_test.h"
 #include "zq/system/ZqSystem.h"
+#include "zq/system/ZqSystem_test.h"
 #include "zq/u/vinput/ZquVirtualInput.h"
 
 #include "tests/support/FrameScript.h"
@@ -61,6 +63,64 @@ TEST(BoardFrame, WatchdogAndSwitchesThroughTheFrame) {
     const std::string failed = s.run("board");
     ZqSystem::setRenderEnable(true);
     EXPECT_EQ(failed, "");
+}
+
+// Fixed-step frames outrun real time: without waiting for the board thread, a frame loop spends
+// the 5 s command time-out in a fraction of a second while a slow bus is still opening the board.
+// A board that answers is waited for; an unplugged one still times out by frame time.
+TEST(BoardFrame, FixedStepFramesWaitForASlowBoardButTimeOutAMissingOne) {
+    constexpr uint32_t STEP_MS = 16;
+    constexpr uint32_t LATENCY_MS = 40;
+    const struct {
+        const char* name;
+        bool present;
+        ZqMarlox4::STATE outcome;
+        uint32_t maxFrames;
+    } cases[] = {
+        // Opening takes seven exchanges of 40 ms; every frame lets a whole pass finish.
+        {"slow board", true, ZqMarlox4::STATE_READY, 20},
+        // 5,000 ms of 16 ms frames, and a few more.
+        {"unplugged", false, ZqMarlox4::STATE_TIMEOUT, 5000 / STEP_MS + 5},
+    };
+    zqsystem::test::setFixedStep(STEP_MS);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zqtest::FrameScript s;
+        uint32_t start = 0;
+        bool timedOut = false;
+        s.then("command",
+               [&] {
+                   ZqSystem::setRenderEnable(false);
+                   sim::reset();
+                   sim::setManualClock(true);
+                   sim::setLatency(LATENCY_MS);
+                   sim::setPresent(c.present);
+                   ZqMarlox4::init();
+                   EXPECT_NE(ZqMarlox4::setOutputStart(0x00FF), 0u);
+                   start = s.frame();
+                   return true;
+               })
+            .then("settled",
+                  [&] {
+                      const ZqMarlox4::STATE state = ZqMarlox4::getState();
+                      timedOut = timedOut || state == ZqMarlox4::STATE_TIMEOUT;
+                      return state == c.outcome || s.frame() - start > c.maxFrames;
+                  })
+            .then("close", [&] {
+                EXPECT_EQ(ZqMarlox4::getState(), c.outcome);
+                EXPECT_LE(s.frame() - start, c.maxFrames + 1);
+                EXPECT_TRUE(ZqMarlox4::quit());
+                return true;
+            });
+        EXPECT_EQ(s.run("board"), "");
+        EXPECT_EQ(timedOut, !c.present);
+        if (c.present) {
+            EXPECT_EQ(sim::seen().outputWord, 0x00FF);
+        }
+    }
+    sim::reset();
+    zqsystem::test::setFixedStep(0);
+    ZqSystem::setRenderEnable(true);
 }
 
 } // namespace

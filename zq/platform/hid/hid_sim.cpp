@@ -85,6 +85,7 @@ struct Board {
     // The board's time the coin switch opens again; 0 while it is open.
     uint64_t coinSwitchUntil = 0;
     bool listening = false;
+    uint32_t latencyMs = 0;
 };
 
 Board& board() {
@@ -282,6 +283,18 @@ Clock& clock() {
     return c;
 }
 
+// The bus's latency, spent outside the board's lock so that tests can still reach the board.
+void busDelay(Board& b) {
+    uint32_t ms = 0;
+    {
+        const std::lock_guard<std::mutex> hold(b.mutex);
+        ms = b.latencyMs;
+    }
+    if (ms != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+}
+
 void onKey(const uint8_t code, const bool down) {
     hid::test::key(code, down);
 }
@@ -350,6 +363,7 @@ void close(HidDevice* const device) {
 
 int32_t write(HidDevice* const device, const uint8_t* const data, const uint32_t size) {
     Board& b = board();
+    busDelay(b);
     const std::lock_guard<std::mutex> hold(b.mutex);
     b.hasReply = false;
     if (!usable(b, device) || data == nullptr || takeFault(b, Fault::WriteFail)) {
@@ -399,6 +413,7 @@ int32_t read(HidDevice* const device, uint8_t* const data, const uint32_t size) 
 int32_t control(HidDevice* const device, const uint32_t code, const uint8_t*, uint32_t,
                 uint8_t* const out, const uint32_t outSize) {
     Board& b = board();
+    busDelay(b);
     const std::lock_guard<std::mutex> hold(b.mutex);
     if (!usable(b, device) || takeFault(b, Fault::ControlFail)) {
         return -1;
@@ -478,6 +493,7 @@ void reset() {
     b.manualClock = false;
     b.now = 0;
     b.coinSwitchUntil = 0;
+    b.latencyMs = 0;
 }
 
 void failNext(const Fault fault, const uint32_t times) {
@@ -487,6 +503,12 @@ void failNext(const Fault fault, const uint32_t times) {
     hidsim::Board& b = board();
     const std::lock_guard<std::mutex> hold(b.mutex);
     b.faults[static_cast<uint32_t>(fault)] = times;
+}
+
+void setLatency(const uint32_t ms) {
+    hidsim::Board& b = board();
+    const std::lock_guard<std::mutex> hold(b.mutex);
+    b.latencyMs = ms;
 }
 
 void setPresent(const bool present) {

@@ -29,6 +29,9 @@ enum class Fault : uint32_t {
 void reset();
 // The next `times` uses of the call fail in that way (Fault::Count: no effect).
 void failNext(Fault fault, uint32_t times = 1);
+// Real time each report write and control call takes from now on, as on a slow or busy bus
+// (0, the default: none).
+void setLatency(uint32_t ms);
 // Unplugs (false) or plugs in the board. An unplugged board keeps counting coins.
 void setPresent(bool present);
 // Coins dropped into slot 0 or 1; refused (returned) while that slot's blocker is closed.

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -39,12 +40,15 @@ void writeError(const char* text) {
     }
 }
 
-// Xlib calls this when the connection breaks and ends the process if it returns. Ending
-// through exit runs the framework's exit hooks, which stop its threads; the instance lock
+// Xlib calls this when the connection breaks and ends the process if it returns. It is called
+// from inside a frame, with the program's objects alive and in use: exit would run the static
+// destructors under that frame (objects freed while others still reach them). quick_exit runs
+// only the hooks registered for it (the file worker serves what was queued); the instance lock
 // goes with the process.
 extern "C" int onDisplayLost(void*) {
     writeError("The connection to the display was lost; the program ends.\n");
-    std::exit(DISPLAY_LOST_STATUS);
+    std::fflush(nullptr);
+    std::quick_exit(DISPLAY_LOST_STATUS);
 }
 
 void watchX11() {

@@ -1,8 +1,8 @@
-// Power cut while the operator's data is written: the clock page's save, the boot's backup
-// re-initialisation and the bookkeeping page's switch-on, each cut after every one of its disk
-// steps on the in-memory disk, which then restarts with its unsynced data dropped or torn. The
-// next power-on must find every operator file whole, old or new, so that it never reports a
-// damaged file.
+// Power cut while the operator's data is written: the clock page's save, the option pages'
+// saves, the boot's backup re-initialisation and the bookkeeping page's switch-on, each cut
+// after every one of its disk steps on the in-memory disk, which then restarts with its unsynced
+// data dropped or torn. The next power-on must find every operator file whole, old or new, so that
+// it never reports a damaged file.
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/flow/OperatorErrors.h"
 #include "dorvanex/core/opdata/CBookkeepings.h"
@@ -146,6 +146,92 @@ TEST(OperatorPowerLoss, AClockSaveCutAtAnyStepLeavesEveryFileWhole) {
     }
     EXPECT_GT(steps, 1) << "the save was never cut";
     EXPECT_LT(steps, MAX_STEPS) << "the save never finished";
+}
+
+// The option pages that save settings, on drives holding BGM level 7: the page's entry in the
+// main menu, then its keys (R red, B blue, G green on player 1's side; U and D, player 2's red
+// and blue, change a value) to change a value and reach the saving choice; green then saves,
+// and the setting shows that the save has run.
+struct OptionSave {
+    const char* page;
+    int32_t entry;
+    const char* keys;
+    GameSetting setting;
+    int32_t saved;
+};
+
+void pressKeys(OperatorRun& run, const std::string& keys) {
+    for (const char k : keys) {
+        switch (k) {
+        case 'R':
+            run.press("red", zqtest::KEY_P1_RED);
+            break;
+        case 'B':
+            run.press("blue", zqtest::KEY_P1_BLUE);
+            break;
+        case 'G':
+            run.press("green", zqtest::KEY_P1_GREEN);
+            break;
+        case 'U':
+            run.press("P2 red", zqtest::KEY_P2_RED);
+            break;
+        default:
+            run.press("P2 blue", zqtest::KEY_P2_BLUE);
+            break;
+        }
+    }
+}
+
+TEST(OperatorPowerLoss, AnOptionPageSaveCutAtAnyStepLeavesEveryFileWhole) {
+    // Pages open on EXIT, below SAVE AND EXIT.
+    const OptionSave pages[] = {
+        // SCALE, PHASE, BGM; one level down; SE, ATTRACT, FACTORY, SAVE AND EXIT.
+        {"sound", 4, "RRRDRRRR", GameSetting::BGM_VOLUME, 6},
+        // DIFFICULTY one up (HARD); EXIT, SAVE AND EXIT.
+        {"game", 5, "RUBB", GameSetting::DIFFICULTY, 3},
+        // FREE PLAY on; the cursor skips the coin lines to FACTORY; SAVE AND EXIT.
+        {"coin", 6, "RURR", GameSetting::FREE_PLAY, 1},
+        // YES, then YES to SURE?: the stored BGM level 7 goes back to its default 20.
+        {"all factory settings", 10, "RGB", GameSetting::BGM_VOLUME, 20},
+    };
+    for (const OptionSave& page : pages) {
+        SCOPED_TRACE(page.page);
+        int steps = 0;
+        for (; steps < MAX_STEPS; ++steps) {
+            SCOPED_TRACE(steps);
+            CMemoryDataFileOps disk = diskWithFiles(true, {{32, 1}, {0, 7}});
+            {
+                const UseDisk use(disk);
+                OperatorRun run;
+                run.untilChapter(WARNING).then("TEST", [] {
+                    CSequenceManager* const manager = CSequenceManager::getInstance();
+                    manager->setNextSequence(MENU);
+                    manager->applyNextSequence();
+                    return true;
+                });
+                run.untilChapter(MENU).then("the main menu",
+                                            [] { return view().lines.size() == 13; });
+                pressKeys(run, std::string(page.entry, 'R') + "G" + page.keys);
+                run.then("cut armed",
+                         [&disk, steps] {
+                             disk.cutPowerAfter(steps);
+                             return true;
+                         })
+                    .press("green", zqtest::KEY_P1_GREEN)
+                    .then("power lost or saved", [&disk, &page] {
+                        return disk.powerLost() ||
+                               CGameSettings::getInstance()->getValue(page.setting) == page.saved;
+                    });
+                ASSERT_EQ(run.run(), "");
+                if (!disk.powerLost()) {
+                    break;
+                }
+            }
+            filesAreWholeAfterRestart(disk, steps);
+        }
+        EXPECT_GT(steps, 1) << "the save was never cut";
+        EXPECT_LT(steps, MAX_STEPS) << "the save never finished";
+    }
 }
 
 // The re-initialisation writes everything in the frame the boot sees TEST held, after its I/O
