@@ -1,14 +1,19 @@
-// An event's whole frame against the framework's bare frame, at 1024 x 768 on the same device
-// in one run. Event: the game's root running an event chapter through a replayed race (the
-// stand-in event, single mode with fast taps, and battle mode in split screen), its frames
-// timed while the event runs. Bare: an empty root task. Frames run in the framework's
-// fixed-step mode, one per turn of the message pump without waiting, and are timed from the
-// frame hook (the frame's start, before devices and tasks) to the next pump turn (update, draw
-// submission and presentation done); the replay's recorder keeps the frame-time hook. The
-// event's update alone is timed inside the director. Runs are interleaved and repeated; the
-// program ends with the p50 and p99 of the event frame as multiples of the bare frame's median
-// (goals 3 and 4) and the update's p99 as a share of a 16.7 ms frame (goal 5 %). Each event
-// adds its chapter as a case.
+// An event's whole frame at 1024 x 768 on the same device, in one run, against two peers.
+// Cases: the game's root running an event chapter through a replayed play: the stand-in event
+// (single with fast taps, battle in split screen) and each of the ten events with the play its
+// issue names (a table, EVENT_CASES). Peers: the framework's bare frame (an empty root task,
+// the figure the goals are set against) and the fair peer, the stadium frame: the same root and
+// chapter path with a director that draws the stand-in's stadium from the stand-in's moving
+// camera, single and split, and nothing else (no athletes, heads-up panel, effects or rules).
+// Frames run in the framework's fixed-step mode, one per turn of the message pump without
+// waiting, and are timed from the frame hook (the frame's start, before devices and tasks) to
+// the next pump turn (update, draw submission and presentation done). The update is timed from
+// the frame's start to the end of the last update list (a stamp task at the lowest priority):
+// the devices, the root's tasks and the event's update, an upper bound of the event's own.
+// Runs are interleaved and repeated; the program ends with the p50 and p99 of each case's
+// frame as multiples of the bare frame's median (goals 3 and 4), the same against the stadium
+// frame's median (for reference; the ten events draw more than the stadium: their own venues,
+// crowds and screens), and the update's p99 as a share of a 16.7 ms frame (goal 5 %).
 #include "dorvanex/core/app/CGameStatics.h"
 #include "dorvanex/core/app/ChapterTable.h"
 #include "dorvanex/core/app/GameEntry.h"
@@ -19,7 +24,22 @@
 #include "dorvanex/core/input/CInputRecorder.h"
 #include "dorvanex/core/input/CPlayerInput.h"
 #include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/play/EventId.h"
+#include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/event/CStandInEvent.h"
+#include "dorvanex/scene/CBaseCamera.h"
+#include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/CScene.h"
+#include "dorvanex/scene/CSceneObjects.h"
+#include "tools/dataset/DataSetBoxing.h"
+#include "tools/dataset/DataSetClay.h"
+#include "tools/dataset/DataSetFencing.h"
+#include "tools/dataset/DataSetHurdles.h"
+#include "tools/dataset/DataSetJavelin.h"
+#include "tools/dataset/DataSetLifting.h"
+#include "tools/dataset/DataSetLongJump.h"
+#include "tools/dataset/DataSetPingPang.h"
+#include "tools/dataset/DataSetSprint.h"
 #include "zq/platform/os/os.h"
 #include "zq/platform/window/window.h"
 #include "zq/system/ZqSystem.h"
@@ -35,6 +55,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +66,11 @@ namespace {
 
 constexpr uint32_t STEP_MS = 16;
 constexpr uint32_t BARE_FRAMES = 600;
+// A run stops after this many measured frames (14.4 s of play), so that the long events cost
+// no more than the short ones.
+constexpr uint32_t MAX_FRAMES = 900;
+// The stadium frame's run: as long as an event's.
+constexpr uint32_t STADIUM_FRAMES = 900;
 constexpr double P50_GOAL = 3.0;
 constexpr double P99_GOAL = 4.0;
 constexpr double UPDATE_SHARE_GOAL = 0.05;
@@ -49,7 +78,9 @@ constexpr double FRAME_SECONDS = 1.0 / 60.0;
 
 using Clock = std::chrono::steady_clock;
 
-// A tap every 50 ms (the fast-tap replay), and every 400 ms for player 2 in battle mode.
+// ---- the plays ----
+
+// A tap of button 0 every periodMs from 200 ms on, for 40 s.
 std::string tapScript(const uint32_t seed, const uint32_t periodMs) {
     std::string script = "seed " + std::to_string(seed) + "\nframes 2500*16\nbuttons 0 1 2\n";
     for (uint32_t t = 200; t + periodMs < 40000; t += periodMs) {
@@ -59,30 +90,187 @@ std::string tapScript(const uint32_t seed, const uint32_t periodMs) {
     return script;
 }
 
+// The skilled vaulter's recording, which the vault's tests settle and keep.
+std::string vaultScript() {
+    std::ifstream in(std::string(ZQ_SOURCE_DIR) +
+                     "/tests/data/dorvanex/events/polevault_skilled_script.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The strong lifter of the weight lifting's tests: both pulls and the balance, both attempts.
+std::string lifterScript(const uint32_t seed) {
+    return zqds::liftingScript(seed, 180,
+                               {{12500, 2, 20000, 33500, 64, 34300, 40000, 150, true},
+                                {56600, 1, 63500, 77000, 64, 78250, 84000, 150, true}});
+}
+
+struct EventCase {
+    const char* name;
+    // -1: the stand-in event on the first event chapter.
+    int32_t event;
+    int32_t mode;
+    std::function<std::string()> scripts[2];
+};
+
+// The plays the events' issues name: the data set's demo plays for the track events (the
+// fast tapper, the fast hurdler, the good jumper, the strong thrower), the vault's skilled
+// recording, and for the arena events their tests' winning players.
+const std::vector<EventCase>& eventCases() {
+    static const std::vector<EventCase> cases = [] {
+        const auto sprint = [] { return zqds::makeSprintDemoScript(); };
+        const auto hurdles = [] { return zqds::makeHurdlesDemoScript(); };
+        const auto jump = [] { return zqds::makeLongJumpDemoScript(); };
+        const auto javelin = [] { return zqds::makeJavelinDemoScript(); };
+        std::vector<EventCase> c;
+        c.push_back({"stand-in single", -1, 0, {[] { return tapScript(11, 50); }, {}}});
+        c.push_back({"stand-in battle",
+                     -1,
+                     1,
+                     {[] { return tapScript(11, 50); }, [] { return tapScript(12, 400); }}});
+        c.push_back({"100 m single", 0, 0, {sprint, {}}});
+        c.push_back({"100 m battle", 0, 1, {sprint, sprint}});
+        c.push_back({"hurdles single", 1, 0, {hurdles, {}}});
+        c.push_back({"hurdles battle", 1, 1, {hurdles, hurdles}});
+        c.push_back({"long jump single", 2, 0, {jump, {}}});
+        c.push_back({"long jump battle", 2, 1, {jump, jump}});
+        c.push_back({"javelin single", 3, 0, {javelin, {}}});
+        c.push_back({"javelin battle", 3, 1, {javelin, javelin}});
+        c.push_back({"pole vault single", 6, 0, {vaultScript, {}}});
+        c.push_back({"pole vault battle", 6, 1, {vaultScript, vaultScript}});
+        c.push_back({"boxing single",
+                     4,
+                     0,
+                     {[] { return zqds::boxingScript(41, 90, 100, 4, false); }, {}}});
+        c.push_back({"table tennis battle",
+                     8,
+                     1,
+                     {[] { return zqds::pingPangScript(60, 150, 6000, false); },
+                      [] { return zqds::pingPangScript(61, 150, 6000, true); }}});
+        c.push_back({"clay single", 5, 0, {[] { return zqds::makeClayDemoScript(); }, {}}});
+        c.push_back({"fencing single",
+                     9,
+                     0,
+                     {[] { return zqds::fencingScript(41, 90, 8000, 300, "0001"); }, {}}});
+        c.push_back({"weightlifting battle",
+                     7,
+                     1,
+                     {[] { return lifterScript(70); }, [] { return lifterScript(71); }}});
+        return c;
+    }();
+    return cases;
+}
+
+// ---- the stadium frame ----
+
+// The stand-in's stadium row and lanes, and its camera beside the runner it follows.
+constexpr int32_t STADIUM_ROW = 167;
+constexpr float START_X = -5850.0f;
+constexpr float LANE_Z[2] = {3820.0f, 3925.0f};
+constexpr float CAMERA_SIDE = -900.0f;
+constexpr float CAMERA_HEIGHT = 180.0f;
+constexpr float LOOK_HEIGHT = 100.0f;
+// The camera moves at a sprinter's 9 m/s, in centimetres per millisecond.
+constexpr float CAMERA_SPEED = 0.9f;
+
+class StadiumScene : public CScene {
+public:
+    StadiumScene() : CScene(0) { addRequest(STADIUM_ROW, KIND_MODEL); }
+
+    bool buildObjects() override {
+        if (getNrObjects() != 0) {
+            return true;
+        }
+        auto stadium = std::make_unique<CSceneOBJ>();
+        if (!stadium->load(STADIUM_ROW)) {
+            return false;
+        }
+        addObject(std::move(stadium));
+        return true;
+    }
+};
+
+// The stadium drawn through the director's frame as the stand-in draws it, without the event.
+class StadiumFrame : public CGameDirector {
+public:
+    StadiumFrame() : CGameDirector(0) {}
+
+    bool createObjects() override {
+        if (getScene() == nullptr) {
+            setScene(std::make_unique<StadiumScene>());
+        }
+        return CGameDirector::createObjects();
+    }
+
+    bool onStart() override {
+        CCameraManager* const cameras = CCameraManager::getInstance();
+        for (uint32_t v = 0; v < (isBattle() ? 2u : 1u); ++v) {
+            if (CBaseCamera* const camera = cameras->createCamera(CCameraManager::KIND_BASE);
+                camera != nullptr) {
+                camera->setPerspectiveFov(1.0472f, isBattle() ? 2.66f : 1.33f, 10.0f, 100000.0f);
+            }
+        }
+        setCamera(0);
+        if (isBattle()) {
+            cameras->setSubCamera(1);
+            setSplitScreen(true);
+        }
+        return true;
+    }
+
+    void updateGame(const float dt) override {
+        m_x += CAMERA_SPEED * dt;
+        CCameraManager* const cameras = CCameraManager::getInstance();
+        CBaseCamera* const views[2] = {cameras->getMainCamera(), cameras->getSubCamera()};
+        for (uint32_t v = 0; v < (isBattle() ? 2u : 1u); ++v) {
+            if (views[v] != nullptr) {
+                views[v]->lookAt(ZqVector3(m_x, CAMERA_HEIGHT, LANE_Z[v] + CAMERA_SIDE),
+                                 ZqVector3(m_x, LOOK_HEIGHT, LANE_Z[v]),
+                                 ZqVector3(0.0f, 1.0f, 0.0f));
+            }
+        }
+    }
+
+private:
+    float m_x = START_X;
+};
+
+// ---- the runs ----
+
+// What a run plays: an event case, or the stadium frame in a mode.
+struct Play {
+    const EventCase* event = nullptr;
+    int32_t mode = 0;
+    uint32_t maxFrames = MAX_FRAMES;
+};
+
+// Marks the end of the frame's update lists.
+class UpdateStamp : public ZqTask {
+public:
+    explicit UpdateStamp(std::function<void()> stamp) : m_stamp(std::move(stamp)) {}
+    uint32_t main1(float) override {
+        m_stamp();
+        return 0;
+    }
+
+private:
+    std::function<void()> m_stamp;
+};
+
 struct Run {
-    bool battle = false;
+    Play play;
+    int32_t chapter = FIRST_EVENT_CHAPTER;
     bool inFrame = false;
     bool measuring = false;
+    bool stampAdded = false;
     Clock::time_point start;
     std::vector<double> frames;
     std::vector<double> updates;
+    std::unique_ptr<UpdateStamp> stamp;
 };
 
 Run* gRun = nullptr;
-
-// The stand-in event with its update timed.
-class TimedEvent : public CStandInEvent {
-public:
-    TimedEvent() : CStandInEvent(0) {}
-    bool update(const float dt) override {
-        const Clock::time_point t0 = Clock::now();
-        const bool gone = CStandInEvent::update(dt);
-        if (!gone && gRun != nullptr && gRun->measuring) {
-            gRun->updates.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-        }
-        return gone;
-    }
-};
 
 void armPlayer(const uint32_t player, const std::string& script) {
     btnfmt::Recording recording;
@@ -91,6 +279,8 @@ void armPlayer(const uint32_t player, const std::string& script) {
     if (btnw::parse(script, recording) && btnw::build(recording, image) && input != nullptr &&
         input->getRecorder().loadFromMemory(image.data(), image.size())) {
         input->armReplay(player == 0);
+    } else {
+        std::fprintf(stderr, "the recording of player %u did not load\n", player + 1);
     }
 }
 
@@ -98,16 +288,26 @@ std::unique_ptr<CSequence> factory(const int32_t number) {
     if (number == 0) {
         return SequenceFactory(number);
     }
-    if (number == FIRST_EVENT_CHAPTER) {
+    if (number == gRun->chapter) {
+        const Play& play = gRun->play;
         CGameWork& work = CGameWork::getInstance();
+        work.setDemo(false);
         work.resetSession();
-        work.setMode(gRun->battle ? 1 : 0);
-        auto event = std::make_unique<TimedEvent>();
-        armPlayer(0, tapScript(11, 50));
-        if (gRun->battle) {
-            armPlayer(1, tapScript(12, 400));
+        work.setMode(play.mode);
+        work.setCharacter(0, 5);
+        work.setCharacter(1, 0);
+        work.setDifficulty(2);
+        if (play.event == nullptr) {
+            return std::make_unique<StadiumFrame>();
         }
-        return event;
+        std::unique_ptr<CSequence> chapter =
+            play.event->event < 0 ? std::make_unique<CStandInEvent>(0) : SequenceFactory(number);
+        for (uint32_t p = 0; p < (play.mode == 1 ? 2u : 1u); ++p) {
+            if (play.event->scripts[p]) {
+                armPlayer(p, play.event->scripts[p]());
+            }
+        }
+        return chapter;
     }
     // The event has handed over: the run is done.
     ZqSystem::quit();
@@ -116,16 +316,22 @@ std::unique_ptr<CSequence> factory(const int32_t number) {
 
 void onFrameStart(uint32_t, void* const arg) {
     Run& run = *static_cast<Run*>(arg);
+    if (!run.stampAdded) {
+        run.stampAdded = ZqTask::addTask(run.stamp.get(), ZqTask::NR_PRIORITIES - 1);
+    }
     run.inFrame = true;
     run.start = Clock::now();
     CSequenceManager* const manager = CSequenceManager::getInstance();
     const CSequence* const task = manager->getCurrentTask();
     const bool running = task != nullptr && task->getPhase() == CSequence::PHASE_RUN;
     if (manager->getCurrentSequence() == 0 && running) {
-        manager->setNextSequence(FIRST_EVENT_CHAPTER);
+        manager->setNextSequence(run.chapter);
         manager->applyNextSequence();
     }
-    run.measuring = manager->getCurrentSequence() == FIRST_EVENT_CHAPTER && running;
+    run.measuring = manager->getCurrentSequence() == run.chapter && running;
+    if (run.frames.size() >= run.play.maxFrames) {
+        ZqSystem::quit();
+    }
 }
 
 void onPump(void* const arg) {
@@ -166,12 +372,13 @@ std::u16string instanceName(const char* what) {
     return std::u16string(s.begin(), s.end());
 }
 
-std::vector<double> gBare;
-std::vector<double> gEvent[2];
-std::vector<double> gUpdate[2];
-
 bool runOnce(Run& run, const bool bare) {
     gRun = &run;
+    run.stamp = std::make_unique<UpdateStamp>([&run] {
+        if (run.measuring) {
+            run.updates.push_back(std::chrono::duration<double>(Clock::now() - run.start).count());
+        }
+    });
     zqsystem::test::setFixedStep(STEP_MS);
     zqsystem::test::setFrameHook(bare ? &onBareFrameStart : &onFrameStart, &run);
     zqp::addPumpHook(&onPump, &run);
@@ -182,6 +389,9 @@ bool runOnce(Run& run, const bool bare) {
         status = ZqSystem::go(nullptr, 0xCA0000u, nullptr, 1024, 768, u"bench", false, &root,
                               name.c_str());
     } else {
+        if (run.play.event != nullptr && run.play.event->event >= 0) {
+            run.chapter = chapterNumber(EVENT_ROWS[run.play.event->event].chapter);
+        }
         // The game's static objects around the run, as the program's main makes them.
         const CGameStatics statics;
         CSequenceManager::getInstance()->setFactory(&factory);
@@ -203,41 +413,44 @@ void report(benchmark::State& state, const std::vector<double>& frames) {
     }
 }
 
+// Every measured frame and update of a case, over its repetitions.
+struct Samples {
+    std::vector<double> frames;
+    std::vector<double> updates;
+};
+
+Samples gBare;
+Samples gStadium[2];
+std::vector<Samples> gEvents;
+
+void runInto(benchmark::State& state, Run& run, const bool bare, Samples& into) {
+    if (!runOnce(run, bare)) {
+        state.SkipWithError("the run did not complete");
+        return;
+    }
+    into.frames.insert(into.frames.end(), run.frames.begin(), run.frames.end());
+    into.updates.insert(into.updates.end(), run.updates.begin(), run.updates.end());
+    report(state, run.frames);
+}
+
 void BM_BareFrame(benchmark::State& state) {
     Run run;
-    if (!runOnce(run, true)) {
-        state.SkipWithError("the bare run did not complete");
-        return;
-    }
-    gBare.insert(gBare.end(), run.frames.begin(), run.frames.end());
-    report(state, run.frames);
+    runInto(state, run, true, gBare);
 }
 
-void BM_EventFrame(benchmark::State& state) {
-    const bool battle = state.range(0) != 0;
+void BM_StadiumFrame(benchmark::State& state) {
     Run run;
-    run.battle = battle;
-    if (!runOnce(run, false)) {
-        state.SkipWithError("the event run did not complete");
-        return;
-    }
-    gEvent[battle].insert(gEvent[battle].end(), run.frames.begin(), run.frames.end());
-    gUpdate[battle].insert(gUpdate[battle].end(), run.updates.begin(), run.updates.end());
-    report(state, run.frames);
+    run.play.mode = static_cast<int32_t>(state.range(0));
+    run.play.maxFrames = STADIUM_FRAMES;
+    runInto(state, run, false, gStadium[run.play.mode]);
 }
 
-BENCHMARK(BM_BareFrame)
-    ->UseManualTime()
-    ->Iterations(BARE_FRAMES)
-    ->Repetitions(3)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EventFrame)
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Iterations(600)
-    ->Repetitions(3)
-    ->Unit(benchmark::kMicrosecond);
+void BM_EventFrame(benchmark::State& state, const size_t index) {
+    Run run;
+    run.play.event = &eventCases()[index];
+    run.play.mode = run.play.event->mode;
+    runInto(state, run, false, gEvents[index]);
+}
 
 double quantile(std::vector<double> v, const double q) {
     if (v.empty()) {
@@ -245,6 +458,51 @@ double quantile(std::vector<double> v, const double q) {
     }
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+}
+
+void registerAll() {
+    benchmark::RegisterBenchmark("BM_BareFrame", &BM_BareFrame)
+        ->UseManualTime()
+        ->Iterations(BARE_FRAMES)
+        ->Repetitions(3)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_StadiumFrame", &BM_StadiumFrame)
+        ->Arg(0)
+        ->Arg(1)
+        ->UseManualTime()
+        ->Iterations(600)
+        ->Repetitions(3)
+        ->Unit(benchmark::kMicrosecond);
+    const std::vector<EventCase>& cases = eventCases();
+    gEvents.resize(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        std::string name = std::string("BM_EventFrame/") + cases[i].name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        benchmark::RegisterBenchmark(name.c_str(), &BM_EventFrame, i)
+            ->UseManualTime()
+            ->Iterations(600)
+            ->Repetitions(3)
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
+void printFigures(const std::string& name, const Samples& s, const double bare,
+                  const double stadium) {
+    const double p50 = quantile(s.frames, 0.5);
+    const double p99 = quantile(s.frames, 0.99);
+    const double update = quantile(s.updates, 0.99);
+    std::printf("\n%s: frame p50 %.1f us, p99 %.1f us; update p99 %.1f us\n", name.c_str(),
+                p50 * 1e6, p99 * 1e6, update * 1e6);
+    zqbench::printFigure(name + " p50 / bare", bare > 0 ? p50 / bare : 0, zqbench::Goal::AT_MOST,
+                         P50_GOAL);
+    zqbench::printFigure(name + " p99 / bare", bare > 0 ? p99 / bare : 0, zqbench::Goal::AT_MOST,
+                         P99_GOAL);
+    zqbench::printFigure(name + " p50 / stadium", stadium > 0 ? p50 / stadium : 0,
+                         zqbench::Goal::AT_MOST, P50_GOAL);
+    zqbench::printFigure(name + " p99 / stadium", stadium > 0 ? p99 / stadium : 0,
+                         zqbench::Goal::AT_MOST, P99_GOAL);
+    zqbench::printFigure(name + " update p99 / 16.7 ms", update / FRAME_SECONDS,
+                         zqbench::Goal::AT_MOST, UPDATE_SHARE_GOAL);
 }
 
 } // namespace
@@ -262,6 +520,7 @@ int main(int argc, char** argv) {
         setenv("DORVANEX_DRIVE_E", (drives + "/e").c_str(), 0);
         setenv("DORVANEX_DRIVE_F", (drives + "/f").c_str(), 0);
     }
+    registerAll();
     std::vector<char*> args(argv, argv + argc);
     std::string interleave = "--benchmark_enable_random_interleaving=true";
     args.push_back(interleave.data());
@@ -269,28 +528,23 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&n, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double bare = quantile(gBare, 0.5);
-    bool ok = bare > 0.0;
-    const char* const names[2] = {"stand-in single", "stand-in battle"};
-    for (int b = 0; b < 2; ++b) {
-        const double p50 = quantile(gEvent[b], 0.5);
-        const double p99 = quantile(gEvent[b], 0.99);
-        std::printf(
-            "\n%s: frame p50 %.1f us, p99 %.1f us; bare frame %.1f us; update p99 %.1f us\n",
-            names[b], p50 * 1e6, p99 * 1e6, bare * 1e6, quantile(gUpdate[b], 0.99) * 1e6);
-        ok = zqbench::printFigure(std::string(names[b]) + " p50 / bare", bare > 0 ? p50 / bare : 0,
-                                  zqbench::Goal::AT_MOST, P50_GOAL) &&
-             ok;
-        ok = zqbench::printFigure(std::string(names[b]) + " p99 / bare", bare > 0 ? p99 / bare : 0,
-                                  zqbench::Goal::AT_MOST, P99_GOAL) &&
-             ok;
-        ok = zqbench::printFigure(std::string(names[b]) + " update p99 / 16.7 ms",
-                                  quantile(gUpdate[b], 0.99) / FRAME_SECONDS,
-                                  zqbench::Goal::AT_MOST, UPDATE_SHARE_GOAL) &&
-             ok;
+    const double bare = quantile(gBare.frames, 0.5);
+    const double stadium[2] = {quantile(gStadium[0].frames, 0.5),
+                               quantile(gStadium[1].frames, 0.5)};
+    std::printf("\nbare frame p50 %.1f us; stadium frame p50 %.1f us single, %.1f us split\n",
+                bare * 1e6, stadium[0] * 1e6, stadium[1] * 1e6);
+    for (int32_t mode = 0; mode < 2; ++mode) {
+        zqbench::printFigure(std::string("stadium ") + (mode == 0 ? "single" : "split") +
+                                 " p50 / bare",
+                             bare > 0 ? stadium[mode] / bare : 0, zqbench::Goal::AT_MOST, P50_GOAL);
+    }
+    const std::vector<EventCase>& cases = eventCases();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (!gEvents[i].frames.empty()) {
+            printFigures(cases[i].name, gEvents[i], bare, stadium[cases[i].mode]);
+        }
     }
     std::error_code ec;
     std::filesystem::remove_all(drives, ec);
-    (void)ok;
     return 0;
 }

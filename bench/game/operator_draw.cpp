@@ -67,6 +67,9 @@ struct Scene {
     std::vector<Printed> menuFairPrints;
     std::unique_ptr<CErrorFrame> frame;
     std::vector<Printed> framePrints;
+    // The frame's lines as the display prints them: the wide signs as themselves (the plain
+    // peer prints their UTF-8 bytes as three Latin glyphs each), each line in its colour.
+    std::vector<Printed> frameFairPrints;
     std::vector<std::unique_ptr<CSPSprite2D>> boxes;
 };
 Scene* gScene = nullptr;
@@ -123,6 +126,15 @@ void BM_FrameQuadsAndPrintf(benchmark::State& state) {
             box->draw();
         }
         printAll(gScene->framePrints);
+    }
+}
+
+void BM_FrameQuadsAndPrintfSameText(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const auto& box : gScene->boxes) {
+            box->draw();
+        }
+        printWithFonts(gScene->frameFairPrints);
     }
 }
 
@@ -188,6 +200,14 @@ bool buildScene(Scene& s) {
     for (const auto& line : frameView.lines) {
         s.framePrints.push_back({widen(line.text), line.x, line.y});
     }
+    const CTestDisp& frameText = s.frame->getText();
+    for (int32_t i = 0; i < frameText.getCount(); ++i) {
+        const CTestDisp::Item* const item = frameText.getItem(i);
+        if (item->visible && !item->shown.empty()) {
+            s.frameFairPrints.push_back(
+                {item->shown, item->x, item->y, TestMenuFont::LINE, item->color});
+        }
+    }
     for (int i = 0; i < CErrorFrame::NR_BOXES; ++i) {
         auto box = std::make_unique<CSPSprite2D>(606.0f, 4.0f);
         box->setCenter(0.0f, 0.0f);
@@ -219,6 +239,8 @@ bool runBench(int argc, char** argv) {
         report("main menu display, fair peer (same six fonts and colours)", "BM_MenuDisplay",
                "BM_MenuPrintfSameFonts");
         report("error frame", "BM_ErrorFrame", "BM_FrameQuadsAndPrintf");
+        report("error frame, fair peer (the same characters and colours)", "BM_ErrorFrame",
+               "BM_FrameQuadsAndPrintfSameText");
     }
     scene.menu.reset();
     scene.frame.reset();
@@ -234,6 +256,7 @@ BENCHMARK(BM_MenuPrintf)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MenuPrintfSameFonts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ErrorFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameQuadsAndPrintf)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameQuadsAndPrintfSameText)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -114,9 +115,16 @@ void print(ZqGlFont* const font, const int32_t x, const int32_t y, const std::u1
     }
 }
 
+// The fixed texts widened on the stack: they are drawn every frame.
 void printNarrow(ZqGlFont* const font, const HelpLine& line) {
-    if (line.text[0] != '\0') {
-        print(font, line.x, line.y, widen(line.text));
+    char16_t wide[128];
+    size_t n = 0;
+    for (; line.text[n] != '\0' && n + 1 < std::size(wide); ++n) {
+        wide[n] = static_cast<char16_t>(static_cast<unsigned char>(line.text[n]));
+    }
+    wide[n] = u'\0';
+    if (font != nullptr && n > 0) {
+        font->printf(line.x, line.y, u"%s", wide);
     }
 }
 
@@ -227,6 +235,7 @@ void CTestDisp::setupItem(const int32_t i, const TestLineDesc& d) {
         item.arg2 = d.arg2;
     }
     setColor(i, d.colour);
+    refreshShown(item);
 }
 
 void CTestDisp::setText(const int32_t i, const char* const text) {
@@ -239,6 +248,7 @@ void CTestDisp::setText(const int32_t i, const char* const text) {
         item.text.resize(TEXT_CHARS);
     }
     item.wide = false;
+    refreshShown(item);
 }
 
 void CTestDisp::setWideText(const int32_t i, const char16_t* const text) {
@@ -251,6 +261,7 @@ void CTestDisp::setWideText(const int32_t i, const char16_t* const text) {
         item.wideText.resize(TEXT_CHARS);
     }
     item.wide = true;
+    refreshShown(item);
 }
 
 void CTestDisp::format(Item& item) const {
@@ -259,6 +270,15 @@ void CTestDisp::format(Item& item) const {
     a1.text = item.arg1Text.c_str();
     a2.text = item.arg2Text.c_str();
     item.formatted = formatTestText(item.text.c_str(), a1, a2);
+    refreshShown(item);
+}
+
+void CTestDisp::refreshShown(Item& item) {
+    if (isFormatted(item.kind)) {
+        item.shown = widen(item.formatted);
+    } else {
+        item.shown = item.wide ? item.wideText : widen(item.text);
+    }
 }
 
 void CTestDisp::setColor(const int32_t i, const uint32_t argb) {
@@ -337,12 +357,7 @@ void CTestDisp::drawLine(const Item& item) const {
         return;
     }
     ZqGlFont::setColor(item.color);
-    ZqGlFont* const font = getTestMenuFont(TestMenuFont::LINE);
-    if (isFormatted(item.kind)) {
-        print(font, item.x, item.y, widen(item.formatted));
-    } else {
-        print(font, item.x, item.y, item.wide ? item.wideText : widen(item.text));
-    }
+    print(getTestMenuFont(TestMenuFont::LINE), item.x, item.y, item.shown);
 }
 
 void CTestDisp::draw() const {

@@ -102,6 +102,7 @@ public:
 
 private:
     void format(Item& item) const;
+    static void refreshShown(Item& item);
     void drawLine(const Item& item) const;
 
     std::unique_ptr<Item[]> m_items;
@@ -122,6 +123,9 @@ struct CTestDisp::Item {
     std::string text;
     std::u16string wideText;
     std::string formatted;
+    // What the line prints, kept in the font's form when the text changes rather than
+    // widened at every draw.
+    std::u16string shown;
     int32_t x = 0;
     int32_t y = 0;
     int32_t size = 0;
