@@ -18,11 +18,8 @@
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
-#include "dorvanex/scene/CRenderQueue.h"
-#include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CScene.h"
 
-#include <vector>
 
 using namespace pingpang;
 
@@ -103,17 +100,8 @@ bool CPingPangDirector::onLoad() {
 }
 
 bool CPingPangDirector::isObjectsLoaded() {
-    std::vector<CResourceRequest> list;
-    for (const int32_t camera : CAMERA_ANIMATIONS) {
-        list.push_back({camera, KIND_CAMERA_ANIMATION});
-    }
-    list.push_back({-1, KIND_NONE});
-    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
-    CCommonEffectFire::getInstance()->requestEffects();
-    CEffectManager* const effects = CEffectManager::getInstance();
     // The event's own effects, so that every one played is loaded.
-    effects->requestEffects(EFFECTS, static_cast<int32_t>(std::size(EFFECTS)));
-    effects->requestCommon();
+    arena_director::requestObjects(CAMERA_ANIMATIONS, {}, EFFECTS);
     return CGameDirector::isObjectsLoaded();
 }
 
@@ -121,23 +109,13 @@ bool CPingPangDirector::onStart() {
     // Without their layouts the panels draw nothing; the game runs all the same.
     m_pHud->create();
     m_pLayout->create();
-    const CGameWork& work = CGameWork::getInstance();
-    m_pHud->setPlayerValue(work.getCharacter(0), 0);
-    if (isBattle()) {
-        m_pHud->setPlayerValue(work.getCharacter(1), 1);
-    }
+    arena_director::setPanelPlayers(*m_pHud, isBattle());
     return true;
 }
 
 void CPingPangDirector::onStarted() {
+    arena_director::createAnimatedCameras(CAMERA_ANIMATIONS);
     CCameraManager* const cameras = CCameraManager::getInstance();
-    for (const int32_t animation : CAMERA_ANIMATIONS) {
-        if (auto* const camera =
-                static_cast<CCameraAnm*>(cameras->createCamera(CCameraManager::KIND_ANIMATION));
-            camera != nullptr) {
-            camera->loadAnimation(animation);
-        }
-    }
     cameras->createCamera(CCameraManager::KIND_BASE);
     startPlayerAction(static_cast<int32_t>(LAYOUT_MARKERS), LAYER_MARKER_1P, LAYER_MARKER_2P);
 }
@@ -163,12 +141,7 @@ void CPingPangDirector::release() {
     if (m_pHud) {
         m_pHud->release();
     }
-    if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
-        queue->calcShadowMatrix(SHADOW_LIGHT, GROUND_SHADOW_POINT, UP, false);
-    }
-    CEffectManager::getInstance()->stopAll();
-    CEffectManager::getInstance()->clear();
-    CCommonEffectFire::getInstance()->reset();
+    arena_director::releaseEffects(SHADOW_LIGHT, GROUND_SHADOW_POINT, UP);
     m_pBall = nullptr;
     CGameDirector::release();
 }
@@ -229,25 +202,10 @@ void CPingPangDirector::onTableBounce(const ZqVector3& at) {
     playSound(SOUND_TO_TABLE);
 }
 
-void CPingPangDirector::readButtons() {
-    const CInputManager* const input = CInputManager::getInstance();
-    for (uint32_t p = 0; p < 2; ++p) {
-        for (uint32_t b = 0; b < 3; ++b) {
-            m_pressed[p][b] = isPlayerButtonOn(p, b);
-            m_released[p][b] = isPlayerButtonOff(p, b);
-            m_held[p][b] = input != nullptr && input->getButton(p, b);
-        }
-    }
-}
-
-bool CPingPangDirector::isPressed(const uint32_t player, const uint32_t button) const {
-    return player < 2 && button < 3 && m_pressed[player][button];
-}
-
 bool CPingPangDirector::anyPressed() const {
     for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
         for (uint32_t b = 0; b < 3; ++b) {
-            if (m_pressed[p][b]) {
+            if (m_buttons.isPressed(p, b)) {
                 return true;
             }
         }

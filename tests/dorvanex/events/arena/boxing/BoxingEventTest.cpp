@@ -2,6 +2,7 @@
 // battle bouts, the demo with the data set's recording, golden pictures), and the bout's rules
 // as tables: the verdicts, damage and knock-downs, the computer's tuning and get-up plan.
 // Outcomes are compared with tests/data/dorvanex/events/boxing_*.txt.
+#include "tests/support/EventGoldenRows.h"
 #include "tests/support/EventRun.h"
 
 #include "dorvanex/core/play/CGameWork.h"
@@ -77,29 +78,16 @@ EventRun::Reader boxingReader() {
     };
 }
 
-// Key, played, has result of a record line.
 std::string head(const EventOutcome& out) {
-    std::istringstream in(out.get("record.4"));
-    std::string key, played, has;
-    in >> key >> played >> has;
-    return key + " " + played + " " + has;
+    return zqtest::recordHead(out, BOXING);
 }
 
 EventSetup single(const std::string& script, const int32_t difficulty = 2,
                   const int32_t tickets = 3) {
-    EventSetup s;
-    s.event = BOXING;
-    s.scripts[0] = script;
-    s.difficulty = difficulty;
-    s.ticketsLeft = tickets;
-    return s;
+    return zqtest::singleSetup(BOXING, script, difficulty, tickets);
 }
 
-struct Row {
-    std::string name;
-    EventSetup setup;
-    std::function<void(const EventOutcome&)> check;
-};
+using Row = zqtest::EventRow;
 
 std::vector<Row> goldenRows() {
     std::vector<Row> rows;
@@ -147,10 +135,10 @@ std::vector<Row> goldenRows() {
     return rows;
 }
 
-std::string runRow(const Row& row, EventOutcome& out) {
+std::string runRow(const EventSetup& setup, EventOutcome& out) {
     EventRun::Options options;
     options.maxFrames = 40000;
-    EventRun run(row.setup, options);
+    EventRun run(setup, options);
     run.reader(boxingReader());
     return run.run(out);
 }
@@ -158,20 +146,12 @@ std::string runRow(const Row& row, EventOutcome& out) {
 } // namespace
 
 TEST(BoxingEvent, GoldenReplays) {
-    for (const Row& row : goldenRows()) {
-        SCOPED_TRACE(row.name);
-        EventOutcome out;
-        ASSERT_EQ(runRow(row, out), "");
-        row.check(out);
-        // The stored value is the fight time in seconds, not what the clock shows.
-        EXPECT_NEAR(out.number("last_value.0"), out.number("fight_ms") / 1000.0, 1e-3);
-        EXPECT_EQ(zqtest::compareGolden(row.name, out), "");
-        if (row.name == "boxing_single_ko_win") {
-            EventOutcome again;
-            ASSERT_EQ(runRow(row, again), "");
-            EXPECT_EQ(again.text(), out.text()) << "a second run gives the same";
-        }
-    }
+    zqtest::checkGoldenRows(
+        goldenRows(), runRow, "boxing_single_ko_win", [](const EventOutcome& out) {
+            // The stored value is the fight time in seconds, not what the
+            // clock shows.
+            EXPECT_NEAR(out.number("last_value.0"), out.number("fight_ms") / 1000.0, 1e-3);
+        });
 }
 
 TEST(BoxingEvent, DemoEndsByItselfAndChangesNothing) {
@@ -185,12 +165,7 @@ TEST(BoxingEvent, DemoEndsByItselfAndChangesNothing) {
     EventRun run(demo, options);
     run.reader(boxingReader());
     ASSERT_EQ(run.run(out), "");
-    EXPECT_EQ(out.get("demo_still_running"), "1");
-    EXPECT_EQ(head(out), "-1 0 0");
-    EXPECT_EQ(out.get("tickets_left"), "3");
-    EXPECT_EQ(out.get("log_rows"), "none");
-    EXPECT_EQ(out.get("play_record_changed"), "0");
-    EXPECT_EQ(out.get("state"), "21");
+    zqtest::expectDemoLeftNothing(out, BOXING, "21");
 }
 
 TEST(BoxingRules, Verdicts) {
