@@ -435,9 +435,10 @@ void CBoxingDirector::fightCamera() {
     }
 }
 
+// The turn replaces the whole local matrix, so it comes before the position.
 void CBoxingDirector::placeAtStart(CBoxingPlayer& boxer, const uint32_t i) {
-    boxer.setModelPosition(BOXER_POSITIONS[i], true);
     boxer.setRotationY(BOXER_TURNS[i]);
+    boxer.setModelPosition(BOXER_POSITIONS[i], true);
 }
 
 void CBoxingDirector::lampsOff() const {

@@ -257,23 +257,42 @@ TEST(BoxingRules, DamageAndKnockDowns) {
 
 TEST(BoxingEvent, GoldenPictures) {
     // The split introduction, and the fight camera with the clock and both health bars after
-    // some hits.
+    // some hits. The boxers stand on their marks in the introduction and, after the walk-in,
+    // face each other apart on the ring (a turn set after the position would put both at
+    // the ring's centre).
     zqtest::Image intro;
     zqtest::Image fight;
+    ZqVector3 marks[2] = {};
+    ZqVector3 fighting[2] = {};
+    const auto where = [](const Director& b, ZqVector3(&at)[2]) {
+        for (uint32_t i = 0; i < 2; ++i) {
+            at[i] = b.getBoxer(i)->getModelPosition();
+        }
+    };
     EventRun bout(single(PUNCHER, 1));
     bout.pictureWhen(
-        [](const CGameDirector& d) {
-            return static_cast<const Director&>(d).getState() == Director::State::INTRODUCTION;
+        [&](const CGameDirector& d) {
+            const auto& b = static_cast<const Director&>(d);
+            where(b, marks);
+            return b.getState() == Director::State::INTRODUCTION;
         },
         intro);
     bout.pictureWhen(
-        [](const CGameDirector& d) {
+        [&](const CGameDirector& d) {
             const auto& b = static_cast<const Director&>(d);
+            where(b, fighting);
             return b.isFighting() && b.getFightTimeMs() >= 2500.0f;
         },
         fight);
     EventOutcome out;
     ASSERT_EQ(bout.run(out), "");
+    for (uint32_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(marks[i].x, boxing::BOXER_POSITIONS[i].x, 1e-3f) << i;
+        EXPECT_NEAR(marks[i].y, boxing::BOXER_POSITIONS[i].y, 1e-3f) << i;
+        EXPECT_NEAR(marks[i].z, boxing::BOXER_POSITIONS[i].z, 1e-3f) << i;
+        EXPECT_NEAR(fighting[i].y, boxing::RING_HEIGHT, 1e-3f) << i;
+    }
+    EXPECT_GT(std::hypot(fighting[1].x - fighting[0].x, fighting[1].z - fighting[0].z), 50.0f);
     EXPECT_TRUE(zqtest::matchesGolden(intro, "dorvanex/events/boxing_intro.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(fight, "dorvanex/events/boxing_fight.png", 2, 64));
 }
