@@ -380,9 +380,11 @@ void CFencingDirector2::takeTicketAtReturn() {
 // takes the ticket here; in battle mode the ticket is always taken.
 void CFencingDirector2::storeResult() {
     const auto value = static_cast<float>(m_elapsedSeconds);
-    // A draw stores a win for player 2 (player 1's win flag is false).
+    // Player 2 wins what player 1 does not, except a draw, which stores no winner: the bout
+    // shows "DRAW", and its record must not say player 2 won it.
+    const bool draw = m_result == RESULT_DRAW;
     const uint8_t wins[2] = {static_cast<uint8_t>(m_win ? 1 : 0),
-                             static_cast<uint8_t>(m_win ? 0 : 1)};
+                             static_cast<uint8_t>(m_win || draw ? 0 : 1)};
     if (!isBattle()) {
         if (!m_ticketUsed && arena_director::startTicketMove(*m_pHud, !m_win)) {
             playSound(SOUND_DELETE_TICKET);

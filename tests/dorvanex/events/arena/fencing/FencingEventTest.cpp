@@ -118,15 +118,15 @@ std::vector<Row> goldenRows() {
                         EXPECT_EQ(o.get("tickets_left"), "2") << "a battle always uses a ticket";
                     }});
     rows.push_back({"fencing_battle_draw", battle(idle(80), idle(81)), [](const EventOutcome& o) {
-                        // Time up at 0 to 0: a draw, both in the draw pose, no fire; player 2
-                        // is stored with a win.
+                        // Time up at 0 to 0: a draw, both in the draw pose, no fire; neither
+                        // player is stored with a win.
                         EXPECT_EQ(o.get("result"), "2");
                         EXPECT_EQ(o.get("sign"), "11");
                         EXPECT_EQ(o.get("pose.0"), "15");
                         EXPECT_EQ(o.get("pose.1"), "15");
                         EXPECT_EQ(o.get("elapsed_seconds"), "50");
                         EXPECT_EQ(o.get("last_grade.0"), "0");
-                        EXPECT_EQ(o.get("last_grade.1"), "1");
+                        EXPECT_EQ(o.get("last_grade.1"), "0");
                         EXPECT_EQ(o.get("tickets_left"), "2");
                     }});
     return rows;
