@@ -18,8 +18,8 @@
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
+#include "dorvanex/scene/CPmEffectSet.h"
 #include "dorvanex/scene/CScene.h"
-
 
 using namespace pingpang;
 
@@ -165,6 +165,7 @@ void CPingPangDirector::beginRenderPlayer1() {
     if (m_pBall != nullptr) {
         m_pBall->setTrailView(0);
     }
+    seePlayer1Through(true);
 }
 
 void CPingPangDirector::beginRenderPlayer2() {
@@ -175,6 +176,19 @@ void CPingPangDirector::beginRenderPlayer2() {
     if (m_pBall != nullptr) {
         m_pBall->setTrailView(isBattle() ? 1 : 0);
     }
+    // Player 2's own view has player 1 across the table, drawn whole.
+    seePlayer1Through(!isBattle());
+}
+
+// Player 1 stands between its play camera and the table: from the round call to the end of
+// the rally it is drawn see-through in its own view (the whole screen in single mode).
+void CPingPangDirector::seePlayer1Through(const bool ownView) {
+    CPingPangPlayer* const p1 = getAthlete(0);
+    if (p1 == nullptr) {
+        return;
+    }
+    const bool rally = m_state >= State::ROUND_CALL && m_state <= State::MAIN;
+    p1->setAlpha(ownView && rally ? SEE_THROUGH_ALPHA : 1.0f);
 }
 
 bool CPingPangDirector::touchesAthlete(const uint32_t side, const ZqVector3& point) const {
@@ -352,11 +366,20 @@ void CPingPangDirector::updateGame(const float dt) {
         m_flashMs += dt;
         if (m_flashMs >= CROWD_FLASH_MS) {
             m_flashMs = 0.0f;
+            // The flashes face the table from the far stand.
+            CEffectManager* const effects = CEffectManager::getInstance();
             for (const ZqVector3& at : FLASH_POSITIONS) {
-                CEffectManager::getInstance()->playFlashlight(0, at, false);
+                if (!effects->playFlashlight(0, at, false)) {
+                    continue;
+                }
+                if (CPmEffectSet* const set = effects->getSet(0, CEffectManager::EFFECT_FLASHLIGHT);
+                    set != nullptr) {
+                    set->setRootTransform(FLASH_TURN, CPmEffectSet::FIRST_RECORD);
+                }
             }
         }
     }
+    seePlayer1Through(true);
     CCommonEffectFire::getInstance()->update(dt);
     CGameDirector::updateGame(dt);
 }

@@ -95,6 +95,8 @@ private:
     };
 
     void setState(State state);
+    // Player 1's alpha for the view about to be drawn (true: its own view).
+    void seePlayer1Through(bool ownView);
     void readButtons() { m_buttons.read(); }
     bool isPressed(const uint32_t player, const uint32_t button) const {
         return m_buttons.isPressed(player, button);

@@ -230,8 +230,9 @@ void CPingPangDirector::updateWinLoseSetup() {
         p->dropRacket();
         ZqVector3 at = lanePoint(i, 1);
         at.x += i == 0 ? -POSE_STEP_BACK : POSE_STEP_BACK;
-        p->setModelPosition(at, true);
+        // The turn replaces the whole local matrix, so it comes before the position.
         p->setRotationY(i == 0 ? -HALF_PI : HALF_PI);
+        p->setModelPosition(at, true);
     }
     CPingPangPlayer* const w = getAthlete(winner);
     CPingPangPlayer* const l = getAthlete(1 - winner);

@@ -147,6 +147,10 @@ inline constexpr float CROWD_FLASH_MS = 1000.0f;
 inline constexpr ZqVector3 FLASH_POSITIONS[3] = {ZqVector3(2350.0f, 180.0f, 0.0f),
                                                  ZqVector3(2350.0f, 180.0f, 1000.0f),
                                                  ZqVector3(2350.0f, 180.0f, -1000.0f)};
+// Player 1's alpha in its own view during the rally.
+inline constexpr float SEE_THROUGH_ALPHA = 0.4f;
+// The flashes' turn (Euler angles, radians) towards the table.
+inline constexpr ZqVector3 FLASH_TURN(0.0f, -1.5707964f, 0.0f);
 inline constexpr ZqVector3 WIN_EFFECT_POSITION(0.0f, 350.0f, 80.0f);
 // Fire bursts beside the winner.
 inline constexpr ZqVector3 FIRE_OFFSET(0.0f, 0.0f, 120.0f);
