@@ -77,6 +77,7 @@ bool CBoxingDirector::onCreate() {
 
 bool CBoxingDirector::onLoad() {
     m_pHud->load();
+    arena_director::requestChapterLayout(LAYOUT_BANNERS);
     return true;
 }
 

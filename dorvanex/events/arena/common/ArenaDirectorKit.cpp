@@ -9,6 +9,7 @@
 #include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CRenderQueue.h"
 #include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/CResourceManifest.h"
 
 #include <vector>
 
@@ -53,6 +54,22 @@ void requestObjects(const std::span<const int32_t> cameraAnimations,
     CEffectManager* const manager = CEffectManager::getInstance();
     manager->requestEffects(effects.data(), static_cast<int32_t>(effects.size()));
     manager->requestCommon();
+}
+
+void requestChapterLayout(const uint32_t row) {
+    // A layout's textures follow it in its archive; a few at the most.
+    constexpr uint32_t MAX_TEXTURES = 32;
+    std::vector<CResourceRequest> list = {{static_cast<int32_t>(row), KIND_LAYOUT}};
+    const uint32_t archive = getResourceEntry(row).archive;
+    const uint32_t end = getArchiveFirstRow(archive) + getArchiveRowCount(archive);
+    for (uint32_t r = row + 1; r < end && r <= row + MAX_TEXTURES; ++r) {
+        if (getResourceKindOfName(getResourceEntry(r).name) != KIND_TEXTURE) {
+            break;
+        }
+        list.push_back({static_cast<int32_t>(r), KIND_TEXTURE});
+    }
+    list.push_back({0, KIND_NONE});
+    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
 }
 
 void createAnimatedCameras(const std::span<const int32_t> animations) {

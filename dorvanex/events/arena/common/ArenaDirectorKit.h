@@ -36,6 +36,9 @@ namespace arena_director {
 // the event's own effects and the common ones.
 void requestObjects(std::span<const int32_t> cameraAnimations, std::span<const int32_t> textures,
                     std::span<const int32_t> effects);
+// Requests a layout that is no resident one (the banners' layout 73) into the chapter bank,
+// with the textures that follow it in its archive. Without it the banner slots stay empty.
+void requestChapterLayout(uint32_t row);
 // One animated camera per animation, in order.
 void createAnimatedCameras(std::span<const int32_t> animations);
 // Player 1's character on the panel, and player 2's in battle mode.

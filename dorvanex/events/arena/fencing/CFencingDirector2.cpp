@@ -109,6 +109,11 @@ bool CFencingDirector2::isObjectsLoaded() {
     return CGameDirector::isObjectsLoaded();
 }
 
+bool CFencingDirector2::onLoad() {
+    arena_director::requestChapterLayout(LAYOUT_SIGNS);
+    return true;
+}
+
 bool CFencingDirector2::onLoadEnd() {
     std::vector<CResourceRequest> list;
     for (const int32_t row : SOUND_ROWS) {

@@ -96,6 +96,7 @@ bool CPingPangDirector::onCreate() {
 
 bool CPingPangDirector::onLoad() {
     m_pHud->load();
+    arena_director::requestChapterLayout(LAYOUT_BANNERS);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "dorvanex/dld/CDldTypes.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
+#include "dorvanex/events/arena/tabletennis/PingPangConstants.h"
 #include "dorvanex/events/arena/tabletennis/PingPangRules.h"
 
 #include <algorithm>
@@ -19,10 +20,9 @@ using arena_cells::drawAsIs;
 using arena_cells::drawPiece;
 using arena_cells::isDrawable;
 
-// Layout rows of the resident bank.
-constexpr uint32_t LAYOUT_BUTTONS = 56;
-constexpr uint32_t LAYOUT_GAUGES = 50;
-constexpr uint32_t LAYOUT_BANNERS = 73;
+using pingpang::LAYOUT_BANNERS;
+using pingpang::LAYOUT_BUTTONS;
+using pingpang::LAYOUT_GAUGES;
 
 // Slot: layout, first layer, priority.
 constexpr CArenaLayoutSlots::SlotRow SLOT_ROWS[CPingPangHudLayout::NR_SLOTS] = {

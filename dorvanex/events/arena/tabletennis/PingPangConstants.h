@@ -198,6 +198,10 @@ inline constexpr int32_t LAYER_MARKER_2P = 1;
 inline constexpr uint32_t MODE_LOOP = 0;
 inline constexpr uint32_t MODE_STOP = 1;
 inline constexpr uint32_t MODE_HIDE = 2;
+// Layout rows: the button guide and the event panel are resident, the banners the chapter's.
+inline constexpr uint32_t LAYOUT_BUTTONS = 56;
+inline constexpr uint32_t LAYOUT_GAUGES = 50;
+inline constexpr uint32_t LAYOUT_BANNERS = 73;
 inline constexpr uint32_t SLOT_PROMPT = 0;
 inline constexpr uint32_t SLOT_FOLLOWER = 1;
 inline constexpr uint32_t SLOT_BANNER = 2;

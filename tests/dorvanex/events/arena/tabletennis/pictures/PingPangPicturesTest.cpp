@@ -75,9 +75,14 @@ TEST(PingPangEvent, GoldenPictures) {
             return true;
         },
         rally);
+    // Ten frames into the game's end, with its banner up.
+    uint32_t endFrames = 0;
     game.pictureWhen(
-        [](const CGameDirector& d) {
-            return static_cast<const Director&>(d).getState() == Director::State::GAME_END;
+        [&endFrames](const CGameDirector& d) {
+            const bool ended =
+                static_cast<const Director&>(d).getState() == Director::State::GAME_END;
+            endFrames = ended ? endFrames + 1 : 0;
+            return endFrames >= 10;
         },
         gameSet);
     game.pictureWhen(
