@@ -4,6 +4,7 @@
 #include "dorvanex/dld/CDldFormat.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
+#include "tools/dataset/DataSetPanelParts.h"
 #include "tools/dld/DldWriter.h"
 #include "tools/model/ZqModelWriter.h"
 
@@ -274,33 +275,14 @@ constexpr int32_t TIME_STEPS[4] = {0, 20, 48, 68};
 constexpr int16_t LOOP = 60;
 } // namespace pp_panel
 
-int32_t panelKeys(dldw::Layout& l, const uint32_t kind, const std::vector<dldw::Key>& keys) {
-    l.keyTracks.push_back({kind, keys});
-    return static_cast<int32_t>(l.keyTracks.size() - 1);
-}
-
-dldw::Track panelTrack(dldw::Layout& l, const uint32_t cell, const int16_t end, const int32_t x,
-                       const int32_t y, const int32_t scale = dldw::DEFAULT_KEYS) {
-    dldw::Track t;
-    t.index = static_cast<uint16_t>(cell);
-    t.end = end;
-    t.keys[dldfmt::KEY_POSITION] = panelKeys(l, dldfmt::KEY_POSITION, {{0, x, y}});
-    t.keys[dldfmt::KEY_SCALE] = scale;
-    return t;
-}
-
-dldw::Layer& panelLayer(dldw::Layout& l, const uint32_t i, const uint32_t frames) {
-    dldw::Layer& out = l.layers.at(i);
-    out.frames = frames;
-    out.width = 640;
-    out.height = 480;
-    return out;
-}
-
 } // namespace
 
 void addPingPangPanel(dldw::Layout& l, const uint32_t parts) {
     using namespace pp_panel;
+    using panel_parts::addKeys;
+    using panel_parts::at;
+    using panel_parts::layer;
+    using panel_parts::track;
     if (l.cells.size() < MIN_CELLS) {
         l.cells.resize(MIN_CELLS, dldw::Cell{dldfmt::CELL_NO_TEXTURE, 0, 0, 1, 1});
     }
@@ -315,17 +297,17 @@ void addPingPangPanel(dldw::Layout& l, const uint32_t parts) {
     // The panel's intro carries the anchors the whole way, so that the score and time follow.
     dldw::Layer& intro = l.layers.at(LAYER_PANEL);
     const auto introEnd = static_cast<int16_t>(std::max<uint32_t>(intro.frames, 1));
-    intro.tracks.push_back(panelTrack(l, ANCHOR_SCORE, introEnd, SCORE_X, SCORE_Y));
-    intro.tracks.push_back(panelTrack(l, ANCHOR_TIME, introEnd, TIME_X, TIME_Y));
-    const int32_t large = panelKeys(l, dldfmt::KEY_SCALE, {{0, SCORE_SCALE, SCORE_SCALE}});
-    dldw::Layer& score = panelLayer(l, LAYER_SCORE, LOOP);
+    intro.tracks.push_back(track(ANCHOR_SCORE, introEnd, at(l, SCORE_X, SCORE_Y)));
+    intro.tracks.push_back(track(ANCHOR_TIME, introEnd, at(l, TIME_X, TIME_Y)));
+    const int32_t large = addKeys(l, dldfmt::KEY_SCALE, {{0, SCORE_SCALE, SCORE_SCALE}});
+    dldw::Layer& score = layer(l, LAYER_SCORE, LOOP);
     for (uint32_t p = 0; p < 2; ++p) {
-        score.tracks.push_back(
-            panelTrack(l, CELL_SCORE[p], LOOP, static_cast<int32_t>(p) * SCORE_GAP, 0, large));
+        const int32_t x = static_cast<int32_t>(p) * SCORE_GAP;
+        score.tracks.push_back(track(CELL_SCORE[p], LOOP, at(l, x, 0), large));
     }
-    dldw::Layer& time = panelLayer(l, LAYER_TIME, LOOP);
+    dldw::Layer& time = layer(l, LAYER_TIME, LOOP);
     for (uint32_t d = 0; d < 4; ++d) {
-        time.tracks.push_back(panelTrack(l, CELL_TIME_FIRST + d, LOOP, TIME_STEPS[d], 0));
+        time.tracks.push_back(track(CELL_TIME_FIRST + d, LOOP, at(l, TIME_STEPS[d], 0)));
     }
 }
 
