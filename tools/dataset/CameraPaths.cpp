@@ -5,6 +5,7 @@
 #include "tools/anim/ZqAnimWriter.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace zqds {
@@ -255,6 +256,49 @@ Vec ljFlightTarget(const float t, const Vec&, const float reach) {
     return Vec{LJ_BOARD_X - 200.0f - reach * u, 60.0f, LJ_Z};
 }
 
+// ---- table tennis ------------------------------------------------------------------------
+// The table lies along x at the origin, its top at 80; player 1 plays from x -325, player 2
+// from 325, and after the game each poses 50 further out. Each row moves its eye in a line
+// and keeps its target: {row, frames, fov, eye from, eye to, target}.
+struct TableShot {
+    uint32_t row;
+    int16_t frames;
+    float fov;
+    Vec eyeFrom, eyeTo, target;
+};
+constexpr TableShot TABLE_SHOTS[] = {
+    // 5, the reset: the overview from the side, nearly still.
+    {1286, 120, 40.0f, {0.0f, 380.0f, 820.0f}, {60.0f, 360.0f, 800.0f}, {0.0f, 80.0f, 0.0f}},
+    // 0, the overview: a pan along the side of the table.
+    {1287, 180, 40.0f, {-420.0f, 460.0f, 900.0f}, {420.0f, 460.0f, 900.0f}, {0.0f, 80.0f, 0.0f}},
+    // 2 and 1, the introduction: each player from in front and beside the table.
+    {1288, 240, 35.0f, {120.0f, 170.0f, 260.0f}, {160.0f, 160.0f, 200.0f}, {325.0f, 120.0f, 0.0f}},
+    {1289,
+     240,
+     35.0f,
+     {-120.0f, 170.0f, 260.0f},
+     {-160.0f, 160.0f, 200.0f},
+     {-325.0f, 120.0f, 0.0f}},
+    // 4 and 3, the result: a slow push towards each player's pose.
+    {1290, 180, 35.0f, {180.0f, 190.0f, 420.0f}, {260.0f, 170.0f, 300.0f}, {375.0f, 110.0f, 0.0f}},
+    {1291,
+     180,
+     35.0f,
+     {-180.0f, 190.0f, 420.0f},
+     {-260.0f, 170.0f, 300.0f},
+     {-375.0f, 110.0f, 0.0f}},
+    // 6 and 7, battle play: behind each player, a little to its side, over the table.
+    {1292, 180, 45.0f, {-700.0f, 270.0f, 200.0f}, {-660.0f, 260.0f, 180.0f}, {0.0f, 80.0f, 0.0f}},
+    {1293, 180, 45.0f, {700.0f, 270.0f, -200.0f}, {660.0f, 260.0f, -180.0f}, {0.0f, 80.0f, 0.0f}},
+};
+Vec tableEye(const float t, const Vec&, const float shot) {
+    const TableShot& s = TABLE_SHOTS[static_cast<size_t>(shot)];
+    return lerp(s.eyeFrom, s.eyeTo, t);
+}
+Vec tableTarget(float, const Vec&, const float shot) {
+    return TABLE_SHOTS[static_cast<size_t>(shot)].target;
+}
+
 // ---- every other row: a sweep around the stage -------------------------------------------
 Vec sweepEye(const float t, const Vec& centre, const float seed) {
     const float radius = 900.0f + 60.0f * seed;
@@ -343,6 +387,11 @@ std::vector<uint8_t> makeCameraPath(const uint32_t row) {
             break;
         default:
             break;
+        }
+    }
+    for (size_t i = 0; i < std::size(TABLE_SHOTS); ++i) {
+        if (const TableShot& t = TABLE_SHOTS[i]; t.row == row) {
+            shot = Shot{t.frames, 0, t.fov, tableEye, tableTarget, {}, static_cast<float>(i)};
         }
     }
     return write(shot);

@@ -2,6 +2,7 @@
 
 #include "dorvanex/core/input/BtnWriter.h"
 #include "dorvanex/dld/CDldFormat.h"
+#include "tools/dataset/DataSetPanelParts.h"
 #include "tools/dataset/DataSetText.h"
 #include "tools/dld/DldWriter.h"
 
@@ -65,33 +66,10 @@ constexpr int32_t BAR_W = HEALTH_ART.w * BAR_SCALE / 100;
 constexpr int32_t BAR_Y = 84;
 constexpr int32_t CLOCK_SCALE = 200;
 
-int32_t addKeys(dldw::Layout& l, const uint32_t kind, const std::vector<dldw::Key>& keys) {
-    l.keyTracks.push_back({kind, keys});
-    return static_cast<int32_t>(l.keyTracks.size() - 1);
-}
-
-int32_t at(dldw::Layout& l, const int32_t x, const int32_t y) {
-    return addKeys(l, dldfmt::KEY_POSITION, {{0, x, y}});
-}
-
-dldw::Track track(const uint32_t cell, const int16_t end, const int32_t position,
-                  const int32_t scale = dldw::DEFAULT_KEYS) {
-    dldw::Track t;
-    t.index = static_cast<uint16_t>(cell);
-    t.first = 0;
-    t.end = end;
-    t.keys[dldfmt::KEY_POSITION] = position;
-    t.keys[dldfmt::KEY_SCALE] = scale;
-    return t;
-}
-
-dldw::Layer& layer(dldw::Layout& l, const uint32_t i, const uint32_t frames) {
-    dldw::Layer& out = l.layers.at(i);
-    out.frames = frames;
-    out.width = 640;
-    out.height = 480;
-    return out;
-}
+using panel_parts::addKeys;
+using panel_parts::at;
+using panel_parts::layer;
+using panel_parts::track;
 
 void cell(dldw::Layout& l, const uint32_t i, const uint32_t texture, const Rect& r) {
     l.cells.at(i) = {texture, r.x, r.y, r.w, r.h};

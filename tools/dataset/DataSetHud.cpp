@@ -8,6 +8,7 @@
 #include "tools/dataset/DataSetBoxing.h"
 #include "tools/dataset/DataSetClay.h"
 #include "tools/dataset/DataSetLifting.h"
+#include "tools/dataset/DataSetPingPang.h"
 #include "tools/dld/DldWriter.h"
 
 #include <algorithm>
@@ -310,6 +311,7 @@ std::vector<uint8_t> makePanelLayout() {
     addBoxingPanel(m.layout(), 1);
     addClayPanel(m.layout(), 1);
     addLiftingPanel(m.layout());
+    addPingPangPanel(m.layout(), 1);
     return m.build();
 }
 

@@ -1,8 +1,11 @@
 #include "tools/dataset/DataSetPingPang.h"
 
 #include "dorvanex/core/input/BtnWriter.h"
+#include "dorvanex/dld/CDldFormat.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
+#include "tools/dataset/DataSetPanelParts.h"
+#include "tools/dld/DldWriter.h"
 #include "tools/model/ZqModelWriter.h"
 
 #include <algorithm>
@@ -246,6 +249,66 @@ std::vector<uint8_t> makePingPangDemoRecording() {
         throw std::runtime_error("table tennis demo: " + error);
     }
     return image;
+}
+
+} // namespace zqds
+
+namespace zqds {
+
+namespace {
+
+namespace pp_panel {
+constexpr uint32_t MIN_CELLS = 170;
+constexpr uint32_t MIN_LAYERS = 59;
+constexpr uint32_t LAYER_PANEL = 56, LAYER_SCORE = 57, LAYER_TIME = 58;
+constexpr uint32_t ANCHOR_SCORE = 76, ANCHOR_TIME = 77;
+constexpr uint32_t CELL_SCORE[2] = {119, 120};
+constexpr uint32_t CELL_TIME_FIRST = 115;
+constexpr uint32_t CELL_NUMBERS = 150;
+// The digit strip's upper row in the parts texture: 0 to 9, 20 x 26 each.
+constexpr uint16_t STRIP_X = 0, STRIP_Y = 204, DIGIT_W = 20, DIGIT_H = 26;
+// Screen places: the score at the top centre, twice its art's size; the play time at the top
+// right, a point's gap between its seconds and hundredths.
+constexpr int32_t SCORE_X = 452, SCORE_Y = 64, SCORE_GAP = 80, SCORE_SCALE = 200;
+constexpr int32_t TIME_X = 780, TIME_Y = 24;
+constexpr int32_t TIME_STEPS[4] = {0, 20, 48, 68};
+constexpr int16_t LOOP = 60;
+} // namespace pp_panel
+
+} // namespace
+
+void addPingPangPanel(dldw::Layout& l, const uint32_t parts) {
+    using namespace pp_panel;
+    using panel_parts::addKeys;
+    using panel_parts::at;
+    using panel_parts::layer;
+    using panel_parts::track;
+    if (l.cells.size() < MIN_CELLS) {
+        l.cells.resize(MIN_CELLS, dldw::Cell{dldfmt::CELL_NO_TEXTURE, 0, 0, 1, 1});
+    }
+    if (l.layers.size() < MIN_LAYERS) {
+        l.layers.resize(MIN_LAYERS);
+    }
+    // The numbers sheet; the score and time cells are places the event draws its digits at.
+    l.cells.at(CELL_NUMBERS) = {parts, STRIP_X, STRIP_Y, 6 * DIGIT_W, DIGIT_H};
+    for (uint32_t c = CELL_TIME_FIRST; c <= CELL_SCORE[1]; ++c) {
+        l.cells.at(c) = {parts, STRIP_X, STRIP_Y, DIGIT_W, DIGIT_H};
+    }
+    // The panel's intro carries the anchors the whole way, so that the score and time follow.
+    dldw::Layer& intro = l.layers.at(LAYER_PANEL);
+    const auto introEnd = static_cast<int16_t>(std::max<uint32_t>(intro.frames, 1));
+    intro.tracks.push_back(track(ANCHOR_SCORE, introEnd, at(l, SCORE_X, SCORE_Y)));
+    intro.tracks.push_back(track(ANCHOR_TIME, introEnd, at(l, TIME_X, TIME_Y)));
+    const int32_t large = addKeys(l, dldfmt::KEY_SCALE, {{0, SCORE_SCALE, SCORE_SCALE}});
+    dldw::Layer& score = layer(l, LAYER_SCORE, LOOP);
+    for (uint32_t p = 0; p < 2; ++p) {
+        const int32_t x = static_cast<int32_t>(p) * SCORE_GAP;
+        score.tracks.push_back(track(CELL_SCORE[p], LOOP, at(l, x, 0), large));
+    }
+    dldw::Layer& time = layer(l, LAYER_TIME, LOOP);
+    for (uint32_t d = 0; d < 4; ++d) {
+        time.tracks.push_back(track(CELL_TIME_FIRST + d, LOOP, at(l, TIME_STEPS[d], 0)));
+    }
 }
 
 } // namespace zqds

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace dldw {
+struct Layout;
+}
+
 namespace zqds {
 
 // The model or texture of a table tennis stage row; empty for any other row.
@@ -20,5 +24,11 @@ std::vector<uint8_t> makePingPangStage(uint32_t row);
 std::string pingPangScript(uint32_t seed, uint32_t periodMs, uint32_t startMs, bool up);
 // The attract demo's recording: that player in the far lane, swinging every 100 ms.
 std::vector<uint8_t> makePingPangDemoRecording();
+
+// The table tennis parts of the event panel (layout 50): the intro layer 56's anchors 76 and
+// 77 for the score and the play time, layer 57 with the two score cells 119 and 120, layer 58
+// with the four time cells 115 to 118, and cell 150, the numbers 0 to 5 in six equal pieces
+// (the first six of the digit strip, cell 169, in the parts texture).
+void addPingPangPanel(dldw::Layout& layout, uint32_t partsTexture);
 
 } // namespace zqds

@@ -19,12 +19,9 @@
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CPmEffectSystem.h"
-#include "dorvanex/scene/CRenderQueue.h"
-#include "dorvanex/scene/CResourceManager.h"
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 using namespace boxing;
 
@@ -80,24 +77,13 @@ bool CBoxingDirector::onCreate() {
 
 bool CBoxingDirector::onLoad() {
     m_pHud->load();
+    arena_director::requestChapterLayout(LAYOUT_BANNERS);
     return true;
 }
 
 bool CBoxingDirector::isObjectsLoaded() {
     // The camera animations and the glove textures, then the effects.
-    std::vector<CResourceRequest> list;
-    for (const int32_t camera : CAMERA_ANIMATIONS) {
-        list.push_back({camera, KIND_CAMERA_ANIMATION});
-    }
-    for (const int32_t texture : GLOVE_TEXTURES) {
-        list.push_back({texture, KIND_TEXTURE});
-    }
-    list.push_back({-1, KIND_NONE});
-    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
-    CCommonEffectFire::getInstance()->requestEffects();
-    CEffectManager* const effects = CEffectManager::getInstance();
-    effects->requestEffects(EFFECTS, static_cast<int32_t>(std::size(EFFECTS)));
-    effects->requestCommon();
+    arena_director::requestObjects(CAMERA_ANIMATIONS, GLOVE_TEXTURES, EFFECTS);
     return CGameDirector::isObjectsLoaded();
 }
 
@@ -109,23 +95,13 @@ bool CBoxingDirector::onStart() {
     // Without their layouts the panels draw nothing; the bout runs all the same.
     m_pHud->create();
     m_pRing->create();
-    const CGameWork& work = CGameWork::getInstance();
-    m_pHud->setPlayerValue(work.getCharacter(0), 0);
-    if (isBattle()) {
-        m_pHud->setPlayerValue(work.getCharacter(1), 1);
-    }
+    arena_director::setPanelPlayers(*m_pHud, isBattle());
     return true;
 }
 
 void CBoxingDirector::onStarted() {
+    arena_director::createAnimatedCameras(CAMERA_ANIMATIONS);
     CCameraManager* const cameras = CCameraManager::getInstance();
-    for (const int32_t animation : CAMERA_ANIMATIONS) {
-        if (auto* const camera =
-                static_cast<CCameraAnm*>(cameras->createCamera(CCameraManager::KIND_ANIMATION));
-            camera != nullptr) {
-            camera->loadAnimation(animation);
-        }
-    }
     cameras->createCamera(CCameraManager::KIND_BASE);
     startPlayerAction(static_cast<int32_t>(LAYOUT_MARKERS), LAYER_MARKER_1P, LAYER_MARKER_2P);
 }
@@ -147,12 +123,7 @@ void CBoxingDirector::release() {
     if (m_pHud) {
         m_pHud->release();
     }
-    if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
-        queue->calcShadowMatrix(SHADOW_LIGHT, GROUND_SHADOW_POINT, UP, false);
-    }
-    CEffectManager::getInstance()->stopAll();
-    CEffectManager::getInstance()->clear();
-    CCommonEffectFire::getInstance()->reset();
+    arena_director::releaseEffects(SHADOW_LIGHT, GROUND_SHADOW_POINT, UP);
     CGameDirector::release();
 }
 
@@ -167,29 +138,6 @@ void CBoxingDirector::updateObjects(const float dt) {
     if (CBoxingPlayer* const p2 = getBoxer(1); p2 != nullptr && isBattle()) {
         p2->setMarkerVisible(shown && !isSplitScreen());
     }
-}
-
-void CBoxingDirector::readButtons() {
-    for (uint32_t p = 0; p < 2; ++p) {
-        for (uint32_t b = 0; b < 3; ++b) {
-            m_pressed[p][b] = isPlayerButtonOn(p, b);
-            m_released[p][b] = isPlayerButtonOff(p, b);
-            const CInputManager* const input = CInputManager::getInstance();
-            m_held[p][b] = input != nullptr && input->getButton(p, b);
-        }
-    }
-}
-
-bool CBoxingDirector::isPressed(const uint32_t player, const uint32_t button) const {
-    return player < 2 && button < 3 && m_pressed[player][button];
-}
-
-bool CBoxingDirector::isReleased(const uint32_t player, const uint32_t button) const {
-    return player < 2 && button < 3 && m_released[player][button];
-}
-
-bool CBoxingDirector::isHeld(const uint32_t player, const uint32_t button) const {
-    return player < 2 && button < 3 && m_held[player][button];
 }
 
 void CBoxingDirector::playSound(const int32_t index) const {
@@ -488,9 +436,10 @@ void CBoxingDirector::fightCamera() {
     }
 }
 
+// The turn replaces the whole local matrix, so it comes before the position.
 void CBoxingDirector::placeAtStart(CBoxingPlayer& boxer, const uint32_t i) {
-    boxer.setModelPosition(BOXER_POSITIONS[i], true);
     boxer.setRotationY(BOXER_TURNS[i]);
+    boxer.setModelPosition(BOXER_POSITIONS[i], true);
 }
 
 void CBoxingDirector::lampsOff() const {
@@ -514,30 +463,16 @@ void CBoxingDirector::lampsOn() const {
 }
 
 void CBoxingDirector::takeTicket() {
-    const CGameWork& work = CGameWork::getInstance();
-    const bool take = isBattle() || m_winner != RESULT_P1;
-    // The attract demo plays without tickets.
-    if (!take || work.isDemo()) {
-        return;
+    if (arena_director::startTicketMove(*m_pHud, isBattle() || m_winner != RESULT_P1)) {
+        playSound(isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET);
+        m_ticketTaken = true;
     }
-    playSound(isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET);
-    m_pHud->startTicketMove(true);
-    m_ticketTaken = true;
 }
 
 void CBoxingDirector::storeResults() const {
-    CGameWork& work = CGameWork::getInstance();
-    const float value = m_fightMs / 1000.0f;
-    if (!isBattle()) {
-        const uint8_t win = m_winner == RESULT_P1 ? 1 : 0;
-        work.storeEventResult(EVENT, 0, win, value, win, win != 0 ? 0 : 1, 0);
-        return;
-    }
-    // A draw stores a win for both players.
-    const bool draw = m_winner == RESULT_DRAW;
+    // In battle mode a draw stores a win for both players.
+    const bool draw = isBattle() && m_winner == RESULT_DRAW;
     const uint8_t wins[2] = {static_cast<uint8_t>(m_winner == RESULT_P1 || draw ? 1 : 0),
                              static_cast<uint8_t>(m_winner != RESULT_P1 ? 1 : 0)};
-    for (uint32_t p = 0; p < 2; ++p) {
-        work.storeEventResult(EVENT, p, wins[p], value, 0, -1, 0);
-    }
+    arena_director::storeDuelResults(EVENT, isBattle(), m_fightMs / 1000.0f, wins);
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/events/arena/common/ArenaDirectorKit.h"
 #include "zq/zq.h"
 
 #include <cstdint>
@@ -65,9 +66,15 @@ public:
     void release() override;
 
     // The buttons of this frame: player 0 or 1, button 0 to 2.
-    bool isPressed(uint32_t player, uint32_t button) const;
-    bool isReleased(uint32_t player, uint32_t button) const;
-    bool isHeld(uint32_t player, uint32_t button) const;
+    bool isPressed(const uint32_t player, const uint32_t button) const {
+        return m_buttons.isPressed(player, button);
+    }
+    bool isReleased(const uint32_t player, const uint32_t button) const {
+        return m_buttons.isReleased(player, button);
+    }
+    bool isHeld(const uint32_t player, const uint32_t button) const {
+        return m_buttons.isHeld(player, button);
+    }
     void playSound(int32_t index) const;
     void playMusic(int32_t index) const;
 
@@ -130,7 +137,7 @@ private:
     };
 
     void setState(State state);
-    void readButtons();
+    void readButtons() { m_buttons.read(); }
     // One handler per state (CBoxingDirector_states.cpp).
     void updateIntroSetup();
     void updateSplitIntro();
@@ -162,9 +169,7 @@ private:
 
     std::unique_ptr<CBoxingHud> m_pRing;
     std::unique_ptr<CEventHud> m_pHud;
-    bool m_pressed[2][3] = {};
-    bool m_released[2][3] = {};
-    bool m_held[2][3] = {};
+    CArenaButtons m_buttons;
     State m_state = State::INTRO_SETUP;
     State m_previousState = State::INTRO_SETUP;
     float m_introMs = 0.0f;

@@ -157,13 +157,14 @@ void CBoxingDirector::updateWalkIn() {
             walking = true;
             continue;
         }
-        // The walk carried the hips; the model follows them and stands at the ring's height.
+        // The walk carried the hips; the model follows them and stands at the ring's height,
+        // turned back (the turn replaces the whole local matrix, so it comes first).
         const ZqVector3 travel = b->getBonePosition(HIPS) - m_walkMarks[i];
         b->setState(BoxerState::IDLE);
         ZqVector3 at = b->getModelPosition() + travel;
         at.y = RING_HEIGHT;
-        b->setModelPosition(at, true);
         b->setRotationY(BOXER_TURNS[i]);
+        b->setModelPosition(at, true);
     }
     if (!walking) {
         setState(State::BOUT_SETUP);

@@ -18,17 +18,14 @@ using namespace boxing;
 
 namespace {
 
-using Callback = void (*)(const CDldCellInfo&, void*);
-
-struct SlotRow {
-    uint32_t layout;
-    int32_t layer;
-    uint32_t priority;
-};
+using Callback = CArenaLayoutSlots::Callback;
+using arena_cells::drawAsIs;
+using arena_cells::isDrawable;
+using arena_cells::shiftedX;
 
 // The slots: layout row, starting layer, draw priority (banners over the gauges, the guide on
 // top).
-constexpr SlotRow SLOT_ROWS[CBoxingHud::NR_SLOTS] = {
+constexpr CArenaLayoutSlots::SlotRow SLOT_ROWS[CBoxingHud::NR_SLOTS] = {
     {LAYOUT_BUTTON_GUIDE, LAYER_GUIDE_IN, 44}, {LAYOUT_GAUGES, LAYER_ANCHORS, 30},
     {LAYOUT_BANNERS, LAYER_ROUND, 42},         {LAYOUT_GAUGES, LAYER_MASH_P1, 36},
     {LAYOUT_GAUGES, LAYER_MASH_P2, 36},        {LAYOUT_GAUGES, LAYER_VERSUS, 34},
@@ -67,18 +64,6 @@ Callback callbackOf(const uint32_t slot, Callback anchors, Callback count, Callb
     }
 }
 
-bool drawable(const CDldCellInfo& info) {
-    return info.matrix != nullptr && info.info != nullptr;
-}
-
-// The matrix moved by dx pixels along its x axis.
-ZqMatrix shiftedX(const ZqMatrix& m, const float dx) {
-    ZqMatrix out = m;
-    out._41 += dx * m._11;
-    out._42 += dx * m._12;
-    return out;
-}
-
 } // namespace
 
 CBoxingHud::CBoxingHud(CBoxingDirector* const owner) : m_pOwner(owner) {
@@ -87,114 +72,21 @@ CBoxingHud::CBoxingHud(CBoxingDirector* const owner) : m_pOwner(owner) {
     }
 }
 
-CBoxingHud::~CBoxingHud() {
-    release();
-}
-
 bool CBoxingHud::create() {
-    if (m_pList != nullptr) {
-        return true;
-    }
-    if (!CDldElementList::create(NR_SLOTS, &m_pList)) {
+    if (!createList(NR_SLOTS)) {
         return false;
     }
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
-        const SlotRow& row = SLOT_ROWS[s];
-        CDldFile* const file = findHudLayout(row.layout);
-        if (file == nullptr) {
-            continue;
-        }
-        Slot& slot = m_slots[s];
-        slot.element = m_pList->addLayer(file, static_cast<uint32_t>(row.layer), row.priority);
-        if (slot.element == nullptr) {
-            continue;
-        }
-        slot.file = file;
-        slot.layer = row.layer;
-        slot.element->enableUpdate();
-        slot.element->disableDraw();
         const Callback callback = callbackOf(s, anchorCallback, countCallback, mashCallback,
                                              silentCallback, marksCallback, clockCallback);
-        if (callback != nullptr) {
-            slot.element->getLayer()->setUserCallback(callback, &m_contexts[s]);
-        }
+        addSlot(s, SLOT_ROWS[s], callback, &m_contexts[s]);
     }
     return true;
 }
 
-void CBoxingHud::release() {
-    for (Slot& slot : m_slots) {
-        slot = Slot();
-    }
-    if (m_pList != nullptr) {
-        dldRelease(m_pList);
-    }
-}
-
-void CBoxingHud::update(const float dt) {
-    if (m_pList != nullptr) {
-        m_pList->updateAll(dt);
-    }
-}
-
-void CBoxingHud::draw() {
-    if (m_pList != nullptr) {
-        m_pList->drawAll();
-    }
-}
-
-void CBoxingHud::playLayer(const uint32_t s, const int32_t layer, const uint32_t mode) {
-    if (s >= NR_SLOTS || layer < 0) {
-        return;
-    }
-    Slot& slot = m_slots[s];
-    slot.layer = layer;
-    slot.shown = true;
-    if (slot.element == nullptr) {
-        return;
-    }
-    CDldLayer* const l = slot.element->getLayer();
-    l->setIndex(static_cast<uint32_t>(layer));
-    l->play(mode);
-    slot.element->enableDraw();
-}
-
-bool CBoxingHud::isLayerEnd(const uint32_t s) const {
-    if (s >= NR_SLOTS || m_slots[s].element == nullptr || !m_slots[s].shown) {
-        return true;
-    }
-    return m_slots[s].element->getLayer()->isEnd();
-}
-
-void CBoxingHud::hideLayer(const uint32_t s) {
-    if (s >= NR_SLOTS) {
-        return;
-    }
-    m_slots[s].shown = false;
-    if (m_slots[s].element != nullptr) {
-        m_slots[s].element->disableDraw();
-    }
-}
-
-void CBoxingHud::moveLayer(const uint32_t s, const float x, const float y) {
-    if (s < NR_SLOTS && m_slots[s].element != nullptr) {
-        m_slots[s].element->getLayer()->getTransform().setPosition(x, y);
-    }
-}
-
-int32_t CBoxingHud::getShownLayer(const uint32_t s) const {
-    return s < NR_SLOTS && m_slots[s].shown ? m_slots[s].layer : -1;
-}
-
-void CBoxingHud::drawDefault(const Slot& slot, const CDldCellInfo& info) {
-    if (slot.file != nullptr && drawable(info)) {
-        dldDrawCellById(*slot.file, info.cell, *info.info, *info.matrix, info.clip);
-    }
-}
-
 void CBoxingHud::anchorCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    if (!drawable(info)) {
+    if (!isDrawable(info)) {
         return;
     }
     for (const AnchorRow& a : ANCHORS) {
@@ -215,12 +107,12 @@ void CBoxingHud::silentCallback(const CDldCellInfo&, void*) {}
 // five by two grid, and nothing at 0; every other banner draws as it is.
 void CBoxingHud::countCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const Slot& slot = c.hud->m_slots[c.slot];
-    if (slot.layer != LAYER_COUNT) {
-        drawDefault(slot, info);
+    const CDldFile* const file = c.hud->getSlotFile(c.slot);
+    if (c.hud->getSlotLayer(c.slot) != LAYER_COUNT) {
+        drawAsIs(file, info);
         return;
     }
-    if (!drawable(info) || slot.file == nullptr) {
+    if (!isDrawable(info) || file == nullptr) {
         return;
     }
     const int32_t n = c.hud->m_pOwner->getCountNumber();
@@ -228,7 +120,7 @@ void CBoxingHud::countCallback(const CDldCellInfo& info, void* const user) {
         return;
     }
     CDldCell cell;
-    if (!readHudCell(slot.file, info.cell, cell)) {
+    if (!readHudCell(file, info.cell, cell)) {
         return;
     }
     const uint16_t w = static_cast<uint16_t>(cell.width / COUNT_COLUMNS);
@@ -238,14 +130,14 @@ void CBoxingHud::countCallback(const CDldCellInfo& info, void* const user) {
     cell.y = static_cast<uint16_t>(cell.y + h * (i / COUNT_COLUMNS));
     cell.width = w;
     cell.height = h;
-    dldDrawCell(*slot.file, cell, *info.info, *info.matrix, info.clip);
+    dldDrawCell(*file, cell, *info.info, *info.matrix, info.clip);
 }
 
 // A boxer's gauge fills towards its presses needed, and shows only while it lies after its
 // fall with a row of the get-up table (a third fall is a knock-out and has none).
 void CBoxingHud::mashCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const Slot& slot = c.hud->m_slots[c.slot];
+    const CDldFile* const file = c.hud->getSlotFile(c.slot);
     uint32_t player = 2;
     for (uint32_t p = 0; p < 2; ++p) {
         if (info.cell == CELL_MASH[p]) {
@@ -253,11 +145,11 @@ void CBoxingHud::mashCallback(const CDldCellInfo& info, void* const user) {
         }
     }
     if (player == 2) {
-        drawDefault(slot, info);
+        drawAsIs(file, info);
         return;
     }
     const CBoxingPlayer* const boxer = c.hud->m_pOwner->getBoxer(player);
-    if (boxer == nullptr || !boxer->isFallen() || !drawable(info) || slot.file == nullptr) {
+    if (boxer == nullptr || !boxer->isFallen() || !isDrawable(info) || file == nullptr) {
         return;
     }
     const int32_t needed = boxer->getPressesNeeded();
@@ -268,12 +160,12 @@ void CBoxingHud::mashCallback(const CDldCellInfo& info, void* const user) {
                                       static_cast<float>(needed - 1),
                                   0.0f, 1.0f);
     CDldCell cell;
-    if (!readHudCell(slot.file, info.cell, cell)) {
+    if (!readHudCell(file, info.cell, cell)) {
         return;
     }
     cell.width = static_cast<uint16_t>(std::lround(fill * static_cast<float>(cell.width)));
     if (cell.width != 0) {
-        dldDrawCell(*slot.file, cell, *info.info, *info.matrix, info.clip);
+        dldDrawCell(*file, cell, *info.info, *info.matrix, info.clip);
     }
 }
 
@@ -281,12 +173,12 @@ void CBoxingHud::mashCallback(const CDldCellInfo& info, void* const user) {
 // the mark that flashes on the next fall.
 void CBoxingHud::marksCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const Slot& slot = c.hud->m_slots[c.slot];
+    const CDldFile* const file = c.hud->getSlotFile(c.slot);
     for (uint32_t i = 0; i < NR_MARKS; ++i) {
         if (info.cell != CELL_MARKS[i]) {
             continue;
         }
-        if (!drawable(info) || slot.file == nullptr) {
+        if (!isDrawable(info) || file == nullptr) {
             return;
         }
         const HudPlace at = getHudPlace(*info.matrix);
@@ -294,11 +186,11 @@ void CBoxingHud::marksCallback(const CDldCellInfo& info, void* const user) {
         const CBoxingPlayer* const boxer = c.hud->m_pOwner->getBoxer(i / 2);
         const int32_t downs = boxer != nullptr ? boxer->getKnockDowns() : 0;
         const bool lit = downs > static_cast<int32_t>(i % 2);
-        dldDrawCellById(*slot.file, lit ? CELL_MARK_LIT : CELL_MARK_UNLIT, *info.info, *info.matrix,
+        dldDrawCellById(*file, lit ? CELL_MARK_LIT : CELL_MARK_UNLIT, *info.info, *info.matrix,
                         info.clip);
         return;
     }
-    drawDefault(slot, info);
+    drawAsIs(file, info);
 }
 
 void CBoxingHud::drawDigit(const CDldFile& file, const CDldCellInfo& info,
@@ -339,27 +231,27 @@ void CBoxingHud::drawHealth(const CDldFile& file, const CDldCellInfo& info,
 
 void CBoxingHud::clockCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const Slot& slot = c.hud->m_slots[c.slot];
-    if (!drawable(info) || slot.file == nullptr) {
+    const CDldFile* const file = c.hud->getSlotFile(c.slot);
+    if (!isDrawable(info) || file == nullptr) {
         return;
     }
     const int32_t seconds =
         std::clamp(static_cast<int32_t>(c.hud->m_pOwner->getClockMs() / 1000.0f), 0, 99);
     switch (info.cell) {
     case CELL_CLOCK_TENS:
-        c.hud->drawDigit(*slot.file, info, seconds / 10);
+        c.hud->drawDigit(*file, info, seconds / 10);
         return;
     case CELL_CLOCK_UNITS:
-        c.hud->drawDigit(*slot.file, info, seconds % 10);
+        c.hud->drawDigit(*file, info, seconds % 10);
         return;
     case CELL_HEALTH_P1:
-        c.hud->drawHealth(*slot.file, info, 0);
+        c.hud->drawHealth(*file, info, 0);
         return;
     case CELL_HEALTH_P2:
-        c.hud->drawHealth(*slot.file, info, 1);
+        c.hud->drawHealth(*file, info, 1);
         return;
     default:
-        drawDefault(slot, info);
+        drawAsIs(file, info);
         return;
     }
 }

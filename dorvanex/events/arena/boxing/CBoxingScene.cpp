@@ -1,6 +1,7 @@
 #include "dorvanex/events/arena/boxing/CBoxingScene.h"
 
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
+#include "dorvanex/events/arena/common/ArenaCrowd.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CSceneObjects.h"
 
@@ -32,16 +33,10 @@ bool CBoxingScene::buildObjects() {
         addObject(std::move(arena));
     }
     if (getNrObjects() == 1) {
-        auto crowd = std::make_unique<CScenePeople>();
-        if (!crowd->load(CROWD_MODEL)) {
+        auto crowd = arena_scene::makeCrowd(CROWD_MODEL, CROWD_TEXTURES, CROWD_FRAME_MS);
+        if (!crowd) {
             return false;
         }
-        const CResourceManager* const resources = CResourceManager::getInstance();
-        for (const int32_t texture : CROWD_TEXTURES) {
-            crowd->addKey(resources->getTexture(texture, CResourceManager::BANK_CHAPTER),
-                          CROWD_FRAME_MS);
-        }
-        crowd->play(true);
         addObject(std::move(crowd));
     }
     return true;

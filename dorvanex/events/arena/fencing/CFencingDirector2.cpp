@@ -8,6 +8,7 @@
 #include "dorvanex/core/sound/CShuffleBag.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
+#include "dorvanex/events/arena/common/ArenaDirectorKit.h"
 #include "dorvanex/events/arena/fencing/CFencingLayouts.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencingAI2.h"
@@ -108,6 +109,11 @@ bool CFencingDirector2::isObjectsLoaded() {
     return CGameDirector::isObjectsLoaded();
 }
 
+bool CFencingDirector2::onLoad() {
+    arena_director::requestChapterLayout(LAYOUT_SIGNS);
+    return true;
+}
+
 bool CFencingDirector2::onLoadEnd() {
     std::vector<CResourceRequest> list;
     for (const int32_t row : SOUND_ROWS) {
@@ -136,7 +142,7 @@ bool CFencingDirector2::startObjects() {
 
 bool CFencingDirector2::onStart() {
     m_pLayouts->build();
-    m_pLayouts->play(CFencingLayouts::INTRO, LAYER_INTRO, MODE_ONCE);
+    m_pLayouts->playLayer(CFencingLayouts::INTRO, LAYER_INTRO, MODE_ONCE);
     // Without their layouts the panels draw nothing; the bout runs all the same.
     m_pHud->create();
     m_pHud->setPlayerValue(m_characters[0], 0);
@@ -175,21 +181,16 @@ void CFencingDirector2::onRender(float) {
 }
 
 void CFencingDirector2::release() {
-    if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
-        queue->calcShadowMatrix(GROUND_SHADOW_LIGHT, GROUND_SHADOW_POINT, UP, false);
-    }
     if (m_pHud) {
         m_pHud->release();
     }
     if (m_pLayouts) {
         m_pLayouts->release();
     }
-    CEffectManager::getInstance()->stopAll();
-    CEffectManager::getInstance()->clear();
+    arena_director::releaseEffects(GROUND_SHADOW_LIGHT, GROUND_SHADOW_POINT, UP);
     if (CPmEffectSystem* const particles = CPmEffectSystem::getInstance(); particles != nullptr) {
         particles->reset();
     }
-    CCommonEffectFire::getInstance()->reset();
     CGameDirector::release();
 }
 
@@ -262,15 +263,15 @@ bool CFencingDirector2::isTouchLightOn(const uint32_t i) const {
 
 void CFencingDirector2::showRecoverPrompt(const uint32_t player) {
     if (player == 0) {
-        m_pLayouts->play(CFencingLayouts::PROMPT, LAYER_PROMPT_P1, MODE_LOOP);
+        m_pLayouts->playLayer(CFencingLayouts::PROMPT, LAYER_PROMPT_P1, MODE_LOOP);
     } else if (isBattle()) {
-        m_pLayouts->play(CFencingLayouts::PROMPT, LAYER_PROMPT_P2, MODE_LOOP);
+        m_pLayouts->playLayer(CFencingLayouts::PROMPT, LAYER_PROMPT_P2, MODE_LOOP);
     }
 }
 
 void CFencingDirector2::hideRecoverPrompt(const uint32_t player) {
     if (player == 0 || isBattle()) {
-        m_pLayouts->stop(CFencingLayouts::PROMPT);
+        m_pLayouts->hideLayer(CFencingLayouts::PROMPT);
     }
 }
 

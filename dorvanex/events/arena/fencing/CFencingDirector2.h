@@ -61,6 +61,7 @@ public:
     bool onStart() override;
     void onUpdate(float dt) override;
     void onRender(float dt) override;
+    bool onLoad() override;
     bool onLoadEnd() override;
     void onStarted() override;
     void resetEventCamera() override;

@@ -8,6 +8,7 @@
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
+#include "dorvanex/events/arena/common/ArenaDirectorKit.h"
 #include "dorvanex/events/arena/fencing/CFencingLayouts.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/CSceneFencing.h"
@@ -69,11 +70,11 @@ void CFencingDirector2::updateInit() {
             m_pHud->setExtraVisible(true);
         }
     }
-    if (!m_pLayouts->isEnded(Layouts::INTRO)) {
+    if (!m_pLayouts->isLayerEnd(Layouts::INTRO)) {
         return;
     }
-    m_pLayouts->play(Layouts::BANNER, LAYER_BANNER, MODE_LOOP);
-    m_pLayouts->stop(Layouts::INTRO);
+    m_pLayouts->playLayer(Layouts::BANNER, LAYER_BANNER, MODE_LOOP);
+    m_pLayouts->hideLayer(Layouts::INTRO);
     setState(State::INTRODUCE);
 }
 
@@ -85,7 +86,7 @@ void CFencingDirector2::updateIntroduce() {
     CCameraManager::getInstance()->setSubCamera(static_cast<uint32_t>(CAMERA_INTRO_P2));
     introCameras();
     setSplitScreen(true);
-    m_pLayouts->play(Layouts::PROMPT, LAYER_GUIDE_IN, MODE_ONCE);
+    m_pLayouts->playLayer(Layouts::PROMPT, LAYER_GUIDE_IN, MODE_ONCE);
     for (uint32_t i = 0; i < (isBattle() ? 2u : 1u); ++i) {
         if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
             f->setMarkerVisible(true);
@@ -97,12 +98,12 @@ void CFencingDirector2::updateIntroduce() {
 
 void CFencingDirector2::updateIntroduceWaiting(const float dt) {
     if (m_pLayouts->getShownLayer(Layouts::PROMPT) == LAYER_GUIDE_IN &&
-        m_pLayouts->isEnded(Layouts::PROMPT)) {
-        m_pLayouts->play(Layouts::PROMPT, LAYER_GUIDE_LOOP, MODE_LOOP);
+        m_pLayouts->isLayerEnd(Layouts::PROMPT)) {
+        m_pLayouts->playLayer(Layouts::PROMPT, LAYER_GUIDE_LOOP, MODE_LOOP);
     }
     m_introMs += dt;
     if (m_introMs >= INTRO_MS || isStartPressed()) {
-        m_pLayouts->play(Layouts::PROMPT, LAYER_GUIDE_OUT, MODE_HIDE);
+        m_pLayouts->playLayer(Layouts::PROMPT, LAYER_GUIDE_OUT, MODE_HIDE);
         for (uint32_t i = 0; i < 2; ++i) {
             if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
                 f->setMarkerVisible(false);
@@ -119,7 +120,7 @@ void CFencingDirector2::updateIntroduceWaiting(const float dt) {
 
 void CFencingDirector2::updateSalute() {
     m_boutClock = BOUT_MS;
-    m_pLayouts->stop(Layouts::BANNER);
+    m_pLayouts->hideLayer(Layouts::BANNER);
     selectCamera(CAMERA_BOUT);
     if (CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
         camera != nullptr) {
@@ -131,7 +132,7 @@ void CFencingDirector2::updateSalute() {
             f->setState(FencerState::SALUTE);
         }
     }
-    m_pLayouts->play(Layouts::PANEL, LAYER_CLOCK, MODE_LOOP);
+    m_pLayouts->playLayer(Layouts::PANEL, LAYER_CLOCK, MODE_LOOP);
     setState(State::SALUTE_WAITING);
 }
 
@@ -166,7 +167,7 @@ void CFencingDirector2::updateStartWaiting() {
 }
 
 void CFencingDirector2::updateReady() {
-    m_pLayouts->play(Layouts::SIGNS, LAYER_START, MODE_HIDE);
+    m_pLayouts->playLayer(Layouts::SIGNS, LAYER_START, MODE_HIDE);
     playSound(SOUND_START);
     for (uint32_t i = 0; i < 2; ++i) {
         if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
@@ -215,7 +216,8 @@ void CFencingDirector2::updateMain(const float dt) {
         if (sound() != nullptr) {
             sound()->stopBgm(MUSIC_FADE_MS);
         }
-        m_pLayouts->play(Layouts::SIGNS, m_timeUpFlag ? LAYER_TIME : LAYER_GAME_SET, MODE_HIDE);
+        m_pLayouts->playLayer(Layouts::SIGNS, m_timeUpFlag ? LAYER_TIME : LAYER_GAME_SET,
+                              MODE_HIDE);
         m_timeUpFlag = false;
         setState(State::GAME_OVER_WAITING);
     }
@@ -224,7 +226,7 @@ void CFencingDirector2::updateMain(const float dt) {
 }
 
 void CFencingDirector2::updateGameOverWaiting() {
-    if (!m_pLayouts->isEnded(Layouts::SIGNS)) {
+    if (!m_pLayouts->isLayerEnd(Layouts::SIGNS)) {
         return;
     }
     for (uint32_t i = 0; i < 2; ++i) {
@@ -248,7 +250,7 @@ void CFencingDirector2::updateResult() {
     toMarks();
     resultCameras();
     m_result = decideResult(getPoints(0), getPoints(1));
-    m_pLayouts->stop(Layouts::PANEL);
+    m_pLayouts->hideLayer(Layouts::PANEL);
     setState(State::WIN_LOSE);
 }
 
@@ -282,7 +284,7 @@ void CFencingDirector2::updateWinLose() {
         winJingle = m_win;
         m_pHud->hideLayer(HUD_LAYER_OPPONENT);
     } else {
-        m_pLayouts->play(Layouts::BANNER, LAYER_BANNER, MODE_LOOP);
+        m_pLayouts->playLayer(Layouts::BANNER, LAYER_BANNER, MODE_LOOP);
         m_win = m_result == RESULT_P1;
         if (m_result == RESULT_DRAW) {
             for (CPlayerFencing2* const f : fencers) {
@@ -296,7 +298,7 @@ void CFencingDirector2::updateWinLose() {
             winJingle = true;
         }
     }
-    m_pLayouts->play(Layouts::SIGNS, sign, MODE_ONCE);
+    m_pLayouts->playLayer(Layouts::SIGNS, sign, MODE_ONCE);
     if (sound() != nullptr) {
         sound()->playBgm(SOUNDS[winJingle ? SOUND_WIN_JINGLE : SOUND_LOSE_JINGLE]);
     }
@@ -377,25 +379,23 @@ void CFencingDirector2::takeTicketAtReturn() {
 // The value is the bout's whole seconds used; lower is better. In single mode a lost bout
 // takes the ticket here; in battle mode the ticket is always taken.
 void CFencingDirector2::storeResult() {
-    CGameWork& work = CGameWork::getInstance();
     const auto value = static_cast<float>(m_elapsedSeconds);
-    const bool demo = work.isDemo();
+    // Player 2 wins what player 1 does not, except a draw, which stores no winner: the bout
+    // shows "DRAW", and its record must not say player 2 won it.
+    const bool draw = m_result == RESULT_DRAW;
+    const uint8_t wins[2] = {static_cast<uint8_t>(m_win ? 1 : 0),
+                             static_cast<uint8_t>(m_win || draw ? 0 : 1)};
     if (!isBattle()) {
-        if (!m_win && !m_ticketUsed && !demo) {
-            m_pHud->startTicketMove(true);
+        if (!m_ticketUsed && arena_director::startTicketMove(*m_pHud, !m_win)) {
             playSound(SOUND_DELETE_TICKET);
             m_ticketUsed = true;
         }
-        const uint8_t win = m_win ? 1 : 0;
-        work.storeEventResult(EVENT, 0, win, value, win, m_win ? 0 : 1, 0);
+        arena_director::storeDuelResults(EVENT, false, value, wins);
         return;
     }
-    // A draw stores a win for player 2 (player 1's win flag is false).
-    work.storeEventResult(EVENT, 0, m_win ? 1 : 0, value, 0, -1, 0);
-    work.storeEventResult(EVENT, 1, m_win ? 0 : 1, value, 0, -1, 0);
-    if (!m_ticketUsed && !demo) {
+    arena_director::storeDuelResults(EVENT, true, value, wins);
+    if (!m_ticketUsed && arena_director::startTicketMove(*m_pHud, true)) {
         playSound(SOUND_DELETE_TICKET_MULTI);
-        m_pHud->startTicketMove(true);
         m_ticketUsed = true;
     }
 }

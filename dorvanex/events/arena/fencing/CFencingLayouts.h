@@ -6,17 +6,14 @@
 // counts as ended. Owned by the director; main thread only.
 #pragma once
 
-#include "zq/zq.h"
+#include "dorvanex/events/arena/common/CArenaLayoutSlots.h"
 
 #include <cstdint>
 
-class CDldElement;
-class CDldElementList;
-class CDldFile;
 class CFencingDirector2;
 struct CDldCellInfo;
 
-class CFencingLayouts {
+class CFencingLayouts : public CArenaLayoutSlots {
 public:
     static constexpr uint32_t NR_ELEMENTS = 5;
     static constexpr uint32_t INTRO = 0;
@@ -26,36 +23,13 @@ public:
     static constexpr uint32_t BANNER = 4;
 
     explicit CFencingLayouts(CFencingDirector2* owner);
-    ~CFencingLayouts();
-    CFencingLayouts(const CFencingLayouts&) = delete;
-    CFencingLayouts& operator=(const CFencingLayouts&) = delete;
 
     // The element list (false when it cannot be made).
-    bool createList();
+    bool createList() { return CArenaLayoutSlots::createList(NR_ELEMENTS); }
     // The five elements at their first layers, not drawn.
     void build();
-    void release();
-    void update(float dt);
-    void draw();
-
-    // Switches the element to the layer and plays it (0 loops, 1 and 2 stop at the end),
-    // drawn. An element outside 0..4 is ignored.
-    void play(uint32_t element, int32_t layer, uint32_t mode);
-    void stop(uint32_t element);
-    // True when the element has no layer, is not drawn, or its layer has played to its end.
-    bool isEnded(uint32_t element) const;
-    // The layer the element last played while drawn; -1 when it is stopped.
-    int32_t getShownLayer(uint32_t element) const;
-    bool isShown(uint32_t element) const;
 
 private:
-    struct Slot {
-        CDldElement* element = nullptr;
-        CDldFile* file = nullptr;
-        int32_t layer = -1;
-        bool shown = false;
-    };
-
     static void introCallback(const CDldCellInfo& info, void* user);
     static void panelCallback(const CDldCellInfo& info, void* user);
     void drawPanelCell(const CDldCellInfo& info) const;
@@ -63,6 +37,4 @@ private:
     void drawBar(const CDldCellInfo& info, uint32_t player) const;
 
     CFencingDirector2* const m_pOwner;
-    CDldElementList* m_pList = nullptr;
-    Slot m_slots[NR_ELEMENTS];
 };

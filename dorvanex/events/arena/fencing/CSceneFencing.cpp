@@ -1,5 +1,6 @@
 #include "dorvanex/events/arena/fencing/CSceneFencing.h"
 
+#include "dorvanex/events/arena/common/ArenaCrowd.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CSceneObjects.h"
@@ -35,16 +36,10 @@ bool CSceneFencing::buildObjects() {
         addObject(std::move(object));
     }
     if (getNrObjects() == 3) {
-        auto crowd = std::make_unique<CScenePeople>();
-        if (!crowd->load(CROWD_MODEL)) {
+        auto crowd = arena_scene::makeCrowd(CROWD_MODEL, CROWD_TEXTURES, CROWD_FRAME_MS);
+        if (!crowd) {
             return false;
         }
-        const CResourceManager* const resources = CResourceManager::getInstance();
-        for (const int32_t texture : CROWD_TEXTURES) {
-            crowd->addKey(resources->getTexture(texture, CResourceManager::BANK_CHAPTER),
-                          CROWD_FRAME_MS);
-        }
-        crowd->play(true);
         addObject(std::move(crowd));
         setObjectDrawEnable(OBJECT_LIGHT_P1, false);
         setObjectDrawEnable(OBJECT_LIGHT_P2, false);

@@ -18,11 +18,8 @@
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
-#include "dorvanex/scene/CRenderQueue.h"
-#include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/CPmEffectSet.h"
 #include "dorvanex/scene/CScene.h"
-
-#include <vector>
 
 using namespace pingpang;
 
@@ -99,21 +96,13 @@ bool CPingPangDirector::onCreate() {
 
 bool CPingPangDirector::onLoad() {
     m_pHud->load();
+    arena_director::requestChapterLayout(LAYOUT_BANNERS);
     return true;
 }
 
 bool CPingPangDirector::isObjectsLoaded() {
-    std::vector<CResourceRequest> list;
-    for (const int32_t camera : CAMERA_ANIMATIONS) {
-        list.push_back({camera, KIND_CAMERA_ANIMATION});
-    }
-    list.push_back({-1, KIND_NONE});
-    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
-    CCommonEffectFire::getInstance()->requestEffects();
-    CEffectManager* const effects = CEffectManager::getInstance();
     // The event's own effects, so that every one played is loaded.
-    effects->requestEffects(EFFECTS, static_cast<int32_t>(std::size(EFFECTS)));
-    effects->requestCommon();
+    arena_director::requestObjects(CAMERA_ANIMATIONS, {}, EFFECTS);
     return CGameDirector::isObjectsLoaded();
 }
 
@@ -121,23 +110,13 @@ bool CPingPangDirector::onStart() {
     // Without their layouts the panels draw nothing; the game runs all the same.
     m_pHud->create();
     m_pLayout->create();
-    const CGameWork& work = CGameWork::getInstance();
-    m_pHud->setPlayerValue(work.getCharacter(0), 0);
-    if (isBattle()) {
-        m_pHud->setPlayerValue(work.getCharacter(1), 1);
-    }
+    arena_director::setPanelPlayers(*m_pHud, isBattle());
     return true;
 }
 
 void CPingPangDirector::onStarted() {
+    arena_director::createAnimatedCameras(CAMERA_ANIMATIONS);
     CCameraManager* const cameras = CCameraManager::getInstance();
-    for (const int32_t animation : CAMERA_ANIMATIONS) {
-        if (auto* const camera =
-                static_cast<CCameraAnm*>(cameras->createCamera(CCameraManager::KIND_ANIMATION));
-            camera != nullptr) {
-            camera->loadAnimation(animation);
-        }
-    }
     cameras->createCamera(CCameraManager::KIND_BASE);
     startPlayerAction(static_cast<int32_t>(LAYOUT_MARKERS), LAYER_MARKER_1P, LAYER_MARKER_2P);
 }
@@ -163,12 +142,7 @@ void CPingPangDirector::release() {
     if (m_pHud) {
         m_pHud->release();
     }
-    if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
-        queue->calcShadowMatrix(SHADOW_LIGHT, GROUND_SHADOW_POINT, UP, false);
-    }
-    CEffectManager::getInstance()->stopAll();
-    CEffectManager::getInstance()->clear();
-    CCommonEffectFire::getInstance()->reset();
+    arena_director::releaseEffects(SHADOW_LIGHT, GROUND_SHADOW_POINT, UP);
     m_pBall = nullptr;
     CGameDirector::release();
 }
@@ -192,6 +166,7 @@ void CPingPangDirector::beginRenderPlayer1() {
     if (m_pBall != nullptr) {
         m_pBall->setTrailView(0);
     }
+    seePlayer1Through(true);
 }
 
 void CPingPangDirector::beginRenderPlayer2() {
@@ -202,6 +177,19 @@ void CPingPangDirector::beginRenderPlayer2() {
     if (m_pBall != nullptr) {
         m_pBall->setTrailView(isBattle() ? 1 : 0);
     }
+    // Player 2's own view has player 1 across the table, drawn whole.
+    seePlayer1Through(!isBattle());
+}
+
+// Player 1 stands between its play camera and the table: from the round call to the end of
+// the rally it is drawn see-through in its own view (the whole screen in single mode).
+void CPingPangDirector::seePlayer1Through(const bool ownView) {
+    CPingPangPlayer* const p1 = getAthlete(0);
+    if (p1 == nullptr) {
+        return;
+    }
+    const bool rally = m_state >= State::ROUND_CALL && m_state <= State::MAIN;
+    p1->setAlpha(ownView && rally ? SEE_THROUGH_ALPHA : 1.0f);
 }
 
 bool CPingPangDirector::touchesAthlete(const uint32_t side, const ZqVector3& point) const {
@@ -229,25 +217,10 @@ void CPingPangDirector::onTableBounce(const ZqVector3& at) {
     playSound(SOUND_TO_TABLE);
 }
 
-void CPingPangDirector::readButtons() {
-    const CInputManager* const input = CInputManager::getInstance();
-    for (uint32_t p = 0; p < 2; ++p) {
-        for (uint32_t b = 0; b < 3; ++b) {
-            m_pressed[p][b] = isPlayerButtonOn(p, b);
-            m_released[p][b] = isPlayerButtonOff(p, b);
-            m_held[p][b] = input != nullptr && input->getButton(p, b);
-        }
-    }
-}
-
-bool CPingPangDirector::isPressed(const uint32_t player, const uint32_t button) const {
-    return player < 2 && button < 3 && m_pressed[player][button];
-}
-
 bool CPingPangDirector::anyPressed() const {
     for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
         for (uint32_t b = 0; b < 3; ++b) {
-            if (m_pressed[p][b]) {
+            if (m_buttons.isPressed(p, b)) {
                 return true;
             }
         }
@@ -394,11 +367,20 @@ void CPingPangDirector::updateGame(const float dt) {
         m_flashMs += dt;
         if (m_flashMs >= CROWD_FLASH_MS) {
             m_flashMs = 0.0f;
+            // The flashes face the table from the far stand.
+            CEffectManager* const effects = CEffectManager::getInstance();
             for (const ZqVector3& at : FLASH_POSITIONS) {
-                CEffectManager::getInstance()->playFlashlight(0, at, false);
+                if (!effects->playFlashlight(0, at, false)) {
+                    continue;
+                }
+                if (CPmEffectSet* const set = effects->getSet(0, CEffectManager::EFFECT_FLASHLIGHT);
+                    set != nullptr) {
+                    set->setRootTransform(FLASH_TURN, CPmEffectSet::FIRST_RECORD);
+                }
             }
         }
     }
+    seePlayer1Through(true);
     CCommonEffectFire::getInstance()->update(dt);
     CGameDirector::updateGame(dt);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/events/arena/common/ArenaDirectorKit.h"
 #include "dorvanex/events/arena/common/CColorTrack.h"
 #include "dorvanex/events/arena/tabletennis/PingPangFlight.h"
 #include "zq/zq.h"
@@ -94,8 +95,12 @@ private:
     };
 
     void setState(State state);
-    void readButtons();
-    bool isPressed(uint32_t player, uint32_t button) const;
+    // Player 1's alpha for the view about to be drawn (true: its own view).
+    void seePlayer1Through(bool ownView);
+    void readButtons() { m_buttons.read(); }
+    bool isPressed(const uint32_t player, const uint32_t button) const {
+        return m_buttons.isPressed(player, button);
+    }
     bool anyPressed() const;
     void playSound(int32_t index) const;
     void playMusic(int32_t index) const;
@@ -143,9 +148,7 @@ private:
     std::unique_ptr<CPingPangHudLayout> m_pLayout;
     std::unique_ptr<CEventHud> m_pHud;
     PP_Ball* m_pBall = nullptr;
-    bool m_pressed[2][3] = {};
-    bool m_released[2][3] = {};
-    bool m_held[2][3] = {};
+    CArenaButtons m_buttons;
     int32_t m_rallyPhase = 0;
     int32_t m_plannedShot = 10;
     // The computer's drawn shot, kept from frame to frame until used (-1: none).

@@ -230,8 +230,9 @@ void CPingPangDirector::updateWinLoseSetup() {
         p->dropRacket();
         ZqVector3 at = lanePoint(i, 1);
         at.x += i == 0 ? -POSE_STEP_BACK : POSE_STEP_BACK;
-        p->setModelPosition(at, true);
+        // The turn replaces the whole local matrix, so it comes before the position.
         p->setRotationY(i == 0 ? -HALF_PI : HALF_PI);
+        p->setModelPosition(at, true);
     }
     CPingPangPlayer* const w = getAthlete(winner);
     CPingPangPlayer* const l = getAthlete(1 - winner);
@@ -324,28 +325,16 @@ void CPingPangDirector::updateReturn() {
 }
 
 void CPingPangDirector::takeTicket() {
-    const CGameWork& work = CGameWork::getInstance();
-    const bool take = isBattle() || m_gameWinnerCopy != 0;
-    // The attract demo plays without tickets.
-    if (!take || work.isDemo()) {
-        return;
+    if (arena_director::startTicketMove(*m_pHud, isBattle() || m_gameWinnerCopy != 0)) {
+        playSound(isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET);
+        m_ticketTaken = true;
     }
-    playSound(isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET);
-    m_pHud->startTicketMove(true);
-    m_ticketTaken = true;
 }
 
 void CPingPangDirector::storeResults() const {
-    CGameWork& work = CGameWork::getInstance();
-    const float value = m_playMs / 1000.0f;
-    if (!isBattle()) {
-        const uint8_t win = m_gameWinnerCopy == 0 ? 1 : 0;
-        work.storeEventResult(EVENT, 0, win, value, win, win != 0 ? 0 : 1, 0);
-        return;
-    }
-    const uint8_t wins[2] = {static_cast<uint8_t>(m_gameWinner == 0 ? 1 : 0),
-                             static_cast<uint8_t>(m_gameWinner == 1 ? 1 : 0)};
-    for (uint32_t p = 0; p < 2; ++p) {
-        work.storeEventResult(EVENT, p, wins[p], value, 0, -1, 0);
-    }
+    // Single mode reads its copy of the winner.
+    const int32_t winner = isBattle() ? m_gameWinner : m_gameWinnerCopy;
+    const uint8_t wins[2] = {static_cast<uint8_t>(winner == 0 ? 1 : 0),
+                             static_cast<uint8_t>(winner == 1 ? 1 : 0)};
+    arena_director::storeDuelResults(EVENT, isBattle(), m_playMs / 1000.0f, wins);
 }

@@ -7,48 +7,24 @@
 // thread only.
 #pragma once
 
+#include "dorvanex/events/arena/common/CArenaLayoutSlots.h"
+
 #include <cstdint>
 
 class CPingPangDirector;
-class CDldElement;
-class CDldElementList;
-class CDldFile;
 struct CDldCellInfo;
 
-class CPingPangHudLayout {
+class CPingPangHudLayout : public CArenaLayoutSlots {
 public:
     static constexpr uint32_t NR_SLOTS = 7;
 
     explicit CPingPangHudLayout(const CPingPangDirector* owner);
-    ~CPingPangHudLayout();
-    CPingPangHudLayout(const CPingPangHudLayout&) = delete;
-    CPingPangHudLayout& operator=(const CPingPangHudLayout&) = delete;
 
     // The seven slots at their first layers, stopped and not drawn; false when the element
     // list cannot be made.
     bool create();
-    void release();
-    void update(float dt);
-    void draw();
-
-    // Switches the slot to the layer and plays it (mode 0 loops, 1 stops at the end, 2 hides
-    // at the end), drawn; a slot outside 0..6 is ignored.
-    void playLayer(uint32_t slot, int32_t layer, uint32_t mode);
-    void hideLayer(uint32_t slot);
-    // True when the slot's layer has ended, or the slot shows nothing.
-    bool isLayerEnd(uint32_t slot) const;
-    bool isLayerPlaying(uint32_t slot) const;
-    void setPriority(uint32_t slot, uint32_t priority);
-    void setPosition(uint32_t slot, float x, float y);
-    int32_t getShownLayer(uint32_t slot) const;
 
 private:
-    struct Slot {
-        CDldElement* element = nullptr;
-        CDldFile* file = nullptr;
-        int32_t layer = -1;
-        bool playing = false;
-    };
     struct Context {
         CPingPangHudLayout* hud = nullptr;
         uint32_t slot = 0;
@@ -58,13 +34,7 @@ private:
     static void scoreCallback(const CDldCellInfo& info, void* user);
     static void timeCallback(const CDldCellInfo& info, void* user);
     static void bannerCallback(const CDldCellInfo& info, void* user);
-    static void drawDefault(const Slot& slot, const CDldCellInfo& info);
-    // Draws piece `piece` of `pieces` side by side of cell `cell`, at the element's place.
-    static void drawPiece(const Slot& slot, const CDldCellInfo& info, uint32_t cell, uint32_t piece,
-                          uint32_t pieces);
 
     const CPingPangDirector* const m_pOwner;
-    CDldElementList* m_pList = nullptr;
-    Slot m_slots[NR_SLOTS];
     Context m_contexts[NR_SLOTS];
 };

@@ -1,5 +1,6 @@
 #include "dorvanex/events/arena/tabletennis/CPingPangScene.h"
 
+#include "dorvanex/events/arena/common/ArenaCrowd.h"
 #include "dorvanex/events/arena/tabletennis/PingPangConstants.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CSceneObjects.h"
@@ -39,16 +40,10 @@ bool CPingPangScene::buildObjects() {
         addObject(std::move(stadium));
     }
     if (getNrObjects() == 1) {
-        auto crowd = std::make_unique<CScenePeople>();
-        if (!crowd->load(CROWD_MODEL)) {
+        auto crowd = arena_scene::makeCrowd(CROWD_MODEL, CROWD_TEXTURES, CROWD_FRAME_MS);
+        if (!crowd) {
             return false;
         }
-        const CResourceManager* const resources = CResourceManager::getInstance();
-        for (const int32_t texture : CROWD_TEXTURES) {
-            crowd->addKey(resources->getTexture(texture, CResourceManager::BANK_CHAPTER),
-                          CROWD_FRAME_MS);
-        }
-        crowd->play(true);
         addObject(std::move(crowd));
     }
     return true;

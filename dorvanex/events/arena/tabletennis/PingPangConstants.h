@@ -147,6 +147,10 @@ inline constexpr float CROWD_FLASH_MS = 1000.0f;
 inline constexpr ZqVector3 FLASH_POSITIONS[3] = {ZqVector3(2350.0f, 180.0f, 0.0f),
                                                  ZqVector3(2350.0f, 180.0f, 1000.0f),
                                                  ZqVector3(2350.0f, 180.0f, -1000.0f)};
+// Player 1's alpha in its own view during the rally.
+inline constexpr float SEE_THROUGH_ALPHA = 0.4f;
+// The flashes' turn (Euler angles, radians) towards the table.
+inline constexpr ZqVector3 FLASH_TURN(0.0f, -1.5707964f, 0.0f);
 inline constexpr ZqVector3 WIN_EFFECT_POSITION(0.0f, 350.0f, 80.0f);
 // Fire bursts beside the winner.
 inline constexpr ZqVector3 FIRE_OFFSET(0.0f, 0.0f, 120.0f);
@@ -194,6 +198,10 @@ inline constexpr int32_t LAYER_MARKER_2P = 1;
 inline constexpr uint32_t MODE_LOOP = 0;
 inline constexpr uint32_t MODE_STOP = 1;
 inline constexpr uint32_t MODE_HIDE = 2;
+// Layout rows: the button guide and the event panel are resident, the banners the chapter's.
+inline constexpr uint32_t LAYOUT_BUTTONS = 56;
+inline constexpr uint32_t LAYOUT_GAUGES = 50;
+inline constexpr uint32_t LAYOUT_BANNERS = 73;
 inline constexpr uint32_t SLOT_PROMPT = 0;
 inline constexpr uint32_t SLOT_FOLLOWER = 1;
 inline constexpr uint32_t SLOT_BANNER = 2;

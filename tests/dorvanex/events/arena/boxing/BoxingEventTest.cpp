@@ -2,6 +2,7 @@
 // battle bouts, the demo with the data set's recording, golden pictures), and the bout's rules
 // as tables: the verdicts, damage and knock-downs, the computer's tuning and get-up plan.
 // Outcomes are compared with tests/data/dorvanex/events/boxing_*.txt.
+#include "tests/support/EventGoldenRows.h"
 #include "tests/support/EventRun.h"
 
 #include "dorvanex/core/play/CGameWork.h"
@@ -77,29 +78,16 @@ EventRun::Reader boxingReader() {
     };
 }
 
-// Key, played, has result of a record line.
 std::string head(const EventOutcome& out) {
-    std::istringstream in(out.get("record.4"));
-    std::string key, played, has;
-    in >> key >> played >> has;
-    return key + " " + played + " " + has;
+    return zqtest::recordHead(out, BOXING);
 }
 
 EventSetup single(const std::string& script, const int32_t difficulty = 2,
                   const int32_t tickets = 3) {
-    EventSetup s;
-    s.event = BOXING;
-    s.scripts[0] = script;
-    s.difficulty = difficulty;
-    s.ticketsLeft = tickets;
-    return s;
+    return zqtest::singleSetup(BOXING, script, difficulty, tickets);
 }
 
-struct Row {
-    std::string name;
-    EventSetup setup;
-    std::function<void(const EventOutcome&)> check;
-};
+using Row = zqtest::EventRow;
 
 std::vector<Row> goldenRows() {
     std::vector<Row> rows;
@@ -147,10 +135,10 @@ std::vector<Row> goldenRows() {
     return rows;
 }
 
-std::string runRow(const Row& row, EventOutcome& out) {
+std::string runRow(const EventSetup& setup, EventOutcome& out) {
     EventRun::Options options;
     options.maxFrames = 40000;
-    EventRun run(row.setup, options);
+    EventRun run(setup, options);
     run.reader(boxingReader());
     return run.run(out);
 }
@@ -158,20 +146,12 @@ std::string runRow(const Row& row, EventOutcome& out) {
 } // namespace
 
 TEST(BoxingEvent, GoldenReplays) {
-    for (const Row& row : goldenRows()) {
-        SCOPED_TRACE(row.name);
-        EventOutcome out;
-        ASSERT_EQ(runRow(row, out), "");
-        row.check(out);
-        // The stored value is the fight time in seconds, not what the clock shows.
-        EXPECT_NEAR(out.number("last_value.0"), out.number("fight_ms") / 1000.0, 1e-3);
-        EXPECT_EQ(zqtest::compareGolden(row.name, out), "");
-        if (row.name == "boxing_single_ko_win") {
-            EventOutcome again;
-            ASSERT_EQ(runRow(row, again), "");
-            EXPECT_EQ(again.text(), out.text()) << "a second run gives the same";
-        }
-    }
+    zqtest::checkGoldenRows(
+        goldenRows(), runRow, "boxing_single_ko_win", [](const EventOutcome& out) {
+            // The stored value is the fight time in seconds, not what the
+            // clock shows.
+            EXPECT_NEAR(out.number("last_value.0"), out.number("fight_ms") / 1000.0, 1e-3);
+        });
 }
 
 TEST(BoxingEvent, DemoEndsByItselfAndChangesNothing) {
@@ -185,12 +165,7 @@ TEST(BoxingEvent, DemoEndsByItselfAndChangesNothing) {
     EventRun run(demo, options);
     run.reader(boxingReader());
     ASSERT_EQ(run.run(out), "");
-    EXPECT_EQ(out.get("demo_still_running"), "1");
-    EXPECT_EQ(head(out), "-1 0 0");
-    EXPECT_EQ(out.get("tickets_left"), "3");
-    EXPECT_EQ(out.get("log_rows"), "none");
-    EXPECT_EQ(out.get("play_record_changed"), "0");
-    EXPECT_EQ(out.get("state"), "21");
+    zqtest::expectDemoLeftNothing(out, BOXING, "21");
 }
 
 TEST(BoxingRules, Verdicts) {
@@ -282,23 +257,42 @@ TEST(BoxingRules, DamageAndKnockDowns) {
 
 TEST(BoxingEvent, GoldenPictures) {
     // The split introduction, and the fight camera with the clock and both health bars after
-    // some hits.
+    // some hits. The boxers stand on their marks in the introduction and, after the walk-in,
+    // face each other apart on the ring (a turn set after the position would put both at
+    // the ring's centre).
     zqtest::Image intro;
     zqtest::Image fight;
+    ZqVector3 marks[2] = {};
+    ZqVector3 fighting[2] = {};
+    const auto where = [](const Director& b, ZqVector3(&at)[2]) {
+        for (uint32_t i = 0; i < 2; ++i) {
+            at[i] = b.getBoxer(i)->getModelPosition();
+        }
+    };
     EventRun bout(single(PUNCHER, 1));
     bout.pictureWhen(
-        [](const CGameDirector& d) {
-            return static_cast<const Director&>(d).getState() == Director::State::INTRODUCTION;
+        [&](const CGameDirector& d) {
+            const auto& b = static_cast<const Director&>(d);
+            where(b, marks);
+            return b.getState() == Director::State::INTRODUCTION;
         },
         intro);
     bout.pictureWhen(
-        [](const CGameDirector& d) {
+        [&](const CGameDirector& d) {
             const auto& b = static_cast<const Director&>(d);
+            where(b, fighting);
             return b.isFighting() && b.getFightTimeMs() >= 2500.0f;
         },
         fight);
     EventOutcome out;
     ASSERT_EQ(bout.run(out), "");
+    for (uint32_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(marks[i].x, boxing::BOXER_POSITIONS[i].x, 1e-3f) << i;
+        EXPECT_NEAR(marks[i].y, boxing::BOXER_POSITIONS[i].y, 1e-3f) << i;
+        EXPECT_NEAR(marks[i].z, boxing::BOXER_POSITIONS[i].z, 1e-3f) << i;
+        EXPECT_NEAR(fighting[i].y, boxing::RING_HEIGHT, 1e-3f) << i;
+    }
+    EXPECT_GT(std::hypot(fighting[1].x - fighting[0].x, fighting[1].z - fighting[0].z), 50.0f);
     EXPECT_TRUE(zqtest::matchesGolden(intro, "dorvanex/events/boxing_intro.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(fight, "dorvanex/events/boxing_fight.png", 2, 64));
 }

@@ -2,6 +2,7 @@
 // battle bouts, the demo with the data set's recording, golden pictures), and the bout's rules
 // as tables: the button chords, the judging, the fencer's steps and recoveries, the computer
 // fencer's rates. Outcomes are compared with tests/data/dorvanex/events/fencing_*.txt.
+#include "tests/support/EventGoldenRows.h"
 #include "tests/support/EventRun.h"
 
 #include "dorvanex/core/input/GameRandom.h"
@@ -67,22 +68,13 @@ EventRun::Reader fencingReader() {
     };
 }
 
-// Key, played, has result of the event's record line.
 std::string head(const EventOutcome& out) {
-    std::istringstream in(out.get("record.9"));
-    std::string key, played, has;
-    in >> key >> played >> has;
-    return key + " " + played + " " + has;
+    return zqtest::recordHead(out, FENCING);
 }
 
 EventSetup single(const std::string& script, const int32_t difficulty = 2,
                   const int32_t tickets = 3) {
-    EventSetup s;
-    s.event = FENCING;
-    s.scripts[0] = script;
-    s.difficulty = difficulty;
-    s.ticketsLeft = tickets;
-    return s;
+    return zqtest::singleSetup(FENCING, script, difficulty, tickets);
 }
 
 EventSetup battle(const std::string& p1, const std::string& p2) {
@@ -92,11 +84,7 @@ EventSetup battle(const std::string& p1, const std::string& p2) {
     return s;
 }
 
-struct Row {
-    std::string name;
-    EventSetup setup;
-    std::function<void(const EventOutcome&)> check;
-};
+using Row = zqtest::EventRow;
 
 std::vector<Row> goldenRows() {
     std::vector<Row> rows;
@@ -130,24 +118,24 @@ std::vector<Row> goldenRows() {
                         EXPECT_EQ(o.get("tickets_left"), "2") << "a battle always uses a ticket";
                     }});
     rows.push_back({"fencing_battle_draw", battle(idle(80), idle(81)), [](const EventOutcome& o) {
-                        // Time up at 0 to 0: a draw, both in the draw pose, no fire; player 2
-                        // is stored with a win.
+                        // Time up at 0 to 0: a draw, both in the draw pose, no fire; neither
+                        // player is stored with a win.
                         EXPECT_EQ(o.get("result"), "2");
                         EXPECT_EQ(o.get("sign"), "11");
                         EXPECT_EQ(o.get("pose.0"), "15");
                         EXPECT_EQ(o.get("pose.1"), "15");
                         EXPECT_EQ(o.get("elapsed_seconds"), "50");
                         EXPECT_EQ(o.get("last_grade.0"), "0");
-                        EXPECT_EQ(o.get("last_grade.1"), "1");
+                        EXPECT_EQ(o.get("last_grade.1"), "0");
                         EXPECT_EQ(o.get("tickets_left"), "2");
                     }});
     return rows;
 }
 
-std::string runRow(const Row& row, EventOutcome& out) {
+std::string runRow(const EventSetup& setup, EventOutcome& out) {
     EventRun::Options options;
     options.maxFrames = 40000;
-    EventRun run(row.setup, options);
+    EventRun run(setup, options);
     run.reader(fencingReader());
     return run.run(out);
 }
@@ -155,22 +143,13 @@ std::string runRow(const Row& row, EventOutcome& out) {
 } // namespace
 
 TEST(FencingEvent, GoldenReplays) {
-    for (const Row& row : goldenRows()) {
-        SCOPED_TRACE(row.name);
-        EventOutcome out;
-        ASSERT_EQ(runRow(row, out), "");
-        row.check(out);
-        // The stored value is the bout's whole seconds used.
-        EXPECT_EQ(out.number("last_value.0"), out.number("elapsed_seconds"));
-        EXPECT_EQ(out.number("elapsed_seconds"),
-                  std::floor((50000.0 - std::max(out.number("clock_ms"), -1000.0)) / 1000.0));
-        EXPECT_EQ(zqtest::compareGolden(row.name, out), "");
-        if (row.name == "fencing_single_win") {
-            EventOutcome again;
-            ASSERT_EQ(runRow(row, again), "");
-            EXPECT_EQ(again.text(), out.text()) << "a second run gives the same";
-        }
-    }
+    zqtest::checkGoldenRows(
+        goldenRows(), runRow, "fencing_single_win", [](const EventOutcome& out) {
+            // The stored value is the bout's whole seconds used.
+            EXPECT_EQ(out.number("last_value.0"), out.number("elapsed_seconds"));
+            EXPECT_EQ(out.number("elapsed_seconds"),
+                      std::floor((50000.0 - std::max(out.number("clock_ms"), -1000.0)) / 1000.0));
+        });
 }
 
 TEST(FencingEvent, DemoEndsByItselfAndStoresNothing) {
@@ -183,12 +162,7 @@ TEST(FencingEvent, DemoEndsByItselfAndStoresNothing) {
     EventRun run(demo, options);
     run.reader(fencingReader());
     ASSERT_EQ(run.run(out), "");
-    EXPECT_EQ(out.get("demo_still_running"), "1");
-    EXPECT_EQ(head(out), "-1 0 0");
-    EXPECT_EQ(out.get("tickets_left"), "3");
-    EXPECT_EQ(out.get("log_rows"), "none");
-    EXPECT_EQ(out.get("play_record_changed"), "0");
-    EXPECT_EQ(out.get("state"), "17");
+    zqtest::expectDemoLeftNothing(out, FENCING, "17");
 }
 
 TEST(FencingEvent, GoldenPictures) {

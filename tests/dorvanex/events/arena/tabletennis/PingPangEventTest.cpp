@@ -2,6 +2,7 @@
 // games (a player who does nothing, at each difficulty; one who swings at every ball) and of
 // battle games, compared with tests/data/dorvanex/events/tabletennis_*.txt, a second run
 // giving the same, and the demo ending by itself.
+#include "tests/support/EventGoldenRows.h"
 #include "tests/support/EventRun.h"
 
 #include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
@@ -53,28 +54,15 @@ EventRun::Reader reader() {
     };
 }
 
-// Key, played, has result of the event's record line.
 std::string head(const EventOutcome& out) {
-    std::istringstream in(out.get("record.8"));
-    std::string key, played, has;
-    in >> key >> played >> has;
-    return key + " " + played + " " + has;
+    return zqtest::recordHead(out, TABLE_TENNIS);
 }
 
 EventSetup single(const std::string& script, const int32_t difficulty, const int32_t tickets = 3) {
-    EventSetup s;
-    s.event = TABLE_TENNIS;
-    s.scripts[0] = script;
-    s.difficulty = difficulty;
-    s.ticketsLeft = tickets;
-    return s;
+    return zqtest::singleSetup(TABLE_TENNIS, script, difficulty, tickets);
 }
 
-struct Row {
-    std::string name;
-    EventSetup setup;
-    std::function<void(const EventOutcome&)> check;
-};
+using Row = zqtest::EventRow;
 
 std::string runRow(const EventSetup& setup, EventOutcome& out) {
     EventRun::Options options;
@@ -132,20 +120,10 @@ TEST(PingPangEvent, GoldenReplays) {
                         EXPECT_EQ(o.get("tickets_left"), "2");
                         EXPECT_EQ(o.get("state"), "20");
                     }});
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EventOutcome out;
-        ASSERT_EQ(runRow(row.setup, out), "");
-        row.check(out);
+    zqtest::checkGoldenRows(rows, runRow, "tabletennis_single_win", [](const EventOutcome& out) {
         // The stored value is the play time in seconds.
         EXPECT_NEAR(out.number("last_value.0"), out.number("play_ms") / 1000.0, 1e-3);
-        EXPECT_EQ(zqtest::compareGolden(row.name, out), "");
-        if (row.name == "tabletennis_single_win") {
-            EventOutcome again;
-            ASSERT_EQ(runRow(row.setup, again), "");
-            EXPECT_EQ(again.text(), out.text()) << "a second run gives the same";
-        }
-    }
+    });
 }
 
 TEST(PingPangEvent, DemoEndsByItselfAndChangesNothing) {
@@ -154,10 +132,5 @@ TEST(PingPangEvent, DemoEndsByItselfAndChangesNothing) {
     demo.demo = true;
     EventOutcome out;
     ASSERT_EQ(runRow(demo, out), "");
-    EXPECT_EQ(out.get("demo_still_running"), "1");
-    EXPECT_EQ(head(out), "-1 0 0");
-    EXPECT_EQ(out.get("tickets_left"), "3");
-    EXPECT_EQ(out.get("log_rows"), "none");
-    EXPECT_EQ(out.get("play_record_changed"), "0");
-    EXPECT_EQ(out.get("state"), "20");
+    zqtest::expectDemoLeftNothing(out, TABLE_TENNIS, "20");
 }

@@ -1,11 +1,13 @@
 // The table tennis event's golden pictures, in a program of their own so that the effects'
 // particles start from the same generator state on every run: the split introduction, a rally
-// with the ball's ribbon, the result and a battle rally.
+// with the ball's ribbon and the score, the game's end banner, the result and a battle rally.
 #include "tests/support/EventRun.h"
 
 #include "dorvanex/events/arena/common/CColorTrack.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
+#include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
 #include "dorvanex/events/arena/tabletennis/PP_Ball.h"
+#include "dorvanex/scene/CCharacter.h"
 #include "tools/dataset/DataSetPingPang.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +55,8 @@ TEST(PingPangEvent, GoldenPictures) {
     zqtest::Image intro;
     zqtest::Image rally;
     zqtest::Image result;
+    zqtest::Image gameSet;
+    float rallyAlpha = 0.0f;
     EventRun game(single(zqds::pingPangScript(59, 100, 6000, true), 1));
     game.onMade([](CGameDirector&) { PP_Ball::resetSampleCounter(); });
     game.pictureWhen(
@@ -60,7 +64,27 @@ TEST(PingPangEvent, GoldenPictures) {
             return static_cast<const Director&>(d).getState() == Director::State::INTRO;
         },
         intro);
-    game.pictureWhen(returnInFlight, rally);
+    game.pictureWhen(
+        [&rallyAlpha](const CGameDirector& d) {
+            if (!returnInFlight(d)) {
+                return false;
+            }
+            const CPingPangPlayer* const p1 = static_cast<const Director&>(d).getAthlete(0);
+            rallyAlpha =
+                p1 != nullptr && p1->getModel() != nullptr ? p1->getModel()->getAlpha() : 0.0f;
+            return true;
+        },
+        rally);
+    // Ten frames into the game's end, with its banner up.
+    uint32_t endFrames = 0;
+    game.pictureWhen(
+        [&endFrames](const CGameDirector& d) {
+            const bool ended =
+                static_cast<const Director&>(d).getState() == Director::State::GAME_END;
+            endFrames = ended ? endFrames + 1 : 0;
+            return endFrames >= 10;
+        },
+        gameSet);
     game.pictureWhen(
         [](const CGameDirector& d) {
             return static_cast<const Director&>(d).getState() == Director::State::RESULT_LAYER;
@@ -74,6 +98,10 @@ TEST(PingPangEvent, GoldenPictures) {
                                       BAD_PIXELS));
     EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/events/tabletennis_result.png", TOLERANCE,
                                       BAD_PIXELS));
+    EXPECT_TRUE(zqtest::matchesGolden(gameSet, "dorvanex/events/tabletennis_game_set.png",
+                                      TOLERANCE, BAD_PIXELS));
+    // Player 1 stands between the play camera and the table: see-through during the rally.
+    EXPECT_FLOAT_EQ(rallyAlpha, 0.4f);
 
     zqtest::Image split;
     EventSetup battle = single(zqds::pingPangScript(60, 150, 6000, false), 2);
