@@ -189,5 +189,6 @@ void CTestEffect::compose() {
 
 void CTestEffect::renderView(float) {
     CCameraManager::getInstance()->updateCamera(0.0f);
+    CCameraManager::getInstance()->useSubCamera(false);
     CPmEffectSystem::getInstance()->draw();
 }

@@ -115,7 +115,10 @@ void CTestViewer::renderView(const float timeTick) {
     if (queue == nullptr || !m_built) {
         return;
     }
-    CCameraManager::getInstance()->update(timeTick);
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    cameras->update(timeTick);
+    // The frame's 2D drawing leaves another camera current: the main one again.
+    cameras->useSubCamera(false);
     queue->clear();
     drawObjects(timeTick);
     queue->drawAll(timeTick);
