@@ -18,6 +18,7 @@
 #include "dorvanex/screens/RankingTransport.h"
 #include "dorvanex/screens/SPInternetRankingTask.h"
 #include "tests/dorvanex/screens/FrontEndRun.h"
+#include "tests/support/InputTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -55,16 +56,46 @@ constexpr int32_t GAMES = chapterNumber(ChapterId::TEST_GAMES);
 constexpr int32_t REQUESTS = chapterNumber(ChapterId::TEST_INTERNET_RANKING);
 constexpr int32_t EFFECT = chapterNumber(ChapterId::TEST_EFFECT);
 
+// On a loaded machine the input's polling thread may be late: real time passes too.
+bool settleInput() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    return true;
+}
+
 // A key tapped: down and up, each read by the input's thread before the next frame.
 void tap(GameRun& run, const int scancode) {
-    // On a loaded machine the input's polling thread may be late: real time passes too.
-    const auto settle = [] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        return true;
-    };
-    run.key("key " + std::to_string(scancode) + " down", scancode, true).then("settle", settle);
+    run.key("key " + std::to_string(scancode) + " down", scancode, true)
+        .then("settle", settleInput);
     run.wait(2).key("key " + std::to_string(scancode) + " up", scancode, false);
-    run.then("settle", settle).wait(2);
+    run.then("settle", settleInput).wait(2);
+}
+
+// A key tapped until the game has taken it (done holds): a tap the input's polling thread
+// missed on a loaded machine is tapped again, up to six times.
+void tapUntil(GameRun& run, const int scancode, std::function<bool()> done) {
+    struct State {
+        int frame = 0;
+        int attempts = 0;
+    };
+    auto state = std::make_shared<State>();
+    run.then("key " + std::to_string(scancode) + " taken", [state, scancode, done] {
+        // Held briefly in real time as well: a key held past the repeat time (real time, on
+        // the input's thread) would repeat.
+        constexpr int DOWN = 0;
+        constexpr int UP = 1;
+        constexpr int CHECK = 4;
+        const int frame = state->frame++;
+        if (frame == DOWN || frame == UP) {
+            pushKey(static_cast<SDL_Scancode>(scancode), frame == DOWN);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } else if (frame == CHECK) {
+            if (done() || ++state->attempts >= 6) {
+                return true;
+            }
+            state->frame = 0;
+        }
+        return false;
+    });
 }
 
 // The SDL scancode of a lower-case letter, a digit, '.' or '/'.
@@ -81,16 +112,25 @@ int scancodeOf(const char c) {
     return c == '.' ? SC_PERIOD : SC_SLASH;
 }
 
-// Types text; capitals with Shift held.
+const std::string& promptText() {
+    static const std::string none;
+    const CTestEffect* const c = current<CTestEffect>();
+    return c != nullptr ? c->prompt().text() : none;
+}
+
+// Types text into the effect viewer's prompt, each key until it shows; capitals with Shift.
 void typeText(GameRun& run, const std::string& text) {
+    std::string shown;
     for (const char c : text) {
         const bool upper = c >= 'A' && c <= 'Z';
+        shown += c;
         if (upper) {
-            run.key("shift down", SC_LSHIFT, true);
+            run.key("shift down", SC_LSHIFT, true).then("settle", settleInput).wait(2);
         }
-        tap(run, scancodeOf(upper ? static_cast<char>(c - 'A' + 'a') : c));
+        tapUntil(run, scancodeOf(upper ? static_cast<char>(c - 'A' + 'a') : c),
+                 [shown] { return promptText() == shown; });
         if (upper) {
-            run.key("shift up", SC_LSHIFT, false).wait(1);
+            run.key("shift up", SC_LSHIFT, false).then("settle", settleInput).wait(2);
         }
     }
 }
@@ -143,10 +183,16 @@ TEST(DevTestMenu, EachLineReachesItsChapterOrLeavesTheMenuRunning) {
     };
     const Row rows[] = {{0, 9},  {1, 16}, {2, 4},   {3, 8},   {4, 11},  {5, 10},  {6, -1}, {7, 31},
                         {8, 32}, {9, -1}, {10, 34}, {11, -1}, {12, 36}, {13, 37}, {14, 38}};
-    FrontEnd f;
+    // A hundred key taps and fifteen chapter changes.
+    GameRun::Options options;
+    options.maxFrames = 20000;
+    FrontEnd f(options);
     GameRun& run = f.run;
     run.jumpTo(MENU);
-    tap(run, SC_UP);
+    tapUntil(run, SC_UP, [] {
+        const CTestmenu* const menu = current<CTestmenu>();
+        return menu != nullptr && menu->getCursor() == 14;
+    });
     f.check("Up on line 0 wraps to 14", [] {
         const CTestmenu* const menu = current<CTestmenu>();
         ASSERT_NE(menu, nullptr);
@@ -156,10 +202,13 @@ TEST(DevTestMenu, EachLineReachesItsChapterOrLeavesTheMenuRunning) {
         const std::string name = "line " + std::to_string(row.line);
         goTo(f, MENU);
         for (int32_t i = 0; i < row.line; ++i) {
-            tap(run, SC_DOWN);
+            tapUntil(run, SC_DOWN, [i] {
+                const CTestmenu* const menu = current<CTestmenu>();
+                return menu != nullptr && menu->getCursor() == i + 1;
+            });
         }
-        tap(run, SC_RETURN);
         if (row.chapter < 0) {
+            tap(run, SC_RETURN);
             f.wait(5).check(name + " stays in the menu", [row] {
                 const CTestmenu* const menu = current<CTestmenu>();
                 ASSERT_NE(menu, nullptr) << "line " << row.line;
@@ -167,6 +216,7 @@ TEST(DevTestMenu, EachLineReachesItsChapterOrLeavesTheMenuRunning) {
             });
         } else {
             const int32_t chapter = row.chapter;
+            tapUntil(run, SC_RETURN, [chapter] { return currentChapter() == chapter; });
             run.then(name + " reaches " + std::to_string(chapter),
                      [chapter] { return currentChapter() == chapter; });
         }
@@ -180,7 +230,19 @@ TEST(DevTestGames, BattleSwitchLevelAndEnterStartTheEvent) {
     FrontEnd f;
     GameRun& run = f.run;
     run.jumpTo(GAMES);
-    tap(run, SC_V);
+    const auto mode = [](const int32_t m) {
+        return [m] { return CGameWork::getInstance().getMode() == m; };
+    };
+    const auto level = [](const uint8_t l) {
+        return [l] { return CGameWork::getInstance().getLevelFlag() == l; };
+    };
+    const auto cursor = [](const int32_t line) {
+        return [line] {
+            const CTestgames* const games = current<CTestgames>();
+            return games != nullptr && games->getCursor() == line;
+        };
+    };
+    tapUntil(run, SC_V, mode(1));
     f.wait(1).check("battle on", [&log] {
         const CGameWork& work = CGameWork::getInstance();
         EXPECT_EQ(work.getMode(), 1);
@@ -189,8 +251,8 @@ TEST(DevTestGames, BattleSwitchLevelAndEnterStartTheEvent) {
         EXPECT_EQ(work.getModeChoice(), 2);
         EXPECT_TRUE(hasLine(log.lines, "VS MODE"));
     });
-    tap(run, SC_V);
-    tap(run, SC_RIGHT);
+    tapUntil(run, SC_V, mode(0));
+    tapUntil(run, SC_RIGHT, level(CTestgames::LEVEL_HARD));
     f.wait(1).check("battle off, level hard", [&log] {
         const CGameWork& work = CGameWork::getInstance();
         EXPECT_EQ(work.getMode(), 0);
@@ -200,16 +262,17 @@ TEST(DevTestGames, BattleSwitchLevelAndEnterStartTheEvent) {
         EXPECT_EQ(work.getLevelFlag(), CTestgames::LEVEL_HARD);
         EXPECT_TRUE(hasLine(log.lines, "Hard"));
     });
-    tap(run, SC_LEFT);
-    tap(run, SC_UP);
-    tap(run, SC_UP);
+    tapUntil(run, SC_LEFT, level(CTestgames::LEVEL_NORMAL));
+    tapUntil(run, SC_UP, cursor(9));
+    tapUntil(run, SC_UP, cursor(8));
     f.check("level normal, cursor wrapped", [] {
         EXPECT_EQ(CGameWork::getInstance().getLevelFlag(), CTestgames::LEVEL_NORMAL);
         const CTestgames* const games = current<CTestgames>();
         ASSERT_NE(games, nullptr);
         EXPECT_EQ(games->getCursor(), 8);
     });
-    tap(run, SC_RETURN);
+    tapUntil(run, SC_RETURN,
+             [] { return currentChapter() == chapterNumber(ChapterId::EVENT_TABLE_TENNIS); });
     run.then("table tennis starts",
              [] { return currentChapter() == chapterNumber(ChapterId::EVENT_TABLE_TENNIS); });
     f.check("the current event", [] { EXPECT_EQ(CGameWork::getInstance().getPlayWord(), 8); });
@@ -352,8 +415,14 @@ TEST(DevTestEffect, PathPromptTabTypingTestKeyAndMissingFile) {
         EXPECT_NE(std::find(effects.begin(), effects.end(), "TestMenu/sample.eff"), effects.end());
         ASSERT_GE(effects.size(), 1u);
     });
-    tap(run, SC_RETURN);
-    tap(run, SC_TAB);
+    const auto open = [](const bool on) {
+        return [on] {
+            const CTestEffect* const c = current<CTestEffect>();
+            return c != nullptr && c->prompt().isOpen() == on;
+        };
+    };
+    tapUntil(run, SC_RETURN, open(true));
+    tapUntil(run, SC_TAB, [&effects] { return !effects.empty() && promptText() == effects[0]; });
     f.check("first Tab", [&effects] {
         const CTestEffect* const c = current<CTestEffect>();
         ASSERT_NE(c, nullptr);
@@ -362,27 +431,28 @@ TEST(DevTestEffect, PathPromptTabTypingTestKeyAndMissingFile) {
         EXPECT_EQ(c->prompt().text(), effects[0]);
     });
     tap(run, SC_TAB);
-    f.check("second Tab, round again", [&effects] {
+    f.wait(2).check("second Tab, round again", [&effects] {
         ASSERT_FALSE(effects.empty());
         EXPECT_EQ(current<CTestEffect>()->prompt().text(), effects[1 % effects.size()]);
     });
     // An empty line closes the prompt.
-    for (size_t i = 0; i < 40; ++i) {
-        tap(run, SC_BACKSPACE);
+    const size_t tabbed = std::string("TestMenu/sample.eff").size();
+    for (size_t i = 1; i <= tabbed; ++i) {
+        tapUntil(run, SC_BACKSPACE, [tabbed, i] { return promptText().size() <= tabbed - i; });
     }
-    tap(run, SC_RETURN);
+    tapUntil(run, SC_RETURN, open(false));
     f.check("closed", [] { EXPECT_FALSE(current<CTestEffect>()->prompt().isOpen()); });
     // The desktop's TEST key is a digit here.
-    tap(run, SC_RETURN);
+    tapUntil(run, SC_RETURN, open(true));
     typeText(run, "0");
     f.wait(30).check("0 typed, no operator menu", [] {
         const CTestEffect* const c = current<CTestEffect>();
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->prompt().text(), "0");
     });
-    tap(run, SC_BACKSPACE);
+    tapUntil(run, SC_BACKSPACE, [] { return promptText().empty(); });
     typeText(run, "missing.eff");
-    tap(run, SC_RETURN);
+    tapUntil(run, SC_RETURN, open(false));
     run.then("the load ends", [] { return !current<CTestEffect>()->isLoading(); });
     f.check("missing", [&log] {
         const CTestEffect* const c = current<CTestEffect>();
@@ -390,10 +460,13 @@ TEST(DevTestEffect, PathPromptTabTypingTestKeyAndMissingFile) {
         EXPECT_TRUE(hasLine(log.lines, "cannot load missing.eff"));
         EXPECT_FALSE(c->isPlaying());
     });
-    tap(run, SC_RETURN);
+    tapUntil(run, SC_RETURN, open(true));
     typeText(run, "TestMenu/sample.eff");
-    tap(run, SC_RETURN);
-    run.then("the load ends", [] { return !current<CTestEffect>()->isLoading(); });
+    tapUntil(run, SC_RETURN, open(false));
+    run.then("the sample loads", [] {
+        const CTestEffect* const c = current<CTestEffect>();
+        return !c->isLoading() && !c->prompt().isOpen();
+    });
     f.check("playing at the origin", [] {
         const CTestEffect* const c = current<CTestEffect>();
         EXPECT_EQ(c->getMessage(), "");
