@@ -79,14 +79,16 @@ void tapUntil(GameRun& run, const int scancode, std::function<bool()> done) {
     };
     auto state = std::make_shared<State>();
     run.then("key " + std::to_string(scancode) + " taken", [state, scancode, done] {
-        // Held briefly in real time as well: a key held past the repeat time (real time, on
-        // the input's thread) would repeat.
+        // The frame after a push has pumped it to the input layer: its polling thread gets a
+        // moment to read it before the frame reads the input. Held briefly, so that it does
+        // not repeat (the repeat time runs in real time on the input's thread).
         constexpr int DOWN = 0;
-        constexpr int UP = 1;
-        constexpr int CHECK = 4;
+        constexpr int UP = 2;
+        constexpr int CHECK = 6;
         const int frame = state->frame++;
         if (frame == DOWN || frame == UP) {
             pushKey(static_cast<SDL_Scancode>(scancode), frame == DOWN);
+        } else if (frame == DOWN + 1 || frame == UP + 1) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         } else if (frame == CHECK) {
             if (done() || ++state->attempts >= 6) {
