@@ -15,6 +15,7 @@ set(_ranks
     "core/flow|core/play"
     "event"
     "events|screens|operator"
+    "devtest"
     "core/app")
 # Peers that may include each other (the event folders and screens may not).
 set(_peer_ranks 0 3)

@@ -8,7 +8,7 @@ set(_plants
     "dorvanex/scene/CResourceManager.cpp|dorvanex/core/play/CGameWork.h"
     "dorvanex/core/cabinet/CCredit.cpp|dorvanex/core/flow/CSequenceManager.h"
     "dorvanex/core/play/CGameWork.cpp|tools/btn/zqbtn.h"
-    "dorvanex/screens/CStandInChapter.cpp|zq/gl/ZqGlDevice.h"
+    "dorvanex/screens/CTitle.cpp|zq/gl/ZqGlDevice.h"
     "dorvanex/core/render/GameRender.cpp|zq/gl/ZqGlTexture.h"
     "dorvanex/core/input/CInputManager.cpp|zq/platform/input/input.h"
     "dorvanex/events/arena/a/A.cpp|zq/platform/gpu/gpu.h"

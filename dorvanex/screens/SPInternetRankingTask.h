@@ -43,6 +43,7 @@ public:
     bool isNameAccepted() const override { return m_nameReply != 0; }
     void requestUpload(const RankingEntry* entries, int32_t* ranksOut) override;
     void setActive(bool on) override;
+    bool isActive() const { return m_active; }
     bool getNetRankingTable(uint32_t kind, RankingEntry* out, uint32_t event) const override;
 
     State getState() const { return m_state; }

@@ -1,5 +1,5 @@
-// The loose files: the credit line's texture, the background-music tracks and the attract
-// demo's recorded input of each event.
+// The loose files: the credit line's texture, the effect viewer's sample, the background-music
+// tracks and the attract demo's recorded input of each event.
 #include "dorvanex/core/input/BtnWriter.h"
 #include "tools/dataset/DataSetBoxing.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
@@ -81,6 +81,8 @@ bool buildLooseFiles(std::vector<LooseFile>& out, std::string& error) {
     out.clear();
     try {
         out.push_back({"TestMenu/spuicom_credit.png", part::makeCreditSheet()});
+        // The effect viewer's sample, so that it has something to show on a fresh machine.
+        out.push_back({"TestMenu/sample.eff", part::makeEffect("TestMenu/sample.eff")});
         part::addBgmTracks(out);
         part::addOperatorCheckFiles(out);
         for (uint32_t event = 0; event < 10; ++event) {

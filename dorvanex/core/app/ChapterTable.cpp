@@ -3,6 +3,11 @@
 #include "dorvanex/core/flow/CSequence.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/play/EventId.h"
+#include "dorvanex/devtest/CTestEffect.h"
+#include "dorvanex/devtest/CTestInternetRanking.h"
+#include "dorvanex/devtest/CTestViewers.h"
+#include "dorvanex/devtest/CTestgames.h"
+#include "dorvanex/devtest/CTestmenu.h"
 #include "dorvanex/events/arena/boxing/CBoxingDirector.h"
 #include "dorvanex/events/arena/clay/CShootDirector.h"
 #include "dorvanex/events/arena/fencing/CFencingDirector2.h"
@@ -23,7 +28,6 @@
 #include "dorvanex/screens/CSelectGame.h"
 #include "dorvanex/screens/CSelectMode.h"
 #include "dorvanex/screens/CSelectName.h"
-#include "dorvanex/screens/CStandInChapter.h"
 #include "dorvanex/screens/CStartup.h"
 #include "dorvanex/screens/CTitle.h"
 #include "dorvanex/screens/CTotalResult.h"
@@ -34,11 +38,6 @@
 
 namespace {
 
-std::unique_ptr<CSequence> makeStandIn(const ChapterRow& row) {
-    return std::make_unique<CStandInChapter>(chapterNumber(row.id), chapterNumber(row.next),
-                                             chapterNumber(row.nextOnButton));
-}
-
 template <class Chapter> std::unique_ptr<CSequence> make(const ChapterRow&) {
     return std::make_unique<Chapter>();
 }
@@ -47,9 +46,8 @@ std::unique_ptr<CSequence> makeDemoLoop(const ChapterRow&) {
     return std::make_unique<CDemoLoop>(&SequenceFactory);
 }
 
-// A stand-in row whose successor does not depend on the button.
-constexpr ChapterRow standIn(const ChapterId id, const char* const name, const ChapterId next) {
-    return {id, name, makeStandIn, next, next};
+std::unique_ptr<CSequence> makeTestScene(const ChapterRow& row) {
+    return std::make_unique<CTestscene>(chapterNumber(row.id));
 }
 
 using enum ChapterId;
@@ -83,14 +81,17 @@ constexpr ChapterRow CHAPTERS[] = {
     {EVENT_WEIGHTLIFTING, "weightlifting", make<CWLDirector>, SELECT_GAME, SELECT_GAME},
     {EVENT_TABLE_TENNIS, "table tennis", make<CPingPangDirector>, SELECT_GAME, SELECT_GAME},
     {EVENT_FENCING, "fencing", make<CFencingDirector2>, SELECT_GAME, SELECT_GAME},
-    standIn(TEST_MENU, "test menu", WARNING),
-    standIn(TEST_CHARACTER, "test character", WARNING),
-    standIn(TEST_SCENE, "test scene", TEST_SCENE),
-    standIn(TEST_EFFECT, "test effect", WARNING),
-    standIn(TEST_CAMERA, "test camera", WARNING),
-    standIn(TEST_GAMES, "test games", EVENT_100M),
-    standIn(TEST_INTERNET_RANKING, "test internet ranking", WARNING),
-    standIn(TEST_SCENE_2, "test scene 2", WARNING),
+    // The developer chapters, reached from the test menu (--test-menu); they name their
+    // successors themselves.
+    {TEST_MENU, "test menu", make<CTestmenu>, TEST_MENU, TEST_MENU},
+    {TEST_CHARACTER, "test character", make<CTestCharacter>, TEST_CHARACTER, TEST_CHARACTER},
+    {TEST_SCENE, "test scene", makeTestScene, TEST_SCENE, TEST_SCENE},
+    {TEST_EFFECT, "test effect", make<CTestEffect>, TEST_EFFECT, TEST_EFFECT},
+    {TEST_CAMERA, "test camera", make<CTestcamera>, TEST_CAMERA, TEST_CAMERA},
+    {TEST_GAMES, "test games", make<CTestgames>, EVENT_100M, EVENT_100M},
+    {TEST_INTERNET_RANKING, "test internet ranking", make<CTestInternetRanking>,
+     TEST_INTERNET_RANKING, TEST_INTERNET_RANKING},
+    {TEST_SCENE_2, "test scene 2", makeTestScene, TEST_SCENE, TEST_SCENE},
     // The operator chapters name their successors themselves.
     {OPERATOR_MENU, "operator menu", make<COptionScene>, WARNING, WARNING},
     {BOOT, "boot", make<CChapterBoot>, SELF_CHECK, SELF_CHECK},

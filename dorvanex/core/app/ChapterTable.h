@@ -15,7 +15,8 @@ struct ChapterRow {
     ChapterId id;
     const char* name;
     std::unique_ptr<CSequence> (*make)(const ChapterRow& row);
-    // Where the stand-in goes after its time, and when player 1's first button goes on.
+    // The chapter that follows, after its time and when player 1's first button goes on (the
+    // chapters that choose their successors themselves name one for the harness).
     ChapterId next;
     ChapterId nextOnButton;
 };

@@ -1,6 +1,7 @@
 #include "dorvanex/core/app/GameEntry.h"
 
 #include "dorvanex/core/app/TaskRoot.h"
+#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/opdata/ErrorLog.h"
 #include "zq/platform/fs/fs.h"
 #include "zq/zq.h"
@@ -127,7 +128,20 @@ int runGame(ZqTask* const root, const std::string& dataFolder, const char16_t* c
     return EXIT_FATAL;
 }
 
+bool hasTestMenuOption(const int argc, char** const argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--test-menu") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int gameMain(const int argc, char** const argv) {
+    if (hasTestMenuOption(argc, argv)) {
+        CSequenceManager::getInstance()->redirectOnce(chapterNumber(ChapterId::WARNING),
+                                                      chapterNumber(ChapterId::TEST_MENU));
+    }
     const int status =
         runGame(TaskRoot::getInstance(), chooseDataFolder(argc, argv), u"dorvanex mutex name");
     TaskRoot::deleteInstance();

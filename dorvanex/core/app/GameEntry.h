@@ -15,12 +15,16 @@ class ZqTask;
 constexpr int EXIT_FATAL = 1;
 
 // The whole program: arguments "--data DIR" (else $DORVANEX_DATA, else "Application/data"
-// beside the executable). Returns the exit status.
+// beside the executable) and "--test-menu" (the first change to the warning screen after
+// start-up goes to the developer's test menu instead). Returns the exit status.
 int gameMain(int argc, char** argv);
 
 // Runs the framework with a root task in the data folder (UTF-8; empty: stay where we are)
 // under a single-instance name; reports a fatal code. Returns the exit status.
 int runGame(ZqTask* root, const std::string& dataFolder, const char16_t* instanceName);
+
+// Whether the arguments hold "--test-menu".
+bool hasTestMenuOption(int argc, char** argv);
 
 // The data folder the arguments and the environment choose (UTF-8), empty when none.
 std::string chooseDataFolder(int argc, char** argv);

@@ -43,7 +43,11 @@ void CSequenceManager::releaseCurrent() {
     m_pTask.reset();
 }
 
-bool CSequenceManager::changeSequence(const int32_t number) {
+bool CSequenceManager::changeSequence(int32_t number) {
+    if (number == m_redirectFrom && number != NONE) {
+        number = m_redirectTo;
+        m_redirectFrom = NONE;
+    }
     // Everything that can refuse the switch is checked before the running chapter goes, so a
     // refused switch leaves it running and current.
     std::unique_ptr<CSequence> next =

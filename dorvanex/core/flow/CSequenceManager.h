@@ -44,6 +44,12 @@ public:
     bool applyNextSequence() { return changeSequence(m_pending); }
     // Replaces the running chapter at once; true when the new chapter runs.
     bool changeSequence(int32_t number);
+    // The first change to chapter `from` goes to `to` instead (the developer's way into the
+    // test menu); later changes to `from` are left alone.
+    void redirectOnce(int32_t from, int32_t to) {
+        m_redirectFrom = from;
+        m_redirectTo = to;
+    }
 
     int32_t getCurrentSequence() const { return m_current; }
     int32_t getPreviousSequence() const { return m_previous; }
@@ -67,6 +73,8 @@ private:
     int32_t m_current = NONE;
     int32_t m_pending = NONE;
     int32_t m_previous = NONE;
+    int32_t m_redirectFrom = NONE;
+    int32_t m_redirectTo = NONE;
     std::unique_ptr<CSequence> m_pTask;
     ZqTask* m_pParent = nullptr;
     Factory m_factory = nullptr;

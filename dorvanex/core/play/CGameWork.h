@@ -88,6 +88,9 @@ public:
     uint8_t getModeByte() const { return m_modeByte; }
     void setModeByte(uint8_t value) { m_modeByte = value; }
     int32_t getEventsSinceStep() const { return m_eventsSinceStep; }
+    // The developer's level choice (0 Normal, 1 Hard); set by the test games, read by nothing.
+    uint8_t getLevelFlag() const { return m_levelFlag; }
+    void setLevelFlag(uint8_t flag) { m_levelFlag = flag; }
     // Null for an event out of range.
     const EventRecord* getEventRecord(uint32_t event) const;
     float getLastValue(uint32_t player) const { return player < 2 ? m_lastValue[player] : 0.0f; }
@@ -154,6 +157,7 @@ private:
     int32_t m_nameEntryResult = 3;
     uint8_t m_allEventsDone = 0;
     uint8_t m_modeByte = 0;
+    uint8_t m_levelFlag = 0;
     int32_t m_eventsSinceStep = 0;
     uint32_t m_demoRotation = 0;
 };

@@ -124,6 +124,18 @@ TEST_F(ChapterManager, PendingNumberWaitsForApplyAndSwitchKeepsThePrevious) {
     EXPECT_EQ(gOrder, order);
 }
 
+// The developer's way into the test menu: the first change to the warning screen goes to the
+// menu, later ones to the warning screen.
+TEST_F(ChapterManager, ARedirectTakesOnlyTheFirstChangeToItsNumber) {
+    m_manager->redirectOnce(2, 30);
+    ASSERT_TRUE(m_manager->changeSequence(7));
+    EXPECT_EQ(m_manager->getCurrentSequence(), 7);
+    ASSERT_TRUE(m_manager->changeSequence(2));
+    EXPECT_EQ(m_manager->getCurrentSequence(), 30);
+    ASSERT_TRUE(m_manager->changeSequence(2));
+    EXPECT_EQ(m_manager->getCurrentSequence(), 2);
+}
+
 TEST_F(ChapterManager, PhasesTakeAFrameEachAndRenderRunsOnlyWhileRunning) {
     ASSERT_TRUE(m_manager->changeSequence(5));
     frames(3);
