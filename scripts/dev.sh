@@ -87,15 +87,16 @@ elif [ "$mode" = test ]; then
     # fuzz targets need it), else the default compiler without them.
     fuzz=()
     [ ${#clang[@]} -eq 0 ] || fuzz=(-DZQ_FUZZ=ON)
+    # The benchmarks are built by the ThreadSanitizer build (CI) and the optimised one, not here.
     cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=ON -DZQ_TESTS=ON \
-        "${clang[@]}" "${fuzz[@]}" "${launcher[@]}"
+        -DZQ_BENCH=OFF "${clang[@]}" "${fuzz[@]}" "${launcher[@]}"
     cmake --build build/asan -j "$jobs"
     cd build/asan
     # A filter that matches no test fails rather than passing with nothing run.
     ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 300 "$@"
 else
     cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZQ_TSAN=ON -DZQ_TESTS=ON \
-        -DZQ_BENCH=OFF "${clang[@]}" "${launcher[@]}"
+        "${clang[@]}" "${launcher[@]}"
     cmake --build build/tsan -j "$jobs"
     cd build/tsan
     ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 300 "$@"
