@@ -438,9 +438,9 @@ TEST(DevTestEffect, PathPromptTabTypingTestKeyAndMissingFile) {
         EXPECT_EQ(current<CTestEffect>()->prompt().text(), effects[1 % effects.size()]);
     });
     // An empty line closes the prompt.
-    const size_t tabbed = std::string("TestMenu/sample.eff").size();
+    constexpr size_t tabbed = sizeof("TestMenu/sample.eff") - 1;
     for (size_t i = 1; i <= tabbed; ++i) {
-        tapUntil(run, SC_BACKSPACE, [tabbed, i] { return promptText().size() <= tabbed - i; });
+        tapUntil(run, SC_BACKSPACE, [i] { return promptText().size() <= tabbed - i; });
     }
     tapUntil(run, SC_RETURN, open(false));
     f.check("closed", [] { EXPECT_FALSE(current<CTestEffect>()->prompt().isOpen()); });
