@@ -1028,6 +1028,14 @@ std::unique_ptr<CRankingClient> makeFakeClient() {
     return std::make_unique<FakeRankingClient>();
 }
 
+// The options page has no menu entry: the tests open it as the menu's child.
+bool openOptions(CSceneTestNetworkOptions& page) {
+    auto* const chapter =
+        dynamic_cast<COptionScene*>(CSequenceManager::getInstance()->getCurrentTask());
+    chapter->getMenu().addChildTask(&page, CTMScene::UPDATE_PRIORITY);
+    return true;
+}
+
 TEST(OperatorPages, NetworkOptionsCheckAndTheSwitchPostsError28) {
     FakeRankingClient::online = false;
     setNetworkConfigReader(fakeNetworkConfig);
@@ -1042,13 +1050,7 @@ TEST(OperatorPages, NetworkOptionsCheckAndTheSwitchPostsError28) {
                  loadRankingData();
                  return true;
              })
-        .then("the options as the menu's child",
-              [&page] {
-                  auto* const chapter = dynamic_cast<COptionScene*>(
-                      CSequenceManager::getInstance()->getCurrentTask());
-                  chapter->getMenu().addChildTask(&page, CTMScene::UPDATE_PRIORITY);
-                  return true;
-              })
+        .then("the options as the menu's child", [&page] { return openOptions(page); })
         .then("the options", [] { return view().lines.size() == 8; })
         .then("ranking off: no NETWORK CHECK",
               [] { return line(1).first.empty() && line(5).first == "OFF"; })
@@ -1131,13 +1133,7 @@ TEST(OperatorPages, NetworkCheckAgainstTheRankingServer) {
         CSceneTestNetworkOptions page;
         OperatorRun run;
         toMenu(run, {{static_cast<int32_t>(GameSetting::NETWORK_RANKING), 1}});
-        run.then("the options as the menu's child",
-                 [&page] {
-                     auto* const chapter = dynamic_cast<COptionScene*>(
-                         CSequenceManager::getInstance()->getCurrentTask());
-                     chapter->getMenu().addChildTask(&page, CTMScene::UPDATE_PRIORITY);
-                     return true;
-                 })
+        run.then("the options as the menu's child", [&page] { return openOptions(page); })
             .then("the options", [] { return view().lines.size() == 8; })
             .press("red from EXIT", zqtest::KEY_P1_RED)
             .press("red to NETWORK CHECK", zqtest::KEY_P1_RED)

@@ -181,6 +181,17 @@ TEST(OperatorPowerLoss, ABackupReinitialisationCutAtAnyStepLeavesEveryFileWhole)
     EXPECT_LT(steps, MAX_STEPS) << "the re-initialisation never finished";
 }
 
+// From the attract loop to the operator menu, as TEST there does.
+void toMenu(OperatorRun& run) {
+    run.untilChapter(WARNING).then("TEST", [] {
+        CSequenceManager* const manager = CSequenceManager::getInstance();
+        manager->setNextSequence(MENU);
+        manager->applyNextSequence();
+        return true;
+    });
+    run.untilChapter(MENU).then("the main menu", [] { return view().lines.size() == 13; });
+}
+
 // After the cut: the settings load, and when they have bookkeeping on, the store loads whole
 // (the self-check would report it damaged otherwise).
 void bookkeepingOnlyWithAStore(const CMemoryDataFileOps& cut, const int steps) {
@@ -206,13 +217,7 @@ TEST(OperatorPowerLoss, ABookkeepingSwitchOnCutAtAnyStepNeverLeavesItOnWithoutAS
         {
             const UseDisk use(disk);
             OperatorRun run;
-            run.untilChapter(WARNING).then("TEST", [] {
-                CSequenceManager* const manager = CSequenceManager::getInstance();
-                manager->setNextSequence(MENU);
-                manager->applyNextSequence();
-                return true;
-            });
-            run.untilChapter(MENU).then("the main menu", [] { return view().lines.size() == 13; });
+            toMenu(run);
             for (int i = 0; i < 7; ++i) {
                 run.press("red to BOOKKEEPING", zqtest::KEY_P1_RED);
             }
@@ -259,13 +264,7 @@ TEST(OperatorPowerLoss, ARankingSaveCutAtAnyStepLeavesEveryFileWhole) {
         {
             const UseDisk use(disk);
             OperatorRun run;
-            run.untilChapter(WARNING).then("TEST", [] {
-                CSequenceManager* const manager = CSequenceManager::getInstance();
-                manager->setNextSequence(MENU);
-                manager->applyNextSequence();
-                return true;
-            });
-            run.untilChapter(MENU).then("the main menu", [] { return view().lines.size() == 13; });
+            toMenu(run);
             for (int i = 0; i < CSceneTestmenu::ENTRY_RANKING_DATA; ++i) {
                 run.press("red to RANKING DATA", zqtest::KEY_P1_RED);
             }
