@@ -182,11 +182,6 @@ void untilServer(FrontEnd& f, const std::string& name, std::function<bool()> don
     });
 }
 
-bool uploadAnswered() {
-    const CUploadResult* const u = current<CUploadResult>();
-    return u != nullptr && u->getState() == CUploadResult::State::RESULT;
-}
-
 void setNetwork(const bool on) {
     CGameSettings::getInstance()->setValue(GameSetting::NETWORK_RANKING, on ? 1 : 0);
 }
@@ -265,6 +260,17 @@ void seedServer(const std::filesystem::path& state) {
     storeOnServer(seed, 1, "MIRA", 1345);
 }
 
+// On the upload screen: YES, the server's answer "SENT" with the panel's network lamp lit.
+void sendResults(FrontEnd& f) {
+    f.untilState<CUploadResult>(CUploadResult::State::ASK).press(0, 1);
+    untilServer(f, "the upload answered", [] {
+        const CUploadResult* const u = current<CUploadResult>();
+        return u != nullptr && u->getState() == CUploadResult::State::RESULT;
+    });
+    untilServer(f, "online", [] { return isConnectionCheckDone() && isRankingServerOnline(); });
+    f.wait(5).check(
+        "sent", [] { EXPECT_EQ(current<CUploadResult>()->getStatus(), CUploadResult::STATUS_OK); });
+}
 // The demo's network board with the seeded rows (and `second` on the 100 m's second row): its
 // first page photographed (at 16 ms steps, then 100 ms again when `stepped`), then the second.
 void networkBoard(FrontEnd& f, zqtest::Image& page, const bool stepped, const char* second) {
@@ -335,12 +341,7 @@ TEST(ResultsLoop, NetworkOnFromTheCoinToTheNetworkBoard) {
         setStep(f, WAIT_MS);
         f.run.then("ten events", [&player] { return player.step(); });
         setStep(f, FAST_MS);
-        f.untilState<CUploadResult>(CUploadResult::State::ASK).press(0, 1);
-        untilServer(f, "the upload answered", uploadAnswered);
-        untilServer(f, "online", [] { return isConnectionCheckDone() && isRankingServerOnline(); });
-        f.wait(5);
-        f.check("sent",
-                [] { EXPECT_EQ(current<CUploadResult>()->getStatus(), CUploadResult::STATUS_OK); });
+        sendResults(f);
         f.press(0, 1).until(TOTAL).untilState<CTotalResult>(CTotalResult::State::WAITING);
         setStep(f, WAIT_MS);
         f.press(0, 1).until(STAFF_ROLL).until(THANKS).until(WARNING).until(TITLE).until(DEMO);
@@ -379,12 +380,7 @@ TEST(ResultsLoop, NetworkPicturesSentUploadAndServerRows) {
             CGameWork::getInstance().storeEventResult(2, 0, 1, 8.2f, 1, 0, 0);
         });
         f.run.jumpTo(UPLOAD);
-        f.untilState<CUploadResult>(CUploadResult::State::ASK).press(0, 1);
-        untilServer(f, "the upload answered", uploadAnswered);
-        untilServer(f, "online", [] { return isConnectionCheckDone() && isRankingServerOnline(); });
-        f.wait(5);
-        f.check("sent",
-                [] { EXPECT_EQ(current<CUploadResult>()->getStatus(), CUploadResult::STATUS_OK); });
+        sendResults(f);
         f.run.pictureNow(sent);
         f.expectRun();
     }
