@@ -1,8 +1,8 @@
-// Power cut while the operator's data is written: the clock page's save, the boot's backup
-// re-initialisation, the bookkeeping page's switch-on and the ranking page's save, each cut after
-// every one of its disk steps on the in-memory disk, which then restarts with its unsynced data
-// dropped or torn. The next power-on must find every operator file whole, old or new, so that it
-// never reports a damaged file.
+// Power cut while the operator's data is written: the clock page's save, the option pages'
+// saves, the boot's backup re-initialisation and the bookkeeping page's switch-on, each cut
+// after every one of its disk steps on the in-memory disk, which then restarts with its unsynced
+// data dropped or torn. The next power-on must find every operator file whole, old or new, so that
+// it never reports a damaged file.
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/flow/OperatorErrors.h"
 #include "dorvanex/core/opdata/CBookkeepings.h"
