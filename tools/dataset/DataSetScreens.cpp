@@ -7,9 +7,11 @@
 #include "dorvanex/screens/CSelectCharacter.h"
 #include "dorvanex/screens/CSelectName.h"
 #include "dorvanex/screens/ScreenRows.h"
+#include "tools/dataset/DataSetFigure.h"
 #include "tools/dataset/DataSetScreenArt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -103,6 +105,68 @@ ScreenArt makeModeSelect() {
     return art;
 }
 
+// A round brush dab.
+void dab(Canvas& canvas, const float cx, const float cy, const float r, const uint32_t argb) {
+    const int32_t x0 = static_cast<int32_t>(std::floor(cx - r));
+    const int32_t y0 = static_cast<int32_t>(std::floor(cy - r));
+    const int32_t x1 = static_cast<int32_t>(std::ceil(cx + r));
+    const int32_t y1 = static_cast<int32_t>(std::ceil(cy + r));
+    for (int32_t y = y0; y <= y1; ++y) {
+        for (int32_t x = x0; x <= x1; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - cx;
+            const float dy = static_cast<float>(y) + 0.5f - cy;
+            if (dx * dx + dy * dy <= r * r) {
+                canvas.put(x, y, argb);
+            }
+        }
+    }
+}
+
+// The character's humanoid seen from the front, standing in a box (x, y, w, h): the skeleton's
+// bones drawn as limbs, the torso and thighs in the nation's kit, arms, shins and head in the
+// character's skin tone under its hair.
+void drawCardFigure(Canvas& canvas, const int32_t x, const int32_t y, const int32_t w,
+                    const int32_t h, const int32_t character, const uint32_t kitRgb) {
+    using namespace figure;
+    const bool female = isFemale(character);
+    // The tallest figure with its hair fills the box's height; feet on its bottom edge.
+    const float scale = static_cast<float>(h) / MALE_HEIGHT * 0.92f;
+    const float cx = static_cast<float>(x) + static_cast<float>(w) / 2.0f;
+    const float base = static_cast<float>(y + h);
+    const auto at = [&](const uint32_t bone) {
+        const V3 j = joint(bone, female);
+        return std::pair<float, float>{cx - j.x * scale, base - j.y * scale};
+    };
+    const uint32_t skin = OPAQUE | skinTone(character);
+    const uint32_t kit = OPAQUE | kitRgb;
+    const auto limb = [&](const uint32_t from, const uint32_t to, const float radius,
+                          const uint32_t argb) {
+        const auto [ax, ay] = at(from);
+        const auto [bx, by] = at(to);
+        const int32_t n = 2 + static_cast<int32_t>(std::hypot(bx - ax, by - ay));
+        for (int32_t i = 0; i <= n; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(n);
+            dab(canvas, ax + (bx - ax) * t, ay + (by - ay) * t, radius * scale, argb);
+        }
+    };
+    // Back to front: arms, legs, then the torso over their roots, then the head.
+    limb(LEFT_ARM, LEFT_FORE_ARM, 5.0f, skin);
+    limb(LEFT_FORE_ARM, LEFT_HAND, 4.0f, skin);
+    limb(RIGHT_ARM, RIGHT_FORE_ARM, 5.0f, skin);
+    limb(RIGHT_FORE_ARM, RIGHT_HAND, 4.0f, skin);
+    limb(LEFT_UP_LEG, LEFT_LEG, 8.0f, kit);
+    limb(LEFT_LEG, LEFT_FOOT, 6.0f, skin);
+    limb(RIGHT_UP_LEG, RIGHT_LEG, 8.0f, kit);
+    limb(RIGHT_LEG, RIGHT_FOOT, 6.0f, skin);
+    limb(HIPS, CHEST, 16.0f, kit);
+    limb(LEFT_ARM, RIGHT_ARM, 8.0f, kit);
+    limb(CHEST, NECK, 5.0f, skin);
+    const auto [hx, hy] = at(HEAD);
+    const float head = 11.0f * scale * sizeOf(female);
+    dab(canvas, hx, hy - head * 0.9f, head * 1.05f, OPAQUE | hairTone(character));
+    dab(canvas, hx, hy - head * 0.6f, head, skin);
+}
+
 ScreenArt makeCharacterSelect() {
     using namespace screen_cells;
     ScreenArt art(1024, 512, 10);
@@ -114,9 +178,7 @@ ScreenArt makeCharacterSelect() {
         const Nation& n = getNation(ch);
         const uint32_t c = art.box(CARD_W, CARD_H, OPAQUE | n.ground, static_cast<int32_t>(ch));
         const dldw::Cell& r = art.cell(c);
-        // A figure: head and body in the text colour.
-        art.canvas().fill(r.x + CARD_W / 2 - 14, r.y + 22, 28, 28, OPAQUE | n.text);
-        art.canvas().fill(r.x + CARD_W / 2 - 22, r.y + 56, 44, 60, OPAQUE | n.text);
+        drawCardFigure(art.canvas(), r.x, r.y + 8, CARD_W, 108, static_cast<int32_t>(ch), n.text);
         drawTextCentred(art.canvas(), r.x, r.y + 118, CARD_W, 34, n.code, 4, n.text);
         drawTextCentred(art.canvas(), r.x, r.y + 152, CARD_W, 30, names[ch], 2, n.text);
     }

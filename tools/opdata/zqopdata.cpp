@@ -1,16 +1,18 @@
 // zqopdata: writes one operator data file in the two-drive layout (time stamp, payload, byte
 // sum, complement).
-//   zqopdata [--time SECONDS] [--damage] (--settings [--set N=V]... | --bookkeeping |
-//            --ranking | --payload FILE) OUT
+//   zqopdata [--time SECONDS] [--damage] (--settings [--set N=V]... | --bookkeeping [--filled] |
+//            --ranking [--filled] | --payload FILE) OUT
 // --time: the stamp's moment in seconds since 1970, broken down in the local zone (TZ);
 // default now. --settings: the 78 default operator settings, each --set N=V replacing setting
 // N. --ranking: the default ranking tables ("ranking.dat"). --bookkeeping: an empty
-// bookkeeping block with coins on the stamp's date. --damage: flips one payload bit after
-// the sums are made.
+// bookkeeping block with coins on the stamp's date. --filled: a busy week's bookkeeping up to the
+// stamp's moment, or ranking tables with played entries among the defaults. --damage: flips one
+// payload bit after the sums are made.
 #include "dorvanex/core/opdata/CBookkeepings.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/opdata/DataFileFormat.h"
 #include "dorvanex/core/play/RankingStore.h"
+#include "tools/opdata/FilledStore.h"
 #include "zq/file/ZqByteWriter.h"
 #include "zq/platform/fs/readfile.h"
 #include "zq/platform/os/calendar.h"
@@ -28,7 +30,7 @@ namespace {
 
 int usage() {
     std::fputs("usage: zqopdata [--time SECONDS] [--damage] (--settings [--set N=V]... | "
-               "--bookkeeping | --ranking | --payload FILE) OUT\n",
+               "--bookkeeping [--filled] | --ranking [--filled] | --payload FILE) OUT\n",
                stderr);
     return 2;
 }
@@ -95,6 +97,7 @@ std::vector<uint8_t> bookkeepingPayload(const int64_t time) {
 int main(int argc, char** argv) {
     int64_t time = zqp::calendarSeconds();
     bool damage = false;
+    bool filled = false;
     enum class Kind { None, Settings, Bookkeeping, Ranking, Payload } kind = Kind::None;
     std::vector<std::pair<int32_t, int32_t>> changes;
     std::string payloadPath;
@@ -105,6 +108,8 @@ int main(int argc, char** argv) {
             time = std::strtoll(argv[++i], nullptr, 10);
         } else if (arg == "--damage") {
             damage = true;
+        } else if (arg == "--filled") {
+            filled = true;
         } else if (arg == "--settings") {
             kind = Kind::Settings;
         } else if (arg == "--bookkeeping") {
@@ -126,22 +131,27 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (kind == Kind::None || out.empty() || (!changes.empty() && kind != Kind::Settings)) {
+    if (kind == Kind::None || out.empty() || (!changes.empty() && kind != Kind::Settings) ||
+        (filled && kind != Kind::Bookkeeping && kind != Kind::Ranking)) {
         return usage();
     }
     std::vector<uint8_t> payload;
     if (kind == Kind::Settings) {
         payload = settingsPayload(changes);
     } else if (kind == Kind::Bookkeeping) {
-        payload = bookkeepingPayload(time);
+        payload = filled ? opdata_fill::filledBookkeepingPayload(time) : bookkeepingPayload(time);
     } else if (kind == Kind::Ranking) {
-        payload = rankingPayload();
+        payload = filled ? opdata_fill::filledRankingPayload() : rankingPayload();
     } else {
         std::string error;
         if (!zqp::readWholeFile(payloadPath, 64u << 20, payload, &error)) {
             std::fprintf(stderr, "zqopdata: %s\n", error.c_str());
             return 1;
         }
+    }
+    if (filled && payload.empty()) {
+        std::fputs("zqopdata: the filled store could not be made\n", stderr);
+        return 1;
     }
     zqp::CalendarTime stamp;
     zqp::toLocalTime(time, stamp);

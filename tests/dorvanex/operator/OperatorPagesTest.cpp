@@ -20,7 +20,9 @@
 #include "dorvanex/operator/CTestDisp.h"
 #include "dorvanex/operator/CTestDisp_test.h"
 #include "dorvanex/operator/RomCheck.h"
+#include "tests/dorvanex/screens/FrontEndRun.h"
 #include "tests/support/GameRunOperator.h"
+#include "tools/opdata/FilledStore.h"
 #include "zq/net/ZqNetConfig.h"
 #include "zq/platform/audio/audio.h"
 #include "zq/platform/hid/hid_test.h"
@@ -34,6 +36,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1026,6 +1029,57 @@ TEST(OperatorPages, BookkeepingSwitchesOnOnlyWithTheClockAndClearsAfterTwoYeses)
     EXPECT_TRUE(zqtest::matchesGolden(coins, "dorvanex/operator/bookkeeping_coins.png"));
 }
 
+// A busy week's statistics (the store zqopdata --filled writes): the play times and the
+// success rates as the operator pages to them, each screen drawn in full.
+TEST(OperatorPages, BookkeepingScreensOverABusyWeek) {
+    const std::vector<uint8_t> store =
+        opdata_fill::filledBookkeepingPayload(zqtest::GameEnvironment::CALENDAR_START_MS / 1000);
+    ASSERT_EQ(store.size(), bookkeeping::PAYLOAD_SIZE);
+    OperatorRun run;
+    zqtest::Image times;
+    zqtest::Image rates;
+    run.writeFile(bookkeeping::FILE_NAME, store);
+    toMenu(run, {{static_cast<int32_t>(GameSetting::BOOKKEEPING), 1}});
+    for (int32_t i = 0; i < BOOKKEEPING; ++i) {
+        run.press("red", zqtest::KEY_P1_RED);
+    }
+    run.press("green", zqtest::KEY_P1_GREEN)
+        .then("screen 0 with the week's coins",
+              [] {
+                  const CSceneTestBookkeeping* const page = bookkeepingPage();
+                  return page != nullptr && page->isStatisticsShown() &&
+                         line(2).first == "COIN DATA OF LAST 7 DAYS";
+              })
+        .then("coins today", [] {
+            EXPECT_NE(todaysCoins(), "        -");
+            EXPECT_NE(todaysCoins(), "        0");
+            return true;
+        });
+    int32_t shown = 0;
+    const auto toScreen = [&run, &shown](const int32_t screen, zqtest::Image& picture) {
+        for (; shown < screen; ++shown) {
+            run.press("red", zqtest::KEY_P1_RED);
+        }
+        run.then("screen " + std::to_string(screen),
+                 [screen] { return bookkeepingPage()->getScreen() == screen; })
+            .then("every value filled",
+                  [screen] {
+                      for (const CSceneTestBookkeeping::Value& v :
+                           CSceneTestBookkeeping::screenValues(screen)) {
+                          EXPECT_TRUE(v.present) << "screen " << screen << ": " << v.text;
+                      }
+                      return true;
+                  })
+            .wait(2)
+            .pictureNow(picture);
+    };
+    toScreen(6, times);
+    toScreen(21, rates);
+    EXPECT_EQ(run.run(), "");
+    EXPECT_TRUE(zqtest::matchesGolden(times, "dorvanex/operator/bookkeeping_times.png"));
+    EXPECT_TRUE(zqtest::matchesGolden(rates, "dorvanex/operator/bookkeeping_rates.png"));
+}
+
 bool fakeNetworkConfig(ZqNetworkConfig& out) {
     out.address = "10.1.2.3";
     out.mask = "255.255.255.0";
@@ -1064,6 +1118,14 @@ std::unique_ptr<CRankingClient> makeFakeClient() {
     return std::make_unique<FakeRankingClient>();
 }
 
+// The options page has no menu entry: the tests open it as the menu's child.
+bool openOptions(CSceneTestNetworkOptions& page) {
+    auto* const chapter =
+        dynamic_cast<COptionScene*>(CSequenceManager::getInstance()->getCurrentTask());
+    chapter->getMenu().addChildTask(&page, CTMScene::UPDATE_PRIORITY);
+    return true;
+}
+
 TEST(OperatorPages, NetworkOptionsCheckAndTheSwitchPostsError28) {
     FakeRankingClient::online = false;
     setNetworkConfigReader(fakeNetworkConfig);
@@ -1078,13 +1140,7 @@ TEST(OperatorPages, NetworkOptionsCheckAndTheSwitchPostsError28) {
                  loadRankingData();
                  return true;
              })
-        .then("the options as the menu's child",
-              [&page] {
-                  auto* const chapter = dynamic_cast<COptionScene*>(
-                      CSequenceManager::getInstance()->getCurrentTask());
-                  chapter->getMenu().addChildTask(&page, CTMScene::UPDATE_PRIORITY);
-                  return true;
-              })
+        .then("the options as the menu's child", [&page] { return openOptions(page); })
         .then("the options", [] { return view().lines.size() == 8; })
         .then("ranking off: no NETWORK CHECK",
               [] { return line(1).first.empty() && line(5).first == "OFF"; })
@@ -1151,6 +1207,50 @@ TEST(OperatorPages, NetworkOptionsCheckAndTheSwitchPostsError28) {
     EXPECT_EQ(run.run(), "");
     setNetworkConfigReader(nullptr);
     EXPECT_TRUE(zqtest::matchesGolden(check, "dorvanex/operator/network_check.png"));
+}
+
+// The check page over the real ranking client against the local HTTPS ranking server, up and
+// then down.
+TEST(OperatorPages, NetworkCheckAgainstTheRankingServer) {
+    setNetworkConfigReader(fakeNetworkConfig);
+    const std::filesystem::path state =
+        std::filesystem::temp_directory_path() / "dorvanex_network_check_server";
+    for (const bool up : {true, false}) {
+        SCOPED_TRACE(up ? "server up" : "server down");
+        std::filesystem::remove_all(state);
+        const std::unique_ptr<rankserver::RankServer> server =
+            zqtest::front_end::startRankServer(up, state.string());
+        CSceneTestNetworkOptions page;
+        OperatorRun run;
+        toMenu(run, {{static_cast<int32_t>(GameSetting::NETWORK_RANKING), 1}});
+        run.then("the options as the menu's child", [&page] { return openOptions(page); })
+            .then("the options", [] { return view().lines.size() == 8; })
+            .press("red from EXIT", zqtest::KEY_P1_RED)
+            .press("red to NETWORK CHECK", zqtest::KEY_P1_RED)
+            .press("green", zqtest::KEY_P1_GREEN)
+            .then("the check page", [] { return view().lines.size() == 25; })
+            .then("the server's answer",
+                  [&page, up] {
+                      const CSceneTestNetworkCheck* const check = page.getCheckPage();
+                      if (check == nullptr || check->getAttempts() < 1) {
+                          return false;
+                      }
+                      return up ? line(10) == std::make_pair(std::string("CONNECTED"), GREEN)
+                                : line(10) == std::make_pair(std::string("NOT CONNECTED"), RED) &&
+                                      line(11).first == "0/1(  0%)";
+                  })
+            .press("green", zqtest::KEY_P1_GREEN)
+            .then("the options again", [] { return view().lines.size() == 8; });
+        EXPECT_EQ(run.run(), "");
+        if (server) {
+            EXPECT_FALSE(server->requests().empty());
+        }
+    }
+    for (const char* v : {"DORVANEX_CERT_DIR", "DORVANEX_CA_FILE", "DORVANEX_RANKING_SERVER"}) {
+        ::unsetenv(v);
+    }
+    std::filesystem::remove_all(state);
+    setNetworkConfigReader(nullptr);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "dorvanex/core/cabinet/CCredit.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/screens/CSelectCharacter.h"
 #include "dorvanex/screens/CSelectMode.h"
+#include "dorvanex/screens/CSelectName.h"
 #include "dorvanex/screens/CTitle.h"
 #include "tests/support/GameRun.h"
 #include "tools/rankserver/RankServer.h"
@@ -31,6 +33,12 @@ inline constexpr int32_t WARNING = chapterNumber(ChapterId::WARNING);
 inline constexpr int32_t MODE = chapterNumber(ChapterId::SELECT_MODE);
 inline constexpr int32_t CHARACTER = chapterNumber(ChapterId::SELECT_CHARACTER);
 inline constexpr int32_t EVENT_SELECT = chapterNumber(ChapterId::SELECT_GAME);
+inline constexpr int32_t CONTINUE = chapterNumber(ChapterId::CONTINUE);
+inline constexpr int32_t UPLOAD = chapterNumber(ChapterId::UPLOAD_RESULT);
+inline constexpr int32_t TOTAL = chapterNumber(ChapterId::TOTAL_RESULT);
+inline constexpr int32_t GAME_OVER = chapterNumber(ChapterId::GAME_OVER);
+inline constexpr int32_t THANKS = chapterNumber(ChapterId::THANKS);
+inline constexpr int32_t STAFF_ROLL = chapterNumber(ChapterId::STAFF_ROLL);
 inline constexpr uint32_t FRAME_MS = 16;
 
 template <class Chapter> Chapter* current() {
@@ -39,6 +47,13 @@ template <class Chapter> Chapter* current() {
 
 inline int32_t currentChapter() {
     return CSequenceManager::getInstance()->getCurrentSequence();
+}
+
+// The name entry of the character select takes keys.
+inline bool nameEditing() {
+    const CSelectCharacter* const c = current<CSelectCharacter>();
+    return c != nullptr && c->getNameEntry() != nullptr &&
+           c->getNameEntry()->getState() == CSelectName::State::EDITING;
 }
 
 inline bool runs(const int32_t chapter) {

@@ -305,6 +305,61 @@ TEST(FrontEndEventSelect, PlayedEventsAreSkippedAndTheLimitOrDecideStartsTheCurs
     }
 }
 
+// Holding a wheel's button moves the wheel again and again: the input's key repeat (after
+// 300 ms of frame time) counts as a press on the name wheel and on the event wheel.
+TEST(FrontEndWheels, AHeldButtonKeepsTheWheelTurning) {
+    struct Hold {
+        uint32_t frames = 0;
+        int32_t last = -1;
+        int moves = 0;
+        // Called each frame with the wheel's position; true after 60 frames (0.96 s).
+        bool step(const int32_t position) {
+            if (frames++ == 0) {
+                last = position;
+            }
+            moves += position != last ? 1 : 0;
+            last = position;
+            return frames >= 60;
+        }
+    };
+    Hold name;
+    Hold wheel;
+    FrontEnd f;
+    f.toCharacterSelect(false);
+    f.untilState<CSelectCharacter>(CSelectCharacter::State::CHOOSING).wait(10).press(0, 1);
+    f.untilState<CSelectCharacter>(CSelectCharacter::State::NAME_ENTRY);
+    f.run.then("editing", nameEditing);
+    f.run.boardKeyNow("next held", KEYS[0][0], true);
+    f.run.then("the name wheel turns", [&name] {
+        const CSelectCharacter* const c = current<CSelectCharacter>();
+        if (c == nullptr || c->getNameEntry() == nullptr) {
+            ADD_FAILURE() << "the name entry left for chapter " << currentChapter() << " after "
+                          << name.frames << " frames, " << name.moves << " moves";
+            return true;
+        }
+        return name.step(c->getNameEntry()->getCode(0));
+    });
+    f.run.boardKeyNow("next released", KEYS[0][0], false);
+    f.check("more than one letter", [&name] { EXPECT_GE(name.moves, 3); });
+    f.expectRun();
+
+    FrontEnd g;
+    g.run.jumpTo(EVENT_SELECT);
+    g.untilState<CSelectGame>(CSelectGame::State::WAITING);
+    g.run.boardKeyNow("next held", KEYS[0][0], true);
+    g.run.then("the event wheel turns", [&wheel] {
+        const CSelectGame* const g = current<CSelectGame>();
+        if (g == nullptr) {
+            ADD_FAILURE() << "the event select left for chapter " << currentChapter();
+            return true;
+        }
+        return wheel.step(g->getCursor());
+    });
+    g.run.boardKeyNow("next released", KEYS[0][0], false);
+    g.check("more than one event", [&wheel] { EXPECT_GE(wheel.moves, 3); });
+    g.expectRun();
+}
+
 // What a player sees on each screen, as presented, against the stored pictures.
 TEST(FrontEndPictures, EachScreenReads) {
     struct Shot {

@@ -35,12 +35,6 @@ namespace {
 using namespace zqtest::front_end;
 using zqtest::GameRun;
 
-constexpr int32_t CONTINUE = chapterNumber(ChapterId::CONTINUE);
-constexpr int32_t UPLOAD = chapterNumber(ChapterId::UPLOAD_RESULT);
-constexpr int32_t TOTAL = chapterNumber(ChapterId::TOTAL_RESULT);
-constexpr int32_t GAME_OVER = chapterNumber(ChapterId::GAME_OVER);
-constexpr int32_t THANKS = chapterNumber(ChapterId::THANKS);
-constexpr int32_t STAFF_ROLL = chapterNumber(ChapterId::STAFF_ROLL);
 constexpr int32_t OPERATOR = chapterNumber(ChapterId::OPERATOR_MENU);
 constexpr uint32_t LONG_JUMP = 2;
 constexpr uint32_t BOXING = 4;

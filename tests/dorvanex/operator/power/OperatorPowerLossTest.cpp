@@ -14,6 +14,8 @@
 #include "dorvanex/operator/CChapterBoot.h"
 #include "dorvanex/operator/CChapterSelfCheck.h"
 #include "dorvanex/operator/CSceneBoot.h"
+#include "dorvanex/operator/CSceneTestRankingData.h"
+#include "dorvanex/operator/CSceneTestmenu.h"
 #include "dorvanex/operator/CTestDisp.h"
 #include "dorvanex/operator/CTestDisp_test.h"
 #include "tests/support/GameRunOperator.h"
@@ -265,6 +267,17 @@ TEST(OperatorPowerLoss, ABackupReinitialisationCutAtAnyStepLeavesEveryFileWhole)
     EXPECT_LT(steps, MAX_STEPS) << "the re-initialisation never finished";
 }
 
+// From the attract loop to the operator menu, as TEST there does.
+void toMenu(OperatorRun& run) {
+    run.untilChapter(WARNING).then("TEST", [] {
+        CSequenceManager* const manager = CSequenceManager::getInstance();
+        manager->setNextSequence(MENU);
+        manager->applyNextSequence();
+        return true;
+    });
+    run.untilChapter(MENU).then("the main menu", [] { return view().lines.size() == 13; });
+}
+
 // After the cut: the settings load, and when they have bookkeeping on, the store loads whole
 // (the self-check would report it damaged otherwise).
 void bookkeepingOnlyWithAStore(const CMemoryDataFileOps& cut, const int steps) {
@@ -290,13 +303,7 @@ TEST(OperatorPowerLoss, ABookkeepingSwitchOnCutAtAnyStepNeverLeavesItOnWithoutAS
         {
             const UseDisk use(disk);
             OperatorRun run;
-            run.untilChapter(WARNING).then("TEST", [] {
-                CSequenceManager* const manager = CSequenceManager::getInstance();
-                manager->setNextSequence(MENU);
-                manager->applyNextSequence();
-                return true;
-            });
-            run.untilChapter(MENU).then("the main menu", [] { return view().lines.size() == 13; });
+            toMenu(run);
             for (int i = 0; i < 7; ++i) {
                 run.press("red to BOOKKEEPING", zqtest::KEY_P1_RED);
             }
@@ -324,6 +331,65 @@ TEST(OperatorPowerLoss, ABookkeepingSwitchOnCutAtAnyStepNeverLeavesItOnWithoutAS
     }
     EXPECT_GT(steps, 3) << "the store and the settings were never cut";
     EXPECT_LT(steps, MAX_STEPS) << "the switch-on never finished";
+}
+
+const CSceneTestRankingData* rankingPage() {
+    const auto* const chapter =
+        dynamic_cast<const COptionScene*>(CSequenceManager::getInstance()->getCurrentTask());
+    return chapter == nullptr ? nullptr
+                              : dynamic_cast<const CSceneTestRankingData*>(
+                                    chapter->getMenu().getPage(CSceneTestmenu::ENTRY_RANKING_DATA));
+}
+
+// The ranking page's clear, saved with SAVE AND EXIT: the tables written to both drives.
+TEST(OperatorPowerLoss, ARankingSaveCutAtAnyStepLeavesEveryFileWhole) {
+    int steps = 0;
+    for (; steps < MAX_STEPS; ++steps) {
+        SCOPED_TRACE(steps);
+        CMemoryDataFileOps disk = diskWithFiles(true, {{32, 1}});
+        {
+            const UseDisk use(disk);
+            OperatorRun run;
+            toMenu(run);
+            for (int i = 0; i < CSceneTestmenu::ENTRY_RANKING_DATA; ++i) {
+                run.press("red to RANKING DATA", zqtest::KEY_P1_RED);
+            }
+            run.press("green", zqtest::KEY_P1_GREEN)
+                .then("the page",
+                      [] {
+                          return rankingPage() != nullptr &&
+                                 rankingPage()->getListDisplay() != nullptr;
+                      })
+                .wait(5)
+                .press("red to CLEAR ALL DATA", zqtest::KEY_P1_RED)
+                .press("green", zqtest::KEY_P1_GREEN)
+                .then("the dialog", [] { return view().lines.size() == 10; })
+                .press("red to YES", zqtest::KEY_P1_RED)
+                .press("green", zqtest::KEY_P1_GREEN)
+                .press("blue to YES", zqtest::KEY_P1_BLUE)
+                .press("green", zqtest::KEY_P1_GREEN)
+                .then("cleared on screen", [] { return rankingPage()->isCleared(); })
+                .press("red to SAVE AND EXIT", zqtest::KEY_P1_RED)
+                .then("cut armed",
+                      [&disk, steps] {
+                          disk.cutPowerAfter(steps);
+                          return true;
+                      })
+                .press("green", zqtest::KEY_P1_GREEN)
+                .then("power lost or saved", [&disk] {
+                    return disk.powerLost() ||
+                           (view().lines.size() == 13 &&
+                            CSequenceManager::getInstance()->getCurrentSequence() == MENU);
+                });
+            ASSERT_EQ(run.run(), "");
+            if (!disk.powerLost()) {
+                break;
+            }
+        }
+        filesAreWholeAfterRestart(disk, steps);
+    }
+    EXPECT_GT(steps, 1) << "the ranking save was never cut";
+    EXPECT_LT(steps, MAX_STEPS) << "the ranking save never finished";
 }
 
 } // namespace
