@@ -2,6 +2,8 @@
 // battle bouts, the demo with the data set's recording, golden pictures), and the bout's rules
 // as tables: the button chords, the judging, the fencer's steps and recoveries, the computer
 // fencer's rates. Outcomes are compared with tests/data/dorvanex/events/fencing_*.txt.
+#include "tests/support/BrokenDataSet.h"
+#include "tests/support/DataSetEdit.h"
 #include "tests/support/EventGoldenRows.h"
 #include "tests/support/EventRun.h"
 
@@ -13,8 +15,6 @@
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/InputTestSupport.h"
-#include "tools/anim/ZqAnimWriter.h"
-#include "tools/arc/ZqArcWriter.h"
 #include "tools/dataset/DataSetFencing.h"
 #include "zq/input/ZqInput.h"
 #include "zq/platform/os/os.h"
@@ -22,11 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -637,77 +635,16 @@ TEST(FencingMends, TheDeveloperCameraKeyActsOnlyUnderTheDeveloperSwitch) {
     }
 }
 
-namespace {
-
-// A copy of the built data set whose archives a test rewrites.
-class DataSetCopy {
-public:
-    DataSetCopy() {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("dorvanex-fencing-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::copy(zqtest::GameRun::builtDataFolder(), m_folder,
-                              std::filesystem::copy_options::recursive);
-    }
-    ~DataSetCopy() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
-    }
-    DataSetCopy(const DataSetCopy&) = delete;
-    DataSetCopy& operator=(const DataSetCopy&) = delete;
-    // Rewrites the archive holding the rows with their members replaced (empty data: left
-    // out).
-    void replace(const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& members) {
-        const uint32_t archive = getResourceEntry(members.front().first).archive;
-        std::vector<ZqArcEntry> entries;
-        std::string error;
-        ASSERT_TRUE(zqds::buildArchiveEntries(archive, {}, entries, error)) << error;
-        std::vector<ZqArcEntry> kept;
-        for (ZqArcEntry& e : entries) {
-            bool drop = false;
-            for (const auto& [row, data] : members) {
-                if (e.name == std::u16string(getResourceEntry(row).name)) {
-                    e.data = data;
-                    drop = data.empty();
-                }
-            }
-            if (!drop) {
-                kept.push_back(e);
-            }
-        }
-        std::string name;
-        for (const char16_t* c = getArchiveName(archive); *c != 0; ++c) {
-            name += static_cast<char>(*c);
-        }
-        ASSERT_TRUE(ZqArcWriter::write((m_folder / "Arc" / name).string(), kept,
-                                       ZqArcWriter::DEFAULT_VERSION, &error))
-            << error;
-    }
-    std::string folder() const { return m_folder.string(); }
-
-private:
-    std::filesystem::path m_folder;
-};
-
-} // namespace
-
 TEST(FencingMends, AOneFrameStepClipAndAMissingSaluteHoldNothing) {
     // Player 1's character with a one-frame forward step and no salute: the salute counts as
     // ended, and a step still covers exactly 55 and ends. (A clip of no frames is refused by
     // the bank and fails the load; the shortest that loads lasts one frame, which is also
     // the least step length the fencer takes.)
     constexpr int32_t CHARACTER = 5;
-    DataSetCopy data;
-    zq_anim_writer::Animation clip;
-    clip.frameCount = 1;
-    clip.parents = {-1};
-    zq_anim_writer::Track still;
-    still.type = 29;
-    still.bone = 0;
-    still.values = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    clip.tracks.push_back(still);
-    data.replace(
-        {{static_cast<uint32_t>(getActionAnimation(CHARACTER, 50)), zq_anim_writer::write(clip)},
+    zqtest::BrokenDataSet data;
+    zqtest::rewriteMembers(
+        data.folder(),
+        {{static_cast<uint32_t>(getActionAnimation(CHARACTER, 50)), zqtest::stillClip(1)},
          {static_cast<uint32_t>(getActionAnimation(CHARACTER, 47)), {}}});
     EventRun::Options options;
     options.dataFolder = data.folder();
