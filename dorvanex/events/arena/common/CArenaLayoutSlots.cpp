@@ -129,6 +129,11 @@ const CDldFile* CArenaLayoutSlots::getSlotFile(const uint32_t s) const {
     return s < MAX_SLOTS ? m_slots[s].file : nullptr;
 }
 
+CDldLayer* CArenaLayoutSlots::getSlotPlayer(const uint32_t s) {
+    return s < MAX_SLOTS && m_slots[s].element != nullptr ? m_slots[s].element->getLayer()
+                                                          : nullptr;
+}
+
 namespace arena_cells {
 
 bool isDrawable(const CDldCellInfo& info) {

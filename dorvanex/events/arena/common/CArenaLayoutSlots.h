@@ -15,11 +15,13 @@
 class CDldElement;
 class CDldElementList;
 class CDldFile;
+class CDldLayer;
 struct CDldCellInfo;
 
 class CArenaLayoutSlots {
 public:
-    static constexpr uint32_t MAX_SLOTS = 16;
+    // The most slots an event keeps (weight lifting's 40).
+    static constexpr uint32_t MAX_SLOTS = 40;
     using Callback = void (*)(const CDldCellInfo&, void*);
 
     // A slot's layout row of the resident bank, first layer and draw priority.
@@ -62,6 +64,9 @@ protected:
     int32_t getSlotLayer(uint32_t slot) const;
     // The slot's layout, null when it is empty.
     const CDldFile* getSlotFile(uint32_t slot) const;
+    // The slot's layer player, for what the table's calls do not cover (speed, filter,
+    // turning, visiting cells); null when the slot is empty.
+    CDldLayer* getSlotPlayer(uint32_t slot);
 
 private:
     struct Slot {

@@ -78,7 +78,7 @@ void CWLDirector::updateIntroductionEnd() {
 }
 
 void CWLDirector::updateAttemptFade() {
-    m_pLayout->stopLayer(Slot::SLOT_FRAME);
+    m_pLayout->hideLayer(Slot::SLOT_FRAME);
     setLampsAll(Lamps::DARK);
     if (!m_fadeOutStarted) {
         m_fadeOutStarted = true;
@@ -190,7 +190,7 @@ void CWLDirector::showSelection(const uint32_t p, const bool shown) {
     }
     for (const uint32_t s : {Slot::SLOT_WEIGHT, Slot::SLOT_HEAVIER, Slot::SLOT_LIGHTER,
                              Slot::SLOT_MAX_MARKER, Slot::SLOT_MIN_MARKER}) {
-        m_pLayout->stopLayer(s + p);
+        m_pLayout->hideLayer(s + p);
     }
     m_maxShown[p] = m_minShown[p] = false;
 }
@@ -235,7 +235,7 @@ void CWLDirector::selectionFeedback(const uint32_t p) {
             m_maxShown[p] = true;
         }
     } else if (m_maxShown[p]) {
-        m_pLayout->stopLayer(Slot::SLOT_MAX_MARKER + p);
+        m_pLayout->hideLayer(Slot::SLOT_MAX_MARKER + p);
         m_maxShown[p] = false;
     }
     if (kg == MIN_WEIGHT) {
@@ -244,7 +244,7 @@ void CWLDirector::selectionFeedback(const uint32_t p) {
             m_minShown[p] = true;
         }
     } else if (m_minShown[p]) {
-        m_pLayout->stopLayer(Slot::SLOT_MIN_MARKER + p);
+        m_pLayout->hideLayer(Slot::SLOT_MIN_MARKER + p);
         m_minShown[p] = false;
     }
 }
@@ -262,7 +262,7 @@ void CWLDirector::updateChoice() {
             timer->setVisible(false);
             timer->setRunning(false);
         }
-        m_pLayout->stopLayer(Slot::SLOT_CHOICE_CAPTION);
+        m_pLayout->hideLayer(Slot::SLOT_CHOICE_CAPTION);
         setLampsAll(Lamps::DARK);
         m_choiceClosed = true;
     };
@@ -410,7 +410,7 @@ void CWLDirector::followLift(const uint32_t p) {
         for (const uint32_t s :
              {Slot::SLOT_LIFT, Slot::SLOT_FIRST_SIDE, Slot::SLOT_SECOND_SIDE, Slot::SLOT_PRESS,
               Slot::SLOT_FIRST_SIDE_MARK, Slot::SLOT_SECOND_SIDE_MARK, Slot::SLOT_PRESS_MARK}) {
-            m_pLayout->stopLayer(s + p);
+            m_pLayout->hideLayer(s + p);
         }
         m_liftShown[p] = m_pressShown[p] = m_firstSideShown[p] = m_secondSideShown[p] = false;
         return;
@@ -431,8 +431,8 @@ void CWLDirector::followLift(const uint32_t p) {
             m_pLayout->playLayer(slot + p, layer, MODE_LOOP);
             m_pLayout->playLayer(markSlot + p, markLayer, MODE_LOOP);
         } else if (!on && shown) {
-            m_pLayout->stopLayer(slot + p);
-            m_pLayout->stopLayer(markSlot + p);
+            m_pLayout->hideLayer(slot + p);
+            m_pLayout->hideLayer(markSlot + p);
         }
         shown = on;
     };
@@ -540,7 +540,7 @@ void CWLDirector::updateResultShown() {
         m_pLayout->playLayer(Slot::SLOT_RANK, LAYER_RANK, MODE_LOOP);
         // Where the human's rank number was drawn, once the panel has drawn it.
         if (at.x != 0.0f || at.y != 0.0f) {
-            m_pLayout->setLayerPosition(Slot::SLOT_RANK, at.x, at.y);
+            m_pLayout->setPosition(Slot::SLOT_RANK, at.x, at.y);
         }
     } else {
         m_pLayout->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_LOOP_BATTLE, MODE_LOOP);
@@ -560,7 +560,7 @@ void CWLDirector::updateJudge(const float dt) {
         if (m_newRecord) {
             m_pLayout->playLayer(Slot::SLOT_NEW_RECORD, LAYER_NEW_RECORD_OUT, MODE_ONCE);
         }
-        m_pLayout->stopLayer(Slot::SLOT_RANK);
+        m_pLayout->hideLayer(Slot::SLOT_RANK);
         m_pLayout->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_OUT, MODE_ONCE);
     } else {
         m_pLayout->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_OUT_BATTLE, MODE_ONCE);

@@ -1,7 +1,6 @@
 #include "dorvanex/events/arena/weightlifting/CWLLayout.h"
 
 #include "dorvanex/dld/CDldDraw.h"
-#include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/dld/CDldTables.h"
@@ -15,15 +14,15 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace arena_cells;
 using namespace lifting;
 
 namespace {
 
-using Callback = void (*)(const CDldCellInfo&, void*);
 enum class Draws { NONE, ANCHORS, GAUGES, WEIGHT, TIME_GAUGE, RESULT, RANK };
 
 // The slots: layout row, draw priority, what the element callback draws.
-struct SlotRow {
+struct SlotUse {
     uint32_t layout;
     uint32_t priority;
     Draws draws;
@@ -32,7 +31,7 @@ constexpr uint32_t FRAME_LAYOUT = 50;
 constexpr uint32_t PROMPT_LAYOUT = 56;
 constexpr uint32_t CAPTION_LAYOUT = 73;
 constexpr uint32_t RESULT_LAYOUT = 42;
-constexpr SlotRow slotRow(const uint32_t s) {
+constexpr SlotUse slotUse(const uint32_t s) {
     if (s == 0) {
         return {FRAME_LAYOUT, 21, Draws::ANCHORS};
     }
@@ -115,10 +114,6 @@ constexpr uint32_t CELL_RANKS = 55;
 constexpr uint32_t RANK_COLUMNS = 5;
 constexpr float ATTEMPT_SCALE = 0.72f;
 
-bool drawable(const CDldCellInfo& info) {
-    return info.matrix != nullptr && info.info != nullptr;
-}
-
 // The matrix moved by (dx, dy) pixels along its own axes.
 ZqMatrix shifted(const ZqMatrix& m, const float dx, const float dy) {
     ZqMatrix out = m;
@@ -135,36 +130,15 @@ CWLLayout::CWLLayout(CWLDirector* const director) : m_pDirector(director) {
     }
 }
 
-CWLLayout::~CWLLayout() {
-    release();
-}
-
-bool CWLLayout::createList() {
-    return m_pList != nullptr || CDldElementList::create(NR_SLOTS, &m_pList);
-}
-
 void CWLLayout::start() {
     if (m_started || !createList()) {
         return;
     }
     m_started = true;
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
-        const SlotRow row = slotRow(s);
-        CDldFile* const file = findHudLayout(row.layout);
-        if (file == nullptr) {
-            continue;
-        }
-        Slot& slot = m_slots[s];
-        slot.element = m_pList->addLayer(file, 0, row.priority);
-        if (slot.element == nullptr) {
-            continue;
-        }
-        slot.file = file;
-        slot.layer = 0;
-        slot.element->enableUpdate();
-        slot.element->disableDraw();
+        const SlotUse use = slotUse(s);
         Callback callback = nullptr;
-        switch (row.draws) {
+        switch (use.draws) {
         case Draws::ANCHORS:
             callback = anchorCallback;
             break;
@@ -186,18 +160,14 @@ void CWLLayout::start() {
         case Draws::NONE:
             break;
         }
-        if (callback != nullptr) {
-            slot.element->getLayer()->setUserCallback(callback, &m_contexts[s]);
-        }
+        addSlot(s, {use.layout, 0, use.priority}, callback, &m_contexts[s]);
     }
 }
 
 void CWLLayout::release() {
-    for (Slot& slot : m_slots) {
-        slot = Slot();
-    }
-    if (m_pList != nullptr) {
-        dldRelease(m_pList);
+    CArenaLayoutSlots::release();
+    for (float& angle : m_needleAngles) {
+        angle = 0.0f;
     }
     m_started = false;
 }
@@ -206,82 +176,32 @@ void CWLLayout::update(const float dt) {
     for (uint32_t p = 0; p < 2; ++p) {
         stepTimeGauge(p);
     }
-    if (m_pList != nullptr) {
-        m_pList->updateAll(dt);
-    }
+    CArenaLayoutSlots::update(dt);
     // Slot 0's anchors place their slots from here too, so that the places do not wait for a
     // drawn frame.
-    if (const Slot& frame = m_slots[0]; frame.shown && frame.element != nullptr) {
-        frame.element->getLayer()->visitCells(anchorOnlyCallback, &m_contexts[0]);
-    }
-}
-
-void CWLLayout::draw() {
-    if (m_pList != nullptr) {
-        m_pList->drawAll();
+    if (CDldLayer* const frame = getSlotPlayer(SLOT_FRAME);
+        frame != nullptr && isLayerPlaying(SLOT_FRAME)) {
+        frame->visitCells(anchorOnlyCallback, &m_contexts[SLOT_FRAME]);
     }
 }
 
 void CWLLayout::playLayer(const uint32_t s, const int32_t layer, const uint32_t mode) {
-    if (s >= NR_SLOTS || layer < 0) {
-        return;
-    }
-    Slot& slot = m_slots[s];
-    slot.layer = layer;
-    slot.shown = true;
-    if (slot.element == nullptr) {
-        return;
-    }
-    CDldLayer* const l = slot.element->getLayer();
-    l->setIndex(static_cast<uint32_t>(layer));
     // Mode 1 hides its layer at the end, mode 2 keeps its last frame.
     const uint32_t end = mode == MODE_ONCE        ? CDldLayer::END_HIDE
                          : mode == MODE_ONCE_HIDE ? CDldLayer::END_STOP
                                                   : CDldLayer::END_LOOP;
-    l->play(end);
-    slot.element->enableDraw();
-}
-
-void CWLLayout::stopLayer(const uint32_t s) {
-    if (s >= NR_SLOTS) {
-        return;
-    }
-    m_slots[s].shown = false;
-    if (m_slots[s].element != nullptr) {
-        m_slots[s].element->disableDraw();
-    }
-}
-
-bool CWLLayout::isLayerEnd(const uint32_t s) const {
-    if (s >= NR_SLOTS || m_slots[s].element == nullptr) {
-        return true;
-    }
-    return m_slots[s].element->getLayer()->isEnd();
-}
-
-bool CWLLayout::isLayerShown(const uint32_t s) const {
-    return s < NR_SLOTS && m_slots[s].shown;
-}
-
-int32_t CWLLayout::getLayer(const uint32_t s) const {
-    return s < NR_SLOTS && m_slots[s].shown ? m_slots[s].layer : -1;
-}
-
-void CWLLayout::setLayerPosition(const uint32_t s, const float x, const float y) {
-    if (s < NR_SLOTS && m_slots[s].element != nullptr) {
-        m_slots[s].element->getLayer()->getTransform().setPosition(x, y);
-    }
+    CArenaLayoutSlots::playLayer(s, layer, end);
 }
 
 void CWLLayout::setLayerSpeed(const uint32_t s, const float factor) {
-    if (s < NR_SLOTS && m_slots[s].element != nullptr) {
-        m_slots[s].element->getLayer()->setSpeed(factor);
+    if (CDldLayer* const layer = getSlotPlayer(s); layer != nullptr) {
+        layer->setSpeed(factor);
     }
 }
 
 void CWLLayout::setLayerMode(const uint32_t s) {
-    if (s < NR_SLOTS && m_slots[s].element != nullptr) {
-        m_slots[s].element->getLayer()->getRenderInfo().setFilter(1);
+    if (CDldLayer* const layer = getSlotPlayer(s); layer != nullptr) {
+        layer->getRenderInfo().setFilter(1);
     }
 }
 
@@ -289,33 +209,27 @@ void CWLLayout::setNeedle(const uint32_t s, const float angle, const float x, co
     if (s >= NR_SLOTS) {
         return;
     }
-    m_slots[s].angle = angle;
-    if (m_slots[s].element == nullptr) {
+    m_needleAngles[s] = angle;
+    CDldLayer* const layer = getSlotPlayer(s);
+    if (layer == nullptr) {
         return;
     }
     const ZqVector2& anchor = m_needleAnchors[s == SLOT_LIFT ? 0 : 1];
-    CDldTransform& t = m_slots[s].element->getLayer()->getTransform();
+    CDldTransform& t = layer->getTransform();
     t.setAngle(angle);
     t.setPivot(x, y);
     t.setPosition(x + anchor.x, y + anchor.y);
 }
 
 float CWLLayout::getNeedleAngle(const uint32_t s) const {
-    return s < NR_SLOTS ? m_slots[s].angle : 0.0f;
-}
-
-void CWLLayout::drawDefault(const uint32_t s, const CDldCellInfo& info) const {
-    const Slot& slot = m_slots[s];
-    if (slot.file != nullptr && drawable(info)) {
-        dldDrawCellById(*slot.file, info.cell, *info.info, *info.matrix, info.clip);
-    }
+    return s < NR_SLOTS ? m_needleAngles[s] : 0.0f;
 }
 
 void CWLLayout::drawCut(const uint32_t s, const CDldCellInfo& info, const float share,
                         const bool vertical, const bool keepFar) const {
-    const Slot& slot = m_slots[s];
+    const CDldFile* const file = getSlotFile(s);
     CDldCell cell;
-    if (slot.file == nullptr || !drawable(info) || !readHudCell(slot.file, info.cell, cell)) {
+    if (file == nullptr || !isDrawable(info) || !readHudCell(file, info.cell, cell)) {
         return;
     }
     const float f = std::clamp(share, 0.0f, 1.0f);
@@ -339,20 +253,7 @@ void CWLLayout::drawCut(const uint32_t s, const CDldCellInfo& info, const float 
             dx = static_cast<float>(cut);
         }
     }
-    dldDrawCell(*slot.file, cell, *info.info, shifted(*info.matrix, dx, dy), info.clip);
-}
-
-void CWLLayout::drawRankGlyph(const uint32_t s, const CDldCellInfo& info,
-                              const uint32_t column) const {
-    const Slot& slot = m_slots[s];
-    CDldCell cell;
-    if (slot.file == nullptr || !drawable(info) || !readHudCell(slot.file, CELL_RANKS, cell)) {
-        return;
-    }
-    const uint16_t w = static_cast<uint16_t>(cell.width / RANK_COLUMNS);
-    cell.x = static_cast<uint16_t>(cell.x + w * std::min(column, RANK_COLUMNS - 1));
-    cell.width = w;
-    dldDrawCell(*slot.file, cell, *info.info, *info.matrix, info.clip);
+    dldDrawCell(*file, cell, *info.info, shifted(*info.matrix, dx, dy), info.clip);
 }
 
 bool CWLLayout::placeByAnchor(const CDldCellInfo& info) {
@@ -360,9 +261,9 @@ bool CWLLayout::placeByAnchor(const CDldCellInfo& info) {
         if (a.element != info.cell) {
             continue;
         }
-        if (drawable(info)) {
+        if (isDrawable(info)) {
             const HudPlace at = getHudPlace(*info.matrix);
-            setLayerPosition(a.slot, at.x, at.y);
+            setPosition(a.slot, at.x, at.y);
             if (a.slot == SLOT_LIFT || a.slot == SLOT_LIFT + 1) {
                 m_needleAnchors[a.slot - SLOT_LIFT] = ZqVector2(at.x, at.y);
             }
@@ -375,7 +276,7 @@ bool CWLLayout::placeByAnchor(const CDldCellInfo& info) {
 void CWLLayout::anchorCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     if (!c.layout->placeByAnchor(info)) {
-        c.layout->drawDefault(c.slot, info);
+        drawAsIs(c.layout->getSlotFile(c.slot), info);
     }
 }
 
@@ -440,16 +341,16 @@ void CWLLayout::gaugeCallback(const CDldCellInfo& info, void* const user) {
         return;
     case EL_MASH_ONLY:
         if (!lifter->isBalancePhase()) {
-            c.layout->drawDefault(c.slot, info);
+            drawAsIs(c.layout->getSlotFile(c.slot), info);
         }
         return;
     case EL_BALANCE_ONLY:
         if (lifter->isBalancePhase()) {
-            c.layout->drawDefault(c.slot, info);
+            drawAsIs(c.layout->getSlotFile(c.slot), info);
         }
         return;
     default:
-        c.layout->drawDefault(c.slot, info);
+        drawAsIs(c.layout->getSlotFile(c.slot), info);
         return;
     }
 }
@@ -461,21 +362,15 @@ void CWLLayout::weightCallback(const CDldCellInfo& info, void* const user) {
         if (info.cell != EL_WEIGHT_DIGITS[d]) {
             continue;
         }
-        const Slot& slot = c.layout->m_slots[c.slot];
-        CDldCell strip;
-        if (lifter == nullptr || slot.file == nullptr || !drawable(info) ||
-            !readHudCell(slot.file, CELL_DIGIT_STRIP, strip)) {
-            return;
+        if (lifter != nullptr) {
+            constexpr int32_t PLACES[3] = {100, 10, 1};
+            const int32_t digit = lifter->getWeightKg() / PLACES[d] % 10;
+            drawPiece(c.layout->getSlotFile(c.slot), info, CELL_DIGIT_STRIP,
+                      static_cast<uint32_t>(digit), 10);
         }
-        constexpr int32_t PLACES[3] = {100, 10, 1};
-        const int32_t digit = lifter->getWeightKg() / PLACES[d] % 10;
-        const uint16_t w = static_cast<uint16_t>(strip.width / 10);
-        strip.x = static_cast<uint16_t>(strip.x + w * digit);
-        strip.width = w;
-        dldDrawCell(*slot.file, strip, *info.info, *info.matrix, info.clip);
         return;
     }
-    c.layout->drawDefault(c.slot, info);
+    drawAsIs(c.layout->getSlotFile(c.slot), info);
 }
 
 void CWLLayout::stepTimeGauge(const uint32_t p) {
@@ -522,7 +417,7 @@ void CWLLayout::stepTimeGauge(const uint32_t p) {
 void CWLLayout::timeGaugeCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     if (info.cell != EL_TIME_GAUGE) {
-        c.layout->drawDefault(c.slot, info);
+        drawAsIs(c.layout->getSlotFile(c.slot), info);
         return;
     }
     const uint32_t p = c.slot >= SLOT_TIME_GAUGE ? c.slot - SLOT_TIME_GAUGE : 0;
@@ -532,8 +427,8 @@ void CWLLayout::timeGaugeCallback(const CDldCellInfo& info, void* const user) {
 void CWLLayout::resultCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     CWLLayout& self = *c.layout;
-    const Slot& slot = self.m_slots[c.slot];
-    if (slot.file == nullptr || !drawable(info)) {
+    const CDldFile* const file = self.getSlotFile(c.slot);
+    if (file == nullptr || !isDrawable(info)) {
         return;
     }
     // The rows in ranking order, as the shared score list draws them.
@@ -555,7 +450,7 @@ void CWLLayout::resultCallback(const CDldCellInfo& info, void* const user) {
             out.figures[g] = d.getResultScore(g, row);
         }
     }
-    arena_panel::drawScoreListElement(*slot.file, info, panel);
+    arena_panel::drawScoreListElement(*file, info, panel);
     self.m_rankPosition = ZqVector2(panel.rankMarkX, panel.rankMarkY);
     // The attempts' figures are smaller than the best one's.
     if (info.cell >= EL_ATTEMPTS_FIRST && info.cell < EL_ATTEMPTS_FIRST + 8) {
@@ -573,10 +468,10 @@ void CWLLayout::rankCallback(const CDldCellInfo& info, void* const user) {
     // The human's place: first in the winning style, else the column of its place.
     const int32_t place = c.layout->m_pDirector->getHumanPlace();
     const uint32_t column = place <= 1 ? 0u : static_cast<uint32_t>(place);
-    const Slot& slot = c.layout->m_slots[c.slot];
+    const CDldFile* const file = c.layout->getSlotFile(c.slot);
     if (info.cell == EL_RANK_FIRST) {
-        c.layout->drawRankGlyph(c.slot, info, column);
-    } else if (slot.file != nullptr && drawable(info)) {
-        arena_panel::drawRankBadgeElement(*slot.file, info, column);
+        drawPiece(file, info, CELL_RANKS, std::min(column, RANK_COLUMNS - 1), RANK_COLUMNS);
+    } else if (file != nullptr && isDrawable(info)) {
+        arena_panel::drawRankBadgeElement(*file, info, column);
     }
 }

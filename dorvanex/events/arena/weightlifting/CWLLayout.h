@@ -1,28 +1,27 @@
-// CWLLayout: the weight-lifting event's own heads-up display: 40 numbered slots, each one
-// layer of a resident layout (the frame and lift displays of layout 50, the button prompts of
-// 56, the captions of 73, the result panel of 42) that the director plays, stops and moves by
-// slot and layer, plus the element callbacks that draw the lifters' state: the anchors that
-// place the other slots, the two mash gauges and the balance bars with the needle, the chosen
-// weight's digits, the time gauge with its blink, the result panel's rows and the rank caption.
-// A layout the bank lacks leaves its slots empty; an empty slot counts as ended, so no wait on
-// it holds the event. Owned by the director; main thread only.
+// CWLLayout: the weight-lifting event's own heads-up display: 40 numbered slots of the shared
+// arena slots, each one layer of a resident layout (the frame and lift displays of layout 50,
+// the button prompts of 56, the captions of 73, the result panel of 42) that the director plays,
+// hides and moves by slot and layer, plus the element callbacks that draw the lifters' state:
+// the anchors that place the other slots, the two mash gauges and the balance bars with the
+// needle, the chosen weight's digits, the time gauge with its blink, the result panel's rows and
+// the rank caption. A layout the bank lacks leaves its slots empty; an empty slot counts as
+// ended, so no wait on it holds the event. Owned by the director; main thread only.
 #pragma once
 
 #include "dorvanex/events/arena/common/ArenaResultPanel.h"
+#include "dorvanex/events/arena/common/CArenaLayoutSlots.h"
 #include "zq/zq.h"
 
 #include <cstdint>
 
-class CDldElement;
-class CDldElementList;
-class CDldFile;
 class CWLDirector;
 class CWLPlayer;
 struct CDldCellInfo;
 
-class CWLLayout {
+class CWLLayout : public CArenaLayoutSlots {
 public:
     static constexpr uint32_t NR_SLOTS = 40;
+    static_assert(NR_SLOTS <= MAX_SLOTS);
     // Slots (per-player slots are base + p).
     enum SLOT : uint32_t {
         SLOT_FRAME = 0,
@@ -50,27 +49,17 @@ public:
     };
 
     explicit CWLLayout(CWLDirector* director);
-    ~CWLLayout();
-    CWLLayout(const CWLLayout&) = delete;
-    CWLLayout& operator=(const CWLLayout&) = delete;
 
     // The element list of the 40 slots; false when it cannot be made.
-    bool createList();
+    bool createList() { return CArenaLayoutSlots::createList(NR_SLOTS); }
     // The 40 slots over their layouts at layer 0, not drawn.
     void start();
     void release();
-    // dt milliseconds.
+    // dt milliseconds: the time gauges, the layers, then the places slot 0's anchors give.
     void update(float dt);
-    void draw();
 
     // Mode 0 loops, 1 plays once and hides, 2 plays once and stays; drawn.
     void playLayer(uint32_t slot, int32_t layer, uint32_t mode);
-    void stopLayer(uint32_t slot);
-    // True when the slot's layer has ended, or the slot has no layer.
-    bool isLayerEnd(uint32_t slot) const;
-    bool isLayerShown(uint32_t slot) const;
-    int32_t getLayer(uint32_t slot) const;
-    void setLayerPosition(uint32_t slot, float x, float y);
     void setLayerSpeed(uint32_t slot, float factor);
     void setLayerMode(uint32_t slot);
     // Turns the slot's layer by angle radians about (x, y) and moves it there from its needle
@@ -89,13 +78,6 @@ public:
     const ZqVector2& getRankPosition() const { return m_rankPosition; }
 
 private:
-    struct Slot {
-        CDldElement* element = nullptr;
-        CDldFile* file = nullptr;
-        int32_t layer = -1;
-        bool shown = false;
-        float angle = 0.0f;
-    };
     struct Context {
         CWLLayout* layout = nullptr;
         uint32_t slot = 0;
@@ -110,16 +92,13 @@ private:
     static void timeGaugeCallback(const CDldCellInfo& info, void* user);
     static void resultCallback(const CDldCellInfo& info, void* user);
     static void rankCallback(const CDldCellInfo& info, void* user);
-    void drawDefault(uint32_t slot, const CDldCellInfo& info) const;
     // The cell drawn with a fraction of its width or height, keeping one edge.
     void drawCut(uint32_t slot, const CDldCellInfo& info, float share, bool vertical,
                  bool keepFar) const;
-    void drawRankGlyph(uint32_t slot, const CDldCellInfo& info, uint32_t column) const;
 
     CWLDirector* const m_pDirector;
-    CDldElementList* m_pList = nullptr;
-    Slot m_slots[NR_SLOTS];
     Context m_contexts[NR_SLOTS];
+    float m_needleAngles[NR_SLOTS] = {};
     ZqVector2 m_needleAnchors[2] = {};
     float m_timeGauge[2] = {};
     int32_t m_lastLiftState[2] = {-1, -1};
