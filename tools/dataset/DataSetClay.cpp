@@ -5,6 +5,7 @@
 #include "tools/dataset/DataSetBuilder.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetHud.h"
+#include "tools/dataset/DataSetPanelParts.h"
 #include "tools/dataset/DataSetText.h"
 #include "tools/dld/DldWriter.h"
 #include "tools/model/ZqModelWriter.h"
@@ -42,33 +43,14 @@ constexpr int32_t DIGIT_STEP = 20 * DIGIT_SCALE / 100;
 constexpr int32_t SINGLE_AT[2] = {40, 640};
 constexpr int32_t BATTLE_AT[2][2] = {{40, 270}, {40, 654}};
 
-int32_t addKeys(dldw::Layout& l, const uint32_t kind, const std::vector<dldw::Key>& keys) {
-    l.keyTracks.push_back({kind, keys});
-    return static_cast<int32_t>(l.keyTracks.size() - 1);
-}
+using panel_parts::addKeys;
+using panel_parts::at;
+using panel_parts::track;
 
-int32_t at(dldw::Layout& l, const int32_t x, const int32_t y) {
-    return addKeys(l, dldfmt::KEY_POSITION, {{0, x, y}});
-}
-
-dldw::Track track(const uint32_t cell, const int16_t end, const int32_t position,
-                  const int32_t scale = dldw::DEFAULT_KEYS) {
-    dldw::Track t;
-    t.index = static_cast<uint16_t>(cell);
-    t.first = 0;
-    t.end = end;
-    t.keys[dldfmt::KEY_POSITION] = position;
-    t.keys[dldfmt::KEY_SCALE] = scale;
-    return t;
-}
-
+// Layer i cleared and set to loop over LOOP_FRAMES frames of the 640 x 480 frame.
 dldw::Layer& loopLayer(dldw::Layout& l, const uint32_t i) {
-    dldw::Layer& out = l.layers.at(i);
-    out = dldw::Layer{};
-    out.frames = LOOP_FRAMES;
-    out.width = 640;
-    out.height = 480;
-    return out;
+    l.layers.at(i) = dldw::Layer{};
+    return panel_parts::layer(l, i, LOOP_FRAMES);
 }
 
 } // namespace
