@@ -1,6 +1,7 @@
 #include "DataSetResultPanel.h"
 
 #include "DataSetHud.h"
+#include "DataSetPanelParts.h"
 #include "dorvanex/dld/CDldFormat.h"
 
 #include <algorithm>
@@ -55,30 +56,20 @@ void setCell(dldw::Layout& l, const uint32_t i, const uint32_t x, const uint32_t
                      static_cast<uint16_t>(w), static_cast<uint16_t>(h)};
 }
 
-int32_t addKeys(dldw::Layout& l, const uint32_t kind, const std::vector<dldw::Key>& keys) {
-    l.keyTracks.push_back({kind, keys});
-    return static_cast<int32_t>(l.keyTracks.size() - 1);
-}
+using panel_parts::addKeys;
 
+// A panel track with an alpha key track.
 dldw::Track track(const uint32_t cell, const int16_t frames, const int32_t position,
                   const int32_t scale, const int32_t alpha) {
-    dldw::Track t;
-    t.index = static_cast<uint16_t>(cell);
-    t.first = 0;
-    t.end = frames;
-    t.keys[dldfmt::KEY_POSITION] = position;
-    t.keys[dldfmt::KEY_SCALE] = scale;
+    dldw::Track t = panel_parts::track(cell, frames, position, scale);
     t.keys[dldfmt::KEY_ALPHA] = alpha;
     return t;
 }
 
+// Layer `index` cleared and set to `frames` frames of the 640 x 480 frame.
 dldw::Layer& resetLayer(dldw::Layout& l, const uint32_t index, const uint32_t frames) {
-    dldw::Layer& layer = l.layers.at(index);
-    layer = dldw::Layer{};
-    layer.width = 640;
-    layer.height = 480;
-    layer.frames = frames;
-    return layer;
+    l.layers.at(index) = dldw::Layer{};
+    return panel_parts::layer(l, index, frames);
 }
 
 // A score-list layer of the given rows with one alpha track (or none).
