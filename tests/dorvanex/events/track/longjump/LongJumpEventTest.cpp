@@ -2,6 +2,8 @@
 // the good jumper, the idle player, the lead taken with the second jump, battle play, the demo,
 // the camera list of two plays in a row and a take-off clip too short to run. Outcomes are
 // compared with tests/data/dorvanex/events/longjump_*.txt.
+#include "tests/support/BrokenDataSet.h"
+#include "tests/support/DataSetEdit.h"
 #include "tests/support/EventRun.h"
 #include "tests/support/GameRun.h"
 
@@ -11,9 +13,6 @@
 #include "dorvanex/events/track/longjump/CLJPlayer.h"
 #include "dorvanex/events/track/longjump/LongJumpDirectorTables.h"
 #include "dorvanex/scene/CResourceManifest.h"
-#include "tools/anim/ZqAnimWriter.h"
-#include "tools/arc/ZqArcWriter.h"
-#include "tools/dataset/DataSetBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +24,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -428,70 +426,13 @@ TEST(LongJumpPlays, CameraListIsMadeFromEachPlaysCharacters) {
     EXPECT_EQ(rows[1][6], 1269);
 }
 
-// A copy of the built data set to break.
-class DataSetCopy {
-public:
-    DataSetCopy() {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("dorvanex-longjump-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::copy(zqtest::GameRun::builtDataFolder(), m_folder,
-                              std::filesystem::copy_options::recursive);
-    }
-    ~DataSetCopy() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
-    }
-    DataSetCopy(const DataSetCopy&) = delete;
-    DataSetCopy& operator=(const DataSetCopy&) = delete;
-    std::filesystem::path archivePath(const uint32_t row) const {
-        return m_folder / "Arc" / narrow(getArchiveName(getResourceEntry(row).archive));
-    }
-    // Rewrites the archive holding row with that member's bytes replaced.
-    void replaceMember(const uint32_t row, const std::vector<uint8_t>& data) {
-        std::vector<ZqArcEntry> entries;
-        std::string error;
-        ASSERT_TRUE(zqds::buildArchiveEntries(getResourceEntry(row).archive, {}, entries, error))
-            << error;
-        bool found = false;
-        for (ZqArcEntry& e : entries) {
-            if (e.name == std::u16string(getResourceEntry(row).name)) {
-                e.data = data;
-                found = true;
-            }
-        }
-        ASSERT_TRUE(found);
-        ASSERT_TRUE(ZqArcWriter::write(archivePath(row).string(), entries,
-                                       ZqArcWriter::DEFAULT_VERSION, &error))
-            << error;
-    }
-    std::string folder() const { return m_folder.string(); }
-
-private:
-    static std::string narrow(const char16_t* s) {
-        std::string out;
-        for (; s != nullptr && *s != 0; ++s) {
-            out += static_cast<char>(*s);
-        }
-        return out;
-    }
-    std::filesystem::path m_folder;
-};
-
 TEST(LongJumpData, TakeOffClipOfSeventyTwoFramesIsRefusedAtLoad) {
     // The take-off's after-window movement divides by the frames past 72: a clip that short
     // is broken data and ends the chapter through the loading failure, at once.
-    DataSetCopy data;
-    zq_anim_writer::Animation clip;
-    clip.frameCount = 72;
-    clip.parents = {-1};
-    zq_anim_writer::Track still;
-    still.type = 29;
-    still.bone = 0;
-    still.values = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    clip.tracks.push_back(still);
-    data.replaceMember(static_cast<uint32_t>(getActionAnimation(0, CLJPlayer::ACTION_TAKE_OFF)),
-                       zq_anim_writer::write(clip));
+    zqtest::BrokenDataSet data;
+    zqtest::rewriteMembers(
+        data.folder(), {{static_cast<uint32_t>(getActionAnimation(0, CLJPlayer::ACTION_TAKE_OFF)),
+                         zqtest::stillClip(72)}});
     EventRun::Options options;
     options.dataFolder = data.folder();
     EventRun run(longJump(tapScript({}, false)), options);
@@ -504,8 +445,8 @@ TEST(LongJumpData, TakeOffClipOfSeventyTwoFramesIsRefusedAtLoad) {
 
 TEST(LongJumpData, WithoutTheCameraPathsTheIntroductionStillEnds) {
     // Every camera path of the event gone: each camera counts as ended and the event plays on.
-    DataSetCopy data;
-    std::filesystem::remove(data.archivePath(1261));
+    zqtest::BrokenDataSet data;
+    data.removeArchiveOf(1261);
     EventRun::Options options;
     options.dataFolder = data.folder();
     EventRun run(longJump(tapScript({}, false)), options);
