@@ -3,6 +3,7 @@
 #include "dorvanex/core/opdata/CBookkeepings.h"
 #include "dorvanex/core/opdata/CDataFileOps.h"
 #include "dorvanex/core/opdata/CMemoryDataFileOps.h"
+#include "dorvanex/core/opdata/CPlayRecorder.h"
 #include "dorvanex/core/opdata/DataFile.h"
 #include "dorvanex/core/opdata/DataFileFormat.h"
 #include "dorvanex/core/play/RankingStore.h"
@@ -19,18 +20,7 @@ constexpr int64_t HOUR = 3600;
 constexpr int32_t OPEN_HOUR = 8;
 constexpr int32_t CLOSE_HOUR = 23;
 
-// Field offsets of a play record (the play recorder's layout).
-constexpr int32_t MODE = 0;
-constexpr int32_t CHARACTER_1 = 1;
-constexpr int32_t CHARACTER_2 = 2;
-constexpr int32_t CONTINUES = 3;
-constexpr int32_t MODE_TIME = 4;
-constexpr int32_t SESSION_TIME = 8;
-constexpr int32_t GAME_TIME = 12;
-constexpr int32_t EVENT_TIMES = 16;
-constexpr int32_t SECOND_FLAGS = 56;
-constexpr int32_t FIRST_FLAGS = 76;
-constexpr int32_t GRADES = 96;
+using namespace play_record;
 
 // A statistic of one: count 1, its total, shortest and longest all `seconds`.
 void setTime(std::vector<int32_t>& r, const int32_t at, const int32_t seconds) {

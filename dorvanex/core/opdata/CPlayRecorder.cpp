@@ -9,16 +9,10 @@
 
 namespace {
 
+using namespace play_record;
+
 constexpr int32_t FIELDS = bookkeeping::RECORD_FIELDS;
-constexpr int32_t MODE = 0;
-constexpr int32_t CONTINUES = 3;
-constexpr int32_t MODE_TIME = 4;
-constexpr int32_t SESSION_TIME = 8;
-constexpr int32_t GAME_TIME = 12;
-constexpr int32_t EVENT_TIMES = 16;
-constexpr int32_t SECOND_FLAGS = 56;
-constexpr int32_t FIRST_FLAGS = 76;
-constexpr int32_t GRADES = 96;
+// The recorder's own working fields after the figures.
 constexpr int32_t FLAGS = 136;
 constexpr int32_t EVENT = 137;
 constexpr int32_t MODE_START = 138;

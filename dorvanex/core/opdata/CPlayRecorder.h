@@ -7,6 +7,25 @@
 
 #include <cstdint>
 
+// Where the record keeps the play's figures (field offsets), for the recorder and for the tools
+// that write records of their own. A time is four fields (count, total, shortest, longest); the
+// events' times, flags and grades are per event (10).
+namespace play_record {
+
+constexpr int32_t MODE = 0;
+constexpr int32_t CHARACTER_1 = 1;
+constexpr int32_t CHARACTER_2 = 2;
+constexpr int32_t CONTINUES = 3;
+constexpr int32_t MODE_TIME = 4;
+constexpr int32_t SESSION_TIME = 8;
+constexpr int32_t GAME_TIME = 12;
+constexpr int32_t EVENT_TIMES = 16;  // 4 an event
+constexpr int32_t SECOND_FLAGS = 56; // 2 an event: success, failure
+constexpr int32_t FIRST_FLAGS = 76;  // 2 an event: success, failure
+constexpr int32_t GRADES = 96;       // 4 an event
+
+} // namespace play_record
+
 int32_t playRecorderCreate();
 void playRecorderDestroy();
 // The record's fields (146), null without the recorder.
