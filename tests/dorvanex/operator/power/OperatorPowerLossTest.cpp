@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -105,6 +106,31 @@ void filesAreWholeAfterRestart(const CMemoryDataFileOps& cut, const int steps) {
     }
 }
 
+// Arms the cut after `steps` writes, then presses green to save; the run goes on until the
+// power is lost or `saved` holds.
+void cutAtGreen(OperatorRun& run, CMemoryDataFileOps& disk, const int steps,
+                std::function<bool()> saved) {
+    run.then("cut armed",
+             [&disk, steps] {
+                 disk.cutPowerAfter(steps);
+                 return true;
+             })
+        .press("green", zqtest::KEY_P1_GREEN)
+        .then("power lost or saved",
+              [&disk, saved = std::move(saved)] { return disk.powerLost() || saved(); });
+}
+
+// From the attract loop to the operator menu, as TEST there does.
+void toMenu(OperatorRun& run) {
+    run.untilChapter(WARNING).then("TEST", [] {
+        CSequenceManager* const manager = CSequenceManager::getInstance();
+        manager->setNextSequence(MENU);
+        manager->applyNextSequence();
+        return true;
+    });
+    run.untilChapter(MENU).then("the main menu", [] { return view().lines.size() == 13; });
+}
+
 TEST(OperatorPowerLoss, AClockSaveCutAtAnyStepLeavesEveryFileWhole) {
     int steps = 0;
     for (; steps < MAX_STEPS; ++steps) {
@@ -126,18 +152,12 @@ TEST(OperatorPowerLoss, AClockSaveCutAtAnyStepLeavesEveryFileWhole) {
                 .then("clock page", [] { return view().lines.size() == 10; })
                 .press("red to the hour", zqtest::KEY_P1_RED)
                 .press("P2 blue", zqtest::KEY_P2_BLUE)
-                .press("blue to SAVE AND EXIT", zqtest::KEY_P1_BLUE)
-                .then("cut armed",
-                      [&disk, steps] {
-                          disk.cutPowerAfter(steps);
-                          return true;
-                      })
-                .press("green", zqtest::KEY_P1_GREEN)
-                .then("power lost or saved", [&] {
-                    saved = view().lines.size() == 13 &&
-                            CGameSettings::getInstance()->getValue(32) == 1;
-                    return disk.powerLost() || saved;
-                });
+                .press("blue to SAVE AND EXIT", zqtest::KEY_P1_BLUE);
+            cutAtGreen(run, disk, steps, [&saved] {
+                saved =
+                    view().lines.size() == 13 && CGameSettings::getInstance()->getValue(32) == 1;
+                return saved;
+            });
             ASSERT_EQ(run.run(), "");
             if (!disk.powerLost()) {
                 EXPECT_TRUE(saved);
@@ -205,25 +225,11 @@ TEST(OperatorPowerLoss, AnOptionPageSaveCutAtAnyStepLeavesEveryFileWhole) {
             {
                 const UseDisk use(disk);
                 OperatorRun run;
-                run.untilChapter(WARNING).then("TEST", [] {
-                    CSequenceManager* const manager = CSequenceManager::getInstance();
-                    manager->setNextSequence(MENU);
-                    manager->applyNextSequence();
-                    return true;
-                });
-                run.untilChapter(MENU).then("the main menu",
-                                            [] { return view().lines.size() == 13; });
+                toMenu(run);
                 pressKeys(run, std::string(page.entry, 'R') + "G" + page.keys);
-                run.then("cut armed",
-                         [&disk, steps] {
-                             disk.cutPowerAfter(steps);
-                             return true;
-                         })
-                    .press("green", zqtest::KEY_P1_GREEN)
-                    .then("power lost or saved", [&disk, &page] {
-                        return disk.powerLost() ||
-                               CGameSettings::getInstance()->getValue(page.setting) == page.saved;
-                    });
+                cutAtGreen(run, disk, steps, [&page] {
+                    return CGameSettings::getInstance()->getValue(page.setting) == page.saved;
+                });
                 ASSERT_EQ(run.run(), "");
                 if (!disk.powerLost()) {
                     break;
@@ -267,17 +273,6 @@ TEST(OperatorPowerLoss, ABackupReinitialisationCutAtAnyStepLeavesEveryFileWhole)
     EXPECT_LT(steps, MAX_STEPS) << "the re-initialisation never finished";
 }
 
-// From the attract loop to the operator menu, as TEST there does.
-void toMenu(OperatorRun& run) {
-    run.untilChapter(WARNING).then("TEST", [] {
-        CSequenceManager* const manager = CSequenceManager::getInstance();
-        manager->setNextSequence(MENU);
-        manager->applyNextSequence();
-        return true;
-    });
-    run.untilChapter(MENU).then("the main menu", [] { return view().lines.size() == 13; });
-}
-
 // After the cut: the settings load, and when they have bookkeeping on, the store loads whole
 // (the self-check would report it damaged otherwise).
 void bookkeepingOnlyWithAStore(const CMemoryDataFileOps& cut, const int steps) {
@@ -311,17 +306,10 @@ TEST(OperatorPowerLoss, ABookkeepingSwitchOnCutAtAnyStepNeverLeavesItOnWithoutAS
                 .then("the page", [] { return view().lines.size() == 8; })
                 .press("P2 blue switches on", zqtest::KEY_P2_BLUE)
                 .press("red", zqtest::KEY_P1_RED)
-                .press("red to SAVE AND EXIT", zqtest::KEY_P1_RED)
-                .then("cut armed",
-                      [&disk, steps] {
-                          disk.cutPowerAfter(steps);
-                          return true;
-                      })
-                .press("green", zqtest::KEY_P1_GREEN)
-                .then("power lost or saved", [&disk] {
-                    return disk.powerLost() ||
-                           CGameSettings::getInstance()->getValue(GameSetting::BOOKKEEPING) == 1;
-                });
+                .press("red to SAVE AND EXIT", zqtest::KEY_P1_RED);
+            cutAtGreen(run, disk, steps, [] {
+                return CGameSettings::getInstance()->getValue(GameSetting::BOOKKEEPING) == 1;
+            });
             ASSERT_EQ(run.run(), "");
             if (!disk.powerLost()) {
                 break;
@@ -369,18 +357,11 @@ TEST(OperatorPowerLoss, ARankingSaveCutAtAnyStepLeavesEveryFileWhole) {
                 .press("blue to YES", zqtest::KEY_P1_BLUE)
                 .press("green", zqtest::KEY_P1_GREEN)
                 .then("cleared on screen", [] { return rankingPage()->isCleared(); })
-                .press("red to SAVE AND EXIT", zqtest::KEY_P1_RED)
-                .then("cut armed",
-                      [&disk, steps] {
-                          disk.cutPowerAfter(steps);
-                          return true;
-                      })
-                .press("green", zqtest::KEY_P1_GREEN)
-                .then("power lost or saved", [&disk] {
-                    return disk.powerLost() ||
-                           (view().lines.size() == 13 &&
-                            CSequenceManager::getInstance()->getCurrentSequence() == MENU);
-                });
+                .press("red to SAVE AND EXIT", zqtest::KEY_P1_RED);
+            cutAtGreen(run, disk, steps, [] {
+                return view().lines.size() == 13 &&
+                       CSequenceManager::getInstance()->getCurrentSequence() == MENU;
+            });
             ASSERT_EQ(run.run(), "");
             if (!disk.powerLost()) {
                 break;
