@@ -26,7 +26,6 @@
 
 #include <functional>
 #include <string>
-#include <utility>
 
 namespace {
 
@@ -106,18 +105,41 @@ void filesAreWholeAfterRestart(const CMemoryDataFileOps& cut, const int steps) {
     }
 }
 
-// Arms the cut after `steps` writes, then presses green to save; the run goes on until the
-// power is lost or `saved` holds.
-void cutAtGreen(OperatorRun& run, CMemoryDataFileOps& disk, const int steps,
-                std::function<bool()> saved) {
-    run.then("cut armed",
-             [&disk, steps] {
-                 disk.cutPowerAfter(steps);
-                 return true;
-             })
-        .press("green", zqtest::KEY_P1_GREEN)
-        .then("power lost or saved",
-              [&disk, saved = std::move(saved)] { return disk.powerLost() || saved(); });
+// Runs a save again and again with the power cut after 0, 1, 2 ... writes until one runs
+// uncut: `queue` takes the run to the saving choice, green saves, `saved` tells the save done,
+// and `afterCut` checks the drives each cut left. Returns the cuts taken (MAX_STEPS: none ran
+// uncut).
+int cutEverySave(const std::function<CMemoryDataFileOps()>& makeDisk,
+                 const std::function<void(OperatorRun&)>& queue, const std::function<bool()>& saved,
+                 const std::function<void(const CMemoryDataFileOps&, int)>& afterCut) {
+    int steps = 0;
+    for (; steps < MAX_STEPS; ++steps) {
+        SCOPED_TRACE(steps);
+        CMemoryDataFileOps disk = makeDisk();
+        {
+            const UseDisk use(disk);
+            OperatorRun run;
+            queue(run);
+            run.then("cut armed",
+                     [&disk, steps] {
+                         disk.cutPowerAfter(steps);
+                         return true;
+                     })
+                .press("green", zqtest::KEY_P1_GREEN)
+                .then("power lost or saved",
+                      [&disk, &saved] { return disk.powerLost() || saved(); });
+            const std::string failed = run.run();
+            if (!failed.empty()) {
+                ADD_FAILURE() << failed;
+                return steps;
+            }
+            if (!disk.powerLost()) {
+                break;
+            }
+        }
+        afterCut(disk, steps);
+    }
+    return steps;
 }
 
 // From the attract loop to the operator menu, as TEST there does.
@@ -132,14 +154,10 @@ void toMenu(OperatorRun& run) {
 }
 
 TEST(OperatorPowerLoss, AClockSaveCutAtAnyStepLeavesEveryFileWhole) {
-    int steps = 0;
-    for (; steps < MAX_STEPS; ++steps) {
-        SCOPED_TRACE(steps);
-        CMemoryDataFileOps disk = diskWithFiles();
-        {
-            const UseDisk use(disk);
-            OperatorRun run;
-            bool saved = false;
+    bool saved = false;
+    const int steps = cutEverySave(
+        [] { return diskWithFiles(); },
+        [](OperatorRun& run) {
             // The clock unset stops the self-check; TEST opens the menu, CLOCK is three
             // entries up from I/O CHECK; the hour forward, then SAVE AND EXIT.
             run.then("clock not set", [] { return shownError() == DATACHK5; })
@@ -153,19 +171,13 @@ TEST(OperatorPowerLoss, AClockSaveCutAtAnyStepLeavesEveryFileWhole) {
                 .press("red to the hour", zqtest::KEY_P1_RED)
                 .press("P2 blue", zqtest::KEY_P2_BLUE)
                 .press("blue to SAVE AND EXIT", zqtest::KEY_P1_BLUE);
-            cutAtGreen(run, disk, steps, [&saved] {
-                saved =
-                    view().lines.size() == 13 && CGameSettings::getInstance()->getValue(32) == 1;
-                return saved;
-            });
-            ASSERT_EQ(run.run(), "");
-            if (!disk.powerLost()) {
-                EXPECT_TRUE(saved);
-                break;
-            }
-        }
-        filesAreWholeAfterRestart(disk, steps);
-    }
+        },
+        [&saved] {
+            saved = view().lines.size() == 13 && CGameSettings::getInstance()->getValue(32) == 1;
+            return saved;
+        },
+        filesAreWholeAfterRestart);
+    EXPECT_TRUE(saved);
     EXPECT_GT(steps, 1) << "the save was never cut";
     EXPECT_LT(steps, MAX_STEPS) << "the save never finished";
 }
@@ -218,25 +230,16 @@ TEST(OperatorPowerLoss, AnOptionPageSaveCutAtAnyStepLeavesEveryFileWhole) {
     };
     for (const OptionSave& page : pages) {
         SCOPED_TRACE(page.page);
-        int steps = 0;
-        for (; steps < MAX_STEPS; ++steps) {
-            SCOPED_TRACE(steps);
-            CMemoryDataFileOps disk = diskWithFiles(true, {{32, 1}, {0, 7}});
-            {
-                const UseDisk use(disk);
-                OperatorRun run;
+        const int steps = cutEverySave(
+            [] {
+                return diskWithFiles(true, {{32, 1}, {0, 7}});
+            },
+            [&page](OperatorRun& run) {
                 toMenu(run);
                 pressKeys(run, std::string(page.entry, 'R') + "G" + page.keys);
-                cutAtGreen(run, disk, steps, [&page] {
-                    return CGameSettings::getInstance()->getValue(page.setting) == page.saved;
-                });
-                ASSERT_EQ(run.run(), "");
-                if (!disk.powerLost()) {
-                    break;
-                }
-            }
-            filesAreWholeAfterRestart(disk, steps);
-        }
+            },
+            [&page] { return CGameSettings::getInstance()->getValue(page.setting) == page.saved; },
+            filesAreWholeAfterRestart);
         EXPECT_GT(steps, 1) << "the save was never cut";
         EXPECT_LT(steps, MAX_STEPS) << "the save never finished";
     }
@@ -291,13 +294,11 @@ void bookkeepingOnlyWithAStore(const CMemoryDataFileOps& cut, const int steps) {
 }
 
 TEST(OperatorPowerLoss, ABookkeepingSwitchOnCutAtAnyStepNeverLeavesItOnWithoutAStore) {
-    int steps = 0;
-    for (; steps < MAX_STEPS; ++steps) {
-        SCOPED_TRACE(steps);
-        CMemoryDataFileOps disk = diskWithFiles(false, {{32, 1}});
-        {
-            const UseDisk use(disk);
-            OperatorRun run;
+    const int steps = cutEverySave(
+        [] {
+            return diskWithFiles(false, {{32, 1}});
+        },
+        [](OperatorRun& run) {
             toMenu(run);
             for (int i = 0; i < 7; ++i) {
                 run.press("red to BOOKKEEPING", zqtest::KEY_P1_RED);
@@ -307,16 +308,9 @@ TEST(OperatorPowerLoss, ABookkeepingSwitchOnCutAtAnyStepNeverLeavesItOnWithoutAS
                 .press("P2 blue switches on", zqtest::KEY_P2_BLUE)
                 .press("red", zqtest::KEY_P1_RED)
                 .press("red to SAVE AND EXIT", zqtest::KEY_P1_RED);
-            cutAtGreen(run, disk, steps, [] {
-                return CGameSettings::getInstance()->getValue(GameSetting::BOOKKEEPING) == 1;
-            });
-            ASSERT_EQ(run.run(), "");
-            if (!disk.powerLost()) {
-                break;
-            }
-        }
-        bookkeepingOnlyWithAStore(disk, steps);
-    }
+        },
+        [] { return CGameSettings::getInstance()->getValue(GameSetting::BOOKKEEPING) == 1; },
+        bookkeepingOnlyWithAStore);
     EXPECT_GT(steps, 3) << "the store and the settings were never cut";
     EXPECT_LT(steps, MAX_STEPS) << "the switch-on never finished";
 }
@@ -331,13 +325,11 @@ const CSceneTestRankingData* rankingPage() {
 
 // The ranking page's clear, saved with SAVE AND EXIT: the tables written to both drives.
 TEST(OperatorPowerLoss, ARankingSaveCutAtAnyStepLeavesEveryFileWhole) {
-    int steps = 0;
-    for (; steps < MAX_STEPS; ++steps) {
-        SCOPED_TRACE(steps);
-        CMemoryDataFileOps disk = diskWithFiles(true, {{32, 1}});
-        {
-            const UseDisk use(disk);
-            OperatorRun run;
+    const int steps = cutEverySave(
+        [] {
+            return diskWithFiles(true, {{32, 1}});
+        },
+        [](OperatorRun& run) {
             toMenu(run);
             for (int i = 0; i < CSceneTestmenu::ENTRY_RANKING_DATA; ++i) {
                 run.press("red to RANKING DATA", zqtest::KEY_P1_RED);
@@ -358,17 +350,12 @@ TEST(OperatorPowerLoss, ARankingSaveCutAtAnyStepLeavesEveryFileWhole) {
                 .press("green", zqtest::KEY_P1_GREEN)
                 .then("cleared on screen", [] { return rankingPage()->isCleared(); })
                 .press("red to SAVE AND EXIT", zqtest::KEY_P1_RED);
-            cutAtGreen(run, disk, steps, [] {
-                return view().lines.size() == 13 &&
-                       CSequenceManager::getInstance()->getCurrentSequence() == MENU;
-            });
-            ASSERT_EQ(run.run(), "");
-            if (!disk.powerLost()) {
-                break;
-            }
-        }
-        filesAreWholeAfterRestart(disk, steps);
-    }
+        },
+        [] {
+            return view().lines.size() == 13 &&
+                   CSequenceManager::getInstance()->getCurrentSequence() == MENU;
+        },
+        filesAreWholeAfterRestart);
     EXPECT_GT(steps, 1) << "the ranking save was never cut";
     EXPECT_LT(steps, MAX_STEPS) << "the ranking save never finished";
 }
