@@ -122,6 +122,11 @@ protected:
         if (const char* const path = std::getenv("PATH")) {
             e.push_back(std::string("PATH=") + path);
         }
+        // The ThreadSanitizer build's suppressions of the graphics driver hold for the program
+        // too.
+        if (const char* const tsan = std::getenv("TSAN_OPTIONS")) {
+            e.push_back(std::string("TSAN_OPTIONS=") + tsan);
+        }
         e.insert(e.end(), display.begin(), display.end());
         return e;
     }

@@ -216,34 +216,40 @@ void pressKeys(OperatorRun& run, const std::string& keys) {
     }
 }
 
-TEST(OperatorPowerLoss, AnOptionPageSaveCutAtAnyStepLeavesEveryFileWhole) {
-    // Pages open on EXIT, below SAVE AND EXIT.
-    const OptionSave pages[] = {
-        // SCALE, PHASE, BGM; one level down; SE, ATTRACT, FACTORY, SAVE AND EXIT.
-        {"sound", 4, "RRRDRRRR", GameSetting::BGM_VOLUME, 6},
-        // DIFFICULTY one up (HARD); EXIT, SAVE AND EXIT.
-        {"game", 5, "RUBB", GameSetting::DIFFICULTY, 3},
-        // FREE PLAY on; the cursor skips the coin lines to FACTORY; SAVE AND EXIT.
-        {"coin", 6, "RURR", GameSetting::FREE_PLAY, 1},
-        // YES, then YES to SURE?: the stored BGM level 7 goes back to its default 20.
-        {"all factory settings", 10, "RGB", GameSetting::BGM_VOLUME, 20},
-    };
-    for (const OptionSave& page : pages) {
-        SCOPED_TRACE(page.page);
-        const int steps = cutEverySave(
-            [] {
-                return diskWithFiles(true, {{32, 1}, {0, 7}});
-            },
-            [&page](OperatorRun& run) {
-                toMenu(run);
-                pressKeys(run, std::string(page.entry, 'R') + "G" + page.keys);
-            },
-            [&page] { return CGameSettings::getInstance()->getValue(page.setting) == page.saved; },
-            filesAreWholeAfterRestart);
-        EXPECT_GT(steps, 1) << "the save was never cut";
-        EXPECT_LT(steps, MAX_STEPS) << "the save never finished";
-    }
+// Pages open on EXIT, below SAVE AND EXIT. One case a page: each sweeps every cut of its save.
+const OptionSave OPTION_PAGES[] = {
+    // SCALE, PHASE, BGM; one level down; SE, ATTRACT, FACTORY, SAVE AND EXIT.
+    {"sound", 4, "RRRDRRRR", GameSetting::BGM_VOLUME, 6},
+    // DIFFICULTY one up (HARD); EXIT, SAVE AND EXIT.
+    {"game", 5, "RUBB", GameSetting::DIFFICULTY, 3},
+    // FREE PLAY on; the cursor skips the coin lines to FACTORY; SAVE AND EXIT.
+    {"coin", 6, "RURR", GameSetting::FREE_PLAY, 1},
+    // YES, then YES to SURE?: the stored BGM level 7 goes back to its default 20.
+    {"factory", 10, "RGB", GameSetting::BGM_VOLUME, 20},
+};
+
+class OperatorPowerLossPage : public ::testing::TestWithParam<OptionSave> {};
+
+TEST_P(OperatorPowerLossPage, ASaveCutAtAnyStepLeavesEveryFileWhole) {
+    const OptionSave& page = GetParam();
+    const int steps = cutEverySave(
+        [] {
+            return diskWithFiles(true, {{32, 1}, {0, 7}});
+        },
+        [&page](OperatorRun& run) {
+            toMenu(run);
+            pressKeys(run, std::string(page.entry, 'R') + "G" + page.keys);
+        },
+        [&page] { return CGameSettings::getInstance()->getValue(page.setting) == page.saved; },
+        filesAreWholeAfterRestart);
+    EXPECT_GT(steps, 1) << "the save was never cut";
+    EXPECT_LT(steps, MAX_STEPS) << "the save never finished";
 }
+
+INSTANTIATE_TEST_SUITE_P(Options, OperatorPowerLossPage, ::testing::ValuesIn(OPTION_PAGES),
+                         [](const ::testing::TestParamInfo<OptionSave>& info) {
+                             return std::string(info.param.page);
+                         });
 
 // The re-initialisation writes everything in the frame the boot sees TEST held, after its I/O
 // check: a board that failed that check (DAKTERROR) skips it, and the run then ends there.
