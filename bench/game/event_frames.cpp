@@ -27,10 +27,9 @@
 #include "dorvanex/core/play/EventId.h"
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/event/CStandInEvent.h"
+#include "dorvanex/event/CStandInScene.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
-#include "dorvanex/scene/CScene.h"
-#include "dorvanex/scene/CSceneObjects.h"
 #include "tools/dataset/DataSetBoxing.h"
 #include "tools/dataset/DataSetClay.h"
 #include "tools/dataset/DataSetFencing.h"
@@ -164,8 +163,7 @@ const std::vector<EventCase>& eventCases() {
 
 // ---- the stadium frame ----
 
-// The stand-in's stadium row and lanes, and its camera beside the runner it follows.
-constexpr int32_t STADIUM_ROW = 167;
+// The stand-in's lanes, and its camera beside the runner it follows.
 constexpr float START_X = -5850.0f;
 constexpr float LANE_Z[2] = {3820.0f, 3925.0f};
 constexpr float CAMERA_SIDE = -900.0f;
@@ -174,23 +172,6 @@ constexpr float LOOK_HEIGHT = 100.0f;
 // The camera moves at a sprinter's 9 m/s, in centimetres per millisecond.
 constexpr float CAMERA_SPEED = 0.9f;
 
-class StadiumScene : public CScene {
-public:
-    StadiumScene() : CScene(0) { addRequest(STADIUM_ROW, KIND_MODEL); }
-
-    bool buildObjects() override {
-        if (getNrObjects() != 0) {
-            return true;
-        }
-        auto stadium = std::make_unique<CSceneOBJ>();
-        if (!stadium->load(STADIUM_ROW)) {
-            return false;
-        }
-        addObject(std::move(stadium));
-        return true;
-    }
-};
-
 // The stadium drawn through the director's frame as the stand-in draws it, without the event.
 class StadiumFrame : public CGameDirector {
 public:
@@ -198,7 +179,7 @@ public:
 
     bool createObjects() override {
         if (getScene() == nullptr) {
-            setScene(std::make_unique<StadiumScene>());
+            setScene(std::make_unique<CStandInScene>());
         }
         return CGameDirector::createObjects();
     }

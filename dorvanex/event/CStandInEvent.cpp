@@ -6,18 +6,16 @@
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/event/CStandInScene.h"
 #include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
-#include "dorvanex/scene/CScene.h"
-#include "dorvanex/scene/CSceneObjects.h"
 
 #include <algorithm>
 
 namespace {
 
-// The stadium's model row, and where its lanes are: centimetres, the race along +x.
-constexpr int32_t STADIUM_ROW = 167;
+// Where the stadium's lanes are: centimetres, the race along +x.
 constexpr float START_X = -5850.0f;
 constexpr float CM_PER_METRE = 100.0f;
 // Lane z of player 1 and of the other runner, single and battle mode.
@@ -44,24 +42,6 @@ constexpr int32_t SUCCESSOR = chapterNumber(ChapterId::SELECT_GAME);
 float fraction(const uint32_t value) {
     return static_cast<float>(static_cast<double>(value) / 4294967296.0);
 }
-
-// The stadium and nothing else.
-class CStandInScene : public CScene {
-public:
-    CStandInScene() : CScene(0) { addRequest(STADIUM_ROW, KIND_MODEL); }
-
-    bool buildObjects() override {
-        if (getNrObjects() != 0) {
-            return true;
-        }
-        auto stadium = std::make_unique<CSceneOBJ>();
-        if (!stadium->load(STADIUM_ROW)) {
-            return false;
-        }
-        addObject(std::move(stadium));
-        return true;
-    }
-};
 
 } // namespace
 
