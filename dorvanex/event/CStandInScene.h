@@ -1,5 +1,5 @@
-// CStandInScene: the stand-in event's world, the stadium model and nothing else. The event
-// harness's sample event and the frame benchmark's stadium peer draw the same scene.
+// CStandInScene: the stadium model and nothing else, the world of the event harness's sample
+// event; the frame benchmark's stadium peer draws the same scene.
 #pragma once
 
 #include "dorvanex/scene/CScene.h"
