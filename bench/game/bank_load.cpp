@@ -1,12 +1,20 @@
 // Loading a chapter's bank with the resource manager: every row of the generated archives 2
 // (common layouts and their textures), 21 (stadium models and textures), 30 (camera
 // animations), 31 and 32 (scene objects) and 33 (one character's model, animations, textures
-// and face), stepped as the game does once a frame, against reading the same members through
-// ZqArcFile alone (opens, then every member started and polled, sleeping a millisecond while it
-// waits). The peer reads only: it creates no resources from the bytes, which the bank load
-// does (textures decoded and uploaded, models and animations built). Headless device,
-// wall-clock time, repeated and interleaved; the program ends with the ratio of the medians
-// against the goal of 1.3 and the longest single loadStep call against its 16 ms budget.
+// and face), stepped as the game does once a frame, against two peers that read the same
+// members through ZqArcFile (opens, then every member started and polled, sleeping a
+// millisecond while it waits):
+// - the floor reads only: it creates no resources from the bytes, which the bank load does
+//   (textures decoded, given their mip chains and uploaded, models and animations built);
+// - the fair peer creates each member as soon as its bytes are there with the creators the
+//   manager's loaders call (the same work, without steps, queue or frame budget).
+// Headless device, wall-clock time, repeated and interleaved; the program ends with the
+// ratios of the medians against the goal of 1.3 and the longest single loadStep call, on the
+// clock and in the main thread's processor time, against its 16 ms budget.
+#include "dorvanex/dld/CDldFile.h"
+#include "dorvanex/dld/CDldRef.h"
+#include "dorvanex/scene/CCharacterFace.h"
+#include "dorvanex/scene/CPmEffectSet.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tools/dataset/DataSetBuilder.h"
@@ -16,10 +24,12 @@
 #include "zq/platform/os/os.h"
 #include "zq/system/ZqSystem.h"
 #include "zq/task/ZqTask.h"
+#include "zq/zq.h"
 
 #include "bench/support/MedianReport.h"
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,26 +62,42 @@ std::vector<CResourceManager::Pair> bankList() {
     return pairs;
 }
 
-// The longest loadStep call seen, in milliseconds, and how many calls there were.
+// The longest loadStep call seen, in milliseconds on the clock and of the main thread's
+// processor time (the clock also counts the time other processes take the core), and how many
+// calls there were.
 double g_longestStepMs = 0.0;
+double g_longestStepCpuMs = 0.0;
 uint64_t g_steps = 0;
+// Each load's longest step on the clock: their median is what a typical chapter start sees.
+std::vector<double> g_loadLongestMs;
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 void BM_BankLoad(benchmark::State& state) {
     const std::vector<CResourceManager::Pair> pairs = bankList();
     for (auto _ : state) {
         CResourceManager manager;
         manager.requestList(pairs.data(), CResourceManager::BANK_CHAPTER);
+        double loadLongest = 0.0;
         for (;;) {
             const Clock::time_point t0 = Clock::now();
+            const double cpu0 = threadCpuMs();
             const bool done = manager.loadStep(CResourceManager::BANK_CHAPTER);
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             g_longestStepMs = std::max(g_longestStepMs, ms);
+            g_longestStepCpuMs = std::max(g_longestStepCpuMs, threadCpuMs() - cpu0);
+            loadLongest = std::max(loadLongest, ms);
             ++g_steps;
             if (done) {
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        g_loadLongestMs.push_back(loadLongest);
         if (!manager.getFailed(CResourceManager::BANK_CHAPTER).empty()) {
             state.SkipWithError("a row failed to load");
             return;
@@ -82,13 +108,96 @@ void BM_BankLoad(benchmark::State& state) {
                             static_cast<int64_t>(pairs.size() - 1));
 }
 
-void BM_ArcFileOnly(benchmark::State& state) {
+// What the fair peer made of one member, released after the run.
+struct Made {
+    std::vector<ZqGlModel*> models;
+    std::vector<ZqGlTexture*> textures;
+    std::vector<ZqGlAnimation*> animations;
+    std::vector<ZqGlTextureAnimation*> textureAnimations;
+    std::vector<ZqGlCameraAnimation*> cameraAnimations;
+    std::vector<std::unique_ptr<CCharacterFace>> faces;
+    std::vector<std::unique_ptr<CPmEffectSet>> effectSets;
+    std::vector<CDldFile*> layouts;
+
+    // The creator the manager's loader of that kind calls, with the same arguments; false when
+    // it refuses the bytes.
+    bool create(const uint32_t row, const void* const data, const uint32_t size) {
+        const CResourceEntry& entry = getResourceEntry(row);
+        constexpr float RATE = 60.0f;
+        switch (getResourceKindOfName(entry.name)) {
+        case KIND_MODEL:
+            return keep(models, ZqGlModel::create(0, entry.name, data, size));
+        case KIND_TEXTURE:
+            return keep(textures, ZqGlTexture::create(entry.name, data, size, 0xFFFFFFFFu));
+        case KIND_ANIMATION:
+            return keep(animations, ZqGlAnimation::create(entry.name, data, size, RATE));
+        case KIND_TEXTURE_ANIMATION:
+            return keep(textureAnimations,
+                        ZqGlTextureAnimation::create(entry.name, data, size, RATE));
+        case KIND_CAMERA_ANIMATION:
+            return keep(cameraAnimations,
+                        ZqGlCameraAnimation::create(entry.name, data, size, RATE));
+        case KIND_FACE:
+            faces.push_back(std::make_unique<CCharacterFace>());
+            return faces.back()->load(entry.name, data, size);
+        case KIND_EFFECT_SET:
+            effectSets.push_back(std::make_unique<CPmEffectSet>(CPmEffectSet::ENGINE_FRAMEWORK));
+            return effectSets.back()->load(data, size);
+        case KIND_LAYOUT:
+            return keep(layouts, CDldFile::create(data, size));
+        default:
+            return true;
+        }
+    }
+
+    void release() {
+        effectSets.clear();
+        for (CDldFile*& layout : layouts) {
+            dldRelease(layout);
+        }
+        faces.clear();
+        for (auto* const a : cameraAnimations) {
+            a->release();
+        }
+        for (auto* const a : textureAnimations) {
+            a->release();
+        }
+        for (auto* const a : animations) {
+            a->release();
+        }
+        for (auto* const t : textures) {
+            t->release();
+        }
+        for (auto* const m : models) {
+            m->release();
+        }
+        *this = Made{};
+    }
+
+private:
+    template <class T> static bool keep(std::vector<T*>& list, T* const made) {
+        if (made == nullptr) {
+            return false;
+        }
+        list.push_back(made);
+        return true;
+    }
+};
+
+// Reads every member of the bank's archives; with `create`, each is made as it arrives.
+void readArchives(benchmark::State& state, const bool create) {
     const std::vector<CResourceManager::Pair> pairs = bankList();
     for (auto _ : state) {
         struct Open {
             std::unique_ptr<ZqFile::Io> io;
             std::unique_ptr<ZqArcFile> arc;
             uint32_t id = 0;
+        };
+        struct Read {
+            ZqArcFile* arc;
+            uint32_t id;
+            uint32_t row;
+            uint32_t size;
         };
         std::vector<Open> opens;
         for (const uint32_t archive : ARCHIVES) {
@@ -100,7 +209,7 @@ void BM_ArcFileOnly(benchmark::State& state) {
             o.id = o.arc->ropenStart(path);
             opens.push_back(std::move(o));
         }
-        std::vector<std::pair<ZqArcFile*, uint32_t>> reads;
+        std::vector<Read> reads;
         for (size_t i = 0; i < opens.size(); ++i) {
             bool ok = false;
             while (!opens[i].arc->isRopenFinished(opens[i].id, &ok)) {
@@ -116,12 +225,15 @@ void BM_ArcFileOnly(benchmark::State& state) {
                 uint32_t nr = 0;
                 opens[i].arc->searchFileNr(name, &nr);
                 const uint32_t size = opens[i].arc->getFileSize(nr);
-                reads.push_back({opens[i].arc.get(), opens[i].arc->loadStart(name, size, size)});
+                reads.push_back(
+                    {opens[i].arc.get(), opens[i].arc->loadStart(name, size, size), row, size});
             }
         }
-        for (const auto& [arc, id] : reads) {
+        Made made;
+        bool refused = false;
+        for (const Read& r : reads) {
             void* data = nullptr;
-            while (!arc->isLoadFinished(id, &data)) {
+            while (!r.arc->isLoadFinished(r.id, &data)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             if (data == nullptr) {
@@ -129,14 +241,30 @@ void BM_ArcFileOnly(benchmark::State& state) {
                 return;
             }
             benchmark::DoNotOptimize(data);
+            if (create && !made.create(r.row, data, r.size)) {
+                refused = true;
+            }
             ZqMemAlloc::deallocate(data);
         }
+        made.release();
         for (Open& o : opens) {
             o.arc->close();
+        }
+        if (refused) {
+            state.SkipWithError("a member was refused");
+            return;
         }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(pairs.size() - 1));
+}
+
+void BM_ArcFileOnly(benchmark::State& state) {
+    readArchives(state, false);
+}
+
+void BM_ArcFileAndCreate(benchmark::State& state) {
+    readArchives(state, true);
 }
 
 class BenchRoot : public ZqTask {
@@ -157,14 +285,28 @@ public:
         zqbench::MedianReporter reporter(true);
         ok = zqbench::runRepeated(argc, argv, reporter);
         const double ours = reporter.time("BM_BankLoad");
-        const double peer = reporter.time("BM_ArcFileOnly");
-        std::printf("\nbank load %.2f ms, ZqArcFile alone %.2f ms; longest loadStep %.2f ms over "
-                    "%llu calls\n",
-                    ours, peer, g_longestStepMs, static_cast<unsigned long long>(g_steps));
-        zqbench::printFigure("bank load / ZqArcFile reads alone", peer > 0 ? ours / peer : 0,
+        const double floor = reporter.time("BM_ArcFileOnly");
+        const double fair = reporter.time("BM_ArcFileAndCreate");
+        std::printf("\nbank load %.2f ms, ZqArcFile reads alone %.2f ms, reads and creation "
+                    "%.2f ms; longest loadStep %.2f ms (%.2f ms of processor time) over %llu "
+                    "calls\n",
+                    ours, floor, fair, g_longestStepMs, g_longestStepCpuMs,
+                    static_cast<unsigned long long>(g_steps));
+        zqbench::printFigure("bank load / reads and creation (fair)", fair > 0 ? ours / fair : 0,
                              zqbench::Goal::AT_MOST, GOAL);
+        zqbench::printFigure("bank load / ZqArcFile reads alone (floor)",
+                             floor > 0 ? ours / floor : 0, zqbench::Goal::AT_MOST, GOAL);
         zqbench::printFigure("longest loadStep, ms", g_longestStepMs, zqbench::Goal::AT_MOST,
                              STEP_BUDGET_MS);
+        zqbench::printFigure("longest loadStep, processor ms", g_longestStepCpuMs,
+                             zqbench::Goal::AT_MOST, STEP_BUDGET_MS);
+        std::vector<double> longest = g_loadLongestMs;
+        const double median = longest.empty() ? 0.0 : [&longest] {
+            std::nth_element(longest.begin(), longest.begin() + longest.size() / 2, longest.end());
+            return longest[longest.size() / 2];
+        }();
+        zqbench::printFigure("a load's longest loadStep, median over loads, ms", median,
+                             zqbench::Goal::AT_MOST, STEP_BUDGET_MS);
     }
 
 private:
@@ -173,6 +315,7 @@ private:
 
 BENCHMARK(BM_BankLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ArcFileOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ArcFileAndCreate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

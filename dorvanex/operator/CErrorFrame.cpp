@@ -141,6 +141,7 @@ void CErrorFrame::applyLayout(const Layout layout) {
         box.setSize(e.width, e.height);
         box.setColor32(colourOfKind(e.colour));
         box.setVisible(true);
+        m_boxClear[i] = colourOfKind(e.colour) >> 24 == 0;
     }
     const auto place = [this](const int32_t line, const LayoutEntry& e, const float dy) {
         m_pText->setPosition(line, e.x + m_jitterX, e.y + m_jitterY + dy);
@@ -197,9 +198,9 @@ void CErrorFrame::update() {
 }
 
 void CErrorFrame::draw() const {
-    for (const auto& box : m_pBoxes) {
-        if (box->isVisible()) {
-            box->draw();
+    for (int32_t i = 0; i < NR_BOXES; ++i) {
+        if (m_pBoxes[i]->isVisible() && !m_boxClear[i]) {
+            m_pBoxes[i]->draw();
         }
     }
     m_pText->draw();

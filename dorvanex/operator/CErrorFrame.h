@@ -51,6 +51,9 @@ private:
     void setShown(bool shown);
 
     std::unique_ptr<CSPSprite2D> m_pBoxes[NR_BOXES];
+    // A box of the fully transparent kind leaves no pixel (the sprite states' alpha test drops
+    // it): it is kept, but not drawn.
+    bool m_boxClear[NR_BOXES] = {};
     std::unique_ptr<CTestDisp> m_pText;
     float m_jitterX = 0.0f;
     float m_jitterY = 0.0f;

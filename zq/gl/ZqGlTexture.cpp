@@ -6,6 +6,7 @@
 #include "zq/gl/ZqGlTextureImage_internal.h"
 #include "zq/memory/ZqMemAlloc.h"
 #include "zq/platform/gpu/gpu.h"
+#include "zq/platform/gpu/gpu_texture_write.h"
 #include "zq/platform/image/image.h"
 #include "zq/platform/os/lasterror.h"
 #include "zq/system/ZqError.h"
@@ -71,27 +72,15 @@ uint32_t readFormat(gpu::Texture& texture) {
     return static_cast<uint32_t>(surfaceDesc.format);
 }
 
-// Copies every level of face 0 of an image into a texture of as many levels (textures are
-// plain 2D ones: a cube-map file gives its first face, +X). Every row is written, so the
-// levels are locked without reading back what they held.
+// Uploads every level of face 0 of an image into a texture of as many levels (textures are
+// plain 2D ones: a cube-map file gives its first face, +X), each straight from the image's
+// memory.
 bool upload(gpu::Texture& texture, const zqp::image::Image& image) {
     for (uint32_t mip = 0; mip < image.info.levels; ++mip) {
-        const zqp::image::Level& level = image.level(0, mip);
-        gpu::LockedRect locked;
-        if (texture.lockRect(mip, locked, nullptr, gpu::lock::DISCARD) != gpu::Result::Ok ||
-            locked.bits == nullptr || locked.pitch < static_cast<int32_t>(level.pitch)) {
-            if (locked.bits != nullptr) {
-                texture.unlockRect(mip);
-            }
+        if (gpu::writeTextureLevel(texture, mip, image.bits(0, mip), image.level(0, mip).pitch) !=
+            gpu::Result::Ok) {
             return false;
         }
-        const uint8_t* const src = image.bits(0, mip);
-        auto* const dst = static_cast<uint8_t*>(locked.bits);
-        for (uint32_t row = 0; row < level.rows; ++row) {
-            std::memcpy(dst + static_cast<size_t>(row) * locked.pitch,
-                        src + static_cast<size_t>(row) * level.pitch, level.pitch);
-        }
-        texture.unlockRect(mip);
     }
     return true;
 }

@@ -88,6 +88,7 @@ void readFacts(AdapterFacts& f) {
     if (f.anisotropic) {
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &f.maxAnisotropy);
     }
+    f.textureStorage = glVersion >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
     if (glVersion >= 42 || epoxy_has_gl_extension("GL_ARB_internalformat_query")) {
         f.sampleCounts = sampleCountsOf(GL_RGBA8);
         f.depthSampleCounts = sampleCountsOf(GL_DEPTH24_STENCIL8);

@@ -69,6 +69,7 @@ struct AdapterFacts {
     bool clipControl = false;
     bool s3tc = false;
     bool anisotropic = false;
+    bool textureStorage = false; // glTexStorage2D
 };
 const AdapterFacts& adapterFacts();
 // The display's current mode and full-screen modes (from the window service's displays).
@@ -156,6 +157,8 @@ public:
     Result getSurfaceLevel(uint32_t level, std::shared_ptr<Surface>& out) override;
     Result lockRect(uint32_t level, LockedRect& out, const Rect* rect, uint32_t flags) override;
     Result unlockRect(uint32_t level) override;
+    // See writeTextureLevel (gpu_texture_write.h).
+    Result writeLevel(uint32_t level, const void* bits, uint32_t pitch);
     void generateMipSubLevels() override;
 
     GLuint name() const { return m_name; }

@@ -4,6 +4,7 @@
 // Resource work binds on texture unit 31 and the copy buffer targets only, so it never
 // disturbs the stage bindings and the vertex array state the device keeps for drawing.
 #include "zq/platform/gpu/gpu_gl_internal.h"
+#include "zq/platform/gpu/gpu_texture_write.h"
 
 #include <algorithm>
 #include <cstring>
@@ -239,17 +240,31 @@ GlTexture::GlTexture(std::shared_ptr<Context> context, const FormatInfo& info, c
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, info.swizzle.data());
-    for (uint32_t level = 0; level < levels; ++level) {
-        const auto w = static_cast<GLsizei>(levelWidth(level));
-        const auto h = static_cast<GLsizei>(levelHeight(level));
-        if (info.compressed) {
-            const std::vector<uint8_t> zeros(levelSize(info, w, h));
-            glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), info.internalFormat, w,
-                                   h, 0, static_cast<GLsizei>(zeros.size()), zeros.data());
-        } else {
-            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level),
-                         static_cast<GLint>(info.internalFormat), w, h, 0, info.uploadFormat,
-                         info.uploadType, nullptr);
+    if (info.compressed && adapterFacts().textureStorage) {
+        // Block formats are reserved in one call, with no zero-filled copy of every level.
+        glTexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(levels), info.internalFormat,
+                       static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    } else {
+        // 32-bit BGRA pixels of a texture that is only sampled take the unsized base format,
+        // which lets the driver store them in the order they are uploaded in: with the sized
+        // one, some drivers store RGBA and swap every texel of every upload.
+        const bool target = (usageFlags & (usage::RENDERTARGET | usage::DEPTHSTENCIL)) != 0;
+        const GLint internal = !target && info.uploadFormat == GL_BGRA &&
+                                       info.uploadType == GL_UNSIGNED_INT_8_8_8_8_REV
+                                   ? GL_RGBA
+                                   : static_cast<GLint>(info.internalFormat);
+        for (uint32_t level = 0; level < levels; ++level) {
+            const auto w = static_cast<GLsizei>(levelWidth(level));
+            const auto h = static_cast<GLsizei>(levelHeight(level));
+            if (info.compressed) {
+                const std::vector<uint8_t> zeros(levelSize(info, w, h));
+                glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level),
+                                       info.internalFormat, w, h, 0,
+                                       static_cast<GLsizei>(zeros.size()), zeros.data());
+            } else {
+                glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), internal, w, h, 0,
+                             info.uploadFormat, info.uploadType, nullptr);
+            }
         }
     }
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -369,6 +384,39 @@ Result GlTexture::unlockRect(const uint32_t level) {
     if ((m_usage & usage::DYNAMIC) == 0) {
         std::vector<uint8_t>().swap(l.staging);
     }
+    return Result::Ok;
+}
+
+Result GlTexture::writeLevel(const uint32_t level, const void* const bits, const uint32_t pitch) {
+    if (level >= m_levels || m_locks[level].locked || m_info.depth || bits == nullptr) {
+        return Result::InvalidCall;
+    }
+    const auto w = static_cast<GLsizei>(levelWidth(level));
+    const auto h = static_cast<GLsizei>(levelHeight(level));
+    const uint32_t row = rowPitch(m_info, static_cast<uint32_t>(w));
+    if (pitch < row || (m_info.compressed && pitch != row) ||
+        (!m_info.compressed && pitch % m_info.bytesPerPixel != 0)) {
+        return Result::InvalidCall;
+    }
+    glActiveTexture(SCRATCH_UNIT);
+    glBindTexture(GL_TEXTURE_2D, m_name);
+    if (m_info.compressed) {
+        glCompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, w, h,
+                                  m_info.internalFormat,
+                                  static_cast<GLsizei>(levelSize(m_info, w, h)), bits);
+    } else {
+        // Rows further apart than the level's are read in place.
+        const bool padded = pitch != row;
+        if (padded) {
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / m_info.bytesPerPixel));
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, w, h, m_info.uploadFormat,
+                        m_info.uploadType, bits);
+        if (padded) {
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
     return Result::Ok;
 }
 
@@ -619,3 +667,13 @@ Result GlQuery::getData(void* const data, const uint32_t size, const uint32_t fl
 }
 
 } // namespace zqp::gpu::gl
+
+namespace zqp::gpu {
+
+Result writeTextureLevel(Texture& texture, const uint32_t level, const void* const bits,
+                         const uint32_t pitch) {
+    // The OpenGL device's textures are the only ones there are.
+    return static_cast<gl::GlTexture&>(texture).writeLevel(level, bits, pitch);
+}
+
+} // namespace zqp::gpu

@@ -4,6 +4,7 @@
 #include "zq/platform/gpu/gpu.h"
 #include "zq/platform/gpu/gpu_caps.h"
 #include "zq/platform/gpu/gpu_test.h"
+#include "zq/platform/gpu/gpu_texture_write.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,66 @@ TEST_F(DeviceTest, TexturesKeepTheirTopRowFirst) {
     EXPECT_EQ(image.at(W - 2, 1), 0xFF00FF00u);
     EXPECT_EQ(image.at(1, H - 2), 0xFF0000FFu);
     EXPECT_EQ(image.at(W - 2, H - 2), 0xFFFFFFFFu);
+}
+
+TEST_F(DeviceTest, WrittenLevelsReadBackAsWrittenAndBadWritesAreRefused) {
+    std::shared_ptr<gpu::Texture> texture;
+    ASSERT_EQ(device->createTexture(4, 2, 2, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, texture),
+              gpu::Result::Ok);
+    // Level 0 from rows six pixels apart (the padding must not be read), level 1 packed.
+    uint32_t padded[2 * 6] = {};
+    for (uint32_t i = 0; i < 12; ++i) {
+        padded[i] = 0xFF000000u | (i * 0x010203u);
+    }
+    ASSERT_EQ(gpu::writeTextureLevel(*texture, 0, padded, 6 * 4), gpu::Result::Ok);
+    const uint32_t small[2] = {0x80FF0000u, 0x4000FF00u};
+    ASSERT_EQ(gpu::writeTextureLevel(*texture, 1, small, 8), gpu::Result::Ok);
+    gpu::LockedRect locked;
+    ASSERT_EQ(texture->lockRect(0, locked, nullptr, gpu::lock::READONLY), gpu::Result::Ok);
+    for (uint32_t y = 0; y < 2; ++y) {
+        EXPECT_EQ(std::memcmp(static_cast<const uint8_t*>(locked.bits) + y * locked.pitch,
+                              padded + y * 6, 16),
+                  0)
+            << "row " << y;
+    }
+    // A locked level is not written behind the lock's back.
+    EXPECT_EQ(gpu::writeTextureLevel(*texture, 0, padded, 16), gpu::Result::InvalidCall);
+    ASSERT_EQ(texture->unlockRect(0), gpu::Result::Ok);
+    ASSERT_EQ(texture->lockRect(1, locked, nullptr, gpu::lock::READONLY), gpu::Result::Ok);
+    EXPECT_EQ(std::memcmp(locked.bits, small, 8), 0);
+    ASSERT_EQ(texture->unlockRect(1), gpu::Result::Ok);
+
+    const struct {
+        uint32_t level;
+        const void* bits;
+        uint32_t pitch;
+    } refused[] = {
+        {2, padded, 16},  // no such level
+        {0, padded, 12},  // shorter than a row
+        {0, padded, 18},  // not whole pixels
+        {0, nullptr, 16}, // nothing to write
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(gpu::writeTextureLevel(*texture, r.level, r.bits, r.pitch),
+                  gpu::Result::InvalidCall)
+            << "level " << r.level << ", pitch " << r.pitch;
+    }
+
+    // A block format takes exactly a row of blocks: 8 x 8 DXT1 is two rows of two 8-byte blocks.
+    std::shared_ptr<gpu::Texture> blocks;
+    if (device->createTexture(8, 8, 1, 0, gpu::Format::Dxt1, gpu::Pool::Managed, blocks) !=
+        gpu::Result::Ok) {
+        GTEST_SKIP() << "no block formats on this device";
+    }
+    uint8_t dxt[32];
+    for (uint32_t i = 0; i < 32; ++i) {
+        dxt[i] = static_cast<uint8_t>(i * 7 + 1);
+    }
+    EXPECT_EQ(gpu::writeTextureLevel(*blocks, 0, dxt, 24), gpu::Result::InvalidCall);
+    ASSERT_EQ(gpu::writeTextureLevel(*blocks, 0, dxt, 16), gpu::Result::Ok);
+    ASSERT_EQ(blocks->lockRect(0, locked, nullptr, gpu::lock::READONLY), gpu::Result::Ok);
+    EXPECT_EQ(std::memcmp(locked.bits, dxt, 32), 0);
+    ASSERT_EQ(blocks->unlockRect(0), gpu::Result::Ok);
 }
 
 TEST_F(DeviceTest, RenderTargetTexturesKeepTheirTopRowFirst) {
