@@ -30,12 +30,10 @@
 #include "zq/gl/ZqGlSystem.h"
 #include "zq/platform/fs/readfile.h"
 #include "zq/platform/os/calendar.h"
-#include "zq/platform/os/os.h"
-#include "zq/platform/window/window.h"
 #include "zq/system/ZqSystem.h"
-#include "zq/system/ZqSystem_test.h"
 #include "zq/task/ZqTask.h"
 
+#include "bench/support/GameFrames.h"
 #include "bench/support/MedianReport.h"
 
 #include <benchmark/benchmark.h>
@@ -263,27 +261,8 @@ void onPrintPump(void* const arg) {
     }
 }
 
-std::u16string instanceName(const char* what) {
-    const std::string s =
-        std::string("dorvanexbench") + what + std::to_string(zqp::currentThreadId());
-    return std::u16string(s.begin(), s.end());
-}
-
 bool runOnce(Run& run, ZqTask& root, void (*pump)(void*), const char* what) {
-    zqsystem::test::setFixedStep(STEP_MS);
-    zqsystem::test::setFrameHook(&onFrameStart, &run);
-    zqp::addPumpHook(pump, &run);
-    const std::u16string name = instanceName(what);
-    int status = 0;
-    try {
-        status = ZqSystem::go(nullptr, ZqSystem::DEFAULT_STYLE, nullptr, 1024, 768, u"bench", false,
-                              &root, name.c_str());
-    } catch (const unsigned) {
-        status = -1;
-    }
-    zqp::removePumpHook(pump, &run);
-    zqsystem::test::setFrameHook(nullptr, nullptr);
-    zqsystem::test::setFixedStep(0);
+    const int status = zqbench::runFrames(root, STEP_MS, &onFrameStart, pump, &run, what);
     return status == 0 && run.changes >= CHANGES;
 }
 
@@ -331,14 +310,6 @@ void BM_PrintfLines(benchmark::State& state) {
     report(state, run, gPrints);
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) {
-        return 0.0;
-    }
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // The bookkeeping store in memory with a year of plays (52 weeks), and the statistics switched
 // on. The year is filled four weeks at a time, each on a fresh in-memory disk: the disk keeps
 // a durable copy of a file at every append, so that the clock log of a whole year would cost
@@ -364,9 +335,6 @@ bool fillStore(CMemoryDataFileOps& disk) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Headless unless the caller chose a video driver.
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::string error;
     if (!zqp::readWholeFile(FACE_FILE, 16u << 20, gFace, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -399,21 +367,15 @@ int main(int argc, char** argv) {
         ->Iterations(CHANGES)
         ->Repetitions(5)
         ->Unit(benchmark::kMicrosecond);
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.push_back(interleave.data());
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    zqbench::runInterleaved(argc, argv);
 
     double longest = 0.0;
     double worst = 0.0;
     int32_t worstScreen = 0;
     std::printf("\nscreen  page p50 us  printf p50 us  ratio\n");
     for (int32_t s = 0; s < SCREENS; ++s) {
-        const double ours = median(gPages[static_cast<size_t>(s)]);
-        const double peer = median(gPrints[static_cast<size_t>(s)]);
+        const double ours = zqbench::quantile(gPages[static_cast<size_t>(s)], 0.5);
+        const double peer = zqbench::quantile(gPrints[static_cast<size_t>(s)], 0.5);
         const double ratio = peer > 0 ? ours / peer : 0;
         std::printf("%6d  %11.1f  %13.1f  %5.2f\n", s, ours * 1e6, peer * 1e6, ratio);
         if (ratio > worst) {
@@ -426,8 +388,8 @@ int main(int argc, char** argv) {
     }
     bool met = true;
     for (int32_t s = 0; s < SCREENS; ++s) {
-        const double ours = median(gPages[static_cast<size_t>(s)]);
-        const double peer = median(gPrints[static_cast<size_t>(s)]);
+        const double ours = zqbench::quantile(gPages[static_cast<size_t>(s)], 0.5);
+        const double peer = zqbench::quantile(gPrints[static_cast<size_t>(s)], 0.5);
         met = zqbench::printFigure("bookkeeping screen " + std::to_string(s) + " / printf",
                                    peer > 0 ? ours / peer : 0, zqbench::Goal::AT_MOST, GOAL) &&
               met;

@@ -15,10 +15,7 @@
 // the frame hook (before devices and tasks) to the next pump turn (update, drawing and
 // presentation done). Runs are interleaved and repeated; the program ends with each case's
 // median frame as a multiple of the bare frame's (goal 1.6), and of its replayed screen's.
-#include "dorvanex/core/app/CGameStatics.h"
 #include "dorvanex/core/app/ChapterTable.h"
-#include "dorvanex/core/app/GameEntry.h"
-#include "dorvanex/core/app/TaskRoot.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/BtnWriter.h"
 #include "dorvanex/core/input/CInputManager.h"
@@ -30,21 +27,15 @@
 #include "dorvanex/screens/CRankingBoard.h"
 #include "dorvanex/screens/CSelectCharacter.h"
 #include "dorvanex/screens/CSelectName.h"
-#include "zq/platform/os/os.h"
-#include "zq/platform/window/window.h"
 #include "zq/system/ZqSystem.h"
-#include "zq/system/ZqSystem_test.h"
-#include "zq/task/ZqTask.h"
 
+#include "bench/support/GameFrames.h"
 #include "bench/support/MedianReport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,8 +52,6 @@ constexpr uint32_t CAPTURE_FRAME = 30;
 constexpr double GOAL = 1.6;
 constexpr int32_t CHARACTER = chapterNumber(ChapterId::SELECT_CHARACTER);
 constexpr int32_t DEMO = chapterNumber(ChapterId::DEMO_LOOP);
-
-using Clock = std::chrono::steady_clock;
 
 enum class Screen { CHARACTER_SELECT, BOARD };
 constexpr const char* SCREEN_NAMES[] = {"character select", "attract board"};
@@ -167,10 +156,9 @@ struct Run {
     // The fair peer: the screen's triangles replayed.
     bool replay = false;
     uint32_t measuredScreenFrames = 0;
-    bool inFrame = false;
+    zqbench::FrameClock clock;
     bool measuring = false;
     bool replayStarted = false;
-    Clock::time_point start;
     std::vector<double> frames;
 };
 
@@ -235,8 +223,7 @@ bool atMeasuredState(Run& run, CSequence* const task) {
 
 void onFrameStart(uint32_t, void* const arg) {
     Run& run = *static_cast<Run*>(arg);
-    run.inFrame = true;
-    run.start = Clock::now();
+    run.clock.begin();
     CSequenceManager* const manager = CSequenceManager::getInstance();
     CSequence* const task = manager->getCurrentTask();
     const bool running = task != nullptr && task->getPhase() == CSequence::PHASE_RUN;
@@ -270,64 +257,14 @@ void onFrameStart(uint32_t, void* const arg) {
 
 void onPump(void* const arg) {
     Run& run = *static_cast<Run*>(arg);
-    if (!run.inFrame) {
-        return;
-    }
-    run.inFrame = false;
-    if (run.measuring) {
-        run.frames.push_back(std::chrono::duration<double>(Clock::now() - run.start).count());
+    if (const double seconds = run.clock.end(); seconds >= 0.0 && run.measuring) {
+        run.frames.push_back(seconds);
     }
 }
 
-// The bare frame: an empty root that quits after its frames.
-class BareRoot : public ZqTask {
-public:
-    uint32_t main1(float) override {
-        if (++m_frames > BARE_FRAMES) {
-            ZqSystem::quit();
-        }
-        return 0;
-    }
-
-private:
-    uint32_t m_frames = 0;
-};
-
-void onBareFrameStart(uint32_t, void* const arg) {
-    Run& run = *static_cast<Run*>(arg);
-    run.inFrame = true;
-    run.measuring = true;
-    run.start = Clock::now();
-}
-
-std::u16string instanceName(const char* what) {
-    const std::string s =
-        std::string("dorvanexbench") + what + std::to_string(zqp::currentThreadId());
-    return std::u16string(s.begin(), s.end());
-}
-
-bool runOnce(Run& run, const bool bare) {
+bool runOnce(Run& run) {
     gRun = &run;
-    zqsystem::test::setFixedStep(STEP_MS);
-    zqsystem::test::setFrameHook(bare ? &onBareFrameStart : &onFrameStart, &run);
-    zqp::addPumpHook(&onPump, &run);
-    int status = 0;
-    if (bare) {
-        BareRoot root;
-        const std::u16string name = instanceName("bare");
-        status = ZqSystem::go(nullptr, 0xCA0000u, nullptr, 1024, 768, u"bench", false, &root,
-                              name.c_str());
-    } else {
-        // The game's static objects around the run, as the program's main makes them.
-        const CGameStatics statics;
-        CSequenceManager::getInstance()->setFactory(&factory);
-        const std::u16string name = instanceName("screen");
-        status = runGame(TaskRoot::getInstance(), chooseDataFolder(0, nullptr), name.c_str());
-        TaskRoot::deleteInstance();
-    }
-    zqp::removePumpHook(&onPump, &run);
-    zqsystem::test::setFrameHook(nullptr, nullptr);
-    zqsystem::test::setFixedStep(0);
+    const int status = zqbench::runGame(STEP_MS, &factory, &onFrameStart, &onPump, &run);
     gRun = nullptr;
     return status == 0 && !run.frames.empty();
 }
@@ -336,21 +273,21 @@ std::vector<double> gBare;
 // Per screen: the screen's frames, and its replay's.
 std::vector<double> gScreen[2][2];
 
-void runInto(benchmark::State& state, Run& run, const bool bare, std::vector<double>& into) {
-    if (!runOnce(run, bare)) {
-        state.SkipWithError("the run did not complete");
-        return;
-    }
-    into.insert(into.end(), run.frames.begin(), run.frames.end());
+void report(benchmark::State& state, const std::vector<double>& frames) {
     size_t i = 0;
     for (auto _ : state) {
-        state.SetIterationTime(run.frames[i++ % run.frames.size()]);
+        state.SetIterationTime(frames[i++ % frames.size()]);
     }
 }
 
 void BM_BareFrame(benchmark::State& state) {
-    Run run;
-    runInto(state, run, true, gBare);
+    std::vector<double> frames;
+    if (!zqbench::runBareFrames(BARE_FRAMES, STEP_MS, frames)) {
+        state.SkipWithError("the run did not complete");
+        return;
+    }
+    gBare.insert(gBare.end(), frames.begin(), frames.end());
+    report(state, frames);
 }
 
 // range(0): the screen; range(1): 1 for its replay.
@@ -358,7 +295,13 @@ void BM_ScreenFrame(benchmark::State& state) {
     Run run;
     run.screen = static_cast<Screen>(state.range(0));
     run.replay = state.range(1) != 0;
-    runInto(state, run, false, gScreen[state.range(0)][state.range(1)]);
+    if (!runOnce(run)) {
+        state.SkipWithError("the run did not complete");
+        return;
+    }
+    std::vector<double>& into = gScreen[state.range(0)][state.range(1)];
+    into.insert(into.end(), run.frames.begin(), run.frames.end());
+    report(state, run.frames);
 }
 
 BENCHMARK(BM_BareFrame)
@@ -373,41 +316,16 @@ BENCHMARK(BM_ScreenFrame)
     ->Repetitions(3)
     ->Unit(benchmark::kMicrosecond);
 
-double median(std::vector<double> v) {
-    if (v.empty()) {
-        return 0.0;
-    }
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    // Headless unless the caller chose a video driver.
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    // The operator's drives in a scratch folder, unless the caller chose them.
-    std::string drives =
-        (std::filesystem::temp_directory_path() / "dorvanex-bench-XXXXXX").string();
-    if (mkdtemp(drives.data()) != nullptr) {
-        std::filesystem::create_directories(drives + "/e");
-        std::filesystem::create_directories(drives + "/f");
-        setenv("DORVANEX_DRIVE_E", (drives + "/e").c_str(), 0);
-        setenv("DORVANEX_DRIVE_F", (drives + "/f").c_str(), 0);
-    }
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.push_back(interleave.data());
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const double bare = median(gBare);
+    const zqbench::ScratchDrives drives;
+    zqbench::runInterleaved(argc, argv);
+    const double bare = zqbench::quantile(gBare, 0.5);
     std::printf("\nbare frame p50 %.1f us\n", bare * 1e6);
     for (size_t s = 0; s < 2; ++s) {
-        const double moving = median(gScreen[s][0]);
-        const double replay = median(gScreen[s][1]);
+        const double moving = zqbench::quantile(gScreen[s][0], 0.5);
+        const double replay = zqbench::quantile(gScreen[s][1], 0.5);
         std::printf("%s frame p50 %.1f us, replayed %.1f us\n", SCREEN_NAMES[s], moving * 1e6,
                     replay * 1e6);
         zqbench::printFigure(std::string(SCREEN_NAMES[s]) + " / bare frame",
@@ -415,7 +333,5 @@ int main(int argc, char** argv) {
         zqbench::printFigure(std::string(SCREEN_NAMES[s]) + " / replayed screen (fair peer)",
                              replay > 0 ? moving / replay : 0, zqbench::Goal::AT_MOST, GOAL);
     }
-    std::error_code ec;
-    std::filesystem::remove_all(drives, ec);
     return 0;
 }
