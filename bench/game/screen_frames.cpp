@@ -56,10 +56,11 @@ constexpr int32_t DEMO = chapterNumber(ChapterId::DEMO_LOOP);
 enum class Screen { CHARACTER_SELECT, BOARD };
 constexpr const char* SCREEN_NAMES[] = {"character select", "attract board"};
 
-// Player 1 chooses the card at once, then holds the wheel's next button for the rest of the
-// run: key repeat turns the wheel whenever it rests.
+// Player 1 chooses the card as soon as the cursor takes keys (120 ms after the choosing
+// starts), then holds the wheel's next button for the rest of the run: key repeat turns the
+// wheel whenever it rests.
 constexpr char WHEEL_SCRIPT[] = "seed 1\nframes 2500*16\nbuttons 0 1 2\n"
-                                "on 100 1\noff 200 1\non 400 0\n";
+                                "on 300 1\noff 400 1\non 600 0\n";
 
 // The demo's event, which never loads: the demo then plays its board alone.
 class NoEvent : public CSequence {
