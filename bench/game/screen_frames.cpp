@@ -4,8 +4,9 @@
 // - the character select in single play with the name wheel turning: the card is chosen, then
 //   a held button keeps the wheel moving (key repeat) while the frames are measured;
 // - the attract loop's ranking board while a page shows (ten rows of place, flag, name and
-//   score, the prompt layer over the background); the demo's event never loads, so the board
-//   plays alone.
+//   score, the prompt layer over the background: "INSERT COIN", as no credit is in; the
+//   press-start prompt is a layer of the same kind); the demo's event never loads, so the
+//   board plays alone.
 // The bare frame draws none of their pictures, so each case also has a fair peer, the replayed
 // screen: the same root and chapter path, the same resources loaded, and each frame the very
 // triangles the screen queued in one of its measured frames put back into the layout queues
