@@ -14,10 +14,7 @@
 // frame as multiples of the bare frame's median (goals 3 and 4), the same against the stadium
 // frame's median (for reference; the ten events draw more than the stadium: their own venues,
 // crowds and screens), and the update's p99 as a share of a 16.7 ms frame (goal 5 %).
-#include "dorvanex/core/app/CGameStatics.h"
 #include "dorvanex/core/app/ChapterTable.h"
-#include "dorvanex/core/app/GameEntry.h"
-#include "dorvanex/core/app/TaskRoot.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/BtnWriter.h"
 #include "dorvanex/core/input/CInputManager.h"
@@ -39,12 +36,10 @@
 #include "tools/dataset/DataSetLongJump.h"
 #include "tools/dataset/DataSetPingPang.h"
 #include "tools/dataset/DataSetSprint.h"
-#include "zq/platform/os/os.h"
-#include "zq/platform/window/window.h"
 #include "zq/system/ZqSystem.h"
-#include "zq/system/ZqSystem_test.h"
 #include "zq/task/ZqTask.h"
 
+#include "bench/support/GameFrames.h"
 #include "bench/support/MedianReport.h"
 
 #include <benchmark/benchmark.h>
@@ -52,8 +47,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -242,10 +235,9 @@ private:
 struct Run {
     Play play;
     int32_t chapter = FIRST_EVENT_CHAPTER;
-    bool inFrame = false;
+    zqbench::FrameClock clock;
     bool measuring = false;
     bool stampAdded = false;
-    Clock::time_point start;
     std::vector<double> frames;
     std::vector<double> updates;
     std::unique_ptr<UpdateStamp> stamp;
@@ -300,8 +292,7 @@ void onFrameStart(uint32_t, void* const arg) {
     if (!run.stampAdded) {
         run.stampAdded = ZqTask::addTask(run.stamp.get(), ZqTask::NR_PRIORITIES - 1);
     }
-    run.inFrame = true;
-    run.start = Clock::now();
+    run.clock.begin();
     CSequenceManager* const manager = CSequenceManager::getInstance();
     const CSequence* const task = manager->getCurrentTask();
     const bool running = task != nullptr && task->getPhase() == CSequence::PHASE_RUN;
@@ -317,72 +308,23 @@ void onFrameStart(uint32_t, void* const arg) {
 
 void onPump(void* const arg) {
     Run& run = *static_cast<Run*>(arg);
-    if (!run.inFrame) {
-        return;
-    }
-    run.inFrame = false;
-    if (run.measuring) {
-        run.frames.push_back(std::chrono::duration<double>(Clock::now() - run.start).count());
+    if (const double seconds = run.clock.end(); seconds >= 0.0 && run.measuring) {
+        run.frames.push_back(seconds);
     }
 }
 
-// The bare frame: an empty root that quits after its frames.
-class BareRoot : public ZqTask {
-public:
-    uint32_t main1(float) override {
-        if (++m_frames > BARE_FRAMES) {
-            ZqSystem::quit();
-        }
-        return 0;
-    }
-
-private:
-    uint32_t m_frames = 0;
-};
-
-void onBareFrameStart(uint32_t, void* const arg) {
-    Run& run = *static_cast<Run*>(arg);
-    run.inFrame = true;
-    run.measuring = true;
-    run.start = Clock::now();
-}
-
-std::u16string instanceName(const char* what) {
-    const std::string s =
-        std::string("dorvanexbench") + what + std::to_string(zqp::currentThreadId());
-    return std::u16string(s.begin(), s.end());
-}
-
-bool runOnce(Run& run, const bool bare) {
+bool runOnce(Run& run) {
     gRun = &run;
     run.stamp = std::make_unique<UpdateStamp>([&run] {
         if (run.measuring) {
-            run.updates.push_back(std::chrono::duration<double>(Clock::now() - run.start).count());
+            run.updates.push_back(
+                std::chrono::duration<double>(Clock::now() - run.clock.start).count());
         }
     });
-    zqsystem::test::setFixedStep(STEP_MS);
-    zqsystem::test::setFrameHook(bare ? &onBareFrameStart : &onFrameStart, &run);
-    zqp::addPumpHook(&onPump, &run);
-    int status = 0;
-    if (bare) {
-        BareRoot root;
-        const std::u16string name = instanceName("bare");
-        status = ZqSystem::go(nullptr, 0xCA0000u, nullptr, 1024, 768, u"bench", false, &root,
-                              name.c_str());
-    } else {
-        if (run.play.event != nullptr && run.play.event->event >= 0) {
-            run.chapter = chapterNumber(EVENT_ROWS[run.play.event->event].chapter);
-        }
-        // The game's static objects around the run, as the program's main makes them.
-        const CGameStatics statics;
-        CSequenceManager::getInstance()->setFactory(&factory);
-        const std::u16string name = instanceName("event");
-        status = runGame(TaskRoot::getInstance(), chooseDataFolder(0, nullptr), name.c_str());
-        TaskRoot::deleteInstance();
+    if (run.play.event != nullptr && run.play.event->event >= 0) {
+        run.chapter = chapterNumber(EVENT_ROWS[run.play.event->event].chapter);
     }
-    zqp::removePumpHook(&onPump, &run);
-    zqsystem::test::setFrameHook(nullptr, nullptr);
-    zqsystem::test::setFixedStep(0);
+    const int status = zqbench::runGame(STEP_MS, &factory, &onFrameStart, &onPump, &run);
     gRun = nullptr;
     return status == 0 && !run.frames.empty();
 }
@@ -404,8 +346,8 @@ Samples gBare;
 Samples gStadium[2];
 std::vector<Samples> gEvents;
 
-void runInto(benchmark::State& state, Run& run, const bool bare, Samples& into) {
-    if (!runOnce(run, bare)) {
+void runInto(benchmark::State& state, Run& run, Samples& into) {
+    if (!runOnce(run)) {
         state.SkipWithError("the run did not complete");
         return;
     }
@@ -415,30 +357,27 @@ void runInto(benchmark::State& state, Run& run, const bool bare, Samples& into) 
 }
 
 void BM_BareFrame(benchmark::State& state) {
-    Run run;
-    runInto(state, run, true, gBare);
+    std::vector<double> frames;
+    if (!zqbench::runBareFrames(BARE_FRAMES, STEP_MS, frames)) {
+        state.SkipWithError("the run did not complete");
+        return;
+    }
+    gBare.frames.insert(gBare.frames.end(), frames.begin(), frames.end());
+    report(state, frames);
 }
 
 void BM_StadiumFrame(benchmark::State& state) {
     Run run;
     run.play.mode = static_cast<int32_t>(state.range(0));
     run.play.maxFrames = STADIUM_FRAMES;
-    runInto(state, run, false, gStadium[run.play.mode]);
+    runInto(state, run, gStadium[run.play.mode]);
 }
 
 void BM_EventFrame(benchmark::State& state, const size_t index) {
     Run run;
     run.play.event = &eventCases()[index];
     run.play.mode = run.play.event->mode;
-    runInto(state, run, false, gEvents[index]);
-}
-
-double quantile(std::vector<double> v, const double q) {
-    if (v.empty()) {
-        return 0.0;
-    }
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+    runInto(state, run, gEvents[index]);
 }
 
 void registerAll() {
@@ -469,9 +408,9 @@ void registerAll() {
 
 void printFigures(const std::string& name, const Samples& s, const double bare,
                   const double stadium) {
-    const double p50 = quantile(s.frames, 0.5);
-    const double p99 = quantile(s.frames, 0.99);
-    const double update = quantile(s.updates, 0.99);
+    const double p50 = zqbench::quantile(s.frames, 0.5);
+    const double p99 = zqbench::quantile(s.frames, 0.99);
+    const double update = zqbench::quantile(s.updates, 0.99);
     std::printf("\n%s: frame p50 %.1f us, p99 %.1f us; update p99 %.1f us\n", name.c_str(),
                 p50 * 1e6, p99 * 1e6, update * 1e6);
     zqbench::printFigure(name + " p50 / bare", bare > 0 ? p50 / bare : 0, zqbench::Goal::AT_MOST,
@@ -489,29 +428,12 @@ void printFigures(const std::string& name, const Samples& s, const double bare,
 } // namespace
 
 int main(int argc, char** argv) {
-    // Headless unless the caller chose a video driver.
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    // The operator's drives in a scratch folder, unless the caller chose them.
-    std::string drives =
-        (std::filesystem::temp_directory_path() / "dorvanex-bench-XXXXXX").string();
-    if (mkdtemp(drives.data()) != nullptr) {
-        std::filesystem::create_directories(drives + "/e");
-        std::filesystem::create_directories(drives + "/f");
-        setenv("DORVANEX_DRIVE_E", (drives + "/e").c_str(), 0);
-        setenv("DORVANEX_DRIVE_F", (drives + "/f").c_str(), 0);
-    }
+    const zqbench::ScratchDrives drives;
     registerAll();
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.push_back(interleave.data());
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const double bare = quantile(gBare.frames, 0.5);
-    const double stadium[2] = {quantile(gStadium[0].frames, 0.5),
-                               quantile(gStadium[1].frames, 0.5)};
+    zqbench::runInterleaved(argc, argv);
+    const double bare = zqbench::quantile(gBare.frames, 0.5);
+    const double stadium[2] = {zqbench::quantile(gStadium[0].frames, 0.5),
+                               zqbench::quantile(gStadium[1].frames, 0.5)};
     std::printf("\nbare frame p50 %.1f us; stadium frame p50 %.1f us single, %.1f us split\n",
                 bare * 1e6, stadium[0] * 1e6, stadium[1] * 1e6);
     for (int32_t mode = 0; mode < 2; ++mode) {
@@ -525,7 +447,5 @@ int main(int argc, char** argv) {
             printFigures(cases[i].name, gEvents[i], bare, stadium[cases[i].mode]);
         }
     }
-    std::error_code ec;
-    std::filesystem::remove_all(drives, ec);
     return 0;
 }

@@ -19,6 +19,7 @@ constexpr int64_t DAY = 86400;
 constexpr int64_t HOUR = 3600;
 constexpr int32_t OPEN_HOUR = 8;
 constexpr int32_t CLOSE_HOUR = 23;
+constexpr int32_t WEEK_DAYS = 7;
 
 using namespace play_record;
 
@@ -73,6 +74,28 @@ private:
 
 } // namespace
 
+void fillBookkeeping(const int64_t now, const int32_t days) {
+    const int64_t today = now - now % DAY;
+    int32_t plays = 0;
+    for (int64_t d = days - 1; d >= 0; --d) {
+        for (int32_t h = OPEN_HOUR; h < CLOSE_HOUR; ++h) {
+            const int64_t at = today - d * DAY + h * HOUR;
+            if (at > now) {
+                break;
+            }
+            bookkeepingSetClock(at, 0);
+            // Busier evenings and weekends, quieter mornings.
+            const int32_t coins = 1 + (h - OPEN_HOUR) / 3 + static_cast<int32_t>(d % 3);
+            bookkeepingAddCoin(coins);
+            // Every hour sees plays of both modes.
+            for (int32_t p = 0; p < coins / 2 + 2; ++p) {
+                bookkeepingAddPlayRecord(playRecord(plays++, p == 1 ? 1 : 0).data());
+            }
+        }
+    }
+    bookkeepingSetClock(now, 0);
+}
+
 std::vector<uint8_t> filledBookkeepingPayload(const int64_t now) {
     if (bookkeepingCreate() == 0) {
         return {};
@@ -82,25 +105,7 @@ std::vector<uint8_t> filledBookkeepingPayload(const int64_t now) {
         const MemoryDisk disk;
         bookkeepingLoad();
         bookkeepingClearAll();
-        const int64_t today = now - now % DAY;
-        int32_t plays = 0;
-        for (int64_t d = 6; d >= 0; --d) {
-            for (int32_t h = OPEN_HOUR; h < CLOSE_HOUR; ++h) {
-                const int64_t at = today - d * DAY + h * HOUR;
-                if (at > now) {
-                    break;
-                }
-                bookkeepingSetClock(at, 0);
-                // Busier evenings and weekends, quieter mornings.
-                const int32_t coins = 1 + (h - OPEN_HOUR) / 3 + static_cast<int32_t>(d % 3);
-                bookkeepingAddCoin(coins);
-                // Every hour sees plays of both modes.
-                for (int32_t p = 0; p < coins / 2 + 2; ++p) {
-                    bookkeepingAddPlayRecord(playRecord(plays++, p == 1 ? 1 : 0).data());
-                }
-            }
-        }
-        bookkeepingSetClock(now, 0);
+        fillBookkeeping(now, WEEK_DAYS);
         bookkeepingSave();
         const std::vector<uint8_t> file = disk.file(bookkeeping::FILE_NAME);
         payload.resize(bookkeeping::PAYLOAD_SIZE);

@@ -13,6 +13,10 @@ namespace opdata_fill {
 // bookkeeping clock). Empty while a bookkeeping store exists: filling would change it.
 std::vector<uint8_t> filledBookkeepingPayload(int64_t now);
 
+// The same busy cabinet's `days` days up to `now` added to the live store (made and loaded by
+// the caller) through its calls, ending with the bookkeeping clock at `now`.
+void fillBookkeeping(int64_t now, int32_t days);
+
 // The "ranking.dat" payload: each event's default table with played entries at places 1, 4
 // and 9.
 std::vector<uint8_t> filledRankingPayload();
