@@ -14,6 +14,7 @@
 #include "dorvanex/devtest/CTestgames.h"
 #include "dorvanex/devtest/CTestmenu.h"
 #include "dorvanex/scene/CPmEffectSet.h"
+#include "dorvanex/scene/PmEngine.h"
 #include "dorvanex/screens/RankingProtocol.h"
 #include "dorvanex/screens/RankingTransport.h"
 #include "dorvanex/screens/SPInternetRankingTask.h"
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -146,6 +148,14 @@ size_t countContaining(const std::vector<DevLine>& lines, const std::string& par
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const DevLine& l) {
         return l.text.find(part) != std::string::npos;
     }));
+}
+
+// The effect viewer's path prompt open (or closed).
+std::function<bool()> promptOpen(const bool on) {
+    return [on] {
+        const CTestEffect* const c = current<CTestEffect>();
+        return c != nullptr && c->prompt().isOpen() == on;
+    };
 }
 
 // Changes to a chapter from any other, and waits until it runs.
@@ -417,12 +427,7 @@ TEST(DevTestEffect, PathPromptTabTypingTestKeyAndMissingFile) {
         EXPECT_NE(std::find(effects.begin(), effects.end(), "TestMenu/sample.eff"), effects.end());
         ASSERT_GE(effects.size(), 1u);
     });
-    const auto open = [](const bool on) {
-        return [on] {
-            const CTestEffect* const c = current<CTestEffect>();
-            return c != nullptr && c->prompt().isOpen() == on;
-        };
-    };
+    const auto open = promptOpen;
     tapUntil(run, SC_RETURN, open(true));
     tapUntil(run, SC_TAB, [&effects] { return !effects.empty() && promptText() == effects[0]; });
     f.check("first Tab", [&effects] {
@@ -479,7 +484,8 @@ TEST(DevTestEffect, PathPromptTabTypingTestKeyAndMissingFile) {
     f.expectRun();
 }
 
-// Chapter 39 hands over to 32 once, and 32 stays; a picture of each viewer.
+// Chapter 39 hands over to 32 once, and 32 stays; a picture of each viewer, the effect viewer's
+// once the data set's sample has played for a while.
 TEST(DevTestViewers, SceneHandsOverOnceAndEachViewerDraws) {
     struct Shot {
         int32_t chapter;
@@ -488,7 +494,11 @@ TEST(DevTestViewers, SceneHandsOverOnceAndEachViewerDraws) {
     };
     Shot shots[] = {{chapterNumber(ChapterId::TEST_SCENE), "scene"},
                     {chapterNumber(ChapterId::TEST_CAMERA), "camera"},
+                    {chapterNumber(ChapterId::TEST_CHARACTER), "character"},
                     {EFFECT, "effect"}};
+    // Frames from the sample's start to the picture: its one burst lives half a second and
+    // fades out, so the picture catches it early, spread and still bright.
+    constexpr int32_t EFFECT_FRAMES = 10;
     GameRun::Options options;
     options.draw = true;
     FrontEnd f(options);
@@ -505,7 +515,26 @@ TEST(DevTestViewers, SceneHandsOverOnceAndEachViewerDraws) {
     });
     for (Shot& shot : shots) {
         goTo(f, shot.chapter);
-        f.wait(30);
+        if (shot.chapter == EFFECT) {
+            // The data set's only effect is the prompt's first Tab.
+            tapUntil(run, SC_RETURN, promptOpen(true));
+            tapUntil(run, SC_TAB, [] { return promptText() == "TestMenu/sample.eff"; });
+            // The particle generator is the program's: the burst starts from a fresh program's
+            // state, whatever ran before.
+            run.then("fresh particle generator", [] {
+                getPmEngine(CPmEffectSet::ENGINE_FRAMEWORK)
+                    .setRandState(PmEngine::RandState{170, 0, 1});
+                return true;
+            });
+            tapUntil(run, SC_RETURN, promptOpen(false));
+            run.then("the sample plays", [] {
+                const CTestEffect* const c = current<CTestEffect>();
+                return !c->isLoading() && c->isPlaying();
+            });
+            f.wait(EFFECT_FRAMES);
+        } else {
+            f.wait(30);
+        }
         run.pictureNow(shot.image);
     }
     f.expectRun();
