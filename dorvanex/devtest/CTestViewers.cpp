@@ -31,6 +31,11 @@ const ZqVector3 CHARACTER_LOOK(0.0f, 10.0f, 320.0f);
 const ZqVector3 CHARACTER_EYE(0.0f, 0.0f, 0.0f);
 const ZqVector3 UP(0.0f, 1.0f, 0.0f);
 constexpr int32_t VIEWER_CHARACTER = 0;
+// The 100 m stadium's light (CScene100M), under which the athlete runs. The character viewer
+// has no scene to set it, and would otherwise inherit whatever the chapter before left.
+const ZqVector4 STADIUM_AMBIENT(1.0f, 1.0f, 1.0f, 1.0f);
+const ZqVector4 STADIUM_LIGHT_COLOR(0.5f, 0.5f, 0.5f, 1.0f);
+const ZqVector3 STADIUM_LIGHT_DIR(1.0f, 1.0f, 0.0f);
 constexpr float FOV = 1.0472f;
 constexpr float ASPECT = 1.33f;
 constexpr float Z_NEAR = 10.0f;
@@ -223,6 +228,11 @@ bool CTestCharacter::build() {
     character->setTrans(CHARACTER_AT);
     character->setVisible(true);
     m_character = std::move(character);
+    ZqGlLight::setAmbient(STADIUM_AMBIENT);
+    if (ZqGlLight* const light = ZqGlLight::getDefaultLight(); light != nullptr) {
+        light->setColor(STADIUM_LIGHT_COLOR);
+        light->setDir(STADIUM_LIGHT_DIR);
+    }
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "dorvanex/screens/SPInternetRankingTask.h"
 #include "tests/dorvanex/screens/FrontEndRun.h"
 #include "tests/support/InputTestSupport.h"
+#include "zq/zq.h"
 
 #include <gtest/gtest.h>
 
@@ -514,6 +515,14 @@ TEST(DevTestViewers, SceneHandsOverOnceAndEachViewerDraws) {
                   chapterNumber(ChapterId::TEST_SCENE_2));
     });
     for (Shot& shot : shots) {
+        if (shot.chapter == chapterNumber(ChapterId::TEST_CHARACTER)) {
+            // The chapter before leaves the light off: the viewer lights its athlete itself.
+            run.then("the light left off", [] {
+                ZqGlLight::setAmbient(0.0f, 0.0f, 0.0f, 1.0f);
+                ZqGlLight::getDefaultLight()->setColor(0.0f, 0.0f, 0.0f, 1.0f);
+                return true;
+            });
+        }
         goTo(f, shot.chapter);
         if (shot.chapter == EFFECT) {
             // The data set's only effect is the prompt's first Tab.
