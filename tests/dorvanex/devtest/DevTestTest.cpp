@@ -74,7 +74,8 @@ void tap(GameRun& run, const int scancode) {
 }
 
 // A key tapped until the game has taken it (done holds): a tap the input's polling thread
-// missed on a loaded machine is tapped again, up to six times.
+// missed on a loaded machine is tapped again, up to twenty times (a shared machine under a
+// full build has been seen to miss six in a row).
 void tapUntil(GameRun& run, const int scancode, std::function<bool()> done) {
     struct State {
         int frame = 0;
@@ -88,13 +89,14 @@ void tapUntil(GameRun& run, const int scancode, std::function<bool()> done) {
         constexpr int DOWN = 0;
         constexpr int UP = 2;
         constexpr int CHECK = 6;
+        constexpr int MAX_ATTEMPTS = 20;
         const int frame = state->frame++;
         if (frame == DOWN || frame == UP) {
             pushKey(static_cast<SDL_Scancode>(scancode), frame == DOWN);
         } else if (frame == DOWN + 1 || frame == UP + 1) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         } else if (frame == CHECK) {
-            if (done() || ++state->attempts >= 6) {
+            if (done() || ++state->attempts >= MAX_ATTEMPTS) {
                 return true;
             }
             state->frame = 0;
