@@ -21,6 +21,12 @@ constexpr int32_t PROMPT_Y = FIRST_Y + LINE_STEP * 4;
 const ZqVector3 EYE(0.0f, 100.0f, -400.0f);
 const ZqVector3 AT(0.0f, 50.0f, 0.0f);
 const ZqVector3 UP(0.0f, 1.0f, 0.0f);
+// The viewers' lens (60 degrees high); a new camera's own is the screen's size at 64 units,
+// so wide that an effect of a few tens of centimetres is a speck.
+constexpr float FOV = 1.0472f;
+constexpr float ASPECT = 1.33f;
+constexpr float Z_NEAR = 10.0f;
+constexpr float Z_FAR = 100000.0f;
 
 } // namespace
 
@@ -34,6 +40,7 @@ bool CTestEffect::onCreate() {
     CCameraManager* const cameras = CCameraManager::getInstance();
     CBaseCamera* const camera = cameras->createCamera(CCameraManager::KIND_BASE);
     if (camera != nullptr) {
+        camera->setPerspectiveFov(FOV, ASPECT, Z_NEAR, Z_FAR);
         camera->lookAt(EYE, AT, UP);
         m_cameraIndex = static_cast<int32_t>(cameras->getNrCameras()) - 1;
         cameras->setCamera(static_cast<uint32_t>(m_cameraIndex));

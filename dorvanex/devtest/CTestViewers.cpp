@@ -24,11 +24,18 @@ constexpr int32_t HELP_Y = 70;
 // The debug camera's start: above the 100 m start line, looking down the straight.
 const ZqVector3 SCENE_EYE(-6200.0f, 300.0f, -1200.0f);
 const ZqVector3 SCENE_AT(0.0f, 100.0f, 0.0f);
-// The athlete stands at (0, -80, 320) facing the camera at the origin.
+// The athlete (about 185 tall) stands at (0, -80, 320) facing the camera at the origin, which
+// looks at the waist so that the whole figure is in the picture.
 const ZqVector3 CHARACTER_AT(0.0f, -80.0f, 320.0f);
+const ZqVector3 CHARACTER_LOOK(0.0f, 10.0f, 320.0f);
 const ZqVector3 CHARACTER_EYE(0.0f, 0.0f, 0.0f);
 const ZqVector3 UP(0.0f, 1.0f, 0.0f);
 constexpr int32_t VIEWER_CHARACTER = 0;
+// The 100 m stadium's light (CScene100M), under which the athlete runs. The character viewer
+// has no scene to set it, and would otherwise inherit whatever the chapter before left.
+const ZqVector4 STADIUM_AMBIENT(1.0f, 1.0f, 1.0f, 1.0f);
+const ZqVector4 STADIUM_LIGHT_COLOR(0.5f, 0.5f, 0.5f, 1.0f);
+const ZqVector3 STADIUM_LIGHT_DIR(1.0f, 1.0f, 0.0f);
 constexpr float FOV = 1.0472f;
 constexpr float ASPECT = 1.33f;
 constexpr float Z_NEAR = 10.0f;
@@ -215,15 +222,22 @@ bool CTestCharacter::build() {
     if (!character->load(first, VIEWER_CHARACTER)) {
         return false;
     }
-    character->setTrans(CHARACTER_AT);
+    // setRotY makes the whole local matrix a rotation: the place goes in after it, else the
+    // athlete stands at the camera's eye, inside the near plane.
     character->setRotY(std::numbers::pi_v<float>);
+    character->setTrans(CHARACTER_AT);
     character->setVisible(true);
     m_character = std::move(character);
+    ZqGlLight::setAmbient(STADIUM_AMBIENT);
+    if (ZqGlLight* const light = ZqGlLight::getDefaultLight(); light != nullptr) {
+        light->setColor(STADIUM_LIGHT_COLOR);
+        light->setDir(STADIUM_LIGHT_DIR);
+    }
     return true;
 }
 
 void CTestCharacter::makeCamera() {
-    makeLookingCamera(CCameraManager::KIND_DEBUG, CHARACTER_EYE, CHARACTER_AT);
+    makeLookingCamera(CCameraManager::KIND_DEBUG, CHARACTER_EYE, CHARACTER_LOOK);
 }
 
 bool CTestCharacter::onUpdate(const float timeTick) {

@@ -14,11 +14,13 @@
 #include "dorvanex/devtest/CTestgames.h"
 #include "dorvanex/devtest/CTestmenu.h"
 #include "dorvanex/scene/CPmEffectSet.h"
+#include "dorvanex/scene/PmEngine.h"
 #include "dorvanex/screens/RankingProtocol.h"
 #include "dorvanex/screens/RankingTransport.h"
 #include "dorvanex/screens/SPInternetRankingTask.h"
 #include "tests/dorvanex/screens/FrontEndRun.h"
 #include "tests/support/InputTestSupport.h"
+#include "zq/zq.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -71,7 +74,8 @@ void tap(GameRun& run, const int scancode) {
 }
 
 // A key tapped until the game has taken it (done holds): a tap the input's polling thread
-// missed on a loaded machine is tapped again, up to six times.
+// missed on a loaded machine is tapped again, up to twenty times (a shared machine under a
+// full build has been seen to miss six in a row).
 void tapUntil(GameRun& run, const int scancode, std::function<bool()> done) {
     struct State {
         int frame = 0;
@@ -85,13 +89,14 @@ void tapUntil(GameRun& run, const int scancode, std::function<bool()> done) {
         constexpr int DOWN = 0;
         constexpr int UP = 2;
         constexpr int CHECK = 6;
+        constexpr int MAX_ATTEMPTS = 20;
         const int frame = state->frame++;
         if (frame == DOWN || frame == UP) {
             pushKey(static_cast<SDL_Scancode>(scancode), frame == DOWN);
         } else if (frame == DOWN + 1 || frame == UP + 1) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         } else if (frame == CHECK) {
-            if (done() || ++state->attempts >= 6) {
+            if (done() || ++state->attempts >= MAX_ATTEMPTS) {
                 return true;
             }
             state->frame = 0;
@@ -146,6 +151,14 @@ size_t countContaining(const std::vector<DevLine>& lines, const std::string& par
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const DevLine& l) {
         return l.text.find(part) != std::string::npos;
     }));
+}
+
+// The effect viewer's path prompt open (or closed).
+std::function<bool()> promptOpen(const bool on) {
+    return [on] {
+        const CTestEffect* const c = current<CTestEffect>();
+        return c != nullptr && c->prompt().isOpen() == on;
+    };
 }
 
 // Changes to a chapter from any other, and waits until it runs.
@@ -417,12 +430,7 @@ TEST(DevTestEffect, PathPromptTabTypingTestKeyAndMissingFile) {
         EXPECT_NE(std::find(effects.begin(), effects.end(), "TestMenu/sample.eff"), effects.end());
         ASSERT_GE(effects.size(), 1u);
     });
-    const auto open = [](const bool on) {
-        return [on] {
-            const CTestEffect* const c = current<CTestEffect>();
-            return c != nullptr && c->prompt().isOpen() == on;
-        };
-    };
+    const auto open = promptOpen;
     tapUntil(run, SC_RETURN, open(true));
     tapUntil(run, SC_TAB, [&effects] { return !effects.empty() && promptText() == effects[0]; });
     f.check("first Tab", [&effects] {
@@ -479,7 +487,8 @@ TEST(DevTestEffect, PathPromptTabTypingTestKeyAndMissingFile) {
     f.expectRun();
 }
 
-// Chapter 39 hands over to 32 once, and 32 stays; a picture of each viewer.
+// Chapter 39 hands over to 32 once, and 32 stays; a picture of each viewer, the effect viewer's
+// once the data set's sample has played for a while.
 TEST(DevTestViewers, SceneHandsOverOnceAndEachViewerDraws) {
     struct Shot {
         int32_t chapter;
@@ -488,7 +497,11 @@ TEST(DevTestViewers, SceneHandsOverOnceAndEachViewerDraws) {
     };
     Shot shots[] = {{chapterNumber(ChapterId::TEST_SCENE), "scene"},
                     {chapterNumber(ChapterId::TEST_CAMERA), "camera"},
+                    {chapterNumber(ChapterId::TEST_CHARACTER), "character"},
                     {EFFECT, "effect"}};
+    // Frames from the sample's start to the picture: its one burst lives half a second and
+    // fades out, so the picture catches it early, spread and still bright.
+    constexpr int32_t EFFECT_FRAMES = 10;
     GameRun::Options options;
     options.draw = true;
     FrontEnd f(options);
@@ -504,8 +517,35 @@ TEST(DevTestViewers, SceneHandsOverOnceAndEachViewerDraws) {
                   chapterNumber(ChapterId::TEST_SCENE_2));
     });
     for (Shot& shot : shots) {
+        if (shot.chapter == chapterNumber(ChapterId::TEST_CHARACTER)) {
+            // The chapter before leaves the light off: the viewer lights its athlete itself.
+            run.then("the light left off", [] {
+                ZqGlLight::setAmbient(0.0f, 0.0f, 0.0f, 1.0f);
+                ZqGlLight::getDefaultLight()->setColor(0.0f, 0.0f, 0.0f, 1.0f);
+                return true;
+            });
+        }
         goTo(f, shot.chapter);
-        f.wait(30);
+        if (shot.chapter == EFFECT) {
+            // The data set's only effect is the prompt's first Tab.
+            tapUntil(run, SC_RETURN, promptOpen(true));
+            tapUntil(run, SC_TAB, [] { return promptText() == "TestMenu/sample.eff"; });
+            // The particle generator is the program's: the burst starts from a fresh program's
+            // state, whatever ran before.
+            run.then("fresh particle generator", [] {
+                getPmEngine(CPmEffectSet::ENGINE_FRAMEWORK)
+                    .setRandState(PmEngine::RandState{170, 0, 1});
+                return true;
+            });
+            tapUntil(run, SC_RETURN, promptOpen(false));
+            run.then("the sample plays", [] {
+                const CTestEffect* const c = current<CTestEffect>();
+                return !c->isLoading() && c->isPlaying();
+            });
+            f.wait(EFFECT_FRAMES);
+        } else {
+            f.wait(30);
+        }
         run.pictureNow(shot.image);
     }
     f.expectRun();
