@@ -28,4 +28,21 @@ template <uint32_t MinSize, uint32_t Limit> struct ResourceFile {
     }
 };
 
+// A resource's pool-free load check (its isLoadable): a null image gives nullError, one outside
+// minSize..maxSize bytes sizeError, else read(bytes, size) gives 0 or the code a create would
+// set. True for 0; error, when given, receives the code.
+template <class Read>
+bool checkImage(const void* const data, const uint32_t size, const uint32_t minSize,
+                const uint32_t maxSize, const uint32_t nullError, const uint32_t sizeError,
+                uint32_t* const error, Read read) {
+    const uint32_t code = data == nullptr ? nullError
+                          : size < minSize || size > maxSize
+                              ? sizeError
+                              : read(static_cast<const uint8_t*>(data), size);
+    if (error != nullptr) {
+        *error = code;
+    }
+    return code == 0;
+}
+
 } // namespace zq_gl
