@@ -108,14 +108,7 @@ struct ZqGlAnimation::Content {
 
 bool ZqGlAnimation::isLoadable(const void* const data, const uint32_t size, uint32_t* const error) {
     return zq_gl::checkImage(data, size, zqanim::HEADER_SIZE, zqanim::MAX_DATA_SIZE, ERROR_NULL,
-                             ERROR_SIZE, error, [](const uint8_t* const bytes, const uint32_t n) {
-                                 Content c;
-                                 const uint32_t code = readContent(bytes, n, 0.0f, c);
-                                 return code != 0 ? code
-                                                  : ZqGlKeyFrame::check(
-                                                        static_cast<uint32_t>(c.tracks.size()),
-                                                        c.tracks.data(), c.totalFrames, c.rate);
-                             });
+                             ERROR_SIZE, error, zq_gl::keyFrameContent<Content>(&readContent));
 }
 
 uint32_t ZqGlAnimation::readContent(const uint8_t* const data, const uint32_t size,

@@ -82,15 +82,9 @@ struct ZqGlCameraAnimation::Content {
 
 bool ZqGlCameraAnimation::isLoadable(const void* const data, const uint32_t size,
                                      uint32_t* const error) {
-    return zq_gl::checkImage(
-        data, size, zqcamanim::MIN_DATA_SIZE, zqcamanim::MAX_DATA_SIZE, ERROR_NULL, ERROR_SIZE,
-        error, [](const uint8_t* const bytes, const uint32_t n) {
-            Content c;
-            const uint32_t code = readContent(bytes, n, 0.0f, c);
-            return code != 0
-                       ? code
-                       : ZqGlKeyFrame::check(zqcamanim::NR_TRACKS, c.tracks, c.totalFrames, c.rate);
-        });
+    return zq_gl::checkImage(data, size, zqcamanim::MIN_DATA_SIZE, zqcamanim::MAX_DATA_SIZE,
+                             ERROR_NULL, ERROR_SIZE, error,
+                             zq_gl::keyFrameContent<Content>(&readContent));
 }
 
 uint32_t ZqGlCameraAnimation::readContent(const uint8_t* const data, const uint32_t size,

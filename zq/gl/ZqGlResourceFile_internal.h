@@ -3,7 +3,10 @@
 // reader's allocator. Internal to zq/gl.
 #pragma once
 
+#include "zq/gl/ZqGlKeyFrame.h"
+
 #include <cstdint>
+#include <iterator>
 #include <memory>
 
 namespace zq_gl {
@@ -43,6 +46,19 @@ bool checkImage(const void* const data, const uint32_t size, const uint32_t minS
         *error = code;
     }
     return code == 0;
+}
+
+// The read of an animation resource for checkImage: its own checks (read(bytes, size, 0.0f,
+// content) at the file's rate), then those of the key-frame set its tracks would make.
+template <class Content>
+auto keyFrameContent(uint32_t (*const read)(const uint8_t*, uint32_t, float, Content&)) {
+    return [read](const uint8_t* const bytes, const uint32_t size) {
+        Content c;
+        const uint32_t code = read(bytes, size, 0.0f, c);
+        return code != 0 ? code
+                         : ZqGlKeyFrame::check(static_cast<uint32_t>(std::size(c.tracks)),
+                                               std::data(c.tracks), c.totalFrames, c.rate);
+    };
 }
 
 } // namespace zq_gl

@@ -99,16 +99,9 @@ struct ZqGlTextureAnimation::Content {
 
 bool ZqGlTextureAnimation::isLoadable(const void* const data, const uint32_t size,
                                       uint32_t* const error) {
-    using Traits = ZqGlTextureAnimationTraits;
-    return zq_gl::checkImage(data, size, Traits::MIN_SIZE, Traits::MAX_SIZE, ERROR_NULL, ERROR_SIZE,
-                             error, [](const uint8_t* const bytes, const uint32_t n) {
-                                 Content c;
-                                 const uint32_t code = readContent(bytes, n, 0.0f, c);
-                                 return code != 0 ? code
-                                                  : ZqGlKeyFrame::check(
-                                                        static_cast<uint32_t>(c.tracks.size()),
-                                                        c.tracks.data(), c.totalFrames, c.rate);
-                             });
+    return zq_gl::checkImage(data, size, ZqGlTextureAnimationTraits::MIN_SIZE,
+                             ZqGlTextureAnimationTraits::MAX_SIZE, ERROR_NULL, ERROR_SIZE, error,
+                             zq_gl::keyFrameContent<Content>(&readContent));
 }
 
 uint32_t ZqGlTextureAnimation::readContent(const uint8_t* const data, const uint32_t size,
