@@ -1,7 +1,6 @@
 // The animation tool's three text forms (skeletal, camera path, texture animation): a
-// description that reads is written, and the matching reader is given the file. The writer
-// checks only the limits of the container, so the reader may refuse what it wrote (no bones or
-// tracks, a bone before its parent, no frames).
+// description that reads is written, and the matching reader must load the file: the writer
+// refuses what the reader refuses.
 #include "tools/anim/ZqAnimWriter.h"
 #include "zq/gl/ZqGlAnimation.h"
 #include "zq/gl/ZqGlCameraAnimation.h"
@@ -41,9 +40,10 @@ template <class Resource> void load(const std::vector<uint8_t>& image) {
     }
     Resource* const r =
         Resource::create(u"fuzz", image.data(), static_cast<uint32_t>(image.size()), 0.0f);
-    if (r != nullptr) {
-        r->release();
+    if (r == nullptr) {
+        __builtin_trap();
     }
+    r->release();
 }
 
 } // namespace

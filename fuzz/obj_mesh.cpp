@@ -1,7 +1,8 @@
-// The model tool's Wavefront OBJ input: reading it, writing the mesh and reading the model file
-// back must not crash. The writer still takes some meshes the model reader refuses (the same
-// open question as the animation and collision writers), so a refused file is not a fault here.
+// The model tool's Wavefront OBJ input: a mesh that reads is written, and the model load's
+// checks (the file's and its primitives') must take the file: the writer refuses what the
+// load refuses. No device is needed: the checks run without one.
 #include "tools/model/ZqModelWriter.h"
+#include "zq/gl/ZqGlModel.h"
 #include "zq/gl/ZqGlModelFile.h"
 
 #include <cstddef>
@@ -27,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     ZqGlModelFile file;
-    (void)file.read(image.data(), image.size());
+    if (file.read(image.data(), image.size()) != 0 ||
+        !ZqGlModel::isLoadable(image.data(), static_cast<unsigned int>(image.size()))) {
+        __builtin_trap();
+    }
     return 0;
 }

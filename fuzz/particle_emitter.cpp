@@ -2,7 +2,10 @@
 // no endless loop, and the pools' counts agree with the effect's. Input: an effect description
 // (the writer's .pmd files are the seeds); the header's motion type and up to 4 of its records
 // are used, whatever the magic says. The work of an input is bounded so that the fuzzer runs
-// many of them: each emission makes at most 8 particles, and the engine runs 50 steps.
+// many of them: each emission makes at most 8 particles, an emitter emits for at most 16 steps
+// and those that run until the effect ends are ended after 24, and the engine runs 50 steps.
+// The manager is reset once: every input leaves it empty (checked), so that an input does not
+// pay for clearing whole pools.
 #include "zq/u/pm/ParticleManager_internal.h"
 #include "zq/u/pm/ZquPm.h"
 #include "zq/u/pm/ZquPmFormat.h"
@@ -15,7 +18,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static auto pm = ParticleManager::create();
-    pm->reset();
     ZquPm::EmitParam ep;
     if (size >= zqpm::PMD_HEADER_SIZE) {
         uint32_t motion = 0;
@@ -31,11 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         recs.emplace_back();
         recs.back().read(data + at, size - at);
         recs.back().count = std::min(recs.back().count, 8u);
+        recs.back().life = std::min(recs.back().life, 16u);
     }
     for (const auto& r : recs) {
         pm->startEmitter(&r, &ep);
     }
     for (int i = 0; i < 50; ++i) {
+        if (i == 24) {
+            pm->endOpenEmitters(&ep);
+        }
         pm->update();
     }
     const uint32_t live = pm->rot().count() + pm->line().count() + pm->model().count();

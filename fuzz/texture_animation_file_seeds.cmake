@@ -31,9 +31,10 @@ material flag
 track 2 0 2 frames 0 19 values 1 2
 track 3 0 1 values 0.5
 ]=])
-write(empty [=[
+write(least [=[
 frames 1
 fps 60
 material none
+track 0 0 1 values 0
 ]=])
 file(REMOVE_RECURSE ${OUT}-src)

@@ -2,6 +2,7 @@
 #include "ZqAnimWriter_internal.h"
 
 #include "zq/file/ZqByteWriter.h"
+#include "zq/gl/ZqGlAnimation.h"
 #include "zq/gl/ZqGlAnimationFormat.h"
 
 #include <cmath>
@@ -191,7 +192,7 @@ std::vector<uint8_t> write(const Animation& a) {
     // Readers want each table to start before the last bytes of the data; a little tail keeps
     // the final one clear of that edge.
     w.zeros(4);
-    return w.take();
+    return loadable<ZqGlAnimation>(w.take());
 }
 
 void writeHeader(ZqByteWriter& w, const int16_t frameCount, const uint8_t loopMode,

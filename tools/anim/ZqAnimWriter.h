@@ -2,7 +2,8 @@
 // from a plain description: a bone hierarchy and tracks of keys given as floats, which the
 // writer encodes in the track type's form (packed quaternions, half floats, a base plus half
 // offsets). Tests make their fixtures with it and the game's data set its animations.
-// Not for: reading (ZqGlAnimation reads). Depends on the container's constants only.
+// Not for: reading (ZqGlAnimation reads). Depends on the container's constants and the
+// readers' checks.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,7 @@
 namespace zq_anim_writer {
 
 struct Track {
-    // A key-frame track type (1, 4, 8, 10, 28, 29, 30, 31); other values are written as floats
-    // of floatsPerKey (type) per key, so that readers' refusals can be shown.
+    // A key-frame track type (1, 4, 8, 10, 28, 29, 30, 31).
     int16_t type = 1;
     int8_t bone = -1;
     // Frame per key, first 0 and rising; empty: keys on frames 0, 1, 2 ...
@@ -69,6 +69,10 @@ CameraAnimation stillCamera(const float position[3], float fovDegrees, float zNe
 
 // Floats per key of a track type as the description gives them (4 for an unknown type).
 uint32_t floatsPerKey(int16_t type);
+
+// Every writer below throws std::invalid_argument for an image the game's reader would refuse
+// (the resource's isLoadable at the file's rate: no bones or tracks, a bone before its parent,
+// a frame count below 1, frames not rising from 0 ...), beside the cases it names.
 
 // The file image. Throws std::invalid_argument for a description that cannot be written (a
 // value count that does not match the keys, more than 127 bones or 128 tracks, a frame list

@@ -3,6 +3,7 @@
 #include "ZqAnimWriter_internal.h"
 
 #include "zq/file/ZqByteWriter.h"
+#include "zq/gl/ZqGlCameraAnimation.h"
 #include "zq/gl/ZqGlCameraAnimationFormat.h"
 
 #include <stdexcept>
@@ -53,7 +54,7 @@ std::vector<uint8_t> write(const CameraAnimation& a) {
     if (w.tell() > zqcamanim::MAX_DATA_SIZE) {
         throw std::invalid_argument("a camera path past 65535 bytes");
     }
-    return w.take();
+    return loadable<ZqGlCameraAnimation>(w.take());
 }
 
 bool parseCameraText(const std::string& text, CameraAnimation& out, std::string& error) {

@@ -6,7 +6,9 @@
 #include "zq/file/ZqByteWriter.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,19 @@ void writeHeader(ZqByteWriter& w, int16_t frameCount, uint8_t loopMode, int32_t 
 uint64_t writeFloatTrack(ZqByteWriter& w, int16_t type, uint16_t nrKeys, uint8_t byte6,
                          uint8_t byte7, const std::vector<uint16_t>& frames,
                          const std::vector<float>& values);
+
+// Hands back the finished image when the game's reader would load it (isLoadable of the
+// resource, at the file's rate); throws std::invalid_argument naming the reader's error
+// otherwise, so that nothing a reader refuses is ever written.
+template <class Resource> std::vector<uint8_t> loadable(std::vector<uint8_t> image) {
+    uint32_t error = 0;
+    if (!Resource::isLoadable(image.data(), static_cast<uint32_t>(image.size()), &error)) {
+        char code[16] = {};
+        std::snprintf(code, sizeof code, "%08X", error);
+        throw std::invalid_argument(std::string("the reader refuses it (error 0x") + code + ")");
+    }
+    return image;
+}
 
 } // namespace zq_anim_writer
 

@@ -5,6 +5,7 @@
 #include "zq/crypto/ZqHash.h"
 #include "zq/file/ZqByteWriter.h"
 #include "zq/gl/ZqGlAnimationFormat.h"
+#include "zq/gl/ZqGlTextureAnimation.h"
 
 #include <stdexcept>
 
@@ -48,7 +49,7 @@ std::vector<uint8_t> write(const TextureAnimation& a) {
         w.patchU32(table + 4 * i, static_cast<uint32_t>(r - chunk));
     }
     w.zeros(4);
-    return w.take();
+    return loadable<ZqGlTextureAnimation>(w.take());
 }
 
 bool parseTextureText(const std::string& text, TextureAnimation& out, std::string& error) {

@@ -2,11 +2,14 @@
 
 #include "zq/crypto/ZqHash.h"
 #include "zq/file/ZqByteWriter.h"
+#include "zq/gl/ZqGlModel.h"
 #include "zq/gl/ZqGlModelFormat.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 
 namespace zq_model_writer {
 
@@ -440,6 +443,14 @@ std::vector<uint8_t> write(const Model& model, Layout* const layoutOut) {
     h.u32(nrElements);
     h.zeros(zqmdl::HEADER_SIZE - h.tell());
     std::copy(h.data().begin(), h.data().end(), out.begin());
+    // What the game's model load would refuse is never written: its own checks decide.
+    uint32_t error = 0;
+    if (!ZqGlModel::isLoadable(out.data(), static_cast<unsigned int>(out.size()), &error)) {
+        char code[16] = {};
+        std::snprintf(code, sizeof code, "%08X", error);
+        throw std::invalid_argument(std::string("the model load refuses it (error 0x") + code +
+                                    ")");
+    }
     if (layoutOut != nullptr) {
         *layoutOut = std::move(layout);
     }

@@ -3,8 +3,8 @@
 // with a bone palette, materials with their render-state codes, and texture entries with
 // sampler settings. Tests make their fixtures with it and the game's data set its skinned
 // characters and static props; a Wavefront OBJ mesh becomes a one-bone model.
-// Not for: reading (ZqGlModelFile reads). Depends on the format's constants and the name-id
-// hash of libzq.
+// Not for: reading (ZqGlModelFile reads). Depends on the format's constants, the name-id hash
+// of libzq and the model load's checks.
 #pragma once
 
 #include <cstdint>
@@ -111,7 +111,9 @@ struct Layout {
 };
 
 // The file image. Throws std::invalid_argument for a model the format cannot hold (counts past
-// its limits, indices out of range, a palette entry that is not a bone, a singular bind matrix).
+// its limits, indices out of range, a palette entry that is not a bone, a singular bind matrix)
+// or one the game's model load refuses (ZqGlModel::isLoadable: coordinates past the format's
+// limit, a primitive's count rules, indices on points ...).
 std::vector<uint8_t> write(const Model& model, Layout* layout = nullptr);
 
 // The vertex format mask that a submodel's flags give.

@@ -97,9 +97,22 @@ void ZqGlAnimation::releaseBody() {
     m_scaling = false;
 }
 
-uint32_t ZqGlAnimation::parse(const uint8_t* const data, const uint32_t size, const float rate,
-                              const bool force) {
-    releaseBody();
+struct ZqGlAnimation::Content {
+    std::vector<Bone> bones;
+    std::vector<int8_t> trackBones;
+    std::vector<ZqGlKeyFrame::CreateData> tracks;
+    uint32_t totalFrames = 0;
+    float rate = 0.0f;
+    uint8_t loop = 0;
+};
+
+bool ZqGlAnimation::isLoadable(const void* const data, const uint32_t size, uint32_t* const error) {
+    return zq_gl::checkImage(data, size, zqanim::HEADER_SIZE, zqanim::MAX_DATA_SIZE, ERROR_NULL,
+                             ERROR_SIZE, error, zq_gl::keyFrameContent<Content>(&readContent));
+}
+
+uint32_t ZqGlAnimation::readContent(const uint8_t* const data, const uint32_t size,
+                                    const float rate, Content& out) {
     const ZqByteReader in(data, size);
     const uint64_t n = size;
 
@@ -107,7 +120,6 @@ uint32_t ZqGlAnimation::parse(const uint8_t* const data, const uint32_t size, co
     if (!in.u32(0, magic) || magic != zqanim::MAGIC) {
         return ERROR_MAGIC;
     }
-
     // The chunk table: at most three offsets before the terminating 0.
     uint64_t bones = 0;
     uint64_t tracks = 0;
@@ -167,8 +179,9 @@ uint32_t ZqGlAnimation::parse(const uint8_t* const data, const uint32_t size, co
 
     const uint32_t boneCount = nrBones > 0 ? static_cast<uint32_t>(nrBones) : 0;
     try {
-        m_vBones.assign(boneCount, Bone{});
-        m_vTrackBones.assign(nrTracks, -1);
+        out.bones.assign(boneCount, Bone{});
+        out.trackBones.assign(nrTracks, -1);
+        out.tracks.assign(nrTracks, ZqGlKeyFrame::CreateData{});
     } catch (const std::bad_alloc&) {
         throw ZqError::ANIMATION_MEMORY;
     }
@@ -177,42 +190,36 @@ uint32_t ZqGlAnimation::parse(const uint8_t* const data, const uint32_t size, co
     in.u32(bones + zqanim::BONES_PARENTS, parentOffset);
     const uint64_t parents = bones + parentOffset;
     if (!within(parents, n, 2) || !in.fits(parents, boneCount, 2)) {
-        releaseBody();
         return ERROR_PARENT_TABLE;
     }
     for (uint32_t i = 0; i < boneCount; ++i) {
         const int8_t p = static_cast<int8_t>(data[parents + 2ull * i + 1]);
         if (p >= static_cast<int32_t>(i) || (i == 0 && p != -1)) {
-            releaseBody();
             return ERROR_PARENT;
         }
-        m_vBones[i].parent = p;
+        out.bones[i].parent = p;
     }
     // Children are listed per parent in increasing bone order; a second root leaves the list
     // one short, and so does an animation without bones.
     uint32_t c = 0;
     for (uint32_t p = 0; p < boneCount; ++p) {
-        m_vBones[p].firstChild = static_cast<uint8_t>(c);
+        out.bones[p].firstChild = static_cast<uint8_t>(c);
         for (uint32_t j = 0; j < boneCount; ++j) {
-            if (m_vBones[j].parent == static_cast<int32_t>(p)) {
-                ++m_vBones[p].nrChildren;
-                m_vBones[c++].child = static_cast<uint8_t>(j);
+            if (out.bones[j].parent == static_cast<int32_t>(p)) {
+                ++out.bones[p].nrChildren;
+                out.bones[c++].child = static_cast<uint8_t>(j);
             }
         }
     }
     if (static_cast<int64_t>(c) != static_cast<int64_t>(nrBones) - 1) {
-        releaseBody();
         return ERROR_TREE;
     }
-    m_nrBones = static_cast<uint8_t>(boneCount);
 
-    std::vector<ZqGlKeyFrame::CreateData> descriptions(nrTracks);
     for (uint32_t t = 0; t < nrTracks; ++t) {
         uint32_t offset = 0;
         in.u32(tracks + zqanim::TRACKS_TABLE + 4ull * t, offset);
         const uint64_t record = tracks + offset;
         if (!within(record, n, zqanim::TRACK_SIZE)) {
-            releaseBody();
             return ERROR_TRACK_OFFSET;
         }
         int16_t type = 0;
@@ -227,54 +234,62 @@ uint32_t ZqGlAnimation::parse(const uint8_t* const data, const uint32_t size, co
         in.u32(record + zqanim::TRACK_VALUES, valuesOffset);
         const int8_t bone = static_cast<int8_t>(boneByte);
         if (type > zqanim::MAX_TRACK_TYPE) {
-            releaseBody();
             return ERROR_TRACK_TYPE;
         }
         if (bone < -1 || bone >= static_cast<int32_t>(boneCount)) {
-            releaseBody();
             return ERROR_TRACK_BONE;
         }
         const uint8_t lowType = static_cast<uint8_t>(type & 0xFF);
         const uint64_t values = record + valuesOffset;
-        bool valuesOk =
+        const bool valuesOk =
             within(values, n, 1) && in.fits(values, zqanim::valueBytes(lowType, nrKeys));
         const uint8_t* frames = nullptr;
         if (framesOffset != 0) {
             const uint64_t table = record + framesOffset;
             if (!within(table, n, 2) || !in.fits(table, nrKeys, 2)) {
-                releaseBody();
                 return ERROR_FRAME_TABLE;
             }
             frames = data + table;
         }
         if (!valuesOk) {
-            releaseBody();
             return ERROR_VALUES;
         }
-        m_vTrackBones[t] = bone;
-        descriptions[t].type = lowType;
-        descriptions[t].nrKeys = nrKeys;
-        descriptions[t].frames = frames;
-        descriptions[t].values = data + values;
+        out.trackBones[t] = bone;
+        out.tracks[t].type = lowType;
+        out.tracks[t].nrKeys = nrKeys;
+        out.tracks[t].frames = frames;
+        out.tracks[t].values = data + values;
     }
 
     int16_t frames = 0;
-    uint8_t loop = 0;
     in.i16(zqanim::HEADER_FRAMES, frames);
-    in.u8(zqanim::HEADER_LOOP, loop);
+    in.u8(zqanim::HEADER_LOOP, out.loop);
     // A negative count becomes one the key-frame set refuses.
-    const uint32_t totalFrames = frames > 0 ? static_cast<uint32_t>(frames) : 0;
-    const std::u16string name = std::u16string(getName()) + u"*anim";
-    const float chosen = chooseRate(rate, in);
-    m_pKeyFrame = force ? ZqGlKeyFrame::createForce(name.c_str(), nrTracks, descriptions.data(),
-                                                    totalFrames, chosen, loop)
-                        : ZqGlKeyFrame::create(name.c_str(), nrTracks, descriptions.data(),
-                                               totalFrames, chosen, loop);
-    if (m_pKeyFrame == nullptr) {
-        const uint32_t error = zqp::getLastError();
-        releaseBody();
+    out.totalFrames = frames > 0 ? static_cast<uint32_t>(frames) : 0;
+    out.rate = chooseRate(rate, in);
+    return 0;
+}
+
+uint32_t ZqGlAnimation::parse(const uint8_t* const data, const uint32_t size, const float rate,
+                              const bool force) {
+    releaseBody();
+    Content c;
+    const uint32_t error = readContent(data, size, rate, c);
+    if (error != 0) {
         return error;
     }
+    const uint32_t nrTracks = static_cast<uint32_t>(c.tracks.size());
+    const std::u16string name = std::u16string(getName()) + u"*anim";
+    m_pKeyFrame = force ? ZqGlKeyFrame::createForce(name.c_str(), nrTracks, c.tracks.data(),
+                                                    c.totalFrames, c.rate, c.loop)
+                        : ZqGlKeyFrame::create(name.c_str(), nrTracks, c.tracks.data(),
+                                               c.totalFrames, c.rate, c.loop);
+    if (m_pKeyFrame == nullptr) {
+        return zqp::getLastError();
+    }
+    m_vBones = std::move(c.bones);
+    m_vTrackBones = std::move(c.trackBones);
+    m_nrBones = static_cast<uint8_t>(m_vBones.size());
     for (uint32_t t = 0; t < m_pKeyFrame->getNrTracks(); ++t) {
         if (m_pKeyFrame->getType(t) == ZqGlKeyFrame::TYPE_SCALE) {
             m_scaling = true;

@@ -55,6 +55,10 @@ public:
     static ZqGlAnimation* create(const char16_t* path, float rate) {
         return create(path, path, rate);
     }
+    // True when create would build an animation from the image at the file's rate: every check
+    // of a load, without the pools (the animation writer refuses what this refuses). error,
+    // when given, receives the last error such a create would set, or 0.
+    static bool isLoadable(const void* data, uint32_t size, uint32_t* error = nullptr);
     // Replaces the content in place (object and references stay); null with the old content
     // untouched on failure.
     ZqGlAnimation* reload(const void* data, uint32_t size, float rate);
@@ -87,9 +91,14 @@ private:
         uint8_t child = 0;
     };
 
+    // What the checks of an image give: the hierarchy and the tracks for the key-frame set.
+    struct Content;
+
     ZqGlAnimation() = default;
     ~ZqGlAnimation() override = default;
 
+    // Checks an image and reads it into out; 0 or the error code.
+    static uint32_t readContent(const uint8_t* data, uint32_t size, float rate, Content& out);
     // 0 or the error code; everything made is released on failure.
     uint32_t parse(const uint8_t* data, uint32_t size, float rate, bool force);
     void releaseBody();

@@ -73,15 +73,29 @@ void ZqGlCameraAnimation::releaseBody() {
     }
 }
 
-uint32_t ZqGlCameraAnimation::parse(const uint8_t* const data, const uint32_t size,
-                                    const float rate, const bool force) {
+struct ZqGlCameraAnimation::Content {
+    ZqGlKeyFrame::CreateData tracks[zqcamanim::NR_TRACKS];
+    uint32_t totalFrames = 0;
+    float rate = 0.0f;
+    uint8_t loop = 0;
+};
+
+bool ZqGlCameraAnimation::isLoadable(const void* const data, const uint32_t size,
+                                     uint32_t* const error) {
+    return zq_gl::checkImage(data, size, zqcamanim::MIN_DATA_SIZE, zqcamanim::MAX_DATA_SIZE,
+                             ERROR_NULL, ERROR_SIZE, error,
+                             zq_gl::keyFrameContent<Content>(&readContent));
+}
+
+uint32_t ZqGlCameraAnimation::readContent(const uint8_t* const data, const uint32_t size,
+                                          const float rate, Content& out) {
     const ZqByteReader in(data, size);
     const uint64_t n = size;
-    float fps = rate;
-    if (fps == 0.0f) {
+    out.rate = rate;
+    if (rate == 0.0f) {
         int32_t fileRate = 0;
         in.i32(zqanim::HEADER_FPS, fileRate);
-        fps = static_cast<float>(fileRate) <= 1.0f ? 30.0f : static_cast<float>(fileRate);
+        out.rate = static_cast<float>(fileRate) <= 1.0f ? 30.0f : static_cast<float>(fileRate);
     }
     uint32_t magic = 0;
     if (!in.u32(0, magic) || magic != zqanim::MAGIC) {
@@ -109,7 +123,6 @@ uint32_t ZqGlCameraAnimation::parse(const uint8_t* const data, const uint32_t si
     if (chunk == 0) {
         return ERROR_NO_CHUNK;
     }
-    ZqGlKeyFrame::CreateData tracks[zqcamanim::NR_TRACKS];
     for (uint32_t t = 0; t < zqcamanim::NR_TRACKS; ++t) {
         uint32_t offset = 0;
         if (!in.u32(chunk + zqcamanim::CHUNK_TRACKS + 4ull * t, offset)) {
@@ -152,17 +165,26 @@ uint32_t ZqGlCameraAnimation::parse(const uint8_t* const data, const uint32_t si
         if (!valuesFit) {
             return ERROR_VALUES;
         }
-        tracks[t] = {static_cast<uint8_t>(type), nrKeys, frames, data + values};
+        out.tracks[t] = {static_cast<uint8_t>(type), nrKeys, frames, data + values};
     }
     int16_t frameCount = 0;
-    uint8_t loop = 0;
     in.i16(zqanim::HEADER_FRAMES, frameCount);
-    in.u8(zqanim::HEADER_LOOP, loop);
+    in.u8(zqanim::HEADER_LOOP, out.loop);
+    out.totalFrames = frameCount > 0 ? static_cast<uint32_t>(frameCount) : 0;
+    return 0;
+}
+
+uint32_t ZqGlCameraAnimation::parse(const uint8_t* const data, const uint32_t size,
+                                    const float rate, const bool force) {
+    Content c;
+    const uint32_t error = readContent(data, size, rate, c);
+    if (error != 0) {
+        return error;
+    }
     const std::u16string name = std::u16string(getName()) + u"*camanim";
-    const uint32_t total = frameCount > 0 ? static_cast<uint32_t>(frameCount) : 0;
-    m_pKeyFrame =
-        force ? ZqGlKeyFrame::createForce(name.c_str(), zqcamanim::NR_TRACKS, tracks, total, fps,
-                                          loop)
-              : ZqGlKeyFrame::create(name.c_str(), zqcamanim::NR_TRACKS, tracks, total, fps, loop);
+    m_pKeyFrame = force ? ZqGlKeyFrame::createForce(name.c_str(), zqcamanim::NR_TRACKS, c.tracks,
+                                                    c.totalFrames, c.rate, c.loop)
+                        : ZqGlKeyFrame::create(name.c_str(), zqcamanim::NR_TRACKS, c.tracks,
+                                               c.totalFrames, c.rate, c.loop);
     return m_pKeyFrame == nullptr ? zqp::getLastError() : 0;
 }

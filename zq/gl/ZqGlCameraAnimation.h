@@ -48,6 +48,10 @@ public:
     static ZqGlCameraAnimation* create(const char16_t* path, const float rate) {
         return create(path, path, rate);
     }
+    // True when create would build a path from the container at the file's rate: every check
+    // of a load, without the pools (the animation writer refuses what this refuses). error,
+    // when given, receives the last error such a create would set, or 0.
+    static bool isLoadable(const void* data, uint32_t size, uint32_t* error = nullptr);
     // Replaces the key-frame set of this live path; null (no error set for a null argument or
     // an object that is not live) with the old set kept on failure.
     ZqGlCameraAnimation* reload(const void* data, uint32_t size, float rate);
@@ -63,9 +67,14 @@ private:
     friend class ZqRefResource<ZqGlCameraAnimation, ZqGlCameraAnimationTraits>;
     friend struct ZqGlCameraAnimationTraits;
 
+    // What the checks of a container give: the tracks for the key-frame set.
+    struct Content;
+
     ZqGlCameraAnimation() = default;
     ~ZqGlCameraAnimation() override = default;
 
+    // Checks a container and reads it into out; 0 or the error code.
+    static uint32_t readContent(const uint8_t* data, uint32_t size, float rate, Content& out);
     // 0 or the error code.
     uint32_t parse(const uint8_t* data, uint32_t size, float rate, bool force);
     void releaseBody();

@@ -98,23 +98,53 @@ ZqGlKeyFrame* ZqGlKeyFrame::createForce(const char16_t* const name, const uint32
     return createCommon(name, nrTracks, data, totalFrames, rate, loopMode, true);
 }
 
-ZqGlKeyFrame* ZqGlKeyFrame::createCommon(const char16_t* const name, const uint32_t nrTracks,
-                                         const CreateData* const data, const uint32_t totalFrames,
-                                         const float rate, const uint8_t loopMode,
-                                         const bool force) {
+uint32_t ZqGlKeyFrame::check(const uint32_t nrTracks, const CreateData* const data,
+                             const uint32_t totalFrames, const float rate) {
     if (nrTracks < 1 || nrTracks > MAX_TRACKS || data == nullptr) {
-        zqp::setLastError(ERROR_NR_TRACKS);
-        return nullptr;
+        return ERROR_NR_TRACKS;
     }
     for (uint32_t i = 0; i < nrTracks; ++i) {
         if (data[i].nrKeys < 1 || data[i].nrKeys > MAX_KEYS) {
-            zqp::setLastError(ERROR_NR_KEYS);
-            return nullptr;
+            return ERROR_NR_KEYS;
         }
     }
     if (totalFrames == 0 || totalFrames > static_cast<uint32_t>(INT32_MAX) ||
         !std::isfinite(rate) || !(rate > 0.0f)) {
-        zqp::setLastError(ERROR_TIMING);
+        return ERROR_TIMING;
+    }
+    // Track types first, then each track's frames: the order a build meets them in.
+    for (uint32_t i = 0; i < nrTracks; ++i) {
+        if (findType(data[i].type) == nullptr) {
+            return ERROR_TYPE;
+        }
+    }
+    for (uint32_t i = 0; i < nrTracks; ++i) {
+        const auto* const f = static_cast<const uint8_t*>(data[i].frames);
+        if (f == nullptr) {
+            continue;
+        }
+        uint16_t previous = 0;
+        for (uint32_t k = 0; k < data[i].nrKeys; ++k) {
+            const uint16_t frame = ZqByteReader::load<uint16_t>(f + 2 * k);
+            if (k == 0 && frame != 0) {
+                return ERROR_FIRST_FRAME;
+            }
+            if (k != 0 && frame <= previous) {
+                return ERROR_FRAME_ORDER;
+            }
+            previous = frame;
+        }
+    }
+    return 0;
+}
+
+ZqGlKeyFrame* ZqGlKeyFrame::createCommon(const char16_t* const name, const uint32_t nrTracks,
+                                         const CreateData* const data, const uint32_t totalFrames,
+                                         const float rate, const uint8_t loopMode,
+                                         const bool force) {
+    const uint32_t refused = check(nrTracks, data, totalFrames, rate);
+    if (refused != 0) {
+        zqp::setLastError(refused);
         return nullptr;
     }
     if (m_pCriticalSection == nullptr) {
@@ -187,12 +217,6 @@ uint32_t ZqGlKeyFrame::build(const uint32_t nrTracks, const CreateData* const da
             const auto* const f = static_cast<const uint8_t*>(d.frames);
             for (uint32_t k = 0; k < d.nrKeys; ++k) {
                 frames[k] = ZqByteReader::load<uint16_t>(f + 2 * k);
-                if (k == 0 && frames[0] != 0) {
-                    return ERROR_FIRST_FRAME;
-                }
-                if (k != 0 && frames[k] <= frames[k - 1]) {
-                    return ERROR_FRAME_ORDER;
-                }
             }
         } else {
             for (uint32_t k = 0; k < d.nrKeys; ++k) {

@@ -85,6 +85,11 @@ public:
     // rate. Null on failure with the thread's last error set.
     static ZqGlKeyFrame* create(const char16_t* name, uint32_t nrTracks, const CreateData* data,
                                 uint32_t totalFrames, float rate, uint8_t loopMode);
+    // 0 when create would build a set from these tracks, else the error it would set: every
+    // check of a create that does not need the pool (writers use it to refuse what no reader
+    // takes).
+    static uint32_t check(uint32_t nrTracks, const CreateData* data, uint32_t totalFrames,
+                          float rate);
     // The same, but always a new set even when the name is in use.
     static ZqGlKeyFrame* createForce(const char16_t* name, uint32_t nrTracks,
                                      const CreateData* data, uint32_t totalFrames, float rate,

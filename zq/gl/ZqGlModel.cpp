@@ -11,6 +11,7 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,6 +61,15 @@ std::u16string primitiveName(const char16_t* const model, const uint32_t submode
     return name;
 }
 
+// A submodel's indices, little-endian 16-bit values in the file, in host order.
+std::vector<unsigned short> hostIndices(const ZqGlModelFile::Submodel& s) {
+    std::vector<unsigned short> indices(s.nrIndices);
+    for (uint32_t k = 0; k < s.nrIndices; ++k) {
+        indices[k] = ZqByteReader::load<uint16_t>(s.indices + 2 * k);
+    }
+    return indices;
+}
+
 } // namespace
 
 ZqGlModel::AlphaEntry ZqGlModel::m_vAlphaSortSubmodels[64];
@@ -85,6 +95,26 @@ ZqGlModel* ZqGlModel::create(const FLAG flag, const char16_t* const name, const 
 ZqGlModel* ZqGlModel::create(const FLAG flag, const char16_t* const name,
                              const char16_t* const fileName) {
     return createResourceFile(name, fileName, flag);
+}
+
+bool ZqGlModel::isLoadable(const void* const data, const unsigned int size, uint32_t* const error) {
+    return zq_gl::checkImage(
+        data, size, MIN_FILE_SIZE, MAX_FILE_SIZE, ERROR_NULL, ERROR_SIZE, error,
+        [](const uint8_t* const bytes, const uint32_t n) {
+            ZqGlModelFile file;
+            uint32_t code = file.read(bytes, n);
+            // Without the flag that inserts blend indices: the vertices are checked as well.
+            for (size_t i = 0; code == 0 && i < file.submodels.size(); ++i) {
+                const ZqGlModelFile::Submodel& in = file.submodels[i];
+                if (in.nrPrimitives != 0) {
+                    const std::vector<unsigned short> indices = hostIndices(in);
+                    code = ZqGlPrimitive::check(primitiveType(in.primitiveCode), in.format,
+                                                in.vertices, in.nrVertices, indices.data(),
+                                                in.nrIndices);
+                }
+            }
+            return code;
+        });
 }
 
 ZqGlModel* ZqGlModel::reload(const FLAG flag, const void* const data, const unsigned int size) {
@@ -170,11 +200,7 @@ uint32_t ZqGlModel::createBody(const FLAG flag, const void* const data, const un
         if (in.nrPrimitives == 0) {
             continue;
         }
-        // The file's indices are little-endian 16-bit values; copied into host order.
-        std::vector<unsigned short> indices(in.nrIndices);
-        for (uint32_t k = 0; k < in.nrIndices; ++k) {
-            indices[k] = ZqByteReader::load<uint16_t>(in.indices + 2 * k);
-        }
+        const std::vector<unsigned short> indices = hostIndices(in);
         const std::u16string primitive = primitiveName(name, static_cast<uint32_t>(i));
         const uint32_t type = primitiveType(in.primitiveCode) | (flag & 0x1000);
         s.primitive =

@@ -68,6 +68,11 @@ public:
     static ZqGlModel* create(FLAG flag, const char16_t* name, const void* data, unsigned int size);
     // The same, reading fileName for a new model.
     static ZqGlModel* create(FLAG flag, const char16_t* name, const char16_t* fileName);
+    // True when create would build a model from the image, whatever the flag: the file's checks
+    // and its primitives' (ZqGlPrimitive::check), without the pools or the device (the model
+    // writer refuses what this refuses). error, when given, receives the last error such a
+    // create would set, or 0.
+    static bool isLoadable(const void* data, unsigned int size, uint32_t* error = nullptr);
     static ZqGlModel* create(const FLAG flag, const char16_t* name) {
         return create(flag, name, name);
     }

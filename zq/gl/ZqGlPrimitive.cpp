@@ -170,20 +170,66 @@ ZqGlPrimitive* ZqGlPrimitive::createForce(const char16_t* const name, const uint
     return createCommon(true, name, type, format, vertices, nrVertices, indices, nrIndices);
 }
 
+uint32_t ZqGlPrimitive::check(const uint32_t type, const uint32_t format,
+                              const void* const vertices, const uint32_t nrVertices,
+                              const unsigned short* const indices, const uint32_t nrIndices) {
+    // A buffer of no vertices cannot be made; it is refused here rather than as a fatal
+    // device failure.
+    if (nrVertices == 0 || nrVertices >= MAX_COUNT || nrIndices >= MAX_COUNT) {
+        return ERROR_COUNT;
+    }
+    // A type the device cannot draw is refused whether or not there are data to count.
+    if (!isValidType(type)) {
+        return zq_primitive::ERROR_TYPE;
+    }
+    const bool insert = (type & TYPE_INSERT_BLEND_INDICES) != 0 &&
+                        zq_primitive::fieldValue(format, zq_primitive::BLEND_WEIGHT) == 0;
+    zq_primitive::Element elements[zq_primitive::MAX_ELEMENTS];
+    uint32_t count = 0;
+    uint32_t size = 0;
+    uint32_t error =
+        zq_primitive::makeElements(insert ? (format | 2) : format, elements, count, size);
+    if (error != 0) {
+        return error;
+    }
+    const auto* const source = static_cast<const uint8_t*>(vertices);
+    const uint32_t stride = zq_primitive::vertexSize(format);
+    if (!insert && source != nullptr) {
+        error = zq_primitive::checkVertices(format, source, nrVertices, stride);
+        if (error != 0) {
+            return error;
+        }
+    }
+    if (nrIndices != 0) {
+        if ((type & 0xFF) == TYPE_POINTLIST) {
+            return ERROR_POINT_INDICES;
+        }
+        if (indices != nullptr) {
+            for (uint32_t i = 0; i < nrIndices; ++i) {
+                if (indices[i] >= nrVertices) {
+                    return ERROR_INDEX_RANGE;
+                }
+            }
+        }
+    }
+    // The count rules of the type; inserted blend indices leave the positions where they are.
+    if (source != nullptr) {
+        uint32_t primitives = 0;
+        uint32_t polygons = 0;
+        return zq_primitive::countPrimitives(type & 0xFF, format, source, nrVertices, stride,
+                                             indices, nrIndices, primitives, polygons);
+    }
+    return 0;
+}
+
 ZqGlPrimitive* ZqGlPrimitive::createCommon(const bool force, const char16_t* const name,
                                            const uint32_t type, const uint32_t format,
                                            const void* const vertices, const uint32_t nrVertices,
                                            const unsigned short* const indices,
                                            const uint32_t nrIndices) {
-    // A buffer of no vertices cannot be made; it is refused here rather than as a fatal
-    // device failure.
-    if (nrVertices == 0 || nrVertices >= MAX_COUNT || nrIndices >= MAX_COUNT) {
-        zqp::setLastError(ERROR_COUNT);
-        return nullptr;
-    }
-    // A type the device cannot draw is refused whether or not there are data to count.
-    if (!isValidType(type)) {
-        zqp::setLastError(zq_primitive::ERROR_TYPE);
+    const uint32_t refused = check(type, format, vertices, nrVertices, indices, nrIndices);
+    if (refused != 0) {
+        zqp::setLastError(refused);
         return nullptr;
     }
     if (m_pCriticalSection == nullptr) {
@@ -239,13 +285,6 @@ uint32_t ZqGlPrimitive::createBody(const uint32_t type, const uint32_t format,
     }
     m_vertexSize = vertexSize;
     const auto* const source = static_cast<const uint8_t*>(vertices);
-    if (!insert && source != nullptr) {
-        const uint32_t error =
-            zq_primitive::checkVertices(format, source, nrVertices, m_vertexSize);
-        if (error != 0) {
-            return error;
-        }
-    }
     std::vector<uint8_t> inserted;
     const uint8_t* data = source;
     if (insert && source != nullptr) {
@@ -277,16 +316,6 @@ uint32_t ZqGlPrimitive::createBody(const uint32_t type, const uint32_t format,
     m_pVertexBuffer->unlock();
 
     if (nrIndices != 0) {
-        if (m_type == TYPE_POINTLIST) {
-            return ERROR_POINT_INDICES;
-        }
-        if (indices != nullptr) {
-            for (uint32_t i = 0; i < nrIndices; ++i) {
-                if (indices[i] >= nrVertices) {
-                    return ERROR_INDEX_RANGE;
-                }
-            }
-        }
         if (device->createIndexBuffer(nrIndices * 2, gpu::usage::WRITEONLY, gpu::Format::Index16,
                                       gpu::Pool::Managed, m_pIndexBuffer) != gpu::Result::Ok) {
             throw ZqError::PRIMITIVE_INDEX_BUFFER;

@@ -93,6 +93,10 @@ public:
     static ZqGlPrimitive* create(const char16_t* name, uint32_t type, uint32_t format,
                                  const void* vertices, uint32_t nrVertices,
                                  const unsigned short* indices, uint32_t nrIndices);
+    // 0 when create would accept these data, else the error it would set: every check of a
+    // create that needs neither the pool nor the device (model loads and writers use it).
+    static uint32_t check(uint32_t type, uint32_t format, const void* vertices, uint32_t nrVertices,
+                          const unsigned short* indices, uint32_t nrIndices);
     // The same, always a new primitive.
     static ZqGlPrimitive* createForce(const char16_t* name, uint32_t type, uint32_t format,
                                       const void* vertices, uint32_t nrVertices,

@@ -88,16 +88,31 @@ void ZqGlTextureAnimation::releaseBody() {
     m_vInfos.shrink_to_fit();
 }
 
-uint32_t ZqGlTextureAnimation::createBody(const uint8_t* const data, const uint32_t size,
-                                          const float fps) {
-    releaseBody();
+struct ZqGlTextureAnimation::Content {
+    std::vector<uint64_t> materials;
+    std::vector<KeyFrameInfo> infos;
+    std::vector<ZqGlKeyFrame::CreateData> tracks;
+    uint32_t totalFrames = 0;
+    float rate = 0.0f;
+    uint8_t loop = 0;
+};
+
+bool ZqGlTextureAnimation::isLoadable(const void* const data, const uint32_t size,
+                                      uint32_t* const error) {
+    return zq_gl::checkImage(data, size, ZqGlTextureAnimationTraits::MIN_SIZE,
+                             ZqGlTextureAnimationTraits::MAX_SIZE, ERROR_NULL, ERROR_SIZE, error,
+                             zq_gl::keyFrameContent<Content>(&readContent));
+}
+
+uint32_t ZqGlTextureAnimation::readContent(const uint8_t* const data, const uint32_t size,
+                                           const float fps, Content& out) {
     const ZqByteReader in(data, size);
     const uint64_t n = size;
-    float rate = fps;
+    out.rate = fps;
     if (fps == 0.0f) {
         int32_t fileRate = 0;
         in.i32(zqanim::HEADER_FPS, fileRate);
-        rate = static_cast<float>(fileRate) <= 1.0f ? 30.0f : static_cast<float>(fileRate);
+        out.rate = static_cast<float>(fileRate) <= 1.0f ? 30.0f : static_cast<float>(fileRate);
     }
     uint32_t magic = 0;
     if (!in.u32(0, magic) || magic != zqanim::MAGIC) {
@@ -155,23 +170,21 @@ uint32_t ZqGlTextureAnimation::createBody(const uint8_t* const data, const uint3
             return ERROR_NR_TRACKS;
         }
     }
-    std::vector<ZqGlKeyFrame::CreateData> descriptions;
     try {
-        m_vMaterialNameIds.assign(count, 0);
-        m_vInfos.assign(nrTracks, KeyFrameInfo{});
-        descriptions.assign(nrTracks, ZqGlKeyFrame::CreateData{});
+        out.materials.assign(count, 0);
+        out.infos.assign(nrTracks, KeyFrameInfo{});
+        out.tracks.assign(nrTracks, ZqGlKeyFrame::CreateData{});
     } catch (const std::bad_alloc&) {
         throw ZqError::TEXTURE_ANIMATION_MEMORY;
     }
     for (uint32_t i = 0; i < count; ++i) {
-        in.u64(materials + 8 + 8ull * i, m_vMaterialNameIds[i]);
+        in.u64(materials + 8 + 8ull * i, out.materials[i]);
     }
     for (uint32_t t = 0; t < nrTracks; ++t) {
         uint32_t offset = 0;
         in.u32(tracks + zqanim::TRACKS_TABLE + 4ull * t, offset);
         const uint64_t record = tracks + offset;
         if (!within(record, n, zqanim::TRACK_SIZE)) {
-            releaseBody();
             return ERROR_TRACK_OFFSET;
         }
         uint16_t kind = 0;
@@ -191,39 +204,46 @@ uint32_t ZqGlTextureAnimation::createBody(const uint8_t* const data, const uint3
                                : sub >= count                    ? ERROR_SUB_INDEX
                                                                  : 0;
         if (error != 0) {
-            releaseBody();
             return error;
         }
         const uint8_t* frames = nullptr;
         if (framesOffset != 0) {
             const uint64_t at = record + framesOffset;
             if (!within(at, n, 2) || !in.fits(at, nrKeys, 2)) {
-                releaseBody();
                 return ERROR_FRAMES;
             }
             frames = data + at;
         }
         const uint64_t values = record + valuesOffset;
         if (!within(values, n, 4) || !in.fits(values, nrKeys, 4)) {
-            releaseBody();
             return ERROR_VALUES;
         }
-        m_vInfos[t] = {sub, value};
-        descriptions[t] = {ZqGlKeyFrame::TYPE_SCALAR, nrKeys, frames, data + values};
+        out.infos[t] = {sub, value};
+        out.tracks[t] = {ZqGlKeyFrame::TYPE_SCALAR, nrKeys, frames, data + values};
     }
     int16_t frameCount = 0;
-    uint8_t loop = 0;
     in.i16(zqanim::HEADER_FRAMES, frameCount);
-    in.u8(zqanim::HEADER_LOOP, loop);
-    const std::u16string name = std::u16string(getName()) + u"*texanim";
-    // Always a new key-frame set: one left under this name may lack the tracks indexed here.
-    m_pKeyFrame = ZqGlKeyFrame::createForce(name.c_str(), nrTracks, descriptions.data(),
-                                            frameCount > 0 ? static_cast<uint32_t>(frameCount) : 0,
-                                            rate, loop);
-    if (m_pKeyFrame == nullptr) {
-        const uint32_t error = zqp::getLastError();
-        releaseBody();
+    in.u8(zqanim::HEADER_LOOP, out.loop);
+    out.totalFrames = frameCount > 0 ? static_cast<uint32_t>(frameCount) : 0;
+    return 0;
+}
+
+uint32_t ZqGlTextureAnimation::createBody(const uint8_t* const data, const uint32_t size,
+                                          const float fps) {
+    releaseBody();
+    Content c;
+    const uint32_t error = readContent(data, size, fps, c);
+    if (error != 0) {
         return error;
     }
+    const std::u16string name = std::u16string(getName()) + u"*texanim";
+    // Always a new key-frame set: one left under this name may lack the tracks indexed here.
+    m_pKeyFrame = ZqGlKeyFrame::createForce(name.c_str(), static_cast<uint32_t>(c.tracks.size()),
+                                            c.tracks.data(), c.totalFrames, c.rate, c.loop);
+    if (m_pKeyFrame == nullptr) {
+        return zqp::getLastError();
+    }
+    m_vMaterialNameIds = std::move(c.materials);
+    m_vInfos = std::move(c.infos);
     return 0;
 }

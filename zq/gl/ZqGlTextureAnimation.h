@@ -65,6 +65,10 @@ public:
     static ZqGlTextureAnimation* create(const char16_t* name, const float fps) {
         return create(name, name, fps);
     }
+    // True when create would build an animation from the container at the file's rate: every
+    // check of a load, without the pools (the animation writer refuses what this refuses).
+    // error, when given, receives the last error such a create would set, or 0.
+    static bool isLoadable(const void* data, uint32_t size, uint32_t* error = nullptr);
     // Rebuilds this live animation in place, key data included; a container whose
     // sub-animation or track count differs from the current one is refused (players index
     // their outputs by them). Null with the animation unchanged on failure.
@@ -86,8 +90,15 @@ private:
     friend struct ZqGlTextureAnimationTraits;
     friend class ZqGlTextureAnimationPlayer;
 
+    // What the checks of a container give: the material ids, the tracks' targets and the
+    // tracks for the key-frame set.
+    struct Content;
+
     ZqGlTextureAnimation() = default;
     ~ZqGlTextureAnimation() override = default;
+
+    // Checks a container and reads it into out; 0 or the error code.
+    static uint32_t readContent(const uint8_t* data, uint32_t size, float fps, Content& out);
 
     // 0 or the error code; everything made is released on failure.
     uint32_t createBody(const uint8_t* data, uint32_t size, float fps);

@@ -319,7 +319,10 @@ int32_t bookkeepingLoad() {
     }
     g_store->loadFailed = 0;
     g_store->loaded = true;
-    std::vector<uint8_t> payload(PAYLOAD_SIZE);
+    // The load reads into the save's payload buffer, which each save fills anew: a load makes
+    // no buffer of a whole file of its own.
+    std::vector<uint8_t>& payload = g_store->payload;
+    payload.resize(PAYLOAD_SIZE);
     const int32_t result = loadDataFile(FILE_NAME, payload.data(), PAYLOAD_SIZE);
     if (result == LOAD_TAKEN) {
         const ZqByteReader r(payload.data(), payload.size());

@@ -85,23 +85,24 @@ int32_t loadDataFile(const char* const name, void* const out, const uint32_t siz
     CDataFileOps& ops = getDataFileOps();
     bool opened = false;
     bool driveMissing = false;
-    // The valid copies: payload, stamp time and file write time (when it could be read).
+    // The valid copies: file bytes (the payload checked where it lies, so that a load holds no
+    // copy of it), stamp time and file write time (when it could be read).
     struct Candidate {
         bool valid = false;
         int64_t time = 0;
         bool written = false;
         int64_t writeTime = 0;
-        std::vector<uint8_t> payload;
+        std::vector<uint8_t> bytes;
     };
     Candidate copies[2];
-    std::vector<uint8_t> bytes;
     for (int drive = 0; drive < 2; ++drive) {
         if (!ops.isDrivePresent(drive)) {
             driveMissing = true;
             continue;
         }
+        Candidate& c = copies[drive];
         const CDataFileOps::Read read =
-            ops.read(dataFilePath(drive, name), uint64_t{size} + DATA_FILE_OVERHEAD, bytes);
+            ops.read(dataFilePath(drive, name), uint64_t{size} + DATA_FILE_OVERHEAD, c.bytes);
         if (read == CDataFileOps::Read::Missing) {
             continue;
         }
@@ -109,12 +110,9 @@ int32_t loadDataFile(const char* const name, void* const out, const uint32_t siz
         if (read == CDataFileOps::Read::Failed) {
             continue;
         }
-        Candidate& c = copies[drive];
-        c.payload.resize(size);
-        const DataFileCopy copy =
-            decodeDataFile(bytes.data(), bytes.size(), c.payload.data(), size);
+        const DataFileCopy copy = checkDataFile(c.bytes.data(), c.bytes.size(), size);
         if (!copy.valid || !copy.stampRead || !isCalendarStamp(copy.stamp) ||
-            (check != nullptr && !check(c.payload.data(), size))) {
+            (check != nullptr && !check(c.bytes.data() + DATA_FILE_STAMP_SIZE, size))) {
             continue;
         }
         // A stamp before 1970 makes the copy the oldest: it is still taken when no other copy
@@ -140,7 +138,7 @@ int32_t loadDataFile(const char* const name, void* const out, const uint32_t siz
                 best = 1 - best;
             }
         }
-        std::memcpy(out, copies[best].payload.data(), size);
+        std::memcpy(out, copies[best].bytes.data() + DATA_FILE_STAMP_SIZE, size);
         return LOAD_TAKEN;
     }
     if (opened) {

@@ -73,8 +73,8 @@ bool isCalendarStamp(const zqp::CalendarTime& t) {
            t.yearDay >= 0 && t.yearDay <= 365 && t.daylight >= -1 && t.daylight <= 1;
 }
 
-DataFileCopy decodeDataFile(const uint8_t* const bytes, const uint64_t fileSize,
-                            uint8_t* const payload, const uint64_t size) {
+DataFileCopy checkDataFile(const uint8_t* const bytes, const uint64_t fileSize,
+                           const uint64_t size) {
     // Fixed offsets: a read that falls short means the file ended there, so every later
     // field is missing too, as in a sequential read.
     DataFileCopy copy;
@@ -88,12 +88,8 @@ DataFileCopy decodeDataFile(const uint8_t* const bytes, const uint64_t fileSize,
         copy.stamp = {fields[0], fields[1], fields[2], fields[3], fields[4],
                       fields[5], fields[6], fields[7], fields[8]};
     }
+    // A payload cut short leaves no check words after it, and the copy is never valid.
     const uint8_t* const stored = r.bytes(DATA_FILE_STAMP_SIZE, size);
-    if (stored != nullptr && size != 0) {
-        std::memcpy(payload, stored, size);
-    } else if (stored == nullptr) {
-        std::memset(payload, 0xFF, size);
-    }
     uint32_t sum = 0;
     uint32_t complement = 0;
     if (!r.u32(DATA_FILE_STAMP_SIZE + size, sum)) {
@@ -102,6 +98,17 @@ DataFileCopy decodeDataFile(const uint8_t* const bytes, const uint64_t fileSize,
     if (!r.u32(DATA_FILE_STAMP_SIZE + size + 4, complement)) {
         complement = 0;
     }
-    copy.valid = complement == ~sum && sum == calcDataSum(payload, size);
+    copy.valid = stored != nullptr && complement == ~sum && sum == calcDataSum(stored, size);
     return copy;
+}
+
+DataFileCopy decodeDataFile(const uint8_t* const bytes, const uint64_t fileSize,
+                            uint8_t* const payload, const uint64_t size) {
+    const uint8_t* const stored = ZqByteReader(bytes, fileSize).bytes(DATA_FILE_STAMP_SIZE, size);
+    if (stored != nullptr && size != 0) {
+        std::memcpy(payload, stored, size);
+    } else if (stored == nullptr) {
+        std::memset(payload, 0xFF, size);
+    }
+    return checkDataFile(bytes, fileSize, size);
 }

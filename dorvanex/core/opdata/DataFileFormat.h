@@ -51,3 +51,6 @@ bool isCalendarStamp(const zqp::CalendarTime& stamp);
 // Fills payload (size bytes) from the file's bytes.
 DataFileCopy decodeDataFile(const uint8_t* bytes, uint64_t fileSize, uint8_t* payload,
                             uint64_t size);
+// The same checks on the payload where it lies in the file (bytes DATA_FILE_STAMP_SIZE on),
+// without a copy: a copy found valid holds its whole payload there.
+DataFileCopy checkDataFile(const uint8_t* bytes, uint64_t fileSize, uint64_t size);

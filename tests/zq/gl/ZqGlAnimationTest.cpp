@@ -10,6 +10,8 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -67,6 +69,25 @@ void put32(std::vector<uint8_t>& b, const size_t at, const uint32_t v) {
 }
 void put16(std::vector<uint8_t>& b, const size_t at, const uint16_t v) {
     std::memcpy(&b[at], &v, 2);
+}
+
+// A written image with n more entries in its track table, each naming the first track: the
+// records behind the table move by the entries' bytes.
+std::vector<uint8_t> withMoreTracks(std::vector<uint8_t> b, const uint32_t n) {
+    const uint32_t table = get32(b, 20) + 8;
+    uint32_t count = 0;
+    while (get32(b, table + 4 * count) != 0) {
+        ++count;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        put32(b, table + 4 * i, get32(b, table + 4 * i) + 4 * n);
+    }
+    std::vector<uint8_t> entries(4 * n);
+    for (uint32_t k = 0; k < n; ++k) {
+        put32(entries, 4 * k, get32(b, table));
+    }
+    b.insert(b.begin() + table + 4 * count, entries.begin(), entries.end());
+    return b;
 }
 
 TEST_F(AnimationTest, WriterMadeFileLoadsWithItsValues) {
@@ -205,7 +226,16 @@ TEST_F(AnimationTest, EveryCheckGivesItsCode) {
         EXPECT_EQ(zqp::getLastError(), row.code) << "line " << row.line;
         EXPECT_EQ(ZqGlAnimation::getNrInstances(), 0u) << "line " << row.line;
         EXPECT_EQ(ZqGlKeyFrame::getNrInstances(), 0u) << "line " << row.line;
+        // The check the writer uses gives the same answer and code, without the pools.
+        uint32_t code = 0;
+        EXPECT_FALSE(ZqGlAnimation::isLoadable(bytes.data(), uint32_t(bytes.size()), &code))
+            << "line " << row.line;
+        EXPECT_EQ(code, row.code) << "line " << row.line;
     }
+    uint32_t code = 1;
+    EXPECT_TRUE(ZqGlAnimation::isLoadable(good.data(), uint32_t(good.size()), &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(ZqGlAnimation::isLoadable(good.data(), 19));
     EXPECT_EQ(ZqGlAnimation::create(u"a", nullptr, 100, 0.0f), nullptr);
     EXPECT_EQ(zqp::getLastError(), ZqGlAnimation::ERROR_NULL);
     EXPECT_EQ(ZqGlAnimation::create(u"a", good.data(), 19, 0.0f), nullptr);
@@ -224,14 +254,18 @@ TEST_F(AnimationTest, BoneAndTrackLimits) {
     EXPECT_EQ(most->getBoneNrChildren(0), 126u);
     most->release();
 
-    // 128 tracks pass the container; the key-frame set takes at most 126.
-    a.tracks.assign(128, a.tracks[1]);
-    EXPECT_EQ(load(zq_anim_writer::write(a)), nullptr);
+    // The key-frame set takes at most 126 tracks, which the writer keeps to; the container
+    // holds 128, so 127 and 129 are patched into a written table.
+    a.tracks.assign(126, a.tracks[1]);
+    const std::vector<uint8_t> full = zq_anim_writer::write(a);
+    ZqGlAnimation* const widest = load(full, u"widest");
+    ASSERT_NE(widest, nullptr);
+    widest->release();
+    a.tracks.push_back(a.tracks[0]);
+    EXPECT_THROW(zq_anim_writer::write(a), std::invalid_argument);
+    EXPECT_EQ(load(withMoreTracks(full, 1)), nullptr);
     EXPECT_EQ(zqp::getLastError(), ZqGlKeyFrame::ERROR_NR_TRACKS);
-    std::vector<uint8_t> more = zq_anim_writer::write(a);
-    const uint32_t tracks = get32(more, 20);
-    put32(more, tracks + 8 + 4 * 128, get32(more, tracks + 8));
-    EXPECT_EQ(load(more), nullptr);
+    EXPECT_EQ(load(withMoreTracks(full, 3)), nullptr);
     EXPECT_EQ(zqp::getLastError(), ZqGlAnimation::ERROR_NR_TRACKS);
 }
 
@@ -280,6 +314,71 @@ TEST(AnimationText, DescriptionParsesIntoTracks) {
     EXPECT_EQ(a.tracks[1].values[0], 5.0f);
     EXPECT_FALSE(zq_anim_writer::parseText("track 29 0 2 values 1 2 3\n", a, error));
     EXPECT_EQ(error, "line 1: too few values");
+}
+
+TEST(AnimationWriter, RefusesWhatTheReadersRefuse) {
+    // One bone with one rotation track over two frames; each row breaks one rule a reader or
+    // the key-frame set checks.
+    const auto base = [] {
+        Animation a;
+        a.frameCount = 2;
+        a.parents = {-1};
+        a.tracks = {{1, 0, {0, 1}, {0, 0, 0, 1, 0, 0, 0, 1}}};
+        return a;
+    };
+    const std::function<void(Animation&)> skeletal[] = {
+        [](Animation& a) {
+            a.parents.clear();
+            a.tracks[0].bone = -1;
+        }, // no bones
+        [](Animation& a) {
+            a.parents = {-1, 1};
+        }, // a bone before its parent
+        [](Animation& a) {
+            a.parents = {-1, -1};
+        },                                          // two roots
+        [](Animation& a) { a.tracks[0].bone = 1; }, // no such bone
+        [](Animation& a) { a.tracks.clear(); },
+        [](Animation& a) { a.frameCount = 0; },
+        [](Animation& a) {
+            a.tracks[0].frames = {1, 2};
+        }, // frames start after 0
+        [](Animation& a) {
+            a.tracks[0].frames = {0, 0};
+        },                                          // frames do not rise
+        [](Animation& a) { a.tracks[0].type = 2; }, // no such track type
+    };
+    ASSERT_NO_THROW(zq_anim_writer::write(base()));
+    for (size_t i = 0; i < std::size(skeletal); ++i) {
+        Animation a = base();
+        skeletal[i](a);
+        EXPECT_THROW(zq_anim_writer::write(a), std::invalid_argument) << "row " << i;
+    }
+
+    const float at[3] = {0.0f, 1.0f, 5.0f};
+    zq_anim_writer::CameraAnimation camera = zq_anim_writer::stillCamera(at, 30, 1, 100, 1);
+    ASSERT_NO_THROW(zq_anim_writer::write(camera));
+    camera.frameCount = 0;
+    EXPECT_THROW(zq_anim_writer::write(camera), std::invalid_argument);
+    camera.frameCount = 1;
+    camera.tracks[2] = {{0, 0}, {30, 40}};
+    EXPECT_THROW(zq_anim_writer::write(camera), std::invalid_argument);
+
+    zq_anim_writer::TextureAnimation texture;
+    texture.materials = {"water"};
+    texture.tracks = {{4, 0, {}, {0.0f}}};
+    ASSERT_NO_THROW(zq_anim_writer::write(texture));
+    const std::function<void(zq_anim_writer::TextureAnimation&)> textures[] = {
+        [](auto& t) { t.tracks[0].subAnimation = 1; }, // no such sub-animation
+        [](auto& t) { t.tracks[0].value = 5; },        // no such value
+        [](auto& t) { t.tracks.clear(); },
+        [](auto& t) { t.tracks.assign(127, t.tracks[0]); }, // more than the key-frame set takes
+    };
+    for (size_t i = 0; i < std::size(textures); ++i) {
+        zq_anim_writer::TextureAnimation t = texture;
+        textures[i](t);
+        EXPECT_THROW(zq_anim_writer::write(t), std::invalid_argument) << "row " << i;
+    }
 }
 
 } // namespace

@@ -222,7 +222,13 @@ TEST_F(CameraAnimationTest, ContainerChecksGiveTheirCodes) {
         c.edit(b);
         EXPECT_EQ(load(b), nullptr) << "line " << c.line;
         EXPECT_EQ(zqp::getLastError(), c.code) << "line " << c.line;
+        // The check the writer uses gives the same answer and code, without the pools.
+        uint32_t code = 0;
+        EXPECT_FALSE(ZqGlCameraAnimation::isLoadable(b.data(), uint32_t(b.size()), &code))
+            << "line " << c.line;
+        EXPECT_EQ(code, c.code) << "line " << c.line;
     }
+    EXPECT_TRUE(ZqGlCameraAnimation::isLoadable(good.data(), uint32_t(good.size())));
     // Three chunk entries.
     std::vector<uint8_t> three(good.begin(), good.begin() + 16);
     for (const uint32_t v : {32u, 32u, 32u, 0u}) {

@@ -3,13 +3,17 @@
 #include "zq/gl/ZqGlModelFile.h"
 #include "ZqModelWriter.h"
 #include "zq/crypto/ZqHash.h"
+#include "zq/gl/ZqGlModel.h"
 #include "zq/gl/ZqGlModelFormat.h"
+#include "zq/gl/ZqGlPrimitive.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -235,6 +239,11 @@ TEST(ModelFile, EveryCheckGivesItsCode) {
         row.mutate(bytes);
         ZqGlModelFile f;
         EXPECT_EQ(f.read(bytes.data(), bytes.size()), row.code) << "line " << row.line;
+        // The model load's check, which the writer uses, refuses it with the same code.
+        uint32_t code = 0;
+        EXPECT_FALSE(ZqGlModel::isLoadable(bytes.data(), uint32_t(bytes.size()), &code))
+            << "line " << row.line;
+        EXPECT_EQ(code, row.code) << "line " << row.line;
     }
 }
 
@@ -325,6 +334,38 @@ TEST(ModelFile, ObjMeshBecomesAOneBoneModel) {
     EXPECT_EQ(v, 1.0f);
     EXPECT_FALSE(mw::fromObj("v 0 0 0\nf 1 2 3\n", "", m, error));
     EXPECT_EQ(error, "line 2: bad face corner");
+}
+
+TEST(ModelWriter, RefusesWhatTheModelLoadRefuses) {
+    // Each row breaks one rule of the model load that the writer's own limits do not cover.
+    const std::function<void(mw::Model&)> rows[] = {
+        [](mw::Model& m) { m.submodels[1].primitive = 5; },                  // indexed points
+        [](mw::Model& m) { m.submodels[0].indices.resize(4); },              // a list of 4 corners
+        [](mw::Model& m) { m.submodels[0].primitive = 3; },                  // 6 corners: fine as
+        [](mw::Model& m) { m.submodels[0].vertices[0].position[0] = 2e7f; }, // past the limit
+    };
+    // Row 2 is a line list of 3 lines, which loads; the others do not.
+    const bool loads[] = {false, false, true, false};
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        mw::Model m = mw::sampleModel();
+        rows[i](m);
+        if (loads[i]) {
+            const std::vector<uint8_t> b = mw::write(m);
+            EXPECT_TRUE(ZqGlModel::isLoadable(b.data(), uint32_t(b.size()))) << "row " << i;
+        } else {
+            EXPECT_THROW(mw::write(m), std::invalid_argument) << "row " << i;
+        }
+    }
+    // The primitives' checks come after the file's: an index past the vertices passes the
+    // file reader and is refused by the load's check.
+    mw::Layout l;
+    std::vector<uint8_t> b = mw::write(mw::sampleModel(), &l);
+    b[l.indexData[0]] = 9;
+    ZqGlModelFile f;
+    EXPECT_EQ(f.read(b.data(), b.size()), 0u);
+    uint32_t code = 0;
+    EXPECT_FALSE(ZqGlModel::isLoadable(b.data(), uint32_t(b.size()), &code));
+    EXPECT_EQ(code, ZqGlPrimitive::ERROR_INDEX_RANGE);
 }
 
 } // namespace

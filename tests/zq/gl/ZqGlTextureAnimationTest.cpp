@@ -178,7 +178,13 @@ TEST_F(TextureAnimationTest, ContainerChecksGiveTheirCodes) {
         row.mutate(bytes);
         EXPECT_EQ(load(bytes), nullptr) << "line " << row.line;
         EXPECT_EQ(zqp::getLastError(), row.code) << "line " << row.line;
+        // The check the writer uses gives the same answer and code, without the pools.
+        uint32_t code = 0;
+        EXPECT_FALSE(ZqGlTextureAnimation::isLoadable(bytes.data(), uint32_t(bytes.size()), &code))
+            << "line " << row.line;
+        EXPECT_EQ(code, row.code) << "line " << row.line;
     }
+    EXPECT_TRUE(ZqGlTextureAnimation::isLoadable(good.data(), uint32_t(good.size())));
     EXPECT_EQ(ZqGlTextureAnimation::getNrInstances(), 0u);
     EXPECT_EQ(ZqGlKeyFrame::getNrInstances(), 0u);
     EXPECT_EQ(ZqGlTextureAnimation::create(u"t", good.data(), 9, 0.0f), nullptr);

@@ -410,3 +410,30 @@ TEST(DataFileSums, Crc32ChainsAndMatchesZlib) {
     EXPECT_EQ(calcByteSum(calcByteSum(0, bytes, 2), bytes + 2, 1), 511u);
     EXPECT_EQ(calcDataSum(bytes, 3), 511u);
 }
+
+// The load checks a copy where it lies in the file; the check must judge every copy as the
+// decoding one does, cut at any length or with a check word changed.
+TEST(DataFileSums, CheckingInPlaceAgreesWithDecoding) {
+    std::vector<uint8_t> payload(64);
+    for (size_t i = 0; i < payload.size(); ++i) {
+        payload[i] = static_cast<uint8_t>(i * 7);
+    }
+    const zqp::CalendarTime stamp{1, 2, 3, 4, 5, 120, 6, 100, 0};
+    const std::vector<uint8_t> whole = encodeDataFile(stamp, payload.data(), payload.size());
+    std::vector<std::vector<uint8_t>> files;
+    for (size_t cut = 0; cut <= whole.size(); ++cut) {
+        files.emplace_back(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(cut));
+    }
+    for (const size_t at : {whole.size() - 8, whole.size() - 4, size_t{40}}) {
+        files.push_back(whole);
+        files.back()[at] ^= 1;
+    }
+    for (const std::vector<uint8_t>& f : files) {
+        std::vector<uint8_t> decoded(payload.size());
+        const DataFileCopy d = decodeDataFile(f.data(), f.size(), decoded.data(), payload.size());
+        const DataFileCopy c = checkDataFile(f.data(), f.size(), payload.size());
+        EXPECT_EQ(c.valid, d.valid) << f.size();
+        EXPECT_EQ(c.stampRead, d.stampRead) << f.size();
+        EXPECT_EQ(c.valid, f == whole) << f.size();
+    }
+}
