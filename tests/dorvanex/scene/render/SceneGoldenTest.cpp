@@ -7,12 +7,14 @@
 //   4. a skinned column bending at its joint, with a rigid box riding on its upper bone;
 //   5. the sun's lens flare;
 //   6. a layout layer on a billboard;
-//   7. the big screen showing the frame before.
+//   7. the big screen showing the frame before;
+//   8. the 100 m stage from its start camera, its crowds flipping.
 #include "dorvanex/core/render/GameEffects.h"
 #include "dorvanex/core/render/GameRender.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/dld/CDldTask.h"
+#include "dorvanex/events/track/100m/CScene100M.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CLayoutBillboard.h"
 #include "dorvanex/scene/CLensFlare.h"
@@ -27,16 +29,19 @@
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/GoldenImage.h"
+#include "tools/dataset/DataSetBuilder.h"
 #include "tools/dataset/DataSetText.h"
 #include "zq/zq.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -562,6 +567,78 @@ TEST(SceneGolden, TheScreenShowsTheFrameBefore) {
                 const auto [r1, g1, b1] = at(20, 20);
                 EXPECT_FALSE(isRed(r1, g1, b1)) << r1 << " " << g1 << " " << b1;
             }
+            lit->release();
+        },
+        1024, 768));
+}
+
+// The 100 m stage as the data set builds it, from the first frame of its start camera (336):
+// the stadium, the four blocks at their lanes, the big screen and the two crowds; just past
+// 500 ms later the crowds show their second frame.
+TEST(SceneGolden, TheSprintStageFromItsStartCamera) {
+    ScratchFolder scratch;
+    constexpr int32_t START_CAMERA = 336;
+    constexpr float BLOCK_X = -5869.0f;
+    constexpr float BLOCK_Z[4] = {3925.0f, 3705.0f, 3815.0f, 4035.0f};
+    EXPECT_TRUE(zqtest::GameRun::inFrame(
+        [&] {
+            ZqGlShader* const lit = createGameEffect(GAME_EFFECT_GOURAUD);
+            ASSERT_NE(lit, nullptr);
+            {
+                CScene100M scene(nullptr);
+                scene.addRequest(START_CAMERA, KIND_CAMERA_ANIMATION);
+                std::set<uint32_t> archives;
+                for (const CResourceRequest& r : scene.getRequests()) {
+                    if (r.index >= 0) {
+                        archives.insert(getResourceEntry(static_cast<uint32_t>(r.index)).archive);
+                    }
+                }
+                for (const uint32_t archive : archives) {
+                    std::string error;
+                    ASSERT_TRUE(
+                        zqds::writeArchive(scratch.root().string(), archive, zqds::Inputs{}, error))
+                        << error;
+                }
+                ASSERT_TRUE(scene.requestResources());
+                CResourceManager* const rm = CResourceManager::getInstance();
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                bool loaded = false;
+                while (!loaded && std::chrono::steady_clock::now() < until) {
+                    loaded = rm->loadStep(CResourceManager::BANK_CHAPTER);
+                }
+                ASSERT_TRUE(loaded);
+                EXPECT_TRUE(rm->getFailed(CResourceManager::BANK_CHAPTER).empty());
+                ASSERT_TRUE(scene.buildObjects());
+                for (uint32_t lane = 0; lane < 4; ++lane) {
+                    scene.setObjectTrans(CScene100M::BLOCK_0 + lane, BLOCK_X, 0.0f, BLOCK_Z[lane]);
+                }
+                CCameraAnm camera;
+                ASSERT_TRUE(camera.loadAnimation(START_CAMERA));
+                camera.setTime(0.0f);
+                camera.hold();
+                // The scene's light: ambient white, the light from (1, 1, 0).
+                Stage stage;
+                ZqGlLight::setAmbient(ZqVector4(1.0f, 1.0f, 1.0f, 1.0f));
+                ZqGlLight::getDefaultLight()->setDir(ZqVector3(1.0f, 1.0f, 0.0f));
+                const zqtest::Image first = stage.frame(
+                    camera, [&] { scene.drawObjects(0.0f); }, 0.0f);
+                EXPECT_TRUE(
+                    zqtest::matchesGolden(first, "dorvanex/scene_sprint_stage_0.png", 2, 40));
+                // 32 frames of 16 ms: just past the first key's 500 ms, the crowds show their
+                // second frame. (Only the first frame inside one test frame draws textured, so
+                // the flip is checked on the crowds, not on a second picture.)
+                for (int frame = 0; frame < 32; ++frame) {
+                    scene.updateObjects(16.0f);
+                }
+                const auto* const crowd =
+                    dynamic_cast<const CScenePeople*>(scene.getObject(CScene100M::CROWD));
+                ASSERT_NE(crowd, nullptr);
+                EXPECT_EQ(crowd->getCurrentKey(), 1);
+                EXPECT_EQ(crowd->getTexture(0),
+                          rm->getTexture(195, CResourceManager::BANK_CHAPTER));
+                scene.releaseObjects();
+            }
+            CResourceManager::deleteInstance();
             lit->release();
         },
         1024, 768));
