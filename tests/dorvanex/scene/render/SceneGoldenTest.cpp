@@ -463,13 +463,7 @@ TEST(SceneGolden, ALayoutBillboardShowsItsLayerInTheScene) {
             ZqGlTexture* const plate = ZqGlTexture::create(u"billboard_plate", png.data(),
                                                            static_cast<uint32_t>(png.size()), 1);
             ASSERT_NE(plate, nullptr);
-            dldw::Layout l;
-            l.textures = 1;
-            l.cells = {{0, 0, 0, 64, 32}};
-            dldw::Layer layer = dldtest::layer(0, 0, 60, 10);
-            layer.tracks = {dldtest::cellTrack(0, 0, 0x7FFF)};
-            l.layers.push_back(layer);
-            const std::vector<uint8_t> image = dldtest::build(l);
+            const std::vector<uint8_t> image = dldtest::oneCellLayout(64, 32);
             CDldFile* file = CDldFile::create(image.data(), image.size());
             ASSERT_NE(file, nullptr);
             file->addTexture(plate);
