@@ -1,6 +1,7 @@
 // The stages: the legible stadium of the track events (row 167: a grass field, a red straight
 // of eight lanes with white lines, start and finish lines, a mark every 10 m and at each hurdle,
-// stands on both sides and at the ends, walls and a sky backdrop; every surface lit and textured),
+// lane numbers behind the 100 m start, stands on both sides and at the ends, walls and a sky
+// backdrop; every surface lit and textured),
 // its crowd (193, flip textures 194 and 195), the flag row (346, textures 347 on), the big screen
 // (343, its face in slot 0), the starting blocks (1210), the flare sheet (165), and a placeholder
 // hall for each arena stage. Centimetres, +x the run direction, ground at y = 0; each model is one
@@ -10,11 +11,13 @@
 #include "tools/dataset/DataSetClay.h"
 #include "tools/dataset/DataSetFencing.h"
 #include "tools/dataset/DataSetLongJump.h"
+#include "tools/dataset/DataSetText.h"
 #include "tools/model/ZqModelWriter.h"
 
 #include <array>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 namespace zqds::part {
 
@@ -44,6 +47,10 @@ constexpr float START_100M = -5832.0f;
 constexpr float START_110M = -6832.0f;
 constexpr float RACE_LENGTH = 10000.0f;
 constexpr float LINE = 5.0f;
+// The lane numbers: a square of paint centred in each lane, 1 the innermost (lowest z), behind
+// the 100 m start where the blocks leave them clear; they read from the start down the track.
+constexpr float NUMBER_SIZE = 90.0f;
+constexpr float NUMBER_BACK = 160.0f;
 // The 110 m's hurdles: ten a lane from x -5520 every 900 units, in the four lanes from z 3700
 // every 110; a mark across the lane at each, 90 units long.
 constexpr float FIRST_HURDLE_X = -5520.0f;
@@ -73,6 +80,7 @@ constexpr uint32_t TEX_TRACK = 169;
 constexpr uint32_t TEX_STAND = 170;
 constexpr uint32_t TEX_SKY = 171;
 constexpr uint32_t TEX_LINE = 172;
+constexpr uint32_t TEX_LANE_NUMBERS = 177;
 constexpr uint32_t TEX_WALL = 174;
 
 struct Colour {
@@ -89,8 +97,9 @@ constexpr Colour SOLID[] = {
 class Builder {
 public:
     // A textured quad a-b-c-d (counter-clockwise seen from the front), drawn from both sides.
+    // u runs from u0 to u0 + repeatU.
     void quad(const uint32_t textureRow, const V3& a, const V3& b, const V3& c, const V3& d,
-              const float repeatU = 1.0f, const float repeatV = 1.0f) {
+              const float repeatU = 1.0f, const float repeatV = 1.0f, const float u0 = 0.0f) {
         Submodel& s = submodelOf(textureRow);
         const auto base = static_cast<uint16_t>(s.vertices.size());
         const V3 e1{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
@@ -102,7 +111,7 @@ public:
             c0 = len > 0.0f ? c0 / len : 0.0f;
         }
         const V3* const corners[4] = {&a, &b, &c, &d};
-        const float us[4] = {0.0f, repeatU, repeatU, 0.0f};
+        const float us[4] = {u0, u0 + repeatU, u0 + repeatU, u0};
         const float vs[4] = {repeatV, repeatV, 0.0f, 0.0f};
         for (int i = 0; i < 4; ++i) {
             Vertex v;
@@ -186,6 +195,16 @@ Model stadium() {
     for (float x = START_100M + 1000.0f; x < START_100M + RACE_LENGTH; x += 1000.0f) {
         b.ground(TEX_LINE, x - LINE / 2.0f, z0, x + LINE / 2.0f, z0 + 40.0f, 2.0f);
         b.ground(TEX_LINE, x - LINE / 2.0f, z1 - 40.0f, x + LINE / 2.0f, z1, 2.0f);
+    }
+    // Lane i's cell of the number strip; the image's top towards +x, its left towards -z.
+    for (uint32_t i = 0; i < NR_LANES; ++i) {
+        const float zc = FIRST_LANE_CENTRE + LANE_WIDTH * static_cast<float>(i);
+        const float za = zc - NUMBER_SIZE / 2.0f;
+        const float zb = zc + NUMBER_SIZE / 2.0f;
+        const float xa = START_100M - NUMBER_BACK - NUMBER_SIZE;
+        const float xb = START_100M - NUMBER_BACK;
+        b.quad(TEX_LANE_NUMBERS, {xa, 2.0f, za}, {xa, 2.0f, zb}, {xb, 2.0f, zb}, {xb, 2.0f, za},
+               1.0f / NR_LANES, 1.0f, static_cast<float>(i) / NR_LANES);
     }
     for (uint32_t lane = 0; lane < HURDLE_LANES; ++lane) {
         const float z = FIRST_HURDLE_Z + HURDLE_LANE_STEP * static_cast<float>(lane);
@@ -382,6 +401,18 @@ std::vector<uint8_t> flagFrame(const uint32_t frame) {
     return encodeRgbaPng(S, S, raw);
 }
 
+// The lane numbers 1 to 8 in white, one 64 x 64 cell each on the track's red.
+std::vector<uint8_t> laneNumbers() {
+    constexpr uint32_t CELL = 64;
+    constexpr uint32_t TRACK_RGB = 0xBE3C32;
+    Canvas canvas(CELL * NR_LANES, CELL, 0xFF000000u | TRACK_RGB);
+    for (uint32_t i = 0; i < NR_LANES; ++i) {
+        drawTextCentred(canvas, static_cast<int32_t>(CELL * i), 0, CELL, CELL,
+                        std::to_string(i + 1), 7, 0xF5F5F5);
+    }
+    return canvasPng(canvas);
+}
+
 } // namespace
 
 std::vector<uint8_t> makeStageModel(const uint32_t row) {
@@ -425,6 +456,9 @@ std::vector<uint8_t> makeStageTexture(const uint32_t row) {
     }
     if (row == FLARE_SHEET) {
         return flareSheet();
+    }
+    if (row == TEX_LANE_NUMBERS) {
+        return laneNumbers();
     }
     if (row == CROWD + 1 || row == CROWD + 2) {
         return crowdFigures(row == CROWD + 2);

@@ -48,4 +48,16 @@ inline dldw::Layer layer(const uint16_t w, const uint16_t h, const uint32_t rate
     return l;
 }
 
+// One layer showing cell 0 (width x height of texture 0) for as long as it plays: ten frames
+// at 60 a second, the cell's track open-ended.
+inline std::vector<uint8_t> oneCellLayout(const uint16_t width, const uint16_t height) {
+    dldw::Layout l;
+    l.textures = 1;
+    l.cells = {{0, 0, 0, width, height}};
+    dldw::Layer one = layer(0, 0, 60, 10);
+    one.tracks = {cellTrack(0, 0, 0x7FFF)};
+    l.layers.push_back(one);
+    return build(l);
+}
+
 } // namespace dldtest

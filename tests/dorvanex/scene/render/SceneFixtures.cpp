@@ -284,22 +284,26 @@ bool writeArchive(const uint32_t archive, const std::map<uint32_t, std::vector<u
     return ZqArcWriter::write(std::string(p16.begin(), p16.end()), entries, 1);
 }
 
-bool loadChapterBank(const std::vector<std::pair<int32_t, uint32_t>>& pairs) {
+bool loadBank(const std::vector<std::pair<int32_t, uint32_t>>& pairs, const uint32_t bank) {
     std::vector<CResourceManager::Pair> list;
     for (const auto& [index, kind] : pairs) {
         list.push_back({index, kind});
     }
     list.push_back({0, 0});
     CResourceManager* const manager = CResourceManager::getInstance();
-    manager->requestList(list.data(), CResourceManager::BANK_CHAPTER);
+    manager->requestList(list.data(), bank);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < until) {
-        if (manager->loadStep(CResourceManager::BANK_CHAPTER)) {
-            return manager->getFailed(CResourceManager::BANK_CHAPTER).empty();
+        if (manager->loadStep(bank)) {
+            return manager->getFailed(bank).empty();
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     return false;
+}
+
+bool loadChapterBank(const std::vector<std::pair<int32_t, uint32_t>>& pairs) {
+    return loadBank(pairs, CResourceManager::BANK_CHAPTER);
 }
 
 } // namespace scenetest

@@ -59,8 +59,9 @@ std::vector<uint8_t> sampleFaceFile();
 // Writes archive (its data-set members, with rows replaced by the given bytes) under Arc/.
 bool writeArchive(uint32_t archive, const std::map<uint32_t, std::vector<uint8_t>>& rows,
                   std::string& error);
-// Requests the pairs into the chapter bank of the resource manager's instance and steps it
-// until complete (within a minute); true when complete with no failed row.
+// Requests the pairs into a bank (the chapter bank unless named) of the resource manager's
+// instance and steps it until complete (within a minute); true when complete with no failed row.
+bool loadBank(const std::vector<std::pair<int32_t, uint32_t>>& pairs, uint32_t bank);
 bool loadChapterBank(const std::vector<std::pair<int32_t, uint32_t>>& pairs);
 
 } // namespace scenetest

@@ -4,26 +4,44 @@
 //      shadows that overlap without darkening the ground twice;
 //   2. a billboard facing the camera from two places;
 //   3. a path camera on a dolly past coloured posts, playing and holding;
-//   4. a skinned column bending at its joint, with a rigid box riding on its upper bone.
+//   4. a skinned column bending at its joint, with a rigid box riding on its upper bone;
+//   5. the sun's lens flare;
+//   6. a layout layer on a billboard;
+//   7. the big screen showing the frame before;
+//   8. the 100 m stage from its start camera, its crowds flipping.
 #include "dorvanex/core/render/GameEffects.h"
 #include "dorvanex/core/render/GameRender.h"
+#include "dorvanex/dld/CDldFile.h"
+#include "dorvanex/dld/CDldLayer.h"
+#include "dorvanex/dld/CDldTask.h"
+#include "dorvanex/events/track/100m/CScene100M.h"
 #include "dorvanex/scene/CCameraAnm.h"
+#include "dorvanex/scene/CLayoutBillboard.h"
+#include "dorvanex/scene/CLensFlare.h"
 #include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/CSPBoneNoBlendAnim.h"
 #include "dorvanex/scene/CSPModel.h"
 #include "dorvanex/scene/CSPSprite.h"
+#include "dorvanex/scene/CSceneObjects.h"
+#include "tests/dorvanex/dld/DldLayouts.h"
 #include "tests/dorvanex/scene/render/SceneFixtures.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/GoldenImage.h"
+#include "tools/dataset/DataSetBuilder.h"
+#include "tools/dataset/DataSetText.h"
 #include "zq/zq.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -353,6 +371,269 @@ TEST(SceneGolden, ASkinnedBendCarriesAnAttachedModel) {
                 EXPECT_LT(centreOf(bent, isBlue).first, centreOf(straight, isBlue).first - 50.0f);
             }
             CResourceManager::deleteInstance();
+        },
+        1024, 768));
+}
+
+// The flare sheet as the data set writes it, in bank 0; the sun up and to the right of a few
+// posts. The flares run from the sun through the centre of the screen to the lower left.
+TEST(SceneGolden, TheLensFlareRunsFromTheSunThroughTheCentre) {
+    ScratchFolder scratch;
+    std::string error;
+    ASSERT_TRUE(
+        scenetest::writeArchive(getResourceEntry(CLensFlare::FLARE_TEXTURE).archive, {}, error))
+        << error;
+    EXPECT_TRUE(zqtest::GameRun::inFrame(
+        [] {
+            ASSERT_TRUE(scenetest::loadBank({{CLensFlare::FLARE_TEXTURE, KIND_TEXTURE}},
+                                            CResourceManager::BANK_RESIDENT));
+            {
+                Stage stage;
+                const float groundLo[3] = {-3000.0f, -10.0f, -3000.0f};
+                const float groundHi[3] = {3000.0f, 0.0f, 600.0f};
+                CSPModel ground;
+                ground.setModel(stage.model(scenetest::box(groundLo, groundHi, 0xFF3C8C3Cu)),
+                                nullptr, 0);
+                std::vector<std::unique_ptr<CSPModel>> posts;
+                for (int i = 0; i < 3; ++i) {
+                    const float x = -400.0f + 400.0f * static_cast<float>(i);
+                    const float lo[3] = {x - 30.0f, 0.0f, -30.0f};
+                    const float hi[3] = {x + 30.0f, 200.0f, 30.0f};
+                    posts.push_back(std::make_unique<CSPModel>());
+                    posts.back()->setModel(stage.model(scenetest::box(lo, hi, 0xFF4080E0u)),
+                                           nullptr, 0);
+                }
+                CLensFlare flare;
+                ASSERT_TRUE(flare.createSprites());
+                flare.setLightPos(ZqVector4(1800.0f, 1000.0f, -4000.0f, 1.0f));
+                CBaseCamera camera;
+                camera.setPerspectiveFov(FOV, ASPECT, 10.0f, 10000.0f);
+                camera.lookAt(ZqVector3(0.0f, 150.0f, 800.0f), ZqVector3(0.0f, 100.0f, 0.0f),
+                              ZqVector3(0.0f, 1.0f, 0.0f));
+                const auto scene = [&] {
+                    ground.draw(0.0f, nullptr, nullptr, 0);
+                    for (auto& p : posts) {
+                        p->draw(0.0f, nullptr, nullptr, 0);
+                    }
+                    flare.draw(16.0f, nullptr, nullptr, 0);
+                };
+                // The scene is dark: a pixel bright in every channel is flare light.
+                const auto flareLight = [](const zqtest::Image& picture, const bool upperRight) {
+                    uint32_t n = 0;
+                    for (uint32_t y = 0; y < picture.height; ++y) {
+                        for (uint32_t x = 0; x < picture.width; ++x) {
+                            const uint32_t p = picture.at(x, y);
+                            const bool bright =
+                                channel(p, 0) > 100 && channel(p, 8) > 100 && channel(p, 16) > 100;
+                            const bool inQuarter =
+                                upperRight ? x > 512 && y < 384 : x < 512 && y > 384;
+                            n += bright && inQuarter ? 1 : 0;
+                        }
+                    }
+                    return n;
+                };
+                const zqtest::Image flared = stage.frame(camera, scene);
+                EXPECT_TRUE(flare.isOnScreen());
+                EXPECT_TRUE(zqtest::matchesGolden(flared, "dorvanex/scene_lens_flare.png", 2, 20));
+                EXPECT_GT(flareLight(flared, true), 2000u);
+                EXPECT_GT(flareLight(flared, false), 2000u);
+                // The sun behind the camera: no flare at all.
+                flare.setLightPos(ZqVector4(1800.0f, 1000.0f, 5000.0f, 1.0f));
+                const zqtest::Image behind = stage.frame(camera, scene);
+                EXPECT_FALSE(flare.isOnScreen());
+                EXPECT_EQ(flareLight(behind, true) + flareLight(behind, false), 0u);
+            }
+            CResourceManager::deleteInstance();
+        },
+        1024, 768));
+}
+
+// A layout layer showing "1P" on a billboard over a post, drawn into its own target inside the
+// frame: the caption stands over the post, legible, and the frame's own target is kept.
+TEST(SceneGolden, ALayoutBillboardShowsItsLayerInTheScene) {
+    EXPECT_TRUE(zqtest::GameRun::inFrame(
+        [] {
+            Stage stage;
+            // The layout task's vertex format, which layers drawn at once use too.
+            CDldTask task;
+            task.init();
+            zqds::Canvas canvas(64, 32, 0xFF303030u);
+            zqds::drawTextCentred(canvas, 0, 0, 64, 32, "1P", 3, 0xF0D020);
+            const std::vector<uint8_t> png = zqds::canvasPng(canvas);
+            ZqGlTexture* const plate = ZqGlTexture::create(u"billboard_plate", png.data(),
+                                                           static_cast<uint32_t>(png.size()), 1);
+            ASSERT_NE(plate, nullptr);
+            const std::vector<uint8_t> image = dldtest::oneCellLayout(64, 32);
+            CDldFile* file = CDldFile::create(image.data(), image.size());
+            ASSERT_NE(file, nullptr);
+            file->addTexture(plate);
+            {
+                const float lo[3] = {-30.0f, 0.0f, -30.0f};
+                const float hi[3] = {30.0f, 200.0f, 30.0f};
+                CSPModel post;
+                post.setModel(stage.model(scenetest::box(lo, hi, 0xFF4080E0u)), nullptr, 0);
+                // A wall behind, so that the billboard's whole face shows.
+                const float wallLo[3] = {-2000.0f, -500.0f, -1010.0f};
+                const float wallHi[3] = {2000.0f, 2000.0f, -1000.0f};
+                CSPModel wall;
+                wall.setModel(stage.model(scenetest::box(wallLo, wallHi, 0xFF3C8C3Cu)), nullptr, 0);
+                CLayoutBillboard board(true, 160.0f, 80.0f, false, file, 0, 64, 32,
+                                       ZqGlTexture::FORMAT_X8R8G8B8, false);
+                ASSERT_NE(board.getRenderTarget(), nullptr);
+                board.show(false);
+                board.setPosition(ZqVector3(0.0f, 260.0f, 0.0f));
+                board.update(16.0f);
+                CBaseCamera camera;
+                camera.setPerspectiveFov(FOV, ASPECT, 10.0f, 10000.0f);
+                camera.lookAt(ZqVector3(300.0f, 200.0f, 700.0f), ZqVector3(0.0f, 150.0f, 0.0f),
+                              ZqVector3(0.0f, 1.0f, 0.0f));
+                const zqtest::Image picture = stage.frame(camera, [&] {
+                    wall.draw(0.0f, nullptr, nullptr, 0);
+                    post.draw(0.0f, nullptr, nullptr, 0);
+                    board.draw();
+                });
+                EXPECT_TRUE(
+                    zqtest::matchesGolden(picture, "dorvanex/scene_layout_billboard.png", 2, 20));
+                // The plate's yellow caption sits above the post's blue.
+                const auto [textX, textY] = centreOf(
+                    picture, [](int r, int g, int b) { return r > 180 && g > 150 && b < 90; });
+                const auto [postX, postY] = centreOf(picture, isBlue);
+                ASSERT_GE(textX, 0.0f);
+                ASSERT_GE(postX, 0.0f);
+                EXPECT_NEAR(textX, postX, 40.0f);
+                EXPECT_LT(textY, postY - 100.0f);
+            }
+            dldRelease(file);
+            plate->release();
+        },
+        1024, 768));
+}
+
+// The big screen shows the frame before the one being drawn: red fills the first frame, blue
+// the second, and the screen drawn in the second shows red.
+TEST(SceneGolden, TheScreenShowsTheFrameBefore) {
+    EXPECT_TRUE(zqtest::GameRun::inFrame(
+        [] {
+            ZqGlShader* const lit = createGameEffect(GAME_EFFECT_GOURAUD);
+            ASSERT_NE(lit, nullptr);
+            {
+                Stage stage;
+                ZqGlLight::setAmbient(ZqVector4(1.0f, 1.0f, 1.0f, 1.0f));
+                zq_model_writer::Model face;
+                std::string error;
+                ASSERT_TRUE(zq_model_writer::fromObj(
+                    "v -100 -100 0\nv 100 -100 0\nv 100 100 0\nv -100 100 0\n"
+                    "vt 0 1\nvt 1 1\nvt 1 0\nvt 0 0\nf 1/1 2/2 3/3 4/4\n",
+                    "screen.png", face, error))
+                    << error;
+                // The game's vertex-lit effect, technique "Tex", lit by the ambient alone.
+                face.materials[0].shader = 1;
+                face.materials[0].technique = 1;
+                for (int c = 0; c < 3; ++c) {
+                    face.materials[0].ambient[c] = 1.0f;
+                }
+                CSceneScreen screen;
+                screen.setModel(stage.model(face), nullptr, 0);
+                const float lo[3] = {-3000.0f, -3000.0f, -1010.0f};
+                const float hi[3] = {3000.0f, 3000.0f, -1000.0f};
+                CSPModel red;
+                red.setModel(stage.model(scenetest::box(lo, hi, 0xFFE03020u)), nullptr, 0);
+                CSPModel blue;
+                blue.setModel(stage.model(scenetest::box(lo, hi, 0xFF2040E0u)), nullptr, 0);
+                CBaseCamera camera;
+                camera.setPerspectiveFov(FOV, ASPECT, 10.0f, 10000.0f);
+                camera.lookAt(ZqVector3(0.0f, 0.0f, 400.0f), ZqVector3(0.0f, 0.0f, 0.0f),
+                              ZqVector3(0.0f, 1.0f, 0.0f));
+                stage.frame(camera, [&] { red.draw(0.0f, nullptr, nullptr, 0); });
+                const zqtest::Image second = stage.frame(camera, [&] {
+                    blue.draw(0.0f, nullptr, nullptr, 0);
+                    screen.draw(16.0f, nullptr, nullptr, 0);
+                });
+                const auto at = [&](const uint32_t x, const uint32_t y) {
+                    const uint32_t p = second.at(x, y);
+                    return std::array<int, 3>{static_cast<int>(channel(p, 16)),
+                                              static_cast<int>(channel(p, 8)),
+                                              static_cast<int>(channel(p, 0))};
+                };
+                const auto [r0, g0, b0] = at(512, 384);
+                EXPECT_TRUE(isRed(r0, g0, b0)) << r0 << " " << g0 << " " << b0;
+                // Around it, the frame's own picture.
+                const auto [r1, g1, b1] = at(20, 20);
+                EXPECT_FALSE(isRed(r1, g1, b1)) << r1 << " " << g1 << " " << b1;
+            }
+            lit->release();
+        },
+        1024, 768));
+}
+
+// The 100 m stage as the data set builds it, from the first frame of its start camera (336):
+// the stadium, the four blocks at their lanes, the big screen and the two crowds; just past
+// 500 ms later the crowds show their second frame.
+TEST(SceneGolden, TheSprintStageFromItsStartCamera) {
+    ScratchFolder scratch;
+    constexpr int32_t START_CAMERA = 336;
+    constexpr float BLOCK_X = -5869.0f;
+    constexpr float BLOCK_Z[4] = {3925.0f, 3705.0f, 3815.0f, 4035.0f};
+    EXPECT_TRUE(zqtest::GameRun::inFrame(
+        [&] {
+            ZqGlShader* const lit = createGameEffect(GAME_EFFECT_GOURAUD);
+            ASSERT_NE(lit, nullptr);
+            {
+                CScene100M scene(nullptr);
+                scene.addRequest(START_CAMERA, KIND_CAMERA_ANIMATION);
+                std::set<uint32_t> archives;
+                for (const CResourceRequest& r : scene.getRequests()) {
+                    if (r.index >= 0) {
+                        archives.insert(getResourceEntry(static_cast<uint32_t>(r.index)).archive);
+                    }
+                }
+                for (const uint32_t archive : archives) {
+                    std::string error;
+                    ASSERT_TRUE(
+                        zqds::writeArchive(scratch.root().string(), archive, zqds::Inputs{}, error))
+                        << error;
+                }
+                ASSERT_TRUE(scene.requestResources());
+                CResourceManager* const rm = CResourceManager::getInstance();
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                bool loaded = false;
+                while (!loaded && std::chrono::steady_clock::now() < until) {
+                    loaded = rm->loadStep(CResourceManager::BANK_CHAPTER);
+                }
+                ASSERT_TRUE(loaded);
+                EXPECT_TRUE(rm->getFailed(CResourceManager::BANK_CHAPTER).empty());
+                ASSERT_TRUE(scene.buildObjects());
+                for (uint32_t lane = 0; lane < 4; ++lane) {
+                    scene.setObjectTrans(CScene100M::BLOCK_0 + lane, BLOCK_X, 0.0f, BLOCK_Z[lane]);
+                }
+                CCameraAnm camera;
+                ASSERT_TRUE(camera.loadAnimation(START_CAMERA));
+                camera.setTime(0.0f);
+                camera.hold();
+                // The scene's light: ambient white, the light from (1, 1, 0).
+                Stage stage;
+                ZqGlLight::setAmbient(ZqVector4(1.0f, 1.0f, 1.0f, 1.0f));
+                ZqGlLight::getDefaultLight()->setDir(ZqVector3(1.0f, 1.0f, 0.0f));
+                const zqtest::Image first = stage.frame(
+                    camera, [&] { scene.drawObjects(0.0f); }, 0.0f);
+                EXPECT_TRUE(
+                    zqtest::matchesGolden(first, "dorvanex/scene_sprint_stage_0.png", 2, 40));
+                // 32 frames of 16 ms: just past the first key's 500 ms, the crowds show their
+                // second frame. (Only the first frame inside one test frame draws textured, so
+                // the flip is checked on the crowds, not on a second picture.)
+                for (int frame = 0; frame < 32; ++frame) {
+                    scene.updateObjects(16.0f);
+                }
+                const auto* const crowd =
+                    dynamic_cast<const CScenePeople*>(scene.getObject(CScene100M::CROWD));
+                ASSERT_NE(crowd, nullptr);
+                EXPECT_EQ(crowd->getCurrentKey(), 1);
+                EXPECT_EQ(crowd->getTexture(0),
+                          rm->getTexture(195, CResourceManager::BANK_CHAPTER));
+                scene.releaseObjects();
+            }
+            CResourceManager::deleteInstance();
+            lit->release();
         },
         1024, 768));
 }

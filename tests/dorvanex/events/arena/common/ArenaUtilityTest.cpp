@@ -97,13 +97,7 @@ TEST(ArenaMembers, ChangeFlagsAndWorldTranslation) {
 
 TEST(ArenaMembers, LayoutSpriteShowLoopsOrHoldsAtTheEnd) {
     EXPECT_TRUE(zqtest::GameRun::inFrame([] {
-        dldw::Layout l;
-        l.textures = 1;
-        l.cells = {{0, 0, 0, 4, 4}};
-        dldw::Layer layer = dldtest::layer(0, 0, 60, 10);
-        layer.tracks = {dldtest::cellTrack(0, 0, 0x7FFF)};
-        l.layers.push_back(layer);
-        const std::vector<uint8_t> image = dldtest::build(l);
+        const std::vector<uint8_t> image = dldtest::oneCellLayout(4, 4);
         CDldFile* file = CDldFile::create(image.data(), image.size());
         ASSERT_NE(file, nullptr);
         for (const bool hold : {false, true}) {
