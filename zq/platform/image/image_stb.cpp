@@ -8,6 +8,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -113,7 +114,8 @@ bool readStbInfo(const uint8_t* const data, const size_t size, Info& out) {
 
 bool decodeStb(const uint8_t* const data, const size_t size, Image& out) {
     Image image;
-    if (!readStbInfo(data, size, image.info) || !layOut(image)) {
+    size_t total = 0;
+    if (!readStbInfo(data, size, image.info) || !layOutLevels(image, total)) {
         return false;
     }
     int width = 0;
@@ -125,17 +127,25 @@ bool decodeStb(const uint8_t* const data, const size_t size, Image& out) {
         static_cast<uint32_t>(height) != image.info.height) {
         return false;
     }
-    // stb_image gives R, G, B, A; our pixels are B, G, R, A: red and blue swap places in each
-    // little-endian word.
-    const stbi_uc* const s = pixels.get();
-    uint8_t* const d = image.data.data();
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (total != count * 4) {
+        return false;
+    }
+    // stb_image gives R, G, B, A; our pixels are B, G, R, A: red and blue swap places in each
+    // little-endian word, in stb_image's buffer, which is then copied once.
+    stbi_uc* const s = pixels.get();
     const uint32_t alpha = image.info.format == Format::X8R8G8B8 ? 0xFF000000u : 0;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t v = readU32(s + i * 4);
-        zq_bytes::storeLe<uint32_t>(d + i * 4, (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) |
+        zq_bytes::storeLe<uint32_t>(s + i * 4, (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) |
                                                    (v & 0xFFu) << 16 | alpha);
     }
+    // Room for the whole chain of levels: a texture's levels are filtered from this one
+    // (generateMips) without moving it.
+    Info chain = image.info;
+    chain.levels = fullChainLength(chain.width, chain.height);
+    image.data.reserve(std::max<size_t>(total, totalSize(chain)));
+    image.data.assign(s, s + total);
     out = std::move(image);
     return true;
 }
