@@ -451,19 +451,23 @@ std::vector<uint8_t> makeBannerArt() {
     return canvasPng(c);
 }
 
-// Layouts with captions: every captioned layer shows its caption centred on a 640 x 480
-// screen for 30 frames; other layers show a small stand-in cell for 2 frames. The captions
-// are drawn at scale 4, one 32-pixel row each, into the layout's first texture.
+// Layouts with captions: every captioned layer shows its caption centred where the table says
+// (by default the middle of a 640 x 480 screen) for 30 frames (a layer with several captions shows
+// them in turn, each for 60 frames, so that a looping guide pages through them at a readable pace);
+// other layers show a small stand-in cell for 2 frames. The captions are drawn at scale 4, one
+// 32-pixel row each, into the layout's first texture.
 constexpr uint32_t CAPTION_SCALE = 4;
+constexpr uint32_t CAPTION_FRAMES = 30;
+constexpr uint32_t CAPTION_PAGE_FRAMES = 60;
 constexpr uint32_t CAPTION_ROW_H = 32;
 constexpr uint32_t CAPTION_ATLAS_W = 1024;
 constexpr uint32_t CAPTION_ATLAS_H = 512;
 constexpr uint32_t STAND_IN_CELLS = 32;
 constexpr uint32_t STAND_IN_LAYERS = 32;
 // Captions fill the atlas in columns of 15 rows (the last row holds the stand-in corner), each
-// column wide enough for 13 letters.
+// column wide enough for 14 letters.
 constexpr uint32_t CAPTION_ROWS = 15;
-constexpr uint32_t CAPTION_COLUMN_W = 320;
+constexpr uint32_t CAPTION_COLUMN_W = 336;
 constexpr uint32_t CAPTION_CAPACITY = CAPTION_ATLAS_W / CAPTION_COLUMN_W * CAPTION_ROWS;
 
 uint32_t captionX(const uint32_t i) {
@@ -519,19 +523,32 @@ std::vector<uint8_t> makeCaptionLayout(const uint32_t row) {
     for (uint32_t i = 0; i < cells; ++i) {
         m.cell(i, 0, CAPTION_ATLAS_W - 16, CAPTION_ATLAS_H - 16, 16, 16);
     }
+    std::vector<uint32_t> pages(layers, 0);
+    for (const Caption& c : captions) {
+        if (!c.isCell) {
+            ++pages[c.index];
+        }
+    }
     std::vector<bool> captioned(layers, false);
+    std::vector<uint32_t> shown(layers, 0);
     for (uint32_t i = 0; i < captions.size(); ++i) {
         const Caption& c = captions[i];
         const uint32_t w = textWidth(c.text, CAPTION_SCALE);
         const uint32_t h = textHeight(CAPTION_SCALE);
+        if (w > CAPTION_COLUMN_W) {
+            throw std::runtime_error(std::string("caption too wide for the atlas: ") + c.text);
+        }
         const uint32_t cell = c.isCell ? c.index : STAND_IN_CELLS + i;
         m.cell(cell, 0, captionX(i), captionY(i), w, h);
         if (!c.isCell) {
             captioned[c.index] = true;
-            m.layer(c.index, 30)
-                .tracks.push_back(LayoutMaker::track(
-                    cell, 0, 30,
-                    m.at(static_cast<int32_t>(320 - w / 2), static_cast<int32_t>(240 - h / 2))));
+            const uint32_t span = pages[c.index] > 1 ? CAPTION_PAGE_FRAMES : CAPTION_FRAMES;
+            const auto first = static_cast<int16_t>(shown[c.index]++ * span);
+            m.layer(c.index, span * pages[c.index])
+                .tracks.push_back(
+                    LayoutMaker::track(cell, first, static_cast<int16_t>(first + span),
+                                       m.at(c.centreX - static_cast<int32_t>(w / 2),
+                                            c.centreY - static_cast<int32_t>(h / 2))));
         }
     }
     for (uint32_t l = 0; l < layers; ++l) {

@@ -1,6 +1,7 @@
 #include "DataSetText.h"
 
 #include "DataSetBuilder.h"
+#include "DataSetPrompts.h"
 
 #include <algorithm>
 
@@ -260,8 +261,8 @@ const std::vector<Caption>& getCaptions() {
     // events, so each reads for all of them. Then the long jump's try announcements, battle
     // waits and results, and its button prompts (layout 56); the javelin's throw announcements
     // and its tap and angle prompts; the hurdles' battle prompts; the weight lifting's try
-    // announcements and battle waits.
-    static const std::vector<Caption> captions = {
+    // announcements and battle waits. Last, the prompts of DataSetPrompts.h.
+    static const std::vector<Caption> captions = withEventPrompts({
         {73, 11, false, "DRAW"},     {73, 15, false, "FOUL"},        {73, 19, false, "P1 FOUL"},
         {73, 20, false, "P1 FOUL"},  {73, 21, false, "P2 FOUL"},     {73, 22, false, "P2 FOUL"},
         {73, 28, false, "YOU LOSE"}, {73, 29, false, "GAME SET"},    {73, 33, false, "SET"},
@@ -279,7 +280,7 @@ const std::vector<Caption>& getCaptions() {
         {73, 48, false, "P1 WAITS"}, {73, 49, false, "P2 WAITS"},    {73, 53, false, "WAITING"},
         {73, 54, false, "WAITING"},  {73, 58, false, "P1 READY"},    {73, 59, false, "P2 READY"},
         {56, 50, false, "SERVE!"},
-    };
+    });
     return captions;
 }
 

@@ -57,15 +57,18 @@ void drawGlyphFitted(Canvas& canvas, int32_t x, int32_t y, int32_t w, int32_t h,
 std::vector<uint8_t> canvasPng(const Canvas& canvas);
 
 // A caption: text drawn into a layout's texture and shown by one of its layers (isCell
-// false) or cells.
+// false) or cells. A layer with several captions shows them in turn, in table order.
 struct Caption {
     uint32_t layoutRow;
     uint32_t index;
     bool isCell;
     const char* text;
+    // Where a layer shows its caption's centre, in screen pixels.
+    int32_t centreX = 320;
+    int32_t centreY = 240;
 };
 const std::vector<Caption>& getCaptions();
-// The caption of a layout's layer, or null.
+// The (first) caption of a layout's layer, or null.
 const char* findLayerCaption(uint32_t layoutRow, uint32_t layer);
 
 // A character's nation: code and plate colours (ground, text).

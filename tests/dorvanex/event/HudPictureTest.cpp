@@ -28,6 +28,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -352,19 +353,25 @@ void checkTicketMove(Camera& camera) {
     EXPECT_FALSE(isTicketAt(after, 600, 70)) << "the icon is gone";
 }
 
-// Every caption of the table reads back from its layer of the shared banner layout 73.
+// Every caption of the table reads back from its layer of the shared banner layout 73 and the
+// shared button layout 56; a layer with several captions pages through them, 60 frames each.
 void checkCaptions(Camera& camera) {
-    CDldFile* const layout = CResourceManager::getInstance()->getLayout(73, 0);
-    ASSERT_NE(layout, nullptr);
+    std::map<std::pair<uint32_t, uint32_t>, int32_t> pages;
     for (const zqds::Caption& c : zqds::getCaptions()) {
-        if (c.layoutRow != 73u) {
+        if ((c.layoutRow != 73u && c.layoutRow != 56u) || c.isCell) {
             continue; // the events' own layouts
         }
-        SCOPED_TRACE(c.index);
+        SCOPED_TRACE(std::to_string(c.layoutRow) + " layer " + std::to_string(c.index));
+        CDldFile* const layout = CResourceManager::getInstance()->getLayout(c.layoutRow, 0);
+        ASSERT_NE(layout, nullptr);
         CDldElementList* list = nullptr;
         ASSERT_TRUE(CDldElementList::create(1, &list));
         CDldLayer* const layer = list->addLayer(layout, c.index, 16)->getLayer();
         layer->play(CDldLayer::END_STOP);
+        layer->setFrame(60 * pages[{c.layoutRow, c.index}]++, 0.0f);
+        // Into the middle of this small screen, wherever the caption is placed.
+        layer->getTransform().setPosition(static_cast<float>(320 - c.centreX),
+                                          static_cast<float>(240 - c.centreY));
         const Image shot = camera.shoot([&] { list->drawAll(); });
         EXPECT_EQ(readText(shot, {0, 200, SCREEN_W, 80}, 4, zqds::WHITE_RGB), c.text);
         dldRelease(list);
@@ -435,6 +442,7 @@ TEST(HudPicture, ScoresBoardPanelAndBannerAreDrawnAndLegible) {
         [&] {
             ASSERT_TRUE(loadBank({{42, KIND_LAYOUT},
                                   {50, KIND_LAYOUT},
+                                  {56, KIND_LAYOUT},
                                   {58, KIND_LAYOUT},
                                   {60, KIND_LAYOUT},
                                   {73, KIND_LAYOUT},

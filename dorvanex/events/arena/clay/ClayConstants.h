@@ -135,19 +135,22 @@ constexpr int32_t SOUND_ROWS[] = {1328, 1329, 1489, 1490, 1491, 1326, 1492, 1493
 // Layouts (manifest rows) and the nine layers: {layout, start layer, priority}.
 constexpr uint32_t LAYOUT_BUTTONS = 56, LAYOUT_READY = 73, LAYOUT_GAUGE = 50, LAYOUT_RESULT = 42;
 constexpr uint32_t LAYOUTS[] = {56, 73, 50, 42};
+// The button guide's layers are layers of the range's own in the shared button layout, whose
+// introduction layers (30 to 32) carry other events' prompts: "MATCH COLOURS", then the button
+// of each colour in turn, then "MATCH COLOURS" again.
+constexpr uint32_t GUIDE_IN = 56, GUIDE_LOOP = 57, GUIDE_OUT = 58;
 struct LayerRow {
     uint32_t layout, layer, priority;
 };
 constexpr uint32_t NR_LISTS = 9;
 constexpr LayerRow LAYER_ROWS[NR_LISTS] = {
-    {LAYOUT_BUTTONS, 30, 19}, {LAYOUT_READY, 41, 20}, {LAYOUT_GAUGE, 0, 19},
-    {LAYOUT_GAUGE, 0, 19},    {LAYOUT_RESULT, 0, 20}, {LAYOUT_RESULT, 0, 20},
-    {LAYOUT_RESULT, 0, 20},   {LAYOUT_GAUGE, 0, 19},  {LAYOUT_GAUGE, 0, 19},
+    {LAYOUT_BUTTONS, GUIDE_IN, 19}, {LAYOUT_READY, 41, 20}, {LAYOUT_GAUGE, 0, 19},
+    {LAYOUT_GAUGE, 0, 19},          {LAYOUT_RESULT, 0, 20}, {LAYOUT_RESULT, 0, 20},
+    {LAYOUT_RESULT, 0, 20},         {LAYOUT_GAUGE, 0, 19},  {LAYOUT_GAUGE, 0, 19},
 };
 constexpr uint32_t LIST_GUIDE = 0, LIST_TITLE = 1, LIST_GAUGE = 2, LIST_VERSUS = 3, LIST_SCORES = 4,
                    LIST_BADGE = 5, LIST_RECORD = 6, LIST_HITS_1 = 7, LIST_HITS_2 = 8;
 // Layers by list.
-constexpr uint32_t GUIDE_IN = 30, GUIDE_LOOP = 31, GUIDE_OUT = 32;
 constexpr uint32_t TITLE_ROUND_1 = 34, TITLE_START = 41, TITLE_WIN = 68, TITLE_LOSE = 28,
                    TITLE_P1_WINS = 69, TITLE_P2_WINS = 70, TITLE_DRAW = 11;
 constexpr uint32_t GAUGE_SINGLE = 65, GAUGE_BATTLE = 85, VERSUS = 55, HIT_COUNTER = 60;

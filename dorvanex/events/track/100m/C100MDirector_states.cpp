@@ -48,13 +48,13 @@ void C100MDirector::stateIntroduction(float) {
             runner->setRunnerState(CPlayer100M::State::INTRO);
         }
     }
-    m_layout.play(2, layer::MARKS_IN, PLAY_ONCE);
+    m_layout.play(2, layer::PROMPT_IN, PLAY_ONCE);
     setState(State::INTRODUCTION_CAMERA);
 }
 
 void C100MDirector::stateIntroductionCamera(const float dt) {
-    if (m_layout.isEnd(2) && getElementLayer(2) == layer::MARKS_IN) {
-        m_layout.play(2, layer::MARKS_LOOP, PLAY_LOOP);
+    if (m_layout.isEnd(2) && getElementLayer(2) == layer::PROMPT_IN) {
+        m_layout.play(2, layer::PROMPT_LOOP, PLAY_LOOP);
     }
     bool end = false;
     if (isSkipPressed()) {
@@ -81,7 +81,7 @@ void C100MDirector::stateIntroductionCamera(const float dt) {
     setLampPattern(1);
     setState(State::INTRODUCTION_FADE);
     CGameFade::startFadeOut(FADE_MS);
-    m_layout.play(2, layer::MARKS_OUT, PLAY_ONCE_HIDE);
+    m_layout.play(2, layer::PROMPT_OUT, PLAY_ONCE_HIDE);
     m_layout.hide(0);
 }
 
@@ -126,6 +126,7 @@ void C100MDirector::stateReady1(float) {
         m_layout.time(2)->setVisible(true);
         m_layout.play(4, layer::INTRO_SINGLE, PLAY_ONCE);
     }
+    m_layout.play(2, layer::MARKS, PLAY_LOOP);
     for (uint32_t lane = 0; lane < getNrRunners(); ++lane) {
         if (CPlayer100M* const runner = getRunner(lane); runner != nullptr) {
             runner->setRunnerState(CPlayer100M::State::ON_MARKS);
@@ -144,6 +145,7 @@ void C100MDirector::stateReady1Waiting(const float dt) {
 }
 
 void C100MDirector::stateReady2(float) {
+    m_layout.hide(2);
     m_layout.play(1, layer::SET, PLAY_ONCE);
     sound()->playSe(SE_READY);
     setLampPattern(2);

@@ -77,9 +77,12 @@ constexpr int32_t MARKER_LAYER_2P = 1;
 namespace layer {
 constexpr uint32_t INTRO_SINGLE = 61; // element 0 and 4
 constexpr uint32_t INTRO_BATTLE = 80;
-constexpr uint32_t MARKS_IN = 30; // element 2
-constexpr uint32_t MARKS_LOOP = 31;
-constexpr uint32_t MARKS_OUT = 32;
+// Element 2's prompts are layers of the 100 m's own in the shared button layout, whose
+// introduction and tap layers (30 to 32, 8) carry other events' prompts.
+constexpr uint32_t PROMPT_IN = 51; // element 2: "PRESS A BUTTON" during the introduction
+constexpr uint32_t PROMPT_LOOP = 52;
+constexpr uint32_t PROMPT_OUT = 53;
+constexpr uint32_t MARKS = 54;       // element 2: "ON YOUR MARKS" until the set
 constexpr uint32_t TIMER_FRAME = 87; // elements 8 and 9
 constexpr uint32_t TIMER_RUN = 78;   // elements 10 and 11
 constexpr uint32_t SPLIT_BAR = 55;   // element 12
@@ -88,7 +91,7 @@ constexpr uint32_t GUN = 41;
 constexpr uint32_t FOUL = 15;
 constexpr uint32_t FOUL_P1 = 19;
 constexpr uint32_t FOUL_P2 = 21;
-constexpr uint32_t TAP_SINGLE = 8; // element 2 (and 3) during the race
+constexpr uint32_t TAP_SINGLE = 55; // element 2 (and 3) during the race: "TAP 0 AND 2"
 constexpr uint32_t TAP_P1 = 9;
 constexpr uint32_t TAP_P2 = 2;
 constexpr uint32_t RESULT_IN = 16; // element 5

@@ -438,10 +438,29 @@ TEST(ClayRules, YawTowardsTheTargetIsNeverNaN) {
 }
 
 TEST(ClayEvent, GoldenPictures) {
-    // A target in view with its aim mark and the hit counter; the score list after round 2;
-    // the battle's split view.
+    // The introduction's button guide (the button of the first colour); a target in view with
+    // its aim mark and the hit counter; the score list after round 2; the battle's split view.
+    zqtest::Image guide;
     zqtest::Image aiming;
     zqtest::Image scores;
+    {
+        // A player who lets the introduction run: the guide's second page (the opening only).
+        EventRun::Options opening;
+        opening.maxFrames = 1200;
+        EventRun run(single("seed 71\nframes " + std::to_string(20 * 1000 / FRAME_MS) +
+                            "*16\nbuttons 0 1 2\n"),
+                     opening);
+        int32_t guideFrames = 0;
+        run.pictureWhen(
+            [&guideFrames](const CGameDirector& director) {
+                const auto& d = static_cast<const Director&>(director);
+                return d.getState() == Director::eGamePlayerIntroduceWaiting &&
+                       d.getListLayer(clay::LIST_GUIDE) == clay::GUIDE_LOOP && ++guideFrames > 75;
+            },
+            guide);
+        EventOutcome out;
+        run.run(out);
+    }
     {
         EventRun run(single(idle(70)));
         // The marksman waits half a second so that the target shows with its mark.
@@ -491,6 +510,7 @@ TEST(ClayEvent, GoldenPictures) {
     // The break effects' particles scatter at random: up to 2000 pixels (a quarter of a per
     // cent) may differ where they fly.
     constexpr uint32_t PARTICLES = 2000;
+    EXPECT_TRUE(zqtest::matchesGolden(guide, "dorvanex/events/clay_guide.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(aiming, "dorvanex/events/clay_aiming.png", 2, PARTICLES));
     EXPECT_TRUE(zqtest::matchesGolden(scores, "dorvanex/events/clay_scores.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(split, "dorvanex/events/clay_split.png", 2, PARTICLES));

@@ -346,17 +346,35 @@ TEST(Sprint100mRace, WithoutTheCameraPathsTheIntroductionEndsAfterTheHold) {
 }
 
 TEST(Sprint100mRace, GoldenPictures) {
-    // On the marks (four runners at the blocks, the timer frame), about 50 m into the race (the
-    // gauge and the running clock), the result board (four rows, times, medals), and battle
-    // mid-race (two halves).
+    // The introduction with its "PRESS A BUTTON" prompt; on the marks (four runners at the
+    // blocks, the timer frame, "ON YOUR MARKS"), about 50 m into the race (the gauge, the running
+    // clock, "TAP 0 AND 2"), the result board (four rows, times, medals), and battle mid-race
+    // (two halves).
+    zqtest::Image intro;
     zqtest::Image marks;
     zqtest::Image race;
     zqtest::Image board;
+    // A player who lets the introduction run: its prompt well into its loop (the opening only).
+    EventRun::Options opening;
+    opening.maxFrames = 1200;
+    EventRun watcher(single(raceScript(23, 0, 0, 0, false)), opening);
+    int32_t promptFrames = 0;
+    watcher.pictureWhen(
+        [&promptFrames](const CGameDirector& d) {
+            const auto& r = static_cast<const Race&>(d);
+            return r.getState() == Race::State::INTRODUCTION_CAMERA &&
+                   r.getElementLayer(2) == sprint100m::layer::PROMPT_LOOP && ++promptFrames > 90;
+        },
+        intro);
+    EventOutcome watched;
+    watcher.run(watched);
     EventRun fast(single(FAST));
+    int32_t readyFrames = 0;
     fast.pictureWhen(
-        [](const CGameDirector& d) {
-            // The end of the ready wait: the fade-in is over.
-            return static_cast<const Race&>(d).getState() == Race::State::READY_2;
+        [&readyFrames](const CGameDirector& d) {
+            // Late in the ready wait: the fade-in is over, the marks caption still shows.
+            return static_cast<const Race&>(d).getState() == Race::State::READY_1_WAITING &&
+                   ++readyFrames > 150;
         },
         marks);
     fast.pictureWhen(
@@ -385,6 +403,7 @@ TEST(Sprint100mRace, GoldenPictures) {
         split);
     EventOutcome battleOut;
     ASSERT_EQ(battle.run(battleOut), "");
+    EXPECT_TRUE(zqtest::matchesGolden(intro, "dorvanex/events/sprint100m_intro.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(marks, "dorvanex/events/sprint100m_marks.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(race, "dorvanex/events/sprint100m_race.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(board, "dorvanex/events/sprint100m_board.png", 2, 64));
