@@ -23,10 +23,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -204,6 +206,19 @@ TEST(FrontEndNameEntry, KeysSettingAndServerGiveThePlayStateName) {
                    c->getNameEntry()->getState() == CSelectName::State::EDITING;
         };
         f.run.then("editing", editing);
+        // The server's answer comes from the request thread in real time while frames run at
+        // full speed: frames pace themselves while the name is being checked, so that a loaded
+        // machine does not spend the frame budget before the thread has run.
+        const auto answered = [] {
+            const CSelectCharacter* const c = current<CSelectCharacter>();
+            if (c != nullptr && c->getNameEntry() != nullptr &&
+                (c->getNameEntry()->getState() == CSelectName::State::CHECKING ||
+                 c->getNameEntry()->getState() == CSelectName::State::ACCEPTED)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return false;
+            }
+            return true;
+        };
         f.clearSounds();
         for (const char k : row.keys) {
             switch (k) {
@@ -217,7 +232,7 @@ TEST(FrontEndNameEntry, KeysSettingAndServerGiveThePlayStateName) {
                 f.press(0, 1).wait(4);
                 break;
             case 'r':
-                f.run.then("refused", [] {
+                f.run.then("the server's answer", answered).then("refused", [] {
                     const CSelectCharacter* const c = current<CSelectCharacter>();
                     return c != nullptr && c->getNameEntry() != nullptr &&
                            c->getNameEntry()->getState() == CSelectName::State::REFUSED;
@@ -239,6 +254,7 @@ TEST(FrontEndNameEntry, KeysSettingAndServerGiveThePlayStateName) {
                 EXPECT_EQ(c->getNameEntry()->getSlot(), 0);
             });
         } else {
+            f.run.then("the server's answer", answered);
             f.until(EVENT_SELECT).check("the play state's name", [&row] {
                 EXPECT_EQ(std::string(CGameWork::getInstance().getName(), 5), row.name);
                 EXPECT_EQ(CGameWork::getInstance().getNameEntryResult(), row.result);
