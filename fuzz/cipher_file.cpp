@@ -1,18 +1,22 @@
 // The enciphered container reader over untrusted files. Each input is written to a scratch
-// file and opened through an Io of every cipher and mode with the key the seeds were made
-// with; a file that opens is read whole, then read again at seeks from every origin, one byte
-// at a time and line by line, and every piece must agree with the whole.
+// file in memory and opened through an Io of every cipher and mode with the key the seeds were
+// made with; a file that opens is read whole, then read again at seeks from every origin, one
+// byte at a time and line by line, and every piece must agree with the whole. The Ios live for
+// the whole run, as the game's do, and are reopened for every input: making one costs a fresh
+// work buffer, which under the address sanitizer costs more than the reading itself.
 #include "zq/crypto/ZqBlockCipher.h"
 #include "zq/file/ZqFile.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,16 +24,32 @@ namespace {
 const uint8_t KEY[16] = {'f', 'u', 'z', 'z', ' ', 'k', 'e', 'y',
                          ' ', '0', '1', '2', '3', '4', '5', '6'};
 
-const std::u16string& scratchName() {
-    static const std::u16string name = [] {
-        char path[] = "/tmp/zq-fuzz-cipher-XXXXXX";
-        const int fd = mkstemp(path);
-        if (fd >= 0) {
-            close(fd);
+// The scratch file: a memory file reached through its descriptor's path, so that the reader
+// opens it by name as it opens any file. -1 when there is none.
+int scratchFile() {
+    static const int fd = memfd_create("zq-fuzz-cipher", 0);
+    return fd;
+}
+
+std::u16string scratchName() {
+    const std::string path = "/proc/self/fd/" + std::to_string(scratchFile());
+    return std::u16string(path.begin(), path.end());
+}
+
+// One Io of every cipher and mode, keyed.
+const std::vector<std::unique_ptr<ZqFile::Io>>& readers() {
+    static const std::vector<std::unique_ptr<ZqFile::Io>> all = [] {
+        std::vector<std::unique_ptr<ZqFile::Io>> made;
+        for (const auto type : {ZqBlockCipher::TYPE_AES, ZqBlockCipher::TYPE_BLOWFISH,
+                                ZqBlockCipher::TYPE_CAMELLIA}) {
+            for (const auto mode : {ZqBlockCipher::MODE_ECB, ZqBlockCipher::MODE_CBC}) {
+                made.push_back(std::make_unique<ZqFile::Io>(type, mode));
+                made.back()->setKey(KEY, sizeof KEY);
+            }
         }
-        return std::u16string(path, path + std::strlen(path));
+        return made;
     }();
-    return name;
+    return all;
 }
 
 void check(const bool ok) {
@@ -46,7 +66,7 @@ void exercise(ZqFile::Io& io, const uint32_t size, const uint8_t* const data, co
     check(io.read(&byte, 1) == 0);
 
     // Seeks and short reads steered by the input's own bytes.
-    std::vector<uint8_t> part(70000);
+    static std::vector<uint8_t> part(70000);
     for (size_t i = 0; i + 4 <= n && i < 64; i += 4) {
         const int origin = data[i] % 3;
         const uint32_t target =
@@ -82,27 +102,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
     if (size > (1u << 20)) {
         return 0;
     }
-    const std::u16string& name = scratchName();
-    const std::string native(name.begin(), name.end());
-    std::FILE* const f = std::fopen(native.c_str(), "wb");
-    if (f == nullptr) {
-        return 0;
+    const int fd = scratchFile();
+    if (fd < 0 || ftruncate(fd, 0) != 0 ||
+        pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) {
+        std::abort();
     }
-    const bool written = std::fwrite(data, 1, size, f) == size;
-    std::fclose(f);
-    if (!written) {
-        return 0;
-    }
-    for (const auto type :
-         {ZqBlockCipher::TYPE_AES, ZqBlockCipher::TYPE_BLOWFISH, ZqBlockCipher::TYPE_CAMELLIA}) {
-        for (const auto mode : {ZqBlockCipher::MODE_ECB, ZqBlockCipher::MODE_CBC}) {
-            ZqFile::Io io(type, mode);
-            io.setKey(KEY, sizeof KEY);
-            uint32_t length = 0;
-            if (io.ropen(name.c_str(), 0, &length)) {
-                exercise(io, length, data, size);
-                io.close();
-            }
+    static const std::u16string name = scratchName();
+    for (const std::unique_ptr<ZqFile::Io>& io : readers()) {
+        uint32_t length = 0;
+        if (io->ropen(name.c_str(), 0, &length)) {
+            exercise(*io, length, data, size);
+            io->close();
         }
     }
     return 0;

@@ -1,6 +1,8 @@
 // Reads arbitrary bytes as the ROM check's list: every line through the line parser (a line
 // that parses must keep its fields within their bounds), then the checker run over the image
-// for a bounded number of steps in an empty folder, so no listed file can be found.
+// for a bounded number of steps in an empty folder, so no listed file can be found. The
+// checker reads in small chunks: it is made for every input, and the game's 8 MiB buffer
+// would cost more than all the rest.
 #include "dorvanex/operator/RomCheck.h"
 
 #include <cstdint>
@@ -49,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         start = end + 1;
     }
-    createRomCheckerFromImage(std::vector<uint8_t>(data, data + size));
+    constexpr uint32_t CHUNK = 4096;
+    createRomCheckerFromImage(std::vector<uint8_t>(data, data + size), CHUNK);
     for (int i = 0; i < 256; ++i) {
         const int32_t r = stepRomCheck();
         (void)getRomCheckProgress();

@@ -101,6 +101,7 @@ struct RomChecker {
     uint32_t expected = 0;
     uint32_t running = 0;
     RomMethod method = RomMethod::ADD;
+    uint32_t chunkSize = ROM_CHECK_CHUNK;
     std::unique_ptr<uint8_t[]> buffer;
     FilePtr file;
 
@@ -169,9 +170,9 @@ struct RomChecker {
             return 0;
         }
         case FileState::READING: {
-            uint64_t chunk = ROM_CHECK_CHUNK;
-            if (remaining >= ROM_CHECK_CHUNK) {
-                remaining -= ROM_CHECK_CHUNK;
+            uint64_t chunk = chunkSize;
+            if (remaining >= chunkSize) {
+                remaining -= chunkSize;
             } else {
                 chunk = remaining;
                 remaining = 0;
@@ -248,13 +249,14 @@ struct RomChecker {
 
 std::unique_ptr<RomChecker> g_checker;
 
-void makeChecker(const std::vector<uint8_t>* const list) {
+void makeChecker(const std::vector<uint8_t>* const list, const uint32_t chunkSize) {
     if (g_checker) {
         return;
     }
     g_checker = std::make_unique<RomChecker>();
+    g_checker->chunkSize = chunkSize != 0 ? chunkSize : 1;
     try {
-        g_checker->buffer = std::make_unique_for_overwrite<uint8_t[]>(ROM_CHECK_CHUNK);
+        g_checker->buffer = std::make_unique_for_overwrite<uint8_t[]>(g_checker->chunkSize);
     } catch (const std::bad_alloc&) {
         g_checker->buffer.reset();
     }
@@ -327,11 +329,11 @@ void createRomChecker(const char16_t* const listPath) {
     }
     std::vector<uint8_t> list;
     const bool read = listPath != nullptr && zqp::readFileWhole(listPath, ROM_LIST_SIZE_MAX, list);
-    makeChecker(read ? &list : nullptr);
+    makeChecker(read ? &list : nullptr, ROM_CHECK_CHUNK);
 }
 
-void createRomCheckerFromImage(const std::vector<uint8_t>& list) {
-    makeChecker(&list);
+void createRomCheckerFromImage(const std::vector<uint8_t>& list, const uint32_t chunkSize) {
+    makeChecker(&list, chunkSize);
 }
 
 int32_t stepRomCheck() {

@@ -37,8 +37,11 @@ int32_t parseRomListLine(const char* line, std::string& path, uint64_t& size, ui
 // Makes the checker when there is none and reads the list (its sizes summed into the total).
 // A list that cannot be read leaves a checker that answers -1 from its first step.
 void createRomChecker(const char16_t* listPath = ROM_LIST_PATH);
-// The same over a list image in memory (the fuzz target and tests).
-void createRomCheckerFromImage(const std::vector<uint8_t>& list);
+// The same over a list image in memory (the fuzz target and tests), reading files in chunks of
+// chunkSize bytes (0 is taken as 1): the fuzz target makes a checker per input and cannot
+// afford the game's buffer each time.
+void createRomCheckerFromImage(const std::vector<uint8_t>& list,
+                               uint32_t chunkSize = ROM_CHECK_CHUNK);
 // One step: 0 working, 1 one more file matched, 2 all files matched, -1 a file failed (missing,
 // a folder, unreadable, short, a line that does not parse, a value that differs); 2 and -1
 // repeat on every later call. -1 without a checker.

@@ -154,6 +154,32 @@ TEST(RomCheck, StepsOfAFileFollowItsSize) {
     }
 }
 
+TEST(RomCheck, AChosenChunkSizeGivesTheSameValues) {
+    // One read per full chunk and one for the rest; a chunk of 0 reads byte by byte.
+    struct Row {
+        uint32_t chunk;
+        size_t steps;
+    };
+    const Row rows[] = {{0, 16}, {1, 16}, {4, 8}, {9, 7}, {10, 7}, {11, 6}};
+    ScratchFolder scratch;
+    const std::vector<uint8_t> bytes = patternBytes(10, 3);
+    writeBytes("data/f.bin", bytes);
+    for (const char* method : {"CRC32", "ADD"}) {
+        const std::string line = lineFor("/data/f.bin", bytes, method);
+        for (const Row& r : rows) {
+            createRomCheckerFromImage(std::vector<uint8_t>(line.begin(), line.end()), r.chunk);
+            std::vector<int32_t> seen;
+            while (seen.size() < 100 && (seen.empty() || seen.back() == 0)) {
+                seen.push_back(stepRomCheck());
+            }
+            EXPECT_EQ(seen.size(), r.steps) << method << " chunk " << r.chunk;
+            EXPECT_EQ(seen.back(), 1) << method << " chunk " << r.chunk;
+            EXPECT_EQ(romcheck::test::processed(), bytes.size());
+            destroyRomChecker();
+        }
+    }
+}
+
 TEST(RomCheck, AnEmptyListEndsAtItsFirstLine) {
     ScratchFolder scratch;
     Checker checker("");

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -37,6 +38,20 @@ struct PkeyFree {
 using BioPtr = std::unique_ptr<BIO, BioFree>;
 using X509Ptr = std::unique_ptr<X509, X509Free>;
 using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
+
+// How the armour of every private-key block ends ("RSA PRIVATE KEY", "ENCRYPTED PRIVATE KEY",
+// ...).
+constexpr const char* KEY_ARMOUR_END = "PRIVATE KEY-----";
+
+// True when the text still holds a private-key block behind what the BIO has read. Setting up
+// the key decoder costs thousands of allocations, so it is not asked where it must fail.
+bool keyBlockFollows(const std::string& text, BIO* const bio) {
+    const long left = static_cast<long>(BIO_pending(bio));
+    const size_t from = left >= 0 && static_cast<size_t>(left) <= text.size()
+                            ? text.size() - static_cast<size_t>(left)
+                            : 0;
+    return text.find(KEY_ARMOUR_END, from) != std::string::npos;
+}
 
 // Encrypted keys are skipped: there is nobody to ask for a pass phrase.
 int noPassphrase(char*, int, int, void*) {
@@ -144,7 +159,7 @@ HttpRequest::CertResult findClientCertificate(const std::string& folder, const u
         }
         {
             const BioPtr bio(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())));
-            while (bio) {
+            while (bio && keyBlockFollows(text, bio.get())) {
                 PkeyPtr k(PEM_read_bio_PrivateKey(bio.get(), nullptr, &noPassphrase, nullptr));
                 if (!k) {
                     break;
