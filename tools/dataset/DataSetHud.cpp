@@ -211,7 +211,15 @@ constexpr uint32_t PLATE_CELL = 106, PLATES_CELL = 127, BEST_ANCHOR = 114, TICKE
 constexpr uint32_t FIRST_SLOT = 122, TITLE_CELLS = 130;
 constexpr uint32_t BAR_H = 100, BAR_W = 16;
 constexpr uint32_t TICKET_W = 32, TICKET_H = 20, SLOT_STEP = 36;
-// Intro layers and the title each shows (index into the titles; 10 reads "100M / 110M H").
+// The titles stand still, centred across the 1024-pixel screen just under the panel's top row
+// (plates, best value, tickets, the boxing bars and the table tennis score), clear of the
+// athletes and their markers. The intro layers loop, and some events loop them through play, so
+// a title that slid in would replay its entrance, cut at the screen's edge, on every loop.
+constexpr int32_t SCREEN_W = 1024, TITLE_Y = 132;
+constexpr uint32_t TITLE_SCALE = 3;
+// Title 10: the single-mode intro layer that the 100 m and the hurdles share.
+constexpr const char* SPRINTS_TITLE = "100M / 110M H";
+// Intro layers and the title each shows (index into the titles).
 struct Intro {
     uint32_t layer, title;
 };
@@ -246,9 +254,10 @@ std::vector<uint8_t> makePanelLayout() {
     for (uint32_t i = 0; i < 10; ++i) {
         titles[i] = EVENT_TITLES[i];
     }
-    titles[10] = "100M / 110M H";
+    titles[10] = SPRINTS_TITLE;
     for (uint32_t i = 0; i < 11; ++i) {
-        m.cell(TITLE_CELLS + i, 0, 0, 24 * i, textWidth(titles[i], 3), textHeight(3));
+        m.cell(TITLE_CELLS + i, 0, 0, 24 * i, textWidth(titles[i], TITLE_SCALE),
+               textHeight(TITLE_SCALE));
     }
     m.cell(GAUGE_FRAME_CELL, 1, 0, 0, 20, BAR_H + 4);
     m.cell(BAR_CELL, 1, 24, 0, BAR_W, BAR_H);
@@ -270,10 +279,10 @@ std::vector<uint8_t> makePanelLayout() {
             l.tracks.push_back(
                 LayoutMaker::track(a.id, ANCHORS_FROM, INTRO_FRAMES, m.at(a.x, a.y)));
         }
-        const int32_t slide =
-            m.keys(dldfmt::KEY_POSITION,
-                   {{0, -260, 220}, {static_cast<int16_t>(INTRO_FRAMES - 1), 192, 220}});
-        l.tracks.push_back(LayoutMaker::track(TITLE_CELLS + in.title, 0, INTRO_FRAMES, slide));
+        const int32_t titleX =
+            (SCREEN_W - static_cast<int32_t>(textWidth(titles[in.title], TITLE_SCALE))) / 2;
+        l.tracks.push_back(
+            LayoutMaker::track(TITLE_CELLS + in.title, 0, INTRO_FRAMES, m.at(titleX, TITLE_Y)));
     }
     for (const ClockAnchor& a : CLOCKS) {
         m.layer(a.layer, INTRO_FRAMES)
@@ -318,8 +327,8 @@ std::vector<uint8_t> makePanelLayout() {
 std::vector<uint8_t> makePanelTitles() {
     Canvas c(256, 512);
     for (uint32_t i = 0; i < 11; ++i) {
-        drawText(c, 0, static_cast<int32_t>(24 * i), i < 10 ? EVENT_TITLES[i] : "100M / 110M H", 3,
-                 WHITE_RGB);
+        drawText(c, 0, static_cast<int32_t>(24 * i),
+                 i < 10 ? EVENT_TITLES[i] : panel::SPRINTS_TITLE, panel::TITLE_SCALE, WHITE_RGB);
     }
     drawLiftingParts(c);
     return canvasPng(c);

@@ -64,7 +64,9 @@ constexpr uint32_t LABEL_PULL = 276, LABEL_BALANCE = 285, LABEL_PRESS = 286, LAB
 // Where each layer shows on the screen (the layers carry their places, so no anchor has to be
 // drawn first).
 constexpr int32_t WEIGHT_X = 410, WEIGHT_Y = 560;
-constexpr int32_t HEAVIER_X = 600, LIGHTER_X = 330, ARROW_Y = 560;
+// The arrows stand as far either side of the weight (410 to 536) as each other, so that the
+// doubled "DOWN" (96 pixels) ends clear of the weight's first digit.
+constexpr int32_t HEAVIER_X = 600, LIGHTER_X = 250, ARROW_Y = 560;
 constexpr int32_t MARKER_X = 430, MARKER_Y = 620;
 constexpr int32_t CAPTION_X = 420, CAPTION_Y = 500;
 constexpr int32_t TIME_X = 412, TIME_Y = 740;

@@ -1,0 +1,70 @@
+// The event panel layout's intro layers: each shows its event's title whole on the 1024 x 768
+// screen on every frame, since the events loop these layers (some through the whole play).
+#include "tools/dataset/DataSetHud.h"
+#include "dorvanex/dld/CDldFile.h"
+#include "dorvanex/dld/CDldLayer.h"
+#include "dorvanex/dld/CDldTables.h"
+#include "dorvanex/scene/ManifestRows.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t TITLE_FIRST_CELL = 130;
+constexpr uint32_t NR_TITLES = 11;
+
+// A title cell shown on one frame: its screen box.
+struct Shown {
+    uint32_t cell;
+    float x, y, w, h;
+};
+
+void collectTitles(const CDldCellInfo& info, void* const user) {
+    if (info.cell < TITLE_FIRST_CELL || info.cell >= TITLE_FIRST_CELL + NR_TITLES) {
+        return;
+    }
+    const CDldCell cell = info.tables->getCell(info.cell);
+    const ZqMatrix& m = *info.matrix;
+    const float scaleX = std::sqrt(m._11 * m._11 + m._12 * m._12);
+    const float scaleY = std::sqrt(m._21 * m._21 + m._22 * m._22);
+    static_cast<std::vector<Shown>*>(user)->push_back(
+        {info.cell, m._41, m._42, cell.width * scaleX, cell.height * scaleY});
+}
+
+TEST(DataSetHud, IntroTitlesStayWholeOnTheScreenOnEveryFrame) {
+    const std::vector<uint8_t> bytes = zqds::makeHudMember(manifest_row::HUD_LAYOUT);
+    CDldFile* file = CDldFile::create(bytes.data(), bytes.size());
+    ASSERT_NE(file, nullptr);
+    // {intro layer, its title}: single mode, then battle mode; 10 is the sprints' shared title.
+    const uint32_t intros[][2] = {{61, 10}, {63, 2}, {62, 3}, {10, 4}, {65, 5}, {66, 6},
+                                  {64, 7},  {56, 8}, {12, 9}, {80, 0}, {81, 1}, {83, 2},
+                                  {82, 3},  {85, 5}, {86, 6}, {84, 7}};
+    for (const auto& [index, title] : intros) {
+        SCOPED_TRACE(index);
+        CDldLayer* layer = dldCreate<CDldLayer>();
+        layer->setFile(file, index);
+        layer->play(CDldLayer::END_LOOP);
+        const uint32_t frames = file->getTables().getLayer(index).frameCount;
+        for (uint32_t f = 0; f < frames; ++f) {
+            std::vector<Shown> shown;
+            layer->setFrame(static_cast<int32_t>(f), 0.0f);
+            layer->visitCells(collectTitles, &shown);
+            ASSERT_EQ(shown.size(), 1u) << "frame " << f;
+            const Shown& s = shown.front();
+            EXPECT_EQ(s.cell, TITLE_FIRST_CELL + title) << "frame " << f;
+            EXPECT_GE(s.x, 0.0f) << "frame " << f;
+            EXPECT_GE(s.y, 0.0f) << "frame " << f;
+            EXPECT_LE(s.x + s.w, 1024.0f) << "frame " << f;
+            EXPECT_LE(s.y + s.h, 768.0f) << "frame " << f;
+            // Centred across the screen, within a pixel of rounding.
+            EXPECT_NEAR(s.x + s.w / 2.0f, 512.0f, 1.0f) << "frame " << f;
+        }
+        dldRelease(layer);
+    }
+    dldRelease(file);
+}
+
+} // namespace
