@@ -7,7 +7,8 @@
 // - the floor reads only: it creates no resources from the bytes, which the bank load does
 //   (textures decoded, given their mip chains and uploaded, models and animations built);
 // - the fair peer creates each member as soon as its bytes are there with the creators the
-//   manager's loaders call (the same work, without steps, queue or frame budget).
+//   manager's loaders call, textures decoded on the file worker as the manager has them (the
+//   same work, without steps, queue or frame budget).
 // Headless device, wall-clock time, repeated and interleaved; the program ends with the
 // ratios of the medians against the goal of 1.3 and the longest single loadStep call, on the
 // clock and in the main thread's processor time, against its 16 ms budget.
@@ -39,6 +40,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,6 +48,7 @@ namespace {
 constexpr uint32_t ARCHIVES[] = {2, 21, 30, 31, 32, 33};
 constexpr double GOAL = 1.3;
 constexpr double STEP_BUDGET_MS = 16.0;
+constexpr uint32_t MIP_CHAIN = 0xFFFFFFFFu;
 
 using Clock = std::chrono::steady_clock;
 
@@ -121,14 +124,16 @@ struct Made {
 
     // The creator the manager's loader of that kind calls, with the same arguments; false when
     // it refuses the bytes.
-    bool create(const uint32_t row, const void* const data, const uint32_t size) {
+    bool create(const uint32_t row, const void* const data, const uint32_t size,
+                std::unique_ptr<ZqFile::Decoded> decoded) {
         const CResourceEntry& entry = getResourceEntry(row);
         constexpr float RATE = 60.0f;
         switch (getResourceKindOfName(entry.name)) {
         case KIND_MODEL:
             return keep(models, ZqGlModel::create(0, entry.name, data, size));
         case KIND_TEXTURE:
-            return keep(textures, ZqGlTexture::create(entry.name, data, size, 0xFFFFFFFFu));
+            return keep(textures,
+                        ZqGlTexture::create(entry.name, data, size, MIP_CHAIN, std::move(decoded)));
         case KIND_ANIMATION:
             return keep(animations, ZqGlAnimation::create(entry.name, data, size, RATE));
         case KIND_TEXTURE_ANIMATION:
@@ -225,15 +230,23 @@ void readArchives(benchmark::State& state, const bool create) {
                 uint32_t nr = 0;
                 opens[i].arc->searchFileNr(name, &nr);
                 const uint32_t size = opens[i].arc->getFileSize(nr);
-                reads.push_back(
-                    {opens[i].arc.get(), opens[i].arc->loadStart(name, size, size), row, size});
+                // Textures are decoded on the file worker, as the manager has them.
+                const uint32_t id =
+                    create && getResourceKindOfName(name) == KIND_TEXTURE
+                        ? opens[i].arc->loadStart(name, size, size,
+                                                  [](const void* const d, const uint32_t n) {
+                                                      return ZqGlTexture::decode(d, n, MIP_CHAIN);
+                                                  })
+                        : opens[i].arc->loadStart(name, size, size);
+                reads.push_back({opens[i].arc.get(), id, row, size});
             }
         }
         Made made;
         bool refused = false;
         for (const Read& r : reads) {
             void* data = nullptr;
-            while (!r.arc->isLoadFinished(r.id, &data)) {
+            std::unique_ptr<ZqFile::Decoded> decoded;
+            while (!r.arc->isLoadFinished(r.id, &data, nullptr, &decoded)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             if (data == nullptr) {
@@ -241,7 +254,7 @@ void readArchives(benchmark::State& state, const bool create) {
                 return;
             }
             benchmark::DoNotOptimize(data);
-            if (create && !made.create(r.row, data, r.size)) {
+            if (create && !made.create(r.row, data, r.size, std::move(decoded))) {
                 refused = true;
             }
             ZqMemAlloc::deallocate(data);

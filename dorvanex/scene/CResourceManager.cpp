@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 std::unique_ptr<CResourceManager> CResourceManager::m_pInstance;
 
@@ -71,6 +72,8 @@ struct CResourceManager::Request {
     Archive* archive = nullptr;
     void* data = nullptr;
     uint32_t size = 0;
+    // A texture's image, decoded by the file worker along with the read.
+    std::unique_ptr<ZqFile::Decoded> decoded;
     uint32_t readId = 0;
     // The load step its read started in.
     uint32_t startedIn = 0;
@@ -278,7 +281,14 @@ bool CResourceManager::startRead(Request& r) {
     }
     r.fileNr = fileNr;
     r.size = r.archive->arc->getFileSize(fileNr);
-    r.readId = r.archive->arc->loadStart(name, r.size, r.size);
+    // A texture is decoded on the file worker, so that a step only makes and uploads it.
+    r.readId =
+        r.kind == KIND_TEXTURE
+            ? r.archive->arc->loadStart(name, r.size, r.size,
+                                        [](const void* const data, const uint32_t size) {
+                                            return ZqGlTexture::decode(data, size, FULL_MIP_CHAIN);
+                                        })
+            : r.archive->arc->loadStart(name, r.size, r.size);
     r.startedIn = m_steps;
     r.stage = Request::READING;
     return r.readId != 0;
@@ -351,7 +361,7 @@ bool CResourceManager::loadStep(const uint32_t bank) {
                 }
             } else if (r.stage == Request::READING && r.startedIn != m_steps) {
                 void* data = nullptr;
-                if (r.archive->arc->isLoadFinished(r.readId, &data)) {
+                if (r.archive->arc->isLoadFinished(r.readId, &data, nullptr, &r.decoded)) {
                     if (data == nullptr) {
                         fail(r, bank);
                     } else {
@@ -360,6 +370,7 @@ bool CResourceManager::loadStep(const uint32_t bank) {
                         loadResource(r, bank);
                         ZqMemAlloc::deallocate(r.data);
                         r.data = nullptr;
+                        r.decoded.reset();
                     }
                 }
             }
@@ -504,9 +515,11 @@ void CResourceManager::loadCameraAnimation(const Request& r, const uint32_t bank
     });
 }
 
-void CResourceManager::loadTexture(const Request& r, const uint32_t bank) {
-    makeOnce(m_banks[bank]->textures, r, m_banks[bank]->failed,
-             [&r] { return ZqGlTexture::create(pathOf(r.index), r.data, r.size, FULL_MIP_CHAIN); });
+void CResourceManager::loadTexture(Request& r, const uint32_t bank) {
+    makeOnce(m_banks[bank]->textures, r, m_banks[bank]->failed, [&r] {
+        return ZqGlTexture::create(pathOf(r.index), r.data, r.size, FULL_MIP_CHAIN,
+                                   std::move(r.decoded));
+    });
 }
 
 void CResourceManager::loadLayout(const Request& r, const uint32_t bank) {

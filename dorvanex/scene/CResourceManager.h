@@ -5,6 +5,7 @@
 // missing from its archive or a failed read drops that request; a bank still incomplete 30 s
 // after it was requested completes without what is missing. Either way operator error row 10
 // is posted with the first failed manifest index. Main thread only.
+// Textures are decoded on the file worker with their read; a step only makes and uploads them.
 // Effect sets (kind 8) are loaded into the framework's particle engine and belong to the bank.
 // A face is kept even when its file is refused (an empty face), and its index is noted as
 // failed.
@@ -108,7 +109,7 @@ private:
     void fail(Request& r, uint32_t bank);
     void loadResource(Request& r, uint32_t bank);
     void loadModel(const Request& r, uint32_t bank);
-    void loadTexture(const Request& r, uint32_t bank);
+    void loadTexture(Request& r, uint32_t bank);
     void loadAnimation(const Request& r, uint32_t bank);
     void loadTextureAnimation(const Request& r, uint32_t bank);
     void loadCameraAnimation(const Request& r, uint32_t bank);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -333,9 +334,19 @@ uint32_t ZqArcFile::loadStart(const char16_t* const name, const uint32_t minSize
     return ZqFile::arcLoadStartBody(this, name, minSize, limit);
 }
 
+uint32_t ZqArcFile::loadStart(const char16_t* const name, const uint32_t minSize,
+                              const uint32_t limit, ZqFile::DecodeHook decode) {
+    return ZqFile::arcLoadStartBody(this, name, minSize, limit, std::move(decode));
+}
+
 bool ZqArcFile::isLoadFinished(const uint32_t requestId, void** const buffer,
                                uint32_t* const size) {
     return ZqFile::isArcLoadFinishedBody(requestId, buffer, size);
+}
+
+bool ZqArcFile::isLoadFinished(const uint32_t requestId, void** const buffer, uint32_t* const size,
+                               std::unique_ptr<ZqFile::Decoded>* const decoded) {
+    return ZqFile::isArcLoadFinishedBody(requestId, buffer, size, decoded);
 }
 
 void* ZqArcFile::loadBody(const char16_t* const name, const uint32_t minSize,

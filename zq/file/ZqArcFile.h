@@ -80,7 +80,14 @@ public:
     // at least the file's size; *size then receives the file's size.
     void* load(const char16_t* name, uint32_t minSize = 0, uint32_t* size = nullptr);
     uint32_t loadStart(const char16_t* name, uint32_t minSize, uint32_t limit);
+    // The same, and the worker runs `decode` on the bytes once they are read and checked.
+    uint32_t loadStart(const char16_t* name, uint32_t minSize, uint32_t limit,
+                       ZqFile::DecodeHook decode);
     bool isLoadFinished(uint32_t requestId, void** buffer, uint32_t* size = nullptr);
+    // The same, and *decoded takes what the load's decode hook made (null when it had none or
+    // made nothing). A claim without it drops that.
+    bool isLoadFinished(uint32_t requestId, void** buffer, uint32_t* size,
+                        std::unique_ptr<ZqFile::Decoded>* decoded);
 
     // 0 while closed.
     uint32_t getVersion() const;

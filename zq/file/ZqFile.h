@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -36,6 +37,20 @@ public:
 
     using FindData = zqp::FindData;
     using FindHandle = zqp::FindHandle;
+
+    // What a decode hook made of a load's bytes on the worker (an image decoded, say); the
+    // caller that claims the load takes it over.
+    class Decoded {
+    public:
+        Decoded() = default;
+        virtual ~Decoded() = default;
+        Decoded(const Decoded&) = delete;
+        Decoded& operator=(const Decoded&) = delete;
+    };
+    // Runs on the worker right after an archive load has read its bytes, so that the thread
+    // that claims the load finds the slow part done. It may touch only the bytes it is given;
+    // null (or an exception) leaves the caller to do the work itself.
+    using DecodeHook = std::function<std::unique_ptr<Decoded>(const void* data, uint32_t size)>;
 
     class Io {
     public:
@@ -213,11 +228,12 @@ private:
     static uint32_t saveStartBody(Io* io, const char16_t* name, const void* data, uint32_t size);
     static uint32_t arcRopenStartBody(ZqArcFile* arc, const char16_t* name);
     static uint32_t arcLoadStartBody(ZqArcFile* arc, const char16_t* name, uint32_t minSize,
-                                     uint32_t limit);
+                                     uint32_t limit, DecodeHook decode = {});
     static bool isLoadFinishedBody(uint32_t requestId, void** buffer, uint32_t* size);
     static bool isSaveFinishedBody(uint32_t requestId, const void** data);
     static bool isArcRopenFinishedBody(uint32_t requestId, bool* opened);
-    static bool isArcLoadFinishedBody(uint32_t requestId, void** buffer, uint32_t* size);
+    static bool isArcLoadFinishedBody(uint32_t requestId, void** buffer, uint32_t* size,
+                                      std::unique_ptr<Decoded>* decoded = nullptr);
     // The archive reader's synchronous open and load over the worker.
     static bool arcRopenBody(ZqArcFile* arc, const char16_t* name);
     static void* arcLoadBody(ZqArcFile* arc, const char16_t* name, uint32_t minSize,

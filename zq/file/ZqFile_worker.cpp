@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 // One request and, after the work, its result.
 struct ZqFile::FileData {
@@ -33,6 +34,9 @@ struct ZqFile::FileData {
     bool currentIo = false;
     Io* io = nullptr;
     ZqArcFile* arc = nullptr;
+    // Archive load: run on the bytes once read; out, what it made.
+    DecodeHook decode;
+    std::unique_ptr<Decoded> decoded;
     // Archive open and load: the worker's last-error value after a failure, handed to the
     // thread that claims the result.
     uint32_t errorCode = 0;
@@ -119,6 +123,7 @@ void ZqFile::failResult(FileData& request) {
     case KIND_ARC_LOAD:
         request.buffer = nullptr;
         request.size = 0;
+        request.decoded.reset();
         break;
     case KIND_SAVE:
         request.data = nullptr;
@@ -248,6 +253,15 @@ void ZqFile::Thread::work(FileData& request) {
         zqp::setLastError(0);
         request.buffer = request.arc->loadBody(name, request.minSize, &request.size);
         request.errorCode = errorOf(request.buffer != nullptr);
+        if (request.buffer != nullptr && request.decode) {
+            // The hook only saves its caller work: failing, it leaves that work to the caller
+            // rather than ending the worker.
+            try {
+                request.decoded = request.decode(request.buffer, request.size);
+            } catch (...) {
+                request.decoded.reset();
+            }
+        }
         break;
     default:
         break;
@@ -448,13 +462,14 @@ uint32_t ZqFile::arcRopenStartBody(ZqArcFile* const arc, const char16_t* const n
 }
 
 uint32_t ZqFile::arcLoadStartBody(ZqArcFile* const arc, const char16_t* const name,
-                                  const uint32_t minSize, const uint32_t limit) {
+                                  const uint32_t minSize, const uint32_t limit, DecodeHook decode) {
     FileData request;
     request.kind = KIND_ARC_LOAD;
     request.minSize = minSize;
     request.size = limit;
     setNameOf(request.fileName, request.nullName, name);
     request.arc = arc;
+    request.decode = std::move(decode);
     return queueBody(std::move(request));
 }
 
@@ -535,7 +550,7 @@ bool ZqFile::isArcRopenFinishedBody(const uint32_t requestId, bool* const opened
 }
 
 bool ZqFile::isArcLoadFinishedBody(const uint32_t requestId, void** const buffer,
-                                   uint32_t* const size) {
+                                   uint32_t* const size, std::unique_ptr<Decoded>* const decoded) {
     FileData result;
     if (buffer == nullptr || !claimBody(requestId, KIND_ARC_LOAD, result)) {
         return false;
@@ -543,6 +558,9 @@ bool ZqFile::isArcLoadFinishedBody(const uint32_t requestId, void** const buffer
     *buffer = result.buffer;
     if (size != nullptr) {
         *size = result.size;
+    }
+    if (decoded != nullptr) {
+        *decoded = std::move(result.decoded);
     }
     if (result.errorCode != 0) {
         zqp::setLastError(result.errorCode);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace gpu = zqp::gpu;
@@ -102,6 +103,12 @@ void ZqGlTexture::sysQuit() {
 
 ZqGlTexture* ZqGlTexture::create(const char16_t* const name, const void* const data,
                                  const uint32_t size, const uint32_t mipCount) {
+    return create(name, data, size, mipCount, nullptr);
+}
+
+ZqGlTexture* ZqGlTexture::create(const char16_t* const name, const void* const data,
+                                 const uint32_t size, const uint32_t mipCount,
+                                 const std::unique_ptr<ZqFile::Decoded> decoded) {
     if (name == nullptr || data == nullptr) {
         zqp::setLastError(ERROR_NULL);
         return nullptr;
@@ -110,11 +117,23 @@ ZqGlTexture* ZqGlTexture::create(const char16_t* const name, const void* const d
         zqp::setLastError(ERROR_TOO_LARGE);
         return nullptr;
     }
-    return createNamed(name, data, size, mipCount);
+    return createNamed(name, data, size, mipCount, decoded.get());
+}
+
+std::unique_ptr<ZqFile::Decoded> ZqGlTexture::decode(const void* const data, const uint32_t size,
+                                                     const uint32_t mipCount) {
+    if (data == nullptr || size >= MAX_FILE_SIZE) {
+        return nullptr;
+    }
+    auto prepared = std::make_unique<zq_texture::PreparedImage>();
+    prepared->mipCount = mipCount;
+    prepared->error = zq_texture::prepareImage(data, size, mipCount, prepared->image);
+    return prepared;
 }
 
 ZqGlTexture* ZqGlTexture::createNamed(const char16_t* const name, const void* const data,
-                                      const uint32_t size, const uint32_t mipCount) {
+                                      const uint32_t size, const uint32_t mipCount,
+                                      ZqFile::Decoded* const decoded) {
     if (m_pCriticalSection == nullptr) {
         zqp::setLastError(ERROR_NO_FREE);
         return nullptr;
@@ -133,7 +152,7 @@ ZqGlTexture* ZqGlTexture::createNamed(const char16_t* const name, const void* co
         zqp::setLastError(ERROR_KIND);
         return nullptr;
     }
-    const uint32_t error = t->createBody(data, size, mipCount);
+    const uint32_t error = t->createBody(data, size, mipCount, decoded);
     if (error != 0) {
         ZqRefList::release(t);
         zqp::setLastError(error);
@@ -181,12 +200,19 @@ ZqGlTexture* ZqGlTexture::create(const char16_t* const name, const char16_t* con
 }
 
 uint32_t ZqGlTexture::createBody(const void* const data, const uint32_t size,
-                                 const uint32_t mipCount) {
+                                 const uint32_t mipCount, ZqFile::Decoded* const decoded) {
     m_type = TYPE_IMAGE;
     m_flags = 0;
     m_pD3dTexture.reset();
     zqp::image::Image image;
-    uint32_t error = zq_texture::prepareImage(data, size, mipCount, image);
+    uint32_t error = 0;
+    auto* const prepared = dynamic_cast<zq_texture::PreparedImage*>(decoded);
+    if (prepared != nullptr && prepared->mipCount == mipCount) {
+        error = prepared->error;
+        image = std::move(prepared->image);
+    } else {
+        error = zq_texture::prepareImage(data, size, mipCount, image);
+    }
     if (error != 0) {
         return error;
     }

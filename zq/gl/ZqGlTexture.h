@@ -10,6 +10,7 @@
 // lock.
 #pragma once
 
+#include "zq/file/ZqFile.h"
 #include "zq/memory/ZqRefList.h"
 
 #include <cstdint>
@@ -61,6 +62,14 @@ public:
     // same texture with one more reference. Null on failure with the thread's last error set.
     static ZqGlTexture* create(const char16_t* name, const void* data, uint32_t size,
                                uint32_t mipCount);
+    // The same from the file's bytes and what decode made of them (null: decoded here), so
+    // that only the device texture is made on this thread. Answers as the form above.
+    static ZqGlTexture* create(const char16_t* name, const void* data, uint32_t size,
+                               uint32_t mipCount, std::unique_ptr<ZqFile::Decoded> decoded);
+    // Decodes an image file for create, on any thread (a file worker's decode hook): no
+    // device object is touched. Null for a file of MAX_FILE_SIZE or more.
+    static std::unique_ptr<ZqFile::Decoded> decode(const void* data, uint32_t size,
+                                                   uint32_t mipCount);
     // The same with the file read whole.
     static ZqGlTexture* create(const char16_t* name, const char16_t* fileName, uint32_t mipCount);
     // A one-level X8R8G8B8 texture named "*dynamic" (never shared), sides powers of two up to
@@ -121,10 +130,12 @@ private:
     static void onResetDevice();
 
     static ZqGlTexture* createNamed(const char16_t* name, const void* data, uint32_t size,
-                                    uint32_t mipCount);
+                                    uint32_t mipCount, ZqFile::Decoded* decoded);
     ZqGlTexture* reloadBody(const void* data, uint32_t size);
-    // Each gives 0 or the error code; what was made is released on failure.
-    uint32_t createBody(const void* data, uint32_t size, uint32_t mipCount);
+    // Each gives 0 or the error code; what was made is released on failure. createBody takes
+    // the image out of a decoded one made for the same mip count, else decodes the data.
+    uint32_t createBody(const void* data, uint32_t size, uint32_t mipCount,
+                        ZqFile::Decoded* decoded = nullptr);
     uint32_t createDynamicBody(uint32_t width, uint32_t height);
     uint32_t createRenderTargetBody(uint32_t width, uint32_t height, FORMAT format, bool withDepth);
     uint32_t createRenderTargetZBody(uint32_t width, uint32_t height, FORMAT format);

@@ -4,6 +4,7 @@
 // Depends on the image service (zq/platform/image).
 #pragma once
 
+#include "zq/file/ZqFile.h"
 #include "zq/platform/image/image.h"
 
 #include <cstddef>
@@ -33,5 +34,12 @@ bool isPowerOfTwo(uint32_t value);
 // beyond the texture's are dropped. 0 on success, else ERROR_CREATE (not an image the
 // service reads) or ERROR_SIZE (a side that is not a power of two or is above 2048).
 uint32_t prepareImage(const void* data, size_t size, uint32_t mipCount, zqp::image::Image& out);
+
+// prepareImage's answer made ahead of the texture (ZqGlTexture::decode), for that mip count.
+struct PreparedImage : ZqFile::Decoded {
+    uint32_t mipCount = 0;
+    uint32_t error = 0;
+    zqp::image::Image image;
+};
 
 } // namespace zq_texture

@@ -1,4 +1,5 @@
 #include "zq/file/ZqArcFile.h"
+#include "zq/file/ZqFile_test.h"
 #include "zq/memory/ZqMemAlloc.h"
 #include "zq/platform/os/lasterror.h"
 
@@ -7,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <list>
 #include <memory>
+#include <new>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -531,4 +535,106 @@ TEST_F(ZqArcFileWorker, ReadersShareTheWorkerUnderLoad) {
         t.join();
     }
     EXPECT_EQ(failures.load(), 0u);
+}
+
+namespace {
+
+// What the test hook made: the bytes' sum, and the thread it ran on.
+struct ByteSum : ZqFile::Decoded {
+    uint64_t sum = 0;
+    std::thread::id thread;
+};
+
+ZqFile::DecodeHook summing() {
+    return [](const void* const data, const uint32_t size) {
+        auto made = std::make_unique<ByteSum>();
+        for (uint32_t i = 0; i < size; ++i) {
+            made->sum += static_cast<const uint8_t*>(data)[i];
+        }
+        made->thread = std::this_thread::get_id();
+        return std::unique_ptr<ZqFile::Decoded>(std::move(made));
+    };
+}
+
+} // namespace
+
+TEST_F(ZqArcFileWorker, ADecodeHookRunsOnTheWorkerAndItsResultGoesToTheClaimer) {
+    const std::vector<ZqArcEntry> entries = sampleEntries();
+    writeBytes(m_scratch.root() / "a.arc", build(entries));
+    ZqArcFile arc;
+    ASSERT_TRUE(arc.ropen(u"a.arc"));
+    const ZqArcEntry& file = entries[2];
+    uint64_t sum = 0;
+    for (const uint8_t b : file.data) {
+        sum += b;
+    }
+    const uint32_t decodedId = arc.loadStart(file.name.c_str(), 0, 0, summing());
+    const uint32_t tooBigId = arc.loadStart(u"max.bin", 0, 0x3FFFFF, summing());
+    const uint32_t throwingId = arc.loadStart(
+        file.name.c_str(), 0, 0,
+        [](const void*, uint32_t) -> std::unique_ptr<ZqFile::Decoded> { throw std::bad_alloc(); });
+    const uint32_t droppedId = arc.loadStart(file.name.c_str(), 0, 0, summing());
+
+    const auto claim = [&arc](const uint32_t id, std::unique_ptr<ZqFile::Decoded>* decoded) {
+        void* buffer = nullptr;
+        uint32_t size = 0;
+        while (!arc.isLoadFinished(id, &buffer, &size, decoded)) {
+            std::this_thread::yield();
+        }
+        return Buffer(buffer);
+    };
+    std::unique_ptr<ZqFile::Decoded> decoded;
+    {
+        // The bytes arrive unchanged, with what the hook made of them on the worker.
+        const Buffer data = claim(decodedId, &decoded);
+        ASSERT_NE(data, nullptr);
+        EXPECT_TRUE(
+            std::equal(file.data.begin(), file.data.end(), static_cast<uint8_t*>(data.get())));
+        const auto* const made = dynamic_cast<const ByteSum*>(decoded.get());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->sum, sum);
+        EXPECT_NE(made->thread, std::this_thread::get_id());
+    }
+    // A failed read runs no hook and still reports its error.
+    EXPECT_EQ(claim(tooBigId, &decoded), nullptr);
+    EXPECT_EQ(decoded, nullptr);
+    EXPECT_EQ(zqp::getLastError(), ZqArcFile::ERROR_SIZE);
+    // A hook that throws leaves the load whole and the worker serving.
+    EXPECT_NE(claim(throwingId, &decoded), nullptr);
+    EXPECT_EQ(decoded, nullptr);
+    EXPECT_TRUE(ZqFile::isWorkerAlive());
+    // A claim that does not take the result drops it (the sanitizer sees a leak otherwise).
+    EXPECT_NE(claim(droppedId, nullptr), nullptr);
+}
+
+TEST_F(ZqArcFileWorker, TheFixedStepWaitCoversARunningDecodeHook) {
+    const std::vector<ZqArcEntry> entries = sampleEntries();
+    writeBytes(m_scratch.root() / "a.arc", build(entries));
+    ZqArcFile arc;
+    ASSERT_TRUE(arc.ropen(u"a.arc"));
+    std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
+    const uint32_t id = arc.loadStart(
+        u"x", 0, 0,
+        [&entered, &release](const void*, uint32_t) -> std::unique_ptr<ZqFile::Decoded> {
+            entered = true;
+            while (!release) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return nullptr;
+        });
+    while (!entered) {
+        std::this_thread::yield();
+    }
+    // A frame must not start while the hook still works: its result would arrive a frame late
+    // on a slower machine.
+    std::u16string pending;
+    EXPECT_FALSE(zqfile::test::waitForRequests(20, pending));
+    EXPECT_EQ(pending, u"x");
+    release = true;
+    EXPECT_TRUE(zqfile::test::waitForRequests(5000, pending));
+    void* buffer = nullptr;
+    EXPECT_TRUE(arc.isLoadFinished(id, &buffer));
+    const Buffer data(buffer);
+    EXPECT_NE(data, nullptr);
 }

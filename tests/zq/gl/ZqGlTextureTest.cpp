@@ -16,7 +16,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gpu = zqp::gpu;
@@ -365,3 +367,54 @@ TEST(ZqGlTexture, FailedRecreationAfterAResetIsFatal) {
 }
 
 } // namespace
+
+TEST(ZqGlTexture, AnImageDecodedOnAnotherThreadMakesTheSameTexture) {
+    insideFramework([] {
+        struct Case {
+            const char* name;
+            std::vector<uint8_t> file;
+            uint32_t decodedFor;
+            uint32_t mipCount;
+            uint32_t code;
+        };
+        std::vector<Case> cases;
+        cases.push_back({"png, full chain", png(64, 32), 0xFFFFFFFFu, 0xFFFFFFFFu, 0});
+        cases.push_back({"dxt1 of 3 levels, count 6", dds(Format::Dxt1, 64, 64, 3), 6, 6, 0});
+        // Decoded for another count: made again from the bytes for the count asked.
+        cases.push_back({"png decoded for 1, asked 4", png(64, 64), 1, 4, 0});
+        cases.push_back({"300x256 png", png(300, 256), 0, 0, ZqGlTexture::ERROR_SIZE});
+        cases.push_back(
+            {"not an image", std::vector<uint8_t>(200, 0x5A), 0, 0, ZqGlTexture::ERROR_CREATE});
+        int n = 0;
+        for (Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const uint32_t size = static_cast<uint32_t>(c.file.size());
+            std::unique_ptr<ZqFile::Decoded> decoded;
+            std::thread([&] {
+                decoded = ZqGlTexture::decode(c.file.data(), size, c.decodedFor);
+            }).join();
+            ASSERT_NE(decoded, nullptr);
+            const std::u16string name = u"decoded" + std::u16string(1, char16_t(u'a' + n++));
+            zqp::setLastError(0);
+            ZqGlTexture* const t = ZqGlTexture::create(name.c_str(), c.file.data(), size,
+                                                       c.mipCount, std::move(decoded));
+            if (c.code != 0) {
+                EXPECT_EQ(t, nullptr);
+                EXPECT_EQ(zqp::getLastError(), c.code);
+                continue;
+            }
+            ASSERT_NE(t, nullptr) << std::hex << zqp::getLastError();
+            ZqGlTexture* const direct = fromMemory((name + u"-direct").c_str(), c.file, c.mipCount);
+            ASSERT_NE(direct, nullptr);
+            EXPECT_EQ(t->getWidth(), direct->getWidth());
+            EXPECT_EQ(t->getHeight(), direct->getHeight());
+            EXPECT_EQ(t->getNrMipmapLevels(), direct->getNrMipmapLevels());
+            EXPECT_EQ(t->getFormat(), direct->getFormat());
+            t->release();
+            direct->release();
+        }
+        // Nothing is decoded for a file of the refused size.
+        const std::vector<uint8_t> huge(ZqGlTexture::MAX_FILE_SIZE, 0);
+        EXPECT_EQ(ZqGlTexture::decode(huge.data(), ZqGlTexture::MAX_FILE_SIZE, 0), nullptr);
+    });
+}
