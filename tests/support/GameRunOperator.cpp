@@ -8,6 +8,7 @@
 #include "dorvanex/core/opdata/DataFileFormat.h"
 #include "dorvanex/core/play/RankingStore.h"
 #include "zq/file/ZqByteWriter.h"
+#include "zq/io/ZqSerialNodeCycle_test.h"
 #include "zq/platform/hid/hid_test.h"
 #include "zq/platform/os/calendar.h"
 #include "zq/platform/os/os.h"
@@ -63,14 +64,21 @@ OperatorRun::OperatorRun(const Board& board, const Options& options) : GameRun(o
     if (board.droppedReplies != 0) {
         zqp::hid::test::failNext(zqp::hid::test::Fault::DroppedReply, board.droppedReplies);
     }
+    // The LED controller's boot thread waits for its serial line in real time: while it boots,
+    // frames keep pace with it, so that it ends within the boot's time limit as on a cabinet.
+    // Its line waits and that pace are both shortened by the same factor: the boot spans the
+    // same frames in a fraction of the time, which every power-on of the operator tests pays.
+    zqio::test::setLineTimeDivisor(LINE_TIME_DIVISOR);
     everyFrame([] {
         zqp::hid::test::advance(BOARD_STEP_MS);
-        // The LED controller's boot thread waits in real time: while it boots, frames keep
-        // pace with it, so that it ends within the boot's time limit as on a cabinet.
         if (cabinet::ledGetState() == cabinet::STATE_BOOTING) {
-            zqp::sleepMs(static_cast<long>(BOARD_STEP_MS));
+            zqp::sleepMs(static_cast<long>(BOARD_STEP_MS / LINE_TIME_DIVISOR));
         }
     });
+}
+
+OperatorRun::~OperatorRun() {
+    zqio::test::setLineTimeDivisor(1);
 }
 
 void OperatorRun::writeFile(const char* const name, const std::vector<uint8_t>& payload,

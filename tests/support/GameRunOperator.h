@@ -37,6 +37,8 @@ public:
         uint32_t droppedReplies = 0;
     };
     static constexpr uint32_t BOARD_STEP_MS = 16;
+    // How much faster than on a cabinet the serial chains boot (see the constructor).
+    static constexpr uint32_t LINE_TIME_DIVISOR = 4;
     // Frames a pressed key stays down.
     static constexpr uint32_t PRESS_FRAMES = 3;
     // Settings with the clock set: tests that are not about the clock start from them.
@@ -46,6 +48,9 @@ public:
     explicit OperatorRun(const Board& board);
     // The same with the run's options (a data folder of its own, a longer budget).
     OperatorRun(const Board& board, const Options& options);
+    ~OperatorRun();
+    OperatorRun(const OperatorRun&) = delete;
+    OperatorRun& operator=(const OperatorRun&) = delete;
 
     // An operator file on both drives (damage flips one payload bit on both).
     void writeFile(const char* name, const std::vector<uint8_t>& payload, bool damage = false);

@@ -1,6 +1,7 @@
 #include "zq/io/ZqSerialNodeCycle_internal.h"
 
 #include "zq/io/ZqSciPacket.h"
+#include "zq/io/ZqSerialNodeCycle_test.h"
 #include "zq/system/ZqSystem.h"
 
 #include <algorithm>
@@ -15,7 +16,20 @@ constexpr uint32_t BOOT_PACKET_SIZE = 59;
 constexpr uint32_t PROCESS_POLL_MS = 5;
 constexpr uint32_t PROCESS_LIMIT_MS = 5000;
 
+// Tests that keep their frames in step with the boot can shorten its line waits (see
+// ZqSerialNodeCycle_test.h); a cabinet always waits them whole.
+std::atomic<uint32_t> g_lineTimeDivisor{1};
+
+// A wait the serial line itself needs (a break, a node's recovery, a reply's transfer time).
+uint32_t lineWait(const uint32_t ms) {
+    return std::max<uint32_t>(1, ms / g_lineTimeDivisor.load(std::memory_order_relaxed));
+}
+
 } // namespace
+
+void zqio::test::setLineTimeDivisor(const uint32_t divisor) {
+    g_lineTimeDivisor.store(std::max<uint32_t>(1, divisor));
+}
 
 ZqSerialNodeCycle::BootThread::BootThread(ZqSerialNodeCycle& owner, const uint32_t nrNodes,
                                           const ZqMarlox4::SERIAL_BAUD baud,
@@ -65,7 +79,7 @@ uint32_t ZqSerialNodeCycle::BootThread::exchange(const uint32_t node, const uint
         return 0;
     }
     ZqMarlox4::getSerialRecvData(ch, nullptr, nullptr);
-    if (!pause((m_nrNodes * 20000 + 59000) / 1200) ||
+    if (!pause(lineWait((m_nrNodes * 20000 + 59000) / 1200)) ||
         !waitProcessed(ZqMarlox4::setSerialDataStart(ch, nullptr, 0))) {
         return 0;
     }
@@ -81,9 +95,9 @@ uint32_t ZqSerialNodeCycle::BootThread::exchange(const uint32_t node, const uint
 bool ZqSerialNodeCycle::BootThread::boot() {
     const uint32_t ch = m_owner.m_channel;
     const uint32_t n = m_nrNodes;
-    if (!waitProcessed(ZqMarlox4::setSerialBreakStart(ch, true)) || !pause(BREAK_MS) ||
+    if (!waitProcessed(ZqMarlox4::setSerialBreakStart(ch, true)) || !pause(lineWait(BREAK_MS)) ||
         !waitProcessed(ZqMarlox4::setSerialBreakStart(ch, false)) ||
-        !pause(n * BREAK_RECOVERY_MS_PER_NODE) ||
+        !pause(lineWait(n * BREAK_RECOVERY_MS_PER_NODE)) ||
         !waitProcessed(ZqMarlox4::setSerialModeStart(ch, m_baud, m_parity))) {
         return false;
     }
