@@ -176,7 +176,6 @@ private:
     bool m_draw = false;
     bool m_ticketHandled = false;
     bool m_hurdleDownPlayed = false;
-    bool m_resultTaken = false;
     bool m_decisionSounded = false;
     bool m_fireworks = false;
     uint32_t m_hurdleDownSounds = 0;

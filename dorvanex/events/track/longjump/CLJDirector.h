@@ -175,7 +175,6 @@ private:
     bool m_ticketsHandled = false;
     bool m_ticketUsed = false;
     bool m_celebrating = false;
-    bool m_resultByButton = false;
     bool m_attemptRunning = false;
     std::unique_ptr<CLJHud> m_pLayout;
     std::unique_ptr<CEventHud> m_pHud;
