@@ -9,6 +9,10 @@
 #include <memory>
 #include <new>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t NR_FIELDS = 11;
@@ -19,8 +23,8 @@ constexpr uint32_t FIELD_VALUE = 9;
 constexpr uint32_t FIELD_METHOD = 10;
 constexpr uint32_t VALUE_PAIRS = 4;
 
-// The CRC-32 of calcCrc32 eight bytes at a time (slicing by eight): the bit-by-bit loop would
-// make the check of a full data set take minutes.
+// The tables of the CRC-32 of calcCrc32 eight bytes at a time (slicing by eight): the bit-by-bit
+// loop would make the check of a full data set take minutes.
 struct CrcTables {
     std::array<std::array<uint32_t, 256>, 8> t{};
     CrcTables() {
@@ -44,9 +48,9 @@ const CrcTables& crcTables() {
     return tables;
 }
 
-uint32_t fastCrc32(const uint32_t running, const uint8_t* p, uint64_t size) {
+// The CRC register (not inverted) over `size` bytes, eight at a time.
+uint32_t slicedCrc32(uint32_t crc, const uint8_t* p, uint64_t size) {
     const auto& t = crcTables().t;
-    uint32_t crc = ~running;
     while (size >= 8) {
         uint32_t lo = 0;
         uint32_t hi = 0;
@@ -62,7 +66,85 @@ uint32_t fastCrc32(const uint32_t running, const uint8_t* p, uint64_t size) {
     while (size-- > 0) {
         crc = (crc >> 8) ^ t[0][(crc ^ *p++) & 0xFFu];
     }
-    return ~crc;
+    return crc;
+}
+
+#if defined(__x86_64__)
+
+bool hasCarrylessMultiply() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("pclmul") != 0 && __builtin_cpu_supports("sse4.1") != 0;
+}
+
+__attribute__((target("pclmul,sse4.1"))) __m128i load(const uint8_t* const at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// A lane carried forward over the distance of the pair of powers k, added to the lane there.
+__attribute__((target("pclmul,sse4.1"))) __m128i fold(const __m128i lane, const __m128i k,
+                                                      const __m128i next) {
+    return _mm_xor_si128(
+        _mm_xor_si128(_mm_clmulepi64_si128(lane, k, 0x00), _mm_clmulepi64_si128(lane, k, 0x11)),
+        next);
+}
+
+// The CRC register over a multiple of 16 bytes, at least 64, by carry-less multiplication:
+// four 128-bit lanes are folded forward 64 bytes at a time, then into one lane, which is reduced
+// to 32 bits (Barrett reduction). The constants are powers of x modulo the reflected polynomial
+// 0xEDB88320: x^(4*128+32) and x^(4*128-32) fold 64 bytes, x^(128+32) and x^(128-32) fold 16,
+// x^64 folds the last 64 bits, and the polynomial with its quotient 2^64 / P reduces.
+__attribute__((target("pclmul,sse4.1"))) uint32_t foldedCrc32(const uint32_t crc, const uint8_t* p,
+                                                              uint64_t size) {
+    const __m128i k1k2 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
+    const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
+    const __m128i k5 = _mm_set_epi64x(0, 0x163cd6124);
+    const __m128i poly = _mm_set_epi64x(0x1f7011641, 0x1db710641);
+    const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
+    __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+    __m128i x2 = load(p + 16);
+    __m128i x3 = load(p + 32);
+    __m128i x4 = load(p + 48);
+    p += 64;
+    size -= 64;
+    for (; size >= 64; size -= 64, p += 64) {
+        x1 = fold(x1, k1k2, load(p));
+        x2 = fold(x2, k1k2, load(p + 16));
+        x3 = fold(x3, k1k2, load(p + 32));
+        x4 = fold(x4, k1k2, load(p + 48));
+    }
+    x1 = fold(x1, k3k4, x2);
+    x1 = fold(x1, k3k4, x3);
+    x1 = fold(x1, k3k4, x4);
+    for (; size >= 16; size -= 16, p += 16) {
+        x1 = fold(x1, k3k4, load(p));
+    }
+    // 128 bits to 64, with 32 zero bits appended to the message.
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(k3k4, x1, 0x01));
+    // 64 bits to 32.
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 4),
+                       _mm_clmulepi64_si128(_mm_and_si128(x1, mask32), k5, 0x00));
+    // Barrett reduction.
+    __m128i t = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask32), poly, 0x10), mask32);
+    t = _mm_clmulepi64_si128(t, poly, 0x00);
+    return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, t), 1));
+}
+
+#endif
+
+// The CRC-32 of calcCrc32, computed faster: by carry-less multiplication where the processor
+// has it (several bytes a cycle, as fast as the reads), else eight bytes at a time.
+uint32_t fastCrc32(const uint32_t running, const uint8_t* p, uint64_t size) {
+    uint32_t crc = ~running;
+#if defined(__x86_64__)
+    static const bool folded = hasCarrylessMultiply();
+    if (folded && size >= 64) {
+        const uint64_t whole = size & ~uint64_t{15};
+        crc = foldedCrc32(crc, p, whole);
+        p += whole;
+        size -= whole;
+    }
+#endif
+    return ~slicedCrc32(crc, p, size);
 }
 
 int hexDigit(const char c) {
@@ -366,5 +448,8 @@ uint64_t processed() {
 }
 uint32_t crc32(const uint32_t running, const void* const data, const uint64_t size) {
     return fastCrc32(running, static_cast<const uint8_t*>(data), size);
+}
+uint32_t crc32Sliced(const uint32_t running, const void* const data, const uint64_t size) {
+    return ~slicedCrc32(~running, static_cast<const uint8_t*>(data), size);
 }
 } // namespace romcheck::test

@@ -4,14 +4,26 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 uint32_t calcByteSum(uint32_t running, const void* const data, const uint64_t size) {
     const uint8_t* const bytes = static_cast<const uint8_t*>(data);
-    // Eight bytes a step: the bookkeeping sums 358,652 bytes on every load and save.
     uint64_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        running += uint32_t{bytes[i]} + bytes[i + 1] + bytes[i + 2] + bytes[i + 3] + bytes[i + 4] +
-                   bytes[i + 5] + bytes[i + 6] + bytes[i + 7];
+#if defined(__SSE2__)
+    // Sixteen bytes a step into two 64-bit sums (the sum of absolute differences with zero): the
+    // bookkeeping sums 358,652 bytes on every load and save, and the ROM check whole data sets.
+    // The wide sums cannot overflow, and the total modulo 2^32 is the byte-wise sum's.
+    __m128i sums = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(block, zero));
     }
+    running += static_cast<uint32_t>(_mm_cvtsi128_si64(sums)) +
+               static_cast<uint32_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+#endif
     for (; i < size; ++i) {
         running += bytes[i];
     }

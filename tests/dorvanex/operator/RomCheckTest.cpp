@@ -283,6 +283,7 @@ TEST(RomCheck, FastCrcEqualsTheBitwiseOneAcrossSplits) {
         const uint32_t fast = romcheck::test::crc32(first, bytes.data() + split, size - split);
         EXPECT_EQ(fast, calcCrc32(0, bytes.data(), size)) << "size " << size << " split " << split;
         EXPECT_EQ(fast, zlibCrc(bytes));
+        EXPECT_EQ(romcheck::test::crc32Sliced(first, bytes.data() + split, size - split), fast);
     }
 }
 
