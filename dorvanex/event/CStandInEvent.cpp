@@ -165,7 +165,8 @@ bool CStandInEvent::onStart() {
 void CStandInEvent::placeRunners() {
     for (uint32_t i = 0; i < getNrRunners(); ++i) {
         Runner* const r = runner(i);
-        const float z = (isBattle() ? LANE_Z_BATTLE : LANE_Z_SINGLE)[std::min(i, 1u)];
+        const uint32_t lane = std::min(i, 1u);
+        const float z = isBattle() ? LANE_Z_BATTLE[lane] : LANE_Z_SINGLE[lane];
         r->setRotationY(1.5707f);
         r->setModelPositionXYZ(START_X + r->getMetres() * CM_PER_METRE, 0.0f, z, true);
     }

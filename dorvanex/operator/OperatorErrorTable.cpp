@@ -2,6 +2,7 @@
 
 #include "dorvanex/core/flow/OperatorErrors.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -94,9 +95,11 @@ constexpr ErrorRow ROWS[ERROR_ROWS] = {
 };
 // clang-format on
 
+// The text cut to the field, the rest of the field zero.
 template <size_t N> void copyText(char (&out)[N], const char* const text) {
-    std::strncpy(out, text, N - 1);
-    out[N - 1] = '\0';
+    const size_t n = std::min(std::strlen(text), N - 1);
+    std::memcpy(out, text, n);
+    std::memset(out + n, 0, N - n);
 }
 
 // The manager's copy handed out by getOperatorError.
@@ -127,8 +130,11 @@ int32_t copyErrorRecord(ErrorRecord& out, const int32_t row, const int16_t subCo
     copyText(out.logCode, r.logCode);
     if (r.subCode == -1) {
         out.subCode = subCode;
-        std::snprintf(out.displayCode, sizeof out.displayCode, "%01d-%01d%03d-%04d", out.prefix,
-                      out.errorClass, out.code, static_cast<int>(subCode));
+        // Formatted whole, then cut to the field as every display code is.
+        char code[48] = {};
+        std::snprintf(code, sizeof code, "%01d-%01d%03d-%04d", out.prefix, out.errorClass, out.code,
+                      static_cast<int>(subCode));
+        copyText(out.displayCode, code);
     }
     return 0;
 }

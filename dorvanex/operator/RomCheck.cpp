@@ -225,7 +225,7 @@ struct RomChecker {
         std::string path;
         uint64_t size = 0;
         lineParsed = parseRomListLine(line.c_str(), path, size, expected, method) == 0;
-        fileName = u".";
+        fileName.assign(1, u'.');
         for (const char c : path) {
             fileName.push_back(c == '/' ? u'\\' : static_cast<char16_t>(static_cast<uint8_t>(c)));
         }

@@ -22,7 +22,8 @@ bool writeOn(const int drive, const std::vector<uint8_t>& bytes) {
 bool writeErrorLog(const std::string& text, const int firstDrive) {
     zqp::CalendarTime t;
     zqp::toLocalTime(zqp::calendarSeconds(), t);
-    char stamp[32] = {};
+    // Room for any field values, so that the stamp is never cut.
+    char stamp[80] = {};
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", t.year + 1900, t.month + 1,
                   t.day, t.hour, t.minute, t.second);
     std::string line = stamp + text;
