@@ -187,4 +187,44 @@ testing::AssertionResult matchesGolden(const Image& actual, const std::string& g
     return imagesMatch(actual, expected, name, tolerance, maxBadPixels);
 }
 
+testing::AssertionResult notMostlyOneColour(const Image& image, const std::string& name,
+                                            const double maxShare) {
+    if (image.pixels.empty()) {
+        return testing::AssertionFailure() << name << ": empty picture";
+    }
+    // 16 levels a channel: 4096 bins of the top four bits of red, green and blue.
+    std::vector<uint32_t> bins(4096, 0);
+    for (const uint32_t p : image.pixels) {
+        const uint32_t key = ((p >> 12) & 0xF00u) | ((p >> 8) & 0x0F0u) | ((p >> 4) & 0x00Fu);
+        ++bins[key];
+    }
+    const auto top = std::max_element(bins.begin(), bins.end());
+    const double share = static_cast<double>(*top) / static_cast<double>(image.pixels.size());
+    if (share > maxShare) {
+        const uint32_t key = static_cast<uint32_t>(top - bins.begin());
+        char colour[16] = {};
+        std::snprintf(colour, sizeof colour, "#%X%X%X", (key >> 8) & 0xFu, (key >> 4) & 0xFu,
+                      key & 0xFu);
+        writePng(outputPath(name + ".onecolour.png"), image);
+        return testing::AssertionFailure()
+               << name << ": colour " << colour << " (16 levels a channel) covers "
+               << static_cast<int>(share * 100.0 + 0.5) << " % of the picture, over "
+               << static_cast<int>(maxShare * 100.0 + 0.5) << " %";
+    }
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult matchesEventGolden(const Image& actual, const std::string& goldenFile,
+                                            const int tolerance, const uint32_t maxBadPixels) {
+    std::string name = goldenFile;
+    for (char& c : name) {
+        c = c == '/' ? '_' : c;
+    }
+    const testing::AssertionResult legible = notMostlyOneColour(actual, name);
+    if (!legible) {
+        return legible;
+    }
+    return matchesGolden(actual, goldenFile, tolerance, maxBadPixels);
+}
+
 } // namespace zqtest

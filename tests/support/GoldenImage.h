@@ -52,4 +52,13 @@ testing::AssertionResult imagesMatch(const Image& actual, const Image& expected,
 testing::AssertionResult matchesGolden(const Image& actual, const std::string& goldenFile,
                                        int tolerance = 2, uint32_t maxBadPixels = 0);
 
+// A picture a player can use is not mostly one colour: fails when one colour, quantised to 16
+// levels a channel, covers more than `maxShare` of the pixels (a white world, a black finish).
+// Plain banner frames are the only pictures that may skip this check.
+testing::AssertionResult notMostlyOneColour(const Image& image, const std::string& name,
+                                            double maxShare = 0.8);
+// An event picture: the colour check above, then the golden comparison.
+testing::AssertionResult matchesEventGolden(const Image& actual, const std::string& goldenFile,
+                                            int tolerance = 2, uint32_t maxBadPixels = 0);
+
 } // namespace zqtest
