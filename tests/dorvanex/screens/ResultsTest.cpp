@@ -381,6 +381,8 @@ TEST(ResultsPictures, EachScreenReads) {
         const char* file;
         zqtest::Image image{};
     };
+    // The ending path: game_over the red GAME OVER over its dark ground, staff_roll the roles
+    // scrolling white under the gold STAFF, thanks THANK YOU FOR PLAYING over its blue ramp.
     Shot shots[] = {{"continue_7"}, {"upload_ask"}, {"total_record"}, {"game_over"},
                     {"staff_roll"}, {"thanks"},     {"demo_event"},   {"shop_page"}};
     {
