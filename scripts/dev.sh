@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # One entry for setting up, building and running on Debian 12.
-#   scripts/dev.sh run    install what is missing, build optimised, start the game
+#   scripts/dev.sh run    install what is missing, build optimised, start the game; drives that
+#                         hold no settings yet get settings with the clock marked set, so the
+#                         first start reaches the attract loop
+#   scripts/dev.sh run --fresh-cabinet   the same on the drives as they are: a new cabinet stops
+#                         on the unset clock until the operator sets it
 #   scripts/dev.sh test   install what is missing, build with ASan+UBSan, run every test
 #   scripts/dev.sh tsan   the same with ThreadSanitizer (build/tsan), without the fuzz targets
 #   scripts/dev.sh ranking  build optimised, start the local ranking server and the game with
@@ -13,8 +17,13 @@ cd "$here"
 mode=${1:-}
 case "$mode" in
     run|test|tsan|ranking) shift ;;
-    *) echo "usage: scripts/dev.sh run|test|tsan|ranking [args]" >&2; exit 2 ;;
+    *) echo "usage: scripts/dev.sh run [--fresh-cabinet]|test|tsan|ranking [args]" >&2; exit 2 ;;
 esac
+fresh=0
+if [ "$mode" = run ] && [ "${1:-}" = --fresh-cabinet ]; then
+    fresh=1
+    shift
+fi
 
 # Install the missing packages only; a warm machine pays one dpkg query.
 mapfile -t pkgs < <(grep -vE '^\s*(#|$)' scripts/packages.txt)
@@ -47,6 +56,27 @@ fi
 if [ "$mode" = run ] || [ "$mode" = ranking ]; then
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQ_TESTS=OFF "${launcher[@]}"
     cmake --build build/release -j "$jobs"
+    if [ "$mode" = run ] && [ "$fresh" -eq 0 ]; then
+        # A desktop's clock is right: drives without settings get them with the clock marked set
+        # (setting 32), as the operator would after a new cabinet's first start. The game's own
+        # default drive folders are used unless DORVANEX_DRIVE_E/_F name others; a named folder
+        # that is missing stands for a dead disk and is left alone.
+        state_home=${XDG_STATE_HOME:-$HOME/.local/state}
+        drive_e=${DORVANEX_DRIVE_E:-$state_home/dorvanex/e}
+        drive_f=${DORVANEX_DRIVE_F:-$state_home/dorvanex/f}
+        if [ ! -f "$drive_e/SPORTS_OPTION/testmode.dat" ] &&
+            [ ! -f "$drive_f/SPORTS_OPTION/testmode.dat" ]; then
+            prepare_drive() { # folder, name given by the environment (empty: the default)
+                [ -z "$2" ] || [ -d "$1" ] || return 0
+                mkdir -p "$1/SPORTS_OPTION"
+                build/release/bin/zqopdata --settings --set 32=1 "$1/SPORTS_OPTION/testmode.dat"
+            }
+            prepare_drive "$drive_e" "${DORVANEX_DRIVE_E:-}"
+            prepare_drive "$drive_f" "${DORVANEX_DRIVE_F:-}"
+            echo "dev.sh: new drives got settings with the clock set" \
+                "(scripts/dev.sh run --fresh-cabinet starts as a new cabinet)" >&2
+        fi
+    fi
     if [ "$mode" = ranking ]; then
         # Drives of their own, with network ranking (setting 16) on, and the local server.
         state="$here/build/ranking"

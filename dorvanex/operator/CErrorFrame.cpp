@@ -70,6 +70,7 @@ constexpr int32_t LINE_SIGN = 8;
 constexpr int32_t LINE_SIGN_MARK = 9;
 constexpr int32_t LINE_MESSAGE2 = 10;
 constexpr float MESSAGE2_X = 327.0f;
+constexpr float SCREEN_CENTRE_X = 512.0f;
 constexpr float MESSAGE2_Y[2] = {650.0f, 668.0f};
 constexpr int32_t TEXT_SIZE = 16;
 constexpr float JITTER_PIXELS = 10.0f;
@@ -173,6 +174,13 @@ void CErrorFrame::setError(const ErrorRecord& record) {
     splitInto(*m_pText, record.message1, LINE_MESSAGE1, MESSAGE1_LINES);
     if (record.message2[0] != '\0') {
         splitInto(*m_pText, record.message2, LINE_MESSAGE2, MESSAGE2_LINES);
+    }
+    // The button help stands centred on the screen, like the operator pages' help lines,
+    // whatever its length in the line font.
+    for (int32_t n = 0; n < MESSAGE2_LINES; ++n) {
+        const int32_t width = testTextWidth(m_pText->shownText(LINE_MESSAGE2 + n).c_str());
+        const float x = width > 0 ? SCREEN_CENTRE_X - static_cast<float>(width / 2) : MESSAGE2_X;
+        m_pText->setPosition(LINE_MESSAGE2 + n, x, MESSAGE2_Y[n]);
     }
 }
 

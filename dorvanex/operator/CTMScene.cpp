@@ -6,6 +6,7 @@
 #include "zq/zq.h"
 
 #include <iterator>
+#include <string>
 
 uint32_t CTMScene::init() {
     ZqTask::init();
@@ -125,24 +126,29 @@ void COptionPage::draw(float) {
 }
 
 std::unique_ptr<CTestDisp> makeClearDialog(const char* const title, const int32_t titleX) {
+    // Each question ends in a slash; its YES and NO are placed on either side of that slash as
+    // the line font measures it, so neither answer runs into the question or the other answer.
+    constexpr const char* QUESTION = "DO YOU WANT TO CLEAR ALL DATA?          /";
+    constexpr const char* SURE = "SURE?          /";
+    constexpr int32_t GAP = 6;
+    const auto slashAt = [](const char* const text, const int32_t x) {
+        const std::string line(text);
+        return x + testTextWidth(line.substr(0, line.rfind('/')).c_str());
+    };
+    const int32_t questionSlash = slashAt(QUESTION, 345);
+    const int32_t sureSlash = slashAt(SURE, 458);
+    const int32_t slashWidth = testTextWidth("/");
+    const int32_t yesWidth = testTextWidth("YES");
     const TestLineDesc lines[] = {
         {"", 0, 0, 18, TEST_WHITE, {}, {}, 0, 1},
-        {"DO YOU WANT TO CLEAR ALL DATA?          /", 345, 136, 18, TEST_WHITE, {}, {}, 0, 0},
-        {"                                        YES", 345, 136, 18, TEST_WHITE, {}, {}, 0, 0},
-        {"                                                 NO",
-         345,
-         136,
-         18,
-         TEST_WHITE,
-         {},
-         {},
-         0,
-         0},
+        {QUESTION, 345, 136, 18, TEST_WHITE, {}, {}, 0, 0},
+        {"YES", questionSlash - GAP - yesWidth, 136, 18, TEST_WHITE, {}, {}, 0, 0},
+        {"NO", questionSlash + slashWidth + GAP, 136, 18, TEST_WHITE, {}, {}, 0, 0},
         {title, titleX, 50, 36, TEST_WHITE, {}, {}, 0, 0},
         {"CLEAR ALL DATA", 449, 86, 24, TEST_WHITE, {}, {}, 0, 0},
-        {"SURE?          /", 458, 172, 18, TEST_CLEAR, {}, {}, 0, 0},
-        {"               YES", 458, 172, 18, TEST_CLEAR, {}, {}, 0, 0},
-        {"                        NO", 458, 172, 18, TEST_CLEAR, {}, {}, 0, 0},
+        {SURE, 458, 172, 18, TEST_CLEAR, {}, {}, 0, 0},
+        {"YES", sureSlash - GAP - yesWidth, 172, 18, TEST_CLEAR, {}, {}, 0, 0},
+        {"NO", sureSlash + slashWidth + GAP, 172, 18, TEST_CLEAR, {}, {}, 0, 0},
         {"", 462, 597, 24, TEST_RED, {}, {}, 0, 0},
     };
     auto dialog = std::make_unique<CTestDisp>(static_cast<int32_t>(std::size(lines)), lines);

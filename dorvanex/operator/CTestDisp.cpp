@@ -66,6 +66,8 @@ constexpr HelpLine PROMPT_TEXT = {"YOU HAVE NOT SAVED YET.  SAVE CHANGES NOW?   
                                   450};
 constexpr HelpLine PROMPT_YES = {"YES", 675, 450};
 constexpr HelpLine PROMPT_NO = {"NO", 715, 450};
+// Room between an answer and the slash that parts YES from NO.
+constexpr int32_t PROMPT_GAP = 6;
 constexpr int32_t STATUS_X = 444;
 constexpr int32_t STATUS_Y = 420;
 
@@ -133,6 +135,15 @@ bool isFormatted(const int32_t kind) {
 }
 
 } // namespace
+
+int32_t testTextWidth(const char* const text) {
+    const std::string narrow(text != nullptr ? text : "");
+    ZqGlFont* const font = getTestMenuFont(TestMenuFont::LINE);
+    if (font == nullptr) {
+        return 10 * static_cast<int32_t>(narrow.size());
+    }
+    return font->getRenderWidth(widen(narrow).c_str());
+}
 
 std::string formatTestText(const char* const format, const TestArg& arg1, const TestArg& arg2) {
     std::string out;
@@ -376,15 +387,22 @@ void CTestDisp::draw() const {
 
     // A hidden prompt is fully transparent: it takes no visible space and is not drawn.
     if (m_promptShown) {
+        // The answers stand on either side of the question's slash, wherever the face's blanks
+        // put it.
+        const std::string text(PROMPT_TEXT.text);
+        const int32_t slashX =
+            PROMPT_TEXT.x + testTextWidth(text.substr(0, text.rfind('/')).c_str());
+        const HelpLine yesLine = {
+            PROMPT_YES.text, slashX - PROMPT_GAP - testTextWidth(PROMPT_YES.text), PROMPT_YES.y};
+        const HelpLine noLine = {PROMPT_NO.text, slashX + testTextWidth("/") + PROMPT_GAP,
+                                 PROMPT_NO.y};
         ZqGlFont::setColor(TEST_WHITE);
         printNarrow(getTestMenuFont(TestMenuFont::PROMPT), PROMPT_TEXT);
-        printNarrow(getTestMenuFont(TestMenuFont::PROMPT_YES), PROMPT_YES);
-        printNarrow(getTestMenuFont(TestMenuFont::PROMPT_NO), PROMPT_NO);
         const bool yes = m_promptChoice > 0;
         ZqGlFont::setColor(yes ? TEST_RED : TEST_WHITE);
-        printNarrow(getTestMenuFont(TestMenuFont::PROMPT_YES), PROMPT_YES);
+        printNarrow(getTestMenuFont(TestMenuFont::PROMPT_YES), yesLine);
         ZqGlFont::setColor(yes ? TEST_WHITE : TEST_RED);
-        printNarrow(getTestMenuFont(TestMenuFont::PROMPT_NO), PROMPT_NO);
+        printNarrow(getTestMenuFont(TestMenuFont::PROMPT_NO), noLine);
     }
 
     const char* status = nullptr;

@@ -48,6 +48,11 @@ inline constexpr uint32_t TEST_CLEAR = 0x00000000u;
 // prints nothing. At most 256 characters are kept.
 std::string formatTestText(const char* format, const TestArg& arg1, const TestArg& arg2);
 
+// Width in screen pixels of a narrow text in the operator line font (every operator font is
+// made from the same face); 10 pixels a character while the font is not loaded. For placing
+// a line beside or centred on another whatever the face's proportions.
+int32_t testTextWidth(const char* text);
+
 class CTestDisp {
 public:
     static constexpr int32_t TEXT_CHARS = 256;

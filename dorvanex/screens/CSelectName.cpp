@@ -336,6 +336,11 @@ void CSelectName::drawWheel(const CDldCellInfo& info, void* const user) {
         (centre == CODE_BACK || centre == CODE_END)) {
         return;
     }
+    // A slot not reached yet shows only its blank: its neighbours (BACK, END, A, B round the
+    // blank) would read as entries the player has not made.
+    if (offset != 0 && slot > self->m_slot) {
+        return;
+    }
     const int32_t code = ((centre + offset) % NR_CODES + NR_CODES) % NR_CODES;
     const uint32_t glyph = glyphOfCode(code);
     const CDldCell size = tables.getCell(CELL_GLYPH_SIZE);

@@ -29,6 +29,10 @@ struct Motion {
     int16_t frames;
     uint8_t loop;
     std::vector<Pose> poses;
+    // How far the hips travel over the clip, in the model's x and z (cm), reached at the last
+    // pose; 0 for a clip danced on the spot.
+    float travelX = 0.0f;
+    float travelZ = 0.0f;
 };
 
 // Both arms mirrored (left takes z, right -z), both legs alike, and two lists as one.

@@ -97,8 +97,12 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
     {68, "Boxinghit03", 30, false, ClipPose::DEJECT},
     {69, "Boxingdown", 60, false, ClipPose::FALL},
     {70, "Boxingup", 45, false, ClipPose::STAND_UP},
-    {71, "Boxingmoveleft", 60, false, ClipPose::RUN},
-    {72, "Boxingmoveright", 60, false, ClipPose::RUN},
+    // The boxers' walk-in (player 2 walks left, player 1 right, both turned to 0) carries them
+    // from their corners to where the fight camera frames them: player 1 from (-190, 177) to
+    // (-48, 78), seen from behind at the left, player 2 from (190, -177) to (30, 0), facing
+    // the camera right of centre, 110 apart on the diagonal along which they face each other.
+    {71, "Boxingmoveleft", 60, false, ClipPose::RUN, -160.0f, 177.0f},
+    {72, "Boxingmoveright", 60, false, ClipPose::RUN, 142.0f, -99.0f},
     {73, "JavelinBase", 60, true, ClipPose::STAND},
     {74, "JavelinStart", 60, false, ClipPose::READY},
     {75, "JavelinRun", 32, true, ClipPose::RUN},

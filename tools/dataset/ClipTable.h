@@ -34,6 +34,10 @@ struct ClipRow {
     uint32_t frames;
     bool looped;
     ClipPose pose;
+    // The hips' travel over the clip (cm, the model's x and z), for the walks that carry an
+    // athlete to its place.
+    float travelX = 0.0f;
+    float travelZ = 0.0f;
 };
 
 constexpr int32_t NR_CLIP_ACTIONS = 109;

@@ -12,6 +12,7 @@
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetFigure.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <map>
@@ -138,8 +139,13 @@ std::vector<uint8_t> writeMotion(const Motion& m, const bool female, const bool 
         trans.bone = static_cast<int8_t>(b);
         if (b == HIPS) {
             trans.frames = frames;
+            const float last =
+                m.poses.empty() ? 1.0f : std::max(1.0f, static_cast<float>(m.poses.back().frame));
             for (const Pose& p : m.poses) {
-                trans.values.insert(trans.values.end(), {o.x, o.y + p.lift * size, o.z});
+                const float share = static_cast<float>(p.frame) / last;
+                trans.values.insert(
+                    trans.values.end(),
+                    {o.x + m.travelX * share, o.y + p.lift * size, o.z + m.travelZ * share});
             }
         } else {
             trans.frames = {0};
@@ -220,15 +226,20 @@ std::vector<uint8_t> makeAnimation(const uint32_t row) {
     Motion m = motion(named);
     if (clip != nullptr) {
         m = poseMotion(clip->pose, clip->frames, clip->looped);
+        m.travelX = clip->travelX;
+        m.travelZ = clip->travelZ;
         if (pole) {
             for (Pose& p : m.poses) {
                 p.turns = join(p.turns, motion(VAULT).poses[0].turns);
             }
         }
     }
-    using Key = std::tuple<MOTION, ClipPose, bool, int16_t, uint8_t>;
+    using Key = std::tuple<MOTION, ClipPose, bool, int16_t, uint8_t, float, float>;
     static std::map<Key, std::vector<uint8_t>> written;
-    const Key key{named, clip != nullptr ? clip->pose : ClipPose::STAND, female, m.frames, m.loop};
+    const Key key{named,    clip != nullptr ? clip->pose : ClipPose::STAND,
+                  female,   m.frames,
+                  m.loop,   m.travelX,
+                  m.travelZ};
     auto it = written.find(key);
     if (it == written.end()) {
         it = written.emplace(key, writeMotion(m, female, pole)).first;

@@ -3,9 +3,11 @@
 // project's CRC-32 (the operator data's, zlib's polynomial).
 #include "dorvanex/core/opdata/DataFileFormat.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
+#include "tools/dataset/DataSetText.h"
 #include "tools/dds/DdsWriter.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace zqds {
 
@@ -134,6 +136,25 @@ std::vector<uint8_t> part::makeCreditSheet() {
         for (uint32_t y = b.y + 2; y < b.y + ROW - 2; ++y) {
             for (uint32_t x = 0; x < b.width; ++x) {
                 put(x, y, b.rgb);
+            }
+        }
+    }
+    // What each bar says, so that no number on the line stands bare: the credits and the coins
+    // towards the next credit beside their figures, free play, and the ranking's network state
+    // (online, offline, the shop's own ranking).
+    constexpr const char* LABELS[] = {"CREDIT", "COIN", "FREE PLAY", "ONLINE", "OFFLINE", "LOCAL"};
+    static_assert(std::size(LABELS) == std::size(BARS));
+    for (size_t i = 0; i < std::size(BARS); ++i) {
+        const Bar& b = BARS[i];
+        Canvas label(b.width, ROW);
+        drawTextCentred(label, 0, 0, static_cast<int32_t>(b.width), static_cast<int32_t>(ROW),
+                        LABELS[i], 2, 0xFFFFFF);
+        for (uint32_t y = 0; y < ROW; ++y) {
+            for (uint32_t x = 0; x < b.width; ++x) {
+                const uint32_t argb = label.pixels[size_t{y} * b.width + x];
+                if ((argb >> 24) != 0) {
+                    put(x, b.y + y, argb & 0xFFFFFF);
+                }
             }
         }
     }

@@ -69,7 +69,8 @@ constexpr int32_t WEIGHT_X = 410, WEIGHT_Y = 560;
 constexpr int32_t HEAVIER_X = 600, LIGHTER_X = 250, ARROW_Y = 560;
 constexpr int32_t MARKER_X = 430, MARKER_Y = 620;
 constexpr int32_t CAPTION_X = 420, CAPTION_Y = 500;
-constexpr int32_t TIME_X = 412, TIME_Y = 740;
+// The time gauge stands under the balance bar and clear of the credit line (from y 727).
+constexpr int32_t TIME_X = 412, TIME_Y = 714;
 constexpr int32_t FIRST_SIDE_X = 300, SECOND_SIDE_X = 650, SIDE_Y = 600;
 constexpr int32_t PRESS_X = 450, PRESS_Y = 480;
 constexpr int16_t LOOP = 60;

@@ -216,9 +216,13 @@ ScreenArt makeCharacterSelect() {
 
 ScreenArt makeNameEntry() {
     using CN = CSelectName;
-    // The glyphs: 8 a row, each GLYPH_W x GLYPH_H.
-    constexpr uint32_t GLYPH_W = 56, GLYPH_H = 56, SLOT_STEP = 80, ROW_STEP = 58;
-    constexpr int32_t WHEEL_X = 312, WHEEL_Y = 600;
+    // The glyphs: 8 a row, each GLYPH_W x GLYPH_H (wide enough for "BACK" at scale 2). The
+    // wheel's five rows stand in the free band between the athlete cards (down to y 470) and
+    // the credit line (from y 727): rows from y 500 to 724, the five slots centred.
+    constexpr uint32_t GLYPH_W = 48, GLYPH_H = 40, SLOT_STEP = 64, ROW_STEP = 46;
+    constexpr int32_t WHEEL_X = 512 - static_cast<int32_t>((4 * SLOT_STEP + GLYPH_W) / 2);
+    constexpr int32_t WHEEL_Y = 592;
+    constexpr int32_t FRAME_MARGIN = 12;
     ScreenArt art(1024, 512, CN::CELL_CURSOR + 1);
     art.reserveLayers(30);
     const uint32_t sheet = art.area(CN::GLYPHS_PER_ROW * GLYPH_W, 6 * GLYPH_H,
@@ -231,7 +235,7 @@ ScreenArt makeNameEntry() {
         const std::string text = code == CN::CODE_BACK  ? "BACK"
                                  : code == CN::CODE_END ? "END"
                                                         : std::string(1, CN::codeCharacter(code));
-        drawTextCentred(art.canvas(), x, y, GLYPH_W, GLYPH_H, text, word ? 2 : 6,
+        drawTextCentred(art.canvas(), x, y, GLYPH_W, GLYPH_H, text, word ? 2 : 4,
                         word ? GOLD_RGB : 0xFFFFFF);
     }
     // Cells 0-29: where the wheel's glyphs and cursors go; their size is the glyph size.
@@ -257,12 +261,12 @@ ScreenArt makeNameEntry() {
     for (const uint32_t l : {12u, 13u, 14u, 15u, 16u, 22u, 24u, 25u, 26u, 27u}) {
         wheel(l, MOVE_FRAMES);
     }
-    const uint32_t frame =
-        art.outline(CN::NR_SLOTS * SLOT_STEP + 16, GLYPH_H + 8, 3, OPAQUE | 0x4070E0);
+    const uint32_t frame = art.outline((CN::NR_SLOTS - 1) * SLOT_STEP + GLYPH_W + 2 * FRAME_MARGIN,
+                                       GLYPH_H + 8, 3, OPAQUE | 0x4070E0);
     for (const auto& [l, frames] : {std::pair<uint32_t, uint32_t>{CN::LAYER_FRAME, LOOP_FRAMES},
                                     {CN::LAYER_FRAME_COMMIT, ONCE_FRAMES}}) {
         art.layer(l, frames);
-        art.place(l, frame, WHEEL_X - 20, WHEEL_Y - 4);
+        art.place(l, frame, WHEEL_X - FRAME_MARGIN, WHEEL_Y - 4);
     }
     for (const auto& [l, text] : {std::pair<uint32_t, const char*>{CN::LAYER_MESSAGE_OK, "OK"},
                                   {CN::LAYER_MESSAGE_CHECKING, "CHECKING NAME"},

@@ -186,10 +186,13 @@ void CCredit::setDisplay(const bool shown) {
 
 void CCredit::setCoinAccept(const bool on) {
     CCredit& c = self();
+    // Credits and bookkeeping come from the first coin slot only; the second slot stays locked
+    // out (blocker closed, counter off), so its mechanism hands a coin back instead of taking
+    // money it would never credit.
     if (on) {
-        ZqMarlox4::setCoinCounterEnable(true, true);
+        ZqMarlox4::setCoinCounterEnable(true, false);
         const bool closed = c.m_freePlay != 0;
-        ZqMarlox4::setCoinBlockersStart(closed, closed);
+        ZqMarlox4::setCoinBlockersStart(closed, true);
     } else {
         ZqMarlox4::setCoinBlockersStart(true, true);
         ZqMarlox4::setCoinCounterEnable(false, false);

@@ -41,7 +41,8 @@ void record(const Transfer& t) {
 
 void boardInit() {
     ZqMarlox4::init();
-    ZqMarlox4::setCoinCounterEnable(true, true);
+    // The second coin slot is never counted (see CCredit::setCoinAccept).
+    ZqMarlox4::setCoinCounterEnable(true, false);
     g_boardOpen = true;
 }
 

@@ -860,14 +860,22 @@ TEST(OperatorPages, RankingDataPagesAndClearsOnlyWhenSaved) {
     encodeRankingTables(&tables[0][0], payload.data());
     OperatorRun run;
     zqtest::Image list;
+    zqtest::Image askNo;
+    zqtest::Image askYes;
     run.writeFile("ranking.dat", payload);
     toMenu(run);
-    const auto clear = [&run] {
+    const auto clear = [&run](zqtest::Image* const no, zqtest::Image* const yes) {
         run.press("red to CLEAR ALL DATA", zqtest::KEY_P1_RED)
             .press("green", zqtest::KEY_P1_GREEN)
-            .then("the dialog", [] { return view().lines.size() == 10; })
-            .press("red to YES", zqtest::KEY_P1_RED)
-            .press("green", zqtest::KEY_P1_GREEN)
+            .then("the dialog", [] { return view().lines.size() == 10; });
+        if (no != nullptr) {
+            run.wait(2).pictureNow(*no);
+        }
+        run.press("red to YES", zqtest::KEY_P1_RED);
+        if (yes != nullptr) {
+            run.wait(2).pictureNow(*yes);
+        }
+        run.press("green", zqtest::KEY_P1_GREEN)
             .press("blue to YES", zqtest::KEY_P1_BLUE)
             .press("green", zqtest::KEY_P1_GREEN)
             .then("cleared on screen",
@@ -894,7 +902,7 @@ TEST(OperatorPages, RankingDataPagesAndClearsOnlyWhenSaved) {
             EXPECT_EQ(v.lines[6].text, "/10");
             return v.lines[5].text == "1";
         });
-    clear();
+    clear(&askNo, &askYes);
     run.press("red to SAVE AND EXIT", zqtest::KEY_P1_RED)
         .press("red to EXIT", zqtest::KEY_P1_RED)
         .press("green", zqtest::KEY_P1_GREEN)
@@ -912,13 +920,17 @@ TEST(OperatorPages, RankingDataPagesAndClearsOnlyWhenSaved) {
         .then("the menu", menuShown)
         .then("nothing written", storedFirstPlayed);
     open(run, 0, 9);
-    clear();
+    clear(nullptr, nullptr);
     run.press("red to SAVE AND EXIT", zqtest::KEY_P1_RED)
         .press("green", zqtest::KEY_P1_GREEN)
         .then("the menu", menuShown)
         .then("the default tables", [] { return !storedFirstPlayed(); });
     EXPECT_EQ(run.run(), "");
     EXPECT_TRUE(zqtest::matchesGolden(list, "dorvanex/operator/ranking_event1.png"));
+    // The question whole on its line, YES and NO after it either side of the slash, NO in red.
+    EXPECT_TRUE(zqtest::matchesGolden(askNo, "dorvanex/operator/clear_ask_no.png"));
+    // The same question with YES in red and NO in white.
+    EXPECT_TRUE(zqtest::matchesGolden(askYes, "dorvanex/operator/clear_ask_yes.png"));
 }
 
 const CSceneTestBookkeeping* bookkeepingPage() {

@@ -209,6 +209,7 @@ TEST(OperatorRun, PowerOnSetTheClockPlayAndStartAgain) {
             .untilChapter(MENU);
         EXPECT_EQ(run.run(), "");
         EXPECT_TRUE(zqtest::matchesGolden(bootPicture, "dorvanex/operator/boot_ok.png"));
+        // The clock error in its yellow frame, its button help centred under it.
         EXPECT_TRUE(zqtest::matchesGolden(errorPicture, "dorvanex/operator/datachk5.png"));
         EXPECT_TRUE(zqtest::matchesGolden(menuPicture, "dorvanex/operator/menu_clock_marked.png"));
         EXPECT_TRUE(zqtest::matchesGolden(menuSetPicture, "dorvanex/operator/menu_clock_set.png"));

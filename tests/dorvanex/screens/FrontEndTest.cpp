@@ -395,6 +395,7 @@ TEST(FrontEndPictures, EachScreenReads) {
         f.until(TITLE).untilState<CTitle>(CTitle::State::WAITING).wait(10);
         f.run.pictureNow(shots[2].image);
         f.coin(1).wait(10);
+        // The credit line labelled: LOCAL, CREDIT beside 1, COIN beside 0'1.
         f.run.pictureNow(shots[3].image);
         f.press(0, 1).until(MODE).untilState<CSelectMode>(CSelectMode::State::WAITING).wait(30);
         f.run.pictureNow(shots[4].image);
@@ -407,6 +408,8 @@ TEST(FrontEndPictures, EachScreenReads) {
         f.untilState<CSelectCharacter>(CSelectCharacter::State::NAME_ENTRY).wait(40);
         // A, then B on the second slot.
         f.press(0, 1).wait(20).press(0, 0).wait(10).press(0, 0).wait(20);
+        // The wheel between the cards and the credit line: A and B entered with their
+        // neighbours, the slots not reached yet empty (no BACK or END rows over them).
         f.run.pictureNow(shots[6].image);
         f.expectRun();
     }

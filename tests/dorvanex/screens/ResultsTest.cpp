@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -379,6 +381,8 @@ TEST(ResultsPictures, EachScreenReads) {
         const char* file;
         zqtest::Image image{};
     };
+    // The ending path: game_over the red GAME OVER over its dark ground, staff_roll the roles
+    // scrolling white under the gold STAFF, thanks THANK YOU FOR PLAYING over its blue ramp.
     Shot shots[] = {{"continue_7"}, {"upload_ask"}, {"total_record"}, {"game_over"},
                     {"staff_roll"}, {"thanks"},     {"demo_event"},   {"shop_page"}};
     {
@@ -443,6 +447,67 @@ TEST(ResultsPictures, EachScreenReads) {
         SCOPED_TRACE(shot.file);
         EXPECT_TRUE(zqtest::matchesGolden(
             shot.image, std::string("dorvanex/screens/") + shot.file + ".png", 2, 200));
+    }
+}
+
+// The share of the picture its commonest colour covers (16 levels a channel).
+double commonestShare(const zqtest::Image& image) {
+    std::vector<uint32_t> bins(4096, 0);
+    for (const uint32_t p : image.pixels) {
+        ++bins[((p >> 12) & 0xF00u) | ((p >> 8) & 0x0F0u) | ((p >> 4) & 0x00Fu)];
+    }
+    return image.pixels.empty() ? 1.0
+                                : static_cast<double>(*std::max_element(bins.begin(), bins.end())) /
+                                      static_cast<double>(image.pixels.size());
+}
+
+TEST(ResultsEnding, EveryChapterAfterTheTotalResultShowsItsPicture) {
+    // After the total result, the staff roll and the thanks (ten events played) or the game
+    // over (fewer) each show their layers from first frame to last: sampled every quarter of
+    // a second, no blank screen lasts longer than the fades between chapters (one second).
+    constexpr uint32_t SAMPLE_FRAMES = 15;
+    constexpr uint32_t NR_SAMPLES = 90;
+    constexpr uint32_t MOST_BLANK_SAMPLES = 4;
+    for (const bool all : {true, false}) {
+        SCOPED_TRACE(all ? "ten events" : "three events");
+        FrontEnd f;
+        std::vector<zqtest::Image> shots(NR_SAMPLES);
+        std::vector<int32_t> chapters(NR_SAMPLES, -1);
+        f.check("a play", [all] {
+            setNetwork(false);
+            storeResult(LONG_JUMP, 8.2f, 0, 1);
+            storeResult(BOXING, 40.0f, 1, 0);
+            storeResult(0, 10.5f, 0, 1);
+            CGameWork::getInstance().setAllEventsDone(all);
+            CGameWork::getInstance().registerLocalRanking();
+        });
+        f.run.jumpTo(TOTAL);
+        f.untilState<CTotalResult>(CTotalResult::State::WAITING).press(0, 1);
+        for (uint32_t i = 0; i < NR_SAMPLES; ++i) {
+            f.check("chapter", [&chapters, i] { chapters[i] = currentChapter(); });
+            f.run.pictureNow(shots[i]);
+            f.wait(SAMPLE_FRAMES - 1);
+        }
+        f.expectRun();
+        uint32_t blank = 0;
+        uint32_t longest = 0;
+        std::vector<int32_t> shown;
+        for (uint32_t i = 0; i < NR_SAMPLES && chapters[i] != WARNING; ++i) {
+            const double share = commonestShare(shots[i]);
+            blank = share > 0.9 ? blank + 1 : 0;
+            longest = std::max(longest, blank);
+            if (share <= 0.9 && (shown.empty() || shown.back() != chapters[i])) {
+                shown.push_back(chapters[i]);
+            }
+            if (blank == MOST_BLANK_SAMPLES + 1) {
+                zqtest::writePng(zqtest::outputPath("ending_blank_" + std::to_string(i) + ".png"),
+                                 shots[i]);
+            }
+        }
+        EXPECT_LE(longest, MOST_BLANK_SAMPLES);
+        const std::vector<int32_t> expected = all ? std::vector<int32_t>{TOTAL, STAFF_ROLL, THANKS}
+                                                  : std::vector<int32_t>{TOTAL, GAME_OVER};
+        EXPECT_EQ(shown, expected);
     }
 }
 

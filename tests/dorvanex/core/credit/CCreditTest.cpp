@@ -42,6 +42,7 @@ namespace {
 namespace sim = zqp::hid::test;
 
 constexpr uint8_t KEY_COIN = 0x06;    // 5
+constexpr uint8_t KEY_COIN_2 = 0x07;  // 6
 constexpr uint8_t KEY_SERVICE = 0x0A; // 9
 constexpr char16_t COIN_SOUND[] = u"SPCommonAddCoin.adpcm.sound";
 
@@ -260,15 +261,22 @@ TEST_F(Credit, CoinsNeededFreePlayAndTheShownCap) {
 }
 
 TEST_F(Credit, CoinAcceptSetsTheBoardsBlockersAndCounter) {
-    // Accepting: blockers open; a coin is counted.
-    EXPECT_EQ(sim::seen().coinControl[0] & 0x30, 0);
+    // Accepting: the first slot's blocker open; the second slot stays locked out, so its coin
+    // comes back out instead of being taken and never credited.
+    EXPECT_EQ(sim::seen().coinControl[0] & 0x30, 0x10);
+    const uint32_t returnedBefore = sim::seen().nrCoinsReturned;
+    sim::key(KEY_COIN_2, true);
+    sim::key(KEY_COIN_2, false);
+    EXPECT_EQ(sim::seen().nrCoinsReturned, returnedBefore + 1);
+    frame();
+    EXPECT_EQ(CCredit::getCredits(), 0);
     // Not accepting: both blockers closed, the coin comes back out.
     CCredit::setCoinAccept(false);
     ASSERT_TRUE(settle());
     EXPECT_EQ(sim::seen().coinControl[0] & 0x30, 0x30);
     sim::key(KEY_COIN, true);
     sim::key(KEY_COIN, false);
-    EXPECT_EQ(sim::seen().nrCoinsReturned, 1u);
+    EXPECT_EQ(sim::seen().nrCoinsReturned, returnedBefore + 2);
     // Free play accepts with the blockers closed.
     CCredit::setCoinSettings(1, 1, 1, 4, 0, 1);
     CCredit::setCoinAccept(true);
@@ -278,7 +286,7 @@ TEST_F(Credit, CoinAcceptSetsTheBoardsBlockersAndCounter) {
     CCredit::setCoinSettings(1, 1, 1, 4, 0, 0);
     CCredit::setCoinAccept(true);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(sim::seen().coinControl[0] & 0x30, 0);
+    EXPECT_EQ(sim::seen().coinControl[0] & 0x30, 0x10);
     CCredit::setCoinAccept(false);
     ZqMarlox4::setCoinCounterEnable(true, true);
     ZqMarlox4::setCoinBlockersStart(false, false);

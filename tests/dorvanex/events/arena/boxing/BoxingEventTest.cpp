@@ -294,7 +294,9 @@ TEST(BoxingEvent, GoldenPictures) {
     }
     EXPECT_GT(std::hypot(fighting[1].x - fighting[0].x, fighting[1].z - fighting[0].z), 50.0f);
     EXPECT_TRUE(zqtest::matchesGolden(intro, "dorvanex/events/boxing_intro.png", 2, 64));
-    EXPECT_TRUE(zqtest::matchesGolden(fight, "dorvanex/events/boxing_fight.png", 2, 64));
+    // One full view, not split: player 1 from behind at the left, the opponent facing the
+    // camera right of centre, both gloves up, the clock and both health bars above.
+    EXPECT_TRUE(zqtest::matchesEventGolden(fight, "dorvanex/events/boxing_fight.png", 2, 64));
 }
 
 TEST(BoxingMends, DollyWithoutADurationEndsAtOnceWithAFiniteCamera) {
