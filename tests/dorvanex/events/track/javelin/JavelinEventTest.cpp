@@ -375,13 +375,26 @@ TEST(JavelinCamera, ShotsOfTheFlight) {
 }
 
 TEST(JavelinEvent, GoldenPictures) {
-    // The run-up with the power gauge filling, and the spear in flight under its shot.
+    // The introduction, the run-up with the power gauge filling, the angle dial rising, the
+    // spear in flight under its shot, the second attempt's result table; then a battle's table.
+    zqtest::Image intro;
     zqtest::Image runUp;
+    zqtest::Image angle;
     zqtest::Image flight;
+    zqtest::Image table;
     EventRun r(single(strongScript(strongPresses())));
     const auto thrower = [](const CGameDirector& d) {
         return static_cast<const CJavelinDirector&>(d).getThrower(0);
     };
+    const auto director = [](const CGameDirector& d) -> const CJavelinDirector& {
+        return static_cast<const CJavelinDirector&>(d);
+    };
+    r.pictureWhen(
+        [director](const CGameDirector& d) {
+            return director(d).getState() == DirectorState::PLAYER_INTRODUCTION &&
+                   director(d).getStateTime() >= 1500.0f;
+        },
+        intro);
     r.pictureWhen(
         [thrower](const CGameDirector& d) {
             const CJavelinPlayer* const t = thrower(d);
@@ -393,14 +406,54 @@ TEST(JavelinEvent, GoldenPictures) {
     r.pictureWhen(
         [thrower](const CGameDirector& d) {
             const CJavelinPlayer* const t = thrower(d);
+            return t != nullptr && t->getThrowState() == ThrowState::THROW &&
+                   t->getStateTime() >= 400.0f;
+        },
+        angle);
+    r.pictureWhen(
+        [thrower](const CGameDirector& d) {
+            const CJavelinPlayer* const t = thrower(d);
             return t != nullptr && t->getThrowState() == ThrowState::FLIGHT &&
                    t->getStateTime() >= 1000.0f;
         },
         flight);
+    r.pictureWhen(
+        [director](const CGameDirector& d) {
+            const CJavelinHud* const hud = director(d).getHud();
+            return director(d).getAttempt() == 1 && hud != nullptr &&
+                   hud->getResultPhase() == CJavelinHud::ResultPhase::HOLD &&
+                   hud->getResultTime() >= 1000.0f;
+        },
+        table);
     EventOutcome out;
     ASSERT_EQ(r.run(out), "");
-    EXPECT_TRUE(zqtest::matchesGolden(runUp, "dorvanex/events/javelin_run_up.png", 2, 64));
-    EXPECT_TRUE(zqtest::matchesGolden(flight, "dorvanex/events/javelin_flight.png", 2, 64));
+    // The stadium and the thrower introduced, the "JAVELIN" title, the panel.
+    EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/javelin_intro.png", 2, 64));
+    // The thrower running up, the three-part power gauge filled to the tapping speed.
+    EXPECT_TRUE(zqtest::matchesEventGolden(runUp, "dorvanex/events/javelin_run_up.png", 2, 64));
+    // The angle dial with its needle rising and the "ANGLE: 1" prompt.
+    EXPECT_TRUE(zqtest::matchesEventGolden(angle, "dorvanex/events/javelin_angle.png", 2, 64));
+    // The spear in flight over the field.
+    EXPECT_TRUE(zqtest::matchesEventGolden(flight, "dorvanex/events/javelin_flight.png", 2, 64));
+    // Four rows with portraits, YOU/CPU, both throws, bests and places; the winner's row marked.
+    EXPECT_TRUE(
+        zqtest::matchesEventGolden(table, "dorvanex/events/javelin_result_table.png", 2, 64));
+
+    zqtest::Image battleTable;
+    EventRun b(battle(strongScript({strongPresses()[0]}), idleScript()));
+    b.pictureWhen(
+        [director](const CGameDirector& d) {
+            const CJavelinHud* const hud = director(d).getHud();
+            return director(d).getAttempt() == 1 && hud != nullptr &&
+                   hud->getResultPhase() == CJavelinHud::ResultPhase::HOLD &&
+                   hud->getResultTime() >= 1000.0f;
+        },
+        battleTable);
+    EventOutcome battleOut;
+    ASSERT_EQ(b.run(battleOut), "");
+    // The split screen under the battle table: two rows, YOU and 2P, throws, bests, places.
+    EXPECT_TRUE(
+        zqtest::matchesEventGolden(battleTable, "dorvanex/events/javelin_battle_table.png", 2, 64));
 }
 
 TEST(JavelinEvent, MissingAssetsNeverHoldTheEvent) {

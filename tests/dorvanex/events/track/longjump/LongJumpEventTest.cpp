@@ -205,8 +205,15 @@ TEST(LongJumpEvent, GoodJumperWinsBothMarksAndKeepsTheTicket) {
     ASSERT_GT(f.secondAfterJump, 0u);
     EventRun run(longJump(tapScript({f.first, f.secondAfterJump})));
     run.reader(longJumpReader());
+    zqtest::Image intro;
     zqtest::Image runUp;
     zqtest::Image landing;
+    run.pictureWhen(
+        [](const CGameDirector& d) {
+            return lj(d).getState() == CLJDirector::State::INTRODUCTION_CAMERA &&
+                   lj(d).getJumper(0)->getAnimationFrame() >= 60.0f;
+        },
+        intro);
     run.pictureWhen(
         [](const CGameDirector& d) {
             const CLJPlayer* const j = lj(d).getJumper(0);
@@ -246,8 +253,12 @@ TEST(LongJumpEvent, GoodJumperWinsBothMarksAndKeepsTheTicket) {
     EXPECT_EQ(out.get("lj.celebrating"), "1");
     EXPECT_EQ(out.get("handed_to"), "7");
     EXPECT_EQ(zqtest::compareGolden("longjump_good", out), "");
-    EXPECT_TRUE(zqtest::matchesGolden(runUp, "dorvanex/events/longjump_run_up.png", 2, 64));
-    EXPECT_TRUE(zqtest::matchesGolden(landing, "dorvanex/events/longjump_landing.png", 2, 64));
+    // The stadium, the jumper introduced on the runway, the "LONG JUMP" title and the panel.
+    EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/longjump_intro.png", 2, 64));
+    // The jumper running up, the panel's gauge and the speed bar beside the view filling.
+    EXPECT_TRUE(zqtest::matchesEventGolden(runUp, "dorvanex/events/longjump_run_up.png", 2, 64));
+    // The jumper landed in the sand pit, no line or board over the view.
+    EXPECT_TRUE(zqtest::matchesEventGolden(landing, "dorvanex/events/longjump_landing.png", 2, 64));
 }
 
 TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
@@ -273,9 +284,13 @@ TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
         resultBoard);
     EventOutcome out;
     ASSERT_EQ(run.run(out), "") << out.text();
-    EXPECT_TRUE(zqtest::matchesGolden(rankBoard, "dorvanex/events/longjump_rank_board.png", 2, 64));
+    // The standings board: four rows with portraits, badges and the rivals' distances.
     EXPECT_TRUE(
-        zqtest::matchesGolden(resultBoard, "dorvanex/events/longjump_result_board.png", 2, 64));
+        zqtest::matchesEventGolden(rankBoard, "dorvanex/events/longjump_rank_board.png", 2, 64));
+    // Four rows with portraits, YOU/CPU, both attempts, bests and places; the player's row
+    // (last, two fouls) highlighted with its badge.
+    EXPECT_TRUE(zqtest::matchesEventGolden(resultBoard, "dorvanex/events/longjump_result_board.png",
+                                           2, 64));
     EXPECT_EQ(out.get("lj.p0.a1.mark").substr(out.get("lj.p0.a1.mark").size() - 1), "1");
     EXPECT_EQ(out.get("lj.p0.a2.mark").substr(out.get("lj.p0.a2.mark").size() - 1), "1");
     // (2, 0, 0, 0.0, 0, 3, 0): lost, nothing jumped, behind all three rivals; a ticket used.
@@ -372,8 +387,19 @@ TEST(LongJumpBattle, BetterJumperWinsBothKeyMinusOne) {
     ASSERT_GT(f.secondAfterJump, 0u);
     EventRun run(battle(tapScript({f.first, f.secondAfterJump})));
     run.reader(longJumpReader());
+    zqtest::Image board;
+    run.pictureWhen(
+        [](const CGameDirector& d) {
+            return lj(d).getState() == CLJDirector::State::RESULT_WAIT && lj(d).getAttempt() == 2 &&
+                   lj(d).getResultTimer() > 1000.0f;
+        },
+        board);
     EventOutcome out;
     ASSERT_EQ(run.run(out), "") << out.text();
+    // The split screen under the battle board: two rows, YOU and 2P with portraits, attempts,
+    // bests and places (player 1 first).
+    EXPECT_TRUE(
+        zqtest::matchesEventGolden(board, "dorvanex/events/longjump_battle_board.png", 2, 64));
     EXPECT_EQ(out.get("lj.state"), "16");
     EXPECT_EQ(head(out, 3), "-1 0 1");
     EXPECT_EQ(out.get("last_grade.0"), "1");
