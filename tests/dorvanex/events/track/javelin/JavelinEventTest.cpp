@@ -389,6 +389,13 @@ TEST(JavelinEvent, GoldenPictures) {
     const auto director = [](const CGameDirector& d) -> const CJavelinDirector& {
         return static_cast<const CJavelinDirector&>(d);
     };
+    // The run draws only its pictures; the game draws every frame, and the root panel's
+    // anchors give the gauges their places while it plays. One drawn frame of it does that.
+    const auto rootShown = [director](const CGameDirector& d) {
+        return director(d).getState() == DirectorState::SCENE_INTRODUCTION;
+    };
+    zqtest::Image root;
+    r.pictureWhen(rootShown, root);
     r.pictureWhen(
         [director](const CGameDirector& d) {
             return director(d).getState() == DirectorState::PLAYER_INTRODUCTION &&
@@ -441,6 +448,7 @@ TEST(JavelinEvent, GoldenPictures) {
 
     zqtest::Image battleTable;
     EventRun b(battle(strongScript({strongPresses()[0]}), idleScript()));
+    b.pictureWhen(rootShown, root);
     b.pictureWhen(
         [director](const CGameDirector& d) {
             const CJavelinHud* const hud = director(d).getHud();
