@@ -10,7 +10,8 @@
 #include <cmath>
 
 namespace zqds {
-namespace {
+// A named namespace: the builder's files are compiled several to a unit.
+namespace track_panels {
 
 using panel_parts::addKeys;
 using panel_parts::at;
@@ -219,9 +220,7 @@ void fillRect(Canvas& c, const Rect& r, const uint32_t rgb) {
     c.fill(r.x, r.y, r.w, r.h, OPAQUE | rgb);
 }
 
-} // namespace
-
-void addTrackPanels(dldw::Layout& l, const uint32_t parts) {
+void addPanels(dldw::Layout& l, const uint32_t parts) {
     if (l.cells.size() < MIN_CELLS) {
         l.cells.resize(MIN_CELLS, dldw::Cell{NO_TEXTURE, 0, 0, 1, 1});
     }
@@ -229,7 +228,7 @@ void addTrackPanels(dldw::Layout& l, const uint32_t parts) {
     addJavelin(l, parts);
 }
 
-void paintTrackPanelParts(Canvas& c) {
+void paintParts(Canvas& c) {
     c.fill(LEVEL_ART.x, LEVEL_ART.y + LEVEL_ART.h - LEVEL_LINE_H, LEVEL_ART.w, LEVEL_LINE_H,
            OPAQUE | LEVEL_RGB);
     c.ramp(LOWER_FILL.x, LOWER_FILL.y, LOWER_FILL.w, LOWER_FILL.h, FILL_FROM_RGB, FILL_TO_RGB);
@@ -262,7 +261,7 @@ void paintTrackPanelParts(Canvas& c) {
     fillRect(c, NEEDLE_ART, NEEDLE_RGB);
 }
 
-void addTrackBoardRows(dldw::Layout& l) {
+void addRows(dldw::Layout& l) {
     // The result rows' frame: the place strip at the layer's origin (the event cuts the frame
     // and places the row). The highlighted row plays layer 31, the rank badge.
     constexpr uint32_t ROW_LAYER = 32;
@@ -273,6 +272,20 @@ void addTrackBoardRows(dldw::Layout& l) {
     l.layers.at(ROW_LAYER) = dldw::Layer{};
     layer(l, ROW_LAYER, ROW_FRAMES)
         .tracks.push_back(track(javelin::hud_cell::STRIP, ROW_FRAMES, at(l, 0, 0)));
+}
+
+} // namespace track_panels
+
+void addTrackPanels(dldw::Layout& layout, const uint32_t parts) {
+    track_panels::addPanels(layout, parts);
+}
+
+void paintTrackPanelParts(Canvas& parts) {
+    track_panels::paintParts(parts);
+}
+
+void addTrackBoardRows(dldw::Layout& layout) {
+    track_panels::addRows(layout);
 }
 
 } // namespace zqds
