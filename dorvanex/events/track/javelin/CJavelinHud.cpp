@@ -158,9 +158,11 @@ void drawSwept(const CDldFile& file, const CDldCellInfo& info, const float fract
     const float edge = std::tan(f * javelin::HALF_PI) * h;
     float p[4][2] = {{0.0f, 0.0f}, {0.0f, h}, {std::min(edge, w), h}, {0.0f, 0.0f}};
     if (f > javelin::hud_cell::EDGE_SWITCH) {
+        // Past the switch the edge meets the right side, w / tan(angle) below the top; taken
+        // as the tangent of the angle left to sweep, which stays finite at a full sweep.
         p[2][0] = w;
         p[3][0] = w;
-        p[3][1] = edge > 0.0f ? std::min(h, w * h / edge) : h;
+        p[3][1] = std::min(h, w * std::tan((1.0f - f) * javelin::HALF_PI));
     }
     const CDldRect rect{cell.x, cell.y, cell.width, cell.height};
     dldDrawTextureQuad(texture, rect, p, *info.info, *info.matrix, info.clip);

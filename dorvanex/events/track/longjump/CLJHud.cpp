@@ -362,9 +362,11 @@ void CLJHud::resultBoardCallback(const CDldCellInfo& info, void* const user) {
             self->m_playerRowKnown = true;
             self->setPosition(longjump::SLOT_BADGE, place.x, place.y);
         }
-        // A battle's tie puts both players first.
+        // A battle's tie puts both players first. The badge, once shown, is the player's place.
         const uint32_t place = battle && d.isTie() ? 0 : k;
-        drawStrip(*file, info, placeFrame(place));
+        if (battle || s.competitor != 0 || !self->isShown(longjump::SLOT_BADGE)) {
+            drawStrip(*file, info, placeFrame(place));
+        }
     } else if (id < BEST_LABEL) {
         drawDefault(*file, info);
     } else {

@@ -232,8 +232,20 @@ TEST(JavelinEvent, StrongThrowerWinsAndKeepsTheTicket) {
 }
 
 TEST(JavelinEvent, IdlePlayerFoulsTwiceAndUsesATicket) {
+    EventRun r(single(idleScript()));
+    r.reader(javelinReader());
+    zqtest::Image intro;
+    r.pictureWhen(
+        [](const CGameDirector& d) {
+            const auto& event = static_cast<const CJavelinDirector&>(d);
+            return event.getState() == DirectorState::PLAYER_INTRODUCTION &&
+                   event.getStateTime() >= 2000.0f;
+        },
+        intro);
     EventOutcome out;
-    ASSERT_EQ(run(single(idleScript()), out), "");
+    ASSERT_EQ(r.run(out), "");
+    // The thrower introduced in the stadium under the "JAVELIN" title and the panel.
+    EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/javelin_intro.png", 2, 64));
     for (const char* attempt : {"0", "1"}) {
         const std::vector<double> r = numbers(out.get(std::string("release.0.") + attempt));
         ASSERT_EQ(r.size(), 4u) << out.text();
@@ -375,9 +387,9 @@ TEST(JavelinCamera, ShotsOfTheFlight) {
 }
 
 TEST(JavelinEvent, GoldenPictures) {
-    // The introduction, the run-up with the power gauge filling, the angle dial rising, the
-    // spear in flight under its shot, the second attempt's result table; then a battle's table.
-    zqtest::Image intro;
+    // The run-up with the power gauge filling, the angle dial rising, the spear in flight
+    // under its shot, the second attempt's result table; then a battle's table. (The
+    // introduction is pictured in the idle play, which no tap cuts short.)
     zqtest::Image runUp;
     zqtest::Image angle;
     zqtest::Image flight;
@@ -390,18 +402,11 @@ TEST(JavelinEvent, GoldenPictures) {
         return static_cast<const CJavelinDirector&>(d);
     };
     // The run draws only its pictures; the game draws every frame, and the root panel's
-    // anchors give the gauges their places while it plays. One drawn frame of it does that.
-    const auto rootShown = [director](const CGameDirector& d) {
-        return director(d).getState() == DirectorState::SCENE_INTRODUCTION;
-    };
+    // anchors give the gauges their places while it plays from the start. One drawn frame of
+    // it does that.
+    const auto rootShown = [](const CGameDirector& d) { return d.hasStarted(); };
     zqtest::Image root;
     r.pictureWhen(rootShown, root);
-    r.pictureWhen(
-        [director](const CGameDirector& d) {
-            return director(d).getState() == DirectorState::PLAYER_INTRODUCTION &&
-                   director(d).getStateTime() >= 1500.0f;
-        },
-        intro);
     r.pictureWhen(
         [thrower](const CGameDirector& d) {
             const CJavelinPlayer* const t = thrower(d);
@@ -427,15 +432,15 @@ TEST(JavelinEvent, GoldenPictures) {
     r.pictureWhen(
         [director](const CGameDirector& d) {
             const CJavelinHud* const hud = director(d).getHud();
+            // A picture shows the frame after the one the predicate sees: the table's in
+            // layer, just before its rows hold (the next tap closes them).
             return director(d).getAttempt() == 1 && hud != nullptr &&
-                   hud->getResultPhase() == CJavelinHud::ResultPhase::HOLD &&
-                   hud->getResultTime() >= 1000.0f;
+                   hud->getResultPhase() == CJavelinHud::ResultPhase::SHOW &&
+                   hud->getResultTime() > 0.0f;
         },
         table);
     EventOutcome out;
     ASSERT_EQ(r.run(out), "");
-    // The stadium and the thrower introduced, the "JAVELIN" title, the panel.
-    EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/javelin_intro.png", 2, 64));
     // The thrower running up, the three-part power gauge filled to the tapping speed.
     EXPECT_TRUE(zqtest::matchesEventGolden(runUp, "dorvanex/events/javelin_run_up.png", 2, 64));
     // The angle dial with its needle rising and the "ANGLE: 1" prompt.
@@ -452,9 +457,11 @@ TEST(JavelinEvent, GoldenPictures) {
     b.pictureWhen(
         [director](const CGameDirector& d) {
             const CJavelinHud* const hud = director(d).getHud();
+            // A picture shows the frame after the one the predicate sees: the table's in
+            // layer, just before its rows hold (the next tap closes them).
             return director(d).getAttempt() == 1 && hud != nullptr &&
-                   hud->getResultPhase() == CJavelinHud::ResultPhase::HOLD &&
-                   hud->getResultTime() >= 1000.0f;
+                   hud->getResultPhase() == CJavelinHud::ResultPhase::SHOW &&
+                   hud->getResultTime() > 0.0f;
         },
         battleTable);
     EventOutcome battleOut;

@@ -205,15 +205,14 @@ TEST(LongJumpEvent, GoodJumperWinsBothMarksAndKeepsTheTicket) {
     ASSERT_GT(f.secondAfterJump, 0u);
     EventRun run(longJump(tapScript({f.first, f.secondAfterJump})));
     run.reader(longJumpReader());
-    zqtest::Image intro;
     zqtest::Image runUp;
     zqtest::Image landing;
+    // The run draws only its pictures; the game draws every frame, and the introduction's
+    // anchors place the speed bars in the frame it starts (a tap ends it at the next). A
+    // picture shows the frame after the one its predicate sees.
+    zqtest::Image start;
     run.pictureWhen(
-        [](const CGameDirector& d) {
-            return lj(d).getState() == CLJDirector::State::INTRODUCTION_CAMERA &&
-                   lj(d).getJumper(0)->getAnimationFrame() >= 60.0f;
-        },
-        intro);
+        [](const CGameDirector& d) { return d.hasStarted() && lj(d).getAttempt() == 0; }, start);
     run.pictureWhen(
         [](const CGameDirector& d) {
             const CLJPlayer* const j = lj(d).getJumper(0);
@@ -253,8 +252,6 @@ TEST(LongJumpEvent, GoodJumperWinsBothMarksAndKeepsTheTicket) {
     EXPECT_EQ(out.get("lj.celebrating"), "1");
     EXPECT_EQ(out.get("handed_to"), "7");
     EXPECT_EQ(zqtest::compareGolden("longjump_good", out), "");
-    // The stadium, the jumper introduced on the runway, the "LONG JUMP" title and the panel.
-    EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/longjump_intro.png", 2, 64));
     // The jumper running up, the panel's gauge and the speed bar beside the view filling.
     EXPECT_TRUE(zqtest::matchesEventGolden(runUp, "dorvanex/events/longjump_run_up.png", 2, 64));
     // The jumper landed in the sand pit, no line or board over the view.
@@ -268,8 +265,15 @@ TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
     // result board a second into its wait.
     using LState = CLJDirector::State;
     const auto rankFrames = std::make_shared<uint32_t>(0);
+    zqtest::Image intro;
     zqtest::Image rankBoard;
     zqtest::Image resultBoard;
+    run.pictureWhen(
+        [](const CGameDirector& d) {
+            return lj(d).getState() == LState::INTRODUCTION_CAMERA &&
+                   lj(d).getJumper(0)->getAnimationFrame() >= 60.0f;
+        },
+        intro);
     run.pictureWhen(
         [rankFrames](const CGameDirector& d) {
             const bool shown = lj(d).getState() == LState::RANK_BOARD && lj(d).getAttempt() == 2;
@@ -278,13 +282,16 @@ TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
         rankBoard);
     run.pictureWhen(
         [](const CGameDirector& d) {
+            // A second into the wait, between two of the badge's pops.
             return lj(d).getState() == LState::RESULT_WAIT && lj(d).getAttempt() == 2 &&
-                   lj(d).getResultTimer() > 1000.0f;
+                   lj(d).getResultTimer() > 1250.0f;
         },
         resultBoard);
     EventOutcome out;
     ASSERT_EQ(run.run(out), "") << out.text();
     // The standings board: four rows with portraits, badges and the rivals' distances.
+    // The stadium, the jumper introduced on the runway, the "LONG JUMP" title and the panel.
+    EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/longjump_intro.png", 2, 64));
     EXPECT_TRUE(
         zqtest::matchesEventGolden(rankBoard, "dorvanex/events/longjump_rank_board.png", 2, 64));
     // Four rows with portraits, YOU/CPU, both attempts, bests and places; the player's row
@@ -390,8 +397,8 @@ TEST(LongJumpBattle, BetterJumperWinsBothKeyMinusOne) {
     zqtest::Image board;
     run.pictureWhen(
         [](const CGameDirector& d) {
-            return lj(d).getState() == CLJDirector::State::RESULT_WAIT && lj(d).getAttempt() == 2 &&
-                   lj(d).getResultTimer() > 1000.0f;
+            // The board coming in: a tap ends its wait at once.
+            return lj(d).getState() == CLJDirector::State::RESULT && lj(d).getAttempt() == 2;
         },
         board);
     EventOutcome out;
