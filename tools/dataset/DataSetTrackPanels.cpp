@@ -61,10 +61,11 @@ struct Anchor {
     uint32_t layer, cell;
     int32_t x, y;
 };
+// At the right edge, clear of the jumper whom the cameras keep near the middle.
 constexpr Anchor BAR_ANCHORS[] = {
-    {longjump::layer::GAUGE_SINGLE, longjump::cell::BAR_ANCHOR_1, 600, 250},
-    {longjump::layer::GAUGE_BATTLE, longjump::cell::BAR_ANCHOR_1, 600, 90},
-    {longjump::layer::GAUGE_BATTLE, longjump::cell::BAR_ANCHOR_2, 600, 474}};
+    {longjump::layer::GAUGE_SINGLE, longjump::cell::BAR_ANCHOR_1, 960, 300},
+    {longjump::layer::GAUGE_BATTLE, longjump::cell::BAR_ANCHOR_1, 960, 120},
+    {longjump::layer::GAUGE_BATTLE, longjump::cell::BAR_ANCHOR_2, 960, 504}};
 constexpr int16_t BAR_FRAMES = 30, INTRO_FRAMES = 30;
 constexpr int32_t BAR_SCALE = 150;
 

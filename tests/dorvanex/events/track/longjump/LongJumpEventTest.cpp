@@ -271,7 +271,7 @@ TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
     run.pictureWhen(
         [](const CGameDirector& d) {
             return lj(d).getState() == LState::INTRODUCTION_CAMERA &&
-                   lj(d).getJumper(0)->getAnimationFrame() >= 60.0f;
+                   lj(d).getJumper(0)->getAnimationFrame() >= 150.0f;
         },
         intro);
     run.pictureWhen(
@@ -395,10 +395,13 @@ TEST(LongJumpBattle, BetterJumperWinsBothKeyMinusOne) {
     EventRun run(battle(tapScript({f.first, f.secondAfterJump})));
     run.reader(longJumpReader());
     zqtest::Image board;
+    const auto frames = std::make_shared<uint32_t>(0);
     run.pictureWhen(
-        [](const CGameDirector& d) {
-            // The board coming in: a tap ends its wait at once.
-            return lj(d).getState() == CLJDirector::State::RESULT && lj(d).getAttempt() == 2;
+        [frames](const CGameDirector& d) {
+            // The board's second frame in (its first is clear): a tap ends its wait at once.
+            const bool coming =
+                lj(d).getState() == CLJDirector::State::RESULT && lj(d).getAttempt() == 2;
+            return coming && ++*frames == 2;
         },
         board);
     EventOutcome out;
