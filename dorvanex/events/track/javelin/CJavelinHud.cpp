@@ -168,13 +168,16 @@ void drawSwept(const CDldFile& file, const CDldCellInfo& info, const float fract
     dldDrawTextureQuad(texture, rect, p, *info.info, *info.matrix, info.clip);
 }
 
+// Every figure at 0.72 of the cell's size: the throws' distances run to six glyphs, which
+// the row's columns hold only at that size.
 void placeScore(CResultScore* const score, const CDldCellInfo& info) {
     if (score == nullptr) {
         return;
     }
     const HudPlace place = getHudPlace(*info.matrix);
     score->setPosition(place.x, place.y);
-    score->setScale(place.scaleX, place.scaleX);
+    const float scale = place.scaleX * javelin::hud_cell::SCORE_SCALE;
+    score->setScale(scale, scale);
     score->setAlpha(info.info->alpha);
 }
 

@@ -91,13 +91,14 @@ uint32_t placeFrame(const uint32_t place) {
     return place == 0 ? 0 : place + 1;
 }
 
-void placeScore(CResultScore* const score, const CDldCellInfo& info) {
+// The figure at the cell, at the cell's size times `scale`.
+void placeScore(CResultScore* const score, const CDldCellInfo& info, const float scale) {
     if (score == nullptr) {
         return;
     }
     const HudPlace place = getHudPlace(*info.matrix);
     score->setPosition(place.x, place.y);
-    score->setScale(place.scaleX, place.scaleX);
+    score->setScale(place.scaleX * scale, place.scaleX * scale);
     score->setAlpha(info.info->alpha);
 }
 
@@ -348,9 +349,9 @@ void CLJHud::resultBoardCallback(const CDldCellInfo& info, void* const user) {
             drawShifted(*file, info, id, c % PORTRAIT_COLUMNS, c / PORTRAIT_COLUMNS);
         }
     } else if (id < ATTEMPTS) {
-        placeScore(d.getResultScore(0, k), info);
+        placeScore(d.getResultScore(0, k), info, 1.0f);
     } else if (id < ENTRANT) {
-        placeScore(d.getResultScore(1 + (id - ATTEMPTS) % 2, k), info);
+        placeScore(d.getResultScore(1 + (id - ATTEMPTS) % 2, k), info, ATTEMPT_SCALE);
     } else if (id < PLACE) {
         const uint32_t icon = s.competitor == 0 ? 0 : (battle && s.competitor == 1 ? 1 : 2);
         drawPart(*file, info, ENTRANTS, 0, icon);

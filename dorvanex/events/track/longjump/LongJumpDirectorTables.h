@@ -47,6 +47,8 @@ constexpr uint32_t ROW = 4, PORTRAIT = 8, BEST = 12, ATTEMPTS = 16, ENTRANT = 24
 constexpr uint32_t HEADS = 36, BEST_LABEL = 44, ROWS_END = 48;
 constexpr uint32_t PORTRAITS = 52, STRIP = 55, LABELS_SOURCE = 56, ENTRANTS = 65;
 constexpr uint32_t PORTRAIT_COLUMNS = 3, STRIP_FRAMES = 5, ENTRANT_CPU = 2, BEST_LABEL_ROW = 1;
+// The attempts' figures, of the size their cells give (the bests keep it).
+constexpr float ATTEMPT_SCALE = 0.72f;
 } // namespace cell
 
 // Lamps: the run buttons (29, 31) and the jump button (30); player 2's are 3 higher.

@@ -42,15 +42,18 @@ std::string narrow(const char16_t* text) {
     return s;
 }
 
-// A tap every frame (buttons 0 and 2 in turn) for the whole script, and button 1 alone at the
-// given times (ms from the start of the replay).
-std::string strongScript(const std::vector<uint32_t>& angleMs) {
+// A tap every frame (buttons 0 and 2 in turn) for the whole script, or up to tapsUntilMs, and
+// button 1 alone at the given times (ms from the start of the replay).
+std::string strongScript(const std::vector<uint32_t>& angleMs, const uint32_t tapsUntilMs = ~0u) {
     const std::set<uint32_t> presses(angleMs.begin(), angleMs.end());
     std::ostringstream s;
     const uint32_t frames = SCRIPT_SECONDS * 1000 / FRAME_MS;
     s << "seed 31\nframes " << frames << "*16\nbuttons 0 1 2\n";
     for (uint32_t k = 0; k + 1 < frames; ++k) {
         const uint32_t t = k * FRAME_MS;
+        if (presses.count(t) == 0 && t >= tapsUntilMs) {
+            continue;
+        }
         const uint32_t button = presses.count(t) != 0 ? 1 : (k % 2 == 0 ? 0 : 2);
         s << "on " << t << " " << button << "\noff " << t + FRAME_MS << " " << button << "\n";
     }
@@ -238,13 +241,13 @@ TEST(JavelinEvent, IdlePlayerFoulsTwiceAndUsesATicket) {
     r.pictureWhen(
         [](const CGameDirector& d) {
             const auto& event = static_cast<const CJavelinDirector&>(d);
-            return event.getState() == DirectorState::PLAYER_INTRODUCTION &&
-                   event.getStateTime() >= 2000.0f;
+            // Its first frame, while the panel's intro shows the title.
+            return event.getState() == DirectorState::PLAYER_INTRODUCTION;
         },
         intro);
     EventOutcome out;
     ASSERT_EQ(r.run(out), "");
-    // The thrower introduced in the stadium under the "JAVELIN" title and the panel.
+    // The stadium and the field under the "JAVELIN" title.
     EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/javelin_intro.png", 2, 64));
     for (const char* attempt : {"0", "1"}) {
         const std::vector<double> r = numbers(out.get(std::string("release.0.") + attempt));
@@ -388,13 +391,15 @@ TEST(JavelinCamera, ShotsOfTheFlight) {
 
 TEST(JavelinEvent, GoldenPictures) {
     // The run-up with the power gauge filling, the angle dial rising, the spear in flight
-    // under its shot, the second attempt's result table; then a battle's table. (The
-    // introduction is pictured in the idle play, which no tap cuts short.)
+    // under its shot, the second attempt's result table; then a battle's table. The thrower
+    // stops tapping once the first throw is away (the second fouls), so that no tap cuts the
+    // tables short. (The introduction is pictured in the idle play.)
     zqtest::Image runUp;
     zqtest::Image angle;
     zqtest::Image flight;
     zqtest::Image table;
-    EventRun r(single(strongScript(strongPresses())));
+    const uint32_t firstThrow = strongPresses()[0];
+    EventRun r(single(strongScript({firstThrow}, firstThrow)));
     const auto thrower = [](const CGameDirector& d) {
         return static_cast<const CJavelinDirector&>(d).getThrower(0);
     };
@@ -432,11 +437,9 @@ TEST(JavelinEvent, GoldenPictures) {
     r.pictureWhen(
         [director](const CGameDirector& d) {
             const CJavelinHud* const hud = director(d).getHud();
-            // A picture shows the frame after the one the predicate sees: the table's in
-            // layer, just before its rows hold (the next tap closes them).
             return director(d).getAttempt() == 1 && hud != nullptr &&
-                   hud->getResultPhase() == CJavelinHud::ResultPhase::SHOW &&
-                   hud->getResultTime() > 0.0f;
+                   hud->getResultPhase() == CJavelinHud::ResultPhase::HOLD &&
+                   hud->getResultTime() >= 1000.0f;
         },
         table);
     EventOutcome out;
@@ -447,26 +450,26 @@ TEST(JavelinEvent, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesEventGolden(angle, "dorvanex/events/javelin_angle.png", 2, 64));
     // The spear in flight over the field.
     EXPECT_TRUE(zqtest::matchesEventGolden(flight, "dorvanex/events/javelin_flight.png", 2, 64));
-    // Four rows with portraits, YOU/CPU, both throws, bests and places; the winner's row marked.
+    // Four rows with portraits, YOU/CPU, both throws (the player's second a foul), bests and
+    // places; the player's row highlighted with its place badge.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(table, "dorvanex/events/javelin_result_table.png", 2, 64));
 
     zqtest::Image battleTable;
-    EventRun b(battle(strongScript({strongPresses()[0]}), idleScript()));
+    EventRun b(battle(strongScript({firstThrow}, firstThrow), idleScript()));
     b.pictureWhen(rootShown, root);
     b.pictureWhen(
         [director](const CGameDirector& d) {
             const CJavelinHud* const hud = director(d).getHud();
-            // A picture shows the frame after the one the predicate sees: the table's in
-            // layer, just before its rows hold (the next tap closes them).
             return director(d).getAttempt() == 1 && hud != nullptr &&
-                   hud->getResultPhase() == CJavelinHud::ResultPhase::SHOW &&
-                   hud->getResultTime() > 0.0f;
+                   hud->getResultPhase() == CJavelinHud::ResultPhase::HOLD &&
+                   hud->getResultTime() >= 1000.0f;
         },
         battleTable);
     EventOutcome battleOut;
     ASSERT_EQ(b.run(battleOut), "");
-    // The split screen under the battle table: two rows, YOU and 2P, throws, bests, places.
+    // The split screen under the battle table: two rows, YOU and 2P, both throws, bests and
+    // places.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(battleTable, "dorvanex/events/javelin_battle_table.png", 2, 64));
 }

@@ -271,7 +271,7 @@ TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
     run.pictureWhen(
         [](const CGameDirector& d) {
             return lj(d).getState() == LState::INTRODUCTION_CAMERA &&
-                   lj(d).getJumper(0)->getAnimationFrame() >= 150.0f;
+                   lj(d).getJumper(0)->getAnimationFrame() >= 5.0f;
         },
         intro);
     run.pictureWhen(
