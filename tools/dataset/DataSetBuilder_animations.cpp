@@ -174,7 +174,12 @@ MOTION motionOfName(std::string name) {
         const char* part;
         MOTION motion;
     };
+    // The vault's base pose is also the long jump's idle (it plays it while the rank board
+    // shows and between attempts): it keeps the pole folded away, or the long jumper would
+    // stand holding a pole that runs out of the picture. The first part that matches names
+    // the motion.
     constexpr Named NAMED[] = {
+        {"vaultbase", STAND},
         {"commonbase", BASE},
         {"commondepressed01", DEPRESSED_1},
         {"commondepressed02", DEPRESSED_2},

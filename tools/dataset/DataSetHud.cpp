@@ -2,6 +2,7 @@
 
 #include "DataSetResultPanel.h"
 #include "DataSetText.h"
+#include "DataSetTrackPanels.h"
 #include "dorvanex/dld/CDldFormat.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
@@ -170,6 +171,7 @@ std::vector<uint8_t> makeResultLayout() {
         m.layer(l, 2).tracks.push_back(LayoutMaker::track(l, 0, 2, dldw::DEFAULT_KEYS));
     }
     addArenaResultPanel(m.layout());
+    addTrackBoardRows(m.layout());
     return m.build();
 }
 
@@ -321,6 +323,7 @@ std::vector<uint8_t> makePanelLayout() {
     addClayPanel(m.layout(), 1);
     addLiftingPanel(m.layout());
     addPingPangPanel(m.layout(), 1);
+    addTrackPanels(m.layout(), 1);
     return m.build();
 }
 
@@ -355,6 +358,7 @@ std::vector<uint8_t> makePanelParts() {
     c.fill(2, 162, 60, 36, OPAQUE | 0x203050);
     drawBoxingParts(c);
     drawClayParts(c);
+    paintTrackPanelParts(c);
     return canvasPng(c);
 }
 

@@ -159,6 +159,9 @@ void paintArenaResultPanel(Canvas& c) {
     }
     drawTextCentred(c, TOTAL_X, TOTAL_Y + 2 * TOTAL_H, TOTAL_W, TOTAL_H, "TOTAL", LABEL_SCALE,
                     LABEL_RGB);
+    // The track events' best-of-two column.
+    drawTextCentred(c, TOTAL_X, TOTAL_Y + TOTAL_H, TOTAL_W, TOTAL_H, "BEST", LABEL_SCALE,
+                    LABEL_RGB);
     drawTextCentred(c, BANNER_X, BANNER_Y, BANNER_W, BANNER_H, "NEW RECORD", BANNER_SCALE,
                     BANNER_RGB);
 }

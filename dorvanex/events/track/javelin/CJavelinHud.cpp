@@ -1,17 +1,20 @@
 #include "dorvanex/events/track/javelin/CJavelinHud.h"
 
 #include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/dld/CDldTables.h"
 #include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/track/javelin/CJavelinDirector.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -67,6 +70,115 @@ constexpr SlotRow SLOTS[] = {{1, LAYOUT_PANEL, 62, 82, 16},    {2, LAYOUT_READY,
 
 CResourceManager* resources() {
     return CResourceManager::getInstance();
+}
+
+// Anchor kinds of the root panel, two anchors (players 1, 2) each.
+constexpr uint32_t ANCHOR_ANGLE = 0, ANCHOR_TO_THROW = 1, ANCHOR_POWER = 2;
+constexpr uint32_t NR_SETS = 3, SET_SECOND = 1, SET_BEST = 2;
+
+bool usable(const CDldCellInfo& info) {
+    return info.matrix != nullptr && info.info != nullptr;
+}
+
+void drawDefault(const CDldFile& file, const CDldCellInfo& info) {
+    dldDrawCellById(file, info.cell, *info.info, *info.matrix, info.clip);
+}
+
+// The element's cell shifted by whole cell sizes within its texture (its variants).
+void drawShifted(const CDldFile& file, const CDldCellInfo& info, const uint32_t column,
+                 const uint32_t row) {
+    CDldCell cell;
+    if (!readHudCell(&file, info.cell, cell)) {
+        return;
+    }
+    cell.x = static_cast<uint16_t>(cell.x + column * cell.width);
+    cell.y = static_cast<uint16_t>(cell.y + row * cell.height);
+    dldDrawCell(file, cell, *info.info, *info.matrix, info.clip);
+}
+
+// Sub-cell (column, row) of a source cell, cut to the size of the element's own cell.
+void drawPart(const CDldFile& file, const CDldCellInfo& info, const uint32_t source,
+              const uint32_t column, const uint32_t row) {
+    CDldCell from;
+    CDldCell size;
+    if (!readHudCell(&file, source, from) || !readHudCell(&file, info.cell, size)) {
+        return;
+    }
+    from.x = static_cast<uint16_t>(from.x + column * size.width);
+    from.y = static_cast<uint16_t>(from.y + row * size.height);
+    from.width = size.width;
+    from.height = size.height;
+    dldDrawCell(file, from, *info.info, *info.matrix, info.clip);
+}
+
+// Frame `frame` (modulo the frame count) of the place strip.
+void drawStrip(const CDldFile& file, const CDldCellInfo& info, const int32_t frame) {
+    using namespace javelin::hud_cell;
+    CDldCell strip;
+    if (!readHudCell(&file, STRIP, strip)) {
+        return;
+    }
+    const auto width = static_cast<uint16_t>(strip.width / STRIP_FRAMES);
+    const auto f = static_cast<uint32_t>(frame >= 0 ? frame : -frame) % STRIP_FRAMES;
+    strip.x = static_cast<uint16_t>(strip.x + width * f);
+    strip.width = width;
+    dldDrawCell(file, strip, *info.info, *info.matrix, info.clip);
+}
+
+// A cell drawn in part: cut to width x fraction from the left, or to height x fraction from
+// the top.
+void drawCut(const CDldFile& file, const CDldCellInfo& info, const float fraction,
+             const bool across) {
+    CDldCell cell;
+    if (fraction <= 0.0f || !readHudCell(&file, info.cell, cell)) {
+        return;
+    }
+    uint16_t& side = across ? cell.width : cell.height;
+    side = static_cast<uint16_t>(std::trunc(std::min(fraction, 1.0f) * side));
+    if (side > 0) {
+        dldDrawCell(file, cell, *info.info, *info.matrix, info.clip);
+    }
+}
+
+// The curved middle: the part of the cell swept from its left edge by an angle of fraction x
+// pi/2 about its top left corner; the edge meets the bottom at tan(angle) x height, or the
+// right side once the sweep has passed the switch.
+void drawSwept(const CDldFile& file, const CDldCellInfo& info, const float fraction) {
+    CDldCell cell;
+    if (fraction <= 0.0f || !readHudCell(&file, info.cell, cell)) {
+        return;
+    }
+    ZqGlTexture* const texture = getHudCellTexture(file, cell);
+    if (texture == nullptr || cell.width == 0 || cell.height == 0) {
+        return;
+    }
+    const float f = std::min(fraction, 1.0f);
+    const auto w = static_cast<float>(cell.width);
+    const auto h = static_cast<float>(cell.height);
+    const float edge = std::tan(f * javelin::HALF_PI) * h;
+    float p[4][2] = {{0.0f, 0.0f}, {0.0f, h}, {std::min(edge, w), h}, {0.0f, 0.0f}};
+    if (f > javelin::hud_cell::EDGE_SWITCH) {
+        // Past the switch the edge meets the right side, w / tan(angle) below the top; taken
+        // as the tangent of the angle left to sweep, which stays finite at a full sweep.
+        p[2][0] = w;
+        p[3][0] = w;
+        p[3][1] = std::min(h, w * std::tan((1.0f - f) * javelin::HALF_PI));
+    }
+    const CDldRect rect{cell.x, cell.y, cell.width, cell.height};
+    dldDrawTextureQuad(texture, rect, p, *info.info, *info.matrix, info.clip);
+}
+
+// Every figure at 0.72 of the cell's size: the throws' distances run to six glyphs, which
+// the row's columns hold only at that size.
+void placeScore(CResultScore* const score, const CDldCellInfo& info) {
+    if (score == nullptr) {
+        return;
+    }
+    const HudPlace place = getHudPlace(*info.matrix);
+    score->setPosition(place.x, place.y);
+    const float scale = place.scaleX * javelin::hud_cell::SCORE_SCALE;
+    score->setScale(scale, scale);
+    score->setAlpha(info.info->alpha);
 }
 
 } // namespace
@@ -138,6 +250,23 @@ void CJavelinHud::start() {
             }
         }
     }
+    setCallback(ROOT, &rootCallback, this);
+    for (uint32_t p = 0; p < 2; ++p) {
+        m_gaugeContext[p] = {this, p};
+        setCallback(GAUGE_1 + p, &gaugeCallback, &m_gaugeContext[p]);
+    }
+    setCallback(TABLE, &tableCallback, this);
+    for (uint32_t r = 0; r < 4; ++r) {
+        m_rowContext[r] = {this, r};
+        setCallback(ROW_FIRST + r, &rowCallback, &m_rowContext[r]);
+    }
+    for (auto& set : m_scores) {
+        for (std::unique_ptr<CResultScore>& score : set) {
+            score = std::make_unique<CResultScore>();
+            score->createFromLayout(javelin::EVENT);
+            score->setVisible(false);
+        }
+    }
     m_panel->create();
     const CGameWork& work = CGameWork::getInstance();
     m_panel->setPlayerValue(work.getCharacter(0), 0);
@@ -161,6 +290,49 @@ void CJavelinHud::release() {
     dldRelease(m_list);
     for (CDldElement*& slot : m_slots) {
         slot = nullptr;
+    }
+    for (auto& set : m_scores) {
+        for (std::unique_ptr<CResultScore>& score : set) {
+            if (score) {
+                score->release();
+                score.reset();
+            }
+        }
+    }
+}
+
+void CJavelinHud::setCallback(const uint32_t slot,
+                              void (*const callback)(const CDldCellInfo&, void*),
+                              void* const user) {
+    CDldElement* const e = slot < NR_SLOTS ? m_slots[slot] : nullptr;
+    if (e != nullptr && e->getLayer() != nullptr) {
+        e->getLayer()->setUserCallback(callback, user);
+    }
+}
+
+void CJavelinHud::setSlotPosition(const uint32_t slot, const float x, const float y) {
+    CDldElement* const e = slot < NR_SLOTS ? m_slots[slot] : nullptr;
+    if (e != nullptr && e->getLayer() != nullptr) {
+        e->getLayer()->getTransform().setPosition(x, y);
+    }
+}
+
+void CJavelinHud::placeGauge(const uint32_t player, const uint32_t kind) {
+    const uint32_t i = 2 * kind + (m_battle && player == 1 ? 1 : 0);
+    setSlotPosition(gaugeSlot(player), m_elementPos[i][0], m_elementPos[i][1]);
+}
+
+CResultScore* CJavelinHud::getScore(const uint32_t set, const uint32_t row) const {
+    return set < NR_SETS && row < 4 ? m_scores[set][row].get() : nullptr;
+}
+
+void CJavelinHud::setScoresVisible(const bool visible) {
+    for (uint32_t set = 0; set < NR_SETS; ++set) {
+        for (uint32_t r = 0; r < 4; ++r) {
+            if (m_scores[set][r]) {
+                m_scores[set][r]->setVisible(visible && r < nrRows());
+            }
+        }
     }
 }
 
@@ -248,11 +420,13 @@ void CJavelinHud::hideTapPrompt(const uint32_t player) {
 }
 
 void CJavelinHud::showPowerGauge(const uint32_t player) {
+    placeGauge(player, ANCHOR_POWER);
     play(gaugeSlot(player), GAUGE_POWER, CDldLayer::END_STOP);
     m_gaugeMoving[player < 2 ? player : 0] = true;
 }
 
 void CJavelinHud::showToThrowGauge(const uint32_t player) {
+    placeGauge(player, ANCHOR_TO_THROW);
     play(gaugeSlot(player), GAUGE_TO_THROW, CDldLayer::END_STOP);
     m_gaugeMoving[player < 2 ? player : 0] = false;
 }
@@ -262,6 +436,7 @@ bool CJavelinHud::isToThrowGaugeDone(const uint32_t player) const {
 }
 
 void CJavelinHud::showAngleGauge(const uint32_t player) {
+    placeGauge(player, ANCHOR_ANGLE);
     play(gaugeSlot(player), GAUGE_ANGLE, CDldLayer::END_STOP, ANGLE_GAUGE_SPEED);
 }
 
@@ -324,6 +499,25 @@ void CJavelinHud::prepareResult(const int32_t attempt, const bool newRecord) {
     m_resultTime = 0.0f;
     m_resultPhase = ResultPhase::SHOW;
     m_director.playSe(m_battle ? javelin::SE_FADE_IN_RESULT_MULTI : javelin::SE_FADE_IN_RESULT);
+    // Each row's figures: its entrant's attempts (the second from the second attempt on) and
+    // its standing.
+    for (uint32_t r = 0; r < nrRows(); ++r) {
+        const CRankRecord& standing = m_director.getStanding(r);
+        const int32_t entrant = standing.firstId;
+        const auto row = static_cast<uint32_t>(entrant >= 2 ? entrant - 1 : entrant);
+        if (!m_scores[0][r]) {
+            continue;
+        }
+        m_scores[0][r]->setValue(m_director.getAttemptDistance(row, 0));
+        m_scores[SET_SECOND][r]->setValue(m_director.getAttemptDistance(row, 1));
+        m_scores[SET_BEST][r]->setValue(standing.value);
+    }
+    setScoresVisible(true);
+    for (uint32_t r = 0; r < nrRows(); ++r) {
+        if (m_scores[SET_SECOND][r]) {
+            m_scores[SET_SECOND][r]->setVisible(attempt >= 1);
+        }
+    }
     // The row frames run on once per table; the human's row is highlighted.
     const int32_t place = m_director.getPlace();
     for (uint32_t i = 0; i < nrRows(); ++i) {
@@ -358,6 +552,7 @@ bool CJavelinHud::runResult(const bool button, const float dt, const float holdM
         return true;
     case ResultPhase::HOLD:
         if (m_resultTime >= holdMs || button) {
+            setScoresVisible(false);
             for (uint32_t i = 0; i < nrRows(); ++i) {
                 hide(ROW_FIRST + i);
             }
@@ -446,4 +641,136 @@ void CJavelinHud::draw() {
     if (m_rankBoard) {
         m_rankBoard->draw();
     }
+    // After the table: its cells have placed the figures this frame.
+    for (auto& set : m_scores) {
+        for (const std::unique_ptr<CResultScore>& score : set) {
+            if (score) {
+                score->draw();
+            }
+        }
+    }
+}
+
+float CJavelinHud::lowerFill(const float shown) {
+    return std::clamp(shown / javelin::hud_cell::GAUGE_LOWER, 0.0f, 1.0f);
+}
+
+float CJavelinHud::middleFill(const float shown) {
+    using namespace javelin::hud_cell;
+    return std::clamp((shown - GAUGE_LOWER) / (GAUGE_UPPER - GAUGE_LOWER), 0.0f, 1.0f);
+}
+
+float CJavelinHud::upperFill(const float shown) {
+    using namespace javelin::hud_cell;
+    return std::clamp((shown - GAUGE_UPPER) / (1.0f - GAUGE_UPPER), 0.0f, 1.0f);
+}
+
+// The root panel's anchors give the gauges' places.
+void CJavelinHud::rootCallback(const CDldCellInfo& info, void* const user) {
+    using namespace javelin::hud_cell;
+    auto* const self = static_cast<CJavelinHud*>(user);
+    const CDldFile* const file = findHudLayout(LAYOUT_PANEL);
+    if (!usable(info) || file == nullptr) {
+        return;
+    }
+    if (info.cell >= ANCHOR_FIRST && info.cell < ANCHOR_FIRST + NR_ANCHORS) {
+        const HudPlace place = getHudPlace(*info.matrix);
+        self->m_elementPos[info.cell - ANCHOR_FIRST][0] = place.x;
+        self->m_elementPos[info.cell - ANCHOR_FIRST][1] = place.y;
+        return;
+    }
+    drawDefault(*file, info);
+}
+
+// The power gauge by the player's shown value: the lower part fills across, the curved middle
+// sweeps, the upper part fills from the top of its cell.
+void CJavelinHud::gaugeCallback(const CDldCellInfo& info, void* const user) {
+    using namespace javelin::hud_cell;
+    const auto* const c = static_cast<const Context*>(user);
+    const CDldFile* const file = findHudLayout(LAYOUT_PANEL);
+    if (!usable(info) || file == nullptr || c == nullptr) {
+        return;
+    }
+    const float v = c->hud->m_gaugeShown[c->index < 2 ? c->index : 0];
+    const uint32_t id = info.cell;
+    if (id == LOWER[0] || id == LOWER[1]) {
+        drawCut(*file, info, lowerFill(v), true);
+    } else if (id == MIDDLE[0] || id == MIDDLE[1]) {
+        drawSwept(*file, info, middleFill(v));
+    } else if (id == UPPER[0] || id == UPPER[1]) {
+        drawCut(*file, info, upperFill(v), false);
+    } else {
+        drawDefault(*file, info);
+    }
+}
+
+// The result table row by row in standings order: the place mark (the human's row on its
+// second cell), the portrait, the figures' anchors, the entrant, the row frame (while the rows
+// hold, the row elements stand there instead), the heads and the best column's label. Rows past
+// the mode's count draw nothing.
+void CJavelinHud::tableCallback(const CDldCellInfo& info, void* const user) {
+    using namespace javelin::hud_cell;
+    auto* const self = static_cast<CJavelinHud*>(user);
+    const CDldFile* const file = findHudLayout(LAYOUT_RESULT);
+    if (!usable(info) || file == nullptr) {
+        return;
+    }
+    const uint32_t id = info.cell;
+    if (id < ROW || id >= ROWS_END) {
+        drawDefault(*file, info);
+        return;
+    }
+    uint32_t k = (id - ROW) % 4;
+    if (id >= SCORE + 4 && id < ENTRANT) {
+        k = (id - SCORE - 4) / 2;
+    } else if (id >= HEADS && id < BEST_LABEL) {
+        k = (id - HEADS) / 2;
+    }
+    if (k >= self->nrRows()) {
+        return;
+    }
+    const CRankRecord& s = self->m_director.getStanding(k);
+    if (id < PORTRAIT) {
+        drawShifted(*file, info, 0, static_cast<int32_t>(k) == self->m_highlightRow ? 1 : 0);
+    } else if (id < SCORE) {
+        if (s.secondId >= 0 && s.secondId < 10) {
+            const auto c = static_cast<uint32_t>(s.secondId);
+            drawShifted(*file, info, c % PORTRAIT_COLUMNS, c / PORTRAIT_COLUMNS);
+        }
+    } else if (id < SCORE + 4) {
+        placeScore(self->getScore(SET_BEST, k), info);
+    } else if (id < ENTRANT) {
+        placeScore(self->getScore((id - SCORE - 4) % 2, k), info);
+    } else if (id < FRAME) {
+        drawPart(*file, info, ENTRANTS, 0,
+                 s.firstId >= 0 && s.firstId < 2 ? static_cast<uint32_t>(s.firstId) : ENTRANT_CPU);
+    } else if (id < HEADS) {
+        const bool holding = info.layer == static_cast<uint32_t>(TABLE_ROWS_SINGLE) ||
+                             info.layer == static_cast<uint32_t>(TABLE_ROWS_BATTLE);
+        const CDldElement* const row = self->m_slots[ROW_FIRST + k];
+        if (holding && row != nullptr && row->isDrawEnabled()) {
+            const HudPlace place = getHudPlace(*info.matrix);
+            self->setSlotPosition(ROW_FIRST + k, place.x, place.y);
+        } else {
+            drawStrip(*file, info, self->m_rowFrame[k]);
+        }
+    } else if (id < BEST_LABEL) {
+        drawDefault(*file, info);
+    } else {
+        drawPart(*file, info, LABELS_SOURCE, 0, BEST_LABEL_ROW);
+    }
+}
+
+// A result row: the place strip's frame by the row's counter.
+void CJavelinHud::rowCallback(const CDldCellInfo& info, void* const user) {
+    const auto* const c = static_cast<const Context*>(user);
+    const CDldFile* const file = findHudLayout(LAYOUT_RESULT);
+    if (!usable(info) || file == nullptr || c == nullptr) {
+        return;
+    }
+    if (info.cell == javelin::hud_cell::STRIP) {
+        drawStrip(*file, info, c->hud->m_rowFrame[c->index < 4 ? c->index : 0]);
+        return;
+    }
+    drawDefault(*file, info);
 }

@@ -2,9 +2,11 @@
 // (single mode), twelve result scores and up to 22 layout elements from layouts 42, 50, 56 and
 // 73: the introduction banner, the attempt number and start signal, the tap and angle
 // prompts, each player's power and angle gauge, the foul mark, the result table after each
-// attempt with its rows, the new-record mark and the end element. A slot whose layout or layer
-// is missing draws nothing and its waits count as ended, so the event never waits on art.
-// Owned by the director. Main thread only.
+// attempt with its rows, the new-record mark and the end element. The cell callbacks take the
+// gauges' places from the root panel, fill the power gauge by the shown value and fill the
+// result table row by row (place marks, portraits, scores, entrants, row frames). A slot whose
+// layout or layer is missing draws nothing and its waits count as ended, so the event never
+// waits on art. Owned by the director. Main thread only.
 #pragma once
 
 #include "dorvanex/event/CRankBoard.h"
@@ -16,6 +18,8 @@ class CDldElement;
 class CDldElementList;
 class CEventHud;
 class CJavelinDirector;
+class CResultScore;
+struct CDldCellInfo;
 
 class CJavelinHud {
 public:
@@ -83,8 +87,29 @@ public:
     void setPanelGauge(float value, uint32_t player);
     CRankBoard* getRankBoard() const { return m_rankBoard.get(); }
     CEventHud* getPanel() const { return m_panel.get(); }
+    // Set 0 attempt 1, set 1 attempt 2, set 2 best; rows in standings order. Null out of range.
+    CResultScore* getScore(uint32_t set, uint32_t row) const;
+    // Where the root panel put a gauge: 0, 1 the angle gauges, 2, 3 the to-throw gauges, 4, 5
+    // the power gauges (players 1, 2).
+    float getElementX(uint32_t i) const { return m_elementPos[i < 6 ? i : 0][0]; }
+    float getElementY(uint32_t i) const { return m_elementPos[i < 6 ? i : 0][1]; }
+    // The power gauge's fill of a part: the lower part 0..0.4, the middle 0.4..0.6, the upper
+    // 0.6..1 of the shown value, each as 0..1.
+    static float lowerFill(float shown);
+    static float middleFill(float shown);
+    static float upperFill(float shown);
+
+    static void rootCallback(const CDldCellInfo& info, void* user);
+    static void gaugeCallback(const CDldCellInfo& info, void* user);
+    static void tableCallback(const CDldCellInfo& info, void* user);
+    static void rowCallback(const CDldCellInfo& info, void* user);
 
 private:
+    // What a per-player or per-row callback is handed.
+    struct Context {
+        CJavelinHud* hud = nullptr;
+        uint32_t index = 0;
+    };
     enum Slot : uint32_t {
         ROOT = 1,
         ATTEMPT = 2,
@@ -111,6 +136,12 @@ private:
     uint32_t gaugeSlot(uint32_t player) const;
     uint32_t playerSlot(uint32_t first, uint32_t player) const;
     uint32_t nrRows() const { return m_battle ? 2u : 4u; }
+    void setCallback(uint32_t slot, void (*callback)(const CDldCellInfo&, void*), void* user);
+    void setSlotPosition(uint32_t slot, float x, float y);
+    // The gauge element's place from the root panel's anchor kind (0 angle, 1 to-throw, 2
+    // power) for a player.
+    void placeGauge(uint32_t player, uint32_t kind);
+    void setScoresVisible(bool visible);
 
     CJavelinDirector& m_director;
     bool m_battle = false;
@@ -118,6 +149,10 @@ private:
     CDldElement* m_slots[NR_SLOTS] = {};
     std::unique_ptr<CEventHud> m_panel;
     std::unique_ptr<CRankBoard> m_rankBoard;
+    std::unique_ptr<CResultScore> m_scores[3][4];
+    float m_elementPos[6][2] = {};
+    Context m_gaugeContext[2];
+    Context m_rowContext[4];
     float m_gaugeShown[2] = {};
     float m_gaugeTarget[2] = {};
     bool m_gaugeMoving[2] = {};

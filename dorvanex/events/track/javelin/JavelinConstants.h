@@ -214,4 +214,21 @@ constexpr int32_t MARKER_LAYOUT = 54;
 constexpr int32_t MARKER_LAYER_1P = 0;
 constexpr int32_t MARKER_LAYER_2P = 1;
 
+// Cells the heads-up callbacks act on. Layout 50: the root panel's six anchors (angle, to-throw
+// and power gauge of player 1 then 2) and the power gauge's three parts, each a pair of
+// elements: the lower part fills across up to GAUGE_LOWER, the curved middle up to GAUGE_UPPER,
+// the upper part from there to full. Layout 42: the result table's rows (place mark, portrait,
+// score anchors, entrant, row frame, heads) and the source cells they cut from.
+namespace hud_cell {
+constexpr uint32_t ANCHOR_FIRST = 15, NR_ANCHORS = 6;
+constexpr uint32_t LOWER[2] = {185, 206}, MIDDLE[2] = {200, 269}, UPPER[2] = {180, 201};
+constexpr float GAUGE_LOWER = 0.4f, GAUGE_UPPER = 0.6f, EDGE_SWITCH = 0.491f;
+constexpr uint32_t ROW = 4, PORTRAIT = 8, SCORE = 12, ENTRANT = 24, FRAME = 32, HEADS = 36;
+constexpr uint32_t BEST_LABEL = 44, ROWS_END = 48;
+constexpr uint32_t PORTRAITS = 52, STRIP = 55, LABELS_SOURCE = 56, ENTRANTS = 65;
+constexpr uint32_t PORTRAIT_COLUMNS = 3, STRIP_FRAMES = 5, ENTRANT_CPU = 2, BEST_LABEL_ROW = 1;
+// The result figures' size, of the size their cells give.
+constexpr float SCORE_SCALE = 0.72f;
+} // namespace hud_cell
+
 } // namespace javelin

@@ -98,7 +98,7 @@ bool CLJDirector::createObjects() {
 }
 
 bool CLJDirector::onCreate() {
-    m_pLayout = std::make_unique<CLJHud>();
+    m_pLayout = std::make_unique<CLJHud>(*this);
     m_pHud = std::make_unique<CEventHud>(EVENT);
     if (!isBattle()) {
         m_pRankBoard = std::make_unique<CRankBoard>(EVENT, RANK_BOARD_MS, nullptr, 0);
@@ -133,10 +133,6 @@ bool CLJDirector::onLoadEnd() {
 
 bool CLJDirector::onStart() {
     m_pLayout->start();
-    m_pLayout->setCallback(SLOT_SPEED_BAR_1, &speedBarCallback, getJumper(0));
-    m_pLayout->setCallback(SLOT_SPEED_BAR_2, &speedBarCallback, getJumper(1));
-    m_pLayout->setCallback(SLOT_RESULT, &resultBoardCallback, this);
-    m_pLayout->setCallback(SLOT_BADGE, &badgeCallback, this);
     // Without its layout the panel draws nothing; the event runs all the same.
     m_pHud->create();
     m_pHud->setVisible(true);

@@ -20,7 +20,6 @@ class CLJScene;
 class CRankBoard;
 class CResultScore;
 class CScoreBase;
-struct CDldCellInfo;
 
 class CLJDirector : public CGameDirector {
 public:
@@ -102,6 +101,11 @@ public:
     float getResultTimer() const { return m_resultTimer; }
     CLJPlayer* getJumper(uint32_t p) const;
     const CLJHud* getLayout() const { return m_pLayout.get(); }
+    // From the fade before an attempt to the end of its jumps.
+    bool isAttemptRunning() const { return m_attemptRunning; }
+    // The result board's scores: column 0 the bests, 1 and 2 the attempts; rows in standings
+    // order. Null before the start or out of range.
+    CResultScore* getResultScore(uint32_t column, uint32_t row) const;
     // The camera rows this play's cameras were given (entries 1 to 9).
     const std::array<int32_t, 9>& getCameraRows() const { return m_cameraRows; }
 
@@ -152,9 +156,6 @@ private:
     void updateCrowdFlashes(float dt);
     void lampsOff();
     void showResultScores(bool shown);
-    static void speedBarCallback(const CDldCellInfo& info, void* user);
-    static void resultBoardCallback(const CDldCellInfo& info, void* user);
-    static void badgeCallback(const CDldCellInfo& info, void* user);
 
     State m_state = State::INTRODUCTION;
     int32_t m_attempt = 0;

@@ -8,14 +8,10 @@
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "dorvanex/dld/CDldDraw.h"
-#include "dorvanex/dld/CDldFile.h"
-#include "dorvanex/dld/CDldTypes.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CpuPickers.h"
-#include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/track/longjump/CLJDirector.h"
 #include "dorvanex/events/track/longjump/CLJHud.h"
 #include "dorvanex/events/track/longjump/CLJPlayer.h"
@@ -93,7 +89,6 @@ void CLJDirector::updateGame(const float dt) {
         for (uint32_t p = 0; p < nrJumpers(); ++p) {
             getJumper(p)->enter(JState::READY);
         }
-        m_attemptRunning = true;
         setState(State::MAIN);
         break;
     case State::MAIN:
@@ -174,6 +169,7 @@ void CLJDirector::updateFade() {
     if (!m_fadeStarted) {
         CGameFade::startFadeOut(FADE_MS);
         m_fadeStarted = true;
+        m_attemptRunning = true;
         return;
     }
     if (!m_fadeDone) {
@@ -598,7 +594,8 @@ void CLJDirector::finalResult(const bool byButton) {
         setState(outcome);
     }
     // The result board's loop never ends by itself: it plays out with the closing layer, so
-    // that the final states' wait for it ends.
+    // that the final states' wait for it ends; its figures go with it.
+    showResultScores(false);
     m_pLayout->play(SLOT_RESULT, isBattle() ? layer::RESULT_OUT_BATTLE : layer::RESULT_OUT_SINGLE,
                     Mode::HIDE);
     setResultCamera();
@@ -728,8 +725,13 @@ void CLJDirector::updateCrowdFlashes(const float dt) {
     }
 }
 
-// The standings' bests in a column (rows the result board's cells move when its layout has
-// them), then each row's first and second attempts.
+CResultScore* CLJDirector::getResultScore(const uint32_t column, const uint32_t row) const {
+    const uint32_t i = column * NR_COMPETITORS + row;
+    return row < NR_COMPETITORS && i < m_scores.size() ? m_scores[i].get() : nullptr;
+}
+
+// The standings' bests, then each row's first and second attempts; the result board's cells
+// place them.
 void CLJDirector::showResultScores(const bool shown) {
     const uint32_t rows = isBattle() ? 2 : NR_COMPETITORS;
     for (uint32_t i = 0; i < m_scores.size(); ++i) {
@@ -743,78 +745,6 @@ void CLJDirector::showResultScores(const bool shown) {
         const auto entry = static_cast<uint32_t>(competitor >= 2 ? competitor - 1 : competitor);
         const float value = column == 0 ? m_standings[row].best : getDistance(column - 1, entry);
         m_scores[i]->setValue(value);
-        m_scores[i]->setPosition(SCORES_X + SCORES_COLUMN_STEP * static_cast<float>(column),
-                                 SCORES_Y + SCORES_ROW_STEP * static_cast<float>(row));
-        m_scores[i]->setScale(column == 0 ? 1.0f : ATTEMPT_SCORE_SCALE,
-                              column == 0 ? 1.0f : ATTEMPT_SCORE_SCALE);
         m_scores[i]->setVisible(shown && row < rows);
     }
-}
-
-void CLJDirector::speedBarCallback(const CDldCellInfo& info, void* const user) {
-    const CDldFile* const file = findHudLayout(50);
-    if (info.matrix == nullptr || info.info == nullptr || file == nullptr) {
-        return;
-    }
-    const auto* const j = static_cast<const CLJPlayer*>(user);
-    if (info.cell < 157 || info.cell > 160 || j == nullptr) {
-        dldDrawCellById(*file, info.cell, *info.info, *info.matrix, info.clip);
-        return;
-    }
-    CDldCell cell;
-    if (!readHudCell(file, info.cell, cell)) {
-        return;
-    }
-    // The bar fills from the bottom to the smoothed ratio; the last cell marks the fill level
-    // with a 5-pixel line.
-    const float ratio = std::clamp(j->getSmoothedRatio(), 0.0f, 1.0f);
-    const uint16_t shown = static_cast<uint16_t>(std::trunc(ratio * cell.height));
-    const uint16_t height = info.cell == 160 ? std::min<uint16_t>(5, cell.height) : shown;
-    const float drop = static_cast<float>(cell.height - shown);
-    if (height == 0) {
-        return;
-    }
-    cell.y = static_cast<uint16_t>(cell.y + (cell.height - height));
-    cell.height = height;
-    ZqMatrix m = *info.matrix;
-    m._41 += drop * m._21;
-    m._42 += drop * m._22;
-    dldDrawCell(*file, cell, *info.info, m, info.clip);
-}
-
-// The result board shows the jump's own figures where showResultScores puts them: the shared
-// score list's elements (ids 4 to 47), which the arena events fill row by row, are not drawn.
-void CLJDirector::resultBoardCallback(const CDldCellInfo& info, void* const) {
-    const CDldFile* const file = findHudLayout(42);
-    if (info.matrix == nullptr || info.info == nullptr || file == nullptr ||
-        (info.cell >= 4 && info.cell <= 47)) {
-        return;
-    }
-    dldDrawCellById(*file, info.cell, *info.info, *info.matrix, info.clip);
-}
-
-// The rank badge shows player 1's place from the rank strip of five (the first twice: the
-// winner's own style, then 1st to 4th).
-void CLJDirector::badgeCallback(const CDldCellInfo& info, void* const user) {
-    const auto* const self = static_cast<const CLJDirector*>(user);
-    const CDldFile* const file = findHudLayout(42);
-    constexpr uint32_t STRIP = 55;
-    constexpr uint16_t GLYPHS = 5;
-    CDldCell cell;
-    if (info.matrix == nullptr || info.info == nullptr || file == nullptr) {
-        return;
-    }
-    if (info.cell != STRIP || !readHudCell(file, STRIP, cell)) {
-        dldDrawCellById(*file, info.cell, *info.info, *info.matrix, info.clip);
-        return;
-    }
-    uint16_t place = 0;
-    while (place + 1u < self->m_standings.size() && self->m_standings[place].competitor != 0) {
-        ++place;
-    }
-    const uint16_t w = static_cast<uint16_t>(cell.width / GLYPHS);
-    const uint16_t column = place == 0 ? 0 : static_cast<uint16_t>(place + 1);
-    cell.x = static_cast<uint16_t>(cell.x + w * std::min<uint16_t>(column, GLYPHS - 1));
-    cell.width = w;
-    dldDrawCell(*file, cell, *info.info, *info.matrix, info.clip);
 }

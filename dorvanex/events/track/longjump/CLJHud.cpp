@@ -1,11 +1,20 @@
 #include "dorvanex/events/track/longjump/CLJHud.h"
 
+#include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
+#include "dorvanex/dld/CDldTables.h"
+#include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/events/track/longjump/CLJDirector.h"
+#include "dorvanex/events/track/longjump/CLJPlayer.h"
+#include "dorvanex/events/track/longjump/LongJumpDirectorTables.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -26,6 +35,72 @@ constexpr SlotRow SLOTS[CLJHud::NR_SLOTS] = {
 
 // The layer's end mode for a play mode.
 constexpr uint32_t END_MODES[] = {CDldLayer::END_LOOP, CDldLayer::END_HIDE, CDldLayer::END_STOP};
+constexpr uint32_t LINEAR_FILTER = 1;
+
+bool usable(const CDldCellInfo& info) {
+    return info.matrix != nullptr && info.info != nullptr;
+}
+
+void drawDefault(const CDldFile& file, const CDldCellInfo& info) {
+    dldDrawCellById(file, info.cell, *info.info, *info.matrix, info.clip);
+}
+
+// The cell shifted by whole cell sizes (column, row) within its texture: the variants of an
+// element stand beside or below its own art.
+void drawShifted(const CDldFile& file, const CDldCellInfo& info, const uint32_t source,
+                 const uint32_t column, const uint32_t row) {
+    CDldCell cell;
+    if (!readHudCell(&file, source, cell)) {
+        return;
+    }
+    cell.x = static_cast<uint16_t>(cell.x + column * cell.width);
+    cell.y = static_cast<uint16_t>(cell.y + row * cell.height);
+    dldDrawCell(file, cell, *info.info, *info.matrix, info.clip);
+}
+
+// Sub-cell (column, row) of a source cell, cut to the size of the element's own cell.
+void drawPart(const CDldFile& file, const CDldCellInfo& info, const uint32_t source,
+              const uint32_t column, const uint32_t row) {
+    CDldCell from;
+    CDldCell size;
+    if (!readHudCell(&file, source, from) || !readHudCell(&file, info.cell, size)) {
+        return;
+    }
+    from.x = static_cast<uint16_t>(from.x + column * size.width);
+    from.y = static_cast<uint16_t>(from.y + row * size.height);
+    from.width = size.width;
+    from.height = size.height;
+    dldDrawCell(file, from, *info.info, *info.matrix, info.clip);
+}
+
+// Frame `frame` of the five-frame place strip.
+void drawStrip(const CDldFile& file, const CDldCellInfo& info, const uint32_t frame) {
+    using namespace longjump::cell;
+    CDldCell strip;
+    if (!readHudCell(&file, STRIP, strip)) {
+        return;
+    }
+    const auto width = static_cast<uint16_t>(strip.width / STRIP_FRAMES);
+    strip.x = static_cast<uint16_t>(strip.x + width * std::min(frame, STRIP_FRAMES - 1));
+    strip.width = width;
+    dldDrawCell(file, strip, *info.info, *info.matrix, info.clip);
+}
+
+// The strip's frame for a place: the winner's own style first, then 2nd to 4th.
+uint32_t placeFrame(const uint32_t place) {
+    return place == 0 ? 0 : place + 1;
+}
+
+// The figure at the cell, at the cell's size times `scale`.
+void placeScore(CResultScore* const score, const CDldCellInfo& info, const float scale) {
+    if (score == nullptr) {
+        return;
+    }
+    const HudPlace place = getHudPlace(*info.matrix);
+    score->setPosition(place.x, place.y);
+    score->setScale(place.scaleX * scale, place.scaleX * scale);
+    score->setAlpha(info.info->alpha);
+}
 
 } // namespace
 
@@ -61,6 +136,21 @@ bool CLJHud::start() {
     }
     m_lastSlot = -1;
     m_lastLayer = -1;
+    m_playerRowKnown = false;
+    using namespace longjump;
+    m_bars[0] = {this, 0};
+    m_bars[1] = {this, 1};
+    setCallback(SLOT_GAUGE, &gaugeCallback, this);
+    setCallback(SLOT_ATTEMPT, &attemptCallback, this);
+    setCallback(SLOT_SPEED_BAR_1, &speedBarCallback, &m_bars[0]);
+    setCallback(SLOT_SPEED_BAR_2, &speedBarCallback, &m_bars[1]);
+    setCallback(SLOT_RESULT, &resultBoardCallback, this);
+    setCallback(SLOT_BADGE, &badgeCallback, this);
+    for (const uint32_t bar : {SLOT_SPEED_BAR_1, SLOT_SPEED_BAR_2}) {
+        if (m_slots[bar].layer != nullptr) {
+            m_slots[bar].layer->getRenderInfo().setFilter(LINEAR_FILTER);
+        }
+    }
     return true;
 }
 
@@ -136,6 +226,168 @@ void CLJHud::draw() {
     if (m_pList != nullptr) {
         m_pList->drawAll();
     }
+}
+
+bool CLJHud::getPlayerRow(float& x, float& y) const {
+    x = m_playerRowX;
+    y = m_playerRowY;
+    return m_playerRowKnown;
+}
+
+uint32_t CLJHud::playerPlace() const {
+    const CLJDirector::Standings& s = m_director.getStandings();
+    for (uint32_t i = 0; i < s.size(); ++i) {
+        if (s[i].competitor == 0) {
+            return i;
+        }
+    }
+    return CLJDirector::NR_COMPETITORS;
+}
+
+// The intro's anchors 29 and 30 put the speed bars of players 1 and 2 where they are drawn.
+void CLJHud::gaugeCallback(const CDldCellInfo& info, void* const user) {
+    auto* const self = static_cast<CLJHud*>(user);
+    const CDldFile* const file = findHudLayout(LAYOUT_GAUGE);
+    if (!usable(info) || file == nullptr) {
+        return;
+    }
+    if (info.cell == longjump::cell::BAR_ANCHOR_1 || info.cell == longjump::cell::BAR_ANCHOR_2) {
+        const HudPlace place = getHudPlace(*info.matrix);
+        const uint32_t bar = info.cell == longjump::cell::BAR_ANCHOR_1 ? longjump::SLOT_SPEED_BAR_1
+                                                                       : longjump::SLOT_SPEED_BAR_2;
+        self->setPosition(bar, place.x, place.y);
+        return;
+    }
+    drawDefault(*file, info);
+}
+
+// The attempt mark shows only in single mode while an attempt runs.
+void CLJHud::attemptCallback(const CDldCellInfo& info, void* const user) {
+    const auto* const self = static_cast<const CLJHud*>(user);
+    const CDldFile* const file = findHudLayout(LAYOUT_GAUGE);
+    if (!usable(info) || file == nullptr) {
+        return;
+    }
+    if (info.cell == longjump::cell::ATTEMPT_MARK &&
+        (self->m_director.isBattle() || !self->m_director.isAttemptRunning())) {
+        return;
+    }
+    drawDefault(*file, info);
+}
+
+// The speed bar: its cells fill from the bottom to the jumper's smoothed speed ratio, and the
+// line cell marks the fill level.
+void CLJHud::speedBarCallback(const CDldCellInfo& info, void* const user) {
+    using namespace longjump::cell;
+    const auto* const bar = static_cast<const BarContext*>(user);
+    const CDldFile* const file = findHudLayout(LAYOUT_GAUGE);
+    if (!usable(info) || file == nullptr || bar == nullptr) {
+        return;
+    }
+    const CLJPlayer* const j = bar->hud->m_director.getJumper(bar->player);
+    if (info.cell < BAR_FIRST || info.cell > BAR_LINE || j == nullptr) {
+        drawDefault(*file, info);
+        return;
+    }
+    CDldCell cell;
+    if (!readHudCell(file, info.cell, cell)) {
+        return;
+    }
+    const float ratio = std::clamp(j->getSmoothedRatio(), 0.0f, 1.0f);
+    const auto shown = static_cast<uint16_t>(std::trunc(ratio * cell.height));
+    const uint16_t height =
+        info.cell == BAR_LINE ? std::min<uint16_t>(BAR_LINE_HEIGHT, cell.height) : shown;
+    if (height == 0) {
+        return;
+    }
+    // Both draw the cell's bottom rows, moved down to the fill level.
+    const float drop = static_cast<float>(cell.height - shown);
+    cell.y = static_cast<uint16_t>(cell.y + (cell.height - height));
+    cell.height = height;
+    ZqMatrix m = *info.matrix;
+    m._41 += drop * m._21;
+    m._42 += drop * m._22;
+    dldDrawCell(*file, cell, *info.info, m, info.clip);
+}
+
+// The result board, row by row in standings order: the player's row highlighted (single), the
+// portraits, the best and the two attempts placed for the scores, the entrant icons, the places
+// (the player's also placing the badge), the column heads and the best column's label. Rows past
+// the mode's count draw nothing.
+void CLJHud::resultBoardCallback(const CDldCellInfo& info, void* const user) {
+    using namespace longjump::cell;
+    auto* const self = static_cast<CLJHud*>(user);
+    const CDldFile* const file = findHudLayout(LAYOUT_RESULT);
+    if (!usable(info) || file == nullptr) {
+        return;
+    }
+    const uint32_t id = info.cell;
+    if (id < ROW || id >= ROWS_END) {
+        drawDefault(*file, info);
+        return;
+    }
+    const CLJDirector& d = self->m_director;
+    const bool battle = d.isBattle();
+    uint32_t k = 0;
+    if (id >= ATTEMPTS && id < ENTRANT) {
+        k = (id - ATTEMPTS) / 2;
+    } else if (id >= HEADS && id < BEST_LABEL) {
+        k = (id - HEADS) / 2;
+    } else {
+        k = (id - ROW) % 4;
+    }
+    const uint32_t rows = battle ? 2 : CLJDirector::NR_COMPETITORS;
+    if (k >= rows) {
+        return;
+    }
+    const CLJDirector::Standing& s = d.getStandings()[k];
+    if (id < PORTRAIT) {
+        drawShifted(*file, info, id, 0, !battle && s.competitor == 0 ? 1 : 0);
+    } else if (id < BEST) {
+        if (s.id >= 0 && s.id < 10) {
+            const auto c = static_cast<uint32_t>(s.id);
+            drawShifted(*file, info, id, c % PORTRAIT_COLUMNS, c / PORTRAIT_COLUMNS);
+        }
+    } else if (id < ATTEMPTS) {
+        placeScore(d.getResultScore(0, k), info, 1.0f);
+    } else if (id < ENTRANT) {
+        placeScore(d.getResultScore(1 + (id - ATTEMPTS) % 2, k), info, ATTEMPT_SCALE);
+    } else if (id < PLACE) {
+        const uint32_t icon = s.competitor == 0 ? 0 : (battle && s.competitor == 1 ? 1 : 2);
+        drawPart(*file, info, ENTRANTS, 0, icon);
+    } else if (id < HEADS) {
+        if (!battle && s.competitor == 0) {
+            const HudPlace place = getHudPlace(*info.matrix);
+            self->m_playerRowX = place.x;
+            self->m_playerRowY = place.y;
+            self->m_playerRowKnown = true;
+            self->setPosition(longjump::SLOT_BADGE, place.x, place.y);
+        }
+        // A battle's tie puts both players first. The badge, once shown, is the player's place.
+        const uint32_t place = battle && d.isTie() ? 0 : k;
+        if (battle || s.competitor != 0 || !self->isShown(longjump::SLOT_BADGE)) {
+            drawStrip(*file, info, placeFrame(place));
+        }
+    } else if (id < BEST_LABEL) {
+        drawDefault(*file, info);
+    } else {
+        drawPart(*file, info, LABELS_SOURCE, 0, BEST_LABEL_ROW);
+    }
+}
+
+// The standing badge: the player's place from the strip (the badge's element is the strip).
+void CLJHud::badgeCallback(const CDldCellInfo& info, void* const user) {
+    using namespace longjump::cell;
+    const auto* const self = static_cast<const CLJHud*>(user);
+    const CDldFile* const file = findHudLayout(LAYOUT_RESULT);
+    if (!usable(info) || file == nullptr) {
+        return;
+    }
+    if (info.cell != PLACE && info.cell != STRIP) {
+        drawDefault(*file, info);
+        return;
+    }
+    drawStrip(*file, info, placeFrame(self->playerPlace()));
 }
 
 void CLJHud::release() {

@@ -1,7 +1,10 @@
 // CLJHud: the long jump's heads-up slots: eleven playing layers over the gauge (50), ready
-// (73), button (56) and result (42) layouts, each started on a slot's first layer and priority.
-// play switches a slot to a layer and plays it; a slot whose layout or layer the data lacks
-// draws nothing and counts as ended, so that a state waiting on it moves on. Main thread only.
+// (73), button (56) and result (42) layouts, each started on a slot's first layer and priority,
+// and the slots' cell callbacks: the intro's anchors that place the speed bars, the attempt
+// mark, the speed bars' fill, the result board's rows and the standing badge. play switches a
+// slot to a layer and plays it; a slot whose layout or layer the data lacks draws nothing and
+// counts as ended, so that a state waiting on it moves on. The callbacks read the director's
+// standings, distances and jumpers, and place its result scores. Main thread only.
 #pragma once
 
 #include <array>
@@ -11,6 +14,7 @@ class CDldElement;
 class CDldElementList;
 class CDldFile;
 class CDldLayer;
+class CLJDirector;
 struct CDldCellInfo;
 
 class CLJHud {
@@ -20,17 +24,16 @@ public:
     enum class Mode : uint32_t { LOOP = 0, HIDE = 1, STAY = 2 };
     using Callback = void (*)(const CDldCellInfo& info, void* user);
 
-    CLJHud() = default;
+    explicit CLJHud(const CLJDirector& director) : m_director(director) {}
     ~CLJHud();
     CLJHud(const CLJHud&) = delete;
     CLJHud& operator=(const CLJHud&) = delete;
 
     // Queues the event's own layouts (73 and 56) into the chapter bank.
     static void requestLayouts();
-    // Makes the display list and the slots from the loaded layouts; slots stay hidden.
+    // Makes the display list and the slots from the loaded layouts, with their callbacks;
+    // slots stay hidden.
     bool start();
-    // A slot's cell callback (null: draw the cells).
-    void setCallback(uint32_t slot, Callback callback, void* user);
     // Nothing when slot and layer equal the last call's.
     void play(uint32_t slot, uint32_t layer, Mode mode, float speed = 1.0f);
     bool isEnd(uint32_t slot) const;
@@ -41,8 +44,21 @@ public:
     void update(float dt);
     void draw();
     void release();
+    // Where the result board drew the player's row (single mode); false before it has.
+    bool getPlayerRow(float& x, float& y) const;
+
+    // The slots' cell callbacks; user is the CLJHud (the speed bars: their BarContext).
+    static void gaugeCallback(const CDldCellInfo& info, void* user);
+    static void attemptCallback(const CDldCellInfo& info, void* user);
+    static void speedBarCallback(const CDldCellInfo& info, void* user);
+    static void resultBoardCallback(const CDldCellInfo& info, void* user);
+    static void badgeCallback(const CDldCellInfo& info, void* user);
 
 private:
+    struct BarContext {
+        const CLJHud* hud = nullptr;
+        uint32_t player = 0;
+    };
     struct Slot {
         CDldElement* element = nullptr;
         CDldLayer* layer = nullptr;
@@ -50,8 +66,17 @@ private:
         // The layer asked for is not in the layout.
         bool missing = true;
     };
+    void setCallback(uint32_t slot, Callback callback, void* user);
+    // The player's place in the standings (0 first), 4 when absent.
+    uint32_t playerPlace() const;
+
+    const CLJDirector& m_director;
     CDldElementList* m_pList = nullptr;
     std::array<Slot, NR_SLOTS> m_slots = {};
     int32_t m_lastSlot = -1;
     int32_t m_lastLayer = -1;
+    std::array<BarContext, 2> m_bars = {};
+    bool m_playerRowKnown = false;
+    float m_playerRowX = 0.0f;
+    float m_playerRowY = 0.0f;
 };

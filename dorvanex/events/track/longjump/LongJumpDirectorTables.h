@@ -36,10 +36,20 @@ constexpr uint32_t TAP_SINGLE = 8, TAP_1 = 9, TAP_2 = 2;
 constexpr uint32_t JUMP_SINGLE = 45, JUMP_1 = 46, JUMP_2 = 42;
 constexpr uint32_t BAR_RUN = 27, BAR_TAKE_OFF = 26, BAR_WINDOW = 25;
 } // namespace layer
-
-// The result scores: bests in a column from (x, y), the attempts beside them at scale 0.72.
-constexpr float SCORES_X = 300.0f, SCORES_Y = 150.0f, SCORES_ROW_STEP = 60.0f;
-constexpr float SCORES_COLUMN_STEP = 190.0f, ATTEMPT_SCORE_SCALE = 0.72f;
+// Cells the slots' callbacks act on. Layout 50: the intro's anchors of the two speed bars, the
+// attempt mark, the bar's fill cells (the last one the fill level's line). Layout 42: the result
+// board's rows (highlight, portrait, best, first and second attempts, entrant icon, place, best
+// label), the source cells they cut from, and the badge's strip.
+namespace cell {
+constexpr uint32_t BAR_ANCHOR_1 = 29, BAR_ANCHOR_2 = 30, ATTEMPT_MARK = 181;
+constexpr uint32_t BAR_FIRST = 157, BAR_LINE = 160, BAR_LINE_HEIGHT = 5;
+constexpr uint32_t ROW = 4, PORTRAIT = 8, BEST = 12, ATTEMPTS = 16, ENTRANT = 24, PLACE = 32;
+constexpr uint32_t HEADS = 36, BEST_LABEL = 44, ROWS_END = 48;
+constexpr uint32_t PORTRAITS = 52, STRIP = 55, LABELS_SOURCE = 56, ENTRANTS = 65;
+constexpr uint32_t PORTRAIT_COLUMNS = 3, STRIP_FRAMES = 5, ENTRANT_CPU = 2, BEST_LABEL_ROW = 1;
+// The attempts' figures, of the size their cells give (the bests keep it).
+constexpr float ATTEMPT_SCALE = 0.72f;
+} // namespace cell
 
 // Lamps: the run buttons (29, 31) and the jump button (30); player 2's are 3 higher.
 constexpr uint32_t LAMP_RUN_A = 29, LAMP_JUMP = 30, LAMP_RUN_B = 31, LAMP_PLAYER_2 = 3;

@@ -42,15 +42,18 @@ std::string narrow(const char16_t* text) {
     return s;
 }
 
-// A tap every frame (buttons 0 and 2 in turn) for the whole script, and button 1 alone at the
-// given times (ms from the start of the replay).
-std::string strongScript(const std::vector<uint32_t>& angleMs) {
+// A tap every frame (buttons 0 and 2 in turn) for the whole script, or up to tapsUntilMs, and
+// button 1 alone at the given times (ms from the start of the replay).
+std::string strongScript(const std::vector<uint32_t>& angleMs, const uint32_t tapsUntilMs = ~0u) {
     const std::set<uint32_t> presses(angleMs.begin(), angleMs.end());
     std::ostringstream s;
     const uint32_t frames = SCRIPT_SECONDS * 1000 / FRAME_MS;
     s << "seed 31\nframes " << frames << "*16\nbuttons 0 1 2\n";
     for (uint32_t k = 0; k + 1 < frames; ++k) {
         const uint32_t t = k * FRAME_MS;
+        if (presses.count(t) == 0 && t >= tapsUntilMs) {
+            continue;
+        }
         const uint32_t button = presses.count(t) != 0 ? 1 : (k % 2 == 0 ? 0 : 2);
         s << "on " << t << " " << button << "\noff " << t + FRAME_MS << " " << button << "\n";
     }
@@ -232,8 +235,20 @@ TEST(JavelinEvent, StrongThrowerWinsAndKeepsTheTicket) {
 }
 
 TEST(JavelinEvent, IdlePlayerFoulsTwiceAndUsesATicket) {
+    EventRun r(single(idleScript()));
+    r.reader(javelinReader());
+    zqtest::Image intro;
+    r.pictureWhen(
+        [](const CGameDirector& d) {
+            const auto& event = static_cast<const CJavelinDirector&>(d);
+            // Its first frame, while the panel's intro shows the title.
+            return event.getState() == DirectorState::PLAYER_INTRODUCTION;
+        },
+        intro);
     EventOutcome out;
-    ASSERT_EQ(run(single(idleScript()), out), "");
+    ASSERT_EQ(r.run(out), "");
+    // The stadium and the field under the "JAVELIN" title.
+    EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/javelin_intro.png", 2, 64));
     for (const char* attempt : {"0", "1"}) {
         const std::vector<double> r = numbers(out.get(std::string("release.0.") + attempt));
         ASSERT_EQ(r.size(), 4u) << out.text();
@@ -375,13 +390,28 @@ TEST(JavelinCamera, ShotsOfTheFlight) {
 }
 
 TEST(JavelinEvent, GoldenPictures) {
-    // The run-up with the power gauge filling, and the spear in flight under its shot.
+    // The run-up with the power gauge filling, the angle dial rising, the spear in flight
+    // under its shot, the second attempt's result table; then a battle's table. The thrower
+    // stops tapping once the first throw is away (the second fouls), so that no tap cuts the
+    // tables short. (The introduction is pictured in the idle play.)
     zqtest::Image runUp;
+    zqtest::Image angle;
     zqtest::Image flight;
-    EventRun r(single(strongScript(strongPresses())));
+    zqtest::Image table;
+    const uint32_t firstThrow = strongPresses()[0];
+    EventRun r(single(strongScript({firstThrow}, firstThrow)));
     const auto thrower = [](const CGameDirector& d) {
         return static_cast<const CJavelinDirector&>(d).getThrower(0);
     };
+    const auto director = [](const CGameDirector& d) -> const CJavelinDirector& {
+        return static_cast<const CJavelinDirector&>(d);
+    };
+    // The run draws only its pictures; the game draws every frame, and the root panel's
+    // anchors give the gauges their places while it plays from the start. One drawn frame of
+    // it does that.
+    const auto rootShown = [](const CGameDirector& d) { return d.hasStarted(); };
+    zqtest::Image root;
+    r.pictureWhen(rootShown, root);
     r.pictureWhen(
         [thrower](const CGameDirector& d) {
             const CJavelinPlayer* const t = thrower(d);
@@ -393,14 +423,55 @@ TEST(JavelinEvent, GoldenPictures) {
     r.pictureWhen(
         [thrower](const CGameDirector& d) {
             const CJavelinPlayer* const t = thrower(d);
+            return t != nullptr && t->getThrowState() == ThrowState::THROW &&
+                   t->getStateTime() >= 400.0f;
+        },
+        angle);
+    r.pictureWhen(
+        [thrower](const CGameDirector& d) {
+            const CJavelinPlayer* const t = thrower(d);
             return t != nullptr && t->getThrowState() == ThrowState::FLIGHT &&
                    t->getStateTime() >= 1000.0f;
         },
         flight);
+    r.pictureWhen(
+        [director](const CGameDirector& d) {
+            const CJavelinHud* const hud = director(d).getHud();
+            return director(d).getAttempt() == 1 && hud != nullptr &&
+                   hud->getResultPhase() == CJavelinHud::ResultPhase::HOLD &&
+                   hud->getResultTime() >= 1000.0f;
+        },
+        table);
     EventOutcome out;
     ASSERT_EQ(r.run(out), "");
-    EXPECT_TRUE(zqtest::matchesGolden(runUp, "dorvanex/events/javelin_run_up.png", 2, 64));
-    EXPECT_TRUE(zqtest::matchesGolden(flight, "dorvanex/events/javelin_flight.png", 2, 64));
+    // The thrower running up, the three-part power gauge filled to the tapping speed.
+    EXPECT_TRUE(zqtest::matchesEventGolden(runUp, "dorvanex/events/javelin_run_up.png", 2, 64));
+    // The angle dial with its needle rising and the "ANGLE: 1" prompt.
+    EXPECT_TRUE(zqtest::matchesEventGolden(angle, "dorvanex/events/javelin_angle.png", 2, 64));
+    // The spear in flight over the field.
+    EXPECT_TRUE(zqtest::matchesEventGolden(flight, "dorvanex/events/javelin_flight.png", 2, 64));
+    // Four rows with portraits, YOU/CPU, both throws (the player's second a foul), bests and
+    // places; the player's row highlighted with its place badge.
+    EXPECT_TRUE(
+        zqtest::matchesEventGolden(table, "dorvanex/events/javelin_result_table.png", 2, 64));
+
+    zqtest::Image battleTable;
+    EventRun b(battle(strongScript({firstThrow}, firstThrow), idleScript()));
+    b.pictureWhen(rootShown, root);
+    b.pictureWhen(
+        [director](const CGameDirector& d) {
+            const CJavelinHud* const hud = director(d).getHud();
+            return director(d).getAttempt() == 1 && hud != nullptr &&
+                   hud->getResultPhase() == CJavelinHud::ResultPhase::HOLD &&
+                   hud->getResultTime() >= 1000.0f;
+        },
+        battleTable);
+    EventOutcome battleOut;
+    ASSERT_EQ(b.run(battleOut), "");
+    // The split screen under the battle table: two rows, YOU and 2P, both throws, bests and
+    // places.
+    EXPECT_TRUE(
+        zqtest::matchesEventGolden(battleTable, "dorvanex/events/javelin_battle_table.png", 2, 64));
 }
 
 TEST(JavelinEvent, MissingAssetsNeverHoldTheEvent) {

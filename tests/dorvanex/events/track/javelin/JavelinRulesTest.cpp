@@ -153,3 +153,23 @@ TEST(JavelinHud, AGaugeFromZeroToOneTakes124Frames) {
     EXPECT_EQ(frames, 124);
     EXPECT_EQ(CJavelinHud::stepGauge(shown, 1.0f), shown) << "at rest within 0.009";
 }
+
+TEST(JavelinHud, PowerGaugePartsSplitAtFourAndSixTenths) {
+    // {shown value, lower part, curved middle, upper part} as fractions of each part.
+    struct Row {
+        int line;
+        float shown, lower, middle, upper;
+    };
+    const Row rows[] = {
+        {__LINE__, 0.0f, 0.0f, 0.0f, 0.0f}, {__LINE__, 0.2f, 0.5f, 0.0f, 0.0f},
+        {__LINE__, 0.4f, 1.0f, 0.0f, 0.0f}, {__LINE__, 0.5f, 1.0f, 0.5f, 0.0f},
+        {__LINE__, 0.6f, 1.0f, 1.0f, 0.0f}, {__LINE__, 0.8f, 1.0f, 1.0f, 0.5f},
+        {__LINE__, 1.0f, 1.0f, 1.0f, 1.0f}, {__LINE__, 1.2f, 1.0f, 1.0f, 1.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        EXPECT_NEAR(CJavelinHud::lowerFill(r.shown), r.lower, 1e-5f);
+        EXPECT_NEAR(CJavelinHud::middleFill(r.shown), r.middle, 1e-5f);
+        EXPECT_NEAR(CJavelinHud::upperFill(r.shown), r.upper, 1e-5f);
+    }
+}

@@ -207,6 +207,12 @@ TEST(LongJumpEvent, GoodJumperWinsBothMarksAndKeepsTheTicket) {
     run.reader(longJumpReader());
     zqtest::Image runUp;
     zqtest::Image landing;
+    // The run draws only its pictures; the game draws every frame, and the introduction's
+    // anchors place the speed bars in the frame it starts (a tap ends it at the next). A
+    // picture shows the frame after the one its predicate sees.
+    zqtest::Image start;
+    run.pictureWhen(
+        [](const CGameDirector& d) { return d.hasStarted() && lj(d).getAttempt() == 0; }, start);
     run.pictureWhen(
         [](const CGameDirector& d) {
             const CLJPlayer* const j = lj(d).getJumper(0);
@@ -246,8 +252,10 @@ TEST(LongJumpEvent, GoodJumperWinsBothMarksAndKeepsTheTicket) {
     EXPECT_EQ(out.get("lj.celebrating"), "1");
     EXPECT_EQ(out.get("handed_to"), "7");
     EXPECT_EQ(zqtest::compareGolden("longjump_good", out), "");
-    EXPECT_TRUE(zqtest::matchesGolden(runUp, "dorvanex/events/longjump_run_up.png", 2, 64));
-    EXPECT_TRUE(zqtest::matchesGolden(landing, "dorvanex/events/longjump_landing.png", 2, 64));
+    // The jumper running up, the panel's gauge and the speed bar beside the view filling.
+    EXPECT_TRUE(zqtest::matchesEventGolden(runUp, "dorvanex/events/longjump_run_up.png", 2, 64));
+    // The jumper landed in the sand pit, no line or board over the view.
+    EXPECT_TRUE(zqtest::matchesEventGolden(landing, "dorvanex/events/longjump_landing.png", 2, 64));
 }
 
 TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
@@ -257,8 +265,15 @@ TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
     // result board a second into its wait.
     using LState = CLJDirector::State;
     const auto rankFrames = std::make_shared<uint32_t>(0);
+    zqtest::Image intro;
     zqtest::Image rankBoard;
     zqtest::Image resultBoard;
+    run.pictureWhen(
+        [](const CGameDirector& d) {
+            return lj(d).getState() == LState::INTRODUCTION_CAMERA &&
+                   lj(d).getJumper(0)->getAnimationFrame() >= 5.0f;
+        },
+        intro);
     run.pictureWhen(
         [rankFrames](const CGameDirector& d) {
             const bool shown = lj(d).getState() == LState::RANK_BOARD && lj(d).getAttempt() == 2;
@@ -267,15 +282,22 @@ TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
         rankBoard);
     run.pictureWhen(
         [](const CGameDirector& d) {
+            // A second into the wait, between two of the badge's pops.
             return lj(d).getState() == LState::RESULT_WAIT && lj(d).getAttempt() == 2 &&
-                   lj(d).getResultTimer() > 1000.0f;
+                   lj(d).getResultTimer() > 1250.0f;
         },
         resultBoard);
     EventOutcome out;
     ASSERT_EQ(run.run(out), "") << out.text();
-    EXPECT_TRUE(zqtest::matchesGolden(rankBoard, "dorvanex/events/longjump_rank_board.png", 2, 64));
+    // The standings board: four rows with portraits, badges and the rivals' distances.
+    // The stadium, the jumper introduced on the runway, the "LONG JUMP" title and the panel.
+    EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/longjump_intro.png", 2, 64));
     EXPECT_TRUE(
-        zqtest::matchesGolden(resultBoard, "dorvanex/events/longjump_result_board.png", 2, 64));
+        zqtest::matchesEventGolden(rankBoard, "dorvanex/events/longjump_rank_board.png", 2, 64));
+    // Four rows with portraits, YOU/CPU, both attempts, bests and places; the player's row
+    // (last, two fouls) highlighted with its badge.
+    EXPECT_TRUE(zqtest::matchesEventGolden(resultBoard, "dorvanex/events/longjump_result_board.png",
+                                           2, 64));
     EXPECT_EQ(out.get("lj.p0.a1.mark").substr(out.get("lj.p0.a1.mark").size() - 1), "1");
     EXPECT_EQ(out.get("lj.p0.a2.mark").substr(out.get("lj.p0.a2.mark").size() - 1), "1");
     // (2, 0, 0, 0.0, 0, 3, 0): lost, nothing jumped, behind all three rivals; a ticket used.
@@ -372,8 +394,22 @@ TEST(LongJumpBattle, BetterJumperWinsBothKeyMinusOne) {
     ASSERT_GT(f.secondAfterJump, 0u);
     EventRun run(battle(tapScript({f.first, f.secondAfterJump})));
     run.reader(longJumpReader());
+    zqtest::Image board;
+    const auto frames = std::make_shared<uint32_t>(0);
+    run.pictureWhen(
+        [frames](const CGameDirector& d) {
+            // The board's second frame in (its first is clear): a tap ends its wait at once.
+            const bool coming =
+                lj(d).getState() == CLJDirector::State::RESULT && lj(d).getAttempt() == 2;
+            return coming && ++*frames == 2;
+        },
+        board);
     EventOutcome out;
     ASSERT_EQ(run.run(out), "") << out.text();
+    // The split screen under the battle board: two rows, YOU and 2P with portraits, attempts,
+    // bests and places (player 1 first).
+    EXPECT_TRUE(
+        zqtest::matchesEventGolden(board, "dorvanex/events/longjump_battle_board.png", 2, 64));
     EXPECT_EQ(out.get("lj.state"), "16");
     EXPECT_EQ(head(out, 3), "-1 0 1");
     EXPECT_EQ(out.get("last_grade.0"), "1");
