@@ -4,6 +4,7 @@
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/play/CLimitTimer.h"
+#include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/screens/ResultRows.h"
@@ -124,15 +125,23 @@ bool CUploadResult::update(const float timeTick) {
         }
         screen::playOnce(m_pMessage, LAYER_SEND_INTRO);
         CGameWork::getInstance().uploadEventRecords();
+        m_sendWaitMs = 0.0f;
         m_state = State::SEND_INTRO;
         break;
     case State::SEND_INTRO:
+        m_sendWaitMs += timeTick;
         if (screen::isEnded(m_pMessage)) {
             screen::playLoop(m_pMessage, LAYER_SENDING);
             m_state = State::SENDING;
         }
         break;
     case State::SENDING:
+        // However the server behaves, the player leaves this screen once the time-out is over:
+        // the upload is given up as failed and the results stay pending.
+        m_sendWaitMs += timeTick;
+        if (m_sendWaitMs >= getRankingWaitLimitMs()) {
+            cancelRankingRequest();
+        }
         if (int32_t status = 0; CGameWork::getInstance().getUploadStatus(&status)) {
             m_status = status;
             screen::playOnce(m_pMessage, LAYER_SEND_END);

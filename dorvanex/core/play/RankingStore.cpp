@@ -307,6 +307,17 @@ bool getRankingRequestResult(bool* const ok) {
     return true;
 }
 
+float getRankingWaitLimitMs() {
+    constexpr float GRACE_MS = 1000.0f;
+    return static_cast<float>(getRankingTimeout()) + GRACE_MS;
+}
+
+void cancelRankingRequest() {
+    if (CRankingClient* const c = getRankingClient()) {
+        c->cancelRequest();
+    }
+}
+
 void startNameCheck(const char* const name) {
     if (CRankingClient* const c = getRankingClient(); c != nullptr && name != nullptr) {
         c->requestNameCheck(name);
