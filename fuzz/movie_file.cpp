@@ -5,6 +5,10 @@
 #include "zqmovie/ZqGlShowTextureDll.h"
 #include "zqmovie/ZqMovieTexture.h"
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -78,6 +82,15 @@ ZqMovieTexture* createTexture(const uint16_t width, const uint16_t height, void*
 }
 
 } // namespace
+
+// No sound device, as on a machine without one (the pictures still play, the sound is decoded
+// and dropped), and no complaints printed about broken input: a device's set-up and the
+// messages on every input would be most of the time spent.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ::setenv("SDL_AUDIODRIVER", "none", 1);
+    av_log_set_level(AV_LOG_QUIET);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 262144) {
