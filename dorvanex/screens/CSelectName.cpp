@@ -107,7 +107,7 @@ void CSelectName::confirm() {
     m_inputEnabled = false;
     if (isNetworkRanking()) {
         startNameCheck(m_name);
-        m_checkWaitMs = 0.0f;
+        m_checkWait.start();
         screen::playOnce(m_pMessage, LAYER_MESSAGE_CHECKING);
         m_state = State::CHECKING;
     } else if (isNameAllowed(m_name) != 0) {
@@ -234,8 +234,7 @@ bool CSelectName::step(const float timeTick) {
     case State::CHECKING: {
         // A server that never answers in full costs the player no more than the time-out:
         // the check is given up and read as no answer.
-        m_checkWaitMs += timeTick;
-        if (m_checkWaitMs >= getRankingWaitLimitMs()) {
+        if (m_checkWait.isOver()) {
             cancelRankingRequest();
         }
         bool ok = false;

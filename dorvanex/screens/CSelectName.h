@@ -7,6 +7,7 @@
 // developer menu), or owned by the character select in single play, which runs its steps.
 #pragma once
 
+#include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/screens/CScreen.h"
 
 #include <cstdint>
@@ -113,8 +114,8 @@ private:
     int32_t m_to = 0;
     int32_t m_retries = 1;
     int32_t m_waitFrames = 0;
-    // Milliseconds the name check has been waited for.
-    float m_checkWaitMs = 0.0f;
+    // Since the name check was asked for.
+    RankingWait m_checkWait;
     bool m_inputEnabled = false;
     bool m_fallback = false;
     State m_state = State::START;

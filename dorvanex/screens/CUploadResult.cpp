@@ -125,11 +125,10 @@ bool CUploadResult::update(const float timeTick) {
         }
         screen::playOnce(m_pMessage, LAYER_SEND_INTRO);
         CGameWork::getInstance().uploadEventRecords();
-        m_sendWaitMs = 0.0f;
+        m_sendWait.start();
         m_state = State::SEND_INTRO;
         break;
     case State::SEND_INTRO:
-        m_sendWaitMs += timeTick;
         if (screen::isEnded(m_pMessage)) {
             screen::playLoop(m_pMessage, LAYER_SENDING);
             m_state = State::SENDING;
@@ -138,8 +137,7 @@ bool CUploadResult::update(const float timeTick) {
     case State::SENDING:
         // However the server behaves, the player leaves this screen once the time-out is over:
         // the upload is given up as failed and the results stay pending.
-        m_sendWaitMs += timeTick;
-        if (m_sendWaitMs >= getRankingWaitLimitMs()) {
+        if (m_sendWait.isOver()) {
             cancelRankingRequest();
         }
         if (int32_t status = 0; CGameWork::getInstance().getUploadStatus(&status)) {

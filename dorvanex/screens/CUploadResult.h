@@ -5,6 +5,7 @@
 // time-out (and a second); then it counts as failed.
 #pragma once
 
+#include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/screens/CScreen.h"
 
 #include <cstdint>
@@ -75,7 +76,7 @@ private:
     State m_state = State::ASK_INTRO;
     int32_t m_selection = SEND;
     int32_t m_status = 0;
-    // Milliseconds since the upload was asked for.
-    float m_sendWaitMs = 0.0f;
+    // Since the upload was asked for.
+    RankingWait m_sendWait;
     int32_t m_next = chapterNumber(ChapterId::TOTAL_RESULT);
 };

@@ -121,6 +121,17 @@ bool getRankingRequestResult(bool* ok);
 // second for the task's frames, in milliseconds.
 float getRankingWaitLimitMs();
 void cancelRankingRequest();
+// A screen's wait for an upload or name check, on the real clock like the requests' own
+// deadline: frames run at a fixed step (a test's) must not give up a request still in time.
+class RankingWait {
+public:
+    void start();
+    // True once getRankingWaitLimitMs has passed since start.
+    bool isOver() const;
+
+private:
+    int64_t m_startUs = 0;
+};
 void startNameCheck(const char* name);
 bool isNameAccepted();
 // Sends the pending entries; ranksOut[RANKING_UPLOAD_RANKS] gets the predicted positions.

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -178,6 +180,16 @@ TEST(ResultsUpload, AcceptedGoesToTheTotalResultFailureAndDeclineEndThePlay) {
             f.press(0, 0).untilState<CUploadResult>(CUploadResult::State::ASK);
         }
         f.press(0, 1);
+        if (row.c == Case::DRIPPING) {
+            // The screen's bound is on the real clock, like the server's drip: frames are paced
+            // to it while the screen sends.
+            f.run.then("sent or given up", [] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                const CUploadResult* const u = current<CUploadResult>();
+                return u != nullptr && static_cast<int32_t>(u->getState()) >=
+                                           static_cast<int32_t>(CUploadResult::State::SEND_END);
+            });
+        }
         if (row.c != Case::DECLINED) {
             f.untilState<CUploadResult>(CUploadResult::State::RESULT);
             f.check("status", [&row] {
