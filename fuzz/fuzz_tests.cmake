@@ -136,3 +136,10 @@ zq_fuzz_test(texture_image TOOL ZQDDS zqdds SEEDS image)
 zq_fuzz_test(cert_folder)
 # The I/O board's version records and node answers, over the packet target's seeds.
 zq_fuzz_test(board_replies KEPT sci_packet)
+# The HTTP answer head, the ranking server's requests and the single-instance socket's
+# messages, over the seeds kept in fuzz/seeds.
+foreach(_target http_answer_head rank_request instance_messages)
+    zq_fuzz_test(${_target})
+endforeach()
+# Movie files through the plug-in's read callback and demuxer: the tests' tiny movies.
+zq_fuzz_test(movie_file TOOL ZQTESTMOVIE zqtestmovie ARGS -max_len=262144)

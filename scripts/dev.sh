@@ -87,7 +87,10 @@ if [ "$mode" = run ] || [ "$mode" = ranking ]; then
                     "$state/drive_$d/SPORTS_OPTION/testmode.dat"
         done
         export DORVANEX_DRIVE_E="$state/drive_e" DORVANEX_DRIVE_F="$state/drive_f"
-        build/release/bin/zqrankserver --state "$state/server" >"$state/server.env" &
+        # The development client certificate, named so: the server trusts exactly it.
+        build/release/bin/zqrankserver --state "$state/server" \
+            --client-cert "$here/tests/data/dorvanex/devcert/dev_client_cert.pem" \
+            >"$state/server.env" &
         server=$!
         trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true' EXIT
         for _ in $(seq 100); do

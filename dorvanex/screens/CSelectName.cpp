@@ -107,6 +107,7 @@ void CSelectName::confirm() {
     m_inputEnabled = false;
     if (isNetworkRanking()) {
         startNameCheck(m_name);
+        m_checkWait.start();
         screen::playOnce(m_pMessage, LAYER_MESSAGE_CHECKING);
         m_state = State::CHECKING;
     } else if (isNameAllowed(m_name) != 0) {
@@ -231,6 +232,11 @@ bool CSelectName::step(const float timeTick) {
         }
         break;
     case State::CHECKING: {
+        // A server that never answers in full costs the player no more than the time-out:
+        // the check is given up and read as no answer.
+        if (m_checkWait.isOver()) {
+            cancelRankingRequest();
+        }
         bool ok = false;
         if (!screen::isEnded(m_pMessage) || !getRankingRequestResult(&ok)) {
             break;

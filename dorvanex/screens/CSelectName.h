@@ -1,11 +1,13 @@
 // CSelectName: the name entry: a wheel of 39 codes (A-Z, 0-9, BACK, END, blank) per slot, up
 // to five characters. A name is checked by the ranking server when network ranking is on, else
 // by the local name filter; one refusal gives one more try, a second one, no answer, the time
-// limit with nothing entered or an empty name give "GUEST". Whatever the way out, the play
-// state's name ends as the wheel's final name. Chapter 8 on its own (it then goes on to the
+// limit with nothing entered or an empty name give "GUEST"; the server is waited for no longer
+// than the ranking time-out (and a second), then counts as no answer. Whatever the way out, the
+// play state's name ends as the wheel's final name. Chapter 8 on its own (it then goes on to the
 // developer menu), or owned by the character select in single play, which runs its steps.
 #pragma once
 
+#include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/screens/CScreen.h"
 
 #include <cstdint>
@@ -112,6 +114,8 @@ private:
     int32_t m_to = 0;
     int32_t m_retries = 1;
     int32_t m_waitFrames = 0;
+    // Since the name check was asked for.
+    RankingWait m_checkWait;
     bool m_inputEnabled = false;
     bool m_fallback = false;
     State m_state = State::START;

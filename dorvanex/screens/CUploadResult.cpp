@@ -4,6 +4,7 @@
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/play/CLimitTimer.h"
+#include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/screens/ResultRows.h"
@@ -124,6 +125,7 @@ bool CUploadResult::update(const float timeTick) {
         }
         screen::playOnce(m_pMessage, LAYER_SEND_INTRO);
         CGameWork::getInstance().uploadEventRecords();
+        m_sendWait.start();
         m_state = State::SEND_INTRO;
         break;
     case State::SEND_INTRO:
@@ -133,6 +135,11 @@ bool CUploadResult::update(const float timeTick) {
         }
         break;
     case State::SENDING:
+        // However the server behaves, the player leaves this screen once the time-out is over:
+        // the upload is given up as failed and the results stay pending.
+        if (m_sendWait.isOver()) {
+            cancelRankingRequest();
+        }
         if (int32_t status = 0; CGameWork::getInstance().getUploadStatus(&status)) {
             m_status = status;
             screen::playOnce(m_pMessage, LAYER_SEND_END);

@@ -1,9 +1,11 @@
 // CUploadResult: after the tenth event with network ranking on, the player is asked whether to
 // send the results (5 s, sending is the default). Sending shows its progress and then whether
 // the server took them: accepted goes on to the total result; a failure or a refusal goes to
-// the thanks after ten events, else to the game over.
+// the thanks after ten events, else to the game over. Sending waits no longer than the ranking
+// time-out (and a second); then it counts as failed.
 #pragma once
 
+#include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/screens/CScreen.h"
 
 #include <cstdint>
@@ -74,5 +76,7 @@ private:
     State m_state = State::ASK_INTRO;
     int32_t m_selection = SEND;
     int32_t m_status = 0;
+    // Since the upload was asked for.
+    RankingWait m_sendWait;
     int32_t m_next = chapterNumber(ChapterId::TOTAL_RESULT);
 };

@@ -188,6 +188,13 @@ int32_t pollRankingRequest(RankingTransport& t, uint32_t* const err, uint32_t* c
     return handleRankingReply(t, type, reply, err, status);
 }
 
+void abortRankingRequest(RankingTransport& t) {
+    if (t.connection != nullptr) {
+        t.connection->disconnect();
+    }
+    t.type = RankingTransport::NONE;
+}
+
 int32_t handleRankingReply(RankingTransport& t, const int32_t type, const RankingReply& reply,
                            uint32_t* const err, uint32_t* const status) {
     if (!reply.ok || !reply.hasStatus) {

@@ -3,9 +3,11 @@
 // (RankingProtocol.h), keeps the last two raw "get_ranking" replies so that an unchanged one
 // is not inflated again, and hands an accepted image to its download target.
 //
-// Servers: row 0 is $DORVANEX_RANKING_SERVER (host[:port], default 127.0.0.1:8443), reached
-// by address (certificate name not checked); row 1 the production host. Both present the
-// client certificate of the security table.
+// Servers: row 0 is $DORVANEX_RANKING_SERVER (host[:port], default 127.0.0.1:8443); its row
+// skips the certificate's name check, which the HTTP service honours only for a server reached
+// by address, and then trusts only the configured authorities ($DORVANEX_CA_FILE): a server
+// named by host always has its name checked. Row 1 is the production host. Both present the
+// client certificate of the security table. Every request ends within the time-out set.
 //
 // Poll results: -1 running, 200 done, 400/403/404/405/500/503 as answered, -2 no connection,
 // -3 transfer failed (err set), -4 wrong reply size, -5 other status (status set) or no
@@ -74,6 +76,8 @@ bool startGetRanking(RankingTransport& t, uint8_t* target, uint32_t* err);
 bool startTabooCheck(RankingTransport& t, const char* name, void* reply4, uint32_t* err);
 
 int32_t pollRankingRequest(RankingTransport& t, uint32_t* err, uint32_t* status);
+// Closes the request on the wire without waiting for its end; the next start reconnects.
+void abortRankingRequest(RankingTransport& t);
 // The handling of a finished transfer of the given type (see the results above).
 int32_t handleRankingReply(RankingTransport& t, int32_t type, const RankingReply& reply,
                            uint32_t* err, uint32_t* status);

@@ -280,6 +280,25 @@ void SPInternetRankingTask::failRequest(const int32_t result) {
     endRequest();
 }
 
+void SPInternetRankingTask::cancelRequest() {
+    if (m_pendingRequest == State::IDLE) {
+        return;
+    }
+    if (m_state != m_pendingRequest) {
+        // Still queued behind a download or check, which goes on.
+        m_pendingRequest = State::IDLE;
+        m_requestOk = false;
+        m_results[KIND_REQUEST].result = RESULT_START_FAILED;
+        m_results[KIND_REQUEST].error = ZqHttpConnection::ERROR_TIMEOUT;
+        return;
+    }
+    if (m_inFlight) {
+        abortRankingRequest(m_transport);
+    }
+    m_results[KIND_REQUEST].error = ZqHttpConnection::ERROR_TIMEOUT;
+    failRequest(RESULT_START_FAILED);
+}
+
 void SPInternetRankingTask::takeStart(const bool started) {
     m_requestOk = started;
     if (!started) {

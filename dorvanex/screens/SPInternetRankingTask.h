@@ -39,6 +39,7 @@ public:
     bool isOnline() const override { return m_online; }
     int32_t getLastUploadStatus() const override { return m_results[KIND_REQUEST].result; }
     bool getRequestResult(bool* ok) const override;
+    void cancelRequest() override;
     void requestNameCheck(const char* name) override;
     bool isNameAccepted() const override { return m_nameReply != 0; }
     void requestUpload(const RankingEntry* entries, int32_t* ranksOut) override;

@@ -2,19 +2,24 @@
 // (dorvanex/screens/RankingProtocol.h) over TLS on 127.0.0.1, with the entries kept in an
 // SQLite database (WAL, committed before the answer) in a state folder of its own. On first
 // start it makes a CA and a server certificate for 127.0.0.1 and localhost there and writes
-// the CA as "ca.pem" for the game. It requires a client certificate it trusts: the
-// development certificate, or another named in the options.
+// the CA as "ca.pem" for the game. It requires a client certificate it trusts: exactly one of
+// the certificates of the configured file (the development certificate when none is named),
+// never a certificate that one of them issued.
 //
 // Faults can be switched on for the next answers (a status, a delay, a cut, a body of the
 // test's choosing, a broken image, a wrong or missing Content-Length, or a client CA that
-// refuses every certificate); every request is recorded. One connection at a time, served on
-// the server's own thread. Not for use outside 127.0.0.1.
+// refuses every certificate); every request is recorded. Connections are served at once by a
+// small pool of workers (one worker: one connection at a time), each connection within a
+// deadline of its own, so that a slow client costs only its own connection. Not for use
+// outside 127.0.0.1.
 #pragma once
 
 #include "tools/httpserve/HttpRequest.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,8 +33,14 @@ struct Options {
     std::string stateDir;
     // 0: a free port.
     uint16_t port = 0;
-    // PEM certificate of the client to trust; empty: the development certificate.
+    // PEM file of the client certificates to trust, each exactly as it stands; empty: the
+    // development certificate.
     std::string clientCertFile;
+    // Connections served at once (at least 1).
+    unsigned workers = 4;
+    // A connection's whole life (handshake, request and answer, less the faults' own pauses)
+    // in milliseconds; a client slower than that is cut off.
+    int connectionDeadlineMs = 5000;
     // The host name of a server certificate made in a new state folder; empty: 127.0.0.1 and
     // localhost.
     std::string serverName;
@@ -42,6 +53,8 @@ struct Fault {
     int status = 0;
     // Milliseconds to wait before answering.
     int delayMs = 0;
+    // Sends the answer a byte at a time, this many milliseconds apart (0: at once).
+    int dripMs = 0;
     // Closes after this many bytes of the answer (negative: never).
     int64_t closeAfter = -1;
     // Sent as the body in place of the answer.
@@ -69,6 +82,10 @@ struct StoredEntry {
     int32_t score100 = 0;
     int32_t country = 0;
 };
+
+// The client certificate trusted when none is named: the development one, whose private key
+// is kept in the source tree.
+std::string developmentClientCertFile();
 
 class RankServer {
 public:
@@ -103,6 +120,7 @@ public:
 
 private:
     void run();
+    void work();
     void serve(int socket);
 
     std::unique_ptr<Impl> m_impl;
@@ -112,7 +130,12 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Request> m_requests;
     Fault m_fault;
+    // Accepted connections waiting for a worker.
+    std::mutex m_queueMutex;
+    std::condition_variable m_queued;
+    std::deque<int> m_queue;
     std::thread m_thread;
+    std::vector<std::thread> m_workers;
 };
 
 } // namespace rankserver

@@ -5,6 +5,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -16,6 +17,8 @@ struct RankServer::Impl {
     void* ctx = nullptr;
     void* refusingCtx = nullptr;
     std::string caFile;
+    // The client certificates trusted, encoded (DER), each exactly as it stands.
+    std::vector<std::string> trustedClients;
     sqlite3* db = nullptr;
     mutable std::mutex dbMutex;
 };

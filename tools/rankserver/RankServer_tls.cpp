@@ -1,5 +1,8 @@
 // The ranking server's certificates: a CA and a server certificate for 127.0.0.1 and
-// localhost, made once in the state folder, and the client certificate it trusts.
+// localhost, made once in the state folder, and the client certificates it trusts: exactly
+// those of the configured file, byte for byte. A certificate issued by one of them is refused
+// whatever its chain, so that a development certificate that may sign (CA:TRUE) lends its
+// trust to nothing else.
 #include "tools/rankserver/RankServer_internal.h"
 
 #include "tools/httpserve/PemCert.h"
@@ -16,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -77,14 +81,46 @@ void makeCertificates(const fs::path& dir, const std::string& name) {
     EVP_PKEY_free(caKey);
 }
 
-X509* readCert(const std::string& text) {
+// Every certificate of a PEM text, encoded (DER).
+std::vector<std::string> readCerts(const std::string& text) {
+    std::vector<std::string> out;
     BIO* const bio = BIO_new_mem_buf(text.data(), static_cast<int>(text.size()));
-    X509* const x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    while (X509* const x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+        unsigned char* der = nullptr;
+        const int n = i2d_X509(x, &der);
+        if (n > 0) {
+            out.emplace_back(reinterpret_cast<const char*>(der), static_cast<size_t>(n));
+        }
+        OPENSSL_free(der);
+        X509_free(x);
+    }
     BIO_free(bio);
-    return x;
+    ERR_clear_error();
+    return out;
 }
 
-SSL_CTX* makeContext(const fs::path& dir, X509* const trusted) {
+// Replaces the chain check: the client's own certificate must be one of the trusted ones.
+int verifyExactly(X509_STORE_CTX* const store, void* const arg) {
+    const auto* const trusted = static_cast<const std::vector<std::string>*>(arg);
+    X509* const leaf = X509_STORE_CTX_get0_cert(store);
+    if (leaf != nullptr && trusted != nullptr) {
+        unsigned char* der = nullptr;
+        const int n = i2d_X509(leaf, &der);
+        const std::string mine =
+            n > 0 ? std::string(reinterpret_cast<const char*>(der), static_cast<size_t>(n)) : "";
+        OPENSSL_free(der);
+        for (const std::string& t : *trusted) {
+            if (!mine.empty() && t == mine) {
+                X509_STORE_CTX_set_error(store, X509_V_OK);
+                return 1;
+            }
+        }
+    }
+    X509_STORE_CTX_set_error(store, X509_V_ERR_CERT_UNTRUSTED);
+    return 0;
+}
+
+SSL_CTX* makeContext(const fs::path& dir, std::vector<std::string>* const trusted) {
     SSL_CTX* const ctx = SSL_CTX_new(TLS_server_method());
     if (ctx == nullptr ||
         SSL_CTX_use_certificate_file(ctx, (dir / "server.pem").c_str(), SSL_FILETYPE_PEM) != 1 ||
@@ -92,11 +128,7 @@ SSL_CTX* makeContext(const fs::path& dir, X509* const trusted) {
         SSL_CTX_free(ctx);
         throw std::runtime_error("cannot load the server certificate from " + dir.string());
     }
-    if (trusted != nullptr) {
-        X509_STORE_add_cert(SSL_CTX_get_cert_store(ctx), trusted);
-    }
-    // A self-signed client certificate is its own authority: trusted as such, nothing else.
-    X509_VERIFY_PARAM_set_flags(SSL_CTX_get0_param(ctx), X509_V_FLAG_PARTIAL_CHAIN);
+    SSL_CTX_set_cert_verify_callback(ctx, &verifyExactly, trusted);
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
     return ctx;
 }
@@ -112,21 +144,23 @@ void setUpTls(RankServer::Impl& impl) {
     impl.caFile = (dir / "ca.pem").string();
     const std::string clientFile = !impl.options.clientCertFile.empty()
                                        ? impl.options.clientCertFile
-                                       : std::string(ZQ_DEVELOPMENT_CLIENT_CERT);
-    X509* const client = readCert(readText(clientFile));
-    if (client == nullptr) {
+                                       : developmentClientCertFile();
+    impl.trustedClients = readCerts(readText(clientFile));
+    if (impl.trustedClients.empty()) {
         throw std::runtime_error("cannot read the client certificate " + clientFile);
     }
     try {
-        impl.ctx = makeContext(dir, client);
+        impl.ctx = makeContext(dir, &impl.trustedClients);
         impl.refusingCtx = makeContext(dir, nullptr);
     } catch (...) {
-        X509_free(client);
         freeTls(impl);
         throw;
     }
-    X509_free(client);
     ERR_clear_error();
+}
+
+std::string developmentClientCertFile() {
+    return ZQ_DEVELOPMENT_CLIENT_CERT;
 }
 
 void freeTls(RankServer::Impl& impl) {

@@ -1,9 +1,12 @@
 // zqrankserver: the local ranking server for a desktop run of the game. Serves on 127.0.0.1
 // until interrupted and prints the environment the game needs.
 //
-//   zqrankserver [--state DIR] [--port N] [--client-cert PEM] [--refuse WORD]...
-//                [--fault status=N|delay=MS|close=BYTES|body=TEXT|image=BYTES|broken|
+//   zqrankserver [--state DIR] [--port N] [--client-cert PEM] [--workers N] [--refuse WORD]...
+//                [--fault status=N|delay=MS|drip=MS|close=BYTES|body=TEXT|image=BYTES|broken|
 //                         nolength|length=N|refusecert]...
+// --client-cert names the client certificates to trust (exactly those); without it the
+// development certificate, whose private key is in the source tree, is trusted, and the
+// server says so on every start. --workers: connections served at once (default 4).
 //   zqrankserver --state DIR --seeds OUT   writes the fuzz target's seeds (images of sample
 //                                          entries and their streams) and ends
 #include "tools/rankserver/RankServer.h"
@@ -34,9 +37,9 @@ void onSignal(int) {
 int usage() {
     std::fprintf(stderr,
                  "usage: zqrankserver [--state DIR] [--port N] [--client-cert PEM] "
-                 "[--refuse WORD]... [--fault FAULT]...\n"
-                 "  FAULT: status=N delay=MS close=BYTES body=TEXT image=BYTES broken nolength "
-                 "length=N refusecert\n");
+                 "[--workers N] [--refuse WORD]... [--fault FAULT]...\n"
+                 "  FAULT: status=N delay=MS drip=MS close=BYTES body=TEXT image=BYTES broken "
+                 "nolength length=N refusecert\n");
     return 2;
 }
 
@@ -49,6 +52,8 @@ bool applyFault(rankserver::Fault& f, const std::string& fault) {
             f.status = std::stoi(value);
         } else if (key == "delay") {
             f.delayMs = std::stoi(value);
+        } else if (key == "drip") {
+            f.dripMs = std::stoi(value);
         } else if (key == "close") {
             f.closeAfter = std::stoll(value);
         } else if (key == "body") {
@@ -169,6 +174,12 @@ int main(int argc, char** argv) {
             options.port = static_cast<uint16_t>(port);
         } else if (arg == "--client-cert" && hasValue) {
             options.clientCertFile = argv[++i];
+        } else if (arg == "--workers" && hasValue) {
+            const long workers = std::strtol(argv[++i], nullptr, 10);
+            if (workers < 1 || workers > 256) {
+                return usage();
+            }
+            options.workers = static_cast<unsigned>(workers);
         } else if (arg == "--refuse" && hasValue) {
             options.refusedWords.emplace_back(argv[++i]);
         } else if (arg == "--seeds" && hasValue) {
@@ -189,6 +200,14 @@ int main(int argc, char** argv) {
             return 0;
         }
         server.setFault(fault);
+        if (options.clientCertFile.empty()) {
+            std::fprintf(stderr,
+                         "zqrankserver: WARNING: no --client-cert given: trusting the "
+                         "DEVELOPMENT client certificate %s, whose private key is in the source "
+                         "tree; any copy of the tree can pass as a cabinet. Name the cabinets' "
+                         "certificates with --client-cert for anything but development.\n",
+                         rankserver::developmentClientCertFile().c_str());
+        }
         std::printf("DORVANEX_RANKING_SERVER=127.0.0.1:%u\n", server.port());
         std::printf("DORVANEX_CA_FILE=%s\n", server.caFile().c_str());
         std::printf("DORVANEX_CERT_DIR=%s\n", ZQ_DEVELOPMENT_CERT_DIR);

@@ -98,11 +98,12 @@ ZqHttpConnection* ZqHttpConnection::create(const char16_t* const agent, const ch
     }
     const int t = static_cast<int>(DEFAULT_TIMEOUT_MS);
     c->m_pSession->setTimeouts(t, t, t, t);
+    c->m_pSession->setDeadline(t);
     return c;
 }
 
 bool ZqHttpConnection::setTimeout(const int ms) {
-    return m_pSession && m_pSession->setTimeouts(ms, ms, ms, ms);
+    return m_pSession && m_pSession->setTimeouts(ms, ms, ms, ms) && m_pSession->setDeadline(ms);
 }
 
 bool ZqHttpConnection::connect(const char16_t* const url, const int method,

@@ -2,12 +2,11 @@
 // prepares a request for a URL (GET or POST, Basic credentials from the URL, certificate
 // checks, a client certificate chosen by its RSA public key), transmitStart sends it with an
 // optional body and receives an answer of a known size into the caller's buffer, and
-// isTransmitFinished, polled each frame, says when it has ended and how. The answer's headers
-// are read through the getters. Pooled (1).
-// The main thread calls every member; the platform's worker thread moves the state, the error
-// code and the received count. Failures are results plus the thread's last-error value (the
-// ERROR_ codes, or the platform's HTTP error values). Depends on ZqFixList, ZqCriticalSection
-// and the platform's HTTP service.
+// isTransmitFinished, polled each frame, says when it has ended and how (within the time-out). The
+// answer's headers are read through the getters. Pooled (1). The main thread calls every member;
+// the platform's worker thread moves the state, the error code and the received count. Failures are
+// results plus the thread's last-error value (the ERROR_ codes, or the platform's HTTP error
+// values). Depends on ZqFixList, ZqCriticalSection and the platform's HTTP service.
 #pragma once
 
 #include "zq/memory/ZqFixList.h"
@@ -51,6 +50,9 @@ public:
     static constexpr uint32_t ERROR_CERT_NOT_FOUND = 0x2000600C;
     static constexpr uint32_t ERROR_CERT_SET = 0x2000600D;
 
+    // The error a transmission that ran out of time leaves.
+    static constexpr uint32_t ERROR_TIMEOUT = zqp::HTTP_ERROR_TIMEOUT;
+
     // Bodies and received ranges stay below this many bytes.
     static constexpr uint32_t MAX_TRANSFER = 0x100000;
     static constexpr uint32_t DEFAULT_TIMEOUT_MS = 60000;
@@ -71,7 +73,8 @@ public:
     static ZqHttpConnection* create(const char16_t* agent, const char16_t* proxy,
                                     const char16_t* bypass);
     // Sets the name-resolution, connect, send and receive time-outs to ms (see zqp::HttpSession
-    // for how each applies); they take effect from the next connect.
+    // for how each applies), and bounds each whole transmission by ms as well, so that a server
+    // sending a byte now and then cannot hold it longer; they take effect from the next connect.
     bool setTimeout(int ms);
 
     // Prepares a request for the URL ("http[s]://[user[:password]@]host[:port][/path][?extra]")
@@ -119,6 +122,8 @@ public:
 
 private:
     friend class ZqFixList<ZqHttpConnection>;
+    // The fuzz target of the answer head puts a request of its own making in place.
+    friend struct ZqHttpConnectionProbe;
     ZqHttpConnection();
     ~ZqHttpConnection() override;
 

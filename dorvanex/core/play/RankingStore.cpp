@@ -5,6 +5,7 @@
 #include "zq/zq.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -305,6 +306,36 @@ bool getRankingRequestResult(bool* const ok) {
         *ok = false;
     }
     return true;
+}
+
+float getRankingWaitLimitMs() {
+    constexpr float GRACE_MS = 1000.0f;
+    return static_cast<float>(getRankingTimeout()) + GRACE_MS;
+}
+
+namespace {
+
+int64_t steadyMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+void RankingWait::start() {
+    m_startUs = steadyMicroseconds();
+}
+
+bool RankingWait::isOver() const {
+    return static_cast<double>(steadyMicroseconds() - m_startUs) >=
+           static_cast<double>(getRankingWaitLimitMs()) * 1000.0;
+}
+
+void cancelRankingRequest() {
+    if (CRankingClient* const c = getRankingClient()) {
+        c->cancelRequest();
+    }
 }
 
 void startNameCheck(const char* const name) {

@@ -56,6 +56,9 @@ public:
     virtual int32_t getLastUploadStatus() const = 0;
     // False while an upload or name check is pending; else ok gets its success.
     virtual bool getRequestResult(bool* ok) const = 0;
+    // Gives up the pending upload or name check (a transfer under way is closed): it ends as a
+    // failed transfer, time-out, and the pending entries stay. Nothing when none is pending.
+    virtual void cancelRequest() {}
     // The name is copied (at most 15 characters).
     virtual void requestNameCheck(const char* name) = 0;
     virtual bool isNameAccepted() const = 0;
@@ -114,6 +117,21 @@ bool isConnectionCheckDone();
 bool isRankingServerOnline();
 int32_t getLastUploadStatus();
 bool getRankingRequestResult(bool* ok);
+// The screens' bound on waiting for an upload or name check: the time-out in force and a
+// second for the task's frames, in milliseconds.
+float getRankingWaitLimitMs();
+void cancelRankingRequest();
+// A screen's wait for an upload or name check, on the real clock like the requests' own
+// deadline: frames run at a fixed step (a test's) must not give up a request still in time.
+class RankingWait {
+public:
+    void start();
+    // True once getRankingWaitLimitMs has passed since start.
+    bool isOver() const;
+
+private:
+    int64_t m_startUs = 0;
+};
 void startNameCheck(const char* name);
 bool isNameAccepted();
 // Sends the pending entries; ranksOut[RANKING_UPLOAD_RANKS] gets the predicted positions.

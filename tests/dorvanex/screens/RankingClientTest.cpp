@@ -10,18 +10,29 @@
 #include "dorvanex/screens/RankingProtocol.h"
 #include "dorvanex/screens/SPInternetRankingTask.h"
 #include "tests/support/GameRun.h"
+#include "tools/httpserve/PemCert.h"
 #include "tools/rankserver/RankServer.h"
 #include "zq/net/ZqNetSystem.h"
 
 #include <gtest/gtest.h>
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
+#include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -114,6 +125,7 @@ protected:
         o.stateDir = m_state.string();
         o.refusedWords = std::move(refused);
         o.port = m_port;
+        o.connectionDeadlineMs = m_connectionDeadlineMs;
         m_server = std::make_unique<rankserver::RankServer>(o);
         m_port = m_server->port();
         ::setenv("DORVANEX_CA_FILE", m_server->caFile().c_str(), 1);
@@ -186,6 +198,7 @@ protected:
     CMemoryDataFileOps m_disk;
     std::unique_ptr<rankserver::RankServer> m_server;
     uint16_t m_port = 0;
+    int m_connectionDeadlineMs = 5000;
 };
 
 TEST_F(RankingClientTest, FirstFramesDownloadThenCheckWithTheProtocolsHeaders) {
@@ -413,6 +426,208 @@ TEST_F(RankingClientTest, UploadsThatFailDoNotReadAsSuccess) {
     EXPECT_EQ(getLastUploadStatus(), -3);
 }
 
+// A server that answers a byte at a time, or not at all, holds an upload or a name check no
+// longer than the time-out: each ends as a failed transfer, and the pending entries stay.
+TEST_F(RankingClientTest, SlowServersEndRequestsWithinTheTimeOut) {
+    constexpr uint32_t TIMEOUT_MS = 1000;
+    struct Row {
+        int line;
+        const char* what;
+        rankserver::Fault fault;
+    };
+    rankserver::Fault drip;
+    drip.dripMs = 100;
+    rankserver::Fault silent;
+    silent.delayMs = 30000;
+    const Row rows[] = {{__LINE__, "drips", drip}, {__LINE__, "silent", silent}};
+    startServer();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.what);
+        m_server->clearFault();
+        startTask(TIMEOUT_MS);
+        ASSERT_TRUE(settle());
+        m_server->setFault(row.fault);
+        const auto timed = [&](const std::function<void()>& start) {
+            const auto begin = std::chrono::steady_clock::now();
+            start();
+            bool ok = true;
+            EXPECT_TRUE(runUntil([&] { return getRankingRequestResult(&ok); }));
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - begin);
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(getLastUploadStatus(), -3);
+            EXPECT_LT(took.count(), TIMEOUT_MS + 1500);
+            std::printf("[          ] %s: ended after %lld ms\n", row.what,
+                        static_cast<long long>(took.count()));
+        };
+        const RankingEntry entry = entryOf("SLOW", 10.5f, 3);
+        timed([&] { upload({{0, entry}, {4, entry}}); });
+        for (const uint32_t e : {0u, 4u}) {
+            EXPECT_STREQ(getPendingRankEntry(e)->name, "SLOW") << "kept for the next upload";
+        }
+        timed([] { startNameCheck("SLOW"); });
+        EXPECT_FALSE(isNameAccepted());
+    }
+}
+
+// Clients that send a byte now and then hold a worker each until their connection's deadline,
+// and no longer; a good request meanwhile is served at once.
+TEST_F(RankingClientTest, ASlowClientCostsOnlyItsOwnConnection) {
+    m_connectionDeadlineMs = 3000;
+    startServer();
+    startTask();
+    ASSERT_TRUE(settle());
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    std::vector<int> slow;
+    for (int i = 0; i < 2; ++i) {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(m_server->port());
+        ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        slow.push_back(s);
+    }
+    // A byte every 200 ms on each until the server hangs up, for 6 s at most: the head of a
+    // 512-byte handshake record, then its body, which never completes in that time.
+    const uint8_t recordHead[] = {0x16, 0x03, 0x01, 0x02, 0x00};
+    std::vector<Clock::duration> cutAfter(slow.size(), Clock::duration::max());
+    std::thread dripper([&] {
+        for (size_t at = 0; Clock::now() - start < std::chrono::seconds(6); ++at) {
+            bool open = false;
+            for (size_t i = 0; i < slow.size(); ++i) {
+                if (cutAfter[i] != Clock::duration::max()) {
+                    continue;
+                }
+                char byte = at < sizeof recordHead ? static_cast<char>(recordHead[at]) : 0;
+                const bool delivered = ::send(slow[i], &byte, 1, MSG_NOSIGNAL) == 1;
+                const ssize_t got = ::recv(slow[i], &byte, 1, MSG_DONTWAIT);
+                if (!delivered || got == 0 || (got < 0 && errno != EAGAIN)) {
+                    cutAfter[i] = Clock::now() - start;
+                } else {
+                    open = true;
+                }
+            }
+            if (!open) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Clock::time_point asked = Clock::now();
+    requestConnectionCheck();
+    ASSERT_TRUE(settle());
+    const auto took = Clock::now() - asked;
+    dripper.join();
+    EXPECT_TRUE(isRankingServerOnline());
+    EXPECT_LT(took, std::chrono::milliseconds(2000)) << "not behind the slow clients";
+    for (size_t i = 0; i < slow.size(); ++i) {
+        EXPECT_GE(cutAfter[i], std::chrono::milliseconds(2900));
+        EXPECT_LT(cutAfter[i], std::chrono::milliseconds(4500)) << "cut at its deadline";
+        ::close(slow[i]);
+    }
+}
+
+// The server trusts the development certificate itself, not what it signs: it may sign
+// (CA:TRUE) and its key is in the tree.
+TEST_F(RankingClientTest, OnlyTheTrustedCertificateItselfPasses) {
+    startServer();
+    const auto readPem = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string devDir = ZQ_DEVCERT_DIR;
+    const std::string devCertPem = readPem(devDir + "/dev_client_cert.pem");
+    const std::string devKeyPem = readPem(devDir + "/dev_client_key.pem");
+    BIO* bio = BIO_new_mem_buf(devCertPem.data(), static_cast<int>(devCertPem.size()));
+    X509* const devCert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    bio = BIO_new_mem_buf(devKeyPem.data(), static_cast<int>(devKeyPem.size()));
+    EVP_PKEY* const devKey = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    ASSERT_NE(devCert, nullptr);
+    ASSERT_NE(devKey, nullptr);
+    EVP_PKEY* const key = EVP_RSA_gen(2048);
+    httpserve::CertFields fields;
+    fields.commonName = "issued by the development certificate";
+    fields.notBefore = -86400;
+    fields.notAfter = 30 * 86400;
+    fields.serial = 7;
+    X509* const issued = httpserve::makeCert(key, fields, devCert, devKey);
+    const fs::path folder = m_state / "issued";
+    fs::create_directories(folder);
+    std::ofstream(folder / "client.pem") << httpserve::pemOf(issued) << httpserve::pemOf(key);
+    unsigned char* der = nullptr;
+    const int derSize = i2d_PublicKey(key, &der);
+    ASSERT_EQ(derSize, static_cast<int>(ZqHttpConnection::CLIENT_KEY_SIZE));
+    const std::vector<uint8_t> issuedKey(der, der + derSize);
+    OPENSSL_free(der);
+    X509_free(issued);
+    EVP_PKEY_free(key);
+    EVP_PKEY_free(devKey);
+    X509_free(devCert);
+
+    const std::string devKeyDer = readPem(devDir + "/dev_client_pubkey.der");
+    const struct {
+        const char* what;
+        std::string folder;
+        const void* key;
+        bool passes;
+    } cases[] = {
+        {"the development certificate", devDir, devKeyDer.data(), true},
+        {"a certificate it issued", folder.string(), issuedKey.data(), false},
+    };
+    ZqHttpConnection* const c = ZqHttpConnection::create(u"user-agent", nullptr, nullptr);
+    ASSERT_NE(c, nullptr);
+    c->setTimeout(20000);
+    const std::string url =
+        "https://127.0.0.1:" + std::to_string(m_server->port()) + "/zarvometrix/check";
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        m_server->clearRequests();
+        ::setenv("DORVANEX_CERT_DIR", k.folder.c_str(), 1);
+        ASSERT_TRUE(c->connect(std::u16string(url.begin(), url.end()).c_str(),
+                               ZqHttpConnection::METHOD_GET,
+                               zqp::HTTP_SECURITY_IGNORE_CERT_CN_INVALID, k.key));
+        ASSERT_TRUE(c->transmitStart(nullptr, 0, nullptr, 0, 0));
+        bool success = false;
+        while (!c->isTransmitFinished(&success, nullptr)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        uint32_t status = 0;
+        EXPECT_EQ(success && c->getResponseCode(status) && status == 200, k.passes);
+        EXPECT_EQ(m_server->requests().size(), k.passes ? 1u : 0u);
+    }
+    c->release();
+}
+
+// The screens' own bound: a request that cannot end (the task stopped) is given up once the
+// time-out and its second of grace are over, as a failed transfer.
+TEST_F(RankingClientTest, AGivenUpRequestEndsAsFailedWithItsEntriesKept) {
+    startServer();
+    startTask(1000);
+    ASSERT_TRUE(settle());
+    EXPECT_FLOAT_EQ(getRankingWaitLimitMs(), 2000.0f);
+    setRankingTaskActive(false);
+    upload({{2, entryOf("HELD", 7.0f, 1)}});
+    bool ok = true;
+    EXPECT_FALSE(getRankingRequestResult(&ok));
+    cancelRankingRequest();
+    ASSERT_TRUE(getRankingRequestResult(&ok));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(getLastUploadStatus(), -3);
+    EXPECT_EQ(task().getOutcome(SPInternetRankingTask::KIND_REQUEST).error,
+              ZqHttpConnection::ERROR_TIMEOUT);
+    EXPECT_STREQ(getPendingRankEntry(2)->name, "HELD");
+    setRankingTaskActive(true);
+    for (int i = 0; i < 20; ++i) {
+        task().main1(FRAME_MS);
+    }
+    EXPECT_TRUE(requests("entry_ranking").empty()) << "a given-up upload does not go out later";
+}
+
 } // namespace
 
 // Each row: a fresh task against a server with the fault, with a 1,000 ms time-out where the
@@ -492,6 +707,9 @@ void RankingFailureTest::run(const FailureRow& row) {
     m_server->clearFault();
     ::setenv("DORVANEX_CERT_DIR", ZQ_DEVCERT_DIR, 1);
     ::setenv("DORVANEX_CA_FILE", m_server->caFile().c_str(), 1);
+    // The short time-out covers a whole request, the handshake included: a loaded machine
+    // under the sanitizers must not make the good check a time-out.
+    ASSERT_TRUE(setRankingTimeout(20000));
     requestConnectionCheck();
     ASSERT_TRUE(settle());
     EXPECT_TRUE(isRankingServerOnline());
@@ -519,7 +737,7 @@ TEST_F(RankingFailureTest, EveryFailureLeavesTheTaskUsable) {
              t.setEnv("DORVANEX_CA_FILE", std::string(ZQ_DEVCERT_DIR) + "/dev_client_cert.pem");
          },
          -3, false, false, -3},
-        {__LINE__, "server certificate for another host (accepted)",
+        {__LINE__, "server certificate for another host, reached by address (accepted)",
          [](F&, T& t) { t.startServerNamed("other.invalid"); }, 200, true, true, 200},
         {__LINE__, "cut image", [](F& f, T&) { f.brokenStream = true; }, -6, false, true, 200},
         {__LINE__, "garbage image",
@@ -570,6 +788,34 @@ TEST_F(RankingFailureTest, EveryFailureLeavesTheTaskUsable) {
             return;
         }
     }
+}
+
+// Row 0 skips the name check for a server reached by address only: named by host, a server
+// must carry a certificate for that name.
+TEST_F(RankingFailureTest, AServerNamedByHostMustCarryThatName) {
+    startServer();
+    const std::string byHost = "localhost:" + std::to_string(server().port());
+    startServerNamed("other.invalid");
+    setEnv("DORVANEX_RANKING_SERVER", "127.0.0.1:" + std::to_string(server().port()));
+    startTask();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(isRankingServerOnline()) << "by address, vouched for by the configured CA";
+    server().clearRequests();
+    setEnv("DORVANEX_RANKING_SERVER", byHost);
+    startTask();
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(isRankingServerOnline());
+    EXPECT_EQ(task().getOutcome(SPInternetRankingTask::KIND_DOWNLOAD).result, -3);
+    EXPECT_EQ(task().getOutcome(SPInternetRankingTask::KIND_DOWNLOAD).error,
+              zqp::HTTP_ERROR_SECURE_FAILURE);
+    EXPECT_TRUE(server().requests().empty());
+    // The server's own certificate names localhost.
+    stopServer();
+    startServer();
+    setEnv("DORVANEX_RANKING_SERVER", byHost);
+    startTask();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(isRankingServerOnline());
 }
 
 namespace {

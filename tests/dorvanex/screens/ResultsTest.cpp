@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -138,27 +140,32 @@ TEST(ResultsContinue, OtherButtonsSkipASecondAndAContinueInTheLastSecondCounts) 
     }
 }
 
-// The upload against the ranking server: accepted, server down, declined.
+// The upload against the ranking server: accepted, server down, a server that drips its
+// answers (the screen goes on within the time-out), declined.
 TEST(ResultsUpload, AcceptedGoesToTheTotalResultFailureAndDeclineEndThePlay) {
     const std::filesystem::path state =
         std::filesystem::temp_directory_path() / "dorvanex_results_upload";
-    enum class Case { ACCEPTED, DOWN, DECLINED };
+    enum class Case { ACCEPTED, DOWN, DRIPPING, DECLINED };
     struct Row {
         int line;
         Case c;
         bool allTen;
         int32_t next;
     };
-    const Row rows[] = {{__LINE__, Case::ACCEPTED, true, TOTAL},
-                        {__LINE__, Case::DOWN, true, THANKS},
-                        {__LINE__, Case::DOWN, false, GAME_OVER},
-                        {__LINE__, Case::DECLINED, true, THANKS},
-                        {__LINE__, Case::DECLINED, false, GAME_OVER}};
+    const Row rows[] = {
+        {__LINE__, Case::ACCEPTED, true, TOTAL},  {__LINE__, Case::DOWN, true, THANKS},
+        {__LINE__, Case::DOWN, false, GAME_OVER}, {__LINE__, Case::DRIPPING, true, THANKS},
+        {__LINE__, Case::DECLINED, true, THANKS}, {__LINE__, Case::DECLINED, false, GAME_OVER}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
         std::filesystem::remove_all(state);
         const std::unique_ptr<rankserver::RankServer> server =
             startRankServer(row.c != Case::DOWN, state.string());
+        if (row.c == Case::DRIPPING) {
+            rankserver::Fault drip;
+            drip.dripMs = 200;
+            server->setFault(drip);
+        }
         FrontEnd f;
         f.check("a played long jump", [&row] {
             setNetwork(true);
@@ -173,6 +180,16 @@ TEST(ResultsUpload, AcceptedGoesToTheTotalResultFailureAndDeclineEndThePlay) {
             f.press(0, 0).untilState<CUploadResult>(CUploadResult::State::ASK);
         }
         f.press(0, 1);
+        if (row.c == Case::DRIPPING) {
+            // The screen's bound is on the real clock, like the server's drip: frames are paced
+            // to it while the screen sends.
+            f.run.then("sent or given up", [] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                const CUploadResult* const u = current<CUploadResult>();
+                return u != nullptr && static_cast<int32_t>(u->getState()) >=
+                                           static_cast<int32_t>(CUploadResult::State::SEND_END);
+            });
+        }
         if (row.c != Case::DECLINED) {
             f.untilState<CUploadResult>(CUploadResult::State::RESULT);
             f.check("status", [&row] {

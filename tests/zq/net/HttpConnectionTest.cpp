@@ -65,6 +65,7 @@ protected:
     void TearDown() override {
         ZqNetSystem::sysQuit();
         zqp::httpSetTrustedCaFile("");
+        zqp::httpSetSystemCaFile("");
         ::unsetenv("DORVANEX_CERT_DIR");
         fs::remove_all(m_dir);
     }
@@ -234,6 +235,72 @@ TEST_F(HttpConnectionTest, BrokenAnswersEndInTheFailedState) {
         EXPECT_EQ(zqp::getLastError(), c.error);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer) + 32, 8), std::string(8, '\0'));
     }
+}
+
+// A server that sends a byte now and then never lets the gap between bytes reach the time-out;
+// the whole transmission still ends by it.
+TEST_F(HttpConnectionTest, ADrippingAnswerEndsWithinTheTimeOut) {
+    ASSERT_TRUE(m_conn->setTimeout(1000));
+    TestHttpServer server(nullptr, false, [](const HttpRequestSeen&) {
+        HttpReply r{TestHttpServer::answer("200 OK", "", std::string(64, 'x'))};
+        r.dripMs = 100;
+        return r;
+    });
+    ASSERT_TRUE(m_conn->connect(url("http", server.port()).c_str(), ZqHttpConnection::METHOD_GET, 0,
+                                nullptr));
+    uint8_t buffer[64] = {};
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(m_conn->transmitStart(nullptr, 0, buffer, 0, sizeof buffer));
+    EXPECT_FALSE(finish());
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(zqp::getLastError(), zqp::HTTP_ERROR_TIMEOUT);
+    EXPECT_GE(took, std::chrono::milliseconds(900));
+    EXPECT_LT(took, std::chrono::milliseconds(2500)) << "the answer takes 10 s in all";
+}
+
+// The name check is skipped only for a server reached by address, and then only the
+// configured authorities vouch for it; a name is always checked.
+TEST_F(HttpConnectionTest, TheCertificatesNameIsCheckedUnlessTheServerIsReachedByAddress) {
+    const TestPki& pki = TestPki::get();
+    const uint32_t skipName = zqp::HTTP_SECURITY_IGNORE_CERT_CN_INVALID;
+    struct Case {
+        int line;
+        const zqtest::PemPair* cert;
+        const char* host;
+        uint32_t flags;
+        // The test CA configured, else standing for the system's authorities.
+        bool configured;
+        bool passes;
+    };
+    const Case cases[] = {
+        {__LINE__, &pki.wrongHost, "127.0.0.1", skipName, true, true},
+        {__LINE__, &pki.wrongHost, "localhost", skipName, true, false},
+        {__LINE__, &pki.wrongHost, "localhost", skipName, false, false},
+        {__LINE__, &pki.server, "localhost", skipName, false, true},
+        {__LINE__, &pki.server, "127.0.0.1", 0, false, true},
+        // By address without a configured authority the system's do not vouch for a server
+        // whose name goes unchecked.
+        {__LINE__, &pki.server, "127.0.0.1", skipName, false, false},
+        {__LINE__, &pki.wrongHost, "127.0.0.1", skipName, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        zqp::httpSetTrustedCaFile(c.configured ? (m_dir / "ca.pem").string() : "");
+        zqp::httpSetSystemCaFile(c.configured ? "" : (m_dir / "ca.pem").string());
+        TestHttpServer server(c.cert, false, [](const HttpRequestSeen&) { return ok("fine"); });
+        const std::string text =
+            std::string("https://") + c.host + ":" + std::to_string(server.port()) + "/";
+        ASSERT_TRUE(m_conn->connect(std::u16string(text.begin(), text.end()).c_str(),
+                                    ZqHttpConnection::METHOD_GET, c.flags, nullptr));
+        char buffer[4] = {};
+        ASSERT_TRUE(m_conn->transmitStart(nullptr, 0, buffer, 0, sizeof buffer));
+        EXPECT_EQ(finish(), c.passes);
+        if (!c.passes) {
+            EXPECT_EQ(zqp::getLastError(), zqp::HTTP_ERROR_SECURE_FAILURE);
+            EXPECT_TRUE(server.requests().empty());
+        }
+    }
+    zqp::httpSetSystemCaFile("");
 }
 
 TEST_F(HttpConnectionTest, ShortContentLengthEndsAtIt) {

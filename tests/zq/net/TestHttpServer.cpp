@@ -207,8 +207,17 @@ void TestHttpServer::serve(const int socket) {
         while (!m_stop && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        if (!m_stop) {
-            writeAll(reply.bytes);
+        if (reply.dripMs <= 0) {
+            if (!m_stop) {
+                writeAll(reply.bytes);
+            }
+        } else {
+            for (size_t i = 0; i < reply.bytes.size() && !m_stop; ++i) {
+                if (i > 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(reply.dripMs));
+                }
+                writeAll(reply.bytes.substr(i, 1));
+            }
         }
     }
     if (ssl != nullptr) {

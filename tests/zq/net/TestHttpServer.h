@@ -45,6 +45,8 @@ struct HttpReply {
     std::string bytes;
     // Waits this long (interrupted by stop) before answering.
     int delayMs = 0;
+    // Sends the answer a byte at a time, this many milliseconds apart.
+    int dripMs = 0;
 };
 
 class TestHttpServer {

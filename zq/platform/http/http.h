@@ -7,7 +7,10 @@
 // Client certificates come from a folder of PEM files (certificates and private keys):
 // $DORVANEX_CERT_DIR, else $XDG_CONFIG_HOME/dorvanex/certs, else ~/.config/dorvanex/certs.
 // Server certificates are checked against the authorities in the PEM file $DORVANEX_CA_FILE
-// when it is set, else against the system's.
+// when it is set, else against the system's. A server named by host always has its name
+// checked; only a server reached by address may skip the name check (its security flags), and
+// then only the authorities of $DORVANEX_CA_FILE are trusted (none configured: refused).
+// Every request ends within its session's deadline, however slowly the server answers.
 // Not for redirects, cookies or keeping connections open between requests.
 // Depends on nothing above the C++ runtime; the worker thread calls the events.
 #pragma once
@@ -39,6 +42,7 @@ constexpr uint32_t HTTP_ERROR_SECURE_FAILURE = 12175;
 // Certificate errors a request may ignore (its security flags).
 constexpr uint32_t HTTP_SECURITY_IGNORE_UNKNOWN_CA = 0x100;
 constexpr uint32_t HTTP_SECURITY_IGNORE_WRONG_USAGE = 0x200;
+// Honoured only for a server reached by address (see above).
 constexpr uint32_t HTTP_SECURITY_IGNORE_CERT_CN_INVALID = 0x1000;
 constexpr uint32_t HTTP_SECURITY_IGNORE_CERT_DATE_INVALID = 0x2000;
 
@@ -59,6 +63,9 @@ public:
     // each bound the time without progress while the body goes out and while the answer comes
     // in (0: unbounded), checked every 10 ms. False for a negative value.
     bool setTimeouts(int resolveMs, int connectMs, int sendMs, int receiveMs);
+    // The whole request, from its start to its last byte, ends within ms (0: no deadline of
+    // its own); a server that drips its answer ends in HTTP_ERROR_TIMEOUT. False when negative.
+    bool setDeadline(int ms);
 
     const std::string m_agent;
     const std::string m_proxy;
@@ -67,6 +74,7 @@ public:
     int m_connectMs = 0;
     int m_sendMs = 0;
     int m_receiveMs = 0;
+    int m_deadlineMs = 0;
 
 private:
     HttpSession(std::string agent, std::string proxy, std::string bypass);
@@ -139,6 +147,7 @@ public:
     struct Impl;
 
 private:
+    friend std::unique_ptr<HttpRequest> httpRequestWithHead(const std::string& head);
     explicit HttpRequest(std::shared_ptr<Impl> impl);
     std::shared_ptr<Impl> m_impl;
 };

@@ -1,6 +1,6 @@
 // The HTTP service on libcurl (OpenSSL build): each request runs one easy handle in a multi
 // handle of its own on its worker thread, so the worker can be woken to stop and can watch
-// the send and receive time-outs itself between short polls.
+// the send and receive time-outs and the request's deadline itself between short polls.
 #include "zq/platform/http/http.h"
 
 #include "zq/platform/http/http_internal.h"
@@ -9,6 +9,8 @@
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+
+#include <arpa/inet.h>
 
 #include <algorithm>
 #include <atomic>
@@ -32,7 +34,24 @@ constexpr auto CLOSE_WAIT = std::chrono::milliseconds(2000);
 constexpr int POLL_MS = 10;
 
 std::string g_trustedCaFile;
+std::string g_systemCaFile;
 std::mutex g_trustedCaMutex;
+
+// True when the host is an IPv4 or IPv6 address rather than a name.
+bool isAddress(const std::string& host) {
+    in6_addr bytes{};
+    return inet_pton(AF_INET, host.c_str(), &bytes) == 1 ||
+           inet_pton(AF_INET6, host.c_str(), &bytes) == 1;
+}
+
+// The configured authorities: a test's own file first, then $DORVANEX_CA_FILE; empty for none.
+std::string configuredCaFile() {
+    const std::lock_guard<std::mutex> hold(g_trustedCaMutex);
+    const char* const env = std::getenv("DORVANEX_CA_FILE");
+    return !g_trustedCaFile.empty() ? g_trustedCaFile
+           : env != nullptr         ? std::string(env)
+                                    : std::string();
+}
 
 bool globalInit() {
     static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -158,6 +177,7 @@ std::string headerName(const std::string& line) {
 struct HttpRequest::Impl {
     // Settings, fixed once the worker runs.
     std::string url;
+    std::string host;
     std::string verb;
     std::string agent;
     std::string proxy;
@@ -165,6 +185,7 @@ struct HttpRequest::Impl {
     long connectMs = 0;
     int sendMs = 0;
     int receiveMs = 0;
+    int deadlineMs = 0;
     bool secure = false;
     bool credentials = false;
     std::string user;
@@ -299,6 +320,9 @@ void HttpRequest::Impl::run() {
 
     uint32_t error = HTTP_ERROR_OUT_OF_MEMORY;
     bool cancelled = false;
+    bool refused = false;
+    // The whole request ends by then, whatever the gaps between its bytes.
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
     if (easy != nullptr && m != nullptr) {
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -313,6 +337,7 @@ void HttpRequest::Impl::run() {
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
         curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(deadlineMs));
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
@@ -333,24 +358,30 @@ void HttpRequest::Impl::run() {
             curl_easy_setopt(easy, CURLOPT_USERNAME, user.c_str());
             curl_easy_setopt(easy, CURLOPT_PASSWORD, password.c_str());
         }
+        // The name check may be skipped only for a server reached by address, and then only
+        // the configured authorities vouch for it: a name is always checked, so that no
+        // certificate issued for another name passes.
+        const bool skipName = secure &&
+                              (securityFlags & HTTP_SECURITY_IGNORE_CERT_CN_INVALID) != 0 &&
+                              isAddress(host);
+        const std::string caFile = configuredCaFile();
+        if (skipName && caFile.empty()) {
+            refused = true;
+        }
         if (secure) {
             curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-            curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST,
-                             (securityFlags & HTTP_SECURITY_IGNORE_CERT_CN_INVALID) != 0 ? 0L : 2L);
+            curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, skipName ? 0L : 2L);
             curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &sslContextCallback);
             curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA,
                              reinterpret_cast<void*>(static_cast<uintptr_t>(securityFlags)));
-            {
+            std::string authorities = caFile;
+            if (authorities.empty()) {
                 const std::lock_guard<std::mutex> hold(g_trustedCaMutex);
-                // A cabinet or desktop set-up names its authorities in $DORVANEX_CA_FILE; a
-                // test's own file goes first.
-                const char* const env = std::getenv("DORVANEX_CA_FILE");
-                const std::string caFile = !g_trustedCaFile.empty() ? g_trustedCaFile
-                                           : env != nullptr         ? std::string(env)
-                                                                    : std::string();
-                if (!caFile.empty()) {
-                    curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
-                }
+                authorities = g_systemCaFile;
+            }
+            if (!authorities.empty()) {
+                curl_easy_setopt(easy, CURLOPT_CAINFO, authorities.c_str());
+                curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
             }
             if (!certPem.empty()) {
                 curl_blob cert{certPem.data(), certPem.size(), CURL_BLOB_COPY};
@@ -361,7 +392,9 @@ void HttpRequest::Impl::run() {
                 curl_easy_setopt(easy, CURLOPT_SSLKEY_BLOB, &key);
             }
         }
-        curl_multi_add_handle(m, easy);
+        if (!refused) {
+            curl_multi_add_handle(m, easy);
+        }
         {
             const std::lock_guard<std::mutex> hold(multiMutex);
             multi = m;
@@ -375,8 +408,8 @@ void HttpRequest::Impl::run() {
         curl_off_t lastDown = -1;
         long lastHeaderBytes = -1;
         Clock::time_point lastProgress = Clock::now();
-        CURLcode result = CURLE_OK;
-        for (;;) {
+        CURLcode result = refused ? CURLE_PEER_FAILED_VERIFICATION : CURLE_OK;
+        while (!refused) {
             if (stop.load()) {
                 cancelled = true;
                 break;
@@ -395,6 +428,10 @@ void HttpRequest::Impl::run() {
                 break;
             }
             const Clock::time_point now = Clock::now();
+            if (deadlineMs > 0 && now >= deadline) {
+                result = CURLE_OPERATION_TIMEDOUT;
+                break;
+            }
             curl_off_t pretransfer = 0;
             curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
             if (pretransfer > 0) {
@@ -418,13 +455,21 @@ void HttpRequest::Impl::run() {
                     break;
                 }
             }
-            curl_multi_poll(m, nullptr, 0, POLL_MS, nullptr);
+            int waitMs = POLL_MS;
+            if (deadlineMs > 0) {
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+                waitMs = static_cast<int>(std::clamp<int64_t>(left, 1, POLL_MS));
+            }
+            curl_multi_poll(m, nullptr, 0, waitMs, nullptr);
         }
         {
             const std::lock_guard<std::mutex> hold(multiMutex);
             multi = nullptr;
         }
-        curl_multi_remove_handle(m, easy);
+        if (!refused) {
+            curl_multi_remove_handle(m, easy);
+        }
         error = result == CURLE_WRITE_ERROR && stoppedByHandler ? 0 : mapResult(result);
     }
     if (m != nullptr) {
@@ -465,6 +510,42 @@ void httpSetTrustedCaFile(const std::string& path) {
     g_trustedCaFile = path;
 }
 
+void httpSetSystemCaFile(const std::string& path) {
+    const std::lock_guard<std::mutex> hold(g_trustedCaMutex);
+    g_systemCaFile = path;
+}
+
+namespace {
+
+// Takes every answer head and its body, as an owner that reads them would.
+class TakeAll final : public HttpEvents {
+public:
+    bool headersAvailable() override { return true; }
+    bool data(const uint8_t*, size_t) override { return true; }
+    void end(uint32_t) override {}
+    void closing() override {}
+};
+
+} // namespace
+
+std::unique_ptr<HttpRequest> httpRequestWithHead(const std::string& head) {
+    static TakeAll takeAll;
+    auto impl = std::make_shared<HttpRequest::Impl>();
+    impl->events = &takeAll;
+    size_t at = 0;
+    while (at < head.size()) {
+        const size_t lf = head.find('\n', at);
+        const size_t end = lf == std::string::npos ? head.size() : lf + 1;
+        std::string line = head.substr(at, end - at);
+        if (HttpRequest::Impl::onHeader(line.data(), 1, line.size(), impl.get()) != line.size()) {
+            break;
+        }
+        at = end;
+    }
+    impl->events = nullptr;
+    return std::unique_ptr<HttpRequest>(new HttpRequest(std::move(impl)));
+}
+
 HttpSession::HttpSession(std::string agent, std::string proxy, std::string bypass)
     : m_agent(std::move(agent)), m_proxy(std::move(proxy)), m_bypass(std::move(bypass)) {}
 
@@ -493,6 +574,14 @@ bool HttpSession::setTimeouts(const int resolveMs, const int connectMs, const in
     return true;
 }
 
+bool HttpSession::setDeadline(const int ms) {
+    if (ms < 0) {
+        return false;
+    }
+    m_deadlineMs = ms;
+    return true;
+}
+
 HttpRequest::HttpRequest(std::shared_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
 std::unique_ptr<HttpRequest> HttpRequest::open(const HttpSession& session, const std::string& host,
@@ -506,6 +595,7 @@ std::unique_ptr<HttpRequest> HttpRequest::open(const HttpSession& session, const
     impl->url = std::string(secure ? "https://" : "http://") + (literal6 ? "[" : "") + host +
                 (literal6 ? "]" : "") + ":" + std::to_string(port) +
                 (path.empty() || path.front() != '/' ? "/" : "") + path;
+    impl->host = host;
     impl->verb = verb;
     impl->agent = session.m_agent;
     impl->proxy = session.m_proxy;
@@ -516,6 +606,7 @@ std::unique_ptr<HttpRequest> HttpRequest::open(const HttpSession& session, const
                           : static_cast<long>(std::min<int64_t>(connectMs, INT32_MAX));
     impl->sendMs = session.m_sendMs;
     impl->receiveMs = session.m_receiveMs;
+    impl->deadlineMs = session.m_deadlineMs;
     impl->secure = secure;
     return std::unique_ptr<HttpRequest>(new HttpRequest(std::move(impl)));
 }

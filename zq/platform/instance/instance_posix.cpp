@@ -1,4 +1,5 @@
 #include "zq/platform/instance/instance.h"
+#include "zq/platform/instance/instance_test.h"
 
 #include "zq/platform/os/utf.h"
 #include "zq/platform/window/window.h"
@@ -78,6 +79,38 @@ bool writeAll(const int fd, const void* data, size_t size) {
     return true;
 }
 
+// Reads one raise request from a connection ("class\0title\0" in UTF-8, at most a few KiB,
+// whatever the peer sends) and restores and raises the window it names; 1 when it did, else 0.
+char answerRaiseRequest(const int fd) {
+    std::string request;
+    char buf[512];
+    // The client sends its whole request before waiting; give it a moment to arrive.
+    for (int tries = 0; tries < 50 && request.size() < 4096; ++tries) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0) {
+            continue;
+        }
+        const ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) {
+            break;
+        }
+        request.append(buf, static_cast<size_t>(n));
+        if (std::count(request.begin(), request.end(), '\0') >= 2) {
+            break;
+        }
+    }
+    const size_t split = request.find('\0');
+    if (split == std::string::npos) {
+        return 0;
+    }
+    const size_t end = request.find('\0', split + 1);
+    const std::u16string cls = utf8ToUtf16(request.substr(0, split));
+    const std::u16string title = utf8ToUtf16(
+        request.substr(split + 1, end == std::string::npos ? std::string::npos : end - split - 1));
+    const WindowHandle w = findWindow(cls.c_str(), title.c_str());
+    return w != nullptr && restoreAndRaise(w) ? 1 : 0;
+}
+
 } // namespace
 
 struct InstanceLock::Impl {
@@ -110,35 +143,9 @@ struct InstanceLock::Impl {
             if (fd < 0) {
                 return;
             }
-            std::string request;
-            char buf[512];
-            // The client sends its whole request before waiting; give it a moment to arrive.
-            for (int tries = 0; tries < 50 && request.size() < 4096; ++tries) {
-                pollfd p{fd, POLLIN, 0};
-                if (poll(&p, 1, 20) <= 0) {
-                    continue;
-                }
-                const ssize_t n = recv(fd, buf, sizeof buf, 0);
-                if (n <= 0) {
-                    break;
-                }
-                request.append(buf, static_cast<size_t>(n));
-                if (std::count(request.begin(), request.end(), '\0') >= 2) {
-                    break;
-                }
-            }
-            const size_t split = request.find('\0');
-            char answer = 0;
-            if (split != std::string::npos) {
-                const size_t end = request.find('\0', split + 1);
-                const std::u16string cls = utf8ToUtf16(request.substr(0, split));
-                const std::u16string title = utf8ToUtf16(request.substr(
-                    split + 1, end == std::string::npos ? std::string::npos : end - split - 1));
-                const WindowHandle w = findWindow(cls.c_str(), title.c_str());
-                if (w != nullptr && restoreAndRaise(w)) {
-                    answer = 1;
-                    ++self.raiseCount;
-                }
+            const char answer = answerRaiseRequest(fd);
+            if (answer == 1) {
+                ++self.raiseCount;
             }
             writeAll(fd, &answer, 1);
             close(fd);
@@ -159,6 +166,10 @@ struct InstanceLock::Impl {
         }
     }
 };
+
+char instanceAnswerRaise(const int fd) {
+    return answerRaiseRequest(fd);
+}
 
 InstanceLock::InstanceLock(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
