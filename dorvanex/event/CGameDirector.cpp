@@ -287,7 +287,8 @@ void CGameDirector::release() {
             log->addRecord(COperationLog::SELECT_GAME, static_cast<float>(getEventNumber()),
                            work.getLastValue(0), third);
         }
-        playRecordEventResult(work.getLastFlag(0), work.getLastFlag(1), work.getLastKey());
+        // Player 1's result: the grade byte says won, the flag byte fouled, the key is the grade.
+        playRecordEventResult(work.getLastGrade(0), work.getLastFlag(0), work.getLastKey());
     }
     stopReplays();
     releaseObjects();
