@@ -18,6 +18,7 @@
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CRenderQueue.h"
+#include "dorvanex/scene/CScene.h"
 #include "zq/math/ZqMt19937Ar.h"
 #include "zq/platform/os/os.h"
 #include "zq/task/ZqTask.h"
@@ -119,6 +120,24 @@ TEST_F(GameDirector, ADirectorWithoutASceneCannotBeMade) {
     } d;
     EXPECT_FALSE(d.create());
     EXPECT_EQ(d.created, 0);
+}
+
+TEST_F(GameDirector, AScenesCreationStepDecidesTheDirectorsCreation) {
+    struct Stage : CScene {
+        explicit Stage(const bool ready) : CScene(0), m_ready(ready) {}
+        bool isReady() const override { return m_ready; }
+        bool buildObjects() override { return true; }
+        bool m_ready;
+    };
+    struct WithStage : CGameDirector {
+        explicit WithStage(const bool ready) : CGameDirector(0) {
+            setScene(std::make_unique<Stage>(ready));
+        }
+    };
+    for (const bool ready : {true, false}) {
+        WithStage d(ready);
+        EXPECT_EQ(d.create(), ready);
+    }
 }
 
 TEST_F(GameDirector, TheSuccessorIsDecidedOnceAndARefusedSwitchIsRetried) {
