@@ -1042,6 +1042,23 @@ TEST(OperatorPages, BookkeepingSwitchesOnOnlyWithTheClockAndClearsAfterTwoYeses)
     EXPECT_TRUE(zqtest::matchesGolden(coins, "dorvanex/operator/bookkeeping_coins.png"));
 }
 
+// The menu reached from the self-check (not from the attract demo) also starts the next
+// attract loop with the rotation's first demo, the 110 m hurdles.
+TEST(OperatorPages, TheMenuStartsTheDemoRotationAgain) {
+    OperatorRun run;
+    run.writeFile("testmode.dat", zqtest::settingsPayload(OperatorRun::clockSet()));
+    run.untilChapter(WARNING)
+        .then("two demos played, then the menu as the self-check opens it",
+              [] {
+                  CGameWork::getInstance().takeDemoEvent();
+                  CGameWork::getInstance().takeDemoEvent();
+                  return CSequenceManager::getInstance()->changeSequence(MENU);
+              })
+        .then("the main menu", menuShown)
+        .then("the first demo next", [] { return CGameWork::getInstance().takeDemoEvent() == 1u; });
+    EXPECT_EQ(run.run(), "");
+}
+
 // A clock saved three hours ahead reaches the bookkeeping at once: the next coin is booked in
 // the hour of the new clock, not at the next power-on.
 TEST(OperatorPages, TheSavedClockIsTheBookkeepingsAtOnce) {
