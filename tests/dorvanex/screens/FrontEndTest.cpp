@@ -321,6 +321,24 @@ TEST(FrontEndEventSelect, PlayedEventsAreSkippedAndTheLimitOrDecideStartsTheCurs
     }
 }
 
+// A press while the wheel stops on its target (its last sub-step) is not lost: the wheel
+// carries on from the target.
+TEST(FrontEndEventSelect, APressWhileTheWheelStopsCarriesOnFromTheTarget) {
+    FrontEnd f;
+    f.run.jumpTo(EVENT_SELECT);
+    f.untilState<CSelectGame>(CSelectGame::State::WAITING);
+    f.press(0, 0);
+    f.run.then("stopping on the next slot", [] {
+        const CSelectGame* const g = current<CSelectGame>();
+        return g != nullptr && g->getState() == CSelectGame::State::MOVING_NEXT &&
+               g->getCursor() == 1;
+    });
+    f.press(0, 0);
+    f.untilState<CSelectGame>(CSelectGame::State::WAITING);
+    f.check("two slots on", [] { EXPECT_EQ(current<CSelectGame>()->getCursor(), 2); });
+    f.expectRun();
+}
+
 // Holding a wheel's button moves the wheel again and again: the input's key repeat (after
 // 300 ms of frame time) counts as a press on the name wheel and on the event wheel.
 TEST(FrontEndWheels, AHeldButtonKeepsTheWheelTurning) {
