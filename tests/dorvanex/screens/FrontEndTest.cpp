@@ -109,6 +109,20 @@ TEST(FrontEndModeSelect, BattleNeedsTwoCreditsAndTakesThemLampsFollowTheMode) {
     f.expectRun();
 }
 
+TEST(FrontEndModeSelect, OncePlayerTwoHasJoinedTheModeStays) {
+    FrontEnd f;
+    f.run.jumpTo(TITLE);
+    f.coin(1).untilState<CTitle>(CTitle::State::WAITING).press(0, 1).until(MODE);
+    f.untilState<CSelectMode>(CSelectMode::State::WAITING);
+    f.check("player 2 joins", [] { CGameWork::getInstance().setEntryState(1, 1); });
+    f.press(0, 2).press(1, 0).wait(10);
+    f.check("still single", [] {
+        EXPECT_EQ(current<CSelectMode>()->getSelection(), CSelectMode::SINGLE);
+        EXPECT_EQ(current<CSelectMode>()->getState(), CSelectMode::State::WAITING);
+    });
+    f.expectRun();
+}
+
 TEST(FrontEndModeSelect, ThirtySecondsIdleGoBackToTheWarningWithTheTimeOutFlag) {
     FrontEnd f;
     f.run.jumpTo(TITLE);
