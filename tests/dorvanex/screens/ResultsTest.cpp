@@ -6,8 +6,11 @@
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/play/CTaskBackGround.h"
 #include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/dld/CDldElementList.h"
+#include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/screens/CContinue.h"
 #include "dorvanex/screens/CDemoLoop.h"
 #include "dorvanex/screens/CEndingScreens.h"
@@ -139,6 +142,14 @@ TEST(ResultsContinue, OtherButtonsSkipASecondAndAContinueInTheLastSecondCounts) 
 }
 
 // The upload against the ranking server: accepted, server down, declined.
+// The layer the background task's second side element plays; -1 without one.
+int64_t backgroundLayer() {
+    const CDldElement* const side = getBackGround().getSide(1);
+    return side != nullptr && side->getLayer() != nullptr
+               ? static_cast<int64_t>(side->getLayer()->getIndex())
+               : -1;
+}
+
 TEST(ResultsUpload, AcceptedGoesToTheTotalResultFailureAndDeclineEndThePlay) {
     const std::filesystem::path state =
         std::filesystem::temp_directory_path() / "dorvanex_results_upload";
@@ -169,6 +180,8 @@ TEST(ResultsUpload, AcceptedGoesToTheTotalResultFailureAndDeclineEndThePlay) {
         });
         f.run.jumpTo(UPLOAD);
         f.untilState<CUploadResult>(CUploadResult::State::ASK);
+        f.check("the background behind the question",
+                [] { EXPECT_EQ(backgroundLayer(), CUploadResult::BACKGROUND_ASK); });
         if (row.c == Case::DECLINED) {
             f.press(0, 0).untilState<CUploadResult>(CUploadResult::State::ASK);
         }
@@ -181,6 +194,8 @@ TEST(ResultsUpload, AcceptedGoesToTheTotalResultFailureAndDeclineEndThePlay) {
             });
             f.press(0, 1);
         }
+        f.check("the background leaving",
+                [] { EXPECT_EQ(backgroundLayer(), CUploadResult::BACKGROUND_LEAVE); });
         f.until(row.next).expectRun();
         EXPECT_FALSE(passes(f.run, {UPLOAD, TOTAL}) && row.c != Case::ACCEPTED);
         if (server && row.c == Case::ACCEPTED) {
