@@ -221,12 +221,13 @@ TEST_F(GameDirector, ReleaseBooksAStartedEventOnceAndAnUnstartedOneNever) {
     COperationLog* const log = getOperationLog();
     ASSERT_NE(log, nullptr);
     log->clear();
+    const int32_t firstRow = log->getRowId();
     {
         TestDirector unstarted;
         ASSERT_TRUE(unstarted.create());
         unstarted.release();
     }
-    EXPECT_EQ(log->getRecordCount(), 0u);
+    EXPECT_EQ(log->getRowId(), firstRow);
     {
         TestDirector played;
         ASSERT_TRUE(played.create());
@@ -234,7 +235,9 @@ TEST_F(GameDirector, ReleaseBooksAStartedEventOnceAndAnUnstartedOneNever) {
         played.release();
         played.release();
     }
-    EXPECT_EQ(log->getRecordCount(), 1u);
+    // One row, written at once (nothing of it waits for the end of the play).
+    EXPECT_EQ(log->getRowId(), firstRow + 1);
+    EXPECT_EQ(log->getRecordCount(), 0u);
     log->clear();
 }
 
