@@ -161,6 +161,7 @@ TEST(FencingEvent, VictoryFiresAreTwoDrawsTurnedApart) {
     EventRun::Options options;
     options.maxFrames = 40000;
     EventRun run(battle(WALKER, idle(71)), options);
+    run.reader(fencingReader());
     run.reader([&](const CGameDirector& director, EventOutcome&) {
         const std::vector<CCommonEffectFire::Burst>& bursts =
             CCommonEffectFire::getInstance()->getStarted();

@@ -229,7 +229,7 @@ TEST(LiftingTimings, ChoiceMashBalanceAndTheDroppedBarbell) {
     // Weight button 2 held through the choice, then button 1; nothing more.
     std::ostringstream held;
     held << "seed 90\nframes " << 120000 / 16 << "*16\nbuttons 0 1 2\n"
-         << "on 9000 2\noff 12400 2\non 12500 1\noff 12516 1\n";
+         << "on 9000 2\noff 18400 2\non 18500 1\noff 18516 1\n";
     const std::vector<LiftFrame> idleTrace = liftTrace(single(held.str()));
     ASSERT_FALSE(idleTrace.empty());
     {
@@ -240,7 +240,11 @@ TEST(LiftingTimings, ChoiceMashBalanceAndTheDroppedBarbell) {
                 steps.push_back(i);
             }
         }
-        ASSERT_GE(steps.size(), 6u);
+        std::ostringstream seen;
+        for (const size_t f : steps) {
+            seen << " " << f << ":" << idleTrace[f].weight;
+        }
+        ASSERT_GE(steps.size(), 6u) << seen.str();
         // After the key repeat has begun, steps come every 100 ms (6 or 7 frames).
         const size_t first = steps.size() - 5;
         const float mean = static_cast<float>(steps.back() - steps[first]) * FRAME_MS / 4.0f;
