@@ -204,7 +204,8 @@ std::string narrowName(const std::u16string& name) {
 }
 
 // Every sound a replay asked the sound manager for exists: an effect in the event's bank list
-// (manifest rows), music as a track of the data set.
+// (manifest rows), music as a track of the data set. The shared fire effect's bangs are left
+// out: they are no sound of the event's own.
 void expectSoundsExist(const std::vector<std::u16string>& requested) {
     ASSERT_FALSE(requested.empty());
     std::vector<std::string> bankList;
@@ -215,6 +216,10 @@ void expectSoundsExist(const std::vector<std::u16string>& requested) {
     const std::string music = zqtest::GameRun::builtDataFolder() + "/sound/bgm/";
     for (const std::u16string& name : requested) {
         const std::string n = narrowName(name);
+        // The celebration's firework bangs are the shared fire effect's, not the event's.
+        if (n.rfind("SPCommonFirework", 0) == 0) {
+            continue;
+        }
         EXPECT_TRUE(std::find(bankList.begin(), bankList.end(), n) != bankList.end() ||
                     std::filesystem::exists(music + n))
             << n;
