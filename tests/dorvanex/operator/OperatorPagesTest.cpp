@@ -1070,7 +1070,9 @@ TEST(OperatorPages, TheSavedClockIsTheBookkeepingsAtOnce) {
     for (int32_t i = 0; i < 3; ++i) {
         run.press("P2 blue: an hour on", zqtest::KEY_P2_BLUE);
     }
-    run.press("blue to SAVE AND EXIT", zqtest::KEY_P1_BLUE)
+    // With the clock set the cursor wraps through EXIT: up twice to SAVE AND EXIT.
+    run.press("blue to EXIT", zqtest::KEY_P1_BLUE)
+        .press("blue to SAVE AND EXIT", zqtest::KEY_P1_BLUE)
         .press("green", zqtest::KEY_P1_GREEN)
         .then("saved", [] { return CGameSettings::getInstance()->getClockOffset() == 10800000; })
         .then("a coin in the new clock's hour", [] {
