@@ -388,7 +388,8 @@ TEST(FrontEndWheels, AHeldButtonKeepsTheWheelTurning) {
         return name.step(c->getNameEntry()->getCode(0));
     });
     f.run.boardKeyNow("next released", KEYS[0][0], false);
-    f.check("more than one letter", [&name] { EXPECT_GE(name.moves, 3); });
+    // Fixed-step frames make the count exact: the press, then the key repeat's steps.
+    f.check("six letters", [&name] { EXPECT_EQ(name.moves, 6); });
     f.expectRun();
 
     FrontEnd g;
@@ -404,7 +405,7 @@ TEST(FrontEndWheels, AHeldButtonKeepsTheWheelTurning) {
         return wheel.step(g->getCursor());
     });
     g.run.boardKeyNow("next released", KEYS[0][0], false);
-    g.check("more than one event", [&wheel] { EXPECT_GE(wheel.moves, 3); });
+    g.check("four events", [&wheel] { EXPECT_EQ(wheel.moves, 4); });
     g.expectRun();
 }
 
