@@ -286,8 +286,11 @@ void CGameDirector::release() {
         if (COperationLog* const log = getOperationLog(); log != nullptr) {
             log->addRecord(COperationLog::SELECT_GAME, static_cast<float>(getEventNumber()),
                            work.getLastValue(0), third);
+            // The play's rows so far go to the disk now: a power cut keeps them.
+            log->writeRows();
         }
-        playRecordEventResult(work.getLastFlag(0), work.getLastFlag(1), work.getLastKey());
+        // Player 1's result: the grade byte says won, the flag byte fouled, the key is the grade.
+        playRecordEventResult(work.getLastGrade(0), work.getLastFlag(0), work.getLastKey());
     }
     stopReplays();
     releaseObjects();

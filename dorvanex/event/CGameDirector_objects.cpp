@@ -9,8 +9,9 @@
 #include "dorvanex/scene/CScene.h"
 
 bool CGameDirector::createObjects() {
-    // Everything after this runs on the scene: a director without one cannot be made.
-    return m_pScene != nullptr;
+    // Everything after this runs on the scene: a director without one cannot be made. A scene
+    // that is not ready to be built on stops the creation too.
+    return m_pScene != nullptr && m_pScene->isReady();
 }
 
 bool CGameDirector::isObjectsLoaded() {

@@ -175,7 +175,9 @@ Layout layoutOf(const int32_t screen) {
         grid(out, DAY_LABELS, NR_DAYS, {MODE_LABELS[0], MODE_LABELS[1]}, 300, 500, 200);
         break;
     case SCREEN_AVATARS:
-        grid(out, CHARACTER_LABELS, 10, {MODE_LABELS[0], MODE_LABELS[1]}, 300, 500, 200);
+        // The store counts each character's plays by the player who chose it (player 2 only
+        // in battle play), not by mode: the columns say so.
+        grid(out, CHARACTER_LABELS, 10, {"PLAYER 1", "PLAYER 2"}, 300, 500, 200);
         break;
     case SCREEN_GAMES:
         grid(out, EVENT_LABELS, NR_EVENTS, {MODE_LABELS[0], MODE_LABELS[1]}, 300, 500, 200);
@@ -327,6 +329,16 @@ std::string CSceneTestBookkeeping::subTitle(const int32_t screen) {
         return LATER_TITLES[screen - SCREEN_AVATARS];
     }
     return "";
+}
+
+std::vector<std::string> CSceneTestBookkeeping::columnTitles(const int32_t screen) {
+    std::vector<std::string> titles;
+    for (const Label& label : layoutOf(screen).labels) {
+        if (label.y == ROW_Y) {
+            titles.push_back(label.text);
+        }
+    }
+    return titles;
 }
 
 std::vector<CSceneTestBookkeeping::Value>

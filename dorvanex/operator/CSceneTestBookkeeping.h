@@ -46,6 +46,8 @@ public:
     // in the order of the screen's value lines.
     static std::string subTitle(int32_t screen);
     static std::vector<Value> screenValues(int32_t screen);
+    // The texts over a statistics screen's value columns, left to right.
+    static std::vector<std::string> columnTitles(int32_t screen);
     // A right-aligned field: one blank for each power of ten below `width` digits that the
     // value does not reach, then the value capped at the field's largest.
     static std::string rightAligned(int32_t value, int32_t width);

@@ -1,6 +1,7 @@
 #include "dorvanex/operator/CSceneTestClock.h"
 
 #include "dorvanex/core/input/CInputManager.h"
+#include "dorvanex/core/opdata/CBookkeepings.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/operator/CTestDisp.h"
 #include "zq/platform/os/calendar.h"
@@ -165,6 +166,9 @@ void CSceneTestClock::save() {
         settings->setValue(GameSetting::CLOCK_OFFSET_HIGH, static_cast<int32_t>(bits >> 32));
         settings->setValue(GameSetting::CLOCK_SET, 1);
         settings->save();
+        // The bookkeeping books coins and plays on the new clock from now on, not from the
+        // next power-on.
+        bookkeepingSetOperatorClock(settings->getClockOffset());
     }
     m_end.saved(CTestDisp::STATUS_SAVING);
     toState(PageState::OUTCOME);

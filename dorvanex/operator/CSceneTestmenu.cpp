@@ -204,6 +204,11 @@ bool COptionScene::load() {
     return true;
 }
 
+bool COptionScene::start() {
+    CGameWork::getInstance().resetDemoRotation();
+    return true;
+}
+
 bool COptionScene::update(float) {
     if (m_pMenu->getResult() != CSceneTestmenu::ENTRY_GAME_MODE) {
         return false;

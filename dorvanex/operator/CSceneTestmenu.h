@@ -63,7 +63,8 @@ public:
 
     bool create() override;
     bool load() override;
-    bool start() override { return true; }
+    // The next attract loop starts with its first demo, however the menu was reached.
+    bool start() override;
     bool update(float timeTick) override;
     void render(float) override {}
     void release() override;

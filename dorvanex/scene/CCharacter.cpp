@@ -169,7 +169,8 @@ void CCharacter::update(const float dt) {
 void CCharacter::drawAccessories(const float dt) {
     for (const auto& list : m_accessories) {
         for (const auto& a : list) {
-            a->CSPModel::draw(dt, nullptr, nullptr, 0);
+            // Its own draw: an animated accessory draws with its bones and texture animation.
+            a->draw(dt);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/scene/CEffectManager.h"
+#include "dorvanex/scene/CPmEffectSet.h"
 
 std::unique_ptr<CCommonEffectFire> CCommonEffectFire::m_pInstance;
 
@@ -75,6 +76,7 @@ void CCommonEffectFire::reset() {
     for (uint32_t slot = 0; slot < NR_SLOTS; ++slot) {
         stopSlot(slot);
     }
+    m_started.clear();
 }
 
 void CCommonEffectFire::update(const float dt) {
@@ -89,8 +91,16 @@ void CCommonEffectFire::update(const float dt) {
                 ++i;
                 continue;
             }
-            CEffectManager::getInstance()->play(b.side, FIRST_EFFECT + static_cast<int32_t>(b.kind),
-                                                b.position, b.loop != 0);
+            CEffectManager* const effects = CEffectManager::getInstance();
+            const int32_t id = FIRST_EFFECT + static_cast<int32_t>(b.kind);
+            m_started.push_back(b);
+            if (effects->play(b.side, id, b.position, b.loop != 0) && b.turnY != 0.0f) {
+                if (CPmEffectSet* const set = effects->getSet(b.side, id);
+                    set != nullptr && set->getNrRecords() > 0) {
+                    set->setRootTransform(ZqVector3(0.0f, b.turnY, 0.0f),
+                                          set->getRecordHandle(set->getNrRecords() - 1));
+                }
+            }
             if (CSoundManager* const sound = CSoundManager::getInstance(); sound != nullptr) {
                 sound->playSe(slot == SLOT_FIRE ? FIRE_SOUNDS[getGameRandom() % 4] : SMOKE_SOUND);
             }

@@ -25,6 +25,8 @@ public:
         uint32_t kind = 0;
         uint8_t loop = 0;
         uint32_t side = 0;
+        // Radians about the vertical axis the effect is turned by when it starts.
+        float turnY = 0.0f;
     };
 
     static CCommonEffectFire* getInstance();
@@ -48,6 +50,8 @@ public:
     uint32_t getNrBursts(uint32_t slot) const {
         return slot < NR_SLOTS ? static_cast<uint32_t>(m_slots[slot].bursts.size()) : 0;
     }
+    // The bursts started since the last reset, in the order they went off.
+    const std::vector<Burst>& getStarted() const { return m_started; }
 
 private:
     struct Slot {
@@ -60,5 +64,6 @@ private:
     void stopSlot(uint32_t slot);
 
     Slot m_slots[NR_SLOTS];
+    std::vector<Burst> m_started;
     static std::unique_ptr<CCommonEffectFire> m_pInstance;
 };

@@ -280,6 +280,10 @@ uint64_t CPmEffectSet::getRecordHandle(const uint32_t i) const {
     return i < m_records.size() ? m_records[i]->handle : 0;
 }
 
+ZqVector3 CPmEffectSet::getRecordPosition(const uint32_t i) const {
+    return i < m_records.size() ? m_records[i]->position : ZqVector3(0.0f, 0.0f, 0.0f);
+}
+
 uint32_t CPmEffectSet::getTextureListCounter() {
     return g_textureListCounter;
 }

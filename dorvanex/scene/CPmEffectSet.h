@@ -51,6 +51,8 @@ public:
     uint32_t getNrRecords() const { return static_cast<uint32_t>(m_records.size()); }
     // The handle of record i (front first), 0 outside the list.
     uint64_t getRecordHandle(uint32_t i) const;
+    // The position record i's instance was started at or last moved to; (0, 0, 0) outside.
+    ZqVector3 getRecordPosition(uint32_t i) const;
     // The loaded texture list's and description's bytes as the engine holds them.
     const void* getTextureListHandle() const { return m_pTextureList; }
     const void* getDescriptionHandle() const { return m_pDescription; }

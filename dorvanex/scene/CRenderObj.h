@@ -73,6 +73,9 @@ public:
     float getSortKey() const override;
 
     const ZqVector3& getCentre() const { return m_centre; }
+    // The bone matrices and texture-animation players it draws with (null and 0 for none).
+    const ZqMatrix* getBones() const { return m_pBones; }
+    uint32_t getNrPlayers() const { return m_nrPlayers; }
 
 private:
     const ZqMatrix* m_pWorld;

@@ -210,6 +210,14 @@ uint32_t CRenderQueue::getListSize(const uint32_t group, const LIST list) const 
                                                 : 0;
 }
 
+const CRenderBase* CRenderQueue::getListObject(const uint32_t group, const LIST list,
+                                               const uint32_t i) const {
+    if (group >= NR_GROUPS || list >= NR_LISTS || i >= m_lists[list][group].size()) {
+        return nullptr;
+    }
+    return m_lists[list][group][i];
+}
+
 void CRenderQueue::calcShadowMatrix(const ZqVector4& light, const ZqVector3& point,
                                     const ZqVector3& normal, const bool useDefaultLight) {
     ZqVector4 l = light;

@@ -63,6 +63,8 @@ public:
     // For tests and the frame's statistics: a list's length, and the pieces a full pool
     // refused since the last clear (their owners report them).
     uint32_t getListSize(uint32_t group, LIST list) const;
+    // A list's object i in queue order; null outside the list.
+    const CRenderBase* getListObject(uint32_t group, LIST list, uint32_t i) const;
     void countDropped() { ++m_dropped; }
     uint32_t getDropped() const { return m_dropped; }
 

@@ -171,14 +171,19 @@ void CSelectGame::updateMove() {
 }
 
 void CSelectGame::updateInput() {
-    if (!m_inputEnabled || m_state != State::WAITING) {
+    const bool waiting = m_inputEnabled && m_state == State::WAITING;
+    // In a move's last sub-step the cursor already stands on the target: a direction press
+    // carries on from there rather than being lost.
+    const bool stopping = (m_state == State::MOVING_PREVIOUS || m_state == State::MOVING_NEXT) &&
+                          m_subStep == SubStep::STOP;
+    if (!waiting && !stopping) {
         return;
     }
     const bool battle = CGameWork::getInstance().isBattleMode();
     const CLimitTimer* const timer = getLimitTimer();
     const bool decide = battle ? isAnyPlayerButtonOn(CInputManager::BUTTON_1)
                                : isPlayerButtonOn(0, CInputManager::BUTTON_1);
-    if ((decide || (timer != nullptr && timer->isTimeUp())) && m_available[m_cursor]) {
+    if (waiting && (decide || (timer != nullptr && timer->isTimeUp())) && m_available[m_cursor]) {
         playCursorOkSound();
         m_inputEnabled = false;
         m_state = State::DECIDED;

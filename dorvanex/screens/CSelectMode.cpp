@@ -211,6 +211,10 @@ void CSelectMode::updateInput() {
         }
         screen::playErrorSound();
     }
+    // Once player 2 has joined, the mode stays as it is.
+    if (CGameWork::getInstance().getEntryState(1) != 0) {
+        return;
+    }
     if (isAnyPlayerButtonOn(CInputManager::BUTTON_2)) {
         toggle(CInputManager::BUTTON_2);
     } else if (isAnyPlayerButtonOn(CInputManager::BUTTON_0)) {

@@ -4,6 +4,7 @@
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/play/CLimitTimer.h"
+#include "dorvanex/core/play/CTaskBackGround.h"
 #include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
@@ -26,6 +27,7 @@ bool CUploadResult::start() {
         CGameFade::clear();
     }
     screen::playOnce(m_pMessage, LAYER_ASK_INTRO);
+    CTaskBackGround::setLayer(BACKGROUND_ASK, 1);
     startLimit();
     m_state = State::ASK_INTRO;
     return true;
@@ -75,6 +77,7 @@ void CUploadResult::updateAsk() {
         } else {
             screen::playOnce(m_pMessage, LAYER_KEEP_CHOSEN);
             m_next = endChapter();
+            CTaskBackGround::setLayer(BACKGROUND_LEAVE, 0);
         }
     }
 }
@@ -86,6 +89,7 @@ void CUploadResult::updateResult() {
         screen::playOnce(m_pMessage, ok ? LAYER_SENT_OUT : LAYER_FAILED_OUT);
         m_next = ok ? chapterNumber(ChapterId::TOTAL_RESULT) : endChapter();
         screen::show(m_pCursor, false);
+        CTaskBackGround::setLayer(BACKGROUND_LEAVE, 0);
         m_state = State::RESULT_CONFIRMED;
     }
 }

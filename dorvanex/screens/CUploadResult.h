@@ -50,6 +50,9 @@ public:
     static constexpr uint32_t LAYER_ASK_INTRO = 21;
     static constexpr uint32_t LAYER_CURSOR_ASK = 0;
     static constexpr uint32_t LAYER_CURSOR_RESULT = 1;
+    // The background task's layers: looping behind the question, once when leaving.
+    static constexpr uint32_t BACKGROUND_ASK = 7;
+    static constexpr uint32_t BACKGROUND_LEAVE = 8;
 
     CUploadResult();
 

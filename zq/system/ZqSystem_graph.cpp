@@ -1,6 +1,7 @@
 // ZqSystem: the frame statistics graph, a diagnostic overlay of the last 200 frames.
 
 #include "zq/system/ZqSystem.h"
+#include "zq/system/ZqSystem_test.h"
 
 #include "zq/gl/ZqGlLine.h"
 #include "zq/math/ZqVector2.h"
@@ -54,6 +55,10 @@ float curveValue(const float* const s, const Curve curve) {
     }
 }
 
+// A test's fixed figures in place of the measured ones. Main thread only.
+bool g_fixed = false;
+zqsystem::test::GraphFigures g_figures;
+
 // At least 1 ms; a value that does not compare (NaN) also becomes 1.
 float atLeastOne(const float v) {
     return v >= 1.0f ? v : 1.0f;
@@ -67,10 +72,10 @@ void ZqSystem::drawStateGraph(const float x, const float y, const float width, c
                               uint64_t* const privateBytes) {
     const uint32_t c = g_next;
     float* const slot = g_history[c];
-    slot[SYSTEM_TIME] = static_cast<float>(m_systemTime);
-    slot[MAIN_TASK_TIME] = static_cast<float>(m_mainTaskTime);
-    slot[DRAW_TASK_TIME] = static_cast<float>(m_drawTaskTime);
-    slot[FRAME_STEP] = m_fTimeTick;
+    slot[SYSTEM_TIME] = g_fixed ? g_figures.systemMs : static_cast<float>(m_systemTime);
+    slot[MAIN_TASK_TIME] = g_fixed ? g_figures.mainTaskMs : static_cast<float>(m_mainTaskTime);
+    slot[DRAW_TASK_TIME] = g_fixed ? g_figures.drawTaskMs : static_cast<float>(m_drawTaskTime);
+    slot[FRAME_STEP] = g_fixed ? g_figures.stepMs : m_fTimeTick;
 
     uint32_t load = 0;
     uint64_t total = 0;
@@ -79,6 +84,9 @@ void ZqSystem::drawStateGraph(const float x, const float y, const float width, c
         load = 0;
         total = 0;
         available = 0;
+    }
+    if (g_fixed) {
+        load = g_figures.memoryLoad;
     }
     uint64_t own = 0;
     if (!zqp::processPrivateBytes(own)) {
@@ -156,4 +164,21 @@ void ZqSystem::drawStateGraph(const float x, const float y, const float width, c
     ZqGlLine::end();
 
     g_next = (c + 1) % NR_SAMPLES;
+}
+
+void zqsystem::test::setGraphFigures(const GraphFigures* const figures) {
+    g_fixed = figures != nullptr;
+    if (!g_fixed) {
+        return;
+    }
+    g_figures = *figures;
+    const float cost = figures->systemMs + figures->mainTaskMs + figures->drawTaskMs;
+    for (float* const s : g_history) {
+        s[SYSTEM_TIME] = figures->systemMs;
+        s[MAIN_TASK_TIME] = figures->mainTaskMs;
+        s[DRAW_TASK_TIME] = figures->drawTaskMs;
+        s[FRAME_STEP] = figures->stepMs;
+        s[AVERAGE_COST] = cost;
+        s[AVERAGE_STEP] = figures->stepMs;
+    }
 }

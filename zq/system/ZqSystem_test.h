@@ -31,4 +31,16 @@ void setFrameHook(FrameHook hook, void* arg);
 // Why the last fixed-step run stopped early (UTF-8), empty when it did not.
 std::string lastFailure();
 
+// Figures the frame statistics graph (ZqSystem::drawStateGraph) takes in place of the measured
+// ones: each frame's times in milliseconds and the memory load in percent. Setting them fills
+// the graph's whole history with them; null goes back to the measured figures.
+struct GraphFigures {
+    float systemMs = 0.0f;
+    float mainTaskMs = 0.0f;
+    float drawTaskMs = 0.0f;
+    float stepMs = 0.0f;
+    uint32_t memoryLoad = 0;
+};
+void setGraphFigures(const GraphFigures* figures);
+
 } // namespace zqsystem::test

@@ -71,7 +71,9 @@ struct CGameStatics::Objects {
     Slot<CRenderSpritePool> renderSpritePool{"render-sprite pool"};
     Slot<CRenderQueue> renderQueue{"render queue"};
     DataMark factoryRows{"all-factory-settings rows", ALL_FACTORY_SETTING_ROWS};
-    Slot<StandIn> factoryPage{"all-factory-settings page"};
+    // The all-factory-settings page itself is no static object: it is a task of the operator
+    // menu, made and owned by the menu with its other pages and dropped with it, so a static
+    // copy would be a second page that nothing opens.
 };
 
 CGameStatics* CGameStatics::m_pCurrent = nullptr;

@@ -3,10 +3,11 @@
 // also when the entry throws): the operation log first and last, then the background
 // display, the ranking security table, the sound request slots, the time-limit counter, the
 // play state, the offline notice, the empty model entry, the two render-object pools, the
-// render queue and the operator menu's all-factory-settings rows and page. C++ gives statics
-// of different files no order, so they are members of one object instead. Objects whose code
-// has not landed yet hold their place as named stand-ins. Main thread only.
-// Stand-in: empty slots: model entry (#42), page (#62).
+// render queue and the operator menu's all-factory-settings rows (the page is the menu's own,
+// made with its other pages). C++ gives statics of different files no order, so they are
+// members of one object instead. Objects whose code has not landed yet hold their place as
+// named stand-ins. Main thread only.
+// Stand-in: empty slot: model entry (#42).
 #pragma once
 
 #include <memory>

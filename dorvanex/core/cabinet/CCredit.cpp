@@ -303,7 +303,10 @@ void CCredit::update() {
             const bool booking =
                 settings != nullptr && settings->getValue(GameSetting::BOOKKEEPING) != 0;
             if (booking && !inOperatorMenu()) {
+                // Saved at once: the coins are the operator's money, and a power cut during
+                // the play they bought must not lose them.
                 bookkeepingAddCoin(stock);
+                bookkeepingSave();
             }
             m_refresh = -1;
         }

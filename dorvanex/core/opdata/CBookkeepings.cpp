@@ -457,6 +457,12 @@ int32_t bookkeepingSetClock(const int64_t targetTime, const int64_t extraSeconds
     return 0;
 }
 
+int32_t bookkeepingSetOperatorClock(const int64_t offsetMs) {
+    const int64_t current = std::clamp<int64_t>(now(), 0, LAST_CLOCK_TARGET - 1);
+    const int32_t extra = static_cast<int32_t>(static_cast<uint32_t>(offsetMs)) / 1000;
+    return bookkeepingSetClock(current, extra);
+}
+
 int32_t bookkeepingClearAll() {
     if (g_store == nullptr) {
         return 0;

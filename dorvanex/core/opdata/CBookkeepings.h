@@ -51,6 +51,9 @@ int32_t bookkeepingAddCoin(int32_t coins);
 int32_t bookkeepingAddPlayRecord(const int32_t* record);
 // Sets the clock offset to target + extraSeconds - now; -1 for a target outside the range.
 int32_t bookkeepingSetClock(int64_t targetTime, int64_t extraSeconds);
+// The operator's clock: the clock set from now and the offset of settings 33/34 (ms; its low
+// 32 bits taken as signed, as the operator pages hand it on).
+int32_t bookkeepingSetOperatorClock(int64_t offsetMs);
 int32_t bookkeepingClearAll();
 int32_t bookkeepingIsDirty();
 void bookkeepingClearDirty();

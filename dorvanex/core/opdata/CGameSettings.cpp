@@ -209,13 +209,14 @@ int32_t CGameSettings::load() {
         return 0;
     }
     std::memcpy(m_values, m_defaults, sizeof m_values);
-    if (result == LOAD_NO_FILE) {
-        // A first start: the defaults go to both drives.
+    if (result == LOAD_NO_FILE || result == LOAD_NO_DRIVE) {
+        // A first start, also on one drive (the cabinet runs on one): the defaults go to the
+        // drives that are there.
         save();
         return 0;
     }
-    // Damaged copies or a dead drive: the game runs on the defaults, the boot reports the
-    // damage, and nothing is written until the operator resets.
+    // Damaged copies: the game runs on the defaults, the boot reports the damage, and nothing
+    // is written until the operator resets.
     return -1;
 }
 

@@ -250,19 +250,23 @@ size_t COperationLog::formatRecord(const Record& r, const bool battle, char16_t*
 }
 
 void COperationLog::flush() {
+    writeRows();
+    clear();
+}
+
+void COperationLog::writeRows() {
     if (dateKey(now()) != m_dateKey) {
         open(makeTodayPaths(), true);
     }
     char16_t chunk[CHUNK_SIZE] = {};
     size_t used = 0;
     size_t free = CHUNK_SIZE - 1;
-    bool battle = false;
     for (const Record& record : m_records) {
         if (record.type == SELECT_MODE) {
-            battle = toInt(record.a) == 1;
+            m_battle = toInt(record.a) == 1;
         }
         char16_t line[LINE_SIZE] = {};
-        const size_t length = formatRecord(record, battle, line);
+        const size_t length = formatRecord(record, m_battle, line);
         if (length > free) {
             writeText(chunk, used);
             used = 0;
@@ -272,15 +276,18 @@ void COperationLog::flush() {
         used += length;
         free -= length;
     }
-    // Each write is synced: the game's rows are on the disk before the next game starts.
-    writeText(chunk, used);
-    clear();
+    // Each write is synced: the rows are on the disk before the game goes on.
+    if (used > 0) {
+        writeText(chunk, used);
+    }
+    m_records.clear();
 }
 
 void COperationLog::clear() {
     for (char16_t& c : m_name) {
         c = 0;
     }
+    m_battle = false;
     m_records.clear();
 }
 

@@ -1,12 +1,12 @@
 // The daily operation log: one CSV file per day on each operator drive
 // ("e:/SPORTS_OPTION\log\YYYY\MM\DD.csv" and its f: twin, the same text in both). A header
 // block and "Log Start" at each program start and change of day; the records of one game
-// (from "Game Start" to "Game End") queued in memory and written in one block, synced, when
-// the game ends; "Log End" at program exit. Rows are UTF-8 with CR LF line ends. Each write
-// is appended and synced through the store's file operations (CDataFileOps); folders are made
-// only on a drive that is there. A write that fails is reported once per drive and day, on
-// standard error and in the error log (the other drive's first). The one object is a static
-// of the game (CGameStatics). Main thread only.
+// (from "Game Start" to "Game End") queued in memory and written in blocks, synced, as each
+// event of the game ends and when the game ends; "Log End" at program exit. Rows are UTF-8 with CR
+// LF line ends. Each write is appended and synced through the store's file operations
+// (CDataFileOps); folders are made only on a drive that is there. A write that fails is reported
+// once per drive and day, on standard error and in the error log (the other drive's first). The one
+// object is a static of the game (CGameStatics). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +52,10 @@ public:
     // Queues a record stamped with the local time; unused values are -1.
     void addRecord(int32_t type, float a, float b, float c);
     // Writes the queued records as rows (after opening the new day's files when the date has
-    // changed), syncs the files and clears the log.
+    // changed) and syncs the files; the game's name and mode stay for its later rows, so that
+    // rows written while a game runs survive a power cut.
+    void writeRows();
+    // writeRows, then the game is over: the name and mode are cleared.
     void flush();
     void clear();
     void quit();
@@ -90,6 +93,8 @@ private:
     uint32_t m_dateKey = 0;
     int32_t m_rowId = 1;
     char16_t m_name[NAME_SIZE] = {};
+    // The game's mode as its "Select Mode" record gave it, kept from one write to the next.
+    bool m_battle = false;
     std::vector<Record> m_records;
 };
 

@@ -131,13 +131,15 @@ int32_t loadRankingData() {
         return 0;
     }
     resetAllTables(*g_store);
-    if (result == LOAD_NO_FILE) {
+    // No copy on the drives that are there (a first start, also on one drive: the cabinet runs
+    // on one): the defaults are written to what is there.
+    if (result == LOAD_NO_FILE || result == LOAD_NO_DRIVE) {
         saveRankingData();
         g_store->loaded = true;
         return 0;
     }
-    // Damaged copies or a dead drive: play goes on over the defaults; the next save (the
-    // operator's repair or a play) replaces the copies.
+    // Damaged copies: play goes on over the defaults; the next save (the operator's repair or
+    // a play) replaces the copies.
     return -1;
 }
 

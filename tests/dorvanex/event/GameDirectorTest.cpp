@@ -18,6 +18,7 @@
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CRenderQueue.h"
+#include "dorvanex/scene/CScene.h"
 #include "zq/math/ZqMt19937Ar.h"
 #include "zq/platform/os/os.h"
 #include "zq/task/ZqTask.h"
@@ -121,6 +122,24 @@ TEST_F(GameDirector, ADirectorWithoutASceneCannotBeMade) {
     EXPECT_EQ(d.created, 0);
 }
 
+TEST_F(GameDirector, AScenesCreationStepDecidesTheDirectorsCreation) {
+    struct Stage : CScene {
+        explicit Stage(const bool ready) : CScene(0), m_ready(ready) {}
+        bool isReady() const override { return m_ready; }
+        bool buildObjects() override { return true; }
+        bool m_ready;
+    };
+    struct WithStage : CGameDirector {
+        explicit WithStage(const bool ready) : CGameDirector(0) {
+            setScene(std::make_unique<Stage>(ready));
+        }
+    };
+    for (const bool ready : {true, false}) {
+        WithStage d(ready);
+        EXPECT_EQ(d.create(), ready);
+    }
+}
+
 TEST_F(GameDirector, TheSuccessorIsDecidedOnceAndARefusedSwitchIsRetried) {
     CSequenceManager* const manager = CSequenceManager::getInstance();
     manager->setFactory(&anyChapter);
@@ -202,12 +221,13 @@ TEST_F(GameDirector, ReleaseBooksAStartedEventOnceAndAnUnstartedOneNever) {
     COperationLog* const log = getOperationLog();
     ASSERT_NE(log, nullptr);
     log->clear();
+    const int32_t firstRow = log->getRowId();
     {
         TestDirector unstarted;
         ASSERT_TRUE(unstarted.create());
         unstarted.release();
     }
-    EXPECT_EQ(log->getRecordCount(), 0u);
+    EXPECT_EQ(log->getRowId(), firstRow);
     {
         TestDirector played;
         ASSERT_TRUE(played.create());
@@ -215,7 +235,9 @@ TEST_F(GameDirector, ReleaseBooksAStartedEventOnceAndAnUnstartedOneNever) {
         played.release();
         played.release();
     }
-    EXPECT_EQ(log->getRecordCount(), 1u);
+    // One row, written at once (nothing of it waits for the end of the play).
+    EXPECT_EQ(log->getRowId(), firstRow + 1);
+    EXPECT_EQ(log->getRecordCount(), 0u);
     log->clear();
 }
 

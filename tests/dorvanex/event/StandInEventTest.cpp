@@ -116,9 +116,10 @@ std::vector<Row> goldenRows() {
                         EXPECT_EQ(o.get("handed_to"), "7");
                         EXPECT_EQ(o.get("log_rows").find("Select Game"), 0u);
                         EXPECT_EQ(o.get("log_rows").find(" | "), std::string::npos);
-                        // No flag set: the second counters of the event, and place 0.
-                        EXPECT_EQ(counter(o, 57 + 2 * SPRINT), 1);
-                        EXPECT_EQ(counter(o, 77 + 2 * SPRINT), 1);
+                        // A clean win: a success without a failure reason, and place 0.
+                        EXPECT_EQ(counter(o, 76 + 2 * SPRINT), 1);
+                        EXPECT_EQ(counter(o, 77 + 2 * SPRINT), 0);
+                        EXPECT_EQ(counter(o, 57 + 2 * SPRINT), 0);
                         EXPECT_EQ(counter(o, 96 + 4 * SPRINT), 1);
                         EXPECT_NEAR(o.number("marker_above_head"), 40.0, 1e-3);
                     }});

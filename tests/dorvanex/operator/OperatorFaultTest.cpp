@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -70,6 +73,33 @@ void showsAndStays(OperatorRun& run, const int32_t row) {
 void answer(OperatorRun& run, const int32_t row, const uint8_t key) {
     run.then("error " + std::to_string(row), [row] { return shownError() == row; })
         .press("the answer", key);
+}
+
+std::filesystem::path driveFolder(const OperatorRun& run, const int drive) {
+    return drive == 0 ? run.environment().driveE() : run.environment().driveF();
+}
+
+// The clock set, then one drive taken out of the cabinet.
+std::function<void(OperatorRun&)> withoutDrive(const int drive) {
+    return [drive](OperatorRun& run) {
+        run.writeFile("testmode.dat", zqtest::settingsPayload(OperatorRun::clockSet()));
+        std::filesystem::remove_all(driveFolder(run, drive));
+    };
+}
+
+// The cabinet runs on the other drive: the game starts without an operator error, and the
+// error log on the other drive names the copies the dead one could not take.
+void runsOnOneDrive(OperatorRun& run, const int dead) {
+    run.untilChapter(WARNING).then("no error, the dead drive in the log", [&run, dead] {
+        EXPECT_EQ(hasOperatorError(), 0);
+        EXPECT_FALSE(std::filesystem::exists(driveFolder(run, dead)));
+        std::ifstream in(driveFolder(run, 1 - dead) / "SPORTS_OPTION" / "log" / "error.log");
+        const std::string log((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+        const std::string copy = std::string(dead == 0 ? "e:" : "f:") + "/SPORTS_OPTION/";
+        EXPECT_NE(log.find(copy + "ranking.dat\" could not be written"), std::string::npos) << log;
+        return true;
+    });
 }
 
 TEST(OperatorFaults, EachFaultShowsItsErrorAndItsAnswerLeads) {
@@ -140,6 +170,8 @@ TEST(OperatorFaults, EachFaultShowsItsErrorAndItsAnswerLeads) {
                       [] { return chapter() == WARNING || chapter() == MENU; })
                  .then("the game", [] { return chapter() == WARNING; });
          }},
+        {"drive f: missing", {}, withoutDrive(1), [](OperatorRun& run) { runsOnOneDrive(run, 1); }},
+        {"drive e: missing", {}, withoutDrive(0), [](OperatorRun& run) { runsOnOneDrive(run, 0); }},
         {"confirmation",
          {},
          clockSet,

@@ -63,6 +63,7 @@ enum Entry : int32_t {
     GAME = 5,
     COIN = 6,
     BOOKKEEPING = 7,
+    CLOCK = 9,
     FACTORY = 10,
 };
 
@@ -1039,6 +1040,52 @@ TEST(OperatorPages, BookkeepingSwitchesOnOnlyWithTheClockAndClearsAfterTwoYeses)
         .then("the main menu", menuShown);
     EXPECT_EQ(run.run(), "");
     EXPECT_TRUE(zqtest::matchesGolden(coins, "dorvanex/operator/bookkeeping_coins.png"));
+}
+
+// The menu reached from the self-check (not from the attract demo) also starts the next
+// attract loop with the rotation's first demo, the 110 m hurdles.
+TEST(OperatorPages, TheMenuStartsTheDemoRotationAgain) {
+    OperatorRun run;
+    run.writeFile("testmode.dat", zqtest::settingsPayload(OperatorRun::clockSet()));
+    run.untilChapter(WARNING)
+        .then("two demos played, then the menu as the self-check opens it",
+              [] {
+                  CGameWork::getInstance().takeDemoEvent();
+                  CGameWork::getInstance().takeDemoEvent();
+                  return CSequenceManager::getInstance()->changeSequence(MENU);
+              })
+        .then("the main menu", menuShown)
+        .then("the first demo next", [] { return CGameWork::getInstance().takeDemoEvent() == 1u; });
+    EXPECT_EQ(run.run(), "");
+}
+
+// A clock saved three hours ahead reaches the bookkeeping at once: the next coin is booked in
+// the hour of the new clock, not at the next power-on.
+TEST(OperatorPages, TheSavedClockIsTheBookkeepingsAtOnce) {
+    OperatorRun run;
+    run.writeFile(bookkeeping::FILE_NAME, zqtest::bookkeepingPayload());
+    toMenu(run, {{static_cast<int32_t>(GameSetting::BOOKKEEPING), 1}});
+    open(run, CLOCK, 10);
+    run.press("red to the hour", zqtest::KEY_P1_RED);
+    for (int32_t i = 0; i < 3; ++i) {
+        run.press("P2 blue: an hour on", zqtest::KEY_P2_BLUE);
+    }
+    // With the clock set the cursor wraps through EXIT: up twice to SAVE AND EXIT.
+    run.press("blue to EXIT", zqtest::KEY_P1_BLUE)
+        .press("blue to SAVE AND EXIT", zqtest::KEY_P1_BLUE)
+        .press("green", zqtest::KEY_P1_GREEN)
+        .then("saved", [] { return CGameSettings::getInstance()->getClockOffset() == 10800000; })
+        .then("a coin in the new clock's hour", [] {
+            EXPECT_EQ(bookkeepingNow() - zqp::calendarSeconds(), 10800);
+            bookkeepingAddCoin(1);
+            int32_t fields[9] = {};
+            EXPECT_TRUE(bookkeeping::breakDown(zqp::calendarSeconds() + 10800, fields));
+            const std::vector<CSceneTestBookkeeping::Value> hours =
+                CSceneTestBookkeeping::screenValues(3);
+            EXPECT_EQ(hours.at(static_cast<size_t>(fields[2])).text, "   1");
+            return true;
+        });
+    EXPECT_EQ(run.run(), "");
 }
 
 // A busy week's statistics (the store zqopdata --filled writes): the play times and the

@@ -283,6 +283,12 @@ TEST(BookkeepingPage, ScreensShowTheStoreCountsInTheirFormats) {
     addCoinsDaysAgo(1, 3);
     addCoinsDaysAgo(3, 1234567890);
     bookkeepingAddPlayRecord(playRecord().data());
+    // A battle play: JAMAICA for player 1 again, KENYA for player 2.
+    std::vector<int32_t> battle(bookkeeping::RECORD_FIELDS, 0);
+    battle[0] = 1;
+    battle[1] = 3;
+    battle[2] = 4;
+    bookkeepingAddPlayRecord(battle.data());
 
     const std::string missing = "        -";
     // The weekday (Monday first) and the hour the coins came at, on the bookkeeping clock.
@@ -320,8 +326,10 @@ TEST(BookkeepingPage, ScreensShowTheStoreCountsInTheirFormats) {
         {__LINE__, 9, 1, "    00:01:20"},        // longest
         {__LINE__, 9, 2, "    00:00:50"},        // shortest
         {__LINE__, 9, 21, missing},              // vs today
-        {__LINE__, 19, 6, "       1"},           // JAMAICA, single
-        {__LINE__, 19, 7, missing},              // JAMAICA, vs
+        {__LINE__, 19, 6, "       2"},           // JAMAICA, player 1 (single and battle)
+        {__LINE__, 19, 7, missing},              // JAMAICA, player 2
+        {__LINE__, 19, 8, missing},              // KENYA, player 1
+        {__LINE__, 19, 9, "       1"},           // KENYA, player 2
         {__LINE__, 20, 0, "       2"},           // 100 m runs, single
         {__LINE__, 21, 0, "       1"},           // 100 m successes
         {__LINE__, 21, 1, "       1"},           // and failures
@@ -342,6 +350,10 @@ TEST(BookkeepingPage, ScreensShowTheStoreCountsInTheirFormats) {
     }
     EXPECT_EQ(CSceneTestBookkeeping::subTitle(9), "GAME TIME STATISTIC (100M)");
     EXPECT_EQ(CSceneTestBookkeeping::subTitle(18), "GAME TIME STATISTIC (FENCING)");
+    // Characters are counted per player, events per mode.
+    EXPECT_EQ(CSceneTestBookkeeping::columnTitles(19),
+              (std::vector<std::string>{"PLAYER 1", "PLAYER 2"}));
+    EXPECT_EQ(CSceneTestBookkeeping::columnTitles(20), (std::vector<std::string>{"SINGLE", "VS"}));
 
     // Without a store every screen keeps its placeholders.
     bookkeepingDestroy();

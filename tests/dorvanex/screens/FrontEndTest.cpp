@@ -109,6 +109,20 @@ TEST(FrontEndModeSelect, BattleNeedsTwoCreditsAndTakesThemLampsFollowTheMode) {
     f.expectRun();
 }
 
+TEST(FrontEndModeSelect, OncePlayerTwoHasJoinedTheModeStays) {
+    FrontEnd f;
+    f.run.jumpTo(TITLE);
+    f.coin(1).untilState<CTitle>(CTitle::State::WAITING).press(0, 1).until(MODE);
+    f.untilState<CSelectMode>(CSelectMode::State::WAITING);
+    f.check("player 2 joins", [] { CGameWork::getInstance().setEntryState(1, 1); });
+    f.press(0, 2).press(1, 0).wait(10);
+    f.check("still single", [] {
+        EXPECT_EQ(current<CSelectMode>()->getSelection(), CSelectMode::SINGLE);
+        EXPECT_EQ(current<CSelectMode>()->getState(), CSelectMode::State::WAITING);
+    });
+    f.expectRun();
+}
+
 TEST(FrontEndModeSelect, ThirtySecondsIdleGoBackToTheWarningWithTheTimeOutFlag) {
     FrontEnd f;
     f.run.jumpTo(TITLE);
@@ -321,6 +335,24 @@ TEST(FrontEndEventSelect, PlayedEventsAreSkippedAndTheLimitOrDecideStartsTheCurs
     }
 }
 
+// A press while the wheel stops on its target (its last sub-step) is not lost: the wheel
+// carries on from the target.
+TEST(FrontEndEventSelect, APressWhileTheWheelStopsCarriesOnFromTheTarget) {
+    FrontEnd f;
+    f.run.jumpTo(EVENT_SELECT);
+    f.untilState<CSelectGame>(CSelectGame::State::WAITING);
+    f.press(0, 0);
+    f.run.then("stopping on the next slot", [] {
+        const CSelectGame* const g = current<CSelectGame>();
+        return g != nullptr && g->getState() == CSelectGame::State::MOVING_NEXT &&
+               g->getCursor() == 1;
+    });
+    f.press(0, 0);
+    f.untilState<CSelectGame>(CSelectGame::State::WAITING);
+    f.check("two slots on", [] { EXPECT_EQ(current<CSelectGame>()->getCursor(), 2); });
+    f.expectRun();
+}
+
 // Holding a wheel's button moves the wheel again and again: the input's key repeat (after
 // 300 ms of frame time) counts as a press on the name wheel and on the event wheel.
 TEST(FrontEndWheels, AHeldButtonKeepsTheWheelTurning) {
@@ -356,7 +388,8 @@ TEST(FrontEndWheels, AHeldButtonKeepsTheWheelTurning) {
         return name.step(c->getNameEntry()->getCode(0));
     });
     f.run.boardKeyNow("next released", KEYS[0][0], false);
-    f.check("more than one letter", [&name] { EXPECT_GE(name.moves, 3); });
+    // Fixed-step frames make the count exact: the press, then the key repeat's steps.
+    f.check("six letters", [&name] { EXPECT_EQ(name.moves, 6); });
     f.expectRun();
 
     FrontEnd g;
@@ -372,7 +405,7 @@ TEST(FrontEndWheels, AHeldButtonKeepsTheWheelTurning) {
         return wheel.step(g->getCursor());
     });
     g.run.boardKeyNow("next released", KEYS[0][0], false);
-    g.check("more than one event", [&wheel] { EXPECT_GE(wheel.moves, 3); });
+    g.check("four events", [&wheel] { EXPECT_EQ(wheel.moves, 4); });
     g.expectRun();
 }
 

@@ -6,8 +6,11 @@
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/play/CTaskBackGround.h"
 #include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/dld/CDldElementList.h"
+#include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/screens/CContinue.h"
 #include "dorvanex/screens/CDemoLoop.h"
 #include "dorvanex/screens/CEndingScreens.h"
@@ -29,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -140,6 +144,14 @@ TEST(ResultsContinue, OtherButtonsSkipASecondAndAContinueInTheLastSecondCounts) 
     }
 }
 
+// The layer the background task's second side element plays; -1 without one.
+int64_t backgroundLayer() {
+    const CDldElement* const side = getBackGround().getSide(1);
+    return side != nullptr && side->getLayer() != nullptr
+               ? static_cast<int64_t>(side->getLayer()->getIndex())
+               : -1;
+}
+
 // The upload against the ranking server: accepted, server down, a server that drips its
 // answers (the screen goes on within the time-out), declined.
 TEST(ResultsUpload, AcceptedGoesToTheTotalResultFailureAndDeclineEndThePlay) {
@@ -176,6 +188,8 @@ TEST(ResultsUpload, AcceptedGoesToTheTotalResultFailureAndDeclineEndThePlay) {
         });
         f.run.jumpTo(UPLOAD);
         f.untilState<CUploadResult>(CUploadResult::State::ASK);
+        f.check("the background behind the question",
+                [] { EXPECT_EQ(backgroundLayer(), CUploadResult::BACKGROUND_ASK); });
         if (row.c == Case::DECLINED) {
             f.press(0, 0).untilState<CUploadResult>(CUploadResult::State::ASK);
         }
@@ -198,6 +212,8 @@ TEST(ResultsUpload, AcceptedGoesToTheTotalResultFailureAndDeclineEndThePlay) {
             });
             f.press(0, 1);
         }
+        f.check("the background leaving",
+                [] { EXPECT_EQ(backgroundLayer(), CUploadResult::BACKGROUND_LEAVE); });
         f.until(row.next).expectRun();
         EXPECT_FALSE(passes(f.run, {UPLOAD, TOTAL}) && row.c != Case::ACCEPTED);
         if (server && row.c == Case::ACCEPTED) {
@@ -248,16 +264,41 @@ TEST(ResultsGameOver, EndsThePlayAndGoesToTheTitleOnlyWithContinueCredit) {
             f.coin(1);
         }
         f.until(credit ? TITLE : WARNING).expectRun();
-        // The day's operation log ends the credit's rows.
-        std::string log;
-        for (const auto& e :
-             std::filesystem::recursive_directory_iterator(f.run.environment().driveE())) {
-            if (e.path().extension() == ".csv") {
-                std::ifstream in(e.path());
-                log += std::string(std::istreambuf_iterator<char>(in), {});
+        // The day's operation log (the same on both drives) ends the credit's rows with one
+        // "Game End" row: the next row id, the date and time, the type and the player's name.
+        for (const std::filesystem::path& drive :
+             {f.run.environment().driveE(), f.run.environment().driveF()}) {
+            std::vector<std::string> rows;
+            for (const auto& e : std::filesystem::recursive_directory_iterator(drive)) {
+                if (e.path().extension() == ".csv") {
+                    std::ifstream in(e.path());
+                    for (std::string row; std::getline(in, row);) {
+                        rows.push_back(row);
+                    }
+                }
             }
+            const std::regex gameEnd(
+                "([0-9]+),[0-9]{4}-[0-9]{2}-[0-9]{2},[0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{3},"
+                "Game End,[^,]*\r");
+            const std::regex anyRow("([0-9]+),.*\r");
+            int32_t ends = 0;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                std::smatch end;
+                if (!std::regex_match(rows[i], end, gameEnd)) {
+                    continue;
+                }
+                ++ends;
+                // The row before with an id (the header block's lines have none).
+                std::smatch before;
+                size_t k = i;
+                while (k > 0 && !std::regex_match(rows[k - 1], before, anyRow)) {
+                    --k;
+                }
+                ASSERT_GT(k, 0u) << rows[i];
+                EXPECT_EQ(std::stoi(end[1]), std::stoi(before[1]) + 1) << rows[i];
+            }
+            EXPECT_EQ(ends, 1) << drive;
         }
-        EXPECT_NE(log.find("Game End"), std::string::npos);
     }
     {
         SCOPED_TRACE("skipping the staff roll");

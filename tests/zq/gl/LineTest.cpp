@@ -5,6 +5,7 @@
 #include "tests/zq/gl/FrameworkRun.h"
 #include "zq/gl/ZqGlCamera.h"
 #include "zq/gl/ZqGlLine.h"
+#include "zq/system/ZqSystem_test.h"
 
 #include <gtest/gtest.h>
 
@@ -192,8 +193,17 @@ TEST(ZqGlLine, EveryFrameStartsWhiteSolidAndThin) {
 
 TEST(ZqGlLine, FrameStatisticsGraphDrawsThroughTheLines) {
     inFrame([] {
+        // Fixed figures: a slow frame of the machine can put no curve on the lines checked.
+        zqsystem::test::GraphFigures figures;
+        figures.systemMs = 2.0f;
+        figures.mainTaskMs = 3.0f;
+        figures.drawTaskMs = 4.0f;
+        figures.stepMs = 16.0f;
+        figures.memoryLoad = 10;
+        zqsystem::test::setGraphFigures(&figures);
         ZqSystem::drawStateGraph(20.0f, 20.0f, 200.0f, 100.0f, nullptr, nullptr, nullptr, nullptr,
                                  nullptr);
+        zqsystem::test::setGraphFigures(nullptr);
         const Image img = picture();
         // The white box and its middle line.
         EXPECT_EQ(img.at(100, 20), WHITE);

@@ -470,9 +470,9 @@ void CBoxingDirector::takeTicket() {
 }
 
 void CBoxingDirector::storeResults() const {
-    // In battle mode a draw stores a win for both players.
-    const bool draw = isBattle() && m_winner == RESULT_DRAW;
-    const uint8_t wins[2] = {static_cast<uint8_t>(m_winner == RESULT_P1 || draw ? 1 : 0),
-                             static_cast<uint8_t>(m_winner != RESULT_P1 ? 1 : 0)};
+    // Each player wins only his own verdict: a draw stores no winner, as the bout shows "DRAW"
+    // and its record must not say that either player won it.
+    const uint8_t wins[2] = {static_cast<uint8_t>(m_winner == RESULT_P1 ? 1 : 0),
+                             static_cast<uint8_t>(m_winner == RESULT_P2 ? 1 : 0)};
     arena_director::storeDuelResults(EVENT, isBattle(), m_fightMs / 1000.0f, wins);
 }

@@ -317,13 +317,13 @@ void CFencingDirector2::updateWinLose() {
     if (!noFire) {
         const uint32_t winner = m_result == RESULT_P1 ? 0 : 1;
         CCommonEffectFire* const fire = CCommonEffectFire::getInstance();
-        const uint32_t kind = FIRE_FIRST_KIND + getGameRandom() % FIRE_KINDS;
-        for (const uint32_t side : {0u, 1u}) {
+        // Two fires of their own kinds at the winner's feet, the second turned the other way.
+        for (const float turn : {0.0f, FIRE_TURN}) {
             CCommonEffectFire::Burst burst;
             burst.position = fencers[winner]->getModelPosition();
             burst.position.y -= FIRE_DROP;
-            burst.kind = kind;
-            burst.side = side;
+            burst.kind = FIRE_FIRST_KIND + getGameRandom() % FIRE_KINDS;
+            burst.turnY = turn;
             fire->addBurst(burst);
         }
         fire->startSmoke();

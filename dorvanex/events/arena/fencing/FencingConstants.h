@@ -62,6 +62,8 @@ constexpr float WIN_EFFECT_HEIGHT = 350.0f;
 constexpr float FIRE_DROP = 4.0f;
 constexpr uint32_t FIRE_FIRST_KIND = 3;
 constexpr uint32_t FIRE_KINDS = 3;
+// The second victory fire is turned half a turn (radians about the vertical axis).
+constexpr float FIRE_TURN = 3.14159265f;
 
 // The planar shadow on the piste, and back on the ground at release.
 inline constexpr ZqVector4 SHADOW_LIGHT(0.1f, 1.0f, 0.0f, 0.0f);

@@ -25,8 +25,14 @@ constexpr uint32_t BUTTON_UP = 0;
 constexpr uint32_t BUTTON_MIDDLE = 1;
 constexpr uint32_t BUTTON_DOWN = 2;
 constexpr const char* HAND_BONE = "LeftFinger";
-// Where a hit's effect plays: the body's middle above the athlete's feet.
-constexpr float EFFECT_HEIGHT = 100.0f;
+
+// Where a stroke's effect plays: the centre of the athlete's bounding sphere (his feet
+// without a model).
+ZqVector3 strokeEffectPoint(const CPingPangPlayer& player) {
+    const CCharacter* const model = player.getModel();
+    return model != nullptr ? model->getWorldBoundingSphere().getCenter()
+                            : player.getModelPosition();
+}
 
 bool inWindow(const float frame, const int32_t stroke) {
     if (stroke == CPingPangPlayer::ACTION_SMASH) {
@@ -181,8 +187,7 @@ void CPingPangDirector::tossStep() {
     const ZqVector3 target = targetPoint(m_side, index, SHOT_LOB);
     m_pBall->setTrailVisible(true);
     playSound(SOUND_TO_RACKET);
-    server->playEffect(EFFECT_HIT, false,
-                       server->getModelPosition() + ZqVector3(0.0f, EFFECT_HEIGHT, 0.0f));
+    server->playEffect(EFFECT_HIT, false, strokeEffectPoint(*server));
     f.setTimeScale(timeScaleBase() + SERVE_QUALITY_SCALE * static_cast<float>(q));
     f.serve(target);
     if (!isBattle() && m_side == 0) {
@@ -305,7 +310,7 @@ void CPingPangDirector::contact(CPingPangPlayer& player, int32_t type) {
     }
     playSound(SOUND_TO_RACKET);
     player.playEffect(type == SHOT_SMASH ? EFFECT_SMASH : EFFECT_HIT, false,
-                      player.getModelPosition() + ZqVector3(0.0f, EFFECT_HEIGHT, 0.0f));
+                      strokeEffectPoint(player));
     if (type == SHOT_SMASH && (isBattle() || !isComputer(side))) {
         playSound(SOUND_CHEER_BIG);
     }

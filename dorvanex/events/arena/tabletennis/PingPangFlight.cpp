@@ -1,6 +1,7 @@
 #include "dorvanex/events/arena/tabletennis/PingPangFlight.h"
 
 #include "dorvanex/events/arena/tabletennis/PingPangConstants.h"
+#include "zq/math/ZqNumeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,12 @@ constexpr float ROLL_DIVISOR = 1.05f;
 constexpr float FLOOR_EFFECT_HEIGHT = 5.0f;
 // The ball is lifted over the table top while its trail shows.
 constexpr float TRAIL_FLOOR = 81.0f;
+
+// The flights' square root: x times the fast inverse square root (one Newton step), in
+// single precision, as the rallies were tuned with.
+double flightSqrt(const double x) {
+    return zqFastSqrt(static_cast<float>(x));
+}
 
 double signOf(const double v) {
     return v < 0.0 ? -1.0 : 1.0;
@@ -51,12 +58,12 @@ PingPangLaunch level(const ZqVector3& p, const ZqVector3& q, const double aimX, 
 namespace pingpang {
 
 double fallTime(const double h) {
-    return std::sqrt(2.0 * std::max(h, static_cast<double>(MIN_FALL_HEIGHT)) / G);
+    return flightSqrt(2.0 * std::max(h, static_cast<double>(MIN_FALL_HEIGHT)) / G);
 }
 
 PingPangLaunch tossLaunch() {
     PingPangLaunch out;
-    out.velocity = ZqVector3(0.0f, static_cast<float>(std::sqrt(TOSS_HEIGHT * 2.0 * G)), 0.0f);
+    out.velocity = ZqVector3(0.0f, static_cast<float>(flightSqrt(TOSS_HEIGHT * 2.0 * G)), 0.0f);
     return out;
 }
 
@@ -71,7 +78,7 @@ PingPangLaunch crossingLaunch(const ZqVector3& position, const ZqVector3& launch
                               const ZqVector3& target) {
     const double aimX = signOf(static_cast<double>(target.x) - launch.x) * CROSSING_AIM_X;
     const double az = aimZ(launch, target, aimX);
-    const double t = std::sqrt(2.0 * CROSSING_APEX / G);
+    const double t = flightSqrt(2.0 * CROSSING_APEX / G);
     PingPangLaunch out;
     out.velocity =
         ZqVector3(static_cast<float>((aimX - position.x) / (2.0 * t)), static_cast<float>(G * t),
@@ -88,7 +95,7 @@ PingPangLaunch returnLaunch(const ZqVector3& p, const ZqVector3& q, const int32_
     const double aimY = net ? NET_SHOT_HEIGHT : TABLE_HEIGHT;
     const double y = p.y;
     if (type == SHOT_LOB && y < LOB_HEIGHT) {
-        const double t1 = std::sqrt(2.0 * (LOB_HEIGHT - y) / G);
+        const double t1 = flightSqrt(2.0 * (LOB_HEIGHT - y) / G);
         return level(p, q, aimX, aimY, G * t1, t1 + fallTime(LOB_HEIGHT - aimY));
     }
     return level(p, q, aimX, aimY, 0.0, fallTime(std::fabs(y - aimY)));

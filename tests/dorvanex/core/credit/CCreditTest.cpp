@@ -29,6 +29,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -225,6 +230,66 @@ TEST_F(Credit, CoinsAreBookedWhenSwitchedOnAndNotInTheOperatorMenu) {
         EXPECT_EQ(sumOf(hours, 24), total);
     }
     EXPECT_EQ(CCredit::getCredits(), 3) << "every coin became a credit";
+}
+
+// A power cut right after a coin (the game killed with SIGKILL, nothing ends the play): the
+// next start finds the coin booked. The coin goes in in a child process, which kills itself.
+class CreditPowerCut : public Credit {
+protected:
+    void SetUp() override {}
+};
+
+TEST_F(CreditPowerCut, ACoinIsBookedBeforeThePowerGoes) {
+    int channel[2] = {};
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(channel[0]);
+        Credit::SetUp();
+        CGameSettings::getInstance()->setValue(GameSetting::BOOKKEEPING, 1);
+        // Loaded as the boot loads it (an empty store on fresh drives).
+        bookkeepingLoad();
+        if (HasFatalFailure() || !insertCoin()) {
+            _exit(2);
+        }
+        const std::string drives = m_services->environment().root().string();
+        if (write(channel[1], drives.data(), drives.size()) !=
+            static_cast<ssize_t>(drives.size())) {
+            _exit(3);
+        }
+        raise(SIGKILL);
+        _exit(4);
+    }
+    close(channel[1]);
+    std::string root;
+    char buffer[512];
+    for (ssize_t n = 0; (n = read(channel[0], buffer, sizeof buffer)) > 0;) {
+        root.append(buffer, static_cast<size_t>(n));
+    }
+    close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    ASSERT_FALSE(root.empty());
+
+    // The next start, on the killed run's drives.
+    const zqtest::GameServices services(zqtest::GameServices::OPDATA);
+    for (const char* drive : {"drive_e", "drive_f"}) {
+        const std::filesystem::path from = std::filesystem::path(root) / drive / "SPORTS_OPTION";
+        const std::filesystem::path to =
+            (std::string(drive) == "drive_e" ? services.environment().driveE()
+                                             : services.environment().driveF()) /
+            "SPORTS_OPTION";
+        std::filesystem::create_directories(to);
+        std::filesystem::copy_file(from / "BOOKKEEPING", to / "BOOKKEEPING",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    std::filesystem::remove_all(root);
+    EXPECT_EQ(bookkeepingLoad(), 1);
+    int32_t days[7] = {};
+    bookkeepingGetCoinDataOfEachDay(days);
+    EXPECT_EQ(sumOf(days, 7), 1);
 }
 
 TEST_F(Credit, CoinsNeededFreePlayAndTheShownCap) {

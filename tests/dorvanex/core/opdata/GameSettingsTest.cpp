@@ -99,11 +99,23 @@ TEST_F(GameSettings, AValidOlderCopyWinsOverANewerInvalidOne) {
     EXPECT_EQ(m_disk.file(E), m_disk.file(F));
 }
 
-TEST_F(GameSettings, ADeadDriveIsNotAFirstStart) {
-    m_disk.setDrivePresent(1, false);
-    EXPECT_EQ(m_settings->load(), -1);
-    EXPECT_EQ(m_settings->getValue(10), 2);
-    EXPECT_TRUE(m_disk.file(E).empty());
+// The cabinet runs on one drive: a first start writes the defaults to the drive that is there,
+// and the next start takes them from it.
+TEST_F(GameSettings, OneDriveIsEnoughForAFirstStartAndTheNext) {
+    for (const int dead : {1, 0}) {
+        SCOPED_TRACE(dead);
+        m_disk.setDrivePresent(1 - dead, true);
+        m_disk.remove(E);
+        m_disk.remove(F);
+        m_disk.setDrivePresent(dead, false);
+        EXPECT_EQ(m_settings->load(), 0);
+        EXPECT_EQ(m_settings->getValue(10), 2);
+        EXPECT_FALSE(m_disk.file(dead == 1 ? E : F).empty());
+        m_settings->setValue(10, 3);
+        m_settings->save();
+        EXPECT_EQ(m_settings->load(), 0);
+        EXPECT_EQ(m_settings->getValue(10), 3);
+    }
 }
 
 TEST_F(GameSettings, FactoryResetKeepsTheClockAndBookkeepingAndHandsOnCoinsAndVolumes) {

@@ -41,11 +41,10 @@ TEST_F(GameStatics, AreMadeInOrderAndDestroyedInReverseWithTheLogLast) {
         "+operation log", "+background display", "+ranking security table", "+sound request slots",
         "+time-limit counter", "+play state", "+offline notice", "+empty model entry",
         "+render-object pool", "+render-sprite pool", "+render queue", "+all-factory-settings rows",
-        "+all-factory-settings page",
         // Exit: reverse order; plain data has no exit work.
-        "-all-factory-settings page", "-render queue", "-render-sprite pool", "-render-object pool",
-        "-empty model entry", "-offline notice", "-play state", "-time-limit counter",
-        "-background display", "-operation log"};
+        "-render queue", "-render-sprite pool", "-render-object pool", "-empty model entry",
+        "-offline notice", "-play state", "-time-limit counter", "-background display",
+        "-operation log"};
     EXPECT_EQ(g_events, expected);
     const std::string text = textOf(u"e:/SPORTS_OPTION/log/2026/12/10.csv");
     const std::string end = "2,2026-12-10,12:00:00:000,Log End\r\n\r\n";

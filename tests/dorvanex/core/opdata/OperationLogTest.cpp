@@ -119,6 +119,33 @@ TEST_F(OperationLog, AScriptedDayWritesTheExpectedFilesOnBothDrives) {
     }
 }
 
+// Rows written while a game runs (each event's end) are on the disk at once, and the game's
+// later rows keep its name and mode.
+TEST_F(OperationLog, RowsWrittenDuringAGameKeepItsNameAndMode) {
+    setNow(localMs(13, 10, 0));
+    {
+        COperationLog log(COperationLog::makeTodayPaths(), true);
+        log.addRecord(COperationLog::GAME_START, -1, -1, -1);
+        log.addRecord(COperationLog::SELECT_MODE, 1, -1, -1);
+        log.setPlayerName(u"DUO");
+        log.addRecord(COperationLog::SELECT_GAME, 0, 10.5f, 11.25f);
+        log.writeRows();
+        EXPECT_EQ(log.getRecordCount(), 0u);
+        const std::string soFar = logText('e', 13);
+        EXPECT_NE(soFar.find(",Select Game,DUO,,,100M,10.500000 - 11.250000\r\n"),
+                  std::string::npos)
+            << soFar;
+        EXPECT_EQ(soFar, logText('f', 13));
+        log.addRecord(COperationLog::SELECT_GAME, 1, 12.0f, 13.0f);
+        log.addRecord(COperationLog::GAME_END, -1, -1, -1);
+        log.flush();
+    }
+    const std::string text = logText('e', 13);
+    EXPECT_EQ(countOf(text, ",Select Game,DUO,,,"), 2u);
+    EXPECT_NE(text.find(",12.000000 - 13.000000\r\n"), std::string::npos) << text;
+    EXPECT_EQ(countOf(text, ",Game End,DUO\r\n"), 1u) << text;
+}
+
 TEST_F(OperationLog, ChunksOfManyRowsGiveTheSameFileAsOneWrite) {
     setNow(localMs(12, 10, 0));
     {

@@ -90,6 +90,28 @@ TEST_F(RankingStoreTest, FreshCabinetSavesTheDefaultsToBothDrives) {
     EXPECT_EQ(loadRankingData(), 0);
 }
 
+// A cabinet on one drive: the first start writes the defaults there and loads as good, and so
+// does every start after; the missing drive is no damage.
+TEST_F(RankingStoreTest, OneDriveIsEnoughForAFirstStartAndTheNext) {
+    for (const int dead : {1, 0}) {
+        SCOPED_TRACE(dead);
+        m_disk.setDrivePresent(1 - dead, true);
+        m_disk.remove(E);
+        m_disk.remove(F);
+        m_disk.setDrivePresent(dead, false);
+        restartRun();
+        EXPECT_EQ(loadRankingData(), 0);
+        EXPECT_FALSE(m_disk.file(dead == 1 ? E : F).empty());
+        EXPECT_EQ(insertLocalRank(entryOf("ONE", 9.0f), SPRINT), 0);
+        EXPECT_NE(saveRankingData(), 0) << "the missing copy is still reported";
+        restartRun();
+        EXPECT_EQ(loadRankingData(), 0);
+        RankingEntry board[RANKING_BOARD_ROWS] = {};
+        ASSERT_TRUE(getLocalRankingTable(0, board, SPRINT));
+        EXPECT_STREQ(board[0].name, "ONE");
+    }
+}
+
 TEST_F(RankingStoreTest, OnlyTheAllTimeKindIsLocal) {
     RankingEntry board[RANKING_BOARD_ROWS];
     std::memset(board, 0x5A, sizeof board);

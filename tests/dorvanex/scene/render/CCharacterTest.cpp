@@ -4,6 +4,8 @@
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCharacterAccessory.h"
 #include "dorvanex/scene/CCharacterFace.h"
+#include "dorvanex/scene/CRenderObj.h"
+#include "dorvanex/scene/CRenderQueue.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tests/dorvanex/scene/render/SceneFixtures.h"
@@ -146,8 +148,26 @@ TEST(CCharacter, LoadAttachesTheFaceToTheHeadOrItsFallback) {
     });
 }
 
+// The bone matrices the queued pieces of a model draw with: the first queued piece whose bones
+// are `bones`; null when no piece draws with them.
+const ZqMatrix* queuedWithBones(const CRenderQueue& queue, const ZqMatrix* const bones) {
+    for (uint32_t group = 0; group < CRenderQueue::NR_GROUPS; ++group) {
+        for (const CRenderQueue::LIST list :
+             {CRenderQueue::LIST_OPAQUE, CRenderQueue::LIST_TRANSPARENT}) {
+            for (uint32_t i = 0; i < queue.getListSize(group, list); ++i) {
+                const auto* const piece =
+                    dynamic_cast<const CRenderObj*>(queue.getListObject(group, list, i));
+                if (piece != nullptr && piece->getBones() == bones) {
+                    return piece->getBones();
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
 TEST(CCharacter, AccessoriesGoToTheirListsAndFollowBones) {
-    withBank([](scenetest::RenderSet&) {
+    withBank([](scenetest::RenderSet& set) {
         CCharacter c(BODY19);
         ASSERT_TRUE(c.load(anim(CLIP19), CHARACTER));
         EXPECT_TRUE(c.addAccessory(FOIL, CCharacter::NO_ANIMATION, CCharacter::LIST_0));
@@ -192,6 +212,23 @@ TEST(CCharacter, AccessoriesGoToTheirListsAndFollowBones) {
                   1.0f);
         c.detachAccessory(0, CCharacter::LIST_0);
         EXPECT_FALSE(foil->isAttached());
+
+        // The animated glove draws in its own pose: its pieces carry its player's bone
+        // matrices, which move with its clip.
+        const ZqMatrix* const bones = glove->getPlayers().getBones();
+        ASSERT_NE(bones, nullptr);
+        set.queue->clear();
+        c.draw(0.0f);
+        EXPECT_EQ(queuedWithBones(*set.queue, bones), bones);
+        const ZqMatrix before = bones[0];
+        for (int frame = 0; frame < 10; ++frame) {
+            c.update(1000.0f / 60.0f);
+        }
+        set.queue->clear();
+        c.draw(0.0f);
+        ASSERT_EQ(queuedWithBones(*set.queue, bones), bones);
+        EXPECT_GT(std::fabs(before._11 - bones[0]._11), 0.01f) << "the glove's bone turned";
+        set.queue->clear();
     });
 }
 

@@ -131,6 +131,9 @@ std::vector<Row> goldenRows() {
                         EXPECT_EQ(o.get("pose.1"), "16");
                         EXPECT_EQ(o.get("tickets_left"), "2") << "a battle always uses a ticket";
                         EXPECT_NEAR(o.number("fight_ms"), 50000.0, 20.0);
+                        // A draw stores no winner.
+                        EXPECT_EQ(o.get("last_grade.0"), "0");
+                        EXPECT_EQ(o.get("last_grade.1"), "0");
                     }});
     return rows;
 }

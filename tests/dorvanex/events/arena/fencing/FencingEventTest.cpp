@@ -12,12 +12,15 @@
 #include "dorvanex/events/arena/fencing/CFencingInputControl.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencingAI2.h"
+#include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/InputTestSupport.h"
 #include "tools/dataset/DataSetFencing.h"
 #include "zq/input/ZqInput.h"
 #include "zq/platform/os/os.h"
+
+#include "dorvanex/scene/CCommonEffectFire.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +151,38 @@ TEST(FencingEvent, GoldenReplays) {
             EXPECT_EQ(out.number("elapsed_seconds"),
                       std::floor((50000.0 - std::max(out.number("clock_ms"), -1000.0)) / 1000.0));
         });
+}
+
+// The victory fire: two fires at the winner's feet, each of a kind of its own draw (3..5), the
+// second turned half a turn against the first, on the effect side of the main screen.
+TEST(FencingEvent, VictoryFiresAreTwoDrawsTurnedApart) {
+    std::vector<CCommonEffectFire::Burst> fires;
+    ZqVector3 winner(0.0f, 0.0f, 0.0f);
+    EventRun::Options options;
+    options.maxFrames = 40000;
+    EventRun run(battle(WALKER, idle(71)), options);
+    run.reader(fencingReader());
+    run.reader([&](const CGameDirector& director, EventOutcome&) {
+        const std::vector<CCommonEffectFire::Burst>& bursts =
+            CCommonEffectFire::getInstance()->getStarted();
+        if (fires.empty() && !bursts.empty()) {
+            fires = bursts;
+            winner = static_cast<const Director&>(director).getFencer(0)->getModelPosition();
+        }
+    });
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "");
+    ASSERT_EQ(out.get("result"), "0");
+    ASSERT_EQ(fires.size(), 2u);
+    for (const CCommonEffectFire::Burst& b : fires) {
+        EXPECT_GE(b.kind, 3u);
+        EXPECT_LE(b.kind, 5u);
+        EXPECT_EQ(b.side, 0u);
+        EXPECT_FLOAT_EQ(b.position.x, winner.x);
+        EXPECT_FLOAT_EQ(b.position.y, winner.y - 4.0f);
+        EXPECT_FLOAT_EQ(b.position.z, winner.z);
+    }
+    EXPECT_FLOAT_EQ(fires[1].turnY - fires[0].turnY, 3.14159265f);
 }
 
 TEST(FencingEvent, DemoEndsByItselfAndStoresNothing) {

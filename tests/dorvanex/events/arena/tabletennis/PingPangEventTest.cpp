@@ -8,10 +8,15 @@
 #include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
 #include "dorvanex/events/arena/tabletennis/PP_Ball.h"
+#include "dorvanex/events/arena/tabletennis/PingPangConstants.h"
+#include "dorvanex/scene/CCharacter.h"
+#include "dorvanex/scene/CEffectManager.h"
+#include "dorvanex/scene/CPmEffectSet.h"
 #include "tools/dataset/DataSetPingPang.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -124,6 +129,47 @@ TEST(PingPangEvent, GoldenReplays) {
         // The stored value is the play time in seconds.
         EXPECT_NEAR(out.number("last_value.0"), out.number("play_ms") / 1000.0, 1e-3);
     });
+}
+
+// Every stroke's effect (35, 36 for a smash) starts at the centre of the hitter's bounding
+// sphere, not at a point above his feet.
+TEST(PingPangEvent, StrokeEffectsStartAtTheHittersBoundingSphere) {
+    int32_t strokes = 0;
+    uint32_t seen[2][2] = {};
+    EventRun::Options options;
+    options.maxFrames = 40000;
+    EventRun run(single(swinger(59, 100, 6000, true), 1), options);
+    run.reader([&](const CGameDirector& director, EventOutcome&) {
+        const auto& d = static_cast<const Director&>(director);
+        for (uint32_t side = 0; side < 2; ++side) {
+            for (uint32_t k = 0; k < 2; ++k) {
+                const CPmEffectSet* const set = CEffectManager::getInstance()->getSet(
+                    side, k == 0 ? pingpang::EFFECT_HIT : pingpang::EFFECT_SMASH);
+                const uint32_t n = set != nullptr ? set->getNrRecords() : 0;
+                if (n > seen[side][k]) {
+                    const ZqVector3 at = set->getRecordPosition(n - 1);
+                    bool atAHitter = false;
+                    for (uint32_t p = 0; p < 2; ++p) {
+                        const CPingPangPlayer* const a = d.getAthlete(p);
+                        if (a == nullptr || a->getModel() == nullptr) {
+                            continue;
+                        }
+                        const ZqVector3 c = a->getModel()->getWorldBoundingSphere().getCenter();
+                        // x and y: the hitter may already slide to another lane (z) in the
+                        // frame of his stroke.
+                        atAHitter = atAHitter || (std::fabs(at.x - c.x) < 1e-3f &&
+                                                  std::fabs(at.y - c.y) < 1e-3f);
+                    }
+                    EXPECT_TRUE(atAHitter) << at.x << " " << at.y << " " << at.z;
+                    ++strokes;
+                }
+                seen[side][k] = n;
+            }
+        }
+    });
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "");
+    EXPECT_GE(strokes, 2);
 }
 
 TEST(PingPangEvent, DemoEndsByItselfAndChangesNothing) {

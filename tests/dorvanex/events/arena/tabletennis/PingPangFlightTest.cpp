@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <sstream>
 #include <string>
@@ -49,7 +51,7 @@ struct Host : CPingPangFlightHost {
     void onTableBounce(const ZqVector3&) override { ++tableBounces; }
 };
 
-// The reference: doubles and the standard square root, written from the rules of flight.
+// The reference: doubles and the rules' square root, written from the rules of flight.
 struct Reference {
     double vx, vy, vz, aimX, aimZ, t;
 };
@@ -58,8 +60,21 @@ double sgn(const double v) {
     return v < 0.0 ? -1.0 : 1.0;
 }
 
+// The square root of the rules of flight: x times the inverse square root's bit estimate
+// (magic 0x5F3759DF) refined by one Newton step, in single precision.
+double partSqrt(const double x) {
+    const auto a = static_cast<float>(x);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &a, sizeof bits);
+    bits = 0x5F3759DFu - (bits >> 1);
+    float y = 0.0f;
+    std::memcpy(&y, &bits, sizeof y);
+    y = y * (1.5f - 0.5f * a * y * y);
+    return a * y;
+}
+
 double fall(const double h) {
-    return std::sqrt(2.0 * (h < 1.0 ? 1.0 : h) / 9.8);
+    return partSqrt(2.0 * (h < 1.0 ? 1.0 : h) / 9.8);
 }
 
 Reference levelRef(const ZqVector3& p, const ZqVector3& q, const double aimX, const double vy,
@@ -82,7 +97,7 @@ Reference returnRef(const ZqVector3& p, const ZqVector3& q, const int32_t type) 
     const double aimX = type == 6 ? 0.0 : sgn(double(q.x) - p.x) * 92.25;
     const double aimY = type == 6 ? 90.0 : 80.0;
     if (type == 5 && p.y < 140.0) {
-        const double t1 = std::sqrt(2.0 * (140.0 - p.y) / 9.8);
+        const double t1 = partSqrt(2.0 * (140.0 - p.y) / 9.8);
         return levelRef(p, q, aimX, 9.8 * t1, t1 + fall(140.0 - aimY));
     }
     return levelRef(p, q, aimX, 0.0, fall(std::fabs(p.y - aimY)));
@@ -97,7 +112,7 @@ Reference crossingRef(const ZqVector3& p, const ZqVector3& launch, const ZqVecto
     const double aimX = sgn(double(target.x) - launch.x) * 61.5;
     const double aimZ = launch.z + (aimX - launch.x) * (double(target.z) - launch.z) /
                                        (double(target.x) - launch.x);
-    const double t = std::sqrt(70.0 / 9.8);
+    const double t = partSqrt(70.0 / 9.8);
     return {(aimX - p.x) / (2.0 * t), 9.8 * t, (aimZ - p.z) / (2.0 * t), aimX, aimZ, 2.0 * t};
 }
 
@@ -138,7 +153,9 @@ std::string describe(const ZqVector3& p, const float extra) {
 } // namespace
 
 TEST(PingPangFlight, TossAndServesMeetTheirAims) {
-    expectNear(pingpang::tossLaunch().velocity.y, std::sqrt(120.0 * 19.6), "toss");
+    // sqrt(120 x 19.6) by the rules of flight: 48.4347 (the exact root is 48.4974).
+    EXPECT_NEAR(pingpang::tossLaunch().velocity.y, 48.4347, 1e-4);
+    expectNear(pingpang::tossLaunch().velocity.y, partSqrt(120.0 * 19.6), "toss");
     for (const uint32_t server : {0u, 1u}) {
         for (int32_t lane = 0; lane < 3; ++lane) {
             for (const float y : {80.0f, 81.0f, 102.5f, 125.0f, 147.5f, 170.0f}) {

@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -164,6 +166,138 @@ TEST(LiftingEvent, GoldenReplays) {
             ASSERT_EQ(runSetup(row.setup, again), "");
             EXPECT_EQ(again.text(), out.text()) << "a second run gives the same";
         }
+    }
+}
+
+namespace {
+
+// Player 1's lifter, frame by frame.
+struct LiftFrame {
+    int32_t state = 0;
+    int32_t weight = 0;
+    float gaugeA = 0.0f;
+    float gaugeB = 0.0f;
+    float balanceSpeed = 0.0f;
+    bool balancing = false;
+    bool completed = false;
+    bool failed = false;
+    bool landed = false;
+    float barbellHeight = 0.0f;
+};
+
+std::vector<LiftFrame> liftTrace(const EventSetup& setup) {
+    std::vector<LiftFrame> trace;
+    EventRun::Options options;
+    options.maxFrames = 40000;
+    EventRun run(setup, options);
+    run.reader([&trace](const CGameDirector& director, EventOutcome&) {
+        const CWLPlayer* const l = static_cast<const Director&>(director).getLifter(0);
+        if (l == nullptr) {
+            return;
+        }
+        trace.push_back({l->getState(), l->getWeightKg(), l->getGaugeA(), l->getGaugeB(),
+                         l->getBalanceSpeed(), l->isBalancePhase(), l->isCompleted(), l->isFailed(),
+                         l->isBarbellLanded(), l->getBarbellHeight()});
+    });
+    EventOutcome out;
+    EXPECT_EQ(run.run(out), "");
+    return trace;
+}
+
+// The first frame from `from` on where the condition holds; trace.size() when none does.
+size_t firstFrom(const std::vector<LiftFrame>& trace, const size_t from,
+                 const std::function<bool(const LiftFrame&)>& condition) {
+    size_t i = from;
+    while (i < trace.size() && !condition(trace[i])) {
+        ++i;
+    }
+    return i;
+}
+
+} // namespace
+
+// The lift's timings at 16 ms frames: a held weight button steps every 100 ms, a pull nobody
+// mashes fails after 6000 ms, button 1 completes a pull only once both gauges are at 98, a
+// balance press reverses a drift slower than 4 at full speed (and otherwise pushes by 4), and
+// a dropped barbell lands at height 145.
+TEST(LiftingTimings, ChoiceMashBalanceAndTheDroppedBarbell) {
+    constexpr float FRAME_MS = 16.0f;
+    using LState = CWLPlayer::State;
+    const auto is = [](const LState s) {
+        return [s](const LiftFrame& f) { return f.state == static_cast<int32_t>(s); };
+    };
+    // Weight button 2 held through the choice, then button 1; nothing more.
+    std::ostringstream held;
+    held << "seed 90\nframes " << 120000 / 16 << "*16\nbuttons 0 1 2\n"
+         << "on 9000 2\noff 18400 2\non 18500 1\noff 18516 1\n";
+    const std::vector<LiftFrame> idleTrace = liftTrace(single(held.str()));
+    ASSERT_FALSE(idleTrace.empty());
+    {
+        SCOPED_TRACE("the held weight button");
+        std::vector<size_t> steps;
+        for (size_t i = 1; i < idleTrace.size(); ++i) {
+            if (idleTrace[i].weight > idleTrace[i - 1].weight) {
+                steps.push_back(i);
+            }
+        }
+        std::ostringstream seen;
+        for (const size_t f : steps) {
+            seen << " " << f << ":" << idleTrace[f].weight;
+        }
+        ASSERT_GE(steps.size(), 6u) << seen.str();
+        // After the key repeat has begun, steps come every 100 ms (6 or 7 frames).
+        const size_t first = steps.size() - 5;
+        const float mean = static_cast<float>(steps.back() - steps[first]) * FRAME_MS / 4.0f;
+        EXPECT_NEAR(mean, 100.0f, FRAME_MS / 4.0f);
+        for (size_t k = first + 1; k < steps.size(); ++k) {
+            EXPECT_GE(steps[k] - steps[k - 1], 6u);
+            EXPECT_LE(steps[k] - steps[k - 1], 7u);
+        }
+    }
+    {
+        SCOPED_TRACE("the unmashed pull");
+        const size_t up = firstFrom(idleTrace, 0, is(LState::UP_LOOP));
+        ASSERT_LT(up, idleTrace.size());
+        const size_t fail = firstFrom(idleTrace, up, [](const LiftFrame& f) { return f.failed; });
+        ASSERT_LT(fail, idleTrace.size());
+        const float ms = static_cast<float>(fail - up) * FRAME_MS;
+        EXPECT_GE(ms, 6000.0f);
+        EXPECT_LE(ms, 6000.0f + 2.0f * FRAME_MS);
+        const size_t landed =
+            firstFrom(idleTrace, fail, [](const LiftFrame& f) { return f.landed; });
+        ASSERT_LT(landed, idleTrace.size());
+        EXPECT_FLOAT_EQ(idleTrace[landed].barbellHeight, 145.0f);
+    }
+    const std::vector<LiftFrame> strong = liftTrace(single(STRONG));
+    {
+        SCOPED_TRACE("button 1 and the gauges");
+        const size_t up = firstFrom(strong, 0, is(LState::UP_LOOP));
+        const size_t done = firstFrom(strong, up, [](const LiftFrame& f) { return f.completed; });
+        ASSERT_LT(done, strong.size());
+        // The script presses button 1 now and then all through the mashing: only a press
+        // with both gauges at 98 completes the pull.
+        EXPECT_GE(strong[done].gaugeA, 98.0f);
+        EXPECT_GE(strong[done].gaugeB, 98.0f);
+    }
+    {
+        SCOPED_TRACE("the balance");
+        int32_t reversals = 0;
+        for (size_t i = 1; i < strong.size(); ++i) {
+            const float before = strong[i - 1].balanceSpeed;
+            const float now = strong[i].balanceSpeed;
+            if (now == before || !strong[i - 1].balancing || !strong[i].balancing ||
+                strong[i].completed || strong[i].failed) {
+                continue;
+            }
+            if (std::fabs(now) == 10.0f && before * now < 0.0f) {
+                // Reversed at full speed: only a drift slower than 4.
+                EXPECT_LT(std::fabs(before), 4.0f) << "frame " << i;
+                ++reversals;
+            } else {
+                EXPECT_FLOAT_EQ(std::fabs(now - before), 4.0f) << "frame " << i;
+            }
+        }
+        EXPECT_GE(reversals, 1);
     }
 }
 

@@ -178,50 +178,9 @@ std::string runRace(const EventSetup& setup, EventOutcome& out,
     return track_test::run(setup, out, raceReader(std::make_shared<Seen>()), options);
 }
 
-} // namespace
-
-// Finds the fast hurdler's jump presses one hurdle at a time (each run adds the press for the
-// next hurdle, 262 units before it); run by hand when the run model changes.
-TEST(HurdlesRace, DISABLED_ProbeJumps) {
-    std::vector<uint32_t> presses;
-    for (uint32_t k = 0; k < 10; ++k) {
-        auto setFrame = std::make_shared<int64_t>(-1);
-        auto frame = std::make_shared<int64_t>(0);
-        auto found = std::make_shared<int64_t>(-1);
-        EventRun run(single(header(31) + skip() + taps(2030, 32) + jumps(presses)));
-        run.reader(raceReader(std::make_shared<Seen>()));
-        run.reader([=](const CGameDirector& d, EventOutcome&) {
-            const auto& race = static_cast<const Race&>(d);
-            ++*frame;
-            if (*setFrame < 0 && race.getState() == Race::GO) {
-                *setFrame = *frame;
-            }
-            const Runner* const p1 = race.getRunner(0);
-            const float target = 1350.0f + 900.0f * static_cast<float>(k) - 262.0f;
-            if (*found < 0 && p1 != nullptr && p1->getDistance() >= target &&
-                (p1->getState() == Runner::RUN || p1->getState() == Runner::RUN_TOP)) {
-                *found = *frame;
-            }
-        });
-        EventOutcome out;
-        ASSERT_EQ(run.run(out), "");
-        ASSERT_GE(*found, 0);
-        // Taps go on at the set + 2030 + 32 n: the press takes the slot between two.
-        const int64_t ms = (*found - *setFrame) * 16;
-        const int64_t n = (ms - 2030 - 16 + 16) / 32;
-        presses.push_back(static_cast<uint32_t>(2030 + 32 * n + 16));
-        std::cout << "press " << k << " " << presses.back() << " verdicts "
-                  << out.get("p1_verdicts") << std::endl;
-    }
-    EventOutcome out;
-    ASSERT_EQ(runRace(single(header(31) + skip() + taps(2030, 32) + jumps(presses)), out), "");
-    std::cout << out.text() << std::endl;
-}
-
-namespace {
-
 // The fast hurdler: a good start, taps every other frame, each jump pressed 246 to 294 units
-// before its hurdle (found once by the probe above and kept).
+// before its hurdle (found once, one hurdle at a time, by a run that pressed 262 units before
+// the next hurdle, and kept).
 const std::vector<uint32_t> FAST_JUMPS = {3902, 4990,  6046,  7102,  8190,
                                           9246, 10302, 11358, 12414, 13470};
 std::string fastScript(const uint32_t seed = 31) {

@@ -6,6 +6,7 @@
 #include "tests/support/BrokenDataSet.h"
 #include "tests/support/EventRun.h"
 
+#include "dorvanex/core/opdata/CBookkeepings.h"
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/events/track/javelin/CJavelinCamera.h"
 #include "dorvanex/events/track/javelin/CJavelinDirector.h"
@@ -13,10 +14,12 @@
 #include "dorvanex/events/track/javelin/CJavelinPlayer.h"
 #include "dorvanex/events/track/javelin/CJavelinSpear.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
+#include "dorvanex/operator/CSceneTestBookkeeping.h"
 #include "zq/system/ZqSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -160,6 +163,52 @@ std::string run(const EventSetup& setup, EventOutcome& out, const EventRun::Hook
 }
 
 // Key, played, has result of a record line.
+// The play's result counters (record fields 56..135) as the event left them.
+std::vector<int32_t> resultCounters(const EventOutcome& out) {
+    std::istringstream in(out.get("play_record.counters"));
+    std::vector<int32_t> counters;
+    for (int32_t value = 0; in >> value;) {
+        counters.push_back(value);
+    }
+    return counters;
+}
+
+int32_t resultCounter(const EventOutcome& out, const size_t field) {
+    const std::vector<int32_t> counters = resultCounters(out);
+    return field >= 56 && field - 56 < counters.size() ? counters[field - 56] : -1;
+}
+
+// What the operator's SUCCESS PERCENTAGE and FAILURE REASON pages show for the javelin once a
+// single-mode play with the event's counters is booked: success, failure, rate, foul, rank.
+std::vector<std::string> operatorPagesOf(const EventOutcome& out) {
+    std::vector<int32_t> record(bookkeeping::RECORD_FIELDS, 0);
+    record[0] = 0;
+    record[1] = 0;
+    record[2] = -1;
+    for (int32_t stat = 4; stat < 56; stat += 4) {
+        record[stat + 2] = 2147483647;
+        record[stat + 3] = -1;
+    }
+    const std::vector<int32_t> counters = resultCounters(out);
+    std::copy(counters.begin(), counters.end(), record.begin() + 56);
+    bookkeepingCreate();
+    bookkeepingClearAll();
+    bookkeepingAddPlayRecord(record.data());
+    std::vector<std::string> shown;
+    const std::vector<CSceneTestBookkeeping::Value> success =
+        CSceneTestBookkeeping::screenValues(21);
+    const std::vector<CSceneTestBookkeeping::Value> failure =
+        CSceneTestBookkeeping::screenValues(22);
+    for (size_t i = 0; i < 3; ++i) {
+        shown.push_back(success.at(3 * EVENT + i).text);
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        shown.push_back(failure.at(2 * EVENT + i).text);
+    }
+    bookkeepingDestroy();
+    return shown;
+}
+
 std::string head(const EventOutcome& out) {
     std::istringstream in(out.get("record.3"));
     std::string key, played, has;
@@ -231,6 +280,14 @@ TEST(JavelinEvent, StrongThrowerWinsAndKeepsTheTicket) {
     EXPECT_EQ(numbers(out.get("record.3")).back(), 1.0) << "the new-record flag";
     EXPECT_EQ(out.get("tickets_left"), "3");
     EXPECT_EQ(out.get("handed_to"), "7");
+    // The win is booked as a success, with no failure or foul, and shows so to the operator.
+    EXPECT_EQ(resultCounter(out, 76 + 2 * EVENT), 1);
+    EXPECT_EQ(resultCounter(out, 77 + 2 * EVENT), 0);
+    EXPECT_EQ(resultCounter(out, 56 + 2 * EVENT), 0);
+    EXPECT_EQ(resultCounter(out, 57 + 2 * EVENT), 0);
+    EXPECT_EQ(operatorPagesOf(out),
+              (std::vector<std::string>{"       1", "        -", "       1.000000", "        -",
+                                        "        -"}));
     EXPECT_EQ(zqtest::compareGolden("javelin_single_strong", out), "");
 }
 
@@ -262,6 +319,14 @@ TEST(JavelinEvent, IdlePlayerFoulsTwiceAndUsesATicket) {
     EXPECT_EQ(head(out), "3 0 1");
     EXPECT_EQ(out.get("tickets_left"), "2");
     EXPECT_EQ(out.get("handed_to"), "7");
+    // The fouled loss is a failure for a foul, and shows so to the operator.
+    EXPECT_EQ(resultCounter(out, 76 + 2 * EVENT), 0);
+    EXPECT_EQ(resultCounter(out, 77 + 2 * EVENT), 1);
+    EXPECT_EQ(resultCounter(out, 56 + 2 * EVENT), 1);
+    EXPECT_EQ(resultCounter(out, 57 + 2 * EVENT), 0);
+    EXPECT_EQ(operatorPagesOf(out),
+              (std::vector<std::string>{"        -", "       1", "       0.000000", "       1",
+                                        "        -"}));
     EXPECT_EQ(zqtest::compareGolden("javelin_single_idle", out), "");
 }
 

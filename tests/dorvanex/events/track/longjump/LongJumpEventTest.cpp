@@ -199,6 +199,46 @@ const PressFrames& pressFrames() {
     return frames;
 }
 
+std::string narrowName(const std::u16string& name) {
+    return std::string(name.begin(), name.end());
+}
+
+// Every sound a replay asked the sound manager for exists: an effect in the event's bank list
+// (manifest rows), music as a track of the data set. The shared fire effect's bangs are left
+// out: they are no sound of the event's own.
+void expectSoundsExist(const std::vector<std::u16string>& requested) {
+    ASSERT_FALSE(requested.empty());
+    std::vector<std::string> bankList;
+    for (const int32_t row : longjump::SOUND_ROWS) {
+        const char16_t* const name = getResourceEntry(static_cast<uint32_t>(row)).name;
+        bankList.push_back(narrowName(name));
+    }
+    const std::string music = zqtest::GameRun::builtDataFolder() + "/sound/bgm/";
+    for (const std::u16string& name : requested) {
+        const std::string n = narrowName(name);
+        // The celebration's firework bangs are the shared fire effect's, not the event's.
+        if (n.rfind("SPCommonFirework", 0) == 0) {
+            continue;
+        }
+        EXPECT_TRUE(std::find(bankList.begin(), bankList.end(), n) != bankList.end() ||
+                    std::filesystem::exists(music + n))
+            << n;
+    }
+}
+
+// The names a run asks the sound manager to play.
+class SoundRequests {
+public:
+    SoundRequests() { CSoundManager::setRequestLog(&m_names); }
+    ~SoundRequests() { CSoundManager::setRequestLog(nullptr); }
+    SoundRequests(const SoundRequests&) = delete;
+    SoundRequests& operator=(const SoundRequests&) = delete;
+    const std::vector<std::u16string>& names() const { return m_names; }
+
+private:
+    std::vector<std::u16string> m_names;
+};
+
 TEST(LongJumpEvent, GoodJumperWinsBothMarksAndKeepsTheTicket) {
     const PressFrames& f = pressFrames();
     ASSERT_GT(f.first, 0u);
@@ -226,7 +266,11 @@ TEST(LongJumpEvent, GoodJumperWinsBothMarksAndKeepsTheTicket) {
         },
         landing);
     EventOutcome out;
-    ASSERT_EQ(run.run(out), "") << out.text();
+    {
+        const SoundRequests sounds;
+        ASSERT_EQ(run.run(out), "") << out.text();
+        expectSoundsExist(sounds.names());
+    }
     for (const char* const attempt : {"lj.p0.a1", "lj.p0.a2"}) {
         SCOPED_TRACE(attempt);
         std::istringstream press(out.get(std::string(attempt) + ".press"));
@@ -288,10 +332,14 @@ TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
         },
         resultBoard);
     EventOutcome out;
-    ASSERT_EQ(run.run(out), "") << out.text();
-    // The standings board: four rows with portraits, badges and the rivals' distances.
+    {
+        const SoundRequests sounds;
+        ASSERT_EQ(run.run(out), "") << out.text();
+        expectSoundsExist(sounds.names());
+    }
     // The stadium, the jumper introduced on the runway, the "LONG JUMP" title and the panel.
     EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/longjump_intro.png", 2, 64));
+    // The standings board: four rows with portraits, badges and the rivals' distances.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(rankBoard, "dorvanex/events/longjump_rank_board.png", 2, 64));
     // Four rows with portraits, YOU/CPU, both attempts, bests and places; the player's row
@@ -491,47 +539,6 @@ TEST(LongJumpData, WithoutTheCameraPathsTheIntroductionStillEnds) {
     ASSERT_EQ(run.run(out), "") << out.text();
     EXPECT_EQ(out.get("lj.state"), "16");
     EXPECT_EQ(out.get("handed_to"), "7");
-}
-
-TEST(LongJumpData, EverySoundTheEventPlaysExists) {
-    using namespace longjump;
-    const auto narrow = [](const char16_t* const name) {
-        return std::string(name, name + std::char_traits<char16_t>::length(name));
-    };
-    // Sound effects are manifest rows (the event's bank list among them); music is a track of
-    // the data set.
-    const char16_t* const effects[] = {sound::CHEER,
-                                       sound::CURSOR_OK,
-                                       sound::START,
-                                       sound::FIRST_TRY,
-                                       sound::SECOND_TRY,
-                                       sound::FADE_IN_RESULT,
-                                       sound::FADE_IN_RESULT_MULTI,
-                                       sound::FADE_OUT_RESULT,
-                                       sound::NEW_RECORD,
-                                       sound::DELETE_TICKET,
-                                       sound::DELETE_TICKET_MULTI,
-                                       u"SP100MSpeedUp.adpcm.sound",
-                                       u"SP100MFoul.adpcm.sound",
-                                       u"SPLongJumprunManR.adpcm.sound",
-                                       u"SPLongJumprunManL.adpcm.sound",
-                                       u"SPLongJumpJumpFoot.adpcm.sound",
-                                       u"SPLongJumpAngle.adpcm.sound",
-                                       u"SPLongJumpJumpSuccess.adpcm.sound",
-                                       u"SPLongJumpJumplands.adpcm.sound"};
-    std::vector<std::string> bankList;
-    for (const int32_t row : SOUND_ROWS) {
-        bankList.push_back(narrow(getResourceEntry(static_cast<uint32_t>(row)).name));
-    }
-    for (const char16_t* const name : effects) {
-        EXPECT_NE(std::find(bankList.begin(), bankList.end(), narrow(name)), bankList.end())
-            << narrow(name);
-    }
-    for (const char16_t* const track : {sound::BGM, sound::WIN_JINGLE, sound::LOSE_JINGLE}) {
-        EXPECT_TRUE(std::filesystem::exists(zqtest::GameRun::builtDataFolder() + "/sound/bgm/" +
-                                            narrow(track)))
-            << narrow(track);
-    }
 }
 
 } // namespace
