@@ -85,10 +85,16 @@ void addClayPanel(dldw::Layout& l, const uint32_t parts) {
     }
     {
         const int32_t large = addKeys(l, dldfmt::KEY_SCALE, {{0, VERSUS_SCALE, VERSUS_SCALE}});
+        // It fades over its last half second: a layer played once that stays at its end (the
+        // sprints' battle plays this one as their split mark) then shows nothing.
+        const int32_t fade =
+            addKeys(l, dldfmt::KEY_ALPHA,
+                    {{0, 255, 0}, {VERSUS_FRAMES - 40, 255, 0}, {VERSUS_FRAMES - 10, 0, 0}});
         l.layers.at(LAYER_VERSUS) = dldw::Layer{};
-        panel_parts::layer(l, LAYER_VERSUS, VERSUS_FRAMES)
-            .tracks.push_back(
-                track(BOXING_VERSUS_CELL, VERSUS_FRAMES, at(l, VERSUS_AT[0], VERSUS_AT[1]), large));
+        dldw::Track versus =
+            track(BOXING_VERSUS_CELL, VERSUS_FRAMES, at(l, VERSUS_AT[0], VERSUS_AT[1]), large);
+        versus.keys[dldfmt::KEY_ALPHA] = fade;
+        panel_parts::layer(l, LAYER_VERSUS, VERSUS_FRAMES).tracks.push_back(versus);
     }
     // The event's intro layers place the hit counters.
     l.layers.at(LAYER_INTRO_SINGLE)
