@@ -126,16 +126,12 @@ void addArenaResultPanel(dldw::Layout& l) {
     scoreLayer(l, 20, 2, 2, dldw::DEFAULT_KEYS);
     scoreLayer(l, 23, ROWS, FADE_FRAMES, fadeOut);
     scoreLayer(l, 24, 2, FADE_FRAMES, fadeOut);
-    // The rank badge: the rank strip's element at the layer's origin, which the event places
-    // on the rank number; it pops from 1.6 times its size about the glyph's centre.
+    // The rank badge: the rank strip's element at the layer's origin, which the event places.
     {
         dldw::Layer& layer = resetLayer(l, 31, 30);
         const int32_t pop = addKeys(l, dldfmt::KEY_SCALE, {{0, 160, 160}, {10, 100, 100}});
-        const int32_t centred = addKeys(
-            l, dldfmt::KEY_POSITION,
-            {{0, -static_cast<int32_t>(RANK_W) * 3 / 10, -static_cast<int32_t>(RANK_H) * 3 / 10},
-             {10, 0, 0}});
-        layer.tracks.push_back(track(55, 30, centred, pop, dldw::DEFAULT_KEYS));
+        const int32_t origin = addKeys(l, dldfmt::KEY_POSITION, {{0, 0, 0}});
+        layer.tracks.push_back(track(55, 30, origin, pop, dldw::DEFAULT_KEYS));
     }
     // The new-record banner: in, loop, out.
     bannerLayer(l, 9, FADE_FRAMES, fadeIn);
