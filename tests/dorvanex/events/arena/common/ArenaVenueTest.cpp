@@ -8,6 +8,7 @@
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/PmEngine.h"
 #include "tools/dataset/DataSetBoxing.h"
 #include "tools/dataset/DataSetBuilder.h"
 
@@ -96,6 +97,11 @@ TEST(ArenaVenues, NoRowAnEventLoadsIsTheGenericFallback) {
 }
 
 TEST(ArenaVenues, GoldenPictures) {
+    // The particle generator is shared by every effect of the program: it starts where a fresh
+    // program's does, whatever ran before.
+    for (uint32_t engine = 0; engine < 2; ++engine) {
+        getPmEngine(engine).setRandState(PmEngine::RandState{170, 0, 1});
+    }
     zqtest::Image ring;
     {
         EventSetup setup;
