@@ -2,6 +2,7 @@
 
 #include "dorvanex/core/input/BtnWriter.h"
 #include "dorvanex/dld/CDldFormat.h"
+#include "tools/dataset/DataSetHall.h"
 #include "tools/dataset/DataSetPanelParts.h"
 #include "tools/dataset/DataSetText.h"
 #include "tools/dld/DldWriter.h"
@@ -36,7 +37,7 @@ constexpr uint32_t CELL_MARKS[4] = {102, 103, 104, 105};
 constexpr uint32_t CELL_CLOCK[2] = {110, 111};
 constexpr uint32_t CELL_MASH[2] = {155, 156};
 constexpr uint32_t CELL_PROMPT = 157;
-constexpr uint32_t CELL_VERSUS = 158;
+constexpr uint32_t CELL_VERSUS = BOXING_VERSUS_CELL;
 constexpr uint32_t CELL_DIGITS = 169;
 constexpr uint32_t CELL_HEALTH[2] = {190, 189};
 constexpr uint32_t CELL_MARK_UNLIT = 259;
@@ -204,6 +205,129 @@ std::vector<uint8_t> makeBoxingDemoRecording() {
         throw std::runtime_error("boxing demo recording: " + error);
     }
     return image;
+}
+
+namespace boxing_hall {
+
+// Model rows and the texture rows of the boxing hall's archive.
+constexpr uint32_t HALL = 241;
+constexpr uint32_t CROWD = 261;
+constexpr uint32_t TEX_MAT = 243;      // ringside mat
+constexpr uint32_t TEX_WHITE = 244;    // ropes and the neutral corners' pads
+constexpr uint32_t TEX_PEOPLE_2 = 245; // the crowd, arms up
+constexpr uint32_t TEX_PEOPLE_1 = 246; // the crowd, arms down
+constexpr uint32_t TEX_METAL = 247;    // posts
+constexpr uint32_t TEX_FLOOR = 251;
+constexpr uint32_t TEX_WALL = 252;
+constexpr uint32_t TEX_STANDS = 256;
+constexpr uint32_t TEX_APRON = 259; // the platform's skirt and the blue corner's pad
+constexpr uint32_t TEX_CANVAS = 260;
+constexpr uint32_t TEX_LEATHER = 262; // the red corner's pad
+// The boxers' gloves: player 1's red, player 2's blue.
+constexpr uint32_t TEX_GLOVES_1 = 1509;
+constexpr uint32_t TEX_GLOVES_2 = 1510;
+struct Rgb {
+    uint32_t row;
+    uint8_t r, g, b;
+};
+constexpr Rgb COLOURS[] = {
+    {TEX_MAT, 40, 60, 120},      {TEX_WHITE, 240, 240, 240},  {TEX_METAL, 150, 155, 165},
+    {TEX_FLOOR, 110, 80, 55},    {TEX_WALL, 35, 40, 60},      {TEX_STANDS, 70, 70, 85},
+    {TEX_APRON, 30, 50, 160},    {TEX_CANVAS, 200, 210, 225}, {TEX_LEATHER, 200, 30, 30},
+    {TEX_GLOVES_1, 210, 30, 30}, {TEX_GLOVES_2, 40, 70, 200},
+};
+
+// The ring: its canvas out to +-CANVAS at RING_Y, where the boxers stand, on a platform down to
+// the hall's floor at y = 0; the posts at +-POST; ropes at three heights above the canvas; the
+// ringside mat out to +-MAT.
+constexpr float RING_Y = 100.0f;
+constexpr float POST = 300.0f;
+constexpr float CANVAS = 340.0f;
+constexpr float POST_HALF = 6.0f;
+constexpr float POST_TOP = 140.0f;
+constexpr float PAD_HALF = 9.0f;
+constexpr float ROPES[3] = {45.0f, 85.0f, 125.0f};
+constexpr float ROPE_HALF = 2.5f;
+constexpr float MAT = 700.0f;
+
+std::vector<StageQuad> ringHall() {
+    using hall::V;
+    std::vector<StageQuad> q;
+    hall::addHall(q, TEX_FLOOR, TEX_STANDS, TEX_WALL, 0.0f);
+    q.push_back(hall::flat(TEX_MAT, -MAT, -MAT, MAT, MAT, 1.0f, 6.0f));
+    q.push_back(hall::flat(TEX_CANVAS, -CANVAS, -CANVAS, CANVAS, CANVAS, RING_Y, 4.0f));
+    // The platform's skirt on its four sides.
+    for (uint32_t k = 0; k < 4; ++k) {
+        const StageQuad skirt{TEX_APRON,
+                              V{-CANVAS, 0.0f, CANVAS},
+                              V{CANVAS, 0.0f, CANVAS},
+                              V{CANVAS, RING_Y, CANVAS},
+                              V{-CANVAS, RING_Y, CANVAS},
+                              6.0f,
+                              1.0f};
+        q.push_back(hall::turned(skirt, k));
+    }
+    // The posts and their pads: the red corner at (-x, +z), the blue one opposite, the
+    // neutral ones white.
+    const float corners[4][2] = {{-POST, POST}, {POST, -POST}, {POST, POST}, {-POST, -POST}};
+    const uint32_t pads[4] = {TEX_LEATHER, TEX_APRON, TEX_WHITE, TEX_WHITE};
+    for (uint32_t i = 0; i < 4; ++i) {
+        const float x = corners[i][0];
+        const float z = corners[i][1];
+        hall::box(q, TEX_METAL, x - POST_HALF, RING_Y, z - POST_HALF, x + POST_HALF,
+                  RING_Y + POST_TOP, z + POST_HALF);
+        hall::box(q, pads[i], x - PAD_HALF, RING_Y + ROPES[0] - 10.0f, z - PAD_HALF, x + PAD_HALF,
+                  RING_Y + ROPES[2] + 10.0f, z + PAD_HALF);
+    }
+    // The ropes: a band seen from the side and one seen from above, on each side.
+    for (const float rope : ROPES) {
+        const float h = RING_Y + rope;
+        for (uint32_t k = 0; k < 4; ++k) {
+            const StageQuad side{TEX_WHITE,
+                                 V{-POST, h - ROPE_HALF, POST},
+                                 V{POST, h - ROPE_HALF, POST},
+                                 V{POST, h + ROPE_HALF, POST},
+                                 V{-POST, h + ROPE_HALF, POST},
+                                 1.0f,
+                                 1.0f};
+            const StageQuad top{TEX_WHITE,
+                                V{-POST, h + ROPE_HALF, POST + ROPE_HALF},
+                                V{POST, h + ROPE_HALF, POST + ROPE_HALF},
+                                V{POST, h + ROPE_HALF, POST - ROPE_HALF},
+                                V{-POST, h + ROPE_HALF, POST - ROPE_HALF},
+                                1.0f,
+                                1.0f};
+            q.push_back(hall::turned(side, k));
+            q.push_back(hall::turned(top, k));
+        }
+    }
+    return q;
+}
+
+} // namespace boxing_hall
+
+std::vector<StageQuad> makeBoxingStage(const uint32_t row) {
+    if (row == boxing_hall::HALL) {
+        return boxing_hall::ringHall();
+    }
+    return row == boxing_hall::CROWD ? hall::crowd(boxing_hall::TEX_PEOPLE_1)
+                                     : std::vector<StageQuad>();
+}
+
+bool findBoxingColour(const uint32_t row, uint8_t& r, uint8_t& g, uint8_t& b) {
+    for (const boxing_hall::Rgb& c : boxing_hall::COLOURS) {
+        if (c.row == row) {
+            r = c.r;
+            g = c.g;
+            b = c.b;
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t boxingCrowdFrame(const uint32_t row) {
+    return row == boxing_hall::TEX_PEOPLE_1 ? 0 : row == boxing_hall::TEX_PEOPLE_2 ? 1 : -1;
 }
 
 } // namespace zqds

@@ -5,6 +5,8 @@
 // free corners of the panel parts texture. Plain data for the builder.
 #pragma once
 
+#include "tools/dataset/DataSetLongJump.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@ constexpr uint32_t BOXING_PANEL_LAYERS[] = {2, 3, 4, 6, 7, 8, 9, 10, 54};
 constexpr uint32_t BOXING_PANEL_CELL_IDS[] = {0,   1,   4,   5,   6,   7,   8,   102, 103, 104,
                                               105, 110, 111, 155, 156, 169, 189, 190, 259, 260};
 
+// The "VS" cell, which the clay shooting's battle intro shows as well.
+constexpr uint32_t BOXING_VERSUS_CELL = 158;
 // Adds the ring's cells and layers to the panel layout; partsTexture is the layout's texture
 // slot of the parts art.
 void addBoxingPanel(dldw::Layout& layout, uint32_t partsTexture);
@@ -39,5 +43,17 @@ std::string boxingScript(uint32_t seed, uint32_t seconds, uint32_t periodMs, uin
                          bool guard);
 // The boxing demo's recording: two minutes of that boxer.
 std::vector<uint8_t> makeBoxingDemoRecording();
+
+// The boxing hall (row 241: the ring, 600 across between its corner posts, its canvas at
+// y = 100 (where the boxers stand) on a platform from the floor, three ropes a side, the posts with
+// red, blue and white corner pads, the ringside mat, and the hall's floor, stands and walls) and
+// the crowd on its stands (261, which the weight lifting hall uses too), as stage quads; empty for
+// other rows.
+std::vector<StageQuad> makeBoxingStage(uint32_t row);
+// The plain colour of a boxing texture row (the hall's surfaces, the gloves); false for any
+// other row.
+bool findBoxingColour(uint32_t row, uint8_t& r, uint8_t& g, uint8_t& b);
+// The crowd frame (0 arms down, 1 arms up) a boxing texture row shows; -1 for other rows.
+int32_t boxingCrowdFrame(uint32_t row);
 
 } // namespace zqds

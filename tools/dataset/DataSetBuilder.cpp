@@ -48,7 +48,15 @@ using namespace part;
 // Fixed time stamp for every member: the same bytes on every run.
 constexpr uint64_t MEMBER_TIME = 1262304000; // 2010-01-01
 
-std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs) {
+// generic (when given) is set when the member comes from the generic fallback.
+std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs,
+                                bool* const generic = nullptr) {
+    const auto fallback = [generic](std::vector<uint8_t> member) {
+        if (generic != nullptr) {
+            *generic = true;
+        }
+        return member;
+    };
     if (std::vector<uint8_t> t = makePingPangStage(row); !t.empty()) {
         return t;
     }
@@ -79,7 +87,10 @@ std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs) {
         if (std::vector<uint8_t> t = makeStageTexture(row); !t.empty()) {
             return t;
         }
-        return isKitTextureRow(row) ? makeKitTexture(row) : makeTexture(row, name);
+        if (isKitTextureRow(row)) {
+            return makeKitTexture(row);
+        }
+        return isDrawnTextureRow(row) ? makeTexture(row, name) : fallback(makeTexture(row, name));
     case KIND_LAYOUT:
         return makeLayout(row);
     case KIND_MODEL:
@@ -89,7 +100,7 @@ std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs) {
         if (isFigureModelRow(row)) {
             return makeFigureModel(row);
         }
-        return isAccessoryRow(row) ? makeAccessory(row) : makeModel(row);
+        return isAccessoryRow(row) ? makeAccessory(row) : fallback(makeModel(row));
     case KIND_ANIMATION:
         return makeAnimation(row);
     case KIND_FACE:
@@ -137,6 +148,15 @@ bool writeIfChanged(const std::filesystem::path& path, const std::vector<uint8_t
 }
 
 } // namespace
+
+bool isGenericMember(const uint32_t row) {
+    if (row >= NR_RESOURCES) {
+        return false;
+    }
+    bool generic = false;
+    makeMember(row, Inputs{}, &generic);
+    return generic;
+}
 
 bool buildArchiveEntries(const uint32_t archive, const Inputs& inputs, std::vector<ZqArcEntry>& out,
                          std::string& error) {

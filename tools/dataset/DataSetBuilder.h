@@ -36,6 +36,11 @@ std::vector<uint8_t> makePng(uint32_t width, uint32_t height, uint32_t seed);
 std::vector<uint8_t> encodeRgbaPng(uint32_t width, uint32_t height,
                                    const std::vector<uint8_t>& raw);
 
+// True when the builder makes the row's member by its generic fallback: a model as one
+// triangle, a texture as a tinted checker. An event whose
+// scene loads such a row shows nothing a player can read there.
+bool isGenericMember(uint32_t row);
+
 // The members of an archive in manifest order; false with a reason past the table or when a
 // writer refuses.
 bool buildArchiveEntries(uint32_t archive, const Inputs& inputs, std::vector<ZqArcEntry>& out,

@@ -89,9 +89,14 @@ void addFoil(zq_model_writer::Model& m, const uint32_t colour) {
     m.bones[0].boxMax[2] = -10.0f;
 }
 
-void addBarbell(zq_model_writer::Model& m) {
+// The barbell the lifting platform holds at rest (its origin on the platform) sits on its
+// largest plates; the held ones turn about their bar.
+constexpr uint32_t RESTING_BARBELL = 1524;
+constexpr float LARGEST_PLATE = 16.0f + 1.6f * static_cast<float>(NR_PLATE_STACKS - 1);
+
+void addBarbell(zq_model_writer::Model& m, const float y) {
     Mesh bar{false, false};
-    bar.rod({-110, 0, 0}, {110, 0, 0}, 1.4f, 1.4f, ROOT, NO_UV, OPAQUE | 0xB0B0B8, 8);
+    bar.rod({-110, y, 0}, {110, y, 0}, 1.4f, 1.4f, ROOT, NO_UV, OPAQUE | 0xB0B0B8, 8);
     m.submodels.push_back(bar.take(0, 0));
     for (uint32_t k = 0; k < NR_PLATE_STACKS; ++k) {
         Mesh plates{false, false};
@@ -99,7 +104,7 @@ void addBarbell(zq_model_writer::Model& m) {
         const float width = 4.0f + 1.2f * static_cast<float>(k);
         for (const float side : {-1.0f, 1.0f}) {
             const float x0 = side * 70.0f, x1 = side * (70.0f + width);
-            plates.rod({x0, 0, 0}, {x1, 0, 0}, radius, radius, ROOT, NO_UV,
+            plates.rod({x0, y, 0}, {x1, y, 0}, radius, radius, ROOT, NO_UV,
                        OPAQUE | PLATE_COLOURS[k], 16);
         }
         m.submodels.push_back(plates.take(0, 0));
@@ -115,7 +120,7 @@ std::vector<uint8_t> makeProp(const AccessoryRow& a) {
         addFoil(m, a.colour);
         return zq_model_writer::write(m);
     case BARBELL:
-        addBarbell(m);
+        addBarbell(m, a.row == RESTING_BARBELL ? LARGEST_PLATE : 0.0f);
         return zq_model_writer::write(m);
     case GLOVE_LEFT:
     case GLOVE_RIGHT:

@@ -32,6 +32,9 @@ std::vector<uint8_t> placeholder(const std::string& name);
 
 // Textures and text: the row's texture (its file type from the name's extension).
 std::vector<uint8_t> makeTexture(uint32_t row, const std::string& name);
+// True for the row makeTexture draws for what it holds (the countdown's digit sheet), not as
+// a tinted checker.
+bool isDrawnTextureRow(uint32_t row);
 // The credit line's texture, a loose file.
 std::vector<uint8_t> makeCreditSheet();
 

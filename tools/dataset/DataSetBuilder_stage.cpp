@@ -3,14 +3,18 @@
 // lane numbers behind the 100 m start, stands on both sides and at the ends, walls and a sky
 // backdrop; every surface lit and textured),
 // its crowd (193, flip textures 194 and 195), the flag row (346, textures 347 on), the big screen
-// (343, its face in slot 0), the starting blocks (1210), the flare sheet (165), and a placeholder
-// hall for each arena stage. Centimetres, +x the run direction, ground at y = 0; each model is one
-// bone, each surface a submodel with a material and a texture of its own.
+// (343, its face in slot 0), the starting blocks (1210), the flare sheet (165), and the arena
+// halls the events shape (fencing, boxing, weight lifting, clay shooting). Centimetres, +x the run
+// direction, ground at y = 0; each model is one bone, each surface a submodel with a material and a
+// texture of its own.
 #include "dorvanex/scene/CResourceManifest.h"
+#include "tools/dataset/DataSetBoxing.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetClay.h"
 #include "tools/dataset/DataSetFencing.h"
+#include "tools/dataset/DataSetLifting.h"
 #include "tools/dataset/DataSetLongJump.h"
+#include "tools/dataset/DataSetPingPang.h"
 #include "tools/dataset/DataSetText.h"
 #include "tools/model/ZqModelWriter.h"
 
@@ -35,7 +39,6 @@ constexpr uint32_t CROWD = 193;
 constexpr uint32_t BIG_SCREEN = 343;
 constexpr uint32_t FLAGS = 346;
 constexpr uint32_t BLOCKS = 1210;
-constexpr uint32_t ARENA_STAGES[] = {197, 241, 271, 279, 293, 322, 333, 334, 335};
 
 // The track: eight lanes 110 cm wide whose centres lie within 10 cm of both sprints' lane z.
 constexpr float LANE_WIDTH = 110.0f;
@@ -283,32 +286,6 @@ Model blocks() {
     return b.finish();
 }
 
-// An arena placeholder: a floor with a marked square at the origin, stands and crowd planes.
-Model arena(const uint32_t row) {
-    const uint32_t archive = getResourceEntry(row).archive;
-    uint32_t texture = row;
-    for (uint32_t r = getArchiveFirstRow(archive);
-         r < getArchiveFirstRow(archive) + getArchiveRowCount(archive); ++r) {
-        if (getResourceKindOfName(getResourceEntry(r).name) == KIND_TEXTURE) {
-            texture = r;
-            break;
-        }
-    }
-    if (texture == row) {
-        throw std::runtime_error("arena stage without a texture");
-    }
-    Builder b;
-    b.ground(texture, -3000.0f, -3000.0f, 3000.0f, 3000.0f, 0.0f, 6.0f);
-    b.ground(texture, -400.0f, -400.0f, 400.0f, 400.0f, 1.0f);
-    for (const float side : {1.0f, -1.0f}) {
-        b.quad(texture, {-3000.0f, 200.0f, 2600.0f * side}, {3000.0f, 200.0f, 2600.0f * side},
-               {3000.0f, 1200.0f, 3200.0f * side}, {-3000.0f, 1200.0f, 3200.0f * side}, 6.0f);
-        b.quad(texture, {2600.0f * side, 200.0f, -3000.0f}, {2600.0f * side, 200.0f, 3000.0f},
-               {3200.0f * side, 1200.0f, 3000.0f}, {3200.0f * side, 1200.0f, -3000.0f}, 6.0f);
-    }
-    return b.finish();
-}
-
 // A figure of the crowd in one 32 x 32 cell: body and head, arms down or up.
 std::vector<uint8_t> crowdFigures(const bool armsUp) {
     constexpr uint32_t W = 64;
@@ -431,20 +408,17 @@ std::vector<uint8_t> makeStageModel(const uint32_t row) {
         if (std::vector<uint8_t> m = makeLongJumpModel(row); !m.empty()) {
             return m;
         }
-        if (const std::vector<StageQuad> quads = makeFencingHall(row); !quads.empty()) {
-            Builder b;
-            for (const StageQuad& q : quads) {
-                b.quad(q.textureRow, q.a, q.b, q.c, q.d, q.repeatU, q.repeatV);
+        for (const auto make : {makeFencingHall, makeBoxingStage, makeLiftingStage}) {
+            if (const std::vector<StageQuad> quads = make(row); !quads.empty()) {
+                Builder b;
+                for (const StageQuad& q : quads) {
+                    b.quad(q.textureRow, q.a, q.b, q.c, q.d, q.repeatU, q.repeatV);
+                }
+                return zq_model_writer::write(b.finish());
             }
-            return zq_model_writer::write(b.finish());
         }
         if (std::vector<uint8_t> m = makeClayStageModel(row); !m.empty()) {
             return m;
-        }
-        for (const uint32_t a : ARENA_STAGES) {
-            if (a == row) {
-                return zq_model_writer::write(arena(row));
-            }
         }
         return {};
     }
@@ -474,11 +448,15 @@ std::vector<uint8_t> makeStageTexture(const uint32_t row) {
     if (const int32_t frame = fencingCrowdFrame(row); frame >= 0) {
         return crowdFigures(frame == 1);
     }
-    if (const int32_t frame = clayCrowdFrame(row); frame >= 0) {
-        return crowdFigures(frame == 1);
+    for (const auto frameOf : {clayCrowdFrame, boxingCrowdFrame, pingPangCrowdFrame}) {
+        if (const int32_t frame = frameOf(row); frame >= 0) {
+            return crowdFigures(frame == 1);
+        }
     }
-    if (Colour c{row, 0, 0, 0}; findFencingColour(row, c.r, c.g, c.b)) {
-        return solid(c);
+    for (const auto colourOf : {findFencingColour, findBoxingColour, findLiftingColour}) {
+        if (Colour c{row, 0, 0, 0}; colourOf(row, c.r, c.g, c.b)) {
+            return solid(c);
+        }
     }
     return makeLongJumpTexture(row);
 }

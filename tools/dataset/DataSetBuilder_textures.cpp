@@ -200,6 +200,10 @@ std::vector<uint8_t> makePng(const uint32_t width, const uint32_t height, const 
     return encodePng(width, height, raw);
 }
 
+bool part::isDrawnTextureRow(const uint32_t row) {
+    return row == DIGIT_SHEET_ROW;
+}
+
 std::vector<uint8_t> part::makeTexture(const uint32_t row, const std::string& name) {
     if (endsWith(name, ".dds")) {
         std::vector<uint8_t> argb(SMALL_TEXTURE * SMALL_TEXTURE * 4);

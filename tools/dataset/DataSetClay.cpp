@@ -2,6 +2,7 @@
 
 #include "dorvanex/dld/CDldFormat.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "tools/dataset/DataSetBoxing.h"
 #include "tools/dataset/DataSetBuilder.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetHud.h"
@@ -28,7 +29,7 @@ constexpr uint16_t AIM_X = 72, AIM_Y = 24, AIM_SIZE = 64;
 constexpr uint16_t LABEL_X = 72, LABEL_Y = 94, LABEL_W = 64, LABEL_H = 20;
 // The layers and cells the event plays and reads.
 constexpr uint32_t LAYER_AIM = 59, LAYER_HITS = 60;
-constexpr uint32_t LAYER_INTRO_SINGLE = 65, LAYER_INTRO_BATTLE = 85;
+constexpr uint32_t LAYER_INTRO_SINGLE = 65, LAYER_INTRO_BATTLE = 85, LAYER_VERSUS = 55;
 constexpr uint32_t CELL_TENS = 112, CELL_UNITS = 113;
 constexpr uint32_t ANCHOR_P1 = 78, ANCHOR_P2 = 79;
 constexpr int16_t LOOP_FRAMES = 60;
@@ -42,6 +43,12 @@ constexpr int32_t DIGIT_STEP = 20 * DIGIT_SCALE / 100;
 // the left of each half in battle.
 constexpr int32_t SINGLE_AT[2] = {40, 640};
 constexpr int32_t BATTLE_AT[2][2] = {{40, 270}, {40, 654}};
+
+// The battle intro's "VS" across the seam of the split screen, twice its art's size, for the
+// three seconds of the intro's camera sweep (it plays once and then goes).
+constexpr int16_t VERSUS_FRAMES = 180;
+constexpr int32_t VERSUS_SCALE = 200;
+constexpr int32_t VERSUS_AT[2] = {512 - 64, 384 - 30};
 
 using panel_parts::addKeys;
 using panel_parts::at;
@@ -75,6 +82,19 @@ void addClayPanel(dldw::Layout& l, const uint32_t parts) {
         hits.tracks.push_back(track(CELL_TENS, LOOP_FRAMES, at(l, 0, LABEL_H + 4), large));
         hits.tracks.push_back(
             track(CELL_UNITS, LOOP_FRAMES, at(l, DIGIT_STEP, LABEL_H + 4), large));
+    }
+    {
+        const int32_t large = addKeys(l, dldfmt::KEY_SCALE, {{0, VERSUS_SCALE, VERSUS_SCALE}});
+        // It fades over its last half second: a layer played once that stays at its end (the
+        // sprints' battle plays this one as their split mark) then shows nothing.
+        const int32_t fade =
+            addKeys(l, dldfmt::KEY_ALPHA,
+                    {{0, 255, 0}, {VERSUS_FRAMES - 40, 255, 0}, {VERSUS_FRAMES - 10, 0, 0}});
+        l.layers.at(LAYER_VERSUS) = dldw::Layer{};
+        dldw::Track versus =
+            track(BOXING_VERSUS_CELL, VERSUS_FRAMES, at(l, VERSUS_AT[0], VERSUS_AT[1]), large);
+        versus.keys[dldfmt::KEY_ALPHA] = fade;
+        panel_parts::layer(l, LAYER_VERSUS, VERSUS_FRAMES).tracks.push_back(versus);
     }
     // The event's intro layers place the hit counters.
     l.layers.at(LAYER_INTRO_SINGLE)

@@ -516,6 +516,26 @@ bool isCaptionAtlas(const uint32_t row) {
            getResourceKindOfName(getResourceEntry(row).name) == KIND_TEXTURE;
 }
 
+// The textures after the banner layout's atlas (the arena events load them with it; the
+// layout draws only from its atlas): left clear.
+bool isCaptionSpareTexture(const uint32_t row) {
+    constexpr uint32_t ATLAS = PINGPANG_BANNER_LAYOUT + 1;
+    if (row <= ATLAS) {
+        return false;
+    }
+    for (uint32_t r = ATLAS + 1; r <= row; ++r) {
+        if (getResourceKindOfName(getResourceEntry(r).name) != KIND_TEXTURE ||
+            getResourceEntry(r).archive != getResourceEntry(ATLAS).archive) {
+            return false;
+        }
+    }
+    return isCaptionAtlas(ATLAS);
+}
+
+std::vector<uint8_t> makeClearTexture() {
+    return canvasPng(Canvas(16, 16));
+}
+
 std::vector<uint8_t> makeCaptionLayout(const uint32_t row) {
     const std::vector<Caption> captions = captionsOf(row);
     if (captions.size() > CAPTION_CAPACITY) {
@@ -570,6 +590,9 @@ std::vector<uint8_t> makeCaptionLayout(const uint32_t row) {
                 LayoutMaker::track(l % STAND_IN_CELLS, 0, 2, dldw::DEFAULT_KEYS));
         }
     }
+    if (row == PINGPANG_BANNER_LAYOUT) {
+        addPingPangRoundCall(m.layout(), 0, CAPTION_ATLAS_H);
+    }
     return m.build();
 }
 
@@ -579,6 +602,9 @@ std::vector<uint8_t> makeCaptionAtlas(const uint32_t row) {
     for (uint32_t i = 0; i < captions.size(); ++i) {
         drawText(c, static_cast<int32_t>(captionX(i)), static_cast<int32_t>(captionY(i)),
                  captions[i].text, CAPTION_SCALE, WHITE_RGB);
+    }
+    if (row - 1 == PINGPANG_BANNER_LAYOUT) {
+        drawPingPangRoundCall(c);
     }
     return canvasPng(c);
 }
@@ -601,7 +627,7 @@ bool isHudRow(const uint32_t row) {
     case ROW_BANNER_ART:
         return true;
     default:
-        return hasCaptions(row) || isCaptionAtlas(row);
+        return hasCaptions(row) || isCaptionAtlas(row) || isCaptionSpareTexture(row);
     }
 }
 
@@ -635,7 +661,10 @@ std::vector<uint8_t> makeHudMember(const uint32_t row) {
         if (hasCaptions(row)) {
             return makeCaptionLayout(row);
         }
-        return isCaptionAtlas(row) ? makeCaptionAtlas(row) : std::vector<uint8_t>();
+        if (isCaptionAtlas(row)) {
+            return makeCaptionAtlas(row);
+        }
+        return isCaptionSpareTexture(row) ? makeClearTexture() : std::vector<uint8_t>();
     }
 }
 

@@ -2,10 +2,13 @@
 
 #include "dorvanex/core/input/BtnWriter.h"
 #include "dorvanex/dld/CDldFormat.h"
+#include "tools/dataset/DataSetHall.h"
 #include "tools/dataset/DataSetText.h"
 #include "tools/dld/DldWriter.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace zqds {
 
@@ -61,22 +64,73 @@ constexpr uint32_t LABEL_FIRST_SIDE = 278, LABEL_SECOND_SIDE = 279, LABEL_KG = 2
 constexpr uint32_t LABEL_HEAVIER = 281, LABEL_LIGHTER = 282, LABEL_MAX = 283, LABEL_MIN = 284;
 constexpr uint32_t LABEL_PULL = 276, LABEL_BALANCE = 285, LABEL_PRESS = 286, LABEL_CHOOSE = 277;
 
-// Where each layer shows on the screen (the layers carry their places, so no anchor has to be
-// drawn first).
-constexpr int32_t WEIGHT_X = 410, WEIGHT_Y = 560;
-// The arrows stand as far either side of the weight (410 to 536) as each other, so that the
-// doubled "DOWN" (96 pixels) ends clear of the weight's first digit.
-constexpr int32_t HEAVIER_X = 600, LIGHTER_X = 250, ARROW_Y = 560;
-constexpr int32_t MARKER_X = 430, MARKER_Y = 620;
-constexpr int32_t CAPTION_X = 420, CAPTION_Y = 500;
+// Every layer draws its art at its own origin; the anchors of the frame layers (64 single, 84
+// battle) put each slot's layer where the screen shows it: in single play across the middle
+// of the 1024 x 768 screen, in battle each lifter's set in its own half (lifter 1 left, lifter 2
+// right, 512 pixels apart).
+struct ScreenPlace {
+    int32_t x, y;
+};
+// {single, battle lifter 1}; lifter 2 stands HALF further right.
+struct ScreenPlaces {
+    ScreenPlace single, battle;
+};
+constexpr int32_t HALF = 512;
+constexpr ScreenPlaces WEIGHT_AT{{410, 560}, {190, 560}};
+// The arrows stand as far either side of the weight as each other, so that the doubled "DOWN"
+// (96 pixels) ends clear of the weight's first digit.
+constexpr ScreenPlaces HEAVIER_AT{{600, 560}, {350, 560}};
+constexpr ScreenPlaces LIGHTER_AT{{250, 560}, {80, 560}};
+constexpr ScreenPlaces MARKER_AT{{430, 620}, {210, 620}};
 // The time gauge stands under the balance bar and clear of the credit line (from y 727).
-constexpr int32_t TIME_X = 412, TIME_Y = 714;
-constexpr int32_t FIRST_SIDE_X = 300, SECOND_SIDE_X = 650, SIDE_Y = 600;
-constexpr int32_t PRESS_X = 450, PRESS_Y = 480;
+constexpr ScreenPlaces TIME_AT{{412, 714}, {156, 714}};
+constexpr ScreenPlaces FIRST_SIDE_AT{{300, 600}, {20, 600}};
+constexpr ScreenPlaces SECOND_SIDE_AT{{650, 600}, {396, 600}};
+constexpr ScreenPlaces FIRST_MARK_AT{{330, 644}, {50, 644}};
+constexpr ScreenPlaces SECOND_MARK_AT{{680, 644}, {426, 644}};
+constexpr ScreenPlaces PRESS_AT{{450, 480}, {160, 480}};
+constexpr ScreenPlaces PRESS_MARK_AT{{650, 476}, {356, 476}};
+// The one choice caption: in battle across the two halves.
+constexpr ScreenPlaces CAPTION_AT{{420, 500}, {356, 490}};
+// The lift display turns about the centre the event gives (its layer's point 350, 100 in
+// single play, 193, 55 in battle) with the balance; its art is laid out round that point and
+// the needle anchors put the point at the display's centre on the screen.
+constexpr ScreenPlace LIFT_PIVOT{350, 100};
+constexpr ScreenPlace LIFT_PIVOT_BATTLE{193, 55};
+constexpr ScreenPlaces LIFT_AT{{512, 640}, {256, 640}};
 constexpr int16_t LOOP = 60;
-// The frame layers whose anchors place the time gauge's blink.
+// Layers.
+constexpr uint32_t LAYER_LIFT = 32, LAYER_LIFT_BATTLE = 33;
+constexpr uint32_t LAYER_FIRST_SIDE = 34, LAYER_FIRST_SIDE_BATTLE = 35;
+constexpr uint32_t LAYER_SECOND_SIDE = 38, LAYER_SECOND_SIDE_BATTLE = 39;
+constexpr uint32_t LAYER_PRESS = 42, LAYER_PRESS_BATTLE = 43;
+constexpr uint32_t LAYER_SIDE_MARK = 47, LAYER_SIDE_MARK_BATTLE = 48;
+constexpr uint32_t LAYER_PRESS_MARK = 52, LAYER_PRESS_MARK_BATTLE = 53;
+// The frame layers and their anchor elements: {single, battle lifter 1, battle lifter 2}.
 constexpr uint32_t FRAME_LAYER = 64, FRAME_LAYER_BATTLE = 84;
-constexpr uint32_t ANCHOR_BLINK_P1 = 98, ANCHOR_BLINK_P2 = 99;
+struct AnchorIds {
+    uint32_t single, lifter1, lifter2;
+};
+constexpr AnchorIds ANCHOR_LIFT{39, 40, 41};
+constexpr AnchorIds ANCHOR_FIRST_SIDE{42, 43, 44};
+constexpr AnchorIds ANCHOR_SECOND_SIDE{48, 49, 50};
+constexpr AnchorIds ANCHOR_PRESS{54, 55, 56};
+constexpr AnchorIds ANCHOR_FIRST_MARK{62, 64, 66};
+constexpr AnchorIds ANCHOR_SECOND_MARK{63, 65, 67};
+constexpr AnchorIds ANCHOR_PRESS_MARK{73, 74, 75};
+constexpr AnchorIds ANCHOR_WEIGHT{69, 69, 70};
+constexpr AnchorIds ANCHOR_HEAVIER{33, 37, 38};
+constexpr AnchorIds ANCHOR_LIGHTER{31, 35, 36};
+constexpr AnchorIds ANCHOR_MAX{60, 60, 61};
+constexpr AnchorIds ANCHOR_MIN{71, 71, 72};
+constexpr AnchorIds ANCHOR_TIME{94, 94, 95};
+constexpr AnchorIds ANCHOR_BLINK{98, 98, 99};
+constexpr uint32_t ANCHOR_CAPTION = 68;
+// The button marks: a round button under each side prompt, the green button 1 beside the press
+// prompt.
+constexpr uint32_t CELL_SIDE_MARK = 287, CELL_PRESS_MARK = 288;
+constexpr Rect SIDE_MARK_ART{0, 300, 24, 24};
+constexpr Rect PRESS_MARK_ART{32, 300, 24, 24};
 
 int32_t keys(dldw::Layout& l, const uint32_t kind, const std::vector<dldw::Key>& k) {
     l.keyTracks.push_back({kind, k});
@@ -125,6 +179,8 @@ void addLiftingPanel(dldw::Layout& l) {
         cell(l, c, UPPER_BAR_ART);
     }
     cell(l, CELL_TIME, TIME_BAR_ART);
+    cell(l, CELL_SIDE_MARK, SIDE_MARK_ART);
+    cell(l, CELL_PRESS_MARK, PRESS_MARK_ART);
     for (const Label& label : LABELS) {
         cell(l, label.cell,
              {label.x, label.y, static_cast<uint16_t>(textWidth(label.text, TEXT_SCALE)),
@@ -133,63 +189,114 @@ void addLiftingPanel(dldw::Layout& l) {
     const int32_t big = keys(l, dldfmt::KEY_SCALE, {{0, 200, 200}});
     const int32_t pulse = keys(l, dldfmt::KEY_SCALE, {{0, 300, 300}, {14, 200, 200}});
     const int32_t blink = keys(l, dldfmt::KEY_ALPHA, {{0, 65535, 0}, {29, 8192, 0}});
+    const int32_t beat =
+        keys(l, dldfmt::KEY_SCALE, {{0, 180, 180}, {14, 140, 140}, {29, 180, 180}});
     // 49: the weight's three digits and its unit.
     {
         dldw::Layer& w = layer(l, 49, LOOP);
         for (uint32_t d = 0; d < 3; ++d) {
             w.tracks.push_back(track(l, CELL_WEIGHT_DIGITS[d], LOOP,
-                                     static_cast<int32_t>(d * DIGIT_W * 2) + WEIGHT_X, WEIGHT_Y,
-                                     big));
+                                     static_cast<int32_t>(d * DIGIT_W * 2), 0, big));
         }
-        w.tracks.push_back(track(l, LABEL_KG, LOOP, WEIGHT_X + 3 * DIGIT_W * 2 + 6, WEIGHT_Y + 16));
+        w.tracks.push_back(track(l, LABEL_KG, LOOP, 3 * DIGIT_W * 2 + 6, 16));
     }
     // 31 and 30 the arrows, 29 and 28 the same pressed; 46 and 51 the limit markers; 50 the
     // caption.
-    layer(l, 31, LOOP).tracks.push_back(track(l, LABEL_HEAVIER, LOOP, HEAVIER_X, ARROW_Y, big));
-    layer(l, 30, LOOP).tracks.push_back(track(l, LABEL_LIGHTER, LOOP, LIGHTER_X, ARROW_Y, big));
-    layer(l, 29, 15).tracks.push_back(track(l, LABEL_HEAVIER, 15, HEAVIER_X, ARROW_Y, pulse));
-    layer(l, 28, 15).tracks.push_back(track(l, LABEL_LIGHTER, 15, LIGHTER_X, ARROW_Y, pulse));
-    layer(l, 46, LOOP).tracks.push_back(track(l, LABEL_MAX, LOOP, MARKER_X, MARKER_Y, big));
-    layer(l, 51, LOOP).tracks.push_back(track(l, LABEL_MIN, LOOP, MARKER_X, MARKER_Y, big));
-    layer(l, 50, LOOP).tracks.push_back(track(l, LABEL_CHOOSE, LOOP, CAPTION_X, CAPTION_Y, big));
-    // 32: the lift display (its needle anchors stay at the origin):
-    // the two pull gauges, the balance bars either side of the centre, their labels, the level.
-    {
-        dldw::Layer& d = layer(l, 32, LOOP);
+    layer(l, 31, LOOP).tracks.push_back(track(l, LABEL_HEAVIER, LOOP, 0, 0, big));
+    layer(l, 30, LOOP).tracks.push_back(track(l, LABEL_LIGHTER, LOOP, 0, 0, big));
+    layer(l, 29, 15).tracks.push_back(track(l, LABEL_HEAVIER, 15, 0, 0, pulse));
+    layer(l, 28, 15).tracks.push_back(track(l, LABEL_LIGHTER, 15, 0, 0, pulse));
+    layer(l, 46, LOOP).tracks.push_back(track(l, LABEL_MAX, LOOP, 0, 0, big));
+    layer(l, 51, LOOP).tracks.push_back(track(l, LABEL_MIN, LOOP, 0, 0, big));
+    layer(l, 50, LOOP).tracks.push_back(track(l, LABEL_CHOOSE, LOOP, 0, 0, big));
+    // 32 (single) and 33 (battle): the lift display round its turning point: the two pull
+    // gauges, the balance bars either side of the centre, their labels and the level line.
+    for (const std::pair<uint32_t, ScreenPlace>& display :
+         {std::pair{LAYER_LIFT, LIFT_PIVOT}, std::pair{LAYER_LIFT_BATTLE, LIFT_PIVOT_BATTLE}}) {
+        const ScreenPlace pivot = display.second;
+        dldw::Layer& d = layer(l, display.first, LOOP);
         const int32_t tall = keys(l, dldfmt::KEY_SCALE, {{0, 200, 150}});
         const int32_t wide = keys(l, dldfmt::KEY_SCALE, {{0, 150, 150}});
-        d.tracks.push_back(track(l, CELL_PULL[0], LOOP, 470, 560, tall));
-        d.tracks.push_back(track(l, CELL_PULL[1], LOOP, 530, 560, tall));
-        d.tracks.push_back(track(l, CELL_BALANCE[0], LOOP, 392, 690, wide));
-        d.tracks.push_back(track(l, CELL_BALANCE[1], LOOP, 512, 690, wide));
-        d.tracks.push_back(track(l, CELL_UPPER[0], LOOP, 392, 708, wide));
-        d.tracks.push_back(track(l, CELL_UPPER[1], LOOP, 512, 708, wide));
-        d.tracks.push_back(track(l, LABEL_PULL, LOOP, 470, 530, big));
-        d.tracks.push_back(track(l, LABEL_BALANCE, LOOP, 440, 530, big));
-        d.tracks.push_back(track(l, CELL_NEEDLE, LOOP, 462, 680));
+        const auto at = [&](const uint32_t cell, const int32_t dx, const int32_t dy,
+                            const int32_t scale) {
+            d.tracks.push_back(track(l, cell, LOOP, pivot.x + dx, pivot.y + dy, scale));
+        };
+        at(CELL_PULL[0], -42, -80, tall);
+        at(CELL_PULL[1], 18, -80, tall);
+        at(CELL_BALANCE[0], -120, 50, wide);
+        at(CELL_BALANCE[1], 0, 50, wide);
+        at(CELL_UPPER[0], -120, 68, wide);
+        at(CELL_UPPER[1], 0, 68, wide);
+        at(LABEL_PULL, -42, -110, big);
+        at(LABEL_BALANCE, -72, -110, big);
+        at(CELL_NEEDLE, -50, 40, dldw::DEFAULT_KEYS);
     }
-    // 34 and 38 the side prompts, 42 the press prompt; 79 the time gauge and 87 its blink.
-    layer(l, 34, LOOP)
-        .tracks.push_back(track(l, LABEL_FIRST_SIDE, LOOP, FIRST_SIDE_X, SIDE_Y, big));
-    layer(l, 38, LOOP)
-        .tracks.push_back(track(l, LABEL_SECOND_SIDE, LOOP, SECOND_SIDE_X, SIDE_Y, big));
-    layer(l, 42, 30).tracks.push_back(track(l, LABEL_PRESS, 30, PRESS_X, PRESS_Y, big, blink));
+    // The side prompts (34 and 38, 35 and 39 in battle), the press prompt (42, 43) and the button
+    // marks (47 and 52, 48 and 53 in battle).
+    for (const uint32_t i : {LAYER_FIRST_SIDE, LAYER_FIRST_SIDE_BATTLE}) {
+        layer(l, i, LOOP).tracks.push_back(track(l, LABEL_FIRST_SIDE, LOOP, 0, 0, big));
+    }
+    for (const uint32_t i : {LAYER_SECOND_SIDE, LAYER_SECOND_SIDE_BATTLE}) {
+        layer(l, i, LOOP).tracks.push_back(track(l, LABEL_SECOND_SIDE, LOOP, 0, 0, big));
+    }
+    for (const uint32_t i : {LAYER_PRESS, LAYER_PRESS_BATTLE}) {
+        layer(l, i, 30).tracks.push_back(track(l, LABEL_PRESS, 30, 0, 0, big, blink));
+    }
+    for (const uint32_t i : {LAYER_SIDE_MARK, LAYER_SIDE_MARK_BATTLE}) {
+        layer(l, i, 30).tracks.push_back(track(l, CELL_SIDE_MARK, 30, 0, 0, beat));
+    }
+    for (const uint32_t i : {LAYER_PRESS_MARK, LAYER_PRESS_MARK_BATTLE}) {
+        layer(l, i, 30).tracks.push_back(track(l, CELL_PRESS_MARK, 30, 0, 0, beat));
+    }
+    // 79 the time gauge and 87 its blink. The blink shows nothing on its first frame, where it
+    // rests while stopped; it is shared with the sprints' clocks.
     const int32_t gauge = keys(l, dldfmt::KEY_SCALE, {{0, 250, 150}});
-    layer(l, 79, LOOP)
-        .tracks.push_back(track(
-            l, CELL_TIME, LOOP, TIME_X, TIME_Y,
-            gauge)); // The blink shows nothing on its first frame, where it rests while stopped.
-    // The blink is shared with the sprints' clocks, so its art sits at the layer's origin and
-    // anchors 98 and 99 of the frame layers (64 single, 84 battle) put it over the time gauge.
+    layer(l, 79, LOOP).tracks.push_back(track(l, CELL_TIME, LOOP, 0, 0, gauge));
     const int32_t flash = keys(l, dldfmt::KEY_ALPHA, {{0, 0, 0}, {10, 65535, 0}, {29, 0, 0}});
     layer(l, 87, 30).tracks.push_back(track(l, CELL_TIME, 30, 0, 0, gauge, flash));
-    for (const uint32_t frame : {FRAME_LAYER, FRAME_LAYER_BATTLE}) {
-        dldw::Layer& f = l.layers.at(frame);
-        const int16_t end = static_cast<int16_t>(f.frames);
-        for (const uint32_t anchor : {ANCHOR_BLINK_P1, ANCHOR_BLINK_P2}) {
-            f.tracks.push_back(track(l, anchor, end, TIME_X, TIME_Y));
-        }
+    // The frame layers' anchors.
+    struct Anchored {
+        AnchorIds ids;
+        ScreenPlaces at;
+    };
+    const Anchored anchored[] = {
+        {ANCHOR_FIRST_SIDE, FIRST_SIDE_AT},
+        {ANCHOR_SECOND_SIDE, SECOND_SIDE_AT},
+        {ANCHOR_PRESS, PRESS_AT},
+        {ANCHOR_FIRST_MARK, FIRST_MARK_AT},
+        {ANCHOR_SECOND_MARK, SECOND_MARK_AT},
+        {ANCHOR_PRESS_MARK, PRESS_MARK_AT},
+        {ANCHOR_WEIGHT, WEIGHT_AT},
+        {ANCHOR_HEAVIER, HEAVIER_AT},
+        {ANCHOR_LIGHTER, LIGHTER_AT},
+        {ANCHOR_MAX, MARKER_AT},
+        {ANCHOR_MIN, MARKER_AT},
+        {ANCHOR_TIME, TIME_AT},
+        {ANCHOR_BLINK, TIME_AT},
+    };
+    dldw::Layer& single = l.layers.at(FRAME_LAYER);
+    dldw::Layer& battle = l.layers.at(FRAME_LAYER_BATTLE);
+    const auto singleEnd = static_cast<int16_t>(single.frames);
+    const auto battleEnd = static_cast<int16_t>(battle.frames);
+    for (const Anchored& a : anchored) {
+        single.tracks.push_back(track(l, a.ids.single, singleEnd, a.at.single.x, a.at.single.y));
+        battle.tracks.push_back(track(l, a.ids.lifter1, battleEnd, a.at.battle.x, a.at.battle.y));
+        battle.tracks.push_back(
+            track(l, a.ids.lifter2, battleEnd, a.at.battle.x + HALF, a.at.battle.y));
     }
+    // The needle anchors put the display's turning point at its centre on the screen.
+    single.tracks.push_back(track(l, ANCHOR_LIFT.single, singleEnd, LIFT_AT.single.x - LIFT_PIVOT.x,
+                                  LIFT_AT.single.y - LIFT_PIVOT.y));
+    for (uint32_t p = 0; p < 2; ++p) {
+        battle.tracks.push_back(
+            track(l, p == 0 ? ANCHOR_LIFT.lifter1 : ANCHOR_LIFT.lifter2, battleEnd,
+                  LIFT_AT.battle.x + HALF * static_cast<int32_t>(p) - LIFT_PIVOT_BATTLE.x,
+                  LIFT_AT.battle.y - LIFT_PIVOT_BATTLE.y));
+    }
+    single.tracks.push_back(
+        track(l, ANCHOR_CAPTION, singleEnd, CAPTION_AT.single.x, CAPTION_AT.single.y));
+    battle.tracks.push_back(
+        track(l, ANCHOR_CAPTION, battleEnd, CAPTION_AT.battle.x, CAPTION_AT.battle.y));
 }
 
 void drawLiftingParts(Canvas& c) {
@@ -211,6 +318,24 @@ void drawLiftingParts(Canvas& c) {
     for (const Label& label : LABELS) {
         drawText(c, label.x, label.y, label.text, TEXT_SCALE, label.rgb);
     }
+    // The button marks: a round cabinet button, white for the side prompts, green for button 1.
+    const auto button = [&c](const Rect& r, const uint32_t rgb) {
+        const int32_t centre = r.w / 2;
+        for (int32_t y = 0; y < r.h; ++y) {
+            for (int32_t x = 0; x < r.w; ++x) {
+                const int32_t dx = x - centre;
+                const int32_t dy = y - centre;
+                const int32_t d2 = dx * dx + dy * dy;
+                if (d2 <= (centre - 1) * (centre - 1)) {
+                    const bool rim = d2 >= (centre - 4) * (centre - 4);
+                    const bool shine = dx < -2 && dy < -2 && d2 <= 25;
+                    c.put(r.x + x, r.y + y, OPAQUE | (rim ? OUTLINE_RGB : shine ? 0xFFFFFF : rgb));
+                }
+            }
+        }
+    };
+    button(SIDE_MARK_ART, 0xD8D8D8);
+    button(PRESS_MARK_ART, 0x30D050);
 }
 
 std::string liftingScript(const uint32_t seed, const uint32_t seconds,
@@ -258,6 +383,114 @@ std::vector<uint8_t> makeLiftingDemoRecording() {
         throw std::runtime_error("lifting demo recording: " + error);
     }
     return image;
+}
+
+namespace lifting_hall {
+
+// Model rows and the texture rows of the lifting hall's archive.
+constexpr uint32_t HALL = 322;
+constexpr uint32_t LIGHTS[3] = {335, 334, 333}; // left to right behind the platform
+constexpr uint32_t TEX_METAL = 317;
+constexpr uint32_t TEX_WOOD = 320;   // the platform
+constexpr uint32_t TEX_RUBBER = 321; // its side strips and plinth
+constexpr uint32_t TEX_FLOOR = 323;
+constexpr uint32_t TEX_WALL = 324;
+constexpr uint32_t TEX_CARPET = 328;
+constexpr uint32_t TEX_STANDS = 330;
+constexpr uint32_t TEX_LAMP = 332;
+struct Rgb {
+    uint32_t row;
+    uint8_t r, g, b;
+};
+constexpr Rgb COLOURS[] = {
+    {TEX_METAL, 150, 155, 165}, {TEX_WOOD, 205, 160, 100}, {TEX_RUBBER, 45, 45, 50},
+    {TEX_FLOOR, 110, 80, 55},   {TEX_WALL, 40, 45, 70},    {TEX_CARPET, 120, 30, 40},
+    {TEX_STANDS, 70, 70, 85},   {TEX_LAMP, 255, 255, 235},
+};
+
+// The stage the lifters stand on, its top at STAGE_Y (the platform, the waiting place at
+// x = -600 and the result place at x = 550 lie on it), out to +-STAGE_X and +-STAGE_Z, carpeted
+// round the competition platform: wood out to +-WOOD_X and +-DEPTH, rubber out to +-RUBBER_X.
+constexpr float STAGE_Y = 115.0f;
+constexpr float STAGE_X = 900.0f;
+constexpr float STAGE_Z = 450.0f;
+constexpr float WOOD_X = 200.0f;
+constexpr float RUBBER_X = 250.0f;
+constexpr float DEPTH = 200.0f;
+// The success lights: three lamps on a bar at the back of the platform, above a lifter's head.
+constexpr float LAMP_Z = -300.0f;
+constexpr float LAMP_Y = STAGE_Y + 280.0f;
+constexpr float LAMP_HALF = 22.0f;
+constexpr float LAMP_STEP = 70.0f;
+
+std::vector<StageQuad> platformHall() {
+    using hall::V;
+    std::vector<StageQuad> q;
+    hall::addHall(q, TEX_FLOOR, TEX_STANDS, TEX_WALL, 0.0f);
+    q.push_back(hall::flat(TEX_CARPET, -STAGE_X, -STAGE_Z, STAGE_X, STAGE_Z, STAGE_Y, 6.0f));
+    for (uint32_t k = 0; k < 4; ++k) {
+        // The stage's front, back and ends.
+        const float half = k % 2 == 0 ? STAGE_X : STAGE_Z;
+        const float out = k % 2 == 0 ? STAGE_Z : STAGE_X;
+        const StageQuad side{TEX_WALL,
+                             V{-half, 0.0f, out},
+                             V{half, 0.0f, out},
+                             V{half, STAGE_Y, out},
+                             V{-half, STAGE_Y, out},
+                             4.0f,
+                             1.0f};
+        q.push_back(hall::turned(side, k));
+    }
+    q.push_back(hall::flat(TEX_WOOD, -WOOD_X, -DEPTH, WOOD_X, DEPTH, STAGE_Y + 1.0f, 4.0f));
+    for (const float side : {-1.0f, 1.0f}) {
+        const float x0 = std::min(side * WOOD_X, side * RUBBER_X);
+        const float x1 = std::max(side * WOOD_X, side * RUBBER_X);
+        q.push_back(hall::flat(TEX_RUBBER, x0, -DEPTH, x1, DEPTH, STAGE_Y + 1.0f));
+    }
+    // The lights' stand: two uprights and the bar.
+    for (const float x : {-2.0f * LAMP_STEP, 2.0f * LAMP_STEP}) {
+        hall::box(q, TEX_METAL, x - 3.0f, STAGE_Y, LAMP_Z - 3.0f, x + 3.0f, LAMP_Y + LAMP_HALF,
+                  LAMP_Z + 3.0f);
+    }
+    hall::box(q, TEX_METAL, -2.0f * LAMP_STEP, LAMP_Y + LAMP_HALF, LAMP_Z - 3.0f, 2.0f * LAMP_STEP,
+              LAMP_Y + LAMP_HALF + 6.0f, LAMP_Z + 3.0f);
+    return q;
+}
+
+// Light i (0 left, 1 middle, 2 right): a lamp face on both sides of the bar.
+std::vector<StageQuad> successLight(const uint32_t i) {
+    using hall::V;
+    const float x = (static_cast<float>(i) - 1.0f) * LAMP_STEP;
+    std::vector<StageQuad> q;
+    hall::box(q, TEX_LAMP, x - LAMP_HALF, LAMP_Y - LAMP_HALF, LAMP_Z - 4.0f, x + LAMP_HALF,
+              LAMP_Y + LAMP_HALF, LAMP_Z + 4.0f);
+    return q;
+}
+
+} // namespace lifting_hall
+
+std::vector<StageQuad> makeLiftingStage(const uint32_t row) {
+    if (row == lifting_hall::HALL) {
+        return lifting_hall::platformHall();
+    }
+    for (uint32_t i = 0; i < 3; ++i) {
+        if (row == lifting_hall::LIGHTS[i]) {
+            return lifting_hall::successLight(i);
+        }
+    }
+    return {};
+}
+
+bool findLiftingColour(const uint32_t row, uint8_t& r, uint8_t& g, uint8_t& b) {
+    for (const lifting_hall::Rgb& c : lifting_hall::COLOURS) {
+        if (c.row == row) {
+            r = c.r;
+            g = c.g;
+            b = c.b;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace zqds

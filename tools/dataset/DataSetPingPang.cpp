@@ -5,6 +5,7 @@
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetPanelParts.h"
+#include "tools/dataset/DataSetText.h"
 #include "tools/dld/DldWriter.h"
 #include "tools/model/ZqModelWriter.h"
 
@@ -17,6 +18,12 @@ namespace zqds {
 namespace {
 
 constexpr uint32_t STADIUM = 293;
+constexpr uint32_t CROWD = 292;
+// The crowd's two frames (arms down, arms up) and the stands' seats.
+constexpr uint32_t TEX_PEOPLE_1 = 297;
+constexpr uint32_t TEX_PEOPLE_2 = 296;
+constexpr uint32_t TEX_STANDS = 310;
+constexpr uint32_t TEX_BALL = 284;
 // Surfaces by texture row: the table top, the net and legs, the floor, the barriers and walls.
 constexpr uint32_t TEX_TABLE = 304;
 constexpr uint32_t TEX_NET = 302;
@@ -37,6 +44,15 @@ constexpr float BARRIER_HEIGHT = 70.0f;
 constexpr float BARRIER_Z = 500.0f;
 constexpr float HALL = 2500.0f;
 constexpr float HALL_HEIGHT = 900.0f;
+// The stands on all four sides, from STANDS_NEAR to STANDS_FAR from the centre, rising from
+// STANDS_FOOT to STANDS_TOP; the crowd's rows of figures on them.
+constexpr float STANDS_NEAR = 1500.0f;
+constexpr float STANDS_FAR = 2400.0f;
+constexpr float STANDS_FOOT = 40.0f;
+constexpr float STANDS_TOP = 700.0f;
+constexpr uint32_t CROWD_ROWS = 4;
+constexpr float FIGURE_HEIGHT = 160.0f;
+constexpr float FIGURE_PAIR_WIDTH = 120.0f;
 
 struct Obj {
     std::string text;
@@ -67,6 +83,15 @@ void quad(Obj& o, const float a[3], const float b[3], const float c[3], const fl
     o.text += "f " + corner(3) + " " + corner(2) + " " + corner(1) + " " + corner(0) + "\n";
     o.vertices += 4;
     o.coords += 4;
+}
+
+// The point turned by k quarter turns about the vertical axis.
+void turn(float p[3], const uint32_t k) {
+    for (uint32_t i = 0; i < k % 4; ++i) {
+        const float x = p[0];
+        p[0] = -p[2];
+        p[2] = x;
+    }
 }
 
 // An upright box from (x0, y0, z0) to (x1, y1, z1): its four sides and top.
@@ -165,6 +190,43 @@ std::vector<uint8_t> stadium() {
         quad(walls, e, f, g, h, 8.0f, 2.0f);
     }
     append(model, walls, TEX_WALL);
+    Obj stands;
+    for (uint32_t k = 0; k < 4; ++k) {
+        // The side at z = -STANDS_NEAR .. -STANDS_FAR, turned round the hall.
+        const float n = STANDS_NEAR, f = STANDS_FAR;
+        float a[3] = {-f, STANDS_FOOT, -n}, b[3] = {f, STANDS_FOOT, -n}, c[3] = {f, STANDS_TOP, -f},
+              d[3] = {-f, STANDS_TOP, -f};
+        turn(a, k);
+        turn(b, k);
+        turn(c, k);
+        turn(d, k);
+        quad(stands, a, b, c, d, 20.0f, 6.0f);
+    }
+    append(model, stands, TEX_STANDS);
+    return zq_model_writer::write(model);
+}
+
+// Rows of figures on the four stands, facing the table; the crowd object swaps the texture
+// between its two frames.
+std::vector<uint8_t> crowd() {
+    zq_model_writer::Model model;
+    Obj rows;
+    for (uint32_t r = 0; r < CROWD_ROWS; ++r) {
+        const float t = (static_cast<float>(r) + 0.5f) / static_cast<float>(CROWD_ROWS);
+        const float y = STANDS_FOOT + (STANDS_TOP - STANDS_FOOT) * t;
+        const float z = -(STANDS_NEAR + (STANDS_FAR - STANDS_NEAR) * t) + 20.0f;
+        const float half = -z;
+        for (uint32_t k = 0; k < 4; ++k) {
+            float a[3] = {-half, y, z}, b[3] = {half, y, z}, c[3] = {half, y + FIGURE_HEIGHT, z},
+                  d[3] = {-half, y + FIGURE_HEIGHT, z};
+            turn(a, k);
+            turn(b, k);
+            turn(c, k);
+            turn(d, k);
+            quad(rows, a, b, c, d, 2.0f * half / FIGURE_PAIR_WIDTH, 1.0f);
+        }
+    }
+    append(model, rows, TEX_PEOPLE_1);
     return zq_model_writer::write(model);
 }
 
@@ -210,6 +272,12 @@ std::vector<uint8_t> makePingPangStage(const uint32_t row) {
     switch (row) {
     case STADIUM:
         return stadium();
+    case CROWD:
+        return crowd();
+    case TEX_STANDS:
+        return plain(70, 70, 85);
+    case TEX_BALL:
+        return plain(250, 250, 245);
     case TEX_TABLE:
         return tableTop();
     case TEX_NET:
@@ -221,6 +289,10 @@ std::vector<uint8_t> makePingPangStage(const uint32_t row) {
     default:
         return {};
     }
+}
+
+int32_t pingPangCrowdFrame(const uint32_t row) {
+    return row == TEX_PEOPLE_1 ? 0 : row == TEX_PEOPLE_2 ? 1 : -1;
 }
 
 std::string pingPangScript(const uint32_t seed, const uint32_t periodMs, const uint32_t startMs,
@@ -275,7 +347,54 @@ constexpr int32_t TIME_STEPS[4] = {0, 20, 48, 68};
 constexpr int16_t LOOP = 60;
 } // namespace pp_panel
 
+// The round call: nine pieces of 100 x 16 along the top of the atlas's last row (the row the
+// captions leave free above the stand-in corner), drawn at three times their size, centred
+// across the screen.
+namespace pp_call {
+constexpr uint32_t CELL_ELEMENT = 1, CELL_STRIP = 12, LAYER = 6;
+constexpr uint32_t PIECES = 9, PIECE = 4, PIECE_W = 100, PIECE_H = 16, ROW_FROM_BOTTOM = 32;
+constexpr const char* TEXT = "LOVE ALL";
+constexpr uint32_t TEXT_SCALE = 2;
+constexpr int32_t SCALE = 300;
+constexpr int32_t CENTRE_X = 512, CENTRE_Y = 240;
+constexpr int16_t FRAMES = 60;
+} // namespace pp_call
+
 } // namespace
+
+void addPingPangRoundCall(dldw::Layout& l, const uint32_t atlas, const uint32_t atlasHeight) {
+    using namespace pp_call;
+    using panel_parts::addKeys;
+    using panel_parts::at;
+    using panel_parts::track;
+    const auto y = static_cast<uint16_t>(atlasHeight - ROW_FROM_BOTTOM);
+    l.cells.at(CELL_STRIP) = {atlas, 0, y, PIECES * PIECE_W, PIECE_H};
+    // The element's own cell only sizes its place; the event draws the strip's piece there.
+    l.cells.at(CELL_ELEMENT) = {atlas, 0, y, PIECE_W, PIECE_H};
+    const int32_t large = addKeys(l, dldfmt::KEY_SCALE, {{0, SCALE, SCALE}});
+    const int32_t x = CENTRE_X - static_cast<int32_t>(PIECE_W) * SCALE / 200;
+    const int32_t top = CENTRE_Y - static_cast<int32_t>(PIECE_H) * SCALE / 200;
+    // Stand-in layers that showed either cell show an empty one instead.
+    const auto empty = static_cast<uint16_t>(l.cells.size());
+    l.cells.push_back({dldfmt::CELL_NO_TEXTURE, 0, 0, 1, 1});
+    for (dldw::Layer& other : l.layers) {
+        for (dldw::Track& t : other.tracks) {
+            if (t.index == CELL_STRIP || t.index == CELL_ELEMENT) {
+                t.index = empty;
+            }
+        }
+    }
+    l.layers.at(LAYER) = dldw::Layer{};
+    panel_parts::layer(l, LAYER, FRAMES)
+        .tracks.push_back(track(CELL_ELEMENT, FRAMES, at(l, x, top), large));
+}
+
+void drawPingPangRoundCall(Canvas& c) {
+    using namespace pp_call;
+    const auto y = static_cast<int32_t>(c.height - ROW_FROM_BOTTOM);
+    drawTextCentred(c, static_cast<int32_t>(PIECE * PIECE_W), y, PIECE_W, PIECE_H, TEXT, TEXT_SCALE,
+                    0xFFE040);
+}
 
 void addPingPangPanel(dldw::Layout& l, const uint32_t parts) {
     using namespace pp_panel;

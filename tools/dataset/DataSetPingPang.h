@@ -15,8 +15,13 @@ struct Layout;
 
 namespace zqds {
 
-// The model or texture of a table tennis stage row; empty for any other row.
+struct Canvas;
+
+// The model or texture of a table tennis stage row (the stadium with stands on its four sides,
+// the crowd on them, 292, and their plain textures); empty for any other row.
 std::vector<uint8_t> makePingPangStage(uint32_t row);
+// The crowd frame (0 arms down, 1 arms up) a table tennis texture row shows; -1 for other rows.
+int32_t pingPangCrowdFrame(uint32_t row);
 
 // A script (tools/btn) of a player on two minutes of 16 ms frames: the middle button (serve and
 // swing) tapped every periodMs from startMs on (0: never), and with up set a step a lane up
@@ -30,5 +35,14 @@ std::vector<uint8_t> makePingPangDemoRecording();
 // with the four time cells 115 to 118, and cell 150, the numbers 0 to 5 in six equal pieces
 // (the first six of the digit strip, cell 169, in the parts texture).
 void addPingPangPanel(dldw::Layout& layout, uint32_t partsTexture);
+
+// The round call in the banner layout (row 73): cell 12 a strip of nine equal pieces in the
+// last free row of the layout's caption atlas, the fifth (piece 4) reading "LOVE ALL", which
+// the event draws for element 1; layer 6 shows element 1 there, large, across the screen's
+// middle. The round call's layout row, the atlas's size and its texture slot come from the
+// caller.
+constexpr uint32_t PINGPANG_BANNER_LAYOUT = 73;
+void addPingPangRoundCall(dldw::Layout& layout, uint32_t atlasTexture, uint32_t atlasHeight);
+void drawPingPangRoundCall(Canvas& atlas);
 
 } // namespace zqds

@@ -1,4 +1,4 @@
-// The data set's text: a 5 x 7 bitmap font (capitals, lower case, digits and . ' - / : ! ?)
+// The data set's text: a 5 x 7 bitmap font (capitals, lower case, digits and . ' - + / : ! ? < >)
 // drawn at a whole-pixel scale with a dark outline so that it reads over any background, an
 // RGBA canvas to draw it on, and the two tables the builder draws from: the captions of
 // layout layers and cells, and the nation of each character (code and colours). Tests read

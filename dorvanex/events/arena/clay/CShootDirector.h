@@ -9,6 +9,7 @@
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/arena/common/ArenaResultPanel.h"
 #include "zq/zq.h"
 
@@ -132,6 +133,8 @@ public:
     const CResultScore* getFigure(uint32_t group, uint32_t row) const;
     bool isListShown(uint32_t list) const;
     uint32_t getListLayer(uint32_t list) const;
+    // Where a list's layer stands (screen pixels); (0, 0) for a list that was not made.
+    HudPlace getListPlace(uint32_t list) const;
     // The rows the score list shows (ranking order).
     const arena_panel::Panel& getPanel() const { return m_panel; }
     void setState(State state) { m_state = state; }
@@ -170,6 +173,10 @@ private:
     void moveList(uint32_t list, float x, float y);
     void updatePanelRows();
     static void gaugeCallback(const CDldCellInfo& info, void* user);
+    // The gauge layer's anchors only, run from the update so that the hit counters are placed
+    // whether or not a frame is drawn.
+    static void gaugePlacesCallback(const CDldCellInfo& info, void* user);
+    void placeHitCounters(const CDldCellInfo& info);
     static void hitCountCallback(const CDldCellInfo& info, void* user);
     static void scoreListCallback(const CDldCellInfo& info, void* user);
     static void rankBadgeCallback(const CDldCellInfo& info, void* user);

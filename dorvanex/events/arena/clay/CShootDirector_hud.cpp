@@ -175,11 +175,31 @@ void CShootDirector::updatePanelRows() {
     }
 }
 
+HudPlace CShootDirector::getListPlace(const uint32_t list) const {
+    HudPlace place;
+    if (list < NR_LISTS && m_lists[list] != nullptr) {
+        const CDldTransform& t = m_lists[list]->getLayer()->getTransform();
+        place.x = t.getX();
+        place.y = t.getY();
+    }
+    return place;
+}
+
+void CShootDirector::placeHitCounters(const CDldCellInfo& info) {
+    const HudPlace place = getHudPlace(*info.matrix);
+    moveList(info.cell == GAUGE_PLACE_1 ? LIST_HITS_1 : LIST_HITS_2, place.x, place.y);
+}
+
+void CShootDirector::gaugePlacesCallback(const CDldCellInfo& info, void* const user) {
+    if (info.cell == GAUGE_PLACE_1 || info.cell == GAUGE_PLACE_2) {
+        static_cast<CShootDirector*>(user)->placeHitCounters(info);
+    }
+}
+
 void CShootDirector::gaugeCallback(const CDldCellInfo& info, void* const user) {
     auto* const self = static_cast<CShootDirector*>(user);
     if (info.cell == GAUGE_PLACE_1 || info.cell == GAUGE_PLACE_2) {
-        const HudPlace place = getHudPlace(*info.matrix);
-        self->moveList(info.cell == GAUGE_PLACE_1 ? LIST_HITS_1 : LIST_HITS_2, place.x, place.y);
+        self->placeHitCounters(info);
         return;
     }
     if (const CDldFile* const file = self->m_layouts[2]; file != nullptr) {
@@ -217,6 +237,7 @@ void CShootDirector::hitCountCallback(const CDldCellInfo& info, void* const user
 void CShootDirector::scoreListCallback(const CDldCellInfo& info, void* const user) {
     auto* const self = static_cast<CShootDirector*>(user);
     if (const CDldFile* const file = self->m_layouts[3]; file != nullptr) {
+        self->m_panel.rankBadgeShown = self->isListShown(LIST_BADGE) && self->m_panel.rankMarkKnown;
         arena_panel::drawScoreListElement(*file, info, self->m_panel);
     }
 }
@@ -242,6 +263,9 @@ void CShootDirector::rankBadgeCallback(const CDldCellInfo& info, void* const use
 void CShootDirector::onUpdate(const float dt) {
     if (m_pElements != nullptr) {
         m_pElements->updateAll(dt);
+    }
+    if (isListShown(LIST_GAUGE)) {
+        m_lists[LIST_GAUGE]->getLayer()->visitCells(gaugePlacesCallback, this);
     }
     if (m_pRankBoard) {
         m_pRankBoard->update(dt);

@@ -118,6 +118,9 @@ void drawScoreListElement(const CDldFile& file, const CDldCellInfo& info, Panel&
             panel.rankMarkX = place.x;
             panel.rankMarkY = place.y;
             panel.rankMarkKnown = true;
+            if (panel.rankBadgeShown) {
+                return;
+            }
         }
         drawRank(file, info, row.rankColumn);
     } else if (id <= 43) {

@@ -43,6 +43,8 @@ struct Panel {
     float rankMarkX = 0.0f;
     float rankMarkY = 0.0f;
     bool rankMarkKnown = false;
+    // While the rank badge stands on player 1's rank number, the row leaves its own number out.
+    bool rankBadgeShown = false;
 };
 
 // Draws one element of the score list (ids 4 to 47): rows past nrRows draw nothing, figures

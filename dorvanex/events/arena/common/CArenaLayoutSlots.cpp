@@ -117,6 +117,14 @@ void CArenaLayoutSlots::setPosition(const uint32_t s, const float x, const float
     }
 }
 
+ZqVector2 CArenaLayoutSlots::getPosition(const uint32_t s) const {
+    if (s >= MAX_SLOTS || m_slots[s].element == nullptr) {
+        return ZqVector2(0.0f, 0.0f);
+    }
+    const CDldTransform& t = m_slots[s].element->getLayer()->getTransform();
+    return ZqVector2(t.getX(), t.getY());
+}
+
 int32_t CArenaLayoutSlots::getShownLayer(const uint32_t s) const {
     return s < MAX_SLOTS && m_slots[s].shown ? m_slots[s].layer : -1;
 }

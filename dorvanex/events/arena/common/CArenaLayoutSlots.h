@@ -56,6 +56,8 @@ public:
     bool isLayerPlaying(uint32_t slot) const;
     void setPriority(uint32_t slot, uint32_t priority);
     void setPosition(uint32_t slot, float x, float y);
+    // Where setPosition last put the slot (screen pixels); (0, 0) for an empty slot.
+    ZqVector2 getPosition(uint32_t slot) const;
     // The layer the slot shows, -1 when it is hidden.
     int32_t getShownLayer(uint32_t slot) const;
 

@@ -76,6 +76,8 @@ public:
     PP_Ball* getBall() const { return m_pBall; }
     // Points of player 0 or 1 in the current game.
     int32_t getPoints(uint32_t player) const;
+    // The heads-up layout (the score's and the time's places for tests); null before the start.
+    const CPingPangHudLayout* getLayout() const { return m_pLayout.get(); }
     float getPlayTimeMs() const { return m_playMs; }
     int32_t getDifficulty() const { return m_difficulty; }
     int32_t getOpponentCharacter() const { return m_characters[1]; }

@@ -32,6 +32,7 @@ constexpr CArenaLayoutSlots::SlotRow SLOT_ROWS[CPingPangHudLayout::NR_SLOTS] = {
 };
 constexpr uint32_t SLOT_FOLLOWER = 1;
 constexpr uint32_t SLOT_BANNER = 2;
+constexpr uint32_t SLOT_PANEL = 4;
 constexpr uint32_t SLOT_TIME = 5;
 constexpr uint32_t SLOT_SCORE = 6;
 
@@ -73,6 +74,9 @@ bool CPingPangHudLayout::create() {
         case SLOT_BANNER:
             callback = bannerCallback;
             break;
+        case SLOT_PANEL:
+            callback = emptyCallback;
+            break;
         case SLOT_TIME:
             callback = timeCallback;
             break;
@@ -87,17 +91,37 @@ bool CPingPangHudLayout::create() {
     return true;
 }
 
+void CPingPangHudLayout::update(const float dt) {
+    CArenaLayoutSlots::update(dt);
+    if (CDldLayer* const follower = getSlotPlayer(SLOT_FOLLOWER);
+        follower != nullptr && isLayerPlaying(SLOT_FOLLOWER)) {
+        follower->visitCells(anchorsOnlyCallback, &m_contexts[SLOT_FOLLOWER]);
+    }
+}
+
+bool CPingPangHudLayout::placeByAnchor(const CDldCellInfo& info) {
+    if (info.cell != ANCHOR_SCORE && info.cell != ANCHOR_TIME) {
+        return false;
+    }
+    if (isDrawable(info)) {
+        const HudPlace at = getHudPlace(*info.matrix);
+        setPosition(info.cell == ANCHOR_SCORE ? SLOT_SCORE : SLOT_TIME, at.x, at.y);
+    }
+    return true;
+}
+
 void CPingPangHudLayout::followerCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    if (info.cell == ANCHOR_SCORE || info.cell == ANCHOR_TIME) {
-        if (isDrawable(info)) {
-            const HudPlace at = getHudPlace(*info.matrix);
-            c.hud->setPosition(info.cell == ANCHOR_SCORE ? SLOT_SCORE : SLOT_TIME, at.x, at.y);
-        }
-        return;
+    if (!c.hud->placeByAnchor(info)) {
+        drawAsIs(c.hud->getSlotFile(c.slot), info);
     }
-    drawAsIs(c.hud->getSlotFile(c.slot), info);
 }
+
+void CPingPangHudLayout::anchorsOnlyCallback(const CDldCellInfo& info, void* const user) {
+    static_cast<const Context*>(user)->hud->placeByAnchor(info);
+}
+
+void CPingPangHudLayout::emptyCallback(const CDldCellInfo&, void*) {}
 
 void CPingPangHudLayout::scoreCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);

@@ -23,6 +23,9 @@ public:
     // The seven slots at their first layers, stopped and not drawn; false when the element
     // list cannot be made.
     bool create();
+    // The slots' layers (dt milliseconds), then the panel's anchors place the score and the
+    // time from here as well, so that the places do not wait for a drawn frame.
+    void update(float dt);
 
 private:
     struct Context {
@@ -31,6 +34,12 @@ private:
     };
 
     static void followerCallback(const CDldCellInfo& info, void* user);
+    // The follower's anchors only; nothing drawn.
+    static void anchorsOnlyCallback(const CDldCellInfo& info, void* user);
+    // The panel slot draws nothing of its own: the title and the anchors of its layer stay
+    // off the screen while the score and the time show over the rally.
+    static void emptyCallback(const CDldCellInfo& info, void* user);
+    bool placeByAnchor(const CDldCellInfo& info);
     static void scoreCallback(const CDldCellInfo& info, void* user);
     static void timeCallback(const CDldCellInfo& info, void* user);
     static void bannerCallback(const CDldCellInfo& info, void* user);

@@ -169,6 +169,7 @@ void CWLLayout::release() {
     for (float& angle : m_needleAngles) {
         angle = 0.0f;
     }
+    m_rankKnown = false;
     m_started = false;
 }
 
@@ -183,6 +184,32 @@ void CWLLayout::update(const float dt) {
         frame != nullptr && isLayerPlaying(SLOT_FRAME)) {
         frame->visitCells(anchorOnlyCallback, &m_contexts[SLOT_FRAME]);
     }
+    // The rank caption stands on the human's rank number, wherever the panel has it; nothing
+    // waits for a drawn frame here either.
+    if (CDldLayer* const result = getSlotPlayer(SLOT_RESULT);
+        result != nullptr && isLayerPlaying(SLOT_RESULT)) {
+        result->visitCells(rankPlaceCallback, &m_contexts[SLOT_RESULT]);
+    }
+    if (m_rankKnown && isLayerPlaying(SLOT_RANK)) {
+        setPosition(SLOT_RANK, m_rankPosition.x, m_rankPosition.y);
+    }
+}
+
+void CWLLayout::noteRankPosition(const CDldCellInfo& info) {
+    if (info.cell < EL_RANK_FIRST || info.cell >= EL_RANK_FIRST + arena_panel::NR_ROWS ||
+        !isDrawable(info) || m_pDirector->isBattle()) {
+        return;
+    }
+    const uint32_t row = info.cell - EL_RANK_FIRST;
+    if (row < m_pDirector->getNrRows() && m_pDirector->getRecord(row).id == 0) {
+        const HudPlace at = getHudPlace(*info.matrix);
+        m_rankPosition = ZqVector2(at.x, at.y);
+        m_rankKnown = true;
+    }
+}
+
+void CWLLayout::rankPlaceCallback(const CDldCellInfo& info, void* const user) {
+    static_cast<const Context*>(user)->layout->noteRankPosition(info);
 }
 
 void CWLLayout::playLayer(const uint32_t s, const int32_t layer, const uint32_t mode) {
@@ -436,6 +463,7 @@ void CWLLayout::resultCallback(const CDldCellInfo& info, void* const user) {
     arena_panel::Panel& panel = self.m_panel;
     panel.nrRows = d.getNrRows();
     panel.figuresShown = true;
+    panel.rankBadgeShown = self.isLayerPlaying(SLOT_RANK) && self.m_rankKnown;
     for (uint32_t row = 0; row < panel.nrRows; ++row) {
         const CWLDirector::Record& r = d.getRecord(row);
         arena_panel::Row& out = panel.rows[row];
@@ -451,7 +479,10 @@ void CWLLayout::resultCallback(const CDldCellInfo& info, void* const user) {
         }
     }
     arena_panel::drawScoreListElement(*file, info, panel);
-    self.m_rankPosition = ZqVector2(panel.rankMarkX, panel.rankMarkY);
+    if (panel.rankMarkKnown) {
+        self.m_rankPosition = ZqVector2(panel.rankMarkX, panel.rankMarkY);
+        self.m_rankKnown = true;
+    }
     // The attempts' figures are smaller than the best one's.
     if (info.cell >= EL_ATTEMPTS_FIRST && info.cell < EL_ATTEMPTS_FIRST + 8) {
         const uint32_t row = (info.cell - EL_ATTEMPTS_FIRST) / 2;
@@ -465,6 +496,10 @@ void CWLLayout::resultCallback(const CDldCellInfo& info, void* const user) {
 
 void CWLLayout::rankCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
+    // Until the panel has shown the human's rank number the caption has nowhere to stand.
+    if (!c.layout->m_rankKnown) {
+        return;
+    }
     // The human's place: first in the winning style, else the column of its place.
     const int32_t place = c.layout->m_pDirector->getHumanPlace();
     const uint32_t column = place <= 1 ? 0u : static_cast<uint32_t>(place);

@@ -74,8 +74,10 @@ public:
     float getTimeGauge(uint32_t p) const { return m_timeGauge[p < 2 ? p : 0]; }
     // The time gauge's step for lifter p, called once a frame by its callback.
     void stepTimeGauge(uint32_t p);
-    // Where the human's rank number was drawn in the result panel.
+    // Where the human's rank number stands in the result panel, and whether the panel has
+    // shown it yet (single play).
     const ZqVector2& getRankPosition() const { return m_rankPosition; }
+    bool isRankPositionKnown() const { return m_rankKnown; }
 
 private:
     struct Context {
@@ -92,6 +94,9 @@ private:
     static void timeGaugeCallback(const CDldCellInfo& info, void* user);
     static void resultCallback(const CDldCellInfo& info, void* user);
     static void rankCallback(const CDldCellInfo& info, void* user);
+    // The result panel's rank numbers only: records where the human's stands.
+    static void rankPlaceCallback(const CDldCellInfo& info, void* user);
+    void noteRankPosition(const CDldCellInfo& info);
     // The cell drawn with a fraction of its width or height, keeping one edge.
     void drawCut(uint32_t slot, const CDldCellInfo& info, float share, bool vertical,
                  bool keepFar) const;
@@ -104,5 +109,6 @@ private:
     int32_t m_lastLiftState[2] = {-1, -1};
     arena_panel::Panel m_panel;
     ZqVector2 m_rankPosition = {};
+    bool m_rankKnown = false;
     bool m_started = false;
 };

@@ -443,6 +443,7 @@ TEST(ClayEvent, GoldenPictures) {
     zqtest::Image guide;
     zqtest::Image aiming;
     zqtest::Image scores;
+    HudPlace singlePlace;
     {
         // A player who lets the introduction run: the guide's second page (the opening only).
         EventRun::Options opening;
@@ -469,8 +470,9 @@ TEST(ClayEvent, GoldenPictures) {
         m.delay = 30;
         attach(run, m);
         run.pictureWhen(
-            [](const CGameDirector& director) {
+            [&singlePlace](const CGameDirector& director) {
                 const auto& d = static_cast<const Director&>(director);
+                singlePlace = d.getListPlace(clay::LIST_HITS_1);
                 const CShootAim* const aim = d.getAim(0);
                 const CPlayerShoot* const s = d.getShooter(0);
                 const CFlyObject* const t = d.getTarget(d.getCurTarget(0), 0);
@@ -489,6 +491,8 @@ TEST(ClayEvent, GoldenPictures) {
         ASSERT_EQ(run.run(out), "");
     }
     zqtest::Image split;
+    zqtest::Image versus;
+    HudPlace battlePlaces[2];
     {
         EventSetup battle = single(idle(80));
         battle.mode = 1;
@@ -499,19 +503,56 @@ TEST(ClayEvent, GoldenPictures) {
         m.aims[1] = Aim::ALL;
         attach(run, m);
         run.pictureWhen(
-            [](const CGameDirector& director) {
+            [&battlePlaces](const CGameDirector& director) {
                 const auto& d = static_cast<const Director&>(director);
+                battlePlaces[0] = d.getListPlace(clay::LIST_HITS_1);
+                battlePlaces[1] = d.getListPlace(clay::LIST_HITS_2);
                 return d.isInMain() && d.getMainTimer() >= 6000.0f;
             },
             split);
         EventOutcome out;
         ASSERT_EQ(run.run(out), "");
     }
+    {
+        // Two players who let the introduction run.
+        EventSetup battle = single("seed 72\nframes " + std::to_string(20 * 1000 / FRAME_MS) +
+                                   "*16\nbuttons 0 1 2\n");
+        battle.mode = 1;
+        battle.scripts[1] = "seed 73\nframes 10*16\nbuttons 0 1 2\n";
+        EventRun::Options opening;
+        opening.maxFrames = 1200;
+        EventRun run(battle, opening);
+        int32_t introFrames = 0;
+        run.pictureWhen(
+            [&introFrames](const CGameDirector& director) {
+                const auto& d = static_cast<const Director&>(director);
+                return d.getState() == Director::eGamePlayerIntroduceWaiting &&
+                       d.isListShown(clay::LIST_VERSUS) && ++introFrames > 60;
+            },
+            versus);
+        EventOutcome out;
+        run.run(out);
+    }
+    // Single play puts the counter at the bottom left; battle one in each half, apart.
+    EXPECT_GT(singlePlace.y, 384.0f);
+    EXPECT_LT(singlePlace.x, 512.0f);
+    EXPECT_GT(singlePlace.x, 0.0f);
+    EXPECT_LT(battlePlaces[0].y, 384.0f);
+    EXPECT_GT(battlePlaces[0].y, 0.0f);
+    EXPECT_GT(battlePlaces[1].y, 384.0f);
+    EXPECT_FLOAT_EQ(battlePlaces[0].x, battlePlaces[1].x);
     // The break effects' particles scatter at random: up to 2000 pixels (a quarter of a per
     // cent) may differ where they fly.
     constexpr uint32_t PARTICLES = 2000;
-    EXPECT_TRUE(zqtest::matchesGolden(guide, "dorvanex/events/clay_guide.png", 2, 64));
-    EXPECT_TRUE(zqtest::matchesGolden(aiming, "dorvanex/events/clay_aiming.png", 2, PARTICLES));
-    EXPECT_TRUE(zqtest::matchesGolden(scores, "dorvanex/events/clay_scores.png", 2, 64));
-    EXPECT_TRUE(zqtest::matchesGolden(split, "dorvanex/events/clay_split.png", 2, PARTICLES));
+    // The guide's button of the first colour over the range.
+    EXPECT_TRUE(zqtest::matchesEventGolden(guide, "dorvanex/events/clay_guide.png", 2, 64));
+    // A target with its aim mark; "HITS 07" readable at the bottom left.
+    EXPECT_TRUE(
+        zqtest::matchesEventGolden(aiming, "dorvanex/events/clay_aiming.png", 2, PARTICLES));
+    // The score list after round 2.
+    EXPECT_TRUE(zqtest::matchesEventGolden(scores, "dorvanex/events/clay_scores.png", 2, 64));
+    // Both halves, each with its own readable HITS counter at its left.
+    EXPECT_TRUE(zqtest::matchesEventGolden(split, "dorvanex/events/clay_split.png", 2, PARTICLES));
+    // The battle introduction: "VS" across the seam of the two views.
+    EXPECT_TRUE(zqtest::matchesEventGolden(versus, "dorvanex/events/clay_versus.png", 2, 64));
 }

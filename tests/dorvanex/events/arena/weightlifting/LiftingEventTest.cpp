@@ -4,6 +4,7 @@
 #include "tests/support/EventRun.h"
 
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
+#include "dorvanex/events/arena/weightlifting/CWLLayout.h"
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/PmEngine.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -350,9 +352,88 @@ TEST(LiftingEvent, GoldenPictures) {
         result);
     EventOutcome out;
     ASSERT_EQ(lift.run(out), "");
-    EXPECT_TRUE(zqtest::matchesGolden(choice, "dorvanex/events/lifting_choice.png", 2, 64));
-    EXPECT_TRUE(zqtest::matchesGolden(mash, "dorvanex/events/lifting_mash.png", 2, 64));
-    EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/events/lifting_result.png", 2, 64));
+    // The platform on its stage in the hall, the weight with its arrows and the caption.
+    EXPECT_TRUE(zqtest::matchesEventGolden(choice, "dorvanex/events/lifting_choice.png", 2, 64));
+    // The lift display with both gauges, the side prompts "0 <<" and ">> 2" with their marks.
+    EXPECT_TRUE(zqtest::matchesEventGolden(mash, "dorvanex/events/lifting_mash.png", 2, 64));
+    // The result panel with the rank caption on the human's row, the plates clear of it.
+    EXPECT_TRUE(zqtest::matchesEventGolden(result, "dorvanex/events/lifting_result.png", 2, 64));
+}
+
+TEST(LiftingEvent, BattleHeadsUpStandsInEachLiftersHalf) {
+    // Battle: the first pull under way with both lift displays, their prompts and marks, each
+    // in its lifter's half; the result panel of both lifters. Every per-lifter slot the frame
+    // layer's anchors place stands in lifter 1's half for lifter 1 and 512 pixels right of it
+    // for lifter 2, and the single-mode rank caption stands on the human's rank number.
+    for (uint32_t engine = 0; engine < 2; ++engine) {
+        getPmEngine(engine).setRandState(PmEngine::RandState{170, 0, 1});
+    }
+    using L = CWLLayout;
+    static constexpr uint32_t PLACED[] = {
+        L::SLOT_LIFT,      L::SLOT_FIRST_SIDE,      L::SLOT_SECOND_SIDE,
+        L::SLOT_WEIGHT,    L::SLOT_FIRST_SIDE_MARK, L::SLOT_SECOND_SIDE_MARK,
+        L::SLOT_TIME_GAUGE};
+    ZqVector2 places[std::size(PLACED)][2] = {};
+    zqtest::Image mash;
+    zqtest::Image result;
+    EventSetup battle = single(STRONG);
+    battle.mode = 1;
+    battle.scripts[1] = idle(71);
+    EventRun lift(battle);
+    lift.pictureWhen(
+        [&places](const CGameDirector& d) {
+            const auto& w = static_cast<const Director&>(d);
+            const CWLPlayer* const l = w.getLifter(0);
+            if (l == nullptr || !l->isMashState() || l->getGaugeA() <= 60.0f) {
+                return false;
+            }
+            for (size_t i = 0; i < std::size(PLACED); ++i) {
+                for (uint32_t p = 0; p < 2; ++p) {
+                    places[i][p] = w.getLayout()->getPosition(PLACED[i] + p);
+                }
+            }
+            return true;
+        },
+        mash);
+    lift.pictureWhen(
+        [](const CGameDirector& d) {
+            const auto& w = static_cast<const Director&>(d);
+            return w.getState() == Director::State::JUDGE && w.getAttempt() == 2;
+        },
+        result);
+    EventOutcome out;
+    ASSERT_EQ(lift.run(out), "");
+    for (size_t i = 0; i < std::size(PLACED); ++i) {
+        SCOPED_TRACE(PLACED[i]);
+        EXPECT_GT(places[i][0].x, 0.0f);
+        EXPECT_LT(places[i][0].x, 512.0f);
+        EXPECT_GT(places[i][0].y, 384.0f) << "below the middle, clear of the plates";
+        EXPECT_FLOAT_EQ(places[i][1].x - places[i][0].x, 512.0f);
+        EXPECT_FLOAT_EQ(places[i][1].y, places[i][0].y);
+    }
+    // Both lifters' displays, gauges, "0 <<" and ">> 2" with their button marks, one a half.
+    EXPECT_TRUE(zqtest::matchesEventGolden(mash, "dorvanex/events/lifting_battle_mash.png", 2, 64));
+    // Both lifters' rows of the result panel, ranked, over the two halves.
+    EXPECT_TRUE(
+        zqtest::matchesEventGolden(result, "dorvanex/events/lifting_battle_result.png", 2, 64));
+
+    // Single play: the rank caption stands where the panel shows the human's rank number.
+    ZqVector2 rank(0.0f, 0.0f);
+    ZqVector2 caption(0.0f, 0.0f);
+    EventRun one(single(STRONG));
+    one.reader([&](const CGameDirector& d, EventOutcome&) {
+        const auto& w = static_cast<const Director&>(d);
+        if (w.getState() == Director::State::JUDGE && w.getLayout()->isRankPositionKnown()) {
+            rank = w.getLayout()->getRankPosition();
+            caption = w.getLayout()->getPosition(L::SLOT_RANK);
+        }
+    });
+    EventOutcome singleOut;
+    ASSERT_EQ(one.run(singleOut), "");
+    EXPECT_GT(rank.x, 0.0f);
+    EXPECT_GT(rank.y, 0.0f);
+    EXPECT_FLOAT_EQ(caption.x, rank.x);
+    EXPECT_FLOAT_EQ(caption.y, rank.y);
 }
 
 TEST(LiftingRules, WeightsGaugesAndDrift) {

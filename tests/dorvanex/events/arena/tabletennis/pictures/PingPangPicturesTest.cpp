@@ -5,8 +5,10 @@
 
 #include "dorvanex/events/arena/common/CColorTrack.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
+#include "dorvanex/events/arena/tabletennis/CPingPangHudLayout.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
 #include "dorvanex/events/arena/tabletennis/PP_Ball.h"
+#include "dorvanex/events/arena/tabletennis/PingPangConstants.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "tools/dataset/DataSetPingPang.h"
 
@@ -56,6 +58,7 @@ TEST(PingPangEvent, GoldenPictures) {
     zqtest::Image rally;
     zqtest::Image result;
     zqtest::Image gameSet;
+    zqtest::Image roundCall;
     float rallyAlpha = 0.0f;
     EventRun game(single(zqds::pingPangScript(59, 100, 6000, true), 1));
     game.onMade([](CGameDirector&) { PP_Ball::resetSampleCounter(); });
@@ -75,6 +78,16 @@ TEST(PingPangEvent, GoldenPictures) {
             return true;
         },
         rally);
+    // Twenty frames into the round call, with its banner up.
+    uint32_t callFrames = 0;
+    game.pictureWhen(
+        [&callFrames](const CGameDirector& d) {
+            const bool calling =
+                static_cast<const Director&>(d).getState() == Director::State::ROUND_CALL_WAITING;
+            callFrames = calling ? callFrames + 1 : 0;
+            return callFrames >= 20;
+        },
+        roundCall);
     // Ten frames into the game's end, with its banner up.
     uint32_t endFrames = 0;
     game.pictureWhen(
@@ -94,6 +107,9 @@ TEST(PingPangEvent, GoldenPictures) {
     ASSERT_EQ(game.run(out), "");
     EXPECT_TRUE(zqtest::matchesGolden(intro, "dorvanex/events/tabletennis_intro.png", TOLERANCE,
                                       BAD_PIXELS));
+    // The round call "LOVE ALL" large across the middle, the score "0 0" at the top centre.
+    EXPECT_TRUE(zqtest::matchesEventGolden(roundCall, "dorvanex/events/tabletennis_round_call.png",
+                                           TOLERANCE, BAD_PIXELS));
     EXPECT_TRUE(zqtest::matchesGolden(rally, "dorvanex/events/tabletennis_rally.png", TOLERANCE,
                                       BAD_PIXELS));
     EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/events/tabletennis_result.png", TOLERANCE,
@@ -104,14 +120,16 @@ TEST(PingPangEvent, GoldenPictures) {
     EXPECT_FLOAT_EQ(rallyAlpha, 0.4f);
 
     zqtest::Image split;
+    ZqVector2 scoreAt(0.0f, 0.0f);
     EventSetup battle = single(zqds::pingPangScript(60, 150, 6000, false), 2);
     battle.mode = 1;
     battle.scripts[1] = zqds::pingPangScript(61, 0, 0, false);
     EventRun both(battle);
     both.onMade([](CGameDirector&) { PP_Ball::resetSampleCounter(); });
     both.pictureWhen(
-        [](const CGameDirector& director) {
+        [&scoreAt](const CGameDirector& director) {
             const auto& d = static_cast<const Director&>(director);
+            scoreAt = d.getLayout()->getPosition(pingpang::SLOT_SCORE);
             const PP_Ball* const ball = d.getBall();
             return d.getState() == Director::State::MAIN && ball != nullptr &&
                    ball->flight().isTrailVisible() && ball->trail().getNrSamples() >= 6;
@@ -119,6 +137,12 @@ TEST(PingPangEvent, GoldenPictures) {
         split);
     EventOutcome battleOut;
     ASSERT_EQ(both.run(battleOut), "");
-    EXPECT_TRUE(zqtest::matchesGolden(split, "dorvanex/events/tabletennis_battle.png", TOLERANCE,
-                                      BAD_PIXELS));
+    // Both halves of a rally with the ribbon; the score "0 0" at the top centre, off the
+    // plates.
+    EXPECT_TRUE(zqtest::matchesEventGolden(split, "dorvanex/events/tabletennis_battle.png",
+                                           TOLERANCE, BAD_PIXELS));
+    // The panel's anchor carries the score to the top centre in battle too.
+    EXPECT_GT(scoreAt.x, 300.0f);
+    EXPECT_LT(scoreAt.x, 724.0f);
+    EXPECT_GT(scoreAt.y, 0.0f);
 }
