@@ -10,6 +10,7 @@
 #include "tools/dataset/DataSetClay.h"
 #include "tools/dataset/DataSetLifting.h"
 #include "tools/dataset/DataSetPingPang.h"
+#include "tools/dataset/DataSetSprint.h"
 #include "tools/dld/DldWriter.h"
 
 #include <algorithm>
@@ -172,12 +173,14 @@ std::vector<uint8_t> makeResultLayout() {
     }
     addArenaResultPanel(m.layout());
     addTrackBoardRows(m.layout());
+    addSprintResultBoard(m.layout());
     return m.build();
 }
 
 std::vector<uint8_t> makeResultGlyphs() {
     Canvas c(512, 64);
     drawStrip(c, 0, RESULT_CELL_W, RESULT_CELL_H, 18, RESULT_GLYPH_SCALE, WHITE_RGB);
+    paintSprintMedals(c);
     return canvasPng(c);
 }
 

@@ -151,6 +151,7 @@ bool C100MDirector::onLoadEnd() {
 
 bool C100MDirector::isObjectsLoaded() {
     track_stadium::requestRows(CAMERA_ROWS, std::size(CAMERA_ROWS), KIND_CAMERA_ANIMATION);
+    track_stadium::requestChapterLayouts(LAYOUT_ROWS, std::size(LAYOUT_ROWS));
     CCommonEffectFire::getInstance()->requestEffects();
     CEffectManager::getInstance()->requestCommon();
     return CGameDirector::isObjectsLoaded();
@@ -323,16 +324,15 @@ C100MDirector::orderSinglePlaces(const std::array<int32_t, NR_LANES>& places) {
     for (uint32_t lane = 0; lane < NR_LANES; ++lane) {
         rows[lane] = {static_cast<int32_t>(lane), places[lane], false};
     }
-    // Equal places: computer runners ahead of player 1, by lane, whatever the lanes are.
-    std::stable_sort(rows.begin(), rows.end(), [](const PlaceRow& a, const PlaceRow& b) {
-        if (a.place != b.place) {
-            return a.place < b.place;
+    // Passes over the first 3, 2 and 1 neighbour pairs, swapping on greater or equal: runners
+    // on one place change order on every pass that reaches them.
+    for (uint32_t pairs = NR_LANES - 1; pairs > 0; --pairs) {
+        for (uint32_t i = 0; i < pairs; ++i) {
+            if (rows[i].place >= rows[i + 1].place) {
+                std::swap(rows[i], rows[i + 1]);
+            }
         }
-        if ((a.lane == 0) != (b.lane == 0)) {
-            return b.lane == 0;
-        }
-        return a.lane < b.lane;
-    });
+    }
     // Then each shared place pushes the rows after it down, so places run 0 to 3.
     for (uint32_t i = 0; i + 1 < NR_LANES; ++i) {
         for (uint32_t j = i + 1; j < NR_LANES; ++j) {

@@ -134,7 +134,11 @@ private:
     bool placeByFrame(const CDldCellInfo& info);
     static void timerFrameCallback(const CDldCellInfo& info, void* user);
     static void framesOnlyCallback(const CDldCellInfo& info, void* user);
+    // Places what the result board's frames carry (the result rows, player 1's medal position);
+    // true for a frame that only places.
+    bool placeByResultFrame(const CDldCellInfo& info);
     static void resultCallback(const CDldCellInfo& info, void* user);
+    static void resultFramesOnlyCallback(const CDldCellInfo& info, void* user);
     static void medalCallback(const CDldCellInfo& info, void* user);
     void showResultRows();
 

@@ -30,24 +30,27 @@ constexpr CTrackLayout::Element ELEMENTS[NR_ELEMENTS] = {
 };
 constexpr uint32_t NR_LIST_ELEMENTS = 14;
 constexpr uint32_t RESULT_FILE = 3;
+constexpr uint32_t RESULT_ELEMENT = 5;
 
 // Cells the callbacks look for.
 constexpr uint32_t CELL_TIMER_P1 = 96;
 constexpr uint32_t CELL_TIMER_P2 = 97;
 constexpr uint32_t CELL_FRAME_P1 = 98;
 constexpr uint32_t CELL_FRAME_P2 = 99;
+constexpr uint32_t CELL_ROW_PLACES = 12;
+constexpr uint32_t CELL_MEDALS = 28;
+constexpr uint32_t GLYPH_ROW_HEIGHT = 0;
 constexpr uint32_t GLYPH_ICON_SIZE = 8;
-constexpr uint32_t GLYPH_PLACE_SIZE = 24;
+constexpr uint32_t GLYPH_LABEL_SIZE = 24;
 constexpr uint32_t GLYPH_ROW = 49;
 constexpr uint32_t GLYPH_MEDALS = 51;
 constexpr uint32_t GLYPH_PORTRAITS = 52;
-constexpr uint32_t GLYPH_PLACES = 65;
+// The runners' labels, stacked: player 1, player 2, computer.
+constexpr uint32_t GLYPH_LABELS = 65;
 constexpr uint32_t PORTRAIT_COLUMNS = 3;
 constexpr uint32_t MEDAL_COLUMNS = 3;
 constexpr uint32_t MEDAL_ROWS = 2;
 constexpr uint32_t MEDAL_LAYER_HIDDEN = 21;
-// Player 1's row of the single-mode board stands out by this much.
-constexpr float PLAYER_ROW_SHIFT = -6.0f;
 
 // The medal cell {column, row} of a place.
 constexpr uint32_t MEDAL_CELL[NR_LANES][2] = {{0, 0}, {2, 0}, {0, 1}, {1, 1}};
@@ -55,8 +58,8 @@ constexpr uint32_t MEDAL_CELL[NR_LANES][2] = {{0, 0}, {2, 0}, {0, 1}, {1, 1}};
 // Draws the sub-cell (column, row) of a glyph cut into cells of width x height.
 void drawGlyphPart(const CDldFile& file, const uint32_t glyph, const uint32_t column,
                    const uint32_t row, const uint16_t width, const uint16_t height,
-                   const CDldCellInfo& info, const float dy = 0.0f) {
-    trackDrawCellPart(file, glyph, column * width, row * height, width, height, info, dy);
+                   const CDldCellInfo& info) {
+    trackDrawCellPart(file, glyph, column * width, row * height, width, height, info);
 }
 
 } // namespace
@@ -110,6 +113,30 @@ void C100MDirector::framesOnlyCallback(const CDldCellInfo& info, void* const use
     static_cast<C100MDirector*>(user)->placeByFrame(info);
 }
 
+bool C100MDirector::placeByResultFrame(const CDldCellInfo& info) {
+    const uint32_t i = info.cell % 4;
+    if (i >= (isBattle() ? 2 : NR_LANES)) {
+        return false;
+    }
+    const HudPlace place = getHudPlace(*info.matrix);
+    if (info.cell >= CELL_ROW_PLACES && info.cell < CELL_ROW_PLACES + 4) {
+        if (CResultScore* const row = m_layout.resultRow(i); row != nullptr) {
+            row->setPosition(place.x, place.y);
+            row->setScale(place.scaleX, place.scaleX);
+        }
+        return true;
+    }
+    if (info.cell >= CELL_MEDALS && info.cell < CELL_MEDALS + 4 && m_places[i].lane == 0) {
+        m_medalX = place.x;
+        m_medalY = place.y;
+    }
+    return false;
+}
+
+void C100MDirector::resultFramesOnlyCallback(const CDldCellInfo& info, void* const user) {
+    static_cast<C100MDirector*>(user)->placeByResultFrame(info);
+}
+
 void C100MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
     auto* const self = static_cast<C100MDirector*>(user);
     const CDldFile* const file = self->m_layouts[RESULT_FILE];
@@ -127,12 +154,18 @@ void C100MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
     const PlaceRow& row = self->m_places[i];
     CDldCell size;
     switch (group) {
-    case 0: // the row plates
+    case 0: { // the row plates; player 1's row of the single-mode board takes the highlighted
+              // plate, which lies a row's height further down the art
+        CDldCell first;
         if (readHudCell(file, GLYPH_ROW, size)) {
-            const float dy = !self->isBattle() && row.lane == 0 ? PLAYER_ROW_SHIFT : 0.0f;
-            drawGlyphPart(*file, GLYPH_ROW, 0, 0, size.width, size.height, info, dy);
+            const uint32_t shift =
+                !self->isBattle() && row.lane == 0 && readHudCell(file, GLYPH_ROW_HEIGHT, first)
+                    ? first.height
+                    : 0;
+            trackDrawCellPart(*file, GLYPH_ROW, 0, shift, size.width, size.height, info);
         }
         return;
+    }
     case 2: // the runners' portraits
         if (readHudCell(file, GLYPH_ICON_SIZE, size)) {
             const int32_t c = self->getLaneCharacter(static_cast<uint32_t>(row.lane));
@@ -141,21 +174,13 @@ void C100MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
                           character / PORTRAIT_COLUMNS, size.width, size.height, info);
         }
         return;
-    case 3: { // the result rows' places
-        const HudPlace place = getHudPlace(*info.matrix);
-        if (self->m_layout.resultRow(i) != nullptr) {
-            self->m_layout.resultRow(i)->setPosition(place.x, place.y);
-            self->m_layout.resultRow(i)->setScale(place.scaleX, place.scaleX);
-        }
+    case 3: // the result rows' places
+        self->placeByResultFrame(info);
         return;
-    }
-    case 6: // the place words
-        if (readHudCell(file, GLYPH_PLACE_SIZE, size)) {
-            CDldCell strip;
-            const uint16_t height = readHudCell(file, GLYPH_PLACES, strip) ? strip.height : 0;
-            const uint32_t which =
-                row.place == 0 ? 0 : (row.place == 1 && self->isBattle() ? 1 : 2);
-            drawGlyphPart(*file, GLYPH_PLACES, which, 0, size.width, height, info);
+    case 6: // whose row it is: player 1, player 2, a computer runner
+        if (readHudCell(file, GLYPH_LABEL_SIZE, size)) {
+            const uint32_t which = row.lane == 0 ? 0 : (row.lane == 1 && self->isBattle() ? 1 : 2);
+            drawGlyphPart(*file, GLYPH_LABELS, 0, which, size.width, size.height, info);
         }
         return;
     case 7: { // the medals
@@ -175,13 +200,9 @@ void C100MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
             column = 1;
             line = 0;
         }
-        if (row.lane == 0) {
-            const HudPlace at = getHudPlace(*info.matrix);
-            self->m_medalX = at.x;
-            self->m_medalY = at.y;
-            if (info.layer == MEDAL_LAYER_HIDDEN) {
-                return;
-            }
+        self->placeByResultFrame(info);
+        if (row.lane == 0 && info.layer == MEDAL_LAYER_HIDDEN) {
+            return;
         }
         drawGlyphPart(*file, GLYPH_MEDALS, column, line,
                       static_cast<uint16_t>(medals.width / MEDAL_COLUMNS),
@@ -217,6 +238,9 @@ void C100MDirector::onUpdate(const float dt) {
     // Element 0's frames place the others from here too, so that the places do not wait for a
     // drawn frame.
     m_layout.visitCells(0, framesOnlyCallback, this);
+    if (m_layout.isShown(RESULT_ELEMENT)) {
+        m_layout.visitCells(RESULT_ELEMENT, resultFramesOnlyCallback, this);
+    }
     if (!m_records[0].finished) {
         m_layout.time(0)->setValue(m_raceClock / 1000.0f, false);
     }

@@ -174,7 +174,9 @@ void C100MDirector::stateGo(float) {
     sound()->playBgm(BGM_RACE);
     sound()->playSe(SE_CHEER);
     m_falseStartIndex = -1;
-    m_layout.play(1, layer::GUN, PLAY_ONCE);
+    // The start caption goes once it has played: held, it would stand over the race and the
+    // result board.
+    m_layout.play(1, layer::GUN, PLAY_ONCE_HIDE);
     if (isBattle()) {
         m_layout.play(2, layer::TAP_P1, PLAY_LOOP);
         m_layout.play(3, layer::TAP_P2, PLAY_LOOP);

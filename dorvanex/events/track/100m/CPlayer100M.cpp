@@ -527,8 +527,11 @@ void CPlayer100M::updateSlowDown(const float dt) {
             setAcceleration(0.0f);
             m_slowStart = getBonePositionByNr(0);
             m_slowX = getModelPosition().x;
+            // The camera holds its aim where the run left it: a locked aim with its stages still
+            // open would climb by the height offset every frame and turn the view to the sky.
             if (CAnmAimCamera* const camera = ownCamera(); camera != nullptr) {
                 camera->setAimLocked(true);
+                camera->setStageFlags(true, true);
             }
         } else {
             const float half = getAnimationTotalTime() / 2.0f / 1000.0f;

@@ -8,7 +8,9 @@
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
+#include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/CSceneObjects.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <memory>
 
@@ -28,6 +30,8 @@ constexpr float FLAG_KEY_MS = 500.0f;
 constexpr float FLAGS_SPEED = 2.0f;
 
 constexpr float SEE_THROUGH_RAISE = 50.0f;
+// A layout's textures follow it in its archive; a few at the most.
+constexpr uint32_t MAX_LAYOUT_TEXTURES = 32;
 
 constexpr uint32_t NR_FIREWORKS = 5;
 constexpr uint32_t NR_FIRE_KINDS = 3;
@@ -44,6 +48,27 @@ ZqGlTexture* chapterTexture(const int32_t row) {
 }
 
 } // namespace
+
+void requestChapterLayouts(const uint32_t* const rows, const size_t count) {
+    std::vector<CResourceRequest> list;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t row = rows[i];
+        const uint32_t archive = getResourceEntry(row).archive;
+        if (archive == manifest_archive::COMMON_LAYOUTS) {
+            continue;
+        }
+        list.push_back({static_cast<int32_t>(row), KIND_LAYOUT});
+        const uint32_t end = getArchiveFirstRow(archive) + getArchiveRowCount(archive);
+        for (uint32_t r = row + 1; r < end && r <= row + MAX_LAYOUT_TEXTURES; ++r) {
+            if (getResourceKindOfName(getResourceEntry(r).name) != KIND_TEXTURE) {
+                break;
+            }
+            list.push_back({static_cast<int32_t>(r), KIND_TEXTURE});
+        }
+    }
+    list.push_back({0, KIND_NONE});
+    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
+}
 
 void requestStadium(CScene& scene) {
     for (const int32_t row : {STADIUM_ROW, BLOCK_ROW, SCREEN_ROW, CROWD_ROW, FLAGS_ROW}) {

@@ -1,5 +1,6 @@
 // What the sprint and hurdle races share of the stadium: the crowd's flash points, the test of a
-// point against a camera's view, the request of a list of chapter-bank rows, the stadium's
+// point against a camera's view, the request of a list of chapter-bank rows and of the race's
+// own layouts, the stadium's
 // objects, the crowd flashes, the outer runner's see-through and the fireworks. For the track
 // events' own folders. Main thread only.
 #pragma once
@@ -54,6 +55,10 @@ inline void requestRows(const int32_t* const rows, const size_t count, const uin
     CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
 }
 
+// The layouts among rows that the start-up does not keep resident (those outside the common
+// layouts' archive), each with the textures that follow it in its archive, asked of the chapter
+// bank: without them the race's captions ("SET", "YOU WIN") would have no element.
+void requestChapterLayouts(const uint32_t* rows, size_t count);
 // The stadium's rows (the stadium, the starting blocks, the big screen, the crowd and the flags
 // with their flip textures) asked of the chapter bank.
 void requestStadium(CScene& scene);

@@ -175,6 +175,7 @@ bool C110MDirector::isObjectsLoaded() {
         rows[3] = CAMERA_AIM_J;
     }
     track_stadium::requestRows(rows, std::size(rows), KIND_CAMERA_ANIMATION);
+    track_stadium::requestChapterLayouts(LAYOUT_ROWS, std::size(LAYOUT_ROWS));
     CCommonEffectFire::getInstance()->requestEffects();
     CEffectManager::getInstance()->requestCommon();
     return CGameDirector::isObjectsLoaded();

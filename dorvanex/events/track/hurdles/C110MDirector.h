@@ -50,6 +50,8 @@ public:
     };
     static constexpr uint32_t NR_STATES = 21;
     static constexpr uint32_t NR_ELEMENTS = 13;
+    // The layouts by file: 42 the result, 50 the race panel, 56 the prompts, 73 the captions.
+    static constexpr uint32_t LAYOUT_ROWS[4] = {42, 50, 56, 73};
 
     C110MDirector();
     ~C110MDirector() override;
@@ -132,7 +134,11 @@ private:
     bool placeByPanel(const CDldCellInfo& info);
     static void panelCallback(const CDldCellInfo& info, void* user);
     static void panelOnlyCallback(const CDldCellInfo& info, void* user);
+    // Places what the result table's frames carry (the result scores, player 1's place cell);
+    // true for a frame that only places.
+    bool placeByResultFrame(const CDldCellInfo& info);
     static void resultCallback(const CDldCellInfo& info, void* user);
+    static void resultFramesOnlyCallback(const CDldCellInfo& info, void* user);
     static void placeCallback(const CDldCellInfo& info, void* user);
     void drawPlace(const CDldCellInfo& info, int32_t p, bool f) const;
 

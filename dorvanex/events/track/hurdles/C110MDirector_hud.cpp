@@ -21,8 +21,6 @@ namespace {
 
 enum Callback : uint32_t { NONE, PANEL, RESULT, PLACE };
 
-// The layouts by file: 42 the result, 50 the race panel, 56 the prompts, 73 the captions.
-constexpr uint32_t LAYOUT_ROWS[4] = {42, 50, 56, 73};
 enum File : uint32_t { RESULT_FILE = 0, PANEL_FILE = 1, PROMPT_FILE = 2, CAPTION_FILE = 3 };
 
 // {file, first layer, priority, draw callback} by element.
@@ -42,6 +40,9 @@ constexpr uint32_t CELL_NAME_P2 = 97;
 constexpr uint32_t CELL_CLOCK_P1 = 98;
 constexpr uint32_t CELL_CLOCK_P2 = 99;
 constexpr uint32_t CELL_PLACE = 28;
+constexpr uint32_t CELL_TIMES = 12;
+constexpr uint32_t RESULT_ELEMENT = 6;
+constexpr uint32_t CELL_ROW_HEIGHT = 0;
 constexpr uint32_t CELL_ROW = 49;
 constexpr uint32_t CELL_PLACES = 51;
 constexpr uint32_t CELL_PORTRAITS = 52;
@@ -131,6 +132,30 @@ void C110MDirector::placeCallback(const CDldCellInfo& info, void* const user) {
     self->drawPlace(info, place > 0 ? place - 1 : 3, self->getFinisher(0) != 0);
 }
 
+bool C110MDirector::placeByResultFrame(const CDldCellInfo& info) {
+    const uint32_t r = info.cell % 4;
+    if (r >= (isBattle() ? 2 : NR_ROWS)) {
+        return false;
+    }
+    const HudPlace place = getHudPlace(*info.matrix);
+    if (info.cell >= CELL_TIMES && info.cell < CELL_TIMES + 4) {
+        if (CResultScore* const row = m_layout.resultRow(r); row != nullptr) {
+            row->setPosition(place.x, place.y);
+        }
+        return true;
+    }
+    if (info.cell >= CELL_PLACE && info.cell < CELL_PLACE + 4 &&
+        static_cast<int32_t>(r) == getPlace(0) - 1) {
+        m_placeX = place.x;
+        m_placeY = place.y;
+    }
+    return false;
+}
+
+void C110MDirector::resultFramesOnlyCallback(const CDldCellInfo& info, void* const user) {
+    static_cast<C110MDirector*>(user)->placeByResultFrame(info);
+}
+
 void C110MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
     auto* const self = static_cast<C110MDirector*>(user);
     const CDldFile* const file = self->m_layouts[RESULT_FILE];
@@ -149,14 +174,14 @@ void C110MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
     const bool p1Lost = self->getFinisher(0) != 0;
     CDldCell size;
     switch (cell / 4) {
-    case 0: { // place rows
+    case 0: { // place rows; player 1's takes the highlighted plate, a row's height further down
         if (readHudCell(file, CELL_ROW, size)) {
             CDldCell first;
-            const float dy = !self->isBattle() && static_cast<int32_t>(r) == p1Place &&
-                                     readHudCell(file, 0, first)
-                                 ? static_cast<float>(first.height)
-                                 : 0.0f;
-            trackDrawCellPart(*file, CELL_ROW, 0, 0, size.width, size.height, info, dy);
+            const uint32_t shift = !self->isBattle() && static_cast<int32_t>(r) == p1Place &&
+                                           readHudCell(file, CELL_ROW_HEIGHT, first)
+                                       ? first.height
+                                       : 0;
+            trackDrawCellPart(*file, CELL_ROW, 0, shift, size.width, size.height, info);
         }
         return;
     }
@@ -168,31 +193,20 @@ void C110MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
                               (character / 3) * size.height, size.width, size.height, info);
         }
         return;
-    case 3: { // times
-        const HudPlace place = getHudPlace(*info.matrix);
-        if (self->m_layout.resultRow(r) != nullptr) {
-            self->m_layout.resultRow(r)->setPosition(place.x, place.y);
-        }
+    case 3: // times
+        self->placeByResultFrame(info);
         return;
-    }
-    case 6: { // runner labels
-        CDldCell labels;
-        if (finisher >= 0 && readHudCell(file, CELL_LABEL_SIZE, size) &&
-            readHudCell(file, CELL_LABELS, labels)) {
+    case 6: // runner labels, stacked in the art: player 1, player 2, computer
+        if (finisher >= 0 && readHudCell(file, CELL_LABEL_SIZE, size)) {
             const uint32_t which = finisher == 0 ? 0 : (self->isBattle() ? 1 : 2);
-            trackDrawCellPart(*file, CELL_LABELS, 0, 0, labels.width, labels.height, info,
-                              static_cast<float>(which * size.height));
+            trackDrawCellPart(*file, CELL_LABELS, 0, which * size.height, size.width, size.height,
+                              info);
         }
         return;
-    }
-    case 7: { // place marks
-        const HudPlace place = getHudPlace(*info.matrix);
-        if (static_cast<int32_t>(r) == p1Place) {
-            self->m_placeX = place.x;
-            self->m_placeY = place.y;
-            if (!self->isBattle() && info.layer == LAYER_SHOW) {
-                return;
-            }
+    case 7: // place marks
+        self->placeByResultFrame(info);
+        if (static_cast<int32_t>(r) == p1Place && !self->isBattle() && info.layer == LAYER_SHOW) {
+            return;
         }
         if (self->isBattle()) {
             self->drawPlace(info, self->m_draw ? 0 : static_cast<int32_t>(r), self->m_draw);
@@ -200,7 +214,6 @@ void C110MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
             self->drawPlace(info, static_cast<int32_t>(r), p1Lost);
         }
         return;
-    }
     default:
         trackDrawCell(*file, info);
         return;
@@ -212,6 +225,9 @@ void C110MDirector::onUpdate(const float dt) {
     // Element 0's panel places the others from here too, so that the places do not wait for a
     // drawn frame.
     m_layout.visitCells(0, panelOnlyCallback, this);
+    if (m_layout.isShown(RESULT_ELEMENT)) {
+        m_layout.visitCells(RESULT_ELEMENT, resultFramesOnlyCallback, this);
+    }
     m_pHud->update(dt);
     // The cameras step with the event's frame (the introduction waits for its camera whether
     // drawn or not); drawing then finds them stepped.

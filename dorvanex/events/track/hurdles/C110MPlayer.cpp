@@ -257,8 +257,11 @@ void C110MPlayer::enterState(const int32_t state) {
             setAcceleration(0.0f);
             m_rootStart = getBonePositionByNr(0);
             m_rootModelX = getModelPosition().x;
+            // The camera holds its aim where the run left it: a locked aim with its stages still
+            // open would climb by the height offset every frame and turn the view to the sky.
             if (CAnmAimCamera* const camera = ownCamera(); camera != nullptr) {
                 camera->setAimLocked(true);
+                camera->setStageFlags(true, true);
             }
         }
         m_finished = true;

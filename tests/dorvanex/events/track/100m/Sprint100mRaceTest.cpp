@@ -1,7 +1,7 @@
 // The 100 m played whole through the event harness: golden replays of the fast tapper, the idle
 // player, the false starts, the computer runners at each difficulty, battle play and its tie,
-// the demo, and the mends (no introduction camera, a refused gear clip). Outcomes are compared
-// with tests/data/dorvanex/events/sprint100m_*.txt.
+// the demo, the mends (no introduction camera, a refused gear clip), and the golden pictures.
+// Outcomes are compared with tests/data/dorvanex/events/sprint100m_*.txt.
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
@@ -11,6 +11,7 @@
 #include "tests/dorvanex/events/track/common/TrackRaceRun.h"
 #include "tests/support/EventRun.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/GoldenImage.h"
 #include "tools/dataset/DataSetSprint.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -345,15 +347,30 @@ TEST(Sprint100mRace, WithoutTheCameraPathsTheIntroductionEndsAfterTheHold) {
     EXPECT_EQ(out.get("handed_to"), "7");
 }
 
+namespace {
+
+// Taps until this long after the set: both tappers of the pictures are past the line by then.
+constexpr uint32_t TAPS_PAST_LINE_MS = 14000;
+
+// A predicate that holds once the race has been `frames` frames in a state.
+EventRun::Predicate framesIn(const Race::State state, const int32_t frames) {
+    auto seen = std::make_shared<int32_t>(0);
+    return [seen, state, frames](const CGameDirector& d) {
+        if (static_cast<const Race&>(d).getState() == state) {
+            ++*seen;
+        }
+        return *seen > frames;
+    };
+}
+
+} // namespace
+
 TEST(Sprint100mRace, GoldenPictures) {
-    // The introduction with its "PRESS A BUTTON" prompt; on the marks (four runners at the
-    // blocks, the timer frame, "ON YOUR MARKS"), about 50 m into the race (the gauge, the running
-    // clock, "TAP 0 AND 2"), the result board (four rows, times, medals), and battle mid-race
-    // (two halves).
     zqtest::Image intro;
     zqtest::Image marks;
     zqtest::Image race;
     zqtest::Image board;
+    zqtest::Image finish;
     // A player who lets the introduction run: its prompt well into its loop (the opening only).
     EventRun::Options opening;
     opening.maxFrames = 1200;
@@ -368,32 +385,26 @@ TEST(Sprint100mRace, GoldenPictures) {
         intro);
     EventOutcome watched;
     watcher.run(watched);
-    EventRun fast(single(FAST));
-    int32_t readyFrames = 0;
-    fast.pictureWhen(
-        [&readyFrames](const CGameDirector& d) {
-            // Late in the ready wait: the fade-in is over, the marks caption still shows.
-            return static_cast<const Race&>(d).getState() == Race::State::READY_1_WAITING &&
-                   ++readyFrames > 150;
-        },
-        marks);
+    // The fast tapper, whose taps stop once past the line so that the board waits its time.
+    EventRun fast(single(raceScript(21, 2100, 32, TAPS_PAST_LINE_MS)));
+    // Late in the ready wait: the fade-in is over, the marks caption still shows.
+    fast.pictureWhen(framesIn(Race::State::READY_1_WAITING, 150), marks);
     fast.pictureWhen(
         [](const CGameDirector& d) {
             const auto& r = static_cast<const Race&>(d);
             return r.getRunner(0) != nullptr && r.getRunner(0)->getSteps() >= 24;
         },
         race);
-    fast.pictureWhen(
-        [](const CGameDirector& d) {
-            return static_cast<const Race&>(d).getState() == Race::State::RESULT_WAITING;
-        },
-        board);
+    fast.pictureWhen(framesIn(Race::State::RESULT_WAITING, 30), board);
+    fast.pictureWhen(framesIn(Race::State::TICKET, 10), finish);
     EventOutcome out;
     ASSERT_EQ(fast.run(out), "");
     zqtest::Image split;
-    EventSetup battleSetup = single(FAST);
+    zqtest::Image battleBoard;
+    zqtest::Image battleFinish;
+    EventSetup battleSetup = single(raceScript(21, 2100, 32, TAPS_PAST_LINE_MS));
     battleSetup.mode = 1;
-    battleSetup.scripts[1] = raceScript(25, 2100, 64);
+    battleSetup.scripts[1] = raceScript(25, 2100, 64, TAPS_PAST_LINE_MS);
     EventRun battle(battleSetup);
     battle.pictureWhen(
         [](const CGameDirector& d) {
@@ -401,11 +412,27 @@ TEST(Sprint100mRace, GoldenPictures) {
             return r.getRunner(0) != nullptr && r.getRunner(0)->getSteps() >= 24;
         },
         split);
+    battle.pictureWhen(framesIn(Race::State::RESULT_WAITING, 30), battleBoard);
+    battle.pictureWhen(framesIn(Race::State::TICKET, 10), battleFinish);
     EventOutcome battleOut;
     ASSERT_EQ(battle.run(battleOut), "");
-    EXPECT_TRUE(zqtest::matchesGolden(intro, "dorvanex/events/sprint100m_intro.png", 2, 64));
-    EXPECT_TRUE(zqtest::matchesGolden(marks, "dorvanex/events/sprint100m_marks.png", 2, 64));
-    EXPECT_TRUE(zqtest::matchesGolden(race, "dorvanex/events/sprint100m_race.png", 2, 64));
-    EXPECT_TRUE(zqtest::matchesGolden(board, "dorvanex/events/sprint100m_board.png", 2, 64));
-    EXPECT_TRUE(zqtest::matchesGolden(split, "dorvanex/events/sprint100m_battle.png", 2, 64));
+    // The stadium from the introduction camera, "PRESS A BUTTON" at the bottom.
+    EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/sprint100m_intro.png", 2, 64));
+    // Four runners at the blocks, the timer frame, "ON YOUR MARKS".
+    EXPECT_TRUE(zqtest::matchesEventGolden(marks, "dorvanex/events/sprint100m_marks.png", 2, 64));
+    // About 50 m into the race: the speed gauge, the running clock, "TAP 0 AND 2".
+    EXPECT_TRUE(zqtest::matchesEventGolden(race, "dorvanex/events/sprint100m_race.png", 2, 64));
+    // The board: four rows with portraits, YOU/CPU labels, times and medals, player 1's row
+    // highlighted with its gold medal, "NEW RECORD" above; no digits over the panel's tag.
+    EXPECT_TRUE(zqtest::matchesEventGolden(board, "dorvanex/events/sprint100m_board.png", 2, 64));
+    // The finish: the winner posing in the stadium from the result camera, "YOU WIN".
+    EXPECT_TRUE(zqtest::matchesEventGolden(finish, "dorvanex/events/sprint100m_finish.png", 2, 64));
+    // Battle mid-race: two halves, each with its runner, gauge and clock.
+    EXPECT_TRUE(zqtest::matchesEventGolden(split, "dorvanex/events/sprint100m_battle.png", 2, 64));
+    // Battle board: two rows, YOU above 2P, their times, gold and silver.
+    EXPECT_TRUE(zqtest::matchesEventGolden(battleBoard,
+                                           "dorvanex/events/sprint100m_battle_board.png", 2, 64));
+    // Battle finish: each half from its result camera, "P1 WINS".
+    EXPECT_TRUE(zqtest::matchesEventGolden(battleFinish,
+                                           "dorvanex/events/sprint100m_battle_finish.png", 2, 64));
 }

@@ -23,24 +23,30 @@ std::string order(const std::array<C100MDirector::PlaceRow, 4>& rows) {
 
 } // namespace
 
-TEST(Sprint100mRules, EqualPlacesOrderTheSameWhateverTheLanes) {
+TEST(Sprint100mRules, EqualPlacesAreOrderedByTheSwappingPasses) {
     struct Row {
         int line;
         std::array<int32_t, 4> places; // by lane, as the finish recorded them
         const char* expected;          // lane:place in board order
     };
+    // Three passes over the first 3, 2 and 1 neighbour pairs swap equal places too, so the
+    // order of a shared place depends on the lanes; the places after it move down by one.
     const Row rows[] = {
-        // A first place shared with lane 1, 2 or 3: the computer runner ahead every time.
+        // A first place shared with lane 1 or 3 puts the computer runner ahead, with lane 2
+        // player 1.
         {__LINE__, {0, 0, 1, 2}, "1:0 0:1 2:2 3:3 "},
-        {__LINE__, {0, 1, 0, 2}, "2:0 0:1 1:2 3:3 "},
+        {__LINE__, {0, 1, 0, 2}, "0:0 2:1 1:2 3:3 "},
         {__LINE__, {0, 1, 2, 0}, "3:0 0:1 1:2 2:3 "},
-        // Two computer runners share a place: by lane; the next time takes the next place.
+        // Computer runners sharing a place: the passes reverse lanes 1 to 3, keep 1 and 2.
         {__LINE__, {0, 1, 1, 2}, "0:0 1:1 2:2 3:3 "},
+        {__LINE__, {0, 1, 1, 1}, "0:0 3:1 2:2 1:3 "},
         {__LINE__, {2, 0, 0, 1}, "1:0 2:1 3:2 0:3 "},
-        // Everyone together.
-        {__LINE__, {0, 0, 0, 0}, "1:0 2:1 3:2 0:3 "},
+        // Two pairs, and everyone together (reversed).
+        {__LINE__, {0, 0, 1, 1}, "1:0 0:1 3:2 2:3 "},
+        {__LINE__, {0, 0, 0, 0}, "3:0 2:1 1:2 0:3 "},
         // Distinct places are only sorted.
         {__LINE__, {3, 2, 1, 0}, "3:0 2:1 1:2 0:3 "},
+        {__LINE__, {0, 1, 2, 3}, "0:0 1:1 2:2 3:3 "},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(order(C100MDirector::orderSinglePlaces(r.places)), r.expected)

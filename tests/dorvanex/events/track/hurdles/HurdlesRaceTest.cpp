@@ -379,17 +379,33 @@ TEST(HurdlesRace, DemoEndsByItselfAndLeavesNoTrace) {
     EXPECT_EQ(zqtest::compareGolden("hurdles_demo", out), "");
 }
 
+namespace {
+
+// A predicate that holds once the race has been `frames` frames in a state.
+EventRun::Predicate framesIn(const Race::State state, const int32_t frames) {
+    auto seen = std::make_shared<int32_t>(0);
+    return [seen, state, frames](const CGameDirector& d) {
+        if (static_cast<const Race&>(d).getState() == state) {
+            ++*seen;
+        }
+        return *seen > frames;
+    };
+}
+
+} // namespace
+
 TEST(HurdlesRace, GoldenPictures) {
-    // The set (runners crouched at the line, hurdles ahead), the clipper over a hurdle with the
-    // ones it knocked lying behind, the result table.
+    zqtest::Image intro;
     zqtest::Image set;
     zqtest::Image jump;
     zqtest::Image board;
+    zqtest::Image finish;
     std::vector<uint32_t> late;
     for (const uint32_t t : FAST_JUMPS) {
         late.push_back(t + 64);
     }
     EventRun run(single(header(33) + skip() + taps(2030, 32) + jumps(late)));
+    run.pictureWhen(framesIn(Race::INTRODUCTION_CAMERA, 40), intro);
     run.pictureWhen(
         [](const CGameDirector& d) {
             const auto& r = static_cast<const Race&>(d);
@@ -404,20 +420,47 @@ TEST(HurdlesRace, GoldenPictures) {
         },
         jump);
     // Half a second into the result: the table has come in.
-    auto resultFrames = std::make_shared<int32_t>(0);
-    run.pictureWhen(
-        [resultFrames](const CGameDirector& d) {
-            if (static_cast<const Race&>(d).getState() == Race::RESULT) {
-                ++*resultFrames;
-            }
-            return *resultFrames >= 30;
-        },
-        board);
+    run.pictureWhen(framesIn(Race::RESULT, 30), board);
+    run.pictureWhen(framesIn(Race::TICKET, 10), finish);
     EventOutcome out;
     ASSERT_EQ(run.run(out), "");
-    EXPECT_TRUE(zqtest::matchesGolden(set, "dorvanex/events/hurdles_set.png", 2, 64));
-    EXPECT_TRUE(zqtest::matchesGolden(jump, "dorvanex/events/hurdles_jump.png", 2, 64));
-    EXPECT_TRUE(zqtest::matchesGolden(board, "dorvanex/events/hurdles_board.png", 2, 64));
+    zqtest::Image split;
+    zqtest::Image battleBoard;
+    zqtest::Image battleFinish;
+    EventSetup battle = single(fastScript());
+    battle.mode = 1;
+    battle.scripts[1] = header(37) + skip() + taps(2030, 64);
+    EventRun battleRun(battle);
+    battleRun.pictureWhen(
+        [](const CGameDirector& d) {
+            const Runner* const p1 = static_cast<const Race&>(d).getRunner(0);
+            return p1 != nullptr && p1->getState() == Runner::JUMP && p1->getHurdleIndex() >= 2 &&
+                   p1->getAnimationFrame() >= 8.0f;
+        },
+        split);
+    battleRun.pictureWhen(framesIn(Race::RESULT, 30), battleBoard);
+    battleRun.pictureWhen(framesIn(Race::TICKET, 10), battleFinish);
+    EventOutcome battleOut;
+    ASSERT_EQ(battleRun.run(battleOut), "");
+    // The stadium and the hurdles from the introduction camera, the event's title.
+    EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/hurdles_intro.png", 2, 64));
+    // The set: runners crouched at the line, hurdles ahead.
+    EXPECT_TRUE(zqtest::matchesEventGolden(set, "dorvanex/events/hurdles_set.png", 2, 64));
+    // The clipper over a hurdle with the ones it knocked lying behind.
+    EXPECT_TRUE(zqtest::matchesEventGolden(jump, "dorvanex/events/hurdles_jump.png", 2, 64));
+    // The board: four rows with portraits, YOU/CPU labels, times and place medals, player 1's
+    // row highlighted; no digits over the panel's tag.
+    EXPECT_TRUE(zqtest::matchesEventGolden(board, "dorvanex/events/hurdles_board.png", 2, 64));
+    // The finish: player 1 in the stadium from the result camera, the outcome's caption.
+    EXPECT_TRUE(zqtest::matchesEventGolden(finish, "dorvanex/events/hurdles_finish.png", 2, 64));
+    // Battle over a hurdle: two halves, each with its runner and hurdles.
+    EXPECT_TRUE(zqtest::matchesEventGolden(split, "dorvanex/events/hurdles_battle.png", 2, 64));
+    // Battle board: two rows, YOU above 2P, their times, gold and silver.
+    EXPECT_TRUE(
+        zqtest::matchesEventGolden(battleBoard, "dorvanex/events/hurdles_battle_board.png", 2, 64));
+    // Battle finish: each half from its result camera, "P1 WINS".
+    EXPECT_TRUE(zqtest::matchesEventGolden(battleFinish,
+                                           "dorvanex/events/hurdles_battle_finish.png", 2, 64));
 }
 
 TEST(HurdlesRace, MissingDataEndsOrShortensTheRunWithoutWaiting) {
