@@ -7,7 +7,8 @@
 // draw submission (from there to the next pump turn: drawing, the driver's work on the main
 // thread and presentation), our other threads (file worker, sound, input and the libraries'
 // threads that are not the driver's), and the driver's rasteriser threads (llvmpipe), each
-// thread's processor clock read at every frame's end. What a cabinet with a graphics card
+// thread's processor clock read at every frame's end (the other threads' share of a frame runs
+// from the end of the frame before). What a cabinet with a graphics card
 // would pay is our share, update and submission; the goal is set on its p99 (at most 2 ms a
 // frame). The rasteriser's share is what this software driver adds. The program ends with the
 // p50 and p99 of each share, per phase (the event demo, the board), and the goal's line.
@@ -178,10 +179,6 @@ void onFrameStart(uint32_t, void* const arg) {
     if (manager->getCurrentSequence() == DEMO && ++run.demoFrames > MAX_FRAMES) {
         ZqSystem::quit();
     }
-    // The other threads' time up to here belongs to the frames before.
-    double ours = 0.0;
-    double rasteriser = 0.0;
-    run.threads.sample(ours, rasteriser);
     run.inFrame = true;
     run.frameStart = zqbench::threadCpuMs();
     run.updateEnd = run.frameStart;

@@ -2,12 +2,11 @@
 // the same device in one run. Root: the game's root task with the game's data, on the power-on
 // path it runs today (the start-up chapter loads the resident bank, then the boot chapter
 // checks the devices), measured while the boot chapter's finished screen waits (input, lamps,
-// sound, background, fade and credit tasks run; the chapter clears the off-screen target and
-// writes the device lines "DAKT" and "LAMP" with their results in the operator's line font;
-// the root copies the target onto the back buffer). Plain: one task that does that drawing
-// itself through the framework's device: the off-screen target of the same size cleared, the
-// same lines written with the same font made from the same face, and the target copied onto
-// the back buffer (a textured quad costs about seven times as much on a software rasteriser).
+// sound, background, fade and credit tasks run; the chapter clears the back buffer, as the
+// operator screens draw there and not into the game's off-screen target, and writes the device
+// lines "DAKT" and "LAMP" with their results in the operator's line font). Plain: one task that
+// does that drawing itself: the back buffer cleared and the same lines written with the same
+// font made from the same face.
 // A first, untimed run of the root tells the results the boot screen shows on this machine.
 // The last frames of the two are checked equal, pixel for pixel. A frame is timed from the
 // frame-time hook (before the devices and tasks run) to the next turn of the message pump
@@ -185,15 +184,11 @@ public:
         } else {
             std::fprintf(stderr, "%s\n", error.c_str());
         }
-        m_pTarget = ZqGlTexture::createRenderTarget(WIDTH, HEIGHT, 21, true);
         return 0;
     }
     void quit() override {
         if (m_pFont != nullptr) {
             m_pFont->release();
-        }
-        if (m_pTarget != nullptr) {
-            m_pTarget->release();
         }
     }
     uint32_t main1(float) override {
@@ -201,11 +196,10 @@ public:
         return 0;
     }
     void draw(float) override {
-        gpu::Device* const device = ZqGlSystem::getD3dDevice();
-        if (device == nullptr || m_pTarget == nullptr || m_pFont == nullptr) {
+        if (m_pFont == nullptr) {
             return;
         }
-        ZqGlSystem::setRenderTarget(m_pTarget);
+        ZqGlSystem::setRenderTarget(nullptr);
         ZqGlSystem::clear(7, 0xFF000000u, 1.0f, 0);
         ZqGlFont::begin();
         for (const BootLine& line : gBootLines) {
@@ -213,21 +207,10 @@ public:
             m_pFont->printf(line.x, line.y, u"%s", line.text);
         }
         ZqGlFont::end();
-        ZqGlSystem::setRenderTarget(nullptr);
-        ZqGlSystem::clear(7, 0xFF000000u, 1.0f, 0);
-        // The target onto the back buffer: one copy of the whole picture (a textured quad
-        // gives the same pixels at about seven times the cost on a software rasteriser).
-        std::shared_ptr<gpu::Surface> src;
-        std::shared_ptr<gpu::Surface> dst;
-        if (m_pTarget->getD3dTexture()->getSurfaceLevel(0, src) == gpu::Result::Ok &&
-            device->getRenderTarget(0, dst) == gpu::Result::Ok) {
-            device->stretchRect(src.get(), nullptr, dst.get(), nullptr, gpu::TEXFILTER_POINT);
-        }
     }
 
 private:
     ZqGlFont* m_pFont = nullptr;
-    ZqGlTexture* m_pTarget = nullptr;
 };
 
 std::vector<double> gPlain;
