@@ -169,13 +169,15 @@ void onFrameStart(uint32_t, void* const arg) {
         run.stampAdded = ZqTask::addTask(run.stamp.get(), ZqTask::NR_PRIORITIES - 1);
     }
     CSequenceManager* const manager = CSequenceManager::getInstance();
-    CSequence* const task = manager->getCurrentTask();
+    const CSequence* const task = manager->getCurrentTask();
     const bool running = task != nullptr && task->getPhase() == CSequence::PHASE_RUN;
     if (manager->getCurrentSequence() == 0 && running) {
         manager->setNextSequence(DEMO);
         manager->applyNextSequence();
     }
-    run.phase = manager->getCurrentSequence() == DEMO ? phaseOf(task) : Phase::NONE;
+    // The switch above replaces the current task.
+    run.phase =
+        manager->getCurrentSequence() == DEMO ? phaseOf(manager->getCurrentTask()) : Phase::NONE;
     if (manager->getCurrentSequence() == DEMO && ++run.demoFrames > MAX_FRAMES) {
         ZqSystem::quit();
     }

@@ -37,8 +37,10 @@
 namespace {
 
 constexpr double GOAL = 2.0;
-// Whole frames leave nothing behind: the process may grow by this much over the runs.
-constexpr double RESIDENT_GROWTH_MIB = 32.0;
+// Whole frames leave nothing behind: the process may grow by this much over the runs (the
+// driver sets up its buffers in the first frames, about 30 MiB; frames that left their commands
+// queued grew it by gigabytes).
+constexpr double RESIDENT_GROWTH_MIB = 64.0;
 constexpr float FRAME_MS = 1000.0f / 60.0f;
 
 // A generated layout with its textures (the rows after it) made on the device.

@@ -33,8 +33,10 @@ constexpr uint32_t NR_ELEMENTS = 16;
 constexpr uint32_t CELLS_PER_LAYER = 12;
 constexpr uint32_t NR_QUADS = NR_ELEMENTS * (CELLS_PER_LAYER + 1);
 constexpr double GOAL = 2.0;
-// Whole frames leave nothing behind: the process may grow by this much over the runs.
-constexpr double RESIDENT_GROWTH_MIB = 32.0;
+// Whole frames leave nothing behind: the process may grow by this much over the runs (the
+// driver sets up its buffers in the first frames, about 30 MiB; frames that left their commands
+// queued grew it by gigabytes).
+constexpr double RESIDENT_GROWTH_MIB = 64.0;
 
 std::vector<uint8_t> hudLayout() {
     dldw::Layout l;

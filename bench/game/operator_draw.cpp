@@ -35,8 +35,10 @@
 namespace {
 
 constexpr double GOAL = 1.25;
-// Whole frames leave nothing behind: the process may grow by this much over the runs.
-constexpr double RESIDENT_GROWTH_MIB = 32.0;
+// Whole frames leave nothing behind: the process may grow by this much over the runs (the
+// driver sets up its buffers in the first frames, about 30 MiB; frames that left their commands
+// queued grew it by gigabytes).
+constexpr double RESIDENT_GROWTH_MIB = 64.0;
 constexpr const char* FACE_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 const TestLineDesc MENU[13] = {
