@@ -29,6 +29,9 @@
 
 namespace {
 
+// Our portable code against OpenSSL's portable code: at least this share of its throughput.
+constexpr double PORTABLE_GOAL = 0.9;
+
 using zqbench::Ciphers;
 
 constexpr size_t PIECE = 64 * 1024;
@@ -279,8 +282,8 @@ void printRatios(const zqbench::MedianReporter& times) {
         }
     }
     std::printf("port/port: our portable code against OpenSSL's portable code (Camellia and "
-                "Blowfish have only portable code here); goal at least %.2f (within 1.5x).\n",
-                1.0 / 1.5);
+                "Blowfish have only portable code here); goal at least %.2f.\n",
+                PORTABLE_GOAL);
     const double ours = times.time("File-4MiB/ours");
     const double peer = times.time("File-4MiB/plain+openssl");
     std::printf("\nReading 4 MiB enciphered (AES-128 CBC): %.2f ms; plain read + OpenSSL "
@@ -296,7 +299,7 @@ void printRatios(const zqbench::MedianReporter& times) {
                 const double peerPortable = rate(c + "/openssl-portable");
                 zqbench::printFigure(c + " portable / OpenSSL portable",
                                      peerPortable > 0 ? oursPortable / peerPortable : 0,
-                                     zqbench::Goal::AT_LEAST, 1.0 / 1.5);
+                                     zqbench::Goal::AT_LEAST, PORTABLE_GOAL);
             }
         }
     }

@@ -1,10 +1,12 @@
 // Throughput of the framework's SHA-256, SHA-512, MD5 and CRC-32C at 64 B, 4 KiB and 1 MiB,
 // side by side with OpenSSL's libcrypto in the same run: once as linked (its hardware paths)
 // and once in a child process with every capability bit masked through OPENSSL_ia32cap (its
-// portable integer code). OpenSSL has no CRC-32C, so the CRC is set against the byte-wise
-// table that defines it. Every digest is first checked equal to the linked peer's (the masked
-// child runs the same library). Runs are repeated and interleaved; at the end a table gives our
-// median throughput as a ratio of each peer's, and one line per goal.
+// portable integer code). OpenSSL has no CRC-32C, so the CRC is set against a slicing-by-8
+// CRC-32C written in this program (eight tables, eight bytes a step), with the byte-wise table
+// that defines it and zlib's crc32 (the other polynomial, its braided code) beside it for
+// reference. Every digest is first checked equal to the linked peer's (the masked child runs
+// the same library), the CRC to the slicing peer's. Runs are repeated and interleaved; at the end a
+// table gives our median throughput as a ratio of each peer's, and one line per goal.
 #include "zq/crypto/ZqCrc32c_internal.h"
 #include "zq/crypto/ZqHash.h"
 #include "zq/crypto/ZqSha256Core_internal.h"
@@ -16,6 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <zlib.h>
+
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,15 +133,65 @@ private:
     unsigned int m_length = 0;
 };
 
+// The CRC-32C peer: slicing by eight over the reflected polynomial, written here apart from
+// ours. Table k maps a byte to its CRC after k more zero bytes.
+class SlicedCrc {
+public:
+    SlicedCrc() {
+        for (uint32_t b = 0; b < 256; ++b) {
+            uint32_t r = b;
+            for (int i = 0; i < 8; ++i) {
+                r = (r >> 1) ^ ((r & 1u) != 0 ? 0x82F63B78u : 0u);
+            }
+            m_t[0][b] = r;
+        }
+        for (uint32_t b = 0; b < 256; ++b) {
+            for (size_t k = 1; k < 8; ++k) {
+                m_t[k][b] = (m_t[k - 1][b] >> 8) ^ m_t[0][m_t[k - 1][b] & 0xFFu];
+            }
+        }
+    }
+
+    // The finished CRC-32C of n bytes (preset and final complement).
+    uint32_t operator()(const uint8_t* p, size_t n) const {
+        uint32_t r = ~0u;
+        while (n >= 8) {
+            uint32_t lo = 0;
+            uint32_t hi = 0;
+            std::memcpy(&lo, p, 4);
+            std::memcpy(&hi, p + 4, 4);
+            lo ^= r;
+            r = m_t[7][lo & 0xFFu] ^ m_t[6][(lo >> 8) & 0xFFu] ^ m_t[5][(lo >> 16) & 0xFFu] ^
+                m_t[4][lo >> 24] ^ m_t[3][hi & 0xFFu] ^ m_t[2][(hi >> 8) & 0xFFu] ^
+                m_t[1][(hi >> 16) & 0xFFu] ^ m_t[0][hi >> 24];
+            p += 8;
+            n -= 8;
+        }
+        while (n-- > 0) {
+            r = (r >> 8) ^ m_t[0][(r ^ *p++) & 0xFFu];
+        }
+        return ~r;
+    }
+
+private:
+    std::array<std::array<uint32_t, 256>, 8> m_t{};
+};
+
+const SlicedCrc& slicedCrc() {
+    static const SlicedCrc crc;
+    return crc;
+}
+
 // Our digests (and our portable SHA-256 core's) against the linked peer's, CRC-32C against the
-// table, at every size; false, after naming it, at the first difference.
+// slicing peer and the table, at every size; false, after naming it, at the first difference.
 bool sameAsPeers() {
     const uint8_t* const p = data().data();
     for (const Algo& a : ALGOS) {
         for (const size_t size : SIZES) {
             const auto n = static_cast<uint32_t>(size);
             if (a.opensslName == nullptr) {
-                if (zqCalcCrc32(p, n) != ~zq_crc32c::bytewise(~0u, p, size)) {
+                if (zqCalcCrc32(p, n) != ~zq_crc32c::bytewise(~0u, p, size) ||
+                    zqCalcCrc32(p, n) != slicedCrc()(p, size)) {
                     std::fprintf(stderr, "%s differs at %zu bytes\n", a.name, size);
                     return false;
                 }
@@ -200,6 +255,23 @@ void runCrcTable(benchmark::State& state, const size_t size) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
+void runCrcSliced(benchmark::State& state, const size_t size) {
+    const uint8_t* const p = data().data();
+    const SlicedCrc& crc = slicedCrc();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(crc(p, size));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+void runZlibCrc(benchmark::State& state, const size_t size) {
+    const uint8_t* const p = data().data();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(crc32(0L, p, static_cast<uInt>(size)));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
 // The median run of each benchmark, read back as bytes per second for the closing table.
 class RatioReporter : public zqbench::MedianReporter {
 public:
@@ -216,7 +288,8 @@ public:
                 if (ours == 0) {
                     continue; // filtered out of this run
                 }
-                const double peer = rate(std::string(a.name) + (crc ? "/table/" : "/openssl/") + s);
+                const double peer =
+                    rate(std::string(a.name) + (crc ? "/sliced-by-8/" : "/openssl/") + s);
                 std::printf("%-8s %8zu %10.2f %10.2f %10.2f", a.name, size, ours / 1e9, peer / 1e9,
                             peer > 0 ? ours / peer : 0.0);
                 const double portable = a.portable != nullptr
@@ -232,8 +305,14 @@ public:
                 }
             }
         }
-        std::printf("peer: OpenSSL with its hardware paths (CRC-32C: the byte-wise table); "
+        std::printf("peer: OpenSSL with its hardware paths (CRC-32C: slicing by 8); "
                     "ours-p: our portable core; peer2: OpenSSL masked to its portable code.\n");
+        for (const size_t size : SIZES) {
+            const std::string s = std::to_string(size);
+            std::printf("CRC-32C %zu B, reference: byte-wise table %.2f GB/s, zlib crc32 (the "
+                        "other polynomial) %.2f GB/s\n",
+                        size, rate("CRC-32C/table/" + s) / 1e9, rate("CRC-32C/zlib/" + s) / 1e9);
+        }
         std::printf("\n");
         for (const Algo& a : ALGOS) {
             for (const size_t size : SIZES) {
@@ -241,6 +320,9 @@ public:
                 const std::string n = std::string(a.name) + " " + s + " B";
                 const double ours = rate(std::string(a.name) + "/ours/" + s);
                 if (a.opensslName == nullptr) {
+                    const double sliced = rate(std::string(a.name) + "/sliced-by-8/" + s);
+                    zqbench::printFigure(n + " / slicing by 8", sliced > 0 ? ours / sliced : 0.0,
+                                         zqbench::Goal::AT_LEAST, 1.0);
                     if (size == SIZES[2]) {
                         zqbench::printFigure(n + " GB/s", ours / 1e9, zqbench::Goal::AT_LEAST, 4.0);
                     }
@@ -292,8 +374,12 @@ int main(int argc, char** argv) {
                                              [&a, size](auto& st) { runOurs(st, a, size, true); });
             }
             if (a.opensslName == nullptr) {
+                benchmark::RegisterBenchmark((base + "/sliced-by-8/" + s).c_str(),
+                                             [size](auto& st) { runCrcSliced(st, size); });
                 benchmark::RegisterBenchmark((base + "/table/" + s).c_str(),
                                              [size](auto& st) { runCrcTable(st, size); });
+                benchmark::RegisterBenchmark((base + "/zlib/" + s).c_str(),
+                                             [size](auto& st) { runZlibCrc(st, size); });
                 continue;
             }
             benchmark::RegisterBenchmark((base + "/openssl/" + s).c_str(),

@@ -13,7 +13,10 @@
 // Runs are interleaved and repeated; the program ends with the p50 and p99 of each case's
 // frame as multiples of the bare frame's median (goals 3 and 4), the same against the stadium
 // frame's median (for reference; the ten events draw more than the stadium: their own venues,
-// crowds and screens), and the update's p99 as a share of a 16.7 ms frame (goal 5 %).
+// crowds and screens), and the update's p99 as a share of a 16.7 ms frame (goal 5 %), on the
+// clock and, beside it, in the main thread's processor time (the clock also counts the time
+// the driver's rasteriser threads take the main thread's core while they finish the frame
+// before).
 #include "dorvanex/core/app/ChapterTable.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/BtnWriter.h"
@@ -39,6 +42,7 @@
 #include "zq/system/ZqSystem.h"
 #include "zq/task/ZqTask.h"
 
+#include "bench/support/FinishedFrame.h"
 #include "bench/support/GameFrames.h"
 #include "bench/support/MedianReport.h"
 
@@ -238,8 +242,11 @@ struct Run {
     zqbench::FrameClock clock;
     bool measuring = false;
     bool stampAdded = false;
+    double startCpuMs = 0.0;
     std::vector<double> frames;
     std::vector<double> updates;
+    // The update in the main thread's processor time, seconds.
+    std::vector<double> updatesCpu;
     std::unique_ptr<UpdateStamp> stamp;
 };
 
@@ -293,6 +300,7 @@ void onFrameStart(uint32_t, void* const arg) {
         run.stampAdded = ZqTask::addTask(run.stamp.get(), ZqTask::NR_PRIORITIES - 1);
     }
     run.clock.begin();
+    run.startCpuMs = zqbench::threadCpuMs();
     CSequenceManager* const manager = CSequenceManager::getInstance();
     const CSequence* const task = manager->getCurrentTask();
     const bool running = task != nullptr && task->getPhase() == CSequence::PHASE_RUN;
@@ -319,6 +327,7 @@ bool runOnce(Run& run) {
         if (run.measuring) {
             run.updates.push_back(
                 std::chrono::duration<double>(Clock::now() - run.clock.start).count());
+            run.updatesCpu.push_back((zqbench::threadCpuMs() - run.startCpuMs) / 1e3);
         }
     });
     if (run.play.event != nullptr && run.play.event->event >= 0) {
@@ -340,6 +349,7 @@ void report(benchmark::State& state, const std::vector<double>& frames) {
 struct Samples {
     std::vector<double> frames;
     std::vector<double> updates;
+    std::vector<double> updatesCpu;
 };
 
 Samples gBare;
@@ -353,6 +363,7 @@ void runInto(benchmark::State& state, Run& run, Samples& into) {
     }
     into.frames.insert(into.frames.end(), run.frames.begin(), run.frames.end());
     into.updates.insert(into.updates.end(), run.updates.begin(), run.updates.end());
+    into.updatesCpu.insert(into.updatesCpu.end(), run.updatesCpu.begin(), run.updatesCpu.end());
     report(state, run.frames);
 }
 
@@ -411,8 +422,12 @@ void printFigures(const std::string& name, const Samples& s, const double bare,
     const double p50 = zqbench::quantile(s.frames, 0.5);
     const double p99 = zqbench::quantile(s.frames, 0.99);
     const double update = zqbench::quantile(s.updates, 0.99);
-    std::printf("\n%s: frame p50 %.1f us, p99 %.1f us; update p99 %.1f us\n", name.c_str(),
-                p50 * 1e6, p99 * 1e6, update * 1e6);
+    const double updateCpu = zqbench::quantile(s.updatesCpu, 0.99);
+    std::printf("\n%s: frame p50 %.1f us, p99 %.1f us; update p99 %.1f us on the clock, %.1f us "
+                "of the main thread's processor time (p50 %.1f us, %.1f us)\n",
+                name.c_str(), p50 * 1e6, p99 * 1e6, update * 1e6, updateCpu * 1e6,
+                zqbench::quantile(s.updates, 0.5) * 1e6,
+                zqbench::quantile(s.updatesCpu, 0.5) * 1e6);
     zqbench::printFigure(name + " p50 / bare", bare > 0 ? p50 / bare : 0, zqbench::Goal::AT_MOST,
                          P50_GOAL);
     zqbench::printFigure(name + " p99 / bare", bare > 0 ? p99 / bare : 0, zqbench::Goal::AT_MOST,
@@ -422,6 +437,8 @@ void printFigures(const std::string& name, const Samples& s, const double bare,
     zqbench::printFigure(name + " p99 / stadium", stadium > 0 ? p99 / stadium : 0,
                          zqbench::Goal::AT_MOST, P99_GOAL);
     zqbench::printFigure(name + " update p99 / 16.7 ms", update / FRAME_SECONDS,
+                         zqbench::Goal::AT_MOST, UPDATE_SHARE_GOAL);
+    zqbench::printFigure(name + " update p99 CPU / 16.7 ms", updateCpu / FRAME_SECONDS,
                          zqbench::Goal::AT_MOST, UPDATE_SHARE_GOAL);
 }
 

@@ -2,8 +2,11 @@
 // ticket rows, a ticket move), six result scores and two digit displays, updated and drawn
 // each frame from the generated data set's layouts and textures, against drawing the same
 // number of quads of the same textures through the framework's sprite batch, in one run on
-// one device (headless, 640 x 480), inside a frame's drawing. Repeated and interleaved; CPU
-// time; the program prints the ratio of the medians against the goal of 2.
+// one device (headless, 640 x 480), inside a frame's drawing. Each iteration is a whole frame:
+// the process's processor time from an idle device through the submission until the device has
+// finished it (glFinish), so the driver's rasteriser threads count and no commands pile up.
+// Repeated and interleaved; the program prints the ratio of the medians against the goal of 2
+// and the resident set over the runs.
 #include "dorvanex/core/app/CGameStatics.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/dld/CDldDraw.h"
@@ -19,6 +22,7 @@
 #include "zq/system/ZqSystem.h"
 #include "zq/task/ZqTask.h"
 
+#include "bench/support/FinishedFrame.h"
 #include "bench/support/MedianReport.h"
 
 #include <benchmark/benchmark.h>
@@ -33,6 +37,10 @@
 namespace {
 
 constexpr double GOAL = 2.0;
+// Whole frames leave nothing behind: the process may grow by this much over the runs (the
+// driver sets up its buffers in the first frames, about 30 MiB; frames that left their commands
+// queued grew it by gigabytes).
+constexpr double RESIDENT_GROWTH_MIB = 64.0;
 constexpr float FRAME_MS = 1000.0f / 60.0f;
 
 // A generated layout with its textures (the rows after it) made on the device.
@@ -99,23 +107,23 @@ void updateAndQueue(Scene& s) {
 
 void BM_Hud(benchmark::State& state) {
     Scene& s = *gScene;
-    for (auto _ : state) {
+    zqbench::timeFinishedFrames(state, [&s] {
         updateAndQueue(s);
         CDldTask::flushQueues();
-    }
+    });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * s.quads);
 }
 
 void BM_SpriteBatch(benchmark::State& state) {
     Scene& s = *gScene;
-    for (auto _ : state) {
+    zqbench::timeFinishedFrames(state, [&s] {
         ZqGlSprite::begin();
         for (uint32_t i = 0; i < s.sprites.size(); ++i) {
             s.sprites[i]->draw(static_cast<float>(i % 16 * 40), static_cast<float>(i / 16 * 30),
                                0.0f);
         }
         ZqGlSprite::end();
-    }
+    });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * s.quads);
 }
 
@@ -195,16 +203,17 @@ public:
         gScene = &scene;
         scene.task.init();
         buildScene(scene);
+        const zqbench::ResidentWatch resident;
         zqbench::MedianReporter reporter(false);
         ok = zqbench::runRepeated(argc, argv, reporter);
         const double ours = reporter.time("BM_Hud");
         const double peer = reporter.time("BM_SpriteBatch");
-        if (ours > 0.0 && peer > 0.0) {
-            const double ratio = ours / peer;
-            std::printf("panel and scores update and draw %.1f us, sprite batch %.1f us per "
-                        "frame of %u quads: ratio %.2f, goal <= %.1f: %s\n",
-                        ours, peer, scene.quads, ratio, GOAL, ratio <= GOAL ? "met" : "missed");
-        }
+        std::printf("\npanel and scores update and draw %.1f us, sprite batch %.1f us a whole "
+                    "frame of %u quads\n",
+                    ours, peer, scene.quads);
+        resident.report(RESIDENT_GROWTH_MIB);
+        zqbench::printFigure("heads-up panel / sprite batch", peer > 0.0 ? ours / peer : 0.0,
+                             zqbench::Goal::AT_MOST, GOAL);
         for (ZqGlSprite* sprite : scene.sprites) {
             sprite->release();
         }
@@ -226,8 +235,8 @@ private:
     bool m_done = false;
 };
 
-BENCHMARK(BM_Hud)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SpriteBatch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Hud)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpriteBatch)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -2,8 +2,10 @@
 // and a nested layer, keys on every track: 208 quads through the layout queues and the layout
 // task's flush) against drawing the same number of quads of the same texture through the
 // framework's sprite batch, in one run on one device (headless, 640 x 480), inside a frame's
-// drawing. Repeated and interleaved; CPU time; the program prints the ratio of the medians
-// against the goal of 2.
+// drawing. Each iteration is a whole frame: the process's processor time from an idle device
+// through the submission until the device has finished it (glFinish), so the driver's
+// rasteriser threads count and no commands pile up. Repeated and interleaved; the program
+// prints the ratio of the medians against the goal of 2 and the resident set over the runs.
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
@@ -15,6 +17,7 @@
 #include "zq/system/ZqSystem.h"
 #include "zq/task/ZqTask.h"
 
+#include "bench/support/FinishedFrame.h"
 #include "bench/support/MedianReport.h"
 
 #include <benchmark/benchmark.h>
@@ -30,6 +33,10 @@ constexpr uint32_t NR_ELEMENTS = 16;
 constexpr uint32_t CELLS_PER_LAYER = 12;
 constexpr uint32_t NR_QUADS = NR_ELEMENTS * (CELLS_PER_LAYER + 1);
 constexpr double GOAL = 2.0;
+// Whole frames leave nothing behind: the process may grow by this much over the runs (the
+// driver sets up its buffers in the first frames, about 30 MiB; frames that left their commands
+// queued grew it by gigabytes).
+constexpr double RESIDENT_GROWTH_MIB = 64.0;
 
 std::vector<uint8_t> hudLayout() {
     dldw::Layout l;
@@ -97,24 +104,24 @@ Scene* gScene = nullptr;
 
 void BM_Layout(benchmark::State& state) {
     Scene& s = *gScene;
-    for (auto _ : state) {
+    zqbench::timeFinishedFrames(state, [&s] {
         s.list->updateAll(16.7f);
         s.list->drawAll();
         CDldTask::flushQueues();
-    }
+    });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * NR_QUADS);
 }
 
 void BM_SpriteBatch(benchmark::State& state) {
     Scene& s = *gScene;
-    for (auto _ : state) {
+    zqbench::timeFinishedFrames(state, [&s] {
         ZqGlSprite::begin();
         for (uint32_t i = 0; i < s.sprites.size(); ++i) {
             s.sprites[i]->draw(static_cast<float>(i % 13 * 10), static_cast<float>(i / 13 * 30),
                                0.0f);
         }
         ZqGlSprite::end();
-    }
+    });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * NR_QUADS);
 }
 
@@ -151,13 +158,15 @@ public:
             scene.sprites.push_back(
                 ZqGlSprite::create(scene.texture, static_cast<uint16_t>(i % 8 * 8), 0, 8, 16));
         }
+        const zqbench::ResidentWatch resident;
         zqbench::MedianReporter reporter(false);
         ok = zqbench::runRepeated(argc, argv, reporter);
         const double ours = reporter.time("BM_Layout");
         const double peer = reporter.time("BM_SpriteBatch");
-        std::printf("\nlayout update and draw %.1f us, sprite batch %.1f us per frame of %u "
+        std::printf("\nlayout update and draw %.1f us, sprite batch %.1f us a whole frame of %u "
                     "quads\n",
                     ours, peer, NR_QUADS);
+        resident.report(RESIDENT_GROWTH_MIB);
         zqbench::printFigure("layout / sprite batch", peer > 0 ? ours / peer : 0,
                              zqbench::Goal::AT_MOST, GOAL);
         for (ZqGlSprite* sprite : scene.sprites) {
@@ -174,8 +183,8 @@ private:
     bool m_done = false;
 };
 
-BENCHMARK(BM_Layout)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SpriteBatch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Layout)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpriteBatch)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

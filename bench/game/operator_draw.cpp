@@ -2,8 +2,11 @@
 // prompt's entries and the status) against the same strings printed with the line font inside
 // one begin/end; and the error frame (six boxes and twelve lines) against six sprite quads and
 // twelve prints in one batch. One run on one device (headless, 1024 x 768), inside a frame's
-// drawing, with the operator fonts made from the data set's face. Repeated and interleaved;
-// CPU time; the program prints both ratios against the goal of 1.25.
+// drawing, with the operator fonts made from the data set's face. Each iteration is a whole
+// frame: the process's processor time from an idle device through the submission until the
+// device has finished it (glFinish), so the driver's rasteriser threads count and no commands
+// pile up. Repeated and interleaved; the program prints both ratios against the goal of 1.25
+// and the resident set over the runs.
 #include "dorvanex/core/render/GameRender.h"
 #include "dorvanex/operator/CErrorFrame.h"
 #include "dorvanex/operator/CTestDisp.h"
@@ -17,6 +20,7 @@
 #include "zq/system/ZqSystem.h"
 #include "zq/task/ZqTask.h"
 
+#include "bench/support/FinishedFrame.h"
 #include "bench/support/FrameBench.h"
 #include "bench/support/MedianReport.h"
 
@@ -31,6 +35,10 @@
 namespace {
 
 constexpr double GOAL = 1.25;
+// Whole frames leave nothing behind: the process may grow by this much over the runs (the
+// driver sets up its buffers in the first frames, about 30 MiB; frames that left their commands
+// queued grew it by gigabytes).
+constexpr double RESIDENT_GROWTH_MIB = 64.0;
 constexpr const char* FACE_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 const TestLineDesc MENU[13] = {
@@ -97,45 +105,37 @@ void printWithFonts(const std::vector<Printed>& prints) {
 }
 
 void BM_MenuDisplay(benchmark::State& state) {
-    for (auto _ : state) {
-        gScene->menu->draw();
-    }
+    zqbench::timeFinishedFrames(state, [] { gScene->menu->draw(); });
 }
 
 void BM_MenuPrintf(benchmark::State& state) {
-    for (auto _ : state) {
-        printAll(gScene->menuPrints);
-    }
+    zqbench::timeFinishedFrames(state, [] { printAll(gScene->menuPrints); });
 }
 
 void BM_MenuPrintfSameFonts(benchmark::State& state) {
-    for (auto _ : state) {
-        printWithFonts(gScene->menuFairPrints);
-    }
+    zqbench::timeFinishedFrames(state, [] { printWithFonts(gScene->menuFairPrints); });
 }
 
 void BM_ErrorFrame(benchmark::State& state) {
-    for (auto _ : state) {
-        gScene->frame->draw();
-    }
+    zqbench::timeFinishedFrames(state, [] { gScene->frame->draw(); });
 }
 
 void BM_FrameQuadsAndPrintf(benchmark::State& state) {
-    for (auto _ : state) {
+    zqbench::timeFinishedFrames(state, [] {
         for (const auto& box : gScene->boxes) {
             box->draw();
         }
         printAll(gScene->framePrints);
-    }
+    });
 }
 
 void BM_FrameQuadsAndPrintfSameText(benchmark::State& state) {
-    for (auto _ : state) {
+    zqbench::timeFinishedFrames(state, [] {
         for (const auto& box : gScene->boxes) {
             box->draw();
         }
         printWithFonts(gScene->frameFairPrints);
-    }
+    });
 }
 
 bool buildScene(Scene& s) {
@@ -225,21 +225,22 @@ bool runBench(int argc, char** argv) {
     Scene scene;
     gScene = &scene;
     if (buildScene(scene)) {
+        const zqbench::ResidentWatch resident;
         zqbench::MedianReporter reporter(false);
         ok = zqbench::runRepeated(argc, argv, reporter);
+        std::printf("\n");
+        resident.report(RESIDENT_GROWTH_MIB);
         const auto report = [&reporter](const char* what, const char* ours, const char* peer) {
             const double a = reporter.time(ours);
             const double b = reporter.time(peer);
-            if (a > 0.0 && b > 0.0) {
-                std::printf("%s %.1f us, peer %.1f us: ratio %.2f, goal <= %.2f: %s\n", what, a, b,
-                            a / b, GOAL, a / b <= GOAL ? "met" : "missed");
-            }
+            std::printf("%s: %.1f us, peer %.1f us a whole frame\n", what, a, b);
+            zqbench::printFigure(what, b > 0.0 ? a / b : 0.0, zqbench::Goal::AT_MOST, GOAL);
         };
         report("main menu display", "BM_MenuDisplay", "BM_MenuPrintf");
-        report("main menu display, fair peer (same six fonts and colours)", "BM_MenuDisplay",
+        report("main menu display, fair (six fonts, colours)", "BM_MenuDisplay",
                "BM_MenuPrintfSameFonts");
         report("error frame", "BM_ErrorFrame", "BM_FrameQuadsAndPrintf");
-        report("error frame, fair peer (the same characters and colours)", "BM_ErrorFrame",
+        report("error frame, fair (same characters, colours)", "BM_ErrorFrame",
                "BM_FrameQuadsAndPrintfSameText");
     }
     scene.menu.reset();
@@ -251,12 +252,12 @@ bool runBench(int argc, char** argv) {
     return ok;
 }
 
-BENCHMARK(BM_MenuDisplay)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MenuPrintf)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MenuPrintfSameFonts)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ErrorFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameQuadsAndPrintf)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameQuadsAndPrintfSameText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuDisplay)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuPrintf)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuPrintfSameFonts)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ErrorFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameQuadsAndPrintf)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameQuadsAndPrintfSameText)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

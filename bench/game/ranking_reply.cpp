@@ -1,9 +1,12 @@
 // One downloaded ranking reply handled as the ranking task does (compare with the last reply,
 // inflate in 65,536-byte steps, copy to the download target, publish), then the upload's
 // prediction of ten entries into 30 published tables and the 30 board reads, set against a
-// floor: zlib's uncompress of the same stream, one 72,040-byte memcpy, and per table an append
-// and a std::stable_sort. The closing line gives ours as a multiple of the floor (goal: at
-// most 1.25).
+// peer doing the same work plainly: the reply compared with the last one (memcmp), zlib's
+// uncompress of the same stream straight into place, one 72,040-byte copy to publish it, per
+// event and table kind an insertion (the block found by its game number, std::upper_bound over
+// the table's scores, one memmove, the entry written) and the 30 board reads of ten rows. The
+// published tables of both are checked equal before anything is timed. The closing line gives
+// ours as a multiple of the peer (goal: at most 1.25).
 #include "dorvanex/core/app/CGameStatics.h"
 #include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/screens/RankingProtocol.h"
@@ -112,36 +115,147 @@ void ours(benchmark::State& state) {
     }
 }
 
-void floor(benchmark::State& state) {
+// The peer's state: the last reply, the inflated and the published image.
+struct Plain {
+    std::vector<uint8_t> last;
+    std::vector<uint8_t> image = std::vector<uint8_t>(rankproto::IMAGE_SIZE);
+    std::vector<uint8_t> published = std::vector<uint8_t>(rankproto::IMAGE_SIZE);
+};
+
+// One entry into a full, sorted table of 100 rows: its place after the equal scores, the rows
+// from there down by one (the last falls off). Every table of the fixture is full.
+void plainInsert(uint8_t* const table, const bool ascending, const rankproto::NetRankingEntry& e) {
+    using namespace rankproto;
+    const auto score = [table](const uint32_t i) {
+        int32_t v = 0;
+        std::memcpy(&v, table + i * NET_ENTRY_SIZE + NET_ENTRY_SCORE, sizeof v);
+        return v;
+    };
+    uint32_t lo = 0;
+    uint32_t count = TABLE_ROWS;
+    // upper_bound over the row numbers: the first row the new score beats.
+    while (count > 0) {
+        const uint32_t half = count / 2;
+        const int32_t s = score(lo + half);
+        if (ascending ? s <= e.score100 : s >= e.score100) {
+            lo += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    if (lo >= TABLE_ROWS) {
+        return;
+    }
+    std::memmove(table + (lo + 1) * NET_ENTRY_SIZE, table + lo * NET_ENTRY_SIZE,
+                 (TABLE_ROWS - 1 - lo) * NET_ENTRY_SIZE);
+    writeNetEntry(table + lo * NET_ENTRY_SIZE, e);
+}
+
+// One reply handled by the peer; false when the stream did not inflate.
+bool plainReply(Plain& p, const std::vector<uint8_t>& stream, const RankingEntry* const entries,
+                RankingEntry* const board) {
+    using namespace rankproto;
+    const bool changed = p.last.size() != stream.size() ||
+                         std::memcmp(p.last.data(), stream.data(), stream.size()) != 0;
+    if (!changed) {
+        return true;
+    }
+    p.last = stream;
+    uLongf size = static_cast<uLongf>(p.image.size());
+    if (uncompress(p.image.data(), &size, stream.data(), static_cast<uLong>(stream.size())) !=
+        Z_OK) {
+        return false;
+    }
+    std::memcpy(p.published.data(), p.image.data(), p.image.size());
+    const auto block = [&p](const int32_t gameId) {
+        for (uint32_t b = 0; b < GAMES; ++b) {
+            uint32_t id = 0;
+            std::memcpy(&id, p.published.data() + b * BLOCK_SIZE, sizeof id);
+            if (id == static_cast<uint32_t>(gameId)) {
+                return b;
+            }
+        }
+        return GAMES;
+    };
+    for (uint32_t event = 0; event < RANKING_EVENTS; ++event) {
+        const int32_t gameId = eventToGameId(static_cast<int32_t>(event));
+        const uint32_t b = block(gameId);
+        if (b == GAMES) {
+            continue;
+        }
+        NetRankingEntry e{};
+        std::memcpy(e.name, entries[event].name, strnlen(entries[event].name, TEXT_SIZE - 1));
+        e.score100 = toScore100(entries[event].score);
+        e.country = characterToCountryCode(entries[event].character);
+        for (uint32_t kind = 0; kind < TABLE_KINDS; ++kind) {
+            plainInsert(p.published.data() + tableOffset(b, kind), isAscendingGame(gameId), e);
+        }
+    }
+    for (uint32_t event = 0; event < RANKING_EVENTS; ++event) {
+        const uint32_t b = block(eventToGameId(static_cast<int32_t>(event)));
+        for (uint32_t kind = 0; kind < TABLE_KINDS && b < GAMES; ++kind) {
+            const uint8_t* const table = p.published.data() + tableOffset(b, kind);
+            for (uint32_t i = 0; i < RANKING_BOARD_ROWS; ++i) {
+                const NetRankingEntry e = readNetEntry(table + i * NET_ENTRY_SIZE);
+                RankingEntry& r = board[i];
+                r = RankingEntry{};
+                std::memcpy(r.name, e.name, strnlen(e.name, RANKING_NAME_KEPT - 1));
+                r.score = static_cast<float>(e.score100 / 100.0);
+                r.character = countryCodeToCharacter(e.country);
+            }
+            benchmark::DoNotOptimize(board);
+        }
+    }
+    return true;
+}
+
+void plain(benchmark::State& state) {
     Fixture& f = fixture();
-    std::vector<uint8_t> image(rankproto::IMAGE_SIZE);
-    std::vector<uint8_t> published(rankproto::IMAGE_SIZE);
-    std::vector<rankproto::NetRankingEntry> table;
-    table.reserve(rankproto::TABLE_ROWS + 1);
+    Plain p;
+    RankingEntry board[RANKING_BOARD_ROWS] = {};
     uint32_t which = 0;
     for (auto _ : state) {
-        const std::vector<uint8_t>& s = f.streams[which ^= 1u];
-        uLongf size = static_cast<uLongf>(image.size());
-        if (uncompress(image.data(), &size, s.data(), static_cast<uLong>(s.size())) != Z_OK) {
+        if (!plainReply(p, f.streams[which ^= 1u], f.entries, board)) {
             state.SkipWithError("uncompress failed");
             break;
         }
-        std::memcpy(published.data(), image.data(), image.size());
-        for (uint32_t b = 0; b < rankproto::GAMES; ++b) {
-            for (uint32_t kind = 0; kind < rankproto::TABLE_KINDS; ++kind) {
-                const uint8_t* const at = published.data() + rankproto::tableOffset(b, kind);
-                table.clear();
-                for (uint32_t i = 0; i < rankproto::TABLE_ROWS; ++i) {
-                    table.push_back(rankproto::readNetEntry(at + i * rankproto::NET_ENTRY_SIZE));
-                }
-                table.push_back(rankproto::NetRankingEntry{"PLAYER", 1234, 1});
-                std::stable_sort(table.begin(), table.end(), [](const auto& a, const auto& c) {
-                    return a.score100 < c.score100;
-                });
-                benchmark::DoNotOptimize(table.data());
-            }
-        }
     }
+}
+
+// Both sides' published tables after one reply with the same entries.
+bool samePublished() {
+    Fixture& f = fixture();
+    SPInternetRankingTask task;
+    RankingTransport t;
+    for (RankingTransport::ByteBuffer& b : t.raw) {
+        b.data.assign(rankproto::IMAGE_SIZE, 0);
+    }
+    std::vector<uint8_t> download(rankproto::IMAGE_SIZE);
+    t.downloadTarget = download.data();
+    const std::vector<uint8_t>& s = f.streams[1];
+    std::memcpy(t.raw[t.current].data.data(), s.data(), s.size());
+    RankingReply reply;
+    reply.ok = true;
+    reply.hasStatus = true;
+    reply.status = 200;
+    reply.hasLength = true;
+    reply.contentLength = static_cast<uint32_t>(s.size());
+    reply.received = reply.contentLength;
+    uint32_t err = 0;
+    uint32_t status = 0;
+    if (handleRankingReply(t, RankingTransport::GET, reply, &err, &status) != 200 ||
+        !takeRankingChanged(t, true)) {
+        return false;
+    }
+    task.publishImage(download.data());
+    int32_t ranks[RANKING_UPLOAD_RANKS] = {};
+    task.requestUpload(f.entries, ranks);
+    Plain p;
+    RankingEntry board[RANKING_BOARD_ROWS] = {};
+    const uint8_t* const ours = task.getPublishedImage();
+    return plainReply(p, s, f.entries, board) && ours != nullptr &&
+           std::memcmp(ours, p.published.data(), rankproto::IMAGE_SIZE) == 0;
 }
 
 } // namespace
@@ -149,17 +263,20 @@ void floor(benchmark::State& state) {
 int main(int argc, char** argv) {
     // The play state is one of the game's static objects, made as the program's main makes them.
     const CGameStatics statics;
+    if (!samePublished()) {
+        std::fprintf(stderr, "the task's and the peer's published tables differ\n");
+        return 1;
+    }
     benchmark::RegisterBenchmark("ranking/reply+predict+read", ours)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("ranking/uncompress+memcpy+sort", floor)
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("ranking/plain", plain)->Unit(benchmark::kMicrosecond);
     zqbench::MedianReporter reporter(false);
     if (!zqbench::runRepeated(argc, argv, reporter)) {
         return 1;
     }
     const double a = reporter.time("ranking/reply+predict+read");
-    const double b = reporter.time("ranking/uncompress+memcpy+sort");
-    std::printf("\n");
-    zqbench::printFigure("ranking reply / uncompress + memcpy + sort", b > 0 ? a / b : 0,
+    const double b = reporter.time("ranking/plain");
+    std::printf("\nreply, prediction and reads %.1f us; plain peer %.1f us\n", a, b);
+    zqbench::printFigure("ranking reply / plain insertion peer", b > 0 ? a / b : 0,
                          zqbench::Goal::AT_MOST, 1.25);
     std::fflush(stdout);
     benchmark::Shutdown();

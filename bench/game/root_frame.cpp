@@ -1,28 +1,36 @@
 // The game root's frame against a plain frame doing the same drawing, both at 1024 x 768 on
-// the same device in one run. Root: the game's root task with its idle start-up chapter
-// (input, lamps, sound, background, fade and credit tasks; the chapter clears the off-screen
-// target, writes its status line and presents the target). Plain: one task that does that
-// drawing itself through the framework's device: the off-screen target of the same size
-// cleared, the same line written with the same font, and the target copied onto the back
-// buffer (the root copies it too; a textured quad costs about seven times as much on a software
-// rasteriser). The last frames of the two are checked equal, pixel for pixel. A
-// frame is timed from the frame-time hook (before the devices and tasks run) to the next turn
-// of the message pump after it (drawing and presentation done). Runs are interleaved and
-// repeated; the program ends with the ratio of the medians against the goal of 1.3.
+// the same device in one run. Root: the game's root task with the game's data, on the power-on
+// path it runs today (the start-up chapter loads the resident bank, then the boot chapter
+// checks the devices), measured while the boot chapter's finished screen waits (input, lamps,
+// sound, background, fade and credit tasks run; the chapter clears the back buffer, as the
+// operator screens draw there and not into the game's off-screen target, and writes the device
+// lines "DAKT" and "LAMP" with their results in the operator's line font). Plain: one task that
+// does that drawing itself: the back buffer cleared and the same lines written with the same
+// font made from the same face.
+// A first, untimed run of the root tells the results the boot screen shows on this machine.
+// The last frames of the two are checked equal, pixel for pixel. A frame is timed from the
+// frame-time hook (before the devices and tasks run) to the next turn of the message pump
+// after it (drawing and presentation done). Runs are interleaved and repeated; the program
+// ends with the ratio of the medians against the goal of 1.3.
 #include "dorvanex/core/app/CGameStatics.h"
 #include "dorvanex/core/app/GameEntry.h"
 #include "dorvanex/core/app/TaskRoot.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/render/GameRender.h"
+#include "dorvanex/operator/CChapterBoot.h"
+#include "dorvanex/operator/CSceneBoot.h"
+#include "dorvanex/operator/CTestDisp.h"
 #include "zq/gl/ZqGlFont.h"
 #include "zq/gl/ZqGlSystem.h"
 #include "zq/gl/ZqGlTexture.h"
+#include "zq/platform/fs/readfile.h"
 #include "zq/platform/gpu/gpu.h"
 #include "zq/platform/os/os.h"
 #include "zq/platform/window/window.h"
 #include "zq/system/ZqSystem.h"
 #include "zq/task/ZqTask.h"
 
+#include "bench/support/GameFrames.h"
 #include "bench/support/MedianReport.h"
 
 #include <benchmark/benchmark.h>
@@ -38,7 +46,20 @@
 
 namespace {
 
-constexpr uint32_t WARM_UP_FRAMES = 60;
+// The face the data set's operator fonts are made from, and the fonts' make.
+constexpr const char* FACE_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr uint32_t FONT_BOLD = 0x2000;
+constexpr int FONT_WIDTH = 7;
+constexpr int FONT_HEIGHT = 19;
+// The boot screen's lines: the labels, and where the dots and results stand.
+constexpr int32_t LABEL_X = 85;
+constexpr int32_t RESULT_X = 250;
+constexpr int32_t IO_Y = 88;
+constexpr int32_t LAMP_Y = 124;
+
+// Frames of the boot chapter's wait before the measured ones (and, for the plain frame, of
+// its run).
+constexpr uint32_t WARM_UP_FRAMES = 30;
 constexpr uint32_t MEASURED_FRAMES = 240;
 constexpr double GOAL = 1.3;
 constexpr uint32_t WIDTH = 1024;
@@ -49,8 +70,11 @@ namespace gpu = zqp::gpu;
 using Clock = std::chrono::steady_clock;
 
 struct Run {
+    // The root: only frames of the boot chapter's wait count.
+    bool root = false;
     uint32_t frame = 0;
     bool inFrame = false;
+    bool counting = false;
     Clock::time_point start;
     std::vector<double> seconds;
     std::vector<uint8_t> lastFrame; // the presented picture of the last frame, BGRA rows
@@ -78,10 +102,19 @@ std::vector<uint8_t> readFrontBuffer() {
     return pixels;
 }
 
+// Whether the boot chapter's finished screen is waiting.
+bool bootWaiting() {
+    const CSequenceManager* const manager = CSequenceManager::getInstance();
+    const CChapterBoot* const boot = dynamic_cast<const CChapterBoot*>(manager->getCurrentTask());
+    return boot != nullptr && boot->getPhase() == CSequence::PHASE_RUN &&
+           boot->getBootStep() == CChapterBoot::Step::WAIT;
+}
+
 void onFrameStart(uint32_t& timeTick, void* const arg) {
     Run& run = *static_cast<Run*>(arg);
-    // A steady, small step: the idle chapter never times out during the run.
+    // A steady, small step: the boot screen's one-second wait lasts 1,000 frames.
     timeTick = 1;
+    run.counting = !run.root || bootWaiting();
     run.inFrame = true;
     run.start = Clock::now();
 }
@@ -95,6 +128,9 @@ void onPump(void* const arg) {
     }
     run.inFrame = false;
     const double s = std::chrono::duration<double>(Clock::now() - run.start).count();
+    if (!run.counting) {
+        return;
+    }
     if (++run.frame > WARM_UP_FRAMES) {
         run.seconds.push_back(s);
     }
@@ -104,20 +140,55 @@ void onPump(void* const arg) {
     }
 }
 
-// The plain frame: what the idle start-up chapter draws, done directly.
+// One line of the boot screen as the plain frame prints it.
+struct BootLine {
+    int32_t x;
+    int32_t y;
+    const char16_t* text;
+    uint32_t colour;
+};
+
+// The boot screen's lines while it waits, from the devices' results: a device's result in
+// green or red beside its label; the dots after the IO result stand on the lamp's row until the
+// lamp's result replaces them.
+std::vector<BootLine> bootLines(const int32_t io, const int32_t lamp) {
+    std::vector<BootLine> lines = {{LABEL_X, IO_Y, u"DAKT", TEST_WHITE},
+                                   {LABEL_X, LAMP_Y, u"LAMP", TEST_WHITE}};
+    const auto result = [&lines](const int32_t value, const int32_t y) {
+        if (value == CSceneBoot::RESULT_OK) {
+            lines.push_back({RESULT_X, y, u"OK", TEST_GREEN});
+        } else if (value == CSceneBoot::RESULT_BAD) {
+            lines.push_back({RESULT_X, y, u"BAD", TEST_RED});
+        }
+    };
+    if (lamp == CSceneBoot::RESULT_NONE) {
+        lines.push_back(
+            {RESULT_X, io == CSceneBoot::RESULT_NONE ? IO_Y : LAMP_Y, u"...", TEST_WHITE});
+    }
+    result(io, IO_Y);
+    result(lamp, LAMP_Y);
+    return lines;
+}
+
+std::vector<BootLine> gBootLines;
+
+// The plain frame: what the boot chapter's waiting screen draws, done directly.
 class PlainFrame : public ZqTask {
 public:
     uint32_t init() override {
-        m_pFont = ZqGlFont::create(8192, 8, 16, u"MS P Gothic");
-        m_pTarget = ZqGlTexture::createRenderTarget(WIDTH, HEIGHT, 21, true);
+        std::vector<uint8_t> face;
+        std::string error;
+        if (zqp::readWholeFile(FACE_FILE, 16u << 20, face, &error)) {
+            m_pFont = ZqGlFont::create(FONT_BOLD, FONT_WIDTH, FONT_HEIGHT, face.data(),
+                                       static_cast<unsigned>(face.size()), u"Geneva");
+        } else {
+            std::fprintf(stderr, "%s\n", error.c_str());
+        }
         return 0;
     }
     void quit() override {
         if (m_pFont != nullptr) {
             m_pFont->release();
-        }
-        if (m_pTarget != nullptr) {
-            m_pTarget->release();
         }
     }
     uint32_t main1(float) override {
@@ -125,50 +196,33 @@ public:
         return 0;
     }
     void draw(float) override {
-        gpu::Device* const device = ZqGlSystem::getD3dDevice();
-        if (device == nullptr || m_pTarget == nullptr || m_pFont == nullptr) {
+        if (m_pFont == nullptr) {
             return;
         }
-        ZqGlSystem::setRenderTarget(m_pTarget);
-        ZqGlSystem::clear(7, 0xFF000000u, 1.0f, 0);
-        ZqGlFont::begin();
-        ZqGlFont::setLocation(32, 32);
-        ZqGlFont::setColor(0xFFFFFFFFu);
-        m_pFont->simplePrintf(u"%s", u"chapter 0  coins 0 0");
-        ZqGlFont::end();
         ZqGlSystem::setRenderTarget(nullptr);
         ZqGlSystem::clear(7, 0xFF000000u, 1.0f, 0);
-        // The target onto the back buffer: one copy of the whole picture (a textured quad
-        // gives the same pixels at about seven times the cost on a software rasteriser).
-        std::shared_ptr<gpu::Surface> src;
-        std::shared_ptr<gpu::Surface> dst;
-        if (m_pTarget->getD3dTexture()->getSurfaceLevel(0, src) == gpu::Result::Ok &&
-            device->getRenderTarget(0, dst) == gpu::Result::Ok) {
-            device->stretchRect(src.get(), nullptr, dst.get(), nullptr, gpu::TEXFILTER_POINT);
+        ZqGlFont::begin();
+        for (const BootLine& line : gBootLines) {
+            ZqGlFont::setColor(line.colour);
+            m_pFont->printf(line.x, line.y, u"%s", line.text);
         }
+        ZqGlFont::end();
     }
 
 private:
     ZqGlFont* m_pFont = nullptr;
-    ZqGlTexture* m_pTarget = nullptr;
 };
-
-std::u16string instanceName(const char* what) {
-    const std::string s =
-        std::string("dorvanexbench") + what + std::to_string(zqp::currentThreadId());
-    return std::u16string(s.begin(), s.end());
-}
 
 std::vector<double> gPlain;
 std::vector<double> gRoot;
 std::vector<uint8_t> gPlainPicture;
 std::vector<uint8_t> gRootPicture;
 
-void runFrames(benchmark::State& state, ZqTask* const root, const char* const what,
-               std::vector<double>& all, std::vector<uint8_t>& picture) {
-    Run run;
+// One run of a root (the game's when root is null); the status, 0 when it ended normally.
+int runOnce(Run& run, ZqTask* const root, const char* const what) {
+    run.root = root == nullptr;
     zqp::addPumpHook(&onPump, &run);
-    const std::u16string name = instanceName(what);
+    const std::u16string name = zqbench::instanceName(what);
     int status = 0;
     if (root != nullptr) {
         status = ZqSystem::go(nullptr, 0xCA0000u, nullptr, 1024, 768, u"bench", false, root,
@@ -176,12 +230,18 @@ void runFrames(benchmark::State& state, ZqTask* const root, const char* const wh
     } else {
         // The game's static objects around the run, as the program's main makes them.
         const CGameStatics statics;
-        status = runGame(TaskRoot::getInstance(), "", name.c_str());
+        status = runGame(TaskRoot::getInstance(), chooseDataFolder(0, nullptr), name.c_str());
         TaskRoot::deleteInstance();
     }
     zqp::removePumpHook(&onPump, &run);
     ZqSystem::setTimeTickCallback(nullptr, nullptr);
-    if (status != 0 || run.seconds.empty()) {
+    return status;
+}
+
+void runFrames(benchmark::State& state, ZqTask* const root, const char* const what,
+               std::vector<double>& all, std::vector<uint8_t>& picture) {
+    Run run;
+    if (runOnce(run, root, what) != 0 || run.seconds.empty()) {
         state.SkipWithError("the run did not complete");
         return;
     }
@@ -224,9 +284,21 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Headless unless the caller chose a video driver.
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Headless unless the caller chose a video driver; the operator's drives in a scratch
+    // folder.
+    zqbench::useHeadlessDrivers();
+    const zqbench::ScratchDrives drives;
+    // The devices' results on this machine, from a first run of the root.
+    {
+        Run probe;
+        if (runOnce(probe, nullptr, "probe") != 0 || probe.seconds.empty()) {
+            std::fprintf(stderr, "the root did not reach the boot screen's wait\n");
+            return 1;
+        }
+        gBootLines = bootLines(CChapterBoot::getIoResult(), CChapterBoot::getLampResult());
+        std::printf("boot screen: DAKT %d, LAMP %d (0 none, 1 OK, 2 BAD)\n",
+                    CChapterBoot::getIoResult(), CChapterBoot::getLampResult());
+    }
     std::vector<char*> args(argv, argv + argc);
     std::string interleave = "--benchmark_enable_random_interleaving=true";
     args.push_back(interleave.data());
@@ -239,7 +311,12 @@ int main(int argc, char** argv) {
     std::printf("\nroot frame %.1f us, plain frame %.1f us (medians of %zu and %zu frames)\n",
                 root * 1e6, plain * 1e6, gRoot.size(), gPlain.size());
     if (!gRootPicture.empty() && gRootPicture != gPlainPicture) {
-        std::fprintf(stderr, "the root's last frame and the plain frame's differ\n");
+        size_t differ = 0;
+        for (size_t i = 0; i < gRootPicture.size() && i < gPlainPicture.size(); i += 4) {
+            differ += std::memcmp(&gRootPicture[i], &gPlainPicture[i], 4) != 0 ? 1 : 0;
+        }
+        std::fprintf(stderr, "the root's last frame and the plain frame's differ in %zu pixels\n",
+                     differ);
         return 1;
     }
     if (gRootPicture.empty()) {

@@ -3,10 +3,11 @@
 // mastering voice through the null sink, one second of audio an iteration. The peer beside it,
 // in the same run: a plain mixer written out below that does the same work (decodes the same
 // PCM and ADPCM data, resamples each voice linearly at the same step, applies the same gains,
-// loops and sums 48,000 frames), its output checked equal to ours before anything is timed.
+// loops and sums 48,000 frames) with a straight inner loop per format, its output checked
+// equal to ours before anything is timed.
 // A third run mixes a set with xWMA voices in place of the stereo ADPCM ones (no peer: its
 // decoder is libavcodec's); it gives the share of one core per voice. Runs are repeated and
-// interleaved; the closing lines give the mixer as a multiple of the peer (goal: at most 1.5)
+// interleaved; the closing lines give the mixer as a multiple of the peer (goal: at most 1.25)
 // and that share (goal: at most 1 %).
 #include "tools/sound/ZqSdWriter.h"
 #include "zq/file/ZqByteReader.h"
@@ -153,10 +154,12 @@ void runMixer(benchmark::State& state, const std::vector<Sound>& set) {
     zqp::audioDestroyEngine(engine);
 }
 
-// The peer: a plain mixer. Each voice walks its sound frame by frame, 16-bit PCM read as it
-// stands and ADPCM decoded a block at a time when the walk enters the block; the output frame
-// interpolates linearly between the two source frames around a 32.32 fixed-point position that
-// advances by the voice's step, and adds them with the voice's gains.
+// The peer: a plain mixer as a careful engineer writes it. Each voice walks its sound frame by
+// frame, 16-bit PCM read as it stands and ADPCM decoded a block at a time when the walk enters
+// the block, into a small float buffer per channel ahead of a chunk of output; then a straight
+// loop per format (mono, stereo; no test of the channel count inside it) interpolates linearly
+// between the two source frames around a 32.32 fixed-point position that advances by the
+// voice's step, and adds them with the voice's gains.
 class PlainMixer {
 public:
     explicit PlainMixer(const std::vector<Sound>& set) {
@@ -178,55 +181,97 @@ public:
         }
         for (Voice& v : m_voices) {
             enterBlock(v, 0);
-            load(v, v.a);
-            advance(v);
-            load(v, v.b);
         }
     }
 
     // One second of stereo frames into out.
     void render(float* const out) {
         std::fill(out, out + 2 * RATE, 0.0f);
-        constexpr float FRACTION = 1.0f / 4294967296.0f;
         for (Voice& v : m_voices) {
-            for (uint32_t i = 0; i < RATE; ++i) {
-                const float t = static_cast<float>(v.phase) * FRACTION;
-                if (v.ch == 1) {
-                    const float x = v.a[0] + (v.b[0] - v.a[0]) * t;
-                    out[2 * i] += v.gain[0] * x;
-                    out[2 * i + 1] += v.gain[1] * x;
-                } else {
-                    out[2 * i] += v.gain[0] * (v.a[0] + (v.b[0] - v.a[0]) * t);
-                    out[2 * i + 1] += v.gain[1] * (v.a[1] + (v.b[1] - v.a[1]) * t);
-                }
-                v.phase += v.step;
-                while (v.phase >= (uint64_t{1} << 32)) {
-                    v.phase -= uint64_t{1} << 32;
-                    v.a[0] = v.b[0];
-                    v.a[1] = v.b[1];
-                    advance(v);
-                    load(v, v.b);
-                }
+            if (v.ch == 1) {
+                mixVoice<1>(v, out);
+            } else {
+                mixVoice<2>(v, out);
             }
         }
     }
 
 private:
+    // Output frames a chunk; its source frames fit the buffers at the highest step (below 2).
+    static constexpr uint32_t CHUNK = 256;
+    static constexpr uint32_t SOURCE_FRAMES = 2 * CHUNK + 4;
+
     struct Voice {
         const Sound* sound = nullptr;
         uint32_t ch = 1;
         bool adpcm = false;
         uint32_t blockFrames = 0; // frames of one ADPCM block, or of the whole PCM sound
         uint32_t blocks = 1;
-        uint32_t block = 0; // the walk's block and frame in it
+        uint32_t block = 0; // the walk's next frame to read: its block and frame in it
         uint32_t frame = 0;
         uint64_t step = 0;
-        uint64_t phase = 0; // the fraction between a and b, 32.32
-        float a[2] = {};
-        float b[2] = {};
+        uint64_t phase = 0; // the fraction past the first buffered frame, 32.32
         float gain[2] = {};
+        uint32_t buffered = 0; // source frames in src, the first the one the phase starts from
+        float src[2][SOURCE_FRAMES] = {};
         std::vector<int16_t> decoded; // the ADPCM block being walked
     };
+
+    template <uint32_t CH> static void mixVoice(Voice& v, float* const out) {
+        constexpr float FRACTION = 1.0f / 4294967296.0f;
+        constexpr float SCALE = 1.0f / 32768.0f;
+        for (uint32_t done = 0; done < RATE; done += CHUNK) {
+            const uint32_t n = std::min(CHUNK, RATE - done);
+            // The frames the chunk reads: up to the one after its last position.
+            const uint32_t need =
+                static_cast<uint32_t>((v.phase + uint64_t{n - 1} * v.step) >> 32) + 2;
+            for (uint32_t j = v.buffered; j < need; ++j) {
+                for (uint32_t c = 0; c < CH; ++c) {
+                    int16_t sample = 0;
+                    if (v.adpcm) {
+                        sample = v.decoded[v.frame * CH + c];
+                    } else {
+                        std::memcpy(&sample, blockData(v, 0) + 2 * (v.frame * CH + c), 2);
+                    }
+                    v.src[c][j] = static_cast<float>(sample) * SCALE;
+                }
+                advance(v);
+            }
+            float* const o = out + 2 * done;
+            const float* const l = v.src[0];
+            const float g0 = v.gain[0];
+            const float g1 = v.gain[1];
+            const uint64_t phase = v.phase;
+            const uint64_t step = v.step;
+            if constexpr (CH == 1) {
+                for (uint32_t i = 0; i < n; ++i) {
+                    const uint64_t p = phase + uint64_t{i} * step;
+                    const uint32_t k = static_cast<uint32_t>(p >> 32);
+                    const float t = static_cast<float>(static_cast<uint32_t>(p)) * FRACTION;
+                    const float x = l[k] + (l[k + 1] - l[k]) * t;
+                    o[2 * i] += g0 * x;
+                    o[2 * i + 1] += g1 * x;
+                }
+            } else {
+                const float* const r = v.src[1];
+                for (uint32_t i = 0; i < n; ++i) {
+                    const uint64_t p = phase + uint64_t{i} * step;
+                    const uint32_t k = static_cast<uint32_t>(p >> 32);
+                    const float t = static_cast<float>(static_cast<uint32_t>(p)) * FRACTION;
+                    o[2 * i] += g0 * (l[k] + (l[k + 1] - l[k]) * t);
+                    o[2 * i + 1] += g1 * (r[k] + (r[k + 1] - r[k]) * t);
+                }
+            }
+            // The next chunk starts at the frame its first position falls in.
+            const uint64_t next = phase + uint64_t{n} * step;
+            const uint32_t whole = static_cast<uint32_t>(next >> 32);
+            v.phase = next & 0xFFFFFFFFu;
+            v.buffered = need - whole;
+            for (uint32_t c = 0; c < CH; ++c) {
+                std::memmove(v.src[c], v.src[c] + whole, v.buffered * sizeof(float));
+            }
+        }
+    }
 
     static const uint8_t* blockData(const Voice& v, const uint32_t block) {
         return v.sound->file.data() + v.sound->dataOffset +
@@ -284,18 +329,6 @@ private:
     static void advance(Voice& v) {
         if (++v.frame == v.blockFrames) {
             enterBlock(v, v.block + 1 == v.blocks ? 0 : v.block + 1);
-        }
-    }
-
-    static void load(const Voice& v, float* const x) {
-        for (uint32_t c = 0; c < v.ch; ++c) {
-            int16_t sample = 0;
-            if (v.adpcm) {
-                sample = v.decoded[v.frame * v.ch + c];
-            } else {
-                std::memcpy(&sample, blockData(v, 0) + 2 * (v.frame * v.ch + c), 2);
-            }
-            x[c] = static_cast<float>(sample) * (1.0f / 32768.0f);
         }
     }
 
@@ -363,7 +396,7 @@ int main(int argc, char** argv) {
     const double wma = reporter.time("mixer/64-voices-xwma");
     std::printf("\n");
     zqbench::printFigure("mixer / plain mixer, 64 voices", peer > 0 ? ours / peer : 0,
-                         zqbench::Goal::AT_MOST, 1.5);
+                         zqbench::Goal::AT_MOST, 1.25);
     zqbench::printFigure("mixer with xWMA, % of a core per voice", wma / 1000.0 / VOICES * 100.0,
                          zqbench::Goal::AT_MOST, 1.0);
     benchmark::Shutdown();
