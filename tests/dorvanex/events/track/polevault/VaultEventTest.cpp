@@ -412,17 +412,17 @@ TEST(VaultEvent, GoldenPictures) {
         battleResult);
     EventOutcome battleOut;
     ASSERT_EQ(battleRun.run(battleOut), "");
-    // The vaulter at the start of the runway in the hall, the banner and the name plate.
+    // The vaulter at the start of the red runway in the hall under the event's banner.
     EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/polevault_intro.png", 2, 64));
-    // The vaulter running along the red runway from the side, the speed prompt and gauge.
+    // The vaulter running along the red runway, seen from the side; the speed gauge.
     EXPECT_TRUE(zqtest::matchesEventGolden(runUp, "dorvanex/events/polevault_runup.png", 2, 64));
     // On the pole at the box: a row of coloured button marks and the time bar below them.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(sequence, "dorvanex/events/polevault_sequence.png", 2, 64));
-    // Over the bar between the two uprights, the mat beyond.
+    // The vaulter up on the pole above the uprights and the bar, the mat below.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(clearance, "dorvanex/events/polevault_clearance.png", 2, 64));
-    // Down on the blue mat beyond the uprights.
+    // The vaulter down on the blue mat by the uprights, the pole beside.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(landing, "dorvanex/events/polevault_landing.png", 2, 64));
     // Four rows with nation, both vaults, the total and the place; the player's row first and
