@@ -180,6 +180,7 @@ constexpr PanelCell PANEL_CELL_ART[] = {
     {CELL_FRONT_SINGLE, 20, 0, CAP, BAR_THICK}, {CELL_BAR_BATTLE, 0, 32, BAR_THICK, 1},
     {CELL_END_BATTLE, 32, 32, BAR_THICK, CAP},  {CELL_FRONT_BATTLE, 32, 48, BAR_THICK, CAP},
 };
+constexpr uint32_t VAULT_OPAQUE = 0xFF000000u;
 constexpr uint32_t BAR_EDGE_RGB = 0x101010;
 constexpr uint32_t BAR_RGB = 0xFFC020;
 constexpr uint32_t BAR_LIGHT_RGB = 0xFFF0A0;
@@ -212,21 +213,21 @@ std::vector<uint8_t> panelLayout() {
 std::vector<uint8_t> panelArt() {
     Canvas c(64, 64);
     // The bar's slices: a dark edge, a light stripe and the body, across and upright.
-    c.fill(0, 0, 1, BAR_THICK, OPAQUE | BAR_EDGE_RGB);
-    c.fill(0, 2, 1, BAR_THICK - 4, OPAQUE | BAR_RGB);
-    c.fill(0, 3, 1, 4, OPAQUE | BAR_LIGHT_RGB);
-    c.fill(0, 32, BAR_THICK, 1, OPAQUE | BAR_EDGE_RGB);
-    c.fill(2, 32, BAR_THICK - 4, 1, OPAQUE | BAR_RGB);
-    c.fill(3, 32, 4, 1, OPAQUE | BAR_LIGHT_RGB);
+    c.fill(0, 0, 1, BAR_THICK, VAULT_OPAQUE | BAR_EDGE_RGB);
+    c.fill(0, 2, 1, BAR_THICK - 4, VAULT_OPAQUE | BAR_RGB);
+    c.fill(0, 3, 1, 4, VAULT_OPAQUE | BAR_LIGHT_RGB);
+    c.fill(0, 32, BAR_THICK, 1, VAULT_OPAQUE | BAR_EDGE_RGB);
+    c.fill(2, 32, BAR_THICK - 4, 1, VAULT_OPAQUE | BAR_RGB);
+    c.fill(3, 32, 4, 1, VAULT_OPAQUE | BAR_LIGHT_RGB);
     // The end post where the full bar ends, and the front that runs back with the time.
-    c.fill(8, 0, CAP, BAR_THICK, OPAQUE | BAR_EDGE_RGB);
-    c.fill(10, 2, CAP - 4, BAR_THICK - 4, OPAQUE | CAP_RGB);
-    c.fill(32, 32, BAR_THICK, CAP, OPAQUE | BAR_EDGE_RGB);
-    c.fill(34, 34, BAR_THICK - 4, CAP - 4, OPAQUE | CAP_RGB);
-    c.fill(20, 0, CAP, BAR_THICK, OPAQUE | BAR_EDGE_RGB);
-    c.fill(22, 2, CAP - 4, BAR_THICK - 4, OPAQUE | FRONT_RGB);
-    c.fill(32, 48, BAR_THICK, CAP, OPAQUE | BAR_EDGE_RGB);
-    c.fill(34, 50, BAR_THICK - 4, CAP - 4, OPAQUE | FRONT_RGB);
+    c.fill(8, 0, CAP, BAR_THICK, VAULT_OPAQUE | BAR_EDGE_RGB);
+    c.fill(10, 2, CAP - 4, BAR_THICK - 4, VAULT_OPAQUE | CAP_RGB);
+    c.fill(32, 32, BAR_THICK, CAP, VAULT_OPAQUE | BAR_EDGE_RGB);
+    c.fill(34, 34, BAR_THICK - 4, CAP - 4, VAULT_OPAQUE | CAP_RGB);
+    c.fill(20, 0, CAP, BAR_THICK, VAULT_OPAQUE | BAR_EDGE_RGB);
+    c.fill(22, 2, CAP - 4, BAR_THICK - 4, VAULT_OPAQUE | FRONT_RGB);
+    c.fill(32, 48, BAR_THICK, CAP, VAULT_OPAQUE | BAR_EDGE_RGB);
+    c.fill(34, 50, BAR_THICK - 4, CAP - 4, VAULT_OPAQUE | FRONT_RGB);
     return canvasPng(c);
 }
 
@@ -354,7 +355,7 @@ void drawVaultMarkArt(Canvas& atlas) {
                 const int32_t d2 = dx * dx + dy * dy;
                 if (d2 <= radius * radius) {
                     const bool rim = d2 > (radius - 3) * (radius - 3);
-                    atlas.put(x0 + x, y0 + y, OPAQUE | (rim ? 0xFFFFFF : BUTTON_RGB[button]));
+                    atlas.put(x0 + x, y0 + y, VAULT_OPAQUE | (rim ? 0xFFFFFF : BUTTON_RGB[button]));
                 }
             }
         }
