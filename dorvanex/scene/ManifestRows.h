@@ -38,6 +38,7 @@ namespace manifest_archive {
 constexpr uint32_t COMMON_LAYOUTS = 2;
 constexpr uint32_t COMMON_TEXTURES = 20;
 constexpr uint32_t CAMERA_100M = 30;
+constexpr uint32_t CAMERA_POLE_VAULT = 66;
 constexpr uint32_t CAMERA_LONG_JUMP = 67;
 constexpr uint32_t COMMON_SOUNDS = 74;
 

@@ -35,6 +35,9 @@ Vec normalize(const Vec a) {
 Vec lerp(const Vec a, const Vec b, const float t) {
     return a + (b - a) * t;
 }
+bool contains(const std::u16string& s, const char16_t* part) {
+    return s.find(part) != std::u16string::npos;
+}
 
 constexpr float NEAR = 10.0f;
 constexpr float FAR = 100000.0f;
@@ -256,6 +259,121 @@ Vec ljFlightTarget(const float t, const Vec&, const float reach) {
     return Vec{LJ_BOARD_X - 200.0f - reach * u, 60.0f, LJ_Z};
 }
 
+// ---- the pole vault -----------------------------------------------------------------------
+// The runway runs along +x at z 0: the vaulter stands at x -1572.7 through the close-up and
+// the 330-frame ready clip, steps 425 on and runs to the plant box at x 600; the uprights
+// stand at x 805 with the bar 5.2 m up, the mat beyond to x 2100. The run-up camera plays at
+// 1.17 times the vaulter's run rate (0.92 in battle), so one 250 cm stride of 33 frames is
+// 33 x 1.17 frames of the path: the path keeps pace with the vaulter at any speed.
+constexpr float PV_START_X = -1572.7f;
+constexpr float PV_RUN_START_X = PV_START_X + 425.0f;
+constexpr float PV_BOX_X = 600.0f;
+constexpr float PV_READY_FRAMES = 330.0f;
+constexpr float PV_STRIDE_CM = 250.0f, PV_STRIDE_FRAMES = 33.0f;
+constexpr float PV_RATE_SINGLE = 1.17f, PV_RATE_BATTLE = 0.92f;
+constexpr float PV_PLANT_FRAMES = 150.0f;
+
+// The rows of the pole vault by their position in its camera archive.
+enum : uint32_t {
+    PV_PLAYER_INTRO = 1,
+    PV_PLAYER_INTRO_VS = 2,
+    PV_WHOLE = 3,
+    PV_WHOLE_VS_FIRST = 4,
+    PV_WHOLE_VS_LAST = 5,
+    PV_SWING_FIRST = 6,
+    PV_SWING_LAST = 32,
+    PV_FAILED_PLANT = 33,
+    PV_LANDING_FIRST = 34,
+    PV_LANDING_LAST = 38,
+};
+
+int16_t pvWholeFrames(const float rate) {
+    const float run = (PV_BOX_X - PV_RUN_START_X) / (PV_STRIDE_CM / (PV_STRIDE_FRAMES * rate));
+    return static_cast<int16_t>(PV_READY_FRAMES + run + PV_PLANT_FRAMES);
+}
+// Where the vaulter is at this point of the run-up path; rate is the path's rate over the run.
+float pvRunUpX(const float t, const float rate) {
+    const float frame = t * static_cast<float>(pvWholeFrames(rate) - 1);
+    if (frame < PV_READY_FRAMES) {
+        return PV_START_X;
+    }
+    const float x =
+        PV_RUN_START_X + (frame - PV_READY_FRAMES) * PV_STRIDE_CM / (PV_STRIDE_FRAMES * rate);
+    return x < PV_BOX_X ? x : PV_BOX_X;
+}
+// The introduction: a turn around the vaulter at the start, from in front to its side; seed
+// is the distance (further for the narrow halves of battle).
+Vec pvIntroEye(const float t, const Vec&, const float distance) {
+    const float a = 0.4f + 1.0f * t;
+    return Vec{PV_START_X + distance * std::cos(a), 160.0f, distance * std::sin(a)};
+}
+Vec pvIntroTarget(float, const Vec&, float) {
+    return Vec{PV_START_X, 110.0f, 0.0f};
+}
+// The run-up from beside the runway, level with the vaulter and looking a little ahead; seed
+// is the path's rate, negative for battle's narrower halves, seen from further off.
+Vec pvRunUpEye(const float t, const Vec&, const float seed) {
+    const float rate = seed < 0.0f ? -seed : seed;
+    return Vec{pvRunUpX(t, rate) - 200.0f, 200.0f, seed < 0.0f ? 1000.0f : 750.0f};
+}
+Vec pvRunUpTarget(const float t, const Vec&, const float seed) {
+    return Vec{pvRunUpX(t, seed < 0.0f ? -seed : seed) + 120.0f, 110.0f, 0.0f};
+}
+// The swing from the side: the box, the uprights with the bar and the front of the mat; seed
+// is the distance.
+Vec pvSwingEye(const float t, const Vec&, const float distance) {
+    return lerp(Vec{650.0f, 420.0f, distance}, Vec{780.0f, 460.0f, distance - 100.0f}, t);
+}
+Vec pvSwingTarget(float, const Vec&, float) {
+    return Vec{820.0f, 420.0f, 0.0f};
+}
+// The failed plant at the box.
+Vec pvFailEye(const float t, const Vec&, const float distance) {
+    return lerp(Vec{250.0f, 220.0f, distance}, Vec{350.0f, 200.0f, distance - 100.0f}, t);
+}
+Vec pvFailTarget(float, const Vec&, float) {
+    return Vec{650.0f, 110.0f, 0.0f};
+}
+// The landing on the mat beside the uprights.
+Vec pvLandEye(const float t, const Vec&, const float distance) {
+    return lerp(Vec{700.0f, 320.0f, distance}, Vec{800.0f, 260.0f, distance - 150.0f}, t);
+}
+Vec pvLandTarget(float, const Vec&, float) {
+    return Vec{950.0f, 100.0f, 0.0f};
+}
+
+Shot vaultShot(const uint32_t index, const std::u16string& name, const Shot& fallback) {
+    const bool battle = contains(name, u"VS");
+    const float distance = battle ? 1600.0f : 1200.0f;
+    if (index == PV_PLAYER_INTRO || index == PV_PLAYER_INTRO_VS) {
+        return Shot{
+            FRAMES_INTRO, 0, 40.0f, pvIntroEye, pvIntroTarget, {}, battle ? 650.0f : 450.0f};
+    }
+    if (index == PV_WHOLE) {
+        return Shot{
+            pvWholeFrames(PV_RATE_SINGLE), 0, 40.0f, pvRunUpEye, pvRunUpTarget, {}, PV_RATE_SINGLE};
+    }
+    if (index >= PV_WHOLE_VS_FIRST && index <= PV_WHOLE_VS_LAST) {
+        return Shot{pvWholeFrames(PV_RATE_BATTLE),
+                    0,
+                    40.0f,
+                    pvRunUpEye,
+                    pvRunUpTarget,
+                    {},
+                    -PV_RATE_BATTLE};
+    }
+    if (index >= PV_SWING_FIRST && index <= PV_SWING_LAST) {
+        return Shot{FRAMES_DEFAULT, 0, 40.0f, pvSwingEye, pvSwingTarget, {}, distance};
+    }
+    if (index == PV_FAILED_PLANT) {
+        return Shot{FRAMES_DEFAULT, 0, 40.0f, pvFailEye, pvFailTarget, {}, distance - 300.0f};
+    }
+    if (index >= PV_LANDING_FIRST && index <= PV_LANDING_LAST) {
+        return Shot{FRAMES_DEFAULT, 0, 40.0f, pvLandEye, pvLandTarget, {}, distance};
+    }
+    return fallback;
+}
+
 // ---- table tennis ------------------------------------------------------------------------
 // The table lies along x at the origin, its top at 80; player 1 plays from x -325, player 2
 // from 325, and after the game each poses 50 further out. Each row moves its eye in a line
@@ -307,10 +425,6 @@ Vec sweepEye(const float t, const Vec& centre, const float seed) {
 }
 Vec sweepTarget(float, const Vec& centre, float) {
     return centre;
-}
-
-bool contains(const std::u16string& s, const char16_t* part) {
-    return s.find(part) != std::u16string::npos;
 }
 
 } // namespace
@@ -388,6 +502,9 @@ std::vector<uint8_t> makeCameraPath(const uint32_t row) {
         default:
             break;
         }
+    }
+    if (entry.archive == manifest_archive::CAMERA_POLE_VAULT) {
+        shot = vaultShot(index, name, shot);
     }
     for (size_t i = 0; i < std::size(TABLE_SHOTS); ++i) {
         if (const TableShot& t = TABLE_SHOTS[i]; t.row == row) {

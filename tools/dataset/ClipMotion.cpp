@@ -13,6 +13,7 @@ struct Key {
     float at;
     float lift;
     std::vector<Turn> turns;
+    float forward = 0.0f;
 };
 
 // One side's leg and arm; `left` picks the bones.
@@ -87,6 +88,26 @@ std::vector<Key> keysOf(const ClipPose pose) {
             {0.45f, 20, join(join(legs(5, 5, 30), trunk(-5, 0, 0)), arms(-160, 5, 0, 0))},
             {0.7f, 25, join(join(legs(-70, 80, 0), trunk(15, 0, 0)), arms(-90, 5, -20, 0))},
             {1.0f, -12, join(join(legs(-40, 60, -20), trunk(15, 0, -5)), arms(-40, 5, -20, 0))}};
+    case ClipPose::VAULT:
+        // Up the pole and over the bar, 180 frames: the take-off at the first button phase
+        // (frame 14), hanging on the bending pole by the second (52), upright on it by the
+        // third (about 110), over the bar 5.6 m up and 2 m on at frame 140, then falling.
+        return {{0.0f, 0, join(legs(-20, 30, -10), arms(-120, 5, -20, 0))},
+                {0.08f, 15, join(join(leg(true, -70, 60, 0), leg(false, 10, 20, 20)), ARMS_UP), 20},
+                {0.29f, 140, join(join(legs(-80, 40, 0), trunk(-10, 0, 0)), ARMS_UP), 70},
+                {0.6f, 440, join(join(legs(-120, 20, 0), trunk(-20, 0, 10)), ARMS_UP), 150},
+                {0.78f, 560, join(join(legs(-60, 50, 0), trunk(35, 10, -10)), arms(-90, 20, 0, 0)),
+                 200},
+                {0.92f, 430, join(legs(-30, 40, 0), arms(-140, 20, 0, 0)), 240},
+                {1.0f, 330, join(legs(-20, 30, 0), arms(-150, 20, 0, 0)), 250}};
+    case ClipPose::VAULT_LAND:
+        // From the end of the vault down onto the mat, 60 frames.
+        return {
+            {0.0f, 330, join(legs(-20, 30, 0), arms(-150, 20, 0, 0)), 250},
+            {0.35f, 40, join(join(legs(-60, 70, 0), trunk(30, 5, -10)), arms(-60, 10, -10, 0)),
+             250},
+            {0.7f, 20, join(join(legs(-70, 80, 0), trunk(45, 10, -20)), arms(-70, 8, 0, 0)), 250},
+            {1.0f, 20, join(join(legs(-70, 80, 0), trunk(45, 10, -20)), arms(-70, 8, 0, 0)), 250}};
     case ClipPose::THROW:
         return {{0.0f, 0, {}},
                 {0.3f, -5,
@@ -197,7 +218,7 @@ Motion poseMotion(const ClipPose pose, const uint32_t frames, const bool looped)
         if (!m.poses.empty() && frame <= m.poses.back().frame) {
             continue;
         }
-        m.poses.push_back({frame, k.lift, std::move(k.turns)});
+        m.poses.push_back({frame, k.lift, std::move(k.turns), k.forward});
     }
     return m;
 }

@@ -24,6 +24,9 @@ struct Pose {
     uint16_t frame;
     float lift;
     std::vector<Turn> turns;
+    // How far the hips have moved forward (the way the figure faces), like lift in
+    // centimetres of the standard figure.
+    float forward = 0.0f;
 };
 struct Motion {
     int16_t frames;

@@ -143,9 +143,9 @@ std::vector<uint8_t> writeMotion(const Motion& m, const bool female, const bool 
                 m.poses.empty() ? 1.0f : std::max(1.0f, static_cast<float>(m.poses.back().frame));
             for (const Pose& p : m.poses) {
                 const float share = static_cast<float>(p.frame) / last;
-                trans.values.insert(
-                    trans.values.end(),
-                    {o.x + m.travelX * share, o.y + p.lift * size, o.z + m.travelZ * share});
+                trans.values.insert(trans.values.end(),
+                                    {o.x + m.travelX * share, o.y + p.lift * size,
+                                     o.z + m.travelZ * share + p.forward * size});
             }
         } else {
             trans.frames = {0};

@@ -11,6 +11,7 @@
 #include "tools/dataset/DataSetLifting.h"
 #include "tools/dataset/DataSetPingPang.h"
 #include "tools/dataset/DataSetSprint.h"
+#include "tools/dataset/DataSetVault.h"
 #include "tools/dld/DldWriter.h"
 
 #include <algorithm>
@@ -174,6 +175,7 @@ std::vector<uint8_t> makeResultLayout() {
     addArenaResultPanel(m.layout());
     addTrackBoardRows(m.layout());
     addSprintResultBoard(m.layout());
+    addVaultRankRows(m.layout());
     return m.build();
 }
 
@@ -580,11 +582,12 @@ std::vector<uint8_t> makeCaptionLayout(const uint32_t row) {
             captioned[c.index] = true;
             const uint32_t span = pages[c.index] > 1 ? CAPTION_PAGE_FRAMES : CAPTION_FRAMES;
             const auto first = static_cast<int16_t>(shown[c.index]++ * span);
+            const VaultPlace centre = placeVaultPrompt(row, c.index, {c.centreX, c.centreY});
             m.layer(c.index, span * pages[c.index])
-                .tracks.push_back(
-                    LayoutMaker::track(cell, first, static_cast<int16_t>(first + span),
-                                       m.at(c.centreX - static_cast<int32_t>(w / 2),
-                                            c.centreY - static_cast<int32_t>(h / 2))));
+                .tracks.push_back(LayoutMaker::track(cell, first,
+                                                     static_cast<int16_t>(first + span),
+                                                     m.at(centre.x - static_cast<int32_t>(w / 2),
+                                                          centre.y - static_cast<int32_t>(h / 2))));
         }
     }
     for (uint32_t l = 0; l < layers; ++l) {
@@ -595,6 +598,13 @@ std::vector<uint8_t> makeCaptionLayout(const uint32_t row) {
     }
     if (row == PINGPANG_BANNER_LAYOUT) {
         addPingPangRoundCall(m.layout(), 0, CAPTION_ATLAS_H);
+    }
+    if (row == VAULT_MARK_LAYOUT) {
+        if (captions.size() > VAULT_MARK_SLOTS_FROM) {
+            throw std::runtime_error("layout " + std::to_string(row) +
+                                     ": the captions reach the button marks' art");
+        }
+        addVaultMarks(m.layout());
     }
     return m.build();
 }
@@ -608,6 +618,9 @@ std::vector<uint8_t> makeCaptionAtlas(const uint32_t row) {
     }
     if (row - 1 == PINGPANG_BANNER_LAYOUT) {
         drawPingPangRoundCall(c);
+    }
+    if (row - 1 == VAULT_MARK_LAYOUT) {
+        drawVaultMarkArt(c);
     }
     return canvasPng(c);
 }

@@ -22,6 +22,7 @@
 #include "tools/dataset/DataSetBuilder.h"
 #include "tools/dataset/DataSetHud.h"
 #include "tools/dataset/DataSetText.h"
+#include "tools/dataset/DataSetVault.h"
 #include "zq/gl/ZqGlSystem.h"
 
 #include <gtest/gtest.h>
@@ -370,8 +371,10 @@ void checkCaptions(Camera& camera) {
         layer->play(CDldLayer::END_STOP);
         layer->setFrame(60 * pages[{c.layoutRow, c.index}]++, 0.0f);
         // Into the middle of this small screen, wherever the caption is placed.
-        layer->getTransform().setPosition(static_cast<float>(320 - c.centreX),
-                                          static_cast<float>(240 - c.centreY));
+        const zqds::VaultPlace at =
+            zqds::placeVaultPrompt(c.layoutRow, c.index, {c.centreX, c.centreY});
+        layer->getTransform().setPosition(static_cast<float>(320 - at.x),
+                                          static_cast<float>(240 - at.y));
         const Image shot = camera.shoot([&] { list->drawAll(); });
         EXPECT_EQ(readText(shot, {0, 200, SCREEN_W, 80}, 4, zqds::WHITE_RGB), c.text);
         dldRelease(list);

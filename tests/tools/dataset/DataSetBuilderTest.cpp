@@ -341,10 +341,11 @@ TEST(ClipTable, EveryPoseMovesOverAnyLengthAndTheLoopsEndWhereTheyBegan) {
     using zqds::ClipPose;
     // {pose, looped in the table}.
     const std::pair<ClipPose, bool> poses[] = {
-        {ClipPose::STAND, true},     {ClipPose::RUN, true},    {ClipPose::READY, false},
-        {ClipPose::STAND_UP, false}, {ClipPose::JUMP, false},  {ClipPose::THROW, false},
-        {ClipPose::LIFT, false},     {ClipPose::SWING, false}, {ClipPose::PUNCH, false},
-        {ClipPose::FALL, false},     {ClipPose::CHEER, false}, {ClipPose::DEJECT, false},
+        {ClipPose::STAND, true},     {ClipPose::RUN, true},         {ClipPose::READY, false},
+        {ClipPose::STAND_UP, false}, {ClipPose::JUMP, false},       {ClipPose::THROW, false},
+        {ClipPose::LIFT, false},     {ClipPose::SWING, false},      {ClipPose::PUNCH, false},
+        {ClipPose::FALL, false},     {ClipPose::CHEER, false},      {ClipPose::DEJECT, false},
+        {ClipPose::VAULT, false},    {ClipPose::VAULT_LAND, false},
     };
     for (const auto& [pose, looped] : poses) {
         for (const uint32_t frames : {30u, 45u, 120u}) {

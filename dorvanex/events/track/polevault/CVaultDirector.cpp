@@ -27,6 +27,9 @@
 
 namespace {
 
+constexpr uint32_t CHAPTER_LAYOUTS[] = {CVaultDirector::LAYOUT_BANNERS,
+                                        CVaultDirector::LAYOUT_PANEL};
+
 constexpr const char16_t* SE_NAMES[CVaultDirector::NR_SE] = {
     u"SPCommonBackgroundCheer.adpcm.sound", u"SPCommonCheerBig.adpcm.sound",
     u"SPvaultEntryPose.adpcm.sound",        u"SPCommonStart.adpcm.sound",
@@ -177,6 +180,23 @@ bool CVaultDirector::onLoad() {
     if (m_pRankBoard) {
         requestRankBoardLayout();
     }
+    // The banners' and the button panel's layouts are the chapter's own (the common ones are
+    // resident), each with the textures that follow it in its archive. Without them the
+    // banners and the time bar would never show.
+    std::vector<CResourceRequest> list;
+    for (const uint32_t layout : CHAPTER_LAYOUTS) {
+        list.push_back({static_cast<int32_t>(layout), KIND_LAYOUT});
+        const uint32_t archive = getResourceEntry(layout).archive;
+        const uint32_t end = getArchiveFirstRow(archive) + getArchiveRowCount(archive);
+        for (uint32_t row = layout + 1; row < end; ++row) {
+            if (getResourceKindOfName(getResourceEntry(row).name) != KIND_TEXTURE) {
+                break;
+            }
+            list.push_back({static_cast<int32_t>(row), KIND_TEXTURE});
+        }
+    }
+    list.push_back({0, KIND_NONE});
+    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
     return true;
 }
 

@@ -93,6 +93,9 @@ public:
     };
 
     static constexpr uint32_t NR_ELEMENTS = 53;
+    // The chapter's own layouts: the banners and the button-sequence panel.
+    static constexpr uint32_t LAYOUT_BANNERS = 73;
+    static constexpr uint32_t LAYOUT_PANEL = 79;
     static constexpr uint32_t NR_SE = 26;
     // Time limits of the states, ms (0: the state's own rule).
     static constexpr float STATE_LIMIT_MS[11] = {

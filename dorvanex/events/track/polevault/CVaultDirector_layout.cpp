@@ -41,8 +41,8 @@ struct ElementRow {
 constexpr uint32_t LAYOUT_HUD = 50;
 constexpr uint32_t LAYOUT_RESULT = 42;
 constexpr uint32_t LAYOUT_PROMPTS = 56;
-constexpr uint32_t LAYOUT_BANNERS = 73;
-constexpr uint32_t LAYOUT_PANEL = 79;
+constexpr uint32_t LAYOUT_BANNERS = CVaultDirector::LAYOUT_BANNERS;
+constexpr uint32_t LAYOUT_PANEL = CVaultDirector::LAYOUT_PANEL;
 
 constexpr ElementRow ELEMENTS[] = {
     {0, 1, LAYOUT_HUD, {0}, {0}, Source::LAYER, -1, BOTH},
@@ -100,6 +100,7 @@ enum : uint32_t {
     SRC_RANK = 55,
     SRC_ENTRANT = 65,
     MARK_SOURCE = 5,
+    LAST_MARK_CELL = 3,
 };
 
 uint32_t countIndex(const int32_t needed) {
@@ -489,8 +490,9 @@ void CVaultDirector::markCallback(const CDldCellInfo& info, void* const user) {
     if (file == nullptr) {
         return;
     }
-    if (info.cell > 3) {
-        dldDrawCellById(*file, info.cell, *info.info, *info.matrix, info.clip);
+    // The mark layers are shared with other events' prompts, whose cells would follow the
+    // mark across the screen: a mark draws only its own cells.
+    if (info.cell > LAST_MARK_CELL) {
         return;
     }
     // The mark shows the glyph of its button: cell 5's row, shifted by (2 - button) cells.

@@ -9,6 +9,7 @@
 #include "dorvanex/events/track/polevault/CVaultDirector.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
 #include "dorvanex/events/track/polevault/VaultRules.h"
+#include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tests/support/GameRun.h"
 
@@ -324,15 +325,37 @@ EventRun::Predicate vaulterIn(const CVaultPlayer::State state, const float after
     };
 }
 
+// The harness draws only the frames it takes, and the animation cameras advance as they are
+// drawn: this runs them every frame as the game's drawing does, so a picture shows the camera
+// where a player would see it.
+void runCamerasEveryFrame(EventRun& run) {
+    run.reader([](const CGameDirector&, EventOutcome&) {
+        CCameraManager* const cameras = CCameraManager::getInstance();
+        if (cameras->getMainCamera() != nullptr) {
+            cameras->updateCamera(16.0f);
+        }
+        if (cameras->getSubCamera() != nullptr) {
+            cameras->updateSubCamera(16.0f);
+        }
+    });
+}
+
 } // namespace
 
 TEST(VaultEvent, GoldenPictures) {
-    // The run-up with the speed prompt, a button-sequence phase (marks and time bar), the bar
-    // clearance on the pole, and the result panel; then battle's two halves on the pole.
+    // Single play through both vaults, then battle's two halves on the pole and its result.
     EventSetup setup = single();
     setup.scripts[0] = skilledScript();
     EventRun run(setup);
-    zqtest::Image runUp, sequence, clearance, result;
+    runCamerasEveryFrame(run);
+    zqtest::Image intro, runUp, sequence, clearance, landing, result;
+    run.pictureWhen(
+        [](const CGameDirector& d) {
+            const auto& v = static_cast<const CVaultDirector&>(d);
+            return v.getState() == CVaultDirector::State::PLAYER_INTRODUCTION &&
+                   v.getStateTime() >= 400.0f;
+        },
+        intro);
     run.pictureWhen(
         [](const CGameDirector& d) {
             const CVaultPlayer* const p = static_cast<const CVaultDirector&>(d).getVaulter(0);
@@ -350,19 +373,29 @@ TEST(VaultEvent, GoldenPictures) {
         clearance);
     run.pictureWhen(
         [](const CGameDirector& d) {
+            const CVaultPlayer* const p = static_cast<const CVaultDirector&>(d).getVaulter(0);
+            return p != nullptr && p->getVaultState() == CVaultPlayer::State::LANDING &&
+                   p->getClipFrame() >= 30.0f;
+        },
+        landing);
+    run.pictureWhen(
+        [](const CGameDirector& d) {
             const auto& v = static_cast<const CVaultDirector&>(d);
-            return v.getState() == CVaultDirector::State::RESULT_DISPLAY &&
-                   v.getStateTime() >= 1000.0f;
+            return v.getAttempt() == 1 && v.getState() == CVaultDirector::State::RESULT_DISPLAY &&
+                   v.getStateTime() >= 1500.0f;
         },
         result);
     EventOutcome out;
     ASSERT_EQ(run.run(out), "");
-    // Player 1 taps and reaches the pole first: each half shows its own vaulter over its own
-    // shadow plane.
+    // Player 1 taps and reaches the pole first while player 2 stands: each half shows its own
+    // vaulter over its own shadow plane.
     EventSetup battleSetup = battle();
-    battleSetup.scripts[0] = setup.scripts[0];
+    const Policy policies[2] = {{16, 700, Policy::Marks::HALF_WRONG}, {}};
+    EventOutcome settled;
+    ASSERT_EQ(vaulttest::settleScripts(battleSetup, policies, 59, settled), "");
     EventRun battleRun(battleSetup);
-    zqtest::Image split;
+    runCamerasEveryFrame(battleRun);
+    zqtest::Image split, battleResult;
     battleRun.pictureWhen(
         [](const CGameDirector& d) {
             const auto& v = static_cast<const CVaultDirector&>(d);
@@ -370,11 +403,34 @@ TEST(VaultEvent, GoldenPictures) {
                    (v.getShadowHeight(0) != v.getShadowHeight(1) || v.getStateTime() >= 8000.0f);
         },
         split);
+    battleRun.pictureWhen(
+        [](const CGameDirector& d) {
+            const auto& v = static_cast<const CVaultDirector&>(d);
+            return v.getAttempt() == 1 && v.getState() == CVaultDirector::State::RESULT_DISPLAY &&
+                   v.getStateTime() >= 1500.0f;
+        },
+        battleResult);
     EventOutcome battleOut;
     ASSERT_EQ(battleRun.run(battleOut), "");
-    EXPECT_TRUE(zqtest::matchesGolden(runUp, "dorvanex/events/polevault_runup.png", 2, 64));
-    EXPECT_TRUE(zqtest::matchesGolden(sequence, "dorvanex/events/polevault_sequence.png", 2, 64));
-    EXPECT_TRUE(zqtest::matchesGolden(clearance, "dorvanex/events/polevault_clearance.png", 2, 64));
-    EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/events/polevault_result.png", 2, 64));
-    EXPECT_TRUE(zqtest::matchesGolden(split, "dorvanex/events/polevault_battle.png", 2, 64));
+    // The vaulter at the start of the red runway in the hall under the event's banner.
+    EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/polevault_intro.png", 2, 64));
+    // The vaulter running along the red runway, seen from the side; the speed gauge.
+    EXPECT_TRUE(zqtest::matchesEventGolden(runUp, "dorvanex/events/polevault_runup.png", 2, 64));
+    // On the pole at the box: a row of coloured button marks and the time bar below them.
+    EXPECT_TRUE(
+        zqtest::matchesEventGolden(sequence, "dorvanex/events/polevault_sequence.png", 2, 64));
+    // The vaulter up on the pole above the uprights and the bar, the mat below.
+    EXPECT_TRUE(
+        zqtest::matchesEventGolden(clearance, "dorvanex/events/polevault_clearance.png", 2, 64));
+    // The vaulter down on the blue mat by the uprights, the pole beside.
+    EXPECT_TRUE(
+        zqtest::matchesEventGolden(landing, "dorvanex/events/polevault_landing.png", 2, 64));
+    // Four rows with nation, both vaults, the total and the place; the player's row first and
+    // marked.
+    EXPECT_TRUE(zqtest::matchesEventGolden(result, "dorvanex/events/polevault_result.png", 2, 64));
+    // Two halves, each its own vaulter in the hall; player 1's on the pole.
+    EXPECT_TRUE(zqtest::matchesEventGolden(split, "dorvanex/events/polevault_battle.png", 2, 64));
+    // Two rows, both vaults and totals, player 1's first with its place.
+    EXPECT_TRUE(zqtest::matchesEventGolden(battleResult,
+                                           "dorvanex/events/polevault_battle_result.png", 2, 64));
 }
