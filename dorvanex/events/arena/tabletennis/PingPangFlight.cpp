@@ -1,7 +1,7 @@
 #include "dorvanex/events/arena/tabletennis/PingPangFlight.h"
 
 #include "dorvanex/events/arena/tabletennis/PingPangConstants.h"
-#include "zq/math/ZqNumeric.h"
+#include "zq/zq.h"
 
 #include <algorithm>
 #include <cmath>
