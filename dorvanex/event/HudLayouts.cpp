@@ -1,10 +1,12 @@
 #include "dorvanex/event/HudLayouts.h"
 
+#include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldFormat.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "zq/zq.h"
 
+#include <algorithm>
 #include <cmath>
 
 CDldFile* findHudLayout(const uint32_t row) {
@@ -42,6 +44,48 @@ bool readHudCell(const CDldFile* const file, const uint32_t cell, CDldCell& out)
 
 ZqGlTexture* getHudCellTexture(const CDldFile& file, const CDldCell& cell) {
     return (cell.texture & dldfmt::CELL_NO_TEXTURE) != 0 ? nullptr : file.getTexture(cell.texture);
+}
+
+void drawHudCellShifted(const CDldFile& file, const CDldCellInfo& info, const uint32_t source,
+                        const int32_t across, const int32_t down) {
+    CDldCell cell;
+    if (!readHudCell(&file, source, cell)) {
+        return;
+    }
+    const int64_t x = cell.x + static_cast<int64_t>(across) * cell.width;
+    const int64_t y = cell.y + static_cast<int64_t>(down) * cell.height;
+    if (x < 0 || y < 0 || x > 0xFFFF || y > 0xFFFF) {
+        return;
+    }
+    cell.x = static_cast<uint16_t>(x);
+    cell.y = static_cast<uint16_t>(y);
+    dldDrawCell(file, cell, *info.info, *info.matrix, info.clip);
+}
+
+void drawHudCellPart(const CDldFile& file, const CDldCellInfo& info, const uint32_t source,
+                     const uint32_t column, const uint32_t row) {
+    CDldCell from;
+    CDldCell size;
+    if (!readHudCell(&file, source, from) || !readHudCell(&file, info.cell, size)) {
+        return;
+    }
+    from.x = static_cast<uint16_t>(from.x + column * size.width);
+    from.y = static_cast<uint16_t>(from.y + row * size.height);
+    from.width = size.width;
+    from.height = size.height;
+    dldDrawCell(file, from, *info.info, *info.matrix, info.clip);
+}
+
+void drawHudStripFrame(const CDldFile& file, const CDldCellInfo& info, const uint32_t strip,
+                       const uint32_t frames, const uint32_t frame) {
+    CDldCell cell;
+    if (frames == 0 || !readHudCell(&file, strip, cell)) {
+        return;
+    }
+    const auto width = static_cast<uint16_t>(cell.width / frames);
+    cell.x = static_cast<uint16_t>(cell.x + width * std::min(frame, frames - 1));
+    cell.width = width;
+    dldDrawCell(file, cell, *info.info, *info.matrix, info.clip);
 }
 
 HudPlace getHudPlace(const ZqMatrix& matrix) {

@@ -10,6 +10,7 @@ class CDldFile;
 class ZqGlTexture;
 class ZqMatrix;
 struct CDldCell;
+struct CDldCellInfo;
 
 // Null when neither bank holds the row (or there is no resource manager).
 CDldFile* findHudLayout(uint32_t row);
@@ -18,6 +19,19 @@ ZqGlTexture* findHudTexture(uint32_t row);
 bool readHudCell(const CDldFile* file, uint32_t cell, CDldCell& out);
 // The texture a cell names; null for a cell without one or a slot the layout lacks.
 ZqGlTexture* getHudCellTexture(const CDldFile& file, const CDldCell& cell);
+
+// Variants of a cell drawn by a callback in the element's place. Each draws nothing when the
+// layout lacks a cell it names.
+// Cell `source` shifted by whole cell sizes within its texture (the variants of an element
+// stand beside or below its own art); nothing when the shift leaves the texture's range.
+void drawHudCellShifted(const CDldFile& file, const CDldCellInfo& info, uint32_t source,
+                        int32_t across, int32_t down);
+// Sub-cell (column, row) of cell `source`, cut to the size of the element's own cell.
+void drawHudCellPart(const CDldFile& file, const CDldCellInfo& info, uint32_t source,
+                     uint32_t column, uint32_t row);
+// Frame `frame` (the last one past the end) of cell `strip` cut across into `frames` frames.
+void drawHudStripFrame(const CDldFile& file, const CDldCellInfo& info, uint32_t strip,
+                       uint32_t frames, uint32_t frame);
 
 // The translation and x scale a placement's matrix carries (row vectors).
 struct HudPlace {

@@ -226,11 +226,7 @@ constexpr uint32_t TEX_LEATHER = 262; // the red corner's pad
 // The boxers' gloves: player 1's red, player 2's blue.
 constexpr uint32_t TEX_GLOVES_1 = 1509;
 constexpr uint32_t TEX_GLOVES_2 = 1510;
-struct Rgb {
-    uint32_t row;
-    uint8_t r, g, b;
-};
-constexpr Rgb COLOURS[] = {
+constexpr RowColour COLOURS[] = {
     {TEX_MAT, 40, 60, 120},      {TEX_WHITE, 240, 240, 240},  {TEX_METAL, 150, 155, 165},
     {TEX_FLOOR, 110, 80, 55},    {TEX_WALL, 35, 40, 60},      {TEX_STANDS, 70, 70, 85},
     {TEX_APRON, 30, 50, 160},    {TEX_CANVAS, 200, 210, 225}, {TEX_LEATHER, 200, 30, 30},
@@ -315,15 +311,7 @@ std::vector<StageQuad> makeBoxingStage(const uint32_t row) {
 }
 
 bool findBoxingColour(const uint32_t row, uint8_t& r, uint8_t& g, uint8_t& b) {
-    for (const boxing_hall::Rgb& c : boxing_hall::COLOURS) {
-        if (c.row == row) {
-            r = c.r;
-            g = c.g;
-            b = c.b;
-            return true;
-        }
-    }
-    return false;
+    return findRowColour(boxing_hall::COLOURS, row, r, g, b);
 }
 
 int32_t boxingCrowdFrame(const uint32_t row) {

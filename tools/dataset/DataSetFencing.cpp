@@ -1,6 +1,7 @@
 #include "tools/dataset/DataSetFencing.h"
 
 #include "dorvanex/core/input/BtnWriter.h"
+#include "tools/dataset/DataSetLongJump.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -27,11 +28,7 @@ constexpr uint32_t TEX_METAL = 233;
 constexpr uint32_t TEX_PEOPLE_1 = 234;
 constexpr uint32_t TEX_PEOPLE_2 = 235;
 constexpr uint32_t TEX_STANDS = 236;
-struct Rgb {
-    uint32_t row;
-    uint8_t r, g, b;
-};
-constexpr Rgb COLOURS[] = {
+constexpr RowColour COLOURS[] = {
     {TEX_RED, 255, 40, 30},    {TEX_PISTE, 175, 180, 190}, {TEX_LINE, 250, 250, 250},
     {TEX_GREEN, 40, 240, 70},  {TEX_WALL, 45, 60, 100},    {TEX_FLOOR, 150, 105, 65},
     {TEX_METAL, 95, 100, 110}, {TEX_STANDS, 80, 80, 95},
@@ -149,15 +146,7 @@ std::vector<StageQuad> makeFencingHall(const uint32_t row) {
 }
 
 bool findFencingColour(const uint32_t row, uint8_t& r, uint8_t& g, uint8_t& b) {
-    for (const Rgb& c : COLOURS) {
-        if (c.row == row) {
-            r = c.r;
-            g = c.g;
-            b = c.b;
-            return true;
-        }
-    }
-    return false;
+    return findRowColour(COLOURS, row, r, g, b);
 }
 
 int32_t fencingCrowdFrame(const uint32_t row) {

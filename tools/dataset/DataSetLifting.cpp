@@ -398,11 +398,7 @@ constexpr uint32_t TEX_WALL = 324;
 constexpr uint32_t TEX_CARPET = 328;
 constexpr uint32_t TEX_STANDS = 330;
 constexpr uint32_t TEX_LAMP = 332;
-struct Rgb {
-    uint32_t row;
-    uint8_t r, g, b;
-};
-constexpr Rgb COLOURS[] = {
+constexpr RowColour COLOURS[] = {
     {TEX_METAL, 150, 155, 165}, {TEX_WOOD, 205, 160, 100}, {TEX_RUBBER, 45, 45, 50},
     {TEX_FLOOR, 110, 80, 55},   {TEX_WALL, 40, 45, 70},    {TEX_CARPET, 120, 30, 40},
     {TEX_STANDS, 70, 70, 85},   {TEX_LAMP, 255, 255, 235},
@@ -482,15 +478,7 @@ std::vector<StageQuad> makeLiftingStage(const uint32_t row) {
 }
 
 bool findLiftingColour(const uint32_t row, uint8_t& r, uint8_t& g, uint8_t& b) {
-    for (const lifting_hall::Rgb& c : lifting_hall::COLOURS) {
-        if (c.row == row) {
-            r = c.r;
-            g = c.g;
-            b = c.b;
-            return true;
-        }
-    }
-    return false;
+    return findRowColour(lifting_hall::COLOURS, row, r, g, b);
 }
 
 } // namespace zqds

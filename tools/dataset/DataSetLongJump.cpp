@@ -48,11 +48,7 @@ constexpr float PIT_HALF_WIDTH = 150.0f;
 constexpr float LINE = 5.0f;
 constexpr float RUNWAY_Y = 1.0f, PIT_Y = 1.5f, MARKING_Y = 2.0f;
 
-struct Rgb {
-    uint32_t row;
-    uint8_t r, g, b;
-};
-constexpr Rgb COLOURS[] = {
+constexpr RowColour COLOURS[] = {
     {TEX_SAND, 222, 196, 140}, {TEX_LANDING_MARK, 96, 70, 40}, {TEX_FOOTPRINT, 70, 50, 30}};
 
 StageQuad flat(const uint32_t row, const float x0, const float z0, const float x1, const float z1,
@@ -126,7 +122,7 @@ std::vector<uint8_t> makeLongJumpModel(const uint32_t row) {
 }
 
 std::vector<uint8_t> makeLongJumpTexture(const uint32_t row) {
-    for (const Rgb& c : COLOURS) {
+    for (const RowColour& c : COLOURS) {
         if (c.row == row) {
             constexpr uint32_t S = 16;
             std::vector<uint8_t> raw;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,25 @@ struct StageQuad {
     std::array<float, 3> a, b, c, d;
     float repeatU, repeatV;
 };
+// A texture row's plain colour, the rows of a venue's colour table.
+struct RowColour {
+    uint32_t row;
+    uint8_t r, g, b;
+};
+// Looks `row` up in a venue's colour table; false (r, g, b untouched) when it is not there.
+template <size_t N>
+bool findRowColour(const RowColour (&table)[N], const uint32_t row, uint8_t& r, uint8_t& g,
+                   uint8_t& b) {
+    for (const RowColour& c : table) {
+        if (c.row == row) {
+            r = c.r;
+            g = c.g;
+            b = c.b;
+            return true;
+        }
+    }
+    return false;
+}
 // The runway, its side lines, the board and the pit with a line every metre.
 std::vector<StageQuad> makeLongJumpRunway();
 // The landing mark and the footprint models; empty for any other row.

@@ -84,45 +84,11 @@ void drawDefault(const CDldFile& file, const CDldCellInfo& info) {
     dldDrawCellById(file, info.cell, *info.info, *info.matrix, info.clip);
 }
 
-// The element's cell shifted by whole cell sizes within its texture (its variants).
-void drawShifted(const CDldFile& file, const CDldCellInfo& info, const uint32_t column,
-                 const uint32_t row) {
-    CDldCell cell;
-    if (!readHudCell(&file, info.cell, cell)) {
-        return;
-    }
-    cell.x = static_cast<uint16_t>(cell.x + column * cell.width);
-    cell.y = static_cast<uint16_t>(cell.y + row * cell.height);
-    dldDrawCell(file, cell, *info.info, *info.matrix, info.clip);
-}
-
-// Sub-cell (column, row) of a source cell, cut to the size of the element's own cell.
-void drawPart(const CDldFile& file, const CDldCellInfo& info, const uint32_t source,
-              const uint32_t column, const uint32_t row) {
-    CDldCell from;
-    CDldCell size;
-    if (!readHudCell(&file, source, from) || !readHudCell(&file, info.cell, size)) {
-        return;
-    }
-    from.x = static_cast<uint16_t>(from.x + column * size.width);
-    from.y = static_cast<uint16_t>(from.y + row * size.height);
-    from.width = size.width;
-    from.height = size.height;
-    dldDrawCell(file, from, *info.info, *info.matrix, info.clip);
-}
-
 // Frame `frame` (modulo the frame count) of the place strip.
 void drawStrip(const CDldFile& file, const CDldCellInfo& info, const int32_t frame) {
     using namespace javelin::hud_cell;
-    CDldCell strip;
-    if (!readHudCell(&file, STRIP, strip)) {
-        return;
-    }
-    const auto width = static_cast<uint16_t>(strip.width / STRIP_FRAMES);
     const auto f = static_cast<uint32_t>(frame >= 0 ? frame : -frame) % STRIP_FRAMES;
-    strip.x = static_cast<uint16_t>(strip.x + width * f);
-    strip.width = width;
-    dldDrawCell(file, strip, *info.info, *info.matrix, info.clip);
+    drawHudStripFrame(file, info, STRIP, STRIP_FRAMES, f);
 }
 
 // A cell drawn in part: cut to width x fraction from the left, or to height x fraction from
@@ -731,19 +697,22 @@ void CJavelinHud::tableCallback(const CDldCellInfo& info, void* const user) {
     }
     const CRankRecord& s = self->m_director.getStanding(k);
     if (id < PORTRAIT) {
-        drawShifted(*file, info, 0, static_cast<int32_t>(k) == self->m_highlightRow ? 1 : 0);
+        drawHudCellShifted(*file, info, info.cell, 0,
+                           static_cast<int32_t>(k) == self->m_highlightRow ? 1 : 0);
     } else if (id < SCORE) {
         if (s.secondId >= 0 && s.secondId < 10) {
             const auto c = static_cast<uint32_t>(s.secondId);
-            drawShifted(*file, info, c % PORTRAIT_COLUMNS, c / PORTRAIT_COLUMNS);
+            drawHudCellShifted(*file, info, info.cell, static_cast<int32_t>(c % PORTRAIT_COLUMNS),
+                               static_cast<int32_t>(c / PORTRAIT_COLUMNS));
         }
     } else if (id < SCORE + 4) {
         placeScore(self->getScore(SET_BEST, k), info);
     } else if (id < ENTRANT) {
         placeScore(self->getScore((id - SCORE - 4) % 2, k), info);
     } else if (id < FRAME) {
-        drawPart(*file, info, ENTRANTS, 0,
-                 s.firstId >= 0 && s.firstId < 2 ? static_cast<uint32_t>(s.firstId) : ENTRANT_CPU);
+        drawHudCellPart(*file, info, ENTRANTS, 0,
+                        s.firstId >= 0 && s.firstId < 2 ? static_cast<uint32_t>(s.firstId)
+                                                        : ENTRANT_CPU);
     } else if (id < HEADS) {
         const bool holding = info.layer == static_cast<uint32_t>(TABLE_ROWS_SINGLE) ||
                              info.layer == static_cast<uint32_t>(TABLE_ROWS_BATTLE);
@@ -757,7 +726,7 @@ void CJavelinHud::tableCallback(const CDldCellInfo& info, void* const user) {
     } else if (id < BEST_LABEL) {
         drawDefault(*file, info);
     } else {
-        drawPart(*file, info, LABELS_SOURCE, 0, BEST_LABEL_ROW);
+        drawHudCellPart(*file, info, LABELS_SOURCE, 0, BEST_LABEL_ROW);
     }
 }
 

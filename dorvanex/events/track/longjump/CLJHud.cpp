@@ -45,45 +45,9 @@ void drawDefault(const CDldFile& file, const CDldCellInfo& info) {
     dldDrawCellById(file, info.cell, *info.info, *info.matrix, info.clip);
 }
 
-// The cell shifted by whole cell sizes (column, row) within its texture: the variants of an
-// element stand beside or below its own art.
-void drawShifted(const CDldFile& file, const CDldCellInfo& info, const uint32_t source,
-                 const uint32_t column, const uint32_t row) {
-    CDldCell cell;
-    if (!readHudCell(&file, source, cell)) {
-        return;
-    }
-    cell.x = static_cast<uint16_t>(cell.x + column * cell.width);
-    cell.y = static_cast<uint16_t>(cell.y + row * cell.height);
-    dldDrawCell(file, cell, *info.info, *info.matrix, info.clip);
-}
-
-// Sub-cell (column, row) of a source cell, cut to the size of the element's own cell.
-void drawPart(const CDldFile& file, const CDldCellInfo& info, const uint32_t source,
-              const uint32_t column, const uint32_t row) {
-    CDldCell from;
-    CDldCell size;
-    if (!readHudCell(&file, source, from) || !readHudCell(&file, info.cell, size)) {
-        return;
-    }
-    from.x = static_cast<uint16_t>(from.x + column * size.width);
-    from.y = static_cast<uint16_t>(from.y + row * size.height);
-    from.width = size.width;
-    from.height = size.height;
-    dldDrawCell(file, from, *info.info, *info.matrix, info.clip);
-}
-
 // Frame `frame` of the five-frame place strip.
 void drawStrip(const CDldFile& file, const CDldCellInfo& info, const uint32_t frame) {
-    using namespace longjump::cell;
-    CDldCell strip;
-    if (!readHudCell(&file, STRIP, strip)) {
-        return;
-    }
-    const auto width = static_cast<uint16_t>(strip.width / STRIP_FRAMES);
-    strip.x = static_cast<uint16_t>(strip.x + width * std::min(frame, STRIP_FRAMES - 1));
-    strip.width = width;
-    dldDrawCell(file, strip, *info.info, *info.matrix, info.clip);
+    drawHudStripFrame(file, info, longjump::cell::STRIP, longjump::cell::STRIP_FRAMES, frame);
 }
 
 // The strip's frame for a place: the winner's own style first, then 2nd to 4th.
@@ -342,11 +306,12 @@ void CLJHud::resultBoardCallback(const CDldCellInfo& info, void* const user) {
     }
     const CLJDirector::Standing& s = d.getStandings()[k];
     if (id < PORTRAIT) {
-        drawShifted(*file, info, id, 0, !battle && s.competitor == 0 ? 1 : 0);
+        drawHudCellShifted(*file, info, id, 0, !battle && s.competitor == 0 ? 1 : 0);
     } else if (id < BEST) {
         if (s.id >= 0 && s.id < 10) {
             const auto c = static_cast<uint32_t>(s.id);
-            drawShifted(*file, info, id, c % PORTRAIT_COLUMNS, c / PORTRAIT_COLUMNS);
+            drawHudCellShifted(*file, info, id, static_cast<int32_t>(c % PORTRAIT_COLUMNS),
+                               static_cast<int32_t>(c / PORTRAIT_COLUMNS));
         }
     } else if (id < ATTEMPTS) {
         placeScore(d.getResultScore(0, k), info, 1.0f);
@@ -354,7 +319,7 @@ void CLJHud::resultBoardCallback(const CDldCellInfo& info, void* const user) {
         placeScore(d.getResultScore(1 + (id - ATTEMPTS) % 2, k), info, ATTEMPT_SCALE);
     } else if (id < PLACE) {
         const uint32_t icon = s.competitor == 0 ? 0 : (battle && s.competitor == 1 ? 1 : 2);
-        drawPart(*file, info, ENTRANTS, 0, icon);
+        drawHudCellPart(*file, info, ENTRANTS, 0, icon);
     } else if (id < HEADS) {
         if (!battle && s.competitor == 0) {
             const HudPlace place = getHudPlace(*info.matrix);
@@ -371,7 +336,7 @@ void CLJHud::resultBoardCallback(const CDldCellInfo& info, void* const user) {
     } else if (id < BEST_LABEL) {
         drawDefault(*file, info);
     } else {
-        drawPart(*file, info, LABELS_SOURCE, 0, BEST_LABEL_ROW);
+        drawHudCellPart(*file, info, LABELS_SOURCE, 0, BEST_LABEL_ROW);
     }
 }
 

@@ -107,23 +107,6 @@ uint32_t countIndex(const int32_t needed) {
     return static_cast<uint32_t>(std::clamp(needed, 5, 8) - 5);
 }
 
-// Draws source cell moved by whole cells across and down in place of the cell the info names.
-void drawShifted(const CDldFile& file, const CDldCellInfo& info, const uint32_t source,
-                 const int32_t across, const int32_t down) {
-    CDldCell cell;
-    if (!readHudCell(&file, source, cell)) {
-        return;
-    }
-    const int32_t x = cell.x + across * cell.width;
-    const int32_t y = cell.y + down * cell.height;
-    if (x < 0 || y < 0 || x > 0xFFFF || y > 0xFFFF) {
-        return;
-    }
-    cell.x = static_cast<uint16_t>(x);
-    cell.y = static_cast<uint16_t>(y);
-    dldDrawCell(file, cell, *info.info, *info.matrix, info.clip);
-}
-
 // Draws one glyph of a sheet cell in place of the cell the info names: the sheet is cut into
 // glyphs of that cell's size, and the glyph at (column, row) is drawn.
 void drawGlyph(const CDldFile& file, const CDldCellInfo& info, const uint32_t sheet,
@@ -498,7 +481,7 @@ void CVaultDirector::markCallback(const CDldCellInfo& info, void* const user) {
     // The mark shows the glyph of its button: cell 5's row, shifted by (2 - button) cells.
     const uint32_t side = c.index / vault::MAX_BUTTONS;
     const int32_t button = c.director->m_pattern[side][c.index % vault::MAX_BUTTONS];
-    drawShifted(*file, info, MARK_SOURCE, 2 - button, 0);
+    drawHudCellShifted(*file, info, MARK_SOURCE, 2 - button, 0);
 }
 
 void CVaultDirector::rankCallback(const CDldCellInfo& info, void* const user) {
@@ -561,7 +544,7 @@ void CVaultDirector::resultCallback(const CDldCellInfo& info, void* const user) 
         const vault::Standing& s = self->m_standings[row < 4 ? row : 0];
         if (cell < CELL_PORTRAIT) {
             const bool own = !self->isBattle() && s.entrant == 0;
-            drawShifted(file, info, SRC_BACKDROP, 0, own ? 1 : 0);
+            drawHudCellShifted(file, info, SRC_BACKDROP, 0, own ? 1 : 0);
         } else if (cell < CELL_TOTAL) {
             const auto c = static_cast<uint32_t>(std::clamp(s.character, 0, 9));
             drawGlyph(file, info, SRC_PORTRAIT, c % 3, c / 3);
