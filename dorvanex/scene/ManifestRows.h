@@ -25,7 +25,9 @@ constexpr uint32_t OFFLINE_LAYOUT = 60; // the offline banner
 constexpr uint32_t OFFLINE_ART = 61;
 constexpr uint32_t LOADING_LAYOUT = 62; // the loading banner, the background's event banner
 
-constexpr uint32_t FONT = 147; // the game's font file (archive of the fonts)
+constexpr uint32_t FONT = 147;    // the game's font file (archive of the fonts)
+constexpr uint32_t STADIUM = 167; // the athletics stadium model the track events share
+
 // The common textures (archive COMMON_TEXTURES).
 constexpr uint32_t DIGIT_TEXTURE = 163; // the time digits of the event panels
 constexpr uint32_t FLARE_TEXTURE = 165;

@@ -14,6 +14,10 @@
 #define ZQ_MATH_SSE 1
 #endif
 
+// Pi as the nearest float, and its half: the one definition every angle in the tree uses.
+inline constexpr float ZQ_PI = 3.14159265358979f;
+inline constexpr float ZQ_HALF_PI = ZQ_PI / 2.0f;
+
 // An approximate 1/a: the processor's reciprocal estimate refined by one Newton-Raphson
 // step (about 22 good bits, not always the nearest float). Exact 1/a without SSE.
 inline float zqRcp(const float a) {

@@ -63,6 +63,11 @@ private:
 CSPLCTask* getLampTask();
 void setLampTask(CSPLCTask* task);
 
+// The lamp of a player's button (player 0 or 1, button 0 to 2): the board byte's lamps.
+constexpr uint32_t playerButtonLamp(const uint32_t player, const uint32_t button) {
+    return CSPLCTask::FIRST_BOARD_LAMP + 3 * player + button;
+}
+
 void setLampOn(uint32_t lamp);
 void setLampOff(uint32_t lamp);
 // Lamps 0..28 only.

@@ -103,6 +103,7 @@ TEST(CResourceManifest, NamedRowsStandForTheirFiles) {
         {mr::FONT, 14, u"MLSAC.TTF"},
         {mr::DIGIT_TEXTURE, ma::COMMON_TEXTURES, u"spui100m_num_time.png"},
         {mr::FLARE_TEXTURE, ma::COMMON_TEXTURES, u"spuicom_flare.png"},
+        {mr::STADIUM, 21, u"SP_100M_scene_Stadium.model"},
         {mr::SOUND_LIST, ma::COMMON_SOUNDS, u"SoundList.scd"},
     };
     for (const auto& r : rows) {
