@@ -19,7 +19,7 @@ set(ZQ_UNITY_ALONE
     dorvanex/events/arena/fencing/CFencingDirector2_states.cpp
     dorvanex/events/arena/fencing/CPlayerFencing2_trail.cpp
     dorvanex/events/arena/tabletennis/CPingPangDirector_states.cpp
-    dorvanex/events/arena/tabletennis/CPingPangHudLayout.cpp
+    dorvanex/events/arena/tabletennis/CPingPangHud.cpp
     dorvanex/events/arena/tabletennis/CPingPangPlayer.cpp
     dorvanex/events/track/hurdles/C110MPlayer.cpp
     dorvanex/events/track/hurdles/HurdleRules.cpp

@@ -14,8 +14,7 @@ constexpr uint32_t EVENT = 4;
 // Boxer start marks and the turns they face the ring with.
 inline constexpr ZqVector3 BOXER_POSITIONS[2] = {ZqVector3(-190.0f, 100.0f, 177.0f),
                                                  ZqVector3(190.0f, 100.0f, -177.0f)};
-constexpr float PI = 3.1415927f;
-constexpr float BOXER_TURNS[2] = {-5.0f * PI / 4.0f, -PI / 4.0f};
+constexpr float BOXER_TURNS[2] = {-5.0f * ZQ_PI / 4.0f, -ZQ_PI / 4.0f};
 constexpr float RING_HEIGHT = 100.0f;
 
 // The bout.
@@ -69,10 +68,6 @@ constexpr float DOLLY_DISTANCE = 450.0f;
 // Split views of the introduction and the battle-mode result.
 inline constexpr ZqVector4 SPLIT_VIEWS[2] = {ZqVector4(0.0f, 0.0f, 512.0f, 768.0f),
                                              ZqVector4(512.0f, 0.0f, 512.0f, 768.0f)};
-
-// Cabinet lamps: player 1's buttons 0..2, then player 2's.
-constexpr uint32_t LAMP_FIRST = 29;
-constexpr uint32_t LAMP_MIDDLE[2] = {30, 33};
 
 // Layout rows of the resident bank and their layers.
 constexpr uint32_t LAYOUT_BUTTON_GUIDE = 56;

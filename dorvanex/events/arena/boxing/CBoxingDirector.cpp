@@ -35,7 +35,16 @@ CSoundManager* sound() {
 
 } // namespace
 
-CBoxingDirector::CBoxingDirector() : CGameDirector(EVENT), m_clockMs(BOUT_MS) {}
+namespace {
+
+constexpr CArenaDirector::Setup ARENA_SETUP = {
+    CAMERA_ANIMATIONS, GLOVE_TEXTURES,      EFFECTS,
+    LAYOUT_BANNERS,    LAYOUT_MARKERS,      {LAYER_MARKER_1P, LAYER_MARKER_2P},
+    SHADOW_LIGHT,      GROUND_SHADOW_POINT, UP};
+
+} // namespace
+
+CBoxingDirector::CBoxingDirector() : CArenaDirector(EVENT, ARENA_SETUP), m_clockMs(BOUT_MS) {}
 
 CBoxingDirector::~CBoxingDirector() = default;
 
@@ -52,15 +61,7 @@ bool CBoxingDirector::createObjects() {
             addPlayer(std::make_unique<CBoxingPlayer>(m_characters[0], this, 0));
             addPlayer(std::make_unique<CBoxingPlayer>(m_characters[1], this, 1));
         } else {
-            // One of the nine others, in character order.
-            int32_t others[CPlayerBase::NR_CHARACTERS - 1] = {};
-            uint32_t n = 0;
-            for (int32_t c = 0; c < static_cast<int32_t>(CPlayerBase::NR_CHARACTERS); ++c) {
-                if (c != m_characters[0]) {
-                    others[n++] = c;
-                }
-            }
-            m_characters[1] = others[getGameRandom() % n];
+            m_characters[1] = drawOpponent(m_characters[0]);
             addPlayer(std::make_unique<CBoxingPlayer>(m_characters[0], this, 0));
             addPlayer(std::make_unique<CBoxingPlayerAI>(m_characters[1], this, 1));
         }
@@ -70,61 +71,10 @@ bool CBoxingDirector::createObjects() {
 }
 
 bool CBoxingDirector::onCreate() {
-    m_pRing = std::make_unique<CBoxingHud>(this);
-    m_pHud = std::make_unique<CEventHud>(EVENT);
+    auto hud = std::make_unique<CBoxingHud>(this);
+    m_pRing = hud.get();
+    setHud(std::move(hud));
     return true;
-}
-
-bool CBoxingDirector::onLoad() {
-    m_pHud->load();
-    arena_director::requestChapterLayout(LAYOUT_BANNERS);
-    return true;
-}
-
-bool CBoxingDirector::isObjectsLoaded() {
-    // The camera animations and the glove textures, then the effects.
-    arena_director::requestObjects(CAMERA_ANIMATIONS, GLOVE_TEXTURES, EFFECTS);
-    return CGameDirector::isObjectsLoaded();
-}
-
-bool CBoxingDirector::startObjects() {
-    return CGameDirector::startObjects();
-}
-
-bool CBoxingDirector::onStart() {
-    // Without their layouts the panels draw nothing; the bout runs all the same.
-    m_pHud->create();
-    m_pRing->create();
-    arena_director::setPanelPlayers(*m_pHud, isBattle());
-    return true;
-}
-
-void CBoxingDirector::onStarted() {
-    arena_director::createAnimatedCameras(CAMERA_ANIMATIONS);
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    cameras->createCamera(CCameraManager::KIND_BASE);
-    startPlayerAction(static_cast<int32_t>(LAYOUT_MARKERS), LAYER_MARKER_1P, LAYER_MARKER_2P);
-}
-
-void CBoxingDirector::onUpdate(const float dt) {
-    m_pRing->update(dt);
-    m_pHud->update(dt);
-}
-
-void CBoxingDirector::onRender(float) {
-    m_pRing->draw();
-    m_pHud->draw();
-}
-
-void CBoxingDirector::release() {
-    if (m_pRing) {
-        m_pRing->release();
-    }
-    if (m_pHud) {
-        m_pHud->release();
-    }
-    arena_director::releaseEffects(SHADOW_LIGHT, GROUND_SHADOW_POINT, UP);
-    CGameDirector::release();
 }
 
 void CBoxingDirector::updateObjects(const float dt) {
@@ -415,18 +365,6 @@ void CBoxingDirector::resetEventCamera() {
     selectCamera(CAMERA_RESET);
 }
 
-void CBoxingDirector::selectCamera(const int32_t index) {
-    setCamera(index);
-    if (index < static_cast<int32_t>(NR_CAMERA_ANIMATIONS)) {
-        if (auto* const camera = static_cast<CCameraAnm*>(
-                CCameraManager::getInstance()->getCamera(static_cast<uint32_t>(index)));
-            camera != nullptr) {
-            camera->rewind();
-            camera->play();
-        }
-    }
-}
-
 void CBoxingDirector::fightCamera() {
     selectCamera(CAMERA_FIGHT);
     if (CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
@@ -442,28 +380,8 @@ void CBoxingDirector::placeAtStart(CBoxingPlayer& boxer, const uint32_t i) {
     boxer.setModelPosition(BOXER_POSITIONS[i], true);
 }
 
-void CBoxingDirector::lampsOff() const {
-    for (uint32_t lamp = LAMP_FIRST; lamp < LAMP_FIRST + 6; ++lamp) {
-        setLampOff(lamp);
-    }
-}
-
-void CBoxingDirector::lampsOn() const {
-    lampsOff();
-    const uint32_t players = isBattle() ? 2 : 1;
-    for (uint32_t p = 0; p < players; ++p) {
-        if (m_state == State::FIGHT) {
-            for (uint32_t b = 0; b < 3; ++b) {
-                setLampOn(LAMP_FIRST + 3 * p + b);
-            }
-        } else {
-            setLampOn(LAMP_MIDDLE[p]);
-        }
-    }
-}
-
 void CBoxingDirector::takeTicket() {
-    if (arena_director::startTicketMove(*m_pHud, isBattle() || m_winner != RESULT_P1)) {
+    if (startTicketMove(isBattle() || m_winner != RESULT_P1)) {
         playSound(isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET);
         m_ticketTaken = true;
     }
@@ -472,7 +390,6 @@ void CBoxingDirector::takeTicket() {
 void CBoxingDirector::storeResults() const {
     // Each player wins only his own verdict: a draw stores no winner, as the bout shows "DRAW"
     // and its record must not say that either player won it.
-    const uint8_t wins[2] = {static_cast<uint8_t>(m_winner == RESULT_P1 ? 1 : 0),
-                             static_cast<uint8_t>(m_winner == RESULT_P2 ? 1 : 0)};
-    arena_director::storeDuelResults(EVENT, isBattle(), m_fightMs / 1000.0f, wins);
+    const bool wins[2] = {m_winner == RESULT_P1, m_winner == RESULT_P2};
+    storeDuelResults(m_fightMs / 1000.0f, wins);
 }

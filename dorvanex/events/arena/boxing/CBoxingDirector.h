@@ -8,8 +8,7 @@
 // guarding. Ends with its finished flag and the event select named; main thread only.
 #pragma once
 
-#include "dorvanex/event/CGameDirector.h"
-#include "dorvanex/events/arena/common/ArenaDirectorKit.h"
+#include "dorvanex/events/arena/common/CArenaDirector.h"
 #include "zq/zq.h"
 
 #include <cstdint>
@@ -17,9 +16,8 @@
 
 class CBoxingHud;
 class CBoxingPlayer;
-class CEventHud;
 
-class CBoxingDirector : public CGameDirector {
+class CBoxingDirector : public CArenaDirector {
 public:
     // The states that are built; each stored value is the state's number.
     enum class State : int32_t {
@@ -52,37 +50,19 @@ public:
     ~CBoxingDirector() override;
 
     bool createObjects() override;
-    bool isObjectsLoaded() override;
-    bool startObjects() override;
     void updateGame(float dt) override;
     void updateObjects(float dt) override;
     void resetEventCamera() override;
     bool onCreate() override;
-    bool onLoad() override;
-    bool onStart() override;
-    void onStarted() override;
-    void onUpdate(float dt) override;
-    void onRender(float dt) override;
-    void release() override;
 
-    // The buttons of this frame: player 0 or 1, button 0 to 2.
-    bool isPressed(const uint32_t player, const uint32_t button) const {
-        return m_buttons.isPressed(player, button);
-    }
-    bool isReleased(const uint32_t player, const uint32_t button) const {
-        return m_buttons.isReleased(player, button);
-    }
-    bool isHeld(const uint32_t player, const uint32_t button) const {
-        return m_buttons.isHeld(player, button);
-    }
     void playSound(int32_t index) const;
     void playMusic(int32_t index) const;
 
     State getState() const { return m_state; }
     int32_t getStateValue() const { return static_cast<int32_t>(m_state); }
     bool isFighting() const { return m_state == State::FIGHT; }
-    CBoxingHud& getRingLayouts() const { return *m_pRing; }
-    const CEventHud* getHud() const { return m_pHud.get(); }
+    // The heads-up; made in onCreate.
+    CBoxingHud& getHud() const { return *m_pRing; }
     // Boxer 0 (player 1) or 1; null before the boxers are made.
     CBoxingPlayer* getBoxer(uint32_t i) const;
 
@@ -137,7 +117,6 @@ private:
     };
 
     void setState(State state);
-    void readButtons() { m_buttons.read(); }
     // One handler per state (CBoxingDirector_states.cpp).
     void updateIntroSetup();
     void updateSplitIntro();
@@ -159,17 +138,13 @@ private:
     int32_t resolvePunch(CBoxingPlayer& attacker, CBoxingPlayer& defender);
     void stepDownWatcher(float dt);
     void crowdFlash(float dt);
-    void selectCamera(int32_t index);
     void fightCamera();
     void placeAtStart(CBoxingPlayer& boxer, uint32_t i);
-    void lampsOn() const;
-    void lampsOff() const;
     void takeTicket();
     void storeResults() const;
 
-    std::unique_ptr<CBoxingHud> m_pRing;
-    std::unique_ptr<CEventHud> m_pHud;
-    CArenaButtons m_buttons;
+    // Owned by the base as its heads-up.
+    CBoxingHud* m_pRing = nullptr;
     State m_state = State::INTRO_SETUP;
     State m_previousState = State::INTRO_SETUP;
     float m_introMs = 0.0f;

@@ -47,7 +47,7 @@ void setAspects(const float aspect, const bool sub) {
 } // namespace
 
 void CBoxingDirector::updateIntroSetup() {
-    lampsOn();
+    setButtonLamps(isFighting());
     playSound(SOUND_BACKGROUND_CHEER);
     if (CScene* const scene = getScene(); scene != nullptr) {
         scene->setObjectDrawEnable(CBoxingScene::OBJECT_ARENA, false);
@@ -142,7 +142,7 @@ void CBoxingDirector::updateIntroduction(const float dt) {
         camera != nullptr) {
         camera->setPerspectiveFov(FOV, ASPECT, NEAR, FAR);
     }
-    lampsOff();
+    buttonLampsOff();
     setState(State::WALK_IN);
 }
 
@@ -168,7 +168,7 @@ void CBoxingDirector::updateWalkIn() {
     }
     if (!walking) {
         setState(State::BOUT_SETUP);
-        lampsOn();
+        setButtonLamps(isFighting());
     }
 }
 
@@ -178,8 +178,8 @@ void CBoxingDirector::updateBoutSetup() {
     m_pRing->playLayer(SLOT_CLOCK, LAYER_CLOCK, MODE_LOOP);
     m_pRing->playLayer(SLOT_MARKS[0], LAYER_MARKS_P1, MODE_LOOP);
     m_pRing->playLayer(SLOT_MARKS[1], LAYER_MARKS_P2, MODE_LOOP);
-    m_pHud->setExtraVisible(true);
-    m_pHud->setVisible(true);
+    getPanel()->setExtraVisible(true);
+    getPanel()->setVisible(true);
     m_dolly = Dolly();
     fightCamera();
     setState(State::BELL);
@@ -199,7 +199,7 @@ void CBoxingDirector::updateReady() {
     fightCamera();
     m_watcher = DownWatcher();
     setState(State::FIGHT);
-    lampsOn();
+    setButtonLamps(isFighting());
 }
 
 void CBoxingDirector::updateFight(const float dt) {
@@ -224,7 +224,7 @@ void CBoxingDirector::updateFight(const float dt) {
             playSound(SOUND_END);
         }
         setState(State::VERDICT_SHOWN);
-        lampsOn();
+        setButtonLamps(isFighting());
         hideButtonGuide();
     }
     stepDolly(dt);
@@ -264,8 +264,8 @@ void CBoxingDirector::updateCovered() {
         CCameraManager::getInstance()->setSubCamera(CAMERA_RESULT_SUB);
         setAspects(SPLIT_ASPECT, true);
     } else {
-        m_pHud->setVisible(false);
-        m_pHud->setExtraVisible(false);
+        getPanel()->setVisible(false);
+        getPanel()->setExtraVisible(false);
         selectCamera(CAMERA_RESULT);
         setAspects(ASPECT, false);
     }
@@ -274,7 +274,7 @@ void CBoxingDirector::updateCovered() {
 
 void CBoxingDirector::updatePoses() {
     CGameFade::startFadeIn(FADE_IN_MS);
-    lampsOff();
+    buttonLampsOff();
     for (uint32_t i = 0; i < 2; ++i) {
         if (CBoxingPlayer* const b = getBoxer(i); b != nullptr) {
             placeAtStart(*b, i);
@@ -354,11 +354,11 @@ void CBoxingDirector::updateResult() {
     }
     setState(State::HAND_OVER);
     takeTicket();
-    lampsOff();
+    buttonLampsOff();
 }
 
 void CBoxingDirector::updateHandOver() {
-    if (!m_pHud->isTicketMoveDone() || isFinished()) {
+    if (!getPanel()->isTicketMoveDone() || isFinished()) {
         return;
     }
     if (sound() != nullptr) {

@@ -66,13 +66,13 @@ Callback callbackOf(const uint32_t slot, Callback anchors, Callback count, Callb
 
 } // namespace
 
-CBoxingHud::CBoxingHud(CBoxingDirector* const owner) : m_pOwner(owner) {
+CBoxingHud::CBoxingHud(CBoxingDirector* const owner) : CArenaHud(EVENT), m_pOwner(owner) {
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
         m_contexts[s] = {this, s};
     }
 }
 
-bool CBoxingHud::create() {
+bool CBoxingHud::createSlots() {
     if (!createList(NR_SLOTS)) {
         return false;
     }

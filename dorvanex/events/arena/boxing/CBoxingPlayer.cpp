@@ -462,7 +462,7 @@ void CBoxingPlayer::control(const float dt) {
 }
 
 void CBoxingPlayer::hidePrompt() {
-    CBoxingHud& hud = m_pBoxing->getRingLayouts();
+    CBoxingHud& hud = m_pBoxing->getHud();
     const uint32_t p = getPlayerNo() == 0 ? 0 : 1;
     hud.hideLayer(SLOT_MASH[p]);
     hud.hideLayer(SLOT_PROMPT[p]);
@@ -470,7 +470,7 @@ void CBoxingPlayer::hidePrompt() {
 }
 
 void CBoxingPlayer::runCount(const float dt) {
-    CBoxingHud& hud = m_pBoxing->getRingLayouts();
+    CBoxingHud& hud = m_pBoxing->getHud();
     const uint32_t p = getPlayerNo() == 0 ? 0 : 1;
     m_down.countMs += dt;
     const int32_t number = static_cast<int32_t>(m_down.countMs / 1000.0f);

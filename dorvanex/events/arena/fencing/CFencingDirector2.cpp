@@ -8,8 +8,7 @@
 #include "dorvanex/core/sound/CShuffleBag.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
-#include "dorvanex/events/arena/common/ArenaDirectorKit.h"
-#include "dorvanex/events/arena/fencing/CFencingLayouts.h"
+#include "dorvanex/events/arena/fencing/CFencingHud.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencingAI2.h"
 #include "dorvanex/events/arena/fencing/CSceneFencing.h"
@@ -37,23 +36,29 @@ CSoundManager* sound() {
     return CSoundManager::getInstance();
 }
 
-bool g_developerSwitch = false;
-
 constexpr int32_t ALL_CHARACTERS[CPlayerBase::NR_CHARACTERS] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 } // namespace
 
-CFencingDirector2::CFencingDirector2() : CGameDirector(EVENT), m_boutClock(BOUT_MS) {}
+namespace {
+
+// The hooks fencing fills itself (loading, start, cameras) leave the camera, texture and
+// effect lists empty.
+constexpr CArenaDirector::Setup ARENA_SETUP = {{},
+                                               {},
+                                               {},
+                                               LAYOUT_SIGNS,
+                                               LAYOUT_MARKERS,
+                                               {LAYER_MARKER_1P, LAYER_MARKER_2P},
+                                               GROUND_SHADOW_LIGHT,
+                                               GROUND_SHADOW_POINT,
+                                               UP};
+
+} // namespace
+
+CFencingDirector2::CFencingDirector2() : CArenaDirector(EVENT, ARENA_SETUP), m_boutClock(BOUT_MS) {}
 
 CFencingDirector2::~CFencingDirector2() = default;
-
-void CFencingDirector2::setDeveloperSwitch(const bool on) {
-    g_developerSwitch = on;
-}
-
-bool CFencingDirector2::isDeveloperSwitch() {
-    return g_developerSwitch;
-}
 
 CPlayerFencing2* CFencingDirector2::getFencer(const uint32_t i) const {
     return i < 2 && i < getNrPlayers() ? static_cast<CPlayerFencing2*>(getPlayer(i)) : nullptr;
@@ -65,7 +70,7 @@ int32_t CFencingDirector2::getPoints(const uint32_t i) const {
 }
 
 int32_t CFencingDirector2::getSignLayer() const {
-    return m_pLayouts ? m_pLayouts->getShownLayer(CFencingLayouts::SIGNS) : -1;
+    return m_pLayouts ? m_pLayouts->getShownLayer(CFencingHud::SIGNS) : -1;
 }
 
 bool CFencingDirector2::createObjects() {
@@ -93,9 +98,10 @@ bool CFencingDirector2::createObjects() {
 }
 
 bool CFencingDirector2::onCreate() {
-    m_pHud = std::make_unique<CEventHud>(EVENT);
-    m_pLayouts = std::make_unique<CFencingLayouts>(this);
-    return m_pHud->load() && m_pLayouts->createList();
+    auto hud = std::make_unique<CFencingHud>(this);
+    m_pLayouts = hud.get();
+    setHud(std::move(hud));
+    return m_pLayouts->loadPanel() && m_pLayouts->createList();
 }
 
 bool CFencingDirector2::isObjectsLoaded() {
@@ -107,11 +113,6 @@ bool CFencingDirector2::isObjectsLoaded() {
     effects->requestCommon();
     CCommonEffectFire::getInstance()->requestEffects();
     return CGameDirector::isObjectsLoaded();
-}
-
-bool CFencingDirector2::onLoad() {
-    arena_director::requestChapterLayout(LAYOUT_SIGNS);
-    return true;
 }
 
 bool CFencingDirector2::onLoadEnd() {
@@ -141,12 +142,13 @@ bool CFencingDirector2::startObjects() {
 }
 
 bool CFencingDirector2::onStart() {
-    m_pLayouts->build();
-    m_pLayouts->playLayer(CFencingLayouts::INTRO, LAYER_INTRO, MODE_ONCE);
     // Without their layouts the panels draw nothing; the bout runs all the same.
-    m_pHud->create();
-    m_pHud->setPlayerValue(m_characters[0], 0);
-    m_pHud->setPlayerValue(m_characters[1], 1);
+    m_pLayouts->create();
+    m_pLayouts->playLayer(CFencingHud::INTRO, LAYER_INTRO, MODE_ONCE);
+    // Both fencers' characters, the computer's too.
+    CEventHud& panel = m_pLayouts->getPanel();
+    panel.setPlayerValue(m_characters[0], 0);
+    panel.setPlayerValue(m_characters[1], 1);
     return true;
 }
 
@@ -170,28 +172,10 @@ void CFencingDirector2::onStarted() {
     startPlayerAction(static_cast<int32_t>(LAYOUT_MARKERS), LAYER_MARKER_1P, LAYER_MARKER_2P);
 }
 
-void CFencingDirector2::onUpdate(const float dt) {
-    m_pLayouts->update(dt);
-    m_pHud->update(dt);
-}
-
-void CFencingDirector2::onRender(float) {
-    m_pLayouts->draw();
-    m_pHud->draw();
-}
-
-void CFencingDirector2::release() {
-    if (m_pHud) {
-        m_pHud->release();
-    }
-    if (m_pLayouts) {
-        m_pLayouts->release();
-    }
-    arena_director::releaseEffects(GROUND_SHADOW_LIGHT, GROUND_SHADOW_POINT, UP);
+void CFencingDirector2::onEffectsReleased() {
     if (CPmEffectSystem* const particles = CPmEffectSystem::getInstance(); particles != nullptr) {
         particles->reset();
     }
-    CGameDirector::release();
 }
 
 // In split view each half shows only its own fencer; from the salute on the other's marker
@@ -263,15 +247,15 @@ bool CFencingDirector2::isTouchLightOn(const uint32_t i) const {
 
 void CFencingDirector2::showRecoverPrompt(const uint32_t player) {
     if (player == 0) {
-        m_pLayouts->playLayer(CFencingLayouts::PROMPT, LAYER_PROMPT_P1, MODE_LOOP);
+        m_pLayouts->playLayer(CFencingHud::PROMPT, LAYER_PROMPT_P1, MODE_LOOP);
     } else if (isBattle()) {
-        m_pLayouts->playLayer(CFencingLayouts::PROMPT, LAYER_PROMPT_P2, MODE_LOOP);
+        m_pLayouts->playLayer(CFencingHud::PROMPT, LAYER_PROMPT_P2, MODE_LOOP);
     }
 }
 
 void CFencingDirector2::hideRecoverPrompt(const uint32_t player) {
     if (player == 0 || isBattle()) {
-        m_pLayouts->hideLayer(CFencingLayouts::PROMPT);
+        m_pLayouts->hideLayer(CFencingHud::PROMPT);
     }
 }
 
@@ -375,7 +359,7 @@ void CFencingDirector2::introCameras() {
             continue;
         }
         const ZqVector3 at = f->getModelPosition();
-        m_introAngles[i] = i == 0 ? 0.0f : PI;
+        m_introAngles[i] = i == 0 ? 0.0f : ZQ_PI;
         camera->lookAt(at + ZqVector3(sides[i], INTRO_RISE, 0.0f),
                        at + ZqVector3(0.0f, INTRO_LOOK, 0.0f), UP);
         camera->setPerspectiveFov(FOV, SPLIT_ASPECT, NEAR, FAR);
@@ -470,7 +454,7 @@ void CFencingDirector2::crowdFlash(const float dt) {
 // The keyboard's developer-camera key is player 2's attack button on the simulated board, so
 // it is read only under the developer switch, never in play.
 void CFencingDirector2::developerCameraKey() {
-    if (!g_developerSwitch || ZqInput::getKeyboardButtonOn(DEVELOPER_CAMERA_KEY) == 0) {
+    if (!m_developerSwitch || ZqInput::getKeyboardButtonOn(DEVELOPER_CAMERA_KEY) == 0) {
         return;
     }
     m_developerCamera = !m_developerCamera;

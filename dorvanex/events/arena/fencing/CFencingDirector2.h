@@ -7,17 +7,16 @@
 // finished flag and the event select named; main thread only.
 #pragma once
 
-#include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/events/arena/common/CArenaDirector.h"
 #include "zq/zq.h"
 
 #include <cstdint>
 #include <memory>
 
-class CEventHud;
-class CFencingLayouts;
+class CFencingHud;
 class CPlayerFencing2;
 
-class CFencingDirector2 : public CGameDirector {
+class CFencingDirector2 : public CArenaDirector {
 public:
     enum class State : int32_t {
         OUT = 0,
@@ -59,13 +58,9 @@ public:
     void endRenderPlayer2() override;
     bool onCreate() override;
     bool onStart() override;
-    void onUpdate(float dt) override;
-    void onRender(float dt) override;
-    bool onLoad() override;
     bool onLoadEnd() override;
     void onStarted() override;
     void resetEventCamera() override;
-    void release() override;
 
     // Fencer 0 (player 1) or 1; null before they are made.
     CPlayerFencing2* getFencer(uint32_t i) const;
@@ -101,11 +96,15 @@ public:
     bool isBoutOver() const;
     // The developer switch lets the keyboard's developer-camera key act; off by default and
     // never on in play.
-    static void setDeveloperSwitch(bool on);
-    static bool isDeveloperSwitch();
+    void setDeveloperSwitch(const bool on) { m_developerSwitch = on; }
+    bool isDeveloperSwitch() const { return m_developerSwitch; }
     // For the rule tests: the state and the bout clock set directly.
     void forceState(State s) { setState(s); }
     void setBoutClock(const float ms) { m_boutClock = ms; }
+
+protected:
+    // The particles of the framework's engine as well.
+    void onEffectsReleased() override;
 
 private:
     void setState(State s);
@@ -142,8 +141,8 @@ private:
     void storeResult();
     void takeTicketAtReturn();
 
-    std::unique_ptr<CFencingLayouts> m_pLayouts;
-    std::unique_ptr<CEventHud> m_pHud;
+    // Owned by the base as its heads-up.
+    CFencingHud* m_pLayouts = nullptr;
     State m_state = State::INIT;
     State m_previousState = static_cast<State>(18);
     int32_t m_endCounter = 0;
@@ -161,6 +160,7 @@ private:
     bool m_win = false;
     bool m_ticketUsed = false;
     bool m_developerCamera = false;
+    bool m_developerSwitch = false;
     bool m_lights[2] = {};
     int32_t m_characters[2] = {};
     // The intro cameras' angles about their fencers.

@@ -8,8 +8,7 @@
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
-#include "dorvanex/events/arena/common/ArenaDirectorKit.h"
-#include "dorvanex/events/arena/fencing/CFencingLayouts.h"
+#include "dorvanex/events/arena/fencing/CFencingHud.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/CSceneFencing.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
@@ -24,7 +23,7 @@ using namespace fencing;
 namespace {
 
 using FencerState = CPlayerFencing2::State;
-using Layouts = CFencingLayouts;
+using Layouts = CFencingHud;
 
 CSoundManager* sound() {
     return CSoundManager::getInstance();
@@ -65,9 +64,9 @@ void CFencingDirector2::updateInit() {
             }
         }
         selectCamera(CAMERA_SWEEP);
-        m_pHud->setVisible(true);
+        getPanel()->setVisible(true);
         if (!isBattle()) {
-            m_pHud->setExtraVisible(true);
+            getPanel()->setExtraVisible(true);
         }
     }
     if (!m_pLayouts->isLayerEnd(Layouts::INTRO)) {
@@ -277,12 +276,12 @@ void CFencingDirector2::updateWinLose() {
     int32_t sign = LAYER_YOU_LOSE;
     bool winJingle = false;
     if (!isBattle()) {
-        m_pHud->setExtraVisible(false);
+        getPanel()->setExtraVisible(false);
         m_win = m_result == RESULT_P1;
         winnerPoses(m_win ? 0 : 1);
         sign = m_win ? LAYER_YOU_WIN : LAYER_YOU_LOSE;
         winJingle = m_win;
-        m_pHud->hideLayer(HUD_LAYER_OPPONENT);
+        getPanel()->hideLayer(HUD_LAYER_OPPONENT);
     } else {
         m_pLayouts->playLayer(Layouts::BANNER, LAYER_BANNER, MODE_LOOP);
         m_win = m_result == RESULT_P1;
@@ -360,8 +359,8 @@ void CFencingDirector2::updateEnd(const float dt) {
         sound()->stopBgm(MUSIC_FADE_MS);
         sound()->stopSeAll(SE_FADE_MS);
     }
-    m_pHud->setVisible(false);
-    m_pHud->setExtraVisible(false);
+    getPanel()->setVisible(false);
+    getPanel()->setExtraVisible(false);
     CCommonEffectFire::getInstance()->reset();
     CSequenceManager::getInstance()->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
     setFinished(true);
@@ -383,18 +382,17 @@ void CFencingDirector2::storeResult() {
     // Player 2 wins what player 1 does not, except a draw, which stores no winner: the bout
     // shows "DRAW", and its record must not say player 2 won it.
     const bool draw = m_result == RESULT_DRAW;
-    const uint8_t wins[2] = {static_cast<uint8_t>(m_win ? 1 : 0),
-                             static_cast<uint8_t>(m_win || draw ? 0 : 1)};
+    const bool wins[2] = {m_win, !m_win && !draw};
     if (!isBattle()) {
-        if (!m_ticketUsed && arena_director::startTicketMove(*m_pHud, !m_win)) {
+        if (!m_ticketUsed && startTicketMove(!m_win)) {
             playSound(SOUND_DELETE_TICKET);
             m_ticketUsed = true;
         }
-        arena_director::storeDuelResults(EVENT, false, value, wins);
+        storeDuelResults(value, wins);
         return;
     }
-    arena_director::storeDuelResults(EVENT, true, value, wins);
-    if (!m_ticketUsed && arena_director::startTicketMove(*m_pHud, true)) {
+    storeDuelResults(value, wins);
+    if (!m_ticketUsed && startTicketMove(true)) {
         playSound(SOUND_DELETE_TICKET_MULTI);
         m_ticketUsed = true;
     }

@@ -14,8 +14,7 @@ constexpr uint32_t EVENT = 9;
 
 // The fencers' marks and the turns they face each other with.
 inline constexpr ZqVector3 START_POSITIONS[2] = {FENCER_POSITION_LEFT, FENCER_POSITION_RIGHT};
-constexpr float PI = 3.1415927f;
-constexpr float START_TURNS[2] = {PI / 2.0f, -PI / 2.0f};
+constexpr float START_TURNS[2] = {ZQ_PI / 2.0f, -ZQ_PI / 2.0f};
 // The piste's ends (x) and the allowance past them before a fencer counts as off the piste.
 constexpr float PISTE_LEFT = FENCING_LINE_ENDS[0].x;
 constexpr float PISTE_RIGHT = FENCING_LINE_ENDS[1].x;
@@ -63,7 +62,7 @@ constexpr float FIRE_DROP = 4.0f;
 constexpr uint32_t FIRE_FIRST_KIND = 3;
 constexpr uint32_t FIRE_KINDS = 3;
 // The second victory fire is turned half a turn (radians about the vertical axis).
-constexpr float FIRE_TURN = 3.14159265f;
+constexpr float FIRE_TURN = ZQ_PI;
 
 // The planar shadow on the piste, and back on the ground at release.
 inline constexpr ZqVector4 SHADOW_LIGHT(0.1f, 1.0f, 0.0f, 0.0f);
@@ -84,7 +83,7 @@ constexpr int32_t CAMERA_DEVELOPER = 6;
 constexpr int32_t CAMERA_SWEEP_ANIMATION = 1276;
 inline constexpr ZqVector3 CAMERA_EYE = FENCING_CAMERA_EYE;
 inline constexpr ZqVector3 CAMERA_TARGET = FENCING_CAMERA_TARGET;
-constexpr float FOV = PI / 4.0f;
+constexpr float FOV = ZQ_PI / 4.0f;
 constexpr float ASPECT = 1.33f;
 constexpr float SPLIT_ASPECT = 0.66f;
 constexpr float NEAR = 10.0f;
@@ -256,10 +255,11 @@ struct CueRow {
 inline constexpr CueRow CUES[] = {
     {ACTION_MOVE_B, 10, SOUND_MOVING, -1, "Hips", 0.0f, 0.0f, 0.0f, CueWhen::ALWAYS},
     {ACTION_MOVE_F, 10, SOUND_MOVING, -1, "Hips", 0.0f, 0.0f, 0.0f, CueWhen::ALWAYS},
-    {ACTION_ATTACK_2, 6, -1, EFFECT_FACE, "RightHand", 25.0f, 30.0f, PI / 2.0f,
+    {ACTION_ATTACK_2, 6, -1, EFFECT_FACE, "RightHand", 25.0f, 30.0f, ZQ_PI / 2.0f,
      CueWhen::CLASH_P1_ONLY},
-    {ACTION_ATTACK_3, 1, -1, EFFECT_SPEED, "RightHand", 78.0f, 10.0f, -PI / 2.0f, CueWhen::ALWAYS},
-    {ACTION_ATTACKED, 2, -1, EFFECT_HIT, "Hips", 0.0f, 0.0f, PI / 2.0f, CueWhen::NO_CLASH},
+    {ACTION_ATTACK_3, 1, -1, EFFECT_SPEED, "RightHand", 78.0f, 10.0f, -ZQ_PI / 2.0f,
+     CueWhen::ALWAYS},
+    {ACTION_ATTACKED, 2, -1, EFFECT_HIT, "Hips", 0.0f, 0.0f, ZQ_PI / 2.0f, CueWhen::NO_CLASH},
     {ACTION_PICKED_BACK, 10, -1, EFFECT_PICK, "RightHand", 50.0f, 0.0f, 0.0f, CueWhen::ALWAYS},
 };
 

@@ -8,7 +8,7 @@
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
-#include "dorvanex/events/arena/tabletennis/CPingPangHudLayout.h"
+#include "dorvanex/events/arena/tabletennis/CPingPangHud.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangScene.h"
 #include "dorvanex/events/arena/tabletennis/PP_Ball.h"
@@ -31,7 +31,21 @@ CSoundManager* sound() {
 
 } // namespace
 
-CPingPangDirector::CPingPangDirector() : CGameDirector(EVENT) {
+namespace {
+
+constexpr CArenaDirector::Setup ARENA_SETUP = {CAMERA_ANIMATIONS,
+                                               {},
+                                               EFFECTS,
+                                               LAYOUT_BANNERS,
+                                               LAYOUT_MARKERS,
+                                               {LAYER_MARKER_1P, LAYER_MARKER_2P},
+                                               SHADOW_LIGHT,
+                                               GROUND_SHADOW_POINT,
+                                               UP};
+
+} // namespace
+
+CPingPangDirector::CPingPangDirector() : CArenaDirector(EVENT, ARENA_SETUP) {
     m_difficulty = CGameWork::getInstance().getDifficulty();
 }
 
@@ -67,15 +81,7 @@ bool CPingPangDirector::createObjects() {
         if (isBattle()) {
             m_characters[1] = work.getCharacter(1);
         } else {
-            // One of the nine others, in character order.
-            int32_t others[CPlayerBase::NR_CHARACTERS - 1] = {};
-            uint32_t n = 0;
-            for (int32_t c = 0; c < static_cast<int32_t>(CPlayerBase::NR_CHARACTERS); ++c) {
-                if (c != m_characters[0]) {
-                    others[n++] = c;
-                }
-            }
-            m_characters[1] = others[getGameRandom() % n];
+            m_characters[1] = drawOpponent(m_characters[0]);
         }
         for (uint8_t i = 0; i < 2; ++i) {
             addPlayer(std::make_unique<CPingPangPlayer>(m_characters[i], this, i));
@@ -89,46 +95,10 @@ bool CPingPangDirector::createObjects() {
 }
 
 bool CPingPangDirector::onCreate() {
-    m_pLayout = std::make_unique<CPingPangHudLayout>(this);
-    m_pHud = std::make_unique<CEventHud>(EVENT);
+    auto hud = std::make_unique<CPingPangHud>(this);
+    m_pLayout = hud.get();
+    setHud(std::move(hud));
     return true;
-}
-
-bool CPingPangDirector::onLoad() {
-    m_pHud->load();
-    arena_director::requestChapterLayout(LAYOUT_BANNERS);
-    return true;
-}
-
-bool CPingPangDirector::isObjectsLoaded() {
-    // The event's own effects, so that every one played is loaded.
-    arena_director::requestObjects(CAMERA_ANIMATIONS, {}, EFFECTS);
-    return CGameDirector::isObjectsLoaded();
-}
-
-bool CPingPangDirector::onStart() {
-    // Without their layouts the panels draw nothing; the game runs all the same.
-    m_pHud->create();
-    m_pLayout->create();
-    arena_director::setPanelPlayers(*m_pHud, isBattle());
-    return true;
-}
-
-void CPingPangDirector::onStarted() {
-    arena_director::createAnimatedCameras(CAMERA_ANIMATIONS);
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    cameras->createCamera(CCameraManager::KIND_BASE);
-    startPlayerAction(static_cast<int32_t>(LAYOUT_MARKERS), LAYER_MARKER_1P, LAYER_MARKER_2P);
-}
-
-void CPingPangDirector::onUpdate(const float dt) {
-    m_pLayout->update(dt);
-    m_pHud->update(dt);
-}
-
-void CPingPangDirector::onRender(float) {
-    m_pLayout->draw();
-    m_pHud->draw();
 }
 
 void CPingPangDirector::release() {
@@ -136,15 +106,8 @@ void CPingPangDirector::release() {
         sound()->stopBgmDefaultFade();
         sound()->stopSeAll(SE_FADE_MS);
     }
-    if (m_pLayout) {
-        m_pLayout->release();
-    }
-    if (m_pHud) {
-        m_pHud->release();
-    }
-    arena_director::releaseEffects(SHADOW_LIGHT, GROUND_SHADOW_POINT, UP);
     m_pBall = nullptr;
-    CGameDirector::release();
+    CArenaDirector::release();
 }
 
 void CPingPangDirector::updateObjects(const float dt) {
@@ -217,17 +180,6 @@ void CPingPangDirector::onTableBounce(const ZqVector3& at) {
     playSound(SOUND_TO_TABLE);
 }
 
-bool CPingPangDirector::anyPressed() const {
-    for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
-        for (uint32_t b = 0; b < 3; ++b) {
-            if (m_buttons.isPressed(p, b)) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 void CPingPangDirector::playSound(const int32_t index) const {
     if (index >= 0 && index < NR_SOUNDS && sound() != nullptr) {
         sound()->playSe(SOUNDS[index]);
@@ -248,18 +200,6 @@ void CPingPangDirector::setState(const State state) {
 
 void CPingPangDirector::resetEventCamera() {
     selectCamera(CAMERA_RESET);
-}
-
-void CPingPangDirector::selectCamera(const int32_t index) {
-    setCamera(index);
-    if (index < static_cast<int32_t>(NR_CAMERA_ANIMATIONS)) {
-        if (auto* const camera = static_cast<CCameraAnm*>(
-                CCameraManager::getInstance()->getCamera(static_cast<uint32_t>(index)));
-            camera != nullptr) {
-            camera->rewind();
-            camera->play();
-        }
-    }
 }
 
 void CPingPangDirector::playCameras() {
@@ -292,26 +232,6 @@ void CPingPangDirector::splitViews() {
         setViewport(v, SPLIT_VIEWS[v].x, SPLIT_VIEWS[v].y, SPLIT_VIEWS[v].z, SPLIT_VIEWS[v].w);
     }
     setSplitScreen(true);
-}
-
-void CPingPangDirector::lampsOff() const {
-    for (uint32_t lamp = LAMP_FIRST; lamp < LAMP_FIRST + 6; ++lamp) {
-        setLampOff(lamp);
-    }
-}
-
-void CPingPangDirector::lamps(const bool all) const {
-    lampsOff();
-    const uint32_t players = isBattle() ? 2 : 1;
-    for (uint32_t p = 0; p < players; ++p) {
-        if (all) {
-            for (uint32_t b = 0; b < 3; ++b) {
-                setLampOn(LAMP_FIRST + 3 * p + b);
-            }
-        } else {
-            setLampOn(LAMP_MIDDLE[p]);
-        }
-    }
 }
 
 void CPingPangDirector::updateGame(const float dt) {

@@ -7,8 +7,7 @@
 // finished flag and the event select named; main thread only.
 #pragma once
 
-#include "dorvanex/event/CGameDirector.h"
-#include "dorvanex/events/arena/common/ArenaDirectorKit.h"
+#include "dorvanex/events/arena/common/CArenaDirector.h"
 #include "dorvanex/events/arena/common/CColorTrack.h"
 #include "dorvanex/events/arena/tabletennis/PingPangFlight.h"
 #include "zq/zq.h"
@@ -16,12 +15,11 @@
 #include <cstdint>
 #include <memory>
 
-class CEventHud;
-class CPingPangHudLayout;
+class CPingPangHud;
 class CPingPangPlayer;
 class PP_Ball;
 
-class CPingPangDirector : public CGameDirector,
+class CPingPangDirector : public CArenaDirector,
                           public CPingPangFlightHost,
                           public CColorTrackOwner {
 public:
@@ -48,18 +46,12 @@ public:
     ~CPingPangDirector() override;
 
     bool createObjects() override;
-    bool isObjectsLoaded() override;
     void updateGame(float dt) override;
     void updateObjects(float dt) override;
     void resetEventCamera() override;
     void beginRenderPlayer1() override;
     void beginRenderPlayer2() override;
     bool onCreate() override;
-    bool onLoad() override;
-    bool onStart() override;
-    void onStarted() override;
-    void onUpdate(float dt) override;
-    void onRender(float dt) override;
     void release() override;
 
     // The flight's questions and reports, and the trail's colour.
@@ -76,8 +68,8 @@ public:
     PP_Ball* getBall() const { return m_pBall; }
     // Points of player 0 or 1 in the current game.
     int32_t getPoints(uint32_t player) const;
-    // The heads-up layout (the score's and the time's places for tests); null before the start.
-    const CPingPangHudLayout* getLayout() const { return m_pLayout.get(); }
+    // The heads-up (the score's and the time's places for tests); null before onCreate.
+    const CPingPangHud* getHud() const { return m_pLayout; }
     float getPlayTimeMs() const { return m_playMs; }
     int32_t getDifficulty() const { return m_difficulty; }
     int32_t getOpponentCharacter() const { return m_characters[1]; }
@@ -99,19 +91,11 @@ private:
     void setState(State state);
     // Player 1's alpha for the view about to be drawn (true: its own view).
     void seePlayer1Through(bool ownView);
-    void readButtons() { m_buttons.read(); }
-    bool isPressed(const uint32_t player, const uint32_t button) const {
-        return m_buttons.isPressed(player, button);
-    }
-    bool anyPressed() const;
     void playSound(int32_t index) const;
     void playMusic(int32_t index) const;
-    void selectCamera(int32_t index);
     void playCameras();
     void setAspects(float aspect, bool sub) const;
     void splitViews();
-    void lamps(bool all) const;
-    void lampsOff() const;
     float timeScaleBase() const;
     bool isComputer(uint32_t player) const;
 
@@ -147,10 +131,9 @@ private:
     void takeTicket();
     void storeResults() const;
 
-    std::unique_ptr<CPingPangHudLayout> m_pLayout;
-    std::unique_ptr<CEventHud> m_pHud;
+    // Owned by the base as its heads-up.
+    CPingPangHud* m_pLayout = nullptr;
     PP_Ball* m_pBall = nullptr;
-    CArenaButtons m_buttons;
     int32_t m_rallyPhase = 0;
     int32_t m_plannedShot = 10;
     // The computer's drawn shot, kept from frame to frame until used (-1: none).

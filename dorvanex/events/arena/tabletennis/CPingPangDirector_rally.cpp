@@ -4,7 +4,7 @@
 
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/render/GameTiming.h"
-#include "dorvanex/events/arena/tabletennis/CPingPangHudLayout.h"
+#include "dorvanex/events/arena/tabletennis/CPingPangHud.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
 #include "dorvanex/events/arena/tabletennis/PP_Ball.h"
 #include "dorvanex/events/arena/tabletennis/PingPangConstants.h"

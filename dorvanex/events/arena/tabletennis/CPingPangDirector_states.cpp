@@ -8,7 +8,7 @@
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
-#include "dorvanex/events/arena/tabletennis/CPingPangHudLayout.h"
+#include "dorvanex/events/arena/tabletennis/CPingPangHud.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangScene.h"
 #include "dorvanex/events/arena/tabletennis/PP_Ball.h"
@@ -20,15 +20,12 @@
 #include "dorvanex/scene/CRenderQueue.h"
 #include "dorvanex/scene/CScene.h"
 
-#include <numbers>
-
 using namespace pingpang;
 
 namespace {
 
 using PlayerState = CPingPangPlayer::State;
 
-constexpr float HALF_PI = std::numbers::pi_v<float> / 2.0f;
 // Fire bursts sit a little lower than the winner's feet.
 constexpr float FIRE_DROP = 0.0f;
 
@@ -39,7 +36,7 @@ CSoundManager* sound() {
 } // namespace
 
 void CPingPangDirector::updateOut() {
-    lamps(false);
+    setButtonLamps(false);
     if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
         queue->calcShadowMatrix(SHADOW_LIGHT, SHADOW_POINT, UP, false);
     }
@@ -53,7 +50,7 @@ void CPingPangDirector::updateInit() {
         }
         CGameFade::startFadeIn(FADE_MS);
     }
-    for (uint32_t s = 0; s < CPingPangHudLayout::NR_SLOTS; ++s) {
+    for (uint32_t s = 0; s < CPingPangHud::NR_SLOTS; ++s) {
         m_pLayout->hideLayer(s);
     }
     ++m_gameCounter;
@@ -122,8 +119,8 @@ void CPingPangDirector::updateIntro(const float dt) {
     if (skip && sound() != nullptr) {
         sound()->playSe(CURSOR_OK_SOUND);
     }
-    m_pHud->setVisible(true);
-    m_pHud->setExtraVisible(true);
+    getPanel()->setVisible(true);
+    getPanel()->setExtraVisible(true);
     setState(State::ROUND_CALL);
 }
 
@@ -162,7 +159,7 @@ void CPingPangDirector::updateStartWaiting() {
     m_pLayout->hideLayer(SLOT_BANNER);
     m_pLayout->hideLayer(SLOT_PROMPT);
     setState(State::MAIN);
-    lamps(true);
+    setButtonLamps(true);
 }
 
 void CPingPangDirector::updateGameEnd() {
@@ -192,12 +189,12 @@ void CPingPangDirector::updateToResult() {
         return;
     }
     if (!isBattle()) {
-        m_pHud->setVisible(false);
+        getPanel()->setVisible(false);
     }
-    for (uint32_t s = 0; s < CPingPangHudLayout::NR_SLOTS; ++s) {
+    for (uint32_t s = 0; s < CPingPangHud::NR_SLOTS; ++s) {
         m_pLayout->hideLayer(s);
     }
-    m_pHud->setExtraVisible(false);
+    getPanel()->setExtraVisible(false);
     if (isBattle()) {
         m_pLayout->playLayer(SLOT_VERSUS, LAYER_VERSUS, MODE_LOOP);
         splitViews();
@@ -219,7 +216,7 @@ void CPingPangDirector::updateToResult() {
 
 void CPingPangDirector::updateWinLoseSetup() {
     CGameFade::startFadeIn(FADE_MS);
-    lampsOff();
+    buttonLampsOff();
     const bool p1Won = (isBattle() ? m_gameWinner : m_gameWinnerCopy) == 0;
     const uint32_t winner = p1Won ? 0 : 1;
     for (uint32_t i = 0; i < 2; ++i) {
@@ -231,7 +228,7 @@ void CPingPangDirector::updateWinLoseSetup() {
         ZqVector3 at = lanePoint(i, 1);
         at.x += i == 0 ? -POSE_STEP_BACK : POSE_STEP_BACK;
         // The turn replaces the whole local matrix, so it comes before the position.
-        p->setRotationY(i == 0 ? -HALF_PI : HALF_PI);
+        p->setRotationY(i == 0 ? -ZQ_HALF_PI : ZQ_HALF_PI);
         p->setModelPosition(at, true);
     }
     CPingPangPlayer* const w = getAthlete(winner);
@@ -305,12 +302,12 @@ void CPingPangDirector::updateResultLayer() {
         return;
     }
     takeTicket();
-    lampsOff();
+    buttonLampsOff();
     setState(State::RETURN);
 }
 
 void CPingPangDirector::updateReturn() {
-    if (!m_pHud->isTicketMoveDone() || isFinished()) {
+    if (!getPanel()->isTicketMoveDone() || isFinished()) {
         return;
     }
     if (sound() != nullptr) {
@@ -325,7 +322,7 @@ void CPingPangDirector::updateReturn() {
 }
 
 void CPingPangDirector::takeTicket() {
-    if (arena_director::startTicketMove(*m_pHud, isBattle() || m_gameWinnerCopy != 0)) {
+    if (startTicketMove(isBattle() || m_gameWinnerCopy != 0)) {
         playSound(isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET);
         m_ticketTaken = true;
     }
@@ -334,7 +331,6 @@ void CPingPangDirector::takeTicket() {
 void CPingPangDirector::storeResults() const {
     // Single mode reads its copy of the winner.
     const int32_t winner = isBattle() ? m_gameWinner : m_gameWinnerCopy;
-    const uint8_t wins[2] = {static_cast<uint8_t>(winner == 0 ? 1 : 0),
-                             static_cast<uint8_t>(winner == 1 ? 1 : 0)};
-    arena_director::storeDuelResults(EVENT, isBattle(), m_playMs / 1000.0f, wins);
+    const bool wins[2] = {winner == 0, winner == 1};
+    storeDuelResults(m_playMs / 1000.0f, wins);
 }

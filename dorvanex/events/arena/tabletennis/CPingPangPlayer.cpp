@@ -6,8 +6,6 @@
 #include "dorvanex/scene/CResourceManifest.h"
 #include "zq/zq.h"
 
-#include <numbers>
-
 namespace {
 
 using State = CPingPangPlayer::State;
@@ -30,8 +28,6 @@ constexpr int32_t FACE_FIGHTING = 3;
 constexpr int32_t FACE_SAD = 7;
 // From this director state on, a standing athlete looks set.
 constexpr int32_t DIRECTOR_STATE_PLAY = 10;
-
-constexpr float HALF_PI = std::numbers::pi_v<float> / 2.0f;
 
 } // namespace
 
@@ -82,7 +78,7 @@ void CPingPangPlayer::setupForGame(const uint8_t playerNo, const bool computer) 
     setActive(false);
     setHumanFlag(false);
     setState(State::STAND);
-    setRotationY(playerNo == 0 ? HALF_PI : playerNo == 1 ? -HALF_PI : 0.0f);
+    setRotationY(playerNo == 0 ? ZQ_HALF_PI : playerNo == 1 ? -ZQ_HALF_PI : 0.0f);
     if (computer) {
         createEffects();
     }

@@ -144,13 +144,18 @@ inline constexpr int32_t EFFECT_HIT = 35;
 inline constexpr int32_t EFFECT_SMASH = 36;
 inline constexpr int32_t EFFECTS[5] = {0, EFFECT_FLOOR, EFFECT_TABLE, EFFECT_HIT, EFFECT_SMASH};
 inline constexpr float CROWD_FLASH_MS = 1000.0f;
+// The stage: the stadium with its table, the crowd and its two shades, each shown 500 ms.
+inline constexpr int32_t STADIUM_MODEL = 293;
+inline constexpr int32_t CROWD_MODEL = 292;
+inline constexpr int32_t CROWD_TEXTURES[2] = {297, 296};
+inline constexpr float CROWD_FRAME_MS = 500.0f;
 inline constexpr ZqVector3 FLASH_POSITIONS[3] = {ZqVector3(2350.0f, 180.0f, 0.0f),
                                                  ZqVector3(2350.0f, 180.0f, 1000.0f),
                                                  ZqVector3(2350.0f, 180.0f, -1000.0f)};
 // Player 1's alpha in its own view during the rally.
 inline constexpr float SEE_THROUGH_ALPHA = 0.4f;
 // The flashes' turn (Euler angles, radians) towards the table.
-inline constexpr ZqVector3 FLASH_TURN(0.0f, -1.5707964f, 0.0f);
+inline constexpr ZqVector3 FLASH_TURN(0.0f, -ZQ_HALF_PI, 0.0f);
 inline constexpr ZqVector3 WIN_EFFECT_POSITION(0.0f, 350.0f, 80.0f);
 // Fire bursts beside the winner.
 inline constexpr ZqVector3 FIRE_OFFSET(0.0f, 0.0f, 120.0f);
@@ -186,10 +191,6 @@ inline constexpr ZqVector3 LIGHT_INTRO(1.0f, 1.0f, 0.0f);
 inline constexpr ZqVector4 SHADOW_LIGHT(1.0f, 1.0f, 0.0f, 0.0f);
 inline constexpr ZqVector3 SHADOW_POINT(0.0f, 5.0f, 0.0f);
 inline constexpr ZqVector3 GROUND_SHADOW_POINT(0.0f, 2.0f, 0.0f);
-
-// Cabinet lamps: player 1's buttons 0..2, then player 2's.
-inline constexpr uint32_t LAMP_FIRST = 29;
-inline constexpr uint32_t LAMP_MIDDLE[2] = {30, 33};
 
 // Layouts: the markers' layout and layers, and the layers the slots play.
 inline constexpr uint32_t LAYOUT_MARKERS = 54;

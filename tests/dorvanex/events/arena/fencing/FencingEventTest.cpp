@@ -648,11 +648,11 @@ TEST(FencingMends, TheDeveloperCameraKeyActsOnlyUnderTheDeveloperSwitch) {
     // The key is player 2's attack button on the simulated board: in battle play it must not
     // throw the view onto the developer camera. Under the switch the same key does.
     for (const bool developer : {false, true}) {
-        Director::setDeveloperSwitch(developer);
         int frame = 0;
         bool flipped = false;
         int32_t camera = -1;
         duringBout(battle(idle(95), idle(96)), [&](Director& d) {
+            d.setDeveloperSwitch(developer);
             if (frame == 5 || frame == 10) {
                 zqtest::pushKey(SDL_SCANCODE_O, frame == 5);
                 // The input thread reads the key within a poll interval.
@@ -662,7 +662,6 @@ TEST(FencingMends, TheDeveloperCameraKeyActsOnlyUnderTheDeveloperSwitch) {
             camera = d.getCamera();
             return ++frame > 40;
         });
-        Director::setDeveloperSwitch(false);
         EXPECT_EQ(flipped, developer) << developer;
         if (!developer) {
             EXPECT_EQ(camera, 3);

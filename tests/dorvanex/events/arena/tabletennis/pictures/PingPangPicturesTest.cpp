@@ -5,7 +5,7 @@
 
 #include "dorvanex/events/arena/common/CColorTrack.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
-#include "dorvanex/events/arena/tabletennis/CPingPangHudLayout.h"
+#include "dorvanex/events/arena/tabletennis/CPingPangHud.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
 #include "dorvanex/events/arena/tabletennis/PP_Ball.h"
 #include "dorvanex/events/arena/tabletennis/PingPangConstants.h"
@@ -129,7 +129,7 @@ TEST(PingPangEvent, GoldenPictures) {
     both.pictureWhen(
         [&scoreAt](const CGameDirector& director) {
             const auto& d = static_cast<const Director&>(director);
-            scoreAt = d.getLayout()->getPosition(pingpang::SLOT_SCORE);
+            scoreAt = d.getHud()->getPosition(pingpang::SLOT_SCORE);
             const PP_Ball* const ball = d.getBall();
             return d.getState() == Director::State::MAIN && ball != nullptr &&
                    ball->flight().isTrailVisible() && ball->trail().getNrSamples() >= 6;

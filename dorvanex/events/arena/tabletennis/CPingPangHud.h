@@ -1,4 +1,4 @@
-// CPingPangHudLayout: the table tennis event's own heads-up layouts: seven slots, each one
+// CPingPangHud: the table tennis event's heads-up: the event panel and seven slots, each one
 // layer of a resident layout (the serve prompt, the panel with the score and the play time,
 // the round call and banners), played, hidden or moved by the director's states. Its element
 // callbacks draw the live score digits, the play time (single mode only) and the banner's
@@ -7,29 +7,32 @@
 // thread only.
 #pragma once
 
-#include "dorvanex/events/arena/common/CArenaLayoutSlots.h"
+#include "dorvanex/events/arena/common/CArenaHud.h"
 
 #include <cstdint>
 
 class CPingPangDirector;
 struct CDldCellInfo;
 
-class CPingPangHudLayout : public CArenaLayoutSlots {
+class CPingPangHud : public CArenaHud {
 public:
     static constexpr uint32_t NR_SLOTS = 7;
 
-    explicit CPingPangHudLayout(const CPingPangDirector* owner);
+    explicit CPingPangHud(const CPingPangDirector* owner);
 
+    // The slots' layers (dt milliseconds), then the panel's anchors place the score and the
+    // time from here as well, so that the places do not wait for a drawn frame; then the
+    // event panel.
+    void update(float dt) override;
+
+protected:
     // The seven slots at their first layers, stopped and not drawn; false when the element
     // list cannot be made.
-    bool create();
-    // The slots' layers (dt milliseconds), then the panel's anchors place the score and the
-    // time from here as well, so that the places do not wait for a drawn frame.
-    void update(float dt);
+    bool createSlots() override;
 
 private:
     struct Context {
-        CPingPangHudLayout* hud = nullptr;
+        CPingPangHud* hud = nullptr;
         uint32_t slot = 0;
     };
 

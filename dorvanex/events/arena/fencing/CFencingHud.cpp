@@ -1,4 +1,4 @@
-#include "dorvanex/events/arena/fencing/CFencingLayouts.h"
+#include "dorvanex/events/arena/fencing/CFencingHud.h"
 
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldElementList.h"
@@ -20,10 +20,10 @@ using arena_cells::shiftedX;
 namespace {
 
 // Built in this order: intro, clock panel, banner, prompt, signs.
-constexpr uint32_t BUILD_ORDER[CFencingLayouts::NR_ELEMENTS] = {
-    CFencingLayouts::INTRO, CFencingLayouts::PANEL, CFencingLayouts::BANNER,
-    CFencingLayouts::PROMPT, CFencingLayouts::SIGNS};
-constexpr CArenaLayoutSlots::SlotRow ROWS[CFencingLayouts::NR_ELEMENTS] = {
+constexpr uint32_t BUILD_ORDER[CFencingHud::NR_ELEMENTS] = {
+    CFencingHud::INTRO, CFencingHud::PANEL, CFencingHud::BANNER, CFencingHud::PROMPT,
+    CFencingHud::SIGNS};
+constexpr CArenaLayoutSlots::SlotRow ROWS[CFencingHud::NR_ELEMENTS] = {
     {LAYOUT_PANEL, LAYER_INTRO, 16},       {LAYOUT_GUIDE, LAYER_GUIDE_IN, 20},
     {LAYOUT_SIGNS, LAYER_SIGNS_START, 20}, {LAYOUT_PANEL, LAYER_CLOCK, 16},
     {LAYOUT_PANEL, LAYER_BANNER, 18},
@@ -37,19 +37,23 @@ bool panelQuiet(const CFencingDirector2::State s) {
 
 } // namespace
 
-CFencingLayouts::CFencingLayouts(CFencingDirector2* const owner) : m_pOwner(owner) {}
+CFencingHud::CFencingHud(CFencingDirector2* const owner) : CArenaHud(EVENT), m_pOwner(owner) {}
 
-void CFencingLayouts::build() {
+bool CFencingHud::createSlots() {
+    if (!createList()) {
+        return false;
+    }
     for (const uint32_t e : BUILD_ORDER) {
         const Callback callback =
             e == INTRO ? introCallback : (e == PANEL ? panelCallback : nullptr);
         addSlot(e, ROWS[e], callback, this);
     }
+    return true;
 }
 
 // The intro panel's anchor places the clock panel; its other cells draw as they are.
-void CFencingLayouts::introCallback(const CDldCellInfo& info, void* const user) {
-    auto* const self = static_cast<CFencingLayouts*>(user);
+void CFencingHud::introCallback(const CDldCellInfo& info, void* const user) {
+    auto* const self = static_cast<CFencingHud*>(user);
     if (!isDrawable(info)) {
         return;
     }
@@ -61,14 +65,14 @@ void CFencingLayouts::introCallback(const CDldCellInfo& info, void* const user) 
     drawAsIs(self->getSlotFile(INTRO), info);
 }
 
-void CFencingLayouts::panelCallback(const CDldCellInfo& info, void* const user) {
-    const auto* const self = static_cast<const CFencingLayouts*>(user);
+void CFencingHud::panelCallback(const CDldCellInfo& info, void* const user) {
+    const auto* const self = static_cast<const CFencingHud*>(user);
     if (isDrawable(info) && self->getSlotFile(PANEL) != nullptr) {
         self->drawPanelCell(info);
     }
 }
 
-void CFencingLayouts::drawPanelCell(const CDldCellInfo& info) const {
+void CFencingHud::drawPanelCell(const CDldCellInfo& info) const {
     const CDldFile& file = *getSlotFile(PANEL);
     if (!panelQuiet(m_pOwner->getState())) {
         const int32_t seconds =
@@ -97,7 +101,7 @@ void CFencingLayouts::drawPanelCell(const CDldCellInfo& info) const {
 // side in its top row; the clock cells of the shared panel are other parts' cells, so the
 // digit takes its size from the strip (a tenth of its width, its top row) rather than from
 // the cell.
-void CFencingLayouts::drawDigit(const CDldCellInfo& info, const int32_t digit) const {
+void CFencingHud::drawDigit(const CDldCellInfo& info, const int32_t digit) const {
     const CDldFile& file = *getSlotFile(PANEL);
     CDldCell strip;
     if (!readHudCell(&file, CELL_DIGITS, strip)) {
@@ -112,7 +116,7 @@ void CFencingLayouts::drawDigit(const CDldCellInfo& info, const int32_t digit) c
 
 // Player 1's bar is drawn from w x p1 / 5 to its right end; player 2's from its left end to
 // w x (5 - p2) / 5.
-void CFencingLayouts::drawBar(const CDldCellInfo& info, const uint32_t player) const {
+void CFencingHud::drawBar(const CDldCellInfo& info, const uint32_t player) const {
     const CDldFile& file = *getSlotFile(PANEL);
     CDldCell bar;
     if (!readHudCell(&file, info.cell, bar)) {

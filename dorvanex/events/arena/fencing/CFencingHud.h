@@ -1,4 +1,5 @@
-// CFencingLayouts: the fencing bout's five layout elements over the resident layouts: 0 the
+// CFencingHud: the fencing bout's heads-up: the event panel and five layout elements over the
+// resident layouts: 0 the
 // intro panel (its anchor cell places element 3), 1 the button prompt, 2 the big signs, 3 the
 // clock and point bars, 4 the looping banner. An element is switched to a layer and played,
 // stopped or moved; element 3's callback draws the bout clock's two digits and the two point
@@ -6,14 +7,14 @@
 // counts as ended. Owned by the director; main thread only.
 #pragma once
 
-#include "dorvanex/events/arena/common/CArenaLayoutSlots.h"
+#include "dorvanex/events/arena/common/CArenaHud.h"
 
 #include <cstdint>
 
 class CFencingDirector2;
 struct CDldCellInfo;
 
-class CFencingLayouts : public CArenaLayoutSlots {
+class CFencingHud : public CArenaHud {
 public:
     static constexpr uint32_t NR_ELEMENTS = 5;
     static constexpr uint32_t INTRO = 0;
@@ -22,12 +23,14 @@ public:
     static constexpr uint32_t PANEL = 3;
     static constexpr uint32_t BANNER = 4;
 
-    explicit CFencingLayouts(CFencingDirector2* owner);
+    explicit CFencingHud(CFencingDirector2* owner);
 
     // The element list (false when it cannot be made).
     bool createList() { return CArenaLayoutSlots::createList(NR_ELEMENTS); }
+
+protected:
     // The five elements at their first layers, not drawn.
-    void build();
+    bool createSlots() override;
 
 private:
     static void introCallback(const CDldCellInfo& info, void* user);

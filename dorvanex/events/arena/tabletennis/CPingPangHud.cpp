@@ -1,4 +1,4 @@
-#include "dorvanex/events/arena/tabletennis/CPingPangHudLayout.h"
+#include "dorvanex/events/arena/tabletennis/CPingPangHud.h"
 
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldElementList.h"
@@ -6,6 +6,7 @@
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/dld/CDldTables.h"
 #include "dorvanex/dld/CDldTypes.h"
+#include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
 #include "dorvanex/events/arena/tabletennis/PingPangConstants.h"
@@ -25,7 +26,7 @@ using pingpang::LAYOUT_BUTTONS;
 using pingpang::LAYOUT_GAUGES;
 
 // Slot: layout, first layer, priority.
-constexpr CArenaLayoutSlots::SlotRow SLOT_ROWS[CPingPangHudLayout::NR_SLOTS] = {
+constexpr CArenaLayoutSlots::SlotRow SLOT_ROWS[CPingPangHud::NR_SLOTS] = {
     {LAYOUT_BUTTONS, 30, 19}, {LAYOUT_GAUGES, 56, 21}, {LAYOUT_BANNERS, 34, 19},
     {LAYOUT_GAUGES, 54, 20},  {LAYOUT_GAUGES, 56, 21}, {LAYOUT_GAUGES, 58, 21},
     {LAYOUT_GAUGES, 57, 21},
@@ -55,13 +56,14 @@ constexpr uint32_t BANNER_PIECES = 9;
 
 } // namespace
 
-CPingPangHudLayout::CPingPangHudLayout(const CPingPangDirector* const owner) : m_pOwner(owner) {
+CPingPangHud::CPingPangHud(const CPingPangDirector* const owner)
+    : CArenaHud(pingpang::EVENT), m_pOwner(owner) {
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
         m_contexts[s] = {this, s};
     }
 }
 
-bool CPingPangHudLayout::create() {
+bool CPingPangHud::createSlots() {
     if (!createList(NR_SLOTS)) {
         return false;
     }
@@ -91,15 +93,16 @@ bool CPingPangHudLayout::create() {
     return true;
 }
 
-void CPingPangHudLayout::update(const float dt) {
+void CPingPangHud::update(const float dt) {
     CArenaLayoutSlots::update(dt);
     if (CDldLayer* const follower = getSlotPlayer(SLOT_FOLLOWER);
         follower != nullptr && isLayerPlaying(SLOT_FOLLOWER)) {
         follower->visitCells(anchorsOnlyCallback, &m_contexts[SLOT_FOLLOWER]);
     }
+    getPanel().update(dt);
 }
 
-bool CPingPangHudLayout::placeByAnchor(const CDldCellInfo& info) {
+bool CPingPangHud::placeByAnchor(const CDldCellInfo& info) {
     if (info.cell != ANCHOR_SCORE && info.cell != ANCHOR_TIME) {
         return false;
     }
@@ -110,20 +113,20 @@ bool CPingPangHudLayout::placeByAnchor(const CDldCellInfo& info) {
     return true;
 }
 
-void CPingPangHudLayout::followerCallback(const CDldCellInfo& info, void* const user) {
+void CPingPangHud::followerCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     if (!c.hud->placeByAnchor(info)) {
         drawAsIs(c.hud->getSlotFile(c.slot), info);
     }
 }
 
-void CPingPangHudLayout::anchorsOnlyCallback(const CDldCellInfo& info, void* const user) {
+void CPingPangHud::anchorsOnlyCallback(const CDldCellInfo& info, void* const user) {
     static_cast<const Context*>(user)->hud->placeByAnchor(info);
 }
 
-void CPingPangHudLayout::emptyCallback(const CDldCellInfo&, void*) {}
+void CPingPangHud::emptyCallback(const CDldCellInfo&, void*) {}
 
-void CPingPangHudLayout::scoreCallback(const CDldCellInfo& info, void* const user) {
+void CPingPangHud::scoreCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     const CDldFile* const file = c.hud->getSlotFile(c.slot);
     for (uint32_t p = 0; p < 2; ++p) {
@@ -136,7 +139,7 @@ void CPingPangHudLayout::scoreCallback(const CDldCellInfo& info, void* const use
     drawAsIs(file, info);
 }
 
-void CPingPangHudLayout::timeCallback(const CDldCellInfo& info, void* const user) {
+void CPingPangHud::timeCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     const CDldFile* const file = c.hud->getSlotFile(c.slot);
     if (info.cell < CELL_TIME_FIRST || info.cell >= CELL_TIME_FIRST + 4) {
@@ -162,7 +165,7 @@ void CPingPangHudLayout::timeCallback(const CDldCellInfo& info, void* const user
     dldDrawCell(*file, sheet, *info.info, *info.matrix, info.clip);
 }
 
-void CPingPangHudLayout::bannerCallback(const CDldCellInfo& info, void* const user) {
+void CPingPangHud::bannerCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     const CDldFile* const file = c.hud->getSlotFile(c.slot);
     if (info.cell == CELL_BANNER_ELEMENT) {

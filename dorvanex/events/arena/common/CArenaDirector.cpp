@@ -1,0 +1,238 @@
+// The arena directors' shared steps: buttons, loading, cameras, the heads-up's life, lamps,
+// the ticket, the results and the release.
+#include "dorvanex/events/arena/common/CArenaDirector.h"
+
+#include "dorvanex/core/cabinet/CSPLCTask.h"
+#include "dorvanex/core/input/CInputManager.h"
+#include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/events/arena/common/CArenaHud.h"
+#include "dorvanex/scene/CCameraAnm.h"
+#include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/CCommonEffectFire.h"
+#include "dorvanex/scene/CEffectManager.h"
+#include "dorvanex/scene/CRenderQueue.h"
+#include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/CResourceManifest.h"
+
+#include <vector>
+
+namespace {
+
+constexpr uint32_t NR_PLAYERS = 2;
+constexpr uint32_t NR_BUTTONS = 3;
+// The middle one of a player's three buttons.
+constexpr uint32_t MIDDLE_BUTTON = 1;
+
+} // namespace
+
+CArenaDirector::CArenaDirector(const uint32_t event, const Setup& setup)
+    : CGameDirector(event), m_setup(setup) {}
+
+CArenaDirector::~CArenaDirector() = default;
+
+void CArenaDirector::setHud(std::unique_ptr<CArenaHud> hud) {
+    m_pHud = std::move(hud);
+}
+
+CEventHud* CArenaDirector::getPanel() const {
+    return m_pHud ? &m_pHud->getPanel() : nullptr;
+}
+
+void CArenaDirector::readButtons() {
+    const CInputManager* const input = CInputManager::getInstance();
+    for (uint32_t p = 0; p < NR_PLAYERS; ++p) {
+        for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
+            m_pressed[p][b] = isPlayerButtonOn(p, b);
+            m_released[p][b] = isPlayerButtonOff(p, b);
+            m_held[p][b] = input != nullptr && input->getButton(p, b);
+        }
+    }
+}
+
+bool CArenaDirector::isPressed(const uint32_t player, const uint32_t button) const {
+    return player < NR_PLAYERS && button < NR_BUTTONS && m_pressed[player][button];
+}
+
+bool CArenaDirector::isReleased(const uint32_t player, const uint32_t button) const {
+    return player < NR_PLAYERS && button < NR_BUTTONS && m_released[player][button];
+}
+
+bool CArenaDirector::isHeld(const uint32_t player, const uint32_t button) const {
+    return player < NR_PLAYERS && button < NR_BUTTONS && m_held[player][button];
+}
+
+bool CArenaDirector::anyPressed() const {
+    const uint32_t players = isBattle() ? NR_PLAYERS : 1;
+    for (uint32_t p = 0; p < players; ++p) {
+        for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
+            if (m_pressed[p][b]) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool CArenaDirector::onLoad() {
+    if (m_pHud) {
+        m_pHud->loadPanel();
+    }
+    // A layout's textures follow it in its archive; a few at the most. Without them the
+    // banner slots stay empty.
+    constexpr uint32_t MAX_TEXTURES = 32;
+    const uint32_t row = m_setup.chapterLayout;
+    std::vector<CResourceRequest> list = {{static_cast<int32_t>(row), KIND_LAYOUT}};
+    const uint32_t archive = getResourceEntry(row).archive;
+    const uint32_t end = getArchiveFirstRow(archive) + getArchiveRowCount(archive);
+    for (uint32_t r = row + 1; r < end && r <= row + MAX_TEXTURES; ++r) {
+        if (getResourceKindOfName(getResourceEntry(r).name) != KIND_TEXTURE) {
+            break;
+        }
+        list.push_back({static_cast<int32_t>(r), KIND_TEXTURE});
+    }
+    list.push_back({0, KIND_NONE});
+    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
+    return true;
+}
+
+bool CArenaDirector::isObjectsLoaded() {
+    std::vector<CResourceRequest> list;
+    for (const int32_t camera : m_setup.cameraAnimations) {
+        list.push_back({camera, KIND_CAMERA_ANIMATION});
+    }
+    for (const int32_t texture : m_setup.textures) {
+        list.push_back({texture, KIND_TEXTURE});
+    }
+    list.push_back({-1, KIND_NONE});
+    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
+    CCommonEffectFire::getInstance()->requestEffects();
+    CEffectManager* const manager = CEffectManager::getInstance();
+    manager->requestEffects(m_setup.effects.data(), static_cast<int32_t>(m_setup.effects.size()));
+    manager->requestCommon();
+    return CGameDirector::isObjectsLoaded();
+}
+
+bool CArenaDirector::onStart() {
+    if (!m_pHud) {
+        return true;
+    }
+    // Without their layouts the panels draw nothing; the bout runs all the same.
+    m_pHud->create();
+    const CGameWork& work = CGameWork::getInstance();
+    CEventHud& panel = m_pHud->getPanel();
+    panel.setPlayerValue(work.getCharacter(0), 0);
+    if (isBattle()) {
+        panel.setPlayerValue(work.getCharacter(1), 1);
+    }
+    return true;
+}
+
+void CArenaDirector::onStarted() {
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    for (const int32_t animation : m_setup.cameraAnimations) {
+        if (auto* const camera =
+                static_cast<CCameraAnm*>(cameras->createCamera(CCameraManager::KIND_ANIMATION));
+            camera != nullptr) {
+            camera->loadAnimation(animation);
+        }
+    }
+    cameras->createCamera(CCameraManager::KIND_BASE);
+    startPlayerAction(static_cast<int32_t>(m_setup.markerLayout), m_setup.markerLayers[0],
+                      m_setup.markerLayers[1]);
+}
+
+void CArenaDirector::onUpdate(const float dt) {
+    if (m_pHud) {
+        m_pHud->update(dt);
+    }
+}
+
+void CArenaDirector::onRender(float) {
+    if (m_pHud) {
+        m_pHud->draw();
+    }
+}
+
+void CArenaDirector::release() {
+    if (m_pHud) {
+        m_pHud->release();
+    }
+    if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
+        queue->calcShadowMatrix(m_setup.shadowLight, m_setup.shadowPoint, m_setup.up, false);
+    }
+    CEffectManager::getInstance()->stopAll();
+    CEffectManager::getInstance()->clear();
+    CCommonEffectFire::getInstance()->reset();
+    onEffectsReleased();
+    CGameDirector::release();
+}
+
+int32_t CArenaDirector::drawOpponent(const int32_t own) {
+    int32_t others[CPlayerBase::NR_CHARACTERS - 1] = {};
+    uint32_t n = 0;
+    for (int32_t c = 0; c < static_cast<int32_t>(CPlayerBase::NR_CHARACTERS); ++c) {
+        if (c != own && n < CPlayerBase::NR_CHARACTERS - 1) {
+            others[n++] = c;
+        }
+    }
+    return others[getGameRandom() % n];
+}
+
+void CArenaDirector::selectCamera(const int32_t index) {
+    setCamera(index);
+    if (index >= 0 && index < static_cast<int32_t>(m_setup.cameraAnimations.size())) {
+        if (auto* const camera = static_cast<CCameraAnm*>(
+                CCameraManager::getInstance()->getCamera(static_cast<uint32_t>(index)));
+            camera != nullptr) {
+            camera->rewind();
+            camera->play();
+        }
+    }
+}
+
+void CArenaDirector::buttonLampsOff() {
+    for (uint32_t p = 0; p < NR_PLAYERS; ++p) {
+        for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
+            setLampOff(playerButtonLamp(p, b));
+        }
+    }
+}
+
+void CArenaDirector::setButtonLamps(const bool all) const {
+    buttonLampsOff();
+    const uint32_t players = isBattle() ? NR_PLAYERS : 1;
+    for (uint32_t p = 0; p < players; ++p) {
+        if (all) {
+            for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
+                setLampOn(playerButtonLamp(p, b));
+            }
+        } else {
+            setLampOn(playerButtonLamp(p, MIDDLE_BUTTON));
+        }
+    }
+}
+
+bool CArenaDirector::startTicketMove(const bool take) {
+    // The attract demo plays without tickets.
+    if (!take || !m_pHud || CGameWork::getInstance().isDemo()) {
+        return false;
+    }
+    m_pHud->getPanel().startTicketMove(true);
+    return true;
+}
+
+void CArenaDirector::storeDuelResults(const float value, const bool (&wins)[2]) const {
+    CGameWork& work = CGameWork::getInstance();
+    const auto flag = [](const bool won) { return static_cast<uint8_t>(won ? 1 : 0); };
+    if (!isBattle()) {
+        work.storeEventResult(getEventNumber(), 0, flag(wins[0]), value, flag(wins[0]),
+                              wins[0] ? 0 : 1, 0);
+        return;
+    }
+    for (uint32_t p = 0; p < NR_PLAYERS; ++p) {
+        work.storeEventResult(getEventNumber(), p, flag(wins[p]), value, 0, -1, 0);
+    }
+}

@@ -1,0 +1,107 @@
+// CArenaDirector: the base of the arena duel directors (boxing, table tennis, fencing, and the
+// other arena events as they take it). It holds the steps they do alike around their own
+// play: both players' three buttons read once a frame, the chapter's camera animations,
+// textures and effects requested and their cameras made, the event's heads-up (its layout
+// slots and the event panel) loaded, made, updated, drawn and released, the panel's players,
+// the opponent drawn for single mode, the button lamps, the ticket taken through the panel's
+// ticket move, the results stored, and the effects and the ground shadow put back at release.
+// The events keep their own rules and states; an event whose step differs overrides the hook.
+// Main thread only.
+//
+// Hooks this base fills (an event calls the base's where it overrides one):
+//   onLoad          the panel's layout and the chapter layout (the banners)
+//   isObjectsLoaded the camera animations, textures and effects, then the objects' banks
+//   onStart         the panel, then the event's slots, then the panel's players
+//   onStarted       the animated cameras, one free camera, the players' markers
+//   onUpdate        the slots, then the panel (dt milliseconds)
+//   onRender        the slots, then the panel
+//   release         the heads-up, then the effects and the ground shadow, then the base
+// An event fills onCreate (makes its heads-up with setHud and its own objects), createObjects
+// (its athletes, key items and scene) and updateGame (readButtons, its state switch, then the
+// base's updateGame).
+#pragma once
+
+#include "dorvanex/event/CGameDirector.h"
+#include "zq/zq.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+class CArenaHud;
+class CEventHud;
+
+class CArenaDirector : public CGameDirector {
+public:
+    // What the shared steps need of an event; the spans point at the event's constexpr tables.
+    struct Setup {
+        // Requested into the chapter bank; one animated camera each, in order, at start.
+        std::span<const int32_t> cameraAnimations;
+        std::span<const int32_t> textures;
+        std::span<const int32_t> effects;
+        // A layout that is no resident one (the banners), requested with its textures.
+        uint32_t chapterLayout = 0;
+        // The players' markers: layout row and its layers for player 1 and 2.
+        uint32_t markerLayout = 0;
+        int32_t markerLayers[2] = {};
+        // The ground shadow put back at release.
+        ZqVector4 shadowLight{0.0f, 0.0f, 0.0f, 0.0f};
+        ZqVector3 shadowPoint{0.0f, 0.0f, 0.0f};
+        ZqVector3 up{0.0f, 1.0f, 0.0f};
+    };
+
+    CArenaDirector(uint32_t event, const Setup& setup);
+    ~CArenaDirector() override;
+
+    bool isObjectsLoaded() override;
+    bool onLoad() override;
+    bool onStart() override;
+    void onStarted() override;
+    void onUpdate(float dt) override;
+    void onRender(float dt) override;
+    void release() override;
+
+    // The buttons of this frame: player 0 or 1, button 0 to 2; false outside that range.
+    bool isPressed(uint32_t player, uint32_t button) const;
+    bool isReleased(uint32_t player, uint32_t button) const;
+    bool isHeld(uint32_t player, uint32_t button) const;
+    // Any button pressed this frame by player 1, or by either in battle mode.
+    bool anyPressed() const;
+
+    // The event panel; null before onCreate.
+    CEventHud* getPanel() const;
+
+protected:
+    // The director takes ownership; made in the event's onCreate.
+    void setHud(std::unique_ptr<CArenaHud> hud);
+    CArenaHud* getArenaHud() const { return m_pHud.get(); }
+    // Reads all six buttons; the event calls it first in updateGame.
+    void readButtons();
+
+    // The computer's character in single mode: one of the characters other than `own`, in
+    // character order, drawn from the game's generator.
+    static int32_t drawOpponent(int32_t own);
+    // Makes camera animation `index` the main camera and plays it from the start; an index past
+    // the animations only selects the camera.
+    void selectCamera(int32_t index);
+    // All six button lamps off, then for each player in play its three (all) or its middle one.
+    void setButtonLamps(bool all) const;
+    static void buttonLampsOff();
+    // Starts the panel's ticket move when `take` holds and this is no attract demo; true when
+    // it started (the caller plays its sound).
+    bool startTicketMove(bool take);
+    // The event's results: single mode player 1 with its win flag (the counts too) and key 0
+    // for a win, 1 for a loss; battle mode both players with their win flags, counts 0 and key
+    // -1.
+    void storeDuelResults(float value, const bool (&wins)[2]) const;
+    // Called by release once the effects are stopped, before the objects go; for an event
+    // with effects of its own to put back.
+    virtual void onEffectsReleased() {}
+
+private:
+    const Setup m_setup;
+    std::unique_ptr<CArenaHud> m_pHud;
+    bool m_pressed[2][3] = {};
+    bool m_released[2][3] = {};
+    bool m_held[2][3] = {};
+};

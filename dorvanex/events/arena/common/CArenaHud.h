@@ -1,0 +1,38 @@
+// CArenaHud: an arena event's whole heads-up: its own layout slots (CArenaLayoutSlots, which
+// the event fills in createSlots with its slot table and cell callbacks) and the event panel
+// (CEventHud: the players' characters, the intro, the ticket move) over them. The director
+// holds one and drives it through load, create, update, draw and release. Without their
+// layouts both draw nothing and the event runs all the same. Main thread only.
+#pragma once
+
+#include "dorvanex/events/arena/common/CArenaLayoutSlots.h"
+
+#include <cstdint>
+#include <memory>
+
+class CEventHud;
+
+class CArenaHud : public CArenaLayoutSlots {
+public:
+    explicit CArenaHud(uint32_t event);
+    virtual ~CArenaHud();
+
+    // The panel's layout requested; false when it cannot be.
+    bool loadPanel();
+    // The panel, then the event's slots; false when the slots' element list cannot be made.
+    bool create();
+    // The event's slots, then the panel (dt milliseconds).
+    virtual void update(float dt);
+    // The slots under the panel.
+    void draw();
+    void release();
+
+    CEventHud& getPanel() const { return *m_pPanel; }
+
+protected:
+    // The event's slots at their starting layers, not drawn.
+    virtual bool createSlots() = 0;
+
+private:
+    const std::unique_ptr<CEventHud> m_pPanel;
+};
