@@ -45,3 +45,36 @@ constexpr uint32_t CAMERA_LONG_JUMP = 67;
 constexpr uint32_t COMMON_SOUNDS = 74;
 
 } // namespace manifest_archive
+
+// The events' own rows, one block an event in alphabetical order.
+
+namespace manifest_row::hurdles {
+
+// The camera paths: overview, pan, reset, the race aim (or the other aim path), the battle
+// halves.
+constexpr uint32_t CAMERA_OVERVIEW = 1216;
+constexpr uint32_t CAMERA_PAN = 1213;
+constexpr uint32_t CAMERA_RESET = 1219;
+constexpr uint32_t CAMERA_AIM = 1214;
+constexpr uint32_t CAMERA_AIM_J = 1215;
+constexpr uint32_t CAMERA_VS_1 = 1217;
+constexpr uint32_t CAMERA_VS_2 = 1218;
+constexpr int32_t CAMERA_ROWS[] = {CAMERA_OVERVIEW, CAMERA_PAN,  CAMERA_RESET,
+                                   CAMERA_AIM,      CAMERA_VS_1, CAMERA_VS_2};
+// The hurdle's model and its fall.
+constexpr uint32_t HURDLE_MODEL = 1201;
+constexpr uint32_t HURDLE_FALL = 1202;
+// The runners' set animation.
+constexpr uint32_t READY_ANIMATION = 353;
+// The heads-up layouts by file: the result, the race panel, the prompts, the captions.
+constexpr uint32_t PROMPT_LAYOUT = 56;
+constexpr uint32_t CAPTION_LAYOUT = 73;
+constexpr uint32_t LAYOUT_ROWS[] = {RESULT_LAYOUT, HUD_LAYOUT, PROMPT_LAYOUT, CAPTION_LAYOUT};
+// The players' markers.
+constexpr uint32_t MARKER_LAYOUT = 54;
+// The event's sound-effect rows, requested into the chapter bank once loaded.
+constexpr int32_t SOUND_ROWS[] = {1408, 1322, 1327, 1393, 1394, 1395, 1396, 1397, 1398, 1399, 1407,
+                                  1400, 1401, 1402, 1403, 1390, 1326, 1329, 1384, 1392, 1405, 1406,
+                                  1407, 1365, 1367, 1368, 1371, 1372, 1373, 1374, 1376};
+
+} // namespace manifest_row::hurdles

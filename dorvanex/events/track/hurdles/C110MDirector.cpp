@@ -1,6 +1,6 @@
 // The 110 m director: the runners and hurdles, the chapter hooks, the frame's order, the
 // false-start check, the finish order and the stored result. The race states are in
-// C110MDirector_states.cpp, the heads-up elements in C110MDirector_hud.cpp.
+// C110MDirector_states.cpp, the heads-up elements in C110MHud.
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
@@ -16,6 +16,7 @@
 #include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/events/track/common/TrackRunners.h"
 #include "dorvanex/events/track/common/TrackStadium.h"
+#include "dorvanex/events/track/hurdles/C110MHud.h"
 #include "dorvanex/events/track/hurdles/C110MHurdle.h"
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
 #include "dorvanex/events/track/hurdles/C110MScene.h"
@@ -24,6 +25,7 @@
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <algorithm>
 #include <iterator>
@@ -31,68 +33,54 @@
 
 using namespace hurdles110;
 
-namespace {
+namespace rows = manifest_row::hurdles;
 
-constexpr int32_t AI_CHARACTERS[] = {0, 1, 3, 5, 7, 6};
-constexpr int32_t REDRAW_CHARACTER = 5;
-constexpr int32_t CAMERA_ROWS[] = {1216, 1213, 1219, 1214, 1217, 1218};
-constexpr int32_t CAMERA_AIM_J = 1215;
-constexpr int32_t SOUND_ROWS[] = {1408, 1322, 1327, 1393, 1394, 1395, 1396, 1397, 1398, 1399, 1407,
-                                  1400, 1401, 1402, 1403, 1390, 1326, 1329, 1384, 1392, 1405, 1406,
-                                  1407, 1365, 1367, 1368, 1371, 1372, 1373, 1374, 1376};
-static_assert(std::size(SOUND_ROWS) == 31);
-constexpr uint32_t ROWS_SINGLE[NR_ROWS] = {2, 0, 1, 3};
-constexpr uint32_t ROWS_BATTLE[2] = {1, 2};
-
-} // namespace
-
-const C110MDirector::Handler C110MDirector::HANDLERS[NR_STATES] = {
-    &C110MDirector::stateOut,
-    &C110MDirector::stateInit,
-    &C110MDirector::stateNone,
-    &C110MDirector::stateIntroduction,
-    &C110MDirector::stateIntroductionCamera,
-    &C110MDirector::stateFade,
-    &C110MDirector::stateReady1,
-    &C110MDirector::stateReady1Waiting,
-    &C110MDirector::stateReady2,
-    &C110MDirector::stateGo,
-    &C110MDirector::stateMain,
-    &C110MDirector::stateFoulOne,
-    &C110MDirector::stateNone,
-    &C110MDirector::stateEnd,
-    &C110MDirector::stateEndWaiting,
-    &C110MDirector::stateResult,
-    &C110MDirector::statePose,
-    &C110MDirector::statePose,
-    &C110MDirector::statePose,
-    &C110MDirector::stateNone,
-    &C110MDirector::stateTicket,
-};
-
-const char16_t* C110MDirector::getStateName(const int32_t state) {
-    constexpr const char16_t* NAMES[NR_STATES] = {u"GameOut",
-                                                  u"GameInit",
-                                                  u"GameInitCameraAnmPlaying",
-                                                  u"GamePlayerIntroduction",
-                                                  u"GameIntroductionCamerAnmPlaying",
-                                                  u"GameFade",
-                                                  u"GameReady1",
-                                                  u"GameReady1Waiting",
-                                                  u"GameReady2",
-                                                  u"GameGo",
-                                                  u"GameMain",
-                                                  u"eGamePlayerFoulOne",
-                                                  u"eGamePlayerFoulTwo",
-                                                  u"GameEnd",
-                                                  u"GameEndWaiting",
-                                                  u"GameResult",
-                                                  u"GameWin",
-                                                  u"GameLose",
-                                                  u"GameDraw",
-                                                  u"GameOver",
-                                                  u""};
-    return state >= 0 && state < static_cast<int32_t>(NR_STATES) ? NAMES[state] : u"";
+const char16_t* C110MDirector::getStateName(const State state) {
+    switch (state) {
+    case State::OUT:
+        return u"GameOut";
+    case State::INIT:
+        return u"GameInit";
+    case State::INIT_CAMERA:
+        return u"GameInitCameraAnmPlaying";
+    case State::INTRODUCTION:
+        return u"GamePlayerIntroduction";
+    case State::INTRODUCTION_CAMERA:
+        return u"GameIntroductionCamerAnmPlaying";
+    case State::FADE:
+        return u"GameFade";
+    case State::READY_1:
+        return u"GameReady1";
+    case State::READY_1_WAITING:
+        return u"GameReady1Waiting";
+    case State::READY_2:
+        return u"GameReady2";
+    case State::GO:
+        return u"GameGo";
+    case State::MAIN:
+        return u"GameMain";
+    case State::FOUL_ONE:
+        return u"eGamePlayerFoulOne";
+    case State::FOUL_TWO:
+        return u"eGamePlayerFoulTwo";
+    case State::END:
+        return u"GameEnd";
+    case State::END_WAITING:
+        return u"GameEndWaiting";
+    case State::RESULT:
+        return u"GameResult";
+    case State::WIN:
+        return u"GameWin";
+    case State::LOSE:
+        return u"GameLose";
+    case State::DRAW:
+        return u"GameDraw";
+    case State::OVER:
+        return u"GameOver";
+    case State::TICKET:
+        return u"";
+    }
+    return u"";
 }
 
 C110MDirector::C110MDirector() : CGameDirector(EVENT) {
@@ -104,8 +92,8 @@ C110MDirector::~C110MDirector() = default;
 bool C110MDirector::createObjects() {
     const CGameWork& work = CGameWork::getInstance();
     m_characters[0] = work.getCharacter(0);
-    if (m_characters[0] == 3 || m_characters[0] == 8) {
-        getScene110M()->setAimPath(CAMERA_AIM_J);
+    if (usesAimPathJ(m_characters[0])) {
+        getScene110M()->setAimPath(rows::CAMERA_AIM_J);
     }
     auto player1 = std::make_unique<C110MPlayerHuman>(m_characters[0], this);
     player1->setPlayerNo(0);
@@ -157,41 +145,34 @@ C110MScene* C110MDirector::getScene110M() const {
 }
 
 bool C110MDirector::onCreate() {
-    m_pHud = std::make_unique<CEventHud>(EVENT);
-    m_layout.createScores();
-    m_pHud->load();
+    m_hud = std::make_unique<C110MHud>(*this);
+    m_hud->load();
     return true;
 }
 
 bool C110MDirector::onLoadEnd() {
-    track_stadium::requestRows(SOUND_ROWS, std::size(SOUND_ROWS), KIND_SOUND_EFFECT);
+    track_stadium::requestRows(rows::SOUND_ROWS, std::size(rows::SOUND_ROWS), KIND_SOUND_EFFECT);
     return true;
 }
 
 bool C110MDirector::isObjectsLoaded() {
-    int32_t rows[std::size(CAMERA_ROWS)];
-    std::copy(std::begin(CAMERA_ROWS), std::end(CAMERA_ROWS), rows);
-    if (m_characters[0] == 3 || m_characters[0] == 8) {
-        rows[3] = CAMERA_AIM_J;
+    int32_t cameras[std::size(rows::CAMERA_ROWS)];
+    std::copy(std::begin(rows::CAMERA_ROWS), std::end(rows::CAMERA_ROWS), cameras);
+    if (usesAimPathJ(m_characters[0])) {
+        cameras[AIM_PATH_SLOT] = rows::CAMERA_AIM_J;
     }
-    track_stadium::requestRows(rows, std::size(rows), KIND_CAMERA_ANIMATION);
-    track_stadium::requestChapterLayouts(LAYOUT_ROWS, std::size(LAYOUT_ROWS));
+    track_stadium::requestRows(cameras, std::size(cameras), KIND_CAMERA_ANIMATION);
+    track_stadium::requestChapterLayouts(rows::LAYOUT_ROWS, std::size(rows::LAYOUT_ROWS));
     CCommonEffectFire::getInstance()->requestEffects();
     CEffectManager::getInstance()->requestCommon();
     return CGameDirector::isObjectsLoaded();
 }
 
 bool C110MDirector::onStart() {
-    if (!createElements()) {
+    if (!m_hud->create()) {
         return false;
     }
-    m_pHud->create();
-    const CGameWork& work = CGameWork::getInstance();
-    m_pHud->setPlayerValue(work.getCharacter(0), 0);
-    if (isBattle()) {
-        m_pHud->setPlayerValue(work.getCharacter(1), 1);
-    }
-    startPlayerAction(54, 0, 1);
+    startPlayerAction(rows::MARKER_LAYOUT, MARKER_LAYER_1P, MARKER_LAYER_2P);
     return true;
 }
 
@@ -212,39 +193,31 @@ void C110MDirector::resetEventCamera() {
     getScene110M()->playCamera(C110MScene::CAMERA_RESET, false, -1);
 }
 
-bool C110MDirector::isInputOn(const uint32_t player, const uint32_t button) const {
-    return player < 2 && button < 3 && m_inputs[3 * player + button] != 0;
+void C110MDirector::setState(const State state) {
+    m_state = state;
 }
 
-void C110MDirector::readInputs() {
-    for (uint32_t p = 0; p < 2; ++p) {
-        for (uint32_t b = 0; b < 3; ++b) {
-            m_inputs[3 * p + b] = isPlayerButtonOn(p, b) ? 1 : 0;
-        }
-    }
+bool C110MDirector::isElementShown(const uint32_t e) const {
+    return m_hud != nullptr && m_hud->isShown(e);
+}
+
+uint32_t C110MDirector::getElementLayer(const uint32_t e) const {
+    return m_hud != nullptr ? m_hud->getLayer(e) : 0;
 }
 
 bool C110MDirector::isDecisionPressed() const {
-    const uint32_t players = isBattle() ? 2 : 1;
-    for (uint32_t p = 0; p < players; ++p) {
-        for (uint32_t b = 0; b < 3; ++b) {
-            if (isInputOn(p, b)) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return m_buttons.any(isBattle() ? 2 : 1);
 }
 
-void C110MDirector::setLamps(const uint32_t pattern) {
-    // 0 all of the player's on, 1 the middle on and the outer off, 2 the middle off, 3 all off.
-    const uint32_t players = isBattle() || pattern == 3 ? 2 : 1;
+void C110MDirector::setLamps(const LampPattern pattern) {
+    const uint32_t players = isBattle() || pattern == LampPattern::ALL_OFF ? 2 : 1;
     for (uint32_t p = 0; p < players; ++p) {
-        for (uint32_t i = 0; i < 3; ++i) {
-            const uint32_t lamp = 29 + 3 * p + i;
-            if (pattern == 0 || (pattern == 1 && i == 1)) {
+        for (uint32_t b = 0; b < TrackButtons::NR_BUTTONS; ++b) {
+            const uint32_t lamp = playerButtonLamp(p, b);
+            const bool middle = b == MIDDLE_BUTTON;
+            if (pattern == LampPattern::ALL_ON || (pattern == LampPattern::MIDDLE_ONLY && middle)) {
                 setLampOn(lamp);
-            } else if (pattern != 2 || i == 1) {
+            } else if (pattern != LampPattern::MIDDLE_OFF || middle) {
                 setLampOff(lamp);
             }
         }
@@ -252,10 +225,6 @@ void C110MDirector::setLamps(const uint32_t pattern) {
 }
 
 void C110MDirector::resetToMarks() {
-    constexpr float START_X[10] = {-6936.0f, -6936.0f, -6937.0f, -6952.0f, -6957.0f,
-                                   -6937.0f, -6957.0f, -6957.0f, -6952.0f, -6957.0f};
-    constexpr float Z_SINGLE[NR_ROWS] = {3920.0f, 3700.0f, 3810.0f, 4030.0f};
-    constexpr float Z_BATTLE[2] = {3810.0f, 3920.0f};
     for (uint32_t i = 0; i < getNrRunners(); ++i) {
         C110MPlayer* const runner = getRunner(i);
         if (runner == nullptr) {
@@ -264,12 +233,12 @@ void C110MDirector::resetToMarks() {
         if (runner->getModel() != nullptr) {
             runner->getModel()->setShadowEnable(false);
         }
-        runner->setRotationY(1.57075f);
+        runner->setRotationY(RUNNER_TURN);
         runner->setPosition(ZqVector3(1.0f, 0.0f, 0.0f));
-        runner->setState(C110MPlayer::RESET);
+        runner->setRunnerState(C110MPlayer::State::RESET);
         const int32_t c = runner->getCharacter();
         runner->setModelPositionXYZ(START_X[c >= 0 && c < 10 ? c : 0], 0.0f,
-                                    isBattle() ? Z_BATTLE[i % 2] : Z_SINGLE[i], true);
+                                    isBattle() ? MARK_Z_BATTLE[i % 2] : MARK_Z_SINGLE[i], true);
     }
 }
 
@@ -284,19 +253,17 @@ void C110MDirector::shiftRunners(const float dx) {
 }
 
 void C110MDirector::updateGame(const float dt) {
-    readInputs();
-    if (const auto i = static_cast<uint32_t>(m_state); i < NR_STATES && HANDLERS[i] != nullptr) {
-        (this->*HANDLERS[i])(dt);
-    }
+    m_buttons.read();
+    updateState(dt);
     CGameDirector::updateGame(dt);
-    if (m_state <= MAIN) {
+    if (m_state <= State::MAIN) {
         getScene110M()->updateFlashes(dt, m_flashTimer);
     }
     CCommonEffectFire::getInstance()->update(dt);
 }
 
 bool C110MDirector::updateLogic() {
-    if (m_state != GO) {
+    if (m_state != State::GO) {
         return false;
     }
     CGameWork& work = CGameWork::getInstance();
@@ -317,16 +284,16 @@ bool C110MDirector::updateLogic() {
             return true;
         }
         if (p1->getFalseStartCount() == 1 && !p1->isReturned()) {
-            m_layout.play(1, 15, 2);
-            m_layout.hide(4);
+            m_hud->play(element::CAPTION, layer::FOUL, PLAY_ONCE_HIDE);
+            m_hud->hide(element::PROMPT_1);
             for (uint32_t i = 1; i < getNrRunners(); ++i) {
                 if (C110MPlayer* const runner = getRunner(i); runner != nullptr) {
                     runner->setHold();
                 }
             }
-            CSoundManager::getInstance()->playSe(u"SP100MFoul.adpcm.sound");
+            CSoundManager::getInstance()->playSe(SE_FOUL);
             m_goTimer = 0.0f;
-            m_state = FOUL_ONE;
+            setState(State::FOUL_ONE);
             return true;
         }
         return false;
@@ -351,7 +318,7 @@ bool C110MDirector::updateLogic() {
     }
     const bool foul1 = c1 == 1 && !p1->isReturned();
     const bool foul2 = c2 == 1 && !p2->isReturned();
-    if (m_state == GO && (foul1 || foul2)) {
+    if (m_state == State::GO && (foul1 || foul2)) {
         const auto other = [](const C110MPlayer* const r, const int32_t c) {
             return c == 0 || (c == 1 && r->isReturned());
         };
@@ -362,18 +329,19 @@ bool C110MDirector::updateLogic() {
             m_pBystander = p1;
         }
         if (foul1 || foul2) {
-            m_layout.hide(4);
-            m_layout.hide(5);
+            m_hud->hide(element::PROMPT_1);
+            m_hud->hide(element::PROMPT_2);
             if (m_pBystander == nullptr && foul1 && foul2) {
-                m_layout.play(1, 20, 2);
-                m_layout.play(2, 22, 2);
+                m_hud->play(element::CAPTION, layer::FOUL_P1, PLAY_ONCE_HIDE);
+                m_hud->play(element::CAPTION_2, layer::FOUL_P2, PLAY_ONCE_HIDE);
             } else if (m_pBystander != nullptr) {
-                m_layout.play(1, m_pBystander == p1 ? 22 : 20, 2);
+                m_hud->play(element::CAPTION, m_pBystander == p1 ? layer::FOUL_P2 : layer::FOUL_P1,
+                            PLAY_ONCE_HIDE);
                 m_pBystander->setCrash();
             }
-            CSoundManager::getInstance()->playSe(u"SP100MFoul.adpcm.sound");
+            CSoundManager::getInstance()->playSe(SE_FOUL);
             m_goTimer = 0.0f;
-            m_state = FOUL_ONE;
+            setState(State::FOUL_ONE);
         }
     }
     // A first false start passed over by the other's second: it runs off at once.
@@ -435,7 +403,7 @@ int32_t C110MDirector::getFinisher(const uint32_t n) const {
 void C110MDirector::storeResult() {
     CGameWork& work = CGameWork::getInstance();
     if (!isBattle()) {
-        const uint8_t won = m_state == WIN ? 1 : 0;
+        const uint8_t won = m_state == State::WIN ? 1 : 0;
         work.storeEventResult(EVENT, 0, won, getTime(0), won, getPlace(0) - 1, m_newRecord ? 1 : 0);
         return;
     }
@@ -444,8 +412,8 @@ void C110MDirector::storeResult() {
         work.storeEventResult(EVENT, 1, 1, getTime(1), 0, -1, 0);
         return;
     }
-    work.storeEventResult(EVENT, 0, m_state == WIN ? 1 : 0, getTime(0), 0, -1, 0);
-    work.storeEventResult(EVENT, 1, m_state == LOSE ? 1 : 0, getTime(1), 0, -1, 0);
+    work.storeEventResult(EVENT, 0, m_state == State::WIN ? 1 : 0, getTime(0), 0, -1, 0);
+    work.storeEventResult(EVENT, 1, m_state == State::LOSE ? 1 : 0, getTime(1), 0, -1, 0);
 }
 
 void C110MDirector::drawObjects(const float dt) {
@@ -461,8 +429,8 @@ void C110MDirector::drawObjects(const float dt) {
 namespace {
 
 bool isResultState(const C110MDirector::State s) {
-    return s == C110MDirector::WIN || s == C110MDirector::LOSE || s == C110MDirector::DRAW ||
-           s == C110MDirector::TICKET;
+    using State = C110MDirector::State;
+    return s == State::WIN || s == State::LOSE || s == State::DRAW || s == State::TICKET;
 }
 
 } // namespace
@@ -506,14 +474,12 @@ void C110MDirector::endRenderPlayer2() {
 }
 
 void C110MDirector::release() {
-    m_layout.release();
+    if (m_hud) {
+        m_hud->release();
+    }
     CSoundManager* const sound = CSoundManager::getInstance();
     sound->stopBgmDefaultFade();
-    sound->stopSeAll(200.0f);
-    if (m_pHud) {
-        m_pHud->release();
-        m_pHud.reset();
-    }
+    sound->stopSeAll(SE_FADE_END_MS);
     CCameraManager::getInstance()->setPause(false);
     CEffectManager::getInstance()->stopAll();
     CEffectManager::getInstance()->clear();

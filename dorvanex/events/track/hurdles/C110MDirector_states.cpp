@@ -1,4 +1,5 @@
-// The 110 m race states: one handler per state, run once a frame from updateGame.
+// The 110 m race states: one handler per state, dispatched once a frame from updateGame. A state
+// set in a handler runs from the next frame.
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/flow/ChapterId.h"
 #include "dorvanex/core/play/CGameWork.h"
@@ -8,6 +9,7 @@
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
+#include "dorvanex/events/track/hurdles/C110MHud.h"
 #include "dorvanex/events/track/hurdles/C110MHurdle.h"
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
 #include "dorvanex/events/track/hurdles/C110MScene.h"
@@ -24,60 +26,106 @@ CSoundManager* sound() {
 }
 
 constexpr int32_t SUCCESSOR = chapterNumber(ChapterId::SELECT_GAME);
-constexpr float INTRO_SHIFT = 25.0f;
-constexpr uint32_t FADE_MS = 1000;
-constexpr float READY_MS = 3000.0f;
-constexpr float GUN_MS = 2000.0f;
-constexpr float RESULT_MS = 2000.0f;
-constexpr float RESULT_RECORD_MS = 4000.0f;
-constexpr float WIN_EFFECT_Y = 350.0f;
-constexpr uint32_t LOOP = 0;
-constexpr uint32_t ONCE_HELD = 1;
-constexpr uint32_t ONCE_HIDDEN = 2;
-constexpr float RUNNER_MAX_TAP_SPEED = 10.0f;
 
 } // namespace
 
-void C110MDirector::stateNone(float) {}
-
-void C110MDirector::stateOut(float) {
-    m_state = INIT;
+void C110MDirector::updateState(const float dt) {
+    switch (m_state) {
+    case State::OUT:
+        updateOut();
+        break;
+    case State::INIT:
+        updateInit();
+        break;
+    case State::INTRODUCTION:
+        updateIntroduction();
+        break;
+    case State::INTRODUCTION_CAMERA:
+        updateIntroductionCamera();
+        break;
+    case State::FADE:
+        updateFade();
+        break;
+    case State::READY_1:
+        updateReady1();
+        break;
+    case State::READY_1_WAITING:
+        updateReady1Waiting(dt);
+        break;
+    case State::READY_2:
+        updateReady2();
+        break;
+    case State::GO:
+        updateGo(dt);
+        break;
+    case State::MAIN:
+        updateMain(dt);
+        break;
+    case State::FOUL_ONE:
+        updateFoulOne();
+        break;
+    case State::END:
+        updateEnd();
+        break;
+    case State::END_WAITING:
+        updateEndWaiting();
+        break;
+    case State::RESULT:
+        updateResult(dt);
+        break;
+    case State::WIN:
+    case State::LOSE:
+    case State::DRAW:
+        updatePose();
+        break;
+    case State::TICKET:
+        updateTicket();
+        break;
+    case State::INIT_CAMERA:
+    case State::FOUL_TWO:
+    case State::OVER:
+        break;
+    }
 }
 
-void C110MDirector::stateInit(float) {
+void C110MDirector::updateOut() {
+    setState(State::INIT);
+}
+
+void C110MDirector::updateInit() {
     m_goTimer = 0.0f;
     m_readyTimer = 0.0f;
     m_raceClock = 0.0f;
-    sound()->playSe(u"SPCommonBackgroundCheer.adpcm.sound");
+    sound()->playSe(SE_CHEER);
     getScene110M()->playCamera(C110MScene::CAMERA_START, false, -1);
-    m_state = INIT_CAMERA;
+    setState(State::INIT_CAMERA);
 }
 
-void C110MDirector::stateIntroduction(float) {
+void C110MDirector::updateIntroduction() {
     m_goTimer = 0.0f;
     m_readyTimer = 0.0f;
     m_raceClock = 0.0f;
     m_resultTimer = 0.0f;
     resetToMarks();
-    sound()->playSe(u"SPCommonBackgroundCheer.adpcm.sound");
-    setLamps(1);
+    sound()->playSe(SE_CHEER);
+    setLamps(LampPattern::MIDDLE_ONLY);
     shiftRunners(INTRO_SHIFT);
-    m_layout.play(4, 30, ONCE_HELD);
-    m_layout.play(0, isBattle() ? 81 : 61, LOOP);
+    m_hud->play(element::PROMPT_1, layer::PROMPT_IN, PLAY_ONCE);
+    m_hud->play(element::PANEL, isBattle() ? layer::INTRO_BATTLE : layer::INTRO_SINGLE, PLAY_LOOP);
     getScene110M()->playCamera(C110MScene::CAMERA_INTRO, true, -1);
     for (uint32_t i = 0; i < getNrRunners(); ++i) {
         if (C110MPlayer* const runner = getRunner(i); runner != nullptr) {
-            runner->setState(C110MPlayer::STANDING);
+            runner->setRunnerState(C110MPlayer::State::STANDING);
         }
     }
     m_markerVisible[0] = true;
     m_markerVisible[1] = isBattle();
-    m_state = INTRODUCTION_CAMERA;
+    setState(State::INTRODUCTION_CAMERA);
 }
 
-void C110MDirector::stateIntroductionCamera(float) {
-    if (m_layout.isEnd(4) && getElementLayer(4) == 30) {
-        m_layout.play(4, 31, LOOP);
+void C110MDirector::updateIntroductionCamera() {
+    if (m_hud->isEnd(element::PROMPT_1) && getElementLayer(element::PROMPT_1) == layer::PROMPT_IN) {
+        m_hud->play(element::PROMPT_1, layer::PROMPT_LOOP, PLAY_LOOP);
     }
     // A camera without its animation counts as ended: nobody is held here for ever.
     const auto* const camera =
@@ -88,14 +136,14 @@ void C110MDirector::stateIntroductionCamera(float) {
         return;
     }
     if (pressed) {
-        sound()->playSe(u"SPCommonCursorOK.adpcm.sound");
+        sound()->playSe(SE_CURSOR_OK);
     }
-    m_layout.play(4, 32, ONCE_HIDDEN);
-    m_state = FADE;
+    m_hud->play(element::PROMPT_1, layer::PROMPT_OUT, PLAY_ONCE_HIDE);
+    setState(State::FADE);
 }
 
-void C110MDirector::stateFade(float) {
-    setLamps(2);
+void C110MDirector::updateFade() {
+    setLamps(LampPattern::MIDDLE_OFF);
     if (!m_fadeOutStarted) {
         m_fadeOutStarted = true;
         CGameFade::startFadeOut(FADE_MS);
@@ -104,24 +152,24 @@ void C110MDirector::stateFade(float) {
         return;
     }
     m_fadeInStarted = true;
-    m_layout.hide(0);
+    m_hud->hide(element::PANEL);
     m_markerVisible[0] = false;
     m_markerVisible[1] = false;
     CGameFade::startFadeIn(FADE_MS);
-    m_state = READY_1;
-    sound()->stopSeAll(3000.0f);
-    sound()->playSe(u"SPCommonBackgroundcheerSmall.adpcm.sound");
+    setState(State::READY_1);
+    sound()->stopSeAll(SE_FADE_INTRO_MS);
+    sound()->playSe(SE_CHEER_SMALL);
     shiftRunners(-INTRO_SHIFT);
-    m_pHud->setVisible(true);
-    m_pHud->setExtraVisible(!isBattle());
-    m_layout.play(9, 87, LOOP);
-    m_layout.setSpeed(9, 0.0f);
-    m_layout.play(11, 78, LOOP);
+    m_hud->getPanel()->setVisible(true);
+    m_hud->getPanel()->setExtraVisible(!isBattle());
+    m_hud->play(element::CLOCK_1, layer::CLOCK, PLAY_LOOP);
+    m_hud->setSpeed(element::CLOCK_1, 0.0f);
+    m_hud->play(element::TIMER_1, layer::TIMER, PLAY_LOOP);
     if (isBattle()) {
-        m_layout.play(10, 87, LOOP);
-        m_layout.setSpeed(10, 0.0f);
-        m_layout.play(12, 78, LOOP);
-        m_layout.play(3, 54, ONCE_HELD);
+        m_hud->play(element::CLOCK_2, layer::CLOCK, PLAY_LOOP);
+        m_hud->setSpeed(element::CLOCK_2, 0.0f);
+        m_hud->play(element::TIMER_2, layer::TIMER, PLAY_LOOP);
+        m_hud->play(element::SPLIT_BAR, layer::SPLIT_BAR, PLAY_ONCE);
     }
     startRaceCamera();
 }
@@ -130,43 +178,43 @@ void C110MDirector::startRaceCamera() {
     getScene110M()->playRaceCamera();
 }
 
-void C110MDirector::stateReady1(float) {
-    m_layout.time(0)->setVisible(true);
+void C110MDirector::updateReady1() {
+    m_hud->time(0)->setVisible(true);
     if (isBattle()) {
-        m_layout.time(1)->setVisible(true);
-        setViewport(0, 0.0f, 0.0f, 512.0f, 768.0f);
-        setViewport(1, 512.0f, 0.0f, 512.0f, 768.0f);
+        m_hud->time(1)->setVisible(true);
+        setViewport(0, 0.0f, 0.0f, HALF_WIDTH, SCREEN_HEIGHT);
+        setViewport(1, HALF_WIDTH, 0.0f, HALF_WIDTH, SCREEN_HEIGHT);
         setSplitScreen(true);
-        getRunner(1)->setState(C110MPlayer::MARKS);
+        getRunner(1)->setRunnerState(C110MPlayer::State::MARKS);
     } else {
-        m_layout.time(2)->setVisible(true);
+        m_hud->time(CTrackLayout::TIME_BEST)->setVisible(true);
         for (uint32_t i = 1; i < getNrRunners(); ++i) {
-            getRunner(i)->setState(C110MPlayer::MARKS);
+            getRunner(i)->setRunnerState(C110MPlayer::State::MARKS);
         }
     }
-    getRunner(0)->setState(C110MPlayer::MARKS);
-    m_state = READY_1_WAITING;
+    getRunner(0)->setRunnerState(C110MPlayer::State::MARKS);
+    setState(State::READY_1_WAITING);
 }
 
-void C110MDirector::stateReady1Waiting(const float dt) {
+void C110MDirector::updateReady1Waiting(const float dt) {
     m_readyTimer += dt;
     if (m_readyTimer > READY_MS) {
         m_readyTimer = 0.0f;
-        m_state = READY_2;
+        setState(State::READY_2);
     }
 }
 
-void C110MDirector::stateReady2(float) {
-    m_layout.play(1, 33, ONCE_HIDDEN);
-    setLamps(0);
-    sound()->playSe(u"SPHurdleReady.adpcm.sound");
+void C110MDirector::updateReady2() {
+    m_hud->play(element::CAPTION, layer::SET, PLAY_ONCE_HIDE);
+    setLamps(LampPattern::ALL_ON);
+    sound()->playSe(SE_READY);
     for (uint32_t i = 0; i < getNrRunners(); ++i) {
-        getRunner(i)->setState(C110MPlayer::SET);
+        getRunner(i)->setRunnerState(C110MPlayer::State::SET);
     }
-    m_state = GO;
+    setState(State::GO);
 }
 
-void C110MDirector::stateGo(const float dt) {
+void C110MDirector::updateGo(const float dt) {
     m_goTimer += dt;
     if (m_goTimer > GUN_MS) {
         startRaceCamera();
@@ -175,15 +223,15 @@ void C110MDirector::stateGo(const float dt) {
 }
 
 void C110MDirector::fireGun() {
-    m_layout.play(1, 41, ONCE_HIDDEN);
-    sound()->playBgm(u"SPhurdleBGM.adpcm.sound");
-    sound()->playSe(u"SPCommonBackgroundCheer.adpcm.sound");
-    sound()->playSe(u"SPCommonStartGun.adpcm.sound");
-    m_layout.setSpeed(9, 1.0f);
+    m_hud->play(element::CAPTION, layer::GUN, PLAY_ONCE_HIDE);
+    sound()->playBgm(BGM_RACE);
+    sound()->playSe(SE_CHEER);
+    sound()->playSe(SE_GUN);
+    m_hud->setSpeed(element::CLOCK_1, 1.0f);
     if (isBattle()) {
-        m_layout.setSpeed(10, 1.0f);
+        m_hud->setSpeed(element::CLOCK_2, 1.0f);
     }
-    m_state = MAIN;
+    setState(State::MAIN);
 }
 
 void C110MDirector::updatePrompts(const uint32_t player) {
@@ -191,32 +239,32 @@ void C110MDirector::updatePrompts(const uint32_t player) {
     if (runner == nullptr) {
         return;
     }
-    const uint32_t e = 4 + player;
+    const uint32_t e = element::PROMPT_1 + player;
     const float r = runner->getHurdleRatio();
-    const bool inWindow = r >= 1.0f && r < 3.0f;
+    const bool inWindow = r >= JUMP_WINDOW_BEGIN && r < JUMP_WINDOW_END;
     if (!inWindow) {
         m_promptLatch[player] = false;
     }
     const bool tap =
         (!inWindow && runner->getSpeed() <= RUNNER_MAX_TAP_SPEED) || m_promptLatch[player];
     const bool jump = inWindow && !m_promptLatch[player];
-    const uint32_t tapLayer = isBattle() ? 6 + player : 8;
-    const uint32_t jumpLayer = isBattle() ? 43 + player : 45;
+    const uint32_t tapLayer = isBattle() ? layer::TAP_P1 + player : layer::TAP_SINGLE;
+    const uint32_t jumpLayer = isBattle() ? layer::JUMP_P1 + player : layer::JUMP_SINGLE;
     if (jump) {
         if (!m_jumpPrompt[player]) {
-            m_layout.play(e, jumpLayer, LOOP);
+            m_hud->play(e, jumpLayer, PLAY_LOOP);
         }
         m_jumpPrompt[player] = true;
         m_tapPrompt[player] = false;
     } else if (tap) {
         if (!m_tapPrompt[player]) {
-            m_layout.play(e, tapLayer, LOOP);
+            m_hud->play(e, tapLayer, PLAY_LOOP);
         }
         m_tapPrompt[player] = true;
         m_jumpPrompt[player] = false;
     } else {
         if (m_tapPrompt[player] || m_jumpPrompt[player]) {
-            m_layout.hide(e);
+            m_hud->hide(e);
         }
         m_tapPrompt[player] = false;
         m_jumpPrompt[player] = false;
@@ -225,7 +273,7 @@ void C110MDirector::updatePrompts(const uint32_t player) {
 
 void C110MDirector::updateOvertaking() {
     const C110MPlayer* const p1 = getRunner(0);
-    int32_t word = 4;
+    int32_t word = PLACE_WORD_LAST;
     if (isBattle()) {
         if (getRunner(1)->getModelPosition().x < p1->getModelPosition().x) {
             --word;
@@ -238,8 +286,8 @@ void C110MDirector::updateOvertaking() {
             }
         }
     }
-    if (word < m_placeWord && !sound()->isPlayingSe(u"SPCommonCheerBig.adpcm.sound")) {
-        sound()->playSe(u"SPCommonCheerBig.adpcm.sound");
+    if (word < m_placeWord && !sound()->isPlayingSe(SE_CHEER_BIG)) {
+        sound()->playSe(SE_CHEER_BIG);
     }
     m_placeWord = word;
 }
@@ -248,7 +296,7 @@ void C110MDirector::updateKnockedHurdles() {
     const uint32_t players = isBattle() ? 2 : 1;
     for (uint32_t p = 0; p < players; ++p) {
         const C110MPlayer* const runner = getRunner(p);
-        if (runner == nullptr || runner->getState() != C110MPlayer::JUMP_COMMANDED) {
+        if (runner == nullptr || runner->getRunnerState() != C110MPlayer::State::JUMP_COMMANDED) {
             continue;
         }
         const int32_t verdict = runner->getJumpVerdict();
@@ -279,18 +327,18 @@ void C110MDirector::updateKnockedHurdles() {
     if (m_pKnocked != nullptr && !m_hurdleDownPlayed && m_pKnocked->isEnd()) {
         m_hurdleDownPlayed = true;
         ++m_hurdleDownSounds;
-        sound()->playSe(u"SPhurdlehundleDown.adpcm.sound");
+        sound()->playSe(SE_HURDLE_DOWN);
     }
 }
 
-void C110MDirector::stateMain(const float dt) {
+void C110MDirector::updateMain(const float dt) {
     m_raceClock += dt;
     const uint32_t players = isBattle() ? 2 : 1;
     for (uint32_t p = 0; p < players; ++p) {
         const C110MPlayer* const runner = getRunner(p);
         const float range = MAX_SPEED - MIN_SPEED;
         const float value = (runner->getSpeed() - MIN_SPEED) / range;
-        m_pHud->setGauge(value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value), p);
+        m_hud->getPanel()->setGauge(value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value), p);
         updatePrompts(p);
     }
     if (!isBattle()) {
@@ -303,29 +351,29 @@ void C110MDirector::stateMain(const float dt) {
     bool allStopped = true;
     for (uint32_t i = 0; i < getNrRunners(); ++i) {
         allRecorded = allRecorded && m_recorded[i];
-        allStopped = allStopped && getRunner(i)->getState() == C110MPlayer::STOPPED;
+        allStopped = allStopped && getRunner(i)->getRunnerState() == C110MPlayer::State::STOPPED;
     }
     if (allRecorded && !isBattle()) {
         getScene110M()->updateSeeThrough(false);
     }
     for (uint32_t p = 0; p < players; ++p) {
         if (getRunner(p)->isFinished()) {
-            m_layout.hide(4 + p);
-            m_layout.setSpeed(9 + p, 0.0f);
+            m_hud->hide(element::PROMPT_1 + p);
+            m_hud->setSpeed(element::CLOCK_1 + p, 0.0f);
         }
     }
     if (allRecorded && allStopped) {
-        m_state = END;
+        setState(State::END);
     }
 }
 
-void C110MDirector::stateFoulOne(float) {
+void C110MDirector::updateFoulOne() {
     if (!isBattle()) {
         if (!getRunner(0)->isAnimationEnd()) {
             return;
         }
         resetToMarks();
-        m_state = READY_1;
+        setState(State::READY_1);
         getRunner(0)->resetDistance();
         getRunner(0)->setReturned();
         for (uint32_t i = 1; i < getNrRunners(); ++i) {
@@ -341,7 +389,7 @@ void C110MDirector::stateFoulOne(float) {
         return;
     }
     resetToMarks();
-    m_state = READY_1;
+    setState(State::READY_1);
     p1->resetDistance();
     p2->resetDistance();
     if (m_pBystander != nullptr) {
@@ -350,30 +398,27 @@ void C110MDirector::stateFoulOne(float) {
     m_pBystander = nullptr;
 }
 
-void C110MDirector::stateEnd(float) {
+void C110MDirector::updateEnd() {
     m_hurdleDownPlayed = false;
-    m_layout.hide(9);
-    m_layout.hide(11);
-    m_layout.hide(10);
-    m_layout.hide(12);
+    m_hud->hide(element::CLOCK_1);
+    m_hud->hide(element::TIMER_1);
+    m_hud->hide(element::CLOCK_2);
+    m_hud->hide(element::TIMER_2);
     m_timeVisible = false;
-    sound()->stopBgm(2000.0f);
+    sound()->stopBgm(BGM_FADE_END_MS);
     if (!isBattle()) {
-        sound()->playSe(u"SPCommonFadeInResult.adpcm.sound");
+        sound()->playSe(SE_RESULT_IN);
         const float best = CGameWork::getInstance().getEventBestValue(EVENT);
         m_newRecord =
             static_cast<int32_t>(getTime(0) * 100.0f) < static_cast<int32_t>(best * 100.0f);
         if (m_newRecord) {
-            m_layout.play(7, 9, ONCE_HELD);
-            sound()->playSe(u"SPCommonNewRecord.adpcm.sound");
+            m_hud->play(element::RECORD, layer::RECORD_IN, PLAY_ONCE);
+            sound()->playSe(SE_NEW_RECORD);
         }
-        m_layout.play(6, 16, ONCE_HELD);
-        for (uint32_t n = 0; n < NR_ROWS; ++n) {
-            m_layout.resultRow(n)->setVisible(true);
-            m_layout.resultRow(n)->setValue(getFinisherTime(n));
-        }
+        m_hud->play(element::RESULT, layer::RESULT_IN, PLAY_ONCE);
+        m_hud->showResultRows(NR_ROWS);
     } else {
-        sound()->playSe(u"SPCommonFadeInResultMulti.adpcm.sound");
+        sound()->playSe(SE_RESULT_IN_MULTI);
         if (getTime(0) == getTime(1)) {
             m_draw = true;
             // The draw lists runner 0 first, runner 1 second.
@@ -382,96 +427,89 @@ void C110MDirector::stateEnd(float) {
             m_finishOrder.emplace(t, 0);
             m_finishOrder.emplace(t, 1);
         }
-        for (uint32_t n = 0; n < 2; ++n) {
-            m_layout.resultRow(n)->setVisible(true);
-            m_layout.resultRow(n)->setValue(getFinisherTime(n));
-        }
-        m_layout.play(6, 17, ONCE_HELD);
+        m_hud->showResultRows(2);
+        m_hud->play(element::RESULT, layer::RESULT_IN_BATTLE, PLAY_ONCE);
     }
-    setLamps(1);
-    m_state = END_WAITING;
+    setLamps(LampPattern::MIDDLE_ONLY);
+    setState(State::END_WAITING);
 }
 
-void C110MDirector::stateEndWaiting(float) {
-    if (!m_layout.isEnd(6)) {
+void C110MDirector::updateEndWaiting() {
+    if (!m_hud->isEnd(element::RESULT)) {
         return;
     }
     if (!isBattle()) {
         if (m_newRecord) {
-            m_layout.play(7, 10, ONCE_HELD);
+            m_hud->play(element::RECORD, layer::RECORD_SHOW, PLAY_ONCE);
         }
-        m_layout.play(6, 21, LOOP);
-        m_layout.play(8, 28, LOOP);
-        m_layout.move(8, m_placeX, m_placeY);
+        m_hud->play(element::RESULT, layer::RESULT_SHOW, PLAY_LOOP);
+        m_hud->showPlaceMark();
     } else {
-        m_layout.play(6, 22, LOOP);
+        m_hud->play(element::RESULT, layer::RESULT_SHOW_BATTLE, PLAY_LOOP);
     }
-    m_state = RESULT;
+    setState(State::RESULT);
 }
 
 void C110MDirector::poseResults() {
     C110MPlayer* const p1 = getRunner(0);
     C110MPlayer* const p2 = isBattle() ? getRunner(1) : nullptr;
-    if (m_state == WIN) {
+    if (m_state == State::WIN) {
         if (p2 == nullptr) {
-            p1->setResultPose(2);
+            p1->setResultPose(pose::WIN_SINGLE);
         } else {
-            p1->setResultPose(3);
-            p2->setResultPose(3);
+            p1->setResultPose(pose::BATTLE);
+            p2->setResultPose(pose::BATTLE);
             p2->setLoser();
         }
         p1->setWinner();
-    } else if (m_state == LOSE) {
+    } else if (m_state == State::LOSE) {
         if (p2 == nullptr) {
-            p1->setResultPose(getPlace(0) - 1);
+            p1->setResultPose(pose::defeatSingle(getPlace(0)));
         } else {
-            p1->setResultPose(3);
-            p2->setResultPose(3);
+            p1->setResultPose(pose::BATTLE);
+            p2->setResultPose(pose::BATTLE);
             p2->setWinner();
         }
         p1->setLoser();
     } else {
-        p1->setResultPose(1);
-        p2->setResultPose(1);
+        p1->setResultPose(pose::DRAW);
+        p2->setResultPose(pose::DRAW);
         p1->setLoser();
         p2->setLoser();
     }
 }
 
 void C110MDirector::takeResult() {
-    sound()->stopSeAll(2000.0f);
+    sound()->stopSeAll(SE_FADE_RESULT_MS);
     if (!isBattle()) {
-        m_pHud->setExtraVisible(false);
+        m_hud->getPanel()->setExtraVisible(false);
     }
-    m_layout.hide(8);
+    m_hud->hide(element::PLACE_MARK);
     if (!isBattle()) {
         if (m_newRecord) {
-            m_layout.play(7, 12, ONCE_HELD);
+            m_hud->play(element::RECORD, layer::RECORD_OUT, PLAY_ONCE);
         }
-        m_layout.play(6, 25, ONCE_HIDDEN);
+        m_hud->play(element::RESULT, layer::RESULT_OUT, PLAY_ONCE_HIDE);
         for (uint32_t i = 1; i < getNrRunners(); ++i) {
             getRunner(i)->setVisible(false);
         }
-        for (uint32_t i = 0; i < CTrackLayout::NR_RESULT_ROWS; ++i) {
-            m_layout.resultRow(i)->setVisible(false);
-        }
+        m_hud->hideResultRows();
     } else {
-        m_layout.resultRow(0)->setVisible(false);
-        m_layout.resultRow(1)->setVisible(false);
-        m_layout.play(6, 26, ONCE_HIDDEN);
+        m_hud->hideResultRows();
+        m_hud->play(element::RESULT, layer::RESULT_OUT_BATTLE, PLAY_ONCE_HIDE);
     }
-    sound()->playSe(u"SPCommonFadeOutResult.adpcm.sound");
-    m_state = getFinisher(0) == 0 ? WIN : LOSE;
+    sound()->playSe(SE_RESULT_OUT);
+    setState(getFinisher(0) == 0 ? State::WIN : State::LOSE);
     if (isBattle() && m_draw) {
-        m_state = DRAW;
+        setState(State::DRAW);
     }
     poseResults();
     storeResult();
-    const bool win = m_state == WIN;
+    const bool win = m_state == State::WIN;
     if ((!isBattle() && win) || (isBattle() && !m_draw)) {
-        sound()->playBgm(u"SPCommonWinJingle.adpcm.sound");
+        sound()->playBgm(BGM_WIN);
     } else {
-        sound()->playBgm(u"SPCommonFalseJingle.adpcm.sound");
+        sound()->playBgm(BGM_LOSE);
     }
     CEffectManager* const effects = CEffectManager::getInstance();
     effects->stopAllOn(1);
@@ -490,15 +528,15 @@ void C110MDirector::takeResult() {
         getScene110M()->startFireworks(isBattle() && !win);
     }
     getScene110M()->setupResultCamera();
-    setLamps(3);
+    setLamps(LampPattern::ALL_OFF);
 }
 
-void C110MDirector::stateResult(const float dt) {
+void C110MDirector::updateResult(const float dt) {
     m_resultTimer += dt;
     const bool pressed = isDecisionPressed();
     if (pressed && !m_decisionSounded) {
         m_decisionSounded = true;
-        sound()->playSe(u"SPCommonCursorOK.adpcm.sound");
+        sound()->playSe(SE_CURSOR_OK);
     }
     const float limit = m_newRecord ? RESULT_RECORD_MS : RESULT_MS;
     if (pressed || m_resultTimer >= limit) {
@@ -506,8 +544,8 @@ void C110MDirector::stateResult(const float dt) {
     }
 }
 
-void C110MDirector::statePose(float) {
-    if (!m_layout.isEnd(6)) {
+void C110MDirector::updatePose() {
+    if (!m_hud->isEnd(element::RESULT)) {
         return;
     }
     const uint32_t players = isBattle() ? 2 : 1;
@@ -516,20 +554,18 @@ void C110MDirector::statePose(float) {
             return;
         }
     }
-    uint32_t caption = 0;
-    if (m_state == WIN) {
-        caption = isBattle() ? 71 : 68;
-    } else if (m_state == LOSE) {
-        caption = isBattle() ? 72 : 28;
-    } else {
-        caption = 11;
+    uint32_t caption = layer::DRAW;
+    if (m_state == State::WIN) {
+        caption = isBattle() ? layer::WIN_P1 : layer::WIN_SINGLE;
+    } else if (m_state == State::LOSE) {
+        caption = isBattle() ? layer::WIN_P2 : layer::LOSE_SINGLE;
     }
-    m_layout.play(1, caption, ONCE_HIDDEN);
-    m_state = TICKET;
+    m_hud->play(element::CAPTION, caption, PLAY_ONCE_HIDE);
+    setState(State::TICKET);
 }
 
-void C110MDirector::stateTicket(float) {
-    if (!m_layout.isEnd(1)) {
+void C110MDirector::updateTicket() {
+    if (!m_hud->isEnd(element::CAPTION)) {
         return;
     }
     if (!m_ticketHandled) {
@@ -537,17 +573,17 @@ void C110MDirector::stateTicket(float) {
         const bool demo = CGameWork::getInstance().isDemo();
         // The attract demo plays without tickets; a single-mode winner keeps the ticket.
         if (!demo && isBattle()) {
-            sound()->playSe(u"SPCommonDeleteTicketMulti.adpcm.sound");
-            m_pHud->startTicketMove(true);
+            sound()->playSe(SE_TICKET_MULTI);
+            m_hud->getPanel()->startTicketMove(true);
         } else if (!demo && getPlace(0) != 1) {
-            sound()->playSe(u"SPCommonDeleteTicket.adpcm.sound");
-            m_pHud->startTicketMove(true);
+            sound()->playSe(SE_TICKET);
+            m_hud->getPanel()->startTicketMove(true);
         }
     }
-    if (!m_pHud->isTicketMoveDone()) {
+    if (!m_hud->getPanel()->isTicketMoveDone()) {
         return;
     }
     CSequenceManager::getInstance()->setNextSequence(SUCCESSOR);
-    sound()->stopSeAll(200.0f);
+    sound()->stopSeAll(SE_FADE_END_MS);
     setFinished(true);
 }

@@ -2,11 +2,12 @@
 
 #include "dorvanex/events/track/hurdles/HurdleRules.h"
 #include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 namespace {
 
-constexpr int32_t MODEL = 1201;
-constexpr int32_t FALL = 1202;
+constexpr int32_t MODEL = manifest_row::hurdles::HURDLE_MODEL;
+constexpr int32_t FALL = manifest_row::hurdles::HURDLE_FALL;
 
 } // namespace
 

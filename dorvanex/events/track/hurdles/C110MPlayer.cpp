@@ -39,21 +39,15 @@ constexpr int32_t JUMP_CRASH = 28;
 } // namespace action
 
 // The clips' sound events: {action, frame, sound of a male runner, of a female runner}.
-struct SoundEventRow {
-    int32_t action;
-    int32_t frame;
-    const char16_t* male;
-    const char16_t* female;
-};
-constexpr const char16_t* BLOCKS = u"SP100MstartingBlocks.adpcm.sound";
-constexpr const char16_t* JUMP_START = u"SPhurdleJumpStart.adpcm.sound";
-constexpr const char16_t* CRASH = u"SPhurdleJumpCrash.adpcm.sound";
-constexpr const char16_t* LANDING = u"SPhurdleJumpLanding.adpcm.sound";
-constexpr const char16_t* LEFT_M = u"SPhurdleStepManL.adpcm.sound";
-constexpr const char16_t* LEFT_W = u"SPhurdleStepWomanL.adpcm.sound";
-constexpr const char16_t* RIGHT_M = u"SPhurdleStepManR.adpcm.sound";
-constexpr const char16_t* RIGHT_W = u"SPhurdleStepWomanR.adpcm.sound";
-constexpr SoundEventRow SOUND_EVENTS[] = {
+constexpr const char16_t* BLOCKS = SE_BLOCKS;
+constexpr const char16_t* JUMP_START = SE_JUMP_START;
+constexpr const char16_t* CRASH = SE_JUMP_CRASH;
+constexpr const char16_t* LANDING = SE_JUMP_LANDING;
+constexpr const char16_t* LEFT_M = SE_STEP_LEFT_MAN;
+constexpr const char16_t* LEFT_W = SE_STEP_LEFT_WOMAN;
+constexpr const char16_t* RIGHT_M = SE_STEP_RIGHT_MAN;
+constexpr const char16_t* RIGHT_W = SE_STEP_RIGHT_WOMAN;
+constexpr TrackRunnerSounds::Row SOUND_EVENTS[] = {
     {action::MARKS, 60, BLOCKS, BLOCKS},
     {action::MARKS, 177, BLOCKS, BLOCKS},
     {action::JUMP, 1, JUMP_START, JUMP_START},
@@ -92,19 +86,9 @@ constexpr SoundEventRow SOUND_EVENTS[] = {
     {action::FINISH, 97, RIGHT_M, RIGHT_W},
 };
 static_assert(std::size(SOUND_EVENTS) == 36);
-constexpr uint32_t SOUND_GROUP = 1;
-
-void playSoundEvent(void* const object) {
-    const auto* const context = static_cast<const C110MPlayer::SoundEvent*>(object);
-    const auto* const row = static_cast<const SoundEventRow*>(context->row);
-    if (!context->runner->isHuman()) {
-        return;
-    }
-    // The clatter plays only over a clipped hurdle.
-    if (row->male == CRASH && context->runner->getJumpVerdict() != CLIPPED) {
-        return;
-    }
-    playSeInGroup(context->runner->isMale() ? row->male : row->female, SOUND_GROUP, 0);
+// The clatter plays only over a clipped hurdle.
+bool playsNow(const CPlayerBase& runner, const TrackRunnerSounds::Row& row) {
+    return row.male != CRASH || static_cast<const C110MPlayer&>(runner).getJumpVerdict() == CLIPPED;
 }
 
 // Effect modes: {effect id, offset, looped, sound}.
@@ -115,12 +99,9 @@ struct EffectRow {
     const char16_t* sound;
 };
 constexpr EffectRow EFFECTS[] = {
-    {-1, 0.0f, 0.0f, 0.0f, false, nullptr},
-    {11, 20.0f, 60.0f, 5.0f, true, nullptr},
-    {13, 0.0f, 100.0f, 0.0f, true, nullptr},
-    {13, 0.0f, 100.0f, 0.0f, true, u"SPhurdleSpeedUp.adpcm.sound"},
-    {14, 0.0f, 100.0f, 0.0f, true, u"SP100MrunFast.adpcm.sound"},
-    {15, 40.0f, 70.0f, 0.0f, false, nullptr},
+    {-1, 0.0f, 0.0f, 0.0f, false, nullptr},      {11, 20.0f, 60.0f, 5.0f, true, nullptr},
+    {13, 0.0f, 100.0f, 0.0f, true, nullptr},     {13, 0.0f, 100.0f, 0.0f, true, SE_SPEED_UP},
+    {14, 0.0f, 100.0f, 0.0f, true, SE_RUN_FAST}, {15, 40.0f, 70.0f, 0.0f, false, nullptr},
     {16, 0.0f, 60.0f, 0.0f, true, nullptr},
 };
 constexpr float EFFECT_TURN = -1.5708f;
@@ -148,16 +129,7 @@ bool C110MPlayer::load() {
     if (!CPlayerBase::load()) {
         return false;
     }
-    if (isHuman()) {
-        // Reserved whole first: the model keeps pointers to the entries.
-        m_soundEvents.reserve(std::size(SOUND_EVENTS));
-        for (const SoundEventRow& row : SOUND_EVENTS) {
-            if (const ZqGlAnimation* const clip = findAnimation(row.action); clip != nullptr) {
-                m_soundEvents.push_back({this, &row});
-                getModel()->addFrameEvent(clip, row.frame, playSoundEvent, &m_soundEvents.back());
-            }
-        }
-    }
+    m_sounds.bind(*this, SOUND_EVENTS, std::size(SOUND_EVENTS), playsNow);
     getModel()->setShadowEnable(false);
     return true;
 }
@@ -167,23 +139,23 @@ void C110MPlayer::playAction(const int32_t action, const bool loop) {
 }
 
 void C110MPlayer::setState(const int32_t state) {
-    m_state = state;
-    enterState(state);
+    m_state = static_cast<State>(state);
+    enterState(m_state);
 }
 
-void C110MPlayer::enterState(const int32_t state) {
+void C110MPlayer::enterState(const State state) {
     switch (state) {
-    case MARKS:
+    case State::MARKS:
         playAction(action::MARKS, false);
         break;
-    case SET:
+    case State::SET:
         m_startVerdict = START_NONE;
         m_verdict = NONE;
         m_judged = false;
         m_crouched = false;
         m_setTimer = 0.0f;
         break;
-    case START: {
+    case State::START: {
         setEffectMode(EFFECT_NONE);
         playAction(action::START, false);
         const float frames = getAnimationTotalFrames();
@@ -191,7 +163,7 @@ void C110MPlayer::enterState(const int32_t state) {
                                : 0.0f);
         break;
     }
-    case RUN_OFF:
+    case State::RUN_OFF:
         m_topSpeed = TOP_SPEED;
         setMinSpeed(MIN_SPEED);
         setMaxSpeed(MAX_SPEED);
@@ -204,23 +176,23 @@ void C110MPlayer::enterState(const int32_t state) {
             playAction(action::RUN_OFF_SLOW, false);
         }
         break;
-    case RUN:
+    case State::RUN:
         m_takeOff = -1.0f;
         playAction(action::RUN, true);
         break;
-    case RUN_TOP:
+    case State::RUN_TOP:
         m_takeOff = -1.0f;
         playAction(action::RUN_TOP, true);
         break;
-    case JUMP_COMMANDED:
+    case State::JUMP_COMMANDED:
         setAcceleration(0.0f);
         break;
-    case JUMP:
+    case State::JUMP:
         if (isHuman()) {
             if (m_verdict == PERFECT) {
-                CSoundManager::getInstance()->playSe(u"SPhurdleJumpPerfect.adpcm.sound");
+                CSoundManager::getInstance()->playSe(SE_JUMP_PERFECT);
             } else if (m_verdict == CRASHED) {
-                CSoundManager::getInstance()->playSe(u"SPhurdleJumpNG.adpcm.sound");
+                CSoundManager::getInstance()->playSe(SE_JUMP_NG);
                 CSoundManager::getInstance()->playSe(CRASH);
             }
         }
@@ -239,12 +211,12 @@ void C110MPlayer::enterState(const int32_t state) {
         }
         playAction(getSpeed() < m_topSpeed ? action::JUMP : action::JUMP_TOP, false);
         break;
-    case LEAN:
+    case State::LEAN:
         setEffectMode(EFFECT_NONE);
         setAcceleration(0.0f);
         playAction(action::LEAN, false);
         break;
-    case FINISHED:
+    case State::FINISHED:
         setEffectMode(EFFECT_NONE);
         if (m_finishMode == 0) {
             playAction(action::FINISH, false);
@@ -267,20 +239,20 @@ void C110MPlayer::enterState(const int32_t state) {
         m_finished = true;
         setMinSpeed(0.0f);
         break;
-    case POSE:
+    case State::POSE:
         m_poseDone = false;
         if (isHuman()) {
             playAction(m_side == WINNER ? m_resultPose : m_resultPose + 3, false);
         }
         break;
-    case FALSE_START:
+    case State::FALSE_START:
         setEffectMode(EFFECT_NONE);
         playAction(action::FALSE_START, false);
         break;
-    case STOPPED:
+    case State::STOPPED:
         playAction(m_finishMode == 0 ? action::STOPPED : action::STOPPED_FOLLOW, true);
         break;
-    case STANDING:
+    case State::STANDING:
         playAction(action::STANDING, true);
         break;
     default:
@@ -290,8 +262,8 @@ void C110MPlayer::enterState(const int32_t state) {
 
 void C110MPlayer::setSide(const Side side) {
     m_side = side;
-    if (m_state == STOPPED) {
-        setState(POSE);
+    if (m_state == State::STOPPED) {
+        setRunnerState(State::POSE);
     }
 }
 
@@ -299,7 +271,7 @@ void C110MPlayer::markFoulConsumed() {
     --m_falseStarts;
     m_startVerdict = START_SLOW;
     m_returned = true;
-    setState(START);
+    setRunnerState(State::START);
 }
 
 CAnmAimCamera* C110MPlayer::ownCamera() const {
@@ -372,13 +344,13 @@ float C110MPlayer::moveForward(const float dt) {
     const float total = getAnimationTotalTime();
     const float rate = getAnimationRate();
     switch (m_state) {
-    case START:
+    case State::START:
         step = getSpeed() * dt / 1000.0f * 100.0f;
         break;
-    case LEAN:
+    case State::LEAN:
         step = total > 0.0f ? rate * dt * 600.0f / total : 0.0f;
         break;
-    case FINISHED:
+    case State::FINISHED:
         step = m_finishMode == 0 ? getSpeed() * dt / 1000.0f * 100.0f : 0.0f;
         break;
     default:
@@ -388,7 +360,7 @@ float C110MPlayer::moveForward(const float dt) {
     ZqVector3 p = getModelPosition();
     p.x += step;
     setModelPosition(p, true);
-    if (m_state != START) {
+    if (m_state != State::START) {
         m_distance += step;
     }
     return step;
@@ -398,24 +370,24 @@ void C110MPlayer::updateAnimationRate() {
     const float v = getSpeed();
     float rate = 1.0f;
     switch (m_state) {
-    case RUN_OFF: {
+    case State::RUN_OFF: {
         const float frames = getAnimationTotalFrames();
         rate = m_falseStarts >= 1 && m_startVerdict == START_FALSE
                    ? 1.0f
                    : (frames > 0.0f ? v / (180.0f / frames) : 1.0f);
         break;
     }
-    case RUN:
+    case State::RUN:
         rate = v >= m_topSpeed ? 1.3898305f : clipRate(29.5f, 41.0f, 41.0f, v);
         break;
-    case RUN_TOP:
+    case State::RUN_TOP:
         rate = v <= m_topSpeed ? 0.84745765f : clipRate(18.0f, 29.5f, 25.0f, v);
         break;
-    case JUMP:
+    case State::JUMP:
         rate =
             v <= m_topSpeed ? clipRate(35.0f, 45.0f, 45.0f, v) : clipRate(25.0f, 35.0f, 30.0f, v);
         break;
-    case LEAN:
+    case State::LEAN:
         rate = clipRate(36.0f, 48.0f, 48.0f, v);
         break;
     default:
@@ -425,21 +397,22 @@ void C110MPlayer::updateAnimationRate() {
 }
 
 void C110MPlayer::updateFace() {
-    if (m_state == m_faceState) {
+    if (m_faceShown && m_state == m_faceState) {
         return;
     }
+    m_faceShown = true;
     m_faceState = m_state;
     switch (m_state) {
-    case RUN:
+    case State::RUN:
         playFaceSequence(3, true);
         break;
-    case RUN_TOP:
+    case State::RUN_TOP:
         playFaceSequence(4, true);
         break;
-    case JUMP:
+    case State::JUMP:
         playFaceSequence(5, true);
         break;
-    case POSE:
+    case State::POSE:
         playFaceSequence(m_side == WINNER ? 2 : 7, true);
         break;
     default:
@@ -448,7 +421,7 @@ void C110MPlayer::updateFace() {
 }
 
 void C110MPlayer::update(const float dt) {
-    if (m_state >= START && m_state <= FINISHED) {
+    if (m_state >= State::START && m_state <= State::FINISHED) {
         moveForward(dt);
     }
     updateFace();
@@ -485,7 +458,7 @@ void C110MPlayer::setTakeOffPoint(const bool crash) {
 
 void C110MPlayer::crouch() {
     m_crouched = true;
-    if (m_pRace->getState() <= C110MDirector::GO) {
+    if (m_pRace->getState() <= C110MDirector::State::GO) {
         setEffectMode(EFFECT_SET);
     }
     playAction(action::CROUCH, false);
@@ -517,10 +490,10 @@ void C110MPlayer::judgeAs(const int32_t verdict) {
 
 void C110MPlayer::afterJudged() {
     if (m_falseStarts == 1 && !m_returned) {
-        setState(FALSE_START);
+        setRunnerState(State::FALSE_START);
         return;
     }
-    setState(START);
+    setRunnerState(State::START);
     if (m_lateCrouch) {
         setEffectMode(EFFECT_PENALTY);
     }
@@ -529,10 +502,10 @@ void C110MPlayer::afterJudged() {
 void C110MPlayer::updateRunStates(const float dt) {
     updateHurdleRatio();
     if (m_verdict != NONE) {
-        setState(JUMP_COMMANDED);
+        setRunnerState(State::JUMP_COMMANDED);
         return;
     }
-    if (m_state == RUN && m_falseStarts == 2) {
+    if (m_state == State::RUN && m_falseStarts == 2) {
         m_penaltyTimer += dt;
         if (m_penaltyTimer < PENALTY_MS) {
             setAcceleration(0.0f);
@@ -540,18 +513,18 @@ void C110MPlayer::updateRunStates(const float dt) {
     }
     const float left = 110.0f - m_distance / 100.0f;
     const bool ended = isAnimationEnd();
-    if (m_state == RUN) {
+    if (m_state == State::RUN) {
         if (left <= 0.0f && ended) {
             m_finishMode = 1;
-            setState(FINISHED);
+            setRunnerState(State::FINISHED);
         } else if (getSpeed() > m_topSpeed && ended) {
-            setState(RUN_TOP);
+            setRunnerState(State::RUN_TOP);
         }
     } else {
         if (left <= LEAN_METRES && ended) {
-            setState(LEAN);
+            setRunnerState(State::LEAN);
         } else if (getSpeed() < m_topSpeed && ended) {
-            setState(RUN);
+            setRunnerState(State::RUN);
         }
     }
 }
@@ -570,7 +543,7 @@ void C110MPlayer::updateJump() {
     }
     setSpeed(v);
     m_verdict = NONE;
-    setState(v < m_topSpeed ? RUN : RUN_TOP);
+    setRunnerState(v < m_topSpeed ? State::RUN : State::RUN_TOP);
 }
 
 void C110MPlayer::updateFinish() {
@@ -588,13 +561,13 @@ void C110MPlayer::updateFinish() {
         }
         setSpeed(0.0f);
         setAcceleration(0.0f);
-        setState(m_side == NO_SIDE ? STOPPED : POSE);
+        setRunnerState(m_side == NO_SIDE ? State::STOPPED : State::POSE);
     }
 }
 
 void C110MPlayer::control(const float dt) {
     switch (m_state) {
-    case SET:
+    case State::SET:
         m_setTimer += dt;
         if (!m_crouched && !m_crash && m_setTimer >= LATE_CROUCH_MS) {
             crouch();
@@ -610,54 +583,54 @@ void C110MPlayer::control(const float dt) {
             afterJudged();
         }
         break;
-    case START:
+    case State::START:
         if (isAnimationEnd()) {
-            setState(RUN_OFF);
+            setRunnerState(State::RUN_OFF);
         }
         break;
-    case RUN_OFF:
+    case State::RUN_OFF:
         if (isAnimationEnd()) {
             const bool good = m_startVerdict == START_GOOD;
             m_startVerdict = START_NONE;
             setAcceleration(0.0f);
-            setState(good ? RUN_TOP : RUN);
+            setRunnerState(good ? State::RUN_TOP : State::RUN);
             if (m_falseStarts == 2) {
                 setEffectMode(EFFECT_PENALTY);
             }
         }
         break;
-    case RUN:
-    case RUN_TOP:
+    case State::RUN:
+    case State::RUN_TOP:
         updateRunStates(dt);
         break;
-    case JUMP_COMMANDED:
+    case State::JUMP_COMMANDED:
         if (m_takeOff <= 0.0f || m_distance >= m_takeOff + STRIDE) {
             // Dropped: past the point by a stride (or no point at all).
             m_takeOff = -1.0f;
             m_verdict = NONE;
-            setState(getSpeed() < m_topSpeed ? RUN : RUN_TOP);
+            setRunnerState(getSpeed() < m_topSpeed ? State::RUN : State::RUN_TOP);
         } else if (m_distance >= m_takeOff) {
-            setState(JUMP);
+            setRunnerState(State::JUMP);
         }
         break;
-    case JUMP:
+    case State::JUMP:
         updateJump();
         break;
-    case LEAN:
+    case State::LEAN:
         if (isAnimationEnd()) {
             m_finishMode = 0;
-            setState(FINISHED);
+            setRunnerState(State::FINISHED);
         }
         break;
-    case FINISHED:
+    case State::FINISHED:
         updateFinish();
         break;
-    case POSE:
+    case State::POSE:
         if (isAnimationEnd() || !isHuman()) {
             m_poseDone = true;
         }
         break;
-    case FALSE_START:
+    case State::FALSE_START:
         if (isAnimationEnd()) {
             m_returned = true;
         }

@@ -8,7 +8,8 @@
 #pragma once
 
 #include "dorvanex/event/CPlayerBase.h"
-#include "dorvanex/events/track/hurdles/HurdleRules.h"
+#include "dorvanex/events/track/common/TrackRunnerSounds.h"
+#include "dorvanex/events/track/hurdles/HurdlesConstants.h"
 #include "dorvanex/scene/CCameraAnm.h"
 
 #include <cstdint>
@@ -18,7 +19,8 @@ class C110MDirector;
 
 class C110MPlayer : public CPlayerBase, public CAimTarget {
 public:
-    enum State : int32_t {
+    // The runner's states; the stored number is the state's value.
+    enum class State : int32_t {
         CREATED = 0,
         RESET = 1,
         MARKS = 2,
@@ -54,7 +56,10 @@ public:
     // The base load, the clips' sound events, the shadow off.
     bool load() override;
     void setState(int32_t state) override;
-    int32_t getState() const override { return m_state; }
+    int32_t getState() const override { return static_cast<int32_t>(m_state); }
+    void setRunnerState(State state) { setState(static_cast<int32_t>(state)); }
+    State getRunnerState() const { return m_state; }
+    static const char16_t* getStateName(State state);
     float moveForward(float dt) override;
 
     // CAimTarget.
@@ -98,12 +103,6 @@ public:
     // Sets the distance (tests and the marks).
     void setDistance(const float d) { m_distance = d; }
 
-    // A clip sound event's context, held by the runner for its model.
-    struct SoundEvent {
-        const C110MPlayer* runner;
-        const void* row;
-    };
-
 protected:
     C110MDirector* director() const { return m_pRace; }
     // The start of a human or computer runner: crouch and judgement (state 3).
@@ -124,7 +123,7 @@ protected:
     float m_setTimer = 0.0f;
 
 private:
-    void enterState(int32_t state);
+    void enterState(State state);
     void playAction(int32_t action, bool loop);
     void setSide(Side side);
     void updateRunStates(float dt);
@@ -136,7 +135,7 @@ private:
     CAnmAimCamera* ownCamera() const;
 
     C110MDirector* const m_pRace;
-    int32_t m_state = CREATED;
+    State m_state = State::CREATED;
     int32_t m_effectMode = EFFECT_NONE;
     uint64_t m_effectHandle = 0;
     int32_t m_effectId = -1;
@@ -158,8 +157,10 @@ private:
     int32_t m_resultPose = 1;
     bool m_lateCrouch = false;
     float m_distance = 0.0f;
-    int32_t m_faceState = -1;
-    std::vector<SoundEvent> m_soundEvents;
+    // The state whose face plays; none before the first.
+    bool m_faceShown = false;
+    State m_faceState = State::CREATED;
+    TrackRunnerSounds m_sounds;
 };
 
 class C110MPlayerHuman : public C110MPlayer {

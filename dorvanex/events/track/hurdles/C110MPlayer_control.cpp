@@ -27,10 +27,11 @@ C110MPlayerHuman::C110MPlayerHuman(const int32_t character, C110MDirector* const
 
 void C110MPlayerHuman::control(const float dt) {
     const uint32_t player = getPlayerNo();
-    m_tapA = director()->isInputOn(player, 0);
-    m_jump = director()->isInputOn(player, 1);
-    m_tapB = director()->isInputOn(player, 2);
-    if (getState() == RUN || getState() == RUN_TOP) {
+    const TrackButtons& buttons = director()->getButtons();
+    m_tapA = buttons.isOn(player, 0);
+    m_jump = buttons.isOn(player, 1);
+    m_tapB = buttons.isOn(player, 2);
+    if (getRunnerState() == State::RUN || getRunnerState() == State::RUN_TOP) {
         controlRun(dt);
     }
     C110MPlayer::control(dt);
@@ -38,7 +39,7 @@ void C110MPlayerHuman::control(const float dt) {
 
 void C110MPlayerHuman::controlStart(float) {
     if (!m_crouched) {
-        CSoundManager::getInstance()->playSe(u"SPCommonAddPower.adpcm.sound");
+        CSoundManager::getInstance()->playSe(SE_ADD_POWER);
         crouch();
         return;
     }
@@ -74,8 +75,8 @@ C110MPlayerAI::C110MPlayerAI(const int32_t character, C110MDirector* const direc
 }
 
 void C110MPlayerAI::control(const float dt) {
-    const int32_t state = getState();
-    if (state == RUN || state == RUN_TOP) {
+    const State state = getRunnerState();
+    if (state == State::RUN || state == State::RUN_TOP) {
         controlRun(dt);
         if (m_strongest) {
             surge();
@@ -122,7 +123,7 @@ void C110MPlayerAI::surge() {
     if (human == nullptr) {
         return;
     }
-    const bool humanJumping = human->getState() == JUMP;
+    const bool humanJumping = human->getRunnerState() == State::JUMP;
     if (!m_surging && !humanJumping && human->getDistance() - getDistance() > SURGE_GAP) {
         m_surging = true;
         m_surgeFrames = 0;
@@ -142,8 +143,9 @@ void C110MPlayerAI::surge() {
 }
 
 bool C110MPlayerAI::updateStepCount() {
-    const int32_t state = getState();
-    if ((state == RUN || state == RUN_TOP || state == JUMP) && isAnimationEnd()) {
+    const State state = getRunnerState();
+    if ((state == State::RUN || state == State::RUN_TOP || state == State::JUMP) &&
+        isAnimationEnd()) {
         m_steps += 2;
         return true;
     }

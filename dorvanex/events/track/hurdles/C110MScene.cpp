@@ -15,19 +15,16 @@
 #include "dorvanex/scene/CRenderQueue.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CSceneObjects.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <memory>
 
 namespace {
 
-constexpr int32_t READY_ROW = 353;
 constexpr float CROWD_KEY = 1000.0f;
 
-constexpr int32_t CAMERA_OVERVIEW = 1216;
-constexpr int32_t CAMERA_PAN = 1213;
-constexpr int32_t CAMERA_RESET_ROW = 1219;
-constexpr int32_t CAMERA_VS_1 = 1217;
-constexpr int32_t CAMERA_VS_2 = 1218;
+namespace rows = manifest_row::hurdles;
+
 constexpr float ASPECT_SINGLE = 1.3333f;
 constexpr float ASPECT_SPLIT = 0.6667f;
 constexpr float DEBUG_EYE[3] = {-4965.5f, 115.0f, 3390.0f};
@@ -39,7 +36,6 @@ constexpr float BLOCK_Z_BATTLE[2] = {3815.0f, 3925.0f};
 
 constexpr float FLASH_MS = 2000.0f;
 
-constexpr float TURN_Y = 1.57075f;
 constexpr float RESULT_EYE_X = 380.0f;
 constexpr float RESULT_EYE_Y = 133.0f;
 constexpr float RESULT_LOOK_Y = 88.0f;
@@ -56,7 +52,7 @@ C110MScene::C110MScene(C110MDirector* const director) : CScene(0), m_pRace(direc
     m_lightColor = ZqVector4(0.5f, 0.5f, 0.5f, 1.0f);
     m_lightDir = ZqVector3(1.0f, 1.0f, 0.0f);
     track_stadium::requestStadium(*this);
-    addRequest(READY_ROW, KIND_ANIMATION);
+    addRequest(rows::READY_ANIMATION, KIND_ANIMATION);
 }
 
 bool C110MScene::buildObjects() {
@@ -88,7 +84,7 @@ void C110MScene::createCameras() {
         const ZqVector3 eye(DEBUG_EYE[0], DEBUG_EYE[1], DEBUG_EYE[2]);
         debug->lookAt(eye, ZqVector3(eye.x + 1.0f, eye.y, eye.z), ZqVector3(0.0f, 1.0f, 0.0f));
     }
-    for (const int32_t row : {CAMERA_OVERVIEW, CAMERA_PAN, CAMERA_RESET_ROW}) {
+    for (const int32_t row : {rows::CAMERA_OVERVIEW, rows::CAMERA_PAN, rows::CAMERA_RESET}) {
         auto* const camera =
             static_cast<CCameraAnm*>(cameras->createCamera(CCameraManager::KIND_ANIMATION));
         if (camera != nullptr) {
@@ -107,8 +103,8 @@ void C110MScene::createCameras() {
         }
     };
     if (battle) {
-        makeAim(CAMERA_VS_1, m_pRace->getRunner(0), ASPECT_SPLIT);
-        makeAim(CAMERA_VS_2, m_pRace->getRunner(1), ASPECT_SPLIT);
+        makeAim(rows::CAMERA_VS_1, m_pRace->getRunner(0), ASPECT_SPLIT);
+        makeAim(rows::CAMERA_VS_2, m_pRace->getRunner(1), ASPECT_SPLIT);
         cameras->createCamera(CCameraManager::KIND_BASE);
         cameras->createCamera(CCameraManager::KIND_BASE);
         m_resultCamera = 6;
@@ -168,7 +164,7 @@ void C110MScene::setupResultCamera() {
         }
         const ZqVector3 at = runner->getModelPosition();
         const ZqVector3 target(at.x, at.y + RESULT_LOOK_Y, at.z);
-        camera->rotY(TURN_Y);
+        camera->rotY(hurdles110::RUNNER_TURN);
         camera->lookAt(ZqVector3(target.x + RESULT_EYE_X, target.y + RESULT_EYE_Y, target.z),
                        target, ZqVector3(0.0f, 1.0f, 0.0f));
         camera->setPerspectiveFov(RESULT_FOV, battle ? RESULT_ASPECT_SPLIT : RESULT_ASPECT_SINGLE,

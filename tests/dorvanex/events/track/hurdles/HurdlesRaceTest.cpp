@@ -11,6 +11,7 @@
 #include "dorvanex/scene/CSPModel.h"
 #include "tests/dorvanex/events/track/common/TrackRaceRun.h"
 #include "tests/support/BrokenDataSet.h"
+#include "tests/support/EventGoldenRows.h"
 #include "tests/support/EventRun.h"
 #include "tests/support/GoldenImage.h"
 #include "tools/dataset/DataSetHurdles.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -64,7 +66,7 @@ std::string jumps(const std::vector<uint32_t>& atMs) {
 struct Seen {
     std::string states;
     int32_t lastState = -1;
-    int32_t lastRunnerState = -1;
+    Runner::State lastRunnerState = Runner::State::CREATED;
     std::string verdicts;
     std::string jumpDistances;
     std::string crashSpeeds;
@@ -81,13 +83,14 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
     return [seen](const CGameDirector& director, EventOutcome& out) {
         const auto& race = static_cast<const Race&>(director);
         ++seen->frame;
-        const int32_t state = race.getState();
-        if (state != seen->lastState) {
-            seen->states += (seen->states.empty() ? "" : " ") + std::to_string(state);
-            seen->lastState = state;
-            if (state == Race::INTRODUCTION_CAMERA) {
+        const Race::State state = race.getState();
+        // The states' numbers, as the director logs them.
+        if (const auto number = static_cast<int32_t>(state); number != seen->lastState) {
+            seen->states += (seen->states.empty() ? "" : " ") + std::to_string(number);
+            seen->lastState = number;
+            if (state == Race::State::INTRODUCTION_CAMERA) {
                 seen->introFrame = seen->frame;
-            } else if (state == Race::FADE && seen->fadeFrame < 0) {
+            } else if (state == Race::State::FADE && seen->fadeFrame < 0) {
                 seen->fadeFrame = seen->frame;
             }
         }
@@ -97,12 +100,12 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
         out.set("race_ms", static_cast<double>(race.getRaceClock()));
         const Runner* const p1 = race.getRunner(0);
         if (p1 != nullptr) {
-            const int32_t rs = p1->getState();
-            if (rs == Runner::JUMP && seen->lastRunnerState != Runner::JUMP) {
+            const Runner::State rs = p1->getRunnerState();
+            if (rs == Runner::State::JUMP && seen->lastRunnerState != Runner::State::JUMP) {
                 seen->verdicts += std::to_string(p1->getJumpVerdict());
                 seen->speedBefore = p1->getSpeed();
             }
-            if (rs != Runner::JUMP && seen->lastRunnerState == Runner::JUMP) {
+            if (rs != Runner::State::JUMP && seen->lastRunnerState == Runner::State::JUMP) {
                 std::ostringstream s;
                 s.precision(4);
                 s << p1->getSpeed() / seen->speedBefore << " ";
@@ -187,114 +190,139 @@ std::string fastScript(const uint32_t seed = 31) {
     return header(seed) + skip() + taps(2030, 32) + jumps(FAST_JUMPS);
 }
 
-} // namespace
-
-TEST(HurdlesRace, FastHurdlerClearsEveryHurdleAndWins) {
-    EventOutcome out;
-    ASSERT_EQ(runRace(single(fastScript()), out), "");
-    EXPECT_EQ(out.get("states"), "3 4 5 6 7 8 9 10 13 14 15 16 20");
-    EXPECT_EQ(out.get("p1_verdicts"), "1111111111");
-    EXPECT_EQ(out.get("hurdles_down"), "");
-    EXPECT_EQ(out.get("hurdle_down_sounds"), "0");
-    EXPECT_EQ(out.get("places").substr(0, 2), "1 ");
-    // storeEventResult(1, 0, 1, T, 1, 0, new record): the best value starts high.
-    EXPECT_EQ(out.get("last_grade.0"), "1");
-    EXPECT_EQ(out.get("last_key"), "0");
-    EXPECT_EQ(out.get("new_record"), "1");
-    EXPECT_EQ(out.get("fireworks"), "1");
-    EXPECT_EQ(out.get("tickets_left"), "3") << "a single-mode winner keeps the ticket";
-    EXPECT_EQ(out.get("handed_to"), "7");
-    EXPECT_EQ(zqtest::compareGolden("hurdles_fast", out), "");
-}
-
-TEST(HurdlesRace, IdlePlayerStartsSlowAndCrashesAtEveryHurdle) {
-    EventOutcome out;
-    ASSERT_EQ(runRace(single(header(32)), out), "");
-    // Ten crashes and ten hurdles of row 2: on the last hurdle's spot (9450, index 10) the kept
-    // ratio raises no eleventh crash and knocks nothing of the next row (key 30).
-    EXPECT_EQ(out.get("p1_verdicts"), "3333333333");
-    // Each crash keeps 0.9 of the speed, never below the minimum.
-    std::istringstream factors(out.get("p1_jump_factors"));
-    for (double f = 0.0; factors >> f;) {
-        EXPECT_GE(f, 0.9 - 1e-4);
+// The states' numbers as the director logs them, written by name.
+std::string path(const std::initializer_list<Race::State> states) {
+    std::string s;
+    for (const Race::State state : states) {
+        s += (s.empty() ? "" : " ") + std::to_string(static_cast<int32_t>(state));
     }
-    EXPECT_EQ(out.get("hurdles_down"), "20 21 22 23 24 25 26 27 28 29 ");
-    EXPECT_EQ(out.get("hurdle_down_sounds"), "10");
-    EXPECT_NEAR(out.number("p1_min_speed"), 0.0, 1e-4) << "0 once finished";
-    EXPECT_EQ(out.get("last_grade.0"), "0");
-    EXPECT_EQ(out.get("last_key"), "3");
-    EXPECT_EQ(out.get("last_flag.0"), "0");
-    EXPECT_EQ(out.get("tickets_left"), "2");
-    EXPECT_EQ(zqtest::compareGolden("hurdles_idle", out), "");
+    return s;
 }
 
-TEST(HurdlesRace, ClipperLosesFivePercentAtEachClippedHurdle) {
-    // The fast hurdler's presses 70 ms later: the hurdle 190 or so units ahead.
+using S = Race::State;
+using Row = zqtest::EventRow;
+
+// One false start, back to the marks and a second set.
+const std::string FALSE_START_PATH =
+    path({S::GO, S::FOUL_ONE, S::READY_1, S::READY_1_WAITING, S::READY_2, S::GO, S::MAIN, S::END});
+constexpr uint32_t SECOND_SET = 1000 + 1000 + 3000 + 200;
+
+std::vector<Row> goldenRows() {
+    std::vector<Row> rows;
+    rows.push_back({"hurdles_fast", single(fastScript()), [](const EventOutcome& o) {
+                        // The fast hurdler clears every hurdle and wins.
+                        EXPECT_EQ(o.get("states"),
+                                  path({S::INTRODUCTION, S::INTRODUCTION_CAMERA, S::FADE,
+                                        S::READY_1, S::READY_1_WAITING, S::READY_2, S::GO, S::MAIN,
+                                        S::END, S::END_WAITING, S::RESULT, S::WIN, S::TICKET}));
+                        EXPECT_EQ(o.get("p1_verdicts"), "1111111111");
+                        EXPECT_EQ(o.get("hurdles_down"), "");
+                        EXPECT_EQ(o.get("hurdle_down_sounds"), "0");
+                        EXPECT_EQ(o.get("places").substr(0, 2), "1 ");
+                        // storeEventResult(1, 0, 1, T, 1, 0, new record): the best value starts
+                        // high.
+                        EXPECT_EQ(o.get("last_grade.0"), "1");
+                        EXPECT_EQ(o.get("last_key"), "0");
+                        EXPECT_EQ(o.get("new_record"), "1");
+                        EXPECT_EQ(o.get("fireworks"), "1");
+                        EXPECT_EQ(o.get("tickets_left"), "3") << "a single-mode winner keeps it";
+                        EXPECT_EQ(o.get("handed_to"), "7");
+                    }});
+    rows.push_back({"hurdles_idle", single(header(32)), [](const EventOutcome& o) {
+                        // Ten crashes and ten hurdles of row 2: on the last hurdle's spot (9450,
+                        // index 10) the kept ratio raises no eleventh crash and knocks nothing
+                        // of the next row (key 30).
+                        EXPECT_EQ(o.get("p1_verdicts"), "3333333333");
+                        // Each crash keeps 0.9 of the speed, never below the minimum.
+                        std::istringstream factors(o.get("p1_jump_factors"));
+                        for (double f = 0.0; factors >> f;) {
+                            EXPECT_GE(f, 0.9 - 1e-4);
+                        }
+                        EXPECT_EQ(o.get("hurdles_down"), "20 21 22 23 24 25 26 27 28 29 ");
+                        EXPECT_EQ(o.get("hurdle_down_sounds"), "10");
+                        EXPECT_NEAR(o.number("p1_min_speed"), 0.0, 1e-4) << "0 once finished";
+                        EXPECT_EQ(o.get("last_grade.0"), "0");
+                        EXPECT_EQ(o.get("last_key"), "3");
+                        EXPECT_EQ(o.get("last_flag.0"), "0");
+                        EXPECT_EQ(o.get("tickets_left"), "2");
+                    }});
+    // The fast hurdler's presses 64 ms later: the hurdle 190 or so units ahead, each clipped
+    // hurdle costs five per cent.
     std::vector<uint32_t> late;
     for (const uint32_t t : FAST_JUMPS) {
         late.push_back(t + 64);
     }
-    EventOutcome out;
-    ASSERT_EQ(runRace(single(header(33) + skip() + taps(2030, 32) + jumps(late)), out), "");
-    const std::string verdicts = out.get("p1_verdicts");
-    ASSERT_FALSE(verdicts.empty());
-    EXPECT_EQ(verdicts[0], '2');
-    std::istringstream factors(out.get("p1_jump_factors"));
-    double first = 0.0;
-    factors >> first;
-    EXPECT_NEAR(first, 0.95, 1e-3);
-    EXPECT_NE(out.get("hurdles_down").find("20 "), std::string::npos);
-    EXPECT_EQ(zqtest::compareGolden("hurdles_clipper", out), "");
-}
-
-TEST(HurdlesRace, FalseStarts) {
-    // One: back to the marks with the go timer restarted, then a good start.
-    const uint32_t secondSet = 1000 + 1000 + 3000 + 200;
-    EventOutcome once;
-    ASSERT_EQ(
-        runRace(single(header(34) + skip() + press(SET_MS + 1000, 0) + taps(secondSet + 2030, 32)),
-                once),
-        "");
-    EXPECT_NE(once.get("states").find("9 11 6 7 8 9 10 13"), std::string::npos)
-        << once.get("states");
-    EXPECT_EQ(once.get("p1_false_starts"), "1");
-    EXPECT_EQ(once.get("last_flag.0"), "0");
-    EXPECT_EQ(zqtest::compareGolden("hurdles_false_start", once), "");
-
+    rows.push_back({"hurdles_clipper", single(header(33) + skip() + taps(2030, 32) + jumps(late)),
+                    [](const EventOutcome& o) {
+                        const std::string verdicts = o.get("p1_verdicts");
+                        ASSERT_FALSE(verdicts.empty());
+                        EXPECT_EQ(verdicts[0], '2');
+                        std::istringstream factors(o.get("p1_jump_factors"));
+                        double first = 0.0;
+                        factors >> first;
+                        EXPECT_NEAR(first, 0.95, 1e-3);
+                        EXPECT_NE(o.get("hurdles_down").find("20 "), std::string::npos);
+                    }});
+    // One false start: back to the marks with the go timer restarted, then a good start.
+    rows.push_back(
+        {"hurdles_false_start",
+         single(header(34) + skip() + press(SET_MS + 1000, 0) + taps(SECOND_SET + 2030, 32)),
+         [](const EventOutcome& o) {
+             EXPECT_NE(o.get("states").find(FALSE_START_PATH), std::string::npos)
+                 << o.get("states");
+             EXPECT_EQ(o.get("p1_false_starts"), "1");
+             EXPECT_EQ(o.get("last_flag.0"), "0");
+         }});
     // Two: the race starts at once, the flag is set, effect mode 6, no acceleration for 3000 ms.
-    EventOutcome twice;
-    ASSERT_EQ(runRace(single(header(35) + skip() + press(SET_MS + 1000, 0) +
-                             press(SET_MS + secondSet + 1000, 0) + taps(secondSet + 1100, 32)),
-                      twice),
-              "");
-    EXPECT_NE(twice.get("states").find("9 11 6 7 8 9 10 13"), std::string::npos)
-        << twice.get("states");
-    EXPECT_EQ(twice.get("p1_false_starts"), "2");
-    EXPECT_EQ(twice.get("last_flag.0"), "1") << "setEventFlag(1, 0, 1)";
-    EXPECT_EQ(twice.get("p1_max_effect"), "6");
-    EXPECT_NEAR(twice.number("p1_speed_at_2500"), hurdles110::MIN_SPEED, 1e-3);
-    EXPECT_EQ(zqtest::compareGolden("hurdles_two_false_starts", twice), "");
+    rows.push_back({"hurdles_two_false_starts",
+                    single(header(35) + skip() + press(SET_MS + 1000, 0) +
+                           press(SET_MS + SECOND_SET + 1000, 0) + taps(SECOND_SET + 1100, 32)),
+                    [](const EventOutcome& o) {
+                        EXPECT_NE(o.get("states").find(FALSE_START_PATH), std::string::npos)
+                            << o.get("states");
+                        EXPECT_EQ(o.get("p1_false_starts"), "2");
+                        EXPECT_EQ(o.get("last_flag.0"), "1") << "setEventFlag(1, 0, 1)";
+                        EXPECT_EQ(o.get("p1_max_effect"), "6");
+                        EXPECT_NEAR(o.number("p1_speed_at_2500"), hurdles110::MIN_SPEED, 1e-3);
+                    }});
+    // The computer runners' levels by difficulty: the lowest of six, never the strongest in the
+    // outer lane.
+    for (const int32_t difficulty : {1, 2, 3, 4}) {
+        rows.push_back(
+            {"hurdles_difficulty_" + std::to_string(difficulty),
+             single(header(36) + skip() + taps(2030, 32) + jumps(FAST_JUMPS), difficulty),
+             [difficulty](const EventOutcome& o) {
+                 const int32_t lowest = 6 - 2 * (difficulty - 1);
+                 std::istringstream levels(o.get("ai_levels"));
+                 for (int32_t level = 0; levels >> level;) {
+                     EXPECT_GE(level, lowest);
+                     EXPECT_LE(level, lowest + 5);
+                 }
+                 EXPECT_NE(o.get("strongest"), "3");
+                 EXPECT_NE(o.get("strongest"), "-1");
+             }});
+    }
+    // The demo ends by itself and leaves no trace.
+    EventSetup demo;
+    demo.event = 1;
+    demo.demo = true;
+    rows.push_back({"hurdles_demo", demo, [](const EventOutcome& o) {
+                        EXPECT_EQ(zqtest::recordHead(o, 1), "-1 0 0");
+                        EXPECT_EQ(o.get("tickets_left"), "3");
+                        EXPECT_EQ(o.get("log_rows"), "none");
+                        EXPECT_LT(o.number("finished_frame") - o.number("phase.4"), 70000.0 / 16.0);
+                    }});
+    return rows;
 }
 
-TEST(HurdlesRace, ComputerRunnersByDifficulty) {
-    const int32_t lowest[] = {6, 4, 2, 0};
-    for (int32_t difficulty = 1; difficulty <= 4; ++difficulty) {
-        SCOPED_TRACE(difficulty);
-        EventOutcome out;
-        ASSERT_EQ(
-            runRace(single(header(36) + skip() + taps(2030, 32) + jumps(FAST_JUMPS), difficulty),
-                    out),
-            "");
-        std::istringstream levels(out.get("ai_levels"));
-        for (int32_t level = 0; levels >> level;) {
-            EXPECT_GE(level, lowest[difficulty - 1]);
-            EXPECT_LE(level, lowest[difficulty - 1] + 5);
-        }
-        EXPECT_NE(out.get("strongest"), "3");
-        EXPECT_NE(out.get("strongest"), "-1");
-        EXPECT_EQ(zqtest::compareGolden("hurdles_difficulty_" + std::to_string(difficulty), out),
-                  "");
-    }
+std::string runRow(const EventSetup& setup, EventOutcome& out) {
+    return runRace(setup, out);
+}
+
+} // namespace
+
+TEST(HurdlesRace, GoldenReplays) {
+    zqtest::checkGoldenRows(goldenRows(), runRow, "hurdles_fast", [](const EventOutcome&) {});
 }
 
 // In battle: the blocks of the two lanes only, and in the result each half's camera looks at
@@ -307,14 +335,14 @@ struct BattleViews {
 EventRun::Reader battleViewReader(const std::shared_ptr<BattleViews>& seen) {
     return [seen](const CGameDirector& director, EventOutcome&) {
         const auto& race = static_cast<const Race&>(director);
-        if (race.getState() == Race::GO && seen->blocksShown.empty()) {
+        if (race.getState() == Race::State::GO && seen->blocksShown.empty()) {
             for (uint32_t i = 0; i < 4; ++i) {
                 const CSPModel* const block =
                     race.getScene110M()->getObject(C110MScene::BLOCK_0 + i);
                 seen->blocksShown += block != nullptr && block->getDrawEnable() ? "1" : "0";
             }
         }
-        if (race.getState() < Race::WIN || !seen->resultViews.empty()) {
+        if (race.getState() < Race::State::WIN || !seen->resultViews.empty()) {
             return;
         }
         const CCameraManager* const cameras = CCameraManager::getInstance();
@@ -366,19 +394,6 @@ TEST(HurdlesRace, BattleFasterPlayerWinsAndEqualTimesDraw) {
     EXPECT_EQ(zqtest::compareGolden("hurdles_battle_draw", drawn), "");
 }
 
-TEST(HurdlesRace, DemoEndsByItselfAndLeavesNoTrace) {
-    EventSetup demo;
-    demo.event = 1;
-    demo.demo = true;
-    EventOutcome out;
-    ASSERT_EQ(runRace(demo, out), "");
-    EXPECT_EQ(out.get("record.1").substr(0, 6), "-1 0 0");
-    EXPECT_EQ(out.get("tickets_left"), "3");
-    EXPECT_EQ(out.get("log_rows"), "none");
-    EXPECT_LT(out.number("finished_frame") - out.number("phase.4"), 70000.0 / 16.0);
-    EXPECT_EQ(zqtest::compareGolden("hurdles_demo", out), "");
-}
-
 namespace {
 
 // A predicate that holds once the race has been `frames` frames in a state.
@@ -405,23 +420,23 @@ TEST(HurdlesRace, GoldenPictures) {
         late.push_back(t + 64);
     }
     EventRun run(single(header(33) + skip() + taps(2030, 32) + jumps(late)));
-    run.pictureWhen(framesIn(Race::INTRODUCTION_CAMERA, 40), intro);
+    run.pictureWhen(framesIn(Race::State::INTRODUCTION_CAMERA, 40), intro);
     run.pictureWhen(
         [](const CGameDirector& d) {
             const auto& r = static_cast<const Race&>(d);
-            return r.getState() == Race::GO && r.getGoTimer() > 1200.0f;
+            return r.getState() == Race::State::GO && r.getGoTimer() > 1200.0f;
         },
         set);
     run.pictureWhen(
         [](const CGameDirector& d) {
             const Runner* const p1 = static_cast<const Race&>(d).getRunner(0);
-            return p1 != nullptr && p1->getState() == Runner::JUMP && p1->getHurdleIndex() >= 2 &&
-                   p1->getAnimationFrame() >= 8.0f;
+            return p1 != nullptr && p1->getRunnerState() == Runner::State::JUMP &&
+                   p1->getHurdleIndex() >= 2 && p1->getAnimationFrame() >= 8.0f;
         },
         jump);
     // Half a second into the result: the table has come in.
-    run.pictureWhen(framesIn(Race::RESULT, 30), board);
-    run.pictureWhen(framesIn(Race::TICKET, 10), finish);
+    run.pictureWhen(framesIn(Race::State::RESULT, 30), board);
+    run.pictureWhen(framesIn(Race::State::TICKET, 10), finish);
     EventOutcome out;
     ASSERT_EQ(run.run(out), "");
     zqtest::Image split;
@@ -434,12 +449,12 @@ TEST(HurdlesRace, GoldenPictures) {
     battleRun.pictureWhen(
         [](const CGameDirector& d) {
             const Runner* const p1 = static_cast<const Race&>(d).getRunner(0);
-            return p1 != nullptr && p1->getState() == Runner::JUMP && p1->getHurdleIndex() >= 2 &&
-                   p1->getAnimationFrame() >= 8.0f;
+            return p1 != nullptr && p1->getRunnerState() == Runner::State::JUMP &&
+                   p1->getHurdleIndex() >= 2 && p1->getAnimationFrame() >= 8.0f;
         },
         split);
-    battleRun.pictureWhen(framesIn(Race::RESULT, 30), battleBoard);
-    battleRun.pictureWhen(framesIn(Race::TICKET, 10), battleFinish);
+    battleRun.pictureWhen(framesIn(Race::State::RESULT, 30), battleBoard);
+    battleRun.pictureWhen(framesIn(Race::State::TICKET, 10), battleFinish);
     EventOutcome battleOut;
     ASSERT_EQ(battleRun.run(battleOut), "");
     // The stadium and the hurdles from the introduction camera, the event's title.
@@ -501,8 +516,10 @@ TEST(HurdlesRace, BattleFalseStartsOfEachPlayerInTurn) {
     battle.scripts[1] = header(40) + press(SET_MS + again + 1000, 0) + taps(2 * again + 2030, 40);
     EventOutcome out;
     ASSERT_EQ(runRace(battle, out), "");
-    EXPECT_NE(out.get("states").find("9 11 6 7 8 9 11 6 7 8 9 10"), std::string::npos)
-        << out.get("states");
+    const std::string turns =
+        path({S::GO, S::FOUL_ONE, S::READY_1, S::READY_1_WAITING, S::READY_2, S::GO, S::FOUL_ONE,
+              S::READY_1, S::READY_1_WAITING, S::READY_2, S::GO, S::MAIN});
+    EXPECT_NE(out.get("states").find(turns), std::string::npos) << out.get("states");
     EXPECT_EQ(out.get("p1_false_starts"), "1");
     EXPECT_EQ(out.get("p2_false_starts"), "1");
     EXPECT_EQ(out.get("last_flag.0"), "0");

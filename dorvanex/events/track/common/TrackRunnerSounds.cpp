@@ -1,0 +1,36 @@
+// The sprint runners' clip sounds bound as frame events.
+#include "dorvanex/events/track/common/TrackRunnerSounds.h"
+
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/scene/CCharacter.h"
+
+namespace {
+
+constexpr uint32_t SOUND_GROUP = 1;
+
+} // namespace
+
+void TrackRunnerSounds::bind(CPlayerBase& runner, const Row* const rows, const size_t count,
+                             const Filter filter) {
+    if (!runner.isHuman() || runner.getModel() == nullptr) {
+        return;
+    }
+    // Reserved whole first: the model keeps pointers to the entries.
+    m_bindings.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const Row& row = rows[i];
+        if (const ZqGlAnimation* const clip = runner.findAnimation(row.action); clip != nullptr) {
+            m_bindings.push_back({&runner, &row, filter});
+            runner.getModel()->addFrameEvent(clip, row.frame, play, &m_bindings.back());
+        }
+    }
+}
+
+void TrackRunnerSounds::play(void* const binding) {
+    const auto* const bound = static_cast<const Binding*>(binding);
+    if (bound->filter != nullptr && !bound->filter(*bound->runner, *bound->row)) {
+        return;
+    }
+    playSeInGroup(bound->runner->isMale() ? bound->row->male : bound->row->female, SOUND_GROUP, 0);
+}
