@@ -12,6 +12,7 @@
 #include "dorvanex/scene/CRenderQueue.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "zq/zq.h"
 
 #include <numbers>
@@ -154,7 +155,7 @@ void CTestscene::compose() {
 }
 
 void CTestcamera::requestMore() {
-    requestChapter({{sprint100m::CAMERA_INTRO, KIND_CAMERA_ANIMATION}});
+    requestChapter({{manifest_row::sprint100m::CAMERA_INTRO, KIND_CAMERA_ANIMATION}});
 }
 
 void CTestcamera::makeCamera() {
@@ -164,7 +165,7 @@ void CTestcamera::makeCamera() {
     if (camera == nullptr) {
         return;
     }
-    if (camera->loadAnimation(sprint100m::CAMERA_INTRO)) {
+    if (camera->loadAnimation(manifest_row::sprint100m::CAMERA_INTRO)) {
         // The introduction's sweep over the stadium, again and again.
         camera->setLoopMode(1);
         camera->rewind();
@@ -181,7 +182,8 @@ bool CTestcamera::onUpdate(const float timeTick) {
 }
 
 void CTestcamera::compose() {
-    addLinef(TEXT_X, TEXT_Y, "Camera test: 100M introduction (%d)", sprint100m::CAMERA_INTRO);
+    addLinef(TEXT_X, TEXT_Y, "Camera test: 100M introduction (%d)",
+             static_cast<int32_t>(manifest_row::sprint100m::CAMERA_INTRO));
 }
 
 CTestCharacter::CTestCharacter() = default;

@@ -78,3 +78,28 @@ constexpr int32_t SOUND_ROWS[] = {1408, 1322, 1327, 1393, 1394, 1395, 1396, 1397
                                   1407, 1365, 1367, 1368, 1371, 1372, 1373, 1374, 1376};
 
 } // namespace manifest_row::hurdles
+
+namespace manifest_row::sprint100m {
+
+// The camera paths, and the order they are requested in.
+constexpr uint32_t CAMERA_OVERVIEW = 336;
+constexpr uint32_t CAMERA_INTRO = 337;
+constexpr uint32_t CAMERA_RACE_SINGLE = 339;
+constexpr uint32_t CAMERA_RACE_P2 = 340;
+constexpr uint32_t CAMERA_RACE_BATTLE = 341;
+constexpr uint32_t CAMERA_RESULT = 342;
+constexpr int32_t CAMERA_ROWS[] = {CAMERA_OVERVIEW,    CAMERA_INTRO,   CAMERA_RACE_SINGLE,
+                                   CAMERA_RACE_BATTLE, CAMERA_RACE_P2, CAMERA_RESULT};
+// The heads-up layouts by file number 0 to 4: the captions, the prompts, the race panel, the
+// result, the players' markers.
+constexpr uint32_t CAPTION_LAYOUT = 73;
+constexpr uint32_t PROMPT_LAYOUT = 56;
+constexpr uint32_t MARKER_LAYOUT = 54;
+constexpr uint32_t LAYOUT_ROWS[] = {CAPTION_LAYOUT, PROMPT_LAYOUT, HUD_LAYOUT, RESULT_LAYOUT,
+                                    MARKER_LAYOUT};
+// The event's sound-effect rows, requested into the chapter bank once loaded.
+constexpr int32_t SOUND_ROWS[] = {1382, 1322, 1327, 1384, 1387, 1385, 1386, 1387,
+                                  1388, 1389, 1390, 1391, 1326, 1329, 1392, 1365,
+                                  1371, 1367, 1368, 1372, 1373, 1374, 1376};
+
+} // namespace manifest_row::sprint100m

@@ -1,6 +1,6 @@
 // The 100 m director: construction and picking of the runners, the chapter hooks, the frame's
 // order, the place table and the stored result. The race states are in
-// C100MDirector_states.cpp, the heads-up elements in C100MDirector_hud.cpp.
+// C100MDirector_states.cpp, the heads-up elements in C100MHud.
 #include "dorvanex/events/track/100m/C100MDirector.h"
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
@@ -14,6 +14,7 @@
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CScoreBase.h"
+#include "dorvanex/events/track/100m/C100MHud.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
 #include "dorvanex/events/track/100m/CScene100M.h"
 #include "dorvanex/events/track/common/TrackRunners.h"
@@ -23,6 +24,7 @@
 #include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CPmEffectSystem.h"
 #include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <algorithm>
 #include <vector>
@@ -35,56 +37,56 @@ constexpr int32_t ALL_CHARACTERS[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 } // namespace
 
-const C100MDirector::Handler C100MDirector::HANDLERS[NR_STATES] = {
-    &C100MDirector::stateNone,
-    &C100MDirector::stateNone,
-    &C100MDirector::stateNone,
-    &C100MDirector::stateIntroduction,
-    &C100MDirector::stateIntroductionCamera,
-    &C100MDirector::stateIntroductionFade,
-    &C100MDirector::stateReady1,
-    &C100MDirector::stateReady1Waiting,
-    &C100MDirector::stateReady2,
-    &C100MDirector::stateReady2Waiting,
-    &C100MDirector::stateGo,
-    &C100MDirector::stateMain,
-    &C100MDirector::stateFoul,
-    &C100MDirector::stateEnd,
-    &C100MDirector::stateEndWaiting,
-    &C100MDirector::stateResult,
-    &C100MDirector::stateResultWaiting,
-    &C100MDirector::stateWinLose,
-    &C100MDirector::stateWinLoseWaiting,
-    &C100MDirector::statePublish,
-    &C100MDirector::stateNone,
-    &C100MDirector::stateTicket,
-};
+namespace rows = manifest_row::sprint100m;
 
 const char16_t* C100MDirector::getStateName(const State state) {
-    constexpr const char16_t* NAMES[NR_STATES] = {u"GameOut",
-                                                  u"GameInit",
-                                                  u"GameInitCameraAnmPlaying",
-                                                  u"GamePlayerIntroduction",
-                                                  u"GameIntroductionCamerAnmPlaying",
-                                                  u"GameIntroductFadeOutWaiting",
-                                                  u"GameReady1",
-                                                  u"GameReady1Waiting",
-                                                  u"GameReady2",
-                                                  u"GameReady2Waiting",
-                                                  u"GameGo",
-                                                  u"GameMain",
-                                                  u"eGamePlayerFoul",
-                                                  u"GameEnd",
-                                                  u"GameEndWaiting",
-                                                  u"GameResult",
-                                                  u"GameResultWaiting",
-                                                  u"GameResultWinLoseAnm",
-                                                  u"GameResultWinLoseAnmWaiting",
-                                                  u"GamePublishResult",
-                                                  u"GameReturn",
-                                                  u""};
-    const auto i = static_cast<uint32_t>(state);
-    return i < NR_STATES ? NAMES[i] : u"";
+    switch (state) {
+    case State::OUT:
+        return u"GameOut";
+    case State::INIT:
+        return u"GameInit";
+    case State::INIT_CAMERA:
+        return u"GameInitCameraAnmPlaying";
+    case State::INTRODUCTION:
+        return u"GamePlayerIntroduction";
+    case State::INTRODUCTION_CAMERA:
+        return u"GameIntroductionCamerAnmPlaying";
+    case State::INTRODUCTION_FADE:
+        return u"GameIntroductFadeOutWaiting";
+    case State::READY_1:
+        return u"GameReady1";
+    case State::READY_1_WAITING:
+        return u"GameReady1Waiting";
+    case State::READY_2:
+        return u"GameReady2";
+    case State::READY_2_WAITING:
+        return u"GameReady2Waiting";
+    case State::GO:
+        return u"GameGo";
+    case State::MAIN:
+        return u"GameMain";
+    case State::FOUL:
+        return u"eGamePlayerFoul";
+    case State::END:
+        return u"GameEnd";
+    case State::END_WAITING:
+        return u"GameEndWaiting";
+    case State::RESULT:
+        return u"GameResult";
+    case State::RESULT_WAITING:
+        return u"GameResultWaiting";
+    case State::WIN_LOSE:
+        return u"GameResultWinLoseAnm";
+    case State::WIN_LOSE_WAITING:
+        return u"GameResultWinLoseAnmWaiting";
+    case State::PUBLISH:
+        return u"GamePublishResult";
+    case State::RETURN:
+        return u"GameReturn";
+    case State::TICKET:
+        return u"";
+    }
+    return u"";
 }
 
 C100MDirector::C100MDirector() : CGameDirector(EVENT) {
@@ -92,7 +94,7 @@ C100MDirector::C100MDirector() : CGameDirector(EVENT) {
         m_places[lane] = {static_cast<int32_t>(lane), -1, false};
     }
     setScene(std::make_unique<CScene100M>(this));
-    m_pHud = std::make_unique<CEventHud>(EVENT);
+    m_hud = std::make_unique<C100MHud>(*this);
     const CGameWork& work = CGameWork::getInstance();
     m_characters[0] = work.getCharacter(0);
     auto player1 = std::make_unique<CPlayer100MHuman>(m_characters[0], this);
@@ -138,36 +140,39 @@ void C100MDirector::setState(const State state) {
     m_state = state;
 }
 
+bool C100MDirector::isElementShown(const uint32_t e) const {
+    return m_hud->isShown(e);
+}
+
+uint32_t C100MDirector::getElementLayer(const uint32_t e) const {
+    return m_hud->getLayer(e);
+}
+
 bool C100MDirector::onCreate() {
-    m_layout.createScores();
-    m_pHud->load();
+    m_hud->load();
     return true;
 }
 
 bool C100MDirector::onLoadEnd() {
-    track_stadium::requestRows(SOUND_ROWS, std::size(SOUND_ROWS), KIND_SOUND_EFFECT);
+    track_stadium::requestRows(rows::SOUND_ROWS, std::size(rows::SOUND_ROWS), KIND_SOUND_EFFECT);
     return true;
 }
 
 bool C100MDirector::isObjectsLoaded() {
-    track_stadium::requestRows(CAMERA_ROWS, std::size(CAMERA_ROWS), KIND_CAMERA_ANIMATION);
-    track_stadium::requestChapterLayouts(LAYOUT_ROWS, std::size(LAYOUT_ROWS));
+    track_stadium::requestRows(rows::CAMERA_ROWS, std::size(rows::CAMERA_ROWS),
+                               KIND_CAMERA_ANIMATION);
+    track_stadium::requestChapterLayouts(rows::LAYOUT_ROWS, std::size(rows::LAYOUT_ROWS));
     CCommonEffectFire::getInstance()->requestEffects();
     CEffectManager::getInstance()->requestCommon();
     return CGameDirector::isObjectsLoaded();
 }
 
 bool C100MDirector::onStart() {
-    if (!createElements()) {
+    if (!m_hud->createElements()) {
         return false;
     }
-    startPlayerAction(MARKER_LAYOUT, MARKER_LAYER_1P, MARKER_LAYER_2P);
-    m_pHud->create();
-    const CGameWork& work = CGameWork::getInstance();
-    m_pHud->setPlayerValue(work.getCharacter(0), 0);
-    if (isBattle()) {
-        m_pHud->setPlayerValue(work.getCharacter(1), 1);
-    }
+    startPlayerAction(rows::MARKER_LAYOUT, MARKER_LAYER_1P, MARKER_LAYER_2P);
+    m_hud->createPanel();
     return true;
 }
 
@@ -195,38 +200,18 @@ void C100MDirector::resetEventCamera() {
     setCamera(CScene100M::CAMERA_RESET);
 }
 
-bool C100MDirector::isSampleOn(const uint32_t player, const uint32_t button) const {
-    // Bytes by player: button 2, 1, 0.
-    return player < 2 && button < 3 && m_samples[3 * player + 2 - button] != 0;
-}
-
-void C100MDirector::sampleButtons() {
-    for (uint32_t p = 0; p < 2; ++p) {
-        for (uint32_t b = 0; b < 3; ++b) {
-            m_samples[3 * p + b] = isPlayerButtonOn(p, 2 - b) ? 1 : 0;
-        }
-    }
-}
-
 bool C100MDirector::isSkipPressed() const {
-    const uint32_t players = isBattle() ? 2 : 1;
-    for (uint32_t p = 0; p < players; ++p) {
-        for (uint32_t b = 0; b < 3; ++b) {
-            if (isSampleOn(p, b)) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return m_buttons.any(isBattle() ? 2 : 1);
 }
 
-void C100MDirector::setLampPattern(const uint32_t pattern) {
-    // Pattern 1 all off, 2 outer on, 3 middle on.
+void C100MDirector::setLampPattern(const LampPattern pattern) {
     const uint32_t players = isBattle() ? 2 : 1;
     for (uint32_t p = 0; p < players; ++p) {
-        for (uint32_t i = 0; i < 3; ++i) {
-            const uint32_t lamp = LAMP_FIRST + LAMP_PLAYER_STEP * p + i;
-            const bool on = (pattern == 2 && i != 1) || (pattern == 3 && i == 1);
+        for (uint32_t b = 0; b < TrackButtons::NR_BUTTONS; ++b) {
+            const uint32_t lamp = playerButtonLamp(p, b);
+            const bool middle = b == MIDDLE_BUTTON;
+            const bool on = (pattern == LampPattern::OUTER_ON && !middle) ||
+                            (pattern == LampPattern::MIDDLE_ON && middle);
             if (on) {
                 setLampOn(lamp);
             } else {
@@ -237,7 +222,7 @@ void C100MDirector::setLampPattern(const uint32_t pattern) {
 }
 
 void C100MDirector::updateGame(const float dt) {
-    sampleButtons();
+    m_buttons.read();
     const bool markers = m_state == State::INTRODUCTION || m_state == State::INTRODUCTION_CAMERA ||
                          m_state == State::INTRODUCTION_FADE;
     for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
@@ -245,10 +230,7 @@ void C100MDirector::updateGame(const float dt) {
             runner->setMarkerVisible(markers);
         }
     }
-    const auto i = static_cast<uint32_t>(m_state);
-    if (i < NR_STATES) {
-        (this->*HANDLERS[i])(dt);
-    }
+    updateState(dt);
     getScene100M()->updateFlashes(dt);
     CCommonEffectFire::getInstance()->update(dt);
     CGameDirector::updateGame(dt);
@@ -283,9 +265,9 @@ bool C100MDirector::updateLogic() {
     }
     const uint32_t foulLayer =
         !isBattle() ? layer::FOUL : (fouler == 0 ? layer::FOUL_P1 : layer::FOUL_P2);
-    m_layout.play(1, foulLayer, PLAY_ONCE_HIDE);
+    m_hud->play(element::CAPTION, foulLayer, PLAY_ONCE_HIDE);
     CSoundManager::getInstance()->playSe(SE_FOUL);
-    setLampPattern(1);
+    setLampPattern(LampPattern::ALL_OFF);
     setState(State::FOUL);
     return true;
 }
@@ -313,7 +295,7 @@ void C100MDirector::recordFinishers(const float dt) {
         record.place = m_placeCounter;
         m_lastFinisher = static_cast<int32_t>(lane);
         if (lane < 2) {
-            m_layout.setSpeed(8 + lane, 0.0f);
+            m_hud->setSpeed(element::CLOCK_1 + lane, 0.0f);
         }
     }
 }
@@ -400,12 +382,37 @@ void C100MDirector::updateFaces() {
         if (runner == nullptr) {
             break;
         }
-        const int32_t state = runner->getState();
-        if (state != m_lastRunnerStates[lane] && state >= 13 && state <= 15) {
-            runner->playFaceSequence(static_cast<uint32_t>(state - 10), true);
+        const RunnerState state = runner->getRunnerState();
+        if (state != m_lastRunnerStates[lane] && state >= RunnerState::GEAR_1 &&
+            state <= RunnerState::GEAR_3) {
+            runner->playFaceSequence(FACE_GEAR_1 + static_cast<uint32_t>(state) -
+                                         static_cast<uint32_t>(RunnerState::GEAR_1),
+                                     true);
         }
         m_lastRunnerStates[lane] = state;
     }
+}
+
+void C100MDirector::onUpdate(const float dt) {
+    m_hud->update(dt);
+    if (!m_records[0].finished) {
+        m_hud->time(0)->setValue(m_raceClock / 1000.0f, false);
+    }
+    if (isBattle() && !m_records[1].finished) {
+        m_hud->time(1)->setValue(m_raceClock / 1000.0f, false);
+    }
+    // The camera paths step with the race's frame, not with drawing: the introduction waits
+    // for its path's end, which a frame left undrawn must not hold back. Drawing then finds
+    // them stepped.
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    cameras->setPause(false);
+    cameras->updateCamera(dt);
+    cameras->updateSubCamera(dt);
+    cameras->setPause(true);
+}
+
+void C100MDirector::onRender(float) {
+    m_hud->draw();
 }
 
 void C100MDirector::beginRenderPlayer1() {
@@ -437,10 +444,7 @@ void C100MDirector::endRenderPlayer2() {
 }
 
 void C100MDirector::release() {
-    m_layout.release();
-    if (m_pHud) {
-        m_pHud->release();
-    }
+    m_hud->release();
     CSoundManager* const sound = CSoundManager::getInstance();
     sound->stopBgm(BGM_FADE_RELEASE);
     sound->stopSeAll(SE_FADE_END);

@@ -1,5 +1,5 @@
-// The 100 m race states: one handler per state, run once a frame from updateGame. A state set
-// here is dispatched from the next frame.
+// The 100 m race states: one handler per state, dispatched once a frame from updateGame. A state
+// set in a handler runs from the next frame.
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/flow/ChapterId.h"
 #include "dorvanex/core/play/CGameWork.h"
@@ -9,6 +9,7 @@
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
+#include "dorvanex/events/track/100m/C100MHud.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
 #include "dorvanex/events/track/100m/CScene100M.h"
 #include "dorvanex/scene/CCameraAnm.h"
@@ -26,9 +27,71 @@ constexpr int32_t SUCCESSOR = chapterNumber(ChapterId::SELECT_GAME);
 
 } // namespace
 
-void C100MDirector::stateNone(float) {}
+void C100MDirector::updateState(const float dt) {
+    switch (m_state) {
+    case State::INTRODUCTION:
+        updateIntroduction();
+        break;
+    case State::INTRODUCTION_CAMERA:
+        updateIntroductionCamera(dt);
+        break;
+    case State::INTRODUCTION_FADE:
+        updateIntroductionFade();
+        break;
+    case State::READY_1:
+        updateReady1();
+        break;
+    case State::READY_1_WAITING:
+        updateReady1Waiting(dt);
+        break;
+    case State::READY_2:
+        updateReady2();
+        break;
+    case State::READY_2_WAITING:
+        updateReady2Waiting(dt);
+        break;
+    case State::GO:
+        updateGo();
+        break;
+    case State::MAIN:
+        updateMain(dt);
+        break;
+    case State::FOUL:
+        updateFoul();
+        break;
+    case State::END:
+        updateEnd();
+        break;
+    case State::END_WAITING:
+        updateEndWaiting();
+        break;
+    case State::RESULT:
+        updateResult();
+        break;
+    case State::RESULT_WAITING:
+        updateResultWaiting(dt);
+        break;
+    case State::WIN_LOSE:
+        updateWinLose();
+        break;
+    case State::WIN_LOSE_WAITING:
+        updateWinLoseWaiting();
+        break;
+    case State::PUBLISH:
+        updatePublish();
+        break;
+    case State::TICKET:
+        updateTicket();
+        break;
+    case State::OUT:
+    case State::INIT:
+    case State::INIT_CAMERA:
+    case State::RETURN:
+        break;
+    }
+}
 
-void C100MDirector::stateIntroduction(float) {
+void C100MDirector::updateIntroduction() {
     m_cameraHoldTimer = 0.0f;
     m_cameraEnded = false;
     m_readyTimer = 0.0f;
@@ -39,22 +102,22 @@ void C100MDirector::stateIntroduction(float) {
     CScene100M* const scene = getScene100M();
     scene->placeRunnersAtBlocks();
     sound()->playSe(SE_CHEER);
-    setLampPattern(3);
+    setLampPattern(LampPattern::MIDDLE_ON);
     scene->shiftRunners(INTRO_SHIFT);
-    m_layout.play(0, isBattle() ? layer::INTRO_BATTLE : layer::INTRO_SINGLE, PLAY_LOOP);
+    m_hud->play(element::PANEL, isBattle() ? layer::INTRO_BATTLE : layer::INTRO_SINGLE, PLAY_LOOP);
     scene->selectRaceCamera(CScene100M::CAMERA_INTRO, true, -1, 0);
     for (uint32_t lane = 0; lane < getNrRunners(); ++lane) {
         if (CPlayer100M* const runner = getRunner(lane); runner != nullptr) {
             runner->setRunnerState(CPlayer100M::State::INTRO);
         }
     }
-    m_layout.play(2, layer::PROMPT_IN, PLAY_ONCE);
+    m_hud->play(element::PROMPT_1, layer::PROMPT_IN, PLAY_ONCE);
     setState(State::INTRODUCTION_CAMERA);
 }
 
-void C100MDirector::stateIntroductionCamera(const float dt) {
-    if (m_layout.isEnd(2) && getElementLayer(2) == layer::PROMPT_IN) {
-        m_layout.play(2, layer::PROMPT_LOOP, PLAY_LOOP);
+void C100MDirector::updateIntroductionCamera(const float dt) {
+    if (m_hud->isEnd(element::PROMPT_1) && getElementLayer(element::PROMPT_1) == layer::PROMPT_IN) {
+        m_hud->play(element::PROMPT_1, layer::PROMPT_LOOP, PLAY_LOOP);
     }
     bool end = false;
     if (isSkipPressed()) {
@@ -78,30 +141,30 @@ void C100MDirector::stateIntroductionCamera(const float dt) {
     if (!end) {
         return;
     }
-    setLampPattern(1);
+    setLampPattern(LampPattern::ALL_OFF);
     setState(State::INTRODUCTION_FADE);
     CGameFade::startFadeOut(FADE_MS);
-    m_layout.play(2, layer::PROMPT_OUT, PLAY_ONCE_HIDE);
-    m_layout.hide(0);
+    m_hud->play(element::PROMPT_1, layer::PROMPT_OUT, PLAY_ONCE_HIDE);
+    m_hud->hide(element::PANEL);
 }
 
-void C100MDirector::stateIntroductionFade(float) {
+void C100MDirector::updateIntroductionFade() {
     if (!CGameFade::isFadedOut()) {
         return;
     }
     CGameFade::startFadeIn(FADE_MS);
     setState(State::READY_1);
     getScene100M()->shiftRunners(-INTRO_SHIFT);
-    m_pHud->setVisible(true);
-    m_pHud->setExtraVisible(true);
-    m_layout.play(8, layer::TIMER_FRAME, PLAY_LOOP);
-    m_layout.play(10, layer::TIMER_RUN, PLAY_LOOP);
-    m_layout.setSpeed(8, 0.0f);
+    m_hud->getPanel().setVisible(true);
+    m_hud->getPanel().setExtraVisible(true);
+    m_hud->play(element::CLOCK_1, layer::TIMER_FRAME, PLAY_LOOP);
+    m_hud->play(element::TIMER_1, layer::TIMER_RUN, PLAY_LOOP);
+    m_hud->setSpeed(element::CLOCK_1, 0.0f);
     if (isBattle()) {
-        m_layout.play(9, layer::TIMER_FRAME, PLAY_LOOP);
-        m_layout.play(11, layer::TIMER_RUN, PLAY_LOOP);
-        m_layout.setSpeed(9, 0.0f);
-        m_layout.play(12, layer::SPLIT_BAR, PLAY_ONCE);
+        m_hud->play(element::CLOCK_2, layer::TIMER_FRAME, PLAY_LOOP);
+        m_hud->play(element::TIMER_2, layer::TIMER_RUN, PLAY_LOOP);
+        m_hud->setSpeed(element::CLOCK_2, 0.0f);
+        m_hud->play(element::SPLIT_BAR, layer::SPLIT_BAR, PLAY_ONCE);
     }
     sound()->stopSeAll(SE_FADE_INTRO);
     sound()->playSe(SE_CHEER_SMALL);
@@ -115,18 +178,18 @@ void C100MDirector::selectRaceCameras() {
     }
 }
 
-void C100MDirector::stateReady1(float) {
+void C100MDirector::updateReady1() {
     selectRaceCameras();
-    m_layout.time(0)->setVisible(true);
+    m_hud->time(0)->setVisible(true);
     if (isBattle()) {
         setSplitScreen(true);
-        m_layout.time(1)->setVisible(true);
-        m_layout.play(4, layer::INTRO_BATTLE, PLAY_ONCE);
+        m_hud->time(1)->setVisible(true);
+        m_hud->play(element::PANEL_INTRO, layer::INTRO_BATTLE, PLAY_ONCE);
     } else {
-        m_layout.time(2)->setVisible(true);
-        m_layout.play(4, layer::INTRO_SINGLE, PLAY_ONCE);
+        m_hud->time(CTrackLayout::TIME_BEST)->setVisible(true);
+        m_hud->play(element::PANEL_INTRO, layer::INTRO_SINGLE, PLAY_ONCE);
     }
-    m_layout.play(2, layer::MARKS, PLAY_LOOP);
+    m_hud->play(element::PROMPT_1, layer::MARKS, PLAY_LOOP);
     for (uint32_t lane = 0; lane < getNrRunners(); ++lane) {
         if (CPlayer100M* const runner = getRunner(lane); runner != nullptr) {
             runner->setRunnerState(CPlayer100M::State::ON_MARKS);
@@ -136,7 +199,7 @@ void C100MDirector::stateReady1(float) {
     setState(State::READY_1_WAITING);
 }
 
-void C100MDirector::stateReady1Waiting(const float dt) {
+void C100MDirector::updateReady1Waiting(const float dt) {
     m_readyTimer += dt;
     if (m_readyTimer >= READY_MS) {
         m_readyTimer = 0.0f;
@@ -144,11 +207,11 @@ void C100MDirector::stateReady1Waiting(const float dt) {
     }
 }
 
-void C100MDirector::stateReady2(float) {
-    m_layout.hide(2);
-    m_layout.play(1, layer::SET, PLAY_ONCE);
+void C100MDirector::updateReady2() {
+    m_hud->hide(element::PROMPT_1);
+    m_hud->play(element::CAPTION, layer::SET, PLAY_ONCE);
     sound()->playSe(SE_READY);
-    setLampPattern(2);
+    setLampPattern(LampPattern::OUTER_ON);
     if (isBattle()) {
         getRunner(1)->setRunnerState(CPlayer100M::State::SET);
     } else {
@@ -162,50 +225,50 @@ void C100MDirector::stateReady2(float) {
     setState(State::READY_2_WAITING);
 }
 
-void C100MDirector::stateReady2Waiting(const float dt) {
+void C100MDirector::updateReady2Waiting(const float dt) {
     m_setTimer += dt;
     if (m_setTimer >= SET_MS) {
         setState(State::GO);
     }
 }
 
-void C100MDirector::stateGo(float) {
+void C100MDirector::updateGo() {
     sound()->playSe(SE_GUN);
     sound()->playBgm(BGM_RACE);
     sound()->playSe(SE_CHEER);
     m_falseStartIndex = -1;
     // The start caption goes once it has played: held, it would stand over the race and the
     // result board.
-    m_layout.play(1, layer::GUN, PLAY_ONCE_HIDE);
+    m_hud->play(element::CAPTION, layer::GUN, PLAY_ONCE_HIDE);
     if (isBattle()) {
-        m_layout.play(2, layer::TAP_P1, PLAY_LOOP);
-        m_layout.play(3, layer::TAP_P2, PLAY_LOOP);
+        m_hud->play(element::PROMPT_1, layer::TAP_P1, PLAY_LOOP);
+        m_hud->play(element::PROMPT_2, layer::TAP_P2, PLAY_LOOP);
     } else {
         for (uint32_t lane = 1; lane < NR_LANES; ++lane) {
             if (auto* const runner = dynamic_cast<CPlayer100MAI*>(getRunner(lane)); runner) {
                 runner->giveStartSignal();
             }
         }
-        m_layout.play(2, layer::TAP_SINGLE, PLAY_LOOP);
+        m_hud->play(element::PROMPT_1, layer::TAP_SINGLE, PLAY_LOOP);
     }
-    m_layout.setSpeed(8, 1.0f);
+    m_hud->setSpeed(element::CLOCK_1, 1.0f);
     if (isBattle()) {
-        m_layout.setSpeed(9, 1.0f);
+        m_hud->setSpeed(element::CLOCK_2, 1.0f);
     }
     setState(State::MAIN);
 }
 
-void C100MDirector::stateMain(const float dt) {
+void C100MDirector::updateMain(const float dt) {
     m_raceClock += dt;
     CPlayer100M* const p1 = getRunner(0);
     if (m_records[0].finished) {
-        m_layout.hide(2);
+        m_hud->hide(element::PROMPT_1);
     }
     auto gauge = [this](const CPlayer100M* const runner, const uint32_t player) {
         const float range = runner->getMaxSpeed() - runner->getMinSpeed();
         const float value =
             range > 0.0f ? (runner->getSpeed() - runner->getMinSpeed()) / range : 0.0f;
-        m_pHud->setGauge(value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value), player);
+        m_hud->getPanel().setGauge(value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value), player);
     };
     gauge(p1, 0);
     recordFinishers(dt);
@@ -218,15 +281,13 @@ void C100MDirector::stateMain(const float dt) {
     if (isBattle()) {
         gauge(getRunner(1), 1);
         if (m_records[1].finished) {
-            m_layout.hide(3);
+            m_hud->hide(element::PROMPT_2);
         }
     } else {
         const CPlayer100M::State s = p1->getRunnerState();
-        // Not while player 1 slows down or stands after the line (runner states 9, 11, 12).
-        constexpr int32_t UNUSED_STATE = 12;
+        // Not while player 1 slows down or stands after the line.
         getScene100M()->updateSeeThrough(s != CPlayer100M::State::SLOW_DOWN &&
-                                         s != CPlayer100M::State::STOPPED &&
-                                         static_cast<int32_t>(s) != UNUSED_STATE);
+                                         s != CPlayer100M::State::STOPPED);
     }
     if (allStopped) {
         setState(State::END);
@@ -257,10 +318,10 @@ void C100MDirector::stateMain(const float dt) {
     updateFaces();
 }
 
-void C100MDirector::stateFoul(float) {
-    m_layout.hide(2);
+void C100MDirector::updateFoul() {
+    m_hud->hide(element::PROMPT_1);
     if (isBattle()) {
-        m_layout.hide(3);
+        m_hud->hide(element::PROMPT_2);
     }
     const CPlayer100M* const fouler =
         m_falseStartIndex >= 0 ? getRunner(static_cast<uint32_t>(m_falseStartIndex)) : nullptr;
@@ -276,61 +337,60 @@ void C100MDirector::stateFoul(float) {
 void C100MDirector::showResultRows() {
     const uint32_t rows = isBattle() ? 2 : NR_LANES;
     for (uint32_t i = 0; i < rows; ++i) {
-        if (m_layout.resultRow(i) == nullptr) {
+        if (m_hud->resultRow(i) == nullptr) {
             continue;
         }
-        m_layout.resultRow(i)->setVisible(true);
-        m_layout.resultRow(i)->setValue(m_records[m_places[i].lane].time);
+        m_hud->resultRow(i)->setVisible(true);
+        m_hud->resultRow(i)->setValue(m_records[m_places[i].lane].time);
     }
 }
 
-void C100MDirector::stateEnd(float) {
+void C100MDirector::updateEnd() {
     makePlaceTable();
-    for (uint32_t e = 8; e <= 11; ++e) {
-        m_layout.hide(e);
+    for (uint32_t e = element::CLOCK_1; e <= element::TIMER_2; ++e) {
+        m_hud->hide(e);
     }
-    m_layout.time(0)->setVisible(false);
+    m_hud->time(0)->setVisible(false);
     sound()->stopBgm(BGM_FADE_END);
     if (isBattle()) {
         sound()->playSe(SE_RESULT_IN_MULTI);
-        m_layout.time(1)->setVisible(false);
-        m_layout.play(5, layer::RESULT_IN_BATTLE, PLAY_ONCE);
+        m_hud->time(1)->setVisible(false);
+        m_hud->play(element::RESULT, layer::RESULT_IN_BATTLE, PLAY_ONCE);
     } else {
         sound()->playSe(SE_RESULT_IN);
-        m_layout.time(2)->setVisible(false);
-        m_layout.play(5, layer::RESULT_IN, PLAY_ONCE);
+        m_hud->time(CTrackLayout::TIME_BEST)->setVisible(false);
+        m_hud->play(element::RESULT, layer::RESULT_IN, PLAY_ONCE);
         if (m_newRecord && hasPlayer1Won()) {
-            m_layout.play(7, layer::RECORD_IN, PLAY_ONCE);
+            m_hud->play(element::RECORD, layer::RECORD_IN, PLAY_ONCE);
             sound()->playSe(SE_NEW_RECORD);
         }
     }
     showResultRows();
-    setLampPattern(3);
+    setLampPattern(LampPattern::MIDDLE_ON);
     setState(State::END_WAITING);
 }
 
-void C100MDirector::stateEndWaiting(float) {
+void C100MDirector::updateEndWaiting() {
     setState(State::RESULT);
 }
 
-void C100MDirector::stateResult(float) {
-    if (!m_layout.isEnd(5)) {
+void C100MDirector::updateResult() {
+    if (!m_hud->isEnd(element::RESULT)) {
         return;
     }
     if (isBattle()) {
-        m_layout.play(5, layer::RESULT_SHOW_BATTLE, PLAY_LOOP);
+        m_hud->play(element::RESULT, layer::RESULT_SHOW_BATTLE, PLAY_LOOP);
     } else {
-        m_layout.play(5, layer::RESULT_SHOW, PLAY_LOOP);
+        m_hud->play(element::RESULT, layer::RESULT_SHOW, PLAY_LOOP);
         if (m_newRecord && hasPlayer1Won()) {
-            m_layout.play(7, layer::RECORD_SHOW, PLAY_LOOP);
+            m_hud->play(element::RECORD, layer::RECORD_SHOW, PLAY_LOOP);
         }
-        m_layout.play(6, layer::MEDAL, PLAY_ONCE_HIDE);
-        m_layout.move(6, m_medalX, m_medalY);
+        m_hud->showMedal();
     }
     setState(State::RESULT_WAITING);
 }
 
-void C100MDirector::stateResultWaiting(const float dt) {
+void C100MDirector::updateResultWaiting(const float dt) {
     m_resultTimer += dt;
     const bool skip = isSkipPressed();
     if (m_resultTimer < RESULT_MS && !skip) {
@@ -339,18 +399,18 @@ void C100MDirector::stateResultWaiting(const float dt) {
     if (skip) {
         sound()->playSe(SE_CURSOR_OK);
     }
-    m_layout.hide(6);
+    m_hud->hide(element::MEDAL);
     if (isBattle()) {
-        m_layout.play(5, layer::RESULT_OUT_BATTLE, PLAY_ONCE_HIDE);
+        m_hud->play(element::RESULT, layer::RESULT_OUT_BATTLE, PLAY_ONCE_HIDE);
     } else {
-        m_layout.play(5, layer::RESULT_OUT, PLAY_ONCE_HIDE);
+        m_hud->play(element::RESULT, layer::RESULT_OUT, PLAY_ONCE_HIDE);
         if (m_newRecord && hasPlayer1Won()) {
-            m_layout.play(7, layer::RECORD_OUT, PLAY_ONCE_HIDE);
+            m_hud->play(element::RECORD, layer::RECORD_OUT, PLAY_ONCE_HIDE);
         }
     }
     sound()->playSe(SE_RESULT_OUT);
     setState(State::WIN_LOSE);
-    setLampPattern(1);
+    setLampPattern(LampPattern::ALL_OFF);
     m_resultTimer = 0.0f;
 }
 
@@ -380,14 +440,14 @@ void C100MDirector::poseResults() {
             }
         }
         for (uint32_t i = 0; i < CTrackLayout::NR_RESULT_ROWS; ++i) {
-            m_layout.resultRow(i)->setVisible(false);
+            m_hud->resultRow(i)->setVisible(false);
         }
         for (uint32_t lane = 1; lane < NR_LANES; ++lane) {
             getRunner(lane)->setVisible(false);
         }
         getScene100M()->setupResultCameras();
         storeResult();
-        m_pHud->setExtraVisible(false);
+        m_hud->getPanel().setExtraVisible(false);
         return;
     }
     CPlayer100M* const p2 = getRunner(1);
@@ -403,14 +463,14 @@ void C100MDirector::poseResults() {
         winner->setRunnerState(CPlayer100M::State::WIN);
         loser->setRunnerState(CPlayer100M::State::DEFEAT);
     }
-    m_layout.resultRow(0)->setVisible(false);
-    m_layout.resultRow(1)->setVisible(false);
+    m_hud->resultRow(0)->setVisible(false);
+    m_hud->resultRow(1)->setVisible(false);
     storeResult();
     getScene100M()->setupResultCameras();
 }
 
-void C100MDirector::stateWinLose(float) {
-    if (!m_layout.isEnd(5)) {
+void C100MDirector::updateWinLose() {
+    if (!m_hud->isEnd(element::RESULT)) {
         return;
     }
     sound()->stopSeAll(SE_FADE_RESULT);
@@ -422,26 +482,26 @@ void C100MDirector::stateWinLose(float) {
     setState(State::WIN_LOSE_WAITING);
 }
 
-void C100MDirector::stateWinLoseWaiting(float) {
+void C100MDirector::updateWinLoseWaiting() {
     if (getRunner(0)->isAnimationEnd()) {
         setState(State::PUBLISH);
     }
 }
 
-void C100MDirector::statePublish(float) {
-    if (!m_layout.isEnd(5)) {
+void C100MDirector::updatePublish() {
+    if (!m_hud->isEnd(element::RESULT)) {
         return;
     }
     uint32_t caption = hasPlayer1Won() ? layer::WIN_SINGLE : layer::LOSE_SINGLE;
     if (isBattle()) {
         caption = isTie() ? layer::DRAW : (hasPlayer1Won() ? layer::WIN_P1 : layer::WIN_P2);
     }
-    m_layout.play(1, caption, PLAY_ONCE_HIDE);
+    m_hud->play(element::CAPTION, caption, PLAY_ONCE_HIDE);
     setState(State::TICKET);
 }
 
-void C100MDirector::stateTicket(float) {
-    if (!m_layout.isEnd(1)) {
+void C100MDirector::updateTicket() {
+    if (!m_hud->isEnd(element::CAPTION)) {
         return;
     }
     if (!m_ticketUsed) {
@@ -450,13 +510,13 @@ void C100MDirector::stateTicket(float) {
         // The attract demo plays without tickets.
         if (isBattle() && !demo) {
             sound()->playSe(SE_TICKET_MULTI);
-            m_pHud->startTicketMove(true);
+            m_hud->getPanel().startTicketMove(true);
         } else if (!isBattle() && !hasPlayer1Won() && !demo) {
             sound()->playSe(SE_TICKET);
-            m_pHud->startTicketMove(true);
+            m_hud->getPanel().startTicketMove(true);
         }
     }
-    if (!m_pHud->isTicketMoveDone()) {
+    if (!m_hud->getPanel().isTicketMoveDone()) {
         return;
     }
     CSequenceManager::getInstance()->setNextSequence(SUCCESSOR);

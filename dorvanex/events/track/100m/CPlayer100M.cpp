@@ -18,18 +18,12 @@ using namespace sprint100m;
 namespace {
 
 // The clips' sound events: {action, frame, sound of a male runner, of a female runner}.
-struct SoundEventRow {
-    int32_t action;
-    int32_t frame;
-    const char16_t* male;
-    const char16_t* female;
-};
-constexpr const char16_t* BLOCKS = u"SP100MstartingBlocks.adpcm.sound";
-constexpr const char16_t* LEFT_M = u"SP100MStepManL.adpcm.sound";
-constexpr const char16_t* LEFT_W = u"SP100MStepWomanL.adpcm.sound";
-constexpr const char16_t* RIGHT_M = u"SP100MStepManR.adpcm.sound";
-constexpr const char16_t* RIGHT_W = u"SP100MStepWomanR.adpcm.sound";
-constexpr SoundEventRow SOUND_EVENTS[] = {
+constexpr const char16_t* BLOCKS = SE_BLOCKS;
+constexpr const char16_t* LEFT_M = SE_STEP_LEFT_MAN;
+constexpr const char16_t* LEFT_W = SE_STEP_LEFT_WOMAN;
+constexpr const char16_t* RIGHT_M = SE_STEP_RIGHT_MAN;
+constexpr const char16_t* RIGHT_W = SE_STEP_RIGHT_WOMAN;
+constexpr TrackRunnerSounds::Row SOUND_EVENTS[] = {
     {action::MARKS, 60, BLOCKS, BLOCKS},
     {action::MARKS, 177, BLOCKS, BLOCKS},
     {action::STEP_1, 13, RIGHT_M, RIGHT_W},
@@ -66,15 +60,6 @@ constexpr SoundEventRow SOUND_EVENTS[] = {
     {action::GEAR_3_TO_2, 8, RIGHT_M, RIGHT_W},
 };
 static_assert(std::size(SOUND_EVENTS) == 33);
-constexpr uint32_t SOUND_GROUP = 1;
-
-void playSoundEvent(void* const object) {
-    const auto* const context = static_cast<const CPlayer100M::SoundEvent*>(object);
-    const auto* const row = static_cast<const SoundEventRow*>(context->row);
-    if (context->runner->isHuman()) {
-        playSeInGroup(context->runner->isMale() ? row->male : row->female, SOUND_GROUP, 0);
-    }
-}
 
 constexpr float HEAD_TOP = 60.0f;
 constexpr float EFFECT_GEAR_X = 30.0f;
@@ -128,16 +113,7 @@ bool CPlayer100M::load() {
     }
     setMinSpeed(minimum);
     setMaxSpeed(maximum);
-    if (isHuman()) {
-        // Reserved whole first: the model keeps pointers to the entries.
-        m_soundEvents.reserve(std::size(SOUND_EVENTS));
-        for (const SoundEventRow& row : SOUND_EVENTS) {
-            if (const ZqGlAnimation* const clip = findAnimation(row.action); clip != nullptr) {
-                m_soundEvents.push_back({this, &row});
-                getModel()->addFrameEvent(clip, row.frame, playSoundEvent, &m_soundEvents.back());
-            }
-        }
-    }
+    m_sounds.bind(*this, SOUND_EVENTS, std::size(SOUND_EVENTS));
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/events/track/100m/Sprint100mConstants.h"
+#include "dorvanex/events/track/common/TrackRunnerSounds.h"
 #include "dorvanex/scene/CCameraAnm.h"
 
 #include <cstdint>
@@ -17,27 +18,7 @@ class C100MDirector;
 
 class CPlayer100M : public CPlayerBase, public CAimTarget {
 public:
-    enum class State : int32_t {
-        POSE = 0,
-        AT_BLOCKS = 1,
-        INTRO = 2,
-        ON_MARKS = 3,
-        SET = 4,
-        STEP_1 = 5,
-        STEP_2 = 6,
-        FALSE_START = 7,
-        DIP = 8,
-        SLOW_DOWN = 9,
-        ROOT_FOLLOW = 10,
-        STOPPED = 11,
-        GEAR_1 = 13,
-        GEAR_2 = 14,
-        GEAR_3 = 15,
-        GEAR_2_TO_3 = 16,
-        GEAR_3_TO_2 = 17,
-        WIN = 18,
-        DEFEAT = 19,
-    };
+    using State = sprint100m::RunnerState;
 
     CPlayer100M(int32_t character, C100MDirector* director);
 
@@ -70,12 +51,6 @@ public:
     int32_t getAction();
     // v = clip frames / playback rate of the playing clip.
     float getCycleFrames() const;
-
-    // A clip sound event's context, held by the runner for its model.
-    struct SoundEvent {
-        const CPlayer100M* runner;
-        const void* row;
-    };
 
     // CAimTarget.
     ZqVector3 getModelPosition() const override { return CPlayerBase::getModelPosition(); }
@@ -134,7 +109,7 @@ private:
     bool m_endCounted = false;
     // The gear clips gave no speed limits: the runner can never run.
     bool m_refused = false;
-    std::vector<SoundEvent> m_soundEvents;
+    TrackRunnerSounds m_sounds;
 };
 
 class CPlayer100MHuman : public CPlayer100M {

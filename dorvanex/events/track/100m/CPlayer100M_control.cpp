@@ -48,7 +48,8 @@ void CPlayer100MHuman::setState(const int32_t state) {
 
 bool CPlayer100MHuman::isTap() const {
     const uint32_t p = getPlayerNo();
-    return director()->isSampleOn(p, 0) || director()->isSampleOn(p, 2);
+    const TrackButtons& buttons = director()->getButtons();
+    return buttons.isOn(p, 0) || buttons.isOn(p, 2);
 }
 
 bool CPlayer100MHuman::isOtherFouling() const {

@@ -13,6 +13,7 @@
 #include "dorvanex/scene/CRenderQueue.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CSceneObjects.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <memory>
 
@@ -127,18 +128,19 @@ void CScene100M::createCameras() {
     const CAimTarget* const p1 = m_pRace->getRunner(0);
     const CAimTarget* const p2 = battle ? m_pRace->getRunner(1) : nullptr;
     // The event's rows by their full names: inside this class CAMERA_INTRO is a camera's place.
-    makeAnm(sprint100m::CAMERA_OVERVIEW);
-    makeAnm(sprint100m::CAMERA_INTRO);
+    namespace rows = manifest_row::sprint100m;
+    makeAnm(rows::CAMERA_OVERVIEW);
+    makeAnm(rows::CAMERA_INTRO);
     if (battle) {
-        makeAim(CAMERA_RACE_BATTLE, p1, p2);
-        makeAim(CAMERA_RACE_P2, p2, p1);
+        makeAim(rows::CAMERA_RACE_BATTLE, p1, p2);
+        makeAim(rows::CAMERA_RACE_P2, p2, p1);
         cameras->createCamera(CCameraManager::KIND_BASE);
         cameras->createCamera(CCameraManager::KIND_BASE);
-        makeAnm(CAMERA_RESULT);
+        makeAnm(rows::CAMERA_RESULT);
     } else {
-        makeAim(CAMERA_RACE_SINGLE, p1, nullptr);
+        makeAim(rows::CAMERA_RACE_SINGLE, p1, nullptr);
         cameras->createCamera(CCameraManager::KIND_BASE);
-        makeAnm(CAMERA_RESULT);
+        makeAnm(rows::CAMERA_RESULT);
     }
     m_pRace->setCamera(CAMERA_START);
     if (auto* const start = dynamic_cast<CCameraAnm*>(cameras->getMainCamera()); start) {

@@ -1,7 +1,8 @@
-// The 100 m's numbers: the race's timers, lamps and sounds, the layout rows, layers and cells its
-// heads-up elements play, the runners' actions, effects and speed model, the computer runners'
-// table, and the stadium's lanes and positions (centimetres, the race along +x, times in ms).
-// Plain data, shared by the director, the runners and the scene.
+// The 100 m's numbers: the director's states, the race's timers, lamp patterns and sounds, the
+// heads-up elements and the layers they play, the runners' actions, effects and speed model, the
+// computer runners' table, and the stadium's lanes and positions (centimetres, the race along +x,
+// times in ms). The manifest rows the event asks for are in scene/ManifestRows.h. Plain data,
+// shared by the director, its heads-up controller, the runners and the scene.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,34 @@ namespace sprint100m {
 
 constexpr uint32_t EVENT = 0;
 constexpr uint32_t NR_LANES = 4;
+
+// The director's states; the race begins at INTRODUCTION, and OUT, INIT, INIT_CAMERA and RETURN
+// wait for nothing.
+enum class DirectorState : int32_t {
+    OUT = 0,
+    INIT = 1,
+    INIT_CAMERA = 2,
+    INTRODUCTION = 3,
+    INTRODUCTION_CAMERA = 4,
+    INTRODUCTION_FADE = 5,
+    READY_1 = 6,
+    READY_1_WAITING = 7,
+    READY_2 = 8,
+    READY_2_WAITING = 9,
+    GO = 10,
+    MAIN = 11,
+    FOUL = 12,
+    END = 13,
+    END_WAITING = 14,
+    RESULT = 15,
+    RESULT_WAITING = 16,
+    WIN_LOSE = 17,
+    WIN_LOSE_WAITING = 18,
+    PUBLISH = 19,
+    RETURN = 20,
+    TICKET = 21,
+};
+constexpr uint32_t NR_DIRECTOR_STATES = 22;
 
 // Director timers (ms).
 constexpr float CAMERA_HOLD_MS = 1000.0f;
@@ -25,9 +54,38 @@ constexpr float BGM_FADE_RELEASE = 1000.0f;
 // Runners moved along x for the introduction camera.
 constexpr float INTRO_SHIFT = 25.0f;
 
-// Cabinet lamps of player 1 (player 2's are three above).
-constexpr uint32_t LAMP_FIRST = 29;
-constexpr uint32_t LAMP_PLAYER_STEP = 3;
+// The runners' states; the stored number is the state's value (12 is none).
+enum class RunnerState : int32_t {
+    POSE = 0,
+    AT_BLOCKS = 1,
+    INTRO = 2,
+    ON_MARKS = 3,
+    SET = 4,
+    STEP_1 = 5,
+    STEP_2 = 6,
+    FALSE_START = 7,
+    DIP = 8,
+    SLOW_DOWN = 9,
+    ROOT_FOLLOW = 10,
+    STOPPED = 11,
+    GEAR_1 = 13,
+    GEAR_2 = 14,
+    GEAR_3 = 15,
+    GEAR_2_TO_3 = 16,
+    GEAR_3_TO_2 = 17,
+    WIN = 18,
+    DEFEAT = 19,
+};
+// The face a runner shows in the first gear (the second and third follow).
+constexpr uint32_t FACE_GEAR_1 = 3;
+
+// The lamp patterns of the players' button lamps.
+enum class LampPattern : uint32_t {
+    ALL_OFF = 1,
+    OUTER_ON = 2, // the tap buttons
+    MIDDLE_ON = 3,
+};
+constexpr uint32_t MIDDLE_BUTTON = 1;
 
 // Sounds.
 constexpr const char16_t* SE_CURSOR_OK = u"SPCommonCursorOK.adpcm.sound";
@@ -49,27 +107,35 @@ constexpr const char16_t* SE_RUN_FAST = u"SP100MrunFast.adpcm.sound";
 constexpr const char16_t* BGM_RACE = u"SP100MBGM.adpcm.sound";
 constexpr const char16_t* BGM_WIN = u"SPCommonWinJingle.adpcm.sound";
 constexpr const char16_t* BGM_LOSE = u"SPCommonFalseJingle.adpcm.sound";
+// The clips' footfalls.
+constexpr const char16_t* SE_BLOCKS = u"SP100MstartingBlocks.adpcm.sound";
+constexpr const char16_t* SE_STEP_LEFT_MAN = u"SP100MStepManL.adpcm.sound";
+constexpr const char16_t* SE_STEP_LEFT_WOMAN = u"SP100MStepWomanL.adpcm.sound";
+constexpr const char16_t* SE_STEP_RIGHT_MAN = u"SP100MStepManR.adpcm.sound";
+constexpr const char16_t* SE_STEP_RIGHT_WOMAN = u"SP100MStepWomanR.adpcm.sound";
 
-// The event's sound-effect rows, requested into the chapter bank once loaded.
-constexpr int32_t SOUND_ROWS[] = {1382, 1322, 1327, 1384, 1387, 1385, 1386, 1387,
-                                  1388, 1389, 1390, 1391, 1326, 1329, 1392, 1365,
-                                  1371, 1367, 1368, 1372, 1373, 1374, 1376};
-// The camera paths, in the order they are requested.
-constexpr int32_t CAMERA_ROWS[] = {336, 337, 339, 341, 340, 342};
-constexpr int32_t CAMERA_OVERVIEW = 336;
-constexpr int32_t CAMERA_INTRO = 337;
-constexpr int32_t CAMERA_RACE_SINGLE = 339;
-constexpr int32_t CAMERA_RACE_P2 = 340;
-constexpr int32_t CAMERA_RACE_BATTLE = 341;
-constexpr int32_t CAMERA_RESULT = 342;
-
-// The five layouts of the heads-up elements, by file number 0 to 4.
-constexpr uint32_t LAYOUT_ROWS[] = {73, 56, 50, 42, 54};
-constexpr uint32_t NR_ELEMENTS = 13;
+// The heads-up elements; their layouts by file number 0 to 4 are manifest_row::sprint100m's
+// LAYOUT_ROWS.
+namespace element {
+constexpr uint32_t PANEL = 0;    // the race panel: its frames place the clocks and times
+constexpr uint32_t CAPTION = 1;  // the set, the gun, the fouls, the outcome
+constexpr uint32_t PROMPT_1 = 2; // the introduction's and the race's prompts, player 1 then 2
+constexpr uint32_t PROMPT_2 = 3;
+constexpr uint32_t PANEL_INTRO = 4; // the panel's introduction, played for its timing only
+constexpr uint32_t RESULT = 5;      // the result board
+constexpr uint32_t MEDAL = 6;       // player 1's medal over the board
+constexpr uint32_t RECORD = 7;      // the new-record mark
+constexpr uint32_t CLOCK_1 = 8;     // the running clocks, player 1 then 2
+constexpr uint32_t CLOCK_2 = 9;
+constexpr uint32_t TIMER_1 = 10; // the time plates, player 1 then 2
+constexpr uint32_t TIMER_2 = 11;
+constexpr uint32_t SPLIT_BAR = 12;
+constexpr uint32_t COUNT = 13;
+} // namespace element
+constexpr uint32_t NR_ELEMENTS = element::COUNT;
 // A time display's place from its name plate's anchor.
 constexpr float TIMER_OFFSET_X = 65.0f;
 constexpr float TIMER_OFFSET_Y = 22.0f;
-constexpr uint32_t MARKER_LAYOUT = 54;
 constexpr int32_t MARKER_LAYER_1P = 0;
 constexpr int32_t MARKER_LAYER_2P = 1;
 

@@ -416,6 +416,32 @@ void C110MDirector::storeResult() {
     work.storeEventResult(EVENT, 1, m_state == State::LOSE ? 1 : 0, getTime(1), 0, -1, 0);
 }
 
+void C110MDirector::onUpdate(const float dt) {
+    m_hud->update(dt);
+    // The cameras step with the event's frame (the introduction waits for its camera whether
+    // drawn or not); drawing then finds them stepped.
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    cameras->setPause(false);
+    cameras->updateCamera(dt);
+    cameras->updateSubCamera(dt);
+    cameras->setPause(true);
+    if (m_state == State::MAIN) {
+        recordFinishers();
+    }
+    const uint32_t players = isBattle() ? 2 : 1;
+    for (uint32_t p = 0; p < players; ++p) {
+        const C110MPlayer* const runner = getRunner(p);
+        if (runner != nullptr) {
+            m_hud->time(p)->setValue(
+                runner->isFinished() && m_recorded[p] ? getTime(p) : m_raceClock / 1000.0f, false);
+        }
+    }
+}
+
+void C110MDirector::onRender(float) {
+    m_hud->draw(m_timeVisible);
+}
+
 void C110MDirector::drawObjects(const float dt) {
     CGameDirector::drawObjects(dt);
     const uint32_t players = isBattle() ? 2 : 1;

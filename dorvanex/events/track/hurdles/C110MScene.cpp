@@ -23,8 +23,6 @@ namespace {
 
 constexpr float CROWD_KEY = 1000.0f;
 
-namespace rows = manifest_row::hurdles;
-
 constexpr float ASPECT_SINGLE = 1.3333f;
 constexpr float ASPECT_SPLIT = 0.6667f;
 constexpr float DEBUG_EYE[3] = {-4965.5f, 115.0f, 3390.0f};
@@ -52,7 +50,7 @@ C110MScene::C110MScene(C110MDirector* const director) : CScene(0), m_pRace(direc
     m_lightColor = ZqVector4(0.5f, 0.5f, 0.5f, 1.0f);
     m_lightDir = ZqVector3(1.0f, 1.0f, 0.0f);
     track_stadium::requestStadium(*this);
-    addRequest(rows::READY_ANIMATION, KIND_ANIMATION);
+    addRequest(manifest_row::hurdles::READY_ANIMATION, KIND_ANIMATION);
 }
 
 bool C110MScene::buildObjects() {
@@ -84,7 +82,9 @@ void C110MScene::createCameras() {
         const ZqVector3 eye(DEBUG_EYE[0], DEBUG_EYE[1], DEBUG_EYE[2]);
         debug->lookAt(eye, ZqVector3(eye.x + 1.0f, eye.y, eye.z), ZqVector3(0.0f, 1.0f, 0.0f));
     }
-    for (const int32_t row : {rows::CAMERA_OVERVIEW, rows::CAMERA_PAN, rows::CAMERA_RESET}) {
+    for (const int32_t row :
+         {manifest_row::hurdles::CAMERA_OVERVIEW, manifest_row::hurdles::CAMERA_PAN,
+          manifest_row::hurdles::CAMERA_RESET}) {
         auto* const camera =
             static_cast<CCameraAnm*>(cameras->createCamera(CCameraManager::KIND_ANIMATION));
         if (camera != nullptr) {
@@ -103,8 +103,8 @@ void C110MScene::createCameras() {
         }
     };
     if (battle) {
-        makeAim(rows::CAMERA_VS_1, m_pRace->getRunner(0), ASPECT_SPLIT);
-        makeAim(rows::CAMERA_VS_2, m_pRace->getRunner(1), ASPECT_SPLIT);
+        makeAim(manifest_row::hurdles::CAMERA_VS_1, m_pRace->getRunner(0), ASPECT_SPLIT);
+        makeAim(manifest_row::hurdles::CAMERA_VS_2, m_pRace->getRunner(1), ASPECT_SPLIT);
         cameras->createCamera(CCameraManager::KIND_BASE);
         cameras->createCamera(CCameraManager::KIND_BASE);
         m_resultCamera = 6;

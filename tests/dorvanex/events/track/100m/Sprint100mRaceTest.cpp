@@ -9,6 +9,7 @@
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tests/dorvanex/events/track/common/TrackRaceRun.h"
+#include "tests/support/EventGoldenRows.h"
 #include "tests/support/EventRun.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/GoldenImage.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -70,7 +72,6 @@ struct Seen {
     int64_t introFrame = -1;
     int64_t fadeFrame = -1;
     int64_t setFrame = -1;
-    int32_t maxGearState = 0;
     int32_t catchUp = 0;
 };
 
@@ -118,7 +119,6 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
             out.set("viewport." + std::to_string(v), view.str());
         }
         if (const auto* const p1 = dynamic_cast<const CPlayer100MHuman*>(race.getRunner(0))) {
-            seen->maxGearState = std::max(seen->maxGearState, p1->getState());
             out.set("p1_foul", int64_t{p1->hasFoul() ? 1 : 0});
             out.set("p1_good_start", int64_t{p1->getGoodStart()});
             out.set("p1_min_max",
@@ -156,114 +156,150 @@ std::string runRace(const EventSetup& setup, EventOutcome& out,
 const std::string FAST = raceScript(21, 2100, 32);
 const std::string IDLE = raceScript(22, 0, 0);
 
-struct Row {
-    const char* name;
-    EventSetup setup;
-    std::function<void(const EventOutcome&)> check;
-};
-
-} // namespace
-
-TEST(Sprint100mRace, FastTapperWinsWithANewRecord) {
-    EventOutcome out;
-    ASSERT_EQ(runRace(single(FAST), out), "");
-    EXPECT_EQ(out.get("states"), "3 4 5 6 7 8 9 10 11 13 14 15 16 17 18 19 21");
-    EXPECT_EQ(out.get("last_grade.0"), "1");
-    EXPECT_EQ(out.get("last_key"), "0");
-    EXPECT_EQ(out.get("last_flag.0"), "0");
-    EXPECT_EQ(out.get("new_record"), "1");
-    EXPECT_EQ(out.get("celebrated"), "1");
-    EXPECT_EQ(out.get("p1_good_start"), "1");
-    const double t = out.number("last_value.0");
-    // 100 m at 12 m/s and the start steps' second or so.
-    EXPECT_GT(t, 100.0 / 12.0);
-    EXPECT_LT(t, 10.83);
-    EXPECT_EQ(out.get("tickets_left"), "3");
-    EXPECT_EQ(out.get("handed_to"), "7");
-    EXPECT_EQ(out.get("log_rows").find("Select Game"), 0u) << out.get("log_rows");
-    EXPECT_EQ(zqtest::compareGolden("sprint100m_fast", out), "");
+std::string path(const std::initializer_list<Race::State> states) {
+    return track_test::statePath(states);
 }
 
-TEST(Sprint100mRace, IdlePlayerIsStartedAtSixSecondsAndComesLast) {
-    EventOutcome out;
-    ASSERT_EQ(runRace(single(raceScript(22, 0, 0, 0, false)), out), "");
-    // Without a press the introduction lasts its camera path (240 frames at 60 a second, the
-    // path stepping in undrawn frames too) and 1000 ms more.
-    EXPECT_GE(out.number("intro_frames"), (4000 + 1000) / 16) << out.text();
-    EXPECT_EQ(out.get("p1_foul"), "1");
-    EXPECT_EQ(out.get("last_grade.0"), "0");
-    EXPECT_EQ(out.get("last_key"), "3");
-    EXPECT_EQ(out.get("p1_min_max"), "6.000000 12.000000");
-    EXPECT_EQ(out.get("tickets_left"), "2");
-    EXPECT_EQ(out.get("handed_to"), "7");
-    EXPECT_EQ(zqtest::compareGolden("sprint100m_idle", out), "");
-}
+using S = Race::State;
+using Row = zqtest::EventRow;
 
 // Taps of buttons 0 and 2 in turn every other frame from fromMs for 15 s.
 std::string tapsFrom(const uint32_t fromMs) {
     return track_test::taps(fromMs, fromMs + 15000, 32);
 }
 
-TEST(Sprint100mRace, FalseStarts) {
+// One false start: back to the marks and another wait, then the race.
+const std::string FALSE_START_PATH =
+    path({S::READY_2_WAITING, S::FOUL, S::READY_1, S::READY_1_WAITING, S::READY_2,
+          S::READY_2_WAITING, S::GO, S::MAIN});
+
+std::vector<Row> goldenRows() {
+    std::vector<Row> rows;
+    rows.push_back(
+        {"sprint100m_fast", single(FAST), [](const EventOutcome& o) {
+             // The fast tapper wins with a new record.
+             EXPECT_EQ(o.get("states"),
+                       path({S::INTRODUCTION, S::INTRODUCTION_CAMERA, S::INTRODUCTION_FADE,
+                             S::READY_1, S::READY_1_WAITING, S::READY_2, S::READY_2_WAITING, S::GO,
+                             S::MAIN, S::END, S::END_WAITING, S::RESULT, S::RESULT_WAITING,
+                             S::WIN_LOSE, S::WIN_LOSE_WAITING, S::PUBLISH, S::TICKET}));
+             EXPECT_EQ(o.get("last_grade.0"), "1");
+             EXPECT_EQ(o.get("last_key"), "0");
+             EXPECT_EQ(o.get("last_flag.0"), "0");
+             EXPECT_EQ(o.get("new_record"), "1");
+             EXPECT_EQ(o.get("celebrated"), "1");
+             EXPECT_EQ(o.get("p1_good_start"), "1");
+             const double t = o.number("last_value.0");
+             // 100 m at 12 m/s and the start steps' second or so.
+             EXPECT_GT(t, 100.0 / 12.0);
+             EXPECT_LT(t, 10.83);
+             EXPECT_EQ(o.get("tickets_left"), "3");
+             EXPECT_EQ(o.get("handed_to"), "7");
+             EXPECT_EQ(o.get("log_rows").find("Select Game"), 0u) << o.get("log_rows");
+         }});
+    rows.push_back(
+        {"sprint100m_idle", single(raceScript(22, 0, 0, 0, false)), [](const EventOutcome& o) {
+             // Without a press the introduction lasts its camera path (240 frames at
+             // 60 a second, the path stepping in undrawn frames too) and 1000 ms more;
+             // the player is started at six seconds and comes last.
+             EXPECT_GE(o.number("intro_frames"), (4000 + 1000) / 16) << o.text();
+             EXPECT_EQ(o.get("p1_foul"), "1");
+             EXPECT_EQ(o.get("last_grade.0"), "0");
+             EXPECT_EQ(o.get("last_key"), "3");
+             EXPECT_EQ(o.get("p1_min_max"), "6.000000 12.000000");
+             EXPECT_EQ(o.get("tickets_left"), "2");
+             EXPECT_EQ(o.get("handed_to"), "7");
+         }});
     // The second set: the foul's clip (60 frames), the ready wait again, the hand-overs.
     const uint32_t secondSet = SET_MS + 1000 + 1000 + 3000;
-    // One false start: back to the marks and another 3000 ms; then a good start and a win.
-    EventOutcome once;
-    ASSERT_EQ(runRace(single(raceScript(23, 1000, 64, 1064) + tapsFrom(secondSet + 2300)), once),
-              "");
-    EXPECT_NE(once.get("states").find("9 12 6 7 8 9 10 11"), std::string::npos)
-        << once.get("states");
-    EXPECT_EQ(once.get("p1_good_start"), "1");
-    EXPECT_EQ(once.get("p1_foul"), "0");
-    EXPECT_EQ(once.get("last_flag.0"), "0");
-    EXPECT_EQ(once.get("last_grade.0"), "1");
-    EXPECT_EQ(zqtest::compareGolden("sprint100m_false_start", once), "");
-
+    // One false start, then a good start and a win.
+    rows.push_back({"sprint100m_false_start",
+                    single(raceScript(23, 1000, 64, 1064) + tapsFrom(secondSet + 2300)),
+                    [](const EventOutcome& o) {
+                        EXPECT_NE(o.get("states").find(FALSE_START_PATH), std::string::npos)
+                            << o.get("states");
+                        EXPECT_EQ(o.get("p1_good_start"), "1");
+                        EXPECT_EQ(o.get("p1_foul"), "0");
+                        EXPECT_EQ(o.get("last_flag.0"), "0");
+                        EXPECT_EQ(o.get("last_grade.0"), "1");
+                    }});
     // Twice: the race starts at once with the fouler's flag set and its taps ignored.
-    EventOutcome twice;
     const std::string second = "on " + std::to_string(secondSet + 1000) + " 0\noff " +
                                std::to_string(secondSet + 1032) + " 0\n";
-    ASSERT_EQ(runRace(single(raceScript(24, 1000, 64, 1064) + second + tapsFrom(secondSet + 1100)),
-                      twice),
-              "");
-    EXPECT_NE(twice.get("states").find("9 12 6 7 8 9 10 11"), std::string::npos)
-        << twice.get("states");
-    EXPECT_EQ(twice.get("states").find("9 12 6 7 8 9 12"), std::string::npos);
-    EXPECT_EQ(twice.get("p1_foul"), "1");
-    EXPECT_EQ(twice.get("last_flag.0"), "1") << "setEventFlag(0, 0, 1)";
-    EXPECT_EQ(zqtest::compareGolden("sprint100m_two_false_starts", twice), "");
+    rows.push_back({"sprint100m_two_false_starts",
+                    single(raceScript(24, 1000, 64, 1064) + second + tapsFrom(secondSet + 1100)),
+                    [](const EventOutcome& o) {
+                        EXPECT_NE(o.get("states").find(FALSE_START_PATH), std::string::npos)
+                            << o.get("states");
+                        const std::string foulTwice =
+                            path({S::READY_2_WAITING, S::FOUL, S::READY_1, S::READY_1_WAITING,
+                                  S::READY_2, S::READY_2_WAITING, S::FOUL});
+                        EXPECT_EQ(o.get("states").find(foulTwice), std::string::npos);
+                        EXPECT_EQ(o.get("p1_foul"), "1");
+                        EXPECT_EQ(o.get("last_flag.0"), "1") << "setEventFlag(0, 0, 1)";
+                    }});
+    // The computer runners by difficulty: levels from the difficulty's lowest, never the
+    // strongest in the outer lane, a faster winner at each higher difficulty.
+    const auto previousWinner = std::make_shared<double>(1e9);
+    for (const int32_t difficulty : {1, 2, 3, 4}) {
+        rows.push_back({"sprint100m_difficulty_" + std::to_string(difficulty),
+                        single(IDLE, difficulty),
+                        [difficulty, previousWinner](const EventOutcome& o) {
+                            const int32_t lowest = 6 - 2 * (difficulty - 1);
+                            std::istringstream levels(o.get("ai_levels"));
+                            for (int32_t level = 0; levels >> level;) {
+                                EXPECT_GE(level, lowest);
+                                EXPECT_LE(level, lowest + 5);
+                            }
+                            EXPECT_NE(o.get("strongest_lane"), "3");
+                            EXPECT_NE(o.get("strongest_lane"), "-1");
+                            std::istringstream times(o.get("times"));
+                            double winner = 1e9;
+                            for (double t = 0; times >> t;) {
+                                winner = std::min(winner, t);
+                            }
+                            EXPECT_LT(winner, *previousWinner) << "a higher difficulty runs faster";
+                            *previousWinner = winner;
+                        }});
+    }
+    // Battle: the faster tapper wins on a split screen.
+    EventSetup battle = single(FAST);
+    battle.mode = 1;
+    battle.scripts[1] = raceScript(25, 2100, 64);
+    rows.push_back({"sprint100m_battle", battle, [](const EventOutcome& o) {
+                        EXPECT_EQ(o.get("viewport.0"), "0 0 1024 384");
+                        EXPECT_EQ(o.get("viewport.1"), "0 384 1024 384");
+                        EXPECT_EQ(o.get("last_grade.0"), "1");
+                        EXPECT_EQ(o.get("last_grade.1"), "0");
+                        EXPECT_EQ(o.get("last_key"), "-1");
+                        EXPECT_EQ(o.get("tickets_left"), "2");
+                        EXPECT_EQ(o.get("celebrated"), "1");
+                        EXPECT_EQ(o.get("camera"), "4") << "the result pair 4 and 5";
+                    }});
+    // A tie is stored as won for both.
+    EventSetup tie = single(FAST);
+    tie.mode = 1;
+    tie.scripts[1] = FAST;
+    rows.push_back({"sprint100m_battle_tie", tie, [](const EventOutcome& o) {
+                        EXPECT_EQ(o.get("place_table").substr(0, 8), "0:0t 1:1")
+                            << o.get("place_table");
+                        EXPECT_EQ(o.get("last_grade.0"), "1");
+                        EXPECT_EQ(o.get("last_grade.1"), "1");
+                        EXPECT_EQ(o.get("celebrated"), "0");
+                    }});
+    return rows;
 }
 
-TEST(Sprint100mRace, ComputerRunnersByDifficulty) {
-    struct Row {
-        int32_t difficulty;
-        int32_t lowest;
-    };
-    const Row rows[] = {{1, 6}, {2, 4}, {3, 2}, {4, 0}};
-    double previousWinner = 1e9;
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.difficulty);
-        EventOutcome out;
-        ASSERT_EQ(runRace(single(IDLE, r.difficulty), out), "");
-        std::istringstream levels(out.get("ai_levels"));
-        int32_t level = 0;
-        while (levels >> level) {
-            EXPECT_GE(level, r.lowest);
-            EXPECT_LE(level, r.lowest + 5);
-        }
-        EXPECT_NE(out.get("strongest_lane"), "3");
-        EXPECT_NE(out.get("strongest_lane"), "-1");
-        std::istringstream times(out.get("times"));
-        double winner = 1e9;
-        for (double t = 0; times >> t;) {
-            winner = std::min(winner, t);
-        }
-        EXPECT_LT(winner, previousWinner) << "a higher difficulty runs faster";
-        previousWinner = winner;
-        EXPECT_EQ(
-            zqtest::compareGolden("sprint100m_difficulty_" + std::to_string(r.difficulty), out),
-            "");
-    }
+std::string runRow(const EventSetup& setup, EventOutcome& out) {
+    return runRace(setup, out);
+}
+
+} // namespace
+
+TEST(Sprint100mRace, GoldenReplays) {
+    // No row runs twice: the particle generator carries over from one run to the next in this
+    // process, and the golden pictures below were taken after exactly these runs.
+    zqtest::checkGoldenRows(goldenRows(), runRow, "", [](const EventOutcome&) {});
 }
 
 TEST(Sprint100mRace, StrongestRunnerCatchesUpForTwentyFramesAtDifficultyOne) {
@@ -276,47 +312,14 @@ TEST(Sprint100mRace, StrongestRunnerCatchesUpForTwentyFramesAtDifficultyOne) {
     EXPECT_EQ(normal.get("catch_up_frames"), "6") << "counted past 5";
 }
 
-TEST(Sprint100mRace, BattleFasterTapperWinsAndATieIsStoredForBoth) {
-    EventSetup battle = single(FAST);
-    battle.mode = 1;
-    battle.scripts[1] = raceScript(25, 2100, 64);
-    EventOutcome out;
-    ASSERT_EQ(runRace(battle, out), "");
-    EXPECT_EQ(out.get("viewport.0"), "0 0 1024 384");
-    EXPECT_EQ(out.get("viewport.1"), "0 384 1024 384");
-    EXPECT_EQ(out.get("last_grade.0"), "1");
-    EXPECT_EQ(out.get("last_grade.1"), "0");
-    EXPECT_EQ(out.get("last_key"), "-1");
-    EXPECT_EQ(out.get("tickets_left"), "2");
-    EXPECT_EQ(out.get("celebrated"), "1");
-    EXPECT_EQ(out.get("camera"), "4") << "the result pair 4 and 5";
-    EXPECT_EQ(zqtest::compareGolden("sprint100m_battle", out), "");
-
-    EventSetup tie = single(FAST);
-    tie.mode = 1;
-    tie.scripts[1] = FAST;
-    EventOutcome tied;
-    ASSERT_EQ(runRace(tie, tied), "");
-    EXPECT_EQ(tied.get("place_table").substr(0, 8), "0:0t 1:1") << tied.get("place_table");
-    EXPECT_EQ(tied.get("last_grade.0"), "1");
-    EXPECT_EQ(tied.get("last_grade.1"), "1");
-    EXPECT_EQ(tied.get("celebrated"), "0");
-    EXPECT_EQ(zqtest::compareGolden("sprint100m_battle_tie", tied), "");
-}
-
 TEST(Sprint100mRace, DemoEndsByItselfAndLeavesNoTrace) {
     EventSetup demo;
     demo.event = 0;
     demo.demo = true;
     EventOutcome out;
     ASSERT_EQ(runRace(demo, out), "");
-    EXPECT_EQ(out.get("state"), "");
-    EXPECT_EQ(out.get("demo_still_running"), "1");
+    zqtest::expectDemoLeftNothing(out, 0, "");
     EXPECT_EQ(out.get("generator_restored"), "1");
-    EXPECT_EQ(out.get("record.0").substr(0, 6), "-1 0 0");
-    EXPECT_EQ(out.get("tickets_left"), "3");
-    EXPECT_EQ(out.get("log_rows"), "none");
-    EXPECT_EQ(out.get("play_record_changed"), "0");
     EXPECT_LT(out.number("finished_frame") - out.number("phase.4"), 60000.0 / 16.0);
     EXPECT_EQ(out.get("p1_good_start"), "1") << "the demo's first press comes after the gun";
 }

@@ -3,6 +3,7 @@
 #include "dorvanex/events/track/100m/C100MDirector.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <gtest/gtest.h>
 
@@ -156,31 +157,17 @@ TEST(Sprint100mRules, EverySoundTheRacePlaysIsARowOfTheSoundList) {
             rows.insert(getResourceEntry(r).name);
         }
     }
-    for (const char16_t* const name : {SE_CURSOR_OK,
-                                       SE_CHEER,
-                                       SE_CHEER_SMALL,
-                                       SE_CHEER_BIG,
-                                       SE_READY,
-                                       SE_GUN,
-                                       SE_FOUL,
-                                       SE_RESULT_IN,
-                                       SE_RESULT_IN_MULTI,
-                                       SE_RESULT_OUT,
-                                       SE_NEW_RECORD,
-                                       SE_TICKET,
-                                       SE_TICKET_MULTI,
-                                       SE_ADD_POWER,
-                                       SE_SPEED_UP,
-                                       SE_RUN_FAST,
-                                       u"SP100MstartingBlocks.adpcm.sound",
-                                       u"SP100MStepManL.adpcm.sound",
-                                       u"SP100MStepManR.adpcm.sound",
-                                       u"SP100MStepWomanL.adpcm.sound",
-                                       u"SP100MStepWomanR.adpcm.sound"}) {
+    for (const char16_t* const name :
+         {SE_CURSOR_OK,       SE_CHEER,         SE_CHEER_SMALL,    SE_CHEER_BIG,
+          SE_READY,           SE_GUN,           SE_FOUL,           SE_RESULT_IN,
+          SE_RESULT_IN_MULTI, SE_RESULT_OUT,    SE_NEW_RECORD,     SE_TICKET,
+          SE_TICKET_MULTI,    SE_ADD_POWER,     SE_SPEED_UP,       SE_RUN_FAST,
+          SE_BLOCKS,          SE_STEP_LEFT_MAN, SE_STEP_RIGHT_MAN, SE_STEP_LEFT_WOMAN,
+          SE_STEP_RIGHT_WOMAN}) {
         EXPECT_EQ(rows.count(name), 1u)
             << std::string(name, name + std::char_traits<char16_t>::length(name));
     }
-    for (const int32_t row : SOUND_ROWS) {
+    for (const int32_t row : manifest_row::sprint100m::SOUND_ROWS) {
         EXPECT_EQ(getResourceKindOfName(getResourceEntry(static_cast<uint32_t>(row)).name),
                   KIND_SOUND_EFFECT)
             << row;

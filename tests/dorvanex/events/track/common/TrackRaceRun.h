@@ -6,6 +6,7 @@
 #include "tests/support/EventRun.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace track_test {
@@ -29,6 +30,15 @@ inline std::string taps(const uint32_t fromMs, const uint32_t untilMs, const uin
     uint32_t i = 0;
     for (uint32_t t = fromMs; t < untilMs; t += periodMs, ++i) {
         s += press(t, i % 2 == 0 ? 0 : 2, periodMs / 2);
+    }
+    return s;
+}
+
+// The states' numbers as a director logs them ("3 4 5"), written by name.
+template <typename State> std::string statePath(const std::initializer_list<State> states) {
+    std::string s;
+    for (const State state : states) {
+        s += (s.empty() ? "" : " ") + std::to_string(static_cast<int32_t>(state));
     }
     return s;
 }

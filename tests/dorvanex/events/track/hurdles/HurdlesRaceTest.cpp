@@ -190,13 +190,8 @@ std::string fastScript(const uint32_t seed = 31) {
     return header(seed) + skip() + taps(2030, 32) + jumps(FAST_JUMPS);
 }
 
-// The states' numbers as the director logs them, written by name.
 std::string path(const std::initializer_list<Race::State> states) {
-    std::string s;
-    for (const Race::State state : states) {
-        s += (s.empty() ? "" : " ") + std::to_string(static_cast<int32_t>(state));
-    }
-    return s;
+    return track_test::statePath(states);
 }
 
 using S = Race::State;

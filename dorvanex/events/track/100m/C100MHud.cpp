@@ -1,19 +1,15 @@
-// The 100 m's heads-up elements: the 13 layout elements and their draw callbacks (the timer
-// frames, the result board, the place medal), the timer displays and the result rows. A missing
-// element (its layout not loaded) counts as ended and every operation skips it.
+// The 100 m's heads-up controller: the elements, their draw callbacks (the race panel's frames,
+// the result board, the place medal), the live times and the result rows.
+#include "dorvanex/events/track/100m/C100MHud.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/dld/CDldDraw.h"
-#include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
-#include "dorvanex/dld/CDldLayer.h"
-#include "dorvanex/dld/CDldTables.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
-#include "dorvanex/events/track/100m/CPlayer100M.h"
-#include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 using namespace sprint100m;
 
@@ -30,7 +26,6 @@ constexpr CTrackLayout::Element ELEMENTS[NR_ELEMENTS] = {
 };
 constexpr uint32_t NR_LIST_ELEMENTS = 14;
 constexpr uint32_t RESULT_FILE = 3;
-constexpr uint32_t RESULT_ELEMENT = 5;
 
 // Cells the callbacks look for.
 constexpr uint32_t CELL_TIMER_P1 = 96;
@@ -64,27 +59,58 @@ void drawGlyphPart(const CDldFile& file, const uint32_t glyph, const uint32_t co
 
 } // namespace
 
-bool C100MDirector::createElements() {
-    for (uint32_t f = 0; f < std::size(LAYOUT_ROWS); ++f) {
-        m_layouts[f] = findHudLayout(LAYOUT_ROWS[f]);
+C100MHud::C100MHud(C100MDirector& director)
+    : m_director(director), m_panel(std::make_unique<CEventHud>(EVENT)) {}
+
+C100MHud::~C100MHud() = default;
+
+void C100MHud::load() {
+    m_layout.createScores();
+    m_panel->load();
+}
+
+bool C100MHud::createElements() {
+    namespace rows = manifest_row::sprint100m;
+    static_assert(std::size(rows::LAYOUT_ROWS) == NR_FILES);
+    for (uint32_t f = 0; f < std::size(rows::LAYOUT_ROWS); ++f) {
+        m_files[f] = findHudLayout(rows::LAYOUT_ROWS[f]);
     }
     const CDldCellCallback callbacks[] = {nullptr, timerFrameCallback, trackSkipCell,
                                           resultCallback, medalCallback};
-    if (!m_layout.createElements(NR_LIST_ELEMENTS, ELEMENTS, NR_ELEMENTS, m_layouts, callbacks,
+    if (!m_layout.createElements(NR_LIST_ELEMENTS, ELEMENTS, NR_ELEMENTS, m_files, callbacks,
                                  this)) {
         return false;
     }
-    m_layout.createDisplays(EVENT, isBattle(), m_layouts[RESULT_FILE]);
+    m_layout.createDisplays(EVENT, m_director.isBattle(), m_files[RESULT_FILE]);
     return true;
 }
 
-bool C100MDirector::placeByFrame(const CDldCellInfo& info) {
+void C100MHud::createPanel() {
+    m_panel->create();
+    const CGameWork& work = CGameWork::getInstance();
+    m_panel->setPlayerValue(work.getCharacter(0), 0);
+    if (m_director.isBattle()) {
+        m_panel->setPlayerValue(work.getCharacter(1), 1);
+    }
+}
+
+void C100MHud::release() {
+    m_layout.release();
+    m_panel->release();
+}
+
+void C100MHud::showMedal() {
+    m_layout.play(element::MEDAL, layer::MEDAL, PLAY_ONCE_HIDE);
+    m_layout.move(element::MEDAL, m_medalX, m_medalY);
+}
+
+bool C100MHud::placeByFrame(const CDldCellInfo& info) {
     const HudPlace place = getHudPlace(*info.matrix);
     switch (info.cell) {
     case CELL_TIMER_P1:
     case CELL_TIMER_P2: {
         const uint32_t p = info.cell - CELL_TIMER_P1;
-        m_layout.move(10 + p, place.x, place.y);
+        m_layout.move(element::TIMER_1 + p, place.x, place.y);
         if (CScoreBase* const timer = m_layout.time(p); timer != nullptr) {
             timer->setPosition(place.x + TIMER_OFFSET_X, place.y + TIMER_OFFSET_Y);
         }
@@ -92,30 +118,30 @@ bool C100MDirector::placeByFrame(const CDldCellInfo& info) {
     }
     case CELL_FRAME_P1:
     case CELL_FRAME_P2:
-        m_layout.move(8 + info.cell - CELL_FRAME_P1, place.x, place.y);
+        m_layout.move(element::CLOCK_1 + info.cell - CELL_FRAME_P1, place.x, place.y);
         return true;
     default:
         return false;
     }
 }
 
-void C100MDirector::timerFrameCallback(const CDldCellInfo& info, void* const user) {
-    auto* const self = static_cast<C100MDirector*>(user);
+void C100MHud::timerFrameCallback(const CDldCellInfo& info, void* const user) {
+    auto* const self = static_cast<C100MHud*>(user);
     if (self->placeByFrame(info)) {
         return;
     }
-    if (const CDldFile* const file = self->m_layouts[ELEMENTS[0].file]; file != nullptr) {
+    if (const CDldFile* const file = self->m_files[ELEMENTS[0].file]; file != nullptr) {
         trackDrawCell(*file, info);
     }
 }
 
-void C100MDirector::framesOnlyCallback(const CDldCellInfo& info, void* const user) {
-    static_cast<C100MDirector*>(user)->placeByFrame(info);
+void C100MHud::framesOnlyCallback(const CDldCellInfo& info, void* const user) {
+    static_cast<C100MHud*>(user)->placeByFrame(info);
 }
 
-bool C100MDirector::placeByResultFrame(const CDldCellInfo& info) {
+bool C100MHud::placeByResultFrame(const CDldCellInfo& info) {
     const uint32_t i = info.cell % 4;
-    if (i >= (isBattle() ? 2 : NR_LANES)) {
+    if (i >= (m_director.isBattle() ? 2 : NR_LANES)) {
         return false;
     }
     const HudPlace place = getHudPlace(*info.matrix);
@@ -126,24 +152,26 @@ bool C100MDirector::placeByResultFrame(const CDldCellInfo& info) {
         }
         return true;
     }
-    if (info.cell >= CELL_MEDALS && info.cell < CELL_MEDALS + 4 && m_places[i].lane == 0) {
+    if (info.cell >= CELL_MEDALS && info.cell < CELL_MEDALS + 4 &&
+        m_director.getPlaceTable()[i].lane == 0) {
         m_medalX = place.x;
         m_medalY = place.y;
     }
     return false;
 }
 
-void C100MDirector::resultFramesOnlyCallback(const CDldCellInfo& info, void* const user) {
-    static_cast<C100MDirector*>(user)->placeByResultFrame(info);
+void C100MHud::resultFramesOnlyCallback(const CDldCellInfo& info, void* const user) {
+    static_cast<C100MHud*>(user)->placeByResultFrame(info);
 }
 
-void C100MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
-    auto* const self = static_cast<C100MDirector*>(user);
-    const CDldFile* const file = self->m_layouts[RESULT_FILE];
+void C100MHud::resultCallback(const CDldCellInfo& info, void* const user) {
+    auto* const self = static_cast<C100MHud*>(user);
+    const C100MDirector& race = self->m_director;
+    const CDldFile* const file = self->m_files[RESULT_FILE];
     if (file == nullptr) {
         return;
     }
-    const uint32_t rows = self->isBattle() ? 2 : NR_LANES;
+    const uint32_t rows = race.isBattle() ? 2 : NR_LANES;
     const uint32_t cell = info.cell;
     const uint32_t i = cell % 4;
     const uint32_t group = cell / 4;
@@ -151,7 +179,7 @@ void C100MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
     if (perRow && i >= rows) {
         return;
     }
-    const PlaceRow& row = self->m_places[i];
+    const C100MDirector::PlaceRow& row = race.getPlaceTable()[i];
     CDldCell size;
     switch (group) {
     case 0: { // the row plates; player 1's row of the single-mode board takes the highlighted
@@ -159,7 +187,7 @@ void C100MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
         CDldCell first;
         if (readHudCell(file, GLYPH_ROW, size)) {
             const uint32_t shift =
-                !self->isBattle() && row.lane == 0 && readHudCell(file, GLYPH_ROW_HEIGHT, first)
+                !race.isBattle() && row.lane == 0 && readHudCell(file, GLYPH_ROW_HEIGHT, first)
                     ? first.height
                     : 0;
             trackDrawCellPart(*file, GLYPH_ROW, 0, shift, size.width, size.height, info);
@@ -168,7 +196,7 @@ void C100MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
     }
     case 2: // the runners' portraits
         if (readHudCell(file, GLYPH_ICON_SIZE, size)) {
-            const int32_t c = self->getLaneCharacter(static_cast<uint32_t>(row.lane));
+            const int32_t c = race.getLaneCharacter(static_cast<uint32_t>(row.lane));
             const auto character = static_cast<uint32_t>(c >= 0 && c < 10 ? c : 0);
             drawGlyphPart(*file, GLYPH_PORTRAITS, character % PORTRAIT_COLUMNS,
                           character / PORTRAIT_COLUMNS, size.width, size.height, info);
@@ -179,7 +207,7 @@ void C100MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
         return;
     case 6: // whose row it is: player 1, player 2, a computer runner
         if (readHudCell(file, GLYPH_LABEL_SIZE, size)) {
-            const uint32_t which = row.lane == 0 ? 0 : (row.lane == 1 && self->isBattle() ? 1 : 2);
+            const uint32_t which = row.lane == 0 ? 0 : (row.lane == 1 && race.isBattle() ? 1 : 2);
             drawGlyphPart(*file, GLYPH_LABELS, 0, which, size.width, size.height, info);
         }
         return;
@@ -189,10 +217,10 @@ void C100MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
             return;
         }
         int32_t place = row.place >= 0 && row.place < 4 ? row.place : 3;
-        const bool lostSingle = !self->isBattle() && !self->hasPlayer1Won();
+        const bool lostSingle = !race.isBattle() && !race.hasPlayer1Won();
         uint32_t column = MEDAL_CELL[place][0];
         uint32_t line = MEDAL_CELL[place][1];
-        if (self->isTie()) {
+        if (race.isTie()) {
             place = 0;
             column = MEDAL_CELL[0][0];
             line = MEDAL_CELL[0][1];
@@ -215,15 +243,15 @@ void C100MDirector::resultCallback(const CDldCellInfo& info, void* const user) {
     }
 }
 
-void C100MDirector::medalCallback(const CDldCellInfo& info, void* const user) {
-    auto* const self = static_cast<C100MDirector*>(user);
-    const CDldFile* const file = self->m_layouts[RESULT_FILE];
+void C100MHud::medalCallback(const CDldCellInfo& info, void* const user) {
+    const auto* const self = static_cast<const C100MHud*>(user);
+    const CDldFile* const file = self->m_files[RESULT_FILE];
     CDldCell medals;
     if (file == nullptr || !readHudCell(file, GLYPH_MEDALS, medals)) {
         return;
     }
     int32_t place = 3;
-    for (const PlaceRow& row : self->m_places) {
+    for (const C100MDirector::PlaceRow& row : self->m_director.getPlaceTable()) {
         if (row.lane == 0) {
             place = row.place >= 0 && row.place < 4 ? row.place : 3;
         }
@@ -233,38 +261,25 @@ void C100MDirector::medalCallback(const CDldCellInfo& info, void* const user) {
                   static_cast<uint16_t>(medals.height / MEDAL_ROWS), info);
 }
 
-void C100MDirector::onUpdate(const float dt) {
+void C100MHud::update(const float dt) {
     m_layout.update(dt);
-    // Element 0's frames place the others from here too, so that the places do not wait for a
-    // drawn frame.
-    m_layout.visitCells(0, framesOnlyCallback, this);
-    if (m_layout.isShown(RESULT_ELEMENT)) {
-        m_layout.visitCells(RESULT_ELEMENT, resultFramesOnlyCallback, this);
+    // The race panel's frames place the others from here too, so that the places do not wait
+    // for a drawn frame.
+    m_layout.visitCells(element::PANEL, framesOnlyCallback, this);
+    if (m_layout.isShown(element::RESULT)) {
+        m_layout.visitCells(element::RESULT, resultFramesOnlyCallback, this);
     }
-    if (!m_records[0].finished) {
-        m_layout.time(0)->setValue(m_raceClock / 1000.0f, false);
-    }
-    if (isBattle() && !m_records[1].finished) {
-        m_layout.time(1)->setValue(m_raceClock / 1000.0f, false);
-    }
-    m_pHud->update(dt);
-    // The camera paths step with the race's frame, not with drawing: the introduction waits
-    // for its path's end, which a frame left undrawn must not hold back. Drawing then finds
-    // them stepped.
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    cameras->setPause(false);
-    cameras->updateCamera(dt);
-    cameras->updateSubCamera(dt);
-    cameras->setPause(true);
+    m_panel->update(dt);
 }
 
-void C100MDirector::onRender(float) {
+void C100MHud::draw() {
+    const bool battle = m_director.isBattle();
     m_layout.drawElements();
     m_layout.time(0)->draw();
-    m_layout.time(isBattle() ? 1 : 2)->draw();
-    const uint32_t rows = isBattle() ? 2 : NR_LANES;
+    m_layout.time(battle ? 1 : CTrackLayout::TIME_BEST)->draw();
+    const uint32_t rows = battle ? 2 : NR_LANES;
     for (uint32_t i = 0; i < rows; ++i) {
         m_layout.resultRow(i)->draw();
     }
-    m_pHud->draw();
+    m_panel->draw();
 }
