@@ -17,36 +17,20 @@ using namespace sprint100m;
 
 namespace {
 
-// The clips' sound events: {action, frame, sound of a male runner, of a female runner}.
-constexpr const char16_t* BLOCKS = SE_BLOCKS;
+// The clips' sound events: the shared clips', then the start steps' and the gears'.
+constexpr TrackRunnerSounds::SharedRows SHARED_SOUND_EVENTS = TrackRunnerSounds::sharedRows(
+    {action::MARKS, action::DIP, action::SLOW_DOWN, action::ROOT_FOLLOW},
+    {SE_BLOCKS, SE_STEP_LEFT_MAN, SE_STEP_LEFT_WOMAN, SE_STEP_RIGHT_MAN, SE_STEP_RIGHT_WOMAN});
 constexpr const char16_t* LEFT_M = SE_STEP_LEFT_MAN;
 constexpr const char16_t* LEFT_W = SE_STEP_LEFT_WOMAN;
 constexpr const char16_t* RIGHT_M = SE_STEP_RIGHT_MAN;
 constexpr const char16_t* RIGHT_W = SE_STEP_RIGHT_WOMAN;
 constexpr TrackRunnerSounds::Row SOUND_EVENTS[] = {
-    {action::MARKS, 60, BLOCKS, BLOCKS},
-    {action::MARKS, 177, BLOCKS, BLOCKS},
     {action::STEP_1, 13, RIGHT_M, RIGHT_W},
     {action::STEP_2_GOOD, 17, LEFT_M, LEFT_W},
     {action::STEP_2_GOOD, 37, RIGHT_M, RIGHT_W},
     {action::STEP_2_NORMAL, 14, LEFT_M, LEFT_W},
     {action::STEP_2_NORMAL, 28, RIGHT_M, RIGHT_W},
-    {action::DIP, 11, LEFT_M, LEFT_W},
-    {action::DIP, 36, LEFT_M, LEFT_W},
-    {action::DIP, 25, RIGHT_M, RIGHT_W},
-    {action::DIP, 45, RIGHT_M, RIGHT_W},
-    {action::ROOT_FOLLOW, 20, LEFT_M, LEFT_W},
-    {action::ROOT_FOLLOW, 61, LEFT_M, LEFT_W},
-    {action::ROOT_FOLLOW, 88, LEFT_M, LEFT_W},
-    {action::ROOT_FOLLOW, 41, RIGHT_M, RIGHT_W},
-    {action::ROOT_FOLLOW, 78, RIGHT_M, RIGHT_W},
-    {action::SLOW_DOWN, 10, LEFT_M, LEFT_W},
-    {action::SLOW_DOWN, 34, LEFT_M, LEFT_W},
-    {action::SLOW_DOWN, 71, LEFT_M, LEFT_W},
-    {action::SLOW_DOWN, 120, LEFT_M, LEFT_W},
-    {action::SLOW_DOWN, 22, RIGHT_M, RIGHT_W},
-    {action::SLOW_DOWN, 50, RIGHT_M, RIGHT_W},
-    {action::SLOW_DOWN, 97, RIGHT_M, RIGHT_W},
     // One left and one right step in each gear clip (36, 30, 24, 12 and 12 frames).
     {action::GEAR_1, 2, LEFT_M, LEFT_W},
     {action::GEAR_1, 20, RIGHT_M, RIGHT_W},
@@ -59,7 +43,7 @@ constexpr TrackRunnerSounds::Row SOUND_EVENTS[] = {
     {action::GEAR_3_TO_2, 2, LEFT_M, LEFT_W},
     {action::GEAR_3_TO_2, 8, RIGHT_M, RIGHT_W},
 };
-static_assert(std::size(SOUND_EVENTS) == 33);
+static_assert(std::size(SOUND_EVENTS) == 15);
 
 constexpr float HEAD_TOP = 60.0f;
 constexpr float EFFECT_GEAR_X = 30.0f;
@@ -113,7 +97,7 @@ bool CPlayer100M::load() {
     }
     setMinSpeed(minimum);
     setMaxSpeed(maximum);
-    m_sounds.bind(*this, SOUND_EVENTS, std::size(SOUND_EVENTS));
+    m_sounds.bind(*this, {SHARED_SOUND_EVENTS, SOUND_EVENTS});
     return true;
 }
 

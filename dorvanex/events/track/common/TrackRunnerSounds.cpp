@@ -11,18 +11,25 @@ constexpr uint32_t SOUND_GROUP = 1;
 
 } // namespace
 
-void TrackRunnerSounds::bind(CPlayerBase& runner, const Row* const rows, const size_t count,
+void TrackRunnerSounds::bind(CPlayerBase& runner,
+                             const std::initializer_list<std::span<const Row>> tables,
                              const Filter filter) {
-    if (!runner.isHuman() || runner.getModel() == nullptr) {
+    if (!runner.isHuman() || runner.getModel() == nullptr || !m_bindings.empty()) {
         return;
     }
     // Reserved whole first: the model keeps pointers to the entries.
+    size_t count = 0;
+    for (const std::span<const Row> table : tables) {
+        count += table.size();
+    }
     m_bindings.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        const Row& row = rows[i];
-        if (const ZqGlAnimation* const clip = runner.findAnimation(row.action); clip != nullptr) {
-            m_bindings.push_back({&runner, &row, filter});
-            runner.getModel()->addFrameEvent(clip, row.frame, play, &m_bindings.back());
+    for (const std::span<const Row> table : tables) {
+        for (const Row& row : table) {
+            const ZqGlAnimation* const clip = runner.findAnimation(row.action);
+            if (clip != nullptr) {
+                m_bindings.push_back({&runner, &row, filter});
+                runner.getModel()->addFrameEvent(clip, row.frame, play, &m_bindings.back());
+            }
         }
     }
 }

@@ -38,8 +38,10 @@ constexpr int32_t JUMP_TOP = 27;
 constexpr int32_t JUMP_CRASH = 28;
 } // namespace action
 
-// The clips' sound events: {action, frame, sound of a male runner, of a female runner}.
-constexpr const char16_t* BLOCKS = SE_BLOCKS;
+// The clips' sound events: the shared clips', then the jumps', the start's and the run's.
+constexpr TrackRunnerSounds::SharedRows SHARED_SOUND_EVENTS = TrackRunnerSounds::sharedRows(
+    {action::MARKS, action::LEAN, action::FINISH, action::FINISH_FOLLOW},
+    {SE_BLOCKS, SE_STEP_LEFT_MAN, SE_STEP_LEFT_WOMAN, SE_STEP_RIGHT_MAN, SE_STEP_RIGHT_WOMAN});
 constexpr const char16_t* JUMP_START = SE_JUMP_START;
 constexpr const char16_t* CRASH = SE_JUMP_CRASH;
 constexpr const char16_t* LANDING = SE_JUMP_LANDING;
@@ -48,44 +50,17 @@ constexpr const char16_t* LEFT_W = SE_STEP_LEFT_WOMAN;
 constexpr const char16_t* RIGHT_M = SE_STEP_RIGHT_MAN;
 constexpr const char16_t* RIGHT_W = SE_STEP_RIGHT_WOMAN;
 constexpr TrackRunnerSounds::Row SOUND_EVENTS[] = {
-    {action::MARKS, 60, BLOCKS, BLOCKS},
-    {action::MARKS, 177, BLOCKS, BLOCKS},
-    {action::JUMP, 1, JUMP_START, JUMP_START},
-    {action::JUMP, 12, CRASH, CRASH},
-    {action::JUMP, 42, LANDING, LANDING},
-    {action::JUMP_TOP, 1, JUMP_START, JUMP_START},
-    {action::JUMP_TOP, 7, CRASH, CRASH},
-    {action::JUMP_TOP, 27, LANDING, LANDING},
-    {action::JUMP_CRASH, 18, CRASH, CRASH},
-    {action::JUMP_CRASH, 18, LEFT_M, LEFT_W},
-    {action::JUMP_CRASH, 40, RIGHT_M, RIGHT_W},
-    {action::START, 13, RIGHT_M, RIGHT_W},
-    {action::RUN_OFF_SLOW, 17, LEFT_M, LEFT_W},
-    {action::RUN_OFF_SLOW, 37, RIGHT_M, RIGHT_W},
-    {action::RUN_OFF_GOOD, 14, LEFT_M, LEFT_W},
-    {action::RUN_OFF_GOOD, 28, RIGHT_M, RIGHT_W},
-    {action::RUN, 18, LEFT_M, LEFT_W},
-    {action::RUN, 36, RIGHT_M, RIGHT_W},
-    {action::RUN_TOP, 10, LEFT_M, LEFT_W},
-    {action::RUN_TOP, 21, RIGHT_M, RIGHT_W},
-    {action::LEAN, 11, LEFT_M, LEFT_W},
-    {action::LEAN, 36, LEFT_M, LEFT_W},
-    {action::LEAN, 25, RIGHT_M, RIGHT_W},
-    {action::LEAN, 45, RIGHT_M, RIGHT_W},
-    {action::FINISH_FOLLOW, 20, LEFT_M, LEFT_W},
-    {action::FINISH_FOLLOW, 61, LEFT_M, LEFT_W},
-    {action::FINISH_FOLLOW, 88, LEFT_M, LEFT_W},
-    {action::FINISH_FOLLOW, 41, RIGHT_M, RIGHT_W},
-    {action::FINISH_FOLLOW, 78, RIGHT_M, RIGHT_W},
-    {action::FINISH, 10, LEFT_M, LEFT_W},
-    {action::FINISH, 34, LEFT_M, LEFT_W},
-    {action::FINISH, 71, LEFT_M, LEFT_W},
-    {action::FINISH, 120, LEFT_M, LEFT_W},
-    {action::FINISH, 22, RIGHT_M, RIGHT_W},
-    {action::FINISH, 50, RIGHT_M, RIGHT_W},
-    {action::FINISH, 97, RIGHT_M, RIGHT_W},
+    {action::JUMP, 1, JUMP_START, JUMP_START},  {action::JUMP, 12, CRASH, CRASH},
+    {action::JUMP, 42, LANDING, LANDING},       {action::JUMP_TOP, 1, JUMP_START, JUMP_START},
+    {action::JUMP_TOP, 7, CRASH, CRASH},        {action::JUMP_TOP, 27, LANDING, LANDING},
+    {action::JUMP_CRASH, 18, CRASH, CRASH},     {action::JUMP_CRASH, 18, LEFT_M, LEFT_W},
+    {action::JUMP_CRASH, 40, RIGHT_M, RIGHT_W}, {action::START, 13, RIGHT_M, RIGHT_W},
+    {action::RUN_OFF_SLOW, 17, LEFT_M, LEFT_W}, {action::RUN_OFF_SLOW, 37, RIGHT_M, RIGHT_W},
+    {action::RUN_OFF_GOOD, 14, LEFT_M, LEFT_W}, {action::RUN_OFF_GOOD, 28, RIGHT_M, RIGHT_W},
+    {action::RUN, 18, LEFT_M, LEFT_W},          {action::RUN, 36, RIGHT_M, RIGHT_W},
+    {action::RUN_TOP, 10, LEFT_M, LEFT_W},      {action::RUN_TOP, 21, RIGHT_M, RIGHT_W},
 };
-static_assert(std::size(SOUND_EVENTS) == 36);
+static_assert(std::size(SOUND_EVENTS) == 18);
 // The clatter plays only over a clipped hurdle.
 bool playsNow(const CPlayerBase& runner, const TrackRunnerSounds::Row& row) {
     return row.male != CRASH || static_cast<const C110MPlayer&>(runner).getJumpVerdict() == CLIPPED;
@@ -129,7 +104,7 @@ bool C110MPlayer::load() {
     if (!CPlayerBase::load()) {
         return false;
     }
-    m_sounds.bind(*this, SOUND_EVENTS, std::size(SOUND_EVENTS), playsNow);
+    m_sounds.bind(*this, {SHARED_SOUND_EVENTS, SOUND_EVENTS}, playsNow);
     getModel()->setShadowEnable(false);
     return true;
 }

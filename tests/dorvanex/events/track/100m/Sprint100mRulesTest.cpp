@@ -173,3 +173,24 @@ TEST(Sprint100mRules, EverySoundTheRacePlaysIsARowOfTheSoundList) {
             << row;
     }
 }
+
+TEST(Sprint100mRules, NamedRowsAreOfTheirKinds) {
+    namespace mr = manifest_row::sprint100m;
+    const struct {
+        uint32_t row;
+        uint32_t kind;
+    } rows[] = {
+        {mr::CAMERA_OVERVIEW, KIND_CAMERA_ANIMATION},
+        {mr::CAMERA_INTRO, KIND_CAMERA_ANIMATION},
+        {mr::CAMERA_RACE_SINGLE, KIND_CAMERA_ANIMATION},
+        {mr::CAMERA_RACE_P2, KIND_CAMERA_ANIMATION},
+        {mr::CAMERA_RACE_BATTLE, KIND_CAMERA_ANIMATION},
+        {mr::CAMERA_RESULT, KIND_CAMERA_ANIMATION},
+        {mr::CAPTION_LAYOUT, KIND_LAYOUT},
+        {mr::PROMPT_LAYOUT, KIND_LAYOUT},
+        {mr::MARKER_LAYOUT, KIND_LAYOUT},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(getResourceKindOfName(getResourceEntry(r.row).name), r.kind) << r.row;
+    }
+}

@@ -2,6 +2,8 @@
 // take-off points, the speed factors, the clip rates, the start judgement and the computer
 // runners' table and reaction.
 #include "dorvanex/events/track/hurdles/HurdleRules.h"
+#include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <gtest/gtest.h>
 
@@ -99,4 +101,34 @@ TEST(HurdleRules, ComputerRunnersTableAndReaction) {
     EXPECT_EQ(reactionFrames(50.0f, REACTION_BASE, 0xFFFFFFFFu), 34 + 9);
     EXPECT_EQ(reactionFrames(70.0f, REACTION_BASE_SHORT, 0x80000000u), 10);
     EXPECT_EQ(hurdleKey(3, 9), NR_HURDLES - 1);
+}
+
+TEST(HurdleRules, NamedRowsAreOfTheirKinds) {
+    namespace mr = manifest_row::hurdles;
+    const struct {
+        uint32_t row;
+        uint32_t kind;
+    } rows[] = {
+        {mr::CAMERA_OVERVIEW, KIND_CAMERA_ANIMATION},
+        {mr::CAMERA_PAN, KIND_CAMERA_ANIMATION},
+        {mr::CAMERA_RESET, KIND_CAMERA_ANIMATION},
+        {mr::CAMERA_AIM, KIND_CAMERA_ANIMATION},
+        {mr::CAMERA_AIM_J, KIND_CAMERA_ANIMATION},
+        {mr::CAMERA_VS_1, KIND_CAMERA_ANIMATION},
+        {mr::CAMERA_VS_2, KIND_CAMERA_ANIMATION},
+        {mr::HURDLE_MODEL, KIND_MODEL},
+        {mr::HURDLE_FALL, KIND_ANIMATION},
+        {mr::READY_ANIMATION, KIND_ANIMATION},
+        {mr::PROMPT_LAYOUT, KIND_LAYOUT},
+        {mr::CAPTION_LAYOUT, KIND_LAYOUT},
+        {mr::MARKER_LAYOUT, KIND_LAYOUT},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(getResourceKindOfName(getResourceEntry(r.row).name), r.kind) << r.row;
+    }
+    for (const int32_t row : mr::SOUND_ROWS) {
+        EXPECT_EQ(getResourceKindOfName(getResourceEntry(static_cast<uint32_t>(row)).name),
+                  KIND_SOUND_EFFECT)
+            << row;
+    }
 }
