@@ -155,8 +155,8 @@ void C100MDirector::updateIntroductionFade() {
     CGameFade::startFadeIn(FADE_MS);
     setState(State::READY_1);
     getScene100M()->shiftRunners(-INTRO_SHIFT);
-    m_hud->getPanel().setVisible(true);
-    m_hud->getPanel().setExtraVisible(true);
+    m_hud->getPanel()->setVisible(true);
+    m_hud->getPanel()->setExtraVisible(true);
     m_hud->play(element::CLOCK_1, layer::TIMER_FRAME, PLAY_LOOP);
     m_hud->play(element::TIMER_1, layer::TIMER_RUN, PLAY_LOOP);
     m_hud->setSpeed(element::CLOCK_1, 0.0f);
@@ -268,7 +268,7 @@ void C100MDirector::updateMain(const float dt) {
         const float range = runner->getMaxSpeed() - runner->getMinSpeed();
         const float value =
             range > 0.0f ? (runner->getSpeed() - runner->getMinSpeed()) / range : 0.0f;
-        m_hud->getPanel().setGauge(value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value), player);
+        m_hud->getPanel()->setGauge(value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value), player);
     };
     gauge(p1, 0);
     recordFinishers(dt);
@@ -447,7 +447,7 @@ void C100MDirector::poseResults() {
         }
         getScene100M()->setupResultCameras();
         storeResult();
-        m_hud->getPanel().setExtraVisible(false);
+        m_hud->getPanel()->setExtraVisible(false);
         return;
     }
     CPlayer100M* const p2 = getRunner(1);
@@ -510,13 +510,13 @@ void C100MDirector::updateTicket() {
         // The attract demo plays without tickets.
         if (isBattle() && !demo) {
             sound()->playSe(SE_TICKET_MULTI);
-            m_hud->getPanel().startTicketMove(true);
+            m_hud->getPanel()->startTicketMove(true);
         } else if (!isBattle() && !hasPlayer1Won() && !demo) {
             sound()->playSe(SE_TICKET);
-            m_hud->getPanel().startTicketMove(true);
+            m_hud->getPanel()->startTicketMove(true);
         }
     }
-    if (!m_hud->getPanel().isTicketMoveDone()) {
+    if (!m_hud->getPanel()->isTicketMoveDone()) {
         return;
     }
     CSequenceManager::getInstance()->setNextSequence(SUCCESSOR);

@@ -59,8 +59,9 @@ void drawGlyphPart(const CDldFile& file, const uint32_t glyph, const uint32_t co
 
 } // namespace
 
-C100MHud::C100MHud(C100MDirector& director)
-    : m_director(director), m_panel(std::make_unique<CEventHud>(EVENT)) {}
+C100MHud::C100MHud(C100MDirector& director) : m_director(director) {
+    m_panel = std::make_unique<CEventHud>(EVENT);
+}
 
 C100MHud::~C100MHud() = default;
 

@@ -9,26 +9,21 @@
 #pragma once
 
 #include "dorvanex/events/track/100m/Sprint100mConstants.h"
-#include "dorvanex/events/track/common/CTrackLayout.h"
+#include "dorvanex/events/track/common/CTrackHud.h"
 
 #include <cstdint>
 #include <memory>
 
 class C100MDirector;
 class CDldFile;
-class CEventHud;
-class CResultScore;
-class CScoreBase;
 struct CDldCellInfo;
 
-class C100MHud {
+class C100MHud : public CTrackHud {
 public:
     static constexpr uint32_t NR_FILES = 5;
 
     explicit C100MHud(C100MDirector& director);
     ~C100MHud();
-    C100MHud(const C100MHud&) = delete;
-    C100MHud& operator=(const C100MHud&) = delete;
 
     // At the chapter's create: the displays and rows, the event panel's element lists.
     void load();
@@ -45,20 +40,8 @@ public:
     // Safe to call twice.
     void release();
 
-    // Plays element e from layer in a play mode (drawing on).
-    void play(uint32_t e, uint32_t layer, uint32_t mode) { m_layout.play(e, layer, mode); }
-    void hide(uint32_t e) { m_layout.hide(e); }
-    void setSpeed(uint32_t e, float speed) { m_layout.setSpeed(e, speed); }
-    bool isEnd(uint32_t e) const { return m_layout.isEnd(e); }
-    bool isShown(uint32_t e) const { return m_layout.isShown(e); }
-    uint32_t getLayer(uint32_t e) const { return m_layout.getLayer(e); }
     // Player 1's medal over its row of the board.
     void showMedal();
-    // The live time of player p (0, 1), the best record (2).
-    CScoreBase* time(uint32_t i) const { return m_layout.time(i); }
-    CResultScore* resultRow(uint32_t i) const { return m_layout.resultRow(i); }
-    // Never null.
-    CEventHud& getPanel() const { return *m_panel; }
 
 private:
     // Moves what a race-panel frame places (the time plates and live times, the clocks); false
@@ -74,8 +57,6 @@ private:
     static void medalCallback(const CDldCellInfo& info, void* user);
 
     C100MDirector& m_director;
-    std::unique_ptr<CEventHud> m_panel;
-    CTrackLayout m_layout;
     CDldFile* m_files[NR_FILES] = {};
     float m_medalX = 0.0f;
     float m_medalY = 0.0f;

@@ -8,7 +8,7 @@
 // art. Owned by the director. Main thread only.
 #pragma once
 
-#include "dorvanex/events/track/common/CTrackLayout.h"
+#include "dorvanex/events/track/common/CTrackHud.h"
 #include "dorvanex/events/track/hurdles/HurdlesConstants.h"
 
 #include <cstdint>
@@ -16,17 +16,12 @@
 
 class C110MDirector;
 class CDldFile;
-class CEventHud;
-class CResultScore;
-class CScoreBase;
 struct CDldCellInfo;
 
-class C110MHud {
+class C110MHud : public CTrackHud {
 public:
     explicit C110MHud(C110MDirector& director);
     ~C110MHud();
-    C110MHud(const C110MHud&) = delete;
-    C110MHud& operator=(const C110MHud&) = delete;
 
     // At the chapter's create: the displays and rows, the event panel's element lists.
     void load();
@@ -41,23 +36,11 @@ public:
     // Safe to call twice.
     void release();
 
-    // Plays element e from layer in a play mode (drawing on).
-    void play(uint32_t e, uint32_t layer, uint32_t mode) { m_layout.play(e, layer, mode); }
-    void hide(uint32_t e) { m_layout.hide(e); }
-    void setSpeed(uint32_t e, float speed) { m_layout.setSpeed(e, speed); }
-    bool isEnd(uint32_t e) const { return m_layout.isEnd(e); }
-    bool isShown(uint32_t e) const { return m_layout.isShown(e); }
-    uint32_t getLayer(uint32_t e) const { return m_layout.getLayer(e); }
     // Player 1's place mark over its row of the table.
     void showPlaceMark();
-    // The live time of player p (0, 1), the best record (2).
-    CScoreBase* time(uint32_t i) const { return m_layout.time(i); }
-    CResultScore* resultRow(uint32_t i) const { return m_layout.resultRow(i); }
     // Shows the first `rows` result rows with the finishers' times, or hides them all.
     void showResultRows(uint32_t rows);
     void hideResultRows();
-    // Null before load and after release.
-    CEventHud* getPanel() const { return m_panel.get(); }
 
 private:
     // Moves what a panel cell places (the time plates and live times, the clocks); false for
@@ -76,8 +59,6 @@ private:
     const CDldFile* file(hurdles110::LayoutFile f) const;
 
     C110MDirector& m_director;
-    std::unique_ptr<CEventHud> m_panel;
-    CTrackLayout m_layout;
     CDldFile* m_files[hurdles110::NR_LAYOUT_FILES] = {};
     float m_placeX = 0.0f;
     float m_placeY = 0.0f;
