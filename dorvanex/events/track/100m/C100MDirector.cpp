@@ -300,35 +300,6 @@ void C100MDirector::recordFinishers(const float dt) {
     }
 }
 
-std::array<C100MDirector::PlaceRow, NR_LANES>
-C100MDirector::orderSinglePlaces(const std::array<int32_t, NR_LANES>& places) {
-    std::array<PlaceRow, NR_LANES> rows{};
-    for (uint32_t lane = 0; lane < NR_LANES; ++lane) {
-        rows[lane] = {static_cast<int32_t>(lane), places[lane], false};
-    }
-    // Passes over the first 3, 2 and 1 neighbour pairs, swapping on greater or equal: runners
-    // on one place change order on every pass that reaches them.
-    for (uint32_t pairs = NR_LANES - 1; pairs > 0; --pairs) {
-        for (uint32_t i = 0; i < pairs; ++i) {
-            if (rows[i].place >= rows[i + 1].place) {
-                std::swap(rows[i], rows[i + 1]);
-            }
-        }
-    }
-    // Then each shared place pushes the rows after it down, so places run 0 to 3.
-    for (uint32_t i = 0; i + 1 < NR_LANES; ++i) {
-        for (uint32_t j = i + 1; j < NR_LANES; ++j) {
-            if (rows[j].place == rows[i].place) {
-                for (uint32_t k = j; k < NR_LANES; ++k) {
-                    ++rows[k].place;
-                }
-                break;
-            }
-        }
-    }
-    return rows;
-}
-
 void C100MDirector::makePlaceTable() {
     if (isBattle()) {
         const int32_t p1 = m_records[0].place;

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"
-#include "dorvanex/events/track/100m/Sprint100mConstants.h"
+#include "dorvanex/events/track/100m/Sprint100mRules.h"
 #include "dorvanex/events/track/common/TrackButtons.h"
 
 #include <array>
@@ -30,12 +30,7 @@ public:
         bool finished = false;
         int32_t place = 0;
     };
-    // A row of the place table.
-    struct PlaceRow {
-        int32_t lane = 0;
-        int32_t place = -1;
-        bool tie = false;
-    };
+    using PlaceRow = sprint100m::PlaceRow;
 
     C100MDirector();
     ~C100MDirector() override;
@@ -71,10 +66,6 @@ public:
     bool hasPlayer1Won() const;
     bool isTie() const { return isBattle() && m_places[0].tie; }
     int32_t getFalseStartIndex() const { return m_falseStartIndex; }
-    // The place table of single mode from the lanes' places: computer runners ahead of player
-    // 1 on equal places, by lane, then equal places raised so that places run 0 to 3.
-    static std::array<PlaceRow, sprint100m::NR_LANES>
-    orderSinglePlaces(const std::array<int32_t, sprint100m::NR_LANES>& places);
     // The character in each lane (single mode: lanes 1 to 3 as picked).
     int32_t getLaneCharacter(uint32_t lane) const { return m_characters[lane % 4]; }
     CScene100M* getScene100M() const;

@@ -60,20 +60,6 @@ bool isGear(const CPlayer100M::State s) {
 CPlayer100M::CPlayer100M(const int32_t character, C100MDirector* const director)
     : CPlayerBase(character, director), m_pRace(director) {}
 
-bool CPlayer100M::calcSpeedLimits(const float framesGear1, const float framesGear3, float& minimum,
-                                  float& maximum) {
-    const float t18 = (framesGear1 + LIMIT_FRAMES) / FRAMES_PER_SECOND;
-    const float t20 = (framesGear3 - LIMIT_FRAMES) / FRAMES_PER_SECOND;
-    // A clip of LIMIT_FRAMES frames or fewer gives no time (or a negative one); limits that
-    // leave no room between them would make the speed gauge divide by zero.
-    if (!(framesGear1 > LIMIT_FRAMES) || !(t20 > 0.0f)) {
-        return false;
-    }
-    minimum = CYCLE_METRES / t18;
-    maximum = CYCLE_METRES / t20;
-    return maximum > minimum;
-}
-
 bool CPlayer100M::load() {
     if (m_refused) {
         return false;
@@ -404,35 +390,6 @@ void CPlayer100M::playGearEffects(const State state) {
     }
     default:
         break;
-    }
-}
-
-CPlayer100M::State CPlayer100M::gearAfter(const State state, const float v, const bool ended) {
-    switch (state) {
-    case State::GEAR_1:
-        return v < V_GEAR_2_UP ? State::GEAR_2 : state;
-    case State::GEAR_2:
-        if (v > V_GEAR_2_DOWN) {
-            return State::GEAR_1;
-        }
-        return v < V_GEAR_3_UP ? State::GEAR_2_TO_3 : state;
-    case State::GEAR_3:
-        return v > V_GEAR_3_DOWN ? State::GEAR_3_TO_2 : state;
-    case State::GEAR_2_TO_3:
-        if (!ended) {
-            return state;
-        }
-        return v <= V_GEAR_3_DOWN ? State::GEAR_3 : State::GEAR_3_TO_2;
-    case State::GEAR_3_TO_2:
-        if (!ended) {
-            return state;
-        }
-        if (v > V_GEAR_2_DOWN) {
-            return State::GEAR_1;
-        }
-        return v < V_GEAR_3_UP ? State::GEAR_2_TO_3 : State::GEAR_2;
-    default:
-        return state;
     }
 }
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "dorvanex/event/CPlayerBase.h"
-#include "dorvanex/events/track/100m/Sprint100mConstants.h"
+#include "dorvanex/events/track/100m/Sprint100mRules.h"
 #include "dorvanex/events/track/common/TrackRunnerSounds.h"
 #include "dorvanex/scene/CCameraAnm.h"
 
@@ -55,13 +55,6 @@ public:
     // CAimTarget.
     ZqVector3 getModelPosition() const override { return CPlayerBase::getModelPosition(); }
     float getSpeed() const override { return CPlayerBase::getSpeed(); }
-
-    // The gear state a running runner takes from state at v (clip frames / playback rate),
-    // ended: the change clip of states 16 and 17 has ended; state itself for no change.
-    static State gearAfter(State state, float v, bool ended);
-    // Speed limits of gear clips of these lengths (frames): false when they give none usable.
-    static bool calcSpeedLimits(float framesGear1, float framesGear3, float& minimum,
-                                float& maximum);
 
 protected:
     C100MDirector* director() const { return m_pRace; }
@@ -116,11 +109,6 @@ class CPlayer100MHuman : public CPlayer100M {
 public:
     enum class StartPhase : int32_t { BEGIN = 0, WAIT_GUN = 2, EARLY_VALID = 3, RESET = 4 };
 
-    // What a press that long after the set is: a false start up to FALSE_START_MS, valid
-    // but started at the gun up to GUN_MS, then a good start at once.
-    enum class Press { FALSE_START, EARLY, GOOD };
-    static Press judgePress(float msAfterSet);
-
     CPlayer100MHuman(int32_t character, C100MDirector* director);
     void control(float dt) override;
     void setState(int32_t state) override;
@@ -160,8 +148,6 @@ public:
     // Frames of catch-up run so far over the race.
     int32_t getCatchUpFramesTotal() const { return m_catchUpTotal; }
     int32_t getCatchUpLength() const { return m_catchUpLength; }
-    // Frames of reaction for a reaction percentage and a draw r in [0, 1).
-    static int32_t reactionDelay(float reaction, float r);
 
 private:
     void catchUp();

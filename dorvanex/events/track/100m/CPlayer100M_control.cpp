@@ -26,13 +26,6 @@ bool isRunning(const CPlayer100M::State s) {
 
 } // namespace
 
-CPlayer100MHuman::Press CPlayer100MHuman::judgePress(const float msAfterSet) {
-    if (msAfterSet <= FALSE_START_MS) {
-        return Press::FALSE_START;
-    }
-    return msAfterSet >= GUN_MS ? Press::GOOD : Press::EARLY;
-}
-
 CPlayer100MHuman::CPlayer100MHuman(const int32_t character, C100MDirector* const director)
     : CPlayer100M(character, director) {}
 
@@ -173,11 +166,6 @@ void CPlayer100MHuman::controlRun(const float dt) {
 }
 
 // Computer runners.
-
-int32_t CPlayer100MAI::reactionDelay(const float reaction, const float r) {
-    return static_cast<int32_t>(std::trunc(45.0f * (100.0f - reaction / 2.0f) / 100.0f)) +
-           static_cast<int32_t>(std::trunc(r * 20.0f - 10.0f));
-}
 
 CPlayer100MAI::CPlayer100MAI(const int32_t character, C100MDirector* const director,
                              const int32_t level)

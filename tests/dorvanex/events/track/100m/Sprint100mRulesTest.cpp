@@ -1,7 +1,6 @@
 // The 100 m's rules on their own: the place table with shared places, the speed limits of the
 // gear clips, the press after the set, the gear thresholds and the computer's reaction delay.
-#include "dorvanex/events/track/100m/C100MDirector.h"
-#include "dorvanex/events/track/100m/CPlayer100M.h"
+#include "dorvanex/events/track/100m/Sprint100mRules.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
 
@@ -12,11 +11,11 @@
 
 namespace {
 
-using State = CPlayer100M::State;
+using State = sprint100m::RunnerState;
 
-std::string order(const std::array<C100MDirector::PlaceRow, 4>& rows) {
+std::string order(const std::array<sprint100m::PlaceRow, 4>& rows) {
     std::string s;
-    for (const C100MDirector::PlaceRow& r : rows) {
+    for (const sprint100m::PlaceRow& r : rows) {
         s += std::to_string(r.lane) + ":" + std::to_string(r.place) + " ";
     }
     return s;
@@ -50,8 +49,7 @@ TEST(Sprint100mRules, EqualPlacesAreOrderedByTheSwappingPasses) {
         {__LINE__, {0, 1, 2, 3}, "0:0 1:1 2:2 3:3 "},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(order(C100MDirector::orderSinglePlaces(r.places)), r.expected)
-            << "line " << r.line;
+        EXPECT_EQ(order(sprint100m::orderSinglePlaces(r.places)), r.expected) << "line " << r.line;
     }
 }
 
@@ -76,7 +74,7 @@ TEST(Sprint100mRules, GearClipsGiveSpeedLimitsOrAreRefused) {
     for (const Row& r : rows) {
         float minimum = 0.0f;
         float maximum = 0.0f;
-        EXPECT_EQ(CPlayer100M::calcSpeedLimits(r.gear1, r.gear3, minimum, maximum), r.ok)
+        EXPECT_EQ(sprint100m::calcSpeedLimits(r.gear1, r.gear3, minimum, maximum), r.ok)
             << "line " << r.line;
         if (r.ok) {
             EXPECT_NEAR(minimum, r.minimum, 1e-4) << "line " << r.line;
@@ -86,7 +84,7 @@ TEST(Sprint100mRules, GearClipsGiveSpeedLimitsOrAreRefused) {
 }
 
 TEST(Sprint100mRules, PressAfterTheSet) {
-    using Press = CPlayer100MHuman::Press;
+    using Press = sprint100m::Press;
     struct Row {
         float ms;
         Press press;
@@ -96,7 +94,7 @@ TEST(Sprint100mRules, PressAfterTheSet) {
         {1999.9f, Press::EARLY},    {2000.0f, Press::GOOD},        {5999.0f, Press::GOOD},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(CPlayer100MHuman::judgePress(r.ms), r.press) << r.ms;
+        EXPECT_EQ(sprint100m::judgePress(r.ms), r.press) << r.ms;
     }
 }
 
@@ -128,7 +126,7 @@ TEST(Sprint100mRules, GearChangesAtTheirThresholds) {
         {__LINE__, State::GEAR_3_TO_2, 25.9f, true, State::GEAR_2_TO_3},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(CPlayer100M::gearAfter(r.from, r.v, r.ended), r.to) << "line " << r.line;
+        EXPECT_EQ(sprint100m::gearAfter(r.from, r.v, r.ended), r.to) << "line " << r.line;
     }
 }
 
@@ -143,8 +141,7 @@ TEST(Sprint100mRules, ReactionDelayInFrames) {
         {75.0f, 0.5f, 28}, {32.0f, 0.26f, 33}, {80.0f, 0.74f, 31},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(CPlayer100MAI::reactionDelay(r.reaction, r.r), r.frames)
-            << r.reaction << " " << r.r;
+        EXPECT_EQ(sprint100m::reactionDelay(r.reaction, r.r), r.frames) << r.reaction << " " << r.r;
     }
 }
 
