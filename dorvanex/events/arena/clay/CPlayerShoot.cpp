@@ -7,6 +7,7 @@
 #include "dorvanex/events/arena/clay/CFlyObject.h"
 #include "dorvanex/events/arena/clay/CShootDirector.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
+#include "dorvanex/events/arena/clay/ClayRules.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCharacterAccessory.h"
 #include "dorvanex/scene/CEffectManager.h"
@@ -25,17 +26,9 @@ CSoundManager* sound() {
 
 } // namespace
 
-int32_t CPlayerShoot::colourOfPresses(const bool button0, const bool button1, const bool button2) {
-    if (button2 && !button1 && !button0) {
-        return BLUE;
-    }
-    if (button1 && !button2 && !button0) {
-        return YELLOW;
-    }
-    if (button0 && !button2 && !button1) {
-        return RED;
-    }
-    return -1;
+const char* CPlayerShoot::getStateName(const State state) {
+    const auto n = static_cast<uint32_t>(state);
+    return n < NR_SHOOTER_STATES ? SHOOTER_STATE_NAMES[n] : "?";
 }
 
 CPlayerShoot::CPlayerShoot(const int32_t character, CShootDirector* const director,
@@ -46,8 +39,8 @@ CPlayerShoot::CPlayerShoot(const int32_t character, CShootDirector* const direct
 
 void CPlayerShoot::update(const float dt) {
     CPlayerBase::update(dt);
-    if (m_shootState == SHOOTING && isAnimationEnd()) {
-        setState(READY);
+    if (m_shootState == State::SHOOTING && isAnimationEnd()) {
+        setShootState(State::READY);
     }
 }
 
@@ -82,33 +75,33 @@ void CPlayerShoot::setGunVisible(const bool visible) {
 }
 
 void CPlayerShoot::setState(const int32_t state) {
-    if (state == m_shootState && !isAnimationEnd()) {
+    if (state == static_cast<int32_t>(m_shootState) && !isAnimationEnd()) {
         return;
     }
-    m_shootState = state;
-    switch (state) {
-    case READY:
+    m_shootState = static_cast<State>(state);
+    switch (m_shootState) {
+    case State::READY:
         playAnimation(ACTION_READY, true, -1.0f);
         break;
-    case SHOOTING:
+    case State::SHOOTING:
         playAnimation(ACTION_SHOT, true, -1.0f);
         playShotEffect();
         if (sound() != nullptr) {
             sound()->playSe(SE_SHOT);
         }
         break;
-    case WIN:
+    case State::WIN:
         playAnimation(m_pShootDirector != nullptr && m_pShootDirector->getNewRecordFlag()
                           ? ACTION_WIN_RECORD
                           : ACTION_WIN,
                       false, -1.0f);
         break;
-    case LOSE:
+    case State::LOSE:
         if (m_resultRank >= 1 && m_resultRank <= 3) {
             playAnimation(ACTION_LOSE_FIRST + m_resultRank - 1, false, -1.0f);
         }
         break;
-    case DRAW:
+    case State::DRAW:
         playAnimation(ACTION_DRAW, false, -1.0f);
         break;
     default:
@@ -154,7 +147,7 @@ void CPlayerShoot::fireByButton(const bool button0, const bool button1, const bo
     if (colour < 0) {
         return;
     }
-    setState(SHOOTING);
+    setShootState(State::SHOOTING);
     CFlyObject* const target = m_pShootDirector->getTarget(index, p);
     if (target == nullptr || !target->isInView() || (target->getState() != CFlyObject::FLYING)) {
         return;
@@ -197,7 +190,7 @@ CShootAim::CShootAim() = default;
 CShootAim::~CShootAim() = default;
 
 bool CShootAim::create() {
-    CDldFile* const layout = findHudLayout(LAYOUT_GAUGE);
+    CDldFile* const layout = findHudLayout(manifest_row::HUD_LAYOUT);
     for (std::unique_ptr<CLayoutBillboard>& sprite : m_sprites) {
         sprite = std::make_unique<CLayoutBillboard>(true, AIM_SIZE, AIM_SIZE, false, layout,
                                                     AIM_LAYER, AIM_TARGET_SIZE, AIM_TARGET_SIZE,

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "zq/zq.h"
 
 #include <cstdint>
@@ -17,17 +18,20 @@ class CShootDirector;
 
 class CPlayerShoot : public CPlayerBase {
 public:
-    enum State : int32_t { READY = 0, SHOOTING = 1, WIN = 2, LOSE = 3, DRAW = 4, NONE = 5 };
-    // The colour a frame's presses choose: -1 unless exactly one button went on.
-    static int32_t colourOfPresses(bool button0, bool button1, bool button2);
+    using State = clay::ShooterState;
+    // The state's debug name; "?" for a number out of range.
+    static const char* getStateName(State state);
 
     CPlayerShoot(int32_t character, CShootDirector* director, uint8_t playerNo);
 
     void update(float dt) override;
     void control(float dt) override;
     bool load() override;
+    // The base's stored number; the typed pair below is what the event uses.
     void setState(int32_t state) override;
-    int32_t getState() const override { return m_shootState; }
+    int32_t getState() const override { return static_cast<int32_t>(m_shootState); }
+    void setShootState(const State state) { setState(static_cast<int32_t>(state)); }
+    State getShootState() const { return m_shootState; }
 
     // One frame's shot with the buttons given (also what control does with the player's
     // presses during the round).
@@ -50,7 +54,7 @@ private:
     void playShotEffect();
 
     CShootDirector* const m_pShootDirector;
-    int32_t m_shootState = NONE;
+    State m_shootState = State::NONE;
     int32_t m_hitCount = 0;
     int32_t m_missCount = 0;
     int32_t m_hitStreak = 0;

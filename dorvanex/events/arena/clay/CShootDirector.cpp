@@ -1,6 +1,5 @@
 // The clay-shooting director's objects, cameras, ranking and the operations its shooters and
-// targets call; the state handlers are in CShootDirector_states.cpp, the layers in
-// CShootDirector_hud.cpp.
+// targets call; the state handlers are in CShootDirector_states.cpp, the layers in CShootHud.
 #include "dorvanex/events/arena/clay/CShootDirector.h"
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
@@ -8,18 +7,13 @@
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "dorvanex/dld/CDldElementList.h"
-#include "dorvanex/dld/CDldRef.h"
-#include "dorvanex/event/CEventHud.h"
-#include "dorvanex/event/CRankBoard.h"
-#include "dorvanex/event/CResultScore.h"
-#include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/event/CpuPickers.h"
-#include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/arena/clay/CFlyObject.h"
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
 #include "dorvanex/events/arena/clay/CSceneShoot.h"
+#include "dorvanex/events/arena/clay/CShootHud.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
+#include "dorvanex/events/arena/common/ArenaDirectorKit.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
@@ -37,63 +31,33 @@ using namespace clay;
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
-constexpr uint32_t MAX_LAYOUT_TEXTURES = 32;
-
 CSoundManager* sound() {
     return CSoundManager::getInstance();
 }
 
 float radians(const float degrees) {
-    return degrees * PI / 180.0f;
+    return degrees * ZQ_PI / 180.0f;
 }
 
 } // namespace
 
-void CShootDirector::sortRanking(RankRow (&rows)[4]) {
-    for (uint32_t pass = 0; pass < 3; ++pass) {
-        for (uint32_t i = 0; i + 1 < 4 - pass; ++i) {
-            if (rows[i + 1].score > rows[i].score) {
-                std::swap(rows[i], rows[i + 1]);
-            }
-        }
-    }
+const char* CShootDirector::getStateName(const State state) {
+    const auto n = static_cast<uint32_t>(state);
+    return n < NR_DIRECTOR_STATES ? DIRECTOR_STATE_NAMES[n] : "?";
 }
 
-int32_t CShootDirector::rankOfId(const RankRow (&rows)[4], const int32_t id) {
-    for (int32_t i = 0; i < 4; ++i) {
-        if (rows[i].id == id) {
-            return i;
-        }
-    }
-    return 0;
-}
-
-float CShootDirector::yawTowards(const ZqVector3& direction, const float last) {
-    const double x = direction.x;
-    const double z = direction.z;
-    const double length = std::sqrt(x * x + z * z);
-    if (!(length > 0.0)) {
-        return last;
-    }
-    const double cosine = std::clamp(x / length, -1.0, 1.0);
-    const auto angle = static_cast<float>(std::acos(cosine));
-    return direction.z < 0.0f ? angle : -angle;
-}
-
-// Made in the order a play needs them: the range, the panel, the shooters (or the rank board),
-// the ranking rows, the launch points, the round-1 targets and the aim marks.
+// Made in the order a play needs them: the heads-up controller (panel and, single, rank board),
+// the range, the shooters, the ranking rows, the launch points, the round-1 targets and the aim
+// marks.
 CShootDirector::CShootDirector() : CGameDirector(EVENT) {
     const CGameWork& work = CGameWork::getInstance();
-    m_pHud = std::make_unique<CEventHud>(EVENT);
+    m_pHud = std::make_unique<CShootHud>(*this, isBattle());
     auto range = std::make_unique<CSceneShoot>();
     m_pRange = range.get();
     setScene(std::move(range));
     addPlayer(std::make_unique<CPlayerShoot>(work.getCharacter(0), this, 0));
     if (isBattle()) {
         addPlayer(std::make_unique<CPlayerShoot>(work.getCharacter(1), this, 1));
-    } else {
-        m_pRankBoard = std::make_unique<CRankBoard>(RANK_BOARD, RANK_BOARD_LIMIT_MS, nullptr, 4);
     }
     for (RankRow& row : m_ranking) {
         row = RankRow();
@@ -335,22 +299,27 @@ void CShootDirector::setupResultCamera() {
 }
 
 void CShootDirector::lampsOff() const {
-    for (uint32_t lamp = 0; lamp < (isBattle() ? 6u : 3u); ++lamp) {
-        setLampOff(LAMP_FIRST + lamp);
+    for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
+        for (uint32_t button = 0; button < 3; ++button) {
+            setLampOff(playerButtonLamp(p, button));
+        }
     }
 }
 
 void CShootDirector::lampsOn() const {
-    for (uint32_t lamp = 0; lamp < (isBattle() ? 6u : 3u); ++lamp) {
-        setLampOn(LAMP_FIRST + lamp);
+    for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
+        for (uint32_t button = 0; button < 3; ++button) {
+            setLampOn(playerButtonLamp(p, button));
+        }
     }
 }
 
+// The middle (yellow) button lit alone.
 void CShootDirector::lampsMixed() const {
     for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
-        setLampOff(LAMP_FIRST + 3 * p);
-        setLampOn(LAMP_FIRST + 3 * p + 1);
-        setLampOff(LAMP_FIRST + 3 * p + 2);
+        setLampOff(playerButtonLamp(p, 0));
+        setLampOn(playerButtonLamp(p, 1));
+        setLampOff(playerButtonLamp(p, 2));
     }
 }
 
@@ -397,7 +366,7 @@ bool CShootDirector::isObjectsLoaded() {
     effects->requestCommon();
     effects->requestEffects(EFFECTS, static_cast<int32_t>(std::size(EFFECTS)));
     std::vector<CResourceRequest> list;
-    for (const int32_t camera : CAMERA_ANIMATIONS) {
+    for (const int32_t camera : manifest_row::clay::CAMERA_ANIMATIONS) {
         list.push_back({camera, KIND_CAMERA_ANIMATION});
     }
     list.push_back({-1, KIND_NONE});
@@ -421,7 +390,7 @@ bool CShootDirector::startObjects() {
         }
         shooter->setRotationY(0.0f);
         shooter->setModelPosition(SHOOTER_POSITION);
-        shooter->setState(CPlayerShoot::READY);
+        shooter->setShootState(CPlayerShoot::State::READY);
         if (isBattle()) {
             shooter->setVisible(false);
         }
@@ -517,7 +486,7 @@ void CShootDirector::endRenderPlayer1() {
     }
     for (uint32_t p = 0; p < 2; ++p) {
         const bool done =
-            m_state != eGameMain || m_curTarget[p] >= static_cast<int32_t>(NR_TARGETS);
+            m_state != State::eGameMain || m_curTarget[p] >= static_cast<int32_t>(NR_TARGETS);
         if (done) {
             hideAim(p);
         }
@@ -529,45 +498,18 @@ void CShootDirector::endRenderPlayer2() {
 }
 
 bool CShootDirector::onCreate() {
-    m_pBestScore = std::make_unique<CScoreBase>();
-    for (auto& group : m_resultScores) {
-        for (std::unique_ptr<CResultScore>& figure : group) {
-            figure = std::make_unique<CResultScore>();
-        }
-    }
-    m_pHud->load();
-    if (m_pElements == nullptr) {
-        CDldElementList::create(NR_LISTS, &m_pElements);
-    }
-    if (m_pRankBoard) {
-        m_pRankBoard->createElementList();
-    }
+    m_pHud->create();
     return true;
 }
 
 bool CShootDirector::onLoad() {
-    if (m_pRankBoard) {
-        requestRankBoardLayout();
-    }
-    // The ready layout is a chapter's own, with the textures that follow it in its archive.
-    std::vector<CResourceRequest> list = {{static_cast<int32_t>(LAYOUT_READY), KIND_LAYOUT}};
-    const uint32_t archive = getResourceEntry(LAYOUT_READY).archive;
-    const uint32_t end = getArchiveFirstRow(archive) + getArchiveRowCount(archive);
-    for (uint32_t row = LAYOUT_READY + 1; row < end && row <= LAYOUT_READY + MAX_LAYOUT_TEXTURES;
-         ++row) {
-        if (getResourceKindOfName(getResourceEntry(row).name) != KIND_TEXTURE) {
-            break;
-        }
-        list.push_back({static_cast<int32_t>(row), KIND_TEXTURE});
-    }
-    list.push_back({0, KIND_NONE});
-    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
+    m_pHud->requestLayouts();
     return true;
 }
 
 bool CShootDirector::onLoadEnd() {
     std::vector<CResourceRequest> list;
-    for (const int32_t row : SOUND_ROWS) {
+    for (const int32_t row : manifest_row::clay::SOUNDS) {
         list.push_back({row, KIND_SOUND_EFFECT});
     }
     list.push_back({0, KIND_NONE});
@@ -576,27 +518,16 @@ bool CShootDirector::onLoadEnd() {
 }
 
 bool CShootDirector::onStart() {
-    buildLayers();
-    m_pHud->create();
-    const CGameWork& work = CGameWork::getInstance();
-    m_pHud->setPlayerValue(work.getCharacter(0), 0);
-    if (isBattle()) {
-        m_pHud->setPlayerValue(work.getCharacter(1), 1);
-    }
-    if (m_pRankBoard) {
-        m_pRankBoard->start(false);
-    }
-    m_pBestScore->create(findHudTexture(SCORE_TEXTURE), 2, nullptr, false);
-    m_pBestScore->setPosition(BEST_X, BEST_Y);
-    m_pBestScore->setValue(work.getEventBestValue(EVENT), false);
-    m_pBestScore->setVisible(false);
-    for (auto& group : m_resultScores) {
-        for (std::unique_ptr<CResultScore>& figure : group) {
-            figure->createFromLayout(EVENT, m_layouts[3]);
-            figure->setVisible(false);
-        }
-    }
+    m_pHud->start();
     return true;
+}
+
+void CShootDirector::onUpdate(const float dt) {
+    m_pHud->update(dt);
+}
+
+void CShootDirector::onRender(float) {
+    m_pHud->draw();
 }
 
 void CShootDirector::onStarted() {
@@ -608,16 +539,19 @@ void CShootDirector::onStarted() {
             camera->loadAnimation(animation);
         }
     };
-    animated(CAMERA_OPENING);
+    namespace rows = manifest_row::clay;
+    animated(rows::CAMERA_OPENING);
     const int32_t c = CGameWork::getInstance().getCharacter(0);
-    animated(isBattle() ? CAMERA_INTRO_BATTLE : c == 3 ? CAMERA_INTRO_J : CAMERA_INTRO);
+    animated(isBattle() ? rows::CAMERA_INTRO_BATTLE
+             : c == 3   ? rows::CAMERA_INTRO_J
+                        : rows::CAMERA_INTRO);
     // 2 the game camera, 3 the result camera (and 4 player 2's in battle), then the reset.
     cameras->createCamera(CCameraManager::KIND_BASE);
     cameras->createCamera(CCameraManager::KIND_BASE);
     if (isBattle()) {
         cameras->createCamera(CCameraManager::KIND_BASE);
     }
-    animated(CAMERA_RESET);
+    animated(rows::CAMERA_RESET);
     setCamera(CAM_OPENING);
 }
 
@@ -626,30 +560,14 @@ void CShootDirector::release() {
         return;
     }
     m_released = true;
-    m_pBestScore.reset();
-    if (m_pHud) {
-        m_pHud->release();
-    }
-    if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
-        queue->calcShadowMatrix(DEFAULT_SHADOW_LIGHT, DEFAULT_SHADOW_POINT, UP, false);
-    }
+    m_pHud->release();
     for (std::unique_ptr<CShootAim>& aim : m_aims) {
         aim.reset();
-    }
-    if (m_pElements != nullptr) {
-        dldRelease(m_pElements);
-        m_pElements = nullptr;
-    }
-    if (m_pRankBoard) {
-        m_pRankBoard->releaseElementList();
-        m_pRankBoard.reset();
     }
     if (sound() != nullptr) {
         sound()->stopSeAll(SE_STOP_MS);
     }
-    CEffectManager::getInstance()->stopAll();
-    CEffectManager::getInstance()->clear();
-    CCommonEffectFire::getInstance()->reset();
+    arena_director::releaseEffects(DEFAULT_SHADOW_LIGHT, DEFAULT_SHADOW_POINT, UP);
     for (auto& player : m_targets) {
         for (CFlyObject*& target : player) {
             target = nullptr;
@@ -661,12 +579,9 @@ void CShootDirector::release() {
 
 void CShootDirector::storeResults() {
     CGameWork& work = CGameWork::getInstance();
-    // The attract demo plays without tickets.
-    const bool tickets = !work.isDemo();
     if (isBattle()) {
-        if (tickets) {
+        if (m_pHud->startTicketMove(true)) {
             playSe(SE_TICKET_MULTI);
-            m_pHud->startTicketMove(true);
         }
         for (uint32_t p = 0; p < 2; ++p) {
             work.storeEventResult(EVENT, p, 0, static_cast<float>(m_hits[p].total()), 0, -1, 0);
@@ -674,9 +589,8 @@ void CShootDirector::storeResults() {
         return;
     }
     const int32_t r = rankOfId(m_ranking, 0);
-    if (r != 0 && tickets) {
+    if (m_pHud->startTicketMove(r != 0)) {
         playSe(SE_TICKET);
-        m_pHud->startTicketMove(true);
     }
     const uint8_t first = r == 0 ? 1 : 0;
     work.storeEventResult(EVENT, 0, first, static_cast<float>(m_hits[0].total()), first, r,

@@ -1,6 +1,7 @@
 #include "dorvanex/events/arena/weightlifting/CWLScene.h"
 
 #include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/events/arena/common/ArenaCrowd.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraAnm.h"
@@ -12,6 +13,16 @@
 #include <vector>
 
 using namespace lifting;
+namespace rows = manifest_row::lifting;
+
+namespace {
+
+// The camera animation of an index's place (0 to 7) in the mode.
+int32_t cameraAnimation(const uint32_t i, const bool battle) {
+    return battle ? rows::CAMERAS_BATTLE[i] : rows::CAMERAS_SINGLE[i];
+}
+
+} // namespace
 
 CWLScene::CWLScene() : CScene(EVENT) {
     m_ambient = ZqVector4(0.7f, 0.7f, 0.7f, 1.0f);
@@ -21,12 +32,12 @@ CWLScene::CWLScene() : CScene(EVENT) {
         light->setColor(m_lightColor);
     }
     setLightDir(ZqVector3(0.0f, 1.0f, 1.0f));
-    addRequest(VENUE_MODEL, KIND_MODEL);
-    for (const int32_t model : LIGHT_MODELS) {
+    addRequest(rows::VENUE_MODEL, KIND_MODEL);
+    for (const int32_t model : rows::LIGHT_MODELS) {
         addRequest(model, KIND_MODEL);
     }
-    addRequest(CROWD_MODEL, KIND_MODEL);
-    for (const int32_t texture : CROWD_TEXTURES) {
+    addRequest(rows::CROWD_MODEL, KIND_MODEL);
+    for (const int32_t texture : rows::CROWD_TEXTURES) {
         addRequest(texture, KIND_TEXTURE);
     }
 }
@@ -36,7 +47,8 @@ bool CWLScene::buildObjects() {
     constexpr uint32_t NR_MODELS = 1 + 2 * LIGHTS_PER_LIFTER;
     while (getNrObjects() < NR_MODELS) {
         const uint32_t i = getNrObjects();
-        const int32_t model = i == OBJECT_VENUE ? VENUE_MODEL : LIGHT_MODELS[(i - 1) % 3];
+        const int32_t model =
+            i == OBJECT_VENUE ? rows::VENUE_MODEL : rows::LIGHT_MODELS[(i - 1) % 3];
         auto object = std::make_unique<CSceneOBJ>();
         if (!object->load(model)) {
             return false;
@@ -45,16 +57,11 @@ bool CWLScene::buildObjects() {
         addObject(std::move(object));
     }
     if (getNrObjects() == OBJECT_CROWD) {
-        auto crowd = std::make_unique<CScenePeople>();
-        if (!crowd->load(CROWD_MODEL)) {
+        std::unique_ptr<CScenePeople> crowd =
+            arena_scene::makeCrowd(rows::CROWD_MODEL, rows::CROWD_TEXTURES, CROWD_FRAME_MS);
+        if (!crowd) {
             return false;
         }
-        const CResourceManager* const resources = CResourceManager::getInstance();
-        for (const int32_t texture : CROWD_TEXTURES) {
-            crowd->addKey(resources->getTexture(texture, CResourceManager::BANK_CHAPTER),
-                          CROWD_FRAME_MS);
-        }
-        crowd->play(true);
         addObject(std::move(crowd));
     }
     return true;
@@ -87,8 +94,8 @@ CWLCamera::CWLCamera(CGameDirector* const director) : m_pDirector(director) {}
 
 void CWLCamera::requestAnimations() const {
     std::vector<CResourceRequest> list;
-    for (const CameraRow& row : CAMERA_ANIMATIONS) {
-        list.push_back({m_pDirector->isBattle() ? row.battle : row.single, KIND_CAMERA_ANIMATION});
+    for (uint32_t i = 0; i < NR_CAMERA_INDICES; ++i) {
+        list.push_back({cameraAnimation(i, m_pDirector->isBattle()), KIND_CAMERA_ANIMATION});
     }
     list.push_back({-1, KIND_NONE});
     CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
@@ -112,8 +119,7 @@ void CWLCamera::createCameras() const {
             auto* const camera =
                 static_cast<CCameraAnm*>(cameras->createCamera(CCameraManager::KIND_ANIMATION));
             if (camera != nullptr) {
-                camera->loadAnimation(battle ? CAMERA_ANIMATIONS[i].battle
-                                             : CAMERA_ANIMATIONS[i].single);
+                camera->loadAnimation(cameraAnimation(i, battle));
                 camera->setAspect(index == 1 ? ASPECT : aspect);
             }
         }
