@@ -13,6 +13,8 @@
 #include "dorvanex/events/arena/clay/CShootHud.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "dorvanex/events/arena/clay/ClayRules.h"
+#include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "tests/support/BrokenDataSet.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -356,6 +359,32 @@ TEST(ClayRules, FireByButtonJudgesTheCurrentTargetInView) {
     EXPECT_EQ(step, 7);
     EXPECT_EQ(cheersAtHit, (std::vector<std::ptrdiff_t>{0, 0, 0, 0, 0, 1}))
         << "five hits in a row are not enough, the sixth cheers";
+}
+
+TEST(ClayRules, NamedManifestRowsAreOfTheirKind) {
+    // A wrong number in the event's named rows loads another file (or none) in its place.
+    namespace rows = manifest_row::clay;
+    std::vector<std::pair<int64_t, uint32_t>> named = {
+        {rows::BUTTONS_LAYOUT, KIND_LAYOUT}, {rows::READY_LAYOUT, KIND_LAYOUT},
+        {rows::SKY_MODEL, KIND_MODEL},       {rows::STADIUM_MODEL, KIND_MODEL},
+        {rows::CROWD_MODEL, KIND_MODEL},
+    };
+    for (const int32_t row : rows::CROWD_TEXTURES) {
+        named.emplace_back(row, KIND_TEXTURE);
+    }
+    for (const int32_t row : rows::TARGET_MODELS) {
+        named.emplace_back(row, KIND_MODEL);
+    }
+    for (const int32_t row : rows::CAMERA_ANIMATIONS) {
+        named.emplace_back(row, KIND_CAMERA_ANIMATION);
+    }
+    for (const int32_t row : rows::SOUNDS) {
+        named.emplace_back(row, KIND_SOUND_EFFECT);
+    }
+    for (const auto& [row, kind] : named) {
+        EXPECT_EQ(getResourceKindOfName(getResourceEntry(static_cast<uint32_t>(row)).name), kind)
+            << row;
+    }
 }
 
 TEST(ClayRules, LaunchScheduleAndSpeeds) {

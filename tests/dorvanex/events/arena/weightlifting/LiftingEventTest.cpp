@@ -8,6 +8,7 @@
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
 #include "dorvanex/events/arena/weightlifting/LiftingRules.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "dorvanex/scene/PmEngine.h"
 #include "tests/support/BrokenDataSet.h"
 #include "tests/support/DataSetEdit.h"
@@ -20,6 +21,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -432,6 +434,33 @@ TEST(LiftingRules, WeightsGaugesAndDrift) {
     EXPECT_FLOAT_EQ(lifting::sinkFactor(250), -1.2f);
     EXPECT_FLOAT_EQ(lifting::driftFactor(150), 1.5f);
     EXPECT_FLOAT_EQ(lifting::driftFactor(250), 3.0f);
+}
+
+TEST(LiftingRules, NamedManifestRowsAreOfTheirKind) {
+    // A wrong number in the event's named rows loads another file (or none) in its place.
+    namespace rows = manifest_row::lifting;
+    std::vector<std::pair<int64_t, uint32_t>> named = {
+        {rows::MARKERS_LAYOUT, KIND_LAYOUT}, {rows::PROMPT_LAYOUT, KIND_LAYOUT},
+        {rows::CAPTION_LAYOUT, KIND_LAYOUT}, {rows::VENUE_MODEL, KIND_MODEL},
+        {rows::CROWD_MODEL, KIND_MODEL},     {rows::RESTING_BARBELL, KIND_MODEL},
+    };
+    for (const int32_t row : rows::LIGHT_MODELS) {
+        named.emplace_back(row, KIND_MODEL);
+    }
+    for (const int32_t row : rows::CROWD_TEXTURES) {
+        named.emplace_back(row, KIND_TEXTURE);
+    }
+    for (uint32_t i = 0; i < lifting::NR_CAMERA_INDICES; ++i) {
+        named.emplace_back(rows::CAMERAS_SINGLE[i], KIND_CAMERA_ANIMATION);
+        named.emplace_back(rows::CAMERAS_BATTLE[i], KIND_CAMERA_ANIMATION);
+    }
+    for (const int32_t row : rows::SOUNDS) {
+        named.emplace_back(row, KIND_SOUND_EFFECT);
+    }
+    for (const auto& [row, kind] : named) {
+        EXPECT_EQ(getResourceKindOfName(getResourceEntry(static_cast<uint32_t>(row)).name), kind)
+            << row;
+    }
 }
 
 TEST(LiftingRules, PlacingAndProposedWeight) {
