@@ -1,9 +1,7 @@
 // CPlayerShoot: the clay shooter: a character holding a gun in its right hand who fires when
 // its player presses exactly one of the three buttons (2 blue, 1 yellow, 0 red), breaks the
 // current target when the colour matches and it is in view, counts hits, misses and streaks,
-// and plays the ready, shot, win, lose and draw poses. CShootAim: the aim mark over the
-// current target, three looping billboards of one layout layer of which the one of the
-// target's colour shows. Main thread only.
+// and plays the ready, shot, win, lose and draw poses. Main thread only.
 #pragma once
 
 #include "dorvanex/event/CPlayerBase.h"
@@ -13,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 
-class CLayoutBillboard;
 class CShootDirector;
 
 class CPlayerShoot : public CPlayerBase {
@@ -61,30 +58,4 @@ private:
     int32_t m_missStreak = 0;
     int32_t m_resultRank = 0;
     bool m_hasGun = false;
-};
-
-class CShootAim {
-public:
-    static constexpr uint32_t NR_COLOURS = 3;
-
-    CShootAim();
-    ~CShootAim();
-    CShootAim(const CShootAim&) = delete;
-    CShootAim& operator=(const CShootAim&) = delete;
-
-    // The three billboards, looping and hidden; false when one cannot be made.
-    bool create();
-    void show(bool shown);
-    bool isVisible() const;
-    void setColourIndex(int32_t index);
-    int32_t getColourIndex() const { return m_colourIndex; }
-    void setPosition(const ZqVector3& position);
-    void update(float dt);
-    void draw();
-
-private:
-    std::unique_ptr<CLayoutBillboard> m_sprites[NR_COLOURS];
-    int32_t m_colourIndex = 0;
-    ZqVector3 m_position{0.0f, 0.0f, 0.0f};
-    bool m_hasPosition = false;
 };

@@ -11,12 +11,10 @@
 #include "dorvanex/events/arena/clay/CFlyObject.h"
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
 #include "dorvanex/events/arena/clay/CSceneShoot.h"
+#include "dorvanex/events/arena/clay/CShootAim.h"
 #include "dorvanex/events/arena/clay/CShootHud.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "dorvanex/events/arena/common/ArenaDirectorKit.h"
-#include "dorvanex/scene/CBaseCamera.h"
-#include "dorvanex/scene/CCameraAnm.h"
-#include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
@@ -33,10 +31,6 @@ namespace {
 
 CSoundManager* sound() {
     return CSoundManager::getInstance();
-}
-
-float radians(const float degrees) {
-    return degrees * ZQ_PI / 180.0f;
 }
 
 } // namespace
@@ -64,9 +58,6 @@ CShootDirector::CShootDirector() : CGameDirector(EVENT) {
     }
     m_pRange->setLaunchPoints(isBattle() ? CLAY_AREA_BATTLE : CLAY_AREA_SINGLE);
     createTargets(0);
-    for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
-        m_aims[p] = std::make_unique<CShootAim>();
-    }
 }
 
 CShootDirector::~CShootDirector() = default;
@@ -102,20 +93,7 @@ void CShootDirector::targetMissed(const int32_t index, const uint32_t player) {
 }
 
 const CShootAim* CShootDirector::getAim(const uint32_t player) const {
-    return player < 2 ? m_aims[player].get() : nullptr;
-}
-
-bool CShootDirector::isPointInView(const ZqVector3& point, const int32_t player) const {
-    const CCameraManager* const cameras = CCameraManager::getInstance();
-    const CBaseCamera* const camera =
-        player == 1 && isBattle() ? cameras->getSubCamera() : cameras->getMainCamera();
-    const ZqGlCamera* const gl = camera != nullptr ? camera->getCamera() : nullptr;
-    if (gl == nullptr) {
-        return false;
-    }
-    ZqVector3 p = point;
-    p.rotTrans(gl->getWorldViewMatrix());
-    return gl->intersect(ZqDgPoint(p.x, p.y, p.z));
+    return m_pHud->getAim(player);
 }
 
 void CShootDirector::createTargets(const int32_t secondRound) {
@@ -185,8 +163,8 @@ bool CShootDirector::allTargetsDone(const uint32_t player) {
 }
 
 void CShootDirector::hideAim(const uint32_t player) {
-    if (player < 2 && m_aims[player]) {
-        m_aims[player]->show(false);
+    if (CShootAim* const aim = m_pHud->getAim(player); aim != nullptr) {
+        aim->show(false);
     }
 }
 
@@ -258,46 +236,6 @@ void CShootDirector::placeShooters(const bool forResult) {
     }
 }
 
-void CShootDirector::setupGameCamera() {
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    setCamera(CAM_GAME);
-    const bool battle = isBattle();
-    const auto aim = [battle](CBaseCamera* const camera) {
-        if (camera == nullptr) {
-            return;
-        }
-        camera->lookAt(battle ? SHOOT_CAMERA_EYE_LOW : SHOOT_CAMERA_EYE,
-                       battle ? SHOOT_CAMERA_TARGET_LOW : SHOOT_CAMERA_TARGET, SHOOT_CAMERA_UP);
-        camera->setPerspectiveFov(radians(battle ? GAME_FOV_BATTLE : GAME_FOV),
-                                  battle ? ASPECT_BATTLE : ASPECT, CAMERA_NEAR, CAMERA_FAR);
-    };
-    aim(cameras->getMainCamera());
-    // Both halves look from the same stand; each hides the other shooter.
-    if (battle) {
-        cameras->setSubCamera(CAM_GAME);
-    }
-}
-
-void CShootDirector::setupResultCamera() {
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    setCamera(CAM_RESULT);
-    const bool battle = isBattle();
-    const auto aim = [battle](CBaseCamera* const camera, const CPlayerShoot* const shooter) {
-        if (camera == nullptr || shooter == nullptr) {
-            return;
-        }
-        const ZqVector3 at = shooter->getModelPosition();
-        camera->lookAt(at + RESULT_EYE_OFFSET, at + RESULT_AT_OFFSET, UP);
-        camera->setPerspectiveFov(radians(RESULT_FOV), battle ? ASPECT_BATTLE : ASPECT, CAMERA_NEAR,
-                                  CAMERA_FAR);
-    };
-    aim(cameras->getMainCamera(), getShooter(0));
-    if (battle) {
-        cameras->setSubCamera(CAM_RESULT + 1);
-        aim(cameras->getSubCamera(), getShooter(1));
-    }
-}
-
 void CShootDirector::lampsOff() const {
     for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
         for (uint32_t button = 0; button < 3; ++button) {
@@ -349,15 +287,7 @@ bool CShootDirector::anyButtonPressed() const {
 }
 
 void CShootDirector::resetEventCamera() {
-    // The reset view is the last camera made: 4, or 5 after battle's second result camera.
-    const int32_t reset = CAM_RESULT + (isBattle() ? 2 : 1);
-    setCamera(reset);
-    if (auto* const camera = static_cast<CCameraAnm*>(
-            CCameraManager::getInstance()->getCamera(static_cast<uint32_t>(reset)));
-        camera != nullptr) {
-        camera->rewind();
-        camera->play();
-    }
+    m_camera.reset();
 }
 
 bool CShootDirector::isObjectsLoaded() {
@@ -365,12 +295,7 @@ bool CShootDirector::isObjectsLoaded() {
     CEffectManager* const effects = CEffectManager::getInstance();
     effects->requestCommon();
     effects->requestEffects(EFFECTS, static_cast<int32_t>(std::size(EFFECTS)));
-    std::vector<CResourceRequest> list;
-    for (const int32_t camera : manifest_row::clay::CAMERA_ANIMATIONS) {
-        list.push_back({camera, KIND_CAMERA_ANIMATION});
-    }
-    list.push_back({-1, KIND_NONE});
-    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
+    m_camera.requestAnimations();
     CGameDirector::isObjectsLoaded();
     return true;
 }
@@ -399,11 +324,7 @@ bool CShootDirector::startObjects() {
     for (uint32_t i = 0; i < getNrKeyItems(); ++i) {
         getKeyItem(i)->setDrawEnable(false);
     }
-    for (std::unique_ptr<CShootAim>& aim : m_aims) {
-        if (aim && !aim->create()) {
-            aim.reset();
-        }
-    }
+    m_pHud->createAims();
     return ok;
 }
 
@@ -414,30 +335,23 @@ void CShootDirector::updateObjects(const float dt) {
     CCommonEffectFire::getInstance()->update(dt);
     CGameDirector::updateObjects(dt);
     for (uint32_t p = 0; p < 2; ++p) {
-        if (!m_aims[p]) {
-            continue;
-        }
+        CShootAim* const aim = m_pHud->getAim(p);
         const CFlyObject* const target = getTarget(m_curTarget[p], p);
-        if (target == nullptr) {
+        if (aim == nullptr || target == nullptr) {
             continue;
         }
         if (target->isInView() && target->getState() == CFlyObject::FLYING) {
-            m_aims[p]->setColourIndex(target->getColour());
-            m_aims[p]->setPosition(target->getPosition());
-            m_aims[p]->show(true);
+            aim->setColourIndex(target->getColour());
+            aim->setPosition(target->getPosition());
+            aim->show(true);
         } else {
-            m_aims[p]->show(false);
+            aim->show(false);
         }
     }
 }
 
 void CShootDirector::drawObjects(const float dt) {
-    for (const std::unique_ptr<CShootAim>& aim : m_aims) {
-        if (aim) {
-            aim->update(dt);
-            aim->draw();
-        }
-    }
+    m_pHud->drawAims(dt);
     CGameDirector::drawObjects(dt);
 }
 
@@ -445,9 +359,9 @@ void CShootDirector::beginRenderPlayer1() {
     if (CPlayerShoot* const s = getShooter(1); s != nullptr) {
         s->setVisible(false);
     }
-    if (m_aims[1]) {
-        m_aim2WasShown = m_aims[1]->isVisible();
-        m_aims[1]->show(false);
+    if (CShootAim* const aim = m_pHud->getAim(1); aim != nullptr) {
+        m_aim2WasShown = aim->isVisible();
+        aim->show(false);
     }
     for (CFlyObject* const t : m_targets[1]) {
         if (t != nullptr) {
@@ -461,8 +375,8 @@ void CShootDirector::beginRenderPlayer2() {
         s->setVisible(false);
     }
     hideAim(0);
-    if (m_aims[1]) {
-        m_aims[1]->show(m_aim2WasShown);
+    if (CShootAim* const aim = m_pHud->getAim(1); aim != nullptr) {
+        aim->show(m_aim2WasShown);
     }
     for (CFlyObject* const t : m_targets[0]) {
         if (t != nullptr) {
@@ -531,28 +445,7 @@ void CShootDirector::onRender(float) {
 }
 
 void CShootDirector::onStarted() {
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    const auto animated = [cameras](const int32_t animation) {
-        if (auto* const camera =
-                static_cast<CCameraAnm*>(cameras->createCamera(CCameraManager::KIND_ANIMATION));
-            camera != nullptr) {
-            camera->loadAnimation(animation);
-        }
-    };
-    namespace rows = manifest_row::clay;
-    animated(rows::CAMERA_OPENING);
-    const int32_t c = CGameWork::getInstance().getCharacter(0);
-    animated(isBattle() ? rows::CAMERA_INTRO_BATTLE
-             : c == 3   ? rows::CAMERA_INTRO_J
-                        : rows::CAMERA_INTRO);
-    // 2 the game camera, 3 the result camera (and 4 player 2's in battle), then the reset.
-    cameras->createCamera(CCameraManager::KIND_BASE);
-    cameras->createCamera(CCameraManager::KIND_BASE);
-    if (isBattle()) {
-        cameras->createCamera(CCameraManager::KIND_BASE);
-    }
-    animated(rows::CAMERA_RESET);
-    setCamera(CAM_OPENING);
+    m_camera.create();
 }
 
 void CShootDirector::release() {
@@ -561,9 +454,6 @@ void CShootDirector::release() {
     }
     m_released = true;
     m_pHud->release();
-    for (std::unique_ptr<CShootAim>& aim : m_aims) {
-        aim.reset();
-    }
     if (sound() != nullptr) {
         sound()->stopSeAll(SE_STOP_MS);
     }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/events/arena/clay/CShootCamera.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "dorvanex/events/arena/clay/ClayRules.h"
 #include "zq/zq.h"
@@ -65,7 +66,9 @@ public:
     int32_t getCurTarget(uint32_t player) const;
     void setCurTarget(int32_t index, uint32_t player);
     void targetMissed(int32_t index, uint32_t player);
-    bool isPointInView(const ZqVector3& point, int32_t player) const;
+    bool isPointInView(const ZqVector3& point, const int32_t player) const {
+        return m_camera.isPointInView(point, player);
+    }
     const ZqVector3& getAimDir(uint32_t player) const { return m_aimDir[player < 2 ? player : 0]; }
     float getAimYaw(uint32_t player) const { return m_aimYaw[player < 2 ? player : 0]; }
     bool getNewRecordFlag() const { return m_newRecordFlag; }
@@ -100,8 +103,6 @@ private:
     void followTarget(uint32_t player);
     void resortRanking();
     void placeShooters(bool forResult);
-    void setupGameCamera();
-    void setupResultCamera();
     void lampsOff() const;
     void lampsOn() const;
     void lampsMixed() const;
@@ -132,6 +133,7 @@ private:
     void onStateNr();
 
     std::unique_ptr<CShootHud> m_pHud;
+    const CShootCamera m_camera{*this};
     State m_state = State::eGamePlayerIntroduce;
     int32_t m_round = 0;
     float m_mainTimer = 0.0f;
@@ -139,7 +141,6 @@ private:
     int32_t m_curTarget[2] = {-1, -1};
     ZqVector3 m_aimDir[2] = {ZqVector3(1.0f, 0.0f, 0.0f), ZqVector3(1.0f, 0.0f, 0.0f)};
     float m_aimYaw[2] = {};
-    std::unique_ptr<CShootAim> m_aims[2];
     bool m_newRecordFlag = false;
     float m_scoreListTimer = 0.0f;
     float m_scoreWaitTimer = 0.0f;

@@ -12,9 +12,6 @@
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
 #include "dorvanex/events/arena/clay/CShootHud.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
-#include "dorvanex/scene/CBaseCamera.h"
-#include "dorvanex/scene/CCameraAnm.h"
-#include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
 
@@ -133,26 +130,13 @@ void CShootDirector::onPlayerIntroduce() {
     m_pHud->playList(LIST_GAUGE, isBattle() ? GAUGE_BATTLE : GAUGE_SINGLE, true);
     m_pHud->setPanelVisible(true);
     m_pHud->setExtraVisible(true);
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    setCamera(CAM_INTRO);
-    if (auto* const camera = static_cast<CCameraAnm*>(cameras->getCamera(CAM_INTRO));
-        camera != nullptr) {
-        camera->rewind();
-        camera->play();
-    }
     if (isBattle()) {
         for (uint32_t p = 0; p < 2; ++p) {
             getShooter(p)->setVisible(true);
         }
         setSplitScreen(true);
-        cameras->setSubCamera(CAM_INTRO);
-        if (CBaseCamera* const main = cameras->getMainCamera(); main != nullptr) {
-            main->setAspect(ASPECT_BATTLE);
-        }
-        if (CBaseCamera* const sub = cameras->getSubCamera(); sub != nullptr) {
-            sub->setAspect(ASPECT_BATTLE);
-        }
     }
+    m_camera.playIntroduction();
     setState(State::eGamePlayerIntroduceWaiting);
 }
 
@@ -160,11 +144,7 @@ void CShootDirector::onPlayerIntroduceWaiting() {
     if (m_pHud->isListEnded(LIST_GUIDE) && m_pHud->getListLayer(LIST_GUIDE) == GUIDE_IN) {
         m_pHud->playList(LIST_GUIDE, GUIDE_LOOP, true);
     }
-    const auto* const camera =
-        static_cast<const CCameraAnm*>(CCameraManager::getInstance()->getCamera(CAM_INTRO));
-    // A camera without its animation reports ended.
-    const bool ended = camera == nullptr || camera->isEnd();
-    if (!ended && !anyButtonPressed()) {
+    if (!m_camera.isIntroductionEnded() && !anyButtonPressed()) {
         return;
     }
     m_pHud->playList(LIST_GUIDE, GUIDE_OUT, false);
@@ -187,7 +167,7 @@ void CShootDirector::onCpuScore() {
     }
     computeCpuScores();
     m_pHud->showRankBoard();
-    setupGameCamera();
+    m_camera.setupGame();
     setState(State::eGameCpuScoreWaiting);
 }
 
@@ -213,7 +193,7 @@ void CShootDirector::onPartNr() {
         if (m_round == 0) {
             playBgm(BGM);
         }
-        setupGameCamera();
+        m_camera.setupGame();
     }
     placeShooters(false);
     m_pHud->playList(LIST_TITLE, TITLE_ROUND_1 + static_cast<uint32_t>(m_round), false);
@@ -393,7 +373,7 @@ void CShootDirector::onWinLoseAnm() {
         const int32_t two = m_hits[1].total();
         m_result = one > two ? 0 : two > one ? 1 : -1;
     }
-    setupResultCamera();
+    m_camera.setupResult(getShooter(0), getShooter(1));
     CPlayerShoot* const first = getShooter(0);
     CPlayerShoot* const second = getShooter(1);
     const float best = CGameWork::getInstance().getEventBestValue(EVENT);

@@ -15,6 +15,7 @@
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
+#include "dorvanex/events/arena/clay/CShootAim.h"
 #include "dorvanex/events/arena/clay/CShootDirector.h"
 #include "dorvanex/events/arena/clay/ClayRules.h"
 #include "dorvanex/events/arena/common/ArenaDirectorKit.h"
@@ -37,6 +38,9 @@ CShootHud::CShootHud(CShootDirector& director, const bool battle)
     : m_director(director), m_battle(battle), m_pPanel(std::make_unique<CEventHud>(EVENT)) {
     if (!battle) {
         m_pRankBoard = std::make_unique<CRankBoard>(RANK_BOARD, RANK_BOARD_LIMIT_MS, nullptr, 4);
+    }
+    for (uint32_t p = 0; p < (battle ? 2u : 1u); ++p) {
+        m_aims[p] = std::make_unique<CShootAim>();
     }
 }
 
@@ -118,6 +122,9 @@ void CShootHud::draw() {
 void CShootHud::release() {
     m_pBestScore.reset();
     m_pPanel->release();
+    for (std::unique_ptr<CShootAim>& aim : m_aims) {
+        aim.reset();
+    }
     if (m_pElements != nullptr) {
         dldRelease(m_pElements);
         m_pElements = nullptr;
@@ -128,6 +135,27 @@ void CShootHud::release() {
     if (m_pRankBoard) {
         m_pRankBoard->releaseElementList();
         m_pRankBoard.reset();
+    }
+}
+
+void CShootHud::createAims() {
+    for (std::unique_ptr<CShootAim>& aim : m_aims) {
+        if (aim && !aim->create()) {
+            aim.reset();
+        }
+    }
+}
+
+CShootAim* CShootHud::getAim(const uint32_t player) const {
+    return player < 2 ? m_aims[player].get() : nullptr;
+}
+
+void CShootHud::drawAims(const float dt) {
+    for (const std::unique_ptr<CShootAim>& aim : m_aims) {
+        if (aim) {
+            aim->update(dt);
+            aim->draw();
+        }
     }
 }
 

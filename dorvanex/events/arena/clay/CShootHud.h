@@ -1,8 +1,9 @@
 // CShootHud: the clay-shooting event's heads-up controller: the nine layout lists (the button
 // guide, the round and result titles, the gauge, the versus banner, the score list, the rank
 // badge, the new-record mark and the two hit counters) over four layouts, their cell callbacks,
-// the event panel (CEventHud), the rank board (single mode), the best-value figure and the
-// twelve score-list figures with the panel rows they fill. A list whose layer could not be made
+// the event panel (CEventHud), the rank board (single mode), the best-value figure, the twelve
+// score-list figures with the panel rows they fill, and the shooters' aim marks (billboards of
+// a panel layer, drawn with the world). A list whose layer could not be made
 // counts as ended and every operation skips it, so the event never waits on art. Owned by the
 // director; main thread only.
 #pragma once
@@ -21,6 +22,7 @@ class CEventHud;
 class CRankBoard;
 class CResultScore;
 class CScoreBase;
+class CShootAim;
 class CShootDirector;
 struct CDldCellInfo;
 
@@ -42,6 +44,13 @@ public:
     void update(float dt);
     void draw();
     void release();
+
+    // The aim marks' billboards (player 2's in battle); a mark that cannot be made goes.
+    void createAims();
+    // Player 0 or 1's aim mark; null when there is none.
+    CShootAim* getAim(uint32_t player) const;
+    // Steps and draws the aim marks, with the world.
+    void drawAims(float dt);
 
     // Plays a layer on a list, drawn: looping, or once (the badge stays at its end, the others
     // go away).
@@ -104,6 +113,7 @@ private:
     std::unique_ptr<CRankBoard> m_pRankBoard;
     std::unique_ptr<CScoreBase> m_pBestScore;
     std::unique_ptr<CResultScore> m_resultScores[3][4];
+    std::unique_ptr<CShootAim> m_aims[2];
     arena_panel::Panel m_panel;
     bool m_scoresShown = false;
 };
