@@ -2,7 +2,6 @@
 
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
-#include "dorvanex/events/arena/common/ArenaCrowd.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CSceneObjects.h"
 
@@ -41,11 +40,16 @@ bool CSceneShoot::buildObjects() {
         addObject(std::move(stadium));
     }
     if (getNrObjects() == 2) {
-        std::unique_ptr<CScenePeople> crowd =
-            arena_scene::makeCrowd(rows::CROWD_MODEL, rows::CROWD_TEXTURES, CROWD_FRAME_MS);
-        if (!crowd) {
+        auto crowd = std::make_unique<CScenePeople>();
+        if (!crowd->load(rows::CROWD_MODEL)) {
             return false;
         }
+        const CResourceManager* const resources = CResourceManager::getInstance();
+        for (const int32_t texture : rows::CROWD_TEXTURES) {
+            crowd->addKey(resources->getTexture(texture, CResourceManager::BANK_CHAPTER),
+                          CROWD_FRAME_MS);
+        }
+        crowd->play(true);
         addObject(std::move(crowd));
     }
     return true;

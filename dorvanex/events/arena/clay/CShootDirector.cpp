@@ -14,7 +14,6 @@
 #include "dorvanex/events/arena/clay/CShootAim.h"
 #include "dorvanex/events/arena/clay/CShootHud.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
-#include "dorvanex/events/arena/common/ArenaDirectorKit.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
@@ -457,7 +456,12 @@ void CShootDirector::release() {
     if (sound() != nullptr) {
         sound()->stopSeAll(SE_STOP_MS);
     }
-    arena_director::releaseEffects(DEFAULT_SHADOW_LIGHT, DEFAULT_SHADOW_POINT, UP);
+    if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
+        queue->calcShadowMatrix(DEFAULT_SHADOW_LIGHT, DEFAULT_SHADOW_POINT, UP, false);
+    }
+    CEffectManager::getInstance()->stopAll();
+    CEffectManager::getInstance()->clear();
+    CCommonEffectFire::getInstance()->reset();
     for (auto& player : m_targets) {
         for (CFlyObject*& target : player) {
             target = nullptr;

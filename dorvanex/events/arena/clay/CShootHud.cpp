@@ -18,7 +18,6 @@
 #include "dorvanex/events/arena/clay/CShootAim.h"
 #include "dorvanex/events/arena/clay/CShootDirector.h"
 #include "dorvanex/events/arena/clay/ClayRules.h"
-#include "dorvanex/events/arena/common/ArenaDirectorKit.h"
 #include "dorvanex/scene/CResourceManager.h"
 
 #include <algorithm>
@@ -67,14 +66,28 @@ void CShootHud::requestLayouts() const {
         requestRankBoardLayout();
     }
     // The ready layout is a chapter's own, with the textures that follow it in its archive.
-    arena_director::requestChapterLayout(manifest_row::clay::READY_LAYOUT);
+    constexpr uint32_t READY = manifest_row::clay::READY_LAYOUT;
+    std::vector<CResourceRequest> list = {{static_cast<int32_t>(READY), KIND_LAYOUT}};
+    const uint32_t archive = getResourceEntry(READY).archive;
+    const uint32_t end = getArchiveFirstRow(archive) + getArchiveRowCount(archive);
+    for (uint32_t row = READY + 1; row < end && row <= READY + MAX_LAYOUT_TEXTURES; ++row) {
+        if (getResourceKindOfName(getResourceEntry(row).name) != KIND_TEXTURE) {
+            break;
+        }
+        list.push_back({static_cast<int32_t>(row), KIND_TEXTURE});
+    }
+    list.push_back({0, KIND_NONE});
+    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
 }
 
 void CShootHud::start() {
     buildLayers();
     m_pPanel->create();
-    arena_director::setPanelPlayers(*m_pPanel, m_battle);
     const CGameWork& work = CGameWork::getInstance();
+    m_pPanel->setPlayerValue(work.getCharacter(0), 0);
+    if (m_battle) {
+        m_pPanel->setPlayerValue(work.getCharacter(1), 1);
+    }
     if (m_pRankBoard) {
         m_pRankBoard->start(false);
     }
@@ -256,7 +269,12 @@ void CShootHud::setExtraVisible(const bool visible) {
 }
 
 bool CShootHud::startTicketMove(const bool take) {
-    return arena_director::startTicketMove(*m_pPanel, take);
+    // The attract demo plays without tickets.
+    if (!take || CGameWork::getInstance().isDemo()) {
+        return false;
+    }
+    m_pPanel->startTicketMove(true);
+    return true;
 }
 
 bool CShootHud::isTicketMoveDone() const {

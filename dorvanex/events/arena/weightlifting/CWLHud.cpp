@@ -11,7 +11,6 @@
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
-#include "dorvanex/events/arena/common/ArenaDirectorKit.h"
 #include "dorvanex/events/arena/common/ArenaResultPanel.h"
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
@@ -158,7 +157,10 @@ void CWLHud::requestLayouts() const {
 void CWLHud::start() {
     startSlots();
     m_pPanel->create();
-    arena_director::setPanelPlayers(*m_pPanel, m_pDirector->isBattle());
+    const CGameWork& work = CGameWork::getInstance();
+    for (uint32_t p = 0; p < m_pDirector->getNrLifters(); ++p) {
+        m_pPanel->setPlayerValue(work.getCharacter(p), p);
+    }
     for (auto& group : m_pScores) {
         for (auto& score : group) {
             score = std::make_unique<CResultScore>();
@@ -256,7 +258,12 @@ void CWLHud::setExtraVisible(const bool visible) {
 }
 
 bool CWLHud::startTicketMove(const bool take) {
-    return arena_director::startTicketMove(*m_pPanel, take);
+    // The attract demo plays without tickets.
+    if (!take || CGameWork::getInstance().isDemo()) {
+        return false;
+    }
+    m_pPanel->startTicketMove(true);
+    return true;
 }
 
 bool CWLHud::isTicketMoveDone() const {

@@ -1,7 +1,7 @@
 #include "dorvanex/events/arena/weightlifting/CWLScene.h"
 
-#include "dorvanex/events/arena/common/ArenaCrowd.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
+#include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CSceneObjects.h"
 
 #include <memory>
@@ -42,11 +42,16 @@ bool CWLScene::buildObjects() {
         addObject(std::move(object));
     }
     if (getNrObjects() == OBJECT_CROWD) {
-        std::unique_ptr<CScenePeople> crowd =
-            arena_scene::makeCrowd(rows::CROWD_MODEL, rows::CROWD_TEXTURES, CROWD_FRAME_MS);
-        if (!crowd) {
+        auto crowd = std::make_unique<CScenePeople>();
+        if (!crowd->load(rows::CROWD_MODEL)) {
             return false;
         }
+        const CResourceManager* const resources = CResourceManager::getInstance();
+        for (const int32_t texture : rows::CROWD_TEXTURES) {
+            crowd->addKey(resources->getTexture(texture, CResourceManager::BANK_CHAPTER),
+                          CROWD_FRAME_MS);
+        }
+        crowd->play(true);
         addObject(std::move(crowd));
     }
     return true;
