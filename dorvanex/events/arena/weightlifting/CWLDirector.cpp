@@ -27,7 +27,24 @@
 
 using namespace lifting;
 
-CWLDirector::CWLDirector() : CGameDirector(EVENT) {}
+namespace {
+
+// The base's steps for this event: the markers' layout and layers, and the ground shadow put
+// back at release. The cameras, the chapter's layouts and the effects are the event's own.
+CArenaDirector::Setup arenaSetup() {
+    CArenaDirector::Setup setup;
+    setup.markerLayout = manifest_row::lifting::MARKERS_LAYOUT;
+    setup.markerLayers[0] = LAYER_MARKER_1P;
+    setup.markerLayers[1] = LAYER_MARKER_2P;
+    setup.shadowLight = GROUND_SHADOW_LIGHT;
+    setup.shadowPoint = GROUND_SHADOW_POINT;
+    setup.up = UP;
+    return setup;
+}
+
+} // namespace
+
+CWLDirector::CWLDirector() : CArenaDirector(EVENT, arenaSetup()) {}
 
 CWLDirector::~CWLDirector() = default;
 
@@ -73,11 +90,14 @@ bool CWLDirector::createObjects() {
 }
 
 bool CWLDirector::onCreate() {
-    m_pHud = std::make_unique<CWLHud>(this);
+    auto hud = std::make_unique<CWLHud>(this);
+    m_pHud = hud.get();
+    setHud(std::move(hud));
     m_pCamera = std::make_unique<CWLCamera>(this);
-    return m_pHud->create();
+    return m_pHud->prepare();
 }
 
+// No chapter layout of its own: only the board's.
 bool CWLDirector::onLoad() {
     m_pHud->requestLayouts();
     return true;
@@ -97,6 +117,7 @@ bool CWLDirector::isObjectsLoaded() {
     m_pCamera->requestAnimations();
     CEffectManager::getInstance()->requestCommon();
     CCommonEffectFire::getInstance()->requestEffects();
+    // The camera animations by mode and no effects of its own: past the base's requests.
     CGameDirector::isObjectsLoaded();
     return true;
 }
@@ -110,7 +131,8 @@ bool CWLDirector::startObjects() {
 }
 
 bool CWLDirector::onStart() {
-    m_pHud->start();
+    CArenaDirector::onStart();
+    m_pHud->startFigures();
     startPlayerAction(static_cast<int32_t>(manifest_row::lifting::MARKERS_LAYOUT), LAYER_MARKER_1P,
                       LAYER_MARKER_2P);
     m_pHud->startBoard();
@@ -123,7 +145,7 @@ void CWLDirector::onStarted() {
 }
 
 void CWLDirector::onUpdate(const float dt) {
-    m_pHud->update(dt, getLimitTimer());
+    CArenaDirector::onUpdate(dt);
     // The cameras step with the event's frame, whether it is drawn or not: the states wait on
     // their animations. Drawing then finds them stepped.
     CCameraManager* const cameras = CCameraManager::getInstance();
@@ -133,17 +155,15 @@ void CWLDirector::onUpdate(const float dt) {
     cameras->setPause(true);
 }
 
-void CWLDirector::onRender(float) {
-    m_pHud->draw(getLimitTimer());
+void CWLDirector::onRender(const float dt) {
+    CArenaDirector::onRender(dt);
+    m_pHud->drawOver();
 }
 
 void CWLDirector::release() {
     CCameraManager::getInstance()->setPause(false);
-    if (m_pHud) {
-        m_pHud->release();
-    }
-    if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
-        queue->calcShadowMatrix(GROUND_SHADOW_LIGHT, GROUND_SHADOW_POINT, UP, false);
+    if (m_pHud != nullptr) {
+        m_pHud->releaseOwn();
     }
     if (CSoundManager* const s = CSoundManager::getInstance(); s != nullptr) {
         s->stopSeAll(RELEASE_SE_FADE_MS);
@@ -152,10 +172,7 @@ void CWLDirector::release() {
         timer->setVisible(true);
         timer->setRunning(true);
     }
-    CEffectManager::getInstance()->stopAll();
-    CEffectManager::getInstance()->clear();
-    CCommonEffectFire::getInstance()->reset();
-    CGameDirector::release();
+    CArenaDirector::release();
 }
 
 void CWLDirector::drawObjects(const float dt) {
@@ -217,17 +234,12 @@ void CWLDirector::endRenderPlayer2() {
     }
 }
 
-void CWLDirector::readButtons() {
+void CWLDirector::readRepeats() {
     for (uint32_t p = 0; p < 2; ++p) {
         for (uint32_t b = 0; b < 3; ++b) {
-            m_on[p][b] = isPlayerButtonOn(p, b);
             m_repeat[p][b] = isPlayerButtonRepeat(p, b);
         }
     }
-}
-
-bool CWLDirector::isButtonOn(const uint32_t player, const uint32_t button) const {
-    return player < 2 && button < 3 && m_on[player][button];
 }
 
 bool CWLDirector::isButtonRepeat(const uint32_t player, const uint32_t button) const {
@@ -267,7 +279,7 @@ bool CWLDirector::cameraEnded(const uint32_t p) const {
 bool CWLDirector::skip() const {
     const uint32_t players = isBattle() ? 2 : 1;
     for (uint32_t p = 0; p < players; ++p) {
-        if (m_on[p][0] || m_on[p][1] || m_on[p][2]) {
+        if (isPressed(p, 0) || isPressed(p, 1) || isPressed(p, 2)) {
             playSound(SOUND_CURSOR_OK);
             return true;
         }
@@ -388,6 +400,7 @@ void CWLDirector::setState(const State state) {
 
 void CWLDirector::updateGame(const float dt) {
     readButtons();
+    readRepeats();
     switch (m_state) {
     case State::INTRODUCTION:
         updateIntroduction();

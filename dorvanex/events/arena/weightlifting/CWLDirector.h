@@ -8,10 +8,12 @@
 // No wait holds the event for ever: an empty layout slot and a camera without its animation
 // count as ended, and the start signal is also given when lifter 1 left its preparation
 // before the signal's frame. Ends with its finished flag and the event select named; main
-// thread only.
+// thread only. Over the arena base: the heads-up's life, the buttons' presses, the ticket and
+// the release of the effects and the shadow are the base's; the loading, the cameras and the
+// heads-up's extras (board, figures, the shared countdown) are this event's own hooks.
 #pragma once
 
-#include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/events/arena/common/CArenaDirector.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 #include "dorvanex/events/arena/weightlifting/LiftingRules.h"
 
@@ -23,7 +25,7 @@ class CWLHud;
 class CWLPlayer;
 class CWLScene;
 
-class CWLDirector : public CGameDirector {
+class CWLDirector : public CArenaDirector {
 public:
     using State = lifting::DirectorState;
     using Record = lifting::Record;
@@ -53,8 +55,10 @@ public:
     void onRender(float dt) override;
     void release() override;
 
-    // The button bytes of this frame: player 0 or 1, button 0 to 2.
-    bool isButtonOn(uint32_t player, uint32_t button) const;
+    // The buttons of this frame: player 0 or 1, button 0 to 2 (pressed from the arena base).
+    bool isButtonOn(const uint32_t player, const uint32_t button) const {
+        return isPressed(player, button);
+    }
     bool isButtonRepeat(uint32_t player, uint32_t button) const;
 
     State getState() const { return m_state; }
@@ -62,7 +66,7 @@ public:
     CWLPlayer* getLifter(uint32_t p) const;
     uint32_t getNrLifters() const { return isBattle() ? 2 : 1; }
     // The heads-up controller: slots, panel, board and result figures.
-    CWLHud* getHud() const { return m_pHud.get(); }
+    CWLHud* getHud() const { return m_pHud; }
     CWLCamera* getCameras() const { return m_pCamera.get(); }
     CWLScene* getLiftScene() const;
 
@@ -85,7 +89,8 @@ public:
 
 private:
     void setState(State state);
-    void readButtons();
+    // The held buttons' repeats of this frame, beside the base's presses.
+    void readRepeats();
     // One handler per state (CWLDirector_states.cpp).
     void updateIntroduction();
     void updateIntroductionEnd();
@@ -124,14 +129,14 @@ private:
     void playMusic(int32_t sound) const;
     void showTimeGauge(uint32_t p);
 
-    std::unique_ptr<CWLHud> m_pHud;
+    // Owned by the arena base.
+    CWLHud* m_pHud = nullptr;
     std::unique_ptr<CWLCamera> m_pCamera;
     int32_t m_variant = 0;
     Record m_records[lifting::NR_RECORDS];
     State m_state = State::INTRODUCTION;
     int32_t m_attempt = 0;
     int32_t m_cpuCharacters[3] = {};
-    bool m_on[2][3] = {};
     bool m_repeat[2][3] = {};
     bool m_fadeOutStarted = false;
     bool m_fadeInStarted = false;

@@ -203,8 +203,8 @@ void CWLDirector::updateChoiceStart() {
 void CWLDirector::selectionFeedback(const uint32_t p) {
     const CWLPlayer* const lifter = getLifter(p);
     const int32_t kg = lifter->getWeightKg();
-    const bool heavier = (m_on[p][2] && !m_on[p][0]) || lifter->didStepHeavier();
-    const bool lighter = (m_on[p][0] && !m_on[p][2]) || lifter->didStepLighter();
+    const bool heavier = (isPressed(p, 2) && !isPressed(p, 0)) || lifter->didStepHeavier();
+    const bool lighter = (isPressed(p, 0) && !isPressed(p, 2)) || lifter->didStepLighter();
     if (heavier) {
         m_pHud->playLayer(Slot::SLOT_HEAVIER + p, LAYER_HEAVIER_PRESSED, MODE_ONCE_HIDE);
         playSound(kg >= MAX_WEIGHT ? SOUND_ERROR : SOUND_ADD_PIECE);
@@ -657,7 +657,7 @@ void CWLDirector::updateTicket() {
     }
     if (!m_ticketHandled) {
         m_ticketHandled = true;
-        if (m_pHud->startTicketMove(isBattle() || m_records[0].id != 0)) {
+        if (startTicketMove(isBattle() || m_records[0].id != 0)) {
             playSound(isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET);
         }
     }

@@ -1,6 +1,5 @@
 #include "dorvanex/events/arena/weightlifting/CWLHud.h"
 
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/play/CLimitTimer.h"
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldFile.h"
@@ -128,8 +127,7 @@ ZqMatrix shifted(const ZqMatrix& m, const float dx, const float dy) {
 
 } // namespace
 
-CWLHud::CWLHud(CWLDirector* const director)
-    : m_pDirector(director), m_pPanel(std::make_unique<CEventHud>(EVENT)) {
+CWLHud::CWLHud(CWLDirector* const director) : CArenaHud(EVENT), m_pDirector(director) {
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
         m_contexts[s] = {this, s};
     }
@@ -140,11 +138,11 @@ CWLHud::CWLHud(CWLDirector* const director)
 
 CWLHud::~CWLHud() = default;
 
-bool CWLHud::create() {
+bool CWLHud::prepare() {
     if (m_pRankBoard) {
         m_pRankBoard->createElementList();
     }
-    m_pPanel->load();
+    loadPanel();
     return CArenaLayoutSlots::createList(NR_SLOTS);
 }
 
@@ -154,13 +152,7 @@ void CWLHud::requestLayouts() const {
     }
 }
 
-void CWLHud::start() {
-    startSlots();
-    m_pPanel->create();
-    const CGameWork& work = CGameWork::getInstance();
-    for (uint32_t p = 0; p < m_pDirector->getNrLifters(); ++p) {
-        m_pPanel->setPlayerValue(work.getCharacter(p), p);
-    }
+void CWLHud::startFigures() {
     for (auto& group : m_pScores) {
         for (auto& score : group) {
             score = std::make_unique<CResultScore>();
@@ -176,11 +168,10 @@ void CWLHud::startBoard() {
     }
 }
 
-void CWLHud::startSlots() {
-    if (m_started || !CArenaLayoutSlots::createList(NR_SLOTS)) {
-        return;
+bool CWLHud::createSlots() {
+    if (!CArenaLayoutSlots::createList(NR_SLOTS)) {
+        return false;
     }
-    m_started = true;
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
         const SlotUse use = slotUse(s);
         Callback callback = nullptr;
@@ -208,11 +199,10 @@ void CWLHud::startSlots() {
         }
         addSlot(s, {use.layout, 0, use.priority}, callback, &m_contexts[s]);
     }
+    return true;
 }
 
-void CWLHud::release() {
-    CArenaLayoutSlots::release();
-    m_pPanel->release();
+void CWLHud::releaseOwn() {
     if (m_pRankBoard) {
         m_pRankBoard->releaseElementList();
     }
@@ -220,21 +210,18 @@ void CWLHud::release() {
         angle = 0.0f;
     }
     m_rankKnown = false;
-    m_started = false;
 }
 
-void CWLHud::update(const float dt, CLimitTimer* const timer) {
+void CWLHud::update(const float dt) {
     updateSlots(dt);
-    m_pPanel->update(dt);
-    if (timer != nullptr) {
+    getPanel().update(dt);
+    if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
         timer->update(dt);
     }
 }
 
-void CWLHud::draw(CLimitTimer* const timer) {
-    CArenaLayoutSlots::draw();
-    m_pPanel->draw();
-    if (timer != nullptr) {
+void CWLHud::drawOver() {
+    if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
         timer->draw();
     }
     if (m_pRankBoard) {
@@ -250,24 +237,15 @@ void CWLHud::draw(CLimitTimer* const timer) {
 }
 
 void CWLHud::setPanelVisible(const bool visible) {
-    m_pPanel->setVisible(visible);
+    getPanel().setVisible(visible);
 }
 
 void CWLHud::setExtraVisible(const bool visible) {
-    m_pPanel->setExtraVisible(visible);
-}
-
-bool CWLHud::startTicketMove(const bool take) {
-    // The attract demo plays without tickets.
-    if (!take || CGameWork::getInstance().isDemo()) {
-        return false;
-    }
-    m_pPanel->startTicketMove(true);
-    return true;
+    getPanel().setExtraVisible(visible);
 }
 
 bool CWLHud::isTicketMoveDone() const {
-    return m_pPanel->isTicketMoveDone();
+    return getPanel().isTicketMoveDone();
 }
 
 void CWLHud::showRankBoard() {

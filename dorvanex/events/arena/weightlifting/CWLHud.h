@@ -1,31 +1,29 @@
-// CWLHud: the weight-lifting event's heads-up controller: the event panel (CEventHud), the
-// record board (single mode), the twelve result figures, and 40 numbered slots of the shared
-// arena slots, each one layer of a resident layout (the frame and lift displays of layout 50,
-// the button prompts of 56, the captions of 73, the result panel of 42) that the director plays,
-// hides and moves by slot and layer, plus the element callbacks that draw the lifters' state:
-// the anchors that place the other slots, the two mash gauges and the balance bars with the
-// needle, the chosen weight's digits, the time gauge with its blink, the result panel's rows and
-// the rank caption. A layout the bank lacks leaves its slots empty; an empty slot counts as
-// ended, so no wait on it holds the event. Owned by the director; main thread only.
+// CWLHud: the weight-lifting event's heads-up controller, an arena heads-up (the event panel
+// over the event's slots) with the record board (single mode), the twelve result figures, and
+// 40 numbered slots of the shared arena slots, each one layer of a resident layout (the frame and
+// lift displays of layout 50, the button prompts of 56, the captions of 73, the result panel of 42)
+// that the director plays, hides and moves by slot and layer, plus the element callbacks that draw
+// the lifters' state: the anchors that place the other slots, the two mash gauges and the balance
+// bars with the needle, the chosen weight's digits, the time gauge with its blink, the result
+// panel's rows and the rank caption. A layout the bank lacks leaves its slots empty; an empty slot
+// counts as ended, so no wait on it holds the event. Owned by the director; main thread only.
 #pragma once
 
 #include "dorvanex/events/arena/common/ArenaResultPanel.h"
-#include "dorvanex/events/arena/common/CArenaLayoutSlots.h"
+#include "dorvanex/events/arena/common/CArenaHud.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 #include "zq/zq.h"
 
 #include <cstdint>
 #include <memory>
 
-class CEventHud;
-class CLimitTimer;
 class CRankBoard;
 class CResultScore;
 class CWLDirector;
 class CWLPlayer;
 struct CDldCellInfo;
 
-class CWLHud : public CArenaLayoutSlots {
+class CWLHud : public CArenaHud {
 public:
     static constexpr uint32_t NR_SLOTS = 40;
     static_assert(NR_SLOTS <= MAX_SLOTS);
@@ -56,35 +54,29 @@ public:
     };
 
     explicit CWLHud(CWLDirector* director);
-    ~CWLHud();
-    CWLHud(const CWLHud&) = delete;
-    CWLHud& operator=(const CWLHud&) = delete;
+    ~CWLHud() override;
 
     // The board's and the panel's element lists, then the slots' element list; false when that
     // cannot be made.
-    bool create();
+    bool prepare();
     // The board's layout into the chapter's bank (single mode).
     void requestLayouts() const;
-    // The 40 slots over their layouts at layer 0, not drawn; the panel with the players'
-    // characters; the result figures, hidden.
-    void start();
+    // The result figures, hidden (after the base has made the panel and the slots).
+    void startFigures();
     // The board, once the players' markers are set.
     void startBoard();
-    void release();
+    // What the base's release leaves: the board's elements, the needles and the rank's place.
+    void releaseOwn();
     // dt milliseconds: the time gauges, the layers, then the places slot 0's anchors give; the
     // panel and the shared countdown.
-    void update(float dt, CLimitTimer* timer);
-    // The slots, the panel, the shared countdown, the board and the result figures.
-    void draw(CLimitTimer* timer);
+    void update(float dt) override;
+    // Over the slots and the panel: the shared countdown, the board and the result figures.
+    void drawOver();
 
     // The event panel and its extra panel.
     void setPanelVisible(bool visible);
     void setExtraVisible(bool visible);
-    // Starts the panel's ticket move when `take` holds and this is no attract demo; true when
-    // it started (the caller plays its sound).
-    bool startTicketMove(bool take);
     bool isTicketMoveDone() const;
-    const CEventHud* getPanel() const { return m_pPanel.get(); }
     // The director's records onto the board, shown (single mode).
     void showRankBoard();
     // Steps the board; false once it has gone (or when there is none).
@@ -122,7 +114,8 @@ private:
         uint32_t slot = 0;
     };
 
-    void startSlots();
+    // The 40 slots over their layouts at layer 0, not drawn.
+    bool createSlots() override;
     void updateSlots(float dt);
     // Places the slot an anchor cell of slot 0's layer stands for; false for other cells.
     bool placeByAnchor(const CDldCellInfo& info);
@@ -141,7 +134,6 @@ private:
                  bool keepFar) const;
 
     CWLDirector* const m_pDirector;
-    std::unique_ptr<CEventHud> m_pPanel;
     std::unique_ptr<CRankBoard> m_pRankBoard;
     std::unique_ptr<CResultScore> m_pScores[3][lifting::NR_RECORDS];
     Context m_contexts[NR_SLOTS];
@@ -153,5 +145,4 @@ private:
     arena_panel::Panel m_panel;
     ZqVector2 m_rankPosition = {};
     bool m_rankKnown = false;
-    bool m_started = false;
 };
