@@ -46,7 +46,8 @@ void CPlayerShoot::control(float) {
         return;
     }
     const uint32_t p = getPlayerNo();
-    fireByButton(isPlayerButtonOn(p, 0), isPlayerButtonOn(p, 1), isPlayerButtonOn(p, 2));
+    fireByButton(m_pShootDirector->isPressed(p, 0), m_pShootDirector->isPressed(p, 1),
+                 m_pShootDirector->isPressed(p, 2));
 }
 
 bool CPlayerShoot::load() {

@@ -34,6 +34,21 @@ CSoundManager* sound() {
 
 } // namespace
 
+namespace {
+
+// The base's steps for this event: the ready layout of the round titles, and the ground shadow
+// put back at release. The cameras (made in their own order) and the effects are the event's.
+CArenaDirector::Setup arenaSetup() {
+    CArenaDirector::Setup setup;
+    setup.chapterLayout = manifest_row::clay::READY_LAYOUT;
+    setup.shadowLight = DEFAULT_SHADOW_LIGHT;
+    setup.shadowPoint = DEFAULT_SHADOW_POINT;
+    setup.up = UP;
+    return setup;
+}
+
+} // namespace
+
 const char* CShootDirector::getStateName(const State state) {
     const auto n = static_cast<uint32_t>(state);
     return n < NR_DIRECTOR_STATES ? DIRECTOR_STATE_NAMES[n] : "?";
@@ -42,9 +57,11 @@ const char* CShootDirector::getStateName(const State state) {
 // Made in the order a play needs them: the heads-up controller (panel and, single, rank board),
 // the range, the shooters, the ranking rows, the launch points, the round-1 targets and the aim
 // marks.
-CShootDirector::CShootDirector() : CGameDirector(EVENT) {
+CShootDirector::CShootDirector() : CArenaDirector(EVENT, arenaSetup()) {
     const CGameWork& work = CGameWork::getInstance();
-    m_pHud = std::make_unique<CShootHud>(*this, isBattle());
+    auto hud = std::make_unique<CShootHud>(*this, isBattle());
+    m_pHud = hud.get();
+    setHud(std::move(hud));
     auto range = std::make_unique<CSceneShoot>();
     m_pRange = range.get();
     setScene(std::move(range));
@@ -272,13 +289,8 @@ void CShootDirector::playBgm(const char16_t* const name) const {
     }
 }
 
-bool CShootDirector::isPlayerButtonPressed(const uint32_t player) const {
-    return isPlayerButtonOn(player, 1) || isPlayerButtonOn(player, 0) ||
-           isPlayerButtonOn(player, 2);
-}
-
 bool CShootDirector::anyButtonPressed() const {
-    const bool pressed = isPlayerButtonPressed(0) || (isBattle() && isPlayerButtonPressed(1));
+    const bool pressed = anyPressed();
     if (pressed) {
         playSe(SE_CURSOR);
     }
@@ -411,13 +423,14 @@ void CShootDirector::endRenderPlayer2() {
 }
 
 bool CShootDirector::onCreate() {
-    m_pHud->create();
+    m_pHud->prepare();
     return true;
 }
 
+// The board's layout, then the base's: the ready layout with its textures.
 bool CShootDirector::onLoad() {
-    m_pHud->requestLayouts();
-    return true;
+    m_pHud->requestBoardLayout();
+    return CArenaDirector::onLoad();
 }
 
 bool CShootDirector::onLoadEnd() {
@@ -431,16 +444,14 @@ bool CShootDirector::onLoadEnd() {
 }
 
 bool CShootDirector::onStart() {
-    m_pHud->start();
+    CArenaDirector::onStart();
+    m_pHud->startOwn();
     return true;
 }
 
-void CShootDirector::onUpdate(const float dt) {
-    m_pHud->update(dt);
-}
-
+// The figures and the board between the lists and the panel.
 void CShootDirector::onRender(float) {
-    m_pHud->draw();
+    m_pHud->drawAll();
 }
 
 void CShootDirector::onStarted() {
@@ -452,29 +463,23 @@ void CShootDirector::release() {
         return;
     }
     m_released = true;
-    m_pHud->release();
+    m_pHud->releaseOwn();
     if (sound() != nullptr) {
         sound()->stopSeAll(SE_STOP_MS);
     }
-    if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
-        queue->calcShadowMatrix(DEFAULT_SHADOW_LIGHT, DEFAULT_SHADOW_POINT, UP, false);
-    }
-    CEffectManager::getInstance()->stopAll();
-    CEffectManager::getInstance()->clear();
-    CCommonEffectFire::getInstance()->reset();
     for (auto& player : m_targets) {
         for (CFlyObject*& target : player) {
             target = nullptr;
         }
     }
     m_pRange = nullptr;
-    CGameDirector::release();
+    CArenaDirector::release();
 }
 
 void CShootDirector::storeResults() {
     CGameWork& work = CGameWork::getInstance();
     if (isBattle()) {
-        if (m_pHud->startTicketMove(true)) {
+        if (startTicketMove(true)) {
             playSe(SE_TICKET_MULTI);
         }
         for (uint32_t p = 0; p < 2; ++p) {
@@ -483,7 +488,7 @@ void CShootDirector::storeResults() {
         return;
     }
     const int32_t r = rankOfId(m_ranking, 0);
-    if (m_pHud->startTicketMove(r != 0)) {
+    if (startTicketMove(r != 0)) {
         playSe(SE_TICKET);
     }
     const uint8_t first = r == 0 ? 1 : 0;

@@ -3,18 +3,23 @@
 // against three computer shooters whose two-round totals are drawn by difficulty and shown on
 // the rank board; battle mode: two shooters on a split screen. After each round the score list
 // shows the rounds' hits and the totals; after the second the poses, the result for the play
-// state and the ticket. Owns the range scene, the shooters, the targets of the current round,
-// the aim marks and the heads-up controller (the nine layout lists, the event panel, the rank
-// board and the score figures). Ends with its finished flag and the event select named. Main thread
-// only. Files: the objects, cameras and ranking here, the state handlers in
-// CShootDirector_states.cpp, the layouts and figures in CShootHud, the shooters in CPlayerShoot,
-// the targets in CFlyObject.
+// state and the ticket. Owns the range scene, the shooters, the targets of the current round
+// and the cameras; the arena base holds the heads-up (CShootHud: the nine layout lists, the
+// event panel, the rank board, the score figures and the aim marks), the buttons' presses, the
+// ticket and the release of the effects and the shadow. Its own hooks: the loading of the
+// effects and cameras, the cameras' order, the drawing order of the figures. Ends with its
+// finished flag and the event select named. Main thread only.
+//
+// Files: the objects and ranking here, the state handlers in CShootDirector_states.cpp, the
+// layouts and figures in CShootHud, the cameras in CShootCamera, the shooters in CPlayerShoot,
+// the aim marks in CShootAim, the targets in CFlyObject, the range in CSceneShoot, the rules in
+// ClayRules.
 #pragma once
 
-#include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/events/arena/clay/CShootCamera.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "dorvanex/events/arena/clay/ClayRules.h"
+#include "dorvanex/events/arena/common/CArenaDirector.h"
 #include "zq/zq.h"
 
 #include <cstdint>
@@ -26,7 +31,7 @@ class CSceneShoot;
 class CShootAim;
 class CShootHud;
 
-class CShootDirector : public CGameDirector {
+class CShootDirector : public CArenaDirector {
 public:
     using State = clay::DirectorState;
     using RankRow = clay::RankRow;
@@ -54,7 +59,6 @@ public:
     bool onCreate() override;
     bool onLoad() override;
     bool onStart() override;
-    void onUpdate(float dt) override;
     void onRender(float dt) override;
     bool onLoadEnd() override;
     void onStarted() override;
@@ -94,7 +98,6 @@ public:
 
 private:
     bool anyButtonPressed() const;
-    bool isPlayerButtonPressed(uint32_t player) const;
     void createTargets(int32_t secondRound);
     void deleteTargets();
     bool canAdvanceTarget(uint32_t player) const;
@@ -132,7 +135,8 @@ private:
     void onReturnWaiting();
     void onStateNr();
 
-    std::unique_ptr<CShootHud> m_pHud;
+    // Owned by the arena base.
+    CShootHud* m_pHud = nullptr;
     const CShootCamera m_camera{*this};
     State m_state = State::eGamePlayerIntroduce;
     int32_t m_round = 0;

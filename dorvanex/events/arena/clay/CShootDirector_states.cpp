@@ -56,6 +56,7 @@ void CShootDirector::drawDebugOverlay() const {
 }
 
 void CShootDirector::updateGame(const float dt) {
+    readButtons();
     if (m_debugOverlay) {
         drawDebugOverlay();
     }

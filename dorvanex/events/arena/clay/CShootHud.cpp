@@ -34,7 +34,7 @@ void drawDefault(const CDldFile& file, const CDldCellInfo& info) {
 } // namespace
 
 CShootHud::CShootHud(CShootDirector& director, const bool battle)
-    : m_director(director), m_battle(battle), m_pPanel(std::make_unique<CEventHud>(EVENT)) {
+    : CArenaHud(EVENT), m_director(director), m_battle(battle) {
     if (!battle) {
         m_pRankBoard = std::make_unique<CRankBoard>(RANK_BOARD, RANK_BOARD_LIMIT_MS, nullptr, 4);
     }
@@ -45,81 +45,59 @@ CShootHud::CShootHud(CShootDirector& director, const bool battle)
 
 CShootHud::~CShootHud() = default;
 
-void CShootHud::create() {
+void CShootHud::prepare() {
     m_pBestScore = std::make_unique<CScoreBase>();
     for (auto& group : m_resultScores) {
         for (std::unique_ptr<CResultScore>& figure : group) {
             figure = std::make_unique<CResultScore>();
         }
     }
-    m_pPanel->load();
-    if (m_pElements == nullptr) {
-        CDldElementList::create(NR_LISTS, &m_pElements);
-    }
+    loadPanel();
+    createList(NR_LISTS);
     if (m_pRankBoard) {
         m_pRankBoard->createElementList();
     }
 }
 
-void CShootHud::requestLayouts() const {
+void CShootHud::requestBoardLayout() const {
     if (m_pRankBoard) {
         requestRankBoardLayout();
     }
-    // The ready layout is a chapter's own, with the textures that follow it in its archive.
-    constexpr uint32_t READY = manifest_row::clay::READY_LAYOUT;
-    std::vector<CResourceRequest> list = {{static_cast<int32_t>(READY), KIND_LAYOUT}};
-    const uint32_t archive = getResourceEntry(READY).archive;
-    const uint32_t end = getArchiveFirstRow(archive) + getArchiveRowCount(archive);
-    for (uint32_t row = READY + 1; row < end && row <= READY + MAX_LAYOUT_TEXTURES; ++row) {
-        if (getResourceKindOfName(getResourceEntry(row).name) != KIND_TEXTURE) {
-            break;
-        }
-        list.push_back({static_cast<int32_t>(row), KIND_TEXTURE});
-    }
-    list.push_back({0, KIND_NONE});
-    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
 }
 
-void CShootHud::start() {
-    buildLayers();
-    m_pPanel->create();
-    const CGameWork& work = CGameWork::getInstance();
-    m_pPanel->setPlayerValue(work.getCharacter(0), 0);
-    if (m_battle) {
-        m_pPanel->setPlayerValue(work.getCharacter(1), 1);
-    }
+void CShootHud::startOwn() {
     if (m_pRankBoard) {
         m_pRankBoard->start(false);
     }
+    const CGameWork& work = CGameWork::getInstance();
     m_pBestScore->create(findHudTexture(manifest_row::DIGIT_TEXTURE), 2, nullptr, false);
     m_pBestScore->setPosition(BEST_X, BEST_Y);
     m_pBestScore->setValue(work.getEventBestValue(EVENT), false);
     m_pBestScore->setVisible(false);
+    CDldFile* const results = findHudLayout(manifest_row::RESULT_LAYOUT);
     for (auto& group : m_resultScores) {
         for (std::unique_ptr<CResultScore>& figure : group) {
-            figure->createFromLayout(EVENT, m_layouts[FILE_RESULT]);
+            figure->createFromLayout(EVENT, results);
             figure->setVisible(false);
         }
     }
 }
 
 void CShootHud::update(const float dt) {
-    if (m_pElements != nullptr) {
-        m_pElements->updateAll(dt);
-    }
+    CArenaLayoutSlots::update(dt);
     if (isListShown(LIST_GAUGE)) {
-        m_lists[LIST_GAUGE]->getLayer()->visitCells(gaugePlacesCallback, this);
+        if (CDldLayer* const gauge = getSlotPlayer(LIST_GAUGE); gauge != nullptr) {
+            gauge->visitCells(gaugePlacesCallback, this);
+        }
     }
     if (m_pRankBoard) {
         m_pRankBoard->update(dt);
     }
-    m_pPanel->update(dt);
+    getPanel().update(dt);
 }
 
-void CShootHud::draw() {
-    if (m_pElements != nullptr) {
-        m_pElements->drawAll();
-    }
+void CShootHud::drawAll() {
+    CArenaLayoutSlots::draw();
     const uint32_t rows = m_battle ? 2 : 4;
     for (const auto& group : m_resultScores) {
         for (uint32_t k = 0; k < rows; ++k) {
@@ -129,21 +107,13 @@ void CShootHud::draw() {
     if (m_pRankBoard) {
         m_pRankBoard->draw();
     }
-    m_pPanel->draw();
+    getPanel().draw();
 }
 
-void CShootHud::release() {
+void CShootHud::releaseOwn() {
     m_pBestScore.reset();
-    m_pPanel->release();
     for (std::unique_ptr<CShootAim>& aim : m_aims) {
         aim.reset();
-    }
-    if (m_pElements != nullptr) {
-        dldRelease(m_pElements);
-        m_pElements = nullptr;
-    }
-    for (CDldElement*& list : m_lists) {
-        list = nullptr;
     }
     if (m_pRankBoard) {
         m_pRankBoard->releaseElementList();
@@ -172,113 +142,89 @@ void CShootHud::drawAims(const float dt) {
     }
 }
 
-void CShootHud::buildLayers() {
-    for (uint32_t f = 0; f < NR_LAYOUTS; ++f) {
-        m_layouts[f] = findHudLayout(LAYOUTS[f]);
-    }
-    if (m_pElements == nullptr) {
-        return;
+bool CShootHud::createSlots() {
+    if (!createList(NR_LISTS)) {
+        return false;
     }
     for (uint32_t list = 0; list < NR_LISTS; ++list) {
         const LayerRow& row = LAYER_ROWS[list];
-        CDldFile* const file = m_layouts[row.file];
-        CDldElement* const element =
-            file != nullptr ? m_pElements->addLayer(file, row.layer, row.priority) : nullptr;
-        if (element == nullptr || element->getLayer() == nullptr) {
-            m_lists[list] = nullptr;
-            continue;
-        }
-        m_lists[list] = element;
-        element->disableDraw();
-        CDldLayer* const layer = element->getLayer();
+        Callback callback = nullptr;
+        void* user = this;
         switch (list) {
         case LIST_GAUGE:
-            layer->setUserCallback(gaugeCallback, this);
+            callback = gaugeCallback;
             break;
         case LIST_SCORES:
-            layer->setUserCallback(scoreListCallback, this);
+            callback = scoreListCallback;
             break;
         case LIST_BADGE:
-            layer->setUserCallback(rankBadgeCallback, this);
+            callback = rankBadgeCallback;
             break;
         case LIST_HITS_1:
         case LIST_HITS_2: {
             CounterData& data = m_counters[list - LIST_HITS_1];
             data = {this, list - LIST_HITS_1};
-            layer->setUserCallback(hitCountCallback, &data);
+            callback = hitCountCallback;
+            user = &data;
             break;
         }
         default:
             break;
         }
+        addSlot(list, {LAYOUTS[row.file], static_cast<int32_t>(row.layer), row.priority}, callback,
+                user);
     }
+    return true;
 }
 
 void CShootHud::playList(const uint32_t list, const uint32_t layer, const bool loop) {
-    if (list >= NR_LISTS || m_lists[list] == nullptr) {
+    if (list >= NR_LISTS) {
         return;
     }
-    CDldLayer* const l = m_lists[list]->getLayer();
-    l->setIndex(layer);
-    m_lists[list]->enableDraw();
     // Played once, a layer goes away at its end; the rank badge stays where it ends.
     const uint32_t once = list == LIST_BADGE ? CDldLayer::END_STOP : CDldLayer::END_HIDE;
-    l->play(loop ? CDldLayer::END_LOOP : once);
+    playLayer(list, static_cast<int32_t>(layer), loop ? CDldLayer::END_LOOP : once);
 }
 
 void CShootHud::stopList(const uint32_t list) {
-    if (list < NR_LISTS && m_lists[list] != nullptr) {
-        m_lists[list]->disableDraw();
+    if (list < NR_LISTS) {
+        hideLayer(list);
     }
 }
 
 bool CShootHud::isListEnded(const uint32_t list) const {
-    return list >= NR_LISTS || m_lists[list] == nullptr || m_lists[list]->getLayer()->isEnd();
+    return list >= NR_LISTS || isLayerEnd(list);
 }
 
 bool CShootHud::isListShown(const uint32_t list) const {
-    return list < NR_LISTS && m_lists[list] != nullptr && m_lists[list]->isDrawEnabled();
+    return list < NR_LISTS && isLayerPlaying(list);
 }
 
 uint32_t CShootHud::getListLayer(const uint32_t list) const {
-    return list < NR_LISTS && m_lists[list] != nullptr ? m_lists[list]->getLayer()->getIndex() : 0;
-}
-
-void CShootHud::moveList(const uint32_t list, const float x, const float y) {
-    if (list < NR_LISTS && m_lists[list] != nullptr) {
-        m_lists[list]->getLayer()->getTransform().setPosition(x, y);
-    }
+    const int32_t layer = list < NR_LISTS ? getSlotLayer(list) : -1;
+    return layer > 0 ? static_cast<uint32_t>(layer) : 0;
 }
 
 HudPlace CShootHud::getListPlace(const uint32_t list) const {
     HudPlace place;
-    if (list < NR_LISTS && m_lists[list] != nullptr) {
-        const CDldTransform& t = m_lists[list]->getLayer()->getTransform();
-        place.x = t.getX();
-        place.y = t.getY();
+    if (list < NR_LISTS) {
+        const ZqVector2 at = getPosition(list);
+        place.x = at.x;
+        place.y = at.y;
     }
     return place;
 }
 
 void CShootHud::setPanelVisible(const bool visible) {
-    m_pPanel->setVisible(visible);
+    getPanel().setVisible(visible);
 }
 
 void CShootHud::setExtraVisible(const bool visible) {
-    m_pPanel->setExtraVisible(visible);
-}
-
-bool CShootHud::startTicketMove(const bool take) {
-    // The attract demo plays without tickets.
-    if (!take || CGameWork::getInstance().isDemo()) {
-        return false;
-    }
-    m_pPanel->startTicketMove(true);
-    return true;
+    getPanel().setExtraVisible(visible);
 }
 
 bool CShootHud::isTicketMoveDone() const {
-    return m_pPanel->isTicketMoveDone();
+    return getPanel().isTicketMoveDone();
 }
 
 void CShootHud::showRankBoard() {
@@ -369,7 +315,7 @@ void CShootHud::updatePanelRows() {
 
 void CShootHud::placeHitCounters(const CDldCellInfo& info) {
     const HudPlace place = getHudPlace(*info.matrix);
-    moveList(info.cell == GAUGE_PLACE_1 ? LIST_HITS_1 : LIST_HITS_2, place.x, place.y);
+    setPosition(info.cell == GAUGE_PLACE_1 ? LIST_HITS_1 : LIST_HITS_2, place.x, place.y);
 }
 
 void CShootHud::gaugePlacesCallback(const CDldCellInfo& info, void* const user) {
@@ -384,14 +330,15 @@ void CShootHud::gaugeCallback(const CDldCellInfo& info, void* const user) {
         self->placeHitCounters(info);
         return;
     }
-    if (const CDldFile* const file = self->m_layouts[FILE_GAUGE]; file != nullptr) {
+    if (const CDldFile* const file = self->getSlotFile(LIST_GAUGE); file != nullptr) {
         drawDefault(*file, info);
     }
 }
 
 void CShootHud::hitCountCallback(const CDldCellInfo& info, void* const user) {
     const auto* const data = static_cast<const CounterData*>(user);
-    const CDldFile* const file = data->hud->m_layouts[FILE_GAUGE];
+    const CDldFile* const file =
+        data->hud->getSlotFile(data->player == 0 ? LIST_HITS_1 : LIST_HITS_2);
     if (file == nullptr) {
         return;
     }
@@ -418,7 +365,7 @@ void CShootHud::hitCountCallback(const CDldCellInfo& info, void* const user) {
 
 void CShootHud::scoreListCallback(const CDldCellInfo& info, void* const user) {
     auto* const self = static_cast<CShootHud*>(user);
-    if (const CDldFile* const file = self->m_layouts[FILE_RESULT]; file != nullptr) {
+    if (const CDldFile* const file = self->getSlotFile(LIST_SCORES); file != nullptr) {
         self->m_panel.rankBadgeShown = self->isListShown(LIST_BADGE) && self->m_panel.rankMarkKnown;
         arena_panel::drawScoreListElement(*file, info, self->m_panel);
     }
@@ -426,7 +373,7 @@ void CShootHud::scoreListCallback(const CDldCellInfo& info, void* const user) {
 
 void CShootHud::rankBadgeCallback(const CDldCellInfo& info, void* const user) {
     auto* const self = static_cast<CShootHud*>(user);
-    if (const CDldFile* const file = self->m_layouts[FILE_RESULT]; file != nullptr) {
+    if (const CDldFile* const file = self->getSlotFile(LIST_BADGE); file != nullptr) {
         // The badge stands on player 1's rank number, where the score list last drew it;
         // nothing before that is known.
         if (!self->m_panel.rankMarkKnown) {

@@ -1,7 +1,8 @@
-// CShootHud: the clay-shooting event's heads-up controller: the nine layout lists (the button
+// CShootHud: the clay-shooting event's heads-up controller, an arena heads-up (the event panel
+// over the event's slots): the nine layout lists (the button
 // guide, the round and result titles, the gauge, the versus banner, the score list, the rank
 // badge, the new-record mark and the two hit counters) over four layouts, their cell callbacks,
-// the event panel (CEventHud), the rank board (single mode), the best-value figure, the twelve
+// the rank board (single mode), the best-value figure, the twelve
 // score-list figures with the panel rows they fill, and the shooters' aim marks (billboards of
 // a panel layer, drawn with the world). A list whose layer could not be made
 // counts as ended and every operation skips it, so the event never waits on art. Owned by the
@@ -11,14 +12,11 @@
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "dorvanex/events/arena/common/ArenaResultPanel.h"
+#include "dorvanex/events/arena/common/CArenaHud.h"
 
 #include <cstdint>
 #include <memory>
 
-class CDldElement;
-class CDldElementList;
-class CDldFile;
-class CEventHud;
 class CRankBoard;
 class CResultScore;
 class CScoreBase;
@@ -26,24 +24,24 @@ class CShootAim;
 class CShootDirector;
 struct CDldCellInfo;
 
-class CShootHud {
+class CShootHud : public CArenaHud {
 public:
     CShootHud(CShootDirector& director, bool battle);
-    ~CShootHud();
-    CShootHud(const CShootHud&) = delete;
-    CShootHud& operator=(const CShootHud&) = delete;
+    ~CShootHud() override;
 
     // The figures, the panel's and the board's element lists, the lists' element list.
-    void create();
-    // The board's layout (single mode) and the ready layout with its textures, into the
-    // chapter's bank.
-    void requestLayouts() const;
-    // The lists over their layouts, the panel with the players' characters, the board, the
-    // best value and the figures from the result layout, all hidden.
-    void start();
-    void update(float dt);
-    void draw();
-    void release();
+    void prepare();
+    // The board's layout into the chapter's bank (single mode).
+    void requestBoardLayout() const;
+    // After the base has made the panel and the lists: the board, the best value and the
+    // figures from the result layout, all hidden.
+    void startOwn();
+    // The lists, the gauge's places, the board, then the panel (dt milliseconds).
+    void update(float dt) override;
+    // The lists, the figures, the board, then the panel.
+    void drawAll();
+    // What the base's release leaves: the best value, the aim marks and the board.
+    void releaseOwn();
 
     // The aim marks' billboards (player 2's in battle); a mark that cannot be made goes.
     void createAims();
@@ -65,9 +63,6 @@ public:
     // The event panel and its extra panel together.
     void setPanelVisible(bool visible);
     void setExtraVisible(bool visible);
-    // Starts the panel's ticket move when `take` holds and this is no attract demo; true when
-    // it started (the caller plays its sound).
-    bool startTicketMove(bool take);
     bool isTicketMoveDone() const;
     // The director's four ranking rows onto the board, shown; idle once it has gone (or when
     // there is none).
@@ -82,7 +77,7 @@ public:
     // Group 0 round 1, 1 round 2, 2 total; row 0..3 in ranking order. Null out of range.
     const CResultScore* getFigure(uint32_t group, uint32_t row) const;
     // The rows the score list shows (ranking order).
-    const arena_panel::Panel& getPanel() const { return m_panel; }
+    const arena_panel::Panel& getScorePanel() const { return m_panel; }
 
 private:
     // What a hit counter's callback is handed.
@@ -91,8 +86,8 @@ private:
         uint32_t player = 0;
     };
 
-    void buildLayers();
-    void moveList(uint32_t list, float x, float y);
+    // The nine lists at their first layers, not drawn.
+    bool createSlots() override;
     void updatePanelRows();
     static void gaugeCallback(const CDldCellInfo& info, void* user);
     // The gauge layer's anchors only, run from the update so that the hit counters are placed
@@ -105,11 +100,7 @@ private:
 
     CShootDirector& m_director;
     const bool m_battle;
-    CDldElementList* m_pElements = nullptr;
-    CDldElement* m_lists[clay::NR_LISTS] = {};
-    CDldFile* m_layouts[clay::NR_LAYOUTS] = {};
     CounterData m_counters[2];
-    std::unique_ptr<CEventHud> m_pPanel;
     std::unique_ptr<CRankBoard> m_pRankBoard;
     std::unique_ptr<CScoreBase> m_pBestScore;
     std::unique_ptr<CResultScore> m_resultScores[3][4];

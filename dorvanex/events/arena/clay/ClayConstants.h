@@ -229,8 +229,6 @@ constexpr uint32_t RECORD_IN = 9, RECORD_LOOP = 10, RECORD_OUT = 12;
 constexpr uint32_t GAUGE_PLACE_1 = 78, GAUGE_PLACE_2 = 79;
 constexpr uint32_t HITS_TENS = 112, HITS_UNITS = 113, HITS_DIGITS = 169;
 constexpr float HIT_DIGIT_WIDTH = 20.0f;
-// A chapter's own layout brings at most this many textures after it.
-constexpr uint32_t MAX_LAYOUT_TEXTURES = 32;
 
 // The aim mark: layer 59 of the gauge layout on three billboards.
 constexpr uint32_t AIM_LAYER = 59;
