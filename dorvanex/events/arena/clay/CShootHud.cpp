@@ -5,10 +5,8 @@
 
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/dld/CDldDraw.h"
-#include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
-#include "dorvanex/dld/CDldRef.h"
 #include "dorvanex/dld/CDldTables.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CRankBoard.h"
@@ -18,10 +16,8 @@
 #include "dorvanex/events/arena/clay/CShootAim.h"
 #include "dorvanex/events/arena/clay/CShootDirector.h"
 #include "dorvanex/events/arena/clay/ClayRules.h"
-#include "dorvanex/scene/CResourceManager.h"
 
 #include <algorithm>
-#include <vector>
 
 using namespace clay;
 
