@@ -46,7 +46,32 @@ constexpr uint32_t COMMON_SOUNDS = 74;
 
 } // namespace manifest_archive
 
-// The events' own rows, one block an event in alphabetical order.
+// The events' own rows, one block an event in alphabetical order. Models, textures, camera
+// animations and sounds are signed, as the resource calls that take them.
+
+namespace manifest_row::clay {
+
+constexpr uint32_t BUTTONS_LAYOUT = 56; // the button guides (the range's own layers 56 to 58)
+constexpr uint32_t READY_LAYOUT = 73;   // the round titles, a chapter's own with its textures
+constexpr int32_t SKY_MODEL = 279;
+constexpr int32_t STADIUM_MODEL = 271; // the stand and trap houses
+constexpr int32_t CROWD_MODEL = 274;
+constexpr int32_t CROWD_TEXTURES[2] = {269, 270};
+// Target models by colour: blue, yellow, red.
+constexpr int32_t TARGET_MODELS[3] = {1525, 1527, 1526};
+// Camera animations: the opening sweep, the introductions (single, character 3, battle) and
+// the reset view.
+constexpr int32_t CAMERA_OPENING = 1314;
+constexpr int32_t CAMERA_INTRO = 1315;
+constexpr int32_t CAMERA_INTRO_J = 1316;
+constexpr int32_t CAMERA_INTRO_BATTLE = 1317;
+constexpr int32_t CAMERA_RESET = 1318;
+constexpr int32_t CAMERA_ANIMATIONS[] = {1314, 1315, 1316, 1317, 1318};
+// The 15 sound effects the event queues, in this order.
+constexpr int32_t SOUNDS[] = {1328, 1329, 1489, 1490, 1491, 1326, 1492, 1493,
+                              1365, 1367, 1368, 1373, 1374, 1376, 1375};
+
+} // namespace manifest_row::clay
 
 namespace manifest_row::hurdles {
 
@@ -78,6 +103,25 @@ constexpr int32_t SOUND_ROWS[] = {1408, 1322, 1327, 1393, 1394, 1395, 1396, 1397
                                   1407, 1365, 1367, 1368, 1371, 1372, 1373, 1374, 1376};
 
 } // namespace manifest_row::hurdles
+
+namespace manifest_row::lifting {
+
+constexpr uint32_t MARKERS_LAYOUT = 54; // the player markers over the lifters
+constexpr uint32_t PROMPT_LAYOUT = 56;  // the button prompts
+constexpr uint32_t CAPTION_LAYOUT = 73; // the captions
+constexpr int32_t VENUE_MODEL = 322;
+constexpr int32_t LIGHT_MODELS[3] = {335, 334, 333};
+constexpr int32_t CROWD_MODEL = 261;
+constexpr int32_t CROWD_TEXTURES[2] = {246, 245};
+constexpr int32_t RESTING_BARBELL = 1524; // the barbell on the platform
+// Camera animations by index, single and battle mode.
+constexpr int32_t CAMERAS_SINGLE[8] = {1301, 1302, 1303, 1304, 1305, 1306, 1307, 1313};
+constexpr int32_t CAMERAS_BATTLE[8] = {1301, 1308, 1309, 1310, 1311, 1312, 1307, 1313};
+// The sound rows requested into the per-scene bank at load, in this order.
+constexpr int32_t SOUNDS[] = {1327, 1482, 1483, 1484, 1485, 1486, 1326, 1329, 1487, 1488,
+                              1482, 1365, 1363, 1367, 1368, 1373, 1374, 1376, 1375};
+
+} // namespace manifest_row::lifting
 
 namespace manifest_row::sprint100m {
 

@@ -36,7 +36,7 @@ CFlyObject::CFlyObject(CShootDirector* const owner, const int32_t index, const i
 
 bool CFlyObject::requestResources() {
     std::vector<CResourceRequest> list;
-    for (const int32_t model : TARGET_MODELS) {
+    for (const int32_t model : manifest_row::clay::TARGET_MODELS) {
         list.push_back({model, KIND_MODEL});
     }
     list.push_back({-1, KIND_NONE});
@@ -45,7 +45,7 @@ bool CFlyObject::requestResources() {
 }
 
 bool CFlyObject::setup() {
-    if (!load(TARGET_MODELS[m_colour])) {
+    if (!load(manifest_row::clay::TARGET_MODELS[m_colour])) {
         return false;
     }
     setShadowEnable(true);

@@ -2,15 +2,13 @@
 
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "dorvanex/dld/CDldLayer.h"
-#include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/arena/clay/CFlyObject.h"
 #include "dorvanex/events/arena/clay/CShootDirector.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
+#include "dorvanex/events/arena/clay/ClayRules.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCharacterAccessory.h"
 #include "dorvanex/scene/CEffectManager.h"
-#include "dorvanex/scene/CLayoutBillboard.h"
 #include "dorvanex/scene/CResourceManifest.h"
 
 #include <algorithm>
@@ -25,17 +23,9 @@ CSoundManager* sound() {
 
 } // namespace
 
-int32_t CPlayerShoot::colourOfPresses(const bool button0, const bool button1, const bool button2) {
-    if (button2 && !button1 && !button0) {
-        return BLUE;
-    }
-    if (button1 && !button2 && !button0) {
-        return YELLOW;
-    }
-    if (button0 && !button2 && !button1) {
-        return RED;
-    }
-    return -1;
+const char* CPlayerShoot::getStateName(const State state) {
+    const auto n = static_cast<uint32_t>(state);
+    return n < NR_SHOOTER_STATES ? SHOOTER_STATE_NAMES[n] : "?";
 }
 
 CPlayerShoot::CPlayerShoot(const int32_t character, CShootDirector* const director,
@@ -46,8 +36,8 @@ CPlayerShoot::CPlayerShoot(const int32_t character, CShootDirector* const direct
 
 void CPlayerShoot::update(const float dt) {
     CPlayerBase::update(dt);
-    if (m_shootState == SHOOTING && isAnimationEnd()) {
-        setState(READY);
+    if (m_shootState == State::SHOOTING && isAnimationEnd()) {
+        setShootState(State::READY);
     }
 }
 
@@ -56,7 +46,8 @@ void CPlayerShoot::control(float) {
         return;
     }
     const uint32_t p = getPlayerNo();
-    fireByButton(isPlayerButtonOn(p, 0), isPlayerButtonOn(p, 1), isPlayerButtonOn(p, 2));
+    fireByButton(m_pShootDirector->isPressed(p, 0), m_pShootDirector->isPressed(p, 1),
+                 m_pShootDirector->isPressed(p, 2));
 }
 
 bool CPlayerShoot::load() {
@@ -82,33 +73,33 @@ void CPlayerShoot::setGunVisible(const bool visible) {
 }
 
 void CPlayerShoot::setState(const int32_t state) {
-    if (state == m_shootState && !isAnimationEnd()) {
+    if (state == static_cast<int32_t>(m_shootState) && !isAnimationEnd()) {
         return;
     }
-    m_shootState = state;
-    switch (state) {
-    case READY:
+    m_shootState = static_cast<State>(state);
+    switch (m_shootState) {
+    case State::READY:
         playAnimation(ACTION_READY, true, -1.0f);
         break;
-    case SHOOTING:
+    case State::SHOOTING:
         playAnimation(ACTION_SHOT, true, -1.0f);
         playShotEffect();
         if (sound() != nullptr) {
             sound()->playSe(SE_SHOT);
         }
         break;
-    case WIN:
+    case State::WIN:
         playAnimation(m_pShootDirector != nullptr && m_pShootDirector->getNewRecordFlag()
                           ? ACTION_WIN_RECORD
                           : ACTION_WIN,
                       false, -1.0f);
         break;
-    case LOSE:
+    case State::LOSE:
         if (m_resultRank >= 1 && m_resultRank <= 3) {
             playAnimation(ACTION_LOSE_FIRST + m_resultRank - 1, false, -1.0f);
         }
         break;
-    case DRAW:
+    case State::DRAW:
         playAnimation(ACTION_DRAW, false, -1.0f);
         break;
     default:
@@ -154,7 +145,7 @@ void CPlayerShoot::fireByButton(const bool button0, const bool button1, const bo
     if (colour < 0) {
         return;
     }
-    setState(SHOOTING);
+    setShootState(State::SHOOTING);
     CFlyObject* const target = m_pShootDirector->getTarget(index, p);
     if (target == nullptr || !target->isInView() || (target->getState() != CFlyObject::FLYING)) {
         return;
@@ -190,66 +181,4 @@ void CPlayerShoot::clearCounters() {
     m_missCount = 0;
     m_hitStreak = 0;
     m_missStreak = 0;
-}
-
-CShootAim::CShootAim() = default;
-
-CShootAim::~CShootAim() = default;
-
-bool CShootAim::create() {
-    CDldFile* const layout = findHudLayout(LAYOUT_GAUGE);
-    for (std::unique_ptr<CLayoutBillboard>& sprite : m_sprites) {
-        sprite = std::make_unique<CLayoutBillboard>(true, AIM_SIZE, AIM_SIZE, false, layout,
-                                                    AIM_LAYER, AIM_TARGET_SIZE, AIM_TARGET_SIZE,
-                                                    AIM_TARGET_FORMAT, false);
-        if (sprite->getSprite() == nullptr) {
-            return false;
-        }
-        if (CDldLayer* const layer = sprite->getLayer(); layer != nullptr) {
-            layer->play(CDldLayer::END_LOOP);
-        }
-        sprite->setVisible(false);
-    }
-    return true;
-}
-
-void CShootAim::show(const bool shown) {
-    for (const std::unique_ptr<CLayoutBillboard>& sprite : m_sprites) {
-        if (sprite) {
-            sprite->setVisible(false);
-        }
-    }
-    if (shown && m_sprites[m_colourIndex]) {
-        m_sprites[m_colourIndex]->setVisible(true);
-    }
-}
-
-bool CShootAim::isVisible() const {
-    return m_sprites[m_colourIndex] && m_sprites[m_colourIndex]->isVisible();
-}
-
-void CShootAim::setColourIndex(const int32_t index) {
-    m_colourIndex = std::clamp(index, 0, static_cast<int32_t>(NR_COLOURS) - 1);
-}
-
-void CShootAim::setPosition(const ZqVector3& position) {
-    m_position = position;
-    m_hasPosition = true;
-}
-
-void CShootAim::update(const float dt) {
-    CLayoutBillboard* const sprite = m_sprites[m_colourIndex].get();
-    if (sprite == nullptr) {
-        return;
-    }
-    if (m_hasPosition) {
-        sprite->setPosition(m_position);
-    }
-    sprite->update(dt);
-}
-
-void CShootAim::draw() {
-    if (CLayoutBillboard* const sprite = m_sprites[m_colourIndex].get(); sprite != nullptr) {
-        sprite->draw();
-    }
 }

@@ -7,26 +7,16 @@
 
 #include <memory>
 
-namespace {
-
-constexpr int32_t SKY_MODEL = 279;
-constexpr int32_t STADIUM_MODEL = 271;
-constexpr int32_t CROWD_MODEL = 274;
-constexpr int32_t CROWD_TEXTURES[2] = {269, 270};
-constexpr float CROWD_FRAME_MS = 500.0f;
-constexpr float PI = 3.14159265358979f;
-// 0.2 degrees a second, in radians.
-constexpr float SKY_SPIN = 0.2f * PI / 180.0f;
-
-} // namespace
+using namespace clay;
+namespace rows = manifest_row::clay;
 
 CSceneShoot::CSceneShoot() : CScene(clay::EVENT) {
     m_skySpin = (getGameRandom() % 2 != 0) ? SKY_SPIN : -SKY_SPIN;
     setLightDir(ZqVector3(1.0f, 1.0f, 0.0f));
-    addRequest(SKY_MODEL, KIND_MODEL);
-    addRequest(STADIUM_MODEL, KIND_MODEL);
-    addRequest(CROWD_MODEL, KIND_MODEL);
-    for (const int32_t texture : CROWD_TEXTURES) {
+    addRequest(rows::SKY_MODEL, KIND_MODEL);
+    addRequest(rows::STADIUM_MODEL, KIND_MODEL);
+    addRequest(rows::CROWD_MODEL, KIND_MODEL);
+    for (const int32_t texture : rows::CROWD_TEXTURES) {
         addRequest(texture, KIND_TEXTURE);
     }
 }
@@ -34,28 +24,28 @@ CSceneShoot::CSceneShoot() : CScene(clay::EVENT) {
 bool CSceneShoot::buildObjects() {
     if (getNrObjects() == 0) {
         auto sky = std::make_unique<CSceneOBJ>();
-        if (!sky->load(SKY_MODEL)) {
+        if (!sky->load(rows::SKY_MODEL)) {
             return false;
         }
-        m_skyAngle = static_cast<float>(getGameRandom() % 360) * PI / 180.0f;
+        m_skyAngle = static_cast<float>(getGameRandom() % 360) * ZQ_PI / 180.0f;
         sky->setRotY(m_skyAngle);
         m_pSky = sky.get();
         addObject(std::move(sky));
     }
     if (getNrObjects() == 1) {
         auto stadium = std::make_unique<CSceneOBJ>();
-        if (!stadium->load(STADIUM_MODEL)) {
+        if (!stadium->load(rows::STADIUM_MODEL)) {
             return false;
         }
         addObject(std::move(stadium));
     }
     if (getNrObjects() == 2) {
         auto crowd = std::make_unique<CScenePeople>();
-        if (!crowd->load(CROWD_MODEL)) {
+        if (!crowd->load(rows::CROWD_MODEL)) {
             return false;
         }
         const CResourceManager* const resources = CResourceManager::getInstance();
-        for (const int32_t texture : CROWD_TEXTURES) {
+        for (const int32_t texture : rows::CROWD_TEXTURES) {
             crowd->addKey(resources->getTexture(texture, CResourceManager::BANK_CHAPTER),
                           CROWD_FRAME_MS);
         }

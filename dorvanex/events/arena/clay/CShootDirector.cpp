@@ -1,6 +1,5 @@
 // The clay-shooting director's objects, cameras, ranking and the operations its shooters and
-// targets call; the state handlers are in CShootDirector_states.cpp, the layers in
-// CShootDirector_hud.cpp.
+// targets call; the state handlers are in CShootDirector_states.cpp, the layers in CShootHud.
 #include "dorvanex/events/arena/clay/CShootDirector.h"
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
@@ -8,21 +7,13 @@
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "dorvanex/dld/CDldElementList.h"
-#include "dorvanex/dld/CDldRef.h"
-#include "dorvanex/event/CEventHud.h"
-#include "dorvanex/event/CRankBoard.h"
-#include "dorvanex/event/CResultScore.h"
-#include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/event/CpuPickers.h"
-#include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/arena/clay/CFlyObject.h"
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
 #include "dorvanex/events/arena/clay/CSceneShoot.h"
+#include "dorvanex/events/arena/clay/CShootAim.h"
+#include "dorvanex/events/arena/clay/CShootHud.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
-#include "dorvanex/scene/CBaseCamera.h"
-#include "dorvanex/scene/CCameraAnm.h"
-#include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
@@ -37,72 +28,52 @@ using namespace clay;
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
-constexpr uint32_t MAX_LAYOUT_TEXTURES = 32;
-
 CSoundManager* sound() {
     return CSoundManager::getInstance();
 }
 
-float radians(const float degrees) {
-    return degrees * PI / 180.0f;
+} // namespace
+
+namespace {
+
+// The base's steps for this event: the ready layout of the round titles, and the ground shadow
+// put back at release. The cameras (made in their own order) and the effects are the event's.
+CArenaDirector::Setup arenaSetup() {
+    CArenaDirector::Setup setup;
+    setup.chapterLayout = manifest_row::clay::READY_LAYOUT;
+    setup.shadowLight = DEFAULT_SHADOW_LIGHT;
+    setup.shadowPoint = DEFAULT_SHADOW_POINT;
+    setup.up = UP;
+    return setup;
 }
 
 } // namespace
 
-void CShootDirector::sortRanking(RankRow (&rows)[4]) {
-    for (uint32_t pass = 0; pass < 3; ++pass) {
-        for (uint32_t i = 0; i + 1 < 4 - pass; ++i) {
-            if (rows[i + 1].score > rows[i].score) {
-                std::swap(rows[i], rows[i + 1]);
-            }
-        }
-    }
+const char* CShootDirector::getStateName(const State state) {
+    const auto n = static_cast<uint32_t>(state);
+    return n < NR_DIRECTOR_STATES ? DIRECTOR_STATE_NAMES[n] : "?";
 }
 
-int32_t CShootDirector::rankOfId(const RankRow (&rows)[4], const int32_t id) {
-    for (int32_t i = 0; i < 4; ++i) {
-        if (rows[i].id == id) {
-            return i;
-        }
-    }
-    return 0;
-}
-
-float CShootDirector::yawTowards(const ZqVector3& direction, const float last) {
-    const double x = direction.x;
-    const double z = direction.z;
-    const double length = std::sqrt(x * x + z * z);
-    if (!(length > 0.0)) {
-        return last;
-    }
-    const double cosine = std::clamp(x / length, -1.0, 1.0);
-    const auto angle = static_cast<float>(std::acos(cosine));
-    return direction.z < 0.0f ? angle : -angle;
-}
-
-// Made in the order a play needs them: the range, the panel, the shooters (or the rank board),
-// the ranking rows, the launch points, the round-1 targets and the aim marks.
-CShootDirector::CShootDirector() : CGameDirector(EVENT) {
+// Made in the order a play needs them: the heads-up controller (panel and, single, rank board),
+// the range, the shooters, the ranking rows, the launch points, the round-1 targets and the aim
+// marks.
+CShootDirector::CShootDirector() : CArenaDirector(EVENT, arenaSetup()) {
     const CGameWork& work = CGameWork::getInstance();
-    m_pHud = std::make_unique<CEventHud>(EVENT);
+    auto hud = std::make_unique<CShootHud>(*this, isBattle());
+    m_pHud = hud.get();
+    setHud(std::move(hud));
     auto range = std::make_unique<CSceneShoot>();
     m_pRange = range.get();
     setScene(std::move(range));
     addPlayer(std::make_unique<CPlayerShoot>(work.getCharacter(0), this, 0));
     if (isBattle()) {
         addPlayer(std::make_unique<CPlayerShoot>(work.getCharacter(1), this, 1));
-    } else {
-        m_pRankBoard = std::make_unique<CRankBoard>(RANK_BOARD, RANK_BOARD_LIMIT_MS, nullptr, 4);
     }
     for (RankRow& row : m_ranking) {
         row = RankRow();
     }
     m_pRange->setLaunchPoints(isBattle() ? CLAY_AREA_BATTLE : CLAY_AREA_SINGLE);
     createTargets(0);
-    for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
-        m_aims[p] = std::make_unique<CShootAim>();
-    }
 }
 
 CShootDirector::~CShootDirector() = default;
@@ -138,20 +109,7 @@ void CShootDirector::targetMissed(const int32_t index, const uint32_t player) {
 }
 
 const CShootAim* CShootDirector::getAim(const uint32_t player) const {
-    return player < 2 ? m_aims[player].get() : nullptr;
-}
-
-bool CShootDirector::isPointInView(const ZqVector3& point, const int32_t player) const {
-    const CCameraManager* const cameras = CCameraManager::getInstance();
-    const CBaseCamera* const camera =
-        player == 1 && isBattle() ? cameras->getSubCamera() : cameras->getMainCamera();
-    const ZqGlCamera* const gl = camera != nullptr ? camera->getCamera() : nullptr;
-    if (gl == nullptr) {
-        return false;
-    }
-    ZqVector3 p = point;
-    p.rotTrans(gl->getWorldViewMatrix());
-    return gl->intersect(ZqDgPoint(p.x, p.y, p.z));
+    return m_pHud->getAim(player);
 }
 
 void CShootDirector::createTargets(const int32_t secondRound) {
@@ -221,8 +179,8 @@ bool CShootDirector::allTargetsDone(const uint32_t player) {
 }
 
 void CShootDirector::hideAim(const uint32_t player) {
-    if (player < 2 && m_aims[player]) {
-        m_aims[player]->show(false);
+    if (CShootAim* const aim = m_pHud->getAim(player); aim != nullptr) {
+        aim->show(false);
     }
 }
 
@@ -294,63 +252,28 @@ void CShootDirector::placeShooters(const bool forResult) {
     }
 }
 
-void CShootDirector::setupGameCamera() {
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    setCamera(CAM_GAME);
-    const bool battle = isBattle();
-    const auto aim = [battle](CBaseCamera* const camera) {
-        if (camera == nullptr) {
-            return;
-        }
-        camera->lookAt(battle ? SHOOT_CAMERA_EYE_LOW : SHOOT_CAMERA_EYE,
-                       battle ? SHOOT_CAMERA_TARGET_LOW : SHOOT_CAMERA_TARGET, SHOOT_CAMERA_UP);
-        camera->setPerspectiveFov(radians(battle ? GAME_FOV_BATTLE : GAME_FOV),
-                                  battle ? ASPECT_BATTLE : ASPECT, CAMERA_NEAR, CAMERA_FAR);
-    };
-    aim(cameras->getMainCamera());
-    // Both halves look from the same stand; each hides the other shooter.
-    if (battle) {
-        cameras->setSubCamera(CAM_GAME);
-    }
-}
-
-void CShootDirector::setupResultCamera() {
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    setCamera(CAM_RESULT);
-    const bool battle = isBattle();
-    const auto aim = [battle](CBaseCamera* const camera, const CPlayerShoot* const shooter) {
-        if (camera == nullptr || shooter == nullptr) {
-            return;
-        }
-        const ZqVector3 at = shooter->getModelPosition();
-        camera->lookAt(at + RESULT_EYE_OFFSET, at + RESULT_AT_OFFSET, UP);
-        camera->setPerspectiveFov(radians(RESULT_FOV), battle ? ASPECT_BATTLE : ASPECT, CAMERA_NEAR,
-                                  CAMERA_FAR);
-    };
-    aim(cameras->getMainCamera(), getShooter(0));
-    if (battle) {
-        cameras->setSubCamera(CAM_RESULT + 1);
-        aim(cameras->getSubCamera(), getShooter(1));
-    }
-}
-
 void CShootDirector::lampsOff() const {
-    for (uint32_t lamp = 0; lamp < (isBattle() ? 6u : 3u); ++lamp) {
-        setLampOff(LAMP_FIRST + lamp);
+    for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
+        for (uint32_t button = 0; button < 3; ++button) {
+            setLampOff(playerButtonLamp(p, button));
+        }
     }
 }
 
 void CShootDirector::lampsOn() const {
-    for (uint32_t lamp = 0; lamp < (isBattle() ? 6u : 3u); ++lamp) {
-        setLampOn(LAMP_FIRST + lamp);
+    for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
+        for (uint32_t button = 0; button < 3; ++button) {
+            setLampOn(playerButtonLamp(p, button));
+        }
     }
 }
 
+// The middle (yellow) button lit alone.
 void CShootDirector::lampsMixed() const {
     for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
-        setLampOff(LAMP_FIRST + 3 * p);
-        setLampOn(LAMP_FIRST + 3 * p + 1);
-        setLampOff(LAMP_FIRST + 3 * p + 2);
+        setLampOff(playerButtonLamp(p, 0));
+        setLampOn(playerButtonLamp(p, 1));
+        setLampOff(playerButtonLamp(p, 2));
     }
 }
 
@@ -366,13 +289,8 @@ void CShootDirector::playBgm(const char16_t* const name) const {
     }
 }
 
-bool CShootDirector::isPlayerButtonPressed(const uint32_t player) const {
-    return isPlayerButtonOn(player, 1) || isPlayerButtonOn(player, 0) ||
-           isPlayerButtonOn(player, 2);
-}
-
 bool CShootDirector::anyButtonPressed() const {
-    const bool pressed = isPlayerButtonPressed(0) || (isBattle() && isPlayerButtonPressed(1));
+    const bool pressed = anyPressed();
     if (pressed) {
         playSe(SE_CURSOR);
     }
@@ -380,15 +298,7 @@ bool CShootDirector::anyButtonPressed() const {
 }
 
 void CShootDirector::resetEventCamera() {
-    // The reset view is the last camera made: 4, or 5 after battle's second result camera.
-    const int32_t reset = CAM_RESULT + (isBattle() ? 2 : 1);
-    setCamera(reset);
-    if (auto* const camera = static_cast<CCameraAnm*>(
-            CCameraManager::getInstance()->getCamera(static_cast<uint32_t>(reset)));
-        camera != nullptr) {
-        camera->rewind();
-        camera->play();
-    }
+    m_camera.reset();
 }
 
 bool CShootDirector::isObjectsLoaded() {
@@ -396,12 +306,7 @@ bool CShootDirector::isObjectsLoaded() {
     CEffectManager* const effects = CEffectManager::getInstance();
     effects->requestCommon();
     effects->requestEffects(EFFECTS, static_cast<int32_t>(std::size(EFFECTS)));
-    std::vector<CResourceRequest> list;
-    for (const int32_t camera : CAMERA_ANIMATIONS) {
-        list.push_back({camera, KIND_CAMERA_ANIMATION});
-    }
-    list.push_back({-1, KIND_NONE});
-    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
+    m_camera.requestAnimations();
     CGameDirector::isObjectsLoaded();
     return true;
 }
@@ -421,7 +326,7 @@ bool CShootDirector::startObjects() {
         }
         shooter->setRotationY(0.0f);
         shooter->setModelPosition(SHOOTER_POSITION);
-        shooter->setState(CPlayerShoot::READY);
+        shooter->setShootState(CPlayerShoot::State::READY);
         if (isBattle()) {
             shooter->setVisible(false);
         }
@@ -430,11 +335,7 @@ bool CShootDirector::startObjects() {
     for (uint32_t i = 0; i < getNrKeyItems(); ++i) {
         getKeyItem(i)->setDrawEnable(false);
     }
-    for (std::unique_ptr<CShootAim>& aim : m_aims) {
-        if (aim && !aim->create()) {
-            aim.reset();
-        }
-    }
+    m_pHud->createAims();
     return ok;
 }
 
@@ -445,30 +346,23 @@ void CShootDirector::updateObjects(const float dt) {
     CCommonEffectFire::getInstance()->update(dt);
     CGameDirector::updateObjects(dt);
     for (uint32_t p = 0; p < 2; ++p) {
-        if (!m_aims[p]) {
-            continue;
-        }
+        CShootAim* const aim = m_pHud->getAim(p);
         const CFlyObject* const target = getTarget(m_curTarget[p], p);
-        if (target == nullptr) {
+        if (aim == nullptr || target == nullptr) {
             continue;
         }
         if (target->isInView() && target->getState() == CFlyObject::FLYING) {
-            m_aims[p]->setColourIndex(target->getColour());
-            m_aims[p]->setPosition(target->getPosition());
-            m_aims[p]->show(true);
+            aim->setColourIndex(target->getColour());
+            aim->setPosition(target->getPosition());
+            aim->show(true);
         } else {
-            m_aims[p]->show(false);
+            aim->show(false);
         }
     }
 }
 
 void CShootDirector::drawObjects(const float dt) {
-    for (const std::unique_ptr<CShootAim>& aim : m_aims) {
-        if (aim) {
-            aim->update(dt);
-            aim->draw();
-        }
-    }
+    m_pHud->drawAims(dt);
     CGameDirector::drawObjects(dt);
 }
 
@@ -476,9 +370,9 @@ void CShootDirector::beginRenderPlayer1() {
     if (CPlayerShoot* const s = getShooter(1); s != nullptr) {
         s->setVisible(false);
     }
-    if (m_aims[1]) {
-        m_aim2WasShown = m_aims[1]->isVisible();
-        m_aims[1]->show(false);
+    if (CShootAim* const aim = m_pHud->getAim(1); aim != nullptr) {
+        m_aim2WasShown = aim->isVisible();
+        aim->show(false);
     }
     for (CFlyObject* const t : m_targets[1]) {
         if (t != nullptr) {
@@ -492,8 +386,8 @@ void CShootDirector::beginRenderPlayer2() {
         s->setVisible(false);
     }
     hideAim(0);
-    if (m_aims[1]) {
-        m_aims[1]->show(m_aim2WasShown);
+    if (CShootAim* const aim = m_pHud->getAim(1); aim != nullptr) {
+        aim->show(m_aim2WasShown);
     }
     for (CFlyObject* const t : m_targets[0]) {
         if (t != nullptr) {
@@ -517,7 +411,7 @@ void CShootDirector::endRenderPlayer1() {
     }
     for (uint32_t p = 0; p < 2; ++p) {
         const bool done =
-            m_state != eGameMain || m_curTarget[p] >= static_cast<int32_t>(NR_TARGETS);
+            m_state != State::eGameMain || m_curTarget[p] >= static_cast<int32_t>(NR_TARGETS);
         if (done) {
             hideAim(p);
         }
@@ -529,45 +423,19 @@ void CShootDirector::endRenderPlayer2() {
 }
 
 bool CShootDirector::onCreate() {
-    m_pBestScore = std::make_unique<CScoreBase>();
-    for (auto& group : m_resultScores) {
-        for (std::unique_ptr<CResultScore>& figure : group) {
-            figure = std::make_unique<CResultScore>();
-        }
-    }
-    m_pHud->load();
-    if (m_pElements == nullptr) {
-        CDldElementList::create(NR_LISTS, &m_pElements);
-    }
-    if (m_pRankBoard) {
-        m_pRankBoard->createElementList();
-    }
+    m_pHud->prepare();
     return true;
 }
 
+// The board's layout, then the base's: the ready layout with its textures.
 bool CShootDirector::onLoad() {
-    if (m_pRankBoard) {
-        requestRankBoardLayout();
-    }
-    // The ready layout is a chapter's own, with the textures that follow it in its archive.
-    std::vector<CResourceRequest> list = {{static_cast<int32_t>(LAYOUT_READY), KIND_LAYOUT}};
-    const uint32_t archive = getResourceEntry(LAYOUT_READY).archive;
-    const uint32_t end = getArchiveFirstRow(archive) + getArchiveRowCount(archive);
-    for (uint32_t row = LAYOUT_READY + 1; row < end && row <= LAYOUT_READY + MAX_LAYOUT_TEXTURES;
-         ++row) {
-        if (getResourceKindOfName(getResourceEntry(row).name) != KIND_TEXTURE) {
-            break;
-        }
-        list.push_back({static_cast<int32_t>(row), KIND_TEXTURE});
-    }
-    list.push_back({0, KIND_NONE});
-    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
-    return true;
+    m_pHud->requestBoardLayout();
+    return CArenaDirector::onLoad();
 }
 
 bool CShootDirector::onLoadEnd() {
     std::vector<CResourceRequest> list;
-    for (const int32_t row : SOUND_ROWS) {
+    for (const int32_t row : manifest_row::clay::SOUNDS) {
         list.push_back({row, KIND_SOUND_EFFECT});
     }
     list.push_back({0, KIND_NONE});
@@ -576,49 +444,18 @@ bool CShootDirector::onLoadEnd() {
 }
 
 bool CShootDirector::onStart() {
-    buildLayers();
-    m_pHud->create();
-    const CGameWork& work = CGameWork::getInstance();
-    m_pHud->setPlayerValue(work.getCharacter(0), 0);
-    if (isBattle()) {
-        m_pHud->setPlayerValue(work.getCharacter(1), 1);
-    }
-    if (m_pRankBoard) {
-        m_pRankBoard->start(false);
-    }
-    m_pBestScore->create(findHudTexture(SCORE_TEXTURE), 2, nullptr, false);
-    m_pBestScore->setPosition(BEST_X, BEST_Y);
-    m_pBestScore->setValue(work.getEventBestValue(EVENT), false);
-    m_pBestScore->setVisible(false);
-    for (auto& group : m_resultScores) {
-        for (std::unique_ptr<CResultScore>& figure : group) {
-            figure->createFromLayout(EVENT, m_layouts[3]);
-            figure->setVisible(false);
-        }
-    }
+    CArenaDirector::onStart();
+    m_pHud->startOwn();
     return true;
 }
 
+// The figures and the board between the lists and the panel.
+void CShootDirector::onRender(float) {
+    m_pHud->drawAll();
+}
+
 void CShootDirector::onStarted() {
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    const auto animated = [cameras](const int32_t animation) {
-        if (auto* const camera =
-                static_cast<CCameraAnm*>(cameras->createCamera(CCameraManager::KIND_ANIMATION));
-            camera != nullptr) {
-            camera->loadAnimation(animation);
-        }
-    };
-    animated(CAMERA_OPENING);
-    const int32_t c = CGameWork::getInstance().getCharacter(0);
-    animated(isBattle() ? CAMERA_INTRO_BATTLE : c == 3 ? CAMERA_INTRO_J : CAMERA_INTRO);
-    // 2 the game camera, 3 the result camera (and 4 player 2's in battle), then the reset.
-    cameras->createCamera(CCameraManager::KIND_BASE);
-    cameras->createCamera(CCameraManager::KIND_BASE);
-    if (isBattle()) {
-        cameras->createCamera(CCameraManager::KIND_BASE);
-    }
-    animated(CAMERA_RESET);
-    setCamera(CAM_OPENING);
+    m_camera.create();
 }
 
 void CShootDirector::release() {
@@ -626,47 +463,24 @@ void CShootDirector::release() {
         return;
     }
     m_released = true;
-    m_pBestScore.reset();
-    if (m_pHud) {
-        m_pHud->release();
-    }
-    if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
-        queue->calcShadowMatrix(DEFAULT_SHADOW_LIGHT, DEFAULT_SHADOW_POINT, UP, false);
-    }
-    for (std::unique_ptr<CShootAim>& aim : m_aims) {
-        aim.reset();
-    }
-    if (m_pElements != nullptr) {
-        dldRelease(m_pElements);
-        m_pElements = nullptr;
-    }
-    if (m_pRankBoard) {
-        m_pRankBoard->releaseElementList();
-        m_pRankBoard.reset();
-    }
+    m_pHud->releaseOwn();
     if (sound() != nullptr) {
         sound()->stopSeAll(SE_STOP_MS);
     }
-    CEffectManager::getInstance()->stopAll();
-    CEffectManager::getInstance()->clear();
-    CCommonEffectFire::getInstance()->reset();
     for (auto& player : m_targets) {
         for (CFlyObject*& target : player) {
             target = nullptr;
         }
     }
     m_pRange = nullptr;
-    CGameDirector::release();
+    CArenaDirector::release();
 }
 
 void CShootDirector::storeResults() {
     CGameWork& work = CGameWork::getInstance();
-    // The attract demo plays without tickets.
-    const bool tickets = !work.isDemo();
     if (isBattle()) {
-        if (tickets) {
+        if (startTicketMove(true)) {
             playSe(SE_TICKET_MULTI);
-            m_pHud->startTicketMove(true);
         }
         for (uint32_t p = 0; p < 2; ++p) {
             work.storeEventResult(EVENT, p, 0, static_cast<float>(m_hits[p].total()), 0, -1, 0);
@@ -674,9 +488,8 @@ void CShootDirector::storeResults() {
         return;
     }
     const int32_t r = rankOfId(m_ranking, 0);
-    if (r != 0 && tickets) {
+    if (startTicketMove(r != 0)) {
         playSe(SE_TICKET);
-        m_pHud->startTicketMove(true);
     }
     const uint8_t first = r == 0 ? 1 : 0;
     work.storeEventResult(EVENT, 0, first, static_cast<float>(m_hits[0].total()), first, r,

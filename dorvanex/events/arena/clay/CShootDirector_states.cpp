@@ -8,15 +8,10 @@
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/render/GameDebug.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "dorvanex/event/CEventHud.h"
-#include "dorvanex/event/CRankBoard.h"
-#include "dorvanex/event/CResultScore.h"
 #include "dorvanex/events/arena/clay/CFlyObject.h"
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
+#include "dorvanex/events/arena/clay/CShootHud.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
-#include "dorvanex/scene/CBaseCamera.h"
-#include "dorvanex/scene/CCameraAnm.h"
-#include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
 
@@ -27,40 +22,9 @@ using namespace clay;
 
 namespace {
 
-constexpr float TURN_TO_CAMERA = 1.57079633f;
-
 CSoundManager* sound() {
     return CSoundManager::getInstance();
 }
-
-constexpr const char* STATE_NAMES[CShootDirector::eGameStateNr + 1] = {
-    "eGameOut",
-    "eGameInit",
-    "eGameInitWaiting",
-    "eGamePlayerIntroduce",
-    "eGamePlayerIntroduceWaiting",
-    "eGameCpuScore",
-    "eGameCpuScoreWaiting",
-    "eGamePartNr",
-    "GamePartNrWaiting",
-    "eGameStart",
-    "eGameStartWaiting",
-    "eGameMain",
-    "eGameMainToScoreWaiting",
-    "eGameScoreList",
-    "eGameScoreListWaiting",
-    "eGamePartJudge",
-    "eGamePartJudgeWaiting",
-    "eGameWinLoseAnm",
-    "eGameWinLoseAnmWaiting",
-    "eGameWinLoseAepWaiting",
-    "eGameReturnWaiting",
-    "eGameReturn",
-    "eGameStateNr",
-};
-
-// The developer's overlay, built only when the switch is on: its print draws nothing.
-bool g_debugOverlay = false;
 
 void printOverlay(const std::string& text) {
     const std::u16string wide(text.begin(), text.end());
@@ -69,81 +33,86 @@ void printOverlay(const std::string& text) {
 
 } // namespace
 
+// The developer's overlay: its print draws nothing unless the switch is on.
+void CShootDirector::drawDebugOverlay() const {
+    char text[160];
+    const CPlayerShoot* const s = getShooter(0);
+    const ZqVector3 at = s != nullptr ? s->getModelPosition() : ZqVector3();
+    std::snprintf(text, sizeof(text), "State:%s\nPlayer:%f %f %f\nCurrent FlyObj:%d\n",
+                  getStateName(m_state), static_cast<double>(at.x), static_cast<double>(at.y),
+                  static_cast<double>(at.z), m_curTarget[0]);
+    std::string overlay = text;
+    if (const CFlyObject* const t = getTarget(m_curTarget[0], 0); t != nullptr) {
+        std::snprintf(text, sizeof(text), "Current FlyObj Color:%s\nCurrent FlyObj Speed:%f\n",
+                      COLOUR_NAMES[t->getColour()], static_cast<double>(t->getSpeed()));
+        overlay += text;
+    }
+    if (s != nullptr) {
+        std::snprintf(text, sizeof(text), "Hit Count:%d\nMiss Count:%d\nHit Comb:%d\nMiss Comb:%d",
+                      s->getHitCount(), s->getMissCount(), s->getHitStreak(), s->getMissStreak());
+        overlay += text;
+    }
+    printOverlay(overlay);
+}
+
 void CShootDirector::updateGame(const float dt) {
-    if (g_debugOverlay) {
-        char text[160];
-        const CPlayerShoot* const s = getShooter(0);
-        const ZqVector3 at = s != nullptr ? s->getModelPosition() : ZqVector3();
-        std::snprintf(text, sizeof(text), "State:%s\nPlayer:%f %f %f\nCurrent FlyObj:%d\n",
-                      STATE_NAMES[m_state], static_cast<double>(at.x), static_cast<double>(at.y),
-                      static_cast<double>(at.z), m_curTarget[0]);
-        std::string overlay = text;
-        if (const CFlyObject* const t = getTarget(m_curTarget[0], 0); t != nullptr) {
-            std::snprintf(text, sizeof(text), "Current FlyObj Color:%s\nCurrent FlyObj Speed:%f\n",
-                          COLOUR_NAMES[t->getColour()], static_cast<double>(t->getSpeed()));
-            overlay += text;
-        }
-        if (s != nullptr) {
-            std::snprintf(
-                text, sizeof(text), "Hit Count:%d\nMiss Count:%d\nHit Comb:%d\nMiss Comb:%d",
-                s->getHitCount(), s->getMissCount(), s->getHitStreak(), s->getMissStreak());
-            overlay += text;
-        }
-        printOverlay(overlay);
+    readButtons();
+    if (m_debugOverlay) {
+        drawDebugOverlay();
     }
     switch (m_state) {
-    case eGamePlayerIntroduce:
+    case State::eGamePlayerIntroduce:
         onPlayerIntroduce();
         break;
-    case eGamePlayerIntroduceWaiting:
+    case State::eGamePlayerIntroduceWaiting:
         onPlayerIntroduceWaiting();
         break;
-    case eGameCpuScore:
+    case State::eGameCpuScore:
         onCpuScore();
         break;
-    case eGameCpuScoreWaiting:
+    case State::eGameCpuScoreWaiting:
         onCpuScoreWaiting();
         break;
-    case eGamePartNr:
+    case State::eGamePartNr:
         onPartNr();
         break;
-    case GamePartNrWaiting:
+    case State::GamePartNrWaiting:
         onPartNrWaiting();
         break;
-    case eGameStart:
+    case State::eGameStart:
         onStartState();
         break;
-    case eGameStartWaiting:
+    case State::eGameStartWaiting:
         onStartWaiting();
         break;
-    case eGameMain:
+    case State::eGameMain:
         onMain(dt);
         break;
-    case eGameScoreList:
+    case State::eGameScoreList:
         onScoreList(dt);
         break;
-    case eGameScoreListWaiting:
+    case State::eGameScoreListWaiting:
         onScoreListWaiting(dt);
         break;
-    case eGamePartJudge:
+    case State::eGamePartJudge:
         onPartJudge();
         break;
-    case eGamePartJudgeWaiting:
+    case State::eGamePartJudgeWaiting:
         onPartJudgeWaiting();
         break;
-    case eGameWinLoseAnm:
+    case State::eGameWinLoseAnm:
         onWinLoseAnm();
         break;
-    case eGameWinLoseAnmWaiting:
+    case State::eGameWinLoseAnmWaiting:
         onWinLoseAnmWaiting();
         break;
-    case eGameWinLoseAepWaiting:
+    case State::eGameWinLoseAepWaiting:
         onWinLoseAepWaiting();
         break;
-    case eGameReturnWaiting:
+    case State::eGameReturnWaiting:
         onReturnWaiting();
         break;
-    case eGameStateNr:
+    case State::eGameStateNr:
         onStateNr();
         break;
     default:
@@ -152,57 +121,36 @@ void CShootDirector::updateGame(const float dt) {
     CGameDirector::updateGame(dt);
 }
 
-void CShootDirector::setDebugOverlay(const bool on) {
-    g_debugOverlay = on;
-}
-
 void CShootDirector::onPlayerIntroduce() {
     playSe(SE_BACKGROUND);
     lampsMixed();
     if (isBattle()) {
-        playList(LIST_VERSUS, VERSUS, false);
+        m_pHud->playList(LIST_VERSUS, VERSUS, false);
     }
-    playList(LIST_GUIDE, GUIDE_IN, false);
-    playList(LIST_GAUGE, isBattle() ? GAUGE_BATTLE : GAUGE_SINGLE, true);
-    m_pHud->setVisible(true);
+    m_pHud->playList(LIST_GUIDE, GUIDE_IN, false);
+    m_pHud->playList(LIST_GAUGE, isBattle() ? GAUGE_BATTLE : GAUGE_SINGLE, true);
+    m_pHud->setPanelVisible(true);
     m_pHud->setExtraVisible(true);
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    setCamera(CAM_INTRO);
-    if (auto* const camera = static_cast<CCameraAnm*>(cameras->getCamera(CAM_INTRO));
-        camera != nullptr) {
-        camera->rewind();
-        camera->play();
-    }
     if (isBattle()) {
         for (uint32_t p = 0; p < 2; ++p) {
             getShooter(p)->setVisible(true);
         }
         setSplitScreen(true);
-        cameras->setSubCamera(CAM_INTRO);
-        if (CBaseCamera* const main = cameras->getMainCamera(); main != nullptr) {
-            main->setAspect(ASPECT_BATTLE);
-        }
-        if (CBaseCamera* const sub = cameras->getSubCamera(); sub != nullptr) {
-            sub->setAspect(ASPECT_BATTLE);
-        }
     }
-    setState(eGamePlayerIntroduceWaiting);
+    m_camera.playIntroduction();
+    setState(State::eGamePlayerIntroduceWaiting);
 }
 
 void CShootDirector::onPlayerIntroduceWaiting() {
-    if (isListEnded(LIST_GUIDE) && getListLayer(LIST_GUIDE) == GUIDE_IN) {
-        playList(LIST_GUIDE, GUIDE_LOOP, true);
+    if (m_pHud->isListEnded(LIST_GUIDE) && m_pHud->getListLayer(LIST_GUIDE) == GUIDE_IN) {
+        m_pHud->playList(LIST_GUIDE, GUIDE_LOOP, true);
     }
-    const auto* const camera =
-        static_cast<const CCameraAnm*>(CCameraManager::getInstance()->getCamera(CAM_INTRO));
-    // A camera without its animation reports ended.
-    const bool ended = camera == nullptr || camera->isEnd();
-    if (!ended && !anyButtonPressed()) {
+    if (!m_camera.isIntroductionEnded() && !anyButtonPressed()) {
         return;
     }
-    playList(LIST_GUIDE, GUIDE_OUT, false);
-    stopList(LIST_GAUGE);
-    setState(isBattle() ? eGamePartNr : eGameCpuScore);
+    m_pHud->playList(LIST_GUIDE, GUIDE_OUT, false);
+    m_pHud->stopList(LIST_GAUGE);
+    setState(isBattle() ? State::eGamePartNr : State::eGameCpuScore);
     CGameFade::startFadeOut(static_cast<uint32_t>(FADE_MS));
 }
 
@@ -210,34 +158,25 @@ void CShootDirector::onCpuScore() {
     if (!CGameFade::isFadedOut()) {
         return;
     }
-    m_pHud->setVisible(false);
+    m_pHud->setPanelVisible(false);
     m_pHud->setExtraVisible(false);
-    playList(LIST_HITS_1, HIT_COUNTER, true);
+    m_pHud->playList(LIST_HITS_1, HIT_COUNTER, true);
     placeShooters(false);
     CGameFade::startFadeIn(static_cast<uint32_t>(FADE_MS));
     if (m_round == 0) {
         playBgm(BGM);
     }
     computeCpuScores();
-    if (m_pRankBoard) {
-        CRankRecord records[4];
-        for (uint32_t k = 0; k < 4; ++k) {
-            records[k].firstId = m_ranking[k].id == 0 ? 0 : 2;
-            records[k].secondId = m_ranking[k].character;
-            records[k].value = m_ranking[k].score;
-        }
-        m_pRankBoard->setRecords(records, 4);
-        m_pRankBoard->show();
-    }
-    setupGameCamera();
-    setState(eGameCpuScoreWaiting);
+    m_pHud->showRankBoard();
+    m_camera.setupGame();
+    setState(State::eGameCpuScoreWaiting);
 }
 
 void CShootDirector::onCpuScoreWaiting() {
-    if (m_pRankBoard && m_pRankBoard->getState() != CRankBoard::State::Idle) {
+    if (!m_pHud->isRankBoardIdle()) {
         return;
     }
-    setState(eGamePartNr);
+    setState(State::eGamePartNr);
 }
 
 void CShootDirector::onPartNr() {
@@ -247,39 +186,39 @@ void CShootDirector::onPartNr() {
                 return;
             }
         }
-        m_pHud->setVisible(false);
+        m_pHud->setPanelVisible(false);
         m_pHud->setExtraVisible(false);
-        playList(LIST_HITS_1, HIT_COUNTER, true);
-        playList(LIST_HITS_2, HIT_COUNTER, true);
+        m_pHud->playList(LIST_HITS_1, HIT_COUNTER, true);
+        m_pHud->playList(LIST_HITS_2, HIT_COUNTER, true);
         CGameFade::startFadeIn(static_cast<uint32_t>(FADE_MS));
         if (m_round == 0) {
             playBgm(BGM);
         }
-        setupGameCamera();
+        m_camera.setupGame();
     }
     placeShooters(false);
-    playList(LIST_TITLE, TITLE_ROUND_1 + static_cast<uint32_t>(m_round), false);
+    m_pHud->playList(LIST_TITLE, TITLE_ROUND_1 + static_cast<uint32_t>(m_round), false);
     playSe(SE_ROUND[m_round == 0 ? 0 : 1]);
     lampsOff();
-    setState(GamePartNrWaiting);
+    setState(State::GamePartNrWaiting);
 }
 
 void CShootDirector::onPartNrWaiting() {
-    if (isListEnded(LIST_TITLE)) {
-        setState(eGameStart);
+    if (m_pHud->isListEnded(LIST_TITLE)) {
+        setState(State::eGameStart);
     }
 }
 
 void CShootDirector::onStartState() {
-    playList(LIST_TITLE, TITLE_START, false);
+    m_pHud->playList(LIST_TITLE, TITLE_START, false);
     playSe(SE_START);
-    setState(eGameStartWaiting);
+    setState(State::eGameStartWaiting);
 }
 
 void CShootDirector::onStartWaiting() {
-    if (isListEnded(LIST_TITLE)) {
+    if (m_pHud->isListEnded(LIST_TITLE)) {
         lampsOn();
-        setState(eGameMain);
+        setState(State::eGameMain);
     }
 }
 
@@ -303,7 +242,7 @@ void CShootDirector::onMain(const float dt) {
         for (uint32_t p = 0; p < players; ++p) {
             hideAim(p);
         }
-        setState(eGameScoreList);
+        setState(State::eGameScoreList);
     }
 }
 
@@ -312,8 +251,8 @@ void CShootDirector::onScoreList(const float dt) {
     if (m_scoreListTimer < SCORE_LIST_DELAY_MS) {
         return;
     }
-    stopList(LIST_HITS_1);
-    stopList(LIST_HITS_2);
+    m_pHud->stopList(LIST_HITS_1);
+    m_pHud->stopList(LIST_HITS_2);
     lampsMixed();
     if (m_round == 1 && sound() != nullptr) {
         sound()->stopBgm(BGM_FADE_MS);
@@ -322,7 +261,7 @@ void CShootDirector::onScoreList(const float dt) {
     const int32_t round = m_round == 0 ? 0 : 1;
     if (isBattle()) {
         playSe(SE_RESULT_IN_MULTI);
-        playList(LIST_SCORES, SCORES_IN + 1, false);
+        m_pHud->playList(LIST_SCORES, SCORES_IN + 1, false);
         for (uint32_t p = 0; p < 2; ++p) {
             m_hits[p].character = work.getCharacter(p);
             m_hits[p].hits[round] = getShooter(p)->getHitCount();
@@ -332,8 +271,7 @@ void CShootDirector::onScoreList(const float dt) {
         const bool secondAhead = two.score > one.score;
         m_ranking[0] = secondAhead ? two : one;
         m_ranking[1] = secondAhead ? one : two;
-        showScores();
-        m_scoresShown = true;
+        m_pHud->showScores();
         for (uint32_t p = 0; p < 2; ++p) {
             getShooter(p)->clearCounters();
         }
@@ -341,15 +279,14 @@ void CShootDirector::onScoreList(const float dt) {
         playSe(SE_RESULT_IN);
         m_hits[0].hits[round] = getShooter(0)->getHitCount();
         getShooter(0)->clearCounters();
-        playList(LIST_SCORES, SCORES_IN, false);
+        m_pHud->playList(LIST_SCORES, SCORES_IN, false);
         resortRanking();
         const float best = work.getEventBestValue(EVENT);
         if (best < static_cast<float>(m_hits[0].total()) && rankOfId(m_ranking, 0) == 0) {
-            playList(LIST_RECORD, RECORD_IN, false);
+            m_pHud->playList(LIST_RECORD, RECORD_IN, false);
             playSe(SE_NEW_RECORD);
         }
-        showScores();
-        m_scoresShown = true;
+        m_pHud->showScores();
     }
     m_mainTimer = 0.0f;
     m_curTarget[0] = -1;
@@ -362,22 +299,23 @@ void CShootDirector::onScoreList(const float dt) {
             getKeyItem(i)->setup();
         }
     }
-    setState(eGameScoreListWaiting);
+    setState(State::eGameScoreListWaiting);
 }
 
 void CShootDirector::onScoreListWaiting(const float dt) {
     const float best = CGameWork::getInstance().getEventBestValue(EVENT);
     const bool record = best < static_cast<float>(m_hits[0].total());
-    if (isListEnded(LIST_SCORES) && !isListShown(LIST_BADGE) &&
-        (getListLayer(LIST_SCORES) == SCORES_IN || getListLayer(LIST_SCORES) == SCORES_IN + 1)) {
+    if (m_pHud->isListEnded(LIST_SCORES) && !m_pHud->isListShown(LIST_BADGE) &&
+        (m_pHud->getListLayer(LIST_SCORES) == SCORES_IN ||
+         m_pHud->getListLayer(LIST_SCORES) == SCORES_IN + 1)) {
         if (isBattle()) {
-            playList(LIST_SCORES, SCORES_LOOP + 1, true);
+            m_pHud->playList(LIST_SCORES, SCORES_LOOP + 1, true);
         } else {
-            playList(LIST_SCORES, SCORES_LOOP, true);
+            m_pHud->playList(LIST_SCORES, SCORES_LOOP, true);
             if (record) {
-                playList(LIST_RECORD, RECORD_LOOP, true);
+                m_pHud->playList(LIST_RECORD, RECORD_LOOP, true);
             }
-            playList(LIST_BADGE, BADGE, false);
+            m_pHud->playList(LIST_BADGE, BADGE, false);
         }
     }
     m_scoreWaitTimer += dt;
@@ -385,39 +323,33 @@ void CShootDirector::onScoreListWaiting(const float dt) {
     if (m_scoreWaitTimer < wait && !anyButtonPressed()) {
         return;
     }
-    stopList(LIST_BADGE);
+    m_pHud->stopList(LIST_BADGE);
     playSe(SE_RESULT_OUT);
     if (isBattle()) {
-        playList(LIST_SCORES, SCORES_OUT + 1, false);
+        m_pHud->playList(LIST_SCORES, SCORES_OUT + 1, false);
     } else {
-        playList(LIST_SCORES, SCORES_OUT, false);
+        m_pHud->playList(LIST_SCORES, SCORES_OUT, false);
         if (record) {
-            playList(LIST_RECORD, RECORD_OUT, false);
+            m_pHud->playList(LIST_RECORD, RECORD_OUT, false);
         }
     }
     m_scoreWaitTimer = 0.0f;
-    setState(eGamePartJudge);
-    for (auto& group : m_resultScores) {
-        for (const std::unique_ptr<CResultScore>& figure : group) {
-            figure->setVisible(false);
-        }
-    }
-    m_scoresShown = false;
-    m_panel.figuresShown = false;
+    setState(State::eGamePartJudge);
+    m_pHud->hideScores();
 }
 
 void CShootDirector::onPartJudge() {
     ++m_round;
-    setState(eGamePartJudgeWaiting);
+    setState(State::eGamePartJudgeWaiting);
 }
 
 void CShootDirector::onPartJudgeWaiting() {
-    if (!isListEnded(LIST_SCORES)) {
+    if (!m_pHud->isListEnded(LIST_SCORES)) {
         return;
     }
     if (m_round < 2) {
         CGameFade::startFadeOut(static_cast<uint32_t>(FADE_MS));
-        setState(isBattle() ? eGamePartNr : eGameCpuScore);
+        setState(isBattle() ? State::eGamePartNr : State::eGameCpuScore);
         return;
     }
     if (sound() != nullptr) {
@@ -425,8 +357,8 @@ void CShootDirector::onPartJudgeWaiting() {
     }
     lampsOff();
     placeShooters(true);
-    setState(eGameWinLoseAnm);
-    m_pHud->setVisible(true);
+    setState(State::eGameWinLoseAnm);
+    m_pHud->setPanelVisible(true);
     m_pHud->setExtraVisible(true);
 }
 
@@ -442,7 +374,7 @@ void CShootDirector::onWinLoseAnm() {
         const int32_t two = m_hits[1].total();
         m_result = one > two ? 0 : two > one ? 1 : -1;
     }
-    setupResultCamera();
+    m_camera.setupResult(getShooter(0), getShooter(1));
     CPlayerShoot* const first = getShooter(0);
     CPlayerShoot* const second = getShooter(1);
     const float best = CGameWork::getInstance().getEventBestValue(EVENT);
@@ -451,7 +383,7 @@ void CShootDirector::onWinLoseAnm() {
             playBgm(JINGLE_WIN);
             m_newRecordFlag = best < static_cast<float>(m_hits[0].total());
             first->setResultRank(m_result);
-            first->setState(CPlayerShoot::WIN);
+            first->setShootState(CPlayerShoot::State::WIN);
             first->playFaceSequence(2, false);
             m_pHud->setExtraVisible(false);
         } else {
@@ -460,7 +392,7 @@ void CShootDirector::onWinLoseAnm() {
             }
             playBgm(JINGLE_LOSE);
             first->setResultRank(m_result);
-            first->setState(CPlayerShoot::LOSE);
+            first->setShootState(CPlayerShoot::State::LOSE);
             first->playFaceSequence(7, false);
         }
         const ZqVector3 at = first->getModelPosition();
@@ -475,7 +407,7 @@ void CShootDirector::onWinLoseAnm() {
             playBgm(JINGLE_LOSE);
             for (CPlayerShoot* const s : {first, second}) {
                 s->setResultRank(-1);
-                s->setState(CPlayerShoot::DRAW);
+                s->setShootState(CPlayerShoot::State::DRAW);
                 s->playFaceSequence(7, false);
             }
         } else {
@@ -483,10 +415,10 @@ void CShootDirector::onWinLoseAnm() {
             CPlayerShoot* const winner = m_result == 0 ? first : second;
             CPlayerShoot* const loser = m_result == 0 ? second : first;
             winner->setResultRank(0);
-            winner->setState(CPlayerShoot::WIN);
+            winner->setShootState(CPlayerShoot::State::WIN);
             winner->playFaceSequence(2, false);
             loser->setResultRank(1);
-            loser->setState(CPlayerShoot::LOSE);
+            loser->setShootState(CPlayerShoot::State::LOSE);
             loser->playFaceSequence(7, false);
         }
         for (CPlayerShoot* const s : {first, second}) {
@@ -522,7 +454,7 @@ void CShootDirector::onWinLoseAnm() {
         }
         fire->startSmoke();
     }
-    setState(eGameWinLoseAnmWaiting);
+    setState(State::eGameWinLoseAnmWaiting);
 }
 
 void CShootDirector::onWinLoseAnmWaiting() {
@@ -539,21 +471,21 @@ void CShootDirector::onWinLoseAnmWaiting() {
     } else if (m_result == 1) {
         layer = TITLE_P2_WINS;
     }
-    playList(LIST_TITLE, layer, false);
-    setState(eGameWinLoseAepWaiting);
+    m_pHud->playList(LIST_TITLE, layer, false);
+    setState(State::eGameWinLoseAepWaiting);
 }
 
 void CShootDirector::onWinLoseAepWaiting() {
-    if (!isListEnded(LIST_TITLE)) {
+    if (!m_pHud->isListEnded(LIST_TITLE)) {
         return;
     }
     storeResults();
-    setState(eGameReturnWaiting);
+    setState(State::eGameReturnWaiting);
 }
 
 void CShootDirector::onReturnWaiting() {
     if (m_pHud->isTicketMoveDone()) {
-        setState(eGameStateNr);
+        setState(State::eGameStateNr);
     }
 }
 

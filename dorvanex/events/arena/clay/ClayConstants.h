@@ -1,9 +1,12 @@
-// The clay-shooting event's constants: the launch schedule and points (shared with the game's
-// statics in ArenaConstants.h), the colour tables, the target speeds, the shooters' tables, the
-// cameras, the sounds, the layouts and their layers, the lamps and the timings.
+// The clay-shooting event's constants: the director's and the shooters' states, the launch
+// schedule and points (shared with the game's statics in ArenaConstants.h), the colour tables,
+// the target speeds, the shooters' tables, the cameras, the sounds, the layouts' layers and
+// elements and the timings. The manifest rows the event loads are in scene/ManifestRows.h
+// (manifest_row::clay). Plain data, shared by the director, its HUD, shooters and targets.
 #pragma once
 
 #include "dorvanex/events/arena/common/ArenaConstants.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "zq/zq.h"
 
 #include <cstdint>
@@ -11,6 +14,81 @@
 namespace clay {
 
 constexpr uint32_t EVENT = 5;
+
+// The director's states; the values are the states' numbers (stored and logged). 0 to 2, 12
+// and 21 are never entered.
+enum class DirectorState : int32_t {
+    eGameOut = 0,
+    eGameInit = 1,
+    eGameInitWaiting = 2,
+    eGamePlayerIntroduce = 3,
+    eGamePlayerIntroduceWaiting = 4,
+    eGameCpuScore = 5,
+    eGameCpuScoreWaiting = 6,
+    eGamePartNr = 7,
+    GamePartNrWaiting = 8,
+    eGameStart = 9,
+    eGameStartWaiting = 10,
+    eGameMain = 11,
+    eGameMainToScoreWaiting = 12,
+    eGameScoreList = 13,
+    eGameScoreListWaiting = 14,
+    eGamePartJudge = 15,
+    eGamePartJudgeWaiting = 16,
+    eGameWinLoseAnm = 17,
+    eGameWinLoseAnmWaiting = 18,
+    eGameWinLoseAepWaiting = 19,
+    eGameReturnWaiting = 20,
+    eGameReturn = 21,
+    eGameStateNr = 22,
+};
+constexpr uint32_t NR_DIRECTOR_STATES = 23;
+// The debug names of the director's states, by number.
+constexpr const char* DIRECTOR_STATE_NAMES[NR_DIRECTOR_STATES] = {
+    "eGameOut",
+    "eGameInit",
+    "eGameInitWaiting",
+    "eGamePlayerIntroduce",
+    "eGamePlayerIntroduceWaiting",
+    "eGameCpuScore",
+    "eGameCpuScoreWaiting",
+    "eGamePartNr",
+    "GamePartNrWaiting",
+    "eGameStart",
+    "eGameStartWaiting",
+    "eGameMain",
+    "eGameMainToScoreWaiting",
+    "eGameScoreList",
+    "eGameScoreListWaiting",
+    "eGamePartJudge",
+    "eGamePartJudgeWaiting",
+    "eGameWinLoseAnm",
+    "eGameWinLoseAnmWaiting",
+    "eGameWinLoseAepWaiting",
+    "eGameReturnWaiting",
+    "eGameReturn",
+    "eGameStateNr",
+};
+
+// A shooter's poses; the values are the states' numbers.
+enum class ShooterState : int32_t {
+    READY = 0,
+    SHOOTING = 1,
+    WIN = 2,
+    LOSE = 3,
+    DRAW = 4,
+    NONE = 5
+};
+constexpr uint32_t NR_SHOOTER_STATES = 6;
+constexpr const char* SHOOTER_STATE_NAMES[NR_SHOOTER_STATES] = {"READY", "SHOOTING", "WIN",
+                                                                "LOSE",  "DRAW",     "NONE"};
+
+// The shooter turns a quarter turn to face the result camera.
+constexpr float TURN_TO_CAMERA = ZQ_HALF_PI;
+static_assert(TURN_TO_CAMERA == 1.57079633f);
+// The sky spins 0.2 degrees a second (in radians a second).
+constexpr float SKY_SPIN = 0.2f * ZQ_PI / 180.0f;
+constexpr float CROWD_FRAME_MS = 500.0f;
 constexpr uint32_t NR_TARGETS = 25;
 constexpr uint32_t NR_LAUNCH_POINTS = 8;
 constexpr uint32_t NR_ROUNDS = 2;
@@ -18,7 +96,6 @@ constexpr uint32_t NR_ROWS = 4;
 
 // Target colours: 0 blue, 1 yellow, 2 red.
 constexpr int32_t BLUE = 0, YELLOW = 1, RED = 2;
-constexpr int32_t TARGET_MODELS[3] = {1525, 1527, 1526};
 constexpr const char* COLOUR_NAMES[3] = {"Blue", "Yellow", "Red"};
 // Break effects by colour; the shot at the muzzle.
 constexpr int32_t BREAK_EFFECTS[3] = {39, 40, 41};
@@ -71,14 +148,7 @@ inline constexpr ZqVector4 DEFAULT_SHADOW_LIGHT(1.0f, 1.0f, 0.0f, 0.0f);
 inline constexpr ZqVector3 DEFAULT_SHADOW_POINT(0.0f, 2.0f, 0.0f);
 inline constexpr ZqVector3 UP(0.0f, 1.0f, 0.0f);
 
-// Cameras: the animations (introduction sweep, the player introductions, the reset view) and
-// the numbers the cameras get in creation order.
-constexpr int32_t CAMERA_OPENING = 1314;
-constexpr int32_t CAMERA_INTRO = 1315;
-constexpr int32_t CAMERA_INTRO_J = 1316;
-constexpr int32_t CAMERA_INTRO_BATTLE = 1317;
-constexpr int32_t CAMERA_RESET = 1318;
-constexpr int32_t CAMERA_ANIMATIONS[] = {1314, 1315, 1316, 1317, 1318};
+// Cameras: the numbers the cameras get in creation order (their animations are manifest rows).
 constexpr int32_t CAM_OPENING = 0, CAM_INTRO = 1, CAM_GAME = 2, CAM_RESULT = 3;
 constexpr float GAME_FOV = 45.0f, GAME_FOV_BATTLE = 30.0f;
 constexpr float ASPECT = 1.33f, ASPECT_BATTLE = 2.66f;
@@ -93,9 +163,6 @@ constexpr float FIRE_SIDE = 80.0f;
 constexpr float FIRE_DROP = 4.0f;
 constexpr uint32_t FIRE_FIRST_KIND = 3;
 constexpr uint32_t FIRE_KINDS = 3;
-
-// Lamps: three per player.
-constexpr uint32_t LAMP_FIRST = 29;
 
 // Timings, milliseconds.
 constexpr float FADE_MS = 500.0f;
@@ -128,25 +195,26 @@ constexpr const char16_t* BGM = u"SPShootingBGM.adpcm.sound";
 constexpr const char16_t* JINGLE_WIN = u"SPCommonWinJingle.adpcm.sound";
 constexpr const char16_t* JINGLE_LOSE = u"SPCommonFalseJingle.adpcm.sound";
 
-// The rows of the 15 sound effects the event queues.
-constexpr int32_t SOUND_ROWS[] = {1328, 1329, 1489, 1490, 1491, 1326, 1492, 1493,
-                                  1365, 1367, 1368, 1373, 1374, 1376, 1375};
-
-// Layouts (manifest rows) and the nine layers: {layout, start layer, priority}.
-constexpr uint32_t LAYOUT_BUTTONS = 56, LAYOUT_READY = 73, LAYOUT_GAUGE = 50, LAYOUT_RESULT = 42;
-constexpr uint32_t LAYOUTS[] = {56, 73, 50, 42};
+// The four layouts the layers come from, by file: the button guides, the round titles, the
+// gauge (the shared event panel's) and the result list (the shared one).
+constexpr uint32_t NR_LAYOUTS = 4;
+constexpr uint32_t FILE_BUTTONS = 0, FILE_READY = 1, FILE_GAUGE = 2, FILE_RESULT = 3;
+constexpr uint32_t LAYOUTS[NR_LAYOUTS] = {manifest_row::clay::BUTTONS_LAYOUT,
+                                          manifest_row::clay::READY_LAYOUT,
+                                          manifest_row::HUD_LAYOUT, manifest_row::RESULT_LAYOUT};
 // The button guide's layers are layers of the range's own in the shared button layout, whose
 // introduction layers (30 to 32) carry other events' prompts: "MATCH COLOURS", then the button
 // of each colour in turn, then "MATCH COLOURS" again.
 constexpr uint32_t GUIDE_IN = 56, GUIDE_LOOP = 57, GUIDE_OUT = 58;
+// The nine lists: {layout file, start layer, priority}.
 struct LayerRow {
-    uint32_t layout, layer, priority;
+    uint32_t file, layer, priority;
 };
 constexpr uint32_t NR_LISTS = 9;
 constexpr LayerRow LAYER_ROWS[NR_LISTS] = {
-    {LAYOUT_BUTTONS, GUIDE_IN, 19}, {LAYOUT_READY, 41, 20}, {LAYOUT_GAUGE, 0, 19},
-    {LAYOUT_GAUGE, 0, 19},          {LAYOUT_RESULT, 0, 20}, {LAYOUT_RESULT, 0, 20},
-    {LAYOUT_RESULT, 0, 20},         {LAYOUT_GAUGE, 0, 19},  {LAYOUT_GAUGE, 0, 19},
+    {FILE_BUTTONS, GUIDE_IN, 19}, {FILE_READY, 41, 20}, {FILE_GAUGE, 0, 19},
+    {FILE_GAUGE, 0, 19},          {FILE_RESULT, 0, 20}, {FILE_RESULT, 0, 20},
+    {FILE_RESULT, 0, 20},         {FILE_GAUGE, 0, 19},  {FILE_GAUGE, 0, 19},
 };
 constexpr uint32_t LIST_GUIDE = 0, LIST_TITLE = 1, LIST_GAUGE = 2, LIST_VERSUS = 3, LIST_SCORES = 4,
                    LIST_BADGE = 5, LIST_RECORD = 6, LIST_HITS_1 = 7, LIST_HITS_2 = 8;
@@ -168,8 +236,7 @@ constexpr float AIM_SIZE = 80.0f;
 constexpr uint32_t AIM_TARGET_SIZE = 224;
 constexpr int32_t AIM_TARGET_FORMAT = 21;
 
-// The best-value display.
-constexpr uint32_t SCORE_TEXTURE = 163;
+// The best-value display (the shared digit texture).
 constexpr float BEST_X = 860.0f, BEST_Y = 85.0f;
 
 } // namespace clay

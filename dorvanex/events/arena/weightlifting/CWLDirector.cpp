@@ -8,11 +8,9 @@
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/play/CLimitTimer.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "dorvanex/event/CEventHud.h"
-#include "dorvanex/event/CRankBoard.h"
-#include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CpuPickers.h"
-#include "dorvanex/events/arena/weightlifting/CWLLayout.h"
+#include "dorvanex/events/arena/weightlifting/CWLCamera.h"
+#include "dorvanex/events/arena/weightlifting/CWLHud.h"
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
 #include "dorvanex/events/arena/weightlifting/CWLScene.h"
 #include "dorvanex/scene/CCameraManager.h"
@@ -29,9 +27,32 @@
 
 using namespace lifting;
 
-CWLDirector::CWLDirector() : CGameDirector(EVENT) {}
+namespace {
+
+// The base's steps for this event: the markers' layout and layers, and the ground shadow put
+// back at release. The cameras, the chapter's layouts and the effects are the event's own.
+CArenaDirector::Setup arenaSetup() {
+    CArenaDirector::Setup setup;
+    setup.markerLayout = manifest_row::lifting::MARKERS_LAYOUT;
+    setup.markerLayers[0] = LAYER_MARKER_1P;
+    setup.markerLayers[1] = LAYER_MARKER_2P;
+    setup.shadowLight = GROUND_SHADOW_LIGHT;
+    setup.shadowPoint = GROUND_SHADOW_POINT;
+    setup.up = UP;
+    return setup;
+}
+
+} // namespace
+
+CWLDirector::CWLDirector() : CArenaDirector(EVENT, arenaSetup()) {}
 
 CWLDirector::~CWLDirector() = default;
+
+const char* CWLDirector::getStateName(const State state) {
+    const auto n = static_cast<uint32_t>(state);
+    return n < NR_DIRECTOR_STATES && DIRECTOR_STATE_NAMES[n][0] != '\0' ? DIRECTOR_STATE_NAMES[n]
+                                                                        : "?";
+}
 
 CWLPlayer* CWLDirector::getLifter(const uint32_t p) const {
     return p < getNrLifters() ? static_cast<CWLPlayer*>(getPlayer(p)) : nullptr;
@@ -46,12 +67,8 @@ float CWLDirector::getAttemptWeight(const uint32_t attempt, const uint32_t compe
                                                             : 0.0f;
 }
 
-CResultScore* CWLDirector::getResultScore(const uint32_t group, const uint32_t row) const {
-    return group < 3 && row < NR_RECORDS ? m_pScores[group][row].get() : nullptr;
-}
-
 float CWLDirector::getTimeGaugeFill(const uint32_t p) const {
-    return m_pLayout ? m_pLayout->getTimeGauge(p) : 0.0f;
+    return m_pHud ? m_pHud->getTimeGauge(p) : 0.0f;
 }
 
 bool CWLDirector::createObjects() {
@@ -73,27 +90,22 @@ bool CWLDirector::createObjects() {
 }
 
 bool CWLDirector::onCreate() {
-    m_pLayout = std::make_unique<CWLLayout>(this);
+    auto hud = std::make_unique<CWLHud>(this);
+    m_pHud = hud.get();
+    setHud(std::move(hud));
     m_pCamera = std::make_unique<CWLCamera>(this);
-    m_pHud = std::make_unique<CEventHud>(EVENT);
-    if (!isBattle()) {
-        m_pRankBoard = std::make_unique<CRankBoard>(RANK_BOARD, RANK_BOARD_MS, nullptr, 0);
-        m_pRankBoard->createElementList();
-    }
-    m_pHud->load();
-    return m_pLayout->createList();
+    return m_pHud->prepare();
 }
 
+// No chapter layout of its own: only the board's.
 bool CWLDirector::onLoad() {
-    if (m_pRankBoard) {
-        requestRankBoardLayout();
-    }
+    m_pHud->requestLayouts();
     return true;
 }
 
 bool CWLDirector::onLoadEnd() {
     std::vector<CResourceRequest> list;
-    for (const int32_t row : SOUND_ROWS) {
+    for (const int32_t row : manifest_row::lifting::SOUNDS) {
         list.push_back({row, KIND_SOUND_EFFECT});
     }
     list.push_back({0, KIND_NONE});
@@ -105,6 +117,7 @@ bool CWLDirector::isObjectsLoaded() {
     m_pCamera->requestAnimations();
     CEffectManager::getInstance()->requestCommon();
     CCommonEffectFire::getInstance()->requestEffects();
+    // The camera animations by mode and no effects of its own: past the base's requests.
     CGameDirector::isObjectsLoaded();
     return true;
 }
@@ -118,23 +131,11 @@ bool CWLDirector::startObjects() {
 }
 
 bool CWLDirector::onStart() {
-    m_pLayout->start();
-    m_pHud->create();
-    const CGameWork& work = CGameWork::getInstance();
-    for (uint32_t p = 0; p < getNrLifters(); ++p) {
-        m_pHud->setPlayerValue(work.getCharacter(p), p);
-    }
-    for (auto& group : m_pScores) {
-        for (auto& score : group) {
-            score = std::make_unique<CResultScore>();
-            score->createFromLayout(EVENT);
-            score->setVisible(false);
-        }
-    }
-    startPlayerAction(static_cast<int32_t>(LAYOUT_MARKERS), LAYER_MARKER_1P, LAYER_MARKER_2P);
-    if (m_pRankBoard) {
-        m_pRankBoard->start(true);
-    }
+    CArenaDirector::onStart();
+    m_pHud->startFigures();
+    startPlayerAction(static_cast<int32_t>(manifest_row::lifting::MARKERS_LAYOUT), LAYER_MARKER_1P,
+                      LAYER_MARKER_2P);
+    m_pHud->startBoard();
     return true;
 }
 
@@ -144,11 +145,7 @@ void CWLDirector::onStarted() {
 }
 
 void CWLDirector::onUpdate(const float dt) {
-    m_pLayout->update(dt);
-    m_pHud->update(dt);
-    if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
-        timer->update(dt);
-    }
+    CArenaDirector::onUpdate(dt);
     // The cameras step with the event's frame, whether it is drawn or not: the states wait on
     // their animations. Drawing then finds them stepped.
     CCameraManager* const cameras = CCameraManager::getInstance();
@@ -158,37 +155,15 @@ void CWLDirector::onUpdate(const float dt) {
     cameras->setPause(true);
 }
 
-void CWLDirector::onRender(float) {
-    m_pLayout->draw();
-    m_pHud->draw();
-    if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
-        timer->draw();
-    }
-    if (m_pRankBoard) {
-        m_pRankBoard->draw();
-    }
-    for (auto& group : m_pScores) {
-        for (uint32_t row = 0; row < getNrRows(); ++row) {
-            if (group[row]) {
-                group[row]->draw();
-            }
-        }
-    }
+void CWLDirector::onRender(const float dt) {
+    CArenaDirector::onRender(dt);
+    m_pHud->drawOver();
 }
 
 void CWLDirector::release() {
     CCameraManager::getInstance()->setPause(false);
-    if (m_pLayout) {
-        m_pLayout->release();
-    }
-    if (m_pHud) {
-        m_pHud->release();
-    }
-    if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
-        queue->calcShadowMatrix(GROUND_SHADOW_LIGHT, GROUND_SHADOW_POINT, UP, false);
-    }
-    if (m_pRankBoard) {
-        m_pRankBoard->releaseElementList();
+    if (m_pHud != nullptr) {
+        m_pHud->releaseOwn();
     }
     if (CSoundManager* const s = CSoundManager::getInstance(); s != nullptr) {
         s->stopSeAll(RELEASE_SE_FADE_MS);
@@ -197,10 +172,7 @@ void CWLDirector::release() {
         timer->setVisible(true);
         timer->setRunning(true);
     }
-    CEffectManager::getInstance()->stopAll();
-    CEffectManager::getInstance()->clear();
-    CCommonEffectFire::getInstance()->reset();
-    CGameDirector::release();
+    CArenaDirector::release();
 }
 
 void CWLDirector::drawObjects(const float dt) {
@@ -262,17 +234,12 @@ void CWLDirector::endRenderPlayer2() {
     }
 }
 
-void CWLDirector::readButtons() {
+void CWLDirector::readRepeats() {
     for (uint32_t p = 0; p < 2; ++p) {
         for (uint32_t b = 0; b < 3; ++b) {
-            m_on[p][b] = isPlayerButtonOn(p, b);
             m_repeat[p][b] = isPlayerButtonRepeat(p, b);
         }
     }
-}
-
-bool CWLDirector::isButtonOn(const uint32_t player, const uint32_t button) const {
-    return player < 2 && button < 3 && m_on[player][button];
 }
 
 bool CWLDirector::isButtonRepeat(const uint32_t player, const uint32_t button) const {
@@ -312,7 +279,7 @@ bool CWLDirector::cameraEnded(const uint32_t p) const {
 bool CWLDirector::skip() const {
     const uint32_t players = isBattle() ? 2 : 1;
     for (uint32_t p = 0; p < players; ++p) {
-        if (m_on[p][0] || m_on[p][1] || m_on[p][2]) {
+        if (isPressed(p, 0) || isPressed(p, 1) || isPressed(p, 2)) {
             playSound(SOUND_CURSOR_OK);
             return true;
         }
@@ -326,7 +293,7 @@ void CWLDirector::setLamps(const uint32_t p, const Lamps pattern) const {
         {false, true, false}, {true, false, true}, {true, true, true}, {false, false, false}};
     const bool* const lit = LIT[static_cast<uint32_t>(pattern)];
     for (uint32_t b = 0; b < 3; ++b) {
-        const uint32_t lamp = FIRST_LAMP + 3 * p + b;
+        const uint32_t lamp = playerButtonLamp(p, b);
         if (lit[b]) {
             setLampOn(lamp);
         } else {
@@ -353,38 +320,6 @@ void CWLDirector::resetAttemptFlags() {
     m_timer = 0.0f;
     m_layoutPosition[0] = m_layoutPosition[1] = 0.0f;
     m_variant = static_cast<int32_t>(getGameRandom() % NR_VARIANTS);
-}
-
-void CWLDirector::sortRecords(Record* const r, const bool battle, bool& tie) {
-    if (battle) {
-        if (r[0].weight < r[1].weight) {
-            std::swap(r[0], r[1]);
-        }
-        tie = std::fabs(r[0].weight - r[1].weight) < TIE_MARGIN;
-        return;
-    }
-    for (uint32_t k = NR_RECORDS; k >= 1; --k) {
-        for (uint32_t j = 0; j + 1 < k; ++j) {
-            if (r[j].weight <= r[j + 1].weight) {
-                std::swap(r[j], r[j + 1]);
-            }
-        }
-    }
-}
-
-int32_t CWLDirector::proposeSingle(const float best) {
-    const int32_t kg = static_cast<int32_t>(best) + WEIGHT_STEP;
-    return kg >= MAX_WEIGHT ? MAX_WEIGHT : kg;
-}
-
-int32_t CWLDirector::proposeBattle(const float best) {
-    if (best + static_cast<float>(WEIGHT_STEP) > static_cast<float>(MAX_WEIGHT)) {
-        return MAX_WEIGHT;
-    }
-    if (best + static_cast<float>(WEIGHT_STEP) < static_cast<float>(MIN_WEIGHT)) {
-        return MIN_WEIGHT;
-    }
-    return static_cast<int32_t>(best) + WEIGHT_STEP;
 }
 
 void CWLDirector::updateRecords(const bool newAttempt) {
@@ -459,38 +394,13 @@ uint32_t CWLDirector::rankColumn(const uint32_t row) const {
     return row + 1;
 }
 
-void CWLDirector::layOutScores() {
-    for (uint32_t row = 0; row < getNrRows(); ++row) {
-        const Record& r = m_records[row];
-        // The competitor's column of the attempt weights.
-        const uint32_t i =
-            r.id <= 1 ? static_cast<uint32_t>(std::max(r.id, 0)) : static_cast<uint32_t>(r.id - 1);
-        const float values[3] = {getAttemptWeight(0, i), getAttemptWeight(1, i), r.weight};
-        for (uint32_t g = 0; g < 3; ++g) {
-            if (CResultScore* const score = m_pScores[g][row].get(); score != nullptr) {
-                score->setValue(values[g]);
-                score->setVisible(true);
-            }
-        }
-    }
-}
-
-void CWLDirector::hideScores() {
-    for (auto& group : m_pScores) {
-        for (auto& score : group) {
-            if (score) {
-                score->setVisible(false);
-            }
-        }
-    }
-}
-
 void CWLDirector::setState(const State state) {
     m_state = state;
 }
 
 void CWLDirector::updateGame(const float dt) {
     readButtons();
+    readRepeats();
     switch (m_state) {
     case State::INTRODUCTION:
         updateIntroduction();

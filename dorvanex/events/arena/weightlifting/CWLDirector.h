@@ -8,49 +8,30 @@
 // No wait holds the event for ever: an empty layout slot and a camera without its animation
 // count as ended, and the start signal is also given when lifter 1 left its preparation
 // before the signal's frame. Ends with its finished flag and the event select named; main
-// thread only.
+// thread only. Over the arena base: the heads-up's life, the buttons' presses, the ticket and
+// the release of the effects and the shadow are the base's; the loading, the cameras and the
+// heads-up's extras (board, figures, the shared countdown) are this event's own hooks.
 #pragma once
 
-#include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/events/arena/common/CArenaDirector.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
+#include "dorvanex/events/arena/weightlifting/LiftingRules.h"
 
 #include <cstdint>
 #include <memory>
 
-class CEventHud;
-class CRankBoard;
-class CResultScore;
 class CWLCamera;
-class CWLLayout;
+class CWLHud;
 class CWLPlayer;
 class CWLScene;
 
-class CWLDirector : public CGameDirector {
+class CWLDirector : public CArenaDirector {
 public:
-    // The states that are entered; the values are the states' numbers.
-    enum class State : int32_t {
-        INTRODUCTION = 2,
-        INTRODUCTION_END = 3,
-        ATTEMPT_FADE = 4,
-        RANK_BOARD = 5,
-        CHOICE_START = 6,
-        CHOICE = 7,
-        START_SIGNAL = 8,
-        LIFT = 9,
-        LIFT_RESULT = 10,
-        RESULT_SHOWN = 11,
-        JUDGE = 12,
-        WON = 13,
-        LOST = 14,
-        DRAW = 15,
-        TICKET = 17,
-    };
-    // A competitor: id 0 or 1 a human player, 2 to 4 a computer competitor, -1 empty.
-    struct Record {
-        int32_t id = -1;
-        int32_t character = -1;
-        float weight = 0.0f;
-    };
+    using State = lifting::DirectorState;
+    using Record = lifting::Record;
+
+    // The state's debug name; "?" for a number that is not a state.
+    static const char* getStateName(State state);
 
     CWLDirector();
     ~CWLDirector() override;
@@ -74,19 +55,20 @@ public:
     void onRender(float dt) override;
     void release() override;
 
-    // The button bytes of this frame: player 0 or 1, button 0 to 2.
-    bool isButtonOn(uint32_t player, uint32_t button) const;
+    // The buttons of this frame: player 0 or 1, button 0 to 2 (pressed from the arena base).
+    bool isButtonOn(const uint32_t player, const uint32_t button) const {
+        return isPressed(player, button);
+    }
     bool isButtonRepeat(uint32_t player, uint32_t button) const;
 
     State getState() const { return m_state; }
-    int32_t getStateValue() const { return static_cast<int32_t>(m_state); }
     // Lifter 0 (player 1) or 1 (battle mode); null otherwise.
     CWLPlayer* getLifter(uint32_t p) const;
     uint32_t getNrLifters() const { return isBattle() ? 2 : 1; }
-    CWLLayout* getLayout() const { return m_pLayout.get(); }
+    // The heads-up controller: slots, panel, board and result figures.
+    CWLHud* getHud() const { return m_pHud; }
     CWLCamera* getCameras() const { return m_pCamera.get(); }
     CWLScene* getLiftScene() const;
-    const CEventHud* getHud() const { return m_pHud.get(); }
 
     int32_t getAttempt() const { return m_attempt; }
     int32_t getVariant() const { return m_variant; }
@@ -96,8 +78,6 @@ public:
     // Rows of the result panel in ranking order: 4 in single mode, 2 in battle mode.
     uint32_t getNrRows() const { return isBattle() ? 2 : lifting::NR_RECORDS; }
     const Record& getRecord(uint32_t row) const { return m_records[row < 4 ? row : 0]; }
-    // Group 0 first attempt, 1 second, 2 best; row 0 to 3; null when not made.
-    CResultScore* getResultScore(uint32_t group, uint32_t row) const;
     // The rank glyph's column of a result row.
     uint32_t rankColumn(uint32_t row) const;
     // The human's (id 0) place, 1 to 4.
@@ -107,18 +87,10 @@ public:
     bool isTicketHandled() const { return m_ticketHandled; }
     float getTimeGaugeFill(uint32_t p) const;
 
-    // The rules, for the states and the tests. Single mode: four passes swapping neighbours
-    // when the first weight is at most the second; battle mode: the two swapped when record 0
-    // is lighter, a tie when they differ by less than 0.09 kg.
-    static void sortRecords(Record* records, bool battle, bool& tie);
-    // The proposed weight after the best so far: single + 5 (at most 250), battle within 150
-    // and 250.
-    static int32_t proposeSingle(float best);
-    static int32_t proposeBattle(float best);
-
 private:
     void setState(State state);
-    void readButtons();
+    // The held buttons' repeats of this frame, beside the base's presses.
+    void readRepeats();
     // One handler per state (CWLDirector_states.cpp).
     void updateIntroduction();
     void updateIntroductionEnd();
@@ -149,8 +121,6 @@ private:
     void liftLamps(uint32_t p) const;
     void startAttempt();
     void updateRecords(bool newAttempt);
-    void layOutScores();
-    void hideScores();
     void judgeResult();
     void resetAttemptFlags();
     void camera(int32_t index, uint32_t p);
@@ -159,17 +129,14 @@ private:
     void playMusic(int32_t sound) const;
     void showTimeGauge(uint32_t p);
 
-    std::unique_ptr<CWLLayout> m_pLayout;
+    // Owned by the arena base.
+    CWLHud* m_pHud = nullptr;
     std::unique_ptr<CWLCamera> m_pCamera;
-    std::unique_ptr<CEventHud> m_pHud;
-    std::unique_ptr<CRankBoard> m_pRankBoard;
-    std::unique_ptr<CResultScore> m_pScores[3][lifting::NR_RECORDS];
     int32_t m_variant = 0;
     Record m_records[lifting::NR_RECORDS];
     State m_state = State::INTRODUCTION;
     int32_t m_attempt = 0;
     int32_t m_cpuCharacters[3] = {};
-    bool m_on[2][3] = {};
     bool m_repeat[2][3] = {};
     bool m_fadeOutStarted = false;
     bool m_fadeInStarted = false;

@@ -5,10 +5,8 @@
 #include "dorvanex/core/play/CLimitTimer.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "dorvanex/event/CEventHud.h"
-#include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
-#include "dorvanex/events/arena/weightlifting/CWLLayout.h"
+#include "dorvanex/events/arena/weightlifting/CWLHud.h"
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
 #include "dorvanex/events/arena/weightlifting/CWLScene.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
@@ -21,14 +19,10 @@ using namespace lifting;
 namespace {
 
 using LiftState = CWLPlayer::State;
-using Slot = CWLLayout::SLOT;
+using Slot = CWLHud::SLOT;
 
 CSoundManager* sound() {
     return CSoundManager::getInstance();
-}
-
-int32_t lifted(const LiftState s) {
-    return static_cast<int32_t>(s);
 }
 
 } // namespace
@@ -39,25 +33,25 @@ void CWLDirector::updateIntroduction() {
         CWLPlayer* const lifter = getLifter(p);
         lifter->setPosition(WAIT_FACING);
         lifter->setModelPosition(WAIT_POSITION, true);
-        lifter->setState(lifted(LiftState::BASE));
+        lifter->setLiftState(LiftState::BASE);
         lifter->setVisible(true);
     }
     playSound(SOUND_BACKGROUND_CHEER);
     setLampsAll(Lamps::MIDDLE);
-    m_pLayout->playLayer(Slot::SLOT_FRAME, battle ? LAYER_FRAME_BATTLE : LAYER_FRAME, MODE_LOOP);
+    m_pHud->playLayer(Slot::SLOT_FRAME, battle ? LAYER_FRAME_BATTLE : LAYER_FRAME, MODE_LOOP);
     if (battle) {
         setSplitScreen(true);
         for (uint32_t v = 0; v < 2; ++v) {
             setViewport(v, SPLIT_VIEWS[v].x, SPLIT_VIEWS[v].y, SPLIT_VIEWS[v].z, SPLIT_VIEWS[v].w);
         }
     }
-    m_pLayout->playLayer(Slot::SLOT_INTRO, LAYER_INTRO_IN, MODE_ONCE_HIDE);
+    m_pHud->playLayer(Slot::SLOT_INTRO, LAYER_INTRO_IN, MODE_ONCE_HIDE);
     for (uint32_t p = 0; p < getNrLifters(); ++p) {
         if (p == 1) {
-            m_pLayout->playLayer(Slot::SLOT_INTRO_2P, LAYER_INTRO_2P, MODE_ONCE_HIDE);
+            m_pHud->playLayer(Slot::SLOT_INTRO_2P, LAYER_INTRO_2P, MODE_ONCE_HIDE);
         }
         camera(CAMERA_INTRODUCTION, p);
-        getLifter(p)->setState(lifted(LiftState::INTRODUCE));
+        getLifter(p)->setLiftState(LiftState::INTRODUCE);
         m_markerVisible[p] = true;
     }
     m_introLooping = false;
@@ -65,20 +59,20 @@ void CWLDirector::updateIntroduction() {
 }
 
 void CWLDirector::updateIntroductionEnd() {
-    if (!m_introLooping && m_pLayout->isLayerEnd(Slot::SLOT_INTRO)) {
-        m_pLayout->playLayer(Slot::SLOT_INTRO, LAYER_INTRO_LOOP, MODE_LOOP);
+    if (!m_introLooping && m_pHud->isLayerEnd(Slot::SLOT_INTRO)) {
+        m_pHud->playLayer(Slot::SLOT_INTRO, LAYER_INTRO_LOOP, MODE_LOOP);
         m_introLooping = true;
     }
     const CWLPlayer* const p1 = getLifter(0);
     if (cameraEnded(0) || skip() || (p1 != nullptr && p1->isAnimationEnd())) {
-        m_pLayout->playLayer(Slot::SLOT_INTRO, LAYER_INTRO_OUT, MODE_ONCE);
+        m_pHud->playLayer(Slot::SLOT_INTRO, LAYER_INTRO_OUT, MODE_ONCE);
         resetAttemptFlags();
         setState(State::ATTEMPT_FADE);
     }
 }
 
 void CWLDirector::updateAttemptFade() {
-    m_pLayout->hideLayer(Slot::SLOT_FRAME);
+    m_pHud->hideLayer(Slot::SLOT_FRAME);
     setLampsAll(Lamps::DARK);
     if (!m_fadeOutStarted) {
         m_fadeOutStarted = true;
@@ -97,14 +91,7 @@ void CWLDirector::updateAttemptFade() {
         return;
     }
     if (!isBattle()) {
-        if (m_pRankBoard) {
-            CRankRecord rows[NR_RECORDS];
-            for (uint32_t r = 0; r < NR_RECORDS; ++r) {
-                rows[r] = {m_records[r].id, m_records[r].character, m_records[r].weight};
-            }
-            m_pRankBoard->setRecords(rows, NR_RECORDS);
-            m_pRankBoard->show();
-        }
+        m_pHud->showRankBoard();
         setState(State::RANK_BOARD);
         return;
     }
@@ -134,13 +121,13 @@ void CWLDirector::startAttempt() {
             scene->hideSuccessLights(1);
         }
     } else {
-        m_pHud->setVisible(true);
+        m_pHud->setPanelVisible(true);
         m_pHud->setExtraVisible(!isBattle());
         for (uint32_t p = 0; p < getNrLifters(); ++p) {
             m_markerVisible[p] = false;
             CWLPlayer* const lifter = getLifter(p);
             lifter->setModelPosition(PLATFORM_POSITION, true);
-            lifter->setState(lifted(LiftState::BASE));
+            lifter->setLiftState(LiftState::BASE);
             showTimeGauge(p);
         }
     }
@@ -149,19 +136,19 @@ void CWLDirector::startAttempt() {
 }
 
 void CWLDirector::showTimeGauge(const uint32_t p) {
-    m_pLayout->playLayer(Slot::SLOT_TIME_GAUGE + p, LAYER_TIME_GAUGE, MODE_LOOP);
-    m_pLayout->playLayer(Slot::SLOT_TIME_BLINK + p, LAYER_TIME_BLINK, MODE_ONCE_HIDE);
-    m_pLayout->setLayerSpeed(Slot::SLOT_TIME_BLINK + p, 0.0f);
+    m_pHud->playLayer(Slot::SLOT_TIME_GAUGE + p, LAYER_TIME_GAUGE, MODE_LOOP);
+    m_pHud->playLayer(Slot::SLOT_TIME_BLINK + p, LAYER_TIME_BLINK, MODE_ONCE_HIDE);
+    m_pHud->setLayerSpeed(Slot::SLOT_TIME_BLINK + p, 0.0f);
 }
 
 bool CWLDirector::announce(const int32_t layer, const uint32_t mode) {
     if (!m_announceStarted) {
         m_announceStarted = true;
-        m_pLayout->playLayer(Slot::SLOT_CAPTION, layer, mode);
+        m_pHud->playLayer(Slot::SLOT_CAPTION, layer, mode);
         playSound(m_attempt == 1 ? SOUND_FIRST_TRY : SOUND_SECOND_TRY);
         return false;
     }
-    if (m_pLayout->isLayerEnd(Slot::SLOT_CAPTION)) {
+    if (m_pHud->isLayerEnd(Slot::SLOT_CAPTION)) {
         m_announceStarted = false;
         return true;
     }
@@ -169,9 +156,7 @@ bool CWLDirector::announce(const int32_t layer, const uint32_t mode) {
 }
 
 void CWLDirector::updateRankBoard(const float dt) {
-    const bool running = m_pRankBoard && m_pRankBoard->update(dt, 1) &&
-                         m_pRankBoard->getState() != CRankBoard::State::Idle;
-    if (running) {
+    if (m_pHud->updateRankBoard(dt)) {
         return;
     }
     if (announce(m_attempt == 1 ? LAYER_FIRST_TRY : LAYER_SECOND_TRY, MODE_ONCE)) {
@@ -183,14 +168,14 @@ void CWLDirector::updateRankBoard(const float dt) {
 void CWLDirector::showSelection(const uint32_t p, const bool shown) {
     m_selectionShown[p] = shown;
     if (shown) {
-        m_pLayout->playLayer(Slot::SLOT_WEIGHT + p, LAYER_WEIGHT, MODE_ONCE_HIDE);
-        m_pLayout->playLayer(Slot::SLOT_HEAVIER + p, LAYER_HEAVIER, MODE_ONCE_HIDE);
-        m_pLayout->playLayer(Slot::SLOT_LIGHTER + p, LAYER_LIGHTER, MODE_ONCE_HIDE);
+        m_pHud->playLayer(Slot::SLOT_WEIGHT + p, LAYER_WEIGHT, MODE_ONCE_HIDE);
+        m_pHud->playLayer(Slot::SLOT_HEAVIER + p, LAYER_HEAVIER, MODE_ONCE_HIDE);
+        m_pHud->playLayer(Slot::SLOT_LIGHTER + p, LAYER_LIGHTER, MODE_ONCE_HIDE);
         return;
     }
     for (const uint32_t s : {Slot::SLOT_WEIGHT, Slot::SLOT_HEAVIER, Slot::SLOT_LIGHTER,
                              Slot::SLOT_MAX_MARKER, Slot::SLOT_MIN_MARKER}) {
-        m_pLayout->hideLayer(s + p);
+        m_pHud->hideLayer(s + p);
     }
     m_maxShown[p] = m_minShown[p] = false;
 }
@@ -199,7 +184,7 @@ void CWLDirector::updateChoiceStart() {
     if (!cameraEnded(0)) {
         return;
     }
-    m_pLayout->playLayer(Slot::SLOT_CHOICE_CAPTION, LAYER_CHOICE_CAPTION, MODE_LOOP);
+    m_pHud->playLayer(Slot::SLOT_CHOICE_CAPTION, LAYER_CHOICE_CAPTION, MODE_LOOP);
     for (uint32_t p = 0; p < getNrLifters(); ++p) {
         showSelection(p, true);
         getLifter(p)->enableSelection();
@@ -218,33 +203,33 @@ void CWLDirector::updateChoiceStart() {
 void CWLDirector::selectionFeedback(const uint32_t p) {
     const CWLPlayer* const lifter = getLifter(p);
     const int32_t kg = lifter->getWeightKg();
-    const bool heavier = (m_on[p][2] && !m_on[p][0]) || lifter->didStepHeavier();
-    const bool lighter = (m_on[p][0] && !m_on[p][2]) || lifter->didStepLighter();
+    const bool heavier = (isPressed(p, 2) && !isPressed(p, 0)) || lifter->didStepHeavier();
+    const bool lighter = (isPressed(p, 0) && !isPressed(p, 2)) || lifter->didStepLighter();
     if (heavier) {
-        m_pLayout->playLayer(Slot::SLOT_HEAVIER + p, LAYER_HEAVIER_PRESSED, MODE_ONCE_HIDE);
+        m_pHud->playLayer(Slot::SLOT_HEAVIER + p, LAYER_HEAVIER_PRESSED, MODE_ONCE_HIDE);
         playSound(kg >= MAX_WEIGHT ? SOUND_ERROR : SOUND_ADD_PIECE);
     }
     if (lighter) {
-        m_pLayout->playLayer(Slot::SLOT_LIGHTER + p, LAYER_LIGHTER_PRESSED, MODE_ONCE_HIDE);
+        m_pHud->playLayer(Slot::SLOT_LIGHTER + p, LAYER_LIGHTER_PRESSED, MODE_ONCE_HIDE);
         playSound(kg <= MIN_WEIGHT ? SOUND_ERROR : SOUND_ADD_PIECE);
     }
     // The markers follow the weight before this frame's step.
     if (kg == MAX_WEIGHT) {
         if (!m_maxShown[p]) {
-            m_pLayout->playLayer(Slot::SLOT_MAX_MARKER + p, LAYER_MAX_MARKER, MODE_ONCE_HIDE);
+            m_pHud->playLayer(Slot::SLOT_MAX_MARKER + p, LAYER_MAX_MARKER, MODE_ONCE_HIDE);
             m_maxShown[p] = true;
         }
     } else if (m_maxShown[p]) {
-        m_pLayout->hideLayer(Slot::SLOT_MAX_MARKER + p);
+        m_pHud->hideLayer(Slot::SLOT_MAX_MARKER + p);
         m_maxShown[p] = false;
     }
     if (kg == MIN_WEIGHT) {
         if (!m_minShown[p]) {
-            m_pLayout->playLayer(Slot::SLOT_MIN_MARKER + p, LAYER_MIN_MARKER, MODE_ONCE_HIDE);
+            m_pHud->playLayer(Slot::SLOT_MIN_MARKER + p, LAYER_MIN_MARKER, MODE_ONCE_HIDE);
             m_minShown[p] = true;
         }
     } else if (m_minShown[p]) {
-        m_pLayout->hideLayer(Slot::SLOT_MIN_MARKER + p);
+        m_pHud->hideLayer(Slot::SLOT_MIN_MARKER + p);
         m_minShown[p] = false;
     }
 }
@@ -262,7 +247,7 @@ void CWLDirector::updateChoice() {
             timer->setVisible(false);
             timer->setRunning(false);
         }
-        m_pLayout->hideLayer(Slot::SLOT_CHOICE_CAPTION);
+        m_pHud->hideLayer(Slot::SLOT_CHOICE_CAPTION);
         setLampsAll(Lamps::DARK);
         m_choiceClosed = true;
     };
@@ -280,7 +265,7 @@ void CWLDirector::updateChoice() {
         }
         if (cameraEnded(0)) {
             camera(CAMERA_LIFT, 0);
-            p1->setState(lifted(LiftState::PREPARE));
+            p1->setLiftState(LiftState::PREPARE);
             m_timer = 0.0f;
             setState(State::START_SIGNAL);
         }
@@ -317,7 +302,7 @@ void CWLDirector::updateChoice() {
     if (cameraEnded(0) && cameraEnded(1)) {
         for (uint32_t p = 0; p < 2; ++p) {
             camera(CAMERA_LIFT, p);
-            getLifter(p)->setState(lifted(LiftState::PREPARE));
+            getLifter(p)->setLiftState(LiftState::PREPARE);
         }
         m_timer = 0.0f;
         setState(State::START_SIGNAL);
@@ -330,28 +315,28 @@ void CWLDirector::startWaitingMessage(const uint32_t p) {
     }
     m_waitStarted[p] = true;
     m_waitShown[p] = false;
-    m_pLayout->playLayer(Slot::SLOT_CAPTION, LAYER_WAITING_IN + static_cast<int32_t>(p), MODE_ONCE);
+    m_pHud->playLayer(Slot::SLOT_CAPTION, LAYER_WAITING_IN + static_cast<int32_t>(p), MODE_ONCE);
 }
 
 bool CWLDirector::bothMessagesDone() {
     // The message of a player done first turns to its loop once its entry has played.
     for (uint32_t p = 0; p < 2; ++p) {
-        if (m_waitStarted[p] && !m_waitShown[p] && m_pLayout->isLayerEnd(Slot::SLOT_CAPTION)) {
-            m_pLayout->playLayer(Slot::SLOT_CAPTION, LAYER_WAITING_LOOP + static_cast<int32_t>(p),
-                                 MODE_LOOP);
+        if (m_waitStarted[p] && !m_waitShown[p] && m_pHud->isLayerEnd(Slot::SLOT_CAPTION)) {
+            m_pHud->playLayer(Slot::SLOT_CAPTION, LAYER_WAITING_LOOP + static_cast<int32_t>(p),
+                              MODE_LOOP);
             m_waitShown[p] = true;
         }
     }
     const uint32_t started = (m_waitStarted[0] ? 1u : 0u) + (m_waitStarted[1] ? 1u : 0u);
     if (started == 1) {
         const uint32_t p = m_waitStarted[0] ? 0 : 1;
-        m_pLayout->playLayer(Slot::SLOT_CAPTION, LAYER_WAITING_ONE + static_cast<int32_t>(p),
-                             MODE_ONCE);
+        m_pHud->playLayer(Slot::SLOT_CAPTION, LAYER_WAITING_ONE + static_cast<int32_t>(p),
+                          MODE_ONCE);
         m_waitStarted[0] = m_waitStarted[1] = true;
         m_waitShown[0] = m_waitShown[1] = true;
         return false;
     }
-    if (started == 0 || m_pLayout->isLayerEnd(Slot::SLOT_CAPTION)) {
+    if (started == 0 || m_pHud->isLayerEnd(Slot::SLOT_CAPTION)) {
         for (uint32_t p = 0; p < 2; ++p) {
             m_waitStarted[p] = m_waitShown[p] = false;
         }
@@ -376,12 +361,12 @@ void CWLDirector::updateStartSignal(float dt) {
         for (uint32_t p = 0; p < getNrLifters(); ++p) {
             getLifter(p)->setAnimationRate(0.0f);
         }
-        m_pLayout->playLayer(Slot::SLOT_CAPTION, LAYER_START, MODE_ONCE);
+        m_pHud->playLayer(Slot::SLOT_CAPTION, LAYER_START, MODE_ONCE);
         playSound(SOUND_START);
         playMusic(SOUND_BGM);
         return;
     }
-    if (!m_pLayout->isLayerEnd(Slot::SLOT_CAPTION)) {
+    if (!m_pHud->isLayerEnd(Slot::SLOT_CAPTION)) {
         return;
     }
     for (uint32_t p = 0; p < getNrLifters(); ++p) {
@@ -393,10 +378,10 @@ void CWLDirector::updateStartSignal(float dt) {
 
 void CWLDirector::startLiftDisplay(const uint32_t p) {
     const bool battle = isBattle();
-    m_pLayout->playLayer(Slot::SLOT_LIFT + p, battle ? LAYER_LIFT_BATTLE : LAYER_LIFT, MODE_LOOP);
+    m_pHud->playLayer(Slot::SLOT_LIFT + p, battle ? LAYER_LIFT_BATTLE : LAYER_LIFT, MODE_LOOP);
     const ZqVector2& centre = battle ? NEEDLE_CENTRE_BATTLE : NEEDLE_CENTRE;
-    m_pLayout->setNeedle(Slot::SLOT_LIFT + p, 0.0f, centre.x, centre.y);
-    m_pLayout->setLayerMode(Slot::SLOT_LIFT + p);
+    m_pHud->setNeedle(Slot::SLOT_LIFT + p, 0.0f, centre.x, centre.y);
+    m_pHud->setLayerMode(Slot::SLOT_LIFT + p);
     m_liftShown[p] = true;
 }
 
@@ -410,14 +395,14 @@ void CWLDirector::followLift(const uint32_t p) {
         for (const uint32_t s :
              {Slot::SLOT_LIFT, Slot::SLOT_FIRST_SIDE, Slot::SLOT_SECOND_SIDE, Slot::SLOT_PRESS,
               Slot::SLOT_FIRST_SIDE_MARK, Slot::SLOT_SECOND_SIDE_MARK, Slot::SLOT_PRESS_MARK}) {
-            m_pLayout->hideLayer(s + p);
+            m_pHud->hideLayer(s + p);
         }
         m_liftShown[p] = m_pressShown[p] = m_firstSideShown[p] = m_secondSideShown[p] = false;
         return;
     }
     const ZqVector2& centre = battle ? NEEDLE_CENTRE_BATTLE : NEEDLE_CENTRE;
-    m_pLayout->setNeedle(Slot::SLOT_LIFT + p, lifter->getBalance() * NEEDLE_PER_UNIT, centre.x,
-                         centre.y);
+    m_pHud->setNeedle(Slot::SLOT_LIFT + p, lifter->getBalance() * NEEDLE_PER_UNIT, centre.x,
+                      centre.y);
     const bool live = !lifter->isCompleted() && !lifter->isFailed();
     const bool press = live && lifter->areGaugesFull() && lifter->isMashState();
     const bool balance = lifter->isBalancePhase();
@@ -428,11 +413,11 @@ void CWLDirector::followLift(const uint32_t p) {
     const auto prompt = [&](const bool on, bool& shown, const uint32_t slot, const int32_t layer,
                             const uint32_t markSlot, const int32_t markLayer) {
         if (on && !shown) {
-            m_pLayout->playLayer(slot + p, layer, MODE_LOOP);
-            m_pLayout->playLayer(markSlot + p, markLayer, MODE_LOOP);
+            m_pHud->playLayer(slot + p, layer, MODE_LOOP);
+            m_pHud->playLayer(markSlot + p, markLayer, MODE_LOOP);
         } else if (!on && shown) {
-            m_pLayout->hideLayer(slot + p);
-            m_pLayout->hideLayer(markSlot + p);
+            m_pHud->hideLayer(slot + p);
+            m_pHud->hideLayer(markSlot + p);
         }
         shown = on;
     };
@@ -505,7 +490,7 @@ void CWLDirector::updateLiftResult(const float dt) {
     setLampsAll(Lamps::MIDDLE);
     updateRecords(false);
     sortRecords(m_records, isBattle(), m_tie);
-    layOutScores();
+    m_pHud->layOutScores();
     m_firstAttemptPending = false;
     if (!isBattle()) {
         playSound(SOUND_FADE_IN_RESULT);
@@ -514,36 +499,36 @@ void CWLDirector::updateLiftResult(const float dt) {
                           m_records[getHumanPlace() - 1].weight;
         }
         if (m_newRecord) {
-            m_pLayout->playLayer(Slot::SLOT_NEW_RECORD, LAYER_NEW_RECORD_IN, MODE_ONCE_HIDE);
+            m_pHud->playLayer(Slot::SLOT_NEW_RECORD, LAYER_NEW_RECORD_IN, MODE_ONCE_HIDE);
             playSound(SOUND_NEW_RECORD);
         }
-        m_pLayout->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_IN, MODE_ONCE_HIDE);
+        m_pHud->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_IN, MODE_ONCE_HIDE);
     } else {
         playSound(SOUND_FADE_IN_RESULT_MULTI);
-        m_pLayout->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_IN_BATTLE, MODE_ONCE_HIDE);
+        m_pHud->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_IN_BATTLE, MODE_ONCE_HIDE);
     }
     setState(State::RESULT_SHOWN);
 }
 
 void CWLDirector::updateResultShown() {
-    if (!m_pLayout->isLayerEnd(Slot::SLOT_RESULT)) {
+    if (!m_pHud->isLayerEnd(Slot::SLOT_RESULT)) {
         return;
     }
     if (!isBattle()) {
         if (m_newRecord) {
-            m_pLayout->playLayer(Slot::SLOT_NEW_RECORD, LAYER_NEW_RECORD_LOOP, MODE_LOOP);
+            m_pHud->playLayer(Slot::SLOT_NEW_RECORD, LAYER_NEW_RECORD_LOOP, MODE_LOOP);
         }
-        m_pLayout->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_LOOP, MODE_LOOP);
-        const ZqVector2& at = m_pLayout->getRankPosition();
+        m_pHud->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_LOOP, MODE_LOOP);
+        const ZqVector2& at = m_pHud->getRankPosition();
         m_layoutPosition[0] = at.x;
         m_layoutPosition[1] = at.y;
-        m_pLayout->playLayer(Slot::SLOT_RANK, LAYER_RANK, MODE_LOOP);
+        m_pHud->playLayer(Slot::SLOT_RANK, LAYER_RANK, MODE_LOOP);
         // Where the human's rank number was drawn, once the panel has drawn it.
         if (at.x != 0.0f || at.y != 0.0f) {
-            m_pLayout->setPosition(Slot::SLOT_RANK, at.x, at.y);
+            m_pHud->setPosition(Slot::SLOT_RANK, at.x, at.y);
         }
     } else {
-        m_pLayout->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_LOOP_BATTLE, MODE_LOOP);
+        m_pHud->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_LOOP_BATTLE, MODE_LOOP);
     }
     m_timer = 0.0f;
     setState(State::JUDGE);
@@ -558,14 +543,14 @@ void CWLDirector::updateJudge(const float dt) {
     playSound(SOUND_FADE_OUT_RESULT);
     if (!isBattle()) {
         if (m_newRecord) {
-            m_pLayout->playLayer(Slot::SLOT_NEW_RECORD, LAYER_NEW_RECORD_OUT, MODE_ONCE);
+            m_pHud->playLayer(Slot::SLOT_NEW_RECORD, LAYER_NEW_RECORD_OUT, MODE_ONCE);
         }
-        m_pLayout->hideLayer(Slot::SLOT_RANK);
-        m_pLayout->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_OUT, MODE_ONCE);
+        m_pHud->hideLayer(Slot::SLOT_RANK);
+        m_pHud->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_OUT, MODE_ONCE);
     } else {
-        m_pLayout->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_OUT_BATTLE, MODE_ONCE);
+        m_pHud->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_OUT_BATTLE, MODE_ONCE);
     }
-    hideScores();
+    m_pHud->hideScores();
     if (m_attempt < 2) {
         if (sound() != nullptr) {
             sound()->stopBgm(MUSIC_FADE_MS);
@@ -659,25 +644,21 @@ void CWLDirector::judgeResult() {
 }
 
 void CWLDirector::updateOutcome(const int32_t layer, const int32_t battleLayer) {
-    if (!m_pLayout->isLayerEnd(Slot::SLOT_RESULT) ||
-        getLifter(0)->getLiftState() != LiftState::NONE) {
+    if (!m_pHud->isLayerEnd(Slot::SLOT_RESULT) || getLifter(0)->getLiftState() != LiftState::NONE) {
         return;
     }
-    m_pLayout->playLayer(Slot::SLOT_CAPTION, isBattle() ? battleLayer : layer, MODE_ONCE);
+    m_pHud->playLayer(Slot::SLOT_CAPTION, isBattle() ? battleLayer : layer, MODE_ONCE);
     setState(State::TICKET);
 }
 
 void CWLDirector::updateTicket() {
-    if (!m_pLayout->isLayerEnd(Slot::SLOT_CAPTION)) {
+    if (!m_pHud->isLayerEnd(Slot::SLOT_CAPTION)) {
         return;
     }
     if (!m_ticketHandled) {
         m_ticketHandled = true;
-        const bool take = isBattle() || m_records[0].id != 0;
-        // The attract demo plays without tickets.
-        if (take && !CGameWork::getInstance().isDemo()) {
+        if (startTicketMove(isBattle() || m_records[0].id != 0)) {
             playSound(isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET);
-            m_pHud->startTicketMove(true);
         }
     }
     if (!m_pHud->isTicketMoveDone()) {

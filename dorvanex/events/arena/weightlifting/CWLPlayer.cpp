@@ -2,6 +2,7 @@
 
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
+#include "dorvanex/events/arena/weightlifting/LiftingRules.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCharacterAccessory.h"
 #include "dorvanex/scene/CEffectManager.h"
@@ -9,6 +10,7 @@
 #include "dorvanex/scene/CResourceManifest.h"
 
 #include <algorithm>
+#include <iterator>
 
 using namespace lifting;
 
@@ -16,9 +18,8 @@ namespace {
 
 using State = CWLPlayer::State;
 
-// The held barbell's column of the per-character resources, the resting barbell's model.
+// The held barbell's column of the per-character resources.
 constexpr int32_t HELD_BARBELL_COLUMN = 3;
-constexpr int32_t RESTING_BARBELL = 1524;
 constexpr uint32_t HELD = 0;
 constexpr uint32_t RESTING = 1;
 
@@ -56,10 +57,6 @@ constexpr uint32_t BUTTON_LIGHTER = 0;
 constexpr uint32_t BUTTON_CHOOSE = 1;
 constexpr uint32_t BUTTON_HEAVIER = 2;
 
-float weightShare(const int32_t kg) {
-    return static_cast<float>(kg - MIN_WEIGHT) / static_cast<float>(MAX_WEIGHT - MIN_WEIGHT);
-}
-
 } // namespace
 
 CWLPlayer::CWLPlayer(const int32_t character, CWLDirector* const director, const uint8_t playerNo)
@@ -70,21 +67,6 @@ CWLPlayer::CWLPlayer(const int32_t character, CWLDirector* const director, const
 
 CWLPlayer::~CWLPlayer() = default;
 
-void CWLPlayer::plateFlagsOf(const int32_t kg, uint8_t (&out)[NR_PLATE_FLAGS]) {
-    std::fill(std::begin(out), std::end(out), uint8_t{0});
-    out[0] = 1;
-    const int32_t stack = (std::clamp(kg, MIN_WEIGHT, MAX_WEIGHT) - MIN_WEIGHT) / PLATE_STEP + 1;
-    out[stack] = 1;
-}
-
-float CWLPlayer::sinkFactor(const int32_t kg) {
-    return SINK_LIGHT + weightShare(kg) * (SINK_HEAVY - SINK_LIGHT);
-}
-
-float CWLPlayer::driftFactor(const int32_t kg) {
-    return DRIFT_LIGHT + weightShare(kg) * DRIFT_LIGHT;
-}
-
 bool CWLPlayer::load() {
     if (!CPlayerBase::load()) {
         return false;
@@ -92,7 +74,7 @@ bool CWLPlayer::load() {
     CCharacter* const model = getModel();
     if (model->getNrAccessories(CCharacter::LIST_0) == 0) {
         addAccessory(getCharacterResource(HELD_BARBELL_COLUMN, getCharacter()));
-        addAccessory(RESTING_BARBELL);
+        addAccessory(manifest_row::lifting::RESTING_BARBELL);
     }
     reset();
     return true;
@@ -147,7 +129,7 @@ void CWLPlayer::reset() {
             rest->setShadowEnable(true);
         }
     }
-    setState(static_cast<int32_t>(State::BASE));
+    setLiftState(State::BASE);
 }
 
 void CWLPlayer::setWeight(const int32_t kg) {
@@ -166,10 +148,10 @@ void CWLPlayer::forceChoice() {
 void CWLPlayer::setResultPose(const int32_t rank, const bool variantFlag) {
     if (rank == 1) {
         m_variant = variantFlag ? 2 : 1;
-        setState(static_cast<int32_t>(State::WIN));
+        setLiftState(State::WIN);
     } else {
         m_variant = variantFlag ? 0 : rank - 2;
-        setState(static_cast<int32_t>(State::LOSE));
+        setLiftState(State::LOSE);
     }
 }
 
@@ -477,7 +459,7 @@ void CWLPlayer::updateStrain() {
         m_strainStarted = true;
         m_strainHandle = playEffect(EFFECT_STRAIN, true, at);
         if (set != nullptr && m_strainHandle != 0) {
-            set->setRootTransform(ZqVector3(0.0f, PI, 0.0f), m_strainHandle);
+            set->setRootTransform(ZqVector3(0.0f, ZQ_PI, 0.0f), m_strainHandle);
         }
     } else if (set != nullptr && m_strainHandle != 0) {
         set->setPos(at, m_strainHandle);
@@ -490,7 +472,7 @@ bool CWLPlayer::phaseOver(const float dt) {
 }
 
 void CWLPlayer::updateTransitions(const float dt) {
-    const auto to = [this](const State s) { setState(static_cast<int32_t>(s)); };
+    const auto to = [this](const State s) { setLiftState(s); };
     switch (m_state) {
     case State::TWO_STEP:
         if (animationEnded()) {
@@ -603,4 +585,9 @@ void CWLPlayer::updateTransitions(const float dt) {
     default:
         break;
     }
+}
+
+const char* CWLPlayer::getStateName(const State state) {
+    const auto n = static_cast<uint32_t>(state);
+    return n < NR_LIFT_STATES ? LIFT_STATE_NAMES[n] : "?";
 }

@@ -18,33 +18,10 @@ class CWLDirector;
 
 class CWLPlayer : public CPlayerBase {
 public:
-    // The lift machine; the values are the states' numbers.
-    enum class State : int32_t {
-        NONE = 0,
-        BASE = 1,
-        TWO_STEP = 2,
-        PREPARE = 3,
-        INTRODUCE = 4,
-        UP_LOOP = 5,
-        UP_END = 6,
-        UP_FAIL = 7,
-        STAND_UP_LOOP = 8,
-        STAND_UP_END = 9,
-        STAND_UP_FAIL = 10,
-        STAND = 11,
-        STAND_TO_LEFT = 12,
-        LEFT_TO_STAND = 13,
-        LEFT_FAIL = 14,
-        STAND_TO_RIGHT = 15,
-        RIGHT_TO_STAND = 16,
-        RIGHT_FAIL = 17,
-        BAR_BELL_DOWN = 18,
-        SALUTE = 19,
-        LIFTING_END = 20,
-        WIN = 21,
-        LOSE = 22,
-    };
-    static constexpr int32_t NR_STATES = 23;
+    using State = lifting::LiftState;
+    // The state's debug name; "?" for a number out of range.
+    static const char* getStateName(State state);
+    static constexpr int32_t NR_STATES = static_cast<int32_t>(lifting::NR_LIFT_STATES);
 
     // playerNo 0 or 1 (lifter 2 only in battle mode).
     CWLPlayer(int32_t character, CWLDirector* director, uint8_t playerNo);
@@ -54,9 +31,11 @@ public:
     void control(float dt) override;
     // The base load, then the held barbell (hidden) and the resting one on the platform.
     bool load() override;
-    // Nothing when the state is the current one; plays the state's action.
+    // Nothing when the state is the current one; plays the state's action. The base's stored
+    // number; the typed pair below is what the event uses.
     void setState(int32_t state) override;
     int32_t getState() const override { return static_cast<int32_t>(m_state); }
+    void setLiftState(const State state) { setState(static_cast<int32_t>(state)); }
     float moveForward(float) override { return 0.0f; }
 
     // Clears every field (150 kg), the barbells back to their places, then BASE.
@@ -104,13 +83,6 @@ public:
     bool didStepHeavier() const { return m_stepHeavier; }
     bool didStepLighter() const { return m_stepLighter; }
     const uint8_t* getPlateFlags() const { return m_plates; }
-
-    // The plate flags of a weight: flag 0 (the bar) and flag (weight - 150) / 10 + 1.
-    static void plateFlagsOf(int32_t kg, uint8_t (&out)[lifting::NR_PLATE_FLAGS]);
-    // The per-frame sink factor k of a weight: -0.4 at 150 kg to -1.2 at 250.
-    static float sinkFactor(int32_t kg);
-    // The balance drift factor: 1.5 at 150 kg to 3.0 at 250.
-    static float driftFactor(int32_t kg);
 
 private:
     void readButtons();

@@ -1,17 +1,13 @@
 #include "dorvanex/events/arena/weightlifting/CWLScene.h"
 
-#include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
-#include "dorvanex/scene/CBaseCamera.h"
-#include "dorvanex/scene/CCameraAnm.h"
-#include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CSceneObjects.h"
 
 #include <memory>
-#include <vector>
 
 using namespace lifting;
+namespace rows = manifest_row::lifting;
 
 CWLScene::CWLScene() : CScene(EVENT) {
     m_ambient = ZqVector4(0.7f, 0.7f, 0.7f, 1.0f);
@@ -21,12 +17,12 @@ CWLScene::CWLScene() : CScene(EVENT) {
         light->setColor(m_lightColor);
     }
     setLightDir(ZqVector3(0.0f, 1.0f, 1.0f));
-    addRequest(VENUE_MODEL, KIND_MODEL);
-    for (const int32_t model : LIGHT_MODELS) {
+    addRequest(rows::VENUE_MODEL, KIND_MODEL);
+    for (const int32_t model : rows::LIGHT_MODELS) {
         addRequest(model, KIND_MODEL);
     }
-    addRequest(CROWD_MODEL, KIND_MODEL);
-    for (const int32_t texture : CROWD_TEXTURES) {
+    addRequest(rows::CROWD_MODEL, KIND_MODEL);
+    for (const int32_t texture : rows::CROWD_TEXTURES) {
         addRequest(texture, KIND_TEXTURE);
     }
 }
@@ -36,7 +32,8 @@ bool CWLScene::buildObjects() {
     constexpr uint32_t NR_MODELS = 1 + 2 * LIGHTS_PER_LIFTER;
     while (getNrObjects() < NR_MODELS) {
         const uint32_t i = getNrObjects();
-        const int32_t model = i == OBJECT_VENUE ? VENUE_MODEL : LIGHT_MODELS[(i - 1) % 3];
+        const int32_t model =
+            i == OBJECT_VENUE ? rows::VENUE_MODEL : rows::LIGHT_MODELS[(i - 1) % 3];
         auto object = std::make_unique<CSceneOBJ>();
         if (!object->load(model)) {
             return false;
@@ -46,11 +43,11 @@ bool CWLScene::buildObjects() {
     }
     if (getNrObjects() == OBJECT_CROWD) {
         auto crowd = std::make_unique<CScenePeople>();
-        if (!crowd->load(CROWD_MODEL)) {
+        if (!crowd->load(rows::CROWD_MODEL)) {
             return false;
         }
         const CResourceManager* const resources = CResourceManager::getInstance();
-        for (const int32_t texture : CROWD_TEXTURES) {
+        for (const int32_t texture : rows::CROWD_TEXTURES) {
             crowd->addKey(resources->getTexture(texture, CResourceManager::BANK_CHAPTER),
                           CROWD_FRAME_MS);
         }
@@ -81,84 +78,4 @@ bool CWLScene::areSuccessLightsShown(const uint32_t p) const {
 void CWLScene::setFrontObjectsVisible(const bool visible) {
     setObjectDrawEnable(OBJECT_VENUE, visible);
     setObjectDrawEnable(OBJECT_FIRST_LIGHT, visible);
-}
-
-CWLCamera::CWLCamera(CGameDirector* const director) : m_pDirector(director) {}
-
-void CWLCamera::requestAnimations() const {
-    std::vector<CResourceRequest> list;
-    for (const CameraRow& row : CAMERA_ANIMATIONS) {
-        list.push_back({m_pDirector->isBattle() ? row.battle : row.single, KIND_CAMERA_ANIMATION});
-    }
-    list.push_back({-1, KIND_NONE});
-    CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
-}
-
-void CWLCamera::createCameras() const {
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    const bool battle = m_pDirector->isBattle();
-    const float aspect = battle ? SPLIT_ASPECT : ASPECT;
-    if (CBaseCamera* const debug = cameras->createCamera(CCameraManager::KIND_DEBUG);
-        debug != nullptr) {
-        debug->setTrans(DEBUG_CAMERA_POSITION);
-    }
-    for (uint32_t i = 0; i < NR_CAMERA_INDICES - 0; ++i) {
-        const int32_t index = static_cast<int32_t>(i) + 1;
-        if (index > CAMERA_RESET) {
-            break;
-        }
-        const uint32_t copies = battle && index > 1 ? 2 : 1;
-        for (uint32_t c = 0; c < copies; ++c) {
-            auto* const camera =
-                static_cast<CCameraAnm*>(cameras->createCamera(CCameraManager::KIND_ANIMATION));
-            if (camera != nullptr) {
-                camera->loadAnimation(battle ? CAMERA_ANIMATIONS[i].battle
-                                             : CAMERA_ANIMATIONS[i].single);
-                camera->setAspect(index == 1 ? ASPECT : aspect);
-            }
-        }
-    }
-    for (uint32_t c = 0; c < (battle ? 2u : 1u); ++c) {
-        if (CBaseCamera* const plain = cameras->createCamera(CCameraManager::KIND_PRO);
-            plain != nullptr) {
-            plain->setAspect(aspect);
-            plain->setPerspectiveFov(FOV, aspect, NEAR, FAR);
-        }
-    }
-}
-
-uint32_t CWLCamera::cameraNumber(const int32_t index, const uint32_t p) const {
-    if (m_pDirector->isBattle() && index > 1) {
-        return static_cast<uint32_t>(2 * index) + p - 2;
-    }
-    return static_cast<uint32_t>(index);
-}
-
-void CWLCamera::setCamera(const int32_t index, const uint32_t p, const bool force,
-                          const bool rewind, const bool loop) {
-    if (p > 1 || (m_index[p] == index && !force)) {
-        return;
-    }
-    m_index[p] = index;
-    const uint32_t number = cameraNumber(index, p);
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    if (p == 0) {
-        m_pDirector->setCamera(static_cast<int32_t>(number));
-    } else {
-        cameras->setSubCamera(number);
-    }
-    if (auto* const camera = dynamic_cast<CCameraAnm*>(cameras->getCamera(number));
-        camera != nullptr) {
-        if (rewind) {
-            camera->rewind();
-        }
-        camera->setLoopMode(loop ? 1 : 0);
-    }
-}
-
-bool CWLCamera::isEnd(const uint32_t p) const {
-    const CCameraManager* const cameras = CCameraManager::getInstance();
-    const CBaseCamera* const camera = p == 0 ? cameras->getMainCamera() : cameras->getSubCamera();
-    const auto* const animated = dynamic_cast<const CCameraAnm*>(camera);
-    return animated != nullptr && animated->isEnd();
 }

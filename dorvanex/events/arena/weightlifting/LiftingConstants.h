@@ -1,17 +1,94 @@
-// The weight-lifting event's numbers: positions in centimetres, weights in kilograms, times in
-// milliseconds, frames of the lifters' animations at their own rate, gauges 0 to 100. The
-// director, the lifters, the layout and the scene read them from here; tuning tables name
-// their columns.
+// The weight-lifting event's numbers: the director's and the lifters' states, positions in
+// centimetres, weights in kilograms, times in milliseconds, frames of the lifters' animations at
+// their own rate, gauges 0 to 100. The director, the lifters, the heads-up controller and the
+// scene read them from here; tuning tables name their columns. The manifest rows the event
+// loads are in scene/ManifestRows.h (manifest_row::lifting).
 #pragma once
 
+#include "dorvanex/scene/ManifestRows.h"
 #include "zq/zq.h"
 
 #include <cstdint>
+#include <iterator>
 
 namespace lifting {
 
 constexpr uint32_t EVENT = 7;
-constexpr float PI = 3.1415927f;
+
+// The director's states that are entered; the values are the states' numbers (0, 1 and 16 are
+// never entered).
+enum class DirectorState : int32_t {
+    INTRODUCTION = 2,
+    INTRODUCTION_END = 3,
+    ATTEMPT_FADE = 4,
+    RANK_BOARD = 5,
+    CHOICE_START = 6,
+    CHOICE = 7,
+    START_SIGNAL = 8,
+    LIFT = 9,
+    LIFT_RESULT = 10,
+    RESULT_SHOWN = 11,
+    JUDGE = 12,
+    WON = 13,
+    LOST = 14,
+    DRAW = 15,
+    TICKET = 17,
+};
+constexpr uint32_t NR_DIRECTOR_STATES = 18;
+// The debug names by number; "" for the numbers that are not entered.
+constexpr const char* DIRECTOR_STATE_NAMES[NR_DIRECTOR_STATES] = {"",
+                                                                  "",
+                                                                  "INTRODUCTION",
+                                                                  "INTRODUCTION_END",
+                                                                  "ATTEMPT_FADE",
+                                                                  "RANK_BOARD",
+                                                                  "CHOICE_START",
+                                                                  "CHOICE",
+                                                                  "START_SIGNAL",
+                                                                  "LIFT",
+                                                                  "LIFT_RESULT",
+                                                                  "RESULT_SHOWN",
+                                                                  "JUDGE",
+                                                                  "WON",
+                                                                  "LOST",
+                                                                  "DRAW",
+                                                                  "",
+                                                                  "TICKET"};
+
+// A lifter's lift machine; the values are the states' numbers.
+enum class LiftState : int32_t {
+    NONE = 0,
+    BASE = 1,
+    TWO_STEP = 2,
+    PREPARE = 3,
+    INTRODUCE = 4,
+    UP_LOOP = 5,
+    UP_END = 6,
+    UP_FAIL = 7,
+    STAND_UP_LOOP = 8,
+    STAND_UP_END = 9,
+    STAND_UP_FAIL = 10,
+    STAND = 11,
+    STAND_TO_LEFT = 12,
+    LEFT_TO_STAND = 13,
+    LEFT_FAIL = 14,
+    STAND_TO_RIGHT = 15,
+    RIGHT_TO_STAND = 16,
+    RIGHT_FAIL = 17,
+    BAR_BELL_DOWN = 18,
+    SALUTE = 19,
+    LIFTING_END = 20,
+    WIN = 21,
+    LOSE = 22,
+};
+constexpr uint32_t NR_LIFT_STATES = 23;
+constexpr const char* LIFT_STATE_NAMES[NR_LIFT_STATES] = {
+    "NONE",           "BASE",          "TWO_STEP",      "PREPARE",
+    "INTRODUCE",      "UP_LOOP",       "UP_END",        "UP_FAIL",
+    "STAND_UP_LOOP",  "STAND_UP_END",  "STAND_UP_FAIL", "STAND",
+    "STAND_TO_LEFT",  "LEFT_TO_STAND", "LEFT_FAIL",     "STAND_TO_RIGHT",
+    "RIGHT_TO_STAND", "RIGHT_FAIL",    "BAR_BELL_DOWN", "SALUTE",
+    "LIFTING_END",    "WIN",           "LOSE"};
 
 // Where the lifters stand: waiting at the side, on the platform, and for the result.
 inline constexpr ZqVector3 DEBUG_CAMERA_POSITION(0.0f, 205.0f, -400.0f);
@@ -118,11 +195,8 @@ inline constexpr ZqVector3 UP(0.0f, 1.0f, 0.0f);
 inline constexpr ZqVector4 SPLIT_VIEWS[2] = {ZqVector4(0.0f, 0.0f, 512.0f, 768.0f),
                                              ZqVector4(512.0f, 0.0f, 512.0f, 768.0f)};
 
-// Cabinet lamps: player p's buttons 0..2 are FIRST_LAMP + 3p + button.
-constexpr uint32_t FIRST_LAMP = 29;
-
-// Layout rows and layers the director plays (slot numbers in CWLLayout.h).
-constexpr uint32_t LAYOUT_MARKERS = 54;
+// Layers the director plays (slot numbers in CWLHud.h); the markers' layers are of the markers
+// layout.
 constexpr int32_t LAYER_MARKER_1P = 0;
 constexpr int32_t LAYER_MARKER_2P = 1;
 constexpr int32_t LAYER_FRAME = 64;
@@ -179,15 +253,9 @@ constexpr uint32_t MODE_LOOP = 0;
 constexpr uint32_t MODE_ONCE = 1;
 constexpr uint32_t MODE_ONCE_HIDE = 2;
 
-// Cameras by index (CWLCamera): the animation rows of single and battle mode.
+// Cameras by index (CWLCamera; their animations are manifest rows of single and battle mode).
 constexpr uint32_t NR_CAMERA_INDICES = 8;
-struct CameraRow {
-    int32_t single;
-    int32_t battle;
-};
-inline constexpr CameraRow CAMERA_ANIMATIONS[NR_CAMERA_INDICES] = {
-    {1301, 1301}, {1302, 1308}, {1303, 1309}, {1304, 1310},
-    {1305, 1311}, {1306, 1312}, {1307, 1307}, {1313, 1313}};
+static_assert(std::size(manifest_row::lifting::CAMERAS_SINGLE) == NR_CAMERA_INDICES);
 constexpr int32_t CAMERA_OPENING = 1;
 constexpr int32_t CAMERA_INTRODUCTION = 2;
 constexpr int32_t CAMERA_ANNOUNCE = 3;
@@ -202,16 +270,8 @@ constexpr float FOV = 1.0471667f;
 constexpr float NEAR = 10.0f;
 constexpr float FAR = 100000.0f;
 
-// The venue: models and crowd textures of the per-scene bank.
-constexpr int32_t VENUE_MODEL = 322;
-inline constexpr int32_t LIGHT_MODELS[3] = {335, 334, 333};
-constexpr int32_t CROWD_MODEL = 261;
-inline constexpr int32_t CROWD_TEXTURES[2] = {246, 245};
+// The venue's crowd: two textures in turn.
 constexpr float CROWD_FRAME_MS = 500.0f;
-
-// The best-record display's texture and glyphs.
-constexpr int32_t BEST_TEXTURE = 163;
-constexpr uint32_t BEST_GLYPHS = 5;
 
 // The gauge fractions of the lift display: the mash gauge's top part starts at
 // GAUGE_UPPER, the balance bars scale by BALANCE_BAR and BALANCE_SHARE.
@@ -270,9 +330,6 @@ inline constexpr const char16_t* SOUNDS[NR_SOUNDS] = {
     u"SPCommonCheerBig.adpcm.sound",
     u"SPLiftingDown.adpcm.sound",
 };
-// The sound rows requested into the per-scene bank at load, in this order.
-inline constexpr int32_t SOUND_ROWS[] = {1327, 1482, 1483, 1484, 1485, 1486, 1326, 1329, 1487, 1488,
-                                         1482, 1365, 1363, 1367, 1368, 1373, 1374, 1376, 1375};
 constexpr uint32_t SE_GROUP = 1;
 
 } // namespace lifting

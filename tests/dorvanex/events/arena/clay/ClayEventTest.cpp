@@ -2,15 +2,20 @@
 // battle plays, the demo with the data set's recording, golden pictures), and its rules as
 // tables: the launch schedule, the target speeds, the ranking's sort, the shooter's buttons and
 // the aim's yaw.
-#include "tests/support/EventRun.h"
+#include "tests/support/EventGoldenRows.h"
 
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/events/arena/clay/CFlyObject.h"
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
 #include "dorvanex/events/arena/clay/CSceneShoot.h"
+#include "dorvanex/events/arena/clay/CShootAim.h"
 #include "dorvanex/events/arena/clay/CShootDirector.h"
+#include "dorvanex/events/arena/clay/CShootHud.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
+#include "dorvanex/events/arena/clay/ClayRules.h"
+#include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "tests/support/BrokenDataSet.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +28,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,7 +36,10 @@ namespace {
 using zqtest::EventOutcome;
 using zqtest::EventRun;
 using zqtest::EventSetup;
+using zqtest::recordHead;
 using Director = CShootDirector;
+using State = clay::DirectorState;
+using Pose = clay::ShooterState;
 
 constexpr uint32_t CLAY = 5;
 constexpr uint32_t FRAME_MS = 16;
@@ -38,13 +47,14 @@ constexpr uint32_t FRAME_MS = 16;
 EventRun::Reader clayReader() {
     return [](const CGameDirector& director, EventOutcome& out) {
         const auto& d = static_cast<const Director&>(director);
-        out.set("state", int64_t{d.getState()});
+        out.set("state", int64_t{static_cast<int32_t>(d.getState())});
         out.set("round", int64_t{d.getRound()});
         out.set("result", int64_t{d.getResult()});
-        out.set("title", int64_t{d.getListLayer(clay::LIST_TITLE)});
+        out.set("title", int64_t{d.getHud().getListLayer(clay::LIST_TITLE)});
         for (uint32_t p = 0; p < 2; ++p) {
             if (const CPlayerShoot* const s = d.getShooter(p); s != nullptr) {
-                out.set("pose." + std::to_string(p), int64_t{s->getState()});
+                out.set("pose." + std::to_string(p),
+                        int64_t{static_cast<int32_t>(s->getShootState())});
             }
         }
         for (uint32_t k = 0; k < 4; ++k) {
@@ -67,12 +77,7 @@ std::string idle(const uint32_t seed, const uint32_t seconds = 150) {
 
 EventSetup single(const std::string& script, const int32_t difficulty = 2,
                   const int32_t tickets = 3) {
-    EventSetup s;
-    s.event = CLAY;
-    s.scripts[0] = script;
-    s.difficulty = difficulty;
-    s.ticketsLeft = tickets;
-    return s;
+    return zqtest::singleSetup(CLAY, script, difficulty, tickets);
 }
 
 // A marksman: the director's shooters fire the colour of their current target once it has been
@@ -114,14 +119,20 @@ void attach(EventRun& run, Marksman& m) {
     });
 }
 
-// Key, played, has result of the event's record line.
 std::string head(const EventOutcome& out) {
-    std::istringstream in(out.get("record.5"));
-    std::string key, played, has;
-    in >> key >> played >> has;
-    return key + " " + played + " " + has;
+    return recordHead(out, CLAY);
 }
 
+// The names of the director's state and a shooter's pose the outcome stores as numbers.
+std::string stateName(const EventOutcome& out) {
+    return Director::getStateName(static_cast<State>(std::stoi(out.get("state"))));
+}
+std::string poseName(const EventOutcome& out, const uint32_t p) {
+    return CPlayerShoot::getStateName(
+        static_cast<Pose>(std::stoi(out.get("pose." + std::to_string(p)))));
+}
+
+// A golden row and the marksmen of its two players.
 struct Row {
     std::string name;
     EventSetup setup;
@@ -176,8 +187,8 @@ std::vector<Row> goldenRows() {
     rows.push_back({"clay_battle_draw", draw, {Aim::NONE, Aim::NONE}, [](const EventOutcome& o) {
                         EXPECT_EQ(o.get("result"), "-1");
                         EXPECT_EQ(o.get("title"), "11");
-                        EXPECT_EQ(o.get("pose.0"), "4");
-                        EXPECT_EQ(o.get("pose.1"), "4");
+                        EXPECT_EQ(poseName(o, 0), "DRAW");
+                        EXPECT_EQ(poseName(o, 1), "DRAW");
                         EXPECT_NEAR(o.number("last_value.0"), 0.0, 1e-4);
                         EXPECT_EQ(o.get("last_grade.0"), "0");
                         EXPECT_EQ(o.get("last_grade.1"), "0");
@@ -185,13 +196,13 @@ std::vector<Row> goldenRows() {
     return rows;
 }
 
-std::string runRow(const Row& row, EventOutcome& out) {
+std::string runRow(const EventSetup& setup, const Aim (&aims)[2], EventOutcome& out) {
     EventRun::Options options;
     options.maxFrames = 12000;
-    EventRun run(row.setup, options);
+    EventRun run(setup, options);
     Marksman m;
-    m.aims[0] = row.aims[0];
-    m.aims[1] = row.aims[1];
+    m.aims[0] = aims[0];
+    m.aims[1] = aims[1];
     attach(run, m);
     run.reader(clayReader());
     return run.run(out);
@@ -200,17 +211,13 @@ std::string runRow(const Row& row, EventOutcome& out) {
 } // namespace
 
 TEST(ClayEvent, GoldenReplays) {
+    // Each row with its own marksmen.
     for (const Row& row : goldenRows()) {
-        SCOPED_TRACE(row.name);
-        EventOutcome out;
-        ASSERT_EQ(runRow(row, out), "");
-        row.check(out);
-        EXPECT_EQ(zqtest::compareGolden(row.name, out), "");
-        if (row.name == "clay_single_all") {
-            EventOutcome again;
-            ASSERT_EQ(runRow(row, again), "");
-            EXPECT_EQ(again.text(), out.text()) << "a second run gives the same";
-        }
+        const auto run = [&row](const EventSetup& setup, EventOutcome& out) {
+            return runRow(setup, row.aims, out);
+        };
+        zqtest::checkGoldenRows({{row.name, row.setup, row.check}}, run, "clay_single_all",
+                                [](const EventOutcome&) {});
     }
 }
 
@@ -224,12 +231,8 @@ TEST(ClayEvent, DemoEndsByItselfAndStoresNothing) {
     EventRun run(demo, options);
     run.reader(clayReader());
     ASSERT_EQ(run.run(out), "");
-    EXPECT_EQ(out.get("demo_still_running"), "1");
-    EXPECT_EQ(head(out), "-1 0 0");
-    EXPECT_EQ(out.get("tickets_left"), "3");
-    EXPECT_EQ(out.get("log_rows"), "none");
-    EXPECT_EQ(out.get("play_record_changed"), "0");
-    EXPECT_EQ(out.get("state"), "22");
+    zqtest::expectDemoLeftNothing(out, CLAY, "22");
+    EXPECT_EQ(stateName(out), "eGameStateNr");
     // The recording hits every target but its deliberate wrong shots (every seventh).
     std::istringstream hits(out.get("hits.0"));
     int32_t character = 0, round1 = 0, round2 = 0;
@@ -262,7 +265,7 @@ TEST(ClayMends, ATargetThatNeverComesIntoViewIsMissedAndTheRoundEnds) {
     EventOutcome out;
     ASSERT_EQ(run.run(out), "");
     EXPECT_EQ(seen, 0);
-    EXPECT_EQ(out.get("state"), "22");
+    EXPECT_EQ(stateName(out), "eGameStateNr");
     EXPECT_EQ(out.get("hits.0"), "5 0 0");
     EXPECT_EQ(out.get("handed_to"), "7");
 }
@@ -279,7 +282,7 @@ TEST(ClayMends, AMissingCameraAnimationHoldsNothing) {
     run.reader(clayReader());
     EventOutcome out;
     ASSERT_EQ(run.run(out), "");
-    EXPECT_EQ(out.get("state"), "22");
+    EXPECT_EQ(stateName(out), "eGameStateNr");
     EXPECT_EQ(out.get("hits.0"), "5 0 0");
     EXPECT_EQ(head(out), "3 0 1");
     EXPECT_EQ(out.get("handed_to"), "7") << out.text();
@@ -319,18 +322,21 @@ TEST(ClayRules, FireByButtonJudgesTheCurrentTargetInView) {
             s->fireByButton(c == clay::RED, c == clay::YELLOW, c == clay::BLUE);
         };
         if (step == 0) {
-            const int32_t pose = s->getState();
+            const Pose pose = s->getShootState();
             s->fireByButton(true, true, false);
             s->fireByButton(false, true, true);
             s->fireByButton(true, true, true);
             s->fireByButton(false, false, false);
-            EXPECT_EQ(s->getState(), pose) << "no shot";
+            EXPECT_STREQ(CPlayerShoot::getStateName(s->getShootState()),
+                         CPlayerShoot::getStateName(pose))
+                << "no shot";
             EXPECT_EQ(t->getState(), CFlyObject::FLYING);
             const ZqVector3 at = t->getPosition();
             t->setTrans(ZqVector3(-9000.0f, 300.0f, 0.0f));
             fire(colour);
             t->setTrans(at);
-            EXPECT_EQ(s->getState(), CPlayerShoot::SHOOTING) << "the gun fires all the same";
+            EXPECT_STREQ(CPlayerShoot::getStateName(s->getShootState()), "SHOOTING")
+                << "the gun fires all the same";
             EXPECT_EQ(t->getState(), CFlyObject::FLYING) << "out of view nothing is hit";
             EXPECT_EQ(s->getHitCount() + s->getMissCount(), 0);
             fire((colour + 1) % 3);
@@ -354,6 +360,32 @@ TEST(ClayRules, FireByButtonJudgesTheCurrentTargetInView) {
     EXPECT_EQ(step, 7);
     EXPECT_EQ(cheersAtHit, (std::vector<std::ptrdiff_t>{0, 0, 0, 0, 0, 1}))
         << "five hits in a row are not enough, the sixth cheers";
+}
+
+TEST(ClayRules, NamedManifestRowsAreOfTheirKind) {
+    // A wrong number in the event's named rows loads another file (or none) in its place.
+    namespace rows = manifest_row::clay;
+    std::vector<std::pair<int64_t, uint32_t>> named = {
+        {rows::BUTTONS_LAYOUT, KIND_LAYOUT}, {rows::READY_LAYOUT, KIND_LAYOUT},
+        {rows::SKY_MODEL, KIND_MODEL},       {rows::STADIUM_MODEL, KIND_MODEL},
+        {rows::CROWD_MODEL, KIND_MODEL},
+    };
+    for (const int32_t row : rows::CROWD_TEXTURES) {
+        named.emplace_back(row, KIND_TEXTURE);
+    }
+    for (const int32_t row : rows::TARGET_MODELS) {
+        named.emplace_back(row, KIND_MODEL);
+    }
+    for (const int32_t row : rows::CAMERA_ANIMATIONS) {
+        named.emplace_back(row, KIND_CAMERA_ANIMATION);
+    }
+    for (const int32_t row : rows::SOUNDS) {
+        named.emplace_back(row, KIND_SOUND_EFFECT);
+    }
+    for (const auto& [row, kind] : named) {
+        EXPECT_EQ(getResourceKindOfName(getResourceEntry(static_cast<uint32_t>(row)).name), kind)
+            << row;
+    }
 }
 
 TEST(ClayRules, LaunchScheduleAndSpeeds) {
@@ -389,14 +421,14 @@ TEST(ClayRules, LaunchScheduleAndSpeeds) {
 
 TEST(ClayRules, RankingKeepsEqualScoresInOrder) {
     // A computer equal to the player stands above it when it was there first.
-    Director::RankRow rows[4] = {{3, 1, 30.0f}, {0, 5, 30.0f}, {2, 7, 31.0f}, {4, 0, 12.0f}};
-    Director::sortRanking(rows);
+    clay::RankRow rows[4] = {{3, 1, 30.0f}, {0, 5, 30.0f}, {2, 7, 31.0f}, {4, 0, 12.0f}};
+    clay::sortRanking(rows);
     const int32_t ids[4] = {2, 3, 0, 4};
     for (uint32_t k = 0; k < 4; ++k) {
         EXPECT_EQ(rows[k].id, ids[k]) << k;
     }
-    EXPECT_EQ(Director::rankOfId(rows, 0), 2);
-    EXPECT_EQ(Director::rankOfId(rows, 1), 0) << "no row has the id";
+    EXPECT_EQ(clay::rankOfId(rows, 0), 2);
+    EXPECT_EQ(clay::rankOfId(rows, 1), 0) << "no row has the id";
 }
 
 TEST(ClayRules, ButtonsChooseOneColourOrNone) {
@@ -409,8 +441,7 @@ TEST(ClayRules, ButtonsChooseOneColourOrNone) {
                              {false, true, true, -1},          {true, true, true, -1},
                              {false, false, false, -1}};
     for (const PressRow& r : rows) {
-        EXPECT_EQ(CPlayerShoot::colourOfPresses(r.b0, r.b1, r.b2), r.colour)
-            << r.b0 << r.b1 << r.b2;
+        EXPECT_EQ(clay::colourOfPresses(r.b0, r.b1, r.b2), r.colour) << r.b0 << r.b1 << r.b2;
     }
 }
 
@@ -431,7 +462,7 @@ TEST(ClayRules, YawTowardsTheTargetIsNeverNaN) {
         {__LINE__, ZqVector3(0.99999994f, 0.0f, 1e-20f), 0.5f, 0.0f},
     };
     for (const YawRow& r : rows) {
-        const float yaw = Director::yawTowards(r.direction, r.last);
+        const float yaw = clay::yawTowards(r.direction, r.last);
         EXPECT_FALSE(std::isnan(yaw)) << "line " << r.line;
         EXPECT_NEAR(yaw, r.expected, 1e-5f) << "line " << r.line;
     }
@@ -455,8 +486,9 @@ TEST(ClayEvent, GoldenPictures) {
         run.pictureWhen(
             [&guideFrames](const CGameDirector& director) {
                 const auto& d = static_cast<const Director&>(director);
-                return d.getState() == Director::eGamePlayerIntroduceWaiting &&
-                       d.getListLayer(clay::LIST_GUIDE) == clay::GUIDE_LOOP && ++guideFrames > 75;
+                return d.getState() == State::eGamePlayerIntroduceWaiting &&
+                       d.getHud().getListLayer(clay::LIST_GUIDE) == clay::GUIDE_LOOP &&
+                       ++guideFrames > 75;
             },
             guide);
         EventOutcome out;
@@ -472,7 +504,7 @@ TEST(ClayEvent, GoldenPictures) {
         run.pictureWhen(
             [&singlePlace](const CGameDirector& director) {
                 const auto& d = static_cast<const Director&>(director);
-                singlePlace = d.getListPlace(clay::LIST_HITS_1);
+                singlePlace = d.getHud().getListPlace(clay::LIST_HITS_1);
                 const CShootAim* const aim = d.getAim(0);
                 const CPlayerShoot* const s = d.getShooter(0);
                 const CFlyObject* const t = d.getTarget(d.getCurTarget(0), 0);
@@ -483,8 +515,8 @@ TEST(ClayEvent, GoldenPictures) {
         run.pictureWhen(
             [](const CGameDirector& director) {
                 const auto& d = static_cast<const Director&>(director);
-                return d.getRound() == 1 && d.getState() == Director::eGameScoreListWaiting &&
-                       d.getListLayer(clay::LIST_SCORES) == clay::SCORES_LOOP;
+                return d.getRound() == 1 && d.getState() == State::eGameScoreListWaiting &&
+                       d.getHud().getListLayer(clay::LIST_SCORES) == clay::SCORES_LOOP;
             },
             scores);
         EventOutcome out;
@@ -505,8 +537,8 @@ TEST(ClayEvent, GoldenPictures) {
         run.pictureWhen(
             [&battlePlaces](const CGameDirector& director) {
                 const auto& d = static_cast<const Director&>(director);
-                battlePlaces[0] = d.getListPlace(clay::LIST_HITS_1);
-                battlePlaces[1] = d.getListPlace(clay::LIST_HITS_2);
+                battlePlaces[0] = d.getHud().getListPlace(clay::LIST_HITS_1);
+                battlePlaces[1] = d.getHud().getListPlace(clay::LIST_HITS_2);
                 return d.isInMain() && d.getMainTimer() >= 6000.0f;
             },
             split);
@@ -526,8 +558,8 @@ TEST(ClayEvent, GoldenPictures) {
         run.pictureWhen(
             [&introFrames](const CGameDirector& director) {
                 const auto& d = static_cast<const Director&>(director);
-                return d.getState() == Director::eGamePlayerIntroduceWaiting &&
-                       d.isListShown(clay::LIST_VERSUS) && ++introFrames > 60;
+                return d.getState() == State::eGamePlayerIntroduceWaiting &&
+                       d.getHud().isListShown(clay::LIST_VERSUS) && ++introFrames > 60;
             },
             versus);
         EventOutcome out;

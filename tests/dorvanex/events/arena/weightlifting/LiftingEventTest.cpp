@@ -1,12 +1,14 @@
 // The weight-lifting event played whole through the event harness (golden outcomes of single
 // and battle play, the demo with the data set's recording, golden pictures), and the lift's
 // rules as tables. Outcomes are compared with tests/data/dorvanex/events/lifting_*.txt.
-#include "tests/support/EventRun.h"
+#include "tests/support/EventGoldenRows.h"
 
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
-#include "dorvanex/events/arena/weightlifting/CWLLayout.h"
+#include "dorvanex/events/arena/weightlifting/CWLHud.h"
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
+#include "dorvanex/events/arena/weightlifting/LiftingRules.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "dorvanex/scene/PmEngine.h"
 #include "tests/support/BrokenDataSet.h"
 #include "tests/support/DataSetEdit.h"
@@ -19,6 +21,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,6 +29,7 @@ namespace {
 using zqtest::EventOutcome;
 using zqtest::EventRun;
 using zqtest::EventSetup;
+using zqtest::recordHead;
 using Director = CWLDirector;
 
 constexpr uint32_t LIFTING = 7;
@@ -33,7 +37,7 @@ constexpr uint32_t LIFTING = 7;
 EventRun::Reader liftingReader() {
     return [](const CGameDirector& director, EventOutcome& out) {
         const auto& d = static_cast<const Director&>(director);
-        out.set("state", int64_t{d.getStateValue()});
+        out.set("state", int64_t{static_cast<int32_t>(d.getState())});
         out.set("attempt", int64_t{d.getAttempt()});
         out.set("variant", int64_t{d.getVariant()});
         out.set("tie", int64_t{d.isTie() ? 1 : 0});
@@ -54,7 +58,7 @@ EventRun::Reader liftingReader() {
         for (uint32_t p = 0; p < d.getNrLifters(); ++p) {
             if (const CWLPlayer* const l = d.getLifter(p); l != nullptr) {
                 const std::string s = std::to_string(p);
-                out.set("lifter." + s, int64_t{l->getState()});
+                out.set("lifter." + s, int64_t{static_cast<int32_t>(l->getLiftState())});
                 out.set("weight." + s, int64_t{l->getWeightKg()});
             }
         }
@@ -63,12 +67,7 @@ EventRun::Reader liftingReader() {
 
 EventSetup single(const std::string& script, const int32_t difficulty = 2,
                   const int32_t tickets = 3) {
-    EventSetup s;
-    s.event = LIFTING;
-    s.scripts[0] = script;
-    s.difficulty = difficulty;
-    s.ticketsLeft = tickets;
-    return s;
+    return zqtest::singleSetup(LIFTING, script, difficulty, tickets);
 }
 
 std::string idle(const uint32_t seed) {
@@ -82,28 +81,23 @@ const std::string STRONG =
                         {{12500, 2, 20000, 33500, 64, 34300, 40000, 150, true},
                          {56600, 1, 63500, 77000, 64, 78250, 84000, 150, true}});
 
-// Key, played, has result of the event's record line.
 std::string head(const EventOutcome& out) {
-    std::istringstream in(out.get("record.7"));
-    std::string key, played, has;
-    in >> key >> played >> has;
-    return key + " " + played + " " + has;
+    return recordHead(out, LIFTING);
 }
 
-struct Row {
-    std::string name;
-    EventSetup setup;
-    std::function<void(const EventOutcome&)> check;
-};
+// The name of the director's state the outcome stores as a number.
+std::string stateName(const EventOutcome& out) {
+    return Director::getStateName(static_cast<Director::State>(std::stoi(out.get("state"))));
+}
 
-std::vector<Row> goldenRows() {
-    std::vector<Row> rows;
+std::vector<zqtest::EventRow> goldenRows() {
+    std::vector<zqtest::EventRow> rows;
     rows.push_back({"lifting_single_strong", single(STRONG), [](const EventOutcome& o) {
                         EXPECT_EQ(o.get("row.0").substr(0, 2), "0 ") << "the human is first";
                         EXPECT_EQ(o.get("last_key"), "0");
                         EXPECT_NEAR(o.number("last_value.0"), 215.0, 1e-4);
                         EXPECT_EQ(o.get("tickets_left"), "3") << "a first place keeps the ticket";
-                        EXPECT_EQ(o.get("state"), "17");
+                        EXPECT_EQ(stateName(o), "TICKET");
                         EXPECT_EQ(o.get("handed_to"), "7");
                     }});
     for (const int32_t level : {1, 2, 3, 4}) {
@@ -128,7 +122,7 @@ std::vector<Row> goldenRows() {
     win.mode = 1;
     win.scripts[1] = idle(71);
     rows.push_back({"lifting_battle_win", win, [](const EventOutcome& o) {
-                        EXPECT_EQ(o.get("state"), "17");
+                        EXPECT_EQ(stateName(o), "TICKET");
                         EXPECT_EQ(o.get("tie"), "0");
                         EXPECT_EQ(o.get("last_grade.0"), "1") << "player 1 wins";
                         EXPECT_EQ(o.get("tickets_left"), "2") << "a battle always uses a ticket";
@@ -156,26 +150,16 @@ std::string runSetup(const EventSetup& setup, EventOutcome& out) {
 } // namespace
 
 TEST(LiftingEvent, GoldenReplays) {
-    for (const Row& row : goldenRows()) {
-        SCOPED_TRACE(row.name);
-        EventOutcome out;
-        ASSERT_EQ(runSetup(row.setup, out), "");
-        row.check(out);
-        EXPECT_EQ(out.get("generator_restored"), "1");
-        EXPECT_EQ(zqtest::compareGolden(row.name, out), "");
-        if (row.name == "lifting_single_strong") {
-            EventOutcome again;
-            ASSERT_EQ(runSetup(row.setup, again), "");
-            EXPECT_EQ(again.text(), out.text()) << "a second run gives the same";
-        }
-    }
+    zqtest::checkGoldenRows(
+        goldenRows(), runSetup, "lifting_single_strong",
+        [](const EventOutcome& out) { EXPECT_EQ(out.get("generator_restored"), "1"); });
 }
 
 namespace {
 
 // Player 1's lifter, frame by frame.
 struct LiftFrame {
-    int32_t state = 0;
+    CWLPlayer::State state = CWLPlayer::State::NONE;
     int32_t weight = 0;
     float gaugeA = 0.0f;
     float gaugeB = 0.0f;
@@ -197,7 +181,7 @@ std::vector<LiftFrame> liftTrace(const EventSetup& setup) {
         if (l == nullptr) {
             return;
         }
-        trace.push_back({l->getState(), l->getWeightKg(), l->getGaugeA(), l->getGaugeB(),
+        trace.push_back({l->getLiftState(), l->getWeightKg(), l->getGaugeA(), l->getGaugeB(),
                          l->getBalanceSpeed(), l->isBalancePhase(), l->isCompleted(), l->isFailed(),
                          l->isBarbellLanded(), l->getBarbellHeight()});
     });
@@ -225,9 +209,7 @@ size_t firstFrom(const std::vector<LiftFrame>& trace, const size_t from,
 TEST(LiftingTimings, ChoiceMashBalanceAndTheDroppedBarbell) {
     constexpr float FRAME_MS = 16.0f;
     using LState = CWLPlayer::State;
-    const auto is = [](const LState s) {
-        return [s](const LiftFrame& f) { return f.state == static_cast<int32_t>(s); };
-    };
+    const auto is = [](const LState s) { return [s](const LiftFrame& f) { return f.state == s; }; };
     // Weight button 2 held through the choice, then button 1; nothing more.
     std::ostringstream held;
     held << "seed 90\nframes " << 120000 / 16 << "*16\nbuttons 0 1 2\n"
@@ -313,12 +295,8 @@ TEST(LiftingEvent, DemoEndsByItselfAndChangesNothing) {
     EventRun run(demo, options);
     run.reader(liftingReader());
     ASSERT_EQ(run.run(out), "");
-    EXPECT_EQ(out.get("demo_still_running"), "1");
-    EXPECT_EQ(head(out), "-1 0 0");
-    EXPECT_EQ(out.get("tickets_left"), "3");
-    EXPECT_EQ(out.get("log_rows"), "none");
-    EXPECT_EQ(out.get("play_record_changed"), "0");
-    EXPECT_EQ(out.get("state"), "17");
+    zqtest::expectDemoLeftNothing(out, LIFTING, "17");
+    EXPECT_EQ(stateName(out), "TICKET");
 }
 
 TEST(LiftingEvent, GoldenPictures) {
@@ -368,7 +346,7 @@ TEST(LiftingEvent, BattleHeadsUpStandsInEachLiftersHalf) {
     for (uint32_t engine = 0; engine < 2; ++engine) {
         getPmEngine(engine).setRandState(PmEngine::RandState{170, 0, 1});
     }
-    using L = CWLLayout;
+    using L = CWLHud;
     static constexpr uint32_t PLACED[] = {
         L::SLOT_LIFT,      L::SLOT_FIRST_SIDE,      L::SLOT_SECOND_SIDE,
         L::SLOT_WEIGHT,    L::SLOT_FIRST_SIDE_MARK, L::SLOT_SECOND_SIDE_MARK,
@@ -389,7 +367,7 @@ TEST(LiftingEvent, BattleHeadsUpStandsInEachLiftersHalf) {
             }
             for (size_t i = 0; i < std::size(PLACED); ++i) {
                 for (uint32_t p = 0; p < 2; ++p) {
-                    places[i][p] = w.getLayout()->getPosition(PLACED[i] + p);
+                    places[i][p] = w.getHud()->getPosition(PLACED[i] + p);
                 }
             }
             return true;
@@ -423,9 +401,9 @@ TEST(LiftingEvent, BattleHeadsUpStandsInEachLiftersHalf) {
     EventRun one(single(STRONG));
     one.reader([&](const CGameDirector& d, EventOutcome&) {
         const auto& w = static_cast<const Director&>(d);
-        if (w.getState() == Director::State::JUDGE && w.getLayout()->isRankPositionKnown()) {
-            rank = w.getLayout()->getRankPosition();
-            caption = w.getLayout()->getPosition(L::SLOT_RANK);
+        if (w.getState() == Director::State::JUDGE && w.getHud()->isRankPositionKnown()) {
+            rank = w.getHud()->getRankPosition();
+            caption = w.getHud()->getPosition(L::SLOT_RANK);
         }
     });
     EventOutcome singleOut;
@@ -446,16 +424,43 @@ TEST(LiftingRules, WeightsGaugesAndDrift) {
                               PlateRow{__LINE__, 160, 2}, PlateRow{__LINE__, 250, 11}}) {
         SCOPED_TRACE(r.line);
         uint8_t flags[lifting::NR_PLATE_FLAGS] = {};
-        CWLPlayer::plateFlagsOf(r.kg, flags);
+        lifting::plateFlagsOf(r.kg, flags);
         for (uint32_t f = 0; f < lifting::NR_PLATE_FLAGS; ++f) {
             EXPECT_EQ(flags[f], f == 0 || f == r.flag ? 1 : 0) << f;
         }
     }
-    EXPECT_FLOAT_EQ(CWLPlayer::sinkFactor(150), -0.4f);
-    EXPECT_FLOAT_EQ(CWLPlayer::sinkFactor(200), -0.8f);
-    EXPECT_FLOAT_EQ(CWLPlayer::sinkFactor(250), -1.2f);
-    EXPECT_FLOAT_EQ(CWLPlayer::driftFactor(150), 1.5f);
-    EXPECT_FLOAT_EQ(CWLPlayer::driftFactor(250), 3.0f);
+    EXPECT_FLOAT_EQ(lifting::sinkFactor(150), -0.4f);
+    EXPECT_FLOAT_EQ(lifting::sinkFactor(200), -0.8f);
+    EXPECT_FLOAT_EQ(lifting::sinkFactor(250), -1.2f);
+    EXPECT_FLOAT_EQ(lifting::driftFactor(150), 1.5f);
+    EXPECT_FLOAT_EQ(lifting::driftFactor(250), 3.0f);
+}
+
+TEST(LiftingRules, NamedManifestRowsAreOfTheirKind) {
+    // A wrong number in the event's named rows loads another file (or none) in its place.
+    namespace rows = manifest_row::lifting;
+    std::vector<std::pair<int64_t, uint32_t>> named = {
+        {rows::MARKERS_LAYOUT, KIND_LAYOUT}, {rows::PROMPT_LAYOUT, KIND_LAYOUT},
+        {rows::CAPTION_LAYOUT, KIND_LAYOUT}, {rows::VENUE_MODEL, KIND_MODEL},
+        {rows::CROWD_MODEL, KIND_MODEL},     {rows::RESTING_BARBELL, KIND_MODEL},
+    };
+    for (const int32_t row : rows::LIGHT_MODELS) {
+        named.emplace_back(row, KIND_MODEL);
+    }
+    for (const int32_t row : rows::CROWD_TEXTURES) {
+        named.emplace_back(row, KIND_TEXTURE);
+    }
+    for (uint32_t i = 0; i < lifting::NR_CAMERA_INDICES; ++i) {
+        named.emplace_back(rows::CAMERAS_SINGLE[i], KIND_CAMERA_ANIMATION);
+        named.emplace_back(rows::CAMERAS_BATTLE[i], KIND_CAMERA_ANIMATION);
+    }
+    for (const int32_t row : rows::SOUNDS) {
+        named.emplace_back(row, KIND_SOUND_EFFECT);
+    }
+    for (const auto& [row, kind] : named) {
+        EXPECT_EQ(getResourceKindOfName(getResourceEntry(static_cast<uint32_t>(row)).name), kind)
+            << row;
+    }
 }
 
 TEST(LiftingRules, PlacingAndProposedWeight) {
@@ -463,23 +468,23 @@ TEST(LiftingRules, PlacingAndProposedWeight) {
     bool tie = false;
     // Equal weights swap as the passes meet them: the later of two equal records ends first.
     Record four[4] = {{0, 5, 200.0f}, {2, 1, 200.0f}, {3, 2, 210.0f}, {4, 3, 190.0f}};
-    Director::sortRecords(four, false, tie);
+    lifting::sortRecords(four, false, tie);
     EXPECT_EQ(four[0].id, 3);
     EXPECT_EQ(four[3].id, 4);
     EXPECT_EQ(four[1].weight, 200.0f);
     Record two[2] = {{0, 5, 200.0f}, {1, 1, 200.05f}};
-    Director::sortRecords(two, true, tie);
+    lifting::sortRecords(two, true, tie);
     EXPECT_EQ(two[0].id, 1);
     EXPECT_TRUE(tie) << "closer than 0.09 kg";
     Record apart[2] = {{0, 5, 200.0f}, {1, 1, 200.1f}};
-    Director::sortRecords(apart, true, tie);
+    lifting::sortRecords(apart, true, tie);
     EXPECT_FALSE(tie);
-    EXPECT_EQ(Director::proposeSingle(190.0f), 195);
-    EXPECT_EQ(Director::proposeSingle(247.5f), 250);
-    EXPECT_EQ(Director::proposeSingle(245.0f), 250);
-    EXPECT_EQ(Director::proposeBattle(0.0f), 150);
-    EXPECT_EQ(Director::proposeBattle(246.0f), 250);
-    EXPECT_EQ(Director::proposeBattle(200.0f), 205);
+    EXPECT_EQ(lifting::proposeSingle(190.0f), 195);
+    EXPECT_EQ(lifting::proposeSingle(247.5f), 250);
+    EXPECT_EQ(lifting::proposeSingle(245.0f), 250);
+    EXPECT_EQ(lifting::proposeBattle(0.0f), 150);
+    EXPECT_EQ(lifting::proposeBattle(246.0f), 250);
+    EXPECT_EQ(lifting::proposeBattle(200.0f), 205);
 }
 
 namespace {
@@ -530,7 +535,7 @@ TEST(LiftingMends, ShortClipsAndMissingAssetsHoldNothing) {
         ASSERT_EQ(run.run(out), "");
         EXPECT_EQ(pulls, 2) << "both attempts' pulls began";
         EXPECT_EQ(landings, 2) << "both failed pulls put the barbell down";
-        EXPECT_EQ(out.get("state"), "17");
+        EXPECT_EQ(stateName(out), "TICKET");
         EXPECT_EQ(out.get("last_key"), "3");
         EXPECT_EQ(out.get("handed_to"), "7");
     }
@@ -546,7 +551,7 @@ TEST(LiftingMends, ShortClipsAndMissingAssetsHoldNothing) {
         run.reader(liftingReader());
         EventOutcome out;
         ASSERT_EQ(run.run(out), "");
-        EXPECT_EQ(out.get("state"), "17");
+        EXPECT_EQ(stateName(out), "TICKET");
         EXPECT_EQ(out.get("last_key"), "3");
         EXPECT_EQ(out.get("handed_to"), "7") << out.text();
     }

@@ -1,10 +1,13 @@
-#include "dorvanex/events/arena/weightlifting/CWLLayout.h"
+#include "dorvanex/events/arena/weightlifting/CWLHud.h"
 
+#include "dorvanex/core/play/CLimitTimer.h"
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/dld/CDldTables.h"
 #include "dorvanex/dld/CDldTypes.h"
+#include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/arena/common/ArenaResultPanel.h"
@@ -27,10 +30,10 @@ struct SlotUse {
     uint32_t priority;
     Draws draws;
 };
-constexpr uint32_t FRAME_LAYOUT = 50;
-constexpr uint32_t PROMPT_LAYOUT = 56;
-constexpr uint32_t CAPTION_LAYOUT = 73;
-constexpr uint32_t RESULT_LAYOUT = 42;
+constexpr uint32_t FRAME_LAYOUT = manifest_row::HUD_LAYOUT;
+constexpr uint32_t PROMPT_LAYOUT = manifest_row::lifting::PROMPT_LAYOUT;
+constexpr uint32_t CAPTION_LAYOUT = manifest_row::lifting::CAPTION_LAYOUT;
+constexpr uint32_t RESULT_LAYOUT = manifest_row::RESULT_LAYOUT;
 constexpr SlotUse slotUse(const uint32_t s) {
     if (s == 0) {
         return {FRAME_LAYOUT, 21, Draws::ANCHORS};
@@ -124,17 +127,51 @@ ZqMatrix shifted(const ZqMatrix& m, const float dx, const float dy) {
 
 } // namespace
 
-CWLLayout::CWLLayout(CWLDirector* const director) : m_pDirector(director) {
+CWLHud::CWLHud(CWLDirector* const director) : CArenaHud(EVENT), m_pDirector(director) {
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
         m_contexts[s] = {this, s};
     }
+    if (!director->isBattle()) {
+        m_pRankBoard = std::make_unique<CRankBoard>(RANK_BOARD, RANK_BOARD_MS, nullptr, 0);
+    }
 }
 
-void CWLLayout::start() {
-    if (m_started || !createList()) {
-        return;
+CWLHud::~CWLHud() = default;
+
+bool CWLHud::prepare() {
+    if (m_pRankBoard) {
+        m_pRankBoard->createElementList();
     }
-    m_started = true;
+    loadPanel();
+    return CArenaLayoutSlots::createList(NR_SLOTS);
+}
+
+void CWLHud::requestLayouts() const {
+    if (m_pRankBoard) {
+        requestRankBoardLayout();
+    }
+}
+
+void CWLHud::startFigures() {
+    for (auto& group : m_pScores) {
+        for (auto& score : group) {
+            score = std::make_unique<CResultScore>();
+            score->createFromLayout(EVENT);
+            score->setVisible(false);
+        }
+    }
+}
+
+void CWLHud::startBoard() {
+    if (m_pRankBoard) {
+        m_pRankBoard->start(true);
+    }
+}
+
+bool CWLHud::createSlots() {
+    if (!CArenaLayoutSlots::createList(NR_SLOTS)) {
+        return false;
+    }
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
         const SlotUse use = slotUse(s);
         Callback callback = nullptr;
@@ -162,18 +199,105 @@ void CWLLayout::start() {
         }
         addSlot(s, {use.layout, 0, use.priority}, callback, &m_contexts[s]);
     }
+    return true;
 }
 
-void CWLLayout::release() {
-    CArenaLayoutSlots::release();
+void CWLHud::releaseOwn() {
+    if (m_pRankBoard) {
+        m_pRankBoard->releaseElementList();
+    }
     for (float& angle : m_needleAngles) {
         angle = 0.0f;
     }
     m_rankKnown = false;
-    m_started = false;
 }
 
-void CWLLayout::update(const float dt) {
+void CWLHud::update(const float dt) {
+    updateSlots(dt);
+    getPanel().update(dt);
+    if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
+        timer->update(dt);
+    }
+}
+
+void CWLHud::drawOver() {
+    if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
+        timer->draw();
+    }
+    if (m_pRankBoard) {
+        m_pRankBoard->draw();
+    }
+    for (auto& group : m_pScores) {
+        for (uint32_t row = 0; row < m_pDirector->getNrRows(); ++row) {
+            if (group[row]) {
+                group[row]->draw();
+            }
+        }
+    }
+}
+
+void CWLHud::setPanelVisible(const bool visible) {
+    getPanel().setVisible(visible);
+}
+
+void CWLHud::setExtraVisible(const bool visible) {
+    getPanel().setExtraVisible(visible);
+}
+
+bool CWLHud::isTicketMoveDone() const {
+    return getPanel().isTicketMoveDone();
+}
+
+void CWLHud::showRankBoard() {
+    if (!m_pRankBoard) {
+        return;
+    }
+    CRankRecord rows[NR_RECORDS];
+    for (uint32_t r = 0; r < NR_RECORDS; ++r) {
+        const CWLDirector::Record& record = m_pDirector->getRecord(r);
+        rows[r] = {record.id, record.character, record.weight};
+    }
+    m_pRankBoard->setRecords(rows, NR_RECORDS);
+    m_pRankBoard->show();
+}
+
+bool CWLHud::updateRankBoard(const float dt) {
+    return m_pRankBoard && m_pRankBoard->update(dt, 1) &&
+           m_pRankBoard->getState() != CRankBoard::State::Idle;
+}
+
+CResultScore* CWLHud::getResultScore(const uint32_t group, const uint32_t row) const {
+    return group < 3 && row < NR_RECORDS ? m_pScores[group][row].get() : nullptr;
+}
+
+void CWLHud::layOutScores() {
+    for (uint32_t row = 0; row < m_pDirector->getNrRows(); ++row) {
+        const CWLDirector::Record& r = m_pDirector->getRecord(row);
+        // The competitor's column of the attempt weights.
+        const uint32_t i =
+            r.id <= 1 ? static_cast<uint32_t>(std::max(r.id, 0)) : static_cast<uint32_t>(r.id - 1);
+        const float values[3] = {m_pDirector->getAttemptWeight(0, i),
+                                 m_pDirector->getAttemptWeight(1, i), r.weight};
+        for (uint32_t g = 0; g < 3; ++g) {
+            if (CResultScore* const score = m_pScores[g][row].get(); score != nullptr) {
+                score->setValue(values[g]);
+                score->setVisible(true);
+            }
+        }
+    }
+}
+
+void CWLHud::hideScores() {
+    for (auto& group : m_pScores) {
+        for (auto& score : group) {
+            if (score) {
+                score->setVisible(false);
+            }
+        }
+    }
+}
+
+void CWLHud::updateSlots(const float dt) {
     for (uint32_t p = 0; p < 2; ++p) {
         stepTimeGauge(p);
     }
@@ -195,7 +319,7 @@ void CWLLayout::update(const float dt) {
     }
 }
 
-void CWLLayout::noteRankPosition(const CDldCellInfo& info) {
+void CWLHud::noteRankPosition(const CDldCellInfo& info) {
     if (info.cell < EL_RANK_FIRST || info.cell >= EL_RANK_FIRST + arena_panel::NR_ROWS ||
         !isDrawable(info) || m_pDirector->isBattle()) {
         return;
@@ -208,11 +332,11 @@ void CWLLayout::noteRankPosition(const CDldCellInfo& info) {
     }
 }
 
-void CWLLayout::rankPlaceCallback(const CDldCellInfo& info, void* const user) {
+void CWLHud::rankPlaceCallback(const CDldCellInfo& info, void* const user) {
     static_cast<const Context*>(user)->layout->noteRankPosition(info);
 }
 
-void CWLLayout::playLayer(const uint32_t s, const int32_t layer, const uint32_t mode) {
+void CWLHud::playLayer(const uint32_t s, const int32_t layer, const uint32_t mode) {
     // Mode 1 hides its layer at the end, mode 2 keeps its last frame.
     const uint32_t end = mode == MODE_ONCE        ? CDldLayer::END_HIDE
                          : mode == MODE_ONCE_HIDE ? CDldLayer::END_STOP
@@ -220,19 +344,19 @@ void CWLLayout::playLayer(const uint32_t s, const int32_t layer, const uint32_t 
     CArenaLayoutSlots::playLayer(s, layer, end);
 }
 
-void CWLLayout::setLayerSpeed(const uint32_t s, const float factor) {
+void CWLHud::setLayerSpeed(const uint32_t s, const float factor) {
     if (CDldLayer* const layer = getSlotPlayer(s); layer != nullptr) {
         layer->setSpeed(factor);
     }
 }
 
-void CWLLayout::setLayerMode(const uint32_t s) {
+void CWLHud::setLayerMode(const uint32_t s) {
     if (CDldLayer* const layer = getSlotPlayer(s); layer != nullptr) {
         layer->getRenderInfo().setFilter(1);
     }
 }
 
-void CWLLayout::setNeedle(const uint32_t s, const float angle, const float x, const float y) {
+void CWLHud::setNeedle(const uint32_t s, const float angle, const float x, const float y) {
     if (s >= NR_SLOTS) {
         return;
     }
@@ -248,12 +372,12 @@ void CWLLayout::setNeedle(const uint32_t s, const float angle, const float x, co
     t.setPosition(x + anchor.x, y + anchor.y);
 }
 
-float CWLLayout::getNeedleAngle(const uint32_t s) const {
+float CWLHud::getNeedleAngle(const uint32_t s) const {
     return s < NR_SLOTS ? m_needleAngles[s] : 0.0f;
 }
 
-void CWLLayout::drawCut(const uint32_t s, const CDldCellInfo& info, const float share,
-                        const bool vertical, const bool keepFar) const {
+void CWLHud::drawCut(const uint32_t s, const CDldCellInfo& info, const float share,
+                     const bool vertical, const bool keepFar) const {
     const CDldFile* const file = getSlotFile(s);
     CDldCell cell;
     if (file == nullptr || !isDrawable(info) || !readHudCell(file, info.cell, cell)) {
@@ -283,7 +407,7 @@ void CWLLayout::drawCut(const uint32_t s, const CDldCellInfo& info, const float 
     dldDrawCell(*file, cell, *info.info, shifted(*info.matrix, dx, dy), info.clip);
 }
 
-bool CWLLayout::placeByAnchor(const CDldCellInfo& info) {
+bool CWLHud::placeByAnchor(const CDldCellInfo& info) {
     for (const AnchorRow& a : ANCHORS) {
         if (a.element != info.cell) {
             continue;
@@ -300,18 +424,18 @@ bool CWLLayout::placeByAnchor(const CDldCellInfo& info) {
     return false;
 }
 
-void CWLLayout::anchorCallback(const CDldCellInfo& info, void* const user) {
+void CWLHud::anchorCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     if (!c.layout->placeByAnchor(info)) {
         drawAsIs(c.layout->getSlotFile(c.slot), info);
     }
 }
 
-void CWLLayout::anchorOnlyCallback(const CDldCellInfo& info, void* const user) {
+void CWLHud::anchorOnlyCallback(const CDldCellInfo& info, void* const user) {
     static_cast<const Context*>(user)->layout->placeByAnchor(info);
 }
 
-float CWLLayout::gaugeShare(const CWLPlayer& lifter, const uint32_t element) {
+float CWLHud::gaugeShare(const CWLPlayer& lifter, const uint32_t element) {
     const bool mash =
         lifter.isMashState() || lifter.getLiftState() == CWLPlayer::State::STAND_UP_END;
     const bool balance = lifter.isBalancePhase();
@@ -347,7 +471,7 @@ float CWLLayout::gaugeShare(const CWLPlayer& lifter, const uint32_t element) {
     }
 }
 
-void CWLLayout::gaugeCallback(const CDldCellInfo& info, void* const user) {
+void CWLHud::gaugeCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     const CWLPlayer* const lifter = c.layout->m_pDirector->getLifter(c.slot - SLOT_LIFT);
     if (lifter == nullptr) {
@@ -382,7 +506,7 @@ void CWLLayout::gaugeCallback(const CDldCellInfo& info, void* const user) {
     }
 }
 
-void CWLLayout::weightCallback(const CDldCellInfo& info, void* const user) {
+void CWLHud::weightCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     const CWLPlayer* const lifter = c.layout->m_pDirector->getLifter(c.slot - SLOT_WEIGHT);
     for (uint32_t d = 0; d < 3; ++d) {
@@ -400,25 +524,25 @@ void CWLLayout::weightCallback(const CDldCellInfo& info, void* const user) {
     drawAsIs(c.layout->getSlotFile(c.slot), info);
 }
 
-void CWLLayout::stepTimeGauge(const uint32_t p) {
+void CWLHud::stepTimeGauge(const uint32_t p) {
     const CWLPlayer* const lifter = m_pDirector->getLifter(p);
     float& fill = m_timeGauge[p];
     const uint32_t blink = SLOT_TIME_BLINK + p;
-    if (lifter == nullptr || m_pDirector->getStateValue() <= 7) {
+    // Nothing runs until the lifts: the gauge stays empty through the weight choice.
+    if (lifter == nullptr || m_pDirector->getState() <= CWLDirector::State::CHOICE) {
         fill = 0.0f;
         return;
     }
-    const int32_t state = lifter->getState();
-    const int32_t previous = m_lastLiftState[p];
+    using S = CWLPlayer::State;
+    const S state = lifter->getLiftState();
+    const S previous = m_lastLiftState[p];
     m_lastLiftState[p] = state;
     const bool running = !lifter->isCompleted() && !lifter->isFailed();
     if (running && (lifter->isMashState() || lifter->isBalancePhase())) {
         // The blink starts again when the second pull and when the balance begin.
-        using S = CWLPlayer::State;
         const bool restart =
-            state != previous && (state == static_cast<int32_t>(S::STAND_UP_LOOP) ||
-                                  (state == static_cast<int32_t>(S::STAND) &&
-                                   previous == static_cast<int32_t>(S::STAND_UP_END)));
+            state != previous &&
+            (state == S::STAND_UP_LOOP || (state == S::STAND && previous == S::STAND_UP_END));
         if (restart) {
             playLayer(blink, LAYER_TIME_BLINK, MODE_ONCE_HIDE);
         }
@@ -441,7 +565,7 @@ void CWLLayout::stepTimeGauge(const uint32_t p) {
     }
 }
 
-void CWLLayout::timeGaugeCallback(const CDldCellInfo& info, void* const user) {
+void CWLHud::timeGaugeCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     if (info.cell != EL_TIME_GAUGE) {
         drawAsIs(c.layout->getSlotFile(c.slot), info);
@@ -451,9 +575,9 @@ void CWLLayout::timeGaugeCallback(const CDldCellInfo& info, void* const user) {
     c.layout->drawCut(c.slot, info, c.layout->m_timeGauge[p < 2 ? p : 0], false, false);
 }
 
-void CWLLayout::resultCallback(const CDldCellInfo& info, void* const user) {
+void CWLHud::resultCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    CWLLayout& self = *c.layout;
+    CWLHud& self = *c.layout;
     const CDldFile* const file = self.getSlotFile(c.slot);
     if (file == nullptr || !isDrawable(info)) {
         return;
@@ -475,7 +599,7 @@ void CWLLayout::resultCallback(const CDldCellInfo& info, void* const user) {
         out.isPlayer1 = !d.isBattle() && r.id == 0;
         out.rankColumn = d.rankColumn(row);
         for (uint32_t g = 0; g < arena_panel::NR_GROUPS; ++g) {
-            out.figures[g] = d.getResultScore(g, row);
+            out.figures[g] = self.getResultScore(g, row);
         }
     }
     arena_panel::drawScoreListElement(*file, info, panel);
@@ -486,7 +610,8 @@ void CWLLayout::resultCallback(const CDldCellInfo& info, void* const user) {
     // The attempts' figures are smaller than the best one's.
     if (info.cell >= EL_ATTEMPTS_FIRST && info.cell < EL_ATTEMPTS_FIRST + 8) {
         const uint32_t row = (info.cell - EL_ATTEMPTS_FIRST) / 2;
-        if (CResultScore* const score = d.getResultScore((info.cell - EL_ATTEMPTS_FIRST) % 2, row);
+        if (CResultScore* const score =
+                self.getResultScore((info.cell - EL_ATTEMPTS_FIRST) % 2, row);
             score != nullptr) {
             const float scale = getHudPlace(*info.matrix).scaleX * ATTEMPT_SCALE;
             score->setScale(scale, scale);
@@ -494,7 +619,7 @@ void CWLLayout::resultCallback(const CDldCellInfo& info, void* const user) {
     }
 }
 
-void CWLLayout::rankCallback(const CDldCellInfo& info, void* const user) {
+void CWLHud::rankCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     // Until the panel has shown the human's rank number the caption has nowhere to stand.
     if (!c.layout->m_rankKnown) {

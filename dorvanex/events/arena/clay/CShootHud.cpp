@@ -1,0 +1,386 @@
+// The clay-shooting event's heads-up controller: its lists and their drawing (the gauge places,
+// the hit counters, the score list with its figures and the rank badge), the panel, the board
+// and the figures.
+#include "dorvanex/events/arena/clay/CShootHud.h"
+
+#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/dld/CDldDraw.h"
+#include "dorvanex/dld/CDldFile.h"
+#include "dorvanex/dld/CDldLayer.h"
+#include "dorvanex/dld/CDldTables.h"
+#include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/CRankBoard.h"
+#include "dorvanex/event/CResultScore.h"
+#include "dorvanex/event/CScoreBase.h"
+#include "dorvanex/events/arena/clay/CPlayerShoot.h"
+#include "dorvanex/events/arena/clay/CShootAim.h"
+#include "dorvanex/events/arena/clay/CShootDirector.h"
+#include "dorvanex/events/arena/clay/ClayRules.h"
+
+#include <algorithm>
+
+using namespace clay;
+
+namespace {
+
+void drawDefault(const CDldFile& file, const CDldCellInfo& info) {
+    dldDrawCellById(file, info.cell, *info.info, *info.matrix, info.clip);
+}
+
+} // namespace
+
+CShootHud::CShootHud(CShootDirector& director, const bool battle)
+    : CArenaHud(EVENT), m_director(director), m_battle(battle) {
+    if (!battle) {
+        m_pRankBoard = std::make_unique<CRankBoard>(RANK_BOARD, RANK_BOARD_LIMIT_MS, nullptr, 4);
+    }
+    for (uint32_t p = 0; p < (battle ? 2u : 1u); ++p) {
+        m_aims[p] = std::make_unique<CShootAim>();
+    }
+}
+
+CShootHud::~CShootHud() = default;
+
+void CShootHud::prepare() {
+    m_pBestScore = std::make_unique<CScoreBase>();
+    for (auto& group : m_resultScores) {
+        for (std::unique_ptr<CResultScore>& figure : group) {
+            figure = std::make_unique<CResultScore>();
+        }
+    }
+    loadPanel();
+    createList(NR_LISTS);
+    if (m_pRankBoard) {
+        m_pRankBoard->createElementList();
+    }
+}
+
+void CShootHud::requestBoardLayout() const {
+    if (m_pRankBoard) {
+        requestRankBoardLayout();
+    }
+}
+
+void CShootHud::startOwn() {
+    if (m_pRankBoard) {
+        m_pRankBoard->start(false);
+    }
+    const CGameWork& work = CGameWork::getInstance();
+    m_pBestScore->create(findHudTexture(manifest_row::DIGIT_TEXTURE), 2, nullptr, false);
+    m_pBestScore->setPosition(BEST_X, BEST_Y);
+    m_pBestScore->setValue(work.getEventBestValue(EVENT), false);
+    m_pBestScore->setVisible(false);
+    CDldFile* const results = findHudLayout(manifest_row::RESULT_LAYOUT);
+    for (auto& group : m_resultScores) {
+        for (std::unique_ptr<CResultScore>& figure : group) {
+            figure->createFromLayout(EVENT, results);
+            figure->setVisible(false);
+        }
+    }
+}
+
+void CShootHud::update(const float dt) {
+    CArenaLayoutSlots::update(dt);
+    if (isListShown(LIST_GAUGE)) {
+        if (CDldLayer* const gauge = getSlotPlayer(LIST_GAUGE); gauge != nullptr) {
+            gauge->visitCells(gaugePlacesCallback, this);
+        }
+    }
+    if (m_pRankBoard) {
+        m_pRankBoard->update(dt);
+    }
+    getPanel().update(dt);
+}
+
+void CShootHud::drawAll() {
+    CArenaLayoutSlots::draw();
+    const uint32_t rows = m_battle ? 2 : 4;
+    for (const auto& group : m_resultScores) {
+        for (uint32_t k = 0; k < rows; ++k) {
+            group[k]->draw();
+        }
+    }
+    if (m_pRankBoard) {
+        m_pRankBoard->draw();
+    }
+    getPanel().draw();
+}
+
+void CShootHud::releaseOwn() {
+    m_pBestScore.reset();
+    for (std::unique_ptr<CShootAim>& aim : m_aims) {
+        aim.reset();
+    }
+    if (m_pRankBoard) {
+        m_pRankBoard->releaseElementList();
+        m_pRankBoard.reset();
+    }
+}
+
+void CShootHud::createAims() {
+    for (std::unique_ptr<CShootAim>& aim : m_aims) {
+        if (aim && !aim->create()) {
+            aim.reset();
+        }
+    }
+}
+
+CShootAim* CShootHud::getAim(const uint32_t player) const {
+    return player < 2 ? m_aims[player].get() : nullptr;
+}
+
+void CShootHud::drawAims(const float dt) {
+    for (const std::unique_ptr<CShootAim>& aim : m_aims) {
+        if (aim) {
+            aim->update(dt);
+            aim->draw();
+        }
+    }
+}
+
+bool CShootHud::createSlots() {
+    if (!createList(NR_LISTS)) {
+        return false;
+    }
+    for (uint32_t list = 0; list < NR_LISTS; ++list) {
+        const LayerRow& row = LAYER_ROWS[list];
+        Callback callback = nullptr;
+        void* user = this;
+        switch (list) {
+        case LIST_GAUGE:
+            callback = gaugeCallback;
+            break;
+        case LIST_SCORES:
+            callback = scoreListCallback;
+            break;
+        case LIST_BADGE:
+            callback = rankBadgeCallback;
+            break;
+        case LIST_HITS_1:
+        case LIST_HITS_2: {
+            CounterData& data = m_counters[list - LIST_HITS_1];
+            data = {this, list - LIST_HITS_1};
+            callback = hitCountCallback;
+            user = &data;
+            break;
+        }
+        default:
+            break;
+        }
+        addSlot(list, {LAYOUTS[row.file], static_cast<int32_t>(row.layer), row.priority}, callback,
+                user);
+    }
+    return true;
+}
+
+void CShootHud::playList(const uint32_t list, const uint32_t layer, const bool loop) {
+    if (list >= NR_LISTS) {
+        return;
+    }
+    // Played once, a layer goes away at its end; the rank badge stays where it ends.
+    const uint32_t once = list == LIST_BADGE ? CDldLayer::END_STOP : CDldLayer::END_HIDE;
+    playLayer(list, static_cast<int32_t>(layer), loop ? CDldLayer::END_LOOP : once);
+}
+
+void CShootHud::stopList(const uint32_t list) {
+    if (list < NR_LISTS) {
+        hideLayer(list);
+    }
+}
+
+bool CShootHud::isListEnded(const uint32_t list) const {
+    return list >= NR_LISTS || isLayerEnd(list);
+}
+
+bool CShootHud::isListShown(const uint32_t list) const {
+    return list < NR_LISTS && isLayerPlaying(list);
+}
+
+uint32_t CShootHud::getListLayer(const uint32_t list) const {
+    const int32_t layer = list < NR_LISTS ? getSlotLayer(list) : -1;
+    return layer > 0 ? static_cast<uint32_t>(layer) : 0;
+}
+
+HudPlace CShootHud::getListPlace(const uint32_t list) const {
+    HudPlace place;
+    if (list < NR_LISTS) {
+        const ZqVector2 at = getPosition(list);
+        place.x = at.x;
+        place.y = at.y;
+    }
+    return place;
+}
+
+void CShootHud::setPanelVisible(const bool visible) {
+    getPanel().setVisible(visible);
+}
+
+void CShootHud::setExtraVisible(const bool visible) {
+    getPanel().setExtraVisible(visible);
+}
+
+bool CShootHud::isTicketMoveDone() const {
+    return getPanel().isTicketMoveDone();
+}
+
+void CShootHud::showRankBoard() {
+    if (!m_pRankBoard) {
+        return;
+    }
+    const RankRow(&ranking)[4] = m_director.getRanking();
+    CRankRecord records[4];
+    for (uint32_t k = 0; k < 4; ++k) {
+        records[k].firstId = ranking[k].id == 0 ? 0 : 2;
+        records[k].secondId = ranking[k].character;
+        records[k].value = ranking[k].score;
+    }
+    m_pRankBoard->setRecords(records, 4);
+    m_pRankBoard->show();
+}
+
+bool CShootHud::isRankBoardIdle() const {
+    return !m_pRankBoard || m_pRankBoard->getState() == CRankBoard::State::Idle;
+}
+
+const CResultScore* CShootHud::getFigure(const uint32_t group, const uint32_t row) const {
+    return group < 3 && row < 4 ? m_resultScores[group][row].get() : nullptr;
+}
+
+void CShootHud::showScores() {
+    const uint32_t rows = m_battle ? 2 : 4;
+    const RankRow(&ranking)[4] = m_director.getRanking();
+    for (uint32_t k = 0; k < 4; ++k) {
+        const RankRow& r = ranking[k];
+        const uint32_t hitRow =
+            r.id <= 1 ? static_cast<uint32_t>(r.id) : static_cast<uint32_t>(r.id - 1);
+        const HitRow& hits = m_director.getHits(std::min(hitRow, 3u));
+        const bool shown = k < rows;
+        CResultScore* const round1 = m_resultScores[0][k].get();
+        CResultScore* const round2 = m_resultScores[1][k].get();
+        CResultScore* const total = m_resultScores[2][k].get();
+        if (m_director.getRound() == 0) {
+            round1->setValue(r.score, false);
+            round1->setVisible(shown);
+            round2->setVisible(false);
+        } else {
+            round1->setValue(static_cast<float>(hits.hits[0]), false);
+            round2->setValue(static_cast<float>(hits.hits[1]), false);
+            round1->setVisible(shown);
+            round2->setVisible(shown);
+        }
+        total->setValue(static_cast<float>(hits.total()), false);
+        total->setVisible(shown);
+    }
+    updatePanelRows();
+    m_scoresShown = true;
+}
+
+void CShootHud::hideScores() {
+    for (auto& group : m_resultScores) {
+        for (const std::unique_ptr<CResultScore>& figure : group) {
+            figure->setVisible(false);
+        }
+    }
+    m_scoresShown = false;
+    m_panel.figuresShown = false;
+}
+
+void CShootHud::updatePanelRows() {
+    const RankRow(&ranking)[4] = m_director.getRanking();
+    m_panel.nrRows = m_battle ? 2 : 4;
+    m_panel.figuresShown = true;
+    const int32_t playerRank = rankOfId(ranking, 0);
+    const bool tie = m_battle && ranking[0].score == ranking[1].score;
+    for (uint32_t k = 0; k < 4; ++k) {
+        const RankRow& r = ranking[k];
+        arena_panel::Row& row = m_panel.rows[k];
+        row.character = r.character;
+        row.label = r.id == 0                 ? arena_panel::LABEL_PLAYER_1
+                    : (r.id == 1 && m_battle) ? arena_panel::LABEL_PLAYER_2
+                                              : arena_panel::LABEL_CPU;
+        row.highlighted = !m_battle && r.id == 0;
+        row.isPlayer1 = !m_battle && r.id == 0;
+        const bool alternative = m_battle ? tie : playerRank != 0;
+        row.rankColumn = tie ? arena_panel::rankGlyph(0, true)
+                             : arena_panel::rankGlyph(static_cast<int32_t>(k), alternative);
+        for (uint32_t g = 0; g < 3; ++g) {
+            row.figures[g] = m_resultScores[g][k].get();
+        }
+    }
+}
+
+void CShootHud::placeHitCounters(const CDldCellInfo& info) {
+    const HudPlace place = getHudPlace(*info.matrix);
+    setPosition(info.cell == GAUGE_PLACE_1 ? LIST_HITS_1 : LIST_HITS_2, place.x, place.y);
+}
+
+void CShootHud::gaugePlacesCallback(const CDldCellInfo& info, void* const user) {
+    if (info.cell == GAUGE_PLACE_1 || info.cell == GAUGE_PLACE_2) {
+        static_cast<CShootHud*>(user)->placeHitCounters(info);
+    }
+}
+
+void CShootHud::gaugeCallback(const CDldCellInfo& info, void* const user) {
+    auto* const self = static_cast<CShootHud*>(user);
+    if (info.cell == GAUGE_PLACE_1 || info.cell == GAUGE_PLACE_2) {
+        self->placeHitCounters(info);
+        return;
+    }
+    if (const CDldFile* const file = self->getSlotFile(LIST_GAUGE); file != nullptr) {
+        drawDefault(*file, info);
+    }
+}
+
+void CShootHud::hitCountCallback(const CDldCellInfo& info, void* const user) {
+    const auto* const data = static_cast<const CounterData*>(user);
+    const CDldFile* const file =
+        data->hud->getSlotFile(data->player == 0 ? LIST_HITS_1 : LIST_HITS_2);
+    if (file == nullptr) {
+        return;
+    }
+    if (info.cell != HITS_TENS && info.cell != HITS_UNITS) {
+        drawDefault(*file, info);
+        return;
+    }
+    const CPlayerShoot* const shooter = data->hud->m_director.getShooter(data->player);
+    const int32_t hits = shooter != nullptr ? std::clamp(shooter->getHitCount(), 0, 99) : 0;
+    const int32_t digit = info.cell == HITS_TENS ? hits / 10 : hits % 10;
+    CDldCell strip;
+    if (!readHudCell(file, HITS_DIGITS, strip)) {
+        return;
+    }
+    ZqGlTexture* const texture = getHudCellTexture(*file, strip);
+    if (texture == nullptr) {
+        return;
+    }
+    const auto width = static_cast<uint16_t>(HIT_DIGIT_WIDTH);
+    const CDldRect rect{static_cast<uint16_t>(strip.x + width * digit), strip.y, width,
+                        static_cast<uint16_t>(strip.height / 2)};
+    dldDrawTexture(texture, rect, *info.info, *info.matrix, info.clip);
+}
+
+void CShootHud::scoreListCallback(const CDldCellInfo& info, void* const user) {
+    auto* const self = static_cast<CShootHud*>(user);
+    if (const CDldFile* const file = self->getSlotFile(LIST_SCORES); file != nullptr) {
+        self->m_panel.rankBadgeShown = self->isListShown(LIST_BADGE) && self->m_panel.rankMarkKnown;
+        arena_panel::drawScoreListElement(*file, info, self->m_panel);
+    }
+}
+
+void CShootHud::rankBadgeCallback(const CDldCellInfo& info, void* const user) {
+    auto* const self = static_cast<CShootHud*>(user);
+    if (const CDldFile* const file = self->getSlotFile(LIST_BADGE); file != nullptr) {
+        // The badge stands on player 1's rank number, where the score list last drew it;
+        // nothing before that is known.
+        if (!self->m_panel.rankMarkKnown) {
+            return;
+        }
+        ZqMatrix matrix = *info.matrix;
+        matrix._41 += self->m_panel.rankMarkX;
+        matrix._42 += self->m_panel.rankMarkY;
+        CDldCellInfo placed = info;
+        placed.matrix = &matrix;
+        const int32_t rank = rankOfId(self->m_director.getRanking(), 0);
+        arena_panel::drawRankBadgeElement(*file, placed, arena_panel::rankGlyph(rank, false));
+    }
+}

@@ -1,0 +1,110 @@
+// CShootHud: the clay-shooting event's heads-up controller, an arena heads-up (the event panel
+// over the event's slots): the nine layout lists (the button
+// guide, the round and result titles, the gauge, the versus banner, the score list, the rank
+// badge, the new-record mark and the two hit counters) over four layouts, their cell callbacks,
+// the rank board (single mode), the best-value figure, the twelve
+// score-list figures with the panel rows they fill, and the shooters' aim marks (billboards of
+// a panel layer, drawn with the world). A list whose layer could not be made
+// counts as ended and every operation skips it, so the event never waits on art. Owned by the
+// director; main thread only.
+#pragma once
+
+#include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/events/arena/clay/ClayConstants.h"
+#include "dorvanex/events/arena/common/ArenaResultPanel.h"
+#include "dorvanex/events/arena/common/CArenaHud.h"
+
+#include <cstdint>
+#include <memory>
+
+class CRankBoard;
+class CResultScore;
+class CScoreBase;
+class CShootAim;
+class CShootDirector;
+struct CDldCellInfo;
+
+class CShootHud : public CArenaHud {
+public:
+    CShootHud(CShootDirector& director, bool battle);
+    ~CShootHud() override;
+
+    // The figures, the panel's and the board's element lists, the lists' element list.
+    void prepare();
+    // The board's layout into the chapter's bank (single mode).
+    void requestBoardLayout() const;
+    // After the base has made the panel and the lists: the board, the best value and the
+    // figures from the result layout, all hidden.
+    void startOwn();
+    // The lists, the gauge's places, the board, then the panel (dt milliseconds).
+    void update(float dt) override;
+    // The lists, the figures, the board, then the panel.
+    void drawAll();
+    // What the base's release leaves: the best value, the aim marks and the board.
+    void releaseOwn();
+
+    // The aim marks' billboards (player 2's in battle); a mark that cannot be made goes.
+    void createAims();
+    // Player 0 or 1's aim mark; null when there is none.
+    CShootAim* getAim(uint32_t player) const;
+    // Steps and draws the aim marks, with the world.
+    void drawAims(float dt);
+
+    // Plays a layer on a list, drawn: looping, or once (the badge stays at its end, the others
+    // go away).
+    void playList(uint32_t list, uint32_t layer, bool loop);
+    void stopList(uint32_t list);
+    bool isListEnded(uint32_t list) const;
+    bool isListShown(uint32_t list) const;
+    uint32_t getListLayer(uint32_t list) const;
+    // Where a list's layer stands (screen pixels); (0, 0) for a list that was not made.
+    HudPlace getListPlace(uint32_t list) const;
+
+    // The event panel and its extra panel together.
+    void setPanelVisible(bool visible);
+    void setExtraVisible(bool visible);
+    bool isTicketMoveDone() const;
+    // The director's four ranking rows onto the board, shown; idle once it has gone (or when
+    // there is none).
+    void showRankBoard();
+    bool isRankBoardIdle() const;
+
+    // Fills the score figures and the panel's rows from the director's ranking (after round 1:
+    // groups 0 and 2; after round 2 all three) and shows them.
+    void showScores();
+    void hideScores();
+    bool areScoresShown() const { return m_scoresShown; }
+    // Group 0 round 1, 1 round 2, 2 total; row 0..3 in ranking order. Null out of range.
+    const CResultScore* getFigure(uint32_t group, uint32_t row) const;
+    // The rows the score list shows (ranking order).
+    const arena_panel::Panel& getScorePanel() const { return m_panel; }
+
+private:
+    // What a hit counter's callback is handed.
+    struct CounterData {
+        CShootHud* hud = nullptr;
+        uint32_t player = 0;
+    };
+
+    // The nine lists at their first layers, not drawn.
+    bool createSlots() override;
+    void updatePanelRows();
+    static void gaugeCallback(const CDldCellInfo& info, void* user);
+    // The gauge layer's anchors only, run from the update so that the hit counters are placed
+    // whether or not a frame is drawn.
+    static void gaugePlacesCallback(const CDldCellInfo& info, void* user);
+    void placeHitCounters(const CDldCellInfo& info);
+    static void hitCountCallback(const CDldCellInfo& info, void* user);
+    static void scoreListCallback(const CDldCellInfo& info, void* user);
+    static void rankBadgeCallback(const CDldCellInfo& info, void* user);
+
+    CShootDirector& m_director;
+    const bool m_battle;
+    CounterData m_counters[2];
+    std::unique_ptr<CRankBoard> m_pRankBoard;
+    std::unique_ptr<CScoreBase> m_pBestScore;
+    std::unique_ptr<CResultScore> m_resultScores[3][4];
+    std::unique_ptr<CShootAim> m_aims[2];
+    arena_panel::Panel m_panel;
+    bool m_scoresShown = false;
+};
