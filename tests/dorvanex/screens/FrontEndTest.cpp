@@ -466,6 +466,8 @@ TEST(FrontEndPictures, EachScreenReads) {
         f.untilState<CWarning>(CWarning::State::MAKER).wait(5);
         f.run.pictureNow(shots[1].image);
         f.until(TITLE).untilState<CTitle>(CTitle::State::WAITING).wait(10);
+        // The gold logo, the panel's "10 EVENTS - 1 OR 2 PLAYERS" (drawn through its render
+        // target) and INSERT COIN over the blue ramp.
         f.run.pictureNow(shots[2].image);
         f.coin(1).wait(10);
         // The credit line labelled: LOCAL, CREDIT beside 1, COIN beside 0'1.
