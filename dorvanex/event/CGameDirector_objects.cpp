@@ -9,9 +9,17 @@
 #include "dorvanex/scene/CScene.h"
 
 bool CGameDirector::createObjects() {
-    // Everything after this runs on the scene: a director without one cannot be made. A scene
-    // that is not ready to be built on stops the creation too.
-    return m_pScene != nullptr && m_pScene->isReady();
+    // The athletes are made whole by their constructors. Each key item's first step queues its
+    // resources with the scene's, then the scene's creation step; a scene that is not ready to
+    // be built on stops the creation, and so does a director without one: everything after
+    // this runs on the scene.
+    bool ok = true;
+    for (const std::unique_ptr<CKeyItem>& item : m_keyItems) {
+        if (item) {
+            ok = item->requestResources() && ok;
+        }
+    }
+    return m_pScene != nullptr && m_pScene->isReady() && ok;
 }
 
 bool CGameDirector::isObjectsLoaded() {
@@ -19,11 +27,6 @@ bool CGameDirector::isObjectsLoaded() {
     for (const std::unique_ptr<CPlayerBase>& player : m_players) {
         if (player) {
             ok = player->loadResources() && ok;
-        }
-    }
-    for (const std::unique_ptr<CKeyItem>& item : m_keyItems) {
-        if (item) {
-            ok = item->requestResources() && ok;
         }
     }
     if (m_pScene) {

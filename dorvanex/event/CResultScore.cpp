@@ -172,6 +172,34 @@ void CScoreAdvanced::forEachExtraFrame(void (*const apply)(CDldFrame&, const voi
     }
 }
 
+bool CScoreAdvanced::addUnitFrames(const CDldFile& layout, const uint32_t stripCell) {
+    CDldCell strip;
+    if (m_pList == nullptr || !readHudCell(&layout, stripCell, strip)) {
+        return false;
+    }
+    ZqGlTexture* const texture = getHudCellTexture(layout, strip);
+    if (texture == nullptr) {
+        return false;
+    }
+    for (uint32_t u = 0; u < hud::NR_UNITS; ++u) {
+        CDldElement* const e =
+            m_pList->addRect(texture, static_cast<uint16_t>(strip.x + u * hud::UNIT_W), strip.y,
+                             hud::UNIT_W, hud::UNIT_H, hud::SCORE_PRIORITY);
+        m_units[u] = e != nullptr ? e->getFrame() : nullptr;
+        if (m_units[u] == nullptr) {
+            for (CDldFrame*& f : m_units) {
+                if (f != nullptr) {
+                    f->hide();
+                }
+                f = nullptr;
+            }
+            return false;
+        }
+        m_units[u]->getTransform().setScale(m_scaleX, m_scaleY);
+    }
+    return true;
+}
+
 void CScoreAdvanced::release() {
     for (CDldFrame*& f : m_units) {
         f = nullptr;

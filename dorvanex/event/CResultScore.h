@@ -1,12 +1,15 @@
 // Result displays: CResultScore formats an event's result by the event's kind (a time or
 // distance with two decimals, or a whole number; a dash text when there is none) from the
 // glyphs of layout 42 and draws the event's unit behind it; CScoreAdvanced is the same with
-// its own widths, six unit frames that its subclasses make, and a flag that leaves the unit
-// frames alone (whole numbers only). Texts are formatted bounded: a value too long for the
+// its own widths, six unit frames that its subclasses make (the front-end's boards,
+// dorvanex/screens/CRankingScore.h), and a flag that leaves the unit frames alone (whole
+// numbers only). Texts are formatted bounded: a value too long for the
 // text shows its first characters. Main thread only.
 #pragma once
 
 #include "dorvanex/event/CScoreBase.h"
+
+class CDldFile;
 
 class CResultScore : public CScoreBase {
 public:
@@ -49,8 +52,9 @@ public:
     void setValue(float value, bool alternate) override;
     void draw() override;
     void release() override;
-    // Makes the unit frames; the subclasses of the results and the attract loop do.
-    virtual void createUnitFrames() {}
+    // Makes the six unit frames in the score's list, each board from its own unit art; false
+    // when the art is missing (the score then draws without a unit).
+    virtual bool createUnitFrames() = 0;
 
     void setLeaveUnits(bool leave) { m_leaveUnits = leave; }
     uint32_t getEvent() const { return m_event; }
@@ -59,6 +63,9 @@ public:
 
 protected:
     void forEachExtraFrame(void (*apply)(CDldFrame&, const void*), const void* arg) override;
+    // The six unit frames from a strip of unit cells (hud::UNIT_W x hud::UNIT_H each) that
+    // starts at the layout's cell; false, adding none, when the cell or its texture is missing.
+    bool addUnitFrames(const CDldFile& layout, uint32_t stripCell);
 
     CDldFrame* m_units[hud::NR_UNITS] = {};
     uint32_t m_event = hud::NO_EVENT;

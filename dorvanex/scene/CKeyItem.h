@@ -13,9 +13,10 @@ class CKeyItem : public virtual CSPModel {
 public:
     explicit CKeyItem(uint32_t itemNumber = 0);
 
-    // Queues the prop's own resources; true.
+    // The director's creation step: queues the prop's own resources with the scene's; true.
     virtual bool requestResources() { return true; }
-    // Sets the prop up once its resources are loaded; true.
+    // The director's start step, once the bank has loaded: sets the prop up, then starts it;
+    // true.
     virtual bool setup() { return true; }
     virtual bool start() { return true; }
     // The rigid draw (no bones).

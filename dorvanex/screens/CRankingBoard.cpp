@@ -8,6 +8,7 @@
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/dld/CDldTables.h"
+#include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/screens/ResultDraw.h"
 #include "dorvanex/screens/ResultRows.h"
 #include "dorvanex/screens/ScreenParts.h"
@@ -74,15 +75,29 @@ bool CRankingBase::start() {
     m_cycle = static_cast<uint32_t>(work.getRankingBoard());
     m_event = m_firstEvent;
     m_pagesShown = 1;
+    for (CRankingScore& score : m_scores) {
+        score.createFromLayout(layout);
+    }
     fillPage(m_rows, m_event);
+    setScores();
     CGameFade::startFadeInColor(CGameFade::COLOR_WHITE, FADE_FROM_WHITE_MS);
     screen::playOnce(m_pLayers[LAYER_INTRO - 1], LAYER_INTRO);
     m_state = State::INTRO;
     return true;
 }
 
+void CRankingBase::setScores() {
+    for (uint32_t r = 0; r < RANKING_BOARD_ROWS; ++r) {
+        m_scores[r].setEvent(m_event);
+        m_scores[r].setValue(m_rows[r].score, false);
+    }
+}
+
 void CRankingBase::release() {
     stopCheer(0.0f);
+    for (CRankingScore& score : m_scores) {
+        score.release();
+    }
     for (CDldElement*& e : m_pLayers) {
         e = nullptr;
     }
@@ -185,6 +200,7 @@ bool CRankingBase::update(const float timeTick) {
             m_flipChangeUpdate = m_flipUpdates;
             m_event = m_firstEvent + static_cast<uint32_t>(m_pagesShown - 1);
             fillPage(m_rows, m_event);
+            setScores();
         }
         if (screen::isEnded(m_pLayers[LAYER_FLIP - 1])) {
             showPage();
@@ -195,7 +211,7 @@ bool CRankingBase::update(const float timeTick) {
 }
 
 void CRankingBase::drawOverlay(const CDldCellInfo& info, void* const user) {
-    const CRankingBase* const self = static_cast<const CRankingBase*>(user);
+    CRankingBase* const self = static_cast<CRankingBase*>(user);
     const CDldLayer* const layer = screen::layerOf(self->m_pLayers[LAYER_OVERLAY - 1]);
     if (layer == nullptr || layer->getFile() == nullptr || !self->m_shown) {
         return;
@@ -216,18 +232,13 @@ void CRankingBase::drawOverlay(const CDldCellInfo& info, void* const user) {
     }
 }
 
-void CRankingBase::drawRows(const CDldCellInfo& info) const {
+void CRankingBase::drawRows(const CDldCellInfo& info) {
     using namespace result_cells;
     const CDldFile& file = *screen::layerOf(m_pLayers[LAYER_OVERLAY - 1])->getFile();
     const float glyphW = static_cast<float>(result_draw::cellOf(file, BOARD_GLYPH_SIZE).width);
     const auto text = [&](const std::string& t, const float x, const float y) {
         float at = x;
         for (const char c : t) {
-            if (c == '.') {
-                result_draw::cellAt(file, BOARD_POINT, info, at, y);
-                at += static_cast<float>(result_draw::cellOf(file, BOARD_POINT).width);
-                continue;
-            }
             if (const int32_t g = result_draw::glyphOf(c); g >= 0) {
                 result_draw::rectAt(file,
                                     result_draw::glyphRect(file, static_cast<uint32_t>(g),
@@ -245,7 +256,12 @@ void CRankingBase::drawRows(const CDldCellInfo& info) const {
         char name[RANKING_NAME_KEPT] = {};
         std::memcpy(name, row.name, RANKING_NAME_KEPT - 1);
         text(name, BOARD_NAME_X, y);
-        text(result_draw::formatValue(row.score), BOARD_SCORE_X, y);
+        // The score at its place in the row, in the overlay's own draw order.
+        const HudPlace place = getHudPlace(*info.matrix);
+        CRankingScore& score = m_scores[r];
+        score.setPosition(place.x + BOARD_SCORE_X, place.y + y);
+        score.setPriority(dldGetCurrentPriority());
+        score.draw();
     }
 }
 

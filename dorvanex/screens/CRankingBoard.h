@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/screens/CRankingScore.h"
 #include "dorvanex/screens/CScreen.h"
 
 #include <cstdint>
@@ -60,12 +61,15 @@ private:
     void updateInput();
     void stopCheer(float fade);
     static void drawOverlay(const CDldCellInfo& info, void* user);
-    void drawRows(const CDldCellInfo& info) const;
+    void drawRows(const CDldCellInfo& info);
+    // The rows' scores take the page's values and event.
+    void setScores();
 
     const uint32_t m_layoutRow;
     const uint32_t m_demoEvent;
     CDldElement* m_pLayers[5] = {};
     RankingEntry m_rows[RANKING_BOARD_ROWS] = {};
+    CRankingScore m_scores[RANKING_BOARD_ROWS];
     State m_state = State::INTRO;
     float m_pageTime = 0.0f;
     bool m_flipDone = false;

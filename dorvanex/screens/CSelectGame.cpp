@@ -140,8 +140,17 @@ void CSelectGame::startMove(const int32_t direction) {
     m_state = direction < 0 ? State::MOVING_PREVIOUS : State::MOVING_NEXT;
 }
 
+bool CSelectGame::isTitleSoundPlaying() const {
+    const CSoundManager* const sound = CSoundManager::getInstance();
+    return sound != nullptr && sound->isPlayingSe(TITLE_SOUNDS[SLOT_EVENTS[m_cursor]]);
+}
+
 void CSelectGame::updateMove() {
-    if (!screen::isEnded(m_pWheel)) {
+    // The stop ends with the new event's announcement, not with the wheel's layer: the player
+    // hears the whole name before the wheel waits again.
+    const bool stepEnded =
+        m_subStep == SubStep::STOP ? !isTitleSoundPlaying() : screen::isEnded(m_pWheel);
+    if (!stepEnded) {
         return;
     }
     const int32_t direction = m_state == State::MOVING_PREVIOUS ? -1 : 1;

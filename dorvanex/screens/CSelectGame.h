@@ -68,6 +68,8 @@ private:
     void startMove(int32_t direction);
     void updateMove();
     void playTitleSound() const;
+    // The cursor's event announcement is still sounding (false when it could not play).
+    bool isTitleSoundPlaying() const;
     static void drawWheel(const CDldCellInfo& info, void* user);
 
     CDldElement* m_pBackground = nullptr;

@@ -6,8 +6,12 @@
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/core/render/CGameFade.h"
+#include "dorvanex/core/render/GameRender.h"
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/dld/CDldElementList.h"
+#include "dorvanex/dld/CDldFrame.h"
 #include "dorvanex/dld/CDldLayer.h"
+#include "dorvanex/dld/CDldTypes.h"
 #include "dorvanex/event/COfflineNotice.h"
 #include "dorvanex/screens/ScreenParts.h"
 #include "dorvanex/screens/ScreenRows.h"
@@ -15,6 +19,11 @@
 namespace {
 
 constexpr char16_t TITLE_BGM[] = u"SPCommonThemeBGM.adpcm.sound";
+// The panel's render target: the screen's size, with alpha, no depth; cleared to transparent
+// black so the picture shows only what the panel draws.
+constexpr ZqGlTexture::FORMAT PANEL_TARGET_FORMAT = 21;
+constexpr uint32_t CLEAR_TARGET = 1;
+constexpr uint32_t PANEL_PICTURE_PRIORITY = 31;
 constexpr char16_t TITLE_SOUND[] = u"SPCommonTitle.adpcm.sound";
 
 bool hasEnoughCredit() {
@@ -24,6 +33,10 @@ bool hasEnoughCredit() {
 } // namespace
 
 CTitle::CTitle() : CScreen(5, {screen_archive::TITLE}) {}
+
+CTitle::~CTitle() {
+    releaseTarget();
+}
 
 bool CTitle::onCreate() {
     CGameWork::getInstance().clearEntryWords();
@@ -37,14 +50,67 @@ bool CTitle::start() {
     m_pLogo = screen::addLayer(list(), layout, LAYER_LOGO_IN, 28);
     m_pPrompt = screen::addLayer(list(), layout, LAYER_INSERT_COIN, 29);
     m_pPanel = screen::addLayer(list(), layout, LAYER_PANEL, 30);
+    if (CDldLayer* const panel = screen::layerOf(m_pPanel); panel != nullptr) {
+        // Into its target the panel draws at once, with linear filtering.
+        CDldRenderInfo& info = panel->getRenderInfo();
+        info.mode = (info.mode & ~(CDldRenderInfo::PATH_MASK | CDldRenderInfo::FILTER_MASK)) |
+                    (CDldRenderInfo::PATH_IMMEDIATE << CDldRenderInfo::PATH_SHIFT) |
+                    (1u << CDldRenderInfo::FILTER_SHIFT);
+    }
+    releaseTarget();
+    m_pPanelTarget = ZqGlTexture::createRenderTarget(OFFSCREEN_WIDTH, OFFSCREEN_HEIGHT,
+                                                     PANEL_TARGET_FORMAT, false);
+    m_pPanelPicture = m_pPanelTarget != nullptr && list() != nullptr
+                          ? list()->addRect(m_pPanelTarget, 0, 0, OFFSCREEN_WIDTH, OFFSCREEN_HEIGHT,
+                                            PANEL_PICTURE_PRIORITY)
+                          : nullptr;
+    if (m_pPanelPicture != nullptr && m_pPanelPicture->getFrame() != nullptr) {
+        m_pPanelPicture->getFrame()->show();
+    }
     screen::playLoop(m_pBackground, LAYER_BACKGROUND);
     screen::show(m_pPrompt, false);
-    screen::show(m_pPanel, false);
+    showPanel(false);
     CCredit::setDisplay(true);
     CCredit::setCoinAccept(true);
     CSoundManager::getInstance()->playBgm(TITLE_BGM);
     m_state = State::LOGO_IN;
     return true;
+}
+
+void CTitle::releaseTarget() {
+    if (m_pPanelTarget != nullptr) {
+        m_pPanelTarget->release();
+        m_pPanelTarget = nullptr;
+    }
+}
+
+void CTitle::release() {
+    m_pPanel = nullptr;
+    m_pPanelPicture = nullptr;
+    CScreen::release();
+    releaseTarget();
+}
+
+void CTitle::showPanel(const bool shown) {
+    // The list only advances the panel; render draws it, into the target.
+    if (shown) {
+        screen::playLoop(m_pPanel, LAYER_PANEL);
+    }
+    screen::show(m_pPanel, false);
+    screen::show(m_pPanelPicture, shown);
+}
+
+void CTitle::render(const float timeTick) {
+    CDldLayer* const panel = screen::layerOf(m_pPanel);
+    if (m_pPanelTarget != nullptr && panel != nullptr && m_pPanelPicture != nullptr &&
+        m_pPanelPicture->isDrawEnabled()) {
+        ZqGlTexture* const previous = ::getRenderTarget();
+        ::setRenderTarget(m_pPanelTarget);
+        ZqGlSystem::clear(CLEAR_TARGET, 0, 1.0f, 0);
+        panel->draw();
+        ::setRenderTarget(previous);
+    }
+    CScreen::render(timeTick);
 }
 
 void CTitle::showPrompt() {
@@ -101,7 +167,7 @@ bool CTitle::update(const float timeTick) {
             } else {
                 screen::playLoop(m_pPrompt, LAYER_INSERT_COIN);
             }
-            screen::playLoop(m_pPanel, LAYER_PANEL);
+            showPanel(true);
             m_state = State::WAITING;
         }
         break;
@@ -111,7 +177,7 @@ bool CTitle::update(const float timeTick) {
     case State::LEAVE:
         screen::playOnce(m_pLogo, LAYER_LOGO_OUT);
         screen::show(m_pPrompt, false);
-        screen::show(m_pPanel, false);
+        showPanel(false);
         m_indicatorShown = false;
         CGameFade::startFadeOutColor(CGameFade::COLOR_WHITE, LEAVE_FADE_MS);
         screen::playSe(screen::SOUND_CHANGE_MENU);

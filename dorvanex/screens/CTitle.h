@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CDldElement;
+class ZqGlTexture;
 
 class CTitle : public CScreen {
 public:
@@ -27,9 +28,13 @@ public:
     static constexpr uint32_t LAYER_LOGO_OUT = 18;
 
     CTitle();
+    ~CTitle() override;
 
     bool start() override;
     bool update(float timeTick) override;
+    // Draws the panel into its render target, then the screen (the target's picture included).
+    void render(float timeTick) override;
+    void release() override;
 
     State getState() const { return m_state; }
     float getIdleTime() const { return m_idleTime; }
@@ -39,11 +44,16 @@ private:
     void renderOver() override;
     void updateInput();
     void showPrompt();
+    void showPanel(bool shown);
+    void releaseTarget();
 
     CDldElement* m_pBackground = nullptr;
     CDldElement* m_pLogo = nullptr;
     CDldElement* m_pPrompt = nullptr;
+    // The animated panel draws into its own target, which a full-screen picture shows.
     CDldElement* m_pPanel = nullptr;
+    CDldElement* m_pPanelPicture = nullptr;
+    ZqGlTexture* m_pPanelTarget = nullptr;
     State m_state = State::LOGO_IN;
     float m_idleTime = 0.0f;
     bool m_inputEnabled = false;

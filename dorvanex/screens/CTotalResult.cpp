@@ -9,6 +9,7 @@
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldLayer.h"
+#include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/screens/ResultDraw.h"
 #include "dorvanex/screens/ResultRows.h"
 #include "dorvanex/screens/ScreenParts.h"
@@ -37,6 +38,12 @@ bool CTotalResult::start() {
     }
     screen::show(m_pFrame, false);
     for (uint32_t r = 0; r < NR_ROWS; ++r) {
+        m_values[r].createFromLayout(layout);
+        m_values[r].setEvent(m_rows[r].event);
+        m_values[r].setValue(m_rows[r].value, false);
+        m_places[r].createFromLayout(layout);
+        m_places[r].setLeaveUnits(true);
+        m_places[r].setValue(static_cast<float>(m_rows[r].key + 1), false);
         m_pRows[r] = screen::addLayer(list(), layout, LAYER_RECORD_IN, 19);
         if (CDldLayer* const row = screen::layerOf(m_pRows[r]); row != nullptr) {
             row->getTransform().setPosition(0.0f,
@@ -66,6 +73,10 @@ void CTotalResult::release() {
     for (CDldElement*& row : m_pRows) {
         row = nullptr;
     }
+    for (uint32_t r = 0; r < NR_ROWS; ++r) {
+        m_values[r].release();
+        m_places[r].release();
+    }
     CScreen::release();
 }
 
@@ -73,7 +84,7 @@ std::string CTotalResult::getShownValue(const uint32_t i) const {
     if (!m_valuesShown || i >= NR_ROWS || m_rows[i].hasResult == 0) {
         return "";
     }
-    return result_draw::formatValue(m_rows[i].value);
+    return m_values[i].getText();
 }
 
 bool CTotalResult::recordRowsEnded() const {
@@ -175,7 +186,7 @@ void CTotalResult::renderOver() {
 }
 
 void CTotalResult::drawFrame(const CDldCellInfo& info, void* const user) {
-    const CTotalResult* const self = static_cast<const CTotalResult*>(user);
+    CTotalResult* const self = static_cast<CTotalResult*>(user);
     const CDldLayer* const layer = screen::layerOf(self->m_pFrame);
     if (layer == nullptr || layer->getFile() == nullptr) {
         return;
@@ -187,9 +198,16 @@ void CTotalResult::drawFrame(const CDldCellInfo& info, void* const user) {
     dldDrawCellById(*layer->getFile(), info.cell, *info.info, *info.matrix, info.clip);
 }
 
-void CTotalResult::drawRows(const CDldCellInfo& info) const {
+void CTotalResult::drawRows(const CDldCellInfo& info) {
     using namespace result_cells;
     const CDldFile& file = *screen::layerOf(m_pFrame)->getFile();
+    const HudPlace anchor = getHudPlace(*info.matrix);
+    // Scores at their place in the row, in the frame's own draw order.
+    const auto drawScore = [&anchor](CTotalResultScore& score, const float x, const float y) {
+        score.setPosition(anchor.x + x, anchor.y + y);
+        score.setPriority(dldGetCurrentPriority());
+        score.draw();
+    };
     for (uint32_t r = 0; r < NR_ROWS; ++r) {
         const CTotalResultEntry& row = m_rows[r];
         const float y = static_cast<float>(r) * TOTAL_ROW_STEP;
@@ -197,8 +215,7 @@ void CTotalResult::drawRows(const CDldCellInfo& info) const {
         if (!m_valuesShown || row.hasResult == 0) {
             continue;
         }
-        result_draw::numberAt(file, result_draw::formatValue(row.value), TOTAL_DIGITS, TOTAL_POINT,
-                              info, TOTAL_VALUE_X, y);
+        drawScore(m_values[r], TOTAL_VALUE_X, y);
         if (row.key < 0) {
             continue;
         }
@@ -206,9 +223,9 @@ void CTotalResult::drawRows(const CDldCellInfo& info) const {
             result_draw::cellAt(file, TOTAL_PLACE + static_cast<uint32_t>(row.key), info,
                                 TOTAL_PLACE_X, y);
         } else {
-            const float w = result_draw::numberAt(file, std::to_string(row.key + 1), TOTAL_DIGITS,
-                                                  TOTAL_POINT, info, TOTAL_PLACE_X, y);
-            result_draw::cellAt(file, TOTAL_PLACE + OWN_PLACE_MARKS, info, TOTAL_PLACE_X + w, y);
+            drawScore(m_places[r], TOTAL_PLACE_X, y);
+            result_draw::cellAt(file, TOTAL_PLACE + OWN_PLACE_MARKS, info,
+                                TOTAL_PLACE_X + m_places[r].getWidth(), y);
         }
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/screens/CRankingScore.h"
 #include "dorvanex/screens/CScreen.h"
 
 #include <cstdint>
@@ -51,11 +52,14 @@ private:
     void playRecordRows(uint32_t layer, bool loop);
     bool confirmed() const;
     static void drawFrame(const CDldCellInfo& info, void* user);
-    void drawRows(const CDldCellInfo& info) const;
+    void drawRows(const CDldCellInfo& info);
 
     CDldElement* m_pFrame = nullptr;
     CDldElement* m_pRows[NR_ROWS] = {};
     CTotalResultEntry m_rows[NR_ROWS] = {};
+    // Each row's value (with its event's unit) and its place from the fourth on.
+    CTotalResultScore m_values[NR_ROWS];
+    CTotalResultScore m_places[NR_ROWS];
     State m_state = State::WAIT_UPLOAD;
     bool m_valuesShown = false;
 };

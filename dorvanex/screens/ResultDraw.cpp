@@ -6,9 +6,6 @@
 #include "dorvanex/dld/CDldTables.h"
 #include "zq/zq.h"
 
-#include <cmath>
-#include <cstdio>
-
 namespace result_draw {
 
 namespace {
@@ -16,7 +13,6 @@ namespace {
 constexpr uint32_t GLYPHS_PER_ROW = 8;
 constexpr int32_t FIRST_DIGIT_GLYPH = 27;
 constexpr int32_t OTHER_GLYPH = 26;
-constexpr float LARGEST_VALUE = 99999.99f;
 
 } // namespace
 
@@ -44,25 +40,6 @@ void rectAt(const CDldFile& file, const CDldCell& rect, const CDldCellInfo& info
 void cellAt(const CDldFile& file, const uint32_t cell, const CDldCellInfo& info, const float dx,
             const float dy) {
     rectAt(file, cellOf(file, cell), info, dx, dy);
-}
-
-std::string formatValue(const float value) {
-    const float shown = std::isfinite(value) ? std::fmin(std::fabs(value), LARGEST_VALUE) : 0.0f;
-    char text[16] = {};
-    std::snprintf(text, sizeof(text), "%.2f", static_cast<double>(shown));
-    return text;
-}
-
-float numberAt(const CDldFile& file, const std::string& text, const uint32_t firstDigit,
-               const uint32_t pointCell, const CDldCellInfo& info, const float dx, const float dy) {
-    float x = dx;
-    for (const char c : text) {
-        const uint32_t cell =
-            c >= '0' && c <= '9' ? firstDigit + static_cast<uint32_t>(c - '0') : pointCell;
-        cellAt(file, cell, info, x, dy);
-        x += static_cast<float>(cellOf(file, cell).width);
-    }
-    return x - dx;
 }
 
 int32_t glyphOf(const char c) {

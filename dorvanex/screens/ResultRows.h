@@ -40,8 +40,8 @@ constexpr uint32_t TOTAL_ROW_ANCHOR = 20;
 constexpr uint32_t TOTAL_EVENT_NAME = 30;
 constexpr uint32_t TOTAL_PLACE = 40;
 constexpr float TOTAL_NAME_X = 8.0f;
-constexpr float TOTAL_VALUE_X = 420.0f;
-constexpr float TOTAL_PLACE_X = 640.0f;
+constexpr float TOTAL_VALUE_X = 360.0f;
+constexpr float TOTAL_PLACE_X = 650.0f;
 constexpr float TOTAL_ROW_STEP = 52.0f;
 constexpr float TOTAL_FIRST_ROW_Y = 150.0f;
 // The boards: cell 10 gives a glyph's size and cell 35 the sheet's origin (the name wheel's

@@ -17,6 +17,7 @@
 #include "dorvanex/core/opdata/COperationLog.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/CKeyItem.h"
 #include "dorvanex/scene/CRenderQueue.h"
 #include "dorvanex/scene/CScene.h"
 #include "zq/math/ZqMt19937Ar.h"
@@ -138,6 +139,60 @@ TEST_F(GameDirector, AScenesCreationStepDecidesTheDirectorsCreation) {
         WithStage d(ready);
         EXPECT_EQ(d.create(), ready);
     }
+}
+
+// Each phase asks the key items and the scene in order, and every object even after one
+// refused: creation the key items' resource requests and then the scene's creation step,
+// loading the scene's request, the start each key item's set-up and start, then the scene.
+TEST_F(GameDirector, EachPhaseAsksTheKeyItemsThenTheScene) {
+    std::vector<std::string> calls;
+    struct Item : CKeyItem {
+        Item(std::vector<std::string>& log, const uint32_t n, const bool ok)
+            : CKeyItem(n), m_log(log), m_ok(ok) {}
+        bool requestResources() override { return note("request"); }
+        bool setup() override { return note("setup"); }
+        bool start() override { return note("start"); }
+        bool note(const char* what) {
+            m_log.push_back(std::string(what) + std::to_string(getItemNumber()));
+            return m_ok;
+        }
+        std::vector<std::string>& m_log;
+        bool m_ok;
+    };
+    struct Stage : CScene {
+        explicit Stage(std::vector<std::string>& log) : CScene(0), m_log(log) {}
+        bool isReady() const override {
+            m_log.push_back("scene ready");
+            return true;
+        }
+        bool buildObjects() override {
+            m_log.push_back("scene build");
+            return true;
+        }
+        std::vector<std::string>& m_log;
+    };
+    struct WithItems : CGameDirector {
+        WithItems(std::vector<std::string>& log, const bool firstOk) : CGameDirector(0) {
+            addKeyItem(std::make_unique<Item>(log, 0, firstOk));
+            addKeyItem(std::make_unique<Item>(log, 1, true));
+            setScene(std::make_unique<Stage>(log));
+        }
+    };
+    {
+        WithItems d(calls, true);
+        EXPECT_TRUE(d.create());
+        EXPECT_EQ(calls, (std::vector<std::string>{"request0", "request1", "scene ready"}));
+        calls.clear();
+        EXPECT_TRUE(d.isObjectsLoaded());
+        EXPECT_TRUE(calls.empty()) << "the requests went out at creation";
+        EXPECT_TRUE(d.startObjects());
+        EXPECT_EQ(calls, (std::vector<std::string>{"setup0", "start0", "setup1", "start1",
+                                                   "scene build"}));
+    }
+    calls.clear();
+    WithItems refused(calls, false);
+    EXPECT_FALSE(refused.create());
+    EXPECT_EQ(calls, (std::vector<std::string>{"request0", "request1", "scene ready"}));
 }
 
 TEST_F(GameDirector, TheSuccessorIsDecidedOnceAndARefusedSwitchIsRetried) {

@@ -38,6 +38,7 @@ public:
 class DefaultAdvanced : public CScoreAdvanced {
 public:
     DefaultAdvanced() { makeDefaultGlyphTable(false, m_glyphs); }
+    bool createUnitFrames() override { return false; }
 };
 
 TEST(ScoreBase, FormatsTwoDecimalsWithALeadingZeroAndDashesBelowTheSmallestValue) {

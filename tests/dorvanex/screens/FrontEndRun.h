@@ -11,7 +11,9 @@
 #include "dorvanex/screens/CTitle.h"
 #include "tests/support/GameRun.h"
 #include "tools/rankserver/RankServer.h"
+#include "zq/platform/audio/audio.h"
 #include "zq/platform/hid/hid_test.h"
+#include "zq/zq.h"
 
 #include <gtest/gtest.h>
 
@@ -62,13 +64,15 @@ inline bool runs(const int32_t chapter) {
            task->getPhase() == CSequence::PHASE_RUN;
 }
 
-// A front-end run: the sound requests logged, and the steps a player takes.
+// Sample frames of the null sink's device rate in one frame step.
+inline constexpr uint32_t AUDIO_FRAMES_PER_STEP = 48000 * FRAME_MS / 1000;
+
+// A front-end run: the sound requests logged, the sounds played in step with the frames (the
+// null sink plays only what is pulled), and the steps a player takes.
 class FrontEnd {
 public:
-    FrontEnd() { CSoundManager::setRequestLog(&m_sounds); }
-    explicit FrontEnd(const GameRun::Options& options) : run(options) {
-        CSoundManager::setRequestLog(&m_sounds);
-    }
+    FrontEnd() { startSounds(); }
+    explicit FrontEnd(const GameRun::Options& options) : run(options) { startSounds(); }
     ~FrontEnd() { CSoundManager::setRequestLog(nullptr); }
     FrontEnd(const FrontEnd&) = delete;
     FrontEnd& operator=(const FrontEnd&) = delete;
@@ -118,6 +122,8 @@ public:
     FrontEnd& clearSounds() {
         return check("sounds cleared", [this] { m_sounds.clear(); });
     }
+    // From the next frame on, the sounds stand still (held) or play on.
+    void holdSounds(const bool held) { m_soundsHeld = held; }
     // Credit, start on the title, single or battle on mode select.
     FrontEnd& toCharacterSelect(const bool battle) {
         run.jumpTo(TITLE);
@@ -142,7 +148,18 @@ public:
     const std::vector<std::u16string>& sounds() const { return m_sounds; }
 
 private:
+    void startSounds() {
+        CSoundManager::setRequestLog(&m_sounds);
+        run.everyFrame([this] {
+            if (!m_soundsHeld && ZqSdSound::m_pXAudio != nullptr) {
+                std::vector<float> out(AUDIO_FRAMES_PER_STEP * 2);
+                zqp::audioRender(ZqSdSound::m_pXAudio, out.data(), AUDIO_FRAMES_PER_STEP);
+            }
+        });
+    }
+
     std::vector<std::u16string> m_sounds;
+    bool m_soundsHeld = false;
 };
 
 // Frames of a chapter's stay, from the chapters the run saw.

@@ -353,6 +353,46 @@ TEST(FrontEndEventSelect, APressWhileTheWheelStopsCarriesOnFromTheTarget) {
     f.expectRun();
 }
 
+// After a move the wheel waits again once the new event's name has been announced: its title
+// sound (20 ms in the data set) ends, not the wheel's stop layer. Played in step with the frames
+// it ends within two frames; held, the wheel keeps stopping long after its layer has ended.
+TEST(FrontEndEventSelect, TheWheelWaitsAgainWhenTheTitleSoundEnds) {
+    const std::u16string LONG_JUMP = u"SPCommonLongJump.adpcm.sound";
+    const auto stopping = [] {
+        const CSelectGame* const g = current<CSelectGame>();
+        return g != nullptr && g->getState() == CSelectGame::State::MOVING_NEXT &&
+               g->getCursor() == 1;
+    };
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "sound held" : "sound played");
+        FrontEnd f;
+        uint32_t announced = 0;
+        uint32_t waiting = 0;
+        uint32_t frame = 0;
+        f.run.everyFrame([&frame] { ++frame; });
+        f.run.jumpTo(EVENT_SELECT);
+        f.untilState<CSelectGame>(CSelectGame::State::WAITING);
+        f.clearSounds().press(0, 0);
+        f.run.then("the long jump is announced", [&] {
+            announced = frame;
+            // Held once the sound has started: it stays half played.
+            f.holdSounds(held && f.count(LONG_JUMP) > 0);
+            return f.count(LONG_JUMP) > 0;
+        });
+        if (held) {
+            f.wait(120).check("still stopping on the long jump", [&] {
+                EXPECT_TRUE(stopping());
+                announced = frame;
+                f.holdSounds(false);
+            });
+        }
+        f.untilState<CSelectGame>(CSelectGame::State::WAITING);
+        f.check("back on the wheel", [&] { waiting = frame; });
+        f.expectRun();
+        EXPECT_LE(waiting - announced, 3u);
+    }
+}
+
 // Holding a wheel's button moves the wheel again and again: the input's key repeat (after
 // 300 ms of frame time) counts as a press on the name wheel and on the event wheel.
 TEST(FrontEndWheels, AHeldButtonKeepsTheWheelTurning) {
@@ -426,6 +466,8 @@ TEST(FrontEndPictures, EachScreenReads) {
         f.untilState<CWarning>(CWarning::State::MAKER).wait(5);
         f.run.pictureNow(shots[1].image);
         f.until(TITLE).untilState<CTitle>(CTitle::State::WAITING).wait(10);
+        // The gold logo, the panel's "10 EVENTS - 1 OR 2 PLAYERS" (drawn through its render
+        // target) and INSERT COIN over the blue ramp.
         f.run.pictureNow(shots[2].image);
         f.coin(1).wait(10);
         // The credit line labelled: LOCAL, CREDIT beside 1, COIN beside 0'1.

@@ -412,6 +412,7 @@ TEST(ResultsLoop, NetworkPicturesSentUploadAndServerRows) {
     ::unsetenv("DORVANEX_RANKING_SERVER");
     std::filesystem::remove_all(state);
     EXPECT_TRUE(zqtest::matchesGolden(sent, "dorvanex/screens/upload_sent.png", 2, 200));
+    // The 100M ALL TIME page: KAITO at 10.12 SEC, then nine GUEST rows without a time (--.--).
     EXPECT_TRUE(zqtest::matchesGolden(page, "dorvanex/screens/network_page.png", 2, 200));
 }
 

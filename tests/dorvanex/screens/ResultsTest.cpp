@@ -249,7 +249,7 @@ TEST(ResultsTotal, RowsComeFromThePlayedRecordsAndTheScreenLeadsOn) {
         EXPECT_EQ(t->getRow(2).event, BOXING);
         EXPECT_EQ(t->getShownValue(1), "8.20");
         EXPECT_EQ(t->getRow(3).event, 8u);
-        EXPECT_EQ(t->getShownValue(3), "31.50") << "a won bout shows its time";
+        EXPECT_EQ(t->getShownValue(3), "31") << "a won match shows its whole points";
     });
     f.untilState<CTotalResult>(CTotalResult::State::WAITING).press(0, 1).until(GAME_OVER);
     f.expectRun();
@@ -459,6 +459,8 @@ TEST(ResultsPictures, EachScreenReads) {
         });
         f.run.pictureNow(shots[0].image);
         f.until(TOTAL).untilState<CTotalResult>(CTotalResult::State::WAITING).wait(10);
+        // All ten event names; 100M 10.50 SEC 1ST, LONG JUMP 8.20 M 1ST with NEW RECORD, BOXING
+        // 40 SEC, nothing overlapping.
         f.run.pictureNow(shots[2].image);
         f.press(0, 1).until(GAME_OVER).wait(30);
         f.run.pictureNow(shots[3].image);
@@ -498,6 +500,7 @@ TEST(ResultsPictures, EachScreenReads) {
         f.wait(10).check("ABC on the board", [] {
             EXPECT_EQ(std::string(current<CDemoLoop>()->getBoard()->getRow(0).name, 3), "ABC");
         });
+        // The 100M page: ten rows of place, flag, name and time in SEC, ABC first at 9.90.
         f.run.pictureNow(shots[7].image);
         f.expectRun();
     }
