@@ -184,8 +184,7 @@ int32_t CBoxingDirector::getCountNumber() const {
 }
 
 void CBoxingDirector::resolveHits() {
-    int32_t reactions[2] = {static_cast<int32_t>(BoxerState::NONE),
-                            static_cast<int32_t>(BoxerState::NONE)};
+    BoxerState reactions[2] = {BoxerState::NONE, BoxerState::NONE};
     for (uint32_t i = 0; i < 2; ++i) {
         CBoxingPlayer* const attacker = getBoxer(i);
         CBoxingPlayer* const defender = getBoxer(1 - i);
@@ -194,19 +193,21 @@ void CBoxingDirector::resolveHits() {
         }
     }
     for (uint32_t i = 0; i < 2; ++i) {
-        if (reactions[i] != static_cast<int32_t>(BoxerState::NONE)) {
+        if (reactions[i] != BoxerState::NONE) {
             getBoxer(i)->setState(reactions[i]);
             getBoxer(i)->armCue();
         }
     }
 }
 
-int32_t CBoxingDirector::resolvePunch(CBoxingPlayer& attacker, CBoxingPlayer& defender) {
-    constexpr int32_t none = static_cast<int32_t>(BoxerState::NONE);
+CBoxingPlayer::State CBoxingDirector::resolvePunch(CBoxingPlayer& attacker,
+                                                   CBoxingPlayer& defender) {
     if (!attacker.isPunching()) {
-        return none;
+        return BoxerState::NONE;
     }
-    const int32_t kind = attacker.getState() - static_cast<int32_t>(BoxerState::RIGHT);
+    // Right, left, uppercut: the punches' rows.
+    const auto kind =
+        static_cast<uint32_t>(attacker.state()) - static_cast<uint32_t>(BoxerState::RIGHT);
     const bool guarded = defender.isGuarding();
     const bool emptied =
         defender.takeDamage(guarded ? PUNCHES[kind].guardedDamage : PUNCHES[kind].damage);
@@ -215,14 +216,14 @@ int32_t CBoxingDirector::resolvePunch(CBoxingPlayer& attacker, CBoxingPlayer& de
                             attacker.getBonePosition(kind == 1 ? "LeftHand" : "RightHand"));
     }
     if (emptied) {
-        return static_cast<int32_t>(BoxerState::DOWN);
+        return BoxerState::DOWN;
     }
     if (guarded) {
-        return none;
+        return BoxerState::NONE;
     }
     constexpr BoxerState REACTIONS[3] = {BoxerState::HIT_BY_RIGHT, BoxerState::HIT_BY_LEFT,
                                          BoxerState::HIT_BY_UPPERCUT};
-    return static_cast<int32_t>(REACTIONS[kind]);
+    return REACTIONS[kind];
 }
 
 int32_t CBoxingDirector::judgeKnockOut(const bool battle, const bool out1, const bool out2) {

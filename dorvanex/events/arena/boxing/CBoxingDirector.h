@@ -8,6 +8,7 @@
 // guarding. Ends with its finished flag and the event select named; main thread only.
 #pragma once
 
+#include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
 #include "dorvanex/events/arena/common/CArenaDirector.h"
 #include "zq/zq.h"
 
@@ -15,7 +16,6 @@
 #include <memory>
 
 class CBoxingHud;
-class CBoxingPlayer;
 
 class CBoxingDirector : public CArenaDirector {
 public:
@@ -135,7 +135,8 @@ private:
     void updateResult();
     void updateHandOver();
 
-    int32_t resolvePunch(CBoxingPlayer& attacker, CBoxingPlayer& defender);
+    // The defender's reaction to the attacker's punch at its hit frame; NONE when it has none.
+    CBoxingPlayer::State resolvePunch(CBoxingPlayer& attacker, CBoxingPlayer& defender);
     void stepDownWatcher(float dt);
     void crowdFlash(float dt);
     void fightCamera();

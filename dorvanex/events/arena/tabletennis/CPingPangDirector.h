@@ -9,6 +9,7 @@
 
 #include "dorvanex/events/arena/common/CArenaDirector.h"
 #include "dorvanex/events/arena/common/CColorTrack.h"
+#include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
 #include "dorvanex/events/arena/tabletennis/PingPangFlight.h"
 #include "zq/zq.h"
 
@@ -16,7 +17,6 @@
 #include <memory>
 
 class CPingPangHud;
-class CPingPangPlayer;
 class PP_Ball;
 
 class CPingPangDirector : public CArenaDirector,
@@ -85,7 +85,8 @@ private:
         float elapsed = 0.0f;
         ZqVector3 from{0.0f, 0.0f, 0.0f};
         ZqVector3 to{0.0f, 0.0f, 0.0f};
-        int32_t state = 0;
+        // The athlete's state to take up again when the slide ends.
+        CPingPangPlayer::State state = CPingPangPlayer::State::STAND;
     };
 
     void setState(State state);

@@ -39,6 +39,11 @@ using Director = CFencingDirector2;
 using Fencer = CPlayerFencing2;
 using FState = CPlayerFencing2::State;
 
+// The number an outcome file stores for a state, so that checks name the state.
+template <typename State> std::string stored(const State state) {
+    return std::to_string(static_cast<int32_t>(state));
+}
+
 constexpr uint32_t FENCING = 9;
 
 // An attacker who meets the computer: from 8 s three advances and a lunge every 300 ms; one
@@ -123,8 +128,8 @@ std::vector<Row> goldenRows() {
                         // player is stored with a win.
                         EXPECT_EQ(o.get("result"), "2");
                         EXPECT_EQ(o.get("sign"), "11");
-                        EXPECT_EQ(o.get("pose.0"), "15");
-                        EXPECT_EQ(o.get("pose.1"), "15");
+                        EXPECT_EQ(o.get("pose.0"), stored(FState::DRAW));
+                        EXPECT_EQ(o.get("pose.1"), stored(FState::DRAW));
                         EXPECT_EQ(o.get("elapsed_seconds"), "50");
                         EXPECT_EQ(o.get("last_grade.0"), "0");
                         EXPECT_EQ(o.get("last_grade.1"), "0");
