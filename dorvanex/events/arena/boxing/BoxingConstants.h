@@ -66,10 +66,6 @@ constexpr float NEAR = 10.0f;
 constexpr float FAR = 100000.0f;
 constexpr float DOLLY_DISTANCE = 450.0f;
 
-// Split views of the introduction and the battle-mode result.
-inline constexpr ZqVector4 SPLIT_VIEWS[2] = {ZqVector4(0.0f, 0.0f, 512.0f, 768.0f),
-                                             ZqVector4(512.0f, 0.0f, 512.0f, 768.0f)};
-
 // Layout rows of the resident bank and their layers.
 constexpr uint32_t LAYOUT_BUTTON_GUIDE = manifest_row::arena::BUTTON_GUIDE_LAYOUT;
 constexpr uint32_t LAYOUT_GAUGES = manifest_row::HUD_LAYOUT;

@@ -71,9 +71,7 @@ bool CBoxingDirector::createObjects() {
 }
 
 bool CBoxingDirector::onCreate() {
-    auto hud = std::make_unique<CBoxingHud>(this);
-    m_pRing = hud.get();
-    setHud(std::move(hud));
+    m_pRing = makeHud<CBoxingHud>(this);
     return true;
 }
 
@@ -224,28 +222,6 @@ CBoxingPlayer::State CBoxingDirector::resolvePunch(CBoxingPlayer& attacker,
     constexpr BoxerState REACTIONS[3] = {BoxerState::HIT_BY_RIGHT, BoxerState::HIT_BY_LEFT,
                                          BoxerState::HIT_BY_UPPERCUT};
     return REACTIONS[kind];
-}
-
-int32_t CBoxingDirector::judgeKnockOut(const bool battle, const bool out1, const bool out2) {
-    if (!out1 && !out2) {
-        return NOT_DECIDED;
-    }
-    if (out1 && out2) {
-        return battle ? RESULT_DRAW : RESULT_P2;
-    }
-    return out1 ? RESULT_P2 : RESULT_P1;
-}
-
-int32_t CBoxingDirector::judgePoints(const int32_t downs1, const int32_t downs2,
-                                     const float health1, const float health2) {
-    if (downs1 != downs2) {
-        return downs1 < downs2 ? RESULT_P1 : RESULT_P2;
-    }
-    const float d = health1 - health2;
-    if (std::fabs(d) <= POINTS_DRAW_MARGIN) {
-        return RESULT_DRAW;
-    }
-    return d > 0.0f ? RESULT_P1 : RESULT_P2;
 }
 
 int32_t CBoxingDirector::judgeBout() {

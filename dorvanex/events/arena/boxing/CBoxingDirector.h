@@ -8,6 +8,7 @@
 // guarding. Ends with its finished flag and the event select named; main thread only.
 #pragma once
 
+#include "dorvanex/events/arena/boxing/BoxingRules.h"
 #include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
 #include "dorvanex/events/arena/common/CArenaDirector.h"
 #include "zq/zq.h"
@@ -40,11 +41,6 @@ public:
     };
     // How the bout was decided.
     enum class Verdict : int32_t { NONE = 0, KNOCK_OUT = 1, POINTS = 2 };
-    // A period's result: player 1 or 2 won, or a draw.
-    static constexpr int32_t RESULT_P1 = 0;
-    static constexpr int32_t RESULT_P2 = 1;
-    static constexpr int32_t RESULT_DRAW = -1;
-    static constexpr int32_t NOT_DECIDED = -2;
 
     CBoxingDirector();
     ~CBoxingDirector() override;
@@ -90,11 +86,6 @@ public:
     // idle or guarding (NOT_DECIDED otherwise).
     void resolveHits();
     int32_t judgeBout();
-    // The knock-out decision (NOT_DECIDED while neither boxer is out): both out is a draw in
-    // battle mode and a loss against the computer.
-    static int32_t judgeKnockOut(bool battle, bool out1, bool out2);
-    // On points: fewer knock-downs, then health beyond the margin, else a draw.
-    static int32_t judgePoints(int32_t downs1, int32_t downs2, float health1, float health2);
     // Starts the camera dolly towards or away from the fight camera's point over duration ms;
     // a duration of 0 or less (a missing or one-frame animation) ends it at once.
     void startDolly(bool outward, float duration);
@@ -155,9 +146,9 @@ private:
     float m_clockMs = 0.0f;
     float m_fightMs = 0.0f;
     int32_t m_period = -1;
-    int32_t m_periodResult = NOT_DECIDED;
+    int32_t m_periodResult = boxing::NOT_DECIDED;
     int32_t m_characters[2] = {};
-    int32_t m_winner = RESULT_DRAW;
+    int32_t m_winner = boxing::RESULT_DRAW;
     Verdict m_verdict = Verdict::NONE;
     ZqVector3 m_walkMarks[2] = {ZqVector3(0.0f, 0.0f, 0.0f), ZqVector3(0.0f, 0.0f, 0.0f)};
     float m_effectMs = 0.0f;

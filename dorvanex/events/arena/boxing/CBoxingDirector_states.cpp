@@ -34,16 +34,6 @@ CSoundManager* sound() {
     return CSoundManager::getInstance();
 }
 
-void setAspects(const float aspect, const bool sub) {
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    if (CBaseCamera* const main = cameras->getMainCamera(); main != nullptr) {
-        main->setAspect(aspect);
-    }
-    if (CBaseCamera* const other = cameras->getSubCamera(); sub && other != nullptr) {
-        other->setAspect(aspect);
-    }
-}
-
 } // namespace
 
 void CBoxingDirector::updateIntroSetup() {
@@ -83,19 +73,9 @@ void CBoxingDirector::updateSplitIntro() {
         scene->setObjectDrawEnable(CBoxingScene::OBJECT_ARENA, true);
         scene->setObjectDrawEnable(CBoxingScene::OBJECT_CROWD, true);
     }
-    for (uint32_t i = 0; i < 2; ++i) {
-        if (CBoxingPlayer* const b = getBoxer(i); b != nullptr) {
-            b->setActive(true);
-            b->setVisible(true);
-        }
-    }
-    for (uint32_t v = 0; v < 2; ++v) {
-        setViewport(v, SPLIT_VIEWS[v].x, SPLIT_VIEWS[v].y, SPLIT_VIEWS[v].z, SPLIT_VIEWS[v].w);
-    }
-    setSplitScreen(true);
-    selectCamera(CAMERA_INTRO_P1);
-    CCameraManager::getInstance()->setSubCamera(CAMERA_INTRO_P2);
-    setAspects(SPLIT_ASPECT, true);
+    showAthletes();
+    splitViews();
+    playSplitCameras(CAMERA_INTRO_P1, CAMERA_INTRO_P2, SPLIT_ASPECT);
     m_introMs = 0.0f;
     m_pRing->playLayer(SLOT_ANCHORS, LAYER_ANCHORS, MODE_LOOP);
     m_pRing->playLayer(SLOT_GUIDE, LAYER_GUIDE_IN, MODE_STOP);
@@ -108,12 +88,7 @@ void CBoxingDirector::updateIntroduction(const float dt) {
         m_pRing->playLayer(SLOT_GUIDE, LAYER_GUIDE_LOOP, MODE_STOP);
     }
     m_introMs += dt;
-    bool skip = false;
-    for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
-        for (uint32_t b = 0; b < 3; ++b) {
-            skip = skip || isPressed(p, b);
-        }
-    }
+    const bool skip = anyPressed();
     if (skip && sound() != nullptr) {
         sound()->playSe(CURSOR_OK_SOUND);
     }
@@ -256,18 +231,13 @@ void CBoxingDirector::updateCovered() {
     }
     if (isBattle()) {
         m_pRing->playLayer(SLOT_VERSUS, LAYER_VERSUS, MODE_LOOP);
-        for (uint32_t v = 0; v < 2; ++v) {
-            setViewport(v, SPLIT_VIEWS[v].x, SPLIT_VIEWS[v].y, SPLIT_VIEWS[v].z, SPLIT_VIEWS[v].w);
-        }
-        setSplitScreen(true);
-        selectCamera(CAMERA_RESULT);
-        CCameraManager::getInstance()->setSubCamera(CAMERA_RESULT_SUB);
-        setAspects(SPLIT_ASPECT, true);
+        splitViews();
+        playSplitCameras(CAMERA_RESULT, CAMERA_RESULT_SUB, SPLIT_ASPECT);
     } else {
         getPanel()->setVisible(false);
         getPanel()->setExtraVisible(false);
         selectCamera(CAMERA_RESULT);
-        setAspects(ASPECT, false);
+        setCameraAspects(ASPECT, false);
     }
     setState(State::POSES);
 }

@@ -9,6 +9,7 @@
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/events/arena/common/CArenaHud.h"
+#include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
@@ -189,6 +190,38 @@ void CArenaDirector::selectCamera(const int32_t index) {
             camera != nullptr) {
             camera->rewind();
             camera->play();
+        }
+    }
+}
+
+void CArenaDirector::splitViews() {
+    for (uint32_t v = 0; v < NR_PLAYERS; ++v) {
+        setViewport(v, SPLIT_VIEWS[v].x, SPLIT_VIEWS[v].y, SPLIT_VIEWS[v].z, SPLIT_VIEWS[v].w);
+    }
+    setSplitScreen(true);
+}
+
+void CArenaDirector::setCameraAspects(const float aspect, const bool sub) {
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    if (CBaseCamera* const main = cameras->getMainCamera(); main != nullptr) {
+        main->setAspect(aspect);
+    }
+    if (CBaseCamera* const other = cameras->getSubCamera(); sub && other != nullptr) {
+        other->setAspect(aspect);
+    }
+}
+
+void CArenaDirector::playSplitCameras(const int32_t main, const int32_t sub, const float aspect) {
+    selectCamera(main);
+    CCameraManager::getInstance()->setSubCamera(static_cast<uint32_t>(sub));
+    setCameraAspects(aspect, true);
+}
+
+void CArenaDirector::showAthletes() {
+    for (uint32_t i = 0; i < getNrPlayers(); ++i) {
+        if (CPlayerBase* const athlete = getPlayer(i); athlete != nullptr) {
+            athlete->setActive(true);
+            athlete->setVisible(true);
         }
     }
 }

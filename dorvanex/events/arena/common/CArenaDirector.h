@@ -72,8 +72,19 @@ public:
     CEventHud* getPanel() const;
 
 protected:
+    // The two halves of the 1024 x 768 screen, player 1's on the left.
+    static constexpr ZqVector4 SPLIT_VIEWS[2] = {ZqVector4(0.0f, 0.0f, 512.0f, 768.0f),
+                                                 ZqVector4(512.0f, 0.0f, 512.0f, 768.0f)};
+
     // The director takes ownership; made in the event's onCreate.
     void setHud(std::unique_ptr<CArenaHud> hud);
+    // Makes the event's heads-up for `owner` and hands it to the base; returns it.
+    template <typename Hud, typename Owner> Hud* makeHud(Owner* const owner) {
+        auto hud = std::make_unique<Hud>(owner);
+        Hud* const made = hud.get();
+        setHud(std::move(hud));
+        return made;
+    }
     CArenaHud* getArenaHud() const { return m_pHud.get(); }
     // Reads all six buttons; the event calls it first in updateGame.
     void readButtons();
@@ -84,6 +95,14 @@ protected:
     // Makes camera animation `index` the main camera and plays it from the start; an index past
     // the animations only selects the camera.
     void selectCamera(int32_t index);
+    // The split views on, each half showing one player.
+    void splitViews();
+    // The main camera's aspect, and the sub camera's with `sub`.
+    static void setCameraAspects(float aspect, bool sub);
+    // Camera animation `main` for player 1's half and `sub` for player 2's, both at `aspect`.
+    void playSplitCameras(int32_t main, int32_t sub, float aspect);
+    // Every athlete active and drawn.
+    void showAthletes();
     // All six button lamps off, then for each player in play its three (all) or its middle one.
     void setButtonLamps(bool all) const;
     static void buttonLampsOff();

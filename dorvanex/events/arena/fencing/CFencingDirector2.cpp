@@ -98,9 +98,7 @@ bool CFencingDirector2::createObjects() {
 }
 
 bool CFencingDirector2::onCreate() {
-    auto hud = std::make_unique<CFencingHud>(this);
-    m_pLayouts = hud.get();
-    setHud(std::move(hud));
+    m_pLayouts = makeHud<CFencingHud>(this);
     return m_pLayouts->loadPanel() && m_pLayouts->createList();
 }
 
@@ -259,15 +257,8 @@ void CFencingDirector2::hideRecoverPrompt(const uint32_t player) {
     }
 }
 
-int32_t CFencingDirector2::decideResult(const int32_t points1, const int32_t points2) {
-    if (points1 > points2) {
-        return RESULT_P1;
-    }
-    return points1 == points2 ? RESULT_DRAW : RESULT_P2;
-}
-
 bool CFencingDirector2::isBoutOver() const {
-    return getPoints(0) >= WIN_POINTS || getPoints(1) >= WIN_POINTS || m_timeUpFlag;
+    return fencing::isBoutOver(getPoints(0), getPoints(1), m_timeUpFlag);
 }
 
 bool CFencingDirector2::updateLogic() {
@@ -399,10 +390,7 @@ void CFencingDirector2::resultCameras() {
     if (!isBattle()) {
         return;
     }
-    for (uint32_t v = 0; v < 2; ++v) {
-        setViewport(v, SPLIT_VIEWS[v].x, SPLIT_VIEWS[v].y, SPLIT_VIEWS[v].z, SPLIT_VIEWS[v].w);
-    }
-    setSplitScreen(true);
+    splitViews();
     cameras->setSubCamera(static_cast<uint32_t>(CAMERA_RESULT_P2));
     if (CBaseCamera* const sub = cameras->getSubCamera(); sub != nullptr && p2 != nullptr) {
         const ZqVector3 at = p2->getModelPosition();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "dorvanex/events/arena/common/CArenaDirector.h"
+#include "dorvanex/events/arena/fencing/FencingRules.h"
 #include "zq/zq.h"
 
 #include <cstdint>
@@ -38,10 +39,6 @@ public:
         RETURN = 16,
         END = 17,
     };
-    static constexpr int32_t RESULT_P1 = 0;
-    static constexpr int32_t RESULT_P2 = 1;
-    static constexpr int32_t RESULT_DRAW = 2;
-    static constexpr int32_t NOT_DECIDED = 3;
 
     CFencingDirector2();
     ~CFencingDirector2() override;
@@ -90,8 +87,6 @@ public:
 
     // The judging of one frame of the bout (state MAIN only): clashes, parries, touches.
     void judge();
-    // 0 when player 1 has more points, 2 equal, 1 fewer.
-    static int32_t decideResult(int32_t points1, int32_t points2);
     // Either fencer at five points, or the time-up flag.
     bool isBoutOver() const;
     // The developer switch lets the keyboard's developer-camera key act; off by default and
@@ -155,7 +150,7 @@ private:
     float m_boutClock = 50000.0f;
     float m_endMs = 0.0f;
     bool m_timeUpFlag = false;
-    int32_t m_result = NOT_DECIDED;
+    int32_t m_result = fencing::NOT_DECIDED;
     float m_effectMs = 0.0f;
     bool m_win = false;
     bool m_ticketUsed = false;

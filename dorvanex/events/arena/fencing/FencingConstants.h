@@ -102,8 +102,6 @@ constexpr float INTRO_TURN = 0.00029088822f;
 // The result views: beside the fencer, raised.
 constexpr float RESULT_SIDE = 500.0f;
 constexpr float RESULT_RISE = 100.0f;
-inline constexpr ZqVector4 SPLIT_VIEWS[2] = {ZqVector4(0.0f, 0.0f, 512.0f, 768.0f),
-                                             ZqVector4(512.0f, 0.0f, 512.0f, 768.0f)};
 // The keyboard key that flips the developer camera (read only under the developer switch).
 constexpr uint32_t DEVELOPER_CAMERA_KEY = 0x18;
 

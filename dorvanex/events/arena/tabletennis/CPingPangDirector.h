@@ -95,8 +95,6 @@ private:
     void playSound(int32_t index) const;
     void playMusic(int32_t index) const;
     void playCameras();
-    void setAspects(float aspect, bool sub) const;
-    void splitViews();
     float timeScaleBase() const;
     bool isComputer(uint32_t player) const;
 

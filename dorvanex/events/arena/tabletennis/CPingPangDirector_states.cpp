@@ -78,16 +78,9 @@ void CPingPangDirector::updateIntroStart() {
         scene->setObjectDrawEnable(CPingPangScene::OBJECT_STADIUM, true);
         scene->setObjectDrawEnable(CPingPangScene::OBJECT_CROWD, true);
     }
-    for (uint32_t i = 0; i < 2; ++i) {
-        if (CPingPangPlayer* const p = getAthlete(i); p != nullptr) {
-            p->setActive(true);
-            p->setVisible(true);
-        }
-    }
+    showAthletes();
     splitViews();
-    selectCamera(CAMERA_INTRO_P1);
-    CCameraManager::getInstance()->setSubCamera(CAMERA_INTRO_P2);
-    setAspects(SPLIT_ASPECT, true);
+    playSplitCameras(CAMERA_INTRO_P1, CAMERA_INTRO_P2, SPLIT_ASPECT);
     m_introMs = 0.0f;
     m_pLayout->setPriority(SLOT_VERSUS, PRIORITY_VERSUS_INTRO);
     m_pLayout->playLayer(SLOT_FOLLOWER, LAYER_PANEL, MODE_LOOP);
@@ -198,13 +191,11 @@ void CPingPangDirector::updateToResult() {
     if (isBattle()) {
         m_pLayout->playLayer(SLOT_VERSUS, LAYER_VERSUS, MODE_LOOP);
         splitViews();
-        selectCamera(CAMERA_RESULT);
-        CCameraManager::getInstance()->setSubCamera(CAMERA_RESULT_SUB);
-        setAspects(SPLIT_ASPECT, true);
+        playSplitCameras(CAMERA_RESULT, CAMERA_RESULT_SUB, SPLIT_ASPECT);
     } else {
         setSplitScreen(false);
         selectCamera(CAMERA_RESULT);
-        setAspects(ASPECT, false);
+        setCameraAspects(ASPECT, false);
     }
     if (m_pBall != nullptr) {
         m_pBall->flight().setActive(false);

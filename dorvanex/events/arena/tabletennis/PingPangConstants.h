@@ -183,8 +183,6 @@ inline constexpr float ASPECT = 1.33f;
 inline constexpr float SPLIT_ASPECT = 0.665f;
 inline constexpr float NEAR = 10.0f;
 inline constexpr float FAR = 100000.0f;
-inline constexpr ZqVector4 SPLIT_VIEWS[2] = {ZqVector4(0.0f, 0.0f, 512.0f, 768.0f),
-                                             ZqVector4(512.0f, 0.0f, 512.0f, 768.0f)};
 // The light before player 1's half (or the full screen), and during the introduction.
 inline constexpr ZqVector3 LIGHT_PLAY(-1.0f, 1.0f, 0.0f);
 inline constexpr ZqVector3 LIGHT_INTRO(1.0f, 1.0f, 0.0f);

@@ -184,15 +184,14 @@ TEST(BoxingRules, Verdicts) {
         int32_t expected;
     };
     const KoRow ko[] = {
-        {__LINE__, true, true, true, Director::RESULT_DRAW},
-        {__LINE__, false, true, true, Director::RESULT_P2},
-        {__LINE__, true, true, false, Director::RESULT_P2},
-        {__LINE__, false, false, true, Director::RESULT_P1},
-        {__LINE__, true, false, false, Director::NOT_DECIDED},
+        {__LINE__, true, true, true, boxing::RESULT_DRAW},
+        {__LINE__, false, true, true, boxing::RESULT_P2},
+        {__LINE__, true, true, false, boxing::RESULT_P2},
+        {__LINE__, false, false, true, boxing::RESULT_P1},
+        {__LINE__, true, false, false, boxing::NOT_DECIDED},
     };
     for (const KoRow& r : ko) {
-        EXPECT_EQ(Director::judgeKnockOut(r.battle, r.out1, r.out2), r.expected)
-            << "line " << r.line;
+        EXPECT_EQ(boxing::judgeKnockOut(r.battle, r.out1, r.out2), r.expected) << "line " << r.line;
     }
     struct PointsRow {
         int line;
@@ -201,15 +200,15 @@ TEST(BoxingRules, Verdicts) {
         int32_t expected;
     };
     const PointsRow points[] = {
-        {__LINE__, 0, 1, 0.1f, 1.0f, Director::RESULT_P1}, // fewer knock-downs first
-        {__LINE__, 2, 1, 1.0f, 0.1f, Director::RESULT_P2},
-        {__LINE__, 1, 1, 0.5f, 0.5f, Director::RESULT_DRAW},
-        {__LINE__, 0, 0, 0.5f, 0.5005f, Director::RESULT_DRAW}, // within 0.001
-        {__LINE__, 0, 0, 0.5f, 0.4985f, Director::RESULT_P1},   // beyond it
-        {__LINE__, 0, 0, 0.4985f, 0.5f, Director::RESULT_P2},
+        {__LINE__, 0, 1, 0.1f, 1.0f, boxing::RESULT_P1}, // fewer knock-downs first
+        {__LINE__, 2, 1, 1.0f, 0.1f, boxing::RESULT_P2},
+        {__LINE__, 1, 1, 0.5f, 0.5f, boxing::RESULT_DRAW},
+        {__LINE__, 0, 0, 0.5f, 0.5005f, boxing::RESULT_DRAW}, // within 0.001
+        {__LINE__, 0, 0, 0.5f, 0.4985f, boxing::RESULT_P1},   // beyond it
+        {__LINE__, 0, 0, 0.4985f, 0.5f, boxing::RESULT_P2},
     };
     for (const PointsRow& r : points) {
-        EXPECT_EQ(Director::judgePoints(r.downs1, r.downs2, r.health1, r.health2), r.expected)
+        EXPECT_EQ(boxing::judgePoints(r.downs1, r.downs2, r.health1, r.health2), r.expected)
             << "line " << r.line;
     }
 }

@@ -12,6 +12,7 @@
 #include "dorvanex/events/arena/fencing/CFencingInputControl.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencingAI2.h"
+#include "dorvanex/events/arena/fencing/FencingRules.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tests/support/GameRun.h"
@@ -615,6 +616,29 @@ TEST(FencingRules, TheBoutsEnds) {
     EXPECT_EQ(level.get("sign"), "28");
     EXPECT_EQ(head(level), "1 0 1");
     EXPECT_EQ(level.get("tickets_left"), "2");
+}
+
+TEST(FencingRules, VerdictAndEndFromThePoints) {
+    // The winning points end the bout on either side; a level score is a draw, not a win.
+    struct Row {
+        int line;
+        int32_t points1, points2;
+        bool timeUp;
+        bool over;
+        int32_t result;
+    };
+    const Row rows[] = {
+        {__LINE__, 5, 3, false, true, fencing::RESULT_P1},
+        {__LINE__, 2, 5, false, true, fencing::RESULT_P2},
+        {__LINE__, 4, 4, false, false, fencing::RESULT_DRAW},
+        {__LINE__, 4, 4, true, true, fencing::RESULT_DRAW},
+        {__LINE__, 0, 1, true, true, fencing::RESULT_P2},
+        {__LINE__, 0, 0, false, false, fencing::RESULT_DRAW},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(fencing::isBoutOver(r.points1, r.points2, r.timeUp), r.over) << "line " << r.line;
+        EXPECT_EQ(fencing::decideResult(r.points1, r.points2), r.result) << "line " << r.line;
+    }
 }
 
 TEST(FencingRules, OffThePisteBothGoBackToTheirMarks) {
