@@ -39,10 +39,7 @@ CSoundManager* sound() {
 void CBoxingDirector::updateIntroSetup() {
     setButtonLamps(isFighting());
     playSound(SOUND_BACKGROUND_CHEER);
-    if (CScene* const scene = getScene(); scene != nullptr) {
-        scene->setObjectDrawEnable(CBoxingScene::OBJECT_ARENA, false);
-        scene->setObjectDrawEnable(CBoxingScene::OBJECT_CROWD, false);
-    }
+    setStageShown(false);
     if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
         queue->calcShadowMatrix(SHADOW_LIGHT, SHADOW_POINT, UP, false);
     }
@@ -69,13 +66,7 @@ void CBoxingDirector::updateIntroSetup() {
 }
 
 void CBoxingDirector::updateSplitIntro() {
-    if (CScene* const scene = getScene(); scene != nullptr) {
-        scene->setObjectDrawEnable(CBoxingScene::OBJECT_ARENA, true);
-        scene->setObjectDrawEnable(CBoxingScene::OBJECT_CROWD, true);
-    }
-    showAthletes();
-    splitViews();
-    playSplitCameras(CAMERA_INTRO_P1, CAMERA_INTRO_P2, SPLIT_ASPECT);
+    startSplitIntro(CAMERA_INTRO_P1, CAMERA_INTRO_P2, SPLIT_ASPECT);
     m_introMs = 0.0f;
     m_pRing->playLayer(SLOT_ANCHORS, LAYER_ANCHORS, MODE_LOOP);
     m_pRing->playLayer(SLOT_GUIDE, LAYER_GUIDE_IN, MODE_STOP);

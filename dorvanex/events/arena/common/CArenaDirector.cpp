@@ -17,6 +17,7 @@
 #include "dorvanex/scene/CRenderQueue.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/CScene.h"
 
 #include <vector>
 
@@ -224,6 +225,22 @@ void CArenaDirector::showAthletes() {
             athlete->setVisible(true);
         }
     }
+}
+
+void CArenaDirector::setStageShown(const bool shown) {
+    if (CScene* const scene = getScene(); scene != nullptr) {
+        for (uint32_t i = 0; i < scene->getNrObjects(); ++i) {
+            scene->setObjectDrawEnable(i, shown);
+        }
+    }
+}
+
+void CArenaDirector::startSplitIntro(const int32_t camera1, const int32_t camera2,
+                                     const float aspect) {
+    setStageShown(true);
+    showAthletes();
+    splitViews();
+    playSplitCameras(camera1, camera2, aspect);
 }
 
 void CArenaDirector::buttonLampsOff() {

@@ -103,6 +103,12 @@ protected:
     void playSplitCameras(int32_t main, int32_t sub, float aspect);
     // Every athlete active and drawn.
     void showAthletes();
+    // Every object of the stage (its models and the crowd) drawn or not; the first intro
+    // state hides them while the athletes are placed.
+    void setStageShown(bool shown);
+    // The split introduction's start: the stage and the athletes shown, each half of the
+    // screen with its camera animation.
+    void startSplitIntro(int32_t camera1, int32_t camera2, float aspect);
     // All six button lamps off, then for each player in play its three (all) or its middle one.
     void setButtonLamps(bool all) const;
     static void buttonLampsOff();

@@ -179,36 +179,35 @@ void CFencingDirector2::onEffectsReleased() {
 // In split view each half shows only its own fencer; from the salute on the other's marker
 // stays hidden after the half.
 void CFencingDirector2::beginRenderPlayer1() {
-    if (CPlayerFencing2* const p2 = getFencer(1); p2 != nullptr) {
-        p2->setVisible(false);
-    }
+    hideFencerInView(1);
 }
 
 void CFencingDirector2::endRenderPlayer1() {
-    for (uint32_t i = 0; i < 2; ++i) {
-        if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
-            f->setVisible(true);
-        }
-    }
-    if (CPlayerFencing2* const p2 = getFencer(1); p2 != nullptr && m_state >= State::SALUTE) {
-        p2->setMarkerVisible(false);
-    }
+    endFencerView(1);
 }
 
 void CFencingDirector2::beginRenderPlayer2() {
-    if (CPlayerFencing2* const p1 = getFencer(0); p1 != nullptr) {
-        p1->setVisible(false);
-    }
+    hideFencerInView(0);
 }
 
 void CFencingDirector2::endRenderPlayer2() {
+    endFencerView(0);
+}
+
+void CFencingDirector2::hideFencerInView(const uint32_t other) {
+    if (CPlayerFencing2* const f = getFencer(other); f != nullptr) {
+        f->setVisible(false);
+    }
+}
+
+void CFencingDirector2::endFencerView(const uint32_t other) {
     for (uint32_t i = 0; i < 2; ++i) {
         if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
             f->setVisible(true);
         }
     }
-    if (CPlayerFencing2* const p1 = getFencer(0); p1 != nullptr && m_state >= State::SALUTE) {
-        p1->setMarkerVisible(false);
+    if (CPlayerFencing2* const f = getFencer(other); f != nullptr && m_state >= State::SALUTE) {
+        f->setMarkerVisible(false);
     }
 }
 

@@ -122,6 +122,10 @@ private:
     void updateReturn();
     void updateEnd(float dt);
 
+    // A half of the split view: the other fencer hidden while it draws, and after it every
+    // fencer shown again with the other's marker hidden from the salute on.
+    void hideFencerInView(uint32_t other);
+    void endFencerView(uint32_t other);
     bool bothActionsEnded() const;
     bool isStartPressed() const;
     void clashTest(CPlayerFencing2& a, CPlayerFencing2& b);

@@ -59,10 +59,7 @@ void CPingPangDirector::updateInit() {
         m_gameIndex = 0;
     }
     playSound(SOUND_BACKGROUND_CHEER);
-    if (CScene* const scene = getScene(); scene != nullptr) {
-        scene->setObjectDrawEnable(CPingPangScene::OBJECT_STADIUM, false);
-        scene->setObjectDrawEnable(CPingPangScene::OBJECT_CROWD, false);
-    }
+    setStageShown(false);
     for (uint32_t i = 0; i < 2; ++i) {
         if (CPingPangPlayer* const p = getAthlete(i); p != nullptr) {
             p->setupForGame(static_cast<uint8_t>(i), isComputer(i));
@@ -74,13 +71,7 @@ void CPingPangDirector::updateInit() {
 }
 
 void CPingPangDirector::updateIntroStart() {
-    if (CScene* const scene = getScene(); scene != nullptr) {
-        scene->setObjectDrawEnable(CPingPangScene::OBJECT_STADIUM, true);
-        scene->setObjectDrawEnable(CPingPangScene::OBJECT_CROWD, true);
-    }
-    showAthletes();
-    splitViews();
-    playSplitCameras(CAMERA_INTRO_P1, CAMERA_INTRO_P2, SPLIT_ASPECT);
+    startSplitIntro(CAMERA_INTRO_P1, CAMERA_INTRO_P2, SPLIT_ASPECT);
     m_introMs = 0.0f;
     m_pLayout->setPriority(SLOT_VERSUS, PRIORITY_VERSUS_INTRO);
     m_pLayout->playLayer(SLOT_FOLLOWER, LAYER_PANEL, MODE_LOOP);
