@@ -242,40 +242,6 @@ int32_t CBoxingDirector::judgeBout() {
     return judgePoints(b1->getKnockDowns(), b2->getKnockDowns(), b1->getHealth(), b2->getHealth());
 }
 
-void CBoxingDirector::startDolly(const bool outward, const float duration) {
-    if (outward && m_dolly.active) {
-        return;
-    }
-    const CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
-    ZqVector3 start = FIGHT_EYE;
-    if (camera != nullptr) {
-        camera->getTrans(start);
-    }
-    ZqVector3 direction = start - FIGHT_AT;
-    const float length = direction.length();
-    direction = length > 0.0f ? direction * (1.0f / length) : ZqVector3(0.0f, 0.0f, 1.0f);
-    m_dolly = {true, duration, 0.0f, FIGHT_AT, start, direction, outward};
-    stepDolly(0.0f);
-}
-
-void CBoxingDirector::stepDolly(const float dt) {
-    if (!m_dolly.active) {
-        return;
-    }
-    m_dolly.elapsed += dt;
-    // A duration of 0 or less has nothing to divide by: the dolly is at its end at once.
-    const float f =
-        m_dolly.duration > 0.0f ? std::min(m_dolly.elapsed / m_dolly.duration, 1.0f) : 1.0f;
-    const float step = (m_dolly.outward ? f : -f) * DOLLY_DISTANCE;
-    if (CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
-        camera != nullptr) {
-        camera->lookAt(m_dolly.start + m_dolly.direction * step, m_dolly.at, UP);
-    }
-    if (f >= 1.0f) {
-        m_dolly.active = false;
-    }
-}
-
 void CBoxingDirector::stepDownWatcher(const float dt) {
     if (!m_watcher.active) {
         uint32_t fallen = 0;
@@ -311,13 +277,13 @@ void CBoxingDirector::onKnockDown(const CBoxingPlayer& boxer, const int32_t prev
         m_pRing->playLayer(SLOT_MARK_FLASH[p], LAYER_MARK_FLASH, MODE_HIDE);
     }
     if (p == 0) {
-        startDolly(true, boxer.getAnimationTotalTime(ACTION_DOWN));
+        m_camera.startDolly(true, boxer.getAnimationTotalTime(ACTION_DOWN));
     }
 }
 
 void CBoxingDirector::onGetUp(const CBoxingPlayer& boxer) {
     if (boxer.getPlayerNo() == 0) {
-        startDolly(false, boxer.getAnimationTotalTime(ACTION_UP));
+        m_camera.startDolly(false, boxer.getAnimationTotalTime(ACTION_UP));
     }
     hideButtonGuide();
 }
@@ -344,11 +310,7 @@ void CBoxingDirector::resetEventCamera() {
 
 void CBoxingDirector::fightCamera() {
     selectCamera(CAMERA_FIGHT);
-    if (CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
-        camera != nullptr) {
-        camera->lookAt(FIGHT_EYE, FIGHT_AT, UP);
-        camera->setPerspectiveFov(FOV, ASPECT, NEAR, FAR);
-    }
+    CBoxingCamera::aimFight();
 }
 
 // The turn replaces the whole local matrix, so it comes before the position.

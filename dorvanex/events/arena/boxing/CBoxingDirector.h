@@ -3,12 +3,14 @@
 // knock-out or on points, the poses and fireworks, the result for the play state and the
 // ticket. Single mode: player 1 against a computer boxer of a random other character; battle
 // mode: two players on a split screen for the introduction and the result. Owns the ring
-// scene, the two boxers, the ring layouts and the event panel. The bout clock runs only while
-// neither boxer is down or getting up; time up is judged once both boxers are idle or
-// guarding. Ends with its finished flag and the event select named; main thread only.
+// scene, the two boxers, the heads-up (ring layouts and event panel) and the bout's camera.
+// The bout clock runs only while neither boxer is down or getting up; time up is judged once
+// both boxers are idle or guarding. Ends with its finished flag and the event select named;
+// main thread only.
 #pragma once
 
 #include "dorvanex/events/arena/boxing/BoxingRules.h"
+#include "dorvanex/events/arena/boxing/CBoxingCamera.h"
 #include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
 #include "dorvanex/events/arena/common/CArenaDirector.h"
 #include "zq/zq.h"
@@ -71,7 +73,7 @@ public:
     // The whole seconds of the count of the boxer lying down (player 1 first), 0 when none.
     int32_t getCountNumber() const;
     bool isButtonGuideShown() const { return m_guideShown; }
-    bool isDollyActive() const { return m_dolly.active; }
+    bool isDollyActive() const { return m_camera.isDollyActive(); }
     bool isTicketTaken() const { return m_ticketTaken; }
 
     // The boxers' calls: a knock-down shows its mark and pulls player 1's camera back; getting
@@ -88,19 +90,11 @@ public:
     int32_t judgeBout();
     // Starts the camera dolly towards or away from the fight camera's point over duration ms;
     // a duration of 0 or less (a missing or one-frame animation) ends it at once.
-    void startDolly(bool outward, float duration);
-    void stepDolly(float dt);
+    void startDolly(const bool outward, const float duration) {
+        m_camera.startDolly(outward, duration);
+    }
 
 private:
-    struct Dolly {
-        bool active = false;
-        float duration = 0.0f;
-        float elapsed = 0.0f;
-        ZqVector3 at{0.0f, 0.0f, 0.0f};
-        ZqVector3 start{0.0f, 0.0f, 0.0f};
-        ZqVector3 direction{0.0f, 0.0f, 0.0f};
-        bool outward = false;
-    };
     struct DownWatcher {
         bool active = false;
         float timer = 0.0f;
@@ -141,7 +135,7 @@ private:
     State m_previousState = State::INTRO_SETUP;
     float m_introMs = 0.0f;
     bool m_guideShown = false;
-    Dolly m_dolly;
+    CBoxingCamera m_camera;
     DownWatcher m_watcher;
     float m_clockMs = 0.0f;
     float m_fightMs = 0.0f;

@@ -146,7 +146,7 @@ void CBoxingDirector::updateBoutSetup() {
     m_pRing->playLayer(SLOT_MARKS[1], LAYER_MARKS_P2, MODE_LOOP);
     getPanel()->setExtraVisible(true);
     getPanel()->setVisible(true);
-    m_dolly = Dolly();
+    m_camera.stopDolly();
     fightCamera();
     setState(State::BELL);
 }
@@ -193,7 +193,7 @@ void CBoxingDirector::updateFight(const float dt) {
         setButtonLamps(isFighting());
         hideButtonGuide();
     }
-    stepDolly(dt);
+    m_camera.stepDolly(dt);
     stepDownWatcher(dt);
 }
 

@@ -3,8 +3,8 @@
 // call, the rallies (serve, toss, lane moves, returns timed to the incoming ball, the
 // computer's shot table), the points, and the win and lose poses, the result layer, the ticket
 // and the stored result. Owns the table tennis stage, the two athletes, the ball (its key
-// item), the event's layouts and the event panel; reads every button itself. Ends with its
-// finished flag and the event select named; main thread only.
+// item) and the heads-up (the event's layouts and the event panel); the arena base reads the
+// buttons. Ends with its finished flag and the event select named; main thread only.
 #pragma once
 
 #include "dorvanex/events/arena/common/CArenaDirector.h"
