@@ -8,6 +8,7 @@
 #pragma once
 
 #include "dorvanex/events/arena/common/CArenaDirector.h"
+#include "dorvanex/events/arena/fencing/CFencingCamera.h"
 #include "dorvanex/events/arena/fencing/FencingRules.h"
 #include "zq/zq.h"
 
@@ -75,7 +76,7 @@ public:
     // The layer element 2 (the big signs) last played, -1 none.
     int32_t getSignLayer() const;
     bool isDeveloperCamera() const { return m_developerCamera; }
-    const ZqVector3& getCameraEye() const { return m_cameraEye; }
+    const ZqVector3& getCameraEye() const { return m_camera.getEye(); }
 
     // The fencers' calls: piste light i (0 or 1) on or off, the stunned player's prompt.
     void setTouchLight(uint32_t i, bool on);
@@ -145,10 +146,7 @@ private:
     State m_state = State::INIT;
     State m_previousState = static_cast<State>(18);
     int32_t m_endCounter = 0;
-    ZqVector3 m_cameraEye{0.0f, 0.0f, 0.0f};
-    ZqVector3 m_cameraTarget{0.0f, 300.0f, -400.0f};
-    float m_halfSeparation = 0.0f;
-    float m_cameraDistance = 0.0f;
+    CFencingCamera m_camera;
     int32_t m_elapsedSeconds = 0;
     float m_introMs = 0.0f;
     float m_boutClock = 50000.0f;
@@ -162,6 +160,4 @@ private:
     bool m_developerSwitch = false;
     bool m_lights[2] = {};
     int32_t m_characters[2] = {};
-    // The intro cameras' angles about their fencers.
-    float m_introAngles[2] = {};
 };
