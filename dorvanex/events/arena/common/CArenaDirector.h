@@ -16,9 +16,9 @@
 //   onUpdate        the slots, then the panel (dt milliseconds)
 //   onRender        the slots, then the panel
 //   release         the heads-up, then the effects and the ground shadow, then the base
-// An event fills onCreate (makes its heads-up with setHud and its own objects), createObjects
-// (its athletes, key items and scene) and updateGame (readButtons, its state switch, then the
-// base's updateGame).
+// An event fills onCreate (makes its heads-up with makeHud), createObjects (its athletes, key
+// items and CArenaScene stage) and updateGame (readButtons, its state switch, then the base's
+// updateGame); fencing, whose loading and cameras differ, fills those hooks itself.
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"
@@ -85,7 +85,6 @@ protected:
         setHud(std::move(hud));
         return made;
     }
-    CArenaHud* getArenaHud() const { return m_pHud.get(); }
     // Reads all six buttons; the event calls it first in updateGame.
     void readButtons();
 
