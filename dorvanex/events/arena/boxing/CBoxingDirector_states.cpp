@@ -1,7 +1,6 @@
 // The boxing director's state handlers, in the order the bout runs through them.
 #include "dorvanex/events/arena/boxing/CBoxingDirector.h"
 
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/play/CGameWork.h"
@@ -319,16 +318,10 @@ void CBoxingDirector::updateResult() {
 }
 
 void CBoxingDirector::updateHandOver() {
-    if (!getPanel()->isTicketMoveDone() || isFinished()) {
+    if (!handOverToEventSelect(SE_FADE_MS)) {
         return;
-    }
-    if (sound() != nullptr) {
-        sound()->stopBgmDefaultFade();
-        sound()->stopSeAll(SE_FADE_MS);
     }
     m_pRing->hideLayer(SLOT_SILENT);
     m_pRing->hideLayer(SLOT_VERSUS);
-    setFinished(true);
-    CSequenceManager::getInstance()->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
     storeResults();
 }

@@ -3,9 +3,11 @@
 #include "dorvanex/events/arena/common/CArenaDirector.h"
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
+#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/events/arena/common/CArenaHud.h"
@@ -271,6 +273,19 @@ bool CArenaDirector::startTicketMove(const bool take) {
         return false;
     }
     m_pHud->getPanel().startTicketMove(true);
+    return true;
+}
+
+bool CArenaDirector::handOverToEventSelect(const float seFadeMs) {
+    if (!m_pHud || !m_pHud->getPanel().isTicketMoveDone() || isFinished()) {
+        return false;
+    }
+    if (CSoundManager* const sound = CSoundManager::getInstance(); sound != nullptr) {
+        sound->stopBgmDefaultFade();
+        sound->stopSeAll(seFadeMs);
+    }
+    setFinished(true);
+    CSequenceManager::getInstance()->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
     return true;
 }
 

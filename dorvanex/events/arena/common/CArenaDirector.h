@@ -118,6 +118,11 @@ protected:
     // for a win, 1 for a loss; battle mode both players with their win flags, counts 0 and key
     // -1.
     void storeDuelResults(float value, const bool (&wins)[2]) const;
+    // The hand-over once the panel's ticket move is done: the music and the sounds faded (the
+    // sounds over seFadeMs), the finished flag set and the event select named. False while the
+    // ticket still moves, and once handed over; the event then puts its slots away and stores
+    // its results.
+    bool handOverToEventSelect(float seFadeMs);
     // Called by release once the effects are stopped, before the objects go; for an event
     // with effects of its own to put back.
     virtual void onEffectsReleased() {}

@@ -2,7 +2,6 @@
 // rally itself is in CPingPangDirector_rally.cpp.
 #include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
 
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/render/CGameFade.h"
@@ -289,17 +288,11 @@ void CPingPangDirector::updateResultLayer() {
 }
 
 void CPingPangDirector::updateReturn() {
-    if (!getPanel()->isTicketMoveDone() || isFinished()) {
+    if (!handOverToEventSelect(SE_FADE_MS)) {
         return;
-    }
-    if (sound() != nullptr) {
-        sound()->stopBgmDefaultFade();
-        sound()->stopSeAll(SE_FADE_MS);
     }
     m_pLayout->hideLayer(SLOT_PANEL);
     m_pLayout->hideLayer(SLOT_VERSUS);
-    setFinished(true);
-    CSequenceManager::getInstance()->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
     storeResults();
 }
 
