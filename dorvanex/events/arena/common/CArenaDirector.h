@@ -85,6 +85,8 @@ protected:
         setHud(std::move(hud));
         return made;
     }
+    // The heads-up handed to setHud; null before.
+    CArenaHud* getArenaHud() const { return m_pHud.get(); }
     // Reads all six buttons; the event calls it first in updateGame.
     void readButtons();
 
