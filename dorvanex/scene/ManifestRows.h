@@ -49,6 +49,30 @@ constexpr uint32_t COMMON_SOUNDS = 74;
 // The events' own rows, one block an event in alphabetical order. Models, textures, camera
 // animations and sounds are signed, as the resource calls that take them.
 
+namespace manifest_row::arena {
+
+// The resident layouts the arena events play beside the event panel (HUD_LAYOUT).
+constexpr uint32_t MARKER_LAYOUT = 54;       // the players' markers
+constexpr uint32_t BUTTON_GUIDE_LAYOUT = 56; // the button guide and prompts
+constexpr uint32_t BANNER_LAYOUT = 73;       // the round, start and verdict banners
+// The trail of the table tennis ball and of the fencers' blades.
+constexpr int32_t TRAIL_TEXTURE = 285;
+
+} // namespace manifest_row::arena
+
+namespace manifest_row::boxing {
+
+// The ring with its hall, the crowd and its two shades (archive 24).
+constexpr int32_t ARENA_MODEL = 241;
+constexpr int32_t CROWD_MODEL = 261;
+constexpr int32_t CROWD_TEXTURES[2] = {246, 245};
+// The gloves of the two boxers.
+constexpr int32_t GLOVE_TEXTURES[2] = {1509, 1510};
+// The camera animations in the director's camera order (archive 69).
+constexpr int32_t CAMERA_ANIMATIONS[7] = {1280, 1281, 1282, 1283, 1284, 1285, 1279};
+
+} // namespace manifest_row::boxing
+
 namespace manifest_row::clay {
 
 constexpr uint32_t BUTTONS_LAYOUT = 56; // the button guides (the range's own layers 56 to 58)
@@ -72,6 +96,22 @@ constexpr int32_t SOUNDS[] = {1328, 1329, 1489, 1490, 1491, 1326, 1492, 1493,
                               1365, 1367, 1368, 1373, 1374, 1376, 1375};
 
 } // namespace manifest_row::clay
+
+namespace manifest_row::fencing {
+
+// The touch lights of player 1 and 2, the hall with the piste, the crowd and its two shades
+// (archive 23).
+constexpr int32_t LIGHT_MODELS[2] = {217, 218};
+constexpr int32_t STADIUM_MODEL = 219;
+constexpr int32_t CROWD_MODEL = 220;
+constexpr int32_t CROWD_TEXTURES[2] = {234, 235};
+// The sweep over the hall (archive 68).
+constexpr int32_t CAMERA_SWEEP_ANIMATION = 1276;
+// The event's 13 sounds in its sound table's order (the last the boxing event's crowd).
+constexpr int32_t SOUNDS[13] = {1327, 1436, 1437, 1375, 1438, 1326, 1329,
+                                1442, 1373, 1365, 1444, 1445, 1453};
+
+} // namespace manifest_row::fencing
 
 namespace manifest_row::hurdles {
 
@@ -147,3 +187,17 @@ constexpr int32_t SOUND_ROWS[] = {1382, 1322, 1327, 1384, 1387, 1385, 1386, 1387
                                   1371, 1367, 1368, 1372, 1373, 1374, 1376};
 
 } // namespace manifest_row::sprint100m
+
+namespace manifest_row::tabletennis {
+
+// The stadium with its table, the crowd and its two shades (archive 28).
+constexpr int32_t STADIUM_MODEL = 293;
+constexpr int32_t CROWD_MODEL = 292;
+constexpr int32_t CROWD_TEXTURES[2] = {297, 296};
+// The ball and its texture (archive 26).
+constexpr int32_t BALL_MODEL = 283;
+constexpr int32_t BALL_TEXTURE = 284;
+// The camera animations in the director's camera order (archive 70).
+constexpr int32_t CAMERA_ANIMATIONS[8] = {1287, 1289, 1288, 1291, 1290, 1286, 1292, 1293};
+
+} // namespace manifest_row::tabletennis

@@ -113,3 +113,73 @@ TEST(CResourceManifest, NamedRowsStandForTheirFiles) {
     EXPECT_EQ(std::u16string(getArchiveName(ma::CAMERA_100M)), u"100MCamera.arc");
     EXPECT_EQ(std::u16string(getArchiveName(ma::CAMERA_LONG_JUMP)), u"JumpCamera.arc");
 }
+
+// The arena events' rows stand for their files too.
+TEST(CResourceManifest, ArenaEventRowsStandForTheirFiles) {
+    namespace ar = manifest_row::arena;
+    namespace bx = manifest_row::boxing;
+    namespace fe = manifest_row::fencing;
+    namespace tt = manifest_row::tabletennis;
+    const struct {
+        int64_t row;
+        uint32_t archive;
+        const char16_t* name;
+    } rows[] = {
+        {ar::MARKER_LAYOUT, 2, u"GAME\\1p_2p\\1p_2p.dld"},
+        {ar::BUTTON_GUIDE_LAYOUT, 2, u"GAME\\spuicom_btn\\spuicom_btn.dld"},
+        {ar::BANNER_LAYOUT, 3, u"spuicom_ready.dld"},
+        {ar::TRAIL_TEXTURE, 26, u"ballTrackTex.dds"},
+        {bx::ARENA_MODEL, 24, u"SP_boxing_scene_Stadium.model"},
+        {bx::CROWD_MODEL, 24, u"SP_boxing_scene_Stadium_people.model"},
+        {bx::CROWD_TEXTURES[0], 24, u"SP_scene_Stadium_people01.png"},
+        {bx::CROWD_TEXTURES[1], 24, u"SP_scene_Stadium_people02.png"},
+        {bx::GLOVE_TEXTURES[0], 86, u"SPCommonaccessorygloves1.png"},
+        {bx::GLOVE_TEXTURES[1], 86, u"SPCommonaccessorygloves2.png"},
+        {bx::CAMERA_ANIMATIONS[0], 69, u"SPCameraboxing01_camera1.camanime"},
+        {bx::CAMERA_ANIMATIONS[1], 69, u"SPCameraboxing02_camera4.camanime"},
+        {bx::CAMERA_ANIMATIONS[2], 69, u"SPCameraboxing03a_camera3.camanime"},
+        {bx::CAMERA_ANIMATIONS[3], 69, u"SPCameraboxing03b_camera3.camanime"},
+        {bx::CAMERA_ANIMATIONS[4], 69, u"SPCameraboxing031p_camera2.camanime"},
+        {bx::CAMERA_ANIMATIONS[5], 69, u"SPCameraboxing032p_camera1.camanime"},
+        {bx::CAMERA_ANIMATIONS[6], 69, u"SPCameraboxing00_camera1.camanime"},
+        {fe::LIGHT_MODELS[0], 23, u"SP_fencing_scene_1Plight.model"},
+        {fe::LIGHT_MODELS[1], 23, u"SP_fencing_scene_2Plight.model"},
+        {fe::STADIUM_MODEL, 23, u"SP_fencing_scene_Stadium.model"},
+        {fe::CROWD_MODEL, 23, u"SP_fencing_scene_Stadium_people.model"},
+        {fe::CROWD_TEXTURES[0], 23, u"SP_scene_Stadium_people01.png"},
+        {fe::CROWD_TEXTURES[1], 23, u"SP_scene_Stadium_people02.png"},
+        {fe::CAMERA_SWEEP_ANIMATION, 68, u"SPCameraFencing01_camera1.camanime"},
+        {fe::SOUNDS[0], 74, u"SPCommonBackgroundCheer.adpcm.sound"},
+        {fe::SOUNDS[1], 80, u"SPFencingCollision.adpcm.sound"},
+        {fe::SOUNDS[2], 80, u"SPFencingHit.adpcm.sound"},
+        {fe::SOUNDS[3], 74, u"SPCommonStart.adpcm.sound"},
+        {fe::SOUNDS[4], 80, u"SPFencingMoving.adpcm.sound"},
+        {fe::SOUNDS[5], 74, u"SPCommonCursorOK.adpcm.sound"},
+        {fe::SOUNDS[6], 74, u"SPCommonCheerBig.adpcm.sound"},
+        {fe::SOUNDS[7], 80, u"SPFencingRoundIntro.adpcm.sound"},
+        {fe::SOUNDS[8], 74, u"SPCommonDeleteTicketMulti.adpcm.sound"},
+        {fe::SOUNDS[9], 74, u"SPCommonDeleteTicket.adpcm.sound"},
+        {fe::SOUNDS[10], 80, u"SPFencingAttack.adpcm.sound"},
+        {fe::SOUNDS[11], 80, u"SPFencingFaint.adpcm.sound"},
+        {fe::SOUNDS[12], 81, u"SPBoxingFighting.adpcm.sound"},
+        {tt::STADIUM_MODEL, 28, u"SP_pingpong_scene_Stadium.model"},
+        {tt::CROWD_MODEL, 28, u"SP_pingpong_scene_Stadium_people.model"},
+        {tt::CROWD_TEXTURES[0], 28, u"SP_scene_Stadium_people01.png"},
+        {tt::CROWD_TEXTURES[1], 28, u"SP_scene_Stadium_people02.png"},
+        {tt::BALL_MODEL, 26, u"SPCommonaccessoryball.model"},
+        {tt::BALL_TEXTURE, 26, u"SPCommonaccessoryball.png"},
+        {tt::CAMERA_ANIMATIONS[0], 70, u"SPCamerapingpang01_camera2.camanime"},
+        {tt::CAMERA_ANIMATIONS[1], 70, u"SPCamerapingpang03_camera5.camanime"},
+        {tt::CAMERA_ANIMATIONS[2], 70, u"SPCamerapingpang02_camera4.camanime"},
+        {tt::CAMERA_ANIMATIONS[3], 70, u"SPCamerapingpang05_camera7.camanime"},
+        {tt::CAMERA_ANIMATIONS[4], 70, u"SPCamerapingpang04_camera6.camanime"},
+        {tt::CAMERA_ANIMATIONS[5], 70, u"SPCamerapingpang00_camera1.camanime"},
+        {tt::CAMERA_ANIMATIONS[6], 70, u"SPCamerapingpangvs03_camera2.camanime"},
+        {tt::CAMERA_ANIMATIONS[7], 70, u"SPCamerapingpangvs04_camera2.camanime"},
+    };
+    for (const auto& r : rows) {
+        const auto row = static_cast<uint32_t>(r.row);
+        EXPECT_EQ(getResourceEntry(row).archive, r.archive) << r.row;
+        EXPECT_EQ(std::u16string(getResourceEntry(row).name), r.name) << r.row;
+    }
+}

@@ -3,9 +3,11 @@
 // the ring layouts and the scene read them from here; tuning tables name their columns.
 #pragma once
 
+#include "dorvanex/scene/ManifestRows.h"
 #include "zq/zq.h"
 
 #include <cstdint>
+#include <iterator>
 
 namespace boxing {
 
@@ -46,9 +48,8 @@ inline constexpr ZqVector3 GROUND_SHADOW_POINT(0.0f, 2.0f, 0.0f);
 inline constexpr ZqVector3 UP(0.0f, 1.0f, 0.0f);
 
 // Cameras: seven camera animations (manifest rows) and the fixed fight camera after them.
-constexpr uint32_t NR_CAMERA_ANIMATIONS = 7;
-inline constexpr int32_t CAMERA_ANIMATIONS[NR_CAMERA_ANIMATIONS] = {1280, 1281, 1282, 1283,
-                                                                    1284, 1285, 1279};
+using manifest_row::boxing::CAMERA_ANIMATIONS;
+constexpr uint32_t NR_CAMERA_ANIMATIONS = std::size(CAMERA_ANIMATIONS);
 constexpr int32_t CAMERA_RESET = 6;
 constexpr int32_t CAMERA_WALK_IN = 1;
 constexpr int32_t CAMERA_RESULT = 2;
@@ -65,15 +66,11 @@ constexpr float NEAR = 10.0f;
 constexpr float FAR = 100000.0f;
 constexpr float DOLLY_DISTANCE = 450.0f;
 
-// Split views of the introduction and the battle-mode result.
-inline constexpr ZqVector4 SPLIT_VIEWS[2] = {ZqVector4(0.0f, 0.0f, 512.0f, 768.0f),
-                                             ZqVector4(512.0f, 0.0f, 512.0f, 768.0f)};
-
 // Layout rows of the resident bank and their layers.
-constexpr uint32_t LAYOUT_BUTTON_GUIDE = 56;
-constexpr uint32_t LAYOUT_GAUGES = 50;
-constexpr uint32_t LAYOUT_BANNERS = 73;
-constexpr uint32_t LAYOUT_MARKERS = 54;
+constexpr uint32_t LAYOUT_BUTTON_GUIDE = manifest_row::arena::BUTTON_GUIDE_LAYOUT;
+constexpr uint32_t LAYOUT_GAUGES = manifest_row::HUD_LAYOUT;
+constexpr uint32_t LAYOUT_BANNERS = manifest_row::arena::BANNER_LAYOUT;
+constexpr uint32_t LAYOUT_MARKERS = manifest_row::arena::MARKER_LAYOUT;
 constexpr int32_t LAYER_GUIDE_IN = 30;
 constexpr int32_t LAYER_GUIDE_LOOP = 31;
 constexpr int32_t LAYER_GUIDE_OUT = 32;
@@ -184,12 +181,12 @@ inline constexpr const char16_t* SOUNDS[NR_SOUNDS] = {
 inline constexpr const char16_t* CURSOR_OK_SOUND = u"SPCommonCursorOK.adpcm.sound";
 
 // Scene rows: the arena, the crowd and its two frames.
-constexpr int32_t ARENA_MODEL = 241;
-constexpr int32_t CROWD_MODEL = 261;
-constexpr int32_t CROWD_TEXTURES[2] = {246, 245};
+using manifest_row::boxing::ARENA_MODEL;
+using manifest_row::boxing::CROWD_MODEL;
+using manifest_row::boxing::CROWD_TEXTURES;
 constexpr float CROWD_FRAME_MS = 500.0f;
 // Glove textures: player 1 red, player 2 blue.
-constexpr int32_t GLOVE_TEXTURES[2] = {1509, 1510};
+using manifest_row::boxing::GLOVE_TEXTURES;
 
 // Effects: a hit spark, the uppercut's swing, the guard's block, the punch's swing (never
 // played).

@@ -71,9 +71,7 @@ bool CBoxingDirector::createObjects() {
 }
 
 bool CBoxingDirector::onCreate() {
-    auto hud = std::make_unique<CBoxingHud>(this);
-    m_pRing = hud.get();
-    setHud(std::move(hud));
+    m_pRing = makeHud<CBoxingHud>(this);
     return true;
 }
 
@@ -184,8 +182,7 @@ int32_t CBoxingDirector::getCountNumber() const {
 }
 
 void CBoxingDirector::resolveHits() {
-    int32_t reactions[2] = {static_cast<int32_t>(BoxerState::NONE),
-                            static_cast<int32_t>(BoxerState::NONE)};
+    BoxerState reactions[2] = {BoxerState::NONE, BoxerState::NONE};
     for (uint32_t i = 0; i < 2; ++i) {
         CBoxingPlayer* const attacker = getBoxer(i);
         CBoxingPlayer* const defender = getBoxer(1 - i);
@@ -194,19 +191,21 @@ void CBoxingDirector::resolveHits() {
         }
     }
     for (uint32_t i = 0; i < 2; ++i) {
-        if (reactions[i] != static_cast<int32_t>(BoxerState::NONE)) {
+        if (reactions[i] != BoxerState::NONE) {
             getBoxer(i)->setState(reactions[i]);
             getBoxer(i)->armCue();
         }
     }
 }
 
-int32_t CBoxingDirector::resolvePunch(CBoxingPlayer& attacker, CBoxingPlayer& defender) {
-    constexpr int32_t none = static_cast<int32_t>(BoxerState::NONE);
+CBoxingPlayer::State CBoxingDirector::resolvePunch(CBoxingPlayer& attacker,
+                                                   CBoxingPlayer& defender) {
     if (!attacker.isPunching()) {
-        return none;
+        return BoxerState::NONE;
     }
-    const int32_t kind = attacker.getState() - static_cast<int32_t>(BoxerState::RIGHT);
+    // Right, left, uppercut: the punches' rows.
+    const auto kind =
+        static_cast<uint32_t>(attacker.state()) - static_cast<uint32_t>(BoxerState::RIGHT);
     const bool guarded = defender.isGuarding();
     const bool emptied =
         defender.takeDamage(guarded ? PUNCHES[kind].guardedDamage : PUNCHES[kind].damage);
@@ -215,36 +214,14 @@ int32_t CBoxingDirector::resolvePunch(CBoxingPlayer& attacker, CBoxingPlayer& de
                             attacker.getBonePosition(kind == 1 ? "LeftHand" : "RightHand"));
     }
     if (emptied) {
-        return static_cast<int32_t>(BoxerState::DOWN);
+        return BoxerState::DOWN;
     }
     if (guarded) {
-        return none;
+        return BoxerState::NONE;
     }
     constexpr BoxerState REACTIONS[3] = {BoxerState::HIT_BY_RIGHT, BoxerState::HIT_BY_LEFT,
                                          BoxerState::HIT_BY_UPPERCUT};
-    return static_cast<int32_t>(REACTIONS[kind]);
-}
-
-int32_t CBoxingDirector::judgeKnockOut(const bool battle, const bool out1, const bool out2) {
-    if (!out1 && !out2) {
-        return NOT_DECIDED;
-    }
-    if (out1 && out2) {
-        return battle ? RESULT_DRAW : RESULT_P2;
-    }
-    return out1 ? RESULT_P2 : RESULT_P1;
-}
-
-int32_t CBoxingDirector::judgePoints(const int32_t downs1, const int32_t downs2,
-                                     const float health1, const float health2) {
-    if (downs1 != downs2) {
-        return downs1 < downs2 ? RESULT_P1 : RESULT_P2;
-    }
-    const float d = health1 - health2;
-    if (std::fabs(d) <= POINTS_DRAW_MARGIN) {
-        return RESULT_DRAW;
-    }
-    return d > 0.0f ? RESULT_P1 : RESULT_P2;
+    return REACTIONS[kind];
 }
 
 int32_t CBoxingDirector::judgeBout() {
@@ -263,40 +240,6 @@ int32_t CBoxingDirector::judgeBout() {
     }
     m_verdict = Verdict::POINTS;
     return judgePoints(b1->getKnockDowns(), b2->getKnockDowns(), b1->getHealth(), b2->getHealth());
-}
-
-void CBoxingDirector::startDolly(const bool outward, const float duration) {
-    if (outward && m_dolly.active) {
-        return;
-    }
-    const CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
-    ZqVector3 start = FIGHT_EYE;
-    if (camera != nullptr) {
-        camera->getTrans(start);
-    }
-    ZqVector3 direction = start - FIGHT_AT;
-    const float length = direction.length();
-    direction = length > 0.0f ? direction * (1.0f / length) : ZqVector3(0.0f, 0.0f, 1.0f);
-    m_dolly = {true, duration, 0.0f, FIGHT_AT, start, direction, outward};
-    stepDolly(0.0f);
-}
-
-void CBoxingDirector::stepDolly(const float dt) {
-    if (!m_dolly.active) {
-        return;
-    }
-    m_dolly.elapsed += dt;
-    // A duration of 0 or less has nothing to divide by: the dolly is at its end at once.
-    const float f =
-        m_dolly.duration > 0.0f ? std::min(m_dolly.elapsed / m_dolly.duration, 1.0f) : 1.0f;
-    const float step = (m_dolly.outward ? f : -f) * DOLLY_DISTANCE;
-    if (CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
-        camera != nullptr) {
-        camera->lookAt(m_dolly.start + m_dolly.direction * step, m_dolly.at, UP);
-    }
-    if (f >= 1.0f) {
-        m_dolly.active = false;
-    }
 }
 
 void CBoxingDirector::stepDownWatcher(const float dt) {
@@ -334,13 +277,13 @@ void CBoxingDirector::onKnockDown(const CBoxingPlayer& boxer, const int32_t prev
         m_pRing->playLayer(SLOT_MARK_FLASH[p], LAYER_MARK_FLASH, MODE_HIDE);
     }
     if (p == 0) {
-        startDolly(true, boxer.getAnimationTotalTime(ACTION_DOWN));
+        m_camera.startDolly(true, boxer.getAnimationTotalTime(ACTION_DOWN));
     }
 }
 
 void CBoxingDirector::onGetUp(const CBoxingPlayer& boxer) {
     if (boxer.getPlayerNo() == 0) {
-        startDolly(false, boxer.getAnimationTotalTime(ACTION_UP));
+        m_camera.startDolly(false, boxer.getAnimationTotalTime(ACTION_UP));
     }
     hideButtonGuide();
 }
@@ -367,11 +310,7 @@ void CBoxingDirector::resetEventCamera() {
 
 void CBoxingDirector::fightCamera() {
     selectCamera(CAMERA_FIGHT);
-    if (CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
-        camera != nullptr) {
-        camera->lookAt(FIGHT_EYE, FIGHT_AT, UP);
-        camera->setPerspectiveFov(FOV, ASPECT, NEAR, FAR);
-    }
+    CBoxingCamera::aimFight();
 }
 
 // The turn replaces the whole local matrix, so it comes before the position.

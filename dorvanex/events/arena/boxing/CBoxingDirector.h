@@ -3,11 +3,15 @@
 // knock-out or on points, the poses and fireworks, the result for the play state and the
 // ticket. Single mode: player 1 against a computer boxer of a random other character; battle
 // mode: two players on a split screen for the introduction and the result. Owns the ring
-// scene, the two boxers, the ring layouts and the event panel. The bout clock runs only while
-// neither boxer is down or getting up; time up is judged once both boxers are idle or
-// guarding. Ends with its finished flag and the event select named; main thread only.
+// scene, the two boxers, the heads-up (ring layouts and event panel) and the bout's camera.
+// The bout clock runs only while neither boxer is down or getting up; time up is judged once
+// both boxers are idle or guarding. Ends with its finished flag and the event select named;
+// main thread only.
 #pragma once
 
+#include "dorvanex/events/arena/boxing/BoxingRules.h"
+#include "dorvanex/events/arena/boxing/CBoxingCamera.h"
+#include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
 #include "dorvanex/events/arena/common/CArenaDirector.h"
 #include "zq/zq.h"
 
@@ -15,7 +19,6 @@
 #include <memory>
 
 class CBoxingHud;
-class CBoxingPlayer;
 
 class CBoxingDirector : public CArenaDirector {
 public:
@@ -40,11 +43,6 @@ public:
     };
     // How the bout was decided.
     enum class Verdict : int32_t { NONE = 0, KNOCK_OUT = 1, POINTS = 2 };
-    // A period's result: player 1 or 2 won, or a draw.
-    static constexpr int32_t RESULT_P1 = 0;
-    static constexpr int32_t RESULT_P2 = 1;
-    static constexpr int32_t RESULT_DRAW = -1;
-    static constexpr int32_t NOT_DECIDED = -2;
 
     CBoxingDirector();
     ~CBoxingDirector() override;
@@ -75,7 +73,7 @@ public:
     // The whole seconds of the count of the boxer lying down (player 1 first), 0 when none.
     int32_t getCountNumber() const;
     bool isButtonGuideShown() const { return m_guideShown; }
-    bool isDollyActive() const { return m_dolly.active; }
+    bool isDollyActive() const { return m_camera.isDollyActive(); }
     bool isTicketTaken() const { return m_ticketTaken; }
 
     // The boxers' calls: a knock-down shows its mark and pulls player 1's camera back; getting
@@ -90,26 +88,13 @@ public:
     // idle or guarding (NOT_DECIDED otherwise).
     void resolveHits();
     int32_t judgeBout();
-    // The knock-out decision (NOT_DECIDED while neither boxer is out): both out is a draw in
-    // battle mode and a loss against the computer.
-    static int32_t judgeKnockOut(bool battle, bool out1, bool out2);
-    // On points: fewer knock-downs, then health beyond the margin, else a draw.
-    static int32_t judgePoints(int32_t downs1, int32_t downs2, float health1, float health2);
     // Starts the camera dolly towards or away from the fight camera's point over duration ms;
     // a duration of 0 or less (a missing or one-frame animation) ends it at once.
-    void startDolly(bool outward, float duration);
-    void stepDolly(float dt);
+    void startDolly(const bool outward, const float duration) {
+        m_camera.startDolly(outward, duration);
+    }
 
 private:
-    struct Dolly {
-        bool active = false;
-        float duration = 0.0f;
-        float elapsed = 0.0f;
-        ZqVector3 at{0.0f, 0.0f, 0.0f};
-        ZqVector3 start{0.0f, 0.0f, 0.0f};
-        ZqVector3 direction{0.0f, 0.0f, 0.0f};
-        bool outward = false;
-    };
     struct DownWatcher {
         bool active = false;
         float timer = 0.0f;
@@ -135,7 +120,8 @@ private:
     void updateResult();
     void updateHandOver();
 
-    int32_t resolvePunch(CBoxingPlayer& attacker, CBoxingPlayer& defender);
+    // The defender's reaction to the attacker's punch at its hit frame; NONE when it has none.
+    CBoxingPlayer::State resolvePunch(CBoxingPlayer& attacker, CBoxingPlayer& defender);
     void stepDownWatcher(float dt);
     void crowdFlash(float dt);
     void fightCamera();
@@ -149,14 +135,14 @@ private:
     State m_previousState = State::INTRO_SETUP;
     float m_introMs = 0.0f;
     bool m_guideShown = false;
-    Dolly m_dolly;
+    CBoxingCamera m_camera;
     DownWatcher m_watcher;
     float m_clockMs = 0.0f;
     float m_fightMs = 0.0f;
     int32_t m_period = -1;
-    int32_t m_periodResult = NOT_DECIDED;
+    int32_t m_periodResult = boxing::NOT_DECIDED;
     int32_t m_characters[2] = {};
-    int32_t m_winner = RESULT_DRAW;
+    int32_t m_winner = boxing::RESULT_DRAW;
     Verdict m_verdict = Verdict::NONE;
     ZqVector3 m_walkMarks[2] = {ZqVector3(0.0f, 0.0f, 0.0f), ZqVector3(0.0f, 0.0f, 0.0f)};
     float m_effectMs = 0.0f;

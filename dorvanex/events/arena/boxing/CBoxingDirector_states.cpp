@@ -1,7 +1,6 @@
 // The boxing director's state handlers, in the order the bout runs through them.
 #include "dorvanex/events/arena/boxing/CBoxingDirector.h"
 
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/play/CGameWork.h"
@@ -34,25 +33,12 @@ CSoundManager* sound() {
     return CSoundManager::getInstance();
 }
 
-void setAspects(const float aspect, const bool sub) {
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    if (CBaseCamera* const main = cameras->getMainCamera(); main != nullptr) {
-        main->setAspect(aspect);
-    }
-    if (CBaseCamera* const other = cameras->getSubCamera(); sub && other != nullptr) {
-        other->setAspect(aspect);
-    }
-}
-
 } // namespace
 
 void CBoxingDirector::updateIntroSetup() {
     setButtonLamps(isFighting());
     playSound(SOUND_BACKGROUND_CHEER);
-    if (CScene* const scene = getScene(); scene != nullptr) {
-        scene->setObjectDrawEnable(CBoxingScene::OBJECT_ARENA, false);
-        scene->setObjectDrawEnable(CBoxingScene::OBJECT_CROWD, false);
-    }
+    setStageShown(false);
     if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
         queue->calcShadowMatrix(SHADOW_LIGHT, SHADOW_POINT, UP, false);
     }
@@ -79,23 +65,7 @@ void CBoxingDirector::updateIntroSetup() {
 }
 
 void CBoxingDirector::updateSplitIntro() {
-    if (CScene* const scene = getScene(); scene != nullptr) {
-        scene->setObjectDrawEnable(CBoxingScene::OBJECT_ARENA, true);
-        scene->setObjectDrawEnable(CBoxingScene::OBJECT_CROWD, true);
-    }
-    for (uint32_t i = 0; i < 2; ++i) {
-        if (CBoxingPlayer* const b = getBoxer(i); b != nullptr) {
-            b->setActive(true);
-            b->setVisible(true);
-        }
-    }
-    for (uint32_t v = 0; v < 2; ++v) {
-        setViewport(v, SPLIT_VIEWS[v].x, SPLIT_VIEWS[v].y, SPLIT_VIEWS[v].z, SPLIT_VIEWS[v].w);
-    }
-    setSplitScreen(true);
-    selectCamera(CAMERA_INTRO_P1);
-    CCameraManager::getInstance()->setSubCamera(CAMERA_INTRO_P2);
-    setAspects(SPLIT_ASPECT, true);
+    startSplitIntro(CAMERA_INTRO_P1, CAMERA_INTRO_P2, SPLIT_ASPECT);
     m_introMs = 0.0f;
     m_pRing->playLayer(SLOT_ANCHORS, LAYER_ANCHORS, MODE_LOOP);
     m_pRing->playLayer(SLOT_GUIDE, LAYER_GUIDE_IN, MODE_STOP);
@@ -108,12 +78,7 @@ void CBoxingDirector::updateIntroduction(const float dt) {
         m_pRing->playLayer(SLOT_GUIDE, LAYER_GUIDE_LOOP, MODE_STOP);
     }
     m_introMs += dt;
-    bool skip = false;
-    for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
-        for (uint32_t b = 0; b < 3; ++b) {
-            skip = skip || isPressed(p, b);
-        }
-    }
+    const bool skip = anyPressed();
     if (skip && sound() != nullptr) {
         sound()->playSe(CURSOR_OK_SOUND);
     }
@@ -180,7 +145,7 @@ void CBoxingDirector::updateBoutSetup() {
     m_pRing->playLayer(SLOT_MARKS[1], LAYER_MARKS_P2, MODE_LOOP);
     getPanel()->setExtraVisible(true);
     getPanel()->setVisible(true);
-    m_dolly = Dolly();
+    m_camera.stopDolly();
     fightCamera();
     setState(State::BELL);
 }
@@ -227,7 +192,7 @@ void CBoxingDirector::updateFight(const float dt) {
         setButtonLamps(isFighting());
         hideButtonGuide();
     }
-    stepDolly(dt);
+    m_camera.stepDolly(dt);
     stepDownWatcher(dt);
 }
 
@@ -256,18 +221,13 @@ void CBoxingDirector::updateCovered() {
     }
     if (isBattle()) {
         m_pRing->playLayer(SLOT_VERSUS, LAYER_VERSUS, MODE_LOOP);
-        for (uint32_t v = 0; v < 2; ++v) {
-            setViewport(v, SPLIT_VIEWS[v].x, SPLIT_VIEWS[v].y, SPLIT_VIEWS[v].z, SPLIT_VIEWS[v].w);
-        }
-        setSplitScreen(true);
-        selectCamera(CAMERA_RESULT);
-        CCameraManager::getInstance()->setSubCamera(CAMERA_RESULT_SUB);
-        setAspects(SPLIT_ASPECT, true);
+        splitViews();
+        playSplitCameras(CAMERA_RESULT, CAMERA_RESULT_SUB, SPLIT_ASPECT);
     } else {
         getPanel()->setVisible(false);
         getPanel()->setExtraVisible(false);
         selectCamera(CAMERA_RESULT);
-        setAspects(ASPECT, false);
+        setCameraAspects(ASPECT, false);
     }
     setState(State::POSES);
 }
@@ -358,16 +318,10 @@ void CBoxingDirector::updateResult() {
 }
 
 void CBoxingDirector::updateHandOver() {
-    if (!getPanel()->isTicketMoveDone() || isFinished()) {
+    if (!handOverToEventSelect(SE_FADE_MS)) {
         return;
-    }
-    if (sound() != nullptr) {
-        sound()->stopBgmDefaultFade();
-        sound()->stopSeAll(SE_FADE_MS);
     }
     m_pRing->hideLayer(SLOT_SILENT);
     m_pRing->hideLayer(SLOT_VERSUS);
-    setFinished(true);
-    CSequenceManager::getInstance()->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
     storeResults();
 }

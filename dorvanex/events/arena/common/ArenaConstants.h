@@ -9,7 +9,6 @@
 #include <cstdint>
 
 // Fencing.
-inline constexpr ZqVector3 FENCER_FACING(1.0f, 0.0f, 0.0f);
 inline constexpr ZqVector3 FENCING_CAMERA_TARGET(0.0f, 300.0f, -400.0f);
 inline constexpr ZqVector3 FENCER_POSITION_LEFT(-210.0f, 150.0f, -400.0f);
 inline constexpr ZqVector3 FENCER_POSITION_RIGHT(210.0f, 150.0f, -400.0f);
@@ -20,25 +19,6 @@ inline constexpr float FENCING_STEP_X = 55.0f;
 inline constexpr float FENCING_STEP_Y = 55.0f;
 inline constexpr float FENCING_STEP_Z = 55.0f;
 inline constexpr float FENCING_MIN_DISTANCE = 100.0f * 1.6f;
-
-// A motion-frame effect of a fencer: when the motion reaches the frame, the effect plays at
-// the bone, moved along x by the offset and turned by the rotation.
-struct FencingHitEffect {
-    int32_t motion;
-    int32_t frame;
-    int32_t effect;
-    const char16_t* bone;
-    ZqVector3 rotation;
-    int32_t xOffset;
-    int32_t condition;
-};
-inline constexpr float HALF_PI = 1.5707964f;
-inline constexpr FencingHitEffect FENCING_HIT_EFFECTS[4] = {
-    {53, 6, 21, u"RightHand", ZqVector3(0.0f, HALF_PI, 0.0f), 25, 0},
-    {54, 1, 24, u"RightHand", ZqVector3(0.0f, -HALF_PI, 0.0f), 78, 0},
-    {58, 2, 22, u"Hips", ZqVector3(0.0f, HALF_PI, 0.0f), 0, 0},
-    {57, 10, 23, u"RightHand", ZqVector3(0.0f, 0.0f, 0.0f), 50, 0},
-};
 
 struct FencingStep {
     float kind11;

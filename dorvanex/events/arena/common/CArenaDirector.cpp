@@ -3,12 +3,15 @@
 #include "dorvanex/events/arena/common/CArenaDirector.h"
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
+#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/events/arena/common/CArenaHud.h"
+#include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
@@ -16,6 +19,7 @@
 #include "dorvanex/scene/CRenderQueue.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/CScene.h"
 
 #include <vector>
 
@@ -193,6 +197,54 @@ void CArenaDirector::selectCamera(const int32_t index) {
     }
 }
 
+void CArenaDirector::splitViews() {
+    for (uint32_t v = 0; v < NR_PLAYERS; ++v) {
+        setViewport(v, SPLIT_VIEWS[v].x, SPLIT_VIEWS[v].y, SPLIT_VIEWS[v].z, SPLIT_VIEWS[v].w);
+    }
+    setSplitScreen(true);
+}
+
+void CArenaDirector::setCameraAspects(const float aspect, const bool sub) {
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    if (CBaseCamera* const main = cameras->getMainCamera(); main != nullptr) {
+        main->setAspect(aspect);
+    }
+    if (CBaseCamera* const other = cameras->getSubCamera(); sub && other != nullptr) {
+        other->setAspect(aspect);
+    }
+}
+
+void CArenaDirector::playSplitCameras(const int32_t main, const int32_t sub, const float aspect) {
+    selectCamera(main);
+    CCameraManager::getInstance()->setSubCamera(static_cast<uint32_t>(sub));
+    setCameraAspects(aspect, true);
+}
+
+void CArenaDirector::showAthletes() {
+    for (uint32_t i = 0; i < getNrPlayers(); ++i) {
+        if (CPlayerBase* const athlete = getPlayer(i); athlete != nullptr) {
+            athlete->setActive(true);
+            athlete->setVisible(true);
+        }
+    }
+}
+
+void CArenaDirector::setStageShown(const bool shown) {
+    if (CScene* const scene = getScene(); scene != nullptr) {
+        for (uint32_t i = 0; i < scene->getNrObjects(); ++i) {
+            scene->setObjectDrawEnable(i, shown);
+        }
+    }
+}
+
+void CArenaDirector::startSplitIntro(const int32_t camera1, const int32_t camera2,
+                                     const float aspect) {
+    setStageShown(true);
+    showAthletes();
+    splitViews();
+    playSplitCameras(camera1, camera2, aspect);
+}
+
 void CArenaDirector::buttonLampsOff() {
     for (uint32_t p = 0; p < NR_PLAYERS; ++p) {
         for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
@@ -221,6 +273,19 @@ bool CArenaDirector::startTicketMove(const bool take) {
         return false;
     }
     m_pHud->getPanel().startTicketMove(true);
+    return true;
+}
+
+bool CArenaDirector::handOverToEventSelect(const float seFadeMs) {
+    if (!m_pHud || !m_pHud->getPanel().isTicketMoveDone() || isFinished()) {
+        return false;
+    }
+    if (CSoundManager* const sound = CSoundManager::getInstance(); sound != nullptr) {
+        sound->stopBgmDefaultFade();
+        sound->stopSeAll(seFadeMs);
+    }
+    setFinished(true);
+    CSequenceManager::getInstance()->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
     return true;
 }
 

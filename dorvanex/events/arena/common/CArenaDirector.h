@@ -16,9 +16,9 @@
 //   onUpdate        the slots, then the panel (dt milliseconds)
 //   onRender        the slots, then the panel
 //   release         the heads-up, then the effects and the ground shadow, then the base
-// An event fills onCreate (makes its heads-up with setHud and its own objects), createObjects
-// (its athletes, key items and scene) and updateGame (readButtons, its state switch, then the
-// base's updateGame).
+// An event fills onCreate (makes its heads-up with makeHud), createObjects (its athletes, key
+// items and CArenaScene stage) and updateGame (readButtons, its state switch, then the base's
+// updateGame); fencing, whose loading and cameras differ, fills those hooks itself.
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"
@@ -72,8 +72,20 @@ public:
     CEventHud* getPanel() const;
 
 protected:
+    // The two halves of the 1024 x 768 screen, player 1's on the left.
+    static constexpr ZqVector4 SPLIT_VIEWS[2] = {ZqVector4(0.0f, 0.0f, 512.0f, 768.0f),
+                                                 ZqVector4(512.0f, 0.0f, 512.0f, 768.0f)};
+
     // The director takes ownership; made in the event's onCreate.
     void setHud(std::unique_ptr<CArenaHud> hud);
+    // Makes the event's heads-up for `owner` and hands it to the base; returns it.
+    template <typename Hud, typename Owner> Hud* makeHud(Owner* const owner) {
+        auto hud = std::make_unique<Hud>(owner);
+        Hud* const made = hud.get();
+        setHud(std::move(hud));
+        return made;
+    }
+    // The heads-up handed to setHud; null before.
     CArenaHud* getArenaHud() const { return m_pHud.get(); }
     // Reads all six buttons; the event calls it first in updateGame.
     void readButtons();
@@ -84,6 +96,20 @@ protected:
     // Makes camera animation `index` the main camera and plays it from the start; an index past
     // the animations only selects the camera.
     void selectCamera(int32_t index);
+    // The split views on, each half showing one player.
+    void splitViews();
+    // The main camera's aspect, and the sub camera's with `sub`.
+    static void setCameraAspects(float aspect, bool sub);
+    // Camera animation `main` for player 1's half and `sub` for player 2's, both at `aspect`.
+    void playSplitCameras(int32_t main, int32_t sub, float aspect);
+    // Every athlete active and drawn.
+    void showAthletes();
+    // Every object of the stage (its models and the crowd) drawn or not; the first intro
+    // state hides them while the athletes are placed.
+    void setStageShown(bool shown);
+    // The split introduction's start: the stage and the athletes shown, each half of the
+    // screen with its camera animation.
+    void startSplitIntro(int32_t camera1, int32_t camera2, float aspect);
     // All six button lamps off, then for each player in play its three (all) or its middle one.
     void setButtonLamps(bool all) const;
     static void buttonLampsOff();
@@ -94,6 +120,11 @@ protected:
     // for a win, 1 for a loss; battle mode both players with their win flags, counts 0 and key
     // -1.
     void storeDuelResults(float value, const bool (&wins)[2]) const;
+    // The hand-over once the panel's ticket move is done: the music and the sounds faded (the
+    // sounds over seFadeMs), the finished flag set and the event select named. False while the
+    // ticket still moves, and once handed over; the event then puts its slots away and stores
+    // its results.
+    bool handOverToEventSelect(float seFadeMs);
     // Called by release once the effects are stopped, before the objects go; for an event
     // with effects of its own to put back.
     virtual void onEffectsReleased() {}

@@ -20,9 +20,6 @@
 class ZqGlPrimitive;
 class ZqGlTexture;
 
-// The manifest row of the trail texture both trails draw with ("ballTrackTex.dds").
-constexpr uint32_t COLOR_TRACK_TEXTURE_ROW = 285;
-
 // One vertex of the ribbon as it is built: position, colour as ARGB, texture coordinates.
 struct ColorTrackVertex {
     float x = 0.0f;

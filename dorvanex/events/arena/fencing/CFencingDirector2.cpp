@@ -98,9 +98,7 @@ bool CFencingDirector2::createObjects() {
 }
 
 bool CFencingDirector2::onCreate() {
-    auto hud = std::make_unique<CFencingHud>(this);
-    m_pLayouts = hud.get();
-    setHud(std::move(hud));
+    m_pLayouts = makeHud<CFencingHud>(this);
     return m_pLayouts->loadPanel() && m_pLayouts->createList();
 }
 
@@ -163,7 +161,7 @@ void CFencingDirector2::onStarted() {
     cameras->createCamera(CCameraManager::KIND_BASE);
     if (CBaseCamera* const bout = cameras->createCamera(CCameraManager::KIND_BASE);
         bout != nullptr) {
-        bout->lookAt(CAMERA_EYE, m_cameraTarget, UP);
+        bout->lookAt(CAMERA_EYE, m_camera.getTarget(), UP);
         bout->setPerspectiveFov(FOV, ASPECT, NEAR, FAR);
     }
     cameras->createCamera(CCameraManager::KIND_BASE);
@@ -181,36 +179,35 @@ void CFencingDirector2::onEffectsReleased() {
 // In split view each half shows only its own fencer; from the salute on the other's marker
 // stays hidden after the half.
 void CFencingDirector2::beginRenderPlayer1() {
-    if (CPlayerFencing2* const p2 = getFencer(1); p2 != nullptr) {
-        p2->setVisible(false);
-    }
+    hideFencerInView(1);
 }
 
 void CFencingDirector2::endRenderPlayer1() {
-    for (uint32_t i = 0; i < 2; ++i) {
-        if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
-            f->setVisible(true);
-        }
-    }
-    if (CPlayerFencing2* const p2 = getFencer(1); p2 != nullptr && m_state >= State::SALUTE) {
-        p2->setMarkerVisible(false);
-    }
+    endFencerView(1);
 }
 
 void CFencingDirector2::beginRenderPlayer2() {
-    if (CPlayerFencing2* const p1 = getFencer(0); p1 != nullptr) {
-        p1->setVisible(false);
-    }
+    hideFencerInView(0);
 }
 
 void CFencingDirector2::endRenderPlayer2() {
+    endFencerView(0);
+}
+
+void CFencingDirector2::hideFencerInView(const uint32_t other) {
+    if (CPlayerFencing2* const f = getFencer(other); f != nullptr) {
+        f->setVisible(false);
+    }
+}
+
+void CFencingDirector2::endFencerView(const uint32_t other) {
     for (uint32_t i = 0; i < 2; ++i) {
         if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
             f->setVisible(true);
         }
     }
-    if (CPlayerFencing2* const p1 = getFencer(0); p1 != nullptr && m_state >= State::SALUTE) {
-        p1->setMarkerVisible(false);
+    if (CPlayerFencing2* const f = getFencer(other); f != nullptr && m_state >= State::SALUTE) {
+        f->setMarkerVisible(false);
     }
 }
 
@@ -259,15 +256,8 @@ void CFencingDirector2::hideRecoverPrompt(const uint32_t player) {
     }
 }
 
-int32_t CFencingDirector2::decideResult(const int32_t points1, const int32_t points2) {
-    if (points1 > points2) {
-        return RESULT_P1;
-    }
-    return points1 == points2 ? RESULT_DRAW : RESULT_P2;
-}
-
 bool CFencingDirector2::isBoutOver() const {
-    return getPoints(0) >= WIN_POINTS || getPoints(1) >= WIN_POINTS || m_timeUpFlag;
+    return fencing::isBoutOver(getPoints(0), getPoints(1), m_timeUpFlag);
 }
 
 bool CFencingDirector2::updateLogic() {
@@ -333,82 +323,41 @@ void CFencingDirector2::selectCamera(const int32_t index) {
 void CFencingDirector2::followCamera() {
     const CPlayerFencing2* const p1 = getFencer(0);
     const CPlayerFencing2* const p2 = getFencer(1);
-    CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
-    if (p1 == nullptr || p2 == nullptr || camera == nullptr) {
-        return;
+    if (p1 != nullptr && p2 != nullptr) {
+        m_camera.follow(p1->getBonePositionByNr(0).x, p2->getBonePositionByNr(0).x);
     }
-    const float x1 = p1->getBonePositionByNr(0).x;
-    const float x2 = p2->getBonePositionByNr(0).x;
-    m_halfSeparation = std::fabs(x1 - x2) / 2.0f;
-    m_cameraDistance = std::clamp(m_halfSeparation * FOLLOW_FACTOR, FOLLOW_MIN, FOLLOW_MAX);
-    m_cameraEye =
-        ZqVector3(x1 + m_halfSeparation, m_cameraTarget.y, m_cameraTarget.z + m_cameraDistance);
-    m_cameraTarget.x = m_cameraEye.x;
-    camera->lookAt(m_cameraEye, m_cameraTarget, UP);
-    camera->setPerspectiveFov(FOV, ASPECT, NEAR, FAR);
 }
 
 void CFencingDirector2::introCameras() {
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    const float sides[2] = {INTRO_SIDE, -INTRO_SIDE};
     for (uint32_t i = 0; i < 2; ++i) {
-        const CPlayerFencing2* const f = getFencer(i);
-        CBaseCamera* const camera =
-            cameras->getCamera(static_cast<uint32_t>(i == 0 ? CAMERA_INTRO_P1 : CAMERA_INTRO_P2));
-        if (f == nullptr || camera == nullptr) {
-            continue;
+        if (const CPlayerFencing2* const f = getFencer(i); f != nullptr) {
+            m_camera.aimIntro(i, f->getModelPosition());
         }
-        const ZqVector3 at = f->getModelPosition();
-        m_introAngles[i] = i == 0 ? 0.0f : ZQ_PI;
-        camera->lookAt(at + ZqVector3(sides[i], INTRO_RISE, 0.0f),
-                       at + ZqVector3(0.0f, INTRO_LOOK, 0.0f), UP);
-        camera->setPerspectiveFov(FOV, SPLIT_ASPECT, NEAR, FAR);
     }
 }
 
 // Each intro camera circles its fencer at the same horizontal distance, player 1's one way
 // and player 2's the other.
 void CFencingDirector2::turnIntroCameras() {
-    CCameraManager* const cameras = CCameraManager::getInstance();
     for (uint32_t i = 0; i < 2; ++i) {
-        const CPlayerFencing2* const f = getFencer(i);
-        CBaseCamera* const camera =
-            cameras->getCamera(static_cast<uint32_t>(i == 0 ? CAMERA_INTRO_P1 : CAMERA_INTRO_P2));
-        if (f == nullptr || camera == nullptr) {
-            continue;
+        if (const CPlayerFencing2* const f = getFencer(i); f != nullptr) {
+            m_camera.turnIntro(i, f->getModelPosition());
         }
-        m_introAngles[i] += i == 0 ? INTRO_TURN : -INTRO_TURN;
-        const ZqVector3 at = f->getModelPosition();
-        const ZqVector3 eye(at.x + INTRO_SIDE * std::cos(m_introAngles[i]), at.y + INTRO_LOOK,
-                            at.z + INTRO_SIDE * std::sin(m_introAngles[i]));
-        camera->lookAt(eye, at + ZqVector3(0.0f, INTRO_LOOK, 0.0f), UP);
     }
 }
 
 void CFencingDirector2::resultCameras() {
-    CCameraManager* const cameras = CCameraManager::getInstance();
     selectCamera(CAMERA_RESULT_P1);
-    const CPlayerFencing2* const p1 = getFencer(0);
-    const CPlayerFencing2* const p2 = getFencer(1);
-    if (CBaseCamera* const main = cameras->getMainCamera(); main != nullptr && p1 != nullptr) {
-        const ZqVector3 at = p1->getModelPosition();
-        main->lookAt(at + ZqVector3(RESULT_SIDE, RESULT_RISE, RESULT_RISE),
-                     at + ZqVector3(0.0f, RESULT_RISE, 0.0f), UP);
-        main->setPerspectiveFov(FOV, isBattle() ? SPLIT_ASPECT : ASPECT, NEAR, FAR);
+    if (const CPlayerFencing2* const p1 = getFencer(0); p1 != nullptr) {
+        CFencingCamera::aimResult(0, p1->getModelPosition(), isBattle() ? SPLIT_ASPECT : ASPECT);
     }
     if (!isBattle()) {
         return;
     }
-    for (uint32_t v = 0; v < 2; ++v) {
-        setViewport(v, SPLIT_VIEWS[v].x, SPLIT_VIEWS[v].y, SPLIT_VIEWS[v].z, SPLIT_VIEWS[v].w);
-    }
-    setSplitScreen(true);
-    cameras->setSubCamera(static_cast<uint32_t>(CAMERA_RESULT_P2));
-    if (CBaseCamera* const sub = cameras->getSubCamera(); sub != nullptr && p2 != nullptr) {
-        const ZqVector3 at = p2->getModelPosition();
-        sub->lookAt(at + ZqVector3(-RESULT_SIDE, RESULT_RISE, RESULT_RISE),
-                    at + ZqVector3(0.0f, RESULT_RISE, 0.0f), UP);
-        sub->setPerspectiveFov(FOV, SPLIT_ASPECT, NEAR, FAR);
+    splitViews();
+    CCameraManager::getInstance()->setSubCamera(static_cast<uint32_t>(CAMERA_RESULT_P2));
+    if (const CPlayerFencing2* const p2 = getFencer(1); p2 != nullptr) {
+        CFencingCamera::aimResult(1, p2->getModelPosition(), SPLIT_ASPECT);
     }
 }
 

@@ -8,6 +8,8 @@
 #pragma once
 
 #include "dorvanex/events/arena/common/CArenaDirector.h"
+#include "dorvanex/events/arena/fencing/CFencingCamera.h"
+#include "dorvanex/events/arena/fencing/FencingRules.h"
 #include "zq/zq.h"
 
 #include <cstdint>
@@ -38,10 +40,6 @@ public:
         RETURN = 16,
         END = 17,
     };
-    static constexpr int32_t RESULT_P1 = 0;
-    static constexpr int32_t RESULT_P2 = 1;
-    static constexpr int32_t RESULT_DRAW = 2;
-    static constexpr int32_t NOT_DECIDED = 3;
 
     CFencingDirector2();
     ~CFencingDirector2() override;
@@ -78,7 +76,7 @@ public:
     // The layer element 2 (the big signs) last played, -1 none.
     int32_t getSignLayer() const;
     bool isDeveloperCamera() const { return m_developerCamera; }
-    const ZqVector3& getCameraEye() const { return m_cameraEye; }
+    const ZqVector3& getCameraEye() const { return m_camera.getEye(); }
 
     // The fencers' calls: piste light i (0 or 1) on or off, the stunned player's prompt.
     void setTouchLight(uint32_t i, bool on);
@@ -90,8 +88,6 @@ public:
 
     // The judging of one frame of the bout (state MAIN only): clashes, parries, touches.
     void judge();
-    // 0 when player 1 has more points, 2 equal, 1 fewer.
-    static int32_t decideResult(int32_t points1, int32_t points2);
     // Either fencer at five points, or the time-up flag.
     bool isBoutOver() const;
     // The developer switch lets the keyboard's developer-camera key act; off by default and
@@ -127,6 +123,10 @@ private:
     void updateReturn();
     void updateEnd(float dt);
 
+    // A half of the split view: the other fencer hidden while it draws, and after it every
+    // fencer shown again with the other's marker hidden from the salute on.
+    void hideFencerInView(uint32_t other);
+    void endFencerView(uint32_t other);
     bool bothActionsEnded() const;
     bool isStartPressed() const;
     void clashTest(CPlayerFencing2& a, CPlayerFencing2& b);
@@ -146,16 +146,13 @@ private:
     State m_state = State::INIT;
     State m_previousState = static_cast<State>(18);
     int32_t m_endCounter = 0;
-    ZqVector3 m_cameraEye{0.0f, 0.0f, 0.0f};
-    ZqVector3 m_cameraTarget{0.0f, 300.0f, -400.0f};
-    float m_halfSeparation = 0.0f;
-    float m_cameraDistance = 0.0f;
+    CFencingCamera m_camera;
     int32_t m_elapsedSeconds = 0;
     float m_introMs = 0.0f;
     float m_boutClock = 50000.0f;
     float m_endMs = 0.0f;
     bool m_timeUpFlag = false;
-    int32_t m_result = NOT_DECIDED;
+    int32_t m_result = fencing::NOT_DECIDED;
     float m_effectMs = 0.0f;
     bool m_win = false;
     bool m_ticketUsed = false;
@@ -163,6 +160,4 @@ private:
     bool m_developerSwitch = false;
     bool m_lights[2] = {};
     int32_t m_characters[2] = {};
-    // The intro cameras' angles about their fencers.
-    float m_introAngles[2] = {};
 };

@@ -78,13 +78,10 @@ void CFencingDirector2::updateInit() {
 }
 
 void CFencingDirector2::updateIntroduce() {
-    for (uint32_t v = 0; v < 2; ++v) {
-        setViewport(v, SPLIT_VIEWS[v].x, SPLIT_VIEWS[v].y, SPLIT_VIEWS[v].z, SPLIT_VIEWS[v].w);
-    }
+    splitViews();
     selectCamera(CAMERA_INTRO_P1);
     CCameraManager::getInstance()->setSubCamera(static_cast<uint32_t>(CAMERA_INTRO_P2));
     introCameras();
-    setSplitScreen(true);
     m_pLayouts->playLayer(Layouts::PROMPT, LAYER_GUIDE_IN, MODE_ONCE);
     for (uint32_t i = 0; i < (isBattle() ? 2u : 1u); ++i) {
         if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "dorvanex/events/arena/common/ArenaConstants.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "zq/zq.h"
 
 #include <cstdint>
+#include <iterator>
 
 namespace fencing {
 
@@ -80,7 +82,7 @@ constexpr int32_t CAMERA_BOUT = 3;
 constexpr int32_t CAMERA_RESULT_P1 = 4;
 constexpr int32_t CAMERA_RESULT_P2 = 5;
 constexpr int32_t CAMERA_DEVELOPER = 6;
-constexpr int32_t CAMERA_SWEEP_ANIMATION = 1276;
+using manifest_row::fencing::CAMERA_SWEEP_ANIMATION;
 inline constexpr ZqVector3 CAMERA_EYE = FENCING_CAMERA_EYE;
 inline constexpr ZqVector3 CAMERA_TARGET = FENCING_CAMERA_TARGET;
 constexpr float FOV = ZQ_PI / 4.0f;
@@ -100,16 +102,14 @@ constexpr float INTRO_TURN = 0.00029088822f;
 // The result views: beside the fencer, raised.
 constexpr float RESULT_SIDE = 500.0f;
 constexpr float RESULT_RISE = 100.0f;
-inline constexpr ZqVector4 SPLIT_VIEWS[2] = {ZqVector4(0.0f, 0.0f, 512.0f, 768.0f),
-                                             ZqVector4(512.0f, 0.0f, 512.0f, 768.0f)};
 // The keyboard key that flips the developer camera (read only under the developer switch).
 constexpr uint32_t DEVELOPER_CAMERA_KEY = 0x18;
 
 // Layout rows and their layers.
-constexpr uint32_t LAYOUT_PANEL = 50;
-constexpr uint32_t LAYOUT_GUIDE = 56;
-constexpr uint32_t LAYOUT_SIGNS = 73;
-constexpr uint32_t LAYOUT_MARKERS = 54;
+constexpr uint32_t LAYOUT_PANEL = manifest_row::HUD_LAYOUT;
+constexpr uint32_t LAYOUT_GUIDE = manifest_row::arena::BUTTON_GUIDE_LAYOUT;
+constexpr uint32_t LAYOUT_SIGNS = manifest_row::arena::BANNER_LAYOUT;
+constexpr uint32_t LAYOUT_MARKERS = manifest_row::arena::MARKER_LAYOUT;
 constexpr int32_t LAYER_MARKER_1P = 0;
 constexpr int32_t LAYER_MARKER_2P = 1;
 constexpr int32_t LAYER_INTRO = 12;
@@ -184,17 +184,17 @@ inline constexpr const char16_t* SOUNDS[NR_SOUNDS] = {
 
 // The manifest rows of the event's 13 sounds, in the table's order (the last the boxing
 // event's crowd).
-constexpr int32_t SOUND_ROWS[NR_EVENT_SOUNDS] = {1327, 1436, 1437, 1375, 1438, 1326, 1329,
-                                                 1442, 1373, 1365, 1444, 1445, 1453};
+inline constexpr const auto& SOUND_ROWS = manifest_row::fencing::SOUNDS;
+static_assert(std::size(SOUND_ROWS) == NR_EVENT_SOUNDS);
 
 // Scene rows: the touch lights of player 1 and 2, the stadium with the piste, the crowd and
 // its two frames; the trail texture.
-constexpr int32_t LIGHT_MODELS[2] = {217, 218};
-constexpr int32_t STADIUM_MODEL = 219;
-constexpr int32_t CROWD_MODEL = 220;
-constexpr int32_t CROWD_TEXTURES[2] = {234, 235};
+using manifest_row::fencing::CROWD_MODEL;
+using manifest_row::fencing::CROWD_TEXTURES;
+using manifest_row::fencing::LIGHT_MODELS;
+using manifest_row::fencing::STADIUM_MODEL;
 constexpr float CROWD_FRAME_MS = 500.0f;
-constexpr int32_t TRAIL_TEXTURE = 285;
+using manifest_row::arena::TRAIL_TEXTURE;
 
 // Effects of the fencers: the dizzy stars, the clash spark, the hit, the parry, the lunge.
 constexpr int32_t EFFECT_DIZZY = 20;

@@ -95,9 +95,7 @@ bool CPingPangDirector::createObjects() {
 }
 
 bool CPingPangDirector::onCreate() {
-    auto hud = std::make_unique<CPingPangHud>(this);
-    m_pLayout = hud.get();
-    setHud(std::move(hud));
+    m_pLayout = makeHud<CPingPangHud>(this);
     return true;
 }
 
@@ -204,9 +202,7 @@ void CPingPangDirector::resetEventCamera() {
 
 void CPingPangDirector::playCameras() {
     if (isBattle()) {
-        selectCamera(CAMERA_BATTLE_P1);
-        CCameraManager::getInstance()->setSubCamera(CAMERA_BATTLE_P2);
-        setAspects(SPLIT_ASPECT, true);
+        playSplitCameras(CAMERA_BATTLE_P1, CAMERA_BATTLE_P2, SPLIT_ASPECT);
         return;
     }
     selectCamera(CAMERA_PLAY);
@@ -215,23 +211,6 @@ void CPingPangDirector::playCameras() {
         camera->lookAt(PLAY_EYE, PLAY_AT, UP);
         camera->setPerspectiveFov(FOV, ASPECT, NEAR, FAR);
     }
-}
-
-void CPingPangDirector::setAspects(const float aspect, const bool sub) const {
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    if (CBaseCamera* const main = cameras->getMainCamera(); main != nullptr) {
-        main->setAspect(aspect);
-    }
-    if (CBaseCamera* const other = cameras->getSubCamera(); sub && other != nullptr) {
-        other->setAspect(aspect);
-    }
-}
-
-void CPingPangDirector::splitViews() {
-    for (uint32_t v = 0; v < 2; ++v) {
-        setViewport(v, SPLIT_VIEWS[v].x, SPLIT_VIEWS[v].y, SPLIT_VIEWS[v].z, SPLIT_VIEWS[v].w);
-    }
-    setSplitScreen(true);
 }
 
 void CPingPangDirector::updateGame(const float dt) {

@@ -3,12 +3,13 @@
 // call, the rallies (serve, toss, lane moves, returns timed to the incoming ball, the
 // computer's shot table), the points, and the win and lose poses, the result layer, the ticket
 // and the stored result. Owns the table tennis stage, the two athletes, the ball (its key
-// item), the event's layouts and the event panel; reads every button itself. Ends with its
-// finished flag and the event select named; main thread only.
+// item) and the heads-up (the event's layouts and the event panel); the arena base reads the
+// buttons. Ends with its finished flag and the event select named; main thread only.
 #pragma once
 
 #include "dorvanex/events/arena/common/CArenaDirector.h"
 #include "dorvanex/events/arena/common/CColorTrack.h"
+#include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
 #include "dorvanex/events/arena/tabletennis/PingPangFlight.h"
 #include "zq/zq.h"
 
@@ -16,7 +17,6 @@
 #include <memory>
 
 class CPingPangHud;
-class CPingPangPlayer;
 class PP_Ball;
 
 class CPingPangDirector : public CArenaDirector,
@@ -85,7 +85,8 @@ private:
         float elapsed = 0.0f;
         ZqVector3 from{0.0f, 0.0f, 0.0f};
         ZqVector3 to{0.0f, 0.0f, 0.0f};
-        int32_t state = 0;
+        // The athlete's state to take up again when the slide ends.
+        CPingPangPlayer::State state = CPingPangPlayer::State::STAND;
     };
 
     void setState(State state);
@@ -94,8 +95,6 @@ private:
     void playSound(int32_t index) const;
     void playMusic(int32_t index) const;
     void playCameras();
-    void setAspects(float aspect, bool sub) const;
-    void splitViews();
     float timeScaleBase() const;
     bool isComputer(uint32_t player) const;
 

@@ -388,14 +388,13 @@ void CPingPangDirector::startSlide(const uint32_t player, const int32_t lane) {
     s.elapsed = 0.0f;
     s.from = lanePoint(player, p->getLane());
     s.to = lanePoint(player, lane);
-    const int32_t state = p->getState();
+    const PlayerState state = p->state();
     // A stroke is not taken up again after the move.
-    s.state = state >= static_cast<int32_t>(PlayerState::SERVE_STROKE) &&
-                      state <= static_cast<int32_t>(PlayerState::BACKHAND)
-                  ? static_cast<int32_t>(PlayerState::STAND)
+    s.state = state >= PlayerState::SERVE_STROKE && state <= PlayerState::BACKHAND
+                  ? PlayerState::STAND
                   : state;
     p->setLane(lane);
-    if (state == static_cast<int32_t>(PlayerState::STAND)) {
+    if (state == PlayerState::STAND) {
         p->setState(lane > 1 || s.to.z > s.from.z ? PlayerState::MOVE_LEFT
                                                   : PlayerState::MOVE_RIGHT);
     }
@@ -417,8 +416,7 @@ void CPingPangDirector::movePlayers(const float dt) {
         p->setModelPosition(s.from + (s.to - s.from) * t, true);
         if (t >= 1.0f) {
             s.active = false;
-            if (p->getState() == static_cast<int32_t>(PlayerState::MOVE_LEFT) ||
-                p->getState() == static_cast<int32_t>(PlayerState::MOVE_RIGHT)) {
+            if (p->state() == PlayerState::MOVE_LEFT || p->state() == PlayerState::MOVE_RIGHT) {
                 p->setState(s.state);
             }
         }

@@ -2,7 +2,6 @@
 // rally itself is in CPingPangDirector_rally.cpp.
 #include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
 
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/render/CGameFade.h"
@@ -59,10 +58,7 @@ void CPingPangDirector::updateInit() {
         m_gameIndex = 0;
     }
     playSound(SOUND_BACKGROUND_CHEER);
-    if (CScene* const scene = getScene(); scene != nullptr) {
-        scene->setObjectDrawEnable(CPingPangScene::OBJECT_STADIUM, false);
-        scene->setObjectDrawEnable(CPingPangScene::OBJECT_CROWD, false);
-    }
+    setStageShown(false);
     for (uint32_t i = 0; i < 2; ++i) {
         if (CPingPangPlayer* const p = getAthlete(i); p != nullptr) {
             p->setupForGame(static_cast<uint8_t>(i), isComputer(i));
@@ -74,20 +70,7 @@ void CPingPangDirector::updateInit() {
 }
 
 void CPingPangDirector::updateIntroStart() {
-    if (CScene* const scene = getScene(); scene != nullptr) {
-        scene->setObjectDrawEnable(CPingPangScene::OBJECT_STADIUM, true);
-        scene->setObjectDrawEnable(CPingPangScene::OBJECT_CROWD, true);
-    }
-    for (uint32_t i = 0; i < 2; ++i) {
-        if (CPingPangPlayer* const p = getAthlete(i); p != nullptr) {
-            p->setActive(true);
-            p->setVisible(true);
-        }
-    }
-    splitViews();
-    selectCamera(CAMERA_INTRO_P1);
-    CCameraManager::getInstance()->setSubCamera(CAMERA_INTRO_P2);
-    setAspects(SPLIT_ASPECT, true);
+    startSplitIntro(CAMERA_INTRO_P1, CAMERA_INTRO_P2, SPLIT_ASPECT);
     m_introMs = 0.0f;
     m_pLayout->setPriority(SLOT_VERSUS, PRIORITY_VERSUS_INTRO);
     m_pLayout->playLayer(SLOT_FOLLOWER, LAYER_PANEL, MODE_LOOP);
@@ -198,13 +181,11 @@ void CPingPangDirector::updateToResult() {
     if (isBattle()) {
         m_pLayout->playLayer(SLOT_VERSUS, LAYER_VERSUS, MODE_LOOP);
         splitViews();
-        selectCamera(CAMERA_RESULT);
-        CCameraManager::getInstance()->setSubCamera(CAMERA_RESULT_SUB);
-        setAspects(SPLIT_ASPECT, true);
+        playSplitCameras(CAMERA_RESULT, CAMERA_RESULT_SUB, SPLIT_ASPECT);
     } else {
         setSplitScreen(false);
         selectCamera(CAMERA_RESULT);
-        setAspects(ASPECT, false);
+        setCameraAspects(ASPECT, false);
     }
     if (m_pBall != nullptr) {
         m_pBall->flight().setActive(false);
@@ -307,17 +288,11 @@ void CPingPangDirector::updateResultLayer() {
 }
 
 void CPingPangDirector::updateReturn() {
-    if (!getPanel()->isTicketMoveDone() || isFinished()) {
+    if (!handOverToEventSelect(SE_FADE_MS)) {
         return;
-    }
-    if (sound() != nullptr) {
-        sound()->stopBgmDefaultFade();
-        sound()->stopSeAll(SE_FADE_MS);
     }
     m_pLayout->hideLayer(SLOT_PANEL);
     m_pLayout->hideLayer(SLOT_VERSUS);
-    setFinished(true);
-    CSequenceManager::getInstance()->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
     storeResults();
 }
 

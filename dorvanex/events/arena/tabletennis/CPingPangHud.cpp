@@ -21,21 +21,17 @@ using arena_cells::drawAsIs;
 using arena_cells::drawPiece;
 using arena_cells::isDrawable;
 
-using pingpang::LAYOUT_BANNERS;
-using pingpang::LAYOUT_BUTTONS;
-using pingpang::LAYOUT_GAUGES;
+using namespace pingpang;
 
-// Slot: layout, first layer, priority.
+// Slot: layout, first layer, priority (the banners and prompts under the score panel).
 constexpr CArenaLayoutSlots::SlotRow SLOT_ROWS[CPingPangHud::NR_SLOTS] = {
-    {LAYOUT_BUTTONS, 30, 19}, {LAYOUT_GAUGES, 56, 21}, {LAYOUT_BANNERS, 34, 19},
-    {LAYOUT_GAUGES, 54, 20},  {LAYOUT_GAUGES, 56, 21}, {LAYOUT_GAUGES, 58, 21},
-    {LAYOUT_GAUGES, 57, 21},
+    {LAYOUT_BUTTONS, LAYER_INTRO_1, 19},      {LAYOUT_GAUGES, LAYER_PANEL, 21},
+    {LAYOUT_BANNERS, LAYER_BANNER_FIRST, 19}, {LAYOUT_GAUGES, LAYER_VERSUS, PRIORITY_VERSUS},
+    {LAYOUT_GAUGES, LAYER_PANEL, 21},         {LAYOUT_GAUGES, LAYER_TIME, 21},
+    {LAYOUT_GAUGES, LAYER_SCORE, 21},
 };
-constexpr uint32_t SLOT_FOLLOWER = 1;
-constexpr uint32_t SLOT_BANNER = 2;
-constexpr uint32_t SLOT_PANEL = 4;
-constexpr uint32_t SLOT_TIME = 5;
-constexpr uint32_t SLOT_SCORE = 6;
+static_assert(SLOT_PROMPT == 0 && SLOT_FOLLOWER == 1 && SLOT_BANNER == 2 && SLOT_VERSUS == 3 &&
+              SLOT_PANEL == 4 && SLOT_TIME == 5 && SLOT_SCORE == 6);
 
 // The panel's anchors: the cell and the slot it carries.
 constexpr uint32_t ANCHOR_SCORE = 76;

@@ -13,8 +13,8 @@ using namespace pingpang;
 
 namespace {
 
-constexpr int32_t BALL_MODEL = 283;
-constexpr int32_t BALL_TEXTURE = 284;
+using manifest_row::tabletennis::BALL_MODEL;
+using manifest_row::tabletennis::BALL_TEXTURE;
 // The shared counter starts again once it passes this.
 constexpr uint32_t SAMPLE_COUNTER_WRAP = 1000;
 // The floor plane the other shadows fall on.
@@ -40,7 +40,7 @@ PP_Ball::~PP_Ball() = default;
 bool PP_Ball::requestResources() {
     const CResourceRequest list[] = {{BALL_MODEL, KIND_MODEL},
                                      {BALL_TEXTURE, KIND_TEXTURE},
-                                     {static_cast<int32_t>(COLOR_TRACK_TEXTURE_ROW), KIND_TEXTURE},
+                                     {manifest_row::arena::TRAIL_TEXTURE, KIND_TEXTURE},
                                      {0, KIND_NONE}};
     CResourceManager::getInstance()->requestList(list, CResourceManager::BANK_CHAPTER);
     return true;
@@ -48,8 +48,8 @@ bool PP_Ball::requestResources() {
 
 bool PP_Ball::setup() {
     const CResourceManager* const resources = CResourceManager::getInstance();
-    m_pTrail->setTexture(resources->getTexture(static_cast<int32_t>(COLOR_TRACK_TEXTURE_ROW),
-                                               CResourceManager::BANK_CHAPTER));
+    m_pTrail->setTexture(
+        resources->getTexture(manifest_row::arena::TRAIL_TEXTURE, CResourceManager::BANK_CHAPTER));
     if (getModel() == nullptr && !load(BALL_MODEL)) {
         return false;
     }

@@ -3,9 +3,11 @@
 // actions). Plain data.
 #pragma once
 
+#include "dorvanex/scene/ManifestRows.h"
 #include "zq/zq.h"
 
 #include <cstdint>
+#include <iterator>
 
 namespace pingpang {
 
@@ -145,9 +147,9 @@ inline constexpr int32_t EFFECT_SMASH = 36;
 inline constexpr int32_t EFFECTS[5] = {0, EFFECT_FLOOR, EFFECT_TABLE, EFFECT_HIT, EFFECT_SMASH};
 inline constexpr float CROWD_FLASH_MS = 1000.0f;
 // The stage: the stadium with its table, the crowd and its two shades, each shown 500 ms.
-inline constexpr int32_t STADIUM_MODEL = 293;
-inline constexpr int32_t CROWD_MODEL = 292;
-inline constexpr int32_t CROWD_TEXTURES[2] = {297, 296};
+using manifest_row::tabletennis::CROWD_MODEL;
+using manifest_row::tabletennis::CROWD_TEXTURES;
+using manifest_row::tabletennis::STADIUM_MODEL;
 inline constexpr float CROWD_FRAME_MS = 500.0f;
 inline constexpr ZqVector3 FLASH_POSITIONS[3] = {ZqVector3(2350.0f, 180.0f, 0.0f),
                                                  ZqVector3(2350.0f, 180.0f, 1000.0f),
@@ -163,9 +165,8 @@ inline constexpr uint32_t FIRE_FIRST_KIND = 0;
 inline constexpr uint32_t FIRE_KINDS = 3;
 
 // Cameras: eight camera animations (manifest rows, cameras 0..7) and the fixed play camera.
-inline constexpr uint32_t NR_CAMERA_ANIMATIONS = 8;
-inline constexpr int32_t CAMERA_ANIMATIONS[NR_CAMERA_ANIMATIONS] = {1287, 1289, 1288, 1291,
-                                                                    1290, 1286, 1292, 1293};
+using manifest_row::tabletennis::CAMERA_ANIMATIONS;
+inline constexpr uint32_t NR_CAMERA_ANIMATIONS = std::size(CAMERA_ANIMATIONS);
 inline constexpr int32_t CAMERA_INTRO_P1 = 1;
 inline constexpr int32_t CAMERA_INTRO_P2 = 2;
 inline constexpr int32_t CAMERA_RESULT = 3;
@@ -182,8 +183,6 @@ inline constexpr float ASPECT = 1.33f;
 inline constexpr float SPLIT_ASPECT = 0.665f;
 inline constexpr float NEAR = 10.0f;
 inline constexpr float FAR = 100000.0f;
-inline constexpr ZqVector4 SPLIT_VIEWS[2] = {ZqVector4(0.0f, 0.0f, 512.0f, 768.0f),
-                                             ZqVector4(512.0f, 0.0f, 512.0f, 768.0f)};
 // The light before player 1's half (or the full screen), and during the introduction.
 inline constexpr ZqVector3 LIGHT_PLAY(-1.0f, 1.0f, 0.0f);
 inline constexpr ZqVector3 LIGHT_INTRO(1.0f, 1.0f, 0.0f);
@@ -193,16 +192,16 @@ inline constexpr ZqVector3 SHADOW_POINT(0.0f, 5.0f, 0.0f);
 inline constexpr ZqVector3 GROUND_SHADOW_POINT(0.0f, 2.0f, 0.0f);
 
 // Layouts: the markers' layout and layers, and the layers the slots play.
-inline constexpr uint32_t LAYOUT_MARKERS = 54;
+inline constexpr uint32_t LAYOUT_MARKERS = manifest_row::arena::MARKER_LAYOUT;
 inline constexpr int32_t LAYER_MARKER_1P = 0;
 inline constexpr int32_t LAYER_MARKER_2P = 1;
 inline constexpr uint32_t MODE_LOOP = 0;
 inline constexpr uint32_t MODE_STOP = 1;
 inline constexpr uint32_t MODE_HIDE = 2;
 // Layout rows: the button guide and the event panel are resident, the banners the chapter's.
-inline constexpr uint32_t LAYOUT_BUTTONS = 56;
-inline constexpr uint32_t LAYOUT_GAUGES = 50;
-inline constexpr uint32_t LAYOUT_BANNERS = 73;
+inline constexpr uint32_t LAYOUT_BUTTONS = manifest_row::arena::BUTTON_GUIDE_LAYOUT;
+inline constexpr uint32_t LAYOUT_GAUGES = manifest_row::HUD_LAYOUT;
+inline constexpr uint32_t LAYOUT_BANNERS = manifest_row::arena::BANNER_LAYOUT;
 inline constexpr uint32_t SLOT_PROMPT = 0;
 inline constexpr uint32_t SLOT_FOLLOWER = 1;
 inline constexpr uint32_t SLOT_BANNER = 2;
@@ -219,6 +218,8 @@ inline constexpr int32_t LAYER_PANEL = 56;
 inline constexpr int32_t LAYER_SCORE = 57;
 inline constexpr int32_t LAYER_TIME = 58;
 inline constexpr int32_t LAYER_ROUND = 6;
+// The banner slot's starting layer, shown only once a banner plays.
+inline constexpr int32_t LAYER_BANNER_FIRST = 34;
 inline constexpr int32_t LAYER_GAME_SET = 29;
 inline constexpr int32_t LAYER_START = 41;
 inline constexpr int32_t LAYER_YOU_WIN = 68;

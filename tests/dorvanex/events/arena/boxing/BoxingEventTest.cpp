@@ -29,6 +29,12 @@ using zqtest::EventOutcome;
 using zqtest::EventRun;
 using zqtest::EventSetup;
 using Director = CBoxingDirector;
+using BoxerState = CBoxingPlayer::State;
+
+// The number an outcome file stores for a state, so that checks name the state.
+template <typename State> std::string stored(const State state) {
+    return std::to_string(static_cast<int32_t>(state));
+}
 
 constexpr uint32_t BOXING = 4;
 
@@ -127,8 +133,8 @@ std::vector<Row> goldenRows() {
     rows.push_back({"boxing_battle_draw", draw, [](const EventOutcome& o) {
                         EXPECT_EQ(o.get("verdict"), "points");
                         EXPECT_EQ(o.get("winner"), "-1");
-                        EXPECT_EQ(o.get("pose.0"), "16");
-                        EXPECT_EQ(o.get("pose.1"), "16");
+                        EXPECT_EQ(o.get("pose.0"), stored(BoxerState::DRAW));
+                        EXPECT_EQ(o.get("pose.1"), stored(BoxerState::DRAW));
                         EXPECT_EQ(o.get("tickets_left"), "2") << "a battle always uses a ticket";
                         EXPECT_NEAR(o.number("fight_ms"), 50000.0, 20.0);
                         // A draw stores no winner.
@@ -178,15 +184,14 @@ TEST(BoxingRules, Verdicts) {
         int32_t expected;
     };
     const KoRow ko[] = {
-        {__LINE__, true, true, true, Director::RESULT_DRAW},
-        {__LINE__, false, true, true, Director::RESULT_P2},
-        {__LINE__, true, true, false, Director::RESULT_P2},
-        {__LINE__, false, false, true, Director::RESULT_P1},
-        {__LINE__, true, false, false, Director::NOT_DECIDED},
+        {__LINE__, true, true, true, boxing::RESULT_DRAW},
+        {__LINE__, false, true, true, boxing::RESULT_P2},
+        {__LINE__, true, true, false, boxing::RESULT_P2},
+        {__LINE__, false, false, true, boxing::RESULT_P1},
+        {__LINE__, true, false, false, boxing::NOT_DECIDED},
     };
     for (const KoRow& r : ko) {
-        EXPECT_EQ(Director::judgeKnockOut(r.battle, r.out1, r.out2), r.expected)
-            << "line " << r.line;
+        EXPECT_EQ(boxing::judgeKnockOut(r.battle, r.out1, r.out2), r.expected) << "line " << r.line;
     }
     struct PointsRow {
         int line;
@@ -195,15 +200,15 @@ TEST(BoxingRules, Verdicts) {
         int32_t expected;
     };
     const PointsRow points[] = {
-        {__LINE__, 0, 1, 0.1f, 1.0f, Director::RESULT_P1}, // fewer knock-downs first
-        {__LINE__, 2, 1, 1.0f, 0.1f, Director::RESULT_P2},
-        {__LINE__, 1, 1, 0.5f, 0.5f, Director::RESULT_DRAW},
-        {__LINE__, 0, 0, 0.5f, 0.5005f, Director::RESULT_DRAW}, // within 0.001
-        {__LINE__, 0, 0, 0.5f, 0.4985f, Director::RESULT_P1},   // beyond it
-        {__LINE__, 0, 0, 0.4985f, 0.5f, Director::RESULT_P2},
+        {__LINE__, 0, 1, 0.1f, 1.0f, boxing::RESULT_P1}, // fewer knock-downs first
+        {__LINE__, 2, 1, 1.0f, 0.1f, boxing::RESULT_P2},
+        {__LINE__, 1, 1, 0.5f, 0.5f, boxing::RESULT_DRAW},
+        {__LINE__, 0, 0, 0.5f, 0.5005f, boxing::RESULT_DRAW}, // within 0.001
+        {__LINE__, 0, 0, 0.5f, 0.4985f, boxing::RESULT_P1},   // beyond it
+        {__LINE__, 0, 0, 0.4985f, 0.5f, boxing::RESULT_P2},
     };
     for (const PointsRow& r : points) {
-        EXPECT_EQ(Director::judgePoints(r.downs1, r.downs2, r.health1, r.health2), r.expected)
+        EXPECT_EQ(boxing::judgePoints(r.downs1, r.downs2, r.health1, r.health2), r.expected)
             << "line " << r.line;
     }
 }
@@ -336,7 +341,7 @@ TEST(BoxingRules, BothButtonsRaiseTheGuardAndReleasingOneLowersIt) {
     const std::string script =
         "seed 97\nframes 375*16\nbuttons 0 1 2\non 300 1\noff 350 1\non 3000 0 2\noff 4000 0\n"
         "off 4200 2\n";
-    std::vector<int32_t> states;
+    std::vector<BoxerState> states;
     EventRun run(single(script, 1));
     run.reader([&states](const CGameDirector& director, EventOutcome&) {
         const auto& d = static_cast<const Director&>(director);
@@ -344,23 +349,25 @@ TEST(BoxingRules, BothButtonsRaiseTheGuardAndReleasingOneLowersIt) {
         if (b == nullptr || !d.isFighting() || ZqSystem::getTime() == 0) {
             return;
         }
-        if (states.empty() || states.back() != b->getState()) {
-            states.push_back(b->getState());
+        if (states.empty() || states.back() != b->state()) {
+            states.push_back(b->state());
         }
     });
     EventOutcome out;
     ASSERT_EQ(run.run(out), "");
     std::string seen;
-    for (const int32_t s : states) {
-        seen += std::to_string(s) + " ";
+    for (const BoxerState s : states) {
+        seen += stored(s) + " ";
     }
     // Up to the guard no punch starts (the computer's hits may come in between).
-    const auto up = std::find(states.begin(), states.end(), 4);
+    const auto up = std::find(states.begin(), states.end(), BoxerState::GUARD_UP);
     ASSERT_NE(up, states.end()) << seen;
     for (auto it = states.begin(); it != up; ++it) {
-        EXPECT_TRUE(*it < 1 || *it > 3) << seen;
+        EXPECT_TRUE(*it != BoxerState::RIGHT && *it != BoxerState::LEFT &&
+                    *it != BoxerState::UPPERCUT)
+            << seen;
     }
     ASSERT_GE(states.end() - up, 3) << seen;
-    EXPECT_EQ(*(up + 1), 5) << seen;
-    EXPECT_EQ(*(up + 2), 6) << seen;
+    EXPECT_EQ(*(up + 1), BoxerState::GUARD_HOLD) << seen;
+    EXPECT_EQ(*(up + 2), BoxerState::GUARD_DOWN) << seen;
 }

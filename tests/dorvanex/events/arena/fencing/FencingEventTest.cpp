@@ -12,6 +12,7 @@
 #include "dorvanex/events/arena/fencing/CFencingInputControl.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencingAI2.h"
+#include "dorvanex/events/arena/fencing/FencingRules.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tests/support/GameRun.h"
@@ -38,6 +39,11 @@ using zqtest::EventSetup;
 using Director = CFencingDirector2;
 using Fencer = CPlayerFencing2;
 using FState = CPlayerFencing2::State;
+
+// The number an outcome file stores for a state, so that checks name the state.
+template <typename State> std::string stored(const State state) {
+    return std::to_string(static_cast<int32_t>(state));
+}
 
 constexpr uint32_t FENCING = 9;
 
@@ -123,8 +129,8 @@ std::vector<Row> goldenRows() {
                         // player is stored with a win.
                         EXPECT_EQ(o.get("result"), "2");
                         EXPECT_EQ(o.get("sign"), "11");
-                        EXPECT_EQ(o.get("pose.0"), "15");
-                        EXPECT_EQ(o.get("pose.1"), "15");
+                        EXPECT_EQ(o.get("pose.0"), stored(FState::DRAW));
+                        EXPECT_EQ(o.get("pose.1"), stored(FState::DRAW));
                         EXPECT_EQ(o.get("elapsed_seconds"), "50");
                         EXPECT_EQ(o.get("last_grade.0"), "0");
                         EXPECT_EQ(o.get("last_grade.1"), "0");
@@ -610,6 +616,29 @@ TEST(FencingRules, TheBoutsEnds) {
     EXPECT_EQ(level.get("sign"), "28");
     EXPECT_EQ(head(level), "1 0 1");
     EXPECT_EQ(level.get("tickets_left"), "2");
+}
+
+TEST(FencingRules, VerdictAndEndFromThePoints) {
+    // The winning points end the bout on either side; a level score is a draw, not a win.
+    struct Row {
+        int line;
+        int32_t points1, points2;
+        bool timeUp;
+        bool over;
+        int32_t result;
+    };
+    const Row rows[] = {
+        {__LINE__, 5, 3, false, true, fencing::RESULT_P1},
+        {__LINE__, 2, 5, false, true, fencing::RESULT_P2},
+        {__LINE__, 4, 4, false, false, fencing::RESULT_DRAW},
+        {__LINE__, 4, 4, true, true, fencing::RESULT_DRAW},
+        {__LINE__, 0, 1, true, true, fencing::RESULT_P2},
+        {__LINE__, 0, 0, false, false, fencing::RESULT_DRAW},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(fencing::isBoutOver(r.points1, r.points2, r.timeUp), r.over) << "line " << r.line;
+        EXPECT_EQ(fencing::decideResult(r.points1, r.points2), r.result) << "line " << r.line;
+    }
 }
 
 TEST(FencingRules, OffThePisteBothGoBackToTheirMarks) {

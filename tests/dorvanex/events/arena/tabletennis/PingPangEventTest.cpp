@@ -28,6 +28,12 @@ using zqtest::EventOutcome;
 using zqtest::EventRun;
 using zqtest::EventSetup;
 using Director = CPingPangDirector;
+using AthleteState = CPingPangPlayer::State;
+
+// The number an outcome file stores for a state, so that checks name the state.
+template <typename State> std::string stored(const State state) {
+    return std::to_string(static_cast<int32_t>(state));
+}
 
 constexpr uint32_t TABLE_TENNIS = 8;
 
@@ -89,7 +95,7 @@ TEST(PingPangEvent, GoldenReplays) {
                             EXPECT_EQ(o.get("points.1"), "5");
                             EXPECT_EQ(head(o), "1 0 1");
                             EXPECT_EQ(o.get("tickets_left"), "0");
-                            EXPECT_EQ(o.get("state"), "20");
+                            EXPECT_EQ(o.get("state"), stored(Director::State::RETURN));
                         }});
     }
     rows.push_back({"tabletennis_single_win", single(swinger(59, 100, 6000, true), 1),
@@ -99,31 +105,31 @@ TEST(PingPangEvent, GoldenReplays) {
                         EXPECT_EQ(head(o), "0 1 1");
                         EXPECT_EQ(o.get("tickets_left"), "3") << "a win keeps the ticket";
                         EXPECT_EQ(o.get("handed_to"), "7");
-                        EXPECT_EQ(o.get("pose.0"), "10");
+                        EXPECT_EQ(o.get("pose.0"), stored(AthleteState::WIN));
                     }});
     rows.push_back({"tabletennis_single_far_lane", single(swinger(52, 150, 6000, true), 1),
                     [](const EventOutcome& o) {
                         EXPECT_EQ(o.get("handed_to"), "7");
-                        EXPECT_EQ(o.get("state"), "20");
+                        EXPECT_EQ(o.get("state"), stored(Director::State::RETURN));
                     }});
     rows.push_back({"tabletennis_single_swinger", single(swinger(50, 150, 6000), 1),
                     [](const EventOutcome& o) {
                         EXPECT_EQ(o.get("handed_to"), "7");
-                        EXPECT_EQ(o.get("state"), "20");
+                        EXPECT_EQ(o.get("state"), stored(Director::State::RETURN));
                     }});
     EventSetup battle = single(swinger(60, 150, 6000), 2);
     battle.mode = 1;
     battle.scripts[1] = idle(61);
     rows.push_back({"tabletennis_battle", battle, [](const EventOutcome& o) {
                         EXPECT_EQ(o.get("tickets_left"), "2") << "a battle always uses a ticket";
-                        EXPECT_EQ(o.get("state"), "20");
+                        EXPECT_EQ(o.get("state"), stored(Director::State::RETURN));
                     }});
     EventSetup idleBattle = single(idle(70), 2);
     idleBattle.mode = 1;
     idleBattle.scripts[1] = idle(71);
     rows.push_back({"tabletennis_battle_idle", idleBattle, [](const EventOutcome& o) {
                         EXPECT_EQ(o.get("tickets_left"), "2");
-                        EXPECT_EQ(o.get("state"), "20");
+                        EXPECT_EQ(o.get("state"), stored(Director::State::RETURN));
                     }});
     zqtest::checkGoldenRows(rows, runRow, "tabletennis_single_win", [](const EventOutcome& out) {
         // The stored value is the play time in seconds.
