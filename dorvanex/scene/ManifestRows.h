@@ -113,6 +113,22 @@ constexpr int32_t SOUNDS[13] = {1327, 1436, 1437, 1375, 1438, 1326, 1329,
 
 } // namespace manifest_row::fencing
 
+// The rows the field events (javelin, long jump, pole vault) share: their own layouts beside the
+// common ones, and the stadium's crowd.
+namespace manifest_row::field {
+
+constexpr uint32_t MARKER_LAYOUT = 54; // the split screen's 1P and 2P markers
+constexpr uint32_t PROMPT_LAYOUT = 56; // the button prompts and marks
+constexpr uint32_t BANNER_LAYOUT = 73; // the attempt, start and end banners
+constexpr int32_t CROWD = 193;
+constexpr int32_t CROWD_TEXTURES[2] = {194, 195};
+constexpr int32_t SCREEN = 343; // the stadium's big screen
+constexpr int32_t FLAGS = 346;
+constexpr int32_t FLAG_TEXTURES[4] = {347, 348, 349, 350};
+constexpr int32_t CROWD_ANIMATION = 353;
+
+} // namespace manifest_row::field
+
 namespace manifest_row::hurdles {
 
 // The camera paths: overview, pan, reset, the race aim (or the other aim path), the battle
@@ -144,6 +160,20 @@ constexpr int32_t SOUND_ROWS[] = {1408, 1322, 1327, 1393, 1394, 1395, 1396, 1397
 
 } // namespace manifest_row::hurdles
 
+namespace manifest_row::javelin {
+
+// The event's sound effects, asked for when loading ends.
+constexpr int32_t SOUND_ROWS[] = {1327, 1329, 1375, 1469, 1470, 1471, 1472, 1387,
+                                  1473, 1474, 1475, 1476, 1477, 1479, 1480, 1478,
+                                  1365, 1367, 1368, 1373, 1374, 1376, 1481};
+// The spear model by character.
+constexpr int32_t SPEAR_MODELS[10] = {1205, 1208, 1204, 1206, 1207, 1204, 1207, 1204, 1206, 1204};
+// The camera animations of the single and the battle mode.
+constexpr int32_t CAMERAS_SINGLE[6] = {1294, 1295, 1296, 1298, 1299, 1300};
+constexpr int32_t CAMERAS_BATTLE[6] = {1294, 1295, 1297, 1298, 1299, 1300};
+
+} // namespace manifest_row::javelin
+
 namespace manifest_row::lifting {
 
 constexpr uint32_t MARKERS_LAYOUT = 54; // the player markers over the lifters
@@ -162,6 +192,41 @@ constexpr int32_t SOUNDS[] = {1327, 1482, 1483, 1484, 1485, 1486, 1326, 1329, 14
                               1482, 1365, 1363, 1367, 1368, 1373, 1374, 1376, 1375};
 
 } // namespace manifest_row::lifting
+
+namespace manifest_row::longjump {
+
+// The event's sound effects, asked for when loading ends.
+constexpr int32_t SOUND_ROWS[] = {1327, 1425, 1426, 1427, 1428, 1429, 1430, 1431, 1432, 1326, 1434,
+                                  1435, 1387, 1392, 1365, 1367, 1368, 1373, 1374, 1376, 1375};
+constexpr int32_t LANDING_MARK = 189;
+constexpr int32_t FOOTPRINT = 191;
+// The camera paths of entries 1 to 9, and those characters 3 and 8 take for entries 3, 5, 6
+// and 7.
+constexpr int32_t CAMERA_PATHS[9] = {1261, 1262, 1263, 1265, 1267, 1268, 1269, 1270, 1275};
+constexpr int32_t CAMERA_PATHS_J[4] = {1271, 1272, 1273, 1274};
+
+} // namespace manifest_row::longjump
+
+namespace manifest_row::polevault {
+
+constexpr uint32_t PANEL_LAYOUT = 79; // the button-sequence panel
+constexpr int32_t GYMNASIUM = 197;
+constexpr int32_t AUDIENCE = 214;
+constexpr int32_t AUDIENCE_TEXTURES[2] = {215, 216};
+// Camera animations: the eight fixed ones by mode, then the three swing views by mode and
+// character.
+constexpr int32_t CAMERAS_SINGLE[8] = {1221, 1222, 1254, 1255, 1257, 1258, 1224, 1260};
+constexpr int32_t CAMERAS_BATTLE[8] = {1221, 1223, 1254, 1256, 1259, 1258, 1225, 1226};
+constexpr int32_t CHARACTER_CAMERAS[2][3][10] = {
+    {{1249, 1249, 1248, 1247, 1250, 1248, 1250, 1248, 1247, 1248},
+     {1252, 1252, 1252, 1252, 1252, 1252, 1252, 1252, 1252, 1252},
+     {1227, 1235, 1230, 1229, 1236, 1232, 1231, 1233, 1228, 1234}},
+    {{1251, 1251, 1251, 1251, 1251, 1251, 1251, 1251, 1251, 1251},
+     {1253, 1253, 1253, 1253, 1253, 1253, 1253, 1253, 1253, 1253},
+     {1237, 1245, 1239, 1240, 1246, 1242, 1241, 1243, 1238, 1244}},
+};
+
+} // namespace manifest_row::polevault
 
 namespace manifest_row::sprint100m {
 

@@ -1,24 +1,26 @@
 // The pole vault's chapter frame: set-up and release, the standings, the rivals' heights and
-// the stored result. The states are in CVaultDirector_states.cpp, the layout elements in
-// CVaultDirector_layout.cpp, the scene, cameras and effects in CVaultDirector_scene.cpp.
+// the stored result, the vaulters' placing, the planar shadow (raised while a vaulter is on the
+// pole), the stadium emitters, the winner effect and fire. The states are in
+// CVaultDirector_states.cpp.
 #include "dorvanex/events/track/polevault/CVaultDirector.h"
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "dorvanex/dld/CDldElementList.h"
-#include "dorvanex/dld/CDldRef.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CRankBoard.h"
-#include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CpuPickers.h"
+#include "dorvanex/events/track/polevault/CVaultCamera.h"
+#include "dorvanex/events/track/polevault/CVaultHud.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
 #include "dorvanex/events/track/polevault/CVaultScene.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
+#include "dorvanex/scene/CRenderQueue.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,48 +29,33 @@
 
 namespace {
 
-constexpr uint32_t CHAPTER_LAYOUTS[] = {CVaultDirector::LAYOUT_BANNERS,
-                                        CVaultDirector::LAYOUT_PANEL};
+using namespace vault;
+using VState = CVaultPlayer::State;
 
-constexpr const char16_t* SE_NAMES[CVaultDirector::NR_SE] = {
-    u"SPCommonBackgroundCheer.adpcm.sound", u"SPCommonCheerBig.adpcm.sound",
-    u"SPvaultEntryPose.adpcm.sound",        u"SPCommonStart.adpcm.sound",
-    u"SPvaultStepManL.adpcm.sound",         u"SPvaultStepManR.adpcm.sound",
-    u"SPvaultStepWomanL.adpcm.sound",       u"SPvaultStepWomanR.adpcm.sound",
-    u"SPvaultSpeedUp.adpcm.sound",          u"SPvaultactionSuccess.adpcm.sound",
-    u"SPvaultjumpSuccess.adpcm.sound",      u"SPvaultjump.adpcm.sound",
-    u"SPvaultpushVault.adpcm.sound",        u"SPvaultjumpSuccess.adpcm.sound",
-    u"SPvaultactionFail.adpcm.sound",       u"SPvaulttimeOut.adpcm.sound",
-    u"SPvaultlandsSuccess.adpcm.sound",     u"SPvaultlandsFail.adpcm.sound",
-    u"SPVaultFirstTry.adpcm.sound",         u"SPVaultSecondTry.adpcm.sound",
-    u"SPCommonDeleteTicket.adpcm.sound",    u"SPCommonDeleteTicketMulti.adpcm.sound",
-    u"SPCommonFadeInResult.adpcm.sound",    u"SPCommonFadeInResultMulti.adpcm.sound",
-    u"SPCommonFadeOutResult.adpcm.sound",   u"SPCommonNewRecord.adpcm.sound",
+// The banners' and the button panel's layouts are the chapter's own (the common ones are
+// resident).
+constexpr uint32_t CHAPTER_LAYOUTS[] = {manifest_row::field::BANNER_LAYOUT,
+                                        manifest_row::polevault::PANEL_LAYOUT};
+constexpr float START_X = -1572.747f;
+// Emitters: positions and the effect they play every second.
+constexpr float EMITTERS[6][3] = {
+    {100.0f, 206.1f, -1374.1f}, {100.0f, 706.1f, -1374.1f}, {-3124.1f, 206.1f, 375.0f},
+    {-3124.1f, 706.1f, 375.0f}, {3024.1f, 206.1f, 375.0f},  {3024.1f, 706.1f, 375.0f},
 };
-constexpr const char16_t* BGM_NAMES[3] = {u"SPvaultBGM.adpcm.sound",
-                                          u"SPCommonWinJingle.adpcm.sound",
-                                          u"SPCommonFalseJingle.adpcm.sound"};
-constexpr uint32_t FIRST_LAMP = 29;
-constexpr uint32_t LAST_LAMP = 34;
-constexpr float RANK_BOARD_MS = 3000.0f;
-constexpr float BGM_STOP_MS = 1500.0f;
-constexpr float SE_STOP_MS = 2000.0f;
+constexpr int32_t EMITTER_EFFECT = 2;
+constexpr float EMITTER_MS = 1000.0f;
+const ZqVector3 WINNER_EFFECT{1887.5f, 350.0f, 0.0f};
+constexpr float FIRE_DROP = 4.0f;
+constexpr float FIRE_SPREAD_Z = 80.0f;
+constexpr uint32_t FIRST_FIRE_KIND = 3;
 
 } // namespace
 
-const char16_t* vaultSeName(const uint32_t index) {
-    return index < CVaultDirector::NR_SE ? SE_NAMES[index] : nullptr;
-}
+CVaultDirector::CVaultDirector()
+    : CGameDirector(EVENT), m_hud(std::make_unique<CVaultHud>(*this)),
+      m_camera(std::make_unique<CVaultCamera>(*this)) {}
 
-const char16_t* vaultBgmName(const uint32_t index) {
-    return index < 3 ? BGM_NAMES[index] : nullptr;
-}
-
-CVaultDirector::CVaultDirector() : CGameDirector(vault::EVENT) {}
-
-CVaultDirector::~CVaultDirector() {
-    dldRelease(m_pLayout);
-}
+CVaultDirector::~CVaultDirector() = default;
 
 const char16_t* CVaultDirector::getStateName(const State state) {
     switch (state) {
@@ -109,28 +96,28 @@ uint32_t CVaultDirector::getNrVaulters() const {
 }
 
 float CVaultDirector::getRivalHeight(const uint32_t i, const uint32_t vaultNo) const {
-    return i < vault::NR_RIVALS && vaultNo < 2 ? m_rivalHeight[i][vaultNo] : 0.0f;
+    return i < NR_RIVALS && vaultNo < 2 ? m_rivalHeight[i][vaultNo] : 0.0f;
 }
 
 const vault::Standing& CVaultDirector::getStanding(const uint32_t row) const {
-    return m_standings[row < vault::NR_ROWS ? row : 0];
+    return m_standings[row < NR_ROWS ? row : 0];
 }
 
-void CVaultDirector::playSe(const int32_t index) {
-    if (index >= 0 && index < static_cast<int32_t>(NR_SE)) {
-        CSoundManager::getInstance()->playSe(SE_NAMES[index]);
+void CVaultDirector::playSe(const uint32_t se) const {
+    if (se < NR_SE) {
+        CSoundManager::getInstance()->playSe(SE_NAMES[se]);
     }
 }
 
-void CVaultDirector::playBgm(const int32_t index) {
-    if (index >= 0 && index < 3) {
-        CSoundManager::getInstance()->playBgm(BGM_NAMES[index]);
+void CVaultDirector::playBgm(const uint32_t bgm) const {
+    if (bgm < NR_BGM) {
+        CSoundManager::getInstance()->playBgm(BGM_NAMES[bgm]);
     }
 }
 
 void CVaultDirector::setGauge(const uint32_t side, const float value) {
-    if (m_pHud) {
-        m_pHud->setGauge(value, side);
+    if (CEventHud* const panel = m_hud->getPanel()) {
+        panel->setGauge(value, side);
     }
 }
 
@@ -156,33 +143,22 @@ bool CVaultDirector::createObjects() {
             addPlayer(std::make_unique<CVaultPlayer>(work.getCharacter(1), this, 1));
         } else {
             pickVaultOpponents(m_rivalCharacter, work.getCharacter(0),
-                               static_cast<int32_t>(vault::NR_RIVALS));
+                               static_cast<int32_t>(NR_RIVALS));
         }
     }
     return CGameDirector::createObjects();
 }
 
 bool CVaultDirector::onCreate() {
-    if (!isBattle()) {
-        m_pRankBoard = std::make_unique<CRankBoard>(0, RANK_BOARD_MS, nullptr, 0);
-        if (!m_pRankBoard->createElementList()) {
-            return false;
-        }
-    }
-    m_pHud = std::make_unique<CEventHud>(vault::EVENT);
-    if (!m_pHud->load()) {
-        return false;
-    }
-    return CDldElementList::create(NR_ELEMENTS, &m_pLayout);
+    return m_hud->load();
 }
 
 bool CVaultDirector::onLoad() {
-    if (m_pRankBoard) {
+    if (m_hud->getRankBoard() != nullptr) {
         requestRankBoardLayout();
     }
-    // The banners' and the button panel's layouts are the chapter's own (the common ones are
-    // resident), each with the textures that follow it in its archive. Without them the
-    // banners and the time bar would never show.
+    // The chapter's own layouts, each with the textures that follow it in its archive. Without
+    // them the banners and the time bar would never show.
     std::vector<CResourceRequest> list;
     for (const uint32_t layout : CHAPTER_LAYOUTS) {
         list.push_back({static_cast<int32_t>(layout), KIND_LAYOUT});
@@ -220,43 +196,33 @@ bool CVaultDirector::onLoadEnd() {
     return true;
 }
 
+bool CVaultDirector::onStart() {
+    m_hud->start();
+    return true;
+}
+
+void CVaultDirector::onRender(float) {
+    m_hud->draw();
+}
+
 void CVaultDirector::release() {
     CEffectManager::getInstance()->stopAll();
     CEffectManager::getInstance()->clear();
     CCommonEffectFire::getInstance()->reset();
     CSoundManager::getInstance()->stopBgm(BGM_STOP_MS);
     CSoundManager::getInstance()->stopSeAll(SE_STOP_MS);
-    for (uint32_t lamp = FIRST_LAMP; lamp <= LAST_LAMP; ++lamp) {
-        setLampOff(lamp);
-    }
-    if (m_pRankBoard) {
-        m_pRankBoard->releaseElementList();
-        m_pRankBoard.reset();
-    }
-    if (m_pHud) {
-        m_pHud->release();
-        m_pHud.reset();
-    }
-    for (auto& row : m_scores) {
-        for (std::unique_ptr<CResultScore>& score : row) {
-            if (score) {
-                score->release();
-                score.reset();
-            }
-        }
-    }
-    dldRelease(m_pLayout);
-    std::fill(std::begin(m_elements), std::end(m_elements), nullptr);
-    m_raisedShadow[0] = 0;
-    m_raisedShadow[1] = 0;
-    applyShadow(4.0f);
+    lampsOff();
+    m_hud->release();
+    m_raisedShadow[0] = false;
+    m_raisedShadow[1] = false;
+    applyShadow(SHADOW_LOW);
     CGameDirector::release();
 }
 
 // ---- standings and result ----
 
 float CVaultDirector::makeRivalHeight(const int32_t character) {
-    return vault::rivalHeight(character, CGameWork::getInstance().getDifficulty(), getGameRandom());
+    return rivalHeight(character, CGameWork::getInstance().getDifficulty(), getGameRandom());
 }
 
 void CVaultDirector::computeStandings() {
@@ -269,24 +235,23 @@ void CVaultDirector::computeStandings() {
         }
         m_standings[2] = {};
         m_standings[3] = {};
-        if (std::fabs(m_standings[0].total - m_standings[1].total) < vault::EPSILON) {
-            m_draw = 1;
-            m_rankOrder[0] = 1;
-            m_rankOrder[1] = 1;
+        // A draw's places are both first; the result panel shows them so.
+        if (std::fabs(m_standings[0].total - m_standings[1].total) < EPSILON) {
+            m_draw = true;
         } else if (m_standings[1].total > m_standings[0].total) {
             std::swap(m_standings[0], m_standings[1]);
-            m_won = 0;
+            m_won = false;
         } else {
-            m_won = m_attempt != 0 ? 1 : 0;
+            m_won = m_attempt != 0;
         }
         return;
     }
     const CVaultPlayer* const human = getVaulter(0);
     m_standings[0] = {0, human != nullptr ? human->getCharacter() : 0,
                       human != nullptr ? human->getTotal() : 0.0f};
-    for (uint32_t r = 0; r < vault::NR_RIVALS; ++r) {
+    for (uint32_t r = 0; r < NR_RIVALS; ++r) {
         // A height still at 0.00 is drawn (again).
-        if (std::fabs(m_rivalHeight[r][vaultNo]) < vault::EPSILON) {
+        if (std::fabs(m_rivalHeight[r][vaultNo]) < EPSILON) {
             m_rivalHeight[r][vaultNo] = makeRivalHeight(m_rivalCharacter[r]);
         }
         m_standings[r + 1] = {static_cast<int32_t>(r + 2), m_rivalCharacter[r],
@@ -294,15 +259,15 @@ void CVaultDirector::computeStandings() {
     }
     vault::sortStandings(m_standings);
     m_place = 0;
-    for (uint32_t i = 0; i < vault::NR_ROWS; ++i) {
+    for (uint32_t i = 0; i < NR_ROWS; ++i) {
         if (m_standings[i].entrant == 0) {
             m_place = static_cast<int32_t>(i);
         }
     }
-    m_won = m_place == 0 ? 1 : 0;
-    if (m_won != 0 && human != nullptr &&
-        human->getTotal() > CGameWork::getInstance().getEventBestValue(vault::EVENT)) {
-        m_newRecord = 1;
+    m_won = m_place == 0;
+    if (m_won && human != nullptr &&
+        human->getTotal() > CGameWork::getInstance().getEventBestValue(EVENT)) {
+        m_newRecord = true;
     }
 }
 
@@ -310,13 +275,193 @@ void CVaultDirector::storeResult() {
     CGameWork& work = CGameWork::getInstance();
     if (!isBattle()) {
         const CVaultPlayer* const human = getVaulter(0);
-        work.storeEventResult(vault::EVENT, 0, m_won, human != nullptr ? human->getTotal() : 0.0f,
-                              m_won, m_place, m_newRecord);
+        work.storeEventResult(EVENT, 0, m_won, human != nullptr ? human->getTotal() : 0.0f, m_won,
+                              m_place, m_newRecord);
         return;
     }
     for (uint32_t p = 0; p < 2; ++p) {
         const CVaultPlayer* const v = getVaulter(p);
-        const uint8_t won = m_draw != 0 ? 1 : (p == 0 ? m_won : (m_won == 0 ? 1 : 0));
-        work.storeEventResult(vault::EVENT, p, won, v != nullptr ? v->getTotal() : 0.0f, 0, -1, 0);
+        const bool won = m_draw || (p == 0) == m_won;
+        work.storeEventResult(EVENT, p, won, v != nullptr ? v->getTotal() : 0.0f, 0, -1, 0);
     }
+}
+
+// ---- scene ----
+
+bool CVaultDirector::isObjectsLoaded() {
+    CEffectManager::getInstance()->requestCommon();
+    CCommonEffectFire::getInstance()->requestEffects();
+    const bool ok = CGameDirector::isObjectsLoaded();
+    m_camera->requestResources();
+    return ok;
+}
+
+bool CVaultDirector::startObjects() {
+    const bool ok = CGameDirector::startObjects();
+    placeVaulters();
+    return ok;
+}
+
+void CVaultDirector::placeVaulters() {
+    for (uint32_t i = 0; i < getNrVaulters(); ++i) {
+        CVaultPlayer* const v = getVaulter(i);
+        v->setActive(true);
+        v->setRotationY(ZQ_HALF_PI);
+        v->setPosition(ZqVector3(1.0f, 0.0f, 0.0f));
+        v->setModelPositionXYZ(START_X, 0.0f, 0.0f);
+    }
+}
+
+void CVaultDirector::onStarted() {
+    m_camera->create();
+    applyShadow(SHADOW_LOW);
+    setState(State::PLAYER_INTRODUCTION);
+}
+
+void CVaultDirector::resetEventCamera() {
+    m_camera->setAnimation(CAMERA_DEFAULT, true, 0, false);
+}
+
+// ---- shadow ----
+
+void CVaultDirector::applyShadow(const float height) {
+    m_shadowHeight = height;
+    if (CRenderQueue* const queue = CRenderQueue::getInstance()) {
+        queue->calcShadowMatrix(ZqVector4(1.0f, 1.0f, 0.0f, 0.0f), ZqVector3(0.0f, height, 0.0f),
+                                ZqVector3(0.0f, 1.0f, 0.0f), false);
+    }
+}
+
+void CVaultDirector::setShadowRaised(const uint32_t side, const bool raised) {
+    if (isBattle()) {
+        m_raisedShadow[side != 0 ? 1 : 0] = raised;
+    } else {
+        applyShadow(raised ? SHADOW_RAISED : SHADOW_LOW);
+    }
+}
+
+float CVaultDirector::getShadowHeight(const uint32_t side) const {
+    if (!isBattle()) {
+        return m_shadowHeight;
+    }
+    return m_raisedShadow[side != 0 ? 1 : 0] ? SHADOW_RAISED : SHADOW_LOW;
+}
+
+// Each half shows only its own vaulter and its own shadow height: while side draws, the
+// other vaulter is out and the plane stands at side's height; both come back after.
+void CVaultDirector::renderOnlySide(const uint32_t side, const bool begin) {
+    if (CVaultPlayer* const other = getVaulter(1 - side)) {
+        other->setActive(!begin);
+    }
+    applyShadow(begin && m_raisedShadow[side] ? SHADOW_RAISED : SHADOW_LOW);
+}
+
+void CVaultDirector::beginRenderPlayer1() {
+    renderOnlySide(0, true);
+}
+
+void CVaultDirector::endRenderPlayer1() {
+    renderOnlySide(0, false);
+}
+
+void CVaultDirector::beginRenderPlayer2() {
+    renderOnlySide(1, true);
+}
+
+void CVaultDirector::endRenderPlayer2() {
+    renderOnlySide(1, false);
+}
+
+// ---- effects ----
+
+void CVaultDirector::updateEmitters(const float dt) {
+    for (uint32_t r = 0; r < 6; ++r) {
+        m_emitterOn[r] = r < 2;
+    }
+    const auto on = [&](const uint32_t first) {
+        m_emitterOn[first] = true;
+        m_emitterOn[first + 1] = true;
+    };
+    const CVaultPlayer* const first = getVaulter(0);
+    switch (m_state) {
+    case State::PLAYER_INTRODUCTION:
+        on(2);
+        break;
+    case State::PLAYER_CLOSE_UP:
+        on(4);
+        break;
+    case State::START:
+        if (first != nullptr && first->getVaultState() == VState::READY) {
+            on(4);
+        }
+        break;
+    case State::IN_GAME: {
+        bool swinging = false;
+        for (uint32_t i = 0; i < getNrVaulters(); ++i) {
+            const VState s = getVaulter(i)->getVaultState();
+            swinging = swinging || ((s == VState::SWING || s == VState::SEQUENCE) &&
+                                    getVaulter(i)->getPhase() >= 2);
+        }
+        on(swinging ? 2 : 4);
+        break;
+    }
+    case State::END_ANIME:
+    case State::END_AEP:
+    case State::NR:
+        on(2);
+        break;
+    default:
+        break;
+    }
+    m_emitterTime += dt;
+    if (m_emitterTime < EMITTER_MS) {
+        return;
+    }
+    m_emitterTime = 0.0f;
+    CEffectManager* const effects = CEffectManager::getInstance();
+    const uint32_t sides = isBattle() ? 2 : 1;
+    for (uint32_t side = 0; side < sides; ++side) {
+        effects->stop(side, EMITTER_EFFECT);
+        for (uint32_t r = 0; r < 6; ++r) {
+            if (m_emitterOn[r]) {
+                effects->play(side, EMITTER_EFFECT,
+                              ZqVector3(EMITTERS[r][0], EMITTERS[r][1], EMITTERS[r][2]), false);
+            }
+        }
+    }
+}
+
+void CVaultDirector::playWinnerEffects() {
+    CEffectManager* const effects = CEffectManager::getInstance();
+    effects->stopAll();
+    m_winnerEffect = false;
+    m_fireKinds[0] = -1;
+    m_fireKinds[1] = -1;
+    if (m_won) {
+        effects->playWin(0, WINNER_EFFECT, false);
+        m_winnerEffect = true;
+    } else if (isBattle() && !m_draw) {
+        effects->playWin(1, WINNER_EFFECT, false);
+        m_winnerEffect = true;
+    }
+    if (m_draw || (!isBattle() && !m_won)) {
+        return;
+    }
+    const uint32_t winner = isBattle() && !m_won ? 1 : 0;
+    const CVaultPlayer* const v = getVaulter(winner);
+    if (v == nullptr) {
+        return;
+    }
+    const ZqVector3 at = v->getModelPosition();
+    CCommonEffectFire* const fire = CCommonEffectFire::getInstance();
+    for (uint32_t k = 0; k < 2; ++k) {
+        CCommonEffectFire::Burst burst;
+        burst.position =
+            ZqVector3(at.x, at.y - FIRE_DROP, at.z + (k == 0 ? -FIRE_SPREAD_Z : FIRE_SPREAD_Z));
+        burst.kind = FIRST_FIRE_KIND + getGameRandom() % 3;
+        burst.side = isSplitScreen() ? winner : 0;
+        m_fireKinds[k] = static_cast<int32_t>(burst.kind);
+        fire->addBurst(burst);
+    }
+    fire->startFire();
 }

@@ -9,56 +9,35 @@
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CRankBoard.h"
+#include "dorvanex/events/track/polevault/CVaultCamera.h"
+#include "dorvanex/events/track/polevault/CVaultHud.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 
 namespace {
 
-using State = CVaultDirector::State;
+using namespace vault;
 using VState = CVaultPlayer::State;
 
-// Layers of layout 73 the vault banner switches to.
-constexpr uint32_t LAYER_SECOND_VAULT = 4;
-constexpr uint32_t LAYER_START_SIGNAL = 41;
-constexpr uint32_t INTRO_FADE_MS = 1000;
-constexpr uint32_t CLOSE_UP_FADE_MS = 500;
-constexpr uint32_t TURN_FADE_MS = 1000;
-constexpr float BATTLE_CLOSE_UP_MS = 500.0f;
-constexpr float RESULT_HOLD_MS = 2000.0f;
-constexpr float RECORD_HOLD_MS = 4000.0f;
-constexpr float BGM_RESULT_FADE_MS = 2000.0f;
-constexpr float SE_END_FADE_MS = 2000.0f;
-constexpr float BGM_STOP_MS = 1500.0f;
-// Music of the director's table.
-enum : int32_t { BGM_EVENT = 0, BGM_WIN = 1, BGM_FALSE = 2 };
-// Camera animations of the event's list.
-constexpr int32_t CAMERA_INTRODUCTION = 2;
-constexpr int32_t CAMERA_CLOSE_UP = 7;
-constexpr uint32_t FIRST_LAMP = 29;
-constexpr uint32_t LAST_LAMP = 34;
-
-void allLampsOff() {
-    for (uint32_t lamp = FIRST_LAMP; lamp <= LAST_LAMP; ++lamp) {
-        setLampOff(lamp);
-    }
+void lamp(const uint32_t player, const uint32_t button) {
+    setLampOn(playerButtonLamp(player, button));
 }
 
 } // namespace
 
 bool CVaultDirector::anyButton() const {
-    const uint32_t players = isBattle() ? 2 : 1;
-    for (uint32_t p = 0; p < players; ++p) {
-        for (uint32_t b = 0; b < 3; ++b) {
-            if (isPlayerButtonOn(p, b)) {
-                return true;
-            }
+    return m_buttons.any(isBattle() ? 2 : 1);
+}
+
+void CVaultDirector::lampsOff() const {
+    for (uint32_t p = 0; p < TrackButtons::NR_PLAYERS; ++p) {
+        for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
+            setLampOff(playerButtonLamp(p, b));
         }
     }
-    return false;
 }
 
 void CVaultDirector::setState(const State state) {
@@ -73,92 +52,90 @@ void CVaultDirector::setState(const State state) {
 void CVaultDirector::enterState() {
     CGameWork& work = CGameWork::getInstance();
     const uint32_t vaulters = getNrVaulters();
+    CEventHud* const panel = m_hud->getPanel();
     switch (m_state) {
     case State::PLAYER_INTRODUCTION:
         playSe(SE_BACKGROUND);
-        setLampOn(30);
+        lamp(0, BUTTON_MIDDLE);
         if (isBattle()) {
-            setLampOn(33);
+            lamp(1, BUTTON_MIDDLE);
             setSplitScreen(true);
-            playElement(E_DIVIDER, CDldLayer::END_LOOP);
+            m_hud->play(E_DIVIDER, CDldLayer::END_LOOP);
         }
-        playElement(E_INTRO_IN, CDldLayer::END_STOP);
+        m_hud->play(E_INTRO_IN, CDldLayer::END_STOP);
         m_step = 0;
         for (uint32_t i = 0; i < vaulters; ++i) {
-            getVaulter(i)->setState(static_cast<int32_t>(VState::INTRODUCTION));
-            playElement(E_PLATE_1 + i, CDldLayer::END_LOOP);
-            setCameraAnimation(CAMERA_INTRODUCTION, true, i, false);
+            getVaulter(i)->setVaultState(VState::INTRODUCTION);
+            m_hud->play(E_PLATE_1 + i, CDldLayer::END_LOOP);
+            m_camera->setAnimation(CAMERA_INTRODUCTION, true, i, false);
         }
         break;
     case State::PLAYER_CLOSE_UP:
         for (uint32_t i = 0; i < vaulters; ++i) {
             getVaulter(i)->reset();
-            getVaulter(i)->setState(static_cast<int32_t>(VState::CLOSE_UP));
+            getVaulter(i)->setVaultState(VState::CLOSE_UP);
         }
-        m_draw = 0;
-        m_p1Waiting = 0;
-        m_p2Waiting = 0;
-        m_newRecord = 0;
-        m_won = 0;
+        m_draw = false;
+        m_waiting[0] = false;
+        m_waiting[1] = false;
+        m_newRecord = false;
+        m_won = false;
         m_waitTime = 0.0f;
-        m_entryPoseSounded = 0;
+        m_entryPoseSounded = false;
         m_place = 4;
-        m_rankRow = 4;
-        for (int32_t r = 0; r < static_cast<int32_t>(vault::NR_ROWS); ++r) {
-            m_rankOrder[r] = r;
-        }
-        if (m_attempt != 0 && m_pHud) {
-            m_pHud->resetGauges();
+        m_hud->resetRanks();
+        if (m_attempt != 0 && panel != nullptr) {
+            panel->resetGauges();
         }
         placeVaulters();
         CGameFade::startFadeIn(CLOSE_UP_FADE_MS);
         for (uint32_t i = 0; i < vaulters; ++i) {
-            setCameraAnimation(CAMERA_CLOSE_UP + static_cast<int32_t>(i), true, i, false);
-            pauseCamera(i, true);
+            m_camera->setAnimation(CAMERA_CLOSE_UP + static_cast<int32_t>(i), true, i, false);
+            m_camera->pause(i, true);
         }
-        if (m_pHud) {
-            m_pHud->setVisible(true);
+        if (panel != nullptr) {
+            panel->setVisible(true);
         }
-        hideElement(E_PLATE_1);
-        hideElement(E_PLATE_1 + 1);
+        m_hud->hide(E_PLATE_1);
+        m_hud->hide(E_PLATE_1 + 1);
         if (!isBattle()) {
             computeStandings();
-            if (m_pRankBoard) {
-                CRankRecord records[vault::NR_ROWS];
-                for (uint32_t r = 0; r < vault::NR_ROWS; ++r) {
+            if (CRankBoard* const board = m_hud->getRankBoard()) {
+                CRankRecord records[NR_ROWS];
+                for (uint32_t r = 0; r < NR_ROWS; ++r) {
                     records[r] = {m_standings[r].entrant == 0 ? 0 : 4, m_standings[r].character,
                                   m_standings[r].total};
                 }
-                m_pRankBoard->setRecords(records, vault::NR_ROWS);
-                m_pRankBoard->show();
+                board->setRecords(records, NR_ROWS);
+                board->show();
             }
-            if (m_pHud) {
-                m_pHud->setExtraVisible(true);
+            if (panel != nullptr) {
+                panel->setExtraVisible(true);
             }
         }
         playBgm(BGM_EVENT);
         break;
     case State::START:
         for (uint32_t i = 0; i < vaulters; ++i) {
-            getVaulter(i)->setState(static_cast<int32_t>(VState::READY));
-            pauseCamera(i, false);
+            getVaulter(i)->setVaultState(VState::READY);
+            m_camera->pause(i, false);
         }
         if (m_attempt != 0) {
-            setElementLayer(E_VAULT_BANNER, LAYER_SECOND_VAULT);
+            m_hud->setLayer(E_VAULT_BANNER, LAYER_SECOND_VAULT);
         }
-        playElement(E_VAULT_BANNER, CDldLayer::END_HIDE);
+        m_hud->play(E_VAULT_BANNER, CDldLayer::END_HIDE);
         playSe(m_attempt != 0 ? SE_SECOND_TRY : SE_FIRST_TRY);
-        allLampsOff();
-        setLampOn(31);
-        setLampOn(29);
+        lampsOff();
+        lamp(0, BUTTON_RIGHT);
+        lamp(0, BUTTON_LEFT);
         if (isBattle()) {
-            setLampOn(34);
-            setLampOn(32);
+            lamp(1, BUTTON_RIGHT);
+            lamp(1, BUTTON_LEFT);
         }
         break;
     case State::IN_GAME:
-        setElementLayer(E_VAULT_BANNER, LAYER_START_SIGNAL);
-        playElement(E_VAULT_BANNER, CDldLayer::END_HIDE);
+        m_hud->setLayer(E_VAULT_BANNER, LAYER_START_SIGNAL);
+        m_hud->play(E_VAULT_BANNER, CDldLayer::END_HIDE);
         playSe(SE_START);
         m_step = 0;
         break;
@@ -169,11 +146,11 @@ void CVaultDirector::enterState() {
             CSoundManager::getInstance()->stopBgm(BGM_RESULT_FADE_MS);
         }
         m_step = 0;
-        showResult();
-        allLampsOff();
-        setLampOn(30);
+        m_hud->showResult();
+        lampsOff();
+        lamp(0, BUTTON_MIDDLE);
         if (isBattle()) {
-            setLampOn(33);
+            lamp(1, BUTTON_MIDDLE);
         }
         break;
     case State::TURN_TO_SECOND_TIME:
@@ -183,16 +160,16 @@ void CVaultDirector::enterState() {
         enterEndAnime();
         break;
     case State::END_AEP:
-        m_endElement = m_draw != 0 ? E_END_DRAW : (m_won != 0 ? E_END_WIN : E_END_LOSE);
-        playElement(m_endElement, CDldLayer::END_STOP);
-        m_ticketPending = isBattle() || m_won == 0 ? 1 : 0;
+        m_endElement = m_draw ? E_END_DRAW : (m_won ? E_END_WIN : E_END_LOSE);
+        m_hud->play(m_endElement, CDldLayer::END_STOP);
+        m_ticketPending = isBattle() || !m_won;
         m_step = 0;
         break;
     case State::NR:
-        if (m_ticketPending != 0) {
+        if (m_ticketPending) {
             // The attract demo plays without tickets.
-            if (m_pHud && !work.isDemo()) {
-                m_pHud->startTicketMove(true);
+            if (panel != nullptr && !work.isDemo()) {
+                panel->startTicketMove(true);
             }
             playSe(isBattle() ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET);
         }
@@ -205,43 +182,45 @@ void CVaultDirector::enterState() {
 }
 
 void CVaultDirector::enterEndAnime() {
-    CSoundManager::getInstance()->stopSeAll(SE_END_FADE_MS);
+    CSoundManager::getInstance()->stopSeAll(SE_STOP_MS);
     if (isBattle()) {
-        playBgm(m_draw != 0 ? BGM_FALSE : BGM_WIN);
+        playBgm(m_draw ? BGM_FALSE : BGM_WIN);
     } else {
-        playBgm(m_won != 0 ? BGM_WIN : BGM_FALSE);
+        playBgm(m_won ? BGM_WIN : BGM_FALSE);
     }
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
         CVaultPlayer* const v = getVaulter(i);
-        v->setState(static_cast<int32_t>(VState::END_POSE));
-        if (m_draw != 0) {
+        v->setVaultState(VState::END_POSE);
+        if (m_draw) {
             v->endPose(false, 0);
         } else if (!isBattle()) {
-            if (m_won != 0) {
-                v->endPose(true, m_newRecord != 0 ? 2 : 1);
+            if (m_won) {
+                v->endPose(true, m_newRecord ? 2 : 1);
             } else {
                 v->endPose(false, m_place - 1);
             }
         } else {
-            const bool leader = (i == 0) == (m_won != 0);
+            const bool leader = (i == 0) == m_won;
             v->endPose(leader, 2);
         }
     }
-    placeEndCameras();
+    m_camera->showEnd();
     playWinnerEffects();
-    allLampsOff();
-    if (!isBattle() && m_pHud) {
-        m_pHud->setExtraVisible(false);
+    lampsOff();
+    if (!isBattle() && m_hud->getPanel() != nullptr) {
+        m_hud->getPanel()->setExtraVisible(false);
     }
 }
 
 // ---- each frame ----
 
 bool CVaultDirector::update(const float dt) {
+    m_buttons.read();
     if (!isPaused() && !isFinished()) {
         m_stateTime += dt;
         const int32_t s = static_cast<int32_t>(m_state);
-        const float limit = s >= 0 && s <= 10 ? STATE_LIMIT_MS[s] : 0.0f;
+        const float limit =
+            s >= 0 && s < static_cast<int32_t>(NR_TIMED_STATES) ? STATE_LIMIT_MS[s] : 0.0f;
         if (limit > 0.0f && m_stateTime >= limit) {
             if (m_state == State::TURN_TO_SECOND_TIME) {
                 // A fade that never covers the screen still leads to the second vault: the
@@ -255,17 +234,9 @@ bool CVaultDirector::update(const float dt) {
     }
     if (!isFinished()) {
         if (m_state == State::PLAYER_INTRODUCTION) {
-            updateNamePlates();
+            m_hud->placeNamePlates();
         }
-        if (m_pHud) {
-            m_pHud->update(dt);
-        }
-        if (m_pRankBoard) {
-            m_pRankBoard->update(dt, 0);
-        }
-        if (m_pLayout != nullptr) {
-            m_pLayout->updateAll(dt);
-        }
+        m_hud->update(dt);
         updateEmitters(dt);
         CCommonEffectFire::getInstance()->update(dt);
     }
@@ -310,7 +281,7 @@ void CVaultDirector::updateGame(const float dt) {
 }
 
 void CVaultDirector::updateIntroduction() {
-    if (m_fadeStarted != 0) {
+    if (m_fadeStarted) {
         if (CGameFade::isFadedOut() && !m_fadeHeld) {
             setState(State::PLAYER_CLOSE_UP);
         }
@@ -318,9 +289,9 @@ void CVaultDirector::updateIntroduction() {
     }
     switch (m_step) {
     case 0:
-        if (isElementEnded(E_INTRO_IN)) {
-            hideElement(E_INTRO_IN);
-            playElement(E_INTRO_HOLD, CDldLayer::END_LOOP);
+        if (m_hud->isEnded(E_INTRO_IN)) {
+            m_hud->hide(E_INTRO_IN);
+            m_hud->play(E_INTRO_HOLD, CDldLayer::END_LOOP);
             m_step = 1;
         }
         break;
@@ -334,16 +305,16 @@ void CVaultDirector::updateIntroduction() {
             playCursorOkSound();
         }
         if (allDone || pressed) {
-            hideElement(E_INTRO_HOLD);
-            playElement(E_INTRO_OUT, CDldLayer::END_HIDE);
+            m_hud->hide(E_INTRO_HOLD);
+            m_hud->play(E_INTRO_OUT, CDldLayer::END_HIDE);
             m_step = 2;
         }
         break;
     }
     default:
-        if (isElementEnded(E_INTRO_OUT)) {
+        if (m_hud->isEnded(E_INTRO_OUT)) {
             CGameFade::startFadeOut(INTRO_FADE_MS);
-            m_fadeStarted = 1;
+            m_fadeStarted = true;
         }
         break;
     }
@@ -351,7 +322,8 @@ void CVaultDirector::updateIntroduction() {
 
 void CVaultDirector::updateCloseUp() {
     if (!isBattle()) {
-        if (m_pRankBoard == nullptr || m_pRankBoard->getState() == CRankBoard::State::Idle) {
+        const CRankBoard* const board = m_hud->getRankBoard();
+        if (board == nullptr || board->getState() == CRankBoard::State::Idle) {
             setState(State::START);
         }
         return;
@@ -362,11 +334,11 @@ void CVaultDirector::updateCloseUp() {
 }
 
 void CVaultDirector::updateStart() {
-    if (!isElementEnded(E_VAULT_BANNER)) {
+    if (!m_hud->isEnded(E_VAULT_BANNER)) {
         return;
     }
-    if (m_entryPoseSounded == 0) {
-        m_entryPoseSounded = 1;
+    if (!m_entryPoseSounded) {
+        m_entryPoseSounded = true;
         playSe(SE_ENTRY_POSE);
     }
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
@@ -385,24 +357,23 @@ void CVaultDirector::updateInGame(const float dt) {
         return;
     }
     const bool done[2] = {getVaulter(0)->isFinished(), getVaulter(1)->isFinished()};
-    const uint8_t waiting[2] = {m_p1Waiting, m_p2Waiting};
-    const uint32_t banner = waiting[0] != 0 ? E_FINISHED_1 : E_FINISHED_2;
+    const uint32_t banner = m_waiting[0] ? E_FINISHED_1 : E_FINISHED_2;
     if (done[0] && done[1]) {
-        if (waiting[0] == 0 && waiting[1] == 0) {
+        if (!m_waiting[0] && !m_waiting[1]) {
             setState(State::RESULT_DISPLAY);
             return;
         }
         // The banner of the vaulter that waited plays out.
         if (m_step == 0) {
-            playElement(banner + 2, CDldLayer::END_HIDE);
-            hideElement(banner);
+            m_hud->play(banner + 2, CDldLayer::END_HIDE);
+            m_hud->hide(banner);
             m_step = 2;
         } else if (m_step == 1) {
-            playElement(banner + 2, CDldLayer::END_HIDE);
-            hideElement(banner + 1);
+            m_hud->play(banner + 2, CDldLayer::END_HIDE);
+            m_hud->hide(banner + 1);
             m_step = 2;
-        } else if (isElementEnded(banner + 2)) {
-            hideElement(banner + 2);
+        } else if (m_hud->isEnded(banner + 2)) {
+            m_hud->hide(banner + 2);
             setState(State::RESULT_DISPLAY);
         }
         return;
@@ -410,14 +381,14 @@ void CVaultDirector::updateInGame(const float dt) {
     if (done[0] != done[1]) {
         m_waitTime += dt;
         const uint32_t side = done[0] ? 0 : 1;
-        uint8_t& flag = side == 0 ? m_p1Waiting : m_p2Waiting;
+        bool& flag = m_waiting[side];
         const uint32_t in = side == 0 ? E_FINISHED_1 : E_FINISHED_2;
-        if (m_waitTime > WAIT_BANNER_MS && flag == 0) {
-            flag = 1;
-            playElement(in, CDldLayer::END_HIDE);
+        if (m_waitTime > WAIT_BANNER_MS && !flag) {
+            flag = true;
+            m_hud->play(in, CDldLayer::END_HIDE);
             m_step = 0;
-        } else if (flag != 0 && m_step == 0 && isElementEnded(in)) {
-            playElement(in + 1, CDldLayer::END_LOOP);
+        } else if (flag && m_step == 0 && m_hud->isEnded(in)) {
+            m_hud->play(in + 1, CDldLayer::END_LOOP);
             m_step = 1;
         }
     }
@@ -425,8 +396,8 @@ void CVaultDirector::updateInGame(const float dt) {
 
 void CVaultDirector::updateResult() {
     if (runLayoutSequence(E_RESULT_IN, E_RESULT_HOLD, E_RESULT_OUT,
-                          m_newRecord != 0 ? RECORD_HOLD_MS : RESULT_HOLD_MS)) {
-        hideScores();
+                          m_newRecord ? RECORD_HOLD_MS : RESULT_HOLD_MS)) {
+        m_hud->hideScores();
         setState(m_attempt != 0 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
     }
 }
@@ -449,10 +420,10 @@ void CVaultDirector::updateEndAnime() {
 }
 
 void CVaultDirector::updateEndLayout() {
-    if (!isElementEnded(m_endElement)) {
+    if (!m_hud->isEnded(m_endElement)) {
         return;
     }
-    if (m_ticketPending != 0) {
+    if (m_ticketPending) {
         setState(State::NR);
     } else {
         finish();
@@ -460,7 +431,8 @@ void CVaultDirector::updateEndLayout() {
 }
 
 void CVaultDirector::updateTicket() {
-    if (!m_pHud || m_pHud->isTicketMoveDone()) {
+    const CEventHud* const panel = m_hud->getPanel();
+    if (panel == nullptr || panel->isTicketMoveDone()) {
         finish();
     }
 }
@@ -470,10 +442,10 @@ void CVaultDirector::finish() {
         return;
     }
     CSoundManager::getInstance()->stopBgm(BGM_STOP_MS);
-    if (m_pHud) {
-        m_pHud->setVisible(false);
+    if (CEventHud* const panel = m_hud->getPanel()) {
+        panel->setVisible(false);
     }
-    hideElement(E_INTRO_HOLD);
+    m_hud->hide(E_INTRO_HOLD);
     const ChapterId next =
         CGameWork::getInstance().hasNoTicketLeft() ? ChapterId::CONTINUE : ChapterId::SELECT_GAME;
     CSequenceManager::getInstance()->setNextSequence(chapterNumber(next));
@@ -484,12 +456,12 @@ bool CVaultDirector::runLayoutSequence(const uint32_t in, const uint32_t hold, c
                                        const float holdMs) {
     switch (m_step) {
     case 0:
-        if (isElementEnded(in)) {
-            playElement(hold, CDldLayer::END_LOOP);
-            hideElement(in);
+        if (m_hud->isEnded(in)) {
+            m_hud->play(hold, CDldLayer::END_LOOP);
+            m_hud->hide(in);
             m_step = 1;
             if (in == E_RESULT_IN) {
-                startRankRows();
+                m_hud->startRankRows();
             }
         }
         return false;
@@ -504,18 +476,18 @@ bool CVaultDirector::runLayoutSequence(const uint32_t in, const uint32_t hold, c
             return false;
         }
         if (m_state == State::RESULT_DISPLAY) {
-            hideScores();
-            hideElement(E_NEW_RECORD);
+            m_hud->hideScores();
+            m_hud->hide(E_NEW_RECORD);
             playSe(SE_FADE_OUT_RESULT);
         }
-        playElement(out, CDldLayer::END_HIDE);
-        hideElement(hold);
+        m_hud->play(out, CDldLayer::END_HIDE);
+        m_hud->hide(hold);
         m_step = 2;
         return false;
     }
     default:
-        if (isElementEnded(out)) {
-            hideElement(out);
+        if (m_hud->isEnded(out)) {
+            m_hud->hide(out);
             return true;
         }
         return false;

@@ -1,16 +1,19 @@
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
-#include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/events/track/polevault/CVaultCamera.h"
 #include "dorvanex/events/track/polevault/CVaultDirector.h"
+#include "dorvanex/events/track/polevault/CVaultHud.h"
 
 #include <cmath>
 
 namespace {
 
+using namespace vault;
 using State = CVaultPlayer::State;
-using Se = CVaultDirector::Se;
+using Mark = CVaultHud::Mark;
+using Prompt = CVaultHud::Prompt;
 
 constexpr float FRAMES_PER_MS = 60.0f / 1000.0f;
 // Run-up: the first step forward, and 250 cm each run cycle.
@@ -40,13 +43,6 @@ constexpr uint32_t FACE_WON = 2;
 constexpr uint32_t FACE_RUN = 3;
 constexpr uint32_t FACE_FAST = 4;
 constexpr uint32_t FACE_LOST = 7;
-// Camera animations of the event's list.
-constexpr int32_t CAMERA_FAILED_PLANT = 3;
-constexpr int32_t CAMERA_LANDING = 4;
-constexpr int32_t CAMERA_FALL = 5;
-constexpr int32_t CAMERA_FALL_SHORT = 6;
-// Lamps of each side: start, plant, run.
-constexpr uint32_t LAMPS[2][3] = {{29, 30, 31}, {32, 33, 34}};
 // The clips' lengths in frames where the character's clip did not load.
 float defaultFrames(const int32_t action) {
     switch (action) {
@@ -109,23 +105,23 @@ void CVaultPlayer::reset() {
     }
     m_plantTime = 0.0f;
     m_timer = 0.0f;
-    m_plantOk = 1;
+    m_plantOk = true;
     m_pressed = 0;
     m_phase = 0;
     m_input = vault::NO_BUTTON;
-    m_planted = 0;
-    m_finished = 0;
+    m_planted = false;
+    m_finished = false;
     setMinSpeed(vault::MIN_SPEED);
     setMaxSpeed(vault::MAX_SPEED);
     setSpeed(vault::MIN_SPEED);
     m_speedLevel = vault::speedLevel(getSpeed());
-    m_landSounded = 0;
-    m_jumpSounded = 0;
-    m_pushSounded = 0;
-    m_speedUp = 0;
-    m_readyToRun = 0;
-    m_readyPromptStarted = 0;
-    m_prompt = 0;
+    m_landSounded = false;
+    m_jumpSounded = false;
+    m_pushSounded = false;
+    m_speedUp = false;
+    m_readyToRun = false;
+    m_readyPromptStarted = false;
+    m_prompt = false;
     m_grade = 0;
     // The second vault swings on one of the two clips the first did not use.
     if (m_pVaultDirector->getAttempt() != 0) {
@@ -142,31 +138,32 @@ uint32_t CVaultPlayer::takeInput() {
 }
 
 void CVaultPlayer::readInput() {
-    if (m_inputOn == 0) {
+    if (!m_inputOn) {
         return;
     }
     // Several at once: the highest number wins.
     for (uint32_t b = 3; b-- > 0;) {
-        if (isPlayerButtonOn(m_side, b)) {
+        if (m_pVaultDirector->getButtons().isOn(m_side, b)) {
             m_input = b;
             return;
         }
     }
 }
 
-void CVaultPlayer::playSe(const int32_t index) {
-    m_pVaultDirector->playSe(index);
+void CVaultPlayer::playSe(const uint32_t se) const {
+    m_pVaultDirector->playSe(se);
 }
 
 void CVaultPlayer::playStepSound(const bool right) {
-    playSe((isMale() ? Se::SE_STEP_MAN_L : Se::SE_STEP_WOMAN_L) + (right ? 1 : 0));
+    playSe((isMale() ? SE_STEP_MAN_L : SE_STEP_WOMAN_L) + (right ? 1 : 0));
 }
 
-void CVaultPlayer::setLamps(const bool start, const bool plant, const bool run, const bool on) {
-    const bool which[3] = {start, plant, run};
-    for (uint32_t i = 0; i < 3; ++i) {
-        if (which[i]) {
-            (on ? setLampOn : setLampOff)(LAMPS[m_side][i]);
+void CVaultPlayer::setLamps(const bool left, const bool middle, const bool right,
+                            const bool on) const {
+    const bool which[NR_BUTTONS] = {left, middle, right};
+    for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
+        if (which[b]) {
+            (on ? setLampOn : setLampOff)(playerButtonLamp(m_side, b));
         }
     }
 }
@@ -232,7 +229,7 @@ void CVaultPlayer::enterState(const State state) {
     case State::READY:
         startClip(ACTION_READY, false, 1.0f);
         setSpeed(getMinSpeed());
-        m_animationDone = 0;
+        m_animationDone = false;
         break;
     case State::RUN_UP: {
         startClip(ACTION_RUN, true, getSpeed() / vault::CYCLE_SPEED);
@@ -241,19 +238,19 @@ void CVaultPlayer::enterState(const State state) {
         setMaxSpeed(vault::MAX_SPEED);
         setMinSpeed(vault::MIN_SPEED);
         m_input = vault::NO_BUTTON;
-        m_inputOn = 1;
+        m_inputOn = true;
         break;
     }
     case State::PLANT:
         startClip(ACTION_PLANT, false, 1.0f);
-        d.setCameraRate(m_side, 1.0f);
+        d.getVaultCamera()->setRate(m_side, 1.0f);
         setSpeed(vault::CYCLE_SPEED);
         m_timer = 0.0f;
-        if (m_prompt != 0) {
-            d.showPrompt(m_side, CVaultDirector::Prompt::SPEED, false);
+        if (m_prompt) {
+            d.getHud()->showPrompt(m_side, Prompt::SPEED, false);
         }
-        d.showPrompt(m_side, CVaultDirector::Prompt::PLANT, true);
-        m_prompt = 1;
+        d.getHud()->showPrompt(m_side, Prompt::PLANT, true);
+        m_prompt = true;
         m_input = vault::NO_BUTTON;
         stopAllEffects();
         playEffect(EFFECT_PLANT, false, getModelPosition());
@@ -261,15 +258,16 @@ void CVaultPlayer::enterState(const State state) {
         setLamps(false, true, false, true);
         break;
     case State::SWING:
-        m_inputOn = 1;
+        m_inputOn = true;
         if (m_phase == 0) {
             startClip(m_swingAnimation, false, SWING_START_RATE);
             const ZqVector3 at = getModelPosition();
             setModelPositionXYZ(POLE_X, at.y, at.z);
-            d.setCameraAnimation(m_swingAnimation - 24, true, m_side, false);
-            d.setCameraRate(m_side, SWING_START_RATE);
-            d.showPrompt(m_side, CVaultDirector::Prompt::PLANT, false);
-            m_prompt = 0;
+            d.getVaultCamera()->setAnimation(m_swingAnimation - CAMERA_OF_SWING_CLIP, true, m_side,
+                                             false);
+            d.getVaultCamera()->setRate(m_side, SWING_START_RATE);
+            d.getHud()->showPrompt(m_side, Prompt::PLANT, false);
+            m_prompt = false;
             stopAllEffects();
             playEffect(EFFECT_POLE, false, getModelPosition());
             playFaceSequence(FACE_RUN, true);
@@ -279,28 +277,28 @@ void CVaultPlayer::enterState(const State state) {
                 d.setShadowRaised(m_side, true);
             }
             setClipRate(1.0f);
-            d.pauseCamera(m_side, false);
-            d.setCameraRate(m_side, 1.0f);
+            d.getVaultCamera()->pause(m_side, false);
+            d.getVaultCamera()->setRate(m_side, 1.0f);
             m_timer = 0.0f;
             if (m_misses[m_phase - 1] == 0) {
-                playSe(Se::SE_CHEER);
+                playSe(SE_CHEER);
                 stopAllEffects();
                 playEffect(EFFECT_POLE, false, getModelPosition());
-                playSe(Se::SE_ACTION_SUCCESS);
+                playSe(SE_ACTION_SUCCESS);
             }
         }
         break;
     case State::SEQUENCE:
-        m_inputOn = 1;
+        m_inputOn = true;
         setClipRate(0.0f);
-        d.pauseCamera(m_side, true);
+        d.getVaultCamera()->pause(m_side, true);
         stopAllEffects();
         m_timer = 0.0f;
         m_pressed = 0;
-        m_phaseDone = 0;
-        m_phaseClosing = 0;
+        m_phaseDone = false;
+        m_phaseClosing = false;
         m_needed = vault::neededButtons(static_cast<uint32_t>(m_phase), m_speedLevel);
-        d.showMarks(m_side, getPattern(), m_needed);
+        d.getHud()->showMarks(m_side, getPattern(), m_needed);
         m_input = vault::NO_BUTTON;
         break;
     case State::FAILED_PLANT:
@@ -311,9 +309,9 @@ void CVaultPlayer::enterState(const State state) {
             const ZqVector3 at = getModelPosition();
             setModelPositionXYZ(POLE_X, at.y, at.z);
         }
-        d.setCameraAnimation(CAMERA_FAILED_PLANT, true, m_side, false);
-        d.showPrompt(m_side, CVaultDirector::Prompt::PLANT, false);
-        m_prompt = 0;
+        d.getVaultCamera()->setAnimation(CAMERA_FAILED_PLANT, true, m_side, false);
+        d.getHud()->showPrompt(m_side, Prompt::PLANT, false);
+        m_prompt = false;
         break;
     case State::LANDING: {
         stopAllEffects();
@@ -327,12 +325,12 @@ void CVaultPlayer::enterState(const State state) {
             const bool shortFall = c == 3 || c == 4 || c == 6 || c == 8;
             camera = !d.isBattle() && shortFall ? CAMERA_FALL_SHORT : CAMERA_FALL;
         }
-        d.setCameraAnimation(camera, true, m_side, false);
+        d.getVaultCamera()->setAnimation(camera, true, m_side, false);
         setLamps(true, true, true, false);
         break;
     }
     case State::FINISHED:
-        m_finished = 1;
+        m_finished = true;
         break;
     case State::END_POSE:
     case State::NONE:
@@ -342,7 +340,7 @@ void CVaultPlayer::enterState(const State state) {
 
 void CVaultPlayer::endPose(const bool won, const int32_t index) {
     setModelPositionXYZ(END_X, getModelPosition().y + END_RAISE, getModelPosition().z);
-    m_animationDone = 0;
+    m_animationDone = false;
     startClip((won ? ACTION_WIN : ACTION_LOSE) + index, false, 1.0f);
     playFaceSequence(won ? FACE_WON : FACE_LOST, false);
 }
@@ -354,12 +352,12 @@ void CVaultPlayer::control(const float dt) {
     switch (m_state) {
     case State::INTRODUCTION:
         if (isClipEnded()) {
-            m_animationDone = 1;
+            m_animationDone = true;
         }
         break;
     case State::READY:
         if (isClipEnded()) {
-            setState(static_cast<int32_t>(State::RUN_UP));
+            setVaultState(State::RUN_UP);
         }
         break;
     case State::RUN_UP:
@@ -380,18 +378,18 @@ void CVaultPlayer::control(const float dt) {
         m_misses[2] = vault::NEEDED[2];
         storeHeight();
         if (isClipEnded()) {
-            setState(static_cast<int32_t>(State::FINISHED));
+            setVaultState(State::FINISHED);
         }
         break;
     case State::LANDING:
         storeHeight();
         if (isClipEnded()) {
-            setState(static_cast<int32_t>(State::FINISHED));
+            setVaultState(State::FINISHED);
         }
         break;
     case State::END_POSE:
         if (m_clipAction >= ACTION_WIN && m_clipAction <= ACTION_LOSE + 2 && isClipEnded()) {
-            m_animationDone = 1;
+            m_animationDone = true;
         }
         break;
     case State::CLOSE_UP:
@@ -405,26 +403,26 @@ void CVaultPlayer::controlRunUp(const float) {
     CVaultDirector& d = *m_pVaultDirector;
     const float range = getMaxSpeed() - getMinSpeed();
     const float speed = getSpeed();
-    if (m_prompt == 0 && speed < getMinSpeed() + vault::PROMPT_SHARE * range) {
-        d.showPrompt(m_side, CVaultDirector::Prompt::SPEED, true);
-        m_prompt = 1;
-    } else if (m_prompt != 0 && speed >= getMaxSpeed()) {
-        d.showPrompt(m_side, CVaultDirector::Prompt::SPEED, false);
-        m_prompt = 0;
+    if (!m_prompt && speed < getMinSpeed() + vault::PROMPT_SHARE * range) {
+        d.getHud()->showPrompt(m_side, Prompt::SPEED, true);
+        m_prompt = true;
+    } else if (m_prompt && speed >= getMaxSpeed()) {
+        d.getHud()->showPrompt(m_side, Prompt::SPEED, false);
+        m_prompt = false;
     }
     const bool tap = m_input == 0 || m_input == 2;
     setAcceleration(tap ? vault::TAP_ACCELERATION : -vault::DRAG * speed * speed);
     m_input = vault::NO_BUTTON;
     m_speedLevel = vault::speedLevel(speed);
     d.setGauge(m_side, (speed - getMinSpeed()) / range);
-    if (speed > vault::SPEED_UP_ON && m_speedUp == 0) {
+    if (speed > vault::SPEED_UP_ON && !m_speedUp) {
         stopAllEffects();
         playEffect(EFFECT_SPEED_UP, true, getModelPosition());
-        playSe(Se::SE_SPEED_UP);
-        m_speedUp = 1;
-    } else if (speed <= vault::SPEED_UP_OFF && m_speedUp != 0) {
+        playSe(SE_SPEED_UP);
+        m_speedUp = true;
+    } else if (speed <= vault::SPEED_UP_OFF && m_speedUp) {
         stopAllEffects();
-        m_speedUp = 0;
+        m_speedUp = false;
     }
     const uint32_t cycles =
         static_cast<uint32_t>(m_clipTime * FRAMES_PER_MS / clipFrames(m_clipAction));
@@ -440,34 +438,34 @@ void CVaultPlayer::controlRunUp(const float) {
         }
         setAcceleration(0.0f);
         stopAllEffects();
-        m_speedUp = 0;
-        setState(static_cast<int32_t>(State::PLANT));
+        m_speedUp = false;
+        setVaultState(State::PLANT);
     }
 }
 
 void CVaultPlayer::controlPlant(const float dt) {
-    if (m_planted == 0) {
+    if (!m_planted) {
         m_timer += dt;
         if (m_input == 1) {
             m_input = vault::NO_BUTTON;
             setClipRate(PLANT_RATE);
-            m_pVaultDirector->showPrompt(m_side, CVaultDirector::Prompt::PLANT, false);
-            m_prompt = 0;
-            m_planted = 1;
-            m_inputOn = 0;
+            m_pVaultDirector->getHud()->showPrompt(m_side, Prompt::PLANT, false);
+            m_prompt = false;
+            m_planted = true;
+            m_inputOn = false;
             m_plantTime = m_timer;
             stopAllEffects();
             playEffect(EFFECT_POLE, false, getModelPosition());
-            playSe(Se::SE_PLANT);
+            playSe(SE_PLANT);
         } else if (isClipEnded()) {
-            m_plantOk = 0;
-            m_inputOn = 0;
-            setState(static_cast<int32_t>(State::FAILED_PLANT));
+            m_plantOk = false;
+            m_inputOn = false;
+            setVaultState(State::FAILED_PLANT);
         }
         return;
     }
     if (isClipEnded()) {
-        setState(static_cast<int32_t>(State::SWING));
+        setVaultState(State::SWING);
     }
 }
 
@@ -476,12 +474,12 @@ void CVaultPlayer::controlSwing() {
         const int32_t frame =
             vault::phaseFrame(m_swingAnimation, getCharacter(), static_cast<uint32_t>(m_phase));
         if (getClipFrame() > static_cast<float>(frame)) {
-            setState(static_cast<int32_t>(State::SEQUENCE));
+            setVaultState(State::SEQUENCE);
         }
         return;
     }
     if (isClipEnded()) {
-        setState(static_cast<int32_t>(State::LANDING));
+        setVaultState(State::LANDING);
     }
 }
 
@@ -494,9 +492,8 @@ void CVaultPlayer::pressCheck() {
     if (!right) {
         ++m_misses[m_phase];
     }
-    m_pVaultDirector->setMark(m_side, m_pressed,
-                              static_cast<int32_t>(right ? Mark::RIGHT : Mark::WRONG));
-    playSe(right ? Se::SE_RIGHT : Se::SE_WRONG);
+    m_pVaultDirector->getHud()->setMark(m_side, m_pressed, right ? Mark::RIGHT : Mark::WRONG);
+    playSe(right ? SE_RIGHT : SE_WRONG);
     m_input = vault::NO_BUTTON;
     ++m_pressed;
 }
@@ -504,26 +501,26 @@ void CVaultPlayer::pressCheck() {
 void CVaultPlayer::controlSequence(const float dt) {
     CVaultDirector& d = *m_pVaultDirector;
     const float limit = m_phaseTime[m_phase];
-    if (m_phaseDone == 0) {
+    if (!m_phaseDone) {
         m_timer += dt;
         if (m_timer > limit || m_pressed >= m_needed) {
-            m_inputOn = 0;
-            m_phaseDone = 1;
-            d.setPanelTime(m_side, 0.0f);
+            m_inputOn = false;
+            m_phaseDone = true;
+            d.getHud()->setPanelTime(m_side, 0.0f);
         } else {
             pressCheck();
-            d.setPanelTime(m_side, limit > 0.0f ? 1.0f - m_timer / limit : 0.0f);
+            d.getHud()->setPanelTime(m_side, limit > 0.0f ? 1.0f - m_timer / limit : 0.0f);
         }
         return;
     }
     const auto closePhase = [&] {
-        d.hidePanel(m_side);
+        d.getHud()->hidePanel(m_side);
         ++m_phase;
-        setState(static_cast<int32_t>(State::SWING));
+        setVaultState(State::SWING);
     };
-    if (m_phaseClosing != 0) {
-        if (d.areMarksDone(m_side)) {
-            m_phaseClosing = 0;
+    if (m_phaseClosing) {
+        if (d.getHud()->areMarksDone(m_side)) {
+            m_phaseClosing = false;
             closePhase();
         }
         return;
@@ -531,15 +528,15 @@ void CVaultPlayer::controlSequence(const float dt) {
     // The buttons left count as misses, their marks turning to time-out.
     const auto timeOutRest = [&] {
         for (int32_t i = m_pressed; i < m_needed; ++i) {
-            d.setMark(m_side, i, static_cast<int32_t>(Mark::TIME_OUT));
+            d.getHud()->setMark(m_side, i, Mark::TIME_OUT);
         }
         m_misses[m_phase] += m_needed - m_pressed;
-        playSe(Se::SE_TIME_OUT);
-        m_phaseClosing = 1;
+        playSe(SE_TIME_OUT);
+        m_phaseClosing = true;
     };
     if (m_pressed == 0) {
         timeOutRest();
-    } else if (d.areMarksDone(m_side)) {
+    } else if (d.getHud()->areMarksDone(m_side)) {
         if (m_pressed < m_needed) {
             timeOutRest();
         } else {
@@ -550,9 +547,8 @@ void CVaultPlayer::controlSequence(const float dt) {
 
 void CVaultPlayer::storeHeight() {
     const uint32_t vaultNo = m_pVaultDirector->getAttempt() != 0 ? 1 : 0;
-    m_height[vaultNo] = m_plantOk == 0
-                            ? 0.0f
-                            : vault::vaultHeight(m_plantSpeed, m_plantTime, m_speedLevel, m_misses);
+    m_height[vaultNo] =
+        !m_plantOk ? 0.0f : vault::vaultHeight(m_plantSpeed, m_plantTime, m_speedLevel, m_misses);
 }
 
 // ---- update ----
@@ -567,8 +563,8 @@ float CVaultPlayer::moveForward(const float dt) {
 
 void CVaultPlayer::updateRunAnimation() {
     setClipRate(getSpeed() / vault::CYCLE_SPEED);
-    m_pVaultDirector->setCameraRate(m_side,
-                                    m_clipRate * (m_pVaultDirector->isBattle() ? 0.92f : 1.17f));
+    m_pVaultDirector->getVaultCamera()->setRate(
+        m_side, m_clipRate * (m_pVaultDirector->isBattle() ? 0.92f : 1.17f));
 }
 
 void CVaultPlayer::update(const float dt) {
@@ -595,15 +591,15 @@ void CVaultPlayer::updateSounds(const float before) {
         if (passed(before, now, READY_STEPS[0]) || passed(before, now, READY_STEPS[1])) {
             playStepSound(true);
         }
-        if (now >= READY_PROMPT && m_readyPromptStarted == 0) {
-            m_readyPromptStarted = 1;
-            m_pVaultDirector->showPrompt(m_side, CVaultDirector::Prompt::SPEED, true);
-            m_prompt = 1;
+        if (now >= READY_PROMPT && !m_readyPromptStarted) {
+            m_readyPromptStarted = true;
+            m_pVaultDirector->getHud()->showPrompt(m_side, Prompt::SPEED, true);
+            m_prompt = true;
         }
         // Once ready, the vaulter stays ready until its next vault: a banner that ends after
         // the window must not keep the director waiting.
         if (now >= READY_FROM) {
-            m_readyToRun = 1;
+            m_readyToRun = true;
         }
         break;
     case State::RUN_UP:
@@ -623,20 +619,20 @@ void CVaultPlayer::updateSounds(const float before) {
         if (!failed && m_clipAction != m_swingAnimation) {
             break;
         }
-        if (m_jumpSounded == 0 && now > JUMP_SOUND_FRAME) {
-            m_jumpSounded = 1;
-            playSe(Se::SE_JUMP);
+        if (!m_jumpSounded && now > JUMP_SOUND_FRAME) {
+            m_jumpSounded = true;
+            playSe(SE_JUMP);
         }
-        if (m_pushSounded == 0 && now > PUSH_SOUND_FRAME) {
-            m_pushSounded = 1;
-            playSe(Se::SE_PUSH);
+        if (!m_pushSounded && now > PUSH_SOUND_FRAME) {
+            m_pushSounded = true;
+            playSe(SE_PUSH);
         }
         const float land = failed ? FAILED_LAND_FRAME : SWING_LAND_FRAME;
-        if (m_landSounded == 0 && now >= land) {
-            m_landSounded = 1;
+        if (!m_landSounded && now >= land) {
+            m_landSounded = true;
             const int32_t grade =
                 vault::landingGrade(m_speedLevel, m_misses[0] + m_misses[1] + m_misses[2]);
-            playSe(failed || grade == 0 ? Se::SE_LANDS_FAIL : Se::SE_LANDS);
+            playSe(failed || grade == 0 ? SE_LANDS_FAIL : SE_LANDS);
         }
         break;
     }

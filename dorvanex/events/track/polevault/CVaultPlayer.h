@@ -19,20 +19,7 @@ class CVaultDirector;
 
 class CVaultPlayer : public CPlayerBase {
 public:
-    enum class State : int32_t {
-        CLOSE_UP = 0,
-        INTRODUCTION = 1,
-        READY = 2,
-        RUN_UP = 3,
-        PLANT = 4,
-        SWING = 5,
-        SEQUENCE = 6,
-        FAILED_PLANT = 7,
-        LANDING = 8,
-        FINISHED = 9,
-        END_POSE = 10,
-        NONE = 11,
-    };
+    using State = vault::VaulterState;
     // Actions of the character's table.
     enum Action : int32_t {
         ACTION_INTRODUCTION = 1,
@@ -47,8 +34,6 @@ public:
         ACTION_LANDING_FAIR = 38,
         ACTION_LANDING_FAILED = 39,
     };
-    // Where a mark of the sequence stands.
-    enum class Mark : int32_t { SHOWN = 2, RIGHT = 1, WRONG = 4, TIME_OUT = 3 };
 
     // side: 0 player 1, 1 player 2.
     CVaultPlayer(int32_t character, CVaultDirector* director, uint8_t side);
@@ -57,7 +42,8 @@ public:
     void update(float dt) override;
     void control(float dt) override;
     void setState(int32_t state) override;
-    int32_t getState() const override { return 0; }
+    int32_t getState() const override { return static_cast<int32_t>(m_state); }
+    void setVaultState(const State state) { setState(static_cast<int32_t>(state)); }
     float moveForward(float dt) override;
     void updateRunAnimation();
     State getVaultState() const { return m_state; }
@@ -70,9 +56,9 @@ public:
     // The button that went on this frame (3 none), which is then forgotten.
     uint32_t takeInput();
 
-    bool isFinished() const { return m_finished != 0; }
-    bool isAnimationDone() const { return m_animationDone != 0; }
-    bool isReadyToRun() const { return m_readyToRun != 0; }
+    bool isFinished() const { return m_finished; }
+    bool isAnimationDone() const { return m_animationDone; }
+    bool isReadyToRun() const { return m_readyToRun; }
     float getHeight(uint32_t vault) const { return m_height[vault < 2 ? vault : 0]; }
     float getTotal() const { return m_height[0] + m_height[1]; }
     int32_t getPhase() const { return m_phase; }
@@ -85,7 +71,7 @@ public:
     int32_t getSwingClip() const { return m_swingAnimation; }
     int32_t getNeeded() const { return m_needed; }
     int32_t getGrade() const { return m_grade; }
-    bool isPlantOk() const { return m_plantOk != 0; }
+    bool isPlantOk() const { return m_plantOk; }
     int32_t getSteps() const { return m_steps; }
     // The pattern of the current phase, MAX_BUTTONS values.
     const int32_t* getPattern() const;
@@ -105,14 +91,15 @@ private:
     void pressCheck();
     void storeHeight();
     void updateSounds(float previousFrame);
-    void playSe(int32_t index);
+    void playSe(uint32_t se) const;
     void playStepSound(bool right);
     // The clip clock.
     void startClip(int32_t action, bool loop, float rate);
     void setClipRate(float rate);
     bool isClipEnded() const;
     float clipFrames(int32_t action) const;
-    void setLamps(bool p1a, bool p1b, bool p1c, bool on);
+    // The lamps of the player's left, middle and right buttons chosen, on or off.
+    void setLamps(bool left, bool middle, bool right, bool on) const;
 
     CVaultDirector* const m_pVaultDirector;
     const uint8_t m_side;
@@ -132,20 +119,20 @@ private:
     int32_t m_needed = 0;
     float m_height[2] = {};
     int32_t m_grade = 0;
-    uint8_t m_planted = 0;
-    uint8_t m_plantOk = 1;
-    uint8_t m_finished = 0;
-    uint8_t m_animationDone = 0;
-    uint8_t m_readyToRun = 0;
-    uint8_t m_inputOn = 0;
-    uint8_t m_phaseDone = 0;
-    uint8_t m_phaseClosing = 0;
-    uint8_t m_prompt = 0;
-    uint8_t m_speedUp = 0;
-    uint8_t m_readyPromptStarted = 0;
-    uint8_t m_landSounded = 0;
-    uint8_t m_jumpSounded = 0;
-    uint8_t m_pushSounded = 0;
+    bool m_planted = false;
+    bool m_plantOk = true;
+    bool m_finished = false;
+    bool m_animationDone = false;
+    bool m_readyToRun = false;
+    bool m_inputOn = false;
+    bool m_phaseDone = false;
+    bool m_phaseClosing = false;
+    bool m_prompt = false;
+    bool m_speedUp = false;
+    bool m_readyPromptStarted = false;
+    bool m_landSounded = false;
+    bool m_jumpSounded = false;
+    bool m_pushSounded = false;
     int32_t m_face = 9;
     // Clip clock.
     int32_t m_clipAction = -1;

@@ -3,8 +3,16 @@
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/CSceneObjects.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <memory>
+
+namespace {
+
+using namespace manifest_row::polevault;
+constexpr int32_t AUDIENCE_ANIMATION = manifest_row::field::CROWD_ANIMATION;
+
+} // namespace
 
 CVaultScene::CVaultScene() : CScene(6) {
     m_ambient = ZqVector4(0.7f, 0.7f, 0.7f, 1.0f);

@@ -7,10 +7,6 @@
 
 class CVaultScene : public CScene {
 public:
-    static constexpr int32_t GYMNASIUM = 197;
-    static constexpr int32_t AUDIENCE = 214;
-    static constexpr int32_t AUDIENCE_ANIMATION = 353;
-    static constexpr int32_t AUDIENCE_TEXTURES[2] = {215, 216};
     static constexpr float FLIP_MS = 500.0f;
 
     // The resource list and the light.

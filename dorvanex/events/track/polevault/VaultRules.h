@@ -4,19 +4,11 @@
 // No game state: every function takes what it needs. Heights are metres.
 #pragma once
 
+#include "dorvanex/events/track/polevault/VaultConstants.h"
+
 #include <cstdint>
 
 namespace vault {
-
-constexpr uint32_t EVENT = 6;
-constexpr uint32_t NR_PHASES = 3;
-constexpr uint32_t NR_PATTERN_ROWS = 3;
-constexpr uint32_t MAX_BUTTONS = 8;
-constexpr uint32_t NR_RIVALS = 3;
-constexpr uint32_t NR_ROWS = 4;
-constexpr uint32_t NR_CHARACTERS = 10;
-constexpr int32_t NO_CHARACTER = 10;
-constexpr uint32_t NO_BUTTON = 3;
 
 // Run-up speeds (the base's units a second) and the speed at which the run clip plays at its
 // own rate: 250 cm a cycle of 33 frames.

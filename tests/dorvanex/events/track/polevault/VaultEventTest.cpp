@@ -7,10 +7,12 @@
 #include "dorvanex/core/app/ChapterTable.h"
 #include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/events/track/polevault/CVaultDirector.h"
+#include "dorvanex/events/track/polevault/CVaultHud.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
 #include "dorvanex/events/track/polevault/VaultRules.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "tests/support/EventGoldenRows.h"
 #include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
@@ -48,10 +50,7 @@ EventSetup battle() {
 
 // The recorded record line's key, played and has-result fields.
 std::string head(const EventOutcome& out) {
-    std::istringstream in(out.get("record.6"));
-    std::string key, played, has;
-    in >> key >> played >> has;
-    return key + " " + played + " " + has;
+    return zqtest::recordHead(out, EVENT);
 }
 
 // The height the vaulter reports against the formula from what it reports.
@@ -251,12 +250,12 @@ TEST(VaultEvent, TurnTimeOutStillPlaysTheSecondVault) {
 
 TEST(VaultEvent, MissingLayoutElementsDoNotHoldTheEvent) {
     // The result panel's first element and the end banner: states 6 and 9 have no time-out.
-    for (const uint32_t element : {18u, 23u, 2u}) {
+    for (const uint32_t element : {vault::E_RESULT_IN, vault::E_END_LOSE, vault::E_VAULT_BANNER}) {
         SCOPED_TRACE(element);
         EventOutcome o;
         ASSERT_EQ(runWith(single(), o,
                           [element](CGameDirector& d) {
-                              static_cast<CVaultDirector&>(d).dropElementForTest(element);
+                              static_cast<CVaultDirector&>(d).getHud()->dropElementForTest(element);
                           }),
                   "");
         EXPECT_EQ(head(o), "3 0 1");
@@ -304,11 +303,11 @@ TEST(VaultEvent, TheChapterTableMakesTheVault) {
         }
         return false;
     };
-    for (uint32_t i = 0; i < CVaultDirector::NR_SE; ++i) {
-        EXPECT_TRUE(inManifest(vaultSeName(i))) << i;
+    for (uint32_t i = 0; i < vault::NR_SE; ++i) {
+        EXPECT_TRUE(inManifest(vault::SE_NAMES[i])) << i;
     }
-    for (uint32_t i = 0; i < 3; ++i) {
-        EXPECT_NE(vaultBgmName(i), nullptr);
+    for (const char16_t* const name : vault::BGM_NAMES) {
+        EXPECT_NE(name, nullptr);
     }
 }
 

@@ -103,7 +103,7 @@ std::string scriptFor(const Policy& policy, const Timeline& t, const uint32_t si
 
 zqtest::EventRun::Reader vaultReader(Timeline* const timeline) {
     auto frames = std::make_shared<int64_t>(-1);
-    auto lastState = std::make_shared<int32_t>(-1);
+    auto lastState = std::make_shared<CVaultDirector::State>(CVaultDirector::State::NONE);
     return [timeline, frames, lastState](const CGameDirector& director, zqtest::EventOutcome& out) {
         const auto& d = static_cast<const CVaultDirector&>(director);
         if (!d.hasStarted()) {
@@ -115,10 +115,10 @@ zqtest::EventRun::Reader vaultReader(Timeline* const timeline) {
         const std::string a = std::to_string(attempt);
         out.set("state", narrow(CVaultDirector::getStateName(d.getState())));
         if (timeline != nullptr && d.getState() == CVaultDirector::State::START &&
-            *lastState != static_cast<int32_t>(d.getState())) {
+            *lastState != d.getState()) {
             timeline->start[attempt] = now;
         }
-        *lastState = static_cast<int32_t>(d.getState());
+        *lastState = d.getState();
         for (uint32_t s = 0; s < d.getNrVaulters(); ++s) {
             const CVaultPlayer& v = *d.getVaulter(s);
             const std::string k = "vaulter" + std::to_string(s) + ".";

@@ -1,9 +1,6 @@
-// The pole vault's heads-up display: the 53 elements of its display list (banners, prompts,
-// the button-sequence panel and marks, the result panel with its score displays and rank
-// rows) and the cell callbacks that draw the marks' glyphs, the result rows and the ranks.
-// An element that could not be made is null: it counts as ended and every operation on it
-// does nothing.
-#include "dorvanex/events/track/polevault/CVaultDirector.h"
+// The pole vault's heads-up display: its elements, what the director and the vaulters show on
+// them, the result panel and the cell callbacks.
+#include "dorvanex/events/track/polevault/CVaultHud.h"
 
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/dld/CDldDraw.h"
@@ -16,9 +13,12 @@
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/events/track/polevault/CVaultDirector.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -38,11 +38,13 @@ struct ElementRow {
     uint8_t modes;
 };
 
-constexpr uint32_t LAYOUT_HUD = 50;
-constexpr uint32_t LAYOUT_RESULT = 42;
-constexpr uint32_t LAYOUT_PROMPTS = 56;
-constexpr uint32_t LAYOUT_BANNERS = CVaultDirector::LAYOUT_BANNERS;
-constexpr uint32_t LAYOUT_PANEL = CVaultDirector::LAYOUT_PANEL;
+using namespace vault;
+
+constexpr uint32_t LAYOUT_HUD = manifest_row::HUD_LAYOUT;
+constexpr uint32_t LAYOUT_RESULT = manifest_row::RESULT_LAYOUT;
+constexpr uint32_t LAYOUT_PROMPTS = manifest_row::field::PROMPT_LAYOUT;
+constexpr uint32_t LAYOUT_BANNERS = manifest_row::field::BANNER_LAYOUT;
+constexpr uint32_t LAYOUT_PANEL = manifest_row::polevault::PANEL_LAYOUT;
 
 constexpr ElementRow ELEMENTS[] = {
     {0, 1, LAYOUT_HUD, {0}, {0}, Source::LAYER, -1, BOTH},
@@ -62,10 +64,15 @@ constexpr ElementRow ELEMENTS[] = {
     {29, 3, LAYOUT_PROMPTS, {30, 31, 32}, {30, 31, 32}, Source::LAYER, 33, BOTH},
     {32, 1, LAYOUT_HUD, {54}, {54}, Source::LAYER, 1, BATTLE},
 };
-constexpr uint32_t FIRST_MARK = 33;
+// Name plates over the head, by character.
+constexpr float PLATE_OFFSET[NR_CHARACTERS][2] = {
+    {-83, -246}, {-83, -232}, {-83, -232}, {-90, -250}, {-83, -232},
+    {-83, -272}, {-83, -257}, {-83, -232}, {-83, -232}, {-83, -232},
+};
+constexpr uint32_t FIRST_MARK = E_FIRST_MARK;
 constexpr uint32_t MARK_LAYER = 2;
 constexpr uint32_t MARK_PRIORITY = 40;
-constexpr uint32_t FIRST_RANK_ROW = 49;
+constexpr uint32_t FIRST_RANK_ROW = E_FIRST_RANK_ROW;
 constexpr uint32_t RANK_LAYER = 32;
 constexpr uint32_t RANK_GLYPHS = 5;
 constexpr uint32_t RANK_LAYER_OWN = 31;
@@ -128,80 +135,163 @@ void drawGlyph(const CDldFile& file, const CDldCellInfo& info, const uint32_t sh
     dldDrawCell(file, cell, *info.info, *info.matrix, info.clip);
 }
 
-struct CellContext {
-    CVaultDirector* director = nullptr;
-    uint32_t index = 0;
-};
-CellContext g_markContext[16];
-CellContext g_rankContext[4];
-
 } // namespace
 
 // ---- elements ----
 
-void CVaultDirector::makeElements() {
-    if (m_pLayout == nullptr) {
+CVaultHud::CVaultHud(const CVaultDirector& director) : m_director(director) {}
+
+CVaultHud::~CVaultHud() {
+    dldRelease(m_list);
+}
+
+bool CVaultHud::load() {
+    if (!m_director.isBattle()) {
+        m_rankBoard = std::make_unique<CRankBoard>(0, RANK_BOARD_MS, nullptr, 0);
+        if (!m_rankBoard->createElementList()) {
+            return false;
+        }
+    }
+    m_panel = std::make_unique<CEventHud>(EVENT);
+    if (!m_panel->load()) {
+        return false;
+    }
+    return CDldElementList::create(NR_ELEMENTS, &m_list);
+}
+
+void CVaultHud::start() {
+    const CGameWork& work = CGameWork::getInstance();
+    if (m_panel) {
+        m_panel->create();
+        m_panel->setPlayerValue(work.getCharacter(0), 0);
+        if (m_director.isBattle()) {
+            m_panel->setPlayerValue(work.getCharacter(1), 1);
+        }
+    }
+    makeElements();
+    for (auto& row : m_scores) {
+        for (std::unique_ptr<CResultScore>& score : row) {
+            score = std::make_unique<CResultScore>();
+            score->createFromLayout(EVENT);
+            score->setVisible(false);
+        }
+    }
+    if (m_rankBoard) {
+        m_rankBoard->start(true);
+    }
+}
+
+void CVaultHud::update(const float dt) {
+    if (m_panel) {
+        m_panel->update(dt);
+    }
+    if (m_rankBoard) {
+        m_rankBoard->update(dt, 0);
+    }
+    if (m_list != nullptr) {
+        m_list->updateAll(dt);
+    }
+}
+
+void CVaultHud::draw() {
+    if (m_panel) {
+        m_panel->draw();
+    }
+    if (m_rankBoard) {
+        m_rankBoard->draw();
+    }
+    if (m_list != nullptr) {
+        m_list->drawAll();
+    }
+}
+
+void CVaultHud::release() {
+    if (m_rankBoard) {
+        m_rankBoard->releaseElementList();
+        m_rankBoard.reset();
+    }
+    if (m_panel) {
+        m_panel->release();
+        m_panel.reset();
+    }
+    for (auto& row : m_scores) {
+        for (std::unique_ptr<CResultScore>& score : row) {
+            if (score) {
+                score->release();
+                score.reset();
+            }
+        }
+    }
+    dldRelease(m_list);
+    std::fill(std::begin(m_elements), std::end(m_elements), nullptr);
+}
+
+// ---- elements ----
+
+void CVaultHud::add(const uint32_t e, const uint32_t layout, const uint32_t value, const bool cell,
+                    const uint32_t priority) {
+    CDldFile* const file = findHudLayout(layout);
+    if (file == nullptr || e == m_droppedElement) {
         return;
     }
-    const uint8_t mode = isBattle() ? BATTLE : SINGLE;
-    const auto add = [&](const uint32_t e, const uint32_t layout, const uint32_t value,
-                         const Source source, const uint32_t priority) {
-        CDldFile* const file = findHudLayout(layout);
-        if (file == nullptr || e == m_droppedElement) {
-            return;
-        }
-        CDldElement* const made = source == Source::CELL
-                                      ? m_pLayout->addCell(file, value, priority)
-                                      : m_pLayout->addLayer(file, value, priority);
-        if (made != nullptr) {
-            made->disableDraw();
-            m_elements[e] = made;
-        }
-    };
+    CDldElement* const made =
+        cell ? m_list->addCell(file, value, priority) : m_list->addLayer(file, value, priority);
+    if (made != nullptr) {
+        made->disableDraw();
+        m_elements[e] = made;
+    }
+}
+
+void CVaultHud::makeElements() {
+    if (m_list == nullptr) {
+        return;
+    }
+    const bool battle = m_director.isBattle();
+    const uint8_t mode = battle ? BATTLE : SINGLE;
     for (const ElementRow& row : ELEMENTS) {
         if ((row.modes & mode) == 0) {
             continue;
         }
         for (uint32_t k = 0; k < row.count; ++k) {
             const uint32_t e = row.first + k;
-            const int16_t value = isBattle() ? row.battle[k] : row.single[k];
-            add(e, row.layout, static_cast<uint32_t>(value), row.source,
+            const int16_t value = battle ? row.battle[k] : row.single[k];
+            add(e, row.layout, static_cast<uint32_t>(value), row.source == Source::CELL,
                 row.priority < 0 ? e : static_cast<uint32_t>(row.priority));
         }
     }
-    const uint32_t marks = isBattle() ? 16 : 8;
+    const uint32_t marks = battle ? 2 * MAX_BUTTONS : MAX_BUTTONS;
     for (uint32_t m = 0; m < marks; ++m) {
-        add(FIRST_MARK + m, LAYOUT_PROMPTS, MARK_LAYER, Source::LAYER, MARK_PRIORITY);
-        g_markContext[m] = {this, m};
+        add(FIRST_MARK + m, LAYOUT_PROMPTS, MARK_LAYER, false, MARK_PRIORITY);
+        m_markContext[m] = {this, m};
         if (CDldLayer* const layer = m_elements[FIRST_MARK + m] != nullptr
                                          ? m_elements[FIRST_MARK + m]->getLayer()
                                          : nullptr) {
-            layer->setUserCallback(&CVaultDirector::markCallback, &g_markContext[m]);
+            layer->setUserCallback(&CVaultHud::markCallback, &m_markContext[m]);
         }
     }
-    for (uint32_t r = 0; r < vault::NR_ROWS; ++r) {
-        add(FIRST_RANK_ROW + r, LAYOUT_RESULT, RANK_LAYER, Source::LAYER, RANK_PRIORITY);
-        g_rankContext[r] = {this, r};
+    for (uint32_t r = 0; r < NR_ROWS; ++r) {
+        add(FIRST_RANK_ROW + r, LAYOUT_RESULT, RANK_LAYER, false, RANK_PRIORITY);
+        m_rankContext[r] = {this, r};
         if (CDldElement* const e = m_elements[FIRST_RANK_ROW + r]; e != nullptr) {
-            e->getLayer()->setUserCallback(&CVaultDirector::rankCallback, &g_rankContext[r]);
+            e->getLayer()->setUserCallback(&CVaultHud::rankCallback, &m_rankContext[r]);
         }
     }
     for (uint32_t e = E_RESULT_IN; e < E_RESULT_IN + 3; ++e) {
         if (m_elements[e] != nullptr) {
-            m_elements[e]->getLayer()->setUserCallback(&CVaultDirector::resultCallback, this);
+            m_elements[e]->getLayer()->setUserCallback(&CVaultHud::resultCallback, this);
         }
     }
 }
 
-CDldElement* CVaultDirector::element(const uint32_t i) const {
+CDldElement* CVaultHud::element(const uint32_t i) const {
     return i < NR_ELEMENTS ? m_elements[i] : nullptr;
 }
 
-bool CVaultDirector::isElementMade(const uint32_t i) const {
+bool CVaultHud::isMade(const uint32_t i) const {
     return element(i) != nullptr;
 }
 
-bool CVaultDirector::isElementShown(const uint32_t i) const {
+bool CVaultHud::isShown(const uint32_t i) const {
     const CDldElement* const e = element(i);
     if (e == nullptr || !e->isDrawEnabled()) {
         return false;
@@ -213,7 +303,7 @@ bool CVaultDirector::isElementShown(const uint32_t i) const {
     return e->getFrame() != nullptr && e->getFrame()->isShown();
 }
 
-void CVaultDirector::playElement(const uint32_t i, const uint32_t endMode) {
+void CVaultHud::play(const uint32_t i, const uint32_t endMode) {
     CDldElement* const e = element(i);
     if (e == nullptr) {
         return;
@@ -227,7 +317,7 @@ void CVaultDirector::playElement(const uint32_t i, const uint32_t endMode) {
     }
 }
 
-void CVaultDirector::hideElement(const uint32_t i) {
+void CVaultHud::hide(const uint32_t i) {
     CDldElement* const e = element(i);
     if (e == nullptr) {
         return;
@@ -241,7 +331,7 @@ void CVaultDirector::hideElement(const uint32_t i) {
     }
 }
 
-bool CVaultDirector::isElementEnded(const uint32_t i) const {
+bool CVaultHud::isEnded(const uint32_t i) const {
     const CDldElement* const e = element(i);
     if (e == nullptr) {
         return true;
@@ -250,13 +340,13 @@ bool CVaultDirector::isElementEnded(const uint32_t i) const {
     return layer == nullptr || layer->isEnd();
 }
 
-void CVaultDirector::setElementLayer(const uint32_t i, const uint32_t layer) {
+void CVaultHud::setLayer(const uint32_t i, const uint32_t layer) {
     if (CDldElement* const e = element(i); e != nullptr && e->getLayer() != nullptr) {
         e->getLayer()->setIndex(layer);
     }
 }
 
-void CVaultDirector::placeElement(const uint32_t i, const float x, const float y) {
+void CVaultHud::place(const uint32_t i, const float x, const float y) {
     CDldElement* const e = element(i);
     if (e == nullptr) {
         return;
@@ -268,73 +358,85 @@ void CVaultDirector::placeElement(const uint32_t i, const float x, const float y
     }
 }
 
-// ---- what the vaulters call ----
-
-void CVaultDirector::showPrompt(const uint32_t side, const Prompt prompt, const bool on) {
-    const uint32_t e = E_PROMPT_1 + 2 * (side != 0 ? 1 : 0) + static_cast<uint32_t>(prompt);
-    if (on) {
-        playElement(e, CDldLayer::END_LOOP);
-    } else {
-        hideElement(e);
+void CVaultHud::placeNamePlates() {
+    for (uint32_t i = 0; i < m_director.getNrVaulters(); ++i) {
+        const CVaultPlayer* const v = m_director.getVaulter(i);
+        const ZqVector4 view = m_director.isBattle()
+                                   ? ZqVector4(i == 0 ? 0.0f : 512.0f, 0.0f, 512.0f, 768.0f)
+                                   : ZqVector4(0.0f, 0.0f, 1024.0f, 768.0f);
+        const ZqVector3 head = v->projectHeadToScreen(view, 0.0f);
+        const int32_t c = v->getCharacter();
+        const uint32_t k = c >= 0 && c < static_cast<int32_t>(NR_CHARACTERS) ? c : 0;
+        place(E_PLATE_1 + i, head.x + PLATE_OFFSET[k][0], head.y + PLATE_OFFSET[k][1]);
     }
 }
 
-void CVaultDirector::showMarks(const uint32_t side, const int32_t* const pattern,
-                               const int32_t needed) {
+// ---- what the vaulters call ----
+
+void CVaultHud::showPrompt(const uint32_t side, const Prompt prompt, const bool on) {
+    const uint32_t e = E_PROMPT_1 + 2 * (side != 0 ? 1 : 0) + static_cast<uint32_t>(prompt);
+    if (on) {
+        play(e, CDldLayer::END_LOOP);
+    } else {
+        hide(e);
+    }
+}
+
+void CVaultHud::showMarks(const uint32_t side, const int32_t* const pattern, const int32_t needed) {
     const uint32_t s = side != 0 ? 1 : 0;
-    std::copy(pattern, pattern + vault::MAX_BUTTONS, m_pattern[s]);
-    m_needed[s] = std::clamp(needed, 0, static_cast<int32_t>(vault::MAX_BUTTONS));
+    std::copy(pattern, pattern + MAX_BUTTONS, m_pattern[s]);
+    m_needed[s] = std::clamp(needed, 0, static_cast<int32_t>(MAX_BUTTONS));
     const uint32_t c = countIndex(needed);
-    for (int32_t i = 0; i < static_cast<int32_t>(vault::MAX_BUTTONS); ++i) {
-        const uint32_t e = FIRST_MARK + s * vault::MAX_BUTTONS + static_cast<uint32_t>(i);
+    const bool battle = m_director.isBattle();
+    for (int32_t i = 0; i < static_cast<int32_t>(MAX_BUTTONS); ++i) {
+        const uint32_t e = FIRST_MARK + s * MAX_BUTTONS + static_cast<uint32_t>(i);
         if (i >= m_needed[s]) {
-            hideElement(e);
+            hide(e);
             continue;
         }
-        setElementLayer(e, static_cast<uint32_t>(CVaultPlayer::Mark::SHOWN));
-        playElement(e, CDldLayer::END_LOOP);
-        const float at = isBattle()
-                             ? MARKS_BATTLE[c][0] + static_cast<float>(i) * MARKS_BATTLE[c][1]
-                             : MARKS_SINGLE[c][0] + static_cast<float>(i) * MARKS_SINGLE[c][1];
-        if (isBattle()) {
-            placeElement(e, MARK_X_BATTLE[s], at);
+        setLayer(e, static_cast<uint32_t>(Mark::SHOWN));
+        play(e, CDldLayer::END_LOOP);
+        const float at = battle ? MARKS_BATTLE[c][0] + static_cast<float>(i) * MARKS_BATTLE[c][1]
+                                : MARKS_SINGLE[c][0] + static_cast<float>(i) * MARKS_SINGLE[c][1];
+        if (battle) {
+            place(e, MARK_X_BATTLE[s], at);
         } else {
-            placeElement(e, at, MARK_Y_SINGLE);
+            place(e, at, MARK_Y_SINGLE);
         }
     }
     // The panel: its end cell, then the bar and the front cell, full.
-    const float(&bar)[2] = isBattle() ? BAR_BATTLE[c] : BAR_SINGLE[c];
+    const float(&bar)[2] = battle ? BAR_BATTLE[c] : BAR_SINGLE[c];
     m_barLength[s] = bar[0];
     m_barPos[s] = bar[1];
     const uint32_t panel = E_PANEL_1 + 3 * s;
     for (uint32_t k = 0; k < 3; ++k) {
-        playElement(panel + k, CDldLayer::END_LOOP);
+        play(panel + k, CDldLayer::END_LOOP);
     }
-    if (isBattle()) {
-        placeElement(panel, BAR_X_BATTLE[s], bar[1]);
+    if (battle) {
+        place(panel, BAR_X_BATTLE[s], bar[1]);
     } else {
-        placeElement(panel, bar[1], BAR_Y_SINGLE);
+        place(panel, bar[1], BAR_Y_SINGLE);
     }
     setPanelTime(side, 1.0f);
 }
 
-void CVaultDirector::setMark(const uint32_t side, const int32_t i, const int32_t markIndex) {
-    if (i < 0 || i >= static_cast<int32_t>(vault::MAX_BUTTONS)) {
+void CVaultHud::setMark(const uint32_t side, const int32_t i, const Mark mark) {
+    if (i < 0 || i >= static_cast<int32_t>(MAX_BUTTONS)) {
         return;
     }
-    const uint32_t e = FIRST_MARK + (side != 0 ? vault::MAX_BUTTONS : 0) + static_cast<uint32_t>(i);
-    setElementLayer(e, static_cast<uint32_t>(markIndex));
-    playElement(e, CDldLayer::END_HIDE);
+    const uint32_t e = FIRST_MARK + (side != 0 ? MAX_BUTTONS : 0) + static_cast<uint32_t>(i);
+    setLayer(e, static_cast<uint32_t>(mark));
+    play(e, CDldLayer::END_HIDE);
 }
 
-bool CVaultDirector::areMarksDone(const uint32_t side) const {
+bool CVaultHud::areMarksDone(const uint32_t side) const {
     const uint32_t s = side != 0 ? 1 : 0;
     for (int32_t i = 0; i < m_needed[s]; ++i) {
-        const uint32_t e = FIRST_MARK + s * vault::MAX_BUTTONS + static_cast<uint32_t>(i);
+        const uint32_t e = FIRST_MARK + s * MAX_BUTTONS + static_cast<uint32_t>(i);
         const CDldElement* const made = element(e);
         // A mark still showing its button (index 2, looping) has not been answered.
         if (made != nullptr && made->getLayer() != nullptr &&
-            made->getLayer()->getIndex() != static_cast<uint32_t>(CVaultPlayer::Mark::SHOWN) &&
+            made->getLayer()->getIndex() != static_cast<uint32_t>(Mark::SHOWN) &&
             !made->getLayer()->isEnd()) {
             return false;
         }
@@ -342,20 +444,21 @@ bool CVaultDirector::areMarksDone(const uint32_t side) const {
     return true;
 }
 
-void CVaultDirector::setPanelTime(const uint32_t side, const float fractionLeft) {
+void CVaultHud::setPanelTime(const uint32_t side, const float fractionLeft) {
     const uint32_t s = side != 0 ? 1 : 0;
     const uint32_t panel = E_PANEL_1 + 3 * s;
     const float f = std::clamp(fractionLeft, 0.0f, 1.0f);
+    const bool battle = m_director.isBattle();
     if (f <= 0.0f) {
-        hideElement(panel + 1);
-        hideElement(panel + 2);
+        hide(panel + 1);
+        hide(panel + 2);
         return;
     }
     const float length = f * m_barLength[s];
     CDldElement* const middle = element(panel + 1);
     if (middle != nullptr && middle->getFrame() != nullptr) {
         CDldTransform& t = middle->getFrame()->getTransform();
-        if (isBattle()) {
+        if (battle) {
             t.setPosition(BAR_X_BATTLE[s], m_barPos[s] - length);
             t.setScale(1.0f, length);
         } else {
@@ -363,37 +466,47 @@ void CVaultDirector::setPanelTime(const uint32_t side, const float fractionLeft)
             t.setScale(length, 1.0f);
         }
     }
-    if (isBattle()) {
-        placeElement(panel + 2, BAR_X_BATTLE[s], m_barPos[s] - length);
+    if (battle) {
+        place(panel + 2, BAR_X_BATTLE[s], m_barPos[s] - length);
     } else {
-        placeElement(panel + 2, m_barPos[s] - m_barLength[s] + length, BAR_Y_SINGLE);
+        place(panel + 2, m_barPos[s] - m_barLength[s] + length, BAR_Y_SINGLE);
     }
 }
 
-void CVaultDirector::hidePanel(const uint32_t side) {
+void CVaultHud::hidePanel(const uint32_t side) {
     const uint32_t panel = E_PANEL_1 + 3 * (side != 0 ? 1 : 0);
     for (uint32_t k = 0; k < 3; ++k) {
-        hideElement(panel + k);
+        hide(panel + k);
     }
 }
 
 // ---- result ----
 
-void CVaultDirector::showResult() {
-    playElement(E_RESULT_IN, CDldLayer::END_STOP);
-    const uint32_t rows = isBattle() ? 2 : vault::NR_ROWS;
+void CVaultHud::resetRanks() {
+    m_rankRow = 4;
+    for (int32_t r = 0; r < static_cast<int32_t>(NR_ROWS); ++r) {
+        m_rankOrder[r] = r;
+    }
+}
+
+void CVaultHud::showResult() {
+    const CVaultDirector& d = m_director;
+    const bool battle = d.isBattle();
+    play(E_RESULT_IN, CDldLayer::END_STOP);
+    const uint32_t rows = battle ? 2 : NR_ROWS;
     for (uint32_t r = 0; r < rows; ++r) {
-        const vault::Standing& row = m_standings[r];
+        const Standing& row = d.getStanding(r);
         float heights[2] = {};
-        if (isBattle() || row.entrant == 0) {
-            if (const CVaultPlayer* const v = getVaulter(isBattle() ? row.entrant : 0)) {
+        if (battle || row.entrant == 0) {
+            if (const CVaultPlayer* const v =
+                    d.getVaulter(battle ? static_cast<uint32_t>(row.entrant) : 0)) {
                 heights[0] = v->getHeight(0);
                 heights[1] = v->getHeight(1);
             }
         } else {
             const uint32_t rival = static_cast<uint32_t>(std::clamp(row.entrant - 2, 0, 2));
-            heights[0] = m_rivalHeight[rival][0];
-            heights[1] = m_rivalHeight[rival][1];
+            heights[0] = d.getRivalHeight(rival, 0);
+            heights[1] = d.getRivalHeight(rival, 1);
         }
         const float values[3] = {heights[0], heights[1], row.total};
         for (uint32_t k = 0; k < 3; ++k) {
@@ -402,22 +515,22 @@ void CVaultDirector::showResult() {
                 continue;
             }
             score->setValue(values[k]);
-            score->setVisible(k != 1 || m_attempt != 0);
+            score->setVisible(k != 1 || d.getAttempt() != 0);
         }
     }
-    if (m_newRecord != 0) {
-        setElementLayer(E_NEW_RECORD, LAYER_NEW_RECORD);
-        playElement(E_NEW_RECORD, CDldLayer::END_STOP);
-        playSe(SE_NEW_RECORD);
+    if (d.isNewRecord()) {
+        setLayer(E_NEW_RECORD, LAYER_NEW_RECORD);
+        play(E_NEW_RECORD, CDldLayer::END_STOP);
+        d.playSe(SE_NEW_RECORD);
     }
-    playSe(isBattle() ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT);
+    d.playSe(battle ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT);
     advanceRankOrder();
 }
 
-void CVaultDirector::advanceRankOrder() {
-    if (isBattle()) {
+void CVaultHud::advanceRankOrder() {
+    if (m_director.isBattle()) {
         for (uint32_t r = 0; r < 2; ++r) {
-            if (m_draw != 0) {
+            if (m_director.isDraw()) {
                 m_rankOrder[r] = 1;
             } else if (m_rankOrder[r] != 0) {
                 ++m_rankOrder[r];
@@ -425,30 +538,31 @@ void CVaultDirector::advanceRankOrder() {
         }
         return;
     }
-    for (uint32_t r = 0; r < vault::NR_ROWS; ++r) {
-        if (m_rankOrder[r] == m_place) {
+    for (uint32_t r = 0; r < NR_ROWS; ++r) {
+        if (m_rankOrder[r] == m_director.getPlace()) {
             m_rankRow = static_cast<int32_t>(r);
         }
-        if (m_rankOrder[r] != 0 || m_won == 0) {
+        if (m_rankOrder[r] != 0 || !m_director.isWon()) {
             ++m_rankOrder[r];
         }
     }
 }
 
-void CVaultDirector::startRankRows() {
-    const uint32_t rows = isBattle() ? 2 : vault::NR_ROWS;
+void CVaultHud::startRankRows() {
+    const bool battle = m_director.isBattle();
+    const uint32_t rows = battle ? 2 : NR_ROWS;
     for (uint32_t r = 0; r < rows; ++r) {
-        const bool own = !isBattle() && static_cast<int32_t>(r) == m_rankRow;
-        setElementLayer(FIRST_RANK_ROW + r, own ? RANK_LAYER_OWN : RANK_LAYER);
-        playElement(FIRST_RANK_ROW + r, CDldLayer::END_LOOP);
+        const bool own = !battle && static_cast<int32_t>(r) == m_rankRow;
+        setLayer(FIRST_RANK_ROW + r, own ? RANK_LAYER_OWN : RANK_LAYER);
+        play(FIRST_RANK_ROW + r, CDldLayer::END_LOOP);
     }
-    if (m_newRecord != 0) {
-        setElementLayer(E_NEW_RECORD, LAYER_NEW_RECORD_HOLD);
-        playElement(E_NEW_RECORD, CDldLayer::END_LOOP);
+    if (m_director.isNewRecord()) {
+        setLayer(E_NEW_RECORD, LAYER_NEW_RECORD_HOLD);
+        play(E_NEW_RECORD, CDldLayer::END_LOOP);
     }
 }
 
-void CVaultDirector::hideScores() {
+void CVaultHud::hideScores() {
     for (auto& row : m_scores) {
         for (std::unique_ptr<CResultScore>& score : row) {
             if (score) {
@@ -456,16 +570,16 @@ void CVaultDirector::hideScores() {
             }
         }
     }
-    for (uint32_t r = 0; r < vault::NR_ROWS; ++r) {
-        hideElement(FIRST_RANK_ROW + r);
+    for (uint32_t r = 0; r < NR_ROWS; ++r) {
+        hide(FIRST_RANK_ROW + r);
     }
 }
 
 // ---- callbacks ----
 
-void CVaultDirector::markCallback(const CDldCellInfo& info, void* const user) {
-    const CellContext& c = *static_cast<const CellContext*>(user);
-    const CDldElement* const e = c.director->element(FIRST_MARK + c.index);
+void CVaultHud::markCallback(const CDldCellInfo& info, void* const user) {
+    const Context& c = *static_cast<const Context*>(user);
+    const CDldElement* const e = c.hud->element(FIRST_MARK + c.index);
     if (info.matrix == nullptr || info.info == nullptr || e == nullptr) {
         return;
     }
@@ -479,14 +593,14 @@ void CVaultDirector::markCallback(const CDldCellInfo& info, void* const user) {
         return;
     }
     // The mark shows the glyph of its button: cell 5's row, shifted by (2 - button) cells.
-    const uint32_t side = c.index / vault::MAX_BUTTONS;
-    const int32_t button = c.director->m_pattern[side][c.index % vault::MAX_BUTTONS];
+    const uint32_t side = c.index / MAX_BUTTONS;
+    const int32_t button = c.hud->m_pattern[side][c.index % MAX_BUTTONS];
     drawHudCellShifted(*file, info, MARK_SOURCE, 2 - button, 0);
 }
 
-void CVaultDirector::rankCallback(const CDldCellInfo& info, void* const user) {
-    const CellContext& c = *static_cast<const CellContext*>(user);
-    const CDldElement* const e = c.director->element(FIRST_RANK_ROW + c.index);
+void CVaultHud::rankCallback(const CDldCellInfo& info, void* const user) {
+    const Context& c = *static_cast<const Context*>(user);
+    const CDldElement* const e = c.hud->element(FIRST_RANK_ROW + c.index);
     if (info.matrix == nullptr || info.info == nullptr || e == nullptr ||
         e->getLayer()->getFile() == nullptr) {
         return;
@@ -499,21 +613,21 @@ void CVaultDirector::rankCallback(const CDldCellInfo& info, void* const user) {
     }
     // The row's place from the strip of five (the winner's own style, then 1st to 4th).
     const auto width = static_cast<uint16_t>(strip.width / RANK_GLYPHS);
-    strip.x =
-        static_cast<uint16_t>(strip.x + (c.director->m_rankOrder[c.index] % RANK_GLYPHS) * width);
+    strip.x = static_cast<uint16_t>(strip.x + (c.hud->m_rankOrder[c.index] % RANK_GLYPHS) * width);
     strip.width = width;
     dldDrawCell(file, strip, *info.info, *info.matrix, info.clip);
 }
 
-void CVaultDirector::resultCallback(const CDldCellInfo& info, void* const user) {
-    CVaultDirector* const self = static_cast<CVaultDirector*>(user);
+void CVaultHud::resultCallback(const CDldCellInfo& info, void* const user) {
+    CVaultHud* const self = static_cast<CVaultHud*>(user);
+    const bool battle = self->m_director.isBattle();
     const CDldElement* const e = self->element(E_RESULT_IN);
     if (info.matrix == nullptr || info.info == nullptr || e == nullptr ||
         e->getLayer()->getFile() == nullptr) {
         return;
     }
     const CDldFile& file = *e->getLayer()->getFile();
-    const uint32_t rows = self->isBattle() ? 2 : vault::NR_ROWS;
+    const uint32_t rows = battle ? 2 : NR_ROWS;
     const uint32_t cell = info.cell;
     const auto rowOf = [&](const uint32_t first, const uint32_t stride) {
         return (cell - first) / stride;
@@ -541,9 +655,9 @@ void CVaultDirector::resultCallback(const CDldCellInfo& info, void* const user) 
         if (row >= rows && cell < CELL_LINES) {
             return;
         }
-        const vault::Standing& s = self->m_standings[row < 4 ? row : 0];
+        const Standing& s = self->m_director.getStanding(row);
         if (cell < CELL_PORTRAIT) {
-            const bool own = !self->isBattle() && s.entrant == 0;
+            const bool own = !battle && s.entrant == 0;
             drawHudCellShifted(file, info, SRC_BACKDROP, 0, own ? 1 : 0);
         } else if (cell < CELL_TOTAL) {
             const auto c = static_cast<uint32_t>(std::clamp(s.character, 0, 9));
@@ -560,7 +674,7 @@ void CVaultDirector::resultCallback(const CDldCellInfo& info, void* const user) 
             const CDldElement* const rankRow = self->element(FIRST_RANK_ROW + r);
             if (rankRow != nullptr && rankRow->isDrawEnabled()) {
                 const HudPlace place = getHudPlace(*info.matrix);
-                self->placeElement(FIRST_RANK_ROW + r, place.x, place.y);
+                self->place(FIRST_RANK_ROW + r, place.x, place.y);
             } else if (r < rows) {
                 drawGlyph(file, info, SRC_RANK, self->m_rankOrder[r] % RANK_GLYPHS, 0);
             }
@@ -571,42 +685,4 @@ void CVaultDirector::resultCallback(const CDldCellInfo& info, void* const user) 
         return;
     }
     dldDrawCellById(file, cell, *info.info, *info.matrix, info.clip);
-}
-
-// ---- drawing ----
-
-void CVaultDirector::onRender(float) {
-    if (m_pHud) {
-        m_pHud->draw();
-    }
-    if (m_pRankBoard) {
-        m_pRankBoard->draw();
-    }
-    if (m_pLayout != nullptr) {
-        m_pLayout->drawAll();
-    }
-}
-
-bool CVaultDirector::onStart() {
-    const CGameWork& work = CGameWork::getInstance();
-    if (m_pHud) {
-        // Without its layout the panel draws nothing; the event runs all the same.
-        m_pHud->create();
-        m_pHud->setPlayerValue(work.getCharacter(0), 0);
-        if (isBattle()) {
-            m_pHud->setPlayerValue(work.getCharacter(1), 1);
-        }
-    }
-    makeElements();
-    for (auto& row : m_scores) {
-        for (std::unique_ptr<CResultScore>& score : row) {
-            score = std::make_unique<CResultScore>();
-            score->createFromLayout(vault::EVENT);
-            score->setVisible(false);
-        }
-    }
-    if (m_pRankBoard) {
-        m_pRankBoard->start(true);
-    }
-    return true;
 }

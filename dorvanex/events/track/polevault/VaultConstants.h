@@ -1,0 +1,170 @@
+// The pole vault's numbers: director and vaulter states, the time limits (ms), the sound and
+// music names, the layout elements with their layers, the cameras of the event's list and the
+// counts the rules and the display share. Plain data, shared by the director, the vaulters,
+// the heads-up display and the cameras; the manifest rows are in scene/ManifestRows.h.
+#pragma once
+
+#include <cstdint>
+
+namespace vault {
+
+constexpr uint32_t EVENT = 6;
+constexpr uint32_t NR_PHASES = 3;
+constexpr uint32_t NR_PATTERN_ROWS = 3;
+constexpr uint32_t MAX_BUTTONS = 8;
+constexpr uint32_t NR_RIVALS = 3;
+constexpr uint32_t NR_ROWS = 4;
+constexpr uint32_t NR_CHARACTERS = 10;
+constexpr int32_t NO_CHARACTER = 10;
+constexpr uint32_t NO_BUTTON = 3;
+
+// The director's states; 0 and 1 are never entered, NR deletes the ticket.
+enum class DirectorState : int32_t {
+    SCENE_INTRODUCTION = 0,
+    HOW_TO_PLAY = 1,
+    PLAYER_INTRODUCTION = 2,
+    PLAYER_CLOSE_UP = 3,
+    START = 4,
+    IN_GAME = 5,
+    RESULT_DISPLAY = 6,
+    TURN_TO_SECOND_TIME = 7,
+    END_ANIME = 8,
+    END_AEP = 9,
+    NR = 10,
+    NONE = 12,
+};
+// A state times out into the next one after this long (ms); 0: the state's own rule.
+constexpr uint32_t NR_TIMED_STATES = 11;
+constexpr float STATE_LIMIT_MS[NR_TIMED_STATES] = {
+    4666.7f, 4000.0f, 7000.0f, 3000.0f, 50000.0f, 50000.0f, 0.0f, 5000.0f, 3000.0f, 0.0f, 0.0f};
+
+// The vaulter's states.
+enum class VaulterState : int32_t {
+    CLOSE_UP = 0,
+    INTRODUCTION = 1,
+    READY = 2,
+    RUN_UP = 3,
+    PLANT = 4,
+    SWING = 5,
+    SEQUENCE = 6,
+    FAILED_PLANT = 7,
+    LANDING = 8,
+    FINISHED = 9,
+    END_POSE = 10,
+    NONE = 11,
+};
+
+// Timers (ms): the battle's wait banner, the fades, the close-up and the result holds, the
+// music and sound fades.
+constexpr float WAIT_BANNER_MS = 500.0f;
+constexpr uint32_t INTRO_FADE_MS = 1000;
+constexpr uint32_t CLOSE_UP_FADE_MS = 500;
+constexpr uint32_t TURN_FADE_MS = 1000;
+constexpr float BATTLE_CLOSE_UP_MS = 500.0f;
+constexpr float RESULT_HOLD_MS = 2000.0f;
+constexpr float RECORD_HOLD_MS = 4000.0f;
+constexpr float RANK_BOARD_MS = 3000.0f;
+constexpr float BGM_RESULT_FADE_MS = 2000.0f;
+constexpr float BGM_STOP_MS = 1500.0f;
+constexpr float SE_STOP_MS = 2000.0f;
+
+// The sound effects by index; the step sounds are left, right pairs.
+enum Se : uint32_t {
+    SE_BACKGROUND = 0,
+    SE_CHEER = 1,
+    SE_ENTRY_POSE = 2,
+    SE_START = 3,
+    SE_STEP_MAN_L = 4,
+    SE_STEP_WOMAN_L = 6,
+    SE_SPEED_UP = 8,
+    SE_ACTION_SUCCESS = 9,
+    SE_PLANT = 10,
+    SE_JUMP = 11,
+    SE_PUSH = 12,
+    SE_RIGHT = 13,
+    SE_WRONG = 14,
+    SE_TIME_OUT = 15,
+    SE_LANDS = 16,
+    SE_LANDS_FAIL = 17,
+    SE_FIRST_TRY = 18,
+    SE_SECOND_TRY = 19,
+    SE_DELETE_TICKET = 20,
+    SE_DELETE_TICKET_MULTI = 21,
+    SE_FADE_IN_RESULT = 22,
+    SE_FADE_IN_RESULT_MULTI = 23,
+    SE_FADE_OUT_RESULT = 24,
+    SE_NEW_RECORD = 25,
+    NR_SE = 26,
+};
+constexpr const char16_t* SE_NAMES[NR_SE] = {
+    u"SPCommonBackgroundCheer.adpcm.sound", u"SPCommonCheerBig.adpcm.sound",
+    u"SPvaultEntryPose.adpcm.sound",        u"SPCommonStart.adpcm.sound",
+    u"SPvaultStepManL.adpcm.sound",         u"SPvaultStepManR.adpcm.sound",
+    u"SPvaultStepWomanL.adpcm.sound",       u"SPvaultStepWomanR.adpcm.sound",
+    u"SPvaultSpeedUp.adpcm.sound",          u"SPvaultactionSuccess.adpcm.sound",
+    u"SPvaultjumpSuccess.adpcm.sound",      u"SPvaultjump.adpcm.sound",
+    u"SPvaultpushVault.adpcm.sound",        u"SPvaultjumpSuccess.adpcm.sound",
+    u"SPvaultactionFail.adpcm.sound",       u"SPvaulttimeOut.adpcm.sound",
+    u"SPvaultlandsSuccess.adpcm.sound",     u"SPvaultlandsFail.adpcm.sound",
+    u"SPVaultFirstTry.adpcm.sound",         u"SPVaultSecondTry.adpcm.sound",
+    u"SPCommonDeleteTicket.adpcm.sound",    u"SPCommonDeleteTicketMulti.adpcm.sound",
+    u"SPCommonFadeInResult.adpcm.sound",    u"SPCommonFadeInResultMulti.adpcm.sound",
+    u"SPCommonFadeOutResult.adpcm.sound",   u"SPCommonNewRecord.adpcm.sound",
+};
+enum Bgm : uint32_t { BGM_EVENT = 0, BGM_WIN = 1, BGM_FALSE = 2, NR_BGM = 3 };
+constexpr const char16_t* BGM_NAMES[NR_BGM] = {u"SPvaultBGM.adpcm.sound",
+                                               u"SPCommonWinJingle.adpcm.sound",
+                                               u"SPCommonFalseJingle.adpcm.sound"};
+
+// The buttons (and their lamps): the run taps the outer two, the middle one plants.
+constexpr uint32_t BUTTON_LEFT = 0;
+constexpr uint32_t BUTTON_MIDDLE = 1;
+constexpr uint32_t BUTTON_RIGHT = 2;
+constexpr uint32_t NR_BUTTONS = 3;
+
+// The heads-up display's elements (CVaultHud); those of player 2 follow player 1's.
+enum Element : uint32_t {
+    E_PLATE_1 = 0,
+    E_VAULT_BANNER = 2,
+    E_PANEL_1 = 6,
+    E_FINISHED_1 = 12,
+    E_FINISHED_2 = 15,
+    E_RESULT_IN = 18,
+    E_RESULT_HOLD = 19,
+    E_RESULT_OUT = 20,
+    E_NEW_RECORD = 21,
+    E_END_WIN = 22,
+    E_END_LOSE = 23,
+    E_END_DRAW = 24,
+    E_PROMPT_1 = 25,
+    E_INTRO_IN = 29,
+    E_INTRO_HOLD = 30,
+    E_INTRO_OUT = 31,
+    E_DIVIDER = 32,
+    E_FIRST_MARK = 33,
+    E_FIRST_RANK_ROW = 49,
+    NR_ELEMENTS = 53,
+};
+// Layers the banner element switches to: the second vault's number, the start signal.
+constexpr uint32_t LAYER_SECOND_VAULT = 4;
+constexpr uint32_t LAYER_START_SIGNAL = 41;
+
+// Camera animations of the event's list (CVaultCamera): 1 to 8 fixed, 9 to 11 the swing
+// views by character; the paired ones (1 to 3) play one per half on the split screen.
+constexpr int32_t CAMERA_INTRODUCTION = 2;
+constexpr int32_t CAMERA_FAILED_PLANT = 3;
+constexpr int32_t CAMERA_LANDING = 4;
+constexpr int32_t CAMERA_FALL = 5;
+constexpr int32_t CAMERA_FALL_SHORT = 6;
+constexpr int32_t CAMERA_CLOSE_UP = 7;
+constexpr int32_t CAMERA_DEFAULT = 8;
+constexpr int32_t CAMERA_FIRST_CHARACTER = 9;
+constexpr int32_t CAMERA_LAST_PAIRED = 3;
+// The swing view of a swing clip (33 to 35) is camera clip - 24.
+constexpr int32_t CAMERA_OF_SWING_CLIP = 24;
+
+// The planar shadow's height (cm), and while a vaulter is on the pole.
+constexpr float SHADOW_LOW = 4.0f;
+constexpr float SHADOW_RAISED = 49.0f;
+
+} // namespace vault
