@@ -4,7 +4,7 @@
 #include "DataSetPanelParts.h"
 #include "dorvanex/dld/CDldFormat.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
-#include "dorvanex/events/track/longjump/LongJumpDirectorTables.h"
+#include "dorvanex/events/track/longjump/LongJumpConstants.h"
 
 #include <algorithm>
 #include <cmath>

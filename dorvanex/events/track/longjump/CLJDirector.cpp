@@ -8,10 +8,11 @@
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CpuPickers.h"
+#include "dorvanex/events/track/longjump/CLJCamera.h"
 #include "dorvanex/events/track/longjump/CLJHud.h"
 #include "dorvanex/events/track/longjump/CLJPlayer.h"
 #include "dorvanex/events/track/longjump/CLJScene.h"
-#include "dorvanex/events/track/longjump/LongJumpDirectorTables.h"
+#include "dorvanex/events/track/longjump/LongJumpConstants.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
@@ -19,12 +20,13 @@
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/CSPModel.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <algorithm>
 
 using namespace longjump;
 
-CLJDirector::CLJDirector() : CGameDirector(EVENT) {}
+CLJDirector::CLJDirector() : CGameDirector(EVENT), m_camera(std::make_unique<CLJCamera>(*this)) {}
 
 CLJDirector::~CLJDirector() = default;
 
@@ -122,9 +124,10 @@ bool CLJDirector::onLoad() {
 }
 
 bool CLJDirector::onLoadEnd() {
-    std::array<CResourceManager::Pair, std::size(SOUND_ROWS) + 1> sounds = {};
-    for (size_t i = 0; i < std::size(SOUND_ROWS); ++i) {
-        sounds[i] = {SOUND_ROWS[i], KIND_SOUND_EFFECT};
+    std::array<CResourceManager::Pair, std::size(manifest_row::longjump::SOUND_ROWS) + 1> sounds =
+        {};
+    for (size_t i = 0; i < std::size(manifest_row::longjump::SOUND_ROWS); ++i) {
+        sounds[i] = {manifest_row::longjump::SOUND_ROWS[i], KIND_SOUND_EFFECT};
     }
     CResourceManager::getInstance()->requestList(sounds.data(), CResourceManager::BANK_CHAPTER);
     CEffectManager::getInstance()->requestCommon();
@@ -154,58 +157,13 @@ bool CLJDirector::onStart() {
 
 void CLJDirector::onStarted() {
     // The markers stand on the jumpers' models, made by now.
-    startPlayerAction(MARKER_LAYOUT, MARKER_LAYER_1P, MARKER_LAYER_2P);
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    const auto pathCamera = [&](const int32_t row, const float aspect, const uint32_t kind) {
-        auto* const camera = dynamic_cast<CCameraAnm*>(cameras->createCamera(kind));
-        if (camera != nullptr) {
-            camera->loadAnimation(row);
-            camera->setAspect(aspect);
-        }
-        return camera;
-    };
-    if (CBaseCamera* const debug = cameras->createCamera(CCameraManager::KIND_DEBUG);
-        debug != nullptr) {
-        debug->setTransXYZ(DEBUG_CAMERA[0], DEBUG_CAMERA[1], DEBUG_CAMERA[2]);
-    }
-    pathCamera(m_cameraRows[0], ASPECT_FULL, CCameraManager::KIND_ANIMATION);
-    const uint32_t views = nrJumpers();
-    const float aspect = isBattle() ? ASPECT_HALF : ASPECT_FULL;
-    for (uint32_t entry = 2; entry <= 8; ++entry) {
-        for (uint32_t v = 0; v < views; ++v) {
-            pathCamera(m_cameraRows[entry - 1], aspect, CCameraManager::KIND_ANIMATION);
-        }
-    }
-    for (uint32_t v = 0; v < views; ++v) {
-        auto* const aim = dynamic_cast<CAnmAimCamera*>(
-            pathCamera(m_cameraRows[8], aspect, CCameraManager::KIND_AIM));
-        if (aim != nullptr) {
-            aim->setTarget(getJumper(v));
-            aim->setSpeedDivisor(AIM_SPEED_DIVISOR);
-        }
-    }
-    for (uint32_t v = 0; v < views; ++v) {
-        if (CBaseCamera* const result = cameras->createCamera(CCameraManager::KIND_BASE);
-            result != nullptr) {
-            result->setPerspectiveFov(RESULT_FOV, isBattle() ? RESULT_ASPECT_HALF : RESULT_ASPECT,
-                                      RESULT_NEAR, RESULT_FAR);
-        }
-    }
-    setCamera(1);
-    if (auto* const main = dynamic_cast<CCameraAnm*>(cameras->getCamera(1)); main != nullptr) {
-        main->rewind();
-        main->setLoopMode(0);
-    }
+    startPlayerAction(static_cast<int32_t>(manifest_row::field::MARKER_LAYOUT), MARKER_LAYER_1P,
+                      MARKER_LAYER_2P);
+    m_camera->create(m_cameraRows);
 }
 
 void CLJDirector::resetEventCamera() {
-    setCamera(static_cast<int32_t>(CAMERA_AIM));
-    if (auto* const camera =
-            dynamic_cast<CCameraAnm*>(CCameraManager::getInstance()->getCamera(CAMERA_AIM));
-        camera != nullptr) {
-        camera->rewind();
-        camera->setLoopMode(0);
-    }
+    m_camera->reset();
 }
 
 void CLJDirector::onUpdate(const float dt) {
@@ -252,7 +210,7 @@ void CLJDirector::endRenderPlayer1() {
     for (uint32_t i = CLJScene::FOOTPRINT_1; i <= CLJScene::LANDING_MARK_2; ++i) {
         scene->setObjectDrawEnable(i, true);
     }
-    for (uint32_t p = 0; p < nrJumpers(); ++p) {
+    for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         getJumper(p)->setVisible(true);
     }
 }

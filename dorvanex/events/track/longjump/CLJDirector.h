@@ -8,12 +8,15 @@
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/events/track/common/TrackButtons.h"
+#include "dorvanex/events/track/longjump/LongJumpConstants.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 
 class CEventHud;
+class CLJCamera;
 class CLJHud;
 class CLJPlayer;
 class CLJScene;
@@ -23,21 +26,7 @@ class CScoreBase;
 
 class CLJDirector : public CGameDirector {
 public:
-    enum class State : int32_t {
-        INTRODUCTION = 3,
-        INTRODUCTION_CAMERA = 4,
-        FADE = 5,
-        RANK_BOARD = 6,
-        GO = 7,
-        MAIN = 8,
-        END_WAITING = 9,
-        RESULT = 10,
-        RESULT_WAIT = 11,
-        WIN = 12,
-        LOSE = 13,
-        DRAW = 14,
-        TICKETS = 16,
-    };
+    using State = longjump::DirectorState;
     static constexpr uint32_t EVENT = 2;
     static constexpr uint32_t NR_ATTEMPTS = 2;
     static constexpr uint32_t NR_COMPETITORS = 4;
@@ -100,6 +89,8 @@ public:
     bool wasTicketUsed() const { return m_ticketUsed; }
     float getResultTimer() const { return m_resultTimer; }
     CLJPlayer* getJumper(uint32_t p) const;
+    uint32_t getNrJumpers() const { return isBattle() ? 2u : 1u; }
+    CLJCamera* getJumpCamera() const { return m_camera.get(); }
     const CLJHud* getLayout() const { return m_pLayout.get(); }
     // From the fade before an attempt to the end of its jumps.
     bool isAttemptRunning() const { return m_attemptRunning; }
@@ -127,7 +118,6 @@ private:
     };
 
     void setState(State state);
-    uint32_t nrJumpers() const { return isBattle() ? 2u : 1u; }
     bool anyButton(bool eitherPlayer) const;
     void updateIntroduction();
     void updateIntroductionCamera();
@@ -148,10 +138,6 @@ private:
     void finalResult(bool byButton);
     void updateJumper(uint32_t p);
     void placeMarks(uint32_t p);
-    void updateCameraSpeed();
-    void setEntryCamera(uint32_t entry);
-    void setPlayerEntryCamera(uint32_t p, uint32_t entry);
-    void setResultCamera();
     void startCelebration(int32_t winner);
     void updateCrowdFlashes(float dt);
     void lampsOff();
@@ -159,7 +145,7 @@ private:
 
     State m_state = State::INTRODUCTION;
     int32_t m_attempt = 0;
-    std::array<bool, 6> m_buttons = {};
+    TrackButtons m_buttons;
     std::array<std::array<float, NR_COMPETITORS>, NR_ATTEMPTS> m_distances = {};
     Standings m_standings = {};
     std::array<int32_t, NR_RIVALS> m_rivals = {};
@@ -178,6 +164,7 @@ private:
     bool m_celebrating = false;
     bool m_attemptRunning = false;
     std::unique_ptr<CLJHud> m_pLayout;
+    std::unique_ptr<CLJCamera> m_camera;
     std::unique_ptr<CEventHud> m_pHud;
     std::unique_ptr<CRankBoard> m_pRankBoard;
     std::unique_ptr<CScoreBase> m_pBestPanel;

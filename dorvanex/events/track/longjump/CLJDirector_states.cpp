@@ -3,7 +3,6 @@
 // lamps, cameras and marks, the celebration and the crowd flashes.
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
-#include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/render/CGameFade.h"
@@ -12,11 +11,12 @@
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CpuPickers.h"
+#include "dorvanex/events/track/longjump/CLJCamera.h"
 #include "dorvanex/events/track/longjump/CLJDirector.h"
 #include "dorvanex/events/track/longjump/CLJHud.h"
 #include "dorvanex/events/track/longjump/CLJPlayer.h"
 #include "dorvanex/events/track/longjump/CLJScene.h"
-#include "dorvanex/events/track/longjump/LongJumpDirectorTables.h"
+#include "dorvanex/events/track/longjump/LongJumpConstants.h"
 #include "dorvanex/events/track/longjump/LongJumpRules.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
@@ -31,17 +31,16 @@ using JState = CLJPlayer::State;
 namespace {
 
 constexpr int32_t SUCCESSOR = chapterNumber(ChapterId::SELECT_GAME);
-constexpr uint32_t NR_BUTTONS = 3;
 
 CCameraAnm* animatedCamera(CBaseCamera* const camera) {
     return dynamic_cast<CCameraAnm*>(camera);
 }
 
-void lamp(const uint32_t number, const bool on) {
+void lamp(const uint32_t player, const uint32_t button, const bool on) {
     if (on) {
-        setLampOn(number);
+        setLampOn(playerButtonLamp(player, button));
     } else {
-        setLampOff(number);
+        setLampOff(playerButtonLamp(player, button));
     }
 }
 
@@ -52,25 +51,14 @@ void CLJDirector::setState(const State state) {
 }
 
 bool CLJDirector::anyButton(const bool eitherPlayer) const {
-    const uint32_t players = eitherPlayer ? 2 : 1;
-    for (uint32_t i = 0; i < players * NR_BUTTONS; ++i) {
-        if (m_buttons[i]) {
-            return true;
-        }
-    }
-    return false;
+    return m_buttons.any(eitherPlayer ? 2 : 1);
 }
 
 void CLJDirector::updateGame(const float dt) {
-    CInputManager* const input = CInputManager::getInstance();
-    for (uint32_t p = 0; p < 2; ++p) {
-        for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
-            m_buttons[p * NR_BUTTONS + b] = input->getButtonOn(p, b);
-        }
-    }
-    for (uint32_t p = 0; p < nrJumpers(); ++p) {
-        const bool* const b = &m_buttons[p * NR_BUTTONS];
-        getJumper(p)->setButtons(b[0], b[1], b[2]);
+    m_buttons.read();
+    for (uint32_t p = 0; p < getNrJumpers(); ++p) {
+        getJumper(p)->setButtons(m_buttons.isOn(p, BUTTON_RUN_A), m_buttons.isOn(p, BUTTON_JUMP),
+                                 m_buttons.isOn(p, BUTTON_RUN_B));
     }
     switch (m_state) {
     case State::INTRODUCTION:
@@ -86,7 +74,7 @@ void CLJDirector::updateGame(const float dt) {
         updateRankBoard(dt);
         break;
     case State::GO:
-        for (uint32_t p = 0; p < nrJumpers(); ++p) {
+        for (uint32_t p = 0; p < getNrJumpers(); ++p) {
             getJumper(p)->enter(JState::READY);
         }
         setState(State::MAIN);
@@ -122,11 +110,10 @@ void CLJDirector::updateGame(const float dt) {
 void CLJDirector::updateIntroduction() {
     placeJumpers();
     m_attempt = 1;
-    for (uint32_t p = 0; p < nrJumpers(); ++p) {
-        const uint32_t shift = p * LAMP_PLAYER_2;
-        lamp(LAMP_RUN_A + shift, true);
-        lamp(LAMP_JUMP + shift, true);
-        lamp(LAMP_RUN_B + shift, true);
+    for (uint32_t p = 0; p < getNrJumpers(); ++p) {
+        lamp(p, BUTTON_RUN_A, true);
+        lamp(p, BUTTON_JUMP, true);
+        lamp(p, BUTTON_RUN_B, true);
     }
     CSoundManager::getInstance()->playSe(sound::CHEER);
     if (isBattle()) {
@@ -137,8 +124,8 @@ void CLJDirector::updateIntroduction() {
     if (isBattle()) {
         m_pLayout->play(SLOT_ATTEMPT, layer::ATTEMPT_BATTLE, Mode::STAY);
     }
-    setEntryCamera(ENTRY_INTRO);
-    for (uint32_t p = 0; p < nrJumpers(); ++p) {
+    m_camera->setEntry(ENTRY_INTRO);
+    for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         getJumper(p)->enter(JState::INTRODUCTION);
     }
     setState(State::INTRODUCTION_CAMERA);
@@ -162,9 +149,9 @@ void CLJDirector::updateIntroductionCamera() {
 }
 
 void CLJDirector::updateFade() {
-    lamp(LAMP_JUMP, false);
+    lamp(0, BUTTON_JUMP, false);
     if (isBattle()) {
-        lamp(LAMP_JUMP + LAMP_PLAYER_2, false);
+        lamp(1, BUTTON_JUMP, false);
     }
     if (!m_fadeStarted) {
         CGameFade::startFadeOut(FADE_MS);
@@ -205,7 +192,7 @@ void CLJDirector::updateFade() {
 }
 
 void CLJDirector::updateRankBoard(const float dt) {
-    updateCameraSpeed();
+    m_camera->updateSpeed();
     if (m_pRankBoard->update(dt)) {
         return;
     }
@@ -224,11 +211,11 @@ void CLJDirector::updateMain() {
         m_startPromptShown = true;
     }
     bool allFinished = true;
-    for (uint32_t p = 0; p < nrJumpers(); ++p) {
+    for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         updateJumper(p);
         allFinished = allFinished && getJumper(p)->state() == JState::FINISHED;
     }
-    updateCameraSpeed();
+    m_camera->updateSpeed();
     if (!allFinished) {
         return;
     }
@@ -253,33 +240,32 @@ void CLJDirector::updateJumper(const uint32_t p) {
     CLJPlayer* const j = getJumper(p);
     PerPlayer& per = m_per[p];
     const JState s = j->state();
-    const uint32_t shift = p * LAMP_PLAYER_2;
     if (s == JState::READY) {
-        lamp(LAMP_RUN_A + shift, true);
-        lamp(LAMP_RUN_B + shift, true);
-        lamp(LAMP_JUMP + shift, false);
+        lamp(p, BUTTON_RUN_A, true);
+        lamp(p, BUTTON_RUN_B, true);
+        lamp(p, BUTTON_JUMP, false);
     } else if (j->isWindowOpen()) {
-        lamp(LAMP_RUN_A + shift, false);
-        lamp(LAMP_RUN_B + shift, false);
-        lamp(LAMP_JUMP + shift, true);
+        lamp(p, BUTTON_RUN_A, false);
+        lamp(p, BUTTON_RUN_B, false);
+        lamp(p, BUTTON_JUMP, true);
     }
     // Flight cameras, once each.
     const float mark = j->getLandingMark();
     if (s == JState::FLIGHT && !per.flightCamera) {
         if (mark > LONG_JUMP_CM) {
-            setPlayerEntryCamera(p, ENTRY_LONG);
+            m_camera->setPlayerEntry(p, ENTRY_LONG);
             per.flightCamera = true;
         } else if (mark > SHORT_JUMP_MIN_CM && mark < SHORT_JUMP_MAX_CM) {
-            setPlayerEntryCamera(p, ENTRY_SHORT);
+            m_camera->setPlayerEntry(p, ENTRY_SHORT);
             per.flightCamera = true;
         }
     }
     if (s == JState::RUN_THROUGH && !per.runThroughCamera) {
-        setPlayerEntryCamera(p, ENTRY_MISSED);
+        m_camera->setPlayerEntry(p, ENTRY_MISSED);
         per.runThroughCamera = true;
     }
     if (s == JState::FALL && !per.fallCamera) {
-        setPlayerEntryCamera(p, ENTRY_MISSED);
+        m_camera->setPlayerEntry(p, ENTRY_MISSED);
         per.fallCamera = true;
     }
     m_pHud->setGauge(std::clamp(j->getSpeedRatio(), 0.0f, 1.0f), p);
@@ -303,7 +289,7 @@ void CLJDirector::updateJumper(const uint32_t p) {
         m_pLayout->play(prompt, jump, Mode::LOOP);
     }
     if (per.jumpPrompt && !per.jumpPromptDone &&
-        (m_buttons[p * NR_BUTTONS + 1] || !j->isWindowOpen() || j->isFoul())) {
+        (m_buttons.isOn(p, BUTTON_JUMP) || !j->isWindowOpen() || j->isFoul())) {
         per.jumpPromptDone = true;
         m_pLayout->hide(prompt);
     }
@@ -427,7 +413,7 @@ void CLJDirector::updateFinal() {
     if (!m_pLayout->isEnd(SLOT_RESULT)) {
         return;
     }
-    for (uint32_t p = 0; p < nrJumpers(); ++p) {
+    for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         if (getJumper(p)->state() != JState::POSE_ENDED) {
             return;
         }
@@ -467,7 +453,7 @@ void CLJDirector::updateTickets() {
 }
 
 void CLJDirector::placeJumpers() {
-    for (uint32_t p = 0; p < nrJumpers(); ++p) {
+    for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         CLJPlayer* const j = getJumper(p);
         const int32_t c = j->getCharacter();
         j->setVisible(true);
@@ -492,7 +478,7 @@ void CLJDirector::setUpAttempt() {
         }
     }
     placeJumpers();
-    setEntryCamera(ENTRY_RUN_UP);
+    m_camera->setEntry(ENTRY_RUN_UP);
     CSoundManager::getInstance()->playBgm(sound::BGM);
 }
 
@@ -509,7 +495,7 @@ void CLJDirector::nextAttempt() {
     }
     m_pLayout->play(SLOT_RESULT, isBattle() ? layer::RESULT_OUT_BATTLE : layer::RESULT_OUT_SINGLE,
                     Mode::HIDE);
-    for (uint32_t p = 0; p < nrJumpers(); ++p) {
+    for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         getJumper(p)->resetAttempt();
     }
     ++m_attempt;
@@ -536,7 +522,7 @@ void CLJDirector::drawRivals() {
 // ticket agree.
 void CLJDirector::recordDistances() {
     const uint32_t a = static_cast<uint32_t>(m_attempt - 1);
-    for (uint32_t p = 0; p < nrJumpers(); ++p) {
+    for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         const CLJPlayer* const j = getJumper(p);
         if (j->state() == JState::FINISHED) {
             m_distances[a][p] = j->isFoul() ? 0.0f : j->getLandingMark() / CM_PER_M;
@@ -598,7 +584,7 @@ void CLJDirector::finalResult(const bool byButton) {
     showResultScores(false);
     m_pLayout->play(SLOT_RESULT, isBattle() ? layer::RESULT_OUT_BATTLE : layer::RESULT_OUT_SINGLE,
                     Mode::HIDE);
-    setResultCamera();
+    m_camera->showResult();
     startCelebration(winner);
     lampsOff();
     CEffectManager* const effects = CEffectManager::getInstance();
@@ -629,82 +615,10 @@ void CLJDirector::startCelebration(const int32_t winner) {
 }
 
 void CLJDirector::lampsOff() {
-    for (uint32_t p = 0; p < nrJumpers(); ++p) {
-        const uint32_t shift = p * LAMP_PLAYER_2;
-        lamp(LAMP_RUN_A + shift, false);
-        lamp(LAMP_JUMP + shift, false);
-        lamp(LAMP_RUN_B + shift, false);
-    }
-}
-
-void CLJDirector::setResultCamera() {
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    const uint32_t first = isBattle() ? CAMERA_RESULT_BATTLE : CAMERA_RESULT;
-    for (uint32_t p = 0; p < nrJumpers(); ++p) {
-        CBaseCamera* const camera = cameras->getCamera(first + p);
-        if (camera == nullptr) {
-            continue;
-        }
-        const ZqVector3 at = getJumper(p)->getModelPosition();
-        camera->lookAt(ZqVector3(at.x + RESULT_EYE[0], at.y + RESULT_EYE[1], at.z + RESULT_EYE[2]),
-                       ZqVector3(at.x, at.y + RESULT_AT_HEIGHT, at.z), ZqVector3(0.0f, 1.0f, 0.0f));
-    }
-    setCamera(static_cast<int32_t>(first));
-    if (isBattle()) {
-        cameras->setSubCamera(first + 1);
-    }
-}
-
-void CLJDirector::setEntryCamera(const uint32_t entry) {
-    for (uint32_t p = 0; p < nrJumpers(); ++p) {
-        setPlayerEntryCamera(p, entry);
-    }
-}
-
-void CLJDirector::setPlayerEntryCamera(const uint32_t p, const uint32_t entry) {
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    const uint32_t index = isBattle() ? 2 * entry - 2 + p : entry;
-    if (p == 0) {
-        setCamera(static_cast<int32_t>(index));
-    } else {
-        cameras->setSubCamera(index);
-    }
-    if (CCameraAnm* const camera = animatedCamera(cameras->getCamera(index)); camera != nullptr) {
-        camera->rewind();
-        camera->play();
-    }
-}
-
-// The main camera plays at player 1's jumper's pace (battle: the sub camera at player 2's).
-void CLJDirector::updateCameraSpeed() {
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    CBaseCamera* const views[2] = {cameras->getMainCamera(), cameras->getSubCamera()};
-    for (uint32_t p = 0; p < nrJumpers(); ++p) {
-        CCameraAnm* const camera = animatedCamera(views[p]);
-        const CLJPlayer* const j = getJumper(p);
-        if (camera == nullptr) {
-            continue;
-        }
-        float speed = 1.0f;
-        switch (j->state()) {
-        case JState::IDLE:
-        case JState::INTRODUCTION:
-        case JState::READY:
-        case JState::RUN_UP:
-        case JState::TAKE_OFF:
-            speed = j->getAnimationRate();
-            break;
-        case JState::FLIGHT:
-            speed = j->getLandingMark() > LONG_JUMP_CM ? CAMERA_SPEED_LONG : j->getAnimationRate();
-            break;
-        case JState::FALL:
-        case JState::RUN_THROUGH:
-            speed = CAMERA_SPEED_MISSED;
-            break;
-        default:
-            break;
-        }
-        camera->setSpeed(speed);
+    for (uint32_t p = 0; p < getNrJumpers(); ++p) {
+        lamp(p, BUTTON_RUN_A, false);
+        lamp(p, BUTTON_JUMP, false);
+        lamp(p, BUTTON_RUN_B, false);
     }
 }
 
@@ -715,7 +629,7 @@ void CLJDirector::updateCrowdFlashes(const float dt) {
     }
     m_flashTimer -= CROWD_FLASH_MS;
     CEffectManager* const effects = CEffectManager::getInstance();
-    for (uint32_t side = 0; side < nrJumpers(); ++side) {
+    for (uint32_t side = 0; side < getNrJumpers(); ++side) {
         for (const FlashPoint& f : FLASH_POINTS) {
             effects->stop(side, f.effect);
         }

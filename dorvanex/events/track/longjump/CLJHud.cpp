@@ -9,19 +9,20 @@
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/track/longjump/CLJDirector.h"
 #include "dorvanex/events/track/longjump/CLJPlayer.h"
-#include "dorvanex/events/track/longjump/LongJumpDirectorTables.h"
+#include "dorvanex/events/track/longjump/LongJumpConstants.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr uint32_t LAYOUT_GAUGE = 50;
-constexpr uint32_t LAYOUT_READY = 73;
-constexpr uint32_t LAYOUT_BUTTONS = 56;
-constexpr uint32_t LAYOUT_RESULT = 42;
+constexpr uint32_t LAYOUT_GAUGE = manifest_row::HUD_LAYOUT;
+constexpr uint32_t LAYOUT_READY = manifest_row::field::BANNER_LAYOUT;
+constexpr uint32_t LAYOUT_BUTTONS = manifest_row::field::PROMPT_LAYOUT;
+constexpr uint32_t LAYOUT_RESULT = manifest_row::RESULT_LAYOUT;
 
 // {layout, first layer, priority} of each slot.
 struct SlotRow {

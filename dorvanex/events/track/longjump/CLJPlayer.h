@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/events/track/longjump/LongJumpConstants.h"
 #include "dorvanex/scene/CCameraAnm.h"
 
 #include <array>
@@ -13,21 +14,7 @@
 
 class CLJPlayer : public CPlayerBase, public CAimTarget {
 public:
-    // The jumper's states; the values are the numbers the director and the log use.
-    enum class State : int32_t {
-        IDLE = 0,
-        INTRODUCTION = 1,
-        READY = 2,
-        RUN_UP = 3,
-        TAKE_OFF = 4,
-        FLIGHT = 5,
-        FALL = 6,
-        RUN_THROUGH = 7,
-        FINISHED = 8,
-        POSE_ENDED = 9,
-        WIN_POSE = 10,
-        LOSE_POSE = 11,
-    };
+    using State = longjump::JumperState;
     // The take-off clip must run past the window's close (frame 72) to its end.
     static constexpr int32_t ACTION_TAKE_OFF = 42;
 
@@ -42,6 +29,7 @@ public:
     float moveForward(float dt) override;
     void setState(int32_t state) override;
     int32_t getState() const override { return static_cast<int32_t>(m_state); }
+    // The typed state: the stored number is the base's.
     void enter(const State state) { setState(static_cast<int32_t>(state)); }
     State state() const { return m_state; }
 

@@ -3,33 +3,38 @@
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/CSceneObjects.h"
+#include "dorvanex/scene/ManifestRows.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace {
 
-constexpr int32_t ROW_STADIUM = 167;
-constexpr int32_t ROW_FOOTPRINT = 191;
-constexpr int32_t ROW_LANDING_MARK = 189;
-constexpr int32_t ROW_SCREEN = 343;
-constexpr int32_t ROW_CROWD = 193;
-constexpr int32_t ROW_FLAGS = 346;
-constexpr int32_t CROWD_TEXTURES[] = {194, 195};
+namespace lj_rows = manifest_row::longjump;
+namespace stadium = manifest_row::field;
+
+constexpr int32_t ROW_STADIUM = static_cast<int32_t>(manifest_row::STADIUM);
+constexpr int32_t ROW_FOOTPRINT = lj_rows::FOOTPRINT;
+constexpr int32_t ROW_LANDING_MARK = lj_rows::LANDING_MARK;
+constexpr int32_t ROW_SCREEN = stadium::SCREEN;
+constexpr int32_t ROW_CROWD = stadium::CROWD;
+constexpr int32_t ROW_FLAGS = stadium::FLAGS;
 constexpr float CROWD_KEY_MS = 1000.0f;
-constexpr int32_t FLAG_TEXTURES[] = {347, 348, 349, 350};
 constexpr float FLAG_KEY_MS = 500.0f;
 constexpr float FLAG_SPEED = 2.0f;
-constexpr float QUARTER_TURN = -1.5707964f;
+constexpr float QUARTER_TURN = -ZQ_HALF_PI;
 constexpr uint32_t LONG_JUMP_SCENE = 2;
 
-// Camera paths of entries 1 to 9, and the replacements for characters 3 and 8 by entry.
-constexpr std::array<int32_t, CLJScene::NR_CAMERA_ENTRIES> CAMERA_ROWS = {
-    1261, 1262, 1263, 1265, 1267, 1268, 1269, 1270, 1275};
+// The replacements of the camera paths for characters 3 and 8, by entry.
 struct Replacement {
     uint32_t entry;
     int32_t row;
 };
-constexpr Replacement J_ROWS[] = {{3, 1271}, {5, 1272}, {6, 1273}, {7, 1274}};
+constexpr Replacement J_ROWS[] = {{3, lj_rows::CAMERA_PATHS_J[0]},
+                                  {5, lj_rows::CAMERA_PATHS_J[1]},
+                                  {6, lj_rows::CAMERA_PATHS_J[2]},
+                                  {7, lj_rows::CAMERA_PATHS_J[3]}};
 constexpr int32_t J_CHARACTERS[] = {3, 8};
 
 // Take-off footprint offsets and foot factors of characters 0 to 9.
@@ -57,10 +62,10 @@ CLJScene::CLJScene() : CScene(LONG_JUMP_SCENE) {
          {ROW_STADIUM, ROW_FOOTPRINT, ROW_LANDING_MARK, ROW_SCREEN, ROW_CROWD, ROW_FLAGS}) {
         addRequest(row, KIND_MODEL);
     }
-    for (const int32_t row : CROWD_TEXTURES) {
+    for (const int32_t row : stadium::CROWD_TEXTURES) {
         addRequest(row, KIND_TEXTURE);
     }
-    for (const int32_t row : FLAG_TEXTURES) {
+    for (const int32_t row : stadium::FLAG_TEXTURES) {
         addRequest(row, KIND_TEXTURE);
     }
 }
@@ -97,7 +102,7 @@ bool CLJScene::buildObjects() {
     if (!crowd->load(ROW_CROWD)) {
         return false;
     }
-    for (const int32_t row : CROWD_TEXTURES) {
+    for (const int32_t row : stadium::CROWD_TEXTURES) {
         crowd->addKey(sceneTexture(row), CROWD_KEY_MS);
     }
     crowd->play(true);
@@ -106,7 +111,7 @@ bool CLJScene::buildObjects() {
     if (!flags->load(ROW_FLAGS)) {
         return false;
     }
-    for (const int32_t row : FLAG_TEXTURES) {
+    for (const int32_t row : stadium::FLAG_TEXTURES) {
         flags->addKey(sceneTexture(row), FLAG_KEY_MS);
     }
     flags->setSpeed(FLAG_SPEED);
@@ -117,7 +122,8 @@ bool CLJScene::buildObjects() {
 
 std::array<int32_t, CLJScene::NR_CAMERA_ENTRIES> CLJScene::cameraRows(const int32_t character1,
                                                                       const int32_t character2) {
-    std::array<int32_t, NR_CAMERA_ENTRIES> rows = CAMERA_ROWS;
+    std::array<int32_t, NR_CAMERA_ENTRIES> rows = {};
+    std::copy(std::begin(lj_rows::CAMERA_PATHS), std::end(lj_rows::CAMERA_PATHS), rows.begin());
     if (isJCharacter(character1) || isJCharacter(character2)) {
         for (const Replacement& r : J_ROWS) {
             rows[r.entry - 1] = r.row;

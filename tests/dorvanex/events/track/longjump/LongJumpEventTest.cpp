@@ -4,6 +4,7 @@
 // compared with tests/data/dorvanex/events/longjump_*.txt.
 #include "tests/support/BrokenDataSet.h"
 #include "tests/support/DataSetEdit.h"
+#include "tests/support/EventGoldenRows.h"
 #include "tests/support/EventRun.h"
 #include "tests/support/GameRun.h"
 
@@ -11,8 +12,9 @@
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/events/track/longjump/CLJDirector.h"
 #include "dorvanex/events/track/longjump/CLJPlayer.h"
-#include "dorvanex/events/track/longjump/LongJumpDirectorTables.h"
+#include "dorvanex/events/track/longjump/LongJumpConstants.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <gtest/gtest.h>
 
@@ -169,13 +171,23 @@ double expectedMetres(const EventOutcome& out, const std::string& key) {
     return (progress + 225.0 - 250.0 + 100.0 * j) / 100.0;
 }
 
-std::string head(const EventOutcome& out, const uint32_t words) {
+// The record line's key, played and has-result fields.
+std::string head(const EventOutcome& out) {
+    return zqtest::recordHead(out, CLJDirector::EVENT);
+}
+
+// The record line's value, its fourth field.
+std::string recordValue(const EventOutcome& out) {
     std::istringstream in(out.get("record.2"));
-    std::string w, s;
-    for (uint32_t i = 0; i < words && in >> w; ++i) {
-        s += (i > 0 ? " " : "") + w;
+    std::string w;
+    for (uint32_t i = 0; i < 4 && in >> w; ++i) {
     }
-    return s;
+    return w;
+}
+
+// The outcome's state number of a director state.
+std::string stateNumber(const CLJDirector::State state) {
+    return std::to_string(static_cast<int32_t>(state));
 }
 
 // Where player 1's presses go in a play made by makeSetup from player 1's script: run A, taps
@@ -209,7 +221,7 @@ std::string narrowName(const std::u16string& name) {
 void expectSoundsExist(const std::vector<std::u16string>& requested) {
     ASSERT_FALSE(requested.empty());
     std::vector<std::string> bankList;
-    for (const int32_t row : longjump::SOUND_ROWS) {
+    for (const int32_t row : manifest_row::longjump::SOUND_ROWS) {
         const char16_t* const name = getResourceEntry(static_cast<uint32_t>(row)).name;
         bankList.push_back(narrowName(name));
     }
@@ -286,11 +298,11 @@ TEST(LongJumpEvent, GoodJumperWinsBothMarksAndKeepsTheTicket) {
     EXPECT_NEAR(d2, expectedMetres(out, "lj.p0.a2"), 1e-3);
     EXPECT_NEAR(out.number("lj.distances.1"), 8.8, 0.15);
     // Stored: won, the best, played, key 0, a new record (above the preset 8.20).
-    EXPECT_EQ(head(out, 3), "0 1 1");
+    EXPECT_EQ(head(out), "0 1 1");
     EXPECT_EQ(out.get("last_grade.0"), "1");
     EXPECT_GT(out.number("last_value.0"), 8.2);
     EXPECT_EQ(out.get("lj.new_record"), "1");
-    EXPECT_EQ(out.get("lj.state"), "16");
+    EXPECT_EQ(out.get("lj.state"), stateNumber(CLJDirector::State::TICKETS));
     EXPECT_EQ(out.get("lj.ticket_used"), "0");
     EXPECT_EQ(out.get("tickets_left"), "3");
     EXPECT_EQ(out.get("lj.celebrating"), "1");
@@ -349,8 +361,9 @@ TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
     EXPECT_EQ(out.get("lj.p0.a1.mark").substr(out.get("lj.p0.a1.mark").size() - 1), "1");
     EXPECT_EQ(out.get("lj.p0.a2.mark").substr(out.get("lj.p0.a2.mark").size() - 1), "1");
     // (2, 0, 0, 0.0, 0, 3, 0): lost, nothing jumped, behind all three rivals; a ticket used.
-    EXPECT_EQ(head(out, 4), "3 0 1 0.0000");
-    EXPECT_EQ(out.get("lj.state"), "16");
+    EXPECT_EQ(head(out), "3 0 1");
+    EXPECT_EQ(recordValue(out), "0.0000");
+    EXPECT_EQ(out.get("lj.state"), stateNumber(CLJDirector::State::TICKETS));
     EXPECT_EQ(out.get("lj.ticket_used"), "1");
     EXPECT_EQ(out.get("tickets_left"), "2");
     EXPECT_EQ(out.get("lj.celebrating"), "0");
@@ -408,7 +421,7 @@ TEST(LongJumpEvent, RivalsByDifficulty) {
                 EXPECT_LE(row[i + 1], base + spread + 1e-4) << attempt << " rival " << rivals[i];
             }
         }
-        EXPECT_EQ(head(out, 1), "3") << "the key counts the rivals ahead";
+        EXPECT_EQ(head(out).substr(0, 2), "3 ") << "the key counts the rivals ahead";
     }
 }
 
@@ -421,7 +434,7 @@ TEST(LongJumpEvent, LeadTakenWithTheSecondJumpKeepsTheTicket) {
     ASSERT_EQ(run.run(out), "") << out.text();
     EXPECT_EQ(out.get("lj.distances.1").substr(0, 6), "0.0000");
     EXPECT_EQ(out.get("lj.standings").substr(0, 2), "0:");
-    EXPECT_EQ(head(out, 3), "0 1 1");
+    EXPECT_EQ(head(out), "0 1 1");
     EXPECT_EQ(out.get("lj.ticket_used"), "0");
     EXPECT_EQ(out.get("tickets_left"), "3");
 }
@@ -458,8 +471,8 @@ TEST(LongJumpBattle, BetterJumperWinsBothKeyMinusOne) {
     // bests and places (player 1 first).
     EXPECT_TRUE(
         zqtest::matchesEventGolden(board, "dorvanex/events/longjump_battle_board.png", 2, 64));
-    EXPECT_EQ(out.get("lj.state"), "16");
-    EXPECT_EQ(head(out, 3), "-1 0 1");
+    EXPECT_EQ(out.get("lj.state"), stateNumber(CLJDirector::State::TICKETS));
+    EXPECT_EQ(head(out), "-1 0 1");
     EXPECT_EQ(out.get("last_grade.0"), "1");
     EXPECT_EQ(out.get("last_grade.1"), "0");
     EXPECT_GT(out.number("last_value.0"), 6.0);
@@ -477,7 +490,7 @@ TEST(LongJumpDemo, DemoPlayFinishesByItself) {
     run.reader(longJumpReader());
     EventOutcome out;
     ASSERT_EQ(run.run(out), "") << out.text();
-    EXPECT_EQ(out.get("lj.state"), "16");
+    EXPECT_EQ(out.get("lj.state"), stateNumber(CLJDirector::State::TICKETS));
     EXPECT_EQ(out.get("tickets_left"), "3");
     EXPECT_LT(out.number("finished_frame") - out.number("phase.4"), 90000.0 / FRAME_MS);
     // The demo jumps: both attempts land somewhere.
@@ -537,7 +550,7 @@ TEST(LongJumpData, WithoutTheCameraPathsTheIntroductionStillEnds) {
     run.reader(longJumpReader());
     EventOutcome out;
     ASSERT_EQ(run.run(out), "") << out.text();
-    EXPECT_EQ(out.get("lj.state"), "16");
+    EXPECT_EQ(out.get("lj.state"), stateNumber(CLJDirector::State::TICKETS));
     EXPECT_EQ(out.get("handed_to"), "7");
 }
 

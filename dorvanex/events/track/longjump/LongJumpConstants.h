@@ -1,10 +1,47 @@
-// The long jump director's numbers: heads-up slots and layers, lamps, cameras, sounds, the
-// runway's placement and the crowd's flash points. Used by CLJDirector only.
+// The long jump's numbers: director and jumper states, heads-up slots and layers, the buttons,
+// cameras, sounds, the runway's placement and the crowd's flash points. Plain data, shared by
+// the director, the jumper, the heads-up display, the cameras and the data-set builder; the
+// manifest rows are in scene/ManifestRows.h.
 #pragma once
+
+#include "zq/math/ZqNumeric.h"
 
 #include <cstdint>
 
 namespace longjump {
+
+// The director's states; the values are the numbers the log shows.
+enum class DirectorState : int32_t {
+    INTRODUCTION = 3,
+    INTRODUCTION_CAMERA = 4,
+    FADE = 5,
+    RANK_BOARD = 6,
+    GO = 7,
+    MAIN = 8,
+    END_WAITING = 9,
+    RESULT = 10,
+    RESULT_WAIT = 11,
+    WIN = 12,
+    LOSE = 13,
+    DRAW = 14,
+    TICKETS = 16,
+};
+
+// The jumper's states; the values are the numbers the director and the log use.
+enum class JumperState : int32_t {
+    IDLE = 0,
+    INTRODUCTION = 1,
+    READY = 2,
+    RUN_UP = 3,
+    TAKE_OFF = 4,
+    FLIGHT = 5,
+    FALL = 6,
+    RUN_THROUGH = 7,
+    FINISHED = 8,
+    POSE_ENDED = 9,
+    WIN_POSE = 10,
+    LOSE_POSE = 11,
+};
 
 // Heads-up slots (CLJHud) and the layers each state plays on them.
 enum Slot : uint32_t {
@@ -51,8 +88,8 @@ constexpr uint32_t PORTRAIT_COLUMNS = 3, STRIP_FRAMES = 5, ENTRANT_CPU = 2, BEST
 constexpr float ATTEMPT_SCALE = 0.72f;
 } // namespace cell
 
-// Lamps: the run buttons (29, 31) and the jump button (30); player 2's are 3 higher.
-constexpr uint32_t LAMP_RUN_A = 29, LAMP_JUMP = 30, LAMP_RUN_B = 31, LAMP_PLAYER_2 = 3;
+// The buttons (and their lamps): the outer two run, the middle one jumps.
+constexpr uint32_t BUTTON_RUN_A = 0, BUTTON_JUMP = 1, BUTTON_RUN_B = 2;
 
 // Cameras by their place in the camera manager's list; entries 2 to 8 are one camera each in
 // single mode, two (one per player) in battle mode.
@@ -75,7 +112,7 @@ constexpr float CAMERA_SPEED_LONG = 2.3f, CAMERA_SPEED_MISSED = 2.0f;
 
 // Runway start, run direction and the characters' start offsets (x, cm).
 constexpr float RUNWAY_START[3] = {2650.0f, 4.0f, -4500.0f};
-constexpr float JUMPER_TURN = -1.5707964f;
+constexpr float JUMPER_TURN = -ZQ_HALF_PI;
 constexpr float START_OFFSETS[10] = {-12.0f, 11.0f,  -15.0f, 3.0f, -17.5f,
                                      -20.0f, -19.5f, -20.0f, 6.0f, -20.0f};
 // The landing mark lies this far ahead of the landed jumper, then shifted.
@@ -99,12 +136,8 @@ constexpr float CELEBRATION_STEP_Z = 400.0f;
 constexpr uint32_t NR_BURSTS = 5, NR_FIRE_KINDS = 3;
 constexpr float WINNER_EFFECT_HEIGHT = 350.0f;
 
-// The split-screen markers: layout 54, layers 0 (1P) and 1 (2P).
-constexpr int32_t MARKER_LAYOUT = 54, MARKER_LAYER_1P = 0, MARKER_LAYER_2P = 1;
-
-// The event's sound rows, requested into the chapter bank when loading ends.
-constexpr int32_t SOUND_ROWS[] = {1327, 1425, 1426, 1427, 1428, 1429, 1430, 1431, 1432, 1326, 1434,
-                                  1435, 1387, 1392, 1365, 1367, 1368, 1373, 1374, 1376, 1375};
+// The split-screen markers' layers (1P, 2P).
+constexpr int32_t MARKER_LAYER_1P = 0, MARKER_LAYER_2P = 1;
 
 // Sounds the director plays.
 namespace sound {
