@@ -183,3 +183,51 @@ TEST(CResourceManifest, ArenaEventRowsStandForTheirFiles) {
         EXPECT_EQ(std::u16string(getResourceEntry(row).name), r.name) << r.row;
     }
 }
+
+// The field events' own named rows (a table's first and last entries) still stand for their
+// files.
+TEST(CResourceManifest, FieldEventRowsStandForTheirFiles) {
+    namespace field = manifest_row::field;
+    namespace jav = manifest_row::javelin;
+    namespace lj = manifest_row::longjump;
+    namespace pv = manifest_row::polevault;
+    const struct {
+        int64_t row;
+        const char16_t* name;
+    } rows[] = {
+        {field::MARKER_LAYOUT, u"GAME\\1p_2p\\1p_2p.dld"},
+        {field::PROMPT_LAYOUT, u"GAME\\spuicom_btn\\spuicom_btn.dld"},
+        {field::BANNER_LAYOUT, u"spuicom_ready.dld"},
+        {field::CROWD, u"SP_100M_scene_Stadium_people.model"},
+        {field::CROWD_TEXTURES[1], u"SP_scene_Stadium_people02.png"},
+        {field::SCREEN, u"SP_100M_scene_Stadium_tv.model"},
+        {field::FLAGS, u"SP_100M_scene_Stadium_flag.model"},
+        {field::FLAG_TEXTURES[3], u"SP_scene_Stadium_flag03d.png"},
+        {jav::SOUND_ROWS[0], u"SPCommonBackgroundCheer.adpcm.sound"},
+        {jav::SOUND_ROWS[22], u"SPJavelinSpeedUp.adpcm.sound"},
+        {jav::SPEAR_MODELS[0], u"SPCommonaccessoryjavelin_ChiM.model"},
+        {jav::SPEAR_MODELS[1], u"SPCommonaccessoryjavelin_JapW.model"},
+        {jav::CAMERAS_SINGLE[0], u"SPCameraJavelinStatiumIntro.camanime"},
+        {jav::CAMERAS_BATTLE[5], u"SPCameraJavelinEnd.camanime"},
+        {lj::SOUND_ROWS[11], u"SPLongJumpSecondTry.adpcm.sound"},
+        {lj::LANDING_MARK, u"SP_jump_scene_Stadium_bunker.model"},
+        {lj::FOOTPRINT, u"foot.model"},
+        {lj::CAMERA_PATHS[0], u"SPcamerajump01_camera1.camanime"},
+        {lj::CAMERA_PATHS[8], u"SPcamerajump00_camera1.camanime"},
+        {lj::CAMERA_PATHS_J[0], u"SPcamerajump03_Jcamera1.camanime"},
+        {pv::PANEL_LAYOUT, u"spuivault_btn.dld"},
+        {pv::GYMNASIUM, u"gymnasium.model"},
+        {pv::AUDIENCE, u"SP_vault_scene_Stadium_people.model"},
+        {pv::CAMERAS_SINGLE[0], u"SPCameravault_Gym_Intro.camanime"},
+        {pv::CAMERAS_SINGLE[7], u"SPVault_demo_loop.camanime"},
+        {pv::CAMERAS_BATTLE[7], u"SPVault_WholeVS2P.camanime"},
+        {pv::CHARACTER_CAMERAS[0][2][0], u"SPVault_cycle00_ChiM.camanime"},
+        {pv::CHARACTER_CAMERAS[1][1][9], u"SPVault_cycle02VS.camanime"},
+    };
+    for (const auto& r : rows) {
+        ASSERT_GE(r.row, 0);
+        ASSERT_LT(r.row, int64_t{NR_RESOURCES});
+        EXPECT_EQ(std::u16string(getResourceEntry(static_cast<uint32_t>(r.row)).name), r.name)
+            << r.row;
+    }
+}

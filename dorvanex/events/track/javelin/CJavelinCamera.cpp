@@ -7,6 +7,7 @@
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,8 @@ CJavelinCamera::CJavelinCamera(CGameDirector& director, const bool battle,
 CJavelinCamera::~CJavelinCamera() = default;
 
 void CJavelinCamera::requestResources() const {
-    const int32_t* const rows = m_battle ? ANIMATIONS_BATTLE : ANIMATIONS_SINGLE;
+    const int32_t* const rows =
+        m_battle ? manifest_row::javelin::CAMERAS_BATTLE : manifest_row::javelin::CAMERAS_SINGLE;
     CResourceRequest list[7] = {};
     for (uint32_t i = 0; i < 6; ++i) {
         list[i] = {rows[i], KIND_CAMERA_ANIMATION};
@@ -92,7 +94,8 @@ void CJavelinCamera::prepare() {
             camera->loadAnimation(row);
         }
     };
-    const int32_t* const rows = m_battle ? ANIMATIONS_BATTLE : ANIMATIONS_SINGLE;
+    const int32_t* const rows =
+        m_battle ? manifest_row::javelin::CAMERAS_BATTLE : manifest_row::javelin::CAMERAS_SINGLE;
     animated(rows[0]);
     for (uint32_t i = 1; i < 5; ++i) {
         animated(rows[i]);

@@ -36,9 +36,6 @@ public:
     static constexpr int32_t SETUP_INTRODUCTION = 2;
     static constexpr int32_t SETUP_ATTEMPT = 3;
     static constexpr int32_t SETUP_RESET = 5;
-    // The camera animation rows.
-    static constexpr int32_t ANIMATIONS_SINGLE[6] = {1294, 1295, 1296, 1298, 1299, 1300};
-    static constexpr int32_t ANIMATIONS_BATTLE[6] = {1294, 1295, 1297, 1298, 1299, 1300};
 
     // draw: the generator for the flight patterns (the game's by default).
     CJavelinCamera(CGameDirector& director, bool battle, std::function<uint32_t()> draw = nullptr);

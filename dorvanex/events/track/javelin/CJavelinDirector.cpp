@@ -18,6 +18,7 @@
 #include "dorvanex/scene/CPmEffectSystem.h"
 #include "dorvanex/scene/CRenderQueue.h"
 #include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <cmath>
 #include <utility>
@@ -207,7 +208,8 @@ bool CJavelinDirector::onLoad() {
 
 bool CJavelinDirector::onStart() {
     m_hud->start();
-    startPlayerAction(MARKER_LAYOUT, MARKER_LAYER_1P, MARKER_LAYER_2P);
+    startPlayerAction(static_cast<int32_t>(manifest_row::field::MARKER_LAYOUT), MARKER_LAYER_1P,
+                      MARKER_LAYER_2P);
     return true;
 }
 
@@ -219,7 +221,7 @@ void CJavelinDirector::onRender(float) {
 
 bool CJavelinDirector::onLoadEnd() {
     std::vector<CResourceRequest> list;
-    for (const int32_t row : SOUND_ROWS) {
+    for (const int32_t row : manifest_row::javelin::SOUND_ROWS) {
         list.push_back({row, KIND_SOUND_EFFECT});
     }
     list.push_back({0, KIND_NONE});
@@ -240,8 +242,10 @@ void CJavelinDirector::resetEventCamera() {
 }
 
 void CJavelinDirector::lampsOff() const {
-    for (uint32_t lamp = LAMP_FIRST; lamp <= LAMP_LAST; ++lamp) {
-        setLampOff(lamp);
+    for (uint32_t p = 0; p < TrackButtons::NR_PLAYERS; ++p) {
+        for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
+            setLampOff(playerButtonLamp(p, b));
+        }
     }
 }
 
@@ -291,10 +295,10 @@ void CJavelinDirector::computeStandings(const bool drawRivals) {
         const float d0 = m_standings[0].value;
         const float d1 = m_standings[1].value;
         if (isBattleDraw(d0, d1)) {
-            m_draw = 1;
+            m_draw = true;
             m_place = 0;
         } else {
-            m_draw = 0;
+            m_draw = false;
             m_place = d0 > d1 ? 0 : 1;
             if (d1 > d0) {
                 std::swap(m_standings[0], m_standings[1]);
@@ -323,7 +327,7 @@ void CJavelinDirector::computeStandings(const bool drawRivals) {
     }
     if (m_place == 0 && m_attempt == 1 &&
         human->getDistance() > CGameWork::getInstance().getEventBestValue(EVENT)) {
-        m_newRecord = 1;
+        m_newRecord = true;
     }
 }
 
@@ -332,7 +336,7 @@ void CJavelinDirector::storeResult() {
     for (uint32_t p = 0; p < getNrThrowers(); ++p) {
         const float best = getThrower(p)->getDistance();
         if (isBattle()) {
-            const bool won = m_draw != 0 || static_cast<int32_t>(p) == m_place;
+            const bool won = m_draw || static_cast<int32_t>(p) == m_place;
             work.storeEventResult(EVENT, p, won ? 1 : 0, best, 0, -1, 0);
         } else {
             const uint8_t won = m_place == 0 ? 1 : 0;
@@ -345,20 +349,20 @@ void CJavelinDirector::storeResult() {
 void CJavelinDirector::updateEmitters(const float dt) {
     const int32_t s = static_cast<int32_t>(m_state);
     if (s <= static_cast<int32_t>(State::RANK_SHOW)) {
-        m_emitterOn[0] = m_emitterOn[1] = 1;
+        m_emitterOn[0] = m_emitterOn[1] = true;
     } else if (m_state == State::CHANCE_NUM_SHOW) {
-        for (uint8_t& on : m_emitterOn) {
+        for (bool& on : m_emitterOn) {
             on = 0;
         }
     } else if (m_state == State::GAME_START || m_state == State::IN_GAME) {
-        m_emitterOn[0] = 0;
+        m_emitterOn[0] = false;
         bool allFlying = true;
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
             allFlying = allFlying && getThrower(p)->getThrowState() >= ThrowState::FLIGHT &&
                         getThrower(p)->getThrowState() != ThrowState::RESET;
         }
         for (uint32_t i = 1; i <= 3; ++i) {
-            m_emitterOn[i] = allFlying ? 0 : 1;
+            m_emitterOn[i] = !allFlying;
         }
         if (allFlying && m_camera) {
             const int32_t pattern = m_camera->getPattern(static_cast<uint32_t>(m_attempt));
@@ -372,13 +376,13 @@ void CJavelinDirector::updateEmitters(const float dt) {
                 last = 6;
             }
             for (uint32_t i = first; i <= last; ++i) {
-                m_emitterOn[i] = 1;
+                m_emitterOn[i] = true;
             }
         }
     } else if (m_state == State::RESULT_DISPLAY || m_state == State::TURN_TO_SECOND_TIME) {
-        m_emitterOn[0] = 0;
+        m_emitterOn[0] = false;
     } else {
-        m_emitterOn[0] = 1;
+        m_emitterOn[0] = true;
     }
     m_emitterTime += dt;
     if (m_emitterTime < EMITTER_PERIOD_MS) {
@@ -390,7 +394,7 @@ void CJavelinDirector::updateEmitters(const float dt) {
         effects->stop(side, EFFECT_EMITTER_MAIN);
         effects->stop(side, EFFECT_EMITTER);
         for (uint32_t i = 0; i < NR_EMITTERS; ++i) {
-            if (m_emitterOn[i] != 0) {
+            if (m_emitterOn[i]) {
                 effects->play(side, i == 0 ? EFFECT_EMITTER_MAIN : EFFECT_EMITTER,
                               CJavelinCamera::EMITTERS[i], false);
             }
@@ -399,7 +403,7 @@ void CJavelinDirector::updateEmitters(const float dt) {
 }
 
 void CJavelinDirector::startFireworks() {
-    if (m_draw != 0 || (!isBattle() && m_place != 0)) {
+    if (m_draw || (!isBattle() && m_place != 0)) {
         return;
     }
     CCommonEffectFire* const fire = CCommonEffectFire::getInstance();

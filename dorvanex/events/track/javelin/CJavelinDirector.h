@@ -13,6 +13,7 @@
 
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/event/CRankBoard.h"
+#include "dorvanex/events/track/common/TrackButtons.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 
 #include <cstdint>
@@ -60,9 +61,9 @@ public:
     float getStateTime() const { return m_stateTime; }
     int32_t getAttempt() const { return m_attempt; }
     int32_t getPlace() const { return m_place; }
-    bool isDraw() const { return m_draw != 0; }
-    bool isNewRecord() const { return m_newRecord != 0; }
-    bool isTicketPending() const { return m_ticketPending != 0; }
+    bool isDraw() const { return m_draw; }
+    bool isNewRecord() const { return m_newRecord; }
+    bool isTicketPending() const { return m_ticketPending; }
     int32_t getRivalCharacter(uint32_t i) const { return m_rivalCharacter[i < 3 ? i : 0]; }
     float getRivalBest(uint32_t i) const { return m_rivalBest[i < 3 ? i : 0]; }
     const CRankRecord& getStanding(uint32_t row) const { return m_standings[row < 4 ? row : 0]; }
@@ -70,9 +71,11 @@ public:
     float getAttemptDistance(uint32_t row, uint32_t attempt) const;
     int32_t getFouls(uint32_t player) const { return m_fouls[player < 2 ? player : 0]; }
     void addFoul(uint32_t player);
-    bool isEmitterOn(uint32_t i) const { return i < javelin::NR_EMITTERS && m_emitterOn[i] != 0; }
+    bool isEmitterOn(uint32_t i) const { return i < javelin::NR_EMITTERS && m_emitterOn[i]; }
 
     CJavelinHud* getHud() const { return m_hud.get(); }
+    // This frame's buttons of both players.
+    const TrackButtons& getButtons() const { return m_buttons; }
     CJavelinCamera* getJavelinCamera() const { return m_camera.get(); }
     CJavelinPlayer* getThrower(uint32_t player) const;
     uint32_t getNrThrowers() const { return isBattle() ? 2u : 1u; }
@@ -119,21 +122,22 @@ private:
 
     std::unique_ptr<CJavelinHud> m_hud;
     std::unique_ptr<CJavelinCamera> m_camera;
+    TrackButtons m_buttons;
     State m_state = State::BEFORE_START;
     State m_previousState = State::BEFORE_START;
     float m_stateTime = 0.0f;
     float m_emitterTime = 0.0f;
     int32_t m_attempt = 0;
     int32_t m_place = 4;
-    uint8_t m_draw = 0;
-    uint8_t m_fadeStarted = 0;
-    uint8_t m_ticketPending = 0;
-    uint8_t m_newRecord = 0;
+    uint8_t m_draw = false;
+    uint8_t m_fadeStarted = false;
+    uint8_t m_ticketPending = false;
+    uint8_t m_newRecord = false;
     int32_t m_rivalCharacter[3] = {NO_CHARACTER, NO_CHARACTER, NO_CHARACTER};
     float m_rivalBest[3] = {};
     CRankRecord m_standings[NR_ROWS];
     float m_attemptDistance[NR_ROWS][2] = {};
-    uint8_t m_emitterOn[javelin::NR_EMITTERS] = {};
+    bool m_emitterOn[javelin::NR_EMITTERS] = {};
     int32_t m_fouls[2] = {};
     CJavelinSpear* m_spears[2] = {};
     bool m_fireworksOn = false;

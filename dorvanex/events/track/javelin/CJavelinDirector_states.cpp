@@ -16,13 +16,8 @@ using namespace javelin;
 
 namespace {
 
-// Lamp offsets of a player's three lamps: left, middle, right.
-constexpr uint32_t LAMP_LEFT = 0;
-constexpr uint32_t LAMP_MIDDLE = 1;
-constexpr uint32_t LAMP_RIGHT = 2;
-
-void lamp(const uint32_t player, const uint32_t offset, const bool on) {
-    const uint32_t number = LAMP_FIRST + LAMPS_PER_PLAYER * player + offset;
+void lamp(const uint32_t player, const uint32_t button, const bool on) {
+    const uint32_t number = playerButtonLamp(player, button);
     if (on) {
         setLampOn(number);
     } else {
@@ -69,14 +64,7 @@ const char16_t* CJavelinDirector::getStateName(const State state) {
 }
 
 bool CJavelinDirector::anyButton() const {
-    for (uint32_t p = 0; p < getNrThrowers(); ++p) {
-        for (uint32_t b = 0; b < 3; ++b) {
-            if (isPlayerButtonOn(p, b)) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return m_buttons.any(getNrThrowers());
 }
 
 bool CJavelinDirector::isFadedOut() const {
@@ -98,9 +86,9 @@ void CJavelinDirector::enterState(const State state) {
     switch (state) {
     case State::PLAYER_INTRODUCTION:
         playSe(SE_BACKGROUND_CHEER);
-        lamp(0, LAMP_MIDDLE, true);
+        lamp(0, BUTTON_MIDDLE, true);
         if (battle) {
-            lamp(1, LAMP_MIDDLE, true);
+            lamp(1, BUTTON_MIDDLE, true);
             setSplitScreen(true);
             m_hud->showDivider();
         }
@@ -113,7 +101,7 @@ void CJavelinDirector::enterState(const State state) {
         break;
     case State::RANK_SHOW:
         m_place = 4;
-        m_draw = 0;
+        m_draw = false;
         m_hud->reset(m_attempt);
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
             CJavelinPlayer* const thrower = getThrower(p);
@@ -153,11 +141,11 @@ void CJavelinDirector::enterState(const State state) {
             m_camera->release(p);
         }
         lampsOff();
-        lamp(0, LAMP_RIGHT, true);
-        lamp(0, LAMP_LEFT, true);
+        lamp(0, BUTTON_RIGHT, true);
+        lamp(0, BUTTON_LEFT, true);
         if (battle) {
-            lamp(1, LAMP_RIGHT, true);
-            lamp(1, LAMP_LEFT, true);
+            lamp(1, BUTTON_RIGHT, true);
+            lamp(1, BUTTON_LEFT, true);
         }
         break;
     case State::IN_GAME:
@@ -166,20 +154,20 @@ void CJavelinDirector::enterState(const State state) {
         break;
     case State::RESULT_DISPLAY:
         computeStandings(false);
-        m_hud->prepareResult(m_attempt, m_newRecord != 0);
+        m_hud->prepareResult(m_attempt, m_newRecord);
         if (!battle) {
             m_hud->setExtraVisible(false);
         }
         if (m_attempt == 1) {
             storeResult();
-            if (!battle && m_newRecord != 0) {
+            if (!battle && m_newRecord) {
                 playSe(SE_NEW_RECORD);
                 sound()->stopBgm(MUSIC_FADE_RECORD_MS);
             } else {
                 sound()->stopBgm(MUSIC_FADE_MS);
             }
         }
-        lamp(battle ? 1 : 0, LAMP_MIDDLE, true);
+        lamp(battle ? 1 : 0, BUTTON_MIDDLE, true);
         break;
     case State::TURN_TO_SECOND_TIME:
         CGameFade::startFadeOut(TURN_FADE_MS);
@@ -190,14 +178,14 @@ void CJavelinDirector::enterState(const State state) {
             getThrower(p)->setThrowState(ThrowState::END);
             m_camera->endShot(p);
         }
-        const bool won = battle ? m_draw == 0 : m_place == 0;
+        const bool won = battle ? !m_draw : m_place == 0;
         playBgm(won ? BGM_WIN : BGM_FALSE);
         CEffectManager* const effects = CEffectManager::getInstance();
         effects->stopAllOn(1);
         const ZqVector3 at(WIN_EFFECT_X, WIN_EFFECT_Y, 0.0f);
-        if (m_draw == 0 && m_place == 0) {
+        if (!m_draw && m_place == 0) {
             effects->playWin(0, at, false);
-        } else if (battle && m_draw == 0 && m_place == 1) {
+        } else if (battle && !m_draw && m_place == 1) {
             effects->playWin(1, at, false);
         }
         startFireworks();
@@ -210,15 +198,15 @@ void CJavelinDirector::enterState(const State state) {
                 m_hud->showEnd(0);
             } else {
                 m_hud->showEnd(1);
-                m_ticketPending = 1;
+                m_ticketPending = true;
             }
         } else {
-            m_ticketPending = 1;
-            m_hud->showEnd(m_draw != 0 ? 2 : m_place);
+            m_ticketPending = true;
+            m_hud->showEnd(m_draw ? 2 : m_place);
         }
         break;
     case State::TICKET:
-        if (m_ticketPending != 0) {
+        if (m_ticketPending) {
             playSe(battle ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET);
             // The attract demo plays without tickets.
             if (!CGameWork::getInstance().isDemo()) {
@@ -234,6 +222,7 @@ void CJavelinDirector::enterState(const State state) {
 }
 
 void CJavelinDirector::updateGame(const float dt) {
+    m_buttons.read();
     if (!isPaused() && !isFinished() && m_state != State::BEFORE_START) {
         m_stateTime += dt;
         const State before = m_state;
@@ -321,7 +310,7 @@ void CJavelinDirector::timeOut() {
 }
 
 void CJavelinDirector::updateIntroduction() {
-    if (m_fadeStarted == 0) {
+    if (!m_fadeStarted) {
         bool allDone = true;
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
             allDone = allDone && getThrower(p)->isIntroDone();
@@ -333,7 +322,7 @@ void CJavelinDirector::updateIntroduction() {
         if (allDone || pressed) {
             m_hud->closeBanner();
             CGameFade::startFadeOut(INTRO_FADE_MS);
-            m_fadeStarted = 1;
+            m_fadeStarted = true;
         }
         return;
     }
@@ -379,7 +368,7 @@ void CJavelinDirector::updateResult(const float dt) {
     if (pressed && m_hud->getResultPhase() == CJavelinHud::ResultPhase::HOLD) {
         CSoundManager::getInstance()->playSe(CURSOR_OK_SE);
     }
-    const float hold = !isBattle() && m_newRecord != 0 ? RESULT_HOLD_RECORD_MS : RESULT_HOLD_MS;
+    const float hold = !isBattle() && m_newRecord ? RESULT_HOLD_RECORD_MS : RESULT_HOLD_MS;
     if (!m_hud->runResult(pressed, dt, hold)) {
         setState(m_attempt == 1 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
     }
@@ -403,13 +392,13 @@ void CJavelinDirector::updateEndAnimation() {
 }
 
 void CJavelinDirector::updateEndLayout() {
-    if (isBattle() || m_ticketPending == 0) {
+    if (isBattle() || !m_ticketPending) {
         for (const char16_t* const name : FIREWORK_SE_NAMES) {
             sound()->stopSe(name, FIREWORK_FADE_MS);
         }
     }
     if (m_hud->isEndDone()) {
-        if (m_ticketPending != 0) {
+        if (m_ticketPending) {
             setState(State::TICKET);
         } else {
             finish(false);
@@ -425,7 +414,7 @@ void CJavelinDirector::updateTicket() {
 
 void CJavelinDirector::finish(const bool timedOut) {
     m_hud->setPanelVisible(false);
-    if (m_ticketPending == 0) {
+    if (!m_ticketPending) {
         CCommonEffectFire::getInstance()->reset();
     }
     sound()->stopSeAll(SE_STOP_MS);

@@ -13,6 +13,7 @@
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +21,10 @@
 namespace {
 
 // The layouts the slots come from (manifest rows).
-constexpr uint32_t LAYOUT_RESULT = 42;
-constexpr uint32_t LAYOUT_PANEL = 50;
-constexpr uint32_t LAYOUT_BUTTONS = 56;
-constexpr uint32_t LAYOUT_READY = 73;
+constexpr uint32_t LAYOUT_RESULT = manifest_row::RESULT_LAYOUT;
+constexpr uint32_t LAYOUT_PANEL = manifest_row::HUD_LAYOUT;
+constexpr uint32_t LAYOUT_BUTTONS = manifest_row::field::PROMPT_LAYOUT;
+constexpr uint32_t LAYOUT_READY = manifest_row::field::BANNER_LAYOUT;
 // Layers.
 constexpr int32_t ATTEMPT_SECOND = 3;
 constexpr int32_t START_SIGNAL = 41;
@@ -121,14 +122,14 @@ void drawSwept(const CDldFile& file, const CDldCellInfo& info, const float fract
     const float f = std::min(fraction, 1.0f);
     const auto w = static_cast<float>(cell.width);
     const auto h = static_cast<float>(cell.height);
-    const float edge = std::tan(f * javelin::HALF_PI) * h;
+    const float edge = std::tan(f * ZQ_HALF_PI) * h;
     float p[4][2] = {{0.0f, 0.0f}, {0.0f, h}, {std::min(edge, w), h}, {0.0f, 0.0f}};
     if (f > javelin::hud_cell::EDGE_SWITCH) {
         // Past the switch the edge meets the right side, w / tan(angle) below the top; taken
         // as the tangent of the angle left to sweep, which stays finite at a full sweep.
         p[2][0] = w;
         p[3][0] = w;
-        p[3][1] = std::min(h, w * std::tan((1.0f - f) * javelin::HALF_PI));
+        p[3][1] = std::min(h, w * std::tan((1.0f - f) * ZQ_HALF_PI));
     }
     const CDldRect rect{cell.x, cell.y, cell.width, cell.height};
     dldDrawTextureQuad(texture, rect, p, *info.info, *info.matrix, info.clip);
@@ -243,7 +244,7 @@ void CJavelinHud::start() {
         m_rankBoard->start(false);
     }
     play(ROOT, -1, CDldLayer::END_STOP);
-    m_rootIntro = 1;
+    m_rootIntro = true;
 }
 
 void CJavelinHud::release() {
@@ -308,7 +309,7 @@ void CJavelinHud::reset(const int32_t attempt) {
     m_resultPhase = ResultPhase::IDLE;
     m_resultTime = 0.0f;
     m_endKind = 3;
-    m_bannerActive = 0;
+    m_bannerActive = false;
     for (int32_t i = 0; i < 4; ++i) {
         m_rowFrame[i] = i;
     }
@@ -356,7 +357,7 @@ uint32_t CJavelinHud::gaugeSlot(const uint32_t player) const {
 
 void CJavelinHud::showBanner(const int32_t attempt) {
     play(BANNER, attempt > 0 ? BANNER_OPEN : -1, CDldLayer::END_STOP);
-    m_bannerActive = 1;
+    m_bannerActive = true;
     m_bannerPhase = 0;
 }
 
@@ -580,18 +581,18 @@ void CJavelinHud::update(const float dt) {
             m_gaugeShown[p] = stepGauge(m_gaugeShown[p], m_gaugeTarget[p]);
         }
     }
-    if (m_bannerActive != 0) {
+    if (m_bannerActive) {
         if (m_bannerPhase == 0 && isSlotEnded(BANNER)) {
             play(BANNER, BANNER_LOOP, CDldLayer::END_LOOP);
             m_bannerPhase = 1;
         } else if (m_bannerPhase == 2 && isSlotEnded(BANNER)) {
             hide(BANNER);
-            m_bannerActive = 0;
+            m_bannerActive = false;
         }
     }
-    if (m_rootIntro != 0 && isSlotEnded(ROOT)) {
+    if (m_rootIntro && isSlotEnded(ROOT)) {
         hide(ROOT);
-        m_rootIntro = 0;
+        m_rootIntro = false;
     }
     m_panel->update(dt);
     if (m_list != nullptr) {

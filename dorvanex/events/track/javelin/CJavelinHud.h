@@ -47,7 +47,7 @@ public:
 
     void showBanner(int32_t attempt);
     void closeBanner();
-    bool isBannerActive() const { return m_bannerActive != 0; }
+    bool isBannerActive() const { return m_bannerActive; }
     void playAttemptNumber(int32_t attempt);
     bool isAttemptNumberDone() const;
     void playStartSignal();
@@ -162,8 +162,8 @@ private:
     float m_resultTime = 0.0f;
     int32_t m_endKind = 3;
     bool m_newRecordShown = false;
-    uint8_t m_bannerActive = 0;
+    uint8_t m_bannerActive = false;
     uint8_t m_bannerPhase = 0;
-    uint8_t m_rootIntro = 0;
+    uint8_t m_rootIntro = false;
     bool m_started = false;
 };

@@ -9,6 +9,7 @@
 #include "dorvanex/events/track/javelin/CJavelinSpear.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCharacterAccessory.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,9 +54,6 @@ float runCameraDivisor(const bool battle) {
 
 constexpr float TO_THROW_RATE_BATTLE = (33.0f - 13.5f) / 66.0f;
 constexpr float THROW_CAMERA_RATE = 0.8f;
-constexpr uint32_t LAMP_MIDDLE = 1;
-constexpr uint32_t LAMP_LEFT = 0;
-constexpr uint32_t LAMP_RIGHT = 2;
 // Face sequences: waiting, slow run, fast run.
 constexpr uint32_t FACE_WAIT = 0;
 constexpr uint32_t FACE_RUN = 3;
@@ -88,7 +86,7 @@ bool CJavelinPlayer::load() {
     }
     setVisible(false);
     setFace(FACE_WAIT);
-    const int32_t spear = SPEAR_MODELS[std::clamp(getCharacter(), 0, 9)];
+    const int32_t spear = manifest_row::javelin::SPEAR_MODELS[std::clamp(getCharacter(), 0, 9)];
     if (addAccessory(spear, -1, 0)) {
         attachAccessory(0, "RightHand", 0);
     }
@@ -134,12 +132,12 @@ void CJavelinPlayer::reset() {
     m_throwState = ThrowState::RESET;
     m_button = NO_BUTTON;
     m_steps = 0;
-    m_throwFinished = m_endAnimationDone = m_introDone = 0;
+    m_throwFinished = m_endAnimationDone = m_introDone = false;
     m_faceSequence = NO_FACE;
     m_power = POWER_MIN;
     m_angle = 0.0f;
-    m_angleFixed = m_foul = m_apexSeen = m_tapPromptShown = m_releaseDone = m_landed = 0;
-    m_leftFoot = 1;
+    m_angleFixed = m_foul = m_apexSeen = m_tapPromptShown = m_releaseDone = m_landed = false;
+    m_leftFoot = true;
     m_endTime = 0.0f;
     m_followEnded = false;
     setEffectLevel(EFFECT_NONE);
@@ -200,7 +198,7 @@ void CJavelinPlayer::setCameraRate(const float rate) const {
 }
 
 void CJavelinPlayer::lamp(const uint32_t offset, const bool on) const {
-    const uint32_t lamp = LAMP_FIRST + LAMPS_PER_PLAYER * screen() + offset;
+    const uint32_t lamp = playerButtonLamp(screen(), offset);
     if (on) {
         setLampOn(lamp);
     } else {
@@ -275,7 +273,7 @@ void CJavelinPlayer::setState(const int32_t value) {
             hud->showTapPrompt(p);
             hud->showPowerGauge(p);
         }
-        m_tapPromptShown = 1;
+        m_tapPromptShown = true;
         m_button = NO_BUTTON;
         break;
     }
@@ -283,12 +281,12 @@ void CJavelinPlayer::setState(const int32_t value) {
         play(ACTION_TO_THROW, false);
         setCameraRate(1.0f);
         if (hud != nullptr) {
-            if (m_tapPromptShown != 0) {
+            if (m_tapPromptShown) {
                 hud->hideTapPrompt(p);
             }
             hud->showToThrowGauge(p);
         }
-        m_tapPromptShown = 0;
+        m_tapPromptShown = false;
         m_button = 1;
         m_director->stopSe(SE_SPEED_UP, SPEED_SE_FADE_MS);
         break;
@@ -299,9 +297,9 @@ void CJavelinPlayer::setState(const int32_t value) {
             hud->showAngleGauge(p);
         }
         playSe(SE_ANGLE);
-        lamp(LAMP_MIDDLE, true);
-        lamp(LAMP_LEFT, false);
-        lamp(LAMP_RIGHT, false);
+        lamp(BUTTON_MIDDLE, true);
+        lamp(BUTTON_LEFT, false);
+        lamp(BUTTON_RIGHT, false);
         break;
     case ThrowState::FOLLOW_THROUGH:
         play(ACTION_FOLLOW, false);
@@ -309,13 +307,13 @@ void CJavelinPlayer::setState(const int32_t value) {
         if (m_spear != nullptr && m_spear->isInHand()) {
             launchSpear();
         }
-        if (m_foul == 0 && m_spear != nullptr) {
+        if (!m_foul && m_spear != nullptr) {
             const int32_t level = effectLevelFor(m_spear->plannedDistance(), true);
             if (level != EFFECT_NONE) {
                 setEffectLevel(level);
             }
         }
-        lamp(LAMP_MIDDLE, false);
+        lamp(BUTTON_MIDDLE, false);
         m_endTime = 0.0f;
         m_followEnded = false;
         break;
@@ -327,7 +325,7 @@ void CJavelinPlayer::setState(const int32_t value) {
             if (CJavelinCamera* const camera = m_director->getJavelinCamera(); camera != nullptr) {
                 camera->startFlightShot(camera->getPattern(m_director->getAttempt()), p, *m_spear);
             }
-            if (m_foul == 0) {
+            if (!m_foul) {
                 const float planned = m_spear->plannedDistance();
                 if (planned >= EFFECT_BIG_CM) {
                     playSe(SE_CHEER_BIG);
@@ -341,8 +339,8 @@ void CJavelinPlayer::setState(const int32_t value) {
         break;
     case ThrowState::MEASURED:
         measure();
-        if (m_foul == 0) {
-            m_throwFinished = 1;
+        if (!m_foul) {
+            m_throwFinished = true;
         } else {
             if (hud != nullptr) {
                 hud->showFoul(p);
@@ -384,8 +382,9 @@ void CJavelinPlayer::enterEnd() {
 void CJavelinPlayer::control(const float dt) {
     m_button = NO_BUTTON;
     const uint32_t player = getPlayerNo();
-    for (uint32_t b = 0; b < 3; ++b) {
-        if (isPlayerButtonOn(player, b)) {
+    // Several at once: the highest number wins.
+    for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
+        if (m_director->getButtons().isOn(player, b)) {
             m_button = static_cast<int32_t>(b);
         }
     }
@@ -412,18 +411,18 @@ void CJavelinPlayer::updateRunUp(const float dt) {
     const float speed = getSpeed();
     CJavelinHud* const hud = m_director->getHud();
     const uint32_t p = screen();
-    if (m_tapPromptShown != 0) {
+    if (m_tapPromptShown) {
         if (speed >= MAX_SPEED) {
             if (hud != nullptr) {
                 hud->hideTapPrompt(p);
             }
-            m_tapPromptShown = 0;
+            m_tapPromptShown = false;
         }
     } else if (speed < MIN_SPEED + PROMPT_SHARE * (MAX_SPEED - MIN_SPEED)) {
         if (hud != nullptr) {
             hud->showTapPrompt(p);
         }
-        m_tapPromptShown = 1;
+        m_tapPromptShown = true;
     }
     m_power = powerOf(speed);
     if (hud != nullptr) {
@@ -453,7 +452,7 @@ void CJavelinPlayer::updateAnimationRate() {
         m_rate = TO_THROW_RATE;
         break;
     case ThrowState::THROW:
-        m_rate = m_angleFixed != 0 ? THROW_RATE : 1.0f;
+        m_rate = m_angleFixed ? THROW_RATE : 1.0f;
         break;
     default:
         m_rate = 1.0f;
@@ -481,7 +480,7 @@ void CJavelinPlayer::stepState(const float dt) {
     switch (m_throwState) {
     case ThrowState::INTRODUCTION:
         if (actionEnded()) {
-            m_introDone = 1;
+            m_introDone = true;
         }
         break;
     case ThrowState::READY:
@@ -533,7 +532,7 @@ void CJavelinPlayer::stepState(const float dt) {
         }
         break;
     case ThrowState::FOLLOW_THROUGH:
-        if (m_foul != 0 && m_actionFrame < FOUL_CREEP_FRAMES && !m_followEnded) {
+        if (m_foul && m_actionFrame < FOUL_CREEP_FRAMES && !m_followEnded) {
             const ZqVector3 at = getModelPosition();
             setModelPositionXYZ(at.x + FOUL_CREEP_CM, at.y, at.z, true);
         }
@@ -542,9 +541,9 @@ void CJavelinPlayer::stepState(const float dt) {
             m_endTime = 0.0f;
         } else if (m_followEnded) {
             m_endTime += dt;
-            if (m_foul == 0 && m_endTime > FLIGHT_DELAY_MS) {
+            if (!m_foul && m_endTime > FLIGHT_DELAY_MS) {
                 setThrowState(ThrowState::FLIGHT);
-            } else if (m_foul != 0 && m_endTime > FOUL_DELAY_MS) {
+            } else if (m_foul && m_endTime > FOUL_DELAY_MS) {
                 setThrowState(ThrowState::MEASURED);
             }
         }
@@ -553,13 +552,13 @@ void CJavelinPlayer::stepState(const float dt) {
         updateFlight();
         break;
     case ThrowState::MEASURED:
-        if (m_foul != 0 && m_throwFinished == 0 && (hud == nullptr || hud->isFoulDone(p))) {
-            m_throwFinished = 1;
+        if (m_foul && !m_throwFinished && (hud == nullptr || hud->isFoulDone(p))) {
+            m_throwFinished = true;
         }
         break;
     case ThrowState::END:
         if (actionEnded()) {
-            m_endAnimationDone = 1;
+            m_endAnimationDone = true;
         }
         break;
     case ThrowState::WAIT:
@@ -569,25 +568,24 @@ void CJavelinPlayer::stepState(const float dt) {
 }
 
 void CJavelinPlayer::updateAngle(const float dt) {
-    if (m_angleFixed == 0) {
+    if (!m_angleFixed) {
         if (m_angle >= FOUL_ANGLE) {
             fixAngle(true);
         } else {
-            m_angle += dt / SWEEP_MS * HALF_PI;
+            m_angle += dt / SWEEP_MS * ZQ_HALF_PI;
             if (takeButton() == 1) {
                 fixAngle(false);
             }
         }
     }
-    if (m_angleFixed != 0 && m_spear != nullptr && m_spear->isInHand() &&
-        m_actionFrame > LAUNCH_FRAME) {
+    if (m_angleFixed && m_spear != nullptr && m_spear->isInHand() && m_actionFrame > LAUNCH_FRAME) {
         launchSpear();
     }
 }
 
 void CJavelinPlayer::fixAngle(const bool foul) {
-    m_angleFixed = 1;
-    m_foul = foul ? 1 : 0;
+    m_angleFixed = true;
+    m_foul = foul;
     if (CJavelinHud* const hud = m_director->getHud(); hud != nullptr) {
         hud->freezeGauge(screen());
         hud->hideAnglePrompt(screen());
@@ -600,7 +598,7 @@ void CJavelinPlayer::launchSpear() {
     if (m_spear == nullptr) {
         return;
     }
-    m_releaseDone = 1;
+    m_releaseDone = true;
     m_spear->launch(m_power / 100.0f, releaseAngle(m_angle), getBonePosition("RightHand"));
     if (CCharacter* const model = getModel(); model != nullptr) {
         if (CCharacterAccessory* const held = model->getAccessory(0, 0); held != nullptr) {
@@ -618,8 +616,8 @@ void CJavelinPlayer::updateFlight() {
     const uint32_t p = screen();
     const int32_t pattern = camera != nullptr ? camera->getPattern(m_director->getAttempt()) : 0;
     if (!m_spear->hasLanded()) {
-        if (m_apexSeen == 0 && m_spear->hasPassedApexTime()) {
-            m_apexSeen = 1;
+        if (!m_apexSeen && m_spear->hasPassedApexTime()) {
+            m_apexSeen = true;
             if (camera != nullptr) {
                 camera->apexShot(p, *m_spear);
             }
@@ -629,8 +627,8 @@ void CJavelinPlayer::updateFlight() {
         }
         return;
     }
-    if (m_landed == 0) {
-        m_landed = 1;
+    if (!m_landed) {
+        m_landed = true;
         playSe(SE_LANDS);
         if (camera != nullptr && pattern != 0) {
             camera->startFlightShot(CJavelinCamera::PATTERN_SHAKE, p, *m_spear);
@@ -646,7 +644,7 @@ void CJavelinPlayer::updateFlight() {
 }
 
 void CJavelinPlayer::measure() {
-    const float distance = m_foul != 0 || m_spear == nullptr ? 0.0f : m_spear->plannedDistance();
+    const float distance = m_foul || m_spear == nullptr ? 0.0f : m_spear->plannedDistance();
     const int32_t attempt = std::clamp(m_director->getAttempt(), 0, 1);
     m_attemptDistances[attempt] = distance / 100.0f;
     // A later throw within 0.009 cm replaces the best as well.
@@ -689,7 +687,7 @@ void CJavelinPlayer::updateFootsteps() {
     if (found < 0) {
         return;
     }
-    const uint8_t left = windows[found].left ? 1 : 0;
+    const bool left = windows[found].left;
     if (left == m_leftFoot) {
         return;
     }

@@ -43,17 +43,17 @@ public:
 
     // The button this frame (0..2, NO_BUTTON for none), then NO_BUTTON.
     int32_t takeButton();
-    bool isIntroDone() const { return m_introDone != 0; }
-    bool isThrowFinished() const { return m_throwFinished != 0; }
-    bool isEndAnimationDone() const { return m_endAnimationDone != 0; }
+    bool isIntroDone() const { return m_introDone; }
+    bool isThrowFinished() const { return m_throwFinished; }
+    bool isEndAnimationDone() const { return m_endAnimationDone; }
     // Metres.
     float getDistance() const { return m_bestDistance / 100.0f; }
     float getAttemptDistance(uint32_t attempt) const;
     float getPower() const { return m_power; }
     float getAngle() const { return m_angle; }
-    bool isAngleFixed() const { return m_angleFixed != 0; }
-    bool isFoul() const { return m_foul != 0; }
-    bool isTapPromptShown() const { return m_tapPromptShown != 0; }
+    bool isAngleFixed() const { return m_angleFixed; }
+    bool isFoul() const { return m_foul; }
+    bool isTapPromptShown() const { return m_tapPromptShown; }
     int32_t getSteps() const { return m_steps; }
     int32_t getEffectLevel() const { return m_effectLevel; }
     // ms in the current thrower state.
@@ -96,19 +96,19 @@ private:
     int32_t m_steps = 0;
     float m_bestDistance = 0.0f;
     float m_attemptDistances[2] = {};
-    uint8_t m_throwFinished = 0;
-    uint8_t m_endAnimationDone = 0;
-    uint8_t m_introDone = 0;
+    uint8_t m_throwFinished = false;
+    uint8_t m_endAnimationDone = false;
+    uint8_t m_introDone = false;
     int32_t m_faceSequence = 9;
     float m_power = javelin::POWER_MIN;
     float m_angle = 0.0f;
-    uint8_t m_angleFixed = 0;
-    uint8_t m_foul = 0;
-    uint8_t m_apexSeen = 0;
-    uint8_t m_tapPromptShown = 0;
-    uint8_t m_releaseDone = 0;
-    uint8_t m_leftFoot = 1;
-    uint8_t m_landed = 0;
+    uint8_t m_angleFixed = false;
+    uint8_t m_foul = false;
+    uint8_t m_apexSeen = false;
+    uint8_t m_tapPromptShown = false;
+    uint8_t m_releaseDone = false;
+    uint8_t m_leftFoot = true;
+    uint8_t m_landed = false;
     float m_endTime = 0.0f;
     bool m_followEnded = false;
     int32_t m_effectLevel = javelin::EFFECT_NONE;

@@ -4,10 +4,14 @@
 #include "dorvanex/scene/CLensFlare.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CSceneObjects.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <memory>
 
 namespace {
+
+using namespace manifest_row::field;
+constexpr int32_t STADIUM = static_cast<int32_t>(manifest_row::STADIUM);
 
 const ZqVector4 AMBIENT(1.0f, 1.0f, 1.0f, 1.0f);
 const ZqVector4 LIGHT_COLOR(0.5f, 0.5f, 0.5f, 1.0f);

@@ -8,13 +8,6 @@
 
 class CJavelinScene : public CScene {
 public:
-    static constexpr int32_t STADIUM = 167;
-    static constexpr int32_t SCREEN = 343;
-    static constexpr int32_t CROWD = 193;
-    static constexpr int32_t FLAGS = 346;
-    static constexpr int32_t CROWD_ANIMATION = 353;
-    static constexpr int32_t CROWD_TEXTURES[2] = {194, 195};
-    static constexpr int32_t FLAG_TEXTURES[4] = {347, 348, 349, 350};
     static constexpr float CROWD_FLIP_MS = 1000.0f;
     static constexpr float FLAG_FLIP_MS = 500.0f;
     static constexpr float FLAG_SPEED = 2.0f;

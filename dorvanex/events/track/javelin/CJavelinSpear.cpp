@@ -2,6 +2,7 @@
 
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,14 +11,14 @@ using namespace javelin;
 
 namespace {
 
-constexpr float QUARTER_PI = PI / 4.0f;
+constexpr float QUARTER_PI = ZQ_PI / 4.0f;
 // The curve reaches parameter 2/3 at the apex time.
 constexpr float APEX_PARAMETER = 2.0f / 3.0f;
 
 } // namespace
 
 CJavelinSpear::CJavelinSpear(const int32_t character)
-    : m_modelRow(SPEAR_MODELS[std::clamp(character, 0, 9)]) {
+    : m_modelRow(manifest_row::javelin::SPEAR_MODELS[std::clamp(character, 0, 9)]) {
     setDrawEnable(false);
 }
 
@@ -47,7 +48,7 @@ ZqVector3 CJavelinSpear::curve(const float s) const {
 void CJavelinSpear::launch(const float power, const float angle, const ZqVector3& hand) {
     m_flight = Flight::RELEASE;
     m_time = 0.0f;
-    m_passedApexTime = 0;
+    m_passedApexTime = false;
     m_speed = power * SPEAR_FULL_SPEED;
     m_angle = angle;
     m_position = m_hand = hand;
@@ -76,7 +77,7 @@ void CJavelinSpear::startFlight() {
 void CJavelinSpear::reset() {
     m_position = m_p0 = m_p1 = m_p2 = m_apex = m_mid = ZqVector3(0.0f, 0.0f, 0.0f);
     m_angle = 0.0f;
-    m_passedApexTime = 0;
+    m_passedApexTime = false;
     m_apexTime = m_speed = m_time = 0.0f;
     m_flight = Flight::LANDED;
     setDrawEnable(false);
@@ -115,18 +116,18 @@ void CJavelinSpear::update(const float dt) {
             float d = (m_apexTime - m_time) / m_apexTime;
             if (m_time > m_apexTime) {
                 d = std::fabs(d);
-                m_passedApexTime = 1;
+                m_passedApexTime = true;
                 s = APEX_PARAMETER * (1.0f + 2.0f * d);
             } else {
                 s = APEX_PARAMETER * (1.0f - d);
             }
         } else {
-            m_passedApexTime = 1;
+            m_passedApexTime = true;
         }
         m_position = curve(s);
         const float dx = 2.0f * (1.0f - s) * (m_p1.x - m_p0.x) + 2.0f * s * (m_p2.x - m_p1.x);
         const float dy = 2.0f * (1.0f - s) * (m_p1.y - m_p0.y) + 2.0f * s * (m_p2.y - m_p1.y);
-        m_angle = dx != 0.0f ? std::atan(dy / dx) : -HALF_PI;
+        m_angle = dx != 0.0f ? std::atan(dy / dx) : -ZQ_HALF_PI;
         const ZqVector3 tip = getTip();
         if (tip.y <= 0.0f) {
             m_position.y -= tip.y;

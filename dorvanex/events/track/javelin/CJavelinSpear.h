@@ -45,7 +45,7 @@ public:
     // ms from the launch to the curve's highest point.
     float getApexTime() const { return m_apexTime; }
     float getTime() const { return m_time; }
-    bool hasPassedApexTime() const { return m_passedApexTime != 0; }
+    bool hasPassedApexTime() const { return m_passedApexTime; }
     int32_t getModelRow() const { return m_modelRow; }
     // The curve at parameter s.
     ZqVector3 curve(float s) const;
@@ -58,7 +58,7 @@ private:
     ZqVector3 m_position{0.0f, 0.0f, 0.0f};
     ZqVector3 m_hand{0.0f, 0.0f, 0.0f};
     float m_angle = 0.0f;
-    uint8_t m_passedApexTime = 0;
+    uint8_t m_passedApexTime = false;
     ZqVector3 m_p0{0.0f, 0.0f, 0.0f};
     ZqVector3 m_p1{0.0f, 0.0f, 0.0f};
     ZqVector3 m_p2{0.0f, 0.0f, 0.0f};

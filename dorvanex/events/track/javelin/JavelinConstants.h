@@ -4,13 +4,13 @@
 // director, the thrower, the spear, the heads-up controller and the cameras.
 #pragma once
 
+#include "zq/math/ZqNumeric.h"
+
 #include <cstdint>
 
 namespace javelin {
 
 constexpr uint32_t EVENT = 3;
-constexpr float PI = 3.14159265f;
-constexpr float HALF_PI = PI / 2.0f;
 
 // The director's states; 0 and 1 are never entered, 11 deletes the ticket.
 enum class DirectorState : int32_t {
@@ -98,15 +98,11 @@ constexpr const char16_t* FIREWORK_SE_NAMES[NR_FIREWORK_SE] = {
     u"SPCommonFireworkBig3.adpcm.sound", u"SPCommonFireworkBig4.adpcm.sound",
     u"SPCommonFireworkSmall.adpcm.sound"};
 
-// The event's sound rows, asked for in group 9 when loading ends.
-constexpr int32_t SOUND_ROWS[] = {1327, 1329, 1375, 1469, 1470, 1471, 1472, 1387,
-                                  1473, 1474, 1475, 1476, 1477, 1479, 1480, 1478,
-                                  1365, 1367, 1368, 1373, 1374, 1376, 1481};
-
-// Cabinet lamps: the three of player 1 (29..31), of player 2 (32..34).
-constexpr uint32_t LAMP_FIRST = 29;
-constexpr uint32_t LAMP_LAST = 34;
-constexpr uint32_t LAMPS_PER_PLAYER = 3;
+// The buttons (and their lamps): the outer two run, the middle one throws.
+constexpr uint32_t BUTTON_LEFT = 0;
+constexpr uint32_t BUTTON_MIDDLE = 1;
+constexpr uint32_t BUTTON_RIGHT = 2;
+constexpr uint32_t NR_BUTTONS = 3;
 
 // The thrower's states; RESET after a reset.
 enum class ThrowState : int32_t {
@@ -143,7 +139,7 @@ constexpr uint32_t FACE_LOSE = 7;
 constexpr float THROW_LINE_X = -4850.0f;
 constexpr float START_X[10] = {-7835.0f, -7835.0f, -7800.0f, -7820.0f, -7800.0f,
                                -7810.0f, -7825.0f, -7810.0f, -7800.0f, -7800.0f};
-constexpr float RUN_YAW = HALF_PI;
+constexpr float RUN_YAW = ZQ_HALF_PI;
 constexpr float RUN_UP_AHEAD = 500.0f;
 // Run-up speeds (m/s): the cycle speed plays the 32-frame run at rate 1.
 constexpr float MIN_SPEED = 2.5f * 60.0f / 35.0f;
@@ -160,7 +156,7 @@ constexpr float POWER_MIN = 40.0f;
 constexpr float POWER_MAX = 100.0f;
 // The angle gauge sweeps pi/2 in this time; past FOUL_ANGLE the throw fouls.
 constexpr float SWEEP_MS = 84.0f / 60.0f * 1000.0f;
-constexpr float FOUL_ANGLE = HALF_PI + 0.009f;
+constexpr float FOUL_ANGLE = ZQ_HALF_PI + 0.009f;
 constexpr float ANGLE_MIN = 0.17453294f;
 constexpr float ANGLE_MAX = 1.3962635f;
 constexpr float THROW_RATE = 91.0f / 45.0f;
@@ -178,8 +174,7 @@ constexpr float EFFECT_RELEASE_CM = 6000.0f;
 constexpr float EFFECT_BIG_CM = 8000.0f;
 constexpr float EFFECT_HUGE_CM = 9000.0f;
 
-// The spear: model per character, flight (cm, cm/s, ms).
-constexpr int32_t SPEAR_MODELS[10] = {1205, 1208, 1204, 1206, 1207, 1204, 1207, 1204, 1206, 1204};
+// The spear's flight (cm, cm/s, ms).
 constexpr float SPEAR_LENGTH = 215.0f;
 constexpr float SPEAR_HALF_LENGTH = SPEAR_LENGTH / 2.0f;
 constexpr float SPEAR_GRIP_BACK = 80.0f;
@@ -209,8 +204,7 @@ constexpr float FIREWORK_GAP_MS = 500.0f;
 constexpr float WIN_EFFECT_X = THROW_LINE_X + 50.0f;
 constexpr float WIN_EFFECT_Y = 250.0f;
 
-// Layouts and the marker layers.
-constexpr int32_t MARKER_LAYOUT = 54;
+// The split screen's marker layers.
 constexpr int32_t MARKER_LAYER_1P = 0;
 constexpr int32_t MARKER_LAYER_2P = 1;
 

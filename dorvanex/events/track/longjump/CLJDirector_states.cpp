@@ -1,6 +1,5 @@
 // The long jump director's state handlers, each naming the next state, and what they share:
-// the attempt set-up, the distances and standings, the final result, the per-jumper prompts,
-// lamps, cameras and marks, the celebration and the crowd flashes.
+// the attempt set-up, the final result, the per-jumper prompts, lamps, cameras and marks.
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/GameRandom.h"
@@ -101,7 +100,7 @@ void CLJDirector::updateGame(const float dt) {
         break;
     }
     CCommonEffectFire::getInstance()->update(dt);
-    if (static_cast<int32_t>(m_state) <= static_cast<int32_t>(State::RESULT_WAIT)) {
+    if (m_state <= State::RESULT_WAIT) {
         updateCrowdFlashes(dt);
     }
     CGameDirector::updateGame(dt);
@@ -509,40 +508,6 @@ void CLJDirector::nextAttempt() {
     }
 }
 
-void CLJDirector::drawRivals() {
-    const uint32_t a = static_cast<uint32_t>(m_attempt - 1);
-    for (uint32_t i = 0; i < NR_RIVALS; ++i) {
-        m_distances[a][i + 1] = pickLongJumpDistance(m_rivals[i]);
-    }
-    recordDistances();
-}
-
-// The attempt's entries of the jumpers that have finished it, then the bests and standings
-// afresh: sorted every time, so that the board after each jump, the stored result and the
-// ticket agree.
-void CLJDirector::recordDistances() {
-    const uint32_t a = static_cast<uint32_t>(m_attempt - 1);
-    for (uint32_t p = 0; p < getNrJumpers(); ++p) {
-        const CLJPlayer* const j = getJumper(p);
-        if (j->state() == JState::FINISHED) {
-            m_distances[a][p] = j->isFoul() ? 0.0f : j->getLandingMark() / CM_PER_M;
-        }
-    }
-    const CGameWork& work = CGameWork::getInstance();
-    if (isBattle()) {
-        m_standings = {};
-        m_standings[0] = {0, work.getCharacter(0), getBest(0)};
-        m_standings[1] = {1, work.getCharacter(1), getBest(1)};
-        m_tie = orderBattle(m_standings[0], m_standings[1]);
-        return;
-    }
-    m_standings[0] = {0, work.getCharacter(0), getBest(0)};
-    for (uint32_t i = 0; i < NR_RIVALS; ++i) {
-        m_standings[i + 1] = {static_cast<int32_t>(i + 2), m_rivals[i], getBest(i + 1)};
-    }
-    sortStandings(m_standings);
-}
-
 void CLJDirector::finalResult(const bool byButton) {
     CSoundManager* const sounds = CSoundManager::getInstance();
     sounds->stopBgm(FINAL_MUSIC_FADE_MS);
@@ -596,69 +561,10 @@ void CLJDirector::finalResult(const bool byButton) {
     }
 }
 
-void CLJDirector::startCelebration(const int32_t winner) {
-    if (winner < 0) {
-        return;
-    }
-    CCommonEffectFire* const fire = CCommonEffectFire::getInstance();
-    for (uint32_t i = 0; i < NR_BURSTS; ++i) {
-        CCommonEffectFire::Burst burst;
-        burst.position = ZqVector3(CELEBRATION_X, CELEBRATION_Y,
-                                   CELEBRATION_STEP_Z * static_cast<float>(i) + CELEBRATION_Z);
-        burst.startTime = CELEBRATION_STEP_MS * static_cast<float>(i);
-        burst.kind = getGameRandom() % NR_FIRE_KINDS;
-        burst.side = isBattle() ? static_cast<uint32_t>(winner) : 0;
-        fire->addBurst(burst);
-    }
-    fire->startFire();
-    m_celebrating = true;
-}
-
 void CLJDirector::lampsOff() {
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         lamp(p, BUTTON_RUN_A, false);
         lamp(p, BUTTON_JUMP, false);
         lamp(p, BUTTON_RUN_B, false);
-    }
-}
-
-void CLJDirector::updateCrowdFlashes(const float dt) {
-    m_flashTimer += dt;
-    if (m_flashTimer < CROWD_FLASH_MS) {
-        return;
-    }
-    m_flashTimer -= CROWD_FLASH_MS;
-    CEffectManager* const effects = CEffectManager::getInstance();
-    for (uint32_t side = 0; side < getNrJumpers(); ++side) {
-        for (const FlashPoint& f : FLASH_POINTS) {
-            effects->stop(side, f.effect);
-        }
-        for (const FlashPoint& f : FLASH_POINTS) {
-            effects->play(side, f.effect, ZqVector3(f.x, f.y, f.z), false);
-        }
-    }
-}
-
-CResultScore* CLJDirector::getResultScore(const uint32_t column, const uint32_t row) const {
-    const uint32_t i = column * NR_COMPETITORS + row;
-    return row < NR_COMPETITORS && i < m_scores.size() ? m_scores[i].get() : nullptr;
-}
-
-// The standings' bests, then each row's first and second attempts; the result board's cells
-// place them.
-void CLJDirector::showResultScores(const bool shown) {
-    const uint32_t rows = isBattle() ? 2 : NR_COMPETITORS;
-    for (uint32_t i = 0; i < m_scores.size(); ++i) {
-        if (!m_scores[i]) {
-            continue;
-        }
-        const uint32_t row = i % NR_COMPETITORS;
-        const uint32_t column = i / NR_COMPETITORS;
-        // Distance entries: 0 and 1 the players, 1 to 3 the rivals (competitors 2 to 4).
-        const int32_t competitor = m_standings[row].competitor;
-        const auto entry = static_cast<uint32_t>(competitor >= 2 ? competitor - 1 : competitor);
-        const float value = column == 0 ? m_standings[row].best : getDistance(column - 1, entry);
-        m_scores[i]->setValue(value);
-        m_scores[i]->setVisible(shown && row < rows);
     }
 }

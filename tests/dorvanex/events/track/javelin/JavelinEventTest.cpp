@@ -4,6 +4,7 @@
 // value, the camera shots). Outcomes are compared with
 // tests/data/dorvanex/events/javelin_*.txt.
 #include "tests/support/BrokenDataSet.h"
+#include "tests/support/EventGoldenRows.h"
 #include "tests/support/EventRun.h"
 
 #include "dorvanex/core/opdata/CBookkeepings.h"
@@ -15,6 +16,7 @@
 #include "dorvanex/events/track/javelin/CJavelinSpear.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/operator/CSceneTestBookkeeping.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "zq/system/ZqSystem.h"
 
 #include <gtest/gtest.h>
@@ -210,10 +212,7 @@ std::vector<std::string> operatorPagesOf(const EventOutcome& out) {
 }
 
 std::string head(const EventOutcome& out) {
-    std::istringstream in(out.get("record.3"));
-    std::string key, played, has;
-    in >> key >> played >> has;
-    return key + " " + played + " " + has;
+    return zqtest::recordHead(out, EVENT);
 }
 
 std::vector<double> numbers(const std::string& text) {
@@ -267,7 +266,7 @@ TEST(JavelinEvent, StrongThrowerWinsAndKeepsTheTicket) {
         const std::vector<double> r = numbers(release);
         ASSERT_EQ(r.size(), 4u) << out.text();
         EXPECT_DOUBLE_EQ(r[0], 100.0) << "speed held at 6.0";
-        EXPECT_NEAR(r[1], 44.0 * FRAME_MS / SWEEP_MS * HALF_PI, 0.02);
+        EXPECT_NEAR(r[1], 44.0 * FRAME_MS / SWEEP_MS * ZQ_HALF_PI, 0.02);
         EXPECT_EQ(r[2], 0.0);
         EXPECT_NEAR(r[3], releaseMetres(release), 1e-3);
         EXPECT_NEAR(r[3], 100.0, 1.0) << "about 100 m";
@@ -544,7 +543,7 @@ TEST(JavelinEvent, MissingAssetsNeverHoldTheEvent) {
     // goes on by its animations' ends and its time limits.
     {
         zqtest::BrokenDataSet data;
-        data.removeArchiveOf(CJavelinCamera::ANIMATIONS_SINGLE[0]);
+        data.removeArchiveOf(manifest_row::javelin::CAMERAS_SINGLE[0]);
         data.removeArchiveOf(73);
         EventRun::Options options;
         options.dataFolder = data.folder();
@@ -559,7 +558,7 @@ TEST(JavelinEvent, MissingAssetsNeverHoldTheEvent) {
     // Without the spears' models the start fails at once through the loading bound.
     {
         zqtest::BrokenDataSet data;
-        data.removeArchiveOf(SPEAR_MODELS[0]);
+        data.removeArchiveOf(manifest_row::javelin::SPEAR_MODELS[0]);
         EventRun::Options options;
         options.dataFolder = data.folder();
         EventRun r(single(idleScript()), options);

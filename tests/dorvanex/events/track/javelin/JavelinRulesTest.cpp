@@ -15,7 +15,7 @@ namespace {
 
 using namespace javelin;
 
-constexpr float DEG = PI / 180.0f;
+constexpr float DEG = ZQ_PI / 180.0f;
 
 float formulaCm(const float power, const float theta) {
     const float v = power * SPEAR_FULL_SPEED;
@@ -87,7 +87,7 @@ TEST(JavelinThrower, RunUpPowerAngleAndEffectTables) {
     };
     // A press at once fixes about 0 (10 degrees, released at 20); after 1322 ms (85) 80 (70).
     const AngleCase angles[] = {{__LINE__, 0.0f, 10.0f, 20.0f},
-                                {__LINE__, 1322.0f / SWEEP_MS * HALF_PI / DEG, 80.0f, 70.0f},
+                                {__LINE__, 1322.0f / SWEEP_MS * ZQ_HALF_PI / DEG, 80.0f, 70.0f},
                                 {__LINE__, 45.0f, 45.0f, 45.0f}};
     for (const AngleCase& c : angles) {
         SCOPED_TRACE(c.line);
@@ -96,7 +96,7 @@ TEST(JavelinThrower, RunUpPowerAngleAndEffectTables) {
         EXPECT_NEAR(releaseAngle(fixed) / DEG, c.release, 1e-3f);
     }
     // Without a press the gauge passes the foul angle at about 1408 ms.
-    EXPECT_NEAR(FOUL_ANGLE / HALF_PI * SWEEP_MS, 1408.0f, 0.5f);
+    EXPECT_NEAR(FOUL_ANGLE / ZQ_HALF_PI * SWEEP_MS, 1408.0f, 0.5f);
 
     struct EffectCase {
         int line;
