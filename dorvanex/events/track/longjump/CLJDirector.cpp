@@ -28,6 +28,7 @@
 #include <algorithm>
 
 using namespace longjump;
+using JState = CLJPlayer::State;
 
 CLJDirector::CLJDirector() : CGameDirector(EVENT), m_camera(std::make_unique<CLJCamera>(*this)) {}
 
