@@ -4,7 +4,7 @@
 // director, the thrower, the spear, the heads-up controller and the cameras.
 #pragma once
 
-#include "zq/math/ZqNumeric.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // manifest rows are in scene/ManifestRows.h.
 #pragma once
 
-#include "zq/math/ZqNumeric.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 
