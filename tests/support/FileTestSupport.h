@@ -12,6 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+// A folder under the temporary directory named for this process, so that copies of the suite
+// running at once (other checkouts, other builds) never share a server's state folder.
+inline std::filesystem::path processTempPath(const std::string& name) {
+    return std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()));
+}
+
 class ScratchFolder {
 public:
     ScratchFolder() {

@@ -19,6 +19,7 @@
 #include "dorvanex/screens/RankingTransport.h"
 #include "dorvanex/screens/SPInternetRankingTask.h"
 #include "tests/dorvanex/screens/FrontEndRun.h"
+#include "tests/support/FileTestSupport.h"
 #include "tests/support/InputTestSupport.h"
 #include "zq/zq.h"
 
@@ -308,8 +309,7 @@ TEST(DevTestRequests, NamesAreBoundedAndAnEmptyOnePrintsStars) {
 
 // The four requests by hand against the server tool, and the task handed back on leaving.
 TEST(DevTestRequests, CommitGetAndTabooAgainstTheServerTool) {
-    const std::filesystem::path state =
-        std::filesystem::temp_directory_path() / "dorvanex_devtest_requests";
+    const std::filesystem::path state = processTempPath("dorvanex_devtest_requests");
     std::filesystem::remove_all(state);
     const std::unique_ptr<rankserver::RankServer> server = startRankServer(true, state.string());
     LineLog log;

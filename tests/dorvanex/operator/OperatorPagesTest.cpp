@@ -21,6 +21,7 @@
 #include "dorvanex/operator/CTestDisp_test.h"
 #include "dorvanex/operator/RomCheck.h"
 #include "tests/dorvanex/screens/FrontEndRun.h"
+#include "tests/support/FileTestSupport.h"
 #include "tests/support/GameRunOperator.h"
 #include "tools/opdata/FilledStore.h"
 #include "zq/net/ZqNetConfig.h"
@@ -1272,8 +1273,7 @@ TEST(OperatorPages, NetworkOptionsCheckAndTheSwitchPostsError28) {
 // then down.
 TEST(OperatorPages, NetworkCheckAgainstTheRankingServer) {
     setNetworkConfigReader(fakeNetworkConfig);
-    const std::filesystem::path state =
-        std::filesystem::temp_directory_path() / "dorvanex_network_check_server";
+    const std::filesystem::path state = processTempPath("dorvanex_network_check_server");
     for (const bool up : {true, false}) {
         SCOPED_TRACE(up ? "server up" : "server down");
         std::filesystem::remove_all(state);

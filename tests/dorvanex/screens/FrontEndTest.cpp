@@ -16,6 +16,7 @@
 #include "dorvanex/screens/CTitle.h"
 #include "dorvanex/screens/CWarning.h"
 #include "tests/dorvanex/screens/FrontEndRun.h"
+#include "tests/support/FileTestSupport.h"
 #include "tests/support/GameRun.h"
 #include "tools/rankserver/RankServer.h"
 #include "zq/platform/hid/hid_test.h"
@@ -196,8 +197,7 @@ std::vector<NameRow> nameRows() {
 }
 
 TEST(FrontEndNameEntry, KeysSettingAndServerGiveThePlayStateName) {
-    const std::filesystem::path state =
-        std::filesystem::temp_directory_path() / "dorvanex_name_entry_server";
+    const std::filesystem::path state = processTempPath("dorvanex_name_entry_server");
     for (const NameRow& row : nameRows()) {
         SCOPED_TRACE(row.line);
         std::filesystem::remove_all(state);
@@ -509,8 +509,7 @@ TEST(FrontEndPictures, EachScreenReads) {
 
 // Without the title's archive the file error is pending, and the title still leads on.
 TEST(FrontEndTitle, WithoutItsArchiveTheTitleStillGoesOn) {
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / "dorvanex_front_end_no_title";
+    const std::filesystem::path data = processTempPath("dorvanex_front_end_no_title");
     std::filesystem::remove_all(data);
     std::filesystem::copy(GameRun::builtDataFolder(), data,
                           std::filesystem::copy_options::recursive);

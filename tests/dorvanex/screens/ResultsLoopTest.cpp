@@ -22,6 +22,7 @@
 #include "dorvanex/screens/CUploadResult.h"
 #include "dorvanex/screens/RankingProtocol.h"
 #include "tests/dorvanex/screens/FrontEndRun.h"
+#include "tests/support/FileTestSupport.h"
 #include "tools/rankserver/RankServer.h"
 #include "zq/file/ZqByteWriter.h"
 #include "zq/platform/hid/hid_test.h"
@@ -313,8 +314,7 @@ std::vector<RankingEntry> storedTables(const GameRun& run) {
 // three continues), the upload, the
 // total result, the ending screens, and the demo's network board with the server's rows.
 TEST(ResultsLoop, NetworkOnFromTheCoinToTheNetworkBoard) {
-    const std::filesystem::path state =
-        std::filesystem::temp_directory_path() / "dorvanex_results_loop_on";
+    const std::filesystem::path state = processTempPath("dorvanex_results_loop_on");
     std::filesystem::remove_all(state);
     // Rows another cabinet sent before: the game downloads them at start.
     seedServer(state);
@@ -364,8 +364,7 @@ TEST(ResultsLoop, NetworkOnFromTheCoinToTheNetworkBoard) {
 // Network on against the local ranking server, each screen on its own: a long-jump result
 // sent and its answer, and the demo's network board with the rows the server held at start.
 TEST(ResultsLoop, NetworkPicturesSentUploadAndServerRows) {
-    const std::filesystem::path state =
-        std::filesystem::temp_directory_path() / "dorvanex_results_loop_pictures";
+    const std::filesystem::path state = processTempPath("dorvanex_results_loop_pictures");
     zqtest::Image sent;
     zqtest::Image page;
     {

@@ -19,6 +19,7 @@
 #include "dorvanex/screens/CUploadResult.h"
 #include "dorvanex/screens/ResultRows.h"
 #include "tests/dorvanex/screens/FrontEndRun.h"
+#include "tests/support/FileTestSupport.h"
 #include "tests/support/GameRunOperator.h"
 #include "tools/rankserver/RankServer.h"
 #include "zq/platform/hid/hid_test.h"
@@ -155,8 +156,7 @@ int64_t backgroundLayer() {
 // The upload against the ranking server: accepted, server down, a server that drips its
 // answers (the screen goes on within the time-out), declined.
 TEST(ResultsUpload, AcceptedGoesToTheTotalResultFailureAndDeclineEndThePlay) {
-    const std::filesystem::path state =
-        std::filesystem::temp_directory_path() / "dorvanex_results_upload";
+    const std::filesystem::path state = processTempPath("dorvanex_results_upload");
     enum class Case { ACCEPTED, DOWN, DRIPPING, DECLINED };
     struct Row {
         int line;
