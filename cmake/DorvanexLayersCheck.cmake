@@ -16,7 +16,7 @@ set(_ranks
     "event"
     "events|screens|operator"
     "devtest"
-    "core/app")
+    "app")
 # Peers that may include each other (the event folders and screens may not).
 set(_peer_ranks 0 3)
 
@@ -29,7 +29,7 @@ set(DORVANEX_ZQ_ALLOWED
 
 # Edges that still run upward, each "<file> <header>"; any other fails the check. None is left:
 # where a low module needs a higher one, the low one owns a hook that the composition root
-# connects (core/app/GameLinks).
+# connects (app/GameLinks).
 set(DORVANEX_LAYER_EXCEPTIONS "")
 
 # The layer of a game path (dorvanex/...), "" outside every layer; its rank in _rank.

@@ -4,7 +4,7 @@ cmake_minimum_required(VERSION 3.25)
 # the chief header and the allowed platform contracts, an event including even an allowed
 # platform contract, one event including another, a file outside every layer.
 set(_plants
-    "dorvanex/core/render/GameRender.cpp|dorvanex/core/app/TaskRoot.h"
+    "dorvanex/core/render/GameRender.cpp|dorvanex/app/TaskRoot.h"
     "dorvanex/scene/CResourceManager.cpp|dorvanex/core/play/CGameWork.h"
     "dorvanex/core/cabinet/CCredit.cpp|dorvanex/core/flow/CSequenceManager.h"
     "dorvanex/core/play/CGameWork.cpp|tools/btn/zqbtn.h"
