@@ -12,6 +12,33 @@
 // recording finishes right after start. A director deleted without release still stops the
 // replays it armed and gives the generator back; release is idempotent, and the log row and the
 // play-recorder result are written only for an event that started. Main thread only.
+//
+// The chapter phases and the hooks each calls, in order (the base's own work in brackets):
+//
+//   phase          CSequence calls      hooks, in this order                     answer
+//   1 create       create, once         createObjects [scene set and ready],     false removes
+//                                       onCreate [then the split views]          the chapter
+//   1 load         load, each frame     isObjectsLoaded [every athlete, key      true: phase 2
+//                  until true           item and the scene request], onLoad,
+//                                       onLoadEnd
+//   2 wait         isLoadFinished       [bank step; MIN_LOAD_MS outside demo]    true: phase 3
+//   3 start        start, each frame    onStart, startObjects [athletes load,     false from
+//                  until true           key items set up and start, the scene    startObjects
+//                                       builds], onStarted [then the replays]     ends the event
+//   4 run          update, each frame   updateGame, then unless paused:
+//                                       updateLogic, updateObjects, onUpdate
+//                  render, each frame   renderSingle or renderSplit (with
+//                                       begin/endRenderPlayer1/2 around each
+//                                       half, drawObjects inside), onRender
+//   end            release, once        [log, play record, objects, cameras,
+//                                       bank]
+//
+// An event normally fills: createObjects (makes its scene, athletes and key items, then calls
+// the base's), onCreate (its HUD), onLoad (its HUD loaded), onLoadEnd (its sounds requested),
+// onStart (HUD started, markers), onStarted (first camera and state), updateGame (its state
+// switch, then the base's), onRender (its HUD), release (its own parts, then the base's).
+// isObjectsLoaded and startObjects are extended, calling the base's, where an event has more
+// to request or place; the render pairs where its halves need their own HUD or camera.
 #pragma once
 
 #include "dorvanex/event/CDirector.h"
