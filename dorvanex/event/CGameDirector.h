@@ -101,13 +101,13 @@ public:
     virtual bool onLoadEnd() { return true; }
     virtual void onStarted() {}
 
-    bool isBattle() const { return m_battle != 0; }
-    bool isFinished() const { return m_finished != 0; }
-    void setFinished(const bool finished) { m_finished = finished ? 1 : 0; }
-    bool isSplitScreen() const { return m_splitScreen != 0; }
-    void setSplitScreen(const bool on) { m_splitScreen = on ? 1 : 0; }
-    bool isPaused() const { return m_paused != 0; }
-    void setPaused(const bool paused) { m_paused = paused ? 1 : 0; }
+    bool isBattle() const { return m_battle; }
+    bool isFinished() const { return m_finished; }
+    void setFinished(const bool finished) { m_finished = finished; }
+    bool isSplitScreen() const { return m_splitScreen; }
+    void setSplitScreen(const bool on) { m_splitScreen = on; }
+    bool isPaused() const { return m_paused; }
+    void setPaused(const bool paused) { m_paused = paused; }
     // View rectangle i (0 or 1; others are ignored) in pixels of the 1024 x 768 screen.
     void setViewport(uint32_t i, float x, float y, float width, float height);
     const ZqVector4& getViewport(uint32_t i) const;
@@ -155,10 +155,10 @@ private:
     std::vector<std::unique_ptr<CKeyItem>> m_keyItems;
     std::unique_ptr<CScene> m_pScene;
     int32_t m_cameraIndex = -1;
-    uint8_t m_paused = 0;
-    uint8_t m_battle = 0;
-    uint8_t m_splitScreen = 0;
-    uint8_t m_finished = 0;
+    bool m_paused = false;
+    bool m_battle = false;
+    bool m_splitScreen = false;
+    bool m_finished = false;
     ZqVector4 m_viewports[NR_VIEWS] = {};
     uint32_t m_startStamp = 0;
 

@@ -23,13 +23,13 @@ enum LINE : int32_t {
 };
 
 constexpr TestLineDesc LINES[NR_LINES] = {
-    {"", 480, 100, 18, TEST_WHITE, {}, {}, 0, 10},
-    {"", 480, 100, 18, TEST_WHITE, {}, {}, 0, 2},
-    {"%s", 420, 250, 18, TEST_WHITE, TestArg::str("HD D:"), {}, 3, 0},
-    {"%s", 520, 250, 18, TEST_WHITE, TestArg::str(""), {}, 3, 2},
-    {"%3d%%", 800, 309, 18, TEST_WHITE, TestArg::num(0), {}, 1, 0},
-    {"          ROM CHECK", 431, 50, 36, TEST_WHITE, {}, {}, 0, 0},
-    {"%s", 650, 210, 18, TEST_WHITE, TestArg::str("00:00:00"), {}, 3, 0},
+    {"", 480, 100, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 10},
+    {"", 480, 100, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 2},
+    {"%s", 420, 250, 18, TEST_WHITE, TestArg::str("HD D:"), {}, TestLineKind::FORMAT_TEXT, 0},
+    {"%s", 520, 250, 18, TEST_WHITE, TestArg::str(""), {}, TestLineKind::FORMAT_TEXT, 2},
+    {"%3d%%", 800, 309, 18, TEST_WHITE, TestArg::num(0), {}, TestLineKind::FORMAT_NUMBERS, 0},
+    {"          ROM CHECK", 431, 50, 36, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"%s", 650, 210, 18, TEST_WHITE, TestArg::str("00:00:00"), {}, TestLineKind::FORMAT_TEXT, 0},
 };
 
 struct Verdict {

@@ -53,7 +53,7 @@ public:
               uint32_t nrPlayers) override;
     using CSceneOBJ::draw;
 
-    bool isOnScreen() const { return m_onScreen != 0; }
+    bool isOnScreen() const { return m_onScreen; }
     CSPSprite2D* getSprite(uint32_t i) const;
 
     // The flares for a light at screen point s in viewport (x, y, w, h); false (placements
@@ -63,6 +63,6 @@ public:
 private:
     std::unique_ptr<CSPSprite2D> m_sprites[NR_FLARES];
     ZqVector4 m_lightPos{0.0f, 0.0f, 0.0f, 0.0f};
-    uint8_t m_onScreen = 1;
+    bool m_onScreen = true;
     bool m_battle = false;
 };
