@@ -6,6 +6,7 @@
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetText.h"
 #include "tools/model/ZqModelWriter.h"
+#include "zq/math/ZqNumeric.h"
 
 #include <cmath>
 
@@ -112,7 +113,7 @@ std::vector<uint8_t> hurdleFall() {
     turn.bone = 0;
     turn.frames = {0, 20, static_cast<uint16_t>(FALL_FRAMES - 1)};
     for (const float t : {0.0f, 0.8f, 1.0f}) {
-        const float half = FALL_DEGREES * t * 3.14159265f / 180.0f / 2.0f;
+        const float half = FALL_DEGREES * t * ZQ_PI / 180.0f / 2.0f;
         turn.values.insert(turn.values.end(), {0.0f, 0.0f, std::sin(half), std::cos(half)});
     }
     a.tracks.push_back(turn);
