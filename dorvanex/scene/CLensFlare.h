@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dorvanex/scene/CSceneObjects.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "zq/zq.h"
 
 #include <cstdint>
@@ -16,7 +17,8 @@ class CSPSprite2D;
 class CLensFlare : public CSceneOBJ {
 public:
     static constexpr uint32_t NR_FLARES = 7;
-    static constexpr int32_t FLARE_TEXTURE = 165;
+    // The flare sheet's row in the manifest.
+    static constexpr auto FLARE_TEXTURE = static_cast<int32_t>(manifest_row::FLARE_TEXTURE);
     // How far below the light the on-screen test looks (centimetres).
     static constexpr float TEST_DROP = 1500.0f;
 

@@ -2,6 +2,7 @@
 
 #include "dorvanex/events/track/hurdles/HurdleRules.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "tools/anim/ZqAnimWriter.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetText.h"
@@ -14,9 +15,7 @@ namespace zqds {
 
 namespace {
 
-constexpr uint32_t HURDLE_MODEL = 1201;
-constexpr uint32_t HURDLE_FALL = 1202;
-constexpr uint32_t HURDLE_TEXTURE = 1203;
+using namespace manifest_row::art::hurdle;
 
 // The hurdle: posts 4 cm square at z = +-48, a bar 12 cm deep from 88 to 100 cm.
 constexpr float HALF_WIDTH = 48.0f;

@@ -41,7 +41,6 @@ void addPingPangPanel(dldw::Layout& layout, uint32_t partsTexture);
 // the event draws for element 1; layer 6 shows element 1 there, large, across the screen's
 // middle. The round call's layout row, the atlas's size and its texture slot come from the
 // caller.
-constexpr uint32_t PINGPANG_BANNER_LAYOUT = 73;
 void addPingPangRoundCall(dldw::Layout& layout, uint32_t atlasTexture, uint32_t atlasHeight);
 void drawPingPangRoundCall(Canvas& atlas);
 
