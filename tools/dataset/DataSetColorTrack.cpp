@@ -15,6 +15,10 @@ constexpr uint32_t LEVELS = 1;
 
 } // namespace
 
+bool isColorTrackRow(const uint32_t row) {
+    return row == manifest_row::art::COLOUR_TRACK_TEXTURE;
+}
+
 std::vector<uint8_t> makeColorTrackTexture(const uint32_t row) {
     if (row != manifest_row::art::COLOUR_TRACK_TEXTURE) {
         return {};

@@ -214,6 +214,10 @@ std::vector<unsigned> demoJumps(const unsigned startMs, const unsigned tapMs, un
 
 } // namespace
 
+bool isHurdlesRow(const uint32_t row) {
+    return row == HURDLE_MODEL || row == HURDLE_FALL || row == HURDLE_TEXTURE;
+}
+
 std::vector<uint8_t> makeHurdlesMember(const uint32_t row) {
     switch (row) {
     case HURDLE_MODEL:

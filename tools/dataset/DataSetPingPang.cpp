@@ -258,6 +258,16 @@ std::vector<uint8_t> plain(const uint8_t r, const uint8_t g, const uint8_t b) {
 
 } // namespace
 
+bool isPingPangStageRow(const uint32_t row) {
+    for (const uint32_t r :
+         {STADIUM, CROWD, TEX_STANDS, TEX_BALL, TEX_TABLE, TEX_NET, TEX_FLOOR, TEX_WALL}) {
+        if (r == row) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<uint8_t> makePingPangStage(const uint32_t row) {
     switch (row) {
     case STADIUM:

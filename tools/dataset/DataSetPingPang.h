@@ -19,6 +19,8 @@ struct Canvas;
 
 // The model or texture of a table tennis stage row (the stadium with stands on its four sides,
 // the crowd on them, 292, and their plain textures); empty for any other row.
+// True for the rows makePingPangStage makes.
+bool isPingPangStageRow(uint32_t row);
 std::vector<uint8_t> makePingPangStage(uint32_t row);
 // The crowd frame (0 arms down, 1 arms up) a table tennis texture row shows; -1 for other rows.
 int32_t pingPangCrowdFrame(uint32_t row);

@@ -418,6 +418,18 @@ std::vector<uint8_t> vaultDemo() {
 
 } // namespace
 
+bool isVaultRow(const uint32_t row) {
+    if (row == HALL || row == PANEL_LAYOUT || row == PANEL_ART) {
+        return true;
+    }
+    for (const Surface& s : SURFACES) {
+        if (s.row == row) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<uint8_t> makeVaultMember(const uint32_t row) {
     if (row == HALL) {
         return zq_model_writer::write(hall());

@@ -21,6 +21,8 @@ struct Canvas;
 
 // The member of a row the vault shapes (the hall model and its surface textures, the panel
 // layout and its art); empty for every other row.
+// True for the rows makeVaultMember makes.
+bool isVaultRow(uint32_t row);
 std::vector<uint8_t> makeVaultMember(uint32_t row);
 
 // The button marks live in the button layout, whose layers 1 to 4 other events also use for
