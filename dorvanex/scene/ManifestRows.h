@@ -1,7 +1,9 @@
 // The manifest rows and archives that code addresses by number, named once. The numbers are
 // positions in the manifest's tables (CResourceManifest_rows.cpp) and move with them: the
-// manifest test checks every name here against the file it stands for. Code that needs a new
-// row by number adds it here rather than writing the number.
+// manifest test checks the game's names against the files they stand for, the data-set tests
+// the art's against the makers that draw them. Code that needs a new row by number adds it here
+// rather than writing the number; the dorvanex_manifest_rows test fails on a row numbered
+// anywhere else.
 #pragma once
 
 #include <cstdint>
