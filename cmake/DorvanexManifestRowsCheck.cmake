@@ -13,6 +13,9 @@ cmake_minimum_required(VERSION 3.25)
 #   - the row of a request pair {NAME, KIND_...};
 #   - compared with a variable named row (row == NAME, NAME == row);
 #   - the list a loop takes its rows from (for (... row : NAME)).
+# Rows handed on inside a structure escape those uses, so a name that says what it numbers is a
+# row too: ..._MODEL(S), ..._TEXTURE(S), ..._ANIMATION(S) given 100 or more (counts and sizes,
+# NR_, MAX_ and H_, and texture slots below 100 are not rows).
 # Such a constant defined anywhere but ManifestRows.h fails, naming its file and line, unless
 # its file is on the exemption list below.
 
@@ -23,10 +26,11 @@ set(DORVANEX_ROW_EXEMPTIONS
     dorvanex/events/arena/clay/CSceneShoot.cpp
     dorvanex/events/arena/clay/ClayConstants.h
     dorvanex/events/arena/fencing/FencingConstants.h
-    dorvanex/events/arena/tabletennis/CPingPangScene.cpp
     dorvanex/events/arena/tabletennis/PP_Ball.cpp
+    dorvanex/events/arena/tabletennis/PingPangConstants.h
     dorvanex/events/arena/weightlifting/LiftingConstants.h
     dorvanex/events/track/100m/Sprint100mConstants.h
+    dorvanex/events/track/common/CTrackLayout.cpp
     dorvanex/events/track/common/TrackStadium.cpp
     dorvanex/events/track/hurdles/C110MDirector.cpp
     dorvanex/events/track/hurdles/C110MDirector.h
@@ -100,7 +104,9 @@ foreach(_file ${_files})
     string(REGEX MATCHALL "${_definition}" _defs "${_text}")
     foreach(_def ${_defs})
         string(REGEX MATCH "${_definition}" _ignored "${_def}")
-        list(APPEND _defined "${_file}|${CMAKE_MATCH_4}")
+        set(_const "${CMAKE_MATCH_4}")
+        string(REGEX MATCH "[0-9]+" _first "${CMAKE_MATCH_6}")
+        list(APPEND _defined "${_file}|${_const}|${_first}")
     endforeach()
 endforeach()
 
@@ -112,8 +118,12 @@ foreach(_entry ${_defined})
     string(REPLACE "|" ";" _parts "${_entry}")
     list(GET _parts 0 _file)
     list(GET _parts 1 _const)
+    list(GET _parts 2 _value)
     set(_row FALSE)
-    if(_const IN_LIST _used_${_file})
+    if(_const MATCHES "_(MODELS?|TEXTURES?|ANIMATIONS?)$" AND NOT _const MATCHES "^(NR|MAX|H)_"
+       AND _value GREATER_EQUAL 100)
+        set(_row TRUE)
+    elseif(_const IN_LIST _used_${_file})
         set(_row TRUE)
     elseif(_file MATCHES "\\.h$")
         # Its readers: the files that include it, and the files that include those (worked out

@@ -160,6 +160,48 @@ constexpr uint32_t HURDLE_TEXTURE = 1203;
 
 } // namespace manifest_row::art
 
+// The front-end screens: each screen's layout and the archive whose rows are its resource list,
+// the warning screen's two pictures; the screens after an event and the attract loop's boards.
+namespace screen_row {
+constexpr uint32_t TITLE_LAYOUT = 81;
+constexpr uint32_t MODE_LAYOUT = 90;
+constexpr uint32_t CHARACTER_LAYOUT = 103;
+constexpr uint32_t EVENT_LAYOUT = 117;
+constexpr uint32_t NAME_LAYOUT = 148;
+constexpr uint32_t MAKER_TEXTURE = 164;
+constexpr uint32_t WARNING_TEXTURE = 166;
+} // namespace screen_row
+
+namespace screen_archive {
+constexpr uint32_t TITLE = 5;
+constexpr uint32_t SELECT_MODE = 6;
+constexpr uint32_t SELECT_CHARACTER = 8;
+constexpr uint32_t SELECT_GAME = 9;
+constexpr uint32_t EDIT_NAME = 15;
+} // namespace screen_archive
+
+namespace result_row {
+constexpr uint32_t GAME_OVER_LAYOUT = 128;
+constexpr uint32_t STAFF_LAYOUT = 133;
+constexpr uint32_t CONTINUE_LAYOUT = 138;
+constexpr uint32_t THANKS_TEXTURE = 146;
+constexpr uint32_t TOTAL_RESULT_LAYOUT = 154;
+constexpr uint32_t UPLOAD_LAYOUT = 157;
+constexpr uint32_t SHOP_RANKING_LAYOUT = 159;
+constexpr uint32_t NET_RANKING_LAYOUT = 161;
+} // namespace result_row
+
+namespace result_archive {
+constexpr uint32_t GAME_OVER = 10;
+constexpr uint32_t STAFF = 11;
+constexpr uint32_t CONTINUE = 12;
+constexpr uint32_t THANKS = 13;
+constexpr uint32_t TOTAL_RESULT = 16;
+constexpr uint32_t UPLOAD_RESULT = 17;
+constexpr uint32_t SHOP_RANKING = 18;
+constexpr uint32_t NET_RANKING = 19;
+} // namespace result_archive
+
 namespace manifest_archive {
 
 constexpr uint32_t COMMON_LAYOUTS = 2;
