@@ -29,13 +29,8 @@ set(DORVANEX_ROW_EXEMPTIONS
     dorvanex/events/arena/tabletennis/PP_Ball.cpp
     dorvanex/events/arena/tabletennis/PingPangConstants.h
     dorvanex/events/arena/weightlifting/LiftingConstants.h
-    dorvanex/events/track/100m/Sprint100mConstants.h
     dorvanex/events/track/common/CTrackLayout.cpp
     dorvanex/events/track/common/TrackStadium.cpp
-    dorvanex/events/track/hurdles/C110MDirector.cpp
-    dorvanex/events/track/hurdles/C110MDirector.h
-    dorvanex/events/track/hurdles/C110MHurdle.cpp
-    dorvanex/events/track/hurdles/C110MScene.cpp
     dorvanex/events/track/javelin/CJavelinHud.cpp
     dorvanex/events/track/javelin/CJavelinScene.h
     dorvanex/events/track/javelin/JavelinConstants.h

@@ -153,8 +153,6 @@ constexpr uint32_t LIGHTS[3] = {335, 334, 333}; // left to right behind the plat
 } // namespace lifting_hall
 
 namespace hurdle {
-constexpr uint32_t HURDLE_MODEL = 1201;
-constexpr uint32_t HURDLE_FALL = 1202;
 constexpr uint32_t HURDLE_TEXTURE = 1203;
 } // namespace hurdle
 

@@ -15,7 +15,9 @@ namespace zqds {
 
 namespace {
 
-using namespace manifest_row::art::hurdle;
+using manifest_row::art::hurdle::HURDLE_TEXTURE;
+using manifest_row::hurdles::HURDLE_FALL;
+using manifest_row::hurdles::HURDLE_MODEL;
 
 // The hurdle: posts 4 cm square at z = +-48, a bar 12 cm deep from 88 to 100 cm.
 constexpr float HALF_WIDTH = 48.0f;

@@ -37,7 +37,7 @@ TEST(DataSetMakers, NamedRowsGoToTheirMakers) {
         {manifest_row::art::stadium::TEX_GRASS, "stage textures"},
         {manifest_row::art::pingpang_hall::STADIUM, "table tennis stage"},
         {manifest_row::art::vault_hall::PANEL_LAYOUT, "pole vault"},
-        {manifest_row::art::hurdle::HURDLE_MODEL, "hurdles"},
+        {manifest_row::hurdles::HURDLE_MODEL, "hurdles"},
         {manifest_row::art::COLOUR_TRACK_TEXTURE, "colour track"},
         {manifest_row::HUD_LAYOUT, "heads-up"},
         {manifest_row::FONT, "font"},
