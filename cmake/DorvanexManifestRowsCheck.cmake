@@ -22,13 +22,6 @@ cmake_minimum_required(VERSION 3.25)
 # Files that still define rows of their own, each to be emptied as its event moves its rows
 # into ManifestRows.h; a file listed here that defines none fails too, so the list stays exact.
 set(DORVANEX_ROW_EXEMPTIONS
-    dorvanex/events/arena/boxing/BoxingConstants.h
-    dorvanex/events/arena/clay/CSceneShoot.cpp
-    dorvanex/events/arena/clay/ClayConstants.h
-    dorvanex/events/arena/fencing/FencingConstants.h
-    dorvanex/events/arena/tabletennis/PP_Ball.cpp
-    dorvanex/events/arena/tabletennis/PingPangConstants.h
-    dorvanex/events/arena/weightlifting/LiftingConstants.h
     dorvanex/events/track/common/CTrackLayout.cpp
     dorvanex/events/track/common/TrackStadium.cpp
     dorvanex/events/track/javelin/CJavelinHud.cpp

@@ -16,11 +16,12 @@
 // The chapter phases and the hooks each calls, in order (the base's own work in brackets):
 //
 //   phase          CSequence calls      hooks, in this order                     answer
-//   1 create       create, once         createObjects [scene set and ready],     false removes
-//                                       onCreate [then the split views]          the chapter
-//   1 load         load, each frame     isObjectsLoaded [every athlete, key      true: phase 2
-//                  until true           item and the scene request], onLoad,
-//                                       onLoadEnd
+//   1 create       create, once         createObjects [each key item's first     false removes
+//                                       step (its requests), then the scene set  the chapter
+//                                       and ready], onCreate [then the split
+//                                       views]
+//   1 load         load, each frame     isObjectsLoaded [every athlete and the   true: phase 2
+//                  until true           scene request], onLoad, onLoadEnd
 //   2 wait         isLoadFinished       [bank step; MIN_LOAD_MS outside demo]    true: phase 3
 //   3 start        start, each frame    onStart, startObjects [athletes load,     false from
 //                  until true           key items set up and start, the scene    startObjects
