@@ -5,7 +5,9 @@ cmake_minimum_required(VERSION 3.25)
 #                         that the check fails where it should
 # Every include of a game header must point to the same layer, a lower one, or a peer of the
 # core's layer brackets; tools/ is never included; of the framework only its chief header and
-# the platform contracts the game may use. Fails naming every line that breaks a rule.
+# the platform contracts the game may use. The peers of the lowest layer may include each other,
+# but not round in a cycle (each is its own library, linked after those it includes). Fails
+# naming every line that breaks a rule.
 
 # The layers, lowest first; the folders of one entry are peers.
 set(_ranks
@@ -16,7 +18,7 @@ set(_ranks
     "event"
     "events|screens|operator"
     "devtest"
-    "core/app")
+    "app")
 # Peers that may include each other (the event folders and screens may not).
 set(_peer_ranks 0 3)
 
@@ -29,7 +31,7 @@ set(DORVANEX_ZQ_ALLOWED
 
 # Edges that still run upward, each "<file> <header>"; any other fails the check. None is left:
 # where a low module needs a higher one, the low one owns a hook that the composition root
-# connects (core/app/GameLinks).
+# connects (app/GameLinks).
 set(DORVANEX_LAYER_EXCEPTIONS "")
 
 # The layer of a game path (dorvanex/...), "" outside every layer; its rank in _rank.
@@ -64,6 +66,7 @@ endfunction()
 file(GLOB_RECURSE _files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/dorvanex/*.h ${SOURCE_DIR}/dorvanex/*.cpp)
 list(SORT _files)
 set(_problems "")
+set(_peer_edges "")
 set(_lines_of_plant "")
 if(PLANT)
     string(REPLACE "|" ";" _plant "${PLANT}")
@@ -119,12 +122,57 @@ foreach(_file ${_files})
             endif()
             if(NOT _ok)
                 list(APPEND _problems "${_file}: includes ${_header}: ${_from} may not include ${_to}")
+            elseif(_from_rank EQUAL 0 AND _to_rank EQUAL 0 AND NOT _to STREQUAL _from)
+                # An edge between two lowest peers, with the first line that makes it.
+                string(REGEX REPLACE "[/>]" "_" _key "${_from}>${_to}")
+                if(NOT DEFINED _witness_${_key})
+                    set(_witness_${_key} "${_file}: includes ${_header}")
+                    list(APPEND _peer_edges "${_from}>${_to}")
+                endif()
             endif()
         else()
             list(APPEND _problems "${_file}: includes ${_header}: outside the game and the framework")
         endif()
     endforeach()
 endforeach()
+# Cycles among the lowest peers: a peer that reaches itself through their include edges. The
+# peers are few, so the reach is grown edge by edge until it no longer changes.
+list(GET _ranks 0 _lowest)
+string(REPLACE "|" ";" _lowest "${_lowest}")
+foreach(_peer ${_lowest})
+    string(REPLACE "/" "_" _key "${_peer}")
+    set(_reach_${_key} "")
+endforeach()
+set(_grown TRUE)
+while(_grown)
+    set(_grown FALSE)
+    foreach(_edge ${_peer_edges})
+        string(REPLACE ">" ";" _ends "${_edge}")
+        list(GET _ends 0 _a)
+        list(GET _ends 1 _b)
+        string(REPLACE "/" "_" _ka "${_a}")
+        string(REPLACE "/" "_" _kb "${_b}")
+        set(_new ${_reach_${_ka}} ${_b} ${_reach_${_kb}})
+        list(REMOVE_DUPLICATES _new)
+        list(LENGTH _new _n_new)
+        list(LENGTH _reach_${_ka} _n_old)
+        if(_n_new GREATER _n_old)
+            set(_reach_${_ka} ${_new})
+            set(_grown TRUE)
+        endif()
+    endforeach()
+endwhile()
+foreach(_edge ${_peer_edges})
+    string(REPLACE ">" ";" _ends "${_edge}")
+    list(GET _ends 0 _a)
+    list(GET _ends 1 _b)
+    string(REPLACE "/" "_" _kb "${_b}")
+    if(_a IN_LIST _reach_${_kb})
+        string(REGEX REPLACE "[/>]" "_" _key "${_edge}")
+        list(APPEND _problems "${_witness_${_key}}: ${_a} -> ${_b} closes a cycle among the lowest peers")
+    endif()
+endforeach()
+
 if(_problems)
     list(JOIN _problems "\n  " _text)
     message(FATAL_ERROR "The game's layering is broken:\n  ${_text}")

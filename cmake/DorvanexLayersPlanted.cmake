@@ -2,9 +2,10 @@ cmake_minimum_required(VERSION 3.25)
 # The layering check must fail, naming the line, on each planted include (run with cmake -P,
 # -DSOURCE_DIR=<tree>): an upward include, an include of tools/, a framework header other than
 # the chief header and the allowed platform contracts, an event including even an allowed
-# platform contract, one event including another, a file outside every layer.
+# platform contract, one event including another, a file outside every layer, two lowest peers
+# including each other, and a longer cycle among them.
 set(_plants
-    "dorvanex/core/render/GameRender.cpp|dorvanex/core/app/TaskRoot.h"
+    "dorvanex/core/render/GameRender.cpp|dorvanex/app/TaskRoot.h"
     "dorvanex/scene/CResourceManager.cpp|dorvanex/core/play/CGameWork.h"
     "dorvanex/core/cabinet/CCredit.cpp|dorvanex/core/flow/CSequenceManager.h"
     "dorvanex/core/play/CGameWork.cpp|tools/btn/zqbtn.h"
@@ -13,7 +14,9 @@ set(_plants
     "dorvanex/core/input/CInputManager.cpp|zq/platform/input/input.h"
     "dorvanex/events/arena/a/A.cpp|zq/platform/gpu/gpu.h"
     "dorvanex/events/track/a/A.cpp|dorvanex/events/track/b/B.h"
-    "dorvanex/Loose.cpp|zq/zq.h")
+    "dorvanex/Loose.cpp|zq/zq.h"
+    "dorvanex/core/render/GameRender.cpp|dorvanex/core/cabinet/CCredit.h"
+    "dorvanex/core/input/CInputManager.cpp|dorvanex/core/opdata/CGameSettings.h")
 foreach(_plant ${_plants})
     string(REPLACE "|" ";" _parts "${_plant}")
     list(GET _parts 0 _file)

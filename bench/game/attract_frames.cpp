@@ -12,7 +12,7 @@
 // would pay is our share, update and submission; the goal is set on its p99 (at most 2 ms a
 // frame). The rasteriser's share is what this software driver adds. The program ends with the
 // p50 and p99 of each share, per phase (the event demo, the board), and the goal's line.
-#include "dorvanex/core/app/ChapterTable.h"
+#include "dorvanex/app/ChapterTable.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/screens/CDemoLoop.h"
 #include "zq/system/ZqSystem.h"

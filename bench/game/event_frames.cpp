@@ -17,7 +17,7 @@
 // clock and, beside it, in the main thread's processor time (the clock also counts the time
 // the driver's rasteriser threads take the main thread's core while they finish the frame
 // before).
-#include "dorvanex/core/app/ChapterTable.h"
+#include "dorvanex/app/ChapterTable.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/BtnWriter.h"
 #include "dorvanex/core/input/CInputManager.h"

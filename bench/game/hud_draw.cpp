@@ -7,7 +7,7 @@
 // finished it (glFinish), so the driver's rasteriser threads count and no commands pile up.
 // Repeated and interleaved; the program prints the ratio of the medians against the goal of 2
 // and the resident set over the runs.
-#include "dorvanex/core/app/CGameStatics.h"
+#include "dorvanex/app/CGameStatics.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldFile.h"

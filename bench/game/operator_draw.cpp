@@ -42,19 +42,21 @@ constexpr double RESIDENT_GROWTH_MIB = 64.0;
 constexpr const char* FACE_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 const TestLineDesc MENU[13] = {
-    {"%s I/O CHECK%s", 422, 100, 18, TEST_WHITE, TestArg::str("    "), TestArg::str("    "), 3, 1},
-    {"    SCREEN CHECK", 422, 118, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"    COLOR CHECK", 422, 136, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"    ROM CHECK", 422, 154, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"    SOUND OPTIONS", 422, 172, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"    GAME OPTIONS", 422, 190, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"    COIN OPTIONS", 422, 208, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"    BOOKKEEPING", 422, 226, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"    RANKING DATA", 422, 244, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"%sCLOCK%s", 422, 262, 18, TEST_WHITE, TestArg::str("> "), TestArg::str(" <"), 3, 1},
-    {"    ALL FACTORY SETTINGS", 422, 298, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"    GAME MODE", 422, 352, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"  MAIN MENU", 431, 50, 36, TEST_WHITE, {}, {}, 0, 1},
+    {"%s I/O CHECK%s", 422, 100, 18, TEST_WHITE, TestArg::str("    "), TestArg::str("    "),
+     TestLineKind::FORMAT_TEXT, 1},
+    {"    SCREEN CHECK", 422, 118, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"    COLOR CHECK", 422, 136, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"    ROM CHECK", 422, 154, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"    SOUND OPTIONS", 422, 172, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"    GAME OPTIONS", 422, 190, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"    COIN OPTIONS", 422, 208, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"    BOOKKEEPING", 422, 226, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"    RANKING DATA", 422, 244, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"%sCLOCK%s", 422, 262, 18, TEST_WHITE, TestArg::str("> "), TestArg::str(" <"),
+     TestLineKind::FORMAT_TEXT, 1},
+    {"    ALL FACTORY SETTINGS", 422, 298, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"    GAME MODE", 422, 352, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"  MAIN MENU", 431, 50, 36, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
 };
 
 struct Printed {

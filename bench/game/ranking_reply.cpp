@@ -7,7 +7,7 @@
 // the table's scores, one memmove, the entry written) and the 30 board reads of ten rows. The
 // published tables of both are checked equal before anything is timed. The closing line gives
 // ours as a multiple of the peer (goal: at most 1.25).
-#include "dorvanex/core/app/CGameStatics.h"
+#include "dorvanex/app/CGameStatics.h"
 #include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/screens/RankingProtocol.h"
 #include "dorvanex/screens/RankingTransport.h"

@@ -12,9 +12,9 @@
 // frame-time hook (before the devices and tasks run) to the next turn of the message pump
 // after it (drawing and presentation done). Runs are interleaved and repeated; the program
 // ends with the ratio of the medians against the goal of 1.3.
-#include "dorvanex/core/app/CGameStatics.h"
-#include "dorvanex/core/app/GameEntry.h"
-#include "dorvanex/core/app/TaskRoot.h"
+#include "dorvanex/app/CGameStatics.h"
+#include "dorvanex/app/GameEntry.h"
+#include "dorvanex/app/TaskRoot.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/render/GameRender.h"
 #include "dorvanex/operator/CChapterBoot.h"

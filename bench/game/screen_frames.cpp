@@ -16,7 +16,7 @@
 // the frame hook (before devices and tasks) to the next pump turn (update, drawing and
 // presentation done). Runs are interleaved and repeated; the program ends with each case's
 // median frame as a multiple of the bare frame's (goal 1.6), and of its replayed screen's.
-#include "dorvanex/core/app/ChapterTable.h"
+#include "dorvanex/app/ChapterTable.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/BtnWriter.h"
 #include "dorvanex/core/input/CInputManager.h"

@@ -1,8 +1,8 @@
 #include "bench/support/GameFrames.h"
 
-#include "dorvanex/core/app/CGameStatics.h"
-#include "dorvanex/core/app/GameEntry.h"
-#include "dorvanex/core/app/TaskRoot.h"
+#include "dorvanex/app/CGameStatics.h"
+#include "dorvanex/app/GameEntry.h"
+#include "dorvanex/app/TaskRoot.h"
 #include "zq/platform/os/os.h"
 #include "zq/platform/window/window.h"
 #include "zq/system/ZqSystem.h"

@@ -15,8 +15,6 @@
 #include "dorvanex/scene/ManifestRows.h"
 #include "zq/zq.h"
 
-#include <numbers>
-
 namespace {
 
 constexpr int32_t TEXT_X = 50;
@@ -226,7 +224,7 @@ bool CTestCharacter::build() {
     }
     // setRotY makes the whole local matrix a rotation: the place goes in after it, else the
     // athlete stands at the camera's eye, inside the near plane.
-    character->setRotY(std::numbers::pi_v<float>);
+    character->setRotY(ZQ_PI);
     character->setTrans(CHARACTER_AT);
     character->setVisible(true);
     m_character = std::move(character);

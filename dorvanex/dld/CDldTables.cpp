@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
-#include <numbers>
 
 using namespace dldfmt;
 
@@ -15,16 +14,14 @@ template <class T> T at(const uint8_t* const p, const uint64_t offset) {
     return ZqByteReader::load<T>(p + offset);
 }
 
-constexpr float PI = std::numbers::pi_v<float>;
-
 float toRadians(const float degrees) {
-    float a = degrees / 180.0f * PI;
+    float a = degrees / 180.0f * ZQ_PI;
     // Keys are 16-bit, so at most a hundred turns: bounded.
-    while (a > PI) {
-        a -= 2.0f * PI;
+    while (a > ZQ_PI) {
+        a -= 2.0f * ZQ_PI;
     }
-    while (a < -PI) {
-        a += 2.0f * PI;
+    while (a < -ZQ_PI) {
+        a += 2.0f * ZQ_PI;
     }
     return a;
 }

@@ -43,7 +43,7 @@ CPlayerInput* playerInput(const uint32_t player) {
 
 CGameDirector::CGameDirector(const uint32_t event) : CDirector(event) {
     CGameWork& work = CGameWork::getInstance();
-    m_battle = work.isBattleMode() ? 1 : 0;
+    m_battle = work.isBattleMode();
     m_startStamp = ZqSystem::getTime();
     getBackGround().showEventBanner(static_cast<int32_t>(event));
     if (!work.isDemo()) {

@@ -12,6 +12,34 @@
 // recording finishes right after start. A director deleted without release still stops the
 // replays it armed and gives the generator back; release is idempotent, and the log row and the
 // play-recorder result are written only for an event that started. Main thread only.
+//
+// The chapter phases and the hooks each calls, in order (the base's own work in brackets):
+//
+//   phase          CSequence calls      hooks, in this order                     answer
+//   1 create       create, once         createObjects [each key item's first     false removes
+//                                       step (its requests), then the scene set  the chapter
+//                                       and ready], onCreate [then the split
+//                                       views]
+//   1 load         load, each frame     isObjectsLoaded [every athlete and the   true: phase 2
+//                  until true           scene request], onLoad, onLoadEnd
+//   2 wait         isLoadFinished       [bank step; MIN_LOAD_MS outside demo]    true: phase 3
+//   3 start        start, each frame    onStart, startObjects [athletes load,     false from
+//                  until true           key items set up and start, the scene    startObjects
+//                                       builds], onStarted [then the replays]     ends the event
+//   4 run          update, each frame   updateGame, then unless paused:
+//                                       updateLogic, updateObjects, onUpdate
+//                  render, each frame   renderSingle or renderSplit (with
+//                                       begin/endRenderPlayer1/2 around each
+//                                       half, drawObjects inside), onRender
+//   end            release, once        [log, play record, objects, cameras,
+//                                       bank]
+//
+// An event normally fills: createObjects (makes its scene, athletes and key items, then calls
+// the base's), onCreate (its HUD), onLoad (its HUD loaded), onLoadEnd (its sounds requested),
+// onStart (HUD started, markers), onStarted (first camera and state), updateGame (its state
+// switch, then the base's), onRender (its HUD), release (its own parts, then the base's).
+// isObjectsLoaded and startObjects are extended, calling the base's, where an event has more
+// to request or place; the render pairs where its halves need their own HUD or camera.
 #pragma once
 
 #include "dorvanex/event/CDirector.h"
@@ -74,13 +102,13 @@ public:
     virtual bool onLoadEnd() { return true; }
     virtual void onStarted() {}
 
-    bool isBattle() const { return m_battle != 0; }
-    bool isFinished() const { return m_finished != 0; }
-    void setFinished(const bool finished) { m_finished = finished ? 1 : 0; }
-    bool isSplitScreen() const { return m_splitScreen != 0; }
-    void setSplitScreen(const bool on) { m_splitScreen = on ? 1 : 0; }
-    bool isPaused() const { return m_paused != 0; }
-    void setPaused(const bool paused) { m_paused = paused ? 1 : 0; }
+    bool isBattle() const { return m_battle; }
+    bool isFinished() const { return m_finished; }
+    void setFinished(const bool finished) { m_finished = finished; }
+    bool isSplitScreen() const { return m_splitScreen; }
+    void setSplitScreen(const bool on) { m_splitScreen = on; }
+    bool isPaused() const { return m_paused; }
+    void setPaused(const bool paused) { m_paused = paused; }
     // View rectangle i (0 or 1; others are ignored) in pixels of the 1024 x 768 screen.
     void setViewport(uint32_t i, float x, float y, float width, float height);
     const ZqVector4& getViewport(uint32_t i) const;
@@ -128,10 +156,10 @@ private:
     std::vector<std::unique_ptr<CKeyItem>> m_keyItems;
     std::unique_ptr<CScene> m_pScene;
     int32_t m_cameraIndex = -1;
-    uint8_t m_paused = 0;
-    uint8_t m_battle = 0;
-    uint8_t m_splitScreen = 0;
-    uint8_t m_finished = 0;
+    bool m_paused = false;
+    bool m_battle = false;
+    bool m_splitScreen = false;
+    bool m_finished = false;
     ZqVector4 m_viewports[NR_VIEWS] = {};
     uint32_t m_startStamp = 0;
 

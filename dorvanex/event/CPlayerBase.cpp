@@ -42,7 +42,7 @@ bool CPlayerBase::isHuman() const {
         return true;
     }
     if (m_playerNo == 1) {
-        return CGameWork::getInstance().isBattleMode() || m_human != 0;
+        return CGameWork::getInstance().isBattleMode() || m_human;
     }
     return false;
 }

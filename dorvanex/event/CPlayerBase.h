@@ -59,7 +59,7 @@ public:
     uint32_t getEventNumber() const;
     uint8_t getPlayerNo() const { return m_playerNo; }
     void setPlayerNo(const uint8_t n) { m_playerNo = n; }
-    void setHumanFlag(const bool human) { m_human = human ? 1 : 0; }
+    void setHumanFlag(const bool human) { m_human = human; }
     // Player 1; player 2 in battle mode or with the human flag; never a computer slot.
     bool isHuman() const;
     bool isMale() const;
@@ -168,7 +168,7 @@ private:
     // Filed effect ids and the side (engine) each plays on.
     std::map<int32_t, uint32_t> m_effects;
     std::vector<int32_t> m_effectIds;
-    uint8_t m_human = 0;
+    bool m_human = false;
     bool m_active = true;
     bool m_markerShown = false;
     std::unique_ptr<CLayoutBillboard> m_pMarker;

@@ -8,9 +8,6 @@
 
 class CStandInScene : public CScene {
 public:
-    // The stadium's model row.
-    static constexpr int32_t STADIUM_ROW = 167;
-
     CStandInScene();
 
     bool buildObjects() override;

@@ -20,16 +20,18 @@ namespace {
 enum BOOT_LINE : int32_t { IO_LABEL, LAMP_LABEL, DOTS, IO_RESULT, LAMP_RESULT, NR_BOOT_LINES };
 
 constexpr TestLineDesc BOOT_LINES[NR_BOOT_LINES] = {
-    {"DAKT", 85, 88, 18, TEST_WHITE, {}, {}, 0, 0}, {"LAMP", 85, 124, 18, TEST_WHITE, {}, {}, 0, 0},
-    {"...", 250, 88, 18, TEST_WHITE, {}, {}, 0, 0}, {"", 250, 88, 18, TEST_WHITE, {}, {}, 0, 0},
-    {"", 250, 124, 18, TEST_WHITE, {}, {}, 0, 0},
+    {"DAKT", 85, 88, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"LAMP", 85, 124, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"...", 250, 88, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"", 250, 88, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"", 250, 124, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
 };
 constexpr float LAMP_ROW_X = 250.0f;
 constexpr float LAMP_ROW_Y = 124.0f;
 constexpr int32_t DEVICES_ON_SCREEN = 2;
 
 constexpr TestLineDesc BACKUP_LINE = {
-    "INITIALIING THE BACKUP DATA COMPLETE", 345, 500, 18, TEST_RED, {}, {}, 0, 0};
+    "INITIALIING THE BACKUP DATA COMPLETE", 345, 500, 18, TEST_RED, {}, {}, TestLineKind::PLAIN, 0};
 constexpr const char* RELEASE_TEXT = " PLEASE RELEASE THE TEST BUTTON";
 
 // Settings the boot applies.

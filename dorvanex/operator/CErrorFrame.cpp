@@ -76,7 +76,8 @@ constexpr int32_t TEXT_SIZE = 16;
 constexpr float JITTER_PIXELS = 10.0f;
 constexpr uint32_t RANDOM_MAX = 32767;
 
-constexpr TestLineDesc EMPTY_LINE = {"", 0, 0, TEXT_SIZE, 0xFFFFFFFFu, {}, {}, 0, 0};
+constexpr TestLineDesc EMPTY_LINE = {"", 0, 0, TEXT_SIZE, 0xFFFFFFFFu, {}, {}, TestLineKind::PLAIN,
+                                     0};
 constexpr TestLineDesc EMPTY_LINES[CErrorFrame::NR_LINES] = {
     EMPTY_LINE, EMPTY_LINE, EMPTY_LINE, EMPTY_LINE, EMPTY_LINE, EMPTY_LINE,
     EMPTY_LINE, EMPTY_LINE, EMPTY_LINE, EMPTY_LINE, EMPTY_LINE, EMPTY_LINE,

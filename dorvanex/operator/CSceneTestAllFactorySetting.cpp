@@ -29,14 +29,30 @@ constexpr int32_t NR_ROWS = static_cast<int32_t>(std::size(ALL_FACTORY_SETTING_R
 static_assert(LINE_FIRST_ROW + NR_ROWS == NR_LINES);
 
 constexpr TestLineDesc FIXED_LINES[LINE_FIRST_ROW] = {
-    {"                    ALL FACTORY SETTINGS", 332, 50, 36, TEST_WHITE, {}, {}, 0, 0},
-    {"     DO YOU WANT ALL FACTORY SETTINGS?", 332, 118, 22, TEST_WHITE, {}, {}, 0, 0},
-    {"YES", 693, 154, 22, TEST_WHITE, {}, {}, 0, 0},
-    {"/", 726, 154, 22, TEST_WHITE, {}, {}, 0, 0},
-    {"NO", 737, 154, 22, TEST_WHITE, {}, {}, 0, 0},
-    {"SURE?            /", 446, 190, 22, TEST_CLEAR, {}, {}, 0, 0},
-    {"YES", 512, 190, 22, TEST_CLEAR, {}, {}, 0, 0},
-    {"NO", 556, 190, 22, TEST_CLEAR, {}, {}, 0, 0},
+    {"                    ALL FACTORY SETTINGS",
+     332,
+     50,
+     36,
+     TEST_WHITE,
+     {},
+     {},
+     TestLineKind::PLAIN,
+     0},
+    {"     DO YOU WANT ALL FACTORY SETTINGS?",
+     332,
+     118,
+     22,
+     TEST_WHITE,
+     {},
+     {},
+     TestLineKind::PLAIN,
+     0},
+    {"YES", 693, 154, 22, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"/", 726, 154, 22, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"NO", 737, 154, 22, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"SURE?            /", 446, 190, 22, TEST_CLEAR, {}, {}, TestLineKind::PLAIN, 0},
+    {"YES", 512, 190, 22, TEST_CLEAR, {}, {}, TestLineKind::PLAIN, 0},
+    {"NO", 556, 190, 22, TEST_CLEAR, {}, {}, TestLineKind::PLAIN, 0},
 };
 
 // The rows hold ASCII text as UTF-16.

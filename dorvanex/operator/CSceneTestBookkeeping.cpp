@@ -19,14 +19,14 @@ enum MENU_LINE : int32_t {
     NR_MENU_LINES = 8
 };
 constexpr TestLineDesc MENU_LINES[NR_MENU_LINES] = {
-    {"BOOKKEEPING", 280, 100, 18, TEST_WHITE, {}, {}, 0, 8},
-    {"CLEAR ALL DATA", 280, 118, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"SAVE AND EXIT", 280, 154, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"EXIT", 280, 172, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"BOOKKEEPING", 462, 50, 36, TEST_WHITE, {}, {}, 0, 12},
-    {"%s", 630, 100, 18, TEST_GREEN, TestArg::str("OFF"), {}, 3, 0},
-    {"%s", 280, 280, 24, TEST_WHITE, TestArg::str(""), {}, 3, 0},
-    {"%s", 280, 310, 24, TEST_WHITE, TestArg::str(""), {}, 3, 0},
+    {"BOOKKEEPING", 280, 100, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 8},
+    {"CLEAR ALL DATA", 280, 118, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"SAVE AND EXIT", 280, 154, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"EXIT", 280, 172, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"BOOKKEEPING", 462, 50, 36, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 12},
+    {"%s", 630, 100, 18, TEST_GREEN, TestArg::str("OFF"), {}, TestLineKind::FORMAT_TEXT, 0},
+    {"%s", 280, 280, 24, TEST_WHITE, TestArg::str(""), {}, TestLineKind::FORMAT_TEXT, 0},
+    {"%s", 280, 310, 24, TEST_WHITE, TestArg::str(""), {}, TestLineKind::FORMAT_TEXT, 0},
 };
 constexpr const char* WARNING_TEXTS[2] = {"FIRST,SET THE CLOCK", "\"CLOCK\" ITEM IS IN MAIN MENU."};
 
@@ -496,13 +496,14 @@ void CSceneTestBookkeeping::buildScreen() {
     const std::string title = subTitle(m_screen);
     std::vector<TestLineDesc> lines;
     lines.reserve(3 + layout.labels.size() + layout.cells.size());
-    lines.push_back({"", 0, 0, 18, TEST_WHITE, {}, {}, 0, 12});
-    lines.push_back({"BOOKKEEPING", 462, 50, 36, TEST_WHITE, {}, {}, 0, 0});
+    lines.push_back({"", 0, 0, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 12});
+    lines.push_back({"BOOKKEEPING", 462, 50, 36, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0});
     // The sub-title about centred under the title.
     const int32_t titleX = 512 - 4 * static_cast<int32_t>(title.size());
-    lines.push_back({title.c_str(), titleX, 86, 24, TEST_WHITE, {}, {}, 0, 0});
+    lines.push_back({title.c_str(), titleX, 86, 24, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0});
     for (const Label& label : layout.labels) {
-        lines.push_back({label.text.c_str(), label.x, label.y, 18, TEST_WHITE, {}, {}, 0, 0});
+        lines.push_back(
+            {label.text.c_str(), label.x, label.y, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0});
     }
     const std::vector<Value> values = screenValues(m_screen);
     for (size_t i = 0; i < layout.cells.size(); ++i) {
@@ -514,7 +515,7 @@ void CSceneTestBookkeeping::buildScreen() {
                          v.present ? TEST_WHITE : TEST_RED,
                          TestArg::str(v.text.c_str()),
                          {},
-                         3,
+                         TestLineKind::FORMAT_TEXT,
                          0});
     }
     m_pDisplay = std::make_unique<CTestDisp>(static_cast<int32_t>(lines.size()), lines.data());

@@ -19,18 +19,19 @@ constexpr int32_t CREDITS_LOW = 1;
 constexpr int32_t CREDITS_HIGH = 16;
 
 constexpr TestLineDesc LINES[NR_LINES] = {
-    {"FREE PLAY", 120, 100, 18, TEST_WHITE, {}, {}, 0, 8},
-    {"COIN SLOT", 120, 118, 18, TEST_WHITE, {}, {}, 0, 8},
-    {"START", 120, 136, 18, TEST_WHITE, {}, {}, 0, 8},
-    {"CONTINUATION", 120, 154, 18, TEST_WHITE, {}, {}, 0, 8},
-    {"FACTORY SETTINGS", 120, 190, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"SAVE AND EXIT", 120, 208, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"EXIT", 120, 226, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"%s", 320, 100, 18, TEST_WHITE, TestArg::str(" OFF"), {}, 3, 0},
-    {"", 320, 118, 18, TEST_WHITE, TestArg::num(0), TestArg::num(0), 1, 0},
-    {"", 320, 136, 18, TEST_WHITE, TestArg::num(0), {}, 1, 0},
-    {"", 320, 154, 18, TEST_WHITE, TestArg::num(0), {}, 1, 0},
-    {"          COIN OPTIONS", 404, 50, 36, TEST_WHITE, {}, {}, 0, 0},
+    {"FREE PLAY", 120, 100, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 8},
+    {"COIN SLOT", 120, 118, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 8},
+    {"START", 120, 136, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 8},
+    {"CONTINUATION", 120, 154, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 8},
+    {"FACTORY SETTINGS", 120, 190, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"SAVE AND EXIT", 120, 208, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"EXIT", 120, 226, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"%s", 320, 100, 18, TEST_WHITE, TestArg::str(" OFF"), {}, TestLineKind::FORMAT_TEXT, 0},
+    {"", 320, 118, 18, TEST_WHITE, TestArg::num(0), TestArg::num(0), TestLineKind::FORMAT_NUMBERS,
+     0},
+    {"", 320, 136, 18, TEST_WHITE, TestArg::num(0), {}, TestLineKind::FORMAT_NUMBERS, 0},
+    {"", 320, 154, 18, TEST_WHITE, TestArg::num(0), {}, TestLineKind::FORMAT_NUMBERS, 0},
+    {"          COIN OPTIONS", 404, 50, 36, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
 };
 
 constexpr const char* COIN_FORMATS[4] = {
@@ -47,9 +48,9 @@ CSceneTestCoinOption::Values storedValues() {
     v.row = optionSetting(GameSetting::COIN_RATE);
     v.start = optionSetting(GameSetting::START_CREDITS);
     v.cont = optionSetting(GameSetting::CONTINUE_CREDITS);
-    v.setting7 = optionSetting(GameSetting::COIN_FOURTH);
+    v.coinFourth = optionSetting(GameSetting::COIN_FOURTH);
     v.freePlay = optionSetting(GameSetting::FREE_PLAY);
-    v.setting9 = optionSetting(GameSetting::COIN_FIFTH);
+    v.coinFifth = optionSetting(GameSetting::COIN_FIFTH);
     return v;
 }
 
@@ -58,9 +59,9 @@ CSceneTestCoinOption::Values defaultValues() {
     v.row = optionDefault(GameSetting::COIN_RATE);
     v.start = optionDefault(GameSetting::START_CREDITS);
     v.cont = optionDefault(GameSetting::CONTINUE_CREDITS);
-    v.setting7 = optionDefault(GameSetting::COIN_FOURTH);
+    v.coinFourth = optionDefault(GameSetting::COIN_FOURTH);
     v.freePlay = optionDefault(GameSetting::FREE_PLAY);
-    v.setting9 = optionDefault(GameSetting::COIN_FIFTH);
+    v.coinFifth = optionDefault(GameSetting::COIN_FIFTH);
     return v;
 }
 
@@ -102,7 +103,7 @@ void CSceneTestCoinOption::refreshCoinLine(const int32_t entry) {
     if (m_values.freePlay != 0) {
         name.text = "";
         value.text = "";
-        value.kind = 0;
+        value.kind = TestLineKind::PLAIN;
     } else if (entry == CURSOR_COIN_SLOT) {
         const CCredit::CoinPair pair =
             CCredit::getCoinTableEntry(static_cast<uint32_t>(m_values.row));
@@ -171,15 +172,15 @@ void CSceneTestCoinOption::save() {
         settings->setValue(GameSetting::COIN_RATE, m_values.row);
         settings->setValue(GameSetting::START_CREDITS, m_values.start);
         settings->setValue(GameSetting::CONTINUE_CREDITS, m_values.cont);
-        settings->setValue(GameSetting::COIN_FOURTH, m_values.setting7);
+        settings->setValue(GameSetting::COIN_FOURTH, m_values.coinFourth);
         settings->setValue(GameSetting::FREE_PLAY, m_values.freePlay);
-        settings->setValue(GameSetting::COIN_FIFTH, m_values.setting9);
+        settings->setValue(GameSetting::COIN_FIFTH, m_values.coinFifth);
         settings->save();
     }
     CCredit::setCoinSettings(
         static_cast<uint8_t>(m_values.row), static_cast<uint8_t>(m_values.start),
-        static_cast<uint8_t>(m_values.cont), static_cast<uint8_t>(m_values.setting7),
-        static_cast<uint8_t>(m_values.setting9), static_cast<uint8_t>(m_values.freePlay));
+        static_cast<uint8_t>(m_values.cont), static_cast<uint8_t>(m_values.coinFourth),
+        static_cast<uint8_t>(m_values.coinFifth), static_cast<uint8_t>(m_values.freePlay));
     m_end.saved(CTestDisp::STATUS_SAVING);
     toState(PageState::OUTCOME);
 }

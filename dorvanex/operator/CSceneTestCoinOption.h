@@ -29,9 +29,9 @@ public:
         int32_t row = 1;
         int32_t start = 1;
         int32_t cont = 1;
-        int32_t setting7 = 4;
+        int32_t coinFourth = 4;
         int32_t freePlay = 0;
-        int32_t setting9 = 0;
+        int32_t coinFifth = 0;
         bool operator==(const Values&) const = default;
     };
 

@@ -28,15 +28,15 @@ constexpr int32_t TICKETS_LOW = 1;
 constexpr int32_t TICKETS_HIGH = 5;
 
 constexpr TestLineDesc LINES[NR_LINES] = {
-    {"DIFFICULTY LEVEL", 187, 118, 18, TEST_WHITE, {}, {}, 0, 8},
-    {"TICKETS", 187, 136, 18, TEST_WHITE, {}, {}, 0, 8},
-    {"FACTORY SETTINGS", 115, 334, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"SAVE AND EXIT", 115, 352, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"EXIT", 115, 370, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"%hs", 465, 118, 18, TEST_WHITE, TestArg::str(""), {}, 3, 0},
-    {"%d", 465, 136, 18, TEST_WHITE, TestArg::num(0), {}, 1, 0},
-    {"          GAME OPTIONS", 416, 50, 32, TEST_WHITE, {}, {}, 0, 0},
-    {"NORMAL", 115, 100, 18, TEST_WHITE, {}, {}, 0, 0},
+    {"DIFFICULTY LEVEL", 187, 118, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 8},
+    {"TICKETS", 187, 136, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 8},
+    {"FACTORY SETTINGS", 115, 334, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"SAVE AND EXIT", 115, 352, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"EXIT", 115, 370, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"%hs", 465, 118, 18, TEST_WHITE, TestArg::str(""), {}, TestLineKind::FORMAT_TEXT, 0},
+    {"%d", 465, 136, 18, TEST_WHITE, TestArg::num(0), {}, TestLineKind::FORMAT_NUMBERS, 0},
+    {"          GAME OPTIONS", 416, 50, 32, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"NORMAL", 115, 100, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
 };
 
 constexpr const char* DIFFICULTY_NAMES[] = {"UNDEFINED", "EASY", "MEDIUM", "HARD", "HARDCORE"};

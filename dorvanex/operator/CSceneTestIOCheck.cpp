@@ -9,18 +9,18 @@
 namespace {
 
 constexpr TestLineDesc MENU_LINES[4] = {
-    {"  INPUT CHECK", 422, 100, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"  LAMP CHECK", 422, 118, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"  EXIT", 422, 172, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"I/O CHECK", 431, 50, 36, TEST_WHITE, {}, {}, 0, 0},
+    {"  INPUT CHECK", 422, 100, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"  LAMP CHECK", 422, 118, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"  EXIT", 422, 172, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"I/O CHECK", 431, 50, 36, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
 };
 constexpr int32_t NR_MENU_ENTRIES = CSceneTestIOMenu::ENTRY_EXIT + 1;
 
 constexpr TestLineDesc name(const char* text, const int32_t x, const int32_t y) {
-    return {text, x, y, 18, TEST_WHITE, {}, {}, 0, 0};
+    return {text, x, y, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0};
 }
 constexpr TestLineDesc state(const int32_t x, const int32_t y) {
-    return {"%s", x, y, 18, TEST_GREEN, TestArg::str("OFF"), {}, 3, 0};
+    return {"%s", x, y, 18, TEST_GREEN, TestArg::str("OFF"), {}, TestLineKind::FORMAT_TEXT, 0};
 }
 
 constexpr int32_t NR_INPUT_LINES = 23;
@@ -44,11 +44,11 @@ constexpr TestLineDesc INPUT_LINES[NR_INPUT_LINES] = {
     state(602, 398),
     name("COIN MECH", 422, 416),
     state(602, 416),
-    {"        I/O CHECK", 431, 50, 36, TEST_WHITE, {}, {}, 0, 0},
+    {"        I/O CHECK", 431, 50, 36, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
     name("INPUT CHECK", 462, 86),
     name("PLAYER1", 229, 100),
     name("PLAYER2", 741, 100),
-    {"", 0, 0, 18, TEST_WHITE, {}, {}, 0, 3},
+    {"", 0, 0, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 3},
 };
 
 // The cabinet inputs in line order: player and button of the game's inputs.

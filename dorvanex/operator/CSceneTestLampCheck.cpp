@@ -54,11 +54,11 @@ const char* entryName(const int32_t entry) {
 }
 
 constexpr TestLineDesc FURTHER_LINES[5] = {
-    {"         I/O CHECK", 431, 50, 36, TEST_WHITE, {}, {}, 0, 0},
-    {"LAMP CHECK", 467, 86, 18, TEST_WHITE, {}, {}, 0, 0},
-    {"PLAYER1", 229, 190, 18, TEST_WHITE, {}, {}, 0, 0},
-    {"TITLE", 485, 190, 18, TEST_WHITE, {}, {}, 0, 0},
-    {"PLAYER2", 741, 190, 18, TEST_WHITE, {}, {}, 0, 0},
+    {"         I/O CHECK", 431, 50, 36, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"LAMP CHECK", 467, 86, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"PLAYER1", 229, 190, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"TITLE", 485, 190, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"PLAYER2", 741, 190, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
 };
 
 std::array<TestLineDesc, NR_LINES> buildLines() {
@@ -68,9 +68,13 @@ std::array<TestLineDesc, NR_LINES> buildLines() {
             const int32_t entry = g.first + k;
             const int32_t y = g.y + 18 * k;
             lines[static_cast<size_t>(2 * entry)] = {
-                entryName(entry), g.nameX, y, 18, TEST_WHITE, {}, {}, 0, HELP_SELECT_EXIT};
-            lines[static_cast<size_t>(2 * entry + 1)] = {
-                "%s", g.stateX, y, 18, TEST_GREEN, TestArg::str("OFF"), {}, 3, 0};
+                entryName(entry),    g.nameX,         y, 18, TEST_WHITE, {}, {},
+                TestLineKind::PLAIN, HELP_SELECT_EXIT};
+            lines[static_cast<size_t>(2 * entry + 1)] = {"%s",       g.stateX,
+                                                         y,          18,
+                                                         TEST_GREEN, TestArg::str("OFF"),
+                                                         {},         TestLineKind::FORMAT_TEXT,
+                                                         0};
         }
     }
     for (size_t i = 0; i < std::size(FURTHER_LINES); ++i) {
@@ -108,7 +112,7 @@ void CSceneTestLampCheck::quit() {
 }
 
 void CSceneTestLampCheck::setUp() {
-    getBackGround().setLampAnimation(0);
+    getBackGround().setLampAnimation(false);
     clearLamps();
     const std::array<TestLineDesc, NR_LINES> lines = buildLines();
     m_pDisplay = std::make_unique<CTestDisp>(NR_LINES, lines.data());
@@ -126,8 +130,15 @@ void CSceneTestLampCheck::apply() {
             continue;
         }
         const bool on = (wanted & bit) != 0;
-        TestLineDesc line = {
-            "%s", 0, 0, 18, on ? TEST_RED : TEST_GREEN, TestArg::str(on ? "ON" : "OFF"), {}, 3, 0};
+        TestLineDesc line = {"%s",
+                             0,
+                             0,
+                             18,
+                             on ? TEST_RED : TEST_GREEN,
+                             TestArg::str(on ? "ON" : "OFF"),
+                             {},
+                             TestLineKind::FORMAT_TEXT,
+                             0};
         const CTestDisp::Item* const item = m_pDisplay->getItem(2 * i + 1);
         line.x = item->x;
         line.y = item->y;
@@ -179,7 +190,7 @@ void CSceneTestLampCheck::choose(const float seconds) {
 
 void CSceneTestLampCheck::tearDown() {
     clearLamps();
-    getBackGround().setLampAnimation(1);
+    getBackGround().setLampAnimation(true);
     m_pDisplay.reset();
     m_status = -1;
 }

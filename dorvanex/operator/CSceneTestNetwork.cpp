@@ -38,14 +38,14 @@ enum class CheckState : int32_t { SET_UP = 0, RUN = 1, END = 2 };
 // The options page's lines.
 enum OPTION_LINE : int32_t { LINE_RANKING_VALUE = 5, LINE_CHECK_VALUE = 6, NR_OPTION_LINES = 8 };
 constexpr TestLineDesc OPTION_LINES[NR_OPTION_LINES] = {
-    {"INTERNET RANKING", 330, 100, 18, TEST_WHITE, {}, {}, 0, 8},
-    {"NETWORK CHECK", 330, 118, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"FACTORY SETTINGS", 330, 352, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"SAVE AND EXIT", 330, 370, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"EXIT", 330, 388, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"%s", 680, 100, 18, TEST_WHITE, TestArg::str("OFF"), {}, 3, 0},
-    {"", 680, 118, 18, TEST_WHITE, {}, {}, 0, 0},
-    {"NETWORK OPTIONS", 404, 50, 36, TEST_WHITE, {}, {}, 0, 0},
+    {"INTERNET RANKING", 330, 100, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 8},
+    {"NETWORK CHECK", 330, 118, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"FACTORY SETTINGS", 330, 352, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"SAVE AND EXIT", 330, 370, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"EXIT", 330, 388, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"%s", 680, 100, 18, TEST_WHITE, TestArg::str("OFF"), {}, TestLineKind::FORMAT_TEXT, 0},
+    {"", 680, 118, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"NETWORK OPTIONS", 404, 50, 36, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
 };
 constexpr int32_t NR_ENTRIES = CSceneTestNetworkOptions::CURSOR_EXIT + 1;
 // The settings behind the ten values, in the page's order.
@@ -99,10 +99,10 @@ void CSceneTestNetworkCheck::show(const int32_t line, const char* const text,
                       colour,
                       TestArg::str(text),
                       {},
-                      3,
+                      TestLineKind::FORMAT_TEXT,
                       0};
     if (line == LINE_SERVER) {
-        d = {text, 400, 100, 18, colour, {}, {}, 0, 0};
+        d = {text, 400, 100, 18, colour, {}, {}, TestLineKind::PLAIN, 0};
     } else if (line == LINE_ARROW) {
         d.x = 373;
     }
@@ -123,15 +123,20 @@ void CSceneTestNetworkCheck::readConfig() {
 void CSceneTestNetworkCheck::setUp() {
     TestLineDesc lines[NR_LINES] = {};
     for (int32_t i = 0; i < 10; ++i) {
-        lines[i] = {CHECK_NAMES[i], 280, CHECK_Y[i], 18, TEST_WHITE, {}, {}, 0, 0};
-        lines[LINE_STATUS + i] = {"%s", 630, CHECK_Y[i], 18, TEST_WHITE, TestArg::str("0.0.0.0"),
-                                  {},   3,   0};
+        lines[i] = {CHECK_NAMES[i],      280, CHECK_Y[i], 18, TEST_WHITE, {}, {},
+                    TestLineKind::PLAIN, 0};
+        lines[LINE_STATUS + i] = {"%s",       630,
+                                  CHECK_Y[i], 18,
+                                  TEST_WHITE, TestArg::str("0.0.0.0"),
+                                  {},         TestLineKind::FORMAT_TEXT,
+                                  0};
     }
-    lines[LINE_SERVER] = {"SERVER", 400, 100, 18, TEST_RED, {}, {}, 0, 0};
-    lines[LINE_ARROW] = {"%s", 373, 100, 18, TEST_WHITE, TestArg::str(ARROWS[0]), {}, 3, 0};
-    lines[LINE_GAME] = {"GAME", 322, 100, 18, TEST_WHITE, {}, {}, 0, 0};
-    lines[LINE_TITLE] = {"NETWORK CHECK", 395, 50, 36, TEST_WHITE, {}, {}, 0, 0};
-    lines[LINE_HELP] = {"", 0, 0, 18, TEST_WHITE, {}, {}, 0, 2};
+    lines[LINE_SERVER] = {"SERVER", 400, 100, 18, TEST_RED, {}, {}, TestLineKind::PLAIN, 0};
+    lines[LINE_ARROW] = {
+        "%s", 373, 100, 18, TEST_WHITE, TestArg::str(ARROWS[0]), {}, TestLineKind::FORMAT_TEXT, 0};
+    lines[LINE_GAME] = {"GAME", 322, 100, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0};
+    lines[LINE_TITLE] = {"NETWORK CHECK", 395, 50, 36, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0};
+    lines[LINE_HELP] = {"", 0, 0, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 2};
     m_pDisplay = std::make_unique<CTestDisp>(NR_LINES, lines);
     m_pDisplay->select(LINE_HELP);
     m_configReads = 0;

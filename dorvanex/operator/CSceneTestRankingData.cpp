@@ -20,15 +20,23 @@ enum MENU_LINE : int32_t {
 constexpr uint32_t GREY = 0xFF808080u;
 
 constexpr TestLineDesc MENU_LINES[NR_MENU_LINES] = {
-    {"PAGE", 380, 334, 18, TEST_WHITE, {}, {}, 0, 8},
-    {"CLEAR ALL DATA", 380, 352, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"SAVE AND EXIT", 380, 370, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"EXIT", 380, 388, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"%s", 730, 316, 18, TEST_GREEN, TestArg::str(""), {}, 3, 0},
-    {"%01d", 730, 334, 18, TEST_GREEN, TestArg::num(1), {}, 1, 0},
-    {"/%01d", 748, 334, 18, TEST_WHITE, TestArg::num(CSceneTestRankingData::NR_EVENTS), {}, 1, 0},
-    {"          RANKING DATA", 404, 50, 32, TEST_WHITE, {}, {}, 0, 0},
-    {"%s", 440, 70, 8, GREY, TestArg::str(""), {}, 3, 0},
+    {"PAGE", 380, 334, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 8},
+    {"CLEAR ALL DATA", 380, 352, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"SAVE AND EXIT", 380, 370, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"EXIT", 380, 388, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"%s", 730, 316, 18, TEST_GREEN, TestArg::str(""), {}, TestLineKind::FORMAT_TEXT, 0},
+    {"%01d", 730, 334, 18, TEST_GREEN, TestArg::num(1), {}, TestLineKind::FORMAT_NUMBERS, 0},
+    {"/%01d",
+     748,
+     334,
+     18,
+     TEST_WHITE,
+     TestArg::num(CSceneTestRankingData::NR_EVENTS),
+     {},
+     TestLineKind::FORMAT_NUMBERS,
+     0},
+    {"          RANKING DATA", 404, 50, 32, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"%s", 440, 70, 8, GREY, TestArg::str(""), {}, TestLineKind::FORMAT_TEXT, 0},
 };
 
 constexpr const char* EVENT_TITLES[CSceneTestRankingData::NR_EVENTS] = {
@@ -41,7 +49,7 @@ constexpr char16_t NOT_FETCHED[] =
     u"\u30CD\u30C3\u30C8\u30EF\u30FC\u30AF\u30E9\u30F3\u30AD\u30F3\u30B0\u30C7\u30FC\u30BF"
     u"\u304C\u672A\u53D6\u5F97\u3067\u3059";
 
-constexpr TestLineDesc EMPTY_LINE = {"", 0, 0, 18, TEST_WHITE, {}, {}, 0, 0};
+constexpr TestLineDesc EMPTY_LINE = {"", 0, 0, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0};
 
 // Dialog steps: the chosen answer of each question, then the erasing wait.
 enum DIALOG_STEP : int32_t {
@@ -95,7 +103,7 @@ uint32_t CSceneTestRankingData::init() {
     m_dialogStep = 0;
     m_event = 0;
     m_source = 0;
-    m_cleared = 0;
+    m_cleared = false;
     m_promptChoice = 0;
     m_statusToShow = -1;
     return 0;
@@ -133,7 +141,7 @@ void CSceneTestRankingData::fillLists() {
     static RankingEntry tables[NR_EVENTS][RANKING_TABLE_SIZE];
     bool read = true;
     for (int32_t e = 0; e < NR_EVENTS; ++e) {
-        if (m_cleared != 0) {
+        if (m_cleared) {
             resetRankingTable(tables[e], static_cast<uint32_t>(e));
         } else {
             read = getLocalRankingTable(0, tables[e], static_cast<uint32_t>(e)) && read;
@@ -161,11 +169,18 @@ void CSceneTestRankingData::fillLists() {
                              entry.played == 0 ? TEST_GREEN : TEST_RED,
                              {},
                              {},
-                             0,
+                             TestLineKind::PLAIN,
                              0};
         m_pList->setupItem(i, line);
-        const TestLineDesc rank = {"%02d", 380, 100 + 18 * i, 18, TEST_WHITE, TestArg::num(i), {},
-                                   1,      0};
+        const TestLineDesc rank = {"%02d",
+                                   380,
+                                   100 + 18 * i,
+                                   18,
+                                   TEST_WHITE,
+                                   TestArg::num(i),
+                                   {},
+                                   TestLineKind::FORMAT_NUMBERS,
+                                   0};
         m_pRanks->setupItem(i, rank);
     }
 }
@@ -216,7 +231,7 @@ void CSceneTestRankingData::menu() {
             setState(static_cast<int32_t>(PageState::SAVE));
             return;
         default:
-            setState(static_cast<int32_t>(m_cleared != 0 ? PageState::PROMPT : PageState::END));
+            setState(static_cast<int32_t>(m_cleared ? PageState::PROMPT : PageState::END));
             return;
         }
     }
@@ -272,7 +287,7 @@ void CSceneTestRankingData::dialog() {
     case ERASING:
     default:
         if (m_stepTimer >= ERASE_SECONDS) {
-            m_cleared = 1;
+            m_cleared = true;
             closeDialog();
         }
         break;
@@ -292,7 +307,7 @@ void CSceneTestRankingData::savePrompt() {
         m_pMenu->setPrompt(false);
         m_statusToShow = m_promptChoice + 1;
         if (m_promptChoice == 0) {
-            m_cleared = 0;
+            m_cleared = false;
             setState(static_cast<int32_t>(PageState::OUTCOME));
         } else {
             setState(static_cast<int32_t>(PageState::SAVE));
@@ -317,7 +332,7 @@ uint32_t CSceneTestRankingData::main1(const float timeTick) {
         savePrompt();
         break;
     case PageState::SAVE:
-        if (m_cleared != 0) {
+        if (m_cleared) {
             resetRankingData();
         }
         m_statusToShow = CTestDisp::STATUS_SAVING;

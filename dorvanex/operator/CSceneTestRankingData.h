@@ -29,7 +29,7 @@ public:
     void draw(float timeTick) override;
 
     int32_t getEvent() const { return m_event; }
-    bool isCleared() const { return m_cleared != 0; }
+    bool isCleared() const { return m_cleared; }
     // Null while not shown.
     const CTestDisp* getListDisplay() const { return m_pList.get(); }
     const CTestDisp* getRankDisplay() const { return m_pRanks.get(); }
@@ -57,7 +57,7 @@ private:
     int32_t m_dialogStep = 0;
     int32_t m_event = 0;
     int32_t m_source = 0;
-    uint8_t m_cleared = 0;
+    bool m_cleared = false;
     int32_t m_promptChoice = 0;
     int32_t m_stepCounter = 0;
     float m_stepTimer = 0.0f;

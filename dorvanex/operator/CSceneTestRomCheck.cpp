@@ -23,13 +23,13 @@ enum LINE : int32_t {
 };
 
 constexpr TestLineDesc LINES[NR_LINES] = {
-    {"", 480, 100, 18, TEST_WHITE, {}, {}, 0, 10},
-    {"", 480, 100, 18, TEST_WHITE, {}, {}, 0, 2},
-    {"%s", 420, 250, 18, TEST_WHITE, TestArg::str("HD D:"), {}, 3, 0},
-    {"%s", 520, 250, 18, TEST_WHITE, TestArg::str(""), {}, 3, 2},
-    {"%3d%%", 800, 309, 18, TEST_WHITE, TestArg::num(0), {}, 1, 0},
-    {"          ROM CHECK", 431, 50, 36, TEST_WHITE, {}, {}, 0, 0},
-    {"%s", 650, 210, 18, TEST_WHITE, TestArg::str("00:00:00"), {}, 3, 0},
+    {"", 480, 100, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 10},
+    {"", 480, 100, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 2},
+    {"%s", 420, 250, 18, TEST_WHITE, TestArg::str("HD D:"), {}, TestLineKind::FORMAT_TEXT, 0},
+    {"%s", 520, 250, 18, TEST_WHITE, TestArg::str(""), {}, TestLineKind::FORMAT_TEXT, 2},
+    {"%3d%%", 800, 309, 18, TEST_WHITE, TestArg::num(0), {}, TestLineKind::FORMAT_NUMBERS, 0},
+    {"          ROM CHECK", 431, 50, 36, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"%s", 650, 210, 18, TEST_WHITE, TestArg::str("00:00:00"), {}, TestLineKind::FORMAT_TEXT, 0},
 };
 
 struct Verdict {
@@ -74,7 +74,7 @@ uint32_t CSceneTestRomCheck::init() {
     CTMScene::init();
     m_progress = 0.0f;
     m_tickTimer = 0.0f;
-    m_finished = 0;
+    m_finished = false;
     m_verdict = VERDICT_NONE;
     return 0;
 }
@@ -106,7 +106,7 @@ void CSceneTestRomCheck::setUp() {
     updateBar(false, 0.0f);
     m_startTime = nowSeconds();
     m_endTime = m_startTime;
-    m_finished = 0;
+    m_finished = false;
     m_step.setState(static_cast<int32_t>(PageState::CHECK));
 }
 
@@ -132,7 +132,7 @@ void CSceneTestRomCheck::showVerdict() {
 
 void CSceneTestRomCheck::showElapsed() {
     const int64_t elapsed =
-        std::max<int64_t>(0, (m_finished != 0 ? m_endTime : nowSeconds()) - m_startTime);
+        std::max<int64_t>(0, (m_finished ? m_endTime : nowSeconds()) - m_startTime);
     char text[16] = {};
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(elapsed / 3600 % 24),
                   static_cast<int>(elapsed / 60 % 60), static_cast<int>(elapsed % 60));
@@ -171,7 +171,7 @@ void CSceneTestRomCheck::check(const float seconds) {
         m_verdict = VERDICT_ABORTED;
         m_pBars[BAR_RESULT]->setColor32(GREY_70);
         m_endTime = nowSeconds();
-        m_finished = 1;
+        m_finished = true;
         m_step.setState(static_cast<int32_t>(PageState::RESULT));
     }
 }

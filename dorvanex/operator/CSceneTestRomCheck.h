@@ -53,7 +53,7 @@ private:
     float m_tickTimer = 0.0f;
     int64_t m_startTime = 0;
     int64_t m_endTime = 0;
-    int32_t m_finished = 0;
+    bool m_finished = false;
     int32_t m_verdict = VERDICT_NONE;
     float m_barWidth = 0.0f;
 };

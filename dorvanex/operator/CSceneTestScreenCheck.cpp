@@ -11,8 +11,8 @@ namespace {
 constexpr int32_t HELP_EXIT = 2;
 
 constexpr TestLineDesc SCREEN_LINES[2] = {
-    {"", 480, 100, 18, TEST_WHITE, {}, {}, 0, HELP_EXIT},
-    {"            SCREEN CHECK", 404, 50, 36, TEST_WHITE, {}, {}, 0, 0},
+    {"", 480, 100, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, HELP_EXIT},
+    {"            SCREEN CHECK", 404, 50, 36, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
 };
 
 // Position and size of the two black bands.
@@ -24,17 +24,17 @@ constexpr Band BANDS[2] = {{386.0f, 45.0f, 250.0f, 45.0f}, {399.0f, 645.0f, 215.
 constexpr int32_t NR_COLOR_LINES = 11;
 constexpr int32_t LINE_TRIANGLES = 8;
 constexpr TestLineDesc COLOR_LINES[NR_COLOR_LINES] = {
-    {"", 480, 100, 18, TEST_WHITE, {}, {}, 0, HELP_EXIT},
-    {"RED", 80, 143, 24, TEST_WHITE, {}, {}, 0, 0},
-    {"YELLOW", 80, 213, 24, TEST_WHITE, {}, {}, 0, 0},
-    {"GREEN", 80, 283, 24, TEST_WHITE, {}, {}, 0, 0},
-    {"CYAN", 80, 353, 24, TEST_WHITE, {}, {}, 0, 0},
-    {"BLUE", 80, 423, 24, TEST_WHITE, {}, {}, 0, 0},
-    {"MAGENTA", 80, 493, 24, TEST_WHITE, {}, {}, 0, 0},
-    {"WHITE", 80, 563, 24, TEST_WHITE, {}, {}, 0, 0},
-    {"", 180, 610, 24, TEST_WHITE, {}, {}, 0, 0},
-    {"COLORLESS", 180, 640, 24, TEST_WHITE, {}, {}, 0, 0},
-    {"          COLOR CHECK", 413, 50, 36, TEST_WHITE, {}, {}, 0, 0},
+    {"", 480, 100, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, HELP_EXIT},
+    {"RED", 80, 143, 24, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"YELLOW", 80, 213, 24, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"GREEN", 80, 283, 24, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"CYAN", 80, 353, 24, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"BLUE", 80, 423, 24, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"MAGENTA", 80, 493, 24, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"WHITE", 80, 563, 24, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"", 180, 610, 24, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"COLORLESS", 180, 640, 24, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
+    {"          COLOR CHECK", 413, 50, 36, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
 };
 // Two up-pointing triangles under the first column.
 constexpr char16_t TRIANGLES[] = u"\u25B2\u25B2";

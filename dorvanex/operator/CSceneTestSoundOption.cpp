@@ -24,20 +24,20 @@ constexpr int32_t NR_ENTRIES = CSceneTestSoundOption::CURSOR_EXIT + 1;
 constexpr int32_t ATTRACT_HIGH = 10;
 
 constexpr TestLineDesc LINES[NR_LINES] = {
-    {"SOUND SCALE CHECK", 310, 100, 18, TEST_WHITE, {}, {}, 0, 7},
-    {"SOUND PHASE CHECK", 310, 118, 18, TEST_WHITE, {}, {}, 0, 7},
-    {"SOUND BGM VOLUME", 310, 136, 18, TEST_WHITE, {}, {}, 0, 8},
-    {"SOUND SE VOLUME", 310, 190, 18, TEST_WHITE, {}, {}, 0, 8},
-    {"SOUND VOLUME IN ATTRACT MODE", 310, 244, 18, TEST_WHITE, {}, {}, 0, 8},
-    {"FACTORY SETTINGS", 310, 280, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"SAVE AND EXIT", 310, 298, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"EXIT", 310, 316, 18, TEST_WHITE, {}, {}, 0, 1},
-    {"%s", 660, 100, 18, TEST_WHITE, TestArg::str(""), {}, 3, 0},
-    {"%s", 660, 118, 18, TEST_WHITE, TestArg::str(""), {}, 3, 0},
-    {"%d", 660, 136, 18, TEST_WHITE, TestArg::num(0), {}, 1, 0},
-    {"%d", 660, 190, 18, TEST_WHITE, TestArg::num(0), {}, 1, 0},
-    {"%d%%", 660, 244, 18, TEST_WHITE, TestArg::num(0), {}, 1, 0},
-    {"          SOUND OPTIONS", 395, 50, 36, TEST_WHITE, {}, {}, 0, 0},
+    {"SOUND SCALE CHECK", 310, 100, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 7},
+    {"SOUND PHASE CHECK", 310, 118, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 7},
+    {"SOUND BGM VOLUME", 310, 136, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 8},
+    {"SOUND SE VOLUME", 310, 190, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 8},
+    {"SOUND VOLUME IN ATTRACT MODE", 310, 244, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 8},
+    {"FACTORY SETTINGS", 310, 280, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"SAVE AND EXIT", 310, 298, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"EXIT", 310, 316, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
+    {"%s", 660, 100, 18, TEST_WHITE, TestArg::str(""), {}, TestLineKind::FORMAT_TEXT, 0},
+    {"%s", 660, 118, 18, TEST_WHITE, TestArg::str(""), {}, TestLineKind::FORMAT_TEXT, 0},
+    {"%d", 660, 136, 18, TEST_WHITE, TestArg::num(0), {}, TestLineKind::FORMAT_NUMBERS, 0},
+    {"%d", 660, 190, 18, TEST_WHITE, TestArg::num(0), {}, TestLineKind::FORMAT_NUMBERS, 0},
+    {"%d%%", 660, 244, 18, TEST_WHITE, TestArg::num(0), {}, TestLineKind::FORMAT_NUMBERS, 0},
+    {"          SOUND OPTIONS", 395, 50, 36, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
 };
 
 // The three sprites of a level bar, relative to (310, row y): frame, ground, bar.

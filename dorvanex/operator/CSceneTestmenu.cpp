@@ -25,12 +25,12 @@ constexpr int32_t HELP_MENU = 1;
 constexpr int32_t LINE_CLOCK = CSceneTestmenu::ENTRY_CLOCK;
 
 constexpr TestLineDesc entry(const char* text, const int32_t y) {
-    return {text, 422, y, 18, TEST_WHITE, {}, {}, 0, HELP_MENU};
+    return {text, 422, y, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, HELP_MENU};
 }
 
 constexpr TestLineDesc MENU[CSceneTestmenu::NR_LINES] = {
-    {"%s I/O CHECK%s", 422, 100, 18, TEST_WHITE, TestArg::str(BLANKS), TestArg::str(BLANKS), 3,
-     HELP_MENU},
+    {"%s I/O CHECK%s", 422, 100, 18, TEST_WHITE, TestArg::str(BLANKS), TestArg::str(BLANKS),
+     TestLineKind::FORMAT_TEXT, HELP_MENU},
     entry("    SCREEN CHECK", 118),
     entry("    COLOR CHECK", 136),
     entry("    ROM CHECK", 154),
@@ -39,11 +39,11 @@ constexpr TestLineDesc MENU[CSceneTestmenu::NR_LINES] = {
     entry("    COIN OPTIONS", 208),
     entry("    BOOKKEEPING", 226),
     entry("    RANKING DATA", 244),
-    {"%sCLOCK%s", 422, 262, 18, TEST_WHITE, TestArg::str(BLANKS), TestArg::str(BLANKS), 3,
-     HELP_MENU},
+    {"%sCLOCK%s", 422, 262, 18, TEST_WHITE, TestArg::str(BLANKS), TestArg::str(BLANKS),
+     TestLineKind::FORMAT_TEXT, HELP_MENU},
     entry("    ALL FACTORY SETTINGS", 298),
     entry("    GAME MODE", 352),
-    {"  MAIN MENU", 431, 50, 36, TEST_WHITE, {}, {}, 0, HELP_MENU},
+    {"  MAIN MENU", 431, 50, 36, TEST_WHITE, {}, {}, TestLineKind::PLAIN, HELP_MENU},
 };
 
 // The CLOCK entry between marks until the clock has been set once.

@@ -130,8 +130,8 @@ void printNarrow(ZqGlFont* const font, const HelpLine& line) {
     }
 }
 
-bool isFormatted(const int32_t kind) {
-    return kind >= 1 && kind <= 3;
+bool isFormatted(const TestLineKind kind) {
+    return kind == TestLineKind::FORMAT_NUMBERS || kind == TestLineKind::FORMAT_TEXT;
 }
 
 } // namespace

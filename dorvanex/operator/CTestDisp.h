@@ -2,8 +2,8 @@
 // from a table of line descriptors; it also draws the help lines of the selected line, the
 // save prompt with YES and NO, and a one-line status ("NO MODIFICATION", "  NOW SAVING   ",
 // "    NOT SET    "). Text is drawn with the six operator fonts (scene/TestMenuFonts.h).
-// Lines of kind 1 to 3 show their text formatted with two arguments by the narrow formatter
-// below. Main thread only; drawing inside a frame's drawing.
+// Formatted lines (TestLineKind) show their text formatted with two arguments by the narrow
+// formatter below. Main thread only; drawing inside a frame's drawing.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,14 @@ struct TestArg {
     static constexpr TestArg num(const int32_t n) { return {false, n, ""}; }
 };
 
+// How a line shows its text: as it is, or as a format of its two arguments (numbers, or a
+// text). The values are the line tables' kind numbers.
+enum class TestLineKind : int32_t {
+    PLAIN = 0,
+    FORMAT_NUMBERS = 1,
+    FORMAT_TEXT = 3,
+};
+
 // One line of a screen's line table.
 struct TestLineDesc {
     const char* text;
@@ -30,8 +38,7 @@ struct TestLineDesc {
     uint32_t colour;
     TestArg arg1;
     TestArg arg2;
-    // 1..3: text is a format of arg1 and arg2; anything else shows the text as it is.
-    int32_t kind;
+    TestLineKind kind;
     // The help-line set (0..15) shown while the line is selected.
     int32_t helpSet;
 };
@@ -70,7 +77,7 @@ public:
     CTestDisp(const CTestDisp&) = delete;
     CTestDisp& operator=(const CTestDisp&) = delete;
 
-    // Line i from a descriptor: text, place, size, colours, kind, help set and (kinds 1..3)
+    // Line i from a descriptor: text, place, size, colours, kind, help set and (formatted kinds)
     // the arguments; then formatted. Out-of-range indices are ignored by every setter.
     void setupItem(int32_t i, const TestLineDesc& descriptor);
     void setText(int32_t i, const char* text);
@@ -140,7 +147,7 @@ struct CTestDisp::Item {
     std::string arg2Text;
     TestArg arg1;
     TestArg arg2;
-    int32_t kind = 0;
+    TestLineKind kind = TestLineKind::PLAIN;
     int32_t helpSet = 0;
     bool visible = true;
     bool wide = false;

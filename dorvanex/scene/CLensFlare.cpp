@@ -86,8 +86,8 @@ void CLensFlare::draw(const float /*dt*/, const ZqMatrix* const /*bones*/,
     const ZqVector3 light(m_lightPos.x, m_lightPos.y, m_lightPos.z);
     ZqVector3 p = light;
     p.rotTrans(camera->getWorldViewMatrix());
-    m_onScreen = camera->intersect(ZqDgPoint(p.x, p.y - TEST_DROP, p.z)) ? 1 : 0;
-    if (m_onScreen == 0) {
+    m_onScreen = camera->intersect(ZqDgPoint(p.x, p.y - TEST_DROP, p.z));
+    if (!m_onScreen) {
         return;
     }
     ZqVector4 viewport = FULL_VIEWPORT;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dorvanex/scene/CSceneObjects.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "zq/zq.h"
 
 #include <cstdint>
@@ -16,7 +17,8 @@ class CSPSprite2D;
 class CLensFlare : public CSceneOBJ {
 public:
     static constexpr uint32_t NR_FLARES = 7;
-    static constexpr int32_t FLARE_TEXTURE = 165;
+    // The flare sheet's row in the manifest.
+    static constexpr auto FLARE_TEXTURE = static_cast<int32_t>(manifest_row::FLARE_TEXTURE);
     // How far below the light the on-screen test looks (centimetres).
     static constexpr float TEST_DROP = 1500.0f;
 
@@ -53,7 +55,7 @@ public:
               uint32_t nrPlayers) override;
     using CSceneOBJ::draw;
 
-    bool isOnScreen() const { return m_onScreen != 0; }
+    bool isOnScreen() const { return m_onScreen; }
     CSPSprite2D* getSprite(uint32_t i) const;
 
     // The flares for a light at screen point s in viewport (x, y, w, h); false (placements
@@ -63,6 +65,6 @@ public:
 private:
     std::unique_ptr<CSPSprite2D> m_sprites[NR_FLARES];
     ZqVector4 m_lightPos{0.0f, 0.0f, 0.0f, 0.0f};
-    uint8_t m_onScreen = 1;
+    bool m_onScreen = true;
     bool m_battle = false;
 };

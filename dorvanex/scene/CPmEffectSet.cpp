@@ -178,7 +178,9 @@ uint64_t CPmEffectSet::play(const bool loop, const ZqVector3& position) {
     return handle;
 }
 
-CPmEffectSet::Record* CPmEffectSet::findRecord(const uint64_t handle) {
+// The records own their entries: a const set may still hand out the entry, which the const
+// overload then gives back as const.
+CPmEffectSet::Record* CPmEffectSet::lookUpRecord(const uint64_t handle) const {
     if (m_records.empty()) {
         return nullptr;
     }
@@ -193,8 +195,12 @@ CPmEffectSet::Record* CPmEffectSet::findRecord(const uint64_t handle) {
     return nullptr;
 }
 
+CPmEffectSet::Record* CPmEffectSet::findRecord(const uint64_t handle) {
+    return lookUpRecord(handle);
+}
+
 const CPmEffectSet::Record* CPmEffectSet::findRecord(const uint64_t handle) const {
-    return const_cast<CPmEffectSet*>(this)->findRecord(handle);
+    return lookUpRecord(handle);
 }
 
 void CPmEffectSet::setPos(const ZqVector3& position, const uint64_t handle) {

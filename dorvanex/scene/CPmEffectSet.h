@@ -89,6 +89,7 @@ private:
 
     Record* findRecord(uint64_t handle);
     const Record* findRecord(uint64_t handle) const;
+    Record* lookUpRecord(uint64_t handle) const;
     void releaseTextures();
 
     std::vector<std::unique_ptr<Record>> m_records;

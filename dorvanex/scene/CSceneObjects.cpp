@@ -114,13 +114,13 @@ void CScenePeople::addKey(ZqGlTexture* const texture, const float duration) {
 
 void CScenePeople::play(const bool loop) {
     m_loop = loop ? 1 : 0;
-    m_playing = 1;
+    m_playing = true;
     m_time = 0.0f;
     m_currentKey = 0;
 }
 
 void CScenePeople::update(const float dt) {
-    if (m_keys.empty() || m_playing == 0) {
+    if (m_keys.empty() || !m_playing) {
         return;
     }
     m_time += dt * m_speed;
@@ -132,7 +132,7 @@ void CScenePeople::update(const float dt) {
         if (m_loop != 0) {
             m_currentKey = 0;
         } else {
-            m_playing = 0;
+            m_playing = false;
             m_currentKey = static_cast<int32_t>(m_keys.size()) - 1;
         }
     }

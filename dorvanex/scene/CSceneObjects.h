@@ -96,13 +96,13 @@ public:
     void addKey(ZqGlTexture* texture, float duration);
     // Starts from key 0; with loop the list starts again after its last key.
     void play(bool loop);
-    void stop() { m_playing = 0; }
+    void stop() { m_playing = false; }
     void setSpeed(float speed) { m_speed = speed; }
     // Flips the keys by dt milliseconds times the speed.
     void update(float dt) override;
 
     int32_t getCurrentKey() const { return m_currentKey; }
-    bool isPlaying() const { return m_playing != 0; }
+    bool isPlaying() const { return m_playing; }
     uint32_t getNrKeys() const { return static_cast<uint32_t>(m_keys.size()); }
 
 private:
@@ -111,5 +111,5 @@ private:
     int32_t m_currentKey = 0;
     float m_speed = 1.0f;
     uint8_t m_loop = 0;
-    uint8_t m_playing = 0;
+    bool m_playing = false;
 };

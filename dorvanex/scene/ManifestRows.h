@@ -1,7 +1,9 @@
 // The manifest rows and archives that code addresses by number, named once. The numbers are
 // positions in the manifest's tables (CResourceManifest_rows.cpp) and move with them: the
-// manifest test checks every name here against the file it stands for. Code that needs a new
-// row by number adds it here rather than writing the number.
+// manifest test checks the game's names against the files they stand for, the data-set tests
+// the art's against the makers that draw them. Code that needs a new row by number adds it here
+// rather than writing the number; the dorvanex_manifest_rows test fails on a row numbered
+// anywhere else.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,169 @@ constexpr uint32_t FLARE_TEXTURE = 165;
 constexpr uint32_t SOUND_LIST = 1319; // the sound-effect list (archive COMMON_SOUNDS)
 
 } // namespace manifest_row
+
+// The venues' models, lights and textures that the data-set builder draws row by row, by venue
+// (each model's textures follow it in its archive).
+namespace manifest_row::art {
+
+constexpr uint32_t PROMPT_LAYOUT = 56;    // the prompts and marks the events place on screen
+constexpr uint32_t BANNER_LAYOUT = 73;    // the events' banners (round calls, introductions)
+constexpr uint32_t MARKERS = 54;          // the event markers' layout
+constexpr uint32_t MARKER_ART = 55;       // its texture
+constexpr uint32_t FIRST_BANNER_ART = 63; // the loading banner's textures, one an event
+constexpr uint32_t COLOUR_TRACK_TEXTURE = 285;
+constexpr uint32_t ITALY_HAIR = 950; // the hair model of the Italian athlete
+constexpr uint32_t RESTING_BARBELL = 1524;
+
+namespace stadium {
+constexpr uint32_t TEX_GRASS = 168;
+constexpr uint32_t TEX_TRACK = 169;
+constexpr uint32_t TEX_STAND = 170;
+constexpr uint32_t TEX_SKY = 171;
+constexpr uint32_t TEX_LINE = 172;
+constexpr uint32_t TEX_WALL = 174;
+constexpr uint32_t TEX_LANE_NUMBERS = 177;
+constexpr uint32_t CROWD = 193; // its two flip textures follow
+constexpr uint32_t BIG_SCREEN = 343;
+constexpr uint32_t TEX_SCREEN_FRAME = 345;
+constexpr uint32_t FLAGS = 346; // its four frames follow
+constexpr uint32_t BLOCKS = 1210;
+constexpr uint32_t TEX_BLOCKS = 1211;
+} // namespace stadium
+
+namespace long_jump {
+constexpr uint32_t TEX_SAND = 186;
+constexpr uint32_t LANDING_MARK = 189;
+constexpr uint32_t TEX_LANDING_MARK = 190;
+constexpr uint32_t FOOTPRINT = 191;
+constexpr uint32_t TEX_FOOTPRINT = 192;
+} // namespace long_jump
+
+namespace vault_hall {
+constexpr uint32_t PANEL_LAYOUT = 79; // the button-sequence panel
+constexpr uint32_t PANEL_ART = 80;
+constexpr uint32_t HALL = 197;
+} // namespace vault_hall
+
+namespace fencing_hall {
+constexpr uint32_t LIGHT_P1 = 217;
+constexpr uint32_t LIGHT_P2 = 218;
+constexpr uint32_t HALL = 219;
+constexpr uint32_t CROWD = 220;
+constexpr uint32_t TEX_RED = 221;
+constexpr uint32_t TEX_PISTE = 222;
+constexpr uint32_t TEX_LINE = 223;
+constexpr uint32_t TEX_GREEN = 225;
+constexpr uint32_t TEX_WALL = 229;
+constexpr uint32_t TEX_FLOOR = 230;
+constexpr uint32_t TEX_METAL = 233;
+constexpr uint32_t TEX_PEOPLE_1 = 234;
+constexpr uint32_t TEX_PEOPLE_2 = 235;
+constexpr uint32_t TEX_STANDS = 236;
+} // namespace fencing_hall
+
+namespace boxing_hall {
+constexpr uint32_t HALL = 241;
+constexpr uint32_t TEX_MAT = 243;      // ringside mat
+constexpr uint32_t TEX_WHITE = 244;    // ropes and the neutral corners' pads
+constexpr uint32_t TEX_PEOPLE_2 = 245; // the crowd, arms up
+constexpr uint32_t TEX_PEOPLE_1 = 246; // the crowd, arms down
+constexpr uint32_t TEX_METAL = 247;    // posts
+constexpr uint32_t TEX_FLOOR = 251;
+constexpr uint32_t TEX_WALL = 252;
+constexpr uint32_t TEX_STANDS = 256;
+constexpr uint32_t TEX_APRON = 259; // the platform's skirt and the blue corner's pad
+constexpr uint32_t TEX_CANVAS = 260;
+constexpr uint32_t CROWD = 261;
+constexpr uint32_t TEX_LEATHER = 262;   // the red corner's pad
+constexpr uint32_t TEX_GLOVES_1 = 1509; // player 1's red
+constexpr uint32_t TEX_GLOVES_2 = 1510; // player 2's blue
+} // namespace boxing_hall
+
+namespace clay_range {
+constexpr uint32_t TEX_CROWD[2] = {269, 270};
+constexpr uint32_t RANGE_MODEL = 271;
+constexpr uint32_t TEX_GRASS = 272;
+constexpr uint32_t CROWD_MODEL = 274;
+constexpr uint32_t TEX_STAND = 275;
+constexpr uint32_t SKY_MODEL = 279;
+constexpr uint32_t TEX_SKY = 280;
+constexpr uint32_t TEX_WOOD = 281;
+} // namespace clay_range
+
+namespace pingpang_hall {
+constexpr uint32_t TEX_BALL = 284;
+constexpr uint32_t CROWD = 292;
+constexpr uint32_t STADIUM = 293;
+constexpr uint32_t TEX_PEOPLE_2 = 296; // the crowd, arms up
+constexpr uint32_t TEX_PEOPLE_1 = 297; // the crowd, arms down
+constexpr uint32_t TEX_NET = 302;      // the net and the legs
+constexpr uint32_t TEX_FLOOR = 303;
+constexpr uint32_t TEX_TABLE = 304;
+constexpr uint32_t TEX_WALL = 306; // the barriers and walls
+constexpr uint32_t TEX_STANDS = 310;
+} // namespace pingpang_hall
+
+namespace lifting_hall {
+constexpr uint32_t TEX_METAL = 317;
+constexpr uint32_t TEX_WOOD = 320;   // the platform
+constexpr uint32_t TEX_RUBBER = 321; // its side strips and plinth
+constexpr uint32_t HALL = 322;
+constexpr uint32_t TEX_FLOOR = 323;
+constexpr uint32_t TEX_WALL = 324;
+constexpr uint32_t TEX_CARPET = 328;
+constexpr uint32_t TEX_STANDS = 330;
+constexpr uint32_t TEX_LAMP = 332;
+constexpr uint32_t LIGHTS[3] = {335, 334, 333}; // left to right behind the platform
+} // namespace lifting_hall
+
+namespace hurdle {
+constexpr uint32_t HURDLE_TEXTURE = 1203;
+} // namespace hurdle
+
+} // namespace manifest_row::art
+
+// The front-end screens: each screen's layout and the archive whose rows are its resource list,
+// the warning screen's two pictures; the screens after an event and the attract loop's boards.
+namespace screen_row {
+constexpr uint32_t TITLE_LAYOUT = 81;
+constexpr uint32_t MODE_LAYOUT = 90;
+constexpr uint32_t CHARACTER_LAYOUT = 103;
+constexpr uint32_t EVENT_LAYOUT = 117;
+constexpr uint32_t NAME_LAYOUT = 148;
+constexpr uint32_t MAKER_TEXTURE = 164;
+constexpr uint32_t WARNING_TEXTURE = 166;
+} // namespace screen_row
+
+namespace screen_archive {
+constexpr uint32_t TITLE = 5;
+constexpr uint32_t SELECT_MODE = 6;
+constexpr uint32_t SELECT_CHARACTER = 8;
+constexpr uint32_t SELECT_GAME = 9;
+constexpr uint32_t EDIT_NAME = 15;
+} // namespace screen_archive
+
+namespace result_row {
+constexpr uint32_t GAME_OVER_LAYOUT = 128;
+constexpr uint32_t STAFF_LAYOUT = 133;
+constexpr uint32_t CONTINUE_LAYOUT = 138;
+constexpr uint32_t THANKS_TEXTURE = 146;
+constexpr uint32_t TOTAL_RESULT_LAYOUT = 154;
+constexpr uint32_t UPLOAD_LAYOUT = 157;
+constexpr uint32_t SHOP_RANKING_LAYOUT = 159;
+constexpr uint32_t NET_RANKING_LAYOUT = 161;
+} // namespace result_row
+
+namespace result_archive {
+constexpr uint32_t GAME_OVER = 10;
+constexpr uint32_t STAFF = 11;
+constexpr uint32_t CONTINUE = 12;
+constexpr uint32_t THANKS = 13;
+constexpr uint32_t TOTAL_RESULT = 16;
+constexpr uint32_t UPLOAD_RESULT = 17;
+constexpr uint32_t SHOP_RANKING = 18;
+constexpr uint32_t NET_RANKING = 19;
+} // namespace result_archive
 
 namespace manifest_archive {
 

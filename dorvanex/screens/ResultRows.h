@@ -1,31 +1,12 @@
-// The manifest rows, layers and cells of the screens after an event and of the attract loop's
-// boards: continue, upload result, total result, game over, staff roll, thanks and the two
-// ranking boards. The data set's writer places what the code picks by number at these cells.
+// The layers and cells of the screens after an event and of the attract loop's boards:
+// continue, upload result, total result, game over, staff roll, thanks and the two ranking
+// boards. The data set's writer places what the code picks by number at these cells; their
+// manifest rows and archives (result_row, result_archive) are named in ManifestRows.h.
 #pragma once
 
+#include "dorvanex/scene/ManifestRows.h"
+
 #include <cstdint>
-
-namespace result_row {
-constexpr uint32_t GAME_OVER_LAYOUT = 128;
-constexpr uint32_t STAFF_LAYOUT = 133;
-constexpr uint32_t CONTINUE_LAYOUT = 138;
-constexpr uint32_t THANKS_TEXTURE = 146;
-constexpr uint32_t TOTAL_RESULT_LAYOUT = 154;
-constexpr uint32_t UPLOAD_LAYOUT = 157;
-constexpr uint32_t SHOP_RANKING_LAYOUT = 159;
-constexpr uint32_t NET_RANKING_LAYOUT = 161;
-} // namespace result_row
-
-namespace result_archive {
-constexpr uint32_t GAME_OVER = 10;
-constexpr uint32_t STAFF = 11;
-constexpr uint32_t CONTINUE = 12;
-constexpr uint32_t THANKS = 13;
-constexpr uint32_t TOTAL_RESULT = 16;
-constexpr uint32_t UPLOAD_RESULT = 17;
-constexpr uint32_t SHOP_RANKING = 18;
-constexpr uint32_t NET_RANKING = 19;
-} // namespace result_archive
 
 namespace result_cells {
 // Continue: cells 0-9 the digits 0-9 (a 5 x 2 grid on the sheet); the digit layer shows cell 0.

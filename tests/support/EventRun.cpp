@@ -2,8 +2,8 @@
 
 #include "tests/support/GameRun.h"
 
-#include "dorvanex/core/app/CGameStatics.h"
-#include "dorvanex/core/app/ChapterTable.h"
+#include "dorvanex/app/CGameStatics.h"
+#include "dorvanex/app/ChapterTable.h"
 #include "dorvanex/core/flow/CSequence.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/flow/OperatorErrors.h"

@@ -2,10 +2,10 @@
 
 #include "tests/support/InputTestSupport.h"
 
-#include "dorvanex/core/app/CGameStatics.h"
-#include "dorvanex/core/app/GameEntry.h"
-#include "dorvanex/core/app/GameLinks.h"
-#include "dorvanex/core/app/TaskRoot.h"
+#include "dorvanex/app/CGameStatics.h"
+#include "dorvanex/app/GameEntry.h"
+#include "dorvanex/app/GameLinks.h"
+#include "dorvanex/app/TaskRoot.h"
 #include "dorvanex/core/cabinet/CCredit.h"
 #include "dorvanex/core/cabinet/CabinetIo.h"
 #include "dorvanex/core/flow/CSequence.h"

@@ -2,6 +2,7 @@
 
 #include "dorvanex/core/input/BtnWriter.h"
 #include "dorvanex/dld/CDldFormat.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetHall.h"
 #include "tools/dataset/DataSetPanelParts.h"
 #include "tools/dataset/DataSetText.h"
@@ -209,23 +210,8 @@ std::vector<uint8_t> makeBoxingDemoRecording() {
 
 namespace boxing_hall {
 
-// Model rows and the texture rows of the boxing hall's archive.
-constexpr uint32_t HALL = 241;
-constexpr uint32_t CROWD = 261;
-constexpr uint32_t TEX_MAT = 243;      // ringside mat
-constexpr uint32_t TEX_WHITE = 244;    // ropes and the neutral corners' pads
-constexpr uint32_t TEX_PEOPLE_2 = 245; // the crowd, arms up
-constexpr uint32_t TEX_PEOPLE_1 = 246; // the crowd, arms down
-constexpr uint32_t TEX_METAL = 247;    // posts
-constexpr uint32_t TEX_FLOOR = 251;
-constexpr uint32_t TEX_WALL = 252;
-constexpr uint32_t TEX_STANDS = 256;
-constexpr uint32_t TEX_APRON = 259; // the platform's skirt and the blue corner's pad
-constexpr uint32_t TEX_CANVAS = 260;
-constexpr uint32_t TEX_LEATHER = 262; // the red corner's pad
-// The boxers' gloves: player 1's red, player 2's blue.
-constexpr uint32_t TEX_GLOVES_1 = 1509;
-constexpr uint32_t TEX_GLOVES_2 = 1510;
+// The hall's rows, and its colours by texture row.
+using namespace manifest_row::art::boxing_hall;
 constexpr RowColour COLOURS[] = {
     {TEX_MAT, 40, 60, 120},      {TEX_WHITE, 240, 240, 240},  {TEX_METAL, 150, 155, 165},
     {TEX_FLOOR, 110, 80, 55},    {TEX_WALL, 35, 40, 60},      {TEX_STANDS, 70, 70, 85},

@@ -48,78 +48,141 @@ using namespace part;
 // Fixed time stamp for every member: the same bytes on every run.
 constexpr uint64_t MEMBER_TIME = 1262304000; // 2010-01-01
 
-// generic (when given) is set when the member comes from the generic fallback.
-std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs,
-                                bool* const generic = nullptr) {
-    const auto fallback = [generic](std::vector<uint8_t> member) {
-        if (generic != nullptr) {
-            *generic = true;
+// The makers of the manifest's members. A topic maker claims the rows it makes, of one kind
+// or of any (KIND_NONE); no two topic makers claim one row, and a row no topic maker claims is
+// made by its kind's maker. Each topic or event file answers for its own rows.
+struct RowMaker {
+    const char* name;
+    uint32_t kind;
+    bool (*claims)(uint32_t row);
+    std::vector<uint8_t> (*make)(uint32_t row, const Inputs& inputs);
+};
+
+// The stages answer by trying: a stage piece is whatever their makers draw for the row.
+bool isStageTextureRow(const uint32_t row) {
+    return !makeStageTexture(row).empty();
+}
+
+bool isStageModelRow(const uint32_t row) {
+    return !makeStageModel(row).empty();
+}
+
+constexpr RowMaker TOPIC_MAKERS[] = {
+    {"table tennis stage", KIND_NONE, isPingPangStageRow,
+     [](const uint32_t row, const Inputs&) { return makePingPangStage(row); }},
+    {"pole vault", KIND_NONE, isVaultRow,
+     [](const uint32_t row, const Inputs&) { return makeVaultMember(row); }},
+    {"hurdles", KIND_NONE, isHurdlesRow,
+     [](const uint32_t row, const Inputs&) { return makeHurdlesMember(row); }},
+    {"heads-up", KIND_NONE, isHudRow,
+     [](const uint32_t row, const Inputs&) { return makeHudMember(row); }},
+    {"event art", KIND_NONE, isEventArtRow,
+     [](const uint32_t row, const Inputs&) { return makeEventArtMember(row); }},
+    {"screens", KIND_NONE, isScreenRow,
+     [](const uint32_t row, const Inputs&) { return makeScreenMember(row); }},
+    {"results", KIND_NONE, isResultRow,
+     [](const uint32_t row, const Inputs&) { return makeResultMember(row); }},
+    {"colour track", KIND_TEXTURE, isColorTrackRow,
+     [](const uint32_t row, const Inputs&) { return makeColorTrackTexture(row); }},
+    {"stage textures", KIND_TEXTURE, isStageTextureRow,
+     [](const uint32_t row, const Inputs&) { return makeStageTexture(row); }},
+    {"kits", KIND_TEXTURE, isKitTextureRow,
+     [](const uint32_t row, const Inputs&) { return makeKitTexture(row); }},
+    {"drawn textures", KIND_TEXTURE, isDrawnTextureRow,
+     [](const uint32_t row, const Inputs&) {
+         return makeTexture(row, narrow(getResourceEntry(row).name));
+     }},
+    {"stage models", KIND_MODEL, isStageModelRow,
+     [](const uint32_t row, const Inputs&) { return makeStageModel(row); }},
+    {"figures", KIND_MODEL, isFigureModelRow,
+     [](const uint32_t row, const Inputs&) { return makeFigureModel(row); }},
+    {"accessories", KIND_MODEL, isAccessoryRow,
+     [](const uint32_t row, const Inputs&) { return makeAccessory(row); }},
+};
+
+// A kind's maker; generic when it stands in for art nobody drew.
+struct KindMaker {
+    uint32_t kind;
+    const char* name;
+    bool generic;
+    std::vector<uint8_t> (*make)(uint32_t row, const Inputs& inputs);
+};
+
+constexpr KindMaker KIND_MAKERS[] = {
+    {KIND_TEXTURE, "generic texture", true,
+     [](const uint32_t row, const Inputs&) {
+         return makeTexture(row, narrow(getResourceEntry(row).name));
+     }},
+    {KIND_LAYOUT, "layouts", false,
+     [](const uint32_t row, const Inputs&) { return makeLayout(row); }},
+    {KIND_MODEL, "generic model", true,
+     [](const uint32_t row, const Inputs&) { return makeModel(row); }},
+    {KIND_ANIMATION, "animations", false,
+     [](const uint32_t row, const Inputs&) { return makeAnimation(row); }},
+    {KIND_FACE, "faces", false, [](const uint32_t row, const Inputs&) { return makeFace(row); }},
+    {KIND_TEXTURE_ANIMATION, "texture animations", false,
+     [](uint32_t, const Inputs&) { return makeTextureAnimation(); }},
+    {KIND_CAMERA_ANIMATION, "camera paths", false,
+     [](const uint32_t row, const Inputs&) { return makeCameraPath(row); }},
+    {KIND_EFFECT_SET, "effects", false,
+     [](const uint32_t row, const Inputs&) {
+         return makeEffect(narrow(getResourceEntry(row).name));
+     }},
+    {KIND_SOUND_EFFECT, "sounds", false,
+     [](const uint32_t row, const Inputs&) { return makeSound(220.0 + (row % 24) * 20.0, 0.02); }},
+    {KIND_SOUND_LIST, "sound list", false, [](uint32_t, const Inputs&) { return makeSoundList(); }},
+    {KIND_FONTS, "font", false, [](uint32_t, const Inputs& inputs) { return inputs.font; }},
+};
+
+// Kinds without a writer.
+constexpr KindMaker PLACEHOLDER_MAKER = {KIND_NONE, "placeholder", false,
+                                         [](const uint32_t row, const Inputs&) {
+                                             return placeholder(narrow(getResourceEntry(row).name));
+                                         }};
+
+uint32_t kindOf(const uint32_t row) {
+    return getResourceKindOfName(getResourceEntry(row).name);
+}
+
+// The topic makers that claim a row.
+std::vector<const RowMaker*> claimants(const uint32_t row) {
+    const uint32_t kind = kindOf(row);
+    std::vector<const RowMaker*> out;
+    for (const RowMaker& m : TOPIC_MAKERS) {
+        if ((m.kind == KIND_NONE || m.kind == kind) && m.claims(row)) {
+            out.push_back(&m);
         }
-        return member;
-    };
-    if (std::vector<uint8_t> t = makePingPangStage(row); !t.empty()) {
-        return t;
     }
-    if (std::vector<uint8_t> v = makeVaultMember(row); !v.empty()) {
-        return v;
-    }
-    if (std::vector<uint8_t> v = makeHurdlesMember(row); !v.empty()) {
-        return v;
-    }
-    if (isHudRow(row)) {
-        return makeHudMember(row);
-    }
-    if (isEventArtRow(row)) {
-        return makeEventArtMember(row);
-    }
-    if (isScreenRow(row)) {
-        return makeScreenMember(row);
-    }
-    if (isResultRow(row)) {
-        return makeResultMember(row);
-    }
-    const std::string name = narrow(getResourceEntry(row).name);
-    switch (getResourceKindOfName(getResourceEntry(row).name)) {
-    case KIND_TEXTURE:
-        if (std::vector<uint8_t> t = makeColorTrackTexture(row); !t.empty()) {
-            return t;
-        }
-        if (std::vector<uint8_t> t = makeStageTexture(row); !t.empty()) {
-            return t;
-        }
-        if (isKitTextureRow(row)) {
-            return makeKitTexture(row);
-        }
-        return isDrawnTextureRow(row) ? makeTexture(row, name) : fallback(makeTexture(row, name));
-    case KIND_LAYOUT:
-        return makeLayout(row);
-    case KIND_MODEL:
-        if (std::vector<uint8_t> m = makeStageModel(row); !m.empty()) {
+    return out;
+}
+
+const KindMaker& kindMaker(const uint32_t row) {
+    const uint32_t kind = kindOf(row);
+    for (const KindMaker& m : KIND_MAKERS) {
+        if (m.kind == kind) {
             return m;
         }
-        if (isFigureModelRow(row)) {
-            return makeFigureModel(row);
-        }
-        return isAccessoryRow(row) ? makeAccessory(row) : fallback(makeModel(row));
-    case KIND_ANIMATION:
-        return makeAnimation(row);
-    case KIND_FACE:
-        return makeFace(row);
-    case KIND_TEXTURE_ANIMATION:
-        return makeTextureAnimation();
-    case KIND_CAMERA_ANIMATION:
-        return makeCameraPath(row);
-    case KIND_EFFECT_SET:
-        return makeEffect(name);
-    case KIND_SOUND_EFFECT:
-        return makeSound(220.0 + (row % 24) * 20.0, 0.02);
-    case KIND_SOUND_LIST:
-        return makeSoundList();
-    case KIND_FONTS:
-        return inputs.font;
-    default:
-        return placeholder(name);
     }
+    return PLACEHOLDER_MAKER;
+}
+
+// generic (when given) is set when the member comes from a generic kind maker. A row two topic
+// makers claim is a fault of the makers: the build stops rather than pick one.
+std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs,
+                                bool* const generic = nullptr) {
+    const std::vector<const RowMaker*> topics = claimants(row);
+    if (topics.size() > 1) {
+        throw std::runtime_error("row " + std::to_string(row) + " is claimed by " +
+                                 topics[0]->name + " and " + topics[1]->name);
+    }
+    if (!topics.empty()) {
+        return topics.front()->make(row, inputs);
+    }
+    const KindMaker& maker = kindMaker(row);
+    if (generic != nullptr && maker.generic) {
+        *generic = true;
+    }
+    return maker.make(row, inputs);
 }
 
 bool writeIfChanged(const std::filesystem::path& path, const std::vector<uint8_t>& data,
@@ -148,6 +211,20 @@ bool writeIfChanged(const std::filesystem::path& path, const std::vector<uint8_t
 }
 
 } // namespace
+
+std::vector<std::string> rowMakerNames(const uint32_t row) {
+    if (row >= NR_RESOURCES) {
+        return {};
+    }
+    std::vector<std::string> names;
+    for (const RowMaker* const m : claimants(row)) {
+        names.emplace_back(m->name);
+    }
+    if (names.empty()) {
+        names.emplace_back(kindMaker(row).name);
+    }
+    return names;
+}
 
 bool isGenericMember(const uint32_t row) {
     if (row >= NR_RESOURCES) {

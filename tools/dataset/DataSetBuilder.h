@@ -36,6 +36,11 @@ std::vector<uint8_t> makePng(uint32_t width, uint32_t height, uint32_t seed);
 std::vector<uint8_t> encodeRgbaPng(uint32_t width, uint32_t height,
                                    const std::vector<uint8_t>& raw);
 
+// The makers that answer for a row: the topic makers that claim it, else its kind's maker.
+// Exactly one for every row of the manifest (the builder refuses a row two makers claim);
+// empty past the table.
+std::vector<std::string> rowMakerNames(uint32_t row);
+
 // True when the builder makes the row's member by its generic fallback: a model as one
 // triangle, a texture as a tinted checker. An event whose
 // scene loads such a row shows nothing a player can read there.

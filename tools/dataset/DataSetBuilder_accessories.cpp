@@ -2,6 +2,7 @@
 // the hand's frame (+z forward), rigid, in vertex colours: foils, boxing gloves, barbells with
 // their plate stacks, guns, table-tennis bats and the ball, javelins and clay targets.
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetFigure.h"
 
@@ -91,7 +92,6 @@ void addFoil(zq_model_writer::Model& m, const uint32_t colour) {
 
 // The barbell the lifting platform holds at rest (its origin on the platform) sits on its
 // largest plates; the held ones turn about their bar.
-constexpr uint32_t RESTING_BARBELL = 1524;
 constexpr float LARGEST_PLATE = 16.0f + 1.6f * static_cast<float>(NR_PLATE_STACKS - 1);
 
 void addBarbell(zq_model_writer::Model& m, const float y) {
@@ -120,7 +120,7 @@ std::vector<uint8_t> makeProp(const AccessoryRow& a) {
         addFoil(m, a.colour);
         return zq_model_writer::write(m);
     case BARBELL:
-        addBarbell(m, a.row == RESTING_BARBELL ? LARGEST_PLATE : 0.0f);
+        addBarbell(m, a.row == manifest_row::art::RESTING_BARBELL ? LARGEST_PLATE : 0.0f);
         return zq_model_writer::write(m);
     case GLOVE_LEFT:
     case GLOVE_RIGHT:

@@ -11,6 +11,7 @@
 #include "tools/dataset/ClipTable.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetFigure.h"
+#include "zq/math/ZqNumeric.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,7 +25,7 @@ namespace {
 
 using namespace figure;
 
-constexpr float DEG = 3.14159265358979f / 180.0f;
+constexpr float DEG = ZQ_PI / 180.0f;
 
 enum MOTION : uint32_t {
     STAND = 0,

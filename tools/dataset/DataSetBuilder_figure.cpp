@@ -4,6 +4,7 @@
 // with two-bone blends at the shoulders, elbows, hips and knees; four submodels (skin, kit,
 // shoes, hair) on the skinning effect, all over one 128 x 128 texture of regions.
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetFigure.h"
 #include "tools/dataset/DataSetText.h"
@@ -24,7 +25,6 @@ constexpr uint32_t POLE = 0xF0C020;
 constexpr uint32_t MASK = 0x26262A;
 constexpr uint32_t MESH_LINE = 0x4A4A50;
 constexpr int32_t ITALY = 9;
-constexpr uint32_t ITALY_HAIR_ROW = 950;
 
 // Regions of the atlas (rows of 128): skin 0-31, kit 32-95 with the code in the middle,
 // shoes and pole 96-103, hair 104-111, mask 112-127.
@@ -244,11 +244,12 @@ bool isFigureModelRow(const uint32_t row) {
         return false;
     }
     return static_cast<int32_t>(row) == getCharacterModelResource(0, c) ||
-           static_cast<int32_t>(row) == getCharacterModelResource(9, c) || row == ITALY_HAIR_ROW;
+           static_cast<int32_t>(row) == getCharacterModelResource(9, c) ||
+           row == manifest_row::art::ITALY_HAIR;
 }
 
 std::vector<uint8_t> makeFigureModel(const uint32_t row) {
-    if (row == ITALY_HAIR_ROW) {
+    if (row == manifest_row::art::ITALY_HAIR) {
         return makePonytail(row);
     }
     const int32_t c = characterOfRow(row);

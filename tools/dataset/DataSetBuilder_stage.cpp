@@ -8,6 +8,7 @@
 // direction, ground at y = 0; each model is one bone, each surface a submodel with a material and a
 // texture of its own.
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetBoxing.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetClay.h"
@@ -32,13 +33,8 @@ using zq_model_writer::Submodel;
 using zq_model_writer::Vertex;
 using V3 = std::array<float, 3>;
 
-// Rows.
-constexpr uint32_t FLARE_SHEET = 165;
-constexpr uint32_t STADIUM = 167;
-constexpr uint32_t CROWD = 193;
-constexpr uint32_t BIG_SCREEN = 343;
-constexpr uint32_t FLAGS = 346;
-constexpr uint32_t BLOCKS = 1210;
+// The stadium's rows.
+using namespace manifest_row::art::stadium;
 
 // The track: eight lanes 110 cm wide whose centres lie within 10 cm of both sprints' lane z.
 constexpr float LANE_WIDTH = 110.0f;
@@ -77,24 +73,15 @@ constexpr uint8_t LIT_EFFECT = 1;
 constexpr uint8_t TECHNIQUE_TEX = 1;
 constexpr float SURFACE_AMBIENT = 1.0f;
 
-// Surfaces of the stadium by texture row (the rows following the model in its archive).
-constexpr uint32_t TEX_GRASS = 168;
-constexpr uint32_t TEX_TRACK = 169;
-constexpr uint32_t TEX_STAND = 170;
-constexpr uint32_t TEX_SKY = 171;
-constexpr uint32_t TEX_LINE = 172;
-constexpr uint32_t TEX_LANE_NUMBERS = 177;
-constexpr uint32_t TEX_WALL = 174;
-
 struct Colour {
     uint32_t row;
     uint8_t r, g, b;
 };
 // Plain-coloured surfaces: the stadium's and the screen frame's.
 constexpr Colour SOLID[] = {
-    {TEX_GRASS, 60, 140, 60},   {TEX_TRACK, 190, 60, 50}, {TEX_LINE, 245, 245, 245},
-    {TEX_STAND, 120, 120, 130}, {TEX_WALL, 40, 70, 140},  {TEX_SKY, 150, 190, 235},
-    {345, 40, 40, 45},          {1211, 90, 90, 100},
+    {TEX_GRASS, 60, 140, 60},       {TEX_TRACK, 190, 60, 50},  {TEX_LINE, 245, 245, 245},
+    {TEX_STAND, 120, 120, 130},     {TEX_WALL, 40, 70, 140},   {TEX_SKY, 150, 190, 235},
+    {TEX_SCREEN_FRAME, 40, 40, 45}, {TEX_BLOCKS, 90, 90, 100},
 };
 
 class Builder {
@@ -394,7 +381,7 @@ std::vector<uint8_t> laneNumbers() {
 
 std::vector<uint8_t> makeStageModel(const uint32_t row) {
     switch (row) {
-    case STADIUM:
+    case manifest_row::STADIUM:
         return zq_model_writer::write(stadium());
     case CROWD:
         return zq_model_writer::write(crowd(CROWD + 1, 4, 320.0f));
@@ -428,7 +415,7 @@ std::vector<uint8_t> makeStageTexture(const uint32_t row) {
     if (std::vector<uint8_t> t = makeClayStageTexture(row); !t.empty()) {
         return t;
     }
-    if (row == FLARE_SHEET) {
+    if (row == manifest_row::FLARE_TEXTURE) {
         return flareSheet();
     }
     if (row == TEX_LANE_NUMBERS) {

@@ -2,6 +2,7 @@
 
 #include "dorvanex/dld/CDldFormat.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetBoxing.h"
 #include "tools/dataset/DataSetBuilder.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
@@ -181,9 +182,7 @@ namespace {
 using V3 = std::array<float, 3>;
 
 // Rows of the range.
-constexpr uint32_t RANGE_MODEL = 271, CROWD_MODEL = 274, SKY_MODEL = 279;
-constexpr uint32_t TEX_CROWD[2] = {269, 270};
-constexpr uint32_t TEX_GRASS = 272, TEX_STAND = 275, TEX_SKY = 280, TEX_WOOD = 281;
+using namespace manifest_row::art::clay_range;
 // The stand the shooters use and the trap houses under the launch points (cm).
 constexpr float STAND_X = -3010.0f;
 constexpr float TRAP_X[2] = {-2210.0f, -1660.0f};

@@ -1,5 +1,6 @@
 #include "tools/dataset/DataSetColorTrack.h"
 
+#include "dorvanex/scene/ManifestRows.h"
 #include "tools/dds/DdsWriter.h"
 
 #include <cmath>
@@ -8,15 +9,18 @@ namespace zqds {
 
 namespace {
 
-constexpr uint32_t TEXTURE_ROW = 285;
 constexpr uint32_t WIDTH = 64;
 constexpr uint32_t HEIGHT = 16;
 constexpr uint32_t LEVELS = 1;
 
 } // namespace
 
+bool isColorTrackRow(const uint32_t row) {
+    return row == manifest_row::art::COLOUR_TRACK_TEXTURE;
+}
+
 std::vector<uint8_t> makeColorTrackTexture(const uint32_t row) {
-    if (row != TEXTURE_ROW) {
+    if (row != manifest_row::art::COLOUR_TRACK_TEXTURE) {
         return {};
     }
     std::vector<uint8_t> argb(static_cast<size_t>(WIDTH) * HEIGHT * 4);

@@ -9,6 +9,8 @@
 namespace zqds {
 
 // The texture for its manifest row; empty for any other row.
+// True for the row makeColorTrackTexture makes.
+bool isColorTrackRow(uint32_t row);
 std::vector<uint8_t> makeColorTrackTexture(uint32_t row);
 
 } // namespace zqds

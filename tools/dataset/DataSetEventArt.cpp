@@ -5,6 +5,7 @@
 #include "tools/dataset/DataSetEventArt.h"
 
 #include "dorvanex/dld/CDldFormat.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetHud.h"
 #include "tools/dataset/DataSetText.h"
 #include "tools/dld/DldWriter.h"
@@ -15,10 +16,6 @@ namespace zqds {
 
 namespace {
 
-constexpr uint32_t ROW_MARKERS = 54;
-constexpr uint32_t ROW_MARKER_ART = 55;
-constexpr uint32_t ROW_BANNERS = 62;
-constexpr uint32_t ROW_FIRST_BANNER_ART = 63;
 constexpr uint32_t NR_EVENTS = 10;
 constexpr uint32_t OPAQUE = 0xFF000000u;
 
@@ -138,21 +135,23 @@ std::vector<uint8_t> makeBannerArt(const uint32_t event) {
 } // namespace
 
 bool isEventArtRow(const uint32_t row) {
-    return row == ROW_MARKERS || row == ROW_MARKER_ART || row == ROW_BANNERS ||
-           (row >= ROW_FIRST_BANNER_ART && row < ROW_FIRST_BANNER_ART + NR_EVENTS);
+    return row == manifest_row::art::MARKERS || row == manifest_row::art::MARKER_ART ||
+           row == manifest_row::LOADING_LAYOUT ||
+           (row >= manifest_row::art::FIRST_BANNER_ART &&
+            row < manifest_row::art::FIRST_BANNER_ART + NR_EVENTS);
 }
 
 std::vector<uint8_t> makeEventArtMember(const uint32_t row) {
-    if (row == ROW_MARKERS) {
+    if (row == manifest_row::art::MARKERS) {
         return makeMarkerLayout();
     }
-    if (row == ROW_MARKER_ART) {
+    if (row == manifest_row::art::MARKER_ART) {
         return makeMarkerArt();
     }
-    if (row == ROW_BANNERS) {
+    if (row == manifest_row::LOADING_LAYOUT) {
         return makeBannerLayout();
     }
-    return makeBannerArt(row - ROW_FIRST_BANNER_ART);
+    return makeBannerArt(row - manifest_row::art::FIRST_BANNER_ART);
 }
 
 } // namespace zqds

@@ -1,6 +1,7 @@
 #include "tools/dataset/DataSetFencing.h"
 
 #include "dorvanex/core/input/BtnWriter.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetLongJump.h"
 
 #include <algorithm>
@@ -12,22 +13,8 @@ namespace {
 
 constexpr uint32_t DEMO_EVENT = 9;
 
-// Model rows.
-constexpr uint32_t LIGHT_P1 = 217;
-constexpr uint32_t LIGHT_P2 = 218;
-constexpr uint32_t HALL = 219;
-constexpr uint32_t CROWD = 220;
-// Texture rows of the hall's archive and their colours.
-constexpr uint32_t TEX_RED = 221;
-constexpr uint32_t TEX_PISTE = 222;
-constexpr uint32_t TEX_LINE = 223;
-constexpr uint32_t TEX_GREEN = 225;
-constexpr uint32_t TEX_WALL = 229;
-constexpr uint32_t TEX_FLOOR = 230;
-constexpr uint32_t TEX_METAL = 233;
-constexpr uint32_t TEX_PEOPLE_1 = 234;
-constexpr uint32_t TEX_PEOPLE_2 = 235;
-constexpr uint32_t TEX_STANDS = 236;
+// The hall's rows, and its colours by texture row.
+using namespace manifest_row::art::fencing_hall;
 constexpr RowColour COLOURS[] = {
     {TEX_RED, 255, 40, 30},    {TEX_PISTE, 175, 180, 190}, {TEX_LINE, 250, 250, 250},
     {TEX_GREEN, 40, 240, 70},  {TEX_WALL, 45, 60, 100},    {TEX_FLOOR, 150, 105, 65},

@@ -1,6 +1,7 @@
 #include "tools/dataset/DataSetFigure.h"
 
 #include "dorvanex/scene/CResourceManifest.h"
+#include "zq/math/ZqNumeric.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -9,7 +10,6 @@ namespace zqds::figure {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
 constexpr int32_t NR_CHARACTERS = 10;
 // Actions past the last one answer -1; this bounds the walk over them.
 constexpr int32_t MAX_ACTIONS = 256;
@@ -226,7 +226,7 @@ void Mesh::tube(const float x, const float z, const std::vector<Ring>& rings, co
                                     static_cast<float>(rings.size() > 1 ? rings.size() - 1 : 1);
         std::vector<uint16_t> current;
         for (uint32_t s = 0; s <= SIDES; ++s) {
-            const float a = 2.0f * PI * static_cast<float>(s) / SIDES;
+            const float a = 2.0f * ZQ_PI * static_cast<float>(s) / SIDES;
             const V3 n = normalised({std::sin(a) / ring.rx, 0.0f, std::cos(a) / ring.rz});
             const V3 p = {x + ring.rx * std::sin(a), ring.y, z + ring.rz * std::cos(a)};
             const float u = uv.u0 + (uv.u1 - uv.u0) * static_cast<float>(s) / SIDES;
@@ -256,7 +256,7 @@ void Mesh::rod(const V3& a, const V3& b, const float ra, const float rb, const S
         const V3& c = end == 0 ? a : b;
         const float r = end == 0 ? ra : rb;
         for (uint32_t k = 0; k <= sides; ++k) {
-            const float ang = 2.0f * PI * static_cast<float>(k) / static_cast<float>(sides);
+            const float ang = 2.0f * ZQ_PI * static_cast<float>(k) / static_cast<float>(sides);
             const V3 n = s * std::cos(ang) + t * std::sin(ang);
             rings[end].push_back(
                 vertex(c + n * r, n,
@@ -284,8 +284,8 @@ void Mesh::ellipsoid(const V3& c, const V3& r, const Skin& skin, const Uv& uv,
     constexpr uint32_t SLICES = 12;
     constexpr uint32_t STACKS = 8;
     const auto at = [&](const uint32_t i, const uint32_t j) {
-        const float theta = PI * static_cast<float>(j) / STACKS; // from the top
-        const float phi = 2.0f * PI * static_cast<float>(i) / SLICES;
+        const float theta = ZQ_PI * static_cast<float>(j) / STACKS; // from the top
+        const float phi = 2.0f * ZQ_PI * static_cast<float>(i) / SLICES;
         return V3{std::sin(theta) * std::sin(phi), std::cos(theta),
                   std::sin(theta) * std::cos(phi)};
     };

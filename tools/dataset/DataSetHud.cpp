@@ -524,7 +524,7 @@ bool isCaptionAtlas(const uint32_t row) {
 // The textures after the banner layout's atlas (the arena events load them with it; the
 // layout draws only from its atlas): left clear.
 bool isCaptionSpareTexture(const uint32_t row) {
-    constexpr uint32_t ATLAS = PINGPANG_BANNER_LAYOUT + 1;
+    constexpr uint32_t ATLAS = manifest_row::art::BANNER_LAYOUT + 1;
     if (row <= ATLAS) {
         return false;
     }
@@ -596,10 +596,10 @@ std::vector<uint8_t> makeCaptionLayout(const uint32_t row) {
                 LayoutMaker::track(l % STAND_IN_CELLS, 0, 2, dldw::DEFAULT_KEYS));
         }
     }
-    if (row == PINGPANG_BANNER_LAYOUT) {
+    if (row == manifest_row::art::BANNER_LAYOUT) {
         addPingPangRoundCall(m.layout(), 0, CAPTION_ATLAS_H);
     }
-    if (row == VAULT_MARK_LAYOUT) {
+    if (row == manifest_row::art::PROMPT_LAYOUT) {
         if (captions.size() > VAULT_MARK_SLOTS_FROM) {
             throw std::runtime_error("layout " + std::to_string(row) +
                                      ": the captions reach the button marks' art");
@@ -616,10 +616,10 @@ std::vector<uint8_t> makeCaptionAtlas(const uint32_t row) {
         drawText(c, static_cast<int32_t>(captionX(i)), static_cast<int32_t>(captionY(i)),
                  captions[i].text, CAPTION_SCALE, WHITE_RGB);
     }
-    if (row - 1 == PINGPANG_BANNER_LAYOUT) {
+    if (row - 1 == manifest_row::art::BANNER_LAYOUT) {
         drawPingPangRoundCall(c);
     }
-    if (row - 1 == VAULT_MARK_LAYOUT) {
+    if (row - 1 == manifest_row::art::PROMPT_LAYOUT) {
         drawVaultMarkArt(c);
     }
     return canvasPng(c);

@@ -2,10 +2,12 @@
 
 #include "dorvanex/events/track/hurdles/HurdleRules.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "tools/anim/ZqAnimWriter.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetText.h"
 #include "tools/model/ZqModelWriter.h"
+#include "zq/math/ZqNumeric.h"
 
 #include <cmath>
 
@@ -13,9 +15,9 @@ namespace zqds {
 
 namespace {
 
-constexpr uint32_t HURDLE_MODEL = 1201;
-constexpr uint32_t HURDLE_FALL = 1202;
-constexpr uint32_t HURDLE_TEXTURE = 1203;
+using manifest_row::art::hurdle::HURDLE_TEXTURE;
+using manifest_row::hurdles::HURDLE_FALL;
+using manifest_row::hurdles::HURDLE_MODEL;
 
 // The hurdle: posts 4 cm square at z = +-48, a bar 12 cm deep from 88 to 100 cm.
 constexpr float HALF_WIDTH = 48.0f;
@@ -112,7 +114,7 @@ std::vector<uint8_t> hurdleFall() {
     turn.bone = 0;
     turn.frames = {0, 20, static_cast<uint16_t>(FALL_FRAMES - 1)};
     for (const float t : {0.0f, 0.8f, 1.0f}) {
-        const float half = FALL_DEGREES * t * 3.14159265f / 180.0f / 2.0f;
+        const float half = FALL_DEGREES * t * ZQ_PI / 180.0f / 2.0f;
         turn.values.insert(turn.values.end(), {0.0f, 0.0f, std::sin(half), std::cos(half)});
     }
     a.tracks.push_back(turn);
@@ -213,6 +215,10 @@ std::vector<unsigned> demoJumps(const unsigned startMs, const unsigned tapMs, un
 }
 
 } // namespace
+
+bool isHurdlesRow(const uint32_t row) {
+    return row == HURDLE_MODEL || row == HURDLE_FALL || row == HURDLE_TEXTURE;
+}
 
 std::vector<uint8_t> makeHurdlesMember(const uint32_t row) {
     switch (row) {

@@ -19,6 +19,8 @@ constexpr unsigned HURDLES_DEMO_TAP_MS = 83;
 constexpr float HURDLES_DEMO_JUMP_AHEAD = 260.0f;
 
 // The row's bytes when the hurdles own it (1201, 1202, 1203); empty otherwise.
+// True for the rows makeHurdlesMember makes.
+bool isHurdlesRow(uint32_t row);
 std::vector<uint8_t> makeHurdlesMember(uint32_t row);
 // The demo script of event 1.
 std::string makeHurdlesDemoScript();

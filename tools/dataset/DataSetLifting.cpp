@@ -2,6 +2,7 @@
 
 #include "dorvanex/core/input/BtnWriter.h"
 #include "dorvanex/dld/CDldFormat.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetHall.h"
 #include "tools/dataset/DataSetText.h"
 #include "tools/dld/DldWriter.h"
@@ -387,17 +388,8 @@ std::vector<uint8_t> makeLiftingDemoRecording() {
 
 namespace lifting_hall {
 
-// Model rows and the texture rows of the lifting hall's archive.
-constexpr uint32_t HALL = 322;
-constexpr uint32_t LIGHTS[3] = {335, 334, 333}; // left to right behind the platform
-constexpr uint32_t TEX_METAL = 317;
-constexpr uint32_t TEX_WOOD = 320;   // the platform
-constexpr uint32_t TEX_RUBBER = 321; // its side strips and plinth
-constexpr uint32_t TEX_FLOOR = 323;
-constexpr uint32_t TEX_WALL = 324;
-constexpr uint32_t TEX_CARPET = 328;
-constexpr uint32_t TEX_STANDS = 330;
-constexpr uint32_t TEX_LAMP = 332;
+// The hall's rows, and its colours by texture row.
+using namespace manifest_row::art::lifting_hall;
 constexpr RowColour COLOURS[] = {
     {TEX_METAL, 150, 155, 165}, {TEX_WOOD, 205, 160, 100}, {TEX_RUBBER, 45, 45, 50},
     {TEX_FLOOR, 110, 80, 55},   {TEX_WALL, 40, 45, 70},    {TEX_CARPET, 120, 30, 40},

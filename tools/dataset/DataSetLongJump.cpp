@@ -2,6 +2,7 @@
 
 #include "dorvanex/core/input/BtnWriter.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetBuilder.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/model/ZqModelWriter.h"
@@ -25,13 +26,8 @@ constexpr uint32_t TAP_PERIOD_MS = 2 * FRAME_MS;
 constexpr uint32_t JUMP_PERIOD_MS = 400;
 
 // Rows: the track and line textures of the stadium, the sand, the mark and the footprint.
-constexpr uint32_t TEX_TRACK = 169;
-constexpr uint32_t TEX_LINE = 172;
-constexpr uint32_t TEX_SAND = 186;
-constexpr uint32_t LANDING_MARK = 189;
-constexpr uint32_t TEX_LANDING_MARK = 190;
-constexpr uint32_t FOOTPRINT = 191;
-constexpr uint32_t TEX_FOOTPRINT = 192;
+using namespace manifest_row::art::stadium;
+using namespace manifest_row::art::long_jump;
 
 // The runway from the start towards -x; the board where the run-up passes 3750 cm after the
 // 340 cm start step; the pit from 1 m beyond the board. The pit reaches 13 m: the landing

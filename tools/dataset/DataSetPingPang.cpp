@@ -3,6 +3,7 @@
 #include "dorvanex/core/input/BtnWriter.h"
 #include "dorvanex/dld/CDldFormat.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetPanelParts.h"
 #include "tools/dataset/DataSetText.h"
@@ -17,18 +18,7 @@ namespace zqds {
 
 namespace {
 
-constexpr uint32_t STADIUM = 293;
-constexpr uint32_t CROWD = 292;
-// The crowd's two frames (arms down, arms up) and the stands' seats.
-constexpr uint32_t TEX_PEOPLE_1 = 297;
-constexpr uint32_t TEX_PEOPLE_2 = 296;
-constexpr uint32_t TEX_STANDS = 310;
-constexpr uint32_t TEX_BALL = 284;
-// Surfaces by texture row: the table top, the net and legs, the floor, the barriers and walls.
-constexpr uint32_t TEX_TABLE = 304;
-constexpr uint32_t TEX_NET = 302;
-constexpr uint32_t TEX_FLOOR = 303;
-constexpr uint32_t TEX_WALL = 306;
+using namespace manifest_row::art::pingpang_hall;
 // The game's vertex-lit effect, technique "Tex", full ambient: textures show their colours.
 constexpr uint8_t LIT_EFFECT = 1;
 constexpr uint8_t TECHNIQUE_TEX = 1;
@@ -267,6 +257,16 @@ std::vector<uint8_t> plain(const uint8_t r, const uint8_t g, const uint8_t b) {
 }
 
 } // namespace
+
+bool isPingPangStageRow(const uint32_t row) {
+    for (const uint32_t r :
+         {STADIUM, CROWD, TEX_STANDS, TEX_BALL, TEX_TABLE, TEX_NET, TEX_FLOOR, TEX_WALL}) {
+        if (r == row) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::vector<uint8_t> makePingPangStage(const uint32_t row) {
     switch (row) {

@@ -19,6 +19,8 @@ struct Canvas;
 
 // The model or texture of a table tennis stage row (the stadium with stands on its four sides,
 // the crowd on them, 292, and their plain textures); empty for any other row.
+// True for the rows makePingPangStage makes.
+bool isPingPangStageRow(uint32_t row);
 std::vector<uint8_t> makePingPangStage(uint32_t row);
 // The crowd frame (0 arms down, 1 arms up) a table tennis texture row shows; -1 for other rows.
 int32_t pingPangCrowdFrame(uint32_t row);
@@ -41,7 +43,6 @@ void addPingPangPanel(dldw::Layout& layout, uint32_t partsTexture);
 // the event draws for element 1; layer 6 shows element 1 there, large, across the screen's
 // middle. The round call's layout row, the atlas's size and its texture slot come from the
 // caller.
-constexpr uint32_t PINGPANG_BANNER_LAYOUT = 73;
 void addPingPangRoundCall(dldw::Layout& layout, uint32_t atlasTexture, uint32_t atlasHeight);
 void drawPingPangRoundCall(Canvas& atlas);
 

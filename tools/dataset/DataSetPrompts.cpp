@@ -2,13 +2,14 @@
 
 #include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "dorvanex/events/track/100m/Sprint100mConstants.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <iterator>
 
 namespace zqds {
 
 std::vector<Caption> withEventPrompts(std::vector<Caption> rows) {
-    constexpr uint32_t LAYOUT = 56;
+    constexpr uint32_t LAYOUT = manifest_row::art::PROMPT_LAYOUT;
     namespace sprint = sprint100m::layer;
     // Low on the screen, in the middle: clear of the titles and markers of the introductions.
     constexpr int32_t X = 512;

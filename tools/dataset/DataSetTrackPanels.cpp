@@ -5,6 +5,7 @@
 #include "dorvanex/dld/CDldFormat.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/events/track/longjump/LongJumpConstants.h"
+#include "zq/math/ZqNumeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -252,7 +253,7 @@ void paintParts(Canvas& c) {
         }
     }
     for (const float degrees : {0.0f, 30.0f, 60.0f, 90.0f}) {
-        const float a = degrees * 3.14159265f / 180.0f;
+        const float a = degrees * ZQ_PI / 180.0f;
         for (uint32_t r = DIAL_R - 10; r < DIAL_R - 1; ++r) {
             const auto x = static_cast<int32_t>(std::cos(a) * static_cast<float>(r));
             const auto y = static_cast<int32_t>(std::sin(a) * static_cast<float>(r));

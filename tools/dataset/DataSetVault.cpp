@@ -3,6 +3,7 @@
 #include "dorvanex/core/input/BtnWriter.h"
 #include "dorvanex/dld/CDldFormat.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetText.h"
 #include "tools/dld/DldWriter.h"
@@ -21,7 +22,7 @@ using zq_model_writer::Model;
 using zq_model_writer::Submodel;
 using zq_model_writer::Vertex;
 
-constexpr uint32_t HALL = 197;
+using namespace manifest_row::art::vault_hall;
 // Surfaces by texture row: {row, red, green, blue}.
 struct Surface {
     uint32_t row;
@@ -156,8 +157,6 @@ std::vector<uint8_t> surfaceTexture(const Surface& c) {
 
 // ---- the button-sequence panel (layout 79, art 80) ----
 
-constexpr uint32_t PANEL_LAYOUT = 79;
-constexpr uint32_t PANEL_ART = 80;
 // Cells the director shows: single mode's end, front and middle (a one-pixel slice the bar
 // scales across to its length), then battle's upright ones.
 enum : uint16_t {
@@ -314,7 +313,7 @@ void addVaultMarks(dldw::Layout& layout) {
 
 VaultPlace placeVaultPrompt(const uint32_t layoutRow, const uint32_t layer,
                             const VaultPlace centre) {
-    if (layoutRow != VAULT_MARK_LAYOUT) {
+    if (layoutRow != manifest_row::art::PROMPT_LAYOUT) {
         return centre;
     }
     for (const BattlePrompt& p : BATTLE_PROMPTS) {
@@ -418,6 +417,18 @@ std::vector<uint8_t> vaultDemo() {
 }
 
 } // namespace
+
+bool isVaultRow(const uint32_t row) {
+    if (row == HALL || row == PANEL_LAYOUT || row == PANEL_ART) {
+        return true;
+    }
+    for (const Surface& s : SURFACES) {
+        if (s.row == row) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::vector<uint8_t> makeVaultMember(const uint32_t row) {
     if (row == HALL) {

@@ -21,6 +21,8 @@ struct Canvas;
 
 // The member of a row the vault shapes (the hall model and its surface textures, the panel
 // layout and its art); empty for every other row.
+// True for the rows makeVaultMember makes.
+bool isVaultRow(uint32_t row);
 std::vector<uint8_t> makeVaultMember(uint32_t row);
 
 // The button marks live in the button layout, whose layers 1 to 4 other events also use for
@@ -28,7 +30,6 @@ std::vector<uint8_t> makeVaultMember(uint32_t row);
 // so no layer's length changes) and their glyph sheet (cell 5, button 2, then 1 and 0 to its
 // right). Their art takes the atlas's caption slots from VAULT_MARK_SLOTS_FROM on, so the
 // layout may hold fewer captions than that.
-constexpr uint32_t VAULT_MARK_LAYOUT = 56;
 constexpr uint32_t VAULT_MARK_SLOTS_FROM = 43;
 void addVaultMarks(dldw::Layout& layout);
 // The pole vault's rank rows of the result layout (42): layer 32, the rank strip (cell 55) at

@@ -5,6 +5,7 @@
 #include "zq/dg/ZqDgObbTree.h"
 #include "zq/dg/ZqDgPoint.h"
 #include "zq/gl/ZqGlModel.h"
+#include "zq/math/ZqNumeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,6 @@ constexpr uint32_t MAX_VOLUMES = 256;
 // Below this cosine magnitude a bone is turned about a x b; at or above it the two directions
 // are taken as equal or opposite.
 constexpr float PARALLEL = 0.999999f;
-constexpr float HALF_TURN = 3.14159265358979f;
 
 // A sphere around one volume of the tree. A point outside it is outside the volume, so the
 // exact test (and the point figure it takes) is skipped for it.
@@ -84,7 +84,7 @@ ZqMatrix turnOnto(const ZqVector3& a, const ZqVector3& b) {
         }
         ZqVector3 axis;
         axis.cross(a, other).normalize();
-        r.setRotAxis(axis, HALF_TURN);
+        r.setRotAxis(axis, ZQ_PI);
     }
     return r;
 }

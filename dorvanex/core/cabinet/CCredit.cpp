@@ -211,8 +211,8 @@ void CCredit::resetCoins() {
 }
 
 void CCredit::getCoinSettings(uint8_t* const row, uint8_t* const playPrice,
-                              uint8_t* const continuePrice, uint8_t* const setting7,
-                              uint8_t* const setting9, uint8_t* const freePlay) {
+                              uint8_t* const continuePrice, uint8_t* const coinFourth,
+                              uint8_t* const coinFifth, uint8_t* const freePlay) {
     CCredit& c = self();
     const CoinPair pair = getCoinTableEntry(c.m_row);
     c.m_coinsPerBlock = pair.coins;
@@ -220,14 +220,14 @@ void CCredit::getCoinSettings(uint8_t* const row, uint8_t* const playPrice,
     *row = c.m_row;
     *playPrice = c.m_playPrice;
     *continuePrice = c.m_continuePrice;
-    *setting7 = c.m_setting7;
-    *setting9 = c.m_setting9;
+    *coinFourth = c.m_coinFourth;
+    *coinFifth = c.m_coinFifth;
     *freePlay = c.m_freePlay;
 }
 
 void CCredit::setCoinSettings(const uint8_t row, const uint8_t playPrice,
-                              const uint8_t continuePrice, const uint8_t setting7,
-                              const uint8_t setting9, const uint8_t freePlay) {
+                              const uint8_t continuePrice, const uint8_t coinFourth,
+                              const uint8_t coinFifth, const uint8_t freePlay) {
     CCredit& c = self();
     // A row outside the table would read past it: keep the row in force.
     if (row >= 1 && row <= NR_COIN_ROWS) {
@@ -238,8 +238,8 @@ void CCredit::setCoinSettings(const uint8_t row, const uint8_t playPrice,
     }
     c.m_playPrice = playPrice;
     c.m_continuePrice = continuePrice;
-    c.m_setting7 = setting7;
-    c.m_setting9 = setting9;
+    c.m_coinFourth = coinFourth;
+    c.m_coinFifth = coinFifth;
     c.m_freePlay = freePlay;
     const CoinPair pair = getCoinTableEntry(c.m_row);
     c.m_coinsPerBlock = pair.coins;

@@ -64,10 +64,10 @@ public:
     // Takes the whole stock off the board uncounted and clears coins and credits.
     static void resetCoins();
     static void getCoinSettings(uint8_t* row, uint8_t* playPrice, uint8_t* continuePrice,
-                                uint8_t* setting7, uint8_t* setting9, uint8_t* freePlay);
+                                uint8_t* coinFourth, uint8_t* coinFifth, uint8_t* freePlay);
     // A row outside 1..32 keeps the previous row (and is logged).
     static void setCoinSettings(uint8_t row, uint8_t playPrice, uint8_t continuePrice,
-                                uint8_t setting7, uint8_t setting9, uint8_t freePlay);
+                                uint8_t coinFourth, uint8_t coinFifth, uint8_t freePlay);
     // The {coins, credits} pair of a 1-based row; {1, 1} outside the table.
     static CoinPair getCoinTableEntry(uint32_t row);
 
@@ -107,8 +107,8 @@ private:
     uint8_t m_freePlay = 0;
     uint8_t m_playPrice = 1;
     uint8_t m_continuePrice = 1;
-    uint8_t m_setting7 = 4;
-    uint8_t m_setting9 = 0;
+    uint8_t m_coinFourth = 4;
+    uint8_t m_coinFifth = 0;
     uint8_t m_row = 1;
     uint8_t m_coinsPerBlock = 1;
     uint8_t m_creditsPerBlock = 1;

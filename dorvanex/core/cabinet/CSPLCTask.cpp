@@ -32,7 +32,7 @@ uint32_t CSPLCTask::lampBit(const uint32_t lamp) {
 
 void CSPLCTask::clearMembers() {
     m_transferState = TRANSFER_IDLE;
-    m_enabled = 0;
+    m_enabled = false;
     m_nrNodes = 0;
     std::fill(std::begin(m_sentMode), std::end(m_sentMode), 0u);
     std::fill(std::begin(m_wantedMode), std::end(m_wantedMode), 0u);
@@ -50,9 +50,9 @@ uint32_t CSPLCTask::init() {
 }
 
 void CSPLCTask::quit() {
-    if (m_enabled != 0) {
+    if (m_enabled) {
         cabinet::ledQuit();
-        m_enabled = 0;
+        m_enabled = false;
     }
 }
 
@@ -65,7 +65,7 @@ uint32_t CSPLCTask::main1(float) {
             break;
         }
         // The LED nodes take writes only once the controller has reported them.
-        for (uint32_t node = 0; m_enabled != 0 && node < m_nrNodes; ++node) {
+        for (uint32_t node = 0; m_enabled && node < m_nrNodes; ++node) {
             if (m_wantedMode[node] != m_sentMode[node] &&
                 cabinet::ledSetOutputStart(node, m_wantedMode[node])) {
                 m_sentMode[node] = m_wantedMode[node];
@@ -131,7 +131,7 @@ void CSPLCTask::clearLamps() {
 
 void CSPLCTask::ledRestarted() {
     // A controller that starts holds every output off at level 0: what was sent before is gone.
-    m_enabled = 0;
+    m_enabled = false;
     std::fill(std::begin(m_sentMode), std::end(m_sentMode), 0u);
     std::fill(std::begin(m_dirty), std::end(m_dirty), uint8_t{1});
 }
@@ -143,11 +143,11 @@ bool CSPLCTask::pollLedState(bool& enabled) {
     }
     if (state == cabinet::STATE_RUNNING) {
         m_nrNodes = std::min(cabinet::ledGetNrNodes(), NR_LED_NODES);
-        m_enabled = 1;
+        m_enabled = true;
     } else {
-        m_enabled = 0;
+        m_enabled = false;
     }
-    enabled = m_enabled != 0;
+    enabled = m_enabled;
     return true;
 }
 

@@ -38,7 +38,7 @@ public:
     bool pollLedState(bool& enabled);
 
     uint32_t getTransferState() const { return m_transferState; }
-    bool isEnabled() const { return m_enabled != 0; }
+    bool isEnabled() const { return m_enabled; }
     uint32_t getWantedMode(uint32_t node) const { return m_wantedMode[node % NR_LED_NODES]; }
     uint8_t getWantedOutput() const { return m_wantedOutput; }
     uint8_t getValue(uint32_t node, uint32_t slot) const {
@@ -49,7 +49,7 @@ private:
     void clearMembers();
 
     uint32_t m_transferState = TRANSFER_IDLE;
-    uint8_t m_enabled = 0;
+    bool m_enabled = false;
     uint32_t m_nrNodes = 0;
     uint32_t m_sentMode[NR_LED_NODES] = {};
     uint32_t m_wantedMode[NR_LED_NODES] = {};

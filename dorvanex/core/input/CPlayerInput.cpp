@@ -58,28 +58,28 @@ CPlayerInput::~CPlayerInput() {
 }
 
 bool CPlayerInput::getButton(const uint32_t button) const {
-    if (m_live == 0) {
+    if (!m_live) {
         return m_pRecorder->getButton(button);
     }
     return m_pInput != nullptr && m_pInput->getButton(button) != 0;
 }
 
 bool CPlayerInput::getButtonOn(const uint32_t button) const {
-    if (m_live == 0) {
+    if (!m_live) {
         return m_pRecorder->getButtonOn(button);
     }
     return getLiveButtonOn(button);
 }
 
 bool CPlayerInput::getButtonOff(const uint32_t button) const {
-    if (m_live == 0) {
+    if (!m_live) {
         return m_pRecorder->getButtonOff(button);
     }
     return m_pInput != nullptr && m_pInput->getButtonOff(button) != 0;
 }
 
 bool CPlayerInput::getButtonRepeat(const uint32_t button) const {
-    if (m_live == 0) {
+    if (!m_live) {
         return m_pRecorder->getButtonRepeat(button);
     }
     return m_pInput != nullptr && m_pInput->getButtonRepeat(button) != 0;
@@ -97,24 +97,24 @@ void CPlayerInput::startReplay(const bool prepare) {
     if (prepare) {
         armReplay(true);
     } else {
-        m_live = 0;
+        m_live = false;
         m_pRecorder->startReplay();
     }
 }
 
 void CPlayerInput::armReplay(const bool takeGenerator) {
-    m_live = 0;
+    m_live = false;
     if (takeGenerator) {
         m_pRecorder->prepareReplay();
     }
 }
 
 bool CPlayerInput::isReplayArmed() const {
-    return m_live == 0 && m_pRecorder->getState() != CInputRecorder::STATE_REPLAYING;
+    return !m_live && m_pRecorder->getState() != CInputRecorder::STATE_REPLAYING;
 }
 
 void CPlayerInput::stopReplay() {
-    m_live = 1;
+    m_live = true;
     m_pRecorder->stopReplay();
 }
 

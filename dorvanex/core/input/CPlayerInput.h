@@ -52,12 +52,12 @@ public:
     void stopReplay();
     void update(float dt);
 
-    bool isLive() const { return m_live != 0; }
+    bool isLive() const { return m_live; }
     CInputRecorder& getRecorder() { return *m_pRecorder; }
     const ZquVirtualInput* getVirtualInput() const { return m_pInput; }
 
 private:
     ZquVirtualInput* m_pInput = nullptr;
     std::unique_ptr<CInputRecorder> m_pRecorder;
-    uint8_t m_live = 1;
+    bool m_live = true;
 };

@@ -81,7 +81,7 @@ void CGameWork::resetSession() {
     m_eventsSinceStep = 0;
     m_character[0] = 0;
     m_character[1] = 5;
-    m_allEventsDone = 0;
+    m_allEventsDone = false;
     std::memset(m_name, 0, sizeof(m_name));
 }
 

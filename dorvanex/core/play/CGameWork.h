@@ -56,8 +56,8 @@ public:
     int32_t getMode() const { return m_mode; }
     void setMode(int32_t mode) { m_mode = mode; }
     bool isBattleMode() const { return m_mode == 1; }
-    bool isDemo() const { return m_demo != 0; }
-    void setDemo(bool demo) { m_demo = demo ? 1 : 0; }
+    bool isDemo() const { return m_demo; }
+    void setDemo(bool demo) { m_demo = demo; }
     // Player 0 or 1; others read 0 and are not written.
     int32_t getCharacter(uint32_t player) const { return player < 2 ? m_character[player] : 0; }
     void setCharacter(uint32_t player, int32_t number);
@@ -83,8 +83,8 @@ public:
     int32_t getRankingBoard() const { return m_rankingBoard; }
     int32_t getNameEntryResult() const { return m_nameEntryResult; }
     void setNameEntryResult(int32_t code) { m_nameEntryResult = code; }
-    bool isAllEventsDone() const { return m_allEventsDone != 0; }
-    void setAllEventsDone(bool done) { m_allEventsDone = done ? 1 : 0; }
+    bool isAllEventsDone() const { return m_allEventsDone; }
+    void setAllEventsDone(bool done) { m_allEventsDone = done; }
     uint8_t getModeByte() const { return m_modeByte; }
     void setModeByte(uint8_t value) { m_modeByte = value; }
     int32_t getEventsSinceStep() const { return m_eventsSinceStep; }
@@ -138,7 +138,7 @@ private:
     int32_t m_mode = 0;
     int32_t m_difficulty = 2;
     int32_t m_ticketsPerCredit = 3;
-    uint8_t m_demo = 0;
+    bool m_demo = false;
     EventRecord m_records[NR_EVENTS];
     float m_lastValue[2] = {};
     uint8_t m_lastFlag[2] = {};
@@ -155,7 +155,7 @@ private:
     int32_t m_rankingPage = 5;
     int32_t m_rankingBoard = 3;
     int32_t m_nameEntryResult = 3;
-    uint8_t m_allEventsDone = 0;
+    bool m_allEventsDone = false;
     uint8_t m_modeByte = 0;
     uint8_t m_levelFlag = 0;
     int32_t m_eventsSinceStep = 0;

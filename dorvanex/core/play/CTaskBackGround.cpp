@@ -61,6 +61,15 @@ CDldFile* residentLayout(const uint32_t row) {
                                                       CResourceManager::BANK_RESIDENT);
 }
 
+// Calls f(player, button, lamp) for both players' three button lamps, in lamp order.
+template <class F> void forEachButtonLamp(const F& f) {
+    for (uint32_t player = 0; player < 2; ++player) {
+        for (uint32_t button = 0; button < 3; ++button) {
+            f(player, button, playerButtonLamp(player, button));
+        }
+    }
+}
+
 } // namespace
 
 CBackGroundDisplay::CBackGroundDisplay() = default;
@@ -114,7 +123,7 @@ void CTaskBackGround::quit() {
 
 void CTaskBackGround::animateLamps(CBackGroundDisplay& display, const int32_t chapter,
                                    const float timeTick) {
-    if (display.m_lampAnimation == 0) {
+    if (!display.m_lampAnimation) {
         return;
     }
     display.m_timer += timeTick;
@@ -132,13 +141,14 @@ void CTaskBackGround::animateLamps(CBackGroundDisplay& display, const int32_t ch
     const bool attract = isChapter(chapter, ChapterId::WARNING) || isTitleOrDemo(chapter);
     if (attract && CCredit::getCreditState(CCredit::MODE_SINGLE) != CCredit::CREDIT_ENOUGH) {
         const bool on = static_cast<uint32_t>(display.m_timer) % 2000u >= 1001u;
-        for (uint32_t lamp = 29; lamp <= 34; ++lamp) {
+        forEachButtonLamp([on](const uint32_t, const uint32_t, const uint32_t lamp) {
             on ? setLampOn(lamp) : setLampOff(lamp);
-        }
+        });
     } else if (isTitleOrDemo(chapter)) {
-        for (uint32_t lamp = 29; lamp <= 34; ++lamp) {
-            lamp == 30 ? setLampOn(lamp) : setLampOff(lamp);
-        }
+        // Only player 1's middle button stays lit.
+        forEachButtonLamp([](const uint32_t player, const uint32_t button, const uint32_t lamp) {
+            player == 0 && button == 1 ? setLampOn(lamp) : setLampOff(lamp);
+        });
     }
     for (uint32_t lamp = 23; lamp <= 28; ++lamp) {
         setLampOn(lamp);

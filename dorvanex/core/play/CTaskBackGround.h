@@ -31,10 +31,10 @@ public:
     CDldElement* getBanner() const { return m_pBanner; }
 
     // While off (0), the background task leaves the cabinet lamps alone (the lamp check).
-    void setLampAnimation(const uint8_t on) { m_lampAnimation = on; }
+    void setLampAnimation(const bool on) { m_lampAnimation = on; }
 
     float m_timer = 0.0f;
-    uint8_t m_lampAnimation = 1;
+    bool m_lampAnimation = true;
 
 private:
     CDldElementList* m_pList = nullptr;

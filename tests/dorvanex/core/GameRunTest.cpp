@@ -3,7 +3,7 @@
 // both runs give the same chapters at the same frames, the same clock, credits and generator
 // state, and the same pictures bit for bit.
 #include "tests/support/GameRun.h"
-#include "dorvanex/core/app/TaskRoot.h"
+#include "dorvanex/app/TaskRoot.h"
 #include "dorvanex/core/cabinet/CCredit.h"
 #include "zq/math/ZqMt19937Ar.h"
 #include "zq/platform/hid/hid_test.h"

@@ -1,7 +1,7 @@
 // The developer chapters (30-39) driven from the keyboard through whole game runs: the test
 // menu's lines, the test games' switches, the request chapter against the ranking server tool,
 // the effect viewer's path prompt, and a picture of each viewer.
-#include "dorvanex/core/app/GameEntry.h"
+#include "dorvanex/app/GameEntry.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/play/CGameWork.h"

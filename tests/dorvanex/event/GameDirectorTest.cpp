@@ -8,7 +8,7 @@
 
 #include "tests/support/GameRun.h"
 
-#include "dorvanex/core/app/CGameStatics.h"
+#include "dorvanex/app/CGameStatics.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/CInputRecorder.h"

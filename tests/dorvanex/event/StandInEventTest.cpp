@@ -5,7 +5,7 @@
 #include "tests/support/BrokenDataSet.h"
 #include "tests/support/EventRun.h"
 
-#include "dorvanex/core/app/ChapterTable.h"
+#include "dorvanex/app/ChapterTable.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/CStandInEvent.h"

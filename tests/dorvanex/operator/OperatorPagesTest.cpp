@@ -426,8 +426,7 @@ TEST(OperatorPages, LampCheckLightsTheCabinet) {
         .press("green", zqtest::KEY_P1_GREEN)
         .then("lamp check on ALL", [] { return view().lines.size() == 79; })
         .then("ALL lights the 35 lamps", [] { return litLamps() == 35; })
-        .then("the background animation is off",
-              [] { return getBackGround().m_lampAnimation == 0; })
+        .then("the background animation is off", [] { return !getBackGround().m_lampAnimation; })
         .press("red to AUTO", zqtest::KEY_P1_RED)
         .then("AUTO starts with lamp 0",
               [] {
@@ -457,7 +456,7 @@ TEST(OperatorPages, LampCheckLightsTheCabinet) {
         .press("green", zqtest::KEY_P1_GREEN)
         .then("the menu", menuShown)
         .then("the background animation lights its lamps again",
-              [] { return getBackGround().m_lampAnimation == 1 && lampLit(0) && !lampLit(29); });
+              [] { return getBackGround().m_lampAnimation && lampLit(0) && !lampLit(29); });
     EXPECT_EQ(run.run(), "");
 }
 

@@ -177,9 +177,9 @@ TEST(TestDisp, FormatsNarrowTextWithTypedArguments) {
 
 TEST(TestDisp, LinesSelectHideAndShowThePrompt) {
     const TestLineDesc lines[] = {
-        {"100% plain", 10, 20, 18, TEST_WHITE, {}, {}, 0, 4},
-        {"%d", 10, 38, 18, TEST_GREEN, TestArg::num(3), {}, 1, 8},
-        {"third", 10, 56, 18, TEST_WHITE, {}, {}, 0, 1},
+        {"100% plain", 10, 20, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 4},
+        {"%d", 10, 38, 18, TEST_GREEN, TestArg::num(3), {}, TestLineKind::FORMAT_NUMBERS, 8},
+        {"third", 10, 56, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 1},
     };
     const int32_t before = CTestDisp::liveLines();
     {

@@ -2,6 +2,8 @@
 
 #include "zq/u/pm/ParticleManager_internal.h"
 
+#include "zq/math/ZqNumeric.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -10,8 +12,6 @@
 ZQPM_BEGIN
 
 namespace {
-
-constexpr float PI = 3.14159265f;
 
 // The low byte of truncI32(v), worked out in single precision: NaN and values at or below
 // -2^31 give 0, values at or above 2^31 the low byte of 2^31 - 1.
@@ -35,7 +35,7 @@ struct AngleTable {
     float sinCos[256][2];
     AngleTable() {
         for (int i = 0; i < 256; ++i) {
-            const float a = static_cast<float>(i) * (2.0f * PI / 256.0f) - PI;
+            const float a = static_cast<float>(i) * (2.0f * ZQ_PI / 256.0f) - ZQ_PI;
             sinCos[i][0] = std::sin(a);
             sinCos[i][1] = std::cos(a);
         }
@@ -60,7 +60,7 @@ const RingTable& ringTable(const uint32_t n) {
     if (t.n != n) {
         for (uint32_t i = 0; i <= n; ++i) {
             // The sine takes the sign of the angle and is formed from the cosine.
-            const float a = static_cast<float>(i) * (2.0f * PI / static_cast<float>(n)) - PI;
+            const float a = static_cast<float>(i) * (2.0f * ZQ_PI / static_cast<float>(n)) - ZQ_PI;
             t.c[i] = std::cos(a);
             t.s[i] = std::sqrt(std::fmax(0.0f, 1.0f - t.c[i] * t.c[i]));
             if (a < 0.0f) {

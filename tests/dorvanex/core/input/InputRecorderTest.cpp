@@ -1,7 +1,7 @@
 // The recorder on its own: the reader refuses every damaged recording whole, the replay's
 // repeat pulses and frame times follow the recording, and a missing file leaves the
 // generator alone. Recordings are made with the recording writer.
-#include "dorvanex/core/app/TaskRoot.h"
+#include "dorvanex/app/TaskRoot.h"
 #include "dorvanex/core/input/BtnWriter.h"
 #include "dorvanex/core/input/CInputRecorder.h"
 #include "dorvanex/core/input/CPlayerInput.h"

@@ -2,7 +2,7 @@
 // players' virtual buttons; a play recorded through them, saved, loaded and replayed gives the
 // same answers, frame times and random numbers frame for frame, and the live generator comes
 // back afterwards.
-#include "dorvanex/core/app/TaskRoot.h"
+#include "dorvanex/app/TaskRoot.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/CInputRecorder.h"
 #include "dorvanex/core/input/CPlayerInput.h"

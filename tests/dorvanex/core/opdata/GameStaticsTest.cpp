@@ -1,6 +1,6 @@
 #include "tests/dorvanex/core/opdata/OpDataSupport.h"
 
-#include "dorvanex/core/app/CGameStatics.h"
+#include "dorvanex/app/CGameStatics.h"
 #include "dorvanex/core/opdata/COperationLog.h"
 #include "dorvanex/core/opdata/SecurityTable.h"
 #include "dorvanex/core/play/CLimitTimer.h"

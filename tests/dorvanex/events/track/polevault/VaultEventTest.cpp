@@ -4,7 +4,7 @@
 // turn's time-out, a missing layout element) and the golden pictures.
 #include "tests/dorvanex/events/track/polevault/VaultRun.h"
 
-#include "dorvanex/core/app/ChapterTable.h"
+#include "dorvanex/app/ChapterTable.h"
 #include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/events/track/polevault/CVaultDirector.h"
 #include "dorvanex/events/track/polevault/CVaultHud.h"

@@ -1,4 +1,4 @@
-#include "dorvanex/core/app/GameLinks.h"
+#include "dorvanex/app/GameLinks.h"
 
 #include "dorvanex/core/cabinet/CCredit.h"
 #include "dorvanex/core/flow/CSequenceManager.h"

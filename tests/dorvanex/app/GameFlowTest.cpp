@@ -2,7 +2,7 @@
 // headless: the chapters follow one another from start-up (on drives whose clock is set, so the
 // self-check passes), TEST opens the operator menu only from the attract demo, and the cancel
 // key quits only a running chapter.
-#include "dorvanex/core/app/TaskRoot.h"
+#include "dorvanex/app/TaskRoot.h"
 #include "dorvanex/core/flow/CSequence.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/flow/ChapterId.h"

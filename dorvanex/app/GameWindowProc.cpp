@@ -1,4 +1,4 @@
-#include "dorvanex/core/app/GameEntry.h"
+#include "dorvanex/app/GameEntry.h"
 
 #include "zq/zq.h"
 

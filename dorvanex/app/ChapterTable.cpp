@@ -1,4 +1,4 @@
-#include "dorvanex/core/app/ChapterTable.h"
+#include "dorvanex/app/ChapterTable.h"
 
 #include "dorvanex/core/flow/CSequence.h"
 #include "dorvanex/core/flow/CSequenceManager.h"

@@ -1,6 +1,6 @@
-#include "dorvanex/core/app/GameEntry.h"
+#include "dorvanex/app/GameEntry.h"
 
-#include "dorvanex/core/app/TaskRoot.h"
+#include "dorvanex/app/TaskRoot.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/opdata/ErrorLog.h"
 #include "zq/platform/fs/fs.h"

@@ -1,8 +1,8 @@
-#include "dorvanex/core/app/TaskRoot.h"
+#include "dorvanex/app/TaskRoot.h"
 
-#include "dorvanex/core/app/CGameStatics.h"
-#include "dorvanex/core/app/GameLinks.h"
-#include "dorvanex/core/app/RootServices.h"
+#include "dorvanex/app/CGameStatics.h"
+#include "dorvanex/app/GameLinks.h"
+#include "dorvanex/app/RootServices.h"
 #include "dorvanex/core/cabinet/CCredit.h"
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/flow/CSequence.h"

@@ -1,4 +1,4 @@
-#include "dorvanex/core/app/RootServices.h"
+#include "dorvanex/app/RootServices.h"
 
 #include "dorvanex/core/cabinet/CCredit.h"
 #include "dorvanex/core/cabinet/CabinetIo.h"

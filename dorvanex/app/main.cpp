@@ -1,6 +1,6 @@
 // The game program.
-#include "dorvanex/core/app/CGameStatics.h"
-#include "dorvanex/core/app/GameEntry.h"
+#include "dorvanex/app/CGameStatics.h"
+#include "dorvanex/app/GameEntry.h"
 
 #include <cstdio>
 #include <cstdlib>

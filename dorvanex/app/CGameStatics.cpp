@@ -1,4 +1,4 @@
-#include "dorvanex/core/app/CGameStatics.h"
+#include "dorvanex/app/CGameStatics.h"
 
 #include "dorvanex/core/opdata/COperationLog.h"
 #include "dorvanex/core/opdata/SecurityTable.h"
