@@ -17,18 +17,11 @@ cmake_minimum_required(VERSION 3.25)
 # row too: ..._MODEL(S), ..._TEXTURE(S), ..._ANIMATION(S) given 100 or more (counts and sizes,
 # NR_, MAX_ and H_, and texture slots below 100 are not rows).
 # Such a constant defined anywhere but ManifestRows.h fails, naming its file and line, unless
-# its file is on the exemption list below.
+# its file is on the exemption list below (empty: every row is named in ManifestRows.h).
 
-# Files that still define rows of their own, each to be emptied as its event moves its rows
-# into ManifestRows.h; a file listed here that defines none fails too, so the list stays exact.
-set(DORVANEX_ROW_EXEMPTIONS
-    dorvanex/events/track/common/CTrackLayout.cpp
-    dorvanex/events/track/common/TrackStadium.cpp
-    dorvanex/events/track/javelin/CJavelinHud.cpp
-    dorvanex/events/track/javelin/CJavelinScene.h
-    dorvanex/events/track/javelin/JavelinConstants.h
-    dorvanex/events/track/longjump/CLJScene.cpp
-    dorvanex/events/track/polevault/CVaultScene.h)
+# Files allowed to define rows of their own while they move them into ManifestRows.h; a file
+# listed here that defines none fails too, so the list stays exact.
+set(DORVANEX_ROW_EXEMPTIONS)
 
 set(_home dorvanex/scene/ManifestRows.h)
 set(_name "[A-Z][A-Z0-9_]*")

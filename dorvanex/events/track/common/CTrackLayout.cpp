@@ -11,12 +11,13 @@
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 namespace {
 
 // The time displays: texture 163 with glyph argument 5, player 1's at the top right, player 2's
 // on the lower half, the best record below player 1's.
-constexpr uint32_t SCORE_TEXTURE = 163;
+constexpr uint32_t SCORE_TEXTURE = manifest_row::DIGIT_TEXTURE;
 constexpr uint32_t SCORE_DIGITS = 5;
 constexpr float TIME_P1_X = 862.0f;
 constexpr float TIME_P1_Y = 45.0f;

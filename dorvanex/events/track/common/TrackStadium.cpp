@@ -18,14 +18,19 @@ namespace track_stadium {
 
 namespace {
 
-constexpr int32_t STADIUM_ROW = 167;
-constexpr int32_t BLOCK_ROW = 1210;
+namespace art = manifest_row::art::stadium;
+// The resource requests take signed rows.
+constexpr int32_t asRow(const uint32_t row) {
+    return static_cast<int32_t>(row);
+}
+constexpr int32_t STADIUM_ROW = asRow(manifest_row::STADIUM);
+constexpr int32_t BLOCK_ROW = asRow(art::BLOCKS);
 constexpr uint32_t NR_BLOCKS = 4;
-constexpr int32_t SCREEN_ROW = 343;
-constexpr int32_t CROWD_ROW = 193;
-constexpr int32_t CROWD_KEYS[] = {194, 195};
-constexpr int32_t FLAGS_ROW = 346;
-constexpr int32_t FLAG_KEYS[] = {347, 348, 349, 350};
+constexpr int32_t SCREEN_ROW = asRow(art::BIG_SCREEN);
+constexpr int32_t CROWD_ROW = asRow(art::CROWD);
+constexpr int32_t CROWD_KEYS[] = {CROWD_ROW + 1, CROWD_ROW + 2};
+constexpr int32_t FLAGS_ROW = asRow(art::FLAGS);
+constexpr int32_t FLAG_KEYS[] = {FLAGS_ROW + 1, FLAGS_ROW + 2, FLAGS_ROW + 3, FLAGS_ROW + 4};
 constexpr float FLAG_KEY_MS = 500.0f;
 constexpr float FLAGS_SPEED = 2.0f;
 
