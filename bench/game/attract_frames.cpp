@@ -53,7 +53,7 @@ constexpr uint32_t STEP_MS = 16;
 constexpr uint32_t MAX_FRAMES = 3000;
 constexpr double OUR_SHARE_GOAL_MS = 2.0;
 // The main thread's sampling period: a few samples in a frame's submission.
-constexpr uint32_t SAMPLE_PERIOD_US = 200;
+constexpr uint32_t SAMPLE_PERIOD_US = 250;
 constexpr int32_t DEMO = chapterNumber(ChapterId::DEMO_LOOP);
 
 enum class Phase { NONE, EVENT, BOARD };
@@ -218,7 +218,7 @@ void onPump(void* const arg) {
     FrameCost cost;
     cost.update = run.updateEnd - run.frameStart;
     cost.submission = end - run.updateEnd;
-    const zqbench::CodeSampler::Shares parts = run.sampler.take();
+    const auto parts = zqbench::CodeSampler::split(run.sampler.take(), cost.submission);
     cost.submissionOurs = parts[zqbench::CodeSampler::OURS] + parts[zqbench::CodeSampler::REST];
     cost.submissionDriver = parts[zqbench::CodeSampler::DRIVER];
     cost.ourCode = cost.update + cost.submissionOurs;
@@ -233,7 +233,7 @@ std::vector<FrameCost> gFrames[NR_PHASES];
 uint64_t gSamples = 0;
 uint64_t gGenerated = 0;
 uint64_t gUnresolved = 0;
-double gHandlerMs = 0.0;
+uint64_t gAsleep = 0;
 
 void BM_AttractFrame(benchmark::State& state) {
     Run run;
@@ -248,7 +248,7 @@ void BM_AttractFrame(benchmark::State& state) {
     gSamples += run.sampler.samples();
     gGenerated += run.sampler.generated();
     gUnresolved += run.sampler.unresolved();
-    gHandlerMs += run.sampler.handlerMs();
+    gAsleep += run.sampler.asleep();
     run.sampler.stop();
     if (!run.sampling) {
         state.SkipWithError("the main thread could not be sampled");
@@ -323,11 +323,13 @@ int main(int argc, char** argv) {
                     both(gFrames[p], &FrameCost::ourCode).c_str());
     }
     const double total = static_cast<double>(std::max<uint64_t>(gSamples, 1));
-    std::printf("samples %llu (every %u us of the clock): %.1f %% in the driver's generated code, "
-                "%.1f %% unattributed (counted as ours); the sampler's own time %.1f ms\n",
-                static_cast<unsigned long long>(gSamples), SAMPLE_PERIOD_US,
-                100.0 * static_cast<double>(gGenerated) / total,
-                100.0 * static_cast<double>(gUnresolved) / total, gHandlerMs);
+    std::printf(
+        "samples of the running main thread %llu (every %u us of the clock; %llu more found "
+        "it asleep): %.1f %% in the driver's generated code, %.1f %% unattributed "
+        "(counted as ours)\n",
+        static_cast<unsigned long long>(gSamples), SAMPLE_PERIOD_US,
+        static_cast<unsigned long long>(gAsleep), 100.0 * static_cast<double>(gGenerated) / total,
+        100.0 * static_cast<double>(gUnresolved) / total);
     std::printf("\n");
     for (size_t p = 0; p < NR_PHASES; ++p) {
         std::vector<FrameCost> main = gFrames[p];

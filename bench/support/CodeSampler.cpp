@@ -24,7 +24,9 @@ constexpr const char* DRIVER_OBJECTS[] = {"libGL.",  "libGLX",     "libGLdispatc
                                           "_dri.so", "libgallium", "libLLVM",       "libEGL",
                                           "libgbm.", "libdrm"};
 constexpr uint32_t MAX_RANGES = 512;
-constexpr int MAX_FRAMES = 48;
+constexpr int MAX_FRAMES = 24;
+// The x86-64 system call instruction, as read from memory.
+constexpr uint16_t SYSCALL_BYTES = 0x050F;
 
 struct Range {
     uintptr_t low;
@@ -39,17 +41,28 @@ unsigned long long g_loads = ~0ull;
 
 std::atomic<bool> g_armed{false};
 timer_t g_timer{};
-std::atomic<int64_t> g_lastNs{0};
-std::atomic<int64_t> g_ns[CodeSampler::NR_OWNERS];
-std::atomic<int64_t> g_handlerNs{0};
+std::atomic<uint64_t> g_counts[CodeSampler::NR_OWNERS];
 std::atomic<uint64_t> g_samples{0};
 std::atomic<uint64_t> g_generated{0};
 std::atomic<uint64_t> g_unresolved{0};
+std::atomic<uint64_t> g_asleep{0};
 
-int64_t threadNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+// Whether the signal interrupted a system call that was waiting: the kernel either moved the
+// address back onto the call to restart it, or returns from it with EINTR.
+bool asleepInSystemCall(const ucontext_t& uc) {
+    const auto pc = static_cast<uintptr_t>(uc.uc_mcontext.gregs[REG_RIP]);
+    const auto result = static_cast<int64_t>(uc.uc_mcontext.gregs[REG_RAX]);
+    uint16_t at = 0;
+    std::memcpy(&at, reinterpret_cast<const void*>(pc), sizeof at);
+    if (at == SYSCALL_BYTES) {
+        return true;
+    }
+    // The bytes before the address lie on its page (or the call could not end there).
+    if ((pc & 0xFFF) < 2) {
+        return false;
+    }
+    std::memcpy(&at, reinterpret_cast<const void*>(pc - 2), sizeof at);
+    return at == SYSCALL_BYTES && result == -EINTR;
 }
 
 CodeSampler::Owner ownerOfObject(const char* const name, const bool program) {
@@ -133,27 +146,22 @@ CodeSampler::Owner callerOwner(const uintptr_t pc) {
 
 void onSample(int, siginfo_t*, void* const context) {
     const int savedErrno = errno;
-    if (g_armed.load(std::memory_order_relaxed)) {
-        const int64_t entry = threadNs();
-        const auto* const uc = static_cast<const ucontext_t*>(context);
-        const uintptr_t pc = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+    const auto& uc = *static_cast<const ucontext_t*>(context);
+    if (!g_armed.load(std::memory_order_relaxed)) {
+        // Disarmed while the signal was on its way.
+    } else if (asleepInSystemCall(uc)) {
+        g_asleep.fetch_add(1, std::memory_order_relaxed);
+    } else {
+        const auto pc = static_cast<uintptr_t>(uc.uc_mcontext.gregs[REG_RIP]);
         bool generated = false;
         CodeSampler::Owner owner = ownerOf(pc, generated);
         if (owner == CodeSampler::REST) {
             owner = callerOwner(pc);
-            if (owner == CodeSampler::REST) {
-                g_unresolved.fetch_add(1, std::memory_order_relaxed);
-            }
         }
-        if (generated) {
-            g_generated.fetch_add(1, std::memory_order_relaxed);
-        }
-        g_ns[owner].fetch_add(entry - g_lastNs.load(std::memory_order_relaxed),
-                              std::memory_order_relaxed);
+        g_unresolved.fetch_add(owner == CodeSampler::REST ? 1 : 0, std::memory_order_relaxed);
+        g_generated.fetch_add(generated ? 1 : 0, std::memory_order_relaxed);
+        g_counts[owner].fetch_add(1, std::memory_order_relaxed);
         g_samples.fetch_add(1, std::memory_order_relaxed);
-        const int64_t exit = threadNs();
-        g_handlerNs.fetch_add(exit - entry, std::memory_order_relaxed);
-        g_lastNs.store(exit, std::memory_order_relaxed);
     }
     errno = savedErrno;
 }
@@ -193,14 +201,13 @@ bool CodeSampler::start(const uint32_t periodUs) {
         backtrace(warm, 2);
         g_loads = ~0ull;
         refreshRanges();
-        for (std::atomic<int64_t>& ns : g_ns) {
-            ns = 0;
+        for (std::atomic<uint64_t>& n : g_counts) {
+            n = 0;
         }
-        g_handlerNs = 0;
         g_samples = 0;
         g_generated = 0;
         g_unresolved = 0;
-        g_lastNs = threadNs();
+        g_asleep = 0;
     }
     struct sigaction action {};
     action.sa_sigaction = &onSample;
@@ -241,23 +248,26 @@ void CodeSampler::stop() {
     sigaction(SIGPROF, &action, nullptr);
 }
 
-CodeSampler::Shares CodeSampler::take() {
+CodeSampler::Counts CodeSampler::take() {
     const SignalBlock block;
     refreshRanges();
-    const int64_t now = threadNs();
-    const int64_t tail = now - g_lastNs.load();
-    g_lastNs = now;
-    int64_t ns[NR_OWNERS] = {};
-    int64_t total = 0;
+    Counts out{};
     for (uint32_t k = 0; k < NR_OWNERS; ++k) {
-        ns[k] = g_ns[k].exchange(0);
-        total += ns[k];
+        out[k] = g_counts[k].exchange(0);
     }
-    Shares out{};
+    return out;
+}
+
+std::array<double, CodeSampler::NR_OWNERS> CodeSampler::split(const Counts& counts,
+                                                              const double ms) {
+    uint64_t total = 0;
+    for (const uint64_t n : counts) {
+        total += n;
+    }
+    std::array<double, NR_OWNERS> out{};
     for (uint32_t k = 0; k < NR_OWNERS; ++k) {
-        const double share = total > 0 ? static_cast<double>(ns[k]) / static_cast<double>(total)
-                                       : (k == REST ? 1.0 : 0.0);
-        out[k] = (static_cast<double>(ns[k]) + share * static_cast<double>(tail)) / 1e6;
+        out[k] = total > 0 ? ms * static_cast<double>(counts[k]) / static_cast<double>(total)
+                           : (k == REST ? ms : 0.0);
     }
     return out;
 }
@@ -274,8 +284,8 @@ uint64_t CodeSampler::unresolved() const {
     return g_unresolved.load();
 }
 
-double CodeSampler::handlerMs() const {
-    return static_cast<double>(g_handlerNs.load()) / 1e6;
+uint64_t CodeSampler::asleep() const {
+    return g_asleep.load();
 }
 
 } // namespace zqbench
