@@ -10,14 +10,21 @@
 // thread's processor clock read at every frame's end (the other threads' share of a frame runs
 // from the end of the frame before). What a cabinet with a graphics card
 // would pay is our share, update and submission; the goal is set on its p99 (at most 2 ms a
-// frame). The rasteriser's share is what this software driver adds. The program ends with the
-// p50 and p99 of each share, per phase (the event demo, the board), and the goal's line.
+// frame). The rasteriser's share is what this software driver adds. The software driver also
+// does part of its work on the main thread (vertex processing, state setup, uploads), so the
+// main thread's time is split further by sampling its program counter (CodeSampler): our code
+// (the program: framework and game) against the driver's libraries and generated code. The
+// goal's figure is the update with the submission's own-code part (the C library's and other
+// shared code whose callers could not be told counts as ours). The program ends with the p50
+// and p99 of each share, per phase (the event demo, the board), and the goal's lines: the whole
+// main thread's update and submission, and update with our part of the submission.
 #include "dorvanex/app/ChapterTable.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/screens/CDemoLoop.h"
 #include "zq/system/ZqSystem.h"
 #include "zq/task/ZqTask.h"
 
+#include "bench/support/CodeSampler.h"
 #include "bench/support/FinishedFrame.h"
 #include "bench/support/GameFrames.h"
 #include "bench/support/MedianReport.h"
@@ -45,6 +52,8 @@ constexpr uint32_t STEP_MS = 16;
 // ended it before.
 constexpr uint32_t MAX_FRAMES = 3000;
 constexpr double OUR_SHARE_GOAL_MS = 2.0;
+// The main thread's sampling period: a few samples in a frame's submission.
+constexpr uint32_t SAMPLE_PERIOD_US = 250;
 constexpr int32_t DEMO = chapterNumber(ChapterId::DEMO_LOOP);
 
 enum class Phase { NONE, EVENT, BOARD };
@@ -55,6 +64,12 @@ constexpr const char* PHASE_NAMES[NR_PHASES] = {"event demo", "ranking board"};
 struct FrameCost {
     double update = 0.0;
     double submission = 0.0;
+    // The submission's parts by the code sampled: ours (with the unattributed rest), the
+    // driver's.
+    double submissionOurs = 0.0;
+    double submissionDriver = 0.0;
+    // The update with the submission's own part: the goal's figure.
+    double ourCode = 0.0;
     double ourThreads = 0.0;
     double rasteriser = 0.0;
 };
@@ -133,6 +148,8 @@ struct Run {
     double updateEnd = 0.0;
     bool inFrame = false;
     ThreadClocks threads;
+    zqbench::CodeSampler sampler;
+    bool sampling = false;
     std::vector<FrameCost> frames[NR_PHASES];
     std::unique_ptr<UpdateStamp> stamp;
 };
@@ -181,6 +198,11 @@ void onFrameStart(uint32_t, void* const arg) {
     if (manager->getCurrentSequence() == DEMO && ++run.demoFrames > MAX_FRAMES) {
         ZqSystem::quit();
     }
+    // The driver is loaded by the first frame.
+    if (!run.sampling) {
+        run.sampling = run.sampler.start(SAMPLE_PERIOD_US);
+    }
+    run.sampler.take();
     run.inFrame = true;
     run.frameStart = zqbench::threadCpuMs();
     run.updateEnd = run.frameStart;
@@ -196,6 +218,10 @@ void onPump(void* const arg) {
     FrameCost cost;
     cost.update = run.updateEnd - run.frameStart;
     cost.submission = end - run.updateEnd;
+    const auto parts = zqbench::CodeSampler::split(run.sampler.take(), cost.submission);
+    cost.submissionOurs = parts[zqbench::CodeSampler::OURS] + parts[zqbench::CodeSampler::REST];
+    cost.submissionDriver = parts[zqbench::CodeSampler::DRIVER];
+    cost.ourCode = cost.update + cost.submissionOurs;
     run.threads.sample(cost.ourThreads, cost.rasteriser);
     if (run.phase != Phase::NONE) {
         run.frames[run.phase == Phase::EVENT ? 0 : 1].push_back(cost);
@@ -203,13 +229,31 @@ void onPump(void* const arg) {
 }
 
 std::vector<FrameCost> gFrames[NR_PHASES];
+// The sampler's counts over the runs.
+uint64_t gSamples = 0;
+uint64_t gGenerated = 0;
+uint64_t gUnresolved = 0;
+uint64_t gAsleep = 0;
 
 void BM_AttractFrame(benchmark::State& state) {
     Run run;
     gRun = &run;
-    run.stamp = std::make_unique<UpdateStamp>([&run] { run.updateEnd = zqbench::threadCpuMs(); });
+    run.stamp = std::make_unique<UpdateStamp>([&run] {
+        // The update's samples are dropped: the figure counts all of the update as ours.
+        run.sampler.take();
+        run.updateEnd = zqbench::threadCpuMs();
+    });
     const int status = zqbench::runGame(STEP_MS, &factory, &onFrameStart, &onPump, &run);
     gRun = nullptr;
+    gSamples += run.sampler.samples();
+    gGenerated += run.sampler.generated();
+    gUnresolved += run.sampler.unresolved();
+    gAsleep += run.sampler.asleep();
+    run.sampler.stop();
+    if (!run.sampling) {
+        state.SkipWithError("the main thread could not be sampled");
+        return;
+    }
     if (status != 0 || run.frames[0].empty() || run.frames[1].empty()) {
         state.SkipWithError("the run did not reach the board");
         return;
@@ -247,39 +291,63 @@ double quantileOf(const std::vector<FrameCost>& frames, double FrameCost::*field
 int main(int argc, char** argv) {
     const zqbench::ScratchDrives drives;
     zqbench::runInterleaved(argc, argv);
+    const auto both = [](const std::vector<FrameCost>& f, double FrameCost::*field) {
+        return std::to_string(quantileOf(f, field, 0.5)).substr(0, 6) + " / " +
+               std::to_string(quantileOf(f, field, 0.99)).substr(0, 6);
+    };
     std::printf("\nprocessor time a frame, ms (p50 / p99)\n");
     std::printf("%-14s %7s %16s %16s %16s %16s %16s\n", "phase", "frames", "update", "submission",
                 "update+subm.", "our threads", "rasteriser");
     std::vector<FrameCost> all;
+    std::vector<FrameCost> allMain;
     for (size_t p = 0; p < NR_PHASES; ++p) {
-        std::vector<FrameCost> ours = gFrames[p];
-        for (FrameCost& c : ours) {
+        std::vector<FrameCost> main = gFrames[p];
+        for (FrameCost& c : main) {
             c.update += c.submission;
         }
-        const auto both = [](const std::vector<FrameCost>& f, double FrameCost::*field) {
-            return std::to_string(quantileOf(f, field, 0.5)).substr(0, 6) + " / " +
-                   std::to_string(quantileOf(f, field, 0.99)).substr(0, 6);
-        };
         std::printf("%-14s %7zu %16s %16s %16s %16s %16s\n", PHASE_NAMES[p], gFrames[p].size(),
                     both(gFrames[p], &FrameCost::update).c_str(),
                     both(gFrames[p], &FrameCost::submission).c_str(),
-                    both(ours, &FrameCost::update).c_str(),
+                    both(main, &FrameCost::update).c_str(),
                     both(gFrames[p], &FrameCost::ourThreads).c_str(),
                     both(gFrames[p], &FrameCost::rasteriser).c_str());
-        all.insert(all.end(), ours.begin(), ours.end());
+        all.insert(all.end(), gFrames[p].begin(), gFrames[p].end());
+        allMain.insert(allMain.end(), main.begin(), main.end());
     }
+    std::printf("\nthe submission by the code sampled on the main thread, ms (p50 / p99)\n");
+    std::printf("%-14s %16s %16s %16s\n", "phase", "ours", "driver", "update+ours");
+    for (size_t p = 0; p < NR_PHASES; ++p) {
+        std::printf("%-14s %16s %16s %16s\n", PHASE_NAMES[p],
+                    both(gFrames[p], &FrameCost::submissionOurs).c_str(),
+                    both(gFrames[p], &FrameCost::submissionDriver).c_str(),
+                    both(gFrames[p], &FrameCost::ourCode).c_str());
+    }
+    const double total = static_cast<double>(std::max<uint64_t>(gSamples, 1));
+    std::printf(
+        "samples of the running main thread %llu (every %u us of the clock; %llu more found "
+        "it asleep): %.1f %% in the driver's generated code, %.1f %% unattributed "
+        "(counted as ours)\n",
+        static_cast<unsigned long long>(gSamples), SAMPLE_PERIOD_US,
+        static_cast<unsigned long long>(gAsleep), 100.0 * static_cast<double>(gGenerated) / total,
+        100.0 * static_cast<double>(gUnresolved) / total);
     std::printf("\n");
     for (size_t p = 0; p < NR_PHASES; ++p) {
-        std::vector<FrameCost> ours = gFrames[p];
-        for (FrameCost& c : ours) {
+        std::vector<FrameCost> main = gFrames[p];
+        for (FrameCost& c : main) {
             c.update += c.submission;
         }
         zqbench::printFigure(std::string(PHASE_NAMES[p]) + " update + submission p99, ms",
-                             quantileOf(ours, &FrameCost::update, 0.99), zqbench::Goal::AT_MOST,
+                             quantileOf(main, &FrameCost::update, 0.99), zqbench::Goal::AT_MOST,
                              OUR_SHARE_GOAL_MS);
+        zqbench::printFigure(std::string(PHASE_NAMES[p]) + " update + our submission p99, ms",
+                             quantileOf(gFrames[p], &FrameCost::ourCode, 0.99),
+                             zqbench::Goal::AT_MOST, OUR_SHARE_GOAL_MS);
     }
     zqbench::printFigure("attract update + submission p99, ms",
-                         quantileOf(all, &FrameCost::update, 0.99), zqbench::Goal::AT_MOST,
+                         quantileOf(allMain, &FrameCost::update, 0.99), zqbench::Goal::AT_MOST,
+                         OUR_SHARE_GOAL_MS);
+    zqbench::printFigure("attract update + our submission p99, ms",
+                         quantileOf(all, &FrameCost::ourCode, 0.99), zqbench::Goal::AT_MOST,
                          OUR_SHARE_GOAL_MS);
     return 0;
 }

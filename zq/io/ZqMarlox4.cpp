@@ -10,6 +10,7 @@
 #include "zq/system/ZqSystem_test.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -39,23 +40,34 @@ constexpr int64_t FIXED_STEP_BOARD_WAIT_MS = 1000;
 // the command time-out before the thread had even opened the board, and call a healthy board
 // dead. While commands wait, each such frame lets the thread finish a whole pass begun after
 // this call (an open attempt or an exchange cycle), woken at once rather than after its pause,
-// as a cabinet's board thread makes many passes in every frame. A thread that does not pass
-// within the limit is left to the time-out as before.
+// as a cabinet's board thread makes many passes in every frame. The frame sleeps until the
+// thread reports a pass or a handled command, so that the thread gets the core at once instead
+// of sharing it with a frame that polls. A thread that does not pass within the limit is left
+// to the time-out as before.
 void keepPace(ZqMarlox4::Thread& thread) {
     if (zqsystem::test::getFixedStep() == 0) {
         return;
     }
     const uint64_t target = thread.m_passes.load() + 2;
-    const int64_t frequency = zqp::perfFrequency();
-    const int64_t start = zqp::perfCounter();
-    thread.setEvent();
-    while (thread.m_passes.load() < target && !thread.m_ended.load() &&
-           (zqp::perfCounter() - start) * 1000 / frequency < FIXED_STEP_BOARD_WAIT_MS) {
-        if (ZqMarlox4::getProcessedCommandId() >= ZqMarlox4::getLastCommandId()) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(FIXED_STEP_BOARD_WAIT_MS);
+    const auto caughtUp = [] {
+        return ZqMarlox4::getProcessedCommandId() >= ZqMarlox4::getLastCommandId();
+    };
+    std::unique_lock<std::mutex> hold(thread.m_paceMutex);
+    for (;;) {
+        const uint64_t passes = thread.m_passes.load();
+        if (passes >= target || thread.m_ended.load() || caughtUp()) {
             return;
         }
+        // Starts the thread's next pass now rather than after its pause.
         thread.setEvent();
-        zqp::sleepMs(0);
+        const bool changed = thread.m_paceChanged.wait_until(hold, deadline, [&] {
+            return thread.m_passes.load() != passes || thread.m_ended.load() || caughtUp();
+        });
+        if (!changed) {
+            return;
+        }
     }
 }
 

@@ -9,7 +9,9 @@
 #include "zq/thread/ZqThread.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 class ZqMarlox4::Thread : public ZqThread {
 public:
@@ -78,6 +80,14 @@ public:
     // the loop has ended.
     std::atomic<uint64_t> m_passes{0};
     std::atomic<bool> m_ended{false};
+    // Wakes a fixed-step frame waiting for this thread (keepPace) after each pass, each handled
+    // command and the loop's end; waiters hold m_paceMutex while they test what they wait for.
+    std::mutex m_paceMutex;
+    std::condition_variable m_paceChanged;
+    void notifyPace() {
+        { const std::lock_guard<std::mutex> hold(m_paceMutex); }
+        m_paceChanged.notify_all();
+    }
     Analog m_analogs[NR_ANALOGS];
     CoinSlot m_coins[NR_COIN_SLOTS];
     ZqDaktVersion m_version;

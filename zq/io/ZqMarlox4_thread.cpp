@@ -85,12 +85,14 @@ void ZqMarlox4::Thread::run() {
             break;
         }
         ++m_passes;
+        notifyPace();
         if (m_stop.load() || (waitEvent(wait) && m_stop.load())) {
             break;
         }
     }
     closeHandle();
     m_ended = true;
+    notifyPace();
 }
 
 void ZqMarlox4::Thread::closeHandle() {
@@ -282,6 +284,7 @@ bool ZqMarlox4::Thread::cycle() {
             m_lastResult = ok ? 1 : 0;
             m_processedId = command.id;
         }
+        notifyPace();
         if (!ok) {
             ++failed;
         }
