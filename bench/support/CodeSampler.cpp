@@ -224,8 +224,8 @@ bool CodeSampler::start(const uint32_t periodUs) {
     }
     const timespec period{static_cast<time_t>(periodUs / 1000000),
                           static_cast<long>(periodUs % 1000000) * 1000};
-    const itimerspec spec{period, period};
-    if (timer_settime(g_timer, 0, &spec, nullptr) != 0) {
+    const itimerspec every{period, period};
+    if (timer_settime(g_timer, 0, &every, nullptr) != 0) {
         timer_delete(g_timer);
         g_armed = false;
         return false;
