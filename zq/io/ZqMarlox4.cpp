@@ -38,12 +38,13 @@ constexpr int64_t FIXED_STEP_BOARD_WAIT_MS = 1000;
 // Fixed-step frames run as fast as the machine allows, so their clock can run seconds ahead
 // of the board thread, which works in real time: on a loaded machine a frame loop could spend
 // the command time-out before the thread had even opened the board, and call a healthy board
-// dead. While commands wait, each such frame lets the thread finish a whole pass begun after
-// this call (an open attempt or an exchange cycle), woken at once rather than after its pause,
-// as a cabinet's board thread makes many passes in every frame. The frame sleeps until the
-// thread reports a pass or a handled command, so that the thread gets the core at once instead
-// of sharing it with a frame that polls. A thread that does not pass within the limit is left
-// to the time-out as before.
+// dead. While commands wait, each such frame sees a whole pass made after this call (an open
+// attempt or an exchange cycle), as a cabinet's board thread makes many passes in every frame,
+// so a replay's board results land on the same frame on any machine. The frame makes the
+// passes itself when the board thread is not in one, rather than waiting for that thread to
+// get a core (on a small machine it queues behind the renderer's threads); when the thread is
+// mid-pass, the frame sleeps until it reports. A thread that does not pass within the limit
+// is left to the time-out as before.
 void keepPace(ZqMarlox4::Thread& thread) {
     if (zqsystem::test::getFixedStep() == 0) {
         return;
@@ -54,14 +55,15 @@ void keepPace(ZqMarlox4::Thread& thread) {
     const auto caughtUp = [] {
         return ZqMarlox4::getProcessedCommandId() >= ZqMarlox4::getLastCommandId();
     };
-    std::unique_lock<std::mutex> hold(thread.m_paceMutex);
     for (;;) {
         const uint64_t passes = thread.m_passes.load();
         if (passes >= target || thread.m_ended.load() || caughtUp()) {
             return;
         }
-        // Starts the thread's next pass now rather than after its pause.
-        thread.setEvent();
+        if (thread.passOnCaller()) {
+            continue;
+        }
+        std::unique_lock<std::mutex> hold(thread.m_paceMutex);
         const bool changed = thread.m_paceChanged.wait_until(hold, deadline, [&] {
             return thread.m_passes.load() != passes || thread.m_ended.load() || caughtUp();
         });

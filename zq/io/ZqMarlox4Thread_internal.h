@@ -48,6 +48,10 @@ public:
 
     Thread() = default;
     void run() override;
+    // Makes one pass of the loop on the calling thread when the board thread is not in one;
+    // false when it is, or when the loop has stopped. Fixed-step frames use it to catch the
+    // board up without waiting for the board thread to get a core.
+    bool passOnCaller();
     void stop() {
         m_stop = true;
         setEvent();
@@ -67,6 +71,9 @@ public:
     mutable ZqCriticalSection m_cs;
     ZqString m_instanceId;
     uint8_t m_prevStatus[STATUS_SIZE] = {};
+    // Held by whichever thread makes a pass (the board thread, or a fixed-step frame through
+    // passOnCaller); the members marked "board thread only" are touched only under it.
+    std::mutex m_passMutex;
     // Board thread only, except where noted.
     uint16_t m_outputWord = 0;
     uint8_t m_coinBlockers = 0;
@@ -94,6 +101,9 @@ public:
     char16_t m_driverVersion[256] = {};
 
 private:
+    // One pass of the loop by the connection's state (open attempt, exchange cycle or reset);
+    // returns the pause before the next. Called with m_passMutex held.
+    uint32_t pass();
     bool open();
     void closeHandle();
     // One pass of the running state; false when it failed.

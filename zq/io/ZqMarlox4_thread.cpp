@@ -52,46 +52,67 @@ constexpr uint8_t PARITY_CODES[4] = {0, 2, 3, 0};
 
 } // namespace
 
+uint32_t ZqMarlox4::Thread::pass() {
+    uint32_t wait = PASS_WAIT_MS;
+    switch (m_connection.load()) {
+    case CONNECTION_OPEN:
+        if (open()) {
+            m_retryCount = 0;
+            m_connection = CONNECTION_RUNNING;
+        } else if (m_retryCount < MAX_RETRIES) {
+            ++m_retryCount;
+            wait = OPEN_RETRY_WAIT_MS;
+        } else {
+            m_connection = CONNECTION_RESET;
+        }
+        break;
+    case CONNECTION_RUNNING:
+        // The eleventh failed cycle closes the board; a good cycle leaves the count.
+        if (!cycle() && ++m_retryCount > MAX_FAILED_CYCLES) {
+            closeHandle();
+            m_retryCount = 0;
+            m_connection = CONNECTION_OPEN;
+        }
+        break;
+    default:
+        if (ZqDakt::reset(&m_instanceId) || m_retryCount >= MAX_RETRIES) {
+            m_retryCount = 0;
+            m_connection = CONNECTION_OPEN;
+        } else {
+            wait = RESET_RETRY_WAIT_MS;
+        }
+        break;
+    }
+    ++m_passes;
+    notifyPace();
+    return wait;
+}
+
+bool ZqMarlox4::Thread::passOnCaller() {
+    const std::unique_lock<std::mutex> hold(m_passMutex, std::try_to_lock);
+    if (!hold.owns_lock() || m_stop.load() || m_ended.load()) {
+        return false;
+    }
+    pass();
+    return true;
+}
+
 void ZqMarlox4::Thread::run() {
     for (;;) {
-        uint32_t wait = PASS_WAIT_MS;
-        switch (m_connection.load()) {
-        case CONNECTION_OPEN:
-            if (open()) {
-                m_retryCount = 0;
-                m_connection = CONNECTION_RUNNING;
-            } else if (m_retryCount < MAX_RETRIES) {
-                ++m_retryCount;
-                wait = OPEN_RETRY_WAIT_MS;
-            } else {
-                m_connection = CONNECTION_RESET;
-            }
-            break;
-        case CONNECTION_RUNNING:
-            // The eleventh failed cycle closes the board; a good cycle leaves the count.
-            if (!cycle() && ++m_retryCount > MAX_FAILED_CYCLES) {
-                closeHandle();
-                m_retryCount = 0;
-                m_connection = CONNECTION_OPEN;
-            }
-            break;
-        default:
-            if (ZqDakt::reset(&m_instanceId) || m_retryCount >= MAX_RETRIES) {
-                m_retryCount = 0;
-                m_connection = CONNECTION_OPEN;
-            } else {
-                wait = RESET_RETRY_WAIT_MS;
-            }
-            break;
+        uint32_t wait = 0;
+        {
+            const std::lock_guard<std::mutex> hold(m_passMutex);
+            wait = pass();
         }
-        ++m_passes;
-        notifyPace();
         if (m_stop.load() || (waitEvent(wait) && m_stop.load())) {
             break;
         }
     }
-    closeHandle();
-    m_ended = true;
+    {
+        const std::lock_guard<std::mutex> hold(m_passMutex);
+        closeHandle();
+        m_ended = true;
+    }
     notifyPace();
 }
 
