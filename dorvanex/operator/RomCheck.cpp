@@ -239,9 +239,12 @@ struct RomChecker {
             running = 0;
             uint64_t size = 0;
             // A line that does not parse names no file; "." alone is a folder, and folders
-            // are never opened.
-            if (lineParsed && zqp::fileSize(fileName.c_str(), size)) {
+            // are never opened. The size is the open file's: one look-up of the path a file.
+            if (lineParsed) {
                 file.reset(zqp::openFile(fileName.c_str(), "rb"));
+            }
+            if (file && !zqp::streamSize(file.get(), size)) {
+                file.reset();
             }
             if (!file) {
                 fileState = FileState::FAILED;
@@ -260,7 +263,11 @@ struct RomChecker {
                 remaining = 0;
                 fileState = FileState::LAST_READ;
             }
-            const size_t got = chunk > 0 ? std::fread(buffer.get(), 1, chunk, file.get()) : 0;
+            // Straight into the buffer at the file's offset, past the stream's own buffering.
+            uint64_t got = chunk > 0 ? zqp::readAt(file.get(), fileBytes, buffer.get(), chunk) : 0;
+            if (got == UINT64_MAX) {
+                got = 0;
+            }
             fileBytes += got;
             processed += got;
             if (got != chunk) {

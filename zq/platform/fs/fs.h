@@ -36,6 +36,9 @@ uint64_t readAt(std::FILE* file, uint64_t offset, void* buffer, uint64_t count);
 
 // Size of a regular file; false when it cannot be read (missing, a folder ...).
 bool fileSize(const char16_t* path, uint64_t& size);
+// Size of the regular file an open stream reads; false for anything else. Spares a second
+// look-up of the path when the file is opened anyway.
+bool streamSize(std::FILE* file, uint64_t& size);
 // Creation (birth, or last change when the file system keeps none), last access and last
 // write times in seconds since 1970; each output may be null.
 bool fileTimes(const char16_t* path, int64_t* creation, int64_t* access, int64_t* write);

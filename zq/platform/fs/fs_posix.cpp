@@ -396,6 +396,15 @@ bool fileSize(const char16_t* const path, uint64_t& size) {
     return true;
 }
 
+bool streamSize(std::FILE* const file, uint64_t& size) {
+    struct stat st {};
+    if (file == nullptr || fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return false;
+    }
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
 bool fileTimes(const char16_t* const path, int64_t* const creation, int64_t* const access,
                int64_t* const write) {
     return nativeTimes(nativeOf(path), creation, access, write);

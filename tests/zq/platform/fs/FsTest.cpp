@@ -209,6 +209,10 @@ TEST(FsShell, FoldersAndFileFacts) {
     EXPECT_EQ(zqp::openFile(u"pipe", "rb"), nullptr);
     std::FILE* const f = zqp::openFile(u"F.bin", "rb");
     ASSERT_NE(f, nullptr);
+    size = 0;
+    EXPECT_TRUE(zqp::streamSize(f, size));
+    EXPECT_EQ(size, 5u);
+    EXPECT_FALSE(zqp::streamSize(nullptr, size));
     // Reads at an offset leave the stream's own position alone; past the end they come short.
     char two[2] = {};
     EXPECT_EQ(zqp::readAt(f, 3, two, 2), 2u);
