@@ -2,10 +2,13 @@
 // and the winner effect per side, all looping so that the load holds, updated and drawn each
 // frame through the effect manager's sets and the two effect systems (side 0 on the framework's
 // engine, side 1 on the game's own build), against the same instances of both sides made on the
-// framework engine alone and stepped and drawn directly through its manager. One run on one
-// device (headless, 640 x 480), inside a frame's drawing, from the data set's effect archives;
-// repeated and interleaved, CPU time. It prints the ratio of the medians against the goal of
-// 1.15, and side 1's engine time over side 0's on the same instances against 0.9 to 1.1.
+// framework engine alone and stepped and drawn through its manager: the fair peer draws inside
+// the render states each system sets and puts back around its draw; the bare engine (no
+// states, no records) is printed as a floor. The counters give the framework engine's live
+// emitters and particles after a run (the data set's effects keep 50 to 400 alive). One run on
+// one device (headless, 640 x 480), inside a frame's drawing, from the data set's effect
+// archives; repeated and interleaved, CPU time. It prints the ratio of the medians against the
+// goal of 1.15, and side 1's engine time over side 0's on the same instances against 0.9 to 1.1.
 #include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CPmEffectSet.h"
 #include "dorvanex/scene/CPmEffectSystem.h"
@@ -15,7 +18,9 @@
 #include "zq/platform/os/os.h"
 #include "zq/system/ZqSystem.h"
 #include "zq/task/ZqTask.h"
+#include "zq/u/pm/ParticleManager_internal.h"
 #include "zq/u/pm/ZquPmManager.h"
+#include "zq/zq.h"
 
 #include "bench/support/FrameBench.h"
 #include "bench/support/MedianReport.h"
@@ -75,17 +80,59 @@ void frame(const bool side0, const bool side1) {
     }
 }
 
+// The framework engine's live emitters and particles after a run (both systems' side 0 and the
+// peer run on it).
+void liveCounters(benchmark::State& state) {
+    const auto* const pm = ZquPmManager::getParticleManager();
+    if (pm != nullptr) {
+        state.counters["emitters"] = pm->emitterCount();
+        state.counters["particles"] = pm->rot().count() + pm->line().count() + pm->model().count();
+    }
+}
+
 void BM_EffectManager(benchmark::State& state) {
     playSide(0);
     playSide(1);
     for (auto _ : state) {
         frame(true, true);
     }
+    liveCounters(state);
     stopAll();
 }
 
-// Both sides' instances on the framework engine, through its manager alone.
-void BM_FrameworkEngine(benchmark::State& state) {
+// The manager's draw inside the render states each effect system sets around its own, set and
+// put back the same way.
+void drawWithEffectStates(ZquPmManager* const manager) {
+    ZqGlState* const st = ZqGlState::getCurrent();
+    if (st == nullptr) {
+        manager->draw();
+        return;
+    }
+    const ZqGlState::ZBUFFERMODE zMode = st->getZMode();
+    const bool zWrite = st->getZWriteEnable();
+    const bool alphaTest = st->getAlphaTestEnable();
+    const bool alphaBlend = st->getAlphaBlendEnable();
+    const ZqGlState::CULLMODE cull = st->getCullMode();
+    st->setZMode(ZqGlState::ZBUFFERMODE_ON);
+    st->setZWriteEnable(false);
+    st->setAlphaTestEnable(false);
+    st->setAlphaBlendEnable(true);
+    st->setBlendOp(ZqGlState::BLENDOP_ADD);
+    st->setSrcBlend(ZqGlState::BLEND_SRCALPHA);
+    st->setDestBlend(ZqGlState::BLEND_INVSRCALPHA);
+    st->setCullMode(ZqGlState::CULLMODE_NONE);
+    manager->draw();
+    st->setZMode(zMode);
+    st->setZWriteEnable(zWrite);
+    st->setAlphaTestEnable(alphaTest);
+    st->setAlphaBlendEnable(alphaBlend);
+    st->setCullMode(cull);
+}
+
+// Both sides' instances on the framework engine, stepped and drawn through its manager; with
+// states, its draw is wrapped in the render states each effect system sets (the fair peer),
+// without, it is the bare engine (a floor: no states, no records).
+void runFrameworkEngine(benchmark::State& state, const bool withStates) {
     std::vector<ZquPmEffect*> made;
     for (int side = 0; side < 2; ++side) {
         uint32_t n = 0;
@@ -106,13 +153,26 @@ void BM_FrameworkEngine(benchmark::State& state) {
     ZquPmManager* const manager = ZquPmManager::getManager();
     for (auto _ : state) {
         manager->update(FRAME_MS);
-        manager->draw();
+        if (withStates) {
+            drawWithEffectStates(manager);
+        } else {
+            manager->draw();
+        }
     }
+    liveCounters(state);
     for (ZquPmEffect* const fx : made) {
         if (ZquPmManager::getEffect(fx->getHandle()) != nullptr) {
             fx->release();
         }
     }
+}
+
+void BM_FrameworkEngine(benchmark::State& state) {
+    runFrameworkEngine(state, false);
+}
+
+void BM_FrameworkEngineStates(benchmark::State& state) {
+    runFrameworkEngine(state, true);
 }
 
 void BM_Side0(benchmark::State& state) {
@@ -179,14 +239,17 @@ bool runBench(int argc, char** argv) {
     zqbench::MedianReporter reporter(false);
     ok = zqbench::runRepeated(argc, argv, reporter);
     const double ours = reporter.time("BM_EffectManager");
-    const double peer = reporter.time("BM_FrameworkEngine");
+    const double floor = reporter.time("BM_FrameworkEngine");
+    const double peer = reporter.time("BM_FrameworkEngineStates");
     const double side0 = reporter.time("BM_Side0");
     const double side1 = reporter.time("BM_Side1");
-    std::printf("effect manager and both systems %.1f us, framework engine alone %.1f us "
-                "per frame; side 1 %.1f us, side 0 %.1f us\n",
-                ours, peer, side1, side0);
-    zqbench::printFigure("effects against the framework engine", peer > 0.0 ? ours / peer : 0.0,
-                         zqbench::Goal::AT_MOST, GOAL);
+    std::printf("effect manager and both systems %.1f us, framework engine with the systems' "
+                "render states %.1f us, bare %.1f us per frame; side 1 %.1f us, side 0 %.1f us\n",
+                ours, peer, floor, side1, side0);
+    zqbench::printFigure("effects against the framework engine with states (fair)",
+                         peer > 0.0 ? ours / peer : 0.0, zqbench::Goal::AT_MOST, GOAL);
+    std::printf("effects against the bare framework engine (floor, for reference)  %.2f\n",
+                floor > 0.0 ? ours / floor : 0.0);
     const double sides = side0 > 0.0 ? side1 / side0 : 0.0;
     std::printf("side 1 over side 0  %.2f  goal %.1f to %.1f  %s\n", sides, SIDE_LOW, SIDE_HIGH,
                 sides >= SIDE_LOW && sides <= SIDE_HIGH ? "met" : "missed");
@@ -199,6 +262,7 @@ bool runBench(int argc, char** argv) {
 
 BENCHMARK(BM_EffectManager)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameworkEngine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameworkEngineStates)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Side0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Side1)->Unit(benchmark::kMicrosecond);
 
