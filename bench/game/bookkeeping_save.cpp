@@ -1,11 +1,12 @@
-// bookkeepingSave (two durable 358,652-byte copies, each read back, and a line appended to the
-// save log, through the real disk in a temporary folder) set in the same run against a peer
-// doing the same plainly with POSIX calls on the same bytes: for each drive write a temporary
-// file, fsync it, rename it over the copy, fsync the folder and read the copy back, then append
-// a line of the same length to a log. The peer's copies are checked equal to the save's first.
-// Runs are repeated and interleaved, timed by the wall clock; the closing lines give the save's
-// median as a multiple of the peer's (goal: at most 1.2) and its time against one 16.7 ms
-// frame.
+// bookkeepingSave (two durable 358,652-byte copies, each read back, a line appended to the save
+// log and the zero-coin entry appended to the set-clock log, each log synced, through the real
+// disk in a temporary folder) set in the same run against a peer doing the same plainly with
+// POSIX calls on the same bytes: for each drive write a temporary file, fsync it, rename it over
+// the copy, fsync the folder and read the copy back, then append lines of the same lengths to
+// two logs, each synced. The peer's copies are checked equal to the save's first; the peer does
+// not encode the store (the save builds the file from it every time). Runs are repeated and
+// interleaved, timed by the wall clock; the closing lines give the save's median as a multiple
+// of the peer's (goal: at most 1.2) and its time against one 16.7 ms frame.
 #include "dorvanex/core/opdata/CBookkeepings.h"
 
 #include "bench/support/MedianReport.h"
@@ -28,6 +29,9 @@ namespace {
 constexpr size_t FILE_BYTES = 358652;
 // The save log's line: seven day counts of one coin and six zeros.
 constexpr const char* LOG_LINE = "1 0 0 0 0 0 0\n";
+// The set-clock log's entry a save makes (its zero-coin addition), of the same length.
+constexpr const char* CLOCK_ENTRY =
+    "CBookkeepings::AddCoin addcount 0 1765584000\n\t2026-12-13(Sun) 00:00:00\n";
 
 // Drives e: and f: in a temporary folder for the whole program, with a store to save.
 class Drives {
@@ -126,17 +130,25 @@ bool plainCopy(const std::filesystem::path& folder, const std::vector<uint8_t>& 
     return back == bytes;
 }
 
+// Appends a line to a log and syncs it, as the save's logs are written.
+bool appendSynced(const std::string& path, const char* const line) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    const size_t length = std::strlen(line);
+    const bool ok = ::write(fd, line, length) == static_cast<ssize_t>(length) && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
 bool plainSave(const Drives& d, std::vector<uint8_t>& back) {
     for (int drive = 0; drive < 2; ++drive) {
         if (!plainCopy(d.folder(drive), d.m_bytes, back)) {
             return false;
         }
     }
-    const std::string log = (d.folder(0) / "PEER_save_log.txt").string();
-    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    const size_t length = std::strlen(LOG_LINE);
-    const bool ok = fd >= 0 && ::write(fd, LOG_LINE, length) == static_cast<ssize_t>(length);
-    return fd >= 0 && ::close(fd) == 0 && ok;
+    return appendSynced((d.folder(0) / "PEER_save_log.txt").string(), LOG_LINE) &&
+           appendSynced((d.folder(0) / "PEER_setc_log.txt").string(), CLOCK_ENTRY);
 }
 
 void plain(benchmark::State& state) {
