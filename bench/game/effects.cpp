@@ -20,7 +20,6 @@
 #include "zq/task/ZqTask.h"
 #include "zq/u/pm/ParticleManager_internal.h"
 #include "zq/u/pm/ZquPmManager.h"
-#include "zq/zq.h"
 
 #include "bench/support/FrameBench.h"
 #include "bench/support/MedianReport.h"
@@ -100,35 +99,6 @@ void BM_EffectManager(benchmark::State& state) {
     stopAll();
 }
 
-// The manager's draw inside the render states each effect system sets around its own, set and
-// put back the same way.
-void drawWithEffectStates(ZquPmManager* const manager) {
-    ZqGlState* const st = ZqGlState::getCurrent();
-    if (st == nullptr) {
-        manager->draw();
-        return;
-    }
-    const ZqGlState::ZBUFFERMODE zMode = st->getZMode();
-    const bool zWrite = st->getZWriteEnable();
-    const bool alphaTest = st->getAlphaTestEnable();
-    const bool alphaBlend = st->getAlphaBlendEnable();
-    const ZqGlState::CULLMODE cull = st->getCullMode();
-    st->setZMode(ZqGlState::ZBUFFERMODE_ON);
-    st->setZWriteEnable(false);
-    st->setAlphaTestEnable(false);
-    st->setAlphaBlendEnable(true);
-    st->setBlendOp(ZqGlState::BLENDOP_ADD);
-    st->setSrcBlend(ZqGlState::BLEND_SRCALPHA);
-    st->setDestBlend(ZqGlState::BLEND_INVSRCALPHA);
-    st->setCullMode(ZqGlState::CULLMODE_NONE);
-    manager->draw();
-    st->setZMode(zMode);
-    st->setZWriteEnable(zWrite);
-    st->setAlphaTestEnable(alphaTest);
-    st->setAlphaBlendEnable(alphaBlend);
-    st->setCullMode(cull);
-}
-
 // Both sides' instances on the framework engine, stepped and drawn through its manager; with
 // states, its draw is wrapped in the render states each effect system sets (the fair peer),
 // without, it is the bare engine (a floor: no states, no records).
@@ -154,7 +124,8 @@ void runFrameworkEngine(benchmark::State& state, const bool withStates) {
     for (auto _ : state) {
         manager->update(FRAME_MS);
         if (withStates) {
-            drawWithEffectStates(manager);
+            drawInEffectStates([](void* const m) { static_cast<ZquPmManager*>(m)->draw(); },
+                               manager);
         } else {
             manager->draw();
         }

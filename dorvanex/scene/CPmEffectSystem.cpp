@@ -9,13 +9,10 @@
 std::unique_ptr<CPmEffectSystem> CPmEffectSystem::m_pInstance;
 std::unique_ptr<CP2EffectSystem> CP2EffectSystem::m_pInstance;
 
-namespace {
-
-// Draws an engine's particles with the states particles need, then puts back the five it set.
-void drawWithStates(PmEngine& engine) {
+void drawInEffectStates(void (*const draw)(void*), void* const context) {
     ZqGlState* const state = ZqGlState::getCurrent();
     if (state == nullptr) {
-        engine.draw();
+        draw(context);
         return;
     }
     const ZqGlState::ZBUFFERMODE zMode = state->getZMode();
@@ -31,15 +28,13 @@ void drawWithStates(PmEngine& engine) {
     state->setSrcBlend(ZqGlState::BLEND_SRCALPHA);
     state->setDestBlend(ZqGlState::BLEND_INVSRCALPHA);
     state->setCullMode(ZqGlState::CULLMODE_NONE);
-    engine.draw();
+    draw(context);
     state->setZMode(zMode);
     state->setZWriteEnable(zWrite);
     state->setAlphaTestEnable(alphaTest);
     state->setAlphaBlendEnable(alphaBlend);
     state->setCullMode(cull);
 }
-
-} // namespace
 
 // ---- CEffectSystemBase ---------------------------------------------------------------------
 
@@ -61,7 +56,8 @@ void CEffectSystemBase::update(const float dt) {
 }
 
 void CEffectSystemBase::draw() {
-    drawWithStates(getPmEngine(m_engine));
+    drawInEffectStates([](void* const engine) { static_cast<PmEngine*>(engine)->draw(); },
+                       &getPmEngine(m_engine));
 }
 
 void CEffectSystemBase::releaseEngine() {

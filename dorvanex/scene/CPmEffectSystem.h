@@ -13,6 +13,10 @@
 
 class CPmEffectSet;
 
+// Calls draw(context) with the render states particles need, then puts back the five it set:
+// the systems' draw, and anything that must draw particles as they do.
+void drawInEffectStates(void (*draw)(void*), void* context);
+
 // What both systems share: the engine they drive, the sets registered with them, and the
 // per-frame update and draw.
 class CEffectSystemBase {
