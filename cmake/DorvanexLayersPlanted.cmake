@@ -17,19 +17,9 @@ set(_plants
     "dorvanex/Loose.cpp|zq/zq.h"
     "dorvanex/core/render/GameRender.cpp|dorvanex/core/cabinet/CCredit.h"
     "dorvanex/core/input/CInputManager.cpp|dorvanex/core/opdata/CGameSettings.h")
+include(${CMAKE_CURRENT_LIST_DIR}/DorvanexPlantedCheck.cmake)
 foreach(_plant ${_plants})
-    string(REPLACE "|" ";" _parts "${_plant}")
-    list(GET _parts 0 _file)
-    execute_process(
-        COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} "-DPLANT=${_plant}"
-                -P ${CMAKE_CURRENT_LIST_DIR}/DorvanexLayersCheck.cmake
-        RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
-    if(_rc EQUAL 0)
-        message(FATAL_ERROR "The layering check passed with ${_plant} planted")
-    endif()
-    string(FIND "${_err}" "${_file}: " _at)
-    if(_at EQUAL -1)
-        message(FATAL_ERROR "The layering check failed for another reason with ${_plant}:\n${_err}")
-    endif()
+    dorvanex_expect_planted_failure(${CMAKE_CURRENT_LIST_DIR}/DorvanexLayersCheck.cmake
+                                    "layering" "${_plant}")
 endforeach()
 message(STATUS "The layering check fails on every planted include")

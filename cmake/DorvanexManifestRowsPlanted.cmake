@@ -10,20 +10,9 @@ set(_plant_2 "tools/dataset/DataSetHud.cpp|constexpr uint32_t BADGE = 52;\nbool 
 set(_plant_3 "dorvanex/core/play/CGameWork.cpp|constexpr uint32_t PANEL = 53;\nconst CResourceRequest r = {PANEL, KIND_TEXTURE};")
 set(_plant_4 "dorvanex/operator/CTMScene.cpp|constexpr int32_t CARDS[] = {900, 901};\nvoid plant() { for (const int32_t row : CARDS) {} }")
 set(_plant_5 "dorvanex/screens/CTitle.cpp|constexpr int32_t LOGO_TEXTURE = 170;")
+include(${CMAKE_CURRENT_LIST_DIR}/DorvanexPlantedCheck.cmake)
 foreach(_i RANGE 5)
-    set(_plant "${_plant_${_i}}")
-    string(FIND "${_plant}" "|" _bar)
-    string(SUBSTRING "${_plant}" 0 ${_bar} _file)
-    execute_process(
-        COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} "-DPLANT=${_plant}"
-                -P ${CMAKE_CURRENT_LIST_DIR}/DorvanexManifestRowsCheck.cmake
-        RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
-    if(_rc EQUAL 0)
-        message(FATAL_ERROR "The manifest-row check passed with ${_plant} planted")
-    endif()
-    string(FIND "${_err}" "${_file}: " _at)
-    if(_at EQUAL -1)
-        message(FATAL_ERROR "The manifest-row check failed for another reason with ${_plant}:\n${_err}")
-    endif()
+    dorvanex_expect_planted_failure(${CMAKE_CURRENT_LIST_DIR}/DorvanexManifestRowsCheck.cmake
+                                    "manifest-row" "${_plant_${_i}}")
 endforeach()
 message(STATUS "The manifest-row check fails on every planted row number")
