@@ -136,6 +136,7 @@
 #include "zq/io/ZqLedController.h"
 #include "zq/io/ZqMarlox4.h"
 #include "zq/io/ZqSciPacket.h"
+#include "zq/io/ZqSerialNodeDevice.h"
 #include "zq/io/ZqTicketDispenser.h"
 #include "zq/net/ZqClientSocket.h"
 #include "zq/net/ZqHttpConnection.h"
