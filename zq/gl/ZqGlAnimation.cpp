@@ -3,6 +3,7 @@
 #include "zq/file/ZqByteReader.h"
 #include "zq/gl/ZqGlAnimationFormat.h"
 #include "zq/gl/ZqGlKeyFrame.h"
+#include "zq/gl/ZqGlKeyFrameResource_internal.h"
 #include "zq/gl/ZqGlResourceFile_internal.h"
 #include "zq/platform/os/lasterror.h"
 #include "zq/system/ZqError.h"
@@ -37,6 +38,8 @@ struct ZqGlAnimationTraits : zq_gl::ResourceFile<0, 0x1FFFFF>,
     }
 };
 
+template class ZqGlKeyFrameResource<ZqGlAnimation, ZqGlAnimationTraits>;
+
 namespace {
 
 float chooseRate(const float rate, const ZqByteReader& in) {
@@ -53,42 +56,8 @@ float chooseRate(const float rate, const ZqByteReader& in) {
 
 using zqanim::within;
 
-void ZqGlAnimation::sysInit() {
-    init(POOL_SIZE);
-}
-
-void ZqGlAnimation::sysQuit() {
-    quit();
-}
-
-ZqGlAnimation* ZqGlAnimation::create(const char16_t* const name, const void* const data,
-                                     const uint32_t size, const float rate) {
-    return createResource(name, data, size, rate);
-}
-
-ZqGlAnimation* ZqGlAnimation::create(const char16_t* const name, const char16_t* const path,
-                                     const float rate) {
-    return createResourceFile(name, path, rate);
-}
-
-ZqGlAnimation* ZqGlAnimation::reload(const void* const data, const uint32_t size,
-                                     const float rate) {
-    return reloadResource(data, size, rate);
-}
-
-ZqGlAnimation* ZqGlAnimation::reload(const char16_t* const path, const float rate) {
-    return reloadResourceFile(path, rate);
-}
-
-unsigned int ZqGlAnimation::release() {
-    return releaseResource();
-}
-
 void ZqGlAnimation::releaseBody() {
-    if (m_pKeyFrame != nullptr) {
-        m_pKeyFrame->release();
-        m_pKeyFrame = nullptr;
-    }
+    releaseKeyFrame();
     m_vBones.clear();
     m_vBones.shrink_to_fit();
     m_vTrackBones.clear();

@@ -3,6 +3,7 @@
 #include "zq/file/ZqByteReader.h"
 #include "zq/gl/ZqGlCameraAnimationFormat.h"
 #include "zq/gl/ZqGlKeyFrame.h"
+#include "zq/gl/ZqGlKeyFrameResource_internal.h"
 #include "zq/gl/ZqGlResourceFile_internal.h"
 #include "zq/platform/os/lasterror.h"
 
@@ -33,44 +34,12 @@ struct ZqGlCameraAnimationTraits : zq_gl::ResourceFile<0, 0x10000>,
     }
 };
 
+template class ZqGlKeyFrameResource<ZqGlCameraAnimation, ZqGlCameraAnimationTraits>;
+
 using zqanim::within;
 
-void ZqGlCameraAnimation::sysInit() {
-    init(POOL_SIZE);
-}
-
-void ZqGlCameraAnimation::sysQuit() {
-    quit();
-}
-
-ZqGlCameraAnimation* ZqGlCameraAnimation::create(const char16_t* const name, const void* const data,
-                                                 const uint32_t size, const float rate) {
-    return createResource(name, data, size, rate);
-}
-
-ZqGlCameraAnimation* ZqGlCameraAnimation::create(const char16_t* const name,
-                                                 const char16_t* const path, const float rate) {
-    return createResourceFile(name, path, rate);
-}
-
-ZqGlCameraAnimation* ZqGlCameraAnimation::reload(const void* const data, const uint32_t size,
-                                                 const float rate) {
-    return reloadResource(data, size, rate);
-}
-
-ZqGlCameraAnimation* ZqGlCameraAnimation::reload(const char16_t* const path, const float rate) {
-    return reloadResourceFile(path, rate);
-}
-
-unsigned int ZqGlCameraAnimation::release() {
-    return releaseResource();
-}
-
 void ZqGlCameraAnimation::releaseBody() {
-    if (m_pKeyFrame != nullptr) {
-        m_pKeyFrame->release();
-        m_pKeyFrame = nullptr;
-    }
+    releaseKeyFrame();
 }
 
 struct ZqGlCameraAnimation::Content {

@@ -3,6 +3,7 @@
 #include "zq/file/ZqByteReader.h"
 #include "zq/gl/ZqGlAnimationFormat.h"
 #include "zq/gl/ZqGlKeyFrame.h"
+#include "zq/gl/ZqGlKeyFrameResource_internal.h"
 #include "zq/gl/ZqGlResourceFile_internal.h"
 #include "zq/platform/os/lasterror.h"
 #include "zq/system/ZqError.h"
@@ -41,47 +42,12 @@ struct ZqGlTextureAnimationTraits : zq_gl::ResourceFile<20, 0x10000>,
     }
 };
 
+template class ZqGlKeyFrameResource<ZqGlTextureAnimation, ZqGlTextureAnimationTraits>;
+
 using zqanim::within;
 
-void ZqGlTextureAnimation::sysInit() {
-    init(POOL_SIZE);
-}
-
-void ZqGlTextureAnimation::sysQuit() {
-    quit();
-}
-
-ZqGlTextureAnimation* ZqGlTextureAnimation::create(const char16_t* const name,
-                                                   const void* const data, const uint32_t size,
-                                                   const float fps) {
-    return createResource(name, data, size, fps);
-}
-
-ZqGlTextureAnimation* ZqGlTextureAnimation::create(const char16_t* const name,
-                                                   const char16_t* const fileName,
-                                                   const float fps) {
-    return createResourceFile(name, fileName, fps);
-}
-
-ZqGlTextureAnimation* ZqGlTextureAnimation::reload(const void* const data, const uint32_t size,
-                                                   const float fps) {
-    return reloadResource(data, size, fps);
-}
-
-ZqGlTextureAnimation* ZqGlTextureAnimation::reload(const char16_t* const fileName,
-                                                   const float fps) {
-    return reloadResourceFile(fileName, fps);
-}
-
-unsigned int ZqGlTextureAnimation::release() {
-    return releaseResource();
-}
-
 void ZqGlTextureAnimation::releaseBody() {
-    if (m_pKeyFrame != nullptr) {
-        m_pKeyFrame->release();
-        m_pKeyFrame = nullptr;
-    }
+    releaseKeyFrame();
     m_vMaterialNameIds.clear();
     m_vMaterialNameIds.shrink_to_fit();
     m_vInfos.clear();
