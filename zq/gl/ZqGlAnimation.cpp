@@ -28,12 +28,11 @@ struct ZqGlAnimationTraits : zq_gl::ResourceFile<0, 0x1FFFFF>,
     }
     static uint32_t takeOver(T& live, T& fresh) {
         live.releaseBody();
-        live.m_pKeyFrame = fresh.m_pKeyFrame;
+        live.takeKeyFrame(fresh);
         live.m_vBones = std::move(fresh.m_vBones);
         live.m_vTrackBones = std::move(fresh.m_vTrackBones);
         live.m_nrBones = fresh.m_nrBones;
         live.m_scaling = fresh.m_scaling;
-        fresh.m_pKeyFrame = nullptr;
         return 0;
     }
 };

@@ -28,8 +28,7 @@ struct ZqGlCameraAnimationTraits : zq_gl::ResourceFile<0, 0x10000>,
     }
     static uint32_t takeOver(T& live, T& fresh) {
         live.releaseBody();
-        live.m_pKeyFrame = fresh.m_pKeyFrame;
-        fresh.m_pKeyFrame = nullptr;
+        live.takeKeyFrame(fresh);
         return 0;
     }
 };

@@ -54,5 +54,12 @@ protected:
         }
     }
 
+    // A reload's take-over: fresh's key-frame set becomes this one's (this one's released
+    // before), fresh keeps none.
+    void takeKeyFrame(ZqGlKeyFrameResource& fresh) {
+        m_pKeyFrame = fresh.m_pKeyFrame;
+        fresh.m_pKeyFrame = nullptr;
+    }
+
     ZqGlKeyFrame* m_pKeyFrame = nullptr;
 };

@@ -36,8 +36,7 @@ struct ZqGlTextureAnimationTraits : zq_gl::ResourceFile<20, 0x10000>,
         live.releaseBody();
         live.m_vMaterialNameIds = std::move(fresh.m_vMaterialNameIds);
         live.m_vInfos = std::move(fresh.m_vInfos);
-        live.m_pKeyFrame = fresh.m_pKeyFrame;
-        fresh.m_pKeyFrame = nullptr;
+        live.takeKeyFrame(fresh);
         return 0;
     }
 };
