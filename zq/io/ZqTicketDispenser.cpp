@@ -4,6 +4,7 @@
 #include "zq/io/ZqSerialNodeDevice_internal.h"
 #include "zq/system/ZqSystem.h"
 
+#include <algorithm>
 #include <vector>
 
 struct ZqTicketDispenser::Unit {
@@ -256,22 +257,17 @@ void ZqTicketDispenser::onReady() {
     const uint32_t now = ZqSystem::getFrameTime();
     for (uint32_t node = 0; node < getNrNodes() && node < works().size(); ++node) {
         Work& w = works()[node];
-        if (now - w.dispenserCheckTime > PERIOD_CHECK) {
-            w.dispenserCheckTime = now;
-            for (const Unit& u : w.dispensers) {
-                if (u.good && u.reported != u.target) {
-                    dispenseStart(node, 0, 0);
-                    break;
-                }
+        // Indexed by ITEM: the dispensers, the counters.
+        const Unit* const units[2] = {w.dispensers, w.counters};
+        uint32_t* const checkTimes[2] = {&w.dispenserCheckTime, &w.counterCheckTime};
+        for (const uint32_t item : {ITEM_DISPENSE, ITEM_COUNT}) {
+            if (now - *checkTimes[item] <= PERIOD_CHECK) {
+                continue;
             }
-        }
-        if (now - w.counterCheckTime > PERIOD_CHECK) {
-            w.counterCheckTime = now;
-            for (const Unit& u : w.counters) {
-                if (u.good && u.reported != u.target) {
-                    countStart(node, 0, 0);
-                    break;
-                }
+            *checkTimes[item] = now;
+            if (std::any_of(units[item], units[item] + 2,
+                            [](const Unit& u) { return u.good && u.reported != u.target; })) {
+                add(node, item, 0, 0);
             }
         }
     }
