@@ -471,8 +471,8 @@ TEST_F(RankingClientTest, SlowServersEndRequestsWithinTheTimeOut) {
     }
 }
 
-// Clients that send a byte now and then hold a worker each until their connection's deadline,
-// and no longer; a good request meanwhile is served at once.
+// Clients that send a byte now and then keep their own connection until its deadline, and no
+// longer; a good request meanwhile is served at once.
 TEST_F(RankingClientTest, ASlowClientCostsOnlyItsOwnConnection) {
     m_connectionDeadlineMs = 3000;
     startServer();
