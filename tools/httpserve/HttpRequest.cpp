@@ -181,9 +181,9 @@ RequestReader::State RequestReader::take(const char* const bytes, const size_t s
         m_text.append(bytes, size);
         const size_t end = m_text.find("\r\n\r\n", from);
         if (end == std::string::npos) {
-            return m_text.size() > MAX_HEAD ? refuse(HEAD_TOO_LARGE) : m_state;
+            return m_text.size() > m_maxHead ? refuse(HEAD_TOO_LARGE) : m_state;
         }
-        if (end > MAX_HEAD) {
+        if (end > m_maxHead) {
             return refuse(HEAD_TOO_LARGE);
         }
         if (readHead(m_text.substr(0, end)) != State::More) {

@@ -30,18 +30,20 @@ struct Request {
 // Reads one request from bytes as they arrive.
 class RequestReader {
 public:
-    // The longest head (request line and headers) taken.
+    // The longest head (request line and headers) taken unless the reader is given another.
     static constexpr size_t MAX_HEAD = 65536;
 
-    // maxBody: the longest body taken; a longer Content-Length is refused with 413.
-    explicit RequestReader(size_t maxBody) : m_maxBody(maxBody) {}
+    // maxBody: the longest body taken, a longer Content-Length is refused with 413; maxHead:
+    // the longest head, a longer one is refused with 431.
+    explicit RequestReader(size_t maxBody, size_t maxHead = MAX_HEAD)
+        : m_maxBody(maxBody), m_maxHead(maxHead) {}
 
     enum class State { More, Done, Refused };
     // Takes the next bytes of the connection; once Done or Refused, takes no more.
     State take(const char* bytes, size_t size);
     State state() const { return m_state; }
     // The status to answer a refused request with: 400 (malformed head or framing), 411
-    // (Transfer-Encoding, no length), 413 (body beyond the limit), 431 (head beyond MAX_HEAD).
+    // (Transfer-Encoding, no length), 413 (body beyond the limit), 431 (head beyond its limit).
     int refusal() const { return m_refusal; }
     // The request once Done.
     const Request& request() const { return m_request; }
@@ -53,6 +55,7 @@ private:
     State readHead(const std::string& head);
 
     size_t m_maxBody;
+    size_t m_maxHead;
     State m_state = State::More;
     int m_refusal = 0;
     bool m_inBody = false;

@@ -25,8 +25,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The longest body of the protocol's requests (an entry).
+// The longest body of the protocol's requests (an entry), and the longest head taken (the
+// game's are a few hundred bytes).
 constexpr size_t MAX_BODY = rankproto::ENTRY_SIZE;
+constexpr size_t MAX_HEAD = 8192;
 // Connections one worker holds at most; a newcomer beyond them ends the oldest that has not
 // yet sent its whole request.
 constexpr size_t MAX_LINKS = 512;
@@ -65,7 +67,7 @@ struct Link {
     // What to wait for next (POLLIN or POLLOUT).
     short waitFor = POLLIN;
     bool closed = false;
-    httpserve::RequestReader reader{MAX_BODY};
+    httpserve::RequestReader reader{MAX_BODY, MAX_HEAD};
     Fault fault;
     std::string reply;
     size_t sent = 0;

@@ -215,6 +215,8 @@ TEST(RankServer, BadFramingIsAnsweredAtOnce) {
         {__LINE__, post("Content-Length: 18446744073709551615\r\n", ""),
          "HTTP/1.1 413 Content Too Large"},
         {__LINE__, post("Content-Length: 1048576\r\n", ""), "HTTP/1.1 413 Content Too Large"},
+        {__LINE__, post("X-Pad: " + std::string(9000, 'x') + "\r\nContent-Length: 36\r\n", get),
+         "HTTP/1.1 431 Request Header Fields Too Large"},
     };
     for (const auto& r : rows) {
         const Clock::time_point asked = Clock::now();
