@@ -193,10 +193,24 @@ std::vector<StoredEntry> RankServer::entries() const {
 
 namespace {
 
-// The image from the entries as one connection sees them.
+// One read transaction: every query inside sees the same entries, whatever is committed
+// meanwhile.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(sqlite3* const db) : m_db(db) { exec(db, "BEGIN"); }
+    ~ReadTransaction() { sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr); }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    sqlite3* const m_db;
+};
+
+// The image from the entries as one connection sees them at one moment.
 std::vector<uint8_t> imageFrom(sqlite3* const db) {
     std::vector<uint8_t> image(rankproto::IMAGE_SIZE, 0);
     const int64_t now = nowSeconds();
+    const ReadTransaction snapshot(db);
     // Best first; ties in arrival order.
     Statement ascending(db, "SELECT name, score, country FROM entries WHERE game = ? "
                             "AND time >= ? ORDER BY score ASC, id ASC LIMIT 100");
