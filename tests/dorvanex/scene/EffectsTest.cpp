@@ -286,6 +286,36 @@ TEST(Effects, FireBurstPlaysWhenItsTimeComesAndTheSlotStopsAfterItsLast) {
     }));
 }
 
+TEST(Effects, ABurstTurnsTheInstanceItStarted) {
+    EXPECT_TRUE(withEffects([] {
+        ASSERT_TRUE(loadBank({6}));
+        CCommonEffectFire* const fire = CCommonEffectFire::getInstance();
+        CCommonEffectFire::Burst straight;
+        straight.kind = 1;
+        CCommonEffectFire::Burst turned = straight;
+        turned.startTime = 100.0f;
+        turned.turnY = 1.5707964f;
+        fire->addBurst(straight);
+        fire->addBurst(turned);
+        fire->startFire();
+        fire->update(100.0f);
+        fire->update(100.0f);
+        const CPmEffectSet* const set = CEffectManager::getInstance()->getSet(0, 6);
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->getNrRecords(), 2u);
+        // Record 0 is the newest: turned a quarter about y, its x axis now along -z; the older
+        // one keeps its x axis along x.
+        ZqMatrix newest(1.0f);
+        ZqMatrix oldest(1.0f);
+        const PmEngine& engine = getPmEngine(set->getEngine());
+        ASSERT_TRUE(engine.getRoot(set->getRecordHandle(0), newest));
+        ASSERT_TRUE(engine.getRoot(set->getRecordHandle(1), oldest));
+        EXPECT_NEAR(newest.m[0][0], 0.0f, 1e-4f);
+        EXPECT_NEAR(std::fabs(newest.m[0][2]), 1.0f, 1e-4f);
+        EXPECT_NEAR(oldest.m[0][0], 1.0f, 1e-4f);
+    }));
+}
+
 TEST(Effects, AFireworkDrawsAlikeOnBothSides) {
     // A red firework (row 6) 500 ms after it went off, drawn over black by either side's
     // engine from the same generator state: the two builds draw the same picture. The data
