@@ -194,9 +194,12 @@ TEST(ZqXml, OnlyWellFormedTextLoads) {
             EXPECT_EQ(xml.loadText(utf16.c_str()), row.wellFormed);
         }
     }
-    // A lone surrogate in UTF-16 text.
-    ZqXml xml(0);
-    EXPECT_FALSE(xml.loadText(u"<a>\xD800</a>"));
+    // Surrogates without their partner in UTF-16 text.
+    for (const char16_t* text : {u"<a>\xD800</a>", u"<a>\xDC00\xD800</a>", u"<a>\xDAFF\xFFDA</a>",
+                                 u"<a x='\xD800\xD800'/>"}) {
+        ZqXml xml(0);
+        EXPECT_FALSE(xml.loadText(text));
+    }
 }
 
 TEST(ZqXml, NavigatesTheTypicalDocument) {

@@ -551,10 +551,10 @@ bool XmlDocument::parse(const std::u16string_view text) const {
     const size_t end = text.find(u'\0');
     const std::u16string_view body = end == std::u16string_view::npos ? text : text.substr(0, end);
     const uint64_t limit = uint64_t{m_state->maxKilobytes} * 1024u;
-    const bool ok =
-        (limit == 0 || uint64_t{body.size()} * 2u <= limit) && xml_detail::isWellFormed(body);
-    const std::string utf8 = ok ? utf16ToUtf8(body) : std::string();
-    return buildTree(utf8, ok);
+    const bool fits =
+        (limit == 0 || uint64_t{body.size()} * 2u <= limit) && !xml_detail::hasLoneSurrogate(body);
+    const std::string utf8 = fits ? utf16ToUtf8(body) : std::string();
+    return buildTree(utf8, fits && xml_detail::isWellFormed(utf8));
 }
 
 bool XmlDocument::parseUtf8(const std::string_view text) const {

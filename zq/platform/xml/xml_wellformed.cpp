@@ -6,7 +6,6 @@
 #include <expat.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <memory>
 
@@ -45,10 +44,17 @@ bool isWellFormed(const std::string_view utf8) {
     return parses(utf8.data(), utf8.size(), "UTF-8");
 }
 
-bool isWellFormed(const std::u16string_view utf16) {
-    // Code units lie in memory little-endian on the machines the framework runs on.
-    static_assert(std::endian::native == std::endian::little);
-    return parses(reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2, "UTF-16LE");
+bool hasLoneSurrogate(const std::u16string_view utf16) {
+    for (size_t i = 0; i < utf16.size(); ++i) {
+        const char16_t c = utf16[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+            utf16[i + 1] <= 0xDFFF) {
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace zqp::xml_detail
