@@ -181,7 +181,9 @@ TEST(ResultsUpload, AcceptedGoesToTheTotalResultFailureAndDeclineEndThePlay) {
         FrontEnd f;
         f.check("a played long jump", [&row] {
             setNetwork(true);
-            setRankingTimeout(2000);
+            // The dripping server is given up at the time-out; the others answer well within
+            // a bound a loaded machine's sanitized TLS handshake cannot reach.
+            setRankingTimeout(row.c == Case::DRIPPING ? 2000 : 20000);
             CGameWork::getInstance().setPlayerName("ABC");
             storeResult(LONG_JUMP, 8.2f, 0, 1);
             CGameWork::getInstance().setAllEventsDone(row.allTen);
