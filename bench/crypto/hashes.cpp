@@ -191,8 +191,10 @@ public:
         makeShift(m_short, SHORT);
     }
 
-    // The finished CRC-32C of n bytes (preset and final complement).
-    __attribute__((target("sse4.2"))) uint32_t operator()(const uint8_t* p, size_t n) const {
+    // The finished CRC-32C of n bytes (preset and final complement). Called, not inlined into
+    // the timing loop, as ours is.
+    __attribute__((target("sse4.2"), noinline)) uint32_t operator()(const uint8_t* p,
+                                                                    size_t n) const {
         uint64_t r = 0xFFFFFFFFu;
         while (n >= 3 * LONG) {
             r = round(r, p, LONG, m_long);
