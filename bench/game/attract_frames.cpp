@@ -72,16 +72,6 @@ struct FrameCost {
     double rasteriser = 0.0;
 };
 
-// A thread's processor clock, by its id (any thread of the process).
-double threadClockMs(const pid_t tid) {
-    const clockid_t clock = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6u);
-    timespec ts{};
-    if (clock_gettime(clock, &ts) != 0) {
-        return 0.0;
-    }
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
 bool isRasteriser(const pid_t tid) {
     std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/comm");
     std::string name;
@@ -109,7 +99,7 @@ public:
             if (added) {
                 it->second.rasteriser = isRasteriser(tid);
             }
-            const double now = threadClockMs(tid);
+            const double now = zqbench::threadCpuMs(tid);
             const double spent = std::max(0.0, now - it->second.last);
             it->second.last = now;
             (it->second.rasteriser ? rasteriser : ours) += spent;

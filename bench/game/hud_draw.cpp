@@ -122,19 +122,7 @@ void BM_Hud(benchmark::State& state) {
 
 // The peer: the same quads through a straight batch (one buffer, one draw per texture).
 void BM_QuadBatch(benchmark::State& state) {
-    Scene& s = *gScene;
-    zqbench::QuadBatch batch(static_cast<uint32_t>(s.slots.size()), 640.0f, 480.0f);
-    if (!batch.ok()) {
-        state.SkipWithError("the batch's program did not build");
-        return;
-    }
-    const std::vector<zqbench::QuadBatch::Quad> quads = zqbench::batchQuads(batch, s.slots);
-    if (!batch.drawsCleanly(quads)) {
-        state.SkipWithError("the device refused a call of the batch");
-        return;
-    }
-    zqbench::timeFinishedFrames(state, [&batch, &quads] { batch.draw(quads); });
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * s.quads);
+    zqbench::runBatchedSlots(state, gScene->slots, 640.0f, 480.0f, gScene->quads);
 }
 
 // For reference: as many quads through the framework's sprite helper, one draw a quad.

@@ -4,6 +4,7 @@
 // draw. For the drawing benchmarks' peer. Depends on the layout queues (dorvanex dld).
 #pragma once
 
+#include "bench/support/FinishedFrame.h"
 #include "bench/support/QuadBatch.h"
 #include "dorvanex/dld/CDldDraw.h"
 #include "zq/gl/ZqGlTexture.h"
@@ -60,6 +61,24 @@ inline std::vector<QuadBatch::Quad> batchQuads(QuadBatch& batch,
         quads.begin(), quads.end(),
         [](const QuadBatch::Quad& a, const QuadBatch::Quad& b) { return a.texture < b.texture; });
     return quads;
+}
+
+// The peer's benchmark body: the slots' quads through a straight batch on a width x height
+// target, whole frames (timeFinishedFrames), itemsPerFrame counted a frame.
+inline void runBatchedSlots(benchmark::State& state, const std::vector<CDldQuadSlot>& slots,
+                            const float width, const float height, const int64_t itemsPerFrame) {
+    QuadBatch batch(static_cast<uint32_t>(slots.size()), width, height);
+    if (!batch.ok()) {
+        state.SkipWithError("the batch's program did not build");
+        return;
+    }
+    const std::vector<QuadBatch::Quad> quads = batchQuads(batch, slots);
+    if (!batch.drawsCleanly(quads)) {
+        state.SkipWithError("the device refused a call of the batch");
+        return;
+    }
+    timeFinishedFrames(state, [&batch, &quads] { batch.draw(quads); });
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * itemsPerFrame);
 }
 
 } // namespace zqbench

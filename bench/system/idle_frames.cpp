@@ -8,6 +8,7 @@
 #include "zq/system/ZqSystem.h"
 #include "zq/task/ZqTask.h"
 
+#include "bench/support/FinishedFrame.h"
 #include "bench/support/MedianReport.h"
 #include <SDL.h>
 
@@ -33,26 +34,10 @@ constexpr uint32_t FRAMES = 220;
 constexpr int WIDTH = 1024;
 constexpr int HEIGHT = 768;
 
-double processCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
 double wallMs() {
     return std::chrono::duration<double, std::milli>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// A thread's processor clock, by its id (any thread of the process), milliseconds.
-double threadClockMs(const pid_t tid) {
-    const auto clock = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6u);
-    timespec ts{};
-    if (clock_gettime(clock, &ts) != 0) {
-        return 0.0;
-    }
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 // Where the processor time goes: the frame loop's thread, the driver's rasteriser threads
@@ -88,14 +73,15 @@ struct ThreadSplit {
     }
     void warm() {
         for (const pid_t tid : threads()) {
-            atWarm[tid] = threadClockMs(tid);
+            atWarm[tid] = zqbench::threadCpuMs(tid);
         }
     }
     void end() {
         const pid_t self = gettid();
         for (const pid_t tid : threads()) {
             const auto it = atWarm.find(tid);
-            const double spent = threadClockMs(tid) - (it != atWarm.end() ? it->second : 0.0);
+            const double spent =
+                zqbench::threadCpuMs(tid) - (it != atWarm.end() ? it->second : 0.0);
             (tid == self ? main : isRasteriser(tid) ? rasteriser : other) += spent;
         }
     }
@@ -112,11 +98,11 @@ struct FrameMeter {
     bool frame() {
         if (starts.size() == WARM_UP_FRAMES) {
             split.warm();
-            cpuAtWarm = processCpuMs();
+            cpuAtWarm = zqbench::processCpuMs();
         }
         starts.push_back(wallMs());
         if (starts.size() == WARM_UP_FRAMES + FRAMES + 1) {
-            cpuAtEnd = processCpuMs();
+            cpuAtEnd = zqbench::processCpuMs();
             split.end();
             return false;
         }
