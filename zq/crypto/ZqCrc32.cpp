@@ -40,17 +40,14 @@ constexpr size_t SHORT_BLOCK = 256;
 
 using ShiftTable = std::array<std::array<uint32_t, 256>, 4>;
 
-constexpr ShiftTable makeShift(const size_t zeros) {
-    // Each of the 32 register bits moved past the zero bytes, then every byte value's image as
-    // the sum of its bits' images.
-    std::array<uint32_t, 32> bit{};
-    for (uint32_t b = 0; b < 32; ++b) {
-        uint32_t r = 1u << b;
-        for (size_t i = 0; i < zeros; ++i) {
-            r = (r >> 8) ^ TABLES[0][r & 0xFFu];
-        }
-        bit[b] = r;
-    }
+constexpr uint32_t shift(const ShiftTable& t, const uint32_t reg) {
+    return t[0][reg & 0xFFu] ^ t[1][(reg >> 8) & 0xFFu] ^ t[2][(reg >> 16) & 0xFFu] ^
+           t[3][reg >> 24];
+}
+
+// The table from the images of the 32 register bits: every byte value's image is the sum of
+// its bits' images.
+constexpr ShiftTable tableOf(const std::array<uint32_t, 32>& bit) {
     ShiftTable t{};
     for (uint32_t k = 0; k < 4; ++k) {
         for (uint32_t v = 0; v < 256; ++v) {
@@ -66,13 +63,36 @@ constexpr ShiftTable makeShift(const size_t zeros) {
     return t;
 }
 
-constexpr ShiftTable LONG_SHIFT = makeShift(LONG_BLOCK);
-constexpr ShiftTable SHORT_SHIFT = makeShift(SHORT_BLOCK);
-
-[[maybe_unused]] inline uint32_t shift(const ShiftTable& t, const uint32_t reg) {
-    return t[0][reg & 0xFFu] ^ t[1][(reg >> 8) & 0xFFu] ^ t[2][(reg >> 16) & 0xFFu] ^
-           t[3][reg >> 24];
+// Each register bit moved past SHORT_BLOCK zero bytes, a byte at a time.
+constexpr ShiftTable makeShortShift() {
+    std::array<uint32_t, 32> bit{};
+    for (uint32_t b = 0; b < 32; ++b) {
+        uint32_t r = 1u << b;
+        for (size_t i = 0; i < SHORT_BLOCK; ++i) {
+            r = (r >> 8) ^ TABLES[0][r & 0xFFu];
+        }
+        bit[b] = r;
+    }
+    return tableOf(bit);
 }
+
+constexpr ShiftTable SHORT_SHIFT = makeShortShift();
+
+// Past LONG_BLOCK zero bytes: the short shift again and again (fewer steps than a byte at a
+// time, which the compilers' limits on constant evaluation refuse).
+constexpr ShiftTable makeLongShift() {
+    std::array<uint32_t, 32> bit{};
+    for (uint32_t b = 0; b < 32; ++b) {
+        uint32_t r = 1u << b;
+        for (size_t i = 0; i < LONG_BLOCK / SHORT_BLOCK; ++i) {
+            r = shift(SHORT_SHIFT, r);
+        }
+        bit[b] = r;
+    }
+    return tableOf(bit);
+}
+
+constexpr ShiftTable LONG_SHIFT = makeLongShift();
 
 using Core = uint32_t (*)(uint32_t, const uint8_t*, size_t);
 
