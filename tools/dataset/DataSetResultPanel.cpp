@@ -126,11 +126,16 @@ void addArenaResultPanel(dldw::Layout& l) {
     scoreLayer(l, 20, 2, 2, dldw::DEFAULT_KEYS);
     scoreLayer(l, 23, ROWS, FADE_FRAMES, fadeOut);
     scoreLayer(l, 24, 2, FADE_FRAMES, fadeOut);
-    // The rank badge: the rank strip's element at the layer's origin, which the event places.
+    // The rank badge: the rank strip's element at the layer's origin, which the event places
+    // on the row's rank number. It pops from a little larger about the number's centre, so
+    // that it never reaches the round figures beside it.
     {
+        constexpr int32_t POP = 130;
         dldw::Layer& layer = resetLayer(l, 31, 30);
-        const int32_t pop = addKeys(l, dldfmt::KEY_SCALE, {{0, 160, 160}, {10, 100, 100}});
-        const int32_t origin = addKeys(l, dldfmt::KEY_POSITION, {{0, 0, 0}});
+        const int32_t pop = addKeys(l, dldfmt::KEY_SCALE, {{0, POP, POP}, {10, 100, 100}});
+        const int32_t dx = -static_cast<int32_t>(RANK_W) * (POP - 100) / 200;
+        const int32_t dy = -static_cast<int32_t>(RANK_H) * (POP - 100) / 200;
+        const int32_t origin = addKeys(l, dldfmt::KEY_POSITION, {{0, dx, dy}, {10, 0, 0}});
         layer.tracks.push_back(track(55, 30, origin, pop, dldw::DEFAULT_KEYS));
     }
     // The new-record banner: in, loop, out.
@@ -147,7 +152,8 @@ void paintArenaResultPanel(Canvas& c) {
     };
     row(ROW_Y, ROW_EDGE_RGB, ROW_RGB);
     row(ROW_Y + ROW_H, HIGHLIGHT_EDGE_RGB, HIGHLIGHT_RGB);
-    const char* const labels[3] = {"YOU", "2P", "CPU"};
+    // Player 1, player 2 and the computer, as the rows name them in either mode.
+    const char* const labels[3] = {"1P", "2P", "CPU"};
     for (uint32_t i = 0; i < 3; ++i) {
         drawTextCentred(c, LABELS_X, static_cast<int32_t>(LABELS_Y + i * LABEL_H), LABEL_W, LABEL_H,
                         labels[i], LABEL_SCALE, i == 0 ? BEST_LABEL_RGB : LABEL_RGB);

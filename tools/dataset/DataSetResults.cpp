@@ -129,6 +129,8 @@ ScreenArt makeTotalResult() {
         art.text(std::to_string(d), 4, WHITE, 0, static_cast<int32_t>(TOTAL_DIGITS + d), 26);
     }
     art.text(".", 4, WHITE, 0, static_cast<int32_t>(TOTAL_POINT), 14);
+    art.text("-", 4, WHITE, 0, static_cast<int32_t>(TOTAL_MINUS), 26);
+    art.text(" ", 4, WHITE, 0, static_cast<int32_t>(TOTAL_BLANK), 26);
     for (uint32_t e = 0; e < 10; ++e) {
         art.text(EVENT_TITLES[e], 4, GOLD_RGB, 0, static_cast<int32_t>(TOTAL_EVENT_NAME + e));
     }

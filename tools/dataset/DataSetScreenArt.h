@@ -128,11 +128,16 @@ public:
     }
     // A cell scaled (percent) at the origin: the backgrounds.
     void stretch(const uint32_t layerIndex, const uint32_t c, const int32_t sx, const int32_t sy) {
+        stretchAt(layerIndex, c, 0, 0, sx, sy);
+    }
+    // A cell scaled (percent) with its top left at (x, y).
+    void stretchAt(const uint32_t layerIndex, const uint32_t c, const int32_t x, const int32_t y,
+                   const int32_t sx, const int32_t sy) {
         dldw::Layer& l = m_layout.layers.at(layerIndex);
         dldw::Track t;
         t.index = static_cast<uint16_t>(c);
         t.end = static_cast<int16_t>(l.frames);
-        t.keys[dldfmt::KEY_POSITION] = keys(dldfmt::KEY_POSITION, {{0, 0, 0}});
+        t.keys[dldfmt::KEY_POSITION] = keys(dldfmt::KEY_POSITION, {{0, x, y}});
         t.keys[dldfmt::KEY_SCALE] = keys(dldfmt::KEY_SCALE, {{0, sx, sy}});
         l.tracks.push_back(t);
     }
