@@ -335,19 +335,14 @@ ScreenArt makeBackground() {
     namespace bg = background_layer;
     ScreenArt art(1024, 512, 0);
     art.reserveLayers(bg::COUNT);
-    const auto ground = [&art](const uint32_t from, const uint32_t to) {
-        const uint32_t c = art.area(64, 64);
-        art.canvas().ramp(art.cell(c).x, art.cell(c).y, 64, 64, from, to);
-        return c;
-    };
     const auto show = [&art](const uint32_t layer, const uint32_t c, const uint32_t frames) {
         art.layer(layer, frames);
-        art.stretch(layer, c, 1600, 1200);
+        ground(art, layer, c);
     };
-    const uint32_t mode = ground(0x101840, 0x3050A0);
-    const uint32_t athletes = ground(0x0C2418, 0x1E5A3C);
-    const uint32_t events = ground(0x102030, 0x205060);
-    const uint32_t upload = ground(0x201030, 0x402868);
+    const uint32_t mode = rampCell(art, 0x101840, 0x3050A0);
+    const uint32_t athletes = rampCell(art, 0x0C2418, 0x1E5A3C);
+    const uint32_t events = rampCell(art, 0x102030, 0x205060);
+    const uint32_t upload = rampCell(art, 0x201030, 0x402868);
     show(bg::MODE, mode, LOOP_FRAMES);
     show(bg::MODE_LEAVE, mode, ONCE_FRAMES);
     show(bg::CHARACTER, athletes, LOOP_FRAMES);
