@@ -147,9 +147,9 @@ std::vector<uint8_t> makeProp(const AccessoryRow& a) {
         mesh.rod({-27.5f, 0, 0}, {-12.5f, 0, 0}, 1.4f, 1.4f, ROOT, NO_UV, OPAQUE | 0x302010, 8);
         break;
     case TARGET:
-        // A dome larger than life and thick enough to read edge on: the targets fly far down
-        // the range and are seen nearly level.
-        mesh.rod({0, -5.0f, 0}, {0, 5.0f, 0}, 36.0f, 26.0f, ROOT, NO_UV, c, 16);
+        // A disc larger than life, closed and thick enough to read edge on and from below:
+        // the targets fly far down the range and are seen nearly level.
+        mesh.ellipsoid({0, 0, 0}, {34.0f, 7.0f, 34.0f}, ROOT, NO_UV, c);
         break;
     }
     m.submodels = {mesh.take(0, 0)};
