@@ -49,8 +49,8 @@ std::string genericRowsLoaded() {
 
 TEST(ArenaVenues, TheFallbackIsRecognised) {
     // The halls, crowds, lights and crowd frames of the arena events, the gloves and the ball
-    // are made for what they show; some model and some texture of the manifest still come from
-    // the fallback, so the check below has something to find.
+    // are made for what they show; some texture of the manifest still comes from the fallback,
+    // so the check below has something to find (every model the events load is made now).
     for (const uint32_t row : {241u, 261u, 245u, 246u, 292u, 293u, 296u, 297u, 322u, 333u, 334u,
                                335u, 332u, 1509u, 1510u, 284u, 75u}) {
         EXPECT_FALSE(zqds::isGenericMember(row)) << row;
@@ -63,7 +63,7 @@ TEST(ArenaVenues, TheFallbackIsRecognised) {
             ++(kind == KIND_MODEL ? models : textures);
         }
     }
-    EXPECT_GT(models, 0u);
+    EXPECT_GT(models + textures, 0u);
     EXPECT_GT(textures, 0u);
 }
 
