@@ -46,7 +46,7 @@ constexpr float LAMP_TOP = 450.0f;
 constexpr float LAMP_Z = -700.0f;
 constexpr float LAMP_POST_HALF = 6.0f;
 // The lamps' faces: a dark housing round a light that is brightest in its middle.
-constexpr uint32_t LAMP_FACE_W = 64, LAMP_FACE_H = 48, LAMP_RIM = 4;
+constexpr uint32_t LAMP_FACE_W = 64, LAMP_FACE_H = 64, LAMP_RIM = 5;
 // The crowd: rows of figures on the stands.
 constexpr uint32_t CROWD_ROWS = 4;
 constexpr float FIGURE_HEIGHT = 160.0f;

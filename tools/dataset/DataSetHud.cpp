@@ -248,14 +248,21 @@ constexpr Intro INTROS[] = {
 struct Anchor {
     uint32_t id, second;
     int32_t x, y;
+    // The width of what the anchor places, for player 2's mirror image.
+    int32_t width;
 };
-constexpr Anchor ANCHORS[] = {{2, 3, 16, 16},    {9, 10, 16, 16},   {80, 83, 16, 16},
-                              {81, 84, 88, 16},  {82, 85, 112, 16}, {86, 87, 440, 16},
-                              {89, 90, 600, 70}, {88, 0, 440, 16},  {91, 0, 600, 70},
-                              {92, 0, 0, 0},     {93, 0, 0, 0},     {100, 0, 240, 16}};
-// Player 2's half begins here in each split; in the side-by-side split player 1's ticket row
-// and its target move left to stay inside player 1's half.
-constexpr int32_t HALF_W = 512, HALF_H = 384;
+// The widths: the panel's box, the gauge's frame, the "MAX" mark, the ticket row, one ticket.
+constexpr int32_t PANEL_W = 64, GAUGE_W = 20, MARK_W = 40, ROW_W = 4 * 36 + 32, ICON_W = 32;
+constexpr Anchor ANCHORS[] = {
+    {2, 3, 16, 16, PANEL_W},   {9, 10, 16, 16, PANEL_W},  {80, 83, 16, 16, PANEL_W},
+    {81, 84, 88, 16, GAUGE_W}, {82, 85, 112, 16, MARK_W}, {86, 87, 440, 16, ROW_W},
+    {89, 90, 600, 70, ICON_W}, {88, 0, 440, 16, ROW_W},   {91, 0, 600, 70, ICON_W},
+    {92, 0, 0, 0, ICON_W},     {93, 0, 0, 0, ICON_W},     {100, 0, 240, 16, 0}};
+// Player 2's half begins here in the top and bottom split; in the side-by-side split player 2's
+// layers mirror player 1's across the screen (its panel at the right edge, clear of a single
+// duel's ticket row), and player 1's ticket row and its target move left to stay inside player
+// 1's half.
+constexpr int32_t HALF_H = 384;
 constexpr int32_t SIDE_ROW_X = 300;
 constexpr uint32_t ROW_ANCHOR = 86, TARGET_ANCHOR = 89;
 // The sprints' clocks (layer 87, whose art sits at its origin): anchors 98 and 99 of their
@@ -309,7 +316,7 @@ std::vector<uint8_t> makePanelLayout() {
             if (a.second == 0) {
                 continue;
             }
-            const int32_t secondX = side ? x + HALF_W : x;
+            const int32_t secondX = side ? SCREEN_W - x - a.width : x;
             // A single-mode intro has no player 2 outside the duels, which split side by side.
             const int32_t secondY = side ? a.y : a.y + HALF_H;
             l.tracks.push_back(

@@ -264,8 +264,9 @@ namespace {
 constexpr int32_t QUARTER_X[2] = {256, 768};
 constexpr int32_t QUARTER_Y[2] = {192, 576};
 constexpr int32_t PROMPT_Y = 600;
-// Single play's verdict stands above the athlete, whom the closing shots frame in the middle.
-constexpr int32_t SINGLE_VERDICT_Y = 220;
+// Single play's verdict stands above the athlete, whom the closing shots frame in the middle,
+// and under the record caption.
+constexpr int32_t SINGLE_VERDICT_Y = 270;
 
 bool startsWith(const char* const text, const char* const prefix) {
     return std::string(text).rfind(prefix, 0) == 0;
