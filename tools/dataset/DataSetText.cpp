@@ -301,12 +301,13 @@ std::vector<Caption> placed(std::vector<Caption> rows) {
 bool isButtonPrompt(const char* const text) {
     const std::string t = text;
     const std::string ask = startsWith(text, "P1 ") || startsWith(text, "P2 ") ? t.substr(3) : t;
-    for (const char* const p : {"TAP", "JUMP!", "ANGLE", "SERVE!", "PRESS"}) {
+    for (const char* const p : {"TAP", "JUMP!", "ANGLE", "SERVE!", "PRESS", "MATCH"}) {
         if (ask.rfind(p, 0) == 0) {
             return true;
         }
     }
-    return false;
+    // A button guide's page: "0: RED".
+    return ask.size() > 2 && ask[0] >= '0' && ask[0] <= '9' && ask[1] == ':';
 }
 
 bool isVerdictCaption(const Caption& caption) {

@@ -77,8 +77,8 @@ const std::vector<Caption>& getCaptions();
 // A verdict (YOU WIN, YOU LOSE, P1 WINS, P2 WINS, DRAW): shown long enough to be read by a
 // player who was watching the athlete.
 bool isVerdictCaption(const Caption& caption);
-// A button prompt (TAP ..., JUMP!, ANGLE ..., SERVE!, PRESS ..., of one player or not): shown
-// until the player has done what it asks.
+// A button prompt (TAP ..., JUMP!, ANGLE ..., SERVE!, PRESS ..., a button guide's MATCH ...
+// and "0: RED" pages, of one player or not): shown until the player has done what it asks.
 bool isButtonPrompt(const char* text);
 // The (first) caption of a layout's layer, or null.
 const char* findLayerCaption(uint32_t layoutRow, uint32_t layer);
