@@ -53,6 +53,10 @@ const std::vector<Turn> BREATH_IN = join(trunk(-2, -3, 2), arms(0, 3, 0, 2));
 const std::vector<Turn> SET =
     join(join(join(leg(true, -95, 100, -10), leg(false, -45, 120, 30)), trunk(45, 15, -35)),
          arms(-70, 4, 0, 0));
+// The set: hips raised over the hands, legs straighter, weight forward.
+const std::vector<Turn> SET_RAISED =
+    join(join(join(leg(true, -75, 70, -15), leg(false, -30, 80, 20)), trunk(55, 15, -40)),
+         arms(-80, 4, 0, 0));
 const std::vector<Turn> HALF_SET =
     join(join(legs(-40, 55, -12), trunk(20, 5, -10)), arms(-30, 4, -10, 0));
 const std::vector<Turn> ARMS_UP = arms(0, 165, 0, 5);
@@ -81,6 +85,8 @@ std::vector<Key> keysOf(const ClipPose pose) {
         return {{0.0f, 0, {}}, {0.4f, -12, HALF_SET}, {0.8f, -40, SET}, {1.0f, -40, SET}};
     case ClipPose::STAND_UP:
         return {{0.0f, -40, SET}, {0.5f, -12, HALF_SET}, {1.0f, 0, {}}};
+    case ClipPose::SET:
+        return {{0.0f, -40, SET}, {0.6f, -30, SET_RAISED}, {1.0f, -30, SET_RAISED}};
     case ClipPose::JUMP:
         return {
             {0.0f, 0, {}},
@@ -88,6 +94,18 @@ std::vector<Key> keysOf(const ClipPose pose) {
             {0.45f, 20, join(join(legs(5, 5, 30), trunk(-5, 0, 0)), arms(-160, 5, 0, 0))},
             {0.7f, 25, join(join(legs(-70, 80, 0), trunk(15, 0, 0)), arms(-90, 5, -20, 0))},
             {1.0f, -12, join(join(legs(-40, 60, -20), trunk(15, 0, -5)), arms(-40, 5, -20, 0))}};
+    case ClipPose::HURDLE:
+        // Take-off, the hips highest over the bar at a third of the clip, the trail leg
+        // coming through, back into the stride.
+        return {{0.0f, -3, stride(true)},
+                {0.15f, -8, join(join(legs(-30, 40, -15), trunk(25, 0, -5)), arms(40, 5, -20, 0))},
+                {0.35f, 35,
+                 join(join(join(leg(true, -88, 5, 0), leg(false, 15, 105, 20)), trunk(40, 0, -15)),
+                      join(arm(false, -85, -10), arm(true, 35, -70)))},
+                {0.6f, 20,
+                 join(join(join(leg(true, -35, 10, 0), leg(false, -55, 95, 10)), trunk(20, 0, -8)),
+                      join(arm(false, -20, -40), arm(true, 10, -60)))},
+                {1.0f, -3, stride(false)}};
     case ClipPose::VAULT:
         // Up the pole and over the bar, 180 frames: the take-off at the first button phase
         // (frame 14), hanging on the bending pole by the second (52), upright on it by the

@@ -26,7 +26,7 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
     // The 100 m's clips, at the lengths its run depends on: the gears 36, 30 and 24 frames
     // give speed limits of 6 and 12 m/s; the changes between gears 12 frames, once.
     {7, "100Ready1", 200, false, ClipPose::READY},
-    {8, "100StandUp", 30, false, ClipPose::STAND_UP},
+    {8, "100StandUp", 30, false, ClipPose::SET},
     {9, "100mOneStep", 20, false, ClipPose::RUN},
     {10, "100mbase", 60, true, ClipPose::STAND},
     {11, "100mTwoStepFast", 40, false, ClipPose::RUN},
@@ -46,8 +46,8 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
     // frames at the minimum speed, 25 at the top), the jumps 45 and 30, the failed jump 45.
     {24, "110mrun01", 41, true, ClipPose::RUN},
     {25, "110mrun02", 25, true, ClipPose::RUN},
-    {26, "110mjump01", 45, false, ClipPose::JUMP},
-    {27, "110mjump02", 30, false, ClipPose::JUMP},
+    {26, "110mjump01", 45, false, ClipPose::HURDLE},
+    {27, "110mjump02", 30, false, ClipPose::HURDLE},
     {28, "110mjumpfail", 45, false, ClipPose::FALL},
     {29, "Vaultbase", 60, true, ClipPose::STAND},
     {30, "Vmstart", 330, false, ClipPose::READY},

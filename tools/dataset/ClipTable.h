@@ -16,7 +16,9 @@ enum class ClipPose : uint32_t {
     RUN,      // running and stepping: two strides
     READY,    // ready, start, crouch
     STAND_UP, // rising from the crouch
+    SET,      // a sprint start's set: from the marks the hips rise, and the crouch is held
     JUMP,     // jump, take-off, flight
+    HURDLE,   // over a hurdle: the lead leg straight ahead, the trail leg folded
     THROW,
     LIFT,
     SWING, // racket, foil, gun

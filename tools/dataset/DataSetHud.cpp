@@ -4,6 +4,7 @@
 #include "DataSetText.h"
 #include "DataSetTrackPanels.h"
 #include "dorvanex/dld/CDldFormat.h"
+#include "dorvanex/events/track/common/CTrackLayout.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetBoxing.h"
@@ -15,6 +16,7 @@
 #include "tools/dld/DldWriter.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -215,7 +217,7 @@ constexpr int16_t ANCHORS_FROM = 0;
 constexpr uint32_t GAUGE_FRAME_CELL = 224, BAR_CELL = 225, GAUGE_ANCHOR = 121;
 constexpr uint32_t PANEL_BOX_CELL = 107, MAX_CELL = 110, NEEDLE_CELL = 111, BEST_CELL = 112;
 constexpr uint32_t PLATE_CELL = 106, PLATES_CELL = 127, BEST_ANCHOR = 114, TICKET_CELL = 202;
-constexpr uint32_t FIRST_SLOT = 122, TITLE_CELLS = 130;
+constexpr uint32_t FIRST_SLOT = 122, TITLE_CELLS = CTrackLayout::FIRST_TITLE_CELL;
 constexpr uint32_t BAR_H = 100, BAR_W = 16;
 constexpr uint32_t TICKET_W = 32, TICKET_H = 20, SLOT_STEP = 36;
 // The titles stand still, centred across the 1024-pixel screen just under the panel's top row
@@ -224,24 +226,41 @@ constexpr uint32_t TICKET_W = 32, TICKET_H = 20, SLOT_STEP = 36;
 // a title that slid in would replay its entrance, cut at the screen's edge, on every loop.
 constexpr int32_t SCREEN_W = 1024, TITLE_Y = 132;
 constexpr uint32_t TITLE_SCALE = 3;
-// Title 10: the single-mode intro layer that the 100 m and the hurdles share.
-constexpr const char* SPRINTS_TITLE = "100M / 110M H";
+// The single-mode intro layer that the 100 m and the hurdles share carries, in place of a title,
+// an anchor per race where the race draws its own title.
+constexpr uint32_t SPRINTS_INTRO = 61;
+constexpr uint32_t TITLE_ANCHORS = CTrackLayout::FIRST_TITLE_ANCHOR;
+// Intro layers, the title each shows (the event's) and where. The long jump's introduction
+// camera holds its athlete, marker overhead, right under the usual place: its title stands
+// below the athlete's feet and the introduction's prompt instead.
+constexpr int32_t TITLE_LOW_Y = 660;
 // How a battle splits the screen: single-mode intros place player 1's layers alone; a battle's
 // layers of player 2 go into its own half (the duels' computer opponent takes that place too).
 enum class Split { SINGLE, TOP_BOTTOM, SIDE };
-// Intro layers, the title each shows (index into the titles) and the split of the events that
-// play it. The duels' intros (boxing, table tennis, fencing) serve both modes.
+// Intro layers, the title each shows, where, and the split of the events that play it. The
+// duels' intros (boxing, table tennis, fencing) serve both modes.
 struct Intro {
     uint32_t layer, title;
+    int32_t y;
     Split split;
 };
-constexpr Intro INTROS[] = {
-    {61, 10, Split::SINGLE},    {63, 2, Split::SINGLE},     {62, 3, Split::SINGLE},
-    {10, 4, Split::SIDE},       {65, 5, Split::SINGLE},     {66, 6, Split::SINGLE},
-    {64, 7, Split::SINGLE},     {56, 8, Split::SIDE},       {12, 9, Split::SIDE},
-    {80, 0, Split::TOP_BOTTOM}, {81, 1, Split::SIDE},       {83, 2, Split::TOP_BOTTOM},
-    {82, 3, Split::SIDE},       {85, 5, Split::TOP_BOTTOM}, {86, 6, Split::SIDE},
-    {84, 7, Split::SIDE}};
+constexpr Intro INTROS[] = {{SPRINTS_INTRO, 0, TITLE_Y, Split::SINGLE},
+                            {SPRINTS_INTRO, 1, TITLE_Y, Split::SINGLE},
+                            {63, 2, TITLE_LOW_Y, Split::SINGLE},
+                            {62, 3, TITLE_Y, Split::SINGLE},
+                            {10, 4, TITLE_Y, Split::SIDE},
+                            {65, 5, TITLE_Y, Split::SINGLE},
+                            {66, 6, TITLE_Y, Split::SINGLE},
+                            {64, 7, TITLE_Y, Split::SINGLE},
+                            {56, 8, TITLE_Y, Split::SIDE},
+                            {12, 9, TITLE_Y, Split::SIDE},
+                            {80, 0, TITLE_Y, Split::TOP_BOTTOM},
+                            {81, 1, TITLE_Y, Split::SIDE},
+                            {83, 2, TITLE_Y, Split::TOP_BOTTOM},
+                            {82, 3, TITLE_Y, Split::SIDE},
+                            {85, 5, TITLE_Y, Split::TOP_BOTTOM},
+                            {86, 6, TITLE_Y, Split::SIDE},
+                            {84, 7, TITLE_Y, Split::SIDE}};
 // Where the intro puts the other layers, from its first frame (a layer shown before its anchor
 // draws would stand at the screen's corner): {anchor, player 2's anchor (0: none), x, y};
 // player 2's sits where the split moves player 1's.
@@ -266,30 +285,25 @@ constexpr int32_t HALF_H = 384;
 constexpr int32_t SIDE_ROW_X = 300;
 constexpr uint32_t ROW_ANCHOR = 86, TARGET_ANCHOR = 89;
 // The sprints' clocks (layer 87, whose art sits at its origin): anchors 98 and 99 of their
-// introduction layers put player 1's above its time and player 2's below its own, each in its
-// player's half.
+// introduction layers put player 1's above its time and player 2's below its own. In the
+// 100 m's battle (layer 80, one half above the other) anchor 97 puts player 2's time where
+// player 1's stands in the upper half, clear of player 2's gauge (the time stands at the
+// anchor plus the race's time offset of (65, 22)), with its clock above it. In the hurdles'
+// battle (layer 81, side by side) each clock stands in its player's half.
 struct ClockAnchor {
     uint32_t layer, id;
     int32_t x, y;
 };
-constexpr ClockAnchor CLOCKS[] = {{61, 98, 820, 30},
-                                  {80, 98, 820, 30},
-                                  {80, 99, 20, 466},
-                                  {81, 98, 300, 120},
-                                  {81, 99, 812, 120}};
+constexpr ClockAnchor CLOCKS[] = {{61, 98, 820, 30},  {80, 98, 820, 30},  {80, 97, 797, 407},
+                                  {80, 99, 820, 414}, {81, 98, 300, 120}, {81, 99, 812, 120}};
 } // namespace panel
 
 std::vector<uint8_t> makePanelLayout() {
     using namespace panel;
     LayoutMaker m(3, CELLS, LAYERS);
     // Texture 0: the titles, 24 pixels a row.
-    const char* titles[11];
-    for (uint32_t i = 0; i < 10; ++i) {
-        titles[i] = EVENT_TITLES[i];
-    }
-    titles[10] = SPRINTS_TITLE;
-    for (uint32_t i = 0; i < 11; ++i) {
-        m.cell(TITLE_CELLS + i, 0, 0, 24 * i, textWidth(titles[i], TITLE_SCALE),
+    for (uint32_t i = 0; i < std::size(EVENT_TITLES); ++i) {
+        m.cell(TITLE_CELLS + i, 0, 0, 24 * i, textWidth(EVENT_TITLES[i], TITLE_SCALE),
                textHeight(TITLE_SCALE));
     }
     m.cell(GAUGE_FRAME_CELL, 1, 0, 0, 20, BAR_H + 4);
@@ -308,7 +322,12 @@ std::vector<uint8_t> makePanelLayout() {
     const int32_t origin = m.at(0, 0);
     for (const Intro& in : INTROS) {
         dldw::Layer& l = m.layer(in.layer, INTRO_FRAMES);
+        // The sprints' intro serves two titles: its anchors once.
+        const bool anchorsDue = l.tracks.empty();
         for (const Anchor& a : ANCHORS) {
+            if (!anchorsDue) {
+                break;
+            }
             const bool side = in.split == Split::SIDE;
             const int32_t x =
                 side && (a.id == ROW_ANCHOR || a.id == TARGET_ANCHOR) ? SIDE_ROW_X : a.x;
@@ -322,10 +341,12 @@ std::vector<uint8_t> makePanelLayout() {
             l.tracks.push_back(
                 LayoutMaker::track(a.second, ANCHORS_FROM, INTRO_FRAMES, m.at(secondX, secondY)));
         }
-        const int32_t titleX =
-            (SCREEN_W - static_cast<int32_t>(textWidth(titles[in.title], TITLE_SCALE))) / 2;
-        l.tracks.push_back(
-            LayoutMaker::track(TITLE_CELLS + in.title, 0, INTRO_FRAMES, m.at(titleX, TITLE_Y)));
+        // The title (or the race's anchor standing for it) centred across the screen.
+        const uint32_t cell =
+            in.layer == SPRINTS_INTRO ? TITLE_ANCHORS + in.title : TITLE_CELLS + in.title;
+        const int32_t x =
+            (SCREEN_W - static_cast<int32_t>(textWidth(EVENT_TITLES[in.title], TITLE_SCALE))) / 2;
+        l.tracks.push_back(LayoutMaker::track(cell, 0, INTRO_FRAMES, m.at(x, in.y)));
     }
     for (const ClockAnchor& a : CLOCKS) {
         m.layer(a.layer, INTRO_FRAMES)
@@ -370,9 +391,9 @@ std::vector<uint8_t> makePanelLayout() {
 
 std::vector<uint8_t> makePanelTitles() {
     Canvas c(256, 512);
-    for (uint32_t i = 0; i < 11; ++i) {
-        drawText(c, 0, static_cast<int32_t>(24 * i),
-                 i < 10 ? EVENT_TITLES[i] : panel::SPRINTS_TITLE, panel::TITLE_SCALE, WHITE_RGB);
+    for (uint32_t i = 0; i < std::size(EVENT_TITLES); ++i) {
+        drawText(c, 0, static_cast<int32_t>(24 * i), EVENT_TITLES[i], panel::TITLE_SCALE,
+                 WHITE_RGB);
     }
     drawLiftingParts(c);
     return canvasPng(c);
@@ -471,7 +492,7 @@ std::vector<uint8_t> makeBoardArt() {
                   FACE, ch);
     }
     drawStrip(c, STRIP_Y, GLYPH_W, GLYPH_H, GLYPH_W, BOARD_GLYPH_SCALE, WHITE_RGB);
-    const char* const badges[3] = {"1P", "2P", "COM"};
+    const char* const* const badges = ENTRANT_LABELS;
     const uint32_t grounds[3] = {0x2050C0, 0xC03030, 0x606060};
     for (uint32_t i = 0; i < 3; ++i) {
         const int32_t y = static_cast<int32_t>(i * BADGE_H);

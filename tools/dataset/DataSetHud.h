@@ -24,6 +24,9 @@ constexpr uint32_t BEST_LABEL_RGB = 0xFFE040;
 
 // The unit labels of layout 42's unit strip by unit index.
 constexpr const char* UNIT_LABELS[6] = {"KG", "M", "SEC", "M", "", "HITS"};
+// Who a board's row is, on every board (the result panels and the record board): player 1,
+// player 2 (battle), a computer.
+constexpr const char* ENTRANT_LABELS[3] = {"1P", "2P", "CPU"};
 // The intro titles of layout 50 by event.
 constexpr const char* EVENT_TITLES[10] = {
     "100M",          "110M HURDLES", "LONG JUMP",      "JAVELIN",      "BOXING",

@@ -26,25 +26,31 @@ constexpr uint32_t BANNER_RGB = 0xFFD700;
 constexpr uint32_t ROW_RGB = 0x1C2A48, ROW_EDGE_RGB = 0x6080C0;
 constexpr uint32_t HIGHLIGHT_RGB = 0x6A4A10, HIGHLIGHT_EDGE_RGB = 0xFFD040;
 
-// Where each element of a row stands relative to the row's top left (screen pixels).
+// Where each element of a row stands relative to the row's top left (screen pixels). The label
+// stands over the rank number, so that the three figure columns get the row's width: each holds
+// a figure of six glyphs with its unit at FIGURE_SCALE, and the two attempts' figures that some
+// events draw at 0.72 of that stay legible.
+enum class Scale { NONE, FIGURE, ROW };
 struct Place {
     uint32_t firstId, idStep;
     int32_t x, y;
-    bool figure;
+    Scale scale;
 };
 constexpr Place ROW_PLACES[] = {
-    {8, 1, 2, 2, false},     // portrait
-    {24, 1, 54, 16, false},  // label
-    {32, 1, 104, 14, false}, // rank number
-    {36, 2, 156, 2, false},  // "R1"
-    {16, 2, 156, 24, true},  // round-1 figure
-    {37, 2, 226, 2, false},  // "R2"
-    {17, 2, 226, 24, true},  // round-2 figure
-    {44, 1, 296, 2, false},  // "TOTAL"
-    {12, 1, 296, 24, true},  // total figure
-    {4, 1, 0, 0, false},     // row background: the layout player draws later tracks first
+    {8, 1, 2, 2, Scale::NONE},       // portrait
+    {24, 1, 54, 4, Scale::NONE},     // label
+    {32, 1, 54, 26, Scale::NONE},    // rank number
+    {36, 2, 110, 2, Scale::NONE},    // "R1"
+    {16, 2, 110, 24, Scale::FIGURE}, // round-1 figure
+    {37, 2, 214, 2, Scale::NONE},    // "R2"
+    {17, 2, 214, 24, Scale::FIGURE}, // round-2 figure
+    {44, 1, 318, 2, Scale::NONE},    // "TOTAL"
+    {12, 1, 318, 24, Scale::FIGURE}, // total figure
+    {4, 1, 0, 0, Scale::ROW},        // row background: the layout player draws later tracks first
 };
-constexpr int32_t FIGURE_SCALE = 55; // per cent: a figure and its unit fit under the heads
+constexpr int32_t FIGURE_SCALE = 66; // per cent
+// The row's art is ROW_W wide; the board stretches it across PANEL_W.
+constexpr int32_t ROW_SCALE_X = PANEL_W * 100 / static_cast<int32_t>(ROW_W);
 // The panel's in and out layers are as short as the stand-ins before them (2 frames): the
 // events that wait on them keep their timing.
 constexpr int32_t FADE_FRAMES = 2;
@@ -77,12 +83,15 @@ void scoreLayer(dldw::Layout& l, const uint32_t index, const uint32_t rows, cons
                 const int32_t alpha) {
     dldw::Layer& layer = resetLayer(l, index, static_cast<uint32_t>(frames));
     const int32_t shrink = addKeys(l, dldfmt::KEY_SCALE, {{0, FIGURE_SCALE, FIGURE_SCALE}});
+    const int32_t stretch = addKeys(l, dldfmt::KEY_SCALE, {{0, ROW_SCALE_X, 100}});
     for (uint32_t k = 0; k < rows; ++k) {
         const int32_t top = PANEL_Y + PANEL_ROW_STEP * static_cast<int32_t>(k);
         for (const Place& p : ROW_PLACES) {
             const int32_t at = addKeys(l, dldfmt::KEY_POSITION, {{0, PANEL_X + p.x, top + p.y}});
-            layer.tracks.push_back(track(p.firstId + p.idStep * k, frames, at,
-                                         p.figure ? shrink : dldw::DEFAULT_KEYS, alpha));
+            const int32_t scale = p.scale == Scale::FIGURE ? shrink
+                                  : p.scale == Scale::ROW  ? stretch
+                                                           : dldw::DEFAULT_KEYS;
+            layer.tracks.push_back(track(p.firstId + p.idStep * k, frames, at, scale, alpha));
         }
     }
 }
@@ -127,16 +136,23 @@ void addArenaResultPanel(dldw::Layout& l) {
     scoreLayer(l, 23, ROWS, FADE_FRAMES, fadeOut);
     scoreLayer(l, 24, 2, FADE_FRAMES, fadeOut);
     // The rank badge: the rank strip's element at the layer's origin, which the event places.
+    // It pops about its own centre, so that it stays clear of the figure beside it.
     {
         dldw::Layer& layer = resetLayer(l, 31, 30);
-        const int32_t pop = addKeys(l, dldfmt::KEY_SCALE, {{0, 160, 160}, {10, 100, 100}});
-        const int32_t origin = addKeys(l, dldfmt::KEY_POSITION, {{0, 0, 0}});
+        constexpr int32_t POP = 130;
+        const int32_t pop = addKeys(l, dldfmt::KEY_SCALE, {{0, POP, POP}, {10, 100, 100}});
+        const int32_t dx = -static_cast<int32_t>(RANK_W) * (POP - 100) / 200;
+        const int32_t dy = -static_cast<int32_t>(RANK_H) * (POP - 100) / 200;
+        const int32_t origin = addKeys(l, dldfmt::KEY_POSITION, {{0, dx, dy}, {10, 0, 0}});
         layer.tracks.push_back(track(55, 30, origin, pop, dldw::DEFAULT_KEYS));
     }
     // The new-record banner: in, loop, out.
     bannerLayer(l, 9, FADE_FRAMES, fadeIn);
     bannerLayer(l, 10, 30, blink);
-    bannerLayer(l, 12, FADE_FRAMES, fadeOut);
+    // Some events hold the out layer on its last frame. The player shows a held layer at its last
+    // frame's time in whole milliseconds, which falls within the frame before: the banner's out
+    // ends with two frames at alpha 0.
+    bannerLayer(l, 12, FADE_FRAMES + 1, fadeOut);
 }
 
 void paintArenaResultPanel(Canvas& c) {
@@ -147,10 +163,9 @@ void paintArenaResultPanel(Canvas& c) {
     };
     row(ROW_Y, ROW_EDGE_RGB, ROW_RGB);
     row(ROW_Y + ROW_H, HIGHLIGHT_EDGE_RGB, HIGHLIGHT_RGB);
-    const char* const labels[3] = {"YOU", "2P", "CPU"};
     for (uint32_t i = 0; i < 3; ++i) {
         drawTextCentred(c, LABELS_X, static_cast<int32_t>(LABELS_Y + i * LABEL_H), LABEL_W, LABEL_H,
-                        labels[i], LABEL_SCALE, i == 0 ? BEST_LABEL_RGB : LABEL_RGB);
+                        ENTRANT_LABELS[i], LABEL_SCALE, i == 0 ? BEST_LABEL_RGB : LABEL_RGB);
     }
     const char* const heads[2] = {"R1", "R2"};
     for (uint32_t i = 0; i < 2; ++i) {

@@ -14,12 +14,13 @@ namespace zqds {
 constexpr uint32_t PANEL_ROW_CELL = 48;    // a plain and a highlighted row, stacked
 constexpr uint32_t PANEL_HEADS_CELL = 54;  // four columns by two rows; column 3 "R1" / "R2"
 constexpr uint32_t PANEL_TOTAL_CELL = 56;  // three rows; row 1 "BEST", row 2 "TOTAL"
-constexpr uint32_t PANEL_LABELS_CELL = 65; // "YOU", "2P", "CPU" stacked
+constexpr uint32_t PANEL_LABELS_CELL = 65; // ENTRANT_LABELS stacked
 constexpr uint32_t PANEL_BANNER_CELL = 60; // "NEW RECORD"
 constexpr uint32_t PANEL_MIN_CELLS = 66;
-// Where the panel's first row stands and how far apart the rows are (pixels of the
-// 1024 x 768 screen).
-constexpr int32_t PANEL_X = 332;
+// Where the panel's first row stands, how wide it is and how far apart the rows are (pixels of
+// the 1024 x 768 screen).
+constexpr int32_t PANEL_W = 440;
+constexpr int32_t PANEL_X = (1024 - PANEL_W) / 2;
 constexpr int32_t PANEL_Y = 250;
 constexpr int32_t PANEL_ROW_STEP = 60;
 

@@ -3,6 +3,7 @@
 #include "zq/file/ZqByteReader.h"
 #include "zq/gl/ZqGlAnimationFormat.h"
 #include "zq/gl/ZqGlKeyFrame.h"
+#include "zq/gl/ZqGlKeyFrameResource_internal.h"
 #include "zq/gl/ZqGlResourceFile_internal.h"
 #include "zq/platform/os/lasterror.h"
 #include "zq/system/ZqError.h"
@@ -27,68 +28,21 @@ struct ZqGlAnimationTraits : zq_gl::ResourceFile<0, 0x1FFFFF>,
     }
     static uint32_t takeOver(T& live, T& fresh) {
         live.releaseBody();
-        live.m_pKeyFrame = fresh.m_pKeyFrame;
+        live.takeKeyFrame(fresh);
         live.m_vBones = std::move(fresh.m_vBones);
         live.m_vTrackBones = std::move(fresh.m_vTrackBones);
         live.m_nrBones = fresh.m_nrBones;
         live.m_scaling = fresh.m_scaling;
-        fresh.m_pKeyFrame = nullptr;
         return 0;
     }
 };
 
-namespace {
-
-float chooseRate(const float rate, const ZqByteReader& in) {
-    if (rate != 0.0f) {
-        return rate;
-    }
-    int32_t fps = 0;
-    in.i32(zqanim::HEADER_FPS, fps);
-    const float fileRate = static_cast<float>(fps);
-    return fileRate <= 1.0f ? 30.0f : fileRate;
-}
-
-} // namespace
+template class ZqGlKeyFrameResource<ZqGlAnimation, ZqGlAnimationTraits>;
 
 using zqanim::within;
 
-void ZqGlAnimation::sysInit() {
-    init(POOL_SIZE);
-}
-
-void ZqGlAnimation::sysQuit() {
-    quit();
-}
-
-ZqGlAnimation* ZqGlAnimation::create(const char16_t* const name, const void* const data,
-                                     const uint32_t size, const float rate) {
-    return createResource(name, data, size, rate);
-}
-
-ZqGlAnimation* ZqGlAnimation::create(const char16_t* const name, const char16_t* const path,
-                                     const float rate) {
-    return createResourceFile(name, path, rate);
-}
-
-ZqGlAnimation* ZqGlAnimation::reload(const void* const data, const uint32_t size,
-                                     const float rate) {
-    return reloadResource(data, size, rate);
-}
-
-ZqGlAnimation* ZqGlAnimation::reload(const char16_t* const path, const float rate) {
-    return reloadResourceFile(path, rate);
-}
-
-unsigned int ZqGlAnimation::release() {
-    return releaseResource();
-}
-
 void ZqGlAnimation::releaseBody() {
-    if (m_pKeyFrame != nullptr) {
-        m_pKeyFrame->release();
-        m_pKeyFrame = nullptr;
-    }
+    releaseKeyFrame();
     m_vBones.clear();
     m_vBones.shrink_to_fit();
     m_vTrackBones.clear();
@@ -222,17 +176,10 @@ uint32_t ZqGlAnimation::readContent(const uint8_t* const data, const uint32_t si
         if (!within(record, n, zqanim::TRACK_SIZE)) {
             return ERROR_TRACK_OFFSET;
         }
-        int16_t type = 0;
-        uint16_t nrKeys = 0;
-        uint8_t boneByte = 0;
-        uint32_t framesOffset = 0;
-        uint32_t valuesOffset = 0;
-        in.i16(record + zqanim::TRACK_TYPE, type);
-        in.u16(record + zqanim::TRACK_KEYS, nrKeys);
-        in.u8(record + zqanim::TRACK_BONE, boneByte);
-        in.u32(record + zqanim::TRACK_FRAMES, framesOffset);
-        in.u32(record + zqanim::TRACK_VALUES, valuesOffset);
-        const int8_t bone = static_cast<int8_t>(boneByte);
+        const zq_gl::TrackRecord r = zq_gl::readTrackRecord(in, record);
+        const int16_t type = r.type;
+        const uint16_t nrKeys = r.nrKeys;
+        const int8_t bone = static_cast<int8_t>(r.own[0]);
         if (type > zqanim::MAX_TRACK_TYPE) {
             return ERROR_TRACK_TYPE;
         }
@@ -240,16 +187,12 @@ uint32_t ZqGlAnimation::readContent(const uint8_t* const data, const uint32_t si
             return ERROR_TRACK_BONE;
         }
         const uint8_t lowType = static_cast<uint8_t>(type & 0xFF);
-        const uint64_t values = record + valuesOffset;
+        const uint64_t values = record + r.valuesOffset;
         const bool valuesOk =
             within(values, n, 1) && in.fits(values, zqanim::valueBytes(lowType, nrKeys));
         const uint8_t* frames = nullptr;
-        if (framesOffset != 0) {
-            const uint64_t table = record + framesOffset;
-            if (!within(table, n, 2) || !in.fits(table, nrKeys, 2)) {
-                return ERROR_FRAME_TABLE;
-            }
-            frames = data + table;
+        if (!zq_gl::readFrameTable(in, data, record, r, frames)) {
+            return ERROR_FRAME_TABLE;
         }
         if (!valuesOk) {
             return ERROR_VALUES;
@@ -261,12 +204,8 @@ uint32_t ZqGlAnimation::readContent(const uint8_t* const data, const uint32_t si
         out.tracks[t].values = data + values;
     }
 
-    int16_t frames = 0;
-    in.i16(zqanim::HEADER_FRAMES, frames);
-    in.u8(zqanim::HEADER_LOOP, out.loop);
-    // A negative count becomes one the key-frame set refuses.
-    out.totalFrames = frames > 0 ? static_cast<uint32_t>(frames) : 0;
-    out.rate = chooseRate(rate, in);
+    zq_gl::readFramesAndLoop(in, out);
+    out.rate = zq_gl::chooseRate(rate, in);
     return 0;
 }
 

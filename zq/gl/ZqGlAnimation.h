@@ -6,16 +6,17 @@
 // and ZqFile.
 #pragma once
 
-#include "zq/memory/ZqRefResource.h"
+#include "zq/gl/ZqGlKeyFrameResource.h"
 
 #include <cstdint>
 #include <vector>
 
-class ZqGlKeyFrame;
-
 struct ZqGlAnimationTraits;
 
-class ZqGlAnimation : public ZqRefResource<ZqGlAnimation, ZqGlAnimationTraits> {
+// Pool, create, reload, release and the key-frame set are ZqGlKeyFrameResource's: images of 20
+// to 0x1FFFFF bytes; a name in use gives that animation with one more reference (the data is
+// not read); release at 0 lets the set and the tables go.
+class ZqGlAnimation : public ZqGlKeyFrameResource<ZqGlAnimation, ZqGlAnimationTraits> {
 public:
     // Last-error codes.
     static constexpr uint32_t ERROR_NO_FREE = 0x20003100;
@@ -40,33 +41,11 @@ public:
     static constexpr uint32_t ERROR_VALUES = 0x20003113;
     static constexpr uint32_t POOL_SIZE = 256;
 
-    static void sysInit();
-    static void sysQuit();
-    static void sysMain() {}
-    static void onLostDevice() {}
-    static void onResetDevice() {}
-
-    // From a memory image of 20 to 0x1FFFFF bytes. The name in use already gives that
-    // animation with one more reference (the data is not read). rate 0.0 takes the file's
-    // rate, or 30 when that is 1 or less. Null on failure with the last error set.
-    static ZqGlAnimation* create(const char16_t* name, const void* data, uint32_t size, float rate);
-    // The same, reading the file path for a new animation.
-    static ZqGlAnimation* create(const char16_t* name, const char16_t* path, float rate);
-    static ZqGlAnimation* create(const char16_t* path, float rate) {
-        return create(path, path, rate);
-    }
     // True when create would build an animation from the image at the file's rate: every check
     // of a load, without the pools (the animation writer refuses what this refuses). error,
     // when given, receives the last error such a create would set, or 0.
     static bool isLoadable(const void* data, uint32_t size, uint32_t* error = nullptr);
-    // Replaces the content in place (object and references stay); null with the old content
-    // untouched on failure.
-    ZqGlAnimation* reload(const void* data, uint32_t size, float rate);
-    ZqGlAnimation* reload(const char16_t* path, float rate);
-    // Drops one reference; at 0 the key-frame set and tables go. Returns the count left.
-    unsigned int release();
 
-    ZqGlKeyFrame* getKeyFrame() const { return m_pKeyFrame; }
     uint8_t getNrBones() const { return m_nrBones; }
     int getBoneParentNr(const uint32_t bone) const { return m_vBones[bone].parent; }
     uint32_t getBoneNrChildren(const uint32_t bone) const { return m_vBones[bone].nrChildren; }
@@ -81,6 +60,7 @@ private:
     friend class ZqFixList<ZqGlAnimation>;
     friend class ZqRefList<ZqGlAnimation>;
     friend class ZqRefResource<ZqGlAnimation, ZqGlAnimationTraits>;
+    friend class ZqGlKeyFrameResource<ZqGlAnimation, ZqGlAnimationTraits>;
     friend struct ZqGlAnimationTraits;
 
     struct Bone {
@@ -103,7 +83,6 @@ private:
     uint32_t parse(const uint8_t* data, uint32_t size, float rate, bool force);
     void releaseBody();
 
-    ZqGlKeyFrame* m_pKeyFrame = nullptr;
     std::vector<Bone> m_vBones;
     std::vector<int8_t> m_vTrackBones;
     uint8_t m_nrBones = 0;

@@ -52,7 +52,10 @@ constexpr uint32_t MAX_TRACKS = 128;
 
 constexpr uint32_t TRACK_TYPE = 0;
 constexpr uint32_t TRACK_KEYS = 4;
-constexpr uint32_t TRACK_BONE = 6;
+// Bytes 6 and 7 are each kind's own: the bone, a texture track's value index and
+// sub-animation, a camera track's number and 0.
+constexpr uint32_t TRACK_OWN = 6;
+constexpr uint32_t TRACK_BONE = TRACK_OWN;
 constexpr uint32_t TRACK_FRAMES = 8;
 constexpr uint32_t TRACK_VALUES = 12;
 constexpr uint32_t TRACK_SIZE = 16;

@@ -14,7 +14,8 @@
 
 class ZqGlKeyFrame;
 
-class ZqGlAnimationMixer : public ZqFixList<ZqGlAnimationMixer> {
+class ZqGlAnimationMixer : public ZqFixList<ZqGlAnimationMixer>,
+                           public ZqGlBoneMatrixControls<ZqGlAnimationMixer> {
 public:
     // Last-error codes.
     static constexpr uint32_t ERROR_NO_FREE = 0x20003300;
@@ -180,31 +181,9 @@ public:
     uint32_t getKey(uint32_t layer, uint32_t track) const;
     void releaseLayer(uint32_t layer);
 
-    const ZqMatrix& getMatrix(const uint32_t bone) const { return m_calc.getMatrix(bone); }
-    const ZqMatrix* getMatrixArray() const { return m_calc.getMatrixArray(); }
-    void setMatrix(const uint32_t bone, const ZqMatrix& m) { m_calc.setMatrix(bone, m); }
-    void setBoneScaleEnable(const bool on) { m_calc.setBoneScaleEnable(on); }
-    bool isBoneScaleEnable() const { return m_calc.isBoneScaleEnable(); }
-    void setBoneScale(const uint32_t bone, const float x, const float y, const float z) {
-        m_calc.setBoneScale(bone, x, y, z);
-    }
-    void setBoneScale(const uint32_t bone, const ZqVector3& s) { m_calc.setBoneScale(bone, s); }
-    ZqVector3& getBoneScale(const uint32_t bone) { return m_calc.getBoneScale(bone); }
-    void setRotateLimitationEnable(const bool on) { m_calc.setRotateLimitationEnable(on); }
-    bool isRotateLimitationEnable() const { return m_calc.isRotateLimitationEnable(); }
-    void setRotateLimitation(const uint32_t bone, const float xFrom, const float xTo,
-                             const float yFrom, const float yTo, const float zFrom,
-                             const float zTo) {
-        m_calc.setRotateLimitation(bone, xFrom, xTo, yFrom, yTo, zFrom, zTo);
-    }
-    void setMotionRetargetEnable(const bool on) { m_calc.setMotionRetargetEnable(on); }
-    bool isMotionRetargetEnable() const { return m_calc.isMotionRetargetEnable(); }
-    bool setMotionRetarget(const ZqGlModel* target, const ZqGlModel* source) {
-        return m_calc.setMotionRetarget(target, source);
-    }
-
 private:
     friend class ZqFixList<ZqGlAnimationMixer>;
+    friend class ZqGlBoneMatrixControls<ZqGlAnimationMixer>;
 
     ZqGlAnimationMixer() = default;
     ~ZqGlAnimationMixer() override = default;

@@ -10,53 +10,26 @@
 
 #include <new>
 
-void ZqGlAnimationPlayer::sysInit() {
-    init(POOL_SIZE);
-}
+// The animation is held by the bone-matrix calculation, not by the player.
+struct ZqGlAnimationPlayerTraits {
+    using T = ZqGlAnimationPlayer;
+    static constexpr uint32_t NULL_ARGUMENT = T::ERROR_NULL;
+    static constexpr uint32_t NO_FREE = T::ERROR_NO_FREE;
+    static constexpr uint32_t CREATE_FAILED = T::ERROR_NULL;
 
-void ZqGlAnimationPlayer::sysQuit() {
-    quit();
-}
+    static bool start(T& p, ZqGlAnimation* const animation, const float time) {
+        return p.setAnimation(animation, time);
+    }
+};
 
 ZqGlAnimationPlayer* ZqGlAnimationPlayer::create(ZqGlAnimation* const animation, const float time) {
-    if (animation == nullptr) {
-        zqp::setLastError(ERROR_NULL);
-        return nullptr;
-    }
-    if (m_pCriticalSection == nullptr) {
-        zqp::setLastError(ERROR_NO_FREE);
-        return nullptr;
-    }
-    ZqGlAnimationPlayer* p = nullptr;
-    {
-        const ZqLockGuard hold(*m_pCriticalSection);
-        p = ZqFixList::create();
-    }
-    if (p == nullptr) {
-        zqp::setLastError(ERROR_NO_FREE);
-        return nullptr;
-    }
-    if (!p->setAnimation(animation, time)) {
-        p->release();
-        zqp::setLastError(ERROR_NULL);
-        return nullptr;
-    }
-    return p;
-}
-
-unsigned int ZqGlAnimationPlayer::release() {
-    releaseBody();
-    const ZqLockGuard hold(*m_pCriticalSection);
-    return ZqFixList::release(this);
+    return createPlayer(animation, time);
 }
 
 void ZqGlAnimationPlayer::releaseBody() {
     m_vPtrs.clear();
     m_vPtrs.shrink_to_fit();
-    if (m_pKeyFramePlayer != nullptr) {
-        m_pKeyFramePlayer->release();
-        m_pKeyFramePlayer = nullptr;
-    }
+    releaseKeyFramePlayer();
     m_calc.quit();
 }
 
@@ -104,15 +77,10 @@ bool ZqGlAnimationPlayer::setAnimation(ZqGlAnimation* const animation, const flo
         return false;
     }
     const uint32_t oldCount = m_calc.getAnimation() != nullptr ? m_calc.getNrBones() : 0;
-    if (m_pKeyFramePlayer == nullptr) {
-        m_pKeyFramePlayer = ZqGlKeyFramePlayer::create(animation->getKeyFrame(), 0.0f);
-        if (m_pKeyFramePlayer == nullptr) {
-            releaseBody();
-            zqp::setLastError(ERROR_CALC);
-            return false;
-        }
-    } else {
-        m_pKeyFramePlayer->setKeyFrame(animation->getKeyFrame(), 0.0f);
+    if (!playKeyFrames(animation->getKeyFrame())) {
+        releaseBody();
+        zqp::setLastError(ERROR_CALC);
+        return false;
     }
     if (!m_calc.init(animation)) {
         releaseBody();
@@ -155,32 +123,4 @@ void ZqGlAnimationPlayer::setRelativeTime(const float delta) {
     }
     m_pKeyFramePlayer->setRelativeTime(delta);
     evaluate();
-}
-
-uint32_t ZqGlAnimationPlayer::getKey(const uint32_t track) const {
-    return m_pKeyFramePlayer != nullptr && track < m_pKeyFramePlayer->getNrTracks()
-               ? m_pKeyFramePlayer->getKey(track)
-               : 0;
-}
-
-float ZqGlAnimationPlayer::getTime() const {
-    return m_pKeyFramePlayer != nullptr ? m_pKeyFramePlayer->getTime() : 0.0f;
-}
-
-bool ZqGlAnimationPlayer::isEnd() const {
-    return m_pKeyFramePlayer != nullptr && m_pKeyFramePlayer->isEnd();
-}
-
-uint8_t ZqGlAnimationPlayer::getLoopCount() const {
-    return m_pKeyFramePlayer != nullptr ? m_pKeyFramePlayer->getLoopCount() : 0;
-}
-
-uint8_t ZqGlAnimationPlayer::getLoopMode() const {
-    return m_pKeyFramePlayer != nullptr ? m_pKeyFramePlayer->getLoopMode() : 0;
-}
-
-void ZqGlAnimationPlayer::setLoopMode(const uint8_t mode) {
-    if (m_pKeyFramePlayer != nullptr) {
-        m_pKeyFramePlayer->setLoopMode(mode);
-    }
 }

@@ -5,22 +5,27 @@
 // limits, optional bone scale and the walk down the hierarchy (row vectors: a child's matrix
 // is its local matrix times its parent's).
 // Not for: blending animations (ZqGlAnimationMixer). Depends on ZqGlAnimation,
-// ZqGlKeyFramePlayer, ZqRefAlloc (the shared retarget tables) and the math types.
+// ZqGlResourcePlayer (pool, key-frame player), ZqRefAlloc (the shared retarget tables) and the
+// math types.
 #pragma once
 
+#include "zq/gl/ZqGlBoneMatrixControls.h"
+#include "zq/gl/ZqGlResourcePlayer.h"
 #include "zq/math/ZqMatrix.h"
 #include "zq/math/ZqVector3.h"
-#include "zq/memory/ZqFixList.h"
 
 #include <cstdint>
 #include <vector>
 
 class ZqGlAnimation;
-class ZqGlKeyFramePlayer;
 class ZqGlModel;
 class ZqRefAlloc;
 
-class ZqGlAnimationPlayer : public ZqFixList<ZqGlAnimationPlayer> {
+struct ZqGlAnimationPlayerTraits;
+
+class ZqGlAnimationPlayer
+    : public ZqGlResourcePlayer<ZqGlAnimationPlayer, ZqGlAnimation, ZqGlAnimationPlayerTraits>,
+      public ZqGlBoneMatrixControls<ZqGlAnimationPlayer> {
 public:
     // Last-error codes.
     static constexpr uint32_t ERROR_NO_FREE = 0x20003200;
@@ -118,16 +123,8 @@ public:
         uint8_t m_nrBones = 0;
     };
 
-    static void sysInit();
-    static void sysQuit();
-    static void sysMain() {}
-    static void onLostDevice() {}
-    static void onResetDevice() {}
-
     // A player of animation from time ms; null with the last error set on failure.
     static ZqGlAnimationPlayer* create(ZqGlAnimation* animation, float time);
-    // Lets everything go and returns the player to the pool; returns 0.
-    unsigned int release();
 
     // Plays animation from time ms (retarget, limits and bone scale are switched off). False
     // with the last error set, the player then holding nothing.
@@ -136,39 +133,8 @@ public:
     void setTime(float time);
     void setRelativeTime(float delta);
 
-    const ZqMatrix& getMatrix(const uint32_t bone) const { return m_calc.getMatrix(bone); }
-    const ZqMatrix* getMatrixArray() const { return m_calc.getMatrixArray(); }
-    // Overwrites one output until the next evaluation.
-    void setMatrix(const uint32_t bone, const ZqMatrix& m) { m_calc.setMatrix(bone, m); }
-
     uint8_t getNrBones() const { return m_calc.getNrBones(); }
     ZqGlAnimation* getAnimation() const { return m_calc.getAnimation(); }
-    uint32_t getKey(uint32_t track) const;
-    float getTime() const;
-    bool isEnd() const;
-    uint8_t getLoopCount() const;
-    uint8_t getLoopMode() const;
-    void setLoopMode(uint8_t mode);
-
-    void setBoneScaleEnable(const bool on) { m_calc.setBoneScaleEnable(on); }
-    bool isBoneScaleEnable() const { return m_calc.isBoneScaleEnable(); }
-    void setBoneScale(const uint32_t bone, const float x, const float y, const float z) {
-        m_calc.setBoneScale(bone, x, y, z);
-    }
-    void setBoneScale(const uint32_t bone, const ZqVector3& s) { m_calc.setBoneScale(bone, s); }
-    ZqVector3& getBoneScale(const uint32_t bone) { return m_calc.getBoneScale(bone); }
-    void setRotateLimitationEnable(const bool on) { m_calc.setRotateLimitationEnable(on); }
-    bool isRotateLimitationEnable() const { return m_calc.isRotateLimitationEnable(); }
-    void setRotateLimitation(const uint32_t bone, const float xFrom, const float xTo,
-                             const float yFrom, const float yTo, const float zFrom,
-                             const float zTo) {
-        m_calc.setRotateLimitation(bone, xFrom, xTo, yFrom, yTo, zFrom, zTo);
-    }
-    void setMotionRetargetEnable(const bool on) { m_calc.setMotionRetargetEnable(on); }
-    bool isMotionRetargetEnable() const { return m_calc.isMotionRetargetEnable(); }
-    bool setMotionRetarget(const ZqGlModel* target, const ZqGlModel* source) {
-        return m_calc.setMotionRetarget(target, source);
-    }
 
     // Points every bone at the defaults, then the parts that animation's tracks drive at
     // player's interpolated values (bones at or past nrBones are skipped). False with
@@ -179,6 +145,9 @@ public:
 
 private:
     friend class ZqFixList<ZqGlAnimationPlayer>;
+    friend class ZqGlResourcePlayer<ZqGlAnimationPlayer, ZqGlAnimation, ZqGlAnimationPlayerTraits>;
+    friend struct ZqGlAnimationPlayerTraits;
+    friend class ZqGlBoneMatrixControls<ZqGlAnimationPlayer>;
 
     ZqGlAnimationPlayer() = default;
     ~ZqGlAnimationPlayer() override = default;
@@ -186,7 +155,6 @@ private:
     void releaseBody();
     void evaluate();
 
-    ZqGlKeyFramePlayer* m_pKeyFramePlayer = nullptr;
     MatrixCalc m_calc;
     std::vector<RotTransScalePtrs> m_vPtrs;
 };

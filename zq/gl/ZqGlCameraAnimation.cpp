@@ -3,6 +3,7 @@
 #include "zq/file/ZqByteReader.h"
 #include "zq/gl/ZqGlCameraAnimationFormat.h"
 #include "zq/gl/ZqGlKeyFrame.h"
+#include "zq/gl/ZqGlKeyFrameResource_internal.h"
 #include "zq/gl/ZqGlResourceFile_internal.h"
 #include "zq/platform/os/lasterror.h"
 
@@ -27,50 +28,17 @@ struct ZqGlCameraAnimationTraits : zq_gl::ResourceFile<0, 0x10000>,
     }
     static uint32_t takeOver(T& live, T& fresh) {
         live.releaseBody();
-        live.m_pKeyFrame = fresh.m_pKeyFrame;
-        fresh.m_pKeyFrame = nullptr;
+        live.takeKeyFrame(fresh);
         return 0;
     }
 };
 
+template class ZqGlKeyFrameResource<ZqGlCameraAnimation, ZqGlCameraAnimationTraits>;
+
 using zqanim::within;
 
-void ZqGlCameraAnimation::sysInit() {
-    init(POOL_SIZE);
-}
-
-void ZqGlCameraAnimation::sysQuit() {
-    quit();
-}
-
-ZqGlCameraAnimation* ZqGlCameraAnimation::create(const char16_t* const name, const void* const data,
-                                                 const uint32_t size, const float rate) {
-    return createResource(name, data, size, rate);
-}
-
-ZqGlCameraAnimation* ZqGlCameraAnimation::create(const char16_t* const name,
-                                                 const char16_t* const path, const float rate) {
-    return createResourceFile(name, path, rate);
-}
-
-ZqGlCameraAnimation* ZqGlCameraAnimation::reload(const void* const data, const uint32_t size,
-                                                 const float rate) {
-    return reloadResource(data, size, rate);
-}
-
-ZqGlCameraAnimation* ZqGlCameraAnimation::reload(const char16_t* const path, const float rate) {
-    return reloadResourceFile(path, rate);
-}
-
-unsigned int ZqGlCameraAnimation::release() {
-    return releaseResource();
-}
-
 void ZqGlCameraAnimation::releaseBody() {
-    if (m_pKeyFrame != nullptr) {
-        m_pKeyFrame->release();
-        m_pKeyFrame = nullptr;
-    }
+    releaseKeyFrame();
 }
 
 struct ZqGlCameraAnimation::Content {
@@ -91,12 +59,7 @@ uint32_t ZqGlCameraAnimation::readContent(const uint8_t* const data, const uint3
                                           const float rate, Content& out) {
     const ZqByteReader in(data, size);
     const uint64_t n = size;
-    out.rate = rate;
-    if (rate == 0.0f) {
-        int32_t fileRate = 0;
-        in.i32(zqanim::HEADER_FPS, fileRate);
-        out.rate = static_cast<float>(fileRate) <= 1.0f ? 30.0f : static_cast<float>(fileRate);
-    }
+    out.rate = zq_gl::chooseRate(rate, in);
     uint32_t magic = 0;
     if (!in.u32(0, magic) || magic != zqanim::MAGIC) {
         return ERROR_MAGIC;
@@ -132,45 +95,30 @@ uint32_t ZqGlCameraAnimation::readContent(const uint8_t* const data, const uint3
         if (!within(record, n, zqanim::TRACK_SIZE)) {
             return ERROR_TRACK_OFFSET;
         }
-        int16_t type = 0;
-        uint16_t nrKeys = 0;
-        uint8_t number = 0;
-        uint8_t zero = 0;
-        uint32_t framesOffset = 0;
-        uint32_t valuesOffset = 0;
-        in.i16(record + zqanim::TRACK_TYPE, type);
-        in.u16(record + zqanim::TRACK_KEYS, nrKeys);
-        in.u8(record + zqcamanim::TRACK_NUMBER, number);
-        in.u8(record + zqcamanim::TRACK_ZERO, zero);
-        in.u32(record + zqanim::TRACK_FRAMES, framesOffset);
-        in.u32(record + zqanim::TRACK_VALUES, valuesOffset);
+        const zq_gl::TrackRecord r = zq_gl::readTrackRecord(in, record);
+        const int16_t type = r.type;
+        const uint16_t nrKeys = r.nrKeys;
         if (type != zqcamanim::trackType(t)) {
             return ERROR_TRACK_TYPE;
         }
-        if (number != t || zero != 0) {
+        // The record's own bytes: the track's number and a 0.
+        if (r.own[0] != t || r.own[1] != 0) {
             return ERROR_TRACK_NUMBER;
         }
         // Each table must hold all its keys, not only start inside the data.
-        const uint64_t values = record + valuesOffset;
+        const uint64_t values = record + r.valuesOffset;
         const bool valuesFit =
             within(values, n, 4) && in.fits(values, nrKeys, 4ull * zqcamanim::floatsPerKey(t));
         const uint8_t* frames = nullptr;
-        if (framesOffset != 0) {
-            const uint64_t at = record + framesOffset;
-            if (!within(at, n, 2) || !in.fits(at, nrKeys, 2)) {
-                return ERROR_FRAMES;
-            }
-            frames = data + at;
+        if (!zq_gl::readFrameTable(in, data, record, r, frames)) {
+            return ERROR_FRAMES;
         }
         if (!valuesFit) {
             return ERROR_VALUES;
         }
         out.tracks[t] = {static_cast<uint8_t>(type), nrKeys, frames, data + values};
     }
-    int16_t frameCount = 0;
-    in.i16(zqanim::HEADER_FRAMES, frameCount);
-    in.u8(zqanim::HEADER_LOOP, out.loop);
-    out.totalFrames = frameCount > 0 ? static_cast<uint32_t>(frameCount) : 0;
+    zq_gl::readFramesAndLoop(in, out);
     return 0;
 }
 

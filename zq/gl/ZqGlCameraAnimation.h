@@ -5,15 +5,18 @@
 // Not for: evaluation (ZqGlCameraAnimationPlayer). Depends on ZqGlKeyFrame, ZqRefResource, ZqFile.
 #pragma once
 
-#include "zq/memory/ZqRefResource.h"
+#include "zq/gl/ZqGlKeyFrameResource.h"
 
 #include <cstdint>
 
-class ZqGlKeyFrame;
-
 struct ZqGlCameraAnimationTraits;
 
-class ZqGlCameraAnimation : public ZqRefResource<ZqGlCameraAnimation, ZqGlCameraAnimationTraits> {
+// Pool, create, reload, release and the key-frame set are ZqGlKeyFrameResource's: containers
+// of 10 to 65535 bytes (files of at most 0x10000); a name in use gives that path with one more
+// reference (the data is not read); reload sets no error for a null argument or an object that
+// is not live.
+class ZqGlCameraAnimation
+    : public ZqGlKeyFrameResource<ZqGlCameraAnimation, ZqGlCameraAnimationTraits> {
 public:
     // Last-error codes.
     static constexpr uint32_t ERROR_NO_FREE = 0x20003600;
@@ -32,39 +35,16 @@ public:
     static constexpr uint32_t ERROR_VALUES = 0x2000360E;
     static constexpr uint32_t POOL_SIZE = 64;
 
-    static void sysInit();
-    static void sysQuit();
-    static void sysMain() {}
-    static void onLostDevice() {}
-    static void onResetDevice() {}
-
-    // From a container of 10 to 65535 bytes. The name in use already gives that path with one
-    // more reference (the data is not read). rate 0.0 takes the file's rate, or 30 when that is
-    // 1 or less. Null on failure with the last error set.
-    static ZqGlCameraAnimation* create(const char16_t* name, const void* data, uint32_t size,
-                                       float rate);
-    // The same, reading the file path (at most 0x10000 bytes) for a new path.
-    static ZqGlCameraAnimation* create(const char16_t* name, const char16_t* path, float rate);
-    static ZqGlCameraAnimation* create(const char16_t* path, const float rate) {
-        return create(path, path, rate);
-    }
     // True when create would build a path from the container at the file's rate: every check
     // of a load, without the pools (the animation writer refuses what this refuses). error,
     // when given, receives the last error such a create would set, or 0.
     static bool isLoadable(const void* data, uint32_t size, uint32_t* error = nullptr);
-    // Replaces the key-frame set of this live path; null (no error set for a null argument or
-    // an object that is not live) with the old set kept on failure.
-    ZqGlCameraAnimation* reload(const void* data, uint32_t size, float rate);
-    ZqGlCameraAnimation* reload(const char16_t* path, float rate);
-    // Drops one reference; at 0 the key-frame set goes. Returns the count left.
-    unsigned int release();
-
-    ZqGlKeyFrame* getKeyFrame() const { return m_pKeyFrame; }
 
 private:
     friend class ZqFixList<ZqGlCameraAnimation>;
     friend class ZqRefList<ZqGlCameraAnimation>;
     friend class ZqRefResource<ZqGlCameraAnimation, ZqGlCameraAnimationTraits>;
+    friend class ZqGlKeyFrameResource<ZqGlCameraAnimation, ZqGlCameraAnimationTraits>;
     friend struct ZqGlCameraAnimationTraits;
 
     // What the checks of a container give: the tracks for the key-frame set.
@@ -78,6 +58,4 @@ private:
     // 0 or the error code.
     uint32_t parse(const uint8_t* data, uint32_t size, float rate, bool force);
     void releaseBody();
-
-    ZqGlKeyFrame* m_pKeyFrame = nullptr;
 };

@@ -20,44 +20,27 @@ struct ZqGlCameraAnimationPlayerTraits {
     using T = ZqGlCameraAnimationPlayer;
     static constexpr uint32_t NULL_ARGUMENT = T::ERROR_NULL;
     static constexpr uint32_t NO_FREE = T::ERROR_NO_FREE;
+    static constexpr uint32_t CREATE_FAILED = 0;
 
     // The defaults come first, so that the first evaluation never takes the thresholds of the
     // element's previous use.
-    static void prepare(T& p) {
+    static bool start(T& p, ZqGlCameraAnimation* const cameraAnimation, const float time) {
         p.m_calcMatrix = true;
         p.resetOutputs();
         p.setRotationThreshold(NO_LIMIT, NO_LIMIT, NO_LIMIT, NO_LIMIT);
         p.setTransThreshold(NO_LIMIT, NO_LIMIT, NO_LIMIT, 1.0f);
+        return p.attachResource(cameraAnimation, time);
     }
     static void attach(T&, const ZqGlCameraAnimation&) {}
 };
-
-void ZqGlCameraAnimationPlayer::sysInit() {
-    init(POOL_SIZE);
-}
-
-void ZqGlCameraAnimationPlayer::sysQuit() {
-    quit();
-}
 
 ZqGlCameraAnimationPlayer*
 ZqGlCameraAnimationPlayer::create(ZqGlCameraAnimation* const cameraAnimation, const float time) {
     return createPlayer(cameraAnimation, time);
 }
 
-unsigned int ZqGlCameraAnimationPlayer::release() {
-    return releasePlayer();
-}
-
 void ZqGlCameraAnimationPlayer::releaseBody() {
-    if (m_pKeyFramePlayer != nullptr) {
-        m_pKeyFramePlayer->release();
-        m_pKeyFramePlayer = nullptr;
-    }
-    if (m_pAnimation != nullptr) {
-        m_pAnimation->release();
-        m_pAnimation = nullptr;
-    }
+    releasePlayed(m_pAnimation);
 }
 
 bool ZqGlCameraAnimationPlayer::setCameraAnimation(ZqGlCameraAnimation* const cameraAnimation,
@@ -148,32 +131,4 @@ void ZqGlCameraAnimationPlayer::output() {
     m_zNear = m_pKeyFramePlayer->getInterpolatedValues(zqcamanim::TRACK_NEAR)[0];
     m_zFar = m_pKeyFramePlayer->getInterpolatedValues(zqcamanim::TRACK_FAR)[0];
     m_aspect = m_pKeyFramePlayer->getInterpolatedValues(zqcamanim::TRACK_ASPECT)[0];
-}
-
-uint32_t ZqGlCameraAnimationPlayer::getKey(const uint32_t track) const {
-    return m_pKeyFramePlayer != nullptr && track < m_pKeyFramePlayer->getNrTracks()
-               ? m_pKeyFramePlayer->getKey(track)
-               : 0;
-}
-
-float ZqGlCameraAnimationPlayer::getTime() const {
-    return m_pKeyFramePlayer != nullptr ? m_pKeyFramePlayer->getTime() : 0.0f;
-}
-
-bool ZqGlCameraAnimationPlayer::isEnd() const {
-    return m_pKeyFramePlayer != nullptr && m_pKeyFramePlayer->isEnd();
-}
-
-uint8_t ZqGlCameraAnimationPlayer::getLoopMode() const {
-    return m_pKeyFramePlayer != nullptr ? m_pKeyFramePlayer->getLoopMode() : 0;
-}
-
-void ZqGlCameraAnimationPlayer::setLoopMode(const uint8_t mode) {
-    if (m_pKeyFramePlayer != nullptr) {
-        m_pKeyFramePlayer->setLoopMode(mode);
-    }
-}
-
-uint8_t ZqGlCameraAnimationPlayer::getLoopCount() const {
-    return m_pKeyFramePlayer != nullptr ? m_pKeyFramePlayer->getLoopCount() : 0;
 }

@@ -24,16 +24,9 @@ public:
     static constexpr uint32_t ERROR_NULL = 0x20003701;
     static constexpr uint32_t POOL_SIZE = 32;
 
-    static void sysInit();
-    static void sysQuit();
-    static void sysMain() {}
-    static void onLostDevice() {}
-    static void onResetDevice() {}
-
     // A player of cameraAnimation from time ms with the default thresholds (no cut held);
     // null with the last error set on failure.
     static ZqGlCameraAnimationPlayer* create(ZqGlCameraAnimation* cameraAnimation, float time);
-    unsigned int release();
 
     bool setCameraAnimation(ZqGlCameraAnimation* cameraAnimation, float time);
     // Milliseconds; each evaluates the outputs when the matrix calculation is on.
@@ -63,13 +56,6 @@ public:
     bool isCalcMatrixEnable() const { return m_calcMatrix; }
 
     ZqGlCameraAnimation* getCameraAnimation() const { return m_pAnimation; }
-    // The current key of a track, 0 before the first.
-    uint32_t getKey(uint32_t track) const;
-    float getTime() const;
-    bool isEnd() const;
-    uint8_t getLoopMode() const;
-    void setLoopMode(uint8_t mode);
-    uint8_t getLoopCount() const;
     void initOutMatrices() {}
 
 private:
@@ -97,6 +83,5 @@ private:
     float m_zFar = 0.0f;
     float m_aspect = 0.0f;
     ZqGlCameraAnimation* m_pAnimation = nullptr;
-    ZqGlKeyFramePlayer* m_pKeyFramePlayer = nullptr;
     bool m_calcMatrix = true;
 };

@@ -1,8 +1,11 @@
 // The whole-file read that the animation and model resources share: the file read through the
 // framework's current file reader, refused when it is larger than a limit, freed with the file
-// reader's allocator. Internal to zq/gl.
+// reader's allocator; and the parts of the animation container's readers that the three
+// animation resources share. Internal to zq/gl.
 #pragma once
 
+#include "zq/file/ZqByteReader.h"
+#include "zq/gl/ZqGlAnimationFormat.h"
 #include "zq/gl/ZqGlKeyFrame.h"
 
 #include <cstdint>
@@ -59,6 +62,71 @@ auto keyFrameContent(uint32_t (*const read)(const uint8_t*, uint32_t, float, Con
                          : ZqGlKeyFrame::check(static_cast<uint32_t>(std::size(c.tracks)),
                                                std::data(c.tracks), c.totalFrames, c.rate);
     };
+}
+
+} // namespace zq_gl
+
+namespace zq_gl {
+
+// What the readers of the animation container (ZqGlAnimationFormat.h) share.
+
+// The rate a load plays at: the one asked for, else the container's, 30 where that is 1 or
+// less.
+inline float chooseRate(const float rate, const ZqByteReader& in) {
+    if (rate != 0.0f) {
+        return rate;
+    }
+    int32_t fps = 0;
+    in.i32(zqanim::HEADER_FPS, fps);
+    const float fileRate = static_cast<float>(fps);
+    return fileRate <= 1.0f ? 30.0f : fileRate;
+}
+
+// One track record's fields as stored; own holds the two bytes each kind uses for itself
+// (zqanim::TRACK_OWN).
+struct TrackRecord {
+    int16_t type = 0;
+    uint16_t nrKeys = 0;
+    uint8_t own[2] = {};
+    uint32_t framesOffset = 0;
+    uint32_t valuesOffset = 0;
+};
+
+// The record at record, which the caller has found to lie whole inside the data.
+inline TrackRecord readTrackRecord(const ZqByteReader& in, const uint64_t record) {
+    TrackRecord r;
+    in.i16(record + zqanim::TRACK_TYPE, r.type);
+    in.u16(record + zqanim::TRACK_KEYS, r.nrKeys);
+    in.u8(record + zqanim::TRACK_OWN, r.own[0]);
+    in.u8(record + zqanim::TRACK_OWN + 1, r.own[1]);
+    in.u32(record + zqanim::TRACK_FRAMES, r.framesOffset);
+    in.u32(record + zqanim::TRACK_VALUES, r.valuesOffset);
+    return r;
+}
+
+// The record's table of key frame numbers (16 bits each): null for a record without one
+// (offset 0); false when the table does not lie whole inside the data.
+inline bool readFrameTable(const ZqByteReader& in, const uint8_t* const data, const uint64_t record,
+                           const TrackRecord& r, const uint8_t*& frames) {
+    frames = nullptr;
+    if (r.framesOffset == 0) {
+        return true;
+    }
+    const uint64_t at = record + r.framesOffset;
+    if (!zqanim::within(at, in.size(), 2) || !in.fits(at, r.nrKeys, 2)) {
+        return false;
+    }
+    frames = data + at;
+    return true;
+}
+
+// The header's frame count (a negative one becomes 0, which the key-frame set refuses) and
+// loop mode, into out.totalFrames and out.loop.
+template <class Content> void readFramesAndLoop(const ZqByteReader& in, Content& out) {
+    int16_t frames = 0;
+    in.i16(zqanim::HEADER_FRAMES, frames);
+    in.u8(zqanim::HEADER_LOOP, out.loop);
+    out.totalFrames = frames > 0 ? static_cast<uint32_t>(frames) : 0;
 }
 
 } // namespace zq_gl

@@ -3,6 +3,7 @@
 #include "zq/file/ZqByteReader.h"
 #include "zq/gl/ZqGlAnimationFormat.h"
 #include "zq/gl/ZqGlKeyFrame.h"
+#include "zq/gl/ZqGlKeyFrameResource_internal.h"
 #include "zq/gl/ZqGlResourceFile_internal.h"
 #include "zq/platform/os/lasterror.h"
 #include "zq/system/ZqError.h"
@@ -35,53 +36,17 @@ struct ZqGlTextureAnimationTraits : zq_gl::ResourceFile<20, 0x10000>,
         live.releaseBody();
         live.m_vMaterialNameIds = std::move(fresh.m_vMaterialNameIds);
         live.m_vInfos = std::move(fresh.m_vInfos);
-        live.m_pKeyFrame = fresh.m_pKeyFrame;
-        fresh.m_pKeyFrame = nullptr;
+        live.takeKeyFrame(fresh);
         return 0;
     }
 };
 
+template class ZqGlKeyFrameResource<ZqGlTextureAnimation, ZqGlTextureAnimationTraits>;
+
 using zqanim::within;
 
-void ZqGlTextureAnimation::sysInit() {
-    init(POOL_SIZE);
-}
-
-void ZqGlTextureAnimation::sysQuit() {
-    quit();
-}
-
-ZqGlTextureAnimation* ZqGlTextureAnimation::create(const char16_t* const name,
-                                                   const void* const data, const uint32_t size,
-                                                   const float fps) {
-    return createResource(name, data, size, fps);
-}
-
-ZqGlTextureAnimation* ZqGlTextureAnimation::create(const char16_t* const name,
-                                                   const char16_t* const fileName,
-                                                   const float fps) {
-    return createResourceFile(name, fileName, fps);
-}
-
-ZqGlTextureAnimation* ZqGlTextureAnimation::reload(const void* const data, const uint32_t size,
-                                                   const float fps) {
-    return reloadResource(data, size, fps);
-}
-
-ZqGlTextureAnimation* ZqGlTextureAnimation::reload(const char16_t* const fileName,
-                                                   const float fps) {
-    return reloadResourceFile(fileName, fps);
-}
-
-unsigned int ZqGlTextureAnimation::release() {
-    return releaseResource();
-}
-
 void ZqGlTextureAnimation::releaseBody() {
-    if (m_pKeyFrame != nullptr) {
-        m_pKeyFrame->release();
-        m_pKeyFrame = nullptr;
-    }
+    releaseKeyFrame();
     m_vMaterialNameIds.clear();
     m_vMaterialNameIds.shrink_to_fit();
     m_vInfos.clear();
@@ -108,12 +73,7 @@ uint32_t ZqGlTextureAnimation::readContent(const uint8_t* const data, const uint
                                            const float fps, Content& out) {
     const ZqByteReader in(data, size);
     const uint64_t n = size;
-    out.rate = fps;
-    if (fps == 0.0f) {
-        int32_t fileRate = 0;
-        in.i32(zqanim::HEADER_FPS, fileRate);
-        out.rate = static_cast<float>(fileRate) <= 1.0f ? 30.0f : static_cast<float>(fileRate);
-    }
+    out.rate = zq_gl::chooseRate(fps, in);
     uint32_t magic = 0;
     if (!in.u32(0, magic) || magic != zqanim::MAGIC) {
         return ERROR_MAGIC;
@@ -187,18 +147,11 @@ uint32_t ZqGlTextureAnimation::readContent(const uint8_t* const data, const uint
         if (!within(record, n, zqanim::TRACK_SIZE)) {
             return ERROR_TRACK_OFFSET;
         }
-        uint16_t kind = 0;
-        uint16_t nrKeys = 0;
-        uint8_t value = 0;
-        uint8_t sub = 0;
-        uint32_t framesOffset = 0;
-        uint32_t valuesOffset = 0;
-        in.u16(record, kind);
-        in.u16(record + zqanim::TRACK_KEYS, nrKeys);
-        in.u8(record + zqanim::TEXTURE_TRACK_VALUE, value);
-        in.u8(record + zqanim::TEXTURE_TRACK_SUB, sub);
-        in.u32(record + zqanim::TRACK_FRAMES, framesOffset);
-        in.u32(record + zqanim::TRACK_VALUES, valuesOffset);
+        const zq_gl::TrackRecord r = zq_gl::readTrackRecord(in, record);
+        const uint16_t kind = static_cast<uint16_t>(r.type);
+        const uint16_t nrKeys = r.nrKeys;
+        const uint8_t value = r.own[0];
+        const uint8_t sub = r.own[1];
         const uint32_t error = kind != ZqGlKeyFrame::TYPE_SCALAR ? ERROR_TRACK_KIND
                                : value > VALUE_ROTATION          ? ERROR_VALUE_INDEX
                                : sub >= count                    ? ERROR_SUB_INDEX
@@ -207,24 +160,17 @@ uint32_t ZqGlTextureAnimation::readContent(const uint8_t* const data, const uint
             return error;
         }
         const uint8_t* frames = nullptr;
-        if (framesOffset != 0) {
-            const uint64_t at = record + framesOffset;
-            if (!within(at, n, 2) || !in.fits(at, nrKeys, 2)) {
-                return ERROR_FRAMES;
-            }
-            frames = data + at;
+        if (!zq_gl::readFrameTable(in, data, record, r, frames)) {
+            return ERROR_FRAMES;
         }
-        const uint64_t values = record + valuesOffset;
+        const uint64_t values = record + r.valuesOffset;
         if (!within(values, n, 4) || !in.fits(values, nrKeys, 4)) {
             return ERROR_VALUES;
         }
         out.infos[t] = {sub, value};
         out.tracks[t] = {ZqGlKeyFrame::TYPE_SCALAR, nrKeys, frames, data + values};
     }
-    int16_t frameCount = 0;
-    in.i16(zqanim::HEADER_FRAMES, frameCount);
-    in.u8(zqanim::HEADER_LOOP, out.loop);
-    out.totalFrames = frameCount > 0 ? static_cast<uint32_t>(frameCount) : 0;
+    zq_gl::readFramesAndLoop(in, out);
     return 0;
 }
 

@@ -6,17 +6,19 @@
 // Not for: evaluation (ZqGlTextureAnimationPlayer). Depends on ZqGlKeyFrame, ZqRefResource, ZqFile.
 #pragma once
 
-#include "zq/memory/ZqRefResource.h"
+#include "zq/gl/ZqGlKeyFrameResource.h"
 
 #include <cstdint>
 #include <vector>
 
-class ZqGlKeyFrame;
-
 struct ZqGlTextureAnimationTraits;
 
+// Pool, create, reload, release and the key-frame set are ZqGlKeyFrameResource's: containers
+// of 10 to 65535 bytes (files of 20 to 0x10000), the rate given as fps; every create makes a
+// new element; a reload whose sub-animation or track count differs from the current one is
+// refused (players index their outputs by them).
 class ZqGlTextureAnimation
-    : public ZqRefResource<ZqGlTextureAnimation, ZqGlTextureAnimationTraits> {
+    : public ZqGlKeyFrameResource<ZqGlTextureAnimation, ZqGlTextureAnimationTraits> {
 public:
     // Last-error codes.
     static constexpr uint32_t ERROR_NO_FREE = 0x20003400;
@@ -51,42 +53,22 @@ public:
         uint8_t value = 0;
     };
 
-    static void sysInit();
-    static void sysQuit();
-    static void sysMain() {}
-    static void onLostDevice() {}
-    static void onResetDevice() {}
-
-    // From a container of 10 to 65535 bytes; fps 0 takes the file's rate (30 when that is 1 or
-    // less). Null on failure with the last error set.
-    static ZqGlTextureAnimation* create(const char16_t* name, const void* data, uint32_t size,
-                                        float fps);
-    static ZqGlTextureAnimation* create(const char16_t* name, const char16_t* fileName, float fps);
-    static ZqGlTextureAnimation* create(const char16_t* name, const float fps) {
-        return create(name, name, fps);
-    }
     // True when create would build an animation from the container at the file's rate: every
     // check of a load, without the pools (the animation writer refuses what this refuses).
     // error, when given, receives the last error such a create would set, or 0.
     static bool isLoadable(const void* data, uint32_t size, uint32_t* error = nullptr);
-    // Rebuilds this live animation in place, key data included; a container whose
-    // sub-animation or track count differs from the current one is refused (players index
-    // their outputs by them). Null with the animation unchanged on failure.
-    ZqGlTextureAnimation* reload(const void* data, uint32_t size, float fps);
-    ZqGlTextureAnimation* reload(const char16_t* fileName, float fps);
-    unsigned int release();
 
     uint8_t getNrSubTextureAnimations() const {
         return static_cast<uint8_t>(m_vMaterialNameIds.size());
     }
     uint64_t getMaterialNameId(const uint32_t index) const { return m_vMaterialNameIds[index]; }
     const KeyFrameInfo* getKeyFrameInfos() const { return m_vInfos.data(); }
-    ZqGlKeyFrame* getKeyFrame() const { return m_pKeyFrame; }
 
 private:
     friend class ZqFixList<ZqGlTextureAnimation>;
     friend class ZqRefList<ZqGlTextureAnimation>;
     friend class ZqRefResource<ZqGlTextureAnimation, ZqGlTextureAnimationTraits>;
+    friend class ZqGlKeyFrameResource<ZqGlTextureAnimation, ZqGlTextureAnimationTraits>;
     friend struct ZqGlTextureAnimationTraits;
     friend class ZqGlTextureAnimationPlayer;
 
@@ -106,5 +88,4 @@ private:
 
     std::vector<uint64_t> m_vMaterialNameIds;
     std::vector<KeyFrameInfo> m_vInfos;
-    ZqGlKeyFrame* m_pKeyFrame = nullptr;
 };

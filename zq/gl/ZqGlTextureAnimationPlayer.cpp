@@ -21,8 +21,11 @@ struct ZqGlTextureAnimationPlayerTraits {
     using T = ZqGlTextureAnimationPlayer;
     static constexpr uint32_t NULL_ARGUMENT = T::ERROR_NULL;
     static constexpr uint32_t NO_FREE = T::ERROR_NO_FREE;
+    static constexpr uint32_t CREATE_FAILED = 0;
 
-    static void prepare(T&) {}
+    static bool start(T& p, ZqGlTextureAnimation* const animation, const float time) {
+        return p.attachResource(animation, time);
+    }
     // One output matrix per sub-animation, every one computed again.
     static void attach(T& p, const ZqGlTextureAnimation& animation) {
         const uint32_t count = animation.getNrSubTextureAnimations();
@@ -40,32 +43,13 @@ struct ZqGlTextureAnimationPlayerTraits {
     }
 };
 
-void ZqGlTextureAnimationPlayer::sysInit() {
-    init(POOL_SIZE);
-}
-
-void ZqGlTextureAnimationPlayer::sysQuit() {
-    quit();
-}
-
 ZqGlTextureAnimationPlayer*
 ZqGlTextureAnimationPlayer::create(ZqGlTextureAnimation* const animation, const float time) {
     return createPlayer(animation, time);
 }
 
-unsigned int ZqGlTextureAnimationPlayer::release() {
-    return releasePlayer();
-}
-
 void ZqGlTextureAnimationPlayer::releaseBody() {
-    if (m_pKeyFramePlayer != nullptr) {
-        m_pKeyFramePlayer->release();
-        m_pKeyFramePlayer = nullptr;
-    }
-    if (m_pAnimation != nullptr) {
-        m_pAnimation->release();
-        m_pAnimation = nullptr;
-    }
+    releasePlayed(m_pAnimation);
     m_vMatrices.clear();
     m_vMatrices.shrink_to_fit();
     m_vFlags.clear();
@@ -130,28 +114,4 @@ void ZqGlTextureAnimationPlayer::setRelativeTime(const float delta) {
     resetValues();
     m_pKeyFramePlayer->setRelativeTime(delta);
     calculate();
-}
-
-float ZqGlTextureAnimationPlayer::getTime() const {
-    return m_pKeyFramePlayer->getTime();
-}
-
-bool ZqGlTextureAnimationPlayer::isEnd() const {
-    return m_pKeyFramePlayer->isEnd();
-}
-
-uint32_t ZqGlTextureAnimationPlayer::getKey(const uint32_t track) const {
-    return m_pKeyFramePlayer->getKey(track);
-}
-
-uint8_t ZqGlTextureAnimationPlayer::getLoopMode() const {
-    return m_pKeyFramePlayer->getLoopMode();
-}
-
-void ZqGlTextureAnimationPlayer::setLoopMode(const uint8_t mode) {
-    m_pKeyFramePlayer->setLoopMode(mode);
-}
-
-uint8_t ZqGlTextureAnimationPlayer::getLoopCount() const {
-    return m_pKeyFramePlayer->getLoopCount();
 }

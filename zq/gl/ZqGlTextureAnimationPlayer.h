@@ -23,15 +23,8 @@ public:
     static constexpr uint32_t ERROR_NULL = 0x20003501;
     static constexpr uint32_t POOL_SIZE = 32;
 
-    static void sysInit();
-    static void sysQuit();
-    static void sysMain() {}
-    static void onLostDevice() {}
-    static void onResetDevice() {}
-
     // A player of animation at time ms; null on failure with the last error set.
     static ZqGlTextureAnimationPlayer* create(ZqGlTextureAnimation* animation, float time);
-    unsigned int release();
 
     bool setTextureAnimation(ZqGlTextureAnimation* animation, float time);
     void setTime(float time);
@@ -41,12 +34,6 @@ public:
     void setMatrix(const uint32_t index, const ZqMatrix& m) { m_vMatrices[index] = m; }
     void setCalcMatrixEnable(const uint32_t index, const bool on) { m_vFlags[index] = on ? 1 : 0; }
     bool isCalcMatrixEnable(const uint32_t index) const { return m_vFlags[index] != 0; }
-    float getTime() const;
-    bool isEnd() const;
-    uint32_t getKey(uint32_t track) const;
-    uint8_t getLoopMode() const;
-    void setLoopMode(uint8_t mode);
-    uint8_t getLoopCount() const;
     ZqGlTextureAnimation* getTextureAnimation() const { return m_pAnimation; }
 
 private:
@@ -65,5 +52,4 @@ private:
     std::vector<ZqMatrix> m_vMatrices;
     std::vector<uint8_t> m_vFlags;
     ZqGlTextureAnimation* m_pAnimation = nullptr;
-    ZqGlKeyFramePlayer* m_pKeyFramePlayer = nullptr;
 };

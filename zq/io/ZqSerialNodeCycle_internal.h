@@ -1,12 +1,13 @@
-// ZqSerialNodeCycle: what the LED controller and the ticket dispenser share on their serial
-// channel of the I/O board: the boot thread (line reset, chain probe, node count, versions)
-// and the node command cycle (send a packet, wait 30 ms of frame time, poll the answer,
-// unpack it, retry). Each controller keeps one and adds its commands and round-robin of
-// pending updates. Private to zq/io; depends on ZqMarlox4, ZqSciPacket and ZqThread.
+// ZqSerialNodeCycle: the state of one serial node device (ZqSerialNodeDevice) on its channel
+// of the I/O board: the boot thread (line reset, chain probe, node count, versions) and the
+// node command cycle (send a packet, wait 30 ms of frame time, poll the answer, unpack it).
+// The device base drives it each frame and adds the retries and the round-robin of pending
+// updates. Private to zq/io; depends on ZqMarlox4, ZqSciPacket and ZqThread.
 #pragma once
 
 #include "zq/io/ZqDakt.h"
 #include "zq/io/ZqMarlox4.h"
+#include "zq/io/ZqSerialNodeDevice.h"
 #include "zq/thread/ZqThread.h"
 
 #include <atomic>
@@ -14,19 +15,10 @@
 #include <memory>
 #include <vector>
 
-class ZqSerialNodeCycle {
+// Its states and limits are those of every serial node device (ZqSerialNode).
+class ZqSerialNodeCycle : public ZqSerialNode {
 public:
-    enum STATE : uint32_t {
-        STATE_STOPPED = 0,
-        STATE_BOOTING = 1,
-        STATE_READY = 2,
-        STATE_BUSY = 3,
-        STATE_ERROR = 4,
-        STATE_BOARD_TIMEOUT = 5,
-    };
     static constexpr uint32_t POLL_WAIT_MS = 30;
-    static constexpr uint32_t ERROR_RETRY_COUNT = 10;
-    static constexpr uint32_t MAX_NODES = 14;
 
     // Finds the chain and checks its nodes; the versions are read by the main thread only
     // once the thread has ended.

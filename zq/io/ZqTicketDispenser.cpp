@@ -1,9 +1,10 @@
 #include "zq/io/ZqTicketDispenser.h"
 
 #include "zq/io/ZqSciPacket.h"
-#include "zq/io/ZqSerialNodeCycle_internal.h"
+#include "zq/io/ZqSerialNodeDevice_internal.h"
 #include "zq/system/ZqSystem.h"
 
+#include <algorithm>
 #include <vector>
 
 struct ZqTicketDispenser::Unit {
@@ -18,59 +19,32 @@ struct ZqTicketDispenser::Unit {
 struct ZqTicketDispenser::Work {
     Unit dispensers[2];
     Unit counters[2];
-    bool dispensePending = false;
-    bool countPending = false;
+    // Indexed by ITEM: dispense pending, count pending.
+    bool pending[2] = {};
     uint32_t dispenserCheckTime = 0;
     uint32_t counterCheckTime = 0;
 };
 
+template class ZqSerialNodeDevice<ZqTicketDispenser>;
+
 namespace {
 
-constexpr uint32_t CMD_DISPENSE = 0x120;
-constexpr uint32_t CMD_COUNT = 0x121;
 constexpr uint32_t DISPENSE_BYTES = 5;
 constexpr uint32_t COUNT_BYTES = 4;
 
 ZqSerialNodeCycle& cycle() {
-    static ZqSerialNodeCycle c(ZqTicketDispenser::SERIAL_CH, ZqTicketDispenser::VERSION_TYPE,
-                               ZqTicketDispenser::VERSION_PRODUCT_CODE);
-    return c;
+    return zqio::cycleOf<ZqTicketDispenser>();
 }
 
 std::vector<ZqTicketDispenser::Work>& works() {
-    static std::vector<ZqTicketDispenser::Work> w;
-    return w;
+    return zqio::worksOf<ZqTicketDispenser>();
 }
 
 } // namespace
 
-bool ZqTicketDispenser::init(const uint32_t nrNodes, const uint32_t baud, const uint32_t parity) {
-    if (!cycle().init(nrNodes, baud, parity)) {
-        return false;
-    }
-    works().assign(nrNodes, Work{});
-    return true;
-}
-
-void ZqTicketDispenser::quit() {
-    works().clear();
-    cycle().quit();
-}
-
-ZqTicketDispenser::STATE ZqTicketDispenser::getState() {
-    return static_cast<STATE>(cycle().m_state);
-}
-
-uint32_t ZqTicketDispenser::getNrNodes() {
-    return cycle().m_nrNodes;
-}
-
-bool ZqTicketDispenser::getVersion(const uint32_t node, ZqDaktVersion* const version) {
-    return cycle().getVersion(node, version);
-}
-
 // Builds the command of the node's dispensers or counters from their targets and sends it.
-uint32_t ZqTicketDispenser::send(const uint32_t node, const bool dispense) {
+uint32_t ZqTicketDispenser::send(const uint32_t node, const uint32_t item) {
+    const bool dispense = item == ITEM_DISPENSE;
     Work& w = works()[node];
     Unit* const units = dispense ? w.dispensers : w.counters;
     const uint32_t now = ZqSystem::getFrameTime();
@@ -96,19 +70,16 @@ uint32_t ZqTicketDispenser::send(const uint32_t node, const bool dispense) {
     }
     const uint32_t n = dispense ? DISPENSE_BYTES : COUNT_BYTES;
     // Room for every byte and the checksum escaped, and the spare byte.
-    return cycle().startSub(node, dispense ? CMD_DISPENSE : CMD_COUNT, ZqSciPacket::bufferSize(n),
-                            data, n);
+    return cycle().startSub(node, COMMANDS[item], ZqSciPacket::bufferSize(n), data, n);
 }
 
-uint32_t ZqTicketDispenser::add(const uint32_t node, const bool dispense, const uint16_t count1,
+uint32_t ZqTicketDispenser::add(const uint32_t node, const uint32_t item, const uint16_t count1,
                                 const uint16_t count2) {
-    ZqSerialNodeCycle& c = cycle();
-    if (c.m_state < ZqSerialNodeCycle::STATE_READY || count1 > MAX_ADD || count2 > MAX_ADD ||
-        node >= c.m_nrNodes || node >= works().size()) {
+    if (!takesUpdate(node) || count1 > MAX_ADD || count2 > MAX_ADD || node >= works().size()) {
         return RESULT_REFUSED;
     }
     Work& w = works()[node];
-    Unit* const units = dispense ? w.dispensers : w.counters;
+    Unit* const units = item == ITEM_DISPENSE ? w.dispensers : w.counters;
     const uint16_t counts[2] = {count1, count2};
     for (uint32_t i = 0; i < 2; ++i) {
         Unit& u = units[i];
@@ -117,21 +88,17 @@ uint32_t ZqTicketDispenser::add(const uint32_t node, const bool dispense, const 
                        ? static_cast<uint16_t>(u.reported + MAX_OUTSTANDING)
                        : static_cast<uint16_t>(u.target + counts[i]);
     }
-    if (c.m_state == ZqSerialNodeCycle::STATE_BUSY) {
-        (dispense ? w.dispensePending : w.countPending) = true;
-        return RESULT_PENDING;
-    }
-    return send(node, dispense);
+    return sendOrKeep(node, item);
 }
 
 uint32_t ZqTicketDispenser::dispenseStart(const uint32_t node, const uint16_t count1,
                                           const uint16_t count2) {
-    return add(node, true, count1, count2);
+    return add(node, ITEM_DISPENSE, count1, count2);
 }
 
 uint32_t ZqTicketDispenser::countStart(const uint32_t node, const uint16_t count1,
                                        const uint16_t count2) {
-    return add(node, false, count1, count2);
+    return add(node, ITEM_COUNT, count1, count2);
 }
 
 namespace {
@@ -238,7 +205,7 @@ bool ZqTicketDispenser::unpack(const uint8_t* const data, const uint32_t n) {
     if (c.m_nodeNr >= works().size()) {
         return false;
     }
-    const bool dispense = c.m_cmd == CMD_DISPENSE;
+    const bool dispense = c.m_cmd == COMMANDS[ITEM_DISPENSE];
     if (n != (dispense ? DISPENSE_BYTES : COUNT_BYTES)) {
         return false;
     }
@@ -275,95 +242,33 @@ bool ZqTicketDispenser::unpack(const uint8_t* const data, const uint32_t n) {
     return true;
 }
 
-// One pending update, nodes in turn: with the counter odd a node's count goes first, else its
-// dispense. Every node is looked at.
-void ZqTicketDispenser::sendPending() {
-    ZqSerialNodeCycle& c = cycle();
-    const uint32_t nodes = c.m_nrNodes;
-    for (uint32_t i = 0; i < 2 * nodes; ++i) {
-        const uint32_t k = ((c.m_rr + i) % (2 * nodes)) / 2;
-        Work& w = works()[k];
-        const bool countFirst = (c.m_rr & 1) != 0;
-        if (countFirst && w.countPending) {
-            w.countPending = false;
-            send(k, false);
-            break;
-        }
-        if (w.dispensePending) {
-            w.dispensePending = false;
-            send(k, true);
-            break;
-        }
-        if (!countFirst && w.countPending) {
-            w.countPending = false;
-            send(k, false);
-            break;
-        }
+// A booted chain is checked from now on.
+void ZqTicketDispenser::onBooted() {
+    const uint32_t now = ZqSystem::getFrameTime();
+    for (Work& w : works()) {
+        w.dispenserCheckTime = now;
+        w.counterCheckTime = now;
     }
-    c.m_rr = nodes == 0 ? 0 : (c.m_rr + 1) % (2 * nodes);
 }
 
-void ZqTicketDispenser::sysMain() {
-    ZqSerialNodeCycle& c = cycle();
-    if (ZqMarlox4::getState() == ZqMarlox4::STATE_STOPPED) {
-        c.m_nrNodes = 0;
-        c.m_state = ZqSerialNodeCycle::STATE_STOPPED;
-        return;
-    }
+// Every PERIOD_CHECK a node whose good units have not reached their targets is sent them
+// again.
+void ZqTicketDispenser::onReady() {
     const uint32_t now = ZqSystem::getFrameTime();
-    if (c.m_state == ZqSerialNodeCycle::STATE_BOOTING) {
-        bool good = false;
-        if (c.bootEnded(good) && good) {
-            for (Work& w : works()) {
-                w.dispenserCheckTime = now;
-                w.counterCheckTime = now;
+    for (uint32_t node = 0; node < getNrNodes() && node < works().size(); ++node) {
+        Work& w = works()[node];
+        // Indexed by ITEM: the dispensers, the counters.
+        const Unit* const units[2] = {w.dispensers, w.counters};
+        uint32_t* const checkTimes[2] = {&w.dispenserCheckTime, &w.counterCheckTime};
+        for (const uint32_t item : {ITEM_DISPENSE, ITEM_COUNT}) {
+            if (now - *checkTimes[item] <= PERIOD_CHECK) {
+                continue;
             }
-            c.m_errorCount = 0;
-        }
-        return;
-    }
-    if (c.m_state == ZqSerialNodeCycle::STATE_READY) {
-        for (uint32_t node = 0; node < c.m_nrNodes && node < works().size(); ++node) {
-            Work& w = works()[node];
-            if (now - w.dispenserCheckTime > PERIOD_CHECK) {
-                w.dispenserCheckTime = now;
-                for (const Unit& u : w.dispensers) {
-                    if (u.good && u.reported != u.target) {
-                        dispenseStart(node, 0, 0);
-                        break;
-                    }
-                }
-            }
-            if (now - w.counterCheckTime > PERIOD_CHECK) {
-                w.counterCheckTime = now;
-                for (const Unit& u : w.counters) {
-                    if (u.good && u.reported != u.target) {
-                        countStart(node, 0, 0);
-                        break;
-                    }
-                }
+            *checkTimes[item] = now;
+            if (std::any_of(units[item], units[item] + 2,
+                            [](const Unit& u) { return u.good && u.reported != u.target; })) {
+                add(node, item, 0, 0);
             }
         }
-        return;
-    }
-    if (c.m_state != ZqSerialNodeCycle::STATE_BUSY) {
-        return;
-    }
-    bool failed = false;
-    if (c.poll(&ZqTicketDispenser::unpack, failed)) {
-        sendPending();
-        return;
-    }
-    if (!failed) {
-        return;
-    }
-    if (++c.m_errorCount >= ERROR_RETRY_COUNT) {
-        c.m_errorCount = 0;
-        return;
-    }
-    if (c.m_cmd == CMD_DISPENSE) {
-        dispenseStart(c.m_nodeNr, 0, 0);
-    } else {
-        countStart(c.m_nodeNr, 0, 0);
     }
 }

@@ -212,7 +212,7 @@ void checkBoard(Camera& camera) {
     EXPECT_TRUE(zqtest::matchesGolden(shot, "dorvanex/event_board_hold.png"));
     EXPECT_EQ(readText(shot, {100, 40, 200, 24}, 3, 0xFFE040), "STANDINGS");
     const char* const values[4] = {"08.12", "07.95", "07.80", "--.--"};
-    const char* const badges[4] = {"1P", "COM", "COM", "COM"};
+    const char* const badges[4] = {"1P", "CPU", "CPU", "CPU"};
     for (int32_t r = 0; r < 4; ++r) {
         SCOPED_TRACE(r);
         const int32_t y = 80 + 56 * r;

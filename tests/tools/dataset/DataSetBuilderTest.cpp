@@ -345,7 +345,8 @@ TEST(ClipTable, EveryPoseMovesOverAnyLengthAndTheLoopsEndWhereTheyBegan) {
         {ClipPose::STAND_UP, false}, {ClipPose::JUMP, false},       {ClipPose::THROW, false},
         {ClipPose::LIFT, false},     {ClipPose::SWING, false},      {ClipPose::PUNCH, false},
         {ClipPose::FALL, false},     {ClipPose::CHEER, false},      {ClipPose::DEJECT, false},
-        {ClipPose::VAULT, false},    {ClipPose::VAULT_LAND, false},
+        {ClipPose::VAULT, false},    {ClipPose::VAULT_LAND, false}, {ClipPose::SET, false},
+        {ClipPose::HURDLE, false},
     };
     for (const auto& [pose, looped] : poses) {
         for (const uint32_t frames : {30u, 45u, 120u}) {

@@ -1,20 +1,26 @@
 // The event panel layout's intro layers: each shows its event's title whole on the 1024 x 768
-// screen on every frame, since the events loop these layers (some through the whole play).
+// screen on every frame, since the events loop these layers (some through the whole play); the
+// layer the 100 m and the hurdles share holds each race's title anchor instead, where that race
+// draws its own title.
 #include "tools/dataset/DataSetHud.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/dld/CDldTables.h"
+#include "dorvanex/events/track/common/CTrackLayout.h"
 #include "dorvanex/scene/ManifestRows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace {
 
-constexpr uint32_t TITLE_FIRST_CELL = 130;
-constexpr uint32_t NR_TITLES = 11;
+constexpr uint32_t TITLE_FIRST_CELL = CTrackLayout::FIRST_TITLE_CELL;
+constexpr uint32_t NR_TITLES = 10;
+constexpr uint32_t ANCHOR_FIRST_CELL = CTrackLayout::FIRST_TITLE_ANCHOR;
+constexpr uint32_t NR_ANCHORS = 2;
 
 // A title cell shown on one frame: its screen box.
 struct Shown {
@@ -22,27 +28,35 @@ struct Shown {
     float x, y, w, h;
 };
 
+// Titles, and the races' anchors as the titles they stand for (title cell = the event's).
 void collectTitles(const CDldCellInfo& info, void* const user) {
-    if (info.cell < TITLE_FIRST_CELL || info.cell >= TITLE_FIRST_CELL + NR_TITLES) {
+    uint32_t title = info.cell;
+    if (info.cell >= ANCHOR_FIRST_CELL && info.cell < ANCHOR_FIRST_CELL + NR_ANCHORS) {
+        title = TITLE_FIRST_CELL + info.cell - ANCHOR_FIRST_CELL;
+    } else if (info.cell < TITLE_FIRST_CELL || info.cell >= TITLE_FIRST_CELL + NR_TITLES) {
         return;
     }
-    const CDldCell cell = info.tables->getCell(info.cell);
+    const CDldCell cell = info.tables->getCell(title);
     const ZqMatrix& m = *info.matrix;
     const float scaleX = std::sqrt(m._11 * m._11 + m._12 * m._12);
     const float scaleY = std::sqrt(m._21 * m._21 + m._22 * m._22);
     static_cast<std::vector<Shown>*>(user)->push_back(
-        {info.cell, m._41, m._42, cell.width * scaleX, cell.height * scaleY});
+        {title, m._41, m._42, cell.width * scaleX, cell.height * scaleY});
 }
 
 TEST(DataSetHud, IntroTitlesStayWholeOnTheScreenOnEveryFrame) {
     const std::vector<uint8_t> bytes = zqds::makeHudMember(manifest_row::HUD_LAYOUT);
     CDldFile* file = CDldFile::create(bytes.data(), bytes.size());
     ASSERT_NE(file, nullptr);
-    // {intro layer, its title}: single mode, then battle mode; 10 is the sprints' shared title.
-    const uint32_t intros[][2] = {{61, 10}, {63, 2}, {62, 3}, {10, 4}, {65, 5}, {66, 6},
-                                  {64, 7},  {56, 8}, {12, 9}, {80, 0}, {81, 1}, {83, 2},
-                                  {82, 3},  {85, 5}, {86, 6}, {84, 7}};
-    for (const auto& [index, title] : intros) {
+    // {intro layer, its titles}: single mode, then battle mode; 61 is the sprints' shared one.
+    struct Intro {
+        uint32_t index;
+        std::vector<uint32_t> titles;
+    };
+    const Intro intros[] = {{61, {0, 1}}, {63, {2}}, {62, {3}}, {10, {4}}, {65, {5}}, {66, {6}},
+                            {64, {7}},    {56, {8}}, {12, {9}}, {80, {0}}, {81, {1}}, {83, {2}},
+                            {82, {3}},    {85, {5}}, {86, {6}}, {84, {7}}};
+    for (const auto& [index, titles] : intros) {
         SCOPED_TRACE(index);
         CDldLayer* layer = dldCreate<CDldLayer>();
         layer->setFile(file, index);
@@ -52,15 +66,20 @@ TEST(DataSetHud, IntroTitlesStayWholeOnTheScreenOnEveryFrame) {
             std::vector<Shown> shown;
             layer->setFrame(static_cast<int32_t>(f), 0.0f);
             layer->visitCells(collectTitles, &shown);
-            ASSERT_EQ(shown.size(), 1u) << "frame " << f;
-            const Shown& s = shown.front();
-            EXPECT_EQ(s.cell, TITLE_FIRST_CELL + title) << "frame " << f;
-            EXPECT_GE(s.x, 0.0f) << "frame " << f;
-            EXPECT_GE(s.y, 0.0f) << "frame " << f;
-            EXPECT_LE(s.x + s.w, 1024.0f) << "frame " << f;
-            EXPECT_LE(s.y + s.h, 768.0f) << "frame " << f;
-            // Centred across the screen, within a pixel of rounding.
-            EXPECT_NEAR(s.x + s.w / 2.0f, 512.0f, 1.0f) << "frame " << f;
+            std::vector<uint32_t> cells;
+            for (const Shown& s : shown) {
+                cells.push_back(s.cell - TITLE_FIRST_CELL);
+            }
+            std::sort(cells.begin(), cells.end());
+            ASSERT_EQ(cells, titles) << "frame " << f;
+            for (const Shown& s : shown) {
+                EXPECT_GE(s.x, 0.0f) << "frame " << f;
+                EXPECT_GE(s.y, 0.0f) << "frame " << f;
+                EXPECT_LE(s.x + s.w, 1024.0f) << "frame " << f;
+                EXPECT_LE(s.y + s.h, 768.0f) << "frame " << f;
+                // Centred across the screen, within a pixel of rounding.
+                EXPECT_NEAR(s.x + s.w / 2.0f, 512.0f, 1.0f) << "frame " << f;
+            }
         }
         dldRelease(layer);
     }

@@ -131,7 +131,8 @@ void C100MHud::timerFrameCallback(const CDldCellInfo& info, void* const user) {
     if (self->placeByFrame(info)) {
         return;
     }
-    if (const CDldFile* const file = self->m_files[ELEMENTS[0].file]; file != nullptr) {
+    if (const CDldFile* const file = self->m_files[ELEMENTS[0].file];
+        file != nullptr && !CTrackLayout::drawRaceTitle(*file, EVENT, info)) {
         trackDrawCell(*file, info);
     }
 }

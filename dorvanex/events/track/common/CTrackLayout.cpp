@@ -29,6 +29,18 @@ constexpr float BEST_Y = 85.0f;
 
 CTrackLayout::CTrackLayout() = default;
 
+bool CTrackLayout::drawRaceTitle(const CDldFile& panel, const uint32_t event,
+                                 const CDldCellInfo& info) {
+    // The 100 m is event 0, the hurdles event 1.
+    if (info.cell != FIRST_TITLE_ANCHOR && info.cell != FIRST_TITLE_ANCHOR + 1) {
+        return false;
+    }
+    if (info.cell == FIRST_TITLE_ANCHOR + event) {
+        dldDrawCellById(panel, FIRST_TITLE_CELL + event, *info.info, *info.matrix, info.clip);
+    }
+    return true;
+}
+
 CTrackLayout::~CTrackLayout() {
     // Deleted without release (its owner failed first): the element list holds a reference.
     dldRelease(m_pList);

@@ -32,6 +32,16 @@ public:
     static constexpr uint32_t NR_RESULT_ROWS = 4;
     static constexpr uint32_t TIME_BATTLE = 1;
     static constexpr uint32_t TIME_BEST = 2;
+    // The race panel's (layout 50) title cells, the event's title at FIRST_TITLE_CELL + event.
+    static constexpr uint32_t FIRST_TITLE_CELL = 130;
+    // The single-mode introduction layer the two races share holds no title of its own but an
+    // anchor per race (FIRST_TITLE_ANCHOR + event, cells without art) where that race's title
+    // stands: each race's panel callback draws its own title there.
+    static constexpr uint32_t FIRST_TITLE_ANCHOR = 140;
+
+    // Draws the race's title at its anchor; true for either race's title anchor (the other
+    // race's draws nothing), false for any other cell.
+    static bool drawRaceTitle(const CDldFile& panel, uint32_t event, const CDldCellInfo& info);
 
     CTrackLayout();
     ~CTrackLayout();

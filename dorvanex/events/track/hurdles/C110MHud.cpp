@@ -142,7 +142,8 @@ void C110MHud::panelCallback(const CDldCellInfo& info, void* const user) {
     if (self->placeByPanel(info)) {
         return;
     }
-    if (const CDldFile* const panel = self->file(LayoutFile::PANEL); panel != nullptr) {
+    if (const CDldFile* const panel = self->file(LayoutFile::PANEL);
+        panel != nullptr && !CTrackLayout::drawRaceTitle(*panel, EVENT, info)) {
         trackDrawCell(*panel, info);
     }
 }

@@ -135,16 +135,14 @@ void drawSwept(const CDldFile& file, const CDldCellInfo& info, const float fract
     dldDrawTextureQuad(texture, rect, p, *info.info, *info.matrix, info.clip);
 }
 
-// Every figure at 0.72 of the cell's size: the throws' distances run to six glyphs, which
-// the row's columns hold only at that size.
-void placeScore(CResultScore* const score, const CDldCellInfo& info) {
+// A figure at `scale` of the cell's size.
+void placeScore(CResultScore* const score, const CDldCellInfo& info, const float scale) {
     if (score == nullptr) {
         return;
     }
     const HudPlace place = getHudPlace(*info.matrix);
     score->setPosition(place.x, place.y);
-    const float scale = place.scaleX * javelin::hud_cell::SCORE_SCALE;
-    score->setScale(scale, scale);
+    score->setScale(place.scaleX * scale, place.scaleX * scale);
     score->setAlpha(info.info->alpha);
 }
 
@@ -712,9 +710,9 @@ void CJavelinHud::tableCallback(const CDldCellInfo& info, void* const user) {
                                static_cast<int32_t>(c / PORTRAIT_COLUMNS));
         }
     } else if (id < SCORE + 4) {
-        placeScore(self->getScore(SET_BEST, k), info);
+        placeScore(self->getScore(SET_BEST, k), info, 1.0f);
     } else if (id < ENTRANT) {
-        placeScore(self->getScore((id - SCORE - 4) % 2, k), info);
+        placeScore(self->getScore((id - SCORE - 4) % 2, k), info, javelin::hud_cell::ATTEMPT_SCALE);
     } else if (id < FRAME) {
         drawHudCellPart(*file, info, ENTRANTS, 0,
                         s.firstId >= 0 && s.firstId < 2 ? static_cast<uint32_t>(s.firstId)

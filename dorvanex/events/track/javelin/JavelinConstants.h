@@ -221,8 +221,8 @@ constexpr uint32_t ROW = 4, PORTRAIT = 8, SCORE = 12, ENTRANT = 24, FRAME = 32, 
 constexpr uint32_t BEST_LABEL = 44, ROWS_END = 48;
 constexpr uint32_t PORTRAITS = 52, STRIP = 55, LABELS_SOURCE = 56, ENTRANTS = 65;
 constexpr uint32_t PORTRAIT_COLUMNS = 3, STRIP_FRAMES = 5, ENTRANT_CPU = 2, BEST_LABEL_ROW = 1;
-// The result figures' size, of the size their cells give.
-constexpr float SCORE_SCALE = 0.72f;
+// The two throws' figures' size, of the size their cells give (the best takes its cell's).
+constexpr float ATTEMPT_SCALE = 0.72f;
 } // namespace hud_cell
 
 } // namespace javelin

@@ -419,20 +419,21 @@ TEST(Sprint100mRace, GoldenPictures) {
     battle.pictureWhen(framesIn(Race::State::TICKET, 10), battleFinish);
     EventOutcome battleOut;
     ASSERT_EQ(battle.run(battleOut), "");
-    // The stadium from the introduction camera, "PRESS A BUTTON" at the bottom.
+    // The stadium from the introduction camera, the "100M" title, "PRESS A BUTTON" at the
+    // bottom.
     EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/sprint100m_intro.png", 2, 64));
     // Four runners at the blocks, the timer frame, "ON YOUR MARKS".
     EXPECT_TRUE(zqtest::matchesEventGolden(marks, "dorvanex/events/sprint100m_marks.png", 2, 64));
     // About 50 m into the race: the speed gauge, the running clock, "TAP 0 AND 2".
     EXPECT_TRUE(zqtest::matchesEventGolden(race, "dorvanex/events/sprint100m_race.png", 2, 64));
-    // The board: four rows with portraits, YOU/CPU labels, times and medals, player 1's row
+    // The board: four rows with portraits, 1P/CPU labels, times and medals, player 1's row
     // highlighted with its gold medal, "NEW RECORD" above; no digits over the panel's tag.
     EXPECT_TRUE(zqtest::matchesEventGolden(board, "dorvanex/events/sprint100m_board.png", 2, 64));
     // The finish: the winner posing in the stadium from the result camera, "YOU WIN".
     EXPECT_TRUE(zqtest::matchesEventGolden(finish, "dorvanex/events/sprint100m_finish.png", 2, 64));
-    // Battle mid-race: two halves, each with its runner, gauge and clock.
+    // Battle mid-race: two halves, each with its runner, gauge and clock at its top right.
     EXPECT_TRUE(zqtest::matchesEventGolden(split, "dorvanex/events/sprint100m_battle.png", 2, 64));
-    // Battle board: two rows, YOU above 2P, their times, gold and silver.
+    // Battle board: two rows, 1P above 2P, their times, gold and silver.
     EXPECT_TRUE(zqtest::matchesEventGolden(battleBoard,
                                            "dorvanex/events/sprint100m_battle_board.png", 2, 64));
     // Battle finish: each half from its result camera, "P1 WINS".

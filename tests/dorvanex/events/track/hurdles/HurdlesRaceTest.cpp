@@ -419,14 +419,14 @@ TEST(HurdlesRace, GoldenPictures) {
     run.pictureWhen(
         [](const CGameDirector& d) {
             const auto& r = static_cast<const Race&>(d);
-            return r.getState() == Race::State::GO && r.getGoTimer() > 1200.0f;
+            return r.getState() == Race::State::GO && r.getGoTimer() > 300.0f;
         },
         set);
     run.pictureWhen(
         [](const CGameDirector& d) {
             const Runner* const p1 = static_cast<const Race&>(d).getRunner(0);
             return p1 != nullptr && p1->getRunnerState() == Runner::State::JUMP &&
-                   p1->getHurdleIndex() >= 2 && p1->getAnimationFrame() >= 8.0f;
+                   p1->getHurdleIndex() >= 3 && p1->getAnimationFrame() >= 13.0f;
         },
         jump);
     // Half a second into the result: the table has come in.
@@ -454,18 +454,18 @@ TEST(HurdlesRace, GoldenPictures) {
     ASSERT_EQ(battleRun.run(battleOut), "");
     // The stadium and the hurdles from the introduction camera, the event's title.
     EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/hurdles_intro.png", 2, 64));
-    // The set: runners crouched at the line, hurdles ahead.
+    // The set: the runners crouched at their blocks on the line, the SET caption.
     EXPECT_TRUE(zqtest::matchesEventGolden(set, "dorvanex/events/hurdles_set.png", 2, 64));
-    // The clipper over a hurdle with the ones it knocked lying behind.
+    // Player 1 in the air over a hurdle, lead leg ahead, a computer runner hurdling beside.
     EXPECT_TRUE(zqtest::matchesEventGolden(jump, "dorvanex/events/hurdles_jump.png", 2, 64));
-    // The board: four rows with portraits, YOU/CPU labels, times and place medals, player 1's
+    // The board: four rows with portraits, 1P/CPU labels, times and place medals, player 1's
     // row highlighted; no digits over the panel's tag.
     EXPECT_TRUE(zqtest::matchesEventGolden(board, "dorvanex/events/hurdles_board.png", 2, 64));
     // The finish: player 1 in the stadium from the result camera, the outcome's caption.
     EXPECT_TRUE(zqtest::matchesEventGolden(finish, "dorvanex/events/hurdles_finish.png", 2, 64));
     // Battle over a hurdle: two halves, each with its runner and hurdles.
     EXPECT_TRUE(zqtest::matchesEventGolden(split, "dorvanex/events/hurdles_battle.png", 2, 64));
-    // Battle board: two rows, YOU above 2P, their times, gold and silver.
+    // Battle board: two rows, 1P above 2P, their times, gold and silver.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(battleBoard, "dorvanex/events/hurdles_battle_board.png", 2, 64));
     // Battle finish: each half from its result camera, "P1 WINS".

@@ -514,8 +514,9 @@ TEST(JavelinEvent, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesEventGolden(angle, "dorvanex/events/javelin_angle.png", 2, 64));
     // The spear in flight over the field.
     EXPECT_TRUE(zqtest::matchesEventGolden(flight, "dorvanex/events/javelin_flight.png", 2, 64));
-    // Four rows with portraits, YOU/CPU, both throws (the player's second a foul), bests and
-    // places; the player's row highlighted with its place badge.
+    // Four rows with portraits, 1P/CPU, both throws (the player's second a foul), bests and
+    // places, each figure with its "M" in its column; the player's row highlighted with its
+    // place badge.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(table, "dorvanex/events/javelin_result_table.png", 2, 64));
 
@@ -532,7 +533,7 @@ TEST(JavelinEvent, GoldenPictures) {
         battleTable);
     EventOutcome battleOut;
     ASSERT_EQ(b.run(battleOut), "");
-    // The split screen under the battle table: two rows, YOU and 2P, both throws, bests and
+    // The split screen under the battle table: two rows, 1P and 2P, both throws, bests and
     // places.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(battleTable, "dorvanex/events/javelin_battle_table.png", 2, 64));

@@ -349,12 +349,14 @@ TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
         ASSERT_EQ(run.run(out), "") << out.text();
         expectSoundsExist(sounds.names());
     }
-    // The stadium, the jumper introduced on the runway, the "LONG JUMP" title and the panel.
+    // The stadium, the jumper introduced on the runway under its marker, the "LONG JUMP" title
+    // below the jumper's feet, and the panel.
     EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/longjump_intro.png", 2, 64));
-    // The standings board: four rows with portraits, badges and the rivals' distances.
+    // The standings board: four rows with portraits, CPU/1P badges and the rivals' distances.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(rankBoard, "dorvanex/events/longjump_rank_board.png", 2, 64));
-    // Four rows with portraits, YOU/CPU, both attempts, bests and places; the player's row
+    // Four rows with portraits, 1P/CPU, both attempts, bests and places, each figure with its "M"
+    // in its column; the player's row
     // (last, two fouls) highlighted with its badge.
     EXPECT_TRUE(zqtest::matchesEventGolden(resultBoard, "dorvanex/events/longjump_result_board.png",
                                            2, 64));
@@ -467,7 +469,7 @@ TEST(LongJumpBattle, BetterJumperWinsBothKeyMinusOne) {
         board);
     EventOutcome out;
     ASSERT_EQ(run.run(out), "") << out.text();
-    // The split screen under the battle board: two rows, YOU and 2P with portraits, attempts,
+    // The split screen under the battle board: two rows, 1P and 2P with portraits, attempts,
     // bests and places (player 1 first).
     EXPECT_TRUE(
         zqtest::matchesEventGolden(board, "dorvanex/events/longjump_battle_board.png", 2, 64));

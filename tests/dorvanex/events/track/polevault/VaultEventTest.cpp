@@ -424,8 +424,8 @@ TEST(VaultEvent, GoldenPictures) {
     // The vaulter down on the blue mat by the uprights, the pole beside.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(landing, "dorvanex/events/polevault_landing.png", 2, 64));
-    // Four rows with nation, both vaults, the total and the place; the player's row first and
-    // marked.
+    // Four rows with nation, 1P/CPU, both vaults, the total and the place, each figure with its
+    // "M" in its column; the player's row first and marked.
     EXPECT_TRUE(zqtest::matchesEventGolden(result, "dorvanex/events/polevault_result.png", 2, 64));
     // Two halves, each its own vaulter in the hall; player 1's on the pole.
     EXPECT_TRUE(zqtest::matchesEventGolden(split, "dorvanex/events/polevault_battle.png", 2, 64));
