@@ -1,9 +1,12 @@
 // The local ranking server under load: requests per second and the 99th percentile of a
-// request's time at 1, 16 and 64 TLS clients on 127.0.0.1, the server serving its connections
-// with its pool of workers against the same server with one worker (one connection at a time).
-// Each client makes a new TLS connection per request, presenting the development client
+// request's time (on the clock) at 1, 16 and 64 TLS clients on 127.0.0.1, the server serving
+// its connections with its pool of workers against the same server with one worker. Each
+// client makes a new TLS connection per request, presenting the development client
 // certificate, as the game does, and cycles through a cabinet's requests: connection checks,
 // name checks, an entry and a ranking download. Every run is bounded in requests and time.
+// The servers' threads run on the server cores (--server_cores=, default the first four the
+// process may use) and the clients on the others (--client_cores=, default the rest), so that
+// the clients' own handshakes do not take the server's processor time.
 //
 // Ends with one line per figure:
 //   16 clients: pool / serial requests/s     4.31  goal >= 4.00  met
@@ -19,11 +22,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
+#include <sched.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -37,7 +43,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr unsigned POOL_WORKERS = 4;
 // Requests per run, shared among the clients, and the longest a run may take.
-constexpr int REQUESTS_PER_RUN = 384;
+constexpr int REQUESTS_PER_RUN = 1024;
 constexpr auto RUN_LIMIT = std::chrono::seconds(60);
 // A client gives up a request after this long (counted as an error).
 constexpr int CLIENT_TIMEOUT_S = 10;
@@ -45,6 +51,92 @@ constexpr double GOAL_RATIO = 4.0;
 constexpr double GOAL_P99_MS = 250.0;
 
 enum class Mode { Serial, Pool };
+
+// The cores of the servers' threads and of the clients'.
+cpu_set_t g_serverCores;
+cpu_set_t g_clientCores;
+
+// "0-3,6" into a set; false when it names no core.
+bool parseCores(const char* text, cpu_set_t& out) {
+    CPU_ZERO(&out);
+    while (*text != '\0') {
+        char* end = nullptr;
+        const long first = std::strtol(text, &end, 10);
+        long last = first;
+        if (end == text || first < 0) {
+            return false;
+        }
+        if (*end == '-') {
+            text = end + 1;
+            last = std::strtol(text, &end, 10);
+            if (end == text || last < first) {
+                return false;
+            }
+        }
+        for (long c = first; c <= last && c < CPU_SETSIZE; ++c) {
+            CPU_SET(static_cast<int>(c), &out);
+        }
+        text = *end == ',' ? end + 1 : end;
+        if (end == text && *end != '\0') {
+            return false;
+        }
+    }
+    return CPU_COUNT(&out) > 0;
+}
+
+std::string coresText(const cpu_set_t& set) {
+    std::string out;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (CPU_ISSET(c, &set)) {
+            if (!out.empty()) {
+                out += ',';
+            }
+            out += std::to_string(c);
+        }
+    }
+    return out;
+}
+
+// Takes --server_cores= and --client_cores= out of the arguments; by default the first four
+// cores the process may use serve, the rest run the clients.
+bool chooseCores(int& argc, char** argv) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    CPU_ZERO(&g_serverCores);
+    CPU_ZERO(&g_clientCores);
+    int seen = 0;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (CPU_ISSET(c, &allowed)) {
+            CPU_SET(c, seen++ < static_cast<int>(POOL_WORKERS) ? &g_serverCores : &g_clientCores);
+        }
+    }
+    if (CPU_COUNT(&g_clientCores) == 0) {
+        g_clientCores = g_serverCores;
+    }
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const char* const a = argv[i];
+        if (std::strncmp(a, "--server_cores=", 15) == 0) {
+            if (!parseCores(a + 15, g_serverCores)) {
+                return false;
+            }
+        } else if (std::strncmp(a, "--client_cores=", 15) == 0) {
+            if (!parseCores(a + 15, g_clientCores)) {
+                return false;
+            }
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    return true;
+}
+
+// The calling thread, and the threads it starts from now on, on these cores.
+void runOn(const cpu_set_t& cores) {
+    sched_setaffinity(0, sizeof cores, &cores);
+}
 
 // One server of each kind, with its own state folder, made once.
 struct Servers {
@@ -56,6 +148,8 @@ struct Servers {
     Servers() {
         root = fs::temp_directory_path() / ("zqrankbench-" + std::to_string(::getpid()));
         fs::remove_all(root);
+        // The servers' workers start on the server cores.
+        runOn(g_serverCores);
         rankserver::Options o;
         o.stateDir = (root / "pool").string();
         o.clientCertFile = rankserver::developmentClientCertFile();
@@ -64,6 +158,7 @@ struct Servers {
         o.stateDir = (root / "serial").string();
         o.workers = 1;
         serial = std::make_unique<rankserver::RankServer>(o);
+        runOn(g_clientCores);
         client = SSL_CTX_new(TLS_client_method());
         const fs::path dev = fs::path(rankserver::developmentClientCertFile()).parent_path();
         if (client == nullptr ||
@@ -252,12 +347,20 @@ void line(const std::string& what, const double value, const char* goal, const b
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!chooseCores(argc, argv)) {
+        std::fprintf(stderr, "bench_rank_server: --server_cores= and --client_cores= take lists "
+                             "of cores such as 0-3,6\n");
+        return 2;
+    }
+    runOn(g_clientCores);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    std::printf("zqrankserver, %u workers against 1, TLS clients on 127.0.0.1, %d requests a run\n",
-                POOL_WORKERS, REQUESTS_PER_RUN);
+    std::printf("zqrankserver, %u workers against 1, TLS clients on 127.0.0.1, %d requests a run; "
+                "server cores %s, client cores %s\n",
+                POOL_WORKERS, REQUESTS_PER_RUN, coresText(g_serverCores).c_str(),
+                coresText(g_clientCores).c_str());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const int clients : {1, 16, 64}) {

@@ -1,5 +1,7 @@
 #include "tools/rankserver/RankServer_internal.h"
 
+#include "dorvanex/screens/RankingProtocol.h"
+
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
@@ -10,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <list>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
@@ -22,87 +25,77 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Requests larger than this are cut off (the game sends 64 bytes at most).
-constexpr size_t MAX_REQUEST = 1 << 20;
-// Accepted connections waiting beyond this many are closed at once.
-constexpr size_t MAX_QUEUED = 256;
-// The longest wait on a socket before the stop flag is looked at again.
+// The longest body of the protocol's requests (an entry), and the longest head taken (the
+// game's are a few hundred bytes).
+constexpr size_t MAX_BODY = rankproto::ENTRY_SIZE;
+constexpr size_t MAX_HEAD = 8192;
+// Connections one worker holds at most; a newcomer beyond them ends the oldest that has not
+// yet sent its whole request.
+constexpr size_t MAX_LINKS = 512;
+// Connections taken from the listening socket at one look, so that one worker does not take
+// them all while the others are free.
+constexpr int ACCEPT_BATCH = 4;
+// The longest wait in the poll before the stop flag is looked at again.
 constexpr int STOP_POLL_MS = 50;
 
-// One connection's TLS on a non-blocking socket, every wait bounded by the connection's
-// deadline and the server's stop.
-class Connection {
-public:
-    Connection(SSL* const ssl, const int socket, const Clock::time_point deadline,
-               const std::atomic<bool>& stop)
-        : m_ssl(ssl), m_socket(socket), m_deadline(deadline), m_stop(stop) {}
+// One connection as its worker carries it, each step without waiting.
+struct Link {
+    enum class Phase { Handshake, Request, Pause, Answer };
 
-    // Runs an SSL call until it gets on; its result, or 0 past the deadline or at the stop.
-    template <typename Call> int drive(const Call& call) {
-        for (;;) {
-            const int r = call();
-            if (r > 0) {
-                return r;
+    Link(SSL* const s, const int fd, const Clock::time_point end)
+        : ssl(s), socket(fd), deadline(end) {}
+    ~Link() {
+        if (ssl != nullptr) {
+            // One try at a polite end; a peer that does not read it loses nothing.
+            if (phase == Phase::Answer) {
+                SSL_shutdown(ssl);
             }
-            const int error = SSL_get_error(m_ssl, r);
-            short events = 0;
-            if (error == SSL_ERROR_WANT_READ) {
-                events = POLLIN;
-            } else if (error == SSL_ERROR_WANT_WRITE) {
-                events = POLLOUT;
-            } else {
-                return r;
-            }
-            if (!wait(events)) {
-                return 0;
-            }
+            SSL_free(ssl);
         }
+        ::close(socket);
+        ERR_clear_error();
     }
-    // The server's own pauses (a fault's delay) do not count against the client.
-    void pause(const std::chrono::milliseconds ms) {
-        const Clock::time_point until = Clock::now() + ms;
-        while (!m_stop && Clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        m_deadline += ms;
-    }
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
 
-private:
-    bool wait(const short events) const {
-        for (;;) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now());
-            if (m_stop || left.count() <= 0) {
-                return false;
-            }
-            pollfd p{m_socket, events, 0};
-            const int n =
-                ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), STOP_POLL_MS)));
-            if (n > 0) {
-                return true;
-            }
-            if (n < 0 && errno != EINTR) {
-                return false;
-            }
-        }
-    }
-
-    SSL* const m_ssl;
-    const int m_socket;
-    Clock::time_point m_deadline;
-    const std::atomic<bool>& m_stop;
+    SSL* ssl;
+    int socket;
+    Phase phase = Phase::Handshake;
+    // The whole life of the connection, moved on by the server's own pauses.
+    Clock::time_point deadline;
+    Clock::time_point pauseUntil;
+    // What to wait for next (POLLIN or POLLOUT).
+    short waitFor = POLLIN;
+    bool closed = false;
+    httpserve::RequestReader reader{MAX_BODY, MAX_HEAD};
+    Fault fault;
+    std::string reply;
+    size_t sent = 0;
 };
+
+// POLLIN or POLLOUT for an SSL call that did not get on; 0 when the connection is over.
+short waitOf(SSL* const ssl, const int r) {
+    switch (SSL_get_error(ssl, r)) {
+    case SSL_ERROR_WANT_READ:
+        return POLLIN;
+    case SSL_ERROR_WANT_WRITE:
+        return POLLOUT;
+    default:
+        return 0;
+    }
+}
 
 } // namespace
 
 RankServer::RankServer(const Options& options) : m_impl(std::make_unique<Impl>()) {
     m_impl->options = options;
+    const unsigned workers = std::max(1u, options.workers);
     std::signal(SIGPIPE, SIG_IGN);
     std::filesystem::create_directories(options.stateDir);
     setUpTls(*m_impl);
     try {
-        openDatabase(*m_impl);
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        openDatabase(*m_impl, workers);
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         const int yes = 1;
         ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         sockaddr_in a{};
@@ -124,25 +117,15 @@ RankServer::RankServer(const Options& options) : m_impl(std::make_unique<Impl>()
         freeTls(*m_impl);
         throw;
     }
-    const unsigned workers = std::max(1u, options.workers);
     for (unsigned i = 0; i < workers; ++i) {
-        m_workers.emplace_back([this] { work(); });
+        m_workers.emplace_back([this, i] { work(i); });
     }
-    m_thread = std::thread([this] { run(); });
 }
 
 RankServer::~RankServer() {
-    {
-        const std::lock_guard<std::mutex> hold(m_queueMutex);
-        m_stop = true;
-    }
-    m_queued.notify_all();
-    m_thread.join();
+    m_stop = true;
     for (std::thread& w : m_workers) {
         w.join();
-    }
-    for (const int c : m_queue) {
-        ::close(c);
     }
     ::close(m_listener);
     closeDatabase(*m_impl);
@@ -168,99 +151,172 @@ void RankServer::clearRequests() {
     m_requests.clear();
 }
 
-void RankServer::run() {
-    while (!m_stop) {
-        pollfd p{m_listener, POLLIN, 0};
-        if (::poll(&p, 1, 5) <= 0) {
-            continue;
-        }
-        const int c = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (c < 0) {
-            continue;
-        }
-        {
-            const std::lock_guard<std::mutex> hold(m_queueMutex);
-            if (m_queue.size() < MAX_QUEUED) {
-                m_queue.push_back(c);
-                m_queued.notify_one();
-                continue;
-            }
-        }
-        ::close(c);
-    }
-}
+void RankServer::work(const unsigned readerIndex) {
+    std::list<Link> links;
+    std::vector<pollfd> polls;
+    std::vector<Link*> polled;
+    const auto deadlineMs = std::chrono::milliseconds(m_impl->options.connectionDeadlineMs);
 
-void RankServer::work() {
-    for (;;) {
-        int c = -1;
-        {
-            std::unique_lock<std::mutex> hold(m_queueMutex);
-            m_queued.wait(hold, [&] { return m_stop || !m_queue.empty(); });
-            if (m_stop) {
-                return;
-            }
-            c = m_queue.front();
-            m_queue.pop_front();
-        }
-        serve(c);
-        ::close(c);
-    }
-}
-
-void RankServer::serve(const int socket) {
-    Fault fault;
-    {
-        const std::lock_guard<std::mutex> hold(m_mutex);
-        fault = m_fault;
-    }
-    SSL* const ssl =
-        SSL_new(static_cast<SSL_CTX*>(fault.refuseClientCert ? m_impl->refusingCtx : m_impl->ctx));
-    if (ssl == nullptr) {
-        ERR_clear_error();
-        return;
-    }
-    SSL_set_fd(ssl, socket);
-    Connection link(ssl, socket,
-                    Clock::now() + std::chrono::milliseconds(m_impl->options.connectionDeadlineMs),
-                    m_stop);
-    if (link.drive([&] { return SSL_accept(ssl); }) != 1) {
-        SSL_free(ssl);
-        ERR_clear_error();
-        return;
-    }
-    const auto readSome = [&](char* buffer, int size) {
-        return link.drive([&] { return SSL_read(ssl, buffer, size); });
-    };
-    Request seen;
-    if (httpserve::readRequest(readSome, MAX_REQUEST, seen)) {
-        seen.hadClientCert = SSL_get0_peer_certificate(ssl) != nullptr;
-        {
-            const std::lock_guard<std::mutex> hold(m_mutex);
-            m_requests.push_back(seen);
-        }
-        std::string reply = answer(seen);
-        link.pause(std::chrono::milliseconds(fault.delayMs));
-        if (fault.closeAfter >= 0 && static_cast<uint64_t>(fault.closeAfter) < reply.size()) {
-            reply.resize(static_cast<size_t>(fault.closeAfter));
-        }
-        // A dripping answer goes out a byte at a time.
-        const size_t piece = fault.dripMs > 0 ? 1 : reply.size();
-        size_t at = 0;
-        while (!m_stop && at < reply.size()) {
-            if (fault.dripMs > 0 && at > 0) {
-                link.pause(std::chrono::milliseconds(fault.dripMs));
-            }
-            const int want = static_cast<int>(std::min(piece, reply.size() - at));
-            const int n = link.drive([&] { return SSL_write(ssl, reply.data() + at, want); });
-            if (n <= 0) {
+    // Carries a connection as far as it goes without waiting.
+    const auto step = [&](Link& link) {
+        for (;;) {
+            switch (link.phase) {
+            case Link::Phase::Handshake: {
+                const int r = SSL_do_handshake(link.ssl);
+                if (r != 1) {
+                    link.waitFor = waitOf(link.ssl, r);
+                    link.closed = link.waitFor == 0;
+                    return;
+                }
+                link.phase = Link::Phase::Request;
                 break;
             }
-            at += static_cast<size_t>(n);
+            case Link::Phase::Request: {
+                char buffer[4096];
+                const int r = SSL_read(link.ssl, buffer, sizeof buffer);
+                if (r <= 0) {
+                    // The peer's end before a whole request: nothing to answer.
+                    link.waitFor = waitOf(link.ssl, r);
+                    link.closed = link.waitFor == 0;
+                    return;
+                }
+                const auto state = link.reader.take(buffer, static_cast<size_t>(r));
+                if (state == httpserve::RequestReader::State::More) {
+                    break;
+                }
+                if (state == httpserve::RequestReader::State::Refused) {
+                    link.reply = refusal(link.reader.refusal());
+                    link.phase = Link::Phase::Answer;
+                    break;
+                }
+                Request& seen = link.reader.request();
+                seen.hadClientCert = SSL_get0_peer_certificate(link.ssl) != nullptr;
+                if (m_impl->options.recordRequests) {
+                    const std::lock_guard<std::mutex> hold(m_mutex);
+                    m_requests.push_back(seen);
+                }
+                link.reply = answer(seen, link.fault, readerIndex);
+                if (link.fault.closeAfter >= 0 &&
+                    static_cast<uint64_t>(link.fault.closeAfter) < link.reply.size()) {
+                    link.reply.resize(static_cast<size_t>(link.fault.closeAfter));
+                }
+                link.phase = Link::Phase::Pause;
+                link.pauseUntil = Clock::now() + std::chrono::milliseconds(link.fault.delayMs);
+                // The server's own pauses do not count against the client.
+                link.deadline += std::chrono::milliseconds(link.fault.delayMs);
+                break;
+            }
+            case Link::Phase::Pause:
+                if (Clock::now() < link.pauseUntil) {
+                    return;
+                }
+                link.phase = Link::Phase::Answer;
+                break;
+            case Link::Phase::Answer: {
+                if (link.sent == link.reply.size()) {
+                    link.closed = true;
+                    return;
+                }
+                // A dripping answer goes out a byte at a time.
+                const bool drip = link.fault.dripMs > 0;
+                const size_t piece = drip ? 1 : link.reply.size() - link.sent;
+                const int r =
+                    SSL_write(link.ssl, link.reply.data() + link.sent, static_cast<int>(piece));
+                if (r <= 0) {
+                    link.waitFor = waitOf(link.ssl, r);
+                    link.closed = link.waitFor == 0;
+                    return;
+                }
+                link.sent += static_cast<size_t>(r);
+                if (drip && link.sent < link.reply.size()) {
+                    link.phase = Link::Phase::Pause;
+                    link.pauseUntil = Clock::now() + std::chrono::milliseconds(link.fault.dripMs);
+                    link.deadline += std::chrono::milliseconds(link.fault.dripMs);
+                }
+                break;
+            }
+            }
+        }
+    };
+
+    // Takes a few waiting connections, each with the fault set at its arrival.
+    const auto accept = [&] {
+        for (int i = 0; i < ACCEPT_BATCH; ++i) {
+            const int c = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (c < 0) {
+                return;
+            }
+            if (links.size() >= MAX_LINKS) {
+                const auto waiting = std::find_if(links.begin(), links.end(), [](const Link& l) {
+                    return l.phase == Link::Phase::Handshake || l.phase == Link::Phase::Request;
+                });
+                if (waiting == links.end()) {
+                    ::close(c);
+                    continue;
+                }
+                links.erase(waiting);
+            }
+            Fault fault;
+            {
+                const std::lock_guard<std::mutex> hold(m_mutex);
+                fault = m_fault;
+            }
+            SSL* const ssl = SSL_new(
+                static_cast<SSL_CTX*>(fault.refuseClientCert ? m_impl->refusingCtx : m_impl->ctx));
+            if (ssl == nullptr) {
+                ::close(c);
+                ERR_clear_error();
+                continue;
+            }
+            SSL_set_fd(ssl, c);
+            SSL_set_accept_state(ssl);
+            Link& link = links.emplace_back(ssl, c, Clock::now() + deadlineMs);
+            link.fault = fault;
+            step(link);
+        }
+    };
+
+    while (!m_stop) {
+        const Clock::time_point now = Clock::now();
+        // Ends the connections that are done or out of time.
+        for (auto it = links.begin(); it != links.end();) {
+            it = it->closed || now >= it->deadline ? links.erase(it) : std::next(it);
+        }
+        polls.clear();
+        polled.clear();
+        polls.push_back({m_listener, POLLIN, 0});
+        polled.push_back(nullptr);
+        Clock::time_point wake = now + std::chrono::milliseconds(STOP_POLL_MS);
+        for (Link& link : links) {
+            wake = std::min(wake, link.deadline);
+            if (link.phase == Link::Phase::Pause) {
+                wake = std::min(wake, link.pauseUntil);
+            } else {
+                polls.push_back({link.socket, link.waitFor, 0});
+                polled.push_back(&link);
+            }
+        }
+        const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+        const int n =
+            ::poll(polls.data(), polls.size(),
+                   static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(waitMs, STOP_POLL_MS))));
+        if (n < 0 && errno != EINTR) {
+            break;
+        }
+        for (size_t i = 1; i < polls.size(); ++i) {
+            if (polls[i].revents != 0) {
+                step(*polled[i]);
+            }
+        }
+        for (Link& link : links) {
+            if (link.phase == Link::Phase::Pause && Clock::now() >= link.pauseUntil) {
+                step(link);
+            }
+        }
+        if (polls[0].revents != 0) {
+            accept();
         }
     }
-    SSL_shutdown(ssl);
-    SSL_free(ssl);
-    ERR_clear_error();
 }
 
 } // namespace rankserver

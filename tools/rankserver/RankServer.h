@@ -8,18 +8,19 @@
 //
 // Faults can be switched on for the next answers (a status, a delay, a cut, a body of the
 // test's choosing, a broken image, a wrong or missing Content-Length, or a client CA that
-// refuses every certificate); every request is recorded. Connections are served at once by a
-// small pool of workers (one worker: one connection at a time), each connection within a
-// deadline of its own, so that a slow client costs only its own connection. Not for use
-// outside 127.0.0.1.
+// refuses every certificate); requests are recorded when the options ask. A small pool of
+// workers serves the connections: each worker takes connections from the listening socket and
+// carries all of its own through their handshakes, requests and answers in one poll loop,
+// never waiting on any one of them, so that idle or slow clients hold no worker; each
+// connection ends at a deadline of its own. A request is read strictly (HTTP/1.1 framing) and
+// its body may not exceed the protocol's largest request. Only TLS 1.2 and later are spoken.
+// Not for use outside 127.0.0.1.
 #pragma once
 
 #include "tools/httpserve/HttpRequest.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,7 +37,7 @@ struct Options {
     // PEM file of the client certificates to trust, each exactly as it stands; empty: the
     // development certificate.
     std::string clientCertFile;
-    // Connections served at once (at least 1).
+    // Worker threads (at least 1); each holds any number of connections.
     unsigned workers = 4;
     // A connection's whole life (handshake, request and answer, less the faults' own pauses)
     // in milliseconds; a client slower than that is cut off.
@@ -46,6 +47,8 @@ struct Options {
     std::string serverName;
     // Names refused beside the game's own list (compared with blanks removed).
     std::vector<std::string> refusedWords;
+    // Keeps every request read, for requests() (tests); off, nothing is kept.
+    bool recordRequests = false;
 };
 
 struct Fault {
@@ -102,6 +105,8 @@ public:
 
     void setFault(const Fault& fault);
     void clearFault() { setFault(Fault{}); }
+    // The requests read since the start or the last clearRequests, oldest first (none unless
+    // the options record them).
     std::vector<Request> requests() const;
     void clearRequests();
 
@@ -114,14 +119,16 @@ public:
     // The answer's status line, headers and body for one request (the faults applied except
     // the delay and the cut). Exposed for the tests of the protocol without TLS.
     std::string answer(const Request& request);
+    // The answer to a request refused by the reader: the status alone.
+    static std::string refusal(int status);
 
     // The state behind the class (RankServer_internal.h).
     struct Impl;
 
 private:
-    void run();
-    void work();
-    void serve(int socket);
+    // A worker's poll loop; reader: its own database connection for reading.
+    void work(unsigned reader);
+    std::string answer(const Request& request, const Fault& fault, unsigned reader);
 
     std::unique_ptr<Impl> m_impl;
     uint16_t m_port = 0;
@@ -130,11 +137,6 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Request> m_requests;
     Fault m_fault;
-    // Accepted connections waiting for a worker.
-    std::mutex m_queueMutex;
-    std::condition_variable m_queued;
-    std::deque<int> m_queue;
-    std::thread m_thread;
     std::vector<std::thread> m_workers;
 };
 

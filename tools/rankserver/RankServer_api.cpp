@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 namespace rankserver {
@@ -18,6 +19,10 @@ namespace rankserver {
 namespace {
 
 constexpr int64_t WEEK_SECONDS = 7 * 24 * 60 * 60;
+// How long a connection waits for the database's lock (a checkpoint) before it fails.
+constexpr int BUSY_WAIT_MS = 5000;
+// The reader standing for "the writing connection, under its lock".
+constexpr unsigned WRITER = UINT32_MAX;
 
 void exec(sqlite3* const db, const char* const sql) {
     char* message = nullptr;
@@ -106,8 +111,14 @@ std::string statusText(const int status) {
         return "404 Not Found";
     case 405:
         return "405 Method Not Allowed";
+    case 411:
+        return "411 Length Required";
+    case 413:
+        return "413 Content Too Large";
     case 418:
         return "418 I'm a teapot";
+    case 431:
+        return "431 Request Header Fields Too Large";
     case 500:
         return "500 Internal Server Error";
     case 503:
@@ -124,7 +135,7 @@ struct Reply {
 
 } // namespace
 
-void openDatabase(RankServer::Impl& impl) {
+void openDatabase(RankServer::Impl& impl, const unsigned readers) {
     const std::string path = (std::filesystem::path(impl.options.stateDir) / "ranking.db").string();
     if (sqlite3_open(path.c_str(), &impl.db) != SQLITE_OK) {
         closeDatabase(impl);
@@ -138,6 +149,16 @@ void openDatabase(RankServer::Impl& impl) {
                       "time INTEGER NOT NULL, game INTEGER NOT NULL, name TEXT NOT NULL, "
                       "score INTEGER NOT NULL, country INTEGER NOT NULL)");
         exec(impl.db, "CREATE INDEX IF NOT EXISTS entries_game_time ON entries (game, time)");
+        sqlite3_busy_timeout(impl.db, BUSY_WAIT_MS);
+        for (unsigned i = 0; i < readers; ++i) {
+            sqlite3* reader = nullptr;
+            const int r = sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr);
+            impl.readers.push_back(reader);
+            if (r != SQLITE_OK) {
+                throw std::runtime_error("cannot open " + path + " for reading");
+            }
+            sqlite3_busy_timeout(reader, BUSY_WAIT_MS);
+        }
     } catch (...) {
         closeDatabase(impl);
         throw;
@@ -145,6 +166,10 @@ void openDatabase(RankServer::Impl& impl) {
 }
 
 void closeDatabase(RankServer::Impl& impl) {
+    for (sqlite3* const reader : impl.readers) {
+        sqlite3_close(reader);
+    }
+    impl.readers.clear();
     sqlite3_close(impl.db);
     impl.db = nullptr;
 }
@@ -166,41 +191,65 @@ std::vector<StoredEntry> RankServer::entries() const {
     return out;
 }
 
-std::vector<uint8_t> RankServer::buildImage() const {
+namespace {
+
+// One read transaction: every query inside sees the same entries, whatever is committed
+// meanwhile.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(sqlite3* const db) : m_db(db) { exec(db, "BEGIN"); }
+    ~ReadTransaction() { sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr); }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    sqlite3* const m_db;
+};
+
+// The image from the entries as one connection sees them at one moment.
+std::vector<uint8_t> imageFrom(sqlite3* const db) {
     std::vector<uint8_t> image(rankproto::IMAGE_SIZE, 0);
     const int64_t now = nowSeconds();
-    const std::lock_guard<std::mutex> hold(m_impl->dbMutex);
+    const ReadTransaction snapshot(db);
+    // Best first; ties in arrival order.
+    Statement ascending(db, "SELECT name, score, country FROM entries WHERE game = ? "
+                            "AND time >= ? ORDER BY score ASC, id ASC LIMIT 100");
+    Statement descending(db, "SELECT name, score, country FROM entries WHERE game = ? "
+                             "AND time >= ? ORDER BY score DESC, id ASC LIMIT 100");
     for (uint32_t b = 0; b < rankproto::GAMES; ++b) {
         const int32_t gameId = static_cast<int32_t>(b + 1);
         ZqByteWriter::store<uint32_t>(image.data() + b * rankproto::BLOCK_SIZE,
                                       static_cast<uint32_t>(gameId));
-        // Best first; ties in arrival order.
-        const char* const sql = rankproto::isAscendingGame(gameId)
-                                    ? "SELECT name, score, country FROM entries WHERE game = ? "
-                                      "AND time >= ? ORDER BY score ASC, id ASC LIMIT 100"
-                                    : "SELECT name, score, country FROM entries WHERE game = ? "
-                                      "AND time >= ? ORDER BY score DESC, id ASC LIMIT 100";
+        sqlite3_stmt* const s =
+            rankproto::isAscendingGame(gameId) ? ascending.get() : descending.get();
         for (uint32_t kind = 0; kind < rankproto::TABLE_KINDS; ++kind) {
-            Statement s(m_impl->db, sql);
-            sqlite3_bind_int(s.get(), 1, gameId);
-            sqlite3_bind_int64(s.get(), 2, periodStart(kind, now));
+            sqlite3_reset(s);
+            sqlite3_bind_int(s, 1, gameId);
+            sqlite3_bind_int64(s, 2, periodStart(kind, now));
             uint8_t* at = image.data() + rankproto::tableOffset(b, kind);
-            while (sqlite3_step(s.get()) == SQLITE_ROW) {
+            while (sqlite3_step(s) == SQLITE_ROW) {
                 rankproto::NetRankingEntry e{};
-                const unsigned char* const name = sqlite3_column_text(s.get(), 0);
+                const unsigned char* const name = sqlite3_column_text(s, 0);
                 if (name != nullptr) {
                     std::memcpy(
                         e.name, name,
                         strnlen(reinterpret_cast<const char*>(name), rankproto::TEXT_SIZE - 1));
                 }
-                e.score100 = sqlite3_column_int(s.get(), 1);
-                e.country = sqlite3_column_int(s.get(), 2);
+                e.score100 = sqlite3_column_int(s, 1);
+                e.country = sqlite3_column_int(s, 2);
                 rankproto::writeNetEntry(at, e);
                 at += rankproto::NET_ENTRY_SIZE;
             }
         }
     }
     return image;
+}
+
+} // namespace
+
+std::vector<uint8_t> RankServer::buildImage() const {
+    const std::lock_guard<std::mutex> hold(m_impl->dbMutex);
+    return imageFrom(m_impl->db);
 }
 
 std::vector<uint8_t> RankServer::compress(const std::vector<uint8_t>& image) {
@@ -237,6 +286,12 @@ Reply entryRanking(RankServer::Impl& impl, const uint8_t* const record) {
         return {500, {}};
     }
     const int64_t id = sqlite3_last_insert_rowid(impl.db);
+    {
+        // Committed: the ranking stream built before it is out of date.
+        const std::lock_guard<std::mutex> image(impl.imageMutex);
+        ++impl.generation;
+        impl.stream.reset();
+    }
     std::string body(rankproto::ENTRY_REPLY_SIZE, '\0');
     auto* const out = reinterpret_cast<uint8_t*>(body.data());
     rankproto::writeText(out, name.c_str());
@@ -275,7 +330,44 @@ Reply tabooCheck(const RankServer::Impl& impl, const uint8_t* const record) {
     return {200, body};
 }
 
+// The compressed ranking stream of the entries as they stand, built once for all the downloads
+// until the next entry (or the next second: the week's table moves with the clock).
+std::shared_ptr<const std::vector<uint8_t>> rankingStream(RankServer::Impl& impl,
+                                                          const unsigned reader) {
+    uint64_t generation = 0;
+    const int64_t second = nowSeconds();
+    {
+        const std::lock_guard<std::mutex> hold(impl.imageMutex);
+        if (impl.stream != nullptr && impl.streamGeneration == impl.generation &&
+            impl.streamSecond == second) {
+            return impl.stream;
+        }
+        // Read before the entries are: an entry counted after this makes the stream look
+        // older than it is, never newer.
+        generation = impl.generation;
+    }
+    std::vector<uint8_t> image;
+    if (reader == WRITER) {
+        const std::lock_guard<std::mutex> hold(impl.dbMutex);
+        image = imageFrom(impl.db);
+    } else {
+        image = imageFrom(impl.readers.at(reader));
+    }
+    auto stream = std::make_shared<const std::vector<uint8_t>>(RankServer::compress(image));
+    const std::lock_guard<std::mutex> hold(impl.imageMutex);
+    if (generation == impl.generation) {
+        impl.stream = stream;
+        impl.streamGeneration = generation;
+        impl.streamSecond = second;
+    }
+    return stream;
+}
+
 } // namespace
+
+std::string RankServer::refusal(const int status) {
+    return "HTTP/1.1 " + statusText(status) + "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+}
 
 std::string RankServer::answer(const Request& request) {
     Fault fault;
@@ -283,8 +375,11 @@ std::string RankServer::answer(const Request& request) {
         const std::lock_guard<std::mutex> hold(m_mutex);
         fault = m_fault;
     }
+    return answer(request, fault, WRITER);
+}
+
+std::string RankServer::answer(const Request& request, const Fault& fault, const unsigned reader) {
     Reply reply;
-    bool isImage = false;
     const std::string path = request.target.substr(0, request.target.find('?'));
     if (path == rankproto::CHECK_PATH) {
         reply.status = request.method == "GET" ? 200 : 405;
@@ -307,24 +402,24 @@ std::string RankServer::answer(const Request& request) {
         } else if (command == rankproto::COMMAND_TABOO && size == rankproto::TABOO_SIZE) {
             reply = tabooCheck(*m_impl, body);
         } else if (command == rankproto::COMMAND_GET && size == rankproto::GET_SIZE) {
-            std::vector<uint8_t> image = buildImage();
+            std::vector<uint8_t> stream;
             if (fault.imageSize != 0) {
-                image.assign(fault.imageSize, 0);
+                std::vector<uint8_t> image(fault.imageSize, 0);
                 for (size_t i = 0; i < image.size(); ++i) {
                     image[i] = static_cast<uint8_t>(i * 31 + 7);
                 }
+                stream = compress(image);
+            } else {
+                stream = *rankingStream(*m_impl, reader);
             }
-            std::vector<uint8_t> stream = compress(image);
             if (fault.brokenStream) {
                 stream.resize(stream.size() / 2);
             }
             reply.body.assign(stream.begin(), stream.end());
-            isImage = true;
         } else {
             reply.status = 400;
         }
     }
-    (void)isImage;
     if (fault.status != 0) {
         reply.status = fault.status;
     }

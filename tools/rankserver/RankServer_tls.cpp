@@ -128,6 +128,9 @@ SSL_CTX* makeContext(const fs::path& dir, std::vector<std::string>* const truste
         SSL_CTX_free(ctx);
         throw std::runtime_error("cannot load the server certificate from " + dir.string());
     }
+    // An offer of TLS 1.0 or 1.1 is answered with the protocol_version alert.
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_mode(ctx, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     SSL_CTX_set_cert_verify_callback(ctx, &verifyExactly, trusted);
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
     return ctx;

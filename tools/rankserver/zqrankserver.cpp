@@ -6,7 +6,7 @@
 //                         nolength|length=N|refusecert]...
 // --client-cert names the client certificates to trust (exactly those); without it the
 // development certificate, whose private key is in the source tree, is trusted, and the
-// server says so on every start. --workers: connections served at once (default 4).
+// server says so on every start. --workers: worker threads serving the connections (default 4).
 //   zqrankserver --state DIR --seeds OUT   writes the fuzz target's seeds (images of sample
 //                                          entries and their streams) and ends
 #include "tools/rankserver/RankServer.h"

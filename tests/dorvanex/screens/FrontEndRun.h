@@ -174,7 +174,8 @@ inline uint32_t framesIn(const GameRun& run, const int32_t chapter) {
 }
 
 // The ranking server the game reaches: a local one keeping its state in the folder (refusing
-// the words), or, when up is false, an address where nothing listens.
+// the words) and recording the requests, or, when up is false, an address where nothing
+// listens.
 inline std::unique_ptr<rankserver::RankServer>
 startRankServer(const bool up, const std::string& stateDir,
                 const std::vector<std::string>& refusedWords = {}) {
@@ -183,6 +184,7 @@ startRankServer(const bool up, const std::string& stateDir,
         rankserver::Options o;
         o.stateDir = stateDir;
         o.refusedWords = refusedWords;
+        o.recordRequests = true;
         server = std::make_unique<rankserver::RankServer>(o);
         ::setenv("DORVANEX_CA_FILE", server->caFile().c_str(), 1);
         ::setenv("DORVANEX_RANKING_SERVER", ("127.0.0.1:" + std::to_string(server->port())).c_str(),

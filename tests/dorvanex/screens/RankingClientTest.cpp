@@ -126,6 +126,7 @@ protected:
         o.refusedWords = std::move(refused);
         o.port = m_port;
         o.connectionDeadlineMs = m_connectionDeadlineMs;
+        o.recordRequests = true;
         m_server = std::make_unique<rankserver::RankServer>(o);
         m_port = m_server->port();
         ::setenv("DORVANEX_CA_FILE", m_server->caFile().c_str(), 1);
@@ -470,8 +471,8 @@ TEST_F(RankingClientTest, SlowServersEndRequestsWithinTheTimeOut) {
     }
 }
 
-// Clients that send a byte now and then hold a worker each until their connection's deadline,
-// and no longer; a good request meanwhile is served at once.
+// Clients that send a byte now and then keep their own connection until its deadline, and no
+// longer; a good request meanwhile is served at once.
 TEST_F(RankingClientTest, ASlowClientCostsOnlyItsOwnConnection) {
     m_connectionDeadlineMs = 3000;
     startServer();
@@ -651,6 +652,7 @@ public:
         o.stateDir = (m_state / "named").string();
         o.serverName = name;
         o.port = m_port;
+        o.recordRequests = true;
         m_server = std::make_unique<rankserver::RankServer>(o);
         setEnv("DORVANEX_CA_FILE", m_server->caFile());
     }

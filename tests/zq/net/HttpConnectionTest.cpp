@@ -9,11 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <netdb.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -131,36 +135,40 @@ TEST_F(HttpConnectionTest, HttpsWithClientCertificateReceivesTheAnswerExactly) {
     EXPECT_EQ(code, 200u);
 }
 
-// Each ends in the failed state with an error value, never success.
+// Each ends in the failed state with the error value a caller can act on, never success: a
+// client certificate the server asks for and does not get, a certificate refused on either
+// side, a server that does not speak TLS.
 TEST_F(HttpConnectionTest, CertificateFailuresEndInTheFailedState) {
     const TestPki& pki = TestPki::get();
     struct Case {
-        const char* name;
+        int line;
+        // Null: a plain HTTP server.
         const zqtest::PemPair* serverCert;
         bool requireClient;
         const char* folder;
         const void* key;
         uint32_t flags;
-        // The server's certificate is refused here (a refused client shows as a broken
-        // connection after the handshake).
-        bool refusedHere;
+        uint32_t error;
     };
     const void* const noCert =
         reinterpret_cast<const void*>(ZqHttpConnection::CLIENT_KEY_NO_CERTIFICATE);
+    const uint32_t needed = zqp::HTTP_ERROR_CLIENT_AUTH_CERT_NEEDED;
+    const uint32_t secure = zqp::HTTP_ERROR_SECURE_FAILURE;
     const Case cases[] = {
-        {"missing client certificate", &pki.server, true, "certs", noCert, 0, false},
-        {"no client key given", &pki.server, true, "certs", nullptr, 0, false},
-        {"client certificate of another issuer", &pki.server, true, "selfsigned", clientKey(), 0,
-         false},
-        {"host mismatch", &pki.wrongHost, false, "certs", nullptr, 0, true},
-        {"host mismatch, dates ignored", &pki.wrongHost, false, "certs", nullptr,
-         zqp::HTTP_SECURITY_IGNORE_CERT_DATE_INVALID, true},
-        {"expired", &pki.expired, false, "certs", nullptr, 0, true},
-        {"expired, host ignored", &pki.expired, false, "certs", nullptr,
-         zqp::HTTP_SECURITY_IGNORE_CERT_CN_INVALID, true},
+        {__LINE__, &pki.server, true, "certs", noCert, 0, needed},
+        {__LINE__, &pki.server, true, "certs", nullptr, 0, needed},
+        {__LINE__, &pki.server, true, "selfsigned", clientKey(), 0, secure},
+        {__LINE__, &pki.wrongHost, false, "certs", nullptr, 0, secure},
+        {__LINE__, &pki.wrongHost, false, "certs", nullptr,
+         zqp::HTTP_SECURITY_IGNORE_CERT_DATE_INVALID, secure},
+        {__LINE__, &pki.expired, false, "certs", nullptr, 0, secure},
+        {__LINE__, &pki.expired, false, "certs", nullptr, zqp::HTTP_SECURITY_IGNORE_CERT_CN_INVALID,
+         secure},
+        // HTTPS to a port that speaks plain HTTP.
+        {__LINE__, nullptr, false, "certs", nullptr, 0, secure},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
         useCertFolder(c.folder);
         TestHttpServer server(c.serverCert, c.requireClient,
                               [](const HttpRequestSeen&) { return ok("secret"); });
@@ -170,13 +178,11 @@ TEST_F(HttpConnectionTest, CertificateFailuresEndInTheFailedState) {
         ASSERT_TRUE(m_conn->transmitStart(nullptr, 0, buffer, 0, sizeof buffer));
         uint32_t received = 0;
         EXPECT_FALSE(finish(&received));
-        if (c.refusedHere) {
-            EXPECT_EQ(zqp::getLastError(), zqp::HTTP_ERROR_SECURE_FAILURE);
-        } else {
-            EXPECT_NE(zqp::getLastError(), 0u);
-        }
+        EXPECT_EQ(zqp::getLastError(), c.error);
         EXPECT_EQ(received, 0u);
-        EXPECT_TRUE(server.requests().empty());
+        if (c.serverCert != nullptr) {
+            EXPECT_TRUE(server.requests().empty());
+        }
     }
 }
 
@@ -256,6 +262,77 @@ TEST_F(HttpConnectionTest, ADrippingAnswerEndsWithinTheTimeOut) {
     EXPECT_EQ(zqp::getLastError(), zqp::HTTP_ERROR_TIMEOUT);
     EXPECT_GE(took, std::chrono::milliseconds(900));
     EXPECT_LT(took, std::chrono::milliseconds(2500)) << "the answer takes 10 s in all";
+}
+
+// A host name is resolved within the request's time-out: a name server that never answers
+// ends the request at its time-out, and the request closes at once; a name that does not
+// exist ends as not resolved; a name resolved is connected to by its address.
+TEST_F(HttpConnectionTest, NameResolutionEndsWithinTheTimeOut) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    int waiting = 0;
+    zqp::httpSetResolver([&](const std::string& host, std::vector<std::string>& out) {
+        if (host == "localhost") {
+            out.push_back("127.0.0.1");
+            return 0;
+        }
+        if (host == "missing.test") {
+            return EAI_NONAME;
+        }
+        // Stands for a name server that swallows the query.
+        std::unique_lock<std::mutex> hold(mutex);
+        ++waiting;
+        released.wait(hold, [&] { return release; });
+        --waiting;
+        released.notify_all();
+        return EAI_AGAIN;
+    });
+    TestHttpServer server(&TestPki::get().server, false,
+                          [](const HttpRequestSeen&) { return ok("fine"); });
+    const struct {
+        int line;
+        const char* host;
+        int timeoutMs;
+        uint32_t error;
+    } cases[] = {
+        {__LINE__, "silent.test", 1000, zqp::HTTP_ERROR_TIMEOUT},
+        {__LINE__, "silent.test", 300, zqp::HTTP_ERROR_TIMEOUT},
+        {__LINE__, "missing.test", 1000, zqp::HTTP_ERROR_NAME_NOT_RESOLVED},
+        {__LINE__, "localhost", 20000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        ASSERT_TRUE(m_conn->setTimeout(c.timeoutMs));
+        const std::string text =
+            std::string("https://") + c.host + ":" + std::to_string(server.port()) + "/";
+        ASSERT_TRUE(m_conn->connect(std::u16string(text.begin(), text.end()).c_str(),
+                                    ZqHttpConnection::METHOD_GET, 0, nullptr));
+        char buffer[4] = {};
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(m_conn->transmitStart(nullptr, 0, buffer, 0, sizeof buffer));
+        EXPECT_EQ(finish(), c.error == 0);
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (c.error != 0) {
+            EXPECT_EQ(zqp::getLastError(), c.error);
+        }
+        if (c.error == zqp::HTTP_ERROR_TIMEOUT) {
+            EXPECT_GE(took, std::chrono::milliseconds(c.timeoutMs - 50));
+            EXPECT_LT(took, std::chrono::milliseconds(c.timeoutMs + 700));
+        }
+        const auto closing = std::chrono::steady_clock::now();
+        EXPECT_TRUE(m_conn->disconnect());
+        EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(500));
+    }
+    EXPECT_EQ(server.requests().size(), 1u);
+    // The resolutions left behind end when their name server answers.
+    {
+        std::unique_lock<std::mutex> hold(mutex);
+        release = true;
+        released.notify_all();
+        released.wait(hold, [&] { return waiting == 0; });
+    }
+    zqp::httpSetResolver(nullptr);
 }
 
 // The name check is skipped only for a server reached by address, and then only the

@@ -10,7 +10,9 @@
 // when it is set, else against the system's. A server named by host always has its name
 // checked; only a server reached by address may skip the name check (its security flags), and
 // then only the authorities of $DORVANEX_CA_FILE are trusted (none configured: refused).
-// Every request ends within its session's deadline, however slowly the server answers.
+// Every request ends within its session's deadline, however slowly the server answers, and a
+// host name is resolved within it too (on a thread of its own, which a name server that never
+// answers cannot hold the request on; through a proxy, the proxy resolves it).
 // Not for redirects, cookies or keeping connections open between requests.
 // Depends on nothing above the C++ runtime; the worker thread calls the events.
 #pragma once
@@ -32,11 +34,16 @@ constexpr uint32_t HTTP_ERROR_INVALID_URL = 12005;
 constexpr uint32_t HTTP_ERROR_NAME_NOT_RESOLVED = 12007;
 constexpr uint32_t HTTP_ERROR_OPERATION_CANCELLED = 12017;
 constexpr uint32_t HTTP_ERROR_INCORRECT_HANDLE_STATE = 12019;
+// No connection to the host at all.
 constexpr uint32_t HTTP_ERROR_CANNOT_CONNECT = 12029;
+// The connection broke after it was made.
 constexpr uint32_t HTTP_ERROR_CONNECTION_ERROR = 12030;
+// The server asked for a client certificate and the request had none.
 constexpr uint32_t HTTP_ERROR_CLIENT_AUTH_CERT_NEEDED = 12044;
 constexpr uint32_t HTTP_ERROR_HEADER_NOT_FOUND = 12150;
 constexpr uint32_t HTTP_ERROR_INVALID_SERVER_RESPONSE = 12152;
+// The TLS handshake failed: a certificate refused on either side, or a server that does not
+// speak TLS.
 constexpr uint32_t HTTP_ERROR_SECURE_FAILURE = 12175;
 
 // Certificate errors a request may ignore (its security flags).

@@ -11,6 +11,8 @@
 #include <openssl/x509.h>
 
 #include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +20,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -36,6 +39,22 @@ constexpr int POLL_MS = 10;
 std::string g_trustedCaFile;
 std::string g_systemCaFile;
 std::mutex g_trustedCaMutex;
+HttpResolver g_resolver;
+std::mutex g_resolverMutex;
+
+// What a request's TLS handshake told: the certificate errors it may pass, whether the server
+// asked for a client certificate that the request did not have, and the last alert the server
+// sent. Written on the worker's thread inside the library's calls.
+struct TlsWatch {
+    uint32_t securityFlags = 0;
+    bool certificateAsked = false;
+    bool handshakeStarted = false;
+    bool handshakeDone = false;
+    int alert = -1;
+};
+
+// TLS alerts by which a server refuses a certificate.
+constexpr int ALERT_CERTIFICATE_REQUIRED = 116;
 
 // True when the host is an IPv4 or IPv6 address rather than a name.
 bool isAddress(const std::string& host) {
@@ -73,8 +92,9 @@ int verifyCallback(const int preverified, X509_STORE_CTX* const store) {
     if (ssl == nullptr) {
         return 0;
     }
-    const auto flags = static_cast<uint32_t>(
-        reinterpret_cast<uintptr_t>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), ctxFlagsIndex())));
+    const auto* const watch =
+        static_cast<const TlsWatch*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), ctxFlagsIndex()));
+    const uint32_t flags = watch != nullptr ? watch->securityFlags : 0;
     uint32_t needed = 0;
     switch (X509_STORE_CTX_get_error(store)) {
     case X509_V_ERR_CERT_HAS_EXPIRED:
@@ -102,12 +122,108 @@ int verifyCallback(const int preverified, X509_STORE_CTX* const store) {
     return 1;
 }
 
+TlsWatch* watchOf(const SSL* const ssl) {
+    return static_cast<TlsWatch*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), ctxFlagsIndex()));
+}
+
+// Follows the handshake and keeps the last alert the server sent.
+void infoCallback(const SSL* const ssl, const int where, const int ret) {
+    TlsWatch* const watch = watchOf(ssl);
+    if (watch == nullptr) {
+        return;
+    }
+    if ((where & SSL_CB_HANDSHAKE_START) != 0) {
+        watch->handshakeStarted = true;
+    }
+    if ((where & SSL_CB_HANDSHAKE_DONE) != 0) {
+        watch->handshakeDone = true;
+    }
+    if ((where & SSL_CB_READ_ALERT) != 0) {
+        watch->alert = ret & 0xff;
+    }
+}
+
+// Called only when the server asks for a client certificate and the request has none.
+int clientCertCallback(SSL* const ssl, X509**, EVP_PKEY**) {
+    if (TlsWatch* const watch = watchOf(ssl)) {
+        watch->certificateAsked = true;
+    }
+    return 0;
+}
+
 CURLcode sslContextCallback(CURL*, void* const sslCtx, void* const arg) {
     auto* const ctx = static_cast<SSL_CTX*>(sslCtx);
     SSL_CTX_set_ex_data(ctx, ctxFlagsIndex(), arg);
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, &verifyCallback);
+    SSL_CTX_set_info_callback(ctx, &infoCallback);
+    SSL_CTX_set_client_cert_cb(ctx, &clientCertCallback);
     return CURLE_OK;
 }
+
+// The host's addresses in the form the library takes them ("1.2.3.4", "[::1]"); a getaddrinfo
+// status. Runs on a thread of its own.
+int resolveHost(const std::string& host, std::vector<std::string>& addresses) {
+    HttpResolver resolver;
+    {
+        const std::lock_guard<std::mutex> hold(g_resolverMutex);
+        resolver = g_resolver;
+    }
+    if (resolver) {
+        return resolver(host, addresses);
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int status = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    for (const addrinfo* a = found; status == 0 && a != nullptr; a = a->ai_next) {
+        char text[INET6_ADDRSTRLEN] = {};
+        if (a->ai_family == AF_INET) {
+            inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr, text,
+                      sizeof text);
+            addresses.emplace_back(text);
+        } else if (a->ai_family == AF_INET6) {
+            inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a->ai_addr)->sin6_addr, text,
+                      sizeof text);
+            addresses.push_back(std::string("[") + text + "]");
+        }
+    }
+    if (found != nullptr) {
+        ::freeaddrinfo(found);
+    }
+    return status;
+}
+
+// A name being resolved on a thread of its own, which a request can leave behind: the system's
+// resolver cannot be stopped, and a name server that never answers must not hold the request
+// beyond its deadline.
+struct Resolution {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    int status = 0;
+    std::vector<std::string> addresses;
+
+    static std::shared_ptr<Resolution> start(const std::string& host) {
+        auto r = std::make_shared<Resolution>();
+        try {
+            std::thread([r, host] {
+                std::vector<std::string> found;
+                const int status = resolveHost(host, found);
+                {
+                    const std::lock_guard<std::mutex> hold(r->mutex);
+                    r->status = status;
+                    r->addresses = std::move(found);
+                    r->done = true;
+                }
+                r->ended.notify_all();
+            }).detach();
+        } catch (...) {
+            return nullptr;
+        }
+        return r;
+    }
+};
 
 uint32_t mapResult(const CURLcode code) {
     switch (code) {
@@ -178,6 +294,7 @@ struct HttpRequest::Impl {
     // Settings, fixed once the worker runs.
     std::string url;
     std::string host;
+    uint16_t port = 0;
     std::string verb;
     std::string agent;
     std::string proxy;
@@ -219,8 +336,13 @@ struct HttpRequest::Impl {
     std::vector<std::string> answer;
     bool headersDone = false;
     bool stoppedByHandler = false;
+    TlsWatch tls;
 
     void run();
+    // Resolves the host on a thread of its own, for the library to connect to: CURLE_OK with
+    // the "host:port:addresses" entry, or the failure (time-out, stop, no such name).
+    CURLcode resolve(Clock::time_point deadline, std::string& entry);
+    uint32_t errorOf(CURLcode result) const;
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
     static size_t onWrite(char* data, size_t size, size_t count, void* self);
 
@@ -302,6 +424,53 @@ size_t HttpRequest::Impl::onWrite(char* const data, const size_t size, const siz
     return n;
 }
 
+CURLcode HttpRequest::Impl::resolve(const Clock::time_point until, std::string& entry) {
+    const std::shared_ptr<Resolution> r = Resolution::start(host);
+    if (r == nullptr) {
+        return CURLE_OUT_OF_MEMORY;
+    }
+    std::unique_lock<std::mutex> hold(r->mutex);
+    while (!r->done) {
+        if (stop.load()) {
+            return CURLE_ABORTED_BY_CALLBACK;
+        }
+        if (Clock::now() >= until) {
+            return CURLE_OPERATION_TIMEDOUT;
+        }
+        r->ended.wait_for(hold, std::chrono::milliseconds(POLL_MS));
+    }
+    if (r->status != 0 || r->addresses.empty()) {
+        return CURLE_COULDNT_RESOLVE_HOST;
+    }
+    entry = host + ":" + std::to_string(port) + ":";
+    for (size_t i = 0; i < r->addresses.size(); ++i) {
+        entry += (i > 0 ? "," : "") + r->addresses[i];
+    }
+    return CURLE_OK;
+}
+
+uint32_t HttpRequest::Impl::errorOf(const CURLcode result) const {
+    if (!secure || result == CURLE_OK || result == CURLE_OPERATION_TIMEDOUT ||
+        result == CURLE_ABORTED_BY_CALLBACK || result == CURLE_COULDNT_RESOLVE_HOST ||
+        result == CURLE_COULDNT_RESOLVE_PROXY || result == CURLE_COULDNT_CONNECT ||
+        result == CURLE_OUT_OF_MEMORY) {
+        return mapResult(result);
+    }
+    // A server that asked for a client certificate the request did not have; one that
+    // refused the certificate it got, or whose own was refused; one that does not speak TLS
+    // (the handshake never finished). A refusal may come only after the handshake (TLS 1.3),
+    // at the first read.
+    if (tls.certificateAsked) {
+        return HTTP_ERROR_CLIENT_AUTH_CERT_NEEDED;
+    }
+    const bool alertOnRead = tls.alert >= 0 && !headersDone;
+    if ((tls.handshakeStarted && !tls.handshakeDone) || alertOnRead) {
+        return tls.alert == ALERT_CERTIFICATE_REQUIRED ? HTTP_ERROR_CLIENT_AUTH_CERT_NEEDED
+                                                       : HTTP_ERROR_SECURE_FAILURE;
+    }
+    return mapResult(result);
+}
+
 void HttpRequest::Impl::run() {
     CURL* const easy = curl_easy_init();
     CURLM* const m = easy != nullptr ? curl_multi_init() : nullptr;
@@ -336,6 +505,8 @@ void HttpRequest::Impl::run() {
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
         curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+        // The library's own resolver (a proxy's name) is not waited for when the request ends.
+        curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(deadlineMs));
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
@@ -372,8 +543,8 @@ void HttpRequest::Impl::run() {
             curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
             curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, skipName ? 0L : 2L);
             curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &sslContextCallback);
-            curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA,
-                             reinterpret_cast<void*>(static_cast<uintptr_t>(securityFlags)));
+            tls.securityFlags = securityFlags;
+            curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &tls);
             std::string authorities = caFile;
             if (authorities.empty()) {
                 const std::lock_guard<std::mutex> hold(g_trustedCaMutex);
@@ -392,7 +563,29 @@ void HttpRequest::Impl::run() {
                 curl_easy_setopt(easy, CURLOPT_SSLKEY_BLOB, &key);
             }
         }
-        if (!refused) {
+        CURLcode result = refused ? CURLE_PEER_FAILED_VERIFICATION : CURLE_OK;
+        // A name is resolved here, within the request's limits; through a proxy the proxy
+        // resolves it.
+        std::string entry;
+        curl_slist* resolved = nullptr;
+        if (!refused && proxy.empty() && !isAddress(host)) {
+            Clock::time_point until = Clock::time_point::max();
+            if (deadlineMs > 0) {
+                until = deadline;
+            }
+            if (connectMs > 0) {
+                until = std::min(until, Clock::now() + std::chrono::milliseconds(connectMs));
+            }
+            result = resolve(until, entry);
+            cancelled = result == CURLE_ABORTED_BY_CALLBACK;
+            resolved = result == CURLE_OK ? curl_slist_append(nullptr, entry.c_str()) : nullptr;
+            if (result == CURLE_OK && resolved == nullptr) {
+                result = CURLE_OUT_OF_MEMORY;
+            }
+            curl_easy_setopt(easy, CURLOPT_RESOLVE, resolved);
+        }
+        const bool transfer = result == CURLE_OK;
+        if (transfer) {
             curl_multi_add_handle(m, easy);
         }
         {
@@ -408,8 +601,7 @@ void HttpRequest::Impl::run() {
         curl_off_t lastDown = -1;
         long lastHeaderBytes = -1;
         Clock::time_point lastProgress = Clock::now();
-        CURLcode result = refused ? CURLE_PEER_FAILED_VERIFICATION : CURLE_OK;
-        while (!refused) {
+        while (transfer) {
             if (stop.load()) {
                 cancelled = true;
                 break;
@@ -467,10 +659,11 @@ void HttpRequest::Impl::run() {
             const std::lock_guard<std::mutex> hold(multiMutex);
             multi = nullptr;
         }
-        if (!refused) {
+        if (transfer) {
             curl_multi_remove_handle(m, easy);
         }
-        error = result == CURLE_WRITE_ERROR && stoppedByHandler ? 0 : mapResult(result);
+        error = result == CURLE_WRITE_ERROR && stoppedByHandler ? 0 : errorOf(result);
+        curl_slist_free_all(resolved);
     }
     if (m != nullptr) {
         curl_multi_cleanup(m);
@@ -527,6 +720,11 @@ public:
 };
 
 } // namespace
+
+void httpSetResolver(HttpResolver resolver) {
+    const std::lock_guard<std::mutex> hold(g_resolverMutex);
+    g_resolver = std::move(resolver);
+}
 
 std::unique_ptr<HttpRequest> httpRequestWithHead(const std::string& head) {
     static TakeAll takeAll;
@@ -596,6 +794,7 @@ std::unique_ptr<HttpRequest> HttpRequest::open(const HttpSession& session, const
                 (literal6 ? "]" : "") + ":" + std::to_string(port) +
                 (path.empty() || path.front() != '/' ? "/" : "") + path;
     impl->host = host;
+    impl->port = port;
     impl->verb = verb;
     impl->agent = session.m_agent;
     impl->proxy = session.m_proxy;

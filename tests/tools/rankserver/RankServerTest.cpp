@@ -1,0 +1,276 @@
+// The local ranking server on 127.0.0.1 against clients of the test's own: idle and slow
+// connections beside good ones, requests framed wrongly or too large, old TLS versions, and
+// what the server keeps of the requests it has read.
+#include "tools/rankserver/RankServer.h"
+#include "dorvanex/screens/RankingProtocol.h"
+
+#include <gtest/gtest.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+fs::path scratch() {
+    return fs::temp_directory_path() / ("zqrankserver-test-" + std::to_string(::getpid()));
+}
+
+struct Cleanup {
+    Cleanup() = default;
+    Cleanup(const Cleanup&) = delete;
+    Cleanup& operator=(const Cleanup&) = delete;
+    ~Cleanup() {
+        std::error_code ec;
+        fs::remove_all(scratch(), ec);
+    }
+} g_cleanup;
+
+// A server on a state folder of its own (the certificates made once per program: key
+// generation is slow under the sanitizers).
+std::unique_ptr<rankserver::RankServer> startServer(const std::string& name,
+                                                    rankserver::Options o = {}) {
+    static const fs::path pki = [] {
+        rankserver::Options first;
+        first.stateDir = (scratch() / "pki").string();
+        rankserver::RankServer server(first);
+        return scratch() / "pki";
+    }();
+    const fs::path dir = scratch() / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* f : {"ca.pem", "server.pem", "server-key.pem"}) {
+        fs::copy_file(pki / f, dir / f);
+    }
+    o.stateDir = dir.string();
+    return std::make_unique<rankserver::RankServer>(o);
+}
+
+int connectTo(const uint16_t port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    EXPECT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    return s;
+}
+
+// A TLS client as the game's: the development client certificate, the server's CA.
+class Client {
+public:
+    explicit Client(const rankserver::RankServer& server) : m_port(server.port()) {
+        m_ctx = SSL_CTX_new(TLS_client_method());
+        const fs::path dev = fs::path(rankserver::developmentClientCertFile()).parent_path();
+        EXPECT_EQ(SSL_CTX_load_verify_locations(m_ctx, server.caFile().c_str(), nullptr), 1);
+        EXPECT_EQ(SSL_CTX_use_certificate_file(m_ctx, (dev / "dev_client_cert.pem").c_str(),
+                                               SSL_FILETYPE_PEM),
+                  1);
+        EXPECT_EQ(SSL_CTX_use_PrivateKey_file(m_ctx, (dev / "dev_client_key.pem").c_str(),
+                                              SSL_FILETYPE_PEM),
+                  1);
+        SSL_CTX_set_verify(m_ctx, SSL_VERIFY_PEER, nullptr);
+    }
+    ~Client() { SSL_CTX_free(m_ctx); }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // Sends the bytes on a new connection and reads the answer to its end ("" when the
+    // connection failed); each wait is bounded.
+    std::string exchange(const std::string& bytes) const {
+        const int s = connectTo(m_port);
+        timeval limit{10, 0};
+        ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        SSL* const ssl = SSL_new(m_ctx);
+        SSL_set_fd(ssl, s);
+        std::string answer;
+        if (SSL_connect(ssl) == 1 && SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size())) ==
+                                         static_cast<int>(bytes.size())) {
+            char buffer[16384];
+            int n = 0;
+            while ((n = SSL_read(ssl, buffer, sizeof buffer)) > 0) {
+                answer.append(buffer, static_cast<size_t>(n));
+            }
+        }
+        SSL_free(ssl);
+        ::close(s);
+        ERR_clear_error();
+        return answer;
+    }
+
+private:
+    uint16_t m_port;
+    SSL_CTX* m_ctx = nullptr;
+};
+
+std::string check() {
+    return std::string("GET ") + rankproto::CHECK_PATH + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+}
+
+std::string post(const std::string& fields, const std::string& body) {
+    return std::string("POST ") + rankproto::API_PATH + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+           fields + "\r\n" + body;
+}
+
+std::string getRankingBody() {
+    std::string body(rankproto::GET_SIZE, '\0');
+    rankproto::writeHeader(reinterpret_cast<uint8_t*>(body.data()), rankproto::COMMAND_GET);
+    return body;
+}
+
+std::string statusOf(const std::string& answer) {
+    return answer.substr(0, answer.find("\r\n"));
+}
+
+// More idle and slow clients than workers, and clients that come back as soon as they are cut:
+// good requests meanwhile are answered at once, and the idle ones end at their deadline.
+TEST(RankServer, IdleAndSlowClientsHoldNoWorker) {
+    rankserver::Options o;
+    o.workers = 2;
+    o.connectionDeadlineMs = 2000;
+    const auto server = startServer("idle", o);
+    const Client client(*server);
+    ASSERT_EQ(statusOf(client.exchange(check())), "HTTP/1.1 200 OK");
+
+    const Clock::time_point start = Clock::now();
+    std::atomic<bool> stop{false};
+    std::atomic<int> cuts{0};
+    std::vector<std::thread> idlers;
+    // Half of them send nothing; the others the head of a handshake record a byte at a time.
+    for (int i = 0; i < 16; ++i) {
+        idlers.emplace_back([&, i] {
+            const uint8_t recordHead[] = {0x16, 0x03, 0x01, 0x02, 0x00};
+            while (!stop) {
+                const int s = connectTo(server->port());
+                for (size_t at = 0; !stop; ++at) {
+                    if (i % 2 == 1) {
+                        const char byte =
+                            at < sizeof recordHead ? static_cast<char>(recordHead[at]) : 0;
+                        ::send(s, &byte, 1, MSG_NOSIGNAL);
+                    }
+                    char seen = 0;
+                    const ssize_t got = ::recv(s, &seen, 1, MSG_DONTWAIT);
+                    if (got == 0 || (got < 0 && errno != EAGAIN)) {
+                        ++cuts;
+                        break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+                ::close(s);
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 6; ++i) {
+        const Clock::time_point asked = Clock::now();
+        const std::string answer =
+            i % 2 == 0 ? client.exchange(check())
+                       : client.exchange(post("Content-Length: 36\r\n", getRankingBody()));
+        const auto took = Clock::now() - asked;
+        EXPECT_EQ(statusOf(answer), "HTTP/1.1 200 OK") << "request " << i;
+        EXPECT_LT(took, std::chrono::milliseconds(1000)) << "request " << i << " waited";
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
+    const auto goodOnes = Clock::now() - start;
+    stop = true;
+    for (std::thread& t : idlers) {
+        t.join();
+    }
+    EXPECT_GE(goodOnes, std::chrono::milliseconds(2000));
+    EXPECT_GE(cuts.load(), 16) << "every idle client cut at its deadline";
+}
+
+// Framing errors and impossible lengths are answered at once with their status; the body is
+// exactly Content-Length bytes.
+TEST(RankServer, BadFramingIsAnsweredAtOnce) {
+    const auto server = startServer("framing");
+    const Client client(*server);
+    const std::string get = getRankingBody();
+    const struct {
+        int line;
+        std::string bytes;
+        const char* status;
+    } rows[] = {
+        {__LINE__, post("Content-Length: 36\r\n", get), "HTTP/1.1 200 OK"},
+        // Bytes beyond the length are not part of the body (36 bytes: a download).
+        {__LINE__, post("Content-Length: 36\r\n", get + std::string(16, 'x')), "HTTP/1.1 200 OK"},
+        {__LINE__, post("Content-Length: +36\r\n", get), "HTTP/1.1 400 Bad Request"},
+        {__LINE__, post("Content-Length: 36\r\nContent-Length: 52\r\n", get),
+         "HTTP/1.1 400 Bad Request"},
+        {__LINE__, post("Transfer-Encoding: chunked\r\nContent-Length: 36\r\n", get),
+         "HTTP/1.1 400 Bad Request"},
+        {__LINE__, post("Content-Length: 18446744073709551615\r\n", ""),
+         "HTTP/1.1 413 Content Too Large"},
+        {__LINE__, post("Content-Length: 1048576\r\n", ""), "HTTP/1.1 413 Content Too Large"},
+        {__LINE__, post("X-Pad: " + std::string(9000, 'x') + "\r\nContent-Length: 36\r\n", get),
+         "HTTP/1.1 431 Request Header Fields Too Large"},
+    };
+    for (const auto& r : rows) {
+        const Clock::time_point asked = Clock::now();
+        EXPECT_EQ(statusOf(client.exchange(r.bytes)), r.status) << "line " << r.line;
+        EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(1000)) << "line " << r.line;
+    }
+}
+
+// Requests are kept only when the options ask, and then as read.
+TEST(RankServer, RequestsAreKeptOnlyWhenAsked) {
+    for (const bool record : {false, true}) {
+        rankserver::Options o;
+        o.recordRequests = record;
+        const auto server = startServer(record ? "record" : "norecord", o);
+        const Client client(*server);
+        ASSERT_EQ(statusOf(client.exchange(post("Content-Length: 36\r\n", getRankingBody()))),
+                  "HTTP/1.1 200 OK");
+        const std::vector<rankserver::Request> seen = server->requests();
+        ASSERT_EQ(seen.size(), record ? 1u : 0u);
+        if (record) {
+            EXPECT_EQ(seen[0].body, getRankingBody());
+            EXPECT_TRUE(seen[0].hadClientCert);
+        }
+    }
+}
+
+// An offer of TLS 1.0 or 1.1 alone gets the protocol_version alert (70).
+TEST(RankServer, OldTlsVersionsGetTheProtocolVersionAlert) {
+    const auto server = startServer("oldtls");
+    for (const int version : {TLS1_VERSION, TLS1_1_VERSION}) {
+        SSL_CTX* const ctx = SSL_CTX_new(TLS_client_method());
+        SSL_CTX_set_security_level(ctx, 0);
+        SSL_CTX_set_cipher_list(ctx, "DEFAULT:@SECLEVEL=0");
+        SSL_CTX_set_min_proto_version(ctx, version);
+        SSL_CTX_set_max_proto_version(ctx, version);
+        static int alert = -1;
+        alert = -1;
+        SSL_CTX_set_info_callback(ctx, [](const SSL*, const int where, const int ret) {
+            if ((where & SSL_CB_READ_ALERT) != 0) {
+                alert = ret & 0xff;
+            }
+        });
+        const int s = connectTo(server->port());
+        timeval limit{10, 0};
+        ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        SSL* const ssl = SSL_new(ctx);
+        SSL_set_fd(ssl, s);
+        EXPECT_NE(SSL_connect(ssl), 1);
+        EXPECT_EQ(alert, 70) << std::hex << version;
+        SSL_free(ssl);
+        ::close(s);
+        SSL_CTX_free(ctx);
+        ERR_clear_error();
+    }
+}
+
+} // namespace
