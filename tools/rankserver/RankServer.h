@@ -86,6 +86,9 @@ struct StoredEntry {
     int32_t country = 0;
 };
 
+// An entry handed to the writer thread (RankServer_internal.h).
+struct PendingEntry;
+
 // The client certificate trusted when none is named: the development one, whose private key
 // is kept in the source tree.
 std::string developmentClientCertFile();
@@ -117,7 +120,8 @@ public:
     static std::vector<uint8_t> compress(const std::vector<uint8_t>& image);
 
     // The answer's status line, headers and body for one request (the faults applied except
-    // the delay and the cut). Exposed for the tests of the protocol without TLS.
+    // the delay and the cut), an entry's once it is on disk. Exposed for the tests of the
+    // protocol without TLS.
     std::string answer(const Request& request);
     // The answer to a request refused by the reader: the status alone.
     static std::string refusal(int status);
@@ -128,7 +132,12 @@ public:
 private:
     // A worker's poll loop; reader: its own database connection for reading.
     void work(unsigned reader);
-    std::string answer(const Request& request, const Fault& fault, unsigned reader);
+    // The answer, or "" with pending set: an entry handed to the writer, which signals wakeFd
+    // (an eventfd; -1: none) when its answer is ready for framed().
+    std::string answer(const Request& request, const Fault& fault, unsigned reader, int wakeFd,
+                       std::shared_ptr<PendingEntry>& pending);
+    // The status line, headers and body, the fault's status, body and length applied.
+    static std::string framed(int status, const std::string& body, const Fault& fault);
 
     std::unique_ptr<Impl> m_impl;
     uint16_t m_port = 0;
