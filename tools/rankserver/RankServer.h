@@ -12,7 +12,9 @@
 // workers serves the connections: each worker takes connections from the listening socket and
 // carries all of its own through their handshakes, requests and answers in one poll loop,
 // never waiting on any one of them, so that idle or slow clients hold no worker; each
-// connection ends at a deadline of its own. A request is read strictly (HTTP/1.1 framing) and
+// connection ends at a deadline of its own. Entries are stored by a writer thread of their own,
+// all those waiting in one transaction and one sync, and each is answered once its batch is on
+// disk, so that no worker waits for the disk. A request is read strictly (HTTP/1.1 framing) and
 // its body may not exceed the protocol's largest request. Only TLS 1.2 and later are spoken.
 // Not for use outside 127.0.0.1.
 #pragma once
