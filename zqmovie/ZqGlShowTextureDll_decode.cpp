@@ -227,7 +227,10 @@ bool ZqGlShowTextureDll::Body::open() {
         if (video == nullptr) {
             return false;
         }
-        const size_t bytes = static_cast<size_t>(renderer.getSourcePitch()) * renderer.getHeight();
+        // The scaler's vector code may store a little past the last row's end: room for it.
+        constexpr size_t SCALER_SLACK = 64;
+        const size_t bytes =
+            static_cast<size_t>(renderer.getSourcePitch()) * renderer.getHeight() + SCALER_SLACK;
         frontFrame.assign(bytes, 0);
         backFrame.assign(bytes, 0);
     }
@@ -345,7 +348,9 @@ void frameTimes(Body& body, const bool isVideo, const int64_t previousEnd) {
 }
 
 // Converts the frame in body.frame into the back buffer at the video size; false when there is
-// nothing to show.
+// nothing to show. Accurate rounding keeps the scaler off its vector path for packed rows,
+// which leaves the last columns of widths 2, 4 or 6 past a multiple of 16 unwritten into rows
+// of the frame's own pitch.
 bool convertVideo(Body& body) {
     const AVFrame& f = *body.frame;
     if (f.width <= 0 || f.height <= 0) {
@@ -354,7 +359,7 @@ bool convertVideo(Body& body) {
     body.scaler =
         sws_getCachedContext(body.scaler, f.width, f.height, static_cast<AVPixelFormat>(f.format),
                              body.renderer.getWidth(), body.renderer.getHeight(), AV_PIX_FMT_BGR24,
-                             SWS_BILINEAR, nullptr, nullptr, nullptr);
+                             SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (body.scaler == nullptr) {
         return false;
     }

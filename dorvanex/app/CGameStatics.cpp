@@ -53,8 +53,9 @@ public:
     }
 };
 
-// The place of an object whose code lands later.
-struct StandIn {};
+// The place in the order of an object made elsewhere with nothing to do at start or exit (the
+// resource manager's empty model entry): its name is recorded as a slot's.
+struct PlaceMark {};
 
 } // namespace
 
@@ -66,7 +67,7 @@ struct CGameStatics::Objects {
     Slot<CLimitTimer> limitTimer{"time-limit counter"};
     Slot<CGameWork> gameWork{"play state"};
     Slot<COfflineNotice> offlineNotice{"offline notice", &isRankingServerOnline};
-    Slot<StandIn> emptyModel{"empty model entry"};
+    Slot<PlaceMark> emptyModel{"empty model entry"};
     Slot<CRenderObjPool> renderObjPool{"render-object pool"};
     Slot<CRenderSpritePool> renderSpritePool{"render-sprite pool"};
     Slot<CRenderQueue> renderQueue{"render queue"};

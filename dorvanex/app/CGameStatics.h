@@ -5,9 +5,10 @@
 // play state, the offline notice, the empty model entry, the two render-object pools, the
 // render queue and the operator menu's all-factory-settings rows (the page is the menu's own,
 // made with its other pages). C++ gives statics of different files no order, so they are
-// members of one object instead. Objects whose code has not landed yet hold their place as
-// named stand-ins. Main thread only.
-// Stand-in: empty slot: model entry (#42).
+// members of one object instead. The empty model entry is the resource manager's own constant
+// (what getModel returns for an index a bank does not hold: a null model and no textures, ready
+// before main runs, with nothing to undo at exit); its slot here only keeps its place in
+// the order. Main thread only.
 #pragma once
 
 #include <memory>

@@ -106,6 +106,8 @@ std::string chooseDataFolder(const int argc, char** const argv) {
 }
 
 int runGame(ZqTask* const root, const std::string& dataFolder, const char16_t* const instanceName) {
+    // Drive folders named relative are meant from where the program was started.
+    zqp::anchorDriveFolders();
     if (!dataFolder.empty() && !zqp::setCurrentPath(toUtf16(dataFolder).c_str())) {
         std::fprintf(stderr, "dorvanex: cannot use the data folder \"%s\"\n", dataFolder.c_str());
     }

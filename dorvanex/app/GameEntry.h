@@ -20,7 +20,8 @@ constexpr int EXIT_FATAL = 1;
 int gameMain(int argc, char** argv);
 
 // Runs the framework with a root task in the data folder (UTF-8; empty: stay where we are)
-// under a single-instance name; reports a fatal code. Returns the exit status.
+// under a single-instance name; reports a fatal code. Drive folders the environment names
+// relative are taken from the folder the program starts in. Returns the exit status.
 int runGame(ZqTask* root, const std::string& dataFolder, const char16_t* instanceName);
 
 // Whether the arguments hold "--test-menu".

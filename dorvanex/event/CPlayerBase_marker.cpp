@@ -121,9 +121,9 @@ uint64_t CPlayerBase::playEffect(const int32_t effectId, const bool loop,
     if (!effects->play(it->second, effectId, position, loop)) {
         return 0;
     }
+    // The set files each new instance at the front of its records.
     const CPmEffectSet* const set = effects->getSet(it->second, effectId);
-    return set != nullptr && set->getNrRecords() > 0 ? set->getRecordHandle(set->getNrRecords() - 1)
-                                                     : 0;
+    return set != nullptr ? set->getRecordHandle(0) : 0;
 }
 
 void CPlayerBase::stopEffect(const int32_t effectId) {

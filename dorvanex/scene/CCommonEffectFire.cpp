@@ -94,11 +94,11 @@ void CCommonEffectFire::update(const float dt) {
             CEffectManager* const effects = CEffectManager::getInstance();
             const int32_t id = FIRST_EFFECT + static_cast<int32_t>(b.kind);
             m_started.push_back(b);
+            // The set files the instance just started at the front of its records.
             if (effects->play(b.side, id, b.position, b.loop != 0) && b.turnY != 0.0f) {
                 if (CPmEffectSet* const set = effects->getSet(b.side, id);
                     set != nullptr && set->getNrRecords() > 0) {
-                    set->setRootTransform(ZqVector3(0.0f, b.turnY, 0.0f),
-                                          set->getRecordHandle(set->getNrRecords() - 1));
+                    set->setRootTransform(ZqVector3(0.0f, b.turnY, 0.0f), set->getRecordHandle(0));
                 }
             }
             if (CSoundManager* const sound = CSoundManager::getInstance(); sound != nullptr) {

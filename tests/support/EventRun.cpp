@@ -18,9 +18,11 @@
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/scene/PmEngine.h"
 #include "zq/file/ZqFile_test.h"
 #include "zq/math/ZqMt19937Ar.h"
 #include "zq/platform/os/os.h"
+#include "zq/u/pm/ZquPm.h"
 
 #include <cmath>
 #include <cstdio>
@@ -248,8 +250,18 @@ void armRecordings(Active& a) {
     }
 }
 
+// Both particle engines' generators as a new program has them: a run's pictures must not
+// depend on the runs before it in the same process.
+void startParticleGenerators() {
+    const ZquPm::RandState start;
+    for (const uint32_t engine : {0u, 1u}) {
+        getPmEngine(engine).setRandState(PmEngine::RandState{start.state, start.counter, start.h});
+    }
+}
+
 std::unique_ptr<CSequence> makeEventChapter(Active& a) {
     applyPlayState(*a.setup);
+    startParticleGenerators();
     a.generatorBefore = generatorState();
     a.playRecordBefore = playRecordCopy();
     const ChapterRow* const row = findChapter(a.chapter);

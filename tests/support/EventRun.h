@@ -49,7 +49,7 @@ struct EventSetup {
     std::string scripts[2];
     std::vector<uint8_t> recordings[2];
     // Makes the director in place of the chapter table's row (the stand-in event's tests play
-    // the stand-in whichever events have landed); empty: the table's.
+    // the stand-in on the event chapter they choose); empty: the table's.
     std::function<std::unique_ptr<CGameDirector>()> make;
 };
 

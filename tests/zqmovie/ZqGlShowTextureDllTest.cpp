@@ -272,6 +272,21 @@ TEST_F(ZqGlShowTextureDllTest, SoundOnlyStreamMakesNoTexture) {
     EXPECT_EQ(texture.uploads, 0);
 }
 
+TEST_F(ZqGlShowTextureDllTest, EveryColumnOfAnOddWidthIsDrawn) {
+    // Widths of 2, 4 and 6 past a multiple of 16: the last columns are the white bar too.
+    for (const uint16_t width : {322, 68, 86}) {
+        SCOPED_TRACE(width);
+        ASSERT_TRUE(open({width, 32, 1, 10, 0}));
+        ASSERT_TRUE(player.play());
+        ASSERT_TRUE(pumpUntil([&] { return showsFrame(0); }));
+        for (uint32_t x = width - 8u; x < width; ++x) {
+            EXPECT_TRUE(near(texture.texel(x, 4), 0xFFFFFF))
+                << x << ": " << std::hex << texture.texel(x, 4);
+        }
+        player.releaseBody();
+    }
+}
+
 TEST_F(ZqGlShowTextureDllTest, RefusesWideVideoAndBrokenStreams) {
     ASSERT_FALSE(open({1024, 16, 2, 10, 0}));
     EXPECT_EQ(texture.creations, 0);

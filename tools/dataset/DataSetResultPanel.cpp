@@ -51,8 +51,8 @@ constexpr Place ROW_PLACES[] = {
 constexpr int32_t FIGURE_SCALE = 66; // per cent
 // The row's art is ROW_W wide; the board stretches it across PANEL_W.
 constexpr int32_t ROW_SCALE_X = PANEL_W * 100 / static_cast<int32_t>(ROW_W);
-// The panel's in and out layers are as short as the stand-ins before them (2 frames): the
-// events that wait on them keep their timing.
+// The panel's in and out layers are as short as the layout's stand-in layers they are written
+// over (2 frames): the events that wait on them keep their timing.
 constexpr int32_t FADE_FRAMES = 2;
 constexpr int32_t BANNER_AT_X = 417, BANNER_AT_Y = 180;
 

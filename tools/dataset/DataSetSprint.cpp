@@ -30,8 +30,9 @@ constexpr uint32_t OPAQUE = 0xFF000000u;
 // label and the medal, each + the row.
 constexpr uint32_t FIRST_PLATE = 0, FIRST_PORTRAIT = 8, FIRST_TIME = 12, FIRST_LABEL = 24;
 constexpr uint32_t FIRST_MEDAL = 28;
-// In and out take two frames, as the stand-ins before them did: the races wait on them and keep
-// their timing. The shown board loops; the medal pops in and stays past the board's wait.
+// In and out take two frames, as the layout's stand-in layers they are written over do: the
+// races wait on them and keep their timing. The shown board loops; the medal pops in and stays
+// past the board's wait.
 constexpr int16_t FADE_FRAMES = 2;
 constexpr int16_t SHOW_FRAMES = 60;
 constexpr int16_t MEDAL_FRAMES = 240;

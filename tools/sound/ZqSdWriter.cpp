@@ -271,6 +271,55 @@ Pcm makeTone(const double frequency, const double seconds, const uint32_t sample
     return pcm;
 }
 
+namespace {
+
+constexpr uint16_t WAVE_FORMAT_PCM = 1;
+constexpr uint16_t WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
+// KSDATAFORMAT_SUBTYPE_PCM as it lies in the file.
+constexpr uint8_t SUBTYPE_PCM[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                     0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+struct WavFormat {
+    uint16_t tag = 0;
+    uint16_t channels = 0;
+    uint32_t rate = 0;
+    uint16_t bits = 0;
+    // An extensible format whose sub-format is PCM.
+    bool extensiblePcm = false;
+};
+
+// The fmt chunk's fields; an extensible format names its sub-format after 24 more bytes.
+WavFormat readFormat(const ZqByteReader& r, const uint64_t body, const uint32_t size) {
+    WavFormat f;
+    r.u16(body, f.tag);
+    r.u16(body + 2, f.channels);
+    r.u32(body + 4, f.rate);
+    r.u16(body + 14, f.bits);
+    const uint8_t* const subtype = size >= 40 ? r.bytes(body + 24, 16) : nullptr;
+    f.extensiblePcm = f.tag == WAVE_FORMAT_EXTENSIBLE && subtype != nullptr &&
+                      std::memcmp(subtype, SUBTYPE_PCM, sizeof SUBTYPE_PCM) == 0;
+    return f;
+}
+
+// Empty when the samples can be taken, else why not.
+std::string refusal(const WavFormat& f) {
+    if (f.tag == WAVE_FORMAT_EXTENSIBLE && !f.extensiblePcm) {
+        return "only PCM WAV files are taken (an extensible format whose sub-format is not PCM)";
+    }
+    if (f.tag != WAVE_FORMAT_PCM && !f.extensiblePcm) {
+        return "only PCM WAV files are taken (format tag " + std::to_string(f.tag) + ")";
+    }
+    if (f.bits != 8 && f.bits != 16) {
+        return "only 8- or 16-bit samples are taken (" + std::to_string(f.bits) + " bits)";
+    }
+    if (f.channels < 1 || f.channels > 2) {
+        return "only 1 or 2 channels are taken (" + std::to_string(f.channels) + ")";
+    }
+    return {};
+}
+
+} // namespace
+
 bool readWav(const std::vector<uint8_t>& bytes, Pcm& out, std::string& error) {
     const ZqByteReader r(bytes.data(), bytes.size());
     const uint8_t* const riff = r.bytes(0, 12);
@@ -279,8 +328,7 @@ bool readWav(const std::vector<uint8_t>& bytes, Pcm& out, std::string& error) {
         error = "not a WAV file";
         return false;
     }
-    uint16_t tag = 0, channels = 0, bits = 0;
-    uint32_t rate = 0;
+    WavFormat format;
     bool haveFormat = false;
     uint64_t at = 12;
     while (r.fits(at, 8)) {
@@ -293,18 +341,19 @@ bool readWav(const std::vector<uint8_t>& bytes, Pcm& out, std::string& error) {
             return false;
         }
         if (std::memcmp(id, "fmt ", 4) == 0 && size >= 16) {
-            r.u16(body, tag);
-            r.u16(body + 2, channels);
-            r.u32(body + 4, rate);
-            r.u16(body + 14, bits);
+            format = readFormat(r, body, size);
             haveFormat = true;
         } else if (std::memcmp(id, "data", 4) == 0) {
-            if (!haveFormat || tag != 1 || channels < 1 || channels > 2 ||
-                (bits != 8 && bits != 16)) {
-                error = "only 8- or 16-bit PCM WAV files with 1 or 2 channels are taken";
+            if (!haveFormat) {
+                error = "no fmt chunk before the data";
                 return false;
             }
-            out.sampleRate = rate;
+            if (error = refusal(format); !error.empty()) {
+                return false;
+            }
+            const uint16_t bits = format.bits;
+            const uint16_t channels = format.channels;
+            out.sampleRate = format.rate;
             out.channels = channels;
             const uint32_t width = bits / 8;
             const uint64_t n = size / width;

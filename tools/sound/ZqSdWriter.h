@@ -21,7 +21,8 @@ struct Pcm {
 // A sine tone; stereo gets the same tone on both channels, the right one at half amplitude.
 Pcm makeTone(double frequency, double seconds, uint32_t sampleRate, uint16_t channels,
              double amplitude = 0.5);
-// A WAV file's 8- or 16-bit PCM samples; false (with a reason) for anything else.
+// A WAV file's 8- or 16-bit PCM samples, 1 or 2 channels (plain or extensible PCM); false with
+// the reason for anything else.
 bool readWav(const std::vector<uint8_t>& bytes, Pcm& out, std::string& error);
 
 enum class Encoding : uint8_t { PCM8, PCM16, ADPCM, WMA };

@@ -1,11 +1,12 @@
-// Cabinet I/O calls of the game. The board calls go to the framework's I/O board once
-// boardInit has opened it (the simulated board on a desktop); before that, and for the LED
-// controller until the game's LED calls land, every call is only accepted. The latest calls
-// are recorded (a fixed ring: the lamp task calls all the time, for as long as the game runs,
-// so the record never grows). An accepted-only transfer shows as sending (state 3) to the next
-// state query, then the controller or board is running again (2). The LED controller reports two
-// nodes once initialised.
-// Stand-in: LED calls before the board opens are only recorded; replaced by #61 and #62.
+// Cabinet I/O calls of the game. The board's output and state calls go to the framework's I/O
+// board once boardInit has opened it (the simulated board on a desktop); before that an output
+// is only accepted. The LED controller is the framework's when it is started with the board
+// open, as the game's root opens the board before the boot chapter starts the controller; one
+// started without the board (the lamp task's own tests) only accepts its calls and reports
+// running with the node count it was started with. An accepted-only transfer shows as sending
+// (state 3) to the next state query, then the controller or board is idle again (running, 2; a
+// board never opened, 0). Every board output and LED call is recorded (a fixed ring: the lamp
+// task calls all the time, for as long as the game runs, so the record never grows).
 #pragma once
 
 #include <cstddef>

@@ -100,6 +100,22 @@ TEST_F(GameEntry, FatalCodesGiveTheirTextOnStandardErrorAndInTheLogWithStatusOne
     EXPECT_TRUE(std::filesystem::exists(m_drive / "dx9caps.txt"));
 }
 
+TEST_F(GameEntry, RelativeDriveFoldersAreTakenFromTheStartFolder) {
+    // Started in the drive's parent with e: named relative: the game changes into its data
+    // folder, yet its error log still lands on the drive named from where it started.
+    const std::filesystem::path data = m_drive / "data";
+    std::filesystem::create_directories(data);
+    std::filesystem::current_path(m_drive.parent_path());
+    setenv("DORVANEX_DRIVE_E", (m_drive.filename().string() + "/").c_str(), 1);
+    ThrowingRoot root(3);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runGame(&root, data.string(), m_instance.c_str()), EXIT_FATAL);
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(logText().find("CPU can't support SSE"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(data / m_drive.filename()));
+    EXPECT_EQ(std::getenv("DORVANEX_DRIVE_E"), m_drive.string());
+}
+
 TEST(GameEntryData, DataFolderComesFromTheArgumentThenTheEnvironment) {
     char prog[] = "dorvanex";
     char flag[] = "--data";

@@ -19,7 +19,8 @@
 namespace {
 
 constexpr uint32_t KEY_FRAMES = 12;
-// The step while the stand-in chapters are run on quickly.
+// The step while running chapters are passed through quickly (on to the attract demo, on to a
+// loading chapter).
 constexpr uint32_t FAST_FRAME_MS = 500;
 
 int32_t chapter() {

@@ -8,13 +8,13 @@
 #include "dorvanex/app/ChapterTable.h"
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/event/CPlayerBase.h"
-#include "dorvanex/event/CStandInEvent.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CLayoutBillboard.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/screens/CSelectGame.h"
+#include "tests/support/CStandInEvent.h"
 #include "tests/support/GameRun.h"
 #include "zq/gl/ZqGlCamera.h"
 #include "zq/system/ZqSystem.h"
@@ -34,8 +34,7 @@ using zqtest::EventOutcome;
 using zqtest::EventRun;
 using zqtest::EventSetup;
 
-// The stand-in still plays the 110 m hurdles (the 100 m has its own director): a race timed
-// over 100 m as the sprint was.
+// Event 1, the 110 m hurdles: lower-better, so the stand-in times its race over 100 m.
 constexpr uint32_t SPRINT = 1;
 
 // Taps every 50 ms win against the computer; every 400 ms lose.
@@ -325,7 +324,7 @@ TEST(StandInEvent, EveryEventChapterMakesItAndTheSelectIsTheWheel) {
         EXPECT_EQ(dynamic_cast<const CStandInEvent*>(made.get()), nullptr) << chapter;
         EXPECT_EQ(static_cast<int32_t>(event->getEventNumber()), chapter - FIRST_EVENT_CHAPTER);
     }
-    // The event select is the front-end's wheel, no longer a stand-in.
+    // The event select is the front-end's wheel.
     const ChapterRow* const select = findChapter(chapterNumber(ChapterId::SELECT_GAME));
     const std::unique_ptr<CSequence> made = select->make(*select);
     EXPECT_NE(dynamic_cast<const CSelectGame*>(made.get()), nullptr);

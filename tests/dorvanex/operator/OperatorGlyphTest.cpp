@@ -81,7 +81,7 @@ TEST(OperatorGlyphs, EveryOperatorCharacterHasARealGlyph) {
           "ROM CHECK SOUND OPTIONS GAME OPTIONS COIN OPTIONS BOOKKEEPING RANKING DATA",
           "> CLOCK < ALL FACTORY SETTINGS GAME MODE SET TIME : 0123456789 - ( ) CLOCK NOT SET",
           "SunMonTueWedThuFriSat DAKT LAMP OK BAD ... INITIALIING THE BACKUP DATA COMPLETE",
-          " PLEASE RELEASE THE TEST BUTTON stand-in until #62 #63 %", "\u25B2\uFF01",
+          " PLEASE RELEASE THE TEST BUTTON %", "\u25B2\uFF01",
           "ネットワークランキングデータが未取得です"}) {
         addUtf8(used, text);
     }

@@ -2,6 +2,8 @@
 // into either engine with distinct counters, broken archives are refused, the effect manager
 // plays what bank 1 holds on both sides, stops every instance of an id, and every order of
 // tearing down leaves no set reachable from a list; the fire bursts keep their schedule.
+#include "dorvanex/event/CDirector.h"
+#include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CPmEffectSet.h"
@@ -283,6 +285,60 @@ TEST(Effects, FireBurstPlaysWhenItsTimeComesAndTheSlotStopsAfterItsLast) {
         fire->addBurst(smoke);
         fire->reset();
         EXPECT_EQ(fire->getNrBursts(CCommonEffectFire::SLOT_SMOKE), 1u);
+    }));
+}
+
+TEST(Effects, ABurstTurnsTheInstanceItStarted) {
+    EXPECT_TRUE(withEffects([] {
+        ASSERT_TRUE(loadBank({6}));
+        CCommonEffectFire* const fire = CCommonEffectFire::getInstance();
+        CCommonEffectFire::Burst straight;
+        straight.kind = 1;
+        CCommonEffectFire::Burst turned = straight;
+        turned.startTime = 100.0f;
+        turned.turnY = 1.5707964f;
+        fire->addBurst(straight);
+        fire->addBurst(turned);
+        fire->startFire();
+        fire->update(100.0f);
+        fire->update(100.0f);
+        const CPmEffectSet* const set = CEffectManager::getInstance()->getSet(0, 6);
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->getNrRecords(), 2u);
+        // Record 0 is the newest: turned a quarter about y, its x axis now along -z; the older
+        // one keeps its x axis along x.
+        ZqMatrix newest(1.0f);
+        ZqMatrix oldest(1.0f);
+        const PmEngine& engine = getPmEngine(set->getEngine());
+        ASSERT_TRUE(engine.getRoot(set->getRecordHandle(0), newest));
+        ASSERT_TRUE(engine.getRoot(set->getRecordHandle(1), oldest));
+        EXPECT_NEAR(newest.m[0][0], 0.0f, 1e-4f);
+        EXPECT_NEAR(std::fabs(newest.m[0][2]), 1.0f, 1e-4f);
+        EXPECT_NEAR(oldest.m[0][0], 1.0f, 1e-4f);
+    }));
+}
+
+TEST(Effects, APlayersEffectAnswersTheInstanceItStarted) {
+    EXPECT_TRUE(withEffects([] {
+        CDirector sprint(0);
+        CPlayerBase runner(5, &sprint);
+        ASSERT_TRUE(runner.loadResources());
+        ASSERT_FALSE(runner.getEffectIds().empty());
+        const int32_t id = runner.getEffectIds().front();
+        ASSERT_TRUE(loadBank({getEffectResource(id)}));
+        runner.createEffects();
+        ASSERT_TRUE(runner.findEffect(id));
+        const uint64_t first = runner.playEffect(id, true, ZqVector3(1.0f, 0.0f, 0.0f));
+        const uint64_t second = runner.playEffect(id, true, ZqVector3(2.0f, 0.0f, 0.0f));
+        EXPECT_NE(first, 0u);
+        EXPECT_NE(second, first);
+        // The handle is the one of the instance started at the second position.
+        const CPmEffectSet* const set = CEffectManager::getInstance()->getSet(0, id);
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->getNrRecords(), 2u);
+        EXPECT_EQ(set->getRecordHandle(0), second);
+        EXPECT_EQ(set->getRecordPosition(0).x, 2.0f);
+        runner.stopAllEffects();
     }));
 }
 

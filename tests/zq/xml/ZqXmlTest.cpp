@@ -145,6 +145,63 @@ TEST(ZqXml, MalformedTextInvalidatesTheDocument) {
     }
 }
 
+// Text a conforming parser refuses, as UTF-8 bytes: each is refused from UTF-8 and, where it
+// has a UTF-16 form, from UTF-16 too; the well-formed rows load from both.
+TEST(ZqXml, OnlyWellFormedTextLoads) {
+    const struct {
+        int line;
+        std::string text;
+        bool wellFormed;
+    } rows[] = {
+        {__LINE__, "<a x=\"&\"/>", false},
+        {__LINE__, "<a x=\"<\"/>", false},
+        {__LINE__, "<a>&</a>", false},
+        {__LINE__, "<a>]]></a>", false},
+        {__LINE__, "<a><!-- a -- b --></a>", false},
+        {__LINE__, "<a>\x01</a>", false},
+        {__LINE__, "<a x=\"\x1F\"/>", false},
+        {__LINE__, "<a>&#0;</a>", false},
+        {__LINE__, "<a>&#xD800;</a>", false},
+        {__LINE__, "<a>&#x110000;</a>", false},
+        {__LINE__, "<a>&#xFFFE;</a>", false},
+        {__LINE__, "text<a/>", false},
+        {__LINE__, "<a/>text", false},
+        {__LINE__, "<a/><!DOCTYPE a>", false},
+        {__LINE__, "<a/><?xml version=\"1.0\"?>", false},
+        {__LINE__, "<!-- c --><?xml version=\"1.0\"?><a/>", false},
+        {__LINE__, "<a>&undefined;</a>", false},
+        {__LINE__, "<a>\xC0\xAF</a>", false},     // overlong '/'
+        {__LINE__, "<a>\xED\xA0\x80</a>", false}, // a surrogate
+        {__LINE__, "<a>\xFF</a>", false},
+        {__LINE__, "<a x='1' x='2'/>", false},
+        {__LINE__, "<a></b>", false},
+        {__LINE__,
+         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<a x=\"&amp;&lt;&#x263A;\">"
+         "<![CDATA[ <&> ]]>&gt;]&#10;<!-- ok - ok --><?pi x?></a>\r\n<!-- end -->",
+         true},
+        {__LINE__, "<!DOCTYPE a [<!ELEMENT a ANY><!ENTITY e \"x\">]><a>&e;</a>", true},
+        {__LINE__, "<a>\xE2\x82\xAC\xF0\x9F\x98\x80</a>", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        ZqXml utf8(0);
+        EXPECT_EQ(utf8.loadUtf8(row.text.data(), static_cast<unsigned int>(row.text.size())),
+                  row.wellFormed);
+        ZqString utf16;
+        if (zqUtf82Char(row.text.c_str(), static_cast<int>(row.text.size()), utf16) &&
+            utf16.find(u'\uFFFD') == ZqString::npos) {
+            ZqXml xml(0);
+            EXPECT_EQ(xml.loadText(utf16.c_str()), row.wellFormed);
+        }
+    }
+    // Surrogates without their partner in UTF-16 text.
+    for (const char16_t* text : {u"<a>\xD800</a>", u"<a>\xDC00\xD800</a>", u"<a>\xDAFF\xFFDA</a>",
+                                 u"<a x='\xD800\xD800'/>"}) {
+        ZqXml xml(0);
+        EXPECT_FALSE(xml.loadText(text));
+    }
+}
+
 TEST(ZqXml, NavigatesTheTypicalDocument) {
     ZqXml xml(0);
     ASSERT_TRUE(xml.loadText(SAMPLE));

@@ -25,6 +25,10 @@ constexpr size_t MAX_PATH_CHARS = 260;
 bool resolvePath(std::u16string_view path, std::string& nativePath);
 // The folder that stands for drive e: or f: (letter in either case); empty for other letters.
 std::string driveFolder(char16_t letter);
+// Makes the drive folders the environment names relative (DORVANEX_DRIVE_E=drives/e) absolute
+// from the current folder, so that they keep naming the same folders after the program changes
+// its working folder. Call once at start, before any change of folder.
+void anchorDriveFolders();
 
 // A C stream on the file, opened with the C runtime's mode string ("rb", "wb" ...); null on
 // failure. Folders are never opened.

@@ -291,6 +291,23 @@ std::string driveFolder(const char16_t letter) {
     return state + (lower == u'e' ? "/dorvanex/e" : "/dorvanex/f");
 }
 
+void anchorDriveFolders() {
+    for (const char* const variable : {"DORVANEX_DRIVE_E", "DORVANEX_DRIVE_F"}) {
+        const char* const value = std::getenv(variable);
+        if (value == nullptr || value[0] == 0 || value[0] == '/') {
+            continue;
+        }
+        std::error_code ec;
+        stdfs::path absolute = stdfs::absolute(value, ec).lexically_normal();
+        if (!ec) {
+            if (!absolute.has_filename()) {
+                absolute = absolute.parent_path();
+            }
+            setenv(variable, absolute.c_str(), 1);
+        }
+    }
+}
+
 bool resolvePath(const std::u16string_view path, std::string& nativePath) {
     if (path.empty() || path.find(u'\0') != std::u16string_view::npos) {
         return false;

@@ -158,6 +158,12 @@ bool layOut(Image& image) {
     return true;
 }
 
+void reserveChain(Image& image, const size_t bytes) {
+    Info chain = image.info;
+    chain.levels = fullChainLength(chain.width, chain.height);
+    image.data.reserve(std::max<size_t>(bytes, totalSize(chain)));
+}
+
 bool layOutLevels(Image& image, size_t& bytes) {
     const Info& info = image.info;
     if (factsOf(info.format) == nullptr || info.width == 0 || info.height == 0 ||
@@ -202,6 +208,9 @@ bool readInfo(const void* const data, const size_t size, Info& out) {
         size_t offset = 0;
         return detail::readDdsInfo(bytes, size, out, offset);
     }
+    if (detail::isRleBmp(bytes, size)) {
+        return detail::readRleBmpInfo(bytes, size, out);
+    }
     return detail::readStbInfo(bytes, size, out);
 }
 
@@ -212,8 +221,9 @@ bool decode(const void* const data, const size_t size, Image& out) {
     const auto* const bytes = static_cast<const uint8_t*>(data);
     try {
         Image image;
-        const bool ok = detail::isDds(bytes, size) ? detail::decodeDds(bytes, size, image)
-                                                   : detail::decodeStb(bytes, size, image);
+        const bool ok = detail::isDds(bytes, size)      ? detail::decodeDds(bytes, size, image)
+                        : detail::isRleBmp(bytes, size) ? detail::decodeRleBmp(bytes, size, image)
+                                                        : detail::decodeStb(bytes, size, image);
         if (!ok) {
             return false;
         }

@@ -36,9 +36,22 @@ bool isDds(const uint8_t* data, size_t size);
 bool readDdsInfo(const uint8_t* data, size_t size, Info& out, size_t& dataOffset);
 bool decodeDds(const uint8_t* data, size_t size, Image& out);
 
-// PNG, JPEG, BMP and TGA through stb_image.
+// Reserves room in image.data for the whole mip chain of level 0 (at least `bytes`): a
+// texture's levels are filtered from the decoded one (generateMips) without moving it.
+void reserveChain(Image& image, size_t bytes);
+
+// PNG, JPEG, BMP and TGA through stb_image; the pixel data of BMP and TGA files are checked
+// against the file first.
 bool readStbInfo(const uint8_t* data, size_t size, Info& out);
 bool decodeStb(const uint8_t* data, size_t size, Image& out);
+
+// BMP: whether the rows of an uncompressed file lie inside it (true for other compressions).
+bool bmpDataFits(const uint8_t* data, size_t size);
+// Run-length compressed BMP (RLE8, RLE4), read here: stb_image does not. Its info walks the
+// whole stream, so a file cut short is refused before anything is decoded.
+bool isRleBmp(const uint8_t* data, size_t size);
+bool readRleBmpInfo(const uint8_t* data, size_t size, Info& out);
+bool decodeRleBmp(const uint8_t* data, size_t size, Image& out);
 
 // DXT blocks to and from 16 A8R8G8B8 pixels (row by row, bytes B, G, R, A).
 void decodeBlock(Format format, const uint8_t* block, uint8_t* argb16);

@@ -1,6 +1,8 @@
 // PNG, JPEG, BMP and TGA through stb_image. The container is recognised here first (by its
 // signature, or for TGA, which has none, by a plausible header), so stb_image never guesses
-// at other formats; the size from the header is checked before any pixel is decoded. Every
+// at other formats; the size from the header, and for BMP and TGA the extent of the pixel
+// data (stb_image reads zeros past the end of the file), are checked before any pixel is
+// decoded. Every
 // image comes out as 32-bit pixels: A8R8G8B8 when the file has an alpha channel, else
 // X8R8G8B8.
 #include "zq/platform/image/image.h"
@@ -8,7 +10,6 @@
 
 #include <stb_image.h>
 
-#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -67,6 +68,34 @@ bool isTga(const uint8_t* const d, const size_t n) {
     }
 }
 
+// Whether the pixels the header describes lie inside the file, as stb_image reads it (the
+// colour map after the image id, preceded by as many bytes as its first index): every byte of
+// a plain image, every run-length packet up to the last pixel.
+bool tgaDataFits(const uint8_t* const d, const size_t n) {
+    const uint64_t mapBytes =
+        d[1] == 1 ? readU16(d + 3) + uint64_t{readU16(d + 5)} * ((d[7] + 7u) / 8) : 0;
+    const uint64_t pixelBytes = (d[16] + 7u) / 8;
+    const uint64_t pixels = uint64_t{readU16(d + 12)} * readU16(d + 14);
+    uint64_t at = 18 + uint64_t{d[0]} + mapBytes;
+    if (d[2] < 8) {
+        return at <= n && pixels * pixelBytes <= n - at;
+    }
+    for (uint64_t done = 0; done < pixels;) {
+        if (at >= n) {
+            return false;
+        }
+        const uint8_t packet = d[at++];
+        const uint64_t count = (packet & 0x7Fu) + 1u;
+        const uint64_t bytes = (packet & 0x80u) != 0 ? pixelBytes : count * pixelBytes;
+        if (bytes > n - at) {
+            return false;
+        }
+        at += bytes;
+        done += count;
+    }
+    return true;
+}
+
 bool containerOf(const uint8_t* const d, const size_t n, FileFormat& out) {
     if (isPng(d, n)) {
         out = FileFormat::Png;
@@ -90,7 +119,9 @@ struct StbFree {
 
 bool readStbInfo(const uint8_t* const data, const size_t size, Info& out) {
     FileFormat container = FileFormat::Bmp;
-    if (size > static_cast<size_t>(INT_MAX) || !containerOf(data, size, container)) {
+    if (size > static_cast<size_t>(INT_MAX) || !containerOf(data, size, container) ||
+        (container == FileFormat::Bmp && !bmpDataFits(data, size)) ||
+        (container == FileFormat::Tga && !tgaDataFits(data, size))) {
         return false;
     }
     int width = 0;
@@ -140,11 +171,7 @@ bool decodeStb(const uint8_t* const data, const size_t size, Image& out) {
         zq_bytes::storeLe<uint32_t>(s + i * 4, (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) |
                                                    (v & 0xFFu) << 16 | alpha);
     }
-    // Room for the whole chain of levels: a texture's levels are filtered from this one
-    // (generateMips) without moving it.
-    Info chain = image.info;
-    chain.levels = fullChainLength(chain.width, chain.height);
-    image.data.reserve(std::max<size_t>(total, totalSize(chain)));
+    reserveChain(image, total);
     image.data.assign(s, s + total);
     out = std::move(image);
     return true;

@@ -108,10 +108,10 @@ public:
     void reset() { m_state.reset(); }
 
     // Parses text (up to its end or its first 0) into a new tree that replaces the old one.
-    // Refuses text over the size limit and text that is not well-formed (also more than one
-    // root element or an attribute given twice); the document is then left empty.
+    // Refuses text over the size limit and text that is not well-formed as a conforming parser
+    // (expat) judges it, encoding included (a lone surrogate); the document is then left empty.
     bool parse(std::u16string_view text) const;
-    // The same for UTF-8 text (up to its first 0 byte); ill-formed sequences read as U+FFFD.
+    // The same for UTF-8 text (up to its first 0 byte); an ill-formed sequence is refused.
     bool parseUtf8(std::string_view text) const;
     // The whole document as text: each top-level node followed by CR LF; the declaration
     // without an encoding (the text is UTF-16 whatever a file said).
@@ -133,6 +133,10 @@ public:
     XmlNode createComment(std::u16string_view text) const;
 
 private:
+    // Builds the tree of text found well-formed (ok false: refused before); the document gets
+    // it, or an empty tree when it is refused.
+    bool buildTree(std::string_view utf8, bool ok) const;
+
     struct State;
     std::shared_ptr<State> m_state;
 };

@@ -1,6 +1,7 @@
 #include "zq/platform/xml/xml.h"
 
 #include "zq/platform/os/utf.h"
+#include "zq/platform/xml/xml_wellformed.h"
 
 #include <pugixml.hpp>
 
@@ -549,11 +550,35 @@ bool XmlDocument::parse(const std::u16string_view text) const {
     }
     const size_t end = text.find(u'\0');
     const std::u16string_view body = end == std::u16string_view::npos ? text : text.substr(0, end);
-    auto tree = std::make_shared<XmlTree>();
     const uint64_t limit = uint64_t{m_state->maxKilobytes} * 1024u;
-    bool ok = limit == 0 || uint64_t{body.size()} * 2u <= limit;
+    const bool fits =
+        (limit == 0 || uint64_t{body.size()} * 2u <= limit) && !xml_detail::hasLoneSurrogate(body);
+    const std::string utf8 = fits ? utf16ToUtf8(body) : std::string();
+    return buildTree(utf8, fits && xml_detail::isWellFormed(utf8));
+}
+
+bool XmlDocument::parseUtf8(const std::string_view text) const {
+    if (!m_state) {
+        return false;
+    }
+    const size_t end = text.find('\0');
+    const std::string_view body = end == std::string_view::npos ? text : text.substr(0, end);
+    // The limit counts the text as UTF-16: a unit for every sequence, two for four bytes.
+    const uint64_t limit = uint64_t{m_state->maxKilobytes} * 1024u;
+    uint64_t units = 0;
+    if (limit != 0) {
+        for (const char c : body) {
+            const auto b = static_cast<uint8_t>(c);
+            units += (b & 0xC0u) != 0x80u ? (b >= 0xF0u ? 2u : 1u) : 0u;
+        }
+    }
+    const bool ok = (limit == 0 || units * 2u <= limit) && xml_detail::isWellFormed(body);
+    return buildTree(body, ok);
+}
+
+bool XmlDocument::buildTree(const std::string_view utf8, bool ok) const {
+    auto tree = std::make_shared<XmlTree>();
     if (ok) {
-        const std::string utf8 = utf16ToUtf8(body);
         const pugi::xml_parse_result result =
             tree->doc.load_buffer(utf8.data(), utf8.size(), PARSE_FLAGS, pugi::encoding_utf8);
         ok = result.status == pugi::status_ok && countElements(tree->doc, *tree) == 1 &&
@@ -561,11 +586,6 @@ bool XmlDocument::parse(const std::u16string_view text) const {
     }
     m_state->tree = ok ? std::move(tree) : std::make_shared<XmlTree>();
     return ok;
-}
-
-bool XmlDocument::parseUtf8(const std::string_view text) const {
-    const size_t end = text.find('\0');
-    return parse(utf8ToUtf16(end == std::string_view::npos ? text : text.substr(0, end)));
 }
 
 bool XmlDocument::serialize(std::u16string* out) const {

@@ -1,8 +1,11 @@
-// The image service: the stb formats against the pixels they were written from, DDS formats
-// and blocks against hand-made bytes, refusal of truncated and lying headers, CPU mip chains,
-// conversions and block compression.
+// The image service: the stb formats against the pixels they were written from, files other
+// tools wrote against those tools' own decoding, DDS formats and blocks against hand-made
+// bytes, refusal of truncated and lying headers, CPU mip chains, conversions and block
+// compression.
 #include "zq/platform/image/image.h"
 
+#include "tests/support/FileTestSupport.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/support/ImageFiles.h"
 #include "tools/dds/DdsWriter.h"
 
@@ -176,6 +179,54 @@ TEST(ImageStb, RefusesTruncatedForeignAndOversizedFiles) {
     Image image;
     EXPECT_FALSE(zqp::image::decode(nullptr, 100, image));
     EXPECT_FALSE(zqp::image::decode(png.data(), 0, image));
+}
+
+// BMP and TGA files ImageMagick wrote (23 x 13: 24-bit, 8-bit palette, RLE8; TGA plain, RLE,
+// RLE with alpha), and an RLE4 file made by hand with every kind of code (runs, literal
+// pixels, a jump, rows ended early, a run past the right edge), each beside ImageMagick's own
+// decoding of it as a PNG (the TGA files turned upright: ImageMagick keeps their bottom-left
+// origin as a tag).
+constexpr const char* OUTSIDE_FILES[] = {"bmp24.bmp", "bmp8.bmp",      "rle8.bmp",     "rle4.bmp",
+                                         "tga24.tga", "tga_rle24.tga", "tga_rle32.tga"};
+
+std::vector<uint8_t> outsideFile(const std::string& name) {
+    return readBytes(zqtest::goldenPath("image/" + name));
+}
+
+TEST(ImageStb, OutsideFilesDecodeAsTheirWriterReadsThem) {
+    for (const std::string name : OUTSIDE_FILES) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> file = outsideFile(name);
+        const std::vector<uint8_t> png = outsideFile(name.substr(0, name.find('.')) + ".png");
+        Image got;
+        Image want;
+        ASSERT_TRUE(zqp::image::decode(file.data(), file.size(), got));
+        ASSERT_TRUE(zqp::image::decode(png.data(), png.size(), want));
+        Info info;
+        ASSERT_TRUE(zqp::image::readInfo(file.data(), file.size(), info));
+        EXPECT_EQ(info.width, want.info.width);
+        EXPECT_EQ(info.height, want.info.height);
+        EXPECT_EQ(got.info.format, want.info.format);
+        EXPECT_EQ(argbOf(got), argbOf(want));
+    }
+}
+
+TEST(ImageStb, OutsideFilesCutShortAreRefused) {
+    for (const std::string name : OUTSIDE_FILES) {
+        const std::vector<uint8_t> file = outsideFile(name);
+        std::vector<size_t> cuts = {file.size() / 10, file.size() / 2, file.size() * 9 / 10,
+                                    file.size() - 1};
+        if (name == "bmp24.bmp") {
+            cuts.push_back(54 + 86); // the headers and 86 bytes of pixels
+        }
+        for (const size_t cut : cuts) {
+            SCOPED_TRACE(name + " cut to " + std::to_string(cut));
+            Info info;
+            Image image;
+            EXPECT_FALSE(zqp::image::readInfo(file.data(), cut, info));
+            EXPECT_FALSE(zqp::image::decode(file.data(), cut, image));
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -153,7 +153,8 @@ TEST(PingPangEvent, StrokeEffectsStartAtTheHittersBoundingSphere) {
                     side, k == 0 ? pingpang::EFFECT_HIT : pingpang::EFFECT_SMASH);
                 const uint32_t n = set != nullptr ? set->getNrRecords() : 0;
                 if (n > seen[side][k]) {
-                    const ZqVector3 at = set->getRecordPosition(n - 1);
+                    // The set files the newest instance at the front.
+                    const ZqVector3 at = set->getRecordPosition(0);
                     bool atAHitter = false;
                     for (uint32_t p = 0; p < 2; ++p) {
                         const CPingPangPlayer* const a = d.getAthlete(p);

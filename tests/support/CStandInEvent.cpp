@@ -1,4 +1,4 @@
-#include "dorvanex/event/CStandInEvent.h"
+#include "tests/support/CStandInEvent.h"
 
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/CInputManager.h"
@@ -6,10 +6,10 @@
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CPlayerBase.h"
-#include "dorvanex/event/CStandInScene.h"
 #include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
+#include "tests/support/CStandInScene.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 // CStandInEvent: the smallest event on the director and athlete bases, which the event
-// harness's own tests play (no chapter makes it: every event has its director). A sprint in the
+// harness's own tests and the event frame benchmark play (no chapter makes it: every event has
+// its director, so it lives with the tests rather than in the game). A sprint in the
 // stadium's lanes: player 1 and, in battle mode, player 2 tap button 0 or 2 to run; in single mode
 // one computer runner races them. Lower-better events are timed to 100 m, the others score the
 // metres run in 10 s; a race ends 30 s after its start at the latest. Results, the ticket and the

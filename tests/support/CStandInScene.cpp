@@ -1,4 +1,4 @@
-#include "dorvanex/event/CStandInScene.h"
+#include "tests/support/CStandInScene.h"
 
 #include "dorvanex/scene/CSceneObjects.h"
 #include "dorvanex/scene/ManifestRows.h"

@@ -1,0 +1,64 @@
+// The sound tool's WAV reader on files ffmpeg wrote: extensible PCM (what ffmpeg writes past
+// 48 kHz or 16 bits) is taken as PCM, and every file that is refused names its real reason.
+#include "tests/support/FileTestSupport.h"
+#include "tests/support/GoldenImage.h"
+#include "tools/sound/ZqSdWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<uint8_t> fixture(const std::string& name) {
+    return readBytes(zqtest::goldenPath("sound/" + name));
+}
+
+TEST(WavReader, TakesExtensiblePcm) {
+    // 16-bit mono at 96 kHz, a 1 kHz sine of amplitude 1/8 over 4 ms.
+    std::vector<uint8_t> bytes = fixture("ext_pcm16_96k.wav");
+    ASSERT_GT(bytes.size(), 40u);
+    zqsdw::Pcm pcm;
+    std::string error;
+    ASSERT_TRUE(zqsdw::readWav(bytes, pcm, error)) << error;
+    EXPECT_EQ(pcm.sampleRate, 96000u);
+    EXPECT_EQ(pcm.channels, 1);
+    ASSERT_EQ(pcm.samples.size(), 384u);
+    EXPECT_EQ(pcm.samples[0], 0);
+    EXPECT_NEAR(pcm.samples[24], 4096, 8); // a quarter period in
+    EXPECT_NEAR(pcm.samples[72], -4096, 8);
+
+    // The sound format stops at 50 kHz: that is what the writer then says.
+    std::vector<uint8_t> sound;
+    EXPECT_FALSE(zqsdw::writeSound(pcm, zqsdw::Options{}, sound, error));
+    EXPECT_NE(error.find("rate"), std::string::npos) << error;
+
+    // The same file marked 48 kHz goes all the way through.
+    const uint32_t rate = 48000;
+    const uint32_t avgBytes = rate * 2;
+    for (int i = 0; i < 4; ++i) {
+        bytes[24 + i] = static_cast<uint8_t>(rate >> (8 * i));
+        bytes[28 + i] = static_cast<uint8_t>(avgBytes >> (8 * i));
+    }
+    ASSERT_TRUE(zqsdw::readWav(bytes, pcm, error)) << error;
+    EXPECT_TRUE(zqsdw::writeSound(pcm, zqsdw::Options{}, sound, error)) << error;
+}
+
+TEST(WavReader, RefusalsNameTheirReason) {
+    const struct {
+        int line;
+        const char* file;
+        const char* reason;
+    } rows[] = {
+        {__LINE__, "ext_float_96k.wav", "sub-format is not PCM"},
+        {__LINE__, "ext_pcm24_44k.wav", "only 8- or 16-bit samples are taken (24 bits)"},
+        {__LINE__, "ext_pcm16_3ch.wav", "only 1 or 2 channels are taken (3)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        zqsdw::Pcm pcm;
+        std::string error;
+        EXPECT_FALSE(zqsdw::readWav(fixture(row.file), pcm, error));
+        EXPECT_NE(error.find(row.reason), std::string::npos) << error;
+    }
+}
+
+} // namespace

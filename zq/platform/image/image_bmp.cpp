@@ -1,0 +1,220 @@
+// BMP beside stb_image: the pixel rows of an uncompressed file checked against the file's
+// size (stb_image would read zeros past its end), and the run-length compressed kinds (RLE8,
+// RLE4), which stb_image does not read, decoded here through their palette.
+//
+// A run-length bitmap is a stream of two-byte codes from the bottom row up: a count and a
+// colour index (RLE4: two indices that alternate), or 0 and an escape: 0 ends the row, 1 ends
+// the bitmap, 2 moves right and up by the next two bytes, 3..255 are that many indices as they
+// stand, padded to an even byte count. Pixels no code reaches take palette entry 0.
+#include "zq/file/ZqByteReader.h"
+#include "zq/platform/image/image.h"
+#include "zq/platform/image/image_internal.h"
+
+#include <algorithm>
+#include <array>
+
+namespace zqp::image::detail {
+
+namespace {
+
+constexpr uint64_t FILE_HEADER_SIZE = 14;
+constexpr uint32_t CORE_HEADER_SIZE = 12;
+constexpr uint32_t INFO_HEADER_SIZE = 40;
+constexpr uint32_t BI_RGB = 0;
+constexpr uint32_t BI_RLE8 = 1;
+constexpr uint32_t BI_RLE4 = 2;
+constexpr uint32_t BI_BITFIELDS = 3;
+constexpr uint32_t BI_ALPHABITFIELDS = 6;
+
+struct BmpHeader {
+    uint32_t dataOffset = 0;
+    uint32_t headerSize = 0;
+    int64_t width = 0;
+    int64_t height = 0; // negative: the top row first
+    uint16_t bits = 0;
+    uint32_t compression = BI_RGB;
+    uint32_t colorsUsed = 0;
+};
+
+bool readBmpHeader(const ZqByteReader& r, BmpHeader& h) {
+    if (!r.u32(10, h.dataOffset) || !r.u32(14, h.headerSize)) {
+        return false;
+    }
+    if (h.headerSize == CORE_HEADER_SIZE) {
+        uint16_t width = 0;
+        uint16_t height = 0;
+        h.width = r.u16(18, width) ? width : 0;
+        h.height = r.u16(20, height) ? height : 0;
+        return r.u16(24, h.bits);
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    if (h.headerSize < INFO_HEADER_SIZE || !r.i32(18, width) || !r.i32(22, height) ||
+        !r.u16(28, h.bits) || !r.u32(30, h.compression) || !r.u32(46, h.colorsUsed)) {
+        return false;
+    }
+    h.width = width;
+    h.height = height;
+    return true;
+}
+
+bool isRle(const BmpHeader& h) {
+    return h.headerSize >= INFO_HEADER_SIZE &&
+           ((h.compression == BI_RLE8 && h.bits == 8) || (h.compression == BI_RLE4 && h.bits == 4));
+}
+
+// The size of a run-length bitmap: it is stored bottom row first, and only so.
+bool rleInfo(const BmpHeader& h, Info& out) {
+    if (h.width <= 0 || h.height <= 0 || h.width > MAX_DIMENSION || h.height > MAX_DIMENSION ||
+        static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.height) > MAX_DECODED_PIXELS) {
+        return false;
+    }
+    out = Info{};
+    out.fileFormat = FileFormat::Bmp;
+    out.format = Format::X8R8G8B8;
+    out.width = static_cast<uint32_t>(h.width);
+    out.height = static_cast<uint32_t>(h.height);
+    return true;
+}
+
+// The palette as X8R8G8B8 words: the entries the header counts that lie before the pixels;
+// indices past them read as entry 0 would in a zeroed table, black.
+std::array<uint32_t, 256> readPalette(const ZqByteReader& r, const BmpHeader& h) {
+    std::array<uint32_t, 256> palette{};
+    const uint64_t first = FILE_HEADER_SIZE + h.headerSize;
+    const uint64_t room = h.dataOffset > first ? (h.dataOffset - first) / 4 : 0;
+    const uint64_t counted = h.colorsUsed != 0 ? h.colorsUsed : 1u << h.bits;
+    const uint64_t count = std::min<uint64_t>({room, counted, 1u << h.bits});
+    for (uint64_t i = 0; i < count; ++i) {
+        uint32_t bgrx = 0;
+        r.u32(first + 4 * i, bgrx);
+        palette[i] = bgrx;
+    }
+    for (uint32_t& entry : palette) {
+        entry |= 0xFF000000u;
+    }
+    return palette;
+}
+
+// Walks the codes to the end of the bitmap, writing pixels into out (top row first, 32 bits
+// each) when out is given. False when the codes run past the file before the bitmap ends.
+bool walkRle(const ZqByteReader& r, const BmpHeader& h, const std::array<uint32_t, 256>& palette,
+             uint8_t* const out) {
+    const bool four = h.compression == BI_RLE4;
+    const uint64_t width = static_cast<uint64_t>(h.width);
+    const uint64_t height = static_cast<uint64_t>(h.height);
+    uint64_t x = 0;
+    uint64_t y = 0; // from the bottom
+    const auto put = [&](const uint64_t at, const uint8_t index) {
+        if (out != nullptr && at < width && y < height) {
+            zq_bytes::storeLe<uint32_t>(out + ((height - 1 - y) * width + at) * 4, palette[index]);
+        }
+    };
+    uint64_t at = h.dataOffset;
+    for (;;) {
+        uint8_t count = 0;
+        uint8_t value = 0;
+        if (!r.u8(at, count)) {
+            // A file that stops after its last row without the end code is whole all the same.
+            return y >= height;
+        }
+        if (!r.u8(at + 1, value)) {
+            return false;
+        }
+        at += 2;
+        if (count > 0) {
+            for (uint32_t i = 0; i < count; ++i) {
+                put(x + i, four ? ((i & 1) != 0 ? value & 0x0F : value >> 4) : value);
+            }
+            x += count;
+        } else if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            return true;
+        } else if (value == 2) {
+            uint8_t right = 0;
+            uint8_t up = 0;
+            if (!r.u8(at, right) || !r.u8(at + 1, up)) {
+                return false;
+            }
+            at += 2;
+            x += right;
+            y += up;
+        } else {
+            const uint64_t bytes = four ? (value + 1u) / 2 : value;
+            const uint8_t* const p = r.bytes(at, bytes);
+            if (p == nullptr) {
+                return false;
+            }
+            for (uint32_t i = 0; i < value; ++i) {
+                put(x + i, four ? ((i & 1) != 0 ? p[i / 2] & 0x0F : p[i / 2] >> 4) : p[i]);
+            }
+            x += value;
+            at += bytes + (bytes & 1);
+        }
+    }
+}
+
+} // namespace
+
+bool bmpDataFits(const uint8_t* const data, const size_t size) {
+    const ZqByteReader r(data, size);
+    BmpHeader h;
+    if (!readBmpHeader(r, h)) {
+        return false;
+    }
+    // Other compressions are the decoder's to refuse, the run-length ones walked by their own.
+    if (h.compression != BI_RGB && h.compression != BI_BITFIELDS &&
+        h.compression != BI_ALPHABITFIELDS) {
+        return true;
+    }
+    const uint64_t width = static_cast<uint64_t>(h.width < 0 ? -h.width : h.width);
+    const uint64_t height = static_cast<uint64_t>(h.height < 0 ? -h.height : h.height);
+    const uint64_t rowBytes = (width * h.bits + 31) / 32 * 4;
+    return width <= MAX_DIMENSION && height <= MAX_DIMENSION &&
+           r.fits(h.dataOffset, rowBytes * height);
+}
+
+bool isRleBmp(const uint8_t* const data, const size_t size) {
+    const ZqByteReader r(data, size);
+    BmpHeader h;
+    return size >= FILE_HEADER_SIZE && data[0] == 'B' && data[1] == 'M' && readBmpHeader(r, h) &&
+           isRle(h);
+}
+
+bool readRleBmpInfo(const uint8_t* const data, const size_t size, Info& out) {
+    const ZqByteReader r(data, size);
+    BmpHeader h;
+    Info info;
+    if (!readBmpHeader(r, h) || !isRle(h) || !rleInfo(h, info) ||
+        !walkRle(r, h, readPalette(r, h), nullptr)) {
+        return false;
+    }
+    out = info;
+    return true;
+}
+
+bool decodeRleBmp(const uint8_t* const data, const size_t size, Image& out) {
+    const ZqByteReader r(data, size);
+    BmpHeader h;
+    Image image;
+    size_t total = 0;
+    if (!readBmpHeader(r, h) || !isRle(h) || !rleInfo(h, image.info) ||
+        !layOutLevels(image, total)) {
+        return false;
+    }
+    const std::array<uint32_t, 256> palette = readPalette(r, h);
+    reserveChain(image, total);
+    image.data.resize(total);
+    for (size_t i = 0; i < total; i += 4) {
+        zq_bytes::storeLe<uint32_t>(image.data.data() + i, palette[0]);
+    }
+    if (!walkRle(r, h, palette, image.data.data())) {
+        return false;
+    }
+    out = std::move(image);
+    return true;
+}
+
+} // namespace zqp::image::detail
