@@ -1,8 +1,10 @@
 // Throughput of the framework's block ciphers on 64 KiB pieces beside OpenSSL's libcrypto in
 // the same run: AES-128 and AES-256, Camellia-128 and Blowfish, ECB and CBC, enciphering and
 // deciphering. OpenSSL runs twice, as linked (its hardware paths) and in a child process with
-// every capability bit masked (its portable code); our AES runs on the processor's AES
-// instructions and on its portable core. Then reading a 4 MiB enciphered file through
+// every capability bit masked (its code for a processor without extensions: the x86-64 integer
+// assembly of AES and Camellia, the C code of Blowfish); our AES runs on the processor's AES
+// instructions and on its portable core. Every case is timed in the processor time of the
+// thread that runs it, the masked child's included. Then reading a 4 MiB enciphered file through
 // ZqFile::Io against reading it plain and deciphering with OpenSSL. Repeated, interleaved
 // runs; the closing table sets the medians against each other and against the goals.
 #include "zq/crypto/ZqAes.h"
@@ -29,7 +31,7 @@
 
 namespace {
 
-// Our portable code against OpenSSL's portable code: at least this share of its throughput.
+// Our portable code against OpenSSL's masked code: at least this share of its throughput.
 constexpr double PORTABLE_GOAL = 0.9;
 
 using zqbench::Ciphers;
@@ -261,7 +263,7 @@ void printRatios(const zqbench::MedianReporter& times) {
     // MB/s from the medians.
     const auto rate = [&times](const std::string& name) { return times.bytesRate(name) / 1e6; };
     std::printf("\n%-22s %9s %9s %9s %9s %10s %10s\n", "cipher (MB/s)", "ours", "ours-port",
-                "openssl", "ossl-port", "port/port", "ours/ossl");
+                "openssl", "ossl-mask", "port/mask", "ours/ossl");
     for (const Algo& a : ALGOS) {
         for (const bool cbc : {false, true}) {
             for (const bool enc : {true, false}) {
@@ -270,7 +272,7 @@ void printRatios(const zqbench::MedianReporter& times) {
                 const double oursPortable =
                     a.type == ZqBlockCipher::TYPE_AES ? rate(c + "/ours-portable") : ours;
                 const double peer = rate(c + "/openssl");
-                const double peerPortable = rate(c + "/openssl-portable");
+                const double peerPortable = rate(c + "/openssl-masked");
                 if (ours == 0) {
                     continue;
                 }
@@ -281,8 +283,9 @@ void printRatios(const zqbench::MedianReporter& times) {
             }
         }
     }
-    std::printf("port/port: our portable code against OpenSSL's portable code (Camellia and "
-                "Blowfish have only portable code here); goal at least %.2f.\n",
+    std::printf("port/mask: our portable code against OpenSSL with its capabilities masked "
+                "(integer assembly for AES and Camellia, C for Blowfish; our Camellia and "
+                "Blowfish have only portable code); goal at least %.2f.\n",
                 PORTABLE_GOAL);
     const double ours = times.time("File-4MiB/ours");
     const double peer = times.time("File-4MiB/plain+openssl");
@@ -296,8 +299,8 @@ void printRatios(const zqbench::MedianReporter& times) {
                 const double oursPortable = a.type == ZqBlockCipher::TYPE_AES
                                                 ? rate(c + "/ours-portable")
                                                 : rate(c + "/ours");
-                const double peerPortable = rate(c + "/openssl-portable");
-                zqbench::printFigure(c + " portable / OpenSSL portable",
+                const double peerPortable = rate(c + "/openssl-masked");
+                zqbench::printFigure(c + " portable / OpenSSL masked",
                                      peerPortable > 0 ? oursPortable / peerPortable : 0,
                                      zqbench::Goal::AT_LEAST, PORTABLE_GOAL);
             }
@@ -327,7 +330,7 @@ int main(int argc, char** argv) {
                 benchmark::RegisterBenchmark((c + "/openssl").c_str(), [&a, cbc, enc](auto& st) {
                     runOpenSsl(st, a, cbc, enc);
                 });
-                benchmark::RegisterBenchmark((c + "/openssl-portable").c_str(), [c](auto& st) {
+                benchmark::RegisterBenchmark((c + "/openssl-masked").c_str(), [c](auto& st) {
                     zqbench::runInMaskedPeer(st, c, PEER_BATCH, PIECE);
                 })->UseManualTime();
             }

@@ -1,12 +1,13 @@
 // Throughput of the framework's SHA-256, SHA-512, MD5 and CRC-32C at 64 B, 4 KiB and 1 MiB,
 // side by side with OpenSSL's libcrypto in the same run: once as linked (its hardware paths)
 // and once in a child process with every capability bit masked through OPENSSL_ia32cap (its
-// portable integer code). OpenSSL has no CRC-32C, so the CRC is set against a slicing-by-8
-// CRC-32C written in this program (eight tables, eight bytes a step), with the byte-wise table
-// that defines it and zlib's crc32 (the other polynomial, its braided code) beside it for
-// reference. Every digest is first checked equal to the linked peer's (the masked child runs
-// the same library), the CRC to the slicing peer's. Runs are repeated and interleaved; at the end a
-// table gives our median throughput as a ratio of each peer's, and one line per goal.
+// x86-64 integer assembly). OpenSSL has no CRC-32C, so the CRC is set against a CRC-32C written
+// in this program as a careful engineer writes it on this processor: three interleaved chains
+// of the CRC32 instruction recombined with a shift table; slicing by eight, the byte-wise table
+// that defines it and zlib's crc32 (the other polynomial, its braided code) are printed beside
+// it for reference. Every digest is first checked equal to the linked peer's (the masked child
+// runs the same library), the CRC to the three peers'. Runs are repeated and interleaved; at the
+// end a table gives our median throughput as a ratio of each peer's, and one line per goal.
 #include "zq/crypto/ZqCrc32c_internal.h"
 #include "zq/crypto/ZqHash.h"
 #include "zq/crypto/ZqSha256Core_internal.h"
@@ -18,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <nmmintrin.h>
 #include <zlib.h>
 
 #include <array>
@@ -177,13 +179,102 @@ private:
     std::array<std::array<uint32_t, 256>, 8> m_t{};
 };
 
+// The fair CRC-32C peer: three chains of the processor's CRC32 instruction over three
+// adjacent blocks at once (long blocks of 8 KiB, then short ones of 256 bytes, then one chain),
+// recombined by moving each block's register past the bytes after it with a shift table
+// (four byte tables of the register's image after that many zero bytes, made here with the
+// instruction itself). Written here apart from ours.
+class InterleavedCrc {
+public:
+    InterleavedCrc() {
+        makeShift(m_long, LONG);
+        makeShift(m_short, SHORT);
+    }
+
+    // The finished CRC-32C of n bytes (preset and final complement). Called, not inlined into
+    // the timing loop, as ours is.
+    __attribute__((target("sse4.2"), noinline)) uint32_t operator()(const uint8_t* p,
+                                                                    size_t n) const {
+        uint64_t r = 0xFFFFFFFFu;
+        while (n >= 3 * LONG) {
+            r = round(r, p, LONG, m_long);
+            p += 3 * LONG;
+            n -= 3 * LONG;
+        }
+        while (n >= 3 * SHORT) {
+            r = round(r, p, SHORT, m_short);
+            p += 3 * SHORT;
+            n -= 3 * SHORT;
+        }
+        while (n >= 8) {
+            uint64_t v = 0;
+            std::memcpy(&v, p, 8);
+            r = _mm_crc32_u64(r, v);
+            p += 8;
+            n -= 8;
+        }
+        auto r32 = static_cast<uint32_t>(r);
+        while (n-- > 0) {
+            r32 = _mm_crc32_u8(r32, *p++);
+        }
+        return ~r32;
+    }
+
+private:
+    static constexpr size_t LONG = 8192;
+    static constexpr size_t SHORT = 256;
+    using Shift = std::array<std::array<uint32_t, 256>, 4>;
+
+    __attribute__((target("sse4.2"))) static void makeShift(Shift& t, const size_t zeros) {
+        for (uint32_t k = 0; k < 4; ++k) {
+            for (uint32_t v = 0; v < 256; ++v) {
+                uint64_t r = static_cast<uint64_t>(v) << (8 * k);
+                for (size_t i = 0; i < zeros; i += 8) {
+                    r = _mm_crc32_u64(r, 0);
+                }
+                t[k][v] = static_cast<uint32_t>(r);
+            }
+        }
+    }
+    static uint32_t shift(const Shift& t, const uint32_t r) {
+        return t[0][r & 0xFFu] ^ t[1][(r >> 8) & 0xFFu] ^ t[2][(r >> 16) & 0xFFu] ^ t[3][r >> 24];
+    }
+    __attribute__((target("sse4.2"))) static uint64_t round(const uint64_t r, const uint8_t* p,
+                                                            const size_t len, const Shift& t) {
+        uint64_t a = r;
+        uint64_t b = 0;
+        uint64_t c = 0;
+        for (size_t i = 0; i < len; i += 8) {
+            uint64_t x = 0;
+            uint64_t y = 0;
+            uint64_t z = 0;
+            std::memcpy(&x, p + i, 8);
+            std::memcpy(&y, p + len + i, 8);
+            std::memcpy(&z, p + 2 * len + i, 8);
+            a = _mm_crc32_u64(a, x);
+            b = _mm_crc32_u64(b, y);
+            c = _mm_crc32_u64(c, z);
+        }
+        return shift(t, shift(t, static_cast<uint32_t>(a)) ^ static_cast<uint32_t>(b)) ^
+               static_cast<uint32_t>(c);
+    }
+
+    Shift m_long{};
+    Shift m_short{};
+};
+
+const InterleavedCrc& interleavedCrc() {
+    static const InterleavedCrc crc;
+    return crc;
+}
+
 const SlicedCrc& slicedCrc() {
     static const SlicedCrc crc;
     return crc;
 }
 
 // Our digests (and our portable SHA-256 core's) against the linked peer's, CRC-32C against the
-// slicing peer and the table, at every size; false, after naming it, at the first difference.
+// three peers and the table, at every size; false, after naming it, at the first difference.
 bool sameAsPeers() {
     const uint8_t* const p = data().data();
     for (const Algo& a : ALGOS) {
@@ -191,7 +282,8 @@ bool sameAsPeers() {
             const auto n = static_cast<uint32_t>(size);
             if (a.opensslName == nullptr) {
                 if (zqCalcCrc32(p, n) != ~zq_crc32c::bytewise(~0u, p, size) ||
-                    zqCalcCrc32(p, n) != slicedCrc()(p, size)) {
+                    zqCalcCrc32(p, n) != slicedCrc()(p, size) ||
+                    zqCalcCrc32(p, n) != interleavedCrc()(p, size)) {
                     std::fprintf(stderr, "%s differs at %zu bytes\n", a.name, size);
                     return false;
                 }
@@ -264,6 +356,15 @@ void runCrcSliced(benchmark::State& state, const size_t size) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
+void runCrcInterleaved(benchmark::State& state, const size_t size) {
+    const uint8_t* const p = data().data();
+    const InterleavedCrc& crc = interleavedCrc();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(crc(p, size));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
 void runZlibCrc(benchmark::State& state, const size_t size) {
     const uint8_t* const p = data().data();
     for (auto _ : state) {
@@ -289,14 +390,13 @@ public:
                     continue; // filtered out of this run
                 }
                 const double peer =
-                    rate(std::string(a.name) + (crc ? "/sliced-by-8/" : "/openssl/") + s);
+                    rate(std::string(a.name) + (crc ? "/three-streams/" : "/openssl/") + s);
                 std::printf("%-8s %8zu %10.2f %10.2f %10.2f", a.name, size, ours / 1e9, peer / 1e9,
                             peer > 0 ? ours / peer : 0.0);
                 const double portable = a.portable != nullptr
                                             ? rate(std::string(a.name) + "/ours-portable/" + s)
                                             : ours;
-                const double peer2 =
-                    crc ? 0.0 : rate(std::string(a.name) + "/openssl-portable/" + s);
+                const double peer2 = crc ? 0.0 : rate(std::string(a.name) + "/openssl-masked/" + s);
                 if (peer2 > 0 && portable > 0) {
                     std::printf(" %11.2f %10.2f %10.2f\n", portable / 1e9, peer2 / 1e9,
                                 portable / peer2);
@@ -305,13 +405,16 @@ public:
                 }
             }
         }
-        std::printf("peer: OpenSSL with its hardware paths (CRC-32C: slicing by 8); "
-                    "ours-p: our portable core; peer2: OpenSSL masked to its portable code.\n");
+        std::printf("peer: OpenSSL with its hardware paths (CRC-32C: three interleaved streams of "
+                    "the CRC32 instruction); "
+                    "ours-p: our portable core; peer2: OpenSSL with its capabilities masked (its "
+                    "integer assembly).\n");
         for (const size_t size : SIZES) {
             const std::string s = std::to_string(size);
-            std::printf("CRC-32C %zu B, reference: byte-wise table %.2f GB/s, zlib crc32 (the "
-                        "other polynomial) %.2f GB/s\n",
-                        size, rate("CRC-32C/table/" + s) / 1e9, rate("CRC-32C/zlib/" + s) / 1e9);
+            std::printf("CRC-32C %zu B, reference: slicing by 8 %.2f GB/s, byte-wise table %.2f "
+                        "GB/s, zlib crc32 (the other polynomial) %.2f GB/s\n",
+                        size, rate("CRC-32C/sliced-by-8/" + s) / 1e9,
+                        rate("CRC-32C/table/" + s) / 1e9, rate("CRC-32C/zlib/" + s) / 1e9);
         }
         std::printf("\n");
         for (const Algo& a : ALGOS) {
@@ -320,16 +423,16 @@ public:
                 const std::string n = std::string(a.name) + " " + s + " B";
                 const double ours = rate(std::string(a.name) + "/ours/" + s);
                 if (a.opensslName == nullptr) {
-                    const double sliced = rate(std::string(a.name) + "/sliced-by-8/" + s);
-                    zqbench::printFigure(n + " / slicing by 8", sliced > 0 ? ours / sliced : 0.0,
-                                         zqbench::Goal::AT_LEAST, 1.0);
+                    const double streams = rate(std::string(a.name) + "/three-streams/" + s);
+                    zqbench::printFigure(n + " / three streams", streams > 0 ? ours / streams : 0.0,
+                                         zqbench::Goal::AT_LEAST, 0.9);
                     if (size == SIZES[2]) {
                         zqbench::printFigure(n + " GB/s", ours / 1e9, zqbench::Goal::AT_LEAST, 4.0);
                     }
                     continue;
                 }
                 const double peer = rate(std::string(a.name) + "/openssl/" + s);
-                const double peer2 = rate(std::string(a.name) + "/openssl-portable/" + s);
+                const double peer2 = rate(std::string(a.name) + "/openssl-masked/" + s);
                 const double portable = a.portable != nullptr
                                             ? rate(std::string(a.name) + "/ours-portable/" + s)
                                             : ours;
@@ -339,10 +442,10 @@ public:
                 if (a.portable != nullptr) {
                     zqbench::printFigure(n + " / OpenSSL", ratio(ours, peer),
                                          zqbench::Goal::AT_LEAST, 0.95);
-                    zqbench::printFigure(n + " portable / OpenSSL portable", ratio(portable, peer2),
+                    zqbench::printFigure(n + " portable / OpenSSL masked", ratio(portable, peer2),
                                          zqbench::Goal::AT_LEAST, 0.95);
                 } else if (std::string(a.name) == "SHA-512") {
-                    zqbench::printFigure(n + " / OpenSSL portable", ratio(ours, peer2),
+                    zqbench::printFigure(n + " / OpenSSL masked", ratio(ours, peer2),
                                          zqbench::Goal::AT_LEAST, 0.95);
                 } else {
                     zqbench::printFigure(n + " / OpenSSL", ratio(ours, peer),
@@ -374,6 +477,8 @@ int main(int argc, char** argv) {
                                              [&a, size](auto& st) { runOurs(st, a, size, true); });
             }
             if (a.opensslName == nullptr) {
+                benchmark::RegisterBenchmark((base + "/three-streams/" + s).c_str(),
+                                             [size](auto& st) { runCrcInterleaved(st, size); });
                 benchmark::RegisterBenchmark((base + "/sliced-by-8/" + s).c_str(),
                                              [size](auto& st) { runCrcSliced(st, size); });
                 benchmark::RegisterBenchmark((base + "/table/" + s).c_str(),
@@ -385,8 +490,8 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark((base + "/openssl/" + s).c_str(),
                                          [&a, size](auto& st) { runOpenSsl(st, a, size); });
             const std::string job = std::string(a.opensslName) + " " + s;
-            benchmark::RegisterBenchmark((base + "/openssl-portable/" + s).c_str(), [job, size](
-                                                                                        auto& st) {
+            benchmark::RegisterBenchmark((base + "/openssl-masked/" + s).c_str(), [job,
+                                                                                   size](auto& st) {
                 zqbench::runInMaskedPeer(st, job, PEER_BATCH_BYTES / size, size);
             })->UseManualTime();
         }

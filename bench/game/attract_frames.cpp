@@ -8,23 +8,22 @@
 // thread and presentation), our other threads (file worker, sound, input and the libraries'
 // threads that are not the driver's), and the driver's rasteriser threads (llvmpipe), each
 // thread's processor clock read at every frame's end (the other threads' share of a frame runs
-// from the end of the frame before). What a cabinet with a graphics card
-// would pay is our share, update and submission; the goal is set on its p99 (at most 2 ms a
-// frame). The rasteriser's share is what this software driver adds. The software driver also
-// does part of its work on the main thread (vertex processing, state setup, uploads), so the
-// main thread's time is split further by sampling its program counter (CodeSampler): our code
-// (the program: framework and game) against the driver's libraries and generated code. The
-// goal's figure is the update with the submission's own-code part (the C library's and other
-// shared code whose callers could not be told counts as ours). The program ends with the p50
-// and p99 of each share, per phase (the event demo, the board), and the goal's lines: the whole
-// main thread's update and submission, and update with our part of the submission.
+// from the end of the frame before). The framework (libzq.so) and the game reach the driver
+// only through the device wrapper (zq/platform/gpu), so every call the wrapper makes into the
+// driver is timed on every frame (DriverClock: the main thread's processor clock around each
+// OpenGL call and the swap), and our share of a frame is exact: the update and the submission
+// less the time inside the driver (and less the clock reads' own cost). The goal is set on its
+// p99 (at most 2 ms a frame). The driver's time on the main thread is printed by the kind of
+// work, so that what any driver would still cost the submitting thread (the uploads of vertex
+// data and textures, each draw's validation and command recording, the swap) can be told from
+// what this software driver adds there (its vertex processing and set-up inside each draw).
 #include "dorvanex/app/ChapterTable.h"
 #include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/screens/CDemoLoop.h"
 #include "zq/system/ZqSystem.h"
 #include "zq/task/ZqTask.h"
 
-#include "bench/support/CodeSampler.h"
+#include "bench/support/DriverClock.h"
 #include "bench/support/FinishedFrame.h"
 #include "bench/support/GameFrames.h"
 #include "bench/support/MedianReport.h"
@@ -52,8 +51,6 @@ constexpr uint32_t STEP_MS = 16;
 // ended it before.
 constexpr uint32_t MAX_FRAMES = 3000;
 constexpr double OUR_SHARE_GOAL_MS = 2.0;
-// The main thread's sampling period: a few samples in a frame's submission.
-constexpr uint32_t SAMPLE_PERIOD_US = 250;
 constexpr int32_t DEMO = chapterNumber(ChapterId::DEMO_LOOP);
 
 enum class Phase { NONE, EVENT, BOARD };
@@ -64,25 +61,16 @@ constexpr const char* PHASE_NAMES[NR_PHASES] = {"event demo", "ranking board"};
 struct FrameCost {
     double update = 0.0;
     double submission = 0.0;
-    // The submission's parts by the code sampled: ours (with the unattributed rest), the
-    // driver's.
-    double submissionOurs = 0.0;
-    double submissionDriver = 0.0;
-    // The update with the submission's own part: the goal's figure.
+    // The main thread's time inside the driver over the update and the submission, by kind.
+    zqbench::DriverClock::Span driver;
+    double driverTotal = 0.0;
+    // The update and the submission less the driver's time: the goal's figure.
     double ourCode = 0.0;
+    // Update and submission together.
+    double mainThread = 0.0;
     double ourThreads = 0.0;
     double rasteriser = 0.0;
 };
-
-// A thread's processor clock, by its id (any thread of the process).
-double threadClockMs(const pid_t tid) {
-    const clockid_t clock = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6u);
-    timespec ts{};
-    if (clock_gettime(clock, &ts) != 0) {
-        return 0.0;
-    }
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
 
 bool isRasteriser(const pid_t tid) {
     std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/comm");
@@ -111,7 +99,7 @@ public:
             if (added) {
                 it->second.rasteriser = isRasteriser(tid);
             }
-            const double now = threadClockMs(tid);
+            const double now = zqbench::threadCpuMs(tid);
             const double spent = std::max(0.0, now - it->second.last);
             it->second.last = now;
             (it->second.rasteriser ? rasteriser : ours) += spent;
@@ -148,8 +136,9 @@ struct Run {
     double updateEnd = 0.0;
     bool inFrame = false;
     ThreadClocks threads;
-    zqbench::CodeSampler sampler;
-    bool sampling = false;
+    bool hooked = false;
+    // The driver's time in the update.
+    zqbench::DriverClock::Span updateDriver;
     std::vector<FrameCost> frames[NR_PHASES];
     std::unique_ptr<UpdateStamp> stamp;
 };
@@ -198,11 +187,12 @@ void onFrameStart(uint32_t, void* const arg) {
     if (manager->getCurrentSequence() == DEMO && ++run.demoFrames > MAX_FRAMES) {
         ZqSystem::quit();
     }
-    // The driver is loaded by the first frame.
-    if (!run.sampling) {
-        run.sampling = run.sampler.start(SAMPLE_PERIOD_US);
+    // The device is made by the first frame; the hooks stay for the process's later runs.
+    if (!run.hooked) {
+        zqbench::DriverClock::install();
+        run.hooked = true;
     }
-    run.sampler.take();
+    zqbench::DriverClock::take();
     run.inFrame = true;
     run.frameStart = zqbench::threadCpuMs();
     run.updateEnd = run.frameStart;
@@ -218,10 +208,21 @@ void onPump(void* const arg) {
     FrameCost cost;
     cost.update = run.updateEnd - run.frameStart;
     cost.submission = end - run.updateEnd;
-    const auto parts = zqbench::CodeSampler::split(run.sampler.take(), cost.submission);
-    cost.submissionOurs = parts[zqbench::CodeSampler::OURS] + parts[zqbench::CodeSampler::REST];
-    cost.submissionDriver = parts[zqbench::CodeSampler::DRIVER];
-    cost.ourCode = cost.update + cost.submissionOurs;
+    cost.mainThread = cost.update + cost.submission;
+    cost.driver = zqbench::DriverClock::take();
+    for (size_t k = 0; k < cost.driver.ms.size(); ++k) {
+        cost.driver.ms[k] += run.updateDriver.ms[k];
+    }
+    for (size_t k = 0; k < cost.driver.calls.size(); ++k) {
+        cost.driver.calls[k] += run.updateDriver.calls[k];
+    }
+    // The timing's own cost comes off both sides: its share inside the measured calls off the
+    // driver's time, the rest off ours.
+    const auto calls = static_cast<double>(cost.driver.totalCalls());
+    cost.driverTotal =
+        std::max(0.0, cost.driver.total() - calls * zqbench::DriverClock::insideCostMs());
+    cost.ourCode = std::max(0.0, cost.mainThread - cost.driver.total() -
+                                     calls * zqbench::DriverClock::outsideCostMs());
     run.threads.sample(cost.ourThreads, cost.rasteriser);
     if (run.phase != Phase::NONE) {
         run.frames[run.phase == Phase::EVENT ? 0 : 1].push_back(cost);
@@ -229,31 +230,16 @@ void onPump(void* const arg) {
 }
 
 std::vector<FrameCost> gFrames[NR_PHASES];
-// The sampler's counts over the runs.
-uint64_t gSamples = 0;
-uint64_t gGenerated = 0;
-uint64_t gUnresolved = 0;
-uint64_t gAsleep = 0;
 
 void BM_AttractFrame(benchmark::State& state) {
     Run run;
     gRun = &run;
     run.stamp = std::make_unique<UpdateStamp>([&run] {
-        // The update's samples are dropped: the figure counts all of the update as ours.
-        run.sampler.take();
+        run.updateDriver = zqbench::DriverClock::take();
         run.updateEnd = zqbench::threadCpuMs();
     });
     const int status = zqbench::runGame(STEP_MS, &factory, &onFrameStart, &onPump, &run);
     gRun = nullptr;
-    gSamples += run.sampler.samples();
-    gGenerated += run.sampler.generated();
-    gUnresolved += run.sampler.unresolved();
-    gAsleep += run.sampler.asleep();
-    run.sampler.stop();
-    if (!run.sampling) {
-        state.SkipWithError("the main thread could not be sampled");
-        return;
-    }
     if (status != 0 || run.frames[0].empty() || run.frames[1].empty()) {
         state.SkipWithError("the run did not reach the board");
         return;
@@ -267,7 +253,7 @@ void BM_AttractFrame(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         const FrameCost& c = all[i++ % all.size()];
-        state.SetIterationTime((c.update + c.submission + c.ourThreads + c.rasteriser) / 1e3);
+        state.SetIterationTime((c.mainThread + c.ourThreads + c.rasteriser) / 1e3);
     }
 }
 
@@ -296,58 +282,62 @@ int main(int argc, char** argv) {
                std::to_string(quantileOf(f, field, 0.99)).substr(0, 6);
     };
     std::printf("\nprocessor time a frame, ms (p50 / p99)\n");
-    std::printf("%-14s %7s %16s %16s %16s %16s %16s\n", "phase", "frames", "update", "submission",
-                "update+subm.", "our threads", "rasteriser");
+    std::printf("%-14s %7s %16s %16s %16s %16s %16s %16s %16s\n", "phase", "frames", "update",
+                "submission", "update+subm.", "in the driver", "ours", "our threads", "rasteriser");
+    for (size_t p = 0; p < NR_PHASES; ++p) {
+        const std::vector<FrameCost>& f = gFrames[p];
+        std::printf("%-14s %7zu %16s %16s %16s %16s %16s %16s %16s\n", PHASE_NAMES[p], f.size(),
+                    both(f, &FrameCost::update).c_str(), both(f, &FrameCost::submission).c_str(),
+                    both(f, &FrameCost::mainThread).c_str(),
+                    both(f, &FrameCost::driverTotal).c_str(), both(f, &FrameCost::ourCode).c_str(),
+                    both(f, &FrameCost::ourThreads).c_str(),
+                    both(f, &FrameCost::rasteriser).c_str());
+    }
+    std::printf("\nthe main thread inside the driver by kind of work, ms a frame (mean; calls a "
+                "frame)\n%-14s",
+                "phase");
+    for (const char* const name : zqbench::DriverClock::KIND_NAMES) {
+        std::printf(" %10s", name);
+    }
+    std::printf(" %10s\n", "calls");
+    for (size_t p = 0; p < NR_PHASES; ++p) {
+        const std::vector<FrameCost>& f = gFrames[p];
+        const double n = static_cast<double>(std::max<size_t>(f.size(), 1));
+        std::printf("%-14s", PHASE_NAMES[p]);
+        for (size_t k = 0; k < zqbench::DriverClock::NR_KINDS; ++k) {
+            double sum = 0.0;
+            for (const FrameCost& c : f) {
+                sum += c.driver.driverMs(static_cast<zqbench::DriverClock::Kind>(k));
+            }
+            std::printf(" %10.3f", sum / n);
+        }
+        double calls = 0.0;
+        for (const FrameCost& c : f) {
+            calls += static_cast<double>(c.driver.totalCalls());
+        }
+        std::printf(" %10.0f\n", calls / n);
+    }
+    std::printf("the timing's own cost a hooked call: %.3f us inside the measured span (taken "
+                "off the driver), %.3f us outside it (taken off ours)\n\n",
+                zqbench::DriverClock::insideCostMs() * 1e3,
+                zqbench::DriverClock::outsideCostMs() * 1e3);
     std::vector<FrameCost> all;
-    std::vector<FrameCost> allMain;
     for (size_t p = 0; p < NR_PHASES; ++p) {
-        std::vector<FrameCost> main = gFrames[p];
-        for (FrameCost& c : main) {
-            c.update += c.submission;
-        }
-        std::printf("%-14s %7zu %16s %16s %16s %16s %16s\n", PHASE_NAMES[p], gFrames[p].size(),
-                    both(gFrames[p], &FrameCost::update).c_str(),
-                    both(gFrames[p], &FrameCost::submission).c_str(),
-                    both(main, &FrameCost::update).c_str(),
-                    both(gFrames[p], &FrameCost::ourThreads).c_str(),
-                    both(gFrames[p], &FrameCost::rasteriser).c_str());
         all.insert(all.end(), gFrames[p].begin(), gFrames[p].end());
-        allMain.insert(allMain.end(), main.begin(), main.end());
-    }
-    std::printf("\nthe submission by the code sampled on the main thread, ms (p50 / p99)\n");
-    std::printf("%-14s %16s %16s %16s\n", "phase", "ours", "driver", "update+ours");
-    for (size_t p = 0; p < NR_PHASES; ++p) {
-        std::printf("%-14s %16s %16s %16s\n", PHASE_NAMES[p],
-                    both(gFrames[p], &FrameCost::submissionOurs).c_str(),
-                    both(gFrames[p], &FrameCost::submissionDriver).c_str(),
-                    both(gFrames[p], &FrameCost::ourCode).c_str());
-    }
-    const double total = static_cast<double>(std::max<uint64_t>(gSamples, 1));
-    std::printf(
-        "samples of the running main thread %llu (every %u us of the clock; %llu more found "
-        "it asleep): %.1f %% in the driver's generated code, %.1f %% unattributed "
-        "(counted as ours)\n",
-        static_cast<unsigned long long>(gSamples), SAMPLE_PERIOD_US,
-        static_cast<unsigned long long>(gAsleep), 100.0 * static_cast<double>(gGenerated) / total,
-        100.0 * static_cast<double>(gUnresolved) / total);
-    std::printf("\n");
-    for (size_t p = 0; p < NR_PHASES; ++p) {
-        std::vector<FrameCost> main = gFrames[p];
-        for (FrameCost& c : main) {
-            c.update += c.submission;
-        }
         zqbench::printFigure(std::string(PHASE_NAMES[p]) + " update + submission p99, ms",
-                             quantileOf(main, &FrameCost::update, 0.99), zqbench::Goal::AT_MOST,
-                             OUR_SHARE_GOAL_MS);
-        zqbench::printFigure(std::string(PHASE_NAMES[p]) + " update + our submission p99, ms",
+                             quantileOf(gFrames[p], &FrameCost::mainThread, 0.99),
+                             zqbench::Goal::AT_MOST, OUR_SHARE_GOAL_MS);
+        zqbench::printFigure(std::string(PHASE_NAMES[p]) + " ours (less the driver) p99, ms",
                              quantileOf(gFrames[p], &FrameCost::ourCode, 0.99),
                              zqbench::Goal::AT_MOST, OUR_SHARE_GOAL_MS);
     }
     zqbench::printFigure("attract update + submission p99, ms",
-                         quantileOf(allMain, &FrameCost::update, 0.99), zqbench::Goal::AT_MOST,
+                         quantileOf(all, &FrameCost::mainThread, 0.99), zqbench::Goal::AT_MOST,
                          OUR_SHARE_GOAL_MS);
-    zqbench::printFigure("attract update + our submission p99, ms",
+    zqbench::printFigure("attract ours (less the driver) p99, ms",
                          quantileOf(all, &FrameCost::ourCode, 0.99), zqbench::Goal::AT_MOST,
                          OUR_SHARE_GOAL_MS);
     return 0;
 }
+
+ZQ_BENCH_HOOK_PRESENT

@@ -1,11 +1,13 @@
 // Athletes: four characters of the generated data set (the figure, its face and a foil on
 // "RightHand") updated and drawn each frame through CCharacter and the render queue, against
 // driving the same models directly: the animation player's setRelativeTime, then
-// ZqGlModel::drawMaterial for body, face plate and foil with the same matrices. Processor time
-// of the whole process until the device has finished (glFinish closes each frame), headless,
-// repeated and interleaved; the closing line gives the ratio of the medians (goal: at most
-// 1.3). Also printed, with no goal: one CCharacterRT frame as a multiple of drawing the same
-// figure straight into the off-screen target, the cost of its own 1024 x 768 target.
+// ZqGlModel::drawMaterial for body, face plate and foil with the same matrices. Each iteration
+// is a whole frame timed in the whole process's processor time (CLOCK_PROCESS_CPUTIME_ID), from
+// an idle device through the submission until the device has finished it (glFinish), so the
+// driver's rasteriser threads count on both sides; headless, repeated and interleaved; the
+// closing line gives the ratio of the medians (goal: at most 1.3). Also printed, with no goal: one
+// CCharacterRT frame as a multiple of drawing the same figure straight into the off-screen target,
+// the cost of its own 1024 x 768 target.
 #include "dorvanex/core/render/GameEffects.h"
 #include "dorvanex/core/render/GameRender.h"
 #include "dorvanex/scene/CBaseCamera.h"
@@ -22,11 +24,11 @@
 #include "zq/task/ZqTask.h"
 #include "zq/zq.h"
 
+#include "bench/support/FinishedFrame.h"
 #include "bench/support/FrameBench.h"
 #include "bench/support/MedianReport.h"
 
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -58,13 +60,9 @@ struct Scene {
 };
 Scene* gScene = nullptr;
 
-void finish() {
-    glFinish();
-}
-
 void BM_Characters(benchmark::State& state) {
     Scene& s = *gScene;
-    for (auto _ : state) {
+    zqbench::timeFinishedFrames(state, [&s] {
         s.queue->clear();
         for (const auto& a : s.athletes) {
             a->update(FRAME_MS);
@@ -72,13 +70,12 @@ void BM_Characters(benchmark::State& state) {
         }
         s.queue->drawAll(FRAME_MS);
         CRenderQueue::resetRenderStates();
-        finish();
-    }
+    });
 }
 
 void BM_DirectDraws(benchmark::State& state) {
     Scene& s = *gScene;
-    for (auto _ : state) {
+    zqbench::timeFinishedFrames(state, [&s] {
         for (size_t i = 0; i < s.athletes.size(); ++i) {
             const CCharacter& a = *s.athletes[i];
             ZqGlAnimationPlayer* const player = s.players[i];
@@ -93,30 +90,27 @@ void BM_DirectDraws(benchmark::State& state) {
             const ZqMatrix foilWorld = player->getMatrix(9) * world;
             foil.getModel()->drawMaterial(nullptr, nullptr, &foilWorld, nullptr, 0, 0);
         }
-        finish();
-    }
+    });
 }
 
 void BM_OwnTarget(benchmark::State& state) {
     Scene& s = *gScene;
     s.framed->setRenderTargetEnable(true);
-    for (auto _ : state) {
+    zqbench::timeFinishedFrames(state, [&s] {
         s.queue->clear();
         s.framed->update(FRAME_MS);
         s.framed->draw(FRAME_MS);
         s.queue->drawAll(FRAME_MS);
         CRenderQueue::resetRenderStates();
-        finish();
-    }
+    });
 }
 
 void BM_StraightIntoTarget(benchmark::State& state) {
     Scene& s = *gScene;
-    for (auto _ : state) {
+    zqbench::timeFinishedFrames(state, [&s] {
         s.framed->update(FRAME_MS);
         s.framed->CCharacter::drawImmediate(FRAME_MS);
-        finish();
-    }
+    });
 }
 
 bool loadBank() {
@@ -202,7 +196,7 @@ bool runBench(int argc, char** argv) {
             const double ours = reporter.time("BM_Characters");
             const double peer = reporter.time("BM_DirectDraws");
             std::printf("four athletes updated and drawn %.1f us, the same draws direct "
-                        "%.1f us per frame\n",
+                        "%.1f us per whole frame (process processor time)\n",
                         ours, peer);
             ok = zqbench::printFigure("athletes against direct draws",
                                       peer > 0.0 ? ours / peer : 0.0, zqbench::Goal::AT_MOST,
@@ -239,10 +233,10 @@ bool runBench(int argc, char** argv) {
     return ok;
 }
 
-BENCHMARK(BM_Characters)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DirectDraws)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OwnTarget)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StraightIntoTarget)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Characters)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirectDraws)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OwnTarget)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StraightIntoTarget)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,13 +1,15 @@
-// The 100 m result frame's particle load on both player sides: 14 crowd flashes, 5 fireworks
-// and the winner effect per side, all looping so that the load holds, updated and drawn each
-// frame through the effect manager's sets and the two effect systems (side 0 on the framework's
-// engine, side 1 on the game's own build), against the same instances of both sides made on the
-// framework engine alone and stepped and drawn through its manager: the fair peer draws inside
-// the render states each system sets and puts back around its draw; the bare engine (no
-// states, no records) is printed as a floor. The counters give the framework engine's live
-// emitters and particles after a run (the data set's effects keep 50 to 400 alive). One run on
-// one device (headless, 640 x 480), inside a frame's drawing, from the data set's effect
-// archives; repeated and interleaved, CPU time. It prints the ratio of the medians against the
+// Effects at the data set's heaviest effect load: before the runs, every effect of the data set
+// is played alone, looping, and the one that keeps the most particles alive sets the load: as
+// many looping instances of it on each player side as keep 950 particles alive on both sides
+// (the peer runs both sides on one framework engine, whose pools hold 1,000 each).
+// Updated and drawn each frame through the effect manager's sets and the two effect systems
+// (side 0 on the framework's engine, side 1 on the game's own build), against the same
+// instances of both sides made on the framework engine alone and stepped and drawn through its
+// manager: the fair peer draws inside the render states each system sets and puts back around
+// its draw; the bare engine (no states, no records) is printed as a floor. The counters give the
+// framework engine's live emitters and particles after a run. One run on one device (headless,
+// 640 x 480), inside a frame's drawing, from the data set's effect archives; repeated and
+// interleaved, the main thread's processor time. It prints the ratio of the medians against the
 // goal of 1.15, and side 1's engine time over side 0's on the same instances against 0.9 to 1.1.
 #include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CPmEffectSet.h"
@@ -41,13 +43,19 @@ constexpr double GOAL = 1.15;
 constexpr double SIDE_LOW = 0.9;
 constexpr double SIDE_HIGH = 1.1;
 constexpr float FRAME_MS = 1000.0f / 60.0f;
-// Effect id and how many instances of it one side plays: flashes, three firework colours,
-// the winner.
+// Effect id and how many instances of it one side plays. The load is set by a survey of the
+// data set's effects before the runs (heaviestLoad).
 struct Load {
     int32_t id;
     uint32_t count;
 };
-constexpr Load LOAD[] = {{1, 14}, {5, 2}, {6, 2}, {7, 1}, {0, 1}};
+std::vector<Load> gLoad;
+// Frames an effect runs in the survey before its live particles are counted (3 s).
+constexpr uint32_t SURVEY_FRAMES = 180;
+// The particles the load may keep alive on both sides together: the peer runs both sides on the
+// framework engine, whose pools hold 1,000 particles each, so the load stays under them (a peer
+// whose births were refused would do less work).
+constexpr uint32_t LOAD_PARTICLES = 950;
 
 ZqVector3 place(const uint32_t i) {
     return ZqVector3(-2000.0f + 300.0f * static_cast<float>(i), 800.0f, 5600.0f);
@@ -55,7 +63,7 @@ ZqVector3 place(const uint32_t i) {
 
 void playSide(const uint32_t side) {
     uint32_t n = 0;
-    for (const Load& l : LOAD) {
+    for (const Load& l : gLoad) {
         for (uint32_t k = 0; k < l.count; ++k) {
             CEffectManager::getInstance()->play(side, l.id, place(n++), true);
         }
@@ -79,14 +87,44 @@ void frame(const bool side0, const bool side1) {
     }
 }
 
+// The framework engine's live particles (its rotating, line and model particles).
+uint32_t liveParticles() {
+    const auto* const pm = ZquPmManager::getParticleManager();
+    return pm != nullptr ? pm->rot().count() + pm->line().count() + pm->model().count() : 0;
+}
+
 // The framework engine's live emitters and particles after a run (both systems' side 0 and the
 // peer run on it).
 void liveCounters(benchmark::State& state) {
     const auto* const pm = ZquPmManager::getParticleManager();
     if (pm != nullptr) {
         state.counters["emitters"] = pm->emitterCount();
-        state.counters["particles"] = pm->rot().count() + pm->line().count() + pm->model().count();
+        state.counters["particles"] = liveParticles();
     }
+}
+
+// The survey: every effect of the data set played alone, looping, on side 0 (the framework
+// engine) for SURVEY_FRAMES frames, its live particles counted; the heaviest one sets the load,
+// as many instances of it on each side as LOAD_PARTICLES holds. Prints the heaviest effects.
+void heaviestLoad() {
+    std::vector<std::pair<uint32_t, int32_t>> counts;
+    for (int32_t id = 0; id < NR_EFFECT_IDS; ++id) {
+        CEffectManager::getInstance()->play(0, id, place(0), true);
+        for (uint32_t f = 0; f < SURVEY_FRAMES; ++f) {
+            CPmEffectSystem::getInstance()->update(FRAME_MS);
+        }
+        counts.emplace_back(liveParticles(), id);
+        stopAll();
+    }
+    std::sort(counts.rbegin(), counts.rend());
+    std::printf("live particles of one looping instance after %u frames, the heaviest effects:",
+                SURVEY_FRAMES);
+    for (size_t i = 0; i < counts.size() && i < 8; ++i) {
+        std::printf(" %d: %u%s", counts[i].second, counts[i].first,
+                    i + 1 < counts.size() && i < 7 ? "," : "\n");
+    }
+    const uint32_t each = std::max<uint32_t>(counts.front().first, 1);
+    gLoad = {{counts.front().second, std::max<uint32_t>(LOAD_PARTICLES / (2 * each), 1)}};
 }
 
 void BM_EffectManager(benchmark::State& state) {
@@ -106,7 +144,7 @@ void runFrameworkEngine(benchmark::State& state, const bool withStates) {
     std::vector<ZquPmEffect*> made;
     for (int side = 0; side < 2; ++side) {
         uint32_t n = 0;
-        for (const Load& l : LOAD) {
+        for (const Load& l : gLoad) {
             const CPmEffectSet* const set = CResourceManager::getInstance()->getEffectSet(
                 getEffectResource(l.id), CResourceManager::BANK_CHAPTER);
             CPmEffectSet::ArchiveContents c;
@@ -162,11 +200,11 @@ void BM_Side1(benchmark::State& state) {
     stopAll();
 }
 
-// The data set's archives holding effect rows 0 to 10, written into the working folder.
+// The data set's archives holding every effect row, written into the working folder.
 bool writeEffectArchives() {
     std::string error;
     std::vector<uint32_t> archives;
-    for (int32_t id = 0; id <= 10; ++id) {
+    for (int32_t id = 0; id < NR_EFFECT_IDS; ++id) {
         const uint32_t a = getResourceEntry(static_cast<uint32_t>(getEffectResource(id))).archive;
         if (std::find(archives.begin(), archives.end(), a) == archives.end()) {
             archives.push_back(a);
@@ -183,8 +221,8 @@ bool writeEffectArchives() {
 
 bool loadEffects() {
     std::vector<CResourceRequest> list;
-    for (const Load& l : LOAD) {
-        list.push_back({getEffectResource(l.id), KIND_EFFECT_SET});
+    for (int32_t id = 0; id < NR_EFFECT_IDS; ++id) {
+        list.push_back({getEffectResource(id), KIND_EFFECT_SET});
     }
     list.push_back({-1, KIND_NONE});
     CResourceManager* const rm = CResourceManager::getInstance();
@@ -207,6 +245,9 @@ bool runBench(int argc, char** argv) {
         std::fprintf(stderr, "bench_effects: the effects could not be made\n");
         return false;
     }
+    heaviestLoad();
+    std::printf("load: effect %d, %u looping instances on each side\n", gLoad.front().id,
+                gLoad.front().count);
     zqbench::MedianReporter reporter(false);
     ok = zqbench::runRepeated(argc, argv, reporter);
     const double ours = reporter.time("BM_EffectManager");

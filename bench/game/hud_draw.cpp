@@ -1,8 +1,11 @@
 // A battle-mode 100 m heads-up panel (two player panels, both gauges moving every frame, both
 // ticket rows, a ticket move), six result scores and two digit displays, updated and drawn
-// each frame from the generated data set's layouts and textures, against drawing the same
-// number of quads of the same textures through the framework's sprite batch, in one run on
-// one device (headless, 640 x 480), inside a frame's drawing. Each iteration is a whole frame:
+// each frame from the generated data set's layouts and textures, against drawing the quads that
+// frame queues (the same rectangles, texture coordinates and colours, on textures of the same
+// sizes) through a straight batch: one vertex buffer filled and uploaded once a frame, one draw
+// per texture (bench/support/QuadBatch). The framework's sprite helper drawing as many quads,
+// one draw a quad, is printed for reference. One run on one device (headless, 640 x 480),
+// inside a frame's drawing. Each iteration is a whole frame:
 // the process's processor time from an idle device through the submission until the device has
 // finished it (glFinish), so the driver's rasteriser threads count and no commands pile up.
 // Repeated and interleaved; the program prints the ratio of the medians against the goal of 2
@@ -22,6 +25,7 @@
 #include "zq/system/ZqSystem.h"
 #include "zq/task/ZqTask.h"
 
+#include "bench/support/DldQuads.h"
 #include "bench/support/FinishedFrame.h"
 #include "bench/support/MedianReport.h"
 
@@ -76,6 +80,8 @@ struct Scene {
     CScoreBase displays[2];
     CDldTask task;
     std::vector<ZqGlSprite*> sprites;
+    // One frame's queued quads, for the straight batch.
+    std::vector<CDldQuadSlot> slots;
     uint32_t quads = 0;
     uint32_t frame = 0;
 };
@@ -114,7 +120,13 @@ void BM_Hud(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * s.quads);
 }
 
-void BM_SpriteBatch(benchmark::State& state) {
+// The peer: the same quads through a straight batch (one buffer, one draw per texture).
+void BM_QuadBatch(benchmark::State& state) {
+    zqbench::runBatchedSlots(state, gScene->slots, 640.0f, 480.0f, gScene->quads);
+}
+
+// For reference: as many quads through the framework's sprite helper, one draw a quad.
+void BM_SpriteCalls(benchmark::State& state) {
     Scene& s = *gScene;
     zqbench::timeFinishedFrames(state, [&s] {
         ZqGlSprite::begin();
@@ -159,9 +171,10 @@ void buildScene(Scene& s) {
         s.displays[i].setValue(10.83f + static_cast<float>(i), false);
         s.displays[i].setPosition(420.0f, 100.0f + 40.0f * static_cast<float>(i));
     }
-    // The peer draws what one frame queues: as many quads, over the same textures and
-    // rectangles' sizes, in the same proportions.
+    // The peers draw what one frame queues: the batch the quads themselves, the sprite helper
+    // as many quads, over the same textures and rectangles' sizes, in the same proportions.
     updateAndQueue(s);
+    s.slots = zqbench::queuedSlots();
     std::vector<ZqGlTexture*> owned = {s.digits};
     for (const LoadedLayout* l : {s.results.get(), s.panel.get()}) {
         owned.insert(owned.end(), l->textures.begin(), l->textures.end());
@@ -207,12 +220,13 @@ public:
         zqbench::MedianReporter reporter(false);
         ok = zqbench::runRepeated(argc, argv, reporter);
         const double ours = reporter.time("BM_Hud");
-        const double peer = reporter.time("BM_SpriteBatch");
-        std::printf("\npanel and scores update and draw %.1f us, sprite batch %.1f us a whole "
-                    "frame of %u quads\n",
-                    ours, peer, scene.quads);
+        const double peer = reporter.time("BM_QuadBatch");
+        const double calls = reporter.time("BM_SpriteCalls");
+        std::printf("\npanel and scores update and draw %.1f us, straight batch %.1f us, sprite "
+                    "helper (one draw a quad, reference) %.1f us a whole frame of %u quads\n",
+                    ours, peer, calls, scene.quads);
         resident.report(RESIDENT_GROWTH_MIB);
-        zqbench::printFigure("heads-up panel / sprite batch", peer > 0.0 ? ours / peer : 0.0,
+        zqbench::printFigure("heads-up panel / straight batch", peer > 0.0 ? ours / peer : 0.0,
                              zqbench::Goal::AT_MOST, GOAL);
         for (ZqGlSprite* sprite : scene.sprites) {
             sprite->release();
@@ -236,7 +250,8 @@ private:
 };
 
 BENCHMARK(BM_Hud)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SpriteBatch)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuadBatch)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpriteCalls)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,11 +1,14 @@
 // Updating and drawing a heads-up layout per frame (16 elements, each a layer of twelve cells
 // and a nested layer, keys on every track: 208 quads through the layout queues and the layout
-// task's flush) against drawing the same number of quads of the same texture through the
-// framework's sprite batch, in one run on one device (headless, 640 x 480), inside a frame's
-// drawing. Each iteration is a whole frame: the process's processor time from an idle device
-// through the submission until the device has finished it (glFinish), so the driver's
-// rasteriser threads count and no commands pile up. Repeated and interleaved; the program
-// prints the ratio of the medians against the goal of 2 and the resident set over the runs.
+// task's flush) against drawing the quads one frame queues (the same rectangles, texture
+// coordinates and colours, on a texture of the same size) through a straight batch: one vertex
+// buffer filled and uploaded once a frame, one draw per texture (bench/support/QuadBatch). The
+// framework's sprite helper drawing as many quads, one draw a quad, is printed for reference.
+// One run on one device (headless, 640 x 480), inside a frame's drawing. Each iteration is a whole
+// frame: the process's processor time from an idle device through the submission until the device
+// has finished it (glFinish), so the driver's rasteriser threads count and no commands pile up.
+// Repeated and interleaved; the program prints the ratio of the medians against the goal of 2 and
+// the resident set over the runs.
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
@@ -17,6 +20,7 @@
 #include "zq/system/ZqSystem.h"
 #include "zq/task/ZqTask.h"
 
+#include "bench/support/DldQuads.h"
 #include "bench/support/FinishedFrame.h"
 #include "bench/support/MedianReport.h"
 
@@ -99,6 +103,8 @@ struct Scene {
     CDldElementList* list = nullptr;
     CDldTask task;
     std::vector<ZqGlSprite*> sprites;
+    // One frame's queued quads, for the straight batch.
+    std::vector<CDldQuadSlot> slots;
 };
 Scene* gScene = nullptr;
 
@@ -112,7 +118,13 @@ void BM_Layout(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * NR_QUADS);
 }
 
-void BM_SpriteBatch(benchmark::State& state) {
+// The peer: the same quads through a straight batch (one buffer, one draw per texture).
+void BM_QuadBatch(benchmark::State& state) {
+    zqbench::runBatchedSlots(state, gScene->slots, 640.0f, 480.0f, NR_QUADS);
+}
+
+// For reference: as many quads through the framework's sprite helper, one draw a quad.
+void BM_SpriteCalls(benchmark::State& state) {
     Scene& s = *gScene;
     zqbench::timeFinishedFrames(state, [&s] {
         ZqGlSprite::begin();
@@ -158,16 +170,22 @@ public:
             scene.sprites.push_back(
                 ZqGlSprite::create(scene.texture, static_cast<uint16_t>(i % 8 * 8), 0, 8, 16));
         }
+        // One frame's quads for the straight batch.
+        scene.list->updateAll(16.7f);
+        scene.list->drawAll();
+        scene.slots = zqbench::queuedSlots();
+        CDldQueues::clearAll();
         const zqbench::ResidentWatch resident;
         zqbench::MedianReporter reporter(false);
         ok = zqbench::runRepeated(argc, argv, reporter);
         const double ours = reporter.time("BM_Layout");
-        const double peer = reporter.time("BM_SpriteBatch");
-        std::printf("\nlayout update and draw %.1f us, sprite batch %.1f us a whole frame of %u "
-                    "quads\n",
-                    ours, peer, NR_QUADS);
+        const double peer = reporter.time("BM_QuadBatch");
+        const double calls = reporter.time("BM_SpriteCalls");
+        std::printf("\nlayout update and draw %.1f us, straight batch %.1f us, sprite helper (one "
+                    "draw a quad, reference) %.1f us a whole frame of %u quads\n",
+                    ours, peer, calls, NR_QUADS);
         resident.report(RESIDENT_GROWTH_MIB);
-        zqbench::printFigure("layout / sprite batch", peer > 0 ? ours / peer : 0,
+        zqbench::printFigure("layout / straight batch", peer > 0 ? ours / peer : 0,
                              zqbench::Goal::AT_MOST, GOAL);
         for (ZqGlSprite* sprite : scene.sprites) {
             sprite->release();
@@ -184,7 +202,8 @@ private:
 };
 
 BENCHMARK(BM_Layout)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SpriteBatch)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuadBatch)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpriteCalls)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -41,6 +41,17 @@ double threadCpuMs() {
     return clockMs(CLOCK_THREAD_CPUTIME_ID);
 }
 
+double threadCpuMs(const int tid) {
+    // The kernel's clock id of a thread's processor time: its id, complemented, shifted by
+    // three, with the per-thread scheduler clock bits.
+    const auto clock = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6u);
+    timespec ts{};
+    if (clock_gettime(clock, &ts) != 0) {
+        return 0.0;
+    }
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 void timeFinishedFrames(benchmark::State& state, const std::function<void()>& frame,
                         const std::function<void()>& clear) {
     for (auto _ : state) {

@@ -16,6 +16,8 @@ namespace zqbench {
 double processCpuMs();
 // The calling thread's processor time, milliseconds.
 double threadCpuMs();
+// Any thread's of the process, by its id, milliseconds (0 when it has ended).
+double threadCpuMs(int tid);
 
 // Runs state's iterations of frame, each one whole frame as above; before each, clear (when
 // given) clears the target the frame draws into. The iteration's time is manual time.

@@ -4,9 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,7 +18,8 @@ namespace zqbench {
 namespace {
 
 constexpr const char* CHILD_MARK = "ZQBENCH_MASKED_PEER";
-// Every capability bit of both words cleared: libcrypto takes its portable code.
+// Every capability bit of both words cleared: libcrypto takes the code it runs on a processor
+// without extensions (its x86-64 integer assembly where it has one, its C code elsewhere).
 constexpr const char* MASK = "OPENSSL_ia32cap=~0xFFFFFFFFFFFFFFFF:~0xFFFFFFFFFFFFFFFF";
 
 // The parent's end: the child's pid and two line streams.
@@ -103,6 +104,12 @@ private:
     std::FILE* m_out = nullptr;
 };
 
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 Child& child() {
     static Child c;
     return c;
@@ -133,12 +140,12 @@ void servePeerJobs(const PeerJobFactory& factory) {
             std::fflush(stdout);
             continue;
         }
-        const auto start = std::chrono::steady_clock::now();
+        // The serving thread's processor time, as the parent's own benchmarks are timed.
+        const double start = threadCpuSeconds();
         for (unsigned long long i = 0; i < count; ++i) {
             it->second();
         }
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        std::printf("%.9f\n", took.count());
+        std::printf("%.9f\n", threadCpuSeconds() - start);
         std::fflush(stdout);
     }
     std::exit(0);

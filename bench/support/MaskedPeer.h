@@ -1,7 +1,10 @@
-// OpenSSL masked to its portable code, as a benchmark peer. libcrypto reads OPENSSL_ia32cap once,
+// OpenSSL with every processor capability masked, as a benchmark peer: its code for a processor
+// without extensions, which on x86-64 is its integer assembly (AES, Camellia, SHA, MD5) and its C
+// code for the rest (Blowfish), not portable C throughout. libcrypto reads OPENSSL_ia32cap once,
 // as it starts, so the masked peer is this same benchmark program started again as a child with
-// every capability bit masked. The parent asks it to run named jobs and reads back the time they
-// took, so the masked runs interleave with the others like any benchmark of the program.
+// every capability bit masked. The parent asks it to run named jobs and reads back the
+// processor time its serving thread took (as Google Benchmark times the parent's own), so the
+// masked runs interleave with the others like any benchmark of the program.
 #pragma once
 
 #include <benchmark/benchmark.h>

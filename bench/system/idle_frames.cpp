@@ -8,6 +8,7 @@
 #include "zq/system/ZqSystem.h"
 #include "zq/task/ZqTask.h"
 
+#include "bench/support/FinishedFrame.h"
 #include "bench/support/MedianReport.h"
 #include <SDL.h>
 
@@ -19,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
+#include <fstream>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -31,32 +34,76 @@ constexpr uint32_t FRAMES = 220;
 constexpr int WIDTH = 1024;
 constexpr int HEIGHT = 768;
 
-double processCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
 double wallMs() {
     return std::chrono::duration<double, std::milli>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
+// Where the processor time goes: the frame loop's thread, the driver's rasteriser threads
+// (llvmpipe), and every other thread (the framework's input, sound, file and board threads,
+// SDL's), each thread's clock read at the warm-up's end and at the run's end. Threads that
+// ended between the two readings count in neither.
+struct ThreadSplit {
+    std::map<pid_t, double> atWarm;
+    double main = 0.0;
+    double rasteriser = 0.0;
+    double other = 0.0;
+
+    static std::vector<pid_t> threads() {
+        std::vector<pid_t> out;
+        DIR* const dir = opendir("/proc/self/task");
+        if (dir == nullptr) {
+            return out;
+        }
+        while (const dirent* const entry = readdir(dir)) {
+            const auto tid = static_cast<pid_t>(std::atoi(entry->d_name));
+            if (tid > 0) {
+                out.push_back(tid);
+            }
+        }
+        closedir(dir);
+        return out;
+    }
+    static bool isRasteriser(const pid_t tid) {
+        std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/comm");
+        std::string name;
+        std::getline(in, name);
+        return name.rfind("llvmpipe", 0) == 0;
+    }
+    void warm() {
+        for (const pid_t tid : threads()) {
+            atWarm[tid] = zqbench::threadCpuMs(tid);
+        }
+    }
+    void end() {
+        const pid_t self = gettid();
+        for (const pid_t tid : threads()) {
+            const auto it = atWarm.find(tid);
+            const double spent =
+                zqbench::threadCpuMs(tid) - (it != atWarm.end() ? it->second : 0.0);
+            (tid == self ? main : isRasteriser(tid) ? rasteriser : other) += spent;
+        }
+    }
+};
+
 // Measures the frames after the warm-up: processor time, and the interval between starts.
 struct FrameMeter {
     std::vector<double> starts;
     double cpuAtWarm = 0.0;
     double cpuAtEnd = 0.0;
+    ThreadSplit split;
 
     // Called at the start of every frame; false once enough frames have run.
     bool frame() {
         if (starts.size() == WARM_UP_FRAMES) {
-            cpuAtWarm = processCpuMs();
+            split.warm();
+            cpuAtWarm = zqbench::processCpuMs();
         }
         starts.push_back(wallMs());
         if (starts.size() == WARM_UP_FRAMES + FRAMES + 1) {
-            cpuAtEnd = processCpuMs();
+            cpuAtEnd = zqbench::processCpuMs();
+            split.end();
             return false;
         }
         return true;
@@ -83,6 +130,9 @@ struct FrameMeter {
         const auto [lo, hi] = std::minmax_element(intervals.begin(), intervals.end());
         state.SetIterationTime((starts.back() - starts[WARM_UP_FRAMES]) / 1e3);
         state.counters["cpu_ms_per_frame"] = (cpuAtEnd - cpuAtWarm) / FRAMES;
+        state.counters["main_ms_per_frame"] = split.main / FRAMES;
+        state.counters["rasteriser_ms_per_frame"] = split.rasteriser / FRAMES;
+        state.counters["other_ms_per_frame"] = split.other / FRAMES;
         state.counters["interval_ms"] = mean;
         state.counters["interval_sd_ms"] = std::sqrt(var / static_cast<double>(intervals.size()));
         state.counters["interval_min_ms"] = *lo;
@@ -229,6 +279,10 @@ public:
                         run, median(run, "cpu_ms_per_frame"), median(run, "interval_ms"),
                         median(run, "interval_sd_ms"), median(run, "interval_min_ms"),
                         median(run, "interval_max_ms"));
+            std::printf("  %-22s by thread: frame loop %6.3f  rasteriser %6.3f  other threads "
+                        "%6.3f\n",
+                        "", median(run, "main_ms_per_frame"),
+                        median(run, "rasteriser_ms_per_frame"), median(run, "other_ms_per_frame"));
         }
         const double peer = median("idle/sdl2+gl-sleeping", "cpu_ms_per_frame");
         zqbench::printFigure("idle frame cpu / SDL2 + GL loop",

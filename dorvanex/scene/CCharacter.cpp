@@ -169,6 +169,11 @@ void CCharacter::update(const float dt) {
 void CCharacter::drawAccessories(const float dt) {
     for (const auto& list : m_accessories) {
         for (const auto& a : list) {
+            // What the character holds or wears goes out of sight with it (a hidden athlete
+            // leaves no gun in the air).
+            if (a->isAttached() && !isVisible()) {
+                continue;
+            }
             // Its own draw: an animated accessory draws with its bones and texture animation.
             a->draw(dt);
         }

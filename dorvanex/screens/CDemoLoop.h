@@ -7,6 +7,7 @@
 
 #include "dorvanex/core/flow/CSequence.h"
 #include "dorvanex/core/flow/ChapterId.h"
+#include "dorvanex/screens/ScreenRows.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,8 +32,8 @@ public:
     static constexpr int32_t DEMO_DIFFICULTY = 2;
     static constexpr uint32_t FADE_MS = 500;
     static constexpr uint32_t LEAVE_FADE_MS = 100;
-    static constexpr uint32_t LAYER_INSERT_COIN = 9;
-    static constexpr uint32_t LAYER_PRESS_START = 10;
+    static constexpr uint32_t LAYER_INSERT_COIN = background_layer::INSERT_COIN;
+    static constexpr uint32_t LAYER_PRESS_START = background_layer::PRESS_START;
 
     explicit CDemoLoop(DirectorFactory makeDirector);
     ~CDemoLoop() override;

@@ -88,10 +88,18 @@ bool CTotalResultScore::createFromLayout(CDldFile* const layout) {
     if (texture == nullptr) {
         return false;
     }
-    for (const uint32_t g : {hud::GLYPH_POINT, hud::GLYPH_APOSTROPHE, hud::GLYPH_ALT_POINT,
-                             hud::GLYPH_MINUS, hud::GLYPH_BLANK}) {
+    for (const uint32_t g : {hud::GLYPH_POINT, hud::GLYPH_APOSTROPHE, hud::GLYPH_ALT_POINT}) {
         m_glyphs[g] = toScoreCell(point);
     }
+    // A bout not won reads as dashes; the blank pads a short value.
+    CDldCell minus;
+    CDldCell blank;
+    if (!readHudCell(layout, TOTAL_MINUS, minus) || !readHudCell(layout, TOTAL_BLANK, blank) ||
+        minus.texture != point.texture || blank.texture != point.texture) {
+        return false;
+    }
+    m_glyphs[hud::GLYPH_MINUS] = toScoreCell(minus);
+    m_glyphs[hud::GLYPH_BLANK] = toScoreCell(blank);
     if (!buildFrames(texture, ELEMENTS)) {
         return false;
     }

@@ -28,9 +28,9 @@ constexpr char16_t VERSUS_SUFFIX[] = u"VS";
 // Player 2's cursor starts on this character's card.
 constexpr int32_t PLAYER_2_CHARACTER = 5;
 // The background's layers on this screen.
-constexpr uint32_t BACKGROUND_LOOP = 5;
-constexpr uint32_t BACKGROUND_VERSUS = 6;
-constexpr uint32_t BACKGROUND_LEAVE = 16;
+constexpr uint32_t BACKGROUND_LOOP = background_layer::CHARACTER;
+constexpr uint32_t BACKGROUND_VERSUS = background_layer::CHARACTER_VS;
+constexpr uint32_t BACKGROUND_LEAVE = background_layer::CHARACTER_LEAVE;
 // Operation-log record of the chosen characters.
 constexpr int32_t LOG_CHARACTERS = 3;
 

@@ -26,7 +26,7 @@ constexpr const char16_t* TITLE_SOUNDS[] = {
     u"SPCommonBoxing.adpcm.sound",   u"SPCommonShoot.adpcm.sound",
     u"SPCommonVault.adpcm.sound",    u"SPCommonWeightLifting.adpcm.sound",
     u"SPCommonPingpang.adpcm.sound", u"SPCommonFencing.adpcm.sound"};
-constexpr uint32_t BACKGROUND_LOOP = 11;
+constexpr uint32_t BACKGROUND_LOOP = background_layer::EVENT;
 constexpr int32_t FRAMES_PER_SECOND = 60;
 // Where the side panels show on the screen.
 constexpr float PANEL_X[2] = {40.0f, 818.0f};

@@ -26,8 +26,8 @@ constexpr char16_t SINGLE_SOUND[] = u"SPCommonSingleMode.adpcm.sound";
 constexpr char16_t BATTLE_SOUND[] = u"SPCommonBattleMode.adpcm.sound";
 
 // The background's layers on this screen.
-constexpr uint32_t BACKGROUND_LOOP = 13;
-constexpr uint32_t BACKGROUND_LEAVE = 14;
+constexpr uint32_t BACKGROUND_LOOP = background_layer::MODE;
+constexpr uint32_t BACKGROUND_LEAVE = background_layer::MODE_LEAVE;
 
 // Plate layers: intro, loop (intro + 1) and the exit layer of each pair.
 struct PlatePair {

@@ -7,6 +7,7 @@
 
 #include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/screens/CScreen.h"
+#include "dorvanex/screens/ScreenRows.h"
 
 #include <cstdint>
 
@@ -51,8 +52,8 @@ public:
     static constexpr uint32_t LAYER_CURSOR_ASK = 0;
     static constexpr uint32_t LAYER_CURSOR_RESULT = 1;
     // The background task's layers: looping behind the question, once when leaving.
-    static constexpr uint32_t BACKGROUND_ASK = 7;
-    static constexpr uint32_t BACKGROUND_LEAVE = 8;
+    static constexpr uint32_t BACKGROUND_ASK = background_layer::UPLOAD;
+    static constexpr uint32_t BACKGROUND_LEAVE = background_layer::UPLOAD_LEAVE;
 
     CUploadResult();
 

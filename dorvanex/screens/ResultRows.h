@@ -12,11 +12,14 @@ namespace result_cells {
 // Continue: cells 0-9 the digits 0-9 (a 5 x 2 grid on the sheet); the digit layer shows cell 0.
 constexpr uint32_t CONTINUE_DIGITS = 0;
 // Total result: cell ROW_ANCHOR + r marks row r on the frame's layers; digits 0-9 at
-// DIGITS, the decimal point at POINT, event e's name at EVENT_NAME + e, place p (0-9) at
+// DIGITS, the decimal point at POINT, the minus (the dashes of a value not reached) at MINUS
+// and an empty glyph at BLANK, event e's name at EVENT_NAME + e, place p (0-9) at
 // PLACE + p; the row's value is drawn from VALUE_X, its place at PLACE_X (pixels from the
 // anchor).
 constexpr uint32_t TOTAL_DIGITS = 0;
 constexpr uint32_t TOTAL_POINT = 10;
+constexpr uint32_t TOTAL_MINUS = 11;
+constexpr uint32_t TOTAL_BLANK = 12;
 constexpr uint32_t TOTAL_ROW_ANCHOR = 20;
 constexpr uint32_t TOTAL_EVENT_NAME = 30;
 constexpr uint32_t TOTAL_PLACE = 40;

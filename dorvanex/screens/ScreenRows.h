@@ -26,3 +26,21 @@ constexpr uint32_t EVENT_PLAYED_CELL = 20;
 // Mode select: cell 20 + n reads player 2's battle credit with n credits (0, 1, 2 or more).
 constexpr uint32_t MODE_CREDIT_CELL = 20;
 } // namespace screen_cells
+
+// The layers of the shared background layout (its side panel 0 always loops layer SIDES; side
+// panel 1 plays the screens' backgrounds through the background task) and the attract demo's
+// prompts on it.
+namespace background_layer {
+constexpr uint32_t SIDES = 4;
+constexpr uint32_t CHARACTER = 5;    // character select and name entry, looping
+constexpr uint32_t CHARACTER_VS = 6; // a battle's characters chosen, once
+constexpr uint32_t UPLOAD = 7;       // the ranking upload's question, looping
+constexpr uint32_t UPLOAD_LEAVE = 8; // leaving the upload, once
+constexpr uint32_t INSERT_COIN = 9;  // the attract demo's prompts, looping
+constexpr uint32_t PRESS_START = 10;
+constexpr uint32_t EVENT = 11;           // event select, looping
+constexpr uint32_t MODE = 13;            // mode select, looping
+constexpr uint32_t MODE_LEAVE = 14;      // leaving mode select, once (side panel 1's first layer)
+constexpr uint32_t CHARACTER_LEAVE = 16; // leaving the name entry, once
+constexpr uint32_t COUNT = 17;
+} // namespace background_layer

@@ -374,10 +374,16 @@ Shot vaultShot(const uint32_t index, const std::u16string& name, const Shot& fal
     return fallback;
 }
 
-// ---- table tennis ------------------------------------------------------------------------
-// The table lies along x at the origin, its top at 80; player 1 plays from x -325, player 2
-// from 325, and after the game each poses 50 further out. Each row moves its eye in a line
-// and keeps its target: {row, frames, fov, eye from, eye to, target}.
+// ---- shots in a line: table tennis and weight lifting -------------------------------------
+// Each row moves its eye in a line and keeps its target: {row, frames, fov, eye from, eye to,
+// target}.
+// Table tennis: the table lies along x at the origin, its top at 80; player 1 plays from
+// x -325, player 2 from 325, and after the game each poses 50 further out.
+// Weight lifting: the lifter stands on the platform at (0, 115, 0) facing +z, the bar over its
+// head about 230 higher at the top of the lift; the lift and the balance are seen from in front
+// and a little to the side, lifter and bar over half the picture's height and above the
+// gauges along its bottom (battle's narrow halves from further off, so that the bar's ends
+// stay in).
 struct TableShot {
     uint32_t row;
     int16_t frames;
@@ -408,6 +414,12 @@ constexpr TableShot TABLE_SHOTS[] = {
     // 6 and 7, battle play: behind each player, a little to its side, over the table.
     {1292, 180, 45.0f, {-700.0f, 270.0f, 200.0f}, {-660.0f, 260.0f, 180.0f}, {0.0f, 80.0f, 0.0f}},
     {1293, 180, 45.0f, {700.0f, 270.0f, -200.0f}, {660.0f, 260.0f, -180.0f}, {0.0f, 80.0f, 0.0f}},
+    // Lifting 5 and 6, single: the lift start, then a slow push in over the balance.
+    {1305, 180, 40.0f, {140.0f, 245.0f, 620.0f}, {120.0f, 242.0f, 600.0f}, {0.0f, 195.0f, 0.0f}},
+    {1306, 180, 40.0f, {120.0f, 242.0f, 600.0f}, {90.0f, 238.0f, 570.0f}, {0.0f, 195.0f, 0.0f}},
+    // The same in battle.
+    {1311, 180, 40.0f, {160.0f, 245.0f, 700.0f}, {140.0f, 242.0f, 680.0f}, {0.0f, 195.0f, 0.0f}},
+    {1312, 180, 40.0f, {140.0f, 242.0f, 680.0f}, {110.0f, 238.0f, 650.0f}, {0.0f, 195.0f, 0.0f}},
 };
 Vec tableEye(const float t, const Vec&, const float shot) {
     const TableShot& s = TABLE_SHOTS[static_cast<size_t>(shot)];
@@ -415,6 +427,19 @@ Vec tableEye(const float t, const Vec&, const float shot) {
 }
 Vec tableTarget(float, const Vec&, const float shot) {
     return TABLE_SHOTS[static_cast<size_t>(shot)].target;
+}
+
+// ---- clay shooting ------------------------------------------------------------------------
+// The shooters stand on the deck at (-3010, 4, 0) facing +x, down the range. The introduction
+// turns round the shooter from in front to its side, so that the shooter stands before the deck
+// and the far stand or the sky; seed is the distance (further for battle's wide, low halves).
+constexpr float CLAY_SHOOTER_X = -3010.0f;
+Vec clayIntroEye(const float t, const Vec&, const float distance) {
+    const float a = 0.35f + 0.95f * t;
+    return Vec{CLAY_SHOOTER_X + distance * std::cos(a), 175.0f, distance * std::sin(a)};
+}
+Vec clayIntroTarget(float, const Vec&, float) {
+    return Vec{CLAY_SHOOTER_X, 115.0f, 0.0f};
 }
 
 // ---- every other row: a sweep around the stage -------------------------------------------
@@ -505,6 +530,13 @@ std::vector<uint8_t> makeCameraPath(const uint32_t row) {
     }
     if (entry.archive == manifest_archive::CAMERA_POLE_VAULT) {
         shot = vaultShot(index, name, shot);
+    }
+    if (static_cast<int32_t>(row) == manifest_row::clay::CAMERA_INTRO ||
+        static_cast<int32_t>(row) == manifest_row::clay::CAMERA_INTRO_J) {
+        shot = Shot{FRAMES_INTRO, 0, 40.0f, clayIntroEye, clayIntroTarget, {}, 380.0f};
+    }
+    if (static_cast<int32_t>(row) == manifest_row::clay::CAMERA_INTRO_BATTLE) {
+        shot = Shot{FRAMES_INTRO, 0, 40.0f, clayIntroEye, clayIntroTarget, {}, 480.0f};
     }
     for (size_t i = 0; i < std::size(TABLE_SHOTS); ++i) {
         if (const TableShot& t = TABLE_SHOTS[i]; t.row == row) {

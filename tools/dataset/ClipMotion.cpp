@@ -62,12 +62,20 @@ const std::vector<Turn> HALF_SET =
 const std::vector<Turn> ARMS_UP = arms(0, 165, 0, 5);
 const std::vector<Turn> GUARD =
     join(join(arms(-50, 10, -115, 0), legs(-15, 25, -10)), trunk(10, 0, -8));
-// A gun at the shoulder: the right hand at the stock, the left arm reaching along the barrel.
-const std::vector<Turn> AIMING = join(legs(-6, 10, -4), {{CHEST, 0, -20, 0},
-                                                         {RIGHT_ARM, -70, 0, 10},
-                                                         {RIGHT_FORE_ARM, -60, 0, 0},
-                                                         {LEFT_ARM, -85, 0, -15},
-                                                         {LEFT_FORE_ARM, -10, 0, 0}});
+// A gun at the shoulder, side-on: the hips and legs face +z while the spine and chest turn a
+// quarter to the left, so that the shoulders, the head and both arms, reaching forward at
+// shoulder height, point along +x (a shooter's aim at yaw 0); the gun lies along the right
+// forearm.
+const std::vector<Turn> AIMING = join(legs(-6, 10, -4), {{SPINE, 0, 40, 0},
+                                                         {CHEST, 0, 50, 0},
+                                                         {RIGHT_ARM, -88, 0, 0},
+                                                         {RIGHT_FORE_ARM, -4, 0, 0},
+                                                         {LEFT_ARM, -86, 0, -12},
+                                                         {LEFT_FORE_ARM, -8, 0, 0}});
+// Sitting on the canvas after a knock-down: thighs along the floor, knees up a little, the
+// trunk leaning back onto the hands behind it, the head dropped.
+const std::vector<Turn> SITTING =
+    join(join(legs(-80, 40, 0), trunk(-25, -5, 15)), arms(35, 15, -20, 0));
 const std::vector<Turn> HANGING = join(
     {{SPINE, 8, 0, 0}, {CHEST, 6, 0, 0}, {NECK, 25, 0, 0}, {HEAD, 20, 0, 0}}, arms(-8, 2, -5, 0));
 
@@ -183,6 +191,18 @@ std::vector<Key> keysOf(const ClipPose pose) {
             {0.3f, -10, join(join(legs(-20, 30, -10), trunk(30, 5, -10)), arms(-60, 10, -10, 0))},
             {0.7f, -45, join(join(legs(0, 90, 40), trunk(60, 10, -30)), arms(-70, 8, 0, 0))},
             {1.0f, -45, join(join(legs(0, 90, 40), trunk(60, 10, -30)), arms(-70, 8, 0, 0))}};
+    case ClipPose::KNOCKED_DOWN:
+        return {{0.0f, 0, {}},
+                {0.3f, -10, join(join(legs(-15, 25, -5), trunk(-15, 0, 10)), arms(20, 25, -30, 0)),
+                 -15},
+                {0.65f, -75, join(join(legs(-70, 50, 0), trunk(-30, -5, 10)), arms(40, 15, -20, 0)),
+                 -55},
+                {1.0f, -80, SITTING, -60}};
+    case ClipPose::GET_UP:
+        return {{0.0f, -80, SITTING, -60},
+                {0.5f, -40,
+                 join(join(legs(-60, 90, -10), trunk(30, 5, -10)), arms(-40, 10, -20, 0)), -15},
+                {1.0f, 0, {}}};
     case ClipPose::CHEER:
         return {{0.0f, 0, {}},
                 {20 * AT_90, -8, join(legs(-20, 35, -15), arms(0, 30, 0, 20))},
@@ -197,8 +217,9 @@ std::vector<Key> keysOf(const ClipPose pose) {
             {0.0f, -3, AIMING}, {0.5f, -4, join(AIMING, {{SPINE, 3, 0, 0}})}, {1.0f, -3, AIMING}};
     case ClipPose::RECOIL:
         return {{0.0f, -3, AIMING},
+                // The kick: shoulders and muzzle thrown up a little, back by the end.
                 {0.15f, -2,
-                 join(AIMING, {{SPINE, -10, 0, 0}, {RIGHT_ARM, -45, 0, 10}, {HEAD, -8, 0, 0}})},
+                 join(AIMING, {{SPINE, -6, 0, 0}, {RIGHT_ARM, -6, 0, 0}, {LEFT_ARM, -6, 0, 0}})},
                 {0.6f, -3, AIMING},
                 {1.0f, -3, AIMING}};
     }

@@ -95,8 +95,10 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
     {66, "Boxinghit01", 30, false, ClipPose::DEJECT},
     {67, "Boxinghit02", 30, false, ClipPose::DEJECT},
     {68, "Boxinghit03", 30, false, ClipPose::DEJECT},
-    {69, "Boxingdown", 60, false, ClipPose::FALL},
-    {70, "Boxingup", 45, false, ClipPose::STAND_UP},
+    // The knock-down: the boxer staggers back and sits on the canvas, upright enough that the
+    // fight camera keeps it in view through the count; it gets up from there.
+    {69, "Boxingdown", 60, false, ClipPose::KNOCKED_DOWN},
+    {70, "Boxingup", 45, false, ClipPose::GET_UP},
     // The boxers' walk-in (player 2 walks left, player 1 right, both turned to 0) carries them
     // from their corners to where the fight camera frames them: player 1 from (-190, 177) to
     // (-48, 78), seen from behind at the left, player 2 from (190, -177) to (30, 0), facing

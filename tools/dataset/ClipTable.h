@@ -23,13 +23,15 @@ enum class ClipPose : uint32_t {
     LIFT,
     SWING, // racket, foil, gun
     PUNCH,
-    FALL,       // fall, fail, foul, down
-    CHEER,      // goal, happy, win, salute
-    DEJECT,     // the defeats
-    AIM,        // a gun shouldered and held still
-    RECOIL,     // the shot: the gun kicks back and returns
-    VAULT,      // up the pole and over the bar
-    VAULT_LAND, // from over the bar down onto the mat
+    FALL,         // fall, fail, foul, down
+    CHEER,        // goal, happy, win, salute
+    DEJECT,       // the defeats
+    AIM,          // a gun shouldered and held still
+    RECOIL,       // the shot: the gun kicks back and returns
+    VAULT,        // up the pole and over the bar
+    VAULT_LAND,   // from over the bar down onto the mat
+    KNOCKED_DOWN, // a boxer falling back to sit on the canvas, leaning on its hands
+    GET_UP,       // from sitting on the canvas back to its feet
 };
 
 struct ClipRow {

@@ -73,6 +73,19 @@ using panel_parts::at;
 using panel_parts::layer;
 using panel_parts::track;
 
+// The count sheet: ten square pieces in five columns and two rows; a piece is shown at 2.5
+// times its size, its centre above the screen's middle, over the ring between the boxers'
+// heads (screen pixels).
+constexpr uint32_t COUNT_PIECE = 96;
+constexpr uint32_t COUNT_COLUMNS = 5;
+constexpr uint32_t COUNT_SHEET_W = 512;
+constexpr uint32_t COUNT_SHEET_H = 256;
+constexpr int32_t COUNT_SCALE = 250;
+constexpr int32_t COUNT_CENTRE_X = 512;
+constexpr int32_t COUNT_CENTRE_Y = 280;
+constexpr int16_t COUNT_FRAMES = 30;
+constexpr uint32_t COUNT_RGB = 0xFFE040;
+
 void cell(dldw::Layout& l, const uint32_t i, const uint32_t texture, const Rect& r) {
     l.cells.at(i) = {texture, r.x, r.y, r.w, r.h};
 }
@@ -171,6 +184,37 @@ void drawBoxingParts(Canvas& c) {
                             static_cast<char>('0' + d), 2, row == 0 ? 0xFFFFFF : 0xFFB000);
         }
     }
+}
+
+void addBoxingCount(dldw::Layout& l, const uint32_t sheet) {
+    // A cell of its own, so that no other layer shows the sheet.
+    const auto sheetCell = static_cast<uint32_t>(l.cells.size());
+    l.cells.push_back({sheet, 0, 0, static_cast<uint16_t>(COUNT_COLUMNS * COUNT_PIECE),
+                       static_cast<uint16_t>(2 * COUNT_PIECE)});
+    const int32_t large = addKeys(l, dldfmt::KEY_SCALE, {{0, COUNT_SCALE, COUNT_SCALE}});
+    const int32_t half = static_cast<int32_t>(COUNT_PIECE) * COUNT_SCALE / 200;
+    l.layers.at(BOXING_COUNT_LAYER) = dldw::Layer{};
+    layer(l, BOXING_COUNT_LAYER, COUNT_FRAMES)
+        .tracks.push_back(track(sheetCell, COUNT_FRAMES,
+                                at(l, COUNT_CENTRE_X - half, COUNT_CENTRE_Y - half), large));
+}
+
+std::vector<uint8_t> makeBoxingCountSheet() {
+    Canvas c(COUNT_SHEET_W, COUNT_SHEET_H);
+    // The largest font scale at which "10" fits a piece with a margin.
+    uint32_t scale = 1;
+    while (textWidth("10", scale + 1) + 8 <= COUNT_PIECE &&
+           textHeight(scale + 1) + 8 <= COUNT_PIECE) {
+        ++scale;
+    }
+    for (uint32_t n = 1; n <= 2 * COUNT_COLUMNS; ++n) {
+        const uint32_t i = n - 1;
+        drawTextCentred(c, static_cast<int32_t>(i % COUNT_COLUMNS * COUNT_PIECE),
+                        static_cast<int32_t>(i / COUNT_COLUMNS * COUNT_PIECE),
+                        static_cast<int32_t>(COUNT_PIECE), static_cast<int32_t>(COUNT_PIECE),
+                        std::to_string(n), scale, COUNT_RGB);
+    }
+    return canvasPng(c);
 }
 
 std::string boxingScript(const uint32_t seed, const uint32_t seconds, const uint32_t periodMs,

@@ -35,6 +35,15 @@ void addBoxingPanel(dldw::Layout& layout, uint32_t partsTexture);
 // below y = 204).
 void drawBoxingParts(Canvas& canvas);
 
+// The referee's count on the banner layout (row 73): its layer 7 shows one element, whose cell is
+// the count sheet (the numbers 1 to 10 in five columns and two rows, in the layout's texture
+// slot sheetTexture), where the event draws the piece of the count reached: large at the centre
+// of the screen, over the boxers.
+constexpr uint32_t BOXING_COUNT_LAYER = 7;
+void addBoxingCount(dldw::Layout& layout, uint32_t sheetTexture);
+// The count sheet's picture (a PNG file), the banner layout's second texture.
+std::vector<uint8_t> makeBoxingCountSheet();
+
 // A script (tools/btn) of a boxer on player input in 16 ms frames: a button to skip the
 // introduction at 300 ms, then from 2 s buttons 2 and 0 tapped in turn every periodMs (left and
 // right punches, and the mash while down), every uppercutEvery-th tap the uppercut instead (0:

@@ -128,8 +128,10 @@ std::vector<uint8_t> makeProp(const AccessoryRow& a) {
         mesh.rod({0, 2, 0}, {0, 10, 0}, 4.5f, 4.0f, ROOT, NO_UV, OPAQUE | 0xF0F0F0, 10);
         break;
     case GUN:
-        mesh.rod({0, 1, -8}, {0, 1, 80}, 1.2f, 1.2f, ROOT, NO_UV, c, 8);
-        mesh.box({-1.5f, -10, -4}, {1.5f, 1, 2}, ROOT, NO_UV, OPAQUE | 0x5A3A20);
+        // Along the forearm, out of the fist (-y): the barrel 85 on, the stock back towards
+        // the shoulder, so that an arm held out shoulders it and aims it.
+        mesh.rod({0, 8, 2}, {0, -85, 2}, 1.2f, 1.2f, ROOT, NO_UV, c, 8);
+        mesh.box({-1.5f, 0, -4}, {1.5f, 24, 2}, ROOT, NO_UV, OPAQUE | 0x5A3A20);
         break;
     case BAT:
         mesh.rod({0, -6, 0}, {0, 4, 0}, 1.3f, 1.5f, ROOT, NO_UV, OPAQUE | 0xC8A060, 8);
@@ -145,7 +147,9 @@ std::vector<uint8_t> makeProp(const AccessoryRow& a) {
         mesh.rod({-27.5f, 0, 0}, {-12.5f, 0, 0}, 1.4f, 1.4f, ROOT, NO_UV, OPAQUE | 0x302010, 8);
         break;
     case TARGET:
-        mesh.rod({0, -1.2f, 0}, {0, 1.2f, 0}, 15.0f, 12.0f, ROOT, NO_UV, c, 16);
+        // A disc larger than life, closed and thick enough to read edge on and from below:
+        // the targets fly far down the range and are seen nearly level.
+        mesh.ellipsoid({0, 0, 0}, {34.0f, 7.0f, 34.0f}, ROOT, NO_UV, c);
         break;
     }
     m.submodels = {mesh.take(0, 0)};

@@ -9,6 +9,7 @@
 #include "tools/dataset/DataSetFigure.h"
 #include "tools/dataset/DataSetText.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace zqds::part {
@@ -165,8 +166,8 @@ void buildTrunkAndHead(Body& b, const bool female, const bool fencing, const int
     const float frontZ = (female ? 11.8f : 11.0f) + 0.4f;
     const float y0 = spine.y + 4 * s, y1 = chest.y + 6 * s;
     b.kit.plate(-9 * r, y0, 9 * r, y1, frontZ, rigid(CHEST), CODE_UV, 0);
-    // The back: a thin box whose -z face carries the code.
-    b.kit.box({-9 * r, y0, -frontZ - 0.05f}, {9 * r, y1, -frontZ}, rigid(CHEST), CODE_UV, 0);
+    // The back: a plate facing -z, the code reading left to right from behind.
+    b.kit.backPlate(-9 * r, y0, 9 * r, y1, -frontZ, rigid(CHEST), CODE_UV, 0);
 
     b.skin.tube(0.0f, 0.0f,
                 {{neck.y - 2 * s, 5.0f * r, 5.0f * r, blend(CHEST, NECK)},
@@ -207,6 +208,28 @@ zq_model_writer::Model frame(const bool female, const std::string& texture) {
     return m;
 }
 
+// The model's box round the body alone: the folded pole reaches far in front of the athlete
+// in the bind pose, and the bounding sphere's centre (where the events place effects on an
+// athlete) would stand out there.
+void setBodyBox(zq_model_writer::Model& m) {
+    bool any = false;
+    for (const zq_model_writer::Submodel& s : m.submodels) {
+        for (const zq_model_writer::Vertex& v : s.vertices) {
+            const uint8_t slot = v.blendIndices[0];
+            const uint16_t bone = slot < s.palette.size() ? s.palette[slot] : 0;
+            if (bone >= POLE_0 && bone <= POLE_3) {
+                continue;
+            }
+            for (int c = 0; c < 3; ++c) {
+                m.boxMin[c] = any ? std::min(m.boxMin[c], v.position[c]) : v.position[c];
+                m.boxMax[c] = any ? std::max(m.boxMax[c], v.position[c]) : v.position[c];
+            }
+            any = true;
+        }
+    }
+    m.hasBox = any;
+}
+
 std::vector<uint8_t> makeBody(const uint32_t row, const int32_t character, const bool fencing) {
     const bool female = isFemale(character);
     Body b;
@@ -217,6 +240,7 @@ std::vector<uint8_t> makeBody(const uint32_t row, const int32_t character, const
     m.submodels.push_back(b.kit.take(SUB_KIT, 0));
     m.submodels.push_back(b.shoes.take(SUB_SHOES, 0));
     m.submodels.push_back(b.hair.take(SUB_HAIR, 0));
+    setBodyBox(m);
     return zq_model_writer::write(m);
 }
 

@@ -1,6 +1,5 @@
-// Layouts: plain coloured cells with the layers and cells the game addresses, the
-// background's panels and banner placed where the screen shows them, and the countdown's
-// rolling digits.
+// Layouts: plain coloured cells with the layers and cells the game addresses, and the
+// countdown's rolling digits.
 #include "dorvanex/dld/CDldFormat.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
@@ -19,23 +18,17 @@ using namespace part;
 struct LayoutShape {
     uint32_t row, layers, cells;
 };
-constexpr LayoutShape LAYOUT_SHAPES[] = {{manifest_row::BACKGROUND_LAYOUT, 15, 8},
-                                         {manifest_row::COUNTDOWN_LAYOUT, 4, 5},
+constexpr LayoutShape LAYOUT_SHAPES[] = {{manifest_row::COUNTDOWN_LAYOUT, 4, 5},
                                          {manifest_row::HUD_LAYOUT, 89, 226}};
 constexpr LayoutShape DEFAULT_LAYOUT = {0, 32, 32};
 
-// The countdown layout: layers 1 and 3 roll the previous digits out and the new ones in.
+// The countdown layout: layers 1 and 3 roll the previous digits out and the new ones in, at
+// three times the digits' size in the screen's top right corner, clear of the event panel's
+// plates and records along the top left and middle.
 constexpr uint32_t ROLL_FRAMES = 10;
-// Layers drawn where the screen shows them, their one cell scaled up (percent): the
-// background's two side panels (layers 4 and 14). Every other layer draws its cell at the origin,
-// unscaled.
-struct LayerPlacement {
-    uint32_t row, layer;
-    int32_t x, y, scaleX, scaleY;
-};
-constexpr LayerPlacement LAYER_PLACEMENTS[] = {
-    {manifest_row::BACKGROUND_LAYOUT, 4, 0, 0, 150, 4800},
-    {manifest_row::BACKGROUND_LAYOUT, 14, 1000, 0, 150, 4800}};
+constexpr int32_t COUNTDOWN_SCALE = 300;
+constexpr int32_t COUNTDOWN_X = 1024 - 24 - 2 * DIGIT_W * COUNTDOWN_SCALE / 100;
+constexpr int32_t COUNTDOWN_Y = 16;
 constexpr uint32_t MAX_LAYOUT_TEXTURES = 32;
 
 // The layout's textures are the texture rows that follow it in its archive.
@@ -69,7 +62,9 @@ std::vector<uint8_t> makeCountdownLayout() {
         layout.cells.push_back({0, 0, 0, DIGIT_W, DIGIT_H});
     }
     layout.cells.push_back({0, 0, 0, 5 * DIGIT_W, 2 * DIGIT_H});
-    const auto roll = [&layout](const uint16_t firstCell, const int32_t fromY, const int32_t toY) {
+    // The digits leaving fade out and the arriving ones fade in: the layer is not clipped.
+    const auto roll = [&layout](const uint16_t firstCell, const int32_t fromY, const int32_t toY,
+                                const int32_t fromAlpha, const int32_t toAlpha) {
         dldw::Layer layer;
         layer.width = 2 * DIGIT_W;
         layer.height = DIGIT_H;
@@ -80,11 +75,20 @@ std::vector<uint8_t> makeCountdownLayout() {
             track.index = static_cast<uint16_t>(firstCell + k);
             track.first = 0;
             track.end = static_cast<int16_t>(ROLL_FRAMES);
-            const int32_t x = k * DIGIT_W;
+            const int32_t x = COUNTDOWN_X + k * DIGIT_W * COUNTDOWN_SCALE / 100;
+            const int32_t y0 = COUNTDOWN_Y + fromY * COUNTDOWN_SCALE / 100;
+            const int32_t y1 = COUNTDOWN_Y + toY * COUNTDOWN_SCALE / 100;
             layout.keyTracks.push_back(
                 {dldfmt::KEY_POSITION,
-                 {{0, x, fromY}, {static_cast<int16_t>(ROLL_FRAMES - 1), x, toY}}});
-            track.keys[0] = static_cast<int32_t>(layout.keyTracks.size() - 1);
+                 {{0, x, y0}, {static_cast<int16_t>(ROLL_FRAMES - 1), x, y1}}});
+            track.keys[dldfmt::KEY_POSITION] = static_cast<int32_t>(layout.keyTracks.size() - 1);
+            layout.keyTracks.push_back(
+                {dldfmt::KEY_SCALE, {{0, COUNTDOWN_SCALE, COUNTDOWN_SCALE}}});
+            track.keys[dldfmt::KEY_SCALE] = static_cast<int32_t>(layout.keyTracks.size() - 1);
+            layout.keyTracks.push_back(
+                {dldfmt::KEY_ALPHA,
+                 {{0, fromAlpha, 0}, {static_cast<int16_t>(ROLL_FRAMES - 1), toAlpha, 0}}});
+            track.keys[dldfmt::KEY_ALPHA] = static_cast<int32_t>(layout.keyTracks.size() - 1);
             layer.tracks.push_back(track);
         }
         return layer;
@@ -98,7 +102,7 @@ std::vector<uint8_t> makeCountdownLayout() {
         layer.tracks.push_back(track);
         return layer;
     };
-    layout.layers = {still(0), roll(0, 0, -DIGIT_H), still(2), roll(2, DIGIT_H, 0)};
+    layout.layers = {still(0), roll(0, 0, -DIGIT_H, 255, 0), still(2), roll(2, DIGIT_H, 0, 0, 255)};
     return buildLayout(layout);
 }
 
@@ -133,14 +137,6 @@ std::vector<uint8_t> part::makeLayout(const uint32_t row) {
         track.index = static_cast<uint16_t>(l % shape.cells);
         track.first = 0;
         track.end = 2;
-        for (const LayerPlacement& p : LAYER_PLACEMENTS) {
-            if (p.row == row && p.layer == l) {
-                layout.keyTracks.push_back({dldfmt::KEY_POSITION, {{0, p.x, p.y}}});
-                track.keys[0] = static_cast<int32_t>(layout.keyTracks.size() - 1);
-                layout.keyTracks.push_back({dldfmt::KEY_SCALE, {{0, p.scaleX, p.scaleY}}});
-                track.keys[1] = static_cast<int32_t>(layout.keyTracks.size() - 1);
-            }
-        }
         layer.tracks.push_back(track);
         layout.layers.push_back(layer);
     }

@@ -280,12 +280,16 @@ private:
     zq_model_writer::Model m_model;
 };
 
-// Grass from behind the stand to far down the range, the stand's wooden deck, a trap house
+// Grass out to the sky every way, the stand's wooden deck, a trap house
 // under each launch point and a low fence across the far end.
 std::vector<uint8_t> rangeModel() {
     RangeBuilder b;
-    b.quad(TEX_GRASS, {-5000, 0, 6000}, {9000, 0, 6000}, {9000, 0, -6000}, {-5000, 0, -6000}, 0, 28,
-           0, 24);
+    // The grass reaches the sky's wall (30000 out) every way, in tiles of 500: no gap between
+    // ground and sky shows at the horizon, whichever way a camera looks.
+    constexpr float G = SKY_RADIUS;
+    constexpr float TILE = 500.0f;
+    b.quad(TEX_GRASS, {-G, 0, G}, {G, 0, G}, {G, 0, -G}, {-G, 0, -G}, 0, 2 * G / TILE, 0,
+           2 * G / TILE);
     b.box(TEX_WOOD, STAND_X, 0.0f, 150.0f, 150.0f, 4.0f);
     for (const float x : TRAP_X) {
         for (const float z : TRAP_Z) {

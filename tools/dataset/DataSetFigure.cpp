@@ -348,6 +348,16 @@ void Mesh::plate(const float x0, const float y0, const float x1, const float y1,
     m_sub.indices.insert(m_sub.indices.end(), {a, b, c, c, b, d});
 }
 
+void Mesh::backPlate(const float x0, const float y0, const float x1, const float y1, const float z,
+                     const Skin& skin, const Uv& uv, const uint32_t colour) {
+    const V3 n{0, 0, -1};
+    const uint16_t a = vertex({x1, y1, z}, n, uv.u0, uv.v0, skin, colour);
+    const uint16_t b = vertex({x1, y0, z}, n, uv.u0, uv.v1, skin, colour);
+    const uint16_t c = vertex({x0, y1, z}, n, uv.u1, uv.v0, skin, colour);
+    const uint16_t d = vertex({x0, y0, z}, n, uv.u1, uv.v1, skin, colour);
+    m_sub.indices.insert(m_sub.indices.end(), {a, b, c, c, b, d});
+}
+
 zq_model_writer::Submodel Mesh::take(const uint32_t material, const uint16_t stageTexture) {
     zq_model_writer::Submodel out = std::move(m_sub);
     out.material = material;

@@ -105,6 +105,9 @@ public:
     // A rectangle facing +z (its normal) at depth z.
     void plate(float x0, float y0, float x1, float y1, float z, const Skin& skin, const Uv& uv,
                uint32_t colour);
+    // The same facing -z, its picture the right way round for a viewer behind it.
+    void backPlate(float x0, float y0, float x1, float y1, float z, const Skin& skin, const Uv& uv,
+                   uint32_t colour);
     zq_model_writer::Submodel take(uint32_t material, uint16_t stageTexture);
 
 private:

@@ -387,6 +387,7 @@ std::vector<uint8_t> makePanelParts() {
     c.fill(2, 162, 60, 36, OPAQUE | 0x203050);
     drawBoxingParts(c);
     drawClayParts(c);
+    drawPingPangParts(c);
     paintTrackPanelParts(c);
     return canvasPng(c);
 }
@@ -580,7 +581,9 @@ std::vector<uint8_t> makeCaptionLayout(const uint32_t row) {
             layers = std::max(layers, c.index + 1);
         }
     }
-    LayoutMaker m(1, cells, layers);
+    // The banners draw the referee's count from a second texture.
+    const bool banners = row == manifest_row::art::BANNER_LAYOUT;
+    LayoutMaker m(banners ? 2 : 1, cells, layers);
     // Stand-in cells: the atlas's last, empty corner.
     for (uint32_t i = 0; i < cells; ++i) {
         m.cell(i, 0, CAPTION_ATLAS_W - 16, CAPTION_ATLAS_H - 16, 16, 16);
@@ -620,8 +623,9 @@ std::vector<uint8_t> makeCaptionLayout(const uint32_t row) {
                 LayoutMaker::track(l % STAND_IN_CELLS, 0, 2, dldw::DEFAULT_KEYS));
         }
     }
-    if (row == manifest_row::art::BANNER_LAYOUT) {
+    if (banners) {
         addPingPangRoundCall(m.layout(), 0, CAPTION_ATLAS_H);
+        addBoxingCount(m.layout(), 1);
     }
     if (row == manifest_row::art::PROMPT_LAYOUT) {
         if (captions.size() > VAULT_MARK_SLOTS_FROM) {
@@ -703,6 +707,10 @@ std::vector<uint8_t> makeHudMember(const uint32_t row) {
         }
         if (isCaptionAtlas(row)) {
             return makeCaptionAtlas(row);
+        }
+        // The banner layout's second texture (the row after its atlas) is the count sheet.
+        if (row == manifest_row::art::BANNER_LAYOUT + 2) {
+            return makeBoxingCountSheet();
         }
         return isCaptionSpareTexture(row) ? makeClearTexture() : std::vector<uint8_t>();
     }

@@ -344,6 +344,10 @@ constexpr uint16_t STRIP_X = 0, STRIP_Y = 204, DIGIT_W = 20, DIGIT_H = 26;
 constexpr int32_t SCORE_X = 452, SCORE_Y = 64, SCORE_GAP = 80, SCORE_SCALE = 200;
 constexpr int32_t TIME_X = 780, TIME_Y = 24;
 constexpr int32_t TIME_STEPS[4] = {0, 20, 48, 68};
+// The point between the seconds and the hundredths, in the gap the steps leave, and its art
+// beside the digit strip.
+constexpr int32_t TIME_POINT_X = 40;
+constexpr uint16_t POINT_X = 204, POINT_W = 8;
 constexpr int16_t LOOP = 60;
 } // namespace pp_panel
 
@@ -428,6 +432,15 @@ void addPingPangPanel(dldw::Layout& l, const uint32_t parts) {
     for (uint32_t d = 0; d < 4; ++d) {
         time.tracks.push_back(track(CELL_TIME_FIRST + d, LOOP, at(l, TIME_STEPS[d], 0)));
     }
+    const auto point = static_cast<uint32_t>(l.cells.size());
+    l.cells.push_back({parts, POINT_X, STRIP_Y, POINT_W, DIGIT_H});
+    time.tracks.push_back(track(point, LOOP, at(l, TIME_POINT_X, 0)));
+}
+
+void drawPingPangParts(Canvas& c) {
+    using namespace pp_panel;
+    // In the amber of the strip's lower row, which the play time's digits show.
+    drawGlyphFitted(c, POINT_X, STRIP_Y, POINT_W, DIGIT_H, '.', 2, 0xFFB000);
 }
 
 } // namespace zqds

@@ -37,6 +37,8 @@ std::vector<uint8_t> makePingPangDemoRecording();
 // with the four time cells 115 to 118, and cell 150, the numbers 0 to 5 in six equal pieces
 // (the first six of the digit strip, cell 169, in the parts texture).
 void addPingPangPanel(dldw::Layout& layout, uint32_t partsTexture);
+// Draws the play time's point beside the digit strip of the 256 x 256 parts texture.
+void drawPingPangParts(Canvas& canvas);
 
 // The round call in the banner layout (row 73): cell 12 a strip of nine equal pieces in the
 // last free row of the layout's caption atlas, the fifth (piece 4) reading "LOVE ALL", which

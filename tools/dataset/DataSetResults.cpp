@@ -32,16 +32,6 @@ constexpr uint32_t FLIP_FRAMES = 23;
 constexpr uint32_t DIGIT_FRAMES = 30;
 
 // A dark ramp over the whole screen, as the last track of the layer.
-void ground(ScreenArt& art, const uint32_t layerIndex, const uint32_t ramp) {
-    art.stretch(layerIndex, ramp, 1600, 1200);
-}
-
-uint32_t rampCell(ScreenArt& art, const uint32_t from, const uint32_t to) {
-    const uint32_t c = art.area(64, 64);
-    art.canvas().ramp(art.cell(c).x, art.cell(c).y, 64, 64, from, to);
-    return c;
-}
-
 ScreenArt makeContinue() {
     ScreenArt art(1024, 512, 10);
     // The digits 0-9: a 5 x 2 grid of big figures.
@@ -129,6 +119,8 @@ ScreenArt makeTotalResult() {
         art.text(std::to_string(d), 4, WHITE, 0, static_cast<int32_t>(TOTAL_DIGITS + d), 26);
     }
     art.text(".", 4, WHITE, 0, static_cast<int32_t>(TOTAL_POINT), 14);
+    art.text("-", 4, WHITE, 0, static_cast<int32_t>(TOTAL_MINUS), 26);
+    art.text(" ", 4, WHITE, 0, static_cast<int32_t>(TOTAL_BLANK), 26);
     for (uint32_t e = 0; e < 10; ++e) {
         art.text(EVENT_TITLES[e], 4, GOLD_RGB, 0, static_cast<int32_t>(TOTAL_EVENT_NAME + e));
     }

@@ -128,11 +128,16 @@ public:
     }
     // A cell scaled (percent) at the origin: the backgrounds.
     void stretch(const uint32_t layerIndex, const uint32_t c, const int32_t sx, const int32_t sy) {
+        stretchAt(layerIndex, c, 0, 0, sx, sy);
+    }
+    // A cell scaled (percent) with its top left at (x, y).
+    void stretchAt(const uint32_t layerIndex, const uint32_t c, const int32_t x, const int32_t y,
+                   const int32_t sx, const int32_t sy) {
         dldw::Layer& l = m_layout.layers.at(layerIndex);
         dldw::Track t;
         t.index = static_cast<uint16_t>(c);
         t.end = static_cast<int16_t>(l.frames);
-        t.keys[dldfmt::KEY_POSITION] = keys(dldfmt::KEY_POSITION, {{0, 0, 0}});
+        t.keys[dldfmt::KEY_POSITION] = keys(dldfmt::KEY_POSITION, {{0, x, y}});
         t.keys[dldfmt::KEY_SCALE] = keys(dldfmt::KEY_SCALE, {{0, sx, sy}});
         l.tracks.push_back(t);
     }
@@ -176,13 +181,24 @@ inline int32_t centred(const ScreenArt& art, const uint32_t c) {
     return (SCREEN_W - static_cast<int32_t>(art.cell(c).width)) / 2;
 }
 
+// A 64 x 64 cell of a ramp between two colours, for a ground.
+inline uint32_t rampCell(ScreenArt& art, const uint32_t from, const uint32_t to) {
+    const uint32_t c = art.area(64, 64);
+    art.canvas().ramp(art.cell(c).x, art.cell(c).y, 64, 64, from, to);
+    return c;
+}
+
+// A ground cell stretched over the whole screen on a layer.
+inline void ground(ScreenArt& art, const uint32_t layerIndex, const uint32_t ramp) {
+    art.stretch(layerIndex, ramp, 1600, 1200);
+}
+
 // A dark blue ramp stretched over the screen.
 inline void addBackground(ScreenArt& art, const uint32_t layerIndex, const uint32_t from,
                           const uint32_t to) {
-    const uint32_t c = art.area(64, 64);
-    art.canvas().ramp(art.cell(c).x, art.cell(c).y, 64, 64, from, to);
+    const uint32_t c = rampCell(art, from, to);
     art.layer(layerIndex, LOOP_FRAMES);
-    art.stretch(layerIndex, c, 1600, 1200);
+    ground(art, layerIndex, c);
 }
 
 } // namespace zqds::screen_art

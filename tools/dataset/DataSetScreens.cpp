@@ -325,6 +325,53 @@ ScreenArt makeEventSelect() {
     return art;
 }
 
+// The shared background behind the menus: side panel 0's layer frames the screen with a band
+// down each edge; side panel 1's layers are each screen's ground (mode select blue, the
+// athletes and the name green, the events and the upload their own), the event select's with
+// its title where the screen's caption comes, so that the wheel's entry is not shown on black.
+// The once-played layers hold the ground the screen leaves on. Layers 9 and 10 are the attract
+// demo's prompts along the bottom, blinking.
+ScreenArt makeBackground() {
+    namespace bg = background_layer;
+    ScreenArt art(1024, 512, 0);
+    art.reserveLayers(bg::COUNT);
+    const auto show = [&art](const uint32_t layer, const uint32_t c, const uint32_t frames) {
+        art.layer(layer, frames);
+        ground(art, layer, c);
+    };
+    const uint32_t mode = rampCell(art, 0x101840, 0x3050A0);
+    const uint32_t athletes = rampCell(art, 0x0C2418, 0x1E5A3C);
+    const uint32_t events = rampCell(art, 0x102030, 0x205060);
+    const uint32_t upload = rampCell(art, 0x201030, 0x402868);
+    show(bg::MODE, mode, LOOP_FRAMES);
+    show(bg::MODE_LEAVE, mode, ONCE_FRAMES);
+    show(bg::CHARACTER, athletes, LOOP_FRAMES);
+    show(bg::CHARACTER_VS, athletes, ONCE_FRAMES);
+    show(bg::CHARACTER_LEAVE, athletes, ONCE_FRAMES);
+    show(bg::EVENT, events, LOOP_FRAMES);
+    show(bg::UPLOAD, upload, LOOP_FRAMES);
+    show(bg::UPLOAD_LEAVE, upload, ONCE_FRAMES);
+    const uint32_t title = art.text("SELECT EVENT", 6, GOLD_RGB);
+    art.place(bg::EVENT, title, centred(art, title), 60);
+    // The bands: a dark edge with a gold line on its inner side, stretched down the screen.
+    constexpr uint32_t BAND_W = 16;
+    const uint32_t band = art.box(BAND_W, 64, OPAQUE | 0x0A1020);
+    art.canvas().fill(art.cell(band).x + BAND_W - 2, art.cell(band).y, 2, 64, OPAQUE | GOLD_RGB);
+    const uint32_t mirrored = art.box(BAND_W, 64, OPAQUE | 0x0A1020);
+    art.canvas().fill(art.cell(mirrored).x, art.cell(mirrored).y, 2, 64, OPAQUE | GOLD_RGB);
+    art.layer(bg::SIDES, LOOP_FRAMES);
+    art.stretchAt(bg::SIDES, band, 0, 0, 100, 1200);
+    art.stretchAt(bg::SIDES, mirrored, SCREEN_W - static_cast<int32_t>(BAND_W), 0, 100, 1200);
+    for (const auto& [layer, text] :
+         {std::pair<uint32_t, const char*>{bg::INSERT_COIN, "INSERT COIN"},
+          {bg::PRESS_START, "PRESS START BUTTON"}}) {
+        const uint32_t c = art.text(text, 4, layer == bg::PRESS_START ? GOLD_RGB : 0xFFFFFF);
+        art.layer(layer, LOOP_FRAMES);
+        art.place(layer, c, centred(art, c), 690, 0, 40);
+    }
+    return art;
+}
+
 // The warning and the maker card: 512 x 512, stretched over the screen by the code.
 std::vector<uint8_t> makeWarningPicture(const bool maker) {
     Canvas c(512, 512, OPAQUE | 0x000000);
@@ -353,6 +400,8 @@ ScreenArt makeArt(const uint32_t layoutRow) {
         return makeCharacterSelect();
     case screen_row::EVENT_LAYOUT:
         return makeEventSelect();
+    case manifest_row::BACKGROUND_LAYOUT:
+        return makeBackground();
     default:
         return makeNameEntry();
     }
@@ -361,7 +410,7 @@ ScreenArt makeArt(const uint32_t layoutRow) {
 bool isScreenLayout(const uint32_t row) {
     return row == screen_row::TITLE_LAYOUT || row == screen_row::MODE_LAYOUT ||
            row == screen_row::CHARACTER_LAYOUT || row == screen_row::EVENT_LAYOUT ||
-           row == screen_row::NAME_LAYOUT;
+           row == screen_row::NAME_LAYOUT || row == manifest_row::BACKGROUND_LAYOUT;
 }
 
 } // namespace

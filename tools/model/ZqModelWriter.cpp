@@ -286,6 +286,12 @@ std::vector<uint8_t> write(const Model& model, Layout* const layoutOut) {
             any = true;
         }
     }
+    if (model.hasBox) {
+        for (int c = 0; c < 3; ++c) {
+            low[c] = model.boxMin[c];
+            high[c] = model.boxMax[c];
+        }
+    }
     layout.boxes = static_cast<uint32_t>(w.tell());
     w.zeros(16);
     for (const float v : low) {

@@ -90,6 +90,11 @@ struct Model {
     std::vector<Submodel> submodels;
     std::vector<Material> materials;
     std::vector<Texture> textures;
+    // The model's box (its bounding sphere's centre is the box's); without it the box spans
+    // every vertex position.
+    bool hasBox = false;
+    float boxMin[3] = {0.0f, 0.0f, 0.0f};
+    float boxMax[3] = {0.0f, 0.0f, 0.0f};
 };
 
 // Where write put each table (file offsets), for tests that change single fields.

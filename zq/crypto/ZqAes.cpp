@@ -128,12 +128,13 @@ inline uint8_t b3(const uint32_t w) {
     return static_cast<uint8_t>(w);
 }
 
-inline void encryptUnit(const zq_aes::Schedule& s, const uint8_t* const in, uint8_t* const out) {
+// One unit as four big-endian column words, enciphered in place.
+inline void encryptWords(const zq_aes::Schedule& s, uint32_t (&w)[4]) {
     const uint32_t* rk = s.enc;
-    uint32_t s0 = loadBe<uint32_t>(in) ^ rk[0];
-    uint32_t s1 = loadBe<uint32_t>(in + 4) ^ rk[1];
-    uint32_t s2 = loadBe<uint32_t>(in + 8) ^ rk[2];
-    uint32_t s3 = loadBe<uint32_t>(in + 12) ^ rk[3];
+    uint32_t s0 = w[0] ^ rk[0];
+    uint32_t s1 = w[1] ^ rk[1];
+    uint32_t s2 = w[2] ^ rk[2];
+    uint32_t s3 = w[3] ^ rk[3];
     for (uint32_t r = 1; r < s.rounds; ++r) {
         rk += 4;
         const uint32_t t0 = TE[0][b0(s0)] ^ TE[1][b1(s1)] ^ TE[2][b2(s2)] ^ TE[3][b3(s3)] ^ rk[0];
@@ -146,10 +147,46 @@ inline void encryptUnit(const zq_aes::Schedule& s, const uint8_t* const in, uint
         s3 = t3;
     }
     rk += 4;
-    storeBe(out, word(SBOX[b0(s0)], SBOX[b1(s1)], SBOX[b2(s2)], SBOX[b3(s3)]) ^ rk[0]);
-    storeBe(out + 4, word(SBOX[b0(s1)], SBOX[b1(s2)], SBOX[b2(s3)], SBOX[b3(s0)]) ^ rk[1]);
-    storeBe(out + 8, word(SBOX[b0(s2)], SBOX[b1(s3)], SBOX[b2(s0)], SBOX[b3(s1)]) ^ rk[2]);
-    storeBe(out + 12, word(SBOX[b0(s3)], SBOX[b1(s0)], SBOX[b2(s1)], SBOX[b3(s2)]) ^ rk[3]);
+    w[0] = word(SBOX[b0(s0)], SBOX[b1(s1)], SBOX[b2(s2)], SBOX[b3(s3)]) ^ rk[0];
+    w[1] = word(SBOX[b0(s1)], SBOX[b1(s2)], SBOX[b2(s3)], SBOX[b3(s0)]) ^ rk[1];
+    w[2] = word(SBOX[b0(s2)], SBOX[b1(s3)], SBOX[b2(s0)], SBOX[b3(s1)]) ^ rk[2];
+    w[3] = word(SBOX[b0(s3)], SBOX[b1(s0)], SBOX[b2(s1)], SBOX[b3(s2)]) ^ rk[3];
+}
+
+inline void encryptUnit(const zq_aes::Schedule& s, const uint8_t* const in, uint8_t* const out) {
+    uint32_t w[4] = {loadBe<uint32_t>(in), loadBe<uint32_t>(in + 4), loadBe<uint32_t>(in + 8),
+                     loadBe<uint32_t>(in + 12)};
+    encryptWords(s, w);
+    for (int i = 0; i < 4; ++i) {
+        storeBe(out + 4 * i, w[i]);
+    }
+}
+
+// CBC enciphering on the portable core. When the chain is the output one unit back (the usual
+// call), the chain unit is the unit just enciphered and stays in registers: reading it back
+// from memory would wait on the four word stores before it.
+void encryptCbcPortable(const zq_aes::Schedule& s, const uint8_t* in, const uint8_t* chain,
+                        uint8_t* out, const size_t nUnits) {
+    if (nUnits == 0) {
+        return;
+    }
+    const bool chained = chain + 16 == out;
+    uint32_t c[4] = {loadBe<uint32_t>(chain), loadBe<uint32_t>(chain + 4),
+                     loadBe<uint32_t>(chain + 8), loadBe<uint32_t>(chain + 12)};
+    for (size_t i = 0; i < nUnits; ++i, in += 16, chain += 16, out += 16) {
+        if (!chained && i != 0) {
+            for (int j = 0; j < 4; ++j) {
+                c[j] = loadBe<uint32_t>(chain + 4 * j);
+            }
+        }
+        for (int j = 0; j < 4; ++j) {
+            c[j] ^= loadBe<uint32_t>(in + 4 * j);
+        }
+        encryptWords(s, c);
+        for (int j = 0; j < 4; ++j) {
+            storeBe(out + 4 * j, c[j]);
+        }
+    }
 }
 
 inline void decryptUnit(const zq_aes::Schedule& s, const uint8_t* const in, uint8_t* const out) {
@@ -508,9 +545,8 @@ void ZqAes::encodeCbc(const void* const src, const void* const chain, void* cons
                                    n);
         return;
     }
-    const zq_aes::Schedule& s = *m_pSchedule;
-    zq_modes::encodeCbc(src, chain, dst, n,
-                        [&s](const uint8_t* in, uint8_t* out) { encryptUnit(s, in, out); });
+    encryptCbcPortable(*m_pSchedule, static_cast<const uint8_t*>(src),
+                       static_cast<const uint8_t*>(chain), static_cast<uint8_t*>(dst), n);
 }
 
 void ZqAes::decodeCbc(const void* const chain, const void* const src, void* const dst,

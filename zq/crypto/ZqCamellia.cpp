@@ -1,5 +1,5 @@
-// Camellia as RFC 3713 describes it, on 64-bit halves. The F function's S-boxes and its
-// P-function are folded into eight tables of 64-bit words made at compile time.
+// Camellia as RFC 3713 describes it, on 32-bit words: the F function's S-boxes and P-function
+// folded into four tables of 32-bit words made at compile time.
 #include "zq/crypto/ZqCamellia.h"
 #include "zq/crypto/ZqBlockModes_internal.h"
 #include "zq/file/ZqByteOrder.h"
@@ -55,66 +55,57 @@ constexpr uint8_t sbox(const int which, const uint8_t x) {
     }
 }
 
-// Input byte i (0 the most significant) goes through S-box BOX[i] and then into the output
-// bytes the P-function adds it to (bit 7 - j of USE[i] set: output byte j).
-constexpr int BOX[8] = {1, 2, 3, 4, 2, 3, 4, 1};
-constexpr uint8_t USE[8] = {
-    0b11101001, // t1 in y1 y2 y3 y5 y8
-    0b01111100, // t2 in y2 y3 y4 y5 y6
-    0b10110110, // t3 in y1 y3 y4 y6 y7
-    0b11010011, // t4 in y1 y2 y4 y7 y8
-    0b01110111, // t5 in y2 y3 y4 y6 y7 y8
-    0b10111011, // t6 in y1 y3 y4 y5 y7 y8
-    0b11011101, // t7 in y1 y2 y4 y5 y6 y8
-    0b11101110, // t8 in y1 y2 y3 y5 y6 y7
-};
+// The F function on 32-bit halves. Split the P-function's output into the part from the left
+// input half's four S-boxes (w) and from the right half's (x): x adds equally into both output
+// halves, and w adds into the right half once more, rotated by one byte. So four tables of
+// 32-bit words, one per S-box (each serves a byte of either half), give a round in eight
+// look-ups on 4 KiB of tables, and a shorter path than eight 64-bit tables of 16 KiB.
+using HalfTables = std::array<std::array<uint32_t, 256>, 4>;
 
-using Tables = std::array<std::array<uint64_t, 256>, 8>;
-
-constexpr Tables makeTables() {
-    Tables t{};
-    for (int i = 0; i < 8; ++i) {
+constexpr HalfTables makeHalfTables() {
+    // S-box 1 into output bytes 1, 2, 3 of the half; 2 into 2, 3, 4; 3 into 1, 3, 4; 4 into
+    // 1, 2, 4 (byte 1 the most significant).
+    constexpr uint32_t SPREAD[4] = {0xFFFFFF00u, 0x00FFFFFFu, 0xFF00FFFFu, 0xFFFF00FFu};
+    HalfTables t{};
+    for (int b = 0; b < 4; ++b) {
         for (int x = 0; x < 256; ++x) {
-            const uint64_t s = sbox(BOX[i], static_cast<uint8_t>(x));
-            uint64_t w = 0;
-            for (int j = 0; j < 8; ++j) {
-                if (USE[i] & (0x80 >> j)) {
-                    w |= s << (56 - 8 * j);
-                }
-            }
-            t[i][x] = w;
+            const uint32_t v = sbox(b + 1, static_cast<uint8_t>(x));
+            t[b][x] = (v * 0x01010101u) & SPREAD[b];
         }
     }
     return t;
 }
 
-constexpr Tables SP = makeTables();
+constexpr HalfTables HT = makeHalfTables();
 
+inline uint32_t rotr32(const uint32_t x, const int n) {
+    return (x >> n) | (x << (32 - n));
+}
+
+// One round: (yl, yr) ^= F((xl, xr) ^ key).
+inline void feistel(const uint32_t xl, const uint32_t xr, uint32_t& yl, uint32_t& yr,
+                    const uint64_t key) {
+    const uint32_t l = xl ^ static_cast<uint32_t>(key >> 32);
+    const uint32_t r = xr ^ static_cast<uint32_t>(key);
+    const uint32_t w =
+        HT[0][l >> 24] ^ HT[1][(l >> 16) & 0xFF] ^ HT[2][(l >> 8) & 0xFF] ^ HT[3][l & 0xFF];
+    const uint32_t x =
+        HT[1][r >> 24] ^ HT[2][(r >> 16) & 0xFF] ^ HT[3][(r >> 8) & 0xFF] ^ HT[0][r & 0xFF];
+    const uint32_t left = w ^ x;
+    yl ^= left;
+    yr ^= left ^ rotr32(w, 8);
+}
+
+// F on a 64-bit half, for the key schedule.
 inline uint64_t f(const uint64_t in, const uint64_t key) {
-    const uint64_t x = in ^ key;
-    return SP[0][x >> 56] ^ SP[1][(x >> 48) & 0xFF] ^ SP[2][(x >> 40) & 0xFF] ^
-           SP[3][(x >> 32) & 0xFF] ^ SP[4][(x >> 24) & 0xFF] ^ SP[5][(x >> 16) & 0xFF] ^
-           SP[6][(x >> 8) & 0xFF] ^ SP[7][x & 0xFF];
+    uint32_t yl = 0;
+    uint32_t yr = 0;
+    feistel(static_cast<uint32_t>(in >> 32), static_cast<uint32_t>(in), yl, yr, key);
+    return (uint64_t{yl} << 32) | yr;
 }
 
 inline uint32_t rotl32(const uint32_t x, const int n) {
     return (x << n) | (x >> (32 - n));
-}
-
-inline uint64_t fl(const uint64_t x, const uint64_t k) {
-    uint32_t x1 = static_cast<uint32_t>(x >> 32);
-    uint32_t x2 = static_cast<uint32_t>(x);
-    x2 ^= rotl32(x1 & static_cast<uint32_t>(k >> 32), 1);
-    x1 ^= x2 | static_cast<uint32_t>(k);
-    return (uint64_t{x1} << 32) | x2;
-}
-
-inline uint64_t flInv(const uint64_t y, const uint64_t k) {
-    uint32_t y1 = static_cast<uint32_t>(y >> 32);
-    uint32_t y2 = static_cast<uint32_t>(y);
-    y1 ^= y2 | static_cast<uint32_t>(k);
-    y2 ^= rotl32(y1 & static_cast<uint32_t>(k >> 32), 1);
-    return (uint64_t{y1} << 32) | y2;
 }
 
 // A 128-bit value as two halves, rotated left by n bits (0 <= n < 128).
@@ -203,47 +194,155 @@ void expand(Schedule& s, const uint8_t* const key, const uint32_t length) {
     pair(kb, 111, s.kw[2], s.kw[3]);
 }
 
+inline void fl32(uint32_t& x1, uint32_t& x2, const uint64_t k) {
+    x2 ^= rotl32(x1 & static_cast<uint32_t>(k >> 32), 1);
+    x1 ^= x2 | static_cast<uint32_t>(k);
+}
+
+inline void flInv32(uint32_t& y1, uint32_t& y2, const uint64_t k) {
+    y1 ^= y2 | static_cast<uint32_t>(k);
+    y2 ^= rotl32(y1 & static_cast<uint32_t>(k >> 32), 1);
+}
+
+// N units side by side (their rounds are independent, so their latencies overlap), each as
+// four words: the two halves d1 and d2, high word first.
+template <size_t N> using Lanes = uint32_t[N][4];
+
+template <size_t N>
+inline void load(Lanes<N>& v, const uint8_t* in, const uint64_t w0, const uint64_t w1) {
+    for (size_t j = 0; j < N; ++j, in += 16) {
+        v[j][0] = zq_bytes::loadBe<uint32_t>(in) ^ static_cast<uint32_t>(w0 >> 32);
+        v[j][1] = zq_bytes::loadBe<uint32_t>(in + 4) ^ static_cast<uint32_t>(w0);
+        v[j][2] = zq_bytes::loadBe<uint32_t>(in + 8) ^ static_cast<uint32_t>(w1 >> 32);
+        v[j][3] = zq_bytes::loadBe<uint32_t>(in + 12) ^ static_cast<uint32_t>(w1);
+    }
+}
+
+// The output unit is d2 then d1, each with its whitening key.
+template <size_t N>
+inline void store(const Lanes<N>& v, uint8_t* out, const uint64_t w0, const uint64_t w1) {
+    for (size_t j = 0; j < N; ++j, out += 16) {
+        zq_bytes::storeBe(out, v[j][2] ^ static_cast<uint32_t>(w0 >> 32));
+        zq_bytes::storeBe(out + 4, v[j][3] ^ static_cast<uint32_t>(w0));
+        zq_bytes::storeBe(out + 8, v[j][0] ^ static_cast<uint32_t>(w1 >> 32));
+        zq_bytes::storeBe(out + 12, v[j][1] ^ static_cast<uint32_t>(w1));
+    }
+}
+
 // Six rounds with subkeys k[at..at+5], forwards or backwards.
-template <bool ENC> inline void sixRounds(const Schedule& s, uint64_t& d1, uint64_t& d2, int at) {
+template <bool ENC, size_t N> inline void sixRounds(const Schedule& s, Lanes<N>& v, const int at) {
     for (int i = 0; i < 6; i += 2) {
-        if (ENC) {
-            d2 ^= f(d1, s.k[at + i]);
-            d1 ^= f(d2, s.k[at + i + 1]);
-        } else {
-            d2 ^= f(d1, s.k[at + 5 - i]);
-            d1 ^= f(d2, s.k[at + 4 - i]);
+        const uint64_t ka = ENC ? s.k[at + i] : s.k[at + 5 - i];
+        const uint64_t kb = ENC ? s.k[at + i + 1] : s.k[at + 4 - i];
+        for (size_t j = 0; j < N; ++j) {
+            feistel(v[j][0], v[j][1], v[j][2], v[j][3], ka);
+        }
+        for (size_t j = 0; j < N; ++j) {
+            feistel(v[j][2], v[j][3], v[j][0], v[j][1], kb);
         }
     }
 }
 
-inline void encryptUnit(const Schedule& s, const uint8_t* const in, uint8_t* const out) {
-    uint64_t d1 = zq_bytes::loadBe<uint64_t>(in) ^ s.kw[0];
-    uint64_t d2 = zq_bytes::loadBe<uint64_t>(in + 8) ^ s.kw[1];
+// The rounds and FL layers between the whitenings, on N units.
+template <size_t N> inline void encryptLanes(const Schedule& s, Lanes<N>& v) {
     const int layers = s.bits == 128 ? 3 : 4;
     for (int g = 0; g < layers; ++g) {
         if (g != 0) {
-            d1 = fl(d1, s.ke[2 * g - 2]);
-            d2 = flInv(d2, s.ke[2 * g - 1]);
+            for (size_t j = 0; j < N; ++j) {
+                fl32(v[j][0], v[j][1], s.ke[2 * g - 2]);
+                flInv32(v[j][2], v[j][3], s.ke[2 * g - 1]);
+            }
         }
-        sixRounds<true>(s, d1, d2, 6 * g);
+        sixRounds<true>(s, v, 6 * g);
     }
-    zq_bytes::storeBe(out, d2 ^ s.kw[2]);
-    zq_bytes::storeBe(out + 8, d1 ^ s.kw[3]);
 }
 
-inline void decryptUnit(const Schedule& s, const uint8_t* const in, uint8_t* const out) {
-    uint64_t d1 = zq_bytes::loadBe<uint64_t>(in) ^ s.kw[2];
-    uint64_t d2 = zq_bytes::loadBe<uint64_t>(in + 8) ^ s.kw[3];
+template <size_t N> inline void decryptLanes(const Schedule& s, Lanes<N>& v) {
     const int layers = s.bits == 128 ? 3 : 4;
     for (int g = layers - 1; g >= 0; --g) {
-        sixRounds<false>(s, d1, d2, 6 * g);
+        sixRounds<false>(s, v, 6 * g);
         if (g != 0) {
-            d1 = fl(d1, s.ke[2 * g - 1]);
-            d2 = flInv(d2, s.ke[2 * g - 2]);
+            for (size_t j = 0; j < N; ++j) {
+                fl32(v[j][0], v[j][1], s.ke[2 * g - 1]);
+                flInv32(v[j][2], v[j][3], s.ke[2 * g - 2]);
+            }
         }
     }
-    zq_bytes::storeBe(out, d2 ^ s.kw[0]);
-    zq_bytes::storeBe(out + 8, d1 ^ s.kw[1]);
+}
+
+// N units from in to out, enciphered or deciphered.
+template <bool ENC, size_t N>
+inline void cipherUnits(const Schedule& s, const uint8_t* const in, uint8_t* const out) {
+    Lanes<N> v;
+    if (ENC) {
+        load(v, in, s.kw[0], s.kw[1]);
+        encryptLanes(s, v);
+        store(v, out, s.kw[2], s.kw[3]);
+    } else {
+        load(v, in, s.kw[2], s.kw[3]);
+        decryptLanes(s, v);
+        store(v, out, s.kw[0], s.kw[1]);
+    }
+}
+
+// ECB two units at a time; in and out may be the same memory.
+template <bool ENC>
+void ecbPairs(const Schedule& s, const void* const src, void* const dst, uint32_t n) {
+    const auto* in = static_cast<const uint8_t*>(src);
+    auto* out = static_cast<uint8_t*>(dst);
+    for (; n >= 2; n -= 2, in += 32, out += 32) {
+        cipherUnits<ENC, 2>(s, in, out);
+    }
+    if (n != 0) {
+        cipherUnits<ENC, 1>(s, in, out);
+    }
+}
+
+// CBC enciphering is serial. When the chain is the output one unit back (the usual call), the
+// chain unit is the unit just enciphered and stays in registers.
+void encodeCbcUnits(const Schedule& s, const uint8_t* in, const uint8_t* chain, uint8_t* out,
+                    const uint32_t n) {
+    if (n == 0) {
+        return;
+    }
+    const bool chained = chain + 16 == out;
+    // The last output unit as four words, before its whitening.
+    uint32_t c[4] = {zq_bytes::loadBe<uint32_t>(chain), zq_bytes::loadBe<uint32_t>(chain + 4),
+                     zq_bytes::loadBe<uint32_t>(chain + 8), zq_bytes::loadBe<uint32_t>(chain + 12)};
+    for (uint32_t i = 0; i < n; ++i, in += 16, chain += 16, out += 16) {
+        if (!chained && i != 0) {
+            for (int j = 0; j < 4; ++j) {
+                c[j] = zq_bytes::loadBe<uint32_t>(chain + 4 * j);
+            }
+        }
+        Lanes<1> v;
+        load(v, in, s.kw[0], s.kw[1]);
+        for (int j = 0; j < 4; ++j) {
+            v[0][j] ^= c[j];
+        }
+        encryptLanes(s, v);
+        store(v, out, s.kw[2], s.kw[3]);
+        c[0] = v[0][2] ^ static_cast<uint32_t>(s.kw[2] >> 32);
+        c[1] = v[0][3] ^ static_cast<uint32_t>(s.kw[2]);
+        c[2] = v[0][0] ^ static_cast<uint32_t>(s.kw[3] >> 32);
+        c[3] = v[0][1] ^ static_cast<uint32_t>(s.kw[3]);
+    }
+}
+
+// CBC deciphering two units at a time: both are deciphered, then each is combined with its
+// chain unit in order, after the units before it are stored.
+void decodeCbcUnits(const Schedule& s, const uint8_t* chain, const uint8_t* in, uint8_t* out,
+                    uint32_t n) {
+    uint8_t t[32];
+    for (; n >= 2; n -= 2, in += 32, chain += 32, out += 32) {
+        cipherUnits<false, 2>(s, in, t);
+        zq_modes::xorUnit(out, t, chain);
+        zq_modes::xorUnit(out + 16, t + 16, chain + 16);
+    }
+    if (n != 0) {
+        cipherUnits<false, 1>(s, in, t);
+        zq_modes::xorUnit(out, t, chain);
+    }
 }
 
 constexpr uint8_t DEFAULT_KEY[16] = {0x5A, 0x51, 0x20, 0x63, 0x61, 0x6D, 0x65, 0x6C,
@@ -266,25 +365,21 @@ bool ZqCamellia::setKey(const void* const key, const uint32_t length) {
 }
 
 void ZqCamellia::encodeEcb(const void* const src, void* const dst, const uint32_t n) const {
-    const Schedule& s = *m_pSchedule;
-    zq_modes::ecb(src, dst, n, [&s](const uint8_t* in, uint8_t* out) { encryptUnit(s, in, out); });
+    ecbPairs<true>(*m_pSchedule, src, dst, n);
 }
 
 void ZqCamellia::decodeEcb(const void* const src, void* const dst, const uint32_t n) const {
-    const Schedule& s = *m_pSchedule;
-    zq_modes::ecb(src, dst, n, [&s](const uint8_t* in, uint8_t* out) { decryptUnit(s, in, out); });
+    ecbPairs<false>(*m_pSchedule, src, dst, n);
 }
 
 void ZqCamellia::encodeCbc(const void* const src, const void* const chain, void* const dst,
                            const uint32_t n) const {
-    const Schedule& s = *m_pSchedule;
-    zq_modes::encodeCbc(src, chain, dst, n,
-                        [&s](const uint8_t* in, uint8_t* out) { encryptUnit(s, in, out); });
+    encodeCbcUnits(*m_pSchedule, static_cast<const uint8_t*>(src),
+                   static_cast<const uint8_t*>(chain), static_cast<uint8_t*>(dst), n);
 }
 
 void ZqCamellia::decodeCbc(const void* const chain, const void* const src, void* const dst,
                            const uint32_t n) const {
-    const Schedule& s = *m_pSchedule;
-    zq_modes::decodeCbc(chain, src, dst, n,
-                        [&s](const uint8_t* in, uint8_t* out) { decryptUnit(s, in, out); });
+    decodeCbcUnits(*m_pSchedule, static_cast<const uint8_t*>(chain),
+                   static_cast<const uint8_t*>(src), static_cast<uint8_t*>(dst), n);
 }

@@ -31,6 +31,69 @@ constexpr Tables makeTables() {
 
 constexpr Tables TABLES = makeTables();
 
+// The hardware path runs three chains side by side over three adjacent blocks of one length,
+// then folds them into one: a block's register moves past the next block's bytes as if they
+// were zeros (the CRC of the blocks after it started from zero), which is linear in the
+// register, so four tables of 256 entries give it, one per register byte.
+constexpr size_t LONG_BLOCK = 4096;
+constexpr size_t SHORT_BLOCK = 256;
+
+using ShiftTable = std::array<std::array<uint32_t, 256>, 4>;
+
+constexpr uint32_t shift(const ShiftTable& t, const uint32_t reg) {
+    return t[0][reg & 0xFFu] ^ t[1][(reg >> 8) & 0xFFu] ^ t[2][(reg >> 16) & 0xFFu] ^
+           t[3][reg >> 24];
+}
+
+// The table from the images of the 32 register bits: every byte value's image is the sum of
+// its bits' images.
+constexpr ShiftTable tableOf(const std::array<uint32_t, 32>& bit) {
+    ShiftTable t{};
+    for (uint32_t k = 0; k < 4; ++k) {
+        for (uint32_t v = 0; v < 256; ++v) {
+            uint32_t r = 0;
+            for (uint32_t b = 0; b < 8; ++b) {
+                if ((v >> b & 1u) != 0) {
+                    r ^= bit[8 * k + b];
+                }
+            }
+            t[k][v] = r;
+        }
+    }
+    return t;
+}
+
+// Each register bit moved past SHORT_BLOCK zero bytes, a byte at a time.
+constexpr ShiftTable makeShortShift() {
+    std::array<uint32_t, 32> bit{};
+    for (uint32_t b = 0; b < 32; ++b) {
+        uint32_t r = 1u << b;
+        for (size_t i = 0; i < SHORT_BLOCK; ++i) {
+            r = (r >> 8) ^ TABLES[0][r & 0xFFu];
+        }
+        bit[b] = r;
+    }
+    return tableOf(bit);
+}
+
+constexpr ShiftTable SHORT_SHIFT = makeShortShift();
+
+// Past LONG_BLOCK zero bytes: the short shift again and again (fewer steps than a byte at a
+// time, which the compilers' limits on constant evaluation refuse).
+constexpr ShiftTable makeLongShift() {
+    std::array<uint32_t, 32> bit{};
+    for (uint32_t b = 0; b < 32; ++b) {
+        uint32_t r = 1u << b;
+        for (size_t i = 0; i < LONG_BLOCK / SHORT_BLOCK; ++i) {
+            r = shift(SHORT_SHIFT, r);
+        }
+        bit[b] = r;
+    }
+    return tableOf(bit);
+}
+
+constexpr ShiftTable LONG_SHIFT = makeLongShift();
+
 using Core = uint32_t (*)(uint32_t, const uint8_t*, size_t);
 
 Core pickCore() {
@@ -66,12 +129,35 @@ bool hasHardware() {
     return __builtin_cpu_supports("sse4.2") != 0;
 }
 
-// One 8-byte instruction a step; its latency bounds the speed at about 8 bytes per 3 cycles.
+// Three blocks of `block` bytes as three independent chains of the 8-byte instruction (its
+// latency is three cycles, one can start each cycle), folded into one register.
+__attribute__((target("sse4.2"))) inline uint64_t
+threeBlocks(const uint64_t reg, const uint8_t* const p, const size_t block, const ShiftTable& t) {
+    uint64_t a = reg;
+    uint64_t b = 0;
+    uint64_t c = 0;
+    const uint8_t* const q = p + block;
+    const uint8_t* const s = q + block;
+    for (size_t i = 0; i < block; i += 8) {
+        a = __builtin_ia32_crc32di(a, zq_bytes::loadLe<uint64_t>(p + i));
+        b = __builtin_ia32_crc32di(b, zq_bytes::loadLe<uint64_t>(q + i));
+        c = __builtin_ia32_crc32di(c, zq_bytes::loadLe<uint64_t>(s + i));
+    }
+    const uint32_t ab = shift(t, static_cast<uint32_t>(a)) ^ static_cast<uint32_t>(b);
+    return shift(t, ab) ^ static_cast<uint32_t>(c);
+}
+
 __attribute__((target("sse4.2"))) uint32_t hardware(uint32_t reg, const uint8_t* p, size_t n) {
     for (; n != 0 && (reinterpret_cast<uintptr_t>(p) & 7u) != 0; --n, ++p) {
         reg = __builtin_ia32_crc32qi(reg, *p);
     }
     uint64_t r = reg;
+    for (; n >= 3 * LONG_BLOCK; n -= 3 * LONG_BLOCK, p += 3 * LONG_BLOCK) {
+        r = threeBlocks(r, p, LONG_BLOCK, LONG_SHIFT);
+    }
+    for (; n >= 3 * SHORT_BLOCK; n -= 3 * SHORT_BLOCK, p += 3 * SHORT_BLOCK) {
+        r = threeBlocks(r, p, SHORT_BLOCK, SHORT_SHIFT);
+    }
     for (; n >= 8; n -= 8, p += 8) {
         r = __builtin_ia32_crc32di(r, zq_bytes::loadLe<uint64_t>(p));
     }

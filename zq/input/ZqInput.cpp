@@ -18,7 +18,7 @@ ZqPoint ZqInput::m_mousePos(0, 0);
 std::array<std::unique_ptr<ZqInput>, ZqInput::NR_DEVICES> ZqInput::m_vpDevices;
 ZqInput* ZqInput::m_pTop = nullptr;
 std::unique_ptr<ZqDoubleBuffer<ZqInput::Buf>> ZqInput::m_pDoubleBuf;
-uint32_t ZqInput::m_repeatTime = ZqInput::DEFAULT_REPEAT_TIME;
+std::atomic<uint32_t> ZqInput::m_repeatTime{ZqInput::DEFAULT_REPEAT_TIME};
 std::unique_ptr<ZqInput::InputThread> ZqInput::m_pInputThread;
 std::unique_ptr<ZqCriticalSection> ZqInput::m_pCs;
 uint32_t ZqInput::m_nrQueueBuf = 0;
@@ -100,7 +100,7 @@ void ZqInput::sysInit() {
         } catch (const std::bad_alloc&) {
             throw ZqError::INPUT_START;
         }
-        m_repeatTime = DEFAULT_REPEAT_TIME;
+        setRepeatTime(DEFAULT_REPEAT_TIME);
         m_bDeviceChanged = true;
         m_isDeviceChanged = false;
         m_nrQueueBuf = 0;
@@ -608,7 +608,7 @@ void ZqInput::repeat(const uint32_t tick) {
     // for the repeat time, counting every held button.
     for (Button& b : m_buttons) {
         if (b.held != 0) {
-            if (m_buttonRepeatTime < m_repeatTime) {
+            if (m_buttonRepeatTime < getRepeatTime()) {
                 m_buttonRepeatTime += tick;
                 b.repeat = b.on;
             } else {
@@ -623,7 +623,7 @@ void ZqInput::repeat(const uint32_t tick) {
     }
     for (Axis& a : m_axes) {
         if (a.held != 0) {
-            if (m_axisRepeatTime <= m_repeatTime) {
+            if (m_axisRepeatTime <= getRepeatTime()) {
                 m_axisRepeatTime += tick;
                 a.repeat = a.on;
             } else {
@@ -638,7 +638,7 @@ void ZqInput::repeat(const uint32_t tick) {
     }
     for (Pov& p : m_povs) {
         if (p.held != POV_CENTRED) {
-            if (m_povRepeatTime <= m_repeatTime) {
+            if (m_povRepeatTime <= getRepeatTime()) {
                 m_povRepeatTime += tick;
                 p.repeat = p.on;
             } else {

@@ -12,6 +12,7 @@
 #include "zq/platform/window/window.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,8 +90,9 @@ public:
     static void inactivate(uint32_t n);
     // True in a frame in which devices went or came.
     static bool isDeviceChanged() { return m_isDeviceChanged; }
-    static void setRepeatTime(uint32_t ms) { m_repeatTime = ms; }
-    static uint32_t getRepeatTime() { return m_repeatTime; }
+    // Read by the polling thread on every tick; may be set from the main thread at any time.
+    static void setRepeatTime(uint32_t ms) { m_repeatTime.store(ms, std::memory_order_relaxed); }
+    static uint32_t getRepeatTime() { return m_repeatTime.load(std::memory_order_relaxed); }
 
     uint8_t getDeviceNr() const { return m_deviceNr; }
     // 0 without a device.
@@ -267,7 +269,7 @@ private:
     static std::array<std::unique_ptr<ZqInput>, NR_DEVICES> m_vpDevices;
     static ZqInput* m_pTop;
     static std::unique_ptr<ZqDoubleBuffer<Buf>> m_pDoubleBuf;
-    static uint32_t m_repeatTime;
+    static std::atomic<uint32_t> m_repeatTime;
     static std::unique_ptr<InputThread> m_pInputThread;
     static std::unique_ptr<ZqCriticalSection> m_pCs;
     static uint32_t m_nrQueueBuf;

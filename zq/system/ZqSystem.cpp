@@ -411,8 +411,8 @@ void ZqSystem::sysInit(const uint16_t width, const uint16_t height, const bool f
 
 void ZqSystem::sysMain() {
     // Frame gate: start only when 9 ms have passed since the previous frame started.
-    // The wait sleeps until shortly before the millisecond the frame may start in and yields
-    // through the rest: as precise as yielding throughout, without keeping a core busy.
+    // The wait sleeps until the millisecond the frame may start in, without keeping a core
+    // busy.
     m_frameTimeOld = m_frameTime;
     const int64_t frequency = m_frequency > 0 ? m_frequency : zqp::perfFrequency();
     const uint32_t fixedStep = g_fixedStep.load();

@@ -425,6 +425,15 @@ TEST(DevTestEffect, PathPromptTabTypingTestKeyAndMissingFile) {
     GameRun& run = f.run;
     std::vector<std::string> effects;
     run.jumpTo(EFFECT);
+    // Typing is checked letter by letter: a loaded machine can hold a key past the repeat time
+    // between a frame's down and the next one's up, so held keys do not repeat here.
+    struct RepeatRestore {
+        ~RepeatRestore() { ZqInput::setRepeatTime(ZqInput::DEFAULT_REPEAT_TIME); }
+    } const restore;
+    run.then("keys do not repeat", [] {
+        ZqInput::setRepeatTime(60000);
+        return true;
+    });
     f.check("the data set's effects", [&effects] {
         effects = CPathPrompt::listFiles(".", ".eff");
         EXPECT_NE(std::find(effects.begin(), effects.end(), "TestMenu/sample.eff"), effects.end());

@@ -577,10 +577,23 @@ TEST(OperatorPages, RomCheckVerdicts) {
             .then("the menu", menuShown);
         EXPECT_EQ(run.run(), "");
         std::filesystem::remove_all(copy);
+        ASSERT_EQ(result.width, 1024u);
+        const auto mask = [&result](const uint32_t x0, const uint32_t y0, const uint32_t x1,
+                                    const uint32_t y1) {
+            for (uint32_t y = y0; y < y1; ++y) {
+                for (uint32_t x = x0; x < x1; ++x) {
+                    result.at(x, y) = 0xFF000000u;
+                }
+            }
+        };
+        // The elapsed time follows the data set's size and the machine's load (its line is
+        // checked while running): masked in the pictures.
+        mask(ELAPSED_X, ELAPSED_Y, ELAPSED_X + ELAPSED_W, ELAPSED_Y + ELAPSED_H);
         if (r.damage == nullptr && !r.abortAtHalf && !r.abortAfterLastRead) {
             // The running picture's percentage follows the file worker's pace: it is checked
             // for its lines above, not compared by pixel.
             EXPECT_GT(running.width, 0u);
+            // The OK verdict in green above the full bar at 100 %, the title and the help line.
             EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/operator/rom_ok.png"));
         }
         if (r.damage != nullptr) {
@@ -590,22 +603,11 @@ TEST(OperatorPages, RomCheckVerdicts) {
             const int32_t percent = std::atoi(percentShown.c_str());
             EXPECT_GT(percent, 0);
             EXPECT_LT(percent, 100);
-            ASSERT_EQ(result.width, 1024u);
             const uint32_t fill = result.at(BAR_X + 2, BAR_Y + 20);
             const uint32_t end = BAR_X + BAR_W * static_cast<uint32_t>(percent) / 100;
             EXPECT_EQ(result.at(end - 6, BAR_Y + 20), fill) << percent << "%";
             EXPECT_NE(result.at(end + 6, BAR_Y + 20), fill) << percent << "%";
-            const auto mask = [&result](const uint32_t x0, const uint32_t y0, const uint32_t x1,
-                                        const uint32_t y1) {
-                for (uint32_t y = y0; y < y1; ++y) {
-                    for (uint32_t x = x0; x < x1; ++x) {
-                        result.at(x, y) = 0xFF000000u;
-                    }
-                }
-            };
             mask(BAR_X, BAR_Y, result.width, BAR_Y + BAR_H);
-            // The elapsed time follows the same size (its line is checked while running).
-            mask(ELAPSED_X, ELAPSED_Y, ELAPSED_X + ELAPSED_W, ELAPSED_Y + ELAPSED_H);
             EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/operator/rom_bad.png"));
         }
     }

@@ -473,8 +473,11 @@ TEST(FrontEndPictures, EachScreenReads) {
         // The credit line labelled: LOCAL, CREDIT beside 1, COIN beside 0'1.
         f.run.pictureNow(shots[3].image);
         f.press(0, 1).until(MODE).untilState<CSelectMode>(CSelectMode::State::WAITING).wait(30);
+        // SELECT MODE over the blue ground between the two edge bands, SINGLE lit with PLAYER 1
+        // READY under it, the limit timer at the top right.
         f.run.pictureNow(shots[4].image);
         f.press(0, 2).untilState<CSelectMode>(CSelectMode::State::WAITING).wait(30);
+        // The same ground, BATTLE lit, NEED 1 CREDIT under both.
         f.run.pictureNow(shots[5].image);
         f.press(0, 0).untilState<CSelectMode>(CSelectMode::State::WAITING).wait(30);
         f.press(0, 1).until(CHARACTER);
@@ -484,15 +487,25 @@ TEST(FrontEndPictures, EachScreenReads) {
         // A, then B on the second slot.
         f.press(0, 1).wait(20).press(0, 0).wait(10).press(0, 0).wait(20);
         // The wheel between the cards and the credit line: A and B entered with their
-        // neighbours, the slots not reached yet empty (no BACK or END rows over them).
+        // neighbours, the slots not reached yet empty (no BACK or END rows over them); the
+        // cards and ENTER YOUR NAME over the green ground between the edge bands.
         f.run.pictureNow(shots[6].image);
         f.expectRun();
     }
     {
         FrontEnd f;
         f.run.jumpTo(EVENT_SELECT);
+        // While the wheel comes in (the screen's own ground and caption not shown yet) the
+        // background's ground and title stand behind it, not a black screen.
+        zqtest::Image entry;
+        f.untilState<CSelectGame>(CSelectGame::State::WHEEL_IN).wait(5);
+        f.run.pictureNow(entry);
+        f.check("the entry", [&entry] {
+            EXPECT_TRUE(zqtest::notMostlyOneColour(entry, "event select entry", 0.5));
+        });
         f.untilState<CSelectGame>(CSelectGame::State::WAITING).press(0, 0);
         f.untilState<CSelectGame>(CSelectGame::State::WAITING).wait(10);
+        // SELECT EVENT over its ground, the wheel with LONG JUMP in the cursor, PICK and GO!.
         f.run.pictureNow(shots[7].image);
         f.press(0, 1).run.then("the long jump loads",
                                [] { return currentChapter() == FIRST_EVENT_CHAPTER + 2; });

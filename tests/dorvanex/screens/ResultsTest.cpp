@@ -47,6 +47,7 @@ using zqtest::GameRun;
 constexpr int32_t OPERATOR = chapterNumber(ChapterId::OPERATOR_MENU);
 constexpr uint32_t LONG_JUMP = 2;
 constexpr uint32_t BOXING = 4;
+constexpr uint32_t FENCING = 9;
 
 void setNetwork(const bool on) {
     CGameSettings::getInstance()->setValue(GameSetting::NETWORK_RANKING, on ? 1 : 0);
@@ -181,7 +182,9 @@ TEST(ResultsUpload, AcceptedGoesToTheTotalResultFailureAndDeclineEndThePlay) {
         FrontEnd f;
         f.check("a played long jump", [&row] {
             setNetwork(true);
-            setRankingTimeout(2000);
+            // The dripping server is given up at the time-out; the others answer well within
+            // a bound a loaded machine's sanitized TLS handshake cannot reach.
+            setRankingTimeout(row.c == Case::DRIPPING ? 2000 : 20000);
             CGameWork::getInstance().setPlayerName("ABC");
             storeResult(LONG_JUMP, 8.2f, 0, 1);
             CGameWork::getInstance().setAllEventsDone(row.allTen);
@@ -451,6 +454,8 @@ TEST(ResultsPictures, EachScreenReads) {
             storeResult(LONG_JUMP, 8.2f, 0, 1, 1);
             storeResult(BOXING, 40.0f, 1, 0);
             storeResult(0, 10.5f, 0, 1);
+            // A lost bout: not counted as played, so the total result gives it 0.0.
+            CGameWork::getInstance().storeEventResult(FENCING, 0, 0, 21.0f, 0, 1, 0);
         });
         f.run.jumpTo(CONTINUE);
         f.run.then("7", [] {
@@ -460,7 +465,7 @@ TEST(ResultsPictures, EachScreenReads) {
         f.run.pictureNow(shots[0].image);
         f.until(TOTAL).untilState<CTotalResult>(CTotalResult::State::WAITING).wait(10);
         // All ten event names; 100M 10.50 SEC 1ST, LONG JUMP 8.20 M 1ST with NEW RECORD, BOXING
-        // 40 SEC, nothing overlapping.
+        // 40 SEC, the lost FENCING bout "- - SEC", nothing overlapping.
         f.run.pictureNow(shots[2].image);
         f.press(0, 1).until(GAME_OVER).wait(30);
         f.run.pictureNow(shots[3].image);

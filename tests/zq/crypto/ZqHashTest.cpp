@@ -180,6 +180,20 @@ TEST(ZqHash, Crc32CoresAgreeAndPiecesChain) {
             ASSERT_EQ(zqCalcCrc32(zqCalcCrc32(p, cut), p + cut, len - cut), ref);
         }
     }
+    // Lengths around the hardware path's three-block rounds (3 x 256 and 3 x 4096 bytes), where
+    // its chains are folded together.
+    const std::vector<uint8_t> big = randomBytes(rng, 2 * 12288 + 1024);
+    for (const uint32_t len : {767u, 768u, 769u, 775u, 1543u, 12287u, 12288u, 12289u,
+                               12288u + 768u + 13u, 2u * 12288u + 9u}) {
+        for (const uint32_t offset : {0u, 3u}) {
+            const uint8_t* const p = big.data() + offset;
+            const uint32_t ref = ~zq_crc32c::bytewise(~0u, p, len);
+            ASSERT_EQ(~zq_crc32c::sliced(~0u, p, len), ref) << len << '+' << offset;
+            if (zq_crc32c::hasHardware()) {
+                ASSERT_EQ(~zq_crc32c::hardware(~0u, p, len), ref) << len << '+' << offset;
+            }
+        }
+    }
 }
 
 TEST(ZqHash, FnvDocumentedValues) {

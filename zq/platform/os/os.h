@@ -18,11 +18,10 @@ void setPerfCounterSource(PerfCounterSource source, int64_t frequency);
 
 // Suspends the calling thread; 0 yields the rest of the time slice.
 void sleepMs(long ms);
-// Gives up the processor until shortly before perfCounter reaches deadline: sleeps while more
-// than a short margin is left, yields within it, returns at once after it. Callers loop on
-// their own reading, so the wait ends as precisely as a yielding loop, without spinning. Never
-// longer than maxMs. With a replaced counter (a test's clock moves on readings) it only
-// yields, and reads no counter.
+// Gives up the processor until perfCounter reaches deadline (woken within a few microseconds
+// of it, the thread's timer slack), returns at once after it; never longer than maxMs, and an
+// interrupted sleep ends early, so callers loop on their own reading. With a replaced counter
+// (a test's clock moves on readings) it only yields, and reads no counter.
 void sleepUntil(int64_t deadline, uint32_t maxMs = 1000);
 
 // The kernel's id of the calling thread (never 0).

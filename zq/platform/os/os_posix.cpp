@@ -14,6 +14,7 @@
 #include <locale.h>
 #include <malloc.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -58,25 +59,26 @@ void setPerfCounterSource(const PerfCounterSource source, const int64_t frequenc
 }
 
 void sleepUntil(const int64_t deadline, const uint32_t maxMs) {
-    // The kernel wakes a sleeper up to about 50 us late (the default timer slack): the last
-    // stretch before the deadline is yielded away instead.
-    constexpr int64_t YIELD_MARGIN_US = 200;
+    // The kernel may wake a sleeper as late as the thread's timer slack (50 us by default) to
+    // gather wake-ups; the waiting thread asks for 1 us instead, once, and then sleeps to the
+    // deadline itself on the counter's clock. Yielding through a last stretch instead kept a
+    // core busy whenever no other thread wanted it: on an idle machine, every frame.
+    constexpr unsigned long TIMER_SLACK_NS = 1000;
     if (g_source.load(std::memory_order_acquire) != &realCounter) {
         sched_yield();
         return;
     }
-    const int64_t left = deadline - realCounter();
-    if (left <= 0) {
+    thread_local const bool slackSet = prctl(PR_SET_TIMERSLACK, TIMER_SLACK_NS) == 0;
+    (void)slackSet;
+    const int64_t now = realCounter();
+    if (deadline <= now) {
         return;
     }
-    if (left <= YIELD_MARGIN_US) {
-        sched_yield();
-        return;
-    }
-    const int64_t us = std::min<int64_t>(left - YIELD_MARGIN_US, int64_t{maxMs} * 1000);
-    const timespec ts{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
+    const int64_t until = std::min<int64_t>(deadline, now + int64_t{maxMs} * 1000);
+    const timespec ts{static_cast<time_t>(until / 1000000),
+                      static_cast<long>(until % 1000000) * 1000};
     // An interrupted sleep ends early; the caller's loop reads its clock and waits again.
-    nanosleep(&ts, nullptr);
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
 }
 
 void sleepMs(const long ms) {

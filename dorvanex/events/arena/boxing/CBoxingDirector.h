@@ -69,7 +69,7 @@ public:
     int32_t getWinner() const { return m_winner; }
     Verdict getVerdict() const { return m_verdict; }
     int32_t getPeriodResult() const { return m_periodResult; }
-    int32_t getOpponentCharacter() const { return m_characters[1]; }
+    int32_t getOpponentCharacter() const override { return m_characters[1]; }
     // The whole seconds of the count of the boxer lying down (player 1 first), 0 when none.
     int32_t getCountNumber() const;
     bool isButtonGuideShown() const { return m_guideShown; }

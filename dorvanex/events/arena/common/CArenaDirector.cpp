@@ -128,8 +128,10 @@ bool CArenaDirector::onStart() {
     const CGameWork& work = CGameWork::getInstance();
     CEventHud& panel = m_pHud->getPanel();
     panel.setPlayerValue(work.getCharacter(0), 0);
-    if (isBattle()) {
-        panel.setPlayerValue(work.getCharacter(1), 1);
+    // The second plate names the rival, the computer's character in single mode too.
+    const int32_t rival = isBattle() ? work.getCharacter(1) : getOpponentCharacter();
+    if (rival >= 0) {
+        panel.setPlayerValue(rival, 1);
     }
     return true;
 }

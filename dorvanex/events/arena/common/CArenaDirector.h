@@ -70,6 +70,9 @@ public:
 
     // The event panel; null before onCreate.
     CEventHud* getPanel() const;
+    // The character player 2 plays (the computer's in single mode, drawn with the objects);
+    // -1 for an event without a rival. The panel's second plate shows its nation.
+    virtual int32_t getOpponentCharacter() const { return -1; }
 
 protected:
     // The two halves of the 1024 x 768 screen, player 1's on the left.

@@ -72,7 +72,7 @@ public:
     int32_t getElapsedSeconds() const { return m_elapsedSeconds; }
     bool isWin() const { return m_win; }
     bool isTicketUsed() const { return m_ticketUsed; }
-    int32_t getOpponentCharacter() const { return m_characters[1]; }
+    int32_t getOpponentCharacter() const override { return m_characters[1]; }
     // The layer element 2 (the big signs) last played, -1 none.
     int32_t getSignLayer() const;
     bool isDeveloperCamera() const { return m_developerCamera; }

@@ -72,7 +72,7 @@ public:
     const CPingPangHud* getHud() const { return m_pLayout; }
     float getPlayTimeMs() const { return m_playMs; }
     int32_t getDifficulty() const { return m_difficulty; }
-    int32_t getOpponentCharacter() const { return m_characters[1]; }
+    int32_t getOpponentCharacter() const override { return m_characters[1]; }
     // 1 when player 2 won the game (player 1's points at most player 2's).
     uint8_t getGameWinner() const { return m_gameWinner; }
     bool isTicketTaken() const { return m_ticketTaken; }

@@ -138,12 +138,13 @@ void CPingPangHud::scoreCallback(const CDldCellInfo& info, void* const user) {
 void CPingPangHud::timeCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     const CDldFile* const file = c.hud->getSlotFile(c.slot);
-    if (info.cell < CELL_TIME_FIRST || info.cell >= CELL_TIME_FIRST + 4) {
-        drawAsIs(file, info);
+    // The play time is a single player's score; in battle mode the digits and their point stay
+    // empty.
+    if (c.hud->m_pOwner->isBattle()) {
         return;
     }
-    // The play time is a single player's score; in battle mode the digits stay empty.
-    if (c.hud->m_pOwner->isBattle()) {
+    if (info.cell < CELL_TIME_FIRST || info.cell >= CELL_TIME_FIRST + 4) {
+        drawAsIs(file, info);
         return;
     }
     CDldCell sheet;

@@ -182,6 +182,8 @@ TEST_F(LimitTimer, TensChangesAndTheFirstUpdateRollBothLayers) {
 
 // Inside the framework's own run (its sound layer has no warning sound: the request drops).
 TEST(LimitTimerPicture, DigitsFromTheGeneratedLayoutMatchTheirGoldens) {
+    constexpr uint32_t CORNER_W = 192;
+    constexpr uint32_t CORNER_H = 160;
     const Countdown data = loadCountdown();
     const SoundList noSounds;
     CSoundManager::setSoundList(&noSounds);
@@ -212,14 +214,23 @@ TEST(LimitTimerPicture, DigitsFromTheGeneratedLayoutMatchTheirGoldens) {
                 ZqGlSystem::clear(1 | 2 | 4, 0xFF000000u, 1.0f, 0);
                 t.draw();
                 task.draw(0.0f);
-                const zqtest::Image shot = zqtest::readRenderTarget(*ZqGlSystem::getD3dDevice());
+                const zqtest::Image screen = zqtest::readRenderTarget(*ZqGlSystem::getD3dDevice());
                 task.quit();
+                // The screen's top right corner, where the layout puts the digits.
+                zqtest::Image shot(CORNER_W, CORNER_H);
+                for (uint32_t y = 0; y < CORNER_H && y < screen.height; ++y) {
+                    for (uint32_t x = 0; x < CORNER_W && x < screen.width; ++x) {
+                        shot.at(x, y) = screen.at(screen.width - CORNER_W + x, y);
+                    }
+                }
+                // Large white digits ("15" or "09") on their dark ground, nothing rolled out
+                // above them.
                 EXPECT_TRUE(zqtest::matchesGolden(shot, c.golden, 2, 0));
                 t.release();
                 dldRelease(file);
                 sheet->release();
             },
-            192, 160));
+            1024, 768));
     }
     CSoundManager::deleteInstance();
     CSoundManager::setSoundList(nullptr);

@@ -4,6 +4,7 @@
 // Outcomes are compared with tests/data/dorvanex/events/boxing_*.txt.
 #include "tests/support/EventGoldenRows.h"
 #include "tests/support/EventRun.h"
+#include "tests/support/NationPlate.h"
 
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
@@ -264,12 +265,14 @@ TEST(BoxingRules, DamageAndKnockDowns) {
 }
 
 TEST(BoxingEvent, GoldenPictures) {
-    // The split introduction, and the fight camera with the clock and both health bars after
-    // some hits. The boxers stand on their marks in the introduction and, after the walk-in,
-    // face each other apart on the ring (a turn set after the position would put both at
-    // the ring's centre).
+    // The split introduction, the fight camera with the clock and both health bars after some
+    // hits, and the opponent's first knock-down with the referee's count. The boxers stand on
+    // their marks in the introduction and, after the walk-in, face each other apart on the ring
+    // (a turn set after the position would put both at the ring's centre).
     zqtest::Image intro;
     zqtest::Image fight;
+    zqtest::Image down;
+    int32_t opponent = -1;
     ZqVector3 marks[2] = {};
     ZqVector3 fighting[2] = {};
     const auto where = [](const Director& b, ZqVector3(&at)[2]) {
@@ -292,8 +295,17 @@ TEST(BoxingEvent, GoldenPictures) {
             return b.isFighting() && b.getFightTimeMs() >= 2500.0f;
         },
         fight);
+    bout.pictureWhen(
+        [&](const CGameDirector& d) {
+            const auto& b = static_cast<const Director&>(d);
+            opponent = b.getOpponentCharacter();
+            const CBoxingPlayer* const p2 = b.getBoxer(1);
+            return p2 != nullptr && p2->isFallen() && b.getCountNumber() == 3;
+        },
+        down);
     EventOutcome out;
     ASSERT_EQ(bout.run(out), "");
+    ASSERT_GE(opponent, 0);
     for (uint32_t i = 0; i < 2; ++i) {
         EXPECT_NEAR(marks[i].x, boxing::BOXER_POSITIONS[i].x, 1e-3f) << i;
         EXPECT_NEAR(marks[i].y, boxing::BOXER_POSITIONS[i].y, 1e-3f) << i;
@@ -302,9 +314,21 @@ TEST(BoxingEvent, GoldenPictures) {
     }
     EXPECT_GT(std::hypot(fighting[1].x - fighting[0].x, fighting[1].z - fighting[0].z), 50.0f);
     EXPECT_TRUE(zqtest::matchesGolden(intro, "dorvanex/events/boxing_intro.png", 2, 64));
-    // One full view, not split: player 1 from behind at the left, the opponent facing the
-    // camera right of centre, both gloves up, the clock and both health bars above.
+    // One full view, not split: player 1 from behind at the left (USA on its back), the
+    // opponent (JPN) facing the camera right of centre, both gloves up, the clock and both health
+    // bars above, the plates USA top left and the opponent's JPN below it.
     EXPECT_TRUE(zqtest::matchesEventGolden(fight, "dorvanex/events/boxing_fight.png", 2, 64));
+    // The knock-down: the opponent (JPN) sitting on the canvas right of centre beyond player 1,
+    // its head and chest in view, a large yellow "3" of the count over the ring, its first
+    // knock-down mark lit red top right, its mash gauge and "MASH!" at the right, the clock
+    // stopped at 44, the plates USA and JPN.
+    EXPECT_TRUE(zqtest::matchesEventGolden(down, "dorvanex/events/boxing_knock_down.png", 2, 64));
+    // The panel's second plate names the opponent, not a fixed nation.
+    for (const zqtest::Image* shot : {&fight, &down}) {
+        EXPECT_TRUE(zqtest::showsNationPlate(*shot, 16, 16, 5)) << "player 1's USA";
+        EXPECT_TRUE(zqtest::showsNationPlate(*shot, 16, 360, static_cast<uint32_t>(opponent)))
+            << "the opponent's plate, character " << opponent;
+    }
 }
 
 TEST(BoxingMends, DollyWithoutADurationEndsAtOnceWithAFiniteCamera) {

@@ -576,15 +576,20 @@ TEST(ClayEvent, GoldenPictures) {
     // The break effects' particles scatter at random: up to 2000 pixels (a quarter of a per
     // cent) may differ where they fly.
     constexpr uint32_t PARTICLES = 2000;
-    // The guide's button of the first colour over the range.
+    // The introduction: the shooter (USA) whole on the deck, its gun at its shoulder, the grass
+    // out to the sky with no gap at the horizon, the guide's "1: YELLOW" under it.
     EXPECT_TRUE(zqtest::matchesEventGolden(guide, "dorvanex/events/clay_guide.png", 2, 64));
-    // A target with its aim mark; "HITS 07" readable at the bottom left.
+    // The shooter from behind, side-on, its one gun held out at shoulder height towards the
+    // target at the right (a blue dome under its aim mark); "HITS 07" readable at the bottom
+    // left.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(aiming, "dorvanex/events/clay_aiming.png", 2, PARTICLES));
-    // The score list after round 2.
+    // The score list after round 2: the human's row labelled 1P with "1st" on its rank.
     EXPECT_TRUE(zqtest::matchesEventGolden(scores, "dorvanex/events/clay_scores.png", 2, 64));
-    // Both halves, each with its own readable HITS counter at its left.
+    // Both halves, each with its own shooter and one gun (USA above, CHN below) and its own
+    // readable HITS counter at its left.
     EXPECT_TRUE(zqtest::matchesEventGolden(split, "dorvanex/events/clay_split.png", 2, PARTICLES));
-    // The battle introduction: "VS" across the seam of the two views.
+    // The battle introduction: each half its shooter on the deck over the grass to the sky,
+    // "VS" across the seam of the two views, the plates USA and CHN.
     EXPECT_TRUE(zqtest::matchesEventGolden(versus, "dorvanex/events/clay_versus.png", 2, 64));
 }

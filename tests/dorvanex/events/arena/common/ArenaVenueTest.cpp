@@ -3,6 +3,7 @@
 // placeholder, a tinted checker), and golden pictures of the boxing ring with its crowd and of
 // the weight lifting platform in its hall.
 #include "tests/support/EventRun.h"
+#include "tests/support/NationPlate.h"
 
 #include "dorvanex/events/arena/boxing/CBoxingDirector.h"
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
@@ -103,6 +104,7 @@ TEST(ArenaVenues, GoldenPictures) {
         getPmEngine(engine).setRandState(PmEngine::RandState{170, 0, 1});
     }
     zqtest::Image ring;
+    int32_t opponent = -1;
     {
         EventSetup setup;
         setup.event = 4;
@@ -111,8 +113,9 @@ TEST(ArenaVenues, GoldenPictures) {
         options.maxFrames = 1500;
         EventRun run(setup, options);
         run.pictureWhen(
-            [](const CGameDirector& director) {
+            [&opponent](const CGameDirector& director) {
                 const auto& d = static_cast<const CBoxingDirector&>(director);
+                opponent = d.getOpponentCharacter();
                 return d.isFighting() && d.getFightTimeMs() >= 1000.0f;
             },
             ring);
@@ -136,9 +139,13 @@ TEST(ArenaVenues, GoldenPictures) {
         EventOutcome out;
         run.run(out);
     }
-    // The ring: canvas, ropes and corner posts with their pads, the crowd on the stands behind.
+    // The ring: canvas, ropes and corner posts with their pads, the crowd on the stands behind,
+    // the opponent (KEN) facing player 1 (USA), the plates USA and KEN.
     EXPECT_TRUE(zqtest::matchesEventGolden(ring, "dorvanex/events/boxing_ring.png", 2, 64));
-    // The lifting platform on its carpeted stage, the lights' bar behind, the crowd beyond.
+    ASSERT_GE(opponent, 0);
+    EXPECT_TRUE(zqtest::showsNationPlate(ring, 16, 360, static_cast<uint32_t>(opponent)));
+    // The lifting platform on its carpeted stage, the lights' bar behind, the crowd beyond, the
+    // limit timer at the top right clear of the USA plate.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(platform, "dorvanex/events/lifting_platform.png", 2, 64));
 }

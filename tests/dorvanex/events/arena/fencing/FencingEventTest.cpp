@@ -6,6 +6,7 @@
 #include "tests/support/DataSetEdit.h"
 #include "tests/support/EventGoldenRows.h"
 #include "tests/support/EventRun.h"
+#include "tests/support/NationPlate.h"
 
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/events/arena/fencing/CFencingDirector2.h"
@@ -233,9 +234,11 @@ TEST(FencingEvent, GoldenPictures) {
     ASSERT_EQ(bout.run(out), "");
     // The result of a lost bout, which has no fireworks: their sparks are placed at random.
     EventRun lost(single(idle(45), 1));
+    int32_t opponent = -1;
     lost.pictureWhen(
-        [](const CGameDirector& d) {
+        [&opponent](const CGameDirector& d) {
             const auto& f = static_cast<const Director&>(d);
+            opponent = f.getOpponentCharacter();
             const Fencer* const p1 = f.getFencer(0);
             return f.getState() == Director::State::WIN_LOSE_WAITING && p1 != nullptr &&
                    p1->getAnimationFrame() >= 60.0f;
@@ -246,7 +249,11 @@ TEST(FencingEvent, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesGolden(salute, "dorvanex/events/fencing_salute.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(parry, "dorvanex/events/fencing_parry.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(touch, "dorvanex/events/fencing_touch.png", 2, 64));
+    // The lost bout: player 1 (USA) on the piste in its defeat pose, "YOU LOSE", the plates USA
+    // and the computer's CHN.
     EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/events/fencing_result.png", 2, 64));
+    EXPECT_TRUE(zqtest::showsNationPlate(result, 16, 360, static_cast<uint32_t>(opponent)));
+    EXPECT_EQ(opponent, 0) << "the drawn opponent the picture shows";
 }
 
 namespace {

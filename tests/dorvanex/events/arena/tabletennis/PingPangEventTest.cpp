@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -162,6 +163,9 @@ TEST(PingPangEvent, StrokeEffectsStartAtTheHittersBoundingSphere) {
                             continue;
                         }
                         const ZqVector3 c = a->getModel()->getWorldBoundingSphere().getCenter();
+                        // The sphere lies on the hitter's body, not in front of it.
+                        const ZqVector3 feet = a->getModelPosition();
+                        EXPECT_LT(std::hypot(c.x - feet.x, c.z - feet.z), 40.0f) << p;
                         // x and y: the hitter may already slide to another lane (z) in the
                         // frame of his stroke.
                         atAHitter = atAHitter || (std::fabs(at.x - c.x) < 1e-3f &&
@@ -177,6 +181,25 @@ TEST(PingPangEvent, StrokeEffectsStartAtTheHittersBoundingSphere) {
     EventOutcome out;
     ASSERT_EQ(run.run(out), "");
     EXPECT_GE(strokes, 2);
+}
+
+// A player who only moves: buttons 0 and 2 tapped in turn (every 300 ms, and as fast as every
+// 48 ms) for ten minutes of frames, never the middle button. Each serve of his goes by itself
+// after its time limit, so the game runs to its end.
+TEST(PingPangEvent, ServeGoesByItselfWhileOnlyTheSideButtonsArePressed) {
+    for (const uint32_t period : {300u, 48u}) {
+        SCOPED_TRACE(period);
+        std::string script = "seed 61\nframes 37500*16\nbuttons 0 1 2\n";
+        for (uint32_t t = 300, k = 0; t < 590000; t += period, ++k) {
+            const std::string b = k % 2 == 0 ? "0" : "2";
+            script += "on " + std::to_string(t) + " " + b + "\noff " +
+                      std::to_string(t + period / 2) + " " + b + "\n";
+        }
+        EventOutcome out;
+        ASSERT_EQ(runRow(single(script, 2), out), "");
+        EXPECT_EQ(out.get("handed_to"), "7");
+        EXPECT_EQ(std::max(out.number("points.0"), out.number("points.1")), 5.0);
+    }
 }
 
 TEST(PingPangEvent, DemoEndsByItselfAndChangesNothing) {

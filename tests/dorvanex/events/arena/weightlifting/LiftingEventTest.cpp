@@ -330,11 +330,14 @@ TEST(LiftingEvent, GoldenPictures) {
         result);
     EventOutcome out;
     ASSERT_EQ(lift.run(out), "");
-    // The platform on its stage in the hall, the weight with its arrows and the caption.
+    // The platform on its stage in the hall, the weight with its arrows and the caption, the
+    // limit timer's 10 large at the top right, clear of the USA plate.
     EXPECT_TRUE(zqtest::matchesEventGolden(choice, "dorvanex/events/lifting_choice.png", 2, 64));
-    // The lift display with both gauges, the side prompts "0 <<" and ">> 2" with their marks.
+    // The lifter (USA) whole and large between the uprights, the bar at its chest, over the lift
+    // display with both gauges and the side prompts "0 <<" and ">> 2" with their marks.
     EXPECT_TRUE(zqtest::matchesEventGolden(mash, "dorvanex/events/lifting_mash.png", 2, 64));
-    // The result panel with the rank caption on the human's row, the plates clear of it.
+    // The result panel with the rank caption "1st" on the human's row (1P), clear of its R1 and
+    // R2 figures, the plates clear of it.
     EXPECT_TRUE(zqtest::matchesEventGolden(result, "dorvanex/events/lifting_result.png", 2, 64));
 }
 
@@ -389,9 +392,11 @@ TEST(LiftingEvent, BattleHeadsUpStandsInEachLiftersHalf) {
         EXPECT_FLOAT_EQ(places[i][1].x - places[i][0].x, 512.0f);
         EXPECT_FLOAT_EQ(places[i][1].y, places[i][0].y);
     }
-    // Both lifters' displays, gauges, "0 <<" and ">> 2" with their button marks, one a half.
+    // Each half its lifter whole and large with its bar (USA left, CHN right), both displays,
+    // gauges, "0 <<" and ">> 2" with their button marks, one a half; the plates USA and CHN.
     EXPECT_TRUE(zqtest::matchesEventGolden(mash, "dorvanex/events/lifting_battle_mash.png", 2, 64));
-    // Both lifters' rows of the result panel, ranked, over the two halves.
+    // Both lifters' rows of the result panel, labelled 1P and 2P and ranked, over the two
+    // halves.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(result, "dorvanex/events/lifting_battle_result.png", 2, 64));
 

@@ -2,6 +2,7 @@
 // particles start from the same generator state on every run: the split introduction, a rally
 // with the ball's ribbon and the score, the game's end banner, the result and a battle rally.
 #include "tests/support/EventRun.h"
+#include "tests/support/NationPlate.h"
 
 #include "dorvanex/events/arena/common/CColorTrack.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
@@ -61,6 +62,7 @@ TEST(PingPangEvent, GoldenPictures) {
     zqtest::Image roundCall;
     float rallyAlpha = 0.0f;
     EventRun game(single(zqds::pingPangScript(59, 100, 6000, true), 1));
+    int32_t opponent = -1;
     game.onMade([](CGameDirector&) { PP_Ball::resetSampleCounter(); });
     game.pictureWhen(
         [](const CGameDirector& d) {
@@ -81,7 +83,8 @@ TEST(PingPangEvent, GoldenPictures) {
     // Twenty frames into the round call, with its banner up.
     uint32_t callFrames = 0;
     game.pictureWhen(
-        [&callFrames](const CGameDirector& d) {
+        [&callFrames, &opponent](const CGameDirector& d) {
+            opponent = static_cast<const Director&>(d).getOpponentCharacter();
             const bool calling =
                 static_cast<const Director&>(d).getState() == Director::State::ROUND_CALL_WAITING;
             callFrames = calling ? callFrames + 1 : 0;
@@ -107,9 +110,14 @@ TEST(PingPangEvent, GoldenPictures) {
     ASSERT_EQ(game.run(out), "");
     EXPECT_TRUE(zqtest::matchesGolden(intro, "dorvanex/events/tabletennis_intro.png", TOLERANCE,
                                       BAD_PIXELS));
-    // The round call "LOVE ALL" large across the middle, the score "0 0" at the top centre.
+    // The round call "LOVE ALL" large across the middle, the score "0 0" at the top centre, the
+    // play time "00.00" at the top right, the plates USA and the computer's RUS.
     EXPECT_TRUE(zqtest::matchesEventGolden(roundCall, "dorvanex/events/tabletennis_round_call.png",
                                            TOLERANCE, BAD_PIXELS));
+    ASSERT_GE(opponent, 0);
+    EXPECT_TRUE(zqtest::showsNationPlate(roundCall, 16, 360, static_cast<uint32_t>(opponent)));
+    // A return in flight, player 1 see-through in front, "USA" the right way round on its back,
+    // the play time with its point ("16.13").
     EXPECT_TRUE(zqtest::matchesGolden(rally, "dorvanex/events/tabletennis_rally.png", TOLERANCE,
                                       BAD_PIXELS));
     EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/events/tabletennis_result.png", TOLERANCE,
@@ -138,7 +146,7 @@ TEST(PingPangEvent, GoldenPictures) {
     EventOutcome battleOut;
     ASSERT_EQ(both.run(battleOut), "");
     // Both halves of a rally with the ribbon; the score "0 0" at the top centre, off the
-    // plates.
+    // plates; the codes on the players' backs read the right way round.
     EXPECT_TRUE(zqtest::matchesEventGolden(split, "dorvanex/events/tabletennis_battle.png",
                                            TOLERANCE, BAD_PIXELS));
     // The panel's anchor carries the score to the top centre in battle too.
