@@ -6,7 +6,9 @@
 // name checks, an entry and a ranking download. Every run is bounded in requests and time.
 // The servers' threads run on the server cores (--server_cores=, default the first four the
 // process may use) and the clients on the others (--client_cores=, default the rest), so that
-// the clients' own handshakes do not take the server's processor time.
+// the clients' own handshakes do not take the server's processor time. The servers' threads'
+// processor time is read for each run, so that a loaded machine's figures can be judged by
+// requests per second of the servers' processor time as well as on the clock.
 //
 // Ends with one line per figure:
 //   16 clients: pool / serial requests/s     4.31  goal >= 4.00  met
@@ -24,7 +26,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -138,11 +143,47 @@ void runOn(const cpu_set_t& cores) {
     sched_setaffinity(0, sizeof cores, &cores);
 }
 
+// The process's threads now.
+std::vector<pid_t> threadIds() {
+    std::vector<pid_t> out;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        out.push_back(static_cast<pid_t>(std::stol(task.path().filename().string())));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The threads in after and not in before (both sorted).
+std::vector<pid_t> started(const std::vector<pid_t>& before, const std::vector<pid_t>& after) {
+    std::vector<pid_t> out;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(out));
+    return out;
+}
+
+// The processor time of these threads of the process, in seconds: each thread's clock is
+// named by its id as glibc's pthread_getcpuclockid names it (the kernel's per-thread
+// scheduler clock).
+double processorSeconds(const std::vector<pid_t>& threads) {
+    double sum = 0.0;
+    for (const pid_t tid : threads) {
+        const auto clock = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6u);
+        timespec t{};
+        if (clock_gettime(clock, &t) == 0) {
+            sum += static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+        }
+    }
+    return sum;
+}
+
 // One server of each kind, with its own state folder, made once.
 struct Servers {
     fs::path root;
     std::unique_ptr<rankserver::RankServer> serial;
     std::unique_ptr<rankserver::RankServer> pool;
+    // Each server's own threads (workers and writer).
+    std::vector<pid_t> serialThreads;
+    std::vector<pid_t> poolThreads;
     SSL_CTX* client = nullptr;
 
     Servers() {
@@ -154,10 +195,14 @@ struct Servers {
         o.stateDir = (root / "pool").string();
         o.clientCertFile = rankserver::developmentClientCertFile();
         o.workers = POOL_WORKERS;
+        const std::vector<pid_t> before = threadIds();
         pool = std::make_unique<rankserver::RankServer>(o);
+        const std::vector<pid_t> withPool = threadIds();
+        poolThreads = started(before, withPool);
         o.stateDir = (root / "serial").string();
         o.workers = 1;
         serial = std::make_unique<rankserver::RankServer>(o);
+        serialThreads = started(withPool, threadIds());
         runOn(g_clientCores);
         client = SSL_CTX_new(TLS_client_method());
         const fs::path dev = fs::path(rankserver::developmentClientCertFile()).parent_path();
@@ -263,6 +308,10 @@ bool oneRequest(SSL_CTX* const ctx, const uint16_t port, const std::string& requ
 
 struct Figures {
     double requestsPerSecond = 0.0;
+    // Requests per second of the server's processor time, and the share of its cores' time
+    // it had over the run.
+    double requestsPerServerSecond = 0.0;
+    double coreShare = 0.0;
     double p99Ms = 0.0;
     int errors = 0;
 };
@@ -277,6 +326,9 @@ Figures runClients(const Mode mode, const int clients) {
     std::atomic<int> errors{0};
     std::mutex timesMutex;
     std::vector<double> times;
+    const std::vector<pid_t>& serverThreads =
+        mode == Mode::Pool ? servers.poolThreads : servers.serialThreads;
+    const double processorBefore = processorSeconds(serverThreads);
     const Clock::time_point start = Clock::now();
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
@@ -302,8 +354,11 @@ Figures runClients(const Mode mode, const int clients) {
         t.join();
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double processor = processorSeconds(serverThreads) - processorBefore;
     Figures f;
     f.requestsPerSecond = static_cast<double>(times.size()) / seconds;
+    f.requestsPerServerSecond = static_cast<double>(times.size()) / std::max(processor, 1e-9);
+    f.coreShare = processor / (seconds * CPU_COUNT(&g_serverCores));
     std::sort(times.begin(), times.end());
     if (!times.empty()) {
         f.p99Ms = times[std::min(times.size() - 1, times.size() * 99 / 100)];
@@ -322,6 +377,8 @@ void BM_RankServer(benchmark::State& state, const Mode mode) {
     state.counters["req/s"] = f.requestsPerSecond;
     state.counters["p99_ms"] = f.p99Ms;
     state.counters["errors"] = f.errors;
+    state.counters["req/cpu_s"] = f.requestsPerServerSecond;
+    state.counters["core_share"] = f.coreShare;
     g_figures[{mode, clients}] = f;
 }
 
@@ -357,10 +414,12 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
+    std::string load;
+    std::getline(std::ifstream("/proc/loadavg"), load);
     std::printf("zqrankserver, %u workers against 1, TLS clients on 127.0.0.1, %d requests a run; "
-                "server cores %s, client cores %s\n",
+                "server cores %s, client cores %s; load average %s\n",
                 POOL_WORKERS, REQUESTS_PER_RUN, coresText(g_serverCores).c_str(),
-                coresText(g_clientCores).c_str());
+                coresText(g_clientCores).c_str(), load.c_str());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const int clients : {1, 16, 64}) {
@@ -375,6 +434,11 @@ int main(int argc, char** argv) {
                     at.c_str(), serial->second.requestsPerSecond, serial->second.p99Ms,
                     serial->second.errors, pool->second.requestsPerSecond, pool->second.p99Ms,
                     pool->second.errors);
+        std::printf("%s server processor time: serial %.0f req/cpu-s (%.0f %% of its cores), "
+                    "pool %.0f req/cpu-s (%.0f %% of its cores)\n",
+                    at.c_str(), serial->second.requestsPerServerSecond,
+                    100.0 * serial->second.coreShare, pool->second.requestsPerServerSecond,
+                    100.0 * pool->second.coreShare);
         const double ratio =
             pool->second.requestsPerSecond / std::max(serial->second.requestsPerSecond, 1e-9);
         if (clients == 16) {

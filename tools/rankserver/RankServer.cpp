@@ -16,6 +16,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,7 +41,8 @@ constexpr int STOP_POLL_MS = 50;
 
 // One connection as its worker carries it, each step without waiting.
 struct Link {
-    enum class Phase { Handshake, Request, Pause, Answer };
+    // Commit: an entry waiting for the writer to store it.
+    enum class Phase { Handshake, Request, Commit, Pause, Answer };
 
     Link(SSL* const s, const int fd, const Clock::time_point end)
         : ssl(s), socket(fd), deadline(end) {}
@@ -69,6 +71,7 @@ struct Link {
     bool closed = false;
     httpserve::RequestReader reader{MAX_BODY, MAX_HEAD};
     Fault fault;
+    std::shared_ptr<PendingEntry> pending;
     std::string reply;
     size_t sent = 0;
 };
@@ -92,7 +95,7 @@ RankServer::RankServer(const Options& options) : m_impl(std::make_unique<Impl>()
     const unsigned workers = std::max(1u, options.workers);
     std::signal(SIGPIPE, SIG_IGN);
     std::filesystem::create_directories(options.stateDir);
-    setUpTls(*m_impl);
+    setUpTls(*m_impl, workers);
     try {
         openDatabase(*m_impl, workers);
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -109,14 +112,25 @@ RankServer::RankServer(const Options& options) : m_impl(std::make_unique<Impl>()
             throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(options.port));
         }
         m_port = ntohs(a.sin_port);
+        for (unsigned i = 0; i < workers; ++i) {
+            const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+            if (wake < 0) {
+                throw std::runtime_error("cannot make an eventfd");
+            }
+            m_impl->wakeFds.push_back(wake);
+        }
     } catch (...) {
         if (m_listener >= 0) {
             ::close(m_listener);
+        }
+        for (const int wake : m_impl->wakeFds) {
+            ::close(wake);
         }
         closeDatabase(*m_impl);
         freeTls(*m_impl);
         throw;
     }
+    startWriter(*m_impl);
     for (unsigned i = 0; i < workers; ++i) {
         m_workers.emplace_back([this, i] { work(i); });
     }
@@ -126,6 +140,10 @@ RankServer::~RankServer() {
     m_stop = true;
     for (std::thread& w : m_workers) {
         w.join();
+    }
+    stopWriter(*m_impl);
+    for (const int wake : m_impl->wakeFds) {
+        ::close(wake);
     }
     ::close(m_listener);
     closeDatabase(*m_impl);
@@ -156,6 +174,19 @@ void RankServer::work(const unsigned readerIndex) {
     std::vector<pollfd> polls;
     std::vector<Link*> polled;
     const auto deadlineMs = std::chrono::milliseconds(m_impl->options.connectionDeadlineMs);
+    const int wakeFd = m_impl->wakeFds.at(readerIndex);
+
+    // An answer made: cut as the fault asks, then the fault's pause before it goes out.
+    const auto answered = [](Link& link) {
+        if (link.fault.closeAfter >= 0 &&
+            static_cast<uint64_t>(link.fault.closeAfter) < link.reply.size()) {
+            link.reply.resize(static_cast<size_t>(link.fault.closeAfter));
+        }
+        link.phase = Link::Phase::Pause;
+        link.pauseUntil = Clock::now() + std::chrono::milliseconds(link.fault.delayMs);
+        // The server's own pauses do not count against the client.
+        link.deadline += std::chrono::milliseconds(link.fault.delayMs);
+    };
 
     // Carries a connection as far as it goes without waiting.
     const auto step = [&](Link& link) {
@@ -195,15 +226,25 @@ void RankServer::work(const unsigned readerIndex) {
                     const std::lock_guard<std::mutex> hold(m_mutex);
                     m_requests.push_back(seen);
                 }
-                link.reply = answer(seen, link.fault, readerIndex);
-                if (link.fault.closeAfter >= 0 &&
-                    static_cast<uint64_t>(link.fault.closeAfter) < link.reply.size()) {
-                    link.reply.resize(static_cast<size_t>(link.fault.closeAfter));
+                link.reply = answer(seen, link.fault, readerIndex, wakeFd, link.pending);
+                if (link.pending != nullptr) {
+                    // The writer signals wakeFd when the entry is on disk.
+                    link.phase = Link::Phase::Commit;
+                    return;
                 }
-                link.phase = Link::Phase::Pause;
-                link.pauseUntil = Clock::now() + std::chrono::milliseconds(link.fault.delayMs);
-                // The server's own pauses do not count against the client.
-                link.deadline += std::chrono::milliseconds(link.fault.delayMs);
+                answered(link);
+                break;
+            }
+            case Link::Phase::Commit: {
+                {
+                    const std::lock_guard<std::mutex> hold(m_impl->queueMutex);
+                    if (!link.pending->done) {
+                        return;
+                    }
+                }
+                link.reply = framed(link.pending->status, link.pending->body, link.fault);
+                link.pending.reset();
+                answered(link);
                 break;
             }
             case Link::Phase::Pause:
@@ -261,8 +302,9 @@ void RankServer::work(const unsigned readerIndex) {
                 const std::lock_guard<std::mutex> hold(m_mutex);
                 fault = m_fault;
             }
+            const Impl::Tls& tls = m_impl->tls.at(readerIndex);
             SSL* const ssl = SSL_new(
-                static_cast<SSL_CTX*>(fault.refuseClientCert ? m_impl->refusingCtx : m_impl->ctx));
+                static_cast<SSL_CTX*>(fault.refuseClientCert ? tls.refusing : tls.trusting));
             if (ssl == nullptr) {
                 ::close(c);
                 ERR_clear_error();
@@ -286,12 +328,14 @@ void RankServer::work(const unsigned readerIndex) {
         polled.clear();
         polls.push_back({m_listener, POLLIN, 0});
         polled.push_back(nullptr);
+        polls.push_back({wakeFd, POLLIN, 0});
+        polled.push_back(nullptr);
         Clock::time_point wake = now + std::chrono::milliseconds(STOP_POLL_MS);
         for (Link& link : links) {
             wake = std::min(wake, link.deadline);
             if (link.phase == Link::Phase::Pause) {
                 wake = std::min(wake, link.pauseUntil);
-            } else {
+            } else if (link.phase != Link::Phase::Commit) {
                 polls.push_back({link.socket, link.waitFor, 0});
                 polled.push_back(&link);
             }
@@ -303,9 +347,19 @@ void RankServer::work(const unsigned readerIndex) {
         if (n < 0 && errno != EINTR) {
             break;
         }
-        for (size_t i = 1; i < polls.size(); ++i) {
+        for (size_t i = 2; i < polls.size(); ++i) {
             if (polls[i].revents != 0) {
                 step(*polled[i]);
+            }
+        }
+        if (polls[1].revents != 0) {
+            // Entries answered by the writer.
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t r = ::read(wakeFd, &count, sizeof count);
+            for (Link& link : links) {
+                if (link.phase == Link::Phase::Commit) {
+                    step(link);
+                }
             }
         }
         for (Link& link : links) {

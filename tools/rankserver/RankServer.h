@@ -12,7 +12,9 @@
 // workers serves the connections: each worker takes connections from the listening socket and
 // carries all of its own through their handshakes, requests and answers in one poll loop,
 // never waiting on any one of them, so that idle or slow clients hold no worker; each
-// connection ends at a deadline of its own. A request is read strictly (HTTP/1.1 framing) and
+// connection ends at a deadline of its own. Entries are stored by a writer thread of their own,
+// all those waiting in one transaction and one sync, and each is answered once its batch is on
+// disk, so that no worker waits for the disk. A request is read strictly (HTTP/1.1 framing) and
 // its body may not exceed the protocol's largest request. Only TLS 1.2 and later are spoken.
 // Not for use outside 127.0.0.1.
 #pragma once
@@ -86,6 +88,9 @@ struct StoredEntry {
     int32_t country = 0;
 };
 
+// An entry handed to the writer thread (RankServer_internal.h).
+struct PendingEntry;
+
 // The client certificate trusted when none is named: the development one, whose private key
 // is kept in the source tree.
 std::string developmentClientCertFile();
@@ -117,7 +122,8 @@ public:
     static std::vector<uint8_t> compress(const std::vector<uint8_t>& image);
 
     // The answer's status line, headers and body for one request (the faults applied except
-    // the delay and the cut). Exposed for the tests of the protocol without TLS.
+    // the delay and the cut), an entry's once it is on disk. Exposed for the tests of the
+    // protocol without TLS.
     std::string answer(const Request& request);
     // The answer to a request refused by the reader: the status alone.
     static std::string refusal(int status);
@@ -128,7 +134,12 @@ public:
 private:
     // A worker's poll loop; reader: its own database connection for reading.
     void work(unsigned reader);
-    std::string answer(const Request& request, const Fault& fault, unsigned reader);
+    // The answer, or "" with pending set: an entry handed to the writer, which signals wakeFd
+    // (an eventfd; -1: none) when its answer is ready for framed().
+    std::string answer(const Request& request, const Fault& fault, unsigned reader, int wakeFd,
+                       std::shared_ptr<PendingEntry>& pending);
+    // The status line, headers and body, the fault's status, body and length applied.
+    static std::string framed(int status, const std::string& body, const Fault& fault);
 
     std::unique_ptr<Impl> m_impl;
     uint16_t m_port = 0;

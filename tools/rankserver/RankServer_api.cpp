@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace rankserver {
 
@@ -131,6 +132,8 @@ std::string statusText(const int status) {
 struct Reply {
     int status = 200;
     std::string body;
+    // An entry handed to the writer: the answer comes when it is stored.
+    std::shared_ptr<PendingEntry> pending;
 };
 
 } // namespace
@@ -264,60 +267,193 @@ std::vector<uint8_t> RankServer::compress(const std::vector<uint8_t>& image) {
 
 namespace {
 
-// Stores an entry and answers its three positions.
-Reply entryRanking(RankServer::Impl& impl, const uint8_t* const record) {
+// Hands a well-formed entry to the writer thread, which stores it and answers its three
+// positions.
+Reply entryRanking(RankServer::Impl& impl, const uint8_t* const record, const int wakeFd) {
     const uint32_t gameId = ZqByteReader::load<uint32_t>(record + rankproto::ENTRY_GAME_ID);
     if (gameId < 1 || gameId > rankproto::GAMES || !hasNul(record + rankproto::ENTRY_NAME)) {
-        return {400, {}};
+        return {400, {}, nullptr};
     }
-    const std::string name = textField(record + rankproto::ENTRY_NAME);
-    const int32_t score = ZqByteReader::load<int32_t>(record + rankproto::ENTRY_SCORE);
-    const int32_t country = ZqByteReader::load<int32_t>(record + rankproto::ENTRY_COUNTRY);
-    const int64_t now = nowSeconds();
-    const std::lock_guard<std::mutex> hold(impl.dbMutex);
-    Statement insert(impl.db,
-                     "INSERT INTO entries (time, game, name, score, country) VALUES (?,?,?,?,?)");
-    sqlite3_bind_int64(insert.get(), 1, now);
-    sqlite3_bind_int(insert.get(), 2, static_cast<int>(gameId));
-    sqlite3_bind_text(insert.get(), 3, name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(insert.get(), 4, score);
-    sqlite3_bind_int(insert.get(), 5, country);
-    if (sqlite3_step(insert.get()) != SQLITE_DONE) {
-        return {500, {}};
-    }
-    const int64_t id = sqlite3_last_insert_rowid(impl.db);
+    auto entry = std::make_shared<PendingEntry>();
+    entry->time = nowSeconds();
+    entry->gameId = gameId;
+    entry->name = textField(record + rankproto::ENTRY_NAME);
+    entry->score = ZqByteReader::load<int32_t>(record + rankproto::ENTRY_SCORE);
+    entry->country = ZqByteReader::load<int32_t>(record + rankproto::ENTRY_COUNTRY);
+    entry->wakeFd = wakeFd;
     {
-        // Committed: the ranking stream built before it is out of date.
-        const std::lock_guard<std::mutex> image(impl.imageMutex);
-        ++impl.generation;
-        impl.stream.reset();
+        const std::lock_guard<std::mutex> hold(impl.queueMutex);
+        impl.queue.push_back(entry);
     }
-    std::string body(rankproto::ENTRY_REPLY_SIZE, '\0');
-    auto* const out = reinterpret_cast<uint8_t*>(body.data());
-    rankproto::writeText(out, name.c_str());
-    const char* const ahead = rankproto::isAscendingGame(static_cast<int32_t>(gameId))
-                                  ? "SELECT COUNT(*) FROM entries WHERE game = ? AND time >= ? AND "
-                                    "(score < ? OR (score = ? AND id < ?))"
-                                  : "SELECT COUNT(*) FROM entries WHERE game = ? AND time >= ? AND "
-                                    "(score > ? OR (score = ? AND id < ?))";
+    impl.queued.notify_one();
+    return {0, {}, entry};
+}
+
+// The statements the writer runs for each entry of a batch.
+struct EntryStatements {
+    explicit EntryStatements(sqlite3* const db)
+        : insert(db, "INSERT INTO entries (time, game, name, score, country) VALUES (?,?,?,?,?)"),
+          aheadAscending(db, "SELECT COUNT(*) FROM entries WHERE game = ? AND time >= ? AND "
+                             "(score < ? OR (score = ? AND id < ?))"),
+          aheadDescending(db, "SELECT COUNT(*) FROM entries WHERE game = ? AND time >= ? AND "
+                              "(score > ? OR (score = ? AND id < ?))") {}
+    Statement insert;
+    Statement aheadAscending;
+    Statement aheadDescending;
+};
+
+// Inserts one entry inside the batch's transaction and writes its answer: the positions are
+// counted before the next entry goes in, so each sees the entries that arrived before it, as
+// when every entry had its own transaction.
+bool storeEntry(sqlite3* const db, EntryStatements& statements, PendingEntry& entry) {
+    sqlite3_stmt* const insert = statements.insert.get();
+    sqlite3_reset(insert);
+    sqlite3_bind_int64(insert, 1, entry.time);
+    sqlite3_bind_int(insert, 2, static_cast<int>(entry.gameId));
+    sqlite3_bind_text(insert, 3, entry.name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(insert, 4, entry.score);
+    sqlite3_bind_int(insert, 5, entry.country);
+    if (sqlite3_step(insert) != SQLITE_DONE) {
+        sqlite3_reset(insert);
+        return false;
+    }
+    const int64_t id = sqlite3_last_insert_rowid(db);
+    entry.body.assign(rankproto::ENTRY_REPLY_SIZE, '\0');
+    auto* const out = reinterpret_cast<uint8_t*>(entry.body.data());
+    rankproto::writeText(out, entry.name.c_str());
+    sqlite3_stmt* const ahead = rankproto::isAscendingGame(static_cast<int32_t>(entry.gameId))
+                                    ? statements.aheadAscending.get()
+                                    : statements.aheadDescending.get();
     for (uint32_t kind = 0; kind < rankproto::TABLE_KINDS; ++kind) {
-        Statement s(impl.db, ahead);
-        sqlite3_bind_int(s.get(), 1, static_cast<int>(gameId));
-        sqlite3_bind_int64(s.get(), 2, periodStart(kind, now));
-        sqlite3_bind_int(s.get(), 3, score);
-        sqlite3_bind_int(s.get(), 4, score);
-        sqlite3_bind_int64(s.get(), 5, id);
-        const int64_t count = sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0)
-                                                                  : rankproto::TABLE_ROWS;
+        sqlite3_reset(ahead);
+        sqlite3_bind_int(ahead, 1, static_cast<int>(entry.gameId));
+        sqlite3_bind_int64(ahead, 2, periodStart(kind, entry.time));
+        sqlite3_bind_int(ahead, 3, entry.score);
+        sqlite3_bind_int(ahead, 4, entry.score);
+        sqlite3_bind_int64(ahead, 5, id);
+        const int64_t count = sqlite3_step(ahead) == SQLITE_ROW ? sqlite3_column_int64(ahead, 0)
+                                                                : rankproto::TABLE_ROWS;
         const int32_t position = count < rankproto::TABLE_ROWS ? static_cast<int32_t>(count) : -1;
         ZqByteWriter::store<int32_t>(out + rankproto::TEXT_SIZE + kind * 4, position);
     }
-    return {200, body};
+    sqlite3_reset(ahead);
+    return true;
 }
+
+// Stores a batch in one transaction (one sync) and sets each entry's status: 200 once the
+// commit is on disk, 500 for an entry that could not be stored or a batch that could not be
+// committed. Returns whether anything was stored.
+bool storeBatch(RankServer::Impl& impl, const std::vector<std::shared_ptr<PendingEntry>>& batch) {
+    const std::lock_guard<std::mutex> hold(impl.dbMutex);
+    sqlite3* const db = impl.db;
+    for (const auto& entry : batch) {
+        entry->status = 500;
+        entry->body.clear();
+    }
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return false;
+    }
+    bool stored = false;
+    try {
+        EntryStatements statements(db);
+        for (const auto& entry : batch) {
+            // A savepoint each, so that one entry's failure leaves the others of the batch.
+            exec(db, "SAVEPOINT entry");
+            if (storeEntry(db, statements, *entry)) {
+                exec(db, "RELEASE entry");
+                entry->status = 200;
+                stored = true;
+                continue;
+            }
+            entry->body.clear();
+            if (sqlite3_get_autocommit(db) != 0) {
+                // The failure ended the whole transaction: nothing of the batch is kept.
+                stored = false;
+                break;
+            }
+            exec(db, "ROLLBACK TO entry");
+            exec(db, "RELEASE entry");
+        }
+    } catch (const std::runtime_error&) {
+        stored = false;
+    }
+    if (sqlite3_get_autocommit(db) == 0 &&
+        (!stored || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        stored = false;
+    }
+    if (!stored) {
+        for (const auto& entry : batch) {
+            entry->status = 500;
+            entry->body.clear();
+        }
+    }
+    return stored;
+}
+
+// The writer thread: takes every entry waiting, stores them together, then answers them.
+void runWriter(RankServer::Impl& impl) {
+    std::vector<std::shared_ptr<PendingEntry>> batch;
+    std::vector<int> wake;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(impl.queueMutex);
+            impl.queued.wait(hold, [&] { return impl.stopWriter || !impl.queue.empty(); });
+            if (impl.queue.empty()) {
+                return;
+            }
+            batch.swap(impl.queue);
+        }
+        if (storeBatch(impl, batch)) {
+            // Committed: the ranking stream built before it is out of date.
+            const std::lock_guard<std::mutex> image(impl.imageMutex);
+            ++impl.generation;
+            impl.stream.reset();
+        }
+        wake.clear();
+        {
+            const std::lock_guard<std::mutex> hold(impl.queueMutex);
+            for (const auto& entry : batch) {
+                entry->done = true;
+                if (entry->wakeFd >= 0) {
+                    wake.push_back(entry->wakeFd);
+                }
+            }
+        }
+        impl.committed.notify_all();
+        std::sort(wake.begin(), wake.end());
+        wake.erase(std::unique(wake.begin(), wake.end()), wake.end());
+        for (const int fd : wake) {
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+        }
+        batch.clear();
+    }
+}
+
+} // namespace
+
+void startWriter(RankServer::Impl& impl) {
+    impl.writer = std::thread([&impl] { runWriter(impl); });
+}
+
+void stopWriter(RankServer::Impl& impl) {
+    if (!impl.writer.joinable()) {
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> hold(impl.queueMutex);
+        impl.stopWriter = true;
+    }
+    impl.queued.notify_all();
+    impl.writer.join();
+}
+
+namespace {
 
 Reply tabooCheck(const RankServer::Impl& impl, const uint8_t* const record) {
     if (!hasNul(record + rankproto::TABOO_NAME)) {
-        return {400, {}};
+        return {400, {}, nullptr};
     }
     const std::string name = withoutBlanks(textField(record + rankproto::TABOO_NAME));
     bool refused = isNameAllowed(name.c_str()) == 0;
@@ -327,7 +463,7 @@ Reply tabooCheck(const RankServer::Impl& impl, const uint8_t* const record) {
     }
     std::string body(rankproto::TABOO_REPLY_SIZE, '\0');
     ZqByteWriter::store<uint32_t>(reinterpret_cast<uint8_t*>(body.data()), refused ? 0u : 1u);
-    return {200, body};
+    return {200, body, nullptr};
 }
 
 // The compressed ranking stream of the entries as they stand, built once for all the downloads
@@ -375,10 +511,18 @@ std::string RankServer::answer(const Request& request) {
         const std::lock_guard<std::mutex> hold(m_mutex);
         fault = m_fault;
     }
-    return answer(request, fault, WRITER);
+    std::shared_ptr<PendingEntry> pending;
+    std::string text = answer(request, fault, WRITER, -1, pending);
+    if (pending == nullptr) {
+        return text;
+    }
+    std::unique_lock<std::mutex> hold(m_impl->queueMutex);
+    m_impl->committed.wait(hold, [&] { return pending->done; });
+    return framed(pending->status, pending->body, fault);
 }
 
-std::string RankServer::answer(const Request& request, const Fault& fault, const unsigned reader) {
+std::string RankServer::answer(const Request& request, const Fault& fault, const unsigned reader,
+                               const int wakeFd, std::shared_ptr<PendingEntry>& pending) {
     Reply reply;
     const std::string path = request.target.substr(0, request.target.find('?'));
     if (path == rankproto::CHECK_PATH) {
@@ -398,7 +542,11 @@ std::string RankServer::answer(const Request& request, const Fault& fault, const
         if (!headerOk) {
             reply.status = 400;
         } else if (command == rankproto::COMMAND_ENTRY && size == rankproto::ENTRY_SIZE) {
-            reply = entryRanking(*m_impl, body);
+            reply = entryRanking(*m_impl, body, wakeFd);
+            if (reply.pending != nullptr) {
+                pending = std::move(reply.pending);
+                return {};
+            }
         } else if (command == rankproto::COMMAND_TABOO && size == rankproto::TABOO_SIZE) {
             reply = tabooCheck(*m_impl, body);
         } else if (command == rankproto::COMMAND_GET && size == rankproto::GET_SIZE) {
@@ -420,20 +568,20 @@ std::string RankServer::answer(const Request& request, const Fault& fault, const
             reply.status = 400;
         }
     }
-    if (fault.status != 0) {
-        reply.status = fault.status;
-    }
-    if (fault.replaceBody) {
-        reply.body = fault.body;
-    }
-    std::string text = "HTTP/1.1 " + statusText(reply.status) + "\r\nConnection: close\r\n";
+    return framed(reply.status, reply.body, fault);
+}
+
+std::string RankServer::framed(const int status, const std::string& body, const Fault& fault) {
+    const std::string& sent = fault.replaceBody ? fault.body : body;
+    std::string text = "HTTP/1.1 " + statusText(fault.status != 0 ? fault.status : status) +
+                       "\r\nConnection: close\r\n";
     if (fault.length == Fault::Length::Right) {
-        text += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+        text += "Content-Length: " + std::to_string(sent.size()) + "\r\n";
     } else if (fault.length == Fault::Length::Value) {
         text += "Content-Length: " + std::to_string(fault.lengthValue) + "\r\n";
     }
     text += "Content-Type: application/octet-stream\r\n\r\n";
-    return text + reply.body;
+    return text + sent;
 }
 
 } // namespace rankserver

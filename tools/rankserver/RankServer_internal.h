@@ -3,21 +3,46 @@
 
 #include "tools/rankserver/RankServer.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
 
 namespace rankserver {
 
+// An entry waiting for the writer, and its answer once its batch is on disk.
+struct PendingEntry {
+    int64_t time = 0;
+    uint32_t gameId = 0;
+    std::string name;
+    int32_t score = 0;
+    int32_t country = 0;
+    // The worker to wake when it is done (its eventfd), or -1: the caller waits on committed.
+    int wakeFd = -1;
+    // Set under queueMutex once the batch is on disk (or failed); status and body are the
+    // answer's, written by the writer before.
+    bool done = false;
+    int status = 0;
+    std::string body;
+};
+
 struct RankServer::Impl {
     Options options;
-    // Contexts: one trusting the client certificate, one trusting none.
-    void* ctx = nullptr;
-    void* refusingCtx = nullptr;
+    // Each worker's TLS contexts (SSL_CTX), one trusting the client certificate, one trusting
+    // none, in a library context (OSSL_LIB_CTX) of the worker's own: OpenSSL 3 fetches each
+    // handshake's algorithms under its library context's locks, which shared would make the
+    // workers wait on each other.
+    struct Tls {
+        void* library = nullptr;
+        void* trusting = nullptr;
+        void* refusing = nullptr;
+    };
+    std::vector<Tls> tls;
     std::string caFile;
     // The client certificates trusted, encoded (DER), each exactly as it stands.
     std::vector<std::string> trustedClients;
@@ -27,6 +52,17 @@ struct RankServer::Impl {
     // One reading connection a worker: in WAL mode readers neither wait for the writer nor
     // for each other.
     std::vector<sqlite3*> readers;
+    // The entries waiting for the writer thread, which stores all of them in one transaction
+    // (one sync) and then answers each; committed is signalled after every batch.
+    std::mutex queueMutex;
+    std::condition_variable queued;
+    std::condition_variable committed;
+    std::vector<std::shared_ptr<PendingEntry>> queue;
+    bool stopWriter = false;
+    std::thread writer;
+    // Each worker's eventfd, signalled when one of its entries is answered; closed only after
+    // the writer has stopped.
+    std::vector<int> wakeFds;
     // The last ranking stream built, for the entries up to generation and the second it was
     // built in (the week's table moves with the clock); a new entry ends it.
     std::mutex imageMutex;
@@ -36,11 +72,15 @@ struct RankServer::Impl {
     int64_t streamSecond = 0;
 };
 
-// Sets up the TLS contexts from the state folder (making the certificates on first start).
-void setUpTls(RankServer::Impl& impl);
+// Sets up the workers' TLS contexts from the state folder (making the certificates on first
+// start).
+void setUpTls(RankServer::Impl& impl, unsigned workers);
 void freeTls(RankServer::Impl& impl);
 // Opens (or makes) the database, with a reading connection for each of the workers.
 void openDatabase(RankServer::Impl& impl, unsigned readers);
 void closeDatabase(RankServer::Impl& impl);
+// Starts and stops the writer thread (stopping stores what is queued first).
+void startWriter(RankServer::Impl& impl);
+void stopWriter(RankServer::Impl& impl);
 
 } // namespace rankserver

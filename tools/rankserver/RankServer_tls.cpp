@@ -8,6 +8,7 @@
 #include "tools/httpserve/PemCert.h"
 
 #include <openssl/bio.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -120,8 +121,9 @@ int verifyExactly(X509_STORE_CTX* const store, void* const arg) {
     return 0;
 }
 
-SSL_CTX* makeContext(const fs::path& dir, std::vector<std::string>* const trusted) {
-    SSL_CTX* const ctx = SSL_CTX_new(TLS_server_method());
+SSL_CTX* makeContext(OSSL_LIB_CTX* const library, const fs::path& dir,
+                     std::vector<std::string>* const trusted) {
+    SSL_CTX* const ctx = SSL_CTX_new_ex(library, nullptr, TLS_server_method());
     if (ctx == nullptr ||
         SSL_CTX_use_certificate_file(ctx, (dir / "server.pem").c_str(), SSL_FILETYPE_PEM) != 1 ||
         SSL_CTX_use_PrivateKey_file(ctx, (dir / "server-key.pem").c_str(), SSL_FILETYPE_PEM) != 1) {
@@ -138,7 +140,7 @@ SSL_CTX* makeContext(const fs::path& dir, std::vector<std::string>* const truste
 
 } // namespace
 
-void setUpTls(RankServer::Impl& impl) {
+void setUpTls(RankServer::Impl& impl, const unsigned workers) {
     const fs::path dir = impl.options.stateDir;
     if (!fs::exists(dir / "ca.pem") || !fs::exists(dir / "server.pem") ||
         !fs::exists(dir / "server-key.pem")) {
@@ -153,8 +155,16 @@ void setUpTls(RankServer::Impl& impl) {
         throw std::runtime_error("cannot read the client certificate " + clientFile);
     }
     try {
-        impl.ctx = makeContext(dir, &impl.trustedClients);
-        impl.refusingCtx = makeContext(dir, nullptr);
+        for (unsigned i = 0; i < workers; ++i) {
+            RankServer::Impl::Tls& tls = impl.tls.emplace_back();
+            auto* const library = OSSL_LIB_CTX_new();
+            tls.library = library;
+            if (library == nullptr) {
+                throw std::runtime_error("cannot make a TLS library context");
+            }
+            tls.trusting = makeContext(library, dir, &impl.trustedClients);
+            tls.refusing = makeContext(library, dir, nullptr);
+        }
     } catch (...) {
         freeTls(impl);
         throw;
@@ -167,10 +177,12 @@ std::string developmentClientCertFile() {
 }
 
 void freeTls(RankServer::Impl& impl) {
-    SSL_CTX_free(static_cast<SSL_CTX*>(impl.ctx));
-    SSL_CTX_free(static_cast<SSL_CTX*>(impl.refusingCtx));
-    impl.ctx = nullptr;
-    impl.refusingCtx = nullptr;
+    for (const RankServer::Impl::Tls& tls : impl.tls) {
+        SSL_CTX_free(static_cast<SSL_CTX*>(tls.trusting));
+        SSL_CTX_free(static_cast<SSL_CTX*>(tls.refusing));
+        OSSL_LIB_CTX_free(static_cast<OSSL_LIB_CTX*>(tls.library));
+    }
+    impl.tls.clear();
 }
 
 } // namespace rankserver

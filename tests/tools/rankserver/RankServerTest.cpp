@@ -8,6 +8,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -222,6 +223,61 @@ TEST(RankServer, BadFramingIsAnsweredAtOnce) {
         const Clock::time_point asked = Clock::now();
         EXPECT_EQ(statusOf(client.exchange(r.bytes)), r.status) << "line " << r.line;
         EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(1000)) << "line " << r.line;
+    }
+}
+
+// Entries sent at once are stored together, and each is answered on its own connection once
+// stored, with the positions the entries that arrived before it give (ties to the earlier), as
+// when they are stored one by one. Games 1 (ascending) and 3 (descending), scores with ties.
+TEST(RankServer, EntriesSentTogetherAreAnsweredInArrivalOrder) {
+    const auto server = startServer("together");
+    const Client client(*server);
+    constexpr int ENTRIES = 24;
+    const auto gameOf = [](const int i) { return i % 2 == 0 ? 1 : 3; };
+    const auto scoreOf = [](const int i) { return (i * 7 % 5) * 100; };
+    std::vector<std::string> answers(ENTRIES);
+    std::vector<std::thread> senders;
+    for (int i = 0; i < ENTRIES; ++i) {
+        senders.emplace_back([&, i] {
+            std::string body(rankproto::ENTRY_SIZE, '\0');
+            auto* const b = reinterpret_cast<uint8_t*>(body.data());
+            rankproto::writeHeader(b, rankproto::COMMAND_ENTRY);
+            ZqByteWriter::store<uint32_t>(b + rankproto::ENTRY_GAME_ID, gameOf(i));
+            rankproto::writeText(b + rankproto::ENTRY_NAME, ("E" + std::to_string(i)).c_str());
+            ZqByteWriter::store<int32_t>(b + rankproto::ENTRY_SCORE, scoreOf(i));
+            ZqByteWriter::store<int32_t>(b + rankproto::ENTRY_COUNTRY, 1 + i % 3);
+            answers[i] = client.exchange(post("Content-Length: 64\r\n", body));
+        });
+    }
+    for (std::thread& t : senders) {
+        t.join();
+    }
+    const std::vector<rankserver::StoredEntry> stored = server->entries();
+    ASSERT_EQ(stored.size(), static_cast<size_t>(ENTRIES));
+    for (int i = 0; i < ENTRIES; ++i) {
+        const std::string& a = answers[i];
+        ASSERT_EQ(statusOf(a), "HTTP/1.1 200 OK") << i;
+        ASSERT_GE(a.size(), rankproto::ENTRY_REPLY_SIZE);
+        const auto* const reply =
+            reinterpret_cast<const uint8_t*>(a.data() + a.size() - rankproto::ENTRY_REPLY_SIZE);
+        const std::string name = "E" + std::to_string(i);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply)), name);
+        const auto at =
+            std::find_if(stored.begin(), stored.end(),
+                         [&](const rankserver::StoredEntry& e) { return e.name == name; });
+        ASSERT_NE(at, stored.end()) << name;
+        EXPECT_EQ(at->gameId, static_cast<uint32_t>(gameOf(i)));
+        EXPECT_EQ(at->score100, scoreOf(i));
+        EXPECT_EQ(at->country, 1 + i % 3);
+        const bool ascending = rankproto::isAscendingGame(gameOf(i));
+        const auto ahead = std::count_if(stored.begin(), at, [&](const rankserver::StoredEntry& e) {
+            return e.gameId == at->gameId &&
+                   (ascending ? e.score100 <= at->score100 : e.score100 >= at->score100);
+        });
+        for (uint32_t kind = 0; kind < rankproto::TABLE_KINDS; ++kind) {
+            EXPECT_EQ(ZqByteReader::load<int32_t>(reply + rankproto::TEXT_SIZE + kind * 4), ahead)
+                << name << " kind " << kind;
+        }
     }
 }
 
