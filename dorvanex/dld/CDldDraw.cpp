@@ -3,6 +3,7 @@
 #include "dorvanex/dld/CDldFile.h"
 #include "zq/zq.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -10,6 +11,11 @@ namespace {
 CDldQuadSlot g_slots[CDldQueues::NR_QUEUES][CDldQueues::NR_SLOTS];
 uint32_t g_counts[CDldQueues::NR_QUEUES] = {};
 uint32_t g_priority = CDldQueues::IDLE_PRIORITY;
+CDldDrawObserver g_observer = nullptr;
+void* g_observerUser = nullptr;
+bool g_drawNothing = false;
+const void* g_source = nullptr;
+int32_t g_owner = -1;
 
 uint32_t channel(const float f) {
     const long v = std::lround(f * 255.0f);
@@ -57,10 +63,39 @@ uint32_t clipEdge(const CDldClipStack::Edge& e, const CDldVertex* in, const uint
     return m;
 }
 
+void observe(const ZqGlTexture* const texture, const CDldVertex* const points, const uint32_t n) {
+    CDldDrawnPolygon p;
+    p.texture = texture;
+    p.left = p.right = points[0].x;
+    p.top = p.bottom = points[0].y;
+    p.u0 = p.u1 = points[0].u;
+    p.v0 = p.v1 = points[0].v;
+    for (uint32_t i = 1; i < n; ++i) {
+        p.left = std::min(p.left, points[i].x);
+        p.right = std::max(p.right, points[i].x);
+        p.top = std::min(p.top, points[i].y);
+        p.bottom = std::max(p.bottom, points[i].y);
+        p.u0 = std::min(p.u0, points[i].u);
+        p.u1 = std::max(p.u1, points[i].u);
+        p.v0 = std::min(p.v0, points[i].v);
+        p.v1 = std::max(p.v1, points[i].v);
+    }
+    p.alpha = static_cast<float>(points[0].color >> 24) / 255.0f;
+    p.source = g_source;
+    p.owner = g_owner;
+    g_observer(p, g_observerUser);
+}
+
 void drawPolygon(const ZqGlTexture* const texture, const CDldRenderInfo& info,
                  const CDldVertex* const points, const uint32_t n) {
     if (n < 3) {
         return;
+    }
+    if (g_observer != nullptr) {
+        observe(texture, points, n);
+        if (g_drawNothing) {
+            return;
+        }
     }
     if (info.getPath() == CDldRenderInfo::PATH_IMMEDIATE) {
         CDldVertex triangles[3 * (CDldQueues::MAX_POINTS - 2)];
@@ -94,6 +129,25 @@ void drawCorners(const ZqGlTexture* const texture, const CDldRect& rect, const f
 }
 
 } // namespace
+
+void dldSetDrawObserver(const CDldDrawObserver observer, void* const user, const bool drawNothing) {
+    g_observer = observer;
+    g_observerUser = user;
+    g_drawNothing = observer != nullptr && drawNothing;
+}
+
+void dldSetDrawSource(const void* const source, const int32_t owner) {
+    g_source = source;
+    g_owner = owner;
+}
+
+const void* dldGetDrawSource() {
+    return g_source;
+}
+
+int32_t dldGetDrawOwner() {
+    return g_owner;
+}
 
 namespace CDldQueues {
 

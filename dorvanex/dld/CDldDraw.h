@@ -72,6 +72,26 @@ void dldDrawCellById(const CDldFile& file, uint32_t cell, const CDldRenderInfo& 
 // The default cell callback: draws the cell; user is the CDldFile.
 void dldDefaultCellCallback(const CDldCellInfo& info, void* user);
 
+// What a layout draws, for checks that look at every frame without a device: each polygon's
+// texture, its screen bounds and texture bounds, its alpha, the layer drawing it (null outside
+// a layer) and that layer's owner (-1: shared, else the player whose view shows it).
+struct CDldDrawnPolygon {
+    const ZqGlTexture* texture = nullptr;
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
+    float alpha = 0.0f;
+    const void* source = nullptr;
+    int32_t owner = -1;
+};
+using CDldDrawObserver = void (*)(const CDldDrawnPolygon& polygon, void* user);
+// Every polygon drawn from now on goes to the observer (null: none); with drawNothing set,
+// nothing is queued or drawn meanwhile.
+void dldSetDrawObserver(CDldDrawObserver observer, void* user, bool drawNothing);
+// The layer drawing now and its owner (CDldLayer::draw sets them around its cells).
+void dldSetDrawSource(const void* source, int32_t owner);
+const void* dldGetDrawSource();
+int32_t dldGetDrawOwner();
+
 // Draws triangles at once with the layout states (CDldTask.cpp).
 void dldDrawImmediate(const ZqGlTexture* texture, uint32_t blend, uint32_t filter,
                       const CDldVertex* vertices, uint32_t count);

@@ -187,8 +187,12 @@ void CDldLayer::draw() {
     }
     const CDldCellCallback callback = m_callback != nullptr ? m_callback : dldDefaultCellCallback;
     void* const data = m_callback != nullptr ? m_callbackData : m_pFile;
+    const void* const savedSource = dldGetDrawSource();
+    const int32_t savedOwner = dldGetDrawOwner();
+    dldSetDrawSource(this, m_owner);
     m_pFile->getTables().evaluate(m_index, m_timer.getTime(), m_transform.getMatrix(), m_renderInfo,
                                   clip, callback, data);
+    dldSetDrawSource(savedSource, savedOwner);
     if (m_priority != -1) {
         dldSetCurrentPriority(saved);
     }
@@ -216,4 +220,5 @@ void CDldLayer::clear() {
     m_endMode = 0;
     m_state = STATE_IDLE;
     m_priority = -1;
+    m_owner = -1;
 }

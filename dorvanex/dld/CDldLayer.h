@@ -56,6 +56,9 @@ public:
     // A null function restores the default callback (draw the cell).
     void setUserCallback(CDldCellCallback function, void* data);
     void setPriority(int32_t priority) { m_priority = priority; }
+    // The player whose view shows the layer (-1, the default: both, or the whole screen).
+    void setOwner(int32_t owner) { m_owner = owner; }
+    int32_t getOwner() const { return m_owner; }
 
     void update(float dt);
     void draw();
@@ -85,4 +88,5 @@ private:
     uint32_t m_endMode = 0;
     uint32_t m_state = STATE_IDLE;
     int32_t m_priority = -1;
+    int32_t m_owner = -1;
 };

@@ -173,6 +173,15 @@ bool CEventHud::create(CDldFile* layout) {
         }
         pl.ticketRow = addLayer(LAYER_TICKET_ROW, DEPTH_ROW, &ticketRowCallback, &pl.context);
         pl.ticketIcon = addLayer(LAYER_TICKET_ICON, DEPTH_ICON[p], nullptr, nullptr);
+        // In a battle each player's layers belong to that player's half of the screen.
+        if (m_battle) {
+            for (CDldLayer* const l :
+                 {pl.panel, pl.gauge, pl.follower, pl.marker, pl.ticketRow, pl.ticketIcon}) {
+                if (l != nullptr) {
+                    l->setOwner(static_cast<int32_t>(p));
+                }
+            }
+        }
         CDldElement* const moving = m_pList->addCell(m_pFile, CELL_MOVING_TICKET, DEPTH_MOVING);
         pl.movingTicket = moving != nullptr ? moving->getFrame() : nullptr;
         CDldCell slot;

@@ -106,6 +106,9 @@ public:
     bool isFinished() const { return m_finished; }
     void setFinished(const bool finished) { m_finished = finished; }
     bool isSplitScreen() const { return m_splitScreen; }
+    // The event's heads-up drawing alone (what render does after the views): checks of every
+    // frame watch the layouts it draws without drawing the scene.
+    void drawHeadsUp() { onRender(0.0f); }
     void setSplitScreen(const bool on) { m_splitScreen = on; }
     bool isPaused() const { return m_paused; }
     void setPaused(const bool paused) { m_paused = paused; }

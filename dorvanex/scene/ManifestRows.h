@@ -60,6 +60,7 @@ constexpr uint32_t TEX_WALL = 174;
 constexpr uint32_t TEX_LANE_NUMBERS = 177;
 constexpr uint32_t CROWD = 193; // its two flip textures follow
 constexpr uint32_t BIG_SCREEN = 343;
+constexpr uint32_t TEX_SCREEN_FACE = 344;
 constexpr uint32_t TEX_SCREEN_FRAME = 345;
 constexpr uint32_t FLAGS = 346; // its four frames follow
 constexpr uint32_t BLOCKS = 1210;
@@ -207,6 +208,7 @@ constexpr uint32_t COMMON_TEXTURES = 20;
 constexpr uint32_t CAMERA_100M = 30;
 constexpr uint32_t CAMERA_POLE_VAULT = 66;
 constexpr uint32_t CAMERA_LONG_JUMP = 67;
+constexpr uint32_t CAMERA_JAVELIN = 71;
 constexpr uint32_t COMMON_SOUNDS = 74;
 
 } // namespace manifest_archive

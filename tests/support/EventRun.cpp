@@ -18,6 +18,7 @@
 #include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/PmEngine.h"
 #include "zq/file/ZqFile_test.h"
 #include "zq/math/ZqMt19937Ar.h"
@@ -76,6 +77,20 @@ struct Active {
 };
 
 Active* g_active = nullptr;
+
+// The cameras' part of a render: the main camera, and the sub camera of a split screen.
+void followCameras(const CGameDirector& director, const float dt) {
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    if (cameras == nullptr) {
+        return;
+    }
+    if (director.getCamera() >= 0) {
+        cameras->updateCamera(dt);
+    }
+    if (director.isSplitScreen()) {
+        cameras->updateSubCamera(dt);
+    }
+}
 
 bool buildImage(const EventSetup& setup, const uint32_t player, std::vector<uint8_t>& image,
                 std::string& error) {
@@ -411,6 +426,12 @@ EventRun& EventRun::pictureWhen(Predicate predicate, Image& out) {
     return *this;
 }
 
+EventRun& EventRun::picturesEvery(const uint32_t period, PictureSink sink) {
+    m_picturePeriod = period;
+    m_pictureSink = std::move(sink);
+    return *this;
+}
+
 std::string EventRun::run(EventOutcome& out) {
     GameRun::Options gameOptions;
     gameOptions.maxFrames = m_options.maxFrames;
@@ -430,6 +451,10 @@ std::string EventRun::run(EventOutcome& out) {
     CSequenceManager::getInstance()->setFactory(&eventRunFactory);
 
     std::vector<bool> pictured(m_pictures.size(), false);
+    // The frame last drawn (its render moved the cameras), and the periodic picture in flight.
+    uint32_t drawnFrame = ~0u;
+    Image periodic;
+    uint32_t periodicFrame = ~0u;
     std::mt19937 jitter(std::random_device{}());
     // With jitter the file worker is slowed as well; the fixed-step frames wait for it.
     struct WorkerDelay {
@@ -465,6 +490,15 @@ std::string EventRun::run(EventOutcome& out) {
             }
             CGameDirector& director = *active.director;
             const uint32_t frame = game.frames() - active.madeFrame;
+            if (periodicFrame != ~0u) {
+                m_pictureSink(periodicFrame, periodic);
+                periodicFrame = ~0u;
+            }
+            // What the previous frame's render would have done to the cameras, unless it drew.
+            if (m_options.followCameras && game.frames() != drawnFrame + 1 &&
+                director.getPhase() == CSequence::PHASE_RUN) {
+                followCameras(director, static_cast<float>(m_options.stepMs));
+            }
             if (director.getPhase() != active.lastPhase) {
                 active.lastPhase = director.getPhase();
                 out.set("phase." + std::to_string(active.lastPhase), int64_t{frame});
@@ -480,7 +514,14 @@ std::string EventRun::run(EventOutcome& out) {
                 if (!pictured[i] && m_pictures[i].first(director)) {
                     pictured[i] = true;
                     game.picture(game.frames(), *m_pictures[i].second);
+                    drawnFrame = game.frames();
                 }
+            }
+            if (m_picturePeriod > 0 && frame % m_picturePeriod == 0 &&
+                director.getPhase() == CSequence::PHASE_RUN && drawnFrame != game.frames()) {
+                game.picture(game.frames(), periodic);
+                drawnFrame = game.frames();
+                periodicFrame = frame;
             }
             // Demo play never hands over by itself: once update has answered true for a frame,
             // the harness ends the director as the attract chapter does.

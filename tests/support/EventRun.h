@@ -82,6 +82,9 @@ public:
         // The fixed frame step in milliseconds (the recordings' frames are replayed one a
         // step).
         uint32_t stepMs = 16;
+        // The cameras move on in every frame as drawing moves them, also in the frames that
+        // are not drawn (with drawing off they stand still between pictures).
+        bool followCameras = false;
     };
     // Reads what is particular to an event into the outcome (the director is the running one).
     using Reader = std::function<void(const CGameDirector& director, EventOutcome& out)>;
@@ -97,6 +100,10 @@ public:
     EventRun& onMade(Hook hook);
     // A picture of the presented frame once the predicate first holds (drawn for that frame).
     EventRun& pictureWhen(Predicate predicate, Image& out);
+    // A picture of the presented frame every `period` frames of the running director, each
+    // handed to the sink with the director's frame (from its making).
+    using PictureSink = std::function<void(uint32_t frame, const Image& picture)>;
+    EventRun& picturesEvery(uint32_t period, PictureSink sink);
 
     // "" when the run reached an end, else what stopped it.
     std::string run(EventOutcome& out);
@@ -107,6 +114,8 @@ private:
     std::vector<Reader> m_readers;
     std::vector<Hook> m_hooks;
     std::vector<std::pair<Predicate, Image*>> m_pictures;
+    uint32_t m_picturePeriod = 0;
+    PictureSink m_pictureSink;
 };
 
 // Compares the outcome with tests/data/dorvanex/events/<name>.txt (numbers within 1e-4), or

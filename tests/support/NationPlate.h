@@ -11,6 +11,10 @@
 
 namespace zqtest {
 
+// Where the event panels put the plates on the 1024 x 768 screen: player 1's at the top left,
+// the rival's (player 2 or the computer opponent) mirrored at the top right.
+constexpr int32_t PLAYER_PLATE_X = 16, RIVAL_PLATE_X = 1024 - 16 - 64, PLATE_Y = 16;
+
 // The share (0 to 1) of the plate's inside, the 64 x 40 plate with its top left at (x, y),
 // in the ground colour of the character's nation.
 inline double nationPlateShare(const Image& image, const int32_t x, const int32_t y,

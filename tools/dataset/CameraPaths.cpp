@@ -1,9 +1,11 @@
 #include "tools/dataset/CameraPaths.h"
 
+#include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
 #include "tools/anim/ZqAnimWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -52,16 +54,17 @@ struct Stage {
     Vec centre;
 };
 constexpr Stage STAGES[] = {
-    {30, {-850.0f, 100.0f, 3870.0f}},   // 100 m: the middle of the course
-    {65, {-850.0f, 100.0f, 3870.0f}},   // 110 m hurdles: the same straight
-    {66, {300.0f, 150.0f, 0.0f}},       // pole vault: between runway and bar
-    {67, {-2100.0f, 50.0f, -4500.0f}},  // long jump: the pit
-    {68, {0.0f, 120.0f, 0.0f}},         // fencing: the piste
-    {69, {0.0f, 130.0f, 0.0f}},         // boxing: the ring
-    {70, {0.0f, 90.0f, 0.0f}},          // table tennis: the table
-    {71, {-5600.25f, 130.0f, -100.0f}}, // javelin: the runway before the throwing line
-    {72, {0.0f, 110.0f, 0.0f}},         // weight lifting: the platform
-    {73, {0.0f, 150.0f, 0.0f}},         // clay shooting: the stand
+    {30, {-850.0f, 100.0f, 3870.0f}},  // 100 m: the middle of the course
+    {65, {-850.0f, 100.0f, 3870.0f}},  // 110 m hurdles: the same straight
+    {66, {300.0f, 150.0f, 0.0f}},      // pole vault: between runway and bar
+    {67, {-2100.0f, 50.0f, -4500.0f}}, // long jump: the pit
+    {68, {0.0f, 120.0f, 0.0f}},        // fencing: the piste
+    {69, {0.0f, 130.0f, 0.0f}},        // boxing: the ring
+    {70, {0.0f, 90.0f, 0.0f}},         // table tennis: the table
+    {manifest_archive::CAMERA_JAVELIN,
+     {-5600.25f, 130.0f, -100.0f}}, // javelin: the runway before the throwing line
+    {72, {0.0f, 110.0f, 0.0f}},     // weight lifting: the platform
+    {73, {0.0f, 150.0f, 0.0f}},     // clay shooting: the stand
 };
 
 // The course of the 100 m.
@@ -91,6 +94,8 @@ struct Shot {
     Vec (*target)(float t, const Vec& centre, float seed) = nullptr;
     Vec centre{0.0f, 0.0f, 0.0f};
     float seed = 0.0f;
+    // Frames between keys: a path that jumps with its athlete keys every frame.
+    uint16_t keyStep = KEY_STEP;
 };
 
 // The camera's placement (rows side, up, back) as a quaternion in the framework's
@@ -134,7 +139,7 @@ std::vector<uint8_t> write(const Shot& shot) {
     a.loopMode = shot.loop;
     a.fps = 60;
     const auto last = static_cast<uint16_t>(shot.frames - 1);
-    for (uint16_t f = 0;; f = static_cast<uint16_t>(f + KEY_STEP)) {
+    for (uint16_t f = 0;; f = static_cast<uint16_t>(f + shot.keyStep)) {
         const uint16_t frame = f < last ? f : last;
         const float t = static_cast<float>(frame) / static_cast<float>(last);
         const Vec eye = shot.eye(t, shot.centre, shot.seed);
@@ -349,9 +354,16 @@ Shot vaultShot(const uint32_t index, const std::u16string& name, const Shot& fal
         return Shot{
             FRAMES_INTRO, 0, 40.0f, pvIntroEye, pvIntroTarget, {}, battle ? 650.0f : 450.0f};
     }
+    // The vaulter steps 425 cm on as the run starts: the run-up paths key every frame.
     if (index == PV_WHOLE) {
-        return Shot{
-            pvWholeFrames(PV_RATE_SINGLE), 0, 40.0f, pvRunUpEye, pvRunUpTarget, {}, PV_RATE_SINGLE};
+        return Shot{pvWholeFrames(PV_RATE_SINGLE),
+                    0,
+                    40.0f,
+                    pvRunUpEye,
+                    pvRunUpTarget,
+                    {},
+                    PV_RATE_SINGLE,
+                    1};
     }
     if (index >= PV_WHOLE_VS_FIRST && index <= PV_WHOLE_VS_LAST) {
         return Shot{pvWholeFrames(PV_RATE_BATTLE),
@@ -360,7 +372,8 @@ Shot vaultShot(const uint32_t index, const std::u16string& name, const Shot& fal
                     pvRunUpEye,
                     pvRunUpTarget,
                     {},
-                    -PV_RATE_BATTLE};
+                    -PV_RATE_BATTLE,
+                    1};
     }
     if (index >= PV_SWING_FIRST && index <= PV_SWING_LAST) {
         return Shot{FRAMES_DEFAULT, 0, 40.0f, pvSwingEye, pvSwingTarget, {}, distance};
@@ -372,6 +385,100 @@ Shot vaultShot(const uint32_t index, const std::u16string& name, const Shot& fal
         return Shot{FRAMES_DEFAULT, 0, 40.0f, pvLandEye, pvLandTarget, {}, distance};
     }
     return fallback;
+}
+
+// ---- the javelin --------------------------------------------------------------------------
+// The runway runs along +x at z 0. The thrower stands at its start mark through the attempt's
+// announcements (the camera is held at its first frame), stands and sets off for two 60-frame
+// clips at the path's rate 1, then runs 500 cm on and 14 strides of 125 cm, while the thrower
+// plays the run-up camera at its speed over a divisor: at any speed the path moves the same
+// distance per path frame as the thrower does, 100 cm/m x 150 / (60 x (35 - 10.5)) in single
+// play (9.5 in battle). The to-throw clip (250 cm over 66 frames) plays at the path rate 0.5
+// (battle 19.5 / 66), the throw (250 cm) at 0.8, then the path holds at the release point. The
+// thrower steps 500 cm on as the run starts: the path keys every frame to step with it.
+namespace jav = javelin;
+constexpr float JV_START_X = (jav::START_X[0] + jav::START_X[9]) / 2.0f;
+constexpr float JV_READY_FRAMES = 60.0f + 60.0f;
+constexpr float JV_RUN_CM = 7.0f * jav::STEP_CM;
+constexpr float JV_TO_THROW_CLIP = 66.0f;
+constexpr float JV_THROW_PATH_FRAMES = 55.0f;
+constexpr int16_t JV_WHOLE_FRAMES = 900;
+
+// The path's centimetres per path frame in the run-up; battle's divisor differs.
+constexpr float jvRunCmPerFrame(const bool battle) {
+    return 100.0f * 2.5f * 60.0f / (60.0f * (35.0f - (battle ? 9.5f : 10.5f)));
+}
+constexpr float jvToThrowRate(const bool battle) {
+    return battle ? (33.0f - 13.5f) / JV_TO_THROW_CLIP : 33.0f / JV_TO_THROW_CLIP;
+}
+
+// Where the thrower is at this point of the run-up path; seed < 0 is battle's path.
+float jvRunUpX(const float t, const bool battle) {
+    const float frame = t * static_cast<float>(JV_WHOLE_FRAMES - 1);
+    if (frame < JV_READY_FRAMES) {
+        return JV_START_X;
+    }
+    const float runFrames = JV_RUN_CM / jvRunCmPerFrame(battle);
+    const float runStart = JV_START_X + jav::RUN_UP_AHEAD;
+    if (frame < JV_READY_FRAMES + runFrames) {
+        return runStart + (frame - JV_READY_FRAMES) * jvRunCmPerFrame(battle);
+    }
+    const float toThrowFrames = JV_TO_THROW_CLIP * jvToThrowRate(battle);
+    const float atThrow = runStart + JV_RUN_CM;
+    const float intoToThrow = frame - JV_READY_FRAMES - runFrames;
+    if (intoToThrow < toThrowFrames) {
+        return atThrow + intoToThrow / toThrowFrames * jav::STEP_CM;
+    }
+    const float intoThrow = std::min(intoToThrow - toThrowFrames, JV_THROW_PATH_FRAMES);
+    return atThrow + jav::STEP_CM + intoThrow / JV_THROW_PATH_FRAMES * jav::STEP_CM;
+}
+// From beside the runway, level with the thrower and a little ahead of it; seed is the
+// distance, negative for battle's narrow halves.
+Vec jvRunUpEye(const float t, const Vec&, const float seed) {
+    const bool battle = seed < 0.0f;
+    return Vec{jvRunUpX(t, battle) - 100.0f, 170.0f, battle ? -seed : seed};
+}
+Vec jvRunUpTarget(const float t, const Vec&, const float seed) {
+    return Vec{jvRunUpX(t, seed < 0.0f) + 150.0f, 110.0f, 0.0f};
+}
+// The introduction: a turn around the thrower at the start mark, from in front to its side.
+Vec jvIntroEye(const float t, const Vec&, float) {
+    const float a = 0.4f + 1.0f * t;
+    return Vec{JV_START_X + 520.0f * std::cos(a), 160.0f, 520.0f * std::sin(a)};
+}
+Vec jvIntroTarget(float, const Vec&, float) {
+    return Vec{JV_START_X, 110.0f, 0.0f};
+}
+// The end: a slow push towards the thrower's pose at the throwing line, from in front.
+Vec jvEndEye(const float t, const Vec&, float) {
+    return lerp(Vec{jav::THROW_LINE_X + 480.0f, 160.0f, 260.0f},
+                Vec{jav::THROW_LINE_X + 380.0f, 145.0f, 200.0f}, t);
+}
+Vec jvEndTarget(float, const Vec&, float) {
+    return Vec{jav::THROW_LINE_X, 110.0f, 0.0f};
+}
+
+// The rows of the javelin by their position in its camera archive.
+enum : uint32_t {
+    JV_PLAYER_INTRO = 1,
+    JV_WHOLE = 2,
+    JV_WHOLE_VS = 3,
+    JV_END = 6,
+};
+
+Shot javelinShot(const uint32_t index, const Shot& fallback) {
+    switch (index) {
+    case JV_PLAYER_INTRO:
+        return Shot{FRAMES_INTRO, 0, 40.0f, jvIntroEye, jvIntroTarget};
+    case JV_WHOLE:
+        return Shot{JV_WHOLE_FRAMES, 0, 40.0f, jvRunUpEye, jvRunUpTarget, {}, 900.0f, 1};
+    case JV_WHOLE_VS:
+        return Shot{JV_WHOLE_FRAMES, 0, 40.0f, jvRunUpEye, jvRunUpTarget, {}, -1400.0f, 1};
+    case JV_END:
+        return Shot{FRAMES_DEFAULT, 0, 40.0f, jvEndEye, jvEndTarget};
+    default:
+        return fallback;
+    }
 }
 
 // ---- shots in a line: table tennis and weight lifting -------------------------------------
@@ -537,6 +644,9 @@ std::vector<uint8_t> makeCameraPath(const uint32_t row) {
     }
     if (static_cast<int32_t>(row) == manifest_row::clay::CAMERA_INTRO_BATTLE) {
         shot = Shot{FRAMES_INTRO, 0, 40.0f, clayIntroEye, clayIntroTarget, {}, 480.0f};
+    }
+    if (entry.archive == manifest_archive::CAMERA_JAVELIN) {
+        shot = javelinShot(index, shot);
     }
     for (size_t i = 0; i < std::size(TABLE_SHOTS); ++i) {
         if (const TableShot& t = TABLE_SHOTS[i]; t.row == row) {

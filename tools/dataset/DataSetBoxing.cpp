@@ -29,6 +29,7 @@ constexpr Rect MARK_LIT_ART{180, 16, 16, 16};
 constexpr Rect MASH_ART{160, 36, 96, 10};
 constexpr Rect PROMPT_ART{160, 50, 96, 20};
 constexpr Rect VERSUS_ART{160, 74, 64, 30};
+constexpr int32_t VERSUS_Y = 300;
 // The clock's digit strip: 0 to 9, 20 pixels each, an upper and a lower row.
 constexpr Rect DIGITS_ART{0, 204, 200, 52};
 constexpr uint32_t DIGIT_W = 20;
@@ -156,10 +157,11 @@ void addBoxingPanel(dldw::Layout& l, const uint32_t parts) {
         prompt.keys[dldfmt::KEY_ALPHA] = blink;
         layer(l, 9, LOOP_FRAMES / 2).tracks.push_back(prompt);
     }
-    // 54: "VS" between the two introduction views.
+    // 54: "VS" between the two views, on the seam above the middle of the screen, where the
+    // battle's verdict comes.
     layer(l, 54, LOOP_FRAMES)
         .tracks.push_back(
-            track(CELL_VERSUS, LOOP_FRAMES, at(l, SCREEN_W / 2 - VERSUS_ART.w / 2, 360)));
+            track(CELL_VERSUS, LOOP_FRAMES, at(l, SCREEN_W / 2 - VERSUS_ART.w / 2, VERSUS_Y)));
 }
 
 void drawBoxingParts(Canvas& c) {

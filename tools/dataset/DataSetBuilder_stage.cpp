@@ -4,7 +4,8 @@
 // backdrop; every surface lit and textured),
 // its crowd (193, flip textures 194 and 195), the flag row (346, textures 347 on), the big screen
 // (343, its face in slot 0), the starting blocks (1210), the flare sheet (165), and the arena
-// halls the events shape (fencing, boxing, weight lifting, clay shooting). Centimetres, +x the run
+// halls the events shape (fencing, boxing, weight lifting, clay shooting) and the pole vault hall's
+// audience (214, flip textures 215 and 216). Centimetres, +x the run
 // direction, ground at y = 0; each model is one bone, each surface a submodel with a material and a
 // texture of its own.
 #include "dorvanex/scene/CResourceManifest.h"
@@ -79,9 +80,16 @@ struct Colour {
 };
 // Plain-coloured surfaces: the stadium's and the screen frame's.
 constexpr Colour SOLID[] = {
-    {TEX_GRASS, 60, 140, 60},       {TEX_TRACK, 190, 60, 50},  {TEX_LINE, 245, 245, 245},
-    {TEX_STAND, 120, 120, 130},     {TEX_WALL, 40, 70, 140},   {TEX_SKY, 150, 190, 235},
-    {TEX_SCREEN_FRAME, 40, 40, 45}, {TEX_BLOCKS, 90, 90, 100},
+    {TEX_GRASS, 60, 140, 60},
+    {TEX_TRACK, 190, 60, 50},
+    {TEX_LINE, 245, 245, 245},
+    {TEX_STAND, 120, 120, 130},
+    {TEX_WALL, 40, 70, 140},
+    {TEX_SKY, 150, 190, 235},
+    {TEX_SCREEN_FRAME, 40, 40, 45},
+    {TEX_BLOCKS, 90, 90, 100},
+    // The screen's face shows the live picture; its own texture is a dark screen, switched off.
+    {TEX_SCREEN_FACE, 20, 28, 40},
 };
 
 class Builder {
@@ -248,15 +256,42 @@ Model crowd(const uint32_t textureRow, const uint32_t rows, const float width) {
     return b.finish();
 }
 
+// The pole vault hall's audience: four rows of figures along each long wall (z +-2500), facing
+// the runway at z 0, over the hall's length.
+constexpr float VAULT_CROWD_X = 3800.0f;
+constexpr float VAULT_CROWD_Z = 2150.0f;
+constexpr float VAULT_CROWD_DEPTH = 300.0f;
+constexpr float VAULT_CROWD_FOOT = 80.0f;
+constexpr float VAULT_CROWD_RISE = 600.0f;
+constexpr uint32_t VAULT_CROWD_ROWS = 4;
+constexpr float FIGURE_HEIGHT = 160.0f;
+constexpr float FIGURE_REPEAT = 320.0f;
+
+Model vaultCrowd() {
+    Builder b;
+    const auto texture = static_cast<uint32_t>(manifest_row::polevault::AUDIENCE_TEXTURES[0]);
+    for (const float side : {1.0f, -1.0f}) {
+        for (uint32_t r = 0; r < VAULT_CROWD_ROWS; ++r) {
+            const float t = (static_cast<float>(r) + 0.5f) / static_cast<float>(VAULT_CROWD_ROWS);
+            const float y = VAULT_CROWD_FOOT + VAULT_CROWD_RISE * t;
+            const float z = (VAULT_CROWD_Z + VAULT_CROWD_DEPTH * t) * side;
+            b.quad(texture, {-VAULT_CROWD_X, y, z}, {VAULT_CROWD_X, y, z},
+                   {VAULT_CROWD_X, y + FIGURE_HEIGHT, z}, {-VAULT_CROWD_X, y + FIGURE_HEIGHT, z},
+                   2.0f * VAULT_CROWD_X / FIGURE_REPEAT, 1.0f);
+        }
+    }
+    return b.finish();
+}
+
 // A 16:9 screen about 1600 x 900 on a frame above the back of the far stand, facing the track.
 Model bigScreen() {
     Builder b;
     const float z = SIDE_STAND + STAND_DEPTH + 100.0f;
-    b.quad(BIG_SCREEN + 1, {800.0f, 1950.0f, z}, {-800.0f, 1950.0f, z}, {-800.0f, 2850.0f, z},
+    b.quad(TEX_SCREEN_FACE, {800.0f, 1950.0f, z}, {-800.0f, 1950.0f, z}, {-800.0f, 2850.0f, z},
            {800.0f, 2850.0f, z});
-    b.quad(BIG_SCREEN + 2, {900.0f, 1850.0f, z + 10.0f}, {-900.0f, 1850.0f, z + 10.0f},
+    b.quad(TEX_SCREEN_FRAME, {900.0f, 1850.0f, z + 10.0f}, {-900.0f, 1850.0f, z + 10.0f},
            {-900.0f, 2950.0f, z + 10.0f}, {900.0f, 2950.0f, z + 10.0f});
-    b.quad(BIG_SCREEN + 2, {60.0f, 1800.0f, z + 20.0f}, {-60.0f, 1800.0f, z + 20.0f},
+    b.quad(TEX_SCREEN_FRAME, {60.0f, 1800.0f, z + 20.0f}, {-60.0f, 1800.0f, z + 20.0f},
            {-60.0f, 1850.0f, z + 20.0f}, {60.0f, 1850.0f, z + 20.0f});
     return b.finish();
 }
@@ -391,6 +426,8 @@ std::vector<uint8_t> makeStageModel(const uint32_t row) {
         return zq_model_writer::write(bigScreen());
     case BLOCKS:
         return zq_model_writer::write(blocks());
+    case manifest_row::polevault::AUDIENCE:
+        return zq_model_writer::write(vaultCrowd());
     default:
         if (std::vector<uint8_t> m = makeLongJumpModel(row); !m.empty()) {
             return m;
@@ -424,6 +461,11 @@ std::vector<uint8_t> makeStageTexture(const uint32_t row) {
     if (row == CROWD + 1 || row == CROWD + 2) {
         return crowdFigures(row == CROWD + 2);
     }
+    for (uint32_t frame = 0; frame < 2; ++frame) {
+        if (row == static_cast<uint32_t>(manifest_row::polevault::AUDIENCE_TEXTURES[frame])) {
+            return crowdFigures(frame == 1);
+        }
+    }
     if (row >= FLAGS + 1 && row <= FLAGS + 4) {
         return flagFrame(row - FLAGS - 1);
     }
@@ -431,6 +473,9 @@ std::vector<uint8_t> makeStageTexture(const uint32_t row) {
         if (c.row == row) {
             return solid(c);
         }
+    }
+    if (std::vector<uint8_t> face = makeFencingLampFace(row); !face.empty()) {
+        return face;
     }
     if (const int32_t frame = fencingCrowdFrame(row); frame >= 0) {
         return crowdFigures(frame == 1);

@@ -3,8 +3,10 @@
 #include "dorvanex/core/input/BtnWriter.h"
 #include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetLongJump.h"
+#include "tools/dataset/DataSetText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace zqds {
@@ -42,6 +44,9 @@ constexpr float LAMP_OUTER_X = 250.0f;
 constexpr float LAMP_BOTTOM = 380.0f;
 constexpr float LAMP_TOP = 450.0f;
 constexpr float LAMP_Z = -700.0f;
+constexpr float LAMP_POST_HALF = 6.0f;
+// The lamps' faces: a dark housing round a light that is brightest in its middle.
+constexpr uint32_t LAMP_FACE_W = 64, LAMP_FACE_H = 64, LAMP_RIM = 5;
 // The crowd: rows of figures on the stands.
 constexpr uint32_t CROWD_ROWS = 4;
 constexpr float FIGURE_HEIGHT = 160.0f;
@@ -88,10 +93,15 @@ std::vector<StageQuad> hall() {
     return q;
 }
 
+// A touch light: its face on a post that stands on the floor behind the piste, so that it reads
+// as the scoring lamp it is rather than a square floating over the crowd.
 std::vector<StageQuad> lamp(const uint32_t texture, const float side) {
     const float x0 = side * LAMP_INNER_X;
     const float x1 = side * LAMP_OUTER_X;
-    return {upright(texture, std::min(x0, x1), std::max(x0, x1), LAMP_BOTTOM, LAMP_TOP, LAMP_Z)};
+    const float mid = (x0 + x1) / 2.0f;
+    return {upright(texture, std::min(x0, x1), std::max(x0, x1), LAMP_BOTTOM, LAMP_TOP, LAMP_Z),
+            upright(TEX_METAL, mid - LAMP_POST_HALF, mid + LAMP_POST_HALF, 0.0f, LAMP_BOTTOM,
+                    LAMP_Z + 1.0f)};
 }
 
 std::vector<StageQuad> crowd() {
@@ -134,6 +144,29 @@ std::vector<StageQuad> makeFencingHall(const uint32_t row) {
 
 bool findFencingColour(const uint32_t row, uint8_t& r, uint8_t& g, uint8_t& b) {
     return findRowColour(COLOURS, row, r, g, b);
+}
+
+std::vector<uint8_t> makeFencingLampFace(const uint32_t row) {
+    uint8_t r = 0, g = 0, b = 0;
+    if ((row != TEX_RED && row != TEX_GREEN) || !findFencingColour(row, r, g, b)) {
+        return {};
+    }
+    Canvas c(LAMP_FACE_W, LAMP_FACE_H, 0xFF000000u | OUTLINE_RGB);
+    const float cx = LAMP_FACE_W / 2.0f, cy = LAMP_FACE_H / 2.0f;
+    for (uint32_t y = LAMP_RIM; y < LAMP_FACE_H - LAMP_RIM; ++y) {
+        for (uint32_t x = LAMP_RIM; x < LAMP_FACE_W - LAMP_RIM; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f - cx) / (cx - LAMP_RIM);
+            const float dy = (static_cast<float>(y) + 0.5f - cy) / (cy - LAMP_RIM);
+            // White in the middle, the lamp's colour towards the rim.
+            const float w = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) * 1.4f);
+            const auto mix = [w](const uint8_t v) {
+                return static_cast<uint32_t>(static_cast<float>(v) + (255.0f - v) * w);
+            };
+            c.put(static_cast<int32_t>(x), static_cast<int32_t>(y),
+                  0xFF000000u | mix(r) << 16 | mix(g) << 8 | mix(b));
+        }
+    }
+    return canvasPng(c);
 }
 
 int32_t fencingCrowdFrame(const uint32_t row) {

@@ -21,6 +21,8 @@ namespace zqds {
 std::vector<StageQuad> makeFencingHall(uint32_t row);
 // The plain colour of a fencing hall texture row; false for any other row.
 bool findFencingColour(uint32_t row, uint8_t& r, uint8_t& g, uint8_t& b);
+// The face of a touch light (rows 221 red, 225 green); empty for any other row.
+std::vector<uint8_t> makeFencingLampFace(uint32_t row);
 // The crowd frame (0 arms down, 1 arms up) a texture row shows; -1 for any other row.
 int32_t fencingCrowdFrame(uint32_t row);
 

@@ -212,7 +212,7 @@ namespace panel {
 constexpr uint32_t CELLS = 226;
 constexpr uint32_t LAYERS = 89;
 constexpr uint32_t INTRO_FRAMES = 30;
-constexpr int16_t ANCHORS_FROM = 20;
+constexpr int16_t ANCHORS_FROM = 0;
 // Texture 1's parts.
 constexpr uint32_t GAUGE_FRAME_CELL = 224, BAR_CELL = 225, GAUGE_ANCHOR = 121;
 constexpr uint32_t PANEL_BOX_CELL = 107, MAX_CELL = 110, NEEDLE_CELL = 111, BEST_CELL = 112;
@@ -234,48 +234,68 @@ constexpr uint32_t TITLE_ANCHORS = CTrackLayout::FIRST_TITLE_ANCHOR;
 // camera holds its athlete, marker overhead, right under the usual place: its title stands
 // below the athlete's feet and the introduction's prompt instead.
 constexpr int32_t TITLE_LOW_Y = 660;
+// How a battle splits the screen: single-mode intros place player 1's layers alone; a battle's
+// layers of player 2 go into its own half (the duels' computer opponent takes that place too).
+enum class Split { SINGLE, TOP_BOTTOM, SIDE };
+// Intro layers, the title each shows, where, and the split of the events that play it. The
+// duels' intros (boxing, table tennis, fencing) serve both modes.
 struct Intro {
     uint32_t layer, title;
     int32_t y;
+    Split split;
 };
-constexpr Intro INTROS[] = {{SPRINTS_INTRO, 0, TITLE_Y},
-                            {SPRINTS_INTRO, 1, TITLE_Y},
-                            {63, 2, TITLE_LOW_Y},
-                            {62, 3, TITLE_Y},
-                            {10, 4, TITLE_Y},
-                            {65, 5, TITLE_Y},
-                            {66, 6, TITLE_Y},
-                            {64, 7, TITLE_Y},
-                            {56, 8, TITLE_Y},
-                            {12, 9, TITLE_Y},
-                            {80, 0, TITLE_Y},
-                            {81, 1, TITLE_Y},
-                            {83, 2, TITLE_Y},
-                            {82, 3, TITLE_Y},
-                            {85, 5, TITLE_Y},
-                            {86, 6, TITLE_Y},
-                            {84, 7, TITLE_Y}};
-// Where the intro's last frames put the other layers: {anchor, x, y}.
+constexpr Intro INTROS[] = {{SPRINTS_INTRO, 0, TITLE_Y, Split::SINGLE},
+                            {SPRINTS_INTRO, 1, TITLE_Y, Split::SINGLE},
+                            {63, 2, TITLE_LOW_Y, Split::SINGLE},
+                            {62, 3, TITLE_Y, Split::SINGLE},
+                            {10, 4, TITLE_Y, Split::SIDE},
+                            {65, 5, TITLE_Y, Split::SINGLE},
+                            {66, 6, TITLE_Y, Split::SINGLE},
+                            {64, 7, TITLE_Y, Split::SINGLE},
+                            {56, 8, TITLE_Y, Split::SIDE},
+                            {12, 9, TITLE_Y, Split::SIDE},
+                            {80, 0, TITLE_Y, Split::TOP_BOTTOM},
+                            {81, 1, TITLE_Y, Split::SIDE},
+                            {83, 2, TITLE_Y, Split::TOP_BOTTOM},
+                            {82, 3, TITLE_Y, Split::SIDE},
+                            {85, 5, TITLE_Y, Split::TOP_BOTTOM},
+                            {86, 6, TITLE_Y, Split::SIDE},
+                            {84, 7, TITLE_Y, Split::SIDE}};
+// Where the intro puts the other layers, from its first frame (a layer shown before its anchor
+// draws would stand at the screen's corner): {anchor, player 2's anchor (0: none), x, y};
+// player 2's sits where the split moves player 1's.
 struct Anchor {
-    uint32_t id;
+    uint32_t id, second;
     int32_t x, y;
+    // The width of what the anchor places, for player 2's mirror image.
+    int32_t width;
 };
-constexpr Anchor ANCHORS[] = {{2, 16, 16},   {9, 16, 16},    {3, 16, 360},   {10, 16, 360},
-                              {80, 16, 16},  {81, 88, 16},   {82, 112, 16},  {83, 16, 360},
-                              {84, 88, 360}, {85, 112, 360}, {86, 440, 16},  {87, 440, 440},
-                              {88, 440, 16}, {89, 600, 70},  {90, 600, 400}, {91, 600, 70},
-                              {92, 0, 0},    {93, 0, 0},     {100, 240, 16}};
+// The widths: the panel's box, the gauge's frame, the "MAX" mark, the ticket row, one ticket.
+constexpr int32_t PANEL_W = 64, GAUGE_W = 20, MARK_W = 40, ROW_W = 4 * 36 + 32, ICON_W = 32;
+constexpr Anchor ANCHORS[] = {
+    {2, 3, 16, 16, PANEL_W},   {9, 10, 16, 16, PANEL_W},  {80, 83, 16, 16, PANEL_W},
+    {81, 84, 88, 16, GAUGE_W}, {82, 85, 112, 16, MARK_W}, {86, 87, 440, 16, ROW_W},
+    {89, 90, 600, 70, ICON_W}, {88, 0, 440, 16, ROW_W},   {91, 0, 600, 70, ICON_W},
+    {92, 0, 0, 0, ICON_W},     {93, 0, 0, 0, ICON_W},     {100, 0, 240, 16, 0}};
+// Player 2's half begins here in the top and bottom split; in the side-by-side split player 2's
+// layers mirror player 1's across the screen (its panel at the right edge, clear of a single
+// duel's ticket row), and player 1's ticket row and its target move left to stay inside player
+// 1's half.
+constexpr int32_t HALF_H = 384;
+constexpr int32_t SIDE_ROW_X = 300;
+constexpr uint32_t ROW_ANCHOR = 86, TARGET_ANCHOR = 89;
 // The sprints' clocks (layer 87, whose art sits at its origin): anchors 98 and 99 of their
 // introduction layers put player 1's above its time and player 2's below its own. In the
 // 100 m's battle (layer 80, one half above the other) anchor 97 puts player 2's time where
 // player 1's stands in the upper half, clear of player 2's gauge (the time stands at the
-// anchor plus the race's time offset of (65, 22)), with its clock above it.
+// anchor plus the race's time offset of (65, 22)), with its clock above it. In the hurdles'
+// battle (layer 81, side by side) each clock stands in its player's half.
 struct ClockAnchor {
     uint32_t layer, id;
     int32_t x, y;
 };
-constexpr ClockAnchor CLOCKS[] = {{61, 98, 820, 30},  {80, 98, 820, 30}, {80, 97, 797, 407},
-                                  {80, 99, 820, 414}, {81, 98, 820, 30}, {81, 99, 20, 466}};
+constexpr ClockAnchor CLOCKS[] = {{61, 98, 820, 30},  {80, 98, 820, 30},  {80, 97, 797, 407},
+                                  {80, 99, 820, 414}, {81, 98, 300, 120}, {81, 99, 812, 120}};
 } // namespace panel
 
 std::vector<uint8_t> makePanelLayout() {
@@ -302,11 +322,24 @@ std::vector<uint8_t> makePanelLayout() {
     const int32_t origin = m.at(0, 0);
     for (const Intro& in : INTROS) {
         dldw::Layer& l = m.layer(in.layer, INTRO_FRAMES);
-        if (l.tracks.empty()) {
-            for (const Anchor& a : ANCHORS) {
-                l.tracks.push_back(
-                    LayoutMaker::track(a.id, ANCHORS_FROM, INTRO_FRAMES, m.at(a.x, a.y)));
+        // The sprints' intro serves two titles: its anchors once.
+        const bool anchorsDue = l.tracks.empty();
+        for (const Anchor& a : ANCHORS) {
+            if (!anchorsDue) {
+                break;
             }
+            const bool side = in.split == Split::SIDE;
+            const int32_t x =
+                side && (a.id == ROW_ANCHOR || a.id == TARGET_ANCHOR) ? SIDE_ROW_X : a.x;
+            l.tracks.push_back(LayoutMaker::track(a.id, ANCHORS_FROM, INTRO_FRAMES, m.at(x, a.y)));
+            if (a.second == 0) {
+                continue;
+            }
+            const int32_t secondX = side ? SCREEN_W - x - a.width : x;
+            // A single-mode intro has no player 2 outside the duels, which split side by side.
+            const int32_t secondY = side ? a.y : a.y + HALF_H;
+            l.tracks.push_back(
+                LayoutMaker::track(a.second, ANCHORS_FROM, INTRO_FRAMES, m.at(secondX, secondY)));
         }
         // The title (or the race's anchor standing for it) centred across the screen.
         const uint32_t cell =
@@ -495,12 +528,15 @@ std::vector<uint8_t> makeBannerArt() {
 }
 
 // Layouts with captions: every captioned layer shows its caption centred where the table says
-// (by default the middle of a 640 x 480 screen) for 30 frames (a layer with several captions shows
-// them in turn, each for 60 frames, so that a looping guide pages through them at a readable pace);
-// other layers show a small stand-in cell for 2 frames. The captions are drawn at scale 4, one
-// 32-pixel row each, into the layout's first texture.
+// for 30 frames, a verdict for 100, long enough to be read by a player who was watching the
+// athlete (the events wait for their announcements to end, so those keep the pace the recorded
+// plays were made at); a layer with several captions shows them in turn, each for 60 frames, so
+// that a looping guide pages through them at a readable pace. Other layers show a small stand-in
+// cell for 2 frames. The captions are drawn at scale 4, one 32-pixel row each, into the layout's
+// first texture.
 constexpr uint32_t CAPTION_SCALE = 4;
 constexpr uint32_t CAPTION_FRAMES = 30;
+constexpr uint32_t VERDICT_FRAMES = 100;
 constexpr uint32_t CAPTION_PAGE_FRAMES = 60;
 constexpr uint32_t CAPTION_ROW_H = 32;
 constexpr uint32_t CAPTION_ATLAS_W = 1024;
@@ -607,7 +643,9 @@ std::vector<uint8_t> makeCaptionLayout(const uint32_t row) {
         m.cell(cell, 0, captionX(i), captionY(i), w, h);
         if (!c.isCell) {
             captioned[c.index] = true;
-            const uint32_t span = pages[c.index] > 1 ? CAPTION_PAGE_FRAMES : CAPTION_FRAMES;
+            const uint32_t span = pages[c.index] > 1    ? CAPTION_PAGE_FRAMES
+                                  : isVerdictCaption(c) ? VERDICT_FRAMES
+                                                        : CAPTION_FRAMES;
             const auto first = static_cast<int16_t>(shown[c.index]++ * span);
             const VaultPlace centre = placeVaultPrompt(row, c.index, {c.centreX, c.centreY});
             m.layer(c.index, span * pages[c.index])
@@ -654,6 +692,21 @@ std::vector<uint8_t> makeCaptionAtlas(const uint32_t row) {
 }
 
 } // namespace
+
+const Caption* findCaptionInAtlas(const uint32_t layoutRow, const uint32_t x, const uint32_t y) {
+    uint32_t i = 0;
+    for (const Caption& c : getCaptions()) {
+        if (c.layoutRow != layoutRow) {
+            continue;
+        }
+        if (x >= captionX(i) && x < captionX(i) + textWidth(c.text, CAPTION_SCALE) &&
+            y >= captionY(i) && y < captionY(i) + textHeight(CAPTION_SCALE)) {
+            return &c;
+        }
+        ++i;
+    }
+    return nullptr;
+}
 
 bool isHudRow(const uint32_t row) {
     switch (row) {

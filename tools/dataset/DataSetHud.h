@@ -10,6 +10,8 @@
 
 namespace zqds {
 
+struct Caption;
+
 // Font scales and ink colours of the digit strips.
 constexpr uint32_t DIGIT_TEXTURE_SCALE = 3; // row 163, 18 x 32 cells
 constexpr uint32_t RESULT_GLYPH_SCALE = 4;  // layout 42, 24 x 36 cells
@@ -33,5 +35,9 @@ constexpr const char* EVENT_TITLES[10] = {
 // Whether the builder takes this row from here, and its bytes (a layout image or a PNG).
 bool isHudRow(uint32_t row);
 std::vector<uint8_t> makeHudMember(uint32_t row);
+
+// The caption whose art holds this pixel of a captioned layout's atlas (its first texture);
+// null for a layout without captions or a pixel outside every caption.
+const Caption* findCaptionInAtlas(uint32_t layoutRow, uint32_t x, uint32_t y);
 
 } // namespace zqds

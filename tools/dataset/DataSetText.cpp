@@ -258,13 +258,71 @@ std::vector<uint8_t> canvasPng(const Canvas& canvas) {
     return encodeRgbaPng(canvas.width, canvas.height, raw);
 }
 
+namespace {
+
+// The middles of player 1's and player 2's quarters, and the prompts' place.
+constexpr int32_t QUARTER_X[2] = {256, 768};
+constexpr int32_t QUARTER_Y[2] = {192, 576};
+constexpr int32_t PROMPT_Y = 600;
+// Single play's verdict stands above the athlete, whom the closing shots frame in the middle,
+// and under the record caption.
+constexpr int32_t SINGLE_VERDICT_Y = 270;
+
+bool startsWith(const char* const text, const char* const prefix) {
+    return std::string(text).rfind(prefix, 0) == 0;
+}
+
+std::vector<Caption> placed(std::vector<Caption> rows) {
+    for (Caption& c : rows) {
+        if (c.isCell || c.centreX != Caption{}.centreX || c.centreY != Caption{}.centreY) {
+            continue;
+        }
+        if (isVerdictCaption(c)) {
+            if (startsWith(c.text, "YOU ")) {
+                c.centreY = SINGLE_VERDICT_Y;
+            }
+            continue;
+        }
+        for (uint32_t p = 0; p < 2; ++p) {
+            if (startsWith(c.text, p == 0 ? "P1 " : "P2 ")) {
+                c.centreX = QUARTER_X[p];
+                c.centreY = QUARTER_Y[p];
+            }
+        }
+        if (c.centreX == Caption{}.centreX && isButtonPrompt(c.text)) {
+            c.centreY = PROMPT_Y;
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+bool isButtonPrompt(const char* const text) {
+    const std::string t = text;
+    const std::string ask = startsWith(text, "P1 ") || startsWith(text, "P2 ") ? t.substr(3) : t;
+    for (const char* const p : {"TAP", "JUMP!", "ANGLE", "SERVE!", "PRESS", "MATCH"}) {
+        if (ask.rfind(p, 0) == 0) {
+            return true;
+        }
+    }
+    // A button guide's page: "0: RED".
+    return ask.size() > 2 && ask[0] >= '0' && ask[0] <= '9' && ask[1] == ':';
+}
+
+bool isVerdictCaption(const Caption& caption) {
+    const std::string text = caption.text;
+    return text == "YOU WIN" || text == "YOU LOSE" || text == "DRAW" || text == "GAME SET" ||
+           (text.size() == 7 && text.compare(2, 5, " WINS") == 0);
+}
+
 const std::vector<Caption>& getCaptions() {
     // {layout row, layer or cell, is a cell, caption}. Layout 73's banners are shared by the
     // events, so each reads for all of them. Then the long jump's try announcements, battle
     // waits and results, and its button prompts (layout 56); the javelin's throw announcements
     // and its tap and angle prompts; the hurdles' battle prompts; the weight lifting's try
     // announcements and battle waits. Last, the prompts of DataSetPrompts.h.
-    static const std::vector<Caption> captions = withEventPrompts({
+    static const std::vector<Caption> captions = placed(withEventPrompts({
         {73, 11, false, "DRAW"},     {73, 15, false, "FOUL"},        {73, 19, false, "P1 FOUL"},
         {73, 20, false, "P1 FOUL"},  {73, 21, false, "P2 FOUL"},     {73, 22, false, "P2 FOUL"},
         {73, 28, false, "YOU LOSE"}, {73, 29, false, "GAME SET"},    {73, 33, false, "SET"},
@@ -282,7 +340,7 @@ const std::vector<Caption>& getCaptions() {
         {73, 48, false, "P1 WAITS"}, {73, 49, false, "P2 WAITS"},    {73, 53, false, "WAITING"},
         {73, 54, false, "WAITING"},  {73, 58, false, "P1 READY"},    {73, 59, false, "P2 READY"},
         {56, 50, false, "SERVE!"},
-    });
+    }));
     return captions;
 }
 

@@ -63,11 +63,23 @@ struct Caption {
     uint32_t index;
     bool isCell;
     const char* text;
-    // Where a layer shows its caption's centre, in screen pixels.
-    int32_t centreX = 320;
-    int32_t centreY = 240;
+    // Where a layer shows its caption's centre, in screen pixels (the 1024 x 768 screen's
+    // middle unless the table or the placement rule of getCaptions says otherwise).
+    int32_t centreX = 512;
+    int32_t centreY = 384;
 };
+// The table's rows placed: a caption of one player ("P1 ..." or "P2 ...", not a verdict) in the
+// middle of that player's quarter of the screen, which lies inside its half of either split
+// (top and bottom, or side by side); a button prompt of single play low in the middle, under
+// the announcements (SET, START, FOUL ...) and the battle's verdicts, which stay in the middle of
+// the screen; single play's verdict (YOU WIN, YOU LOSE) above the athlete.
 const std::vector<Caption>& getCaptions();
+// A verdict (YOU WIN, YOU LOSE, P1 WINS, P2 WINS, DRAW): shown long enough to be read by a
+// player who was watching the athlete.
+bool isVerdictCaption(const Caption& caption);
+// A button prompt (TAP ..., JUMP!, ANGLE ..., SERVE!, PRESS ..., a button guide's MATCH ...
+// and "0: RED" pages, of one player or not): shown until the player has done what it asks.
+bool isButtonPrompt(const char* text);
 // The (first) caption of a layout's layer, or null.
 const char* findLayerCaption(uint32_t layoutRow, uint32_t layer);
 

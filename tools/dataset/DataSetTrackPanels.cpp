@@ -73,10 +73,15 @@ constexpr int32_t BAR_SCALE = 150;
 // Javelin: root layers, the anchors' places by player (angle, to-throw, power).
 constexpr uint32_t ROOT_SINGLE = 62, ROOT_BATTLE = 82;
 constexpr uint32_t GAUGE_ANGLE = 20, GAUGE_TO_THROW = 21, GAUGE_POWER = 22;
-constexpr int32_t DIAL_AT[2][2] = {{64, 330}, {64, 714}};
-constexpr int32_t GAUGE_AT[2][2] = {{48, 180}, {48, 564}};
+// The battle splits the screen side by side: each player's gauges stand low in its own half,
+// where single play has them.
 constexpr int32_t DIAL_AT_SINGLE[2] = {64, 700};
 constexpr int32_t GAUGE_AT_SINGLE[2] = {48, 556};
+constexpr int32_t HALF_W = 512;
+constexpr int32_t DIAL_AT[2][2] = {{DIAL_AT_SINGLE[0], DIAL_AT_SINGLE[1]},
+                                   {HALF_W + DIAL_AT_SINGLE[0], DIAL_AT_SINGLE[1]}};
+constexpr int32_t GAUGE_AT[2][2] = {{GAUGE_AT_SINGLE[0], GAUGE_AT_SINGLE[1]},
+                                    {HALF_W + GAUGE_AT_SINGLE[0], GAUGE_AT_SINGLE[1]}};
 constexpr int32_t GAUGE_SCALE = 200;
 constexpr int16_t POWER_FRAMES = 60, TO_THROW_FRAMES = 30;
 // The angle sweeps a quarter turn in 1400 ms; the layer plays at 60 / 91 of its rate.

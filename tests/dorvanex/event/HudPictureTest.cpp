@@ -39,8 +39,9 @@ using zqtest::Image;
 using zqtest::readText;
 using zqtest::TextArea;
 
-constexpr uint16_t SCREEN_W = 640;
-constexpr uint16_t SCREEN_H = 480;
+// The game's screen: the panels place player 2's layers by it.
+constexpr uint16_t SCREEN_W = 1024;
+constexpr uint16_t SCREEN_H = 768;
 constexpr float FRAME_MS = 1000.0f / 60.0f;
 constexpr uint32_t TICKET_RGB = 0xF0C020;
 
@@ -286,8 +287,9 @@ void checkBattlePanel(Camera& camera) {
     const Image shot = camera.shoot([&] { hud.draw(); });
     EXPECT_TRUE(zqtest::matchesGolden(shot, "dorvanex/event_panel_battle.png"));
     expectPlate(shot, 16, 16, 2);
-    expectPlate(shot, 16, 360, 6);
-    for (const int32_t rowY : {16, 440}) {
+    // Player 2's plate and tickets in the lower half of the 100 m's split.
+    expectPlate(shot, 16, 400, 6);
+    for (const int32_t rowY : {16, 400}) {
         for (int32_t k = 1; k <= 5; ++k) {
             EXPECT_EQ(isTicketAt(shot, 440 + 36 * (k - 1), rowY), k >= 3) << k;
         }
@@ -314,7 +316,7 @@ void checkPanelKinds(Camera& camera) {
         EXPECT_TRUE(zqtest::matchesGolden(shot, c.golden));
         expectPlate(shot, 16, 16, 7);
         if (c.event == 4) {
-            expectPlate(shot, 16, 360, 1); // the rival's panel
+            expectPlate(shot, 944, 16, 1); // the rival's panel, at the right edge
         }
         EXPECT_EQ(readText(shot, {310, 16, 130, 32}, zqds::DIGIT_TEXTURE_SCALE, zqds::AMBER_RGB),
                   c.best);

@@ -285,6 +285,11 @@ void CJavelinHud::setSlotPosition(const uint32_t slot, const float x, const floa
 void CJavelinHud::placeGauge(const uint32_t player, const uint32_t kind) {
     const uint32_t i = 2 * kind + (m_battle && player == 1 ? 1 : 0);
     setSlotPosition(gaugeSlot(player), m_elementPos[i][0], m_elementPos[i][1]);
+    // In a battle the gauge belongs to its player's half of the screen.
+    const CDldElement* const e = m_slots[gaugeSlot(player)];
+    if (m_battle && e != nullptr && e->getLayer() != nullptr) {
+        e->getLayer()->setOwner(static_cast<int32_t>(player));
+    }
 }
 
 CResultScore* CJavelinHud::getScore(const uint32_t set, const uint32_t row) const {

@@ -106,8 +106,11 @@ void CLJCamera::setPlayerEntry(const uint32_t p, const uint32_t entry) {
     } else {
         cameras->setSubCamera(index);
     }
+    // A path starts at its own pace: the speed the last attempt left (a run-up's or a
+    // flight's) would carry the second run-up's camera off before the jumper sets off.
     if (CCameraAnm* const camera = asPathCamera(cameras->getCamera(index)); camera != nullptr) {
         camera->rewind();
+        camera->setSpeed(1.0f);
         camera->play();
     }
 }

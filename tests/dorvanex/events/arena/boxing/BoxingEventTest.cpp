@@ -316,7 +316,7 @@ TEST(BoxingEvent, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesGolden(intro, "dorvanex/events/boxing_intro.png", 2, 64));
     // One full view, not split: player 1 from behind at the left (USA on its back), the
     // opponent (JPN) facing the camera right of centre, both gloves up, the clock and both health
-    // bars above, the plates USA top left and the opponent's JPN below it.
+    // bars above, the plates USA top left and the opponent's JPN top right.
     EXPECT_TRUE(zqtest::matchesEventGolden(fight, "dorvanex/events/boxing_fight.png", 2, 64));
     // The knock-down: the opponent (JPN) sitting on the canvas right of centre beyond player 1,
     // its head and chest in view, a large yellow "3" of the count over the ring, its first
@@ -325,8 +325,10 @@ TEST(BoxingEvent, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesEventGolden(down, "dorvanex/events/boxing_knock_down.png", 2, 64));
     // The panel's second plate names the opponent, not a fixed nation.
     for (const zqtest::Image* shot : {&fight, &down}) {
-        EXPECT_TRUE(zqtest::showsNationPlate(*shot, 16, 16, 5)) << "player 1's USA";
-        EXPECT_TRUE(zqtest::showsNationPlate(*shot, 16, 360, static_cast<uint32_t>(opponent)))
+        EXPECT_TRUE(zqtest::showsNationPlate(*shot, zqtest::PLAYER_PLATE_X, zqtest::PLATE_Y, 5))
+            << "player 1's USA";
+        EXPECT_TRUE(zqtest::showsNationPlate(*shot, zqtest::RIVAL_PLATE_X, zqtest::PLATE_Y,
+                                             static_cast<uint32_t>(opponent)))
             << "the opponent's plate, character " << opponent;
     }
 }

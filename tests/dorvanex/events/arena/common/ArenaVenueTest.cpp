@@ -50,8 +50,8 @@ std::string genericRowsLoaded() {
 
 TEST(ArenaVenues, TheFallbackIsRecognised) {
     // The halls, crowds, lights and crowd frames of the arena events, the gloves and the ball
-    // are made for what they show; some model and some texture of the manifest still come from
-    // the fallback, so the check below has something to find.
+    // are made for what they show; some texture of the manifest still comes from the fallback,
+    // so the check below has something to find (every model the events load is made now).
     for (const uint32_t row : {241u, 261u, 245u, 246u, 292u, 293u, 296u, 297u, 322u, 333u, 334u,
                                335u, 332u, 1509u, 1510u, 284u, 75u}) {
         EXPECT_FALSE(zqds::isGenericMember(row)) << row;
@@ -64,7 +64,7 @@ TEST(ArenaVenues, TheFallbackIsRecognised) {
             ++(kind == KIND_MODEL ? models : textures);
         }
     }
-    EXPECT_GT(models, 0u);
+    EXPECT_GT(models + textures, 0u);
     EXPECT_GT(textures, 0u);
 }
 
@@ -143,7 +143,8 @@ TEST(ArenaVenues, GoldenPictures) {
     // the opponent (KEN) facing player 1 (USA), the plates USA and KEN.
     EXPECT_TRUE(zqtest::matchesEventGolden(ring, "dorvanex/events/boxing_ring.png", 2, 64));
     ASSERT_GE(opponent, 0);
-    EXPECT_TRUE(zqtest::showsNationPlate(ring, 16, 360, static_cast<uint32_t>(opponent)));
+    EXPECT_TRUE(zqtest::showsNationPlate(ring, zqtest::RIVAL_PLATE_X, zqtest::PLATE_Y,
+                                         static_cast<uint32_t>(opponent)));
     // The lifting platform on its carpeted stage, the lights' bar behind, the crowd beyond, the
     // limit timer at the top right clear of the USA plate.
     EXPECT_TRUE(

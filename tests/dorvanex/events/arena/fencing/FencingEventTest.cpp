@@ -250,7 +250,8 @@ TEST(FencingEvent, GoldenPictures) {
     // The lost bout: player 1 (USA) on the piste in its defeat pose, "YOU LOSE", the plates USA
     // and the computer's CHN.
     EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/events/fencing_result.png", 2, 64));
-    EXPECT_TRUE(zqtest::showsNationPlate(result, 16, 360, static_cast<uint32_t>(opponent)));
+    EXPECT_TRUE(zqtest::showsNationPlate(result, zqtest::RIVAL_PLATE_X, zqtest::PLATE_Y,
+                                         static_cast<uint32_t>(opponent)));
     EXPECT_EQ(opponent, 0) << "the drawn opponent the picture shows";
 }
 

@@ -115,7 +115,8 @@ TEST(PingPangEvent, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesEventGolden(roundCall, "dorvanex/events/tabletennis_round_call.png",
                                            TOLERANCE, BAD_PIXELS));
     ASSERT_GE(opponent, 0);
-    EXPECT_TRUE(zqtest::showsNationPlate(roundCall, 16, 360, static_cast<uint32_t>(opponent)));
+    EXPECT_TRUE(zqtest::showsNationPlate(roundCall, zqtest::RIVAL_PLATE_X, zqtest::PLATE_Y,
+                                         static_cast<uint32_t>(opponent)));
     // A return in flight, player 1 see-through in front, "USA" the right way round on its back,
     // the play time with its point ("16.13").
     EXPECT_TRUE(zqtest::matchesGolden(rally, "dorvanex/events/tabletennis_rally.png", TOLERANCE,

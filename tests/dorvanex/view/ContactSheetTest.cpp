@@ -1,0 +1,136 @@
+// The contact sheet of an event (scripts/contact-sheet.sh runs it): the event replayed from its
+// attract demo's recorded input, single or battle, the cameras moving in every frame, and one
+// picture every half second (30 frames) shrunk into a grid of one PNG, each with its frame
+// number and player 1's athlete state under it, so that a person sees a whole event at once.
+// Not part of the suite: ZQ_SHEET_EVENT (0..9), ZQ_SHEET_MODE (0 single, 1 battle) and
+// ZQ_SHEET_OUT (the PNG's path) choose what it writes.
+#include "tests/dorvanex/view/ViewChecks.h"
+
+#include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/event/CPlayerBase.h"
+#include "tools/dataset/DataSetBuilder.h"
+#include "tools/dataset/DataSetText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zqtest::EventOutcome;
+using zqtest::EventRun;
+using zqtest::EventSetup;
+
+constexpr uint32_t PERIOD = 30;
+constexpr uint32_t SHRINK = 4;
+constexpr uint32_t COLUMNS = 8;
+constexpr uint32_t LABEL_H = 20;
+
+// The athletes' state names by event, as their enumerations number them ("" for a gap).
+const std::vector<std::vector<const char*>> STATE_NAMES = {
+    {"POSE",        "AT_BLOCKS", "INTRO",       "ON_MARKS",    "SET",     "STEP_1", "STEP_2",
+     "FALSE_START", "DIP",       "SLOW_DOWN",   "ROOT_FOLLOW", "STOPPED", "",       "GEAR_1",
+     "GEAR_2",      "GEAR_3",    "GEAR_2_TO_3", "GEAR_3_TO_2", "WIN",     "DEFEAT"},
+    {"CREATED", "RESET", "MARKS", "SET", "START", "RUN_OFF", "RUN", "RUN_TOP", "JUMP_COMMANDED",
+     "JUMP", "LEAN", "FINISHED", "POSE", "FALSE_START", "STOPPED", "STANDING"},
+    {"IDLE", "INTRODUCTION", "READY", "RUN_UP", "TAKE_OFF", "FLIGHT", "FALL", "RUN_THROUGH",
+     "FINISHED", "POSE_ENDED", "WIN_POSE", "LOSE_POSE"},
+    {"WAIT", "INTRODUCTION", "READY", "RUN_UP", "TO_THROW", "THROW", "FOLLOW_THROUGH", "FLIGHT",
+     "MEASURED", "END", "RESET"},
+    {"IDLE", "RIGHT", "LEFT", "UPPERCUT", "GUARD_UP", "GUARD_HOLD", "GUARD_DOWN", "HIT_BY_LEFT",
+     "HIT_BY_RIGHT", "HIT_BY_UPPERCUT", "DOWN", "GET_UP", "WALK_LEFT", "WALK_RIGHT", "WIN", "LOSE",
+     "DRAW", "PERFECT_WIN", "NONE"},
+    {"READY", "SHOOTING", "WIN", "LOSE", "DRAW", "NONE"},
+    {"CLOSE_UP", "INTRODUCTION", "READY", "RUN_UP", "PLANT", "SWING", "SEQUENCE", "FAILED_PLANT",
+     "LANDING", "FINISHED", "END_POSE", "NONE"},
+    {"NONE",           "BASE",           "TWO_STEP",      "PREPARE",       "INTRODUCE",
+     "UP_LOOP",        "UP_END",         "UP_FAIL",       "STAND_UP_LOOP", "STAND_UP_END",
+     "STAND_UP_FAIL",  "STAND",          "STAND_TO_LEFT", "LEFT_TO_STAND", "LEFT_FAIL",
+     "STAND_TO_RIGHT", "RIGHT_TO_STAND", "RIGHT_FAIL",    "BAR_BELL_DOWN", "SALUTE",
+     "LIFTING_END"},
+    {"STAND", "TO_SERVE", "TOSS", "SERVE_STROKE", "SMASH", "FOREHAND", "BACKHAND", "MOVE_LEFT",
+     "MOVE_RIGHT", "SERVE_STANCE", "WIN", "LOSE", "LOSE_BADLY", "PERFECT_WIN", "NONE"},
+    {"SALUTE_STANCE", "SALUTE", "START", "EN_GARDE", "STEP_MINUS", "STEP_PLUS", "ATTACK_WIND_UP",
+     "LUNGE", "ATTACK_RECOVERY", "PARRY_START", "PARRY", "HIT", "STUNNED", "WIN", "LOSE", "DRAW",
+     "NONE"},
+};
+
+std::string stateName(const uint32_t event, const int32_t state) {
+    if (event < STATE_NAMES.size() && state >= 0 &&
+        static_cast<size_t>(state) < STATE_NAMES[event].size()) {
+        return STATE_NAMES[event][static_cast<size_t>(state)];
+    }
+    return std::to_string(state);
+}
+
+uint32_t envNumber(const char* const name, const uint32_t fallback) {
+    const char* const value = std::getenv(name);
+    return value != nullptr && value[0] != 0 ? static_cast<uint32_t>(std::atoi(value)) : fallback;
+}
+
+struct Tile {
+    uint32_t frame;
+    std::string state;
+    zqtest::Image picture;
+};
+
+} // namespace
+
+TEST(ContactSheet, DISABLED_Write) {
+    const uint32_t event = envNumber("ZQ_SHEET_EVENT", 0);
+    const auto mode = static_cast<int32_t>(envNumber("ZQ_SHEET_MODE", 0));
+    const char* const out = std::getenv("ZQ_SHEET_OUT");
+    ASSERT_NE(out, nullptr) << "ZQ_SHEET_OUT names the PNG to write";
+    EventSetup setup;
+    setup.event = event;
+    setup.mode = mode;
+    setup.recordings[0] = zqtest::demoRecordingOf(event);
+    if (mode == 1) {
+        setup.recordings[1] = setup.recordings[0];
+    }
+    EventRun::Options options;
+    options.followCameras = true;
+    EventRun run(setup, options);
+    std::vector<Tile> tiles;
+    std::string state;
+    run.reader([&](const CGameDirector& director, EventOutcome&) {
+        const CPlayerBase* const p1 = director.getPlayer(0);
+        const CPlayerBase* const p2 = mode == 1 ? director.getPlayer(1) : nullptr;
+        state = p1 != nullptr ? stateName(event, p1->getState()) : "-";
+        if (p2 != nullptr) {
+            state += " / " + stateName(event, p2->getState());
+        }
+    });
+    run.picturesEvery(PERIOD, [&](const uint32_t frame, const zqtest::Image& picture) {
+        tiles.push_back({frame, state, picture});
+    });
+    EventOutcome outcome;
+    ASSERT_EQ(run.run(outcome), "");
+    ASSERT_FALSE(tiles.empty());
+
+    const uint32_t tileW = tiles[0].picture.width / SHRINK;
+    const uint32_t tileH = tiles[0].picture.height / SHRINK;
+    const auto rows = static_cast<uint32_t>((tiles.size() + COLUMNS - 1) / COLUMNS);
+    zqds::Canvas sheet(COLUMNS * tileW, rows * (tileH + LABEL_H), 0xFF202020u);
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const Tile& t = tiles[i];
+        const auto x0 = static_cast<int32_t>(i % COLUMNS * tileW);
+        const auto y0 = static_cast<int32_t>(i / COLUMNS * (tileH + LABEL_H));
+        for (uint32_t y = 0; y < tileH && y * SHRINK < t.picture.height; ++y) {
+            for (uint32_t x = 0; x < tileW && x * SHRINK < t.picture.width; ++x) {
+                sheet.put(x0 + static_cast<int32_t>(x), y0 + static_cast<int32_t>(y),
+                          t.picture.at(x * SHRINK, y * SHRINK) | 0xFF000000u);
+            }
+        }
+        // The font has no underscore.
+        std::string label = std::to_string(t.frame) + " " + t.state;
+        std::replace(label.begin(), label.end(), '_', '-');
+        zqds::drawText(sheet, x0 + 2, y0 + static_cast<int32_t>(tileH) + 3, label, 1, 0xFFFFFF);
+    }
+    zqtest::Image image(sheet.width, sheet.height);
+    image.pixels = sheet.pixels;
+    ASSERT_TRUE(zqtest::writePng(out, image)) << "cannot write " << out;
+}

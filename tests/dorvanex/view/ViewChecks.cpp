@@ -1,0 +1,566 @@
+#include "tests/dorvanex/view/ViewChecks.h"
+
+#include "tests/support/GameRun.h"
+
+#include "dorvanex/core/flow/CSequence.h"
+#include "dorvanex/dld/CDldDraw.h"
+#include "dorvanex/dld/CDldFile.h"
+#include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/events/arena/clay/ClayConstants.h"
+#include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
+#include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
+#include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
+#include "dorvanex/events/track/100m/Sprint100mConstants.h"
+#include "dorvanex/events/track/hurdles/C110MPlayer.h"
+#include "dorvanex/events/track/javelin/JavelinConstants.h"
+#include "dorvanex/events/track/longjump/LongJumpConstants.h"
+#include "dorvanex/events/track/polevault/VaultConstants.h"
+#include "dorvanex/scene/CBaseCamera.h"
+#include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/ManifestRows.h"
+#include "tools/dataset/DataSetBuilder.h"
+#include "tools/dataset/DataSetHud.h"
+#include "tools/dataset/DataSetText.h"
+#include "zq/zq.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+namespace zqtest {
+
+namespace {
+
+constexpr float SCREEN_W = 1024.0f;
+constexpr float SCREEN_H = 768.0f;
+// A polygon fainter than this is not seen.
+constexpr float MIN_ALPHA = 0.05f;
+// Screen pixels a placed polygon may spill over its half's edge, a shared caption's centre off
+// the screen's middle.
+constexpr float EDGE_SLACK = 1.0f;
+constexpr float CENTRE_SLACK = 4.0f;
+// Two texts overlap when the common part is at least this share of the smaller one.
+constexpr float OVERLAP_SHARE = 0.2f;
+// The athlete's box around its feet (cm): half its width and its height.
+constexpr float ATHLETE_HALF_W = 30.0f;
+constexpr float ATHLETE_H = 170.0f;
+// A caption gone for at most this many frames is still the same showing (a layer's loop).
+constexpr uint32_t CAPTION_GAP = 2;
+
+bool isGeneric(const int32_t row) {
+    static std::map<int32_t, bool> known;
+    const auto it = known.find(row);
+    if (it != known.end()) {
+        return it->second;
+    }
+    const bool generic = row >= 0 && zqds::isGenericMember(static_cast<uint32_t>(row));
+    known[row] = generic;
+    return generic;
+}
+
+// Textures by what they show: manifest rows, and the caption atlases of the captioned layouts.
+struct TextureIndex {
+    std::map<const ZqGlTexture*, int32_t> rows;
+    std::map<const ZqGlTexture*, uint32_t> atlases;
+    uint32_t bankState = ~0u;
+
+    void build() {
+        rows.clear();
+        atlases.clear();
+        const CResourceManager* const bank = CResourceManager::getInstance();
+        if (bank == nullptr) {
+            return;
+        }
+        bankState = bank->getState(CResourceManager::BANK_CHAPTER);
+        for (uint32_t row = 0; row < NR_RESOURCES; ++row) {
+            if (getResourceKindOfName(getResourceEntry(row).name) != KIND_TEXTURE) {
+                continue;
+            }
+            for (const uint32_t b :
+                 {CResourceManager::BANK_RESIDENT, CResourceManager::BANK_CHAPTER}) {
+                if (const ZqGlTexture* const t = bank->getTexture(static_cast<int32_t>(row), b);
+                    t != nullptr) {
+                    rows[t] = static_cast<int32_t>(row);
+                }
+            }
+        }
+        for (const zqds::Caption& c : zqds::getCaptions()) {
+            if (const CDldFile* const file = findHudLayout(c.layoutRow); file != nullptr) {
+                if (const ZqGlTexture* const atlas = file->getTexture(0); atlas != nullptr) {
+                    atlases[atlas] = c.layoutRow;
+                }
+            }
+        }
+    }
+};
+
+struct Observed {
+    std::vector<CDldDrawnPolygon> polygons;
+};
+
+void observe(const CDldDrawnPolygon& polygon, void* const user) {
+    static_cast<Observed*>(user)->polygons.push_back(polygon);
+}
+
+float overlapArea(const ViewPolygon& a, const ViewPolygon& b) {
+    const float w = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const float h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return w > 0.0f && h > 0.0f ? w * h : 0.0f;
+}
+
+float area(const ViewPolygon& p) {
+    return std::max(0.0f, p.right - p.left) * std::max(0.0f, p.bottom - p.top);
+}
+
+std::string captionText(const ViewPolygon& p) {
+    return p.text.rfind("caption:", 0) == 0 ? p.text.substr(8) : "";
+}
+
+// The player a caption speaks to (-1: both).
+int32_t captionOwner(const std::string& text) {
+    const zqds::Caption c{0, 0, false, text.c_str()};
+    if (zqds::isVerdictCaption(c)) {
+        return -1;
+    }
+    if (text.rfind("P1 ", 0) == 0) {
+        return 0;
+    }
+    return text.rfind("P2 ", 0) == 0 ? 1 : -1;
+}
+
+std::string describe(const float l, const float t, const float r, const float b) {
+    std::ostringstream s;
+    s << "(" << std::lround(l) << "," << std::lround(t) << ")-(" << std::lround(r) << ","
+      << std::lround(b) << ")";
+    return s.str();
+}
+
+TextureIndex& textures() {
+    static TextureIndex index;
+    return index;
+}
+
+} // namespace
+
+ViewChecks::ViewChecks(const uint32_t event, ViewRules rules)
+    : m_event(event), m_rules(std::move(rules)) {}
+
+void ViewChecks::attach(EventRun& run) {
+    // The heads-up draws through the director, which the reader sees as const: the checks keep
+    // the director the run made.
+    auto director = std::make_shared<CGameDirector*>(nullptr);
+    run.onMade([director](CGameDirector& made) { *director = &made; });
+    run.reader([this, director](const CGameDirector& d, EventOutcome&) {
+        if (*director == &d && d.getPhase() == CSequence::PHASE_RUN && !d.isFinished()) {
+            record(**director);
+        }
+    });
+}
+
+void ViewChecks::record(CGameDirector& director) {
+    ViewFrame frame;
+    frame.frame = m_frames++;
+    frame.split = director.isSplitScreen();
+    for (uint32_t v = 0; v < 2; ++v) {
+        const ZqVector4 full(0.0f, 0.0f, SCREEN_W, SCREEN_H);
+        const ZqVector4& view = frame.split ? director.getViewport(v) : full;
+        frame.views[v][0] = view.x;
+        frame.views[v][1] = view.y;
+        frame.views[v][2] = view.z;
+        frame.views[v][3] = view.w;
+    }
+
+    // The athletes through their views' cameras.
+    CCameraManager* const cameras = CCameraManager::getInstance();
+    const uint32_t players = director.isBattle() ? 2 : 1;
+    for (uint32_t p = 0; p < players; ++p) {
+        const CPlayerBase* const athlete = director.getPlayer(p);
+        if (athlete == nullptr) {
+            continue;
+        }
+        ViewAthlete a;
+        a.player = p;
+        a.state = athlete->getState();
+        if (p == 0) {
+            m_lastState = a.state;
+        }
+        const CBaseCamera* const camera =
+            p == 1 && frame.split ? cameras->getSubCamera() : cameras->getMainCamera();
+        a.checked = m_rules.athleteStates.count(a.state) != 0 && athlete->isVisible() &&
+                    camera != nullptr && camera->getCamera() != nullptr;
+        a.viewX = frame.views[p][0];
+        a.viewY = frame.views[p][1];
+        a.viewW = frame.views[p][2];
+        a.viewH = frame.views[p][3];
+        if (a.checked) {
+            const ZqMatrix& m = camera->getCamera()->getWorldProjMatrix();
+            const ZqVector3 feet = athlete->getModelPosition();
+            a.left = a.top = 1e9f;
+            a.right = a.bottom = -1e9f;
+            for (uint32_t corner = 0; corner < 8; ++corner) {
+                const ZqVector4 world(
+                    feet.x + ((corner & 1) != 0 ? ATHLETE_HALF_W : -ATHLETE_HALF_W),
+                    feet.y + ((corner & 2) != 0 ? ATHLETE_H : 0.0f),
+                    feet.z + ((corner & 4) != 0 ? ATHLETE_HALF_W : -ATHLETE_HALF_W), 1.0f);
+                const ZqVector4 clip = world * m;
+                if (clip.w <= 0.0f) {
+                    a.behind = true;
+                    break;
+                }
+                const float x = a.viewX + (clip.x / clip.w + 1.0f) * 0.5f * a.viewW;
+                const float y = a.viewY + (1.0f - clip.y / clip.w) * 0.5f * a.viewH;
+                a.left = std::min(a.left, x);
+                a.right = std::max(a.right, x);
+                a.top = std::min(a.top, y);
+                a.bottom = std::max(a.bottom, y);
+            }
+        }
+        frame.athletes.push_back(a);
+    }
+
+    // The heads-up, drawn into the observer only.
+    TextureIndex& index = textures();
+    const CResourceManager* const bank = CResourceManager::getInstance();
+    if (bank != nullptr && bank->getState(CResourceManager::BANK_CHAPTER) != index.bankState) {
+        index.build();
+    }
+    Observed observed;
+    dldSetDrawObserver(&observe, &observed, true);
+    director.drawHeadsUp();
+    dldSetDrawObserver(nullptr, nullptr, false);
+    for (const CDldDrawnPolygon& d : observed.polygons) {
+        if (d.alpha < MIN_ALPHA || d.right - d.left < 1.0f || d.bottom - d.top < 1.0f) {
+            continue;
+        }
+        ViewPolygon p;
+        p.left = d.left;
+        p.top = d.top;
+        p.right = d.right;
+        p.bottom = d.bottom;
+        p.source = d.source;
+        p.owner = d.owner;
+        if (const auto atlas = index.atlases.find(d.texture); atlas != index.atlases.end()) {
+            const float x = (d.u0 + d.u1) / 2.0f * static_cast<float>(d.texture->getWidth());
+            const float y = (d.v0 + d.v1) / 2.0f * static_cast<float>(d.texture->getHeight());
+            if (const zqds::Caption* const c = zqds::findCaptionInAtlas(
+                    atlas->second, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+                c != nullptr) {
+                p.text = std::string("caption:") + c->text;
+                p.captionLayout = atlas->second;
+            }
+        }
+        if (const auto row = index.rows.find(d.texture); row != index.rows.end()) {
+            p.textureRow = row->second;
+            if (row->second == static_cast<int32_t>(manifest_row::DIGIT_TEXTURE) ||
+                row->second == static_cast<int32_t>(manifest_row::RESULT_GLYPHS)) {
+                p.text = "digits";
+            } else if (row->second == static_cast<int32_t>(manifest_row::HUD_PLATES)) {
+                p.text = "plate";
+            }
+        }
+        frame.polygons.push_back(p);
+    }
+
+    // The bank, once it is complete.
+    if (!m_bankChecked && bank != nullptr &&
+        bank->getState(CResourceManager::BANK_CHAPTER) == CResourceManager::STATE_COMPLETE) {
+        m_bankChecked = true;
+        for (uint32_t row = 0; row < NR_RESOURCES; ++row) {
+            const uint32_t kind = getResourceKindOfName(getResourceEntry(row).name);
+            if ((kind == KIND_MODEL || kind == KIND_TEXTURE || kind == KIND_EFFECT_SET) &&
+                bank->isLoaded(static_cast<int32_t>(row), kind, CResourceManager::BANK_CHAPTER) &&
+                isGeneric(static_cast<int32_t>(row))) {
+                m_generic.push_back(static_cast<int32_t>(row));
+            }
+        }
+        frame.genericLoaded = m_generic;
+    }
+
+    if (m_plant) {
+        m_plant(director, frame);
+    }
+    check(frame);
+}
+
+void ViewChecks::check(const ViewFrame& frame) {
+    const uint32_t f = frame.frame;
+    // 1. The athletes in view.
+    for (const ViewAthlete& a : frame.athletes) {
+        if (!a.checked) {
+            continue;
+        }
+        const std::string who = "player " + std::to_string(a.player + 1) + "'s athlete (state " +
+                                std::to_string(a.state) + ")";
+        if (a.behind) {
+            note("athlete", who, f, who + " is behind its camera");
+            continue;
+        }
+        const float boxW = std::max(1.0f, a.right - a.left);
+        const float boxH = std::max(1.0f, a.bottom - a.top);
+        const float inW = std::min(a.right, a.viewX + a.viewW) - std::max(a.left, a.viewX);
+        const float inH = std::min(a.bottom, a.viewY + a.viewH) - std::max(a.top, a.viewY);
+        const float inside = inW > 0.0f && inH > 0.0f ? inW * inH / (boxW * boxH) : 0.0f;
+        if (inside < 0.5f) {
+            note("athlete", who, f,
+                 who + " out of its view, at " + describe(a.left, a.top, a.right, a.bottom));
+        } else if (inH < m_rules.minAthleteHeight) {
+            note("athlete", who, f,
+                 who + " too small, " + std::to_string(std::lround(inH)) + " pixels high");
+        }
+    }
+
+    // 2. Each player's heads-up in its half; captions of both players in the middle.
+    if (frame.split) {
+        for (const ViewPolygon& p : frame.polygons) {
+            const std::string caption = captionText(p);
+            const int32_t owner = p.owner >= 0 ? p.owner : captionOwner(caption);
+            if (owner >= 0) {
+                const float* const v = frame.views[owner];
+                if (p.left < v[0] - EDGE_SLACK || p.top < v[1] - EDGE_SLACK ||
+                    p.right > v[0] + v[2] + EDGE_SLACK || p.bottom > v[1] + v[3] + EDGE_SLACK) {
+                    const std::string what = "player " + std::to_string(owner + 1) + "'s " +
+                                             (caption.empty() ? "layer" : "\"" + caption + "\"");
+                    note("owner", what, f,
+                         what + " outside its half, at " +
+                             describe(p.left, p.top, p.right, p.bottom));
+                }
+            } else if (!caption.empty()) {
+                const float cx = (p.left + p.right) / 2.0f;
+                const float cy = (p.top + p.bottom) / 2.0f;
+                if (std::fabs(cx - SCREEN_W / 2.0f) > CENTRE_SLACK ||
+                    std::fabs(cy - SCREEN_H / 2.0f) > CENTRE_SLACK) {
+                    note("owner", caption, f,
+                         "\"" + caption + "\" of both players not centred on the screen, at " +
+                             describe(p.left, p.top, p.right, p.bottom));
+                }
+            }
+        }
+    }
+
+    // 3. No text over text.
+    for (size_t i = 0; i < frame.polygons.size(); ++i) {
+        const ViewPolygon& a = frame.polygons[i];
+        if (a.text.empty()) {
+            continue;
+        }
+        for (size_t j = i + 1; j < frame.polygons.size(); ++j) {
+            const ViewPolygon& b = frame.polygons[j];
+            // One layer's cells are one text; so are the glyphs of one line of a score (drawn
+            // outside layers), which its pop-in scale may press together.
+            const bool oneLine = a.source == nullptr && b.source == nullptr && a.text == b.text &&
+                                 std::fabs(a.top - b.top) <= EDGE_SLACK &&
+                                 std::fabs(a.bottom - b.bottom) <= EDGE_SLACK;
+            if (b.text.empty() || (a.source != nullptr && a.source == b.source) || oneLine) {
+                continue;
+            }
+            const float common = overlapArea(a, b);
+            if (common <= 0.0f || common < OVERLAP_SHARE * std::min(area(a), area(b))) {
+                continue;
+            }
+            const std::string pair = a.text + "|" + b.text;
+            if (m_rules.layered.count(pair) != 0 || m_rules.layered.count(b.text + "|" + a.text)) {
+                continue;
+            }
+            note("overlap", pair, f,
+                 a.text + " over " + b.text + " at " + describe(a.left, a.top, a.right, a.bottom));
+        }
+    }
+
+    // 4. Captions long enough: each showing from its first to its last frame.
+    std::set<std::string> shown;
+    for (const ViewPolygon& p : frame.polygons) {
+        const std::string caption = captionText(p);
+        if (caption.empty()) {
+            continue;
+        }
+        std::ostringstream key;
+        key << caption << "@" << p.source;
+        shown.insert(key.str());
+        auto it = m_captions.find(key.str());
+        if (it == m_captions.end()) {
+            m_captions[key.str()] = {f, f};
+        } else {
+            it->second.second = f;
+        }
+    }
+    for (auto it = m_captions.begin(); it != m_captions.end();) {
+        if (shown.count(it->first) != 0 || f <= it->second.second + CAPTION_GAP) {
+            ++it;
+            continue;
+        }
+        const std::string caption = it->first.substr(0, it->first.find('@'));
+        const uint32_t frames = it->second.second - it->second.first + 1;
+        const auto own = m_rules.captionFrames.find(caption);
+        const uint32_t least =
+            own != m_rules.captionFrames.end() ? own->second : m_rules.minCaptionFrames;
+        // A button prompt shows until its player has pressed, as the event's rules say.
+        if (frames < least && !zqds::isButtonPrompt(caption.c_str())) {
+            m_closed["length"].push_back("\"" + caption + "\" shown " + std::to_string(frames) +
+                                         " frames, less than " + std::to_string(least) +
+                                         ": frames " + std::to_string(it->second.first) + "-" +
+                                         std::to_string(it->second.second));
+        }
+        it = m_captions.erase(it);
+    }
+
+    // 5. No fallback art.
+    for (const ViewPolygon& p : frame.polygons) {
+        if (p.textureRow >= 0 && isGeneric(p.textureRow)) {
+            note("fallback", "row " + std::to_string(p.textureRow), f,
+                 "layout art from the fallback texture row " + std::to_string(p.textureRow));
+        }
+    }
+    for (const int32_t row : frame.genericLoaded) {
+        std::string name;
+        for (const char16_t* c = getResourceEntry(static_cast<uint32_t>(row)).name; *c != 0; ++c) {
+            name += static_cast<char>(*c < 0x80 ? *c : '?');
+        }
+        note("fallback", "bank row " + std::to_string(row), f,
+             "the event's bank holds the fallback member " + std::to_string(row) + " " + name);
+    }
+    close(f, false);
+}
+
+void ViewChecks::note(const std::string& check, const std::string& key, const uint32_t frame,
+                      const std::string& what) {
+    Stretch& s = m_open[{check, key}];
+    if (s.frames == 0) {
+        s.first = frame;
+        s.what = what;
+    }
+    s.last = frame;
+    ++s.frames;
+}
+
+void ViewChecks::close(const uint32_t frame, const bool all) {
+    for (auto it = m_open.begin(); it != m_open.end();) {
+        const Stretch& s = it->second;
+        if (!all && s.last + 1 >= frame) {
+            ++it;
+            continue;
+        }
+        const std::string& check = it->first.first;
+        if (check != "athlete" || s.frames > m_rules.athleteGraceFrames) {
+            m_closed[check].push_back(s.what + ": frames " + std::to_string(s.first) + "-" +
+                                      std::to_string(s.last) + " (" + std::to_string(s.frames) +
+                                      ")");
+        }
+        it = m_open.erase(it);
+    }
+}
+
+void ViewChecks::finish() {
+    close(0, true);
+    // A caption still showing when the event ends was not cut short.
+    m_captions.clear();
+}
+
+std::vector<std::string> ViewChecks::findings(const std::string& check) const {
+    const auto it = m_closed.find(check);
+    return it != m_closed.end() ? it->second : std::vector<std::string>{};
+}
+
+std::string ViewChecks::report() const {
+    std::string out;
+    for (const auto& [check, lines] : m_closed) {
+        for (const std::string& line : lines) {
+            out += check + ": " + line + "\n";
+        }
+    }
+    return out;
+}
+
+ViewRules viewRulesOf(const uint32_t event) {
+    ViewRules r;
+    // The announcements the events wait for before they go on (the start signal, the attempt
+    // numbers, the knock-out call) keep the 30 frames the recorded plays were timed to: a longer
+    // one moves every later press of a recording against the event and changes its result.
+    for (const char* const text : {"SET", "START", "1ST THROW", "2ND THROW", "K.O."}) {
+        r.captionFrames[text] = 30;
+    }
+    const auto states = [&r](std::initializer_list<int32_t> list) {
+        r.athleteStates.insert(list.begin(), list.end());
+    };
+    const auto of = [](auto state) { return static_cast<int32_t>(state); };
+    switch (event) {
+    case 0: {
+        // The result's place mark pops in over its row's place in the table, as the sprints'
+        // result panel layers them.
+        r.layered.insert("digits|digits");
+        using S = sprint100m::RunnerState;
+        states({of(S::STEP_1), of(S::STEP_2), of(S::GEAR_1), of(S::GEAR_2), of(S::GEAR_3),
+                of(S::GEAR_2_TO_3), of(S::GEAR_3_TO_2), of(S::DIP)});
+        break;
+    }
+    case 1: {
+        r.layered.insert("digits|digits");
+        using S = C110MPlayer::State;
+        states({of(S::RUN_OFF), of(S::RUN), of(S::RUN_TOP), of(S::JUMP_COMMANDED), of(S::JUMP),
+                of(S::LEAN)});
+        break;
+    }
+    case 2: {
+        using S = longjump::JumperState;
+        states({of(S::READY), of(S::RUN_UP), of(S::TAKE_OFF), of(S::FLIGHT)});
+        break;
+    }
+    case 3: {
+        using S = javelin::ThrowState;
+        states({of(S::READY), of(S::RUN_UP), of(S::TO_THROW), of(S::THROW), of(S::END)});
+        break;
+    }
+    case 4:
+        // The ring is seen over the boxer's shoulder: its lower half is below the view by
+        // design, its opponent faces the player. No state to check.
+        break;
+    case 5: {
+        using S = clay::ShooterState;
+        states({of(S::WIN), of(S::LOSE), of(S::DRAW)});
+        break;
+    }
+    case 6: {
+        using S = vault::VaulterState;
+        states({of(S::READY), of(S::RUN_UP), of(S::PLANT)});
+        break;
+    }
+    case 7: {
+        using S = lifting::LiftState;
+        states({of(S::PREPARE), of(S::UP_LOOP), of(S::UP_END), of(S::STAND_UP_LOOP),
+                of(S::STAND_UP_END), of(S::STAND), of(S::STAND_TO_LEFT), of(S::LEFT_TO_STAND),
+                of(S::STAND_TO_RIGHT), of(S::RIGHT_TO_STAND)});
+        break;
+    }
+    case 8: {
+        using S = CPingPangPlayer::State;
+        states({of(S::TO_SERVE), of(S::TOSS), of(S::SERVE_STROKE), of(S::SMASH), of(S::FOREHAND),
+                of(S::BACKHAND), of(S::MOVE_LEFT), of(S::MOVE_RIGHT), of(S::SERVE_STANCE)});
+        break;
+    }
+    case 9: {
+        using S = CPlayerFencing2::State;
+        states({of(S::EN_GARDE), of(S::STEP_MINUS), of(S::STEP_PLUS), of(S::ATTACK_WIND_UP),
+                of(S::LUNGE), of(S::ATTACK_RECOVERY), of(S::PARRY_START), of(S::PARRY), of(S::HIT),
+                of(S::STUNNED)});
+        break;
+    }
+    default:
+        break;
+    }
+    return r;
+}
+
+std::vector<uint8_t> demoRecordingOf(const uint32_t event) {
+    std::ifstream in(GameRun::builtDataFolder() + "/Btn/ButtonSave_Game" + std::to_string(event) +
+                         ".btn",
+                     std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace zqtest

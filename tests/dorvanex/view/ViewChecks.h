@@ -1,0 +1,134 @@
+// A player's view checked on every frame of an event replay, from the game's own state rather
+// than from pixels, so that it runs at the speed of the outcome replays (drawing off):
+//   athlete   the athlete a player controls, in the states a table names, is at least half
+//             inside that player's view through that view's camera, and tall enough to see;
+//   owner     every layout polygon drawn for one player lies inside that player's half of a
+//             split screen; a caption of no player is centred on the whole screen;
+//   overlap   no two texts (captions, digits, plates) of one frame overlap, unless listed;
+//   length    a caption stays on screen at least its minimum time (a button prompt until its
+//             player presses);
+//   fallback  no layout polygon is drawn from, and the event's bank holds no model, texture or
+//             effect made by the data-set builder's generic fallback.
+// The cameras move as drawing would move them (EventRun's followCameras); the heads-up layouts
+// are drawn each frame into an observer, queueing nothing. A plant hook changes the frame's
+// record before the checks, for the tests that show each check can fail. Main thread only.
+#pragma once
+
+#include "tests/support/EventRun.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class CGameDirector;
+
+namespace zqtest {
+
+struct ViewRules {
+    // Athlete states (CPlayerBase::getState) in which the athlete must be in view.
+    std::set<int32_t> athleteStates;
+    // The athlete's smallest height on screen in pixels.
+    float minAthleteHeight = 48.0f;
+    // A shorter stretch out of view is a camera cut landing a frame late.
+    uint32_t athleteGraceFrames = 3;
+    // Captions' least time on screen in frames (1.5 s of 16 ms frames), and the captions whose
+    // own time is shorter: text -> frames.
+    uint32_t minCaptionFrames = 94;
+    std::map<std::string, uint32_t> captionFrames;
+    // Pairs of texts layered on purpose ("A|B", in either order).
+    std::set<std::string> layered;
+};
+
+// What one frame shows, as the checks see it.
+struct ViewPolygon {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    const void* source = nullptr;
+    int32_t owner = -1;
+    // What it shows: "caption:TEXT", "digits", "plate", or "" for other art.
+    std::string text;
+    // The manifest row of its texture (-1 unknown).
+    int32_t textureRow = -1;
+    // The caption's layout row, for captions.
+    uint32_t captionLayout = 0;
+};
+struct ViewAthlete {
+    uint32_t player = 0;
+    int32_t state = 0;
+    bool checked = false;
+    // Its projected box in screen pixels and the view it should be in.
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    bool behind = false;
+    float viewX = 0.0f, viewY = 0.0f, viewW = 0.0f, viewH = 0.0f;
+};
+struct ViewFrame {
+    uint32_t frame = 0;
+    bool split = false;
+    // Player 1's and 2's views (the whole screen twice unless split).
+    float views[2][4] = {};
+    std::vector<ViewPolygon> polygons;
+    std::vector<ViewAthlete> athletes;
+    // Generic rows the event's bank holds (checked once the bank is complete).
+    std::vector<int32_t> genericLoaded;
+};
+
+class ViewChecks {
+public:
+    using Plant = std::function<void(const CGameDirector& director, ViewFrame& frame)>;
+
+    ViewChecks(uint32_t event, ViewRules rules);
+
+    // Checks every frame of the run once its director runs (the run's options must follow the
+    // cameras).
+    void attach(EventRun& run);
+    void setPlant(Plant plant) { m_plant = std::move(plant); }
+
+    // The findings of one check ("athlete", "owner", "overlap", "length", "fallback"), one
+    // line per stretch of frames; empty when clean.
+    std::vector<std::string> findings(const std::string& check) const;
+    // Every finding, one a line; "" when clean.
+    std::string report() const;
+    uint32_t framesChecked() const { return m_frames; }
+    // The state of player 1's athlete in the last frame checked.
+    int32_t lastState() const { return m_lastState; }
+
+    // Runs the checks over one frame's record (attach calls it).
+    void check(const ViewFrame& frame);
+    // Ends the open caption and finding stretches.
+    void finish();
+
+private:
+    struct Stretch {
+        uint32_t first = 0;
+        uint32_t last = 0;
+        uint32_t frames = 0;
+        std::string what;
+    };
+    void note(const std::string& check, const std::string& key, uint32_t frame,
+              const std::string& what);
+    void close(uint32_t frame, bool all);
+    void record(CGameDirector& director);
+
+    const uint32_t m_event;
+    const ViewRules m_rules;
+    Plant m_plant;
+    uint32_t m_frames = 0;
+    int32_t m_lastState = -1;
+    bool m_bankChecked = false;
+    std::vector<int32_t> m_generic;
+    // Open stretches by check and key, and the closed ones by check.
+    std::map<std::pair<std::string, std::string>, Stretch> m_open;
+    std::map<std::string, std::vector<std::string>> m_closed;
+    // Captions on screen: key -> {first frame, last frame}.
+    std::map<std::string, std::pair<uint32_t, uint32_t>> m_captions;
+};
+
+// The rules of each event (0..9): its athletes' in-view states and its captions' own times.
+ViewRules viewRulesOf(uint32_t event);
+
+// The data set's recorded input of the event's attract demo, played here by a player.
+std::vector<uint8_t> demoRecordingOf(uint32_t event);
+
+} // namespace zqtest

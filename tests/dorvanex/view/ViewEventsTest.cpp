@@ -1,0 +1,63 @@
+// Every event, in single and in battle play, replayed from its attract demo's recorded input
+// (both players pressing alike in battle) with the view checks on every frame: the athlete in
+// its view, each player's heads-up in its half, no text over text, captions long enough and no
+// fallback art.
+#include "tests/dorvanex/view/ViewChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using zqtest::EventOutcome;
+using zqtest::EventRun;
+using zqtest::EventSetup;
+using zqtest::ViewChecks;
+
+struct Case {
+    uint32_t event;
+    int32_t mode;
+};
+
+std::string caseName(const testing::TestParamInfo<Case>& info) {
+    return "Event" + std::to_string(info.param.event) +
+           (info.param.mode == 1 ? "Battle" : "Single");
+}
+
+class ViewEvents : public testing::TestWithParam<Case> {};
+
+TEST_P(ViewEvents, EveryFrameShowsThePlayerTheirView) {
+    const Case c = GetParam();
+    EventSetup setup;
+    setup.event = c.event;
+    setup.mode = c.mode;
+    setup.recordings[0] = zqtest::demoRecordingOf(c.event);
+    ASSERT_FALSE(setup.recordings[0].empty()) << "no demo recording of event " << c.event;
+    if (c.mode == 1) {
+        setup.recordings[1] = setup.recordings[0];
+    }
+    EventRun::Options options;
+    options.followCameras = true;
+    EventRun run(setup, options);
+    ViewChecks checks(c.event, zqtest::viewRulesOf(c.event));
+    checks.attach(run);
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "");
+    checks.finish();
+    EXPECT_GT(checks.framesChecked(), 600u);
+    EXPECT_EQ(checks.report(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Track, ViewEvents,
+                         testing::Values(Case{0, 0}, Case{0, 1}, Case{1, 0}, Case{1, 1}, Case{2, 0},
+                                         Case{2, 1}, Case{3, 0}, Case{3, 1}, Case{6, 0},
+                                         Case{6, 1}),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(Arena, ViewEvents,
+                         testing::Values(Case{4, 0}, Case{4, 1}, Case{5, 0}, Case{5, 1}, Case{7, 0},
+                                         Case{7, 1}, Case{8, 0}, Case{8, 1}, Case{9, 0},
+                                         Case{9, 1}),
+                         caseName);
+
+} // namespace
