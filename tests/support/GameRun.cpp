@@ -358,10 +358,10 @@ void GameRun::frameHook(const uint32_t frame, void* const arg) {
 void GameRun::onFrame(const uint32_t frame) {
     m_frame = frame;
     if (m_keyPushed) {
-        // The pump has handed the key to the input layer; its polling thread reads it within
-        // an interval.
+        // The pump has handed the key to the input layer: this frame's input step takes it
+        // once the polling thread has read it.
         m_keyPushed = false;
-        zqp::sleepMs(static_cast<long>(3 * ZqInput::POLL_INTERVAL_MS));
+        keyboardSettle();
     }
     if (m_options.gameRoot) {
         const int32_t chapter = currentChapter();

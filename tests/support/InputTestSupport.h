@@ -2,13 +2,16 @@
 // SDL's virtual joysticks standing in for controllers; checks a button's frames.
 #pragma once
 
+#include "zq/platform/input/input.h"
 #include "zq/platform/window/window_sdl2_internal.h"
 #include "zq/system/ZqSystem.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace zqtest {
@@ -19,6 +22,20 @@ inline void pushKey(const SDL_Scancode sc, const bool down) {
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.scancode = sc;
     SDL_PushEvent(&e);
+}
+
+// Waits until the input's polling thread has read the keyboard twice more, the second read
+// starting after the first one's changes were queued: a key the frame's pump has handed over
+// is then taken by this frame's input step, however late a loaded machine runs the thread.
+// Call it in a frame after the push (the pump runs between frames). Gives up after two
+// seconds, as when the keyboard is not being read.
+inline void keyboardSettle() {
+    constexpr uint64_t READS = 2;
+    const uint64_t target = zqp::inputKeyboardReads() + READS;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (zqp::inputKeyboardReads() < target && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 inline uint32_t frameworkWindowId() {

@@ -84,9 +84,9 @@ void tapUntil(GameRun& run, const int scancode, std::function<bool()> done) {
     };
     auto state = std::make_shared<State>();
     run.then("key " + std::to_string(scancode) + " taken", [state, scancode, done] {
-        // The frame after a push has pumped it to the input layer: its polling thread gets a
-        // moment to read it before the frame reads the input. Held briefly, so that it does
-        // not repeat (the repeat time runs in real time on the input's thread).
+        // The frame after a push has pumped it to the input layer: the frame waits until the
+        // polling thread has read it, so the game takes it in that frame on every run. Held
+        // briefly, so that it does not repeat.
         constexpr int DOWN = 0;
         constexpr int UP = 2;
         constexpr int CHECK = 6;
@@ -95,7 +95,7 @@ void tapUntil(GameRun& run, const int scancode, std::function<bool()> done) {
         if (frame == DOWN || frame == UP) {
             pushKey(static_cast<SDL_Scancode>(scancode), frame == DOWN);
         } else if (frame == DOWN + 1 || frame == UP + 1) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            keyboardSettle();
         } else if (frame == CHECK) {
             if (done() || ++state->attempts >= MAX_ATTEMPTS) {
                 return true;

@@ -207,9 +207,12 @@ TEST(FrontEndNameEntry, KeysSettingAndServerGiveThePlayStateName) {
                                           : std::vector<std::string>{});
         FrontEnd f;
         const bool network = row.server != Server::NONE;
-        f.check("network ranking", [network] {
+        // A server that is up answers well within a time-out a loaded machine's sanitized TLS
+        // handshake cannot reach; the one that is down refuses the connection at once.
+        const uint32_t timeoutMs = server ? 20000 : 2000;
+        f.check("network ranking", [network, timeoutMs] {
             CGameSettings::getInstance()->setValue(GameSetting::NETWORK_RANKING, network ? 1 : 0);
-            setRankingTimeout(2000);
+            setRankingTimeout(timeoutMs);
         });
         f.toCharacterSelect(false);
         f.untilState<CSelectCharacter>(CSelectCharacter::State::CHOOSING).wait(10).press(0, 1);
@@ -222,13 +225,14 @@ TEST(FrontEndNameEntry, KeysSettingAndServerGiveThePlayStateName) {
         f.run.then("editing", editing);
         // The server's answer comes from the request thread in real time while frames run at
         // full speed: frames pace themselves while the name is being checked, so that a loaded
-        // machine does not spend the frame budget before the thread has run.
+        // machine does not spend the frame budget before the thread has run (the budget left
+        // after a row's own few hundred frames holds two checks of the whole time-out).
         const auto answered = [] {
             const CSelectCharacter* const c = current<CSelectCharacter>();
             if (c != nullptr && c->getNameEntry() != nullptr &&
                 (c->getNameEntry()->getState() == CSelectName::State::CHECKING ||
                  c->getNameEntry()->getState() == CSelectName::State::ACCEPTED)) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 return false;
             }
             return true;

@@ -183,6 +183,10 @@ void untilServer(FrontEnd& f, const std::string& name, std::function<bool()> don
     });
 }
 
+// The local server answers well within this, however long a loaded machine's sanitized TLS
+// handshake takes.
+constexpr uint32_t ANSWER_TIMEOUT_MS = 20000;
+
 void setNetwork(const bool on) {
     CGameSettings::getInstance()->setValue(GameSetting::NETWORK_RANKING, on ? 1 : 0);
 }
@@ -329,7 +333,7 @@ TEST(ResultsLoop, NetworkOnFromTheCoinToTheNetworkBoard) {
         FrontEnd f(options);
         f.check("network ranking, quick events", [&player] {
             setNetwork(true);
-            setRankingTimeout(2000);
+            setRankingTimeout(ANSWER_TIMEOUT_MS);
             setResults(player.losses);
             CSequenceManager::getInstance()->setFactory(&quickEvents);
         });
@@ -374,7 +378,7 @@ TEST(ResultsLoop, NetworkPicturesSentUploadAndServerRows) {
         FrontEnd f;
         f.check("a played long jump", [] {
             setNetwork(true);
-            setRankingTimeout(2000);
+            setRankingTimeout(ANSWER_TIMEOUT_MS);
             CGameWork::getInstance().setPlayerName("ABC");
             CGameWork::getInstance().storeEventResult(2, 0, 1, 8.2f, 1, 0, 0);
         });

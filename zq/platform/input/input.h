@@ -84,6 +84,9 @@ void inputClose(InputDevice* device);
 bool inputGetInfo(const InputDevice* device, InputDeviceInfo& out);
 // Reads the state as it is now and forgets the presses seen up to now. Any thread.
 InputResult inputRead(InputDevice* device, InputState& out);
+// How many times the keyboard has been read so far: a test waits on it until the polling
+// thread has taken a key it pushed. Any thread.
+uint64_t inputKeyboardReads();
 
 // Called on the thread that pumps the window's messages for every key that goes down or up
 // (no repeats), by key code, whether or not the keyboard is open; null removes it. The

@@ -57,6 +57,7 @@ Service& service() {
 }
 
 std::atomic<InputKeyListener> g_keyListener{nullptr};
+std::atomic<uint64_t> g_keyboardReads{0};
 
 int32_t clampAxis(const int32_t v) {
     return std::clamp<int32_t>(v, -32767, 32767);
@@ -635,7 +636,14 @@ InputResult inputRead(InputDevice* const device, InputState& out) {
         // Mouse readings are the movement since the previous one.
         std::fill(std::begin(device->axes), std::end(device->axes), 0);
     }
+    if (device->info.kind == InputKind::Keyboard) {
+        g_keyboardReads.fetch_add(1);
+    }
     return InputResult::Ok;
+}
+
+uint64_t inputKeyboardReads() {
+    return g_keyboardReads.load();
 }
 
 void inputSetKeyListener(const InputKeyListener listener) {

@@ -19,6 +19,7 @@
 namespace {
 
 using zqtest::GameRun;
+using zqtest::keyboardSettle;
 using zqtest::pushKey;
 
 constexpr uint32_t NR_GAME_BUTTONS = 3;
@@ -128,6 +129,15 @@ TEST(GameInput, KeysReachThePlayersAndARecordedPlayReplaysFrameForFrame) {
         .then("play",
               [&] {
                   const uint32_t frame = static_cast<uint32_t>(live.size());
+                  for (const Push& p : pushes) {
+                      if (p.frame + 1 == frame) {
+                          // Pumped between the frames: each press and release reaches the
+                          // game in a frame of its own, however late a loaded machine runs
+                          // the input's polling thread (a tap read late would otherwise go
+                          // down and up in one frame, which no recording holds).
+                          keyboardSettle();
+                      }
+                  }
                   for (const Push& p : pushes) {
                       if (p.frame == frame) {
                           pushKey(p.key, p.down);

@@ -19,8 +19,6 @@
 #include "tests/support/GameRun.h"
 #include "tests/support/InputTestSupport.h"
 #include "tools/dataset/DataSetFencing.h"
-#include "zq/input/ZqInput.h"
-#include "zq/platform/os/os.h"
 
 #include "dorvanex/scene/CCommonEffectFire.h"
 
@@ -692,8 +690,10 @@ TEST(FencingMends, TheDeveloperCameraKeyActsOnlyUnderTheDeveloperSwitch) {
             d.setDeveloperSwitch(developer);
             if (frame == 5 || frame == 10) {
                 zqtest::pushKey(SDL_SCANCODE_O, frame == 5);
-                // The input thread reads the key within a poll interval.
-                zqp::sleepMs(static_cast<long>(3 * ZqInput::POLL_INTERVAL_MS));
+            } else if (frame == 6 || frame == 11) {
+                // Pumped between the frames: the game takes it in this frame once the input's
+                // polling thread has read it, however late a loaded machine runs that thread.
+                zqtest::keyboardSettle();
             }
             flipped = flipped || d.isDeveloperCamera();
             camera = d.getCamera();
