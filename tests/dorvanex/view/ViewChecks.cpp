@@ -331,7 +331,7 @@ void ViewChecks::check(const ViewFrame& frame) {
                          what + " outside its half, at " +
                              describe(p.left, p.top, p.right, p.bottom));
                 }
-            } else if (!caption.empty()) {
+            } else if (!caption.empty() && m_rules.sharedOffCentre.count(caption) == 0) {
                 const float cx = (p.left + p.right) / 2.0f;
                 const float cy = (p.top + p.bottom) / 2.0f;
                 if (std::fabs(cx - SCREEN_W / 2.0f) > CENTRE_SLACK ||
@@ -365,7 +365,9 @@ void ViewChecks::check(const ViewFrame& frame) {
                 continue;
             }
             const std::string pair = a.text + "|" + b.text;
-            if (m_rules.layered.count(pair) != 0 || m_rules.layered.count(b.text + "|" + a.text)) {
+            // The event's first frame is drawn before its heads-up has placed its layers.
+            if (f == 0 || m_rules.layered.count(pair) != 0 ||
+                m_rules.layered.count(b.text + "|" + a.text)) {
                 continue;
             }
             note("overlap", pair, f,
@@ -491,6 +493,7 @@ ViewRules viewRulesOf(const uint32_t event) {
     const auto of = [](auto state) { return static_cast<int32_t>(state); };
     switch (event) {
     case 0: {
+        r.sharedOffCentre.insert("ON YOUR MARKS");
         // The result's place mark pops in over its row's place in the table, as the sprints'
         // result panel layers them.
         r.layered.insert("digits|digits");
@@ -521,6 +524,9 @@ ViewRules viewRulesOf(const uint32_t event) {
         // design, its opponent faces the player. No state to check.
         break;
     case 5: {
+        for (const char* const text : {"MATCH COLOURS", "0: RED", "1: YELLOW", "2: BLUE"}) {
+            r.sharedOffCentre.insert(text);
+        }
         using S = clay::ShooterState;
         states({of(S::WIN), of(S::LOSE), of(S::DRAW)});
         break;

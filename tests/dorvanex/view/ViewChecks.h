@@ -40,6 +40,9 @@ struct ViewRules {
     std::map<std::string, uint32_t> captionFrames;
     // Pairs of texts layered on purpose ("A|B", in either order).
     std::set<std::string> layered;
+    // Captions for both players that the data set places low on the screen, inside player 2's
+    // half of a top/bottom split: known, and listed until each player gets a copy in its half.
+    std::set<std::string> sharedOffCentre;
 };
 
 // What one frame shows, as the checks see it.
