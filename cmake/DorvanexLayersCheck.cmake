@@ -14,7 +14,7 @@ set(_ranks
     "core/render|core/input|core/opdata|core/sound|core/cabinet"
     "dld"
     "scene"
-    "core/flow|core/play"
+    "flow|play"
     "event"
     "events|screens|operator"
     "devtest"

@@ -2,19 +2,22 @@ cmake_minimum_required(VERSION 3.25)
 # The layering check must fail, naming the line, on each planted include (run with cmake -P,
 # -DSOURCE_DIR=<tree>): an upward include, an include of tools/, a framework header other than
 # the chief header and the allowed platform contracts, an event including even an allowed
-# platform contract, one event including another, a file outside every layer, two lowest peers
+# platform contract, one event including another, a file outside every layer or in a folder no
+# layer names, the chapters' flow reaching up to the event bases, two lowest peers
 # including each other, and a longer cycle among them.
 set(_plants
     "dorvanex/core/render/GameRender.cpp|dorvanex/app/TaskRoot.h"
-    "dorvanex/scene/CResourceManager.cpp|dorvanex/core/play/CGameWork.h"
-    "dorvanex/core/cabinet/CCredit.cpp|dorvanex/core/flow/CSequenceManager.h"
-    "dorvanex/core/play/CGameWork.cpp|tools/btn/zqbtn.h"
+    "dorvanex/scene/CResourceManager.cpp|dorvanex/play/CGameWork.h"
+    "dorvanex/core/cabinet/CCredit.cpp|dorvanex/flow/CSequenceManager.h"
+    "dorvanex/play/CGameWork.cpp|tools/btn/zqbtn.h"
     "dorvanex/screens/CTitle.cpp|zq/gl/ZqGlDevice.h"
     "dorvanex/core/render/GameRender.cpp|zq/gl/ZqGlTexture.h"
     "dorvanex/core/input/CInputManager.cpp|zq/platform/input/input.h"
     "dorvanex/events/arena/a/A.cpp|zq/platform/gpu/gpu.h"
     "dorvanex/events/track/a/A.cpp|dorvanex/events/track/b/B.h"
     "dorvanex/Loose.cpp|zq/zq.h"
+    "dorvanex/unplaced/A.cpp|zq/zq.h"
+    "dorvanex/flow/CStep.cpp|dorvanex/event/CGameDirector.h"
     "dorvanex/core/render/GameRender.cpp|dorvanex/core/cabinet/CCredit.h"
     "dorvanex/core/input/CInputManager.cpp|dorvanex/core/opdata/CGameSettings.h")
 include(${CMAKE_CURRENT_LIST_DIR}/DorvanexPlantedCheck.cmake)

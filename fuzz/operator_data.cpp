@@ -4,7 +4,7 @@
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/opdata/CMemoryDataFileOps.h"
 #include "dorvanex/core/opdata/DataFile.h"
-#include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/play/RankingStore.h"
 
 #include <algorithm>
 #include <cstddef>

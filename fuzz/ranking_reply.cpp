@@ -5,7 +5,7 @@
 //  odd:  the rest as a raw image (zero-padded to its size), published directly.
 // Then every net table is read, ten entries from the input are uploaded (predicted into the
 // published tables) and a name-check reply is handled.
-#include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/play/RankingStore.h"
 #include "dorvanex/screens/RankingProtocol.h"
 #include "dorvanex/screens/RankingTransport.h"
 #include "dorvanex/screens/SPInternetRankingTask.h"

@@ -18,7 +18,7 @@
 // data and textures, each draw's validation and command recording, the swap) can be told from
 // what this software driver adds there (its vertex processing and set-up inside each draw).
 #include "dorvanex/app/ChapterTable.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
+#include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/screens/CDemoLoop.h"
 #include "zq/system/ZqSystem.h"
 #include "zq/task/ZqTask.h"

@@ -18,14 +18,14 @@
 // the driver's rasteriser threads take the main thread's core while they finish the frame
 // before).
 #include "dorvanex/app/ChapterTable.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/BtnWriter.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/CInputRecorder.h"
 #include "dorvanex/core/input/CPlayerInput.h"
-#include "dorvanex/core/play/CGameWork.h"
-#include "dorvanex/core/play/EventId.h"
 #include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/play/CGameWork.h"
+#include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "tests/support/CStandInEvent.h"

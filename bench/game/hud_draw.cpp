@@ -11,12 +11,12 @@
 // Repeated and interleaved; the program prints the ratio of the medians against the goal of 2
 // and the resident set over the runs.
 #include "dorvanex/app/CGameStatics.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldTask.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CResultScore.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tools/dataset/DataSetHud.h"
 #include "zq/gl/ZqGlSprite.h"

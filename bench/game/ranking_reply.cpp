@@ -8,7 +8,7 @@
 // published tables of both are checked equal before anything is timed. The closing line gives
 // ours as a multiple of the peer (goal: at most 1.25).
 #include "dorvanex/app/CGameStatics.h"
-#include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/play/RankingStore.h"
 #include "dorvanex/screens/RankingProtocol.h"
 #include "dorvanex/screens/RankingTransport.h"
 #include "dorvanex/screens/SPInternetRankingTask.h"

@@ -17,13 +17,13 @@
 // presentation done). Runs are interleaved and repeated; the program ends with each case's
 // median frame as a multiple of the bare frame's (goal 1.6), and of its replayed screen's.
 #include "dorvanex/app/ChapterTable.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/BtnWriter.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/CInputRecorder.h"
 #include "dorvanex/core/input/CPlayerInput.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/dld/CDldDraw.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/screens/CDemoLoop.h"
 #include "dorvanex/screens/CRankingBoard.h"
 #include "dorvanex/screens/CSelectCharacter.h"

@@ -6,7 +6,7 @@
 // Depends on the framework's system and task (zq) and the game's root (dorvanex core).
 #pragma once
 
-#include "dorvanex/core/flow/CSequenceManager.h"
+#include "dorvanex/flow/CSequenceManager.h"
 
 #include <chrono>
 #include <cstdint>

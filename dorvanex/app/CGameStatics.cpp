@@ -2,13 +2,13 @@
 
 #include "dorvanex/core/opdata/COperationLog.h"
 #include "dorvanex/core/opdata/SecurityTable.h"
-#include "dorvanex/core/play/CGameWork.h"
-#include "dorvanex/core/play/CLimitTimer.h"
-#include "dorvanex/core/play/CTaskBackGround.h"
-#include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/COfflineNotice.h"
 #include "dorvanex/operator/AllFactorySettingRows.h"
+#include "dorvanex/play/CGameWork.h"
+#include "dorvanex/play/CLimitTimer.h"
+#include "dorvanex/play/CTaskBackGround.h"
+#include "dorvanex/play/RankingStore.h"
 #include "dorvanex/scene/CRenderObj.h"
 #include "dorvanex/scene/CRenderQueue.h"
 

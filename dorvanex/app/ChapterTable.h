@@ -3,7 +3,7 @@
 // harness look chapters up by number or name here.
 #pragma once
 
-#include "dorvanex/core/flow/ChapterId.h"
+#include "dorvanex/flow/ChapterId.h"
 
 #include <cstdint>
 #include <memory>

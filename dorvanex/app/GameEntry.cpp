@@ -1,8 +1,8 @@
 #include "dorvanex/app/GameEntry.h"
 
 #include "dorvanex/app/TaskRoot.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/opdata/ErrorLog.h"
+#include "dorvanex/flow/CSequenceManager.h"
 #include "zq/platform/fs/fs.h"
 #include "zq/zq.h"
 

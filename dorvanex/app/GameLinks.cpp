@@ -1,11 +1,11 @@
 #include "dorvanex/app/GameLinks.h"
 
 #include "dorvanex/core/cabinet/CCredit.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
-#include "dorvanex/core/flow/ChapterId.h"
-#include "dorvanex/core/flow/OperatorErrors.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
-#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/flow/ChapterId.h"
+#include "dorvanex/flow/OperatorErrors.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CResourceManager.h"
 
 namespace {

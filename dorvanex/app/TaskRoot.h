@@ -8,10 +8,10 @@
 // only.
 #pragma once
 
-#include "dorvanex/core/flow/ChapterId.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/render/GameDebug.h"
 #include "dorvanex/core/render/GameRender.h"
+#include "dorvanex/flow/ChapterId.h"
 #include "zq/zq.h"
 
 #include <cstdint>

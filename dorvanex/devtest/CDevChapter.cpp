@@ -1,8 +1,8 @@
 #include "dorvanex/devtest/CDevChapter.h"
 
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/render/GameDebug.h"
 #include "dorvanex/core/render/GameRender.h"
+#include "dorvanex/flow/CSequenceManager.h"
 #include "zq/zq.h"
 
 #include <cstdarg>

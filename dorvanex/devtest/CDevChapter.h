@@ -5,7 +5,7 @@
 // Main thread only.
 #pragma once
 
-#include "dorvanex/core/flow/CSequence.h"
+#include "dorvanex/flow/CSequence.h"
 
 #include <cstdint>
 #include <string>

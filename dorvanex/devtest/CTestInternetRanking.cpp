@@ -2,8 +2,8 @@
 
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/NameFilter.h"
-#include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/play/NameFilter.h"
+#include "dorvanex/play/RankingStore.h"
 #include "dorvanex/screens/RankingProtocol.h"
 #include "dorvanex/screens/RankingTransport.h"
 #include "dorvanex/screens/SPInternetRankingTask.h"

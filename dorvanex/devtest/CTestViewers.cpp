@@ -1,9 +1,9 @@
 #include "dorvanex/devtest/CTestViewers.h"
 
-#include "dorvanex/core/flow/ChapterId.h"
-#include "dorvanex/core/play/EventId.h"
 #include "dorvanex/events/track/100m/CScene100M.h"
 #include "dorvanex/events/track/100m/Sprint100mConstants.h"
+#include "dorvanex/flow/ChapterId.h"
+#include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"

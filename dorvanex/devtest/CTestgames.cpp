@@ -1,8 +1,8 @@
 #include "dorvanex/devtest/CTestgames.h"
 
-#include "dorvanex/core/flow/ChapterId.h"
-#include "dorvanex/core/play/CGameWork.h"
-#include "dorvanex/core/play/EventId.h"
+#include "dorvanex/flow/ChapterId.h"
+#include "dorvanex/play/CGameWork.h"
+#include "dorvanex/play/EventId.h"
 #include "zq/zq.h"
 
 namespace {

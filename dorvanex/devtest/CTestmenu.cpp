@@ -1,8 +1,8 @@
 #include "dorvanex/devtest/CTestmenu.h"
 
-#include "dorvanex/core/flow/ChapterId.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/flow/ChapterId.h"
 #include "zq/zq.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // director. Main thread only.
 #pragma once
 
-#include "dorvanex/core/flow/CSequence.h"
+#include "dorvanex/flow/CSequence.h"
 
 #include <cstdint>
 
@@ -29,7 +29,6 @@ public:
     virtual CPlayerBase* getPlayer(uint32_t) const { return nullptr; }
     virtual CKeyItem* getKeyItem(uint32_t) const { return nullptr; }
     virtual CScene* getScene() const { return nullptr; }
-    virtual bool checkHook() { return true; }
 
     uint32_t getEventNumber() const { return m_event; }
 

@@ -1,12 +1,12 @@
 #include "dorvanex/event/CEventHud.h"
 
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldFrame.h"
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/ManifestRows.h"
 
 #include <cmath>

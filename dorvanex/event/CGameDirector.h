@@ -80,8 +80,6 @@ public:
     virtual void updateGame(float dt);
     // Puts the event camera back to its standard camera animation; nothing in the base.
     virtual void resetEventCamera() {}
-    // The name the arena events and the attract chapter use.
-    void resetCamera() { resetEventCamera(); }
     virtual bool createObjects();
     virtual bool isObjectsLoaded();
     virtual bool startObjects();
@@ -89,7 +87,6 @@ public:
     virtual void drawObjects(float dt);
     virtual void renderSingle(float dt);
     virtual void renderSplit(float dt);
-    virtual void renderHook(float) {}
     virtual void beginRenderPlayer1() {}
     virtual void endRenderPlayer1() {}
     virtual void beginRenderPlayer2() {}

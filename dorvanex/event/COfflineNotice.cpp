@@ -1,11 +1,11 @@
 #include "dorvanex/event/COfflineNotice.h"
 
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/event/EventHudTables.h"
 #include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/play/CGameWork.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // sets are in CPlayerBase_marker.cpp and CPlayerBase_effects.cpp.
 #include "dorvanex/event/CPlayerBase.h"
 
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/event/CDirector.h"
 #include "dorvanex/event/CpuPickers.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCharacterRT.h"
 #include "dorvanex/scene/CLayoutBillboard.h"

@@ -1,7 +1,7 @@
 #include "dorvanex/event/CpuPickers.h"
 
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/play/CGameWork.h"
 
 #include <algorithm>
 #include <array>

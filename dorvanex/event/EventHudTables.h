@@ -3,7 +3,7 @@
 // the per-event table of digit counts and unit frames. Plain constants; no code.
 #pragma once
 
-#include "dorvanex/core/play/EventId.h"
+#include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/ManifestRows.h"
 
 #include <cstdint>

@@ -1,16 +1,16 @@
 #include "dorvanex/operator/CChapterBoot.h"
 
-#include "dorvanex/core/flow/CSequenceManager.h"
-#include "dorvanex/core/flow/OperatorErrors.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/opdata/CBookkeepings.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
-#include "dorvanex/core/play/CGameWork.h"
-#include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/flow/OperatorErrors.h"
 #include "dorvanex/operator/CSceneBoot.h"
 #include "dorvanex/operator/CTestDisp.h"
 #include "dorvanex/operator/OperatorErrorTable.h"
+#include "dorvanex/play/CGameWork.h"
+#include "dorvanex/play/RankingStore.h"
 
 #include <iterator>
 

@@ -6,8 +6,8 @@
 // chapter. Main thread only.
 #pragma once
 
-#include "dorvanex/core/flow/CSequence.h"
-#include "dorvanex/core/flow/CStep.h"
+#include "dorvanex/flow/CSequence.h"
+#include "dorvanex/flow/CStep.h"
 
 #include <cstdint>
 #include <memory>

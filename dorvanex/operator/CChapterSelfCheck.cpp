@@ -1,14 +1,14 @@
 #include "dorvanex/operator/CChapterSelfCheck.h"
 
 #include "dorvanex/core/cabinet/CCredit.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
-#include "dorvanex/core/flow/OperatorErrors.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/opdata/CBookkeepings.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
-#include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/flow/OperatorErrors.h"
 #include "dorvanex/operator/CErrorFrame.h"
 #include "dorvanex/operator/CTMScene.h"
+#include "dorvanex/play/RankingStore.h"
 #include "zq/platform/os/calendar.h"
 
 #include <algorithm>

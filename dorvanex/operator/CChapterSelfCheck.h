@@ -6,8 +6,8 @@
 // nothing to show it hands over to the game (chapter 2). Main thread only.
 #pragma once
 
-#include "dorvanex/core/flow/CSequence.h"
-#include "dorvanex/core/flow/CStep.h"
+#include "dorvanex/flow/CSequence.h"
+#include "dorvanex/flow/CStep.h"
 #include "dorvanex/operator/OperatorErrorTable.h"
 
 #include <cstdint>

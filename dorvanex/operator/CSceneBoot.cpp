@@ -3,8 +3,8 @@
 #include "dorvanex/core/cabinet/CCredit.h"
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/cabinet/CabinetIo.h"
-#include "dorvanex/core/flow/OperatorErrors.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
+#include "dorvanex/flow/OperatorErrors.h"
 #include "dorvanex/operator/OperatorErrorTable.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/operator/AllFactorySettingRows.h"
 #include "dorvanex/operator/CTestDisp.h"
+#include "dorvanex/play/CGameWork.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/CInputManager.h"
-#include "dorvanex/core/play/CTaskBackGround.h"
 #include "dorvanex/operator/CTestDisp.h"
+#include "dorvanex/play/CTaskBackGround.h"
 
 #include <array>
 

@@ -1,12 +1,12 @@
 #include "dorvanex/operator/CSceneTestNetwork.h"
 
-#include "dorvanex/core/flow/OperatorErrors.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
-#include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/flow/OperatorErrors.h"
 #include "dorvanex/operator/CTestDisp.h"
 #include "dorvanex/operator/OperatorErrorTable.h"
 #include "dorvanex/operator/OptionValues.h"
+#include "dorvanex/play/RankingStore.h"
 #include "zq/zq.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "dorvanex/operator/CSceneTestRankingData.h"
 
 #include "dorvanex/core/input/CInputManager.h"
-#include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/operator/CTestDisp.h"
+#include "dorvanex/play/RankingStore.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,11 +1,10 @@
 #include "dorvanex/operator/CSceneTestmenu.h"
 
 #include "dorvanex/core/cabinet/CCredit.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/render/CGameFade.h"
+#include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/operator/CSceneTestAllFactorySetting.h"
 #include "dorvanex/operator/CSceneTestBookkeeping.h"
 #include "dorvanex/operator/CSceneTestClock.h"
@@ -17,6 +16,7 @@
 #include "dorvanex/operator/CSceneTestScreenCheck.h"
 #include "dorvanex/operator/CSceneTestSoundOption.h"
 #include "dorvanex/operator/CTestDisp.h"
+#include "dorvanex/play/CGameWork.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // page runs, the coin mechanism is closed and the credit line hidden. Main thread only.
 #pragma once
 
-#include "dorvanex/core/flow/CSequence.h"
+#include "dorvanex/flow/CSequence.h"
 #include "dorvanex/operator/CTMScene.h"
 
 #include <cstdint>

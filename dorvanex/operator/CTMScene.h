@@ -6,7 +6,7 @@
 // Main thread only.
 #pragma once
 
-#include "dorvanex/core/flow/CStep.h"
+#include "dorvanex/flow/CStep.h"
 #include "zq/zq.h"
 
 #include <cstdint>

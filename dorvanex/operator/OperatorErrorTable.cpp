@@ -1,6 +1,6 @@
 #include "dorvanex/operator/OperatorErrorTable.h"
 
-#include "dorvanex/core/flow/OperatorErrors.h"
+#include "dorvanex/flow/OperatorErrors.h"
 
 #include <algorithm>
 #include <cstdio>

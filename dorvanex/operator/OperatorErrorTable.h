@@ -1,6 +1,6 @@
 // The operator error table: 31 rows (2, 3, 6 and 7 empty) of codes and texts, as constant
 // data, and the record the error screen is filled from. The posting and the pending row are
-// the manager's (core/flow/OperatorErrors.h); getOperatorError turns the pending row into a
+// the manager's (flow/OperatorErrors.h); getOperatorError turns the pending row into a
 // record with the posted sub-code written in. Main thread only.
 #pragma once
 

@@ -21,7 +21,10 @@ constexpr uint32_t HUD_LAYOUT = 50;        // the event panel
 constexpr uint32_t HUD_PARTS_0 = 51;
 constexpr uint32_t HUD_PARTS_1 = 52;
 constexpr uint32_t HUD_PLATES = 53;
-constexpr uint32_t BOARD_LAYOUT = 58; // the record board
+constexpr uint32_t MARKER_LAYOUT = 54; // the players' 1P and 2P markers over the athletes
+constexpr uint32_t PROMPT_LAYOUT = 56; // the button guides, prompts and marks the events place
+constexpr uint32_t BANNER_LAYOUT = 73; // the banners: introductions, rounds, attempts, verdicts
+constexpr uint32_t BOARD_LAYOUT = 58;  // the record board
 constexpr uint32_t BOARD_ART = 59;
 constexpr uint32_t OFFLINE_LAYOUT = 60; // the offline banner
 constexpr uint32_t OFFLINE_ART = 61;
@@ -41,9 +44,6 @@ constexpr uint32_t SOUND_LIST = 1319; // the sound-effect list (archive COMMON_S
 // (each model's textures follow it in its archive).
 namespace manifest_row::art {
 
-constexpr uint32_t PROMPT_LAYOUT = 56;    // the prompts and marks the events place on screen
-constexpr uint32_t BANNER_LAYOUT = 73;    // the events' banners (round calls, introductions)
-constexpr uint32_t MARKERS = 54;          // the event markers' layout
 constexpr uint32_t MARKER_ART = 55;       // its texture
 constexpr uint32_t FIRST_BANNER_ART = 63; // the loading banner's textures, one an event
 constexpr uint32_t COLOUR_TRACK_TEXTURE = 285;
@@ -219,9 +219,6 @@ constexpr uint32_t COMMON_SOUNDS = 74;
 namespace manifest_row::arena {
 
 // The resident layouts the arena events play beside the event panel (HUD_LAYOUT).
-constexpr uint32_t MARKER_LAYOUT = 54;       // the players' markers
-constexpr uint32_t BUTTON_GUIDE_LAYOUT = 56; // the button guide and prompts
-constexpr uint32_t BANNER_LAYOUT = 73;       // the round, start and verdict banners
 // The trail of the table tennis ball and of the fencers' blades.
 constexpr int32_t TRAIL_TEXTURE = 285;
 
@@ -242,8 +239,6 @@ constexpr int32_t CAMERA_ANIMATIONS[7] = {1280, 1281, 1282, 1283, 1284, 1285, 12
 
 namespace manifest_row::clay {
 
-constexpr uint32_t BUTTONS_LAYOUT = 56; // the button guides (the range's own layers 56 to 58)
-constexpr uint32_t READY_LAYOUT = 73;   // the round titles, a chapter's own with its textures
 constexpr int32_t SKY_MODEL = 279;
 constexpr int32_t STADIUM_MODEL = 271; // the stand and trap houses
 constexpr int32_t CROWD_MODEL = 274;
@@ -284,9 +279,6 @@ constexpr int32_t SOUNDS[13] = {1327, 1436, 1437, 1375, 1438, 1326, 1329,
 // common ones, and the stadium's crowd.
 namespace manifest_row::field {
 
-constexpr uint32_t MARKER_LAYOUT = 54; // the split screen's 1P and 2P markers
-constexpr uint32_t PROMPT_LAYOUT = 56; // the button prompts and marks
-constexpr uint32_t BANNER_LAYOUT = 73; // the attempt, start and end banners
 constexpr int32_t CROWD = 193;
 constexpr int32_t CROWD_TEXTURES[2] = {194, 195};
 constexpr int32_t SCREEN = 343; // the stadium's big screen
@@ -315,11 +307,8 @@ constexpr uint32_t HURDLE_FALL = 1202;
 // The runners' set animation.
 constexpr uint32_t READY_ANIMATION = 353;
 // The heads-up layouts by file: the result, the race panel, the prompts, the captions.
-constexpr uint32_t PROMPT_LAYOUT = 56;
-constexpr uint32_t CAPTION_LAYOUT = 73;
-constexpr uint32_t LAYOUT_ROWS[] = {RESULT_LAYOUT, HUD_LAYOUT, PROMPT_LAYOUT, CAPTION_LAYOUT};
+constexpr uint32_t LAYOUT_ROWS[] = {RESULT_LAYOUT, HUD_LAYOUT, PROMPT_LAYOUT, BANNER_LAYOUT};
 // The players' markers.
-constexpr uint32_t MARKER_LAYOUT = 54;
 // The event's sound-effect rows, requested into the chapter bank once loaded.
 constexpr int32_t SOUND_ROWS[] = {1408, 1322, 1327, 1393, 1394, 1395, 1396, 1397, 1398, 1399, 1407,
                                   1400, 1401, 1402, 1403, 1390, 1326, 1329, 1384, 1392, 1405, 1406,
@@ -343,9 +332,6 @@ constexpr int32_t CAMERAS_BATTLE[6] = {1294, 1295, 1297, 1298, 1299, 1300};
 
 namespace manifest_row::lifting {
 
-constexpr uint32_t MARKERS_LAYOUT = 54; // the player markers over the lifters
-constexpr uint32_t PROMPT_LAYOUT = 56;  // the button prompts
-constexpr uint32_t CAPTION_LAYOUT = 73; // the captions
 constexpr int32_t VENUE_MODEL = 322;
 constexpr int32_t LIGHT_MODELS[3] = {335, 334, 333};
 constexpr int32_t CROWD_MODEL = 261;
@@ -408,10 +394,7 @@ constexpr int32_t CAMERA_ROWS[] = {CAMERA_OVERVIEW,    CAMERA_INTRO,   CAMERA_RA
                                    CAMERA_RACE_BATTLE, CAMERA_RACE_P2, CAMERA_RESULT};
 // The heads-up layouts by file number 0 to 4: the captions, the prompts, the race panel, the
 // result, the players' markers.
-constexpr uint32_t CAPTION_LAYOUT = 73;
-constexpr uint32_t PROMPT_LAYOUT = 56;
-constexpr uint32_t MARKER_LAYOUT = 54;
-constexpr uint32_t LAYOUT_ROWS[] = {CAPTION_LAYOUT, PROMPT_LAYOUT, HUD_LAYOUT, RESULT_LAYOUT,
+constexpr uint32_t LAYOUT_ROWS[] = {BANNER_LAYOUT, PROMPT_LAYOUT, HUD_LAYOUT, RESULT_LAYOUT,
                                     MARKER_LAYOUT};
 // The event's sound-effect rows, requested into the chapter bank once loaded.
 constexpr int32_t SOUND_ROWS[] = {1382, 1322, 1327, 1384, 1387, 1385, 1386, 1387,

@@ -1,15 +1,15 @@
 #include "dorvanex/screens/CDemoLoop.h"
 
 #include "dorvanex/core/cabinet/CCredit.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldRef.h"
 #include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/ManifestRows.h"
 #include "dorvanex/screens/CRankingBoard.h"
 #include "dorvanex/screens/ScreenParts.h"
@@ -180,7 +180,7 @@ bool CDemoLoop::update(const float timeTick) {
         case State::FADING_OUT:
             if (CGameFade::isFadedOut()) {
                 if (CGameDirector* const d = director(); d != nullptr) {
-                    d->resetCamera();
+                    d->resetEventCamera();
                 }
                 m_pBoard->start();
                 CGameFade::startFadeIn(FADE_MS);

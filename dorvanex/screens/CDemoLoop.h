@@ -5,8 +5,8 @@
 // select. The play state's demo flag is set for the chapter's whole life.
 #pragma once
 
-#include "dorvanex/core/flow/CSequence.h"
-#include "dorvanex/core/flow/ChapterId.h"
+#include "dorvanex/flow/CSequence.h"
+#include "dorvanex/flow/ChapterId.h"
 #include "dorvanex/screens/ScreenRows.h"
 
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "dorvanex/screens/CEndingScreens.h"
 
 #include "dorvanex/core/cabinet/CCredit.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/CInputManager.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/screens/ResultRows.h"
 #include "dorvanex/screens/ScreenParts.h"
 

@@ -5,7 +5,7 @@
 // the attract demo (CDemoLoop), which says where a coin or a start leads.
 #pragma once
 
-#include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/play/RankingStore.h"
 #include "dorvanex/screens/CRankingScore.h"
 #include "dorvanex/screens/CScreen.h"
 

@@ -4,8 +4,8 @@
 // update.
 #pragma once
 
-#include "dorvanex/core/flow/CSequence.h"
-#include "dorvanex/core/flow/ChapterId.h"
+#include "dorvanex/flow/CSequence.h"
+#include "dorvanex/flow/ChapterId.h"
 #include "dorvanex/scene/CResourceManager.h"
 
 #include <cstdint>

@@ -1,11 +1,7 @@
 #include "dorvanex/screens/CSelectGame.h"
 
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/opdata/CPlayRecorder.h"
-#include "dorvanex/core/play/CGameWork.h"
-#include "dorvanex/core/play/CLimitTimer.h"
-#include "dorvanex/core/play/CTaskBackGround.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/dld/CDldDraw.h"
@@ -14,6 +10,10 @@
 #include "dorvanex/dld/CDldFrame.h"
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/dld/CDldTables.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/play/CGameWork.h"
+#include "dorvanex/play/CLimitTimer.h"
+#include "dorvanex/play/CTaskBackGround.h"
 #include "dorvanex/screens/ScreenParts.h"
 #include "dorvanex/screens/ScreenRows.h"
 

@@ -7,7 +7,7 @@
 // developer menu), or owned by the character select in single play, which runs its steps.
 #pragma once
 
-#include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/play/RankingStore.h"
 #include "dorvanex/screens/CScreen.h"
 
 #include <cstdint>

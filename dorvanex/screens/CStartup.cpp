@@ -1,9 +1,9 @@
 #include "dorvanex/screens/CStartup.h"
 
-#include "dorvanex/core/flow/CSequenceManager.h"
-#include "dorvanex/core/play/CLimitTimer.h"
-#include "dorvanex/core/play/CTaskBackGround.h"
 #include "dorvanex/event/COfflineNotice.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/play/CLimitTimer.h"
+#include "dorvanex/play/CTaskBackGround.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/screens/StartupResources.h"
 #include "zq/zq.h"

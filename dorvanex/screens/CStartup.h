@@ -3,7 +3,7 @@
 // network indicator over the resident layouts, and hands over to the boot chapter.
 #pragma once
 
-#include "dorvanex/core/flow/CSequence.h"
+#include "dorvanex/flow/CSequence.h"
 
 class CStartup : public CSequence {
 public:

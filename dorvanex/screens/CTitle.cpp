@@ -1,10 +1,7 @@
 #include "dorvanex/screens/CTitle.h"
 
 #include "dorvanex/core/cabinet/CCredit.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/CInputManager.h"
-#include "dorvanex/core/play/CGameWork.h"
-#include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/render/GameRender.h"
 #include "dorvanex/core/sound/CSoundManager.h"
@@ -13,6 +10,9 @@
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/dld/CDldTypes.h"
 #include "dorvanex/event/COfflineNotice.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/play/CGameWork.h"
+#include "dorvanex/play/RankingStore.h"
 #include "dorvanex/screens/ScreenParts.h"
 #include "dorvanex/screens/ScreenRows.h"
 

@@ -4,7 +4,7 @@
 // it waits for its answer first.
 #pragma once
 
-#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/screens/CRankingScore.h"
 #include "dorvanex/screens/CScreen.h"
 

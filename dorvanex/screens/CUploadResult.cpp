@@ -1,13 +1,13 @@
 #include "dorvanex/screens/CUploadResult.h"
 
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/CInputManager.h"
-#include "dorvanex/core/play/CGameWork.h"
-#include "dorvanex/core/play/CLimitTimer.h"
-#include "dorvanex/core/play/CTaskBackGround.h"
-#include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/play/CGameWork.h"
+#include "dorvanex/play/CLimitTimer.h"
+#include "dorvanex/play/CTaskBackGround.h"
+#include "dorvanex/play/RankingStore.h"
 #include "dorvanex/screens/ResultRows.h"
 #include "dorvanex/screens/ScreenParts.h"
 

@@ -5,7 +5,7 @@
 // time-out (and a second); then it counts as failed.
 #pragma once
 
-#include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/play/RankingStore.h"
 #include "dorvanex/screens/CScreen.h"
 #include "dorvanex/screens/ScreenRows.h"
 

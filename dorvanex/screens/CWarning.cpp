@@ -1,7 +1,6 @@
 #include "dorvanex/screens/CWarning.h"
 
 #include "dorvanex/core/cabinet/CCredit.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/render/GameRender.h"
@@ -11,6 +10,7 @@
 #include "dorvanex/dld/CDldRef.h"
 #include "dorvanex/event/COfflineNotice.h"
 #include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/screens/ScreenParts.h"
 #include "dorvanex/screens/ScreenRows.h"
 #include "zq/zq.h"

@@ -7,7 +7,7 @@
 // the root at priority 3, owned by the ranking store. Main thread only.
 #pragma once
 
-#include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/play/RankingStore.h"
 #include "dorvanex/screens/RankingTransport.h"
 
 #include <cstdint>

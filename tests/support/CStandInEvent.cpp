@@ -1,14 +1,15 @@
 #include "tests/support/CStandInEvent.h"
 
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/CpuPickers.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/ManifestRows.h"
 #include "tests/support/CStandInScene.h"
 
 #include <algorithm>
@@ -22,7 +23,6 @@ constexpr float CM_PER_METRE = 100.0f;
 constexpr float LANE_Z_SINGLE[2] = {3925.0f, 3710.0f};
 constexpr float LANE_Z_BATTLE[2] = {3820.0f, 3925.0f};
 // The markers: layout 54, layers 0 ("1P") and 1 ("2P").
-constexpr int32_t MARKER_LAYOUT = 54;
 constexpr int32_t MARKER_LAYER_1P = 0;
 constexpr int32_t MARKER_LAYER_2P = 1;
 // Actions: standing, running.
@@ -225,7 +225,8 @@ void CStandInEvent::updateRace(const float dt) {
         return;
     }
     if (m_raceTime == 0.0f) {
-        startPlayerAction(MARKER_LAYOUT, MARKER_LAYER_1P, MARKER_LAYER_2P);
+        startPlayerAction(static_cast<int32_t>(manifest_row::MARKER_LAYOUT), MARKER_LAYER_1P,
+                          MARKER_LAYER_2P);
         for (uint32_t i = 0; i < getNrRunners(); ++i) {
             runner(i)->playAnimation(ACTION_STAND, true);
             runner(i)->setMarkerVisible(runner(i)->isHuman());

@@ -1,5 +1,5 @@
 // Sounds: tones for the sound-effect rows and the background music, and the sound list.
-#include "dorvanex/core/play/EventId.h"
+#include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/sound/ZqSdWriter.h"

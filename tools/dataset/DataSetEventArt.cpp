@@ -135,14 +135,14 @@ std::vector<uint8_t> makeBannerArt(const uint32_t event) {
 } // namespace
 
 bool isEventArtRow(const uint32_t row) {
-    return row == manifest_row::art::MARKERS || row == manifest_row::art::MARKER_ART ||
+    return row == manifest_row::MARKER_LAYOUT || row == manifest_row::art::MARKER_ART ||
            row == manifest_row::LOADING_LAYOUT ||
            (row >= manifest_row::art::FIRST_BANNER_ART &&
             row < manifest_row::art::FIRST_BANNER_ART + NR_EVENTS);
 }
 
 std::vector<uint8_t> makeEventArtMember(const uint32_t row) {
-    if (row == manifest_row::art::MARKERS) {
+    if (row == manifest_row::MARKER_LAYOUT) {
         return makeMarkerLayout();
     }
     if (row == manifest_row::art::MARKER_ART) {

@@ -585,7 +585,7 @@ bool isCaptionAtlas(const uint32_t row) {
 // The textures after the banner layout's atlas (the arena events load them with it; the
 // layout draws only from its atlas): left clear.
 bool isCaptionSpareTexture(const uint32_t row) {
-    constexpr uint32_t ATLAS = manifest_row::art::BANNER_LAYOUT + 1;
+    constexpr uint32_t ATLAS = manifest_row::BANNER_LAYOUT + 1;
     if (row <= ATLAS) {
         return false;
     }
@@ -618,7 +618,7 @@ std::vector<uint8_t> makeCaptionLayout(const uint32_t row) {
         }
     }
     // The banners draw the referee's count from a second texture.
-    const bool banners = row == manifest_row::art::BANNER_LAYOUT;
+    const bool banners = row == manifest_row::BANNER_LAYOUT;
     LayoutMaker m(banners ? 2 : 1, cells, layers);
     // Stand-in cells: the atlas's last, empty corner.
     for (uint32_t i = 0; i < cells; ++i) {
@@ -665,7 +665,7 @@ std::vector<uint8_t> makeCaptionLayout(const uint32_t row) {
         addPingPangRoundCall(m.layout(), 0, CAPTION_ATLAS_H);
         addBoxingCount(m.layout(), 1);
     }
-    if (row == manifest_row::art::PROMPT_LAYOUT) {
+    if (row == manifest_row::PROMPT_LAYOUT) {
         if (captions.size() > VAULT_MARK_SLOTS_FROM) {
             throw std::runtime_error("layout " + std::to_string(row) +
                                      ": the captions reach the button marks' art");
@@ -682,10 +682,10 @@ std::vector<uint8_t> makeCaptionAtlas(const uint32_t row) {
         drawText(c, static_cast<int32_t>(captionX(i)), static_cast<int32_t>(captionY(i)),
                  captions[i].text, CAPTION_SCALE, WHITE_RGB);
     }
-    if (row - 1 == manifest_row::art::BANNER_LAYOUT) {
+    if (row - 1 == manifest_row::BANNER_LAYOUT) {
         drawPingPangRoundCall(c);
     }
-    if (row - 1 == manifest_row::art::PROMPT_LAYOUT) {
+    if (row - 1 == manifest_row::PROMPT_LAYOUT) {
         drawVaultMarkArt(c);
     }
     return canvasPng(c);
@@ -762,7 +762,7 @@ std::vector<uint8_t> makeHudMember(const uint32_t row) {
             return makeCaptionAtlas(row);
         }
         // The banner layout's second texture (the row after its atlas) is the count sheet.
-        if (row == manifest_row::art::BANNER_LAYOUT + 2) {
+        if (row == manifest_row::BANNER_LAYOUT + 2) {
             return makeBoxingCountSheet();
         }
         return isCaptionSpareTexture(row) ? makeClearTexture() : std::vector<uint8_t>();

@@ -9,7 +9,7 @@
 namespace zqds {
 
 std::vector<Caption> withEventPrompts(std::vector<Caption> rows) {
-    constexpr uint32_t LAYOUT = manifest_row::art::PROMPT_LAYOUT;
+    constexpr uint32_t LAYOUT = manifest_row::PROMPT_LAYOUT;
     namespace sprint = sprint100m::layer;
     // Low on the screen, in the middle: clear of the titles and markers of the introductions.
     constexpr int32_t X = 512;

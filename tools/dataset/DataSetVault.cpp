@@ -313,7 +313,7 @@ void addVaultMarks(dldw::Layout& layout) {
 
 VaultPlace placeVaultPrompt(const uint32_t layoutRow, const uint32_t layer,
                             const VaultPlace centre) {
-    if (layoutRow != manifest_row::art::PROMPT_LAYOUT) {
+    if (layoutRow != manifest_row::PROMPT_LAYOUT) {
         return centre;
     }
     for (const BattlePrompt& p : BATTLE_PROMPTS) {

@@ -6,7 +6,7 @@
 #include "dorvanex/core/opdata/CPlayRecorder.h"
 #include "dorvanex/core/opdata/DataFile.h"
 #include "dorvanex/core/opdata/DataFileFormat.h"
-#include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/play/RankingStore.h"
 
 #include <cstring>
 #include <iterator>

@@ -11,7 +11,7 @@
 #include "dorvanex/core/opdata/CBookkeepings.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/opdata/DataFileFormat.h"
-#include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/play/RankingStore.h"
 #include "tools/opdata/FilledStore.h"
 #include "zq/file/ZqByteWriter.h"
 #include "zq/platform/fs/readfile.h"

@@ -3,9 +3,9 @@
 // self-check passes), TEST opens the operator menu only from the attract demo, and the cancel
 // key quits only a running chapter.
 #include "dorvanex/app/TaskRoot.h"
-#include "dorvanex/core/flow/CSequence.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
-#include "dorvanex/core/flow/ChapterId.h"
+#include "dorvanex/flow/CSequence.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/flow/ChapterId.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "tests/support/GameRunOperator.h"
 #include "tests/support/InputTestSupport.h"

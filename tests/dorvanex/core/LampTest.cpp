@@ -2,7 +2,7 @@
 // background's lamp animation.
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/cabinet/CabinetIo.h"
-#include "dorvanex/core/play/CTaskBackGround.h"
+#include "dorvanex/play/CTaskBackGround.h"
 #include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>

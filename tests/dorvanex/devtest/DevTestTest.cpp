@@ -2,10 +2,7 @@
 // menu's lines, the test games' switches, the request chapter against the ranking server tool,
 // the effect viewer's path prompt, and a picture of each viewer.
 #include "dorvanex/app/GameEntry.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
-#include "dorvanex/core/play/CGameWork.h"
-#include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/devtest/CDevChapter.h"
 #include "dorvanex/devtest/CPathPrompt.h"
 #include "dorvanex/devtest/CTestEffect.h"
@@ -13,6 +10,9 @@
 #include "dorvanex/devtest/CTestViewers.h"
 #include "dorvanex/devtest/CTestgames.h"
 #include "dorvanex/devtest/CTestmenu.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/play/CGameWork.h"
+#include "dorvanex/play/RankingStore.h"
 #include "dorvanex/scene/CPmEffectSet.h"
 #include "dorvanex/scene/PmEngine.h"
 #include "dorvanex/screens/RankingProtocol.h"

@@ -2,8 +2,8 @@
 // requests of an athlete, and what it does without its model or without an effect in the bank.
 #include "dorvanex/event/CPlayerBase.h"
 
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/event/CDirector.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "tests/support/GameRun.h"
 

@@ -5,7 +5,7 @@
 #include "dorvanex/event/CpuPickers.h"
 
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/play/CGameWork.h"
 #include "tests/support/GameRun.h"
 #include "zq/math/ZqMt19937Ar.h"
 

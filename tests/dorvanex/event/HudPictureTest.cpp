@@ -6,7 +6,6 @@
 // ever.
 #include "TextReader.h"
 
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFrame.h"
 #include "dorvanex/dld/CDldLayer.h"
@@ -15,6 +14,7 @@
 #include "dorvanex/event/COfflineNotice.h"
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CResultScore.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/GameRun.h"

@@ -7,12 +7,12 @@
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/CInputRecorder.h"
 #include "dorvanex/core/input/CPlayerInput.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/COfflineNotice.h"
 #include "dorvanex/event/CRankBoard.h"
+#include "dorvanex/play/CGameWork.h"
 #include "tests/support/GameRun.h"
 #include "tools/dataset/DataSetHud.h"
 

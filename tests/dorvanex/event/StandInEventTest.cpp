@@ -6,8 +6,8 @@
 #include "tests/support/EventRun.h"
 
 #include "dorvanex/app/ChapterTable.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CLayoutBillboard.h"

@@ -1,10 +1,10 @@
 // The cabinet's faults as the operator meets them, one row each: what the boot shows, which
 // error the self-check shows, and what the operator's answer does. And the backup
 // re-initialisation while TEST is held from power-on.
-#include "dorvanex/core/flow/CSequence.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
-#include "dorvanex/core/flow/OperatorErrors.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
+#include "dorvanex/flow/CSequence.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/flow/OperatorErrors.h"
 #include "dorvanex/operator/CChapterBoot.h"
 #include "dorvanex/operator/CChapterSelfCheck.h"
 #include "dorvanex/operator/CTestDisp.h"

@@ -2,8 +2,8 @@
 // records and display codes, the error frame's message lines and blink, the text display's
 // formatter and lines, the clock page's offset and date, and the bookkeeping page's screens over
 // a store filled through its own calls.
-#include "dorvanex/core/flow/OperatorErrors.h"
 #include "dorvanex/core/opdata/CBookkeepings.h"
+#include "dorvanex/flow/OperatorErrors.h"
 #include "dorvanex/operator/CErrorFrame.h"
 #include "dorvanex/operator/CSceneTestBookkeeping.h"
 #include "dorvanex/operator/CSceneTestClock.h"

@@ -125,9 +125,9 @@ TEST(CResourceManifest, ArenaEventRowsStandForTheirFiles) {
         uint32_t archive;
         const char16_t* name;
     } rows[] = {
-        {ar::MARKER_LAYOUT, 2, u"GAME\\1p_2p\\1p_2p.dld"},
-        {ar::BUTTON_GUIDE_LAYOUT, 2, u"GAME\\spuicom_btn\\spuicom_btn.dld"},
-        {ar::BANNER_LAYOUT, 3, u"spuicom_ready.dld"},
+        {manifest_row::MARKER_LAYOUT, 2, u"GAME\\1p_2p\\1p_2p.dld"},
+        {manifest_row::PROMPT_LAYOUT, 2, u"GAME\\spuicom_btn\\spuicom_btn.dld"},
+        {manifest_row::BANNER_LAYOUT, 3, u"spuicom_ready.dld"},
         {ar::TRAIL_TEXTURE, 26, u"ballTrackTex.dds"},
         {bx::ARENA_MODEL, 24, u"SP_boxing_scene_Stadium.model"},
         {bx::CROWD_MODEL, 24, u"SP_boxing_scene_Stadium_people.model"},
@@ -195,9 +195,9 @@ TEST(CResourceManifest, FieldEventRowsStandForTheirFiles) {
         int64_t row;
         const char16_t* name;
     } rows[] = {
-        {field::MARKER_LAYOUT, u"GAME\\1p_2p\\1p_2p.dld"},
-        {field::PROMPT_LAYOUT, u"GAME\\spuicom_btn\\spuicom_btn.dld"},
-        {field::BANNER_LAYOUT, u"spuicom_ready.dld"},
+        {manifest_row::MARKER_LAYOUT, u"GAME\\1p_2p\\1p_2p.dld"},
+        {manifest_row::PROMPT_LAYOUT, u"GAME\\spuicom_btn\\spuicom_btn.dld"},
+        {manifest_row::BANNER_LAYOUT, u"spuicom_ready.dld"},
         {field::CROWD, u"SP_100M_scene_Stadium_people.model"},
         {field::CROWD_TEXTURES[1], u"SP_scene_Stadium_people02.png"},
         {field::SCREEN, u"SP_100M_scene_Stadium_tv.model"},

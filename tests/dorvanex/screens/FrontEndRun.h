@@ -3,8 +3,8 @@
 #pragma once
 
 #include "dorvanex/core/cabinet/CCredit.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/screens/CSelectCharacter.h"
 #include "dorvanex/screens/CSelectMode.h"
 #include "dorvanex/screens/CSelectName.h"

@@ -4,12 +4,12 @@
 // and off; each result entering "ranking.dat" once over a credit with three continues; the
 // bookkeeping of the play after the game over.
 #include "dorvanex/core/cabinet/CCredit.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/opdata/CBookkeepings.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/opdata/DataFileFormat.h"
-#include "dorvanex/core/play/CGameWork.h"
-#include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/play/CGameWork.h"
+#include "dorvanex/play/RankingStore.h"
 #include "dorvanex/screens/CContinue.h"
 #include "dorvanex/screens/CDemoLoop.h"
 #include "dorvanex/screens/CEndingScreens.h"

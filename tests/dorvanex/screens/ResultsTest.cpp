@@ -3,14 +3,14 @@
 // the total result's rows, the end of a play, the demo with its boards, and each result entering
 // the local ranking once per credit.
 #include "dorvanex/core/cabinet/CCredit.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
-#include "dorvanex/core/play/CGameWork.h"
-#include "dorvanex/core/play/CTaskBackGround.h"
-#include "dorvanex/core/play/RankingStore.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldLayer.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/play/CGameWork.h"
+#include "dorvanex/play/CTaskBackGround.h"
+#include "dorvanex/play/RankingStore.h"
 #include "dorvanex/screens/CContinue.h"
 #include "dorvanex/screens/CDemoLoop.h"
 #include "dorvanex/screens/CEndingScreens.h"

@@ -2,7 +2,6 @@
 
 #include "tests/support/GameRun.h"
 
-#include "dorvanex/core/flow/CSequence.h"
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/event/CGameDirector.h"
@@ -17,6 +16,7 @@
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/events/track/longjump/LongJumpConstants.h"
 #include "dorvanex/events/track/polevault/VaultConstants.h"
+#include "dorvanex/flow/CSequence.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CResourceManager.h"

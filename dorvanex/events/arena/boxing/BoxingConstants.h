@@ -67,10 +67,10 @@ constexpr float FAR = 100000.0f;
 constexpr float DOLLY_DISTANCE = 450.0f;
 
 // Layout rows of the resident bank and their layers.
-constexpr uint32_t LAYOUT_BUTTON_GUIDE = manifest_row::arena::BUTTON_GUIDE_LAYOUT;
+constexpr uint32_t LAYOUT_BUTTON_GUIDE = manifest_row::PROMPT_LAYOUT;
 constexpr uint32_t LAYOUT_GAUGES = manifest_row::HUD_LAYOUT;
-constexpr uint32_t LAYOUT_BANNERS = manifest_row::arena::BANNER_LAYOUT;
-constexpr uint32_t LAYOUT_MARKERS = manifest_row::arena::MARKER_LAYOUT;
+constexpr uint32_t LAYOUT_BANNERS = manifest_row::BANNER_LAYOUT;
+constexpr uint32_t LAYOUT_MARKERS = manifest_row::MARKER_LAYOUT;
 constexpr int32_t LAYER_GUIDE_IN = 30;
 constexpr int32_t LAYER_GUIDE_LOOP = 31;
 constexpr int32_t LAYER_GUIDE_OUT = 32;

@@ -3,7 +3,6 @@
 
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
@@ -11,6 +10,7 @@
 #include "dorvanex/events/arena/boxing/CBoxingHud.h"
 #include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
 #include "dorvanex/events/arena/boxing/CBoxingScene.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCharacter.h"

@@ -365,8 +365,8 @@ void CBoxingPlayer::followUp() {
         m_state = State::GUARD_HOLD;
     }
     if (m_state == State::GUARD_HOLD && isHuman() &&
-        !(m_pBoxing->isHeld(getPlayerNo(), BUTTON_LEFT) &&
-          m_pBoxing->isHeld(getPlayerNo(), BUTTON_RIGHT))) {
+        !(m_pBoxing->getButtons().isHeld(getPlayerNo(), BUTTON_LEFT) &&
+          m_pBoxing->getButtons().isHeld(getPlayerNo(), BUTTON_RIGHT))) {
         setState(State::IDLE);
     }
 }
@@ -528,25 +528,25 @@ void CBoxingPlayer::decideAction(float) {
     const CBoxingDirector& d = *m_pBoxing;
     if (isFallen()) {
         if (!m_down.knockedOut) {
-            m_down.presses +=
-                (d.isPressed(p, BUTTON_RIGHT) ? 1 : 0) + (d.isPressed(p, BUTTON_LEFT) ? 1 : 0);
+            m_down.presses += (d.getButtons().isOn(p, BUTTON_RIGHT) ? 1 : 0) +
+                              (d.getButtons().isOn(p, BUTTON_LEFT) ? 1 : 0);
         }
         return;
     }
     ++m_counter;
     if (isGuarding()) {
-        if (d.isReleased(p, BUTTON_LEFT) || d.isReleased(p, BUTTON_RIGHT)) {
+        if (d.getButtons().isOff(p, BUTTON_LEFT) || d.getButtons().isOff(p, BUTTON_RIGHT)) {
             m_pending = Pending::GUARD_END;
             m_counter = DECISION_FRAMES;
         }
     } else {
         // A clean press: pressed while neither of the other two buttons is held.
         const auto clean = [&d, p](const uint32_t b) {
-            if (!d.isPressed(p, b)) {
+            if (!d.getButtons().isOn(p, b)) {
                 return false;
             }
             for (uint32_t other = 0; other < 3; ++other) {
-                if (other != b && d.isHeld(p, other)) {
+                if (other != b && d.getButtons().isHeld(p, other)) {
                     return false;
                 }
             }
@@ -561,7 +561,8 @@ void CBoxingPlayer::decideAction(float) {
         if (clean(BUTTON_UPPER)) {
             m_pending = Pending::UPPERCUT;
         }
-        if (m_state == State::IDLE && d.isHeld(p, BUTTON_LEFT) && d.isHeld(p, BUTTON_RIGHT)) {
+        if (m_state == State::IDLE && d.getButtons().isHeld(p, BUTTON_LEFT) &&
+            d.getButtons().isHeld(p, BUTTON_RIGHT)) {
             m_pending = Pending::GUARD;
         }
     }

@@ -1,10 +1,10 @@
 #include "dorvanex/events/arena/boxing/CBoxingPlayerAI.h"
 
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
 #include "dorvanex/events/arena/boxing/CBoxingDirector.h"
+#include "dorvanex/play/CGameWork.h"
 
 #include <cmath>
 

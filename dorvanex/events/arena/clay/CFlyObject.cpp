@@ -1,11 +1,11 @@
 #include "dorvanex/events/arena/clay/CFlyObject.h"
 
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
 #include "dorvanex/events/arena/clay/CSceneShoot.h"
 #include "dorvanex/events/arena/clay/CShootDirector.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CResourceManager.h"
 
 #include <algorithm>

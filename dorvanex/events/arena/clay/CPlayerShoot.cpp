@@ -46,8 +46,9 @@ void CPlayerShoot::control(float) {
         return;
     }
     const uint32_t p = getPlayerNo();
-    fireByButton(m_pShootDirector->isPressed(p, 0), m_pShootDirector->isPressed(p, 1),
-                 m_pShootDirector->isPressed(p, 2));
+    fireByButton(m_pShootDirector->getButtons().isOn(p, 0),
+                 m_pShootDirector->getButtons().isOn(p, 1),
+                 m_pShootDirector->getButtons().isOn(p, 2));
 }
 
 bool CPlayerShoot::load() {

@@ -1,10 +1,10 @@
 // The clay-shooting event's cameras.
 #include "dorvanex/events/arena/clay/CShootCamera.h"
 
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"

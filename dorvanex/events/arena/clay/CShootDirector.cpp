@@ -5,7 +5,6 @@
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/events/arena/clay/CFlyObject.h"
@@ -14,6 +13,7 @@
 #include "dorvanex/events/arena/clay/CShootAim.h"
 #include "dorvanex/events/arena/clay/CShootHud.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
@@ -40,7 +40,7 @@ namespace {
 // put back at release. The cameras (made in their own order) and the effects are the event's.
 CArenaDirector::Setup arenaSetup() {
     CArenaDirector::Setup setup;
-    setup.chapterLayout = manifest_row::clay::READY_LAYOUT;
+    setup.chapterLayout = manifest_row::BANNER_LAYOUT;
     setup.shadowLight = DEFAULT_SHADOW_LIGHT;
     setup.shadowPoint = DEFAULT_SHADOW_POINT;
     setup.up = UP;

@@ -1,10 +1,7 @@
 // The clay-shooting director's state handlers, in the order a play runs through them.
 #include "dorvanex/events/arena/clay/CShootDirector.h"
 
-#include "dorvanex/core/flow/CSequenceManager.h"
-#include "dorvanex/core/flow/ChapterId.h"
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/render/GameDebug.h"
 #include "dorvanex/core/sound/CSoundManager.h"
@@ -12,6 +9,9 @@
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
 #include "dorvanex/events/arena/clay/CShootHud.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/flow/ChapterId.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
 

@@ -3,7 +3,6 @@
 // and the figures.
 #include "dorvanex/events/arena/clay/CShootHud.h"
 
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
@@ -16,6 +15,7 @@
 #include "dorvanex/events/arena/clay/CShootAim.h"
 #include "dorvanex/events/arena/clay/CShootDirector.h"
 #include "dorvanex/events/arena/clay/ClayRules.h"
+#include "dorvanex/play/CGameWork.h"
 
 #include <algorithm>
 
@@ -48,7 +48,7 @@ void CShootHud::prepare() {
             figure = std::make_unique<CResultScore>();
         }
     }
-    loadPanel();
+    CArenaHud::load();
     createList(NR_LISTS);
     if (m_pRankBoard) {
         m_pRankBoard->createElementList();

@@ -199,8 +199,7 @@ constexpr const char16_t* JINGLE_LOSE = u"SPCommonFalseJingle.adpcm.sound";
 // gauge (the shared event panel's) and the result list (the shared one).
 constexpr uint32_t NR_LAYOUTS = 4;
 constexpr uint32_t FILE_BUTTONS = 0, FILE_READY = 1, FILE_GAUGE = 2, FILE_RESULT = 3;
-constexpr uint32_t LAYOUTS[NR_LAYOUTS] = {manifest_row::clay::BUTTONS_LAYOUT,
-                                          manifest_row::clay::READY_LAYOUT,
+constexpr uint32_t LAYOUTS[NR_LAYOUTS] = {manifest_row::PROMPT_LAYOUT, manifest_row::BANNER_LAYOUT,
                                           manifest_row::HUD_LAYOUT, manifest_row::RESULT_LAYOUT};
 // The button guide's layers are layers of the range's own in the shared button layout, whose
 // introduction layers (30 to 32) carry other events' prompts: "MATCH COLOURS", then the button

@@ -3,14 +3,14 @@
 #include "dorvanex/events/arena/common/CArenaDirector.h"
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/events/arena/common/CArenaHud.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
@@ -46,43 +46,16 @@ CEventHud* CArenaDirector::getPanel() const {
 }
 
 void CArenaDirector::readButtons() {
-    const CInputManager* const input = CInputManager::getInstance();
-    for (uint32_t p = 0; p < NR_PLAYERS; ++p) {
-        for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
-            m_pressed[p][b] = isPlayerButtonOn(p, b);
-            m_released[p][b] = isPlayerButtonOff(p, b);
-            m_held[p][b] = input != nullptr && input->getButton(p, b);
-        }
-    }
-}
-
-bool CArenaDirector::isPressed(const uint32_t player, const uint32_t button) const {
-    return player < NR_PLAYERS && button < NR_BUTTONS && m_pressed[player][button];
-}
-
-bool CArenaDirector::isReleased(const uint32_t player, const uint32_t button) const {
-    return player < NR_PLAYERS && button < NR_BUTTONS && m_released[player][button];
-}
-
-bool CArenaDirector::isHeld(const uint32_t player, const uint32_t button) const {
-    return player < NR_PLAYERS && button < NR_BUTTONS && m_held[player][button];
+    m_buttons.read();
 }
 
 bool CArenaDirector::anyPressed() const {
-    const uint32_t players = isBattle() ? NR_PLAYERS : 1;
-    for (uint32_t p = 0; p < players; ++p) {
-        for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
-            if (m_pressed[p][b]) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return m_buttons.any(isBattle() ? NR_PLAYERS : 1);
 }
 
 bool CArenaDirector::onLoad() {
     if (m_pHud) {
-        m_pHud->loadPanel();
+        m_pHud->load();
     }
     // A layout's textures follow it in its archive; a few at the most. Without them the
     // banner slots stay empty.
@@ -124,7 +97,7 @@ bool CArenaDirector::onStart() {
         return true;
     }
     // Without their layouts the panels draw nothing; the bout runs all the same.
-    m_pHud->create();
+    m_pHud->start();
     const CGameWork& work = CGameWork::getInstance();
     CEventHud& panel = m_pHud->getPanel();
     panel.setPlayerValue(work.getCharacter(0), 0);

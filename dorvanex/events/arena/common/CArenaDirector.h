@@ -22,6 +22,7 @@
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/event/EventButtons.h"
 #include "zq/zq.h"
 
 #include <cstdint>
@@ -61,10 +62,8 @@ public:
     void onRender(float dt) override;
     void release() override;
 
-    // The buttons of this frame: player 0 or 1, button 0 to 2; false outside that range.
-    bool isPressed(uint32_t player, uint32_t button) const;
-    bool isReleased(uint32_t player, uint32_t button) const;
-    bool isHeld(uint32_t player, uint32_t button) const;
+    // The buttons of this frame, read by readButtons.
+    const EventButtons& getButtons() const { return m_buttons; }
     // Any button pressed this frame by player 1, or by either in battle mode.
     bool anyPressed() const;
 
@@ -135,7 +134,5 @@ protected:
 private:
     const Setup m_setup;
     std::unique_ptr<CArenaHud> m_pHud;
-    bool m_pressed[2][3] = {};
-    bool m_released[2][3] = {};
-    bool m_held[2][3] = {};
+    EventButtons m_buttons;
 };

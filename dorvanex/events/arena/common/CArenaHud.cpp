@@ -6,11 +6,11 @@ CArenaHud::CArenaHud(const uint32_t event) : m_pPanel(std::make_unique<CEventHud
 
 CArenaHud::~CArenaHud() = default;
 
-bool CArenaHud::loadPanel() {
+bool CArenaHud::load() {
     return m_pPanel->load();
 }
 
-bool CArenaHud::create() {
+bool CArenaHud::start() {
     m_pPanel->create();
     return createSlots();
 }

@@ -1,10 +1,11 @@
 // CArenaHud: an arena event's whole heads-up: its own layout slots (CArenaLayoutSlots, which
 // the event fills in createSlots with its slot table and cell callbacks) and the event panel
 // (CEventHud: the players' characters, the intro, the ticket move) over them. The director
-// holds one and drives it through load, create, update, draw and release. Without their
+// holds one and drives it through the heads-up life of CHudBase. Without their
 // layouts both draw nothing and the event runs all the same. Main thread only.
 #pragma once
 
+#include "dorvanex/event/CHudBase.h"
 #include "dorvanex/events/arena/common/CArenaLayoutSlots.h"
 
 #include <cstdint>
@@ -12,20 +13,20 @@
 
 class CEventHud;
 
-class CArenaHud : public CArenaLayoutSlots {
+class CArenaHud : public CHudBase, public CArenaLayoutSlots {
 public:
     explicit CArenaHud(uint32_t event);
-    virtual ~CArenaHud();
+    ~CArenaHud() override;
 
     // The panel's layout requested; false when it cannot be.
-    bool loadPanel();
+    bool load() override;
     // The panel, then the event's slots; false when the slots' element list cannot be made.
-    bool create();
+    bool start() override;
     // The event's slots, then the panel (dt milliseconds).
-    virtual void update(float dt);
+    void update(float dt) override;
     // The slots under the panel.
-    void draw();
-    void release();
+    void draw() override;
+    void release() override;
 
     CEventHud& getPanel() const { return *m_pPanel; }
 

@@ -4,7 +4,6 @@
 
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/sound/CShuffleBag.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
@@ -13,6 +12,7 @@
 #include "dorvanex/events/arena/fencing/CPlayerFencingAI2.h"
 #include "dorvanex/events/arena/fencing/CSceneFencing.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
@@ -99,7 +99,7 @@ bool CFencingDirector2::createObjects() {
 
 bool CFencingDirector2::onCreate() {
     m_pLayouts = makeHud<CFencingHud>(this);
-    return m_pLayouts->loadPanel() && m_pLayouts->createList();
+    return m_pLayouts->load() && m_pLayouts->createList();
 }
 
 bool CFencingDirector2::isObjectsLoaded() {
@@ -141,7 +141,7 @@ bool CFencingDirector2::startObjects() {
 
 bool CFencingDirector2::onStart() {
     // Without their layouts the panels draw nothing; the bout runs all the same.
-    m_pLayouts->create();
+    m_pLayouts->start();
     m_pLayouts->playLayer(CFencingHud::INTRO, LAYER_INTRO, MODE_ONCE);
     // Both fencers' characters, the computer's too.
     CEventHud& panel = m_pLayouts->getPanel();

@@ -1,10 +1,7 @@
 // The fencing director's state handlers, in the order the bout runs through them.
 #include "dorvanex/events/arena/fencing/CFencingDirector2.h"
 
-#include "dorvanex/core/flow/CSequenceManager.h"
-#include "dorvanex/core/flow/ChapterId.h"
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
@@ -12,6 +9,9 @@
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/CSceneFencing.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/flow/ChapterId.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCommonEffectFire.h"

@@ -1,10 +1,10 @@
 #include "dorvanex/events/arena/fencing/CPlayerFencingAI2.h"
 
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/events/arena/fencing/CFencingDirector2.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
+#include "dorvanex/play/CGameWork.h"
 
 #include <cmath>
 

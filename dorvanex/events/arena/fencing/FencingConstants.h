@@ -107,9 +107,9 @@ constexpr uint32_t DEVELOPER_CAMERA_KEY = 0x18;
 
 // Layout rows and their layers.
 constexpr uint32_t LAYOUT_PANEL = manifest_row::HUD_LAYOUT;
-constexpr uint32_t LAYOUT_GUIDE = manifest_row::arena::BUTTON_GUIDE_LAYOUT;
-constexpr uint32_t LAYOUT_SIGNS = manifest_row::arena::BANNER_LAYOUT;
-constexpr uint32_t LAYOUT_MARKERS = manifest_row::arena::MARKER_LAYOUT;
+constexpr uint32_t LAYOUT_GUIDE = manifest_row::PROMPT_LAYOUT;
+constexpr uint32_t LAYOUT_SIGNS = manifest_row::BANNER_LAYOUT;
+constexpr uint32_t LAYOUT_MARKERS = manifest_row::MARKER_LAYOUT;
 constexpr int32_t LAYER_MARKER_1P = 0;
 constexpr int32_t LAYER_MARKER_2P = 1;
 constexpr int32_t LAYER_INTRO = 12;

@@ -128,7 +128,7 @@ void CPingPangDirector::serveStep() {
         server->setState(PlayerState::TO_SERVE);
     }
     const uint32_t elapsed = stopwatchElapsed();
-    bool press = isPressed(m_side, BUTTON_MIDDLE) && !isComputer(m_side);
+    bool press = getButtons().isOn(m_side, BUTTON_MIDDLE) && !isComputer(m_side);
     if (isComputer(m_side) && elapsed >= COMPUTER_SERVE_MS) {
         press = true;
     }
@@ -227,7 +227,7 @@ void CPingPangDirector::returnStep(const uint32_t side) {
     if (player == nullptr) {
         return;
     }
-    bool press = isPressed(side, BUTTON_MIDDLE) && !isComputer(side);
+    bool press = getButtons().isOn(side, BUTTON_MIDDLE) && !isComputer(side);
     if (isComputer(side)) {
         computerDecides(press);
     }
@@ -370,8 +370,8 @@ void CPingPangDirector::laneMoves() {
         if (ballState == Flight::TOSSED && i == m_side) {
             continue;
         }
-        const int32_t lane =
-            laneAfterPress(p->getLane(), isPressed(i, BUTTON_UP), isPressed(i, BUTTON_DOWN));
+        const int32_t lane = laneAfterPress(p->getLane(), getButtons().isOn(i, BUTTON_UP),
+                                            getButtons().isOn(i, BUTTON_DOWN));
         if (lane != p->getLane() && actionAllowsMove(p->modelAction())) {
             startSlide(i, lane);
         }

@@ -5,14 +5,14 @@
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/CGameWork.h"
-#include "dorvanex/core/play/CLimitTimer.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/events/arena/weightlifting/CWLCamera.h"
 #include "dorvanex/events/arena/weightlifting/CWLHud.h"
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
 #include "dorvanex/events/arena/weightlifting/CWLScene.h"
+#include "dorvanex/play/CGameWork.h"
+#include "dorvanex/play/CLimitTimer.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
@@ -33,7 +33,7 @@ namespace {
 // back at release. The cameras, the chapter's layouts and the effects are the event's own.
 CArenaDirector::Setup arenaSetup() {
     CArenaDirector::Setup setup;
-    setup.markerLayout = manifest_row::lifting::MARKERS_LAYOUT;
+    setup.markerLayout = manifest_row::MARKER_LAYOUT;
     setup.markerLayers[0] = LAYER_MARKER_1P;
     setup.markerLayers[1] = LAYER_MARKER_2P;
     setup.shadowLight = GROUND_SHADOW_LIGHT;
@@ -133,7 +133,7 @@ bool CWLDirector::startObjects() {
 bool CWLDirector::onStart() {
     CArenaDirector::onStart();
     m_pHud->startFigures();
-    startPlayerAction(static_cast<int32_t>(manifest_row::lifting::MARKERS_LAYOUT), LAYER_MARKER_1P,
+    startPlayerAction(static_cast<int32_t>(manifest_row::MARKER_LAYOUT), LAYER_MARKER_1P,
                       LAYER_MARKER_2P);
     m_pHud->startBoard();
     return true;
@@ -279,7 +279,7 @@ bool CWLDirector::cameraEnded(const uint32_t p) const {
 bool CWLDirector::skip() const {
     const uint32_t players = isBattle() ? 2 : 1;
     for (uint32_t p = 0; p < players; ++p) {
-        if (isPressed(p, 0) || isPressed(p, 1) || isPressed(p, 2)) {
+        if (getButtons().isOn(p, 0) || getButtons().isOn(p, 1) || getButtons().isOn(p, 2)) {
             playSound(SOUND_CURSOR_OK);
             return true;
         }

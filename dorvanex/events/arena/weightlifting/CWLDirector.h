@@ -57,7 +57,7 @@ public:
 
     // The buttons of this frame: player 0 or 1, button 0 to 2 (pressed from the arena base).
     bool isButtonOn(const uint32_t player, const uint32_t button) const {
-        return isPressed(player, button);
+        return getButtons().isOn(player, button);
     }
     bool isButtonRepeat(uint32_t player, uint32_t button) const;
 

@@ -1,14 +1,14 @@
 // The weight-lifting director's state handlers and the operations they share.
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/CGameWork.h"
-#include "dorvanex/core/play/CLimitTimer.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
 #include "dorvanex/events/arena/weightlifting/CWLHud.h"
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
 #include "dorvanex/events/arena/weightlifting/CWLScene.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/play/CGameWork.h"
+#include "dorvanex/play/CLimitTimer.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
 
@@ -203,8 +203,10 @@ void CWLDirector::updateChoiceStart() {
 void CWLDirector::selectionFeedback(const uint32_t p) {
     const CWLPlayer* const lifter = getLifter(p);
     const int32_t kg = lifter->getWeightKg();
-    const bool heavier = (isPressed(p, 2) && !isPressed(p, 0)) || lifter->didStepHeavier();
-    const bool lighter = (isPressed(p, 0) && !isPressed(p, 2)) || lifter->didStepLighter();
+    const bool heavier =
+        (getButtons().isOn(p, 2) && !getButtons().isOn(p, 0)) || lifter->didStepHeavier();
+    const bool lighter =
+        (getButtons().isOn(p, 0) && !getButtons().isOn(p, 2)) || lifter->didStepLighter();
     if (heavier) {
         m_pHud->playLayer(Slot::SLOT_HEAVIER + p, LAYER_HEAVIER_PRESSED, MODE_ONCE_HIDE);
         playSound(kg >= MAX_WEIGHT ? SOUND_ERROR : SOUND_ADD_PIECE);

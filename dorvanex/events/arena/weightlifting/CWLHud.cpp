@@ -1,6 +1,5 @@
 #include "dorvanex/events/arena/weightlifting/CWLHud.h"
 
-#include "dorvanex/core/play/CLimitTimer.h"
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
@@ -13,6 +12,7 @@
 #include "dorvanex/events/arena/common/ArenaResultPanel.h"
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
+#include "dorvanex/play/CLimitTimer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,8 +31,8 @@ struct SlotUse {
     Draws draws;
 };
 constexpr uint32_t FRAME_LAYOUT = manifest_row::HUD_LAYOUT;
-constexpr uint32_t PROMPT_LAYOUT = manifest_row::lifting::PROMPT_LAYOUT;
-constexpr uint32_t CAPTION_LAYOUT = manifest_row::lifting::CAPTION_LAYOUT;
+constexpr uint32_t PROMPT_LAYOUT = manifest_row::PROMPT_LAYOUT;
+constexpr uint32_t CAPTION_LAYOUT = manifest_row::BANNER_LAYOUT;
 constexpr uint32_t RESULT_LAYOUT = manifest_row::RESULT_LAYOUT;
 constexpr SlotUse slotUse(const uint32_t s) {
     if (s == 0) {
@@ -142,7 +142,7 @@ bool CWLHud::prepare() {
     if (m_pRankBoard) {
         m_pRankBoard->createElementList();
     }
-    loadPanel();
+    CArenaHud::load();
     return CArenaLayoutSlots::createList(NR_SLOTS);
 }
 

@@ -6,7 +6,6 @@
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/sound/CShuffleBag.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/dld/CDldElementList.h"
@@ -19,6 +18,7 @@
 #include "dorvanex/events/track/100m/CScene100M.h"
 #include "dorvanex/events/track/common/TrackRunners.h"
 #include "dorvanex/events/track/common/TrackStadium.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
@@ -171,7 +171,7 @@ bool C100MDirector::onStart() {
     if (!m_hud->createElements()) {
         return false;
     }
-    startPlayerAction(rows::MARKER_LAYOUT, MARKER_LAYER_1P, MARKER_LAYER_2P);
+    startPlayerAction(manifest_row::MARKER_LAYOUT, MARKER_LAYER_1P, MARKER_LAYER_2P);
     m_hud->createPanel();
     return true;
 }
@@ -207,7 +207,7 @@ bool C100MDirector::isSkipPressed() const {
 void C100MDirector::setLampPattern(const LampPattern pattern) {
     const uint32_t players = isBattle() ? 2 : 1;
     for (uint32_t p = 0; p < players; ++p) {
-        for (uint32_t b = 0; b < TrackButtons::NR_BUTTONS; ++b) {
+        for (uint32_t b = 0; b < EventButtons::NR_BUTTONS; ++b) {
             const uint32_t lamp = playerButtonLamp(p, b);
             const bool middle = b == MIDDLE_BUTTON;
             const bool on = (pattern == LampPattern::OUTER_ON && !middle) ||

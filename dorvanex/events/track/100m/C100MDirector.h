@@ -9,8 +9,8 @@
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/event/EventButtons.h"
 #include "dorvanex/events/track/100m/Sprint100mRules.h"
-#include "dorvanex/events/track/common/TrackButtons.h"
 
 #include <array>
 #include <cstdint>
@@ -56,7 +56,7 @@ public:
     State getPreviousState() const { return m_previousState; }
     static const char16_t* getStateName(State state);
     // This frame's went-on edges of both players' buttons.
-    const TrackButtons& getButtons() const { return m_buttons; }
+    const EventButtons& getButtons() const { return m_buttons; }
     uint32_t getNrRunners() const { return isBattle() ? 2 : sprint100m::NR_LANES; }
     CPlayer100M* getRunner(uint32_t lane) const;
     float getRaceClock() const { return m_raceClock; }
@@ -113,7 +113,7 @@ private:
 
     State m_state = State::INTRODUCTION;
     State m_previousState = State::INTRODUCTION;
-    TrackButtons m_buttons;
+    EventButtons m_buttons;
     float m_cameraHoldTimer = 0.0f;
     bool m_cameraEnded = false;
     float m_readyTimer = 0.0f;

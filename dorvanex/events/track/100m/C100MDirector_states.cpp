@@ -1,8 +1,5 @@
 // The 100 m race states: one handler per state, dispatched once a frame from updateGame. A state
 // set in a handler runs from the next frame.
-#include "dorvanex/core/flow/CSequenceManager.h"
-#include "dorvanex/core/flow/ChapterId.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
@@ -12,6 +9,9 @@
 #include "dorvanex/events/track/100m/C100MHud.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
 #include "dorvanex/events/track/100m/CScene100M.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/flow/ChapterId.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
 

@@ -1,7 +1,6 @@
 // The 100 m's heads-up controller: the elements, their draw callbacks (the race panel's frames,
 // the result board, the place medal), the live times and the result rows.
 #include "dorvanex/events/track/100m/C100MHud.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/event/CEventHud.h"
@@ -9,6 +8,7 @@
 #include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/ManifestRows.h"
 
 using namespace sprint100m;

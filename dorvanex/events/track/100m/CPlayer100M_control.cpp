@@ -1,10 +1,10 @@
 // The controls of the 100 m runners: a player's start (set, false starts, the forced start and
 // its penalty) and taps; a computer runner's reaction to the gun, tapping rhythm and catch-up.
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
+#include "dorvanex/play/CGameWork.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +41,7 @@ void CPlayer100MHuman::setState(const int32_t state) {
 
 bool CPlayer100MHuman::isTap() const {
     const uint32_t p = getPlayerNo();
-    const TrackButtons& buttons = director()->getButtons();
+    const EventButtons& buttons = director()->getButtons();
     return buttons.isOn(p, 0) || buttons.isOn(p, 2);
 }
 

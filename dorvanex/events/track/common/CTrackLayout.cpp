@@ -1,7 +1,6 @@
 // The sprint races' heads-up elements, time displays and result rows.
 #include "dorvanex/events/track/common/CTrackLayout.h"
 
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
@@ -11,6 +10,7 @@
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/ManifestRows.h"
 
 namespace {

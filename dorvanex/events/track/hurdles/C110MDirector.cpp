@@ -6,7 +6,6 @@
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/sound/CShuffleBag.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/dld/CDldElementList.h"
@@ -20,6 +19,7 @@
 #include "dorvanex/events/track/hurdles/C110MHurdle.h"
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
 #include "dorvanex/events/track/hurdles/C110MScene.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
@@ -172,7 +172,7 @@ bool C110MDirector::onStart() {
     if (!m_hud->create()) {
         return false;
     }
-    startPlayerAction(rows::MARKER_LAYOUT, MARKER_LAYER_1P, MARKER_LAYER_2P);
+    startPlayerAction(manifest_row::MARKER_LAYOUT, MARKER_LAYER_1P, MARKER_LAYER_2P);
     return true;
 }
 
@@ -212,7 +212,7 @@ bool C110MDirector::isDecisionPressed() const {
 void C110MDirector::setLamps(const LampPattern pattern) {
     const uint32_t players = isBattle() || pattern == LampPattern::ALL_OFF ? 2 : 1;
     for (uint32_t p = 0; p < players; ++p) {
-        for (uint32_t b = 0; b < TrackButtons::NR_BUTTONS; ++b) {
+        for (uint32_t b = 0; b < EventButtons::NR_BUTTONS; ++b) {
             const uint32_t lamp = playerButtonLamp(p, b);
             const bool middle = b == MIDDLE_BUTTON;
             if (pattern == LampPattern::ALL_ON || (pattern == LampPattern::MIDDLE_ONLY && middle)) {

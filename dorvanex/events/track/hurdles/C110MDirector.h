@@ -10,7 +10,7 @@
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"
-#include "dorvanex/events/track/common/TrackButtons.h"
+#include "dorvanex/event/EventButtons.h"
 #include "dorvanex/events/track/hurdles/HurdlesConstants.h"
 
 #include <cstdint>
@@ -51,7 +51,7 @@ public:
     State getState() const { return m_state; }
     static const char16_t* getStateName(State state);
     // This frame's went-on edges of both players' buttons.
-    const TrackButtons& getButtons() const { return m_buttons; }
+    const EventButtons& getButtons() const { return m_buttons; }
     uint32_t getNrRunners() const { return isBattle() ? 2 : hurdles110::NR_ROWS; }
     C110MPlayer* getRunner(uint32_t i) const;
     C110MHurdle* getHurdle(uint32_t key) const;
@@ -115,7 +115,7 @@ private:
     void updateTicket();
 
     State m_state = State::INTRODUCTION;
-    TrackButtons m_buttons;
+    EventButtons m_buttons;
     float m_goTimer = 0.0f;
     float m_readyTimer = 0.0f;
     float m_raceClock = 0.0f;

@@ -1,8 +1,5 @@
 // The 110 m race states: one handler per state, dispatched once a frame from updateGame. A state
 // set in a handler runs from the next frame.
-#include "dorvanex/core/flow/CSequenceManager.h"
-#include "dorvanex/core/flow/ChapterId.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
@@ -13,6 +10,9 @@
 #include "dorvanex/events/track/hurdles/C110MHurdle.h"
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
 #include "dorvanex/events/track/hurdles/C110MScene.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/flow/ChapterId.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CEffectManager.h"

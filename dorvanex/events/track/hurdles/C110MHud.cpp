@@ -2,7 +2,6 @@
 // the result table, the place mark), the live times and the result scores.
 #include "dorvanex/events/track/hurdles/C110MHud.h"
 
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/event/CEventHud.h"
@@ -10,6 +9,7 @@
 #include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/ManifestRows.h"
 
 using namespace hurdles110;

@@ -1,10 +1,10 @@
 // The hurdlers' controls: a player's buttons (two taps and the jump) and a computer runner's
 // reaction, tapping rhythm, jumps and surge.
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
+#include "dorvanex/play/CGameWork.h"
 
 using namespace hurdles110;
 
@@ -27,7 +27,7 @@ C110MPlayerHuman::C110MPlayerHuman(const int32_t character, C110MDirector* const
 
 void C110MPlayerHuman::control(const float dt) {
     const uint32_t player = getPlayerNo();
-    const TrackButtons& buttons = director()->getButtons();
+    const EventButtons& buttons = director()->getButtons();
     m_tapA = buttons.isOn(player, 0);
     m_jump = buttons.isOn(player, 1);
     m_tapB = buttons.isOn(player, 2);

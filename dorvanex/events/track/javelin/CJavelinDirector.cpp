@@ -4,7 +4,6 @@
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/events/track/javelin/CJavelinCamera.h"
@@ -12,6 +11,7 @@
 #include "dorvanex/events/track/javelin/CJavelinPlayer.h"
 #include "dorvanex/events/track/javelin/CJavelinScene.h"
 #include "dorvanex/events/track/javelin/CJavelinSpear.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
@@ -208,7 +208,7 @@ bool CJavelinDirector::onLoad() {
 
 bool CJavelinDirector::onStart() {
     m_hud->start();
-    startPlayerAction(static_cast<int32_t>(manifest_row::field::MARKER_LAYOUT), MARKER_LAYER_1P,
+    startPlayerAction(static_cast<int32_t>(manifest_row::MARKER_LAYOUT), MARKER_LAYER_1P,
                       MARKER_LAYER_2P);
     return true;
 }
@@ -242,7 +242,7 @@ void CJavelinDirector::resetEventCamera() {
 }
 
 void CJavelinDirector::lampsOff() const {
-    for (uint32_t p = 0; p < TrackButtons::NR_PLAYERS; ++p) {
+    for (uint32_t p = 0; p < EventButtons::NR_PLAYERS; ++p) {
         for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
             setLampOff(playerButtonLamp(p, b));
         }

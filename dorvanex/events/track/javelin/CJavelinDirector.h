@@ -13,7 +13,7 @@
 
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/event/CRankBoard.h"
-#include "dorvanex/events/track/common/TrackButtons.h"
+#include "dorvanex/event/EventButtons.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 
 #include <cstdint>
@@ -75,7 +75,7 @@ public:
 
     CJavelinHud* getHud() const { return m_hud.get(); }
     // This frame's buttons of both players.
-    const TrackButtons& getButtons() const { return m_buttons; }
+    const EventButtons& getButtons() const { return m_buttons; }
     CJavelinCamera* getJavelinCamera() const { return m_camera.get(); }
     CJavelinPlayer* getThrower(uint32_t player) const;
     uint32_t getNrThrowers() const { return isBattle() ? 2u : 1u; }
@@ -122,7 +122,7 @@ private:
 
     std::unique_ptr<CJavelinHud> m_hud;
     std::unique_ptr<CJavelinCamera> m_camera;
-    TrackButtons m_buttons;
+    EventButtons m_buttons;
     State m_state = State::BEFORE_START;
     State m_previousState = State::BEFORE_START;
     float m_stateTime = 0.0f;

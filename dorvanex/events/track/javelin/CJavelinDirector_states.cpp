@@ -1,14 +1,14 @@
 // The javelin director's states: entry actions, each frame's checks and the time-outs.
 #include "dorvanex/core/cabinet/CSPLCTask.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/CInputManager.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/events/track/javelin/CJavelinCamera.h"
 #include "dorvanex/events/track/javelin/CJavelinDirector.h"
 #include "dorvanex/events/track/javelin/CJavelinHud.h"
 #include "dorvanex/events/track/javelin/CJavelinPlayer.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
 

@@ -1,6 +1,5 @@
 #include "dorvanex/events/track/javelin/CJavelinHud.h"
 
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
@@ -11,6 +10,7 @@
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/track/javelin/CJavelinDirector.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
@@ -23,8 +23,8 @@ namespace {
 // The layouts the slots come from (manifest rows).
 constexpr uint32_t LAYOUT_RESULT = manifest_row::RESULT_LAYOUT;
 constexpr uint32_t LAYOUT_PANEL = manifest_row::HUD_LAYOUT;
-constexpr uint32_t LAYOUT_BUTTONS = manifest_row::field::PROMPT_LAYOUT;
-constexpr uint32_t LAYOUT_READY = manifest_row::field::BANNER_LAYOUT;
+constexpr uint32_t LAYOUT_BUTTONS = manifest_row::PROMPT_LAYOUT;
+constexpr uint32_t LAYOUT_READY = manifest_row::BANNER_LAYOUT;
 // Layers.
 constexpr int32_t ATTEMPT_SECOND = 3;
 constexpr int32_t START_SIGNAL = 41;

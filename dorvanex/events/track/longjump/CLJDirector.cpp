@@ -4,7 +4,6 @@
 #include "dorvanex/events/track/longjump/CLJDirector.h"
 
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CRankBoard.h"
@@ -16,6 +15,7 @@
 #include "dorvanex/events/track/longjump/CLJScene.h"
 #include "dorvanex/events/track/longjump/LongJumpConstants.h"
 #include "dorvanex/events/track/longjump/LongJumpRules.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
@@ -161,7 +161,7 @@ bool CLJDirector::onStart() {
 
 void CLJDirector::onStarted() {
     // The markers stand on the jumpers' models, made by now.
-    startPlayerAction(static_cast<int32_t>(manifest_row::field::MARKER_LAYOUT), MARKER_LAYER_1P,
+    startPlayerAction(static_cast<int32_t>(manifest_row::MARKER_LAYOUT), MARKER_LAYER_1P,
                       MARKER_LAYER_2P);
     m_camera->create(m_cameraRows);
 }

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"
-#include "dorvanex/events/track/common/TrackButtons.h"
+#include "dorvanex/event/EventButtons.h"
 #include "dorvanex/events/track/longjump/LongJumpConstants.h"
 
 #include <array>
@@ -145,7 +145,7 @@ private:
 
     State m_state = State::INTRODUCTION;
     int32_t m_attempt = 0;
-    TrackButtons m_buttons;
+    EventButtons m_buttons;
     std::array<std::array<float, NR_COMPETITORS>, NR_ATTEMPTS> m_distances = {};
     Standings m_standings = {};
     std::array<int32_t, NR_RIVALS> m_rivals = {};

@@ -1,9 +1,7 @@
 // The long jump director's state handlers, each naming the next state, and what they share:
 // the attempt set-up, the final result, the per-jumper prompts, lamps, cameras and marks.
 #include "dorvanex/core/cabinet/CSPLCTask.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
@@ -17,6 +15,8 @@
 #include "dorvanex/events/track/longjump/CLJScene.h"
 #include "dorvanex/events/track/longjump/LongJumpConstants.h"
 #include "dorvanex/events/track/longjump/LongJumpRules.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCommonEffectFire.h"

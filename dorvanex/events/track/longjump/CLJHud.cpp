@@ -20,8 +20,8 @@
 namespace {
 
 constexpr uint32_t LAYOUT_GAUGE = manifest_row::HUD_LAYOUT;
-constexpr uint32_t LAYOUT_READY = manifest_row::field::BANNER_LAYOUT;
-constexpr uint32_t LAYOUT_BUTTONS = manifest_row::field::PROMPT_LAYOUT;
+constexpr uint32_t LAYOUT_READY = manifest_row::BANNER_LAYOUT;
+constexpr uint32_t LAYOUT_BUTTONS = manifest_row::PROMPT_LAYOUT;
 constexpr uint32_t LAYOUT_RESULT = manifest_row::RESULT_LAYOUT;
 
 // {layout, first layer, priority} of each slot.

@@ -6,7 +6,6 @@
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CRankBoard.h"
@@ -15,6 +14,7 @@
 #include "dorvanex/events/track/polevault/CVaultHud.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
 #include "dorvanex/events/track/polevault/CVaultScene.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CRenderQueue.h"
@@ -34,7 +34,7 @@ using VState = CVaultPlayer::State;
 
 // The banners' and the button panel's layouts are the chapter's own (the common ones are
 // resident).
-constexpr uint32_t CHAPTER_LAYOUTS[] = {manifest_row::field::BANNER_LAYOUT,
+constexpr uint32_t CHAPTER_LAYOUTS[] = {manifest_row::BANNER_LAYOUT,
                                         manifest_row::polevault::PANEL_LAYOUT};
 constexpr float START_X = -1572.747f;
 // Emitters: positions and the effect they play every second.

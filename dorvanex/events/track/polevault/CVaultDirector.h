@@ -13,7 +13,7 @@
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"
-#include "dorvanex/events/track/common/TrackButtons.h"
+#include "dorvanex/event/EventButtons.h"
 #include "dorvanex/events/track/polevault/VaultRules.h"
 
 #include <cstdint>
@@ -73,7 +73,7 @@ public:
     CVaultHud* getHud() const { return m_hud.get(); }
     CVaultCamera* getVaultCamera() const { return m_camera.get(); }
     // This frame's buttons of both players.
-    const TrackButtons& getButtons() const { return m_buttons; }
+    const EventButtons& getButtons() const { return m_buttons; }
 
     // What the vaulters call.
     void playSe(uint32_t se) const;
@@ -112,7 +112,7 @@ private:
 
     std::unique_ptr<CVaultHud> m_hud;
     std::unique_ptr<CVaultCamera> m_camera;
-    TrackButtons m_buttons;
+    EventButtons m_buttons;
     State m_state = State::NONE;
     float m_stateTime = 0.0f;
     float m_emitterTime = 0.0f;

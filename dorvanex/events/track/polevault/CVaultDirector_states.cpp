@@ -3,10 +3,7 @@
 #include "dorvanex/events/track/polevault/CVaultDirector.h"
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
-#include "dorvanex/core/flow/ChapterId.h"
 #include "dorvanex/core/input/CInputManager.h"
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/dld/CDldLayer.h"
@@ -15,6 +12,9 @@
 #include "dorvanex/events/track/polevault/CVaultCamera.h"
 #include "dorvanex/events/track/polevault/CVaultHud.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/flow/ChapterId.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 
 namespace {
@@ -33,7 +33,7 @@ bool CVaultDirector::anyButton() const {
 }
 
 void CVaultDirector::lampsOff() const {
-    for (uint32_t p = 0; p < TrackButtons::NR_PLAYERS; ++p) {
+    for (uint32_t p = 0; p < EventButtons::NR_PLAYERS; ++p) {
         for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
             setLampOff(playerButtonLamp(p, b));
         }

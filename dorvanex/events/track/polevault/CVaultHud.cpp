@@ -2,7 +2,6 @@
 // them, the result panel and the cell callbacks.
 #include "dorvanex/events/track/polevault/CVaultHud.h"
 
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
@@ -15,6 +14,7 @@
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/track/polevault/CVaultDirector.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/ManifestRows.h"
 
 #include <algorithm>
@@ -42,8 +42,8 @@ using namespace vault;
 
 constexpr uint32_t LAYOUT_HUD = manifest_row::HUD_LAYOUT;
 constexpr uint32_t LAYOUT_RESULT = manifest_row::RESULT_LAYOUT;
-constexpr uint32_t LAYOUT_PROMPTS = manifest_row::field::PROMPT_LAYOUT;
-constexpr uint32_t LAYOUT_BANNERS = manifest_row::field::BANNER_LAYOUT;
+constexpr uint32_t LAYOUT_PROMPTS = manifest_row::PROMPT_LAYOUT;
+constexpr uint32_t LAYOUT_BANNERS = manifest_row::BANNER_LAYOUT;
 constexpr uint32_t LAYOUT_PANEL = manifest_row::polevault::PANEL_LAYOUT;
 
 constexpr ElementRow ELEMENTS[] = {

@@ -4,13 +4,13 @@
 // sound request and the booking of coins.
 #include "dorvanex/core/cabinet/CCredit.h"
 
-#include "dorvanex/core/flow/CSequence.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/opdata/CBookkeepings.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/render/GameRender.h"
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/flow/CSequence.h"
+#include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/GameRun.h"

@@ -3,9 +3,9 @@
 #include "dorvanex/app/CGameStatics.h"
 #include "dorvanex/core/opdata/COperationLog.h"
 #include "dorvanex/core/opdata/SecurityTable.h"
-#include "dorvanex/core/play/CLimitTimer.h"
 #include "dorvanex/events/arena/common/ArenaConstants.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
+#include "dorvanex/play/CLimitTimer.h"
 
 #include <fstream>
 #include <iterator>

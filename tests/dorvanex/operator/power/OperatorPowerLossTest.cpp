@@ -3,14 +3,13 @@
 // after every one of its disk steps on the in-memory disk, which then restarts with its unsynced
 // data dropped or torn. The next power-on must find every operator file whole, old or new, so that
 // it never reports a damaged file.
-#include "dorvanex/core/flow/CSequenceManager.h"
-#include "dorvanex/core/flow/OperatorErrors.h"
 #include "dorvanex/core/opdata/CBookkeepings.h"
 #include "dorvanex/core/opdata/CDataFileOps.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/opdata/CMemoryDataFileOps.h"
 #include "dorvanex/core/opdata/DataFileFormat.h"
-#include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/flow/OperatorErrors.h"
 #include "dorvanex/operator/CChapterBoot.h"
 #include "dorvanex/operator/CChapterSelfCheck.h"
 #include "dorvanex/operator/CSceneBoot.h"
@@ -18,6 +17,7 @@
 #include "dorvanex/operator/CSceneTestmenu.h"
 #include "dorvanex/operator/CTestDisp.h"
 #include "dorvanex/operator/CTestDisp_test.h"
+#include "dorvanex/play/RankingStore.h"
 #include "tests/support/GameRunOperator.h"
 #include "zq/platform/os/calendar.h"
 #include "zq/platform/os/utf.h"

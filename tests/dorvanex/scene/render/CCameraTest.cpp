@@ -1,7 +1,7 @@
 // Cameras: the manager's kinds and its edge cases, the gliding camera's spring (cap, rest,
 // stability of stiff gains, gains per camera), path playback modes, the aiming camera's
 // offset and its flat-axis guard, and the debug camera's keys.
-#include "dorvanex/core/flow/OperatorErrors.h"
+#include "dorvanex/flow/OperatorErrors.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CDbgCamera.h"

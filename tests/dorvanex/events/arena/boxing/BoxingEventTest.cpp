@@ -6,11 +6,11 @@
 #include "tests/support/EventRun.h"
 #include "tests/support/NationPlate.h"
 
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
 #include "dorvanex/events/arena/boxing/CBoxingDirector.h"
 #include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
 #include "dorvanex/events/arena/boxing/CBoxingPlayerAI.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "tools/dataset/DataSetBoxing.h"

@@ -4,7 +4,6 @@
 // the aim's yaw.
 #include "tests/support/EventGoldenRows.h"
 
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/events/arena/clay/CFlyObject.h"
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
@@ -14,6 +13,7 @@
 #include "dorvanex/events/arena/clay/CShootHud.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "dorvanex/events/arena/clay/ClayRules.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
 #include "tests/support/BrokenDataSet.h"
@@ -366,8 +366,10 @@ TEST(ClayRules, NamedManifestRowsAreOfTheirKind) {
     // A wrong number in the event's named rows loads another file (or none) in its place.
     namespace rows = manifest_row::clay;
     std::vector<std::pair<int64_t, uint32_t>> named = {
-        {rows::BUTTONS_LAYOUT, KIND_LAYOUT}, {rows::READY_LAYOUT, KIND_LAYOUT},
-        {rows::SKY_MODEL, KIND_MODEL},       {rows::STADIUM_MODEL, KIND_MODEL},
+        {manifest_row::PROMPT_LAYOUT, KIND_LAYOUT},
+        {manifest_row::BANNER_LAYOUT, KIND_LAYOUT},
+        {rows::SKY_MODEL, KIND_MODEL},
+        {rows::STADIUM_MODEL, KIND_MODEL},
         {rows::CROWD_MODEL, KIND_MODEL},
     };
     for (const int32_t row : rows::CROWD_TEXTURES) {

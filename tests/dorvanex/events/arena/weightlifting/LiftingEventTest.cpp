@@ -445,9 +445,12 @@ TEST(LiftingRules, NamedManifestRowsAreOfTheirKind) {
     // A wrong number in the event's named rows loads another file (or none) in its place.
     namespace rows = manifest_row::lifting;
     std::vector<std::pair<int64_t, uint32_t>> named = {
-        {rows::MARKERS_LAYOUT, KIND_LAYOUT}, {rows::PROMPT_LAYOUT, KIND_LAYOUT},
-        {rows::CAPTION_LAYOUT, KIND_LAYOUT}, {rows::VENUE_MODEL, KIND_MODEL},
-        {rows::CROWD_MODEL, KIND_MODEL},     {rows::RESTING_BARBELL, KIND_MODEL},
+        {manifest_row::MARKER_LAYOUT, KIND_LAYOUT},
+        {manifest_row::PROMPT_LAYOUT, KIND_LAYOUT},
+        {manifest_row::BANNER_LAYOUT, KIND_LAYOUT},
+        {rows::VENUE_MODEL, KIND_MODEL},
+        {rows::CROWD_MODEL, KIND_MODEL},
+        {rows::RESTING_BARBELL, KIND_MODEL},
     };
     for (const int32_t row : rows::LIGHT_MODELS) {
         named.emplace_back(row, KIND_MODEL);

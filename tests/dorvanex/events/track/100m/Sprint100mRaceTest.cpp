@@ -2,10 +2,10 @@
 // player, the false starts, the computer runners at each difficulty, battle play and its tie,
 // the demo, the mends (no introduction camera, a refused gear clip), and the golden pictures.
 // Outcomes are compared with tests/data/dorvanex/events/sprint100m_*.txt.
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
 #include "dorvanex/events/track/100m/CScene100M.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tests/dorvanex/events/track/common/TrackRaceRun.h"

@@ -183,9 +183,9 @@ TEST(Sprint100mRules, NamedRowsAreOfTheirKinds) {
         {mr::CAMERA_RACE_P2, KIND_CAMERA_ANIMATION},
         {mr::CAMERA_RACE_BATTLE, KIND_CAMERA_ANIMATION},
         {mr::CAMERA_RESULT, KIND_CAMERA_ANIMATION},
-        {mr::CAPTION_LAYOUT, KIND_LAYOUT},
-        {mr::PROMPT_LAYOUT, KIND_LAYOUT},
-        {mr::MARKER_LAYOUT, KIND_LAYOUT},
+        {manifest_row::BANNER_LAYOUT, KIND_LAYOUT},
+        {manifest_row::PROMPT_LAYOUT, KIND_LAYOUT},
+        {manifest_row::MARKER_LAYOUT, KIND_LAYOUT},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(getResourceKindOfName(getResourceEntry(r.row).name), r.kind) << r.row;

@@ -119,9 +119,9 @@ TEST(HurdleRules, NamedRowsAreOfTheirKinds) {
         {mr::HURDLE_MODEL, KIND_MODEL},
         {mr::HURDLE_FALL, KIND_ANIMATION},
         {mr::READY_ANIMATION, KIND_ANIMATION},
-        {mr::PROMPT_LAYOUT, KIND_LAYOUT},
-        {mr::CAPTION_LAYOUT, KIND_LAYOUT},
-        {mr::MARKER_LAYOUT, KIND_LAYOUT},
+        {manifest_row::PROMPT_LAYOUT, KIND_LAYOUT},
+        {manifest_row::BANNER_LAYOUT, KIND_LAYOUT},
+        {manifest_row::MARKER_LAYOUT, KIND_LAYOUT},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(getResourceKindOfName(getResourceEntry(r.row).name), r.kind) << r.row;

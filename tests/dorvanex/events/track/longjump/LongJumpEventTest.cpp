@@ -8,11 +8,11 @@
 #include "tests/support/EventRun.h"
 #include "tests/support/GameRun.h"
 
-#include "dorvanex/core/play/CGameWork.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/events/track/longjump/CLJDirector.h"
 #include "dorvanex/events/track/longjump/CLJPlayer.h"
 #include "dorvanex/events/track/longjump/LongJumpConstants.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
 

@@ -1,8 +1,8 @@
-#include "dorvanex/core/flow/CSequenceManager.h"
+#include "dorvanex/flow/CSequenceManager.h"
 
-#include "dorvanex/core/flow/CSequence.h"
-#include "dorvanex/core/flow/OperatorErrors.h"
 #include "dorvanex/core/render/GameDebug.h"
+#include "dorvanex/flow/CSequence.h"
+#include "dorvanex/flow/OperatorErrors.h"
 
 std::unique_ptr<CSequenceManager> CSequenceManager::m_pInstance;
 

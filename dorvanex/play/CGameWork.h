@@ -6,7 +6,7 @@
 // recorder, the operation log and the ranking services. Main thread only.
 #pragma once
 
-#include "dorvanex/core/play/EventId.h"
+#include "dorvanex/play/EventId.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "dorvanex/core/play/NameFilter.h"
+#include "dorvanex/play/NameFilter.h"
 
 #include <cstring>
 

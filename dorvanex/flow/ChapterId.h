@@ -20,7 +20,7 @@ enum class ChapterId : int32_t {
     GAME_OVER = 14,
     THANKS = 15,
     STAFF_ROLL = 16,
-    // The ten event directors: chapter = FIRST_EVENT + event number (core/play/EventId.h).
+    // The ten event directors: chapter = FIRST_EVENT + event number (play/EventId.h).
     EVENT_100M = 17,
     EVENT_110M_HURDLES = 18,
     EVENT_LONG_JUMP = 19,

@@ -17,7 +17,7 @@
 // fails the entry checks counts as damaged. Main thread only.
 #pragma once
 
-#include "dorvanex/core/play/EventId.h"
+#include "dorvanex/play/EventId.h"
 #include "zq/zq.h"
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/opdata/CMemoryDataFileOps.h"
 #include "dorvanex/core/opdata/DataFile.h"
-#include "dorvanex/core/play/CGameWork.h"
-#include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/play/CGameWork.h"
+#include "dorvanex/play/RankingStore.h"
 
 #include <gtest/gtest.h>
 

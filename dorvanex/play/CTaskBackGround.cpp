@@ -1,13 +1,13 @@
-#include "dorvanex/core/play/CTaskBackGround.h"
+#include "dorvanex/play/CTaskBackGround.h"
 
 #include "dorvanex/core/cabinet/CCredit.h"
 #include "dorvanex/core/cabinet/CSPLCTask.h"
-#include "dorvanex/core/flow/CSequence.h"
-#include "dorvanex/core/flow/CSequenceManager.h"
-#include "dorvanex/core/flow/ChapterId.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
+#include "dorvanex/flow/CSequence.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/flow/ChapterId.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/ManifestRows.h"
 

@@ -1,7 +1,7 @@
-#include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/play/RankingStore.h"
 
 #include "dorvanex/core/opdata/DataFile.h"
-#include "dorvanex/core/play/EventId.h"
+#include "dorvanex/play/EventId.h"
 #include "zq/zq.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "dorvanex/core/flow/OperatorErrors.h"
+#include "dorvanex/flow/OperatorErrors.h"
 
 #include <iterator>
 

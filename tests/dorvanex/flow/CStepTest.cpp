@@ -1,4 +1,4 @@
-#include "dorvanex/core/flow/CStep.h"
+#include "dorvanex/flow/CStep.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // need to know of each. An event's chapter is its number after FIRST_EVENT_CHAPTER.
 #pragma once
 
-#include "dorvanex/core/flow/ChapterId.h"
+#include "dorvanex/flow/ChapterId.h"
 
 #include <cstdint>
 

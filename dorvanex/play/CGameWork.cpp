@@ -1,9 +1,9 @@
-#include "dorvanex/core/play/CGameWork.h"
+#include "dorvanex/play/CGameWork.h"
 
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/opdata/COperationLog.h"
 #include "dorvanex/core/opdata/CPlayRecorder.h"
-#include "dorvanex/core/play/RankingStore.h"
+#include "dorvanex/play/RankingStore.h"
 #include "zq/zq.h"
 
 #include <algorithm>

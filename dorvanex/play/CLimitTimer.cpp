@@ -1,4 +1,4 @@
-#include "dorvanex/core/play/CLimitTimer.h"
+#include "dorvanex/play/CLimitTimer.h"
 
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/dld/CDldDraw.h"

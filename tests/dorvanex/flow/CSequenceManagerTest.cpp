@@ -1,8 +1,8 @@
 // The chapter manager and the chapter life cycle, driven frame by frame through the task
 // scheduler (no window), with probe chapters from a test factory.
-#include "dorvanex/core/flow/CSequenceManager.h"
-#include "dorvanex/core/flow/CSequence.h"
-#include "dorvanex/core/flow/OperatorErrors.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/flow/CSequence.h"
+#include "dorvanex/flow/OperatorErrors.h"
 #include "dorvanex/operator/OperatorErrorTable.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "tests/support/FakeClock.h"

@@ -1,4 +1,4 @@
-#include "dorvanex/core/flow/CStep.h"
+#include "dorvanex/flow/CStep.h"
 
 void CStep::setStateAt(const int32_t level, const int32_t state) {
     if (!isLevel(level)) {

@@ -7,7 +7,7 @@
 // FATAL_NO_CHAPTER to the entry. Main thread only.
 #pragma once
 
-#include "dorvanex/core/flow/ChapterId.h"
+#include "dorvanex/flow/ChapterId.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "dorvanex/core/flow/CSequence.h"
+#include "dorvanex/flow/CSequence.h"
 
-#include "dorvanex/core/flow/CSequenceManager.h"
+#include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "zq/zq.h"
 

@@ -1,7 +1,7 @@
 // The time-limit counter: its seconds, rolls and warnings frame by frame (the warning counted
 // as requests the sound manager takes), and its two digits drawn from the generated layout 48
 // and digit sheet on real GL, against golden pictures.
-#include "dorvanex/core/play/CLimitTimer.h"
+#include "dorvanex/play/CLimitTimer.h"
 
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/dld/CDldElementList.h"

@@ -1,0 +1,116 @@
+// EventStateMachine: the one state machine every event director (and an athlete that keeps
+// states of its own) runs. It holds the state, the one before it and the time spent in it;
+// set() starts the timer again and, when the state changes, runs the owner's entry action.
+// Each state has a row in a table kept in the event's constants header: its name (logged, and
+// stored in the golden files) and its time limit, in the unit the owner advances the timer in
+// (the constants header names it; 0 means no limit). Main thread only.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <utility>
+
+template <typename State> struct EventStateRow {
+    State state;
+    const char16_t* name;
+    float limit;
+};
+
+template <typename State> class EventStateMachine {
+public:
+    using Row = EventStateRow<State>;
+
+    // entry: the owner's entry action, run when set() changes the state (may be empty).
+    EventStateMachine(const std::span<const Row> table, const State initial,
+                      std::function<void(State)> entry = {})
+        : m_table(table), m_state(initial), m_previous(initial), m_entry(std::move(entry)) {}
+
+    // The timer starts again; a new state is entered (the previous one kept, the entry action
+    // run). Setting the state it is in only starts the timer again.
+    void set(const State state) {
+        m_time = 0.0f;
+        if (state == m_state) {
+            return;
+        }
+        m_previous = m_state;
+        m_state = state;
+        enter();
+    }
+    // Enters the state even when it is the current one (entry action run again).
+    void reenter(const State state) {
+        m_time = 0.0f;
+        m_previous = m_state;
+        m_state = state;
+        enter();
+    }
+    // Puts the machine back to a state without its entry action (a new round, a reset).
+    void reset(const State state) {
+        m_time = 0.0f;
+        m_state = state;
+        m_previous = state;
+    }
+
+    State get() const { return m_state; }
+    State previous() const { return m_previous; }
+    bool is(const State state) const { return m_state == state; }
+    void advance(const float step) { m_time += step; }
+    float time() const { return m_time; }
+    void setTime(const float time) { m_time = time; }
+    // The current state's limit from the table (0 without a row or a limit).
+    float limit() const { return limitOf(m_state); }
+    float limitOf(const State state) const {
+        const Row* const row = find(state);
+        return row != nullptr ? row->limit : 0.0f;
+    }
+    // The time is at or past a limit the state has.
+    bool isTimedOut() const {
+        const float l = limit();
+        return l > 0.0f && m_time >= l;
+    }
+
+    // The state's name from the table; "" for a state without a row.
+    const char16_t* name(const State state) const {
+        const Row* const row = find(state);
+        return row != nullptr && row->name != nullptr ? row->name : u"";
+    }
+    const char16_t* name() const { return name(m_state); }
+    // The state of a name ("" and unknown names: false).
+    bool fromName(const char16_t* const text, State& out) const {
+        for (const Row& row : m_table) {
+            if (row.name != nullptr && equal(row.name, text)) {
+                out = row.state;
+                return true;
+            }
+        }
+        return false;
+    }
+    std::span<const Row> table() const { return m_table; }
+
+private:
+    const Row* find(const State state) const {
+        for (const Row& row : m_table) {
+            if (row.state == state) {
+                return &row;
+            }
+        }
+        return nullptr;
+    }
+    static bool equal(const char16_t* a, const char16_t* b) {
+        while (*a != u'\0' && *a == *b) {
+            ++a;
+            ++b;
+        }
+        return *a == *b;
+    }
+    void enter() {
+        if (m_entry) {
+            m_entry(m_state);
+        }
+    }
+
+    std::span<const Row> m_table;
+    State m_state;
+    State m_previous;
+    float m_time = 0.0f;
+    std::function<void(State)> m_entry;
+};
