@@ -104,7 +104,7 @@ void CSceneTestScreenCheck::setUp() {
     m_step.setState(static_cast<int32_t>(PageState::SHOW));
 }
 
-uint32_t CSceneTestScreenCheck::main1(float) {
+uint32_t CSceneTestPicturePage::main1(float) {
     switch (static_cast<PageState>(m_step.getState())) {
     case PageState::SET_UP:
         setUp();
@@ -179,26 +179,6 @@ void CSceneTestColorCheck::setUp() {
         bar->setColor32(barColour(i));
     }
     m_step.setState(static_cast<int32_t>(PageState::SHOW));
-}
-
-uint32_t CSceneTestColorCheck::main1(float) {
-    switch (static_cast<PageState>(m_step.getState())) {
-    case PageState::SET_UP:
-        setUp();
-        break;
-    case PageState::SHOW:
-        if (isPlayerButtonOn(0, CInputManager::BUTTON_1)) {
-            quit();
-            return RESULT_REMOVE;
-        }
-        break;
-    case PageState::END:
-    default:
-        quit();
-        return RESULT_REMOVE;
-    }
-    addDrawTask(DRAW_PRIORITY, 0.0f);
-    return 0;
 }
 
 void CSceneTestColorCheck::draw(float) {

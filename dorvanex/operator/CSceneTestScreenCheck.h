@@ -15,7 +15,18 @@ class CTestDisp;
 class CSPSprite2D;
 class ZqGlTexture;
 
-class CSceneTestScreenCheck : public CTMScene {
+// What both pages share: the picture is built on the first frame and shown until player 1's
+// first button (or the page's end) removes the page.
+class CSceneTestPicturePage : public CTMScene {
+public:
+    uint32_t main1(float timeTick) override;
+
+protected:
+    // Builds what the page shows and moves it on to showing.
+    virtual void setUp() = 0;
+};
+
+class CSceneTestScreenCheck : public CSceneTestPicturePage {
 public:
     static constexpr const char16_t* PICTURE = u"TestMenu\\screen_check.png";
     static constexpr uint8_t MASK_ALPHA = 251;
@@ -25,13 +36,12 @@ public:
 
     uint32_t init() override;
     void quit() override;
-    uint32_t main1(float timeTick) override;
     void draw(float timeTick) override;
 
     bool hasPicture() const { return m_pTexture != nullptr; }
 
 private:
-    void setUp();
+    void setUp() override;
 
     std::unique_ptr<CTestDisp> m_pDisplay;
     std::unique_ptr<CSPSprite2D> m_pPicture;
@@ -39,7 +49,7 @@ private:
     ZqGlTexture* m_pTexture = nullptr;
 };
 
-class CSceneTestColorCheck : public CTMScene {
+class CSceneTestColorCheck : public CSceneTestPicturePage {
 public:
     static constexpr int32_t NR_RAMPS = 7;
     static constexpr int32_t NR_STEPS = 32;
@@ -50,7 +60,6 @@ public:
 
     uint32_t init() override;
     void quit() override;
-    uint32_t main1(float timeTick) override;
     void draw(float timeTick) override;
 
     // The ARGB colour of bar i (ramp i / 32, step i % 32): each factor x step / 32 x 255,
@@ -58,7 +67,7 @@ public:
     static uint32_t barColour(int32_t i);
 
 private:
-    void setUp();
+    void setUp() override;
 
     std::unique_ptr<std::unique_ptr<CSPSprite2D>[]> m_pBars;
     std::unique_ptr<CTestDisp> m_pDisplay;

@@ -1,18 +1,14 @@
-// The stand-ins of the game and its data set: every one carries one marker line in its banner,
-// "// Stand-in: what the body does; replaced by #N", and the README's "What it does not do"
-// names exactly the files that carry one. The test lists them, so that a stand-in that lands
-// or a new one shows up in the README.
+// The game and its data set hold no stand-ins: no file carries a "// Stand-in: " marker line,
+// and no file's banner speaks of standing in for what is still to come. Code that only stands
+// in for the real object shows up here before it lands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <regex>
-#include <set>
-#include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -26,13 +22,12 @@ std::string lower(std::string s) {
     return s;
 }
 
-TEST(StandIns, EachCarriesOneMarkerAndTheReadmeNamesThemAll) {
+TEST(StandIns, NoneIsLeftInTheGameOrTheDataSet) {
     const char* const source = std::getenv("ZQ_TEST_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const fs::path root(source);
-    const std::regex issue("#[0-9]+");
 
-    std::set<std::string> marked;
+    std::vector<std::string> found;
     for (const char* const folder : {"dorvanex", "tools"}) {
         for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
             const std::string ext = entry.path().extension().string();
@@ -43,52 +38,25 @@ TEST(StandIns, EachCarriesOneMarkerAndTheReadmeNamesThemAll) {
             std::ifstream in(entry.path());
             std::string line;
             bool inBanner = true;
-            bool bannerSaysStandIn = false;
-            int markers = 0;
             while (std::getline(in, line)) {
-                if (line.rfind(MARKER, 0) == 0) {
-                    ++markers;
-                    EXPECT_TRUE(std::regex_search(line, issue))
-                        << path << ": the marker names the issue that replaces it";
-                }
                 if (inBanner && line.rfind("//", 0) != 0) {
                     inBanner = false;
                 }
-                if (inBanner && lower(line).find("stand-in") != std::string::npos) {
-                    bannerSaysStandIn = true;
+                if (line.rfind(MARKER, 0) == 0 ||
+                    (inBanner && lower(line).find("stand-in") != std::string::npos)) {
+                    found.push_back(path + ": " + line);
                 }
-            }
-            EXPECT_LE(markers, 1) << path;
-            if (bannerSaysStandIn) {
-                EXPECT_EQ(markers, 1) << path << ": a banner that speaks of a stand-in marks it";
-            }
-            if (markers > 0) {
-                marked.insert(path);
             }
         }
     }
-
-    // The README's section, up to the next heading, and the files it names in backticks.
-    std::ifstream readme(root / "README.md");
-    std::stringstream text;
-    text << readme.rdbuf();
-    const std::string all = text.str();
-    const size_t start = all.find("## What it does not do");
-    ASSERT_NE(start, std::string::npos);
-    const size_t end = all.find("\n## ", start + 1);
-    const std::string section = all.substr(start, end == std::string::npos ? end : end - start);
-    std::set<std::string> named;
-    const std::regex file("`((dorvanex|tools)/[^`]+\\.(h|cpp))`");
-    for (auto it = std::sregex_iterator(section.begin(), section.end(), file);
-         it != std::sregex_iterator(); ++it) {
-        named.insert((*it)[1]);
-    }
-
-    std::cout << "Stand-ins:\n";
-    for (const std::string& path : marked) {
-        std::cout << "  " << path << "\n";
-    }
-    EXPECT_EQ(named, marked) << "README.md, \"What it does not do\", names the marked files";
+    EXPECT_TRUE(found.empty()) << "stand-ins left:\n"
+                               << [&found] {
+                                      std::string all;
+                                      for (const std::string& f : found) {
+                                          all += "  " + f + "\n";
+                                      }
+                                      return all;
+                                  }();
 }
 
 } // namespace

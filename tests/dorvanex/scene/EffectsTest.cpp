@@ -4,6 +4,7 @@
 // tearing down leaves no set reachable from a list; the fire bursts keep their schedule.
 #include "dorvanex/event/CDirector.h"
 #include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CPmEffectSet.h"
@@ -159,7 +160,7 @@ TEST(Effects, EveryRowPlaysOnBothSidesAndEveryEventListResolves) {
         // Ids 11 and 18 name the same archive.
         EXPECT_EQ(getEffectResource(11), getEffectResource(18));
         EXPECT_EQ(m->getSet(0, 11), m->getSet(0, 18));
-        for (int32_t event = 0; event < 10; ++event) {
+        for (int32_t event = 0; event < static_cast<int32_t>(EVENT_COUNT); ++event) {
             std::vector<int32_t> ids;
             collectEffects(event, ids);
             for (const int32_t id : ids) {

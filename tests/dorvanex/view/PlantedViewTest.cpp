@@ -5,6 +5,7 @@
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
@@ -25,7 +26,7 @@ using zqtest::ViewChecks;
 using zqtest::ViewFrame;
 using zqtest::ViewPolygon;
 
-constexpr uint32_t EVENT = 0;
+constexpr uint32_t EVENT = eventNumber(EventId::SPRINT_100M);
 constexpr uint32_t FRAMES = 2400;
 // The planted short caption's frames, and the frames the other plants start from.
 constexpr uint32_t SHORT_FROM = 100;

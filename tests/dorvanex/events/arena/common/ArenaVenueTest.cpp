@@ -7,6 +7,7 @@
 
 #include "dorvanex/events/arena/boxing/CBoxingDirector.h"
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
+#include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/PmEngine.h"
@@ -107,7 +108,7 @@ TEST(ArenaVenues, GoldenPictures) {
     int32_t opponent = -1;
     {
         EventSetup setup;
-        setup.event = 4;
+        setup.event = eventNumber(EventId::BOXING);
         setup.scripts[0] = zqds::boxingScript(43, 30, 90000, 0, false);
         EventRun::Options options;
         options.maxFrames = 1500;
@@ -125,7 +126,7 @@ TEST(ArenaVenues, GoldenPictures) {
     zqtest::Image platform;
     {
         EventSetup setup;
-        setup.event = 7;
+        setup.event = eventNumber(EventId::WEIGHTLIFTING);
         setup.scripts[0] = "seed 5\nframes 1500*16\nbuttons 0 1 2\n";
         EventRun::Options options;
         options.maxFrames = 1500;
