@@ -7,7 +7,6 @@
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/events/track/polevault/CVaultCamera.h"
@@ -53,39 +52,10 @@ constexpr uint32_t FIRST_FIRE_KIND = 3;
 
 CVaultDirector::CVaultDirector()
     : CGameDirector(EVENT), m_hud(std::make_unique<CVaultHud>(*this)),
-      m_camera(std::make_unique<CVaultCamera>(*this)) {}
+      m_camera(std::make_unique<CVaultCamera>(*this)),
+      m_states(DIRECTOR_STATES, State::NONE, [this](const State s) { enterState(s); }) {}
 
 CVaultDirector::~CVaultDirector() = default;
-
-const char16_t* CVaultDirector::getStateName(const State state) {
-    switch (state) {
-    case State::SCENE_INTRODUCTION:
-        return u"E_GAME_STATE_SCENE_INTRODUCTION";
-    case State::HOW_TO_PLAY:
-        return u"E_DIRECTOR_STATE_HOW_TO_PLAY";
-    case State::PLAYER_INTRODUCTION:
-        return u"E_GAME_STATE_PLAYER_INTRODUCTION";
-    case State::PLAYER_CLOSE_UP:
-        return u"E_GAME_STATE_PLAYER_CLOSE_UP";
-    case State::START:
-        return u"E_GAME_STATE_START";
-    case State::IN_GAME:
-        return u"E_GAME_STATE_IN_GAME";
-    case State::RESULT_DISPLAY:
-        return u"E_GAME_STATE_RESULT_DISPLAY";
-    case State::TURN_TO_SECOND_TIME:
-        return u"E_GAME_STATE_TURN_TO_SECOND_TIME";
-    case State::END_ANIME:
-        return u"E_GAME_STATE_END_ANIME";
-    case State::END_AEP:
-        return u"E_GAME_STATE_END_AEP";
-    case State::NR:
-        return u"E_GAME_STATE_NR";
-    case State::NONE:
-        break;
-    }
-    return u"";
-}
 
 CVaultPlayer* CVaultDirector::getVaulter(const uint32_t i) const {
     return i < getNrVaulters() ? static_cast<CVaultPlayer*>(getPlayer(i)) : nullptr;
@@ -115,10 +85,35 @@ void CVaultDirector::playBgm(const uint32_t bgm) const {
     }
 }
 
-void CVaultDirector::setGauge(const uint32_t side, const float value) {
-    if (CEventHud* const panel = m_hud->getPanel()) {
-        panel->setGauge(value, side);
-    }
+// ---- what the vaulters report ----
+
+void CVaultDirector::onSound(const uint32_t se) {
+    playSe(se);
+}
+
+void CVaultDirector::onPrompt(const uint32_t side, const vault::Prompt prompt, const bool on) {
+    m_hud->showPrompt(side, prompt, on);
+}
+
+void CVaultDirector::onSpeed(const uint32_t side, const float gauge) {
+    m_hud->setGauge(side, gauge);
+}
+
+void CVaultDirector::onSequence(const uint32_t side, const int32_t* const pattern,
+                                const int32_t needed) {
+    m_hud->showMarks(side, pattern, needed);
+}
+
+void CVaultDirector::onMark(const uint32_t side, const int32_t index, const vault::Mark mark) {
+    m_hud->setMark(side, index, mark);
+}
+
+void CVaultDirector::onTimeLeft(const uint32_t side, const float fractionLeft) {
+    m_hud->setPanelTime(side, fractionLeft);
+}
+
+void CVaultDirector::onPhaseClosed(const uint32_t side) {
+    m_hud->hidePanel(side);
 }
 
 // ---- set-up ----
@@ -138,9 +133,12 @@ bool CVaultDirector::createObjects() {
     if (getScene() == nullptr) {
         const CGameWork& work = CGameWork::getInstance();
         setScene(std::make_unique<CVaultScene>());
-        addPlayer(std::make_unique<CVaultPlayer>(work.getCharacter(0), this, 0));
+        CVaultPlayer::Listener& listener = *this;
+        addPlayer(std::make_unique<CVaultPlayer>(work.getCharacter(0), this, 0, isBattle(),
+                                                 listener, *m_camera));
         if (isBattle()) {
-            addPlayer(std::make_unique<CVaultPlayer>(work.getCharacter(1), this, 1));
+            addPlayer(std::make_unique<CVaultPlayer>(work.getCharacter(1), this, 1, true, listener,
+                                                     *m_camera));
         } else {
             pickVaultOpponents(m_rivalCharacter, work.getCharacter(0),
                                static_cast<int32_t>(NR_RIVALS));
@@ -154,7 +152,7 @@ bool CVaultDirector::onCreate() {
 }
 
 bool CVaultDirector::onLoad() {
-    if (m_hud->getRankBoard() != nullptr) {
+    if (m_hud->hasRankBoard()) {
         requestRankBoardLayout();
     }
     // The chapter's own layouts, each with the textures that follow it in its archive. Without
@@ -332,7 +330,9 @@ void CVaultDirector::applyShadow(const float height) {
     }
 }
 
-void CVaultDirector::setShadowRaised(const uint32_t side, const bool raised) {
+// The shadow's plane rises with a vaulter on the pole; on the split screen each half keeps its
+// own height.
+void CVaultDirector::onRaised(const uint32_t side, const bool raised) {
     if (isBattle()) {
         m_raisedShadow[side != 0 ? 1 : 0] = raised;
     } else {
@@ -383,7 +383,7 @@ void CVaultDirector::updateEmitters(const float dt) {
         m_emitterOn[first + 1] = true;
     };
     const CVaultPlayer* const first = getVaulter(0);
-    switch (m_state) {
+    switch (m_states.get()) {
     case State::PLAYER_INTRODUCTION:
         on(2);
         break;

@@ -3,7 +3,9 @@
 // event's value is the sum of the two heights the vaulters compute (CVaultPlayer). The
 // director owns the state machine from the introduction to the ticket (CVaultDirector_states
 // .cpp), the standings and the record check, the stored result, the planar shadow and the
-// stadium's effects; the display belongs to CVaultHud, the views to CVaultCamera.
+// stadium's effects; the display belongs to CVaultHud, the views to CVaultCamera. The
+// vaulters report what happens in their vaults (CVaultPlayer::Listener); the director alone
+// tells the display what to show.
 //
 // Failure policy: nothing waits for ever. A layout element that could not be made counts as
 // ended and every operation on it does nothing; a camera path that did not load counts as
@@ -14,6 +16,8 @@
 
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/event/EventButtons.h"
+#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/events/track/polevault/CVaultPlayer.h"
 #include "dorvanex/events/track/polevault/VaultRules.h"
 
 #include <cstdint>
@@ -21,9 +25,8 @@
 
 class CVaultCamera;
 class CVaultHud;
-class CVaultPlayer;
 
-class CVaultDirector : public CGameDirector {
+class CVaultDirector : public CGameDirector, private CVaultPlayer::Listener {
 public:
     using State = vault::DirectorState;
 
@@ -49,9 +52,10 @@ public:
     void resetEventCamera() override;
     void release() override;
 
-    static const char16_t* getStateName(State state);
-    State getState() const { return m_state; }
-    float getStateTime() const { return m_stateTime; }
+    State getState() const { return m_states.get(); }
+    // The state machine: its names (logged and stored) and its time (ms) in the state.
+    const EventStateMachine<State>& getStates() const { return m_states; }
+    float getStateTime() const { return m_states.time(); }
     int32_t getAttempt() const { return m_attempt; }
     bool isWon() const { return m_won; }
     bool isDraw() const { return m_draw; }
@@ -71,20 +75,25 @@ public:
     // Test hook: the screen never reports faded out.
     void holdFadeForTest(bool held) { m_fadeHeld = held; }
     CVaultHud* getHud() const { return m_hud.get(); }
-    CVaultCamera* getVaultCamera() const { return m_camera.get(); }
-    // This frame's buttons of both players.
-    const EventButtons& getButtons() const { return m_buttons; }
 
-    // What the vaulters call.
+    // A sound of the event (vault::Se); the display plays the result's through it.
     void playSe(uint32_t se) const;
-    void playBgm(uint32_t bgm) const;
-    void setGauge(uint32_t side, float value);
-    void setShadowRaised(uint32_t side, bool raised);
 
 private:
-    void setState(State state);
-    void enterState();
-    void updateState(float dt);
+    // What the vaulters report.
+    void onSound(uint32_t se) override;
+    void onPrompt(uint32_t side, vault::Prompt prompt, bool on) override;
+    void onSpeed(uint32_t side, float gauge) override;
+    void onRaised(uint32_t side, bool raised) override;
+    void onSequence(uint32_t side, const int32_t* pattern, int32_t needed) override;
+    void onMark(uint32_t side, int32_t index, vault::Mark mark) override;
+    void onTimeLeft(uint32_t side, float fractionLeft) override;
+    void onPhaseClosed(uint32_t side) override;
+
+    void playBgm(uint32_t bgm) const;
+    void setState(State state) { m_states.set(state); }
+    void enterState(State state);
+    void onTimeOut();
     void updateIntroduction();
     void updateCloseUp();
     void updateStart();
@@ -97,7 +106,6 @@ private:
     void finish();
     bool anyButton() const;
     void lampsOff() const;
-    bool runLayoutSequence(uint32_t in, uint32_t hold, uint32_t out, float holdMs);
     void computeStandings();
     float makeRivalHeight(int32_t character);
     void storeResult();
@@ -113,18 +121,16 @@ private:
     std::unique_ptr<CVaultHud> m_hud;
     std::unique_ptr<CVaultCamera> m_camera;
     EventButtons m_buttons;
-    State m_state = State::NONE;
-    float m_stateTime = 0.0f;
+    EventStateMachine<State> m_states;
     float m_emitterTime = 0.0f;
     int32_t m_attempt = 0;
+    // The step within a state's banner sequence (each handler names its steps).
     int32_t m_step = 0;
     bool m_won = false;
     int32_t m_place = 4;
     bool m_draw = false;
     bool m_waiting[2] = {};
     float m_waitTime = 0.0f;
-    bool m_fadeStarted = false;
-    bool m_entryPoseSounded = false;
     bool m_newRecord = false;
     bool m_ticketPending = false;
     int32_t m_rivalCharacter[vault::NR_RIVALS] = {vault::NO_CHARACTER, vault::NO_CHARACTER,
@@ -134,8 +140,6 @@ private:
     bool m_emitterOn[6] = {true, true, false, false, false, false};
     bool m_raisedShadow[2] = {};
     float m_shadowHeight = vault::SHADOW_LOW;
-    // The element shown by the end layout (E_END_WIN to E_END_DRAW).
-    uint32_t m_endElement = vault::E_END_WIN;
     bool m_winnerEffect = false;
     int32_t m_fireKinds[2] = {-1, -1};
     bool m_fadeHeld = false;

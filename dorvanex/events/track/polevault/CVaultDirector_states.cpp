@@ -3,12 +3,8 @@
 #include "dorvanex/events/track/polevault/CVaultDirector.h"
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
-#include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "dorvanex/dld/CDldLayer.h"
-#include "dorvanex/event/CEventHud.h"
-#include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/events/track/polevault/CVaultCamera.h"
 #include "dorvanex/events/track/polevault/CVaultHud.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
@@ -40,39 +36,26 @@ void CVaultDirector::lampsOff() const {
     }
 }
 
-void CVaultDirector::setState(const State state) {
-    m_stateTime = 0.0f;
-    if (state == m_state) {
-        return;
-    }
-    m_state = state;
-    enterState();
-}
-
-void CVaultDirector::enterState() {
-    CGameWork& work = CGameWork::getInstance();
+void CVaultDirector::enterState(const State state) {
     const uint32_t vaulters = getNrVaulters();
-    CEventHud* const panel = m_hud->getPanel();
-    switch (m_state) {
+    switch (state) {
     case State::PLAYER_INTRODUCTION:
         playSe(SE_BACKGROUND);
         lamp(0, BUTTON_MIDDLE);
         if (isBattle()) {
             lamp(1, BUTTON_MIDDLE);
             setSplitScreen(true);
-            m_hud->play(E_DIVIDER, CDldLayer::END_LOOP);
         }
-        m_hud->play(E_INTRO_IN, CDldLayer::END_STOP);
+        m_hud->showIntroduction(vaulters);
         m_step = 0;
         for (uint32_t i = 0; i < vaulters; ++i) {
             getVaulter(i)->setVaultState(VState::INTRODUCTION);
-            m_hud->play(E_PLATE_1 + i, CDldLayer::END_LOOP);
             m_camera->setAnimation(CAMERA_INTRODUCTION, true, i, false);
         }
         break;
     case State::PLAYER_CLOSE_UP:
         for (uint32_t i = 0; i < vaulters; ++i) {
-            getVaulter(i)->reset();
+            getVaulter(i)->reset(m_attempt != 0 ? 1 : 0);
             getVaulter(i)->setVaultState(VState::CLOSE_UP);
         }
         m_draw = false;
@@ -81,11 +64,10 @@ void CVaultDirector::enterState() {
         m_newRecord = false;
         m_won = false;
         m_waitTime = 0.0f;
-        m_entryPoseSounded = false;
         m_place = 4;
         m_hud->resetRanks();
-        if (m_attempt != 0 && panel != nullptr) {
-            panel->resetGauges();
+        if (m_attempt != 0) {
+            m_hud->resetGauges();
         }
         placeVaulters();
         CGameFade::startFadeIn(CLOSE_UP_FADE_MS);
@@ -93,25 +75,12 @@ void CVaultDirector::enterState() {
             m_camera->setAnimation(CAMERA_CLOSE_UP + static_cast<int32_t>(i), true, i, false);
             m_camera->pause(i, true);
         }
-        if (panel != nullptr) {
-            panel->setVisible(true);
-        }
-        m_hud->hide(E_PLATE_1);
-        m_hud->hide(E_PLATE_1 + 1);
+        m_hud->showPanel(true);
+        m_hud->hideNamePlates();
         if (!isBattle()) {
             computeStandings();
-            if (CRankBoard* const board = m_hud->getRankBoard()) {
-                CRankRecord records[NR_ROWS];
-                for (uint32_t r = 0; r < NR_ROWS; ++r) {
-                    records[r] = {m_standings[r].entrant == 0 ? 0 : 4, m_standings[r].character,
-                                  m_standings[r].total};
-                }
-                board->setRecords(records, NR_ROWS);
-                board->show();
-            }
-            if (panel != nullptr) {
-                panel->setExtraVisible(true);
-            }
+            m_hud->showStandings();
+            m_hud->showPanelExtra(true);
         }
         playBgm(BGM_EVENT);
         break;
@@ -120,10 +89,8 @@ void CVaultDirector::enterState() {
             getVaulter(i)->setVaultState(VState::READY);
             m_camera->pause(i, false);
         }
-        if (m_attempt != 0) {
-            m_hud->setLayer(E_VAULT_BANNER, LAYER_SECOND_VAULT);
-        }
-        m_hud->play(E_VAULT_BANNER, CDldLayer::END_HIDE);
+        m_hud->showVaultBanner(m_attempt);
+        m_step = 0;
         playSe(m_attempt != 0 ? SE_SECOND_TRY : SE_FIRST_TRY);
         lampsOff();
         lamp(0, BUTTON_RIGHT);
@@ -134,8 +101,7 @@ void CVaultDirector::enterState() {
         }
         break;
     case State::IN_GAME:
-        m_hud->setLayer(E_VAULT_BANNER, LAYER_START_SIGNAL);
-        m_hud->play(E_VAULT_BANNER, CDldLayer::END_HIDE);
+        m_hud->showStartSignal();
         playSe(SE_START);
         m_step = 0;
         break;
@@ -160,16 +126,16 @@ void CVaultDirector::enterState() {
         enterEndAnime();
         break;
     case State::END_AEP:
-        m_endElement = m_draw ? E_END_DRAW : (m_won ? E_END_WIN : E_END_LOSE);
-        m_hud->play(m_endElement, CDldLayer::END_STOP);
+        m_hud->showEnd(m_draw ? CVaultHud::Ending::DRAW
+                              : (m_won ? CVaultHud::Ending::WIN : CVaultHud::Ending::LOSE));
         m_ticketPending = isBattle() || !m_won;
         m_step = 0;
         break;
     case State::NR:
         if (m_ticketPending) {
             // The attract demo plays without tickets.
-            if (panel != nullptr && !work.isDemo()) {
-                panel->startTicketMove(true);
+            if (!CGameWork::getInstance().isDemo()) {
+                m_hud->startTicketMove();
             }
             playSe(isBattle() ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET);
         }
@@ -207,8 +173,8 @@ void CVaultDirector::enterEndAnime() {
     m_camera->showEnd();
     playWinnerEffects();
     lampsOff();
-    if (!isBattle() && m_hud->getPanel() != nullptr) {
-        m_hud->getPanel()->setExtraVisible(false);
+    if (!isBattle()) {
+        m_hud->showPanelExtra(false);
     }
 }
 
@@ -217,23 +183,13 @@ void CVaultDirector::enterEndAnime() {
 bool CVaultDirector::update(const float dt) {
     m_buttons.read();
     if (!isPaused() && !isFinished()) {
-        m_stateTime += dt;
-        const int32_t s = static_cast<int32_t>(m_state);
-        const float limit =
-            s >= 0 && s < static_cast<int32_t>(NR_TIMED_STATES) ? STATE_LIMIT_MS[s] : 0.0f;
-        if (limit > 0.0f && m_stateTime >= limit) {
-            if (m_state == State::TURN_TO_SECOND_TIME) {
-                // A fade that never covers the screen still leads to the second vault: the
-                // result is stored only after it.
-                ++m_attempt;
-                setState(State::PLAYER_CLOSE_UP);
-            } else {
-                setState(static_cast<State>(s + 1));
-            }
+        m_states.advance(dt);
+        if (m_states.isTimedOut()) {
+            onTimeOut();
         }
     }
     if (!isFinished()) {
-        if (m_state == State::PLAYER_INTRODUCTION) {
+        if (m_states.is(State::PLAYER_INTRODUCTION)) {
             m_hud->placeNamePlates();
         }
         m_hud->update(dt);
@@ -243,8 +199,49 @@ bool CVaultDirector::update(const float dt) {
     return CGameDirector::update(dt);
 }
 
+// A state with a limit moves on to the next one when its time is up.
+void CVaultDirector::onTimeOut() {
+    switch (m_states.get()) {
+    case State::SCENE_INTRODUCTION:
+        setState(State::HOW_TO_PLAY);
+        break;
+    case State::HOW_TO_PLAY:
+        setState(State::PLAYER_INTRODUCTION);
+        break;
+    case State::PLAYER_INTRODUCTION:
+        setState(State::PLAYER_CLOSE_UP);
+        break;
+    case State::PLAYER_CLOSE_UP:
+        setState(State::START);
+        break;
+    case State::START:
+        setState(State::IN_GAME);
+        break;
+    case State::IN_GAME:
+        setState(State::RESULT_DISPLAY);
+        break;
+    case State::TURN_TO_SECOND_TIME:
+        // A fade that never covers the screen still leads to the second vault: the result is
+        // stored only after it.
+        ++m_attempt;
+        setState(State::PLAYER_CLOSE_UP);
+        break;
+    case State::END_ANIME:
+        setState(State::END_AEP);
+        break;
+    case State::RESULT_DISPLAY:
+    case State::END_AEP:
+    case State::NR:
+    case State::NONE:
+        break;
+    }
+}
+
 void CVaultDirector::updateGame(const float dt) {
-    switch (m_state) {
+    for (uint32_t i = 0; i < getNrVaulters(); ++i) {
+        getVaulter(i)->takeFrame(m_buttons, m_hud->areMarksDone(i));
+    }
+    switch (m_states.get()) {
     case State::PLAYER_INTRODUCTION:
         updateIntroduction();
         break;
@@ -280,18 +277,12 @@ void CVaultDirector::updateGame(const float dt) {
     CGameDirector::updateGame(dt);
 }
 
+// Steps: 0 the banner comes in, 1 it holds, 2 it goes out, 3 the screen fades out.
 void CVaultDirector::updateIntroduction() {
-    if (m_fadeStarted) {
-        if (CGameFade::isFadedOut() && !m_fadeHeld) {
-            setState(State::PLAYER_CLOSE_UP);
-        }
-        return;
-    }
     switch (m_step) {
     case 0:
-        if (m_hud->isEnded(E_INTRO_IN)) {
-            m_hud->hide(E_INTRO_IN);
-            m_hud->play(E_INTRO_HOLD, CDldLayer::END_LOOP);
+        if (m_hud->isIntroductionIn()) {
+            m_hud->holdIntroduction();
             m_step = 1;
         }
         break;
@@ -305,16 +296,20 @@ void CVaultDirector::updateIntroduction() {
             playCursorOkSound();
         }
         if (allDone || pressed) {
-            m_hud->hide(E_INTRO_HOLD);
-            m_hud->play(E_INTRO_OUT, CDldLayer::END_HIDE);
+            m_hud->closeIntroduction();
             m_step = 2;
         }
         break;
     }
-    default:
-        if (m_hud->isEnded(E_INTRO_OUT)) {
+    case 2:
+        if (m_hud->isIntroductionOut()) {
             CGameFade::startFadeOut(INTRO_FADE_MS);
-            m_fadeStarted = true;
+            m_step = 3;
+        }
+        break;
+    default:
+        if (CGameFade::isFadedOut() && !m_fadeHeld) {
+            setState(State::PLAYER_CLOSE_UP);
         }
         break;
     }
@@ -322,23 +317,23 @@ void CVaultDirector::updateIntroduction() {
 
 void CVaultDirector::updateCloseUp() {
     if (!isBattle()) {
-        const CRankBoard* const board = m_hud->getRankBoard();
-        if (board == nullptr || board->getState() == CRankBoard::State::Idle) {
+        if (m_hud->isRankBoardDone()) {
             setState(State::START);
         }
         return;
     }
-    if (anyButton() || m_stateTime > BATTLE_CLOSE_UP_MS) {
+    if (anyButton() || m_states.time() > BATTLE_CLOSE_UP_MS) {
         setState(State::START);
     }
 }
 
+// Steps: 0 the banner plays, 1 it has played and the vaulters take their pose.
 void CVaultDirector::updateStart() {
-    if (!m_hud->isEnded(E_VAULT_BANNER)) {
+    if (!m_hud->isVaultBannerDone()) {
         return;
     }
-    if (!m_entryPoseSounded) {
-        m_entryPoseSounded = true;
+    if (m_step == 0) {
+        m_step = 1;
         playSe(SE_ENTRY_POSE);
     }
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
@@ -356,24 +351,20 @@ void CVaultDirector::updateInGame(const float dt) {
         }
         return;
     }
+    // Steps of the finished banner: 0 it comes in, 1 it holds, 2 it goes out.
     const bool done[2] = {getVaulter(0)->isFinished(), getVaulter(1)->isFinished()};
-    const uint32_t banner = m_waiting[0] ? E_FINISHED_1 : E_FINISHED_2;
+    const uint32_t waiter = m_waiting[0] ? 0 : 1;
     if (done[0] && done[1]) {
         if (!m_waiting[0] && !m_waiting[1]) {
             setState(State::RESULT_DISPLAY);
             return;
         }
         // The banner of the vaulter that waited plays out.
-        if (m_step == 0) {
-            m_hud->play(banner + 2, CDldLayer::END_HIDE);
-            m_hud->hide(banner);
+        if (m_step == 0 || m_step == 1) {
+            m_hud->closeFinished(waiter, m_step == 1);
             m_step = 2;
-        } else if (m_step == 1) {
-            m_hud->play(banner + 2, CDldLayer::END_HIDE);
-            m_hud->hide(banner + 1);
-            m_step = 2;
-        } else if (m_hud->isEnded(banner + 2)) {
-            m_hud->hide(banner + 2);
+        } else if (m_hud->isFinishedOut(waiter)) {
+            m_hud->hideFinished(waiter);
             setState(State::RESULT_DISPLAY);
         }
         return;
@@ -382,23 +373,45 @@ void CVaultDirector::updateInGame(const float dt) {
         m_waitTime += dt;
         const uint32_t side = done[0] ? 0 : 1;
         bool& flag = m_waiting[side];
-        const uint32_t in = side == 0 ? E_FINISHED_1 : E_FINISHED_2;
         if (m_waitTime > WAIT_BANNER_MS && !flag) {
             flag = true;
-            m_hud->play(in, CDldLayer::END_HIDE);
+            m_hud->showFinished(side);
             m_step = 0;
-        } else if (flag && m_step == 0 && m_hud->isEnded(in)) {
-            m_hud->play(in + 1, CDldLayer::END_LOOP);
+        } else if (flag && m_step == 0 && m_hud->isFinishedIn(side)) {
+            m_hud->holdFinished(side);
             m_step = 1;
         }
     }
 }
 
+// Steps: 0 the panel comes in, 1 it holds until its time or a button, 2 it goes out.
 void CVaultDirector::updateResult() {
-    if (runLayoutSequence(E_RESULT_IN, E_RESULT_HOLD, E_RESULT_OUT,
-                          m_newRecord ? RECORD_HOLD_MS : RESULT_HOLD_MS)) {
-        m_hud->hideScores();
-        setState(m_attempt != 0 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
+    switch (m_step) {
+    case 0:
+        if (m_hud->isResultIn()) {
+            m_hud->holdResult();
+            m_step = 1;
+        }
+        break;
+    case 1: {
+        bool close = m_states.time() >= (m_newRecord ? RECORD_HOLD_MS : RESULT_HOLD_MS);
+        if (!close && anyButton()) {
+            playCursorOkSound();
+            close = true;
+        }
+        if (close) {
+            m_hud->closeResult();
+            playSe(SE_FADE_OUT_RESULT);
+            m_step = 2;
+        }
+        break;
+    }
+    default:
+        if (m_hud->isResultOut()) {
+            m_hud->hideResult();
+            setState(m_attempt != 0 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
+        }
+        break;
     }
 }
 
@@ -420,7 +433,7 @@ void CVaultDirector::updateEndAnime() {
 }
 
 void CVaultDirector::updateEndLayout() {
-    if (!m_hud->isEnded(m_endElement)) {
+    if (!m_hud->isEndDone()) {
         return;
     }
     if (m_ticketPending) {
@@ -431,8 +444,7 @@ void CVaultDirector::updateEndLayout() {
 }
 
 void CVaultDirector::updateTicket() {
-    const CEventHud* const panel = m_hud->getPanel();
-    if (panel == nullptr || panel->isTicketMoveDone()) {
+    if (m_hud->isTicketMoveDone()) {
         finish();
     }
 }
@@ -442,54 +454,10 @@ void CVaultDirector::finish() {
         return;
     }
     CSoundManager::getInstance()->stopBgm(BGM_STOP_MS);
-    if (CEventHud* const panel = m_hud->getPanel()) {
-        panel->setVisible(false);
-    }
-    m_hud->hide(E_INTRO_HOLD);
+    m_hud->showPanel(false);
+    m_hud->hideIntroduction();
     const ChapterId next =
         CGameWork::getInstance().hasNoTicketLeft() ? ChapterId::CONTINUE : ChapterId::SELECT_GAME;
     CSequenceManager::getInstance()->setNextSequence(chapterNumber(next));
     setFinished(true);
-}
-
-bool CVaultDirector::runLayoutSequence(const uint32_t in, const uint32_t hold, const uint32_t out,
-                                       const float holdMs) {
-    switch (m_step) {
-    case 0:
-        if (m_hud->isEnded(in)) {
-            m_hud->play(hold, CDldLayer::END_LOOP);
-            m_hud->hide(in);
-            m_step = 1;
-            if (in == E_RESULT_IN) {
-                m_hud->startRankRows();
-            }
-        }
-        return false;
-    case 1: {
-        const bool endBanner = in >= E_END_WIN && in <= E_END_DRAW;
-        bool close = m_stateTime >= holdMs;
-        if (!close && !endBanner && anyButton()) {
-            playCursorOkSound();
-            close = true;
-        }
-        if (!close) {
-            return false;
-        }
-        if (m_state == State::RESULT_DISPLAY) {
-            m_hud->hideScores();
-            m_hud->hide(E_NEW_RECORD);
-            playSe(SE_FADE_OUT_RESULT);
-        }
-        m_hud->play(out, CDldLayer::END_HIDE);
-        m_hud->hide(hold);
-        m_step = 2;
-        return false;
-    }
-    default:
-        if (m_hud->isEnded(out)) {
-            m_hud->hide(out);
-            return true;
-        }
-        return false;
-    }
 }

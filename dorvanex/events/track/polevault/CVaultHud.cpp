@@ -110,6 +110,11 @@ enum : uint32_t {
     LAST_MARK_CELL = 3,
 };
 
+// The finished banner of a side: its in element, then its hold and its out.
+uint32_t finishedBanner(const uint32_t side) {
+    return side == 0 ? E_FINISHED_1 : E_FINISHED_2;
+}
+
 uint32_t countIndex(const int32_t needed) {
     return static_cast<uint32_t>(std::clamp(needed, 5, 8) - 5);
 }
@@ -159,7 +164,7 @@ bool CVaultHud::load() {
     return CDldElementList::create(NR_ELEMENTS, &m_list);
 }
 
-void CVaultHud::start() {
+bool CVaultHud::start() {
     const CGameWork& work = CGameWork::getInstance();
     if (m_panel) {
         m_panel->create();
@@ -179,6 +184,7 @@ void CVaultHud::start() {
     if (m_rankBoard) {
         m_rankBoard->start(true);
     }
+    return m_list != nullptr;
 }
 
 void CVaultHud::update(const float dt) {
@@ -287,22 +293,6 @@ CDldElement* CVaultHud::element(const uint32_t i) const {
     return i < NR_ELEMENTS ? m_elements[i] : nullptr;
 }
 
-bool CVaultHud::isMade(const uint32_t i) const {
-    return element(i) != nullptr;
-}
-
-bool CVaultHud::isShown(const uint32_t i) const {
-    const CDldElement* const e = element(i);
-    if (e == nullptr || !e->isDrawEnabled()) {
-        return false;
-    }
-    if (const CDldLayer* const layer = e->getLayer()) {
-        return layer->getState() == CDldLayer::STATE_PLAYING ||
-               (layer->getState() == CDldLayer::STATE_ENDED);
-    }
-    return e->getFrame() != nullptr && e->getFrame()->isShown();
-}
-
 void CVaultHud::play(const uint32_t i, const uint32_t endMode) {
     CDldElement* const e = element(i);
     if (e == nullptr) {
@@ -369,6 +359,150 @@ void CVaultHud::placeNamePlates() {
         const uint32_t k = c >= 0 && c < static_cast<int32_t>(NR_CHARACTERS) ? c : 0;
         place(E_PLATE_1 + i, head.x + PLATE_OFFSET[k][0], head.y + PLATE_OFFSET[k][1]);
     }
+}
+
+void CVaultHud::hideNamePlates() {
+    hide(E_PLATE_1);
+    hide(E_PLATE_1 + 1);
+}
+
+// ---- panel and rank board ----
+
+void CVaultHud::showPanel(const bool visible) {
+    if (m_panel) {
+        m_panel->setVisible(visible);
+    }
+}
+
+void CVaultHud::showPanelExtra(const bool visible) {
+    if (m_panel) {
+        m_panel->setExtraVisible(visible);
+    }
+}
+
+void CVaultHud::resetGauges() {
+    if (m_panel) {
+        m_panel->resetGauges();
+    }
+}
+
+void CVaultHud::setGauge(const uint32_t side, const float value) {
+    if (m_panel) {
+        m_panel->setGauge(value, side);
+    }
+}
+
+void CVaultHud::startTicketMove() {
+    if (m_panel) {
+        m_panel->startTicketMove(true);
+    }
+}
+
+bool CVaultHud::isTicketMoveDone() const {
+    return !m_panel || m_panel->isTicketMoveDone();
+}
+
+void CVaultHud::showStandings() {
+    if (!m_rankBoard) {
+        return;
+    }
+    CRankRecord records[NR_ROWS];
+    for (uint32_t r = 0; r < NR_ROWS; ++r) {
+        const Standing& row = m_director.getStanding(r);
+        records[r] = {row.entrant == 0 ? 0 : 4, row.character, row.total};
+    }
+    m_rankBoard->setRecords(records, NR_ROWS);
+    m_rankBoard->show();
+}
+
+bool CVaultHud::isRankBoardDone() const {
+    return !m_rankBoard || m_rankBoard->getState() == CRankBoard::State::Idle;
+}
+
+// ---- banners ----
+
+void CVaultHud::showIntroduction(const uint32_t vaulters) {
+    if (m_director.isBattle()) {
+        play(E_DIVIDER, CDldLayer::END_LOOP);
+    }
+    play(E_INTRO_IN, CDldLayer::END_STOP);
+    for (uint32_t i = 0; i < vaulters; ++i) {
+        play(E_PLATE_1 + i, CDldLayer::END_LOOP);
+    }
+}
+
+bool CVaultHud::isIntroductionIn() const {
+    return isEnded(E_INTRO_IN);
+}
+
+void CVaultHud::holdIntroduction() {
+    hide(E_INTRO_IN);
+    play(E_INTRO_HOLD, CDldLayer::END_LOOP);
+}
+
+void CVaultHud::closeIntroduction() {
+    hide(E_INTRO_HOLD);
+    play(E_INTRO_OUT, CDldLayer::END_HIDE);
+}
+
+bool CVaultHud::isIntroductionOut() const {
+    return isEnded(E_INTRO_OUT);
+}
+
+void CVaultHud::hideIntroduction() {
+    hide(E_INTRO_HOLD);
+}
+
+void CVaultHud::showVaultBanner(const int32_t attempt) {
+    if (attempt != 0) {
+        setLayer(E_VAULT_BANNER, LAYER_SECOND_VAULT);
+    }
+    play(E_VAULT_BANNER, CDldLayer::END_HIDE);
+}
+
+void CVaultHud::showStartSignal() {
+    setLayer(E_VAULT_BANNER, LAYER_START_SIGNAL);
+    play(E_VAULT_BANNER, CDldLayer::END_HIDE);
+}
+
+bool CVaultHud::isVaultBannerDone() const {
+    return isEnded(E_VAULT_BANNER);
+}
+
+void CVaultHud::showFinished(const uint32_t side) {
+    play(finishedBanner(side), CDldLayer::END_HIDE);
+}
+
+bool CVaultHud::isFinishedIn(const uint32_t side) const {
+    return isEnded(finishedBanner(side));
+}
+
+void CVaultHud::holdFinished(const uint32_t side) {
+    play(finishedBanner(side) + 1, CDldLayer::END_LOOP);
+}
+
+void CVaultHud::closeFinished(const uint32_t side, const bool held) {
+    const uint32_t banner = finishedBanner(side);
+    play(banner + 2, CDldLayer::END_HIDE);
+    hide(held ? banner + 1 : banner);
+}
+
+bool CVaultHud::isFinishedOut(const uint32_t side) const {
+    return isEnded(finishedBanner(side) + 2);
+}
+
+void CVaultHud::hideFinished(const uint32_t side) {
+    hide(finishedBanner(side) + 2);
+}
+
+void CVaultHud::showEnd(const Ending ending) {
+    m_endElement =
+        ending == Ending::DRAW ? E_END_DRAW : (ending == Ending::WIN ? E_END_WIN : E_END_LOSE);
+    play(m_endElement, CDldLayer::END_STOP);
+}
+
+bool CVaultHud::isEndDone() const {
+    return isEnded(m_endElement);
 }
 
 // ---- what the vaulters call ----
@@ -546,6 +680,32 @@ void CVaultHud::advanceRankOrder() {
             ++m_rankOrder[r];
         }
     }
+}
+
+bool CVaultHud::isResultIn() const {
+    return isEnded(E_RESULT_IN);
+}
+
+void CVaultHud::holdResult() {
+    play(E_RESULT_HOLD, CDldLayer::END_LOOP);
+    hide(E_RESULT_IN);
+    startRankRows();
+}
+
+void CVaultHud::closeResult() {
+    hideScores();
+    hide(E_NEW_RECORD);
+    play(E_RESULT_OUT, CDldLayer::END_HIDE);
+    hide(E_RESULT_HOLD);
+}
+
+bool CVaultHud::isResultOut() const {
+    return isEnded(E_RESULT_OUT);
+}
+
+void CVaultHud::hideResult() {
+    hide(E_RESULT_OUT);
+    hideScores();
 }
 
 void CVaultHud::startRankRows() {

@@ -2,13 +2,15 @@
 // (single mode), twelve result scores and the 53 elements of its display list (name plates,
 // banners, prompts, the button-sequence panel with its time bar and marks, the result panel
 // with its rank rows, the end banners), with the cell callbacks that draw the marks' glyphs,
-// the result rows and the ranks. The director plays the elements by their names
-// (VaultConstants.h); the vaulters show their prompts, marks and time bar through it.
+// the result rows and the ranks. The director tells it what to show (the introduction, the
+// vault's banner, the marks a vaulter reported, the result) and asks whether a banner has
+// played out; the elements and their layers are its own (VaultConstants.h).
 //
 // An element that could not be made is null: it counts as ended and every operation on it
 // does nothing, so the event never waits on art. Owned by the director. Main thread only.
 #pragma once
 
+#include "dorvanex/event/CHudBase.h"
 #include "dorvanex/events/track/polevault/VaultConstants.h"
 
 #include <cstdint>
@@ -22,46 +24,70 @@ class CResultScore;
 class CVaultDirector;
 struct CDldCellInfo;
 
-class CVaultHud {
+class CVaultHud : public CHudBase {
 public:
-    enum class Prompt : uint32_t { SPEED = 0, PLANT = 1 };
-    // Where a mark of the sequence stands (the mark's layer).
-    enum class Mark : int32_t { SHOWN = 2, RIGHT = 1, WRONG = 4, TIME_OUT = 3 };
+    using Prompt = vault::Prompt;
+    using Mark = vault::Mark;
+    // How the event ended, for the end banner.
+    enum class Ending { WIN, LOSE, DRAW };
 
     explicit CVaultHud(const CVaultDirector& director);
-    ~CVaultHud();
-    CVaultHud(const CVaultHud&) = delete;
-    CVaultHud& operator=(const CVaultHud&) = delete;
+    ~CVaultHud() override;
 
     // The rank board's element list (single mode), the panel, the display list; false when
     // one cannot be made.
-    bool load();
+    bool load() override;
     // The panel's layers with the players, the elements with their callbacks, the scores and
-    // the board. Without its layouts the panel draws nothing; the event runs all the same.
-    void start();
-    void update(float dt);
-    void draw();
-    void release();
-    CEventHud* getPanel() const { return m_panel.get(); }
-    CRankBoard* getRankBoard() const { return m_rankBoard.get(); }
+    // the board; false without the display list. Without its layouts the panel draws nothing;
+    // the event runs all the same.
+    bool start() override;
+    void update(float dt) override;
+    void draw() override;
+    void release() override;
 
-    // Elements by number (vault::Element); nothing for one that was not made.
-    void play(uint32_t element, uint32_t endMode);
-    void hide(uint32_t element);
-    // True for an element not made or without a layer.
-    bool isEnded(uint32_t element) const;
-    void setLayer(uint32_t element, uint32_t layer);
-    void place(uint32_t element, float x, float y);
-    // Element made (not null); made and drawing.
-    bool isMade(uint32_t element) const;
-    bool isShown(uint32_t element) const;
-    // Test hook: this element is never made.
+    // Test hook: this element (vault::Element) is never made.
     void dropElementForTest(uint32_t element) { m_droppedElement = element; }
 
-    // The name plates over the vaulters' heads (the introduction).
-    void placeNamePlates();
+    // The panel: shown or not, its single-mode extra, the vaulters' speed gauges (0 to 1), the
+    // ticket moving off (done at once without a panel).
+    bool hasRankBoard() const { return m_rankBoard != nullptr; }
+    void showPanel(bool visible);
+    void showPanelExtra(bool visible);
+    void resetGauges();
+    void setGauge(uint32_t side, float value);
+    void startTicketMove();
+    bool isTicketMoveDone() const;
+    // The rank board with the director's standings; done when it is idle again (or missing).
+    void showStandings();
+    bool isRankBoardDone() const;
 
-    // What the vaulters show: side 0 player 1, 1 player 2.
+    // The introduction: its banner comes in, holds and goes out; the divider of the split
+    // screen and the name plates over the vaulters' heads come with it.
+    void showIntroduction(uint32_t vaulters);
+    bool isIntroductionIn() const;
+    void holdIntroduction();
+    void closeIntroduction();
+    bool isIntroductionOut() const;
+    void placeNamePlates();
+    void hideNamePlates();
+    // Hides what the introduction may have left, at the hand-over.
+    void hideIntroduction();
+
+    // The vault's banner (first or second vault), then the start signal on it.
+    void showVaultBanner(int32_t attempt);
+    void showStartSignal();
+    bool isVaultBannerDone() const;
+
+    // Battle: the finished banner over the half of the vaulter that waits for the other.
+    void showFinished(uint32_t side);
+    bool isFinishedIn(uint32_t side) const;
+    void holdFinished(uint32_t side);
+    // held: the banner had reached its hold.
+    void closeFinished(uint32_t side, bool held);
+    bool isFinishedOut(uint32_t side) const;
+    void hideFinished(uint32_t side);
+
+    // What the vaulters reported: side 0 player 1, 1 player 2.
     void showPrompt(uint32_t side, Prompt prompt, bool on);
     // The marks of a sequence (MAX_BUTTONS values, the first `needed` shown) and the full bar.
     void showMarks(uint32_t side, const int32_t* pattern, int32_t needed);
@@ -73,10 +99,20 @@ public:
 
     // The result panel: each vault's places start in entry order.
     void resetRanks();
-    // Scores from the director's standings, the record mark, the places advanced.
+    // Scores from the director's standings, the record mark, the places advanced; the panel
+    // comes in.
     void showResult();
-    void startRankRows();
+    bool isResultIn() const;
+    // The panel holds with its rank rows.
+    void holdResult();
+    void closeResult();
+    bool isResultOut() const;
+    void hideResult();
     void hideScores();
+
+    // The end banner; done when it has played.
+    void showEnd(Ending ending);
+    bool isEndDone() const;
 
     static void markCallback(const CDldCellInfo& info, void* user);
     static void resultCallback(const CDldCellInfo& info, void* user);
@@ -91,6 +127,14 @@ private:
     void makeElements();
     void add(uint32_t element, uint32_t layout, uint32_t value, bool cell, uint32_t priority);
     CDldElement* element(uint32_t i) const;
+    // Elements by number (vault::Element); nothing for one that was not made.
+    void play(uint32_t element, uint32_t endMode);
+    void hide(uint32_t element);
+    // True for an element not made or without a layer.
+    bool isEnded(uint32_t element) const;
+    void setLayer(uint32_t element, uint32_t layer);
+    void place(uint32_t element, float x, float y);
+    void startRankRows();
     void advanceRankOrder();
 
     const CVaultDirector& m_director;
@@ -108,4 +152,6 @@ private:
     int32_t m_rankOrder[vault::NR_ROWS] = {0, 1, 2, 3};
     int32_t m_rankRow = 4;
     uint32_t m_droppedElement = vault::NR_ELEMENTS;
+    // The element of the end banner shown.
+    uint32_t m_endElement = vault::E_END_WIN;
 };

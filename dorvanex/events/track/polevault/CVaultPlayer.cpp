@@ -3,8 +3,6 @@
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/events/track/polevault/CVaultCamera.h"
-#include "dorvanex/events/track/polevault/CVaultDirector.h"
-#include "dorvanex/events/track/polevault/CVaultHud.h"
 
 #include <cmath>
 
@@ -12,8 +10,6 @@ namespace {
 
 using namespace vault;
 using State = CVaultPlayer::State;
-using Mark = CVaultHud::Mark;
-using Prompt = CVaultHud::Prompt;
 
 constexpr float FRAMES_PER_MS = 60.0f / 1000.0f;
 // Run-up: the first step forward, and 250 cm each run cycle.
@@ -70,9 +66,10 @@ bool passed(const float before, const float now, const float frame) {
 
 } // namespace
 
-CVaultPlayer::CVaultPlayer(const int32_t character, CVaultDirector* const director,
-                           const uint8_t side)
-    : CPlayerBase(character, director), m_pVaultDirector(director), m_side(side) {
+CVaultPlayer::CVaultPlayer(const int32_t character, CDirector* const director, const uint8_t side,
+                           const bool battle, Listener& listener, CVaultCamera& camera)
+    : CPlayerBase(character, director), m_listener(listener), m_camera(camera), m_side(side),
+      m_battle(battle) {
     setPlayerNo(side);
     // The second vault's row is one of the two the first left, drawn once.
     m_patternRow[0] = static_cast<int32_t>(getGameRandom() % vault::NR_PATTERN_ROWS);
@@ -93,11 +90,12 @@ bool CVaultPlayer::load() {
 
 const int32_t* CVaultPlayer::getPattern() const {
     const uint32_t phase = static_cast<uint32_t>(m_phase) < vault::NR_PHASES ? m_phase : 0;
-    const int32_t row = m_patternRow[m_pVaultDirector->getAttempt() != 0 ? 1 : 0];
+    const int32_t row = m_patternRow[m_vault];
     return vault::PATTERNS[phase][row];
 }
 
-void CVaultPlayer::reset() {
+void CVaultPlayer::reset(const uint32_t vaultNo) {
+    m_vault = vaultNo != 0 ? 1 : 0;
     m_steps = 0;
     for (uint32_t p = 0; p < vault::NR_PHASES; ++p) {
         m_misses[p] = 0;
@@ -124,17 +122,16 @@ void CVaultPlayer::reset() {
     m_prompt = false;
     m_grade = 0;
     // The second vault swings on one of the two clips the first did not use.
-    if (m_pVaultDirector->getAttempt() != 0) {
+    if (m_vault != 0) {
         m_swingAnimation =
             vault::FIRST_SWING +
             vault::otherOfThree(m_swingAnimation - vault::FIRST_SWING, getGameRandom());
     }
 }
 
-uint32_t CVaultPlayer::takeInput() {
-    const uint32_t input = m_input;
-    m_input = vault::NO_BUTTON;
-    return input;
+void CVaultPlayer::takeFrame(const EventButtons& buttons, const bool marksDone) {
+    m_buttons = buttons;
+    m_marksDone = marksDone;
 }
 
 void CVaultPlayer::readInput() {
@@ -143,15 +140,11 @@ void CVaultPlayer::readInput() {
     }
     // Several at once: the highest number wins.
     for (uint32_t b = 3; b-- > 0;) {
-        if (m_pVaultDirector->getButtons().isOn(m_side, b)) {
+        if (m_buttons.isOn(m_side, b)) {
             m_input = b;
             return;
         }
     }
-}
-
-void CVaultPlayer::playSe(const uint32_t se) const {
-    m_pVaultDirector->playSe(se);
 }
 
 void CVaultPlayer::playStepSound(const bool right) {
@@ -214,13 +207,12 @@ void CVaultPlayer::setState(const int32_t state) {
 }
 
 void CVaultPlayer::enterState(const State state) {
-    CVaultDirector& d = *m_pVaultDirector;
     switch (state) {
     case State::CLOSE_UP:
         startClip(ACTION_IDLE, true, 1.0f);
         setVisible(true);
         playFaceSequence(FACE_CLOSE_UP, true);
-        d.setShadowRaised(m_side, false);
+        m_listener.onRaised(m_side, false);
         break;
     case State::INTRODUCTION:
         setVisible(true);
@@ -243,13 +235,13 @@ void CVaultPlayer::enterState(const State state) {
     }
     case State::PLANT:
         startClip(ACTION_PLANT, false, 1.0f);
-        d.getVaultCamera()->setRate(m_side, 1.0f);
+        m_camera.setRate(m_side, 1.0f);
         setSpeed(vault::CYCLE_SPEED);
         m_timer = 0.0f;
         if (m_prompt) {
-            d.getHud()->showPrompt(m_side, Prompt::SPEED, false);
+            m_listener.onPrompt(m_side, Prompt::SPEED, false);
         }
-        d.getHud()->showPrompt(m_side, Prompt::PLANT, true);
+        m_listener.onPrompt(m_side, Prompt::PLANT, true);
         m_prompt = true;
         m_input = vault::NO_BUTTON;
         stopAllEffects();
@@ -263,10 +255,9 @@ void CVaultPlayer::enterState(const State state) {
             startClip(m_swingAnimation, false, SWING_START_RATE);
             const ZqVector3 at = getModelPosition();
             setModelPositionXYZ(POLE_X, at.y, at.z);
-            d.getVaultCamera()->setAnimation(m_swingAnimation - CAMERA_OF_SWING_CLIP, true, m_side,
-                                             false);
-            d.getVaultCamera()->setRate(m_side, SWING_START_RATE);
-            d.getHud()->showPrompt(m_side, Prompt::PLANT, false);
+            m_camera.setAnimation(m_swingAnimation - CAMERA_OF_SWING_CLIP, true, m_side, false);
+            m_camera.setRate(m_side, SWING_START_RATE);
+            m_listener.onPrompt(m_side, Prompt::PLANT, false);
             m_prompt = false;
             stopAllEffects();
             playEffect(EFFECT_POLE, false, getModelPosition());
@@ -274,11 +265,11 @@ void CVaultPlayer::enterState(const State state) {
             setLamps(true, true, true, true);
         } else {
             if (m_phase == 1) {
-                d.setShadowRaised(m_side, true);
+                m_listener.onRaised(m_side, true);
             }
             setClipRate(1.0f);
-            d.getVaultCamera()->pause(m_side, false);
-            d.getVaultCamera()->setRate(m_side, 1.0f);
+            m_camera.pause(m_side, false);
+            m_camera.setRate(m_side, 1.0f);
             m_timer = 0.0f;
             if (m_misses[m_phase - 1] == 0) {
                 playSe(SE_CHEER);
@@ -291,26 +282,26 @@ void CVaultPlayer::enterState(const State state) {
     case State::SEQUENCE:
         m_inputOn = true;
         setClipRate(0.0f);
-        d.getVaultCamera()->pause(m_side, true);
+        m_camera.pause(m_side, true);
         stopAllEffects();
         m_timer = 0.0f;
         m_pressed = 0;
         m_phaseDone = false;
         m_phaseClosing = false;
         m_needed = vault::neededButtons(static_cast<uint32_t>(m_phase), m_speedLevel);
-        d.getHud()->showMarks(m_side, getPattern(), m_needed);
+        m_listener.onSequence(m_side, getPattern(), m_needed);
         m_input = vault::NO_BUTTON;
         break;
     case State::FAILED_PLANT:
         stopAllEffects();
-        d.setShadowRaised(m_side, true);
+        m_listener.onRaised(m_side, true);
         startClip(ACTION_FAILED_PLANT, false, 1.0f);
         {
             const ZqVector3 at = getModelPosition();
             setModelPositionXYZ(POLE_X, at.y, at.z);
         }
-        d.getVaultCamera()->setAnimation(CAMERA_FAILED_PLANT, true, m_side, false);
-        d.getHud()->showPrompt(m_side, Prompt::PLANT, false);
+        m_camera.setAnimation(CAMERA_FAILED_PLANT, true, m_side, false);
+        m_listener.onPrompt(m_side, Prompt::PLANT, false);
         m_prompt = false;
         break;
     case State::LANDING: {
@@ -323,9 +314,9 @@ void CVaultPlayer::enterState(const State state) {
         if (m_grade == 0) {
             const int32_t c = getCharacter();
             const bool shortFall = c == 3 || c == 4 || c == 6 || c == 8;
-            camera = !d.isBattle() && shortFall ? CAMERA_FALL_SHORT : CAMERA_FALL;
+            camera = !m_battle && shortFall ? CAMERA_FALL_SHORT : CAMERA_FALL;
         }
-        d.getVaultCamera()->setAnimation(camera, true, m_side, false);
+        m_camera.setAnimation(camera, true, m_side, false);
         setLamps(true, true, true, false);
         break;
     }
@@ -400,21 +391,20 @@ void CVaultPlayer::control(const float dt) {
 }
 
 void CVaultPlayer::controlRunUp(const float) {
-    CVaultDirector& d = *m_pVaultDirector;
     const float range = getMaxSpeed() - getMinSpeed();
     const float speed = getSpeed();
     if (!m_prompt && speed < getMinSpeed() + vault::PROMPT_SHARE * range) {
-        d.getHud()->showPrompt(m_side, Prompt::SPEED, true);
+        m_listener.onPrompt(m_side, Prompt::SPEED, true);
         m_prompt = true;
     } else if (m_prompt && speed >= getMaxSpeed()) {
-        d.getHud()->showPrompt(m_side, Prompt::SPEED, false);
+        m_listener.onPrompt(m_side, Prompt::SPEED, false);
         m_prompt = false;
     }
     const bool tap = m_input == 0 || m_input == 2;
     setAcceleration(tap ? vault::TAP_ACCELERATION : -vault::DRAG * speed * speed);
     m_input = vault::NO_BUTTON;
     m_speedLevel = vault::speedLevel(speed);
-    d.setGauge(m_side, (speed - getMinSpeed()) / range);
+    m_listener.onSpeed(m_side, (speed - getMinSpeed()) / range);
     if (speed > vault::SPEED_UP_ON && !m_speedUp) {
         stopAllEffects();
         playEffect(EFFECT_SPEED_UP, true, getModelPosition());
@@ -449,7 +439,7 @@ void CVaultPlayer::controlPlant(const float dt) {
         if (m_input == 1) {
             m_input = vault::NO_BUTTON;
             setClipRate(PLANT_RATE);
-            m_pVaultDirector->getHud()->showPrompt(m_side, Prompt::PLANT, false);
+            m_listener.onPrompt(m_side, Prompt::PLANT, false);
             m_prompt = false;
             m_planted = true;
             m_inputOn = false;
@@ -492,34 +482,33 @@ void CVaultPlayer::pressCheck() {
     if (!right) {
         ++m_misses[m_phase];
     }
-    m_pVaultDirector->getHud()->setMark(m_side, m_pressed, right ? Mark::RIGHT : Mark::WRONG);
+    m_listener.onMark(m_side, m_pressed, right ? Mark::RIGHT : Mark::WRONG);
     playSe(right ? SE_RIGHT : SE_WRONG);
     m_input = vault::NO_BUTTON;
     ++m_pressed;
 }
 
 void CVaultPlayer::controlSequence(const float dt) {
-    CVaultDirector& d = *m_pVaultDirector;
     const float limit = m_phaseTime[m_phase];
     if (!m_phaseDone) {
         m_timer += dt;
         if (m_timer > limit || m_pressed >= m_needed) {
             m_inputOn = false;
             m_phaseDone = true;
-            d.getHud()->setPanelTime(m_side, 0.0f);
+            m_listener.onTimeLeft(m_side, 0.0f);
         } else {
             pressCheck();
-            d.getHud()->setPanelTime(m_side, limit > 0.0f ? 1.0f - m_timer / limit : 0.0f);
+            m_listener.onTimeLeft(m_side, limit > 0.0f ? 1.0f - m_timer / limit : 0.0f);
         }
         return;
     }
     const auto closePhase = [&] {
-        d.getHud()->hidePanel(m_side);
+        m_listener.onPhaseClosed(m_side);
         ++m_phase;
         setVaultState(State::SWING);
     };
     if (m_phaseClosing) {
-        if (d.getHud()->areMarksDone(m_side)) {
+        if (m_marksDone) {
             m_phaseClosing = false;
             closePhase();
         }
@@ -528,7 +517,7 @@ void CVaultPlayer::controlSequence(const float dt) {
     // The buttons left count as misses, their marks turning to time-out.
     const auto timeOutRest = [&] {
         for (int32_t i = m_pressed; i < m_needed; ++i) {
-            d.getHud()->setMark(m_side, i, Mark::TIME_OUT);
+            m_listener.onMark(m_side, i, Mark::TIME_OUT);
         }
         m_misses[m_phase] += m_needed - m_pressed;
         playSe(SE_TIME_OUT);
@@ -536,7 +525,7 @@ void CVaultPlayer::controlSequence(const float dt) {
     };
     if (m_pressed == 0) {
         timeOutRest();
-    } else if (d.getHud()->areMarksDone(m_side)) {
+    } else if (m_marksDone) {
         if (m_pressed < m_needed) {
             timeOutRest();
         } else {
@@ -546,8 +535,7 @@ void CVaultPlayer::controlSequence(const float dt) {
 }
 
 void CVaultPlayer::storeHeight() {
-    const uint32_t vaultNo = m_pVaultDirector->getAttempt() != 0 ? 1 : 0;
-    m_height[vaultNo] =
+    m_height[m_vault] =
         !m_plantOk ? 0.0f : vault::vaultHeight(m_plantSpeed, m_plantTime, m_speedLevel, m_misses);
 }
 
@@ -563,8 +551,7 @@ float CVaultPlayer::moveForward(const float dt) {
 
 void CVaultPlayer::updateRunAnimation() {
     setClipRate(getSpeed() / vault::CYCLE_SPEED);
-    m_pVaultDirector->getVaultCamera()->setRate(
-        m_side, m_clipRate * (m_pVaultDirector->isBattle() ? 0.92f : 1.17f));
+    m_camera.setRate(m_side, m_clipRate * (m_battle ? 0.92f : 1.17f));
 }
 
 void CVaultPlayer::update(const float dt) {
@@ -593,7 +580,7 @@ void CVaultPlayer::updateSounds(const float before) {
         }
         if (now >= READY_PROMPT && !m_readyPromptStarted) {
             m_readyPromptStarted = true;
-            m_pVaultDirector->getHud()->showPrompt(m_side, Prompt::SPEED, true);
+            m_listener.onPrompt(m_side, Prompt::SPEED, true);
             m_prompt = true;
         }
         // Once ready, the vaulter stays ready until its next vault: a banner that ends after

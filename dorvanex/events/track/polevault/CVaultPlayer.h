@@ -2,7 +2,10 @@
 // only get drawn heights). Runs its own vault: ready, a run-up whose speed the player builds by
 // tapping the outer buttons, the plant on the middle button, and three button sequences during
 // the swing, from which it computes the vault's height and picks its landing. The director
-// starts the close-up, introduction, ready and end pose and reads the flags and heights.
+// starts the close-up, introduction, ready and end pose, hands it each frame's buttons and
+// reads the flags and heights; the vaulter reports its prompts, marks, sounds and speed to its
+// listener (the director, which decides what the display shows) and moves its own half's
+// camera.
 //
 // The vault's timing runs on the vaulter's own clip clock (the clip's frames at 60 a second
 // times the rate, as long as the loaded clip, else as the event's clip table says), which the
@@ -11,11 +14,14 @@
 #pragma once
 
 #include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/event/EventButtons.h"
+#include "dorvanex/events/track/polevault/VaultConstants.h"
 #include "dorvanex/events/track/polevault/VaultRules.h"
 
 #include <cstdint>
 
-class CVaultDirector;
+class CDirector;
+class CVaultCamera;
 
 class CVaultPlayer : public CPlayerBase {
 public:
@@ -35,8 +41,32 @@ public:
         ACTION_LANDING_FAILED = 39,
     };
 
-    // side: 0 player 1, 1 player 2.
-    CVaultPlayer(int32_t character, CVaultDirector* director, uint8_t side);
+    // What a vaulter reports as its vault goes on (side 0 player 1, 1 player 2).
+    class Listener {
+    public:
+        // A sound of the event (vault::Se).
+        virtual void onSound(uint32_t se) = 0;
+        virtual void onPrompt(uint32_t side, vault::Prompt prompt, bool on) = 0;
+        // The run-up's speed, 0 (slowest) to 1 (fastest).
+        virtual void onSpeed(uint32_t side, float gauge) = 0;
+        // Up on the pole (raised) or back at its foot.
+        virtual void onRaised(uint32_t side, bool raised) = 0;
+        // A button sequence begins: MAX_BUTTONS values, the first `needed` asked for.
+        virtual void onSequence(uint32_t side, const int32_t* pattern, int32_t needed) = 0;
+        // A button of the sequence answered (right, wrong) or run out of time.
+        virtual void onMark(uint32_t side, int32_t index, vault::Mark mark) = 0;
+        // The sequence's time left, 1 (all) to 0 (none).
+        virtual void onTimeLeft(uint32_t side, float fractionLeft) = 0;
+        virtual void onPhaseClosed(uint32_t side) = 0;
+
+    protected:
+        ~Listener() = default;
+    };
+
+    // side: 0 player 1, 1 player 2; battle: the split screen's mode; listener and camera:
+    // the director's, which outlive the vaulter.
+    CVaultPlayer(int32_t character, CDirector* director, uint8_t side, bool battle,
+                 Listener& listener, CVaultCamera& camera);
 
     bool load() override;
     void update(float dt) override;
@@ -45,16 +75,16 @@ public:
     int32_t getState() const override { return static_cast<int32_t>(m_state); }
     void setVaultState(const State state) { setState(static_cast<int32_t>(state)); }
     float moveForward(float dt) override;
-    void updateRunAnimation();
     State getVaultState() const { return m_state; }
 
-    // Before each vault.
-    void reset();
+    // Before each vault; vaultNo: 0 the first, 1 the second.
+    void reset(uint32_t vaultNo);
+    // Before control each frame: this frame's buttons, and whether every mark of the current
+    // sequence has been answered and played out on the display.
+    void takeFrame(const EventButtons& buttons, bool marksDone);
     // The end pose at the end camera: won: winning pose index (1 or 2), else losing pose index
     // (0 to 2).
     void endPose(bool won, int32_t index);
-    // The button that went on this frame (3 none), which is then forgotten.
-    uint32_t takeInput();
 
     bool isFinished() const { return m_finished; }
     bool isAnimationDone() const { return m_animationDone; }
@@ -84,6 +114,7 @@ public:
 private:
     void enterState(State state);
     void readInput();
+    void updateRunAnimation();
     void controlRunUp(float dt);
     void controlPlant(float dt);
     void controlSwing();
@@ -91,7 +122,7 @@ private:
     void pressCheck();
     void storeHeight();
     void updateSounds(float previousFrame);
-    void playSe(uint32_t se) const;
+    void playSe(uint32_t se) const { m_listener.onSound(se); }
     void playStepSound(bool right);
     // The clip clock.
     void startClip(int32_t action, bool loop, float rate);
@@ -101,8 +132,15 @@ private:
     // The lamps of the player's left, middle and right buttons chosen, on or off.
     void setLamps(bool left, bool middle, bool right, bool on) const;
 
-    CVaultDirector* const m_pVaultDirector;
+    Listener& m_listener;
+    CVaultCamera& m_camera;
     const uint8_t m_side;
+    const bool m_battle;
+    // This frame's buttons and marks, from the director.
+    EventButtons m_buttons;
+    bool m_marksDone = true;
+    // The vault being made: 0 the first, 1 the second.
+    uint32_t m_vault = 0;
     State m_state = State::NONE;
     int32_t m_phase = 0;
     uint32_t m_input = vault::NO_BUTTON;

@@ -4,11 +4,14 @@
 // the heads-up display and the cameras; the manifest rows are in scene/ManifestRows.h.
 #pragma once
 
+#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/play/EventId.h"
+
 #include <cstdint>
 
 namespace vault {
 
-constexpr uint32_t EVENT = 6;
+constexpr uint32_t EVENT = static_cast<uint32_t>(EventId::POLE_VAULT);
 constexpr uint32_t NR_PHASES = 3;
 constexpr uint32_t NR_PATTERN_ROWS = 3;
 constexpr uint32_t MAX_BUTTONS = 8;
@@ -33,10 +36,21 @@ enum class DirectorState : int32_t {
     NR = 10,
     NONE = 12,
 };
-// A state times out into the next one after this long (ms); 0: the state's own rule.
-constexpr uint32_t NR_TIMED_STATES = 11;
-constexpr float STATE_LIMIT_MS[NR_TIMED_STATES] = {
-    4666.7f, 4000.0f, 7000.0f, 3000.0f, 50000.0f, 50000.0f, 0.0f, 5000.0f, 3000.0f, 0.0f, 0.0f};
+// The director's states with their logged names and the time (ms, the director's frame time)
+// after which a state times out into the next; 0: the state's own rule ends it.
+constexpr EventStateRow<DirectorState> DIRECTOR_STATES[] = {
+    {DirectorState::SCENE_INTRODUCTION, u"E_GAME_STATE_SCENE_INTRODUCTION", 4666.7f},
+    {DirectorState::HOW_TO_PLAY, u"E_DIRECTOR_STATE_HOW_TO_PLAY", 4000.0f},
+    {DirectorState::PLAYER_INTRODUCTION, u"E_GAME_STATE_PLAYER_INTRODUCTION", 7000.0f},
+    {DirectorState::PLAYER_CLOSE_UP, u"E_GAME_STATE_PLAYER_CLOSE_UP", 3000.0f},
+    {DirectorState::START, u"E_GAME_STATE_START", 50000.0f},
+    {DirectorState::IN_GAME, u"E_GAME_STATE_IN_GAME", 50000.0f},
+    {DirectorState::RESULT_DISPLAY, u"E_GAME_STATE_RESULT_DISPLAY", 0.0f},
+    {DirectorState::TURN_TO_SECOND_TIME, u"E_GAME_STATE_TURN_TO_SECOND_TIME", 5000.0f},
+    {DirectorState::END_ANIME, u"E_GAME_STATE_END_ANIME", 3000.0f},
+    {DirectorState::END_AEP, u"E_GAME_STATE_END_AEP", 0.0f},
+    {DirectorState::NR, u"E_GAME_STATE_NR", 0.0f},
+};
 
 // The vaulter's states.
 enum class VaulterState : int32_t {
@@ -145,6 +159,10 @@ enum Element : uint32_t {
     E_FIRST_RANK_ROW = 49,
     NR_ELEMENTS = 53,
 };
+// The prompts a vaulter shows over its run-up and its plant.
+enum class Prompt : uint32_t { SPEED = 0, PLANT = 1 };
+// Where a mark of the button sequence stands (its value is the mark's layer).
+enum class Mark : int32_t { SHOWN = 2, RIGHT = 1, WRONG = 4, TIME_OUT = 3 };
 // Layers the banner element switches to: the second vault's number, the start signal.
 constexpr uint32_t LAYER_SECOND_VAULT = 4;
 constexpr uint32_t LAYER_START_SIGNAL = 41;

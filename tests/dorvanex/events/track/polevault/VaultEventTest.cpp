@@ -1,7 +1,8 @@
 // The pole vault played whole through the event harness (character 0, difficulty 2, 16 ms
 // frames, drawing off): golden replays of a skilled, an idle and a plant-only vaulter and of
-// battle play, the rivals by difficulty, the demo, the mends (a replay repeats exactly, the
-// turn's time-out, a missing layout element) and the golden pictures.
+// battle play, the rivals by difficulty, the demo, the director's states by name, the mends (a
+// replay repeats exactly, the turn's time-out, a missing layout element) and the golden
+// pictures.
 #include "tests/dorvanex/events/track/polevault/VaultRun.h"
 
 #include "dorvanex/app/ChapterTable.h"
@@ -21,6 +22,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string_view>
 
@@ -31,7 +34,7 @@ using zqtest::EventOutcome;
 using zqtest::EventRun;
 using zqtest::EventSetup;
 
-constexpr uint32_t EVENT = 6;
+constexpr uint32_t EVENT = vault::EVENT;
 
 EventSetup single() {
     EventSetup s;
@@ -235,6 +238,49 @@ TEST(VaultEvent, TheSameRecordingGivesTheSameVault) {
     EXPECT_EQ(first.text(), second.text());
 }
 
+// The director's states by name, each time it enters another one.
+std::string statePath(const EventSetup& setup,
+                      const std::function<void(CGameDirector&)>& made = nullptr) {
+    EventRun run(setup);
+    auto path = std::make_shared<std::string>();
+    run.reader([path](const CGameDirector& director, EventOutcome&) {
+        const auto& d = static_cast<const CVaultDirector&>(director);
+        if (!d.hasStarted()) {
+            return;
+        }
+        std::string name;
+        for (const char16_t* c = d.getStates().name(); *c != 0; ++c) {
+            name += static_cast<char>(*c);
+        }
+        const std::string last = path->substr(path->rfind(' ') + 1);
+        if (path->empty() || last != name) {
+            *path += (path->empty() ? "" : " ") + name;
+        }
+    });
+    if (made) {
+        run.onMade(made);
+    }
+    EventOutcome out;
+    EXPECT_EQ(run.run(out), "");
+    return *path;
+}
+
+TEST(VaultEvent, StatesFollowEachOtherByName) {
+    // Both vaults, the turn between them and the ticket at the end; the same path whether
+    // the fades report the screen covered or the states time out.
+    const std::string expected =
+        "E_GAME_STATE_PLAYER_INTRODUCTION E_GAME_STATE_PLAYER_CLOSE_UP E_GAME_STATE_START "
+        "E_GAME_STATE_IN_GAME E_GAME_STATE_RESULT_DISPLAY E_GAME_STATE_TURN_TO_SECOND_TIME "
+        "E_GAME_STATE_PLAYER_CLOSE_UP E_GAME_STATE_START E_GAME_STATE_IN_GAME "
+        "E_GAME_STATE_RESULT_DISPLAY E_GAME_STATE_END_ANIME E_GAME_STATE_END_AEP "
+        "E_GAME_STATE_NR";
+    EXPECT_EQ(statePath(single()), expected);
+    EXPECT_EQ(
+        statePath(single(),
+                  [](CGameDirector& d) { static_cast<CVaultDirector&>(d).holdFadeForTest(true); }),
+        expected);
+}
+
 TEST(VaultEvent, TurnTimeOutStillPlaysTheSecondVault) {
     // The fade never reports the screen covered: the introduction and the turn go on by their
     // time-outs, and the result is stored after the second vault.
@@ -249,7 +295,8 @@ TEST(VaultEvent, TurnTimeOutStillPlaysTheSecondVault) {
 }
 
 TEST(VaultEvent, MissingLayoutElementsDoNotHoldTheEvent) {
-    // The result panel's first element and the end banner: states 6 and 9 have no time-out.
+    // The result panel's first element, the end banner and the vault's banner: neither the
+    // result display nor the end banner has a time-out.
     for (const uint32_t element : {vault::E_RESULT_IN, vault::E_END_LOSE, vault::E_VAULT_BANNER}) {
         SCOPED_TRACE(element);
         EventOutcome o;

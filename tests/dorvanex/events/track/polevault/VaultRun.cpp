@@ -113,7 +113,7 @@ zqtest::EventRun::Reader vaultReader(Timeline* const timeline) {
         const int64_t now = *frames * FRAME_MS;
         const uint32_t attempt = d.getAttempt() != 0 ? 1 : 0;
         const std::string a = std::to_string(attempt);
-        out.set("state", narrow(CVaultDirector::getStateName(d.getState())));
+        out.set("state", narrow(d.getStates().name()));
         if (timeline != nullptr && d.getState() == CVaultDirector::State::START &&
             *lastState != d.getState()) {
             timeline->start[attempt] = now;
@@ -137,7 +137,11 @@ zqtest::EventRun::Reader vaultReader(Timeline* const timeline) {
                     }
                 }
             }
-            if (st >= VState::PLANT && st <= VState::FINISHED) {
+            // From the plant on, the vault's figures are made.
+            const bool planted = st == VState::PLANT || st == VState::SWING ||
+                                 st == VState::SEQUENCE || st == VState::FAILED_PLANT ||
+                                 st == VState::LANDING || st == VState::FINISHED;
+            if (planted) {
                 out.set(k + "plant_speed." + a, static_cast<double>(v.getPlantSpeed()));
                 out.set(k + "plant_ms." + a, static_cast<double>(v.getPlantTime()));
                 out.set(k + "speed_level." + a, int64_t{v.getSpeedLevel()});
@@ -169,7 +173,9 @@ zqtest::EventRun::Reader vaultReader(Timeline* const timeline) {
             out.set("waiting",
                     std::to_string(d.isWaiting(0)) + " " + std::to_string(d.isWaiting(1)));
         }
-        if (d.getState() >= CVaultDirector::State::END_ANIME) {
+        using DState = CVaultDirector::State;
+        const DState ds = d.getState();
+        if (ds == DState::END_ANIME || ds == DState::END_AEP || ds == DState::NR) {
             out.set("winner_effect", int64_t{d.playedWinnerEffect() ? 1 : 0});
             out.set("fire",
                     std::to_string(d.getFireKind(0)) + " " + std::to_string(d.getFireKind(1)));
