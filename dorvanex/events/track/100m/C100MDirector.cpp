@@ -16,6 +16,7 @@
 #include <vector>
 
 using namespace sprint100m;
+using namespace track_race;
 
 namespace {
 
@@ -92,29 +93,7 @@ void C100MDirector::enterState(const State state) {
 }
 
 void C100MDirector::raceTo(const RacePhase phase) {
-    switch (phase) {
-    case RacePhase::IntroductionCamera:
-        m_machine.set(State::INTRODUCTION_CAMERA);
-        break;
-    case RacePhase::Fade:
-        m_machine.set(State::INTRODUCTION_FADE);
-        break;
-    case RacePhase::Marks:
-        m_machine.set(State::READY_1);
-        break;
-    case RacePhase::MarksWaiting:
-        m_machine.set(State::READY_1_WAITING);
-        break;
-    case RacePhase::Set:
-        m_machine.set(State::READY_2_WAITING);
-        break;
-    case RacePhase::EndWaiting:
-        m_machine.set(State::END_WAITING);
-        break;
-    case RacePhase::Board:
-        m_machine.set(State::RESULT_WAITING);
-        break;
-    }
+    m_machine.set(raceStateOf(RACE_PHASES, phase));
 }
 
 bool C100MDirector::startObjects() {

@@ -11,6 +11,7 @@
 #include "dorvanex/scene/CCameraManager.h"
 
 using namespace sprint100m;
+using namespace track_race;
 
 namespace {
 
@@ -21,24 +22,13 @@ CSoundManager* sound() {
 } // namespace
 
 void C100MDirector::updateState(const float dt) {
+    if (RaceStep step{}; raceStepOf(RACE_STEPS, m_machine.get(), step)) {
+        updateRaceStep(step, dt);
+        return;
+    }
     switch (m_machine.get()) {
-    case State::INTRODUCTION:
-        updateIntroduction();
-        break;
-    case State::INTRODUCTION_CAMERA:
-        updateIntroductionCamera(dt);
-        break;
-    case State::INTRODUCTION_FADE:
-        updateFade(dt);
-        break;
-    case State::READY_1:
-        updateMarks();
-        break;
     case State::READY_1_WAITING:
         updateReady1Waiting(dt);
-        break;
-    case State::READY_2:
-        updateSet();
         break;
     case State::READY_2_WAITING:
         updateReady2Waiting(dt);
@@ -52,14 +42,8 @@ void C100MDirector::updateState(const float dt) {
     case State::FOUL:
         updateFoul();
         break;
-    case State::END:
-        updateEnd();
-        break;
     case State::END_WAITING:
         m_machine.set(State::RESULT);
-        break;
-    case State::RESULT:
-        updateBoardIn();
         break;
     case State::RESULT_WAITING:
         updateResultWaiting(dt);
@@ -73,13 +57,8 @@ void C100MDirector::updateState(const float dt) {
     case State::PUBLISH:
         updatePublish();
         break;
-    case State::TICKET:
-        updateTicket();
-        break;
-    case State::OUT:
-    case State::INIT:
-    case State::INIT_CAMERA:
-    case State::RETURN:
+    default:
+        // OUT, INIT, INIT_CAMERA and RETURN wait for nothing.
         break;
     }
 }

@@ -7,6 +7,7 @@
 #include "dorvanex/events/track/100m/C100MDirector.h"
 
 using namespace sprint100m;
+using namespace track_race;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 using namespace sprint100m;
+using namespace track_race;
 
 namespace {
 

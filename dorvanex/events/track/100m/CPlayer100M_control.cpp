@@ -10,6 +10,7 @@
 #include <cmath>
 
 using namespace sprint100m;
+using namespace track_race;
 
 namespace {
 

@@ -44,16 +44,11 @@ enum class DirectorState : int32_t {
 };
 constexpr uint32_t NR_DIRECTOR_STATES = 22;
 
-// Director timers (ms): the shared ones, the introduction camera's hold after its path ended,
-// the set before the gun, the music's fade at the release.
-using track_race::BGM_FADE_END_MS;
+// Director timers (ms): the shared ones (track_race's; these two the data set's timings read),
+// the introduction camera's hold after its path ended, the set before the gun, the music's fade
+// at the release.
 using track_race::FADE_MS;
-using track_race::INTRO_SHIFT;
 using track_race::READY_MS;
-using track_race::RESULT_MS;
-using track_race::SE_FADE_END_MS;
-using track_race::SE_FADE_INTRO_MS;
-using track_race::SE_FADE_RESULT_MS;
 constexpr float CAMERA_HOLD_MS = 1000.0f;
 constexpr float SET_MS = 2000.0f;
 constexpr float BGM_FADE_RELEASE_MS = 1000.0f;
@@ -68,7 +63,7 @@ constexpr EventStateRow<DirectorState> STATE_TABLE[NR_DIRECTOR_STATES] = {
     {DirectorState::INTRODUCTION_CAMERA, u"GameIntroductionCamerAnmPlaying", 0.0f},
     {DirectorState::INTRODUCTION_FADE, u"GameIntroductFadeOutWaiting", 0.0f},
     {DirectorState::READY_1, u"GameReady1", 0.0f},
-    {DirectorState::READY_1_WAITING, u"GameReady1Waiting", READY_MS},
+    {DirectorState::READY_1_WAITING, u"GameReady1Waiting", track_race::READY_MS},
     {DirectorState::READY_2, u"GameReady2", 0.0f},
     {DirectorState::READY_2_WAITING, u"GameReady2Waiting", SET_MS},
     {DirectorState::GO, u"GameGo", 0.0f},
@@ -77,13 +72,35 @@ constexpr EventStateRow<DirectorState> STATE_TABLE[NR_DIRECTOR_STATES] = {
     {DirectorState::END, u"GameEnd", 0.0f},
     {DirectorState::END_WAITING, u"GameEndWaiting", 0.0f},
     {DirectorState::RESULT, u"GameResult", 0.0f},
-    {DirectorState::RESULT_WAITING, u"GameResultWaiting", RESULT_MS},
+    {DirectorState::RESULT_WAITING, u"GameResultWaiting", track_race::RESULT_MS},
     {DirectorState::WIN_LOSE, u"GameResultWinLoseAnm", 0.0f},
     {DirectorState::WIN_LOSE_WAITING, u"GameResultWinLoseAnmWaiting", 0.0f},
     {DirectorState::PUBLISH, u"GamePublishResult", 0.0f},
     {DirectorState::RETURN, u"GameReturn", 0.0f},
     {DirectorState::TICKET, u"", 0.0f},
 };
+// The states that run the sprint races' shared handlers, and the states the shared handlers
+// move on to.
+constexpr RaceStateRow<DirectorState, RaceStep> RACE_STEPS[] = {
+    {DirectorState::INTRODUCTION, RaceStep::Introduction},
+    {DirectorState::INTRODUCTION_CAMERA, RaceStep::IntroductionCamera},
+    {DirectorState::INTRODUCTION_FADE, RaceStep::Fade},
+    {DirectorState::READY_1, RaceStep::Marks},
+    {DirectorState::READY_2, RaceStep::Set},
+    {DirectorState::END, RaceStep::End},
+    {DirectorState::RESULT, RaceStep::BoardIn},
+    {DirectorState::TICKET, RaceStep::Ticket},
+};
+constexpr RaceStateRow<DirectorState, RacePhase> RACE_PHASES[] = {
+    {DirectorState::INTRODUCTION_CAMERA, RacePhase::IntroductionCamera},
+    {DirectorState::INTRODUCTION_FADE, RacePhase::Fade},
+    {DirectorState::READY_1, RacePhase::Marks},
+    {DirectorState::READY_1_WAITING, RacePhase::MarksWaiting},
+    {DirectorState::READY_2_WAITING, RacePhase::Set},
+    {DirectorState::END_WAITING, RacePhase::EndWaiting},
+    {DirectorState::RESULT_WAITING, RacePhase::Board},
+};
+
 // Before the gun the runners hold their marks (the set's effect shows).
 constexpr bool isBeforeGun(const DirectorState state) {
     switch (state) {
@@ -128,18 +145,7 @@ enum class RunnerState : int32_t {
 // The face a runner shows in the first gear (the second and third follow).
 constexpr uint32_t FACE_GEAR_1 = 3;
 
-// Sounds: the shared ones, then the 100 m's own.
-using track_race::BGM_LOSE;
-using track_race::BGM_WIN;
-using track_race::SE_ADD_POWER;
-using track_race::SE_BLOCKS;
-using track_race::SE_CHEER;
-using track_race::SE_CHEER_BIG;
-using track_race::SE_CHEER_SMALL;
-using track_race::SE_CURSOR_OK;
-using track_race::SE_FOUL;
-using track_race::SE_GUN;
-using track_race::SE_RUN_FAST;
+// Sounds of the 100 m's own (the shared ones are track_race's).
 constexpr const char16_t* SE_READY = u"SP100MReady.adpcm.sound";
 constexpr const char16_t* SE_SPEED_UP = u"SP100MSpeedUp.adpcm.sound";
 constexpr const char16_t* BGM_RACE = u"SP100MBGM.adpcm.sound";
@@ -212,10 +218,6 @@ constexpr uint32_t DRAW = 11;
 constexpr uint32_t WIN_P2 = 70;
 } // namespace layer
 
-using track_race::PLAY_LOOP;
-using track_race::PLAY_ONCE;
-using track_race::PLAY_ONCE_HIDE;
-
 // What the shared race heads-up plays, by element and layer.
 constexpr RaceHudTable HUD_TABLE = {
     .event = EVENT,
@@ -241,7 +243,7 @@ constexpr RaceHudTable HUD_TABLE = {
     .timerLayer = layer::TIMER_RUN,
     .splitBarLayer = layer::SPLIT_BAR,
     .set = layer::SET,
-    .setMode = PLAY_ONCE,
+    .setMode = track_race::PLAY_ONCE,
     .gun = layer::GUN,
     .foul = layer::FOUL,
     .foulP1 = layer::FOUL_P1,
@@ -254,11 +256,11 @@ constexpr RaceHudTable HUD_TABLE = {
     .resultOutBattle = layer::RESULT_OUT_BATTLE,
     .recordIn = layer::RECORD_IN,
     .recordShow = layer::RECORD_SHOW,
-    .recordShowMode = PLAY_LOOP,
+    .recordShowMode = track_race::PLAY_LOOP,
     .recordOut = layer::RECORD_OUT,
-    .recordOutMode = PLAY_ONCE_HIDE,
+    .recordOutMode = track_race::PLAY_ONCE_HIDE,
     .placeMarkLayer = layer::MEDAL,
-    .placeMarkMode = PLAY_ONCE_HIDE,
+    .placeMarkMode = track_race::PLAY_ONCE_HIDE,
     .winSingle = layer::WIN_SINGLE,
     .loseSingle = layer::LOSE_SINGLE,
     .winP1 = layer::WIN_P1,

@@ -11,23 +11,13 @@
 
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/event/EventButtons.h"
+#include "dorvanex/events/track/common/RaceConstants.h"
 
 #include <cstdint>
 #include <span>
 
 class CTrackHud;
 class CTrackRunner;
-
-// The phases the shared handlers move on to; each race's state for a phase is its own.
-enum class RacePhase {
-    IntroductionCamera, // the introduction's camera runs
-    Fade,               // the introduction fades out, the race fades in
-    Marks,              // the runners go to their marks
-    MarksWaiting,       // the runners hold their marks
-    Set,                // "set": the runners wait for the gun
-    EndWaiting,         // the result board comes in
-    Board,              // the result board stands
-};
 
 // The players' button lamps: all on, the tap buttons (outer) on, the middle one on, the middle
 // one off (the others kept), all off (the players'), all off on both panels.
@@ -111,20 +101,13 @@ protected:
     // A single-mode player who loses the ticket.
     virtual bool losesTicket() const = 0;
 
-    // The shared states' handlers, called from the race's switch.
-    void updateIntroduction();
-    void updateIntroductionCamera(float dt);
-    void updateFade(float dt);
-    void updateMarks();
-    void updateSet();
-    void updateEnd();
-    void updateBoardIn();
+    // Runs the shared state's handler (from the race's switch).
+    void updateRaceStep(RaceStep step, float dt);
     // The board stood its time (ms in the state, against limit) or a player skipped it (the
     // skip sound played).
     bool isBoardDone(float time, float limit);
     // The board, its record and place marks go.
     void takeBoardAway();
-    void updateTicket();
 
     // Any button of the playing players went on this frame.
     bool isSkipPressed() const;
@@ -140,5 +123,14 @@ protected:
     int32_t m_characters[NR_LANES] = {};
 
 private:
+    void updateIntroduction();
+    void updateIntroductionCamera(float dt);
+    void updateFade(float dt);
+    void updateMarks();
+    void updateSet();
+    void updateEnd();
+    void updateBoardIn();
+    void updateTicket();
+
     const Race m_race;
 };

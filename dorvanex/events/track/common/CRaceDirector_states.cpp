@@ -22,6 +22,35 @@ constexpr int32_t SUCCESSOR = chapterNumber(ChapterId::SELECT_GAME);
 
 } // namespace
 
+void CRaceDirector::updateRaceStep(const RaceStep step, const float dt) {
+    switch (step) {
+    case RaceStep::Introduction:
+        updateIntroduction();
+        break;
+    case RaceStep::IntroductionCamera:
+        updateIntroductionCamera(dt);
+        break;
+    case RaceStep::Fade:
+        updateFade(dt);
+        break;
+    case RaceStep::Marks:
+        updateMarks();
+        break;
+    case RaceStep::Set:
+        updateSet();
+        break;
+    case RaceStep::End:
+        updateEnd();
+        break;
+    case RaceStep::BoardIn:
+        updateBoardIn();
+        break;
+    case RaceStep::Ticket:
+        updateTicket();
+        break;
+    }
+}
+
 void CRaceDirector::updateIntroduction() {
     m_raceClock = 0.0f;
     placeRunnersForIntroduction();

@@ -4,6 +4,7 @@
 // header takes these into its own namespace and adds its own. Plain data.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -51,6 +52,49 @@ constexpr const char16_t* BGM_WIN = u"SPCommonWinJingle.adpcm.sound";
 constexpr const char16_t* BGM_LOSE = u"SPCommonFalseJingle.adpcm.sound";
 
 } // namespace track_race
+
+// The shared race states' handlers (CRaceDirector) a race's state runs.
+enum class RaceStep { Introduction, IntroductionCamera, Fade, Marks, Set, End, BoardIn, Ticket };
+
+// The phases the shared handlers move on to.
+enum class RacePhase {
+    IntroductionCamera, // the introduction's camera runs
+    Fade,               // the introduction fades out, the race fades in
+    Marks,              // the runners go to their marks
+    MarksWaiting,       // the runners hold their marks
+    Set,                // "set": the runners wait for the gun
+    EndWaiting,         // the result board is to come in
+    Board,              // the result board stands
+};
+
+// A race's state for a shared handler or phase: {state, step or phase}, in the race's constants
+// header.
+template <typename State, typename Shared> struct RaceStateRow {
+    State state;
+    Shared shared;
+};
+// The race's state for a phase (the table's first state if the phase has none).
+template <typename State, typename Shared, size_t N>
+constexpr State raceStateOf(const RaceStateRow<State, Shared> (&rows)[N], const Shared shared) {
+    for (const RaceStateRow<State, Shared>& row : rows) {
+        if (row.shared == shared) {
+            return row.state;
+        }
+    }
+    return rows[0].state;
+}
+// The shared handler a state runs; false for a state of the race's own.
+template <typename State, typename Shared, size_t N>
+constexpr bool raceStepOf(const RaceStateRow<State, Shared> (&rows)[N], const State state,
+                          Shared& out) {
+    for (const RaceStateRow<State, Shared>& row : rows) {
+        if (row.state == state) {
+            out = row.shared;
+            return true;
+        }
+    }
+    return false;
+}
 
 // One race's heads-up numbers: its layouts, its elements and the layers (with their play modes
 // where the races differ) its intentions play. Kept in the race's constants header.

@@ -21,6 +21,7 @@
 #include <vector>
 
 using namespace hurdles110;
+using namespace track_race;
 
 namespace rows = manifest_row::hurdles;
 
@@ -135,29 +136,7 @@ void C110MDirector::enterState(const State state) {
 }
 
 void C110MDirector::raceTo(const RacePhase phase) {
-    switch (phase) {
-    case RacePhase::IntroductionCamera:
-        m_machine.set(State::INTRODUCTION_CAMERA);
-        break;
-    case RacePhase::Fade:
-        m_machine.set(State::FADE);
-        break;
-    case RacePhase::Marks:
-        m_machine.set(State::READY_1);
-        break;
-    case RacePhase::MarksWaiting:
-        m_machine.set(State::READY_1_WAITING);
-        break;
-    case RacePhase::Set:
-        m_machine.set(State::GO);
-        break;
-    case RacePhase::EndWaiting:
-        m_machine.set(State::END_WAITING);
-        break;
-    case RacePhase::Board:
-        m_machine.set(State::RESULT);
-        break;
-    }
+    m_machine.set(raceStateOf(RACE_PHASES, phase));
 }
 
 void C110MDirector::resetToMarks() {

@@ -112,7 +112,7 @@ private:
     bool m_promptLatch[2] = {};
     bool m_recorded[hurdles110::NR_ROWS] = {};
     C110MPlayer* m_pBystander = nullptr;
-    int32_t m_placeWord = 4;
+    int32_t m_placeWord = hurdles110::PLACE_WORD_LAST;
     std::multimap<float, int32_t> m_finishOrder;
     bool m_draw = false;
     bool m_hurdleDownPlayed = false;

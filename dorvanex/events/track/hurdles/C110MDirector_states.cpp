@@ -14,6 +14,7 @@
 #include "dorvanex/scene/CEffectManager.h"
 
 using namespace hurdles110;
+using namespace track_race;
 
 namespace {
 
@@ -24,6 +25,10 @@ CSoundManager* sound() {
 } // namespace
 
 void C110MDirector::updateState(const float dt) {
+    if (RaceStep step{}; raceStepOf(RACE_STEPS, m_machine.get(), step)) {
+        updateRaceStep(step, dt);
+        return;
+    }
     switch (m_machine.get()) {
     case State::OUT:
         m_machine.set(State::INIT);
@@ -31,23 +36,8 @@ void C110MDirector::updateState(const float dt) {
     case State::INIT:
         updateInit();
         break;
-    case State::INTRODUCTION:
-        updateIntroduction();
-        break;
-    case State::INTRODUCTION_CAMERA:
-        updateIntroductionCamera(dt);
-        break;
-    case State::FADE:
-        updateFade(dt);
-        break;
-    case State::READY_1:
-        updateMarks();
-        break;
     case State::READY_1_WAITING:
         updateReady1Waiting(dt);
-        break;
-    case State::READY_2:
-        updateSet();
         break;
     case State::GO:
         updateGo(dt);
@@ -58,12 +48,6 @@ void C110MDirector::updateState(const float dt) {
     case State::FOUL_ONE:
         updateFoulOne();
         break;
-    case State::END:
-        updateEnd();
-        break;
-    case State::END_WAITING:
-        updateBoardIn();
-        break;
     case State::RESULT:
         updateResult(dt);
         break;
@@ -72,12 +56,8 @@ void C110MDirector::updateState(const float dt) {
     case State::DRAW:
         updatePose();
         break;
-    case State::TICKET:
-        updateTicket();
-        break;
-    case State::INIT_CAMERA:
-    case State::FOUL_TWO:
-    case State::OVER:
+    default:
+        // INIT_CAMERA, FOUL_TWO and OVER wait for nothing.
         break;
     }
 }
@@ -222,7 +202,7 @@ void C110MDirector::updateOvertaking() {
             --word;
         }
     } else {
-        for (uint32_t i = 1; i <= 2; ++i) {
+        for (uint32_t i = 1; i <= PLACE_WORD_LAST_LANE; ++i) {
             const C110MPlayer* const runner = getRunner(i);
             if (!runner->isFinished() && runner->getModelPosition().x < p1->getModelPosition().x) {
                 --word;

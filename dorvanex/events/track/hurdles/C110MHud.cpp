@@ -8,6 +8,7 @@
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
 
 using namespace hurdles110;
+using namespace track_race;
 
 namespace {
 

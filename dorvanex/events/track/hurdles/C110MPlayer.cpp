@@ -13,6 +13,7 @@
 #include <iterator>
 
 using namespace hurdles110;
+using namespace track_race;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "dorvanex/play/CGameWork.h"
 
 using namespace hurdles110;
+using namespace track_race;
 
 namespace {
 

@@ -41,15 +41,8 @@ enum class DirectorState : int32_t {
 };
 constexpr uint32_t NR_DIRECTOR_STATES = 21;
 
-// Director timers (ms): the shared ones, the set before the gun, the board with a new record.
-using track_race::BGM_FADE_END_MS;
-using track_race::FADE_MS;
-using track_race::INTRO_SHIFT;
-using track_race::READY_MS;
-using track_race::RESULT_MS;
-using track_race::SE_FADE_END_MS;
-using track_race::SE_FADE_INTRO_MS;
-using track_race::SE_FADE_RESULT_MS;
+// Director timers (ms; the shared ones are track_race's): the set before the gun, the board
+// with a new record.
 constexpr float GUN_MS = 2000.0f;
 constexpr float RESULT_RECORD_MS = 4000.0f;
 
@@ -77,6 +70,28 @@ constexpr EventStateRow<DirectorState> STATE_TABLE[NR_DIRECTOR_STATES] = {
     {DirectorState::DRAW, u"GameDraw", 0.0f},
     {DirectorState::OVER, u"GameOver", 0.0f},
     {DirectorState::TICKET, u"", 0.0f},
+};
+
+// The states that run the sprint races' shared handlers, and the states the shared handlers
+// move on to.
+constexpr RaceStateRow<DirectorState, RaceStep> RACE_STEPS[] = {
+    {DirectorState::INTRODUCTION, RaceStep::Introduction},
+    {DirectorState::INTRODUCTION_CAMERA, RaceStep::IntroductionCamera},
+    {DirectorState::FADE, RaceStep::Fade},
+    {DirectorState::READY_1, RaceStep::Marks},
+    {DirectorState::READY_2, RaceStep::Set},
+    {DirectorState::END, RaceStep::End},
+    {DirectorState::END_WAITING, RaceStep::BoardIn},
+    {DirectorState::TICKET, RaceStep::Ticket},
+};
+constexpr RaceStateRow<DirectorState, RacePhase> RACE_PHASES[] = {
+    {DirectorState::INTRODUCTION_CAMERA, RacePhase::IntroductionCamera},
+    {DirectorState::FADE, RacePhase::Fade},
+    {DirectorState::READY_1, RacePhase::Marks},
+    {DirectorState::READY_1_WAITING, RacePhase::MarksWaiting},
+    {DirectorState::GO, RacePhase::Set},
+    {DirectorState::END_WAITING, RacePhase::EndWaiting},
+    {DirectorState::RESULT, RacePhase::Board},
 };
 
 // Until the gun the runners crouch with the set's effect and the crowd's flashes go on.
@@ -111,23 +126,14 @@ constexpr float JUMP_WINDOW_BEGIN = 1.0f;
 constexpr float JUMP_WINDOW_END = 3.0f;
 // The place word before anyone is passed: fourth of four.
 constexpr int32_t PLACE_WORD_LAST = 4;
+// The computer runners whose passing counts for the place word: lanes 1 to this one.
+constexpr uint32_t PLACE_WORD_LAST_LANE = 2;
 
 // The split screen's halves (pixels of the 1024 x 768 frame).
 constexpr float HALF_WIDTH = 512.0f;
 constexpr float SCREEN_HEIGHT = 768.0f;
 
-// Sounds and music: the shared ones, then the hurdles' own.
-using track_race::BGM_LOSE;
-using track_race::BGM_WIN;
-using track_race::SE_ADD_POWER;
-using track_race::SE_BLOCKS;
-using track_race::SE_CHEER;
-using track_race::SE_CHEER_BIG;
-using track_race::SE_CHEER_SMALL;
-using track_race::SE_CURSOR_OK;
-using track_race::SE_FOUL;
-using track_race::SE_GUN;
-using track_race::SE_RUN_FAST;
+// Sounds and music of the hurdles' own (the shared ones are track_race's).
 constexpr const char16_t* SE_READY = u"SPHurdleReady.adpcm.sound";
 constexpr const char16_t* SE_HURDLE_DOWN = u"SPhurdlehundleDown.adpcm.sound";
 constexpr const char16_t* SE_JUMP_PERFECT = u"SPhurdleJumpPerfect.adpcm.sound";
@@ -201,10 +207,6 @@ constexpr uint32_t WIN_P2 = 72;
 constexpr uint32_t DRAW = 11;
 } // namespace layer
 
-using track_race::PLAY_LOOP;
-using track_race::PLAY_ONCE;
-using track_race::PLAY_ONCE_HIDE;
-
 constexpr uint32_t fileOf(const LayoutFile f) {
     return static_cast<uint32_t>(f);
 }
@@ -234,7 +236,7 @@ constexpr RaceHudTable HUD_TABLE = {
     .timerLayer = layer::TIMER,
     .splitBarLayer = layer::SPLIT_BAR,
     .set = layer::SET,
-    .setMode = PLAY_ONCE_HIDE,
+    .setMode = track_race::PLAY_ONCE_HIDE,
     .gun = layer::GUN,
     .foul = layer::FOUL,
     .foulP1 = layer::FOUL_P1,
@@ -247,11 +249,11 @@ constexpr RaceHudTable HUD_TABLE = {
     .resultOutBattle = layer::RESULT_OUT_BATTLE,
     .recordIn = layer::RECORD_IN,
     .recordShow = layer::RECORD_SHOW,
-    .recordShowMode = PLAY_ONCE,
+    .recordShowMode = track_race::PLAY_ONCE,
     .recordOut = layer::RECORD_OUT,
-    .recordOutMode = PLAY_ONCE,
+    .recordOutMode = track_race::PLAY_ONCE,
     .placeMarkLayer = layer::PLACE_MARK,
-    .placeMarkMode = PLAY_LOOP,
+    .placeMarkMode = track_race::PLAY_LOOP,
     .winSingle = layer::WIN_SINGLE,
     .loseSingle = layer::LOSE_SINGLE,
     .winP1 = layer::WIN_P1,
