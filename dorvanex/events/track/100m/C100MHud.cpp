@@ -1,37 +1,36 @@
-// The 100 m's heads-up controller: the elements, their draw callbacks (the race panel's frames,
-// the result board, the place medal), the live times and the result rows.
+// The 100 m's heads-up: its elements, the result board's and the place medal's draw callbacks,
+// the marks and the tap prompts.
 #include "dorvanex/events/track/100m/C100MHud.h"
-#include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldFile.h"
-#include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CResultScore.h"
-#include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
-#include "dorvanex/play/CGameWork.h"
-#include "dorvanex/scene/ManifestRows.h"
 
 using namespace sprint100m;
+using namespace track_race;
 
 namespace {
 
-enum Callback : uint32_t { NONE, TIMER_FRAME, EMPTY, RESULT, MEDAL };
+enum Callback : uint32_t { NONE, PANEL, EMPTY, RESULT, MEDAL };
 
 // {file (0 to 4), layer, priority, draw callback} by element.
 constexpr CTrackLayout::Element ELEMENTS[NR_ELEMENTS] = {
-    {2, 77, 19, TIMER_FRAME}, {0, 30, 19, NONE},   {1, 23, 18, NONE},  {1, 10, 18, NONE},
-    {2, 61, 18, EMPTY},       {3, 16, 19, RESULT}, {3, 16, 20, MEDAL}, {3, 9, 19, NONE},
-    {2, 77, 18, NONE},        {2, 77, 18, NONE},   {2, 77, 17, NONE},  {2, 77, 17, NONE},
+    {PANEL_FILE, 77, 19, PANEL},
+    {0, 30, 19, NONE},
+    {1, 23, 18, NONE},
+    {1, 10, 18, NONE},
+    {2, 61, 18, EMPTY},
+    {RESULT_FILE, 16, 19, RESULT},
+    {RESULT_FILE, 16, 20, MEDAL},
+    {3, 9, 19, NONE},
+    {2, 77, 18, NONE},
+    {2, 77, 18, NONE},
+    {2, 77, 17, NONE},
+    {2, 77, 17, NONE},
     {2, 77, 18, NONE},
 };
-constexpr uint32_t NR_LIST_ELEMENTS = 14;
-constexpr uint32_t RESULT_FILE = 3;
 
 // Cells the callbacks look for.
-constexpr uint32_t CELL_TIMER_P1 = 96;
-constexpr uint32_t CELL_TIMER_P2 = 97;
-constexpr uint32_t CELL_FRAME_P1 = 98;
-constexpr uint32_t CELL_FRAME_P2 = 99;
 constexpr uint32_t CELL_ROW_PLACES = 12;
 constexpr uint32_t CELL_MEDALS = 28;
 constexpr uint32_t GLYPH_ROW_HEIGHT = 0;
@@ -59,86 +58,34 @@ void drawGlyphPart(const CDldFile& file, const uint32_t glyph, const uint32_t co
 
 } // namespace
 
-C100MHud::C100MHud(C100MDirector& director) : m_director(director) {
-    m_panel = std::make_unique<CEventHud>(EVENT);
-}
+C100MHud::C100MHud(C100MDirector& director)
+    : CTrackHud(director, HUD_TABLE), m_director(director) {}
 
 C100MHud::~C100MHud() = default;
 
-void C100MHud::load() {
-    m_layout.createScores();
-    m_panel->load();
+std::span<const CTrackLayout::Element> C100MHud::elements() const {
+    return ELEMENTS;
 }
 
-bool C100MHud::createElements() {
-    namespace rows = manifest_row::sprint100m;
-    static_assert(std::size(rows::LAYOUT_ROWS) == NR_FILES);
-    for (uint32_t f = 0; f < std::size(rows::LAYOUT_ROWS); ++f) {
-        m_files[f] = findHudLayout(rows::LAYOUT_ROWS[f]);
-    }
-    const CDldCellCallback callbacks[] = {nullptr, timerFrameCallback, trackSkipCell,
-                                          resultCallback, medalCallback};
-    if (!m_layout.createElements(NR_LIST_ELEMENTS, ELEMENTS, NR_ELEMENTS, m_files, callbacks,
-                                 this)) {
-        return false;
-    }
-    m_layout.createDisplays(EVENT, m_director.isBattle(), m_files[RESULT_FILE]);
-    return true;
+std::span<const CDldCellCallback> C100MHud::callbacks() const {
+    static constexpr CDldCellCallback CALLBACKS[] = {nullptr, panelCallback, trackSkipCell,
+                                                     resultCallback, medalCallback};
+    return CALLBACKS;
 }
 
-void C100MHud::createPanel() {
-    m_panel->create();
-    const CGameWork& work = CGameWork::getInstance();
-    m_panel->setPlayerValue(work.getCharacter(0), 0);
-    if (m_director.isBattle()) {
-        m_panel->setPlayerValue(work.getCharacter(1), 1);
-    }
+void C100MHud::showMarks() {
+    m_layout.play(element::PANEL_INTRO, isBattle() ? layer::INTRO_BATTLE : layer::INTRO_SINGLE,
+                  PLAY_ONCE);
+    m_layout.play(element::PROMPT_1, layer::MARKS, PLAY_LOOP);
 }
 
-void C100MHud::release() {
-    m_layout.release();
-    m_panel->release();
-}
-
-void C100MHud::showMedal() {
-    m_layout.play(element::MEDAL, layer::MEDAL, PLAY_ONCE_HIDE);
-    m_layout.move(element::MEDAL, m_medalX, m_medalY);
-}
-
-bool C100MHud::placeByFrame(const CDldCellInfo& info) {
-    const HudPlace place = getHudPlace(*info.matrix);
-    switch (info.cell) {
-    case CELL_TIMER_P1:
-    case CELL_TIMER_P2: {
-        const uint32_t p = info.cell - CELL_TIMER_P1;
-        m_layout.move(element::TIMER_1 + p, place.x, place.y);
-        if (CScoreBase* const timer = m_layout.time(p); timer != nullptr) {
-            timer->setPosition(place.x + TIMER_OFFSET_X, place.y + TIMER_OFFSET_Y);
-        }
-        return true;
+void C100MHud::showTapPrompts() {
+    if (isBattle()) {
+        m_layout.play(element::PROMPT_1, layer::TAP_P1, PLAY_LOOP);
+        m_layout.play(element::PROMPT_2, layer::TAP_P2, PLAY_LOOP);
+    } else {
+        m_layout.play(element::PROMPT_1, layer::TAP_SINGLE, PLAY_LOOP);
     }
-    case CELL_FRAME_P1:
-    case CELL_FRAME_P2:
-        m_layout.move(element::CLOCK_1 + info.cell - CELL_FRAME_P1, place.x, place.y);
-        return true;
-    default:
-        return false;
-    }
-}
-
-void C100MHud::timerFrameCallback(const CDldCellInfo& info, void* const user) {
-    auto* const self = static_cast<C100MHud*>(user);
-    if (self->placeByFrame(info)) {
-        return;
-    }
-    if (const CDldFile* const file = self->m_files[ELEMENTS[0].file];
-        file != nullptr && !CTrackLayout::drawRaceTitle(*file, EVENT, info)) {
-        trackDrawCell(*file, info);
-    }
-}
-
-void C100MHud::framesOnlyCallback(const CDldCellInfo& info, void* const user) {
-    static_cast<C100MHud*>(user)->placeByFrame(info);
 }
 
 bool C100MHud::placeByResultFrame(const CDldCellInfo& info) {
@@ -156,20 +103,15 @@ bool C100MHud::placeByResultFrame(const CDldCellInfo& info) {
     }
     if (info.cell >= CELL_MEDALS && info.cell < CELL_MEDALS + 4 &&
         m_director.getPlaceTable()[i].lane == 0) {
-        m_medalX = place.x;
-        m_medalY = place.y;
+        setPlaceMarkAt(place.x, place.y);
     }
     return false;
 }
 
-void C100MHud::resultFramesOnlyCallback(const CDldCellInfo& info, void* const user) {
-    static_cast<C100MHud*>(user)->placeByResultFrame(info);
-}
-
 void C100MHud::resultCallback(const CDldCellInfo& info, void* const user) {
-    auto* const self = static_cast<C100MHud*>(user);
+    auto* const self = from<C100MHud>(user);
     const C100MDirector& race = self->m_director;
-    const CDldFile* const file = self->m_files[RESULT_FILE];
+    const CDldFile* const file = self->file(RESULT_FILE);
     if (file == nullptr) {
         return;
     }
@@ -246,8 +188,8 @@ void C100MHud::resultCallback(const CDldCellInfo& info, void* const user) {
 }
 
 void C100MHud::medalCallback(const CDldCellInfo& info, void* const user) {
-    const auto* const self = static_cast<const C100MHud*>(user);
-    const CDldFile* const file = self->m_files[RESULT_FILE];
+    const auto* const self = from<C100MHud>(user);
+    const CDldFile* const file = self->file(RESULT_FILE);
     CDldCell medals;
     if (file == nullptr || !readHudCell(file, GLYPH_MEDALS, medals)) {
         return;
@@ -261,27 +203,4 @@ void C100MHud::medalCallback(const CDldCellInfo& info, void* const user) {
     drawGlyphPart(*file, GLYPH_MEDALS, MEDAL_CELL[place][0], MEDAL_CELL[place][1],
                   static_cast<uint16_t>(medals.width / MEDAL_COLUMNS),
                   static_cast<uint16_t>(medals.height / MEDAL_ROWS), info);
-}
-
-void C100MHud::update(const float dt) {
-    m_layout.update(dt);
-    // The race panel's frames place the others from here too, so that the places do not wait
-    // for a drawn frame.
-    m_layout.visitCells(element::PANEL, framesOnlyCallback, this);
-    if (m_layout.isShown(element::RESULT)) {
-        m_layout.visitCells(element::RESULT, resultFramesOnlyCallback, this);
-    }
-    m_panel->update(dt);
-}
-
-void C100MHud::draw() {
-    const bool battle = m_director.isBattle();
-    m_layout.drawElements();
-    m_layout.time(0)->draw();
-    m_layout.time(battle ? 1 : CTrackLayout::TIME_BEST)->draw();
-    const uint32_t rows = battle ? 2 : NR_LANES;
-    for (uint32_t i = 0; i < rows; ++i) {
-        m_layout.resultRow(i)->draw();
-    }
-    m_panel->draw();
 }

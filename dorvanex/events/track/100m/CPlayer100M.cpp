@@ -5,7 +5,6 @@
 
 #include "dorvanex/core/render/GameDebug.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "dorvanex/events/track/100m/C100MDirector.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CSPBoneNoBlendAnim.h"
@@ -14,6 +13,7 @@
 #include <vector>
 
 using namespace sprint100m;
+using namespace track_race;
 
 namespace {
 
@@ -57,8 +57,9 @@ bool isGear(const CPlayer100M::State s) {
 
 } // namespace
 
-CPlayer100M::CPlayer100M(const int32_t character, C100MDirector* const director)
-    : CPlayerBase(character, director), m_pRace(director) {}
+CPlayer100M::CPlayer100M(const int32_t character, CGameDirector* const director,
+                         const EventButtons& buttons)
+    : CTrackRunner(character, director, buttons) {}
 
 bool CPlayer100M::load() {
     if (m_refused) {
@@ -131,7 +132,7 @@ void CPlayer100M::setState(const int32_t state) {
 }
 
 void CPlayer100M::enterState(const State state) {
-    const bool battle = getDirector() != nullptr && director()->isBattle();
+    const bool battle = isBattle();
     switch (state) {
     case State::POSE:
         playAction(action::POSE, true);
@@ -228,21 +229,8 @@ void CPlayer100M::startRun(const int32_t goodStart) {
 }
 
 void CPlayer100M::advance(const float units) {
-    ZqVector3 p = getModelPosition();
-    p.x += units;
-    setModelPosition(p, true);
+    shift(units);
     m_distance += units;
-}
-
-CAnmAimCamera* CPlayer100M::ownCamera() const {
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    CBaseCamera* camera = nullptr;
-    if (getPlayerNo() == 0) {
-        camera = cameras->getMainCamera();
-    } else if (getPlayerNo() == 1 && director()->isBattle()) {
-        camera = cameras->getSubCamera();
-    }
-    return dynamic_cast<CAnmAimCamera*>(camera);
 }
 
 void CPlayer100M::update(const float dt) {

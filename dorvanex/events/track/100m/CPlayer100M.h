@@ -6,21 +6,21 @@
 // centimetres along +x, speeds in m/s, times in ms. Main thread only.
 #pragma once
 
-#include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/events/track/100m/Sprint100mRules.h"
-#include "dorvanex/events/track/common/TrackRunnerSounds.h"
-#include "dorvanex/scene/CCameraAnm.h"
+#include "dorvanex/events/track/common/CTrackRunner.h"
 
 #include <cstdint>
 #include <vector>
 
-class C100MDirector;
+class CGameDirector;
+class CPlayer100MHuman;
 
-class CPlayer100M : public CPlayerBase, public CAimTarget {
+class CPlayer100M : public CTrackRunner {
 public:
     using State = sprint100m::RunnerState;
 
-    CPlayer100M(int32_t character, C100MDirector* director);
+    // buttons: the director's snapshot of the frame.
+    CPlayer100M(int32_t character, CGameDirector* director, const EventButtons& buttons);
 
     void update(float dt) override;
     // The base's load, then the speed limits and the frame events; false (logged) for gear clips
@@ -52,12 +52,7 @@ public:
     // v = clip frames / playback rate of the playing clip.
     float getCycleFrames() const;
 
-    // CAimTarget.
-    ZqVector3 getModelPosition() const override { return CPlayerBase::getModelPosition(); }
-    float getSpeed() const override { return CPlayerBase::getSpeed(); }
-
 protected:
-    C100MDirector* director() const { return m_pRace; }
     // The forced start of a runner: state 5 at once.
     void setFoul(const bool foul) { m_foul = foul; }
     int32_t m_goodStart = 1;
@@ -76,9 +71,7 @@ private:
     // The movement of a frame in which a clip played once has ended.
     bool cycleEndMovement(float& movement) const;
     void advance(float units);
-    CAnmAimCamera* ownCamera() const;
 
-    C100MDirector* const m_pRace;
     int32_t m_state = 0;
     bool m_stateEntered = false;
     bool m_crossed = false;
@@ -102,15 +95,16 @@ private:
     bool m_endCounted = false;
     // The gear clips gave no speed limits: the runner can never run.
     bool m_refused = false;
-    TrackRunnerSounds m_sounds;
 };
 
 class CPlayer100MHuman : public CPlayer100M {
 public:
     enum class StartPhase : int32_t { BEGIN = 0, WAIT_GUN = 2, EARLY_VALID = 3, RESET = 4 };
 
-    CPlayer100MHuman(int32_t character, C100MDirector* director);
+    CPlayer100MHuman(int32_t character, CGameDirector* director, const EventButtons& buttons);
     void control(float dt) override;
+    // Battle: the other player's runner, whose false start holds this one.
+    void setRival(const CPlayer100M* const rival) { m_rival = rival; }
     void setState(int32_t state) override;
     // The start made for this runner by the director (time-out or the other's second foul).
     void forceStart();
@@ -125,6 +119,7 @@ private:
     bool isTap() const;
     bool isOtherFouling() const;
 
+    const CPlayer100M* m_rival = nullptr;
     StartPhase m_phase = StartPhase::RESET;
     float m_startTimer = 0.0f;
     int32_t m_startQuality = 2;
@@ -137,8 +132,11 @@ private:
 class CPlayer100MAI : public CPlayer100M {
 public:
     // level: 0 to 11 (taken into that range).
-    CPlayer100MAI(int32_t character, C100MDirector* director, int32_t level);
+    CPlayer100MAI(int32_t character, CGameDirector* director, const EventButtons& buttons,
+                  int32_t level);
     void control(float dt) override;
+    // Player 1's runner: its second false start starts this one, its lead draws the catch-up.
+    void setPlayer1(const CPlayer100MHuman* const player1) { m_player1 = player1; }
     // The gun: the reaction count starts.
     void giveStartSignal();
     void setStrongest(const bool on) { m_strongest = on; }
@@ -152,6 +150,7 @@ public:
 private:
     void catchUp();
 
+    const CPlayer100MHuman* m_player1 = nullptr;
     uint32_t m_gunTime = 0;
     int32_t m_frames = 0;
     int32_t m_taps = 0;

@@ -2,7 +2,7 @@
 // its penalty) and taps; a computer runner's reaction to the gun, tapping rhythm and catch-up.
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "dorvanex/events/track/100m/C100MDirector.h"
+#include "dorvanex/event/EventButtons.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
 #include "dorvanex/play/CGameWork.h"
 
@@ -10,6 +10,7 @@
 #include <cmath>
 
 using namespace sprint100m;
+using namespace track_race;
 
 namespace {
 
@@ -26,8 +27,9 @@ bool isRunning(const CPlayer100M::State s) {
 
 } // namespace
 
-CPlayer100MHuman::CPlayer100MHuman(const int32_t character, C100MDirector* const director)
-    : CPlayer100M(character, director) {}
+CPlayer100MHuman::CPlayer100MHuman(const int32_t character, CGameDirector* const director,
+                                   const EventButtons& buttons)
+    : CPlayer100M(character, director, buttons) {}
 
 void CPlayer100MHuman::setState(const int32_t state) {
     if (state == static_cast<int32_t>(State::ON_MARKS)) {
@@ -41,16 +43,15 @@ void CPlayer100MHuman::setState(const int32_t state) {
 
 bool CPlayer100MHuman::isTap() const {
     const uint32_t p = getPlayerNo();
-    const EventButtons& buttons = director()->getButtons();
+    const EventButtons& buttons = this->buttons();
     return buttons.isOn(p, 0) || buttons.isOn(p, 2);
 }
 
 bool CPlayer100MHuman::isOtherFouling() const {
-    if (!director()->isBattle()) {
+    if (!isBattle()) {
         return false;
     }
-    const CPlayer100M* const other = director()->getRunner(getPlayerNo() == 0 ? 1 : 0);
-    return other != nullptr && other->getRunnerState() == State::FALSE_START;
+    return m_rival != nullptr && m_rival->getRunnerState() == State::FALSE_START;
 }
 
 void CPlayer100MHuman::forceStart() {
@@ -96,7 +97,7 @@ void CPlayer100MHuman::controlStart(const float dt) {
         m_phase = StartPhase::WAIT_GUN;
         CSoundManager::getInstance()->playSe(SE_ADD_POWER);
         stopAllEffects();
-        if (director()->getState() < C100MDirector::State::GO) {
+        if (isBeforeGun()) {
             ZqVector3 at = getModelPosition();
             at.y += SET_EFFECT_HEIGHT;
             playEffect(effect::SET, false, at);
@@ -167,9 +168,9 @@ void CPlayer100MHuman::controlRun(const float dt) {
 
 // Computer runners.
 
-CPlayer100MAI::CPlayer100MAI(const int32_t character, C100MDirector* const director,
-                             const int32_t level)
-    : CPlayer100M(character, director),
+CPlayer100MAI::CPlayer100MAI(const int32_t character, CGameDirector* const director,
+                             const EventButtons& buttons, const int32_t level)
+    : CPlayer100M(character, director, buttons),
       m_level(std::clamp(level, 0, static_cast<int32_t>(NR_AI_LEVELS) - 1)) {
     m_row = AI_TABLE[m_level];
     m_reactionDelay = reactionDelay(m_row.reaction, fraction(getGameRandom()));
@@ -188,7 +189,7 @@ void CPlayer100MAI::giveStartSignal() {
 
 void CPlayer100MAI::control(const float) {
     const State state = getRunnerState();
-    const auto* const player1 = dynamic_cast<const CPlayer100MHuman*>(director()->getRunner(0));
+    const CPlayer100MHuman* const player1 = m_player1;
     if (state == State::SET) {
         if (m_gunTime == 0) {
             return;
@@ -225,7 +226,7 @@ void CPlayer100MAI::control(const float) {
 }
 
 void CPlayer100MAI::catchUp() {
-    const CPlayer100M* const player1 = director()->getRunner(0);
+    const CPlayer100M* const player1 = m_player1;
     const bool easy = CGameWork::getInstance().getDifficulty() == 1;
     const float factor = easy ? CATCH_UP_FACTOR_EASY : CATCH_UP_FACTOR;
     const int32_t frames = easy ? CATCH_UP_FRAMES_EASY : CATCH_UP_FRAMES;

@@ -18,6 +18,7 @@
 #include <memory>
 
 using namespace sprint100m;
+using namespace track_race;
 
 namespace {
 

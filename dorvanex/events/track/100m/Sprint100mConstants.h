@@ -5,6 +5,10 @@
 // shared by the director, its heads-up controller, the runners and the scene.
 #pragma once
 
+#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/events/track/common/RaceConstants.h"
+#include "dorvanex/scene/ManifestRows.h"
+
 #include <cstdint>
 
 namespace sprint100m {
@@ -40,19 +44,81 @@ enum class DirectorState : int32_t {
 };
 constexpr uint32_t NR_DIRECTOR_STATES = 22;
 
-// Director timers (ms).
+// Director timers (ms): the shared ones (track_race's; these two the data set's timings read),
+// the introduction camera's hold after its path ended, the set before the gun, the music's fade
+// at the release.
+using track_race::FADE_MS;
+using track_race::READY_MS;
 constexpr float CAMERA_HOLD_MS = 1000.0f;
-constexpr float READY_MS = 3000.0f;
 constexpr float SET_MS = 2000.0f;
-constexpr float RESULT_MS = 2000.0f;
-constexpr uint32_t FADE_MS = 1000;
-constexpr float SE_FADE_INTRO = 3000.0f;
-constexpr float SE_FADE_RESULT = 2000.0f;
-constexpr float SE_FADE_END = 200.0f;
-constexpr float BGM_FADE_END = 2000.0f;
-constexpr float BGM_FADE_RELEASE = 1000.0f;
-// Runners moved along x for the introduction camera.
-constexpr float INTRO_SHIFT = 25.0f;
+constexpr float BGM_FADE_RELEASE_MS = 1000.0f;
+
+// The states' names (logged and stored in the golden files) and time limits (ms, the director's
+// frame time).
+constexpr EventStateRow<DirectorState> STATE_TABLE[NR_DIRECTOR_STATES] = {
+    {DirectorState::OUT, u"GameOut", 0.0f},
+    {DirectorState::INIT, u"GameInit", 0.0f},
+    {DirectorState::INIT_CAMERA, u"GameInitCameraAnmPlaying", 0.0f},
+    {DirectorState::INTRODUCTION, u"GamePlayerIntroduction", 0.0f},
+    {DirectorState::INTRODUCTION_CAMERA, u"GameIntroductionCamerAnmPlaying", 0.0f},
+    {DirectorState::INTRODUCTION_FADE, u"GameIntroductFadeOutWaiting", 0.0f},
+    {DirectorState::READY_1, u"GameReady1", 0.0f},
+    {DirectorState::READY_1_WAITING, u"GameReady1Waiting", track_race::READY_MS},
+    {DirectorState::READY_2, u"GameReady2", 0.0f},
+    {DirectorState::READY_2_WAITING, u"GameReady2Waiting", SET_MS},
+    {DirectorState::GO, u"GameGo", 0.0f},
+    {DirectorState::MAIN, u"GameMain", 0.0f},
+    {DirectorState::FOUL, u"eGamePlayerFoul", 0.0f},
+    {DirectorState::END, u"GameEnd", 0.0f},
+    {DirectorState::END_WAITING, u"GameEndWaiting", 0.0f},
+    {DirectorState::RESULT, u"GameResult", 0.0f},
+    {DirectorState::RESULT_WAITING, u"GameResultWaiting", track_race::RESULT_MS},
+    {DirectorState::WIN_LOSE, u"GameResultWinLoseAnm", 0.0f},
+    {DirectorState::WIN_LOSE_WAITING, u"GameResultWinLoseAnmWaiting", 0.0f},
+    {DirectorState::PUBLISH, u"GamePublishResult", 0.0f},
+    {DirectorState::RETURN, u"GameReturn", 0.0f},
+    {DirectorState::TICKET, u"", 0.0f},
+};
+// The states that run the sprint races' shared handlers, and the states the shared handlers
+// move on to.
+constexpr RaceStateRow<DirectorState, RaceStep> RACE_STEPS[] = {
+    {DirectorState::INTRODUCTION, RaceStep::Introduction},
+    {DirectorState::INTRODUCTION_CAMERA, RaceStep::IntroductionCamera},
+    {DirectorState::INTRODUCTION_FADE, RaceStep::Fade},
+    {DirectorState::READY_1, RaceStep::Marks},
+    {DirectorState::READY_2, RaceStep::Set},
+    {DirectorState::END, RaceStep::End},
+    {DirectorState::RESULT, RaceStep::BoardIn},
+    {DirectorState::TICKET, RaceStep::Ticket},
+};
+constexpr RaceStateRow<DirectorState, RacePhase> RACE_PHASES[] = {
+    {DirectorState::INTRODUCTION_CAMERA, RacePhase::IntroductionCamera},
+    {DirectorState::INTRODUCTION_FADE, RacePhase::Fade},
+    {DirectorState::READY_1, RacePhase::Marks},
+    {DirectorState::READY_1_WAITING, RacePhase::MarksWaiting},
+    {DirectorState::READY_2_WAITING, RacePhase::Set},
+    {DirectorState::END_WAITING, RacePhase::EndWaiting},
+    {DirectorState::RESULT_WAITING, RacePhase::Board},
+};
+
+// Before the gun the runners hold their marks (the set's effect shows).
+constexpr bool isBeforeGun(const DirectorState state) {
+    switch (state) {
+    case DirectorState::OUT:
+    case DirectorState::INIT:
+    case DirectorState::INIT_CAMERA:
+    case DirectorState::INTRODUCTION:
+    case DirectorState::INTRODUCTION_CAMERA:
+    case DirectorState::INTRODUCTION_FADE:
+    case DirectorState::READY_1:
+    case DirectorState::READY_1_WAITING:
+    case DirectorState::READY_2:
+    case DirectorState::READY_2_WAITING:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // The runners' states; the stored number is the state's value (12 is none).
 enum class RunnerState : int32_t {
@@ -79,36 +145,11 @@ enum class RunnerState : int32_t {
 // The face a runner shows in the first gear (the second and third follow).
 constexpr uint32_t FACE_GEAR_1 = 3;
 
-// The lamp patterns of the players' button lamps.
-enum class LampPattern : uint32_t {
-    ALL_OFF = 1,
-    OUTER_ON = 2, // the tap buttons
-    MIDDLE_ON = 3,
-};
-constexpr uint32_t MIDDLE_BUTTON = 1;
-
-// Sounds.
-constexpr const char16_t* SE_CURSOR_OK = u"SPCommonCursorOK.adpcm.sound";
-constexpr const char16_t* SE_CHEER = u"SPCommonBackgroundCheer.adpcm.sound";
-constexpr const char16_t* SE_CHEER_SMALL = u"SPCommonBackgroundcheerSmall.adpcm.sound";
-constexpr const char16_t* SE_CHEER_BIG = u"SPCommonCheerBig.adpcm.sound";
+// Sounds of the 100 m's own (the shared ones are track_race's).
 constexpr const char16_t* SE_READY = u"SP100MReady.adpcm.sound";
-constexpr const char16_t* SE_GUN = u"SPCommonStartGun.adpcm.sound";
-constexpr const char16_t* SE_FOUL = u"SP100MFoul.adpcm.sound";
-constexpr const char16_t* SE_RESULT_IN = u"SPCommonFadeInResult.adpcm.sound";
-constexpr const char16_t* SE_RESULT_IN_MULTI = u"SPCommonFadeInResultMulti.adpcm.sound";
-constexpr const char16_t* SE_RESULT_OUT = u"SPCommonFadeOutResult.adpcm.sound";
-constexpr const char16_t* SE_NEW_RECORD = u"SPCommonNewRecord.adpcm.sound";
-constexpr const char16_t* SE_TICKET = u"SPCommonDeleteTicket.adpcm.sound";
-constexpr const char16_t* SE_TICKET_MULTI = u"SPCommonDeleteTicketMulti.adpcm.sound";
-constexpr const char16_t* SE_ADD_POWER = u"SPCommonAddPower.adpcm.sound";
 constexpr const char16_t* SE_SPEED_UP = u"SP100MSpeedUp.adpcm.sound";
-constexpr const char16_t* SE_RUN_FAST = u"SP100MrunFast.adpcm.sound";
 constexpr const char16_t* BGM_RACE = u"SP100MBGM.adpcm.sound";
-constexpr const char16_t* BGM_WIN = u"SPCommonWinJingle.adpcm.sound";
-constexpr const char16_t* BGM_LOSE = u"SPCommonFalseJingle.adpcm.sound";
 // The clips' footfalls.
-constexpr const char16_t* SE_BLOCKS = u"SP100MstartingBlocks.adpcm.sound";
 constexpr const char16_t* SE_STEP_LEFT_MAN = u"SP100MStepManL.adpcm.sound";
 constexpr const char16_t* SE_STEP_LEFT_WOMAN = u"SP100MStepWomanL.adpcm.sound";
 constexpr const char16_t* SE_STEP_RIGHT_MAN = u"SP100MStepManR.adpcm.sound";
@@ -133,11 +174,11 @@ constexpr uint32_t SPLIT_BAR = 12;
 constexpr uint32_t COUNT = 13;
 } // namespace element
 constexpr uint32_t NR_ELEMENTS = element::COUNT;
-// A time display's place from its name plate's anchor.
-constexpr float TIMER_OFFSET_X = 65.0f;
-constexpr float TIMER_OFFSET_Y = 22.0f;
-constexpr int32_t MARKER_LAYER_1P = 0;
-constexpr int32_t MARKER_LAYER_2P = 1;
+// The element list's size (one more than the elements).
+constexpr uint32_t NR_LIST_ELEMENTS = 14;
+// The layouts by file: the race panel's and the result board's.
+constexpr uint32_t PANEL_FILE = 2;
+constexpr uint32_t RESULT_FILE = 3;
 
 // Layers the director plays, by the element that plays them.
 namespace layer {
@@ -177,10 +218,57 @@ constexpr uint32_t DRAW = 11;
 constexpr uint32_t WIN_P2 = 70;
 } // namespace layer
 
-// The layout play modes (CDldLayer::play).
-constexpr uint32_t PLAY_LOOP = 0;
-constexpr uint32_t PLAY_ONCE = 1;
-constexpr uint32_t PLAY_ONCE_HIDE = 2;
+// What the shared race heads-up plays, by element and layer.
+constexpr RaceHudTable HUD_TABLE = {
+    .event = EVENT,
+    .layoutRows = manifest_row::sprint100m::LAYOUT_ROWS,
+    .listSize = NR_LIST_ELEMENTS,
+    .panelFile = PANEL_FILE,
+    .resultFile = RESULT_FILE,
+    .panel = element::PANEL,
+    .caption = element::CAPTION,
+    .prompt1 = element::PROMPT_1,
+    .result = element::RESULT,
+    .record = element::RECORD,
+    .placeMark = element::MEDAL,
+    .clock1 = element::CLOCK_1,
+    .timer1 = element::TIMER_1,
+    .splitBar = element::SPLIT_BAR,
+    .introSingle = layer::INTRO_SINGLE,
+    .introBattle = layer::INTRO_BATTLE,
+    .promptIn = layer::PROMPT_IN,
+    .promptLoop = layer::PROMPT_LOOP,
+    .promptOut = layer::PROMPT_OUT,
+    .clockLayer = layer::TIMER_FRAME,
+    .timerLayer = layer::TIMER_RUN,
+    .splitBarLayer = layer::SPLIT_BAR,
+    .set = layer::SET,
+    .setMode = track_race::PLAY_ONCE,
+    .gun = layer::GUN,
+    .foul = layer::FOUL,
+    .foulP1 = layer::FOUL_P1,
+    .foulP2 = layer::FOUL_P2,
+    .resultIn = layer::RESULT_IN,
+    .resultInBattle = layer::RESULT_IN_BATTLE,
+    .resultShow = layer::RESULT_SHOW,
+    .resultShowBattle = layer::RESULT_SHOW_BATTLE,
+    .resultOut = layer::RESULT_OUT,
+    .resultOutBattle = layer::RESULT_OUT_BATTLE,
+    .recordIn = layer::RECORD_IN,
+    .recordShow = layer::RECORD_SHOW,
+    .recordShowMode = track_race::PLAY_LOOP,
+    .recordOut = layer::RECORD_OUT,
+    .recordOutMode = track_race::PLAY_ONCE_HIDE,
+    .placeMarkLayer = layer::MEDAL,
+    .placeMarkMode = track_race::PLAY_ONCE_HIDE,
+    .winSingle = layer::WIN_SINGLE,
+    .loseSingle = layer::LOSE_SINGLE,
+    .winP1 = layer::WIN_P1,
+    .winP2 = layer::WIN_P2,
+    .draw = layer::DRAW,
+    .panelUnderTimes = false,
+    .timesUndrawnAtEnd = false,
+};
 
 // Runner actions (the re-keyed action numbers).
 namespace action {

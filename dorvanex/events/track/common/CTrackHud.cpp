@@ -1,8 +1,327 @@
-// The sprint races' shared heads-up state.
+// The sprint races' heads-up: its life, the race panel's placing callbacks and the intentions
+// the directors state.
 #include "dorvanex/events/track/common/CTrackHud.h"
 
+#include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/event/CResultScore.h"
+#include "dorvanex/event/CScoreBase.h"
+#include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/play/CGameWork.h"
 
-CTrackHud::CTrackHud() = default;
+using namespace track_race;
+
+namespace {
+
+// The race panel's frames: the time plates (live times beside them) and the clocks, player 1
+// then 2.
+constexpr uint32_t CELL_TIMER_P1 = 96;
+constexpr uint32_t CELL_TIMER_P2 = 97;
+constexpr uint32_t CELL_CLOCK_P1 = 98;
+constexpr uint32_t CELL_CLOCK_P2 = 99;
+// A live time's place from its plate's anchor.
+constexpr float TIME_OFFSET_X = 65.0f;
+constexpr float TIME_OFFSET_Y = 22.0f;
+
+} // namespace
+
+CTrackHud::CTrackHud(const CGameDirector& race, const RaceHudTable& table)
+    : m_race(race), m_table(table) {}
 
 CTrackHud::~CTrackHud() = default;
+
+bool CTrackHud::isBattle() const {
+    return m_race.isBattle();
+}
+
+bool CTrackHud::load() {
+    m_panel = std::make_unique<CEventHud>(m_table.event);
+    m_layout.createScores();
+    m_panel->load();
+    return true;
+}
+
+bool CTrackHud::start() {
+    for (uint32_t f = 0; f < m_table.layoutRows.size() && f < NR_FILES; ++f) {
+        m_files[f] = findHudLayout(m_table.layoutRows[f]);
+    }
+    const std::span<const CTrackLayout::Element> rows = elements();
+    if (!m_layout.createElements(m_table.listSize, rows.data(), static_cast<uint32_t>(rows.size()),
+                                 m_files, callbacks().data(), this)) {
+        return false;
+    }
+    m_layout.createDisplays(static_cast<int32_t>(m_table.event), isBattle(),
+                            m_files[m_table.resultFile]);
+    m_panel->create();
+    const CGameWork& work = CGameWork::getInstance();
+    m_panel->setPlayerValue(work.getCharacter(0), 0);
+    if (isBattle()) {
+        m_panel->setPlayerValue(work.getCharacter(1), 1);
+    }
+    return true;
+}
+
+void CTrackHud::release() {
+    m_layout.release();
+    if (m_panel) {
+        m_panel->release();
+        m_panel.reset();
+    }
+}
+
+bool CTrackHud::placeByPanel(const CDldCellInfo& info) {
+    const HudPlace place = getHudPlace(*info.matrix);
+    switch (info.cell) {
+    case CELL_TIMER_P1:
+    case CELL_TIMER_P2: {
+        const uint32_t p = info.cell - CELL_TIMER_P1;
+        m_layout.move(m_table.timer1 + p, place.x, place.y);
+        if (CScoreBase* const timer = m_layout.time(p); timer != nullptr) {
+            timer->setPosition(place.x + TIME_OFFSET_X, place.y + TIME_OFFSET_Y);
+        }
+        return true;
+    }
+    case CELL_CLOCK_P1:
+    case CELL_CLOCK_P2:
+        m_layout.move(m_table.clock1 + info.cell - CELL_CLOCK_P1, place.x, place.y);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CTrackHud::panelCallback(const CDldCellInfo& info, void* const user) {
+    auto* const self = static_cast<CTrackHud*>(user);
+    if (self->placeByPanel(info)) {
+        return;
+    }
+    if (const CDldFile* const panel = self->m_files[self->m_table.panelFile];
+        panel != nullptr && !CTrackLayout::drawRaceTitle(*panel, self->m_table.event, info)) {
+        trackDrawCell(*panel, info);
+    }
+}
+
+void CTrackHud::panelOnlyCallback(const CDldCellInfo& info, void* const user) {
+    static_cast<CTrackHud*>(user)->placeByPanel(info);
+}
+
+void CTrackHud::resultFramesOnlyCallback(const CDldCellInfo& info, void* const user) {
+    static_cast<CTrackHud*>(user)->placeByResultFrame(info);
+}
+
+void CTrackHud::update(const float dt) {
+    m_layout.update(dt);
+    // The race panel's frames place the others from here too, so that the places do not wait
+    // for a drawn frame.
+    m_layout.visitCells(m_table.panel, panelOnlyCallback, this);
+    if (m_layout.isShown(m_table.result)) {
+        m_layout.visitCells(m_table.result, resultFramesOnlyCallback, this);
+    }
+    m_panel->update(dt);
+}
+
+void CTrackHud::draw() {
+    const bool battle = isBattle();
+    m_layout.drawElements();
+    if (m_table.panelUnderTimes) {
+        m_panel->draw();
+    }
+    if (m_timesShown) {
+        m_layout.time(0)->draw();
+        m_layout.time(battle ? CTrackLayout::TIME_BATTLE : CTrackLayout::TIME_BEST)->draw();
+    }
+    const uint32_t rows = battle ? 2 : CTrackLayout::NR_RESULT_ROWS;
+    for (uint32_t i = 0; i < rows; ++i) {
+        m_layout.resultRow(i)->draw();
+    }
+    if (!m_table.panelUnderTimes) {
+        m_panel->draw();
+    }
+}
+
+void CTrackHud::showIntroduction() {
+    m_layout.play(m_table.panel, isBattle() ? m_table.introBattle : m_table.introSingle, PLAY_LOOP);
+    m_layout.play(m_table.prompt1, m_table.promptIn, PLAY_ONCE);
+}
+
+void CTrackHud::loopIntroductionPrompt() {
+    if (m_layout.isEnd(m_table.prompt1) && m_layout.getLayer(m_table.prompt1) == m_table.promptIn) {
+        m_layout.play(m_table.prompt1, m_table.promptLoop, PLAY_LOOP);
+    }
+}
+
+void CTrackHud::hideIntroductionPrompt() {
+    m_layout.play(m_table.prompt1, m_table.promptOut, PLAY_ONCE_HIDE);
+}
+
+void CTrackHud::hideIntroductionPanel() {
+    m_layout.hide(m_table.panel);
+}
+
+void CTrackHud::showRacePanel(const bool extra) {
+    m_panel->setVisible(true);
+    m_panel->setExtraVisible(extra);
+}
+
+void CTrackHud::startClocks() {
+    const uint32_t players = isBattle() ? 2 : 1;
+    for (uint32_t p = 0; p < players; ++p) {
+        m_layout.play(m_table.clock1 + p, m_table.clockLayer, PLAY_LOOP);
+        m_layout.play(m_table.timer1 + p, m_table.timerLayer, PLAY_LOOP);
+        m_layout.setSpeed(m_table.clock1 + p, 0.0f);
+    }
+    if (isBattle()) {
+        m_layout.play(m_table.splitBar, m_table.splitBarLayer, PLAY_ONCE);
+    }
+}
+
+void CTrackHud::runClocks() {
+    m_layout.setSpeed(m_table.clock1, 1.0f);
+    if (isBattle()) {
+        m_layout.setSpeed(m_table.clock1 + 1, 1.0f);
+    }
+}
+
+void CTrackHud::stopClock(const uint32_t player) {
+    m_layout.setSpeed(m_table.clock1 + player, 0.0f);
+}
+
+void CTrackHud::hideClocks() {
+    for (uint32_t p = 0; p < 2; ++p) {
+        m_layout.hide(m_table.clock1 + p);
+        m_layout.hide(m_table.timer1 + p);
+    }
+}
+
+void CTrackHud::showTimes() {
+    m_layout.time(0)->setVisible(true);
+    m_layout.time(isBattle() ? CTrackLayout::TIME_BATTLE : CTrackLayout::TIME_BEST)
+        ->setVisible(true);
+}
+
+void CTrackHud::hideTimes() {
+    if (m_table.timesUndrawnAtEnd) {
+        m_timesShown = false;
+        return;
+    }
+    m_layout.time(0)->setVisible(false);
+    m_layout.time(isBattle() ? CTrackLayout::TIME_BATTLE : CTrackLayout::TIME_BEST)
+        ->setVisible(false);
+}
+
+void CTrackHud::setTime(const uint32_t player, const float seconds) {
+    m_layout.time(player)->setValue(seconds, false);
+}
+
+void CTrackHud::setGauge(const float value, const uint32_t player) {
+    m_panel->setGauge(value, player);
+}
+
+void CTrackHud::showSet() {
+    m_layout.play(m_table.caption, m_table.set, m_table.setMode);
+}
+
+void CTrackHud::showGun() {
+    m_layout.play(m_table.caption, m_table.gun, PLAY_ONCE_HIDE);
+}
+
+void CTrackHud::showFoul(const uint32_t fouler) {
+    const uint32_t foul =
+        !isBattle() ? m_table.foul : (fouler == 0 ? m_table.foulP1 : m_table.foulP2);
+    m_layout.play(m_table.caption, foul, PLAY_ONCE_HIDE);
+}
+
+void CTrackHud::hidePrompt(const uint32_t player) {
+    m_layout.hide(m_table.prompt1 + player);
+}
+
+void CTrackHud::showResultIn() {
+    m_layout.play(m_table.result, isBattle() ? m_table.resultInBattle : m_table.resultIn,
+                  PLAY_ONCE);
+}
+
+void CTrackHud::showResultLoop() {
+    m_layout.play(m_table.result, isBattle() ? m_table.resultShowBattle : m_table.resultShow,
+                  PLAY_LOOP);
+}
+
+void CTrackHud::showResultOut() {
+    m_layout.play(m_table.result, isBattle() ? m_table.resultOutBattle : m_table.resultOut,
+                  PLAY_ONCE_HIDE);
+}
+
+bool CTrackHud::isResultEnd() const {
+    return m_layout.isEnd(m_table.result);
+}
+
+void CTrackHud::showRecordIn() {
+    m_layout.play(m_table.record, m_table.recordIn, PLAY_ONCE);
+}
+
+void CTrackHud::showRecordShow() {
+    m_layout.play(m_table.record, m_table.recordShow, m_table.recordShowMode);
+}
+
+void CTrackHud::showRecordOut() {
+    m_layout.play(m_table.record, m_table.recordOut, m_table.recordOutMode);
+}
+
+void CTrackHud::showResultRow(const uint32_t row, const float seconds) {
+    if (CResultScore* const score = m_layout.resultRow(row); score != nullptr) {
+        score->setVisible(true);
+        score->setValue(seconds);
+    }
+}
+
+void CTrackHud::hideResultRows(const uint32_t rows) {
+    for (uint32_t i = 0; i < rows; ++i) {
+        m_layout.resultRow(i)->setVisible(false);
+    }
+}
+
+void CTrackHud::showPlaceMark() {
+    m_layout.play(m_table.placeMark, m_table.placeMarkLayer, m_table.placeMarkMode);
+    m_layout.move(m_table.placeMark, m_placeX, m_placeY);
+}
+
+void CTrackHud::hidePlaceMark() {
+    m_layout.hide(m_table.placeMark);
+}
+
+void CTrackHud::hidePanelExtra() {
+    m_panel->setExtraVisible(false);
+}
+
+void CTrackHud::showOutcome(const RaceOutcome outcome) {
+    uint32_t caption = m_table.draw;
+    switch (outcome) {
+    case RaceOutcome::WinSingle:
+        caption = m_table.winSingle;
+        break;
+    case RaceOutcome::LoseSingle:
+        caption = m_table.loseSingle;
+        break;
+    case RaceOutcome::WinPlayer1:
+        caption = m_table.winP1;
+        break;
+    case RaceOutcome::WinPlayer2:
+        caption = m_table.winP2;
+        break;
+    case RaceOutcome::Draw:
+        break;
+    }
+    m_layout.play(m_table.caption, caption, PLAY_ONCE_HIDE);
+}
+
+bool CTrackHud::isCaptionEnd() const {
+    return m_layout.isEnd(m_table.caption);
+}
+
+void CTrackHud::startTicket() {
+    m_panel->startTicketMove(true);
+}
+
+bool CTrackHud::isTicketDone() const {
+    return m_panel->isTicketMoveDone();
+}

@@ -1,42 +1,134 @@
-// CTrackHud: what the sprint races' heads-up controllers (100 m, 110 m) share: the race's layout
-// elements with their live times and result rows (CTrackLayout), the event panel (CEventHud), and
-// the element operations the directors' states call. Each race's own controller adds its
-// element table, its cell callbacks and its drawing order. Main thread only.
+// CTrackHud: the one heads-up of a sprint race (100 m, 110 m): the race's layout elements with
+// their live times and result rows (CTrackLayout), the event panel (CEventHud), and the race's
+// intentions the director states (show the introduction, start the clocks, the set, the gun, the
+// result board, the outcome, the ticket). The layer and element numbers come from the race's
+// RaceHudTable; each race's controller adds its element list, its result board's cell callbacks
+// and where player 1's place mark stands. A missing element (its layout not loaded) counts as
+// ended and every operation skips it, so the race never waits on art. Main thread only.
 #pragma once
 
+#include "dorvanex/event/CHudBase.h"
 #include "dorvanex/events/track/common/CTrackLayout.h"
+#include "dorvanex/events/track/common/RaceConstants.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class CEventHud;
+class CGameDirector;
 class CResultScore;
 class CScoreBase;
 
-class CTrackHud {
+class CTrackHud : public CHudBase {
 public:
-    CTrackHud(const CTrackHud&) = delete;
-    CTrackHud& operator=(const CTrackHud&) = delete;
+    ~CTrackHud() override;
 
-    // Plays element e from layer in a play mode (drawing on).
-    void play(uint32_t e, uint32_t layer, uint32_t mode) { m_layout.play(e, layer, mode); }
-    void hide(uint32_t e) { m_layout.hide(e); }
-    void setSpeed(uint32_t e, float speed) { m_layout.setSpeed(e, speed); }
-    bool isEnd(uint32_t e) const { return m_layout.isEnd(e); }
+    // The displays and rows, the event panel's element lists.
+    bool load() override;
+    // The elements from the race's layouts, the displays, the panel with the players'
+    // portraits. False only when the element list cannot be made.
+    bool start() override;
+    // The elements, the places the race panel and the result board give (on undrawn frames
+    // too), the panel.
+    void update(float dt) override;
+    // The elements, the live times while shown, the result rows and the panel in the race's
+    // order.
+    void draw() override;
+    void release() override;
+
+    // The introduction: the panel's introduction and "press a button", which loops once it has
+    // come in and goes out when the introduction ends.
+    void showIntroduction();
+    void loopIntroductionPrompt();
+    void hideIntroductionPrompt();
+    void hideIntroductionPanel();
+    // The race panel (extra: the best-record part) with the clocks and time plates, stopped;
+    // battle adds player 2's and the split bar.
+    void showRacePanel(bool extra);
+    void startClocks();
+    void runClocks();
+    void stopClock(uint32_t player);
+    void hideClocks();
+    // The live times: player 1's and player 2's (battle) or the best record.
+    void showTimes();
+    void hideTimes();
+    void setTime(uint32_t player, float seconds);
+    void setGauge(float value, uint32_t player);
+    void showSet();
+    void showGun();
+    // The false start's caption: the fouler's in battle.
+    void showFoul(uint32_t fouler);
+    void hidePrompt(uint32_t player);
+    // The result board coming in, shown and going out (battle's own layers), with the new-record
+    // mark, the result rows and player 1's place mark.
+    void showResultIn();
+    void showResultLoop();
+    void showResultOut();
+    bool isResultEnd() const;
+    void showRecordIn();
+    void showRecordShow();
+    void showRecordOut();
+    void showResultRow(uint32_t row, float seconds);
+    void hideResultRows(uint32_t rows);
+    void showPlaceMark();
+    void hidePlaceMark();
+    // The best-record part of the panel goes with the board.
+    void hidePanelExtra();
+    void showOutcome(RaceOutcome outcome);
+    bool isCaptionEnd() const;
+    // The ticket leaves the panel; done once it has.
+    void startTicket();
+    bool isTicketDone() const;
+
+    // What the tests and the view checks read.
     bool isShown(uint32_t e) const { return m_layout.isShown(e); }
     // The layer element e plays (0 for a missing element).
     uint32_t getLayer(uint32_t e) const { return m_layout.getLayer(e); }
     // The live time of player p (0, 1), the best record (2).
     CScoreBase* time(uint32_t i) const { return m_layout.time(i); }
     CResultScore* resultRow(uint32_t i) const { return m_layout.resultRow(i); }
-    // Null while the race has no panel (before it is made, after its release).
+    // Null while the race has no panel (before load, after release).
     CEventHud* getPanel() const { return m_panel.get(); }
 
 protected:
-    CTrackHud();
-    ~CTrackHud();
+    CTrackHud(const CGameDirector& race, const RaceHudTable& table);
+
+    bool isBattle() const;
+    const CDldFile* file(uint32_t f) const { return m_files[f % NR_FILES]; }
+    // The race's element list rows and its callbacks (index 0: none).
+    virtual std::span<const CTrackLayout::Element> elements() const = 0;
+    virtual std::span<const CDldCellCallback> callbacks() const = 0;
+    // Places what the result board's frames carry (the result rows, player 1's place mark
+    // through setPlaceMarkAt); true for a frame that only places.
+    virtual bool placeByResultFrame(const CDldCellInfo& info) = 0;
+    void setPlaceMarkAt(const float x, const float y) {
+        m_placeX = x;
+        m_placeY = y;
+    }
+    // The race panel's callback: its frames place the clocks, the time plates and the live
+    // times; the race's title stands at its anchor; other cells are drawn.
+    static void panelCallback(const CDldCellInfo& info, void* user);
+    // The hud of a callback's user data.
+    template <typename Hud> static Hud* from(void* const user) {
+        return static_cast<Hud*>(static_cast<CTrackHud*>(user));
+    }
 
     // The panel first: the elements go before it at destruction.
     std::unique_ptr<CEventHud> m_panel;
     CTrackLayout m_layout;
+
+private:
+    static constexpr uint32_t NR_FILES = 8;
+
+    bool placeByPanel(const CDldCellInfo& info);
+    static void panelOnlyCallback(const CDldCellInfo& info, void* user);
+    static void resultFramesOnlyCallback(const CDldCellInfo& info, void* user);
+
+    const CGameDirector& m_race;
+    const RaceHudTable& m_table;
+    CDldFile* m_files[NR_FILES] = {};
+    bool m_timesShown = true;
+    float m_placeX = 0.0f;
+    float m_placeY = 0.0f;
 };

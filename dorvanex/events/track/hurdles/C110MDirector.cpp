@@ -1,18 +1,9 @@
-// The 110 m director: the runners and hurdles, the chapter hooks, the frame's order, the
+// The 110 m director: the runners and hurdles, the race director's hooks, the frame's order, the
 // false-start check, the finish order and the stored result. The race states are in
 // C110MDirector_states.cpp, the heads-up elements in C110MHud.
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
 
-#include "dorvanex/core/cabinet/CSPLCTask.h"
-#include "dorvanex/core/input/CInputManager.h"
-#include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/sound/CShuffleBag.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "dorvanex/dld/CDldElementList.h"
-#include "dorvanex/dld/CDldRef.h"
-#include "dorvanex/event/CEventHud.h"
-#include "dorvanex/event/CResultScore.h"
-#include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/events/track/common/TrackRunners.h"
 #include "dorvanex/events/track/common/TrackStadium.h"
 #include "dorvanex/events/track/hurdles/C110MHud.h"
@@ -20,10 +11,8 @@
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
 #include "dorvanex/events/track/hurdles/C110MScene.h"
 #include "dorvanex/play/CGameWork.h"
-#include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
-#include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/ManifestRows.h"
 
@@ -32,59 +21,20 @@
 #include <vector>
 
 using namespace hurdles110;
+using namespace track_race;
 
 namespace rows = manifest_row::hurdles;
 
-const char16_t* C110MDirector::getStateName(const State state) {
-    switch (state) {
-    case State::OUT:
-        return u"GameOut";
-    case State::INIT:
-        return u"GameInit";
-    case State::INIT_CAMERA:
-        return u"GameInitCameraAnmPlaying";
-    case State::INTRODUCTION:
-        return u"GamePlayerIntroduction";
-    case State::INTRODUCTION_CAMERA:
-        return u"GameIntroductionCamerAnmPlaying";
-    case State::FADE:
-        return u"GameFade";
-    case State::READY_1:
-        return u"GameReady1";
-    case State::READY_1_WAITING:
-        return u"GameReady1Waiting";
-    case State::READY_2:
-        return u"GameReady2";
-    case State::GO:
-        return u"GameGo";
-    case State::MAIN:
-        return u"GameMain";
-    case State::FOUL_ONE:
-        return u"eGamePlayerFoulOne";
-    case State::FOUL_TWO:
-        return u"eGamePlayerFoulTwo";
-    case State::END:
-        return u"GameEnd";
-    case State::END_WAITING:
-        return u"GameEndWaiting";
-    case State::RESULT:
-        return u"GameResult";
-    case State::WIN:
-        return u"GameWin";
-    case State::LOSE:
-        return u"GameLose";
-    case State::DRAW:
-        return u"GameDraw";
-    case State::OVER:
-        return u"GameOver";
-    case State::TICKET:
-        return u"";
-    }
-    return u"";
-}
+namespace {
 
-C110MDirector::C110MDirector() : CGameDirector(EVENT) {
+const CRaceDirector::Race RACE = {EVENT,    rows::SOUND_ROWS, rows::CAMERA_ROWS, rows::LAYOUT_ROWS,
+                                  SE_READY, RaceLamps::AllOn};
+
+} // namespace
+
+C110MDirector::C110MDirector() : CRaceDirector(RACE) {
     setScene(std::make_unique<C110MScene>(this));
+    m_hud = std::make_unique<C110MHud>(*this);
 }
 
 C110MDirector::~C110MDirector() = default;
@@ -95,25 +45,27 @@ bool C110MDirector::createObjects() {
     if (usesAimPathJ(m_characters[0])) {
         getScene110M()->setAimPath(rows::CAMERA_AIM_J);
     }
-    auto player1 = std::make_unique<C110MPlayerHuman>(m_characters[0], this);
+    auto player1 = std::make_unique<C110MPlayerHuman>(m_characters[0], this, m_buttons);
     player1->setPlayerNo(0);
+    const C110MPlayer* const human = player1.get();
     addPlayer(std::move(player1));
     if (isBattle()) {
         m_characters[1] = work.getCharacter(1);
-        auto player2 = std::make_unique<C110MPlayerHuman>(m_characters[1], this);
+        auto player2 = std::make_unique<C110MPlayerHuman>(m_characters[1], this, m_buttons);
         player2->setPlayerNo(1);
         addPlayer(std::move(player2));
     } else {
         track_runners::pickComputerRunners(
             m_characters[0], AI_CHARACTERS, static_cast<uint32_t>(std::size(AI_CHARACTERS)),
             REDRAW_CHARACTER, work.getDifficulty(), false,
-            [this](const uint32_t i, const track_runners::ComputerRunners& picked) {
+            [this, human](const uint32_t i, const track_runners::ComputerRunners& picked) {
                 const uint32_t runner = i + 1;
                 m_characters[runner] = picked.characters[i];
-                auto ai =
-                    std::make_unique<C110MPlayerAI>(picked.characters[i], this, picked.levels[i],
-                                                    static_cast<int32_t>(i) == picked.strongest);
+                auto ai = std::make_unique<C110MPlayerAI>(
+                    picked.characters[i], this, m_buttons, picked.levels[i],
+                    static_cast<int32_t>(i) == picked.strongest);
                 ai->setPlayerNo(static_cast<uint8_t>(runner));
+                ai->setHuman(human);
                 addPlayer(std::move(ai));
             });
     }
@@ -144,36 +96,17 @@ C110MScene* C110MDirector::getScene110M() const {
     return static_cast<C110MScene*>(getScene());
 }
 
-bool C110MDirector::onCreate() {
-    m_hud = std::make_unique<C110MHud>(*this);
-    m_hud->load();
-    return true;
+CTrackHud& C110MDirector::hud() const {
+    return *m_hud;
 }
 
-bool C110MDirector::onLoadEnd() {
-    track_stadium::requestRows(rows::SOUND_ROWS, std::size(rows::SOUND_ROWS), KIND_SOUND_EFFECT);
-    return true;
-}
-
-bool C110MDirector::isObjectsLoaded() {
+void C110MDirector::requestCameras() {
     int32_t cameras[std::size(rows::CAMERA_ROWS)];
     std::copy(std::begin(rows::CAMERA_ROWS), std::end(rows::CAMERA_ROWS), cameras);
     if (usesAimPathJ(m_characters[0])) {
         cameras[AIM_PATH_SLOT] = rows::CAMERA_AIM_J;
     }
     track_stadium::requestRows(cameras, std::size(cameras), KIND_CAMERA_ANIMATION);
-    track_stadium::requestChapterLayouts(rows::LAYOUT_ROWS, std::size(rows::LAYOUT_ROWS));
-    CCommonEffectFire::getInstance()->requestEffects();
-    CEffectManager::getInstance()->requestCommon();
-    return CGameDirector::isObjectsLoaded();
-}
-
-bool C110MDirector::onStart() {
-    if (!m_hud->create()) {
-        return false;
-    }
-    startPlayerAction(manifest_row::MARKER_LAYOUT, MARKER_LAYER_1P, MARKER_LAYER_2P);
-    return true;
 }
 
 bool C110MDirector::startObjects() {
@@ -193,35 +126,17 @@ void C110MDirector::resetEventCamera() {
     getScene110M()->playCamera(C110MScene::CAMERA_RESET, false, -1);
 }
 
-void C110MDirector::setState(const State state) {
-    m_state = state;
-}
-
-bool C110MDirector::isElementShown(const uint32_t e) const {
-    return m_hud != nullptr && m_hud->isShown(e);
-}
-
-uint32_t C110MDirector::getElementLayer(const uint32_t e) const {
-    return m_hud != nullptr ? m_hud->getLayer(e) : 0;
-}
-
-bool C110MDirector::isDecisionPressed() const {
-    return m_buttons.any(isBattle() ? 2 : 1);
-}
-
-void C110MDirector::setLamps(const LampPattern pattern) {
-    const uint32_t players = isBattle() || pattern == LampPattern::ALL_OFF ? 2 : 1;
-    for (uint32_t p = 0; p < players; ++p) {
-        for (uint32_t b = 0; b < EventButtons::NR_BUTTONS; ++b) {
-            const uint32_t lamp = playerButtonLamp(p, b);
-            const bool middle = b == MIDDLE_BUTTON;
-            if (pattern == LampPattern::ALL_ON || (pattern == LampPattern::MIDDLE_ONLY && middle)) {
-                setLampOn(lamp);
-            } else if (pattern != LampPattern::MIDDLE_OFF || middle) {
-                setLampOff(lamp);
-            }
+void C110MDirector::enterState(const State state) {
+    const bool beforeGun = isBeforeGun(state);
+    for (uint32_t i = 0; i < getNrRunners(); ++i) {
+        if (C110MPlayer* const runner = getRunner(i); runner != nullptr) {
+            runner->setBeforeGun(beforeGun);
         }
     }
+}
+
+void C110MDirector::raceTo(const RacePhase phase) {
+    m_machine.set(raceStateOf(RACE_PHASES, phase));
 }
 
 void C110MDirector::resetToMarks() {
@@ -242,28 +157,19 @@ void C110MDirector::resetToMarks() {
     }
 }
 
-void C110MDirector::shiftRunners(const float dx) {
-    for (uint32_t i = 0; i < getNrRunners(); ++i) {
-        if (C110MPlayer* const runner = getRunner(i); runner != nullptr) {
-            ZqVector3 p = runner->getModelPosition();
-            p.x += dx;
-            runner->setModelPosition(p, true);
-        }
-    }
-}
-
 void C110MDirector::updateGame(const float dt) {
     m_buttons.read();
     updateState(dt);
     CGameDirector::updateGame(dt);
-    if (m_state <= State::MAIN) {
+    // The crowd's flashes go on until the race is run.
+    if (isBeforeGun(m_machine.get()) || m_machine.is(State::MAIN)) {
         getScene110M()->updateFlashes(dt, m_flashTimer);
     }
     CCommonEffectFire::getInstance()->update(dt);
 }
 
 bool C110MDirector::updateLogic() {
-    if (m_state != State::GO) {
+    if (!m_machine.is(State::GO)) {
         return false;
     }
     CGameWork& work = CGameWork::getInstance();
@@ -284,16 +190,15 @@ bool C110MDirector::updateLogic() {
             return true;
         }
         if (p1->getFalseStartCount() == 1 && !p1->isReturned()) {
-            m_hud->play(element::CAPTION, layer::FOUL, PLAY_ONCE_HIDE);
-            m_hud->hide(element::PROMPT_1);
+            m_hud->showFoul(0);
+            m_hud->hidePrompt(0);
             for (uint32_t i = 1; i < getNrRunners(); ++i) {
                 if (C110MPlayer* const runner = getRunner(i); runner != nullptr) {
                     runner->setHold();
                 }
             }
             CSoundManager::getInstance()->playSe(SE_FOUL);
-            m_goTimer = 0.0f;
-            setState(State::FOUL_ONE);
+            m_machine.set(State::FOUL_ONE);
             return true;
         }
         return false;
@@ -318,7 +223,7 @@ bool C110MDirector::updateLogic() {
     }
     const bool foul1 = c1 == 1 && !p1->isReturned();
     const bool foul2 = c2 == 1 && !p2->isReturned();
-    if (m_state == State::GO && (foul1 || foul2)) {
+    if (m_machine.is(State::GO) && (foul1 || foul2)) {
         const auto other = [](const C110MPlayer* const r, const int32_t c) {
             return c == 0 || (c == 1 && r->isReturned());
         };
@@ -329,19 +234,16 @@ bool C110MDirector::updateLogic() {
             m_pBystander = p1;
         }
         if (foul1 || foul2) {
-            m_hud->hide(element::PROMPT_1);
-            m_hud->hide(element::PROMPT_2);
+            m_hud->hidePrompt(0);
+            m_hud->hidePrompt(1);
             if (m_pBystander == nullptr && foul1 && foul2) {
-                m_hud->play(element::CAPTION, layer::FOUL_P1, PLAY_ONCE_HIDE);
-                m_hud->play(element::CAPTION_2, layer::FOUL_P2, PLAY_ONCE_HIDE);
+                m_hud->showBothFouls();
             } else if (m_pBystander != nullptr) {
-                m_hud->play(element::CAPTION, m_pBystander == p1 ? layer::FOUL_P2 : layer::FOUL_P1,
-                            PLAY_ONCE_HIDE);
+                m_hud->showFoul(m_pBystander == p1 ? 1 : 0);
                 m_pBystander->setCrash();
             }
             CSoundManager::getInstance()->playSe(SE_FOUL);
-            m_goTimer = 0.0f;
-            setState(State::FOUL_ONE);
+            m_machine.set(State::FOUL_ONE);
         }
     }
     // A first false start passed over by the other's second: it runs off at once.
@@ -403,7 +305,7 @@ int32_t C110MDirector::getFinisher(const uint32_t n) const {
 void C110MDirector::storeResult() {
     CGameWork& work = CGameWork::getInstance();
     if (!isBattle()) {
-        const uint8_t won = m_state == State::WIN ? 1 : 0;
+        const uint8_t won = m_machine.is(State::WIN) ? 1 : 0;
         work.storeEventResult(EVENT, 0, won, getTime(0), won, getPlace(0) - 1, m_newRecord ? 1 : 0);
         return;
     }
@@ -412,34 +314,22 @@ void C110MDirector::storeResult() {
         work.storeEventResult(EVENT, 1, 1, getTime(1), 0, -1, 0);
         return;
     }
-    work.storeEventResult(EVENT, 0, m_state == State::WIN ? 1 : 0, getTime(0), 0, -1, 0);
-    work.storeEventResult(EVENT, 1, m_state == State::LOSE ? 1 : 0, getTime(1), 0, -1, 0);
+    work.storeEventResult(EVENT, 0, m_machine.is(State::WIN) ? 1 : 0, getTime(0), 0, -1, 0);
+    work.storeEventResult(EVENT, 1, m_machine.is(State::LOSE) ? 1 : 0, getTime(1), 0, -1, 0);
 }
 
-void C110MDirector::onUpdate(const float dt) {
-    m_hud->update(dt);
-    // The cameras step with the event's frame (the introduction waits for its camera whether
-    // drawn or not); drawing then finds them stepped.
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    cameras->setPause(false);
-    cameras->updateCamera(dt);
-    cameras->updateSubCamera(dt);
-    cameras->setPause(true);
-    if (m_state == State::MAIN) {
+void C110MDirector::updateLiveTimes() {
+    if (m_machine.is(State::MAIN)) {
         recordFinishers();
     }
     const uint32_t players = isBattle() ? 2 : 1;
     for (uint32_t p = 0; p < players; ++p) {
         const C110MPlayer* const runner = getRunner(p);
         if (runner != nullptr) {
-            m_hud->time(p)->setValue(
-                runner->isFinished() && m_recorded[p] ? getTime(p) : m_raceClock / 1000.0f, false);
+            m_hud->setTime(p, runner->isFinished() && m_recorded[p] ? getTime(p)
+                                                                    : m_raceClock / 1000.0f);
         }
     }
-}
-
-void C110MDirector::onRender(float) {
-    m_hud->draw(m_timeVisible);
 }
 
 void C110MDirector::drawObjects(const float dt) {
@@ -452,34 +342,17 @@ void C110MDirector::drawObjects(const float dt) {
     }
 }
 
-namespace {
-
-bool isResultState(const C110MDirector::State s) {
-    using State = C110MDirector::State;
-    return s == State::WIN || s == State::LOSE || s == State::DRAW || s == State::TICKET;
-}
-
-} // namespace
-
 void C110MDirector::beginRenderPlayer1() {
     C110MPlayer* const p1 = getRunner(0);
     C110MPlayer* const p2 = getRunner(1);
     if (p1 == nullptr || p2 == nullptr) {
         return;
     }
-    if (isResultState(m_state)) {
+    if (isResultState(m_machine.get())) {
         p2->setVisible(false);
     }
     p2->setMarkerVisible(false);
     p1->setMarkerVisible(m_markerVisible[0]);
-}
-
-void C110MDirector::endRenderPlayer1() {
-    for (uint32_t p = 0; p < 2; ++p) {
-        if (C110MPlayer* const runner = getRunner(p); runner != nullptr) {
-            runner->setVisible(true);
-        }
-    }
 }
 
 void C110MDirector::beginRenderPlayer2() {
@@ -488,27 +361,9 @@ void C110MDirector::beginRenderPlayer2() {
     if (p1 == nullptr || p2 == nullptr) {
         return;
     }
-    if (isResultState(m_state)) {
+    if (isResultState(m_machine.get())) {
         p1->setVisible(false);
     }
     p1->setMarkerVisible(false);
     p2->setMarkerVisible(m_markerVisible[1]);
-}
-
-void C110MDirector::endRenderPlayer2() {
-    endRenderPlayer1();
-}
-
-void C110MDirector::release() {
-    if (m_hud) {
-        m_hud->release();
-    }
-    CSoundManager* const sound = CSoundManager::getInstance();
-    sound->stopBgmDefaultFade();
-    sound->stopSeAll(SE_FADE_END_MS);
-    CCameraManager::getInstance()->setPause(false);
-    CEffectManager::getInstance()->stopAll();
-    CEffectManager::getInstance()->clear();
-    CCommonEffectFire::getInstance()->reset();
-    CGameDirector::release();
 }

@@ -1,26 +1,18 @@
-// The 110 m's heads-up controller: the elements, their draw callbacks (the race panel's anchors,
-// the result table, the place mark), the live times and the result scores.
+// The 110 m's heads-up: its elements, the result table's and the place mark's draw callbacks,
+// the tap and jump prompts and both players' false starts.
 #include "dorvanex/events/track/hurdles/C110MHud.h"
 
-#include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldFile.h"
-#include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CResultScore.h"
-#include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
-#include "dorvanex/play/CGameWork.h"
-#include "dorvanex/scene/ManifestRows.h"
 
 using namespace hurdles110;
+using namespace track_race;
 
 namespace {
 
 enum Callback : uint32_t { NONE, PANEL, RESULT, PLACE };
-
-constexpr uint32_t fileOf(const LayoutFile f) {
-    return static_cast<uint32_t>(f);
-}
 
 // {file, first layer, priority, draw callback} by element.
 constexpr CTrackLayout::Element ELEMENTS[element::COUNT] = {
@@ -33,16 +25,8 @@ constexpr CTrackLayout::Element ELEMENTS[element::COUNT] = {
     {fileOf(LayoutFile::PANEL), 61, 1, NONE},
 };
 
-// A live time's place from its plate's anchor.
-constexpr float SCORE_OFFSET_X = 65.0f;
-constexpr float SCORE_OFFSET_Y = 22.0f;
-
-// Cells the callbacks look for: the race panel's anchors, the result table's groups of four
-// (one a row) and the art they cut from.
-constexpr uint32_t CELL_NAME_P1 = 96;
-constexpr uint32_t CELL_NAME_P2 = 97;
-constexpr uint32_t CELL_CLOCK_P1 = 98;
-constexpr uint32_t CELL_CLOCK_P2 = 99;
+// Cells the callbacks look for: the result table's groups of four (one a row) and the art they
+// cut from.
 constexpr uint32_t CELL_PLACE = 28;
 constexpr uint32_t CELL_TIMES = 12;
 constexpr uint32_t CELL_ROW_HEIGHT = 0;
@@ -58,102 +42,38 @@ constexpr uint32_t NR_CHARACTERS = 10;
 
 } // namespace
 
-C110MHud::C110MHud(C110MDirector& director) : m_director(director) {}
+C110MHud::C110MHud(C110MDirector& director)
+    : CTrackHud(director, HUD_TABLE), m_director(director) {}
 
 C110MHud::~C110MHud() = default;
 
-const CDldFile* C110MHud::file(const LayoutFile f) const {
-    return m_files[fileOf(f)];
+std::span<const CTrackLayout::Element> C110MHud::elements() const {
+    return ELEMENTS;
 }
 
-void C110MHud::load() {
-    m_panel = std::make_unique<CEventHud>(EVENT);
-    m_layout.createScores();
-    m_panel->load();
+std::span<const CDldCellCallback> C110MHud::callbacks() const {
+    static constexpr CDldCellCallback CALLBACKS[] = {nullptr, panelCallback, resultCallback,
+                                                     placeCallback};
+    return CALLBACKS;
 }
 
-bool C110MHud::create() {
-    for (uint32_t f = 0; f < NR_LAYOUT_FILES; ++f) {
-        m_files[f] = findHudLayout(manifest_row::hurdles::LAYOUT_ROWS[f]);
-    }
-    const CDldCellCallback callbacks[] = {nullptr, panelCallback, resultCallback, placeCallback};
-    if (!m_layout.createElements(element::COUNT, ELEMENTS, element::COUNT, m_files, callbacks,
-                                 this)) {
-        return false;
-    }
-    m_layout.createDisplays(EVENT, m_director.isBattle(), m_files[fileOf(LayoutFile::RESULT)]);
-    m_panel->create();
-    const CGameWork& work = CGameWork::getInstance();
-    m_panel->setPlayerValue(work.getCharacter(0), 0);
-    if (m_director.isBattle()) {
-        m_panel->setPlayerValue(work.getCharacter(1), 1);
-    }
-    return true;
+void C110MHud::showTapPrompt(const uint32_t player) {
+    m_layout.play(element::PROMPT_1 + player,
+                  isBattle() ? layer::TAP_P1 + player : layer::TAP_SINGLE, PLAY_LOOP);
 }
 
-void C110MHud::release() {
-    m_layout.release();
-    if (m_panel) {
-        m_panel->release();
-        m_panel.reset();
-    }
+void C110MHud::showJumpPrompt(const uint32_t player) {
+    m_layout.play(element::PROMPT_1 + player,
+                  isBattle() ? layer::JUMP_P1 + player : layer::JUMP_SINGLE, PLAY_LOOP);
 }
 
-void C110MHud::showPlaceMark() {
-    m_layout.play(element::PLACE_MARK, layer::PLACE_MARK, PLAY_LOOP);
-    m_layout.move(element::PLACE_MARK, m_placeX, m_placeY);
-}
-
-void C110MHud::showResultRows(const uint32_t rows) {
-    for (uint32_t n = 0; n < rows; ++n) {
-        m_layout.resultRow(n)->setVisible(true);
-        m_layout.resultRow(n)->setValue(m_director.getFinisherTime(n));
-    }
-}
-
-void C110MHud::hideResultRows() {
-    const uint32_t rows = m_director.isBattle() ? 2 : CTrackLayout::NR_RESULT_ROWS;
-    for (uint32_t i = 0; i < rows; ++i) {
-        m_layout.resultRow(i)->setVisible(false);
-    }
-}
-
-bool C110MHud::placeByPanel(const CDldCellInfo& info) {
-    const HudPlace place = getHudPlace(*info.matrix);
-    switch (info.cell) {
-    case CELL_NAME_P1:
-    case CELL_NAME_P2: {
-        const uint32_t p = info.cell - CELL_NAME_P1;
-        m_layout.move(element::TIMER_1 + p, place.x, place.y);
-        m_layout.time(p)->setPosition(place.x + SCORE_OFFSET_X, place.y + SCORE_OFFSET_Y);
-        return true;
-    }
-    case CELL_CLOCK_P1:
-    case CELL_CLOCK_P2:
-        m_layout.move(element::CLOCK_1 + info.cell - CELL_CLOCK_P1, place.x, place.y);
-        return true;
-    default:
-        return false;
-    }
-}
-
-void C110MHud::panelCallback(const CDldCellInfo& info, void* const user) {
-    auto* const self = static_cast<C110MHud*>(user);
-    if (self->placeByPanel(info)) {
-        return;
-    }
-    if (const CDldFile* const panel = self->file(LayoutFile::PANEL);
-        panel != nullptr && !CTrackLayout::drawRaceTitle(*panel, EVENT, info)) {
-        trackDrawCell(*panel, info);
-    }
-}
-
-void C110MHud::panelOnlyCallback(const CDldCellInfo& info, void* const user) {
-    static_cast<C110MHud*>(user)->placeByPanel(info);
+void C110MHud::showBothFouls() {
+    m_layout.play(element::CAPTION, layer::FOUL_P1, PLAY_ONCE_HIDE);
+    m_layout.play(element::CAPTION_2, layer::FOUL_P2, PLAY_ONCE_HIDE);
 }
 
 void C110MHud::drawPlace(const CDldCellInfo& info, const int32_t p, const bool lost) const {
-    const CDldFile* const result = file(LayoutFile::RESULT);
+    const CDldFile* const result = file(fileOf(LayoutFile::RESULT));
     CDldCell sheet;
     if (result == nullptr || !readHudCell(result, CELL_PLACES, sheet)) {
         return;
@@ -179,7 +99,7 @@ void C110MHud::drawPlace(const CDldCellInfo& info, const int32_t p, const bool l
 }
 
 void C110MHud::placeCallback(const CDldCellInfo& info, void* const user) {
-    const auto* const self = static_cast<const C110MHud*>(user);
+    const auto* const self = from<C110MHud>(user);
     if (info.cell != CELL_PLACE) {
         return;
     }
@@ -201,20 +121,15 @@ bool C110MHud::placeByResultFrame(const CDldCellInfo& info) {
     }
     if (info.cell >= CELL_PLACE && info.cell < CELL_PLACE + CELLS_PER_GROUP &&
         static_cast<int32_t>(r) == m_director.getPlace(0) - 1) {
-        m_placeX = place.x;
-        m_placeY = place.y;
+        setPlaceMarkAt(place.x, place.y);
     }
     return false;
 }
 
-void C110MHud::resultFramesOnlyCallback(const CDldCellInfo& info, void* const user) {
-    static_cast<C110MHud*>(user)->placeByResultFrame(info);
-}
-
 void C110MHud::resultCallback(const CDldCellInfo& info, void* const user) {
-    auto* const self = static_cast<C110MHud*>(user);
+    auto* const self = from<C110MHud>(user);
     const C110MDirector& race = self->m_director;
-    const CDldFile* const result = self->file(LayoutFile::RESULT);
+    const CDldFile* const result = self->file(fileOf(LayoutFile::RESULT));
     if (result == nullptr) {
         return;
     }
@@ -244,7 +159,7 @@ void C110MHud::resultCallback(const CDldCellInfo& info, void* const user) {
     }
     case 2: // portraits
         if (finisher >= 0 && readHudCell(result, CELL_SHEET_SIZE, size)) {
-            const int32_t c = race.getCharacterOf(static_cast<uint32_t>(finisher));
+            const int32_t c = race.getLaneCharacter(static_cast<uint32_t>(finisher));
             const auto character =
                 static_cast<uint32_t>(c >= 0 && c < static_cast<int32_t>(NR_CHARACTERS) ? c : 0);
             trackDrawCellPart(*result, CELL_PORTRAITS, (character % PORTRAIT_COLUMNS) * size.width,
@@ -277,29 +192,5 @@ void C110MHud::resultCallback(const CDldCellInfo& info, void* const user) {
     default:
         trackDrawCell(*result, info);
         return;
-    }
-}
-
-void C110MHud::update(const float dt) {
-    m_layout.update(dt);
-    // The panel element places the others from here too, so that the places do not wait for a
-    // drawn frame.
-    m_layout.visitCells(element::PANEL, panelOnlyCallback, this);
-    if (m_layout.isShown(element::RESULT)) {
-        m_layout.visitCells(element::RESULT, resultFramesOnlyCallback, this);
-    }
-    m_panel->update(dt);
-}
-
-void C110MHud::draw(const bool timesVisible) {
-    m_layout.drawElements();
-    m_panel->draw();
-    if (timesVisible) {
-        m_layout.time(0)->draw();
-        m_layout.time(m_director.isBattle() ? 1 : CTrackLayout::TIME_BEST)->draw();
-    }
-    const uint32_t rows = m_director.isBattle() ? 2 : NR_ROWS;
-    for (uint32_t i = 0; i < rows; ++i) {
-        m_layout.resultRow(i)->draw();
     }
 }

@@ -4,7 +4,6 @@
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
 
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "dorvanex/events/track/hurdles/C110MDirector.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CEffectManager.h"
@@ -14,6 +13,7 @@
 #include <iterator>
 
 using namespace hurdles110;
+using namespace track_race;
 
 namespace {
 
@@ -94,8 +94,9 @@ constexpr int32_t IMPACT_LAST = 18;
 
 } // namespace
 
-C110MPlayer::C110MPlayer(const int32_t character, C110MDirector* const director)
-    : CPlayerBase(character, director), m_pRace(director) {}
+C110MPlayer::C110MPlayer(const int32_t character, CGameDirector* const director,
+                         const EventButtons& buttons)
+    : CTrackRunner(character, director, buttons) {}
 
 bool C110MPlayer::load() {
     if (getModel() != nullptr) {
@@ -247,17 +248,6 @@ void C110MPlayer::markFoulConsumed() {
     m_startVerdict = START_SLOW;
     m_returned = true;
     setRunnerState(State::START);
-}
-
-CAnmAimCamera* C110MPlayer::ownCamera() const {
-    CCameraManager* const cameras = CCameraManager::getInstance();
-    CBaseCamera* camera = nullptr;
-    if (getPlayerNo() == 0) {
-        camera = cameras->getMainCamera();
-    } else if (getPlayerNo() == 1 && m_pRace->isBattle()) {
-        camera = cameras->getSubCamera();
-    }
-    return dynamic_cast<CAnmAimCamera*>(camera);
 }
 
 void C110MPlayer::setEffectMode(const int32_t mode) {
@@ -433,7 +423,7 @@ void C110MPlayer::setTakeOffPoint(const bool crash) {
 
 void C110MPlayer::crouch() {
     m_crouched = true;
-    if (m_pRace->getState() <= C110MDirector::State::GO) {
+    if (isBeforeGun()) {
         setEffectMode(EFFECT_SET);
     }
     playAction(action::CROUCH, false);

@@ -7,17 +7,15 @@
 // in centimetres along +x, speeds in m/s, times in ms. Main thread only.
 #pragma once
 
-#include "dorvanex/event/CPlayerBase.h"
-#include "dorvanex/events/track/common/TrackRunnerSounds.h"
+#include "dorvanex/events/track/common/CTrackRunner.h"
 #include "dorvanex/events/track/hurdles/HurdlesConstants.h"
-#include "dorvanex/scene/CCameraAnm.h"
 
 #include <cstdint>
 #include <vector>
 
-class C110MDirector;
+class CGameDirector;
 
-class C110MPlayer : public CPlayerBase, public CAimTarget {
+class C110MPlayer : public CTrackRunner {
 public:
     // The runner's states; the stored number is the state's value.
     enum class State : int32_t {
@@ -49,7 +47,8 @@ public:
     };
     enum Side : int32_t { WINNER = 0, LOSER = 1, NO_SIDE = 2 };
 
-    C110MPlayer(int32_t character, C110MDirector* director);
+    // buttons: the director's snapshot of the frame.
+    C110MPlayer(int32_t character, CGameDirector* director, const EventButtons& buttons);
 
     void update(float dt) override;
     void control(float dt) override;
@@ -61,10 +60,6 @@ public:
     State getRunnerState() const { return m_state; }
     static const char16_t* getStateName(State state);
     float moveForward(float dt) override;
-
-    // CAimTarget.
-    ZqVector3 getModelPosition() const override { return CPlayerBase::getModelPosition(); }
-    float getSpeed() const override { return CPlayerBase::getSpeed(); }
 
     float getDistance() const { return m_distance; }
     void resetDistance() { m_distance = 0.0f; }
@@ -104,7 +99,6 @@ public:
     void setDistance(const float d) { m_distance = d; }
 
 protected:
-    C110MDirector* director() const { return m_pRace; }
     // The start of a human or computer runner: crouch and judgement (state 3).
     virtual void controlStart(float dt) = 0;
     // Before the base run rules: the acceleration from the buttons or the rhythm.
@@ -132,9 +126,7 @@ private:
     void updateEffectFollow();
     void updateAnimationRate();
     void updateFace();
-    CAnmAimCamera* ownCamera() const;
 
-    C110MDirector* const m_pRace;
     State m_state = State::CREATED;
     int32_t m_effectMode = EFFECT_NONE;
     uint64_t m_effectHandle = 0;
@@ -160,12 +152,11 @@ private:
     // The state whose face plays; none before the first.
     bool m_faceShown = false;
     State m_faceState = State::CREATED;
-    TrackRunnerSounds m_sounds;
 };
 
 class C110MPlayerHuman : public C110MPlayer {
 public:
-    C110MPlayerHuman(int32_t character, C110MDirector* director);
+    C110MPlayerHuman(int32_t character, CGameDirector* director, const EventButtons& buttons);
     void control(float dt) override;
 
 protected:
@@ -181,8 +172,11 @@ private:
 class C110MPlayerAI : public C110MPlayer {
 public:
     // level: 0 to 11 (taken into that range).
-    C110MPlayerAI(int32_t character, C110MDirector* director, int32_t level, bool strongest);
+    C110MPlayerAI(int32_t character, CGameDirector* director, const EventButtons& buttons,
+                  int32_t level, bool strongest);
     void control(float dt) override;
+    // The human runner whose lead draws the strongest computer runner's surge.
+    void setHuman(const C110MPlayer* const human) { m_human = human; }
     bool updateStepCount() override;
     void setStrongest(const bool on) { m_strongest = on; }
     bool isStrongest() const { return m_strongest; }
@@ -202,6 +196,7 @@ protected:
 private:
     void surge();
 
+    const C110MPlayer* m_human = nullptr;
     int32_t m_level = 0;
     hurdles110::AiRow m_row{};
     bool m_runStarted = false;

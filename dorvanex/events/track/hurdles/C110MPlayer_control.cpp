@@ -2,11 +2,12 @@
 // reaction, tapping rhythm, jumps and surge.
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "dorvanex/events/track/hurdles/C110MDirector.h"
+#include "dorvanex/event/EventButtons.h"
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
 #include "dorvanex/play/CGameWork.h"
 
 using namespace hurdles110;
+using namespace track_race;
 
 namespace {
 
@@ -20,14 +21,15 @@ float fraction(const uint32_t r) {
 
 } // namespace
 
-C110MPlayerHuman::C110MPlayerHuman(const int32_t character, C110MDirector* const director)
-    : C110MPlayer(character, director) {
+C110MPlayerHuman::C110MPlayerHuman(const int32_t character, CGameDirector* const director,
+                                   const EventButtons& buttons)
+    : C110MPlayer(character, director, buttons) {
     setHumanFlag(true);
 }
 
 void C110MPlayerHuman::control(const float dt) {
     const uint32_t player = getPlayerNo();
-    const EventButtons& buttons = director()->getButtons();
+    const EventButtons& buttons = this->buttons();
     m_tapA = buttons.isOn(player, 0);
     m_jump = buttons.isOn(player, 1);
     m_tapB = buttons.isOn(player, 2);
@@ -61,9 +63,9 @@ void C110MPlayerHuman::controlRun(float) {
     }
 }
 
-C110MPlayerAI::C110MPlayerAI(const int32_t character, C110MDirector* const director,
-                             const int32_t level, const bool strongest)
-    : C110MPlayer(character, director),
+C110MPlayerAI::C110MPlayerAI(const int32_t character, CGameDirector* const director,
+                             const EventButtons& buttons, const int32_t level, const bool strongest)
+    : C110MPlayer(character, director, buttons),
       m_level(level < 0 ? 0
                         : (level >= static_cast<int32_t>(NR_AI_LEVELS) ? NR_AI_LEVELS - 1 : level)),
       m_strongest(strongest) {
@@ -119,7 +121,7 @@ void C110MPlayerAI::controlRun(float) {
 }
 
 void C110MPlayerAI::surge() {
-    const C110MPlayer* const human = director()->getRunner(0);
+    const C110MPlayer* const human = m_human;
     if (human == nullptr) {
         return;
     }

@@ -67,7 +67,7 @@ void C110MScene::placeBlocks() {
             setObjectDrawEnable(BLOCK_0 + i, false);
             continue;
         }
-        const int32_t c = m_pRace->getCharacterOf(i);
+        const int32_t c = m_pRace->getLaneCharacter(i);
         setObjectTrans(BLOCK_0 + i, BLOCK_X[c >= 0 && c < 10 ? c : 0], 0.0f,
                        battle ? BLOCK_Z_BATTLE[i] : BLOCK_Z_SINGLE[i]);
     }

@@ -5,7 +5,10 @@
 // its heads-up controller, the runners and the scene.
 #pragma once
 
+#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/events/track/common/RaceConstants.h"
 #include "dorvanex/events/track/hurdles/HurdleRules.h"
+#include "dorvanex/scene/ManifestRows.h"
 
 #include <cstdint>
 
@@ -38,19 +41,82 @@ enum class DirectorState : int32_t {
 };
 constexpr uint32_t NR_DIRECTOR_STATES = 21;
 
-// Director timers (ms).
-constexpr uint32_t FADE_MS = 1000;
-constexpr float READY_MS = 3000.0f;
+// Director timers (ms; the shared ones are track_race's): the set before the gun, the board
+// with a new record.
 constexpr float GUN_MS = 2000.0f;
-constexpr float RESULT_MS = 2000.0f;
 constexpr float RESULT_RECORD_MS = 4000.0f;
-constexpr float SE_FADE_INTRO_MS = 3000.0f;
-constexpr float SE_FADE_RESULT_MS = 2000.0f;
-constexpr float SE_FADE_END_MS = 200.0f;
-constexpr float BGM_FADE_END_MS = 2000.0f;
 
-// Runners moved along x for the introduction camera.
-constexpr float INTRO_SHIFT = 25.0f;
+// The states' names (logged and stored in the golden files); the waits are the handlers' own
+// (they end past their time, or on the board's own limit), so no state has a limit here.
+constexpr EventStateRow<DirectorState> STATE_TABLE[NR_DIRECTOR_STATES] = {
+    {DirectorState::OUT, u"GameOut", 0.0f},
+    {DirectorState::INIT, u"GameInit", 0.0f},
+    {DirectorState::INIT_CAMERA, u"GameInitCameraAnmPlaying", 0.0f},
+    {DirectorState::INTRODUCTION, u"GamePlayerIntroduction", 0.0f},
+    {DirectorState::INTRODUCTION_CAMERA, u"GameIntroductionCamerAnmPlaying", 0.0f},
+    {DirectorState::FADE, u"GameFade", 0.0f},
+    {DirectorState::READY_1, u"GameReady1", 0.0f},
+    {DirectorState::READY_1_WAITING, u"GameReady1Waiting", 0.0f},
+    {DirectorState::READY_2, u"GameReady2", 0.0f},
+    {DirectorState::GO, u"GameGo", 0.0f},
+    {DirectorState::MAIN, u"GameMain", 0.0f},
+    {DirectorState::FOUL_ONE, u"eGamePlayerFoulOne", 0.0f},
+    {DirectorState::FOUL_TWO, u"eGamePlayerFoulTwo", 0.0f},
+    {DirectorState::END, u"GameEnd", 0.0f},
+    {DirectorState::END_WAITING, u"GameEndWaiting", 0.0f},
+    {DirectorState::RESULT, u"GameResult", 0.0f},
+    {DirectorState::WIN, u"GameWin", 0.0f},
+    {DirectorState::LOSE, u"GameLose", 0.0f},
+    {DirectorState::DRAW, u"GameDraw", 0.0f},
+    {DirectorState::OVER, u"GameOver", 0.0f},
+    {DirectorState::TICKET, u"", 0.0f},
+};
+
+// The states that run the sprint races' shared handlers, and the states the shared handlers
+// move on to.
+constexpr RaceStateRow<DirectorState, RaceStep> RACE_STEPS[] = {
+    {DirectorState::INTRODUCTION, RaceStep::Introduction},
+    {DirectorState::INTRODUCTION_CAMERA, RaceStep::IntroductionCamera},
+    {DirectorState::FADE, RaceStep::Fade},
+    {DirectorState::READY_1, RaceStep::Marks},
+    {DirectorState::READY_2, RaceStep::Set},
+    {DirectorState::END, RaceStep::End},
+    {DirectorState::END_WAITING, RaceStep::BoardIn},
+    {DirectorState::TICKET, RaceStep::Ticket},
+};
+constexpr RaceStateRow<DirectorState, RacePhase> RACE_PHASES[] = {
+    {DirectorState::INTRODUCTION_CAMERA, RacePhase::IntroductionCamera},
+    {DirectorState::FADE, RacePhase::Fade},
+    {DirectorState::READY_1, RacePhase::Marks},
+    {DirectorState::READY_1_WAITING, RacePhase::MarksWaiting},
+    {DirectorState::GO, RacePhase::Set},
+    {DirectorState::END_WAITING, RacePhase::EndWaiting},
+    {DirectorState::RESULT, RacePhase::Board},
+};
+
+// Until the gun the runners crouch with the set's effect and the crowd's flashes go on.
+constexpr bool isBeforeGun(const DirectorState state) {
+    switch (state) {
+    case DirectorState::OUT:
+    case DirectorState::INIT:
+    case DirectorState::INIT_CAMERA:
+    case DirectorState::INTRODUCTION:
+    case DirectorState::INTRODUCTION_CAMERA:
+    case DirectorState::FADE:
+    case DirectorState::READY_1:
+    case DirectorState::READY_1_WAITING:
+    case DirectorState::READY_2:
+    case DirectorState::GO:
+        return true;
+    default:
+        return false;
+    }
+}
+// The result's states, in which each half of the split screen shows its own runner alone.
+constexpr bool isResultState(const DirectorState state) {
+    return state == DirectorState::WIN || state == DirectorState::LOSE ||
+           state == DirectorState::DRAW || state == DirectorState::TICKET;
+}
 // The win effect's height over the winner (cm).
 constexpr float WIN_EFFECT_Y = 350.0f;
 // Above this speed (m/s) the tap prompt no longer shows outside the jump window.
@@ -60,45 +126,21 @@ constexpr float JUMP_WINDOW_BEGIN = 1.0f;
 constexpr float JUMP_WINDOW_END = 3.0f;
 // The place word before anyone is passed: fourth of four.
 constexpr int32_t PLACE_WORD_LAST = 4;
+// The computer runners whose passing counts for the place word: lanes 1 to this one.
+constexpr uint32_t PLACE_WORD_LAST_LANE = 2;
 
 // The split screen's halves (pixels of the 1024 x 768 frame).
 constexpr float HALF_WIDTH = 512.0f;
 constexpr float SCREEN_HEIGHT = 768.0f;
 
-// The lamp patterns of the players' button lamps.
-enum class LampPattern : uint32_t {
-    ALL_ON = 0,      // the player's three on
-    MIDDLE_ONLY = 1, // the middle on, the outer off
-    MIDDLE_OFF = 2,  // the middle off, the outer kept
-    ALL_OFF = 3,     // both players' off
-};
-constexpr uint32_t MIDDLE_BUTTON = 1;
-
-// Sounds and music.
-constexpr const char16_t* SE_CHEER = u"SPCommonBackgroundCheer.adpcm.sound";
-constexpr const char16_t* SE_CHEER_SMALL = u"SPCommonBackgroundcheerSmall.adpcm.sound";
-constexpr const char16_t* SE_CHEER_BIG = u"SPCommonCheerBig.adpcm.sound";
-constexpr const char16_t* SE_CURSOR_OK = u"SPCommonCursorOK.adpcm.sound";
+// Sounds and music of the hurdles' own (the shared ones are track_race's).
 constexpr const char16_t* SE_READY = u"SPHurdleReady.adpcm.sound";
-constexpr const char16_t* SE_GUN = u"SPCommonStartGun.adpcm.sound";
-constexpr const char16_t* SE_FOUL = u"SP100MFoul.adpcm.sound";
 constexpr const char16_t* SE_HURDLE_DOWN = u"SPhurdlehundleDown.adpcm.sound";
-constexpr const char16_t* SE_RESULT_IN = u"SPCommonFadeInResult.adpcm.sound";
-constexpr const char16_t* SE_RESULT_IN_MULTI = u"SPCommonFadeInResultMulti.adpcm.sound";
-constexpr const char16_t* SE_RESULT_OUT = u"SPCommonFadeOutResult.adpcm.sound";
-constexpr const char16_t* SE_NEW_RECORD = u"SPCommonNewRecord.adpcm.sound";
-constexpr const char16_t* SE_TICKET = u"SPCommonDeleteTicket.adpcm.sound";
-constexpr const char16_t* SE_TICKET_MULTI = u"SPCommonDeleteTicketMulti.adpcm.sound";
-constexpr const char16_t* SE_ADD_POWER = u"SPCommonAddPower.adpcm.sound";
 constexpr const char16_t* SE_JUMP_PERFECT = u"SPhurdleJumpPerfect.adpcm.sound";
 constexpr const char16_t* SE_JUMP_NG = u"SPhurdleJumpNG.adpcm.sound";
 constexpr const char16_t* SE_SPEED_UP = u"SPhurdleSpeedUp.adpcm.sound";
-constexpr const char16_t* SE_RUN_FAST = u"SP100MrunFast.adpcm.sound";
 constexpr const char16_t* BGM_RACE = u"SPhurdleBGM.adpcm.sound";
-constexpr const char16_t* BGM_WIN = u"SPCommonWinJingle.adpcm.sound";
-constexpr const char16_t* BGM_LOSE = u"SPCommonFalseJingle.adpcm.sound";
 // The clips' footfalls and the jump's sounds.
-constexpr const char16_t* SE_BLOCKS = u"SP100MstartingBlocks.adpcm.sound";
 constexpr const char16_t* SE_JUMP_START = u"SPhurdleJumpStart.adpcm.sound";
 constexpr const char16_t* SE_JUMP_CRASH = u"SPhurdleJumpCrash.adpcm.sound";
 constexpr const char16_t* SE_JUMP_LANDING = u"SPhurdleJumpLanding.adpcm.sound";
@@ -165,14 +207,61 @@ constexpr uint32_t WIN_P2 = 72;
 constexpr uint32_t DRAW = 11;
 } // namespace layer
 
-// The layout play modes (CDldLayer::play).
-constexpr uint32_t PLAY_LOOP = 0;
-constexpr uint32_t PLAY_ONCE = 1;
-constexpr uint32_t PLAY_ONCE_HIDE = 2;
+constexpr uint32_t fileOf(const LayoutFile f) {
+    return static_cast<uint32_t>(f);
+}
 
-// The players' markers: their layers in the marker layout.
-constexpr int32_t MARKER_LAYER_1P = 0;
-constexpr int32_t MARKER_LAYER_2P = 1;
+// What the shared race heads-up plays, by element and layer.
+constexpr RaceHudTable HUD_TABLE = {
+    .event = EVENT,
+    .layoutRows = manifest_row::hurdles::LAYOUT_ROWS,
+    .listSize = element::COUNT,
+    .panelFile = fileOf(LayoutFile::PANEL),
+    .resultFile = fileOf(LayoutFile::RESULT),
+    .panel = element::PANEL,
+    .caption = element::CAPTION,
+    .prompt1 = element::PROMPT_1,
+    .result = element::RESULT,
+    .record = element::RECORD,
+    .placeMark = element::PLACE_MARK,
+    .clock1 = element::CLOCK_1,
+    .timer1 = element::TIMER_1,
+    .splitBar = element::SPLIT_BAR,
+    .introSingle = layer::INTRO_SINGLE,
+    .introBattle = layer::INTRO_BATTLE,
+    .promptIn = layer::PROMPT_IN,
+    .promptLoop = layer::PROMPT_LOOP,
+    .promptOut = layer::PROMPT_OUT,
+    .clockLayer = layer::CLOCK,
+    .timerLayer = layer::TIMER,
+    .splitBarLayer = layer::SPLIT_BAR,
+    .set = layer::SET,
+    .setMode = track_race::PLAY_ONCE_HIDE,
+    .gun = layer::GUN,
+    .foul = layer::FOUL,
+    .foulP1 = layer::FOUL_P1,
+    .foulP2 = layer::FOUL_P2,
+    .resultIn = layer::RESULT_IN,
+    .resultInBattle = layer::RESULT_IN_BATTLE,
+    .resultShow = layer::RESULT_SHOW,
+    .resultShowBattle = layer::RESULT_SHOW_BATTLE,
+    .resultOut = layer::RESULT_OUT,
+    .resultOutBattle = layer::RESULT_OUT_BATTLE,
+    .recordIn = layer::RECORD_IN,
+    .recordShow = layer::RECORD_SHOW,
+    .recordShowMode = track_race::PLAY_ONCE,
+    .recordOut = layer::RECORD_OUT,
+    .recordOutMode = track_race::PLAY_ONCE,
+    .placeMarkLayer = layer::PLACE_MARK,
+    .placeMarkMode = track_race::PLAY_LOOP,
+    .winSingle = layer::WIN_SINGLE,
+    .loseSingle = layer::LOSE_SINGLE,
+    .winP1 = layer::WIN_P1,
+    .winP2 = layer::WIN_P2,
+    .draw = layer::DRAW,
+    .panelUnderTimes = true,
+    .timesUndrawnAtEnd = true,
+};
 
 // The runners' marks: x by character, z by lane (single, battle); the turn to face +x.
 constexpr float START_X[10] = {-6936.0f, -6936.0f, -6937.0f, -6952.0f, -6957.0f,

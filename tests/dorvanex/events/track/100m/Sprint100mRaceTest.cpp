@@ -79,9 +79,11 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
     return [seen](const CGameDirector& director, EventOutcome& out) {
         const auto& race = static_cast<const Race&>(director);
         ++seen->frame;
+        // The states by name, as the golden file stores them.
         const auto state = static_cast<int32_t>(race.getState());
         if (state != seen->lastState) {
-            seen->states += (seen->states.empty() ? "" : " ") + std::to_string(state);
+            seen->states += (seen->states.empty() ? "" : " ") +
+                            track_test::stateName(sprint100m::STATE_TABLE, race.getState());
             seen->lastState = state;
             if (race.getState() == Race::State::INTRODUCTION_CAMERA) {
                 seen->introFrame = seen->frame;
@@ -92,7 +94,7 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
             }
         }
         out.set("states", seen->states);
-        out.set("state", narrow(Race::getStateName(race.getState())));
+        out.set("state", narrow(race.getStateName(race.getState())));
         out.set("intro_frames", seen->fadeFrame - seen->introFrame);
         out.set("set_frame", seen->setFrame);
         out.set("race_ms", static_cast<double>(race.getRaceClock()));
@@ -157,7 +159,7 @@ const std::string FAST = raceScript(21, 2100, 32);
 const std::string IDLE = raceScript(22, 0, 0);
 
 std::string path(const std::initializer_list<Race::State> states) {
-    return track_test::statePath(states);
+    return track_test::statePath(sprint100m::STATE_TABLE, states);
 }
 
 using S = Race::State;
@@ -383,7 +385,9 @@ TEST(Sprint100mRace, GoldenPictures) {
         [&promptFrames](const CGameDirector& d) {
             const auto& r = static_cast<const Race&>(d);
             return r.getState() == Race::State::INTRODUCTION_CAMERA &&
-                   r.getElementLayer(2) == sprint100m::layer::PROMPT_LOOP && ++promptFrames > 90;
+                   r.getElementLayer(sprint100m::element::PROMPT_1) ==
+                       sprint100m::layer::PROMPT_LOOP &&
+                   ++promptFrames > 90;
         },
         intro);
     EventOutcome watched;

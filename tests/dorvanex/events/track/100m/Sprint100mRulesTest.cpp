@@ -1,6 +1,7 @@
 // The 100 m's rules on their own: the place table with shared places, the speed limits of the
 // gear clips, the press after the set, the gear thresholds and the computer's reaction delay.
 #include "dorvanex/events/track/100m/Sprint100mRules.h"
+#include "dorvanex/events/track/100m/Sprint100mConstants.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
 
@@ -146,7 +147,9 @@ TEST(Sprint100mRules, ReactionDelayInFrames) {
 }
 
 TEST(Sprint100mRules, EverySoundTheRacePlaysIsARowOfTheSoundList) {
+    // The race's own sounds and those the sprint races share.
     using namespace sprint100m;
+    using namespace track_race;
     // The sound list holds every sound-effect row of the manifest.
     std::set<std::u16string> rows;
     for (uint32_t r = 0; r < NR_RESOURCES; ++r) {

@@ -3,8 +3,10 @@
 // Header only, for the track events' test folders.
 #pragma once
 
+#include "dorvanex/event/EventStateMachine.h"
 #include "tests/support/EventRun.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -34,19 +36,34 @@ inline std::string taps(const uint32_t fromMs, const uint32_t untilMs, const uin
     return s;
 }
 
-// The states' numbers as a director logs them ("3 4 5"), written by name.
-template <typename State> std::string statePath(const std::initializer_list<State> states) {
-    std::string s;
-    for (const State state : states) {
-        s += (s.empty() ? "" : " ") + std::to_string(static_cast<int32_t>(state));
-    }
-    return s;
-}
-
 inline std::string narrow(const char16_t* text) {
     std::string s;
     for (; *text != 0; ++text) {
         s += static_cast<char>(*text);
+    }
+    return s;
+}
+
+// A state's name from the race's state table as the golden files store it: a state without a
+// name (the ticket's) as "".
+template <typename State, size_t N>
+std::string stateName(const EventStateRow<State> (&table)[N], const State state) {
+    for (const EventStateRow<State>& row : table) {
+        if (row.state == state) {
+            const std::string name = narrow(row.name);
+            return name.empty() ? "\"\"" : name;
+        }
+    }
+    return "?";
+}
+
+// The states' names in order, as the golden files store a race's path ("GameReady1 GameGo").
+template <typename State, size_t N>
+std::string statePath(const EventStateRow<State> (&table)[N],
+                      const std::initializer_list<State> states) {
+    std::string s;
+    for (const State state : states) {
+        s += (s.empty() ? "" : " ") + stateName(table, state);
     }
     return s;
 }

@@ -84,9 +84,10 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
         const auto& race = static_cast<const Race&>(director);
         ++seen->frame;
         const Race::State state = race.getState();
-        // The states' numbers, as the director logs them.
+        // The states by name, as the golden file stores them.
         if (const auto number = static_cast<int32_t>(state); number != seen->lastState) {
-            seen->states += (seen->states.empty() ? "" : " ") + std::to_string(number);
+            seen->states += (seen->states.empty() ? "" : " ") +
+                            track_test::stateName(hurdles110::STATE_TABLE, state);
             seen->lastState = number;
             if (state == Race::State::INTRODUCTION_CAMERA) {
                 seen->introFrame = seen->frame;
@@ -95,7 +96,7 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
             }
         }
         out.set("states", seen->states);
-        out.set("state", narrow(Race::getStateName(state)));
+        out.set("state", narrow(race.getStateName(state)));
         out.set("intro_frames", seen->fadeFrame - seen->introFrame);
         out.set("race_ms", static_cast<double>(race.getRaceClock()));
         const Runner* const p1 = race.getRunner(0);
@@ -191,7 +192,7 @@ std::string fastScript(const uint32_t seed = 31) {
 }
 
 std::string path(const std::initializer_list<Race::State> states) {
-    return track_test::statePath(states);
+    return track_test::statePath(hurdles110::STATE_TABLE, states);
 }
 
 using S = Race::State;
@@ -337,7 +338,7 @@ EventRun::Reader battleViewReader(const std::shared_ptr<BattleViews>& seen) {
                 seen->blocksShown += block != nullptr && block->getDrawEnable() ? "1" : "0";
             }
         }
-        if (race.getState() < Race::State::WIN || !seen->resultViews.empty()) {
+        if (!hurdles110::isResultState(race.getState()) || !seen->resultViews.empty()) {
             return;
         }
         const CCameraManager* const cameras = CCameraManager::getInstance();

@@ -1,0 +1,136 @@
+// CRaceDirector: what the sprint races' directors (100 m, 110 m) share over CGameDirector: the
+// chapter hooks (the race's rows requested, its heads-up loaded, started, stepped, drawn and
+// released), the buttons read once a frame, the race clock, the button lamps, and the race's
+// shared states: the introduction with its camera and fade, the marks, the set, the result
+// board coming in and going, and the ticket. Each race keeps its own states in an
+// EventStateMachine of its own enumeration (the stored numbers differ) and dispatches to these
+// handlers from its switch; they move on through raceTo(), where the race names its state for
+// the phase. What differs between the races comes through the hooks: the runners' placing and
+// poses, the cameras, the foul rules, the finish and the result. Main thread only.
+#pragma once
+
+#include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/event/EventButtons.h"
+#include "dorvanex/events/track/common/RaceConstants.h"
+
+#include <cstdint>
+#include <span>
+
+class CTrackHud;
+class CTrackRunner;
+
+// The players' button lamps: all on, the tap buttons (outer) on, the middle one on, the middle
+// one off (the others kept), all off (the players'), all off on both panels.
+enum class RaceLamps { AllOn, OuterOn, MiddleOn, MiddleOff, AllOff, BothPanelsOff };
+
+class CRaceDirector : public CGameDirector {
+public:
+    static constexpr uint32_t NR_LANES = 4;
+
+    // What a race gives the shared director: its event, its rows (manifest) and its sounds.
+    struct Race {
+        uint32_t event;
+        std::span<const int32_t> soundRows;
+        std::span<const int32_t> cameraRows;
+        std::span<const uint32_t> layoutRows;
+        const char16_t* seReady;
+        RaceLamps setLamps;
+    };
+
+    ~CRaceDirector() override;
+
+    bool onCreate() override;
+    bool onLoadEnd() override;
+    bool isObjectsLoaded() override;
+    bool onStart() override;
+    void onUpdate(float dt) override;
+    void onRender(float dt) override;
+    void endRenderPlayer1() override;
+    void endRenderPlayer2() override;
+    void release() override;
+
+    // This frame's edges of both players' buttons.
+    const EventButtons& getButtons() const { return m_buttons; }
+    uint32_t getNrRunners() const { return isBattle() ? 2 : NR_LANES; }
+    // The runner in a lane (null beyond the race's runners).
+    CTrackRunner* getTrackRunner(uint32_t lane) const;
+    // The character in each lane (single mode: lanes 1 to 3 as picked).
+    int32_t getLaneCharacter(uint32_t lane) const { return m_characters[lane % NR_LANES]; }
+    // ms since the gun.
+    float getRaceClock() const { return m_raceClock; }
+    bool hasNewRecord() const { return m_newRecord; }
+    bool isTicketHandled() const { return m_ticketHandled; }
+    // Whether element e plays (drawing on); false for a missing element.
+    bool isElementShown(uint32_t e) const;
+    uint32_t getElementLayer(uint32_t e) const;
+
+protected:
+    CRaceDirector(const Race& race);
+
+    // The race's heads-up (made with the director).
+    virtual CTrackHud& hud() const = 0;
+    // Enters the race's state for a phase.
+    virtual void raceTo(RacePhase phase) = 0;
+    // Requests the camera paths (the race's rows unless it changes them).
+    virtual void requestCameras();
+    // Each frame after the heads-up and the cameras: the live times.
+    virtual void updateLiveTimes() = 0;
+    // The music's fade at the release.
+    virtual void stopMusicAtRelease();
+
+    // Hooks of the shared states (CRaceDirector_states.cpp).
+    // The introduction: the runners placed at the start (before they are moved for its camera),
+    // then posed with the camera on them.
+    virtual void placeRunnersForIntroduction() = 0;
+    virtual void onIntroduction() = 0;
+    // The introduction's camera ended or was skipped (its skip sound played by the race).
+    virtual bool isIntroductionOver(float dt) = 0;
+    virtual void onIntroductionOver() {}
+    // Each frame of the fade until it is out (dt: the frame's ms); then, the race faded in.
+    virtual void onFading(float) {}
+    virtual void onFadedIn() {}
+    // The best-record part of the panel shows during the race.
+    virtual bool showsPanelExtra() const = 0;
+    virtual void onMarks() = 0;
+    virtual void onSet() = 0;
+    // The race ended: places, times and the new record decided.
+    virtual void onRaceEnd() = 0;
+    // The new-record mark shows on the board.
+    virtual bool showsRecord() const = 0;
+    virtual void showResultRows() = 0;
+    // A single-mode player who loses the ticket.
+    virtual bool losesTicket() const = 0;
+
+    // Runs the shared state's handler (from the race's switch).
+    void updateRaceStep(RaceStep step, float dt);
+    // The board stood its time (ms in the state, against limit) or a player skipped it (the
+    // skip sound played).
+    bool isBoardDone(float time, float limit);
+    // The board, its record and place marks go.
+    void takeBoardAway();
+
+    // Any button of the playing players went on this frame.
+    bool isSkipPressed() const;
+    uint32_t getNrHumans() const { return isBattle() ? 2 : 1; }
+    void setLamps(RaceLamps lamps);
+    // Moves every runner dx along the track (cm).
+    void shiftRunners(float dx);
+
+    EventButtons m_buttons;
+    float m_raceClock = 0.0f;
+    bool m_newRecord = false;
+    bool m_ticketHandled = false;
+    int32_t m_characters[NR_LANES] = {};
+
+private:
+    void updateIntroduction();
+    void updateIntroductionCamera(float dt);
+    void updateFade(float dt);
+    void updateMarks();
+    void updateSet();
+    void updateEnd();
+    void updateBoardIn();
+    void updateTicket();
+
+    const Race m_race;
+};

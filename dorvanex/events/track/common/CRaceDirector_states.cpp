@@ -1,0 +1,180 @@
+// The sprint races' shared states: the introduction, its camera and fade, the marks, the set,
+// the result board and the ticket. Each handler runs from the race's switch once a frame; a
+// state entered in a handler runs from the next frame.
+#include "dorvanex/core/render/CGameFade.h"
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/events/track/common/CRaceDirector.h"
+#include "dorvanex/events/track/common/CTrackHud.h"
+#include "dorvanex/events/track/common/RaceConstants.h"
+#include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/flow/ChapterId.h"
+#include "dorvanex/play/CGameWork.h"
+
+using namespace track_race;
+
+namespace {
+
+CSoundManager* sound() {
+    return CSoundManager::getInstance();
+}
+
+constexpr int32_t SUCCESSOR = chapterNumber(ChapterId::SELECT_GAME);
+
+} // namespace
+
+void CRaceDirector::updateRaceStep(const RaceStep step, const float dt) {
+    switch (step) {
+    case RaceStep::Introduction:
+        updateIntroduction();
+        break;
+    case RaceStep::IntroductionCamera:
+        updateIntroductionCamera(dt);
+        break;
+    case RaceStep::Fade:
+        updateFade(dt);
+        break;
+    case RaceStep::Marks:
+        updateMarks();
+        break;
+    case RaceStep::Set:
+        updateSet();
+        break;
+    case RaceStep::End:
+        updateEnd();
+        break;
+    case RaceStep::BoardIn:
+        updateBoardIn();
+        break;
+    case RaceStep::Ticket:
+        updateTicket();
+        break;
+    }
+}
+
+void CRaceDirector::updateIntroduction() {
+    m_raceClock = 0.0f;
+    placeRunnersForIntroduction();
+    sound()->playSe(SE_CHEER);
+    setLamps(RaceLamps::MiddleOn);
+    shiftRunners(INTRO_SHIFT);
+    hud().showIntroduction();
+    onIntroduction();
+    raceTo(RacePhase::IntroductionCamera);
+}
+
+void CRaceDirector::updateIntroductionCamera(const float dt) {
+    hud().loopIntroductionPrompt();
+    if (!isIntroductionOver(dt)) {
+        return;
+    }
+    hud().hideIntroductionPrompt();
+    onIntroductionOver();
+    raceTo(RacePhase::Fade);
+}
+
+void CRaceDirector::updateFade(const float dt) {
+    onFading(dt);
+    if (!CGameFade::isFadedOut()) {
+        return;
+    }
+    CGameFade::startFadeIn(FADE_MS);
+    raceTo(RacePhase::Marks);
+    shiftRunners(-INTRO_SHIFT);
+    hud().showRacePanel(showsPanelExtra());
+    hud().startClocks();
+    sound()->stopSeAll(SE_FADE_INTRO_MS);
+    sound()->playSe(SE_CHEER_SMALL);
+    onFadedIn();
+}
+
+void CRaceDirector::updateMarks() {
+    hud().showTimes();
+    onMarks();
+    raceTo(RacePhase::MarksWaiting);
+}
+
+void CRaceDirector::updateSet() {
+    hud().showSet();
+    sound()->playSe(m_race.seReady);
+    setLamps(m_race.setLamps);
+    onSet();
+    raceTo(RacePhase::Set);
+}
+
+void CRaceDirector::updateEnd() {
+    onRaceEnd();
+    hud().hideClocks();
+    hud().hideTimes();
+    sound()->stopBgm(BGM_FADE_END_MS);
+    hud().showResultIn();
+    if (isBattle()) {
+        sound()->playSe(SE_RESULT_IN_MULTI);
+    } else {
+        sound()->playSe(SE_RESULT_IN);
+        if (showsRecord()) {
+            hud().showRecordIn();
+            sound()->playSe(SE_NEW_RECORD);
+        }
+    }
+    showResultRows();
+    setLamps(RaceLamps::MiddleOn);
+    raceTo(RacePhase::EndWaiting);
+}
+
+void CRaceDirector::updateBoardIn() {
+    if (!hud().isResultEnd()) {
+        return;
+    }
+    hud().showResultLoop();
+    if (!isBattle()) {
+        if (showsRecord()) {
+            hud().showRecordShow();
+        }
+        hud().showPlaceMark();
+    }
+    raceTo(RacePhase::Board);
+}
+
+bool CRaceDirector::isBoardDone(const float time, const float limit) {
+    const bool skip = isSkipPressed();
+    if (time < limit && !skip) {
+        return false;
+    }
+    if (skip) {
+        sound()->playSe(SE_CURSOR_OK);
+    }
+    return true;
+}
+
+void CRaceDirector::takeBoardAway() {
+    hud().hidePlaceMark();
+    hud().showResultOut();
+    if (!isBattle() && showsRecord()) {
+        hud().showRecordOut();
+    }
+    sound()->playSe(SE_RESULT_OUT);
+}
+
+void CRaceDirector::updateTicket() {
+    if (!hud().isCaptionEnd()) {
+        return;
+    }
+    if (!m_ticketHandled) {
+        m_ticketHandled = true;
+        const bool demo = CGameWork::getInstance().isDemo();
+        // The attract demo plays without tickets; a single-mode winner keeps the ticket.
+        if (!demo && isBattle()) {
+            sound()->playSe(SE_TICKET_MULTI);
+            hud().startTicket();
+        } else if (!demo && losesTicket()) {
+            sound()->playSe(SE_TICKET);
+            hud().startTicket();
+        }
+    }
+    if (!hud().isTicketDone()) {
+        return;
+    }
+    CSequenceManager::getInstance()->setNextSequence(SUCCESSOR);
+    sound()->stopSeAll(SE_FADE_END_MS);
+    setFinished(true);
+}

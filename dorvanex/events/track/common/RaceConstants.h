@@ -1,0 +1,159 @@
+// The numbers both sprint races (100 m, 110 m) use alike: the director's shared timers (ms), the
+// race's shared sounds and music, the button lamps' middle button and the players' marker
+// layers, and the form of the table that names a race's heads-up numbers. Each race's constants
+// header takes these into its own namespace and adds its own. Plain data.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace track_race {
+
+// The layout play modes (CDldLayer::play).
+constexpr uint32_t PLAY_LOOP = 0;
+constexpr uint32_t PLAY_ONCE = 1;
+constexpr uint32_t PLAY_ONCE_HIDE = 2;
+
+// Director timers (ms).
+constexpr uint32_t FADE_MS = 1000;
+constexpr float READY_MS = 3000.0f;
+constexpr float RESULT_MS = 2000.0f;
+constexpr float SE_FADE_INTRO_MS = 3000.0f;
+constexpr float SE_FADE_RESULT_MS = 2000.0f;
+constexpr float SE_FADE_END_MS = 200.0f;
+constexpr float BGM_FADE_END_MS = 2000.0f;
+// Runners moved along x for the introduction camera (cm).
+constexpr float INTRO_SHIFT = 25.0f;
+
+// The button whose lamp the introduction and the board light; the tap buttons are the others.
+constexpr uint32_t MIDDLE_BUTTON = 1;
+// The players' markers: their layers in the marker layout.
+constexpr int32_t MARKER_LAYER_1P = 0;
+constexpr int32_t MARKER_LAYER_2P = 1;
+
+// Sounds and music.
+constexpr const char16_t* SE_CURSOR_OK = u"SPCommonCursorOK.adpcm.sound";
+constexpr const char16_t* SE_CHEER = u"SPCommonBackgroundCheer.adpcm.sound";
+constexpr const char16_t* SE_CHEER_SMALL = u"SPCommonBackgroundcheerSmall.adpcm.sound";
+constexpr const char16_t* SE_CHEER_BIG = u"SPCommonCheerBig.adpcm.sound";
+constexpr const char16_t* SE_GUN = u"SPCommonStartGun.adpcm.sound";
+constexpr const char16_t* SE_FOUL = u"SP100MFoul.adpcm.sound";
+constexpr const char16_t* SE_RESULT_IN = u"SPCommonFadeInResult.adpcm.sound";
+constexpr const char16_t* SE_RESULT_IN_MULTI = u"SPCommonFadeInResultMulti.adpcm.sound";
+constexpr const char16_t* SE_RESULT_OUT = u"SPCommonFadeOutResult.adpcm.sound";
+constexpr const char16_t* SE_NEW_RECORD = u"SPCommonNewRecord.adpcm.sound";
+constexpr const char16_t* SE_TICKET = u"SPCommonDeleteTicket.adpcm.sound";
+constexpr const char16_t* SE_TICKET_MULTI = u"SPCommonDeleteTicketMulti.adpcm.sound";
+constexpr const char16_t* SE_ADD_POWER = u"SPCommonAddPower.adpcm.sound";
+constexpr const char16_t* SE_RUN_FAST = u"SP100MrunFast.adpcm.sound";
+constexpr const char16_t* SE_BLOCKS = u"SP100MstartingBlocks.adpcm.sound";
+constexpr const char16_t* BGM_WIN = u"SPCommonWinJingle.adpcm.sound";
+constexpr const char16_t* BGM_LOSE = u"SPCommonFalseJingle.adpcm.sound";
+
+} // namespace track_race
+
+// The shared race states' handlers (CRaceDirector) a race's state runs.
+enum class RaceStep { Introduction, IntroductionCamera, Fade, Marks, Set, End, BoardIn, Ticket };
+
+// The phases the shared handlers move on to.
+enum class RacePhase {
+    IntroductionCamera, // the introduction's camera runs
+    Fade,               // the introduction fades out, the race fades in
+    Marks,              // the runners go to their marks
+    MarksWaiting,       // the runners hold their marks
+    Set,                // "set": the runners wait for the gun
+    EndWaiting,         // the result board is to come in
+    Board,              // the result board stands
+};
+
+// A race's state for a shared handler or phase: {state, step or phase}, in the race's constants
+// header.
+template <typename State, typename Shared> struct RaceStateRow {
+    State state;
+    Shared shared;
+};
+// The race's state for a phase (the table's first state if the phase has none).
+template <typename State, typename Shared, size_t N>
+constexpr State raceStateOf(const RaceStateRow<State, Shared> (&rows)[N], const Shared shared) {
+    for (const RaceStateRow<State, Shared>& row : rows) {
+        if (row.shared == shared) {
+            return row.state;
+        }
+    }
+    return rows[0].state;
+}
+// The shared handler a state runs; false for a state of the race's own.
+template <typename State, typename Shared, size_t N>
+constexpr bool raceStepOf(const RaceStateRow<State, Shared> (&rows)[N], const State state,
+                          Shared& out) {
+    for (const RaceStateRow<State, Shared>& row : rows) {
+        if (row.state == state) {
+            out = row.shared;
+            return true;
+        }
+    }
+    return false;
+}
+
+// One race's heads-up numbers: its layouts, its elements and the layers (with their play modes
+// where the races differ) its intentions play. Kept in the race's constants header.
+struct RaceHudTable {
+    uint32_t event;
+    // The layouts by file (manifest rows), the element list's size, the files of the race panel
+    // and of the result board.
+    std::span<const uint32_t> layoutRows;
+    uint32_t listSize;
+    uint32_t panelFile;
+    uint32_t resultFile;
+    // Elements.
+    uint32_t panel;
+    uint32_t caption;
+    uint32_t prompt1; // player 2's prompt is the element after it
+    uint32_t result;
+    uint32_t record;
+    uint32_t placeMark;
+    uint32_t clock1; // player 2's clock and plate are the elements after them
+    uint32_t timer1;
+    uint32_t splitBar;
+    // Layers.
+    uint32_t introSingle;
+    uint32_t introBattle;
+    uint32_t promptIn;
+    uint32_t promptLoop;
+    uint32_t promptOut;
+    uint32_t clockLayer;
+    uint32_t timerLayer;
+    uint32_t splitBarLayer;
+    uint32_t set;
+    uint32_t setMode;
+    uint32_t gun;
+    uint32_t foul; // single mode's; battle's by the fouler
+    uint32_t foulP1;
+    uint32_t foulP2;
+    uint32_t resultIn;
+    uint32_t resultInBattle;
+    uint32_t resultShow;
+    uint32_t resultShowBattle;
+    uint32_t resultOut;
+    uint32_t resultOutBattle;
+    uint32_t recordIn;
+    uint32_t recordShow;
+    uint32_t recordShowMode;
+    uint32_t recordOut;
+    uint32_t recordOutMode;
+    uint32_t placeMarkLayer;
+    uint32_t placeMarkMode;
+    uint32_t winSingle;
+    uint32_t loseSingle;
+    uint32_t winP1;
+    uint32_t winP2;
+    uint32_t draw;
+    // The panel draws before the live times and result rows (else after them).
+    bool panelUnderTimes;
+    // At the race's end the live times are left undrawn (else drawn hidden).
+    bool timesUndrawnAtEnd;
+};
+
+// The caption the race ends on.
+enum class RaceOutcome { WinSingle, LoseSingle, WinPlayer1, WinPlayer2, Draw };
