@@ -60,7 +60,7 @@ public:
     // Lifter 0 (player 1) or 1 (battle mode); null otherwise.
     CWLPlayer* getLifter(uint32_t p) const;
     uint32_t getNrLifters() const { return isBattle() ? 2 : 1; }
-    // The heads-up controller: slots, panel, board and result figures.
+    // The heads-up: slots, panel, board and result figures.
     CWLHud* getHud() const { return m_pHud; }
     CWLCamera* getCameras() const { return m_pCamera.get(); }
     CWLScene* getLiftScene() const;

@@ -1,6 +1,6 @@
 // The weight-lifting event's numbers: the director's and the lifters' states, positions in
 // centimetres, weights in kilograms, times in milliseconds, frames of the lifters' animations at
-// their own rate, gauges 0 to 100. The director, the lifters, the heads-up controller and the
+// their own rate, gauges 0 to 100. The director, the lifters, the heads-up and the
 // scene read them from here; tuning tables name their columns. The manifest rows the event
 // loads are in scene/ManifestRows.h (manifest_row::lifting).
 #pragma once
