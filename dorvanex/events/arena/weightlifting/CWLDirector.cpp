@@ -3,7 +3,6 @@
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
-#include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CpuPickers.h"
@@ -48,12 +47,6 @@ CWLDirector::CWLDirector() : CArenaDirector(EVENT, arenaSetup()) {}
 
 CWLDirector::~CWLDirector() = default;
 
-const char* CWLDirector::getStateName(const State state) {
-    const auto n = static_cast<uint32_t>(state);
-    return n < NR_DIRECTOR_STATES && DIRECTOR_STATE_NAMES[n][0] != '\0' ? DIRECTOR_STATE_NAMES[n]
-                                                                        : "?";
-}
-
 CWLPlayer* CWLDirector::getLifter(const uint32_t p) const {
     return p < getNrLifters() ? static_cast<CWLPlayer*>(getPlayer(p)) : nullptr;
 }
@@ -65,10 +58,6 @@ CWLScene* CWLDirector::getLiftScene() const {
 float CWLDirector::getAttemptWeight(const uint32_t attempt, const uint32_t competitor) const {
     return attempt < NR_ATTEMPTS && competitor < NR_RECORDS ? m_attemptWeights[attempt][competitor]
                                                             : 0.0f;
-}
-
-float CWLDirector::getTimeGaugeFill(const uint32_t p) const {
-    return m_pHud ? m_pHud->getTimeGauge(p) : 0.0f;
 }
 
 bool CWLDirector::createObjects() {
@@ -90,16 +79,14 @@ bool CWLDirector::createObjects() {
 }
 
 bool CWLDirector::onCreate() {
-    auto hud = std::make_unique<CWLHud>(this);
-    m_pHud = hud.get();
-    setHud(std::move(hud));
+    m_pHud = makeHud<CWLHud>(this);
     m_pCamera = std::make_unique<CWLCamera>(this);
-    return m_pHud->prepare();
+    return true;
 }
 
-// No chapter layout of its own: only the board's.
+// No chapter layout of its own: the heads-up's layouts only.
 bool CWLDirector::onLoad() {
-    m_pHud->requestLayouts();
+    m_pHud->load();
     return true;
 }
 
@@ -130,13 +117,11 @@ bool CWLDirector::startObjects() {
     return ok;
 }
 
+// The markers first: the heads-up's board starts over them.
 bool CWLDirector::onStart() {
-    CArenaDirector::onStart();
-    m_pHud->startFigures();
     startPlayerAction(static_cast<int32_t>(manifest_row::MARKER_LAYOUT), LAYER_MARKER_1P,
                       LAYER_MARKER_2P);
-    m_pHud->startBoard();
-    return true;
+    return CArenaDirector::onStart();
 }
 
 void CWLDirector::onStarted() {
@@ -155,16 +140,8 @@ void CWLDirector::onUpdate(const float dt) {
     cameras->setPause(true);
 }
 
-void CWLDirector::onRender(const float dt) {
-    CArenaDirector::onRender(dt);
-    m_pHud->drawOver();
-}
-
 void CWLDirector::release() {
     CCameraManager::getInstance()->setPause(false);
-    if (m_pHud != nullptr) {
-        m_pHud->releaseOwn();
-    }
     if (CSoundManager* const s = CSoundManager::getInstance(); s != nullptr) {
         s->stopSeAll(RELEASE_SE_FADE_MS);
     }
@@ -234,18 +211,6 @@ void CWLDirector::endRenderPlayer2() {
     }
 }
 
-void CWLDirector::readRepeats() {
-    for (uint32_t p = 0; p < 2; ++p) {
-        for (uint32_t b = 0; b < 3; ++b) {
-            m_repeat[p][b] = isPlayerButtonRepeat(p, b);
-        }
-    }
-}
-
-bool CWLDirector::isButtonRepeat(const uint32_t player, const uint32_t button) const {
-    return player < 2 && button < 3 && m_repeat[player][button];
-}
-
 void CWLDirector::playSound(const int32_t sound) const {
     if (CSoundManager* const s = CSoundManager::getInstance();
         s != nullptr && sound >= 0 && sound < NR_SOUNDS) {
@@ -277,14 +242,11 @@ bool CWLDirector::cameraEnded(const uint32_t p) const {
 }
 
 bool CWLDirector::skip() const {
-    const uint32_t players = isBattle() ? 2 : 1;
-    for (uint32_t p = 0; p < players; ++p) {
-        if (getButtons().isOn(p, 0) || getButtons().isOn(p, 1) || getButtons().isOn(p, 2)) {
-            playSound(SOUND_CURSOR_OK);
-            return true;
-        }
+    if (!anyPressed()) {
+        return false;
     }
-    return false;
+    playSound(SOUND_CURSOR_OK);
+    return true;
 }
 
 void CWLDirector::setLamps(const uint32_t p, const Lamps pattern) const {
@@ -306,20 +268,6 @@ void CWLDirector::setLampsAll(const Lamps pattern) const {
     for (uint32_t p = 0; p < getNrLifters(); ++p) {
         setLamps(p, pattern);
     }
-}
-
-void CWLDirector::resetAttemptFlags() {
-    for (uint32_t p = 0; p < 2; ++p) {
-        m_waitStarted[p] = m_waitShown[p] = m_liftShown[p] = m_pressShown[p] = false;
-        m_firstSideShown[p] = m_secondSideShown[p] = m_selectionShown[p] = false;
-        m_maxShown[p] = m_minShown[p] = m_balanceCamera[p] = false;
-    }
-    m_announceStarted = m_startSignal = false;
-    m_fadeOutStarted = m_fadeInStarted = false;
-    m_choiceClosed = m_messagesDone = m_camerasChosen = m_skipped = false;
-    m_timer = 0.0f;
-    m_layoutPosition[0] = m_layoutPosition[1] = 0.0f;
-    m_variant = static_cast<int32_t>(getGameRandom() % NR_VARIANTS);
 }
 
 void CWLDirector::updateRecords(const bool newAttempt) {
@@ -392,62 +340,4 @@ uint32_t CWLDirector::rankColumn(const uint32_t row) const {
         return m_records[0].id == 0 ? 0 : 1;
     }
     return row + 1;
-}
-
-void CWLDirector::setState(const State state) {
-    m_state = state;
-}
-
-void CWLDirector::updateGame(const float dt) {
-    readButtons();
-    readRepeats();
-    switch (m_state) {
-    case State::INTRODUCTION:
-        updateIntroduction();
-        break;
-    case State::INTRODUCTION_END:
-        updateIntroductionEnd();
-        break;
-    case State::ATTEMPT_FADE:
-        updateAttemptFade();
-        break;
-    case State::RANK_BOARD:
-        updateRankBoard(dt);
-        break;
-    case State::CHOICE_START:
-        updateChoiceStart();
-        break;
-    case State::CHOICE:
-        updateChoice();
-        break;
-    case State::START_SIGNAL:
-        updateStartSignal(dt);
-        break;
-    case State::LIFT:
-        updateLift();
-        break;
-    case State::LIFT_RESULT:
-        updateLiftResult(dt);
-        break;
-    case State::RESULT_SHOWN:
-        updateResultShown();
-        break;
-    case State::JUDGE:
-        updateJudge(dt);
-        break;
-    case State::WON:
-        updateOutcome(LAYER_YOU_WIN, LAYER_P1_WINS);
-        break;
-    case State::LOST:
-        updateOutcome(LAYER_YOU_LOSE, LAYER_P2_WINS);
-        break;
-    case State::DRAW:
-        updateOutcome(LAYER_DRAW, LAYER_DRAW);
-        break;
-    case State::TICKET:
-        updateTicket();
-        break;
-    }
-    CCommonEffectFire::getInstance()->update(dt);
-    CGameDirector::updateGame(dt);
 }

@@ -8,11 +8,14 @@
 // No wait holds the event for ever: an empty layout slot and a camera without its animation
 // count as ended, and the start signal is also given when lifter 1 left its preparation
 // before the signal's frame. Ends with its finished flag and the event select named; main
-// thread only. Over the arena base: the heads-up's life, the buttons' presses, the ticket and
-// the release of the effects and the shadow are the base's; the loading, the cameras and the
-// heads-up's extras (board, figures, the shared countdown) are this event's own hooks.
+// thread only. Over the arena base: the heads-up's life, the buttons read once a frame (handed
+// to the lifters), the ticket and the release of the effects and the shadow are the base's;
+// the loading and the cameras are this event's own hooks. The states run on an
+// EventStateMachine (names and limits in LiftingConstants.h, the clock in milliseconds, entry
+// actions and handlers in CWLDirector_states.cpp); the heads-up is told what to show.
 #pragma once
 
+#include "dorvanex/event/EventStateMachine.h"
 #include "dorvanex/events/arena/common/CArenaDirector.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 #include "dorvanex/events/arena/weightlifting/LiftingRules.h"
@@ -29,9 +32,6 @@ class CWLDirector : public CArenaDirector {
 public:
     using State = lifting::DirectorState;
     using Record = lifting::Record;
-
-    // The state's debug name; "?" for a number that is not a state.
-    static const char* getStateName(State state);
 
     CWLDirector();
     ~CWLDirector() override;
@@ -52,20 +52,15 @@ public:
     bool onStart() override;
     void onStarted() override;
     void onUpdate(float dt) override;
-    void onRender(float dt) override;
     void release() override;
 
-    // The buttons of this frame: player 0 or 1, button 0 to 2 (pressed from the arena base).
-    bool isButtonOn(const uint32_t player, const uint32_t button) const {
-        return getButtons().isOn(player, button);
-    }
-    bool isButtonRepeat(uint32_t player, uint32_t button) const;
-
-    State getState() const { return m_state; }
+    State getState() const { return m_states.get(); }
+    // The state machine, for the states' names.
+    const EventStateMachine<State>& getStates() const { return m_states; }
     // Lifter 0 (player 1) or 1 (battle mode); null otherwise.
     CWLPlayer* getLifter(uint32_t p) const;
     uint32_t getNrLifters() const { return isBattle() ? 2 : 1; }
-    // The heads-up controller: slots, panel, board and result figures.
+    // The heads-up: slots, panel, board and result figures.
     CWLHud* getHud() const { return m_pHud; }
     CWLCamera* getCameras() const { return m_pCamera.get(); }
     CWLScene* getLiftScene() const;
@@ -85,25 +80,24 @@ public:
     bool isTie() const { return m_tie; }
     bool isNewRecord() const { return m_newRecord; }
     bool isTicketHandled() const { return m_ticketHandled; }
-    float getTimeGaugeFill(uint32_t p) const;
 
 private:
-    void setState(State state);
-    // The held buttons' repeats of this frame, beside the base's presses.
-    void readRepeats();
+    void setState(State state) { m_states.set(state); }
+    // What entering a state does (the machine's entry action).
+    void enterState(State state);
     // One handler per state (CWLDirector_states.cpp).
     void updateIntroduction();
     void updateIntroductionEnd();
-    void updateAttemptFade();
+    void updateAttemptFade(float dt);
     void updateRankBoard(float dt);
     void updateChoiceStart();
     void updateChoice();
-    void updateStartSignal(float dt);
+    void updateStartSignal();
     void updateLift();
     void updateLiftResult(float dt);
     void updateResultShown();
     void updateJudge(float dt);
-    void updateOutcome(int32_t layer, int32_t battleLayer);
+    void updateOutcome();
     void updateTicket();
 
     // Shared operations of the states.
@@ -111,60 +105,34 @@ private:
     enum class Lamps { MIDDLE, OUTER, ALL, DARK };
     void setLamps(uint32_t p, Lamps pattern) const;
     void setLampsAll(Lamps pattern) const;
-    bool announce(int32_t layer, uint32_t mode);
-    void startWaitingMessage(uint32_t p);
-    bool bothMessagesDone();
+    // The attempt's banner with its call: true once it has played.
+    bool announce();
     void selectionFeedback(uint32_t p);
-    void showSelection(uint32_t p, bool shown);
-    void startLiftDisplay(uint32_t p);
-    void followLift(uint32_t p);
+    void closeChoice();
     void liftLamps(uint32_t p) const;
     void startAttempt();
     void updateRecords(bool newAttempt);
-    void judgeResult();
-    void resetAttemptFlags();
+    // Stores the results and gives the outcome: WON, LOST or DRAW.
+    State judgeResult();
+    // The outcome's poses, effects, cameras and jingle.
+    void celebrate(State outcome);
     void camera(int32_t index, uint32_t p);
     bool cameraEnded(uint32_t p) const;
     void playSound(int32_t sound) const;
     void playMusic(int32_t sound) const;
-    void showTimeGauge(uint32_t p);
 
     // Owned by the arena base.
     CWLHud* m_pHud = nullptr;
     std::unique_ptr<CWLCamera> m_pCamera;
+    EventStateMachine<State> m_states{lifting::DIRECTOR_STATES, State::INTRODUCTION,
+                                      [this](const State s) { enterState(s); }};
     int32_t m_variant = 0;
     Record m_records[lifting::NR_RECORDS];
-    State m_state = State::INTRODUCTION;
     int32_t m_attempt = 0;
     int32_t m_cpuCharacters[3] = {};
-    bool m_repeat[2][3] = {};
-    bool m_fadeOutStarted = false;
-    bool m_fadeInStarted = false;
-    // Per-player presentation flags.
-    bool m_waitStarted[2] = {};
-    bool m_waitShown[2] = {};
-    bool m_liftShown[2] = {};
-    bool m_pressShown[2] = {};
-    bool m_firstSideShown[2] = {};
-    bool m_secondSideShown[2] = {};
-    bool m_selectionShown[2] = {};
-    bool m_maxShown[2] = {};
-    bool m_minShown[2] = {};
-    bool m_announceStarted = false;
     bool m_tie = false;
-    bool m_firstAttemptPending = false;
-    bool m_startSignal = false;
-    bool m_balanceCamera[2] = {};
     bool m_markerVisible[2] = {};
     bool m_newRecord = false;
     bool m_ticketHandled = false;
-    bool m_choiceClosed = false;
-    bool m_messagesDone = false;
-    bool m_camerasChosen = false;
-    bool m_skipped = false;
-    bool m_introLooping = false;
-    float m_timer = 0.0f;
     float m_attemptWeights[lifting::NR_ATTEMPTS][lifting::NR_RECORDS] = {};
-    float m_layoutPosition[2] = {};
-    int32_t m_outcome = 0;
 };

@@ -1,4 +1,5 @@
-// The weight-lifting director's state handlers and the operations they share.
+// The weight-lifting director's state machine: the entry actions, one handler per state, and
+// the operations they share.
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
@@ -12,14 +13,12 @@
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
 
-#include <algorithm>
 
 using namespace lifting;
 
 namespace {
 
 using LiftState = CWLPlayer::State;
-using Slot = CWLHud::SLOT;
 
 CSoundManager* sound() {
     return CSoundManager::getInstance();
@@ -27,8 +26,139 @@ CSoundManager* sound() {
 
 } // namespace
 
+void CWLDirector::updateGame(const float dt) {
+    readButtons();
+    switch (m_states.get()) {
+    case State::INTRODUCTION:
+        updateIntroduction();
+        break;
+    case State::INTRODUCTION_END:
+        updateIntroductionEnd();
+        break;
+    case State::ATTEMPT_FADE:
+        updateAttemptFade(dt);
+        break;
+    case State::RANK_BOARD:
+        updateRankBoard(dt);
+        break;
+    case State::CHOICE_START:
+        updateChoiceStart();
+        break;
+    case State::CHOICE:
+        updateChoice();
+        break;
+    case State::START_SIGNAL:
+        updateStartSignal();
+        break;
+    case State::LIFT:
+        updateLift();
+        break;
+    case State::LIFT_RESULT:
+        updateLiftResult(dt);
+        break;
+    case State::RESULT_SHOWN:
+        updateResultShown();
+        break;
+    case State::JUDGE:
+        updateJudge(dt);
+        break;
+    case State::WON:
+    case State::LOST:
+    case State::DRAW:
+        updateOutcome();
+        break;
+    case State::TICKET:
+        updateTicket();
+        break;
+    }
+    CCommonEffectFire::getInstance()->update(dt);
+    // The lifters play with this frame's buttons.
+    for (uint32_t p = 0; p < getNrLifters(); ++p) {
+        getLifter(p)->control(dt, getButtons());
+    }
+}
+
+void CWLDirector::enterState(const State state) {
+    switch (state) {
+    case State::ATTEMPT_FADE:
+        // A new attempt draws the computers' variant.
+        m_variant = static_cast<int32_t>(getGameRandom() % NR_VARIANTS);
+        break;
+    case State::RANK_BOARD:
+        m_pHud->showRankBoard();
+        break;
+    case State::CHOICE_START:
+        for (uint32_t p = 0; p < getNrLifters(); ++p) {
+            camera(CAMERA_ANNOUNCE, p);
+        }
+        break;
+    case State::CHOICE:
+        m_pHud->showChoiceCaption();
+        for (uint32_t p = 0; p < getNrLifters(); ++p) {
+            m_pHud->showWeightChoice(p);
+            getLifter(p)->enableSelection();
+        }
+        if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
+            timer->setTime(CHOICE_SECONDS);
+            timer->start();
+            timer->setVisible(true);
+            timer->setRunning(true);
+        }
+        setLampsAll(Lamps::ALL);
+        break;
+    case State::START_SIGNAL:
+        for (uint32_t p = 0; p < getNrLifters(); ++p) {
+            camera(CAMERA_LIFT, p);
+            getLifter(p)->setLiftState(LiftState::PREPARE);
+        }
+        break;
+    case State::LIFT:
+        for (uint32_t p = 0; p < getNrLifters(); ++p) {
+            getLifter(p)->setAnimationRate(1.0f);
+            m_pHud->showLiftDisplay(p, isBattle());
+        }
+        break;
+    case State::LIFT_RESULT:
+        setLampsAll(Lamps::DARK);
+        break;
+    case State::RESULT_SHOWN:
+        if (m_attempt == 2 && sound() != nullptr) {
+            sound()->stopBgm(MUSIC_FADE_MS);
+        }
+        setLampsAll(Lamps::MIDDLE);
+        updateRecords(false);
+        sortRecords(m_records, isBattle(), m_tie);
+        m_pHud->layOutScores();
+        if (!isBattle()) {
+            playSound(SOUND_FADE_IN_RESULT);
+            if (m_attempt == 2) {
+                m_newRecord = CGameWork::getInstance().getEventBestValue(EVENT) <
+                              m_records[getHumanPlace() - 1].weight;
+            }
+            if (m_newRecord) {
+                playSound(SOUND_NEW_RECORD);
+            }
+        } else {
+            playSound(SOUND_FADE_IN_RESULT_MULTI);
+        }
+        m_pHud->showResult(isBattle(), m_newRecord);
+        break;
+    case State::JUDGE:
+        m_pHud->holdResult(isBattle(), m_newRecord);
+        break;
+    case State::WON:
+    case State::LOST:
+    case State::DRAW:
+        celebrate(state);
+        break;
+    default:
+        break;
+    }
+}
+
+// The introduction's first frame: the lifters at the side, the heads-up's frame and captions,
+// the split screen in battle mode, each lifter's camera and introduction.
 void CWLDirector::updateIntroduction() {
-    const bool battle = isBattle();
     for (uint32_t p = 0; p < getNrLifters(); ++p) {
         CWLPlayer* const lifter = getLifter(p);
         lifter->setPosition(WAIT_FACING);
@@ -38,66 +168,51 @@ void CWLDirector::updateIntroduction() {
     }
     playSound(SOUND_BACKGROUND_CHEER);
     setLampsAll(Lamps::MIDDLE);
-    m_pHud->playLayer(Slot::SLOT_FRAME, battle ? LAYER_FRAME_BATTLE : LAYER_FRAME, MODE_LOOP);
-    if (battle) {
-        setSplitScreen(true);
-        for (uint32_t v = 0; v < 2; ++v) {
-            setViewport(v, SPLIT_VIEWS[v].x, SPLIT_VIEWS[v].y, SPLIT_VIEWS[v].z, SPLIT_VIEWS[v].w);
-        }
+    if (isBattle()) {
+        splitViews();
     }
-    m_pHud->playLayer(Slot::SLOT_INTRO, LAYER_INTRO_IN, MODE_ONCE_HIDE);
+    m_pHud->showIntroduction(isBattle());
     for (uint32_t p = 0; p < getNrLifters(); ++p) {
-        if (p == 1) {
-            m_pHud->playLayer(Slot::SLOT_INTRO_2P, LAYER_INTRO_2P, MODE_ONCE_HIDE);
-        }
         camera(CAMERA_INTRODUCTION, p);
         getLifter(p)->setLiftState(LiftState::INTRODUCE);
         m_markerVisible[p] = true;
     }
-    m_introLooping = false;
     setState(State::INTRODUCTION_END);
 }
 
 void CWLDirector::updateIntroductionEnd() {
-    if (!m_introLooping && m_pHud->isLayerEnd(Slot::SLOT_INTRO)) {
-        m_pHud->playLayer(Slot::SLOT_INTRO, LAYER_INTRO_LOOP, MODE_LOOP);
-        m_introLooping = true;
-    }
+    m_pHud->holdIntroduction();
     const CWLPlayer* const p1 = getLifter(0);
     if (cameraEnded(0) || skip() || (p1 != nullptr && p1->isAnimationEnd())) {
-        m_pHud->playLayer(Slot::SLOT_INTRO, LAYER_INTRO_OUT, MODE_ONCE);
-        resetAttemptFlags();
+        m_pHud->endIntroduction();
         setState(State::ATTEMPT_FADE);
     }
 }
 
-void CWLDirector::updateAttemptFade() {
-    m_pHud->hideLayer(Slot::SLOT_FRAME);
+void CWLDirector::updateAttemptFade(const float dt) {
+    m_pHud->hideFrame();
     setLampsAll(Lamps::DARK);
-    if (!m_fadeOutStarted) {
-        m_fadeOutStarted = true;
+    // The state's first frame starts the fade-out; the fade's own state leads the rest: once
+    // covered the attempt is set up under it and the fade-in starts.
+    const bool first = m_states.time() == 0.0f;
+    m_states.advance(dt);
+    if (first) {
         CGameFade::startFadeOut(FADE_MS);
         return;
     }
-    if (!m_fadeInStarted) {
-        if (CGameFade::isFadedOut()) {
-            m_fadeInStarted = true;
-            CGameFade::startFadeIn(FADE_MS);
-            startAttempt();
-        }
+    if (CGameFade::isFadedOut()) {
+        CGameFade::startFadeIn(FADE_MS);
+        startAttempt();
         return;
     }
     if (!CGameFade::isFadeIdle()) {
         return;
     }
     if (!isBattle()) {
-        m_pHud->showRankBoard();
         setState(State::RANK_BOARD);
         return;
     }
-    if (announce(m_attempt == 1 ? LAYER_FIRST_TRY : LAYER_SECOND_TRY, MODE_ONCE)) {
-        camera(CAMERA_ANNOUNCE, 0);
-        camera(CAMERA_ANNOUNCE, 1);
+    if (announce()) {
         setState(State::CHOICE_START);
     }
 }
@@ -106,11 +221,10 @@ void CWLDirector::startAttempt() {
     ++m_attempt;
     camera(CAMERA_LIFT, 0);
     if (m_attempt == 2) {
-        m_firstAttemptPending = true;
         m_tie = false;
         for (uint32_t p = 0; p < getNrLifters(); ++p) {
             getLifter(p)->reset();
-            showTimeGauge(p);
+            m_pHud->showTimeGauge(p);
             if (CWLScene* const scene = getLiftScene(); scene != nullptr) {
                 scene->hideSuccessLights(p);
             }
@@ -128,309 +242,147 @@ void CWLDirector::startAttempt() {
             CWLPlayer* const lifter = getLifter(p);
             lifter->setModelPosition(PLATFORM_POSITION, true);
             lifter->setLiftState(LiftState::BASE);
-            showTimeGauge(p);
+            m_pHud->showTimeGauge(p);
         }
     }
     updateRecords(true);
     sortRecords(m_records, isBattle(), m_tie);
 }
 
-void CWLDirector::showTimeGauge(const uint32_t p) {
-    m_pHud->playLayer(Slot::SLOT_TIME_GAUGE + p, LAYER_TIME_GAUGE, MODE_LOOP);
-    m_pHud->playLayer(Slot::SLOT_TIME_BLINK + p, LAYER_TIME_BLINK, MODE_ONCE_HIDE);
-    m_pHud->setLayerSpeed(Slot::SLOT_TIME_BLINK + p, 0.0f);
-}
-
-bool CWLDirector::announce(const int32_t layer, const uint32_t mode) {
-    if (!m_announceStarted) {
-        m_announceStarted = true;
-        m_pHud->playLayer(Slot::SLOT_CAPTION, layer, mode);
+bool CWLDirector::announce() {
+    if (!m_pHud->isAttemptBannerShown(m_attempt)) {
+        m_pHud->showAttemptBanner(m_attempt);
         playSound(m_attempt == 1 ? SOUND_FIRST_TRY : SOUND_SECOND_TRY);
         return false;
     }
-    if (m_pHud->isLayerEnd(Slot::SLOT_CAPTION)) {
-        m_announceStarted = false;
-        return true;
-    }
-    return false;
+    return m_pHud->isCaptionEnd();
 }
 
 void CWLDirector::updateRankBoard(const float dt) {
     if (m_pHud->updateRankBoard(dt)) {
         return;
     }
-    if (announce(m_attempt == 1 ? LAYER_FIRST_TRY : LAYER_SECOND_TRY, MODE_ONCE)) {
-        camera(CAMERA_ANNOUNCE, 0);
+    if (announce()) {
         setState(State::CHOICE_START);
     }
 }
 
-void CWLDirector::showSelection(const uint32_t p, const bool shown) {
-    m_selectionShown[p] = shown;
-    if (shown) {
-        m_pHud->playLayer(Slot::SLOT_WEIGHT + p, LAYER_WEIGHT, MODE_ONCE_HIDE);
-        m_pHud->playLayer(Slot::SLOT_HEAVIER + p, LAYER_HEAVIER, MODE_ONCE_HIDE);
-        m_pHud->playLayer(Slot::SLOT_LIGHTER + p, LAYER_LIGHTER, MODE_ONCE_HIDE);
-        return;
-    }
-    for (const uint32_t s : {Slot::SLOT_WEIGHT, Slot::SLOT_HEAVIER, Slot::SLOT_LIGHTER,
-                             Slot::SLOT_MAX_MARKER, Slot::SLOT_MIN_MARKER}) {
-        m_pHud->hideLayer(s + p);
-    }
-    m_maxShown[p] = m_minShown[p] = false;
-}
-
 void CWLDirector::updateChoiceStart() {
-    if (!cameraEnded(0)) {
-        return;
+    if (cameraEnded(0)) {
+        setState(State::CHOICE);
     }
-    m_pHud->playLayer(Slot::SLOT_CHOICE_CAPTION, LAYER_CHOICE_CAPTION, MODE_LOOP);
-    for (uint32_t p = 0; p < getNrLifters(); ++p) {
-        showSelection(p, true);
-        getLifter(p)->enableSelection();
-    }
-    if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
-        timer->setTime(CHOICE_SECONDS);
-        timer->start();
-        timer->setVisible(true);
-        timer->setRunning(true);
-    }
-    setLampsAll(Lamps::ALL);
-    m_choiceClosed = m_messagesDone = m_camerasChosen = false;
-    setState(State::CHOICE);
 }
 
 void CWLDirector::selectionFeedback(const uint32_t p) {
     const CWLPlayer* const lifter = getLifter(p);
     const int32_t kg = lifter->getWeightKg();
-    const bool heavier =
-        (getButtons().isOn(p, 2) && !getButtons().isOn(p, 0)) || lifter->didStepHeavier();
-    const bool lighter =
-        (getButtons().isOn(p, 0) && !getButtons().isOn(p, 2)) || lifter->didStepLighter();
+    const EventButtons& buttons = getButtons();
+    const bool heavier = (buttons.isOn(p, 2) && !buttons.isOn(p, 0)) || lifter->didStepHeavier();
+    const bool lighter = (buttons.isOn(p, 0) && !buttons.isOn(p, 2)) || lifter->didStepLighter();
     if (heavier) {
-        m_pHud->playLayer(Slot::SLOT_HEAVIER + p, LAYER_HEAVIER_PRESSED, MODE_ONCE_HIDE);
+        m_pHud->pressHeavier(p);
         playSound(kg >= MAX_WEIGHT ? SOUND_ERROR : SOUND_ADD_PIECE);
     }
     if (lighter) {
-        m_pHud->playLayer(Slot::SLOT_LIGHTER + p, LAYER_LIGHTER_PRESSED, MODE_ONCE_HIDE);
+        m_pHud->pressLighter(p);
         playSound(kg <= MIN_WEIGHT ? SOUND_ERROR : SOUND_ADD_PIECE);
     }
     // The markers follow the weight before this frame's step.
-    if (kg == MAX_WEIGHT) {
-        if (!m_maxShown[p]) {
-            m_pHud->playLayer(Slot::SLOT_MAX_MARKER + p, LAYER_MAX_MARKER, MODE_ONCE_HIDE);
-            m_maxShown[p] = true;
-        }
-    } else if (m_maxShown[p]) {
-        m_pHud->hideLayer(Slot::SLOT_MAX_MARKER + p);
-        m_maxShown[p] = false;
-    }
-    if (kg == MIN_WEIGHT) {
-        if (!m_minShown[p]) {
-            m_pHud->playLayer(Slot::SLOT_MIN_MARKER + p, LAYER_MIN_MARKER, MODE_ONCE_HIDE);
-            m_minShown[p] = true;
-        }
-    } else if (m_minShown[p]) {
-        m_pHud->hideLayer(Slot::SLOT_MIN_MARKER + p);
-        m_minShown[p] = false;
-    }
+    m_pHud->showWeightLimits(p, kg);
 }
 
+void CWLDirector::closeChoice() {
+    if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
+        timer->setVisible(false);
+        timer->setRunning(false);
+    }
+    m_pHud->hideChoiceCaption();
+    setLampsAll(Lamps::DARK);
+}
+
+// While the choice caption shows, the lifters choose; once it is closed the chosen weights'
+// cameras play (in battle mode after the waiting messages), then the start signal.
 void CWLDirector::updateChoice() {
     for (uint32_t p = 0; p < getNrLifters(); ++p) {
-        if (m_selectionShown[p] && !getLifter(p)->isWeightChosen()) {
+        if (m_pHud->isWeightChoiceShown(p) && !getLifter(p)->isWeightChosen()) {
             selectionFeedback(p);
         }
     }
-    CLimitTimer* const timer = getLimitTimer();
+    const CLimitTimer* const timer = getLimitTimer();
     const bool timeUp = timer != nullptr && timer->isTimeUp();
-    const auto closeChoice = [&]() {
-        if (timer != nullptr) {
-            timer->setVisible(false);
-            timer->setRunning(false);
-        }
-        m_pHud->hideLayer(Slot::SLOT_CHOICE_CAPTION);
-        setLampsAll(Lamps::DARK);
-        m_choiceClosed = true;
-    };
+    const bool open = m_pHud->isChoiceCaptionShown();
     CWLPlayer* const p1 = getLifter(0);
     if (!isBattle()) {
-        if (!m_choiceClosed) {
+        if (open) {
             if (!p1->isWeightChosen() && !timeUp) {
                 return;
             }
             p1->forceChoice();
             camera(CAMERA_CHOSEN, 0);
-            showSelection(0, false);
+            m_pHud->hideWeightChoice(0);
             closeChoice();
             return;
         }
         if (cameraEnded(0)) {
-            camera(CAMERA_LIFT, 0);
-            p1->setLiftState(LiftState::PREPARE);
-            m_timer = 0.0f;
             setState(State::START_SIGNAL);
         }
         return;
     }
-    if (!m_choiceClosed) {
+    if (open) {
         for (uint32_t p = 0; p < 2; ++p) {
             CWLPlayer* const lifter = getLifter(p);
             if (timeUp) {
                 lifter->forceChoice();
             }
-            if (lifter->isWeightChosen() && m_selectionShown[p]) {
-                showSelection(p, false);
+            if (lifter->isWeightChosen() && m_pHud->isWeightChoiceShown(p)) {
+                m_pHud->hideWeightChoice(p);
                 if (!getLifter(1 - p)->isWeightChosen()) {
-                    startWaitingMessage(p);
+                    m_pHud->startWaitingMessage(p);
                 }
             }
         }
         if (getLifter(0)->isWeightChosen() && getLifter(1)->isWeightChosen()) {
-            showSelection(0, false);
-            showSelection(1, false);
+            m_pHud->hideWeightChoice(0);
+            m_pHud->hideWeightChoice(1);
             closeChoice();
         }
         return;
     }
-    if (!m_messagesDone) {
-        if (bothMessagesDone()) {
-            m_messagesDone = true;
-            camera(CAMERA_CHOSEN, 0);
-            camera(CAMERA_CHOSEN, 1);
-        }
+    if (!m_pHud->stepWaitingMessages()) {
+        return;
+    }
+    if (m_pCamera->getIndex(0) != CAMERA_CHOSEN) {
+        camera(CAMERA_CHOSEN, 0);
+        camera(CAMERA_CHOSEN, 1);
         return;
     }
     if (cameraEnded(0) && cameraEnded(1)) {
-        for (uint32_t p = 0; p < 2; ++p) {
-            camera(CAMERA_LIFT, p);
-            getLifter(p)->setLiftState(LiftState::PREPARE);
-        }
-        m_timer = 0.0f;
         setState(State::START_SIGNAL);
     }
 }
 
-void CWLDirector::startWaitingMessage(const uint32_t p) {
-    if (m_waitStarted[p]) {
-        return;
-    }
-    m_waitStarted[p] = true;
-    m_waitShown[p] = false;
-    m_pHud->playLayer(Slot::SLOT_CAPTION, LAYER_WAITING_IN + static_cast<int32_t>(p), MODE_ONCE);
-}
-
-bool CWLDirector::bothMessagesDone() {
-    // The message of a player done first turns to its loop once its entry has played.
-    for (uint32_t p = 0; p < 2; ++p) {
-        if (m_waitStarted[p] && !m_waitShown[p] && m_pHud->isLayerEnd(Slot::SLOT_CAPTION)) {
-            m_pHud->playLayer(Slot::SLOT_CAPTION, LAYER_WAITING_LOOP + static_cast<int32_t>(p),
-                              MODE_LOOP);
-            m_waitShown[p] = true;
-        }
-    }
-    const uint32_t started = (m_waitStarted[0] ? 1u : 0u) + (m_waitStarted[1] ? 1u : 0u);
-    if (started == 1) {
-        const uint32_t p = m_waitStarted[0] ? 0 : 1;
-        m_pHud->playLayer(Slot::SLOT_CAPTION, LAYER_WAITING_ONE + static_cast<int32_t>(p),
-                          MODE_ONCE);
-        m_waitStarted[0] = m_waitStarted[1] = true;
-        m_waitShown[0] = m_waitShown[1] = true;
-        return false;
-    }
-    if (started == 0 || m_pHud->isLayerEnd(Slot::SLOT_CAPTION)) {
-        for (uint32_t p = 0; p < 2; ++p) {
-            m_waitStarted[p] = m_waitShown[p] = false;
-        }
-        return true;
-    }
-    return false;
-}
-
-void CWLDirector::updateStartSignal(float dt) {
-    m_timer += dt;
-    CWLPlayer* const p1 = getLifter(0);
-    if (!m_startSignal) {
+void CWLDirector::updateStartSignal() {
+    if (!m_pHud->isStartSignalShown()) {
         // A preparation shorter than the signal's frame has already taken lifter 1 on to the
         // lift: the signal is given all the same.
+        const CWLPlayer* const p1 = getLifter(0);
         const bool prepared = p1->getLiftState() == LiftState::PREPARE
                                   ? p1->getAnimationFrame() > START_SIGNAL_FRAME
                                   : p1->getLiftState() != LiftState::BASE;
         if (!prepared) {
             return;
         }
-        m_startSignal = true;
         for (uint32_t p = 0; p < getNrLifters(); ++p) {
             getLifter(p)->setAnimationRate(0.0f);
         }
-        m_pHud->playLayer(Slot::SLOT_CAPTION, LAYER_START, MODE_ONCE);
+        m_pHud->showStartSignal();
         playSound(SOUND_START);
         playMusic(SOUND_BGM);
         return;
     }
-    if (!m_pHud->isLayerEnd(Slot::SLOT_CAPTION)) {
-        return;
+    if (m_pHud->isCaptionEnd()) {
+        setState(State::LIFT);
     }
-    for (uint32_t p = 0; p < getNrLifters(); ++p) {
-        getLifter(p)->setAnimationRate(1.0f);
-        startLiftDisplay(p);
-    }
-    setState(State::LIFT);
-}
-
-void CWLDirector::startLiftDisplay(const uint32_t p) {
-    const bool battle = isBattle();
-    m_pHud->playLayer(Slot::SLOT_LIFT + p, battle ? LAYER_LIFT_BATTLE : LAYER_LIFT, MODE_LOOP);
-    const ZqVector2& centre = battle ? NEEDLE_CENTRE_BATTLE : NEEDLE_CENTRE;
-    m_pHud->setNeedle(Slot::SLOT_LIFT + p, 0.0f, centre.x, centre.y);
-    m_pHud->setLayerMode(Slot::SLOT_LIFT + p);
-    m_liftShown[p] = true;
-}
-
-void CWLDirector::followLift(const uint32_t p) {
-    const CWLPlayer* const lifter = getLifter(p);
-    const bool battle = isBattle();
-    if (!m_liftShown[p]) {
-        return;
-    }
-    if (lifter->isFinished()) {
-        for (const uint32_t s :
-             {Slot::SLOT_LIFT, Slot::SLOT_FIRST_SIDE, Slot::SLOT_SECOND_SIDE, Slot::SLOT_PRESS,
-              Slot::SLOT_FIRST_SIDE_MARK, Slot::SLOT_SECOND_SIDE_MARK, Slot::SLOT_PRESS_MARK}) {
-            m_pHud->hideLayer(s + p);
-        }
-        m_liftShown[p] = m_pressShown[p] = m_firstSideShown[p] = m_secondSideShown[p] = false;
-        return;
-    }
-    const ZqVector2& centre = battle ? NEEDLE_CENTRE_BATTLE : NEEDLE_CENTRE;
-    m_pHud->setNeedle(Slot::SLOT_LIFT + p, lifter->getBalance() * NEEDLE_PER_UNIT, centre.x,
-                      centre.y);
-    const bool live = !lifter->isCompleted() && !lifter->isFailed();
-    const bool press = live && lifter->areGaugesFull() && lifter->isMashState();
-    const bool balance = lifter->isBalancePhase();
-    const bool first =
-        live && !press && (lifter->isMashState() || (balance && lifter->getBalanceSpeed() < 0.0f));
-    const bool second =
-        live && !press && (lifter->isMashState() || (balance && lifter->getBalanceSpeed() > 0.0f));
-    const auto prompt = [&](const bool on, bool& shown, const uint32_t slot, const int32_t layer,
-                            const uint32_t markSlot, const int32_t markLayer) {
-        if (on && !shown) {
-            m_pHud->playLayer(slot + p, layer, MODE_LOOP);
-            m_pHud->playLayer(markSlot + p, markLayer, MODE_LOOP);
-        } else if (!on && shown) {
-            m_pHud->hideLayer(slot + p);
-            m_pHud->hideLayer(markSlot + p);
-        }
-        shown = on;
-    };
-    prompt(press, m_pressShown[p], Slot::SLOT_PRESS, battle ? LAYER_PRESS_BATTLE : LAYER_PRESS,
-           Slot::SLOT_PRESS_MARK, battle ? LAYER_PRESS_MARK_BATTLE : LAYER_PRESS_MARK);
-    prompt(first, m_firstSideShown[p], Slot::SLOT_FIRST_SIDE,
-           battle ? LAYER_FIRST_SIDE_BATTLE : LAYER_FIRST_SIDE, Slot::SLOT_FIRST_SIDE_MARK,
-           battle ? LAYER_SIDE_MARK_BATTLE : LAYER_SIDE_MARK);
-    prompt(second, m_secondSideShown[p], Slot::SLOT_SECOND_SIDE,
-           battle ? LAYER_SECOND_SIDE_BATTLE : LAYER_SECOND_SIDE, Slot::SLOT_SECOND_SIDE_MARK,
-           battle ? LAYER_SIDE_MARK_BATTLE : LAYER_SIDE_MARK);
 }
 
 void CWLDirector::liftLamps(const uint32_t p) const {
@@ -446,14 +398,14 @@ void CWLDirector::liftLamps(const uint32_t p) const {
 void CWLDirector::updateLift() {
     for (uint32_t p = 0; p < getNrLifters(); ++p) {
         liftLamps(p);
-        followLift(p);
-        CWLPlayer* const lifter = getLifter(p);
-        if (lifter->isBalancePhase() && !m_balanceCamera[p]) {
-            m_balanceCamera[p] = true;
+        m_pHud->followLift(p, isBattle());
+        // The balance camera from the balance's first frame on (setting it again does
+        // nothing).
+        if (getLifter(p)->isBalancePhase()) {
             camera(CAMERA_BALANCE, p);
         }
     }
-    CWLPlayer* const p1 = getLifter(0);
+    const CWLPlayer* const p1 = getLifter(0);
     const auto ended = [](const CWLPlayer* const l) {
         return l->getLiftState() == LiftState::LIFTING_END;
     };
@@ -464,100 +416,45 @@ void CWLDirector::updateLift() {
             }
         }
         if (ended(p1)) {
-            setLampsAll(Lamps::DARK);
-            m_timer = 0.0f;
             setState(State::LIFT_RESULT);
         }
         return;
     }
     const CWLPlayer* const p2 = getLifter(1);
     if (ended(p1) != ended(p2)) {
-        startWaitingMessage(ended(p1) ? 0 : 1);
+        m_pHud->startWaitingMessage(ended(p1) ? 0 : 1);
     }
-    if (ended(p1) && ended(p2) && bothMessagesDone()) {
-        setLampsAll(Lamps::DARK);
-        m_timer = 0.0f;
+    if (ended(p1) && ended(p2) && m_pHud->stepWaitingMessages()) {
         setState(State::LIFT_RESULT);
     }
 }
 
 void CWLDirector::updateLiftResult(const float dt) {
-    m_timer += dt;
-    if (m_timer < RESULT_WAIT_MS) {
-        return;
+    m_states.advance(dt);
+    if (m_states.isTimedOut()) {
+        setState(State::RESULT_SHOWN);
     }
-    if (m_attempt == 2 && sound() != nullptr) {
-        sound()->stopBgm(MUSIC_FADE_MS);
-    }
-    setLampsAll(Lamps::MIDDLE);
-    updateRecords(false);
-    sortRecords(m_records, isBattle(), m_tie);
-    m_pHud->layOutScores();
-    m_firstAttemptPending = false;
-    if (!isBattle()) {
-        playSound(SOUND_FADE_IN_RESULT);
-        if (m_attempt == 2) {
-            m_newRecord = CGameWork::getInstance().getEventBestValue(EVENT) <
-                          m_records[getHumanPlace() - 1].weight;
-        }
-        if (m_newRecord) {
-            m_pHud->playLayer(Slot::SLOT_NEW_RECORD, LAYER_NEW_RECORD_IN, MODE_ONCE_HIDE);
-            playSound(SOUND_NEW_RECORD);
-        }
-        m_pHud->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_IN, MODE_ONCE_HIDE);
-    } else {
-        playSound(SOUND_FADE_IN_RESULT_MULTI);
-        m_pHud->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_IN_BATTLE, MODE_ONCE_HIDE);
-    }
-    setState(State::RESULT_SHOWN);
 }
 
 void CWLDirector::updateResultShown() {
-    if (!m_pHud->isLayerEnd(Slot::SLOT_RESULT)) {
-        return;
+    if (m_pHud->isResultEnd()) {
+        setState(State::JUDGE);
     }
-    if (!isBattle()) {
-        if (m_newRecord) {
-            m_pHud->playLayer(Slot::SLOT_NEW_RECORD, LAYER_NEW_RECORD_LOOP, MODE_LOOP);
-        }
-        m_pHud->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_LOOP, MODE_LOOP);
-        const ZqVector2& at = m_pHud->getRankPosition();
-        m_layoutPosition[0] = at.x;
-        m_layoutPosition[1] = at.y;
-        m_pHud->playLayer(Slot::SLOT_RANK, LAYER_RANK, MODE_LOOP);
-        // Where the human's rank number was drawn, once the panel has drawn it.
-        if (at.x != 0.0f || at.y != 0.0f) {
-            m_pHud->setPosition(Slot::SLOT_RANK, at.x, at.y);
-        }
-    } else {
-        m_pHud->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_LOOP_BATTLE, MODE_LOOP);
-    }
-    m_timer = 0.0f;
-    setState(State::JUDGE);
 }
 
 void CWLDirector::updateJudge(const float dt) {
-    m_timer += dt;
+    m_states.advance(dt);
     const bool skipped = skip();
-    if (!skipped && m_timer < (m_newRecord ? JUDGE_RECORD_MS : JUDGE_MS)) {
+    const float limit = m_newRecord ? JUDGE_RECORD_MS : m_states.limit();
+    if (!skipped && m_states.time() < limit) {
         return;
     }
     playSound(SOUND_FADE_OUT_RESULT);
-    if (!isBattle()) {
-        if (m_newRecord) {
-            m_pHud->playLayer(Slot::SLOT_NEW_RECORD, LAYER_NEW_RECORD_OUT, MODE_ONCE);
-        }
-        m_pHud->hideLayer(Slot::SLOT_RANK);
-        m_pHud->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_OUT, MODE_ONCE);
-    } else {
-        m_pHud->playLayer(Slot::SLOT_RESULT, LAYER_RESULT_OUT_BATTLE, MODE_ONCE);
-    }
-    m_pHud->hideScores();
+    m_pHud->closeResult(isBattle(), m_newRecord);
     if (m_attempt < 2) {
         if (sound() != nullptr) {
             sound()->stopBgm(MUSIC_FADE_MS);
         }
-        resetAttemptFlags();
         setState(State::ATTEMPT_FADE);
         return;
     }
@@ -567,19 +464,17 @@ void CWLDirector::updateJudge(const float dt) {
     if (skipped) {
         playSound(SOUND_CURSOR_OK);
     }
-    judgeResult();
+    setState(judgeResult());
     setLampsAll(Lamps::DARK);
-    m_timer = 0.0f;
 }
 
-void CWLDirector::judgeResult() {
+CWLDirector::State CWLDirector::judgeResult() {
     const bool battle = isBattle();
     const int32_t humanRank = getHumanPlace();
     State outcome = m_records[0].id == 0 ? State::WON : State::LOST;
     if (battle && m_tie) {
         outcome = State::DRAW;
     }
-    m_outcome = static_cast<int32_t>(outcome);
     CGameWork& work = CGameWork::getInstance();
     const uint8_t won = outcome == State::WON ? 1 : 0;
     const auto weightOf = [this](const int32_t id) {
@@ -596,6 +491,11 @@ void CWLDirector::judgeResult() {
     } else {
         work.storeEventResult(EVENT, 0, won, weightOf(0), won, humanRank - 1, m_newRecord ? 1 : 0);
     }
+    return outcome;
+}
+
+void CWLDirector::celebrate(const State outcome) {
+    const bool battle = isBattle();
     // The win effect over the winner.
     CEffectManager* const effects = CEffectManager::getInstance();
     effects->stopAllOn(1);
@@ -611,7 +511,7 @@ void CWLDirector::judgeResult() {
     }
     // The poses: a draw gives both lifters the loser's pose of the second place.
     if (!battle) {
-        getLifter(0)->setResultPose(humanRank, false);
+        getLifter(0)->setResultPose(getHumanPlace(), false);
     } else if (outcome == State::DRAW) {
         for (uint32_t p = 0; p < 2; ++p) {
             getLifter(p)->setResultPose(2, true);
@@ -626,8 +526,7 @@ void CWLDirector::judgeResult() {
     }
     const bool happy = battle ? outcome != State::DRAW : outcome == State::WON;
     playMusic(happy ? SOUND_WIN_JINGLE : SOUND_FALSE_JINGLE);
-    const bool fire = battle ? outcome != State::DRAW : outcome == State::WON;
-    if (fire) {
+    if (happy) {
         const uint32_t winner = outcome == State::WON ? 0 : 1;
         const ZqVector3 at = getLifter(winner)->getModelPosition();
         CCommonEffectFire* const fires = CCommonEffectFire::getInstance();
@@ -642,19 +541,18 @@ void CWLDirector::judgeResult() {
         }
         fires->startSmoke();
     }
-    setState(outcome);
 }
 
-void CWLDirector::updateOutcome(const int32_t layer, const int32_t battleLayer) {
-    if (!m_pHud->isLayerEnd(Slot::SLOT_RESULT) || getLifter(0)->getLiftState() != LiftState::NONE) {
+void CWLDirector::updateOutcome() {
+    if (!m_pHud->isResultEnd() || getLifter(0)->getLiftState() != LiftState::NONE) {
         return;
     }
-    m_pHud->playLayer(Slot::SLOT_CAPTION, isBattle() ? battleLayer : layer, MODE_ONCE);
+    m_pHud->showOutcome(m_states.get(), isBattle());
     setState(State::TICKET);
 }
 
 void CWLDirector::updateTicket() {
-    if (!m_pHud->isLayerEnd(Slot::SLOT_CAPTION)) {
+    if (!m_pHud->isCaptionEnd()) {
         return;
     }
     if (!m_ticketHandled) {

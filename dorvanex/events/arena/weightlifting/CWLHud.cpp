@@ -117,6 +117,21 @@ constexpr uint32_t CELL_RANKS = 55;
 constexpr uint32_t RANK_COLUMNS = 5;
 constexpr float ATTEMPT_SCALE = 0.72f;
 
+// Past the weight choice: the lifts' time gauges run.
+bool haveLiftsBegun(const DirectorState state) {
+    switch (state) {
+    case DirectorState::INTRODUCTION:
+    case DirectorState::INTRODUCTION_END:
+    case DirectorState::ATTEMPT_FADE:
+    case DirectorState::RANK_BOARD:
+    case DirectorState::CHOICE_START:
+    case DirectorState::CHOICE:
+        return false;
+    default:
+        return true;
+    }
+}
+
 // The matrix moved by (dx, dy) pixels along its own axes.
 ZqMatrix shifted(const ZqMatrix& m, const float dx, const float dy) {
     ZqMatrix out = m;
@@ -138,21 +153,20 @@ CWLHud::CWLHud(CWLDirector* const director) : CArenaHud(EVENT), m_pDirector(dire
 
 CWLHud::~CWLHud() = default;
 
-bool CWLHud::prepare() {
+bool CWLHud::load() {
     if (m_pRankBoard) {
         m_pRankBoard->createElementList();
     }
     CArenaHud::load();
-    return CArenaLayoutSlots::createList(NR_SLOTS);
-}
-
-void CWLHud::requestLayouts() const {
+    const bool made = CArenaLayoutSlots::createList(NR_SLOTS);
     if (m_pRankBoard) {
         requestRankBoardLayout();
     }
+    return made;
 }
 
-void CWLHud::startFigures() {
+bool CWLHud::start() {
+    const bool made = CArenaHud::start();
     for (auto& group : m_pScores) {
         for (auto& score : group) {
             score = std::make_unique<CResultScore>();
@@ -160,12 +174,10 @@ void CWLHud::startFigures() {
             score->setVisible(false);
         }
     }
-}
-
-void CWLHud::startBoard() {
     if (m_pRankBoard) {
         m_pRankBoard->start(true);
     }
+    return made;
 }
 
 bool CWLHud::createSlots() {
@@ -202,7 +214,7 @@ bool CWLHud::createSlots() {
     return true;
 }
 
-void CWLHud::releaseOwn() {
+void CWLHud::release() {
     if (m_pRankBoard) {
         m_pRankBoard->releaseElementList();
     }
@@ -210,6 +222,7 @@ void CWLHud::releaseOwn() {
         angle = 0.0f;
     }
     m_rankKnown = false;
+    CArenaHud::release();
 }
 
 void CWLHud::update(const float dt) {
@@ -220,7 +233,8 @@ void CWLHud::update(const float dt) {
     }
 }
 
-void CWLHud::drawOver() {
+void CWLHud::draw() {
+    CArenaHud::draw();
     if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
         timer->draw();
     }
@@ -336,10 +350,9 @@ void CWLHud::rankPlaceCallback(const CDldCellInfo& info, void* const user) {
     static_cast<const Context*>(user)->layout->noteRankPosition(info);
 }
 
-void CWLHud::playLayer(const uint32_t s, const int32_t layer, const uint32_t mode) {
-    // Mode 1 hides its layer at the end, mode 2 keeps its last frame.
-    const uint32_t end = mode == MODE_ONCE        ? CDldLayer::END_HIDE
-                         : mode == MODE_ONCE_HIDE ? CDldLayer::END_STOP
+void CWLHud::play(const uint32_t s, const int32_t layer, const Play how) {
+    const uint32_t end = how == Play::ONCE_HIDE   ? CDldLayer::END_HIDE
+                         : how == Play::ONCE_KEEP ? CDldLayer::END_STOP
                                                   : CDldLayer::END_LOOP;
     CArenaLayoutSlots::playLayer(s, layer, end);
 }
@@ -347,12 +360,6 @@ void CWLHud::playLayer(const uint32_t s, const int32_t layer, const uint32_t mod
 void CWLHud::setLayerSpeed(const uint32_t s, const float factor) {
     if (CDldLayer* const layer = getSlotPlayer(s); layer != nullptr) {
         layer->setSpeed(factor);
-    }
-}
-
-void CWLHud::setLayerMode(const uint32_t s) {
-    if (CDldLayer* const layer = getSlotPlayer(s); layer != nullptr) {
-        layer->getRenderInfo().setFilter(1);
     }
 }
 
@@ -529,7 +536,7 @@ void CWLHud::stepTimeGauge(const uint32_t p) {
     float& fill = m_timeGauge[p];
     const uint32_t blink = SLOT_TIME_BLINK + p;
     // Nothing runs until the lifts: the gauge stays empty through the weight choice.
-    if (lifter == nullptr || m_pDirector->getState() <= CWLDirector::State::CHOICE) {
+    if (lifter == nullptr || !haveLiftsBegun(m_pDirector->getState())) {
         fill = 0.0f;
         return;
     }
@@ -544,13 +551,13 @@ void CWLHud::stepTimeGauge(const uint32_t p) {
             state != previous &&
             (state == S::STAND_UP_LOOP || (state == S::STAND && previous == S::STAND_UP_END));
         if (restart) {
-            playLayer(blink, LAYER_TIME_BLINK, MODE_ONCE_HIDE);
+            play(blink, LAYER_TIME_BLINK, Play::ONCE_KEEP);
         }
         const float limit = lifter->isMashState() ? MASH_LIMIT_MS : BALANCE_HOLD_MS;
         fill = std::clamp(1.0f - lifter->getTimer() / limit, 0.0f, 1.0f);
         setLayerSpeed(blink, 1.0f);
         if (isLayerEnd(blink) && fill > TIME_BLINK_ABOVE) {
-            playLayer(blink, LAYER_TIME_BLINK, MODE_ONCE_HIDE);
+            play(blink, LAYER_TIME_BLINK, Play::ONCE_KEEP);
         }
         return;
     }
@@ -634,4 +641,251 @@ void CWLHud::rankCallback(const CDldCellInfo& info, void* const user) {
     } else if (file != nullptr && isDrawable(info)) {
         arena_panel::drawRankBadgeElement(*file, info, column);
     }
+}
+
+void CWLHud::showIntroduction(const bool battle) {
+    play(SLOT_FRAME, battle ? LAYER_FRAME_BATTLE : LAYER_FRAME, Play::LOOP);
+    play(SLOT_INTRO, LAYER_INTRO_IN, Play::ONCE_KEEP);
+    if (battle) {
+        play(SLOT_INTRO_2P, LAYER_INTRO_2P, Play::ONCE_KEEP);
+    }
+}
+
+void CWLHud::holdIntroduction() {
+    if (getShownLayer(SLOT_INTRO) == LAYER_INTRO_IN && isLayerEnd(SLOT_INTRO)) {
+        play(SLOT_INTRO, LAYER_INTRO_LOOP, Play::LOOP);
+    }
+}
+
+void CWLHud::endIntroduction() {
+    play(SLOT_INTRO, LAYER_INTRO_OUT, Play::ONCE_HIDE);
+}
+
+void CWLHud::hideFrame() {
+    hideLayer(SLOT_FRAME);
+}
+
+void CWLHud::showTimeGauge(const uint32_t p) {
+    play(SLOT_TIME_GAUGE + p, LAYER_TIME_GAUGE, Play::LOOP);
+    play(SLOT_TIME_BLINK + p, LAYER_TIME_BLINK, Play::ONCE_KEEP);
+    setLayerSpeed(SLOT_TIME_BLINK + p, 0.0f);
+}
+
+namespace {
+
+int32_t attemptBanner(const int32_t attempt) {
+    return attempt == 1 ? LAYER_FIRST_TRY : LAYER_SECOND_TRY;
+}
+
+} // namespace
+
+void CWLHud::showAttemptBanner(const int32_t attempt) {
+    play(SLOT_CAPTION, attemptBanner(attempt), Play::ONCE_HIDE);
+}
+
+bool CWLHud::isAttemptBannerShown(const int32_t attempt) const {
+    return getShownLayer(SLOT_CAPTION) == attemptBanner(attempt);
+}
+
+bool CWLHud::isCaptionEnd() const {
+    return isLayerEnd(SLOT_CAPTION);
+}
+
+void CWLHud::showChoiceCaption() {
+    play(SLOT_CHOICE_CAPTION, LAYER_CHOICE_CAPTION, Play::LOOP);
+}
+
+void CWLHud::hideChoiceCaption() {
+    hideLayer(SLOT_CHOICE_CAPTION);
+}
+
+bool CWLHud::isChoiceCaptionShown() const {
+    return isLayerPlaying(SLOT_CHOICE_CAPTION);
+}
+
+void CWLHud::showWeightChoice(const uint32_t p) {
+    play(SLOT_WEIGHT + p, LAYER_WEIGHT, Play::ONCE_KEEP);
+    play(SLOT_HEAVIER + p, LAYER_HEAVIER, Play::ONCE_KEEP);
+    play(SLOT_LIGHTER + p, LAYER_LIGHTER, Play::ONCE_KEEP);
+}
+
+void CWLHud::hideWeightChoice(const uint32_t p) {
+    for (const uint32_t s :
+         {SLOT_WEIGHT, SLOT_HEAVIER, SLOT_LIGHTER, SLOT_MAX_MARKER, SLOT_MIN_MARKER}) {
+        hideLayer(s + p);
+    }
+}
+
+bool CWLHud::isWeightChoiceShown(const uint32_t p) const {
+    return isLayerPlaying(SLOT_WEIGHT + p);
+}
+
+void CWLHud::pressHeavier(const uint32_t p) {
+    play(SLOT_HEAVIER + p, LAYER_HEAVIER_PRESSED, Play::ONCE_KEEP);
+}
+
+void CWLHud::pressLighter(const uint32_t p) {
+    play(SLOT_LIGHTER + p, LAYER_LIGHTER_PRESSED, Play::ONCE_KEEP);
+}
+
+void CWLHud::showWeightLimits(const uint32_t p, const int32_t kg) {
+    const auto marker = [this](const uint32_t slot, const int32_t layer, const bool on) {
+        if (on && !isLayerPlaying(slot)) {
+            play(slot, layer, Play::ONCE_KEEP);
+        } else if (!on && isLayerPlaying(slot)) {
+            hideLayer(slot);
+        }
+    };
+    marker(SLOT_MAX_MARKER + p, LAYER_MAX_MARKER, kg == MAX_WEIGHT);
+    marker(SLOT_MIN_MARKER + p, LAYER_MIN_MARKER, kg == MIN_WEIGHT);
+}
+
+void CWLHud::startWaitingMessage(const uint32_t p) {
+    if (m_waitStarted[p]) {
+        return;
+    }
+    m_waitStarted[p] = true;
+    m_waitShown[p] = false;
+    play(SLOT_CAPTION, LAYER_WAITING_IN + static_cast<int32_t>(p), Play::ONCE_HIDE);
+}
+
+bool CWLHud::stepWaitingMessages() {
+    // The message of a lifter done first turns to its loop once its entry has played.
+    for (uint32_t p = 0; p < 2; ++p) {
+        if (m_waitStarted[p] && !m_waitShown[p] && isLayerEnd(SLOT_CAPTION)) {
+            play(SLOT_CAPTION, LAYER_WAITING_LOOP + static_cast<int32_t>(p), Play::LOOP);
+            m_waitShown[p] = true;
+        }
+    }
+    const uint32_t started = (m_waitStarted[0] ? 1u : 0u) + (m_waitStarted[1] ? 1u : 0u);
+    if (started == 1) {
+        // The other is done too: the first one's closing message.
+        const uint32_t p = m_waitStarted[0] ? 0 : 1;
+        play(SLOT_CAPTION, LAYER_WAITING_ONE + static_cast<int32_t>(p), Play::ONCE_HIDE);
+        m_waitStarted[0] = m_waitStarted[1] = true;
+        m_waitShown[0] = m_waitShown[1] = true;
+        return false;
+    }
+    if (started == 0 || isLayerEnd(SLOT_CAPTION)) {
+        for (uint32_t p = 0; p < 2; ++p) {
+            m_waitStarted[p] = m_waitShown[p] = false;
+        }
+        return true;
+    }
+    return false;
+}
+
+void CWLHud::showStartSignal() {
+    play(SLOT_CAPTION, LAYER_START, Play::ONCE_HIDE);
+}
+
+bool CWLHud::isStartSignalShown() const {
+    return getShownLayer(SLOT_CAPTION) == LAYER_START;
+}
+
+void CWLHud::showLiftDisplay(const uint32_t p, const bool battle) {
+    play(SLOT_LIFT + p, battle ? LAYER_LIFT_BATTLE : LAYER_LIFT, Play::LOOP);
+    const ZqVector2& centre = battle ? NEEDLE_CENTRE_BATTLE : NEEDLE_CENTRE;
+    setNeedle(SLOT_LIFT + p, 0.0f, centre.x, centre.y);
+    if (CDldLayer* const layer = getSlotPlayer(SLOT_LIFT + p); layer != nullptr) {
+        layer->getRenderInfo().setFilter(1);
+    }
+}
+
+void CWLHud::showPrompt(const uint32_t slot, const int32_t layer, const uint32_t markSlot,
+                        const int32_t markLayer, const bool on) {
+    const bool shown = isLayerPlaying(slot);
+    if (on && !shown) {
+        play(slot, layer, Play::LOOP);
+        play(markSlot, markLayer, Play::LOOP);
+    } else if (!on && shown) {
+        hideLayer(slot);
+        hideLayer(markSlot);
+    }
+}
+
+void CWLHud::followLift(const uint32_t p, const bool battle) {
+    const CWLPlayer* const lifter = m_pDirector->getLifter(p);
+    if (lifter == nullptr || !isLayerPlaying(SLOT_LIFT + p)) {
+        return;
+    }
+    if (lifter->isFinished()) {
+        for (const uint32_t s : {SLOT_LIFT, SLOT_FIRST_SIDE, SLOT_SECOND_SIDE, SLOT_PRESS,
+                                 SLOT_FIRST_SIDE_MARK, SLOT_SECOND_SIDE_MARK, SLOT_PRESS_MARK}) {
+            hideLayer(s + p);
+        }
+        return;
+    }
+    const ZqVector2& centre = battle ? NEEDLE_CENTRE_BATTLE : NEEDLE_CENTRE;
+    setNeedle(SLOT_LIFT + p, lifter->getBalance() * NEEDLE_PER_UNIT, centre.x, centre.y);
+    // Button 1 once both gauges are full, else the side buttons: both while mashing, the one
+    // against the drift while balancing.
+    const bool live = !lifter->isCompleted() && !lifter->isFailed();
+    const bool press = live && lifter->areGaugesFull() && lifter->isMashState();
+    const bool balance = lifter->isBalancePhase();
+    const bool first =
+        live && !press && (lifter->isMashState() || (balance && lifter->getBalanceSpeed() < 0.0f));
+    const bool second =
+        live && !press && (lifter->isMashState() || (balance && lifter->getBalanceSpeed() > 0.0f));
+    showPrompt(SLOT_PRESS + p, battle ? LAYER_PRESS_BATTLE : LAYER_PRESS, SLOT_PRESS_MARK + p,
+               battle ? LAYER_PRESS_MARK_BATTLE : LAYER_PRESS_MARK, press);
+    showPrompt(SLOT_FIRST_SIDE + p, battle ? LAYER_FIRST_SIDE_BATTLE : LAYER_FIRST_SIDE,
+               SLOT_FIRST_SIDE_MARK + p, battle ? LAYER_SIDE_MARK_BATTLE : LAYER_SIDE_MARK, first);
+    showPrompt(SLOT_SECOND_SIDE + p, battle ? LAYER_SECOND_SIDE_BATTLE : LAYER_SECOND_SIDE,
+               SLOT_SECOND_SIDE_MARK + p, battle ? LAYER_SIDE_MARK_BATTLE : LAYER_SIDE_MARK,
+               second);
+}
+
+void CWLHud::showResult(const bool battle, const bool newRecord) {
+    if (battle) {
+        play(SLOT_RESULT, LAYER_RESULT_IN_BATTLE, Play::ONCE_KEEP);
+        return;
+    }
+    if (newRecord) {
+        play(SLOT_NEW_RECORD, LAYER_NEW_RECORD_IN, Play::ONCE_KEEP);
+    }
+    play(SLOT_RESULT, LAYER_RESULT_IN, Play::ONCE_KEEP);
+}
+
+bool CWLHud::isResultEnd() const {
+    return isLayerEnd(SLOT_RESULT);
+}
+
+void CWLHud::holdResult(const bool battle, const bool newRecord) {
+    if (battle) {
+        play(SLOT_RESULT, LAYER_RESULT_LOOP_BATTLE, Play::LOOP);
+        return;
+    }
+    if (newRecord) {
+        play(SLOT_NEW_RECORD, LAYER_NEW_RECORD_LOOP, Play::LOOP);
+    }
+    play(SLOT_RESULT, LAYER_RESULT_LOOP, Play::LOOP);
+    play(SLOT_RANK, LAYER_RANK, Play::LOOP);
+    // Where the human's rank number was drawn, once the panel has drawn it.
+    if (m_rankPosition.x != 0.0f || m_rankPosition.y != 0.0f) {
+        setPosition(SLOT_RANK, m_rankPosition.x, m_rankPosition.y);
+    }
+}
+
+void CWLHud::closeResult(const bool battle, const bool newRecord) {
+    if (battle) {
+        play(SLOT_RESULT, LAYER_RESULT_OUT_BATTLE, Play::ONCE_HIDE);
+    } else {
+        if (newRecord) {
+            play(SLOT_NEW_RECORD, LAYER_NEW_RECORD_OUT, Play::ONCE_HIDE);
+        }
+        hideLayer(SLOT_RANK);
+        play(SLOT_RESULT, LAYER_RESULT_OUT, Play::ONCE_HIDE);
+    }
+    hideScores();
+}
+
+void CWLHud::showOutcome(const DirectorState outcome, const bool battle) {
+    int32_t layer = LAYER_DRAW;
+    if (outcome == DirectorState::WON) {
+        layer = battle ? LAYER_P1_WINS : LAYER_YOU_WIN;
+    } else if (outcome == DirectorState::LOST) {
+        layer = battle ? LAYER_P2_WINS : LAYER_YOU_LOSE;
+    }
+    play(SLOT_CAPTION, layer, Play::ONCE_HIDE);
 }

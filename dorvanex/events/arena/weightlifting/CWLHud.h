@@ -1,12 +1,14 @@
-// CWLHud: the weight-lifting event's heads-up controller, an arena heads-up (the event panel
-// over the event's slots) with the record board (single mode), the twelve result figures, and
-// 40 numbered slots of the shared arena slots, each one layer of a resident layout (the frame and
-// lift displays of layout 50, the button prompts of 56, the captions of 73, the result panel of 42)
-// that the director plays, hides and moves by slot and layer, plus the element callbacks that draw
-// the lifters' state: the anchors that place the other slots, the two mash gauges and the balance
-// bars with the needle, the chosen weight's digits, the time gauge with its blink, the result
-// panel's rows and the rank caption. A layout the bank lacks leaves its slots empty; an empty slot
-// counts as ended, so no wait on it holds the event. Owned by the director; main thread only.
+// CWLHud: the weight-lifting event's heads-up, an arena heads-up (the event panel over the
+// event's slots) with the record board (single mode), the twelve result figures, and 40 numbered
+// slots of the shared arena slots, each one layer of a resident layout (the frame and lift
+// displays of layout 50, the button prompts of 56, the captions of 73, the result panel of 42).
+// The director states what to show (the introduction, the attempt's banner, the weight choice,
+// the lift display, the result, the outcome); this class picks the slots and layers and plays
+// them, and its element callbacks draw the lifters' state: the anchors that place the other
+// slots, the two mash gauges and the balance bars with the needle, the chosen weight's digits,
+// the time gauge with its blink, the result panel's rows and the rank caption. A layout the
+// bank lacks leaves its slots empty; an empty slot counts as ended, so no wait on it holds the
+// event. Owned by the director; main thread only.
 #pragma once
 
 #include "dorvanex/events/arena/common/ArenaResultPanel.h"
@@ -56,22 +58,19 @@ public:
     explicit CWLHud(CWLDirector* director);
     ~CWLHud() override;
 
-    // The board's and the panel's element lists, then the slots' element list; false when that
-    // cannot be made.
-    bool prepare();
-    // The board's layout into the chapter's bank (single mode).
-    void requestLayouts() const;
-    // The result figures, hidden (after the base has made the panel and the slots).
-    void startFigures();
-    // The board, once the players' markers are set.
-    void startBoard();
-    // What the base's release leaves: the board's elements, the needles and the rank's place.
-    void releaseOwn();
+    // The board's element list (single mode), the panel's layout, the slots' element list and
+    // the board's layout requested; false when the slots' list cannot be made.
+    bool load() override;
+    // The panel and the slots (the arena base), then the result figures, hidden, and the board.
+    bool start() override;
     // dt milliseconds: the time gauges, the layers, then the places slot 0's anchors give; the
     // panel and the shared countdown.
     void update(float dt) override;
-    // Over the slots and the panel: the shared countdown, the board and the result figures.
-    void drawOver();
+    // The slots and the panel, then over them the shared countdown, the board and the result
+    // figures.
+    void draw() override;
+    // The board's elements, the needles and the rank's place, then the slots and the panel.
+    void release() override;
 
     // The event panel and its extra panel.
     void setPanelVisible(bool visible);
@@ -87,13 +86,53 @@ public:
     void layOutScores();
     void hideScores();
 
-    // Mode 0 loops, 1 plays once and hides, 2 plays once and stays; drawn.
-    void playLayer(uint32_t slot, int32_t layer, uint32_t mode);
-    void setLayerSpeed(uint32_t slot, float factor);
-    void setLayerMode(uint32_t slot);
-    // Turns the slot's layer by angle radians about (x, y) and moves it there from its needle
-    // anchor (slot 9: lifter 1's, others lifter 2's).
-    void setNeedle(uint32_t slot, float angle, float x, float y);
+    // What the director shows. A slot whose layout is missing plays nothing and counts as
+    // ended, so every "is ... ended" below answers true for it.
+    // The introduction: the frame, the introduction caption (and player 2's in battle mode).
+    void showIntroduction(bool battle);
+    // The introduction caption turns to its loop once its entry has played.
+    void holdIntroduction();
+    void endIntroduction();
+    void hideFrame();
+    // Lifter p's time gauge, its blink held still.
+    void showTimeGauge(uint32_t p);
+    // The attempt's banner (1 or 2) in the caption; whether it is the caption shown.
+    void showAttemptBanner(int32_t attempt);
+    bool isAttemptBannerShown(int32_t attempt) const;
+    // The caption slot's layer has ended.
+    bool isCaptionEnd() const;
+    // The weight choice: its caption, and each lifter's weight with its arrows.
+    void showChoiceCaption();
+    void hideChoiceCaption();
+    bool isChoiceCaptionShown() const;
+    void showWeightChoice(uint32_t p);
+    // The weight, its arrows and its limit markers hidden.
+    void hideWeightChoice(uint32_t p);
+    bool isWeightChoiceShown(uint32_t p) const;
+    // An arrow pressed.
+    void pressHeavier(uint32_t p);
+    void pressLighter(uint32_t p);
+    // The maximum and minimum markers follow the weight kg.
+    void showWeightLimits(uint32_t p, int32_t kg);
+    // Battle mode: the message of lifter p done first ("waiting for the other"), once.
+    void startWaitingMessage(uint32_t p);
+    // Steps the waiting messages; true once they are done (or none was started).
+    bool stepWaitingMessages();
+    void showStartSignal();
+    bool isStartSignalShown() const;
+    // Lifter p's lift display: gauges, needle and the prompts that follow the lift, hidden
+    // once the lifter has finished.
+    void showLiftDisplay(uint32_t p, bool battle);
+    void followLift(uint32_t p, bool battle);
+    // The attempt's result panel coming in (single mode with the new record's caption), then
+    // looping (with the rank caption), then going out with the figures.
+    void showResult(bool battle, bool newRecord);
+    bool isResultEnd() const;
+    void holdResult(bool battle, bool newRecord);
+    void closeResult(bool battle, bool newRecord);
+    // The outcome's caption: WON, LOST or DRAW.
+    void showOutcome(lifting::DirectorState outcome, bool battle);
+
     float getNeedleAngle(uint32_t slot) const;
 
     // What the gauge callback draws for a lifter: the share of cell elements 193 to 196, 162
@@ -113,6 +152,16 @@ private:
         CWLHud* layout = nullptr;
         uint32_t slot = 0;
     };
+
+    // How a slot's layer plays: looped, once and kept on its last frame, once and hidden.
+    enum class Play { LOOP, ONCE_KEEP, ONCE_HIDE };
+    void play(uint32_t slot, int32_t layer, Play how);
+    void setLayerSpeed(uint32_t slot, float factor);
+    // Turns the slot's layer by angle radians about (x, y) and moves it there from its needle
+    // anchor (slot 9: lifter 1's, others lifter 2's).
+    void setNeedle(uint32_t slot, float angle, float x, float y);
+    // One prompt of the lift display with its button mark, shown while `on` holds.
+    void showPrompt(uint32_t slot, int32_t layer, uint32_t markSlot, int32_t markLayer, bool on);
 
     // The 40 slots over their layouts at layer 0, not drawn.
     bool createSlots() override;
@@ -140,6 +189,9 @@ private:
     float m_needleAngles[NR_SLOTS] = {};
     ZqVector2 m_needleAnchors[2] = {};
     float m_timeGauge[2] = {};
+    // The battle's waiting messages: started, and turned to their loop, per lifter.
+    bool m_waitStarted[2] = {};
+    bool m_waitShown[2] = {};
     // Each lifter's state at the last step (NONE before the first).
     lifting::LiftState m_lastLiftState[2] = {lifting::LiftState::NONE, lifting::LiftState::NONE};
     arena_panel::Panel m_panel;

@@ -1,7 +1,7 @@
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
 
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "dorvanex/events/arena/weightlifting/CWLDirector.h"
+#include "dorvanex/event/EventButtons.h"
 #include "dorvanex/events/arena/weightlifting/LiftingRules.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCharacterAccessory.h"
@@ -10,7 +10,6 @@
 #include "dorvanex/scene/CResourceManifest.h"
 
 #include <algorithm>
-#include <iterator>
 
 using namespace lifting;
 
@@ -59,8 +58,8 @@ constexpr uint32_t BUTTON_HEAVIER = 2;
 
 } // namespace
 
-CWLPlayer::CWLPlayer(const int32_t character, CWLDirector* const director, const uint8_t playerNo)
-    : CPlayerBase(character, director), m_pLifting(director) {
+CWLPlayer::CWLPlayer(const int32_t character, CDirector* const director, const uint8_t playerNo)
+    : CPlayerBase(character, director) {
     setPlayerNo(playerNo);
     plateFlagsOf(m_weight, m_plates);
 }
@@ -94,13 +93,12 @@ void CWLPlayer::applyPlates() {
 }
 
 void CWLPlayer::reset() {
-    m_state = State::NONE;
+    m_states.reset(State::NONE);
     m_variant = 0;
-    std::fill(std::begin(m_pressed), std::end(m_pressed), false);
     m_selection = m_chosen = m_completed = m_failed = false;
     m_released = m_landed = m_heldToEnd = false;
     m_activeA = m_activeB = false;
-    m_repeatHeavier = m_repeatLighter = m_stepHeavier = m_stepLighter = false;
+    m_stepHeavier = m_stepLighter = false;
     m_strainStarted = false;
     m_strainHandle = 0;
     m_timer = m_repeatTimer = 0.0f;
@@ -156,18 +154,22 @@ void CWLPlayer::setResultPose(const int32_t rank, const bool variantFlag) {
 }
 
 void CWLPlayer::setState(const int32_t state) {
-    if (state == static_cast<int32_t>(m_state) || state < 0 || state >= NR_STATES) {
+    if (state < 0 || state >= NR_STATES) {
         return;
     }
-    m_state = static_cast<State>(state);
-    int32_t action = STATE_ACTIONS[state].action;
-    if (m_state == State::WIN) {
+    m_states.set(static_cast<State>(state));
+}
+
+void CWLPlayer::enterState(const State state) {
+    const StateAction& row = STATE_ACTIONS[static_cast<uint32_t>(state)];
+    int32_t action = row.action;
+    if (state == State::WIN) {
         action = ACTION_WIN_FIRST + m_variant;
-    } else if (m_state == State::LOSE) {
+    } else if (state == State::LOSE) {
         action = ACTION_LOSE_FIRST + m_variant;
     }
     // An action the character has no animation for counts as ended at once.
-    m_animationMissing = action != NO_ACTION && !playAnimation(action, STATE_ACTIONS[state].loop);
+    m_animationMissing = action != NO_ACTION && !playAnimation(action, row.loop);
 }
 
 bool CWLPlayer::animationEnded() const {
@@ -175,7 +177,7 @@ bool CWLPlayer::animationEnded() const {
 }
 
 bool CWLPlayer::isWaitingState() const {
-    switch (m_state) {
+    switch (m_states.get()) {
     case State::LIFTING_END:
     case State::UP_LOOP:
     case State::STAND_UP_LOOP:
@@ -188,7 +190,7 @@ bool CWLPlayer::isWaitingState() const {
 }
 
 bool CWLPlayer::isBalancePhase() const {
-    switch (m_state) {
+    switch (m_states.get()) {
     case State::STAND:
     case State::STAND_TO_LEFT:
     case State::LEFT_TO_STAND:
@@ -210,53 +212,47 @@ void CWLPlayer::playSound(const int32_t sound) const {
     }
 }
 
-void CWLPlayer::readButtons() {
+void CWLPlayer::control(const float dt, const EventButtons& buttons) {
     const uint32_t p = getPlayerNo();
-    for (uint32_t b = 0; b < 3; ++b) {
-        m_pressed[b] = m_pLifting->isButtonOn(p, b);
-    }
-    m_repeatHeavier = m_pLifting->isButtonRepeat(p, BUTTON_HEAVIER);
-    m_repeatLighter = m_pLifting->isButtonRepeat(p, BUTTON_LIGHTER);
-}
-
-void CWLPlayer::control(const float dt) {
-    readButtons();
-    if (m_state == State::BASE && m_selection && !m_chosen) {
-        updateChoice(dt);
+    const Presses presses{buttons.isOn(p, BUTTON_LIGHTER), buttons.isOn(p, BUTTON_CHOOSE),
+                          buttons.isOn(p, BUTTON_HEAVIER), buttons.isRepeat(p, BUTTON_LIGHTER),
+                          buttons.isRepeat(p, BUTTON_HEAVIER)};
+    if (m_states.is(State::BASE) && m_selection && !m_chosen) {
+        updateChoice(dt, presses);
     } else if (isMashState() && !m_completed && !m_failed) {
-        updateMash(dt);
+        updateMash(dt, presses);
     } else if (isBalancePhase() && !m_completed && !m_failed) {
-        updateBalance(dt);
+        updateBalance(dt, presses);
     }
 }
 
-void CWLPlayer::updateChoice(const float dt) {
+void CWLPlayer::updateChoice(const float dt, const Presses& presses) {
     m_stepHeavier = m_stepLighter = false;
-    if (m_repeatHeavier != m_repeatLighter) {
+    if (presses.repeatHeavier != presses.repeatLighter) {
         m_repeatTimer += dt;
         while (m_repeatTimer > REPEAT_MS) {
             m_repeatTimer -= REPEAT_MS;
-            (m_repeatHeavier ? m_stepHeavier : m_stepLighter) = true;
+            (presses.repeatHeavier ? m_stepHeavier : m_stepLighter) = true;
         }
     } else {
         m_repeatTimer = 0.0f;
     }
     m_step = WEIGHT_STEP;
-    const bool heavier = m_pressed[BUTTON_HEAVIER] && !m_pressed[BUTTON_LIGHTER];
-    const bool lighter = m_pressed[BUTTON_LIGHTER] && !m_pressed[BUTTON_HEAVIER];
+    const bool heavier = presses.heavier && !presses.lighter;
+    const bool lighter = presses.lighter && !presses.heavier;
     if (heavier || m_stepHeavier) {
         setWeight(m_weight + m_step);
     }
     if (lighter || m_stepLighter) {
         setWeight(m_weight - m_step);
     }
-    if (m_pressed[BUTTON_CHOOSE]) {
+    if (presses.choose) {
         m_chosen = true;
         playSound(SOUND_CURSOR_OK);
     }
 }
 
-void CWLPlayer::updateMash(const float dt) {
+void CWLPlayer::updateMash(const float dt, const Presses& presses) {
     m_timer += dt;
     const float k = sinkFactor(m_weight);
     const auto gauge = [&](const bool pressed, bool& active, float& speed, float& value) {
@@ -268,8 +264,8 @@ void CWLPlayer::updateMash(const float dt) {
         }
         value += speed * dt / 1000.0f;
     };
-    gauge(m_pressed[BUTTON_HEAVIER], m_activeA, m_speedA, m_gaugeA);
-    gauge(m_pressed[BUTTON_LIGHTER], m_activeB, m_speedB, m_gaugeB);
+    gauge(presses.heavier, m_activeA, m_speedA, m_gaugeA);
+    gauge(presses.lighter, m_activeB, m_speedB, m_gaugeB);
     m_gaugeA = std::clamp(m_gaugeA, 0.0f, GAUGE_MAX);
     m_gaugeB = std::clamp(m_gaugeB, 0.0f, GAUGE_MAX);
     if (m_timer > MASH_LIMIT_MS) {
@@ -277,7 +273,7 @@ void CWLPlayer::updateMash(const float dt) {
         m_timer = 0.0f;
         playSound(SOUND_LIFT_LOSE);
     }
-    if (areGaugesFull() && m_pressed[BUTTON_CHOOSE] && !m_failed) {
+    if (areGaugesFull() && presses.choose && !m_failed) {
         setAnimationLoop(false);
         m_completed = true;
         m_activeA = m_activeB = false;
@@ -287,9 +283,9 @@ void CWLPlayer::updateMash(const float dt) {
     }
 }
 
-void CWLPlayer::updateBalance(const float dt) {
+void CWLPlayer::updateBalance(const float dt, const Presses& presses) {
     m_timer += dt;
-    if (m_pressed[BUTTON_HEAVIER]) {
+    if (presses.heavier) {
         m_activeA = true;
         if (m_balanceSpeed > -BALANCE_PUSH && m_balanceSpeed < 0.0f) {
             m_balanceSpeed = BALANCE_SPEED;
@@ -297,7 +293,7 @@ void CWLPlayer::updateBalance(const float dt) {
             m_balanceSpeed += BALANCE_PUSH;
         }
     }
-    if (m_pressed[BUTTON_LIGHTER]) {
+    if (presses.lighter) {
         m_activeB = true;
         if (m_balanceSpeed > 0.0f && m_balanceSpeed < BALANCE_PUSH) {
             m_balanceSpeed = -BALANCE_SPEED;
@@ -335,7 +331,7 @@ void CWLPlayer::update(const float dt) {
 
 void CWLPlayer::updateFace() {
     uint32_t face = FACE_NORMAL;
-    switch (m_state) {
+    switch (m_states.get()) {
     case State::NONE:
         return;
     case State::UP_LOOP:
@@ -398,7 +394,7 @@ void CWLPlayer::releaseAt(const float frame) {
 }
 
 void CWLPlayer::updateBarbell(const float dt) {
-    if (m_state == State::UP_LOOP) {
+    if (m_states.is(State::UP_LOOP)) {
         if (CCharacter* const model = getModel(); model != nullptr) {
             if (const CCharacterAccessory* const held =
                     model->getAccessory(HELD, CCharacter::LIST_0);
@@ -411,7 +407,7 @@ void CWLPlayer::updateBarbell(const float dt) {
     if (!m_released || m_landed) {
         return;
     }
-    if (m_state == State::UP_FAIL && !animationEnded()) {
+    if (m_states.is(State::UP_FAIL) && !animationEnded()) {
         const float frame = getAnimationFrame();
         if (frame > RELEASE_UP_FAIL && frame <= RISE_LAST_FRAME) {
             m_barbellAt.y += RISE_PER_FRAME;
@@ -473,7 +469,7 @@ bool CWLPlayer::phaseOver(const float dt) {
 
 void CWLPlayer::updateTransitions(const float dt) {
     const auto to = [this](const State s) { setLiftState(s); };
-    switch (m_state) {
+    switch (m_states.get()) {
     case State::TWO_STEP:
         if (animationEnded()) {
             to(State::PREPARE);
@@ -498,7 +494,7 @@ void CWLPlayer::updateTransitions(const float dt) {
         break;
     case State::UP_LOOP:
     case State::STAND_UP_LOOP: {
-        const bool up = m_state == State::UP_LOOP;
+        const bool up = m_states.is(State::UP_LOOP);
         if (m_completed && phaseOver(dt)) {
             // Whichever ends the loop, the next phase is played: the mark goes with it.
             m_completed = false;
@@ -585,9 +581,4 @@ void CWLPlayer::updateTransitions(const float dt) {
     default:
         break;
     }
-}
-
-const char* CWLPlayer::getStateName(const State state) {
-    const auto n = static_cast<uint32_t>(state);
-    return n < NR_LIFT_STATES ? LIFT_STATE_NAMES[n] : "?";
 }

@@ -3,38 +3,40 @@
 // athlete base: the weight choice (150 to 250 kg in steps of 5, held buttons repeating every
 // 100 ms), two phases of mashing two gauges to the top and pressing button 1, a balance phase
 // of 5 s, the held and the resting barbell with the plate stack of the weight, the fall of a
-// dropped barbell, the face and the strain effect. The director sets states 1, 3, 4, 21 and 22
-// and reads the queries; every other change happens in update. A fail animation shorter than
-// its release frame still releases and drops the barbell when it ends, so every fail reaches
-// LIFTING_END. Main thread only.
+// dropped barbell, the face and the strain effect. The director hands it each frame's buttons,
+// sets states 1, 3, 4, 21 and 22 and reads the queries; every other change happens in control
+// and update, and the lifter knows neither the director nor the heads-up. A fail animation
+// shorter than its release frame still releases and drops the barbell when it ends, so every
+// fail reaches LIFTING_END. Main thread only.
 #pragma once
 
 #include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/event/EventStateMachine.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 
 #include <cstdint>
 
-class CWLDirector;
+class EventButtons;
 
 class CWLPlayer : public CPlayerBase {
 public:
     using State = lifting::LiftState;
-    // The state's debug name; "?" for a number out of range.
-    static const char* getStateName(State state);
     static constexpr int32_t NR_STATES = static_cast<int32_t>(lifting::NR_LIFT_STATES);
 
-    // playerNo 0 or 1 (lifter 2 only in battle mode).
-    CWLPlayer(int32_t character, CWLDirector* director, uint8_t playerNo);
+    // playerNo 0 or 1 (lifter 2 only in battle mode); director: the owner, which gives the event.
+    CWLPlayer(int32_t character, CDirector* director, uint8_t playerNo);
     ~CWLPlayer() override;
 
     void update(float dt) override;
-    void control(float dt) override;
+    // The choice, the mashing or the balance with this frame's buttons (dt milliseconds).
+    using CPlayerBase::control;
+    void control(float dt, const EventButtons& buttons);
     // The base load, then the held barbell (hidden) and the resting one on the platform.
     bool load() override;
     // Nothing when the state is the current one; plays the state's action. The base's stored
     // number; the typed pair below is what the event uses.
     void setState(int32_t state) override;
-    int32_t getState() const override { return static_cast<int32_t>(m_state); }
+    int32_t getState() const override { return static_cast<int32_t>(m_states.get()); }
     void setLiftState(const State state) { setState(static_cast<int32_t>(state)); }
     float moveForward(float) override { return 0.0f; }
 
@@ -49,11 +51,13 @@ public:
     // rank - 2.
     void setResultPose(int32_t rank, bool variantFlag);
 
-    State getLiftState() const { return m_state; }
+    State getLiftState() const { return m_states.get(); }
+    // The lift machine, for the states' names.
+    const EventStateMachine<State>& getStates() const { return m_states; }
     // LIFTING_END, UP_LOOP, STAND_UP_LOOP, STAND_UP_END or NONE.
     bool isWaitingState() const;
     bool isMashState() const {
-        return m_state == State::UP_LOOP || m_state == State::STAND_UP_LOOP;
+        return m_states.is(State::UP_LOOP) || m_states.is(State::STAND_UP_LOOP);
     }
     bool isBalancePhase() const;
     bool isWeightChosen() const { return m_chosen; }
@@ -85,10 +89,19 @@ public:
     const uint8_t* getPlateFlags() const { return m_plates; }
 
 private:
-    void readButtons();
-    void updateChoice(float dt);
-    void updateMash(float dt);
-    void updateBalance(float dt);
+    // This frame's buttons of the lifter's player.
+    struct Presses {
+        bool lighter = false;
+        bool choose = false;
+        bool heavier = false;
+        bool repeatLighter = false;
+        bool repeatHeavier = false;
+    };
+    // The state's action played (the machine's entry action).
+    void enterState(State state);
+    void updateChoice(float dt, const Presses& presses);
+    void updateMash(float dt, const Presses& presses);
+    void updateBalance(float dt, const Presses& presses);
     void updateTransitions(float dt);
     void updateFace();
     void updateBarbell(float dt);
@@ -107,10 +120,9 @@ private:
     // PHASE_END_MS.
     bool phaseOver(float dt);
 
-    CWLDirector* const m_pLifting;
-    State m_state = State::NONE;
+    EventStateMachine<State> m_states{lifting::LIFT_STATES, State::NONE,
+                                      [this](const State s) { enterState(s); }};
     int32_t m_variant = 0;
-    bool m_pressed[3] = {};
     bool m_selection = false;
     bool m_chosen = false;
     bool m_completed = false;
@@ -121,8 +133,6 @@ private:
     uint8_t m_plates[lifting::NR_PLATE_FLAGS] = {};
     bool m_activeA = false;
     bool m_activeB = false;
-    bool m_repeatHeavier = false;
-    bool m_repeatLighter = false;
     bool m_stepHeavier = false;
     bool m_stepLighter = false;
     bool m_strainStarted = false;

@@ -1,10 +1,11 @@
 // The weight-lifting event's numbers: the director's and the lifters' states, positions in
 // centimetres, weights in kilograms, times in milliseconds, frames of the lifters' animations at
-// their own rate, gauges 0 to 100. The director, the lifters, the heads-up controller and the
+// their own rate, gauges 0 to 100. The director, the lifters, the heads-up and the
 // scene read them from here; tuning tables name their columns. The manifest rows the event
 // loads are in scene/ManifestRows.h (manifest_row::lifting).
 #pragma once
 
+#include "dorvanex/event/EventStateMachine.h"
 #include "dorvanex/scene/ManifestRows.h"
 #include "zq/zq.h"
 
@@ -15,8 +16,8 @@ namespace lifting {
 
 constexpr uint32_t EVENT = 7;
 
-// The director's states that are entered; the values are the states' numbers (0, 1 and 16 are
-// never entered).
+// The director's states that are entered; the values are the states' stored numbers (0, 1 and
+// 16 are never entered).
 enum class DirectorState : int32_t {
     INTRODUCTION = 2,
     INTRODUCTION_END = 3,
@@ -34,28 +35,40 @@ enum class DirectorState : int32_t {
     DRAW = 15,
     TICKET = 17,
 };
-constexpr uint32_t NR_DIRECTOR_STATES = 18;
-// The debug names by number; "" for the numbers that are not entered.
-constexpr const char* DIRECTOR_STATE_NAMES[NR_DIRECTOR_STATES] = {"",
-                                                                  "",
-                                                                  "INTRODUCTION",
-                                                                  "INTRODUCTION_END",
-                                                                  "ATTEMPT_FADE",
-                                                                  "RANK_BOARD",
-                                                                  "CHOICE_START",
-                                                                  "CHOICE",
-                                                                  "START_SIGNAL",
-                                                                  "LIFT",
-                                                                  "LIFT_RESULT",
-                                                                  "RESULT_SHOWN",
-                                                                  "JUDGE",
-                                                                  "WON",
-                                                                  "LOST",
-                                                                  "DRAW",
-                                                                  "",
-                                                                  "TICKET"};
 
-// A lifter's lift machine; the values are the states' numbers.
+// Timing of the director (ms; the director's state clock runs in milliseconds too).
+constexpr uint32_t FADE_MS = 1000;
+constexpr float RESULT_WAIT_MS = 1000.0f;
+constexpr float JUDGE_MS = 2000.0f;
+constexpr float JUDGE_RECORD_MS = 4000.0f;
+constexpr float MUSIC_FADE_MS = 2000.0f;
+constexpr float SE_FADE_MS = 2000.0f;
+constexpr float RELEASE_SE_FADE_MS = 200.0f;
+constexpr float START_SIGNAL_FRAME = 240.0f;
+constexpr float RANK_BOARD_MS = 5000.0f;
+constexpr uint32_t RANK_BOARD = 2;
+
+// The director's states: name (stored in the golden files) and time limit in ms (0: none; the
+// judge waits JUDGE_RECORD_MS instead after a new record).
+inline constexpr EventStateRow<DirectorState> DIRECTOR_STATES[] = {
+    {DirectorState::INTRODUCTION, u"INTRODUCTION", 0.0f},
+    {DirectorState::INTRODUCTION_END, u"INTRODUCTION_END", 0.0f},
+    {DirectorState::ATTEMPT_FADE, u"ATTEMPT_FADE", 0.0f},
+    {DirectorState::RANK_BOARD, u"RANK_BOARD", 0.0f},
+    {DirectorState::CHOICE_START, u"CHOICE_START", 0.0f},
+    {DirectorState::CHOICE, u"CHOICE", 0.0f},
+    {DirectorState::START_SIGNAL, u"START_SIGNAL", 0.0f},
+    {DirectorState::LIFT, u"LIFT", 0.0f},
+    {DirectorState::LIFT_RESULT, u"LIFT_RESULT", RESULT_WAIT_MS},
+    {DirectorState::RESULT_SHOWN, u"RESULT_SHOWN", 0.0f},
+    {DirectorState::JUDGE, u"JUDGE", JUDGE_MS},
+    {DirectorState::WON, u"WON", 0.0f},
+    {DirectorState::LOST, u"LOST", 0.0f},
+    {DirectorState::DRAW, u"DRAW", 0.0f},
+    {DirectorState::TICKET, u"TICKET", 0.0f},
+};
+
+// A lifter's lift machine; the values are the states' stored numbers.
 enum class LiftState : int32_t {
     NONE = 0,
     BASE = 1,
@@ -81,14 +94,33 @@ enum class LiftState : int32_t {
     WIN = 21,
     LOSE = 22,
 };
-constexpr uint32_t NR_LIFT_STATES = 23;
-constexpr const char* LIFT_STATE_NAMES[NR_LIFT_STATES] = {
-    "NONE",           "BASE",          "TWO_STEP",      "PREPARE",
-    "INTRODUCE",      "UP_LOOP",       "UP_END",        "UP_FAIL",
-    "STAND_UP_LOOP",  "STAND_UP_END",  "STAND_UP_FAIL", "STAND",
-    "STAND_TO_LEFT",  "LEFT_TO_STAND", "LEFT_FAIL",     "STAND_TO_RIGHT",
-    "RIGHT_TO_STAND", "RIGHT_FAIL",    "BAR_BELL_DOWN", "SALUTE",
-    "LIFTING_END",    "WIN",           "LOSE"};
+// The lifter's states: name (stored in the golden files); the lifter times nothing by state.
+inline constexpr EventStateRow<LiftState> LIFT_STATES[] = {
+    {LiftState::NONE, u"NONE", 0.0f},
+    {LiftState::BASE, u"BASE", 0.0f},
+    {LiftState::TWO_STEP, u"TWO_STEP", 0.0f},
+    {LiftState::PREPARE, u"PREPARE", 0.0f},
+    {LiftState::INTRODUCE, u"INTRODUCE", 0.0f},
+    {LiftState::UP_LOOP, u"UP_LOOP", 0.0f},
+    {LiftState::UP_END, u"UP_END", 0.0f},
+    {LiftState::UP_FAIL, u"UP_FAIL", 0.0f},
+    {LiftState::STAND_UP_LOOP, u"STAND_UP_LOOP", 0.0f},
+    {LiftState::STAND_UP_END, u"STAND_UP_END", 0.0f},
+    {LiftState::STAND_UP_FAIL, u"STAND_UP_FAIL", 0.0f},
+    {LiftState::STAND, u"STAND", 0.0f},
+    {LiftState::STAND_TO_LEFT, u"STAND_TO_LEFT", 0.0f},
+    {LiftState::LEFT_TO_STAND, u"LEFT_TO_STAND", 0.0f},
+    {LiftState::LEFT_FAIL, u"LEFT_FAIL", 0.0f},
+    {LiftState::STAND_TO_RIGHT, u"STAND_TO_RIGHT", 0.0f},
+    {LiftState::RIGHT_TO_STAND, u"RIGHT_TO_STAND", 0.0f},
+    {LiftState::RIGHT_FAIL, u"RIGHT_FAIL", 0.0f},
+    {LiftState::BAR_BELL_DOWN, u"BAR_BELL_DOWN", 0.0f},
+    {LiftState::SALUTE, u"SALUTE", 0.0f},
+    {LiftState::LIFTING_END, u"LIFTING_END", 0.0f},
+    {LiftState::WIN, u"WIN", 0.0f},
+    {LiftState::LOSE, u"LOSE", 0.0f},
+};
+constexpr uint32_t NR_LIFT_STATES = std::size(LIFT_STATES);
 
 // Where the lifters stand: waiting at the side, on the platform, and for the result.
 inline constexpr ZqVector3 DEBUG_CAMERA_POSITION(0.0f, 205.0f, -400.0f);
@@ -172,18 +204,6 @@ constexpr uint32_t NR_RECORDS = 4;
 constexpr uint32_t NR_ATTEMPTS = 2;
 constexpr float TIE_MARGIN = 0.09f;
 
-// Timing of the director.
-constexpr uint32_t FADE_MS = 1000;
-constexpr float RESULT_WAIT_MS = 1000.0f;
-constexpr float JUDGE_MS = 2000.0f;
-constexpr float JUDGE_RECORD_MS = 4000.0f;
-constexpr float MUSIC_FADE_MS = 2000.0f;
-constexpr float SE_FADE_MS = 2000.0f;
-constexpr float RELEASE_SE_FADE_MS = 200.0f;
-constexpr float START_SIGNAL_FRAME = 240.0f;
-constexpr float RANK_BOARD_MS = 5000.0f;
-constexpr uint32_t RANK_BOARD = 2;
-
 // The planar shadow on the stage, and back on the ground at release.
 inline constexpr ZqVector4 SHADOW_LIGHT(0.1f, 1.0f, 0.0f, 0.0f);
 inline constexpr ZqVector3 SHADOW_POINT(0.0f, 115.0f, 0.0f);
@@ -191,12 +211,8 @@ inline constexpr ZqVector4 GROUND_SHADOW_LIGHT(1.0f, 1.0f, 0.0f, 0.0f);
 inline constexpr ZqVector3 GROUND_SHADOW_POINT(0.0f, 2.0f, 0.0f);
 inline constexpr ZqVector3 UP(0.0f, 1.0f, 0.0f);
 
-// Split views of battle mode.
-inline constexpr ZqVector4 SPLIT_VIEWS[2] = {ZqVector4(0.0f, 0.0f, 512.0f, 768.0f),
-                                             ZqVector4(512.0f, 0.0f, 512.0f, 768.0f)};
-
-// Layers the director plays (slot numbers in CWLHud.h); the markers' layers are of the markers
-// layout.
+// Layers of the heads-up's slots (slot numbers in CWLHud.h; CWLHud alone plays them); the
+// markers' layers are of the markers layout (the arena base makes the markers).
 constexpr int32_t LAYER_MARKER_1P = 0;
 constexpr int32_t LAYER_MARKER_2P = 1;
 constexpr int32_t LAYER_FRAME = 64;
@@ -248,11 +264,6 @@ constexpr int32_t LAYER_P1_WINS = 71;
 constexpr int32_t LAYER_YOU_LOSE = 28;
 constexpr int32_t LAYER_P2_WINS = 72;
 constexpr int32_t LAYER_DRAW = 11;
-// Play modes of a layout slot: 0 loops; 1 and 2 play once and then report the end.
-constexpr uint32_t MODE_LOOP = 0;
-constexpr uint32_t MODE_ONCE = 1;
-constexpr uint32_t MODE_ONCE_HIDE = 2;
-
 // Cameras by index (CWLCamera; their animations are manifest rows of single and battle mode).
 constexpr uint32_t NR_CAMERA_INDICES = 8;
 static_assert(std::size(manifest_row::lifting::CAMERAS_SINGLE) == NR_CAMERA_INDICES);

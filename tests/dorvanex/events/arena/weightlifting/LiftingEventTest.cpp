@@ -32,12 +32,21 @@ using zqtest::EventSetup;
 using zqtest::recordHead;
 using Director = CWLDirector;
 
-constexpr uint32_t LIFTING = 7;
+constexpr uint32_t LIFTING = lifting::EVENT;
+
+// A state's name from its table (the names are ASCII).
+std::string text(const char16_t* const name) {
+    std::string out;
+    for (const char16_t* c = name; *c != u'\0'; ++c) {
+        out.push_back(static_cast<char>(*c));
+    }
+    return out;
+}
 
 EventRun::Reader liftingReader() {
     return [](const CGameDirector& director, EventOutcome& out) {
         const auto& d = static_cast<const Director&>(director);
-        out.set("state", int64_t{static_cast<int32_t>(d.getState())});
+        out.set("state", text(d.getStates().name()));
         out.set("attempt", int64_t{d.getAttempt()});
         out.set("variant", int64_t{d.getVariant()});
         out.set("tie", int64_t{d.isTie() ? 1 : 0});
@@ -58,7 +67,7 @@ EventRun::Reader liftingReader() {
         for (uint32_t p = 0; p < d.getNrLifters(); ++p) {
             if (const CWLPlayer* const l = d.getLifter(p); l != nullptr) {
                 const std::string s = std::to_string(p);
-                out.set("lifter." + s, int64_t{static_cast<int32_t>(l->getLiftState())});
+                out.set("lifter." + s, text(l->getStates().name()));
                 out.set("weight." + s, int64_t{l->getWeightKg()});
             }
         }
@@ -85,9 +94,9 @@ std::string head(const EventOutcome& out) {
     return recordHead(out, LIFTING);
 }
 
-// The name of the director's state the outcome stores as a number.
+// The name of the director's state the outcome stores.
 std::string stateName(const EventOutcome& out) {
-    return Director::getStateName(static_cast<Director::State>(std::stoi(out.get("state"))));
+    return out.get("state");
 }
 
 std::vector<zqtest::EventRow> goldenRows() {
@@ -295,7 +304,7 @@ TEST(LiftingEvent, DemoEndsByItselfAndChangesNothing) {
     EventRun run(demo, options);
     run.reader(liftingReader());
     ASSERT_EQ(run.run(out), "");
-    zqtest::expectDemoLeftNothing(out, LIFTING, "17");
+    zqtest::expectDemoLeftNothing(out, LIFTING, "TICKET");
     EXPECT_EQ(stateName(out), "TICKET");
 }
 
