@@ -81,12 +81,6 @@ void CJavelinDirector::playSe(const uint32_t se) const {
     CSoundManager::getInstance()->playSe(SE_NAMES[se]);
 }
 
-void CJavelinDirector::stopSe(const uint32_t se, const float fadeMs) const {
-    if (se < NR_SE) {
-        CSoundManager::getInstance()->stopSe(SE_NAMES[se], fadeMs);
-    }
-}
-
 void CJavelinDirector::playBgm(const uint32_t bgm) const {
     if (bgm >= NR_BGM) {
         return;
@@ -97,6 +91,85 @@ void CJavelinDirector::playBgm(const uint32_t bgm) const {
     CSoundManager::getInstance()->playBgm(BGM_NAMES[bgm]);
 }
 
+void CJavelinDirector::onSound(const uint32_t se) {
+    playSe(se);
+}
+
+void CJavelinDirector::onSoundStop(const uint32_t se, const float fadeMs) {
+    if (se < NR_SE) {
+        CSoundManager::getInstance()->stopSe(SE_NAMES[se], fadeMs);
+    }
+}
+
+void CJavelinDirector::onRunUp(const uint32_t player) {
+    if (m_hud) {
+        m_hud->showTapPrompt(player);
+        m_hud->showPowerGauge(player);
+    }
+}
+
+void CJavelinDirector::onTapPrompt(const uint32_t player, const bool shown) {
+    if (!m_hud) {
+        return;
+    }
+    if (shown) {
+        m_hud->showTapPrompt(player);
+    } else {
+        m_hud->hideTapPrompt(player);
+    }
+}
+
+void CJavelinDirector::onRunSpeed(const uint32_t player, const float speedShare,
+                                  const float powerShare) {
+    if (m_hud) {
+        m_hud->setPanelGauge(speedShare, player);
+        m_hud->setGaugeTarget(player, powerShare);
+    }
+}
+
+void CJavelinDirector::onToThrow(const uint32_t player) {
+    if (m_hud) {
+        m_hud->showToThrowGauge(player);
+    }
+}
+
+bool CJavelinDirector::isToThrowGaugeDone(const uint32_t player) {
+    return !m_hud || m_hud->isToThrowGaugeDone(player);
+}
+
+void CJavelinDirector::onAngleSweep(const uint32_t player) {
+    if (m_hud) {
+        m_hud->showAnglePrompt(player);
+        m_hud->showAngleGauge(player);
+    }
+}
+
+void CJavelinDirector::onAngleFixed(const uint32_t player) {
+    if (m_hud) {
+        m_hud->freezeGauge(player);
+        m_hud->hideAnglePrompt(player);
+    }
+}
+
+void CJavelinDirector::onThrowActionEnded(const uint32_t player) {
+    if (m_hud) {
+        m_hud->hideGauge(player);
+    }
+}
+
+void CJavelinDirector::onFoul(const uint32_t player) {
+    if (m_hud) {
+        m_hud->showFoul(player);
+    }
+    if (player < 2) {
+        ++m_fouls[player];
+    }
+}
+
+bool CJavelinDirector::isFoulMarkDone(const uint32_t player) {
+    return !m_hud || m_hud->isFoulDone(player);
+}
+
 CJavelinPlayer* CJavelinDirector::getThrower(const uint32_t player) const {
     return player < getNrThrowers() ? static_cast<CJavelinPlayer*>(getPlayer(player)) : nullptr;
 }
@@ -105,17 +178,12 @@ float CJavelinDirector::getAttemptDistance(const uint32_t row, const uint32_t at
     return m_attemptDistance[row < NR_ROWS ? row : 0][attempt < 2 ? attempt : 0];
 }
 
-void CJavelinDirector::addFoul(const uint32_t player) {
-    if (player < 2) {
-        ++m_fouls[player];
-    }
-}
-
 bool CJavelinDirector::create() {
+    // The cameras first: the throwers are made with the camera their shots steer.
+    m_camera = std::make_unique<CJavelinCamera>(*this, isBattle(), patternDraw());
     if (!CGameDirector::create()) {
         return false;
     }
-    m_camera = std::make_unique<CJavelinCamera>(*this, isBattle(), patternDraw());
     if (isBattle()) {
         setViewport(0, 0.0f, 0.0f, HALF_WIDTH, SCREEN_HEIGHT);
         setViewport(1, HALF_WIDTH, 0.0f, HALF_WIDTH, SCREEN_HEIGHT);
@@ -127,10 +195,12 @@ bool CJavelinDirector::createObjects() {
     if (getScene() == nullptr) {
         const CGameWork& work = CGameWork::getInstance();
         setScene(std::make_unique<CJavelinScene>());
+        // The throwers report to this director.
+        CJavelinPlayer::Listener& listener = *this;
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
             const int32_t character = work.getCharacter(p);
-            auto thrower =
-                std::make_unique<CJavelinPlayer>(character, this, static_cast<uint8_t>(p));
+            auto thrower = std::make_unique<CJavelinPlayer>(
+                character, this, static_cast<uint8_t>(p), isBattle(), m_camera.get(), listener);
             auto spear = std::make_unique<CJavelinSpear>(character);
             thrower->setSpear(spear.get());
             m_spears[p] = spear.get();
@@ -174,7 +244,7 @@ void CJavelinDirector::hideOther(const uint32_t shown, const bool hide) {
     if (m_spears[other] != nullptr) {
         m_spears[other]->setVisible(!hide);
     }
-    if (!hide && m_state >= State::RANK_SHOW && m_state != State::BEFORE_START) {
+    if (!hide && !isIntroducing() && !m_state.is(State::BEFORE_START)) {
         if (CJavelinPlayer* const thrower = getThrower(other); thrower != nullptr) {
             thrower->setMarkerVisible(false);
         }
@@ -347,19 +417,17 @@ void CJavelinDirector::storeResult() {
 }
 
 void CJavelinDirector::updateEmitters(const float dt) {
-    const int32_t s = static_cast<int32_t>(m_state);
-    if (s <= static_cast<int32_t>(State::RANK_SHOW)) {
+    if (isIntroducing() || m_state.is(State::RANK_SHOW)) {
         m_emitterOn[0] = m_emitterOn[1] = true;
-    } else if (m_state == State::CHANCE_NUM_SHOW) {
+    } else if (m_state.is(State::CHANCE_NUM_SHOW)) {
         for (bool& on : m_emitterOn) {
-            on = 0;
+            on = false;
         }
-    } else if (m_state == State::GAME_START || m_state == State::IN_GAME) {
+    } else if (m_state.is(State::GAME_START) || m_state.is(State::IN_GAME)) {
         m_emitterOn[0] = false;
         bool allFlying = true;
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
-            allFlying = allFlying && getThrower(p)->getThrowState() >= ThrowState::FLIGHT &&
-                        getThrower(p)->getThrowState() != ThrowState::RESET;
+            allFlying = allFlying && getThrower(p)->isPastRelease();
         }
         for (uint32_t i = 1; i <= 3; ++i) {
             m_emitterOn[i] = !allFlying;
@@ -379,7 +447,7 @@ void CJavelinDirector::updateEmitters(const float dt) {
                 m_emitterOn[i] = true;
             }
         }
-    } else if (m_state == State::RESULT_DISPLAY || m_state == State::TURN_TO_SECOND_TIME) {
+    } else if (m_state.is(State::RESULT_DISPLAY) || m_state.is(State::TURN_TO_SECOND_TIME)) {
         m_emitterOn[0] = false;
     } else {
         m_emitterOn[0] = true;

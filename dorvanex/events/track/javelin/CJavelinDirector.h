@@ -4,6 +4,8 @@
 // throws, the result table, the turn, the end), the standings with their 0.009 m tolerance,
 // the record check, the stored result, the ticket and the hand-over. The throw itself belongs
 // to the throwers (CJavelinPlayer), the display to CJavelinHud, the views to CJavelinCamera.
+// The throwers report to the director (it is their listener); the director alone tells the
+// heads-up what to show.
 //
 // Every wait has a time limit; a fade that never covers the screen still plays the second
 // throw (the turn's time-out goes on as the covered frame does), so a played event always
@@ -14,6 +16,8 @@
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/EventButtons.h"
+#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/events/track/javelin/CJavelinPlayer.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 
 #include <cstdint>
@@ -22,12 +26,12 @@
 
 class CJavelinCamera;
 class CJavelinHud;
-class CJavelinPlayer;
 class CJavelinSpear;
 
-class CJavelinDirector : public CGameDirector {
+class CJavelinDirector : public CGameDirector, private CJavelinPlayer::Listener {
 public:
     using State = javelin::DirectorState;
+    using StateMachine = EventStateMachine<State>;
     static constexpr uint32_t NR_ROWS = 4;
     static constexpr int32_t NO_CHARACTER = 10;
     static constexpr int32_t EMPTY_ENTRANT = 4;
@@ -54,11 +58,9 @@ public:
     bool onLoadEnd() override;
     void onStarted() override;
 
-    void setState(State state);
-    State getState() const { return m_state; }
-    State getPreviousState() const { return m_previousState; }
-    static const char16_t* getStateName(State state);
-    float getStateTime() const { return m_stateTime; }
+    State getState() const { return m_state.get(); }
+    // The state, the one before, the time in it (ms) and the names of javelin::DIRECTOR_STATES.
+    const StateMachine& getStateMachine() const { return m_state; }
     int32_t getAttempt() const { return m_attempt; }
     int32_t getPlace() const { return m_place; }
     bool isDraw() const { return m_draw; }
@@ -70,12 +72,9 @@ public:
     // Metres; row 0 the human (battle: rows 0 and 1 the players), rows 1 to 3 the rivals.
     float getAttemptDistance(uint32_t row, uint32_t attempt) const;
     int32_t getFouls(uint32_t player) const { return m_fouls[player < 2 ? player : 0]; }
-    void addFoul(uint32_t player);
     bool isEmitterOn(uint32_t i) const { return i < javelin::NR_EMITTERS && m_emitterOn[i]; }
 
     CJavelinHud* getHud() const { return m_hud.get(); }
-    // This frame's buttons of both players.
-    const EventButtons& getButtons() const { return m_buttons; }
     CJavelinCamera* getJavelinCamera() const { return m_camera.get(); }
     CJavelinPlayer* getThrower(uint32_t player) const;
     uint32_t getNrThrowers() const { return isBattle() ? 2u : 1u; }
@@ -83,7 +82,6 @@ public:
     using SoundHook = std::function<void(const char16_t* name, bool music)>;
     static void setSoundHook(SoundHook hook);
     void playSe(uint32_t se) const;
-    void stopSe(uint32_t se, float fadeMs) const;
 
     // The standings' selection sort: greatest first; a row counts as smaller than the
     // candidate only when it is smaller by more than 0.009 m, so of two near-equal rows the
@@ -96,7 +94,26 @@ public:
     static void setPatternDrawForTest(std::function<uint32_t()> draw);
 
 private:
+    // What the throwers report.
+    void onSound(uint32_t se) override;
+    void onSoundStop(uint32_t se, float fadeMs) override;
+    void onRunUp(uint32_t player) override;
+    void onTapPrompt(uint32_t player, bool shown) override;
+    void onRunSpeed(uint32_t player, float speedShare, float powerShare) override;
+    void onToThrow(uint32_t player) override;
+    bool isToThrowGaugeDone(uint32_t player) override;
+    void onAngleSweep(uint32_t player) override;
+    void onAngleFixed(uint32_t player) override;
+    void onThrowActionEnded(uint32_t player) override;
+    void onFoul(uint32_t player) override;
+    bool isFoulMarkDone(uint32_t player) override;
+
+    void setState(State state);
     void enterState(State state);
+    // The state's time has passed its limit.
+    bool isPastLimit() const;
+    // The scene and the players are being introduced.
+    bool isIntroducing() const;
     void updateIntroduction();
     void updateRankShow(float dt);
     void updateAttemptNumber();
@@ -123,14 +140,14 @@ private:
     std::unique_ptr<CJavelinHud> m_hud;
     std::unique_ptr<CJavelinCamera> m_camera;
     EventButtons m_buttons;
-    State m_state = State::BEFORE_START;
-    State m_previousState = State::BEFORE_START;
-    float m_stateTime = 0.0f;
+    StateMachine m_state{javelin::DIRECTOR_STATES, State::BEFORE_START,
+                         [this](const State s) { enterState(s); }};
     float m_emitterTime = 0.0f;
     int32_t m_attempt = 0;
     int32_t m_place = 4;
     uint8_t m_draw = false;
-    uint8_t m_fadeStarted = false;
+    // The introduction closes: the banner goes and the screen fades out.
+    uint8_t m_introClosing = false;
     uint8_t m_ticketPending = false;
     uint8_t m_newRecord = false;
     int32_t m_rivalCharacter[3] = {NO_CHARACTER, NO_CHARACTER, NO_CHARACTER};

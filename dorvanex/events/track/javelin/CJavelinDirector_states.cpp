@@ -1,6 +1,5 @@
 // The javelin director's states: entry actions, each frame's checks and the time-outs.
 #include "dorvanex/core/cabinet/CSPLCTask.h"
-#include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/events/track/javelin/CJavelinCamera.h"
@@ -31,38 +30,6 @@ CSoundManager* sound() {
 
 } // namespace
 
-const char16_t* CJavelinDirector::getStateName(const State state) {
-    switch (state) {
-    case State::SCENE_INTRODUCTION:
-        return u"E_DIRECTOR_STATE_SCENE_INTRODUCTION";
-    case State::HOW_TO_PLAY:
-        return u"E_DIRECTOR_STATE_HOW_TO_PLAY";
-    case State::PLAYER_INTRODUCTION:
-        return u"E_DIRECTOR_STATE_PLAYER_INTRODUCTION";
-    case State::RANK_SHOW:
-        return u"E_DIRECTOR_STATE_RANK_SHOW";
-    case State::CHANCE_NUM_SHOW:
-        return u"E_DIRECTOR_STATE_CHANCE_NUM_SHOW";
-    case State::GAME_START:
-        return u"E_GAME_STATE_START";
-    case State::IN_GAME:
-        return u"E_DIRECTOR_IN_GAME";
-    case State::RESULT_DISPLAY:
-        return u"E_DIRECTOR_STATE_RESULT_DISPLAY";
-    case State::TURN_TO_SECOND_TIME:
-        return u"E_GAME_STATE_TURN_TO_SECOND_TIME";
-    case State::END_ANIME:
-        return u"E_GAME_STATE_END_ANIME";
-    case State::END_AEP:
-        return u"E_GAME_STATE_END_AEP";
-    case State::TICKET:
-        return u"E_GAME_STATE_NR";
-    case State::BEFORE_START:
-        return u"";
-    }
-    return u"";
-}
-
 bool CJavelinDirector::anyButton() const {
     return m_buttons.any(getNrThrowers());
 }
@@ -72,13 +39,17 @@ bool CJavelinDirector::isFadedOut() const {
 }
 
 void CJavelinDirector::setState(const State state) {
-    m_stateTime = 0.0f;
-    if (state == m_state) {
-        return;
-    }
-    m_previousState = m_state;
-    m_state = state;
-    enterState(state);
+    m_state.set(state);
+}
+
+bool CJavelinDirector::isPastLimit() const {
+    const float limit = m_state.limit();
+    return limit > 0.0f && m_state.time() > limit;
+}
+
+bool CJavelinDirector::isIntroducing() const {
+    return m_state.is(State::SCENE_INTRODUCTION) || m_state.is(State::HOW_TO_PLAY) ||
+           m_state.is(State::PLAYER_INTRODUCTION);
 }
 
 void CJavelinDirector::enterState(const State state) {
@@ -105,7 +76,7 @@ void CJavelinDirector::enterState(const State state) {
         m_hud->reset(m_attempt);
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
             CJavelinPlayer* const thrower = getThrower(p);
-            thrower->reset();
+            thrower->reset(m_attempt);
             thrower->setThrowState(ThrowState::WAIT);
             thrower->takeJavelin();
             m_camera->setSetup(CJavelinCamera::SETUP_ATTEMPT, true, p, false);
@@ -118,10 +89,7 @@ void CJavelinDirector::enterState(const State state) {
         CGameFade::startFadeIn(RANK_FADE_IN_MS);
         computeStandings(true);
         if (!battle) {
-            if (CRankBoard* const board = m_hud->getRankBoard(); board != nullptr) {
-                board->setRecords(m_standings, NR_ROWS);
-                board->show();
-            }
+            m_hud->showStandings(m_standings, NR_ROWS);
         }
         m_hud->setPanelVisible(true);
         if (!battle) {
@@ -175,7 +143,7 @@ void CJavelinDirector::enterState(const State state) {
     case State::END_ANIME: {
         sound()->stopSeAll(SE_STOP_MS);
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
-            getThrower(p)->setThrowState(ThrowState::END);
+            getThrower(p)->end({m_place, m_draw != 0, m_newRecord != 0});
             m_camera->endShot(p);
         }
         const bool won = battle ? !m_draw : m_place == 0;
@@ -223,10 +191,10 @@ void CJavelinDirector::enterState(const State state) {
 
 void CJavelinDirector::updateGame(const float dt) {
     m_buttons.read();
-    if (!isPaused() && !isFinished() && m_state != State::BEFORE_START) {
-        m_stateTime += dt;
-        const State before = m_state;
-        switch (m_state) {
+    if (!isPaused() && !isFinished() && !m_state.is(State::BEFORE_START)) {
+        m_state.advance(dt);
+        const State before = m_state.get();
+        switch (before) {
         case State::PLAYER_INTRODUCTION:
             updateIntroduction();
             break;
@@ -257,20 +225,25 @@ void CJavelinDirector::updateGame(const float dt) {
         case State::TICKET:
             updateTicket();
             break;
-        default:
+        case State::SCENE_INTRODUCTION:
+        case State::HOW_TO_PLAY:
+        case State::BEFORE_START:
             break;
         }
-        const auto index = static_cast<uint32_t>(m_state);
-        if (!isFinished() && m_state == before && index < NR_DIRECTOR_STATES &&
-            STATE_LIMIT_MS[index] > 0.0f && m_stateTime > STATE_LIMIT_MS[index]) {
+        if (!isFinished() && m_state.is(before) && isPastLimit()) {
             timeOut();
         }
     }
-    CGameDirector::updateGame(dt);
+    // The throwers take this frame's buttons.
+    for (uint32_t p = 0; p < getNrThrowers(); ++p) {
+        if (CJavelinPlayer* const thrower = getThrower(p); thrower != nullptr) {
+            thrower->updateControls(dt, m_buttons);
+        }
+    }
 }
 
 void CJavelinDirector::timeOut() {
-    switch (m_state) {
+    switch (m_state.get()) {
     case State::PLAYER_INTRODUCTION:
         setState(State::RANK_SHOW);
         break;
@@ -310,7 +283,7 @@ void CJavelinDirector::timeOut() {
 }
 
 void CJavelinDirector::updateIntroduction() {
-    if (!m_fadeStarted) {
+    if (!m_introClosing) {
         bool allDone = true;
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
             allDone = allDone && getThrower(p)->isIntroDone();
@@ -322,7 +295,7 @@ void CJavelinDirector::updateIntroduction() {
         if (allDone || pressed) {
             m_hud->closeBanner();
             CGameFade::startFadeOut(INTRO_FADE_MS);
-            m_fadeStarted = true;
+            m_introClosing = true;
         }
         return;
     }
@@ -332,11 +305,7 @@ void CJavelinDirector::updateIntroduction() {
 }
 
 void CJavelinDirector::updateRankShow(const float dt) {
-    if (isBattle()) {
-        return;
-    }
-    CRankBoard* const board = m_hud->getRankBoard();
-    if (board == nullptr || !board->update(dt) || board->getState() == CRankBoard::State::Idle) {
+    if (!isBattle() && !m_hud->runStandings(dt)) {
         setState(State::CHANCE_NUM_SHOW);
     }
 }
@@ -348,7 +317,7 @@ void CJavelinDirector::updateAttemptNumber() {
 }
 
 void CJavelinDirector::updateStart() {
-    if (m_stateTime >= START_SIGNAL_MS) {
+    if (m_state.time() >= START_SIGNAL_MS) {
         setState(State::IN_GAME);
     }
 }

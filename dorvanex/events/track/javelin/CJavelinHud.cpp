@@ -202,9 +202,9 @@ void CJavelinHud::addSlot(const uint32_t slot, const uint32_t layout, const uint
     }
 }
 
-void CJavelinHud::start() {
+bool CJavelinHud::start() {
     if (m_started) {
-        return;
+        return m_list != nullptr;
     }
     m_started = true;
     for (const uint32_t layout : {LAYOUT_PANEL, LAYOUT_BUTTONS, LAYOUT_RESULT, LAYOUT_READY}) {
@@ -243,6 +243,7 @@ void CJavelinHud::start() {
     }
     play(ROOT, -1, CDldLayer::END_STOP);
     m_rootIntro = true;
+    return m_list != nullptr;
 }
 
 void CJavelinHud::release() {
@@ -456,6 +457,18 @@ float CJavelinHud::stepGauge(const float shown, const float target) {
 
 void CJavelinHud::setPanelGauge(const float value, const uint32_t player) {
     m_panel->setGauge(value, player);
+}
+
+void CJavelinHud::showStandings(const CRankRecord* const rows, const uint32_t count) {
+    if (m_rankBoard) {
+        m_rankBoard->setRecords(rows, count);
+        m_rankBoard->show();
+    }
+}
+
+bool CJavelinHud::runStandings(const float dt) {
+    return m_rankBoard && m_rankBoard->update(dt) &&
+           m_rankBoard->getState() != CRankBoard::State::Idle;
 }
 
 void CJavelinHud::prepareResult(const int32_t attempt, const bool newRecord) {

@@ -6,9 +6,11 @@
 // gauges' places from the root panel, fill the power gauge by the shown value and fill the
 // result table row by row (place marks, portraits, scores, entrants, row frames). A slot whose
 // layout or layer is missing draws nothing and its waits count as ended, so the event never
-// waits on art. Owned by the director. Main thread only.
+// waits on art. Owned by the director, which drives it through the heads-up life of CHudBase
+// and tells it what to show. Main thread only.
 #pragma once
 
+#include "dorvanex/event/CHudBase.h"
 #include "dorvanex/event/CRankBoard.h"
 
 #include <cstdint>
@@ -21,7 +23,7 @@ class CJavelinDirector;
 class CResultScore;
 struct CDldCellInfo;
 
-class CJavelinHud {
+class CJavelinHud : public CHudBase {
 public:
     static constexpr uint32_t NR_SLOTS = 23;
     static constexpr float GAUGE_STEP = 0.008f;
@@ -31,17 +33,17 @@ public:
     enum class ResultPhase : int32_t { SHOW = 0, HOLD = 1, CLOSE = 2, IDLE = 3 };
 
     CJavelinHud(CJavelinDirector& director, bool battle);
-    ~CJavelinHud();
-    CJavelinHud(const CJavelinHud&) = delete;
-    CJavelinHud& operator=(const CJavelinHud&) = delete;
+    ~CJavelinHud() override;
 
     // The panel's and board's element lists, the element list; layout 73 into bank 1.
-    bool load();
-    bool isLoaded() const;
-    void start();
-    void update(float dt);
-    void draw();
-    void release();
+    bool load() override;
+    bool isLoaded() const override;
+    // The slots, their callbacks, the scores and the panel; the root panel's intro plays. False
+    // without the element list (the event then runs without them).
+    bool start() override;
+    void update(float dt) override;
+    void draw() override;
+    void release() override;
     // Each attempt; attempt 1 also resets the panel's gauges.
     void reset(int32_t attempt);
 
@@ -85,7 +87,9 @@ public:
     void setExtraVisible(bool visible);
     void showDivider();
     void setPanelGauge(float value, uint32_t player);
-    CRankBoard* getRankBoard() const { return m_rankBoard.get(); }
+    // Single mode: the rank board shows the standings; false once it has gone (or without one).
+    void showStandings(const CRankRecord* rows, uint32_t count);
+    bool runStandings(float dt);
     CEventHud* getPanel() const { return m_panel.get(); }
     // Set 0 attempt 1, set 1 attempt 2, set 2 best; rows in standings order. Null out of range.
     CResultScore* getScore(uint32_t set, uint32_t row) const;

@@ -1,11 +1,8 @@
 #include "dorvanex/events/track/javelin/CJavelinPlayer.h"
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
-#include "dorvanex/core/input/CInputManager.h"
-#include "dorvanex/event/CpuPickers.h"
+#include "dorvanex/event/EventButtons.h"
 #include "dorvanex/events/track/javelin/CJavelinCamera.h"
-#include "dorvanex/events/track/javelin/CJavelinDirector.h"
-#include "dorvanex/events/track/javelin/CJavelinHud.h"
 #include "dorvanex/events/track/javelin/CJavelinSpear.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCharacterAccessory.h"
@@ -64,9 +61,11 @@ constexpr float SPEED_SE_FADE_MS = 1500.0f;
 
 } // namespace
 
-CJavelinPlayer::CJavelinPlayer(const int32_t character, CJavelinDirector* const director,
-                               const uint8_t playerNo)
-    : CPlayerBase(character, director), m_director(director) {
+CJavelinPlayer::CJavelinPlayer(const int32_t character, CDirector* const owner,
+                               const uint8_t playerNo, const bool battle,
+                               CJavelinCamera* const camera, Listener& listener)
+    : CPlayerBase(character, owner), m_battle(battle), m_camera(camera), m_listener(listener),
+      m_state(THROW_STATES, ThrowState::RESET, [this](const ThrowState s) { enterState(s); }) {
     setPlayerNo(playerNo);
     setHumanFlag(true);
     setMinSpeed(MIN_SPEED);
@@ -128,8 +127,14 @@ int32_t CJavelinPlayer::takeButton() {
     return button;
 }
 
-void CJavelinPlayer::reset() {
-    m_throwState = ThrowState::RESET;
+bool CJavelinPlayer::isPastRelease() const {
+    return m_state.is(ThrowState::FLIGHT) || m_state.is(ThrowState::MEASURED) ||
+           m_state.is(ThrowState::END);
+}
+
+void CJavelinPlayer::reset(const int32_t attempt) {
+    m_state.reset(ThrowState::RESET);
+    m_attempt = std::clamp(attempt, 0, 1);
     m_button = NO_BUTTON;
     m_steps = 0;
     m_throwFinished = m_endAnimationDone = m_introDone = false;
@@ -187,13 +192,9 @@ bool CJavelinPlayer::actionEnded() const {
     return !m_actionLoops && m_actionFrame >= m_actionFrames;
 }
 
-void CJavelinPlayer::playSe(const uint32_t se) const {
-    m_director->playSe(se);
-}
-
 void CJavelinPlayer::setCameraRate(const float rate) const {
-    if (CJavelinCamera* const camera = m_director->getJavelinCamera(); camera != nullptr) {
-        camera->setRate(rate, screen());
+    if (m_camera != nullptr) {
+        m_camera->setRate(rate, screen());
     }
 }
 
@@ -229,7 +230,7 @@ void CJavelinPlayer::setEffectLevel(const int32_t level) {
     ZqVector3 at = getModelPosition();
     if (level == 0) {
         at = ZqVector3(at.x + 15.0f, at.y + 100.0f, at.z);
-        playSe(SE_SPEED_UP);
+        m_listener.onSound(SE_SPEED_UP);
     } else if (level == 1) {
         at = getBonePosition("RightHand");
         at.x -= 15.0f;
@@ -240,13 +241,14 @@ void CJavelinPlayer::setEffectLevel(const int32_t level) {
 }
 
 void CJavelinPlayer::setState(const int32_t value) {
+    // Setting the state the thrower is in keeps its time.
     const auto state = static_cast<ThrowState>(value);
-    if (state == m_throwState) {
-        return;
+    if (!m_state.is(state)) {
+        m_state.set(state);
     }
-    m_throwState = state;
-    m_stateTime = 0.0f;
-    CJavelinHud* const hud = m_director->getHud();
+}
+
+void CJavelinPlayer::enterState(const ThrowState state) {
     const uint32_t p = screen();
     switch (state) {
     case ThrowState::WAIT:
@@ -269,10 +271,7 @@ void CJavelinPlayer::setState(const int32_t value) {
         setMinSpeed(MIN_SPEED);
         setMaxSpeed(MAX_SPEED);
         setSpeed(MIN_SPEED);
-        if (hud != nullptr) {
-            hud->showTapPrompt(p);
-            hud->showPowerGauge(p);
-        }
+        m_listener.onRunUp(p);
         m_tapPromptShown = true;
         m_button = NO_BUTTON;
         break;
@@ -280,30 +279,25 @@ void CJavelinPlayer::setState(const int32_t value) {
     case ThrowState::TO_THROW:
         play(ACTION_TO_THROW, false);
         setCameraRate(1.0f);
-        if (hud != nullptr) {
-            if (m_tapPromptShown) {
-                hud->hideTapPrompt(p);
-            }
-            hud->showToThrowGauge(p);
+        if (m_tapPromptShown) {
+            m_listener.onTapPrompt(p, false);
         }
+        m_listener.onToThrow(p);
         m_tapPromptShown = false;
         m_button = 1;
-        m_director->stopSe(SE_SPEED_UP, SPEED_SE_FADE_MS);
+        m_listener.onSoundStop(SE_SPEED_UP, SPEED_SE_FADE_MS);
         break;
     case ThrowState::THROW:
         play(ACTION_THROW, false);
-        if (hud != nullptr) {
-            hud->showAnglePrompt(p);
-            hud->showAngleGauge(p);
-        }
-        playSe(SE_ANGLE);
+        m_listener.onAngleSweep(p);
+        m_listener.onSound(SE_ANGLE);
         lamp(BUTTON_MIDDLE, true);
         lamp(BUTTON_LEFT, false);
         lamp(BUTTON_RIGHT, false);
         break;
     case ThrowState::FOLLOW_THROUGH:
         play(ACTION_FOLLOW, false);
-        playSe(SE_THROW);
+        m_listener.onSound(SE_THROW);
         if (m_spear != nullptr && m_spear->isInHand()) {
             launchSpear();
         }
@@ -318,17 +312,17 @@ void CJavelinPlayer::setState(const int32_t value) {
         m_followEnded = false;
         break;
     case ThrowState::FLIGHT:
-        playSe(SE_IN_SKY);
+        m_listener.onSound(SE_IN_SKY);
         setEffectLevel(EFFECT_NONE);
         if (m_spear != nullptr) {
             m_spear->startFlight();
-            if (CJavelinCamera* const camera = m_director->getJavelinCamera(); camera != nullptr) {
-                camera->startFlightShot(camera->getPattern(m_director->getAttempt()), p, *m_spear);
+            if (m_camera != nullptr) {
+                m_camera->startFlightShot(m_camera->getPattern(m_attempt), p, *m_spear);
             }
             if (!m_foul) {
                 const float planned = m_spear->plannedDistance();
                 if (planned >= EFFECT_BIG_CM) {
-                    playSe(SE_CHEER_BIG);
+                    m_listener.onSound(SE_CHEER_BIG);
                 }
                 const int32_t level = effectLevelFor(planned, false);
                 if (level != EFFECT_NONE) {
@@ -342,11 +336,8 @@ void CJavelinPlayer::setState(const int32_t value) {
         if (!m_foul) {
             m_throwFinished = true;
         } else {
-            if (hud != nullptr) {
-                hud->showFoul(p);
-            }
-            m_director->addFoul(p);
-            playSe(SE_FOUL);
+            m_listener.onFoul(p);
+            m_listener.onSound(SE_FOUL);
         }
         break;
     case ThrowState::END:
@@ -357,20 +348,25 @@ void CJavelinPlayer::setState(const int32_t value) {
     }
 }
 
+void CJavelinPlayer::end(const Ending& ending) {
+    m_ending = ending;
+    setThrowState(ThrowState::END);
+}
+
 void CJavelinPlayer::enterEnd() {
     const ZqVector3 at = getModelPosition();
     setModelPositionXYZ(THROW_LINE_X, at.y, at.z, true);
     int32_t action = ACTION_PLACE_1;
     uint32_t face = FACE_LOSE;
-    const int32_t place = m_director->getPlace();
-    if (!m_director->isBattle()) {
+    const int32_t place = m_ending.place;
+    if (!m_battle) {
         if (place == 0) {
-            action = m_director->isNewRecord() ? ACTION_WIN_RECORD : ACTION_WIN;
+            action = m_ending.newRecord ? ACTION_WIN_RECORD : ACTION_WIN;
             face = FACE_WIN;
         } else {
             action = ACTION_PLACE_1 + std::clamp(place, 1, 3) - 1;
         }
-    } else if (!m_director->isDraw()) {
+    } else if (!m_ending.draw) {
         const bool leads = place == static_cast<int32_t>(screen());
         action = leads ? ACTION_WIN_RECORD : ACTION_PLACE_3;
         face = leads ? FACE_WIN : FACE_LOSE;
@@ -379,23 +375,22 @@ void CJavelinPlayer::enterEnd() {
     setFace(face);
 }
 
-void CJavelinPlayer::control(const float dt) {
+void CJavelinPlayer::updateControls(const float dt, const EventButtons& buttons) {
     m_button = NO_BUTTON;
     const uint32_t player = getPlayerNo();
     // Several at once: the highest number wins.
     for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
-        if (m_director->getButtons().isOn(player, b)) {
+        if (buttons.isOn(player, b)) {
             m_button = static_cast<int32_t>(b);
         }
     }
-    const bool battle = m_director->isBattle();
-    switch (m_throwState) {
+    switch (m_state.get()) {
     case ThrowState::RUN_UP:
         updateRunUp(dt);
-        setCameraRate(getSpeed() / runCameraDivisor(battle));
+        setCameraRate(getSpeed() / runCameraDivisor(m_battle));
         break;
     case ThrowState::TO_THROW:
-        setCameraRate(battle ? TO_THROW_RATE_BATTLE : TO_THROW_RATE);
+        setCameraRate(m_battle ? TO_THROW_RATE_BATTLE : TO_THROW_RATE);
         break;
     case ThrowState::THROW:
         setCameraRate(THROW_CAMERA_RATE);
@@ -409,31 +404,24 @@ void CJavelinPlayer::updateRunUp(const float dt) {
     setAcceleration(runAcceleration(takeButton(), getSpeed()));
     updateSpeed(dt);
     const float speed = getSpeed();
-    CJavelinHud* const hud = m_director->getHud();
     const uint32_t p = screen();
     if (m_tapPromptShown) {
         if (speed >= MAX_SPEED) {
-            if (hud != nullptr) {
-                hud->hideTapPrompt(p);
-            }
+            m_listener.onTapPrompt(p, false);
             m_tapPromptShown = false;
         }
     } else if (speed < MIN_SPEED + PROMPT_SHARE * (MAX_SPEED - MIN_SPEED)) {
-        if (hud != nullptr) {
-            hud->showTapPrompt(p);
-        }
+        m_listener.onTapPrompt(p, true);
         m_tapPromptShown = true;
     }
     m_power = powerOf(speed);
-    if (hud != nullptr) {
-        hud->setPanelGauge((speed - MIN_SPEED) / (MAX_SPEED - MIN_SPEED), p);
-        hud->setGaugeTarget(p, (m_power - POWER_MIN) / (POWER_MAX - POWER_MIN));
-    }
+    m_listener.onRunSpeed(p, (speed - MIN_SPEED) / (MAX_SPEED - MIN_SPEED),
+                          (m_power - POWER_MIN) / (POWER_MAX - POWER_MIN));
 }
 
 float CJavelinPlayer::moveForward(const float dt) {
-    if (m_throwState != ThrowState::RUN_UP && m_throwState != ThrowState::TO_THROW &&
-        m_throwState != ThrowState::THROW) {
+    if (!m_state.is(ThrowState::RUN_UP) && !m_state.is(ThrowState::TO_THROW) &&
+        !m_state.is(ThrowState::THROW)) {
         return 0.0f;
     }
     const float totalMs = m_actionFrames / FRAMES_PER_MS;
@@ -444,7 +432,7 @@ float CJavelinPlayer::moveForward(const float dt) {
 }
 
 void CJavelinPlayer::updateAnimationRate() {
-    switch (m_throwState) {
+    switch (m_state.get()) {
     case ThrowState::RUN_UP:
         m_rate = getSpeed() / CYCLE_SPEED;
         break;
@@ -463,7 +451,7 @@ void CJavelinPlayer::updateAnimationRate() {
 
 void CJavelinPlayer::update(const float dt) {
     CPlayerBase::update(dt);
-    m_stateTime += dt;
+    m_state.advance(dt);
     const float frames = dt * FRAMES_PER_MS * m_rate;
     m_actionFrame = m_clipPlays ? getAnimationFrame() : m_actionFrame + frames;
     if (m_actionLoops && !m_clipPlays && m_actionFrame >= m_actionFrames) {
@@ -475,9 +463,8 @@ void CJavelinPlayer::update(const float dt) {
 }
 
 void CJavelinPlayer::stepState(const float dt) {
-    CJavelinHud* const hud = m_director->getHud();
     const uint32_t p = screen();
-    switch (m_throwState) {
+    switch (m_state.get()) {
     case ThrowState::INTRODUCTION:
         if (actionEnded()) {
             m_introDone = true;
@@ -516,7 +503,7 @@ void CJavelinPlayer::stepState(const float dt) {
     }
     case ThrowState::TO_THROW:
         moveForward(dt);
-        if (actionEnded() && (hud == nullptr || hud->isToThrowGaugeDone(p))) {
+        if (actionEnded() && m_listener.isToThrowGaugeDone(p)) {
             setThrowState(ThrowState::THROW);
         }
         break;
@@ -525,9 +512,7 @@ void CJavelinPlayer::stepState(const float dt) {
         updateAngle(dt);
         if (actionEnded()) {
             setCameraRate(1.0f);
-            if (hud != nullptr) {
-                hud->hideGauge(p);
-            }
+            m_listener.onThrowActionEnded(p);
             setThrowState(ThrowState::FOLLOW_THROUGH);
         }
         break;
@@ -552,7 +537,7 @@ void CJavelinPlayer::stepState(const float dt) {
         updateFlight();
         break;
     case ThrowState::MEASURED:
-        if (m_foul && !m_throwFinished && (hud == nullptr || hud->isFoulDone(p))) {
+        if (m_foul && !m_throwFinished && m_listener.isFoulMarkDone(p)) {
             m_throwFinished = true;
         }
         break;
@@ -586,11 +571,8 @@ void CJavelinPlayer::updateAngle(const float dt) {
 void CJavelinPlayer::fixAngle(const bool foul) {
     m_angleFixed = true;
     m_foul = foul;
-    if (CJavelinHud* const hud = m_director->getHud(); hud != nullptr) {
-        hud->freezeGauge(screen());
-        hud->hideAnglePrompt(screen());
-    }
-    playSe(SE_CONFIRM);
+    m_listener.onAngleFixed(screen());
+    m_listener.onSound(SE_CONFIRM);
     m_angle = clampAngle(m_angle);
 }
 
@@ -612,9 +594,9 @@ void CJavelinPlayer::updateFlight() {
         setThrowState(ThrowState::MEASURED);
         return;
     }
-    CJavelinCamera* const camera = m_director->getJavelinCamera();
+    CJavelinCamera* const camera = m_camera;
     const uint32_t p = screen();
-    const int32_t pattern = camera != nullptr ? camera->getPattern(m_director->getAttempt()) : 0;
+    const int32_t pattern = camera != nullptr ? camera->getPattern(m_attempt) : 0;
     if (!m_spear->hasLanded()) {
         if (!m_apexSeen && m_spear->hasPassedApexTime()) {
             m_apexSeen = true;
@@ -629,7 +611,7 @@ void CJavelinPlayer::updateFlight() {
     }
     if (!m_landed) {
         m_landed = true;
-        playSe(SE_LANDS);
+        m_listener.onSound(SE_LANDS);
         if (camera != nullptr && pattern != 0) {
             camera->startFlightShot(CJavelinCamera::PATTERN_SHAKE, p, *m_spear);
         }
@@ -645,8 +627,7 @@ void CJavelinPlayer::updateFlight() {
 
 void CJavelinPlayer::measure() {
     const float distance = m_foul || m_spear == nullptr ? 0.0f : m_spear->plannedDistance();
-    const int32_t attempt = std::clamp(m_director->getAttempt(), 0, 1);
-    m_attemptDistances[attempt] = distance / 100.0f;
+    m_attemptDistances[m_attempt] = distance / 100.0f;
     // A later throw within 0.009 cm replaces the best as well.
     if (distance > m_bestDistance - 0.009f) {
         m_bestDistance = distance;
@@ -693,6 +674,6 @@ void CJavelinPlayer::updateFootsteps() {
     }
     m_leftFoot = left;
     const bool male = isMale();
-    playSe(left != 0 ? (male ? SE_RUN_MAN_L : SE_RUN_WOMAN_L)
-                     : (male ? SE_RUN_MAN_R : SE_RUN_WOMAN_R));
+    m_listener.onSound(left != 0 ? (male ? SE_RUN_MAN_L : SE_RUN_WOMAN_L)
+                                 : (male ? SE_RUN_MAN_R : SE_RUN_WOMAN_R));
 }

@@ -4,36 +4,85 @@
 // planned landing point. The director sets the states at the start, at the end and at each
 // attempt; ready to measured runs here. Every wait on an action also ends when the
 // character lacks the clip: the action then lasts its standard length, so that the event
-// goes on by frames alone. Main thread only.
+// goes on by frames alone. The thrower knows neither its director nor the heads-up: it reports
+// what happens to its Listener (the director, which decides what the heads-up shows and plays
+// the sounds), takes its buttons as an argument and steers the camera it is given. Main thread
+// only.
 #pragma once
 
 #include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/event/EventStateMachine.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 
 #include <cstdint>
 
-class CJavelinDirector;
+class CJavelinCamera;
 class CJavelinSpear;
+class EventButtons;
 
 class CJavelinPlayer : public CPlayerBase {
 public:
     static constexpr int32_t NO_BUTTON = 5;
 
-    CJavelinPlayer(int32_t character, CJavelinDirector* director, uint8_t playerNo);
+    // What the thrower reports, by its screen (0, or 1 for player 2 in battle mode), and the two
+    // waits it asks about; its director implements it and decides what each report shows.
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        virtual void onSound(uint32_t se) = 0;
+        virtual void onSoundStop(uint32_t se, float fadeMs) = 0;
+        // The run-up began.
+        virtual void onRunUp(uint32_t player) = 0;
+        // The thrower wants the tap prompt (shown), or no longer.
+        virtual void onTapPrompt(uint32_t player, bool shown) = 0;
+        // This frame's run-up: the speed's and the power's share of their ranges (0..1).
+        virtual void onRunSpeed(uint32_t player, float speedShare, float powerShare) = 0;
+        // The run-up ended; the step to the throw began.
+        virtual void onToThrow(uint32_t player) = 0;
+        // The step to the throw has been shown: the throw waits for it once its action ends.
+        virtual bool isToThrowGaugeDone(uint32_t player) = 0;
+        // The angle sweep began.
+        virtual void onAngleSweep(uint32_t player) = 0;
+        // The angle was fixed, by the button or by overrunning.
+        virtual void onAngleFixed(uint32_t player) = 0;
+        // The throw's action ended.
+        virtual void onThrowActionEnded(uint32_t player) = 0;
+        // The throw fouled.
+        virtual void onFoul(uint32_t player) = 0;
+        // The foul has been shown: a fouled attempt ends then.
+        virtual bool isFoulMarkDone(uint32_t player) = 0;
+    };
+    // How the event ended, which picks the pose at the end: single mode the place (0 won) and
+    // the record; battle mode the winner's screen, or a draw.
+    struct Ending {
+        int32_t place = 0;
+        bool draw = false;
+        bool newRecord = false;
+    };
+
+    // owner: the director the base reads the event through; camera: the one the thrower's
+    // shots steer (may be null: no shots; the flight then ends when the spear lands).
+    CJavelinPlayer(int32_t character, CDirector* owner, uint8_t playerNo, bool battle,
+                   CJavelinCamera* camera, Listener& listener);
     ~CJavelinPlayer() override;
 
     void update(float dt) override;
-    void control(float dt) override;
+    // This frame's buttons (the highest one on wins) and the run-up's speed; before update.
+    void updateControls(float dt, const EventButtons& buttons);
     bool load() override;
     void setState(int32_t state) override;
-    int32_t getState() const override { return static_cast<int32_t>(m_throwState); }
+    int32_t getState() const override { return static_cast<int32_t>(m_state.get()); }
     float moveForward(float dt) override;
     void updateAnimationRate();
-    javelin::ThrowState getThrowState() const { return m_throwState; }
+    javelin::ThrowState getThrowState() const { return m_state.get(); }
     void setThrowState(const javelin::ThrowState state) { setState(static_cast<int32_t>(state)); }
+    // The spear is flying, measured or the event has ended.
+    bool isPastRelease() const;
+    // The end of the event: the pose for how it ended.
+    void end(const Ending& ending);
 
-    // Every attempt: the fields to their reset values, minimum speed, the spear reset.
-    void reset();
+    // Every attempt (0 or 1): the fields to their reset values, minimum speed, the spear reset.
+    void reset(int32_t attempt);
     // The yaw, run direction and the character's start position.
     void placeAtStart();
     // The held javelin drawn again in the right hand, the spear in hand.
@@ -57,7 +106,7 @@ public:
     int32_t getSteps() const { return m_steps; }
     int32_t getEffectLevel() const { return m_effectLevel; }
     // ms in the current thrower state.
-    float getStateTime() const { return m_stateTime; }
+    float getStateTime() const { return m_state.time(); }
     // The frame of the current action (the clip's, or the standard length's count).
     float getActionFrame() const { return m_actionFrame; }
 
@@ -71,6 +120,7 @@ public:
     static int32_t effectLevelFor(float plannedCm, bool release);
 
 private:
+    void enterState(javelin::ThrowState state);
     void play(int32_t action, bool loop);
     bool actionEnded() const;
     void stepState(float dt);
@@ -84,14 +134,17 @@ private:
     void updateFootsteps();
     void setEffectLevel(int32_t level);
     void setFace(uint32_t sequence);
-    void playSe(uint32_t se) const;
     void setCameraRate(float rate) const;
     void lamp(uint32_t offset, bool on) const;
     uint32_t screen() const;
 
-    CJavelinDirector* const m_director;
+    const bool m_battle;
+    CJavelinCamera* const m_camera;
+    Listener& m_listener;
     CJavelinSpear* m_spear = nullptr;
-    javelin::ThrowState m_throwState = javelin::ThrowState::RESET;
+    EventStateMachine<javelin::ThrowState> m_state;
+    int32_t m_attempt = 0;
+    Ending m_ending;
     int32_t m_button = NO_BUTTON;
     int32_t m_steps = 0;
     float m_bestDistance = 0.0f;
@@ -112,7 +165,6 @@ private:
     float m_endTime = 0.0f;
     bool m_followEnded = false;
     int32_t m_effectLevel = javelin::EFFECT_NONE;
-    float m_stateTime = 0.0f;
     // The action's own clock: its frame and length (the clip's, else the standard one).
     float m_actionFrame = 0.0f;
     float m_actionFrames = 0.0f;

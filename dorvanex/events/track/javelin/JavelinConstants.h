@@ -1,18 +1,21 @@
-// The javelin's numbers: director and thrower states, the time limits, the sound and music
-// names, the lamps, the world constants of the throw (centimetres, metres per second,
-// milliseconds, radians) and the asset rows the event asks for. Plain data, shared by the
-// director, the thrower, the spear, the heads-up controller and the cameras.
+// The javelin's numbers: director and thrower states with their names and time limits, the
+// sound and music names, the lamps, the world constants of the throw (centimetres, metres per
+// second, milliseconds, radians) and the asset rows the event asks for. Plain data, shared by
+// the director, the thrower, the spear, the heads-up controller and the cameras.
 #pragma once
 
+#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/play/EventId.h"
 #include "zq/zq.h"
 
 #include <cstdint>
 
 namespace javelin {
 
-constexpr uint32_t EVENT = 3;
+constexpr uint32_t EVENT = eventNumber(EventId::JAVELIN);
 
-// The director's states; 0 and 1 are never entered, 11 deletes the ticket.
+// The director's states by their stored numbers; SCENE_INTRODUCTION and HOW_TO_PLAY are never
+// entered, TICKET deletes the ticket, BEFORE_START waits for the event to start.
 enum class DirectorState : int32_t {
     SCENE_INTRODUCTION = 0,
     HOW_TO_PLAY = 1,
@@ -28,12 +31,25 @@ enum class DirectorState : int32_t {
     TICKET = 11,
     BEFORE_START = 13,
 };
-constexpr uint32_t NR_DIRECTOR_STATES = 14;
-// A state times out when its time exceeds its entry (ms); 0 for the states never entered.
-constexpr float STATE_LIMIT_MS[NR_DIRECTOR_STATES] = {0.0f,     0.0f,     6000.0f, 500.0f,  1500.0f,
-                                                      50000.0f, 50000.0f, 7000.0f, 5000.0f, 3000.0f,
-                                                      5000.0f,  5000.0f,  0.0f,    0.0f};
-// State 5 hands over to the run after 70 frames.
+// {state, name (logged, and stored in the golden outcomes), time limit}. The director's timer
+// counts milliseconds of the event's frames; a state times out once its time has passed its
+// limit (0: none).
+constexpr EventStateRow<DirectorState> DIRECTOR_STATES[] = {
+    {DirectorState::SCENE_INTRODUCTION, u"E_DIRECTOR_STATE_SCENE_INTRODUCTION", 0.0f},
+    {DirectorState::HOW_TO_PLAY, u"E_DIRECTOR_STATE_HOW_TO_PLAY", 0.0f},
+    {DirectorState::PLAYER_INTRODUCTION, u"E_DIRECTOR_STATE_PLAYER_INTRODUCTION", 6000.0f},
+    {DirectorState::RANK_SHOW, u"E_DIRECTOR_STATE_RANK_SHOW", 500.0f},
+    {DirectorState::CHANCE_NUM_SHOW, u"E_DIRECTOR_STATE_CHANCE_NUM_SHOW", 1500.0f},
+    {DirectorState::GAME_START, u"E_GAME_STATE_START", 50000.0f},
+    {DirectorState::IN_GAME, u"E_DIRECTOR_IN_GAME", 50000.0f},
+    {DirectorState::RESULT_DISPLAY, u"E_DIRECTOR_STATE_RESULT_DISPLAY", 7000.0f},
+    {DirectorState::TURN_TO_SECOND_TIME, u"E_GAME_STATE_TURN_TO_SECOND_TIME", 5000.0f},
+    {DirectorState::END_ANIME, u"E_GAME_STATE_END_ANIME", 3000.0f},
+    {DirectorState::END_AEP, u"E_GAME_STATE_END_AEP", 5000.0f},
+    {DirectorState::TICKET, u"E_GAME_STATE_NR", 5000.0f},
+    {DirectorState::BEFORE_START, u"", 0.0f},
+};
+// GAME_START hands over to the run after 70 frames.
 constexpr float START_SIGNAL_MS = 1166.6666f;
 constexpr uint32_t INTRO_FADE_MS = 1000;
 constexpr uint32_t RANK_FADE_IN_MS = 500;
@@ -104,7 +120,7 @@ constexpr uint32_t BUTTON_MIDDLE = 1;
 constexpr uint32_t BUTTON_RIGHT = 2;
 constexpr uint32_t NR_BUTTONS = 3;
 
-// The thrower's states; RESET after a reset.
+// The thrower's states by number; RESET after a reset, until the director sets WAIT.
 enum class ThrowState : int32_t {
     WAIT = 0,
     INTRODUCTION = 1,
@@ -117,6 +133,21 @@ enum class ThrowState : int32_t {
     MEASURED = 8,
     END = 9,
     RESET = 10,
+};
+// {state, name, time limit}. The thrower's timer counts milliseconds of the event's frames; no
+// state has a limit (each waits on its action, the spear or the heads-up).
+constexpr EventStateRow<ThrowState> THROW_STATES[] = {
+    {ThrowState::WAIT, u"WAIT", 0.0f},
+    {ThrowState::INTRODUCTION, u"INTRODUCTION", 0.0f},
+    {ThrowState::READY, u"READY", 0.0f},
+    {ThrowState::RUN_UP, u"RUN_UP", 0.0f},
+    {ThrowState::TO_THROW, u"TO_THROW", 0.0f},
+    {ThrowState::THROW, u"THROW", 0.0f},
+    {ThrowState::FOLLOW_THROUGH, u"FOLLOW_THROUGH", 0.0f},
+    {ThrowState::FLIGHT, u"FLIGHT", 0.0f},
+    {ThrowState::MEASURED, u"MEASURED", 0.0f},
+    {ThrowState::END, u"END", 0.0f},
+    {ThrowState::RESET, u"RESET", 0.0f},
 };
 
 // Actions (the character's action table).

@@ -15,6 +15,7 @@
 #include "dorvanex/events/track/javelin/CJavelinPlayer.h"
 #include "dorvanex/events/track/javelin/CJavelinSpear.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
+#include "dorvanex/flow/ChapterId.h"
 #include "dorvanex/operator/CSceneTestBookkeeping.h"
 #include "dorvanex/scene/ManifestRows.h"
 #include "zq/system/ZqSystem.h"
@@ -37,6 +38,9 @@ using zqtest::EventRun;
 using zqtest::EventSetup;
 
 constexpr uint32_t FRAME_MS = 16;
+// The chapters an event hands over to: the game select, and the self check after a failed load.
+const std::string SELECT_GAME = std::to_string(chapterNumber(ChapterId::SELECT_GAME));
+const std::string SELF_CHECK = std::to_string(chapterNumber(ChapterId::SELF_CHECK));
 constexpr uint32_t SCRIPT_SECONDS = 80;
 
 std::string narrow(const char16_t* text) {
@@ -104,7 +108,7 @@ EventRun::Reader javelinReader() {
         if (seen->startMs < 0.0f) {
             seen->startMs = now;
         }
-        out.set("state", narrow(CJavelinDirector::getStateName(event.getState())));
+        out.set("state", narrow(event.getStateMachine().name()));
         out.set("attempt", int64_t{event.getAttempt()});
         out.set("place", int64_t{event.getPlace()});
         out.set("draw", int64_t{event.isDraw() ? 1 : 0});
@@ -278,7 +282,7 @@ TEST(JavelinEvent, StrongThrowerWinsAndKeepsTheTicket) {
     EXPECT_EQ(out.get("last_flag.0"), "0") << "no foul mark";
     EXPECT_EQ(numbers(out.get("record.3")).back(), 1.0) << "the new-record flag";
     EXPECT_EQ(out.get("tickets_left"), "3");
-    EXPECT_EQ(out.get("handed_to"), "7");
+    EXPECT_EQ(out.get("handed_to"), SELECT_GAME);
     // The win is booked as a success, with no failure or foul, and shows so to the operator.
     EXPECT_EQ(resultCounter(out, 76 + 2 * EVENT), 1);
     EXPECT_EQ(resultCounter(out, 77 + 2 * EVENT), 0);
@@ -317,7 +321,7 @@ TEST(JavelinEvent, IdlePlayerFoulsTwiceAndUsesATicket) {
     EXPECT_EQ(out.get("place"), "3");
     EXPECT_EQ(head(out), "3 0 1");
     EXPECT_EQ(out.get("tickets_left"), "2");
-    EXPECT_EQ(out.get("handed_to"), "7");
+    EXPECT_EQ(out.get("handed_to"), SELECT_GAME);
     // The fouled loss is a failure for a foul, and shows so to the operator.
     EXPECT_EQ(resultCounter(out, 76 + 2 * EVENT), 0);
     EXPECT_EQ(resultCounter(out, 77 + 2 * EVENT), 1);
@@ -393,7 +397,7 @@ TEST(JavelinEvent, MendsFadeHeldAndStuckPatternGenerator) {
     const std::vector<double> patterns = numbers(stuck.get("patterns"));
     ASSERT_EQ(patterns.size(), 2u);
     EXPECT_NE(patterns[0], patterns[1]);
-    EXPECT_EQ(stuck.get("handed_to"), "7");
+    EXPECT_EQ(stuck.get("handed_to"), SELECT_GAME);
 }
 
 TEST(JavelinEvent, DemoFinishesByItselfAndStoresNothing) {
@@ -540,12 +544,12 @@ TEST(JavelinEvent, GoldenPictures) {
 }
 
 TEST(JavelinEvent, MissingAssetsNeverHoldTheEvent) {
-    // Without the camera paths (rows 1294 to 1300) and the ready layout (row 73) the event
-    // goes on by its animations' ends and its time limits.
+    // Without the camera paths and the ready layout the event goes on by its animations' ends
+    // and its time limits.
     {
         zqtest::BrokenDataSet data;
         data.removeArchiveOf(manifest_row::javelin::CAMERAS_SINGLE[0]);
-        data.removeArchiveOf(73);
+        data.removeArchiveOf(manifest_row::BANNER_LAYOUT);
         EventRun::Options options;
         options.dataFolder = data.folder();
         EventRun r(single(idleScript()), options);
@@ -554,7 +558,7 @@ TEST(JavelinEvent, MissingAssetsNeverHoldTheEvent) {
         ASSERT_EQ(r.run(out), "");
         EXPECT_EQ(head(out), "3 0 1");
         EXPECT_EQ(out.get("tickets_left"), "2");
-        EXPECT_EQ(out.get("handed_to"), "7");
+        EXPECT_EQ(out.get("handed_to"), SELECT_GAME);
     }
     // Without the spears' models the start fails at once through the loading bound.
     {
@@ -565,7 +569,7 @@ TEST(JavelinEvent, MissingAssetsNeverHoldTheEvent) {
         EventRun r(single(idleScript()), options);
         EventOutcome out;
         ASSERT_EQ(r.run(out), "");
-        EXPECT_EQ(out.get("handed_to"), "42");
+        EXPECT_EQ(out.get("handed_to"), SELF_CHECK);
         EXPECT_EQ(out.get("error").rfind("10 ", 0), 0u) << out.get("error");
         EXPECT_LT(out.number("end_frame"), 400.0) << "no wait for the chapter's limit";
     }
@@ -642,7 +646,7 @@ TEST(JavelinCamera, At33MsFramesEveryPatternSettlesAndTheThrowerGoesOn) {
         const std::string result = r.run(out);
         CJavelinDirector::setPatternDrawForTest(nullptr);
         ASSERT_EQ(result, "");
-        EXPECT_EQ(out.get("handed_to"), "7");
+        EXPECT_EQ(out.get("handed_to"), SELECT_GAME);
         ASSERT_EQ(landed->size(), 2u) << out.text();
         ASSERT_EQ(measured->size(), 2u) << out.text();
         const std::vector<double> patterns = numbers(out.get("patterns"));

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <type_traits>
 
 namespace {
 
@@ -172,4 +174,24 @@ TEST(JavelinHud, PowerGaugePartsSplitAtFourAndSixTenths) {
         EXPECT_NEAR(CJavelinHud::middleFill(r.shown), r.middle, 1e-5f);
         EXPECT_NEAR(CJavelinHud::upperFill(r.shown), r.upper, 1e-5f);
     }
+}
+
+TEST(JavelinStates, EveryNamedStateReadsBackFromItsName) {
+    // The golden outcomes store the director's states by name: two states under one name, or a
+    // row under the wrong state, would read back as another state.
+    const auto readsBack = [](const auto& table, const auto initial) {
+        using State = std::remove_const_t<decltype(initial)>;
+        const EventStateMachine<State> machine(table, initial);
+        for (const EventStateRow<State>& row : table) {
+            SCOPED_TRACE(static_cast<int32_t>(row.state));
+            EXPECT_EQ(std::u16string(machine.name(row.state)), std::u16string(row.name));
+            State back = initial;
+            if (row.name[0] != u'\0') {
+                ASSERT_TRUE(machine.fromName(row.name, back));
+                EXPECT_EQ(back, row.state);
+            }
+        }
+    };
+    readsBack(DIRECTOR_STATES, DirectorState::BEFORE_START);
+    readsBack(THROW_STATES, ThrowState::RESET);
 }
