@@ -89,7 +89,6 @@ public:
     CLJPlayer* getJumper(uint32_t p) const;
     uint32_t getNrJumpers() const { return isBattle() ? 2u : 1u; }
     CLJCamera* getJumpCamera() const { return m_camera.get(); }
-    const CLJHud* getHud() const { return m_hud.get(); }
     // From the fade before an attempt to the end of its jumps.
     bool isAttemptRunning() const { return m_attemptRunning; }
     // The camera rows this play's cameras were given (entries 1 to 9).
