@@ -1,13 +1,10 @@
 // The long jump director's construction, loading, split-screen drawing, the standings rules,
-// the rivals' distances, the celebration, the crowd flashes and the result scores; the state
+// the rivals' distances, the celebration and the crowd flashes; the state
 // handlers are in CLJDirector_states.cpp, the cameras in CLJCamera.
 #include "dorvanex/events/track/longjump/CLJDirector.h"
 
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "dorvanex/event/CEventHud.h"
-#include "dorvanex/event/CRankBoard.h"
-#include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/events/track/longjump/CLJCamera.h"
 #include "dorvanex/events/track/longjump/CLJHud.h"
@@ -33,11 +30,6 @@ using JState = CLJPlayer::State;
 CLJDirector::CLJDirector() : CGameDirector(EVENT), m_camera(std::make_unique<CLJCamera>(*this)) {}
 
 CLJDirector::~CLJDirector() = default;
-
-const char* CLJDirector::getStateName(const int32_t state) {
-    return state >= 0 && state < static_cast<int32_t>(std::size(STATE_NAMES)) ? STATE_NAMES[state]
-                                                                              : "";
-}
 
 CLJPlayer* CLJDirector::getJumper(const uint32_t p) const {
     return static_cast<CLJPlayer*>(getPlayer(p));
@@ -104,21 +96,12 @@ bool CLJDirector::createObjects() {
 }
 
 bool CLJDirector::onCreate() {
-    m_pLayout = std::make_unique<CLJHud>(*this);
-    m_pHud = std::make_unique<CEventHud>(EVENT);
-    if (!isBattle()) {
-        m_pRankBoard = std::make_unique<CRankBoard>(EVENT, RANK_BOARD_MS, nullptr, 0);
-        m_pRankBoard->createElementList();
-    }
+    m_hud = std::make_unique<CLJHud>(*this);
     return true;
 }
 
 bool CLJDirector::onLoad() {
-    m_pHud->load();
-    CLJHud::requestLayouts();
-    if (!isBattle()) {
-        requestRankBoardLayout();
-    }
+    m_hud->load();
     std::array<CResourceManager::Pair, CLJScene::NR_CAMERA_ENTRIES + 1> cameras = {};
     for (size_t i = 0; i < m_cameraRows.size(); ++i) {
         cameras[i] = {m_cameraRows[i], KIND_CAMERA_ANIMATION};
@@ -139,23 +122,8 @@ bool CLJDirector::onLoadEnd() {
 }
 
 bool CLJDirector::onStart() {
-    m_pLayout->start();
-    // Without its layout the panel draws nothing; the event runs all the same.
-    m_pHud->create();
-    m_pHud->setVisible(true);
-    const CGameWork& work = CGameWork::getInstance();
-    m_pHud->setPlayerValue(work.getCharacter(0), 0);
-    if (isBattle()) {
-        m_pHud->setPlayerValue(work.getCharacter(1), 1);
-    }
-    if (m_pRankBoard) {
-        m_pRankBoard->start(true);
-    }
-    for (std::unique_ptr<CResultScore>& score : m_scores) {
-        score = std::make_unique<CResultScore>();
-        score->createFromLayout(EVENT);
-    }
-    showResultScores(false);
+    // Without its layouts the heads-up draws nothing; the event runs all the same.
+    m_hud->start();
     return true;
 }
 
@@ -171,8 +139,7 @@ void CLJDirector::resetEventCamera() {
 }
 
 void CLJDirector::onUpdate(const float dt) {
-    m_pLayout->update(dt);
-    m_pHud->update(dt);
+    m_hud->update(dt);
     // The camera paths step with the event's frame, not with drawing: the introduction waits
     // for its path's end, and a frame left undrawn must not hold the view back. Drawing then
     // finds them stepped.
@@ -184,16 +151,7 @@ void CLJDirector::onUpdate(const float dt) {
 }
 
 void CLJDirector::onRender(float) {
-    if (m_pRankBoard && m_state == State::RANK_BOARD) {
-        m_pRankBoard->draw();
-    }
-    m_pLayout->draw();
-    m_pHud->draw();
-    for (const std::unique_ptr<CResultScore>& score : m_scores) {
-        if (score) {
-            score->draw();
-        }
-    }
+    m_hud->draw();
 }
 
 // Each half of the split screen hides the other jumper and its marks, and the own marks until
@@ -233,19 +191,8 @@ void CLJDirector::endRenderPlayer2() {
 }
 
 void CLJDirector::release() {
-    if (m_pLayout) {
-        m_pLayout->release();
-    }
-    if (m_pHud) {
-        m_pHud->release();
-    }
-    if (m_pRankBoard) {
-        m_pRankBoard->releaseElementList();
-    }
-    for (std::unique_ptr<CResultScore>& score : m_scores) {
-        if (score) {
-            score->release();
-        }
+    if (m_hud) {
+        m_hud->release();
     }
     if (hasStarted()) {
         CSoundManager::getInstance()->stopBgm(EXIT_MUSIC_FADE_MS);
@@ -255,7 +202,7 @@ void CLJDirector::release() {
     CGameDirector::release();
 }
 
-// ---- standings, celebration, crowd and result scores ----
+// ---- standings, celebration and crowd ----
 
 void CLJDirector::drawRivals() {
     const uint32_t a = static_cast<uint32_t>(m_attempt - 1);
@@ -323,29 +270,5 @@ void CLJDirector::updateCrowdFlashes(const float dt) {
         for (const FlashPoint& f : FLASH_POINTS) {
             effects->play(side, f.effect, ZqVector3(f.x, f.y, f.z), false);
         }
-    }
-}
-
-CResultScore* CLJDirector::getResultScore(const uint32_t column, const uint32_t row) const {
-    const uint32_t i = column * NR_COMPETITORS + row;
-    return row < NR_COMPETITORS && i < m_scores.size() ? m_scores[i].get() : nullptr;
-}
-
-// The standings' bests, then each row's first and second attempts; the result board's cells
-// place them.
-void CLJDirector::showResultScores(const bool shown) {
-    const uint32_t rows = isBattle() ? 2 : NR_COMPETITORS;
-    for (uint32_t i = 0; i < m_scores.size(); ++i) {
-        if (!m_scores[i]) {
-            continue;
-        }
-        const uint32_t row = i % NR_COMPETITORS;
-        const uint32_t column = i / NR_COMPETITORS;
-        // Distance entries: 0 and 1 the players, 1 to 3 the rivals (competitors 2 to 4).
-        const int32_t competitor = m_standings[row].competitor;
-        const auto entry = static_cast<uint32_t>(competitor >= 2 ? competitor - 1 : competitor);
-        const float value = column == 0 ? m_standings[row].best : getDistance(column - 1, entry);
-        m_scores[i]->setValue(value);
-        m_scores[i]->setVisible(shown && row < rows);
     }
 }

@@ -1,41 +1,38 @@
-// CLJDirector: the long jump (event 2). Two attempts from the run-up over the board into the
+// CLJDirector: the long jump. Two attempts from the run-up over the board into the
 // pit; in single mode against three rivals whose distances are drawn each attempt (no rival
 // runs) with a rank board after each attempt, in battle mode two jumpers on a split screen. The
 // best of the two attempts is the result: stored in the play state, it decides the win and the
-// ticket. updateGame runs the handler of the current state (an enum; the values are the
-// numbers the log shows), the celebration, the crowd flashes and then every jumper's control.
-// The jumper (CLJPlayer) finds fouls; the director only reads them. Main thread only.
+// ticket. updateGame reads the buttons, runs the handler of the current state (an
+// EventStateMachine over the states of LongJumpConstants.h, whose values are the numbers the
+// log shows; entering a state runs enterState), the celebration, the crowd flashes and then
+// every jumper's control. The jumper (CLJPlayer) finds fouls; the director only reads them and
+// tells the heads-up (CLJHud) what to show. Main thread only.
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/event/EventButtons.h"
+#include "dorvanex/event/EventStateMachine.h"
 #include "dorvanex/events/track/longjump/LongJumpConstants.h"
+#include "dorvanex/play/EventId.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 
-class CEventHud;
 class CLJCamera;
 class CLJHud;
 class CLJPlayer;
 class CLJScene;
-class CRankBoard;
-class CResultScore;
-class CScoreBase;
 
 class CLJDirector : public CGameDirector {
 public:
     using State = longjump::DirectorState;
-    static constexpr uint32_t EVENT = 2;
+    static constexpr uint32_t EVENT = eventNumber(EventId::LONG_JUMP);
     static constexpr uint32_t NR_ATTEMPTS = 2;
     static constexpr uint32_t NR_COMPETITORS = 4;
     static constexpr uint32_t NR_RIVALS = 3;
     // Battle bests this close (metres) are a tie.
     static constexpr float TIE_METRES = 0.009f;
-    // The result wait, and after a new record.
-    static constexpr float RESULT_WAIT_MS = 2000.0f;
-    static constexpr float RECORD_WAIT_MS = 4000.0f;
 
     // One place of the standings: competitor number (0, 1 the players, 2 to 4 the rivals),
     // character or rival id, best in metres.
@@ -74,10 +71,12 @@ public:
     // The battle's final state from the two bests: the tie flag decides a draw, so that the
     // board and the stored result agree.
     static State battleOutcome(float best1, float best2);
-    // The name shown for a state number 0 to 13, "" beyond.
-    static const char* getStateName(int32_t state);
 
-    State getState() const { return m_state; }
+    State getState() const { return m_state.get(); }
+    // The state's name from the state table ("" for none).
+    const char16_t* getStateName(const State state) const { return m_state.name(state); }
+    // Milliseconds spent in the current state.
+    float getStateTime() const { return m_state.time(); }
     int32_t getAttempt() const { return m_attempt; }
     float getDistance(uint32_t attempt, uint32_t competitor) const;
     float getBest(uint32_t competitor) const;
@@ -87,16 +86,11 @@ public:
     bool isTie() const { return m_tie; }
     bool isCelebrating() const { return m_celebrating; }
     bool wasTicketUsed() const { return m_ticketUsed; }
-    float getResultTimer() const { return m_resultTimer; }
     CLJPlayer* getJumper(uint32_t p) const;
     uint32_t getNrJumpers() const { return isBattle() ? 2u : 1u; }
     CLJCamera* getJumpCamera() const { return m_camera.get(); }
-    const CLJHud* getLayout() const { return m_pLayout.get(); }
     // From the fade before an attempt to the end of its jumps.
     bool isAttemptRunning() const { return m_attemptRunning; }
-    // The result board's scores: column 0 the bests, 1 and 2 the attempts; rows in standings
-    // order. Null before the start or out of range.
-    CResultScore* getResultScore(uint32_t column, uint32_t row) const;
     // The camera rows this play's cameras were given (entries 1 to 9).
     const std::array<int32_t, 9>& getCameraRows() const { return m_cameraRows; }
 
@@ -117,33 +111,37 @@ private:
         bool footScaled = false;
     };
 
-    void setState(State state);
-    bool anyButton(bool eitherPlayer) const;
+    void enterState(State state);
     void updateIntroduction();
     void updateIntroductionCamera();
     void updateFade();
+    void enterRankBoard();
     void updateRankBoard(float dt);
     void updateMain();
-    void updateEndWaiting(float dt);
+    void enterEndWaiting();
+    void enterResult();
+    void updateGo();
+    void updateEndWaiting();
     void updateResult();
-    void updateResultWait(float dt);
+    void updateResultWait();
     void updateFinal();
     void updateTickets();
     void placeJumpers();
     void setUpAttempt();
-    void announceTry();
     void nextAttempt();
     void drawRivals();
     void recordDistances();
     void finalResult(bool byButton);
     void updateJumper(uint32_t p);
     void placeMarks(uint32_t p);
+    int32_t winnerOf(State outcome) const;
+    void showFinalResult(State outcome);
     void startCelebration(int32_t winner);
     void updateCrowdFlashes(float dt);
     void lampsOff();
-    void showResultScores(bool shown);
 
-    State m_state = State::INTRODUCTION;
+    EventStateMachine<State> m_state{longjump::DIRECTOR_STATES, State::INTRODUCTION,
+                                     [this](const State s) { enterState(s); }};
     int32_t m_attempt = 0;
     EventButtons m_buttons;
     std::array<std::array<float, NR_COMPETITORS>, NR_ATTEMPTS> m_distances = {};
@@ -151,22 +149,14 @@ private:
     std::array<int32_t, NR_RIVALS> m_rivals = {};
     std::array<int32_t, 9> m_cameraRows = {};
     std::array<PerPlayer, 2> m_per = {};
-    float m_resultTimer = 0.0f;
-    float m_endWaitTimer = 0.0f;
     float m_flashTimer = 0.0f;
     bool m_newRecord = false;
     bool m_tie = false;
-    bool m_fadeStarted = false;
-    bool m_fadeDone = false;
     bool m_startPromptShown = false;
     bool m_ticketsHandled = false;
     bool m_ticketUsed = false;
     bool m_celebrating = false;
     bool m_attemptRunning = false;
-    std::unique_ptr<CLJHud> m_pLayout;
+    std::unique_ptr<CLJHud> m_hud;
     std::unique_ptr<CLJCamera> m_camera;
-    std::unique_ptr<CEventHud> m_pHud;
-    std::unique_ptr<CRankBoard> m_pRankBoard;
-    std::unique_ptr<CScoreBase> m_pBestPanel;
-    std::array<std::unique_ptr<CResultScore>, 3 * NR_COMPETITORS> m_scores;
 };

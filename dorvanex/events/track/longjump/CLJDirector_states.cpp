@@ -4,9 +4,7 @@
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CRankBoard.h"
-#include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/events/track/longjump/CLJCamera.h"
 #include "dorvanex/events/track/longjump/CLJDirector.h"
@@ -24,7 +22,6 @@
 #include "dorvanex/scene/CSPModel.h"
 
 using namespace longjump;
-using Mode = CLJHud::Mode;
 using JState = CLJPlayer::State;
 
 namespace {
@@ -45,21 +42,14 @@ void lamp(const uint32_t player, const uint32_t button, const bool on) {
 
 } // namespace
 
-void CLJDirector::setState(const State state) {
-    m_state = state;
-}
-
-bool CLJDirector::anyButton(const bool eitherPlayer) const {
-    return m_buttons.any(eitherPlayer ? 2 : 1);
-}
-
 void CLJDirector::updateGame(const float dt) {
     m_buttons.read();
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         getJumper(p)->setButtons(m_buttons.isOn(p, BUTTON_RUN_A), m_buttons.isOn(p, BUTTON_JUMP),
                                  m_buttons.isOn(p, BUTTON_RUN_B));
     }
-    switch (m_state) {
+    m_state.advance(dt);
+    switch (m_state.get()) {
     case State::INTRODUCTION:
         updateIntroduction();
         break;
@@ -73,22 +63,19 @@ void CLJDirector::updateGame(const float dt) {
         updateRankBoard(dt);
         break;
     case State::GO:
-        for (uint32_t p = 0; p < getNrJumpers(); ++p) {
-            getJumper(p)->enter(JState::READY);
-        }
-        setState(State::MAIN);
+        updateGo();
         break;
     case State::MAIN:
         updateMain();
         break;
     case State::END_WAITING:
-        updateEndWaiting(dt);
+        updateEndWaiting();
         break;
     case State::RESULT:
         updateResult();
         break;
     case State::RESULT_WAIT:
-        updateResultWait(dt);
+        updateResultWait();
         break;
     case State::WIN:
     case State::LOSE:
@@ -100,10 +87,43 @@ void CLJDirector::updateGame(const float dt) {
         break;
     }
     CCommonEffectFire::getInstance()->update(dt);
-    if (m_state <= State::RESULT_WAIT) {
+    // The crowd flashes up to the result's wait.
+    const State state = m_state.get();
+    if (state != State::WIN && state != State::LOSE && state != State::DRAW &&
+        state != State::TICKETS) {
         updateCrowdFlashes(dt);
     }
     CGameDirector::updateGame(dt);
+}
+
+// What entering a state starts; the handlers only wait and name the next state.
+void CLJDirector::enterState(const State state) {
+    switch (state) {
+    case State::RANK_BOARD:
+        enterRankBoard();
+        break;
+    case State::GO:
+        // The try's banner: the first or the second attempt.
+        m_hud->showTry(m_attempt == 1);
+        CSoundManager::getInstance()->playSe(m_attempt == 1 ? sound::FIRST_TRY : sound::SECOND_TRY);
+        break;
+    case State::END_WAITING:
+        enterEndWaiting();
+        break;
+    case State::RESULT:
+        enterResult();
+        break;
+    case State::RESULT_WAIT:
+        m_hud->loopResult(m_newRecord);
+        break;
+    case State::WIN:
+    case State::LOSE:
+    case State::DRAW:
+        showFinalResult(state);
+        break;
+    default:
+        break;
+    }
 }
 
 void CLJDirector::updateIntroduction() {
@@ -118,64 +138,53 @@ void CLJDirector::updateIntroduction() {
     if (isBattle()) {
         setSplitScreen(true);
     }
-    m_pLayout->play(SLOT_PROMPT_1, layer::INTRO_PROMPT, Mode::STAY);
-    m_pLayout->play(SLOT_GAUGE, isBattle() ? layer::GAUGE_BATTLE : layer::GAUGE_SINGLE, Mode::LOOP);
-    if (isBattle()) {
-        m_pLayout->play(SLOT_ATTEMPT, layer::ATTEMPT_BATTLE, Mode::STAY);
-    }
+    m_hud->showIntroduction();
     m_camera->setEntry(ENTRY_INTRO);
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         getJumper(p)->enter(JState::INTRODUCTION);
     }
-    setState(State::INTRODUCTION_CAMERA);
+    m_state.set(State::INTRODUCTION_CAMERA);
 }
 
 void CLJDirector::updateIntroductionCamera() {
-    if (m_pLayout->getLayerIndex(SLOT_PROMPT_1) == layer::INTRO_PROMPT &&
-        m_pLayout->isEnd(SLOT_PROMPT_1)) {
-        m_pLayout->play(SLOT_PROMPT_1, layer::INTRO_PROMPT_LOOP, Mode::LOOP);
-    }
+    m_hud->updateIntroduction();
     const CCameraAnm* const camera = animatedCamera(CCameraManager::getInstance()->getMainCamera());
-    const bool pressed = anyButton(isBattle());
+    const bool pressed = m_buttons.any(getNrJumpers());
     if (pressed) {
         CSoundManager::getInstance()->playSe(sound::CURSOR_OK);
     }
     if (camera == nullptr || camera->isEnd() || getJumper(0)->isAnimationEnd() || pressed) {
-        m_pLayout->hide(SLOT_GAUGE);
-        m_pLayout->play(SLOT_PROMPT_1, layer::INTRO_PROMPT_OUT, Mode::HIDE);
-        setState(State::FADE);
+        m_hud->endIntroduction();
+        m_state.set(State::FADE);
     }
 }
 
+// The attempt starts with the fade's first frame: the screen fades out, the attempt is set up
+// under the cover, and once the fade-in is over the rank board (single) or the try's banner
+// (battle) follows.
 void CLJDirector::updateFade() {
     lamp(0, BUTTON_JUMP, false);
     if (isBattle()) {
         lamp(1, BUTTON_JUMP, false);
     }
-    if (!m_fadeStarted) {
+    if (!m_attemptRunning) {
         CGameFade::startFadeOut(FADE_MS);
-        m_fadeStarted = true;
         m_attemptRunning = true;
         return;
     }
-    if (!m_fadeDone) {
-        if (CGameFade::isFadedOut()) {
-            CGameFade::startFadeIn(FADE_MS);
-            setUpAttempt();
-            m_fadeDone = true;
-        }
+    if (CGameFade::isFadedOut()) {
+        CGameFade::startFadeIn(FADE_MS);
+        setUpAttempt();
         return;
     }
     if (!CGameFade::isFadeIdle()) {
         return;
     }
-    m_fadeStarted = false;
-    m_fadeDone = false;
-    if (isBattle()) {
-        announceTry();
-        setState(State::GO);
-        return;
-    }
+    m_state.set(isBattle() ? State::GO : State::RANK_BOARD);
+}
+
+// The standings with this attempt's rival distances on the board, the camera held under it.
+void CLJDirector::enterRankBoard() {
     if (CCameraAnm* const main = animatedCamera(CCameraManager::getInstance()->getMainCamera());
         main != nullptr) {
         main->hold();
@@ -185,27 +194,31 @@ void CLJDirector::updateFade() {
     for (uint32_t i = 0; i < NR_COMPETITORS; ++i) {
         records[i] = {m_standings[i].competitor, m_standings[i].id, m_standings[i].best};
     }
-    m_pRankBoard->setRecords(records.data(), NR_COMPETITORS);
-    m_pRankBoard->show();
-    setState(State::RANK_BOARD);
+    m_hud->showRankBoard(records.data(), NR_COMPETITORS);
 }
 
 void CLJDirector::updateRankBoard(const float dt) {
     m_camera->updateSpeed();
-    if (m_pRankBoard->update(dt)) {
+    if (m_hud->updateRankBoard(dt)) {
         return;
     }
     if (CCameraAnm* const main = animatedCamera(CCameraManager::getInstance()->getMainCamera());
         main != nullptr) {
         main->play();
     }
-    announceTry();
-    setState(State::GO);
+    m_state.set(State::GO);
+}
+
+void CLJDirector::updateGo() {
+    for (uint32_t p = 0; p < getNrJumpers(); ++p) {
+        getJumper(p)->enter(JState::READY);
+    }
+    m_state.set(State::MAIN);
 }
 
 void CLJDirector::updateMain() {
     if (!m_startPromptShown && getJumper(0)->isReady()) {
-        m_pLayout->play(SLOT_READY_1, layer::GO, Mode::HIDE);
+        m_hud->showGo();
         CSoundManager::getInstance()->playSe(sound::START);
         m_startPromptShown = true;
     }
@@ -215,24 +228,19 @@ void CLJDirector::updateMain() {
         allFinished = allFinished && getJumper(p)->state() == JState::FINISHED;
     }
     m_camera->updateSpeed();
-    if (!allFinished) {
-        return;
+    if (allFinished) {
+        m_state.set(State::END_WAITING);
     }
-    if (!isBattle()) {
-        if (getJumper(0)->isFoul()) {
-            m_pLayout->play(SLOT_READY_1, layer::FOUL, Mode::HIDE);
-        }
-    } else {
-        if (getJumper(0)->isFoul()) {
-            m_pLayout->play(SLOT_READY_1, layer::BATTLE_RESULT_1, Mode::HIDE);
-        }
-        if (getJumper(1)->isFoul()) {
-            m_pLayout->play(SLOT_READY_2, layer::BATTLE_RESULT_2, Mode::HIDE);
+}
+
+// The attempt is over: the fouls' banners.
+void CLJDirector::enterEndWaiting() {
+    for (uint32_t p = 0; p < getNrJumpers(); ++p) {
+        if (getJumper(p)->isFoul()) {
+            m_hud->showFoul(p);
         }
     }
     m_attemptRunning = false;
-    m_endWaitTimer = 0.0f;
-    setState(State::END_WAITING);
 }
 
 void CLJDirector::updateJumper(const uint32_t p) {
@@ -267,56 +275,49 @@ void CLJDirector::updateJumper(const uint32_t p) {
         m_camera->setPlayerEntry(p, ENTRY_MISSED);
         per.fallCamera = true;
     }
-    m_pHud->setGauge(std::clamp(j->getSpeedRatio(), 0.0f, 1.0f), p);
+    m_hud->setGauge(std::clamp(j->getSpeedRatio(), 0.0f, 1.0f), p);
 
     // Prompts: tapping during the run-up, the jump button in the window.
-    const uint32_t prompt = SLOT_PROMPT_1 + p;
     if (s == JState::RUN_UP && !per.runPrompt) {
         per.runPrompt = true;
-        const uint32_t tap =
-            !isBattle() ? layer::TAP_SINGLE : (p == 0 ? layer::TAP_1 : layer::TAP_2);
-        m_pLayout->play(prompt, tap, Mode::LOOP);
+        m_hud->showTapPrompt(p);
     }
     if (per.runPrompt && !per.jumpPrompt && j->getSpeed() > SPEED_PROMPT_OFF &&
-        m_pLayout->isShown(prompt)) {
-        m_pLayout->hide(prompt);
+        m_hud->isPromptShown(p)) {
+        m_hud->hidePrompt(p);
     }
     if (j->isWindowOpen() && !per.jumpPrompt) {
         per.jumpPrompt = true;
-        const uint32_t jump =
-            !isBattle() ? layer::JUMP_SINGLE : (p == 0 ? layer::JUMP_1 : layer::JUMP_2);
-        m_pLayout->play(prompt, jump, Mode::LOOP);
+        m_hud->showJumpPrompt(p);
     }
     if (per.jumpPrompt && !per.jumpPromptDone &&
         (m_buttons.isOn(p, BUTTON_JUMP) || !j->isWindowOpen() || j->isFoul())) {
         per.jumpPromptDone = true;
-        m_pLayout->hide(prompt);
+        m_hud->hidePrompt(p);
     }
 
     // The speed bar's frame follows the run-up, the take-off and the window.
-    const uint32_t bar = SLOT_SPEED_BAR_1 + p;
+    using Bar = CLJHud::Bar;
     if (s == JState::RUN_UP && !per.runGauge) {
         per.runGauge = true;
-        m_pLayout->play(bar, layer::BAR_RUN, Mode::STAY);
+        m_hud->showBar(p, Bar::RunUp);
     } else if (s == JState::TAKE_OFF && !per.takeOffGauge) {
         per.takeOffGauge = true;
-        m_pLayout->play(bar, layer::BAR_TAKE_OFF, Mode::STAY);
+        m_hud->showBar(p, Bar::TakeOff);
     }
     if (j->isWindowOpen() && !j->isFoul() && !per.windowGauge) {
         per.windowGauge = true;
-        m_pLayout->play(bar, layer::BAR_WINDOW, Mode::STAY);
-    } else if (per.windowGauge && (!j->isWindowOpen() || j->isFoul()) && m_pLayout->isShown(bar)) {
-        m_pLayout->hide(bar);
+        m_hud->showBar(p, Bar::Window);
+    } else if (per.windowGauge && (!j->isWindowOpen() || j->isFoul()) && m_hud->isBarShown(p)) {
+        m_hud->hideBar(p);
     }
 
     // Battle: who has finished, and who waits for the other.
     if (isBattle() && s == JState::FINISHED && !per.finishedShown) {
         per.finishedShown = true;
         const CLJPlayer* const other = getJumper(1 - p);
-        if (j->isFoul()) {
-            m_pLayout->play(SLOT_READY_1 + p, layer::BATTLE_FOUL_1 + 2 * p, Mode::HIDE);
-        } else if (other->state() != JState::FINISHED) {
-            m_pLayout->play(SLOT_READY_1 + p, layer::BATTLE_DONE_1 - 3 * p, Mode::HIDE);
+        if (j->isFoul() || other->state() != JState::FINISHED) {
+            m_hud->showFinished(p, j->isFoul());
         }
     }
     placeMarks(p);
@@ -351,65 +352,55 @@ void CLJDirector::placeMarks(const uint32_t p) {
     }
 }
 
-void CLJDirector::updateEndWaiting(const float dt) {
-    m_endWaitTimer += dt;
-    if (m_endWaitTimer < END_WAIT_MS) {
-        return;
+void CLJDirector::updateEndWaiting() {
+    if (m_state.isTimedOut()) {
+        m_state.set(State::RESULT);
     }
+}
+
+// The attempt's distances recorded and the result board brought in (single mode: with the new
+// record after the second attempt).
+void CLJDirector::enterResult() {
     recordDistances();
-    showResultScores(true);
+    m_hud->showScores(true);
     CSoundManager* const sounds = CSoundManager::getInstance();
     if (isBattle()) {
-        m_pLayout->play(SLOT_RESULT, layer::RESULT_BATTLE, Mode::STAY);
         sounds->playSe(sound::FADE_IN_RESULT_MULTI);
     } else {
         sounds->playSe(sound::FADE_IN_RESULT);
         const float record = CGameWork::getInstance().getEventBestValue(EVENT);
         if (m_attempt == 2 && std::trunc(100.0f * record) < std::trunc(100.0f * getBest(0))) {
             m_newRecord = true;
-            m_pLayout->play(SLOT_RECORD, layer::RECORD_IN, Mode::STAY);
             sounds->playSe(sound::NEW_RECORD);
         }
-        m_pLayout->play(SLOT_RESULT, layer::RESULT_SINGLE, Mode::STAY);
     }
-    setState(State::RESULT);
+    m_hud->showResult(m_newRecord);
 }
 
 void CLJDirector::updateResult() {
-    if (!m_pLayout->isEnd(SLOT_RESULT)) {
-        return;
+    if (m_hud->isResultEnded()) {
+        m_state.set(State::RESULT_WAIT);
     }
-    if (isBattle()) {
-        m_pLayout->play(SLOT_RESULT, layer::RESULT_LOOP_BATTLE, Mode::LOOP);
-    } else {
-        if (m_newRecord) {
-            m_pLayout->play(SLOT_RECORD, layer::RECORD_LOOP, Mode::STAY);
-        }
-        m_pLayout->play(SLOT_RESULT, layer::RESULT_LOOP_SINGLE, Mode::LOOP);
-        m_pLayout->play(SLOT_BADGE, layer::BADGE, Mode::LOOP);
-    }
-    m_resultTimer = 0.0f;
-    setState(State::RESULT_WAIT);
 }
 
-void CLJDirector::updateResultWait(const float dt) {
-    m_resultTimer += dt;
-    const bool pressed = anyButton(isBattle());
-    if (m_resultTimer < (m_newRecord ? RECORD_WAIT_MS : RESULT_WAIT_MS) && !pressed) {
+void CLJDirector::updateResultWait() {
+    const bool pressed = m_buttons.any(getNrJumpers());
+    const float wait = m_newRecord ? RECORD_WAIT_MS : m_state.limit();
+    if (m_state.time() < wait && !pressed) {
         return;
     }
     CSoundManager::getInstance()->playSe(sound::FADE_OUT_RESULT);
-    m_pLayout->hide(SLOT_BADGE);
+    m_hud->hideBadge();
     if (m_attempt == 1) {
         nextAttempt();
-        setState(State::FADE);
+        m_state.set(State::FADE);
     } else {
         finalResult(pressed);
     }
 }
 
 void CLJDirector::updateFinal() {
-    if (!m_pLayout->isEnd(SLOT_RESULT)) {
+    if (!m_hud->isResultEnded()) {
         return;
     }
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
@@ -417,18 +408,12 @@ void CLJDirector::updateFinal() {
             return;
         }
     }
-    uint32_t banner = layer::DRAW;
-    if (m_state == State::WIN) {
-        banner = isBattle() ? layer::WIN_BATTLE : layer::WIN_SINGLE;
-    } else if (m_state == State::LOSE) {
-        banner = isBattle() ? layer::LOSE_BATTLE : layer::LOSE_SINGLE;
-    }
-    m_pLayout->play(SLOT_READY_1, banner, Mode::HIDE);
-    setState(State::TICKETS);
+    m_hud->showOutcome(m_state.get());
+    m_state.set(State::TICKETS);
 }
 
 void CLJDirector::updateTickets() {
-    if (isFinished() || !m_pLayout->isEnd(SLOT_READY_1)) {
+    if (isFinished() || !m_hud->isBannerEnded()) {
         return;
     }
     if (!m_ticketsHandled) {
@@ -439,11 +424,11 @@ void CLJDirector::updateTickets() {
         if (ticket && !CGameWork::getInstance().isDemo()) {
             CSoundManager::getInstance()->playSe(isBattle() ? sound::DELETE_TICKET_MULTI
                                                             : sound::DELETE_TICKET);
-            m_pHud->startTicketMove(true);
+            m_hud->startTicketMove();
             m_ticketUsed = true;
         }
     }
-    if (!m_pHud->isTicketMoveDone()) {
+    if (!m_hud->isTicketMoveDone()) {
         return;
     }
     CSoundManager::getInstance()->stopBgm(EXIT_MUSIC_FADE_MS);
@@ -468,7 +453,7 @@ void CLJDirector::placeJumpers() {
 void CLJDirector::setUpAttempt() {
     m_tie = false;
     if (!isBattle()) {
-        m_pHud->resetGauges();
+        m_hud->resetGauges();
     }
     // The marks of the last attempt go.
     for (uint32_t i = CLJScene::FOOTPRINT_1; i <= CLJScene::LANDING_MARK_2; ++i) {
@@ -481,25 +466,13 @@ void CLJDirector::setUpAttempt() {
     CSoundManager::getInstance()->playBgm(sound::BGM);
 }
 
-void CLJDirector::announceTry() {
-    const bool first = m_attempt == 1;
-    m_pLayout->play(SLOT_READY_1, first ? layer::FIRST_TRY : layer::SECOND_TRY, Mode::HIDE);
-    CSoundManager::getInstance()->playSe(first ? sound::FIRST_TRY : sound::SECOND_TRY);
-}
-
 void CLJDirector::nextAttempt() {
-    showResultScores(false);
-    if (!isBattle() && m_newRecord) {
-        m_pLayout->play(SLOT_RECORD, layer::RECORD_OUT, Mode::STAY);
-    }
-    m_pLayout->play(SLOT_RESULT, isBattle() ? layer::RESULT_OUT_BATTLE : layer::RESULT_OUT_SINGLE,
-                    Mode::HIDE);
+    m_hud->showScores(false);
+    m_hud->closeResult(m_newRecord);
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         getJumper(p)->resetAttempt();
     }
     ++m_attempt;
-    m_resultTimer = 0.0f;
-    m_endWaitTimer = 0.0f;
     m_startPromptShown = false;
     for (PerPlayer& per : m_per) {
         const bool scaled = per.footScaled;
@@ -508,6 +481,7 @@ void CLJDirector::nextAttempt() {
     }
 }
 
+// The final result decided, stored and posed; entering the final state shows it.
 void CLJDirector::finalResult(const bool byButton) {
     CSoundManager* const sounds = CSoundManager::getInstance();
     sounds->stopBgm(FINAL_MUSIC_FADE_MS);
@@ -515,7 +489,6 @@ void CLJDirector::finalResult(const bool byButton) {
         sounds->playSe(sound::CURSOR_OK);
     }
     CGameWork& work = CGameWork::getInstance();
-    int32_t winner = -1;
     if (!isBattle()) {
         const float best = getBest(0);
         int32_t ahead = 0;
@@ -528,27 +501,39 @@ void CLJDirector::finalResult(const bool byButton) {
         j->enter(win != 0 ? JState::WIN_POSE : JState::LOSE_POSE);
         sounds->playBgm(win != 0 ? sound::WIN_JINGLE : sound::LOSE_JINGLE);
         work.storeEventResult(EVENT, 0, win, best, win, ahead, m_newRecord ? 1 : 0);
-        winner = win != 0 ? 0 : -1;
-        setState(win != 0 ? State::WIN : State::LOSE);
-    } else {
-        const State outcome = battleOutcome(getBest(0), getBest(1));
-        m_tie = outcome == State::DRAW;
-        winner = outcome == State::WIN ? 0 : (outcome == State::LOSE ? 1 : -1);
-        for (uint32_t p = 0; p < 2; ++p) {
-            CLJPlayer* const j = getJumper(p);
-            const bool won = winner == static_cast<int32_t>(p);
-            j->setResultPose(winner >= 0 ? 3 : 1);
-            j->enter(won ? JState::WIN_POSE : JState::LOSE_POSE);
-            work.storeEventResult(EVENT, p, won ? 1 : 0, getBest(p), 0, -1, 0);
-        }
-        sounds->playBgm(winner >= 0 ? sound::WIN_JINGLE : sound::LOSE_JINGLE);
-        setState(outcome);
+        m_state.set(win != 0 ? State::WIN : State::LOSE);
+        return;
     }
-    // The result board's loop never ends by itself: it plays out with the closing layer, so
-    // that the final states' wait for it ends; its figures go with it.
-    showResultScores(false);
-    m_pLayout->play(SLOT_RESULT, isBattle() ? layer::RESULT_OUT_BATTLE : layer::RESULT_OUT_SINGLE,
-                    Mode::HIDE);
+    const State outcome = battleOutcome(getBest(0), getBest(1));
+    m_tie = outcome == State::DRAW;
+    const int32_t winner = winnerOf(outcome);
+    for (uint32_t p = 0; p < 2; ++p) {
+        CLJPlayer* const j = getJumper(p);
+        const bool won = winner == static_cast<int32_t>(p);
+        j->setResultPose(winner >= 0 ? 3 : 1);
+        j->enter(won ? JState::WIN_POSE : JState::LOSE_POSE);
+        work.storeEventResult(EVENT, p, won ? 1 : 0, getBest(p), 0, -1, 0);
+    }
+    sounds->playBgm(winner >= 0 ? sound::WIN_JINGLE : sound::LOSE_JINGLE);
+    m_state.set(outcome);
+}
+
+// The winning player of a final state: player 1 wins in WIN; in battle mode player 2 in LOSE;
+// nobody (-1) in a single loss or a draw.
+int32_t CLJDirector::winnerOf(const State outcome) const {
+    if (outcome == State::WIN) {
+        return 0;
+    }
+    return outcome == State::LOSE && isBattle() ? 1 : -1;
+}
+
+// The result board plays out with its closing layer (its loop never ends by itself, and the
+// final states wait for it), its figures with it; the result cameras, the celebration and the
+// winner's effect.
+void CLJDirector::showFinalResult(const State outcome) {
+    const int32_t winner = winnerOf(outcome);
+    m_hud->showScores(false);
+    m_hud->closeResult(false);
     m_camera->showResult();
     startCelebration(winner);
     lampsOff();

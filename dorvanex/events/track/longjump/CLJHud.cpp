@@ -5,17 +5,21 @@
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/dld/CDldTables.h"
+#include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/track/longjump/CLJDirector.h"
 #include "dorvanex/events/track/longjump/CLJPlayer.h"
-#include "dorvanex/events/track/longjump/LongJumpConstants.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
 
 #include <algorithm>
 #include <cmath>
+
+using namespace longjump;
 
 namespace {
 
@@ -48,7 +52,7 @@ void drawDefault(const CDldFile& file, const CDldCellInfo& info) {
 
 // Frame `frame` of the five-frame place strip.
 void drawStrip(const CDldFile& file, const CDldCellInfo& info, const uint32_t frame) {
-    drawHudStripFrame(file, info, longjump::cell::STRIP, longjump::cell::STRIP_FRAMES, frame);
+    drawHudStripFrame(file, info, cell::STRIP, cell::STRIP_FRAMES, frame);
 }
 
 // The strip's frame for a place: the winner's own style first, then 2nd to 4th.
@@ -69,19 +73,55 @@ void placeScore(CResultScore* const score, const CDldCellInfo& info, const float
 
 } // namespace
 
+CLJHud::CLJHud(const CLJDirector& director)
+    : m_director(director), m_pPanel(std::make_unique<CEventHud>(CLJDirector::EVENT)) {
+    if (!m_director.isBattle()) {
+        m_pRankBoard = std::make_unique<CRankBoard>(CLJDirector::EVENT, RANK_BOARD_MS, nullptr, 0);
+        m_pRankBoard->createElementList();
+    }
+}
+
 CLJHud::~CLJHud() {
     release();
 }
 
-void CLJHud::requestLayouts() {
+bool CLJHud::load() {
+    m_pPanel->load();
     static const CResourceManager::Pair LIST[] = {
         {static_cast<int32_t>(LAYOUT_READY), KIND_LAYOUT},
         {static_cast<int32_t>(LAYOUT_BUTTONS), KIND_LAYOUT},
         {0, 0}};
     CResourceManager::getInstance()->requestList(LIST, CResourceManager::BANK_CHAPTER);
+    if (m_pRankBoard) {
+        requestRankBoardLayout();
+    }
+    return true;
 }
 
 bool CLJHud::start() {
+    // Without its slots the event runs all the same: the panel, the board and the scores
+    // start regardless.
+    const bool slots = startSlots();
+    // Without its layout the panel draws nothing.
+    m_pPanel->create();
+    m_pPanel->setVisible(true);
+    const CGameWork& work = CGameWork::getInstance();
+    m_pPanel->setPlayerValue(work.getCharacter(0), 0);
+    if (m_director.isBattle()) {
+        m_pPanel->setPlayerValue(work.getCharacter(1), 1);
+    }
+    if (m_pRankBoard) {
+        m_pRankBoard->start(true);
+    }
+    for (std::unique_ptr<CResultScore>& score : m_scores) {
+        score = std::make_unique<CResultScore>();
+        score->createFromLayout(CLJDirector::EVENT);
+    }
+    showScores(false);
+    return slots;
+}
+
+bool CLJHud::startSlots() {
     if (m_pList == nullptr && !CDldElementList::create(NR_SLOTS, &m_pList)) {
         return false;
     }
@@ -102,7 +142,6 @@ bool CLJHud::start() {
     m_lastSlot = -1;
     m_lastLayer = -1;
     m_playerRowKnown = false;
-    using namespace longjump;
     m_bars[0] = {this, 0};
     m_bars[1] = {this, 1};
     setCallback(SLOT_GAUGE, &gaugeCallback, this);
@@ -125,7 +164,7 @@ void CLJHud::setCallback(const uint32_t slot, const Callback callback, void* con
     }
 }
 
-void CLJHud::play(const uint32_t slot, const uint32_t layer, const Mode mode, const float speed) {
+void CLJHud::play(const uint32_t slot, const uint32_t layer, const Mode mode) {
     if (slot >= NR_SLOTS ||
         (static_cast<int32_t>(slot) == m_lastSlot && static_cast<int32_t>(layer) == m_lastLayer)) {
         return;
@@ -139,7 +178,7 @@ void CLJHud::play(const uint32_t slot, const uint32_t layer, const Mode mode, co
         return;
     }
     s.layer->setIndex(layer);
-    s.layer->setSpeed(speed);
+    s.layer->setSpeed(1.0f);
     s.layer->play(END_MODES[static_cast<uint32_t>(mode)]);
     s.element->enableDraw();
 }
@@ -185,12 +224,205 @@ void CLJHud::update(const float dt) {
     if (m_pList != nullptr) {
         m_pList->updateAll(dt);
     }
+    m_pPanel->update(dt);
 }
 
 void CLJHud::draw() {
+    if (m_pRankBoard && m_director.getState() == CLJDirector::State::RANK_BOARD) {
+        m_pRankBoard->draw();
+    }
     if (m_pList != nullptr) {
         m_pList->drawAll();
     }
+    m_pPanel->draw();
+    for (const std::unique_ptr<CResultScore>& score : m_scores) {
+        if (score) {
+            score->draw();
+        }
+    }
+}
+
+// ---- what the director shows ----
+
+void CLJHud::showIntroduction() {
+    const bool battle = m_director.isBattle();
+    play(SLOT_PROMPT_1, layer::INTRO_PROMPT, Mode::STAY);
+    play(SLOT_GAUGE, battle ? layer::GAUGE_BATTLE : layer::GAUGE_SINGLE, Mode::LOOP);
+    if (battle) {
+        play(SLOT_ATTEMPT, layer::ATTEMPT_BATTLE, Mode::STAY);
+    }
+}
+
+void CLJHud::updateIntroduction() {
+    if (getLayerIndex(SLOT_PROMPT_1) == layer::INTRO_PROMPT && isEnd(SLOT_PROMPT_1)) {
+        play(SLOT_PROMPT_1, layer::INTRO_PROMPT_LOOP, Mode::LOOP);
+    }
+}
+
+void CLJHud::endIntroduction() {
+    hide(SLOT_GAUGE);
+    play(SLOT_PROMPT_1, layer::INTRO_PROMPT_OUT, Mode::HIDE);
+}
+
+void CLJHud::showTry(const bool first) {
+    play(SLOT_READY_1, first ? layer::FIRST_TRY : layer::SECOND_TRY, Mode::HIDE);
+}
+
+void CLJHud::showGo() {
+    play(SLOT_READY_1, layer::GO, Mode::HIDE);
+}
+
+void CLJHud::showFoul(const uint32_t player) {
+    if (!m_director.isBattle()) {
+        play(SLOT_READY_1, layer::FOUL, Mode::HIDE);
+    } else {
+        play(SLOT_READY_1 + player, player == 0 ? layer::BATTLE_RESULT_1 : layer::BATTLE_RESULT_2,
+             Mode::HIDE);
+    }
+}
+
+void CLJHud::showFinished(const uint32_t player, const bool foul) {
+    const uint32_t banner =
+        foul ? layer::BATTLE_FOUL_1 + 2 * player : layer::BATTLE_DONE_1 - 3 * player;
+    play(SLOT_READY_1 + player, banner, Mode::HIDE);
+}
+
+void CLJHud::showTapPrompt(const uint32_t player) {
+    const uint32_t tap =
+        !m_director.isBattle() ? layer::TAP_SINGLE : (player == 0 ? layer::TAP_1 : layer::TAP_2);
+    play(SLOT_PROMPT_1 + player, tap, Mode::LOOP);
+}
+
+void CLJHud::showJumpPrompt(const uint32_t player) {
+    const uint32_t jump =
+        !m_director.isBattle() ? layer::JUMP_SINGLE : (player == 0 ? layer::JUMP_1 : layer::JUMP_2);
+    play(SLOT_PROMPT_1 + player, jump, Mode::LOOP);
+}
+
+void CLJHud::hidePrompt(const uint32_t player) {
+    hide(SLOT_PROMPT_1 + player);
+}
+
+bool CLJHud::isPromptShown(const uint32_t player) const {
+    return isShown(SLOT_PROMPT_1 + player);
+}
+
+void CLJHud::showBar(const uint32_t player, const Bar bar) {
+    constexpr uint32_t LAYERS[] = {layer::BAR_RUN, layer::BAR_TAKE_OFF, layer::BAR_WINDOW};
+    play(SLOT_SPEED_BAR_1 + player, LAYERS[static_cast<uint32_t>(bar)], Mode::STAY);
+}
+
+void CLJHud::hideBar(const uint32_t player) {
+    hide(SLOT_SPEED_BAR_1 + player);
+}
+
+bool CLJHud::isBarShown(const uint32_t player) const {
+    return isShown(SLOT_SPEED_BAR_1 + player);
+}
+
+void CLJHud::setGauge(const float ratio, const uint32_t player) {
+    m_pPanel->setGauge(ratio, player);
+}
+
+void CLJHud::resetGauges() {
+    m_pPanel->resetGauges();
+}
+
+void CLJHud::showRankBoard(const CRankRecord* const records, const uint32_t count) {
+    m_pRankBoard->setRecords(records, count);
+    m_pRankBoard->show();
+}
+
+bool CLJHud::updateRankBoard(const float dt) {
+    return m_pRankBoard->update(dt);
+}
+
+void CLJHud::showResult(const bool newRecord) {
+    if (m_director.isBattle()) {
+        play(SLOT_RESULT, layer::RESULT_BATTLE, Mode::STAY);
+        return;
+    }
+    if (newRecord) {
+        play(SLOT_RECORD, layer::RECORD_IN, Mode::STAY);
+    }
+    play(SLOT_RESULT, layer::RESULT_SINGLE, Mode::STAY);
+}
+
+bool CLJHud::isResultEnded() const {
+    return isEnd(SLOT_RESULT);
+}
+
+void CLJHud::loopResult(const bool newRecord) {
+    if (m_director.isBattle()) {
+        play(SLOT_RESULT, layer::RESULT_LOOP_BATTLE, Mode::LOOP);
+        return;
+    }
+    if (newRecord) {
+        play(SLOT_RECORD, layer::RECORD_LOOP, Mode::STAY);
+    }
+    play(SLOT_RESULT, layer::RESULT_LOOP_SINGLE, Mode::LOOP);
+    play(SLOT_BADGE, layer::BADGE, Mode::LOOP);
+}
+
+void CLJHud::hideBadge() {
+    hide(SLOT_BADGE);
+}
+
+void CLJHud::closeResult(const bool recordToo) {
+    const bool battle = m_director.isBattle();
+    if (!battle && recordToo) {
+        play(SLOT_RECORD, layer::RECORD_OUT, Mode::STAY);
+    }
+    play(SLOT_RESULT, battle ? layer::RESULT_OUT_BATTLE : layer::RESULT_OUT_SINGLE, Mode::HIDE);
+}
+
+// The standings' bests, then each row's first and second attempts; the result board's cells
+// place them.
+void CLJHud::showScores(const bool shown) {
+    const uint32_t rows = m_director.isBattle() ? 2 : NR_SCORE_ROWS;
+    const CLJDirector::Standings& standings = m_director.getStandings();
+    for (uint32_t i = 0; i < m_scores.size(); ++i) {
+        if (!m_scores[i]) {
+            continue;
+        }
+        const uint32_t row = i % NR_SCORE_ROWS;
+        const uint32_t column = i / NR_SCORE_ROWS;
+        // Distance entries: 0 and 1 the players, 1 to 3 the rivals (competitors 2 to 4).
+        const int32_t competitor = standings[row].competitor;
+        const auto entry = static_cast<uint32_t>(competitor >= 2 ? competitor - 1 : competitor);
+        const float value =
+            column == 0 ? standings[row].best : m_director.getDistance(column - 1, entry);
+        m_scores[i]->setValue(value);
+        m_scores[i]->setVisible(shown && row < rows);
+    }
+}
+
+CResultScore* CLJHud::getResultScore(const uint32_t column, const uint32_t row) const {
+    const uint32_t i = column * NR_SCORE_ROWS + row;
+    return row < NR_SCORE_ROWS && i < m_scores.size() ? m_scores[i].get() : nullptr;
+}
+
+void CLJHud::showOutcome(const DirectorState outcome) {
+    const bool battle = m_director.isBattle();
+    uint32_t banner = layer::DRAW;
+    if (outcome == DirectorState::WIN) {
+        banner = battle ? layer::WIN_BATTLE : layer::WIN_SINGLE;
+    } else if (outcome == DirectorState::LOSE) {
+        banner = battle ? layer::LOSE_BATTLE : layer::LOSE_SINGLE;
+    }
+    play(SLOT_READY_1, banner, Mode::HIDE);
+}
+
+bool CLJHud::isBannerEnded() const {
+    return isEnd(SLOT_READY_1);
+}
+
+void CLJHud::startTicketMove() {
+    m_pPanel->startTicketMove(true);
+}
+
+bool CLJHud::isTicketMoveDone() const {
+    return m_pPanel->isTicketMoveDone();
 }
 
 bool CLJHud::getPlayerRow(float& x, float& y) const {
@@ -216,10 +448,9 @@ void CLJHud::gaugeCallback(const CDldCellInfo& info, void* const user) {
     if (!usable(info) || file == nullptr) {
         return;
     }
-    if (info.cell == longjump::cell::BAR_ANCHOR_1 || info.cell == longjump::cell::BAR_ANCHOR_2) {
+    if (info.cell == cell::BAR_ANCHOR_1 || info.cell == cell::BAR_ANCHOR_2) {
         const HudPlace place = getHudPlace(*info.matrix);
-        const uint32_t bar = info.cell == longjump::cell::BAR_ANCHOR_1 ? longjump::SLOT_SPEED_BAR_1
-                                                                       : longjump::SLOT_SPEED_BAR_2;
+        const uint32_t bar = info.cell == cell::BAR_ANCHOR_1 ? SLOT_SPEED_BAR_1 : SLOT_SPEED_BAR_2;
         self->setPosition(bar, place.x, place.y);
         return;
     }
@@ -233,7 +464,7 @@ void CLJHud::attemptCallback(const CDldCellInfo& info, void* const user) {
     if (!usable(info) || file == nullptr) {
         return;
     }
-    if (info.cell == longjump::cell::ATTEMPT_MARK &&
+    if (info.cell == cell::ATTEMPT_MARK &&
         (self->m_director.isBattle() || !self->m_director.isAttemptRunning())) {
         return;
     }
@@ -243,7 +474,7 @@ void CLJHud::attemptCallback(const CDldCellInfo& info, void* const user) {
 // The speed bar: its cells fill from the bottom to the jumper's smoothed speed ratio, and the
 // line cell marks the fill level.
 void CLJHud::speedBarCallback(const CDldCellInfo& info, void* const user) {
-    using namespace longjump::cell;
+    using namespace cell;
     const auto* const bar = static_cast<const BarContext*>(user);
     const CDldFile* const file = findHudLayout(LAYOUT_GAUGE);
     if (!usable(info) || file == nullptr || bar == nullptr) {
@@ -280,7 +511,7 @@ void CLJHud::speedBarCallback(const CDldCellInfo& info, void* const user) {
 // (the player's also placing the badge), the column heads and the best column's label. Rows past
 // the mode's count draw nothing.
 void CLJHud::resultBoardCallback(const CDldCellInfo& info, void* const user) {
-    using namespace longjump::cell;
+    using namespace cell;
     auto* const self = static_cast<CLJHud*>(user);
     const CDldFile* const file = findHudLayout(LAYOUT_RESULT);
     if (!usable(info) || file == nullptr) {
@@ -315,9 +546,9 @@ void CLJHud::resultBoardCallback(const CDldCellInfo& info, void* const user) {
                                static_cast<int32_t>(c / PORTRAIT_COLUMNS));
         }
     } else if (id < ATTEMPTS) {
-        placeScore(d.getResultScore(0, k), info, 1.0f);
+        placeScore(self->getResultScore(0, k), info, 1.0f);
     } else if (id < ENTRANT) {
-        placeScore(d.getResultScore(1 + (id - ATTEMPTS) % 2, k), info, ATTEMPT_SCALE);
+        placeScore(self->getResultScore(1 + (id - ATTEMPTS) % 2, k), info, ATTEMPT_SCALE);
     } else if (id < PLACE) {
         const uint32_t icon = s.competitor == 0 ? 0 : (battle && s.competitor == 1 ? 1 : 2);
         drawHudCellPart(*file, info, ENTRANTS, 0, icon);
@@ -327,11 +558,11 @@ void CLJHud::resultBoardCallback(const CDldCellInfo& info, void* const user) {
             self->m_playerRowX = place.x;
             self->m_playerRowY = place.y;
             self->m_playerRowKnown = true;
-            self->setPosition(longjump::SLOT_BADGE, place.x, place.y);
+            self->setPosition(SLOT_BADGE, place.x, place.y);
         }
         // A battle's tie puts both players first. The badge, once shown, is the player's place.
         const uint32_t place = battle && d.isTie() ? 0 : k;
-        if (battle || s.competitor != 0 || !self->isShown(longjump::SLOT_BADGE)) {
+        if (battle || s.competitor != 0 || !self->isShown(SLOT_BADGE)) {
             drawStrip(*file, info, placeFrame(place));
         }
     } else if (id < BEST_LABEL) {
@@ -343,7 +574,7 @@ void CLJHud::resultBoardCallback(const CDldCellInfo& info, void* const user) {
 
 // The standing badge: the player's place from the strip (the badge's element is the strip).
 void CLJHud::badgeCallback(const CDldCellInfo& info, void* const user) {
-    using namespace longjump::cell;
+    using namespace cell;
     const auto* const self = static_cast<const CLJHud*>(user);
     const CDldFile* const file = findHudLayout(LAYOUT_RESULT);
     if (!usable(info) || file == nullptr) {
@@ -360,5 +591,14 @@ void CLJHud::release() {
     m_slots = {};
     if (m_pList != nullptr) {
         dldRelease(m_pList);
+    }
+    m_pPanel->release();
+    if (m_pRankBoard) {
+        m_pRankBoard->releaseElementList();
+    }
+    for (std::unique_ptr<CResultScore>& score : m_scores) {
+        if (score) {
+            score->release();
+        }
     }
 }

@@ -1,60 +1,107 @@
-// CLJHud: the long jump's heads-up slots: eleven playing layers over the gauge (50), ready
+// CLJHud: the long jump's whole heads-up. It owns eleven playing slots over the gauge (50), ready
 // (73), button (56) and result (42) layouts, each started on a slot's first layer and priority,
-// and the slots' cell callbacks: the intro's anchors that place the speed bars, the attempt
-// mark, the speed bars' fill, the result board's rows and the standing badge. play switches a
-// slot to a layer and plays it; a slot whose layout or layer the data lacks draws nothing and
-// counts as ended, so that a state waiting on it moves on. The callbacks read the director's
-// standings, distances and jumpers, and place its result scores. Main thread only.
+// the event panel (CEventHud), the rank board (single mode) and the result board's scores, and
+// every cell callback they call: the intro's anchors that place the speed bars, the attempt
+// mark, the speed bars' fill, the result board's rows and the standing badge. The director
+// states what to show (the introduction, a try, a prompt, the result); the heads-up picks the
+// slots and layers. A slot whose layout or layer the data lacks draws nothing and counts as
+// ended, so that a state waiting on it moves on. The callbacks read the director's standings,
+// distances and jumpers. Main thread only.
 #pragma once
+
+#include "dorvanex/event/CHudBase.h"
+#include "dorvanex/events/track/longjump/LongJumpConstants.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class CDldElement;
 class CDldElementList;
-class CDldFile;
 class CDldLayer;
+class CEventHud;
 class CLJDirector;
+class CRankBoard;
+class CResultScore;
 struct CDldCellInfo;
+struct CRankRecord;
 
-class CLJHud {
+class CLJHud : public CHudBase {
 public:
     static constexpr uint32_t NR_SLOTS = 11;
+    static constexpr uint32_t NR_SCORE_COLUMNS = 3;
+    static constexpr uint32_t NR_SCORE_ROWS = 4;
+    // The speed bar's frame: the run-up, the take-off, the open take-off window.
+    enum class Bar : uint32_t { RunUp, TakeOff, Window };
+
+    // Makes the panel and, in single mode, the rank board with its element list.
+    explicit CLJHud(const CLJDirector& director);
+    ~CLJHud() override;
+
+    // The panel's scores and the event's own layouts (73, 56, and the rank board's) queued.
+    bool load() override;
+    // The slots from the loaded layouts with their callbacks (hidden), the panel, the rank
+    // board and the result scores (hidden); false when the slots' element list cannot be made.
+    bool start() override;
+    // The slots, then the panel (dt milliseconds).
+    void update(float dt) override;
+    // The rank board while the director shows it, the slots, the panel, the result scores.
+    void draw() override;
+    void release() override;
+
+    // The introduction: its prompt, the gauge, and in battle mode the attempt mark.
+    void showIntroduction();
+    // The introduction's prompt loops once its first layer has played.
+    void updateIntroduction();
+    // The gauge goes and the prompt plays out.
+    void endIntroduction();
+    // The first or the second try's banner.
+    void showTry(bool first);
+    void showGo();
+    // The banner of a jumper that fouled, once every jumper finished.
+    void showFoul(uint32_t player);
+    // Battle: a jumper finished, fouled or waiting for the other.
+    void showFinished(uint32_t player, bool foul);
+    // The tapping and the jump prompts of a jumper (slot per player).
+    void showTapPrompt(uint32_t player);
+    void showJumpPrompt(uint32_t player);
+    void hidePrompt(uint32_t player);
+    bool isPromptShown(uint32_t player) const;
+    void showBar(uint32_t player, Bar bar);
+    void hideBar(uint32_t player);
+    bool isBarShown(uint32_t player) const;
+    // The panel's gauge of a player (ratio 0..1), reset for a new attempt.
+    void setGauge(float ratio, uint32_t player);
+    void resetGauges();
+    // The rank board with the standings; update is true while it runs.
+    void showRankBoard(const CRankRecord* records, uint32_t count);
+    bool updateRankBoard(float dt);
+    // The result board comes in (single mode with the new record's banner), then loops.
+    void showResult(bool newRecord);
+    // The result board's layer has played to its end (or is missing).
+    bool isResultEnded() const;
+    void loopResult(bool newRecord);
+    void hideBadge();
+    // The result board plays out (with the record's banner when recordToo).
+    void closeResult(bool recordToo);
+    // The result scores from the director's standings and distances, shown or hidden.
+    void showScores(bool shown);
+    // The final banner of a final state: won, lost or a draw.
+    void showOutcome(longjump::DirectorState outcome);
+    bool isBannerEnded() const;
+    void startTicketMove();
+    bool isTicketMoveDone() const;
+
+    // Where the result board drew the player's row (single mode); false before it has.
+    bool getPlayerRow(float& x, float& y) const;
+    // The result board's scores: column 0 the bests, 1 and 2 the attempts; rows in standings
+    // order. Null before the start or out of range.
+    CResultScore* getResultScore(uint32_t column, uint32_t row) const;
+
+private:
     // Play modes: loop, hide at the end, stay on the last frame.
     enum class Mode : uint32_t { LOOP = 0, HIDE = 1, STAY = 2 };
     using Callback = void (*)(const CDldCellInfo& info, void* user);
-
-    explicit CLJHud(const CLJDirector& director) : m_director(director) {}
-    ~CLJHud();
-    CLJHud(const CLJHud&) = delete;
-    CLJHud& operator=(const CLJHud&) = delete;
-
-    // Queues the event's own layouts (73 and 56) into the chapter bank.
-    static void requestLayouts();
-    // Makes the display list and the slots from the loaded layouts, with their callbacks;
-    // slots stay hidden.
-    bool start();
-    // Nothing when slot and layer equal the last call's.
-    void play(uint32_t slot, uint32_t layer, Mode mode, float speed = 1.0f);
-    bool isEnd(uint32_t slot) const;
-    bool isShown(uint32_t slot) const;
-    uint32_t getLayerIndex(uint32_t slot) const;
-    void hide(uint32_t slot);
-    void setPosition(uint32_t slot, float x, float y);
-    void update(float dt);
-    void draw();
-    void release();
-    // Where the result board drew the player's row (single mode); false before it has.
-    bool getPlayerRow(float& x, float& y) const;
-
-    // The slots' cell callbacks; user is the CLJHud (the speed bars: their BarContext).
-    static void gaugeCallback(const CDldCellInfo& info, void* user);
-    static void attemptCallback(const CDldCellInfo& info, void* user);
-    static void speedBarCallback(const CDldCellInfo& info, void* user);
-    static void resultBoardCallback(const CDldCellInfo& info, void* user);
-    static void badgeCallback(const CDldCellInfo& info, void* user);
-
-private:
     struct BarContext {
         const CLJHud* hud = nullptr;
         uint32_t player = 0;
@@ -66,11 +113,31 @@ private:
         // The layer asked for is not in the layout.
         bool missing = true;
     };
+
+    // The slots from the loaded layouts, hidden, with their callbacks; false without the list.
+    bool startSlots();
+    // Nothing when slot and layer equal the last call's.
+    void play(uint32_t slot, uint32_t layer, Mode mode);
+    bool isEnd(uint32_t slot) const;
+    bool isShown(uint32_t slot) const;
+    uint32_t getLayerIndex(uint32_t slot) const;
+    void hide(uint32_t slot);
+    void setPosition(uint32_t slot, float x, float y);
     void setCallback(uint32_t slot, Callback callback, void* user);
     // The player's place in the standings (0 first), 4 when absent.
     uint32_t playerPlace() const;
 
+    // The slots' cell callbacks; user is the CLJHud (the speed bars: their BarContext).
+    static void gaugeCallback(const CDldCellInfo& info, void* user);
+    static void attemptCallback(const CDldCellInfo& info, void* user);
+    static void speedBarCallback(const CDldCellInfo& info, void* user);
+    static void resultBoardCallback(const CDldCellInfo& info, void* user);
+    static void badgeCallback(const CDldCellInfo& info, void* user);
+
     const CLJDirector& m_director;
+    const std::unique_ptr<CEventHud> m_pPanel;
+    std::unique_ptr<CRankBoard> m_pRankBoard;
+    std::array<std::unique_ptr<CResultScore>, NR_SCORE_COLUMNS * NR_SCORE_ROWS> m_scores;
     CDldElementList* m_pList = nullptr;
     std::array<Slot, NR_SLOTS> m_slots = {};
     int32_t m_lastSlot = -1;

@@ -1,9 +1,11 @@
-// The long jump's numbers: director and jumper states, heads-up slots and layers, the buttons,
+// The long jump's numbers: director and jumper states (the director's with their names and
+// time limits), heads-up slots and layers, the buttons,
 // cameras, sounds, the runway's placement and the crowd's flash points. Plain data, shared by
 // the director, the jumper, the heads-up display, the cameras and the data-set builder; the
 // manifest rows are in scene/ManifestRows.h.
 #pragma once
 
+#include "dorvanex/event/EventStateMachine.h"
 #include "zq/zq.h"
 
 #include <cstdint>
@@ -120,15 +122,36 @@ constexpr float LANDING_MARK_AHEAD = 750.0f;
 constexpr float LANDING_MARK_SHIFT[3] = {-20.0f, 0.0f, 5.0f};
 constexpr float FOOTPRINT_DROP = 8.0f;
 
-// Timers (ms).
+// Timers (ms). The director's state timer runs in ms of the event's frame.
 constexpr float RANK_BOARD_MS = 3000.0f;
 constexpr uint32_t FADE_MS = 1000;
 constexpr float END_WAIT_MS = 1000.0f;
+// The result's wait, and after a new record; a button ends either.
+constexpr float RESULT_WAIT_MS = 2000.0f;
+constexpr float RECORD_WAIT_MS = 4000.0f;
 constexpr float FINAL_MUSIC_FADE_MS = 1000.0f;
 constexpr float EXIT_MUSIC_FADE_MS = 200.0f;
 constexpr float CROWD_FLASH_MS = 2000.0f;
 constexpr float CELEBRATION_STEP_MS = 500.0f;
 constexpr float SPEED_PROMPT_OFF = 5.5f;
+
+// The director's states: {state, name in the log and the golden files, time limit in ms (0:
+// none)}. The rank board, the result's wait and the tickets have names of their own.
+constexpr EventStateRow<DirectorState> DIRECTOR_STATES[] = {
+    {DirectorState::INTRODUCTION, u"GamePlayerIntroduction", 0.0f},
+    {DirectorState::INTRODUCTION_CAMERA, u"GameIntroductionCamerAnmPlaying", 0.0f},
+    {DirectorState::FADE, u"GameFade", 0.0f},
+    {DirectorState::RANK_BOARD, u"GameRankBoard", 0.0f},
+    {DirectorState::GO, u"GameGo", 0.0f},
+    {DirectorState::MAIN, u"GameMain", 0.0f},
+    {DirectorState::END_WAITING, u"GameEndWaiting", END_WAIT_MS},
+    {DirectorState::RESULT, u"GameResult", 0.0f},
+    {DirectorState::RESULT_WAIT, u"GameResultWaiting", RESULT_WAIT_MS},
+    {DirectorState::WIN, u"GameWin", 0.0f},
+    {DirectorState::LOSE, u"GameLose", 0.0f},
+    {DirectorState::DRAW, u"GameDrawGameOver", 0.0f},
+    {DirectorState::TICKETS, u"GameTickets", 0.0f},
+};
 
 // Celebration: five bursts at x, y and z = 400 i + CELEBRATION_Z.
 constexpr float CELEBRATION_X = -3600.0f, CELEBRATION_Y = 460.0f, CELEBRATION_Z = -4300.0f;
@@ -167,21 +190,5 @@ constexpr FlashPoint FLASH_POINTS[] = {
     {-4560, 551, -5900, 4}, {-4560, 1500, -5900, 4}, {4500, 551, -5900, 4}, {4500, 1500, -5900, 4},
     {-8572, 551, 3200, 3},  {-8572, 1500, 3200, 3},  {8324, 551, 3000, 4},  {8324, 1500, 3000, 4},
     {8905, 551, -2668, 4},  {8905, 1500, -2668, 4}};
-
-// Names shown for states 0 to 13.
-constexpr const char* STATE_NAMES[] = {"GameOut",
-                                       "GameInit",
-                                       "GameInitCameraAnmPlaying",
-                                       "GamePlayerIntroduction",
-                                       "GameIntroductionCamerAnmPlaying",
-                                       "GameFade",
-                                       "GameGo",
-                                       "GameMain",
-                                       "GameEnd",
-                                       "GameEndWaiting",
-                                       "GameResult",
-                                       "GameWin",
-                                       "GameLose",
-                                       "GameDrawGameOver"};
 
 } // namespace longjump

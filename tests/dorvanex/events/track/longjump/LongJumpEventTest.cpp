@@ -26,6 +26,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -71,6 +72,10 @@ EventSetup longJump(const std::string& script) {
     return s;
 }
 
+std::string narrow(const std::u16string_view text) {
+    return std::string(text.begin(), text.end());
+}
+
 std::string fixed(const double v) {
     std::ostringstream o;
     o.precision(4);
@@ -89,7 +94,7 @@ EventRun::Reader longJumpReader() {
     const auto seen = std::make_shared<std::array<Seen, 2>>();
     return [seen](const CGameDirector& d, EventOutcome& out) {
         const CLJDirector& e = lj(d);
-        out.set("lj.state", int64_t{static_cast<int32_t>(e.getState())});
+        out.set("lj.state", narrow(e.getStateName(e.getState())));
         out.set("lj.attempt", int64_t{e.getAttempt()});
         const uint32_t players = d.isBattle() ? 2 : CLJDirector::NR_COMPETITORS;
         for (uint32_t a = 0; a < CLJDirector::NR_ATTEMPTS; ++a) {
@@ -185,9 +190,10 @@ std::string recordValue(const EventOutcome& out) {
     return w;
 }
 
-// The outcome's state number of a director state.
-std::string stateNumber(const CLJDirector::State state) {
-    return std::to_string(static_cast<int32_t>(state));
+// The outcome's state name of a director state, from the director's state table.
+std::string stateName(const CLJDirector::State state) {
+    const EventStateMachine<CLJDirector::State> names(longjump::DIRECTOR_STATES, state);
+    return narrow(names.name(state));
 }
 
 // Where player 1's presses go in a play made by makeSetup from player 1's script: run A, taps
@@ -211,10 +217,6 @@ const PressFrames& pressFrames() {
     return frames;
 }
 
-std::string narrowName(const std::u16string& name) {
-    return std::string(name.begin(), name.end());
-}
-
 // Every sound a replay asked the sound manager for exists: an effect in the event's bank list
 // (manifest rows), music as a track of the data set. The shared fire effect's bangs are left
 // out: they are no sound of the event's own.
@@ -223,11 +225,11 @@ void expectSoundsExist(const std::vector<std::u16string>& requested) {
     std::vector<std::string> bankList;
     for (const int32_t row : manifest_row::longjump::SOUND_ROWS) {
         const char16_t* const name = getResourceEntry(static_cast<uint32_t>(row)).name;
-        bankList.push_back(narrowName(name));
+        bankList.push_back(narrow(name));
     }
     const std::string music = zqtest::GameRun::builtDataFolder() + "/sound/bgm/";
     for (const std::u16string& name : requested) {
-        const std::string n = narrowName(name);
+        const std::string n = narrow(name);
         // The celebration's firework bangs are the shared fire effect's, not the event's.
         if (n.rfind("SPCommonFirework", 0) == 0) {
             continue;
@@ -302,7 +304,7 @@ TEST(LongJumpEvent, GoodJumperWinsBothMarksAndKeepsTheTicket) {
     EXPECT_EQ(out.get("last_grade.0"), "1");
     EXPECT_GT(out.number("last_value.0"), 8.2);
     EXPECT_EQ(out.get("lj.new_record"), "1");
-    EXPECT_EQ(out.get("lj.state"), stateNumber(CLJDirector::State::TICKETS));
+    EXPECT_EQ(out.get("lj.state"), stateName(CLJDirector::State::TICKETS));
     EXPECT_EQ(out.get("lj.ticket_used"), "0");
     EXPECT_EQ(out.get("tickets_left"), "3");
     EXPECT_EQ(out.get("lj.celebrating"), "1");
@@ -340,7 +342,7 @@ TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
         [](const CGameDirector& d) {
             // A second into the wait, between two of the badge's pops.
             return lj(d).getState() == LState::RESULT_WAIT && lj(d).getAttempt() == 2 &&
-                   lj(d).getResultTimer() > 1250.0f;
+                   lj(d).getStateTime() > 1250.0f;
         },
         resultBoard);
     EventOutcome out;
@@ -365,7 +367,7 @@ TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
     // (2, 0, 0, 0.0, 0, 3, 0): lost, nothing jumped, behind all three rivals; a ticket used.
     EXPECT_EQ(head(out), "3 0 1");
     EXPECT_EQ(recordValue(out), "0.0000");
-    EXPECT_EQ(out.get("lj.state"), stateNumber(CLJDirector::State::TICKETS));
+    EXPECT_EQ(out.get("lj.state"), stateName(CLJDirector::State::TICKETS));
     EXPECT_EQ(out.get("lj.ticket_used"), "1");
     EXPECT_EQ(out.get("tickets_left"), "2");
     EXPECT_EQ(out.get("lj.celebrating"), "0");
@@ -473,7 +475,7 @@ TEST(LongJumpBattle, BetterJumperWinsBothKeyMinusOne) {
     // bests and places (player 1 first).
     EXPECT_TRUE(
         zqtest::matchesEventGolden(board, "dorvanex/events/longjump_battle_board.png", 2, 64));
-    EXPECT_EQ(out.get("lj.state"), stateNumber(CLJDirector::State::TICKETS));
+    EXPECT_EQ(out.get("lj.state"), stateName(CLJDirector::State::TICKETS));
     EXPECT_EQ(head(out), "-1 0 1");
     EXPECT_EQ(out.get("last_grade.0"), "1");
     EXPECT_EQ(out.get("last_grade.1"), "0");
@@ -492,7 +494,7 @@ TEST(LongJumpDemo, DemoPlayFinishesByItself) {
     run.reader(longJumpReader());
     EventOutcome out;
     ASSERT_EQ(run.run(out), "") << out.text();
-    EXPECT_EQ(out.get("lj.state"), stateNumber(CLJDirector::State::TICKETS));
+    EXPECT_EQ(out.get("lj.state"), stateName(CLJDirector::State::TICKETS));
     EXPECT_EQ(out.get("tickets_left"), "3");
     EXPECT_LT(out.number("finished_frame") - out.number("phase.4"), 90000.0 / FRAME_MS);
     // The demo jumps: both attempts land somewhere.
@@ -552,7 +554,7 @@ TEST(LongJumpData, WithoutTheCameraPathsTheIntroductionStillEnds) {
     run.reader(longJumpReader());
     EventOutcome out;
     ASSERT_EQ(run.run(out), "") << out.text();
-    EXPECT_EQ(out.get("lj.state"), stateNumber(CLJDirector::State::TICKETS));
+    EXPECT_EQ(out.get("lj.state"), stateName(CLJDirector::State::TICKETS));
     EXPECT_EQ(out.get("handed_to"), "7");
 }
 

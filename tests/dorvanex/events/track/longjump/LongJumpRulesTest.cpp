@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -138,6 +140,28 @@ TEST(LongJumpDirector, StandingsAndBattleOutcome) {
         EXPECT_EQ(a.competitor, c.first) << "line " << c.line;
         EXPECT_EQ(CLJDirector::battleOutcome(c.best1, c.best2), c.outcome) << "line " << c.line;
     }
+}
+
+TEST(LongJumpDirector, EveryStateHasItsOwnNameAndTheWaitsTheirLimits) {
+    // Each state's name is its own (the log and the golden files store it) and reads back to
+    // the same state; only the two timed waits have limits.
+    using St = CLJDirector::State;
+    const EventStateMachine<St> states(DIRECTOR_STATES, St::INTRODUCTION);
+    std::set<std::u16string> seen;
+    for (const EventStateRow<St>& row : DIRECTOR_STATES) {
+        const std::u16string name = states.name(row.state);
+        EXPECT_FALSE(name.empty()) << static_cast<int32_t>(row.state);
+        EXPECT_TRUE(seen.insert(name).second) << static_cast<int32_t>(row.state);
+        St back = St::INTRODUCTION;
+        ASSERT_TRUE(states.fromName(name.c_str(), back));
+        EXPECT_EQ(back, row.state);
+    }
+    EXPECT_EQ(seen.size(), 13u) << "states 3 to 14 and 16";
+    EXPECT_EQ(std::u16string(states.name(St::INTRODUCTION)), u"GamePlayerIntroduction");
+    EXPECT_EQ(std::u16string(states.name(St::TICKETS)), u"GameTickets");
+    EXPECT_EQ(states.limitOf(St::END_WAITING), END_WAIT_MS);
+    EXPECT_EQ(states.limitOf(St::RESULT_WAIT), RESULT_WAIT_MS);
+    EXPECT_EQ(states.limitOf(St::RESULT), 0.0f);
 }
 
 TEST(LongJumpScene, CameraListFollowsThisPlaysCharacters) {
