@@ -114,14 +114,13 @@ private:
     void updateCpuScore();
     void updateCpuScoreWaiting();
     void updatePartNr();
-    void updatePartNrWaiting();
-    void updateStartWaiting();
+    // The round's, the start's or the result's title played out: on to `next`.
+    void updateTitleWaiting(State next);
     void updateMain();
     void updateScoreList();
     void updateScoreListWaiting();
     void updatePartJudgeWaiting();
     void updateWinLoseAnmWaiting();
-    void updateWinLoseAepWaiting();
     void updateReturnWaiting();
     void updateStateNr();
     void enterCpuScoreWaiting();

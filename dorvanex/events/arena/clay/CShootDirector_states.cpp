@@ -88,13 +88,13 @@ void CShootDirector::updateGame(const float dt) {
         updatePartNr();
         break;
     case State::PART_NR_WAITING:
-        updatePartNrWaiting();
+        updateTitleWaiting(State::START);
         break;
     case State::START:
         m_state.set(State::START_WAITING);
         break;
     case State::START_WAITING:
-        updateStartWaiting();
+        updateTitleWaiting(State::MAIN);
         break;
     case State::MAIN:
         updateMain();
@@ -118,7 +118,7 @@ void CShootDirector::updateGame(const float dt) {
         updateWinLoseAnmWaiting();
         break;
     case State::WIN_LOSE_AEP_WAITING:
-        updateWinLoseAepWaiting();
+        updateTitleWaiting(State::RETURN_WAITING);
         break;
     case State::RETURN_WAITING:
         updateReturnWaiting();
@@ -241,18 +241,6 @@ void CShootDirector::enterPartNrWaiting() {
     lampsOff();
 }
 
-void CShootDirector::updatePartNrWaiting() {
-    if (m_pHud->isTitleEnded()) {
-        m_state.set(State::START);
-    }
-}
-
-void CShootDirector::updateStartWaiting() {
-    if (m_pHud->isTitleEnded()) {
-        m_state.set(State::MAIN);
-    }
-}
-
 // The state's time is the round's clock.
 void CShootDirector::updateMain() {
     const uint32_t players = isBattle() ? 2 : 1;
@@ -274,6 +262,12 @@ void CShootDirector::updateMain() {
             m_pHud->setAimShown(p, false);
         }
         m_state.set(State::SCORE_LIST);
+    }
+}
+
+void CShootDirector::updateTitleWaiting(const State next) {
+    if (m_pHud->isTitleEnded()) {
+        m_state.set(next);
     }
 }
 
@@ -462,12 +456,6 @@ void CShootDirector::updateWinLoseAnmWaiting() {
         return;
     }
     m_state.set(State::WIN_LOSE_AEP_WAITING);
-}
-
-void CShootDirector::updateWinLoseAepWaiting() {
-    if (m_pHud->isTitleEnded()) {
-        m_state.set(State::RETURN_WAITING);
-    }
 }
 
 void CShootDirector::updateReturnWaiting() {

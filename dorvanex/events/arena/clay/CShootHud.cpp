@@ -212,15 +212,16 @@ bool CShootHud::isTitleEnded() const {
     return isListEnded(LIST_TITLE);
 }
 
-// The battle's list has its own layers, one after each of the single list's.
+// The battle's list has its own layers, one after each of the single list's; the new-record
+// mark and the rank badge are the single list's only.
+void CShootHud::playScores(const uint32_t layer, const bool loop) {
+    playList(LIST_SCORES, m_battle ? layer + 1 : layer, loop);
+}
+
 void CShootHud::showScoreList(const bool record) {
-    if (m_battle) {
-        playList(LIST_SCORES, SCORES_IN + 1, false);
-    } else {
-        playList(LIST_SCORES, SCORES_IN, false);
-        if (record) {
-            playList(LIST_RECORD, RECORD_IN, false);
-        }
+    playScores(SCORES_IN, false);
+    if (!m_battle && record) {
+        playList(LIST_RECORD, RECORD_IN, false);
     }
     showScores();
 }
@@ -231,10 +232,8 @@ void CShootHud::stepScoreList(const bool record) {
         (layer != SCORES_IN && layer != SCORES_IN + 1)) {
         return;
     }
-    if (m_battle) {
-        playList(LIST_SCORES, SCORES_LOOP + 1, true);
-    } else {
-        playList(LIST_SCORES, SCORES_LOOP, true);
+    playScores(SCORES_LOOP, true);
+    if (!m_battle) {
         if (record) {
             playList(LIST_RECORD, RECORD_LOOP, true);
         }
@@ -244,13 +243,9 @@ void CShootHud::stepScoreList(const bool record) {
 
 void CShootHud::hideScoreList(const bool record) {
     stopList(LIST_BADGE);
-    if (m_battle) {
-        playList(LIST_SCORES, SCORES_OUT + 1, false);
-    } else {
-        playList(LIST_SCORES, SCORES_OUT, false);
-        if (record) {
-            playList(LIST_RECORD, RECORD_OUT, false);
-        }
+    playScores(SCORES_OUT, false);
+    if (!m_battle && record) {
+        playList(LIST_RECORD, RECORD_OUT, false);
     }
     hideScores();
 }

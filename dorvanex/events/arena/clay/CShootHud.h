@@ -113,6 +113,8 @@ private:
     void playList(uint32_t list, uint32_t layer, bool loop);
     void stopList(uint32_t list);
     bool isListEnded(uint32_t list) const;
+    // A layer of the score list, of the mode's own.
+    void playScores(uint32_t layer, bool loop);
     // Fills the score figures and the panel's rows from the director's ranking (after round 1:
     // groups 0 and 2; after round 2 all three) and shows them.
     void showScores();
