@@ -3,7 +3,7 @@
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
 #include "dorvanex/events/arena/clay/CSceneShoot.h"
-#include "dorvanex/events/arena/clay/CShootDirector.h"
+#include "dorvanex/events/arena/clay/CShootCamera.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CResourceManager.h"
@@ -28,9 +28,9 @@ float CFlyObject::nextSpeed(const float previous, const float current, const flo
     return current;
 }
 
-CFlyObject::CFlyObject(CShootDirector* const owner, const int32_t index, const int32_t startPoint,
+CFlyObject::CFlyObject(const Links& links, const int32_t index, const int32_t startPoint,
                        const int32_t endPoint, const int32_t colour, const int32_t player)
-    : m_pOwner(owner), m_index(index), m_colour(std::clamp(colour, 0, 2)), m_player(player),
+    : m_links(links), m_index(index), m_colour(std::clamp(colour, 0, 2)), m_player(player),
       m_startPoint(startPoint), m_endPoint(endPoint),
       m_speed(baseSpeed(CGameWork::getInstance().getDifficulty())) {}
 
@@ -56,7 +56,7 @@ bool CFlyObject::setup() {
 }
 
 void CFlyObject::initFlight() {
-    const CSceneShoot* const scene = m_pOwner != nullptr ? m_pOwner->getRange() : nullptr;
+    const CSceneShoot* const scene = m_links.range;
     const ZqVector3 start =
         scene != nullptr ? scene->getLaunchPoint(static_cast<uint32_t>(m_startPoint)) : ZqVector3();
     const ZqVector3 end =
@@ -83,13 +83,20 @@ void CFlyObject::setSpeed(const float speed) {
 }
 
 bool CFlyObject::isInView() const {
-    return m_pOwner != nullptr && m_pOwner->isPointInView(getTrans(), m_player);
+    return m_links.camera != nullptr && m_links.camera->isPointInView(getTrans(), m_player);
 }
 
 void CFlyObject::move() {
     const ZqVector3 step = m_dir * m_speed;
     m_remaining -= step.length();
     setTrans(getTrans() + step);
+}
+
+void CFlyObject::miss() {
+    setState(MISSED);
+    if (m_links.listener != nullptr) {
+        m_links.listener->onTargetMissed(*this);
+    }
 }
 
 void CFlyObject::finish() {
@@ -100,10 +107,11 @@ void CFlyObject::finish() {
 
 void CFlyObject::launch() {
     setDrawEnable(true);
-    if (m_index == 0) {
-        m_pOwner->setCurTarget(0, m_player);
-    } else {
-        const CFlyObject* const before = m_pOwner->getTarget(m_index - 1, m_player);
+    if (m_links.listener != nullptr) {
+        m_links.listener->onTargetLaunched(*this);
+    }
+    if (m_index > 0) {
+        const CFlyObject* const before = m_links.previous;
         float previous = 0.0f;
         if (before != nullptr) {
             const int32_t s = before->getState();
@@ -111,7 +119,7 @@ void CFlyObject::launch() {
                        : s == FLYING                           ? before->getSpeed()
                                                                : 0.0f;
         }
-        const CPlayerShoot* const shooter = m_pOwner->getShooter(m_player);
+        const CPlayerShoot* const shooter = m_links.shooter;
         const int32_t hits = shooter != nullptr ? shooter->getHitStreak() : 0;
         const int32_t misses = shooter != nullptr ? shooter->getMissStreak() : 0;
         const float floor = baseSpeed(CGameWork::getInstance().getDifficulty());
@@ -124,13 +132,13 @@ void CFlyObject::launch() {
 }
 
 void CFlyObject::update(float) {
-    if (m_pOwner == nullptr || m_state == MADE || !m_pOwner->isInMain()) {
+    if (m_links.clock == nullptr || m_state == MADE || !m_links.clock->running) {
         return;
     }
     switch (m_state) {
     case WAITING:
         // Launched this frame, it moves from the next.
-        if (m_pOwner->getMainTimer() >= static_cast<float>(m_launchTime)) {
+        if (m_links.clock->ms >= static_cast<float>(m_launchTime)) {
             launch();
         }
         break;
@@ -142,13 +150,13 @@ void CFlyObject::update(float) {
                 sound->playSe(SE_FLY);
             }
         } else if (m_viewState == IN_VIEW && !isInView()) {
-            m_pOwner->targetMissed(m_index, m_player);
+            miss();
             m_viewState = LEFT_VIEW;
         }
         // A path that ends before the target has left the view (or was ever in it) would
         // leave it flying for ever: it counts as missed and is done.
         if (m_state == FLYING && isArrived()) {
-            m_pOwner->targetMissed(m_index, m_player);
+            miss();
             finish();
         }
         break;

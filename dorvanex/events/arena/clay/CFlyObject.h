@@ -3,7 +3,9 @@
 // another, is broken by a shot of its colour or missed, and disappears at the end of its path.
 // Its speed at launch follows the shooter's streaks (faster after more than five hits in a
 // row, the floor after a miss). A target whose path ends while it is still flying counts as
-// missed and done, so that every round ends. Main thread only.
+// missed and done, so that every round ends. It reads the round's clock, the range's launch
+// points, its shooter's streaks and its player's camera, and reports its launch and a miss to
+// its listener (the director). Main thread only.
 #pragma once
 
 #include "dorvanex/scene/CKeyItem.h"
@@ -11,12 +13,41 @@
 
 #include <cstdint>
 
-class CShootDirector;
+class CPlayerShoot;
+class CSceneShoot;
+class CShootCamera;
 
 class CFlyObject : public CKeyItem {
 public:
     enum State : int32_t { MADE = 0, WAITING = 1, FLYING = 2, BROKEN = 3, MISSED = 4, DONE = 5 };
     enum ViewState : int32_t { UNSEEN = 0, IN_VIEW = 1, LEFT_VIEW = 2 };
+
+    // What a target tells whoever runs the round.
+    class Listener {
+    public:
+        // It left its launch point.
+        virtual void onTargetLaunched(const CFlyObject& target) = 0;
+        // It flew out of view, or to the end of its path, unbroken; it is missed already.
+        virtual void onTargetMissed(const CFlyObject& target) = 0;
+
+    protected:
+        ~Listener() = default;
+    };
+    // The round as the targets read it: whether it is being shot, and for how long (ms).
+    struct RoundClock {
+        bool running = false;
+        float ms = 0.0f;
+    };
+    // What a target flies by; each may be null (the target then waits, or flies unseen from
+    // the origin). The previous target is the one launched before it by the same shooter.
+    struct Links {
+        Listener* listener = nullptr;
+        const RoundClock* clock = nullptr;
+        const CSceneShoot* range = nullptr;
+        const CShootCamera* camera = nullptr;
+        const CPlayerShoot* shooter = nullptr;
+        const CFlyObject* previous = nullptr;
+    };
 
     // The speed of a target launched after previous, from the shooter's streaks: the
     // hit rule (more than five hits: x 1.5, capped), else the miss rule (x 0.5, at least the
@@ -26,7 +57,7 @@ public:
     // The floor (and base) speed of a difficulty.
     static float baseSpeed(int32_t difficulty);
 
-    CFlyObject(CShootDirector* owner, int32_t index, int32_t startPoint, int32_t endPoint,
+    CFlyObject(const Links& links, int32_t index, int32_t startPoint, int32_t endPoint,
                int32_t colour, int32_t player);
 
     bool requestResources() override;
@@ -56,10 +87,12 @@ public:
 private:
     void move();
     void launch();
+    // Missed (out of view or at the end of its path unbroken), told to the listener.
+    void miss();
     // The end of the path: drawing off, done.
     void finish();
 
-    CShootDirector* const m_pOwner;
+    const Links m_links;
     const int32_t m_index;
     const int32_t m_colour;
     const int32_t m_player;

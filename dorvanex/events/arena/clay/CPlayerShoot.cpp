@@ -1,9 +1,7 @@
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
 
-#include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/events/arena/clay/CFlyObject.h"
-#include "dorvanex/events/arena/clay/CShootDirector.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "dorvanex/events/arena/clay/ClayRules.h"
 #include "dorvanex/scene/CCharacter.h"
@@ -23,32 +21,17 @@ CSoundManager* sound() {
 
 } // namespace
 
-const char* CPlayerShoot::getStateName(const State state) {
-    const auto n = static_cast<uint32_t>(state);
-    return n < NR_SHOOTER_STATES ? SHOOTER_STATE_NAMES[n] : "?";
-}
-
-CPlayerShoot::CPlayerShoot(const int32_t character, CShootDirector* const director,
+CPlayerShoot::CPlayerShoot(const int32_t character, CDirector* const director,
                            const uint8_t playerNo)
-    : CPlayerBase(character, director), m_pShootDirector(director) {
+    : CPlayerBase(character, director) {
     setPlayerNo(playerNo);
 }
 
 void CPlayerShoot::update(const float dt) {
     CPlayerBase::update(dt);
-    if (m_shootState == State::SHOOTING && isAnimationEnd()) {
+    if (m_pose.is(State::SHOOTING) && isAnimationEnd()) {
         setShootState(State::READY);
     }
-}
-
-void CPlayerShoot::control(float) {
-    if (m_pShootDirector == nullptr || !m_pShootDirector->isInMain()) {
-        return;
-    }
-    const uint32_t p = getPlayerNo();
-    fireByButton(m_pShootDirector->getButtons().isOn(p, 0),
-                 m_pShootDirector->getButtons().isOn(p, 1),
-                 m_pShootDirector->getButtons().isOn(p, 2));
 }
 
 bool CPlayerShoot::load() {
@@ -74,11 +57,15 @@ void CPlayerShoot::setGunVisible(const bool visible) {
 }
 
 void CPlayerShoot::setState(const int32_t state) {
-    if (state == static_cast<int32_t>(m_shootState) && !isAnimationEnd()) {
+    const auto pose = static_cast<State>(state);
+    if (m_pose.is(pose) && !isAnimationEnd()) {
         return;
     }
-    m_shootState = static_cast<State>(state);
-    switch (m_shootState) {
+    m_pose.reenter(pose);
+}
+
+void CPlayerShoot::enterPose(const State pose) {
+    switch (pose) {
     case State::READY:
         playAnimation(ACTION_READY, true, -1.0f);
         break;
@@ -90,10 +77,7 @@ void CPlayerShoot::setState(const int32_t state) {
         }
         break;
     case State::WIN:
-        playAnimation(m_pShootDirector != nullptr && m_pShootDirector->getNewRecordFlag()
-                          ? ACTION_WIN_RECORD
-                          : ACTION_WIN,
-                      false, -1.0f);
+        playAnimation(m_newRecord ? ACTION_WIN_RECORD : ACTION_WIN, false, -1.0f);
         break;
     case State::LOSE:
         if (m_resultRank >= 1 && m_resultRank <= 3) {
@@ -116,16 +100,14 @@ ZqVector3 CPlayerShoot::getMuzzlePoint() const {
             centre = gun->getWorldBoundingBox().getCenter();
         }
     }
-    const ZqVector3 aim = m_pShootDirector != nullptr ? m_pShootDirector->getAimDir(getPlayerNo())
-                                                      : ZqVector3(1.0f, 0.0f, 0.0f);
-    ZqVector3 at = centre + aim * MUZZLE_DISTANCE[c];
+    ZqVector3 at = centre + m_aimDirection * MUZZLE_DISTANCE[c];
     at.y += MUZZLE_HEIGHT[c];
     return at;
 }
 
 void CPlayerShoot::playShotEffect() {
     CEffectManager* const effects = CEffectManager::getInstance();
-    if (effects == nullptr || m_pShootDirector == nullptr) {
+    if (effects == nullptr) {
         return;
     }
     // The effect manager places instances without a turn; the burst reads the same from
@@ -133,21 +115,14 @@ void CPlayerShoot::playShotEffect() {
     effects->play(getPlayerNo() == 0 ? 0 : 1, EFFECT_SHOT, getMuzzlePoint(), false);
 }
 
-void CPlayerShoot::fireByButton(const bool button0, const bool button1, const bool button2) {
-    if (m_pShootDirector == nullptr) {
-        return;
-    }
+void CPlayerShoot::fireByButton(const bool button0, const bool button1, const bool button2,
+                                CFlyObject* const target) {
     const uint32_t p = getPlayerNo();
-    const int32_t index = m_pShootDirector->getCurTarget(p);
-    if (index < 0 || index >= static_cast<int32_t>(NR_TARGETS)) {
-        return;
-    }
     const int32_t colour = colourOfPresses(button0, button1, button2);
     if (colour < 0) {
         return;
     }
     setShootState(State::SHOOTING);
-    CFlyObject* const target = m_pShootDirector->getTarget(index, p);
     if (target == nullptr || !target->isInView() || (target->getState() != CFlyObject::FLYING)) {
         return;
     }

@@ -1,42 +1,52 @@
 // CPlayerShoot: the clay shooter: a character holding a gun in its right hand who fires when
 // its player presses exactly one of the three buttons (2 blue, 1 yellow, 0 red), breaks the
 // current target when the colour matches and it is in view, counts hits, misses and streaks,
-// and plays the ready, shot, win, lose and draw poses. Main thread only.
+// and plays the ready, shot, win, lose and draw poses. The director hands it the frame's
+// presses, the target they aim at and the aim's direction. Main thread only.
 #pragma once
 
 #include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/event/EventStateMachine.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "zq/zq.h"
 
 #include <cstdint>
 #include <memory>
 
-class CShootDirector;
+class CDirector;
+class CFlyObject;
 
 class CPlayerShoot : public CPlayerBase {
 public:
     using State = clay::ShooterState;
-    // The state's debug name; "?" for a number out of range.
-    static const char* getStateName(State state);
 
-    CPlayerShoot(int32_t character, CShootDirector* director, uint8_t playerNo);
+    CPlayerShoot(int32_t character, CDirector* director, uint8_t playerNo);
 
     void update(float dt) override;
-    void control(float dt) override;
     bool load() override;
-    // The base's stored number; the typed pair below is what the event uses.
+    // The base's stored number; the typed pair below is what the event uses. A pose asked
+    // for again starts again once its animation has ended.
     void setState(int32_t state) override;
-    int32_t getState() const override { return static_cast<int32_t>(m_shootState); }
+    int32_t getState() const override { return static_cast<int32_t>(m_pose.get()); }
     void setShootState(const State state) { setState(static_cast<int32_t>(state)); }
-    State getShootState() const { return m_shootState; }
+    State getShootState() const { return m_pose.get(); }
+    // The poses with their names.
+    const EventStateMachine<State>& getPoses() const { return m_pose; }
 
-    // One frame's shot with the buttons given (also what control does with the player's
-    // presses during the round).
-    void fireByButton(bool button0, bool button1, bool button2);
+    // One frame's shot with the three buttons that went on, at the current target (null when
+    // it has none in play): exactly one button fires the gun; the target of its colour in view
+    // is broken, of another colour missed.
+    void fireByButton(bool button0, bool button1, bool button2, CFlyObject* target);
     void registerMiss();
     void clearCounters();
-    void setResultRank(const int32_t rank) { m_resultRank = rank; }
-    int32_t getResultRank() const { return m_resultRank; }
+    // Where the aim points (a unit direction); the shot's effect plays along it.
+    void setAimDirection(const ZqVector3& direction) { m_aimDirection = direction; }
+    // The rank the lose pose shows (1 to 3 computers above), and whether the win pose is the
+    // record one.
+    void setResult(const int32_t rank, const bool newRecord) {
+        m_resultRank = rank;
+        m_newRecord = newRecord;
+    }
     int32_t getHitCount() const { return m_hitCount; }
     int32_t getMissCount() const { return m_missCount; }
     int32_t getHitStreak() const { return m_hitStreak; }
@@ -48,10 +58,14 @@ public:
     ZqVector3 getMuzzlePoint() const;
 
 private:
+    // A pose's animation, the shot's effect and sound.
+    void enterPose(State pose);
     void playShotEffect();
 
-    CShootDirector* const m_pShootDirector;
-    State m_shootState = State::NONE;
+    EventStateMachine<State> m_pose{clay::SHOOTER_STATES, State::NONE,
+                                    [this](const State s) { enterPose(s); }};
+    ZqVector3 m_aimDirection{1.0f, 0.0f, 0.0f};
+    bool m_newRecord = false;
     int32_t m_hitCount = 0;
     int32_t m_missCount = 0;
     int32_t m_hitStreak = 0;

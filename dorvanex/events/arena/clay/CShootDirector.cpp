@@ -1,16 +1,14 @@
-// The clay-shooting director's objects, cameras, ranking and the operations its shooters and
-// targets call; the state handlers are in CShootDirector_states.cpp, the layers in CShootHud.
+// The clay-shooting director's objects, cameras and ranking, the shots and what the targets
+// report; the state handlers are in CShootDirector_states.cpp, the layers in CShootHud.
 #include "dorvanex/events/arena/clay/CShootDirector.h"
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
-#include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/events/arena/clay/CFlyObject.h"
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
 #include "dorvanex/events/arena/clay/CSceneShoot.h"
-#include "dorvanex/events/arena/clay/CShootAim.h"
 #include "dorvanex/events/arena/clay/CShootHud.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "dorvanex/play/CGameWork.h"
@@ -48,11 +46,6 @@ CArenaDirector::Setup arenaSetup() {
 }
 
 } // namespace
-
-const char* CShootDirector::getStateName(const State state) {
-    const auto n = static_cast<uint32_t>(state);
-    return n < NR_DIRECTOR_STATES ? DIRECTOR_STATE_NAMES[n] : "?";
-}
 
 // Made in the order a play needs them: the heads-up controller (panel and, single, rank board),
 // the range, the shooters, the ranking rows, the launch points, the round-1 targets and the aim
@@ -93,23 +86,34 @@ int32_t CShootDirector::getCurTarget(const uint32_t player) const {
     return player < 2 ? m_curTarget[player] : -1;
 }
 
-void CShootDirector::setCurTarget(const int32_t index, const uint32_t player) {
-    if (player < 2) {
-        m_curTarget[player] = index;
+// The round's first target launched is the shooter's current one.
+void CShootDirector::onTargetLaunched(const CFlyObject& target) {
+    const auto player = static_cast<uint32_t>(target.getPlayer());
+    if (target.getIndex() == 0 && player < 2) {
+        m_curTarget[player] = 0;
     }
 }
 
-void CShootDirector::targetMissed(const int32_t index, const uint32_t player) {
-    if (CFlyObject* const target = getTarget(index, player); target != nullptr) {
-        target->setState(CFlyObject::MISSED);
-    }
-    if (CPlayerShoot* const shooter = getShooter(player); shooter != nullptr) {
+void CShootDirector::onTargetMissed(const CFlyObject& target) {
+    if (CPlayerShoot* const shooter = getShooter(static_cast<uint32_t>(target.getPlayer()));
+        shooter != nullptr) {
         shooter->registerMiss();
     }
 }
 
-const CShootAim* CShootDirector::getAim(const uint32_t player) const {
-    return m_pHud->getAim(player);
+void CShootDirector::fireShooters() {
+    if (!isInMain()) {
+        return;
+    }
+    const EventButtons& buttons = getButtons();
+    for (uint32_t p = 0; p < getNrPlayers(); ++p) {
+        const int32_t index = m_curTarget[p < 2 ? p : 0];
+        if (index < 0 || index >= static_cast<int32_t>(NR_TARGETS)) {
+            continue;
+        }
+        getShooter(p)->fireByButton(buttons.isOn(p, 0), buttons.isOn(p, 1), buttons.isOn(p, 2),
+                                    getTarget(index, p));
+    }
 }
 
 void CShootDirector::createTargets(const int32_t secondRound) {
@@ -118,14 +122,21 @@ void CShootDirector::createTargets(const int32_t secondRound) {
     const int32_t table = isBattle() ? 1 : std::clamp(work.getDifficulty() - 1, 0, 3);
     for (uint32_t p = 0; p < players; ++p) {
         const int32_t row = isBattle() && p == 1 ? 1 - secondRound : secondRound;
+        CFlyObject::Links links;
+        links.listener = this;
+        links.clock = &m_clock;
+        links.range = m_pRange;
+        links.camera = &m_camera;
+        links.shooter = getShooter(p);
         for (uint32_t i = 0; i < NR_TARGETS; ++i) {
             const auto a = static_cast<int32_t>(getGameRandom() % 8);
             auto b = static_cast<int32_t>(getGameRandom() % 4);
             if (a < 4) {
                 b += 4;
             }
+            links.previous = i == 0 ? nullptr : m_targets[p][i - 1];
             auto target =
-                std::make_unique<CFlyObject>(this, static_cast<int32_t>(i), a, b,
+                std::make_unique<CFlyObject>(links, static_cast<int32_t>(i), a, b,
                                              COLOUR_TABLES[table][row][i], static_cast<int32_t>(p));
             m_targets[p][i] = target.get();
             addKeyItem(std::move(target));
@@ -164,7 +175,7 @@ bool CShootDirector::allTargetsDone(const uint32_t player) {
         return true;
     }
     if (last->getState() == CFlyObject::BROKEN || last->getState() == CFlyObject::MISSED) {
-        hideAim(player);
+        m_pHud->setAimShown(player, false);
     }
     if (last->getState() != CFlyObject::DONE && last->getState() != CFlyObject::BROKEN) {
         return false;
@@ -178,12 +189,6 @@ bool CShootDirector::allTargetsDone(const uint32_t player) {
     return true;
 }
 
-void CShootDirector::hideAim(const uint32_t player) {
-    if (CShootAim* const aim = m_pHud->getAim(player); aim != nullptr) {
-        aim->show(false);
-    }
-}
-
 void CShootDirector::followTarget(const uint32_t player) {
     const CFlyObject* const target = getTarget(m_curTarget[player], player);
     CPlayerShoot* const shooter = getShooter(player);
@@ -194,7 +199,7 @@ void CShootDirector::followTarget(const uint32_t player) {
     const float length = d.length();
     if (length > 0.0f) {
         d = d * (1.0f / length);
-        m_aimDir[player] = d;
+        shooter->setAimDirection(d);
     }
     m_aimYaw[player] = yawTowards(d, m_aimYaw[player]);
     // Turning rebuilds the model's matrix: the place goes back on afterwards.
@@ -346,17 +351,14 @@ void CShootDirector::updateObjects(const float dt) {
     CCommonEffectFire::getInstance()->update(dt);
     CGameDirector::updateObjects(dt);
     for (uint32_t p = 0; p < 2; ++p) {
-        CShootAim* const aim = m_pHud->getAim(p);
         const CFlyObject* const target = getTarget(m_curTarget[p], p);
-        if (aim == nullptr || target == nullptr) {
+        if (target == nullptr) {
             continue;
         }
         if (target->isInView() && target->getState() == CFlyObject::FLYING) {
-            aim->setColourIndex(target->getColour());
-            aim->setPosition(target->getPosition());
-            aim->show(true);
+            m_pHud->showAim(p, target->getColour(), target->getPosition());
         } else {
-            aim->show(false);
+            m_pHud->setAimShown(p, false);
         }
     }
 }
@@ -370,10 +372,8 @@ void CShootDirector::beginRenderPlayer1() {
     if (CPlayerShoot* const s = getShooter(1); s != nullptr) {
         s->setVisible(false);
     }
-    if (CShootAim* const aim = m_pHud->getAim(1); aim != nullptr) {
-        m_aim2WasShown = aim->isVisible();
-        aim->show(false);
-    }
+    m_aim2WasShown = m_pHud->isAimShown(1);
+    m_pHud->setAimShown(1, false);
     for (CFlyObject* const t : m_targets[1]) {
         if (t != nullptr) {
             t->setDrawEnable(false);
@@ -385,10 +385,8 @@ void CShootDirector::beginRenderPlayer2() {
     if (CPlayerShoot* const s = getShooter(0); s != nullptr) {
         s->setVisible(false);
     }
-    hideAim(0);
-    if (CShootAim* const aim = m_pHud->getAim(1); aim != nullptr) {
-        aim->show(m_aim2WasShown);
-    }
+    m_pHud->setAimShown(0, false);
+    m_pHud->setAimShown(1, m_aim2WasShown);
     for (CFlyObject* const t : m_targets[0]) {
         if (t != nullptr) {
             t->setDrawEnable(false);
@@ -410,27 +408,15 @@ void CShootDirector::endRenderPlayer1() {
         }
     }
     for (uint32_t p = 0; p < 2; ++p) {
-        const bool done =
-            m_state != State::eGameMain || m_curTarget[p] >= static_cast<int32_t>(NR_TARGETS);
+        const bool done = !isInMain() || m_curTarget[p] >= static_cast<int32_t>(NR_TARGETS);
         if (done) {
-            hideAim(p);
+            m_pHud->setAimShown(p, false);
         }
     }
 }
 
 void CShootDirector::endRenderPlayer2() {
     endRenderPlayer1();
-}
-
-bool CShootDirector::onCreate() {
-    m_pHud->prepare();
-    return true;
-}
-
-// The board's layout, then the base's: the ready layout with its textures.
-bool CShootDirector::onLoad() {
-    m_pHud->requestBoardLayout();
-    return CArenaDirector::onLoad();
 }
 
 bool CShootDirector::onLoadEnd() {
@@ -443,17 +429,6 @@ bool CShootDirector::onLoadEnd() {
     return true;
 }
 
-bool CShootDirector::onStart() {
-    CArenaDirector::onStart();
-    m_pHud->startOwn();
-    return true;
-}
-
-// The figures and the board between the lists and the panel.
-void CShootDirector::onRender(float) {
-    m_pHud->drawAll();
-}
-
 void CShootDirector::onStarted() {
     m_camera.create();
 }
@@ -463,7 +438,6 @@ void CShootDirector::release() {
         return;
     }
     m_released = true;
-    m_pHud->releaseOwn();
     if (sound() != nullptr) {
         sound()->stopSeAll(SE_STOP_MS);
     }

@@ -5,17 +5,20 @@
 // shows the rounds' hits and the totals; after the second the poses, the result for the play
 // state and the ticket. Owns the range scene, the shooters, the targets of the current round
 // and the cameras; the arena base holds the heads-up (CShootHud: the nine layout lists, the
-// event panel, the rank board, the score figures and the aim marks), the buttons' presses, the
-// ticket and the release of the effects and the shadow. Its own hooks: the loading of the
-// effects and cameras, the cameras' order, the drawing order of the figures. Ends with its
+// event panel, the rank board, the score figures and the aim marks, told what to show), the
+// buttons' presses, the ticket and the release of the effects and the shadow. Its own hooks:
+// the loading of the effects and cameras, the cameras' order. The shooters fire with the
+// presses it hands them; the targets report their launch and their misses to it. Ends with its
 // finished flag and the event select named. Main thread only.
 //
-// Files: the objects and ranking here, the state handlers in CShootDirector_states.cpp, the
+// Files: the objects and ranking here, the state machine in CShootDirector_states.cpp, the
 // layouts and figures in CShootHud, the cameras in CShootCamera, the shooters in CPlayerShoot,
 // the aim marks in CShootAim, the targets in CFlyObject, the range in CSceneShoot, the rules in
 // ClayRules.
 #pragma once
 
+#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/events/arena/clay/CFlyObject.h"
 #include "dorvanex/events/arena/clay/CShootCamera.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "dorvanex/events/arena/clay/ClayRules.h"
@@ -25,21 +28,16 @@
 #include <cstdint>
 #include <memory>
 
-class CFlyObject;
 class CPlayerShoot;
 class CSceneShoot;
-class CShootAim;
 class CShootHud;
 
-class CShootDirector : public CArenaDirector {
+class CShootDirector : public CArenaDirector, private CFlyObject::Listener {
 public:
     using State = clay::DirectorState;
     using RankRow = clay::RankRow;
     using HitRow = clay::HitRow;
     static constexpr uint32_t NR_TARGETS = clay::NR_TARGETS;
-
-    // The state's debug name; "?" for a number out of range.
-    static const char* getStateName(State state);
 
     CShootDirector();
     ~CShootDirector() override;
@@ -56,47 +54,37 @@ public:
     void endRenderPlayer1() override;
     void beginRenderPlayer2() override;
     void endRenderPlayer2() override;
-    bool onCreate() override;
-    bool onLoad() override;
-    bool onStart() override;
-    void onRender(float dt) override;
     bool onLoadEnd() override;
     void onStarted() override;
 
-    // What the shooters and targets ask.
     CSceneShoot* getRange() const { return m_pRange; }
     CPlayerShoot* getShooter(uint32_t player) const;
     CFlyObject* getTarget(int32_t index, uint32_t player) const;
     int32_t getCurTarget(uint32_t player) const;
-    void setCurTarget(int32_t index, uint32_t player);
-    void targetMissed(int32_t index, uint32_t player);
-    bool isPointInView(const ZqVector3& point, const int32_t player) const {
-        return m_camera.isPointInView(point, player);
-    }
-    const ZqVector3& getAimDir(uint32_t player) const { return m_aimDir[player < 2 ? player : 0]; }
-    float getAimYaw(uint32_t player) const { return m_aimYaw[player < 2 ? player : 0]; }
-    bool getNewRecordFlag() const { return m_newRecordFlag; }
-    bool isInMain() const { return m_state == State::eGameMain; }
-    float getMainTimer() const { return m_mainTimer; }
+    bool isInMain() const { return m_state.is(State::MAIN); }
+    // Milliseconds of the round being shot (the targets launch by it); 0 outside it.
+    float getMainTimer() const { return m_clock.ms; }
 
     // For the tests and the debug text.
-    State getState() const { return m_state; }
+    const EventStateMachine<State>& getStates() const { return m_state; }
+    State getState() const { return m_state.get(); }
     int32_t getRound() const { return m_round; }
     int32_t getResult() const { return m_result; }
     const RankRow (&getRanking() const)[4] { return m_ranking; }
     const HitRow& getHits(uint32_t row) const { return m_hits[row < 4 ? row : 0]; }
     int32_t getCpuTotal(uint32_t k) const { return m_cpuTotal[k < 3 ? k : 0]; }
-    const CShootAim* getAim(uint32_t player) const;
-    // The lists, the panel, the board and the score figures.
+    // The lists, the panel, the board, the score figures and the aim marks.
     const CShootHud& getHud() const { return *m_pHud; }
-    // The handler of the new state runs from the next frame on.
-    void setState(State state) { m_state = state; }
     // The computers' totals and characters (round 1) or round-2 hits; rows rebuilt, sorted.
     void computeCpuScores();
     // The developer's switch for the state overlay (off).
     void setDebugOverlay(const bool on) { m_debugOverlay = on; }
 
 private:
+    // What the targets report.
+    void onTargetLaunched(const CFlyObject& target) override;
+    void onTargetMissed(const CFlyObject& target) override;
+
     bool anyButtonPressed() const;
     void createTargets(int32_t secondRound);
     void deleteTargets();
@@ -104,6 +92,8 @@ private:
     int32_t nextTargetIndex(uint32_t player) const;
     bool allTargetsDone(uint32_t player);
     void followTarget(uint32_t player);
+    // The shooters in play fire with this frame's presses while the round is shot.
+    void fireShooters();
     void resortRanking();
     void placeShooters(bool forResult);
     void lampsOff() const;
@@ -113,41 +103,44 @@ private:
     void playSe(const char16_t* name) const;
     void playBgm(const char16_t* name) const;
     void storeResults();
-    void hideAim(uint32_t player);
+    // A shooter's result pose, turned to the result camera and without its gun.
+    void poseForResult(CPlayerShoot& shooter, clay::ShooterState pose, int32_t rank,
+                       int32_t face) const;
 
-    // State handlers (CShootDirector_states.cpp).
-    void onPlayerIntroduce();
-    void onPlayerIntroduceWaiting();
-    void onCpuScore();
-    void onCpuScoreWaiting();
-    void onPartNr();
-    void onPartNrWaiting();
-    void onStartState();
-    void onStartWaiting();
-    void onMain(float dt);
-    void onScoreList(float dt);
-    void onScoreListWaiting(float dt);
-    void onPartJudge();
-    void onPartJudgeWaiting();
-    void onWinLoseAnm();
-    void onWinLoseAnmWaiting();
-    void onWinLoseAepWaiting();
-    void onReturnWaiting();
-    void onStateNr();
+    // The state machine (CShootDirector_states.cpp): the entry actions, then one handler per
+    // state that waits or acts.
+    void enterState(State state);
+    void updatePlayerIntroduceWaiting();
+    void updateCpuScore();
+    void updateCpuScoreWaiting();
+    void updatePartNr();
+    // The round's, the start's or the result's title played out: on to `next`.
+    void updateTitleWaiting(State next);
+    void updateMain();
+    void updateScoreList();
+    void updateScoreListWaiting();
+    void updatePartJudgeWaiting();
+    void updateWinLoseAnmWaiting();
+    void updateReturnWaiting();
+    void updateStateNr();
+    void enterCpuScoreWaiting();
+    void enterPartNrWaiting();
+    void enterScoreListWaiting();
+    void enterWinLoseAnmWaiting();
+    void playResultEffects() const;
 
     // Owned by the arena base.
     CShootHud* m_pHud = nullptr;
     const CShootCamera m_camera{*this};
-    State m_state = State::eGamePlayerIntroduce;
+    EventStateMachine<State> m_state{clay::DIRECTOR_STATES, State::PLAYER_INTRODUCE,
+                                     [this](const State s) { enterState(s); }};
+    // What the targets read of the round: set after each frame's state step.
+    CFlyObject::RoundClock m_clock;
     int32_t m_round = 0;
-    float m_mainTimer = 0.0f;
     CFlyObject* m_targets[2][NR_TARGETS] = {};
     int32_t m_curTarget[2] = {-1, -1};
-    ZqVector3 m_aimDir[2] = {ZqVector3(1.0f, 0.0f, 0.0f), ZqVector3(1.0f, 0.0f, 0.0f)};
     float m_aimYaw[2] = {};
     bool m_newRecordFlag = false;
-    float m_scoreListTimer = 0.0f;
-    float m_scoreWaitTimer = 0.0f;
     RankRow m_ranking[4];
     HitRow m_hits[4];
     int32_t m_cpuTotal[3] = {};

@@ -1,4 +1,6 @@
-// The clay-shooting director's state handlers, in the order a play runs through them.
+// The clay-shooting director's state machine: the entry actions, then the handlers in the order
+// a play runs through them. A state that acts lasts a frame (or until what it waits for is
+// there) and enters its waiting state, whose entry is the action.
 #include "dorvanex/events/arena/clay/CShootDirector.h"
 
 #include "dorvanex/core/input/GameRandom.h"
@@ -26,6 +28,14 @@ CSoundManager* sound() {
     return CSoundManager::getInstance();
 }
 
+std::string narrow(const char16_t* const text) {
+    std::string out;
+    for (const char16_t* c = text; *c != u'\0'; ++c) {
+        out += static_cast<char>(*c);
+    }
+    return out;
+}
+
 void printOverlay(const std::string& text) {
     const std::u16string wide(text.begin(), text.end());
     debugPrintAt(0, 0, wide.c_str());
@@ -39,8 +49,8 @@ void CShootDirector::drawDebugOverlay() const {
     const CPlayerShoot* const s = getShooter(0);
     const ZqVector3 at = s != nullptr ? s->getModelPosition() : ZqVector3();
     std::snprintf(text, sizeof(text), "State:%s\nPlayer:%f %f %f\nCurrent FlyObj:%d\n",
-                  getStateName(m_state), static_cast<double>(at.x), static_cast<double>(at.y),
-                  static_cast<double>(at.z), m_curTarget[0]);
+                  narrow(m_state.name()).c_str(), static_cast<double>(at.x),
+                  static_cast<double>(at.y), static_cast<double>(at.z), m_curTarget[0]);
     std::string overlay = text;
     if (const CFlyObject* const t = getTarget(m_curTarget[0], 0); t != nullptr) {
         std::snprintf(text, sizeof(text), "Current FlyObj Color:%s\nCurrent FlyObj Speed:%f\n",
@@ -57,110 +67,140 @@ void CShootDirector::drawDebugOverlay() const {
 
 void CShootDirector::updateGame(const float dt) {
     readButtons();
+    m_state.advance(dt);
     if (m_debugOverlay) {
         drawDebugOverlay();
     }
-    switch (m_state) {
-    case State::eGamePlayerIntroduce:
-        onPlayerIntroduce();
+    switch (m_state.get()) {
+    case State::PLAYER_INTRODUCE:
+        m_state.set(State::PLAYER_INTRODUCE_WAITING);
         break;
-    case State::eGamePlayerIntroduceWaiting:
-        onPlayerIntroduceWaiting();
+    case State::PLAYER_INTRODUCE_WAITING:
+        updatePlayerIntroduceWaiting();
         break;
-    case State::eGameCpuScore:
-        onCpuScore();
+    case State::CPU_SCORE:
+        updateCpuScore();
         break;
-    case State::eGameCpuScoreWaiting:
-        onCpuScoreWaiting();
+    case State::CPU_SCORE_WAITING:
+        updateCpuScoreWaiting();
         break;
-    case State::eGamePartNr:
-        onPartNr();
+    case State::PART_NR:
+        updatePartNr();
         break;
-    case State::GamePartNrWaiting:
-        onPartNrWaiting();
+    case State::PART_NR_WAITING:
+        updateTitleWaiting(State::START);
         break;
-    case State::eGameStart:
-        onStartState();
+    case State::START:
+        m_state.set(State::START_WAITING);
         break;
-    case State::eGameStartWaiting:
-        onStartWaiting();
+    case State::START_WAITING:
+        updateTitleWaiting(State::MAIN);
         break;
-    case State::eGameMain:
-        onMain(dt);
+    case State::MAIN:
+        updateMain();
         break;
-    case State::eGameScoreList:
-        onScoreList(dt);
+    case State::SCORE_LIST:
+        updateScoreList();
         break;
-    case State::eGameScoreListWaiting:
-        onScoreListWaiting(dt);
+    case State::SCORE_LIST_WAITING:
+        updateScoreListWaiting();
         break;
-    case State::eGamePartJudge:
-        onPartJudge();
+    case State::PART_JUDGE:
+        m_state.set(State::PART_JUDGE_WAITING);
         break;
-    case State::eGamePartJudgeWaiting:
-        onPartJudgeWaiting();
+    case State::PART_JUDGE_WAITING:
+        updatePartJudgeWaiting();
         break;
-    case State::eGameWinLoseAnm:
-        onWinLoseAnm();
+    case State::WIN_LOSE_ANM:
+        m_state.set(State::WIN_LOSE_ANM_WAITING);
         break;
-    case State::eGameWinLoseAnmWaiting:
-        onWinLoseAnmWaiting();
+    case State::WIN_LOSE_ANM_WAITING:
+        updateWinLoseAnmWaiting();
         break;
-    case State::eGameWinLoseAepWaiting:
-        onWinLoseAepWaiting();
+    case State::WIN_LOSE_AEP_WAITING:
+        updateTitleWaiting(State::RETURN_WAITING);
         break;
-    case State::eGameReturnWaiting:
-        onReturnWaiting();
+    case State::RETURN_WAITING:
+        updateReturnWaiting();
         break;
-    case State::eGameStateNr:
-        onStateNr();
+    case State::STATE_NR:
+        updateStateNr();
         break;
     default:
         break;
     }
+    // The targets read the round as this frame's step left it.
+    m_clock.running = isInMain();
+    m_clock.ms = isInMain() ? m_state.time() : 0.0f;
+    fireShooters();
     CGameDirector::updateGame(dt);
 }
 
-void CShootDirector::onPlayerIntroduce() {
-    playSe(SE_BACKGROUND);
-    lampsMixed();
-    if (isBattle()) {
-        m_pHud->playList(LIST_VERSUS, VERSUS, false);
-    }
-    m_pHud->playList(LIST_GUIDE, GUIDE_IN, false);
-    m_pHud->playList(LIST_GAUGE, isBattle() ? GAUGE_BATTLE : GAUGE_SINGLE, true);
-    m_pHud->setPanelVisible(true);
-    m_pHud->setExtraVisible(true);
-    if (isBattle()) {
-        for (uint32_t p = 0; p < 2; ++p) {
-            getShooter(p)->setVisible(true);
+void CShootDirector::enterState(const State state) {
+    switch (state) {
+    case State::PLAYER_INTRODUCE_WAITING:
+        playSe(SE_BACKGROUND);
+        lampsMixed();
+        m_pHud->showIntroduction();
+        if (isBattle()) {
+            for (uint32_t p = 0; p < 2; ++p) {
+                getShooter(p)->setVisible(true);
+            }
+            setSplitScreen(true);
         }
-        setSplitScreen(true);
+        m_camera.playIntroduction();
+        break;
+    case State::CPU_SCORE_WAITING:
+        enterCpuScoreWaiting();
+        break;
+    case State::PART_NR_WAITING:
+        enterPartNrWaiting();
+        break;
+    case State::START_WAITING:
+        m_pHud->showStartTitle();
+        playSe(SE_START);
+        break;
+    case State::MAIN:
+        lampsOn();
+        break;
+    case State::SCORE_LIST_WAITING:
+        enterScoreListWaiting();
+        break;
+    case State::PART_JUDGE_WAITING:
+        ++m_round;
+        break;
+    case State::WIN_LOSE_ANM_WAITING:
+        enterWinLoseAnmWaiting();
+        break;
+    case State::WIN_LOSE_AEP_WAITING:
+        m_pHud->showResultTitle(m_result);
+        break;
+    case State::RETURN_WAITING:
+        storeResults();
+        break;
+    default:
+        break;
     }
-    m_camera.playIntroduction();
-    setState(State::eGamePlayerIntroduceWaiting);
 }
 
-void CShootDirector::onPlayerIntroduceWaiting() {
-    if (m_pHud->isListEnded(LIST_GUIDE) && m_pHud->getListLayer(LIST_GUIDE) == GUIDE_IN) {
-        m_pHud->playList(LIST_GUIDE, GUIDE_LOOP, true);
-    }
+void CShootDirector::updatePlayerIntroduceWaiting() {
+    m_pHud->stepGuide();
     if (!m_camera.isIntroductionEnded() && !anyButtonPressed()) {
         return;
     }
-    m_pHud->playList(LIST_GUIDE, GUIDE_OUT, false);
-    m_pHud->stopList(LIST_GAUGE);
-    setState(isBattle() ? State::eGamePartNr : State::eGameCpuScore);
+    m_pHud->endIntroduction();
+    m_state.set(isBattle() ? State::PART_NR : State::CPU_SCORE);
     CGameFade::startFadeOut(static_cast<uint32_t>(FADE_MS));
 }
 
-void CShootDirector::onCpuScore() {
-    if (!CGameFade::isFadedOut()) {
-        return;
+void CShootDirector::updateCpuScore() {
+    if (CGameFade::isFadedOut()) {
+        m_state.set(State::CPU_SCORE_WAITING);
     }
-    m_pHud->setPanelVisible(false);
-    m_pHud->setExtraVisible(false);
-    m_pHud->playList(LIST_HITS_1, HIT_COUNTER, true);
+}
+
+void CShootDirector::enterCpuScoreWaiting() {
+    m_pHud->showHitCounters();
     placeShooters(false);
     CGameFade::startFadeIn(static_cast<uint32_t>(FADE_MS));
     if (m_round == 0) {
@@ -169,27 +209,26 @@ void CShootDirector::onCpuScore() {
     computeCpuScores();
     m_pHud->showRankBoard();
     m_camera.setupGame();
-    setState(State::eGameCpuScoreWaiting);
 }
 
-void CShootDirector::onCpuScoreWaiting() {
-    if (!m_pHud->isRankBoardIdle()) {
+void CShootDirector::updateCpuScoreWaiting() {
+    if (m_pHud->isRankBoardIdle()) {
+        m_state.set(State::PART_NR);
+    }
+}
+
+// A battle round begins once the screen has faded out (the second round's fade may already be
+// over).
+void CShootDirector::updatePartNr() {
+    if (isBattle() && (m_round == 0 || !CGameFade::isFadeIdle()) && !CGameFade::isFadedOut()) {
         return;
     }
-    setState(State::eGamePartNr);
+    m_state.set(State::PART_NR_WAITING);
 }
 
-void CShootDirector::onPartNr() {
+void CShootDirector::enterPartNrWaiting() {
     if (isBattle()) {
-        if (m_round == 0 || !CGameFade::isFadeIdle()) {
-            if (!CGameFade::isFadedOut()) {
-                return;
-            }
-        }
-        m_pHud->setPanelVisible(false);
-        m_pHud->setExtraVisible(false);
-        m_pHud->playList(LIST_HITS_1, HIT_COUNTER, true);
-        m_pHud->playList(LIST_HITS_2, HIT_COUNTER, true);
+        m_pHud->showHitCounters();
         CGameFade::startFadeIn(static_cast<uint32_t>(FADE_MS));
         if (m_round == 0) {
             playBgm(BGM);
@@ -197,39 +236,19 @@ void CShootDirector::onPartNr() {
         m_camera.setupGame();
     }
     placeShooters(false);
-    m_pHud->playList(LIST_TITLE, TITLE_ROUND_1 + static_cast<uint32_t>(m_round), false);
+    m_pHud->showRoundTitle(m_round);
     playSe(SE_ROUND[m_round == 0 ? 0 : 1]);
     lampsOff();
-    setState(State::GamePartNrWaiting);
 }
 
-void CShootDirector::onPartNrWaiting() {
-    if (m_pHud->isListEnded(LIST_TITLE)) {
-        setState(State::eGameStart);
-    }
-}
-
-void CShootDirector::onStartState() {
-    m_pHud->playList(LIST_TITLE, TITLE_START, false);
-    playSe(SE_START);
-    setState(State::eGameStartWaiting);
-}
-
-void CShootDirector::onStartWaiting() {
-    if (m_pHud->isListEnded(LIST_TITLE)) {
-        lampsOn();
-        setState(State::eGameMain);
-    }
-}
-
-void CShootDirector::onMain(const float dt) {
-    m_mainTimer += dt;
+// The state's time is the round's clock.
+void CShootDirector::updateMain() {
     const uint32_t players = isBattle() ? 2 : 1;
     for (uint32_t p = 0; p < players; ++p) {
         if (canAdvanceTarget(p)) {
             m_curTarget[p] = nextTargetIndex(p);
             if (m_curTarget[p] >= static_cast<int32_t>(NR_TARGETS)) {
-                hideAim(p);
+                m_pHud->setAimShown(p, false);
             }
         }
         followTarget(p);
@@ -240,19 +259,27 @@ void CShootDirector::onMain(const float dt) {
     }
     if (done) {
         for (uint32_t p = 0; p < players; ++p) {
-            hideAim(p);
+            m_pHud->setAimShown(p, false);
         }
-        setState(State::eGameScoreList);
+        m_state.set(State::SCORE_LIST);
     }
 }
 
-void CShootDirector::onScoreList(const float dt) {
-    m_scoreListTimer += dt;
-    if (m_scoreListTimer < SCORE_LIST_DELAY_MS) {
-        return;
+void CShootDirector::updateTitleWaiting(const State next) {
+    if (m_pHud->isTitleEnded()) {
+        m_state.set(next);
     }
-    m_pHud->stopList(LIST_HITS_1);
-    m_pHud->stopList(LIST_HITS_2);
+}
+
+void CShootDirector::updateScoreList() {
+    if (m_state.isTimedOut()) {
+        m_state.set(State::SCORE_LIST_WAITING);
+    }
+}
+
+// The rounds' hits into the rows, the list shown; the next round's targets made.
+void CShootDirector::enterScoreListWaiting() {
+    m_pHud->hideHitCounters();
     lampsMixed();
     if (m_round == 1 && sound() != nullptr) {
         sound()->stopBgm(BGM_FADE_MS);
@@ -261,7 +288,6 @@ void CShootDirector::onScoreList(const float dt) {
     const int32_t round = m_round == 0 ? 0 : 1;
     if (isBattle()) {
         playSe(SE_RESULT_IN_MULTI);
-        m_pHud->playList(LIST_SCORES, SCORES_IN + 1, false);
         for (uint32_t p = 0; p < 2; ++p) {
             m_hits[p].character = work.getCharacter(p);
             m_hits[p].hits[round] = getShooter(p)->getHitCount();
@@ -271,7 +297,7 @@ void CShootDirector::onScoreList(const float dt) {
         const bool secondAhead = two.score > one.score;
         m_ranking[0] = secondAhead ? two : one;
         m_ranking[1] = secondAhead ? one : two;
-        m_pHud->showScores();
+        m_pHud->showScoreList(false);
         for (uint32_t p = 0; p < 2; ++p) {
             getShooter(p)->clearCounters();
         }
@@ -279,19 +305,17 @@ void CShootDirector::onScoreList(const float dt) {
         playSe(SE_RESULT_IN);
         m_hits[0].hits[round] = getShooter(0)->getHitCount();
         getShooter(0)->clearCounters();
-        m_pHud->playList(LIST_SCORES, SCORES_IN, false);
         resortRanking();
         const float best = work.getEventBestValue(EVENT);
-        if (best < static_cast<float>(m_hits[0].total()) && rankOfId(m_ranking, 0) == 0) {
-            m_pHud->playList(LIST_RECORD, RECORD_IN, false);
+        const bool record =
+            best < static_cast<float>(m_hits[0].total()) && rankOfId(m_ranking, 0) == 0;
+        m_pHud->showScoreList(record);
+        if (record) {
             playSe(SE_NEW_RECORD);
         }
-        m_pHud->showScores();
     }
-    m_mainTimer = 0.0f;
     m_curTarget[0] = -1;
     m_curTarget[1] = -1;
-    m_scoreListTimer = 0.0f;
     deleteTargets();
     if (m_round == 0) {
         createTargets(1);
@@ -299,57 +323,29 @@ void CShootDirector::onScoreList(const float dt) {
             getKeyItem(i)->setup();
         }
     }
-    setState(State::eGameScoreListWaiting);
 }
 
-void CShootDirector::onScoreListWaiting(const float dt) {
+// The list stays its time (or until a button); the record mark only on a new best.
+void CShootDirector::updateScoreListWaiting() {
     const float best = CGameWork::getInstance().getEventBestValue(EVENT);
     const bool record = best < static_cast<float>(m_hits[0].total());
-    if (m_pHud->isListEnded(LIST_SCORES) && !m_pHud->isListShown(LIST_BADGE) &&
-        (m_pHud->getListLayer(LIST_SCORES) == SCORES_IN ||
-         m_pHud->getListLayer(LIST_SCORES) == SCORES_IN + 1)) {
-        if (isBattle()) {
-            m_pHud->playList(LIST_SCORES, SCORES_LOOP + 1, true);
-        } else {
-            m_pHud->playList(LIST_SCORES, SCORES_LOOP, true);
-            if (record) {
-                m_pHud->playList(LIST_RECORD, RECORD_LOOP, true);
-            }
-            m_pHud->playList(LIST_BADGE, BADGE, false);
-        }
-    }
-    m_scoreWaitTimer += dt;
-    const float wait = m_newRecordFlag ? SCORE_WAIT_RECORD_MS : SCORE_WAIT_MS;
-    if (m_scoreWaitTimer < wait && !anyButtonPressed()) {
+    m_pHud->stepScoreList(record);
+    const float wait = m_newRecordFlag ? SCORE_WAIT_RECORD_MS : m_state.limit();
+    if (m_state.time() < wait && !anyButtonPressed()) {
         return;
     }
-    m_pHud->stopList(LIST_BADGE);
     playSe(SE_RESULT_OUT);
-    if (isBattle()) {
-        m_pHud->playList(LIST_SCORES, SCORES_OUT + 1, false);
-    } else {
-        m_pHud->playList(LIST_SCORES, SCORES_OUT, false);
-        if (record) {
-            m_pHud->playList(LIST_RECORD, RECORD_OUT, false);
-        }
-    }
-    m_scoreWaitTimer = 0.0f;
-    setState(State::eGamePartJudge);
-    m_pHud->hideScores();
+    m_pHud->hideScoreList(record);
+    m_state.set(State::PART_JUDGE);
 }
 
-void CShootDirector::onPartJudge() {
-    ++m_round;
-    setState(State::eGamePartJudgeWaiting);
-}
-
-void CShootDirector::onPartJudgeWaiting() {
-    if (!m_pHud->isListEnded(LIST_SCORES)) {
+void CShootDirector::updatePartJudgeWaiting() {
+    if (!m_pHud->isScoreListEnded()) {
         return;
     }
     if (m_round < 2) {
         CGameFade::startFadeOut(static_cast<uint32_t>(FADE_MS));
-        setState(isBattle() ? State::eGamePartNr : State::eGameCpuScore);
+        m_state.set(isBattle() ? State::PART_NR : State::CPU_SCORE);
         return;
     }
     if (sound() != nullptr) {
@@ -357,12 +353,20 @@ void CShootDirector::onPartJudgeWaiting() {
     }
     lampsOff();
     placeShooters(true);
-    setState(State::eGameWinLoseAnm);
+    m_state.set(State::WIN_LOSE_ANM);
     m_pHud->setPanelVisible(true);
     m_pHud->setExtraVisible(true);
 }
 
-void CShootDirector::onWinLoseAnm() {
+void CShootDirector::poseForResult(CPlayerShoot& shooter, const ShooterState pose,
+                                   const int32_t rank, const int32_t face) const {
+    shooter.setResult(rank, pose == ShooterState::WIN && m_newRecordFlag);
+    shooter.setShootState(pose);
+    shooter.playFaceSequence(face, false);
+}
+
+// The result worked out, the shooters posed and turned to the result camera, the effects.
+void CShootDirector::enterWinLoseAnmWaiting() {
     m_result = 0;
     for (uint32_t k = 1; k < 4; ++k) {
         if (m_hits[k].total() >= m_hits[0].total()) {
@@ -382,52 +386,41 @@ void CShootDirector::onWinLoseAnm() {
         if (m_result == 0) {
             playBgm(JINGLE_WIN);
             m_newRecordFlag = best < static_cast<float>(m_hits[0].total());
-            first->setResultRank(m_result);
-            first->setShootState(CPlayerShoot::State::WIN);
-            first->playFaceSequence(2, false);
+            poseForResult(*first, ShooterState::WIN, m_result, 2);
             m_pHud->setExtraVisible(false);
         } else {
             if (sound() != nullptr) {
                 sound()->stopSeAll(0.0f);
             }
             playBgm(JINGLE_LOSE);
-            first->setResultRank(m_result);
-            first->setShootState(CPlayerShoot::State::LOSE);
-            first->playFaceSequence(7, false);
+            poseForResult(*first, ShooterState::LOSE, m_result, 7);
         }
-        const ZqVector3 at = first->getModelPosition();
-        first->setRotationY(TURN_TO_CAMERA);
-        first->setModelPosition(at);
-        first->setGunVisible(false);
-    } else {
-        if (m_result == -1) {
-            if (sound() != nullptr) {
-                sound()->stopSeAll(0.0f);
-            }
-            playBgm(JINGLE_LOSE);
-            for (CPlayerShoot* const s : {first, second}) {
-                s->setResultRank(-1);
-                s->setShootState(CPlayerShoot::State::DRAW);
-                s->playFaceSequence(7, false);
-            }
-        } else {
-            playBgm(JINGLE_WIN);
-            CPlayerShoot* const winner = m_result == 0 ? first : second;
-            CPlayerShoot* const loser = m_result == 0 ? second : first;
-            winner->setResultRank(0);
-            winner->setShootState(CPlayerShoot::State::WIN);
-            winner->playFaceSequence(2, false);
-            loser->setResultRank(1);
-            loser->setShootState(CPlayerShoot::State::LOSE);
-            loser->playFaceSequence(7, false);
+    } else if (m_result == -1) {
+        if (sound() != nullptr) {
+            sound()->stopSeAll(0.0f);
         }
+        playBgm(JINGLE_LOSE);
         for (CPlayerShoot* const s : {first, second}) {
-            const ZqVector3 at = s->getModelPosition();
-            s->setRotationY(TURN_TO_CAMERA);
-            s->setModelPosition(at);
-            s->setGunVisible(false);
+            poseForResult(*s, ShooterState::DRAW, -1, 7);
         }
+    } else {
+        playBgm(JINGLE_WIN);
+        poseForResult(*(m_result == 0 ? first : second), ShooterState::WIN, 0, 2);
+        poseForResult(*(m_result == 0 ? second : first), ShooterState::LOSE, 1, 7);
     }
+    for (uint32_t p = 0; p < getNrPlayers(); ++p) {
+        CPlayerShoot* const s = getShooter(p);
+        const ZqVector3 at = s->getModelPosition();
+        s->setRotationY(TURN_TO_CAMERA);
+        s->setModelPosition(at);
+        s->setGunVisible(false);
+    }
+    playResultEffects();
+}
+
+void CShootDirector::playResultEffects() const {
+    const CPlayerShoot* const first = getShooter(0);
+    const CPlayerShoot* const second = getShooter(1);
     CEffectManager* const effects = CEffectManager::getInstance();
     effects->stopAllOn(1);
     if (m_result == 0) {
@@ -454,42 +447,24 @@ void CShootDirector::onWinLoseAnm() {
         }
         fire->startSmoke();
     }
-    setState(State::eGameWinLoseAnmWaiting);
 }
 
-void CShootDirector::onWinLoseAnmWaiting() {
+void CShootDirector::updateWinLoseAnmWaiting() {
     const CPlayerShoot* const first = getShooter(0);
     // A pose whose animation is missing counts as ended.
     if (first != nullptr && first->getCurrentAnimation() != nullptr && !first->isAnimationEnd()) {
         return;
     }
-    uint32_t layer = TITLE_DRAW;
-    if (!isBattle()) {
-        layer = m_result == 0 ? TITLE_WIN : TITLE_LOSE;
-    } else if (m_result == 0) {
-        layer = TITLE_P1_WINS;
-    } else if (m_result == 1) {
-        layer = TITLE_P2_WINS;
-    }
-    m_pHud->playList(LIST_TITLE, layer, false);
-    setState(State::eGameWinLoseAepWaiting);
+    m_state.set(State::WIN_LOSE_AEP_WAITING);
 }
 
-void CShootDirector::onWinLoseAepWaiting() {
-    if (!m_pHud->isListEnded(LIST_TITLE)) {
-        return;
-    }
-    storeResults();
-    setState(State::eGameReturnWaiting);
-}
-
-void CShootDirector::onReturnWaiting() {
+void CShootDirector::updateReturnWaiting() {
     if (m_pHud->isTicketMoveDone()) {
-        setState(State::eGameStateNr);
+        m_state.set(State::STATE_NR);
     }
 }
 
-void CShootDirector::onStateNr() {
+void CShootDirector::updateStateNr() {
     if (isFinished()) {
         return;
     }

@@ -1,6 +1,6 @@
-// The clay-shooting event's heads-up controller: its lists and their drawing (the gauge places,
-// the hit counters, the score list with its figures and the rank badge), the panel, the board
-// and the figures.
+// The clay-shooting event's heads-up: its life, what the director asks it to show, its lists and
+// their drawing (the gauge places, the hit counters, the score list with its figures and the
+// rank badge), the panel, the board, the figures and the aim marks.
 #include "dorvanex/events/arena/clay/CShootHud.h"
 
 #include "dorvanex/dld/CDldDraw.h"
@@ -29,7 +29,7 @@ void drawDefault(const CDldFile& file, const CDldCellInfo& info) {
 
 } // namespace
 
-CShootHud::CShootHud(CShootDirector& director, const bool battle)
+CShootHud::CShootHud(const CShootDirector& director, const bool battle)
     : CArenaHud(EVENT), m_director(director), m_battle(battle) {
     if (!battle) {
         m_pRankBoard = std::make_unique<CRankBoard>(RANK_BOARD, RANK_BOARD_LIMIT_MS, nullptr, 4);
@@ -41,27 +41,23 @@ CShootHud::CShootHud(CShootDirector& director, const bool battle)
 
 CShootHud::~CShootHud() = default;
 
-void CShootHud::prepare() {
+bool CShootHud::load() {
     m_pBestScore = std::make_unique<CScoreBase>();
     for (auto& group : m_resultScores) {
         for (std::unique_ptr<CResultScore>& figure : group) {
             figure = std::make_unique<CResultScore>();
         }
     }
-    CArenaHud::load();
-    createList(NR_LISTS);
+    const bool loaded = CArenaHud::load();
     if (m_pRankBoard) {
         m_pRankBoard->createElementList();
-    }
-}
-
-void CShootHud::requestBoardLayout() const {
-    if (m_pRankBoard) {
         requestRankBoardLayout();
     }
+    return loaded;
 }
 
-void CShootHud::startOwn() {
+bool CShootHud::start() {
+    const bool made = CArenaHud::start();
     if (m_pRankBoard) {
         m_pRankBoard->start(false);
     }
@@ -77,6 +73,7 @@ void CShootHud::startOwn() {
             figure->setVisible(false);
         }
     }
+    return made;
 }
 
 void CShootHud::update(const float dt) {
@@ -92,12 +89,14 @@ void CShootHud::update(const float dt) {
     getPanel().update(dt);
 }
 
-void CShootHud::drawAll() {
+void CShootHud::draw() {
     CArenaLayoutSlots::draw();
     const uint32_t rows = m_battle ? 2 : 4;
     for (const auto& group : m_resultScores) {
         for (uint32_t k = 0; k < rows; ++k) {
-            group[k]->draw();
+            if (group[k]) {
+                group[k]->draw();
+            }
         }
     }
     if (m_pRankBoard) {
@@ -106,7 +105,7 @@ void CShootHud::drawAll() {
     getPanel().draw();
 }
 
-void CShootHud::releaseOwn() {
+void CShootHud::release() {
     m_pBestScore.reset();
     for (std::unique_ptr<CShootAim>& aim : m_aims) {
         aim.reset();
@@ -115,6 +114,7 @@ void CShootHud::releaseOwn() {
         m_pRankBoard->releaseElementList();
         m_pRankBoard.reset();
     }
+    CArenaHud::release();
 }
 
 void CShootHud::createAims() {
@@ -125,10 +125,6 @@ void CShootHud::createAims() {
     }
 }
 
-CShootAim* CShootHud::getAim(const uint32_t player) const {
-    return player < 2 ? m_aims[player].get() : nullptr;
-}
-
 void CShootHud::drawAims(const float dt) {
     for (const std::unique_ptr<CShootAim>& aim : m_aims) {
         if (aim) {
@@ -136,6 +132,126 @@ void CShootHud::drawAims(const float dt) {
             aim->draw();
         }
     }
+}
+
+void CShootHud::showAim(const uint32_t player, const int32_t colour, const ZqVector3& at) {
+    if (CShootAim* const aim = player < 2 ? m_aims[player].get() : nullptr; aim != nullptr) {
+        aim->setColourIndex(colour);
+        aim->setPosition(at);
+        aim->show(true);
+    }
+}
+
+void CShootHud::setAimShown(const uint32_t player, const bool shown) {
+    if (CShootAim* const aim = player < 2 ? m_aims[player].get() : nullptr; aim != nullptr) {
+        aim->show(shown);
+    }
+}
+
+bool CShootHud::isAimShown(const uint32_t player) const {
+    const CShootAim* const aim = player < 2 ? m_aims[player].get() : nullptr;
+    return aim != nullptr && aim->isVisible();
+}
+
+void CShootHud::showIntroduction() {
+    if (m_battle) {
+        playList(LIST_VERSUS, VERSUS, false);
+    }
+    playList(LIST_GUIDE, GUIDE_IN, false);
+    playList(LIST_GAUGE, m_battle ? GAUGE_BATTLE : GAUGE_SINGLE, true);
+    setPanelVisible(true);
+    setExtraVisible(true);
+}
+
+void CShootHud::stepGuide() {
+    if (isListEnded(LIST_GUIDE) && getListLayer(LIST_GUIDE) == GUIDE_IN) {
+        playList(LIST_GUIDE, GUIDE_LOOP, true);
+    }
+}
+
+void CShootHud::endIntroduction() {
+    playList(LIST_GUIDE, GUIDE_OUT, false);
+    stopList(LIST_GAUGE);
+}
+
+void CShootHud::showHitCounters() {
+    setPanelVisible(false);
+    setExtraVisible(false);
+    playList(LIST_HITS_1, HIT_COUNTER, true);
+    if (m_battle) {
+        playList(LIST_HITS_2, HIT_COUNTER, true);
+    }
+}
+
+void CShootHud::hideHitCounters() {
+    stopList(LIST_HITS_1);
+    stopList(LIST_HITS_2);
+}
+
+void CShootHud::showRoundTitle(const int32_t round) {
+    playList(LIST_TITLE, TITLE_ROUND_1 + static_cast<uint32_t>(round), false);
+}
+
+void CShootHud::showStartTitle() {
+    playList(LIST_TITLE, TITLE_START, false);
+}
+
+void CShootHud::showResultTitle(const int32_t result) {
+    uint32_t layer = TITLE_DRAW;
+    if (!m_battle) {
+        layer = result == 0 ? TITLE_WIN : TITLE_LOSE;
+    } else if (result == 0) {
+        layer = TITLE_P1_WINS;
+    } else if (result == 1) {
+        layer = TITLE_P2_WINS;
+    }
+    playList(LIST_TITLE, layer, false);
+}
+
+bool CShootHud::isTitleEnded() const {
+    return isListEnded(LIST_TITLE);
+}
+
+// The battle's list has its own layers, one after each of the single list's; the new-record
+// mark and the rank badge are the single list's only.
+void CShootHud::playScores(const uint32_t layer, const bool loop) {
+    playList(LIST_SCORES, m_battle ? layer + 1 : layer, loop);
+}
+
+void CShootHud::showScoreList(const bool record) {
+    playScores(SCORES_IN, false);
+    if (!m_battle && record) {
+        playList(LIST_RECORD, RECORD_IN, false);
+    }
+    showScores();
+}
+
+void CShootHud::stepScoreList(const bool record) {
+    const uint32_t layer = getListLayer(LIST_SCORES);
+    if (!isListEnded(LIST_SCORES) || isListShown(LIST_BADGE) ||
+        (layer != SCORES_IN && layer != SCORES_IN + 1)) {
+        return;
+    }
+    playScores(SCORES_LOOP, true);
+    if (!m_battle) {
+        if (record) {
+            playList(LIST_RECORD, RECORD_LOOP, true);
+        }
+        playList(LIST_BADGE, BADGE, false);
+    }
+}
+
+void CShootHud::hideScoreList(const bool record) {
+    stopList(LIST_BADGE);
+    playScores(SCORES_OUT, false);
+    if (!m_battle && record) {
+        playList(LIST_RECORD, RECORD_OUT, false);
+    }
+    hideScores();
+}
+
+bool CShootHud::isScoreListEnded() const {
+    return isListEnded(LIST_SCORES);
 }
 
 bool CShootHud::createSlots() {

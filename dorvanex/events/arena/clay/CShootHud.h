@@ -1,12 +1,14 @@
-// CShootHud: the clay-shooting event's heads-up controller, an arena heads-up (the event panel
-// over the event's slots): the nine layout lists (the button
-// guide, the round and result titles, the gauge, the versus banner, the score list, the rank
-// badge, the new-record mark and the two hit counters) over four layouts, their cell callbacks,
-// the rank board (single mode), the best-value figure, the twelve
-// score-list figures with the panel rows they fill, and the shooters' aim marks (billboards of
-// a panel layer, drawn with the world). A list whose layer could not be made
-// counts as ended and every operation skips it, so the event never waits on art. Owned by the
-// director; main thread only.
+// CShootHud: the clay-shooting event's heads-up, an arena heads-up (the event panel over the
+// event's slots): the nine layout lists (the button guide, the round and result titles, the
+// gauge, the versus banner, the score list, the rank badge, the new-record mark and the two hit
+// counters) over four layouts, their cell callbacks, the rank board (single mode), the
+// best-value figure, the twelve score-list figures with the panel rows they fill, and the
+// shooters' aim marks (billboards of a panel layer, drawn with the world). The director says
+// what to show (the introduction, a round's title, the score list, the result); which list
+// plays which layer is decided here. It reads the director's ranking, hits and round and the
+// shooters' hit counts. A list whose layer could not be made counts as ended and every
+// operation skips it, so the event never waits on art. Owned by the director; main thread
+// only.
 #pragma once
 
 #include "dorvanex/event/HudLayouts.h"
@@ -26,38 +28,60 @@ struct CDldCellInfo;
 
 class CShootHud : public CArenaHud {
 public:
-    CShootHud(CShootDirector& director, bool battle);
+    CShootHud(const CShootDirector& director, bool battle);
     ~CShootHud() override;
 
-    // The figures, the panel's and the board's element lists, the lists' element list.
-    void prepare();
-    // The board's layout into the chapter's bank (single mode).
-    void requestBoardLayout() const;
-    // After the base has made the panel and the lists: the board, the best value and the
-    // figures from the result layout, all hidden.
-    void startOwn();
+    // The figures, the panel's and the board's element lists; the board's layout into the
+    // chapter's bank (single mode).
+    bool load() override;
+    // The panel and the lists, then the board, the best value and the figures from the result
+    // layout, all hidden.
+    bool start() override;
     // The lists, the gauge's places, the board, then the panel (dt milliseconds).
     void update(float dt) override;
     // The lists, the figures, the board, then the panel.
-    void drawAll();
-    // What the base's release leaves: the best value, the aim marks and the board.
-    void releaseOwn();
+    void draw() override;
+    // The best value, the aim marks and the board, then the lists and the panel.
+    void release() override;
 
-    // The aim marks' billboards (player 2's in battle); a mark that cannot be made goes.
+    // The aim marks' billboards (player 2's in battle), once the stage is built; a mark that
+    // cannot be made goes.
     void createAims();
-    // Player 0 or 1's aim mark; null when there is none.
-    CShootAim* getAim(uint32_t player) const;
     // Steps and draws the aim marks, with the world.
     void drawAims(float dt);
+    // Player 0 or 1's mark over a target of the colour, at its place.
+    void showAim(uint32_t player, int32_t colour, const ZqVector3& at);
+    // The mark shown again as it was (its colour and place), or hidden.
+    void setAimShown(uint32_t player, bool shown);
+    bool isAimShown(uint32_t player) const;
 
-    // Plays a layer on a list, drawn: looping, or once (the badge stays at its end, the others
-    // go away).
-    void playList(uint32_t list, uint32_t layer, bool loop);
-    void stopList(uint32_t list);
-    bool isListEnded(uint32_t list) const;
+    // The introduction: the versus banner (battle), the button guide and the gauge, the panel.
+    void showIntroduction();
+    // The guide's opening, once ended, goes on to its loop.
+    void stepGuide();
+    // The guide's closing; the gauge goes.
+    void endIntroduction();
+    // The panel away and the hit counters of the players in play shown.
+    void showHitCounters();
+    void hideHitCounters();
+    // A round's title (0 or 1), the start title, the result's title (single: 0 a win; battle:
+    // 0 or 1 the winner, -1 a draw).
+    void showRoundTitle(int32_t round);
+    void showStartTitle();
+    void showResultTitle(int32_t result);
+    bool isTitleEnded() const;
+    // The score list coming in with the director's ranking (single: with the new-record mark
+    // when `record`); once in, its loop (with the badge and the record's loop); going out.
+    void showScoreList(bool record);
+    void stepScoreList(bool record);
+    void hideScoreList(bool record);
+    bool isScoreListEnded() const;
+
+    // What the tests and the debug text read of the lists: a list's layer shown last (0 for
+    // none), whether it plays, and where its layer stands (screen pixels; (0, 0) for a list
+    // that was not made).
     bool isListShown(uint32_t list) const;
     uint32_t getListLayer(uint32_t list) const;
-    // Where a list's layer stands (screen pixels); (0, 0) for a list that was not made.
     HudPlace getListPlace(uint32_t list) const;
 
     // The event panel and its extra panel together.
@@ -69,10 +93,6 @@ public:
     void showRankBoard();
     bool isRankBoardIdle() const;
 
-    // Fills the score figures and the panel's rows from the director's ranking (after round 1:
-    // groups 0 and 2; after round 2 all three) and shows them.
-    void showScores();
-    void hideScores();
     bool areScoresShown() const { return m_scoresShown; }
     // Group 0 round 1, 1 round 2, 2 total; row 0..3 in ranking order. Null out of range.
     const CResultScore* getFigure(uint32_t group, uint32_t row) const;
@@ -88,6 +108,17 @@ private:
 
     // The nine lists at their first layers, not drawn.
     bool createSlots() override;
+    // Plays a layer on a list, drawn: looping, or once (the badge stays at its end, the others
+    // go away).
+    void playList(uint32_t list, uint32_t layer, bool loop);
+    void stopList(uint32_t list);
+    bool isListEnded(uint32_t list) const;
+    // A layer of the score list, of the mode's own.
+    void playScores(uint32_t layer, bool loop);
+    // Fills the score figures and the panel's rows from the director's ranking (after round 1:
+    // groups 0 and 2; after round 2 all three) and shows them.
+    void showScores();
+    void hideScores();
     void updatePanelRows();
     static void gaugeCallback(const CDldCellInfo& info, void* user);
     // The gauge layer's anchors only, run from the update so that the hit counters are placed
@@ -98,7 +129,7 @@ private:
     static void scoreListCallback(const CDldCellInfo& info, void* user);
     static void rankBadgeCallback(const CDldCellInfo& info, void* user);
 
-    CShootDirector& m_director;
+    const CShootDirector& m_director;
     const bool m_battle;
     CounterData m_counters[2];
     std::unique_ptr<CRankBoard> m_pRankBoard;

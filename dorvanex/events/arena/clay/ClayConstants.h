@@ -5,7 +5,9 @@
 // (manifest_row::clay). Plain data, shared by the director, its HUD, shooters and targets.
 #pragma once
 
+#include "dorvanex/event/EventStateMachine.h"
 #include "dorvanex/events/arena/common/ArenaConstants.h"
+#include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/ManifestRows.h"
 #include "zq/zq.h"
 
@@ -13,61 +15,65 @@
 
 namespace clay {
 
-constexpr uint32_t EVENT = 5;
+constexpr uint32_t EVENT = eventNumber(EventId::SHOOTING);
 
-// The director's states; the values are the states' numbers (stored and logged). 0 to 2, 12
-// and 21 are never entered.
+// The director's states; the values are the states' numbers (stored and logged), the names
+// those the logs and the golden files carry. 0 to 2, 12 and 21 are never entered. A state that
+// acts (PLAYER_INTRODUCE, START, ...) lasts one frame, or until what it waits for is there:
+// its action is the entry of the waiting state after it.
 enum class DirectorState : int32_t {
-    eGameOut = 0,
-    eGameInit = 1,
-    eGameInitWaiting = 2,
-    eGamePlayerIntroduce = 3,
-    eGamePlayerIntroduceWaiting = 4,
-    eGameCpuScore = 5,
-    eGameCpuScoreWaiting = 6,
-    eGamePartNr = 7,
-    GamePartNrWaiting = 8,
-    eGameStart = 9,
-    eGameStartWaiting = 10,
-    eGameMain = 11,
-    eGameMainToScoreWaiting = 12,
-    eGameScoreList = 13,
-    eGameScoreListWaiting = 14,
-    eGamePartJudge = 15,
-    eGamePartJudgeWaiting = 16,
-    eGameWinLoseAnm = 17,
-    eGameWinLoseAnmWaiting = 18,
-    eGameWinLoseAepWaiting = 19,
-    eGameReturnWaiting = 20,
-    eGameReturn = 21,
-    eGameStateNr = 22,
+    OUT = 0,
+    INIT = 1,
+    INIT_WAITING = 2,
+    PLAYER_INTRODUCE = 3,
+    PLAYER_INTRODUCE_WAITING = 4,
+    CPU_SCORE = 5,
+    CPU_SCORE_WAITING = 6,
+    PART_NR = 7,
+    PART_NR_WAITING = 8,
+    START = 9,
+    START_WAITING = 10,
+    MAIN = 11,
+    MAIN_TO_SCORE_WAITING = 12,
+    SCORE_LIST = 13,
+    SCORE_LIST_WAITING = 14,
+    PART_JUDGE = 15,
+    PART_JUDGE_WAITING = 16,
+    WIN_LOSE_ANM = 17,
+    WIN_LOSE_ANM_WAITING = 18,
+    WIN_LOSE_AEP_WAITING = 19,
+    RETURN_WAITING = 20,
+    RETURN = 21,
+    STATE_NR = 22,
 };
-constexpr uint32_t NR_DIRECTOR_STATES = 23;
-// The debug names of the director's states, by number.
-constexpr const char* DIRECTOR_STATE_NAMES[NR_DIRECTOR_STATES] = {
-    "eGameOut",
-    "eGameInit",
-    "eGameInitWaiting",
-    "eGamePlayerIntroduce",
-    "eGamePlayerIntroduceWaiting",
-    "eGameCpuScore",
-    "eGameCpuScoreWaiting",
-    "eGamePartNr",
-    "GamePartNrWaiting",
-    "eGameStart",
-    "eGameStartWaiting",
-    "eGameMain",
-    "eGameMainToScoreWaiting",
-    "eGameScoreList",
-    "eGameScoreListWaiting",
-    "eGamePartJudge",
-    "eGamePartJudgeWaiting",
-    "eGameWinLoseAnm",
-    "eGameWinLoseAnmWaiting",
-    "eGameWinLoseAepWaiting",
-    "eGameReturnWaiting",
-    "eGameReturn",
-    "eGameStateNr",
+// The director's state table: name and time limit in milliseconds of the director's frames
+// (0: none). The score list shows after a second; it waits two (or a button).
+constexpr float SCORE_LIST_DELAY_MS = 1000.0f;
+constexpr float SCORE_WAIT_MS = 2000.0f;
+inline constexpr EventStateRow<DirectorState> DIRECTOR_STATES[] = {
+    {DirectorState::OUT, u"eGameOut", 0.0f},
+    {DirectorState::INIT, u"eGameInit", 0.0f},
+    {DirectorState::INIT_WAITING, u"eGameInitWaiting", 0.0f},
+    {DirectorState::PLAYER_INTRODUCE, u"eGamePlayerIntroduce", 0.0f},
+    {DirectorState::PLAYER_INTRODUCE_WAITING, u"eGamePlayerIntroduceWaiting", 0.0f},
+    {DirectorState::CPU_SCORE, u"eGameCpuScore", 0.0f},
+    {DirectorState::CPU_SCORE_WAITING, u"eGameCpuScoreWaiting", 0.0f},
+    {DirectorState::PART_NR, u"eGamePartNr", 0.0f},
+    {DirectorState::PART_NR_WAITING, u"GamePartNrWaiting", 0.0f},
+    {DirectorState::START, u"eGameStart", 0.0f},
+    {DirectorState::START_WAITING, u"eGameStartWaiting", 0.0f},
+    {DirectorState::MAIN, u"eGameMain", 0.0f},
+    {DirectorState::MAIN_TO_SCORE_WAITING, u"eGameMainToScoreWaiting", 0.0f},
+    {DirectorState::SCORE_LIST, u"eGameScoreList", SCORE_LIST_DELAY_MS},
+    {DirectorState::SCORE_LIST_WAITING, u"eGameScoreListWaiting", SCORE_WAIT_MS},
+    {DirectorState::PART_JUDGE, u"eGamePartJudge", 0.0f},
+    {DirectorState::PART_JUDGE_WAITING, u"eGamePartJudgeWaiting", 0.0f},
+    {DirectorState::WIN_LOSE_ANM, u"eGameWinLoseAnm", 0.0f},
+    {DirectorState::WIN_LOSE_ANM_WAITING, u"eGameWinLoseAnmWaiting", 0.0f},
+    {DirectorState::WIN_LOSE_AEP_WAITING, u"eGameWinLoseAepWaiting", 0.0f},
+    {DirectorState::RETURN_WAITING, u"eGameReturnWaiting", 0.0f},
+    {DirectorState::RETURN, u"eGameReturn", 0.0f},
+    {DirectorState::STATE_NR, u"eGameStateNr", 0.0f},
 };
 
 // A shooter's poses; the values are the states' numbers.
@@ -79,9 +85,12 @@ enum class ShooterState : int32_t {
     DRAW = 4,
     NONE = 5
 };
-constexpr uint32_t NR_SHOOTER_STATES = 6;
-constexpr const char* SHOOTER_STATE_NAMES[NR_SHOOTER_STATES] = {"READY", "SHOOTING", "WIN",
-                                                                "LOSE",  "DRAW",     "NONE"};
+// The poses' table: name, no limit (a pose lasts as long as its animation).
+inline constexpr EventStateRow<ShooterState> SHOOTER_STATES[] = {
+    {ShooterState::READY, u"READY", 0.0f}, {ShooterState::SHOOTING, u"SHOOTING", 0.0f},
+    {ShooterState::WIN, u"WIN", 0.0f},     {ShooterState::LOSE, u"LOSE", 0.0f},
+    {ShooterState::DRAW, u"DRAW", 0.0f},   {ShooterState::NONE, u"NONE", 0.0f},
+};
 
 // The shooter turns a quarter turn to face the result camera.
 constexpr float TURN_TO_CAMERA = ZQ_HALF_PI;
@@ -166,8 +175,6 @@ constexpr uint32_t FIRE_KINDS = 3;
 
 // Timings, milliseconds.
 constexpr float FADE_MS = 500.0f;
-constexpr float SCORE_LIST_DELAY_MS = 1000.0f;
-constexpr float SCORE_WAIT_MS = 2000.0f;
 constexpr float SCORE_WAIT_RECORD_MS = 4000.0f;
 constexpr float SE_STOP_MS = 200.0f;
 constexpr float END_SE_STOP_MS = 2000.0f;

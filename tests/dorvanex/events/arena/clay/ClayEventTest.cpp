@@ -5,15 +5,16 @@
 #include "tests/support/EventGoldenRows.h"
 
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/EventStateMachine.h"
 #include "dorvanex/events/arena/clay/CFlyObject.h"
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
 #include "dorvanex/events/arena/clay/CSceneShoot.h"
-#include "dorvanex/events/arena/clay/CShootAim.h"
 #include "dorvanex/events/arena/clay/CShootDirector.h"
 #include "dorvanex/events/arena/clay/CShootHud.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "dorvanex/events/arena/clay/ClayRules.h"
 #include "dorvanex/play/CGameWork.h"
+#include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
 #include "tests/support/BrokenDataSet.h"
@@ -28,6 +29,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -41,20 +43,28 @@ using Director = CShootDirector;
 using State = clay::DirectorState;
 using Pose = clay::ShooterState;
 
-constexpr uint32_t CLAY = 5;
+constexpr uint32_t CLAY = eventNumber(EventId::SHOOTING);
 constexpr uint32_t FRAME_MS = 16;
 
+std::string narrow(const char16_t* const text) {
+    std::string out;
+    for (const char16_t* c = text; *c != u'\0'; ++c) {
+        out += static_cast<char>(*c);
+    }
+    return out;
+}
+
+// The director's state and the shooters' poses by name.
 EventRun::Reader clayReader() {
     return [](const CGameDirector& director, EventOutcome& out) {
         const auto& d = static_cast<const Director&>(director);
-        out.set("state", int64_t{static_cast<int32_t>(d.getState())});
+        out.set("state", narrow(d.getStates().name()));
         out.set("round", int64_t{d.getRound()});
         out.set("result", int64_t{d.getResult()});
         out.set("title", int64_t{d.getHud().getListLayer(clay::LIST_TITLE)});
         for (uint32_t p = 0; p < 2; ++p) {
             if (const CPlayerShoot* const s = d.getShooter(p); s != nullptr) {
-                out.set("pose." + std::to_string(p),
-                        int64_t{static_cast<int32_t>(s->getShootState())});
+                out.set("pose." + std::to_string(p), narrow(s->getPoses().name()));
             }
         }
         for (uint32_t k = 0; k < 4; ++k) {
@@ -114,22 +124,14 @@ void attach(EventRun& run, Marksman& m) {
                 continue;
             }
             const int32_t c = t->getColour();
-            d->getShooter(p)->fireByButton(c == clay::RED, c == clay::YELLOW, c == clay::BLUE);
+            d->getShooter(p)->fireByButton(c == clay::RED, c == clay::YELLOW, c == clay::BLUE,
+                                           d->getTarget(index, p));
         }
     });
 }
 
 std::string head(const EventOutcome& out) {
     return recordHead(out, CLAY);
-}
-
-// The names of the director's state and a shooter's pose the outcome stores as numbers.
-std::string stateName(const EventOutcome& out) {
-    return Director::getStateName(static_cast<State>(std::stoi(out.get("state"))));
-}
-std::string poseName(const EventOutcome& out, const uint32_t p) {
-    return CPlayerShoot::getStateName(
-        static_cast<Pose>(std::stoi(out.get("pose." + std::to_string(p)))));
 }
 
 // A golden row and the marksmen of its two players.
@@ -187,8 +189,8 @@ std::vector<Row> goldenRows() {
     rows.push_back({"clay_battle_draw", draw, {Aim::NONE, Aim::NONE}, [](const EventOutcome& o) {
                         EXPECT_EQ(o.get("result"), "-1");
                         EXPECT_EQ(o.get("title"), "11");
-                        EXPECT_EQ(poseName(o, 0), "DRAW");
-                        EXPECT_EQ(poseName(o, 1), "DRAW");
+                        EXPECT_EQ(o.get("pose.0"), "DRAW");
+                        EXPECT_EQ(o.get("pose.1"), "DRAW");
                         EXPECT_NEAR(o.number("last_value.0"), 0.0, 1e-4);
                         EXPECT_EQ(o.get("last_grade.0"), "0");
                         EXPECT_EQ(o.get("last_grade.1"), "0");
@@ -231,8 +233,7 @@ TEST(ClayEvent, DemoEndsByItselfAndStoresNothing) {
     EventRun run(demo, options);
     run.reader(clayReader());
     ASSERT_EQ(run.run(out), "");
-    zqtest::expectDemoLeftNothing(out, CLAY, "22");
-    EXPECT_EQ(stateName(out), "eGameStateNr");
+    zqtest::expectDemoLeftNothing(out, CLAY, "eGameStateNr");
     // The recording hits every target but its deliberate wrong shots (every seventh).
     std::istringstream hits(out.get("hits.0"));
     int32_t character = 0, round1 = 0, round2 = 0;
@@ -265,16 +266,16 @@ TEST(ClayMends, ATargetThatNeverComesIntoViewIsMissedAndTheRoundEnds) {
     EventOutcome out;
     ASSERT_EQ(run.run(out), "");
     EXPECT_EQ(seen, 0);
-    EXPECT_EQ(stateName(out), "eGameStateNr");
+    EXPECT_EQ(out.get("state"), "eGameStateNr");
     EXPECT_EQ(out.get("hits.0"), "5 0 0");
     EXPECT_EQ(out.get("handed_to"), "7");
 }
 
 TEST(ClayMends, AMissingCameraAnimationHoldsNothing) {
-    // Without the camera animations (the introduction's 1315 among them) a player who never
+    // Without the camera animations (the introduction's among them) a player who never
     // presses still gets through the introduction, both rounds and the result.
     zqtest::BrokenDataSet data;
-    data.removeArchiveOf(1315);
+    data.removeArchiveOf(static_cast<uint32_t>(manifest_row::clay::CAMERA_INTRO));
     EventRun::Options options;
     options.dataFolder = data.folder();
     options.maxFrames = 12000;
@@ -282,7 +283,7 @@ TEST(ClayMends, AMissingCameraAnimationHoldsNothing) {
     run.reader(clayReader());
     EventOutcome out;
     ASSERT_EQ(run.run(out), "");
-    EXPECT_EQ(stateName(out), "eGameStateNr");
+    EXPECT_EQ(out.get("state"), "eGameStateNr");
     EXPECT_EQ(out.get("hits.0"), "5 0 0");
     EXPECT_EQ(head(out), "3 0 1");
     EXPECT_EQ(out.get("handed_to"), "7") << out.text();
@@ -318,25 +319,22 @@ TEST(ClayRules, FireByButtonJudgesTheCurrentTargetInView) {
         }
         lastIndex = index;
         const int32_t colour = t->getColour();
-        const auto fire = [s](const int32_t c) {
-            s->fireByButton(c == clay::RED, c == clay::YELLOW, c == clay::BLUE);
+        const auto fire = [s, t](const int32_t c) {
+            s->fireByButton(c == clay::RED, c == clay::YELLOW, c == clay::BLUE, t);
         };
         if (step == 0) {
             const Pose pose = s->getShootState();
-            s->fireByButton(true, true, false);
-            s->fireByButton(false, true, true);
-            s->fireByButton(true, true, true);
-            s->fireByButton(false, false, false);
-            EXPECT_STREQ(CPlayerShoot::getStateName(s->getShootState()),
-                         CPlayerShoot::getStateName(pose))
-                << "no shot";
+            s->fireByButton(true, true, false, t);
+            s->fireByButton(false, true, true, t);
+            s->fireByButton(true, true, true, t);
+            s->fireByButton(false, false, false, t);
+            EXPECT_EQ(s->getShootState(), pose) << "no shot";
             EXPECT_EQ(t->getState(), CFlyObject::FLYING);
             const ZqVector3 at = t->getPosition();
             t->setTrans(ZqVector3(-9000.0f, 300.0f, 0.0f));
             fire(colour);
             t->setTrans(at);
-            EXPECT_STREQ(CPlayerShoot::getStateName(s->getShootState()), "SHOOTING")
-                << "the gun fires all the same";
+            EXPECT_EQ(narrow(s->getPoses().name()), "SHOOTING") << "the gun fires all the same";
             EXPECT_EQ(t->getState(), CFlyObject::FLYING) << "out of view nothing is hit";
             EXPECT_EQ(s->getHitCount() + s->getMissCount(), 0);
             fire((colour + 1) % 3);
@@ -421,6 +419,30 @@ TEST(ClayRules, LaunchScheduleAndSpeeds) {
     EXPECT_EQ(CFlyObject::baseSpeed(4), 20.0f);
 }
 
+TEST(ClayRules, EveryStateHasOneNameThatReadsBack) {
+    // The golden files and the logs store states by name: a state without a row, or two with
+    // one name, would store a name that reads back as another state.
+    const auto check = [](const auto& table, const int32_t count) {
+        using S = std::remove_cvref_t<decltype(table[0].state)>;
+        const EventStateMachine<S> machine(table, table[0].state);
+        ASSERT_EQ(static_cast<int32_t>(std::size(table)), count);
+        for (int32_t n = 0; n < count; ++n) {
+            const auto state = static_cast<S>(n);
+            const std::string name = narrow(machine.name(state));
+            EXPECT_FALSE(name.empty()) << n;
+            S back = table[0].state;
+            EXPECT_TRUE(machine.fromName(machine.name(state), back)) << name;
+            EXPECT_EQ(back, state) << name;
+        }
+    };
+    check(clay::DIRECTOR_STATES, 23);
+    check(clay::SHOOTER_STATES, 6);
+    const EventStateMachine<State> states(clay::DIRECTOR_STATES, State::PLAYER_INTRODUCE);
+    EXPECT_EQ(narrow(states.name(State::PART_NR_WAITING)), "GamePartNrWaiting");
+    EXPECT_EQ(narrow(states.name(State::STATE_NR)), "eGameStateNr");
+    EXPECT_EQ(states.limitOf(State::SCORE_LIST), 1000.0f) << "the list after a second";
+}
+
 TEST(ClayRules, RankingKeepsEqualScoresInOrder) {
     // A computer equal to the player stands above it when it was there first.
     clay::RankRow rows[4] = {{3, 1, 30.0f}, {0, 5, 30.0f}, {2, 7, 31.0f}, {4, 0, 12.0f}};
@@ -488,7 +510,7 @@ TEST(ClayEvent, GoldenPictures) {
         run.pictureWhen(
             [&guideFrames](const CGameDirector& director) {
                 const auto& d = static_cast<const Director&>(director);
-                return d.getState() == State::eGamePlayerIntroduceWaiting &&
+                return d.getState() == State::PLAYER_INTRODUCE_WAITING &&
                        d.getHud().getListLayer(clay::LIST_GUIDE) == clay::GUIDE_LOOP &&
                        ++guideFrames > 75;
             },
@@ -507,17 +529,16 @@ TEST(ClayEvent, GoldenPictures) {
             [&singlePlace](const CGameDirector& director) {
                 const auto& d = static_cast<const Director&>(director);
                 singlePlace = d.getHud().getListPlace(clay::LIST_HITS_1);
-                const CShootAim* const aim = d.getAim(0);
                 const CPlayerShoot* const s = d.getShooter(0);
                 const CFlyObject* const t = d.getTarget(d.getCurTarget(0), 0);
-                return d.isInMain() && aim != nullptr && aim->isVisible() && s != nullptr &&
+                return d.isInMain() && d.getHud().isAimShown(0) && s != nullptr &&
                        s->getHitCount() >= 7 && t != nullptr && t->getState() == CFlyObject::FLYING;
             },
             aiming);
         run.pictureWhen(
             [](const CGameDirector& director) {
                 const auto& d = static_cast<const Director&>(director);
-                return d.getRound() == 1 && d.getState() == State::eGameScoreListWaiting &&
+                return d.getRound() == 1 && d.getState() == State::SCORE_LIST_WAITING &&
                        d.getHud().getListLayer(clay::LIST_SCORES) == clay::SCORES_LOOP;
             },
             scores);
@@ -560,7 +581,7 @@ TEST(ClayEvent, GoldenPictures) {
         run.pictureWhen(
             [&introFrames](const CGameDirector& director) {
                 const auto& d = static_cast<const Director&>(director);
-                return d.getState() == State::eGamePlayerIntroduceWaiting &&
+                return d.getState() == State::PLAYER_INTRODUCE_WAITING &&
                        d.getHud().isListShown(clay::LIST_VERSUS) && ++introFrames > 60;
             },
             versus);
