@@ -52,6 +52,16 @@ CBoxingPlayer* CBoxingDirector::getBoxer(const uint32_t i) const {
     return i < 2 ? static_cast<CBoxingPlayer*>(getPlayer(i)) : nullptr;
 }
 
+// The stage is the setup's alone.
+bool CBoxingDirector::isObjectsLoaded() {
+    requestStage();
+    return CArenaDirector::isObjectsLoaded();
+}
+
+void CBoxingDirector::onStarted() {
+    startStage();
+}
+
 bool CBoxingDirector::createObjects() {
     if (getScene() == nullptr) {
         const CGameWork& work = CGameWork::getInstance();

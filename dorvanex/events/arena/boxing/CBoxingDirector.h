@@ -48,6 +48,8 @@ public:
     ~CBoxingDirector() override;
 
     bool createObjects() override;
+    bool isObjectsLoaded() override;
+    void onStarted() override;
     void updateGame(float dt) override;
     void updateObjects(float dt) override;
     void resetEventCamera() override;

@@ -312,7 +312,7 @@ bool CShootDirector::isObjectsLoaded() {
     effects->requestCommon();
     effects->requestEffects(EFFECTS, static_cast<int32_t>(std::size(EFFECTS)));
     m_camera.requestAnimations();
-    CGameDirector::isObjectsLoaded();
+    CArenaDirector::isObjectsLoaded();
     return true;
 }
 

@@ -75,7 +75,7 @@ bool CArenaDirector::onLoad() {
     return true;
 }
 
-bool CArenaDirector::isObjectsLoaded() {
+void CArenaDirector::requestStage() {
     std::vector<CResourceRequest> list;
     for (const int32_t camera : m_setup.cameraAnimations) {
         list.push_back({camera, KIND_CAMERA_ANIMATION});
@@ -89,7 +89,6 @@ bool CArenaDirector::isObjectsLoaded() {
     CEffectManager* const manager = CEffectManager::getInstance();
     manager->requestEffects(m_setup.effects.data(), static_cast<int32_t>(m_setup.effects.size()));
     manager->requestCommon();
-    return CGameDirector::isObjectsLoaded();
 }
 
 bool CArenaDirector::onStart() {
@@ -109,7 +108,7 @@ bool CArenaDirector::onStart() {
     return true;
 }
 
-void CArenaDirector::onStarted() {
+void CArenaDirector::startStage() {
     CCameraManager* const cameras = CCameraManager::getInstance();
     for (const int32_t animation : m_setup.cameraAnimations) {
         if (auto* const camera =

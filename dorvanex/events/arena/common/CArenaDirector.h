@@ -1,24 +1,23 @@
-// CArenaDirector: the base of the arena duel directors (boxing, table tennis, fencing, and the
-// other arena events as they take it). It holds the steps they do alike around their own
-// play: both players' three buttons read once a frame, the chapter's camera animations,
-// textures and effects requested and their cameras made, the event's heads-up (its layout
-// slots and the event panel) loaded, made, updated, drawn and released, the panel's players,
-// the opponent drawn for single mode, the button lamps, the ticket taken through the panel's
-// ticket move, the results stored, and the effects and the ground shadow put back at release.
-// The events keep their own rules and states; an event whose step differs overrides the hook.
-// Main thread only.
+// CArenaDirector: the base of the five arena directors (boxing, table tennis, fencing, clay
+// shooting, weight lifting). It holds the steps they do alike around their own play: both
+// players' three buttons read once a frame, the event's heads-up (its layout slots and the event
+// panel) driven through its life, the panel's players, the opponent drawn for single mode, the
+// button lamps, the ticket taken through the panel's ticket move, the results stored, and the
+// effects and the ground shadow put back at release. The events keep their own rules and
+// states. Main thread only.
 //
-// Hooks this base fills (an event calls the base's where it overrides one):
-//   onLoad          the panel's layout and the chapter layout (the banners)
-//   isObjectsLoaded the camera animations, textures and effects, then the objects' banks
-//   onStart         the panel, then the event's slots, then the panel's players
-//   onStarted       the animated cameras, one free camera, the players' markers
-//   onUpdate        the slots, then the panel (dt milliseconds)
-//   onRender        the slots, then the panel
+// Hooks this base fills, which every arena event uses (an event that extends one calls the
+// base's):
+//   onLoad          the heads-up's layouts and the chapter layout (the banners)
+//   onStart         the heads-up started, then the panel's players
+//   onUpdate        the heads-up (dt milliseconds)
+//   onRender        the heads-up
 //   release         the heads-up, then the effects and the ground shadow, then the base
-// An event fills onCreate (makes its heads-up with makeHud), createObjects (its athletes, key
-// items and CArenaScene stage) and updateGame (readButtons, its state switch, then the base's
-// updateGame); fencing, whose loading and cameras differ, fills those hooks itself.
+// The stage is a step an event takes, not a hook: an event whose loading is its setup's alone
+// (boxing, table tennis) calls requestStage from isObjectsLoaded and startStage from onStarted;
+// the others request and make their own cameras and effects there. An event fills onCreate
+// (makes its heads-up with makeHud), createObjects (its athletes, key items and CArenaScene
+// stage) and updateGame (readButtons, its state switch, then the base's updateGame).
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"
@@ -54,10 +53,8 @@ public:
     CArenaDirector(uint32_t event, const Setup& setup);
     ~CArenaDirector() override;
 
-    bool isObjectsLoaded() override;
     bool onLoad() override;
     bool onStart() override;
-    void onStarted() override;
     void onUpdate(float dt) override;
     void onRender(float dt) override;
     void release() override;
@@ -127,6 +124,13 @@ protected:
     // ticket still moves, and once handed over; the event then puts its slots away and stores
     // its results.
     bool handOverToEventSelect(float seFadeMs);
+    // The stage of the setup, for an event whose loading is the setup's alone (the others
+    // request their own): its camera animations, textures and effects requested into the
+    // chapter bank with the common effects; from the event's isObjectsLoaded.
+    void requestStage();
+    // The setup's animated cameras, one free camera and the players' markers; from the event's
+    // onStarted.
+    void startStage();
     // Called by release once the effects are stopped, before the objects go; for an event
     // with effects of its own to put back.
     virtual void onEffectsReleased() {}

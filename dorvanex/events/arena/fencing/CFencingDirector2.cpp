@@ -110,7 +110,7 @@ bool CFencingDirector2::isObjectsLoaded() {
     CEffectManager* const effects = CEffectManager::getInstance();
     effects->requestCommon();
     CCommonEffectFire::getInstance()->requestEffects();
-    return CGameDirector::isObjectsLoaded();
+    return CArenaDirector::isObjectsLoaded();
 }
 
 bool CFencingDirector2::onLoadEnd() {

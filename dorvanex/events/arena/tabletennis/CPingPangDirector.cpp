@@ -74,6 +74,16 @@ float CPingPangDirector::timeScaleBase() const {
     return static_cast<float>(m_difficulty - 1) + TIME_SCALE_BASE + (isBattle() ? 1.0f : 0.0f);
 }
 
+// The stage is the setup's alone.
+bool CPingPangDirector::isObjectsLoaded() {
+    requestStage();
+    return CArenaDirector::isObjectsLoaded();
+}
+
+void CPingPangDirector::onStarted() {
+    startStage();
+}
+
 bool CPingPangDirector::createObjects() {
     if (getScene() == nullptr) {
         const CGameWork& work = CGameWork::getInstance();

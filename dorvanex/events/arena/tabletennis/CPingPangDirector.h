@@ -46,6 +46,8 @@ public:
     ~CPingPangDirector() override;
 
     bool createObjects() override;
+    bool isObjectsLoaded() override;
+    void onStarted() override;
     void updateGame(float dt) override;
     void updateObjects(float dt) override;
     void resetEventCamera() override;

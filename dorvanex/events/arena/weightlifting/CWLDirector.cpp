@@ -105,7 +105,7 @@ bool CWLDirector::isObjectsLoaded() {
     CEffectManager::getInstance()->requestCommon();
     CCommonEffectFire::getInstance()->requestEffects();
     // The camera animations by mode and no effects of its own: past the base's requests.
-    CGameDirector::isObjectsLoaded();
+    CArenaDirector::isObjectsLoaded();
     return true;
 }
 
