@@ -1,19 +1,46 @@
 // CBoxingPlayer: one boxer: its states and animations, the three punches and the guard on the
 // player's three buttons (an 8-update latch between decisions), health and knock-downs, the
 // referee's count with button mashing to get up, the sound and effect cue of each action, and
-// the face. The director reads the buttons, resolves the hits between the two boxers and
-// decides the bout; the computer boxer replaces only decideAction. An action whose animation
-// the bank lacks counts as ended at once, so no wait on it can hang the bout.
+// the face. The director reads the buttons and hands each boxer the frame's snapshot, resolves
+// the hits between the two boxers and decides the bout; a boxer reports its falls, get-ups,
+// count and cues to its listener (the director), which decides what the heads-up shows. The
+// computer boxer replaces only decideAction. An action whose animation the bank lacks counts as
+// ended at once, so no wait on it can hang the bout.
 #pragma once
 
 #include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/event/EventButtons.h"
 
 #include <cstdint>
 
-class CBoxingDirector;
-
 class CBoxingPlayer : public CPlayerBase {
 public:
+    // What a boxer reports. A boxer without a listener (a rule test's) reports to no one.
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        // The boxer went down; previousDowns is its count of knock-downs before this one.
+        virtual void onKnockDown(const CBoxingPlayer&, int32_t /*previousDowns*/) {}
+        virtual void onGetUp(const CBoxingPlayer&) {}
+        // A human boxer lies after a fall it may still get up from.
+        virtual void onAwaitingGetUp(const CBoxingPlayer&) {}
+        // The referee's count: started (the mash prompt), at a new whole second, and over (up or
+        // counted out).
+        virtual void onCountStarted(const CBoxingPlayer&) {}
+        virtual void onCount(const CBoxingPlayer&, int32_t /*seconds*/) {}
+        virtual void onCountOver(const CBoxingPlayer&) {}
+        // A sound of the director's table is due (an action's cue, the fall).
+        virtual void onSound(int32_t /*sound*/) {}
+    };
+    // What the director tells its boxers at the top of each frame, once its states have run:
+    // the frame's buttons, whether the bout is on (a boxer acts only then) and whether the bell
+    // has rung (from then on an idle boxer shows its fighting face).
+    struct Frame {
+        EventButtons buttons;
+        bool fighting = false;
+        bool bellRung = false;
+    };
+
     enum class State : int32_t {
         IDLE = 0,
         RIGHT = 1,
@@ -52,7 +79,8 @@ public:
         bool knockedOut = false;
     };
 
-    CBoxingPlayer(int32_t character, CBoxingDirector* director, uint8_t playerNo);
+    // listener: may be null; otherwise it outlives the boxer.
+    CBoxingPlayer(int32_t character, CDirector* director, Listener* listener, uint8_t playerNo);
     ~CBoxingPlayer() override;
 
     // The model, then the action cue, the state follow-up, the down check, the face and the
@@ -72,6 +100,9 @@ public:
     virtual void decideAction(float dt);
 
     void reset();
+    // The other boxer, set by the director once both are made (null: none).
+    void setOpponent(CBoxingPlayer* const other) { m_pOpponent = other; }
+    void setFrame(const Frame& frame) { m_frame = frame; }
     void setState(State state) { setState(static_cast<int32_t>(state)); }
     State state() const { return m_state; }
     State previousState() const { return m_previousState; }
@@ -114,8 +145,8 @@ public:
     int32_t getFace() const { return m_face; }
 
 protected:
-    CBoxingDirector* director() const { return m_pBoxing; }
-    CBoxingPlayer* opponent() const;
+    CBoxingPlayer* opponent() const { return m_pOpponent; }
+    const Frame& frame() const { return m_frame; }
     // Carries out a decision at once: a punch, raising or lowering the guard.
     void carryOut(Pending pending);
     void setPending(const Pending pending) { m_pending = pending; }
@@ -142,9 +173,11 @@ private:
     void checkDown();
     void updateFace();
     void runCount(float dt);
-    void hidePrompt();
 
-    CBoxingDirector* const m_pBoxing;
+    Listener m_silent;
+    Listener* const m_pListener;
+    CBoxingPlayer* m_pOpponent = nullptr;
+    Frame m_frame;
     State m_previousState = State::NONE;
     State m_state = State::NONE;
     Pending m_pending = Pending::NONE;

@@ -11,8 +11,10 @@
 #include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
 #include "dorvanex/events/arena/boxing/CBoxingPlayerAI.h"
 #include "dorvanex/play/CGameWork.h"
+#include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
+// The boxer scripts are the data set's, which records the attract demo from the same builder.
 #include "tools/dataset/DataSetBoxing.h"
 #include "zq/system/ZqSystem.h"
 
@@ -37,7 +39,20 @@ template <typename State> std::string stored(const State state) {
     return std::to_string(static_cast<int32_t>(state));
 }
 
-constexpr uint32_t BOXING = 4;
+std::string narrow(const char16_t* text) {
+    std::string out;
+    for (; *text != u'\0'; ++text) {
+        out += static_cast<char>(*text);
+    }
+    return out;
+}
+
+// The name an outcome file stores for a director's state.
+std::string nameOf(const Director::State state) {
+    return narrow(EventStateMachine<Director::State>(boxing::STATE_TABLE, state).name());
+}
+
+constexpr uint32_t BOXING = eventNumber(EventId::BOXING);
 
 // A boxer who jabs in turn every 100 ms with an uppercut every fourth tap; one who only skips
 // the introduction; one who throws a left every three seconds.
@@ -68,7 +83,7 @@ const char* verdictName(const Director::Verdict v) {
 EventRun::Reader boxingReader() {
     return [](const CGameDirector& director, EventOutcome& out) {
         const auto& d = static_cast<const Director&>(director);
-        out.set("state", int64_t{d.getStateValue()});
+        out.set("state", narrow(d.states().name()));
         out.set("verdict", std::string(verdictName(d.getVerdict())));
         out.set("winner", int64_t{d.getWinner()});
         out.set("fight_ms", static_cast<double>(d.getFightTimeMs()));
@@ -175,7 +190,7 @@ TEST(BoxingEvent, DemoEndsByItselfAndChangesNothing) {
     EventRun run(demo, options);
     run.reader(boxingReader());
     ASSERT_EQ(run.run(out), "");
-    zqtest::expectDemoLeftNothing(out, BOXING, "21");
+    zqtest::expectDemoLeftNothing(out, BOXING, nameOf(Director::State::HAND_OVER));
 }
 
 TEST(BoxingRules, Verdicts) {
@@ -249,13 +264,13 @@ TEST(BoxingRules, DamageAndKnockDowns) {
             {__LINE__, 0.07f, PUNCHES[1].damage, false, 0.02f},
         };
         for (const Row& r : rows) {
-            CBoxingPlayer b(0, d, 0);
+            CBoxingPlayer b(0, d, nullptr, 0);
             b.setHealth(r.health);
             EXPECT_EQ(b.takeDamage(r.damage), r.down) << "line " << r.line;
             EXPECT_NEAR(b.getHealth(), r.after, 1e-6) << "line " << r.line;
         }
         // The get-up table: rows for the first two knock-downs only.
-        CBoxingPlayer b(0, d, 0);
+        CBoxingPlayer b(0, d, nullptr, 0);
         EXPECT_EQ(b.getPressesNeeded(), 0);
         b.addHealth(0.5f);
         EXPECT_EQ(b.getHealth(), 1.0f) << "capped";
