@@ -63,6 +63,51 @@ constexpr uint32_t FADE_IN_MS = 1000;
 constexpr float MUSIC_FADE_MS = 1000.0f;
 constexpr float SE_FADE_MS = 200.0f;
 
+// A boxer's states; each value is the number the boxer's state is stored with.
+enum class BoxerState : int32_t {
+    IDLE = 0,
+    RIGHT = 1,
+    LEFT = 2,
+    UPPERCUT = 3,
+    GUARD_UP = 4,
+    GUARD_HOLD = 5,
+    GUARD_DOWN = 6,
+    HIT_BY_LEFT = 7,
+    HIT_BY_RIGHT = 8,
+    HIT_BY_UPPERCUT = 9,
+    DOWN = 10,
+    GET_UP = 11,
+    WALK_LEFT = 12,
+    WALK_RIGHT = 13,
+    WIN = 14,
+    LOSE = 15,
+    DRAW = 16,
+    PERFECT_WIN = 17,
+    NONE = 18,
+};
+// The boxer's state names (stored in the replay outcomes); its states have no time limits.
+inline constexpr EventStateRow<BoxerState> BOXER_STATE_TABLE[] = {
+    {BoxerState::IDLE, u"IDLE", 0.0f},
+    {BoxerState::RIGHT, u"RIGHT", 0.0f},
+    {BoxerState::LEFT, u"LEFT", 0.0f},
+    {BoxerState::UPPERCUT, u"UPPERCUT", 0.0f},
+    {BoxerState::GUARD_UP, u"GUARD_UP", 0.0f},
+    {BoxerState::GUARD_HOLD, u"GUARD_HOLD", 0.0f},
+    {BoxerState::GUARD_DOWN, u"GUARD_DOWN", 0.0f},
+    {BoxerState::HIT_BY_LEFT, u"HIT_BY_LEFT", 0.0f},
+    {BoxerState::HIT_BY_RIGHT, u"HIT_BY_RIGHT", 0.0f},
+    {BoxerState::HIT_BY_UPPERCUT, u"HIT_BY_UPPERCUT", 0.0f},
+    {BoxerState::DOWN, u"DOWN", 0.0f},
+    {BoxerState::GET_UP, u"GET_UP", 0.0f},
+    {BoxerState::WALK_LEFT, u"WALK_LEFT", 0.0f},
+    {BoxerState::WALK_RIGHT, u"WALK_RIGHT", 0.0f},
+    {BoxerState::WIN, u"WIN", 0.0f},
+    {BoxerState::LOSE, u"LOSE", 0.0f},
+    {BoxerState::DRAW, u"DRAW", 0.0f},
+    {BoxerState::PERFECT_WIN, u"PERFECT_WIN", 0.0f},
+    {BoxerState::NONE, u"NONE", 0.0f},
+};
+
 // The director's state table: each state's name (stored in the replay outcomes) and its time
 // limit in milliseconds of the director's frames (0: none; the introduction ends at its limit
 // unless a button skips it).

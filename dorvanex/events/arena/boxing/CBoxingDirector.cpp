@@ -26,8 +26,6 @@ using namespace boxing;
 
 namespace {
 
-using BoxerState = CBoxingPlayer::State;
-
 CSoundManager* sound() {
     return CSoundManager::getInstance();
 }

@@ -38,8 +38,6 @@ public:
     bool onCreate() override;
 
     State getState() const { return m_state.get(); }
-    // The state machine, for its state's name and time.
-    const EventStateMachine<State>& states() const { return m_state; }
     bool isFighting() const { return m_state.is(State::FIGHT); }
     // Boxer 0 (player 1) or 1; null before the boxers are made.
     CBoxingPlayer* getBoxer(uint32_t i) const;

@@ -25,8 +25,6 @@ using namespace boxing;
 
 namespace {
 
-using BoxerState = CBoxingPlayer::State;
-
 constexpr const char* HIPS = "HIPS";
 
 CSoundManager* sound() {

@@ -51,7 +51,6 @@ public:
     // The button guide while a human boxer lies down; each shows or hides it once.
     void showGuide();
     void hideGuide();
-    bool isGuideShown() const { return m_guideShown; }
     // The referee's count at a new whole second.
     void showCount();
     // A downed boxer's mash gauge and prompt, and their end (with the count's banner).

@@ -10,6 +10,7 @@
 
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/EventButtons.h"
+#include "dorvanex/events/arena/boxing/BoxingConstants.h"
 
 #include <cstdint>
 
@@ -41,27 +42,8 @@ public:
         bool bellRung = false;
     };
 
-    enum class State : int32_t {
-        IDLE = 0,
-        RIGHT = 1,
-        LEFT = 2,
-        UPPERCUT = 3,
-        GUARD_UP = 4,
-        GUARD_HOLD = 5,
-        GUARD_DOWN = 6,
-        HIT_BY_LEFT = 7,
-        HIT_BY_RIGHT = 8,
-        HIT_BY_UPPERCUT = 9,
-        DOWN = 10,
-        GET_UP = 11,
-        WALK_LEFT = 12,
-        WALK_RIGHT = 13,
-        WIN = 14,
-        LOSE = 15,
-        DRAW = 16,
-        PERFECT_WIN = 17,
-        NONE = 18,
-    };
+    // Its states, named in the constants header.
+    using State = boxing::BoxerState;
     // The decision step's actions.
     enum class Pending : int32_t {
         RIGHT = 0,

@@ -29,8 +29,6 @@ using namespace fencing;
 
 namespace {
 
-using FencerState = CPlayerFencing2::State;
-
 CSoundManager* sound() {
     return CSoundManager::getInstance();
 }

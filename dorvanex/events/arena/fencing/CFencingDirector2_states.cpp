@@ -23,7 +23,6 @@ using namespace fencing;
 
 namespace {
 
-using FencerState = CPlayerFencing2::State;
 using Sign = CFencingHud::Sign;
 
 CSoundManager* sound() {
@@ -59,18 +58,9 @@ void CFencingDirector2::enterState(const State s) {
     }
 }
 
-// The first frame: the hall and the fencers hidden, then INIT entered (which shows them) and
-// run at once.
+// The director starts out: its first frame enters INIT, which shows the hall and the fencers,
+// and runs it at once.
 void CFencingDirector2::updateOut() {
-    if (CScene* const scene = getScene(); scene != nullptr) {
-        scene->setObjectDrawEnable(CSceneFencing::OBJECT_STADIUM, false);
-        scene->setObjectDrawEnable(CSceneFencing::OBJECT_CROWD, false);
-    }
-    for (uint32_t i = 0; i < 2; ++i) {
-        if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
-            f->setVisible(false);
-        }
-    }
     m_state.set(State::INIT);
     updateInit();
 }

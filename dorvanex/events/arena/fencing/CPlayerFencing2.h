@@ -12,6 +12,7 @@
 
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/EventButtons.h"
+#include "dorvanex/events/arena/fencing/FencingConstants.h"
 
 #include <cstdint>
 #include <memory>
@@ -47,26 +48,8 @@ public:
         bool paused = false;
     };
 
-    enum class State : int32_t {
-        SALUTE_STANCE = 0,
-        SALUTE = 1,
-        START = 2,
-        EN_GARDE = 3,
-        // Toward -x: a retreat for player 1, an advance for player 2.
-        STEP_MINUS = 4,
-        STEP_PLUS = 5,
-        ATTACK_WIND_UP = 6,
-        LUNGE = 7,
-        ATTACK_RECOVERY = 8,
-        PARRY_START = 9,
-        PARRY = 10,
-        HIT = 11,
-        STUNNED = 12,
-        WIN = 13,
-        LOSE = 14,
-        DRAW = 15,
-        NONE = 16,
-    };
+    // Its states, named in the constants header.
+    using State = fencing::FencerState;
     // The attack stamp when no attack runs.
     static constexpr float NO_STAMP = 50000.0f;
 

@@ -84,6 +84,48 @@ constexpr float MUSIC_FADE_MS = 1000.0f;
 constexpr float SE_FADE_MS = 2000.0f;
 constexpr float END_MS = 2000.0f;
 
+// A fencer's states; each value is the number the fencer's state is stored with.
+enum class FencerState : int32_t {
+    SALUTE_STANCE = 0,
+    SALUTE = 1,
+    START = 2,
+    EN_GARDE = 3,
+    // Toward -x: a retreat for player 1, an advance for player 2.
+    STEP_MINUS = 4,
+    STEP_PLUS = 5,
+    ATTACK_WIND_UP = 6,
+    LUNGE = 7,
+    ATTACK_RECOVERY = 8,
+    PARRY_START = 9,
+    PARRY = 10,
+    HIT = 11,
+    STUNNED = 12,
+    WIN = 13,
+    LOSE = 14,
+    DRAW = 15,
+    NONE = 16,
+};
+// The fencer's state names (stored in the replay outcomes); its states have no time limits.
+inline constexpr EventStateRow<FencerState> FENCER_STATE_TABLE[] = {
+    {FencerState::SALUTE_STANCE, u"SALUTE_STANCE", 0.0f},
+    {FencerState::SALUTE, u"SALUTE", 0.0f},
+    {FencerState::START, u"START", 0.0f},
+    {FencerState::EN_GARDE, u"EN_GARDE", 0.0f},
+    {FencerState::STEP_MINUS, u"STEP_MINUS", 0.0f},
+    {FencerState::STEP_PLUS, u"STEP_PLUS", 0.0f},
+    {FencerState::ATTACK_WIND_UP, u"ATTACK_WIND_UP", 0.0f},
+    {FencerState::LUNGE, u"LUNGE", 0.0f},
+    {FencerState::ATTACK_RECOVERY, u"ATTACK_RECOVERY", 0.0f},
+    {FencerState::PARRY_START, u"PARRY_START", 0.0f},
+    {FencerState::PARRY, u"PARRY", 0.0f},
+    {FencerState::HIT, u"HIT", 0.0f},
+    {FencerState::STUNNED, u"STUNNED", 0.0f},
+    {FencerState::WIN, u"WIN", 0.0f},
+    {FencerState::LOSE, u"LOSE", 0.0f},
+    {FencerState::DRAW, u"DRAW", 0.0f},
+    {FencerState::NONE, u"NONE", 0.0f},
+};
+
 // The director's state table: each state's name (stored in the replay outcomes) and its time
 // limit in milliseconds of the director's frames (0: none; the introduction ends at its limit
 // unless a button skips it, the end hands over at its limit).

@@ -34,11 +34,6 @@ using zqtest::EventSetup;
 using Director = CBoxingDirector;
 using BoxerState = CBoxingPlayer::State;
 
-// The number an outcome file stores for a state, so that checks name the state.
-template <typename State> std::string stored(const State state) {
-    return std::to_string(static_cast<int32_t>(state));
-}
-
 std::string narrow(const char16_t* text) {
     std::string out;
     for (; *text != u'\0'; ++text) {
@@ -47,9 +42,16 @@ std::string narrow(const char16_t* text) {
     return out;
 }
 
-// The name an outcome file stores for a director's state.
-std::string nameOf(const Director::State state) {
-    return narrow(EventStateMachine<Director::State>(boxing::STATE_TABLE, state).name());
+// The name an outcome file stores for a state, from its table: the director's or an athlete's.
+template <typename State, size_t N>
+std::string nameIn(const EventStateRow<State> (&table)[N], const State state) {
+    return narrow(EventStateMachine<State>(table, state).name());
+}
+std::string stored(const Director::State state) {
+    return nameIn(boxing::STATE_TABLE, state);
+}
+std::string stored(const BoxerState state) {
+    return nameIn(boxing::BOXER_STATE_TABLE, state);
 }
 
 constexpr uint32_t BOXING = eventNumber(EventId::BOXING);
@@ -83,7 +85,7 @@ const char* verdictName(const Director::Verdict v) {
 EventRun::Reader boxingReader() {
     return [](const CGameDirector& director, EventOutcome& out) {
         const auto& d = static_cast<const Director&>(director);
-        out.set("state", narrow(d.states().name()));
+        out.set("state", stored(d.getState()));
         out.set("verdict", std::string(verdictName(d.getVerdict())));
         out.set("winner", int64_t{d.getWinner()});
         out.set("fight_ms", static_cast<double>(d.getFightTimeMs()));
@@ -94,7 +96,7 @@ EventRun::Reader boxingReader() {
                 const std::string s = std::to_string(i);
                 out.set("knock_downs." + s, int64_t{b->getKnockDowns()});
                 out.set("health." + s, static_cast<double>(b->getHealth()));
-                out.set("pose." + s, int64_t{b->getState()});
+                out.set("pose." + s, stored(b->state()));
             }
         }
     };
@@ -190,7 +192,7 @@ TEST(BoxingEvent, DemoEndsByItselfAndChangesNothing) {
     EventRun run(demo, options);
     run.reader(boxingReader());
     ASSERT_EQ(run.run(out), "");
-    zqtest::expectDemoLeftNothing(out, BOXING, nameOf(Director::State::HAND_OVER));
+    zqtest::expectDemoLeftNothing(out, BOXING, stored(Director::State::HAND_OVER));
 }
 
 TEST(BoxingRules, Verdicts) {

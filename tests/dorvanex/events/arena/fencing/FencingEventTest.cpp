@@ -41,11 +41,6 @@ using Director = CFencingDirector2;
 using Fencer = CPlayerFencing2;
 using FState = CPlayerFencing2::State;
 
-// The number an outcome file stores for a state, so that checks name the state.
-template <typename State> std::string stored(const State state) {
-    return std::to_string(static_cast<int32_t>(state));
-}
-
 std::string narrow(const char16_t* text) {
     std::string out;
     for (; *text != u'\0'; ++text) {
@@ -54,9 +49,16 @@ std::string narrow(const char16_t* text) {
     return out;
 }
 
-// The name an outcome file stores for a director's state.
-std::string nameOf(const Director::State state) {
-    return narrow(EventStateMachine<Director::State>(fencing::STATE_TABLE, state).name());
+// The name an outcome file stores for a state, from its table: the director's or an athlete's.
+template <typename State, size_t N>
+std::string nameIn(const EventStateRow<State> (&table)[N], const State state) {
+    return narrow(EventStateMachine<State>(table, state).name());
+}
+std::string stored(const Director::State state) {
+    return nameIn(fencing::STATE_TABLE, state);
+}
+std::string stored(const FState state) {
+    return nameIn(fencing::FENCER_STATE_TABLE, state);
 }
 
 constexpr uint32_t FENCING = eventNumber(EventId::FENCING);
@@ -73,7 +75,7 @@ std::string idle(const uint32_t seed) {
 EventRun::Reader fencingReader() {
     return [](const CGameDirector& director, EventOutcome& out) {
         const auto& d = static_cast<const Director&>(director);
-        out.set("state", narrow(d.states().name()));
+        out.set("state", stored(d.getState()));
         out.set("result", int64_t{d.getResult()});
         out.set("elapsed_seconds", int64_t{d.getElapsedSeconds()});
         out.set("clock_ms", static_cast<double>(d.getBoutClock()));
@@ -83,7 +85,7 @@ EventRun::Reader fencingReader() {
             if (const Fencer* const f = d.getFencer(i); f != nullptr) {
                 const std::string s = std::to_string(i);
                 out.set("points." + s, int64_t{f->getPoints()});
-                out.set("pose." + s, int64_t{f->getState()});
+                out.set("pose." + s, stored(f->state()));
             }
         }
     };
@@ -215,7 +217,7 @@ TEST(FencingEvent, DemoEndsByItselfAndStoresNothing) {
     EventRun run(demo, options);
     run.reader(fencingReader());
     ASSERT_EQ(run.run(out), "");
-    zqtest::expectDemoLeftNothing(out, FENCING, nameOf(Director::State::END));
+    zqtest::expectDemoLeftNothing(out, FENCING, stored(Director::State::END));
 }
 
 TEST(FencingEvent, GoldenPictures) {
