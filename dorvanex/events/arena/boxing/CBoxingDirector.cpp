@@ -3,7 +3,6 @@
 #include "dorvanex/events/arena/boxing/CBoxingDirector.h"
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
-#include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
@@ -26,8 +25,6 @@
 using namespace boxing;
 
 namespace {
-
-using BoxerState = CBoxingPlayer::State;
 
 CSoundManager* sound() {
     return CSoundManager::getInstance();
@@ -65,16 +62,19 @@ void CBoxingDirector::onStarted() {
 bool CBoxingDirector::createObjects() {
     if (getScene() == nullptr) {
         const CGameWork& work = CGameWork::getInstance();
+        CBoxingPlayer::Listener* const listener = this;
         m_characters[0] = work.getCharacter(0);
         if (isBattle()) {
             m_characters[1] = work.getCharacter(1);
-            addPlayer(std::make_unique<CBoxingPlayer>(m_characters[0], this, 0));
-            addPlayer(std::make_unique<CBoxingPlayer>(m_characters[1], this, 1));
+            addPlayer(std::make_unique<CBoxingPlayer>(m_characters[0], this, listener, 0));
+            addPlayer(std::make_unique<CBoxingPlayer>(m_characters[1], this, listener, 1));
         } else {
             m_characters[1] = drawOpponent(m_characters[0]);
-            addPlayer(std::make_unique<CBoxingPlayer>(m_characters[0], this, 0));
-            addPlayer(std::make_unique<CBoxingPlayerAI>(m_characters[1], this, 1));
+            addPlayer(std::make_unique<CBoxingPlayer>(m_characters[0], this, listener, 0));
+            addPlayer(std::make_unique<CBoxingPlayerAI>(m_characters[1], this, listener, 1));
         }
+        getBoxer(0)->setOpponent(getBoxer(1));
+        getBoxer(1)->setOpponent(getBoxer(0));
         setScene(std::make_unique<CBoxingScene>());
     }
     return CGameDirector::createObjects();
@@ -89,7 +89,7 @@ void CBoxingDirector::updateObjects(const float dt) {
     CGameDirector::updateObjects(dt);
     // Markers show before the bout: both in battle mode off the split screen, player 1's
     // alone in single mode.
-    const bool shown = static_cast<int32_t>(m_state) < static_cast<int32_t>(State::BOUT_SETUP);
+    const bool shown = m_state.get() < State::BOUT_SETUP;
     if (CBoxingPlayer* const p1 = getBoxer(0); p1 != nullptr) {
         p1->setMarkerVisible(shown && !isSplitScreen());
     }
@@ -110,14 +110,10 @@ void CBoxingDirector::playMusic(const int32_t index) const {
     }
 }
 
-void CBoxingDirector::setState(const State state) {
-    m_previousState = m_state;
-    m_state = state;
-}
-
 void CBoxingDirector::updateGame(const float dt) {
     readButtons();
-    switch (m_state) {
+    m_state.advance(dt);
+    switch (m_state.get()) {
     case State::INTRO_SETUP:
         updateIntroSetup();
         break;
@@ -125,7 +121,7 @@ void CBoxingDirector::updateGame(const float dt) {
         updateSplitIntro();
         break;
     case State::INTRODUCTION:
-        updateIntroduction(dt);
+        updateIntroduction();
         break;
     case State::WALK_IN:
         updateWalkIn();
@@ -167,11 +163,23 @@ void CBoxingDirector::updateGame(const float dt) {
         updateHandOver();
         break;
     }
-    if (m_state >= State::SPLIT_INTRO && m_state <= State::RESULT) {
+    // The states run in the order of their numbers: the crowd flashes from the introduction
+    // to the result.
+    if (m_state.get() >= State::SPLIT_INTRO && m_state.get() <= State::RESULT) {
         crowdFlash(dt);
     }
     CCommonEffectFire::getInstance()->update(dt);
+    passFrame();
     CGameDirector::updateGame(dt);
+}
+
+void CBoxingDirector::passFrame() {
+    const CBoxingPlayer::Frame frame{getButtons(), isFighting(), m_state.get() >= State::READY};
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (CBoxingPlayer* const b = getBoxer(i); b != nullptr) {
+            b->setFrame(frame);
+        }
+    }
 }
 
 void CBoxingDirector::crowdFlash(const float dt) {
@@ -268,7 +276,7 @@ void CBoxingDirector::stepDownWatcher(const float dt) {
         return;
     }
     CBoxingPlayer* const b = getBoxer(m_watcher.boxer);
-    if (b == nullptr || !b->isDown() || m_state != State::FIGHT) {
+    if (b == nullptr || !b->isDown() || !isFighting()) {
         m_watcher = DownWatcher();
         return;
     }
@@ -281,11 +289,7 @@ void CBoxingDirector::stepDownWatcher(const float dt) {
 
 void CBoxingDirector::onKnockDown(const CBoxingPlayer& boxer, const int32_t previousDowns) {
     const uint32_t p = boxer.getPlayerNo() == 0 ? 0 : 1;
-    if (previousDowns < 2) {
-        const ZqVector2& at = m_pRing->getMarkPoint(2 * p + static_cast<uint32_t>(previousDowns));
-        m_pRing->moveLayer(SLOT_MARK_FLASH[p], at.x + MARK_SHIFT, at.y + MARK_SHIFT);
-        m_pRing->playLayer(SLOT_MARK_FLASH[p], LAYER_MARK_FLASH, MODE_HIDE);
-    }
+    m_pRing->flashMark(p, previousDowns);
     if (p == 0) {
         m_camera.startDolly(true, boxer.getAnimationTotalTime(ACTION_DOWN));
     }
@@ -295,23 +299,31 @@ void CBoxingDirector::onGetUp(const CBoxingPlayer& boxer) {
     if (boxer.getPlayerNo() == 0) {
         m_camera.startDolly(false, boxer.getAnimationTotalTime(ACTION_UP));
     }
-    hideButtonGuide();
+    m_pRing->hideGuide();
 }
 
-void CBoxingDirector::showButtonGuide() {
-    if (m_guideShown) {
-        return;
-    }
-    m_guideShown = true;
-    m_pRing->playLayer(SLOT_GUIDE, LAYER_GUIDE_LOOP, MODE_LOOP);
+void CBoxingDirector::onAwaitingGetUp(const CBoxingPlayer&) {
+    m_pRing->showGuide();
 }
 
-void CBoxingDirector::hideButtonGuide() {
-    if (!m_guideShown) {
-        return;
+void CBoxingDirector::onCountStarted(const CBoxingPlayer& boxer) {
+    m_pRing->showMashPrompt(boxer.getPlayerNo());
+}
+
+void CBoxingDirector::onCount(const CBoxingPlayer&, const int32_t seconds) {
+    m_pRing->showCount();
+    // The referee calls the numbers up to ten.
+    if (seconds >= 0 && seconds <= 10) {
+        playSound(SOUND_NUMBER_0 + seconds);
     }
-    m_guideShown = false;
-    m_pRing->playLayer(SLOT_GUIDE, LAYER_GUIDE_OUT, MODE_HIDE);
+}
+
+void CBoxingDirector::onCountOver(const CBoxingPlayer& boxer) {
+    m_pRing->hideMashPrompt(boxer.getPlayerNo());
+}
+
+void CBoxingDirector::onSound(const int32_t sound) {
+    playSound(sound);
 }
 
 void CBoxingDirector::resetEventCamera() {

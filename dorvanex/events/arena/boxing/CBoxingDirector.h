@@ -5,10 +5,12 @@
 // mode: two players on a split screen for the introduction and the result. Owns the ring
 // scene, the two boxers, the heads-up (ring layouts and event panel) and the bout's camera.
 // The bout clock runs only while neither boxer is down or getting up; time up is judged once
-// both boxers are idle or guarding. Ends with its finished flag and the event select named;
-// main thread only.
+// both boxers are idle or guarding. The boxers report to the director (it is their listener)
+// and it alone tells the heads-up what to show. Ends with its finished flag and the event
+// select named; main thread only.
 #pragma once
 
+#include "dorvanex/events/arena/boxing/BoxingConstants.h"
 #include "dorvanex/events/arena/boxing/BoxingRules.h"
 #include "dorvanex/events/arena/boxing/CBoxingCamera.h"
 #include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
@@ -20,27 +22,9 @@
 
 class CBoxingHud;
 
-class CBoxingDirector : public CArenaDirector {
+class CBoxingDirector : public CArenaDirector, private CBoxingPlayer::Listener {
 public:
-    // The states that are built; each stored value is the state's number.
-    enum class State : int32_t {
-        INTRO_SETUP = 1,
-        SPLIT_INTRO = 6,
-        INTRODUCTION = 7,
-        WALK_IN = 8,
-        BOUT_SETUP = 9,
-        BELL = 10,
-        READY = 11,
-        FIGHT = 12,
-        VERDICT_SHOWN = 13,
-        VERDICT_HELD = 14,
-        COVERED = 15,
-        POSES = 16,
-        CELEBRATION = 17,
-        POSES_PLAY = 18,
-        RESULT = 19,
-        HAND_OVER = 21,
-    };
+    using State = boxing::State;
     // How the bout was decided.
     enum class Verdict : int32_t { NONE = 0, KNOCK_OUT = 1, POINTS = 2 };
 
@@ -55,14 +39,8 @@ public:
     void resetEventCamera() override;
     bool onCreate() override;
 
-    void playSound(int32_t index) const;
-    void playMusic(int32_t index) const;
-
-    State getState() const { return m_state; }
-    int32_t getStateValue() const { return static_cast<int32_t>(m_state); }
-    bool isFighting() const { return m_state == State::FIGHT; }
-    // The heads-up; made in onCreate.
-    CBoxingHud& getHud() const { return *m_pRing; }
+    State getState() const { return m_state.get(); }
+    bool isFighting() const { return m_state.is(State::FIGHT); }
     // Boxer 0 (player 1) or 1; null before the boxers are made.
     CBoxingPlayer* getBoxer(uint32_t i) const;
 
@@ -74,16 +52,8 @@ public:
     int32_t getOpponentCharacter() const override { return m_characters[1]; }
     // The whole seconds of the count of the boxer lying down (player 1 first), 0 when none.
     int32_t getCountNumber() const;
-    bool isButtonGuideShown() const { return m_guideShown; }
     bool isDollyActive() const { return m_camera.isDollyActive(); }
     bool isTicketTaken() const { return m_ticketTaken; }
-
-    // The boxers' calls: a knock-down shows its mark and pulls player 1's camera back; getting
-    // up moves it in again and hides the guide; the guide shows while a human boxer lies down.
-    void onKnockDown(const CBoxingPlayer& boxer, int32_t previousDowns);
-    void onGetUp(const CBoxingPlayer& boxer);
-    void showButtonGuide();
-    void hideButtonGuide();
 
     // The bout's rules, for the fight state and the tests: both punches that land on one
     // update count; the decision by knock-out, or on points at time up once both boxers are
@@ -103,11 +73,27 @@ private:
         uint32_t boxer = 0;
     };
 
-    void setState(State state);
+    // What the boxers report: a knock-down flashes its mark and pulls player 1's camera back;
+    // getting up moves it in again and hides the guide; the guide shows while a human boxer
+    // lies down; the count shows its number and says it, with the mash prompt while it runs.
+    void onKnockDown(const CBoxingPlayer& boxer, int32_t previousDowns) override;
+    void onGetUp(const CBoxingPlayer& boxer) override;
+    void onAwaitingGetUp(const CBoxingPlayer& boxer) override;
+    void onCountStarted(const CBoxingPlayer& boxer) override;
+    void onCount(const CBoxingPlayer& boxer, int32_t seconds) override;
+    void onCountOver(const CBoxingPlayer& boxer) override;
+    void onSound(int32_t sound) override;
+
+    void playSound(int32_t index) const;
+    void playMusic(int32_t index) const;
+    // What a state does as it is entered (CBoxingDirector_states.cpp).
+    void enterState(State state);
+    // The frame's buttons and the bout's standing handed to both boxers.
+    void passFrame();
     // One handler per state (CBoxingDirector_states.cpp).
     void updateIntroSetup();
     void updateSplitIntro();
-    void updateIntroduction(float dt);
+    void updateIntroduction();
     void updateWalkIn();
     void updateBoutSetup();
     void updateBell();
@@ -130,13 +116,14 @@ private:
     void placeAtStart(CBoxingPlayer& boxer, uint32_t i);
     void takeTicket();
     void storeResults() const;
+    // The boxers walk from their marks towards the centre under the walk-in camera.
+    void startWalkIn();
 
     // Owned by the base as its heads-up.
     CBoxingHud* m_pRing = nullptr;
-    State m_state = State::INTRO_SETUP;
-    State m_previousState = State::INTRO_SETUP;
-    float m_introMs = 0.0f;
-    bool m_guideShown = false;
+    // Timed in milliseconds of the frames updateGame is given.
+    EventStateMachine<State> m_state{boxing::STATE_TABLE, State::INTRO_SETUP,
+                                     [this](const State s) { enterState(s); }};
     CBoxingCamera m_camera;
     DownWatcher m_watcher;
     float m_clockMs = 0.0f;

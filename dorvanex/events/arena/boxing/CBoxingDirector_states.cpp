@@ -1,7 +1,7 @@
-// The boxing director's state handlers, in the order the bout runs through them.
+// The boxing director's state machine: what each state does as it is entered, and its handler,
+// in the order the bout runs through them.
 #include "dorvanex/events/arena/boxing/CBoxingDirector.h"
 
-#include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
@@ -25,8 +25,6 @@ using namespace boxing;
 
 namespace {
 
-using BoxerState = CBoxingPlayer::State;
-
 constexpr const char* HIPS = "HIPS";
 
 CSoundManager* sound() {
@@ -35,8 +33,52 @@ CSoundManager* sound() {
 
 } // namespace
 
+void CBoxingDirector::enterState(const State state) {
+    switch (state) {
+    case State::WALK_IN:
+        startWalkIn();
+        break;
+    case State::BOUT_SETUP:
+        setButtonLamps(false);
+        break;
+    case State::FIGHT:
+        fightCamera();
+        m_watcher = DownWatcher();
+        setButtonLamps(true);
+        break;
+    case State::VERDICT_SHOWN:
+        if (m_verdict == Verdict::KNOCK_OUT) {
+            playSound(SOUND_DOWN_OVER);
+            m_pRing->showBanner(CBoxingHud::Banner::KNOCK_OUT);
+        } else {
+            m_pRing->showBanner(CBoxingHud::Banner::TIME_UP);
+            playSound(SOUND_END);
+        }
+        setButtonLamps(false);
+        m_pRing->hideGuide();
+        break;
+    case State::RESULT: {
+        using Banner = CBoxingHud::Banner;
+        Banner banner = Banner::DRAW;
+        if (m_winner == RESULT_P1) {
+            banner = isBattle() ? Banner::P1_WINS : Banner::YOU_WIN;
+        } else if (m_winner == RESULT_P2) {
+            banner = isBattle() ? Banner::P2_WINS : Banner::YOU_LOSE;
+        }
+        m_pRing->showBanner(banner);
+        break;
+    }
+    case State::HAND_OVER:
+        takeTicket();
+        buttonLampsOff();
+        break;
+    default:
+        break;
+    }
+}
+
 void CBoxingDirector::updateIntroSetup() {
-    setButtonLamps(isFighting());
+    setButtonLamps(false);
     playSound(SOUND_BACKGROUND_CHEER);
     setStageShown(false);
     if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
@@ -61,33 +103,29 @@ void CBoxingDirector::updateIntroSetup() {
         // The computer boxer's cues play on the game's own particle engine.
         getBoxer(1)->createEffects();
     }
-    setState(State::SPLIT_INTRO);
+    m_state.set(State::SPLIT_INTRO);
 }
 
 void CBoxingDirector::updateSplitIntro() {
     startSplitIntro(CAMERA_INTRO_P1, CAMERA_INTRO_P2, SPLIT_ASPECT);
-    m_introMs = 0.0f;
-    m_pRing->playLayer(SLOT_ANCHORS, LAYER_ANCHORS, MODE_LOOP);
-    m_pRing->playLayer(SLOT_GUIDE, LAYER_GUIDE_IN, MODE_STOP);
-    m_pRing->playLayer(SLOT_VERSUS, LAYER_VERSUS, MODE_LOOP);
-    setState(State::INTRODUCTION);
+    m_pRing->showIntro();
+    m_state.set(State::INTRODUCTION);
 }
 
-void CBoxingDirector::updateIntroduction(const float dt) {
-    if (m_pRing->getShownLayer(SLOT_GUIDE) == LAYER_GUIDE_IN && m_pRing->isLayerEnd(SLOT_GUIDE)) {
-        m_pRing->playLayer(SLOT_GUIDE, LAYER_GUIDE_LOOP, MODE_STOP);
-    }
-    m_introMs += dt;
+// Until its time is up or a button skips it.
+void CBoxingDirector::updateIntroduction() {
+    m_pRing->followIntroGuide();
     const bool skip = anyPressed();
     if (skip && sound() != nullptr) {
         sound()->playSe(CURSOR_OK_SOUND);
     }
-    if (!skip && m_introMs < INTRO_MS) {
-        return;
+    if (skip || m_state.isTimedOut()) {
+        m_state.set(State::WALK_IN);
     }
-    m_pRing->hideLayer(SLOT_VERSUS);
-    m_pRing->playLayer(SLOT_GUIDE, LAYER_GUIDE_OUT, MODE_HIDE);
-    m_introMs = 0.0f;
+}
+
+void CBoxingDirector::startWalkIn() {
+    m_pRing->endIntro();
     setSplitScreen(false);
     for (uint32_t i = 0; i < 2; ++i) {
         CBoxingPlayer* const b = getBoxer(i);
@@ -108,7 +146,6 @@ void CBoxingDirector::updateIntroduction(const float dt) {
         camera->setPerspectiveFov(FOV, ASPECT, NEAR, FAR);
     }
     buttonLampsOff();
-    setState(State::WALK_IN);
 }
 
 void CBoxingDirector::updateWalkIn() {
@@ -132,39 +169,31 @@ void CBoxingDirector::updateWalkIn() {
         b->setModelPosition(at, true);
     }
     if (!walking) {
-        setState(State::BOUT_SETUP);
-        setButtonLamps(isFighting());
+        m_state.set(State::BOUT_SETUP);
     }
 }
 
 void CBoxingDirector::updateBoutSetup() {
     ++m_period;
-    m_pRing->playLayer(SLOT_SILENT, LAYER_ANCHORS, MODE_LOOP);
-    m_pRing->playLayer(SLOT_CLOCK, LAYER_CLOCK, MODE_LOOP);
-    m_pRing->playLayer(SLOT_MARKS[0], LAYER_MARKS_P1, MODE_LOOP);
-    m_pRing->playLayer(SLOT_MARKS[1], LAYER_MARKS_P2, MODE_LOOP);
+    m_pRing->showBout();
     getPanel()->setExtraVisible(true);
     getPanel()->setVisible(true);
     m_camera.stopDolly();
     fightCamera();
-    setState(State::BELL);
+    m_state.set(State::BELL);
 }
 
 void CBoxingDirector::updateBell() {
     playMusic(SOUND_BGM);
     playSound(SOUND_START);
-    m_pRing->playLayer(SLOT_BANNER, LAYER_START, MODE_HIDE);
-    setState(State::READY);
+    m_pRing->showBanner(CBoxingHud::Banner::START);
+    m_state.set(State::READY);
 }
 
 void CBoxingDirector::updateReady() {
-    if (!m_pRing->isLayerEnd(SLOT_BANNER)) {
-        return;
+    if (m_pRing->isBannerDone()) {
+        m_state.set(State::FIGHT);
     }
-    fightCamera();
-    m_watcher = DownWatcher();
-    setState(State::FIGHT);
-    setButtonLamps(isFighting());
 }
 
 void CBoxingDirector::updateFight(const float dt) {
@@ -181,24 +210,15 @@ void CBoxingDirector::updateFight(const float dt) {
     const int32_t result = judgeBout();
     if (result != NOT_DECIDED) {
         m_periodResult = result;
-        if (m_verdict == Verdict::KNOCK_OUT) {
-            playSound(SOUND_DOWN_OVER);
-            m_pRing->playLayer(SLOT_BANNER, LAYER_KO, MODE_HIDE);
-        } else {
-            m_pRing->playLayer(SLOT_BANNER, LAYER_GAME_SET, MODE_HIDE);
-            playSound(SOUND_END);
-        }
-        setState(State::VERDICT_SHOWN);
-        setButtonLamps(isFighting());
-        hideButtonGuide();
+        m_state.set(State::VERDICT_SHOWN);
     }
     m_camera.stepDolly(dt);
     stepDownWatcher(dt);
 }
 
 void CBoxingDirector::updateVerdictShown() {
-    if (m_pRing->isLayerEnd(SLOT_BANNER)) {
-        setState(State::VERDICT_HELD);
+    if (m_pRing->isBannerDone()) {
+        m_state.set(State::VERDICT_HELD);
     }
 }
 
@@ -208,19 +228,16 @@ void CBoxingDirector::updateVerdictHeld() {
         sound()->stopSeAll(MUSIC_FADE_MS);
     }
     CGameFade::startFadeOut(static_cast<uint32_t>(VERDICT_FADE_MS));
-    setState(State::COVERED);
+    m_state.set(State::COVERED);
 }
 
 void CBoxingDirector::updateCovered() {
     if (!CGameFade::isFadedOut()) {
         return;
     }
-    for (const uint32_t slot :
-         {SLOT_ANCHORS, SLOT_SILENT, SLOT_CLOCK, SLOT_MARKS[0], SLOT_MARKS[1]}) {
-        m_pRing->hideLayer(slot);
-    }
+    m_pRing->hideBout();
     if (isBattle()) {
-        m_pRing->playLayer(SLOT_VERSUS, LAYER_VERSUS, MODE_LOOP);
+        m_pRing->showVersus();
         splitViews();
         playSplitCameras(CAMERA_RESULT, CAMERA_RESULT_SUB, SPLIT_ASPECT);
     } else {
@@ -229,7 +246,7 @@ void CBoxingDirector::updateCovered() {
         selectCamera(CAMERA_RESULT);
         setCameraAspects(ASPECT, false);
     }
-    setState(State::POSES);
+    m_state.set(State::POSES);
 }
 
 void CBoxingDirector::updatePoses() {
@@ -259,7 +276,7 @@ void CBoxingDirector::updatePoses() {
     } else if (m_winner == RESULT_P2 && isBattle()) {
         effects->playWin(1, WIN_EFFECT_POSITION, false);
     }
-    setState(State::CELEBRATION);
+    m_state.set(State::CELEBRATION);
 }
 
 void CBoxingDirector::updateCelebration() {
@@ -289,7 +306,7 @@ void CBoxingDirector::updateCelebration() {
         }
         playMusic(SOUND_LOSE_JINGLE);
     }
-    setState(State::POSES_PLAY);
+    m_state.set(State::POSES_PLAY);
 }
 
 void CBoxingDirector::updatePosesPlay() {
@@ -298,30 +315,19 @@ void CBoxingDirector::updatePosesPlay() {
             return;
         }
     }
-    int32_t layer = LAYER_DRAW;
-    if (m_winner == RESULT_P1) {
-        layer = isBattle() ? LAYER_P1_WINS : LAYER_YOU_WIN;
-    } else if (m_winner == RESULT_P2) {
-        layer = isBattle() ? LAYER_P2_WINS : LAYER_YOU_LOSE;
-    }
-    m_pRing->playLayer(SLOT_BANNER, layer, MODE_HIDE);
-    setState(State::RESULT);
+    m_state.set(State::RESULT);
 }
 
 void CBoxingDirector::updateResult() {
-    if (!m_pRing->isLayerEnd(SLOT_BANNER)) {
-        return;
+    if (m_pRing->isBannerDone()) {
+        m_state.set(State::HAND_OVER);
     }
-    setState(State::HAND_OVER);
-    takeTicket();
-    buttonLampsOff();
 }
 
 void CBoxingDirector::updateHandOver() {
     if (!handOverToEventSelect(SE_FADE_MS)) {
         return;
     }
-    m_pRing->hideLayer(SLOT_SILENT);
-    m_pRing->hideLayer(SLOT_VERSUS);
+    m_pRing->endBout();
     storeResults();
 }

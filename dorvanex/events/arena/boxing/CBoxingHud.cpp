@@ -42,6 +42,33 @@ struct AnchorRow {
 };
 constexpr AnchorRow ANCHORS[] = {{0, 7}, {1, 8}, {4, 11}, {5, 3}, {6, 4}, {7, 12}, {8, 13}};
 
+constexpr int32_t LAYER_MASH[2] = {LAYER_MASH_P1, LAYER_MASH_P2};
+// Each player has two knock-down marks; a third fall is the knock-out.
+constexpr int32_t MARKS_PER_PLAYER = 2;
+
+int32_t bannerLayer(const CBoxingHud::Banner banner) {
+    using B = CBoxingHud::Banner;
+    switch (banner) {
+    case B::START:
+        return LAYER_START;
+    case B::KNOCK_OUT:
+        return LAYER_KO;
+    case B::TIME_UP:
+        return LAYER_GAME_SET;
+    case B::YOU_WIN:
+        return LAYER_YOU_WIN;
+    case B::YOU_LOSE:
+        return LAYER_YOU_LOSE;
+    case B::P1_WINS:
+        return LAYER_P1_WINS;
+    case B::P2_WINS:
+        return LAYER_P2_WINS;
+    case B::DRAW:
+        return LAYER_DRAW;
+    }
+    return LAYER_DRAW;
+}
+
 Callback callbackOf(const uint32_t slot, Callback anchors, Callback count, Callback mash,
                     Callback silent, Callback marks, Callback clock) {
     switch (slot) {
@@ -84,6 +111,98 @@ bool CBoxingHud::createSlots() {
     return true;
 }
 
+void CBoxingHud::showIntro() {
+    playLayer(SLOT_ANCHORS, LAYER_ANCHORS, MODE_LOOP);
+    playLayer(SLOT_GUIDE, LAYER_GUIDE_IN, MODE_STOP);
+    playLayer(SLOT_VERSUS, LAYER_VERSUS, MODE_LOOP);
+}
+
+void CBoxingHud::followIntroGuide() {
+    if (getShownLayer(SLOT_GUIDE) == LAYER_GUIDE_IN && isLayerEnd(SLOT_GUIDE)) {
+        playLayer(SLOT_GUIDE, LAYER_GUIDE_LOOP, MODE_STOP);
+    }
+}
+
+void CBoxingHud::endIntro() {
+    hideLayer(SLOT_VERSUS);
+    playLayer(SLOT_GUIDE, LAYER_GUIDE_OUT, MODE_HIDE);
+}
+
+void CBoxingHud::showBout() {
+    playLayer(SLOT_SILENT, LAYER_ANCHORS, MODE_LOOP);
+    playLayer(SLOT_CLOCK, LAYER_CLOCK, MODE_LOOP);
+    playLayer(SLOT_MARKS[0], LAYER_MARKS_P1, MODE_LOOP);
+    playLayer(SLOT_MARKS[1], LAYER_MARKS_P2, MODE_LOOP);
+}
+
+void CBoxingHud::hideBout() {
+    for (const uint32_t slot :
+         {SLOT_ANCHORS, SLOT_SILENT, SLOT_CLOCK, SLOT_MARKS[0], SLOT_MARKS[1]}) {
+        hideLayer(slot);
+    }
+}
+
+void CBoxingHud::showVersus() {
+    playLayer(SLOT_VERSUS, LAYER_VERSUS, MODE_LOOP);
+}
+
+void CBoxingHud::endBout() {
+    hideLayer(SLOT_SILENT);
+    hideLayer(SLOT_VERSUS);
+}
+
+void CBoxingHud::showBanner(const Banner banner) {
+    playLayer(SLOT_BANNER, bannerLayer(banner), MODE_HIDE);
+}
+
+bool CBoxingHud::isBannerDone() const {
+    return isLayerEnd(SLOT_BANNER);
+}
+
+void CBoxingHud::flashMark(const uint32_t player, const int32_t previousDowns) {
+    if (previousDowns >= MARKS_PER_PLAYER) {
+        return;
+    }
+    const uint32_t p = player == 0 ? 0 : 1;
+    const uint32_t i = 2 * p + static_cast<uint32_t>(previousDowns);
+    const ZqVector2& at = m_markPoints[i < NR_MARKS ? i : 0];
+    setPosition(SLOT_MARK_FLASH[p], at.x + MARK_SHIFT, at.y + MARK_SHIFT);
+    playLayer(SLOT_MARK_FLASH[p], LAYER_MARK_FLASH, MODE_HIDE);
+}
+
+void CBoxingHud::showGuide() {
+    if (m_guideShown) {
+        return;
+    }
+    m_guideShown = true;
+    playLayer(SLOT_GUIDE, LAYER_GUIDE_LOOP, MODE_LOOP);
+}
+
+void CBoxingHud::hideGuide() {
+    if (!m_guideShown) {
+        return;
+    }
+    m_guideShown = false;
+    playLayer(SLOT_GUIDE, LAYER_GUIDE_OUT, MODE_HIDE);
+}
+
+void CBoxingHud::showCount() {
+    playLayer(SLOT_BANNER, LAYER_COUNT, MODE_STOP);
+}
+
+void CBoxingHud::showMashPrompt(const uint32_t player) {
+    const uint32_t p = player == 0 ? 0 : 1;
+    playLayer(SLOT_MASH[p], LAYER_MASH[p], MODE_LOOP);
+    playLayer(SLOT_PROMPT[p], LAYER_PROMPT, MODE_LOOP);
+}
+
+void CBoxingHud::hideMashPrompt(const uint32_t player) {
+    const uint32_t p = player == 0 ? 0 : 1;
+    hideLayer(SLOT_MASH[p]);
+    hideLayer(SLOT_PROMPT[p]);
+    hideLayer(SLOT_BANNER);
+}
+
 void CBoxingHud::anchorCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     if (!isDrawable(info)) {
@@ -92,7 +211,7 @@ void CBoxingHud::anchorCallback(const CDldCellInfo& info, void* const user) {
     for (const AnchorRow& a : ANCHORS) {
         if (a.cell == info.cell) {
             const HudPlace at = getHudPlace(*info.matrix);
-            c.hud->moveLayer(a.slot, at.x, at.y);
+            c.hud->setPosition(a.slot, at.x, at.y);
             return;
         }
     }

@@ -3,8 +3,10 @@
 // bars, knock-down marks, mash gauges and prompts, the banner layout's bell, count and verdicts). A
 // slot is switched to a layer and played, hidden, or moved; its element callback draws what the
 // bout shows (the clock digits, the health bars, the lit marks, the mash gauges, the count number)
-// from the director's boxers. A layout the bank lacks leaves its slots empty; an empty slot counts
-// as ended. Owned by the director; main thread only.
+// from the director's boxers. The director states what is to be seen (the introduction, the bout's
+// gauges, a banner, a knock-down's mark, the count and its prompts); which slot plays which layer
+// is this class's. A layout the bank lacks leaves its slots empty; an empty slot counts as ended.
+// Owned by the director; main thread only.
 #pragma once
 
 #include "dorvanex/events/arena/common/CArenaHud.h"
@@ -21,11 +23,39 @@ public:
     static constexpr uint32_t NR_SLOTS = 14;
     static constexpr uint32_t NR_MARKS = 4;
 
+    // The verdicts and results a banner shows.
+    enum class Banner { START, KNOCK_OUT, TIME_UP, YOU_WIN, YOU_LOSE, P1_WINS, P2_WINS, DRAW };
+
     explicit CBoxingHud(CBoxingDirector* owner);
 
-    void moveLayer(const uint32_t slot, const float x, const float y) { setPosition(slot, x, y); }
-    // Where knock-down mark i (2 x player + mark) was last drawn.
-    const ZqVector2& getMarkPoint(uint32_t i) const { return m_markPoints[i < NR_MARKS ? i : 0]; }
+    // The split introduction: the anchors, the button guide coming in, "VS".
+    void showIntro();
+    // The guide's loop once its entrance has ended; called each introduction frame.
+    void followIntroGuide();
+    // The introduction's end: "VS" hidden, the guide leaving.
+    void endIntro();
+    // The bout's gauges: the anchors, the clock and health bars, both players' marks.
+    void showBout();
+    // The gauges hidden once the bout is over.
+    void hideBout();
+    // "VS" again over the battle's split result.
+    void showVersus();
+    // The slots still shown put away at the hand-over.
+    void endBout();
+    // A banner, hidden at its end.
+    void showBanner(Banner banner);
+    // The banner's layer has ended (or none shows).
+    bool isBannerDone() const;
+    // A boxer's fall: its mark for the knock-downs before it (0 or 1) flashes where it is drawn.
+    void flashMark(uint32_t player, int32_t previousDowns);
+    // The button guide while a human boxer lies down; each shows or hides it once.
+    void showGuide();
+    void hideGuide();
+    // The referee's count at a new whole second.
+    void showCount();
+    // A downed boxer's mash gauge and prompt, and their end (with the count's banner).
+    void showMashPrompt(uint32_t player);
+    void hideMashPrompt(uint32_t player);
 
 protected:
     // The 14 slots over the resident layouts, at their starting layers, not drawn. False
@@ -50,4 +80,5 @@ private:
     CBoxingDirector* const m_pOwner;
     Context m_contexts[NR_SLOTS];
     ZqVector2 m_markPoints[NR_MARKS] = {};
+    bool m_guideShown = false;
 };

@@ -1,8 +1,6 @@
 #include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
 
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
-#include "dorvanex/events/arena/boxing/CBoxingDirector.h"
-#include "dorvanex/events/arena/boxing/CBoxingHud.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CResourceManifest.h"
 
@@ -32,8 +30,6 @@ constexpr uint32_t BUTTON_RIGHT = 0;
 constexpr uint32_t BUTTON_UPPER = 1;
 constexpr uint32_t BUTTON_LEFT = 2;
 
-constexpr int32_t LAYER_MASH[2] = {LAYER_MASH_P1, LAYER_MASH_P2};
-
 const CueRow* findCue(const int32_t action) {
     for (const CueRow& row : CUES) {
         if (row.action == action) {
@@ -49,17 +45,13 @@ bool isPunchAction(const int32_t action) {
 
 } // namespace
 
-CBoxingPlayer::CBoxingPlayer(const int32_t character, CBoxingDirector* const director,
-                             const uint8_t playerNo)
-    : CPlayerBase(character, director), m_pBoxing(director) {
+CBoxingPlayer::CBoxingPlayer(const int32_t character, CDirector* const director,
+                             Listener* const listener, const uint8_t playerNo)
+    : CPlayerBase(character, director), m_pListener(listener != nullptr ? listener : &m_silent) {
     setPlayerNo(playerNo);
 }
 
 CBoxingPlayer::~CBoxingPlayer() = default;
-
-CBoxingPlayer* CBoxingPlayer::opponent() const {
-    return m_pBoxing->getBoxer(getPlayerNo() == 0 ? 1 : 0);
-}
 
 void CBoxingPlayer::reset() {
     m_previousState = State::NONE;
@@ -221,12 +213,12 @@ void CBoxingPlayer::enterState(const State s) {
         play(ACTION_DOWN, false);
         const int32_t previous = m_knockDowns;
         ++m_knockDowns;
-        m_pBoxing->onKnockDown(*this, previous);
+        m_pListener->onKnockDown(*this, previous);
         break;
     }
     case State::GET_UP:
         play(ACTION_UP, false, ACTION_BASE);
-        m_pBoxing->onGetUp(*this);
+        m_pListener->onGetUp(*this);
         break;
     case State::WALK_LEFT:
         play(ACTION_MOVE_LEFT, false);
@@ -322,7 +314,7 @@ void CBoxingPlayer::updateCue() {
     }
     m_cue.armed = false;
     if (m_cue.sound != -1) {
-        m_pBoxing->playSound(m_cue.sound);
+        m_pListener->onSound(m_cue.sound);
     }
     const CBoxingPlayer* const other = opponent();
     if (m_cue.effect != -1 &&
@@ -365,8 +357,8 @@ void CBoxingPlayer::followUp() {
         m_state = State::GUARD_HOLD;
     }
     if (m_state == State::GUARD_HOLD && isHuman() &&
-        !(m_pBoxing->getButtons().isHeld(getPlayerNo(), BUTTON_LEFT) &&
-          m_pBoxing->getButtons().isHeld(getPlayerNo(), BUTTON_RIGHT))) {
+        !(m_frame.buttons.isHeld(getPlayerNo(), BUTTON_LEFT) &&
+          m_frame.buttons.isHeld(getPlayerNo(), BUTTON_RIGHT))) {
         setState(State::IDLE);
     }
 }
@@ -378,19 +370,19 @@ void CBoxingPlayer::checkDown() {
     if (m_knockDowns >= KNOCK_OUT_DOWNS) {
         m_down.knockedOut = true;
     } else if (isHuman()) {
-        m_pBoxing->showButtonGuide();
+        m_pListener->onAwaitingGetUp(*this);
     }
 }
 
 void CBoxingPlayer::updateFace() {
     int32_t face = m_face;
-    const bool fighting = m_pBoxing->isFighting();
+    const bool fighting = m_frame.fighting;
     if (fighting && m_health <= HURT_HEALTH && !isDown() && !isGettingUp()) {
         face = FACE_HURT;
     } else {
         switch (m_state) {
         case State::IDLE:
-            face = m_pBoxing->getStateValue() < 11 ? FACE_NORMAL : FACE_FIGHTING;
+            face = m_frame.bellRung ? FACE_FIGHTING : FACE_NORMAL;
             break;
         case State::DOWN:
             face = FACE_DOWN;
@@ -426,14 +418,14 @@ void CBoxingPlayer::update(const float dt) {
         const float frame = getAnimationFrame();
         if (frame >= static_cast<float>(FALL_SOUND_FIRST) &&
             frame <= static_cast<float>(FALL_SOUND_LAST)) {
-            m_pBoxing->playSound(SOUND_DOWN);
-            m_pBoxing->playSound(SOUND_CHEER_BIG);
+            m_pListener->onSound(SOUND_DOWN);
+            m_pListener->onSound(SOUND_CHEER_BIG);
         }
     }
 }
 
 bool CBoxingPlayer::mayAct() const {
-    if (!m_pBoxing->isFighting()) {
+    if (!m_frame.fighting) {
         return false;
     }
     const CBoxingPlayer* const other = opponent();
@@ -461,42 +453,28 @@ void CBoxingPlayer::control(const float dt) {
     decideAction(dt);
 }
 
-void CBoxingPlayer::hidePrompt() {
-    CBoxingHud& hud = m_pBoxing->getHud();
-    const uint32_t p = getPlayerNo() == 0 ? 0 : 1;
-    hud.hideLayer(SLOT_MASH[p]);
-    hud.hideLayer(SLOT_PROMPT[p]);
-    hud.hideLayer(SLOT_BANNER);
-}
-
 void CBoxingPlayer::runCount(const float dt) {
-    CBoxingHud& hud = m_pBoxing->getHud();
-    const uint32_t p = getPlayerNo() == 0 ? 0 : 1;
     m_down.countMs += dt;
     const int32_t number = static_cast<int32_t>(m_down.countMs / 1000.0f);
     if (number != m_down.numberShown) {
         m_down.numberShown = number;
-        hud.playLayer(SLOT_BANNER, LAYER_COUNT, MODE_STOP);
-        if (number >= 0 && number <= 10) {
-            m_pBoxing->playSound(SOUND_NUMBER_0 + number);
-        }
+        m_pListener->onCount(*this, number);
     }
     if (!m_down.promptShown) {
         m_down.promptShown = true;
-        hud.playLayer(SLOT_MASH[p], LAYER_MASH[p], MODE_LOOP);
-        hud.playLayer(SLOT_PROMPT[p], LAYER_PROMPT, MODE_LOOP);
+        m_pListener->onCountStarted(*this);
     }
     if (m_down.countMs >= COUNT_OUT_MS) {
         m_down.countMs = 0.0f;
         m_down.knockedOut = true;
-        hidePrompt();
+        m_pListener->onCountOver(*this);
         return;
     }
     const int32_t needed = getPressesNeeded();
     if (needed > 0 && m_down.presses >= needed) {
         addHealth(getGetUpBonus());
         m_down = DownRecord();
-        hidePrompt();
+        m_pListener->onCountOver(*this);
         setState(State::GET_UP);
     }
 }
@@ -525,28 +503,28 @@ void CBoxingPlayer::carryOut(const Pending pending) {
 
 void CBoxingPlayer::decideAction(float) {
     const uint32_t p = getPlayerNo();
-    const CBoxingDirector& d = *m_pBoxing;
+    const EventButtons& buttons = m_frame.buttons;
     if (isFallen()) {
         if (!m_down.knockedOut) {
-            m_down.presses += (d.getButtons().isOn(p, BUTTON_RIGHT) ? 1 : 0) +
-                              (d.getButtons().isOn(p, BUTTON_LEFT) ? 1 : 0);
+            m_down.presses +=
+                (buttons.isOn(p, BUTTON_RIGHT) ? 1 : 0) + (buttons.isOn(p, BUTTON_LEFT) ? 1 : 0);
         }
         return;
     }
     ++m_counter;
     if (isGuarding()) {
-        if (d.getButtons().isOff(p, BUTTON_LEFT) || d.getButtons().isOff(p, BUTTON_RIGHT)) {
+        if (buttons.isOff(p, BUTTON_LEFT) || buttons.isOff(p, BUTTON_RIGHT)) {
             m_pending = Pending::GUARD_END;
             m_counter = DECISION_FRAMES;
         }
     } else {
         // A clean press: pressed while neither of the other two buttons is held.
-        const auto clean = [&d, p](const uint32_t b) {
-            if (!d.getButtons().isOn(p, b)) {
+        const auto clean = [&buttons, p](const uint32_t b) {
+            if (!buttons.isOn(p, b)) {
                 return false;
             }
             for (uint32_t other = 0; other < 3; ++other) {
-                if (other != b && d.getButtons().isHeld(p, other)) {
+                if (other != b && buttons.isHeld(p, other)) {
                     return false;
                 }
             }
@@ -561,8 +539,8 @@ void CBoxingPlayer::decideAction(float) {
         if (clean(BUTTON_UPPER)) {
             m_pending = Pending::UPPERCUT;
         }
-        if (m_state == State::IDLE && d.getButtons().isHeld(p, BUTTON_LEFT) &&
-            d.getButtons().isHeld(p, BUTTON_RIGHT)) {
+        if (m_state == State::IDLE && buttons.isHeld(p, BUTTON_LEFT) &&
+            buttons.isHeld(p, BUTTON_RIGHT)) {
             m_pending = Pending::GUARD;
         }
     }

@@ -1,40 +1,49 @@
 // CBoxingPlayer: one boxer: its states and animations, the three punches and the guard on the
 // player's three buttons (an 8-update latch between decisions), health and knock-downs, the
 // referee's count with button mashing to get up, the sound and effect cue of each action, and
-// the face. The director reads the buttons, resolves the hits between the two boxers and
-// decides the bout; the computer boxer replaces only decideAction. An action whose animation
-// the bank lacks counts as ended at once, so no wait on it can hang the bout.
+// the face. The director reads the buttons and hands each boxer the frame's snapshot, resolves
+// the hits between the two boxers and decides the bout; a boxer reports its falls, get-ups,
+// count and cues to its listener (the director), which decides what the heads-up shows. The
+// computer boxer replaces only decideAction. An action whose animation the bank lacks counts as
+// ended at once, so no wait on it can hang the bout.
 #pragma once
 
 #include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/event/EventButtons.h"
+#include "dorvanex/events/arena/boxing/BoxingConstants.h"
 
 #include <cstdint>
 
-class CBoxingDirector;
-
 class CBoxingPlayer : public CPlayerBase {
 public:
-    enum class State : int32_t {
-        IDLE = 0,
-        RIGHT = 1,
-        LEFT = 2,
-        UPPERCUT = 3,
-        GUARD_UP = 4,
-        GUARD_HOLD = 5,
-        GUARD_DOWN = 6,
-        HIT_BY_LEFT = 7,
-        HIT_BY_RIGHT = 8,
-        HIT_BY_UPPERCUT = 9,
-        DOWN = 10,
-        GET_UP = 11,
-        WALK_LEFT = 12,
-        WALK_RIGHT = 13,
-        WIN = 14,
-        LOSE = 15,
-        DRAW = 16,
-        PERFECT_WIN = 17,
-        NONE = 18,
+    // What a boxer reports. A boxer without a listener (a rule test's) reports to no one.
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        // The boxer went down; previousDowns is its count of knock-downs before this one.
+        virtual void onKnockDown(const CBoxingPlayer&, int32_t /*previousDowns*/) {}
+        virtual void onGetUp(const CBoxingPlayer&) {}
+        // A human boxer lies after a fall it may still get up from.
+        virtual void onAwaitingGetUp(const CBoxingPlayer&) {}
+        // The referee's count: started (the mash prompt), at a new whole second, and over (up or
+        // counted out).
+        virtual void onCountStarted(const CBoxingPlayer&) {}
+        virtual void onCount(const CBoxingPlayer&, int32_t /*seconds*/) {}
+        virtual void onCountOver(const CBoxingPlayer&) {}
+        // A sound of the director's table is due (an action's cue, the fall).
+        virtual void onSound(int32_t /*sound*/) {}
     };
+    // What the director tells its boxers at the top of each frame, once its states have run:
+    // the frame's buttons, whether the bout is on (a boxer acts only then) and whether the bell
+    // has rung (from then on an idle boxer shows its fighting face).
+    struct Frame {
+        EventButtons buttons;
+        bool fighting = false;
+        bool bellRung = false;
+    };
+
+    // Its states, named in the constants header.
+    using State = boxing::BoxerState;
     // The decision step's actions.
     enum class Pending : int32_t {
         RIGHT = 0,
@@ -52,7 +61,8 @@ public:
         bool knockedOut = false;
     };
 
-    CBoxingPlayer(int32_t character, CBoxingDirector* director, uint8_t playerNo);
+    // listener: may be null; otherwise it outlives the boxer.
+    CBoxingPlayer(int32_t character, CDirector* director, Listener* listener, uint8_t playerNo);
     ~CBoxingPlayer() override;
 
     // The model, then the action cue, the state follow-up, the down check, the face and the
@@ -72,6 +82,9 @@ public:
     virtual void decideAction(float dt);
 
     void reset();
+    // The other boxer, set by the director once both are made (null: none).
+    void setOpponent(CBoxingPlayer* const other) { m_pOpponent = other; }
+    void setFrame(const Frame& frame) { m_frame = frame; }
     void setState(State state) { setState(static_cast<int32_t>(state)); }
     State state() const { return m_state; }
     State previousState() const { return m_previousState; }
@@ -114,8 +127,8 @@ public:
     int32_t getFace() const { return m_face; }
 
 protected:
-    CBoxingDirector* director() const { return m_pBoxing; }
-    CBoxingPlayer* opponent() const;
+    CBoxingPlayer* opponent() const { return m_pOpponent; }
+    const Frame& frame() const { return m_frame; }
     // Carries out a decision at once: a punch, raising or lowering the guard.
     void carryOut(Pending pending);
     void setPending(const Pending pending) { m_pending = pending; }
@@ -142,9 +155,11 @@ private:
     void checkDown();
     void updateFace();
     void runCount(float dt);
-    void hidePrompt();
 
-    CBoxingDirector* const m_pBoxing;
+    Listener m_silent;
+    Listener* const m_pListener;
+    CBoxingPlayer* m_pOpponent = nullptr;
+    Frame m_frame;
     State m_previousState = State::NONE;
     State m_state = State::NONE;
     Pending m_pending = Pending::NONE;

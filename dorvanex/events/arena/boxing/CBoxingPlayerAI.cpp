@@ -3,7 +3,6 @@
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
-#include "dorvanex/events/arena/boxing/CBoxingDirector.h"
 #include "dorvanex/play/CGameWork.h"
 
 #include <cmath>
@@ -21,9 +20,9 @@ constexpr float MILESTONES[AI_PROFILES] = {3.0f / 4.0f, 1.0f / 4.0f, 2.0f / 3.0f
 
 } // namespace
 
-CBoxingPlayerAI::CBoxingPlayerAI(const int32_t character, CBoxingDirector* const director,
-                                 const uint8_t playerNo)
-    : CBoxingPlayer(character, director, playerNo),
+CBoxingPlayerAI::CBoxingPlayerAI(const int32_t character, CDirector* const director,
+                                 Listener* const listener, const uint8_t playerNo)
+    : CBoxingPlayer(character, director, listener, playerNo),
       m_p(probabilityFor(CGameWork::getInstance().getDifficulty())),
       m_strength(getDuelAiTableValue0(character)), m_second(getDuelAiTableValue1(character)),
       m_guardShortening(getDuelAiTableValue2(character)) {}
@@ -62,7 +61,7 @@ void CBoxingPlayerAI::decideAction(float) {
         planGetUp();
         return;
     }
-    const CBoxingPlayer* const other = director()->getBoxer(0);
+    const CBoxingPlayer* const other = opponent();
     if (other == nullptr) {
         return;
     }
@@ -121,7 +120,7 @@ void CBoxingPlayerAI::randomMove() {
 
 // The answers to the opponent's punch, then the counter after lowering the guard.
 void CBoxingPlayerAI::answer() {
-    const CBoxingPlayer* const other = director()->getBoxer(0);
+    const CBoxingPlayer* const other = opponent();
     float r = draw();
     switch (other->state()) {
     case State::RIGHT:
@@ -171,7 +170,7 @@ void CBoxingPlayerAI::holdGuard() {
         m_guardTime = static_cast<int32_t>(frames) + AI_GUARD_MIN;
         return;
     }
-    const CBoxingPlayer* const other = director()->getBoxer(0);
+    const CBoxingPlayer* const other = opponent();
     const int32_t limit =
         other != nullptr && other->punchState() == 1 ? AI_GUARD_AFTER_HIT : m_guardTime;
     if (m_counter >= limit && isGuarding()) {

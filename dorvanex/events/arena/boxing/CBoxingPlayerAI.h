@@ -11,7 +11,7 @@
 
 class CBoxingPlayerAI : public CBoxingPlayer {
 public:
-    CBoxingPlayerAI(int32_t character, CBoxingDirector* director, uint8_t playerNo);
+    CBoxingPlayerAI(int32_t character, CDirector* director, Listener* listener, uint8_t playerNo);
 
     // The chance of each answer for a difficulty (1 -> 0.01, 3 -> 0.05, 4 -> 0.07, else 0.03).
     static float probabilityFor(int32_t difficulty);

@@ -2,7 +2,6 @@
 // handlers are in CFencingDirector2_states.cpp.
 #include "dorvanex/events/arena/fencing/CFencingDirector2.h"
 
-#include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/sound/CShuffleBag.h"
 #include "dorvanex/core/sound/CSoundManager.h"
@@ -30,8 +29,6 @@ using namespace fencing;
 
 namespace {
 
-using FencerState = CPlayerFencing2::State;
-
 CSoundManager* sound() {
     return CSoundManager::getInstance();
 }
@@ -56,7 +53,7 @@ constexpr CArenaDirector::Setup ARENA_SETUP = {{},
 
 } // namespace
 
-CFencingDirector2::CFencingDirector2() : CArenaDirector(EVENT, ARENA_SETUP), m_boutClock(BOUT_MS) {}
+CFencingDirector2::CFencingDirector2() : CArenaDirector(EVENT, ARENA_SETUP) {}
 
 CFencingDirector2::~CFencingDirector2() = default;
 
@@ -70,28 +67,33 @@ int32_t CFencingDirector2::getPoints(const uint32_t i) const {
 }
 
 int32_t CFencingDirector2::getSignLayer() const {
-    return m_pLayouts ? m_pLayouts->getShownLayer(CFencingHud::SIGNS) : -1;
+    return m_pLayouts ? m_pLayouts->getSignLayer() : -1;
 }
 
 bool CFencingDirector2::createObjects() {
     if (getScene() == nullptr) {
         const CGameWork& work = CGameWork::getInstance();
+        CPlayerFencing2::Listener* const listener = this;
         m_characters[0] = work.getCharacter(0);
-        addPlayer(std::make_unique<CPlayerFencing2>(m_characters[0], this, 0));
+        addPlayer(std::make_unique<CPlayerFencing2>(m_characters[0], this, &m_clock, listener, 0));
         if (isBattle()) {
             m_characters[1] = work.getCharacter(1);
-            addPlayer(std::make_unique<CPlayerFencing2>(m_characters[1], this, 1));
+            addPlayer(
+                std::make_unique<CPlayerFencing2>(m_characters[1], this, &m_clock, listener, 1));
         } else {
             CShuffleBag bag(ALL_CHARACTERS, CPlayerBase::NR_CHARACTERS);
             bag.fill();
             bag.remove(m_characters[0]);
             const int32_t drawn = bag.draw();
             m_characters[1] = drawn < 0 ? -drawn % 10 : drawn;
-            auto computer = std::make_unique<CPlayerFencingAI2>(m_characters[1], this, 1);
+            auto computer =
+                std::make_unique<CPlayerFencingAI2>(m_characters[1], this, &m_clock, listener, 1);
             // Its effects are requested and filed as a human's are.
             computer->setHumanFlag(true);
             addPlayer(std::move(computer));
         }
+        getFencer(0)->setOpponent(getFencer(1));
+        getFencer(1)->setOpponent(getFencer(0));
         setScene(std::make_unique<CSceneFencing>());
     }
     return CGameDirector::createObjects();
@@ -99,7 +101,7 @@ bool CFencingDirector2::createObjects() {
 
 bool CFencingDirector2::onCreate() {
     m_pLayouts = makeHud<CFencingHud>(this);
-    return m_pLayouts->load() && m_pLayouts->createList();
+    return m_pLayouts->load();
 }
 
 bool CFencingDirector2::isObjectsLoaded() {
@@ -142,7 +144,7 @@ bool CFencingDirector2::startObjects() {
 bool CFencingDirector2::onStart() {
     // Without their layouts the panels draw nothing; the bout runs all the same.
     m_pLayouts->start();
-    m_pLayouts->playLayer(CFencingHud::INTRO, LAYER_INTRO, MODE_ONCE);
+    m_pLayouts->showIntro();
     // Both fencers' characters, the computer's too.
     CEventHud& panel = m_pLayouts->getPanel();
     panel.setPlayerValue(m_characters[0], 0);
@@ -206,14 +208,11 @@ void CFencingDirector2::endFencerView(const uint32_t other) {
             f->setVisible(true);
         }
     }
-    if (CPlayerFencing2* const f = getFencer(other); f != nullptr && m_state >= State::SALUTE) {
+    // The states run in the order of their numbers.
+    if (CPlayerFencing2* const f = getFencer(other);
+        f != nullptr && m_state.get() >= State::SALUTE) {
         f->setMarkerVisible(false);
     }
-}
-
-void CFencingDirector2::setState(const State s) {
-    m_previousState = m_state;
-    m_state = s;
 }
 
 void CFencingDirector2::playSound(const int32_t index) const {
@@ -228,7 +227,7 @@ void CFencingDirector2::stopSound(const int32_t index) const {
     }
 }
 
-void CFencingDirector2::setTouchLight(const uint32_t i, const bool on) {
+void CFencingDirector2::onTouchLight(const uint32_t i, const bool on) {
     if (i >= 2) {
         return;
     }
@@ -242,18 +241,25 @@ bool CFencingDirector2::isTouchLightOn(const uint32_t i) const {
     return i < 2 && m_lights[i];
 }
 
-void CFencingDirector2::showRecoverPrompt(const uint32_t player) {
-    if (player == 0) {
-        m_pLayouts->playLayer(CFencingHud::PROMPT, LAYER_PROMPT_P1, MODE_LOOP);
-    } else if (isBattle()) {
-        m_pLayouts->playLayer(CFencingHud::PROMPT, LAYER_PROMPT_P2, MODE_LOOP);
+// The computer's stun shows no prompt.
+void CFencingDirector2::onStunned(const uint32_t player) {
+    if (player == 0 || isBattle()) {
+        m_pLayouts->showRecoverPrompt(player);
     }
 }
 
-void CFencingDirector2::hideRecoverPrompt(const uint32_t player) {
+void CFencingDirector2::onRecovered(const uint32_t player) {
     if (player == 0 || isBattle()) {
-        m_pLayouts->hideLayer(CFencingHud::PROMPT);
+        m_pLayouts->hideRecoverPrompt();
     }
+}
+
+void CFencingDirector2::onSound(const int32_t sound) {
+    playSound(sound);
+}
+
+void CFencingDirector2::onSoundStopped(const int32_t sound) {
+    stopSound(sound);
 }
 
 bool CFencingDirector2::isBoutOver() const {
@@ -261,7 +267,7 @@ bool CFencingDirector2::isBoutOver() const {
 }
 
 bool CFencingDirector2::updateLogic() {
-    if (m_state == State::MAIN) {
+    if (m_state.is(State::MAIN)) {
         judge();
     }
     return true;
@@ -269,7 +275,7 @@ bool CFencingDirector2::updateLogic() {
 
 void CFencingDirector2::clashTest(CPlayerFencing2& a, CPlayerFencing2& b) {
     if (a.state() == FencerState::LUNGE && b.state() == FencerState::LUNGE &&
-        std::fabs(m_boutClock - a.getAttackStamp()) <= CLASH_WINDOW_MS) {
+        std::fabs(m_clock.ms - a.getAttackStamp()) <= CLASH_WINDOW_MS) {
         a.setClash(true);
         b.setClash(true);
     }
@@ -292,7 +298,7 @@ void CFencingDirector2::judge() {
             continue;
         }
         if (b.state() == FencerState::PARRY_START || b.state() == FencerState::PARRY) {
-            const float t = std::fabs(m_boutClock - b.getParryStamp());
+            const float t = std::fabs(m_clock.ms - b.getParryStamp());
             if (t <= PARRY_WINDOW_MS) {
                 a.setState(FencerState::STUNNED);
             } else {
@@ -366,7 +372,7 @@ bool CFencingDirector2::isStartPressed() const {
     bool pressed = false;
     for (uint32_t p = 0; p < players; ++p) {
         for (const uint32_t b : {1u, 2u, 0u}) {
-            pressed = pressed || isPlayerButtonOn(p, b);
+            pressed = pressed || getButtons().isOn(p, b);
         }
     }
     if (pressed) {
@@ -411,7 +417,9 @@ void CFencingDirector2::developerCameraKey() {
 }
 
 void CFencingDirector2::updateGame(const float dt) {
-    switch (m_state) {
+    readButtons();
+    m_state.advance(dt);
+    switch (m_state.get()) {
     case State::OUT:
         updateOut();
         break;
@@ -424,7 +432,7 @@ void CFencingDirector2::updateGame(const float dt) {
         updateIntroduce();
         break;
     case State::INTRODUCE_WAITING:
-        updateIntroduceWaiting(dt);
+        updateIntroduceWaiting();
         break;
     case State::SALUTE:
         updateSalute();
@@ -463,12 +471,22 @@ void CFencingDirector2::updateGame(const float dt) {
         updateReturn();
         break;
     case State::END:
-        updateEnd(dt);
+        updateEnd();
         break;
     }
-    if (m_state >= State::SALUTE && m_state <= State::RESULT && !m_developerCamera) {
+    if (m_state.get() >= State::SALUTE && m_state.get() <= State::RESULT && !m_developerCamera) {
         followCamera();
     }
     CCommonEffectFire::getInstance()->update(dt);
+    passFrame();
     CGameDirector::updateGame(dt);
+}
+
+void CFencingDirector2::passFrame() {
+    const CPlayerFencing2::Frame frame{getButtons(), isPaused()};
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
+            f->setFrame(frame);
+        }
+    }
 }

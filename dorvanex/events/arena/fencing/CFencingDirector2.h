@@ -3,12 +3,15 @@
 // parries and touches, a fencer pushed off the piste sent back to the marks under a fade, the
 // result poses and fireworks, the result for the play state and the ticket. Single mode: player
 // 1 against a computer fencer of another character; battle mode: two players. Owns the piste
-// scene, the two fencers, the bout's five layout elements and the event panel. Ends with its
-// finished flag and the event select named; main thread only.
+// scene, the two fencers, the bout's five layout elements and the event panel. The fencers
+// report to the director (it is their listener) and it alone tells the heads-up what to show.
+// Ends with its finished flag and the event select named; main thread only.
 #pragma once
 
 #include "dorvanex/events/arena/common/CArenaDirector.h"
 #include "dorvanex/events/arena/fencing/CFencingCamera.h"
+#include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
+#include "dorvanex/events/arena/fencing/FencingConstants.h"
 #include "dorvanex/events/arena/fencing/FencingRules.h"
 #include "zq/zq.h"
 
@@ -16,30 +19,10 @@
 #include <memory>
 
 class CFencingHud;
-class CPlayerFencing2;
 
-class CFencingDirector2 : public CArenaDirector {
+class CFencingDirector2 : public CArenaDirector, private CPlayerFencing2::Listener {
 public:
-    enum class State : int32_t {
-        OUT = 0,
-        INIT = 1,
-        INIT_WAITING = 2,
-        INTRODUCE = 3,
-        INTRODUCE_WAITING = 4,
-        SALUTE = 5,
-        SALUTE_WAITING = 6,
-        SALUTE_TO_BASE = 7,
-        START_WAITING = 8,
-        READY = 9,
-        MAIN = 10,
-        GAME_OVER_WAITING = 11,
-        PART_END = 12,
-        RESULT = 13,
-        WIN_LOSE = 14,
-        WIN_LOSE_WAITING = 15,
-        RETURN = 16,
-        END = 17,
-    };
+    using State = fencing::State;
 
     CFencingDirector2();
     ~CFencingDirector2() override;
@@ -62,11 +45,10 @@ public:
 
     // Fencer 0 (player 1) or 1; null before they are made.
     CPlayerFencing2* getFencer(uint32_t i) const;
-    State getState() const { return m_state; }
-    int32_t getStateValue() const { return static_cast<int32_t>(m_state); }
-    float getBoutClock() const { return m_boutClock; }
+    State getState() const { return m_state.get(); }
+    float getBoutClock() const { return m_clock.ms; }
     // The clock at or below 0.
-    bool isTimeUp() const { return m_boutClock <= 0.0f; }
+    bool isTimeUp() const { return m_clock.isTimeUp(); }
     int32_t getPoints(uint32_t i) const;
     int32_t getResult() const { return m_result; }
     int32_t getElapsedSeconds() const { return m_elapsedSeconds; }
@@ -78,13 +60,8 @@ public:
     bool isDeveloperCamera() const { return m_developerCamera; }
     const ZqVector3& getCameraEye() const { return m_camera.getEye(); }
 
-    // The fencers' calls: piste light i (0 or 1) on or off, the stunned player's prompt.
-    void setTouchLight(uint32_t i, bool on);
+    // Piste light i (0 or 1) is lit.
     bool isTouchLightOn(uint32_t i) const;
-    void showRecoverPrompt(uint32_t player);
-    void hideRecoverPrompt(uint32_t player);
-    void playSound(int32_t index) const;
-    void stopSound(int32_t index) const;
 
     // The judging of one frame of the bout (state MAIN only): clashes, parries, touches.
     void judge();
@@ -94,21 +71,33 @@ public:
     // never on in play.
     void setDeveloperSwitch(const bool on) { m_developerSwitch = on; }
     bool isDeveloperSwitch() const { return m_developerSwitch; }
-    // For the rule tests: the state and the bout clock set directly.
-    void forceState(State s) { setState(s); }
-    void setBoutClock(const float ms) { m_boutClock = ms; }
+    // For the rule tests: the bout clock set directly.
+    void setBoutClock(const float ms) { m_clock.ms = ms; }
 
 protected:
     // The particles of the framework's engine as well.
     void onEffectsReleased() override;
 
 private:
-    void setState(State s);
+    // What the fencers report: a piste light on or off, the stunned player's prompt shown
+    // (single mode: player 1's only) and hidden, their sounds.
+    void onTouchLight(uint32_t side, bool on) override;
+    void onStunned(uint32_t player) override;
+    void onRecovered(uint32_t player) override;
+    void onSound(int32_t sound) override;
+    void onSoundStopped(int32_t sound) override;
+
+    void playSound(int32_t index) const;
+    void stopSound(int32_t index) const;
+    // What a state does as it is entered (CFencingDirector2_states.cpp).
+    void enterState(State s);
+    // The frame's buttons and the pause handed to both fencers.
+    void passFrame();
     // One handler per state (CFencingDirector2_states.cpp).
     void updateOut();
     void updateInit();
     void updateIntroduce();
-    void updateIntroduceWaiting(float dt);
+    void updateIntroduceWaiting();
     void updateSalute();
     void updateSaluteWaiting();
     void updateSaluteToBase();
@@ -121,7 +110,7 @@ private:
     void updateWinLose();
     void updateWinLoseWaiting();
     void updateReturn();
-    void updateEnd(float dt);
+    void updateEnd();
 
     // A half of the split view: the other fencer hidden while it draws, and after it every
     // fencer shown again with the other's marker hidden from the salute on.
@@ -143,14 +132,13 @@ private:
 
     // Owned by the base as its heads-up.
     CFencingHud* m_pLayouts = nullptr;
-    State m_state = State::INIT;
-    State m_previousState = static_cast<State>(18);
-    int32_t m_endCounter = 0;
+    // Timed in milliseconds of the frames updateGame is given.
+    EventStateMachine<State> m_state{fencing::STATE_TABLE, State::OUT,
+                                     [this](const State s) { enterState(s); }};
     CFencingCamera m_camera;
     int32_t m_elapsedSeconds = 0;
-    float m_introMs = 0.0f;
-    float m_boutClock = 50000.0f;
-    float m_endMs = 0.0f;
+    // Read by the fencers.
+    CPlayerFencing2::Clock m_clock{fencing::BOUT_MS};
     bool m_timeUpFlag = false;
     int32_t m_result = fencing::NOT_DECIDED;
     float m_effectMs = 0.0f;

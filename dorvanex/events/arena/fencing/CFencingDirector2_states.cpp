@@ -1,4 +1,5 @@
-// The fencing director's state handlers, in the order the bout runs through them.
+// The fencing director's state machine: what a state does as it is entered, and the handlers,
+// in the order the bout runs through them.
 #include "dorvanex/events/arena/fencing/CFencingDirector2.h"
 
 #include "dorvanex/core/input/GameRandom.h"
@@ -22,35 +23,18 @@ using namespace fencing;
 
 namespace {
 
-using FencerState = CPlayerFencing2::State;
-using Layouts = CFencingHud;
+using Sign = CFencingHud::Sign;
 
 CSoundManager* sound() {
     return CSoundManager::getInstance();
 }
 
-// The HUD's layer hidden in single mode at the result (the computer's panel).
-constexpr uint32_t HUD_LAYER_OPPONENT = 1;
-
 } // namespace
 
-void CFencingDirector2::updateOut() {
-    if (CScene* const scene = getScene(); scene != nullptr) {
-        scene->setObjectDrawEnable(CSceneFencing::OBJECT_STADIUM, false);
-        scene->setObjectDrawEnable(CSceneFencing::OBJECT_CROWD, false);
-    }
-    for (uint32_t i = 0; i < 2; ++i) {
-        if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
-            f->setVisible(false);
-        }
-    }
-    setState(State::INIT);
-}
-
-void CFencingDirector2::updateInit() {
-    // The set-up runs once; the state then waits for the intro panel to end.
-    if (m_previousState != State::INIT) {
-        m_previousState = State::INIT;
+void CFencingDirector2::enterState(const State s) {
+    switch (s) {
+    case State::INIT:
+        // The hall and the fencers at their marks under the sweep.
         playSound(SOUND_BACKGROUND_CHEER);
         if (CScene* const scene = getScene(); scene != nullptr) {
             scene->setObjectDrawEnable(CSceneFencing::OBJECT_STADIUM, true);
@@ -68,13 +52,26 @@ void CFencingDirector2::updateInit() {
         if (!isBattle()) {
             getPanel()->setExtraVisible(true);
         }
+        break;
+    default:
+        break;
     }
-    if (!m_pLayouts->isLayerEnd(Layouts::INTRO)) {
+}
+
+// The director starts out: its first frame enters INIT, which shows the hall and the fencers,
+// and runs it at once.
+void CFencingDirector2::updateOut() {
+    m_state.set(State::INIT);
+    updateInit();
+}
+
+// Waits for the intro panel to end.
+void CFencingDirector2::updateInit() {
+    if (!m_pLayouts->isIntroDone()) {
         return;
     }
-    m_pLayouts->playLayer(Layouts::BANNER, LAYER_BANNER, MODE_LOOP);
-    m_pLayouts->hideLayer(Layouts::INTRO);
-    setState(State::INTRODUCE);
+    m_pLayouts->endIntro();
+    m_state.set(State::INTRODUCE);
 }
 
 void CFencingDirector2::updateIntroduce() {
@@ -82,41 +79,37 @@ void CFencingDirector2::updateIntroduce() {
     selectCamera(CAMERA_INTRO_P1);
     CCameraManager::getInstance()->setSubCamera(static_cast<uint32_t>(CAMERA_INTRO_P2));
     introCameras();
-    m_pLayouts->playLayer(Layouts::PROMPT, LAYER_GUIDE_IN, MODE_ONCE);
+    m_pLayouts->showGuide();
     for (uint32_t i = 0; i < (isBattle() ? 2u : 1u); ++i) {
         if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
             f->setMarkerVisible(true);
         }
     }
-    m_introMs = 0.0f;
-    setState(State::INTRODUCE_WAITING);
+    m_state.set(State::INTRODUCE_WAITING);
 }
 
-void CFencingDirector2::updateIntroduceWaiting(const float dt) {
-    if (m_pLayouts->getShownLayer(Layouts::PROMPT) == LAYER_GUIDE_IN &&
-        m_pLayouts->isLayerEnd(Layouts::PROMPT)) {
-        m_pLayouts->playLayer(Layouts::PROMPT, LAYER_GUIDE_LOOP, MODE_LOOP);
-    }
-    m_introMs += dt;
-    if (m_introMs >= INTRO_MS || isStartPressed()) {
-        m_pLayouts->playLayer(Layouts::PROMPT, LAYER_GUIDE_OUT, MODE_HIDE);
+// Until its time is up or a button skips it (a button pressed as time runs out sounds no
+// cursor).
+void CFencingDirector2::updateIntroduceWaiting() {
+    m_pLayouts->followGuide();
+    if (m_state.isTimedOut() || isStartPressed()) {
+        m_pLayouts->hideGuide();
         for (uint32_t i = 0; i < 2; ++i) {
             if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
                 f->setMarkerVisible(false);
             }
         }
-        m_introMs = 0.0f;
         selectCamera(CAMERA_BOUT);
         setSplitScreen(false);
-        setState(State::SALUTE);
+        m_state.set(State::SALUTE);
         return;
     }
     turnIntroCameras();
 }
 
 void CFencingDirector2::updateSalute() {
-    m_boutClock = BOUT_MS;
-    m_pLayouts->hideLayer(Layouts::BANNER);
+    m_clock.ms = BOUT_MS;
+    m_pLayouts->hideBanner();
     selectCamera(CAMERA_BOUT);
     if (CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
         camera != nullptr) {
@@ -128,13 +121,13 @@ void CFencingDirector2::updateSalute() {
             f->setState(FencerState::SALUTE);
         }
     }
-    m_pLayouts->playLayer(Layouts::PANEL, LAYER_CLOCK, MODE_LOOP);
-    setState(State::SALUTE_WAITING);
+    m_pLayouts->showClock();
+    m_state.set(State::SALUTE_WAITING);
 }
 
 void CFencingDirector2::updateSaluteWaiting() {
     if (bothActionsEnded()) {
-        setState(State::SALUTE_TO_BASE);
+        m_state.set(State::SALUTE_TO_BASE);
     }
 }
 
@@ -144,7 +137,7 @@ void CFencingDirector2::updateSaluteToBase() {
             f->setState(FencerState::START);
         }
     }
-    setState(State::START_WAITING);
+    m_state.set(State::START_WAITING);
 }
 
 void CFencingDirector2::updateStartWaiting() {
@@ -159,24 +152,24 @@ void CFencingDirector2::updateStartWaiting() {
             f->setState(FencerState::EN_GARDE);
         }
     }
-    setState(State::READY);
+    m_state.set(State::READY);
 }
 
 void CFencingDirector2::updateReady() {
-    m_pLayouts->playLayer(Layouts::SIGNS, LAYER_START, MODE_HIDE);
+    m_pLayouts->showSign(Sign::START);
     playSound(SOUND_START);
     for (uint32_t i = 0; i < 2; ++i) {
         if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
             f->setControlEnabled(true);
         }
     }
-    setState(State::MAIN);
+    m_state.set(State::MAIN);
 }
 
 void CFencingDirector2::updateMain(const float dt) {
     if (!isPaused()) {
-        m_boutClock -= dt;
-        if (m_boutClock <= 0.0f) {
+        m_clock.ms -= dt;
+        if (m_clock.ms <= 0.0f) {
             m_timeUpFlag = true;
         }
     }
@@ -203,7 +196,7 @@ void CFencingDirector2::updateMain(const float dt) {
         setPaused(false);
     }
     if (isBoutOver()) {
-        m_elapsedSeconds = static_cast<int32_t>(BOUT_MS - m_boutClock) / 1000;
+        m_elapsedSeconds = static_cast<int32_t>(BOUT_MS - m_clock.ms) / 1000;
         for (uint32_t i = 0; i < 2; ++i) {
             if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
                 f->setControlEnabled(false);
@@ -212,17 +205,16 @@ void CFencingDirector2::updateMain(const float dt) {
         if (sound() != nullptr) {
             sound()->stopBgm(MUSIC_FADE_MS);
         }
-        m_pLayouts->playLayer(Layouts::SIGNS, m_timeUpFlag ? LAYER_TIME : LAYER_GAME_SET,
-                              MODE_HIDE);
+        m_pLayouts->showSign(m_timeUpFlag ? Sign::TIME_UP : Sign::GAME_SET);
         m_timeUpFlag = false;
-        setState(State::GAME_OVER_WAITING);
+        m_state.set(State::GAME_OVER_WAITING);
     }
     crowdFlash(dt);
     developerCameraKey();
 }
 
 void CFencingDirector2::updateGameOverWaiting() {
-    if (!m_pLayouts->isLayerEnd(Layouts::SIGNS)) {
+    if (!m_pLayouts->isSignDone()) {
         return;
     }
     for (uint32_t i = 0; i < 2; ++i) {
@@ -231,7 +223,7 @@ void CFencingDirector2::updateGameOverWaiting() {
         }
     }
     CGameFade::startFadeOut(FADE_MS);
-    setState(State::PART_END);
+    m_state.set(State::PART_END);
 }
 
 void CFencingDirector2::updatePartEnd() {
@@ -239,15 +231,15 @@ void CFencingDirector2::updatePartEnd() {
         return;
     }
     CGameFade::clear();
-    setState(State::RESULT);
+    m_state.set(State::RESULT);
 }
 
 void CFencingDirector2::updateResult() {
     toMarks();
     resultCameras();
     m_result = decideResult(getPoints(0), getPoints(1));
-    m_pLayouts->hideLayer(Layouts::PANEL);
-    setState(State::WIN_LOSE);
+    m_pLayouts->hideClock();
+    m_state.set(State::WIN_LOSE);
 }
 
 void CFencingDirector2::updateWinLose() {
@@ -270,31 +262,31 @@ void CFencingDirector2::updateWinLose() {
         fencers[1 - winner]->setState(FencerState::LOSE);
         fencers[1 - winner]->playFaceSequence(FACE_SAD, false);
     };
-    int32_t sign = LAYER_YOU_LOSE;
+    Sign sign = Sign::YOU_LOSE;
     bool winJingle = false;
     if (!isBattle()) {
         getPanel()->setExtraVisible(false);
         m_win = m_result == RESULT_P1;
         winnerPoses(m_win ? 0 : 1);
-        sign = m_win ? LAYER_YOU_WIN : LAYER_YOU_LOSE;
+        sign = m_win ? Sign::YOU_WIN : Sign::YOU_LOSE;
         winJingle = m_win;
-        getPanel()->hideLayer(HUD_LAYER_OPPONENT);
+        m_pLayouts->hideOpponentPlate();
     } else {
-        m_pLayouts->playLayer(Layouts::BANNER, LAYER_BANNER, MODE_LOOP);
+        m_pLayouts->showBanner();
         m_win = m_result == RESULT_P1;
         if (m_result == RESULT_DRAW) {
             for (CPlayerFencing2* const f : fencers) {
                 f->setState(FencerState::DRAW);
                 f->playFaceSequence(FACE_SAD, false);
             }
-            sign = LAYER_DRAW;
+            sign = Sign::DRAW;
         } else {
             winnerPoses(m_win ? 0 : 1);
-            sign = m_win ? LAYER_P1_WINS : LAYER_P2_WINS;
+            sign = m_win ? Sign::P1_WINS : Sign::P2_WINS;
             winJingle = true;
         }
     }
-    m_pLayouts->playLayer(Layouts::SIGNS, sign, MODE_ONCE);
+    m_pLayouts->showSign(sign);
     if (sound() != nullptr) {
         sound()->playBgm(SOUNDS[winJingle ? SOUND_WIN_JINGLE : SOUND_LOSE_JINGLE]);
     }
@@ -324,7 +316,7 @@ void CFencingDirector2::updateWinLose() {
         }
         fire->startSmoke();
     }
-    setState(State::WIN_LOSE_WAITING);
+    m_state.set(State::WIN_LOSE_WAITING);
 }
 
 void CFencingDirector2::updateWinLoseWaiting() {
@@ -333,7 +325,7 @@ void CFencingDirector2::updateWinLoseWaiting() {
         return;
     }
     storeResult();
-    setState(State::END);
+    m_state.set(State::END);
 }
 
 void CFencingDirector2::updateReturn() {
@@ -347,9 +339,8 @@ void CFencingDirector2::updateReturn() {
     storeResult();
 }
 
-void CFencingDirector2::updateEnd(const float dt) {
-    m_endMs += dt;
-    if (m_endMs < END_MS) {
+void CFencingDirector2::updateEnd() {
+    if (!m_state.isTimedOut()) {
         return;
     }
     if (sound() != nullptr) {
@@ -361,7 +352,6 @@ void CFencingDirector2::updateEnd(const float dt) {
     CCommonEffectFire::getInstance()->reset();
     CSequenceManager::getInstance()->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
     setFinished(true);
-    m_endMs = 0.0f;
 }
 
 void CFencingDirector2::takeTicketAtReturn() {

@@ -5,6 +5,7 @@
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/dld/CDldTypes.h"
+#include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/arena/fencing/CFencingDirector2.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
@@ -30,17 +31,115 @@ constexpr CArenaLayoutSlots::SlotRow ROWS[CFencingHud::NR_ELEMENTS] = {
 };
 
 // The states in which the clock panel shows only its own cells.
-bool panelQuiet(const CFencingDirector2::State s) {
-    using S = CFencingDirector2::State;
-    return s == S::WIN_LOSE || s == S::WIN_LOSE_WAITING || s == S::END;
+bool panelQuiet(const State s) {
+    return s == State::WIN_LOSE || s == State::WIN_LOSE_WAITING || s == State::END;
+}
+
+// The event panel's layer of the second player's plate.
+constexpr uint32_t PANEL_LAYER_OPPONENT = 1;
+
+int32_t signLayer(const CFencingHud::Sign sign) {
+    using S = CFencingHud::Sign;
+    switch (sign) {
+    case S::START:
+        return LAYER_START;
+    case S::TIME_UP:
+        return LAYER_TIME;
+    case S::GAME_SET:
+        return LAYER_GAME_SET;
+    case S::YOU_WIN:
+        return LAYER_YOU_WIN;
+    case S::YOU_LOSE:
+        return LAYER_YOU_LOSE;
+    case S::P1_WINS:
+        return LAYER_P1_WINS;
+    case S::P2_WINS:
+        return LAYER_P2_WINS;
+    case S::DRAW:
+        return LAYER_DRAW;
+    }
+    return LAYER_DRAW;
 }
 
 } // namespace
 
 CFencingHud::CFencingHud(CFencingDirector2* const owner) : CArenaHud(EVENT), m_pOwner(owner) {}
 
+bool CFencingHud::load() {
+    return CArenaHud::load() && createList(NR_ELEMENTS);
+}
+
+void CFencingHud::showIntro() {
+    playLayer(INTRO, LAYER_INTRO, MODE_ONCE);
+}
+
+bool CFencingHud::isIntroDone() const {
+    return isLayerEnd(INTRO);
+}
+
+void CFencingHud::endIntro() {
+    playLayer(BANNER, LAYER_BANNER, MODE_LOOP);
+    hideLayer(INTRO);
+}
+
+void CFencingHud::showGuide() {
+    playLayer(PROMPT, LAYER_GUIDE_IN, MODE_ONCE);
+}
+
+void CFencingHud::followGuide() {
+    if (getShownLayer(PROMPT) == LAYER_GUIDE_IN && isLayerEnd(PROMPT)) {
+        playLayer(PROMPT, LAYER_GUIDE_LOOP, MODE_LOOP);
+    }
+}
+
+void CFencingHud::hideGuide() {
+    playLayer(PROMPT, LAYER_GUIDE_OUT, MODE_HIDE);
+}
+
+void CFencingHud::showClock() {
+    playLayer(PANEL, LAYER_CLOCK, MODE_LOOP);
+}
+
+void CFencingHud::hideClock() {
+    hideLayer(PANEL);
+}
+
+void CFencingHud::showBanner() {
+    playLayer(BANNER, LAYER_BANNER, MODE_LOOP);
+}
+
+void CFencingHud::hideBanner() {
+    hideLayer(BANNER);
+}
+
+// The start and the bout's end go at their end; a verdict stays.
+void CFencingHud::showSign(const Sign sign) {
+    const bool verdict = sign != Sign::START && sign != Sign::TIME_UP && sign != Sign::GAME_SET;
+    playLayer(SIGNS, signLayer(sign), verdict ? MODE_ONCE : MODE_HIDE);
+}
+
+bool CFencingHud::isSignDone() const {
+    return isLayerEnd(SIGNS);
+}
+
+int32_t CFencingHud::getSignLayer() const {
+    return getShownLayer(SIGNS);
+}
+
+void CFencingHud::showRecoverPrompt(const uint32_t player) {
+    playLayer(PROMPT, player == 0 ? LAYER_PROMPT_P1 : LAYER_PROMPT_P2, MODE_LOOP);
+}
+
+void CFencingHud::hideRecoverPrompt() {
+    hideLayer(PROMPT);
+}
+
+void CFencingHud::hideOpponentPlate() {
+    getPanel().hideLayer(PANEL_LAYER_OPPONENT);
+}
+
 bool CFencingHud::createSlots() {
-    if (!createList()) {
+    if (!createList(NR_ELEMENTS)) {
         return false;
     }
     for (const uint32_t e : BUILD_ORDER) {

@@ -3,8 +3,10 @@
 // intro panel (its anchor cell places element 3), 1 the button prompt, 2 the big signs, 3 the
 // clock and point bars, 4 the looping banner. An element is switched to a layer and played,
 // stopped or moved; element 3's callback draws the bout clock's two digits and the two point
-// bars from the director. A layout the bank lacks leaves its element empty; an empty element
-// counts as ended. Owned by the director; main thread only.
+// bars from the director. The director states what is to be seen (the intro, the guide, the
+// clock, the banner, a sign, a player's recovery prompt); which element plays which layer is
+// this class's. A layout the bank lacks leaves its element empty; an empty element counts as
+// ended. Owned by the director; main thread only.
 #pragma once
 
 #include "dorvanex/events/arena/common/CArenaHud.h"
@@ -16,17 +18,46 @@ struct CDldCellInfo;
 
 class CFencingHud : public CArenaHud {
 public:
+    // The elements.
     static constexpr uint32_t NR_ELEMENTS = 5;
     static constexpr uint32_t INTRO = 0;
     static constexpr uint32_t PROMPT = 1;
     static constexpr uint32_t SIGNS = 2;
     static constexpr uint32_t PANEL = 3;
     static constexpr uint32_t BANNER = 4;
+    // The big signs: the start, the bout's end, and the verdicts held to the end.
+    enum class Sign { START, TIME_UP, GAME_SET, YOU_WIN, YOU_LOSE, P1_WINS, P2_WINS, DRAW };
 
     explicit CFencingHud(CFencingDirector2* owner);
 
-    // The element list (false when it cannot be made).
-    bool createList() { return CArenaLayoutSlots::createList(NR_ELEMENTS); }
+    // The panel's layout requested and the element list made; false when either cannot be.
+    bool load() override;
+
+    // The intro panel, played once; done when it has ended. Its end brings the banner.
+    void showIntro();
+    bool isIntroDone() const;
+    void endIntro();
+    // The button guide: coming in, its loop once the entrance has ended (called each frame
+    // of the introduction), and leaving.
+    void showGuide();
+    void followGuide();
+    void hideGuide();
+    // The clock and point bars.
+    void showClock();
+    void hideClock();
+    // The looping banner.
+    void showBanner();
+    void hideBanner();
+    void showSign(Sign sign);
+    // The sign's layer has ended (or none shows).
+    bool isSignDone() const;
+    // The layer the signs element last played, -1 none.
+    int32_t getSignLayer() const;
+    // The stunned player's prompt to press its way back.
+    void showRecoverPrompt(uint32_t player);
+    void hideRecoverPrompt();
+    // The panel's plate of the computer opponent, hidden at the single-mode result.
+    void hideOpponentPlate();
 
 protected:
     // The five elements at their first layers, not drawn.

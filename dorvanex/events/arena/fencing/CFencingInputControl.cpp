@@ -1,23 +1,21 @@
 #include "dorvanex/events/arena/fencing/CFencingInputControl.h"
 
-#include "dorvanex/core/input/CInputManager.h"
-#include "dorvanex/events/arena/fencing/CFencingDirector2.h"
+#include "dorvanex/event/EventButtons.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 
 #include <algorithm>
 
-InputControl::InputControl(const int32_t player, CFencingDirector2* const owner,
-                           const int32_t window)
-    : m_window(std::max(window, 1)), m_player(player), m_pOwner(owner) {}
+InputControl::InputControl(const int32_t player, const int32_t window)
+    : m_window(std::max(window, 1)), m_player(player) {}
 
-void InputControl::update() {
-    Buttons buttons;
+void InputControl::update(const EventButtons& buttons) {
+    Buttons own;
     for (uint32_t b = 0; b < 3; ++b) {
         const auto p = static_cast<uint32_t>(m_player);
-        buttons.on[b] = isPlayerButtonOn(p, b);
-        buttons.repeat[b] = isPlayerButtonRepeat(p, b);
+        own.on[b] = buttons.isOn(p, b);
+        own.repeat[b] = buttons.isRepeat(p, b);
     }
-    step(buttons);
+    step(own);
 }
 
 void InputControl::step(const Buttons& buttons) {
@@ -96,14 +94,12 @@ void InputControl::readButtons(const Buttons& b) {
     }
 }
 
-CFencingInputControl::CFencingInputControl(const int32_t player, CFencingDirector2* const owner)
-    : InputControl(player, owner, WINDOW) {}
+CFencingInputControl::CFencingInputControl(const int32_t player, CPlayerFencing2* const fencer)
+    : InputControl(player, WINDOW), m_pFencer(fencer) {}
 
 void CFencingInputControl::onChord(const int32_t chord) {
     using State = CPlayerFencing2::State;
-    CFencingDirector2* const director = owner();
-    CPlayerFencing2* const fencer =
-        director != nullptr ? director->getFencer(static_cast<uint32_t>(getPlayer())) : nullptr;
+    CPlayerFencing2* const fencer = m_pFencer;
     if (fencer == nullptr) {
         return;
     }

@@ -4,13 +4,14 @@
 // window is counted in frames, so it is acted on exactly once, at its end.
 // CFencingInputControl: the fencer's variant (window 6): chords become steps, the lunge and
 // the parry while the fencer is ready, and stun presses while it is parried back.
-// Buttons come from the game's input wrappers (the press of this frame and the key-repeat
+// Buttons come from the frame's button snapshot (the press of this frame and the key-repeat
 // pulse of a held button). Main thread only.
 #pragma once
 
 #include <cstdint>
 
-class CFencingDirector2;
+class CPlayerFencing2;
+class EventButtons;
 
 class InputControl {
 public:
@@ -37,11 +38,11 @@ public:
     };
 
     // window: frames per window (at least 1).
-    InputControl(int32_t player, CFencingDirector2* owner, int32_t window);
+    InputControl(int32_t player, int32_t window);
     virtual ~InputControl() = default;
 
-    // One frame from the input wrappers.
-    void update();
+    // One frame of the player's buttons from the frame's snapshot.
+    void update(const EventButtons& buttons);
     // One frame of the given buttons: counts the frame, reads them and dispatches at the
     // window's end.
     void step(const Buttons& buttons);
@@ -59,7 +60,6 @@ protected:
     virtual void onChord(int32_t) {}
     virtual void onBeforeDispatch() {}
     virtual void onAfterDispatch() {}
-    CFencingDirector2* owner() const { return m_pOwner; }
 
 private:
     void dispatch();
@@ -68,15 +68,18 @@ private:
     int32_t m_counter = 0;
     const int32_t m_window;
     const int32_t m_player;
-    CFencingDirector2* const m_pOwner;
 };
 
 class CFencingInputControl : public InputControl {
 public:
     static constexpr int32_t WINDOW = 6;
 
-    CFencingInputControl(int32_t player, CFencingDirector2* owner);
+    // fencer: the one the chords move (null: they move no one); it outlives the recogniser.
+    CFencingInputControl(int32_t player, CPlayerFencing2* fencer);
 
 protected:
     void onChord(int32_t chord) override;
+
+private:
+    CPlayerFencing2* const m_pFencer;
 };

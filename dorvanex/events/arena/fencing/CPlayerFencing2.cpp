@@ -1,6 +1,5 @@
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 
-#include "dorvanex/events/arena/fencing/CFencingDirector2.h"
 #include "dorvanex/events/arena/fencing/CFencingInputControl.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
 #include "dorvanex/scene/CCharacter.h"
@@ -33,7 +32,7 @@ bool isBusy(const State s) {
 } // namespace
 
 bool CPlayerFencing2::load() {
-    if (m_pFencing == nullptr || !CPlayerBase::load()) {
+    if (m_pClock == nullptr || !CPlayerBase::load()) {
         return false;
     }
     CCharacter* const model = getModel();
@@ -55,11 +54,10 @@ bool CPlayerFencing2::load() {
     // A step animation of one frame (or none that loaded with a length) still gives a step
     // that covers its length and ends.
     m_stepDuration = std::max(getAnimationTotalTime(ACTION_MOVE_F), MIN_STEP_MS);
-    m_pOpponent = m_pFencing->getFencer(getPlayerNo() == 0 ? 1 : 0);
     if (m_pOpponent == nullptr) {
         return false;
     }
-    m_pInput = std::make_unique<CFencingInputControl>(getPlayerNo(), m_pFencing);
+    m_pInput = std::make_unique<CFencingInputControl>(getPlayerNo(), this);
     loadTrail();
     return true;
 }
@@ -84,10 +82,6 @@ void CPlayerFencing2::toStart() {
     m_clash = false;
     m_touch = false;
     m_attackStamp = NO_STAMP;
-}
-
-CPlayerFencing2* CPlayerFencing2::opponent() const {
-    return m_pOpponent != nullptr ? m_pOpponent : m_pFencing->getFencer(getPlayerNo() == 0 ? 1 : 0);
 }
 
 bool CPlayerFencing2::isReady() const {
@@ -130,18 +124,18 @@ void CPlayerFencing2::moveBack() {
 }
 
 void CPlayerFencing2::recoverFromStun() {
-    m_pFencing->setTouchLight(0, false);
-    m_pFencing->setTouchLight(1, false);
+    m_pListener->onTouchLight(0, false);
+    m_pListener->onTouchLight(1, false);
     moveBack();
     stopEffect(EFFECT_DIZZY);
-    m_pFencing->hideRecoverPrompt(getPlayerNo());
-    m_pFencing->stopSound(SOUND_FAINT);
+    m_pListener->onRecovered(getPlayerNo());
+    m_pListener->onSoundStopped(SOUND_FAINT);
 }
 
 void CPlayerFencing2::recoverFromHit() {
-    m_pFencing->setTouchLight(0, false);
-    m_pFencing->setTouchLight(1, false);
-    if (!m_pFencing->isTimeUp() && opponent() != nullptr) {
+    m_pListener->onTouchLight(0, false);
+    m_pListener->onTouchLight(1, false);
+    if (!m_pClock->isTimeUp() && opponent() != nullptr) {
         opponent()->setPoints(opponent()->getPoints() + 1);
     }
     moveBack();
@@ -200,14 +194,14 @@ void CPlayerFencing2::enterState(const State s) {
         break;
     case State::LUNGE:
         play(ACTION_ATTACK_2, false);
-        m_attackStamp = m_pFencing->getBoutClock();
-        m_pFencing->playSound(SOUND_ATTACK);
+        m_attackStamp = m_pClock->ms;
+        m_pListener->onSound(SOUND_ATTACK);
         break;
     case State::ATTACK_RECOVERY:
         if (m_clash) {
             play(ACTION_ATTACKED, false);
             if (p1) {
-                m_pFencing->playSound(SOUND_COLLISION);
+                m_pListener->onSound(SOUND_COLLISION);
             }
             m_touch = false;
             break;
@@ -216,7 +210,7 @@ void CPlayerFencing2::enterState(const State s) {
             if (opponent() != nullptr) {
                 opponent()->setState(State::HIT);
             }
-            m_pFencing->setTouchLight(getPlayerNo(), true);
+            m_pListener->onTouchLight(getPlayerNo(), true);
             m_touch = false;
         }
         play(ACTION_ATTACK_3, false,
@@ -224,9 +218,9 @@ void CPlayerFencing2::enterState(const State s) {
         break;
     case State::PARRY_START:
         play(ACTION_PICK_1, false);
-        m_parryStamp = m_pFencing->getBoutClock();
+        m_parryStamp = m_pClock->ms;
         startTrail();
-        m_pFencing->playSound(SOUND_ATTACK);
+        m_pListener->onSound(SOUND_ATTACK);
         break;
     case State::PARRY:
         play(ACTION_PICK_2, false,
@@ -236,16 +230,16 @@ void CPlayerFencing2::enterState(const State s) {
         play(ACTION_ATTACKED, false);
         m_attackStamp = NO_STAMP;
         playFaceSequence(FACE_HURT, false);
-        m_pFencing->playSound(SOUND_HIT);
+        m_pListener->onSound(SOUND_HIT);
         break;
     case State::STUNNED:
         play(ACTION_PICKED_BACK, false);
         m_attackStamp = NO_STAMP;
         m_stunPresses = 0;
         playFaceSequence(FACE_HURT, false);
-        m_pFencing->playSound(SOUND_COLLISION);
-        m_pFencing->playSound(SOUND_FAINT);
-        m_pFencing->showRecoverPrompt(getPlayerNo());
+        m_pListener->onSound(SOUND_COLLISION);
+        m_pListener->onSound(SOUND_FAINT);
+        m_pListener->onStunned(getPlayerNo());
         break;
     case State::WIN:
         play(opponent() != nullptr && opponent()->getPoints() == 0 ? ACTION_HAPPY_3
@@ -309,8 +303,8 @@ void CPlayerFencing2::followUp(const float dt) {
     case State::ATTACK_RECOVERY:
         if (ended) {
             if (m_clash) {
-                m_pFencing->setTouchLight(0, false);
-                m_pFencing->setTouchLight(1, false);
+                m_pListener->onTouchLight(0, false);
+                m_pListener->onTouchLight(1, false);
                 moveBack();
                 m_clash = false;
             }
@@ -330,7 +324,7 @@ void CPlayerFencing2::followUp(const float dt) {
     case State::HIT:
         if (ended) {
             setState(State::EN_GARDE);
-            if (m_pFencing->isTimeUp()) {
+            if (m_pClock->isTimeUp()) {
                 // Time ran out during the hit: no point, a further step back.
                 recoverFromHit();
             }
@@ -341,7 +335,7 @@ void CPlayerFencing2::followUp(const float dt) {
             setState(State::EN_GARDE);
         } else if (ended) {
             setState(State::EN_GARDE);
-            if (m_pFencing->isTimeUp()) {
+            if (m_pClock->isTimeUp()) {
                 recoverFromStun();
             }
         }
@@ -368,7 +362,7 @@ void CPlayerFencing2::updateCues() {
             continue;
         }
         if (row.sound >= 0) {
-            m_pFencing->playSound(row.sound);
+            m_pListener->onSound(row.sound);
         }
         if (row.effect >= 0) {
             ZqVector3 where = getBonePosition(row.bone);
@@ -390,14 +384,14 @@ void CPlayerFencing2::draw(const float dt) {
 }
 
 void CPlayerFencing2::control(const float dt) {
-    if (m_controlEnabled && !m_pFencing->isPaused()) {
+    if (m_controlEnabled && !m_frame.paused) {
         decideAction(dt);
     }
 }
 
 void CPlayerFencing2::decideAction(float) {
     if (m_pInput) {
-        m_pInput->update();
+        m_pInput->update(m_frame.buttons);
     }
 }
 

@@ -3,46 +3,60 @@
 // steps of exactly one step length with the minimum distance to the opponent and the piste's
 // ends, the clash and touch flags the director sets, the point it hands the opponent after a
 // hit, its sound and effect cues on animation frames, and the blade's colour trail during
-// parries. The human fencer decides through its button-chord recogniser; the computer fencer
-// replaces the decision and the advance's limit. An action whose animation the bank lacks
-// counts as ended at once, so no wait on it holds the bout. Main thread only.
+// parries. The human fencer decides through its button-chord recogniser, fed with the frame's
+// buttons the director hands it; the computer fencer replaces the decision and the advance's
+// limit. A fencer reads the bout's clock it is given and reports its touch lights, its stun
+// and recovery and its sounds to its listener (the director). An action whose animation the
+// bank lacks counts as ended at once, so no wait on it holds the bout. Main thread only.
 #pragma once
 
 #include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/event/EventButtons.h"
+#include "dorvanex/events/arena/fencing/FencingConstants.h"
 
 #include <cstdint>
 #include <memory>
 
 class CFencingColorTrack;
-class CFencingDirector2;
 class CFencingInputControl;
 
 class CPlayerFencing2 : public CPlayerBase {
 public:
-    enum class State : int32_t {
-        SALUTE_STANCE = 0,
-        SALUTE = 1,
-        START = 2,
-        EN_GARDE = 3,
-        // Toward -x: a retreat for player 1, an advance for player 2.
-        STEP_MINUS = 4,
-        STEP_PLUS = 5,
-        ATTACK_WIND_UP = 6,
-        LUNGE = 7,
-        ATTACK_RECOVERY = 8,
-        PARRY_START = 9,
-        PARRY = 10,
-        HIT = 11,
-        STUNNED = 12,
-        WIN = 13,
-        LOSE = 14,
-        DRAW = 15,
-        NONE = 16,
+    // What a fencer reports. A fencer without a listener reports to no one.
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        // Piste light side (0 or 1) on or off.
+        virtual void onTouchLight(uint32_t /*side*/, bool /*on*/) {}
+        // Parried back, and up again.
+        virtual void onStunned(uint32_t /*player*/) {}
+        virtual void onRecovered(uint32_t /*player*/) {}
+        // A sound of the director's table starts, or stops.
+        virtual void onSound(int32_t /*sound*/) {}
+        virtual void onSoundStopped(int32_t /*sound*/) {}
     };
+    // The bout's clock (ms left), owned and run by the director; the fencers read it for their
+    // attack and parry stamps and for time up.
+    struct Clock {
+        float ms = 0.0f;
+        bool isTimeUp() const { return ms <= 0.0f; }
+    };
+    // What the director tells its fencers each frame, once its states have run: the frame's
+    // buttons and whether the bout is paused (no decisions then).
+    struct Frame {
+        EventButtons buttons;
+        bool paused = false;
+    };
+
+    // Its states, named in the constants header.
+    using State = fencing::FencerState;
     // The attack stamp when no attack runs.
     static constexpr float NO_STAMP = 50000.0f;
 
-    CPlayerFencing2(int32_t character, CFencingDirector2* director, uint8_t playerNo);
+    // clock: the bout's, outliving the fencer (null: the fencer cannot load); listener: may be
+    // null, otherwise it outlives the fencer.
+    CPlayerFencing2(int32_t character, CDirector* director, const Clock* clock, Listener* listener,
+                    uint8_t playerNo);
     ~CPlayerFencing2() override;
 
     // The model, the trail, the cues, then the state's follow-up.
@@ -52,8 +66,8 @@ public:
     // The decision while control is on and the bout is not paused.
     void control(float dt) override;
     // The base load, the foil in the right hand (hidden until the salute), the step length
-    // in time, the opponent, the recogniser and the trail's texture; false without a
-    // director, without the step animations or without an opponent.
+    // in time, the recogniser and the trail's texture; false without a clock, without the
+    // step animations or without an opponent.
     bool load() override;
     // Asks for a state; the guards decide whether it is taken.
     void setState(int32_t state) override;
@@ -91,8 +105,10 @@ public:
     void setControlEnabled(const bool on) { m_controlEnabled = on; }
     float getStepDuration() const { return m_stepDuration; }
     float getMoveStep() const { return m_moveStep; }
-    // The other fencer (found at load, else asked of the director).
-    CPlayerFencing2* opponent() const;
+    // The other fencer, set by the director once both are made (null: none).
+    CPlayerFencing2* opponent() const { return m_pOpponent; }
+    void setOpponent(CPlayerFencing2* const other) { m_pOpponent = other; }
+    void setFrame(const Frame& frame) { m_frame = frame; }
     CFencingInputControl* getInputControl() const { return m_pInput.get(); }
     CFencingColorTrack* getColorTrack() const { return m_pTrail.get(); }
     // To the mark of its side, facing the other; the step, flags and stamps cleared.
@@ -101,7 +117,8 @@ public:
     void setFoilVisible(bool visible);
 
 protected:
-    CFencingDirector2* director() const { return m_pFencing; }
+    // The bout clock's ms left.
+    float boutClock() const { return m_pClock->ms; }
     // The minimum distance to the opponent after a step toward it.
     float limitStep(float d, float minimum, float minimumHit) const;
     // -1 for player 1 (back is -x), +1 for player 2.
@@ -123,7 +140,10 @@ private:
     void stepTrail();
     void drawTrail();
 
-    CFencingDirector2* const m_pFencing;
+    const Clock* const m_pClock;
+    Listener m_silent;
+    Listener* const m_pListener;
+    Frame m_frame;
     State m_previousState = State::NONE;
     State m_state = State::SALUTE;
     float m_stepDuration = 0.0f;

@@ -1,7 +1,6 @@
 // The fencer's blade trail: made with the fencer, fed with the foil's base and tip while the
 // parry plays, shrunk by one sample on every other update, queued for drawing while active.
 #include "dorvanex/events/arena/common/CColorTrack.h"
-#include "dorvanex/events/arena/fencing/CFencingDirector2.h"
 #include "dorvanex/events/arena/fencing/CFencingInputControl.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
@@ -17,9 +16,11 @@ constexpr const char* FOIL_BONE = "RightHand";
 
 } // namespace
 
-CPlayerFencing2::CPlayerFencing2(const int32_t character, CFencingDirector2* const director,
+CPlayerFencing2::CPlayerFencing2(const int32_t character, CDirector* const director,
+                                 const Clock* const clock, Listener* const listener,
                                  const uint8_t playerNo)
-    : CPlayerBase(character, director), m_pFencing(director),
+    : CPlayerBase(character, director), m_pClock(clock),
+      m_pListener(listener != nullptr ? listener : &m_silent),
       m_pTrail(std::make_unique<CFencingColorTrack>()) {
     setPlayerNo(playerNo);
 }

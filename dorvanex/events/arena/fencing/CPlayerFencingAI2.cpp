@@ -2,7 +2,6 @@
 
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/event/CpuPickers.h"
-#include "dorvanex/events/arena/fencing/CFencingDirector2.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
 #include "dorvanex/play/CGameWork.h"
 
@@ -31,10 +30,12 @@ CPlayerFencingAI2::Tuning CPlayerFencingAI2::tuningFor(const int32_t difficulty)
     return {r.attack, r.moveModulus, r.react, r.counter, r.escape};
 }
 
-CPlayerFencingAI2::CPlayerFencingAI2(const int32_t character, CFencingDirector2* const director,
+CPlayerFencingAI2::CPlayerFencingAI2(const int32_t character, CDirector* const director,
+                                     const Clock* const clock, Listener* const listener,
                                      const uint8_t playerNo)
-    : CPlayerFencing2(character, director, playerNo), m_approach(getDuelAiTableValue0(character)),
-      m_column1(getDuelAiTableValue1(character)), m_column2(getDuelAiTableValue2(character)),
+    : CPlayerFencing2(character, director, clock, listener, playerNo),
+      m_approach(getDuelAiTableValue0(character)), m_column1(getDuelAiTableValue1(character)),
+      m_column2(getDuelAiTableValue2(character)),
       m_tuning(tuningFor(CGameWork::getInstance().getDifficulty())) {}
 
 bool CPlayerFencingAI2::isNear() const {
@@ -124,7 +125,7 @@ void CPlayerFencingAI2::reactionRule() {
         return;
     case State::PARRY_START:
     case State::PARRY: {
-        const float t = std::fabs(director()->getBoutClock() - other->getParryStamp());
+        const float t = std::fabs(boutClock() - other->getParryStamp());
         if (k == 0 && t >= AI_COUNTER_FROM_MS && t <= AI_COUNTER_TO_MS &&
             below(roll(), static_cast<float>(m_tuning.counter)) && near) {
             setState(State::ATTACK_WIND_UP);

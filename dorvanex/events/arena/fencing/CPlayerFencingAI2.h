@@ -22,7 +22,8 @@ public:
     };
     static Tuning tuningFor(int32_t difficulty);
 
-    CPlayerFencingAI2(int32_t character, CFencingDirector2* director, uint8_t playerNo);
+    CPlayerFencingAI2(int32_t character, CDirector* director, const Clock* clock,
+                      Listener* listener, uint8_t playerNo);
 
     void decideAction(float dt) override;
     float limitStepLeft(float d) const override;

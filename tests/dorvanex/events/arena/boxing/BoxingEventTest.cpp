@@ -11,8 +11,10 @@
 #include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
 #include "dorvanex/events/arena/boxing/CBoxingPlayerAI.h"
 #include "dorvanex/play/CGameWork.h"
+#include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
+// The boxer scripts are the data set's, which records the attract demo from the same builder.
 #include "tools/dataset/DataSetBoxing.h"
 #include "zq/system/ZqSystem.h"
 
@@ -32,12 +34,27 @@ using zqtest::EventSetup;
 using Director = CBoxingDirector;
 using BoxerState = CBoxingPlayer::State;
 
-// The number an outcome file stores for a state, so that checks name the state.
-template <typename State> std::string stored(const State state) {
-    return std::to_string(static_cast<int32_t>(state));
+std::string narrow(const char16_t* text) {
+    std::string out;
+    for (; *text != u'\0'; ++text) {
+        out += static_cast<char>(*text);
+    }
+    return out;
 }
 
-constexpr uint32_t BOXING = 4;
+// The name an outcome file stores for a state, from its table: the director's or an athlete's.
+template <typename State, size_t N>
+std::string nameIn(const EventStateRow<State> (&table)[N], const State state) {
+    return narrow(EventStateMachine<State>(table, state).name());
+}
+std::string stored(const Director::State state) {
+    return nameIn(boxing::STATE_TABLE, state);
+}
+std::string stored(const BoxerState state) {
+    return nameIn(boxing::BOXER_STATE_TABLE, state);
+}
+
+constexpr uint32_t BOXING = eventNumber(EventId::BOXING);
 
 // A boxer who jabs in turn every 100 ms with an uppercut every fourth tap; one who only skips
 // the introduction; one who throws a left every three seconds.
@@ -68,7 +85,7 @@ const char* verdictName(const Director::Verdict v) {
 EventRun::Reader boxingReader() {
     return [](const CGameDirector& director, EventOutcome& out) {
         const auto& d = static_cast<const Director&>(director);
-        out.set("state", int64_t{d.getStateValue()});
+        out.set("state", stored(d.getState()));
         out.set("verdict", std::string(verdictName(d.getVerdict())));
         out.set("winner", int64_t{d.getWinner()});
         out.set("fight_ms", static_cast<double>(d.getFightTimeMs()));
@@ -79,7 +96,7 @@ EventRun::Reader boxingReader() {
                 const std::string s = std::to_string(i);
                 out.set("knock_downs." + s, int64_t{b->getKnockDowns()});
                 out.set("health." + s, static_cast<double>(b->getHealth()));
-                out.set("pose." + s, int64_t{b->getState()});
+                out.set("pose." + s, stored(b->state()));
             }
         }
     };
@@ -175,7 +192,7 @@ TEST(BoxingEvent, DemoEndsByItselfAndChangesNothing) {
     EventRun run(demo, options);
     run.reader(boxingReader());
     ASSERT_EQ(run.run(out), "");
-    zqtest::expectDemoLeftNothing(out, BOXING, "21");
+    zqtest::expectDemoLeftNothing(out, BOXING, stored(Director::State::HAND_OVER));
 }
 
 TEST(BoxingRules, Verdicts) {
@@ -249,13 +266,13 @@ TEST(BoxingRules, DamageAndKnockDowns) {
             {__LINE__, 0.07f, PUNCHES[1].damage, false, 0.02f},
         };
         for (const Row& r : rows) {
-            CBoxingPlayer b(0, d, 0);
+            CBoxingPlayer b(0, d, nullptr, 0);
             b.setHealth(r.health);
             EXPECT_EQ(b.takeDamage(r.damage), r.down) << "line " << r.line;
             EXPECT_NEAR(b.getHealth(), r.after, 1e-6) << "line " << r.line;
         }
         // The get-up table: rows for the first two knock-downs only.
-        CBoxingPlayer b(0, d, 0);
+        CBoxingPlayer b(0, d, nullptr, 0);
         EXPECT_EQ(b.getPressesNeeded(), 0);
         b.addHealth(0.5f);
         EXPECT_EQ(b.getHealth(), 1.0f) << "capped";

@@ -14,10 +14,12 @@
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencingAI2.h"
 #include "dorvanex/events/arena/fencing/FencingRules.h"
+#include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/InputTestSupport.h"
+// The fencer scripts are the data set's, which records the attract demo from the same builder.
 #include "tools/dataset/DataSetFencing.h"
 
 #include "dorvanex/scene/CCommonEffectFire.h"
@@ -39,12 +41,27 @@ using Director = CFencingDirector2;
 using Fencer = CPlayerFencing2;
 using FState = CPlayerFencing2::State;
 
-// The number an outcome file stores for a state, so that checks name the state.
-template <typename State> std::string stored(const State state) {
-    return std::to_string(static_cast<int32_t>(state));
+std::string narrow(const char16_t* text) {
+    std::string out;
+    for (; *text != u'\0'; ++text) {
+        out += static_cast<char>(*text);
+    }
+    return out;
 }
 
-constexpr uint32_t FENCING = 9;
+// The name an outcome file stores for a state, from its table: the director's or an athlete's.
+template <typename State, size_t N>
+std::string nameIn(const EventStateRow<State> (&table)[N], const State state) {
+    return narrow(EventStateMachine<State>(table, state).name());
+}
+std::string stored(const Director::State state) {
+    return nameIn(fencing::STATE_TABLE, state);
+}
+std::string stored(const FState state) {
+    return nameIn(fencing::FENCER_STATE_TABLE, state);
+}
+
+constexpr uint32_t FENCING = eventNumber(EventId::FENCING);
 
 // An attacker who meets the computer: from 8 s three advances and a lunge every 300 ms; one
 // who walks up to a standing opponent: four advances, a lunge and a second's wait; one who
@@ -58,7 +75,7 @@ std::string idle(const uint32_t seed) {
 EventRun::Reader fencingReader() {
     return [](const CGameDirector& director, EventOutcome& out) {
         const auto& d = static_cast<const Director&>(director);
-        out.set("state", int64_t{d.getStateValue()});
+        out.set("state", stored(d.getState()));
         out.set("result", int64_t{d.getResult()});
         out.set("elapsed_seconds", int64_t{d.getElapsedSeconds()});
         out.set("clock_ms", static_cast<double>(d.getBoutClock()));
@@ -68,7 +85,7 @@ EventRun::Reader fencingReader() {
             if (const Fencer* const f = d.getFencer(i); f != nullptr) {
                 const std::string s = std::to_string(i);
                 out.set("points." + s, int64_t{f->getPoints()});
-                out.set("pose." + s, int64_t{f->getState()});
+                out.set("pose." + s, stored(f->state()));
             }
         }
     };
@@ -200,7 +217,7 @@ TEST(FencingEvent, DemoEndsByItselfAndStoresNothing) {
     EventRun run(demo, options);
     run.reader(fencingReader());
     ASSERT_EQ(run.run(out), "");
-    zqtest::expectDemoLeftNothing(out, FENCING, "17");
+    zqtest::expectDemoLeftNothing(out, FENCING, stored(Director::State::END));
 }
 
 TEST(FencingEvent, GoldenPictures) {
@@ -260,7 +277,7 @@ namespace {
 // An input control that records the chords it dispatches, with the frame of each.
 class ChordLog : public InputControl {
 public:
-    ChordLog() : InputControl(0, nullptr, CFencingInputControl::WINDOW) {}
+    ChordLog() : InputControl(0, CFencingInputControl::WINDOW) {}
     std::vector<std::pair<int32_t, int32_t>> seen;
     int32_t frame = 0;
 
