@@ -4,9 +4,9 @@
 // computer's shot table), the points, and the win and lose poses, the result layer, the ticket
 // and the stored result. Owns the table tennis stage, the two athletes, the ball (its key
 // item) and the heads-up (the event's layouts and the event panel), and alone tells the
-// heads-up what to show; the arena base reads the buttons, which the director hands to the
-// rally. Its states run on an EventStateMachine (names and limits in PingPangConstants.h, entry
-// actions and handlers in CPingPangDirector_states.cpp). Ends with its finished flag and the
+// heads-up what to show; the arena base reads the buttons once a frame and the rally reads
+// them from there. Its states run on an EventStateMachine (names and limits in PingPangConstants.h,
+// entry actions and handlers in CPingPangDirector_states.cpp). Ends with its finished flag and the
 // event select named; main thread only.
 #pragma once
 
