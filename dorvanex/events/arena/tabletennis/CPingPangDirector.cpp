@@ -1,9 +1,8 @@
-// The table tennis director's objects, buttons, sounds, cameras and lamps; the state handlers
-// are in CPingPangDirector_states.cpp and the rally in CPingPangDirector_rally.cpp.
+// The table tennis director's objects, sounds, cameras and views; the state machine is in
+// CPingPangDirector_states.cpp and the rally in CPingPangDirector_rally.cpp.
 #include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
-#include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
@@ -45,7 +44,9 @@ constexpr CArenaDirector::Setup ARENA_SETUP = {CAMERA_ANIMATIONS,
 
 } // namespace
 
-CPingPangDirector::CPingPangDirector() : CArenaDirector(EVENT, ARENA_SETUP) {
+CPingPangDirector::CPingPangDirector()
+    : CArenaDirector(EVENT, ARENA_SETUP),
+      m_states(DIRECTOR_STATES, State::OUT, [this](const State s) { enterState(s); }) {
     m_difficulty = CGameWork::getInstance().getDifficulty();
 }
 
@@ -105,7 +106,9 @@ bool CPingPangDirector::createObjects() {
 }
 
 bool CPingPangDirector::onCreate() {
-    m_pLayout = makeHud<CPingPangHud>(this);
+    auto hud = std::make_unique<CPingPangHud>(isBattle());
+    m_pLayout = hud.get();
+    setHud(std::move(hud));
     return true;
 }
 
@@ -119,8 +122,15 @@ void CPingPangDirector::release() {
 }
 
 void CPingPangDirector::updateObjects(const float dt) {
+    // From the start banner on a standing athlete looks set.
+    const bool playOn = m_states.get() >= State::START_WAITING;
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (CPingPangPlayer* const p = getAthlete(i); p != nullptr) {
+            p->setPlayOn(playOn);
+        }
+    }
     CGameDirector::updateObjects(dt);
-    const bool shown = static_cast<int32_t>(m_state) < static_cast<int32_t>(State::ROUND_CALL);
+    const bool shown = m_states.get() < State::ROUND_CALL;
     if (CPingPangPlayer* const p1 = getAthlete(0); p1 != nullptr) {
         p1->setMarkerVisible(shown && !isSplitScreen());
     }
@@ -130,7 +140,7 @@ void CPingPangDirector::updateObjects(const float dt) {
 }
 
 void CPingPangDirector::beginRenderPlayer1() {
-    const bool intro = m_state == State::INTRO_START || m_state == State::INTRO;
+    const bool intro = m_states.is(State::INTRO_START) || m_states.is(State::INTRO);
     if (CScene* const scene = getScene(); scene != nullptr) {
         scene->setLightDir(intro ? LIGHT_INTRO : LIGHT_PLAY);
     }
@@ -141,7 +151,7 @@ void CPingPangDirector::beginRenderPlayer1() {
 }
 
 void CPingPangDirector::beginRenderPlayer2() {
-    const bool intro = m_state == State::INTRO_START || m_state == State::INTRO;
+    const bool intro = m_states.is(State::INTRO_START) || m_states.is(State::INTRO);
     if (CScene* const scene = getScene(); scene != nullptr) {
         scene->setLightDir(intro ? LIGHT_PLAY : LIGHT_INTRO);
     }
@@ -159,7 +169,8 @@ void CPingPangDirector::seePlayer1Through(const bool ownView) {
     if (p1 == nullptr) {
         return;
     }
-    const bool rally = m_state >= State::ROUND_CALL && m_state <= State::MAIN;
+    const State state = m_states.get();
+    const bool rally = state >= State::ROUND_CALL && state <= State::MAIN;
     p1->setAlpha(ownView && rally ? SEE_THROUGH_ALPHA : 1.0f);
 }
 
@@ -200,12 +211,6 @@ void CPingPangDirector::playMusic(const int32_t index) const {
     }
 }
 
-void CPingPangDirector::setState(const State state) {
-    m_previousState = m_state;
-    m_state = state;
-    m_entered = false;
-}
-
 void CPingPangDirector::resetEventCamera() {
     selectCamera(CAMERA_RESET);
 }
@@ -225,54 +230,10 @@ void CPingPangDirector::playCameras() {
 
 void CPingPangDirector::updateGame(const float dt) {
     readButtons();
-    switch (m_state) {
-    case State::OUT:
-        updateOut();
-        break;
-    case State::INIT:
-        updateInit();
-        break;
-    case State::INTRO_START:
-        updateIntroStart();
-        break;
-    case State::INTRO:
-        updateIntro(dt);
-        break;
-    case State::ROUND_CALL:
-        updateRoundCall();
-        break;
-    case State::ROUND_CALL_WAITING:
-        updateRoundCallWaiting(dt);
-        break;
-    case State::START_WAITING:
-        updateStartWaiting();
-        break;
-    case State::MAIN:
-        updateMain(dt);
-        break;
-    case State::GAME_END:
-        updateGameEnd();
-        break;
-    case State::TO_RESULT:
-        updateToResult();
-        break;
-    case State::WIN_LOSE_SETUP:
-        updateWinLoseSetup();
-        break;
-    case State::WIN_LOSE_FADE_WAITING:
-        updateWinLoseFadeWaiting();
-        break;
-    case State::WIN_LOSE_ANM:
-        updateWinLoseAnm();
-        break;
-    case State::RESULT_LAYER:
-        updateResultLayer();
-        break;
-    case State::RETURN:
-        updateReturn();
-        break;
-    }
-    if (m_state >= State::INTRO_START && m_state <= State::RESULT_LAYER) {
+    updateState(dt);
+    m_pLayout->showScore(getPoints(0), getPoints(1), m_playMs);
+    if (const State state = m_states.get();
+        state >= State::INTRO_START && state <= State::RESULT_LAYER) {
         m_flashMs += dt;
         if (m_flashMs >= CROWD_FLASH_MS) {
             m_flashMs = 0.0f;

@@ -3,13 +3,18 @@
 // call, the rallies (serve, toss, lane moves, returns timed to the incoming ball, the
 // computer's shot table), the points, and the win and lose poses, the result layer, the ticket
 // and the stored result. Owns the table tennis stage, the two athletes, the ball (its key
-// item) and the heads-up (the event's layouts and the event panel); the arena base reads the
-// buttons. Ends with its finished flag and the event select named; main thread only.
+// item) and the heads-up (the event's layouts and the event panel), and alone tells the
+// heads-up what to show; the arena base reads the buttons once a frame and the rally reads
+// them from there. Its states run on an EventStateMachine (names and limits in PingPangConstants.h,
+// entry actions and handlers in CPingPangDirector_states.cpp). Ends with its finished flag and the
+// event select named; main thread only.
 #pragma once
 
+#include "dorvanex/event/EventStateMachine.h"
 #include "dorvanex/events/arena/common/CArenaDirector.h"
 #include "dorvanex/events/arena/common/CColorTrack.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
+#include "dorvanex/events/arena/tabletennis/PingPangConstants.h"
 #include "dorvanex/events/arena/tabletennis/PingPangFlight.h"
 #include "zq/zq.h"
 
@@ -23,24 +28,7 @@ class CPingPangDirector : public CArenaDirector,
                           public CPingPangFlightHost,
                           public CColorTrackOwner {
 public:
-    // The states that are entered; each stored value is the state's number.
-    enum class State : int32_t {
-        OUT = 0,
-        INIT = 1,
-        INTRO_START = 6,
-        INTRO = 7,
-        ROUND_CALL = 8,
-        ROUND_CALL_WAITING = 9,
-        START_WAITING = 10,
-        MAIN = 11,
-        GAME_END = 12,
-        TO_RESULT = 14,
-        WIN_LOSE_SETUP = 15,
-        WIN_LOSE_FADE_WAITING = 16,
-        WIN_LOSE_ANM = 17,
-        RESULT_LAYER = 18,
-        RETURN = 20,
-    };
+    using State = pingpang::DirectorState;
 
     CPingPangDirector();
     ~CPingPangDirector() override;
@@ -64,8 +52,9 @@ public:
     void onTableBounce(const ZqVector3& at) override;
     int32_t getTrackShotType() const override { return m_rallyPhase; }
 
-    State getState() const { return m_state; }
-    int32_t getStateValue() const { return static_cast<int32_t>(m_state); }
+    State getState() const { return m_states.get(); }
+    // The state machine, for its names.
+    const EventStateMachine<State>& states() const { return m_states; }
     CPingPangPlayer* getAthlete(uint32_t i) const;
     PP_Ball* getBall() const { return m_pBall; }
     // Points of player 0 or 1 in the current game.
@@ -91,7 +80,6 @@ private:
         CPingPangPlayer::State state = CPingPangPlayer::State::STAND;
     };
 
-    void setState(State state);
     // Player 1's alpha for the view about to be drawn (true: its own view).
     void seePlayer1Through(bool ownView);
     void playSound(int32_t index) const;
@@ -100,7 +88,10 @@ private:
     float timeScaleBase() const;
     bool isComputer(uint32_t player) const;
 
-    // One handler per state (CPingPangDirector_states.cpp).
+    // The entry actions, the switch over the state and one handler per state
+    // (CPingPangDirector_states.cpp).
+    void enterState(State state);
+    void updateState(float dt);
     void updateOut();
     void updateInit();
     void updateIntroStart();
@@ -109,13 +100,17 @@ private:
     void updateRoundCallWaiting(float dt);
     void updateStartWaiting();
     void updateMain(float dt);
-    void updateGameEnd();
+    void updateGameEnd(float dt);
     void updateToResult();
     void updateWinLoseSetup();
     void updateWinLoseFadeWaiting();
     void updateWinLoseAnm();
     void updateResultLayer();
     void updateReturn();
+    void enterResultStage();
+    void playWinnerCheer();
+    // Player 1 won the game (single mode reads its copy of the winner).
+    bool player1Won() const;
 
     // The rally (CPingPangDirector_rally.cpp).
     void serveStep();
@@ -136,15 +131,12 @@ private:
     CPingPangHud* m_pLayout = nullptr;
     PP_Ball* m_pBall = nullptr;
     int32_t m_rallyPhase = 0;
-    int32_t m_plannedShot = 10;
+    int32_t m_plannedShot = pingpang::SHOT_NONE;
     // The computer's drawn shot, kept from frame to frame until used (-1: none).
     int32_t m_drawnShot = -1;
-    float m_introMs = 0.0f;
-    float m_stateMs = 0.0f;
     float m_flashMs = 0.0f;
-    State m_state = State::OUT;
-    State m_previousState = State::OUT;
-    bool m_entered = false;
+    // The timer runs in milliseconds.
+    EventStateMachine<State> m_states;
     int32_t m_difficulty = 1;
     int32_t m_characters[2] = {};
     float m_playMs = 0.0f;

@@ -21,9 +21,6 @@ namespace {
 using PlayerState = CPingPangPlayer::State;
 using Flight = CPingPangFlight;
 
-constexpr uint32_t BUTTON_UP = 0;
-constexpr uint32_t BUTTON_MIDDLE = 1;
-constexpr uint32_t BUTTON_DOWN = 2;
 constexpr const char* HAND_BONE = "LeftFinger";
 
 // Where a stroke's effect plays: the centre of the athlete's bounding sphere (his feet
@@ -102,7 +99,7 @@ void CPingPangDirector::updateMain(const float dt) {
     default:
         break;
     }
-    if (m_state == State::MAIN && f.getState() != Flight::POINT) {
+    if (m_states.is(State::MAIN) && f.getState() != Flight::POINT) {
         laneMoves();
     }
     movePlayers(dt);
@@ -120,7 +117,7 @@ void CPingPangDirector::serveStep() {
         m_pBall->setShadowEnable(false);
         m_pBall->flight().setActive(false);
         m_pBall->setTrailVisible(false);
-        m_pLayout->hideLayer(SLOT_PROMPT);
+        m_pLayout->hideServePrompt();
         m_rallyPhase = RALLY_SERVE;
         m_qualityTaken = false;
     }
@@ -135,11 +132,11 @@ void CPingPangDirector::serveStep() {
     m_pBall->setPosition(server->getBonePosition(HAND_BONE));
     const int32_t action = server->modelAction();
     if (!isBattle() && !isComputer(m_side) && elapsed >= SERVE_PROMPT_MS &&
-        action == CPingPangPlayer::ACTION_STANCE && !m_pLayout->isLayerPlaying(SLOT_PROMPT)) {
-        m_pLayout->playLayer(SLOT_PROMPT, LAYER_SERVE, MODE_LOOP);
+        action == CPingPangPlayer::ACTION_STANCE) {
+        m_pLayout->showServePrompt();
     }
     if (action == CPingPangPlayer::ACTION_STANCE && (press || elapsed >= AUTO_SERVE_MS)) {
-        m_pLayout->hideLayer(SLOT_PROMPT);
+        m_pLayout->hideServePrompt();
         server->setState(PlayerState::TOSS);
         return;
     }
@@ -243,7 +240,7 @@ void CPingPangDirector::returnStep(const uint32_t side) {
             stroke = CPingPangPlayer::ACTION_SMASH;
         }
         // The same stroke again restarts from its first frame.
-        player->restartState(stroke - CPingPangPlayer::ACTION_BASE);
+        player->restartState(static_cast<PlayerState>(stroke - CPingPangPlayer::ACTION_BASE));
         m_windowTested = false;
     }
     const int32_t action = player->modelAction();
@@ -355,8 +352,7 @@ void CPingPangDirector::pointStep() {
     }
     if (getPoints(0) >= POINTS_TO_WIN || getPoints(1) >= POINTS_TO_WIN ||
         m_rally >= RALLIES_PER_GAME) {
-        m_pLayout->hideLayer(SLOT_BANNER);
-        setState(State::GAME_END);
+        m_states.set(State::GAME_END);
     }
 }
 

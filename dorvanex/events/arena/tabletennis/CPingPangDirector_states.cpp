@@ -1,5 +1,8 @@
-// The table tennis director's state handlers, in the order a game runs through them; the
-// rally itself is in CPingPangDirector_rally.cpp.
+// The table tennis director's state machine: the entry actions, the switch over the state and
+// the handlers, in the order a game runs through them; the rally itself is in
+// CPingPangDirector_rally.cpp. A state that lasts one frame (out, intro start, round call, win
+// and lose set-up) does its work in its handler, a frame after it was entered; what happens the
+// moment a state is entered is its entry action.
 #include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
 
 #include "dorvanex/core/input/GameRandom.h"
@@ -34,12 +37,117 @@ CSoundManager* sound() {
 
 } // namespace
 
+void CPingPangDirector::enterState(const State state) {
+    switch (state) {
+    case State::ROUND_CALL:
+        // The introduction goes: single mode leaves the split screen for the play camera.
+        if (!isBattle()) {
+            if (CScene* const scene = getScene(); scene != nullptr) {
+                scene->setLightDir(LIGHT_PLAY);
+            }
+            setSplitScreen(false);
+        }
+        m_pLayout->endIntro(isBattle());
+        playCameras();
+        break;
+    case State::START_WAITING:
+        playMusic(SOUND_BGM);
+        playSound(SOUND_START);
+        m_pLayout->showStart();
+        break;
+    case State::MAIN:
+        m_pLayout->clearForRally();
+        setButtonLamps(true);
+        break;
+    case State::GAME_END:
+        m_pLayout->hideBanner();
+        break;
+    case State::TO_RESULT:
+        if (sound() != nullptr) {
+            sound()->stopBgm(MUSIC_FADE_MS);
+            sound()->stopSeAll(MUSIC_FADE_MS);
+        }
+        CGameFade::startFadeOut(FADE_MS);
+        break;
+    case State::WIN_LOSE_SETUP:
+        enterResultStage();
+        break;
+    case State::WIN_LOSE_ANM:
+        playWinnerCheer();
+        break;
+    case State::RESULT_LAYER:
+        m_pLayout->showResult(isBattle(), player1Won());
+        break;
+    case State::RETURN:
+        takeTicket();
+        buttonLampsOff();
+        break;
+    case State::OUT:
+    case State::INIT:
+    case State::INTRO_START:
+    case State::INTRO:
+    case State::ROUND_CALL_WAITING:
+    case State::WIN_LOSE_FADE_WAITING:
+        break;
+    }
+}
+
+void CPingPangDirector::updateState(const float dt) {
+    switch (m_states.get()) {
+    case State::OUT:
+        updateOut();
+        break;
+    case State::INIT:
+        updateInit();
+        break;
+    case State::INTRO_START:
+        updateIntroStart();
+        break;
+    case State::INTRO:
+        updateIntro(dt);
+        break;
+    case State::ROUND_CALL:
+        updateRoundCall();
+        break;
+    case State::ROUND_CALL_WAITING:
+        updateRoundCallWaiting(dt);
+        break;
+    case State::START_WAITING:
+        updateStartWaiting();
+        break;
+    case State::MAIN:
+        updateMain(dt);
+        break;
+    case State::GAME_END:
+        updateGameEnd(dt);
+        break;
+    case State::TO_RESULT:
+        updateToResult();
+        break;
+    case State::WIN_LOSE_SETUP:
+        updateWinLoseSetup();
+        break;
+    case State::WIN_LOSE_FADE_WAITING:
+        updateWinLoseFadeWaiting();
+        break;
+    case State::WIN_LOSE_ANM:
+        updateWinLoseAnm();
+        break;
+    case State::RESULT_LAYER:
+        updateResultLayer();
+        break;
+    case State::RETURN:
+        updateReturn();
+        break;
+    }
+}
+
 void CPingPangDirector::updateOut() {
     setButtonLamps(false);
     if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
         queue->calcShadowMatrix(SHADOW_LIGHT, SHADOW_POINT, UP, false);
     }
-    setState(State::INIT);
+    m_states.set(State::INIT);
 }
 
 void CPingPangDirector::updateInit() {
@@ -49,9 +157,7 @@ void CPingPangDirector::updateInit() {
         }
         CGameFade::startFadeIn(FADE_MS);
     }
-    for (uint32_t s = 0; s < CPingPangHud::NR_SLOTS; ++s) {
-        m_pLayout->hideLayer(s);
-    }
+    m_pLayout->hideAll();
     ++m_gameCounter;
     ++m_gameIndex;
     if (m_gameIndex >= 3) {
@@ -66,120 +172,92 @@ void CPingPangDirector::updateInit() {
     }
     m_side = m_nextServer;
     placeForServe();
-    setState(State::INTRO_START);
+    m_states.set(State::INTRO_START);
 }
 
 void CPingPangDirector::updateIntroStart() {
     startSplitIntro(CAMERA_INTRO_P1, CAMERA_INTRO_P2, SPLIT_ASPECT);
-    m_introMs = 0.0f;
-    m_pLayout->setPriority(SLOT_VERSUS, PRIORITY_VERSUS_INTRO);
-    m_pLayout->playLayer(SLOT_FOLLOWER, LAYER_PANEL, MODE_LOOP);
-    m_pLayout->playLayer(SLOT_VERSUS, LAYER_VERSUS, MODE_LOOP);
-    m_pLayout->playLayer(SLOT_PROMPT, LAYER_INTRO_1, MODE_STOP);
-    setState(State::INTRO);
+    m_pLayout->showIntro();
+    m_states.set(State::INTRO);
 }
 
+// The introduction runs its time out, or a playing player's button skips it.
 void CPingPangDirector::updateIntro(const float dt) {
-    if (m_pLayout->getShownLayer(SLOT_PROMPT) == LAYER_INTRO_1 &&
-        m_pLayout->isLayerEnd(SLOT_PROMPT)) {
-        m_pLayout->playLayer(SLOT_PROMPT, LAYER_INTRO_2, MODE_STOP);
-    }
-    m_introMs += dt;
+    m_pLayout->continueIntro();
+    m_states.advance(dt);
     const bool skip = anyPressed();
-    if (!skip && m_introMs < INTRO_MS) {
+    if (!skip && !m_states.isTimedOut()) {
         return;
     }
-    if (!isBattle()) {
-        m_pLayout->hideLayer(SLOT_VERSUS);
-        if (CScene* const scene = getScene(); scene != nullptr) {
-            scene->setLightDir(LIGHT_PLAY);
-        }
-        setSplitScreen(false);
-    }
-    m_pLayout->playLayer(SLOT_PROMPT, LAYER_INTRO_OUT, MODE_HIDE);
-    m_introMs = 0.0f;
-    playCameras();
+    m_states.set(State::ROUND_CALL);
     if (skip && sound() != nullptr) {
         sound()->playSe(CURSOR_OK_SOUND);
     }
     getPanel()->setVisible(true);
     getPanel()->setExtraVisible(true);
-    setState(State::ROUND_CALL);
 }
 
 void CPingPangDirector::updateRoundCall() {
-    m_pLayout->setPriority(SLOT_VERSUS, PRIORITY_VERSUS);
-    m_pLayout->playLayer(SLOT_BANNER, LAYER_ROUND, MODE_HIDE);
+    m_pLayout->showRoundCall();
     playSound(SOUND_ROUND_INTRO);
-    m_stateMs = 0.0f;
-    m_pLayout->hideLayer(SLOT_FOLLOWER);
-    m_pLayout->playLayer(SLOT_PANEL, LAYER_PANEL, MODE_LOOP);
-    m_pLayout->playLayer(SLOT_TIME, LAYER_TIME, MODE_LOOP);
-    m_pLayout->playLayer(SLOT_SCORE, LAYER_SCORE, MODE_LOOP);
     if (isBattle()) {
         splitViews();
     }
     playCameras();
-    setState(State::ROUND_CALL_WAITING);
+    m_states.set(State::ROUND_CALL_WAITING);
 }
 
+// The round call stays up for its time at least.
 void CPingPangDirector::updateRoundCallWaiting(const float dt) {
-    m_stateMs += dt;
-    if (!m_pLayout->isLayerEnd(SLOT_BANNER) || m_stateMs < ROUND_CALL_MS) {
+    m_states.advance(dt);
+    if (!m_pLayout->isBannerEnd() || !m_states.isTimedOut()) {
         return;
     }
-    m_stateMs = 0.0f;
-    playMusic(SOUND_BGM);
-    playSound(SOUND_START);
-    m_pLayout->playLayer(SLOT_BANNER, LAYER_START, MODE_HIDE);
-    setState(State::START_WAITING);
+    m_states.set(State::START_WAITING);
 }
 
 void CPingPangDirector::updateStartWaiting() {
-    if (!m_pLayout->isLayerEnd(SLOT_BANNER)) {
+    if (!m_pLayout->isBannerEnd()) {
         return;
     }
-    m_pLayout->hideLayer(SLOT_BANNER);
-    m_pLayout->hideLayer(SLOT_PROMPT);
-    setState(State::MAIN);
-    setButtonLamps(true);
+    m_states.set(State::MAIN);
 }
 
-void CPingPangDirector::updateGameEnd() {
-    if (!m_entered) {
-        m_entered = true;
-        m_pLayout->playLayer(SLOT_BANNER, LAYER_GAME_SET, MODE_HIDE);
+void CPingPangDirector::updateGameEnd(const float dt) {
+    // The game-set banner starts on the state's first frame, the frame after the last point
+    // (the timer is still 0 there), and plays out before the fade.
+    if (m_states.time() == 0.0f) {
+        m_pLayout->showGameSet();
     }
-    if (!m_pLayout->isLayerEnd(SLOT_BANNER)) {
+    m_states.advance(dt);
+    if (!m_pLayout->isBannerEnd()) {
         return;
     }
-    m_pLayout->hideLayer(SLOT_BANNER);
+    m_pLayout->hideBanner();
     m_gameWinner = getPoints(0) <= getPoints(1) ? 1 : 0;
     if (!isBattle()) {
         m_gameWinnerCopy = m_gameWinner;
     }
     m_rally = 0;
-    if (sound() != nullptr) {
-        sound()->stopBgm(MUSIC_FADE_MS);
-        sound()->stopSeAll(MUSIC_FADE_MS);
-    }
-    CGameFade::startFadeOut(FADE_MS);
-    setState(State::TO_RESULT);
+    m_states.set(State::TO_RESULT);
 }
 
 void CPingPangDirector::updateToResult() {
     if (!CGameFade::isFadedOut()) {
         return;
     }
+    m_states.set(State::WIN_LOSE_SETUP);
+}
+
+// The result stage under the covered screen: the panel and the slots put away, the result
+// cameras, the ball gone.
+void CPingPangDirector::enterResultStage() {
     if (!isBattle()) {
         getPanel()->setVisible(false);
     }
-    for (uint32_t s = 0; s < CPingPangHud::NR_SLOTS; ++s) {
-        m_pLayout->hideLayer(s);
-    }
+    m_pLayout->showResultStage(isBattle());
     getPanel()->setExtraVisible(false);
     if (isBattle()) {
-        m_pLayout->playLayer(SLOT_VERSUS, LAYER_VERSUS, MODE_LOOP);
         splitViews();
         playSplitCameras(CAMERA_RESULT, CAMERA_RESULT_SUB, SPLIT_ASPECT);
     } else {
@@ -192,13 +270,17 @@ void CPingPangDirector::updateToResult() {
         m_pBall->setTrailVisible(false);
         m_pBall->setDrawEnable(false);
     }
-    setState(State::WIN_LOSE_SETUP);
+}
+
+bool CPingPangDirector::player1Won() const {
+    // Single mode reads its copy of the winner.
+    return (isBattle() ? m_gameWinner : m_gameWinnerCopy) == 0;
 }
 
 void CPingPangDirector::updateWinLoseSetup() {
     CGameFade::startFadeIn(FADE_MS);
     buttonLampsOff();
-    const bool p1Won = (isBattle() ? m_gameWinner : m_gameWinnerCopy) == 0;
+    const bool p1Won = player1Won();
     const uint32_t winner = p1Won ? 0 : 1;
     for (uint32_t i = 0; i < 2; ++i) {
         CPingPangPlayer* const p = getAthlete(i);
@@ -226,14 +308,19 @@ void CPingPangDirector::updateWinLoseSetup() {
     } else if (isBattle()) {
         effects->playWin(1, WIN_EFFECT_POSITION, false);
     }
-    setState(State::WIN_LOSE_FADE_WAITING);
+    m_states.set(State::WIN_LOSE_FADE_WAITING);
 }
 
 void CPingPangDirector::updateWinLoseFadeWaiting() {
     if (!CGameFade::isFadeIdle()) {
         return;
     }
-    const bool p1Won = (isBattle() ? m_gameWinner : m_gameWinnerCopy) == 0;
+    m_states.set(State::WIN_LOSE_ANM);
+}
+
+// The jingle, and the fire bursts beside a winner who played (never beside the computer).
+void CPingPangDirector::playWinnerCheer() {
+    const bool p1Won = player1Won();
     if (isBattle() || p1Won) {
         playMusic(SOUND_WIN_JINGLE);
     } else {
@@ -257,7 +344,6 @@ void CPingPangDirector::updateWinLoseFadeWaiting() {
             fire->startSmoke();
         }
     }
-    setState(State::WIN_LOSE_ANM);
 }
 
 void CPingPangDirector::updateWinLoseAnm() {
@@ -268,31 +354,21 @@ void CPingPangDirector::updateWinLoseAnm() {
             return;
         }
     }
-    int32_t layer = 0;
-    if (isBattle()) {
-        layer = m_gameWinner == 0 ? LAYER_P1_WINS : LAYER_P2_WINS;
-    } else {
-        layer = m_gameWinnerCopy == 0 ? LAYER_YOU_WIN : LAYER_YOU_LOSE;
-    }
-    m_pLayout->playLayer(SLOT_BANNER, layer, MODE_HIDE);
-    setState(State::RESULT_LAYER);
+    m_states.set(State::RESULT_LAYER);
 }
 
 void CPingPangDirector::updateResultLayer() {
-    if (!m_pLayout->isLayerEnd(SLOT_BANNER)) {
+    if (!m_pLayout->isBannerEnd()) {
         return;
     }
-    takeTicket();
-    buttonLampsOff();
-    setState(State::RETURN);
+    m_states.set(State::RETURN);
 }
 
 void CPingPangDirector::updateReturn() {
     if (!handOverToEventSelect(SE_FADE_MS)) {
         return;
     }
-    m_pLayout->hideLayer(SLOT_PANEL);
-    m_pLayout->hideLayer(SLOT_VERSUS);
+    m_pLayout->putAway();
     storeResults();
 }
 
@@ -304,8 +380,7 @@ void CPingPangDirector::takeTicket() {
 }
 
 void CPingPangDirector::storeResults() const {
-    // Single mode reads its copy of the winner.
-    const int32_t winner = isBattle() ? m_gameWinner : m_gameWinnerCopy;
-    const bool wins[2] = {winner == 0, winner == 1};
+    const bool won = player1Won();
+    const bool wins[2] = {won, !won};
     storeDuelResults(m_playMs / 1000.0f, wins);
 }

@@ -8,7 +8,6 @@
 #include "dorvanex/dld/CDldTypes.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/HudLayouts.h"
-#include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
 #include "dorvanex/events/arena/tabletennis/PingPangConstants.h"
 #include "dorvanex/events/arena/tabletennis/PingPangRules.h"
 
@@ -52,8 +51,7 @@ constexpr uint32_t BANNER_PIECES = 9;
 
 } // namespace
 
-CPingPangHud::CPingPangHud(const CPingPangDirector* const owner)
-    : CArenaHud(pingpang::EVENT), m_pOwner(owner) {
+CPingPangHud::CPingPangHud(const bool battle) : CArenaHud(pingpang::EVENT), m_battle(battle) {
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
         m_contexts[s] = {this, s};
     }
@@ -87,6 +85,100 @@ bool CPingPangHud::createSlots() {
         addSlot(s, SLOT_ROWS[s], callback, &m_contexts[s]);
     }
     return true;
+}
+
+void CPingPangHud::showScore(const int32_t points1, const int32_t points2, const float playMs) {
+    m_points[0] = points1;
+    m_points[1] = points2;
+    m_playMs = playMs;
+}
+
+void CPingPangHud::hideAll() {
+    for (uint32_t s = 0; s < NR_SLOTS; ++s) {
+        hideLayer(s);
+    }
+}
+
+void CPingPangHud::showIntro() {
+    setPriority(SLOT_VERSUS, PRIORITY_VERSUS_INTRO);
+    playLayer(SLOT_FOLLOWER, LAYER_PANEL, MODE_LOOP);
+    playLayer(SLOT_VERSUS, LAYER_VERSUS, MODE_LOOP);
+    playLayer(SLOT_PROMPT, LAYER_INTRO_1, MODE_STOP);
+}
+
+void CPingPangHud::continueIntro() {
+    if (getShownLayer(SLOT_PROMPT) == LAYER_INTRO_1 && isLayerEnd(SLOT_PROMPT)) {
+        playLayer(SLOT_PROMPT, LAYER_INTRO_2, MODE_STOP);
+    }
+}
+
+void CPingPangHud::endIntro(const bool keepVersus) {
+    if (!keepVersus) {
+        hideLayer(SLOT_VERSUS);
+    }
+    playLayer(SLOT_PROMPT, LAYER_INTRO_OUT, MODE_HIDE);
+}
+
+void CPingPangHud::showRoundCall() {
+    setPriority(SLOT_VERSUS, PRIORITY_VERSUS);
+    playLayer(SLOT_BANNER, LAYER_ROUND, MODE_HIDE);
+    hideLayer(SLOT_FOLLOWER);
+    playLayer(SLOT_PANEL, LAYER_PANEL, MODE_LOOP);
+    playLayer(SLOT_TIME, LAYER_TIME, MODE_LOOP);
+    playLayer(SLOT_SCORE, LAYER_SCORE, MODE_LOOP);
+}
+
+void CPingPangHud::showStart() {
+    playLayer(SLOT_BANNER, LAYER_START, MODE_HIDE);
+}
+
+void CPingPangHud::clearForRally() {
+    hideLayer(SLOT_BANNER);
+    hideLayer(SLOT_PROMPT);
+}
+
+void CPingPangHud::showServePrompt() {
+    if (!isLayerPlaying(SLOT_PROMPT)) {
+        playLayer(SLOT_PROMPT, LAYER_SERVE, MODE_LOOP);
+    }
+}
+
+void CPingPangHud::hideServePrompt() {
+    hideLayer(SLOT_PROMPT);
+}
+
+void CPingPangHud::showGameSet() {
+    playLayer(SLOT_BANNER, LAYER_GAME_SET, MODE_HIDE);
+}
+
+void CPingPangHud::hideBanner() {
+    hideLayer(SLOT_BANNER);
+}
+
+bool CPingPangHud::isBannerEnd() const {
+    return isLayerEnd(SLOT_BANNER);
+}
+
+void CPingPangHud::showResultStage(const bool battle) {
+    hideAll();
+    if (battle) {
+        playLayer(SLOT_VERSUS, LAYER_VERSUS, MODE_LOOP);
+    }
+}
+
+void CPingPangHud::showResult(const bool battle, const bool player1Won) {
+    int32_t layer = 0;
+    if (battle) {
+        layer = player1Won ? LAYER_P1_WINS : LAYER_P2_WINS;
+    } else {
+        layer = player1Won ? LAYER_YOU_WIN : LAYER_YOU_LOSE;
+    }
+    playLayer(SLOT_BANNER, layer, MODE_HIDE);
+}
+
+void CPingPangHud::putAway() {
+    hideLayer(SLOT_PANEL);
+    hideLayer(SLOT_VERSUS);
 }
 
 void CPingPangHud::update(const float dt) {
@@ -127,7 +219,7 @@ void CPingPangHud::scoreCallback(const CDldCellInfo& info, void* const user) {
     const CDldFile* const file = c.hud->getSlotFile(c.slot);
     for (uint32_t p = 0; p < 2; ++p) {
         if (info.cell == CELL_SCORE[p]) {
-            const int32_t points = std::clamp(c.hud->m_pOwner->getPoints(p), 0, 5);
+            const int32_t points = std::clamp(c.hud->m_points[p], 0, 5);
             drawPiece(file, info, CELL_SCORE_SHEET, static_cast<uint32_t>(points), SCORE_PIECES);
             return;
         }
@@ -140,7 +232,7 @@ void CPingPangHud::timeCallback(const CDldCellInfo& info, void* const user) {
     const CDldFile* const file = c.hud->getSlotFile(c.slot);
     // The play time is a single player's score; in battle mode the digits and their point stay
     // empty.
-    if (c.hud->m_pOwner->isBattle()) {
+    if (c.hud->m_battle) {
         return;
     }
     if (info.cell < CELL_TIME_FIRST || info.cell >= CELL_TIME_FIRST + 4) {
@@ -151,8 +243,7 @@ void CPingPangHud::timeCallback(const CDldCellInfo& info, void* const user) {
     if (file == nullptr || !isDrawable(info) || !readHudCell(file, CELL_TIME_SHEET, sheet)) {
         return;
     }
-    const std::array<int32_t, 4> digits =
-        pingpang::playTimeDigits(c.hud->m_pOwner->getPlayTimeMs());
+    const std::array<int32_t, 4> digits = pingpang::playTimeDigits(c.hud->m_playMs);
     const int32_t digit = digits[info.cell - CELL_TIME_FIRST];
     const auto half = static_cast<uint16_t>(sheet.height / 2);
     sheet.x = static_cast<uint16_t>(sheet.x + TIME_DIGIT_WIDTH * digit);

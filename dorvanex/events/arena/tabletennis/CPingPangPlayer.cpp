@@ -1,6 +1,5 @@
 #include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
 
-#include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCharacterAccessory.h"
 #include "dorvanex/scene/CResourceManifest.h"
@@ -26,14 +25,13 @@ constexpr int32_t FACE_NORMAL = 0;
 constexpr int32_t FACE_HAPPY = 2;
 constexpr int32_t FACE_FIGHTING = 3;
 constexpr int32_t FACE_SAD = 7;
-// From this director state on, a standing athlete looks set.
-constexpr int32_t DIRECTOR_STATE_PLAY = 10;
 
 } // namespace
 
-CPingPangPlayer::CPingPangPlayer(const int32_t character, CPingPangDirector* const director,
+CPingPangPlayer::CPingPangPlayer(const int32_t character, CDirector* const director,
                                  const uint8_t playerNo)
-    : CPlayerBase(character, director), m_pDirector(director) {
+    : CPlayerBase(character, director),
+      m_states(pingpang::ATHLETE_STATES, State::NONE, [this](const State s) { enterState(s); }) {
     setPlayerNo(playerNo);
 }
 
@@ -70,8 +68,7 @@ bool CPingPangPlayer::load() {
 }
 
 void CPingPangPlayer::setupForGame(const uint8_t playerNo, const bool computer) {
-    m_previousState = State::NONE;
-    m_state = State::NONE;
+    m_states.reset(State::NONE);
     m_lane = 0;
     setPlayerNo(playerNo);
     setVisible(false);
@@ -94,13 +91,21 @@ void CPingPangPlayer::play(const int32_t action, const bool loop, const int32_t 
 }
 
 void CPingPangPlayer::setState(const int32_t value) {
-    if (value < 0 || value > static_cast<int32_t>(State::PERFECT_WIN) ||
-        value == static_cast<int32_t>(m_state)) {
+    if (value < 0 || value > static_cast<int32_t>(State::PERFECT_WIN)) {
         return;
     }
-    m_previousState = m_state;
-    m_state = static_cast<State>(value);
-    switch (m_state) {
+    m_states.set(static_cast<State>(value));
+}
+
+void CPingPangPlayer::restartState(const State state) {
+    if (static_cast<int32_t>(state) < 0 || state > State::PERFECT_WIN) {
+        return;
+    }
+    m_states.reenter(state);
+}
+
+void CPingPangPlayer::enterState(const State state) {
+    switch (state) {
     case State::STAND:
         play(ACTION_BASE, true);
         break;
@@ -116,7 +121,8 @@ void CPingPangPlayer::setState(const int32_t value) {
     case State::SMASH:
     case State::FOREHAND:
     case State::BACKHAND:
-        play(ACTION_SMASH + value - static_cast<int32_t>(State::SMASH), false, ACTION_BASE);
+        play(ACTION_SMASH + static_cast<int32_t>(state) - static_cast<int32_t>(State::SMASH), false,
+             ACTION_BASE);
         break;
     case State::MOVE_LEFT:
         play(ACTION_MOVE_LEFT, true);
@@ -140,13 +146,6 @@ void CPingPangPlayer::setState(const int32_t value) {
         play(ACTION_PERFECT_WIN, false);
         break;
     }
-}
-
-void CPingPangPlayer::restartState(const int32_t state) {
-    if (state == static_cast<int32_t>(m_state)) {
-        m_state = State::NONE;
-    }
-    setState(state);
 }
 
 int32_t CPingPangPlayer::modelAction() const {
@@ -199,23 +198,18 @@ void CPingPangPlayer::dropRacket() {
 
 void CPingPangPlayer::followState() {
     const int32_t action = modelAction();
-    if (action == ACTION_BASE && m_state != State::STAND) {
-        // The previous state stays what it was.
-        const State previous = m_previousState;
+    if (action == ACTION_BASE) {
         setState(State::STAND);
-        m_previousState = previous;
-    } else if (action == ACTION_STANCE && m_state != State::SERVE_STANCE) {
-        const State previous = m_previousState;
+    } else if (action == ACTION_STANCE) {
         setState(State::SERVE_STANCE);
-        m_previousState = previous;
     }
 }
 
 void CPingPangPlayer::updateFace() {
     int32_t face = m_face;
-    switch (m_state) {
+    switch (m_states.get()) {
     case State::STAND:
-        face = m_pDirector->getStateValue() < DIRECTOR_STATE_PLAY ? FACE_NORMAL : FACE_FIGHTING;
+        face = m_playOn ? FACE_FIGHTING : FACE_NORMAL;
         break;
     case State::WIN:
     case State::PERFECT_WIN:

@@ -1,37 +1,23 @@
 // CPingPangPlayer: one table tennis athlete: a small state machine whose states start the
-// event's animations (stand, serve stance, toss, serve stroke, the three swings, the moves, the
-// win and lose poses), a lane on its end of the table, the racket on its right hand, a box tree
-// over its body that the ball tests for contact, and a face that follows its state. The
-// director reads every button and drives it; an action whose animation the bank lacks counts
+// event's animations on entry (stand, serve stance, toss, serve stroke, the three swings, the
+// moves, the win and lose poses), a lane on its end of the table, the racket on its right hand,
+// a box tree over its body that the ball tests for contact, and a face that follows its state.
+// The director reads every button and drives it, and tells it when the play is on; the athlete
+// knows neither the director nor the heads-up. An action whose animation the bank lacks counts
 // as ended at once, so no wait on it can hold the game. Main thread only.
 #pragma once
 
 #include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/events/arena/tabletennis/PingPangConstants.h"
 
 #include <cstdint>
 
-class CPingPangDirector;
 class ZqDgObbTree;
 
 class CPingPangPlayer : public CPlayerBase {
 public:
-    enum class State : int32_t {
-        STAND = 0,
-        TO_SERVE = 1,
-        TOSS = 2,
-        SERVE_STROKE = 3,
-        SMASH = 4,
-        FOREHAND = 5,
-        BACKHAND = 6,
-        MOVE_LEFT = 7,
-        MOVE_RIGHT = 8,
-        SERVE_STANCE = 9,
-        WIN = 10,
-        LOSE = 11,
-        LOSE_BADLY = 12,
-        PERFECT_WIN = 13,
-        NONE = 14,
-    };
+    using State = pingpang::AthleteState;
     // The event's actions.
     static constexpr int32_t ACTION_BASE = 99;
     static constexpr int32_t ACTION_STANCE = 100;
@@ -41,7 +27,7 @@ public:
     static constexpr int32_t ACTION_FOREHAND = 104;
     static constexpr int32_t ACTION_BACKHAND = 105;
 
-    CPingPangPlayer(int32_t character, CPingPangDirector* director, uint8_t playerNo);
+    CPingPangPlayer(int32_t character, CDirector* director, uint8_t playerNo);
     ~CPingPangPlayer() override;
 
     // The base update, the box tree moved with the body, the state follow and the face.
@@ -50,11 +36,15 @@ public:
     bool load() override;
     // A new state (0..13) starts its animation; the same state or one above 13 does nothing.
     void setState(int32_t state) override;
-    int32_t getState() const override { return static_cast<int32_t>(m_state); }
+    int32_t getState() const override { return static_cast<int32_t>(m_states.get()); }
     void setState(State state) { setState(static_cast<int32_t>(state)); }
-    // The state again from its start, even when it is the current one.
-    void restartState(int32_t state);
-    State state() const { return m_state; }
+    // The state again from its start, even when it is the current one (0..13; others: nothing).
+    void restartState(State state);
+    State state() const { return m_states.get(); }
+    // The state machine, for its names.
+    const EventStateMachine<State>& states() const { return m_states; }
+    // Set by the director each frame: from the start banner on a standing athlete looks set.
+    void setPlayOn(const bool on) { m_playOn = on; }
 
     // The game's set-up: states reset, lane 0, invisible and inactive, state 0, facing the
     // table; the computer's effects in single mode.
@@ -74,14 +64,15 @@ public:
     int32_t getFace() const { return m_face; }
 
 private:
+    // The entry action: the state's animation.
+    void enterState(State state);
     void play(int32_t action, bool loop, int32_t then = -1);
     void followState();
     void updateFace();
 
-    CPingPangDirector* const m_pDirector;
     ZqDgObbTree* m_pTree = nullptr;
-    State m_previousState = State::NONE;
-    State m_state = State::NONE;
+    EventStateMachine<State> m_states;
+    bool m_playOn = false;
     int32_t m_face = 0;
     int32_t m_lane = 0;
     bool m_animationMissing = false;

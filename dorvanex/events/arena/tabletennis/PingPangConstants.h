@@ -1,8 +1,11 @@
-// The table tennis event's world constants: the table, its net and the barriers, the athletes'
-// lanes, the ball's targets and launch aims, gravity, and the event's numbers (event, chapter,
-// actions). Plain data.
+// The table tennis event's world constants: the director's and the athletes' states with their
+// names, the table, its net and the barriers, the athletes' lanes, the ball's targets and launch
+// aims, gravity, and the event's numbers (event, chapter, actions, buttons, layouts). Plain
+// data.
 #pragma once
 
+#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/ManifestRows.h"
 #include "zq/zq.h"
 
@@ -11,7 +14,93 @@
 
 namespace pingpang {
 
-inline constexpr uint32_t EVENT = 8;
+inline constexpr uint32_t EVENT = eventNumber(EventId::TABLE_TENNIS);
+
+// The director's states; each value is the state number stored and logged (2..5, 13 and 19
+// are never entered).
+enum class DirectorState : int32_t {
+    OUT = 0,
+    INIT = 1,
+    INTRO_START = 6,
+    INTRO = 7,
+    ROUND_CALL = 8,
+    ROUND_CALL_WAITING = 9,
+    START_WAITING = 10,
+    MAIN = 11,
+    GAME_END = 12,
+    TO_RESULT = 14,
+    WIN_LOSE_SETUP = 15,
+    WIN_LOSE_FADE_WAITING = 16,
+    WIN_LOSE_ANM = 17,
+    RESULT_LAYER = 18,
+    RETURN = 20,
+};
+// The director's timer runs in milliseconds (the frame's dt). Columns: state, name (stored in
+// the golden files), time limit in ms (0: none): the introduction ends by itself, the round
+// call stays up at least its time.
+inline constexpr float INTRO_MS = 4000.0f;
+inline constexpr float ROUND_CALL_MS = 1300.0f;
+inline constexpr EventStateRow<DirectorState> DIRECTOR_STATES[] = {
+    {DirectorState::OUT, u"ePPOut", 0.0f},
+    {DirectorState::INIT, u"ePPInit", 0.0f},
+    {DirectorState::INTRO_START, u"ePPIntroStart", 0.0f},
+    {DirectorState::INTRO, u"ePPIntro", INTRO_MS},
+    {DirectorState::ROUND_CALL, u"ePPRoundCall", 0.0f},
+    {DirectorState::ROUND_CALL_WAITING, u"ePPRoundCallWaiting", ROUND_CALL_MS},
+    {DirectorState::START_WAITING, u"ePPStartWaiting", 0.0f},
+    {DirectorState::MAIN, u"ePPMain", 0.0f},
+    {DirectorState::GAME_END, u"ePPGameEnd", 0.0f},
+    {DirectorState::TO_RESULT, u"ePPToResult", 0.0f},
+    {DirectorState::WIN_LOSE_SETUP, u"ePPWinLoseSetup", 0.0f},
+    {DirectorState::WIN_LOSE_FADE_WAITING, u"ePPWinLoseFadeWaiting", 0.0f},
+    {DirectorState::WIN_LOSE_ANM, u"ePPWinLoseAnm", 0.0f},
+    {DirectorState::RESULT_LAYER, u"ePPResultLayer", 0.0f},
+    {DirectorState::RETURN, u"ePPReturn", 0.0f},
+};
+
+// The athlete's states; each value is the state number the athlete stores (its base's
+// integer). Each starts its animation; NONE starts none and is where a game's set-up begins.
+enum class AthleteState : int32_t {
+    STAND = 0,
+    TO_SERVE = 1,
+    TOSS = 2,
+    SERVE_STROKE = 3,
+    SMASH = 4,
+    FOREHAND = 5,
+    BACKHAND = 6,
+    MOVE_LEFT = 7,
+    MOVE_RIGHT = 8,
+    SERVE_STANCE = 9,
+    WIN = 10,
+    LOSE = 11,
+    LOSE_BADLY = 12,
+    PERFECT_WIN = 13,
+    NONE = 14,
+};
+// Columns: state, name (stored in the golden files), time limit (none; the athlete's states
+// end with their animations).
+inline constexpr EventStateRow<AthleteState> ATHLETE_STATES[] = {
+    {AthleteState::STAND, u"STAND", 0.0f},
+    {AthleteState::TO_SERVE, u"TO_SERVE", 0.0f},
+    {AthleteState::TOSS, u"TOSS", 0.0f},
+    {AthleteState::SERVE_STROKE, u"SERVE_STROKE", 0.0f},
+    {AthleteState::SMASH, u"SMASH", 0.0f},
+    {AthleteState::FOREHAND, u"FOREHAND", 0.0f},
+    {AthleteState::BACKHAND, u"BACKHAND", 0.0f},
+    {AthleteState::MOVE_LEFT, u"MOVE_LEFT", 0.0f},
+    {AthleteState::MOVE_RIGHT, u"MOVE_RIGHT", 0.0f},
+    {AthleteState::SERVE_STANCE, u"SERVE_STANCE", 0.0f},
+    {AthleteState::WIN, u"WIN", 0.0f},
+    {AthleteState::LOSE, u"LOSE", 0.0f},
+    {AthleteState::LOSE_BADLY, u"LOSE_BADLY", 0.0f},
+    {AthleteState::PERFECT_WIN, u"PERFECT_WIN", 0.0f},
+    {AthleteState::NONE, u"NONE", 0.0f},
+};
+
+// Each player's three buttons: a lane up, the serve and the swing, a lane down.
+inline constexpr uint32_t BUTTON_UP = 0;
+inline constexpr uint32_t BUTTON_MIDDLE = 1;
+inline constexpr uint32_t BUTTON_DOWN = 2;
 
 // The table top: x -205..205 (net plane x = 0, player 1's half at negative x), z -110..110,
 // surface at height 80; the net band 80..100.
@@ -228,7 +317,5 @@ inline constexpr int32_t LAYER_P1_WINS = 71;
 inline constexpr int32_t LAYER_P2_WINS = 72;
 inline constexpr uint32_t PRIORITY_VERSUS_INTRO = 18;
 inline constexpr uint32_t PRIORITY_VERSUS = 20;
-inline constexpr float INTRO_MS = 4000.0f;
-inline constexpr float ROUND_CALL_MS = 1300.0f;
 
 } // namespace pingpang

@@ -5,6 +5,7 @@
 #include "tests/support/EventGoldenRows.h"
 #include "tests/support/EventRun.h"
 
+#include "dorvanex/event/EventStateMachine.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
 #include "dorvanex/events/arena/tabletennis/PP_Ball.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -31,12 +33,27 @@ using zqtest::EventSetup;
 using Director = CPingPangDirector;
 using AthleteState = CPingPangPlayer::State;
 
-// The number an outcome file stores for a state, so that checks name the state.
-template <typename State> std::string stored(const State state) {
-    return std::to_string(static_cast<int32_t>(state));
+std::string narrow(const char16_t* text) {
+    std::string s;
+    for (; *text != 0; ++text) {
+        s += static_cast<char>(*text);
+    }
+    return s;
 }
 
-constexpr uint32_t TABLE_TENNIS = 8;
+// The name an outcome file stores for a state, read through the state table.
+template <typename State, size_t N>
+std::string stored(const EventStateRow<State> (&table)[N], const State state) {
+    return narrow(EventStateMachine<State>(table, state).name());
+}
+std::string stored(const Director::State state) {
+    return stored(pingpang::DIRECTOR_STATES, state);
+}
+std::string stored(const AthleteState state) {
+    return stored(pingpang::ATHLETE_STATES, state);
+}
+
+constexpr uint32_t TABLE_TENNIS = pingpang::EVENT;
 
 // A player who presses nothing for the whole game.
 std::string idle(const uint32_t seed) {
@@ -51,7 +68,7 @@ std::string swinger(const uint32_t seed, const uint32_t periodMs, const uint32_t
 EventRun::Reader reader() {
     return [](const CGameDirector& director, EventOutcome& out) {
         const auto& d = static_cast<const Director&>(director);
-        out.set("state", int64_t{d.getStateValue()});
+        out.set("state", narrow(d.states().name()));
         out.set("points.0", int64_t{d.getPoints(0)});
         out.set("points.1", int64_t{d.getPoints(1)});
         out.set("rally", int64_t{d.getRally()});
@@ -60,7 +77,7 @@ EventRun::Reader reader() {
         out.set("opponent", int64_t{d.getOpponentCharacter()});
         for (uint32_t i = 0; i < 2; ++i) {
             if (const CPingPangPlayer* const p = d.getAthlete(i); p != nullptr) {
-                out.set("pose." + std::to_string(i), int64_t{p->getState()});
+                out.set("pose." + std::to_string(i), narrow(p->states().name()));
             }
         }
     };
@@ -208,5 +225,30 @@ TEST(PingPangEvent, DemoEndsByItselfAndChangesNothing) {
     demo.demo = true;
     EventOutcome out;
     ASSERT_EQ(runRow(demo, out), "");
-    zqtest::expectDemoLeftNothing(out, TABLE_TENNIS, "20");
+    zqtest::expectDemoLeftNothing(out, TABLE_TENNIS, stored(Director::State::RETURN));
+}
+
+// Every state the director or an athlete can be in has one row with a name of its own, so that
+// an outcome file names each state it stores, and a stored name reads back as its state.
+template <typename State, size_t N>
+void expectOneNamePerState(const EventStateRow<State> (&table)[N], const State last) {
+    const EventStateMachine<State> machine(table, last);
+    for (size_t i = 0; i < N; ++i) {
+        const std::string name = narrow(table[i].name);
+        EXPECT_FALSE(name.empty()) << i;
+        State back = last;
+        EXPECT_TRUE(machine.fromName(table[i].name, back)) << name;
+        EXPECT_EQ(back, table[i].state) << name;
+        for (size_t j = i + 1; j < N; ++j) {
+            EXPECT_NE(table[i].state, table[j].state) << name;
+            EXPECT_NE(name, narrow(table[j].name));
+        }
+    }
+}
+
+TEST(PingPangEvent, EveryStateHasOneName) {
+    expectOneNamePerState(pingpang::DIRECTOR_STATES, Director::State::RETURN);
+    expectOneNamePerState(pingpang::ATHLETE_STATES, AthleteState::NONE);
+    EXPECT_EQ(stored(Director::State::RETURN), "ePPReturn");
+    EXPECT_EQ(stored(AthleteState::PERFECT_WIN), "PERFECT_WIN");
 }

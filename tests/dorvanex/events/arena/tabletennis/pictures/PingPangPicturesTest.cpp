@@ -22,7 +22,7 @@ using Director = CPingPangDirector;
 
 namespace {
 
-constexpr uint32_t TABLE_TENNIS = 8;
+constexpr uint32_t TABLE_TENNIS = pingpang::EVENT;
 
 EventSetup single(const std::string& script, const int32_t difficulty) {
     EventSetup s;
