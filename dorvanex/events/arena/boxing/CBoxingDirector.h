@@ -40,6 +40,7 @@ public:
     bool onCreate() override;
 
     State getState() const { return m_state.get(); }
+    const EventStateMachine<State>& getStates() const { return m_state; }
     bool isFighting() const { return m_state.is(State::FIGHT); }
     // Boxer 0 (player 1) or 1; null before the boxers are made.
     CBoxingPlayer* getBoxer(uint32_t i) const;

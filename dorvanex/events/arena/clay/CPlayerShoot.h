@@ -31,7 +31,7 @@ public:
     void setShootState(const State state) { setState(static_cast<int32_t>(state)); }
     State getShootState() const { return m_pose.get(); }
     // The poses with their names.
-    const EventStateMachine<State>& getPoses() const { return m_pose; }
+    const EventStateMachine<State>& getStates() const { return m_pose; }
 
     // One frame's shot with the three buttons that went on, at the current target (null when
     // it has none in play): exactly one button fires the gun; the target of its colour in view

@@ -46,6 +46,7 @@ public:
     // Fencer 0 (player 1) or 1; null before they are made.
     CPlayerFencing2* getFencer(uint32_t i) const;
     State getState() const { return m_state.get(); }
+    const EventStateMachine<State>& getStates() const { return m_state; }
     float getBoutClock() const { return m_clock.ms; }
     // The clock at or below 0.
     bool isTimeUp() const { return m_clock.isTimeUp(); }

@@ -54,7 +54,7 @@ public:
 
     State getState() const { return m_states.get(); }
     // The state machine, for its names.
-    const EventStateMachine<State>& states() const { return m_states; }
+    const EventStateMachine<State>& getStates() const { return m_states; }
     CPingPangPlayer* getAthlete(uint32_t i) const;
     PP_Ball* getBall() const { return m_pBall; }
     // Points of player 0 or 1 in the current game.

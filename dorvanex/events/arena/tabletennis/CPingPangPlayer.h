@@ -42,7 +42,7 @@ public:
     void restartState(State state);
     State state() const { return m_states.get(); }
     // The state machine, for its names.
-    const EventStateMachine<State>& states() const { return m_states; }
+    const EventStateMachine<State>& getStates() const { return m_states; }
     // Set by the director each frame: from the start banner on a standing athlete looks set.
     void setPlayOn(const bool on) { m_playOn = on; }
 

@@ -50,7 +50,7 @@ public:
     State getState() const { return m_machine.get(); }
     State getPreviousState() const { return m_machine.previous(); }
     // The state's name as logged and stored ("" for the ticket).
-    const char16_t* getStateName(State state) const { return m_machine.name(state); }
+    const EventStateMachine<State>& getStates() const { return m_machine; }
     CPlayer100M* getRunner(uint32_t lane) const;
     const Record& getRecord(uint32_t lane) const { return m_records[lane % sprint100m::NR_LANES]; }
     const std::array<PlaceRow, sprint100m::NR_LANES>& getPlaceTable() const { return m_places; }

@@ -60,7 +60,7 @@ public:
 
     State getState() const { return m_state.get(); }
     // The state, the one before, the time in it (ms) and the names of javelin::DIRECTOR_STATES.
-    const StateMachine& getStateMachine() const { return m_state; }
+    const StateMachine& getStates() const { return m_state; }
     int32_t getAttempt() const { return m_attempt; }
     int32_t getPlace() const { return m_place; }
     bool isDraw() const { return m_draw; }

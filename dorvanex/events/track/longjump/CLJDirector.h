@@ -74,7 +74,7 @@ public:
 
     State getState() const { return m_state.get(); }
     // The state's name from the state table ("" for none).
-    const char16_t* getStateName(const State state) const { return m_state.name(state); }
+    const EventStateMachine<State>& getStates() const { return m_state; }
     // Milliseconds spent in the current state.
     float getStateTime() const { return m_state.time(); }
     int32_t getAttempt() const { return m_attempt; }

@@ -64,7 +64,7 @@ EventRun::Reader clayReader() {
         out.set("title", int64_t{d.getHud().getListLayer(clay::LIST_TITLE)});
         for (uint32_t p = 0; p < 2; ++p) {
             if (const CPlayerShoot* const s = d.getShooter(p); s != nullptr) {
-                out.set("pose." + std::to_string(p), narrow(s->getPoses().name()));
+                out.set("pose." + std::to_string(p), narrow(s->getStates().name()));
             }
         }
         for (uint32_t k = 0; k < 4; ++k) {
@@ -334,7 +334,7 @@ TEST(ClayRules, FireByButtonJudgesTheCurrentTargetInView) {
             t->setTrans(ZqVector3(-9000.0f, 300.0f, 0.0f));
             fire(colour);
             t->setTrans(at);
-            EXPECT_EQ(narrow(s->getPoses().name()), "SHOOTING") << "the gun fires all the same";
+            EXPECT_EQ(narrow(s->getStates().name()), "SHOOTING") << "the gun fires all the same";
             EXPECT_EQ(t->getState(), CFlyObject::FLYING) << "out of view nothing is hit";
             EXPECT_EQ(s->getHitCount() + s->getMissCount(), 0);
             fire((colour + 1) % 3);

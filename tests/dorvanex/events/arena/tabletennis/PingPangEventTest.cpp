@@ -68,7 +68,7 @@ std::string swinger(const uint32_t seed, const uint32_t periodMs, const uint32_t
 EventRun::Reader reader() {
     return [](const CGameDirector& director, EventOutcome& out) {
         const auto& d = static_cast<const Director&>(director);
-        out.set("state", narrow(d.states().name()));
+        out.set("state", narrow(d.getStates().name()));
         out.set("points.0", int64_t{d.getPoints(0)});
         out.set("points.1", int64_t{d.getPoints(1)});
         out.set("rally", int64_t{d.getRally()});
@@ -77,7 +77,7 @@ EventRun::Reader reader() {
         out.set("opponent", int64_t{d.getOpponentCharacter()});
         for (uint32_t i = 0; i < 2; ++i) {
             if (const CPingPangPlayer* const p = d.getAthlete(i); p != nullptr) {
-                out.set("pose." + std::to_string(i), narrow(p->states().name()));
+                out.set("pose." + std::to_string(i), narrow(p->getStates().name()));
             }
         }
     };

@@ -94,7 +94,7 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
             }
         }
         out.set("states", seen->states);
-        out.set("state", narrow(race.getStateName(race.getState())));
+        out.set("state", narrow(race.getStates().name(race.getState())));
         out.set("intro_frames", seen->fadeFrame - seen->introFrame);
         out.set("set_frame", seen->setFrame);
         out.set("race_ms", static_cast<double>(race.getRaceClock()));

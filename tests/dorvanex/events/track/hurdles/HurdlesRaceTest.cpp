@@ -96,7 +96,7 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
             }
         }
         out.set("states", seen->states);
-        out.set("state", narrow(race.getStateName(state)));
+        out.set("state", narrow(race.getStates().name(state)));
         out.set("intro_frames", seen->fadeFrame - seen->introFrame);
         out.set("race_ms", static_cast<double>(race.getRaceClock()));
         const Runner* const p1 = race.getRunner(0);

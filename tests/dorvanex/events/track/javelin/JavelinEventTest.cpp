@@ -108,7 +108,7 @@ EventRun::Reader javelinReader() {
         if (seen->startMs < 0.0f) {
             seen->startMs = now;
         }
-        out.set("state", narrow(event.getStateMachine().name()));
+        out.set("state", narrow(event.getStates().name()));
         out.set("attempt", int64_t{event.getAttempt()});
         out.set("place", int64_t{event.getPlace()});
         out.set("draw", int64_t{event.isDraw() ? 1 : 0});

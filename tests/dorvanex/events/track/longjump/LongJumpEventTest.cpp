@@ -94,7 +94,7 @@ EventRun::Reader longJumpReader() {
     const auto seen = std::make_shared<std::array<Seen, 2>>();
     return [seen](const CGameDirector& d, EventOutcome& out) {
         const CLJDirector& e = lj(d);
-        out.set("lj.state", narrow(e.getStateName(e.getState())));
+        out.set("lj.state", narrow(e.getStates().name(e.getState())));
         out.set("lj.attempt", int64_t{e.getAttempt()});
         const uint32_t players = d.isBattle() ? 2 : CLJDirector::NR_COMPETITORS;
         for (uint32_t a = 0; a < CLJDirector::NR_ATTEMPTS; ++a) {
