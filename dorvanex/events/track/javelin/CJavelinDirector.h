@@ -110,8 +110,6 @@ private:
 
     void setState(State state);
     void enterState(State state);
-    // The state's time has passed its limit.
-    bool isPastLimit() const;
     // The scene and the players are being introduced.
     bool isIntroducing() const;
     void updateIntroduction();

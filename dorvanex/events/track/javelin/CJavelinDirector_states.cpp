@@ -42,11 +42,6 @@ void CJavelinDirector::setState(const State state) {
     m_state.set(state);
 }
 
-bool CJavelinDirector::isPastLimit() const {
-    const float limit = m_state.limit();
-    return limit > 0.0f && m_state.time() > limit;
-}
-
 bool CJavelinDirector::isIntroducing() const {
     return m_state.is(State::SCENE_INTRODUCTION) || m_state.is(State::HOW_TO_PLAY) ||
            m_state.is(State::PLAYER_INTRODUCTION);
@@ -230,7 +225,7 @@ void CJavelinDirector::updateGame(const float dt) {
         case State::BEFORE_START:
             break;
         }
-        if (!isFinished() && m_state.is(before) && isPastLimit()) {
+        if (!isFinished() && m_state.is(before) && m_state.isPastLimit()) {
             timeOut();
         }
     }
