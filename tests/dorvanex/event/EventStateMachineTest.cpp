@@ -1,0 +1,90 @@
+#include "dorvanex/event/EventStateMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Stored numbers need not start at 0 nor run without gaps.
+enum class Step : int32_t { WAIT = 3, RUN = 4, END = 9, UNLISTED = 12 };
+
+constexpr EventStateRow<Step> STEPS[] = {
+    {Step::WAIT, u"Wait", 0.0f},
+    {Step::RUN, u"Run", 48.0f},
+    {Step::END, u"End", 0.0f},
+};
+
+TEST(EventStateMachine, EntryRunsOnlyWhenTheStateChangesButTheTimerAlwaysRestarts) {
+    std::vector<Step> entered;
+    EventStateMachine<Step> m(STEPS, Step::WAIT,
+                              [&entered](const Step s) { entered.push_back(s); });
+    m.advance(16.0f);
+    m.set(Step::WAIT);
+    EXPECT_TRUE(entered.empty()) << "setting the current state is no entry";
+    EXPECT_EQ(m.time(), 0.0f);
+
+    m.advance(16.0f);
+    m.set(Step::RUN);
+    EXPECT_EQ(entered, std::vector<Step>{Step::RUN});
+    EXPECT_EQ(m.previous(), Step::WAIT);
+    EXPECT_EQ(m.time(), 0.0f);
+
+    m.reenter(Step::RUN);
+    EXPECT_EQ(entered, (std::vector<Step>{Step::RUN, Step::RUN}));
+    EXPECT_EQ(m.previous(), Step::RUN);
+
+    m.advance(5.0f);
+    m.reset(Step::END);
+    EXPECT_EQ(entered.size(), 2u) << "a reset runs no entry";
+    EXPECT_TRUE(m.is(Step::END));
+    EXPECT_EQ(m.previous(), Step::END);
+    EXPECT_EQ(m.time(), 0.0f);
+}
+
+TEST(EventStateMachine, LimitsComeFromTheTableAtOrPastTheLimit) {
+    EventStateMachine<Step> m(STEPS, Step::RUN);
+    struct Row {
+        int line;
+        float time;
+        bool timedOut;
+        bool pastLimit;
+    };
+    const Row rows[] = {
+        {__LINE__, 0.0f, false, false},
+        {__LINE__, 47.9f, false, false},
+        {__LINE__, 48.0f, true, false},
+        {__LINE__, 48.1f, true, true},
+    };
+    for (const Row& r : rows) {
+        m.setTime(r.time);
+        EXPECT_EQ(m.isTimedOut(), r.timedOut) << "line " << r.line;
+        EXPECT_EQ(m.isPastLimit(), r.pastLimit) << "line " << r.line;
+    }
+    // A state without a limit, or without a row, never times out.
+    m.reset(Step::WAIT);
+    m.setTime(1.0e9f);
+    EXPECT_FALSE(m.isTimedOut());
+    m.reset(Step::UNLISTED);
+    m.setTime(1.0e9f);
+    EXPECT_FALSE(m.isTimedOut());
+    EXPECT_EQ(m.limit(), 0.0f);
+}
+
+TEST(EventStateMachine, NamesReadBothWays) {
+    const EventStateMachine<Step> m(STEPS, Step::END);
+    EXPECT_EQ(std::u16string(m.name()), u"End");
+    EXPECT_EQ(std::u16string(m.name(Step::UNLISTED)), u"");
+    for (const auto& row : m.table()) {
+        Step back = Step::UNLISTED;
+        ASSERT_TRUE(m.fromName(row.name, back)) << static_cast<int>(row.state);
+        EXPECT_EQ(back, row.state);
+    }
+    Step untouched = Step::WAIT;
+    EXPECT_FALSE(m.fromName(u"Ru", untouched)) << "a prefix is no name";
+    EXPECT_FALSE(m.fromName(u"Running", untouched));
+    EXPECT_EQ(untouched, Step::WAIT);
+}
+
+} // namespace
