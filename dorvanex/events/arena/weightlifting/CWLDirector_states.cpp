@@ -13,7 +13,6 @@
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
 
-
 using namespace lifting;
 
 namespace {
