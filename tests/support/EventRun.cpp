@@ -625,4 +625,12 @@ std::string tapScript(const uint32_t seed, const uint32_t seconds, const uint32_
     return script;
 }
 
+std::string narrow(const char16_t* text) {
+    std::string s;
+    for (; *text != u'\0'; ++text) {
+        s += static_cast<char>(*text);
+    }
+    return s;
+}
+
 } // namespace zqtest

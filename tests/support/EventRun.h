@@ -15,8 +15,10 @@
 // Numbers compare within 1e-4. Main thread only.
 #pragma once
 
+#include "dorvanex/event/EventStateMachine.h"
 #include "tests/support/GoldenImage.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,6 +30,14 @@
 class CGameDirector;
 
 namespace zqtest {
+
+// A name of the game's as the outcome files store it (the game's names are ASCII).
+std::string narrow(const char16_t* text);
+// The name an outcome file stores for a state, from its event's table.
+template <typename State, std::size_t N>
+std::string stateName(const EventStateRow<State> (&table)[N], const State state) {
+    return narrow(EventStateMachine<State>(table, state).name());
+}
 
 class GameRun;
 

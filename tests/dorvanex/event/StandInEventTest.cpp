@@ -41,13 +41,7 @@ constexpr uint32_t SPRINT = 1;
 const std::string FAST = zqtest::tapScript(11, 40, 50, 200);
 const std::string SLOW = zqtest::tapScript(12, 40, 400, 200);
 
-std::string narrow(const char16_t* text) {
-    std::string s;
-    for (; *text != 0; ++text) {
-        s += static_cast<char>(*text);
-    }
-    return s;
-}
+using zqtest::narrow;
 
 EventRun::Reader standInReader() {
     return [](const CGameDirector& director, EventOutcome& out) {

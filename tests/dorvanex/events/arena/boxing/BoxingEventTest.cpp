@@ -34,24 +34,13 @@ using zqtest::EventSetup;
 using Director = CBoxingDirector;
 using BoxerState = CBoxingPlayer::State;
 
-std::string narrow(const char16_t* text) {
-    std::string out;
-    for (; *text != u'\0'; ++text) {
-        out += static_cast<char>(*text);
-    }
-    return out;
-}
+using zqtest::narrow;
 
-// The name an outcome file stores for a state, from its table: the director's or an athlete's.
-template <typename State, size_t N>
-std::string nameIn(const EventStateRow<State> (&table)[N], const State state) {
-    return narrow(EventStateMachine<State>(table, state).name());
-}
 std::string stored(const Director::State state) {
-    return nameIn(boxing::STATE_TABLE, state);
+    return zqtest::stateName(boxing::STATE_TABLE, state);
 }
 std::string stored(const BoxerState state) {
-    return nameIn(boxing::BOXER_STATE_TABLE, state);
+    return zqtest::stateName(boxing::BOXER_STATE_TABLE, state);
 }
 
 constexpr uint32_t BOXING = eventNumber(EventId::BOXING);

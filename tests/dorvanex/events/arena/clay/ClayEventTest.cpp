@@ -46,13 +46,7 @@ using Pose = clay::ShooterState;
 constexpr uint32_t CLAY = eventNumber(EventId::SHOOTING);
 constexpr uint32_t FRAME_MS = 16;
 
-std::string narrow(const char16_t* const text) {
-    std::string out;
-    for (const char16_t* c = text; *c != u'\0'; ++c) {
-        out += static_cast<char>(*c);
-    }
-    return out;
-}
+using zqtest::narrow;
 
 // The director's state and the shooters' poses by name.
 EventRun::Reader clayReader() {

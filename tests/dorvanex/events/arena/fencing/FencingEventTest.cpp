@@ -41,24 +41,13 @@ using Director = CFencingDirector2;
 using Fencer = CPlayerFencing2;
 using FState = CPlayerFencing2::State;
 
-std::string narrow(const char16_t* text) {
-    std::string out;
-    for (; *text != u'\0'; ++text) {
-        out += static_cast<char>(*text);
-    }
-    return out;
-}
+using zqtest::narrow;
 
-// The name an outcome file stores for a state, from its table: the director's or an athlete's.
-template <typename State, size_t N>
-std::string nameIn(const EventStateRow<State> (&table)[N], const State state) {
-    return narrow(EventStateMachine<State>(table, state).name());
-}
 std::string stored(const Director::State state) {
-    return nameIn(fencing::STATE_TABLE, state);
+    return zqtest::stateName(fencing::STATE_TABLE, state);
 }
 std::string stored(const FState state) {
-    return nameIn(fencing::FENCER_STATE_TABLE, state);
+    return zqtest::stateName(fencing::FENCER_STATE_TABLE, state);
 }
 
 constexpr uint32_t FENCING = eventNumber(EventId::FENCING);

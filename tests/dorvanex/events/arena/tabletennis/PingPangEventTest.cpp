@@ -33,13 +33,7 @@ using zqtest::EventSetup;
 using Director = CPingPangDirector;
 using AthleteState = CPingPangPlayer::State;
 
-std::string narrow(const char16_t* text) {
-    std::string s;
-    for (; *text != 0; ++text) {
-        s += static_cast<char>(*text);
-    }
-    return s;
-}
+using zqtest::narrow;
 
 // The name an outcome file stores for a state, read through the state table.
 template <typename State, size_t N>

@@ -36,13 +36,7 @@ inline std::string taps(const uint32_t fromMs, const uint32_t untilMs, const uin
     return s;
 }
 
-inline std::string narrow(const char16_t* text) {
-    std::string s;
-    for (; *text != 0; ++text) {
-        s += static_cast<char>(*text);
-    }
-    return s;
-}
+using zqtest::narrow;
 
 // A state's name from the race's state table as the golden files store it: a state without a
 // name (the ticket's) as "".

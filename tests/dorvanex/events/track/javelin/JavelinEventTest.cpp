@@ -43,13 +43,7 @@ const std::string SELECT_GAME = std::to_string(chapterNumber(ChapterId::SELECT_G
 const std::string SELF_CHECK = std::to_string(chapterNumber(ChapterId::SELF_CHECK));
 constexpr uint32_t SCRIPT_SECONDS = 80;
 
-std::string narrow(const char16_t* text) {
-    std::string s;
-    for (; *text != 0; ++text) {
-        s += static_cast<char>(*text);
-    }
-    return s;
-}
+using zqtest::narrow;
 
 // A tap every frame (buttons 0 and 2 in turn) for the whole script, or up to tapsUntilMs, and
 // button 1 alone at the given times (ms from the start of the replay).

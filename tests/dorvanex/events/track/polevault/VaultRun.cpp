@@ -20,13 +20,7 @@ constexpr int64_t MARGIN_MS = 32;
 constexpr int64_t HOLD_MS = 32;
 constexpr int64_t PRESS_STEP_MS = 64;
 
-std::string narrow(const char16_t* text) {
-    std::string s;
-    for (; *text != 0; ++text) {
-        s += static_cast<char>(*text);
-    }
-    return s;
-}
+using zqtest::narrow;
 
 } // namespace
 
