@@ -9,6 +9,9 @@
 #   scripts/dev.sh tsan   the same with ThreadSanitizer (build/tsan), without the fuzz targets
 #   scripts/dev.sh ranking  build optimised, start the local ranking server and the game with
 #                           network ranking on, on drive folders of their own (build/ranking)
+#   scripts/dev.sh start-check  build as run does, start that game headless on new drive folders
+#                           prepared as run prepares them, wait until it reaches the attract
+#                           loop, end it with SIGTERM and expect exit code 0 (CI runs it)
 # Arguments after test or tsan go to ctest: -R zq_thread runs test_zq_thread.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -16,8 +19,8 @@ cd "$here"
 
 mode=${1:-}
 case "$mode" in
-    run|test|tsan|ranking) shift ;;
-    *) echo "usage: scripts/dev.sh run [--fresh-cabinet]|test|tsan|ranking [args]" >&2; exit 2 ;;
+    run|test|tsan|ranking|start-check) shift ;;
+    *) echo "usage: scripts/dev.sh run [--fresh-cabinet]|test|tsan|ranking|start-check [args]" >&2; exit 2 ;;
 esac
 fresh=0
 if [ "$mode" = run ] && [ "${1:-}" = --fresh-cabinet ]; then
@@ -48,14 +51,127 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 jobs=$(nproc)
 
+# The processors this script may use (its affinity) that the rest of the machine leaves idle,
+# measured over two seconds once the build is done: ctest runs that many test programs at once,
+# so that a busy machine is not handed a sanitizer program per core on top of its own work. At
+# least two (or the one processor there is) keep the suite moving on a machine that stays busy:
+# there a test's speed is set by the other work, not by how many of ours run beside it, and each
+# entry is short enough to finish within its time limit at a fifth of a core. ctest's own
+# --test-load reads the whole machine's load average and would wait forever for a machine that
+# stays busy, or for cores outside the affinity.
+free_cpus() {
+    local allowed
+    allowed=$(awk '/^Cpus_allowed_list/ { print $2 }' /proc/self/status)
+    snapshot() {
+        awk -v list="$allowed" '
+            BEGIN {
+                n = split(list, ranges, ",")
+                for (i = 1; i <= n; i++) {
+                    if (split(ranges[i], ends, "-") == 2) {
+                        for (c = ends[1]; c <= ends[2]; c++) { mine["cpu" c] = 1 }
+                    } else {
+                        mine["cpu" ranges[i]] = 1
+                    }
+                }
+            }
+            ($1 in mine) { idle += $5 + $6; for (i = 2; i <= NF; i++) { total += $i } }
+            END { print idle, total }' /proc/stat
+    }
+    local idle1 total1 idle2 total2
+    read -r idle1 total1 < <(snapshot)
+    sleep 2
+    read -r idle2 total2 < <(snapshot)
+    local span=$((total2 - total1))
+    [ "$span" -gt 0 ] || { echo "$jobs"; return; }
+    local free=$((((idle2 - idle1) * jobs * 2 + span) / (span * 2)))
+    local least=$((jobs < 2 ? jobs : 2))
+    [ "$free" -ge "$least" ] || free=$least
+    [ "$free" -le "$jobs" ] || free=$jobs
+    echo "$free"
+}
+
 clang=()
 if command -v clang++ >/dev/null 2>&1; then
     clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 fi
 
-if [ "$mode" = run ] || [ "$mode" = ranking ]; then
+# Settings with the clock marked set (setting 32) on a drive folder, as the operator would write
+# them after a new cabinet's first start: folder, name given by the environment (empty: the
+# game's default folder, made when missing; a named folder that is missing stands for a dead disk
+# and is left alone).
+prepare_drive() {
+    [ -z "$2" ] || [ -d "$1" ] || return 0
+    mkdir -p "$1/SPORTS_OPTION"
+    build/release/bin/zqopdata --settings --set 32=1 "$1/SPORTS_OPTION/testmode.dat"
+}
+
+build_release() {
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQ_TESTS=OFF "${launcher[@]}"
     cmake --build build/release -j "$jobs"
+}
+
+if [ "$mode" = start-check ]; then
+    if ! build_release; then
+        echo "start-check: the optimised build (build/release) failed; the compiler's error is above" >&2
+        exit 1
+    fi
+    # New drive folders, settings and state of its own, so that neither a developer's drives nor
+    # a running game (the single-instance lock lives in XDG_RUNTIME_DIR) change the outcome.
+    scratch=$(mktemp -d)
+    game=""
+    cleanup() {
+        [ -z "$game" ] || kill -KILL "$game" 2>/dev/null || true
+        rm -rf "$scratch"
+    }
+    trap cleanup EXIT
+    mkdir -p "$scratch/e" "$scratch/f" "$scratch/run" "$scratch/config" "$scratch/state"
+    chmod 700 "$scratch/run"
+    prepare_drive "$scratch/e" named
+    prepare_drive "$scratch/f" named
+    log="$scratch/game.log"
+    env DORVANEX_DRIVE_E="$scratch/e" DORVANEX_DRIVE_F="$scratch/f" XDG_RUNTIME_DIR="$scratch/run" \
+        XDG_CONFIG_HOME="$scratch/config" XDG_STATE_HOME="$scratch/state" \
+        SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy build/release/bin/dorvanex "$@" \
+        >"$log" 2>&1 &
+    game=$!
+    # The attract loop is chapter 4: the game says so on standard error when it starts.
+    limit=${START_CHECK_SECONDS:-300}
+    reached=0
+    for _ in $(seq $((limit * 10))); do
+        if grep -q "^chapter 4 starts$" "$log"; then
+            reached=1
+            break
+        fi
+        kill -0 "$game" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ "$reached" -eq 0 ]; then
+        if kill -0 "$game" 2>/dev/null; then
+            echo "start-check: the game did not reach the attract loop within $limit s; its output:" >&2
+        else
+            code=0
+            wait "$game" || code=$?
+            game=""
+            echo "start-check: the game exited with code $code before it reached the attract loop; its output:" >&2
+        fi
+        tail -n 40 "$log" >&2
+        exit 1
+    fi
+    kill -TERM "$game"
+    code=0
+    wait "$game" || code=$?
+    game=""
+    if [ "$code" -ne 0 ]; then
+        echo "start-check: the game ended with code $code on SIGTERM, not 0; its output:" >&2
+        tail -n 40 "$log" >&2
+        exit 1
+    fi
+    echo "start-check: the optimised game reached the attract loop and ended with 0 on SIGTERM"
+    exit 0
+fi
+
+if [ "$mode" = run ] || [ "$mode" = ranking ]; then
+    build_release
     if [ "$mode" = run ] && [ "$fresh" -eq 0 ]; then
         # A desktop's clock is right: drives without settings get them with the clock marked set
         # (setting 32), as the operator would after a new cabinet's first start. The game's own
@@ -66,11 +182,6 @@ if [ "$mode" = run ] || [ "$mode" = ranking ]; then
         drive_f=${DORVANEX_DRIVE_F:-$state_home/dorvanex/f}
         if [ ! -f "$drive_e/SPORTS_OPTION/testmode.dat" ] &&
             [ ! -f "$drive_f/SPORTS_OPTION/testmode.dat" ]; then
-            prepare_drive() { # folder, name given by the environment (empty: the default)
-                [ -z "$2" ] || [ -d "$1" ] || return 0
-                mkdir -p "$1/SPORTS_OPTION"
-                build/release/bin/zqopdata --settings --set 32=1 "$1/SPORTS_OPTION/testmode.dat"
-            }
             prepare_drive "$drive_e" "${DORVANEX_DRIVE_E:-}"
             prepare_drive "$drive_f" "${DORVANEX_DRIVE_F:-}"
             echo "dev.sh: new drives got settings with the clock set" \
@@ -126,12 +237,16 @@ elif [ "$mode" = test ]; then
         -DZQ_BENCH=OFF "${clang[@]}" "${fuzz[@]}" "${launcher[@]}"
     cmake --build build/asan -j "$jobs"
     cd build/asan
+    test_jobs=$(free_cpus)
+    echo "dev.sh: $test_jobs of $jobs processors are free: running $test_jobs test programs at once"
     # A filter that matches no test fails rather than passing with nothing run.
-    ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 300 "$@"
+    ctest --output-on-failure --no-tests=error -j "$test_jobs" --timeout 300 "$@"
 else
     cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZQ_TSAN=ON -DZQ_TESTS=ON \
         "${clang[@]}" "${launcher[@]}"
     cmake --build build/tsan -j "$jobs"
     cd build/tsan
-    ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 300 "$@"
+    test_jobs=$(free_cpus)
+    echo "dev.sh: $test_jobs of $jobs processors are free: running $test_jobs test programs at once"
+    ctest --output-on-failure --no-tests=error -j "$test_jobs" --timeout 300 "$@"
 fi

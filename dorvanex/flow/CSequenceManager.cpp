@@ -75,6 +75,9 @@ bool CSequenceManager::changeSequence(int32_t number) {
     }
     m_pTask = std::move(next);
     m_current = number;
+    // One line per chapter on standard error: what an operator's log or a start check reads to
+    // see how far the game came.
+    debugPrintf(u"chapter %d starts", number);
     return true;
 }
 
