@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -124,16 +123,6 @@ void checkFrame(const CGameDirector& d, const uint32_t p, const std::string& whe
     }
     if (!field) {
         ++seen.noField;
-    }
-    if (std::getenv("ZQ_JAVELIN_TRACE") != nullptr) {
-        std::printf(
-            "%s p%u t=%.0f pos=(%.0f,%.0f,%.0f) eye=(%.0f,%.0f,%.0f) scr=(%.0f,%.0f) "
-            "in=%d field=%d apex=%d len=%.0f\n",
-            where.c_str(), p, static_cast<double>(spear->getTime()), static_cast<double>(mid.x),
-            static_cast<double>(mid.y), static_cast<double>(mid.z), static_cast<double>(eye.x),
-            static_cast<double>(eye.y), static_cast<double>(eye.z), static_cast<double>(x),
-            static_cast<double>(y), inView ? 1 : 0, field ? 1 : 0,
-            spear->hasPassedApexTime() ? 1 : 0, static_cast<double>(std::hypot(x1 - x0, y1 - y0)));
     }
     if (seen.firstFault.empty() && !fault.str().empty()) {
         seen.firstFault = where + ", player " + std::to_string(p + 1) + ", flight time " +
