@@ -482,6 +482,10 @@ Shot javelinShot(const uint32_t index, const Shot& fallback) {
     }
 }
 
+// Where the lifter poses after the last lift (its feet on the stage beside the platform).
+constexpr Vec LIFT_RESULT{lifting::RESULT_POSITION.x, lifting::RESULT_POSITION.y,
+                          lifting::RESULT_POSITION.z};
+
 // ---- shots in a line: table tennis and weight lifting -------------------------------------
 // Each row moves its eye in a line and keeps its target: {row, frames, fov, eye from, eye to,
 // target}.
@@ -492,9 +496,6 @@ Shot javelinShot(const uint32_t index, const Shot& fallback) {
 // and a little to the side, lifter and bar over half the picture's height and above the
 // gauges along its bottom (battle's narrow halves from further off, so that the bar's ends
 // stay in).
-// Where the lifter poses after the last lift (its feet on the floor beside the platform).
-constexpr Vec LIFT_RESULT{lifting::RESULT_POSITION.x, lifting::RESULT_POSITION.y,
-                          lifting::RESULT_POSITION.z};
 struct TableShot {
     uint32_t row;
     int16_t frames;
