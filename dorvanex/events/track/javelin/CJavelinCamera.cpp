@@ -50,7 +50,7 @@ const ZqVector3 CJavelinCamera::BASE_POINT(-7542.0f, 100.0f, -700.0f);
 // The wide shot's eye stands high over the side stand behind the throwing line, so that the
 // whole rise is seen with the field behind it; the follow shots look down on the spear from
 // behind and above it, far enough that the spring's lag keeps it in the picture.
-const ZqVector3 CJavelinCamera::SIDE_POINT(-7000.0f, 10000.0f, 8000.0f);
+const ZqVector3 CJavelinCamera::SIDE_POINT(-7000.0f, 9500.0f, 6000.0f);
 const ZqVector3 CJavelinCamera::FOLLOW_OFFSET(-300.0f, 700.0f, 600.0f);
 const float CJavelinCamera::MID_RISE = 4000.0f;
 const ZqVector3 CJavelinCamera::EMITTERS[10] = {

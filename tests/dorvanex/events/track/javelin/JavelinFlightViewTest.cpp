@@ -193,11 +193,11 @@ TEST(JavelinFlightView, EveryPatternKeepsTheSpearInViewInBothAttemptsAndModes) {
         EXPECT_LE(seen.outside + seen.tooSmall, PASS_FRAMES)
             << seen.outside << " frames outside, " << seen.tooSmall << " too small of "
             << seen.frames << "; first: " << seen.firstFault;
-        // The follow shots (patterns 1 and 2) look down on the spear all the way; the wide
-        // shot, the shot from the apex's height and the one ahead of the spear look up at it
-        // as it falls.
-        if (where.find("pattern 1") != std::string::npos ||
-            where.find("pattern 2") != std::string::npos) {
+        // The wide shot and the follow shots (patterns 0, 1 and 2) look down on the spear all
+        // the way; the shot from the apex's height and the one ahead of the spear are placed by
+        // the spear alone and look up at it as it falls.
+        if (where.find("pattern 3") == std::string::npos &&
+            where.find("pattern 4") == std::string::npos) {
             EXPECT_EQ(seen.noField, 0u) << "frames with no field behind the spear";
         }
     }
