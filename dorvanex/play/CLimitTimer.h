@@ -46,6 +46,8 @@ public:
     bool isTimeUp() const { return m_timeUp; }
     bool isRunning() const { return m_running; }
     bool isVisible() const { return m_visible; }
+    // The shown flag: draw draws only while it and the digits' visible flag are set.
+    bool isShown() const { return m_shown; }
     float getRemaining() const { return m_remaining; }
     int32_t getSeconds() const { return m_current; }
     int32_t getPreviousSeconds() const { return m_previous; }

@@ -94,6 +94,8 @@ bool CSelectGame::start() {
     screen::show(m_pCaption, false);
     if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
         timer->setTime(LIMIT_SECONDS);
+        // Shown again after the previous choice hid it.
+        timer->setVisible(true);
     }
     if (CSequenceManager::getInstance()->getPreviousSequence() ==
         chapterNumber(ChapterId::SELECT_CHARACTER)) {
@@ -195,6 +197,12 @@ void CSelectGame::updateInput() {
     if (waiting && (decide || (timer != nullptr && timer->isTimeUp())) && m_available[m_cursor]) {
         playCursorOkSound();
         m_inputEnabled = false;
+        // The wheel's countdown ends with the choice: the event that follows draws the counter
+        // only for a limit of its own.
+        if (CLimitTimer* const counter = getLimitTimer(); counter != nullptr) {
+            counter->setRunning(false);
+            counter->setVisible(false);
+        }
         m_state = State::DECIDED;
         return;
     }

@@ -93,6 +93,8 @@ bool CSelectMode::start() {
     screen::show(m_plates[1].element, false);
     if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
         timer->setTime(LIMIT_SECONDS);
+        // A play's first counter is shown whatever the last event's choice left.
+        timer->setVisible(true);
     }
     CGameWork::getInstance().setModeByte(0);
     screen::playSe(SINGLE_SOUND);

@@ -1,5 +1,6 @@
 #include "tools/dataset/CameraPaths.h"
 
+#include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
@@ -481,6 +482,10 @@ Shot javelinShot(const uint32_t index, const Shot& fallback) {
     }
 }
 
+// Where the lifter poses after the last lift (its feet on the stage beside the platform).
+constexpr Vec LIFT_RESULT{lifting::RESULT_POSITION.x, lifting::RESULT_POSITION.y,
+                          lifting::RESULT_POSITION.z};
+
 // ---- shots in a line: table tennis and weight lifting -------------------------------------
 // Each row moves its eye in a line and keeps its target: {row, frames, fov, eye from, eye to,
 // target}.
@@ -527,6 +532,15 @@ constexpr TableShot TABLE_SHOTS[] = {
     // The same in battle.
     {1311, 180, 40.0f, {160.0f, 245.0f, 700.0f}, {140.0f, 242.0f, 680.0f}, {0.0f, 195.0f, 0.0f}},
     {1312, 180, 40.0f, {140.0f, 242.0f, 680.0f}, {110.0f, 238.0f, 650.0f}, {0.0f, 195.0f, 0.0f}},
+    // Lifting 7, the result (both modes): a slow push towards the lifter's pose where it stands
+    // beside the platform, from in front and a little to its side, the whole figure in the
+    // middle of the picture (battle's narrow halves as well).
+    {static_cast<uint32_t>(manifest_row::lifting::CAMERAS_SINGLE[lifting::CAMERA_RESULT - 1]),
+     180,
+     40.0f,
+     {LIFT_RESULT.x + 110.0f, LIFT_RESULT.y + 150.0f, LIFT_RESULT.z + 620.0f},
+     {LIFT_RESULT.x + 80.0f, LIFT_RESULT.y + 135.0f, LIFT_RESULT.z + 540.0f},
+     {LIFT_RESULT.x, LIFT_RESULT.y + 90.0f, LIFT_RESULT.z}},
 };
 Vec tableEye(const float t, const Vec&, const float shot) {
     const TableShot& s = TABLE_SHOTS[static_cast<size_t>(shot)];

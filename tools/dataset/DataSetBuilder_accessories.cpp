@@ -37,7 +37,7 @@ constexpr AccessoryRow ACCESSORIES[] = {
     {283, BALL, 0xFFFFFF},        {286, BAT, 0xD02020},
     {287, BAT, 0xD02020},         {288, BAT, 0xD02020},
     {289, BAT, 0xD02020},         {1204, JAVELIN, 0xD03030},
-    {1205, JAVELIN, 0xE0C020},    {1206, JAVELIN, 0x30A040},
+    {1205, JAVELIN, 0xE0C020},    {1206, JAVELIN, 0xF08020},
     {1207, JAVELIN, 0x3050D0},    {1208, JAVELIN, 0xE0E0E0},
     {1501, FOIL, 0xC0C0C8},       {1503, FOIL, 0xC0C0C8},
     {1505, FOIL, 0xC0C0C8},       {1507, FOIL, 0xC0C0C8},
@@ -141,10 +141,11 @@ std::vector<uint8_t> makeProp(const AccessoryRow& a) {
         mesh.ellipsoid({0, 0, 0}, {2.0f, 2.0f, 2.0f}, ROOT, NO_UV, c);
         break;
     case JAVELIN:
-        // 215 cm along +x, grip wrap 80 cm from the tail, a metal tip.
-        mesh.rod({-107.5f, 0, 0}, {97.5f, 0, 0}, 0.9f, 1.2f, ROOT, NO_UV, c, 8);
-        mesh.rod({97.5f, 0, 0}, {107.5f, 0, 0}, 1.2f, 0.05f, ROOT, NO_UV, OPAQUE | 0xD0D0D8, 8);
-        mesh.rod({-27.5f, 0, 0}, {-12.5f, 0, 0}, 1.4f, 1.4f, ROOT, NO_UV, OPAQUE | 0x302010, 8);
+        // 215 cm along +x, grip wrap 80 cm from the tail, a metal tip. Thicker than life, so
+        // that the flight's wide shots show a spear rather than a hairline.
+        mesh.rod({-107.5f, 0, 0}, {97.5f, 0, 0}, 2.6f, 3.2f, ROOT, NO_UV, c, 8);
+        mesh.rod({97.5f, 0, 0}, {107.5f, 0, 0}, 3.2f, 0.1f, ROOT, NO_UV, OPAQUE | 0xD0D0D8, 8);
+        mesh.rod({-27.5f, 0, 0}, {-12.5f, 0, 0}, 3.6f, 3.6f, ROOT, NO_UV, OPAQUE | 0x302010, 8);
         break;
     case TARGET:
         // A disc larger than life, closed and thick enough to read edge on and from below:

@@ -66,6 +66,8 @@ constexpr float END_STAND = 8600.0f;
 constexpr float STAND_DEPTH = 3000.0f;
 constexpr float STAND_FOOT = 300.0f;
 constexpr float STAND_TOP = 1800.0f;
+constexpr float SKY_LOW = 9000.0f;
+constexpr float SKY_TOP = 50000.0f;
 
 // The surfaces' effect: the game's vertex-lit one (id 1), technique "Tex". With full ambient a
 // surface shows its texture's colours under the scene's white ambient whichever way it faces,
@@ -229,11 +231,16 @@ Model stadium() {
                {9000.0f, 300.0f, 5400.0f * side}, {-9000.0f, 300.0f, 5400.0f * side}, 20.0f);
         b.quad(TEX_WALL, {8600.0f * side, 0.0f, -5400.0f}, {8600.0f * side, 0.0f, 5400.0f},
                {8600.0f * side, 300.0f, 5400.0f}, {8600.0f * side, 300.0f, -5400.0f}, 12.0f);
-        // The sky backdrop behind everything.
+        // The sky backdrop behind everything, and above it more sky, so that a camera on the
+        // field looking up after a javelin (up to about 75 degrees) still sees sky.
         b.quad(TEX_SKY, {-14000.0f, 0.0f, 12000.0f * side}, {14000.0f, 0.0f, 12000.0f * side},
-               {14000.0f, 9000.0f, 12000.0f * side}, {-14000.0f, 9000.0f, 12000.0f * side});
+               {14000.0f, SKY_LOW, 12000.0f * side}, {-14000.0f, SKY_LOW, 12000.0f * side});
         b.quad(TEX_SKY, {14000.0f * side, 0.0f, -12000.0f}, {14000.0f * side, 0.0f, 12000.0f},
-               {14000.0f * side, 9000.0f, 12000.0f}, {14000.0f * side, 9000.0f, -12000.0f});
+               {14000.0f * side, SKY_LOW, 12000.0f}, {14000.0f * side, SKY_LOW, -12000.0f});
+        b.quad(TEX_SKY, {-14000.0f, SKY_LOW, 12000.0f * side}, {14000.0f, SKY_LOW, 12000.0f * side},
+               {14000.0f, SKY_TOP, 12000.0f * side}, {-14000.0f, SKY_TOP, 12000.0f * side});
+        b.quad(TEX_SKY, {14000.0f * side, SKY_LOW, -12000.0f}, {14000.0f * side, SKY_LOW, 12000.0f},
+               {14000.0f * side, SKY_TOP, 12000.0f}, {14000.0f * side, SKY_TOP, -12000.0f});
     }
     for (const StageQuad& q : makeLongJumpRunway()) {
         b.quad(q.textureRow, q.a, q.b, q.c, q.d, q.repeatU, q.repeatV);

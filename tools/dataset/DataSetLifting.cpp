@@ -374,8 +374,8 @@ std::string liftingScript(const uint32_t seed, const uint32_t seconds,
 
 std::vector<uint8_t> makeLiftingDemoRecording() {
     const std::vector<LiftAttempt> attempts = {
-        {12500, 2, 20000, 33500, 64, 34300, 40000, 150, true},
-        {56600, 1, 63500, 77000, 64, 78250, 84000, 150, true}};
+        {12980, 2, 20960, 34460, 64, 35260, 40960, 150, true},
+        {58040, 1, 65420, 78920, 64, 80170, 85920, 150, true}};
     btnfmt::Recording recording;
     std::vector<uint8_t> image;
     std::string error;

@@ -5,9 +5,11 @@
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/events/arena/weightlifting/CWLDirector.h"
 #include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/flow/OperatorErrors.h"
 #include "dorvanex/play/CGameWork.h"
+#include "dorvanex/play/CLimitTimer.h"
 #include "dorvanex/play/RankingStore.h"
 #include "dorvanex/screens/CSelectCharacter.h"
 #include "dorvanex/screens/CSelectGame.h"
@@ -355,6 +357,52 @@ TEST(FrontEndEventSelect, APressWhileTheWheelStopsCarriesOnFromTheTarget) {
     f.untilState<CSelectGame>(CSelectGame::State::WAITING);
     f.check("two slots on", [] { EXPECT_EQ(current<CSelectGame>()->getCursor(), 2); });
     f.expectRun();
+}
+
+// The wheel's countdown ends with the choice: weight lifting, whose heads-up draws the shared
+// counter, shows none through its introduction and standings, only its own 10 s for the weight
+// choice. The wheel shows its counter again the next time it starts.
+TEST(FrontEndEventSelect, TheChosenEventShowsNoCountdownUntilItsOwn) {
+    constexpr uint32_t LIFTING = 7;
+    FrontEnd f;
+    f.check("every event but weight lifting played", [] {
+        CGameWork::getInstance().resetSession();
+        for (uint32_t e = 0; e < 10; ++e) {
+            if (e != LIFTING) {
+                CGameWork::getInstance().storeEventResult(e, 0, 1, 1.0f, 1, 0, 0);
+            }
+        }
+    });
+    f.run.jumpTo(EVENT_SELECT);
+    f.untilState<CSelectGame>(CSelectGame::State::WAITING);
+    f.check("the wheel's counter shows", [] {
+        const CLimitTimer* const timer = getLimitTimer();
+        EXPECT_TRUE(timer->isShown() && timer->isVisible() && timer->isRunning());
+    });
+    f.wait(60).press(0, 1).until(FIRST_EVENT_CHAPTER + static_cast<int32_t>(LIFTING));
+    uint32_t before = 0;
+    uint32_t drawn = 0;
+    uint32_t running = 0;
+    f.run.then("the weight choice", [&] {
+        const CWLDirector* const d = current<CWLDirector>();
+        if (d != nullptr && d->getState() >= lifting::DirectorState::CHOICE) {
+            return true;
+        }
+        const CLimitTimer* const timer = getLimitTimer();
+        ++before;
+        drawn += timer->isShown() && timer->isVisible() ? 1 : 0;
+        running += timer->isRunning() ? 1 : 0;
+        return false;
+    });
+    f.check("the weight choice's own counter", [] {
+        const CLimitTimer* const timer = getLimitTimer();
+        EXPECT_TRUE(timer->isShown() && timer->isVisible() && timer->isRunning());
+        EXPECT_GE(timer->getSeconds(), 10);
+    });
+    f.expectRun();
+    EXPECT_GT(before, 300u) << "the introduction and the standings were watched";
+    EXPECT_EQ(drawn, 0u) << "frames with the wheel's counter drawn before the weight choice";
+    EXPECT_EQ(running, 0u);
 }
 
 // After a move the wheel waits again once the new event's name has been announced: its title

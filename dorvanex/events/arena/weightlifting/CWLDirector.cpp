@@ -28,10 +28,12 @@ using namespace lifting;
 
 namespace {
 
-// The base's steps for this event: the markers' layout and layers, and the ground shadow put
-// back at release. The cameras, the chapter's layouts and the effects are the event's own.
+// The base's steps for this event: the banners' layout with its textures (the tries'
+// announcements, the start signal, the waits and the verdicts), the markers' layout and layers,
+// and the ground shadow put back at release. The cameras and the effects are the event's own.
 CArenaDirector::Setup arenaSetup() {
     CArenaDirector::Setup setup;
+    setup.chapterLayout = manifest_row::BANNER_LAYOUT;
     setup.markerLayout = manifest_row::MARKER_LAYOUT;
     setup.markerLayers[0] = LAYER_MARKER_1P;
     setup.markerLayers[1] = LAYER_MARKER_2P;
@@ -81,12 +83,6 @@ bool CWLDirector::createObjects() {
 bool CWLDirector::onCreate() {
     m_pHud = makeHud<CWLHud>(this);
     m_pCamera = std::make_unique<CWLCamera>(this);
-    return true;
-}
-
-// No chapter layout of its own: the heads-up's layouts only.
-bool CWLDirector::onLoad() {
-    m_pHud->load();
     return true;
 }
 

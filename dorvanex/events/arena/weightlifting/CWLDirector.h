@@ -47,7 +47,6 @@ public:
     void beginRenderPlayer2() override;
     void endRenderPlayer2() override;
     bool onCreate() override;
-    bool onLoad() override;
     bool onLoadEnd() override;
     bool onStart() override;
     void onStarted() override;

@@ -47,8 +47,12 @@ ZqVector3 normalised(const ZqVector3& v) {
 } // namespace
 
 const ZqVector3 CJavelinCamera::BASE_POINT(-7542.0f, 100.0f, -700.0f);
-const ZqVector3 CJavelinCamera::SIDE_POINT(-5100.3f, 215.0f, 428.8f);
-const ZqVector3 CJavelinCamera::FOLLOW_OFFSET(-250.0f, 120.0f, 100.0f);
+// The wide shot's eye stands high over the side stand behind the throwing line, so that the
+// whole rise is seen with the field behind it; the follow shots look down on the spear from
+// behind and above it, far enough that the spring's lag keeps it in the picture.
+const ZqVector3 CJavelinCamera::SIDE_POINT(-7000.0f, 9500.0f, 6000.0f);
+const ZqVector3 CJavelinCamera::FOLLOW_OFFSET(-300.0f, 700.0f, 600.0f);
+const float CJavelinCamera::MID_RISE = 4000.0f;
 const ZqVector3 CJavelinCamera::EMITTERS[10] = {
     {-9772.4f, 570.7f, 985.5f},  {-9377.1f, 572.1f, -2391.0f}, {-4685.5f, 570.7f, -6022.0f},
     {0.0f, 1700.0f, -6022.0f},   {4685.5f, 610.7f, -6022.0f},  {3730.0f, 1700.0f, -6022.0f},
@@ -253,8 +257,8 @@ void CJavelinCamera::followShot(const uint32_t player, const CJavelinSpear& spea
         break;
     case 2: {
         at = position;
-        const ZqVector3 away =
-            normalised(sub(position, ZqVector3(spear.getMid().x, spear.getMid().y, FAR_SIDE_Z)));
+        const ZqVector3 away = normalised(
+            sub(position, ZqVector3(spear.getMid().x, spear.getMid().y + MID_RISE, FAR_SIDE_Z)));
         eye = ZqVector3(position.x - away.x * BEHIND, position.y - away.y * BEHIND,
                         position.z - away.z * BEHIND);
         break;

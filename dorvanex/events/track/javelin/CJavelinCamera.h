@@ -73,6 +73,8 @@ public:
     static const ZqVector3 BASE_POINT;
     static const ZqVector3 SIDE_POINT;
     static const ZqVector3 FOLLOW_OFFSET;
+    // The side shot's eye keeps to the line towards the curve's middle raised by this (cm).
+    static const float MID_RISE;
     static const ZqVector3 EMITTERS[10];
     static const float EMITTER_YAWS[10];
 

@@ -67,11 +67,33 @@ void CJavelinSpear::launch(const float power, const float angle, const ZqVector3
     place();
 }
 
+// The flight starts where the curve stands at the release time (the spear's first curve
+// position), so that a shot aimed at the spear as it starts sees it there.
 void CJavelinSpear::startFlight() {
     m_flight = Flight::FLYING;
     m_time = RELEASE_MS;
-    m_position = m_p0;
+    followCurve();
     place();
+}
+
+void CJavelinSpear::followCurve() {
+    float s = APEX_PARAMETER;
+    if (m_apexTime > 0.0f) {
+        float d = (m_apexTime - m_time) / m_apexTime;
+        if (m_time > m_apexTime) {
+            d = std::fabs(d);
+            m_passedApexTime = true;
+            s = APEX_PARAMETER * (1.0f + 2.0f * d);
+        } else {
+            s = APEX_PARAMETER * (1.0f - d);
+        }
+    } else {
+        m_passedApexTime = true;
+    }
+    m_position = curve(s);
+    const float dx = 2.0f * (1.0f - s) * (m_p1.x - m_p0.x) + 2.0f * s * (m_p2.x - m_p1.x);
+    const float dy = 2.0f * (1.0f - s) * (m_p1.y - m_p0.y) + 2.0f * s * (m_p2.y - m_p1.y);
+    m_angle = dx != 0.0f ? std::atan(dy / dx) : -ZQ_HALF_PI;
 }
 
 void CJavelinSpear::reset() {
@@ -111,23 +133,7 @@ void CJavelinSpear::update(const float dt) {
     }
     case Flight::FLYING: {
         m_time += dt;
-        float s = APEX_PARAMETER;
-        if (m_apexTime > 0.0f) {
-            float d = (m_apexTime - m_time) / m_apexTime;
-            if (m_time > m_apexTime) {
-                d = std::fabs(d);
-                m_passedApexTime = true;
-                s = APEX_PARAMETER * (1.0f + 2.0f * d);
-            } else {
-                s = APEX_PARAMETER * (1.0f - d);
-            }
-        } else {
-            m_passedApexTime = true;
-        }
-        m_position = curve(s);
-        const float dx = 2.0f * (1.0f - s) * (m_p1.x - m_p0.x) + 2.0f * s * (m_p2.x - m_p1.x);
-        const float dy = 2.0f * (1.0f - s) * (m_p1.y - m_p0.y) + 2.0f * s * (m_p2.y - m_p1.y);
-        m_angle = dx != 0.0f ? std::atan(dy / dx) : -ZQ_HALF_PI;
+        followCurve();
         const ZqVector3 tip = getTip();
         if (tip.y <= 0.0f) {
             m_position.y -= tip.y;

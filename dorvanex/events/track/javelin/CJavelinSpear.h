@@ -52,6 +52,8 @@ public:
 
 private:
     void place();
+    // Position and pitch on the curve at the flight time.
+    void followCurve();
 
     int32_t m_modelRow = 0;
     Flight m_flight = Flight::LANDED;

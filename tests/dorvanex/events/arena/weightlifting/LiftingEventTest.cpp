@@ -87,8 +87,15 @@ std::string idle(const uint32_t seed) {
 // balance on both attempts (times measured on the single-mode run at difficulty 2).
 const std::string STRONG =
     zqds::liftingScript(70, 180,
-                        {{12500, 2, 20000, 33500, 64, 34300, 40000, 150, true},
-                         {56600, 1, 63500, 77000, 64, 78250, 84000, 150, true}});
+                        {{12980, 2, 20960, 34460, 64, 35260, 40960, 150, true},
+                         {58040, 1, 65420, 78920, 64, 80170, 85920, 150, true}});
+
+// The same lifter in battle play against an idle one, whose choice runs out its time: both
+// lifts start later than in single play.
+const std::string STRONG_BATTLE =
+    zqds::liftingScript(70, 180,
+                        {{12980, 2, 25200, 38700, 64, 39500, 45200, 150, true},
+                         {60520, 1, 75072, 88572, 64, 89372, 95072, 150, true}});
 
 std::string head(const EventOutcome& out) {
     return recordHead(out, LIFTING);
@@ -127,7 +134,7 @@ std::vector<zqtest::EventRow> goldenRows() {
                         EXPECT_EQ(o.get("weights.0").substr(2), "-20 -20 -20");
                         EXPECT_EQ(o.get("handed_to"), "7");
                     }});
-    EventSetup win = single(STRONG);
+    EventSetup win = single(STRONG_BATTLE);
     win.mode = 1;
     win.scripts[1] = idle(71);
     rows.push_back({"lifting_battle_win", win, [](const EventOutcome& o) {
@@ -366,7 +373,7 @@ TEST(LiftingEvent, BattleHeadsUpStandsInEachLiftersHalf) {
     ZqVector2 places[std::size(PLACED)][2] = {};
     zqtest::Image mash;
     zqtest::Image result;
-    EventSetup battle = single(STRONG);
+    EventSetup battle = single(STRONG_BATTLE);
     battle.mode = 1;
     battle.scripts[1] = idle(71);
     EventRun lift(battle);
