@@ -85,9 +85,9 @@ void sha512Blocks(uint64_t state[8], const uint8_t* p, size_t n) {
 #define ZQ_W_LOAD(i) w[i]
 #define ZQ_W_NEXT(i)                                                                               \
     (w[(i)&15] +=                                                                                  \
-     (rotr(w[((i)-2) & 15], 19) ^ rotr(w[((i)-2) & 15], 61) ^ (w[((i)-2) & 15] >> 6)) +            \
+     (rotr(rotr(w[((i)-2) & 15], 42) ^ w[((i)-2) & 15], 19) ^ (w[((i)-2) & 15] >> 6)) +            \
      w[((i)-7) & 15] +                                                                             \
-     (rotr(w[((i)-15) & 15], 1) ^ rotr(w[((i)-15) & 15], 8) ^ (w[((i)-15) & 15] >> 7)))
+     (rotr(rotr(w[((i)-15) & 15], 7) ^ w[((i)-15) & 15], 1) ^ (w[((i)-15) & 15] >> 7)))
         ZQ_SHA512_EIGHT(0, ZQ_W_LOAD)
         ZQ_SHA512_EIGHT(8, ZQ_W_LOAD)
         ZQ_SHA512_EIGHT(16, ZQ_W_NEXT)
