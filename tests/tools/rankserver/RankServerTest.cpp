@@ -416,6 +416,59 @@ TEST(RankServer, ARequestCutShortIsAnsweredAtTheDeadline) {
     }
 }
 
+// With no file left in the process for a newcomer, the workers leave the listening socket
+// until a connection ends or a while has passed, where looking at it again at once (it stays
+// ready) spins them: the process's processor time over a second stays far below the second
+// that even one spinning worker takes. Once files are free again, a request is answered.
+TEST(RankServer, NoFileLeftForANewcomerDoesNotSpin) {
+    rankserver::Options o;
+    o.workers = 2;
+    const auto server = startServer("nofiles", o);
+    const Client client(*server);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // Sockets made before the files run out, connected after.
+    std::vector<int> waiting;
+    for (int i = 0; i < 4; ++i) {
+        waiting.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        ASSERT_GE(waiting.back(), 0);
+    }
+    // Every descriptor below a low limit taken.
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(*std::max_element(waiting.begin(), waiting.end()) + 64);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> fillers;
+    for (int fd = 0; (fd = ::dup(STDERR_FILENO)) >= 0;) {
+        fillers.push_back(fd);
+    }
+    ASSERT_EQ(errno, EMFILE);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(server->port());
+    for (const int s : waiting) {
+        EXPECT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    }
+    const auto processorSeconds = [] {
+        rusage u{};
+        ::getrusage(RUSAGE_SELF, &u);
+        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    };
+    const double before = processorSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const double spent = processorSeconds() - before;
+    for (const int fd : fillers) {
+        ::close(fd);
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_LT(spent, 0.2) << "processor seconds in one second without a file";
+    EXPECT_EQ(statusOf(client.exchange(check())), "HTTP/1.1 200 OK");
+    for (const int s : waiting) {
+        ::close(s);
+    }
+}
+
 // The program with the usual open-file limit of 1,024 (the hard limit above it, or equal) and
 // 1,100 idle connections, more than that limit allows: proper requests are answered well
 // before the idle connections' deadline. A server that keeps looking at its listening socket
