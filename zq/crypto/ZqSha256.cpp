@@ -29,11 +29,13 @@ inline uint32_t rotr(const uint32_t x, const int n) {
 // Eight working variables renamed instead of shifted: round i uses them rotated by i, so the
 // rounds are written eight at a time and no moves are needed between them. Each sum of three
 // rotations is taken as a chain (rotate, add the word back in, rotate again), which gives the
-// same bits with fewer copies of the word.
+// same bits with fewer copies of the word. The constant, the word and the choice go into h
+// before the big sigma of e, whose chain is the longest.
 #define ZQ_SHA256_ROUND(a, b, c, d, e, f, g, h, i, w)                                              \
     {                                                                                              \
-        const uint32_t t1 =                                                                        \
-            h + rotr(rotr(rotr(e, 14) ^ e, 5) ^ e, 6) + (g ^ (e & (f ^ g))) + K[i] + (w);          \
+        h += K[i] + (w);                                                                           \
+        h += g ^ (e & (f ^ g));                                                                    \
+        const uint32_t t1 = h + rotr(rotr(rotr(e, 14) ^ e, 5) ^ e, 6);                             \
         const uint32_t ab = a ^ b;                                                                 \
         const uint32_t maj = b ^ (ab & bc);                                                        \
         bc = ab;                                                                                   \
