@@ -13,6 +13,7 @@ constexpr int BAD_REQUEST = 400;
 constexpr int LENGTH_REQUIRED = 411;
 constexpr int TOO_LARGE = 413;
 constexpr int HEAD_TOO_LARGE = 431;
+constexpr int VERSION_NOT_SUPPORTED = 505;
 
 bool sameNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
@@ -40,12 +41,13 @@ std::string trimBlanks(const std::string& s) {
     return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-// "METHOD target HTTP/1.x", single spaces, no control characters in the target.
-bool readRequestLine(const std::string& line, Request& out) {
+// "METHOD target HTTP/1.x", single spaces, no control characters in the target: 0, or the
+// status to refuse it with (a well-formed version of another major number: 505).
+int readRequestLine(const std::string& line, Request& out) {
     const size_t sp1 = line.find(' ');
     const size_t sp2 = sp1 == std::string::npos ? sp1 : line.find(' ', sp1 + 1);
     if (sp2 == std::string::npos || line.find(' ', sp2 + 1) != std::string::npos) {
-        return false;
+        return BAD_REQUEST;
     }
     const std::string method = line.substr(0, sp1);
     const std::string target = line.substr(sp1 + 1, sp2 - sp1 - 1);
@@ -54,13 +56,18 @@ bool readRequestLine(const std::string& line, Request& out) {
         !target.empty() && std::none_of(target.begin(), target.end(), [](const char c) {
             return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f;
         });
-    if (!isToken(method) || !targetOk || version.size() != 8 ||
-        version.compare(0, 7, "HTTP/1.") != 0 || !isDigit(version[7])) {
-        return false;
+    // HTTP-version is "HTTP/" DIGIT "." DIGIT.
+    const bool versionOk = version.size() == 8 && version.compare(0, 5, "HTTP/") == 0 &&
+                           isDigit(version[5]) && version[6] == '.' && isDigit(version[7]);
+    if (!isToken(method) || !targetOk || !versionOk) {
+        return BAD_REQUEST;
+    }
+    if (version[5] != '1') {
+        return VERSION_NOT_SUPPORTED;
     }
     out.method = method;
     out.target = target;
-    return true;
+    return 0;
 }
 
 // The value of every Content-Length field, each a list of digits separated by commas; false
@@ -136,8 +143,8 @@ RequestReader::State RequestReader::readHead(const std::string& head) {
         }
     }
     size_t lineEnd = head.find("\r\n");
-    if (!readRequestLine(head.substr(0, lineEnd), m_request)) {
-        return refuse(BAD_REQUEST);
+    if (const int status = readRequestLine(head.substr(0, lineEnd), m_request); status != 0) {
+        return refuse(status);
     }
     while (lineEnd != std::string::npos) {
         const size_t start = lineEnd + 2;
@@ -180,8 +187,11 @@ RequestReader::State RequestReader::take(const char* const bytes, const size_t s
         const size_t from = m_text.size() < 3 ? 0 : m_text.size() - 3;
         m_text.append(bytes, size);
         const size_t end = m_text.find("\r\n\r\n", from);
+        // Without its blank line the head may still end in the next bytes: up to three of the
+        // terminator may already be in, and they count only once it is whole, so that a head
+        // is taken or refused alike however its bytes arrive.
         if (end == std::string::npos) {
-            return m_text.size() > m_maxHead ? refuse(HEAD_TOO_LARGE) : m_state;
+            return m_text.size() > m_maxHead + 3 ? refuse(HEAD_TOO_LARGE) : m_state;
         }
         if (end > m_maxHead) {
             return refuse(HEAD_TOO_LARGE);

@@ -34,7 +34,8 @@ public:
     static constexpr size_t MAX_HEAD = 65536;
 
     // maxBody: the longest body taken, a longer Content-Length is refused with 413; maxHead:
-    // the longest head, a longer one is refused with 431.
+    // the longest head, not counting the CR LF CR LF that ends it; a longer one is refused with
+    // 431.
     explicit RequestReader(size_t maxBody, size_t maxHead = MAX_HEAD)
         : m_maxBody(maxBody), m_maxHead(maxHead) {}
 
@@ -43,8 +44,11 @@ public:
     State take(const char* bytes, size_t size);
     State state() const { return m_state; }
     // The status to answer a refused request with: 400 (malformed head or framing), 411
-    // (Transfer-Encoding, no length), 413 (body beyond the limit), 431 (head beyond its limit).
+    // (Transfer-Encoding, no length), 413 (body beyond the limit), 431 (head beyond its limit),
+    // 505 (an HTTP version other than 1.x).
     int refusal() const { return m_refusal; }
+    // True once any byte of a request has been taken.
+    bool started() const { return m_inBody || !m_text.empty(); }
     // The request once Done.
     const Request& request() const { return m_request; }
     Request& request() { return m_request; }

@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,19 +31,35 @@ using Clock = std::chrono::steady_clock;
 // game's are a few hundred bytes).
 constexpr size_t MAX_BODY = rankproto::ENTRY_SIZE;
 constexpr size_t MAX_HEAD = 8192;
-// Connections one worker holds at most; a newcomer beyond them ends the oldest that has not
-// yet sent its whole request.
-constexpr size_t MAX_LINKS = 512;
+// Connections one worker holds at most however many files the process may open; a newcomer
+// beyond its worker's cap ends the oldest that has not yet sent its whole request.
+constexpr size_t MAX_LINKS = 1024;
+// Files kept free beside those open at start and the connections (the database's journal
+// files, a library's passing needs).
+constexpr uint64_t SPARE_FILES = 32;
+// After the process ran out of files, the listening socket is looked at again when a
+// connection ends, or after this long (files freed elsewhere).
+constexpr int FILES_RETRY_MS = 250;
+// An answer made when a request stops short at its deadline gets this long to go out.
+constexpr int LATE_ANSWER_MS = 1000;
+// After an answer, what the client still sends is read and dropped until it closes, so that
+// unread bytes do not make the system reset the connection and destroy the answer on its way
+// (a refusal sent before a large body was read): at most this long and this much (a body of
+// the largest size a client sends, 1 MiB, with its TLS framing).
+constexpr int DRAIN_MS = 2000;
+constexpr size_t DRAIN_BYTES = 2u << 20;
 // Connections taken from the listening socket at one look, so that one worker does not take
 // them all while the others are free.
 constexpr int ACCEPT_BATCH = 4;
 // The longest wait in the poll before the stop flag is looked at again.
 constexpr int STOP_POLL_MS = 50;
+constexpr int REQUEST_TIMEOUT = 408;
 
 // One connection as its worker carries it, each step without waiting.
 struct Link {
-    // Commit: an entry waiting for the writer to store it.
-    enum class Phase { Handshake, Request, Commit, Pause, Answer };
+    // Commit: an entry waiting for the writer to store it; Drain: the answer is out and the
+    // client's last bytes are read and dropped until it closes.
+    enum class Phase { Handshake, Request, Commit, Pause, Answer, Drain };
 
     Link(SSL* const s, const int fd, const Clock::time_point end)
         : ssl(s), socket(fd), deadline(end) {}
@@ -74,6 +91,7 @@ struct Link {
     std::shared_ptr<PendingEntry> pending;
     std::string reply;
     size_t sent = 0;
+    size_t drained = 0;
 };
 
 // POLLIN or POLLOUT for an SSL call that did not get on; 0 when the connection is over.
@@ -88,12 +106,52 @@ short waitOf(SSL* const ssl, const int r) {
     }
 }
 
+// Files the process has open now.
+uint64_t openFiles() {
+    std::error_code ec;
+    uint64_t n = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        ++n;
+    }
+    return n;
+}
+
+// The soft limit on open files raised to the hard one (the usual soft limit of 1,024 is far
+// below what idle clients can hold); the limit in force.
+uint64_t raiseFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return 1024;
+    }
+    if (limit.rlim_cur != limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+            limit = raised;
+        }
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? UINT64_MAX : static_cast<uint64_t>(limit.rlim_cur);
+}
+
+// Connections each worker may hold so that all of them together stay under the limit.
+size_t linkCapOf(const uint64_t limit, const uint64_t open, const unsigned workers) {
+    const uint64_t used = open + SPARE_FILES;
+    const uint64_t room = limit > used ? limit - used : 0;
+    return static_cast<size_t>(std::clamp<uint64_t>(room / workers, 1, MAX_LINKS));
+}
+
+bool outOfFiles(const int error) {
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
 } // namespace
 
 RankServer::RankServer(const Options& options) : m_impl(std::make_unique<Impl>()) {
     m_impl->options = options;
     const unsigned workers = std::max(1u, options.workers);
     std::signal(SIGPIPE, SIG_IGN);
+    const uint64_t fileLimit = raiseFileLimit();
     std::filesystem::create_directories(options.stateDir);
     setUpTls(*m_impl, workers);
     try {
@@ -119,6 +177,7 @@ RankServer::RankServer(const Options& options) : m_impl(std::make_unique<Impl>()
             }
             m_impl->wakeFds.push_back(wake);
         }
+        m_impl->linkCap = linkCapOf(fileLimit, openFiles(), workers);
     } catch (...) {
         if (m_listener >= 0) {
             ::close(m_listener);
@@ -255,8 +314,15 @@ void RankServer::work(const unsigned readerIndex) {
                 break;
             case Link::Phase::Answer: {
                 if (link.sent == link.reply.size()) {
-                    link.closed = true;
-                    return;
+                    // The answer is out: the TLS close, then the end of our direction, and
+                    // the client's bytes read until it closes.
+                    SSL_shutdown(link.ssl);
+                    ERR_clear_error();
+                    ::shutdown(link.socket, SHUT_WR);
+                    link.phase = Link::Phase::Drain;
+                    link.waitFor = POLLIN;
+                    link.deadline = Clock::now() + std::chrono::milliseconds(DRAIN_MS);
+                    break;
                 }
                 // A dripping answer goes out a byte at a time.
                 const bool drip = link.fault.dripMs > 0;
@@ -276,26 +342,61 @@ void RankServer::work(const unsigned readerIndex) {
                 }
                 break;
             }
+            case Link::Phase::Drain: {
+                char buffer[16384];
+                for (;;) {
+                    const ssize_t r = ::recv(link.socket, buffer, sizeof buffer, MSG_DONTWAIT);
+                    if (r > 0) {
+                        link.drained += static_cast<size_t>(r);
+                        if (link.drained > DRAIN_BYTES) {
+                            link.closed = true;
+                            return;
+                        }
+                        continue;
+                    }
+                    link.closed = r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+                    return;
+                }
+            }
             }
         }
     };
+
+    // Ends a connection (any phase) and says so to the workers waiting for a file.
+    const auto end = [&](const std::list<Link>::iterator it) {
+        m_impl->linksEnded.fetch_add(1);
+        return links.erase(it);
+    };
+
+    // Once the process had no file left for a newcomer, the listening socket rests until a
+    // connection ends (here or in another worker) or a while has passed, in place of being
+    // found ready again and again with nothing to take.
+    bool listenerResting = false;
+    uint64_t endedWhenResting = 0;
+    Clock::time_point restUntil;
 
     // Takes a few waiting connections, each with the fault set at its arrival.
     const auto accept = [&] {
         for (int i = 0; i < ACCEPT_BATCH; ++i) {
             const int c = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (c < 0) {
+                if (outOfFiles(errno)) {
+                    listenerResting = true;
+                    endedWhenResting = m_impl->linksEnded.load();
+                    restUntil = Clock::now() + std::chrono::milliseconds(FILES_RETRY_MS);
+                }
                 return;
             }
-            if (links.size() >= MAX_LINKS) {
+            if (links.size() >= m_impl->linkCap) {
                 const auto waiting = std::find_if(links.begin(), links.end(), [](const Link& l) {
-                    return l.phase == Link::Phase::Handshake || l.phase == Link::Phase::Request;
+                    return l.phase == Link::Phase::Handshake || l.phase == Link::Phase::Request ||
+                           l.phase == Link::Phase::Drain;
                 });
                 if (waiting == links.end()) {
                     ::close(c);
                     continue;
                 }
-                links.erase(waiting);
+                end(waiting);
             }
             Fault fault;
             {
@@ -320,17 +421,33 @@ void RankServer::work(const unsigned readerIndex) {
 
     while (!m_stop) {
         const Clock::time_point now = Clock::now();
-        // Ends the connections that are done or out of time.
+        // Ends the connections that are done or out of time; a request begun but cut short
+        // (a body shorter than its length) is answered that it came too late.
         for (auto it = links.begin(); it != links.end();) {
-            it = it->closed || now >= it->deadline ? links.erase(it) : std::next(it);
+            if (!it->closed && now >= it->deadline && it->phase == Link::Phase::Request &&
+                it->reader.started()) {
+                it->reply = refusal(REQUEST_TIMEOUT);
+                it->phase = Link::Phase::Answer;
+                it->deadline = now + std::chrono::milliseconds(LATE_ANSWER_MS);
+                step(*it);
+            }
+            it = it->closed || now >= it->deadline ? end(it) : std::next(it);
+        }
+        if (listenerResting &&
+            (m_impl->linksEnded.load() != endedWhenResting || now >= restUntil)) {
+            listenerResting = false;
         }
         polls.clear();
         polled.clear();
-        polls.push_back({m_listener, POLLIN, 0});
+        // A resting listener stays in the table (poll skips a negative descriptor).
+        polls.push_back({listenerResting ? -1 : m_listener, POLLIN, 0});
         polled.push_back(nullptr);
         polls.push_back({wakeFd, POLLIN, 0});
         polled.push_back(nullptr);
         Clock::time_point wake = now + std::chrono::milliseconds(STOP_POLL_MS);
+        if (listenerResting) {
+            wake = std::min(wake, restUntil);
+        }
         for (Link& link : links) {
             wake = std::min(wake, link.deadline);
             if (link.phase == Link::Phase::Pause) {

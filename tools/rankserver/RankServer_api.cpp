@@ -112,6 +112,8 @@ std::string statusText(const int status) {
         return "404 Not Found";
     case 405:
         return "405 Method Not Allowed";
+    case 408:
+        return "408 Request Timeout";
     case 411:
         return "411 Length Required";
     case 413:
@@ -124,6 +126,8 @@ std::string statusText(const int status) {
         return "500 Internal Server Error";
     case 503:
         return "503 Service Unavailable";
+    case 505:
+        return "505 HTTP Version Not Supported";
     default:
         return std::to_string(status) + " Status";
     }

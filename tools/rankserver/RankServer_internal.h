@@ -3,6 +3,7 @@
 
 #include "tools/rankserver/RankServer.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,11 @@ struct PendingEntry {
 
 struct RankServer::Impl {
     Options options;
+    // Connections one worker holds at most, sized at start under the open-file limit.
+    size_t linkCap = 0;
+    // Connections ended by any worker: a worker that found no file left for a newcomer looks
+    // at the listening socket again once this moves.
+    std::atomic<uint64_t> linksEnded{0};
     // Each worker's TLS contexts (SSL_CTX), one trusting the client certificate, one trusting
     // none, in a library context (OSSL_LIB_CTX) of the worker's own: OpenSSL 3 fetches each
     // handshake's algorithms under its library context's locks, which shared would make the

@@ -1,12 +1,14 @@
 // zqrankserver: the local ranking server for a desktop run of the game. Serves on 127.0.0.1
 // until interrupted and prints the environment the game needs.
 //
-//   zqrankserver [--state DIR] [--port N] [--client-cert PEM] [--workers N] [--refuse WORD]...
+//   zqrankserver [--state DIR] [--port N] [--client-cert PEM] [--workers N] [--deadline MS]
+//                [--refuse WORD]...
 //                [--fault status=N|delay=MS|drip=MS|close=BYTES|body=TEXT|image=BYTES|broken|
 //                         nolength|length=N|refusecert]...
 // --client-cert names the client certificates to trust (exactly those); without it the
 // development certificate, whose private key is in the source tree, is trusted, and the
 // server says so on every start. --workers: worker threads serving the connections (default 4).
+// --deadline: a connection's whole life in milliseconds (default 5000).
 //   zqrankserver --state DIR --seeds OUT   writes the fuzz target's seeds (images of sample
 //                                          entries and their streams) and ends
 #include "tools/rankserver/RankServer.h"
@@ -37,7 +39,7 @@ void onSignal(int) {
 int usage() {
     std::fprintf(stderr,
                  "usage: zqrankserver [--state DIR] [--port N] [--client-cert PEM] "
-                 "[--workers N] [--refuse WORD]... [--fault FAULT]...\n"
+                 "[--workers N] [--deadline MS] [--refuse WORD]... [--fault FAULT]...\n"
                  "  FAULT: status=N delay=MS drip=MS close=BYTES body=TEXT image=BYTES broken "
                  "nolength length=N refusecert\n");
     return 2;
@@ -180,6 +182,12 @@ int main(int argc, char** argv) {
                 return usage();
             }
             options.workers = static_cast<unsigned>(workers);
+        } else if (arg == "--deadline" && hasValue) {
+            const long ms = std::strtol(argv[++i], nullptr, 10);
+            if (ms < 1 || ms > 3600000) {
+                return usage();
+            }
+            options.connectionDeadlineMs = static_cast<int>(ms);
         } else if (arg == "--refuse" && hasValue) {
             options.refusedWords.emplace_back(argv[++i]);
         } else if (arg == "--seeds" && hasValue) {

@@ -94,12 +94,6 @@ constexpr ShiftTable makeLongShift() {
 
 constexpr ShiftTable LONG_SHIFT = makeLongShift();
 
-using Core = uint32_t (*)(uint32_t, const uint8_t*, size_t);
-
-Core pickCore() {
-    return zq_crc32c::hasHardware() ? &zq_crc32c::hardware : &zq_crc32c::sliced;
-}
-
 } // namespace
 
 namespace zq_crc32c {
@@ -122,12 +116,25 @@ uint32_t sliced(uint32_t reg, const uint8_t* p, size_t n) {
     return bytewise(reg, p, n);
 }
 
+} // namespace zq_crc32c
+
+namespace {
+
+uint32_t oneShotSliced(const void* const data, const uint32_t size) {
+    return ~zq_crc32c::sliced(~0u, static_cast<const uint8_t*>(data), size);
+}
+
+uint32_t continuingSliced(const uint32_t crc, const void* const data, const uint32_t size) {
+    return ~zq_crc32c::sliced(~crc, static_cast<const uint8_t*>(data), size);
+}
+
+} // namespace
+
 #if defined(__x86_64__)
 
-bool hasHardware() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sse4.2") != 0;
-}
+#include <cpuid.h>
+
+namespace {
 
 // Three blocks of `block` bytes as three independent chains of the 8-byte instruction (its
 // latency is three cycles, one can start each cycle), folded into one register.
@@ -147,46 +154,113 @@ threeBlocks(const uint64_t reg, const uint8_t* const p, const size_t block, cons
     return shift(t, ab) ^ static_cast<uint32_t>(c);
 }
 
-__attribute__((target("sse4.2"))) uint32_t hardware(uint32_t reg, const uint8_t* p, size_t n) {
-    for (; n != 0 && (reinterpret_cast<uintptr_t>(p) & 7u) != 0; --n, ++p) {
-        reg = __builtin_ia32_crc32qi(reg, *p);
-    }
+// The hardware CRC, written into each entry point whole: an input too short for the three
+// chains runs one chain straight from wherever it lies (an unaligned 8-byte load costs no
+// more), and its last 0 to 7 bytes in at most three steps.
+__attribute__((target("sse4.2"), always_inline)) inline uint32_t
+hardwareCore(const uint32_t reg, const uint8_t* p, size_t n) {
     uint64_t r = reg;
-    for (; n >= 3 * LONG_BLOCK; n -= 3 * LONG_BLOCK, p += 3 * LONG_BLOCK) {
-        r = threeBlocks(r, p, LONG_BLOCK, LONG_SHIFT);
-    }
-    for (; n >= 3 * SHORT_BLOCK; n -= 3 * SHORT_BLOCK, p += 3 * SHORT_BLOCK) {
-        r = threeBlocks(r, p, SHORT_BLOCK, SHORT_SHIFT);
+    if (n >= 3 * SHORT_BLOCK) {
+        for (; (reinterpret_cast<uintptr_t>(p) & 7u) != 0; --n, ++p) {
+            r = __builtin_ia32_crc32qi(static_cast<uint32_t>(r), *p);
+        }
+        for (; n >= 3 * LONG_BLOCK; n -= 3 * LONG_BLOCK, p += 3 * LONG_BLOCK) {
+            r = threeBlocks(r, p, LONG_BLOCK, LONG_SHIFT);
+        }
+        for (; n >= 3 * SHORT_BLOCK; n -= 3 * SHORT_BLOCK, p += 3 * SHORT_BLOCK) {
+            r = threeBlocks(r, p, SHORT_BLOCK, SHORT_SHIFT);
+        }
     }
     for (; n >= 8; n -= 8, p += 8) {
         r = __builtin_ia32_crc32di(r, zq_bytes::loadLe<uint64_t>(p));
     }
-    reg = static_cast<uint32_t>(r);
-    for (; n != 0; --n, ++p) {
-        reg = __builtin_ia32_crc32qi(reg, *p);
+    auto r32 = static_cast<uint32_t>(r);
+    if ((n & 4u) != 0) {
+        r32 = __builtin_ia32_crc32si(r32, zq_bytes::loadLe<uint32_t>(p));
+        p += 4;
     }
-    return reg;
+    if ((n & 2u) != 0) {
+        r32 = __builtin_ia32_crc32hi(r32, zq_bytes::loadLe<uint16_t>(p));
+        p += 2;
+    }
+    if ((n & 1u) != 0) {
+        r32 = __builtin_ia32_crc32qi(r32, *p);
+    }
+    return r32;
+}
+
+__attribute__((target("sse4.2"))) uint32_t oneShotHardware(const void* const data,
+                                                           const uint32_t size) {
+    return ~hardwareCore(~0u, static_cast<const uint8_t*>(data), size);
+}
+
+__attribute__((target("sse4.2"))) uint32_t
+continuingHardware(const uint32_t crc, const void* const data, const uint32_t size) {
+    return ~hardwareCore(~crc, static_cast<const uint8_t*>(data), size);
+}
+
+bool cpuHasCrc32() {
+    unsigned a = 0;
+    unsigned b = 0;
+    unsigned c = 0;
+    unsigned d = 0;
+    return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_SSE4_2) != 0;
+}
+
+} // namespace
+
+// The entry points are chosen once, when the library is loaded (the dynamic linker calls
+// these before anything else of the process has run, sanitizer runtimes included, so they
+// must not be instrumented): a call then goes straight to the core, with no test or pointer
+// of ours on the way, which is most of the cost of a short input.
+#if defined(__clang__)
+#define ZQ_CRC32C_RESOLVER                                                                         \
+    __attribute__((visibility("hidden"), no_sanitize("address", "undefined", "coverage")))
+#else
+#define ZQ_CRC32C_RESOLVER                                                                         \
+    __attribute__((visibility("hidden"), no_sanitize("address", "undefined")))
+#endif
+
+extern "C" {
+ZQ_CRC32C_RESOLVER auto zqCrc32cPickOneShot() -> uint32_t (*)(const void*, uint32_t) {
+    return cpuHasCrc32() ? &oneShotHardware : &oneShotSliced;
+}
+ZQ_CRC32C_RESOLVER auto zqCrc32cPickContinuing() -> uint32_t (*)(uint32_t, const void*, uint32_t) {
+    return cpuHasCrc32() ? &continuingHardware : &continuingSliced;
+}
+}
+
+#undef ZQ_CRC32C_RESOLVER
+
+uint32_t zqCalcCrc32(const void* data, uint32_t size) __attribute__((ifunc("zqCrc32cPickOneShot")));
+uint32_t zqCalcCrc32(uint32_t crc, const void* data, uint32_t size)
+    __attribute__((ifunc("zqCrc32cPickContinuing")));
+
+bool zq_crc32c::hasHardware() {
+    return cpuHasCrc32();
+}
+
+__attribute__((target("sse4.2"))) uint32_t
+zq_crc32c::hardware(const uint32_t reg, const uint8_t* const p, const size_t n) {
+    return hardwareCore(reg, p, n);
 }
 
 #else
 
-bool hasHardware() {
+bool zq_crc32c::hasHardware() {
     return false;
 }
 
-uint32_t hardware(const uint32_t reg, const uint8_t* const p, const size_t n) {
-    return sliced(reg, p, n);
+uint32_t zq_crc32c::hardware(const uint32_t reg, const uint8_t* const p, const size_t n) {
+    return zq_crc32c::sliced(reg, p, n);
 }
 
-#endif
-
-} // namespace zq_crc32c
-
 uint32_t zqCalcCrc32(const uint32_t crc, const void* const data, const uint32_t size) {
-    static const Core core = pickCore();
-    return ~core(~crc, static_cast<const uint8_t*>(data), size);
+    return continuingSliced(crc, data, size);
 }
 
 uint32_t zqCalcCrc32(const void* const data, const uint32_t size) {
-    return zqCalcCrc32(0u, data, size);
+    return oneShotSliced(data, size);
 }
+
+#endif

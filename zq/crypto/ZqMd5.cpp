@@ -24,8 +24,14 @@ void md5Block(uint32_t state[4], const uint8_t* const block) {
 #define ZQ_MD5_STEP(f, a, b, c, d, k, s, t)                                                        \
     a += f(b, c, d) + x[k] + (t);                                                                  \
     a = rotl(a, s) + b;
+// The second round's function, (b & d) | (c & ~d), as the sum of its two parts (they share no
+// bit): the part without b is added while b is still being made, so each step waits on b for
+// one operation less.
+#define ZQ_MD5_STEP_G(a, b, c, d, k, s, t)                                                         \
+    a += x[k] + (t) + ((c) & ~(d));                                                                \
+    a += (b) & (d);                                                                                \
+    a = rotl(a, s) + b;
 #define ZQ_F(b, c, d) ((d) ^ ((b) & ((c) ^ (d))))
-#define ZQ_G(b, c, d) ((c) ^ ((d) & ((b) ^ (c))))
 #define ZQ_H(b, c, d) ((b) ^ (c) ^ (d))
 #define ZQ_I(b, c, d) ((c) ^ ((b) | ~(d)))
 
@@ -46,22 +52,22 @@ void md5Block(uint32_t state[4], const uint8_t* const block) {
     ZQ_MD5_STEP(ZQ_F, c, d, a, b, 14, 17, 0xa679438e)
     ZQ_MD5_STEP(ZQ_F, b, c, d, a, 15, 22, 0x49b40821)
 
-    ZQ_MD5_STEP(ZQ_G, a, b, c, d, 1, 5, 0xf61e2562)
-    ZQ_MD5_STEP(ZQ_G, d, a, b, c, 6, 9, 0xc040b340)
-    ZQ_MD5_STEP(ZQ_G, c, d, a, b, 11, 14, 0x265e5a51)
-    ZQ_MD5_STEP(ZQ_G, b, c, d, a, 0, 20, 0xe9b6c7aa)
-    ZQ_MD5_STEP(ZQ_G, a, b, c, d, 5, 5, 0xd62f105d)
-    ZQ_MD5_STEP(ZQ_G, d, a, b, c, 10, 9, 0x02441453)
-    ZQ_MD5_STEP(ZQ_G, c, d, a, b, 15, 14, 0xd8a1e681)
-    ZQ_MD5_STEP(ZQ_G, b, c, d, a, 4, 20, 0xe7d3fbc8)
-    ZQ_MD5_STEP(ZQ_G, a, b, c, d, 9, 5, 0x21e1cde6)
-    ZQ_MD5_STEP(ZQ_G, d, a, b, c, 14, 9, 0xc33707d6)
-    ZQ_MD5_STEP(ZQ_G, c, d, a, b, 3, 14, 0xf4d50d87)
-    ZQ_MD5_STEP(ZQ_G, b, c, d, a, 8, 20, 0x455a14ed)
-    ZQ_MD5_STEP(ZQ_G, a, b, c, d, 13, 5, 0xa9e3e905)
-    ZQ_MD5_STEP(ZQ_G, d, a, b, c, 2, 9, 0xfcefa3f8)
-    ZQ_MD5_STEP(ZQ_G, c, d, a, b, 7, 14, 0x676f02d9)
-    ZQ_MD5_STEP(ZQ_G, b, c, d, a, 12, 20, 0x8d2a4c8a)
+    ZQ_MD5_STEP_G(a, b, c, d, 1, 5, 0xf61e2562)
+    ZQ_MD5_STEP_G(d, a, b, c, 6, 9, 0xc040b340)
+    ZQ_MD5_STEP_G(c, d, a, b, 11, 14, 0x265e5a51)
+    ZQ_MD5_STEP_G(b, c, d, a, 0, 20, 0xe9b6c7aa)
+    ZQ_MD5_STEP_G(a, b, c, d, 5, 5, 0xd62f105d)
+    ZQ_MD5_STEP_G(d, a, b, c, 10, 9, 0x02441453)
+    ZQ_MD5_STEP_G(c, d, a, b, 15, 14, 0xd8a1e681)
+    ZQ_MD5_STEP_G(b, c, d, a, 4, 20, 0xe7d3fbc8)
+    ZQ_MD5_STEP_G(a, b, c, d, 9, 5, 0x21e1cde6)
+    ZQ_MD5_STEP_G(d, a, b, c, 14, 9, 0xc33707d6)
+    ZQ_MD5_STEP_G(c, d, a, b, 3, 14, 0xf4d50d87)
+    ZQ_MD5_STEP_G(b, c, d, a, 8, 20, 0x455a14ed)
+    ZQ_MD5_STEP_G(a, b, c, d, 13, 5, 0xa9e3e905)
+    ZQ_MD5_STEP_G(d, a, b, c, 2, 9, 0xfcefa3f8)
+    ZQ_MD5_STEP_G(c, d, a, b, 7, 14, 0x676f02d9)
+    ZQ_MD5_STEP_G(b, c, d, a, 12, 20, 0x8d2a4c8a)
 
     ZQ_MD5_STEP(ZQ_H, a, b, c, d, 5, 4, 0xfffa3942)
     ZQ_MD5_STEP(ZQ_H, d, a, b, c, 8, 11, 0x8771f681)
@@ -98,8 +104,8 @@ void md5Block(uint32_t state[4], const uint8_t* const block) {
     ZQ_MD5_STEP(ZQ_I, b, c, d, a, 9, 21, 0xeb86d391)
 
 #undef ZQ_MD5_STEP
+#undef ZQ_MD5_STEP_G
 #undef ZQ_F
-#undef ZQ_G
 #undef ZQ_H
 #undef ZQ_I
 

@@ -27,15 +27,19 @@ inline uint32_t rotr(const uint32_t x, const int n) {
 }
 
 // Eight working variables renamed instead of shifted: round i uses them rotated by i, so the
-// rounds are written eight at a time and no moves are needed between them.
+// rounds are written eight at a time and no moves are needed between them. Each sum of three
+// rotations is taken as a chain (rotate, add the word back in, rotate again), which gives the
+// same bits with fewer copies of the word. The constant, the word and the choice go into h
+// before the big sigma of e, whose chain is the longest.
 #define ZQ_SHA256_ROUND(a, b, c, d, e, f, g, h, i, w)                                              \
     {                                                                                              \
-        const uint32_t t1 =                                                                        \
-            h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + (g ^ (e & (f ^ g))) + K[i] + (w);       \
+        h += K[i] + (w);                                                                           \
+        h += g ^ (e & (f ^ g));                                                                    \
+        const uint32_t t1 = h + rotr(rotr(rotr(e, 14) ^ e, 5) ^ e, 6);                             \
         const uint32_t ab = a ^ b;                                                                 \
         const uint32_t maj = b ^ (ab & bc);                                                        \
         bc = ab;                                                                                   \
-        const uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + maj;                        \
+        const uint32_t t2 = rotr(rotr(rotr(a, 9) ^ a, 11) ^ a, 2) + maj;                           \
         d += t1;                                                                                   \
         h = t1 + t2;                                                                               \
     }
@@ -75,9 +79,9 @@ void zq_sha256::portable(uint32_t state[8], const uint8_t* p, size_t n) {
 #define ZQ_W_LOAD(i) w[i]
 #define ZQ_W_NEXT(i)                                                                               \
     (w[(i)&15] +=                                                                                  \
-     (rotr(w[((i)-2) & 15], 17) ^ rotr(w[((i)-2) & 15], 19) ^ (w[((i)-2) & 15] >> 10)) +           \
+     (rotr(rotr(w[((i)-2) & 15], 2) ^ w[((i)-2) & 15], 17) ^ (w[((i)-2) & 15] >> 10)) +            \
      w[((i)-7) & 15] +                                                                             \
-     (rotr(w[((i)-15) & 15], 7) ^ rotr(w[((i)-15) & 15], 18) ^ (w[((i)-15) & 15] >> 3)))
+     (rotr(rotr(w[((i)-15) & 15], 11) ^ w[((i)-15) & 15], 7) ^ (w[((i)-15) & 15] >> 3)))
         ZQ_SHA256_EIGHT(0, ZQ_W_LOAD)
         ZQ_SHA256_EIGHT(8, ZQ_W_LOAD)
         ZQ_SHA256_EIGHT(16, ZQ_W_NEXT)

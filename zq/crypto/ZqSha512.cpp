@@ -41,11 +41,13 @@ inline uint64_t rotr(const uint64_t x, const int n) {
 // The same scheme as SHA-256: renamed working variables, eight rounds at a time, and the
 // schedule extended in a ring of 16 words. The big sigmas rotate in a chain (one rotation,
 // xor with the input, rotate again), which keeps fewer values alive than three separate
-// rotations and measures faster.
+// rotations and measures faster. A round adds the constant, the word and the choice into h
+// before the big sigma of e, whose chain is the longest.
 #define ZQ_SHA512_ROUND(a, b, c, d, e, f, g, h, i, w)                                              \
     {                                                                                              \
-        const uint64_t t1 =                                                                        \
-            h + rotr(rotr(rotr(e, 23) ^ e, 4) ^ e, 14) + (g ^ (e & (f ^ g))) + K[i] + (w);         \
+        h += K[i] + (w);                                                                           \
+        h += g ^ (e & (f ^ g));                                                                    \
+        const uint64_t t1 = h + rotr(rotr(rotr(e, 23) ^ e, 4) ^ e, 14);                            \
         const uint64_t ab = a ^ b;                                                                 \
         const uint64_t maj = b ^ (ab & bc);                                                        \
         bc = ab;                                                                                   \
@@ -85,9 +87,9 @@ void sha512Blocks(uint64_t state[8], const uint8_t* p, size_t n) {
 #define ZQ_W_LOAD(i) w[i]
 #define ZQ_W_NEXT(i)                                                                               \
     (w[(i)&15] +=                                                                                  \
-     (rotr(w[((i)-2) & 15], 19) ^ rotr(w[((i)-2) & 15], 61) ^ (w[((i)-2) & 15] >> 6)) +            \
+     (rotr(rotr(w[((i)-2) & 15], 42) ^ w[((i)-2) & 15], 19) ^ (w[((i)-2) & 15] >> 6)) +            \
      w[((i)-7) & 15] +                                                                             \
-     (rotr(w[((i)-15) & 15], 1) ^ rotr(w[((i)-15) & 15], 8) ^ (w[((i)-15) & 15] >> 7)))
+     (rotr(rotr(w[((i)-15) & 15], 7) ^ w[((i)-15) & 15], 1) ^ (w[((i)-15) & 15] >> 7)))
         ZQ_SHA512_EIGHT(0, ZQ_W_LOAD)
         ZQ_SHA512_EIGHT(8, ZQ_W_LOAD)
         ZQ_SHA512_EIGHT(16, ZQ_W_NEXT)

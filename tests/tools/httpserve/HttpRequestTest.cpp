@@ -93,7 +93,14 @@ TEST(HttpRequestReader, FramingIsReadStrictly) {
         {__LINE__, head("X-A: a\x01\r\n"), State::Refused, 400, ""},
         {__LINE__, "POST  /api HTTP/1.1\r\n\r\n", State::Refused, 400, ""},
         {__LINE__, "POST /api\r\n\r\n", State::Refused, 400, ""},
-        {__LINE__, "POST /api HTTP/2.0\r\n\r\n", State::Refused, 400, ""},
+        // A version of another major number is well formed but not spoken.
+        {__LINE__, "POST /api HTTP/2.0\r\n\r\n", State::Refused, 505, ""},
+        {__LINE__, "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", State::Refused, 505, ""},
+        {__LINE__, "GET / HTTP/0.9\r\n\r\n", State::Refused, 505, ""},
+        {__LINE__, "GET / HTTP/1.0\r\nHost: x\r\n\r\n", State::Done, 0, ""},
+        {__LINE__, "GET / HTTP/2\r\n\r\n", State::Refused, 400, ""},
+        {__LINE__, "GET / HTTP/1.1x\r\n\r\n", State::Refused, 400, ""},
+        {__LINE__, "GET / HTTP/2-0\r\n\r\n", State::Refused, 400, ""},
         {__LINE__, "P(ST /api HTTP/1.1\r\n\r\n", State::Refused, 400, ""},
         {__LINE__, "\x16\x03\x01\x02\x05\x01\x01\x01\xfc\x03\x03\r\n\r\n", State::Refused, 400, ""},
         {__LINE__, head("X-Long: " + std::string(RequestReader::MAX_HEAD, 'x') + "\r\n"),
@@ -101,6 +108,31 @@ TEST(HttpRequestReader, FramingIsReadStrictly) {
     };
     for (const Row& r : rows) {
         expectRead(r.line, r.bytes, r.state, r.refusal, r.body);
+    }
+}
+
+// A head of exactly the limit is taken and one byte more is refused, whether it arrives in one
+// write, byte by byte, or in two writes split anywhere (its last CR LF apart among them).
+TEST(HttpRequestReader, HeadLimitDoesNotDependOnHowBytesArrive) {
+    constexpr size_t LIMIT = 96;
+    const std::string start = "GET /check HTTP/1.1\r\nX-Pad: ";
+    for (const size_t headSize : {LIMIT - 1, LIMIT, LIMIT + 1, LIMIT + 2, LIMIT + 3, LIMIT + 4}) {
+        // The head's bytes before its terminator number headSize.
+        const std::string bytes = start + std::string(headSize - start.size(), 'x') + "\r\n\r\n";
+        const bool taken = headSize <= LIMIT;
+        for (size_t split = 0; split <= bytes.size(); ++split) {
+            RequestReader reader(MAX_BODY, LIMIT);
+            reader.take(bytes.data(), split);
+            reader.take(bytes.data() + split, bytes.size() - split);
+            EXPECT_EQ(reader.state(), taken ? State::Done : State::Refused)
+                << "head of " << headSize << ", split at " << split;
+            EXPECT_EQ(reader.refusal(), taken ? 0 : 431) << headSize << " at " << split;
+        }
+        RequestReader byByte(MAX_BODY, LIMIT);
+        for (const char c : bytes) {
+            byByte.take(&c, 1);
+        }
+        EXPECT_EQ(byByte.state(), taken ? State::Done : State::Refused) << headSize;
     }
 }
 

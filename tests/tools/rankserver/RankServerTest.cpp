@@ -1,6 +1,8 @@
 // The local ranking server on 127.0.0.1 against clients of the test's own: idle and slow
-// connections beside good ones, requests framed wrongly or too large, old TLS versions, and
-// what the server keeps of the requests it has read.
+// connections beside good ones (also more of them than the usual open-file limit allows),
+// requests framed wrongly, too large or cut short, old TLS versions, and what the server keeps
+// of the requests it has read. Where a test looks at the clock, the fault it catches costs a
+// connection's whole deadline, set many times longer than a request takes on a loaded machine.
 #include "tools/rankserver/RankServer.h"
 #include "dorvanex/screens/RankingProtocol.h"
 
@@ -11,12 +13,18 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <netinet/in.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -40,10 +48,9 @@ struct Cleanup {
     }
 } g_cleanup;
 
-// A server on a state folder of its own (the certificates made once per program: key
-// generation is slow under the sanitizers).
-std::unique_ptr<rankserver::RankServer> startServer(const std::string& name,
-                                                    rankserver::Options o = {}) {
+// A state folder of its own with the certificates (made once per program: key generation is
+// slow under the sanitizers).
+fs::path stateFolder(const std::string& name) {
     static const fs::path pki = [] {
         rankserver::Options first;
         first.stateDir = (scratch() / "pki").string();
@@ -56,7 +63,12 @@ std::unique_ptr<rankserver::RankServer> startServer(const std::string& name,
     for (const char* f : {"ca.pem", "server.pem", "server-key.pem"}) {
         fs::copy_file(pki / f, dir / f);
     }
-    o.stateDir = dir.string();
+    return dir;
+}
+
+std::unique_ptr<rankserver::RankServer> startServer(const std::string& name,
+                                                    rankserver::Options o = {}) {
+    o.stateDir = stateFolder(name).string();
     return std::make_unique<rankserver::RankServer>(o);
 }
 
@@ -73,10 +85,12 @@ int connectTo(const uint16_t port) {
 // A TLS client as the game's: the development client certificate, the server's CA.
 class Client {
 public:
-    explicit Client(const rankserver::RankServer& server) : m_port(server.port()) {
+    explicit Client(const rankserver::RankServer& server)
+        : Client(server.port(), server.caFile()) {}
+    Client(const uint16_t port, const std::string& caFile) : m_port(port) {
         m_ctx = SSL_CTX_new(TLS_client_method());
         const fs::path dev = fs::path(rankserver::developmentClientCertFile()).parent_path();
-        EXPECT_EQ(SSL_CTX_load_verify_locations(m_ctx, server.caFile().c_str(), nullptr), 1);
+        EXPECT_EQ(SSL_CTX_load_verify_locations(m_ctx, caFile.c_str(), nullptr), 1);
         EXPECT_EQ(SSL_CTX_use_certificate_file(m_ctx, (dev / "dev_client_cert.pem").c_str(),
                                                SSL_FILETYPE_PEM),
                   1);
@@ -89,17 +103,21 @@ public:
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    // Sends the bytes on a new connection and reads the answer to its end ("" when the
-    // connection failed); each wait is bounded.
-    std::string exchange(const std::string& bytes) const {
+    // Sends the bytes on a new connection, each piece in a write (a TLS record) of its own,
+    // and reads the answer to its end ("" when the connection failed); each wait is bounded.
+    std::string exchange(const std::vector<std::string>& pieces) const {
         const int s = connectTo(m_port);
         timeval limit{10, 0};
         ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         SSL* const ssl = SSL_new(m_ctx);
         SSL_set_fd(ssl, s);
         std::string answer;
-        if (SSL_connect(ssl) == 1 && SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size())) ==
-                                         static_cast<int>(bytes.size())) {
+        bool sent = SSL_connect(ssl) == 1;
+        for (const std::string& bytes : pieces) {
+            sent = sent && SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size())) ==
+                               static_cast<int>(bytes.size());
+        }
+        if (sent) {
             char buffer[16384];
             int n = 0;
             while ((n = SSL_read(ssl, buffer, sizeof buffer)) > 0) {
@@ -110,6 +128,9 @@ public:
         ::close(s);
         ERR_clear_error();
         return answer;
+    }
+    std::string exchange(const std::string& bytes) const {
+        return exchange(std::vector<std::string>{bytes});
     }
 
 private:
@@ -137,11 +158,13 @@ std::string statusOf(const std::string& answer) {
 }
 
 // More idle and slow clients than workers, and clients that come back as soon as they are cut:
-// good requests meanwhile are answered at once, and the idle ones end at their deadline.
+// good requests meanwhile are answered well before the deadline that a worker held by an idle
+// client would wait for, and the idle ones end at their deadline.
 TEST(RankServer, IdleAndSlowClientsHoldNoWorker) {
     rankserver::Options o;
     o.workers = 2;
-    o.connectionDeadlineMs = 2000;
+    o.connectionDeadlineMs = 8000;
+    const auto deadline = std::chrono::milliseconds(o.connectionDeadlineMs);
     const auto server = startServer("idle", o);
     const Client client(*server);
     ASSERT_EQ(statusOf(client.exchange(check())), "HTTP/1.1 200 OK");
@@ -182,47 +205,69 @@ TEST(RankServer, IdleAndSlowClientsHoldNoWorker) {
                        : client.exchange(post("Content-Length: 36\r\n", getRankingBody()));
         const auto took = Clock::now() - asked;
         EXPECT_EQ(statusOf(answer), "HTTP/1.1 200 OK") << "request " << i;
-        EXPECT_LT(took, std::chrono::milliseconds(1000)) << "request " << i << " waited";
+        EXPECT_LT(took, deadline / 2) << "request " << i << " waited";
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
     }
-    const auto goodOnes = Clock::now() - start;
+    // Every idle client's first connection reaches its deadline.
+    std::this_thread::sleep_until(start + deadline + std::chrono::milliseconds(1500));
     stop = true;
     for (std::thread& t : idlers) {
         t.join();
     }
-    EXPECT_GE(goodOnes, std::chrono::milliseconds(2000));
     EXPECT_GE(cuts.load(), 16) << "every idle client cut at its deadline";
 }
 
-// Framing errors and impossible lengths are answered at once with their status; the body is
-// exactly Content-Length bytes.
+// Framing errors and impossible lengths are answered at once with their status, not at the
+// connection's deadline; the body is exactly Content-Length bytes; a head is taken alike
+// however its bytes arrive.
 TEST(RankServer, BadFramingIsAnsweredAtOnce) {
-    const auto server = startServer("framing");
+    rankserver::Options o;
+    o.connectionDeadlineMs = 20000;
+    const auto server = startServer("framing", o);
     const Client client(*server);
     const std::string get = getRankingBody();
+    // A head of exactly the server's 8 KiB before its blank line, a download's.
+    const std::string fields = "Content-Length: 36\r\n";
+    const std::string start = std::string("POST ") + rankproto::API_PATH +
+                              " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + fields + "X-Pad: ";
+    const std::string fullHead = start + std::string(8192 - start.size(), 'x');
     const struct {
         int line;
-        std::string bytes;
+        std::vector<std::string> pieces;
         const char* status;
     } rows[] = {
-        {__LINE__, post("Content-Length: 36\r\n", get), "HTTP/1.1 200 OK"},
+        {__LINE__, {post("Content-Length: 36\r\n", get)}, "HTTP/1.1 200 OK"},
         // Bytes beyond the length are not part of the body (36 bytes: a download).
-        {__LINE__, post("Content-Length: 36\r\n", get + std::string(16, 'x')), "HTTP/1.1 200 OK"},
-        {__LINE__, post("Content-Length: +36\r\n", get), "HTTP/1.1 400 Bad Request"},
-        {__LINE__, post("Content-Length: 36\r\nContent-Length: 52\r\n", get),
+        {__LINE__, {post("Content-Length: 36\r\n", get + std::string(16, 'x'))}, "HTTP/1.1 200 OK"},
+        {__LINE__, {post("Content-Length: +36\r\n", get)}, "HTTP/1.1 400 Bad Request"},
+        {__LINE__,
+         {post("Content-Length: 36\r\nContent-Length: 52\r\n", get)},
          "HTTP/1.1 400 Bad Request"},
-        {__LINE__, post("Transfer-Encoding: chunked\r\nContent-Length: 36\r\n", get),
+        {__LINE__,
+         {post("Transfer-Encoding: chunked\r\nContent-Length: 36\r\n", get)},
          "HTTP/1.1 400 Bad Request"},
-        {__LINE__, post("Content-Length: 18446744073709551615\r\n", ""),
+        {__LINE__,
+         {post("Content-Length: 18446744073709551615\r\n", "")},
          "HTTP/1.1 413 Content Too Large"},
-        {__LINE__, post("Content-Length: 1048576\r\n", ""), "HTTP/1.1 413 Content Too Large"},
-        {__LINE__, post("X-Pad: " + std::string(9000, 'x') + "\r\nContent-Length: 36\r\n", get),
+        {__LINE__, {post("Content-Length: 1048576\r\n", "")}, "HTTP/1.1 413 Content Too Large"},
+        {__LINE__,
+         {post("X-Pad: " + std::string(9000, 'x') + "\r\nContent-Length: 36\r\n", get)},
          "HTTP/1.1 431 Request Header Fields Too Large"},
+        {__LINE__, {fullHead + "\r\n\r\n" + get}, "HTTP/1.1 200 OK"},
+        {__LINE__, {fullHead + "\r\n", "\r\n" + get}, "HTTP/1.1 200 OK"},
+        {__LINE__, {fullHead + "\r\n\r", "\n", get}, "HTTP/1.1 200 OK"},
+        {__LINE__,
+         {fullHead + "x\r\n", "\r\n" + get},
+         "HTTP/1.1 431 Request Header Fields Too Large"},
+        {__LINE__,
+         {std::string("POST ") + rankproto::API_PATH + " HTTP/2.0\r\n\r\n"},
+         "HTTP/1.1 505 HTTP Version Not Supported"},
     };
     for (const auto& r : rows) {
         const Clock::time_point asked = Clock::now();
-        EXPECT_EQ(statusOf(client.exchange(r.bytes)), r.status) << "line " << r.line;
-        EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(1000)) << "line " << r.line;
+        EXPECT_EQ(statusOf(client.exchange(r.pieces)), r.status) << "line " << r.line;
+        EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(o.connectionDeadlineMs / 4))
+            << "line " << r.line;
     }
 }
 
@@ -327,6 +372,176 @@ TEST(RankServer, OldTlsVersionsGetTheProtocolVersionAlert) {
         SSL_CTX_free(ctx);
         ERR_clear_error();
     }
+}
+
+// A refusal sent as soon as the head is in, while the client is still sending its 1 MiB body,
+// reaches the client: the server reads what follows until the client closes, where closing
+// with unread bytes would reset the connection and destroy the answer on its way (a third of
+// the tries did). Also the answer to a request with bytes after its body.
+TEST(RankServer, AnswersSentBeforeTheBodyIsReadArrive) {
+    const auto server = startServer("refusal");
+    const Client client(*server);
+    const std::string big = post("Content-Length: 1048576\r\n", std::string(1u << 20, 'b'));
+    const std::string extra =
+        post("Content-Length: 36\r\n", getRankingBody() + std::string(65536, 'x'));
+    for (int i = 0; i < 24; ++i) {
+        EXPECT_EQ(statusOf(client.exchange(big)), "HTTP/1.1 413 Content Too Large") << "try " << i;
+        EXPECT_EQ(statusOf(client.exchange(extra)), "HTTP/1.1 200 OK") << "try " << i;
+    }
+}
+
+// A request cut short (a body shorter than its length, a head without its end) is answered at
+// the connection's deadline that it came too late; a client that sent nothing gets nothing.
+TEST(RankServer, ARequestCutShortIsAnsweredAtTheDeadline) {
+    rankserver::Options o;
+    o.connectionDeadlineMs = 1000;
+    const auto server = startServer("late", o);
+    const Client client(*server);
+    const struct {
+        int line;
+        std::string bytes;
+        const char* status;
+    } rows[] = {
+        {__LINE__, post("Content-Length: 36\r\n", getRankingBody().substr(0, 10)),
+         "HTTP/1.1 408 Request Timeout"},
+        {__LINE__, post("Content-Length: 36\r\n", ""), "HTTP/1.1 408 Request Timeout"},
+        {__LINE__, std::string("GET ") + rankproto::CHECK_PATH + " HTTP/1.1\r\nHost: 1",
+         "HTTP/1.1 408 Request Timeout"},
+        {__LINE__, "", ""},
+    };
+    for (const auto& r : rows) {
+        const std::vector<std::string> pieces =
+            r.bytes.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.bytes};
+        EXPECT_EQ(statusOf(client.exchange(pieces)), r.status) << "line " << r.line;
+    }
+}
+
+// With no file left in the process for a newcomer, the workers leave the listening socket
+// until a connection ends or a while has passed, where looking at it again at once (it stays
+// ready) spins them: the process's processor time over a second stays far below the second
+// that even one spinning worker takes. Once files are free again, a request is answered.
+TEST(RankServer, NoFileLeftForANewcomerDoesNotSpin) {
+    rankserver::Options o;
+    o.workers = 2;
+    const auto server = startServer("nofiles", o);
+    const Client client(*server);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // Sockets made before the files run out, connected after.
+    std::vector<int> waiting;
+    for (int i = 0; i < 4; ++i) {
+        waiting.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        ASSERT_GE(waiting.back(), 0);
+    }
+    // Every descriptor below a low limit taken.
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(*std::max_element(waiting.begin(), waiting.end()) + 64);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> fillers;
+    for (int fd = 0; (fd = ::dup(STDERR_FILENO)) >= 0;) {
+        fillers.push_back(fd);
+    }
+    ASSERT_EQ(errno, EMFILE);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(server->port());
+    for (const int s : waiting) {
+        EXPECT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    }
+    const auto processorSeconds = [] {
+        rusage u{};
+        ::getrusage(RUSAGE_SELF, &u);
+        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    };
+    const double before = processorSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const double spent = processorSeconds() - before;
+    for (const int fd : fillers) {
+        ::close(fd);
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_LT(spent, 0.2) << "processor seconds in one second without a file";
+    EXPECT_EQ(statusOf(client.exchange(check())), "HTTP/1.1 200 OK");
+    for (const int s : waiting) {
+        ::close(s);
+    }
+}
+
+// The program with the usual open-file limit of 1,024 (the hard limit above it, or equal) and
+// 1,100 idle connections, more than that limit allows: proper requests are answered well
+// before the idle connections' deadline. A server that keeps looking at its listening socket
+// when it has no file left for a newcomer spins, and the requests wait for the idle ones to be
+// cut (the connection's deadline, here 20 s, past the client's 10 s wait).
+TEST(RankServer, ManyIdleConnectionsUnderTheUsualFileLimit) {
+    constexpr int IDLE = 1100;
+    constexpr int DEADLINE_MS = 20000;
+    // The test's own connections need files of their own.
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max < IDLE + 256 || own.rlim_max < 4096) {
+        GTEST_SKIP() << "the hard open-file limit is too low for this test";
+    }
+    const rlimit saved = own;
+    own.rlim_cur = own.rlim_max;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
+
+    for (const rlim_t hard : {rlim_t{4096}, rlim_t{1024}}) {
+        SCOPED_TRACE(testing::Message() << "limit 1024:" << hard);
+        const fs::path dir = stateFolder("files" + std::to_string(hard));
+        const std::string deadline = std::to_string(DEADLINE_MS);
+        int out[2] = {-1, -1};
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit limit{1024, hard};
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            if (::setrlimit(RLIMIT_NOFILE, &limit) == 0) {
+                ::execl(ZQ_RANKSERVER_PATH, "zqrankserver", "--state", dir.c_str(), "--port", "0",
+                        "--deadline", deadline.c_str(), static_cast<char*>(nullptr));
+            }
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        // The program's first line names its port.
+        std::string line;
+        char c = 0;
+        while (::read(out[0], &c, 1) == 1 && c != '\n') {
+            line += c;
+        }
+        const std::string key = "DORVANEX_RANKING_SERVER=127.0.0.1:";
+        ASSERT_EQ(line.compare(0, key.size(), key), 0) << line;
+        const auto port = static_cast<uint16_t>(std::stoi(line.substr(key.size())));
+
+        std::vector<int> idle;
+        for (int i = 0; i < IDLE; ++i) {
+            idle.push_back(connectTo(port));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const Client client(port, (dir / "ca.pem").string());
+        for (int i = 0; i < 4; ++i) {
+            const Clock::time_point asked = Clock::now();
+            const std::string answer =
+                i % 2 == 0 ? client.exchange(check())
+                           : client.exchange(post("Content-Length: 36\r\n", getRankingBody()));
+            EXPECT_EQ(statusOf(answer), "HTTP/1.1 200 OK") << "request " << i;
+            EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(DEADLINE_MS / 4))
+                << "request " << i;
+        }
+        for (const int s : idle) {
+            ::close(s);
+        }
+        ::kill(child, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ::close(out[0]);
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
 }
 
 } // namespace
