@@ -234,6 +234,10 @@ void SPInternetRankingTask::updateIdle() {
         if (startGetRanking(m_transport, m_downloadBuffer.data(),
                             &m_results[KIND_DOWNLOAD].error)) {
             m_state = State::DOWNLOAD;
+        } else {
+            // A download that cannot start is over, as a failed check is: its error is set
+            // and it must not read as 200.
+            m_results[KIND_DOWNLOAD].result = RESULT_START_FAILED;
         }
         return;
     }

@@ -897,16 +897,18 @@ std::vector<uint8_t> build(const Effect& fx, const ShaderCheck& check) {
         if (name.empty()) {
             return NO_SHADER;
         }
-        const auto it = shaderIndex.find(name);
-        if (it != shaderIndex.end()) {
-            return it->second;
-        }
         for (const ShaderDecl& sh : fx.shaders) {
             if (sh.name == name) {
+                // The stage is checked at every use, not only the first: a shader already
+                // written for one stage must not be bound to the other by a later pass.
                 if (sh.stage != stage) {
                     throw CompileError(line, "'" + name + "' is not a " +
                                                  (stage == STAGE_VERTEX ? "vertex" : "pixel") +
                                                  " shader");
+                }
+                const auto it = shaderIndex.find(name);
+                if (it != shaderIndex.end()) {
+                    return it->second;
                 }
                 if (used.size() >= MAX_SHADERS) {
                     throw CompileError(line, "too many shaders");

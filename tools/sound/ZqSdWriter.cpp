@@ -279,10 +279,16 @@ constexpr uint16_t WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
 constexpr uint8_t SUBTYPE_PCM[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                      0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
+// The size of an extensible fmt chunk: the plain 16 bytes, the extension's size, valid bits,
+// channel mask and the 16-byte sub-format.
+constexpr uint32_t EXTENSIBLE_FORMAT_SIZE = 40;
+
 struct WavFormat {
+    uint32_t size = 0; // of the fmt chunk
     uint16_t tag = 0;
     uint16_t channels = 0;
     uint32_t rate = 0;
+    uint16_t blockAlign = 0;
     uint16_t bits = 0;
     // An extensible format whose sub-format is PCM.
     bool extensiblePcm = false;
@@ -291,11 +297,14 @@ struct WavFormat {
 // The fmt chunk's fields; an extensible format names its sub-format after 24 more bytes.
 WavFormat readFormat(const ZqByteReader& r, const uint64_t body, const uint32_t size) {
     WavFormat f;
+    f.size = size;
     r.u16(body, f.tag);
     r.u16(body + 2, f.channels);
     r.u32(body + 4, f.rate);
+    r.u16(body + 12, f.blockAlign);
     r.u16(body + 14, f.bits);
-    const uint8_t* const subtype = size >= 40 ? r.bytes(body + 24, 16) : nullptr;
+    const uint8_t* const subtype =
+        size >= EXTENSIBLE_FORMAT_SIZE ? r.bytes(body + 24, 16) : nullptr;
     f.extensiblePcm = f.tag == WAVE_FORMAT_EXTENSIBLE && subtype != nullptr &&
                       std::memcmp(subtype, SUBTYPE_PCM, sizeof SUBTYPE_PCM) == 0;
     return f;
@@ -303,6 +312,11 @@ WavFormat readFormat(const ZqByteReader& r, const uint64_t body, const uint32_t 
 
 // Empty when the samples can be taken, else why not.
 std::string refusal(const WavFormat& f) {
+    if (f.tag == WAVE_FORMAT_EXTENSIBLE && f.size < EXTENSIBLE_FORMAT_SIZE) {
+        return "an extensible format chunk of " + std::to_string(f.size) +
+               " bytes is too short to name a sub-format (it needs " +
+               std::to_string(EXTENSIBLE_FORMAT_SIZE) + ")";
+    }
     if (f.tag == WAVE_FORMAT_EXTENSIBLE && !f.extensiblePcm) {
         return "only PCM WAV files are taken (an extensible format whose sub-format is not PCM)";
     }
@@ -314,6 +328,13 @@ std::string refusal(const WavFormat& f) {
     }
     if (f.channels < 1 || f.channels > 2) {
         return "only 1 or 2 channels are taken (" + std::to_string(f.channels) + ")";
+    }
+    // A frame is one sample of each channel: any other block align does not say where the
+    // samples lie.
+    if (const uint32_t frame = f.channels * (f.bits / 8u); f.blockAlign != frame) {
+        return "the block align of " + std::to_string(f.blockAlign) + " bytes does not fit " +
+               std::to_string(f.channels) + " channel(s) of " + std::to_string(f.bits) + " bits (" +
+               std::to_string(frame) + " bytes a frame)";
     }
     return {};
 }
@@ -460,9 +481,17 @@ std::vector<uint8_t> encodeAdpcm(const Pcm& pcm, const uint16_t blockAlign) {
 bool writeSound(const Pcm& pcm, const Options& options, std::vector<uint8_t>& out,
                 std::string& error) {
     const uint32_t frames = pcm.frames();
-    if (pcm.channels < 1 || pcm.channels > 2 || pcm.sampleRate < zqsd::MIN_RATE ||
-        pcm.sampleRate > zqsd::MAX_RATE || frames == 0) {
-        error = "the input needs 1 or 2 channels, a rate of 1000 to 50000 and some samples";
+    if (pcm.channels < 1 || pcm.channels > 2) {
+        error = "the input needs 1 or 2 channels (it has " + std::to_string(pcm.channels) + ")";
+        return false;
+    }
+    if (pcm.sampleRate < zqsd::MIN_RATE || pcm.sampleRate > zqsd::MAX_RATE) {
+        error = "the sample rate of " + std::to_string(pcm.sampleRate) + " Hz is outside " +
+                std::to_string(zqsd::MIN_RATE) + " to " + std::to_string(zqsd::MAX_RATE) + " Hz";
+        return false;
+    }
+    if (frames == 0) {
+        error = "the input has no samples (an empty data chunk)";
         return false;
     }
     if (options.loopCount > zqsd::MAX_LOOP_COUNT || options.loopStart >= frames ||

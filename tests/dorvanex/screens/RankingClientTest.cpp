@@ -732,7 +732,7 @@ TEST_F(RankingFailureTest, EveryFailureLeavesTheTaskUsable) {
         {__LINE__, "client certificate refused", [](F& f, T&) { f.refuseClientCert = true; }, -3,
          false, false, -3},
         {__LINE__, "no client certificate",
-         [](F&, T& t) { t.setEnv("DORVANEX_CERT_DIR", (t.state() / "none").string()); }, 200, false,
+         [](F&, T& t) { t.setEnv("DORVANEX_CERT_DIR", (t.state() / "none").string()); }, -3, false,
          false, -3},
         {__LINE__, "untrusted server",
          [](F&, T& t) {

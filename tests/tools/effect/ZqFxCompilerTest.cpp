@@ -181,6 +181,12 @@ TEST(ZqFxCompiler, RefusesMistakesAtTheirLine) {
         {"technique T { pass P { VertexShader = nothing; } }", "no shader named 'nothing'"},
         {"pixelshader p %{ %}\ntechnique T { pass P { VertexShader = p; } }",
          "t.fx:2: 'p' is not a vertex shader"},
+        // A shader already written for its own stage, then named for the other one.
+        {"vertexshader vs%{%}technique w{pass P{VertexShader=vs;\nPixelShader=vs;}}",
+         "t.fx:1: 'vs' is not a pixel shader"},
+        {"vertexshader v %{ %}\ntechnique A { pass P { VertexShader = v; } }\n"
+         "technique B { pass Q { PixelShader = v; } }",
+         "t.fx:3: 'v' is not a pixel shader"},
         {"technique T { }", "has no pass"},
         {"technique T { pass P { } }\ntechnique T { pass P { } }", "t.fx:2: technique 'T'"},
         {"float x;", "no technique"},

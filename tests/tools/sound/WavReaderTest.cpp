@@ -61,4 +61,65 @@ TEST(WavReader, RefusalsNameTheirReason) {
     }
 }
 
+// ffmpeg's 16-bit stereo at 8 kHz (4 ms of a 1 kHz sine), its header rewritten the ways files
+// from elsewhere get it wrong: the fmt chunk starts at byte 12, the data chunk at 36.
+TEST(WavReader, HeadersThatDoNotDescribeTheSamplesAreRefused) {
+    const std::vector<uint8_t> good = fixture("pcm16_stereo_8k.wav");
+    ASSERT_EQ(good.size(), 172u);
+    zqsdw::Pcm pcm;
+    std::string error;
+    ASSERT_TRUE(zqsdw::readWav(good, pcm, error)) << error;
+    EXPECT_EQ(pcm.frames(), 32u);
+
+    // A block align of 3 for frames of 4 bytes.
+    std::vector<uint8_t> align = good;
+    align[32] = 3;
+    // WAVE_FORMAT_EXTENSIBLE with only the 2-byte extension size: 18 bytes, no sub-format.
+    std::vector<uint8_t> shortExt(good.begin(), good.begin() + 16);
+    const uint8_t fmt18[] = {18, 0, 0, 0, 0xFE, 0xFF};
+    shortExt.insert(shortExt.end(), std::begin(fmt18), std::end(fmt18));
+    shortExt.insert(shortExt.end(), good.begin() + 22, good.begin() + 36);
+    shortExt.insert(shortExt.end(), {0, 0});
+    shortExt.insert(shortExt.end(), good.begin() + 36, good.end());
+    shortExt[4] = static_cast<uint8_t>(shortExt.size() - 8);
+
+    const struct {
+        int line;
+        const std::vector<uint8_t>& file;
+        const char* reason;
+    } rows[] = {
+        {__LINE__, align, "block align of 3 bytes does not fit 2 channel(s) of 16 bits"},
+        {__LINE__, shortExt,
+         "extensible format chunk of 18 bytes is too short to name a sub-format"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        error.clear();
+        EXPECT_FALSE(zqsdw::readWav(row.file, pcm, error));
+        EXPECT_NE(error.find(row.reason), std::string::npos) << error;
+    }
+}
+
+// Files ffmpeg wrote that read as WAV but cannot become a sound: each names its own reason.
+TEST(WavReader, TheWriterNamesTheConditionThatFailed) {
+    const struct {
+        int line;
+        const char* file;
+        const char* reason;
+    } rows[] = {
+        {__LINE__, "pcm16_800.wav", "sample rate of 800 Hz is outside 1000 to 50000 Hz"},
+        {__LINE__, "ext_pcm16_96k.wav", "sample rate of 96000 Hz is outside 1000 to 50000 Hz"},
+        {__LINE__, "empty_8k.wav", "no samples"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        zqsdw::Pcm pcm;
+        std::string error;
+        ASSERT_TRUE(zqsdw::readWav(fixture(row.file), pcm, error)) << error;
+        std::vector<uint8_t> sound;
+        EXPECT_FALSE(zqsdw::writeSound(pcm, zqsdw::Options{}, sound, error));
+        EXPECT_NE(error.find(row.reason), std::string::npos) << error;
+    }
+}
+
 } // namespace

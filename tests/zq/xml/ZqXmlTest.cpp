@@ -202,6 +202,78 @@ TEST(ZqXml, OnlyWellFormedTextLoads) {
     }
 }
 
+// What xmllint --noent --dtdattr gives for the same text (python's reader agrees on the
+// entities; it adds no defaults): internal entities expanded in text and in values, markup
+// inside one parsed, declared defaults added, declared token lists normalised; the external
+// entity is not read and stays as its literal reference.
+TEST(ZqXml, DtdEntitiesAndDefaultsApplyAsAConformingParserAppliesThem) {
+    const char16_t* const text =
+        u"<!DOCTYPE r [<!ENTITY e \"hello\"><!ENTITY n \"1&m;3\"><!ENTITY m \"2\">"
+        u"<!ENTITY k \"<b t='&m;'>x</b>\"><!ENTITY t \"a&#9;b &amp; c\">"
+        u"<!ENTITY x SYSTEM \"/etc/hostname\">"
+        u"<!ATTLIST r d CDATA \"dv\" f CDATA #FIXED \"fx\" a CDATA #IMPLIED>"
+        u"<!ATTLIST s w NMTOKENS #IMPLIED v CDATA \"  p  q \">]>"
+        u"<r a=\"&e;\">&e;|&n;|&k;|<s w=\"  u   v \" c=\"&t;\"/>&t;&x;</r>";
+    ZqXml xml(0);
+    ASSERT_TRUE(xml.loadText(text));
+    const Node r = xml.getRootElement();
+    ASSERT_TRUE(r.isValid());
+    const auto attr = [](const Node& n, const char16_t* name) {
+        ZqString v = u"<absent>";
+        n.getAttribute(name, &v);
+        return v;
+    };
+    EXPECT_EQ(attr(r, u"a"), u"hello");
+    EXPECT_EQ(attr(r, u"d"), u"dv");
+    EXPECT_EQ(attr(r, u"f"), u"fx");
+    char16_t buf[32] = {};
+    ASSERT_TRUE(r.getChildTextNodeValue(0, buf, 32));
+    EXPECT_EQ(ZqString(buf), u"hello|123|");
+    const Node b = r.getFirstChildElement(u"b");
+    ASSERT_TRUE(b.isValid());
+    EXPECT_EQ(attr(b, u"t"), u"2");
+    ASSERT_TRUE(b.getChildTextNodeValue(0, buf, 32));
+    EXPECT_EQ(ZqString(buf), u"x");
+    const Node sNode = r.getFirstChildElement(u"s");
+    ASSERT_TRUE(sNode.isValid());
+    EXPECT_EQ(attr(sNode, u"w"), u"u v");
+    EXPECT_EQ(attr(sNode, u"c"), u"a b & c");
+    EXPECT_EQ(attr(sNode, u"v"), u"  p  q ");
+    ASSERT_TRUE(r.getChildTextNodeValue(2, buf, 32));
+    EXPECT_EQ(ZqString(buf), u"a\tb & c&x;");
+
+    // A default gives way to the value the element carries; an external entity alone is
+    // left as it stands too.
+    ASSERT_TRUE(xml.loadText(u"<!DOCTYPE r [<!ATTLIST r d CDATA \"dv\">]><r d=\"mine\"/>"));
+    EXPECT_EQ(attr(xml.getRootElement(), u"d"), u"mine");
+    ASSERT_TRUE(xml.loadText(u"<!DOCTYPE r [<!ENTITY x SYSTEM \"/etc/hostname\">]><r>&x;</r>"));
+    ASSERT_TRUE(xml.getRootElement().getChildTextNodeValue(0, buf, 32));
+    EXPECT_EQ(ZqString(buf), u"&x;");
+
+    // UTF-8 text the same way; an entity's own escapes are read once.
+    {
+        const std::string utf8 = "<!DOCTYPE r [<!ENTITY e \"h&amp;i\">]><r a=\"&e;\">&e;</r>";
+        ZqXml small(0);
+        ASSERT_TRUE(small.loadUtf8(utf8.data(), static_cast<unsigned int>(utf8.size())));
+        EXPECT_EQ(attr(small.getRootElement(), u"a"), u"h&i");
+        ASSERT_TRUE(small.getRootElement().getChildTextNodeValue(0, buf, 32));
+        EXPECT_EQ(ZqString(buf), u"h&i");
+    }
+
+    // Expansion within expat's limits only: a billion laughs is refused.
+    std::string laughs = "<!DOCTYPE r [<!ENTITY l0 \"lol\">";
+    for (int i = 1; i <= 9; ++i) {
+        laughs += "<!ENTITY l" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j) {
+            laughs += "&l" + std::to_string(i - 1) + ";";
+        }
+        laughs += "\">";
+    }
+    laughs += "]><r>&l9;</r>";
+    ZqXml bomb(0);
+    EXPECT_FALSE(bomb.loadUtf8(laughs.data(), static_cast<unsigned int>(laughs.size())));
+}
+
 TEST(ZqXml, NavigatesTheTypicalDocument) {
     ZqXml xml(0);
     ASSERT_TRUE(xml.loadText(SAMPLE));

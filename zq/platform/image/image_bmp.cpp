@@ -1,6 +1,8 @@
 // BMP beside stb_image: the pixel rows of an uncompressed file checked against the file's
-// size (stb_image would read zeros past its end), and the run-length compressed kinds (RLE8,
-// RLE4), which stb_image does not read, decoded here through their palette.
+// size (stb_image would read zeros past its end), and every bitmap of palette indices decoded
+// here: the run-length compressed kinds (RLE8, RLE4), which stb_image does not read, and the
+// uncompressed 1-, 4- and 8-bit ones, whose palette stb_image miscounts for the 12-byte core
+// header (3-byte entries) and leaves unset past the stored entries.
 //
 // A run-length bitmap is a stream of two-byte codes from the bottom row up: a count and a
 // colour index (RLE4: two indices that alternate), or 0 and an escape: 0 ends the row, 1 ends
@@ -63,32 +65,40 @@ bool isRle(const BmpHeader& h) {
            ((h.compression == BI_RLE8 && h.bits == 8) || (h.compression == BI_RLE4 && h.bits == 4));
 }
 
-// The size of a run-length bitmap: it is stored bottom row first, and only so.
-bool rleInfo(const BmpHeader& h, Info& out) {
-    if (h.width <= 0 || h.height <= 0 || h.width > MAX_DIMENSION || h.height > MAX_DIMENSION ||
-        static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.height) > MAX_DECODED_PIXELS) {
+// Uncompressed palette indices, under either header.
+bool isPlainIndexed(const BmpHeader& h) {
+    return h.compression == BI_RGB && (h.bits == 1 || h.bits == 4 || h.bits == 8);
+}
+
+// The size of an indexed bitmap. A run-length one is stored bottom row first, and only so; a
+// plain one may be stored top row first (negative height).
+bool indexedInfo(const BmpHeader& h, Info& out) {
+    const int64_t height = isRle(h) ? h.height : (h.height < 0 ? -h.height : h.height);
+    if (h.width <= 0 || height <= 0 || h.width > MAX_DIMENSION || height > MAX_DIMENSION ||
+        static_cast<uint64_t>(h.width) * static_cast<uint64_t>(height) > MAX_DECODED_PIXELS) {
         return false;
     }
     out = Info{};
     out.fileFormat = FileFormat::Bmp;
     out.format = Format::X8R8G8B8;
     out.width = static_cast<uint32_t>(h.width);
-    out.height = static_cast<uint32_t>(h.height);
+    out.height = static_cast<uint32_t>(height);
     return true;
 }
 
-// The palette as X8R8G8B8 words: the entries the header counts that lie before the pixels;
-// indices past them read as entry 0 would in a zeroed table, black.
+// The palette as X8R8G8B8 words: the entries the header counts that lie before the pixels
+// (B, G, R and a spare byte each; B, G, R under the core header); indices past them read as
+// entry 0 would in a zeroed table, black.
 std::array<uint32_t, 256> readPalette(const ZqByteReader& r, const BmpHeader& h) {
     std::array<uint32_t, 256> palette{};
     const uint64_t first = FILE_HEADER_SIZE + h.headerSize;
-    const uint64_t room = h.dataOffset > first ? (h.dataOffset - first) / 4 : 0;
+    const uint64_t entry = h.headerSize == CORE_HEADER_SIZE ? 3 : 4;
+    const uint64_t room = h.dataOffset > first ? (h.dataOffset - first) / entry : 0;
     const uint64_t counted = h.colorsUsed != 0 ? h.colorsUsed : 1u << h.bits;
     const uint64_t count = std::min<uint64_t>({room, counted, 1u << h.bits});
     for (uint64_t i = 0; i < count; ++i) {
-        uint32_t bgrx = 0;
-        r.u32(first + 4 * i, bgrx);
-        palette[i] = bgrx;
+        const uint8_t* const bgr = r.bytes(first + entry * i, 3);
+        palette[i] = bgr != nullptr ? bgr[0] | uint32_t{bgr[1]} << 8 | uint32_t{bgr[2]} << 16 : 0;
     }
     for (uint32_t& entry : palette) {
         entry |= 0xFF000000u;
@@ -156,6 +166,37 @@ bool walkRle(const ZqByteReader& r, const BmpHeader& h, const std::array<uint32_
     }
 }
 
+// Uncompressed indices into out (top row first, 32 bits each); the rows were checked against
+// the file by bmpDataFits. Row y of the file is picture row height - 1 - y when the file is
+// stored bottom row first.
+bool readPlainIndexed(const ZqByteReader& r, const BmpHeader& h,
+                      const std::array<uint32_t, 256>& palette, const Info& info,
+                      uint8_t* const out) {
+    const uint64_t width = info.width;
+    const uint64_t height = info.height;
+    const uint64_t rowBytes = (width * h.bits + 31) / 32 * 4;
+    for (uint64_t y = 0; y < height; ++y) {
+        const uint8_t* const row = r.bytes(h.dataOffset + y * rowBytes, rowBytes);
+        if (row == nullptr) {
+            return false;
+        }
+        const uint64_t picRow = h.height < 0 ? y : height - 1 - y;
+        uint8_t* const dst = out + picRow * width * 4;
+        for (uint64_t x = 0; x < width; ++x) {
+            uint8_t index = 0;
+            if (h.bits == 8) {
+                index = row[x];
+            } else if (h.bits == 4) {
+                index = (x & 1) != 0 ? row[x / 2] & 0x0F : row[x / 2] >> 4;
+            } else {
+                index = row[x / 8] >> (7 - x % 8) & 1;
+            }
+            zq_bytes::storeLe<uint32_t>(dst + x * 4, palette[index]);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool bmpDataFits(const uint8_t* const data, const size_t size) {
@@ -176,41 +217,45 @@ bool bmpDataFits(const uint8_t* const data, const size_t size) {
            r.fits(h.dataOffset, rowBytes * height);
 }
 
-bool isRleBmp(const uint8_t* const data, const size_t size) {
+bool isIndexedBmp(const uint8_t* const data, const size_t size) {
     const ZqByteReader r(data, size);
     BmpHeader h;
     return size >= FILE_HEADER_SIZE && data[0] == 'B' && data[1] == 'M' && readBmpHeader(r, h) &&
-           isRle(h);
+           (isRle(h) || isPlainIndexed(h));
 }
 
-bool readRleBmpInfo(const uint8_t* const data, const size_t size, Info& out) {
+bool readIndexedBmpInfo(const uint8_t* const data, const size_t size, Info& out) {
     const ZqByteReader r(data, size);
     BmpHeader h;
     Info info;
-    if (!readBmpHeader(r, h) || !isRle(h) || !rleInfo(h, info) ||
-        !walkRle(r, h, readPalette(r, h), nullptr)) {
+    if (!readBmpHeader(r, h) || !(isRle(h) || isPlainIndexed(h)) || !indexedInfo(h, info) ||
+        (isRle(h) ? !walkRle(r, h, readPalette(r, h), nullptr) : !bmpDataFits(data, size))) {
         return false;
     }
     out = info;
     return true;
 }
 
-bool decodeRleBmp(const uint8_t* const data, const size_t size, Image& out) {
+bool decodeIndexedBmp(const uint8_t* const data, const size_t size, Image& out) {
     const ZqByteReader r(data, size);
     BmpHeader h;
     Image image;
     size_t total = 0;
-    if (!readBmpHeader(r, h) || !isRle(h) || !rleInfo(h, image.info) ||
-        !layOutLevels(image, total)) {
+    if (!readBmpHeader(r, h) || !(isRle(h) || isPlainIndexed(h)) || !indexedInfo(h, image.info) ||
+        (!isRle(h) && !bmpDataFits(data, size)) || !layOutLevels(image, total)) {
         return false;
     }
     const std::array<uint32_t, 256> palette = readPalette(r, h);
     reserveChain(image, total);
     image.data.resize(total);
-    for (size_t i = 0; i < total; i += 4) {
-        zq_bytes::storeLe<uint32_t>(image.data.data() + i, palette[0]);
-    }
-    if (!walkRle(r, h, palette, image.data.data())) {
+    if (isRle(h)) {
+        for (size_t i = 0; i < total; i += 4) {
+            zq_bytes::storeLe<uint32_t>(image.data.data() + i, palette[0]);
+        }
+        if (!walkRle(r, h, palette, image.data.data())) {
+            return false;
+        }
+    } else if (!readPlainIndexed(r, h, palette, image.info, image.data.data())) {
         return false;
     }
     out = std::move(image);

@@ -47,11 +47,12 @@ bool decodeStb(const uint8_t* data, size_t size, Image& out);
 
 // BMP: whether the rows of an uncompressed file lie inside it (true for other compressions).
 bool bmpDataFits(const uint8_t* data, size_t size);
-// Run-length compressed BMP (RLE8, RLE4), read here: stb_image does not. Its info walks the
-// whole stream, so a file cut short is refused before anything is decoded.
-bool isRleBmp(const uint8_t* data, size_t size);
-bool readRleBmpInfo(const uint8_t* data, size_t size, Info& out);
-bool decodeRleBmp(const uint8_t* data, size_t size, Image& out);
+// BMP of palette indices, read here: run-length compressed (RLE8, RLE4), which stb_image does
+// not read, and uncompressed 1, 4 and 8 bits under either header. The info of a run-length
+// file walks the whole stream, so a file cut short is refused before anything is decoded.
+bool isIndexedBmp(const uint8_t* data, size_t size);
+bool readIndexedBmpInfo(const uint8_t* data, size_t size, Info& out);
+bool decodeIndexedBmp(const uint8_t* data, size_t size, Image& out);
 
 // DXT blocks to and from 16 A8R8G8B8 pixels (row by row, bytes B, G, R, A).
 void decodeBlock(Format format, const uint8_t* block, uint8_t* argb16);

@@ -127,8 +127,15 @@ bool readStbInfo(const uint8_t* const data, const size_t size, Info& out) {
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels) == 0 ||
-        width <= 0 || height <= 0 || static_cast<uint32_t>(width) > MAX_DIMENSION ||
+    if (stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels) == 0) {
+        return false;
+    }
+    // A BMP stored top row first has a negative height, which stb_image's info passes on as
+    // it stands (its decoder takes the magnitude); bmpDataFits has bounded it already.
+    if (container == FileFormat::Bmp && height < 0 && height >= -static_cast<int>(MAX_DIMENSION)) {
+        height = -height;
+    }
+    if (width <= 0 || height <= 0 || static_cast<uint32_t>(width) > MAX_DIMENSION ||
         static_cast<uint32_t>(height) > MAX_DIMENSION ||
         static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > MAX_DECODED_PIXELS) {
         return false;

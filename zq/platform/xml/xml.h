@@ -4,7 +4,10 @@
 // Nodes made by the create functions, and nodes taken out of the tree, belong to the
 // document but sit outside its tree until they are added again; they never show up among
 // the document's children, in XPath results or in the serialised text.
-// Not for: validation, namespaces beyond plain prefixed names, entity declarations.
+// A DTD inside the document is read as a conforming parser reads it: its internal entities
+// are expanded and the attribute defaults it declares added; external entities are not read
+// (a reference to one stays as literal text).
+// Not for: validation, external DTDs, namespaces beyond plain prefixed names.
 // A document and its nodes are used on one thread; nothing here locks.
 #pragma once
 
@@ -133,8 +136,8 @@ public:
     XmlNode createComment(std::u16string_view text) const;
 
 private:
-    // Builds the tree of text found well-formed (ok false: refused before); the document gets
-    // it, or an empty tree when it is refused.
+    // Builds the tree of text that expat finds well-formed (ok false: refused before, by size
+    // or encoding); the document gets it, or an empty tree when it is refused.
     bool buildTree(std::string_view utf8, bool ok) const;
 
     struct State;

@@ -554,7 +554,7 @@ bool XmlDocument::parse(const std::u16string_view text) const {
     const bool fits =
         (limit == 0 || uint64_t{body.size()} * 2u <= limit) && !xml_detail::hasLoneSurrogate(body);
     const std::string utf8 = fits ? utf16ToUtf8(body) : std::string();
-    return buildTree(utf8, fits && xml_detail::isWellFormed(utf8));
+    return buildTree(utf8, fits);
 }
 
 bool XmlDocument::parseUtf8(const std::string_view text) const {
@@ -572,15 +572,23 @@ bool XmlDocument::parseUtf8(const std::string_view text) const {
             units += (b & 0xC0u) != 0x80u ? (b >= 0xF0u ? 2u : 1u) : 0u;
         }
     }
-    const bool ok = (limit == 0 || units * 2u <= limit) && xml_detail::isWellFormed(body);
-    return buildTree(body, ok);
+    return buildTree(body, limit == 0 || units * 2u <= limit);
 }
 
 bool XmlDocument::buildTree(const std::string_view utf8, bool ok) const {
     auto tree = std::make_shared<XmlTree>();
+    // pugixml does not read a DTD: a document that declares entities or attributes there is
+    // built from the text as expat reads it.
+    bool declares = false;
+    ok = ok && xml_detail::isWellFormed(utf8, &declares);
+    std::string expanded;
+    if (ok && declares) {
+        ok = xml_detail::expandDeclarations(utf8, &expanded);
+    }
+    const std::string_view text = declares ? std::string_view(expanded) : utf8;
     if (ok) {
         const pugi::xml_parse_result result =
-            tree->doc.load_buffer(utf8.data(), utf8.size(), PARSE_FLAGS, pugi::encoding_utf8);
+            tree->doc.load_buffer(text.data(), text.size(), PARSE_FLAGS, pugi::encoding_utf8);
         ok = result.status == pugi::status_ok && countElements(tree->doc, *tree) == 1 &&
              hasUniqueAttributes(tree->doc);
     }

@@ -1,6 +1,6 @@
-// The well-formedness check on expat. No handlers are set: the parse only says yes or no.
-// External entities are never read (no handler for them), and expat's own limits on entity
-// expansion stand.
+// The well-formedness check and the expansion of DTD declarations, both on expat. External
+// entities are never read (no handler for them), and expat's own limits on entity expansion
+// stand (a billion-laughs document is refused).
 #include "zq/platform/xml/xml_wellformed.h"
 
 #include <expat.h>
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 namespace zqp::xml_detail {
 
@@ -16,32 +17,171 @@ namespace {
 struct ParserFree {
     void operator()(XML_Parser const p) const { XML_ParserFree(p); }
 };
+using Parser = std::unique_ptr<XML_ParserStruct, ParserFree>;
 
-// The encoding named here overrides whatever the text's declaration says.
-bool parses(const char* const bytes, const size_t size, const char* const encoding) {
-    const std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate(encoding));
-    if (parser == nullptr) {
-        return false;
-    }
-    // Pieces of an even size below expat's int length.
+// The text is UTF-8 whatever its declaration says.
+Parser makeParser() {
+    return Parser(XML_ParserCreate("UTF-8"));
+}
+
+// Runs the whole text through the parser, in pieces below expat's int length.
+bool parses(XML_Parser const parser, const std::string_view text) {
     constexpr size_t CHUNK = size_t{1} << 30;
     size_t at = 0;
     do {
-        const size_t n = std::min(CHUNK, size - at);
-        const bool last = at + n == size;
-        if (XML_Parse(parser.get(), bytes + at, static_cast<int>(n), last ? 1 : 0) !=
+        const size_t n = std::min(CHUNK, text.size() - at);
+        const bool last = at + n == text.size();
+        if (XML_Parse(parser, text.data() + at, static_cast<int>(n), last ? 1 : 0) !=
             XML_STATUS_OK) {
             return false;
         }
         at += n;
-    } while (at < size);
+    } while (at < text.size());
     return true;
+}
+
+void XMLCALL onEntityDecl(void* const user, const XML_Char*, const int isParameter,
+                          const XML_Char* const value, int, const XML_Char*, const XML_Char*,
+                          const XML_Char*, const XML_Char*) {
+    if (isParameter == 0 && value != nullptr) {
+        *static_cast<bool*>(user) = true;
+    }
+}
+
+void XMLCALL onAttlistDecl(void* const user, const XML_Char*, const XML_Char*, const XML_Char*,
+                           const XML_Char*, int) {
+    *static_cast<bool*>(user) = true;
+}
+
+// The writer of the expanded text.
+struct Expansion {
+    std::string* out = nullptr;
+    bool inCdata = false;
+
+    // Text escaped for content or for a quoted attribute value. Carriage returns, and in
+    // values tabs and line feeds, are written as references so that the next parse keeps them.
+    void escaped(const std::string_view text, const bool attribute) const {
+        for (const char c : text) {
+            switch (c) {
+            case '&':
+                out->append("&amp;");
+                break;
+            case '<':
+                out->append("&lt;");
+                break;
+            case '>':
+                out->append("&gt;");
+                break;
+            case '"':
+                out->append(attribute ? "&quot;" : "\"");
+                break;
+            case '\r':
+                out->append("&#13;");
+                break;
+            case '\n':
+                out->append(attribute ? "&#10;" : "\n");
+                break;
+            case '\t':
+                out->append(attribute ? "&#9;" : "\t");
+                break;
+            default:
+                out->push_back(c);
+                break;
+            }
+        }
+    }
+};
+
+void XMLCALL onStart(void* const user, const XML_Char* const name, const XML_Char** const atts) {
+    const Expansion& e = *static_cast<Expansion*>(user);
+    e.out->push_back('<');
+    e.out->append(name);
+    for (const XML_Char** a = atts; a[0] != nullptr; a += 2) {
+        e.out->push_back(' ');
+        e.out->append(a[0]);
+        e.out->append("=\"");
+        e.escaped(a[1], true);
+        e.out->push_back('"');
+    }
+    e.out->push_back('>');
+}
+
+void XMLCALL onEnd(void* const user, const XML_Char* const name) {
+    const Expansion& e = *static_cast<Expansion*>(user);
+    e.out->append("</");
+    e.out->append(name);
+    e.out->push_back('>');
+}
+
+void XMLCALL onText(void* const user, const XML_Char* const s, const int len) {
+    const Expansion& e = *static_cast<Expansion*>(user);
+    const std::string_view text(s, static_cast<size_t>(len));
+    if (e.inCdata) {
+        e.out->append(text);
+    } else {
+        e.escaped(text, false);
+    }
+}
+
+void XMLCALL onCdataStart(void* const user) {
+    auto& e = *static_cast<Expansion*>(user);
+    e.out->append("<![CDATA[");
+    e.inCdata = true;
+}
+
+void XMLCALL onCdataEnd(void* const user) {
+    auto& e = *static_cast<Expansion*>(user);
+    e.out->append("]]>");
+    e.inCdata = false;
+}
+
+// Everything without a handler of its own, as it stands in the text: the declaration, the
+// DTD, comments, processing instructions, white space around the root, references to
+// external entities.
+void XMLCALL onDefault(void* const user, const XML_Char* const s, const int len) {
+    static_cast<Expansion*>(user)->out->append(s, static_cast<size_t>(len));
 }
 
 } // namespace
 
-bool isWellFormed(const std::string_view utf8) {
-    return parses(utf8.data(), utf8.size(), "UTF-8");
+bool isWellFormed(const std::string_view utf8, bool* const declares) {
+    const Parser parser = makeParser();
+    if (parser == nullptr) {
+        return false;
+    }
+    bool declared = false;
+    XML_SetUserData(parser.get(), &declared);
+    XML_SetEntityDeclHandler(parser.get(), onEntityDecl);
+    XML_SetAttlistDeclHandler(parser.get(), onAttlistDecl);
+    if (!parses(parser.get(), utf8)) {
+        return false;
+    }
+    if (declares != nullptr) {
+        *declares = declared;
+    }
+    return true;
+}
+
+bool expandDeclarations(const std::string_view utf8, std::string* const out) {
+    const Parser parser = makeParser();
+    if (parser == nullptr) {
+        return false;
+    }
+    std::string text;
+    text.reserve(utf8.size());
+    Expansion expansion;
+    expansion.out = &text;
+    XML_SetUserData(parser.get(), &expansion);
+    XML_SetElementHandler(parser.get(), onStart, onEnd);
+    XML_SetCharacterDataHandler(parser.get(), onText);
+    XML_SetCdataSectionHandler(parser.get(), onCdataStart, onCdataEnd);
+    // This form of the default handler leaves internal entities expanded.
+    XML_SetDefaultHandlerExpand(parser.get(), onDefault);
+    if (!parses(parser.get(), utf8)) {
+        return false;
+    }
+    *out = std::move(text);
+    return true;
 }
 
 bool hasLoneSurrogate(const std::u16string_view utf16) {

@@ -185,9 +185,15 @@ TEST(ImageStb, RefusesTruncatedForeignAndOversizedFiles) {
 // RLE with alpha), and an RLE4 file made by hand with every kind of code (runs, literal
 // pixels, a jump, rows ended early, a run past the right edge), each beside ImageMagick's own
 // decoding of it as a PNG (the TGA files turned upright: ImageMagick keeps their bottom-left
-// origin as a tag).
-constexpr const char* OUTSIDE_FILES[] = {"bmp24.bmp", "bmp8.bmp",      "rle8.bmp",     "rle4.bmp",
-                                         "tga24.tga", "tga_rle24.tga", "tga_rle32.tga"};
+// origin as a tag). Beside them: OS/2 bitmaps (12-byte header, 3-byte palette entries) that
+// ImageMagick wrote as BMP2 with 2, 16 and 256 colours, every palette entry in use (17 x 16);
+// and 8-, 24- and 32-bit files of its own rewritten top row first (negative height; the
+// 32-bit one with alpha under a V5 header).
+constexpr const char* OUTSIDE_FILES[] = {
+    "bmp24.bmp",     "bmp8.bmp",      "rle8.bmp",      "rle4.bmp",  "tga24.tga",
+    "tga_rle24.tga", "tga_rle32.tga", "os2_1.bmp",     "os2_4.bmp", "os2_8.bmp",
+    "topdown8.bmp",  "topdown24.bmp", "topdown32.bmp",
+};
 
 std::vector<uint8_t> outsideFile(const std::string& name) {
     return readBytes(zqtest::goldenPath("image/" + name));

@@ -1,0 +1,1 @@
+vertexshader vs%{%}technique w{pass P{VertexShader=vs;PixelShader=vs;}}
