@@ -191,17 +191,20 @@ std::vector<Key> keysOf(const ClipPose pose) {
             {0.3f, -10, join(join(legs(-20, 30, -10), trunk(30, 5, -10)), arms(-60, 10, -10, 0))},
             {0.7f, -45, join(join(legs(0, 90, 40), trunk(60, 10, -30)), arms(-70, 8, 0, 0))},
             {1.0f, -45, join(join(legs(0, 90, 40), trunk(60, 10, -30)), arms(-70, 8, 0, 0))}};
+    // The knock-down staggers 1.5 m back before the boxer sits: the fight camera, close behind
+    // the other boxer, looks over its shoulder at head height and shows a boxer sitting nearer
+    // below the picture's edge. Getting up carries it forward to where it stood.
     case ClipPose::KNOCKED_DOWN:
         return {{0.0f, 0, {}},
                 {0.3f, -10, join(join(legs(-15, 25, -5), trunk(-15, 0, 10)), arms(20, 25, -30, 0)),
-                 -15},
+                 -50},
                 {0.65f, -75, join(join(legs(-70, 50, 0), trunk(-30, -5, 10)), arms(40, 15, -20, 0)),
-                 -55},
-                {1.0f, -80, SITTING, -60}};
+                 -135},
+                {1.0f, -80, SITTING, -150}};
     case ClipPose::GET_UP:
-        return {{0.0f, -80, SITTING, -60},
+        return {{0.0f, -80, SITTING, -150},
                 {0.5f, -40,
-                 join(join(legs(-60, 90, -10), trunk(30, 5, -10)), arms(-40, 10, -20, 0)), -15},
+                 join(join(legs(-60, 90, -10), trunk(30, 5, -10)), arms(-40, 10, -20, 0)), -60},
                 {1.0f, 0, {}}};
     case ClipPose::CHEER:
         return {{0.0f, 0, {}},
