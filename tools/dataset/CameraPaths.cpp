@@ -520,8 +520,8 @@ constexpr TableShot TABLE_SHOTS[] = {
      {-375.0f, 110.0f, 0.0f}},
     // 6 and 7, battle play: behind each player and a little to its side, over the table, far
     // enough back that the narrow half holds a ball coming wide on either side to the player.
-    {1292, 180, 50.0f, {-900.0f, 300.0f, 100.0f}, {-870.0f, 290.0f, 90.0f}, {0.0f, 80.0f, 0.0f}},
-    {1293, 180, 50.0f, {900.0f, 300.0f, -100.0f}, {870.0f, 290.0f, -90.0f}, {0.0f, 80.0f, 0.0f}},
+    {1292, 180, 50.0f, {-900.0f, 300.0f, 220.0f}, {-870.0f, 290.0f, 210.0f}, {0.0f, 80.0f, 0.0f}},
+    {1293, 180, 50.0f, {900.0f, 300.0f, -220.0f}, {870.0f, 290.0f, -210.0f}, {0.0f, 80.0f, 0.0f}},
     // Lifting 5 and 6, single: the lift start, then a slow push in over the balance.
     {1305, 180, 40.0f, {140.0f, 245.0f, 620.0f}, {120.0f, 242.0f, 600.0f}, {0.0f, 195.0f, 0.0f}},
     {1306, 180, 40.0f, {120.0f, 242.0f, 600.0f}, {90.0f, 238.0f, 570.0f}, {0.0f, 195.0f, 0.0f}},
