@@ -62,15 +62,17 @@ const std::vector<Turn> HALF_SET =
 const std::vector<Turn> ARMS_UP = arms(0, 165, 0, 5);
 const std::vector<Turn> GUARD =
     join(join(arms(-50, 10, -115, 0), legs(-15, 25, -10)), trunk(10, 0, -8));
-// A gun at the shoulder, side-on: the hips and legs face +z while the spine and chest turn a
-// quarter to the left, so that the shoulders, the head and both arms, reaching forward at
-// shoulder height, point along +x (a shooter's aim at yaw 0); the gun lies along the right
-// forearm.
-const std::vector<Turn> AIMING = join(legs(-6, 10, -4), {{SPINE, 0, 40, 0},
-                                                         {CHEST, 0, 50, 0},
-                                                         {RIGHT_ARM, -88, 0, 0},
+// A gun at the shoulder, side-on: the hips and legs face +z, the spine and chest turn an eighth
+// to the left and both arms, raised a little above the shoulders, swing the other eighth in, so
+// that they and the gun along the right forearm point along +x and a little up (a shooter's aim
+// at yaw 0). Seen from behind, down the range, the shooter shows its back and the gun rising
+// beside its head, and turns with the aim; a quarter turn of the chest would square the
+// shoulders to the range and hide the gun in front of the body.
+const std::vector<Turn> AIMING = join(legs(-6, 10, -4), {{SPINE, 0, 20, 0},
+                                                         {CHEST, 0, 25, 0},
+                                                         {RIGHT_ARM, -98, 45, 0},
                                                          {RIGHT_FORE_ARM, -4, 0, 0},
-                                                         {LEFT_ARM, -86, 0, -12},
+                                                         {LEFT_ARM, -96, 45, -12},
                                                          {LEFT_FORE_ARM, -8, 0, 0}});
 // Sitting on the canvas after a knock-down: thighs along the floor, knees up a little, the
 // trunk leaning back onto the hands behind it, the head dropped.
