@@ -63,9 +63,13 @@ constexpr float ATHLETE_HALF_W = 30.0f;
 constexpr float ATHLETE_H = 170.0f;
 // A caption gone for at most this many frames is still the same showing (a layer's loop).
 constexpr uint32_t CAPTION_GAP = 2;
+// How far beyond an athlete's lane line the rally's ball is still shown with its trail (cm).
+constexpr float TRAIL_BEYOND_LANE = 60.0f;
 // The share of an athlete's box, from its top, that is its head.
 constexpr float HEAD_SHARE = 0.2f;
 // A clay target flying this long without coming into view flies unseen.
+// (A target "crosses the view and flies out": each must come into view, and is followed from
+// then until it breaks or leaves.)
 constexpr float UNSEEN_MS = 1000.0f;
 
 bool isGeneric(const int32_t row) {
@@ -365,7 +369,7 @@ void ViewChecks::recordThings(const CGameDirector& director, ViewFrame& frame) c
     const uint32_t players = director.isBattle() ? 2 : 1;
     switch (m_event) {
     case 3:
-        // The spear from its release to its landing.
+        // The spear from its release to its landing: flight states "1 release, 2 flying".
         for (uint32_t p = 0; p < players; ++p) {
             const auto* const thrower = dynamic_cast<const CJavelinPlayer*>(director.getPlayer(p));
             const CJavelinSpear* const spear = thrower != nullptr ? thrower->getSpear() : nullptr;
@@ -376,7 +380,8 @@ void ViewChecks::recordThings(const CGameDirector& director, ViewFrame& frame) c
         }
         break;
     case 5:
-        // Each clay target in flight, once the game has it in view; one flying long unseen.
+        // Each clay target in flight, once the game has it in view; one flying long unseen. (A
+        // target that has left the view is missed: "a target not (or no longer) in view".)
         if (const auto* const shoot = dynamic_cast<const CShootDirector*>(&director)) {
             for (uint32_t p = 0; p < players; ++p) {
                 for (int32_t i = 0; i < static_cast<int32_t>(clay::NR_TARGETS); ++i) {
@@ -401,15 +406,16 @@ void ViewChecks::recordThings(const CGameDirector& director, ViewFrame& frame) c
         }
         break;
     case 8:
-        // The ball from the serve until the rally is over, in every player's view: a ball
-        // that has passed an athlete's line is a point lost, whatever it does next.
+        // The ball from the serve until the rally is over, in every player's view, up to where
+        // the game stops showing it: "once the ball's |x| exceeds 385 (the lane x 325 plus 60)
+        // its trail is hidden".
         if (const auto* const table = dynamic_cast<const CPingPangDirector*>(&director);
             table != nullptr && table->getBall() != nullptr &&
             table->getState() == CPingPangDirector::State::MAIN) {
             const CPingPangFlight& flight = table->getBall()->flight();
             if (flight.isActive() && flight.getState() >= CPingPangFlight::SERVED &&
                 flight.getState() < CPingPangFlight::RALLY_OVER &&
-                std::fabs(flight.getPosition().x) <= pingpang::LANE_X) {
+                std::fabs(flight.getPosition().x) <= pingpang::LANE_X + TRAIL_BEYOND_LANE) {
                 for (uint32_t p = 0; p < players; ++p) {
                     place(p, "the ball", flight.getPosition());
                 }
@@ -419,7 +425,8 @@ void ViewChecks::recordThings(const CGameDirector& director, ViewFrame& frame) c
     default:
         break;
     }
-    // The counter shows while the lifters choose their weights.
+    // The counter shows while the lifters choose their weights: "time limit 10 s started, shown
+    // and running" at the choice's start, "time-limit counter hidden and stopped" once chosen.
     if (const auto* const lifting = dynamic_cast<const CWLDirector*>(&director)) {
         frame.limitCounterAllowed = lifting->getState() == lifting::DirectorState::CHOICE_START ||
                                     lifting->getState() == lifting::DirectorState::CHOICE;
