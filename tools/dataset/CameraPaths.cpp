@@ -523,9 +523,10 @@ constexpr TableShot TABLE_SHOTS[] = {
      {-180.0f, 190.0f, 420.0f},
      {-260.0f, 170.0f, 300.0f},
      {-375.0f, 110.0f, 0.0f}},
-    // 6 and 7, battle play: behind each player, a little to its side, over the table.
-    {1292, 180, 45.0f, {-700.0f, 270.0f, 200.0f}, {-660.0f, 260.0f, 180.0f}, {0.0f, 80.0f, 0.0f}},
-    {1293, 180, 45.0f, {700.0f, 270.0f, -200.0f}, {660.0f, 260.0f, -180.0f}, {0.0f, 80.0f, 0.0f}},
+    // 6 and 7, battle play: behind each player and a little to its side, over the table, far
+    // enough back that the narrow half holds a ball coming wide on either side to the player.
+    {1292, 180, 50.0f, {-900.0f, 300.0f, 220.0f}, {-870.0f, 290.0f, 210.0f}, {0.0f, 80.0f, 0.0f}},
+    {1293, 180, 50.0f, {900.0f, 300.0f, -220.0f}, {870.0f, 290.0f, -210.0f}, {0.0f, 80.0f, 0.0f}},
     // Lifting 5 and 6, single: the lift start, then a slow push in over the balance.
     {1305, 180, 40.0f, {140.0f, 245.0f, 620.0f}, {120.0f, 242.0f, 600.0f}, {0.0f, 195.0f, 0.0f}},
     {1306, 180, 40.0f, {120.0f, 242.0f, 600.0f}, {90.0f, 238.0f, 570.0f}, {0.0f, 195.0f, 0.0f}},
@@ -561,6 +562,37 @@ Vec clayIntroEye(const float t, const Vec&, const float distance) {
 }
 Vec clayIntroTarget(float, const Vec&, float) {
     return Vec{CLAY_SHOOTER_X, 115.0f, 0.0f};
+}
+
+// ---- boxing ---------------------------------------------------------------------------------
+// The boxers wait in their corners, player 1 at (-190, 100, 177) facing (1, 0, -1) and player 2
+// at (190, 100, -177) facing (-1, 0, 1), through the introduction and the result's poses; the
+// winner's two fires stand 70 to either side of it across that line. Each boxer's shot looks at
+// it from in front, along the line, so that the boxer fills its narrow half with the fires
+// beside it rather than before it; seed is the player (0 or 1).
+Vec boxerAt(const float player) {
+    return player < 0.5f ? Vec{-190.0f, 100.0f, 177.0f} : Vec{190.0f, 100.0f, -177.0f};
+}
+Vec boxerFront(const float player, const float turn) {
+    const float a = (player < 0.5f ? -0.7853982f : 0.7853982f * 3.0f) + turn;
+    return Vec{std::cos(a), 0.0f, std::sin(a)};
+}
+// The introduction: a slow turn in front of the boxer.
+Vec boxIntroEye(const float t, const Vec&, const float player) {
+    return boxerAt(player) + boxerFront(player, -0.45f + 0.8f * t) * 380.0f +
+           Vec{0.0f, 140.0f, 0.0f};
+}
+Vec boxIntroTarget(float, const Vec&, const float player) {
+    return boxerAt(player) + Vec{0.0f, 105.0f, 0.0f};
+}
+// The celebration: a slow push towards the boxer's pose, level with its head, which stays
+// below the picture's middle where the verdict shows.
+Vec boxPoseEye(const float t, const Vec&, const float player) {
+    return boxerAt(player) + boxerFront(player, 0.2f - 0.2f * t) * (660.0f - 60.0f * t) +
+           Vec{0.0f, 200.0f, 0.0f};
+}
+Vec boxPoseTarget(float, const Vec&, const float player) {
+    return boxerAt(player) + Vec{0.0f, 190.0f, 0.0f};
 }
 
 // ---- every other row: a sweep around the stage -------------------------------------------
@@ -661,6 +693,24 @@ std::vector<uint8_t> makeCameraPath(const uint32_t row) {
     }
     if (entry.archive == manifest_archive::CAMERA_JAVELIN) {
         shot = javelinShot(index, shot);
+    }
+    if (contains(name, u"SPCameraboxing031p") || contains(name, u"SPCameraboxing032p")) {
+        shot = Shot{FRAMES_INTRO,
+                    0,
+                    40.0f,
+                    boxIntroEye,
+                    boxIntroTarget,
+                    {},
+                    contains(name, u"031p") ? 0.0f : 1.0f};
+    }
+    if (contains(name, u"SPCameraboxing03a") || contains(name, u"SPCameraboxing03b")) {
+        shot = Shot{FRAMES_DEFAULT,
+                    0,
+                    40.0f,
+                    boxPoseEye,
+                    boxPoseTarget,
+                    {},
+                    contains(name, u"03a") ? 0.0f : 1.0f};
     }
     for (size_t i = 0; i < std::size(TABLE_SHOTS); ++i) {
         if (const TableShot& t = TABLE_SHOTS[i]; t.row == row) {

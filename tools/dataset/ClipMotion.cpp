@@ -62,15 +62,17 @@ const std::vector<Turn> HALF_SET =
 const std::vector<Turn> ARMS_UP = arms(0, 165, 0, 5);
 const std::vector<Turn> GUARD =
     join(join(arms(-50, 10, -115, 0), legs(-15, 25, -10)), trunk(10, 0, -8));
-// A gun at the shoulder, side-on: the hips and legs face +z while the spine and chest turn a
-// quarter to the left, so that the shoulders, the head and both arms, reaching forward at
-// shoulder height, point along +x (a shooter's aim at yaw 0); the gun lies along the right
-// forearm.
-const std::vector<Turn> AIMING = join(legs(-6, 10, -4), {{SPINE, 0, 40, 0},
-                                                         {CHEST, 0, 50, 0},
-                                                         {RIGHT_ARM, -88, 0, 0},
+// A gun at the shoulder, side-on: the hips and legs face +z, the spine and chest turn an eighth
+// to the left and both arms, raised a little above the shoulders, swing the other eighth in, so
+// that they and the gun along the right forearm point along +x and a little up (a shooter's aim
+// at yaw 0). Seen from behind, down the range, the shooter shows its back and the gun rising
+// beside its head, and turns with the aim; a quarter turn of the chest would square the
+// shoulders to the range and hide the gun in front of the body.
+const std::vector<Turn> AIMING = join(legs(-6, 10, -4), {{SPINE, 0, 20, 0},
+                                                         {CHEST, 0, 25, 0},
+                                                         {RIGHT_ARM, -98, 45, 0},
                                                          {RIGHT_FORE_ARM, -4, 0, 0},
-                                                         {LEFT_ARM, -86, 0, -12},
+                                                         {LEFT_ARM, -96, 45, -12},
                                                          {LEFT_FORE_ARM, -8, 0, 0}});
 // Sitting on the canvas after a knock-down: thighs along the floor, knees up a little, the
 // trunk leaning back onto the hands behind it, the head dropped.
@@ -191,17 +193,20 @@ std::vector<Key> keysOf(const ClipPose pose) {
             {0.3f, -10, join(join(legs(-20, 30, -10), trunk(30, 5, -10)), arms(-60, 10, -10, 0))},
             {0.7f, -45, join(join(legs(0, 90, 40), trunk(60, 10, -30)), arms(-70, 8, 0, 0))},
             {1.0f, -45, join(join(legs(0, 90, 40), trunk(60, 10, -30)), arms(-70, 8, 0, 0))}};
+    // The knock-down staggers 1.5 m back before the boxer sits: the fight camera, close behind
+    // the other boxer, looks over its shoulder at head height and shows a boxer sitting nearer
+    // below the picture's edge. Getting up carries it forward to where it stood.
     case ClipPose::KNOCKED_DOWN:
         return {{0.0f, 0, {}},
                 {0.3f, -10, join(join(legs(-15, 25, -5), trunk(-15, 0, 10)), arms(20, 25, -30, 0)),
-                 -15},
+                 -50},
                 {0.65f, -75, join(join(legs(-70, 50, 0), trunk(-30, -5, 10)), arms(40, 15, -20, 0)),
-                 -55},
-                {1.0f, -80, SITTING, -60}};
+                 -135},
+                {1.0f, -80, SITTING, -150}};
     case ClipPose::GET_UP:
-        return {{0.0f, -80, SITTING, -60},
+        return {{0.0f, -80, SITTING, -150},
                 {0.5f, -40,
-                 join(join(legs(-60, 90, -10), trunk(30, 5, -10)), arms(-40, 10, -20, 0)), -15},
+                 join(join(legs(-60, 90, -10), trunk(30, 5, -10)), arms(-40, 10, -20, 0)), -60},
                 {1.0f, 0, {}}};
     case ClipPose::CHEER:
         return {{0.0f, 0, {}},

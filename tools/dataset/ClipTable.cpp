@@ -95,7 +95,7 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
     {66, "Boxinghit01", 30, false, ClipPose::DEJECT},
     {67, "Boxinghit02", 30, false, ClipPose::DEJECT},
     {68, "Boxinghit03", 30, false, ClipPose::DEJECT},
-    // The knock-down: the boxer staggers back and sits on the canvas, upright enough that the
+    // The knock-down: the boxer staggers back and sits on the canvas far enough off that the
     // fight camera keeps it in view through the count; it gets up from there.
     {69, "Boxingdown", 60, false, ClipPose::KNOCKED_DOWN},
     {70, "Boxingup", 45, false, ClipPose::GET_UP},

@@ -38,10 +38,13 @@ using V3 = std::array<float, 3>;
 using namespace manifest_row::art::stadium;
 
 // The track: eight lanes 110 cm wide whose centres lie within 10 cm of both sprints' lane z.
+// Behind its start it runs on to the end stand's wall (TRACK_BACK_X0), so that the blocks of
+// either start stand on the track with red behind them in every shot.
 constexpr float LANE_WIDTH = 110.0f;
 constexpr float FIRST_LANE_CENTRE = 3270.0f;
 constexpr uint32_t NR_LANES = 8;
 constexpr float TRACK_X0 = -7000.0f;
+constexpr float TRACK_BACK_X0 = -8500.0f;
 constexpr float TRACK_X1 = 5000.0f;
 constexpr float START_100M = -5832.0f;
 constexpr float START_110M = -6832.0f;
@@ -184,9 +187,11 @@ Model stadium() {
     const float z0 = FIRST_LANE_CENTRE - LANE_WIDTH / 2.0f;
     const float z1 = z0 + NR_LANES * LANE_WIDTH;
     b.ground(TEX_TRACK, TRACK_X0, z0, TRACK_X1, z1, 1.0f, 4.0f);
+    b.ground(TEX_TRACK, TRACK_BACK_X0, z0, TRACK_X0, z1, 1.0f, 0.5f);
     for (uint32_t i = 0; i <= NR_LANES; ++i) {
         const float z = z0 + static_cast<float>(i) * LANE_WIDTH;
         b.ground(TEX_LINE, TRACK_X0, z - LINE / 2.0f, TRACK_X1, z + LINE / 2.0f, 2.0f);
+        b.ground(TEX_LINE, TRACK_BACK_X0, z - LINE / 2.0f, TRACK_X0, z + LINE / 2.0f, 2.0f);
     }
     // Start lines, the finish line and a mark every 10 m of the race.
     for (const float x : {START_100M, START_110M, START_100M + RACE_LENGTH}) {

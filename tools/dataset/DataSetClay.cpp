@@ -202,8 +202,10 @@ constexpr float FIGURES_WIDTH = 160.0f;
 // A model of textured quads, one submodel per texture row, every surface lit and two-sided.
 class RangeBuilder {
 public:
+    // normal: the quad's own (its face's) when null.
     void quad(const uint32_t row, const V3& a, const V3& b, const V3& c, const V3& d,
-              const float u0, const float u1, const float v0, const float v1) {
+              const float u0, const float u1, const float v0, const float v1,
+              const V3* const normal = nullptr) {
         zq_model_writer::Submodel& s = submodelOf(row);
         const auto base = static_cast<uint16_t>(s.vertices.size());
         const V3 e1{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
@@ -213,6 +215,9 @@ public:
         const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         for (float& c0 : n) {
             c0 = len > 0.0f ? c0 / len : 0.0f;
+        }
+        if (normal != nullptr) {
+            n = *normal;
         }
         const V3* const corners[4] = {&a, &b, &c, &d};
         const float us[4] = {u0, u1, u1, u0};
@@ -321,10 +326,13 @@ std::vector<uint8_t> crowdModel() {
     return b.finish();
 }
 
-// A tall open cylinder round the range with its sky picture, and a lid.
+// A tall open cylinder round the range with its sky picture, and a lid. Every face takes the
+// same normal, facing the range's light (which shines along (1, 1, 0)), so that the light falls
+// alike and full on all of them and no seam between two faces shows.
 std::vector<uint8_t> skyModel() {
     RangeBuilder b;
     constexpr float TWO_PI = 6.28318531f;
+    const V3 lit{-0.70710678f, -0.70710678f, 0.0f};
     for (uint32_t i = 0; i < SKY_SIDES; ++i) {
         const float a0 = TWO_PI * static_cast<float>(i) / SKY_SIDES;
         const float a1 = TWO_PI * static_cast<float>(i + 1) / SKY_SIDES;
@@ -333,9 +341,9 @@ std::vector<uint8_t> skyModel() {
         const float u0 = 4.0f * static_cast<float>(i) / SKY_SIDES;
         const float u1 = 4.0f * static_cast<float>(i + 1) / SKY_SIDES;
         b.quad(TEX_SKY, p0, p1, {p1[0], SKY_HEIGHT, p1[2]}, {p0[0], SKY_HEIGHT, p0[2]}, u0, u1,
-               0.02f, 0.98f);
+               0.02f, 0.98f, &lit);
         b.quad(TEX_SKY, {p0[0], SKY_HEIGHT, p0[2]}, {p1[0], SKY_HEIGHT, p1[2]},
-               {0.0f, SKY_HEIGHT, 0.0f}, {0.0f, SKY_HEIGHT, 0.0f}, u0, u1, 0.0f, 0.02f);
+               {0.0f, SKY_HEIGHT, 0.0f}, {0.0f, SKY_HEIGHT, 0.0f}, u0, u1, 0.0f, 0.02f, &lit);
     }
     return b.finish();
 }

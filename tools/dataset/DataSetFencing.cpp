@@ -93,14 +93,15 @@ std::vector<StageQuad> hall() {
     return q;
 }
 
-// A touch light: its face on a post that stands on the floor behind the piste, so that it reads
-// as the scoring lamp it is rather than a square floating over the crowd.
+// A touch light: its face hangs on a rod from the hall's roof behind the piste, so that it reads
+// as the scoring lamp it is rather than a square floating over the crowd, and nothing of it
+// stands between the fencers, who stay below it.
 std::vector<StageQuad> lamp(const uint32_t texture, const float side) {
     const float x0 = side * LAMP_INNER_X;
     const float x1 = side * LAMP_OUTER_X;
     const float mid = (x0 + x1) / 2.0f;
     return {upright(texture, std::min(x0, x1), std::max(x0, x1), LAMP_BOTTOM, LAMP_TOP, LAMP_Z),
-            upright(TEX_METAL, mid - LAMP_POST_HALF, mid + LAMP_POST_HALF, 0.0f, LAMP_BOTTOM,
+            upright(TEX_METAL, mid - LAMP_POST_HALF, mid + LAMP_POST_HALF, LAMP_TOP, WALL_TOP,
                     LAMP_Z + 1.0f)};
 }
 

@@ -1,7 +1,10 @@
 // Each view check fails on a planted fault, in one replay of the 100 m in battle (split
 // screen, both players' panels, captions): player 1's camera turned to the sky, a caption of
 // player 1 moved into player 2's half, a second caption drawn over one, a caption shown for
-// 10 frames and layout art from a texture the data set makes by its fallback.
+// 10 frames, layout art from a texture the data set makes by its fallback, a followed ball
+// off the screen, a caption over an athlete's head, the time-limit counter drawn and single
+// play's verdict in battle play. And the captions the game itself draws are named (their
+// textures found) in every build: its button prompts moved out of their places are found.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CGameDirector.h"
@@ -10,10 +13,12 @@
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tools/dataset/DataSetBuilder.h"
+#include "tools/dataset/DataSetText.h"
 #include "zq/zq.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,15 +27,20 @@ namespace {
 using zqtest::EventOutcome;
 using zqtest::EventRun;
 using zqtest::EventSetup;
+using zqtest::ViewAthlete;
 using zqtest::ViewChecks;
 using zqtest::ViewFrame;
 using zqtest::ViewPolygon;
+using zqtest::ViewThing;
 
 constexpr uint32_t EVENT = eventNumber(EventId::SPRINT_100M);
 constexpr uint32_t FRAMES = 2400;
 // The planted short caption's frames, and the frames the other plants start from.
 constexpr uint32_t SHORT_FROM = 100;
 constexpr uint32_t SHORT_FRAMES = 10;
+// The frames of the other timed plants (longer than a camera cut's grace).
+constexpr uint32_t PLANT_FROM = 200;
+constexpr uint32_t PLANT_FRAMES = 20;
 
 bool anyContains(const std::vector<std::string>& lines, const std::string& part) {
     for (const std::string& line : lines) {
@@ -97,6 +107,49 @@ TEST(PlantedView, EachCheckFailsOnItsFault) {
         art.text = "";
         art.textureRow = generic;
         frame.polygons.push_back(art);
+        if (frame.frame >= PLANT_FROM && frame.frame < PLANT_FROM + PLANT_FRAMES) {
+            // A followed ball far off player 1's view.
+            ViewThing ball;
+            ball.what = "planted ball";
+            ball.x = -300.0f;
+            ball.y = 100.0f;
+            frame.things.push_back(ball);
+            // An athlete of player 1 standing in the open, a caption of player 1 on its head.
+            ViewAthlete athlete;
+            athlete.projected = true;
+            athlete.left = 300.0f;
+            athlete.top = 50.0f;
+            athlete.right = 360.0f;
+            athlete.bottom = 250.0f;
+            athlete.viewW = 1024.0f;
+            athlete.viewH = 384.0f;
+            frame.athletes.push_back(athlete);
+            ViewPolygon onHead;
+            onHead.left = 290.0f;
+            onHead.top = 40.0f;
+            onHead.right = 420.0f;
+            onHead.bottom = 80.0f;
+            onHead.text = "caption:P1 ON HEAD";
+            onHead.source = &onHead;
+            frame.polygons.push_back(onHead);
+            // The time-limit counter, which no event of these draws.
+            ViewPolygon counter;
+            counter.left = 900.0f;
+            counter.top = 20.0f;
+            counter.right = 960.0f;
+            counter.bottom = 60.0f;
+            counter.limitCounter = true;
+            frame.polygons.push_back(counter);
+            // Single play's verdict in battle play.
+            ViewPolygon verdict;
+            verdict.left = 412.0f;
+            verdict.top = 364.0f;
+            verdict.right = 612.0f;
+            verdict.bottom = 404.0f;
+            verdict.text = "caption:YOU WIN";
+            verdict.source = &planted;
+            frame.polygons.push_back(verdict);
+        }
         // A caption shown for 10 frames.
         if (frame.frame >= SHORT_FROM && frame.frame < SHORT_FROM + SHORT_FRAMES) {
             ViewPolygon brief = caption;
@@ -118,4 +171,42 @@ TEST(PlantedView, EachCheckFailsOnItsFault) {
     EXPECT_TRUE(anyContains(checks.findings("overlap"), "P1 PLANTED over caption:P2 OVER"));
     EXPECT_TRUE(anyContains(checks.findings("length"), "\"SHORT\" shown 10 frames"));
     EXPECT_TRUE(anyContains(checks.findings("fallback"), "row " + std::to_string(generic)));
+    EXPECT_TRUE(anyContains(checks.findings("follow"), "player 1's planted ball out of view"));
+    EXPECT_TRUE(anyContains(checks.findings("head"), "\"P1 ON HEAD\" over player 1's head"));
+    EXPECT_TRUE(anyContains(checks.findings("limit"), "time-limit counter drawn"));
+    EXPECT_TRUE(anyContains(checks.findings("verdict"), "\"YOU WIN\" shown in battle play"));
+}
+
+TEST(PlantedView, TheGamesOwnPromptsAreNamed) {
+    // The same replay in single play; each button prompt the game draws is moved into the
+    // screen's corner, where the owner check must name it.
+    EventSetup setup;
+    setup.event = EVENT;
+    setup.mode = 0;
+    setup.recordings[0] = zqtest::demoRecordingOf(EVENT);
+    EventRun::Options options;
+    options.followCameras = true;
+    options.maxFrames = FRAMES;
+    EventRun run(setup, options);
+    ViewChecks checks(EVENT, zqtest::viewRulesOf(EVENT));
+    std::set<std::string> moved;
+    checks.setPlant([&moved](const CGameDirector&, ViewFrame& frame) {
+        frame.split = true;
+        for (ViewPolygon& p : frame.polygons) {
+            if (p.text.rfind("caption:", 0) == 0 && zqds::isButtonPrompt(p.text.c_str() + 8)) {
+                moved.insert(p.text.substr(8));
+                p.right -= p.left + 200.0f;
+                p.left = -200.0f;
+            }
+        }
+    });
+    checks.attach(run);
+    EventOutcome out;
+    run.run(out);
+    checks.finish();
+    SCOPED_TRACE(checks.report());
+    ASSERT_FALSE(moved.empty()) << "no button prompt of the game was named";
+    for (const std::string& text : moved) {
+        EXPECT_TRUE(anyContains(checks.findings("owner"), "\"" + text + "\"")) << text;
+    }
 }

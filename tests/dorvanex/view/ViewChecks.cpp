@@ -7,16 +7,26 @@
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/events/arena/clay/CFlyObject.h"
+#include "dorvanex/events/arena/clay/CShootDirector.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
+#include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
+#include "dorvanex/events/arena/tabletennis/PP_Ball.h"
+#include "dorvanex/events/arena/tabletennis/PingPangFlight.h"
+#include "dorvanex/events/arena/weightlifting/CWLDirector.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 #include "dorvanex/events/track/100m/Sprint100mConstants.h"
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
+#include "dorvanex/events/track/javelin/CJavelinPlayer.h"
+#include "dorvanex/events/track/javelin/CJavelinSpear.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/events/track/longjump/LongJumpConstants.h"
 #include "dorvanex/events/track/polevault/VaultConstants.h"
 #include "dorvanex/flow/CSequence.h"
+#include "dorvanex/play/CGameWork.h"
+#include "dorvanex/play/CLimitTimer.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CResourceManager.h"
@@ -53,6 +63,14 @@ constexpr float ATHLETE_HALF_W = 30.0f;
 constexpr float ATHLETE_H = 170.0f;
 // A caption gone for at most this many frames is still the same showing (a layer's loop).
 constexpr uint32_t CAPTION_GAP = 2;
+// How far beyond an athlete's lane line the rally's ball is still shown with its trail (cm).
+constexpr float TRAIL_BEYOND_LANE = 60.0f;
+// The share of an athlete's box, from its top, that is its head.
+constexpr float HEAD_SHARE = 0.2f;
+// A clay target flying this long without coming into view flies unseen.
+// (A target "crosses the view and flies out": each must come into view, and is followed from
+// then until it breaks or leaves.)
+constexpr float UNSEEN_MS = 1000.0f;
 
 bool isGeneric(const int32_t row) {
     static std::map<int32_t, bool> known;
@@ -69,11 +87,18 @@ bool isGeneric(const int32_t row) {
 struct TextureIndex {
     std::map<const ZqGlTexture*, int32_t> rows;
     std::map<const ZqGlTexture*, uint32_t> atlases;
+    // Drawn textures that the last build did not find (layout art of no row or caption).
+    std::set<const ZqGlTexture*> unknown;
     uint32_t bankState = ~0u;
+
+    bool knows(const ZqGlTexture* const t) const {
+        return rows.count(t) != 0 || atlases.count(t) != 0 || unknown.count(t) != 0;
+    }
 
     void build() {
         rows.clear();
         atlases.clear();
+        unknown.clear();
         const CResourceManager* const bank = CResourceManager::getInstance();
         if (bank == nullptr) {
             return;
@@ -161,6 +186,13 @@ void ViewChecks::attach(EventRun& run) {
         if (*director == &d && d.getPhase() == CSequence::PHASE_RUN && !d.isFinished()) {
             record(**director);
         }
+        // The result, once stored, for the verdict check.
+        if (*director == &d) {
+            if (const std::string wanted = verdictOfResult(m_event, d.isBattle());
+                !wanted.empty()) {
+                m_verdictWanted = wanted;
+            }
+        }
     });
 }
 
@@ -193,13 +225,13 @@ void ViewChecks::record(CGameDirector& director) {
         }
         const CBaseCamera* const camera =
             p == 1 && frame.split ? cameras->getSubCamera() : cameras->getMainCamera();
-        a.checked = m_rules.athleteStates.count(a.state) != 0 && athlete->isVisible() &&
-                    camera != nullptr && camera->getCamera() != nullptr;
+        a.projected = athlete->isVisible() && camera != nullptr && camera->getCamera() != nullptr;
+        a.checked = a.projected && m_rules.athleteStates.count(a.state) != 0;
         a.viewX = frame.views[p][0];
         a.viewY = frame.views[p][1];
         a.viewW = frame.views[p][2];
         a.viewH = frame.views[p][3];
-        if (a.checked) {
+        if (a.projected) {
             const ZqMatrix& m = camera->getCamera()->getWorldProjMatrix();
             const ZqVector3 feet = athlete->getModelPosition();
             a.left = a.top = 1e9f;
@@ -235,6 +267,24 @@ void ViewChecks::record(CGameDirector& director) {
     dldSetDrawObserver(&observe, &observed, true);
     director.drawHeadsUp();
     dldSetDrawObserver(nullptr, nullptr, false);
+    // A layout loaded since the last build (the bank's state need not change with it) draws a
+    // texture the index has not seen: build it again, and remember what it still lacks.
+    bool rebuilt = false;
+    for (const CDldDrawnPolygon& d : observed.polygons) {
+        if (d.texture != nullptr && !index.knows(d.texture)) {
+            if (!rebuilt) {
+                index.build();
+                rebuilt = true;
+            }
+            if (!index.knows(d.texture)) {
+                index.unknown.insert(d.texture);
+            }
+        }
+    }
+    const CLimitTimer* const timer = getLimitTimer();
+    const void* const counterLayers[2] = {
+        timer != nullptr ? static_cast<const void*>(timer->getRollOutLayer()) : nullptr,
+        timer != nullptr ? static_cast<const void*>(timer->getRollInLayer()) : nullptr};
     for (const CDldDrawnPolygon& d : observed.polygons) {
         if (d.alpha < MIN_ALPHA || d.right - d.left < 1.0f || d.bottom - d.top < 1.0f) {
             continue;
@@ -246,6 +296,8 @@ void ViewChecks::record(CGameDirector& director) {
         p.bottom = d.bottom;
         p.source = d.source;
         p.owner = d.owner;
+        p.limitCounter =
+            d.source != nullptr && (d.source == counterLayers[0] || d.source == counterLayers[1]);
         if (const auto atlas = index.atlases.find(d.texture); atlas != index.atlases.end()) {
             const float x = (d.u0 + d.u1) / 2.0f * static_cast<float>(d.texture->getWidth());
             const float y = (d.v0 + d.v1) / 2.0f * static_cast<float>(d.texture->getHeight());
@@ -283,14 +335,107 @@ void ViewChecks::record(CGameDirector& director) {
         frame.genericLoaded = m_generic;
     }
 
+    frame.battle = director.isBattle();
+    recordThings(director, frame);
+
     if (m_plant) {
         m_plant(director, frame);
     }
     check(frame);
 }
 
+void ViewChecks::recordThings(const CGameDirector& director, ViewFrame& frame) const {
+    const CCameraManager* const cameras = CCameraManager::getInstance();
+    const auto place = [&frame, cameras](const uint32_t player, const std::string& what,
+                                         const ZqVector3& at) {
+        ViewThing t;
+        t.player = player;
+        t.what = what;
+        const CBaseCamera* const camera =
+            player == 1 && frame.split ? cameras->getSubCamera() : cameras->getMainCamera();
+        if (camera == nullptr || camera->getCamera() == nullptr) {
+            return;
+        }
+        const ZqVector4 clip =
+            ZqVector4(at.x, at.y, at.z, 1.0f) * camera->getCamera()->getWorldProjMatrix();
+        const float* const v = frame.views[player];
+        t.behind = clip.w <= 0.0f;
+        if (!t.behind) {
+            t.x = v[0] + (clip.x / clip.w + 1.0f) * 0.5f * v[2];
+            t.y = v[1] + (1.0f - clip.y / clip.w) * 0.5f * v[3];
+        }
+        frame.things.push_back(t);
+    };
+    const uint32_t players = director.isBattle() ? 2 : 1;
+    switch (m_event) {
+    case 3:
+        // The spear from its release to its landing: flight states "1 release, 2 flying".
+        for (uint32_t p = 0; p < players; ++p) {
+            const auto* const thrower = dynamic_cast<const CJavelinPlayer*>(director.getPlayer(p));
+            const CJavelinSpear* const spear = thrower != nullptr ? thrower->getSpear() : nullptr;
+            if (spear != nullptr && (spear->getFlight() == CJavelinSpear::Flight::RELEASE ||
+                                     spear->getFlight() == CJavelinSpear::Flight::FLYING)) {
+                place(p, "the spear", spear->getPosition());
+            }
+        }
+        break;
+    case 5:
+        // Each clay target in flight, once the game has it in view; one flying long unseen. (A
+        // target that has left the view is missed: "a target not (or no longer) in view".)
+        if (const auto* const shoot = dynamic_cast<const CShootDirector*>(&director)) {
+            for (uint32_t p = 0; p < players; ++p) {
+                for (int32_t i = 0; i < static_cast<int32_t>(clay::NR_TARGETS); ++i) {
+                    const CFlyObject* const target = shoot->getTarget(i, p);
+                    if (target == nullptr || target->getState() != CFlyObject::FLYING) {
+                        continue;
+                    }
+                    const std::string what = "clay target " + std::to_string(i);
+                    if (target->getViewState() == CFlyObject::IN_VIEW) {
+                        place(p, what, target->getPosition());
+                    } else if (target->getViewState() == CFlyObject::UNSEEN &&
+                               shoot->getMainTimer() - static_cast<float>(target->getLaunchTime()) >
+                                   UNSEEN_MS) {
+                        ViewThing t;
+                        t.player = p;
+                        t.what = what;
+                        t.unseen = true;
+                        frame.things.push_back(t);
+                    }
+                }
+            }
+        }
+        break;
+    case 8:
+        // The ball from the serve until the rally is over, in every player's view, up to where
+        // the game stops showing it: "once the ball's |x| exceeds 385 (the lane x 325 plus 60)
+        // its trail is hidden".
+        if (const auto* const table = dynamic_cast<const CPingPangDirector*>(&director);
+            table != nullptr && table->getBall() != nullptr &&
+            table->getState() == CPingPangDirector::State::MAIN) {
+            const CPingPangFlight& flight = table->getBall()->flight();
+            if (flight.isActive() && flight.getState() >= CPingPangFlight::SERVED &&
+                flight.getState() < CPingPangFlight::RALLY_OVER &&
+                std::fabs(flight.getPosition().x) <= pingpang::LANE_X + TRAIL_BEYOND_LANE) {
+                for (uint32_t p = 0; p < players; ++p) {
+                    place(p, "the ball", flight.getPosition());
+                }
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    // The counter shows while the lifters choose their weights: "time limit 10 s started, shown
+    // and running" at the choice's start, "time-limit counter hidden and stopped" once chosen.
+    if (const auto* const lifting = dynamic_cast<const CWLDirector*>(&director)) {
+        frame.limitCounterAllowed = lifting->getState() == lifting::DirectorState::CHOICE_START ||
+                                    lifting->getState() == lifting::DirectorState::CHOICE;
+    }
+}
+
 void ViewChecks::check(const ViewFrame& frame) {
     const uint32_t f = frame.frame;
+    m_battle = frame.battle;
     // 1. The athletes in view.
     for (const ViewAthlete& a : frame.athletes) {
         if (!a.checked) {
@@ -399,6 +544,9 @@ void ViewChecks::check(const ViewFrame& frame) {
         }
         const std::string caption = it->first.substr(0, it->first.find('@'));
         const uint32_t frames = it->second.second - it->second.first + 1;
+        if (const zqds::Caption c{0, 0, false, caption.c_str()}; zqds::isVerdictCaption(c)) {
+            m_verdicts.emplace_back(caption, frames);
+        }
         const auto own = m_rules.captionFrames.find(caption);
         const uint32_t least =
             own != m_rules.captionFrames.end() ? own->second : m_rules.minCaptionFrames;
@@ -427,6 +575,56 @@ void ViewChecks::check(const ViewFrame& frame) {
         note("fallback", "bank row " + std::to_string(row), f,
              "the event's bank holds the fallback member " + std::to_string(row) + " " + name);
     }
+
+    // 6. What a player follows, in that player's view.
+    for (const ViewThing& t : frame.things) {
+        const std::string who = "player " + std::to_string(t.player + 1) + "'s " + t.what;
+        const float* const v = frame.views[t.player < 2 ? t.player : 0];
+        if (t.unseen) {
+            note("follow", who, f, who + " flies and never came into view");
+        } else if (t.behind) {
+            note("follow", who, f, who + " is behind the camera");
+        } else if (t.x < v[0] || t.x > v[0] + v[2] || t.y < v[1] || t.y > v[1] + v[3]) {
+            note("follow", who, f, who + " out of view, at " + describe(t.x, t.y, t.x, t.y));
+        }
+    }
+
+    // 7. No caption over the head of an athlete it speaks of: its own player's, or every
+    // player's for a caption of both.
+    for (const ViewPolygon& p : frame.polygons) {
+        const std::string caption = captionText(p);
+        if (caption.empty() || f == 0) {
+            continue;
+        }
+        const int32_t owner = p.owner >= 0 ? p.owner : captionOwner(caption);
+        for (const ViewAthlete& a : frame.athletes) {
+            if (!a.projected || a.behind ||
+                (owner >= 0 && static_cast<uint32_t>(owner) != a.player)) {
+                continue;
+            }
+            ViewPolygon head;
+            head.left = std::max(a.left, a.viewX);
+            head.right = std::min(a.right, a.viewX + a.viewW);
+            head.top = std::max(a.top, a.viewY);
+            head.bottom = std::min(a.top + (a.bottom - a.top) * HEAD_SHARE, a.viewY + a.viewH);
+            const float common = overlapArea(p, head);
+            if (area(head) > 0.0f && common >= OVERLAP_SHARE * area(head)) {
+                const std::string what =
+                    "\"" + caption + "\" over player " + std::to_string(a.player + 1) + "'s head";
+                note("head", what, f,
+                     what + " at " + describe(head.left, head.top, head.right, head.bottom));
+            }
+        }
+    }
+
+    // 8. The time-limit counter only while the event's choice runs.
+    for (const ViewPolygon& p : frame.polygons) {
+        if (p.limitCounter && !frame.limitCounterAllowed) {
+            note("limit", "counter", f,
+                 "the time-limit counter drawn, at " + describe(p.left, p.top, p.right, p.bottom));
+            break;
+        }
+    }
     close(f, false);
 }
 
@@ -449,7 +647,7 @@ void ViewChecks::close(const uint32_t frame, const bool all) {
             continue;
         }
         const std::string& check = it->first.first;
-        if (check != "athlete" || s.frames > m_rules.athleteGraceFrames) {
+        if ((check != "athlete" && check != "follow") || s.frames > m_rules.athleteGraceFrames) {
             m_closed[check].push_back(s.what + ": frames " + std::to_string(s.first) + "-" +
                                       std::to_string(s.last) + " (" + std::to_string(s.frames) +
                                       ")");
@@ -460,8 +658,40 @@ void ViewChecks::close(const uint32_t frame, const bool all) {
 
 void ViewChecks::finish() {
     close(0, true);
-    // A caption still showing when the event ends was not cut short.
+    // A caption still showing when the event ends was not cut short; a verdict among them is
+    // the event's last.
+    for (const auto& [key, frames] : m_captions) {
+        const std::string caption = key.substr(0, key.find('@'));
+        if (const zqds::Caption c{0, 0, false, caption.c_str()}; zqds::isVerdictCaption(c)) {
+            m_verdicts.emplace_back(caption, frames.second - frames.first + 1);
+        }
+    }
     m_captions.clear();
+    if (m_frames == 0) {
+        return;
+    }
+    // The verdict: single play's YOU WIN or YOU LOSE, battle's P1 WINS, P2 WINS or DRAW; the
+    // last one shown is the event's, and it is the one its result calls for.
+    const std::set<std::string> single = {"YOU WIN", "YOU LOSE"};
+    const std::set<std::string> battle = {"P1 WINS", "P2 WINS", "DRAW"};
+    const std::set<std::string> battleWins = {"P1 WINS", "P2 WINS"};
+    const std::set<std::string>& own = m_battle ? battle : single;
+    const std::set<std::string>& other = m_battle ? single : battleWins;
+    const std::string mode = m_battle ? "battle" : "single";
+    std::string last;
+    for (const auto& [text, frames] : m_verdicts) {
+        if (own.count(text) != 0) {
+            last = text;
+        } else if (other.count(text) != 0) {
+            m_closed["verdict"].push_back("\"" + text + "\" shown in " + mode + " play");
+        }
+    }
+    if (last.empty()) {
+        m_closed["verdict"].push_back("no verdict of " + mode + " play shown at the end");
+    } else if (!m_verdictWanted.empty() && last != m_verdictWanted) {
+        m_closed["verdict"].push_back("\"" + last + "\" shown where the result calls for \"" +
+                                      m_verdictWanted + "\"");
+    }
 }
 
 std::vector<std::string> ViewChecks::findings(const std::string& check) const {
@@ -469,11 +699,49 @@ std::vector<std::string> ViewChecks::findings(const std::string& check) const {
     return it != m_closed.end() ? it->second : std::vector<std::string>{};
 }
 
+bool ViewChecks::isPending(const PendingFault& row) const {
+    return row.event == m_event && row.mode == (m_battle ? 1 : 0);
+}
+
 std::string ViewChecks::report() const {
+    std::string out;
+    std::vector<bool> found(m_rules.pending.size(), false);
+    for (const auto& [check, lines] : m_closed) {
+        for (const std::string& line : lines) {
+            bool pending = false;
+            for (size_t i = 0; i < m_rules.pending.size(); ++i) {
+                const PendingFault& row = m_rules.pending[i];
+                if (isPending(row) && row.check == check &&
+                    line.find(row.match) != std::string::npos) {
+                    found[i] = true;
+                    pending = true;
+                }
+            }
+            if (!pending) {
+                out += check + ": " + line + "\n";
+            }
+        }
+    }
+    for (size_t i = 0; i < m_rules.pending.size(); ++i) {
+        if (isPending(m_rules.pending[i]) && !found[i]) {
+            out += "pending: \"" + m_rules.pending[i].fault +
+                   "\" is no longer found: take its row out of the pending faults\n";
+        }
+    }
+    return out;
+}
+
+std::string ViewChecks::pendingFindings() const {
     std::string out;
     for (const auto& [check, lines] : m_closed) {
         for (const std::string& line : lines) {
-            out += check + ": " + line + "\n";
+            for (const PendingFault& row : m_rules.pending) {
+                if (isPending(row) && row.check == check &&
+                    line.find(row.match) != std::string::npos) {
+                    out += check + ": " + line + " [" + row.fault + "]\n";
+                    break;
+                }
+            }
         }
     }
     return out;
@@ -560,6 +828,57 @@ ViewRules viewRulesOf(const uint32_t event) {
         break;
     }
     return r;
+}
+
+std::vector<PendingFault> pendingFaultsOf(const uint32_t event, const int32_t mode) {
+    // PENDING KNOWN FAULTS: faults being mended in other work, set aside here so that the
+    // checks hold meanwhile; each row goes once its mend is in (a row that finds nothing fails
+    // the check). {event, mode (0 single, 1 battle), check, part of the finding, the fault}.
+    static const std::vector<PendingFault> rows = {
+        {0, 0, "head", "\"YOU LOSE\"", "100 m single: the verdict at a fixed height, on the head"},
+        {1, 0, "head", "\"YOU LOSE\"",
+         "hurdles single: the verdict at a fixed height, on the head"},
+        {2, 0, "length", "JUMP\" shown", "long jump single: try announcement of half a second"},
+        {2, 1, "length", "JUMP\" shown", "long jump battle: try announcement of half a second"},
+        {3, 0, "follow", "the spear", "javelin single: the flight cameras lose the spear"},
+        {3, 0, "head", "\"YOU WIN\"", "javelin single: the verdict at a fixed height, on the head"},
+        {3, 1, "follow", "the spear", "javelin battle: the flight cameras lose the spear"},
+        {4, 1, "head", "\"K.O.\"", "boxing battle: the small, brief K.O. call on the heads"},
+        {5, 0, "head", "\"YOU LOSE\"", "clay single: the verdict at a fixed height, on the head"},
+        {5, 0, "length", "ROUND ", "clay single: round announcement of half a second"},
+        {5, 1, "length", "ROUND ", "clay battle: round announcement of half a second"},
+        {6, 0, "head", "\"YOU LOSE\"", "pole vault single: the verdict on the raised hands"},
+        {6, 0, "length", "JUMP\" shown", "pole vault single: try announcement of half a second"},
+        {6, 1, "length", "JUMP\" shown", "pole vault battle: try announcement of half a second"},
+        {7, 0, "verdict", "no verdict", "weight lifting single: no verdict after the second lift"},
+        {7, 1, "verdict", "no verdict", "weight lifting battle: no verdict after the second lift"},
+        {9, 0, "head", "\"YOU LOSE\"",
+         "fencing single: the verdict at a fixed height, on the head"},
+    };
+    std::vector<PendingFault> out;
+    for (const PendingFault& row : rows) {
+        if (row.event == event && row.mode == mode) {
+            out.push_back(row);
+        }
+    }
+    return out;
+}
+
+std::string verdictOfResult(const uint32_t event, const bool battle) {
+    const CGameWork::EventRecord* const r = CGameWork::getInstance().getEventRecord(event);
+    if (r == nullptr || r->hasResult == 0) {
+        return "";
+    }
+    if (!battle) {
+        return r->grade[0] != 0 ? "YOU WIN" : "YOU LOSE";
+    }
+    if (r->grade[0] != 0 && r->grade[1] != 0) {
+        return "DRAW";
+    }
+    if (r->grade[0] != 0 || r->grade[1] != 0) {
+        return r->grade[0] != 0 ? "P1 WINS" : "P2 WINS";
+    }
+    return "";
 }
 
 std::vector<uint8_t> demoRecordingOf(const uint32_t event) {

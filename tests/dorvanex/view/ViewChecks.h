@@ -8,7 +8,12 @@
 //   length    a caption stays on screen at least its minimum time (a button prompt until its
 //             player presses);
 //   fallback  no layout polygon is drawn from, and the event's bank holds no model, texture or
-//             effect made by the data-set builder's generic fallback.
+//             effect made by the data-set builder's generic fallback;
+//   follow    what a player must follow (the thrown spear, the rally's ball, a clay target in
+//             flight) is inside that player's view while it matters;
+//   verdict   the event ends on the verdict of its mode that its result calls for;
+//   head      no caption covers the head (the top fifth) of an athlete it speaks of;
+//   limit     the time-limit counter is drawn only while the event's choice runs.
 // The cameras move as drawing would move them (EventRun's followCameras); the heads-up layouts
 // are drawn each frame into an observer, queueing nothing. A plant hook changes the frame's
 // record before the checks, for the tests that show each check can fail. Main thread only.
@@ -27,7 +32,19 @@ class CGameDirector;
 
 namespace zqtest {
 
+// A known fault of one event and mode: the check and a part of its finding's line.
+struct PendingFault {
+    uint32_t event = 0;
+    int32_t mode = 0;
+    std::string check;
+    std::string match;
+    std::string fault;
+};
+
 struct ViewRules {
+    // Known faults being mended elsewhere: findings of these are set aside (pendingFindings),
+    // and a row that finds nothing is reported as done.
+    std::vector<PendingFault> pending;
     // Athlete states (CPlayerBase::getState) in which the athlete must be in view.
     std::set<int32_t> athleteStates;
     // The athlete's smallest height on screen in pixels.
@@ -56,25 +73,42 @@ struct ViewPolygon {
     int32_t textureRow = -1;
     // The caption's layout row, for captions.
     uint32_t captionLayout = 0;
+    // Drawn by the time-limit counter.
+    bool limitCounter = false;
 };
 struct ViewAthlete {
     uint32_t player = 0;
     int32_t state = 0;
+    // Its box is projected (visible, before its camera); checked: it must be in view too.
+    bool projected = false;
     bool checked = false;
     // Its projected box in screen pixels and the view it should be in.
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     bool behind = false;
     float viewX = 0.0f, viewY = 0.0f, viewW = 0.0f, viewH = 0.0f;
 };
+// A thing a player must follow, where that player's camera shows it.
+struct ViewThing {
+    uint32_t player = 0;
+    std::string what;
+    float x = 0.0f, y = 0.0f;
+    bool behind = false;
+    // Flying on and never yet in view by the game's own reckoning (a clay target).
+    bool unseen = false;
+};
 struct ViewFrame {
     uint32_t frame = 0;
     bool split = false;
+    bool battle = false;
     // Player 1's and 2's views (the whole screen twice unless split).
     float views[2][4] = {};
     std::vector<ViewPolygon> polygons;
     std::vector<ViewAthlete> athletes;
     // Generic rows the event's bank holds (checked once the bank is complete).
     std::vector<int32_t> genericLoaded;
+    std::vector<ViewThing> things;
+    // The time-limit counter may show (the event's choice runs).
+    bool limitCounterAllowed = false;
 };
 
 class ViewChecks {
@@ -88,18 +122,23 @@ public:
     void attach(EventRun& run);
     void setPlant(Plant plant) { m_plant = std::move(plant); }
 
-    // The findings of one check ("athlete", "owner", "overlap", "length", "fallback"), one
-    // line per stretch of frames; empty when clean.
+    // The findings of one check ("athlete", "owner", "overlap", "length", "fallback", "follow",
+    // "verdict", "head", "limit"), one line per stretch of frames; empty when clean.
     std::vector<std::string> findings(const std::string& check) const;
-    // Every finding, one a line; "" when clean.
+    // Every finding, one a line; "" when clean. Findings of pending faults are left out, and
+    // each pending row that found nothing is reported as done.
     std::string report() const;
+    // The findings set aside as pending faults, one a line.
+    std::string pendingFindings() const;
     uint32_t framesChecked() const { return m_frames; }
     // The state of player 1's athlete in the last frame checked.
     int32_t lastState() const { return m_lastState; }
 
     // Runs the checks over one frame's record (attach calls it).
     void check(const ViewFrame& frame);
-    // Ends the open caption and finding stretches.
+    // Ends the open caption and finding stretches and checks the verdict: the last one shown
+    // must be the one the event's stored result calls for (any of the mode's when none is
+    // stored).
     void finish();
 
 private:
@@ -113,6 +152,8 @@ private:
               const std::string& what);
     void close(uint32_t frame, bool all);
     void record(CGameDirector& director);
+    void recordThings(const CGameDirector& director, ViewFrame& frame) const;
+    bool isPending(const PendingFault& row) const;
 
     const uint32_t m_event;
     const ViewRules m_rules;
@@ -126,10 +167,21 @@ private:
     std::map<std::string, std::vector<std::string>> m_closed;
     // Captions on screen: key -> {first frame, last frame}.
     std::map<std::string, std::pair<uint32_t, uint32_t>> m_captions;
+    bool m_battle = false;
+    std::string m_verdictWanted;
+    // The verdicts shown, each with its frames on screen, in the order they went.
+    std::vector<std::pair<std::string, uint32_t>> m_verdicts;
 };
 
 // The rules of each event (0..9): its athletes' in-view states and its captions' own times.
 ViewRules viewRulesOf(uint32_t event);
+
+// The faults of the event in the mode (0 single, 1 battle) that are known and being mended.
+std::vector<PendingFault> pendingFaultsOf(uint32_t event, int32_t mode);
+
+// The verdict the stored result of the event calls for ("" when nothing is stored); while the
+// game's static objects live.
+std::string verdictOfResult(uint32_t event, bool battle);
 
 // The data set's recorded input of the event's attract demo, played here by a player.
 std::vector<uint8_t> demoRecordingOf(uint32_t event);

@@ -319,13 +319,14 @@ TEST(BoxingEvent, GoldenPictures) {
         EXPECT_NEAR(fighting[i].y, boxing::RING_HEIGHT, 1e-3f) << i;
     }
     EXPECT_GT(std::hypot(fighting[1].x - fighting[0].x, fighting[1].z - fighting[0].z), 50.0f);
+    // The introduction: each boxer in its own half, whole, from in front by its corner post.
     EXPECT_TRUE(zqtest::matchesGolden(intro, "dorvanex/events/boxing_intro.png", 2, 64));
     // One full view, not split: player 1 from behind at the left (USA on its back), the
     // opponent (JPN) facing the camera right of centre, both gloves up, the clock and both health
     // bars above, the plates USA top left and the opponent's JPN top right.
     EXPECT_TRUE(zqtest::matchesEventGolden(fight, "dorvanex/events/boxing_fight.png", 2, 64));
     // The knock-down: the opponent (JPN) sitting on the canvas right of centre beyond player 1,
-    // its head and chest in view, a large yellow "3" of the count over the ring, its first
+    // whole in view from head to feet, a large yellow "3" of the count over the ring, its first
     // knock-down mark lit red top right, its mash gauge and "MASH!" at the right, the clock
     // stopped at 44, the plates USA and JPN.
     EXPECT_TRUE(zqtest::matchesEventGolden(down, "dorvanex/events/boxing_knock_down.png", 2, 64));

@@ -596,9 +596,9 @@ TEST(ClayEvent, GoldenPictures) {
     // The introduction: the shooter (USA) whole on the deck, its gun at its shoulder, the grass
     // out to the sky with no gap at the horizon, the guide's "1: YELLOW" under it.
     EXPECT_TRUE(zqtest::matchesEventGolden(guide, "dorvanex/events/clay_guide.png", 2, 64));
-    // The shooter from behind, side-on, its one gun held out at shoulder height towards the
-    // target at the right (a blue dome under its aim mark); "HITS 07" readable at the bottom
-    // left.
+    // The shooter from behind, turned towards the target at the right (a blue dome under its
+    // aim mark), its one gun rising from its shoulder towards it; "HITS 07" readable at the
+    // bottom left.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(aiming, "dorvanex/events/clay_aiming.png", 2, PARTICLES));
     // The score list after round 2: the human's row labelled 1P with "1st" on its rank.

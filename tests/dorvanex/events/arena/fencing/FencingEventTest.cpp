@@ -252,6 +252,7 @@ TEST(FencingEvent, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesGolden(intro, "dorvanex/events/fencing_intro.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(salute, "dorvanex/events/fencing_salute.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(parry, "dorvanex/events/fencing_parry.png", 2, 64));
+    // The touch: the green lamp lit, hanging on its rod from above, nothing between the fencers.
     EXPECT_TRUE(zqtest::matchesGolden(touch, "dorvanex/events/fencing_touch.png", 2, 64));
     // The lost bout: player 1 (USA) on the piste in its defeat pose, "YOU LOSE", the plates USA
     // and the computer's CHN.

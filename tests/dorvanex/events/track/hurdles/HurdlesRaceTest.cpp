@@ -455,7 +455,8 @@ TEST(HurdlesRace, GoldenPictures) {
     ASSERT_EQ(battleRun.run(battleOut), "");
     // The stadium and the hurdles from the introduction camera, the event's title.
     EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/hurdles_intro.png", 2, 64));
-    // The set: the runners crouched at their blocks on the line, the SET caption.
+    // The set: the runners crouched at their blocks on the line, the track's red running on
+    // behind the blocks, the SET caption.
     EXPECT_TRUE(zqtest::matchesEventGolden(set, "dorvanex/events/hurdles_set.png", 2, 64));
     // Player 1 in the air over a hurdle, lead leg ahead, a computer runner hurdling beside.
     EXPECT_TRUE(zqtest::matchesEventGolden(jump, "dorvanex/events/hurdles_jump.png", 2, 64));
