@@ -16,6 +16,8 @@ void* g_observerUser = nullptr;
 bool g_drawNothing = false;
 const void* g_source = nullptr;
 int32_t g_owner = -1;
+bool g_split = false;
+CDldSplitViews g_splitViews;
 
 uint32_t channel(const float f) {
     const long v = std::lround(f * 255.0f);
@@ -147,6 +149,17 @@ const void* dldGetDrawSource() {
 
 int32_t dldGetDrawOwner() {
     return g_owner;
+}
+
+void dldSetSplitViews(const CDldSplitViews* const views) {
+    g_split = views != nullptr;
+    if (views != nullptr) {
+        g_splitViews = *views;
+    }
+}
+
+const CDldSplitViews* dldGetSplitViews() {
+    return g_split ? &g_splitViews : nullptr;
 }
 
 namespace CDldQueues {

@@ -92,6 +92,15 @@ void dldSetDrawSource(const void* source, int32_t owner);
 const void* dldGetDrawSource();
 int32_t dldGetDrawOwner();
 
+// The two views of a split screen (x, y, width, height in screen pixels), set while an event
+// draws its heads-up over one; null while the screen is one view. Layers drawn once per half
+// (CDldLayer::setPerHalf) place their copies by them.
+struct CDldSplitViews {
+    float views[2][4] = {};
+};
+void dldSetSplitViews(const CDldSplitViews* views);
+const CDldSplitViews* dldGetSplitViews();
+
 // Draws triangles at once with the layout states (CDldTask.cpp).
 void dldDrawImmediate(const ZqGlTexture* texture, uint32_t blend, uint32_t filter,
                       const CDldVertex* vertices, uint32_t count);

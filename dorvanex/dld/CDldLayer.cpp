@@ -2,7 +2,9 @@
 
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldFile.h"
+#include "dorvanex/dld/CDldTables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -189,12 +191,78 @@ void CDldLayer::draw() {
     void* const data = m_callback != nullptr ? m_callbackData : m_pFile;
     const void* const savedSource = dldGetDrawSource();
     const int32_t savedOwner = dldGetDrawOwner();
-    dldSetDrawSource(this, m_owner);
-    m_pFile->getTables().evaluate(m_index, m_timer.getTime(), m_transform.getMatrix(), m_renderInfo,
-                                  clip, callback, data);
+    const CDldSplitViews* const split = m_perHalf ? dldGetSplitViews() : nullptr;
+    if (split == nullptr) {
+        dldSetDrawSource(this, m_owner);
+        m_pFile->getTables().evaluate(m_index, m_timer.getTime(), m_transform.getMatrix(),
+                                      m_renderInfo, clip, callback, data);
+    } else {
+        drawPerHalf(*split, clip, callback, data);
+    }
     dldSetDrawSource(savedSource, savedOwner);
     if (m_priority != -1) {
         dldSetCurrentPriority(saved);
+    }
+}
+
+namespace {
+
+constexpr float SCREEN_W = 1024.0f;
+constexpr float SCREEN_H = 768.0f;
+
+// The screen box of the cells a layer's frame shows.
+struct CellBounds {
+    const CDldTables* tables = nullptr;
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    bool any = false;
+};
+
+void measureCell(const CDldCellInfo& info, void* const user) {
+    auto* const b = static_cast<CellBounds*>(user);
+    if (info.cell >= b->tables->getCellCount() || info.matrix == nullptr) {
+        return;
+    }
+    const CDldCell cell = b->tables->getCell(info.cell);
+    const ZqMatrix& m = *info.matrix;
+    for (uint32_t corner = 0; corner < 4; ++corner) {
+        const float cx = (corner & 1) != 0 ? static_cast<float>(cell.width) : 0.0f;
+        const float cy = (corner & 2) != 0 ? static_cast<float>(cell.height) : 0.0f;
+        const float x = cx * m.m[0][0] + cy * m.m[1][0] + m.m[3][0];
+        const float y = cx * m.m[0][1] + cy * m.m[1][1] + m.m[3][1];
+        if (!b->any) {
+            b->left = b->right = x;
+            b->top = b->bottom = y;
+            b->any = true;
+        }
+        b->left = std::min(b->left, x);
+        b->right = std::max(b->right, x);
+        b->top = std::min(b->top, y);
+        b->bottom = std::max(b->bottom, y);
+    }
+}
+
+} // namespace
+
+void CDldLayer::drawPerHalf(const CDldSplitViews& split, CDldClipStack& clip,
+                            const CDldCellCallback callback, void* const data) {
+    CellBounds bounds;
+    bounds.tables = &m_pFile->getTables();
+    m_pFile->getTables().evaluate(m_index, m_timer.getTime(), m_transform.getMatrix(), m_renderInfo,
+                                  clip, measureCell, &bounds);
+    if (!bounds.any) {
+        return;
+    }
+    const float cx = (bounds.left + bounds.right) / 2.0f;
+    const float cy = (bounds.top + bounds.bottom) / 2.0f;
+    for (uint32_t v = 0; v < 2; ++v) {
+        const float(&view)[4] = split.views[v];
+        // The middle's place on the whole screen, taken into the half; the copy keeps its size.
+        const float dx = view[0] + cx * view[2] / SCREEN_W - cx;
+        const float dy = view[1] + cy * view[3] / SCREEN_H - cy;
+        dldSetDrawSource(this, static_cast<int32_t>(v));
+        m_pFile->getTables().evaluate(m_index, m_timer.getTime(),
+                                      m_transform.getMatrix() * ZqMatrix(dx, dy, 0.0f),
+                                      m_renderInfo, clip, callback, data);
     }
 }
 
@@ -221,4 +289,5 @@ void CDldLayer::clear() {
     m_state = STATE_IDLE;
     m_priority = -1;
     m_owner = -1;
+    m_perHalf = false;
 }

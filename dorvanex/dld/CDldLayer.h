@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class CDldFile;
+struct CDldSplitViews;
 
 // Frame timer of a layer: the play range start..end, the whole frame and the progress into it
 // (fraction in units per frame), the rate and speed; loop mode 0 wraps around the range, 1
@@ -59,6 +60,11 @@ public:
     // The player whose view shows the layer (-1, the default: both, or the whole screen).
     void setOwner(int32_t owner) { m_owner = owner; }
     int32_t getOwner() const { return m_owner; }
+    // While the screen is split (dldSetSplitViews) the layer is drawn once in each half, each
+    // copy at its own size where the whole screen would show it, the screen's place taken into
+    // that half, and owned by that half's player: a call for both players then reads in both
+    // halves and never across the divider. Off (the default): drawn once.
+    void setPerHalf(bool perHalf) { m_perHalf = perHalf; }
 
     void update(float dt);
     void draw();
@@ -78,6 +84,9 @@ public:
     void clear() override;
 
 private:
+    void drawPerHalf(const CDldSplitViews& split, CDldClipStack& clip, CDldCellCallback callback,
+                     void* data);
+
     CDldTransform m_transform;
     CDldRenderInfo m_renderInfo;
     CDldTimer m_timer;
@@ -89,4 +98,5 @@ private:
     uint32_t m_state = STATE_IDLE;
     int32_t m_priority = -1;
     int32_t m_owner = -1;
+    bool m_perHalf = false;
 };

@@ -105,7 +105,7 @@ public:
     bool isSplitScreen() const { return m_splitScreen; }
     // The event's heads-up drawing alone (what render does after the views): checks of every
     // frame watch the layouts it draws without drawing the scene.
-    void drawHeadsUp() { onRender(0.0f); }
+    void drawHeadsUp() { renderHeadsUp(0.0f); }
     void setSplitScreen(const bool on) { m_splitScreen = on; }
     bool isPaused() const { return m_paused; }
     void setPaused(const bool paused) { m_paused = paused; }
@@ -144,6 +144,9 @@ private:
     // The particle effects of one engine: 0 the framework's, 1 the game's own build.
     enum class EffectSide : uint32_t { FRAMEWORK = 0, GAME = 1 };
     void drawEffects(EffectSide side);
+    // onRender with the split screen's views handed to the layouts, so that the calls for
+    // both players show in each half.
+    void renderHeadsUp(float dt);
     void updateEffects(EffectSide side, float dt);
     // The successor and the ranking entry, decided once when the event has finished.
     void decideSuccessor();

@@ -1,6 +1,7 @@
 // The event's drawing: one view, or two (split screen) with the hooks around each half.
 #include "dorvanex/event/CGameDirector.h"
 
+#include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CRenderQueue.h"
@@ -32,7 +33,25 @@ void CGameDirector::render(const float dt) {
     }
     queue->drawLate(dt);
     setFrameworkViewport(ZqVector4(0.0f, 0.0f, SCREEN_WIDTH, SCREEN_HEIGHT));
+    renderHeadsUp(dt);
+}
+
+void CGameDirector::renderHeadsUp(const float dt) {
+    if (!isSplitScreen()) {
+        onRender(dt);
+        return;
+    }
+    CDldSplitViews split;
+    for (uint32_t v = 0; v < 2; ++v) {
+        const ZqVector4& view = getViewport(v);
+        split.views[v][0] = view.x;
+        split.views[v][1] = view.y;
+        split.views[v][2] = view.z;
+        split.views[v][3] = view.w;
+    }
+    dldSetSplitViews(&split);
     onRender(dt);
+    dldSetSplitViews(nullptr);
 }
 
 void CGameDirector::renderSingle(const float dt) {

@@ -529,14 +529,37 @@ std::vector<uint8_t> makeBannerArt() {
 
 // Layouts with captions: every captioned layer shows its caption centred where the table says
 // for 30 frames, a verdict for 100, long enough to be read by a player who was watching the
-// athlete (the events wait for their announcements to end, so those keep the pace the recorded
-// plays were made at); a layer with several captions shows them in turn, each for 60 frames, so
-// that a looping guide pages through them at a readable pace. Other layers show a small stand-in
-// cell for 2 frames. The captions are drawn at scale 4, one 32-pixel row each, into the layout's
-// first texture.
+// athlete; the calls a player must read before the play goes on (CALLS) for their own time; a
+// layer with several captions shows them in turn, each for 60 frames, so that a looping guide
+// pages through them at a readable pace. Other layers show a small stand-in cell for 2 frames.
+// The captions are drawn at scale 4, one 32-pixel row each, into the layout's first texture;
+// a layer may show its caption larger (CALLS).
 constexpr uint32_t CAPTION_SCALE = 4;
 constexpr uint32_t CAPTION_FRAMES = 30;
 constexpr uint32_t VERDICT_FRAMES = 100;
+// The calls: {text, frames shown, size in percent}. "SET" stands through the 2 s before the gun;
+// the start, the attempt numbers and the rounds 1.6 s; the knock-out ends a bout, so it reads
+// like a verdict and as large as the referee's count.
+struct Call {
+    const char* text;
+    uint32_t frames;
+    int32_t scalePercent;
+};
+constexpr Call CALLS[] = {
+    {"SET", 120, 100},      {"START", 96, 100},    {"1ST THROW", 96, 100},
+    {"2ND THROW", 96, 100}, {"1ST JUMP", 96, 100}, {"2ND JUMP", 96, 100},
+    {"ROUND 1", 96, 100},   {"ROUND 2", 96, 100},  {"K.O.", VERDICT_FRAMES, 300},
+};
+constexpr Call DEFAULT_CALL = {"", CAPTION_FRAMES, 100};
+
+const Call& callOf(const Caption& c) {
+    for (const Call& call : CALLS) {
+        if (std::string(call.text) == c.text) {
+            return call;
+        }
+    }
+    return DEFAULT_CALL;
+}
 constexpr uint32_t CAPTION_PAGE_FRAMES = 60;
 constexpr uint32_t CAPTION_ROW_H = 32;
 constexpr uint32_t CAPTION_ATLAS_W = 1024;
@@ -643,16 +666,23 @@ std::vector<uint8_t> makeCaptionLayout(const uint32_t row) {
         m.cell(cell, 0, captionX(i), captionY(i), w, h);
         if (!c.isCell) {
             captioned[c.index] = true;
+            const Call& call = callOf(c);
             const uint32_t span = pages[c.index] > 1    ? CAPTION_PAGE_FRAMES
                                   : isVerdictCaption(c) ? VERDICT_FRAMES
-                                                        : CAPTION_FRAMES;
+                                                        : call.frames;
             const auto first = static_cast<int16_t>(shown[c.index]++ * span);
             const VaultPlace centre = placeVaultPrompt(row, c.index, {c.centreX, c.centreY});
+            // A larger caption grows from its top left corner.
+            const int32_t shownW = static_cast<int32_t>(w) * call.scalePercent / 100;
+            const int32_t shownH = static_cast<int32_t>(h) * call.scalePercent / 100;
+            const int32_t scale =
+                call.scalePercent == 100
+                    ? dldw::DEFAULT_KEYS
+                    : m.keys(dldfmt::KEY_SCALE, {{0, call.scalePercent, call.scalePercent}});
             m.layer(c.index, span * pages[c.index])
-                .tracks.push_back(LayoutMaker::track(cell, first,
-                                                     static_cast<int16_t>(first + span),
-                                                     m.at(centre.x - static_cast<int32_t>(w / 2),
-                                                          centre.y - static_cast<int32_t>(h / 2))));
+                .tracks.push_back(
+                    LayoutMaker::track(cell, first, static_cast<int16_t>(first + span),
+                                       m.at(centre.x - shownW / 2, centre.y - shownH / 2), scale));
         }
     }
     for (uint32_t l = 0; l < layers; ++l) {
@@ -706,6 +736,10 @@ const Caption* findCaptionInAtlas(const uint32_t layoutRow, const uint32_t x, co
         ++i;
     }
     return nullptr;
+}
+
+uint32_t getCaptionShownScale(const Caption& caption) {
+    return CAPTION_SCALE * static_cast<uint32_t>(callOf(caption).scalePercent) / 100;
 }
 
 bool isHudRow(const uint32_t row) {

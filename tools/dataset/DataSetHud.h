@@ -39,5 +39,8 @@ std::vector<uint8_t> makeHudMember(uint32_t row);
 // The caption whose art holds this pixel of a captioned layout's atlas (its first texture);
 // null for a layout without captions or a pixel outside every caption.
 const Caption* findCaptionInAtlas(uint32_t layoutRow, uint32_t x, uint32_t y);
+// The font scale a caption's layer shows it at (its atlas row is drawn at 4; a call shown
+// larger, such as the knock-out, more).
+uint32_t getCaptionShownScale(const Caption& caption);
 
 } // namespace zqds

@@ -14,7 +14,7 @@ constexpr uint32_t TAPS_FROM_MS = 1504;
 // When this recording's angle phases begin (ms from the event's start), as the replay of its
 // taps gives them, and how long after that the gauge stands near 45 degrees (the angle rises
 // pi/2 in 1400 ms: 44 frames).
-constexpr uint32_t ANGLE_PHASE_MS[2] = {9872, 25632};
+constexpr uint32_t ANGLE_PHASE_MS[2] = {10880, 27648};
 constexpr uint32_t ANGLE_PRESS_DELAY_MS = 44 * FRAME_MS;
 
 } // namespace

@@ -316,7 +316,7 @@ std::vector<uint8_t> makePingPangDemoRecording() {
     btnfmt::Recording recording;
     std::vector<uint8_t> image;
     std::string error;
-    if (!btnw::parse(pingPangScript(59, 100, 6000, true), recording, &error) ||
+    if (!btnw::parse(pingPangScript(59, 100, PING_PANG_DEMO_START_MS, true), recording, &error) ||
         !btnw::build(recording, image, &error)) {
         throw std::runtime_error("table tennis demo: " + error);
     }

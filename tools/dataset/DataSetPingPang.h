@@ -29,6 +29,9 @@ int32_t pingPangCrowdFrame(uint32_t row);
 // swing) tapped every periodMs from startMs on (0: never), and with up set a step a lane up
 // (button 0) every two seconds, keeping to the far lane.
 std::string pingPangScript(uint32_t seed, uint32_t periodMs, uint32_t startMs, bool up);
+// When the attract demo's player starts tapping (ms): once the start call has gone, so that its
+// taps meet the serves and returns the demo's winning game was played with.
+constexpr uint32_t PING_PANG_DEMO_START_MS = 7088;
 // The attract demo's recording: that player in the far lane, swinging every 100 ms.
 std::vector<uint8_t> makePingPangDemoRecording();
 

@@ -264,9 +264,13 @@ namespace {
 constexpr int32_t QUARTER_X[2] = {256, 768};
 constexpr int32_t QUARTER_Y[2] = {192, 576};
 constexpr int32_t PROMPT_Y = 600;
-// Single play's verdict stands above the athlete, whom the closing shots frame in the middle,
-// and under the record caption.
-constexpr int32_t SINGLE_VERDICT_Y = 270;
+// The verdicts stand above the athlete, whom the closing shots frame from the screen's middle
+// down (its head no higher than a third of the way down); a split screen takes the place into
+// each half, so there too it stands over the athlete's head.
+constexpr int32_t VERDICT_Y = 150;
+// The race's set and start stand over the stands, above the runners crouched at their marks in
+// the middle of the start view.
+constexpr int32_t START_CALL_Y = 250;
 
 bool startsWith(const char* const text, const char* const prefix) {
     return std::string(text).rfind(prefix, 0) == 0;
@@ -278,9 +282,14 @@ std::vector<Caption> placed(std::vector<Caption> rows) {
             continue;
         }
         if (isVerdictCaption(c)) {
-            if (startsWith(c.text, "YOU ")) {
-                c.centreY = SINGLE_VERDICT_Y;
+            // The points verdict is called while the bout is still on screen.
+            if (std::string(c.text) != "GAME SET") {
+                c.centreY = VERDICT_Y;
             }
+            continue;
+        }
+        if (std::string(c.text) == "SET" || std::string(c.text) == "START") {
+            c.centreY = START_CALL_Y;
             continue;
         }
         for (uint32_t p = 0; p < 2; ++p) {
@@ -317,28 +326,37 @@ bool isVerdictCaption(const Caption& caption) {
 }
 
 const std::vector<Caption>& getCaptions() {
-    // {layout row, layer or cell, is a cell, caption}. Layout 73's banners are shared by the
+    // {layout row, layer or cell, is a cell, caption[, centre]}. The knock-out stands where the
+    // referee's count does, between the boxers' heads. Layout 73's banners are shared by the
     // events, so each reads for all of them. Then the long jump's try announcements, battle
     // waits and results, and its button prompts (layout 56); the javelin's throw announcements
     // and its tap and angle prompts; the hurdles' battle prompts; the weight lifting's try
     // announcements and battle waits. Last, the prompts of DataSetPrompts.h.
     static const std::vector<Caption> captions = placed(withEventPrompts({
-        {73, 11, false, "DRAW"},     {73, 15, false, "FOUL"},        {73, 19, false, "P1 FOUL"},
-        {73, 20, false, "P1 FOUL"},  {73, 21, false, "P2 FOUL"},     {73, 22, false, "P2 FOUL"},
-        {73, 28, false, "YOU LOSE"}, {73, 29, false, "GAME SET"},    {73, 33, false, "SET"},
-        {73, 34, false, "ROUND 1"},  {73, 35, false, "ROUND 2"},     {73, 41, false, "START"},
-        {73, 68, false, "YOU WIN"},  {73, 71, false, "P1 WINS"},     {73, 72, false, "P2 WINS"},
-        {73, 23, false, "K.O."},     {73, 1, false, "1ST JUMP"},     {73, 4, false, "2ND JUMP"},
-        {73, 47, false, "WAITING"},  {73, 50, false, "WAITING"},     {73, 69, false, "P1 WINS"},
-        {73, 70, false, "P2 WINS"},  {56, 8, false, "TAP TAP!"},     {56, 9, false, "P1 TAP!"},
-        {56, 2, false, "P2 TAP!"},   {56, 45, false, "JUMP!"},       {56, 46, false, "P1 JUMP!"},
-        {56, 42, false, "P2 JUMP!"}, {73, 0, false, "1ST THROW"},    {73, 3, false, "2ND THROW"},
-        {56, 5, false, "TAP 0+2!"},  {56, 3, false, "P1 TAP 0+2!"},  {56, 4, false, "P2 TAP 0+2!"},
-        {56, 36, false, "ANGLE: 1"}, {56, 34, false, "P1 ANGLE: 1"}, {56, 35, false, "P2 ANGLE: 1"},
-        {56, 6, false, "P1 TAP!"},   {56, 7, false, "P2 TAP!"},      {56, 43, false, "P1 JUMP!"},
-        {56, 44, false, "P2 JUMP!"}, {73, 2, false, "1ST TRY"},      {73, 5, false, "2ND TRY"},
-        {73, 48, false, "P1 WAITS"}, {73, 49, false, "P2 WAITS"},    {73, 53, false, "WAITING"},
-        {73, 54, false, "WAITING"},  {73, 58, false, "P1 READY"},    {73, 59, false, "P2 READY"},
+        {73, 11, false, "DRAW"},        {73, 15, false, "FOUL"},
+        {73, 19, false, "P1 FOUL"},     {73, 20, false, "P1 FOUL"},
+        {73, 21, false, "P2 FOUL"},     {73, 22, false, "P2 FOUL"},
+        {73, 28, false, "YOU LOSE"},    {73, 29, false, "GAME SET"},
+        {73, 33, false, "SET"},         {73, 34, false, "ROUND 1"},
+        {73, 35, false, "ROUND 2"},     {73, 41, false, "START"},
+        {73, 68, false, "YOU WIN"},     {73, 71, false, "P1 WINS"},
+        {73, 72, false, "P2 WINS"},     {73, 23, false, "K.O.", 512, 280},
+        {73, 1, false, "1ST JUMP"},     {73, 4, false, "2ND JUMP"},
+        {73, 47, false, "WAITING"},     {73, 50, false, "WAITING"},
+        {73, 69, false, "P1 WINS"},     {73, 70, false, "P2 WINS"},
+        {56, 8, false, "TAP TAP!"},     {56, 9, false, "P1 TAP!"},
+        {56, 2, false, "P2 TAP!"},      {56, 45, false, "JUMP!"},
+        {56, 46, false, "P1 JUMP!"},    {56, 42, false, "P2 JUMP!"},
+        {73, 0, false, "1ST THROW"},    {73, 3, false, "2ND THROW"},
+        {56, 5, false, "TAP 0+2!"},     {56, 3, false, "P1 TAP 0+2!"},
+        {56, 4, false, "P2 TAP 0+2!"},  {56, 36, false, "ANGLE: 1"},
+        {56, 34, false, "P1 ANGLE: 1"}, {56, 35, false, "P2 ANGLE: 1"},
+        {56, 6, false, "P1 TAP!"},      {56, 7, false, "P2 TAP!"},
+        {56, 43, false, "P1 JUMP!"},    {56, 44, false, "P2 JUMP!"},
+        {73, 2, false, "1ST TRY"},      {73, 5, false, "2ND TRY"},
+        {73, 48, false, "P1 WAITS"},    {73, 49, false, "P2 WAITS"},
+        {73, 53, false, "WAITING"},     {73, 54, false, "WAITING"},
+        {73, 58, false, "P1 READY"},    {73, 59, false, "P2 READY"},
         {56, 50, false, "SERVE!"},
     }));
     return captions;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace dldtest;
@@ -173,6 +174,74 @@ TEST(CDldElementList, DrawOrderWithinAndAcrossPriorities) {
     dldRelease(list);
     // The list held the only other references: the file is down to ours.
     EXPECT_EQ(file->getRefCount(), 1);
+    dldRelease(file);
+}
+
+namespace {
+
+struct Copy {
+    int32_t owner;
+    float x, y;
+};
+std::vector<Copy> gCopies;
+
+void recordCopy(const CDldCellInfo& info, void*) {
+    gCopies.push_back({dldGetDrawOwner(), info.matrix->m[3][0], info.matrix->m[3][1]});
+}
+
+} // namespace
+
+// A call for both players on a split screen: one copy in each half, at its size, its place on
+// the whole screen taken into the half and owned by that half's player; drawn once otherwise.
+TEST(CDldLayer, PerHalfCopiesStandInEachHalf) {
+    struct Row {
+        int line;
+        bool split, perHalf;
+        float views[2][4];
+        float x, y;               // the 4 x 4 cell's top left on the whole screen
+        std::vector<Copy> copies; // owner and top left of each copy drawn
+    };
+    constexpr float TOP_BOTTOM[2][4] = {{0, 0, 1024, 384}, {0, 384, 1024, 384}};
+    constexpr float SIDE_BY_SIDE[2][4] = {{0, 0, 512, 768}, {512, 0, 512, 768}};
+    const auto row = [](const int line, const bool split, const bool perHalf, const float(&v)[2][4],
+                        const float x, const float y, std::vector<Copy> copies) {
+        Row r{line, split, perHalf, {}, x, y, std::move(copies)};
+        std::copy(&v[0][0], &v[0][0] + 8, &r.views[0][0]);
+        return r;
+    };
+    const std::vector<Row> rows = {
+        row(__LINE__, false, true, TOP_BOTTOM, 510, 382, {{-1, 510, 382}}),
+        row(__LINE__, true, false, TOP_BOTTOM, 510, 382, {{-1, 510, 382}}),
+        // The middle of the screen goes to the middle of each half.
+        row(__LINE__, true, true, TOP_BOTTOM, 510, 382, {{0, 510, 190}, {1, 510, 574}}),
+        row(__LINE__, true, true, SIDE_BY_SIDE, 510, 382, {{0, 254, 382}, {1, 766, 382}}),
+        // A prompt low on the screen stays low in each half.
+        row(__LINE__, true, true, TOP_BOTTOM, 510, 598, {{0, 510, 298}, {1, 510, 682}}),
+    };
+    CDldFile* file = makeFile(10);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        CDldLayer* layer = dldCreate<CDldLayer>();
+        layer->setFile(file, 0);
+        layer->setUserCallback(recordCopy, nullptr);
+        layer->setPerHalf(r.perHalf);
+        layer->getTransform().setPosition(r.x, r.y);
+        layer->play(CDldLayer::END_LOOP);
+        CDldSplitViews views;
+        std::copy(&r.views[0][0], &r.views[0][0] + 8, &views.views[0][0]);
+        dldSetSplitViews(r.split ? &views : nullptr);
+        gCopies.clear();
+        layer->draw();
+        dldSetSplitViews(nullptr);
+        ASSERT_EQ(gCopies.size(), r.copies.size());
+        for (size_t i = 0; i < r.copies.size(); ++i) {
+            EXPECT_EQ(gCopies[i].owner, r.copies[i].owner);
+            EXPECT_FLOAT_EQ(gCopies[i].x, r.copies[i].x);
+            EXPECT_FLOAT_EQ(gCopies[i].y, r.copies[i].y);
+        }
+        EXPECT_EQ(dldGetDrawOwner(), -1);
+        dldRelease(layer);
+    }
     dldRelease(file);
 }
 

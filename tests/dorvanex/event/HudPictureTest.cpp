@@ -378,7 +378,11 @@ void checkCaptions(Camera& camera) {
         layer->getTransform().setPosition(static_cast<float>(320 - at.x),
                                           static_cast<float>(240 - at.y));
         const Image shot = camera.shoot([&] { list->drawAll(); });
-        EXPECT_EQ(readText(shot, {0, 200, SCREEN_W, 80}, 4, zqds::WHITE_RGB), c.text);
+        // A call shown larger (the knock-out) reads at its own scale.
+        const uint32_t scale = zqds::getCaptionShownScale(c);
+        const auto band = static_cast<int32_t>(zqds::textHeight(scale) + 50);
+        EXPECT_EQ(readText(shot, {0, 240 - band / 2, SCREEN_W, band}, scale, zqds::WHITE_RGB),
+                  c.text);
         dldRelease(list);
     }
 }

@@ -1,10 +1,11 @@
 // Each view check fails on a planted fault, in one replay of the 100 m in battle (split
 // screen, both players' panels, captions): player 1's camera turned to the sky, a caption of
-// player 1 moved into player 2's half, a second caption drawn over one, a caption shown for
-// 10 frames, layout art from a texture the data set makes by its fallback, a followed ball
-// off the screen, a caption over an athlete's head, the time-limit counter drawn and single
-// play's verdict in battle play. And the captions the game itself draws are named (their
-// textures found) in every build: its button prompts moved out of their places are found.
+// player 1 moved into player 2's half, a call for both players drawn once on the divider, a
+// second caption drawn over one, a caption shown for 10 frames, layout art from a texture the
+// data set makes by its fallback, a followed ball off the screen, a caption over an athlete's
+// head, the time-limit counter drawn and single play's verdict in battle play. And the captions
+// the game itself draws are named (their textures found) in every build: its button prompts
+// moved out of their places are found.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CGameDirector.h"
@@ -102,6 +103,15 @@ TEST(PlantedView, EachCheckFailsOnItsFault) {
         over.text = "caption:P2 OVER";
         over.source = &frame;
         frame.polygons.push_back(over);
+        // A call for both players drawn once, on the divider of the split.
+        ViewPolygon shared = caption;
+        shared.left = 462.0f;
+        shared.right = 562.0f;
+        shared.top = 369.0f;
+        shared.bottom = 399.0f;
+        shared.text = "caption:DRAW";
+        shared.source = &EVENT;
+        frame.polygons.push_back(shared);
         // Art from a fallback texture.
         ViewPolygon art = caption;
         art.text = "";
@@ -168,6 +178,7 @@ TEST(PlantedView, EachCheckFailsOnItsFault) {
     SCOPED_TRACE(checks.report());
     EXPECT_TRUE(anyContains(checks.findings("athlete"), "player 1's athlete"));
     EXPECT_TRUE(anyContains(checks.findings("owner"), "player 1's \"P1 PLANTED\" outside"));
+    EXPECT_TRUE(anyContains(checks.findings("owner"), "\"DRAW\" of both players drawn once"));
     EXPECT_TRUE(anyContains(checks.findings("overlap"), "P1 PLANTED over caption:P2 OVER"));
     EXPECT_TRUE(anyContains(checks.findings("length"), "\"SHORT\" shown 10 frames"));
     EXPECT_TRUE(anyContains(checks.findings("fallback"), "row " + std::to_string(generic)));

@@ -52,10 +52,8 @@ constexpr float SCREEN_W = 1024.0f;
 constexpr float SCREEN_H = 768.0f;
 // A polygon fainter than this is not seen.
 constexpr float MIN_ALPHA = 0.05f;
-// Screen pixels a placed polygon may spill over its half's edge, a shared caption's centre off
-// the screen's middle.
+// Screen pixels a placed polygon may spill over its half's edge.
 constexpr float EDGE_SLACK = 1.0f;
-constexpr float CENTRE_SLACK = 4.0f;
 // Two texts overlap when the common part is at least this share of the smaller one.
 constexpr float OVERLAP_SHARE = 0.2f;
 // The athlete's box around its feet (cm): half its width and its height.
@@ -476,15 +474,11 @@ void ViewChecks::check(const ViewFrame& frame) {
                          what + " outside its half, at " +
                              describe(p.left, p.top, p.right, p.bottom));
                 }
-            } else if (!caption.empty() && m_rules.sharedOffCentre.count(caption) == 0) {
-                const float cx = (p.left + p.right) / 2.0f;
-                const float cy = (p.top + p.bottom) / 2.0f;
-                if (std::fabs(cx - SCREEN_W / 2.0f) > CENTRE_SLACK ||
-                    std::fabs(cy - SCREEN_H / 2.0f) > CENTRE_SLACK) {
-                    note("owner", caption, f,
-                         "\"" + caption + "\" of both players not centred on the screen, at " +
-                             describe(p.left, p.top, p.right, p.bottom));
-                }
+            } else if (!caption.empty()) {
+                // Drawn once over a split screen it stands on the divider or in one half.
+                note("owner", caption, f,
+                     "\"" + caption + "\" of both players drawn once, not in each half, at " +
+                         describe(p.left, p.top, p.right, p.bottom));
             }
         }
     }
@@ -749,19 +743,12 @@ std::string ViewChecks::pendingFindings() const {
 
 ViewRules viewRulesOf(const uint32_t event) {
     ViewRules r;
-    // The announcements the events wait for before they go on (the start signal, the attempt
-    // numbers, the knock-out call) keep the 30 frames the recorded plays were timed to: a longer
-    // one moves every later press of a recording against the event and changes its result.
-    for (const char* const text : {"SET", "START", "1ST THROW", "2ND THROW", "K.O."}) {
-        r.captionFrames[text] = 30;
-    }
     const auto states = [&r](std::initializer_list<int32_t> list) {
         r.athleteStates.insert(list.begin(), list.end());
     };
     const auto of = [](auto state) { return static_cast<int32_t>(state); };
     switch (event) {
     case 0: {
-        r.sharedOffCentre.insert("ON YOUR MARKS");
         // The result's place mark pops in over its row's place in the table, as the sprints'
         // result panel layers them.
         r.layered.insert("digits|digits");
@@ -792,9 +779,6 @@ ViewRules viewRulesOf(const uint32_t event) {
         // design, its opponent faces the player. No state to check.
         break;
     case 5: {
-        for (const char* const text : {"MATCH COLOURS", "0: RED", "1: YELLOW", "2: BLUE"}) {
-            r.sharedOffCentre.insert(text);
-        }
         using S = clay::ShooterState;
         states({of(S::WIN), of(S::LOSE), of(S::DRAW)});
         break;

@@ -3,7 +3,7 @@
 //   athlete   the athlete a player controls, in the states a table names, is at least half
 //             inside that player's view through that view's camera, and tall enough to see;
 //   owner     every layout polygon drawn for one player lies inside that player's half of a
-//             split screen; a caption of no player is centred on the whole screen;
+//             split screen; a caption for both players is drawn in each half (a copy each);
 //   overlap   no two texts (captions, digits, plates) of one frame overlap, unless listed;
 //   length    a caption stays on screen at least its minimum time (a button prompt until its
 //             player presses);
@@ -57,9 +57,6 @@ struct ViewRules {
     std::map<std::string, uint32_t> captionFrames;
     // Pairs of texts layered on purpose ("A|B", in either order).
     std::set<std::string> layered;
-    // Captions for both players that the data set places low on the screen, inside player 2's
-    // half of a top/bottom split: known, and listed until each player gets a copy in its half.
-    std::set<std::string> sharedOffCentre;
 };
 
 // What one frame shows, as the checks see it.

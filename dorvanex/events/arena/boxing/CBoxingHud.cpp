@@ -108,6 +108,8 @@ bool CBoxingHud::createSlots() {
                                              silentCallback, marksCallback, clockCallback);
         addSlot(s, SLOT_ROWS[s], callback, &m_contexts[s]);
     }
+    // The banner's calls and verdicts speak to both boxers: in each half of a split.
+    setPerHalf(SLOT_BANNER, true);
     return true;
 }
 

@@ -286,6 +286,9 @@ bool CShootHud::createSlots() {
         addSlot(list, {LAYOUTS[row.file], static_cast<int32_t>(row.layer), row.priority}, callback,
                 user);
     }
+    // The button guide and the titles speak to both shooters: in each half of a split.
+    setPerHalf(LIST_GUIDE, true);
+    setPerHalf(LIST_TITLE, true);
     return true;
 }
 

@@ -117,6 +117,12 @@ void CArenaLayoutSlots::setPosition(const uint32_t s, const float x, const float
     }
 }
 
+void CArenaLayoutSlots::setPerHalf(const uint32_t s, const bool perHalf) {
+    if (s < MAX_SLOTS && m_slots[s].element != nullptr) {
+        m_slots[s].element->getLayer()->setPerHalf(perHalf);
+    }
+}
+
 ZqVector2 CArenaLayoutSlots::getPosition(const uint32_t s) const {
     if (s >= MAX_SLOTS || m_slots[s].element == nullptr) {
         return ZqVector2(0.0f, 0.0f);

@@ -56,6 +56,9 @@ public:
     bool isLayerPlaying(uint32_t slot) const;
     void setPriority(uint32_t slot, uint32_t priority);
     void setPosition(uint32_t slot, float x, float y);
+    // The slot shows calls for both players: one copy in each half of a split screen
+    // (CDldLayer::setPerHalf).
+    void setPerHalf(uint32_t slot, bool perHalf);
     // Where setPosition last put the slot (screen pixels); (0, 0) for an empty slot.
     ZqVector2 getPosition(uint32_t slot) const;
     // The layer the slot shows, -1 when it is hidden.

@@ -147,6 +147,8 @@ bool CFencingHud::createSlots() {
             e == INTRO ? introCallback : (e == PANEL ? panelCallback : nullptr);
         addSlot(e, ROWS[e], callback, this);
     }
+    // The signs speak to both fencers: in each half of a split.
+    setPerHalf(SIGNS, true);
     return true;
 }
 

@@ -84,6 +84,8 @@ bool CPingPangHud::createSlots() {
         }
         addSlot(s, SLOT_ROWS[s], callback, &m_contexts[s]);
     }
+    // The banner's calls and verdicts speak to both players: in each half of a split.
+    setPerHalf(SLOT_BANNER, true);
     return true;
 }
 

@@ -76,7 +76,8 @@ std::span<const CDldCellCallback> C100MHud::callbacks() const {
 void C100MHud::showMarks() {
     m_layout.play(element::PANEL_INTRO, isBattle() ? layer::INTRO_BATTLE : layer::INTRO_SINGLE,
                   PLAY_ONCE);
-    m_layout.play(element::PROMPT_1, layer::MARKS, PLAY_LOOP);
+    // One call for both runners: in each half of the split.
+    m_layout.play(element::PROMPT_1, layer::MARKS, PLAY_LOOP, true);
 }
 
 void C100MHud::showTapPrompts() {

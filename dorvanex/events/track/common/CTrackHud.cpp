@@ -23,6 +23,8 @@ constexpr uint32_t CELL_CLOCK_P2 = 99;
 // A live time's place from its plate's anchor.
 constexpr float TIME_OFFSET_X = 65.0f;
 constexpr float TIME_OFFSET_Y = 22.0f;
+// The calls for both players (the set, the gun, the verdicts) show in each half of a split.
+constexpr bool SHARED = true;
 
 } // namespace
 
@@ -219,17 +221,17 @@ void CTrackHud::setGauge(const float value, const uint32_t player) {
 }
 
 void CTrackHud::showSet() {
-    m_layout.play(m_table.caption, m_table.set, m_table.setMode);
+    m_layout.play(m_table.caption, m_table.set, m_table.setMode, SHARED);
 }
 
 void CTrackHud::showGun() {
-    m_layout.play(m_table.caption, m_table.gun, PLAY_ONCE_HIDE);
+    m_layout.play(m_table.caption, m_table.gun, PLAY_ONCE_HIDE, SHARED);
 }
 
 void CTrackHud::showFoul(const uint32_t fouler) {
     const uint32_t foul =
         !isBattle() ? m_table.foul : (fouler == 0 ? m_table.foulP1 : m_table.foulP2);
-    m_layout.play(m_table.caption, foul, PLAY_ONCE_HIDE);
+    m_layout.play(m_table.caption, foul, PLAY_ONCE_HIDE, !isBattle());
 }
 
 void CTrackHud::hidePrompt(const uint32_t player) {
@@ -311,7 +313,7 @@ void CTrackHud::showOutcome(const RaceOutcome outcome) {
     case RaceOutcome::Draw:
         break;
     }
-    m_layout.play(m_table.caption, caption, PLAY_ONCE_HIDE);
+    m_layout.play(m_table.caption, caption, PLAY_ONCE_HIDE, SHARED);
 }
 
 bool CTrackHud::isCaptionEnd() const {

@@ -105,10 +105,12 @@ CDldElement* CTrackLayout::element(const uint32_t e) const {
     return e < m_elements.size() ? m_elements[e] : nullptr;
 }
 
-void CTrackLayout::play(const uint32_t e, const uint32_t layer, const uint32_t mode) {
+void CTrackLayout::play(const uint32_t e, const uint32_t layer, const uint32_t mode,
+                        const bool perHalf) {
     if (CDldElement* const el = element(e); el != nullptr) {
         CDldLayer* const l = el->getLayer();
         l->setIndex(layer);
+        l->setPerHalf(perHalf);
         el->enableDraw();
         l->play(mode);
     }

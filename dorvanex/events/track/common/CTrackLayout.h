@@ -58,8 +58,9 @@ public:
     // the result rows from the result layout; all hidden.
     void createDisplays(int32_t event, bool battle, CDldFile* resultLayout);
 
-    // Plays element e from layer in play mode (drawing on).
-    void play(uint32_t e, uint32_t layer, uint32_t mode);
+    // Plays element e from layer in play mode (drawing on); a call for both players is drawn
+    // in each half of a split screen (CDldLayer::setPerHalf).
+    void play(uint32_t e, uint32_t layer, uint32_t mode, bool perHalf = false);
     void hide(uint32_t e);
     void setSpeed(uint32_t e, float speed);
     bool isEnd(uint32_t e) const;

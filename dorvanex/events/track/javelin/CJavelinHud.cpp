@@ -216,6 +216,13 @@ bool CJavelinHud::start() {
         }
     }
     setCallback(ROOT, &rootCallback, this);
+    // The attempt numbers, the start and the verdict speak to both throwers: in each half of a
+    // split screen.
+    for (const uint32_t slot : {ATTEMPT, END}) {
+        if (m_slots[slot] != nullptr && m_slots[slot]->getLayer() != nullptr) {
+            m_slots[slot]->getLayer()->setPerHalf(true);
+        }
+    }
     for (uint32_t p = 0; p < 2; ++p) {
         m_gaugeContext[p] = {this, p};
         setCallback(GAUGE_1 + p, &gaugeCallback, &m_gaugeContext[p]);

@@ -126,7 +126,8 @@ private:
     void updateResultWait();
     void updateFinal();
     void updateTickets();
-    void placeJumpers();
+    // Puts the jumpers at the runway's start; their 1P/2P markers show in the introduction only.
+    void placeJumpers(bool markers);
     void setUpAttempt();
     void nextAttempt();
     void drawRivals();

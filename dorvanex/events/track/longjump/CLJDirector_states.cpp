@@ -127,7 +127,7 @@ void CLJDirector::enterState(const State state) {
 }
 
 void CLJDirector::updateIntroduction() {
-    placeJumpers();
+    placeJumpers(true);
     m_attempt = 1;
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         lamp(p, BUTTON_RUN_A, true);
@@ -436,7 +436,7 @@ void CLJDirector::updateTickets() {
     setFinished(true);
 }
 
-void CLJDirector::placeJumpers() {
+void CLJDirector::placeJumpers(const bool markers) {
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         CLJPlayer* const j = getJumper(p);
         const int32_t c = j->getCharacter();
@@ -445,7 +445,7 @@ void CLJDirector::placeJumpers() {
         j->setPosition(ZqVector3(-1.0f, 0.0f, 0.0f));
         j->placeAt(ZqVector3(RUNWAY_START[0] + START_OFFSETS[c >= 0 && c < 10 ? c : 0],
                              RUNWAY_START[1], RUNWAY_START[2]));
-        j->setMarkerVisible(true);
+        j->setMarkerVisible(markers);
         j->enter(JState::IDLE);
     }
 }
@@ -461,7 +461,7 @@ void CLJDirector::setUpAttempt() {
             mark->setVisible(false);
         }
     }
-    placeJumpers();
+    placeJumpers(false);
     m_camera->setEntry(ENTRY_RUN_UP);
     CSoundManager::getInstance()->playBgm(sound::BGM);
 }

@@ -144,6 +144,10 @@ bool CLJHud::startSlots() {
     m_playerRowKnown = false;
     m_bars[0] = {this, 0};
     m_bars[1] = {this, 1};
+    // The calls for both jumpers (the try, the start, the verdict) show in each half of a split.
+    if (m_slots[SLOT_READY_1].layer != nullptr) {
+        m_slots[SLOT_READY_1].layer->setPerHalf(true);
+    }
     setCallback(SLOT_GAUGE, &gaugeCallback, this);
     setCallback(SLOT_ATTEMPT, &attemptCallback, this);
     setCallback(SLOT_SPEED_BAR_1, &speedBarCallback, &m_bars[0]);

@@ -287,6 +287,12 @@ void CVaultHud::makeElements() {
             m_elements[e]->getLayer()->setUserCallback(&CVaultHud::resultCallback, this);
         }
     }
+    // The calls for both vaulters show in each half of the split screen.
+    for (const uint32_t e : {E_VAULT_BANNER, E_END_WIN, E_END_LOSE, E_END_DRAW}) {
+        if (m_elements[e] != nullptr && m_elements[e]->getLayer() != nullptr) {
+            m_elements[e]->getLayer()->setPerHalf(true);
+        }
+    }
 }
 
 CDldElement* CVaultHud::element(const uint32_t i) const {

@@ -328,7 +328,7 @@ TEST(BoxingEvent, GoldenPictures) {
     // The knock-down: the opponent (JPN) sitting on the canvas right of centre beyond player 1,
     // whole in view from head to feet, a large yellow "3" of the count over the ring, its first
     // knock-down mark lit red top right, its mash gauge and "MASH!" at the right, the clock
-    // stopped at 44, the plates USA and JPN.
+    // stopped at 43, the plates USA and JPN.
     EXPECT_TRUE(zqtest::matchesEventGolden(down, "dorvanex/events/boxing_knock_down.png", 2, 64));
     // The panel's second plate names the opponent, not a fixed nation.
     for (const zqtest::Image* shot : {&fight, &down}) {

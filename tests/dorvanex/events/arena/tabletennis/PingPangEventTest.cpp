@@ -110,7 +110,8 @@ TEST(PingPangEvent, GoldenReplays) {
                             EXPECT_EQ(o.get("state"), stored(Director::State::RETURN));
                         }});
     }
-    rows.push_back({"tabletennis_single_win", single(swinger(59, 100, 6000, true), 1),
+    rows.push_back({"tabletennis_single_win",
+                    single(swinger(59, 100, zqds::PING_PANG_DEMO_START_MS, true), 1),
                     [](const EventOutcome& o) {
                         EXPECT_EQ(o.get("game_winner"), "0");
                         EXPECT_EQ(o.get("points.0"), "5");
@@ -156,7 +157,7 @@ TEST(PingPangEvent, StrokeEffectsStartAtTheHittersBoundingSphere) {
     uint32_t seen[2][2] = {};
     EventRun::Options options;
     options.maxFrames = 40000;
-    EventRun run(single(swinger(59, 100, 6000, true), 1), options);
+    EventRun run(single(swinger(59, 100, zqds::PING_PANG_DEMO_START_MS, true), 1), options);
     run.reader([&](const CGameDirector& director, EventOutcome&) {
         const auto& d = static_cast<const Director&>(director);
         for (uint32_t side = 0; side < 2; ++side) {

@@ -61,7 +61,7 @@ TEST(PingPangEvent, GoldenPictures) {
     zqtest::Image gameSet;
     zqtest::Image roundCall;
     float rallyAlpha = 0.0f;
-    EventRun game(single(zqds::pingPangScript(59, 100, 6000, true), 1));
+    EventRun game(single(zqds::pingPangScript(59, 100, zqds::PING_PANG_DEMO_START_MS, true), 1));
     int32_t opponent = -1;
     game.onMade([](CGameDirector&) { PP_Ball::resetSampleCounter(); });
     game.pictureWhen(
