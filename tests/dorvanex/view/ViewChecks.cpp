@@ -819,25 +819,8 @@ std::vector<PendingFault> pendingFaultsOf(const uint32_t event, const int32_t mo
     // checks hold meanwhile; each row goes once its mend is in (a row that finds nothing fails
     // the check). {event, mode (0 single, 1 battle), check, part of the finding, the fault}.
     static const std::vector<PendingFault> rows = {
-        {0, 0, "head", "\"YOU LOSE\"", "100 m single: the verdict at a fixed height, on the head"},
-        {1, 0, "head", "\"YOU LOSE\"",
-         "hurdles single: the verdict at a fixed height, on the head"},
-        {2, 0, "length", "JUMP\" shown", "long jump single: try announcement of half a second"},
-        {2, 1, "length", "JUMP\" shown", "long jump battle: try announcement of half a second"},
         {3, 0, "follow", "the spear", "javelin single: the flight cameras lose the spear"},
-        {3, 0, "head", "\"YOU WIN\"", "javelin single: the verdict at a fixed height, on the head"},
         {3, 1, "follow", "the spear", "javelin battle: the flight cameras lose the spear"},
-        {4, 1, "head", "\"K.O.\"", "boxing battle: the small, brief K.O. call on the heads"},
-        {5, 0, "head", "\"YOU LOSE\"", "clay single: the verdict at a fixed height, on the head"},
-        {5, 0, "length", "ROUND ", "clay single: round announcement of half a second"},
-        {5, 1, "length", "ROUND ", "clay battle: round announcement of half a second"},
-        {6, 0, "head", "\"YOU LOSE\"", "pole vault single: the verdict on the raised hands"},
-        {6, 0, "length", "JUMP\" shown", "pole vault single: try announcement of half a second"},
-        {6, 1, "length", "JUMP\" shown", "pole vault battle: try announcement of half a second"},
-        {7, 0, "verdict", "no verdict", "weight lifting single: no verdict after the second lift"},
-        {7, 1, "verdict", "no verdict", "weight lifting battle: no verdict after the second lift"},
-        {9, 0, "head", "\"YOU LOSE\"",
-         "fencing single: the verdict at a fixed height, on the head"},
     };
     std::vector<PendingFault> out;
     for (const PendingFault& row : rows) {
