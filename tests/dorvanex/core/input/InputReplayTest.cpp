@@ -84,7 +84,14 @@ void addKeySteps(GameRun& s, bool (&seen)[2][CInputManager::NR_BUTTONS]) {
         .then("keypad 3", tap(SDL_SCANCODE_KP_3))
         .then("player 2 button 0", until(1, CInputManager::BUTTON_0))
         .then("Z", tap(SDL_SCANCODE_Z))
-        .then("player 1 button 2", until(0, CInputManager::BUTTON_2));
+        .then("player 1 button 2", until(0, CInputManager::BUTTON_2))
+        // The tap's release, read however late a loaded machine runs the input's polling
+        // thread: nothing is held when the steps after these begin.
+        .then("player 1 button 2 released", [watch] {
+            keyboardSettle();
+            watch();
+            return !CInputManager::getInstance()->getButton(0, CInputManager::BUTTON_2);
+        });
 }
 
 // One run of the framework for both (its start-up is most of the cost).
