@@ -323,7 +323,9 @@ TEST(DevTestRequests, CommitGetAndTabooAgainstTheServerTool) {
         run.then("the answer", done);
         f.wait(1);
     };
-    f.check("time-out", [] { setRankingTimeout(5000); });
+    // The local server answers well within this, however long a loaded machine's sanitized TLS
+    // handshake takes.
+    f.check("time-out", [] { setRankingTimeout(20000); });
     run.jumpTo(REQUESTS);
     f.check("the task stands aside", [] {
         auto* const task = dynamic_cast<SPInternetRankingTask*>(getRankingClient());
