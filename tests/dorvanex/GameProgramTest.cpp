@@ -26,6 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The bound on every wait for the program: it only keeps a program that hangs from hanging the
+// test, and lies far beyond what a loaded machine's sanitized start-up or shut-down takes.
+constexpr std::chrono::seconds HANG_LIMIT(120);
+
 class Child {
 public:
     // Starts the program with exactly these environment entries; its standard error is read
@@ -139,7 +143,8 @@ protected:
 bool waitForSignalHandlers(Child& child) {
     const std::string status = "/proc/" + std::to_string(child.pid()) + "/status";
     const unsigned long long wanted = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1));
-    for (int i = 0; i < 3000; ++i) {
+    const auto end = std::chrono::steady_clock::now() + HANG_LIMIT;
+    while (std::chrono::steady_clock::now() < end) {
         std::ifstream in(status);
         std::string line;
         while (std::getline(in, line)) {
@@ -211,7 +216,7 @@ bool showsAFrame(Display* const x, const Window window) {
 // Waits until the run's window on that display shows a drawn frame: its window and graphics
 // are up and its frames run. Taking the server away earlier would test the graphics
 // library's start-up rather than the program (that library may crash when its server goes
-// away in the middle of it). Bounded generously: under load the start-up takes long.
+// away in the middle of it).
 bool waitForDrawnWindow(const std::string& display, Child& child) {
     Display* const x = XOpenDisplay((":" + display).c_str());
     if (x == nullptr) {
@@ -220,7 +225,7 @@ bool waitForDrawnWindow(const std::string& display, Child& child) {
     // A window that goes away between the query and the reading is only not there yet.
     const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     bool shown = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto end = std::chrono::steady_clock::now() + HANG_LIMIT;
     while (!shown && std::chrono::steady_clock::now() < end) {
         const Window window = findTopLevel(x, "dorvanex");
         shown = window != 0 && showsAFrame(x, window);
@@ -235,7 +240,7 @@ bool waitForDrawnWindow(const std::string& display, Child& child) {
 
 TEST_F(GameProgram, WithoutADisplaySaysHowToRunAndFails) {
     Child run({DORVANEX_PATH}, env({}));
-    const int status = run.wait(std::chrono::seconds(20));
+    const int status = run.wait(HANG_LIMIT);
     ASSERT_NE(status, -1);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
     EXPECT_NE(run.errors().find("needs a display"), std::string::npos) << run.errors();
@@ -248,7 +253,7 @@ TEST_F(GameProgram, FirstTerminationSignalClosesSecondEndsTheProcess) {
         Child run({DORVANEX_PATH}, env({"SDL_VIDEODRIVER=offscreen"}));
         ASSERT_TRUE(waitForSignalHandlers(run)) << run.errors();
         kill(run.pid(), SIGTERM);
-        const int status = run.wait(std::chrono::seconds(30));
+        const int status = run.wait(HANG_LIMIT);
         ASSERT_NE(status, -1) << "SIGTERM did not end the program";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.errors();
         // Only the game's state folder (HOME/.local: the operator drives with the day's
@@ -266,7 +271,7 @@ TEST_F(GameProgram, FirstTerminationSignalClosesSecondEndsTheProcess) {
         kill(run.pid(), SIGINT);
         kill(run.pid(), SIGTERM);
         kill(run.pid(), SIGCONT);
-        const int status = run.wait(std::chrono::seconds(30));
+        const int status = run.wait(HANG_LIMIT);
         ASSERT_NE(status, -1);
         EXPECT_TRUE(WIFSIGNALED(status) &&
                     (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGTERM))
@@ -308,7 +313,7 @@ TEST_F(GameProgram, LostXServerEndsTheRunAndTheNextStartWorks) {
     kill(server, SIGKILL);
     waitpid(server, nullptr, 0);
     const auto killed = std::chrono::steady_clock::now();
-    const int status = run.wait(std::chrono::seconds(20));
+    const int status = run.wait(HANG_LIMIT);
     ASSERT_NE(status, -1) << "the program did not end after its display was lost";
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - killed);
@@ -323,7 +328,7 @@ TEST_F(GameProgram, LostXServerEndsTheRunAndTheNextStartWorks) {
     Child next({DORVANEX_PATH}, env({"SDL_VIDEODRIVER=offscreen"}));
     ASSERT_TRUE(waitForSignalHandlers(next)) << next.errors();
     kill(next.pid(), SIGTERM);
-    const int nextStatus = next.wait(std::chrono::seconds(30));
+    const int nextStatus = next.wait(HANG_LIMIT);
     EXPECT_TRUE(WIFEXITED(nextStatus) && WEXITSTATUS(nextStatus) == 0) << next.errors();
 }
 

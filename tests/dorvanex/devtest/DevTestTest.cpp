@@ -60,18 +60,11 @@ constexpr int32_t GAMES = chapterNumber(ChapterId::TEST_GAMES);
 constexpr int32_t REQUESTS = chapterNumber(ChapterId::TEST_INTERNET_RANKING);
 constexpr int32_t EFFECT = chapterNumber(ChapterId::TEST_EFFECT);
 
-// On a loaded machine the input's polling thread may be late: real time passes too.
-bool settleInput() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    return true;
-}
-
-// A key tapped: down and up, each read by the input's thread before the next frame.
+// A key tapped: down and up, each held for a few frames (the run takes a key in the frame after
+// its push, once the input's thread has read it).
 void tap(GameRun& run, const int scancode) {
-    run.key("key " + std::to_string(scancode) + " down", scancode, true)
-        .then("settle", settleInput);
-    run.wait(2).key("key " + std::to_string(scancode) + " up", scancode, false);
-    run.then("settle", settleInput).wait(2);
+    run.key("key " + std::to_string(scancode) + " down", scancode, true).wait(3);
+    run.key("key " + std::to_string(scancode) + " up", scancode, false).wait(3);
 }
 
 // A key tapped until the game has taken it (done holds): a tap the input's polling thread
@@ -133,12 +126,12 @@ void typeText(GameRun& run, const std::string& text) {
         const bool upper = c >= 'A' && c <= 'Z';
         shown += c;
         if (upper) {
-            run.key("shift down", SC_LSHIFT, true).then("settle", settleInput).wait(2);
+            run.key("shift down", SC_LSHIFT, true).wait(3);
         }
         tapUntil(run, scancodeOf(upper ? static_cast<char>(c - 'A' + 'a') : c),
                  [shown] { return promptText() == shown; });
         if (upper) {
-            run.key("shift up", SC_LSHIFT, false).then("settle", settleInput).wait(2);
+            run.key("shift up", SC_LSHIFT, false).wait(3);
         }
     }
 }
@@ -330,7 +323,9 @@ TEST(DevTestRequests, CommitGetAndTabooAgainstTheServerTool) {
         run.then("the answer", done);
         f.wait(1);
     };
-    f.check("time-out", [] { setRankingTimeout(5000); });
+    // The local server answers well within this, however long a loaded machine's sanitized TLS
+    // handshake takes.
+    f.check("time-out", [] { setRankingTimeout(20000); });
     run.jumpTo(REQUESTS);
     f.check("the task stands aside", [] {
         auto* const task = dynamic_cast<SPInternetRankingTask*>(getRankingClient());

@@ -197,8 +197,9 @@ TEST_F(CResourceManagerTest, DeletedWhileAnOpenIsWithTheWorkerFreesNothingTheWor
     });
     m_manager.reset();
     release.join();
+    // Only against a worker that never ends: the wait returns as soon as it is idle.
     std::u16string pending;
-    EXPECT_TRUE(zqfile::test::waitForRequests(5000, pending));
+    EXPECT_TRUE(zqfile::test::waitForRequests(60000, pending));
 }
 
 TEST(CResourceManagerSoundList, EveryRecordIsCheckedAgainstTheSize) {

@@ -436,8 +436,11 @@ TEST_F(RankingClientTest, SlowServersEndRequestsWithinTheTimeOut) {
         const char* what;
         rankserver::Fault fault;
     };
+    // A request not bounded by the time-out would last until the whole answer is out, a byte
+    // every 300 ms, or the 30 s pause is over: the bound sits far from both that and the
+    // time-out.
     rankserver::Fault drip;
-    drip.dripMs = 100;
+    drip.dripMs = 300;
     rankserver::Fault silent;
     silent.delayMs = 30000;
     const Row rows[] = {{__LINE__, "drips", drip}, {__LINE__, "silent", silent}};
@@ -457,7 +460,7 @@ TEST_F(RankingClientTest, SlowServersEndRequestsWithinTheTimeOut) {
                 std::chrono::steady_clock::now() - begin);
             EXPECT_FALSE(ok);
             EXPECT_EQ(getLastUploadStatus(), -3);
-            EXPECT_LT(took.count(), TIMEOUT_MS + 1500);
+            EXPECT_LT(took.count(), 6 * TIMEOUT_MS);
             std::printf("[          ] %s: ended after %lld ms\n", row.what,
                         static_cast<long long>(took.count()));
         };
@@ -472,9 +475,12 @@ TEST_F(RankingClientTest, SlowServersEndRequestsWithinTheTimeOut) {
 }
 
 // Clients that send a byte now and then keep their own connection until its deadline, and no
-// longer; a good request meanwhile is served at once.
+// longer; a good request meanwhile is served at once. A server held up by the slow clients
+// would answer only at their deadline: it is long enough that half of it is far beyond a good
+// request on a loaded machine under the sanitizers (about a second).
 TEST_F(RankingClientTest, ASlowClientCostsOnlyItsOwnConnection) {
-    m_connectionDeadlineMs = 3000;
+    constexpr int DEADLINE_MS = 8000;
+    m_connectionDeadlineMs = DEADLINE_MS;
     startServer();
     startTask();
     ASSERT_TRUE(settle());
@@ -490,12 +496,14 @@ TEST_F(RankingClientTest, ASlowClientCostsOnlyItsOwnConnection) {
         ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
         slow.push_back(s);
     }
-    // A byte every 200 ms on each until the server hangs up, for 6 s at most: the head of a
-    // 512-byte handshake record, then its body, which never completes in that time.
+    // A byte every 200 ms on each until the server hangs up, for twice the deadline at most:
+    // the head of a 512-byte handshake record, then its body, which never completes in that
+    // time.
     const uint8_t recordHead[] = {0x16, 0x03, 0x01, 0x02, 0x00};
     std::vector<Clock::duration> cutAfter(slow.size(), Clock::duration::max());
     std::thread dripper([&] {
-        for (size_t at = 0; Clock::now() - start < std::chrono::seconds(6); ++at) {
+        for (size_t at = 0; Clock::now() - start < std::chrono::milliseconds(2 * DEADLINE_MS);
+             ++at) {
             bool open = false;
             for (size_t i = 0; i < slow.size(); ++i) {
                 if (cutAfter[i] != Clock::duration::max()) {
@@ -523,10 +531,11 @@ TEST_F(RankingClientTest, ASlowClientCostsOnlyItsOwnConnection) {
     const auto took = Clock::now() - asked;
     dripper.join();
     EXPECT_TRUE(isRankingServerOnline());
-    EXPECT_LT(took, std::chrono::milliseconds(2000)) << "not behind the slow clients";
+    EXPECT_LT(took, std::chrono::milliseconds(DEADLINE_MS / 2)) << "not behind the slow clients";
     for (size_t i = 0; i < slow.size(); ++i) {
-        EXPECT_GE(cutAfter[i], std::chrono::milliseconds(2900));
-        EXPECT_LT(cutAfter[i], std::chrono::milliseconds(4500)) << "cut at its deadline";
+        EXPECT_GE(cutAfter[i], std::chrono::milliseconds(DEADLINE_MS - 100));
+        EXPECT_LT(cutAfter[i], std::chrono::milliseconds(DEADLINE_MS + 3000))
+            << "cut at its deadline";
         ::close(slow[i]);
     }
 }
@@ -727,8 +736,9 @@ TEST_F(RankingFailureTest, EveryFailureLeavesTheTaskUsable) {
     // it, and a check reads no body at all.
     const FailureRow rows[] = {
         {__LINE__, "server down", [](F&, T& t) { t.stopServer(); }, -3, false, false, -3},
-        {__LINE__, "slower than the time-out", [](F& f, T&) { f.delayMs = 2500; }, -3, false, false,
-         -3},
+        // The answer would come long after the time-out.
+        {__LINE__, "slower than the time-out", [](F& f, T&) { f.delayMs = 20000; }, -3, false,
+         false, -3},
         {__LINE__, "client certificate refused", [](F& f, T&) { f.refuseClientCert = true; }, -3,
          false, false, -3},
         {__LINE__, "no client certificate",

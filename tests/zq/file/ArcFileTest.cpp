@@ -632,7 +632,8 @@ TEST_F(ZqArcFileWorker, TheFixedStepWaitCoversARunningDecodeHook) {
     EXPECT_FALSE(zqfile::test::waitForRequests(20, pending));
     EXPECT_EQ(pending, u"x");
     release = true;
-    EXPECT_TRUE(zqfile::test::waitForRequests(5000, pending));
+    // Only against a worker that never ends: the wait returns as soon as it is idle.
+    EXPECT_TRUE(zqfile::test::waitForRequests(60000, pending));
     void* buffer = nullptr;
     EXPECT_TRUE(arc.isLoadFinished(id, &buffer));
     const Buffer data(buffer);

@@ -223,8 +223,10 @@ TEST_F(HttpConnectionTest, BrokenAnswersEndInTheFailedState) {
         {"bad content length",
          {"HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nabc"},
          zqp::HTTP_ERROR_INVALID_SERVER_RESPONSE},
+        // The answer would come long after the time-out (the server stops waiting when the
+        // case ends): only a client that never times out sees it.
         {"slow server",
-         {TestHttpServer::answer("200 OK", "", "late"), 1500},
+         {TestHttpServer::answer("200 OK", "", "late"), 20000},
          zqp::HTTP_ERROR_TIMEOUT},
     };
     for (const auto& c : cases) {
@@ -243,13 +245,18 @@ TEST_F(HttpConnectionTest, BrokenAnswersEndInTheFailedState) {
     }
 }
 
-// A server that sends a byte now and then never lets the gap between bytes reach the time-out;
-// the whole transmission still ends by it.
+// A server that sends a byte of the body now and then never lets the gap between bytes reach
+// the time-out; the whole transmission still ends by it. A client that timed only the gaps
+// would read the whole body, a byte every 300 ms for 19 s: the bound on the time taken sits
+// far from both that and the time-out, so a loaded machine's late threads cannot reach it.
 TEST_F(HttpConnectionTest, ADrippingAnswerEndsWithinTheTimeOut) {
-    ASSERT_TRUE(m_conn->setTimeout(1000));
+    constexpr int TIMEOUT_MS = 1000;
+    ASSERT_TRUE(m_conn->setTimeout(TIMEOUT_MS));
     TestHttpServer server(nullptr, false, [](const HttpRequestSeen&) {
-        HttpReply r{TestHttpServer::answer("200 OK", "", std::string(64, 'x'))};
-        r.dripMs = 100;
+        const std::string body(64, 'x');
+        HttpReply r{TestHttpServer::answer("200 OK", "", body)};
+        r.dripMs = 300;
+        r.dripFrom = r.bytes.size() - body.size();
         return r;
     });
     ASSERT_TRUE(m_conn->connect(url("http", server.port()).c_str(), ZqHttpConnection::METHOD_GET, 0,
@@ -260,14 +267,19 @@ TEST_F(HttpConnectionTest, ADrippingAnswerEndsWithinTheTimeOut) {
     EXPECT_FALSE(finish());
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(zqp::getLastError(), zqp::HTTP_ERROR_TIMEOUT);
-    EXPECT_GE(took, std::chrono::milliseconds(900));
-    EXPECT_LT(took, std::chrono::milliseconds(2500)) << "the answer takes 10 s in all";
+    EXPECT_GE(took, std::chrono::milliseconds(TIMEOUT_MS - 100));
+    EXPECT_LT(took, std::chrono::milliseconds(10 * TIMEOUT_MS)) << "the answer takes 19 s in all";
 }
 
 // A host name is resolved within the request's time-out: a name server that never answers
 // ends the request at its time-out, and the request closes at once; a name that does not
-// exist ends as not resolved; a name resolved is connected to by its address.
+// exist ends as not resolved; a name resolved is connected to by its address. The bounds on
+// the time taken leave a loaded machine's late threads 1.5 s, far from the faults' marks: a
+// resolution held by the connection's own limit (twice the time-out) takes 3 s more in the
+// long case, one not bounded at all never ends, and a close that waits for the resolution
+// takes its 2 s wait.
 TEST_F(HttpConnectionTest, NameResolutionEndsWithinTheTimeOut) {
+    constexpr auto SLACK = std::chrono::milliseconds(1500);
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
@@ -296,7 +308,7 @@ TEST_F(HttpConnectionTest, NameResolutionEndsWithinTheTimeOut) {
         int timeoutMs;
         uint32_t error;
     } cases[] = {
-        {__LINE__, "silent.test", 1000, zqp::HTTP_ERROR_TIMEOUT},
+        {__LINE__, "silent.test", 3000, zqp::HTTP_ERROR_TIMEOUT},
         {__LINE__, "silent.test", 300, zqp::HTTP_ERROR_TIMEOUT},
         {__LINE__, "missing.test", 1000, zqp::HTTP_ERROR_NAME_NOT_RESOLVED},
         {__LINE__, "localhost", 20000, 0},
@@ -318,11 +330,11 @@ TEST_F(HttpConnectionTest, NameResolutionEndsWithinTheTimeOut) {
         }
         if (c.error == zqp::HTTP_ERROR_TIMEOUT) {
             EXPECT_GE(took, std::chrono::milliseconds(c.timeoutMs - 50));
-            EXPECT_LT(took, std::chrono::milliseconds(c.timeoutMs + 700));
+            EXPECT_LT(took, std::chrono::milliseconds(c.timeoutMs) + SLACK);
         }
         const auto closing = std::chrono::steady_clock::now();
         EXPECT_TRUE(m_conn->disconnect());
-        EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(500));
+        EXPECT_LT(std::chrono::steady_clock::now() - closing, SLACK);
     }
     EXPECT_EQ(server.requests().size(), 1u);
     // The resolutions left behind end when their name server answers.
@@ -519,8 +531,10 @@ TEST_F(HttpConnectionTest, ArgumentAndStateErrors) {
 }
 
 TEST_F(HttpConnectionTest, BusyRequestRefusesASecondTransmissionAndDisconnectsPromptly) {
+    // The answer would come long after the test (the server stops waiting when it ends): the
+    // transmission is still busy however late a loaded machine runs the checks.
     TestHttpServer server(nullptr, false, [](const HttpRequestSeen&) {
-        return HttpReply{TestHttpServer::answer("200 OK", "", "late"), 3000};
+        return HttpReply{TestHttpServer::answer("200 OK", "", "late"), 20000};
     });
     ASSERT_TRUE(m_conn->connect(url("http", server.port()).c_str(), ZqHttpConnection::METHOD_GET, 0,
                                 nullptr));

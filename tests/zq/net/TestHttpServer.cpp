@@ -12,6 +12,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -212,7 +213,9 @@ void TestHttpServer::serve(const int socket) {
                 writeAll(reply.bytes);
             }
         } else {
-            for (size_t i = 0; i < reply.bytes.size() && !m_stop; ++i) {
+            const size_t head = std::min(reply.dripFrom, reply.bytes.size());
+            writeAll(reply.bytes.substr(0, head));
+            for (size_t i = head; i < reply.bytes.size() && !m_stop; ++i) {
                 if (i > 0) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(reply.dripMs));
                 }

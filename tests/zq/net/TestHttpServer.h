@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -45,8 +46,10 @@ struct HttpReply {
     std::string bytes;
     // Waits this long (interrupted by stop) before answering.
     int delayMs = 0;
-    // Sends the answer a byte at a time, this many milliseconds apart.
+    // Sends the answer a byte at a time, this many milliseconds apart...
     int dripMs = 0;
+    // ...after this many bytes sent at once.
+    size_t dripFrom = 0;
 };
 
 class TestHttpServer {

@@ -362,13 +362,14 @@ TEST(ZqSystem, SecondStartThrows1WhenTheFirstHasNoWindow) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Holds the lock and answers requests, but its window is gone.
+        // Holds the lock and answers requests, but its window is gone; until the test ends it
+        // (a minute at most: a loaded machine may take long to send the request).
         close(ready[0]);
         zqp::InstanceLock::Result r{};
         const auto lock = zqp::InstanceLock::acquire(name.c_str(), r);
         const char c = lock ? 1 : 0;
         (void)!write(ready[1], &c, 1);
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < 60000; ++i) {
             zqp::Message m;
             zqp::peekMessage(m);
             usleep(1000);

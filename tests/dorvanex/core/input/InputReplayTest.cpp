@@ -68,8 +68,11 @@ void addKeySteps(GameRun& s, bool (&seen)[2][CInputManager::NR_BUTTONS]) {
             return true;
         };
     };
+    // The tap was pumped between the frames: once the input's polling thread has read it, the
+    // frame takes it, however late a loaded machine runs the thread.
     auto until = [&](const uint32_t player, const uint32_t button) {
         return [watch, &seen, player, button] {
+            keyboardSettle();
             watch();
             return seen[player][button];
         };
@@ -84,7 +87,13 @@ void addKeySteps(GameRun& s, bool (&seen)[2][CInputManager::NR_BUTTONS]) {
         .then("keypad 3", tap(SDL_SCANCODE_KP_3))
         .then("player 2 button 0", until(1, CInputManager::BUTTON_0))
         .then("Z", tap(SDL_SCANCODE_Z))
-        .then("player 1 button 2", until(0, CInputManager::BUTTON_2));
+        .then("player 1 button 2", until(0, CInputManager::BUTTON_2))
+        // Nothing is held when the steps after these begin.
+        .then("player 1 button 2 released", [watch] {
+            keyboardSettle();
+            watch();
+            return !CInputManager::getInstance()->getButton(0, CInputManager::BUTTON_2);
+        });
 }
 
 // One run of the framework for both (its start-up is most of the cost).
@@ -109,11 +118,15 @@ TEST(GameInput, KeysReachThePlayersAndARecordedPlayReplaysFrameForFrame) {
     uint32_t loadResult = 1;
     ZqMt19937Ar before;
     uint32_t afterStop[4] = {};
-    // On the real clock: the scripted presses of a few frames must last long enough in real
-    // time for the input's polling thread to see them.
+    // Fixed steps: the script runs before the frame's device update, so the devices answer as
+    // updated in the frame before, their repeat timers one step behind the input's; steps that
+    // differ from frame to frame (the real clock of a loaded machine) would move the repeat by a
+    // frame. The replay runs on steps of another length, which its recorded ones replace.
+    constexpr uint32_t RECORD_STEP_MS = 16;
+    constexpr uint32_t REPLAY_STEP_MS = 23;
     GameRun::Options options;
     options.gameRoot = false;
-    options.stepMs = 0;
+    options.stepMs = RECORD_STEP_MS;
     options.maxFrames = 1600;
     options.width = 320;
     options.height = 240;
@@ -167,6 +180,7 @@ TEST(GameInput, KeysReachThePlayersAndARecordedPlayReplaysFrameForFrame) {
                   before.setState(words, index);
                   p->startReplay(true);
                   p->startReplay(false);
+                  GameRun::setStep(REPLAY_STEP_MS);
                   return true;
               })
         .then("replay",

@@ -430,8 +430,9 @@ TEST(SdlSink, PlaysOnTheDummyDriver) {
     b.loopCount = AUDIO_LOOP_INFINITE;
     ASSERT_TRUE(audioSubmitBuffer(v, b, nullptr));
     ASSERT_TRUE(audioStart(v));
-    // SDL's thread pulls in real time; wait for it to take something (at most ten seconds).
-    for (int i = 0; i < 1000 && audioGetSamplesPlayed(v) == 0; ++i) {
+    // SDL's thread pulls in real time; wait for it to take something (at most a minute: a
+    // loaded machine may hold the thread up for seconds).
+    for (int i = 0; i < 6000 && audioGetSamplesPlayed(v) == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_GT(audioGetSamplesPlayed(v), 0u);

@@ -71,10 +71,11 @@ Image filled(uint32_t color) {
     return Image(W, H, color);
 }
 
-// Polls a query for up to five seconds.
+// Polls a query for up to a minute (only against a result that never comes: a loaded machine
+// may hold the driver's threads up for seconds).
 gpu::Result waitFor(gpu::Query& query, void* data, uint32_t size) {
     gpu::Result r = query.getData(data, size, gpu::getdata::FLUSH);
-    for (int i = 0; i < 5000 && r == gpu::Result::NotReady; ++i) {
+    for (int i = 0; i < 60000 && r == gpu::Result::NotReady; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         r = query.getData(data, size, gpu::getdata::FLUSH);
     }

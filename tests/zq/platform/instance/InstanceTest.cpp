@@ -80,11 +80,13 @@ TEST(InstanceLock, RaiseRequestReachesTheHolderOfTheSameRuntimeFolder) {
     const zqp::WindowHandle window =
         zqp::createWindow(u"zq instance class", u"zq instance", 0, 100, 100);
     ASSERT_NE(window, nullptr);
-    // The request waits for an answer that the holders give from the pumping thread.
+    // The request waits for an answer that the holders give from the pumping thread; its
+    // limit only keeps a holder that never answers from hanging the test (the request ends
+    // with the answer).
     std::atomic<bool> raised{false};
     std::atomic<bool> done{false};
     std::thread start([&] {
-        raised = zqp::requestRaise(name.c_str(), u"zq instance class", u"zq instance", 3000);
+        raised = zqp::requestRaise(name.c_str(), u"zq instance class", u"zq instance", 60000);
         done = true;
     });
     while (!done.load()) {
