@@ -499,6 +499,8 @@ TEST(DevTestViewers, SceneHandsOverOnceAndEachViewerDraws) {
         const char* file;
         Image image{};
     };
+    // The scene viewer: the 100 m stadium from the field, stands on both sides under the sky,
+    // and its two lines of text at the top left.
     Shot shots[] = {{chapterNumber(ChapterId::TEST_SCENE), "scene"},
                     {chapterNumber(ChapterId::TEST_CAMERA), "camera"},
                     {chapterNumber(ChapterId::TEST_CHARACTER), "character"},
