@@ -281,11 +281,12 @@ std::vector<Caption> placed(std::vector<Caption> rows) {
         if (c.isCell || c.centreX != Caption{}.centreX || c.centreY != Caption{}.centreY) {
             continue;
         }
-        if (isVerdictCaption(c)) {
-            // The points verdict is called while the bout is still on screen.
-            if (std::string(c.text) != "GAME SET") {
-                c.centreY = VERDICT_Y;
-            }
+        // The verdicts, GAME SET (called while the bout or the rally is still on screen) and the
+        // round calls (a split screen's shooters stand up to each half's middle) stand above the
+        // athletes' heads, in each half of a split too.
+        if (isVerdictCaption(c) || std::string(c.text) == "ROUND 1" ||
+            std::string(c.text) == "ROUND 2") {
+            c.centreY = VERDICT_Y;
             continue;
         }
         if (std::string(c.text) == "SET" || std::string(c.text) == "START") {

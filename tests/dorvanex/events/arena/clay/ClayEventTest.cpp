@@ -606,7 +606,8 @@ TEST(ClayEvent, GoldenPictures) {
     // Both halves, each with its own shooter and one gun (USA above, CHN below) and its own
     // readable HITS counter at its left.
     EXPECT_TRUE(zqtest::matchesEventGolden(split, "dorvanex/events/clay_split.png", 2, PARTICLES));
-    // The battle introduction: each half its shooter on the deck over the grass to the sky,
-    // "VS" across the seam of the two views, the plates USA and CHN.
+    // The battle introduction: each half its shooter on the deck over the grass to the sky and
+    // its own copy of the button guide's page, "VS" across the seam of the two views, the plates
+    // USA and CHN.
     EXPECT_TRUE(zqtest::matchesEventGolden(versus, "dorvanex/events/clay_versus.png", 2, 64));
 }

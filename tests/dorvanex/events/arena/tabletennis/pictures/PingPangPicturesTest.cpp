@@ -123,6 +123,8 @@ TEST(PingPangEvent, GoldenPictures) {
                                       BAD_PIXELS));
     EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/events/tabletennis_result.png", TOLERANCE,
                                       BAD_PIXELS));
+    // The game's end: "GAME SET" over the stands under the score "5 2", clear of the far
+    // player's head, player 1 from behind in front of the table.
     EXPECT_TRUE(zqtest::matchesGolden(gameSet, "dorvanex/events/tabletennis_game_set.png",
                                       TOLERANCE, BAD_PIXELS));
     // Player 1 stands between the play camera and the table: see-through during the rally.
