@@ -355,7 +355,7 @@ const std::vector<Caption>& getCaptions() {
         {56, 43, false, "P1 JUMP!"},    {56, 44, false, "P2 JUMP!"},
         {73, 2, false, "1ST TRY"},      {73, 5, false, "2ND TRY"},
         {73, 48, false, "P1 WAITS"},    {73, 49, false, "P2 WAITS"},
-        {73, 53, false, "WAITING"},     {73, 54, false, "WAITING"},
+        {73, 53, false, "P1 WAITING"},  {73, 54, false, "P2 WAITING"},
         {73, 58, false, "P1 READY"},    {73, 59, false, "P2 READY"},
         {56, 50, false, "SERVE!"},
     }));
