@@ -230,6 +230,7 @@ void CWLHud::release() {
 
 void CWLHud::update(const float dt) {
     updateSlots(dt);
+    holdWaitingMessages();
     getPanel().update(dt);
     if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
         timer->update(dt);
@@ -763,8 +764,9 @@ void CWLHud::startWaitingMessage(const uint32_t p) {
                 static_cast<int32_t>(p));
 }
 
-bool CWLHud::stepWaitingMessages() {
-    // The message of a lifter done first turns to its loop once its entry has played.
+void CWLHud::holdWaitingMessages() {
+    // The message of a lifter done first turns to its loop once its entry has played, and stays
+    // while the other lifter is still choosing or lifting.
     for (uint32_t p = 0; p < 2; ++p) {
         if (m_waitStarted[p] && !m_waitShown[p] && isLayerEnd(SLOT_CAPTION)) {
             playCaption(LAYER_WAITING_LOOP + static_cast<int32_t>(p), Play::LOOP,
@@ -772,6 +774,10 @@ bool CWLHud::stepWaitingMessages() {
             m_waitShown[p] = true;
         }
     }
+}
+
+bool CWLHud::stepWaitingMessages() {
+    holdWaitingMessages();
     const uint32_t started = (m_waitStarted[0] ? 1u : 0u) + (m_waitStarted[1] ? 1u : 0u);
     if (started == 1) {
         // The other is done too: the first one's closing message.

@@ -160,6 +160,8 @@ private:
     // screen; a lifter's own message only once, in that lifter's half. raise lifts the call
     // (screen pixels) above where the layout puts it.
     void playCaption(int32_t layer, Play how, int32_t owner = -1, float raise = 0.0f);
+    // A waiting message whose entry has played turns to its loop.
+    void holdWaitingMessages();
     void setLayerSpeed(uint32_t slot, float factor);
     // Turns the slot's layer by angle radians about (x, y) and moves it there from its needle
     // anchor (slot 9: lifter 1's, others lifter 2's).
