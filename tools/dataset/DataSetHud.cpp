@@ -538,17 +538,25 @@ constexpr uint32_t CAPTION_SCALE = 4;
 constexpr uint32_t CAPTION_FRAMES = 30;
 constexpr uint32_t VERDICT_FRAMES = 100;
 // The calls: {text, frames shown, size in percent}. "SET" stands through the 2 s before the gun;
-// the start, the attempt numbers and the rounds 1.6 s; the knock-out ends a bout, so it reads
-// like a verdict and as large as the referee's count.
+// the start, the attempt numbers (throws, jumps, tries) and the rounds 1.6 s; the knock-out ends a
+// bout, so it reads like a verdict and as large as the referee's count.
 struct Call {
     const char* text;
     uint32_t frames;
     int32_t scalePercent;
 };
 constexpr Call CALLS[] = {
-    {"SET", 120, 100},      {"START", 96, 100},    {"1ST THROW", 96, 100},
-    {"2ND THROW", 96, 100}, {"1ST JUMP", 96, 100}, {"2ND JUMP", 96, 100},
-    {"ROUND 1", 96, 100},   {"ROUND 2", 96, 100},  {"K.O.", VERDICT_FRAMES, 300},
+    {"SET", 120, 100},
+    {"START", 96, 100},
+    {"1ST THROW", 96, 100},
+    {"2ND THROW", 96, 100},
+    {"1ST JUMP", 96, 100},
+    {"2ND JUMP", 96, 100},
+    {"1ST TRY", 96, 100},
+    {"2ND TRY", 96, 100},
+    {"ROUND 1", 96, 100},
+    {"ROUND 2", 96, 100},
+    {"K.O.", VERDICT_FRAMES, 300},
 };
 constexpr Call DEFAULT_CALL = {"", CAPTION_FRAMES, 100};
 

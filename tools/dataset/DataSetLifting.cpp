@@ -374,8 +374,8 @@ std::string liftingScript(const uint32_t seed, const uint32_t seconds,
 
 std::vector<uint8_t> makeLiftingDemoRecording() {
     const std::vector<LiftAttempt> attempts = {
-        {12980, 2, 20960, 34460, 64, 35260, 40960, 150, true},
-        {58040, 1, 65420, 78920, 64, 80170, 85920, 150, true}};
+        {14036, 2, 23072, 36572, 64, 37372, 43072, 150, true},
+        {61208, 1, 70048, 83144, 64, 84394, 90144, 150, true}};
     btnfmt::Recording recording;
     std::vector<uint8_t> image;
     std::string error;

@@ -332,7 +332,8 @@ const std::vector<Caption>& getCaptions() {
     // events, so each reads for all of them. Then the long jump's try announcements, battle
     // waits and results, and its button prompts (layout 56); the javelin's throw announcements
     // and its tap and angle prompts; the hurdles' battle prompts; the weight lifting's try
-    // announcements and battle waits. Last, the prompts of DataSetPrompts.h.
+    // announcements and battle waits (each lifter's wait one message as it comes in, holds and
+    // goes). Last, the prompts of DataSetPrompts.h.
     static const std::vector<Caption> captions = placed(withEventPrompts({
         {73, 11, false, "DRAW"},        {73, 15, false, "FOUL"},
         {73, 19, false, "P1 FOUL"},     {73, 20, false, "P1 FOUL"},
@@ -356,8 +357,8 @@ const std::vector<Caption>& getCaptions() {
         {56, 43, false, "P1 JUMP!"},    {56, 44, false, "P2 JUMP!"},
         {73, 2, false, "1ST TRY"},      {73, 5, false, "2ND TRY"},
         {73, 48, false, "P1 WAITS"},    {73, 49, false, "P2 WAITS"},
-        {73, 53, false, "WAITING"},     {73, 54, false, "WAITING"},
-        {73, 58, false, "P1 READY"},    {73, 59, false, "P2 READY"},
+        {73, 53, false, "P1 WAITS"},    {73, 54, false, "P2 WAITS"},
+        {73, 58, false, "P1 WAITS"},    {73, 59, false, "P2 WAITS"},
         {56, 50, false, "SERVE!"},
     }));
     return captions;

@@ -5,6 +5,10 @@
 // over an athlete's head and no stray time-limit counter.
 #include "tests/dorvanex/view/ViewChecks.h"
 
+#include "dorvanex/events/arena/weightlifting/CWLDirector.h"
+#include "dorvanex/events/arena/weightlifting/CWLHud.h"
+#include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
+
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -54,6 +58,39 @@ TEST_P(ViewEvents, EveryFrameShowsThePlayerTheirView) {
     if (const std::string pending = checks.pendingFindings(); !pending.empty()) {
         std::cout << "known faults still pending:\n" << pending;
     }
+}
+
+// Weight lifting in battle with player 2 idle: player 1 chooses first and waits through the
+// choice, then player 2's failed pull waits for player 1's lift. Each wait is that lifter's own
+// message, drawn once in its half; the tries, the start and the verdict in each half.
+TEST(ViewLiftingWaits, EachWaitStandsInItsLiftersHalf) {
+    constexpr uint32_t LIFTING = lifting::EVENT;
+    EventSetup setup;
+    setup.event = LIFTING;
+    setup.mode = 1;
+    setup.recordings[0] = zqtest::demoRecordingOf(LIFTING);
+    ASSERT_FALSE(setup.recordings[0].empty());
+    EventRun::Options options;
+    options.followCameras = true;
+    EventRun run(setup, options);
+    bool waited[2] = {};
+    run.reader([&waited](const CGameDirector& director, EventOutcome&) {
+        const CWLHud* const hud = static_cast<const CWLDirector&>(director).getHud();
+        const int32_t shown = hud != nullptr ? hud->getShownLayer(CWLHud::SLOT_CAPTION) : -1;
+        for (int32_t p = 0; p < 2; ++p) {
+            waited[p] = waited[p] || shown == lifting::LAYER_WAITING_LOOP + p;
+        }
+    });
+    zqtest::ViewRules rules = zqtest::viewRulesOf(LIFTING);
+    rules.pending = zqtest::pendingFaultsOf(LIFTING, 1);
+    ViewChecks checks(LIFTING, rules);
+    checks.attach(run);
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "");
+    checks.finish();
+    EXPECT_TRUE(waited[0]) << "player 1 never waited";
+    EXPECT_TRUE(waited[1]) << "player 2 never waited";
+    EXPECT_EQ(checks.report(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Track, ViewEvents,

@@ -34,6 +34,9 @@ constexpr uint32_t FRAME_LAYOUT = manifest_row::HUD_LAYOUT;
 constexpr uint32_t PROMPT_LAYOUT = manifest_row::PROMPT_LAYOUT;
 constexpr uint32_t CAPTION_LAYOUT = manifest_row::BANNER_LAYOUT;
 constexpr uint32_t RESULT_LAYOUT = manifest_row::RESULT_LAYOUT;
+// The start signal stands this far above the other calls: the shot that waits for it frames the
+// lifter's head at the calls' height.
+constexpr float START_RAISE = 100.0f;
 constexpr SlotUse slotUse(const uint32_t s) {
     if (s == 0) {
         return {FRAME_LAYOUT, 21, Draws::ANCHORS};
@@ -227,6 +230,7 @@ void CWLHud::release() {
 
 void CWLHud::update(const float dt) {
     updateSlots(dt);
+    holdWaitingMessages();
     getPanel().update(dt);
     if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
         timer->update(dt);
@@ -355,6 +359,16 @@ void CWLHud::play(const uint32_t s, const int32_t layer, const Play how) {
                          : how == Play::ONCE_KEEP ? CDldLayer::END_STOP
                                                   : CDldLayer::END_LOOP;
     CArenaLayoutSlots::playLayer(s, layer, end);
+}
+
+void CWLHud::playCaption(const int32_t layer, const Play how, const int32_t owner,
+                         const float raise) {
+    play(SLOT_CAPTION, layer, how);
+    setPosition(SLOT_CAPTION, 0.0f, -raise);
+    if (CDldLayer* const l = getSlotPlayer(SLOT_CAPTION); l != nullptr) {
+        l->setPerHalf(owner < 0);
+        l->setOwner(owner);
+    }
 }
 
 void CWLHud::setLayerSpeed(const uint32_t s, const float factor) {
@@ -680,7 +694,7 @@ int32_t attemptBanner(const int32_t attempt) {
 } // namespace
 
 void CWLHud::showAttemptBanner(const int32_t attempt) {
-    play(SLOT_CAPTION, attemptBanner(attempt), Play::ONCE_HIDE);
+    playCaption(attemptBanner(attempt), Play::ONCE_HIDE);
 }
 
 bool CWLHud::isAttemptBannerShown(const int32_t attempt) const {
@@ -746,22 +760,30 @@ void CWLHud::startWaitingMessage(const uint32_t p) {
     }
     m_waitStarted[p] = true;
     m_waitShown[p] = false;
-    play(SLOT_CAPTION, LAYER_WAITING_IN + static_cast<int32_t>(p), Play::ONCE_HIDE);
+    playCaption(LAYER_WAITING_IN + static_cast<int32_t>(p), Play::ONCE_HIDE,
+                static_cast<int32_t>(p));
 }
 
-bool CWLHud::stepWaitingMessages() {
-    // The message of a lifter done first turns to its loop once its entry has played.
+void CWLHud::holdWaitingMessages() {
+    // The message of a lifter done first turns to its loop once its entry has played, and stays
+    // while the other lifter is still choosing or lifting.
     for (uint32_t p = 0; p < 2; ++p) {
         if (m_waitStarted[p] && !m_waitShown[p] && isLayerEnd(SLOT_CAPTION)) {
-            play(SLOT_CAPTION, LAYER_WAITING_LOOP + static_cast<int32_t>(p), Play::LOOP);
+            playCaption(LAYER_WAITING_LOOP + static_cast<int32_t>(p), Play::LOOP,
+                        static_cast<int32_t>(p));
             m_waitShown[p] = true;
         }
     }
+}
+
+bool CWLHud::stepWaitingMessages() {
+    holdWaitingMessages();
     const uint32_t started = (m_waitStarted[0] ? 1u : 0u) + (m_waitStarted[1] ? 1u : 0u);
     if (started == 1) {
         // The other is done too: the first one's closing message.
         const uint32_t p = m_waitStarted[0] ? 0 : 1;
-        play(SLOT_CAPTION, LAYER_WAITING_ONE + static_cast<int32_t>(p), Play::ONCE_HIDE);
+        playCaption(LAYER_WAITING_ONE + static_cast<int32_t>(p), Play::ONCE_HIDE,
+                    static_cast<int32_t>(p));
         m_waitStarted[0] = m_waitStarted[1] = true;
         m_waitShown[0] = m_waitShown[1] = true;
         return false;
@@ -776,7 +798,8 @@ bool CWLHud::stepWaitingMessages() {
 }
 
 void CWLHud::showStartSignal() {
-    play(SLOT_CAPTION, LAYER_START, Play::ONCE_HIDE);
+    // Raised clear of the lifter's head in the shot that waits for it.
+    playCaption(LAYER_START, Play::ONCE_HIDE, -1, START_RAISE);
 }
 
 bool CWLHud::isStartSignalShown() const {
@@ -887,5 +910,5 @@ void CWLHud::showOutcome(const DirectorState outcome, const bool battle) {
     } else if (outcome == DirectorState::LOST) {
         layer = battle ? LAYER_P2_WINS : LAYER_YOU_LOSE;
     }
-    play(SLOT_CAPTION, layer, Play::ONCE_HIDE);
+    playCaption(layer, Play::ONCE_HIDE);
 }

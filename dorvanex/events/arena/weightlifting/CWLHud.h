@@ -156,6 +156,12 @@ private:
     // How a slot's layer plays: looped, once and kept on its last frame, once and hidden.
     enum class Play { LOOP, ONCE_KEEP, ONCE_HIDE };
     void play(uint32_t slot, int32_t layer, Play how);
+    // The caption slot: a call for both lifters (owner -1) is drawn in each half of a split
+    // screen; a lifter's own message only once, in that lifter's half. raise lifts the call
+    // (screen pixels) above where the layout puts it.
+    void playCaption(int32_t layer, Play how, int32_t owner = -1, float raise = 0.0f);
+    // A waiting message whose entry has played turns to its loop.
+    void holdWaitingMessages();
     void setLayerSpeed(uint32_t slot, float factor);
     // Turns the slot's layer by angle radians about (x, y) and moves it there from its needle
     // anchor (slot 9: lifter 1's, others lifter 2's).

@@ -87,15 +87,15 @@ std::string idle(const uint32_t seed) {
 // balance on both attempts (times measured on the single-mode run at difficulty 2).
 const std::string STRONG =
     zqds::liftingScript(70, 180,
-                        {{12980, 2, 20960, 34460, 64, 35260, 40960, 150, true},
-                         {58040, 1, 65420, 78920, 64, 80170, 85920, 150, true}});
+                        {{14036, 2, 23072, 36572, 64, 37372, 43072, 150, true},
+                         {61208, 1, 70048, 83144, 64, 84394, 90144, 150, true}});
 
 // The same lifter in battle play against an idle one, whose choice runs out its time: both
 // lifts start later than in single play.
 const std::string STRONG_BATTLE =
     zqds::liftingScript(70, 180,
-                        {{12980, 2, 25200, 38700, 64, 39500, 45200, 150, true},
-                         {60520, 1, 75072, 88572, 64, 89372, 95072, 150, true}});
+                        {{14036, 2, 27312, 40812, 64, 41612, 47312, 150, true},
+                         {63688, 1, 79360, 92796, 64, 93660, 99360, 150, true}});
 
 std::string head(const EventOutcome& out) {
     return recordHead(out, LIFTING);
