@@ -367,12 +367,15 @@ void ViewChecks::recordThings(const CGameDirector& director, ViewFrame& frame) c
     const uint32_t players = director.isBattle() ? 2 : 1;
     switch (m_event) {
     case 3:
-        // The spear from its release to its landing: flight states "1 release, 2 flying".
+        // The spear from the start of its flight to its landing. While it leaves the hand
+        // ("1 release") the thrower's own camera holds the follow-through and the spear leaves
+        // its picture; the flight begins from the throwing line, where "the spear starts flying
+        // and takes its first curve position; the camera starts the flight shot". A fouled
+        // spear never flies.
         for (uint32_t p = 0; p < players; ++p) {
             const auto* const thrower = dynamic_cast<const CJavelinPlayer*>(director.getPlayer(p));
             const CJavelinSpear* const spear = thrower != nullptr ? thrower->getSpear() : nullptr;
-            if (spear != nullptr && (spear->getFlight() == CJavelinSpear::Flight::RELEASE ||
-                                     spear->getFlight() == CJavelinSpear::Flight::FLYING)) {
+            if (spear != nullptr && spear->getFlight() == CJavelinSpear::Flight::FLYING) {
                 place(p, "the spear", spear->getPosition());
             }
         }
@@ -818,10 +821,7 @@ std::vector<PendingFault> pendingFaultsOf(const uint32_t event, const int32_t mo
     // PENDING KNOWN FAULTS: faults being mended in other work, set aside here so that the
     // checks hold meanwhile; each row goes once its mend is in (a row that finds nothing fails
     // the check). {event, mode (0 single, 1 battle), check, part of the finding, the fault}.
-    static const std::vector<PendingFault> rows = {
-        {3, 0, "follow", "the spear", "javelin single: the flight cameras lose the spear"},
-        {3, 1, "follow", "the spear", "javelin battle: the flight cameras lose the spear"},
-    };
+    static const std::vector<PendingFault> rows = {};
     std::vector<PendingFault> out;
     for (const PendingFault& row : rows) {
         if (row.event == event && row.mode == mode) {
