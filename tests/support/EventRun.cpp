@@ -31,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -631,6 +632,13 @@ std::string narrow(const char16_t* text) {
         s += static_cast<char>(*text);
     }
     return s;
+}
+
+std::vector<uint8_t> demoRecordingOf(const uint32_t event) {
+    std::ifstream in(GameRun::builtDataFolder() + "/Btn/ButtonSave_Game" + std::to_string(event) +
+                         ".btn",
+                     std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace zqtest

@@ -136,4 +136,7 @@ std::string compareGolden(const std::string& name, const EventOutcome& outcome);
 // from start ms on (on for half the period).
 std::string tapScript(uint32_t seed, uint32_t seconds, uint32_t periodMs, uint32_t startMs = 0);
 
+// The built data set's recorded input of the event's attract demo (empty when it is missing).
+std::vector<uint8_t> demoRecordingOf(uint32_t event);
+
 } // namespace zqtest

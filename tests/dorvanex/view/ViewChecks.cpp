@@ -39,8 +39,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -696,49 +694,11 @@ std::vector<std::string> ViewChecks::findings(const std::string& check) const {
     return it != m_closed.end() ? it->second : std::vector<std::string>{};
 }
 
-bool ViewChecks::isPending(const PendingFault& row) const {
-    return row.event == m_event && row.mode == (m_battle ? 1 : 0);
-}
-
 std::string ViewChecks::report() const {
     std::string out;
-    std::vector<bool> found(m_rules.pending.size(), false);
     for (const auto& [check, lines] : m_closed) {
         for (const std::string& line : lines) {
-            bool pending = false;
-            for (size_t i = 0; i < m_rules.pending.size(); ++i) {
-                const PendingFault& row = m_rules.pending[i];
-                if (isPending(row) && row.check == check &&
-                    line.find(row.match) != std::string::npos) {
-                    found[i] = true;
-                    pending = true;
-                }
-            }
-            if (!pending) {
-                out += check + ": " + line + "\n";
-            }
-        }
-    }
-    for (size_t i = 0; i < m_rules.pending.size(); ++i) {
-        if (isPending(m_rules.pending[i]) && !found[i]) {
-            out += "pending: \"" + m_rules.pending[i].fault +
-                   "\" is no longer found: take its row out of the pending faults\n";
-        }
-    }
-    return out;
-}
-
-std::string ViewChecks::pendingFindings() const {
-    std::string out;
-    for (const auto& [check, lines] : m_closed) {
-        for (const std::string& line : lines) {
-            for (const PendingFault& row : m_rules.pending) {
-                if (isPending(row) && row.check == check &&
-                    line.find(row.match) != std::string::npos) {
-                    out += check + ": " + line + " [" + row.fault + "]\n";
-                    break;
-                }
-            }
+            out += check + ": " + line + "\n";
         }
     }
     return out;
@@ -817,20 +777,6 @@ ViewRules viewRulesOf(const uint32_t event) {
     return r;
 }
 
-std::vector<PendingFault> pendingFaultsOf(const uint32_t event, const int32_t mode) {
-    // PENDING KNOWN FAULTS: faults being mended in other work, set aside here so that the
-    // checks hold meanwhile; each row goes once its mend is in (a row that finds nothing fails
-    // the check). {event, mode (0 single, 1 battle), check, part of the finding, the fault}.
-    static const std::vector<PendingFault> rows = {};
-    std::vector<PendingFault> out;
-    for (const PendingFault& row : rows) {
-        if (row.event == event && row.mode == mode) {
-            out.push_back(row);
-        }
-    }
-    return out;
-}
-
 std::string verdictOfResult(const uint32_t event, const bool battle) {
     const CGameWork::EventRecord* const r = CGameWork::getInstance().getEventRecord(event);
     if (r == nullptr || r->hasResult == 0) {
@@ -846,13 +792,6 @@ std::string verdictOfResult(const uint32_t event, const bool battle) {
         return r->grade[0] != 0 ? "P1 WINS" : "P2 WINS";
     }
     return "";
-}
-
-std::vector<uint8_t> demoRecordingOf(const uint32_t event) {
-    std::ifstream in(GameRun::builtDataFolder() + "/Btn/ButtonSave_Game" + std::to_string(event) +
-                         ".btn",
-                     std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace zqtest

@@ -32,19 +32,7 @@ class CGameDirector;
 
 namespace zqtest {
 
-// A known fault of one event and mode: the check and a part of its finding's line.
-struct PendingFault {
-    uint32_t event = 0;
-    int32_t mode = 0;
-    std::string check;
-    std::string match;
-    std::string fault;
-};
-
 struct ViewRules {
-    // Known faults being mended elsewhere: findings of these are set aside (pendingFindings),
-    // and a row that finds nothing is reported as done.
-    std::vector<PendingFault> pending;
     // Athlete states (CPlayerBase::getState) in which the athlete must be in view.
     std::set<int32_t> athleteStates;
     // The athlete's smallest height on screen in pixels.
@@ -122,11 +110,8 @@ public:
     // The findings of one check ("athlete", "owner", "overlap", "length", "fallback", "follow",
     // "verdict", "head", "limit"), one line per stretch of frames; empty when clean.
     std::vector<std::string> findings(const std::string& check) const;
-    // Every finding, one a line; "" when clean. Findings of pending faults are left out, and
-    // each pending row that found nothing is reported as done.
+    // Every finding, one a line; "" when clean.
     std::string report() const;
-    // The findings set aside as pending faults, one a line.
-    std::string pendingFindings() const;
     uint32_t framesChecked() const { return m_frames; }
     // The state of player 1's athlete in the last frame checked.
     int32_t lastState() const { return m_lastState; }
@@ -150,7 +135,6 @@ private:
     void close(uint32_t frame, bool all);
     void record(CGameDirector& director);
     void recordThings(const CGameDirector& director, ViewFrame& frame) const;
-    bool isPending(const PendingFault& row) const;
 
     const uint32_t m_event;
     const ViewRules m_rules;
@@ -173,14 +157,8 @@ private:
 // The rules of each event (0..9): its athletes' in-view states and its captions' own times.
 ViewRules viewRulesOf(uint32_t event);
 
-// The faults of the event in the mode (0 single, 1 battle) that are known and being mended.
-std::vector<PendingFault> pendingFaultsOf(uint32_t event, int32_t mode);
-
 // The verdict the stored result of the event calls for ("" when nothing is stored); while the
 // game's static objects live.
 std::string verdictOfResult(uint32_t event, bool battle);
-
-// The data set's recorded input of the event's attract demo, played here by a player.
-std::vector<uint8_t> demoRecordingOf(uint32_t event);
 
 } // namespace zqtest

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 
 namespace {
@@ -47,7 +46,6 @@ TEST_P(ViewEvents, EveryFrameShowsThePlayerTheirView) {
     options.followCameras = true;
     EventRun run(setup, options);
     zqtest::ViewRules rules = zqtest::viewRulesOf(c.event);
-    rules.pending = zqtest::pendingFaultsOf(c.event, c.mode);
     ViewChecks checks(c.event, rules);
     checks.attach(run);
     EventOutcome out;
@@ -55,9 +53,6 @@ TEST_P(ViewEvents, EveryFrameShowsThePlayerTheirView) {
     checks.finish();
     EXPECT_GT(checks.framesChecked(), 600u);
     EXPECT_EQ(checks.report(), "");
-    if (const std::string pending = checks.pendingFindings(); !pending.empty()) {
-        std::cout << "known faults still pending:\n" << pending;
-    }
 }
 
 // Weight lifting in battle with player 2 idle: player 1 chooses first and waits through the
@@ -82,7 +77,6 @@ TEST(ViewLiftingWaits, EachWaitStandsInItsLiftersHalf) {
         }
     });
     zqtest::ViewRules rules = zqtest::viewRulesOf(LIFTING);
-    rules.pending = zqtest::pendingFaultsOf(LIFTING, 1);
     ViewChecks checks(LIFTING, rules);
     checks.attach(run);
     EventOutcome out;

@@ -22,8 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -48,13 +46,6 @@ constexpr uint32_t CUT_GRACE_FRAMES = 2;
 // Frames (16 ms) a caption must be drawn to be read: the verdict and each try's announcement.
 constexpr uint32_t MIN_VERDICT_FRAMES = 60;
 constexpr uint32_t MIN_ANNOUNCEMENT_FRAMES = 30;
-
-std::vector<uint8_t> demoRecording() {
-    std::ifstream in(zqtest::GameRun::builtDataFolder() + "/Btn/ButtonSave_Game" +
-                         std::to_string(lifting::EVENT) + ".btn",
-                     std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 bool isEnd(const State s) {
     return s == State::WON || s == State::LOST || s == State::DRAW || s == State::TICKET;
@@ -129,7 +120,7 @@ bool lifterInView(const CWLDirector& d, const uint32_t p) {
 } // namespace
 
 TEST(LiftingEndView, TheTriesAreAnnouncedAndTheEndShowsItsVerdictAndTheLifter) {
-    const std::vector<uint8_t> recording = demoRecording();
+    const std::vector<uint8_t> recording = zqtest::demoRecordingOf(lifting::EVENT);
     ASSERT_FALSE(recording.empty());
     for (const int32_t mode : {0, 1}) {
         SCOPED_TRACE(mode == 1 ? "battle" : "single");

@@ -22,8 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -49,13 +47,6 @@ constexpr uint32_t PASS_FRAMES = 4;
 // The field inside the stadium's walls (cm).
 constexpr float FIELD_HALF_X = 8600.0f;
 constexpr float FIELD_HALF_Z = 5400.0f;
-
-std::vector<uint8_t> demoRecording() {
-    std::ifstream in(zqtest::GameRun::builtDataFolder() + "/Btn/ButtonSave_Game" +
-                         std::to_string(EVENT) + ".btn",
-                     std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 struct Seen {
     uint32_t frames = 0;
@@ -134,7 +125,7 @@ void checkFrame(const CGameDirector& d, const uint32_t p, const std::string& whe
 } // namespace
 
 TEST(JavelinFlightView, EveryPatternKeepsTheSpearInViewInBothAttemptsAndModes) {
-    const std::vector<uint8_t> recording = demoRecording();
+    const std::vector<uint8_t> recording = zqtest::demoRecordingOf(EVENT);
     ASSERT_FALSE(recording.empty());
     // The patterns of the two attempts: each pattern is flown in both. The recording's presses
     // are timed for flights that settle at once; pattern 0's landing shot settles slowly, so
