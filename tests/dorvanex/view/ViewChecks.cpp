@@ -83,18 +83,15 @@ bool isGeneric(const int32_t row) {
 struct TextureIndex {
     std::map<const ZqGlTexture*, int32_t> rows;
     std::map<const ZqGlTexture*, uint32_t> atlases;
-    // Drawn textures that the last build did not find (layout art of no row or caption).
-    std::set<const ZqGlTexture*> unknown;
     uint32_t bankState = ~0u;
 
     bool knows(const ZqGlTexture* const t) const {
-        return rows.count(t) != 0 || atlases.count(t) != 0 || unknown.count(t) != 0;
+        return rows.count(t) != 0 || atlases.count(t) != 0;
     }
 
     void build() {
         rows.clear();
         atlases.clear();
-        unknown.clear();
         const CResourceManager* const bank = CResourceManager::getInstance();
         if (bank == nullptr) {
             return;
@@ -112,10 +109,16 @@ struct TextureIndex {
                 }
             }
         }
+        // A layout may stand in both banks, each copy with its own atlas, and either may draw.
         for (const zqds::Caption& c : zqds::getCaptions()) {
-            if (const CDldFile* const file = findHudLayout(c.layoutRow); file != nullptr) {
-                if (const ZqGlTexture* const atlas = file->getTexture(0); atlas != nullptr) {
-                    atlases[atlas] = c.layoutRow;
+            for (const uint32_t b :
+                 {CResourceManager::BANK_RESIDENT, CResourceManager::BANK_CHAPTER}) {
+                if (const CDldFile* const file =
+                        bank->getLayout(static_cast<int32_t>(c.layoutRow), b);
+                    file != nullptr) {
+                    if (const ZqGlTexture* const atlas = file->getTexture(0); atlas != nullptr) {
+                        atlases[atlas] = c.layoutRow;
+                    }
                 }
             }
         }
@@ -171,7 +174,11 @@ TextureIndex& textures() {
 } // namespace
 
 ViewChecks::ViewChecks(const uint32_t event, ViewRules rules)
-    : m_event(event), m_rules(std::move(rules)) {}
+    : m_event(event), m_rules(std::move(rules)) {
+    // Nothing of an earlier run's index holds: its textures are gone, and the allocators of
+    // some builds hand their addresses to this run's textures at once.
+    textures() = TextureIndex{};
+}
 
 void ViewChecks::attach(EventRun& run) {
     // The heads-up draws through the director, which the reader sees as const: the checks keep
@@ -264,17 +271,13 @@ void ViewChecks::record(CGameDirector& director) {
     director.drawHeadsUp();
     dldSetDrawObserver(nullptr, nullptr, false);
     // A layout loaded since the last build (the bank's state need not change with it) draws a
-    // texture the index has not seen: build it again, and remember what it still lacks.
-    bool rebuilt = false;
+    // texture the index has not seen: build it again. Nothing unknown is remembered from frame
+    // to frame: a texture freed since may leave its address to a caption's atlas, which the
+    // allocators of some builds hand out again at once.
     for (const CDldDrawnPolygon& d : observed.polygons) {
         if (d.texture != nullptr && !index.knows(d.texture)) {
-            if (!rebuilt) {
-                index.build();
-                rebuilt = true;
-            }
-            if (!index.knows(d.texture)) {
-                index.unknown.insert(d.texture);
-            }
+            index.build();
+            break;
         }
     }
     const CLimitTimer* const timer = getLimitTimer();
