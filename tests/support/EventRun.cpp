@@ -641,4 +641,15 @@ std::vector<uint8_t> demoRecordingOf(const uint32_t event) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+EventSetup demoSetup(const uint32_t event, const int32_t mode) {
+    EventSetup setup;
+    setup.event = event;
+    setup.mode = mode;
+    setup.recordings[0] = demoRecordingOf(event);
+    if (mode == 1) {
+        setup.recordings[1] = setup.recordings[0];
+    }
+    return setup;
+}
+
 } // namespace zqtest

@@ -138,5 +138,8 @@ std::string tapScript(uint32_t seed, uint32_t seconds, uint32_t periodMs, uint32
 
 // The built data set's recorded input of the event's attract demo (empty when it is missing).
 std::vector<uint8_t> demoRecordingOf(uint32_t event);
+// The event in the mode (0 single, 1 battle) with the demo's recording played by player 1, and
+// by player 2 too in battle.
+EventSetup demoSetup(uint32_t event, int32_t mode);
 
 } // namespace zqtest

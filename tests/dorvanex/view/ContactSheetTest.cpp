@@ -84,13 +84,7 @@ TEST(ContactSheet, DISABLED_Write) {
     const auto mode = static_cast<int32_t>(envNumber("ZQ_SHEET_MODE", 0));
     const char* const out = std::getenv("ZQ_SHEET_OUT");
     ASSERT_NE(out, nullptr) << "ZQ_SHEET_OUT names the PNG to write";
-    EventSetup setup;
-    setup.event = event;
-    setup.mode = mode;
-    setup.recordings[0] = zqtest::demoRecordingOf(event);
-    if (mode == 1) {
-        setup.recordings[1] = setup.recordings[0];
-    }
+    const EventSetup setup = zqtest::demoSetup(event, mode);
     EventRun::Options options;
     options.followCameras = true;
     EventRun run(setup, options);

@@ -67,11 +67,7 @@ int32_t firstGenericTexture() {
 TEST(PlantedView, EachCheckFailsOnItsFault) {
     const int32_t generic = firstGenericTexture();
     ASSERT_GE(generic, 0) << "the data set makes no texture by its fallback";
-    EventSetup setup;
-    setup.event = EVENT;
-    setup.mode = 1;
-    setup.recordings[0] = zqtest::demoRecordingOf(EVENT);
-    setup.recordings[1] = setup.recordings[0];
+    const EventSetup setup = zqtest::demoSetup(EVENT, 1);
     EventRun::Options options;
     options.followCameras = true;
     options.maxFrames = FRAMES;
@@ -191,10 +187,7 @@ TEST(PlantedView, EachCheckFailsOnItsFault) {
 TEST(PlantedView, TheGamesOwnPromptsAreNamed) {
     // The same replay in single play; each button prompt the game draws is moved into the
     // screen's corner, where the owner check must name it.
-    EventSetup setup;
-    setup.event = EVENT;
-    setup.mode = 0;
-    setup.recordings[0] = zqtest::demoRecordingOf(EVENT);
+    const EventSetup setup = zqtest::demoSetup(EVENT, 0);
     EventRun::Options options;
     options.followCameras = true;
     options.maxFrames = FRAMES;

@@ -34,14 +34,8 @@ class ViewEvents : public testing::TestWithParam<Case> {};
 
 TEST_P(ViewEvents, EveryFrameShowsThePlayerTheirView) {
     const Case c = GetParam();
-    EventSetup setup;
-    setup.event = c.event;
-    setup.mode = c.mode;
-    setup.recordings[0] = zqtest::demoRecordingOf(c.event);
+    const EventSetup setup = zqtest::demoSetup(c.event, c.mode);
     ASSERT_FALSE(setup.recordings[0].empty()) << "no demo recording of event " << c.event;
-    if (c.mode == 1) {
-        setup.recordings[1] = setup.recordings[0];
-    }
     EventRun::Options options;
     options.followCameras = true;
     EventRun run(setup, options);
@@ -60,10 +54,9 @@ TEST_P(ViewEvents, EveryFrameShowsThePlayerTheirView) {
 // message, drawn once in its half; the tries, the start and the verdict in each half.
 TEST(ViewLiftingWaits, EachWaitStandsInItsLiftersHalf) {
     constexpr uint32_t LIFTING = lifting::EVENT;
-    EventSetup setup;
-    setup.event = LIFTING;
-    setup.mode = 1;
-    setup.recordings[0] = zqtest::demoRecordingOf(LIFTING);
+    // Player 2 idle: only player 1 plays the demo's recording.
+    EventSetup setup = zqtest::demoSetup(LIFTING, 1);
+    setup.recordings[1].clear();
     ASSERT_FALSE(setup.recordings[0].empty());
     EventRun::Options options;
     options.followCameras = true;

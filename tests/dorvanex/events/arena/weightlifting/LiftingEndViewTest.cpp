@@ -120,17 +120,10 @@ bool lifterInView(const CWLDirector& d, const uint32_t p) {
 } // namespace
 
 TEST(LiftingEndView, TheTriesAreAnnouncedAndTheEndShowsItsVerdictAndTheLifter) {
-    const std::vector<uint8_t> recording = zqtest::demoRecordingOf(lifting::EVENT);
-    ASSERT_FALSE(recording.empty());
     for (const int32_t mode : {0, 1}) {
         SCOPED_TRACE(mode == 1 ? "battle" : "single");
-        EventSetup setup;
-        setup.event = lifting::EVENT;
-        setup.mode = mode;
-        setup.recordings[0] = recording;
-        if (mode == 1) {
-            setup.recordings[1] = recording;
-        }
+        const EventSetup setup = zqtest::demoSetup(lifting::EVENT, mode);
+        ASSERT_FALSE(setup.recordings[0].empty());
         EventRun::Options options;
         options.followCameras = true;
         options.maxFrames = 37500;

@@ -125,8 +125,7 @@ void checkFrame(const CGameDirector& d, const uint32_t p, const std::string& whe
 } // namespace
 
 TEST(JavelinFlightView, EveryPatternKeepsTheSpearInViewInBothAttemptsAndModes) {
-    const std::vector<uint8_t> recording = zqtest::demoRecordingOf(EVENT);
-    ASSERT_FALSE(recording.empty());
+    ASSERT_FALSE(zqtest::demoRecordingOf(EVENT).empty());
     // The patterns of the two attempts: each pattern is flown in both. The recording's presses
     // are timed for flights that settle at once; pattern 0's landing shot settles slowly, so
     // after it the second angle press comes too late and that throw is a foul: no pattern
@@ -145,13 +144,7 @@ TEST(JavelinFlightView, EveryPatternKeepsTheSpearInViewInBothAttemptsAndModes) {
                 return static_cast<uint32_t>(
                     (*calls)++ == 0 ? first : (second > first ? second - 1 : second));
             });
-            EventSetup setup;
-            setup.event = EVENT;
-            setup.mode = mode;
-            setup.recordings[0] = recording;
-            if (mode == 1) {
-                setup.recordings[1] = recording;
-            }
+            const EventSetup setup = zqtest::demoSetup(EVENT, mode);
             EventRun::Options options;
             options.followCameras = true;
             EventRun run(setup, options);
