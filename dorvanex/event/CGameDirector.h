@@ -99,6 +99,9 @@ public:
     virtual bool onLoadEnd() { return true; }
     virtual void onStarted() {}
 
+    // The name of the state the event is in (its state table's), for logs and traces.
+    virtual const char16_t* getStateName() const { return u""; }
+
     bool isBattle() const { return m_battle; }
     bool isFinished() const { return m_finished; }
     void setFinished(const bool finished) { m_finished = finished; }

@@ -41,6 +41,7 @@ public:
 
     State getState() const { return m_state.get(); }
     const EventStateMachine<State>& getStates() const { return m_state; }
+    const char16_t* getStateName() const override { return m_state.name(); }
     bool isFighting() const { return m_state.is(State::FIGHT); }
     // Boxer 0 (player 1) or 1; null before the boxers are made.
     CBoxingPlayer* getBoxer(uint32_t i) const;

@@ -67,6 +67,7 @@ public:
 
     // For the tests and the debug text.
     const EventStateMachine<State>& getStates() const { return m_state; }
+    const char16_t* getStateName() const override { return m_state.name(); }
     State getState() const { return m_state.get(); }
     int32_t getRound() const { return m_round; }
     int32_t getResult() const { return m_result; }

@@ -47,6 +47,7 @@ public:
     CPlayerFencing2* getFencer(uint32_t i) const;
     State getState() const { return m_state.get(); }
     const EventStateMachine<State>& getStates() const { return m_state; }
+    const char16_t* getStateName() const override { return m_state.name(); }
     float getBoutClock() const { return m_clock.ms; }
     // The clock at or below 0.
     bool isTimeUp() const { return m_clock.isTimeUp(); }

@@ -55,6 +55,7 @@ public:
     State getState() const { return m_states.get(); }
     // The state machine, for its names.
     const EventStateMachine<State>& getStates() const { return m_states; }
+    const char16_t* getStateName() const override { return m_states.name(); }
     CPingPangPlayer* getAthlete(uint32_t i) const;
     PP_Ball* getBall() const { return m_pBall; }
     // Points of player 0 or 1 in the current game.

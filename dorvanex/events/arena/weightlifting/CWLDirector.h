@@ -56,6 +56,7 @@ public:
     State getState() const { return m_states.get(); }
     // The state machine, for the states' names.
     const EventStateMachine<State>& getStates() const { return m_states; }
+    const char16_t* getStateName() const override { return m_states.name(); }
     // Lifter 0 (player 1) or 1 (battle mode); null otherwise.
     CWLPlayer* getLifter(uint32_t p) const;
     uint32_t getNrLifters() const { return isBattle() ? 2 : 1; }

@@ -51,6 +51,7 @@ public:
     State getPreviousState() const { return m_machine.previous(); }
     // The state's name as logged and stored ("" for the ticket).
     const EventStateMachine<State>& getStates() const { return m_machine; }
+    const char16_t* getStateName() const override { return m_machine.name(); }
     CPlayer100M* getRunner(uint32_t lane) const;
     const Record& getRecord(uint32_t lane) const { return m_records[lane % sprint100m::NR_LANES]; }
     const std::array<PlaceRow, sprint100m::NR_LANES>& getPlaceTable() const { return m_places; }

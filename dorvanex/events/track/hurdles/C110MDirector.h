@@ -42,6 +42,7 @@ public:
     State getState() const { return m_machine.get(); }
     // The state's name as logged and stored ("" for the ticket).
     const EventStateMachine<State>& getStates() const { return m_machine; }
+    const char16_t* getStateName() const override { return m_machine.name(); }
     C110MPlayer* getRunner(uint32_t i) const;
     C110MHurdle* getHurdle(uint32_t key) const;
     // The hurdle row of runner i (single: 2, 0, 1, 3; battle: 1, 2).

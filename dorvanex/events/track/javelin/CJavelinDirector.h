@@ -61,6 +61,7 @@ public:
     State getState() const { return m_state.get(); }
     // The state, the one before, the time in it (ms) and the names of javelin::DIRECTOR_STATES.
     const StateMachine& getStates() const { return m_state; }
+    const char16_t* getStateName() const override { return m_state.name(); }
     int32_t getAttempt() const { return m_attempt; }
     int32_t getPlace() const { return m_place; }
     bool isDraw() const { return m_draw; }

@@ -75,6 +75,7 @@ public:
     State getState() const { return m_state.get(); }
     // The state's name from the state table ("" for none).
     const EventStateMachine<State>& getStates() const { return m_state; }
+    const char16_t* getStateName() const override { return m_state.name(); }
     // Milliseconds spent in the current state.
     float getStateTime() const { return m_state.time(); }
     int32_t getAttempt() const { return m_attempt; }

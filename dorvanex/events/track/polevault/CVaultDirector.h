@@ -55,6 +55,7 @@ public:
     State getState() const { return m_states.get(); }
     // The state machine: its names (logged and stored) and its time (ms) in the state.
     const EventStateMachine<State>& getStates() const { return m_states; }
+    const char16_t* getStateName() const override { return m_states.name(); }
     float getStateTime() const { return m_states.time(); }
     int32_t getAttempt() const { return m_attempt; }
     bool isWon() const { return m_won; }
