@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The events' differential trace: every event in both modes played with random input in four
 # styles and five seeds (400 runs, tests/dorvanex/events/EventTrace.cpp), written as one file per
-# event and mode (OUT_DIR/EVENT-MODE.txt): the director's state changes, the athletes' and key
-# items' positions every ten frames and each run's whole outcome. A change meant to keep the
-# events' behaviour must keep the traces byte for byte:
+# event and mode (OUT_DIR/EVENT-MODE.txt): the director's state changes, every ten frames the
+# game generator's state and the athletes' and key items' positions, and each run's whole
+# outcome. A change meant to keep the events' behaviour must keep the traces byte for byte:
 #
 #   scripts/event-trace.sh OUT_DIR [EVENT ...]
 #   diff -r BEFORE_DIR AFTER_DIR

@@ -7,17 +7,19 @@
 // A run is an event (0..9), a mode (0 single, 1 battle), an input style and a seed; RUN selects
 // runs by a prefix of EVENT/MODE/STYLE/SEED (3, 3/1, 3/1/mash, 3/1/mash/4), none selects them
 // all. Per run the trace holds a header line, every frame where the director's state name
-// changes, every N frames (default 10) each athlete's position, model position and animation
-// and the position of each key item that moved since it was last written (floats with nine
-// digits: any change shows), and the harness's whole outcome. Player 1's input (and player 2's in
-// battle) is a recording script made from the run's seeds alone; drawing stays off. The same build
-// and arguments give the same bytes.
+// changes, every N frames (default 10) a digest of the game generator's state, each athlete's
+// position, model position and animation and the position of each key item that moved since it
+// was last written (floats with nine digits: any change shows), and the harness's whole outcome.
+// Player 1's input (and player 2's in battle) is a recording script made from the run's seeds
+// alone; drawing stays off. The same build and arguments give the same bytes.
 #include "tests/support/EventRun.h"
 
+#include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/CKeyItem.h"
+#include "zq/math/ZqMt19937Ar.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -118,6 +120,19 @@ std::string scriptOf(const Run& run, const uint32_t player) {
     return script;
 }
 
+// The game generator's state as one number: a change in what draws from it, or when, shows.
+uint32_t generatorDigest() {
+    uint32_t words[ZqMt19937Ar::N + 1] = {};
+    getGameRandomState(words, &words[ZqMt19937Ar::N]);
+    uint32_t digest = 2166136261u;
+    for (const uint32_t word : words) {
+        for (uint32_t b = 0; b < 32; b += 8) {
+            digest = (digest ^ ((word >> b) & 0xffu)) * 16777619u;
+        }
+    }
+    return digest;
+}
+
 // A position no item has: the first sample of every item is written.
 ZqVector3 unseen() {
     return ZqVector3(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f);
@@ -171,6 +186,7 @@ std::string trace(const Run& run, const uint32_t every) {
             append(out, "%u state %s\n", frame, state.c_str());
         }
         if (frame % every == 0) {
+            append(out, "%u random %08x\n", frame, generatorDigest());
             for (uint32_t i = 0; i < director.getNrPlayers(); ++i) {
                 const CPlayerBase* const p = director.getPlayer(i);
                 if (p == nullptr) {
