@@ -88,16 +88,6 @@ void CHudSlots::addCell(const uint32_t s, CDldFile* const file, const uint32_t c
     element->disableDraw();
 }
 
-bool CHudSlots::create(const Row* const rows, const uint32_t count) {
-    if (!createList(count)) {
-        return false;
-    }
-    for (uint32_t s = 0; s < count; ++s) {
-        add(s, rows[s]);
-    }
-    return true;
-}
-
 void CHudSlots::setCallback(const uint32_t s, const Callback callback, void* const user) {
     if (CDldLayer* const l = layerOf(s); l != nullptr) {
         l->setUserCallback(callback, user);

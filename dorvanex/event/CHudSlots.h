@@ -1,9 +1,9 @@
 // CHudSlots: a heads-up's layout elements by slot number. A slot is one element of an element
-// list showing one layer of a layout: switched to a layer and played with an end mode, hidden,
-// moved, raised, slowed; its cell callback (the event's own) draws what the event shows in its
-// cells. A layout or layer that is not there leaves its slot empty: every call on it does
-// nothing and it counts as ended, so an event never waits on art that is not there. Main
-// thread only.
+// list showing one layer (or one cell) of a layout: switched to a layer and played with an end
+// mode, hidden, moved, raised, slowed; its cell callback (the event's own) draws what the event
+// shows in its cells. A layout that is not there leaves its slot empty: every call on it does
+// nothing and it counts as ended, as a layer the layout lacks ends at once, so an event never
+// waits on art that is not there. Main thread only.
 #pragma once
 
 #include "dorvanex/dld/CDldTypes.h"
@@ -47,7 +47,8 @@ public:
     bool createList(uint32_t count);
     bool hasList() const { return m_pList != nullptr; }
     // Makes slot s at the row's first layer, not drawn, with the row's callback. A missing
-    // layout or layer, a slot already made, a slot beyond the list or no list: nothing.
+    // layout, a slot already made, a slot beyond the list or no list: nothing, the slot stays
+    // empty. A layer the layout lacks plays nothing and ends at once.
     void add(uint32_t s, const Row& row);
     // The same with this callback and data in place of the row's.
     void add(uint32_t s, const Row& row, Callback callback, void* user);
@@ -57,8 +58,6 @@ public:
     // Makes slot s show one cell of the layout, not drawn. It has no layer: it counts as ended,
     // play shows it and hide hides it.
     void addCell(uint32_t s, CDldFile* file, uint32_t cell, uint32_t priority);
-    // The list for `count` rows and slot i from rows[i]; false when the list cannot be made.
-    bool create(const Row* rows, uint32_t count);
     void setCallback(uint32_t s, Callback callback, void* user);
 
     // Switches the slot to the layer (a negative layer: the one it has) and plays it, drawn.
