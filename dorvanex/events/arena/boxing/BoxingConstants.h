@@ -195,10 +195,6 @@ constexpr uint32_t SLOT_MARKS[2] = {7, 8};
 constexpr uint32_t SLOT_MARK_FLASH[2] = {9, 10};
 constexpr uint32_t SLOT_CLOCK = 11;
 constexpr uint32_t SLOT_PROMPT[2] = {12, 13};
-// Play modes of a ring-layout slot: loop, stop at the end, hide at the end.
-constexpr uint32_t MODE_LOOP = 0;
-constexpr uint32_t MODE_STOP = 1;
-constexpr uint32_t MODE_HIDE = 2;
 
 // Cells of layout 50.
 constexpr uint32_t CELL_CLOCK_TENS = 110;

@@ -18,14 +18,14 @@ using namespace boxing;
 
 namespace {
 
-using Callback = CArenaLayoutSlots::Callback;
+using Callback = CHudSlots::Callback;
 using arena_cells::drawAsIs;
 using arena_cells::isDrawable;
 using arena_cells::shiftedX;
 
 // The slots: layout row, starting layer, draw priority (banners over the gauges, the guide on
 // top).
-constexpr CArenaLayoutSlots::SlotRow SLOT_ROWS[CBoxingHud::NR_SLOTS] = {
+constexpr CHudSlots::Row SLOT_ROWS[CBoxingHud::NR_SLOTS] = {
     {LAYOUT_BUTTON_GUIDE, LAYER_GUIDE_IN, 44}, {LAYOUT_GAUGES, LAYER_ANCHORS, 30},
     {LAYOUT_BANNERS, LAYER_ROUND, 42},         {LAYOUT_GAUGES, LAYER_MASH_P1, 36},
     {LAYOUT_GAUGES, LAYER_MASH_P2, 36},        {LAYOUT_GAUGES, LAYER_VERSUS, 34},
@@ -106,7 +106,7 @@ bool CBoxingHud::createSlots() {
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
         const Callback callback = callbackOf(s, anchorCallback, countCallback, mashCallback,
                                              silentCallback, marksCallback, clockCallback);
-        addSlot(s, SLOT_ROWS[s], callback, &m_contexts[s]);
+        add(s, SLOT_ROWS[s], callback, &m_contexts[s]);
     }
     // The banner's calls and verdicts speak to both boxers: in each half of a split.
     setPerHalf(SLOT_BANNER, true);
@@ -114,51 +114,51 @@ bool CBoxingHud::createSlots() {
 }
 
 void CBoxingHud::showIntro() {
-    playLayer(SLOT_ANCHORS, LAYER_ANCHORS, MODE_LOOP);
-    playLayer(SLOT_GUIDE, LAYER_GUIDE_IN, MODE_STOP);
-    playLayer(SLOT_VERSUS, LAYER_VERSUS, MODE_LOOP);
+    play(SLOT_ANCHORS, LAYER_ANCHORS, SlotEnd::LOOP);
+    play(SLOT_GUIDE, LAYER_GUIDE_IN, SlotEnd::STOP);
+    play(SLOT_VERSUS, LAYER_VERSUS, SlotEnd::LOOP);
 }
 
 void CBoxingHud::followIntroGuide() {
-    if (getShownLayer(SLOT_GUIDE) == LAYER_GUIDE_IN && isLayerEnd(SLOT_GUIDE)) {
-        playLayer(SLOT_GUIDE, LAYER_GUIDE_LOOP, MODE_STOP);
+    if (getShownLayer(SLOT_GUIDE) == LAYER_GUIDE_IN && isEnded(SLOT_GUIDE)) {
+        play(SLOT_GUIDE, LAYER_GUIDE_LOOP, SlotEnd::STOP);
     }
 }
 
 void CBoxingHud::endIntro() {
-    hideLayer(SLOT_VERSUS);
-    playLayer(SLOT_GUIDE, LAYER_GUIDE_OUT, MODE_HIDE);
+    hide(SLOT_VERSUS);
+    play(SLOT_GUIDE, LAYER_GUIDE_OUT, SlotEnd::HIDE);
 }
 
 void CBoxingHud::showBout() {
-    playLayer(SLOT_SILENT, LAYER_ANCHORS, MODE_LOOP);
-    playLayer(SLOT_CLOCK, LAYER_CLOCK, MODE_LOOP);
-    playLayer(SLOT_MARKS[0], LAYER_MARKS_P1, MODE_LOOP);
-    playLayer(SLOT_MARKS[1], LAYER_MARKS_P2, MODE_LOOP);
+    play(SLOT_SILENT, LAYER_ANCHORS, SlotEnd::LOOP);
+    play(SLOT_CLOCK, LAYER_CLOCK, SlotEnd::LOOP);
+    play(SLOT_MARKS[0], LAYER_MARKS_P1, SlotEnd::LOOP);
+    play(SLOT_MARKS[1], LAYER_MARKS_P2, SlotEnd::LOOP);
 }
 
 void CBoxingHud::hideBout() {
     for (const uint32_t slot :
          {SLOT_ANCHORS, SLOT_SILENT, SLOT_CLOCK, SLOT_MARKS[0], SLOT_MARKS[1]}) {
-        hideLayer(slot);
+        hide(slot);
     }
 }
 
 void CBoxingHud::showVersus() {
-    playLayer(SLOT_VERSUS, LAYER_VERSUS, MODE_LOOP);
+    play(SLOT_VERSUS, LAYER_VERSUS, SlotEnd::LOOP);
 }
 
 void CBoxingHud::endBout() {
-    hideLayer(SLOT_SILENT);
-    hideLayer(SLOT_VERSUS);
+    hide(SLOT_SILENT);
+    hide(SLOT_VERSUS);
 }
 
 void CBoxingHud::showBanner(const Banner banner) {
-    playLayer(SLOT_BANNER, bannerLayer(banner), MODE_HIDE);
+    play(SLOT_BANNER, bannerLayer(banner), SlotEnd::HIDE);
 }
 
 bool CBoxingHud::isBannerDone() const {
-    return isLayerEnd(SLOT_BANNER);
+    return isEnded(SLOT_BANNER);
 }
 
 void CBoxingHud::flashMark(const uint32_t player, const int32_t previousDowns) {
@@ -168,8 +168,8 @@ void CBoxingHud::flashMark(const uint32_t player, const int32_t previousDowns) {
     const uint32_t p = player == 0 ? 0 : 1;
     const uint32_t i = 2 * p + static_cast<uint32_t>(previousDowns);
     const ZqVector2& at = m_markPoints[i < NR_MARKS ? i : 0];
-    setPosition(SLOT_MARK_FLASH[p], at.x + MARK_SHIFT, at.y + MARK_SHIFT);
-    playLayer(SLOT_MARK_FLASH[p], LAYER_MARK_FLASH, MODE_HIDE);
+    move(SLOT_MARK_FLASH[p], at.x + MARK_SHIFT, at.y + MARK_SHIFT);
+    play(SLOT_MARK_FLASH[p], LAYER_MARK_FLASH, SlotEnd::HIDE);
 }
 
 void CBoxingHud::showGuide() {
@@ -177,7 +177,7 @@ void CBoxingHud::showGuide() {
         return;
     }
     m_guideShown = true;
-    playLayer(SLOT_GUIDE, LAYER_GUIDE_LOOP, MODE_LOOP);
+    play(SLOT_GUIDE, LAYER_GUIDE_LOOP, SlotEnd::LOOP);
 }
 
 void CBoxingHud::hideGuide() {
@@ -185,24 +185,24 @@ void CBoxingHud::hideGuide() {
         return;
     }
     m_guideShown = false;
-    playLayer(SLOT_GUIDE, LAYER_GUIDE_OUT, MODE_HIDE);
+    play(SLOT_GUIDE, LAYER_GUIDE_OUT, SlotEnd::HIDE);
 }
 
 void CBoxingHud::showCount() {
-    playLayer(SLOT_BANNER, LAYER_COUNT, MODE_STOP);
+    play(SLOT_BANNER, LAYER_COUNT, SlotEnd::STOP);
 }
 
 void CBoxingHud::showMashPrompt(const uint32_t player) {
     const uint32_t p = player == 0 ? 0 : 1;
-    playLayer(SLOT_MASH[p], LAYER_MASH[p], MODE_LOOP);
-    playLayer(SLOT_PROMPT[p], LAYER_PROMPT, MODE_LOOP);
+    play(SLOT_MASH[p], LAYER_MASH[p], SlotEnd::LOOP);
+    play(SLOT_PROMPT[p], LAYER_PROMPT, SlotEnd::LOOP);
 }
 
 void CBoxingHud::hideMashPrompt(const uint32_t player) {
     const uint32_t p = player == 0 ? 0 : 1;
-    hideLayer(SLOT_MASH[p]);
-    hideLayer(SLOT_PROMPT[p]);
-    hideLayer(SLOT_BANNER);
+    hide(SLOT_MASH[p]);
+    hide(SLOT_PROMPT[p]);
+    hide(SLOT_BANNER);
 }
 
 void CBoxingHud::anchorCallback(const CDldCellInfo& info, void* const user) {
@@ -213,7 +213,7 @@ void CBoxingHud::anchorCallback(const CDldCellInfo& info, void* const user) {
     for (const AnchorRow& a : ANCHORS) {
         if (a.cell == info.cell) {
             const HudPlace at = getHudPlace(*info.matrix);
-            c.hud->setPosition(a.slot, at.x, at.y);
+            c.hud->move(a.slot, at.x, at.y);
             return;
         }
     }
@@ -228,8 +228,8 @@ void CBoxingHud::silentCallback(const CDldCellInfo&, void*) {}
 // five by two grid, and nothing at 0; every other banner draws as it is.
 void CBoxingHud::countCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const CDldFile* const file = c.hud->getSlotFile(c.slot);
-    if (c.hud->getSlotLayer(c.slot) != LAYER_COUNT) {
+    const CDldFile* const file = c.hud->getFile(c.slot);
+    if (c.hud->getLayer(c.slot) != LAYER_COUNT) {
         drawAsIs(file, info);
         return;
     }
@@ -258,7 +258,7 @@ void CBoxingHud::countCallback(const CDldCellInfo& info, void* const user) {
 // fall with a row of the get-up table (a third fall is a knock-out and has none).
 void CBoxingHud::mashCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const CDldFile* const file = c.hud->getSlotFile(c.slot);
+    const CDldFile* const file = c.hud->getFile(c.slot);
     uint32_t player = 2;
     for (uint32_t p = 0; p < 2; ++p) {
         if (info.cell == CELL_MASH[p]) {
@@ -294,7 +294,7 @@ void CBoxingHud::mashCallback(const CDldCellInfo& info, void* const user) {
 // the mark that flashes on the next fall.
 void CBoxingHud::marksCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const CDldFile* const file = c.hud->getSlotFile(c.slot);
+    const CDldFile* const file = c.hud->getFile(c.slot);
     for (uint32_t i = 0; i < NR_MARKS; ++i) {
         if (info.cell != CELL_MARKS[i]) {
             continue;
@@ -352,7 +352,7 @@ void CBoxingHud::drawHealth(const CDldFile& file, const CDldCellInfo& info,
 
 void CBoxingHud::clockCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const CDldFile* const file = c.hud->getSlotFile(c.slot);
+    const CDldFile* const file = c.hud->getFile(c.slot);
     if (!isDrawable(info) || file == nullptr) {
         return;
     }

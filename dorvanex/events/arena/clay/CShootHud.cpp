@@ -77,9 +77,9 @@ bool CShootHud::start() {
 }
 
 void CShootHud::update(const float dt) {
-    CArenaLayoutSlots::update(dt);
+    CHudSlots::update(dt);
     if (isListShown(LIST_GAUGE)) {
-        if (CDldLayer* const gauge = getSlotPlayer(LIST_GAUGE); gauge != nullptr) {
+        if (CDldLayer* const gauge = getPlayer(LIST_GAUGE); gauge != nullptr) {
             gauge->visitCells(gaugePlacesCallback, this);
         }
     }
@@ -90,7 +90,7 @@ void CShootHud::update(const float dt) {
 }
 
 void CShootHud::draw() {
-    CArenaLayoutSlots::draw();
+    CHudSlots::draw();
     const uint32_t rows = m_battle ? 2 : 4;
     for (const auto& group : m_resultScores) {
         for (uint32_t k = 0; k < rows; ++k) {
@@ -283,8 +283,8 @@ bool CShootHud::createSlots() {
         default:
             break;
         }
-        addSlot(list, {LAYOUTS[row.file], static_cast<int32_t>(row.layer), row.priority}, callback,
-                user);
+        add(list, {LAYOUTS[row.file], static_cast<int32_t>(row.layer), row.priority}, callback,
+            user);
     }
     // The button guide and the titles speak to both shooters: in each half of a split.
     setPerHalf(LIST_GUIDE, true);
@@ -297,26 +297,26 @@ void CShootHud::playList(const uint32_t list, const uint32_t layer, const bool l
         return;
     }
     // Played once, a layer goes away at its end; the rank badge stays where it ends.
-    const uint32_t once = list == LIST_BADGE ? CDldLayer::END_STOP : CDldLayer::END_HIDE;
-    playLayer(list, static_cast<int32_t>(layer), loop ? CDldLayer::END_LOOP : once);
+    const SlotEnd once = list == LIST_BADGE ? SlotEnd::STOP : SlotEnd::HIDE;
+    play(list, static_cast<int32_t>(layer), loop ? SlotEnd::LOOP : once);
 }
 
 void CShootHud::stopList(const uint32_t list) {
     if (list < NR_LISTS) {
-        hideLayer(list);
+        hide(list);
     }
 }
 
 bool CShootHud::isListEnded(const uint32_t list) const {
-    return list >= NR_LISTS || isLayerEnd(list);
+    return list >= NR_LISTS || isEnded(list);
 }
 
 bool CShootHud::isListShown(const uint32_t list) const {
-    return list < NR_LISTS && isLayerPlaying(list);
+    return list < NR_LISTS && isShown(list);
 }
 
 uint32_t CShootHud::getListLayer(const uint32_t list) const {
-    const int32_t layer = list < NR_LISTS ? getSlotLayer(list) : -1;
+    const int32_t layer = list < NR_LISTS ? getLayer(list) : -1;
     return layer > 0 ? static_cast<uint32_t>(layer) : 0;
 }
 
@@ -430,7 +430,7 @@ void CShootHud::updatePanelRows() {
 
 void CShootHud::placeHitCounters(const CDldCellInfo& info) {
     const HudPlace place = getHudPlace(*info.matrix);
-    setPosition(info.cell == GAUGE_PLACE_1 ? LIST_HITS_1 : LIST_HITS_2, place.x, place.y);
+    move(info.cell == GAUGE_PLACE_1 ? LIST_HITS_1 : LIST_HITS_2, place.x, place.y);
 }
 
 void CShootHud::gaugePlacesCallback(const CDldCellInfo& info, void* const user) {
@@ -445,15 +445,14 @@ void CShootHud::gaugeCallback(const CDldCellInfo& info, void* const user) {
         self->placeHitCounters(info);
         return;
     }
-    if (const CDldFile* const file = self->getSlotFile(LIST_GAUGE); file != nullptr) {
+    if (const CDldFile* const file = self->getFile(LIST_GAUGE); file != nullptr) {
         drawDefault(*file, info);
     }
 }
 
 void CShootHud::hitCountCallback(const CDldCellInfo& info, void* const user) {
     const auto* const data = static_cast<const CounterData*>(user);
-    const CDldFile* const file =
-        data->hud->getSlotFile(data->player == 0 ? LIST_HITS_1 : LIST_HITS_2);
+    const CDldFile* const file = data->hud->getFile(data->player == 0 ? LIST_HITS_1 : LIST_HITS_2);
     if (file == nullptr) {
         return;
     }
@@ -480,7 +479,7 @@ void CShootHud::hitCountCallback(const CDldCellInfo& info, void* const user) {
 
 void CShootHud::scoreListCallback(const CDldCellInfo& info, void* const user) {
     auto* const self = static_cast<CShootHud*>(user);
-    if (const CDldFile* const file = self->getSlotFile(LIST_SCORES); file != nullptr) {
+    if (const CDldFile* const file = self->getFile(LIST_SCORES); file != nullptr) {
         self->m_panel.rankBadgeShown = self->isListShown(LIST_BADGE) && self->m_panel.rankMarkKnown;
         arena_panel::drawScoreListElement(*file, info, self->m_panel);
     }
@@ -488,7 +487,7 @@ void CShootHud::scoreListCallback(const CDldCellInfo& info, void* const user) {
 
 void CShootHud::rankBadgeCallback(const CDldCellInfo& info, void* const user) {
     auto* const self = static_cast<CShootHud*>(user);
-    if (const CDldFile* const file = self->getSlotFile(LIST_BADGE); file != nullptr) {
+    if (const CDldFile* const file = self->getFile(LIST_BADGE); file != nullptr) {
         // The badge stands on player 1's rank number, where the score list last drew it;
         // nothing before that is known.
         if (!self->m_panel.rankMarkKnown) {

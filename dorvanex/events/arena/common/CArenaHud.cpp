@@ -2,7 +2,8 @@
 
 #include "dorvanex/event/CEventHud.h"
 
-CArenaHud::CArenaHud(const uint32_t event) : m_pPanel(std::make_unique<CEventHud>(event)) {}
+CArenaHud::CArenaHud(const uint32_t event)
+    : CHudSlots(SlotQueries::CALLS), m_pPanel(std::make_unique<CEventHud>(event)) {}
 
 CArenaHud::~CArenaHud() = default;
 
@@ -16,16 +17,16 @@ bool CArenaHud::start() {
 }
 
 void CArenaHud::update(const float dt) {
-    CArenaLayoutSlots::update(dt);
+    CHudSlots::update(dt);
     m_pPanel->update(dt);
 }
 
 void CArenaHud::draw() {
-    CArenaLayoutSlots::draw();
+    CHudSlots::draw();
     m_pPanel->draw();
 }
 
 void CArenaHud::release() {
-    CArenaLayoutSlots::release();
+    CHudSlots::release();
     m_pPanel->release();
 }

@@ -1,19 +1,21 @@
-// CArenaHud: an arena event's whole heads-up: its own layout slots (CArenaLayoutSlots, which
-// the event fills in createSlots with its slot table and cell callbacks) and the event panel
-// (CEventHud: the players' characters, the intro, the ticket move) over them. The director
-// holds one and drives it through the heads-up life of CHudBase. Without their
-// layouts both draw nothing and the event runs all the same. Main thread only.
+// CArenaHud: an arena event's whole heads-up: its own layout slots (CHudSlots, which the event
+// fills in createSlots with its slot table and cell callbacks; their queries read the calls
+// made, so a hidden slot counts as ended) and the event panel (CEventHud: the players'
+// characters, the intro, the ticket move) over them. The director holds one and drives it
+// through the heads-up life of CHudBase. Without their layouts both draw nothing and the event
+// runs all the same. Main thread only.
 #pragma once
 
 #include "dorvanex/event/CHudBase.h"
-#include "dorvanex/events/arena/common/CArenaLayoutSlots.h"
+#include "dorvanex/event/CHudSlots.h"
+#include "dorvanex/events/arena/common/ArenaCells.h"
 
 #include <cstdint>
 #include <memory>
 
 class CEventHud;
 
-class CArenaHud : public CHudBase, public CArenaLayoutSlots {
+class CArenaHud : public CHudBase, public CHudSlots {
 public:
     explicit CArenaHud(uint32_t event);
     ~CArenaHud() override;

@@ -24,7 +24,7 @@ namespace {
 constexpr uint32_t BUILD_ORDER[CFencingHud::NR_ELEMENTS] = {
     CFencingHud::INTRO, CFencingHud::PANEL, CFencingHud::BANNER, CFencingHud::PROMPT,
     CFencingHud::SIGNS};
-constexpr CArenaLayoutSlots::SlotRow ROWS[CFencingHud::NR_ELEMENTS] = {
+constexpr CHudSlots::Row ROWS[CFencingHud::NR_ELEMENTS] = {
     {LAYOUT_PANEL, LAYER_INTRO, 16},       {LAYOUT_GUIDE, LAYER_GUIDE_IN, 20},
     {LAYOUT_SIGNS, LAYER_SIGNS_START, 20}, {LAYOUT_PANEL, LAYER_CLOCK, 16},
     {LAYOUT_PANEL, LAYER_BANNER, 18},
@@ -70,56 +70,56 @@ bool CFencingHud::load() {
 }
 
 void CFencingHud::showIntro() {
-    playLayer(INTRO, LAYER_INTRO, MODE_ONCE);
+    play(INTRO, LAYER_INTRO, SlotEnd::STOP);
 }
 
 bool CFencingHud::isIntroDone() const {
-    return isLayerEnd(INTRO);
+    return isEnded(INTRO);
 }
 
 void CFencingHud::endIntro() {
-    playLayer(BANNER, LAYER_BANNER, MODE_LOOP);
-    hideLayer(INTRO);
+    play(BANNER, LAYER_BANNER, SlotEnd::LOOP);
+    hide(INTRO);
 }
 
 void CFencingHud::showGuide() {
-    playLayer(PROMPT, LAYER_GUIDE_IN, MODE_ONCE);
+    play(PROMPT, LAYER_GUIDE_IN, SlotEnd::STOP);
 }
 
 void CFencingHud::followGuide() {
-    if (getShownLayer(PROMPT) == LAYER_GUIDE_IN && isLayerEnd(PROMPT)) {
-        playLayer(PROMPT, LAYER_GUIDE_LOOP, MODE_LOOP);
+    if (getShownLayer(PROMPT) == LAYER_GUIDE_IN && isEnded(PROMPT)) {
+        play(PROMPT, LAYER_GUIDE_LOOP, SlotEnd::LOOP);
     }
 }
 
 void CFencingHud::hideGuide() {
-    playLayer(PROMPT, LAYER_GUIDE_OUT, MODE_HIDE);
+    play(PROMPT, LAYER_GUIDE_OUT, SlotEnd::HIDE);
 }
 
 void CFencingHud::showClock() {
-    playLayer(PANEL, LAYER_CLOCK, MODE_LOOP);
+    play(PANEL, LAYER_CLOCK, SlotEnd::LOOP);
 }
 
 void CFencingHud::hideClock() {
-    hideLayer(PANEL);
+    hide(PANEL);
 }
 
 void CFencingHud::showBanner() {
-    playLayer(BANNER, LAYER_BANNER, MODE_LOOP);
+    play(BANNER, LAYER_BANNER, SlotEnd::LOOP);
 }
 
 void CFencingHud::hideBanner() {
-    hideLayer(BANNER);
+    hide(BANNER);
 }
 
 // The start and the bout's end go at their end; a verdict stays.
 void CFencingHud::showSign(const Sign sign) {
     const bool verdict = sign != Sign::START && sign != Sign::TIME_UP && sign != Sign::GAME_SET;
-    playLayer(SIGNS, signLayer(sign), verdict ? MODE_ONCE : MODE_HIDE);
+    play(SIGNS, signLayer(sign), verdict ? SlotEnd::STOP : SlotEnd::HIDE);
 }
 
 bool CFencingHud::isSignDone() const {
-    return isLayerEnd(SIGNS);
+    return isEnded(SIGNS);
 }
 
 int32_t CFencingHud::getSignLayer() const {
@@ -127,11 +127,11 @@ int32_t CFencingHud::getSignLayer() const {
 }
 
 void CFencingHud::showRecoverPrompt(const uint32_t player) {
-    playLayer(PROMPT, player == 0 ? LAYER_PROMPT_P1 : LAYER_PROMPT_P2, MODE_LOOP);
+    play(PROMPT, player == 0 ? LAYER_PROMPT_P1 : LAYER_PROMPT_P2, SlotEnd::LOOP);
 }
 
 void CFencingHud::hideRecoverPrompt() {
-    hideLayer(PROMPT);
+    hide(PROMPT);
 }
 
 void CFencingHud::hideOpponentPlate() {
@@ -145,7 +145,7 @@ bool CFencingHud::createSlots() {
     for (const uint32_t e : BUILD_ORDER) {
         const Callback callback =
             e == INTRO ? introCallback : (e == PANEL ? panelCallback : nullptr);
-        addSlot(e, ROWS[e], callback, this);
+        add(e, ROWS[e], callback, this);
     }
     // The signs speak to both fencers: in each half of a split.
     setPerHalf(SIGNS, true);
@@ -160,21 +160,21 @@ void CFencingHud::introCallback(const CDldCellInfo& info, void* const user) {
     }
     if (info.cell == CELL_ANCHOR) {
         const HudPlace at = getHudPlace(*info.matrix);
-        self->setPosition(PANEL, at.x, at.y);
+        self->move(PANEL, at.x, at.y);
         return;
     }
-    drawAsIs(self->getSlotFile(INTRO), info);
+    drawAsIs(self->getFile(INTRO), info);
 }
 
 void CFencingHud::panelCallback(const CDldCellInfo& info, void* const user) {
     const auto* const self = static_cast<const CFencingHud*>(user);
-    if (isDrawable(info) && self->getSlotFile(PANEL) != nullptr) {
+    if (isDrawable(info) && self->getFile(PANEL) != nullptr) {
         self->drawPanelCell(info);
     }
 }
 
 void CFencingHud::drawPanelCell(const CDldCellInfo& info) const {
-    const CDldFile& file = *getSlotFile(PANEL);
+    const CDldFile& file = *getFile(PANEL);
     if (!panelQuiet(m_pOwner->getState())) {
         const int32_t seconds =
             std::clamp(static_cast<int32_t>(m_pOwner->getBoutClock() / 1000.0f), 0, 99);
@@ -203,7 +203,7 @@ void CFencingHud::drawPanelCell(const CDldCellInfo& info) const {
 // digit takes its size from the strip (a tenth of its width, its top row) rather than from
 // the cell.
 void CFencingHud::drawDigit(const CDldCellInfo& info, const int32_t digit) const {
-    const CDldFile& file = *getSlotFile(PANEL);
+    const CDldFile& file = *getFile(PANEL);
     CDldCell strip;
     if (!readHudCell(&file, CELL_DIGITS, strip)) {
         return;
@@ -218,7 +218,7 @@ void CFencingHud::drawDigit(const CDldCellInfo& info, const int32_t digit) const
 // Player 1's bar is drawn from w x p1 / 5 to its right end; player 2's from its left end to
 // w x (5 - p2) / 5.
 void CFencingHud::drawBar(const CDldCellInfo& info, const uint32_t player) const {
-    const CDldFile& file = *getSlotFile(PANEL);
+    const CDldFile& file = *getFile(PANEL);
     CDldCell bar;
     if (!readHudCell(&file, info.cell, bar)) {
         return;

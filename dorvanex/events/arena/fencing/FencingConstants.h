@@ -227,10 +227,6 @@ constexpr uint32_t CELL_CLOCK_UNITS = 111;
 constexpr uint32_t CELL_DIGITS = 169;
 constexpr uint32_t CELL_BAR_P1 = 189;
 constexpr uint32_t CELL_BAR_P2 = 190;
-// Play modes of a layout element: loop, stop at the end, hide at the end.
-constexpr uint32_t MODE_LOOP = 0;
-constexpr uint32_t MODE_ONCE = 1;
-constexpr uint32_t MODE_HIDE = 2;
 
 // The director's sound table (all ".adpcm.sound"); the first 13 are requested with the event.
 enum SOUND : int32_t {

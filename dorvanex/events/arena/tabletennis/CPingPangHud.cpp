@@ -23,7 +23,7 @@ using arena_cells::isDrawable;
 using namespace pingpang;
 
 // Slot: layout, first layer, priority (the banners and prompts under the score panel).
-constexpr CArenaLayoutSlots::SlotRow SLOT_ROWS[CPingPangHud::NR_SLOTS] = {
+constexpr CHudSlots::Row SLOT_ROWS[CPingPangHud::NR_SLOTS] = {
     {LAYOUT_BUTTONS, LAYER_INTRO_1, 19},      {LAYOUT_GAUGES, LAYER_PANEL, 21},
     {LAYOUT_BANNERS, LAYER_BANNER_FIRST, 19}, {LAYOUT_GAUGES, LAYER_VERSUS, PRIORITY_VERSUS},
     {LAYOUT_GAUGES, LAYER_PANEL, 21},         {LAYOUT_GAUGES, LAYER_TIME, 21},
@@ -82,7 +82,7 @@ bool CPingPangHud::createSlots() {
         default:
             break;
         }
-        addSlot(s, SLOT_ROWS[s], callback, &m_contexts[s]);
+        add(s, SLOT_ROWS[s], callback, &m_contexts[s]);
     }
     // The banner's calls and verdicts speak to both players: in each half of a split.
     setPerHalf(SLOT_BANNER, true);
@@ -97,74 +97,74 @@ void CPingPangHud::showScore(const int32_t points1, const int32_t points2, const
 
 void CPingPangHud::hideAll() {
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
-        hideLayer(s);
+        hide(s);
     }
 }
 
 void CPingPangHud::showIntro() {
     setPriority(SLOT_VERSUS, PRIORITY_VERSUS_INTRO);
-    playLayer(SLOT_FOLLOWER, LAYER_PANEL, MODE_LOOP);
-    playLayer(SLOT_VERSUS, LAYER_VERSUS, MODE_LOOP);
-    playLayer(SLOT_PROMPT, LAYER_INTRO_1, MODE_STOP);
+    play(SLOT_FOLLOWER, LAYER_PANEL, SlotEnd::LOOP);
+    play(SLOT_VERSUS, LAYER_VERSUS, SlotEnd::LOOP);
+    play(SLOT_PROMPT, LAYER_INTRO_1, SlotEnd::STOP);
 }
 
 void CPingPangHud::continueIntro() {
-    if (getShownLayer(SLOT_PROMPT) == LAYER_INTRO_1 && isLayerEnd(SLOT_PROMPT)) {
-        playLayer(SLOT_PROMPT, LAYER_INTRO_2, MODE_STOP);
+    if (getShownLayer(SLOT_PROMPT) == LAYER_INTRO_1 && isEnded(SLOT_PROMPT)) {
+        play(SLOT_PROMPT, LAYER_INTRO_2, SlotEnd::STOP);
     }
 }
 
 void CPingPangHud::endIntro(const bool keepVersus) {
     if (!keepVersus) {
-        hideLayer(SLOT_VERSUS);
+        hide(SLOT_VERSUS);
     }
-    playLayer(SLOT_PROMPT, LAYER_INTRO_OUT, MODE_HIDE);
+    play(SLOT_PROMPT, LAYER_INTRO_OUT, SlotEnd::HIDE);
 }
 
 void CPingPangHud::showRoundCall() {
     setPriority(SLOT_VERSUS, PRIORITY_VERSUS);
-    playLayer(SLOT_BANNER, LAYER_ROUND, MODE_HIDE);
-    hideLayer(SLOT_FOLLOWER);
-    playLayer(SLOT_PANEL, LAYER_PANEL, MODE_LOOP);
-    playLayer(SLOT_TIME, LAYER_TIME, MODE_LOOP);
-    playLayer(SLOT_SCORE, LAYER_SCORE, MODE_LOOP);
+    play(SLOT_BANNER, LAYER_ROUND, SlotEnd::HIDE);
+    hide(SLOT_FOLLOWER);
+    play(SLOT_PANEL, LAYER_PANEL, SlotEnd::LOOP);
+    play(SLOT_TIME, LAYER_TIME, SlotEnd::LOOP);
+    play(SLOT_SCORE, LAYER_SCORE, SlotEnd::LOOP);
 }
 
 void CPingPangHud::showStart() {
-    playLayer(SLOT_BANNER, LAYER_START, MODE_HIDE);
+    play(SLOT_BANNER, LAYER_START, SlotEnd::HIDE);
 }
 
 void CPingPangHud::clearForRally() {
-    hideLayer(SLOT_BANNER);
-    hideLayer(SLOT_PROMPT);
+    hide(SLOT_BANNER);
+    hide(SLOT_PROMPT);
 }
 
 void CPingPangHud::showServePrompt() {
-    if (!isLayerPlaying(SLOT_PROMPT)) {
-        playLayer(SLOT_PROMPT, LAYER_SERVE, MODE_LOOP);
+    if (!isShown(SLOT_PROMPT)) {
+        play(SLOT_PROMPT, LAYER_SERVE, SlotEnd::LOOP);
     }
 }
 
 void CPingPangHud::hideServePrompt() {
-    hideLayer(SLOT_PROMPT);
+    hide(SLOT_PROMPT);
 }
 
 void CPingPangHud::showGameSet() {
-    playLayer(SLOT_BANNER, LAYER_GAME_SET, MODE_HIDE);
+    play(SLOT_BANNER, LAYER_GAME_SET, SlotEnd::HIDE);
 }
 
 void CPingPangHud::hideBanner() {
-    hideLayer(SLOT_BANNER);
+    hide(SLOT_BANNER);
 }
 
 bool CPingPangHud::isBannerEnd() const {
-    return isLayerEnd(SLOT_BANNER);
+    return isEnded(SLOT_BANNER);
 }
 
 void CPingPangHud::showResultStage(const bool battle) {
     hideAll();
     if (battle) {
-        playLayer(SLOT_VERSUS, LAYER_VERSUS, MODE_LOOP);
+        play(SLOT_VERSUS, LAYER_VERSUS, SlotEnd::LOOP);
     }
 }
 
@@ -175,18 +175,18 @@ void CPingPangHud::showResult(const bool battle, const bool player1Won) {
     } else {
         layer = player1Won ? LAYER_YOU_WIN : LAYER_YOU_LOSE;
     }
-    playLayer(SLOT_BANNER, layer, MODE_HIDE);
+    play(SLOT_BANNER, layer, SlotEnd::HIDE);
 }
 
 void CPingPangHud::putAway() {
-    hideLayer(SLOT_PANEL);
-    hideLayer(SLOT_VERSUS);
+    hide(SLOT_PANEL);
+    hide(SLOT_VERSUS);
 }
 
 void CPingPangHud::update(const float dt) {
-    CArenaLayoutSlots::update(dt);
-    if (CDldLayer* const follower = getSlotPlayer(SLOT_FOLLOWER);
-        follower != nullptr && isLayerPlaying(SLOT_FOLLOWER)) {
+    CHudSlots::update(dt);
+    if (CDldLayer* const follower = getPlayer(SLOT_FOLLOWER);
+        follower != nullptr && isShown(SLOT_FOLLOWER)) {
         follower->visitCells(anchorsOnlyCallback, &m_contexts[SLOT_FOLLOWER]);
     }
     getPanel().update(dt);
@@ -198,7 +198,7 @@ bool CPingPangHud::placeByAnchor(const CDldCellInfo& info) {
     }
     if (isDrawable(info)) {
         const HudPlace at = getHudPlace(*info.matrix);
-        setPosition(info.cell == ANCHOR_SCORE ? SLOT_SCORE : SLOT_TIME, at.x, at.y);
+        move(info.cell == ANCHOR_SCORE ? SLOT_SCORE : SLOT_TIME, at.x, at.y);
     }
     return true;
 }
@@ -206,7 +206,7 @@ bool CPingPangHud::placeByAnchor(const CDldCellInfo& info) {
 void CPingPangHud::followerCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     if (!c.hud->placeByAnchor(info)) {
-        drawAsIs(c.hud->getSlotFile(c.slot), info);
+        drawAsIs(c.hud->getFile(c.slot), info);
     }
 }
 
@@ -218,7 +218,7 @@ void CPingPangHud::emptyCallback(const CDldCellInfo&, void*) {}
 
 void CPingPangHud::scoreCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const CDldFile* const file = c.hud->getSlotFile(c.slot);
+    const CDldFile* const file = c.hud->getFile(c.slot);
     for (uint32_t p = 0; p < 2; ++p) {
         if (info.cell == CELL_SCORE[p]) {
             const int32_t points = std::clamp(c.hud->m_points[p], 0, 5);
@@ -231,7 +231,7 @@ void CPingPangHud::scoreCallback(const CDldCellInfo& info, void* const user) {
 
 void CPingPangHud::timeCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const CDldFile* const file = c.hud->getSlotFile(c.slot);
+    const CDldFile* const file = c.hud->getFile(c.slot);
     // The play time is a single player's score; in battle mode the digits and their point stay
     // empty.
     if (c.hud->m_battle) {
@@ -257,7 +257,7 @@ void CPingPangHud::timeCallback(const CDldCellInfo& info, void* const user) {
 
 void CPingPangHud::bannerCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const CDldFile* const file = c.hud->getSlotFile(c.slot);
+    const CDldFile* const file = c.hud->getFile(c.slot);
     if (info.cell == CELL_BANNER_ELEMENT) {
         drawPiece(file, info, CELL_BANNER_STRIP, BANNER_PIECE, BANNER_PIECES);
         return;

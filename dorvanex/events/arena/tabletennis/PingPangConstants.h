@@ -284,9 +284,6 @@ inline constexpr ZqVector3 GROUND_SHADOW_POINT(0.0f, 2.0f, 0.0f);
 inline constexpr uint32_t LAYOUT_MARKERS = manifest_row::MARKER_LAYOUT;
 inline constexpr int32_t LAYER_MARKER_1P = 0;
 inline constexpr int32_t LAYER_MARKER_2P = 1;
-inline constexpr uint32_t MODE_LOOP = 0;
-inline constexpr uint32_t MODE_STOP = 1;
-inline constexpr uint32_t MODE_HIDE = 2;
 // Layout rows: the button guide and the event panel are resident, the banners the chapter's.
 inline constexpr uint32_t LAYOUT_BUTTONS = manifest_row::PROMPT_LAYOUT;
 inline constexpr uint32_t LAYOUT_GAUGES = manifest_row::HUD_LAYOUT;

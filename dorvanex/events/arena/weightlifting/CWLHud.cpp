@@ -161,7 +161,7 @@ bool CWLHud::load() {
         m_pRankBoard->createElementList();
     }
     CArenaHud::load();
-    const bool made = CArenaLayoutSlots::createList(NR_SLOTS);
+    const bool made = CHudSlots::createList(NR_SLOTS);
     if (m_pRankBoard) {
         requestRankBoardLayout();
     }
@@ -184,7 +184,7 @@ bool CWLHud::start() {
 }
 
 bool CWLHud::createSlots() {
-    if (!CArenaLayoutSlots::createList(NR_SLOTS)) {
+    if (!CHudSlots::createList(NR_SLOTS)) {
         return false;
     }
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
@@ -212,7 +212,7 @@ bool CWLHud::createSlots() {
         case Draws::NONE:
             break;
         }
-        addSlot(s, {use.layout, 0, use.priority}, callback, &m_contexts[s]);
+        add(s, {use.layout, 0, use.priority}, callback, &m_contexts[s]);
     }
     return true;
 }
@@ -319,21 +319,20 @@ void CWLHud::updateSlots(const float dt) {
     for (uint32_t p = 0; p < 2; ++p) {
         stepTimeGauge(p);
     }
-    CArenaLayoutSlots::update(dt);
+    CHudSlots::update(dt);
     // Slot 0's anchors place their slots from here too, so that the places do not wait for a
     // drawn frame.
-    if (CDldLayer* const frame = getSlotPlayer(SLOT_FRAME);
-        frame != nullptr && isLayerPlaying(SLOT_FRAME)) {
+    if (CDldLayer* const frame = getPlayer(SLOT_FRAME); frame != nullptr && isShown(SLOT_FRAME)) {
         frame->visitCells(anchorOnlyCallback, &m_contexts[SLOT_FRAME]);
     }
     // The rank caption stands on the human's rank number, wherever the panel has it; nothing
     // waits for a drawn frame here either.
-    if (CDldLayer* const result = getSlotPlayer(SLOT_RESULT);
-        result != nullptr && isLayerPlaying(SLOT_RESULT)) {
+    if (CDldLayer* const result = getPlayer(SLOT_RESULT);
+        result != nullptr && isShown(SLOT_RESULT)) {
         result->visitCells(rankPlaceCallback, &m_contexts[SLOT_RESULT]);
     }
-    if (m_rankKnown && isLayerPlaying(SLOT_RANK)) {
-        setPosition(SLOT_RANK, m_rankPosition.x, m_rankPosition.y);
+    if (m_rankKnown && isShown(SLOT_RANK)) {
+        move(SLOT_RANK, m_rankPosition.x, m_rankPosition.y);
     }
 }
 
@@ -354,27 +353,12 @@ void CWLHud::rankPlaceCallback(const CDldCellInfo& info, void* const user) {
     static_cast<const Context*>(user)->layout->noteRankPosition(info);
 }
 
-void CWLHud::play(const uint32_t s, const int32_t layer, const Play how) {
-    const uint32_t end = how == Play::ONCE_HIDE   ? CDldLayer::END_HIDE
-                         : how == Play::ONCE_KEEP ? CDldLayer::END_STOP
-                                                  : CDldLayer::END_LOOP;
-    CArenaLayoutSlots::playLayer(s, layer, end);
-}
-
-void CWLHud::playCaption(const int32_t layer, const Play how, const int32_t owner,
+void CWLHud::playCaption(const int32_t layer, const SlotEnd end, const int32_t owner,
                          const float raise) {
-    play(SLOT_CAPTION, layer, how);
-    setPosition(SLOT_CAPTION, 0.0f, -raise);
-    if (CDldLayer* const l = getSlotPlayer(SLOT_CAPTION); l != nullptr) {
-        l->setPerHalf(owner < 0);
-        l->setOwner(owner);
-    }
-}
-
-void CWLHud::setLayerSpeed(const uint32_t s, const float factor) {
-    if (CDldLayer* const layer = getSlotPlayer(s); layer != nullptr) {
-        layer->setSpeed(factor);
-    }
+    play(SLOT_CAPTION, layer, end);
+    move(SLOT_CAPTION, 0.0f, -raise);
+    setPerHalf(SLOT_CAPTION, owner < 0);
+    setOwner(SLOT_CAPTION, owner);
 }
 
 void CWLHud::setNeedle(const uint32_t s, const float angle, const float x, const float y) {
@@ -382,7 +366,7 @@ void CWLHud::setNeedle(const uint32_t s, const float angle, const float x, const
         return;
     }
     m_needleAngles[s] = angle;
-    CDldLayer* const layer = getSlotPlayer(s);
+    CDldLayer* const layer = getPlayer(s);
     if (layer == nullptr) {
         return;
     }
@@ -399,7 +383,7 @@ float CWLHud::getNeedleAngle(const uint32_t s) const {
 
 void CWLHud::drawCut(const uint32_t s, const CDldCellInfo& info, const float share,
                      const bool vertical, const bool keepFar) const {
-    const CDldFile* const file = getSlotFile(s);
+    const CDldFile* const file = getFile(s);
     CDldCell cell;
     if (file == nullptr || !isDrawable(info) || !readHudCell(file, info.cell, cell)) {
         return;
@@ -435,7 +419,7 @@ bool CWLHud::placeByAnchor(const CDldCellInfo& info) {
         }
         if (isDrawable(info)) {
             const HudPlace at = getHudPlace(*info.matrix);
-            setPosition(a.slot, at.x, at.y);
+            move(a.slot, at.x, at.y);
             if (a.slot == SLOT_LIFT || a.slot == SLOT_LIFT + 1) {
                 m_needleAnchors[a.slot - SLOT_LIFT] = ZqVector2(at.x, at.y);
             }
@@ -448,7 +432,7 @@ bool CWLHud::placeByAnchor(const CDldCellInfo& info) {
 void CWLHud::anchorCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     if (!c.layout->placeByAnchor(info)) {
-        drawAsIs(c.layout->getSlotFile(c.slot), info);
+        drawAsIs(c.layout->getFile(c.slot), info);
     }
 }
 
@@ -513,16 +497,16 @@ void CWLHud::gaugeCallback(const CDldCellInfo& info, void* const user) {
         return;
     case EL_MASH_ONLY:
         if (!lifter->isBalancePhase()) {
-            drawAsIs(c.layout->getSlotFile(c.slot), info);
+            drawAsIs(c.layout->getFile(c.slot), info);
         }
         return;
     case EL_BALANCE_ONLY:
         if (lifter->isBalancePhase()) {
-            drawAsIs(c.layout->getSlotFile(c.slot), info);
+            drawAsIs(c.layout->getFile(c.slot), info);
         }
         return;
     default:
-        drawAsIs(c.layout->getSlotFile(c.slot), info);
+        drawAsIs(c.layout->getFile(c.slot), info);
         return;
     }
 }
@@ -537,12 +521,12 @@ void CWLHud::weightCallback(const CDldCellInfo& info, void* const user) {
         if (lifter != nullptr) {
             constexpr int32_t PLACES[3] = {100, 10, 1};
             const int32_t digit = lifter->getWeightKg() / PLACES[d] % 10;
-            drawPiece(c.layout->getSlotFile(c.slot), info, CELL_DIGIT_STRIP,
+            drawPiece(c.layout->getFile(c.slot), info, CELL_DIGIT_STRIP,
                       static_cast<uint32_t>(digit), 10);
         }
         return;
     }
-    drawAsIs(c.layout->getSlotFile(c.slot), info);
+    drawAsIs(c.layout->getFile(c.slot), info);
 }
 
 void CWLHud::stepTimeGauge(const uint32_t p) {
@@ -565,31 +549,31 @@ void CWLHud::stepTimeGauge(const uint32_t p) {
             state != previous &&
             (state == S::STAND_UP_LOOP || (state == S::STAND && previous == S::STAND_UP_END));
         if (restart) {
-            play(blink, LAYER_TIME_BLINK, Play::ONCE_KEEP);
+            play(blink, LAYER_TIME_BLINK, SlotEnd::STOP);
         }
         const float limit = lifter->isMashState() ? MASH_LIMIT_MS : BALANCE_HOLD_MS;
         fill = std::clamp(1.0f - lifter->getTimer() / limit, 0.0f, 1.0f);
-        setLayerSpeed(blink, 1.0f);
-        if (isLayerEnd(blink) && fill > TIME_BLINK_ABOVE) {
-            play(blink, LAYER_TIME_BLINK, Play::ONCE_KEEP);
+        setSpeed(blink, 1.0f);
+        if (isEnded(blink) && fill > TIME_BLINK_ABOVE) {
+            play(blink, LAYER_TIME_BLINK, SlotEnd::STOP);
         }
         return;
     }
     if (lifter->isHeldToEnd() || lifter->isFailed()) {
-        setLayerSpeed(blink, 0.0f);
+        setSpeed(blink, 0.0f);
         fill = 0.0f;
         return;
     }
     fill = std::min(fill + TIME_GAUGE_CLIMB, 1.0f);
     if (lifter->isCompleted()) {
-        setLayerSpeed(blink, 0.0f);
+        setSpeed(blink, 0.0f);
     }
 }
 
 void CWLHud::timeGaugeCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     if (info.cell != EL_TIME_GAUGE) {
-        drawAsIs(c.layout->getSlotFile(c.slot), info);
+        drawAsIs(c.layout->getFile(c.slot), info);
         return;
     }
     const uint32_t p = c.slot >= SLOT_TIME_GAUGE ? c.slot - SLOT_TIME_GAUGE : 0;
@@ -599,7 +583,7 @@ void CWLHud::timeGaugeCallback(const CDldCellInfo& info, void* const user) {
 void CWLHud::resultCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     CWLHud& self = *c.layout;
-    const CDldFile* const file = self.getSlotFile(c.slot);
+    const CDldFile* const file = self.getFile(c.slot);
     if (file == nullptr || !isDrawable(info)) {
         return;
     }
@@ -608,7 +592,7 @@ void CWLHud::resultCallback(const CDldCellInfo& info, void* const user) {
     arena_panel::Panel& panel = self.m_panel;
     panel.nrRows = d.getNrRows();
     panel.figuresShown = true;
-    panel.rankBadgeShown = self.isLayerPlaying(SLOT_RANK) && self.m_rankKnown;
+    panel.rankBadgeShown = self.isShown(SLOT_RANK) && self.m_rankKnown;
     for (uint32_t row = 0; row < panel.nrRows; ++row) {
         const CWLDirector::Record& r = d.getRecord(row);
         arena_panel::Row& out = panel.rows[row];
@@ -649,7 +633,7 @@ void CWLHud::rankCallback(const CDldCellInfo& info, void* const user) {
     // The human's place: first in the winning style, else the column of its place.
     const int32_t place = c.layout->m_pDirector->getHumanPlace();
     const uint32_t column = place <= 1 ? 0u : static_cast<uint32_t>(place);
-    const CDldFile* const file = c.layout->getSlotFile(c.slot);
+    const CDldFile* const file = c.layout->getFile(c.slot);
     if (info.cell == EL_RANK_FIRST) {
         drawPiece(file, info, CELL_RANKS, std::min(column, RANK_COLUMNS - 1), RANK_COLUMNS);
     } else if (file != nullptr && isDrawable(info)) {
@@ -658,31 +642,31 @@ void CWLHud::rankCallback(const CDldCellInfo& info, void* const user) {
 }
 
 void CWLHud::showIntroduction(const bool battle) {
-    play(SLOT_FRAME, battle ? LAYER_FRAME_BATTLE : LAYER_FRAME, Play::LOOP);
-    play(SLOT_INTRO, LAYER_INTRO_IN, Play::ONCE_KEEP);
+    play(SLOT_FRAME, battle ? LAYER_FRAME_BATTLE : LAYER_FRAME, SlotEnd::LOOP);
+    play(SLOT_INTRO, LAYER_INTRO_IN, SlotEnd::STOP);
     if (battle) {
-        play(SLOT_INTRO_2P, LAYER_INTRO_2P, Play::ONCE_KEEP);
+        play(SLOT_INTRO_2P, LAYER_INTRO_2P, SlotEnd::STOP);
     }
 }
 
 void CWLHud::holdIntroduction() {
-    if (getShownLayer(SLOT_INTRO) == LAYER_INTRO_IN && isLayerEnd(SLOT_INTRO)) {
-        play(SLOT_INTRO, LAYER_INTRO_LOOP, Play::LOOP);
+    if (getShownLayer(SLOT_INTRO) == LAYER_INTRO_IN && isEnded(SLOT_INTRO)) {
+        play(SLOT_INTRO, LAYER_INTRO_LOOP, SlotEnd::LOOP);
     }
 }
 
 void CWLHud::endIntroduction() {
-    play(SLOT_INTRO, LAYER_INTRO_OUT, Play::ONCE_HIDE);
+    play(SLOT_INTRO, LAYER_INTRO_OUT, SlotEnd::HIDE);
 }
 
 void CWLHud::hideFrame() {
-    hideLayer(SLOT_FRAME);
+    hide(SLOT_FRAME);
 }
 
 void CWLHud::showTimeGauge(const uint32_t p) {
-    play(SLOT_TIME_GAUGE + p, LAYER_TIME_GAUGE, Play::LOOP);
-    play(SLOT_TIME_BLINK + p, LAYER_TIME_BLINK, Play::ONCE_KEEP);
-    setLayerSpeed(SLOT_TIME_BLINK + p, 0.0f);
+    play(SLOT_TIME_GAUGE + p, LAYER_TIME_GAUGE, SlotEnd::LOOP);
+    play(SLOT_TIME_BLINK + p, LAYER_TIME_BLINK, SlotEnd::STOP);
+    setSpeed(SLOT_TIME_BLINK + p, 0.0f);
 }
 
 namespace {
@@ -694,7 +678,7 @@ int32_t attemptBanner(const int32_t attempt) {
 } // namespace
 
 void CWLHud::showAttemptBanner(const int32_t attempt) {
-    playCaption(attemptBanner(attempt), Play::ONCE_HIDE);
+    playCaption(attemptBanner(attempt), SlotEnd::HIDE);
 }
 
 bool CWLHud::isAttemptBannerShown(const int32_t attempt) const {
@@ -702,52 +686,52 @@ bool CWLHud::isAttemptBannerShown(const int32_t attempt) const {
 }
 
 bool CWLHud::isCaptionEnd() const {
-    return isLayerEnd(SLOT_CAPTION);
+    return isEnded(SLOT_CAPTION);
 }
 
 void CWLHud::showChoiceCaption() {
-    play(SLOT_CHOICE_CAPTION, LAYER_CHOICE_CAPTION, Play::LOOP);
+    play(SLOT_CHOICE_CAPTION, LAYER_CHOICE_CAPTION, SlotEnd::LOOP);
 }
 
 void CWLHud::hideChoiceCaption() {
-    hideLayer(SLOT_CHOICE_CAPTION);
+    hide(SLOT_CHOICE_CAPTION);
 }
 
 bool CWLHud::isChoiceCaptionShown() const {
-    return isLayerPlaying(SLOT_CHOICE_CAPTION);
+    return isShown(SLOT_CHOICE_CAPTION);
 }
 
 void CWLHud::showWeightChoice(const uint32_t p) {
-    play(SLOT_WEIGHT + p, LAYER_WEIGHT, Play::ONCE_KEEP);
-    play(SLOT_HEAVIER + p, LAYER_HEAVIER, Play::ONCE_KEEP);
-    play(SLOT_LIGHTER + p, LAYER_LIGHTER, Play::ONCE_KEEP);
+    play(SLOT_WEIGHT + p, LAYER_WEIGHT, SlotEnd::STOP);
+    play(SLOT_HEAVIER + p, LAYER_HEAVIER, SlotEnd::STOP);
+    play(SLOT_LIGHTER + p, LAYER_LIGHTER, SlotEnd::STOP);
 }
 
 void CWLHud::hideWeightChoice(const uint32_t p) {
     for (const uint32_t s :
          {SLOT_WEIGHT, SLOT_HEAVIER, SLOT_LIGHTER, SLOT_MAX_MARKER, SLOT_MIN_MARKER}) {
-        hideLayer(s + p);
+        hide(s + p);
     }
 }
 
 bool CWLHud::isWeightChoiceShown(const uint32_t p) const {
-    return isLayerPlaying(SLOT_WEIGHT + p);
+    return isShown(SLOT_WEIGHT + p);
 }
 
 void CWLHud::pressHeavier(const uint32_t p) {
-    play(SLOT_HEAVIER + p, LAYER_HEAVIER_PRESSED, Play::ONCE_KEEP);
+    play(SLOT_HEAVIER + p, LAYER_HEAVIER_PRESSED, SlotEnd::STOP);
 }
 
 void CWLHud::pressLighter(const uint32_t p) {
-    play(SLOT_LIGHTER + p, LAYER_LIGHTER_PRESSED, Play::ONCE_KEEP);
+    play(SLOT_LIGHTER + p, LAYER_LIGHTER_PRESSED, SlotEnd::STOP);
 }
 
 void CWLHud::showWeightLimits(const uint32_t p, const int32_t kg) {
     const auto marker = [this](const uint32_t slot, const int32_t layer, const bool on) {
-        if (on && !isLayerPlaying(slot)) {
-            play(slot, layer, Play::ONCE_KEEP);
-        } else if (!on && isLayerPlaying(slot)) {
-            hideLayer(slot);
+        if (on && !isShown(slot)) {
+            play(slot, layer, SlotEnd::STOP);
+        } else if (!on && isShown(slot)) {
+            hide(slot);
         }
     };
     marker(SLOT_MAX_MARKER + p, LAYER_MAX_MARKER, kg == MAX_WEIGHT);
@@ -760,16 +744,15 @@ void CWLHud::startWaitingMessage(const uint32_t p) {
     }
     m_waitStarted[p] = true;
     m_waitShown[p] = false;
-    playCaption(LAYER_WAITING_IN + static_cast<int32_t>(p), Play::ONCE_HIDE,
-                static_cast<int32_t>(p));
+    playCaption(LAYER_WAITING_IN + static_cast<int32_t>(p), SlotEnd::HIDE, static_cast<int32_t>(p));
 }
 
 void CWLHud::holdWaitingMessages() {
     // The message of a lifter done first turns to its loop once its entry has played, and stays
     // while the other lifter is still choosing or lifting.
     for (uint32_t p = 0; p < 2; ++p) {
-        if (m_waitStarted[p] && !m_waitShown[p] && isLayerEnd(SLOT_CAPTION)) {
-            playCaption(LAYER_WAITING_LOOP + static_cast<int32_t>(p), Play::LOOP,
+        if (m_waitStarted[p] && !m_waitShown[p] && isEnded(SLOT_CAPTION)) {
+            playCaption(LAYER_WAITING_LOOP + static_cast<int32_t>(p), SlotEnd::LOOP,
                         static_cast<int32_t>(p));
             m_waitShown[p] = true;
         }
@@ -782,13 +765,13 @@ bool CWLHud::stepWaitingMessages() {
     if (started == 1) {
         // The other is done too: the first one's closing message.
         const uint32_t p = m_waitStarted[0] ? 0 : 1;
-        playCaption(LAYER_WAITING_ONE + static_cast<int32_t>(p), Play::ONCE_HIDE,
+        playCaption(LAYER_WAITING_ONE + static_cast<int32_t>(p), SlotEnd::HIDE,
                     static_cast<int32_t>(p));
         m_waitStarted[0] = m_waitStarted[1] = true;
         m_waitShown[0] = m_waitShown[1] = true;
         return false;
     }
-    if (started == 0 || isLayerEnd(SLOT_CAPTION)) {
+    if (started == 0 || isEnded(SLOT_CAPTION)) {
         for (uint32_t p = 0; p < 2; ++p) {
             m_waitStarted[p] = m_waitShown[p] = false;
         }
@@ -799,7 +782,7 @@ bool CWLHud::stepWaitingMessages() {
 
 void CWLHud::showStartSignal() {
     // Raised clear of the lifter's head in the shot that waits for it.
-    playCaption(LAYER_START, Play::ONCE_HIDE, -1, START_RAISE);
+    playCaption(LAYER_START, SlotEnd::HIDE, -1, START_RAISE);
 }
 
 bool CWLHud::isStartSignalShown() const {
@@ -807,35 +790,35 @@ bool CWLHud::isStartSignalShown() const {
 }
 
 void CWLHud::showLiftDisplay(const uint32_t p, const bool battle) {
-    play(SLOT_LIFT + p, battle ? LAYER_LIFT_BATTLE : LAYER_LIFT, Play::LOOP);
+    play(SLOT_LIFT + p, battle ? LAYER_LIFT_BATTLE : LAYER_LIFT, SlotEnd::LOOP);
     const ZqVector2& centre = battle ? NEEDLE_CENTRE_BATTLE : NEEDLE_CENTRE;
     setNeedle(SLOT_LIFT + p, 0.0f, centre.x, centre.y);
-    if (CDldLayer* const layer = getSlotPlayer(SLOT_LIFT + p); layer != nullptr) {
+    if (CDldLayer* const layer = getPlayer(SLOT_LIFT + p); layer != nullptr) {
         layer->getRenderInfo().setFilter(1);
     }
 }
 
 void CWLHud::showPrompt(const uint32_t slot, const int32_t layer, const uint32_t markSlot,
                         const int32_t markLayer, const bool on) {
-    const bool shown = isLayerPlaying(slot);
+    const bool shown = isShown(slot);
     if (on && !shown) {
-        play(slot, layer, Play::LOOP);
-        play(markSlot, markLayer, Play::LOOP);
+        play(slot, layer, SlotEnd::LOOP);
+        play(markSlot, markLayer, SlotEnd::LOOP);
     } else if (!on && shown) {
-        hideLayer(slot);
-        hideLayer(markSlot);
+        hide(slot);
+        hide(markSlot);
     }
 }
 
 void CWLHud::followLift(const uint32_t p, const bool battle) {
     const CWLPlayer* const lifter = m_pDirector->getLifter(p);
-    if (lifter == nullptr || !isLayerPlaying(SLOT_LIFT + p)) {
+    if (lifter == nullptr || !isShown(SLOT_LIFT + p)) {
         return;
     }
     if (lifter->isFinished()) {
         for (const uint32_t s : {SLOT_LIFT, SLOT_FIRST_SIDE, SLOT_SECOND_SIDE, SLOT_PRESS,
                                  SLOT_FIRST_SIDE_MARK, SLOT_SECOND_SIDE_MARK, SLOT_PRESS_MARK}) {
-            hideLayer(s + p);
+            hide(s + p);
         }
         return;
     }
@@ -861,44 +844,44 @@ void CWLHud::followLift(const uint32_t p, const bool battle) {
 
 void CWLHud::showResult(const bool battle, const bool newRecord) {
     if (battle) {
-        play(SLOT_RESULT, LAYER_RESULT_IN_BATTLE, Play::ONCE_KEEP);
+        play(SLOT_RESULT, LAYER_RESULT_IN_BATTLE, SlotEnd::STOP);
         return;
     }
     if (newRecord) {
-        play(SLOT_NEW_RECORD, LAYER_NEW_RECORD_IN, Play::ONCE_KEEP);
+        play(SLOT_NEW_RECORD, LAYER_NEW_RECORD_IN, SlotEnd::STOP);
     }
-    play(SLOT_RESULT, LAYER_RESULT_IN, Play::ONCE_KEEP);
+    play(SLOT_RESULT, LAYER_RESULT_IN, SlotEnd::STOP);
 }
 
 bool CWLHud::isResultEnd() const {
-    return isLayerEnd(SLOT_RESULT);
+    return isEnded(SLOT_RESULT);
 }
 
 void CWLHud::holdResult(const bool battle, const bool newRecord) {
     if (battle) {
-        play(SLOT_RESULT, LAYER_RESULT_LOOP_BATTLE, Play::LOOP);
+        play(SLOT_RESULT, LAYER_RESULT_LOOP_BATTLE, SlotEnd::LOOP);
         return;
     }
     if (newRecord) {
-        play(SLOT_NEW_RECORD, LAYER_NEW_RECORD_LOOP, Play::LOOP);
+        play(SLOT_NEW_RECORD, LAYER_NEW_RECORD_LOOP, SlotEnd::LOOP);
     }
-    play(SLOT_RESULT, LAYER_RESULT_LOOP, Play::LOOP);
-    play(SLOT_RANK, LAYER_RANK, Play::LOOP);
+    play(SLOT_RESULT, LAYER_RESULT_LOOP, SlotEnd::LOOP);
+    play(SLOT_RANK, LAYER_RANK, SlotEnd::LOOP);
     // Where the human's rank number was drawn, once the panel has drawn it.
     if (m_rankPosition.x != 0.0f || m_rankPosition.y != 0.0f) {
-        setPosition(SLOT_RANK, m_rankPosition.x, m_rankPosition.y);
+        move(SLOT_RANK, m_rankPosition.x, m_rankPosition.y);
     }
 }
 
 void CWLHud::closeResult(const bool battle, const bool newRecord) {
     if (battle) {
-        play(SLOT_RESULT, LAYER_RESULT_OUT_BATTLE, Play::ONCE_HIDE);
+        play(SLOT_RESULT, LAYER_RESULT_OUT_BATTLE, SlotEnd::HIDE);
     } else {
         if (newRecord) {
-            play(SLOT_NEW_RECORD, LAYER_NEW_RECORD_OUT, Play::ONCE_HIDE);
+            play(SLOT_NEW_RECORD, LAYER_NEW_RECORD_OUT, SlotEnd::HIDE);
         }
-        hideLayer(SLOT_RANK);
-        play(SLOT_RESULT, LAYER_RESULT_OUT, Play::ONCE_HIDE);
+        hide(SLOT_RANK);
+        play(SLOT_RESULT, LAYER_RESULT_OUT, SlotEnd::HIDE);
     }
     hideScores();
 }
@@ -910,5 +893,5 @@ void CWLHud::showOutcome(const DirectorState outcome, const bool battle) {
     } else if (outcome == DirectorState::LOST) {
         layer = battle ? LAYER_P2_WINS : LAYER_YOU_LOSE;
     }
-    playCaption(layer, Play::ONCE_HIDE);
+    playCaption(layer, SlotEnd::HIDE);
 }

@@ -1,6 +1,6 @@
 // CWLHud: the weight-lifting event's heads-up, an arena heads-up (the event panel over the
 // event's slots) with the record board (single mode), the twelve result figures, and 40 numbered
-// slots of the shared arena slots, each one layer of a resident layout (the frame and lift
+// slots of the arena heads-up's CHudSlots, each one layer of a resident layout (the frame and lift
 // displays of layout 50, the button prompts of 56, the captions of 73, the result panel of 42).
 // The director states what to show (the introduction, the attempt's banner, the weight choice,
 // the lift display, the result, the outcome); this class picks the slots and layers and plays
@@ -28,7 +28,6 @@ struct CDldCellInfo;
 class CWLHud : public CArenaHud {
 public:
     static constexpr uint32_t NR_SLOTS = 40;
-    static_assert(NR_SLOTS <= MAX_SLOTS);
     // Slots (per-player slots are base + p).
     enum SLOT : uint32_t {
         SLOT_FRAME = 0,
@@ -153,16 +152,12 @@ private:
         uint32_t slot = 0;
     };
 
-    // How a slot's layer plays: looped, once and kept on its last frame, once and hidden.
-    enum class Play { LOOP, ONCE_KEEP, ONCE_HIDE };
-    void play(uint32_t slot, int32_t layer, Play how);
     // The caption slot: a call for both lifters (owner -1) is drawn in each half of a split
     // screen; a lifter's own message only once, in that lifter's half. raise lifts the call
     // (screen pixels) above where the layout puts it.
-    void playCaption(int32_t layer, Play how, int32_t owner = -1, float raise = 0.0f);
+    void playCaption(int32_t layer, SlotEnd end, int32_t owner = -1, float raise = 0.0f);
     // A waiting message whose entry has played turns to its loop.
     void holdWaitingMessages();
-    void setLayerSpeed(uint32_t slot, float factor);
     // Turns the slot's layer by angle radians about (x, y) and moves it there from its needle
     // anchor (slot 9: lifter 1's, others lifter 2's).
     void setNeedle(uint32_t slot, float angle, float x, float y);

@@ -14,7 +14,7 @@ namespace {
 enum Callback : uint32_t { NONE, PANEL, EMPTY, RESULT, MEDAL };
 
 // {file (0 to 4), layer, priority, draw callback} by element.
-constexpr CTrackLayout::Element ELEMENTS[NR_ELEMENTS] = {
+constexpr CTrackHud::Element ELEMENTS[NR_ELEMENTS] = {
     {PANEL_FILE, 77, 19, PANEL},
     {0, 30, 19, NONE},
     {1, 23, 18, NONE},
@@ -63,7 +63,7 @@ C100MHud::C100MHud(C100MDirector& director)
 
 C100MHud::~C100MHud() = default;
 
-std::span<const CTrackLayout::Element> C100MHud::elements() const {
+std::span<const CTrackHud::Element> C100MHud::elements() const {
     return ELEMENTS;
 }
 
@@ -74,18 +74,18 @@ std::span<const CDldCellCallback> C100MHud::callbacks() const {
 }
 
 void C100MHud::showMarks() {
-    m_layout.play(element::PANEL_INTRO, isBattle() ? layer::INTRO_BATTLE : layer::INTRO_SINGLE,
-                  PLAY_ONCE);
+    play(element::PANEL_INTRO, isBattle() ? layer::INTRO_BATTLE : layer::INTRO_SINGLE,
+         SlotEnd::STOP);
     // One call for both runners: in each half of the split.
-    m_layout.play(element::PROMPT_1, layer::MARKS, PLAY_LOOP, true);
+    play(element::PROMPT_1, layer::MARKS, SlotEnd::LOOP, true);
 }
 
 void C100MHud::showTapPrompts() {
     if (isBattle()) {
-        m_layout.play(element::PROMPT_1, layer::TAP_P1, PLAY_LOOP);
-        m_layout.play(element::PROMPT_2, layer::TAP_P2, PLAY_LOOP);
+        play(element::PROMPT_1, layer::TAP_P1, SlotEnd::LOOP);
+        play(element::PROMPT_2, layer::TAP_P2, SlotEnd::LOOP);
     } else {
-        m_layout.play(element::PROMPT_1, layer::TAP_SINGLE, PLAY_LOOP);
+        play(element::PROMPT_1, layer::TAP_SINGLE, SlotEnd::LOOP);
     }
 }
 

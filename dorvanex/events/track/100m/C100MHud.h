@@ -26,7 +26,7 @@ public:
     void showTapPrompts();
 
 private:
-    std::span<const CTrackLayout::Element> elements() const override;
+    std::span<const CTrackHud::Element> elements() const override;
     std::span<const CDldCellCallback> callbacks() const override;
     // Places the result rows and keeps player 1's medal position; true for a frame that only
     // places.

@@ -48,10 +48,14 @@ bool CTrackHud::start() {
     for (uint32_t f = 0; f < m_table.layoutRows.size() && f < NR_FILES; ++f) {
         m_files[f] = findHudLayout(m_table.layoutRows[f]);
     }
-    const std::span<const CTrackLayout::Element> rows = elements();
-    if (!m_layout.createElements(m_table.listSize, rows.data(), static_cast<uint32_t>(rows.size()),
-                                 m_files, callbacks().data(), this)) {
+    const std::span<const Element> rows = elements();
+    if (!m_slots.createList(m_table.listSize)) {
         return false;
+    }
+    const CDldCellCallback* const cells = callbacks().data();
+    for (uint32_t e = 0; e < rows.size(); ++e) {
+        const Element& row = rows[e];
+        m_slots.add(e, m_files[row.file], row.layer, row.priority, cells[row.callback], this);
     }
     m_layout.createDisplays(static_cast<int32_t>(m_table.event), isBattle(),
                             m_files[m_table.resultFile]);
@@ -65,11 +69,22 @@ bool CTrackHud::start() {
 }
 
 void CTrackHud::release() {
+    m_slots.release();
     m_layout.release();
     if (m_panel) {
         m_panel->release();
         m_panel.reset();
     }
+}
+
+void CTrackHud::play(const uint32_t e, const uint32_t layer, const SlotEnd end,
+                     const bool perHalf) {
+    m_slots.setPerHalf(e, perHalf);
+    m_slots.play(e, static_cast<int32_t>(layer), end);
+}
+
+uint32_t CTrackHud::getLayer(const uint32_t e) const {
+    return m_slots.getFile(e) != nullptr ? static_cast<uint32_t>(m_slots.getLayer(e)) : 0;
 }
 
 bool CTrackHud::placeByPanel(const CDldCellInfo& info) {
@@ -78,7 +93,7 @@ bool CTrackHud::placeByPanel(const CDldCellInfo& info) {
     case CELL_TIMER_P1:
     case CELL_TIMER_P2: {
         const uint32_t p = info.cell - CELL_TIMER_P1;
-        m_layout.move(m_table.timer1 + p, place.x, place.y);
+        m_slots.move(m_table.timer1 + p, place.x, place.y);
         if (CScoreBase* const timer = m_layout.time(p); timer != nullptr) {
             timer->setPosition(place.x + TIME_OFFSET_X, place.y + TIME_OFFSET_Y);
         }
@@ -86,7 +101,7 @@ bool CTrackHud::placeByPanel(const CDldCellInfo& info) {
     }
     case CELL_CLOCK_P1:
     case CELL_CLOCK_P2:
-        m_layout.move(m_table.clock1 + info.cell - CELL_CLOCK_P1, place.x, place.y);
+        m_slots.move(m_table.clock1 + info.cell - CELL_CLOCK_P1, place.x, place.y);
         return true;
     default:
         return false;
@@ -113,19 +128,19 @@ void CTrackHud::resultFramesOnlyCallback(const CDldCellInfo& info, void* const u
 }
 
 void CTrackHud::update(const float dt) {
-    m_layout.update(dt);
+    m_slots.update(dt);
     // The race panel's frames place the others from here too, so that the places do not wait
     // for a drawn frame.
-    m_layout.visitCells(m_table.panel, panelOnlyCallback, this);
-    if (m_layout.isShown(m_table.result)) {
-        m_layout.visitCells(m_table.result, resultFramesOnlyCallback, this);
+    m_slots.visitCells(m_table.panel, panelOnlyCallback, this);
+    if (m_slots.isShown(m_table.result)) {
+        m_slots.visitCells(m_table.result, resultFramesOnlyCallback, this);
     }
     m_panel->update(dt);
 }
 
 void CTrackHud::draw() {
     const bool battle = isBattle();
-    m_layout.drawElements();
+    m_slots.draw();
     if (m_table.panelUnderTimes) {
         m_panel->draw();
     }
@@ -143,22 +158,22 @@ void CTrackHud::draw() {
 }
 
 void CTrackHud::showIntroduction() {
-    m_layout.play(m_table.panel, isBattle() ? m_table.introBattle : m_table.introSingle, PLAY_LOOP);
-    m_layout.play(m_table.prompt1, m_table.promptIn, PLAY_ONCE);
+    play(m_table.panel, isBattle() ? m_table.introBattle : m_table.introSingle, SlotEnd::LOOP);
+    play(m_table.prompt1, m_table.promptIn, SlotEnd::STOP);
 }
 
 void CTrackHud::loopIntroductionPrompt() {
-    if (m_layout.isEnd(m_table.prompt1) && m_layout.getLayer(m_table.prompt1) == m_table.promptIn) {
-        m_layout.play(m_table.prompt1, m_table.promptLoop, PLAY_LOOP);
+    if (m_slots.isEnded(m_table.prompt1) && getLayer(m_table.prompt1) == m_table.promptIn) {
+        play(m_table.prompt1, m_table.promptLoop, SlotEnd::LOOP);
     }
 }
 
 void CTrackHud::hideIntroductionPrompt() {
-    m_layout.play(m_table.prompt1, m_table.promptOut, PLAY_ONCE_HIDE);
+    play(m_table.prompt1, m_table.promptOut, SlotEnd::HIDE);
 }
 
 void CTrackHud::hideIntroductionPanel() {
-    m_layout.hide(m_table.panel);
+    m_slots.hide(m_table.panel);
 }
 
 void CTrackHud::showRacePanel(const bool extra) {
@@ -169,30 +184,30 @@ void CTrackHud::showRacePanel(const bool extra) {
 void CTrackHud::startClocks() {
     const uint32_t players = isBattle() ? 2 : 1;
     for (uint32_t p = 0; p < players; ++p) {
-        m_layout.play(m_table.clock1 + p, m_table.clockLayer, PLAY_LOOP);
-        m_layout.play(m_table.timer1 + p, m_table.timerLayer, PLAY_LOOP);
-        m_layout.setSpeed(m_table.clock1 + p, 0.0f);
+        play(m_table.clock1 + p, m_table.clockLayer, SlotEnd::LOOP);
+        play(m_table.timer1 + p, m_table.timerLayer, SlotEnd::LOOP);
+        m_slots.setSpeed(m_table.clock1 + p, 0.0f);
     }
     if (isBattle()) {
-        m_layout.play(m_table.splitBar, m_table.splitBarLayer, PLAY_ONCE);
+        play(m_table.splitBar, m_table.splitBarLayer, SlotEnd::STOP);
     }
 }
 
 void CTrackHud::runClocks() {
-    m_layout.setSpeed(m_table.clock1, 1.0f);
+    m_slots.setSpeed(m_table.clock1, 1.0f);
     if (isBattle()) {
-        m_layout.setSpeed(m_table.clock1 + 1, 1.0f);
+        m_slots.setSpeed(m_table.clock1 + 1, 1.0f);
     }
 }
 
 void CTrackHud::stopClock(const uint32_t player) {
-    m_layout.setSpeed(m_table.clock1 + player, 0.0f);
+    m_slots.setSpeed(m_table.clock1 + player, 0.0f);
 }
 
 void CTrackHud::hideClocks() {
     for (uint32_t p = 0; p < 2; ++p) {
-        m_layout.hide(m_table.clock1 + p);
-        m_layout.hide(m_table.timer1 + p);
+        m_slots.hide(m_table.clock1 + p);
+        m_slots.hide(m_table.timer1 + p);
     }
 }
 
@@ -221,52 +236,49 @@ void CTrackHud::setGauge(const float value, const uint32_t player) {
 }
 
 void CTrackHud::showSet() {
-    m_layout.play(m_table.caption, m_table.set, m_table.setMode, SHARED);
+    play(m_table.caption, m_table.set, m_table.setMode, SHARED);
 }
 
 void CTrackHud::showGun() {
-    m_layout.play(m_table.caption, m_table.gun, PLAY_ONCE_HIDE, SHARED);
+    play(m_table.caption, m_table.gun, SlotEnd::HIDE, SHARED);
 }
 
 void CTrackHud::showFoul(const uint32_t fouler) {
     const uint32_t foul =
         !isBattle() ? m_table.foul : (fouler == 0 ? m_table.foulP1 : m_table.foulP2);
-    m_layout.play(m_table.caption, foul, PLAY_ONCE_HIDE, !isBattle());
+    play(m_table.caption, foul, SlotEnd::HIDE, !isBattle());
 }
 
 void CTrackHud::hidePrompt(const uint32_t player) {
-    m_layout.hide(m_table.prompt1 + player);
+    m_slots.hide(m_table.prompt1 + player);
 }
 
 void CTrackHud::showResultIn() {
-    m_layout.play(m_table.result, isBattle() ? m_table.resultInBattle : m_table.resultIn,
-                  PLAY_ONCE);
+    play(m_table.result, isBattle() ? m_table.resultInBattle : m_table.resultIn, SlotEnd::STOP);
 }
 
 void CTrackHud::showResultLoop() {
-    m_layout.play(m_table.result, isBattle() ? m_table.resultShowBattle : m_table.resultShow,
-                  PLAY_LOOP);
+    play(m_table.result, isBattle() ? m_table.resultShowBattle : m_table.resultShow, SlotEnd::LOOP);
 }
 
 void CTrackHud::showResultOut() {
-    m_layout.play(m_table.result, isBattle() ? m_table.resultOutBattle : m_table.resultOut,
-                  PLAY_ONCE_HIDE);
+    play(m_table.result, isBattle() ? m_table.resultOutBattle : m_table.resultOut, SlotEnd::HIDE);
 }
 
 bool CTrackHud::isResultEnd() const {
-    return m_layout.isEnd(m_table.result);
+    return m_slots.isEnded(m_table.result);
 }
 
 void CTrackHud::showRecordIn() {
-    m_layout.play(m_table.record, m_table.recordIn, PLAY_ONCE);
+    play(m_table.record, m_table.recordIn, SlotEnd::STOP);
 }
 
 void CTrackHud::showRecordShow() {
-    m_layout.play(m_table.record, m_table.recordShow, m_table.recordShowMode);
+    play(m_table.record, m_table.recordShow, m_table.recordShowMode);
 }
 
 void CTrackHud::showRecordOut() {
-    m_layout.play(m_table.record, m_table.recordOut, m_table.recordOutMode);
+    play(m_table.record, m_table.recordOut, m_table.recordOutMode);
 }
 
 void CTrackHud::showResultRow(const uint32_t row, const float seconds) {
@@ -283,12 +295,12 @@ void CTrackHud::hideResultRows(const uint32_t rows) {
 }
 
 void CTrackHud::showPlaceMark() {
-    m_layout.play(m_table.placeMark, m_table.placeMarkLayer, m_table.placeMarkMode);
-    m_layout.move(m_table.placeMark, m_placeX, m_placeY);
+    play(m_table.placeMark, m_table.placeMarkLayer, m_table.placeMarkMode);
+    m_slots.move(m_table.placeMark, m_placeX, m_placeY);
 }
 
 void CTrackHud::hidePlaceMark() {
-    m_layout.hide(m_table.placeMark);
+    m_slots.hide(m_table.placeMark);
 }
 
 void CTrackHud::hidePanelExtra() {
@@ -313,11 +325,11 @@ void CTrackHud::showOutcome(const RaceOutcome outcome) {
     case RaceOutcome::Draw:
         break;
     }
-    m_layout.play(m_table.caption, caption, PLAY_ONCE_HIDE, SHARED);
+    play(m_table.caption, caption, SlotEnd::HIDE, SHARED);
 }
 
 bool CTrackHud::isCaptionEnd() const {
-    return m_layout.isEnd(m_table.caption);
+    return m_slots.isEnded(m_table.caption);
 }
 
 void CTrackHud::startTicket() {

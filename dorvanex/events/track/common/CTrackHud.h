@@ -1,13 +1,14 @@
-// CTrackHud: the one heads-up of a sprint race (100 m, 110 m): the race's layout elements with
-// their live times and result rows (CTrackLayout), the event panel (CEventHud), and the race's
-// intentions the director states (show the introduction, start the clocks, the set, the gun, the
-// result board, the outcome, the ticket). The layer and element numbers come from the race's
-// RaceHudTable; each race's controller adds its element list, its result board's cell callbacks
-// and where player 1's place mark stands. A missing element (its layout not loaded) counts as
-// ended and every operation skips it, so the race never waits on art. Main thread only.
+// CTrackHud: the one heads-up of a sprint race (100 m, 110 m): the race's layout elements
+// (CHudSlots), their live times and result rows (CTrackLayout), the event panel (CEventHud), and
+// the race's intentions the director states (show the introduction, start the clocks, the set, the
+// gun, the result board, the outcome, the ticket). The layer and element numbers come from the
+// race's RaceHudTable; each race's controller adds its element list, its result board's cell
+// callbacks and where player 1's place mark stands. A missing element (its layout not loaded)
+// counts as ended and every operation skips it, so the race never waits on art. Main thread only.
 #pragma once
 
 #include "dorvanex/event/CHudBase.h"
+#include "dorvanex/event/CHudSlots.h"
 #include "dorvanex/events/track/common/CTrackLayout.h"
 #include "dorvanex/events/track/common/RaceConstants.h"
 
@@ -82,22 +83,34 @@ public:
     bool isTicketDone() const;
 
     // What the tests and the view checks read.
-    bool isShown(uint32_t e) const { return m_layout.isShown(e); }
+    bool isShown(uint32_t e) const { return m_slots.isShown(e); }
     // The layer element e plays (0 for a missing element).
-    uint32_t getLayer(uint32_t e) const { return m_layout.getLayer(e); }
+    uint32_t getLayer(uint32_t e) const;
     // The live time of player p (0, 1), the best record (2).
     CScoreBase* time(uint32_t i) const { return m_layout.time(i); }
     CResultScore* resultRow(uint32_t i) const { return m_layout.resultRow(i); }
     // Null while the race has no panel (before load, after release).
     CEventHud* getPanel() const { return m_panel.get(); }
 
+    // A race's element row: {index into the files, first layer, priority, index into the
+    // callbacks (0: none)}.
+    struct Element {
+        uint32_t file;
+        uint32_t layer;
+        uint32_t priority;
+        uint32_t callback;
+    };
+
 protected:
     CTrackHud(const CGameDirector& race, const RaceHudTable& table);
 
     bool isBattle() const;
+    // Plays element e from layer, drawn; a call for both players (perHalf) is drawn in each half
+    // of a split screen.
+    void play(uint32_t e, uint32_t layer, SlotEnd end, bool perHalf = false);
     const CDldFile* file(uint32_t f) const { return m_files[f % NR_FILES]; }
     // The race's element list rows and its callbacks (index 0: none).
-    virtual std::span<const CTrackLayout::Element> elements() const = 0;
+    virtual std::span<const Element> elements() const = 0;
     virtual std::span<const CDldCellCallback> callbacks() const = 0;
     // Places what the result board's frames carry (the result rows, player 1's place mark
     // through setPlaceMarkAt); true for a frame that only places.
@@ -117,6 +130,7 @@ protected:
     // The panel first: the elements go before it at destruction.
     std::unique_ptr<CEventHud> m_panel;
     CTrackLayout m_layout;
+    CHudSlots m_slots;
 
 private:
     static constexpr uint32_t NR_FILES = 8;

@@ -1,11 +1,8 @@
-// The sprint races' heads-up elements, time displays and result rows.
+// The sprint races' time displays and result rows.
 #include "dorvanex/events/track/common/CTrackLayout.h"
 
 #include "dorvanex/dld/CDldDraw.h"
-#include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
-#include "dorvanex/dld/CDldLayer.h"
-#include "dorvanex/dld/CDldRef.h"
 #include "dorvanex/dld/CDldTables.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CScoreBase.h"
@@ -41,10 +38,7 @@ bool CTrackLayout::drawRaceTitle(const CDldFile& panel, const uint32_t event,
     return true;
 }
 
-CTrackLayout::~CTrackLayout() {
-    // Deleted without release (its owner failed first): the element list holds a reference.
-    dldRelease(m_pList);
-}
+CTrackLayout::~CTrackLayout() = default;
 
 void CTrackLayout::createScores() {
     for (std::unique_ptr<CScoreBase>& t : m_times) {
@@ -53,30 +47,6 @@ void CTrackLayout::createScores() {
     for (std::unique_ptr<CResultScore>& row : m_resultRows) {
         row = std::make_unique<CResultScore>();
     }
-}
-
-bool CTrackLayout::createElements(const uint32_t listSize, const Element* const rows,
-                                  const uint32_t count, CDldFile* const* const files,
-                                  const CDldCellCallback* const callbacks, void* const user) {
-    if (!CDldElementList::create(listSize, &m_pList)) {
-        return false;
-    }
-    m_elements.assign(count, nullptr);
-    for (uint32_t e = 0; e < count; ++e) {
-        const Element& row = rows[e];
-        CDldFile* const file = files[row.file];
-        CDldElement* const made =
-            file != nullptr ? m_pList->addLayer(file, row.layer, row.priority) : nullptr;
-        if (made == nullptr || made->getLayer() == nullptr) {
-            continue;
-        }
-        made->disableDraw();
-        if (callbacks[row.callback] != nullptr) {
-            made->getLayer()->setUserCallback(callbacks[row.callback], user);
-        }
-        m_elements[e] = made;
-    }
-    return true;
 }
 
 void CTrackLayout::createDisplays(const int32_t event, const bool battle,
@@ -101,76 +71,7 @@ void CTrackLayout::createDisplays(const int32_t event, const bool battle,
     }
 }
 
-CDldElement* CTrackLayout::element(const uint32_t e) const {
-    return e < m_elements.size() ? m_elements[e] : nullptr;
-}
-
-void CTrackLayout::play(const uint32_t e, const uint32_t layer, const uint32_t mode,
-                        const bool perHalf) {
-    if (CDldElement* const el = element(e); el != nullptr) {
-        CDldLayer* const l = el->getLayer();
-        l->setIndex(layer);
-        l->setPerHalf(perHalf);
-        el->enableDraw();
-        l->play(mode);
-    }
-}
-
-void CTrackLayout::hide(const uint32_t e) {
-    if (CDldElement* const el = element(e); el != nullptr) {
-        el->disableDraw();
-    }
-}
-
-void CTrackLayout::setSpeed(const uint32_t e, const float speed) {
-    if (CDldElement* const el = element(e); el != nullptr) {
-        el->getLayer()->setSpeed(speed);
-    }
-}
-
-bool CTrackLayout::isEnd(const uint32_t e) const {
-    const CDldElement* const el = element(e);
-    return el == nullptr || el->getLayer()->isEnd();
-}
-
-bool CTrackLayout::isShown(const uint32_t e) const {
-    const CDldElement* const el = element(e);
-    return el != nullptr && el->isDrawEnabled();
-}
-
-uint32_t CTrackLayout::getLayer(const uint32_t e) const {
-    const CDldElement* const el = element(e);
-    return el != nullptr ? el->getLayer()->getIndex() : 0;
-}
-
-void CTrackLayout::move(const uint32_t e, const float x, const float y) {
-    if (CDldElement* const el = element(e); el != nullptr) {
-        el->getLayer()->getTransform().setPosition(x, y);
-    }
-}
-
-void CTrackLayout::visitCells(const uint32_t e, const CDldCellCallback function,
-                              void* const user) const {
-    if (CDldElement* const el = element(e); el != nullptr) {
-        el->getLayer()->visitCells(function, user);
-    }
-}
-
-void CTrackLayout::update(const float dt) {
-    if (m_pList != nullptr) {
-        m_pList->updateAll(dt);
-    }
-}
-
-void CTrackLayout::drawElements() {
-    if (m_pList != nullptr) {
-        m_pList->drawAll();
-    }
-}
-
 void CTrackLayout::release() {
-    dldRelease(m_pList);
-    m_elements.clear();
     for (std::unique_ptr<CScoreBase>& t : m_times) {
         if (t) {
             t->release();

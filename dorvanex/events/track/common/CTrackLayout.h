@@ -1,7 +1,5 @@
-// CTrackLayout: the heads-up layout elements of a sprint race (100 m, 110 m) with their time
-// displays and result rows. The elements come from a table of {layout file, first layer,
-// priority, callback}: an element whose layout is not loaded, or whose layer is missing, counts
-// as ended and every operation skips it. The displays are texture 163's digits at the race's
+// CTrackLayout: a sprint race's (100 m, 110 m) time displays and result rows, and the cell
+// helpers its heads-up's callbacks share. The displays are texture 163's digits at the race's
 // places, all hidden until the race shows them. Drawing order stays the director's. Main thread
 // only.
 #pragma once
@@ -10,23 +8,13 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
-class CDldElement;
-class CDldElementList;
 class CDldFile;
 class CResultScore;
 class CScoreBase;
 
 class CTrackLayout {
 public:
-    // {index into the files, first layer, priority, index into the callbacks (0: none)}.
-    struct Element {
-        uint32_t file;
-        uint32_t layer;
-        uint32_t priority;
-        uint32_t callback;
-    };
     // Player 1's time, player 2's (battle), the best record (single).
     static constexpr uint32_t NR_TIMES = 3;
     static constexpr uint32_t NR_RESULT_ROWS = 4;
@@ -50,40 +38,16 @@ public:
 
     // The displays and rows, not yet made (at the chapter's create).
     void createScores();
-    // The element list of listSize entries and one element a row; callbacks[row.callback] is set
-    // with user as its data. False only when the list cannot be made.
-    bool createElements(uint32_t listSize, const Element* rows, uint32_t count,
-                        CDldFile* const* files, const CDldCellCallback* callbacks, void* user);
     // The displays at their places (battle: player 2's, else the best value of the event) and
     // the result rows from the result layout; all hidden.
     void createDisplays(int32_t event, bool battle, CDldFile* resultLayout);
 
-    // Plays element e from layer in play mode (drawing on); a call for both players is drawn
-    // in each half of a split screen (CDldLayer::setPerHalf).
-    void play(uint32_t e, uint32_t layer, uint32_t mode, bool perHalf = false);
-    void hide(uint32_t e);
-    void setSpeed(uint32_t e, float speed);
-    bool isEnd(uint32_t e) const;
-    bool isShown(uint32_t e) const;
-    // The layer element e plays (0 for a missing element).
-    uint32_t getLayer(uint32_t e) const;
-    void move(uint32_t e, float x, float y);
-    // Runs function over the cells of element e's current frame without drawing them, so that
-    // what its cells place is placed on undrawn frames too.
-    void visitCells(uint32_t e, CDldCellCallback function, void* user) const;
-
-    void update(float dt);
-    void drawElements();
     CScoreBase* time(uint32_t i) const { return m_times[i % NR_TIMES].get(); }
     CResultScore* resultRow(uint32_t i) const { return m_resultRows[i % NR_RESULT_ROWS].get(); }
-    // Releases the elements, displays and rows (safe to call twice).
+    // Releases the displays and rows (safe to call twice).
     void release();
 
 private:
-    CDldElement* element(uint32_t e) const;
-
-    CDldElementList* m_pList = nullptr;
-    std::vector<CDldElement*> m_elements;
     std::unique_ptr<CScoreBase> m_times[NR_TIMES];
     std::unique_ptr<CResultScore> m_resultRows[NR_RESULT_ROWS];
 };

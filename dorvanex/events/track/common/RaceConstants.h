@@ -4,16 +4,13 @@
 // header takes these into its own namespace and adds its own. Plain data.
 #pragma once
 
+#include "dorvanex/event/SlotEnd.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace track_race {
-
-// The layout play modes (CDldLayer::play).
-constexpr uint32_t PLAY_LOOP = 0;
-constexpr uint32_t PLAY_ONCE = 1;
-constexpr uint32_t PLAY_ONCE_HIDE = 2;
 
 // Director timers (ms).
 constexpr uint32_t FADE_MS = 1000;
@@ -126,7 +123,7 @@ struct RaceHudTable {
     uint32_t timerLayer;
     uint32_t splitBarLayer;
     uint32_t set;
-    uint32_t setMode;
+    SlotEnd setMode;
     uint32_t gun;
     uint32_t foul; // single mode's; battle's by the fouler
     uint32_t foulP1;
@@ -139,11 +136,11 @@ struct RaceHudTable {
     uint32_t resultOutBattle;
     uint32_t recordIn;
     uint32_t recordShow;
-    uint32_t recordShowMode;
+    SlotEnd recordShowMode;
     uint32_t recordOut;
-    uint32_t recordOutMode;
+    SlotEnd recordOutMode;
     uint32_t placeMarkLayer;
-    uint32_t placeMarkMode;
+    SlotEnd placeMarkMode;
     uint32_t winSingle;
     uint32_t loseSingle;
     uint32_t winP1;

@@ -15,7 +15,7 @@ namespace {
 enum Callback : uint32_t { NONE, PANEL, RESULT, PLACE };
 
 // {file, first layer, priority, draw callback} by element.
-constexpr CTrackLayout::Element ELEMENTS[element::COUNT] = {
+constexpr CTrackHud::Element ELEMENTS[element::COUNT] = {
     {fileOf(LayoutFile::PANEL), 0, 3, PANEL},     {fileOf(LayoutFile::CAPTION), 30, 3, NONE},
     {fileOf(LayoutFile::CAPTION), 30, 3, NONE},   {fileOf(LayoutFile::PANEL), 61, 2, NONE},
     {fileOf(LayoutFile::PROMPT), 23, 2, NONE},    {fileOf(LayoutFile::PROMPT), 22, 2, NONE},
@@ -47,7 +47,7 @@ C110MHud::C110MHud(C110MDirector& director)
 
 C110MHud::~C110MHud() = default;
 
-std::span<const CTrackLayout::Element> C110MHud::elements() const {
+std::span<const CTrackHud::Element> C110MHud::elements() const {
     return ELEMENTS;
 }
 
@@ -58,18 +58,18 @@ std::span<const CDldCellCallback> C110MHud::callbacks() const {
 }
 
 void C110MHud::showTapPrompt(const uint32_t player) {
-    m_layout.play(element::PROMPT_1 + player,
-                  isBattle() ? layer::TAP_P1 + player : layer::TAP_SINGLE, PLAY_LOOP);
+    play(element::PROMPT_1 + player, isBattle() ? layer::TAP_P1 + player : layer::TAP_SINGLE,
+         SlotEnd::LOOP);
 }
 
 void C110MHud::showJumpPrompt(const uint32_t player) {
-    m_layout.play(element::PROMPT_1 + player,
-                  isBattle() ? layer::JUMP_P1 + player : layer::JUMP_SINGLE, PLAY_LOOP);
+    play(element::PROMPT_1 + player, isBattle() ? layer::JUMP_P1 + player : layer::JUMP_SINGLE,
+         SlotEnd::LOOP);
 }
 
 void C110MHud::showBothFouls() {
-    m_layout.play(element::CAPTION, layer::FOUL_P1, PLAY_ONCE_HIDE);
-    m_layout.play(element::CAPTION_2, layer::FOUL_P2, PLAY_ONCE_HIDE);
+    play(element::CAPTION, layer::FOUL_P1, SlotEnd::HIDE);
+    play(element::CAPTION_2, layer::FOUL_P2, SlotEnd::HIDE);
 }
 
 void C110MHud::drawPlace(const CDldCellInfo& info, const int32_t p, const bool lost) const {

@@ -27,7 +27,7 @@ public:
     void showBothFouls();
 
 private:
-    std::span<const CTrackLayout::Element> elements() const override;
+    std::span<const CTrackHud::Element> elements() const override;
     std::span<const CDldCellCallback> callbacks() const override;
     // Places the result scores and keeps player 1's place cell; true for a frame that only
     // places.

@@ -1,7 +1,6 @@
 #include "dorvanex/events/track/javelin/CJavelinHud.h"
 
 #include "dorvanex/dld/CDldDraw.h"
-#include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/dld/CDldTables.h"
@@ -166,7 +165,7 @@ bool CJavelinHud::load() {
         requestRankBoardLayout();
         ok = m_rankBoard->createElementList() && ok;
     }
-    if (m_list == nullptr && !CDldElementList::create(NR_SLOTS, &m_list)) {
+    if (!m_slots.createList(NR_SLOTS)) {
         return false;
     }
     // The ready layout is a chapter's own, with the textures that follow it in its archive.
@@ -186,51 +185,36 @@ bool CJavelinHud::load() {
 }
 
 bool CJavelinHud::isLoaded() const {
-    return m_list != nullptr;
-}
-
-void CJavelinHud::addSlot(const uint32_t slot, const uint32_t layout, const uint32_t layer,
-                          const uint32_t priority) {
-    CDldFile* const file = findHudLayout(layout);
-    if (file == nullptr || m_list == nullptr) {
-        return;
-    }
-    CDldElement* const e = m_list->addLayer(file, layer, priority);
-    if (e != nullptr) {
-        e->disableDraw();
-        m_slots[slot] = e;
-    }
+    return m_slots.hasList();
 }
 
 bool CJavelinHud::start() {
     if (m_started) {
-        return m_list != nullptr;
+        return m_slots.hasList();
     }
     m_started = true;
     for (const uint32_t layout : {LAYOUT_PANEL, LAYOUT_BUTTONS, LAYOUT_RESULT, LAYOUT_READY}) {
         for (const SlotRow& row : SLOTS) {
             const int32_t layer = m_battle ? row.battle : row.single;
             if (row.layout == layout && layer >= 0) {
-                addSlot(row.slot, row.layout, static_cast<uint32_t>(layer), row.priority);
+                m_slots.add(row.slot, {row.layout, layer, row.priority});
             }
         }
     }
-    setCallback(ROOT, &rootCallback, this);
+    m_slots.setCallback(ROOT, &rootCallback, this);
     // The attempt numbers, the start and the verdict speak to both throwers: in each half of a
     // split screen.
     for (const uint32_t slot : {ATTEMPT, END}) {
-        if (m_slots[slot] != nullptr && m_slots[slot]->getLayer() != nullptr) {
-            m_slots[slot]->getLayer()->setPerHalf(true);
-        }
+        m_slots.setPerHalf(slot, true);
     }
     for (uint32_t p = 0; p < 2; ++p) {
         m_gaugeContext[p] = {this, p};
-        setCallback(GAUGE_1 + p, &gaugeCallback, &m_gaugeContext[p]);
+        m_slots.setCallback(GAUGE_1 + p, &gaugeCallback, &m_gaugeContext[p]);
     }
-    setCallback(TABLE, &tableCallback, this);
+    m_slots.setCallback(TABLE, &tableCallback, this);
     for (uint32_t r = 0; r < 4; ++r) {
         m_rowContext[r] = {this, r};
-        setCallback(ROW_FIRST + r, &rowCallback, &m_rowContext[r]);
+        m_slots.setCallback(ROW_FIRST + r, &rowCallback, &m_rowContext[r]);
     }
     for (auto& set : m_scores) {
         for (std::unique_ptr<CResultScore>& score : set) {
@@ -248,9 +232,9 @@ bool CJavelinHud::start() {
     if (m_rankBoard) {
         m_rankBoard->start(false);
     }
-    play(ROOT, -1, CDldLayer::END_STOP);
+    play(ROOT, -1, SlotEnd::STOP);
     m_rootIntro = true;
-    return m_list != nullptr;
+    return m_slots.hasList();
 }
 
 void CJavelinHud::release() {
@@ -260,10 +244,7 @@ void CJavelinHud::release() {
     if (m_rankBoard) {
         m_rankBoard->releaseElementList();
     }
-    dldRelease(m_list);
-    for (CDldElement*& slot : m_slots) {
-        slot = nullptr;
-    }
+    m_slots.release();
     for (auto& set : m_scores) {
         for (std::unique_ptr<CResultScore>& score : set) {
             if (score) {
@@ -274,29 +255,12 @@ void CJavelinHud::release() {
     }
 }
 
-void CJavelinHud::setCallback(const uint32_t slot,
-                              void (*const callback)(const CDldCellInfo&, void*),
-                              void* const user) {
-    CDldElement* const e = slot < NR_SLOTS ? m_slots[slot] : nullptr;
-    if (e != nullptr && e->getLayer() != nullptr) {
-        e->getLayer()->setUserCallback(callback, user);
-    }
-}
-
-void CJavelinHud::setSlotPosition(const uint32_t slot, const float x, const float y) {
-    CDldElement* const e = slot < NR_SLOTS ? m_slots[slot] : nullptr;
-    if (e != nullptr && e->getLayer() != nullptr) {
-        e->getLayer()->getTransform().setPosition(x, y);
-    }
-}
-
 void CJavelinHud::placeGauge(const uint32_t player, const uint32_t kind) {
     const uint32_t i = 2 * kind + (m_battle && player == 1 ? 1 : 0);
-    setSlotPosition(gaugeSlot(player), m_elementPos[i][0], m_elementPos[i][1]);
+    m_slots.move(gaugeSlot(player), m_elementPos[i][0], m_elementPos[i][1]);
     // In a battle the gauge belongs to its player's half of the screen.
-    const CDldElement* const e = m_slots[gaugeSlot(player)];
-    if (m_battle && e != nullptr && e->getLayer() != nullptr) {
-        e->getLayer()->setOwner(static_cast<int32_t>(player));
+    if (m_battle) {
+        m_slots.setOwner(gaugeSlot(player), static_cast<int32_t>(player));
     }
 }
 
@@ -330,32 +294,10 @@ void CJavelinHud::reset(const int32_t attempt) {
     }
 }
 
-void CJavelinHud::play(const uint32_t slot, const int32_t layer, const uint32_t endMode,
+void CJavelinHud::play(const uint32_t slot, const int32_t layer, const SlotEnd end,
                        const float speed) {
-    CDldElement* const e = slot < NR_SLOTS ? m_slots[slot] : nullptr;
-    CDldLayer* const l = e != nullptr ? e->getLayer() : nullptr;
-    if (l == nullptr) {
-        return;
-    }
-    if (layer >= 0) {
-        l->setIndex(static_cast<uint32_t>(layer));
-    }
-    l->play(endMode);
-    l->setSpeed(speed);
-    e->enableDraw();
-    e->enableUpdate();
-}
-
-void CJavelinHud::hide(const uint32_t slot) {
-    if (CDldElement* const e = slot < NR_SLOTS ? m_slots[slot] : nullptr; e != nullptr) {
-        e->disableDraw();
-    }
-}
-
-bool CJavelinHud::isSlotEnded(const uint32_t slot) const {
-    const CDldElement* const e = slot < NR_SLOTS ? m_slots[slot] : nullptr;
-    const CDldLayer* const l = e != nullptr ? e->getLayer() : nullptr;
-    return l == nullptr || l->isEnd();
+    m_slots.play(slot, layer, end);
+    m_slots.setSpeed(slot, speed);
 }
 
 uint32_t CJavelinHud::playerSlot(const uint32_t first, const uint32_t player) const {
@@ -367,87 +309,84 @@ uint32_t CJavelinHud::gaugeSlot(const uint32_t player) const {
 }
 
 void CJavelinHud::showBanner(const int32_t attempt) {
-    play(BANNER, attempt > 0 ? BANNER_OPEN : -1, CDldLayer::END_STOP);
+    play(BANNER, attempt > 0 ? BANNER_OPEN : -1, SlotEnd::STOP);
     m_bannerActive = true;
     m_bannerPhase = 0;
 }
 
 void CJavelinHud::closeBanner() {
-    play(BANNER, BANNER_CLOSE, CDldLayer::END_HIDE);
+    play(BANNER, BANNER_CLOSE, SlotEnd::HIDE);
     m_bannerPhase = 2;
 }
 
 void CJavelinHud::playAttemptNumber(const int32_t attempt) {
-    play(ATTEMPT, attempt > 0 ? ATTEMPT_SECOND : 0, CDldLayer::END_HIDE);
+    play(ATTEMPT, attempt > 0 ? ATTEMPT_SECOND : 0, SlotEnd::HIDE);
 }
 
 bool CJavelinHud::isAttemptNumberDone() const {
-    return isSlotEnded(ATTEMPT);
+    return m_slots.isEnded(ATTEMPT);
 }
 
 void CJavelinHud::playStartSignal() {
-    play(ATTEMPT, START_SIGNAL, CDldLayer::END_HIDE);
+    play(ATTEMPT, START_SIGNAL, SlotEnd::HIDE);
 }
 
 void CJavelinHud::showTapPrompt(const uint32_t player) {
-    play(playerSlot(TAP_1, player), -1, CDldLayer::END_LOOP);
+    play(playerSlot(TAP_1, player), -1, SlotEnd::LOOP);
 }
 
 void CJavelinHud::hideTapPrompt(const uint32_t player) {
-    hide(playerSlot(TAP_1, player));
+    m_slots.hide(playerSlot(TAP_1, player));
 }
 
 void CJavelinHud::showPowerGauge(const uint32_t player) {
     placeGauge(player, ANCHOR_POWER);
-    play(gaugeSlot(player), GAUGE_POWER, CDldLayer::END_STOP);
+    play(gaugeSlot(player), GAUGE_POWER, SlotEnd::STOP);
     m_gaugeMoving[player < 2 ? player : 0] = true;
 }
 
 void CJavelinHud::showToThrowGauge(const uint32_t player) {
     placeGauge(player, ANCHOR_TO_THROW);
-    play(gaugeSlot(player), GAUGE_TO_THROW, CDldLayer::END_STOP);
+    play(gaugeSlot(player), GAUGE_TO_THROW, SlotEnd::STOP);
     m_gaugeMoving[player < 2 ? player : 0] = false;
 }
 
 bool CJavelinHud::isToThrowGaugeDone(const uint32_t player) const {
-    return isSlotEnded(gaugeSlot(player));
+    return m_slots.isEnded(gaugeSlot(player));
 }
 
 void CJavelinHud::showAngleGauge(const uint32_t player) {
     placeGauge(player, ANCHOR_ANGLE);
-    play(gaugeSlot(player), GAUGE_ANGLE, CDldLayer::END_STOP, ANGLE_GAUGE_SPEED);
+    play(gaugeSlot(player), GAUGE_ANGLE, SlotEnd::STOP, ANGLE_GAUGE_SPEED);
 }
 
 void CJavelinHud::freezeGauge(const uint32_t player) {
-    const CDldElement* const e = m_slots[gaugeSlot(player)];
-    if (e != nullptr && e->getLayer() != nullptr) {
-        e->getLayer()->setSpeed(0.0f);
-    }
+    m_slots.setSpeed(gaugeSlot(player), 0.0f);
 }
 
 void CJavelinHud::hideGauge(const uint32_t player) {
-    hide(gaugeSlot(player));
+    m_slots.hide(gaugeSlot(player));
     m_gaugeMoving[player < 2 ? player : 0] = false;
 }
 
 void CJavelinHud::showAnglePrompt(const uint32_t player) {
-    play(playerSlot(ANGLE_PROMPT_1, player), -1, CDldLayer::END_LOOP);
+    play(playerSlot(ANGLE_PROMPT_1, player), -1, SlotEnd::LOOP);
 }
 
 void CJavelinHud::hideAnglePrompt(const uint32_t player) {
-    hide(playerSlot(ANGLE_PROMPT_1, player));
+    m_slots.hide(playerSlot(ANGLE_PROMPT_1, player));
 }
 
 void CJavelinHud::showFoul(const uint32_t player) {
-    play(playerSlot(FOUL_1, player), -1, CDldLayer::END_STOP);
+    play(playerSlot(FOUL_1, player), -1, SlotEnd::STOP);
 }
 
 bool CJavelinHud::isFoulDone(const uint32_t player) {
     const uint32_t slot = playerSlot(FOUL_1, player);
-    if (!isSlotEnded(slot)) {
+    if (!m_slots.isEnded(slot)) {
         return false;
     }
-    hide(slot);
+    m_slots.hide(slot);
     return true;
 }
 
@@ -482,10 +421,10 @@ void CJavelinHud::prepareResult(const int32_t attempt, const bool newRecord) {
     const int32_t table = m_battle ? TABLE_BATTLE : TABLE_SINGLE;
     m_newRecordShown = !m_battle && newRecord && attempt == 1;
     if (m_newRecordShown) {
-        play(RECORD_MARK, RECORD_IN, CDldLayer::END_STOP);
+        play(RECORD_MARK, RECORD_IN, SlotEnd::STOP);
     }
     m_panel->resetGauges();
-    play(TABLE, table, CDldLayer::END_STOP);
+    play(TABLE, table, SlotEnd::STOP);
     m_resultTime = 0.0f;
     m_resultPhase = ResultPhase::SHOW;
     m_director.playSe(m_battle ? javelin::SE_FADE_IN_RESULT_MULTI : javelin::SE_FADE_IN_RESULT);
@@ -528,14 +467,14 @@ bool CJavelinHud::runResult(const bool button, const float dt, const float holdM
     m_resultTime += dt;
     switch (m_resultPhase) {
     case ResultPhase::SHOW:
-        if (isSlotEnded(TABLE)) {
-            play(TABLE, m_battle ? TABLE_ROWS_BATTLE : TABLE_ROWS_SINGLE, CDldLayer::END_STOP);
+        if (m_slots.isEnded(TABLE)) {
+            play(TABLE, m_battle ? TABLE_ROWS_BATTLE : TABLE_ROWS_SINGLE, SlotEnd::STOP);
             for (uint32_t i = 0; i < nrRows(); ++i) {
                 const bool highlight = static_cast<int32_t>(i) == m_highlightRow;
-                play(ROW_FIRST + i, highlight ? ROW_HIGHLIGHT : ROW_PLAIN, CDldLayer::END_STOP);
+                play(ROW_FIRST + i, highlight ? ROW_HIGHLIGHT : ROW_PLAIN, SlotEnd::STOP);
             }
             if (m_newRecordShown) {
-                play(RECORD_MARK, RECORD_HOLD, CDldLayer::END_LOOP);
+                play(RECORD_MARK, RECORD_HOLD, SlotEnd::LOOP);
             }
             m_resultPhase = ResultPhase::HOLD;
         }
@@ -544,19 +483,19 @@ bool CJavelinHud::runResult(const bool button, const float dt, const float holdM
         if (m_resultTime >= holdMs || button) {
             setScoresVisible(false);
             for (uint32_t i = 0; i < nrRows(); ++i) {
-                hide(ROW_FIRST + i);
+                m_slots.hide(ROW_FIRST + i);
             }
             if (m_newRecordShown) {
-                play(RECORD_MARK, RECORD_OUT, CDldLayer::END_HIDE);
+                play(RECORD_MARK, RECORD_OUT, SlotEnd::HIDE);
             }
             m_director.playSe(javelin::SE_FADE_OUT_RESULT);
-            play(TABLE, m_battle ? TABLE_OUT_BATTLE : TABLE_OUT_SINGLE, CDldLayer::END_STOP);
+            play(TABLE, m_battle ? TABLE_OUT_BATTLE : TABLE_OUT_SINGLE, SlotEnd::STOP);
             m_resultPhase = ResultPhase::CLOSE;
         }
         return true;
     case ResultPhase::CLOSE:
-        if (isSlotEnded(TABLE)) {
-            hide(TABLE);
+        if (m_slots.isEnded(TABLE)) {
+            m_slots.hide(TABLE);
             m_resultPhase = ResultPhase::IDLE;
             return false;
         }
@@ -571,11 +510,11 @@ void CJavelinHud::showEnd(const int32_t kind) {
     m_endKind = kind;
     const int32_t layer =
         m_battle ? END_BATTLE[kind >= 0 && kind < 3 ? kind : 0] : END_SINGLE[kind == 1 ? 1 : 0];
-    play(END, layer, CDldLayer::END_STOP);
+    play(END, layer, SlotEnd::STOP);
 }
 
 bool CJavelinHud::isEndDone() const {
-    return isSlotEnded(END);
+    return m_slots.isEnded(END);
 }
 
 void CJavelinHud::startTicketMove() {
@@ -595,7 +534,7 @@ void CJavelinHud::setExtraVisible(const bool visible) {
 }
 
 void CJavelinHud::showDivider() {
-    play(DIVIDER, -1, CDldLayer::END_LOOP);
+    play(DIVIDER, -1, SlotEnd::LOOP);
 }
 
 void CJavelinHud::update(const float dt) {
@@ -605,28 +544,24 @@ void CJavelinHud::update(const float dt) {
         }
     }
     if (m_bannerActive) {
-        if (m_bannerPhase == 0 && isSlotEnded(BANNER)) {
-            play(BANNER, BANNER_LOOP, CDldLayer::END_LOOP);
+        if (m_bannerPhase == 0 && m_slots.isEnded(BANNER)) {
+            play(BANNER, BANNER_LOOP, SlotEnd::LOOP);
             m_bannerPhase = 1;
-        } else if (m_bannerPhase == 2 && isSlotEnded(BANNER)) {
-            hide(BANNER);
+        } else if (m_bannerPhase == 2 && m_slots.isEnded(BANNER)) {
+            m_slots.hide(BANNER);
             m_bannerActive = false;
         }
     }
-    if (m_rootIntro && isSlotEnded(ROOT)) {
-        hide(ROOT);
+    if (m_rootIntro && m_slots.isEnded(ROOT)) {
+        m_slots.hide(ROOT);
         m_rootIntro = false;
     }
     m_panel->update(dt);
-    if (m_list != nullptr) {
-        m_list->updateAll(dt);
-    }
+    m_slots.update(dt);
 }
 
 void CJavelinHud::draw() {
-    if (m_list != nullptr) {
-        m_list->drawAll();
-    }
+    m_slots.draw();
     m_panel->draw();
     if (m_rankBoard) {
         m_rankBoard->draw();
@@ -740,10 +675,9 @@ void CJavelinHud::tableCallback(const CDldCellInfo& info, void* const user) {
     } else if (id < HEADS) {
         const bool holding = info.layer == static_cast<uint32_t>(TABLE_ROWS_SINGLE) ||
                              info.layer == static_cast<uint32_t>(TABLE_ROWS_BATTLE);
-        const CDldElement* const row = self->m_slots[ROW_FIRST + k];
-        if (holding && row != nullptr && row->isDrawEnabled()) {
+        if (holding && self->m_slots.isShown(ROW_FIRST + k)) {
             const HudPlace place = getHudPlace(*info.matrix);
-            self->setSlotPosition(ROW_FIRST + k, place.x, place.y);
+            self->m_slots.move(ROW_FIRST + k, place.x, place.y);
         } else {
             drawStrip(*file, info, self->m_rowFrame[k]);
         }

@@ -11,13 +11,12 @@
 #pragma once
 
 #include "dorvanex/event/CHudBase.h"
+#include "dorvanex/event/CHudSlots.h"
 #include "dorvanex/event/CRankBoard.h"
 
 #include <cstdint>
 #include <memory>
 
-class CDldElement;
-class CDldElementList;
 class CEventHud;
 class CJavelinDirector;
 class CResultScore;
@@ -132,16 +131,11 @@ private:
         DIVIDER = 18,
         ROW_FIRST = 19,
     };
-    void addSlot(uint32_t slot, uint32_t layout, uint32_t layer, uint32_t priority);
-    // Switches the slot's layer and plays it (0 loop, 1 stop, 2 hide), drawn.
-    void play(uint32_t slot, int32_t layer, uint32_t endMode, float speed = 1.0f);
-    void hide(uint32_t slot);
-    bool isSlotEnded(uint32_t slot) const;
+    // Plays the slot from the layer (negative: the one it has) at the speed.
+    void play(uint32_t slot, int32_t layer, SlotEnd end, float speed = 1.0f);
     uint32_t gaugeSlot(uint32_t player) const;
     uint32_t playerSlot(uint32_t first, uint32_t player) const;
     uint32_t nrRows() const { return m_battle ? 2u : 4u; }
-    void setCallback(uint32_t slot, void (*callback)(const CDldCellInfo&, void*), void* user);
-    void setSlotPosition(uint32_t slot, float x, float y);
     // The gauge element's place from the root panel's anchor kind (0 angle, 1 to-throw, 2
     // power) for a player.
     void placeGauge(uint32_t player, uint32_t kind);
@@ -149,8 +143,7 @@ private:
 
     CJavelinDirector& m_director;
     bool m_battle = false;
-    CDldElementList* m_list = nullptr;
-    CDldElement* m_slots[NR_SLOTS] = {};
+    CHudSlots m_slots;
     std::unique_ptr<CEventHud> m_panel;
     std::unique_ptr<CRankBoard> m_rankBoard;
     std::unique_ptr<CResultScore> m_scores[3][4];

@@ -1,7 +1,6 @@
 #include "dorvanex/events/track/longjump/CLJHud.h"
 
 #include "dorvanex/dld/CDldDraw.h"
-#include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/dld/CDldTables.h"
@@ -39,7 +38,6 @@ constexpr SlotRow SLOTS[CLJHud::NR_SLOTS] = {
     {LAYOUT_RESULT, 28, 20}, {LAYOUT_RESULT, 28, 20}};
 
 // The layer's end mode for a play mode.
-constexpr uint32_t END_MODES[] = {CDldLayer::END_LOOP, CDldLayer::END_HIDE, CDldLayer::END_STOP};
 constexpr uint32_t LINEAR_FILTER = 1;
 
 bool usable(const CDldCellInfo& info) {
@@ -122,22 +120,18 @@ bool CLJHud::start() {
 }
 
 bool CLJHud::startSlots() {
-    if (m_pList == nullptr && !CDldElementList::create(NR_SLOTS, &m_pList)) {
+    if (!m_slots.createList(NR_SLOTS)) {
         return false;
     }
     for (uint32_t i = 0; i < NR_SLOTS; ++i) {
-        Slot& s = m_slots[i];
         CDldFile* const file = findHudLayout(SLOTS[i].layout);
-        if (file == nullptr || s.element != nullptr) {
+        if (file == nullptr) {
             continue;
         }
-        s.layerCount = file->getTables().getLayerCount();
-        const uint32_t first = SLOTS[i].firstLayer < s.layerCount ? SLOTS[i].firstLayer : 0;
-        s.element = m_pList->addLayer(file, first, SLOTS[i].priority);
-        s.layer = s.element != nullptr ? s.element->getLayer() : nullptr;
-        if (s.element != nullptr) {
-            s.element->disableDraw();
-        }
+        // A first layer the layout lacks starts the slot at its layout's first.
+        const uint32_t first =
+            SLOTS[i].firstLayer < file->getTables().getLayerCount() ? SLOTS[i].firstLayer : 0;
+        m_slots.add(i, file, first, SLOTS[i].priority);
     }
     m_lastSlot = -1;
     m_lastLayer = -1;
@@ -145,89 +139,54 @@ bool CLJHud::startSlots() {
     m_bars[0] = {this, 0};
     m_bars[1] = {this, 1};
     // The calls for both jumpers (the try, the start, the verdict) show in each half of a split.
-    if (m_slots[SLOT_READY_1].layer != nullptr) {
-        m_slots[SLOT_READY_1].layer->setPerHalf(true);
-    }
-    setCallback(SLOT_GAUGE, &gaugeCallback, this);
-    setCallback(SLOT_ATTEMPT, &attemptCallback, this);
-    setCallback(SLOT_SPEED_BAR_1, &speedBarCallback, &m_bars[0]);
-    setCallback(SLOT_SPEED_BAR_2, &speedBarCallback, &m_bars[1]);
-    setCallback(SLOT_RESULT, &resultBoardCallback, this);
-    setCallback(SLOT_BADGE, &badgeCallback, this);
+    m_slots.setPerHalf(SLOT_READY_1, true);
+    m_slots.setCallback(SLOT_GAUGE, &gaugeCallback, this);
+    m_slots.setCallback(SLOT_ATTEMPT, &attemptCallback, this);
+    m_slots.setCallback(SLOT_SPEED_BAR_1, &speedBarCallback, &m_bars[0]);
+    m_slots.setCallback(SLOT_SPEED_BAR_2, &speedBarCallback, &m_bars[1]);
+    m_slots.setCallback(SLOT_RESULT, &resultBoardCallback, this);
+    m_slots.setCallback(SLOT_BADGE, &badgeCallback, this);
     for (const uint32_t bar : {SLOT_SPEED_BAR_1, SLOT_SPEED_BAR_2}) {
-        if (m_slots[bar].layer != nullptr) {
-            m_slots[bar].layer->getRenderInfo().setFilter(LINEAR_FILTER);
+        if (CDldLayer* const layer = m_slots.getPlayer(bar); layer != nullptr) {
+            layer->getRenderInfo().setFilter(LINEAR_FILTER);
         }
     }
     return true;
 }
 
-void CLJHud::setCallback(const uint32_t slot, const Callback callback, void* const user) {
-    if (slot < NR_SLOTS && m_slots[slot].layer != nullptr) {
-        m_slots[slot].layer->setUserCallback(callback, user);
-    }
-}
-
-void CLJHud::play(const uint32_t slot, const uint32_t layer, const Mode mode) {
+void CLJHud::play(const uint32_t slot, const uint32_t layer, const SlotEnd end) {
     if (slot >= NR_SLOTS ||
         (static_cast<int32_t>(slot) == m_lastSlot && static_cast<int32_t>(layer) == m_lastLayer)) {
         return;
     }
     m_lastSlot = static_cast<int32_t>(slot);
     m_lastLayer = static_cast<int32_t>(layer);
-    Slot& s = m_slots[slot];
-    s.missing = s.layer == nullptr || layer >= s.layerCount;
-    if (s.missing) {
+    // A layer the layout lacks hides the slot, which then counts as ended.
+    if (!m_slots.hasLayer(slot, layer)) {
         hide(slot);
         return;
     }
-    s.layer->setIndex(layer);
-    s.layer->setSpeed(1.0f);
-    s.layer->play(END_MODES[static_cast<uint32_t>(mode)]);
-    s.element->enableDraw();
-}
-
-bool CLJHud::isEnd(const uint32_t slot) const {
-    if (slot >= NR_SLOTS) {
-        return true;
-    }
-    const Slot& s = m_slots[slot];
-    return s.missing || s.layer->isEnd() || s.layer->getState() == CDldLayer::STATE_IDLE;
-}
-
-bool CLJHud::isShown(const uint32_t slot) const {
-    return slot < NR_SLOTS && m_slots[slot].element != nullptr && !m_slots[slot].missing &&
-           m_slots[slot].element->isDrawEnabled();
-}
-
-uint32_t CLJHud::getLayerIndex(const uint32_t slot) const {
-    return slot < NR_SLOTS && m_slots[slot].layer != nullptr ? m_slots[slot].layer->getIndex() : 0;
+    m_slots.play(slot, static_cast<int32_t>(layer), end);
 }
 
 void CLJHud::hide(const uint32_t slot) {
-    if (slot >= NR_SLOTS || m_slots[slot].element == nullptr) {
+    if (m_slots.getFile(slot) == nullptr) {
         return;
     }
-    Slot& s = m_slots[slot];
-    s.element->disableDraw();
     // Back to idle: an idle layer neither plays nor draws.
-    s.layer->setIndex(s.layer->getIndex());
+    m_slots.stop(slot);
     if (static_cast<int32_t>(slot) == m_lastSlot) {
         m_lastSlot = -1;
         m_lastLayer = -1;
     }
 }
 
-void CLJHud::setPosition(const uint32_t slot, const float x, const float y) {
-    if (slot < NR_SLOTS && m_slots[slot].layer != nullptr) {
-        m_slots[slot].layer->getTransform().setPosition(x, y);
-    }
+uint32_t CLJHud::layerOf(const uint32_t slot) const {
+    return m_slots.getFile(slot) != nullptr ? static_cast<uint32_t>(m_slots.getLayer(slot)) : 0;
 }
 
 void CLJHud::update(const float dt) {
-    if (m_pList != nullptr) {
-        m_pList->updateAll(dt);
-    }
+    m_slots.update(dt);
     m_pPanel->update(dt);
 }
 
@@ -235,9 +194,7 @@ void CLJHud::draw() {
     if (m_pRankBoard && m_director.getState() == CLJDirector::State::RANK_BOARD) {
         m_pRankBoard->draw();
     }
-    if (m_pList != nullptr) {
-        m_pList->drawAll();
-    }
+    m_slots.draw();
     m_pPanel->draw();
     for (const std::unique_ptr<CResultScore>& score : m_scores) {
         if (score) {
@@ -250,57 +207,57 @@ void CLJHud::draw() {
 
 void CLJHud::showIntroduction() {
     const bool battle = m_director.isBattle();
-    play(SLOT_PROMPT_1, layer::INTRO_PROMPT, Mode::STAY);
-    play(SLOT_GAUGE, battle ? layer::GAUGE_BATTLE : layer::GAUGE_SINGLE, Mode::LOOP);
+    play(SLOT_PROMPT_1, layer::INTRO_PROMPT, SlotEnd::STOP);
+    play(SLOT_GAUGE, battle ? layer::GAUGE_BATTLE : layer::GAUGE_SINGLE, SlotEnd::LOOP);
     if (battle) {
-        play(SLOT_ATTEMPT, layer::ATTEMPT_BATTLE, Mode::STAY);
+        play(SLOT_ATTEMPT, layer::ATTEMPT_BATTLE, SlotEnd::STOP);
     }
 }
 
 void CLJHud::updateIntroduction() {
-    if (getLayerIndex(SLOT_PROMPT_1) == layer::INTRO_PROMPT && isEnd(SLOT_PROMPT_1)) {
-        play(SLOT_PROMPT_1, layer::INTRO_PROMPT_LOOP, Mode::LOOP);
+    if (layerOf(SLOT_PROMPT_1) == layer::INTRO_PROMPT && m_slots.isEnded(SLOT_PROMPT_1)) {
+        play(SLOT_PROMPT_1, layer::INTRO_PROMPT_LOOP, SlotEnd::LOOP);
     }
 }
 
 void CLJHud::endIntroduction() {
     hide(SLOT_GAUGE);
-    play(SLOT_PROMPT_1, layer::INTRO_PROMPT_OUT, Mode::HIDE);
+    play(SLOT_PROMPT_1, layer::INTRO_PROMPT_OUT, SlotEnd::HIDE);
 }
 
 void CLJHud::showTry(const bool first) {
-    play(SLOT_READY_1, first ? layer::FIRST_TRY : layer::SECOND_TRY, Mode::HIDE);
+    play(SLOT_READY_1, first ? layer::FIRST_TRY : layer::SECOND_TRY, SlotEnd::HIDE);
 }
 
 void CLJHud::showGo() {
-    play(SLOT_READY_1, layer::GO, Mode::HIDE);
+    play(SLOT_READY_1, layer::GO, SlotEnd::HIDE);
 }
 
 void CLJHud::showFoul(const uint32_t player) {
     if (!m_director.isBattle()) {
-        play(SLOT_READY_1, layer::FOUL, Mode::HIDE);
+        play(SLOT_READY_1, layer::FOUL, SlotEnd::HIDE);
     } else {
         play(SLOT_READY_1 + player, player == 0 ? layer::BATTLE_RESULT_1 : layer::BATTLE_RESULT_2,
-             Mode::HIDE);
+             SlotEnd::HIDE);
     }
 }
 
 void CLJHud::showFinished(const uint32_t player, const bool foul) {
     const uint32_t banner =
         foul ? layer::BATTLE_FOUL_1 + 2 * player : layer::BATTLE_DONE_1 - 3 * player;
-    play(SLOT_READY_1 + player, banner, Mode::HIDE);
+    play(SLOT_READY_1 + player, banner, SlotEnd::HIDE);
 }
 
 void CLJHud::showTapPrompt(const uint32_t player) {
     const uint32_t tap =
         !m_director.isBattle() ? layer::TAP_SINGLE : (player == 0 ? layer::TAP_1 : layer::TAP_2);
-    play(SLOT_PROMPT_1 + player, tap, Mode::LOOP);
+    play(SLOT_PROMPT_1 + player, tap, SlotEnd::LOOP);
 }
 
 void CLJHud::showJumpPrompt(const uint32_t player) {
     const uint32_t jump =
         !m_director.isBattle() ? layer::JUMP_SINGLE : (player == 0 ? layer::JUMP_1 : layer::JUMP_2);
-    play(SLOT_PROMPT_1 + player, jump, Mode::LOOP);
+    play(SLOT_PROMPT_1 + player, jump, SlotEnd::LOOP);
 }
 
 void CLJHud::hidePrompt(const uint32_t player) {
@@ -308,12 +265,12 @@ void CLJHud::hidePrompt(const uint32_t player) {
 }
 
 bool CLJHud::isPromptShown(const uint32_t player) const {
-    return isShown(SLOT_PROMPT_1 + player);
+    return m_slots.isShown(SLOT_PROMPT_1 + player);
 }
 
 void CLJHud::showBar(const uint32_t player, const Bar bar) {
     constexpr uint32_t LAYERS[] = {layer::BAR_RUN, layer::BAR_TAKE_OFF, layer::BAR_WINDOW};
-    play(SLOT_SPEED_BAR_1 + player, LAYERS[static_cast<uint32_t>(bar)], Mode::STAY);
+    play(SLOT_SPEED_BAR_1 + player, LAYERS[static_cast<uint32_t>(bar)], SlotEnd::STOP);
 }
 
 void CLJHud::hideBar(const uint32_t player) {
@@ -321,7 +278,7 @@ void CLJHud::hideBar(const uint32_t player) {
 }
 
 bool CLJHud::isBarShown(const uint32_t player) const {
-    return isShown(SLOT_SPEED_BAR_1 + player);
+    return m_slots.isShown(SLOT_SPEED_BAR_1 + player);
 }
 
 void CLJHud::setGauge(const float ratio, const uint32_t player) {
@@ -343,29 +300,29 @@ bool CLJHud::updateRankBoard(const float dt) {
 
 void CLJHud::showResult(const bool newRecord) {
     if (m_director.isBattle()) {
-        play(SLOT_RESULT, layer::RESULT_BATTLE, Mode::STAY);
+        play(SLOT_RESULT, layer::RESULT_BATTLE, SlotEnd::STOP);
         return;
     }
     if (newRecord) {
-        play(SLOT_RECORD, layer::RECORD_IN, Mode::STAY);
+        play(SLOT_RECORD, layer::RECORD_IN, SlotEnd::STOP);
     }
-    play(SLOT_RESULT, layer::RESULT_SINGLE, Mode::STAY);
+    play(SLOT_RESULT, layer::RESULT_SINGLE, SlotEnd::STOP);
 }
 
 bool CLJHud::isResultEnded() const {
-    return isEnd(SLOT_RESULT);
+    return m_slots.isEnded(SLOT_RESULT);
 }
 
 void CLJHud::loopResult(const bool newRecord) {
     if (m_director.isBattle()) {
-        play(SLOT_RESULT, layer::RESULT_LOOP_BATTLE, Mode::LOOP);
+        play(SLOT_RESULT, layer::RESULT_LOOP_BATTLE, SlotEnd::LOOP);
         return;
     }
     if (newRecord) {
-        play(SLOT_RECORD, layer::RECORD_LOOP, Mode::STAY);
+        play(SLOT_RECORD, layer::RECORD_LOOP, SlotEnd::STOP);
     }
-    play(SLOT_RESULT, layer::RESULT_LOOP_SINGLE, Mode::LOOP);
-    play(SLOT_BADGE, layer::BADGE, Mode::LOOP);
+    play(SLOT_RESULT, layer::RESULT_LOOP_SINGLE, SlotEnd::LOOP);
+    play(SLOT_BADGE, layer::BADGE, SlotEnd::LOOP);
 }
 
 void CLJHud::hideBadge() {
@@ -375,9 +332,9 @@ void CLJHud::hideBadge() {
 void CLJHud::closeResult(const bool recordToo) {
     const bool battle = m_director.isBattle();
     if (!battle && recordToo) {
-        play(SLOT_RECORD, layer::RECORD_OUT, Mode::STAY);
+        play(SLOT_RECORD, layer::RECORD_OUT, SlotEnd::STOP);
     }
-    play(SLOT_RESULT, battle ? layer::RESULT_OUT_BATTLE : layer::RESULT_OUT_SINGLE, Mode::HIDE);
+    play(SLOT_RESULT, battle ? layer::RESULT_OUT_BATTLE : layer::RESULT_OUT_SINGLE, SlotEnd::HIDE);
 }
 
 // The standings' bests, then each row's first and second attempts; the result board's cells
@@ -414,11 +371,11 @@ void CLJHud::showOutcome(const DirectorState outcome) {
     } else if (outcome == DirectorState::LOSE) {
         banner = battle ? layer::LOSE_BATTLE : layer::LOSE_SINGLE;
     }
-    play(SLOT_READY_1, banner, Mode::HIDE);
+    play(SLOT_READY_1, banner, SlotEnd::HIDE);
 }
 
 bool CLJHud::isBannerEnded() const {
-    return isEnd(SLOT_READY_1);
+    return m_slots.isEnded(SLOT_READY_1);
 }
 
 void CLJHud::startTicketMove() {
@@ -455,7 +412,7 @@ void CLJHud::gaugeCallback(const CDldCellInfo& info, void* const user) {
     if (info.cell == cell::BAR_ANCHOR_1 || info.cell == cell::BAR_ANCHOR_2) {
         const HudPlace place = getHudPlace(*info.matrix);
         const uint32_t bar = info.cell == cell::BAR_ANCHOR_1 ? SLOT_SPEED_BAR_1 : SLOT_SPEED_BAR_2;
-        self->setPosition(bar, place.x, place.y);
+        self->m_slots.move(bar, place.x, place.y);
         return;
     }
     drawDefault(*file, info);
@@ -562,11 +519,11 @@ void CLJHud::resultBoardCallback(const CDldCellInfo& info, void* const user) {
             self->m_playerRowX = place.x;
             self->m_playerRowY = place.y;
             self->m_playerRowKnown = true;
-            self->setPosition(SLOT_BADGE, place.x, place.y);
+            self->m_slots.move(SLOT_BADGE, place.x, place.y);
         }
         // A battle's tie puts both players first. The badge, once shown, is the player's place.
         const uint32_t place = battle && d.isTie() ? 0 : k;
-        if (battle || s.competitor != 0 || !self->isShown(SLOT_BADGE)) {
+        if (battle || s.competitor != 0 || !self->m_slots.isShown(SLOT_BADGE)) {
             drawStrip(*file, info, placeFrame(place));
         }
     } else if (id < BEST_LABEL) {
@@ -592,10 +549,7 @@ void CLJHud::badgeCallback(const CDldCellInfo& info, void* const user) {
 }
 
 void CLJHud::release() {
-    m_slots = {};
-    if (m_pList != nullptr) {
-        dldRelease(m_pList);
-    }
+    m_slots.release();
     m_pPanel->release();
     if (m_pRankBoard) {
         m_pRankBoard->releaseElementList();

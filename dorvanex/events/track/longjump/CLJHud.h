@@ -1,8 +1,8 @@
-// CLJHud: the long jump's whole heads-up. It owns eleven playing slots over the gauge (50), ready
-// (73), button (56) and result (42) layouts, each started on a slot's first layer and priority,
-// the event panel (CEventHud), the rank board (single mode) and the result board's scores, and
-// every cell callback they call: the intro's anchors that place the speed bars, the attempt
-// mark, the speed bars' fill, the result board's rows and the standing badge. The director
+// CLJHud: the long jump's whole heads-up. It owns eleven slots (CHudSlots) over the gauge (50),
+// ready (73), button (56) and result (42) layouts, each started on a slot's first layer and
+// priority, the event panel (CEventHud), the rank board (single mode) and the result board's
+// scores, and every cell callback they call: the intro's anchors that place the speed bars, the
+// attempt mark, the speed bars' fill, the result board's rows and the standing badge. The director
 // states what to show (the introduction, a try, a prompt, the result); the heads-up picks the
 // slots and layers. A slot whose layout or layer the data lacks draws nothing and counts as
 // ended, so that a state waiting on it moves on. The callbacks read the director's standings,
@@ -10,14 +10,13 @@
 #pragma once
 
 #include "dorvanex/event/CHudBase.h"
+#include "dorvanex/event/CHudSlots.h"
 #include "dorvanex/events/track/longjump/LongJumpConstants.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 
-class CDldElement;
-class CDldElementList;
 class CDldLayer;
 class CEventHud;
 class CLJDirector;
@@ -99,31 +98,17 @@ public:
     CResultScore* getResultScore(uint32_t column, uint32_t row) const;
 
 private:
-    // Play modes: loop, hide at the end, stay on the last frame.
-    enum class Mode : uint32_t { LOOP = 0, HIDE = 1, STAY = 2 };
-    using Callback = void (*)(const CDldCellInfo& info, void* user);
     struct BarContext {
         const CLJHud* hud = nullptr;
         uint32_t player = 0;
     };
-    struct Slot {
-        CDldElement* element = nullptr;
-        CDldLayer* layer = nullptr;
-        uint32_t layerCount = 0;
-        // The layer asked for is not in the layout.
-        bool missing = true;
-    };
-
     // The slots from the loaded layouts, hidden, with their callbacks; false without the list.
     bool startSlots();
-    // Nothing when slot and layer equal the last call's.
-    void play(uint32_t slot, uint32_t layer, Mode mode);
-    bool isEnd(uint32_t slot) const;
-    bool isShown(uint32_t slot) const;
-    uint32_t getLayerIndex(uint32_t slot) const;
+    // Plays the slot from the layer; nothing when slot and layer equal the last call's.
+    void play(uint32_t slot, uint32_t layer, SlotEnd end);
     void hide(uint32_t slot);
-    void setPosition(uint32_t slot, float x, float y);
-    void setCallback(uint32_t slot, Callback callback, void* user);
+    // The layer the slot was last switched to (0 for an empty slot).
+    uint32_t layerOf(uint32_t slot) const;
     // The player's place in the standings (0 first), 4 when absent.
     uint32_t playerPlace() const;
 
@@ -138,8 +123,8 @@ private:
     const std::unique_ptr<CEventHud> m_pPanel;
     std::unique_ptr<CRankBoard> m_pRankBoard;
     std::array<std::unique_ptr<CResultScore>, NR_SCORE_COLUMNS * NR_SCORE_ROWS> m_scores;
-    CDldElementList* m_pList = nullptr;
-    std::array<Slot, NR_SLOTS> m_slots = {};
+    // Queries read the calls made: a hidden slot, or one not yet played, counts as ended.
+    CHudSlots m_slots{SlotQueries::CALLS};
     int32_t m_lastSlot = -1;
     int32_t m_lastLayer = -1;
     std::array<BarContext, 2> m_bars = {};

@@ -3,7 +3,6 @@
 #include "dorvanex/events/track/polevault/CVaultHud.h"
 
 #include "dorvanex/dld/CDldDraw.h"
-#include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldFrame.h"
 #include "dorvanex/dld/CDldLayer.h"
@@ -146,9 +145,7 @@ void drawGlyph(const CDldFile& file, const CDldCellInfo& info, const uint32_t sh
 
 CVaultHud::CVaultHud(const CVaultDirector& director) : m_director(director) {}
 
-CVaultHud::~CVaultHud() {
-    dldRelease(m_list);
-}
+CVaultHud::~CVaultHud() = default;
 
 bool CVaultHud::load() {
     if (!m_director.isBattle()) {
@@ -161,7 +158,7 @@ bool CVaultHud::load() {
     if (!m_panel->load()) {
         return false;
     }
-    return CDldElementList::create(NR_ELEMENTS, &m_list);
+    return m_slots.createList(NR_ELEMENTS);
 }
 
 bool CVaultHud::start() {
@@ -184,7 +181,7 @@ bool CVaultHud::start() {
     if (m_rankBoard) {
         m_rankBoard->start(true);
     }
-    return m_list != nullptr;
+    return m_slots.hasList();
 }
 
 void CVaultHud::update(const float dt) {
@@ -194,9 +191,7 @@ void CVaultHud::update(const float dt) {
     if (m_rankBoard) {
         m_rankBoard->update(dt, 0);
     }
-    if (m_list != nullptr) {
-        m_list->updateAll(dt);
-    }
+    m_slots.update(dt);
 }
 
 void CVaultHud::draw() {
@@ -206,9 +201,7 @@ void CVaultHud::draw() {
     if (m_rankBoard) {
         m_rankBoard->draw();
     }
-    if (m_list != nullptr) {
-        m_list->drawAll();
-    }
+    m_slots.draw();
 }
 
 void CVaultHud::release() {
@@ -228,8 +221,7 @@ void CVaultHud::release() {
             }
         }
     }
-    dldRelease(m_list);
-    std::fill(std::begin(m_elements), std::end(m_elements), nullptr);
+    m_slots.release();
 }
 
 // ---- elements ----
@@ -240,16 +232,15 @@ void CVaultHud::add(const uint32_t e, const uint32_t layout, const uint32_t valu
     if (file == nullptr || e == m_droppedElement) {
         return;
     }
-    CDldElement* const made =
-        cell ? m_list->addCell(file, value, priority) : m_list->addLayer(file, value, priority);
-    if (made != nullptr) {
-        made->disableDraw();
-        m_elements[e] = made;
+    if (cell) {
+        m_slots.addCell(e, file, value, priority);
+    } else {
+        m_slots.add(e, file, value, priority);
     }
 }
 
 void CVaultHud::makeElements() {
-    if (m_list == nullptr) {
+    if (!m_slots.hasList()) {
         return;
     }
     const bool battle = m_director.isBattle();
@@ -269,88 +260,19 @@ void CVaultHud::makeElements() {
     for (uint32_t m = 0; m < marks; ++m) {
         add(FIRST_MARK + m, LAYOUT_PROMPTS, MARK_LAYER, false, MARK_PRIORITY);
         m_markContext[m] = {this, m};
-        if (CDldLayer* const layer = m_elements[FIRST_MARK + m] != nullptr
-                                         ? m_elements[FIRST_MARK + m]->getLayer()
-                                         : nullptr) {
-            layer->setUserCallback(&CVaultHud::markCallback, &m_markContext[m]);
-        }
+        m_slots.setCallback(FIRST_MARK + m, &CVaultHud::markCallback, &m_markContext[m]);
     }
     for (uint32_t r = 0; r < NR_ROWS; ++r) {
         add(FIRST_RANK_ROW + r, LAYOUT_RESULT, RANK_LAYER, false, RANK_PRIORITY);
         m_rankContext[r] = {this, r};
-        if (CDldElement* const e = m_elements[FIRST_RANK_ROW + r]; e != nullptr) {
-            e->getLayer()->setUserCallback(&CVaultHud::rankCallback, &m_rankContext[r]);
-        }
+        m_slots.setCallback(FIRST_RANK_ROW + r, &CVaultHud::rankCallback, &m_rankContext[r]);
     }
     for (uint32_t e = E_RESULT_IN; e < E_RESULT_IN + 3; ++e) {
-        if (m_elements[e] != nullptr) {
-            m_elements[e]->getLayer()->setUserCallback(&CVaultHud::resultCallback, this);
-        }
+        m_slots.setCallback(e, &CVaultHud::resultCallback, this);
     }
     // The calls for both vaulters show in each half of the split screen.
     for (const uint32_t e : {E_VAULT_BANNER, E_END_WIN, E_END_LOSE, E_END_DRAW}) {
-        if (m_elements[e] != nullptr && m_elements[e]->getLayer() != nullptr) {
-            m_elements[e]->getLayer()->setPerHalf(true);
-        }
-    }
-}
-
-CDldElement* CVaultHud::element(const uint32_t i) const {
-    return i < NR_ELEMENTS ? m_elements[i] : nullptr;
-}
-
-void CVaultHud::play(const uint32_t i, const uint32_t endMode) {
-    CDldElement* const e = element(i);
-    if (e == nullptr) {
-        return;
-    }
-    e->enableDraw();
-    e->enableUpdate();
-    if (CDldLayer* const layer = e->getLayer()) {
-        layer->play(endMode);
-    } else if (CDldFrame* const frame = e->getFrame()) {
-        frame->show();
-    }
-}
-
-void CVaultHud::hide(const uint32_t i) {
-    CDldElement* const e = element(i);
-    if (e == nullptr) {
-        return;
-    }
-    e->disableDraw();
-    if (CDldLayer* const layer = e->getLayer()) {
-        // Back to idle: an idle layer neither plays nor draws.
-        layer->setIndex(layer->getIndex());
-    } else if (CDldFrame* const frame = e->getFrame()) {
-        frame->hide();
-    }
-}
-
-bool CVaultHud::isEnded(const uint32_t i) const {
-    const CDldElement* const e = element(i);
-    if (e == nullptr) {
-        return true;
-    }
-    const CDldLayer* const layer = e->getLayer();
-    return layer == nullptr || layer->isEnd();
-}
-
-void CVaultHud::setLayer(const uint32_t i, const uint32_t layer) {
-    if (CDldElement* const e = element(i); e != nullptr && e->getLayer() != nullptr) {
-        e->getLayer()->setIndex(layer);
-    }
-}
-
-void CVaultHud::place(const uint32_t i, const float x, const float y) {
-    CDldElement* const e = element(i);
-    if (e == nullptr) {
-        return;
-    }
-    if (CDldLayer* const layer = e->getLayer()) {
-        layer->getTransform().setPosition(x, y);
-    } else if (CDldFrame* const frame = e->getFrame()) {
-        frame->getTransform().setPosition(x, y);
+        m_slots.setPerHalf(e, true);
     }
 }
 
@@ -363,13 +285,13 @@ void CVaultHud::placeNamePlates() {
         const ZqVector3 head = v->projectHeadToScreen(view, 0.0f);
         const int32_t c = v->getCharacter();
         const uint32_t k = c >= 0 && c < static_cast<int32_t>(NR_CHARACTERS) ? c : 0;
-        place(E_PLATE_1 + i, head.x + PLATE_OFFSET[k][0], head.y + PLATE_OFFSET[k][1]);
+        m_slots.move(E_PLATE_1 + i, head.x + PLATE_OFFSET[k][0], head.y + PLATE_OFFSET[k][1]);
     }
 }
 
 void CVaultHud::hideNamePlates() {
-    hide(E_PLATE_1);
-    hide(E_PLATE_1 + 1);
+    m_slots.stop(E_PLATE_1);
+    m_slots.stop(E_PLATE_1 + 1);
 }
 
 // ---- panel and rank board ----
@@ -429,86 +351,83 @@ bool CVaultHud::isRankBoardDone() const {
 
 void CVaultHud::showIntroduction(const uint32_t vaulters) {
     if (m_director.isBattle()) {
-        play(E_DIVIDER, CDldLayer::END_LOOP);
+        m_slots.play(E_DIVIDER, -1, SlotEnd::LOOP);
     }
-    play(E_INTRO_IN, CDldLayer::END_STOP);
+    m_slots.play(E_INTRO_IN, -1, SlotEnd::STOP);
     for (uint32_t i = 0; i < vaulters; ++i) {
-        play(E_PLATE_1 + i, CDldLayer::END_LOOP);
+        m_slots.play(E_PLATE_1 + i, -1, SlotEnd::LOOP);
     }
 }
 
 bool CVaultHud::isIntroductionIn() const {
-    return isEnded(E_INTRO_IN);
+    return m_slots.isEnded(E_INTRO_IN);
 }
 
 void CVaultHud::holdIntroduction() {
-    hide(E_INTRO_IN);
-    play(E_INTRO_HOLD, CDldLayer::END_LOOP);
+    m_slots.stop(E_INTRO_IN);
+    m_slots.play(E_INTRO_HOLD, -1, SlotEnd::LOOP);
 }
 
 void CVaultHud::closeIntroduction() {
-    hide(E_INTRO_HOLD);
-    play(E_INTRO_OUT, CDldLayer::END_HIDE);
+    m_slots.stop(E_INTRO_HOLD);
+    m_slots.play(E_INTRO_OUT, -1, SlotEnd::HIDE);
 }
 
 bool CVaultHud::isIntroductionOut() const {
-    return isEnded(E_INTRO_OUT);
+    return m_slots.isEnded(E_INTRO_OUT);
 }
 
 void CVaultHud::hideIntroduction() {
-    hide(E_INTRO_HOLD);
+    m_slots.stop(E_INTRO_HOLD);
 }
 
 void CVaultHud::showVaultBanner(const int32_t attempt) {
-    if (attempt != 0) {
-        setLayer(E_VAULT_BANNER, LAYER_SECOND_VAULT);
-    }
-    play(E_VAULT_BANNER, CDldLayer::END_HIDE);
+    m_slots.play(E_VAULT_BANNER, attempt != 0 ? static_cast<int32_t>(LAYER_SECOND_VAULT) : -1,
+                 SlotEnd::HIDE);
 }
 
 void CVaultHud::showStartSignal() {
-    setLayer(E_VAULT_BANNER, LAYER_START_SIGNAL);
-    play(E_VAULT_BANNER, CDldLayer::END_HIDE);
+    m_slots.play(E_VAULT_BANNER, static_cast<int32_t>(LAYER_START_SIGNAL), SlotEnd::HIDE);
 }
 
 bool CVaultHud::isVaultBannerDone() const {
-    return isEnded(E_VAULT_BANNER);
+    return m_slots.isEnded(E_VAULT_BANNER);
 }
 
 void CVaultHud::showFinished(const uint32_t side) {
-    play(finishedBanner(side), CDldLayer::END_HIDE);
+    m_slots.play(finishedBanner(side), -1, SlotEnd::HIDE);
 }
 
 bool CVaultHud::isFinishedIn(const uint32_t side) const {
-    return isEnded(finishedBanner(side));
+    return m_slots.isEnded(finishedBanner(side));
 }
 
 void CVaultHud::holdFinished(const uint32_t side) {
-    play(finishedBanner(side) + 1, CDldLayer::END_LOOP);
+    m_slots.play(finishedBanner(side) + 1, -1, SlotEnd::LOOP);
 }
 
 void CVaultHud::closeFinished(const uint32_t side, const bool held) {
     const uint32_t banner = finishedBanner(side);
-    play(banner + 2, CDldLayer::END_HIDE);
-    hide(held ? banner + 1 : banner);
+    m_slots.play(banner + 2, -1, SlotEnd::HIDE);
+    m_slots.stop(held ? banner + 1 : banner);
 }
 
 bool CVaultHud::isFinishedOut(const uint32_t side) const {
-    return isEnded(finishedBanner(side) + 2);
+    return m_slots.isEnded(finishedBanner(side) + 2);
 }
 
 void CVaultHud::hideFinished(const uint32_t side) {
-    hide(finishedBanner(side) + 2);
+    m_slots.stop(finishedBanner(side) + 2);
 }
 
 void CVaultHud::showEnd(const Ending ending) {
     m_endElement =
         ending == Ending::DRAW ? E_END_DRAW : (ending == Ending::WIN ? E_END_WIN : E_END_LOSE);
-    play(m_endElement, CDldLayer::END_STOP);
+    m_slots.play(m_endElement, -1, SlotEnd::STOP);
 }
 
 bool CVaultHud::isEndDone() const {
-    return isEnded(m_endElement);
+    return m_slots.isEnded(m_endElement);
 }
 
 // ---- what the vaulters call ----
@@ -516,9 +435,9 @@ bool CVaultHud::isEndDone() const {
 void CVaultHud::showPrompt(const uint32_t side, const Prompt prompt, const bool on) {
     const uint32_t e = E_PROMPT_1 + 2 * (side != 0 ? 1 : 0) + static_cast<uint32_t>(prompt);
     if (on) {
-        play(e, CDldLayer::END_LOOP);
+        m_slots.play(e, -1, SlotEnd::LOOP);
     } else {
-        hide(e);
+        m_slots.stop(e);
     }
 }
 
@@ -531,17 +450,16 @@ void CVaultHud::showMarks(const uint32_t side, const int32_t* const pattern, con
     for (int32_t i = 0; i < static_cast<int32_t>(MAX_BUTTONS); ++i) {
         const uint32_t e = FIRST_MARK + s * MAX_BUTTONS + static_cast<uint32_t>(i);
         if (i >= m_needed[s]) {
-            hide(e);
+            m_slots.stop(e);
             continue;
         }
-        setLayer(e, static_cast<uint32_t>(Mark::SHOWN));
-        play(e, CDldLayer::END_LOOP);
+        m_slots.play(e, static_cast<int32_t>(static_cast<uint32_t>(Mark::SHOWN)), SlotEnd::LOOP);
         const float at = battle ? MARKS_BATTLE[c][0] + static_cast<float>(i) * MARKS_BATTLE[c][1]
                                 : MARKS_SINGLE[c][0] + static_cast<float>(i) * MARKS_SINGLE[c][1];
         if (battle) {
-            place(e, MARK_X_BATTLE[s], at);
+            m_slots.move(e, MARK_X_BATTLE[s], at);
         } else {
-            place(e, at, MARK_Y_SINGLE);
+            m_slots.move(e, at, MARK_Y_SINGLE);
         }
     }
     // The panel: its end cell, then the bar and the front cell, full.
@@ -550,12 +468,12 @@ void CVaultHud::showMarks(const uint32_t side, const int32_t* const pattern, con
     m_barPos[s] = bar[1];
     const uint32_t panel = E_PANEL_1 + 3 * s;
     for (uint32_t k = 0; k < 3; ++k) {
-        play(panel + k, CDldLayer::END_LOOP);
+        m_slots.play(panel + k, -1, SlotEnd::LOOP);
     }
     if (battle) {
-        place(panel, BAR_X_BATTLE[s], bar[1]);
+        m_slots.move(panel, BAR_X_BATTLE[s], bar[1]);
     } else {
-        place(panel, bar[1], BAR_Y_SINGLE);
+        m_slots.move(panel, bar[1], BAR_Y_SINGLE);
     }
     setPanelTime(side, 1.0f);
 }
@@ -565,19 +483,16 @@ void CVaultHud::setMark(const uint32_t side, const int32_t i, const Mark mark) {
         return;
     }
     const uint32_t e = FIRST_MARK + (side != 0 ? MAX_BUTTONS : 0) + static_cast<uint32_t>(i);
-    setLayer(e, static_cast<uint32_t>(mark));
-    play(e, CDldLayer::END_HIDE);
+    m_slots.play(e, static_cast<int32_t>(static_cast<uint32_t>(mark)), SlotEnd::HIDE);
 }
 
 bool CVaultHud::areMarksDone(const uint32_t side) const {
     const uint32_t s = side != 0 ? 1 : 0;
     for (int32_t i = 0; i < m_needed[s]; ++i) {
         const uint32_t e = FIRST_MARK + s * MAX_BUTTONS + static_cast<uint32_t>(i);
-        const CDldElement* const made = element(e);
         // A mark still showing its button (index 2, looping) has not been answered.
-        if (made != nullptr && made->getLayer() != nullptr &&
-            made->getLayer()->getIndex() != static_cast<uint32_t>(Mark::SHOWN) &&
-            !made->getLayer()->isEnd()) {
+        if (m_slots.getPlayer(e) != nullptr &&
+            m_slots.getLayer(e) != static_cast<int32_t>(Mark::SHOWN) && !m_slots.isEnded(e)) {
             return false;
         }
     }
@@ -590,14 +505,13 @@ void CVaultHud::setPanelTime(const uint32_t side, const float fractionLeft) {
     const float f = std::clamp(fractionLeft, 0.0f, 1.0f);
     const bool battle = m_director.isBattle();
     if (f <= 0.0f) {
-        hide(panel + 1);
-        hide(panel + 2);
+        m_slots.stop(panel + 1);
+        m_slots.stop(panel + 2);
         return;
     }
     const float length = f * m_barLength[s];
-    CDldElement* const middle = element(panel + 1);
-    if (middle != nullptr && middle->getFrame() != nullptr) {
-        CDldTransform& t = middle->getFrame()->getTransform();
+    if (CDldFrame* const middle = m_slots.getFrame(panel + 1); middle != nullptr) {
+        CDldTransform& t = middle->getTransform();
         if (battle) {
             t.setPosition(BAR_X_BATTLE[s], m_barPos[s] - length);
             t.setScale(1.0f, length);
@@ -607,16 +521,16 @@ void CVaultHud::setPanelTime(const uint32_t side, const float fractionLeft) {
         }
     }
     if (battle) {
-        place(panel + 2, BAR_X_BATTLE[s], m_barPos[s] - length);
+        m_slots.move(panel + 2, BAR_X_BATTLE[s], m_barPos[s] - length);
     } else {
-        place(panel + 2, m_barPos[s] - m_barLength[s] + length, BAR_Y_SINGLE);
+        m_slots.move(panel + 2, m_barPos[s] - m_barLength[s] + length, BAR_Y_SINGLE);
     }
 }
 
 void CVaultHud::hidePanel(const uint32_t side) {
     const uint32_t panel = E_PANEL_1 + 3 * (side != 0 ? 1 : 0);
     for (uint32_t k = 0; k < 3; ++k) {
-        hide(panel + k);
+        m_slots.stop(panel + k);
     }
 }
 
@@ -632,7 +546,7 @@ void CVaultHud::resetRanks() {
 void CVaultHud::showResult() {
     const CVaultDirector& d = m_director;
     const bool battle = d.isBattle();
-    play(E_RESULT_IN, CDldLayer::END_STOP);
+    m_slots.play(E_RESULT_IN, -1, SlotEnd::STOP);
     const uint32_t rows = battle ? 2 : NR_ROWS;
     for (uint32_t r = 0; r < rows; ++r) {
         const Standing& row = d.getStanding(r);
@@ -659,8 +573,7 @@ void CVaultHud::showResult() {
         }
     }
     if (d.isNewRecord()) {
-        setLayer(E_NEW_RECORD, LAYER_NEW_RECORD);
-        play(E_NEW_RECORD, CDldLayer::END_STOP);
+        m_slots.play(E_NEW_RECORD, static_cast<int32_t>(LAYER_NEW_RECORD), SlotEnd::STOP);
         d.playSe(SE_NEW_RECORD);
     }
     d.playSe(battle ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT);
@@ -689,28 +602,28 @@ void CVaultHud::advanceRankOrder() {
 }
 
 bool CVaultHud::isResultIn() const {
-    return isEnded(E_RESULT_IN);
+    return m_slots.isEnded(E_RESULT_IN);
 }
 
 void CVaultHud::holdResult() {
-    play(E_RESULT_HOLD, CDldLayer::END_LOOP);
-    hide(E_RESULT_IN);
+    m_slots.play(E_RESULT_HOLD, -1, SlotEnd::LOOP);
+    m_slots.stop(E_RESULT_IN);
     startRankRows();
 }
 
 void CVaultHud::closeResult() {
     hideScores();
-    hide(E_NEW_RECORD);
-    play(E_RESULT_OUT, CDldLayer::END_HIDE);
-    hide(E_RESULT_HOLD);
+    m_slots.stop(E_NEW_RECORD);
+    m_slots.play(E_RESULT_OUT, -1, SlotEnd::HIDE);
+    m_slots.stop(E_RESULT_HOLD);
 }
 
 bool CVaultHud::isResultOut() const {
-    return isEnded(E_RESULT_OUT);
+    return m_slots.isEnded(E_RESULT_OUT);
 }
 
 void CVaultHud::hideResult() {
-    hide(E_RESULT_OUT);
+    m_slots.stop(E_RESULT_OUT);
     hideScores();
 }
 
@@ -719,12 +632,11 @@ void CVaultHud::startRankRows() {
     const uint32_t rows = battle ? 2 : NR_ROWS;
     for (uint32_t r = 0; r < rows; ++r) {
         const bool own = !battle && static_cast<int32_t>(r) == m_rankRow;
-        setLayer(FIRST_RANK_ROW + r, own ? RANK_LAYER_OWN : RANK_LAYER);
-        play(FIRST_RANK_ROW + r, CDldLayer::END_LOOP);
+        m_slots.play(FIRST_RANK_ROW + r, static_cast<int32_t>(own ? RANK_LAYER_OWN : RANK_LAYER),
+                     SlotEnd::LOOP);
     }
     if (m_director.isNewRecord()) {
-        setLayer(E_NEW_RECORD, LAYER_NEW_RECORD_HOLD);
-        play(E_NEW_RECORD, CDldLayer::END_LOOP);
+        m_slots.play(E_NEW_RECORD, static_cast<int32_t>(LAYER_NEW_RECORD_HOLD), SlotEnd::LOOP);
     }
 }
 
@@ -737,7 +649,7 @@ void CVaultHud::hideScores() {
         }
     }
     for (uint32_t r = 0; r < NR_ROWS; ++r) {
-        hide(FIRST_RANK_ROW + r);
+        m_slots.stop(FIRST_RANK_ROW + r);
     }
 }
 
@@ -745,12 +657,8 @@ void CVaultHud::hideScores() {
 
 void CVaultHud::markCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const CDldElement* const e = c.hud->element(FIRST_MARK + c.index);
-    if (info.matrix == nullptr || info.info == nullptr || e == nullptr) {
-        return;
-    }
-    const CDldFile* const file = e->getLayer()->getFile();
-    if (file == nullptr) {
+    const CDldFile* const file = c.hud->m_slots.getFile(FIRST_MARK + c.index);
+    if (info.matrix == nullptr || info.info == nullptr || file == nullptr) {
         return;
     }
     // The mark layers are shared with other events' prompts, whose cells would follow the
@@ -766,12 +674,11 @@ void CVaultHud::markCallback(const CDldCellInfo& info, void* const user) {
 
 void CVaultHud::rankCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const CDldElement* const e = c.hud->element(FIRST_RANK_ROW + c.index);
-    if (info.matrix == nullptr || info.info == nullptr || e == nullptr ||
-        e->getLayer()->getFile() == nullptr) {
+    const CDldFile* const row = c.hud->m_slots.getFile(FIRST_RANK_ROW + c.index);
+    if (info.matrix == nullptr || info.info == nullptr || row == nullptr) {
         return;
     }
-    const CDldFile& file = *e->getLayer()->getFile();
+    const CDldFile& file = *row;
     CDldCell strip;
     if (info.cell != SRC_RANK || !readHudCell(&file, SRC_RANK, strip)) {
         dldDrawCellById(file, info.cell, *info.info, *info.matrix, info.clip);
@@ -787,12 +694,11 @@ void CVaultHud::rankCallback(const CDldCellInfo& info, void* const user) {
 void CVaultHud::resultCallback(const CDldCellInfo& info, void* const user) {
     CVaultHud* const self = static_cast<CVaultHud*>(user);
     const bool battle = self->m_director.isBattle();
-    const CDldElement* const e = self->element(E_RESULT_IN);
-    if (info.matrix == nullptr || info.info == nullptr || e == nullptr ||
-        e->getLayer()->getFile() == nullptr) {
+    const CDldFile* const result = self->m_slots.getFile(E_RESULT_IN);
+    if (info.matrix == nullptr || info.info == nullptr || result == nullptr) {
         return;
     }
-    const CDldFile& file = *e->getLayer()->getFile();
+    const CDldFile& file = *result;
     const uint32_t rows = battle ? 2 : NR_ROWS;
     const uint32_t cell = info.cell;
     const auto rowOf = [&](const uint32_t first, const uint32_t stride) {
@@ -837,10 +743,9 @@ void CVaultHud::resultCallback(const CDldCellInfo& info, void* const user) {
         } else if (cell < CELL_LINES) {
             // Once the rank rows play they stand at these cells.
             const uint32_t r = cell - CELL_RANK;
-            const CDldElement* const rankRow = self->element(FIRST_RANK_ROW + r);
-            if (rankRow != nullptr && rankRow->isDrawEnabled()) {
+            if (self->m_slots.isShown(FIRST_RANK_ROW + r)) {
                 const HudPlace place = getHudPlace(*info.matrix);
-                self->place(FIRST_RANK_ROW + r, place.x, place.y);
+                self->m_slots.move(FIRST_RANK_ROW + r, place.x, place.y);
             } else if (r < rows) {
                 drawGlyph(file, info, SRC_RANK, self->m_rankOrder[r] % RANK_GLYPHS, 0);
             }

@@ -6,18 +6,19 @@
 // vault's banner, the marks a vaulter reported, the result) and asks whether a banner has
 // played out; the elements and their layers are its own (VaultConstants.h).
 //
-// An element that could not be made is null: it counts as ended and every operation on it
-// does nothing, so the event never waits on art. Owned by the director. Main thread only.
+// The elements are slots of a CHudSlots (a cell element shows and hides, and counts as ended).
+// An element that could not be made is empty: it counts as ended and every operation on it
+// does nothing, so the event never waits on art. A hidden element returns to idle. Owned by the
+// director. Main thread only.
 #pragma once
 
 #include "dorvanex/event/CHudBase.h"
+#include "dorvanex/event/CHudSlots.h"
 #include "dorvanex/events/track/polevault/VaultConstants.h"
 
 #include <cstdint>
 #include <memory>
 
-class CDldElement;
-class CDldElementList;
 class CEventHud;
 class CRankBoard;
 class CResultScore;
@@ -126,20 +127,12 @@ private:
     };
     void makeElements();
     void add(uint32_t element, uint32_t layout, uint32_t value, bool cell, uint32_t priority);
-    CDldElement* element(uint32_t i) const;
-    // Elements by number (vault::Element); nothing for one that was not made.
-    void play(uint32_t element, uint32_t endMode);
-    void hide(uint32_t element);
-    // True for an element not made or without a layer.
-    bool isEnded(uint32_t element) const;
-    void setLayer(uint32_t element, uint32_t layer);
-    void place(uint32_t element, float x, float y);
     void startRankRows();
     void advanceRankOrder();
 
     const CVaultDirector& m_director;
-    CDldElementList* m_list = nullptr;
-    CDldElement* m_elements[vault::NR_ELEMENTS] = {};
+    // The elements by number (vault::Element); a cell element counts as ended.
+    CHudSlots m_slots;
     std::unique_ptr<CEventHud> m_panel;
     std::unique_ptr<CRankBoard> m_rankBoard;
     std::unique_ptr<CResultScore> m_scores[3][vault::NR_ROWS];

@@ -1,0 +1,125 @@
+// CHudSlots: a heads-up's layout elements by slot number. A slot is one element of an element
+// list showing one layer (or one cell) of a layout: switched to a layer and played with an end
+// mode, hidden, moved, raised, slowed; its cell callback (the event's own) draws what the event
+// shows in its cells. A layout that is not there leaves its slot empty: every call on it does
+// nothing and it counts as ended, as a layer the layout lacks ends at once, so an event never
+// waits on art that is not there. Main thread only.
+#pragma once
+
+#include "dorvanex/dld/CDldTypes.h"
+#include "dorvanex/event/SlotEnd.h"
+#include "zq/zq.h"
+
+#include <cstdint>
+#include <vector>
+
+class CDldElement;
+class CDldElementList;
+class CDldFile;
+class CDldFrame;
+class CDldLayer;
+
+// What a slot's queries read. LAYER: the layer alone (a hidden slot's layer plays on unseen
+// and ends when it would; an empty slot is never shown). CALLS: the calls made to the slot (a
+// hidden slot has ended; an empty slot reads as shown once played, at the layer played).
+enum class SlotQueries : uint8_t { LAYER, CALLS };
+
+class CHudSlots {
+public:
+    using Callback = CDldCellCallback;
+
+    // A slot's layout row of the resident bank, first layer, draw priority, and the cell
+    // callback with its data (null: the layer draws as it is).
+    struct Row {
+        uint32_t layout;
+        int32_t layer;
+        uint32_t priority;
+        Callback callback = nullptr;
+        void* user = nullptr;
+    };
+
+    explicit CHudSlots(SlotQueries queries = SlotQueries::LAYER);
+    ~CHudSlots();
+    CHudSlots(const CHudSlots&) = delete;
+    CHudSlots& operator=(const CHudSlots&) = delete;
+
+    // The element list with room for `count` slots; true when it is there already.
+    bool createList(uint32_t count);
+    bool hasList() const { return m_pList != nullptr; }
+    // Makes slot s at the row's first layer, not drawn, with the row's callback. A missing
+    // layout, a slot already made, a slot beyond the list or no list: nothing, the slot stays
+    // empty. A layer the layout lacks plays nothing and ends at once.
+    void add(uint32_t s, const Row& row);
+    // The same with this callback and data in place of the row's.
+    void add(uint32_t s, const Row& row, Callback callback, void* user);
+    // The same from a layout the caller holds.
+    void add(uint32_t s, CDldFile* file, uint32_t layer, uint32_t priority,
+             Callback callback = nullptr, void* user = nullptr);
+    // Makes slot s show one cell of the layout, not drawn. It has no layer: it counts as ended,
+    // play shows it and hide hides it.
+    void addCell(uint32_t s, CDldFile* file, uint32_t cell, uint32_t priority);
+    void setCallback(uint32_t s, Callback callback, void* user);
+
+    // Switches the slot to the layer (a negative layer: the one it has) and plays it, drawn.
+    void play(uint32_t s, int32_t layer, SlotEnd end);
+    void hide(uint32_t s);
+    // Hides the slot and returns its layer to idle: it neither plays on nor ends unseen (and
+    // with LAYER queries does not count as ended) until played again.
+    void stop(uint32_t s);
+    // True when the slot's layer has ended or the slot is empty (CALLS: or hidden).
+    bool isEnded(uint32_t s) const;
+    // True while the slot is drawn (played and not hidden).
+    bool isShown(uint32_t s) const;
+    // True when the slot's layout has the layer (false for an empty slot).
+    bool hasLayer(uint32_t s, uint32_t layer) const;
+    // The layer the slot was last switched to, shown or not; -1 for a slot never made.
+    int32_t getLayer(uint32_t s) const;
+    // The layer the slot shows, -1 while it is hidden.
+    int32_t getShownLayer(uint32_t s) const;
+
+    void move(uint32_t s, float x, float y);
+    // Where move last put the slot (screen pixels); (0, 0) for an empty slot.
+    ZqVector2 getPosition(uint32_t s) const;
+    void setPriority(uint32_t s, uint32_t priority);
+    // The layer's play speed (1 normal, 0 held).
+    void setSpeed(uint32_t s, float speed);
+    // The slot shows calls for both players: one copy in each half of a split screen
+    // (CDldLayer::setPerHalf).
+    void setPerHalf(uint32_t s, bool perHalf);
+    // The player whose half of a split screen shows the slot (-1: both).
+    void setOwner(uint32_t s, int32_t owner);
+    // Runs function over the cells of the slot's current frame without drawing them, so that
+    // what its cells place is placed on undrawn frames too.
+    void visitCells(uint32_t s, Callback function, void* user) const;
+
+    // The slot's layout, null when it is empty.
+    const CDldFile* getFile(uint32_t s) const;
+    // The slot's layer player, for what the calls above do not cover (turning, filtering);
+    // null when the slot is empty or shows a cell.
+    CDldLayer* getPlayer(uint32_t s) const;
+    // The cell slot's frame (scaling); null for any other slot.
+    CDldFrame* getFrame(uint32_t s) const;
+
+    // dt milliseconds.
+    void update(float dt);
+    void draw();
+    // Releases the list and empties every slot (safe to call twice).
+    void release();
+
+private:
+    struct Slot {
+        CDldElement* element = nullptr;
+        CDldFile* file = nullptr;
+        int32_t layer = -1;
+        bool shown = false;
+    };
+
+    Slot* slot(uint32_t s);
+    const Slot* slot(uint32_t s) const;
+    CDldLayer* layerOf(uint32_t s) const;
+    CDldTransform* transformOf(uint32_t s) const;
+
+    const SlotQueries m_queries;
+    CDldElementList* m_pList = nullptr;
+    std::vector<Slot> m_slots;
+};
