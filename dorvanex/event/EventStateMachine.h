@@ -82,6 +82,10 @@ public:
     const char16_t* name() const { return name(m_state); }
     // The state of a name ("" and unknown names: false).
     bool fromName(const char16_t* const text, State& out) const {
+        // A state left without a name is found by no name.
+        if (text == nullptr || *text == u'\0') {
+            return false;
+        }
         for (const Row& row : m_table) {
             if (row.name != nullptr && equal(row.name, text)) {
                 out = row.state;

@@ -23,7 +23,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -33,9 +35,11 @@ namespace zqtest {
 
 // A name of the game's as the outcome files store it (the game's names are ASCII).
 std::string narrow(const char16_t* text);
-// The name an outcome file stores for a state, from its event's table.
-template <typename State, std::size_t N>
-std::string stateName(const EventStateRow<State> (&table)[N], const State state) {
+// The name an outcome file stores for a state, from its event's table ("" for a state without
+// a name or a row). Every event test names its states through this one.
+template <typename State>
+std::string stateName(const std::type_identity_t<std::span<const EventStateRow<State>>> table,
+                      const State state) {
     return narrow(EventStateMachine<State>(table, state).name());
 }
 

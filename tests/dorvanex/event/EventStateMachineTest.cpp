@@ -1,4 +1,5 @@
 #include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/event/EventStateRows.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,39 @@ TEST(EventStateMachine, NamesReadBothWays) {
     EXPECT_FALSE(m.fromName(u"Ru", untouched)) << "a prefix is no name";
     EXPECT_FALSE(m.fromName(u"Running", untouched));
     EXPECT_EQ(untouched, Step::WAIT);
+}
+
+// One list makes the enumeration and its table: the values stay as written (gaps included),
+// the rows follow the list, and a row without a name (none, or "") reads as "" and is found by
+// no name.
+constexpr float LEAP_MS = 250.0f;
+#define EVENT_STATE_TEST_LEAPS(ROW)                                                                \
+    ROW(CROUCH, 2, u"Crouch", 0.0f)                                                                \
+    ROW(LEAP, 5, u"Leap", LEAP_MS)                                                                 \
+    ROW(LANDED, 11, nullptr, 0.0f)                                                                 \
+    ROW(FELL, 14, u"", 0.0f)
+enum class Leap : int32_t { EVENT_STATE_TEST_LEAPS(EVENT_STATE_ENUMERATOR) };
+constexpr auto LEAPS = EVENT_STATE_TABLE(Leap, EVENT_STATE_TEST_LEAPS);
+
+TEST(EventStateRows, OneListMakesTheEnumerationAndItsTable) {
+    static_assert(
+        static_cast<int32_t>(Leap::CROUCH) == 2 && static_cast<int32_t>(Leap::LEAP) == 5 &&
+        static_cast<int32_t>(Leap::LANDED) == 11 && static_cast<int32_t>(Leap::FELL) == 14);
+    ASSERT_EQ(LEAPS.size(), 4u);
+    EXPECT_EQ(LEAPS[0].state, Leap::CROUCH);
+    EXPECT_EQ(LEAPS[1].state, Leap::LEAP);
+    EXPECT_EQ(LEAPS[2].state, Leap::LANDED);
+    EXPECT_EQ(LEAPS[3].state, Leap::FELL);
+
+    EventStateMachine<Leap> m(LEAPS, Leap::CROUCH);
+    EXPECT_EQ(std::u16string(m.name()), u"Crouch");
+    EXPECT_EQ(m.limitOf(Leap::LEAP), LEAP_MS);
+    EXPECT_EQ(std::u16string(m.name(Leap::LANDED)), u"");
+    Leap back = Leap::CROUCH;
+    EXPECT_TRUE(m.fromName(u"Leap", back));
+    EXPECT_EQ(back, Leap::LEAP);
+    EXPECT_FALSE(m.fromName(u"", back)) << "an unnamed row is found by no name";
+    EXPECT_EQ(back, Leap::LEAP);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // the ring layouts and the scene read them from here; tuning tables name their columns.
 #pragma once
 
-#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/event/EventStateRows.h"
 #include "dorvanex/scene/ManifestRows.h"
 #include "zq/zq.h"
 
@@ -14,26 +14,28 @@ namespace boxing {
 
 constexpr uint32_t EVENT = 4;
 
-// The director's states, in the order the bout runs through them; each value is the number the
-// state is logged with. The numbers the director skips are states it has no use for.
-enum class State : int32_t {
-    INTRO_SETUP = 1,
-    SPLIT_INTRO = 6,
-    INTRODUCTION = 7,
-    WALK_IN = 8,
-    BOUT_SETUP = 9,
-    BELL = 10,
-    READY = 11,
-    FIGHT = 12,
-    VERDICT_SHOWN = 13,
-    VERDICT_HELD = 14,
-    COVERED = 15,
-    POSES = 16,
-    CELEBRATION = 17,
-    POSES_PLAY = 18,
-    RESULT = 19,
-    HAND_OVER = 21,
-};
+// The director's states, in the order the bout runs through them: {state, the number it is
+// logged with, its name (stored in the replay outcomes), its time limit in milliseconds of the
+// director's frames (0: none; the introduction ends at its limit unless a button skips it)}.
+// The numbers the director skips are states it has no use for.
+#define BOXING_DIRECTOR_STATES(ROW)                                                                \
+    ROW(INTRO_SETUP, 1, u"INTRO_SETUP", 0.0f)                                                      \
+    ROW(SPLIT_INTRO, 6, u"SPLIT_INTRO", 0.0f)                                                      \
+    ROW(INTRODUCTION, 7, u"INTRODUCTION", INTRO_MS)                                                \
+    ROW(WALK_IN, 8, u"WALK_IN", 0.0f)                                                              \
+    ROW(BOUT_SETUP, 9, u"BOUT_SETUP", 0.0f)                                                        \
+    ROW(BELL, 10, u"BELL", 0.0f)                                                                   \
+    ROW(READY, 11, u"READY", 0.0f)                                                                 \
+    ROW(FIGHT, 12, u"FIGHT", 0.0f)                                                                 \
+    ROW(VERDICT_SHOWN, 13, u"VERDICT_SHOWN", 0.0f)                                                 \
+    ROW(VERDICT_HELD, 14, u"VERDICT_HELD", 0.0f)                                                   \
+    ROW(COVERED, 15, u"COVERED", 0.0f)                                                             \
+    ROW(POSES, 16, u"POSES", 0.0f)                                                                 \
+    ROW(CELEBRATION, 17, u"CELEBRATION", 0.0f)                                                     \
+    ROW(POSES_PLAY, 18, u"POSES_PLAY", 0.0f)                                                       \
+    ROW(RESULT, 19, u"RESULT", 0.0f)                                                               \
+    ROW(HAND_OVER, 21, u"HAND_OVER", 0.0f)
+enum class State : int32_t { BOXING_DIRECTOR_STATES(EVENT_STATE_ENUMERATOR) };
 
 // Boxer start marks and the turns they face the ring with.
 inline constexpr ZqVector3 BOXER_POSITIONS[2] = {ZqVector3(-190.0f, 100.0f, 177.0f),
@@ -63,72 +65,33 @@ constexpr uint32_t FADE_IN_MS = 1000;
 constexpr float MUSIC_FADE_MS = 1000.0f;
 constexpr float SE_FADE_MS = 200.0f;
 
-// A boxer's states; each value is the number the boxer's state is stored with.
-enum class BoxerState : int32_t {
-    IDLE = 0,
-    RIGHT = 1,
-    LEFT = 2,
-    UPPERCUT = 3,
-    GUARD_UP = 4,
-    GUARD_HOLD = 5,
-    GUARD_DOWN = 6,
-    HIT_BY_LEFT = 7,
-    HIT_BY_RIGHT = 8,
-    HIT_BY_UPPERCUT = 9,
-    DOWN = 10,
-    GET_UP = 11,
-    WALK_LEFT = 12,
-    WALK_RIGHT = 13,
-    WIN = 14,
-    LOSE = 15,
-    DRAW = 16,
-    PERFECT_WIN = 17,
-    NONE = 18,
-};
-// The boxer's state names (stored in the replay outcomes); its states have no time limits.
-inline constexpr EventStateRow<BoxerState> BOXER_STATE_TABLE[] = {
-    {BoxerState::IDLE, u"IDLE", 0.0f},
-    {BoxerState::RIGHT, u"RIGHT", 0.0f},
-    {BoxerState::LEFT, u"LEFT", 0.0f},
-    {BoxerState::UPPERCUT, u"UPPERCUT", 0.0f},
-    {BoxerState::GUARD_UP, u"GUARD_UP", 0.0f},
-    {BoxerState::GUARD_HOLD, u"GUARD_HOLD", 0.0f},
-    {BoxerState::GUARD_DOWN, u"GUARD_DOWN", 0.0f},
-    {BoxerState::HIT_BY_LEFT, u"HIT_BY_LEFT", 0.0f},
-    {BoxerState::HIT_BY_RIGHT, u"HIT_BY_RIGHT", 0.0f},
-    {BoxerState::HIT_BY_UPPERCUT, u"HIT_BY_UPPERCUT", 0.0f},
-    {BoxerState::DOWN, u"DOWN", 0.0f},
-    {BoxerState::GET_UP, u"GET_UP", 0.0f},
-    {BoxerState::WALK_LEFT, u"WALK_LEFT", 0.0f},
-    {BoxerState::WALK_RIGHT, u"WALK_RIGHT", 0.0f},
-    {BoxerState::WIN, u"WIN", 0.0f},
-    {BoxerState::LOSE, u"LOSE", 0.0f},
-    {BoxerState::DRAW, u"DRAW", 0.0f},
-    {BoxerState::PERFECT_WIN, u"PERFECT_WIN", 0.0f},
-    {BoxerState::NONE, u"NONE", 0.0f},
-};
+// A boxer's states: {state, the number it is stored with, its name (stored in the replay
+// outcomes), no time limit}.
+#define BOXING_BOXER_STATES(ROW)                                                                   \
+    ROW(IDLE, 0, u"IDLE", 0.0f)                                                                    \
+    ROW(RIGHT, 1, u"RIGHT", 0.0f)                                                                  \
+    ROW(LEFT, 2, u"LEFT", 0.0f)                                                                    \
+    ROW(UPPERCUT, 3, u"UPPERCUT", 0.0f)                                                            \
+    ROW(GUARD_UP, 4, u"GUARD_UP", 0.0f)                                                            \
+    ROW(GUARD_HOLD, 5, u"GUARD_HOLD", 0.0f)                                                        \
+    ROW(GUARD_DOWN, 6, u"GUARD_DOWN", 0.0f)                                                        \
+    ROW(HIT_BY_LEFT, 7, u"HIT_BY_LEFT", 0.0f)                                                      \
+    ROW(HIT_BY_RIGHT, 8, u"HIT_BY_RIGHT", 0.0f)                                                    \
+    ROW(HIT_BY_UPPERCUT, 9, u"HIT_BY_UPPERCUT", 0.0f)                                              \
+    ROW(DOWN, 10, u"DOWN", 0.0f)                                                                   \
+    ROW(GET_UP, 11, u"GET_UP", 0.0f)                                                               \
+    ROW(WALK_LEFT, 12, u"WALK_LEFT", 0.0f)                                                         \
+    ROW(WALK_RIGHT, 13, u"WALK_RIGHT", 0.0f)                                                       \
+    ROW(WIN, 14, u"WIN", 0.0f)                                                                     \
+    ROW(LOSE, 15, u"LOSE", 0.0f)                                                                   \
+    ROW(DRAW, 16, u"DRAW", 0.0f)                                                                   \
+    ROW(PERFECT_WIN, 17, u"PERFECT_WIN", 0.0f)                                                     \
+    ROW(NONE, 18, u"NONE", 0.0f)
+enum class BoxerState : int32_t { BOXING_BOXER_STATES(EVENT_STATE_ENUMERATOR) };
+inline constexpr auto BOXER_STATE_TABLE = EVENT_STATE_TABLE(BoxerState, BOXING_BOXER_STATES);
 
-// The director's state table: each state's name (stored in the replay outcomes) and its time
-// limit in milliseconds of the director's frames (0: none; the introduction ends at its limit
-// unless a button skips it).
-inline constexpr EventStateRow<State> STATE_TABLE[] = {
-    {State::INTRO_SETUP, u"INTRO_SETUP", 0.0f},
-    {State::SPLIT_INTRO, u"SPLIT_INTRO", 0.0f},
-    {State::INTRODUCTION, u"INTRODUCTION", INTRO_MS},
-    {State::WALK_IN, u"WALK_IN", 0.0f},
-    {State::BOUT_SETUP, u"BOUT_SETUP", 0.0f},
-    {State::BELL, u"BELL", 0.0f},
-    {State::READY, u"READY", 0.0f},
-    {State::FIGHT, u"FIGHT", 0.0f},
-    {State::VERDICT_SHOWN, u"VERDICT_SHOWN", 0.0f},
-    {State::VERDICT_HELD, u"VERDICT_HELD", 0.0f},
-    {State::COVERED, u"COVERED", 0.0f},
-    {State::POSES, u"POSES", 0.0f},
-    {State::CELEBRATION, u"CELEBRATION", 0.0f},
-    {State::POSES_PLAY, u"POSES_PLAY", 0.0f},
-    {State::RESULT, u"RESULT", 0.0f},
-    {State::HAND_OVER, u"HAND_OVER", 0.0f},
-};
+// The director's state table, from its list above (INTRO_MS is its limit).
+inline constexpr auto STATE_TABLE = EVENT_STATE_TABLE(State, BOXING_DIRECTOR_STATES);
 
 // The planar shadow on the ring floor, and back on the ground at release.
 inline constexpr ZqVector4 SHADOW_LIGHT(1.0f, 1.0f, 0.0f, 0.0f);

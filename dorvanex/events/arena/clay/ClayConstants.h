@@ -5,7 +5,7 @@
 // (manifest_row::clay). Plain data, shared by the director, its HUD, shooters and targets.
 #pragma once
 
-#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/event/EventStateRows.h"
 #include "dorvanex/events/arena/common/ArenaConstants.h"
 #include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/ManifestRows.h"
@@ -17,80 +17,52 @@ namespace clay {
 
 constexpr uint32_t EVENT = eventNumber(EventId::SHOOTING);
 
-// The director's states; the values are the states' numbers (stored and logged), the names
-// those the logs and the golden files carry. 0 to 2, 12 and 21 are never entered. A state that
-// acts (PLAYER_INTRODUCE, START, ...) lasts one frame, or until what it waits for is there:
-// its action is the entry of the waiting state after it.
-enum class DirectorState : int32_t {
-    OUT = 0,
-    INIT = 1,
-    INIT_WAITING = 2,
-    PLAYER_INTRODUCE = 3,
-    PLAYER_INTRODUCE_WAITING = 4,
-    CPU_SCORE = 5,
-    CPU_SCORE_WAITING = 6,
-    PART_NR = 7,
-    PART_NR_WAITING = 8,
-    START = 9,
-    START_WAITING = 10,
-    MAIN = 11,
-    MAIN_TO_SCORE_WAITING = 12,
-    SCORE_LIST = 13,
-    SCORE_LIST_WAITING = 14,
-    PART_JUDGE = 15,
-    PART_JUDGE_WAITING = 16,
-    WIN_LOSE_ANM = 17,
-    WIN_LOSE_ANM_WAITING = 18,
-    WIN_LOSE_AEP_WAITING = 19,
-    RETURN_WAITING = 20,
-    RETURN = 21,
-    STATE_NR = 22,
-};
-// The director's state table: name and time limit in milliseconds of the director's frames
-// (0: none). The score list shows after a second; it waits two (or a button).
+// The score list shows after a second; it waits two (or a button).
 constexpr float SCORE_LIST_DELAY_MS = 1000.0f;
 constexpr float SCORE_WAIT_MS = 2000.0f;
-inline constexpr EventStateRow<DirectorState> DIRECTOR_STATES[] = {
-    {DirectorState::OUT, u"eGameOut", 0.0f},
-    {DirectorState::INIT, u"eGameInit", 0.0f},
-    {DirectorState::INIT_WAITING, u"eGameInitWaiting", 0.0f},
-    {DirectorState::PLAYER_INTRODUCE, u"eGamePlayerIntroduce", 0.0f},
-    {DirectorState::PLAYER_INTRODUCE_WAITING, u"eGamePlayerIntroduceWaiting", 0.0f},
-    {DirectorState::CPU_SCORE, u"eGameCpuScore", 0.0f},
-    {DirectorState::CPU_SCORE_WAITING, u"eGameCpuScoreWaiting", 0.0f},
-    {DirectorState::PART_NR, u"eGamePartNr", 0.0f},
-    {DirectorState::PART_NR_WAITING, u"GamePartNrWaiting", 0.0f},
-    {DirectorState::START, u"eGameStart", 0.0f},
-    {DirectorState::START_WAITING, u"eGameStartWaiting", 0.0f},
-    {DirectorState::MAIN, u"eGameMain", 0.0f},
-    {DirectorState::MAIN_TO_SCORE_WAITING, u"eGameMainToScoreWaiting", 0.0f},
-    {DirectorState::SCORE_LIST, u"eGameScoreList", SCORE_LIST_DELAY_MS},
-    {DirectorState::SCORE_LIST_WAITING, u"eGameScoreListWaiting", SCORE_WAIT_MS},
-    {DirectorState::PART_JUDGE, u"eGamePartJudge", 0.0f},
-    {DirectorState::PART_JUDGE_WAITING, u"eGamePartJudgeWaiting", 0.0f},
-    {DirectorState::WIN_LOSE_ANM, u"eGameWinLoseAnm", 0.0f},
-    {DirectorState::WIN_LOSE_ANM_WAITING, u"eGameWinLoseAnmWaiting", 0.0f},
-    {DirectorState::WIN_LOSE_AEP_WAITING, u"eGameWinLoseAepWaiting", 0.0f},
-    {DirectorState::RETURN_WAITING, u"eGameReturnWaiting", 0.0f},
-    {DirectorState::RETURN, u"eGameReturn", 0.0f},
-    {DirectorState::STATE_NR, u"eGameStateNr", 0.0f},
-};
+// The director's states: {state, its number (stored and logged), the name the logs and the
+// golden files carry, its time limit in milliseconds of the director's frames (0: none)}. 0 to
+// 2, 12 and 21 are never entered. A state that acts (PLAYER_INTRODUCE, START, ...) lasts one
+// frame, or until what it waits for is there: its action is the entry of the waiting state
+// after it.
+#define CLAY_DIRECTOR_STATES(ROW)                                                                  \
+    ROW(OUT, 0, u"eGameOut", 0.0f)                                                                 \
+    ROW(INIT, 1, u"eGameInit", 0.0f)                                                               \
+    ROW(INIT_WAITING, 2, u"eGameInitWaiting", 0.0f)                                                \
+    ROW(PLAYER_INTRODUCE, 3, u"eGamePlayerIntroduce", 0.0f)                                        \
+    ROW(PLAYER_INTRODUCE_WAITING, 4, u"eGamePlayerIntroduceWaiting", 0.0f)                         \
+    ROW(CPU_SCORE, 5, u"eGameCpuScore", 0.0f)                                                      \
+    ROW(CPU_SCORE_WAITING, 6, u"eGameCpuScoreWaiting", 0.0f)                                       \
+    ROW(PART_NR, 7, u"eGamePartNr", 0.0f)                                                          \
+    ROW(PART_NR_WAITING, 8, u"GamePartNrWaiting", 0.0f)                                            \
+    ROW(START, 9, u"eGameStart", 0.0f)                                                             \
+    ROW(START_WAITING, 10, u"eGameStartWaiting", 0.0f)                                             \
+    ROW(MAIN, 11, u"eGameMain", 0.0f)                                                              \
+    ROW(MAIN_TO_SCORE_WAITING, 12, u"eGameMainToScoreWaiting", 0.0f)                               \
+    ROW(SCORE_LIST, 13, u"eGameScoreList", SCORE_LIST_DELAY_MS)                                    \
+    ROW(SCORE_LIST_WAITING, 14, u"eGameScoreListWaiting", SCORE_WAIT_MS)                           \
+    ROW(PART_JUDGE, 15, u"eGamePartJudge", 0.0f)                                                   \
+    ROW(PART_JUDGE_WAITING, 16, u"eGamePartJudgeWaiting", 0.0f)                                    \
+    ROW(WIN_LOSE_ANM, 17, u"eGameWinLoseAnm", 0.0f)                                                \
+    ROW(WIN_LOSE_ANM_WAITING, 18, u"eGameWinLoseAnmWaiting", 0.0f)                                 \
+    ROW(WIN_LOSE_AEP_WAITING, 19, u"eGameWinLoseAepWaiting", 0.0f)                                 \
+    ROW(RETURN_WAITING, 20, u"eGameReturnWaiting", 0.0f)                                           \
+    ROW(RETURN, 21, u"eGameReturn", 0.0f)                                                          \
+    ROW(STATE_NR, 22, u"eGameStateNr", 0.0f)
+enum class DirectorState : int32_t { CLAY_DIRECTOR_STATES(EVENT_STATE_ENUMERATOR) };
+inline constexpr auto DIRECTOR_STATES = EVENT_STATE_TABLE(DirectorState, CLAY_DIRECTOR_STATES);
 
-// A shooter's poses; the values are the states' numbers.
-enum class ShooterState : int32_t {
-    READY = 0,
-    SHOOTING = 1,
-    WIN = 2,
-    LOSE = 3,
-    DRAW = 4,
-    NONE = 5
-};
-// The poses' table: name, no limit (a pose lasts as long as its animation).
-inline constexpr EventStateRow<ShooterState> SHOOTER_STATES[] = {
-    {ShooterState::READY, u"READY", 0.0f}, {ShooterState::SHOOTING, u"SHOOTING", 0.0f},
-    {ShooterState::WIN, u"WIN", 0.0f},     {ShooterState::LOSE, u"LOSE", 0.0f},
-    {ShooterState::DRAW, u"DRAW", 0.0f},   {ShooterState::NONE, u"NONE", 0.0f},
-};
+// A shooter's poses: {state, its number, its name, no limit (a pose lasts as long as its
+// animation)}.
+#define CLAY_SHOOTER_STATES(ROW)                                                                   \
+    ROW(READY, 0, u"READY", 0.0f)                                                                  \
+    ROW(SHOOTING, 1, u"SHOOTING", 0.0f)                                                            \
+    ROW(WIN, 2, u"WIN", 0.0f)                                                                      \
+    ROW(LOSE, 3, u"LOSE", 0.0f)                                                                    \
+    ROW(DRAW, 4, u"DRAW", 0.0f)                                                                    \
+    ROW(NONE, 5, u"NONE", 0.0f)
+enum class ShooterState : int32_t { CLAY_SHOOTER_STATES(EVENT_STATE_ENUMERATOR) };
+inline constexpr auto SHOOTER_STATES = EVENT_STATE_TABLE(ShooterState, CLAY_SHOOTER_STATES);
 
 // The shooter turns a quarter turn to face the result camera.
 constexpr float TURN_TO_CAMERA = ZQ_HALF_PI;

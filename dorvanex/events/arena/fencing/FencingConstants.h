@@ -3,7 +3,7 @@
 // the game statics stay in common/ArenaConstants.h and are named here by their use.
 #pragma once
 
-#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/event/EventStateRows.h"
 #include "dorvanex/events/arena/common/ArenaConstants.h"
 #include "dorvanex/scene/ManifestRows.h"
 #include "zq/zq.h"
@@ -15,28 +15,30 @@ namespace fencing {
 
 constexpr uint32_t EVENT = 9;
 
-// The director's states, in the order the bout runs through them; each value is the number the
-// state is logged with. The director starts OUT and enters INIT on its first frame.
-enum class State : int32_t {
-    OUT = 0,
-    INIT = 1,
-    INIT_WAITING = 2,
-    INTRODUCE = 3,
-    INTRODUCE_WAITING = 4,
-    SALUTE = 5,
-    SALUTE_WAITING = 6,
-    SALUTE_TO_BASE = 7,
-    START_WAITING = 8,
-    READY = 9,
-    MAIN = 10,
-    GAME_OVER_WAITING = 11,
-    PART_END = 12,
-    RESULT = 13,
-    WIN_LOSE = 14,
-    WIN_LOSE_WAITING = 15,
-    RETURN = 16,
-    END = 17,
-};
+// The director's states, in the order the bout runs through them: {state, the number it is
+// logged with, its name (stored in the replay outcomes), its time limit in milliseconds of the
+// director's frames (0: none; the introduction ends at its limit unless a button skips it, the
+// end hands over at its limit)}. The director starts OUT and enters INIT on its first frame.
+#define FENCING_DIRECTOR_STATES(ROW)                                                               \
+    ROW(OUT, 0, u"OUT", 0.0f)                                                                      \
+    ROW(INIT, 1, u"INIT", 0.0f)                                                                    \
+    ROW(INIT_WAITING, 2, u"INIT_WAITING", 0.0f)                                                    \
+    ROW(INTRODUCE, 3, u"INTRODUCE", 0.0f)                                                          \
+    ROW(INTRODUCE_WAITING, 4, u"INTRODUCE_WAITING", INTRO_MS)                                      \
+    ROW(SALUTE, 5, u"SALUTE", 0.0f)                                                                \
+    ROW(SALUTE_WAITING, 6, u"SALUTE_WAITING", 0.0f)                                                \
+    ROW(SALUTE_TO_BASE, 7, u"SALUTE_TO_BASE", 0.0f)                                                \
+    ROW(START_WAITING, 8, u"START_WAITING", 0.0f)                                                  \
+    ROW(READY, 9, u"READY", 0.0f)                                                                  \
+    ROW(MAIN, 10, u"MAIN", 0.0f)                                                                   \
+    ROW(GAME_OVER_WAITING, 11, u"GAME_OVER_WAITING", 0.0f)                                         \
+    ROW(PART_END, 12, u"PART_END", 0.0f)                                                           \
+    ROW(RESULT, 13, u"RESULT", 0.0f)                                                               \
+    ROW(WIN_LOSE, 14, u"WIN_LOSE", 0.0f)                                                           \
+    ROW(WIN_LOSE_WAITING, 15, u"WIN_LOSE_WAITING", 0.0f)                                           \
+    ROW(RETURN, 16, u"RETURN", 0.0f)                                                               \
+    ROW(END, 17, u"END", END_MS)
+enum class State : int32_t { FENCING_DIRECTOR_STATES(EVENT_STATE_ENUMERATOR) };
 
 // The fencers' marks and the turns they face each other with.
 inline constexpr ZqVector3 START_POSITIONS[2] = {FENCER_POSITION_LEFT, FENCER_POSITION_RIGHT};
@@ -84,71 +86,32 @@ constexpr float MUSIC_FADE_MS = 1000.0f;
 constexpr float SE_FADE_MS = 2000.0f;
 constexpr float END_MS = 2000.0f;
 
-// A fencer's states; each value is the number the fencer's state is stored with.
-enum class FencerState : int32_t {
-    SALUTE_STANCE = 0,
-    SALUTE = 1,
-    START = 2,
-    EN_GARDE = 3,
-    // Toward -x: a retreat for player 1, an advance for player 2.
-    STEP_MINUS = 4,
-    STEP_PLUS = 5,
-    ATTACK_WIND_UP = 6,
-    LUNGE = 7,
-    ATTACK_RECOVERY = 8,
-    PARRY_START = 9,
-    PARRY = 10,
-    HIT = 11,
-    STUNNED = 12,
-    WIN = 13,
-    LOSE = 14,
-    DRAW = 15,
-    NONE = 16,
-};
-// The fencer's state names (stored in the replay outcomes); its states have no time limits.
-inline constexpr EventStateRow<FencerState> FENCER_STATE_TABLE[] = {
-    {FencerState::SALUTE_STANCE, u"SALUTE_STANCE", 0.0f},
-    {FencerState::SALUTE, u"SALUTE", 0.0f},
-    {FencerState::START, u"START", 0.0f},
-    {FencerState::EN_GARDE, u"EN_GARDE", 0.0f},
-    {FencerState::STEP_MINUS, u"STEP_MINUS", 0.0f},
-    {FencerState::STEP_PLUS, u"STEP_PLUS", 0.0f},
-    {FencerState::ATTACK_WIND_UP, u"ATTACK_WIND_UP", 0.0f},
-    {FencerState::LUNGE, u"LUNGE", 0.0f},
-    {FencerState::ATTACK_RECOVERY, u"ATTACK_RECOVERY", 0.0f},
-    {FencerState::PARRY_START, u"PARRY_START", 0.0f},
-    {FencerState::PARRY, u"PARRY", 0.0f},
-    {FencerState::HIT, u"HIT", 0.0f},
-    {FencerState::STUNNED, u"STUNNED", 0.0f},
-    {FencerState::WIN, u"WIN", 0.0f},
-    {FencerState::LOSE, u"LOSE", 0.0f},
-    {FencerState::DRAW, u"DRAW", 0.0f},
-    {FencerState::NONE, u"NONE", 0.0f},
-};
+// A fencer's states: {state, the number it is stored with, its name (stored in the replay
+// outcomes), no time limit}. STEP_MINUS is toward -x: a retreat for player 1, an advance for
+// player 2.
+#define FENCING_FENCER_STATES(ROW)                                                                 \
+    ROW(SALUTE_STANCE, 0, u"SALUTE_STANCE", 0.0f)                                                  \
+    ROW(SALUTE, 1, u"SALUTE", 0.0f)                                                                \
+    ROW(START, 2, u"START", 0.0f)                                                                  \
+    ROW(EN_GARDE, 3, u"EN_GARDE", 0.0f)                                                            \
+    ROW(STEP_MINUS, 4, u"STEP_MINUS", 0.0f)                                                        \
+    ROW(STEP_PLUS, 5, u"STEP_PLUS", 0.0f)                                                          \
+    ROW(ATTACK_WIND_UP, 6, u"ATTACK_WIND_UP", 0.0f)                                                \
+    ROW(LUNGE, 7, u"LUNGE", 0.0f)                                                                  \
+    ROW(ATTACK_RECOVERY, 8, u"ATTACK_RECOVERY", 0.0f)                                              \
+    ROW(PARRY_START, 9, u"PARRY_START", 0.0f)                                                      \
+    ROW(PARRY, 10, u"PARRY", 0.0f)                                                                 \
+    ROW(HIT, 11, u"HIT", 0.0f)                                                                     \
+    ROW(STUNNED, 12, u"STUNNED", 0.0f)                                                             \
+    ROW(WIN, 13, u"WIN", 0.0f)                                                                     \
+    ROW(LOSE, 14, u"LOSE", 0.0f)                                                                   \
+    ROW(DRAW, 15, u"DRAW", 0.0f)                                                                   \
+    ROW(NONE, 16, u"NONE", 0.0f)
+enum class FencerState : int32_t { FENCING_FENCER_STATES(EVENT_STATE_ENUMERATOR) };
+inline constexpr auto FENCER_STATE_TABLE = EVENT_STATE_TABLE(FencerState, FENCING_FENCER_STATES);
 
-// The director's state table: each state's name (stored in the replay outcomes) and its time
-// limit in milliseconds of the director's frames (0: none; the introduction ends at its limit
-// unless a button skips it, the end hands over at its limit).
-inline constexpr EventStateRow<State> STATE_TABLE[] = {
-    {State::OUT, u"OUT", 0.0f},
-    {State::INIT, u"INIT", 0.0f},
-    {State::INIT_WAITING, u"INIT_WAITING", 0.0f},
-    {State::INTRODUCE, u"INTRODUCE", 0.0f},
-    {State::INTRODUCE_WAITING, u"INTRODUCE_WAITING", INTRO_MS},
-    {State::SALUTE, u"SALUTE", 0.0f},
-    {State::SALUTE_WAITING, u"SALUTE_WAITING", 0.0f},
-    {State::SALUTE_TO_BASE, u"SALUTE_TO_BASE", 0.0f},
-    {State::START_WAITING, u"START_WAITING", 0.0f},
-    {State::READY, u"READY", 0.0f},
-    {State::MAIN, u"MAIN", 0.0f},
-    {State::GAME_OVER_WAITING, u"GAME_OVER_WAITING", 0.0f},
-    {State::PART_END, u"PART_END", 0.0f},
-    {State::RESULT, u"RESULT", 0.0f},
-    {State::WIN_LOSE, u"WIN_LOSE", 0.0f},
-    {State::WIN_LOSE_WAITING, u"WIN_LOSE_WAITING", 0.0f},
-    {State::RETURN, u"RETURN", 0.0f},
-    {State::END, u"END", END_MS},
-};
+// The director's state table, from its list above (INTRO_MS and END_MS are limits).
+inline constexpr auto STATE_TABLE = EVENT_STATE_TABLE(State, FENCING_DIRECTOR_STATES);
 constexpr float WIN_EFFECT_HEIGHT = 350.0f;
 constexpr float FIRE_DROP = 4.0f;
 constexpr uint32_t FIRE_FIRST_KIND = 3;

@@ -4,7 +4,7 @@
 // data.
 #pragma once
 
-#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/event/EventStateRows.h"
 #include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/ManifestRows.h"
 #include "zq/zq.h"
@@ -16,86 +16,52 @@ namespace pingpang {
 
 inline constexpr uint32_t EVENT = eventNumber(EventId::TABLE_TENNIS);
 
-// The director's states; each value is the state number stored and logged (2..5, 13 and 19
-// are never entered).
-enum class DirectorState : int32_t {
-    OUT = 0,
-    INIT = 1,
-    INTRO_START = 6,
-    INTRO = 7,
-    ROUND_CALL = 8,
-    ROUND_CALL_WAITING = 9,
-    START_WAITING = 10,
-    MAIN = 11,
-    GAME_END = 12,
-    TO_RESULT = 14,
-    WIN_LOSE_SETUP = 15,
-    WIN_LOSE_FADE_WAITING = 16,
-    WIN_LOSE_ANM = 17,
-    RESULT_LAYER = 18,
-    RETURN = 20,
-};
-// The director's timer runs in milliseconds (the frame's dt). Columns: state, name (stored in
-// the golden files), time limit in ms (0: none): the introduction ends by itself, the round
-// call stays up at least its time.
+// The director's timer runs in milliseconds (the frame's dt): the introduction ends by itself,
+// the round call stays up at least its time.
 inline constexpr float INTRO_MS = 4000.0f;
 inline constexpr float ROUND_CALL_MS = 1300.0f;
-inline constexpr EventStateRow<DirectorState> DIRECTOR_STATES[] = {
-    {DirectorState::OUT, u"ePPOut", 0.0f},
-    {DirectorState::INIT, u"ePPInit", 0.0f},
-    {DirectorState::INTRO_START, u"ePPIntroStart", 0.0f},
-    {DirectorState::INTRO, u"ePPIntro", INTRO_MS},
-    {DirectorState::ROUND_CALL, u"ePPRoundCall", 0.0f},
-    {DirectorState::ROUND_CALL_WAITING, u"ePPRoundCallWaiting", ROUND_CALL_MS},
-    {DirectorState::START_WAITING, u"ePPStartWaiting", 0.0f},
-    {DirectorState::MAIN, u"ePPMain", 0.0f},
-    {DirectorState::GAME_END, u"ePPGameEnd", 0.0f},
-    {DirectorState::TO_RESULT, u"ePPToResult", 0.0f},
-    {DirectorState::WIN_LOSE_SETUP, u"ePPWinLoseSetup", 0.0f},
-    {DirectorState::WIN_LOSE_FADE_WAITING, u"ePPWinLoseFadeWaiting", 0.0f},
-    {DirectorState::WIN_LOSE_ANM, u"ePPWinLoseAnm", 0.0f},
-    {DirectorState::RESULT_LAYER, u"ePPResultLayer", 0.0f},
-    {DirectorState::RETURN, u"ePPReturn", 0.0f},
-};
+// The director's states: {state, the number stored and logged, name (stored in the golden
+// files), time limit in ms (0: none)}; 2..5, 13 and 19 are never entered.
+#define PINGPANG_DIRECTOR_STATES(ROW)                                                              \
+    ROW(OUT, 0, u"ePPOut", 0.0f)                                                                   \
+    ROW(INIT, 1, u"ePPInit", 0.0f)                                                                 \
+    ROW(INTRO_START, 6, u"ePPIntroStart", 0.0f)                                                    \
+    ROW(INTRO, 7, u"ePPIntro", INTRO_MS)                                                           \
+    ROW(ROUND_CALL, 8, u"ePPRoundCall", 0.0f)                                                      \
+    ROW(ROUND_CALL_WAITING, 9, u"ePPRoundCallWaiting", ROUND_CALL_MS)                              \
+    ROW(START_WAITING, 10, u"ePPStartWaiting", 0.0f)                                               \
+    ROW(MAIN, 11, u"ePPMain", 0.0f)                                                                \
+    ROW(GAME_END, 12, u"ePPGameEnd", 0.0f)                                                         \
+    ROW(TO_RESULT, 14, u"ePPToResult", 0.0f)                                                       \
+    ROW(WIN_LOSE_SETUP, 15, u"ePPWinLoseSetup", 0.0f)                                              \
+    ROW(WIN_LOSE_FADE_WAITING, 16, u"ePPWinLoseFadeWaiting", 0.0f)                                 \
+    ROW(WIN_LOSE_ANM, 17, u"ePPWinLoseAnm", 0.0f)                                                  \
+    ROW(RESULT_LAYER, 18, u"ePPResultLayer", 0.0f)                                                 \
+    ROW(RETURN, 20, u"ePPReturn", 0.0f)
+enum class DirectorState : int32_t { PINGPANG_DIRECTOR_STATES(EVENT_STATE_ENUMERATOR) };
+inline constexpr auto DIRECTOR_STATES = EVENT_STATE_TABLE(DirectorState, PINGPANG_DIRECTOR_STATES);
 
-// The athlete's states; each value is the state number the athlete stores (its base's
-// integer). Each starts its animation; NONE starts none and is where a game's set-up begins.
-enum class AthleteState : int32_t {
-    STAND = 0,
-    TO_SERVE = 1,
-    TOSS = 2,
-    SERVE_STROKE = 3,
-    SMASH = 4,
-    FOREHAND = 5,
-    BACKHAND = 6,
-    MOVE_LEFT = 7,
-    MOVE_RIGHT = 8,
-    SERVE_STANCE = 9,
-    WIN = 10,
-    LOSE = 11,
-    LOSE_BADLY = 12,
-    PERFECT_WIN = 13,
-    NONE = 14,
-};
-// Columns: state, name (stored in the golden files), time limit (none; the athlete's states
-// end with their animations).
-inline constexpr EventStateRow<AthleteState> ATHLETE_STATES[] = {
-    {AthleteState::STAND, u"STAND", 0.0f},
-    {AthleteState::TO_SERVE, u"TO_SERVE", 0.0f},
-    {AthleteState::TOSS, u"TOSS", 0.0f},
-    {AthleteState::SERVE_STROKE, u"SERVE_STROKE", 0.0f},
-    {AthleteState::SMASH, u"SMASH", 0.0f},
-    {AthleteState::FOREHAND, u"FOREHAND", 0.0f},
-    {AthleteState::BACKHAND, u"BACKHAND", 0.0f},
-    {AthleteState::MOVE_LEFT, u"MOVE_LEFT", 0.0f},
-    {AthleteState::MOVE_RIGHT, u"MOVE_RIGHT", 0.0f},
-    {AthleteState::SERVE_STANCE, u"SERVE_STANCE", 0.0f},
-    {AthleteState::WIN, u"WIN", 0.0f},
-    {AthleteState::LOSE, u"LOSE", 0.0f},
-    {AthleteState::LOSE_BADLY, u"LOSE_BADLY", 0.0f},
-    {AthleteState::PERFECT_WIN, u"PERFECT_WIN", 0.0f},
-    {AthleteState::NONE, u"NONE", 0.0f},
-};
+// The athlete's states: {state, the number the athlete stores (its base's integer), name
+// (stored in the golden files), no time limit (the states end with their animations)}. Each
+// starts its animation; NONE starts none and is where a game's set-up begins.
+#define PINGPANG_ATHLETE_STATES(ROW)                                                               \
+    ROW(STAND, 0, u"STAND", 0.0f)                                                                  \
+    ROW(TO_SERVE, 1, u"TO_SERVE", 0.0f)                                                            \
+    ROW(TOSS, 2, u"TOSS", 0.0f)                                                                    \
+    ROW(SERVE_STROKE, 3, u"SERVE_STROKE", 0.0f)                                                    \
+    ROW(SMASH, 4, u"SMASH", 0.0f)                                                                  \
+    ROW(FOREHAND, 5, u"FOREHAND", 0.0f)                                                            \
+    ROW(BACKHAND, 6, u"BACKHAND", 0.0f)                                                            \
+    ROW(MOVE_LEFT, 7, u"MOVE_LEFT", 0.0f)                                                          \
+    ROW(MOVE_RIGHT, 8, u"MOVE_RIGHT", 0.0f)                                                        \
+    ROW(SERVE_STANCE, 9, u"SERVE_STANCE", 0.0f)                                                    \
+    ROW(WIN, 10, u"WIN", 0.0f)                                                                     \
+    ROW(LOSE, 11, u"LOSE", 0.0f)                                                                   \
+    ROW(LOSE_BADLY, 12, u"LOSE_BADLY", 0.0f)                                                       \
+    ROW(PERFECT_WIN, 13, u"PERFECT_WIN", 0.0f)                                                     \
+    ROW(NONE, 14, u"NONE", 0.0f)
+enum class AthleteState : int32_t { PINGPANG_ATHLETE_STATES(EVENT_STATE_ENUMERATOR) };
+inline constexpr auto ATHLETE_STATES = EVENT_STATE_TABLE(AthleteState, PINGPANG_ATHLETE_STATES);
 
 // Each player's three buttons: a lane up, the serve and the swing, a lane down.
 inline constexpr uint32_t BUTTON_UP = 0;

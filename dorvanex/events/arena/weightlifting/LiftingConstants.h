@@ -5,7 +5,7 @@
 // loads are in scene/ManifestRows.h (manifest_row::lifting).
 #pragma once
 
-#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/event/EventStateRows.h"
 #include "dorvanex/scene/ManifestRows.h"
 #include "zq/zq.h"
 
@@ -16,25 +16,26 @@ namespace lifting {
 
 constexpr uint32_t EVENT = 7;
 
-// The director's states that are entered; the values are the states' stored numbers (0, 1 and
-// 16 are never entered).
-enum class DirectorState : int32_t {
-    INTRODUCTION = 2,
-    INTRODUCTION_END = 3,
-    ATTEMPT_FADE = 4,
-    RANK_BOARD = 5,
-    CHOICE_START = 6,
-    CHOICE = 7,
-    START_SIGNAL = 8,
-    LIFT = 9,
-    LIFT_RESULT = 10,
-    RESULT_SHOWN = 11,
-    JUDGE = 12,
-    WON = 13,
-    LOST = 14,
-    DRAW = 15,
-    TICKET = 17,
-};
+// The director's states that are entered (0, 1 and 16 are never): {state, its stored number,
+// name (stored in the golden files), time limit in ms from the timing below (0: none; the judge
+// waits JUDGE_RECORD_MS instead after a new record)}.
+#define LIFTING_DIRECTOR_STATES(ROW)                                                               \
+    ROW(INTRODUCTION, 2, u"INTRODUCTION", 0.0f)                                                    \
+    ROW(INTRODUCTION_END, 3, u"INTRODUCTION_END", 0.0f)                                            \
+    ROW(ATTEMPT_FADE, 4, u"ATTEMPT_FADE", 0.0f)                                                    \
+    ROW(RANK_BOARD, 5, u"RANK_BOARD", 0.0f)                                                        \
+    ROW(CHOICE_START, 6, u"CHOICE_START", 0.0f)                                                    \
+    ROW(CHOICE, 7, u"CHOICE", 0.0f)                                                                \
+    ROW(START_SIGNAL, 8, u"START_SIGNAL", 0.0f)                                                    \
+    ROW(LIFT, 9, u"LIFT", 0.0f)                                                                    \
+    ROW(LIFT_RESULT, 10, u"LIFT_RESULT", RESULT_WAIT_MS)                                           \
+    ROW(RESULT_SHOWN, 11, u"RESULT_SHOWN", 0.0f)                                                   \
+    ROW(JUDGE, 12, u"JUDGE", JUDGE_MS)                                                             \
+    ROW(WON, 13, u"WON", 0.0f)                                                                     \
+    ROW(LOST, 14, u"LOST", 0.0f)                                                                   \
+    ROW(DRAW, 15, u"DRAW", 0.0f)                                                                   \
+    ROW(TICKET, 17, u"TICKET", 0.0f)
+enum class DirectorState : int32_t { LIFTING_DIRECTOR_STATES(EVENT_STATE_ENUMERATOR) };
 
 // Timing of the director (ms; the director's state clock runs in milliseconds too).
 constexpr uint32_t FADE_MS = 1000;
@@ -48,78 +49,37 @@ constexpr float START_SIGNAL_FRAME = 240.0f;
 constexpr float RANK_BOARD_MS = 5000.0f;
 constexpr uint32_t RANK_BOARD = 2;
 
-// The director's states: name (stored in the golden files) and time limit in ms (0: none; the
-// judge waits JUDGE_RECORD_MS instead after a new record).
-inline constexpr EventStateRow<DirectorState> DIRECTOR_STATES[] = {
-    {DirectorState::INTRODUCTION, u"INTRODUCTION", 0.0f},
-    {DirectorState::INTRODUCTION_END, u"INTRODUCTION_END", 0.0f},
-    {DirectorState::ATTEMPT_FADE, u"ATTEMPT_FADE", 0.0f},
-    {DirectorState::RANK_BOARD, u"RANK_BOARD", 0.0f},
-    {DirectorState::CHOICE_START, u"CHOICE_START", 0.0f},
-    {DirectorState::CHOICE, u"CHOICE", 0.0f},
-    {DirectorState::START_SIGNAL, u"START_SIGNAL", 0.0f},
-    {DirectorState::LIFT, u"LIFT", 0.0f},
-    {DirectorState::LIFT_RESULT, u"LIFT_RESULT", RESULT_WAIT_MS},
-    {DirectorState::RESULT_SHOWN, u"RESULT_SHOWN", 0.0f},
-    {DirectorState::JUDGE, u"JUDGE", JUDGE_MS},
-    {DirectorState::WON, u"WON", 0.0f},
-    {DirectorState::LOST, u"LOST", 0.0f},
-    {DirectorState::DRAW, u"DRAW", 0.0f},
-    {DirectorState::TICKET, u"TICKET", 0.0f},
-};
+// The director's state table, from its list above.
+inline constexpr auto DIRECTOR_STATES = EVENT_STATE_TABLE(DirectorState, LIFTING_DIRECTOR_STATES);
 
-// A lifter's lift machine; the values are the states' stored numbers.
-enum class LiftState : int32_t {
-    NONE = 0,
-    BASE = 1,
-    TWO_STEP = 2,
-    PREPARE = 3,
-    INTRODUCE = 4,
-    UP_LOOP = 5,
-    UP_END = 6,
-    UP_FAIL = 7,
-    STAND_UP_LOOP = 8,
-    STAND_UP_END = 9,
-    STAND_UP_FAIL = 10,
-    STAND = 11,
-    STAND_TO_LEFT = 12,
-    LEFT_TO_STAND = 13,
-    LEFT_FAIL = 14,
-    STAND_TO_RIGHT = 15,
-    RIGHT_TO_STAND = 16,
-    RIGHT_FAIL = 17,
-    BAR_BELL_DOWN = 18,
-    SALUTE = 19,
-    LIFTING_END = 20,
-    WIN = 21,
-    LOSE = 22,
-};
-// The lifter's states: name (stored in the golden files); the lifter times nothing by state.
-inline constexpr EventStateRow<LiftState> LIFT_STATES[] = {
-    {LiftState::NONE, u"NONE", 0.0f},
-    {LiftState::BASE, u"BASE", 0.0f},
-    {LiftState::TWO_STEP, u"TWO_STEP", 0.0f},
-    {LiftState::PREPARE, u"PREPARE", 0.0f},
-    {LiftState::INTRODUCE, u"INTRODUCE", 0.0f},
-    {LiftState::UP_LOOP, u"UP_LOOP", 0.0f},
-    {LiftState::UP_END, u"UP_END", 0.0f},
-    {LiftState::UP_FAIL, u"UP_FAIL", 0.0f},
-    {LiftState::STAND_UP_LOOP, u"STAND_UP_LOOP", 0.0f},
-    {LiftState::STAND_UP_END, u"STAND_UP_END", 0.0f},
-    {LiftState::STAND_UP_FAIL, u"STAND_UP_FAIL", 0.0f},
-    {LiftState::STAND, u"STAND", 0.0f},
-    {LiftState::STAND_TO_LEFT, u"STAND_TO_LEFT", 0.0f},
-    {LiftState::LEFT_TO_STAND, u"LEFT_TO_STAND", 0.0f},
-    {LiftState::LEFT_FAIL, u"LEFT_FAIL", 0.0f},
-    {LiftState::STAND_TO_RIGHT, u"STAND_TO_RIGHT", 0.0f},
-    {LiftState::RIGHT_TO_STAND, u"RIGHT_TO_STAND", 0.0f},
-    {LiftState::RIGHT_FAIL, u"RIGHT_FAIL", 0.0f},
-    {LiftState::BAR_BELL_DOWN, u"BAR_BELL_DOWN", 0.0f},
-    {LiftState::SALUTE, u"SALUTE", 0.0f},
-    {LiftState::LIFTING_END, u"LIFTING_END", 0.0f},
-    {LiftState::WIN, u"WIN", 0.0f},
-    {LiftState::LOSE, u"LOSE", 0.0f},
-};
+// A lifter's lift machine: {state, its stored number, name (stored in the golden files), no
+// limit (the lifter times nothing by state)}.
+#define LIFTING_LIFT_STATES(ROW)                                                                   \
+    ROW(NONE, 0, u"NONE", 0.0f)                                                                    \
+    ROW(BASE, 1, u"BASE", 0.0f)                                                                    \
+    ROW(TWO_STEP, 2, u"TWO_STEP", 0.0f)                                                            \
+    ROW(PREPARE, 3, u"PREPARE", 0.0f)                                                              \
+    ROW(INTRODUCE, 4, u"INTRODUCE", 0.0f)                                                          \
+    ROW(UP_LOOP, 5, u"UP_LOOP", 0.0f)                                                              \
+    ROW(UP_END, 6, u"UP_END", 0.0f)                                                                \
+    ROW(UP_FAIL, 7, u"UP_FAIL", 0.0f)                                                              \
+    ROW(STAND_UP_LOOP, 8, u"STAND_UP_LOOP", 0.0f)                                                  \
+    ROW(STAND_UP_END, 9, u"STAND_UP_END", 0.0f)                                                    \
+    ROW(STAND_UP_FAIL, 10, u"STAND_UP_FAIL", 0.0f)                                                 \
+    ROW(STAND, 11, u"STAND", 0.0f)                                                                 \
+    ROW(STAND_TO_LEFT, 12, u"STAND_TO_LEFT", 0.0f)                                                 \
+    ROW(LEFT_TO_STAND, 13, u"LEFT_TO_STAND", 0.0f)                                                 \
+    ROW(LEFT_FAIL, 14, u"LEFT_FAIL", 0.0f)                                                         \
+    ROW(STAND_TO_RIGHT, 15, u"STAND_TO_RIGHT", 0.0f)                                               \
+    ROW(RIGHT_TO_STAND, 16, u"RIGHT_TO_STAND", 0.0f)                                               \
+    ROW(RIGHT_FAIL, 17, u"RIGHT_FAIL", 0.0f)                                                       \
+    ROW(BAR_BELL_DOWN, 18, u"BAR_BELL_DOWN", 0.0f)                                                 \
+    ROW(SALUTE, 19, u"SALUTE", 0.0f)                                                               \
+    ROW(LIFTING_END, 20, u"LIFTING_END", 0.0f)                                                     \
+    ROW(WIN, 21, u"WIN", 0.0f)                                                                     \
+    ROW(LOSE, 22, u"LOSE", 0.0f)
+enum class LiftState : int32_t { LIFTING_LIFT_STATES(EVENT_STATE_ENUMERATOR) };
+inline constexpr auto LIFT_STATES = EVENT_STATE_TABLE(LiftState, LIFTING_LIFT_STATES);
 constexpr uint32_t NR_LIFT_STATES = std::size(LIFT_STATES);
 
 // Where the lifters stand: waiting at the side, on the platform, and for the result.

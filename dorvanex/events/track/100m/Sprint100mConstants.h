@@ -5,7 +5,7 @@
 // shared by the director, its heads-up controller, the runners and the scene.
 #pragma once
 
-#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/event/EventStateRows.h"
 #include "dorvanex/events/track/common/RaceConstants.h"
 #include "dorvanex/scene/ManifestRows.h"
 
@@ -16,34 +16,6 @@ namespace sprint100m {
 constexpr uint32_t EVENT = 0;
 constexpr uint32_t NR_LANES = 4;
 
-// The director's states; the race begins at INTRODUCTION, and OUT, INIT, INIT_CAMERA and RETURN
-// wait for nothing.
-enum class DirectorState : int32_t {
-    OUT = 0,
-    INIT = 1,
-    INIT_CAMERA = 2,
-    INTRODUCTION = 3,
-    INTRODUCTION_CAMERA = 4,
-    INTRODUCTION_FADE = 5,
-    READY_1 = 6,
-    READY_1_WAITING = 7,
-    READY_2 = 8,
-    READY_2_WAITING = 9,
-    GO = 10,
-    MAIN = 11,
-    FOUL = 12,
-    END = 13,
-    END_WAITING = 14,
-    RESULT = 15,
-    RESULT_WAITING = 16,
-    WIN_LOSE = 17,
-    WIN_LOSE_WAITING = 18,
-    PUBLISH = 19,
-    RETURN = 20,
-    TICKET = 21,
-};
-constexpr uint32_t NR_DIRECTOR_STATES = 22;
-
 // Director timers (ms): the shared ones (track_race's; these two the data set's timings read),
 // the introduction camera's hold after its path ended, the set before the gun, the music's fade
 // at the release.
@@ -53,32 +25,34 @@ constexpr float CAMERA_HOLD_MS = 1000.0f;
 constexpr float SET_MS = 2000.0f;
 constexpr float BGM_FADE_RELEASE_MS = 1000.0f;
 
-// The states' names (logged and stored in the golden files) and time limits (ms, the director's
-// frame time).
-constexpr EventStateRow<DirectorState> STATE_TABLE[NR_DIRECTOR_STATES] = {
-    {DirectorState::OUT, u"GameOut", 0.0f},
-    {DirectorState::INIT, u"GameInit", 0.0f},
-    {DirectorState::INIT_CAMERA, u"GameInitCameraAnmPlaying", 0.0f},
-    {DirectorState::INTRODUCTION, u"GamePlayerIntroduction", 0.0f},
-    {DirectorState::INTRODUCTION_CAMERA, u"GameIntroductionCamerAnmPlaying", 0.0f},
-    {DirectorState::INTRODUCTION_FADE, u"GameIntroductFadeOutWaiting", 0.0f},
-    {DirectorState::READY_1, u"GameReady1", 0.0f},
-    {DirectorState::READY_1_WAITING, u"GameReady1Waiting", track_race::READY_MS},
-    {DirectorState::READY_2, u"GameReady2", 0.0f},
-    {DirectorState::READY_2_WAITING, u"GameReady2Waiting", SET_MS},
-    {DirectorState::GO, u"GameGo", 0.0f},
-    {DirectorState::MAIN, u"GameMain", 0.0f},
-    {DirectorState::FOUL, u"eGamePlayerFoul", 0.0f},
-    {DirectorState::END, u"GameEnd", 0.0f},
-    {DirectorState::END_WAITING, u"GameEndWaiting", 0.0f},
-    {DirectorState::RESULT, u"GameResult", 0.0f},
-    {DirectorState::RESULT_WAITING, u"GameResultWaiting", track_race::RESULT_MS},
-    {DirectorState::WIN_LOSE, u"GameResultWinLoseAnm", 0.0f},
-    {DirectorState::WIN_LOSE_WAITING, u"GameResultWinLoseAnmWaiting", 0.0f},
-    {DirectorState::PUBLISH, u"GamePublishResult", 0.0f},
-    {DirectorState::RETURN, u"GameReturn", 0.0f},
-    {DirectorState::TICKET, u"", 0.0f},
-};
+// The director's states: {state, its number, its name (logged and stored in the golden files),
+// its time limit (ms, the director's frame time; 0: none)}. The race begins at INTRODUCTION, and
+// OUT, INIT, INIT_CAMERA and RETURN wait for nothing.
+#define SPRINT100M_DIRECTOR_STATES(ROW)                                                            \
+    ROW(OUT, 0, u"GameOut", 0.0f)                                                                  \
+    ROW(INIT, 1, u"GameInit", 0.0f)                                                                \
+    ROW(INIT_CAMERA, 2, u"GameInitCameraAnmPlaying", 0.0f)                                         \
+    ROW(INTRODUCTION, 3, u"GamePlayerIntroduction", 0.0f)                                          \
+    ROW(INTRODUCTION_CAMERA, 4, u"GameIntroductionCamerAnmPlaying", 0.0f)                          \
+    ROW(INTRODUCTION_FADE, 5, u"GameIntroductFadeOutWaiting", 0.0f)                                \
+    ROW(READY_1, 6, u"GameReady1", 0.0f)                                                           \
+    ROW(READY_1_WAITING, 7, u"GameReady1Waiting", track_race::READY_MS)                            \
+    ROW(READY_2, 8, u"GameReady2", 0.0f)                                                           \
+    ROW(READY_2_WAITING, 9, u"GameReady2Waiting", SET_MS)                                          \
+    ROW(GO, 10, u"GameGo", 0.0f)                                                                   \
+    ROW(MAIN, 11, u"GameMain", 0.0f)                                                               \
+    ROW(FOUL, 12, u"eGamePlayerFoul", 0.0f)                                                        \
+    ROW(END, 13, u"GameEnd", 0.0f)                                                                 \
+    ROW(END_WAITING, 14, u"GameEndWaiting", 0.0f)                                                  \
+    ROW(RESULT, 15, u"GameResult", 0.0f)                                                           \
+    ROW(RESULT_WAITING, 16, u"GameResultWaiting", track_race::RESULT_MS)                           \
+    ROW(WIN_LOSE, 17, u"GameResultWinLoseAnm", 0.0f)                                               \
+    ROW(WIN_LOSE_WAITING, 18, u"GameResultWinLoseAnmWaiting", 0.0f)                                \
+    ROW(PUBLISH, 19, u"GamePublishResult", 0.0f)                                                   \
+    ROW(RETURN, 20, u"GameReturn", 0.0f)                                                           \
+    ROW(TICKET, 21, u"GameTicket", 0.0f)
+enum class DirectorState : int32_t { SPRINT100M_DIRECTOR_STATES(EVENT_STATE_ENUMERATOR) };
+constexpr auto STATE_TABLE = EVENT_STATE_TABLE(DirectorState, SPRINT100M_DIRECTOR_STATES);
 // The states that run the sprint races' shared handlers, and the states the shared handlers
 // move on to.
 constexpr RaceStateRow<DirectorState, RaceStep> RACE_STEPS[] = {

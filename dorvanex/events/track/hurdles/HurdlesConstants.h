@@ -5,7 +5,7 @@
 // its heads-up controller, the runners and the scene.
 #pragma once
 
-#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/event/EventStateRows.h"
 #include "dorvanex/events/track/common/RaceConstants.h"
 #include "dorvanex/events/track/hurdles/HurdleRules.h"
 #include "dorvanex/scene/ManifestRows.h"
@@ -14,63 +14,38 @@
 
 namespace hurdles110 {
 
-// The director's states; the race begins at INTRODUCTION, and INIT_CAMERA, FOUL_TWO and OVER
-// wait for nothing.
-enum class DirectorState : int32_t {
-    OUT = 0,
-    INIT = 1,
-    INIT_CAMERA = 2,
-    INTRODUCTION = 3,
-    INTRODUCTION_CAMERA = 4,
-    FADE = 5,
-    READY_1 = 6,
-    READY_1_WAITING = 7,
-    READY_2 = 8,
-    GO = 9,
-    MAIN = 10,
-    FOUL_ONE = 11,
-    FOUL_TWO = 12,
-    END = 13,
-    END_WAITING = 14,
-    RESULT = 15,
-    WIN = 16,
-    LOSE = 17,
-    DRAW = 18,
-    OVER = 19,
-    TICKET = 20,
-};
-constexpr uint32_t NR_DIRECTOR_STATES = 21;
+// The director's states: {state, its number, its name (logged and stored in the golden files),
+// no limit (the waits are the handlers' own: they end past their time, or on the board's own
+// limit)}. The race begins at INTRODUCTION, and INIT_CAMERA, FOUL_TWO and OVER wait for nothing.
+#define HURDLES_DIRECTOR_STATES(ROW)                                                               \
+    ROW(OUT, 0, u"GameOut", 0.0f)                                                                  \
+    ROW(INIT, 1, u"GameInit", 0.0f)                                                                \
+    ROW(INIT_CAMERA, 2, u"GameInitCameraAnmPlaying", 0.0f)                                         \
+    ROW(INTRODUCTION, 3, u"GamePlayerIntroduction", 0.0f)                                          \
+    ROW(INTRODUCTION_CAMERA, 4, u"GameIntroductionCamerAnmPlaying", 0.0f)                          \
+    ROW(FADE, 5, u"GameFade", 0.0f)                                                                \
+    ROW(READY_1, 6, u"GameReady1", 0.0f)                                                           \
+    ROW(READY_1_WAITING, 7, u"GameReady1Waiting", 0.0f)                                            \
+    ROW(READY_2, 8, u"GameReady2", 0.0f)                                                           \
+    ROW(GO, 9, u"GameGo", 0.0f)                                                                    \
+    ROW(MAIN, 10, u"GameMain", 0.0f)                                                               \
+    ROW(FOUL_ONE, 11, u"eGamePlayerFoulOne", 0.0f)                                                 \
+    ROW(FOUL_TWO, 12, u"eGamePlayerFoulTwo", 0.0f)                                                 \
+    ROW(END, 13, u"GameEnd", 0.0f)                                                                 \
+    ROW(END_WAITING, 14, u"GameEndWaiting", 0.0f)                                                  \
+    ROW(RESULT, 15, u"GameResult", 0.0f)                                                           \
+    ROW(WIN, 16, u"GameWin", 0.0f)                                                                 \
+    ROW(LOSE, 17, u"GameLose", 0.0f)                                                               \
+    ROW(DRAW, 18, u"GameDraw", 0.0f)                                                               \
+    ROW(OVER, 19, u"GameOver", 0.0f)                                                               \
+    ROW(TICKET, 20, u"GameTicket", 0.0f)
+enum class DirectorState : int32_t { HURDLES_DIRECTOR_STATES(EVENT_STATE_ENUMERATOR) };
+constexpr auto STATE_TABLE = EVENT_STATE_TABLE(DirectorState, HURDLES_DIRECTOR_STATES);
 
 // Director timers (ms; the shared ones are track_race's): the set before the gun, the board
 // with a new record.
 constexpr float GUN_MS = 2000.0f;
 constexpr float RESULT_RECORD_MS = 4000.0f;
-
-// The states' names (logged and stored in the golden files); the waits are the handlers' own
-// (they end past their time, or on the board's own limit), so no state has a limit here.
-constexpr EventStateRow<DirectorState> STATE_TABLE[NR_DIRECTOR_STATES] = {
-    {DirectorState::OUT, u"GameOut", 0.0f},
-    {DirectorState::INIT, u"GameInit", 0.0f},
-    {DirectorState::INIT_CAMERA, u"GameInitCameraAnmPlaying", 0.0f},
-    {DirectorState::INTRODUCTION, u"GamePlayerIntroduction", 0.0f},
-    {DirectorState::INTRODUCTION_CAMERA, u"GameIntroductionCamerAnmPlaying", 0.0f},
-    {DirectorState::FADE, u"GameFade", 0.0f},
-    {DirectorState::READY_1, u"GameReady1", 0.0f},
-    {DirectorState::READY_1_WAITING, u"GameReady1Waiting", 0.0f},
-    {DirectorState::READY_2, u"GameReady2", 0.0f},
-    {DirectorState::GO, u"GameGo", 0.0f},
-    {DirectorState::MAIN, u"GameMain", 0.0f},
-    {DirectorState::FOUL_ONE, u"eGamePlayerFoulOne", 0.0f},
-    {DirectorState::FOUL_TWO, u"eGamePlayerFoulTwo", 0.0f},
-    {DirectorState::END, u"GameEnd", 0.0f},
-    {DirectorState::END_WAITING, u"GameEndWaiting", 0.0f},
-    {DirectorState::RESULT, u"GameResult", 0.0f},
-    {DirectorState::WIN, u"GameWin", 0.0f},
-    {DirectorState::LOSE, u"GameLose", 0.0f},
-    {DirectorState::DRAW, u"GameDraw", 0.0f},
-    {DirectorState::OVER, u"GameOver", 0.0f},
-    {DirectorState::TICKET, u"", 0.0f},
-};
 
 // The states that run the sprint races' shared handlers, and the states the shared handlers
 // move on to.

@@ -4,7 +4,7 @@
 // the director, the thrower, the spear, the heads-up controller and the cameras.
 #pragma once
 
-#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/event/EventStateRows.h"
 #include "dorvanex/play/EventId.h"
 #include "zq/zq.h"
 
@@ -14,41 +14,27 @@ namespace javelin {
 
 constexpr uint32_t EVENT = eventNumber(EventId::JAVELIN);
 
-// The director's states by their stored numbers; SCENE_INTRODUCTION and HOW_TO_PLAY are never
-// entered, TICKET deletes the ticket, BEFORE_START waits for the event to start.
-enum class DirectorState : int32_t {
-    SCENE_INTRODUCTION = 0,
-    HOW_TO_PLAY = 1,
-    PLAYER_INTRODUCTION = 2,
-    RANK_SHOW = 3,
-    CHANCE_NUM_SHOW = 4,
-    GAME_START = 5,
-    IN_GAME = 6,
-    RESULT_DISPLAY = 7,
-    TURN_TO_SECOND_TIME = 8,
-    END_ANIME = 9,
-    END_AEP = 10,
-    TICKET = 11,
-    BEFORE_START = 13,
-};
-// {state, name (logged, and stored in the golden outcomes), time limit}. The director's timer
-// counts milliseconds of the event's frames; a state times out once its time has passed its
-// limit (0: none).
-constexpr EventStateRow<DirectorState> DIRECTOR_STATES[] = {
-    {DirectorState::SCENE_INTRODUCTION, u"E_DIRECTOR_STATE_SCENE_INTRODUCTION", 0.0f},
-    {DirectorState::HOW_TO_PLAY, u"E_DIRECTOR_STATE_HOW_TO_PLAY", 0.0f},
-    {DirectorState::PLAYER_INTRODUCTION, u"E_DIRECTOR_STATE_PLAYER_INTRODUCTION", 6000.0f},
-    {DirectorState::RANK_SHOW, u"E_DIRECTOR_STATE_RANK_SHOW", 500.0f},
-    {DirectorState::CHANCE_NUM_SHOW, u"E_DIRECTOR_STATE_CHANCE_NUM_SHOW", 1500.0f},
-    {DirectorState::GAME_START, u"E_GAME_STATE_START", 50000.0f},
-    {DirectorState::IN_GAME, u"E_DIRECTOR_IN_GAME", 50000.0f},
-    {DirectorState::RESULT_DISPLAY, u"E_DIRECTOR_STATE_RESULT_DISPLAY", 7000.0f},
-    {DirectorState::TURN_TO_SECOND_TIME, u"E_GAME_STATE_TURN_TO_SECOND_TIME", 5000.0f},
-    {DirectorState::END_ANIME, u"E_GAME_STATE_END_ANIME", 3000.0f},
-    {DirectorState::END_AEP, u"E_GAME_STATE_END_AEP", 5000.0f},
-    {DirectorState::TICKET, u"E_GAME_STATE_NR", 5000.0f},
-    {DirectorState::BEFORE_START, u"", 0.0f},
-};
+// The director's states: {state, its stored number, name (logged, and stored in the golden
+// outcomes), time limit}. The director's timer counts milliseconds of the event's frames; a
+// state times out once its time has passed its limit (0: none). SCENE_INTRODUCTION and
+// HOW_TO_PLAY are never entered, TICKET deletes the ticket, BEFORE_START waits for the event to
+// start.
+#define JAVELIN_DIRECTOR_STATES(ROW)                                                               \
+    ROW(SCENE_INTRODUCTION, 0, u"E_DIRECTOR_STATE_SCENE_INTRODUCTION", 0.0f)                       \
+    ROW(HOW_TO_PLAY, 1, u"E_DIRECTOR_STATE_HOW_TO_PLAY", 0.0f)                                     \
+    ROW(PLAYER_INTRODUCTION, 2, u"E_DIRECTOR_STATE_PLAYER_INTRODUCTION", 6000.0f)                  \
+    ROW(RANK_SHOW, 3, u"E_DIRECTOR_STATE_RANK_SHOW", 500.0f)                                       \
+    ROW(CHANCE_NUM_SHOW, 4, u"E_DIRECTOR_STATE_CHANCE_NUM_SHOW", 1500.0f)                          \
+    ROW(GAME_START, 5, u"E_GAME_STATE_START", 50000.0f)                                            \
+    ROW(IN_GAME, 6, u"E_DIRECTOR_IN_GAME", 50000.0f)                                               \
+    ROW(RESULT_DISPLAY, 7, u"E_DIRECTOR_STATE_RESULT_DISPLAY", 7000.0f)                            \
+    ROW(TURN_TO_SECOND_TIME, 8, u"E_GAME_STATE_TURN_TO_SECOND_TIME", 5000.0f)                      \
+    ROW(END_ANIME, 9, u"E_GAME_STATE_END_ANIME", 3000.0f)                                          \
+    ROW(END_AEP, 10, u"E_GAME_STATE_END_AEP", 5000.0f)                                             \
+    ROW(TICKET, 11, u"E_GAME_STATE_NR", 5000.0f)                                                   \
+    ROW(BEFORE_START, 13, u"", 0.0f)
+enum class DirectorState : int32_t { JAVELIN_DIRECTOR_STATES(EVENT_STATE_ENUMERATOR) };
+constexpr auto DIRECTOR_STATES = EVENT_STATE_TABLE(DirectorState, JAVELIN_DIRECTOR_STATES);
 // GAME_START hands over to the run after 70 frames.
 constexpr float START_SIGNAL_MS = 1166.6666f;
 constexpr uint32_t INTRO_FADE_MS = 1000;
@@ -120,35 +106,23 @@ constexpr uint32_t BUTTON_MIDDLE = 1;
 constexpr uint32_t BUTTON_RIGHT = 2;
 constexpr uint32_t NR_BUTTONS = 3;
 
-// The thrower's states by number; RESET after a reset, until the director sets WAIT.
-enum class ThrowState : int32_t {
-    WAIT = 0,
-    INTRODUCTION = 1,
-    READY = 2,
-    RUN_UP = 3,
-    TO_THROW = 4,
-    THROW = 5,
-    FOLLOW_THROUGH = 6,
-    FLIGHT = 7,
-    MEASURED = 8,
-    END = 9,
-    RESET = 10,
-};
-// {state, name, time limit}. The thrower's timer counts milliseconds of the event's frames; no
-// state has a limit (each waits on its action, the spear or the heads-up).
-constexpr EventStateRow<ThrowState> THROW_STATES[] = {
-    {ThrowState::WAIT, u"WAIT", 0.0f},
-    {ThrowState::INTRODUCTION, u"INTRODUCTION", 0.0f},
-    {ThrowState::READY, u"READY", 0.0f},
-    {ThrowState::RUN_UP, u"RUN_UP", 0.0f},
-    {ThrowState::TO_THROW, u"TO_THROW", 0.0f},
-    {ThrowState::THROW, u"THROW", 0.0f},
-    {ThrowState::FOLLOW_THROUGH, u"FOLLOW_THROUGH", 0.0f},
-    {ThrowState::FLIGHT, u"FLIGHT", 0.0f},
-    {ThrowState::MEASURED, u"MEASURED", 0.0f},
-    {ThrowState::END, u"END", 0.0f},
-    {ThrowState::RESET, u"RESET", 0.0f},
-};
+// The thrower's states: {state, its number, name, time limit}. The thrower's timer counts
+// milliseconds of the event's frames; no state has a limit (each waits on its action, the spear
+// or the heads-up). RESET after a reset, until the director sets WAIT.
+#define JAVELIN_THROW_STATES(ROW)                                                                  \
+    ROW(WAIT, 0, u"WAIT", 0.0f)                                                                    \
+    ROW(INTRODUCTION, 1, u"INTRODUCTION", 0.0f)                                                    \
+    ROW(READY, 2, u"READY", 0.0f)                                                                  \
+    ROW(RUN_UP, 3, u"RUN_UP", 0.0f)                                                                \
+    ROW(TO_THROW, 4, u"TO_THROW", 0.0f)                                                            \
+    ROW(THROW, 5, u"THROW", 0.0f)                                                                  \
+    ROW(FOLLOW_THROUGH, 6, u"FOLLOW_THROUGH", 0.0f)                                                \
+    ROW(FLIGHT, 7, u"FLIGHT", 0.0f)                                                                \
+    ROW(MEASURED, 8, u"MEASURED", 0.0f)                                                            \
+    ROW(END, 9, u"END", 0.0f)                                                                      \
+    ROW(RESET, 10, u"RESET", 0.0f)
+enum class ThrowState : int32_t { JAVELIN_THROW_STATES(EVENT_STATE_ENUMERATOR) };
+constexpr auto THROW_STATES = EVENT_STATE_TABLE(ThrowState, JAVELIN_THROW_STATES);
 
 // Actions (the character's action table).
 constexpr int32_t ACTION_BASE = 73;

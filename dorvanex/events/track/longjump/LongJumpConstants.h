@@ -5,29 +5,31 @@
 // manifest rows are in scene/ManifestRows.h.
 #pragma once
 
-#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/event/EventStateRows.h"
 #include "zq/zq.h"
 
 #include <cstdint>
 
 namespace longjump {
 
-// The director's states; the values are the numbers the log shows.
-enum class DirectorState : int32_t {
-    INTRODUCTION = 3,
-    INTRODUCTION_CAMERA = 4,
-    FADE = 5,
-    RANK_BOARD = 6,
-    GO = 7,
-    MAIN = 8,
-    END_WAITING = 9,
-    RESULT = 10,
-    RESULT_WAIT = 11,
-    WIN = 12,
-    LOSE = 13,
-    DRAW = 14,
-    TICKETS = 16,
-};
+// The director's states: {state, the number the log shows, name in the log and the golden
+// files, time limit in ms from the timers below (0: none)}. The rank board, the result's wait
+// and the tickets have names of their own.
+#define LONGJUMP_DIRECTOR_STATES(ROW)                                                              \
+    ROW(INTRODUCTION, 3, u"GamePlayerIntroduction", 0.0f)                                          \
+    ROW(INTRODUCTION_CAMERA, 4, u"GameIntroductionCamerAnmPlaying", 0.0f)                          \
+    ROW(FADE, 5, u"GameFade", 0.0f)                                                                \
+    ROW(RANK_BOARD, 6, u"GameRankBoard", 0.0f)                                                     \
+    ROW(GO, 7, u"GameGo", 0.0f)                                                                    \
+    ROW(MAIN, 8, u"GameMain", 0.0f)                                                                \
+    ROW(END_WAITING, 9, u"GameEndWaiting", END_WAIT_MS)                                            \
+    ROW(RESULT, 10, u"GameResult", 0.0f)                                                           \
+    ROW(RESULT_WAIT, 11, u"GameResultWaiting", RESULT_WAIT_MS)                                     \
+    ROW(WIN, 12, u"GameWin", 0.0f)                                                                 \
+    ROW(LOSE, 13, u"GameLose", 0.0f)                                                               \
+    ROW(DRAW, 14, u"GameDrawGameOver", 0.0f)                                                       \
+    ROW(TICKETS, 16, u"GameTickets", 0.0f)
+enum class DirectorState : int32_t { LONGJUMP_DIRECTOR_STATES(EVENT_STATE_ENUMERATOR) };
 
 // The jumper's states; the values are the numbers the director and the log use.
 enum class JumperState : int32_t {
@@ -135,23 +137,8 @@ constexpr float CROWD_FLASH_MS = 2000.0f;
 constexpr float CELEBRATION_STEP_MS = 500.0f;
 constexpr float SPEED_PROMPT_OFF = 5.5f;
 
-// The director's states: {state, name in the log and the golden files, time limit in ms (0:
-// none)}. The rank board, the result's wait and the tickets have names of their own.
-constexpr EventStateRow<DirectorState> DIRECTOR_STATES[] = {
-    {DirectorState::INTRODUCTION, u"GamePlayerIntroduction", 0.0f},
-    {DirectorState::INTRODUCTION_CAMERA, u"GameIntroductionCamerAnmPlaying", 0.0f},
-    {DirectorState::FADE, u"GameFade", 0.0f},
-    {DirectorState::RANK_BOARD, u"GameRankBoard", 0.0f},
-    {DirectorState::GO, u"GameGo", 0.0f},
-    {DirectorState::MAIN, u"GameMain", 0.0f},
-    {DirectorState::END_WAITING, u"GameEndWaiting", END_WAIT_MS},
-    {DirectorState::RESULT, u"GameResult", 0.0f},
-    {DirectorState::RESULT_WAIT, u"GameResultWaiting", RESULT_WAIT_MS},
-    {DirectorState::WIN, u"GameWin", 0.0f},
-    {DirectorState::LOSE, u"GameLose", 0.0f},
-    {DirectorState::DRAW, u"GameDrawGameOver", 0.0f},
-    {DirectorState::TICKETS, u"GameTickets", 0.0f},
-};
+// The director's state table, from its list above.
+constexpr auto DIRECTOR_STATES = EVENT_STATE_TABLE(DirectorState, LONGJUMP_DIRECTOR_STATES);
 
 // Celebration: five bursts at x, y and z = 400 i + CELEBRATION_Z.
 constexpr float CELEBRATION_X = -3600.0f, CELEBRATION_Y = 460.0f, CELEBRATION_Z = -4300.0f;

@@ -4,7 +4,7 @@
 // the heads-up display and the cameras; the manifest rows are in scene/ManifestRows.h.
 #pragma once
 
-#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/event/EventStateRows.h"
 #include "dorvanex/play/EventId.h"
 
 #include <cstdint>
@@ -21,36 +21,24 @@ constexpr uint32_t NR_CHARACTERS = 10;
 constexpr int32_t NO_CHARACTER = 10;
 constexpr uint32_t NO_BUTTON = 3;
 
-// The director's states; 0 and 1 are never entered, NR deletes the ticket.
-enum class DirectorState : int32_t {
-    SCENE_INTRODUCTION = 0,
-    HOW_TO_PLAY = 1,
-    PLAYER_INTRODUCTION = 2,
-    PLAYER_CLOSE_UP = 3,
-    START = 4,
-    IN_GAME = 5,
-    RESULT_DISPLAY = 6,
-    TURN_TO_SECOND_TIME = 7,
-    END_ANIME = 8,
-    END_AEP = 9,
-    NR = 10,
-    NONE = 12,
-};
-// The director's states with their logged names and the time (ms, the director's frame time)
-// after which a state times out into the next; 0: the state's own rule ends it.
-constexpr EventStateRow<DirectorState> DIRECTOR_STATES[] = {
-    {DirectorState::SCENE_INTRODUCTION, u"E_GAME_STATE_SCENE_INTRODUCTION", 4666.7f},
-    {DirectorState::HOW_TO_PLAY, u"E_DIRECTOR_STATE_HOW_TO_PLAY", 4000.0f},
-    {DirectorState::PLAYER_INTRODUCTION, u"E_GAME_STATE_PLAYER_INTRODUCTION", 7000.0f},
-    {DirectorState::PLAYER_CLOSE_UP, u"E_GAME_STATE_PLAYER_CLOSE_UP", 3000.0f},
-    {DirectorState::START, u"E_GAME_STATE_START", 50000.0f},
-    {DirectorState::IN_GAME, u"E_GAME_STATE_IN_GAME", 50000.0f},
-    {DirectorState::RESULT_DISPLAY, u"E_GAME_STATE_RESULT_DISPLAY", 0.0f},
-    {DirectorState::TURN_TO_SECOND_TIME, u"E_GAME_STATE_TURN_TO_SECOND_TIME", 5000.0f},
-    {DirectorState::END_ANIME, u"E_GAME_STATE_END_ANIME", 3000.0f},
-    {DirectorState::END_AEP, u"E_GAME_STATE_END_AEP", 0.0f},
-    {DirectorState::NR, u"E_GAME_STATE_NR", 0.0f},
-};
+// The director's states: {state, its number, its logged name, the time (ms, the director's
+// frame time) after which it times out into the next (0: the state's own rule ends it)}. 0 and 1
+// are never entered, NR deletes the ticket; NONE, before the first frame, has no name.
+#define VAULT_DIRECTOR_STATES(ROW)                                                                 \
+    ROW(SCENE_INTRODUCTION, 0, u"E_GAME_STATE_SCENE_INTRODUCTION", 4666.7f)                        \
+    ROW(HOW_TO_PLAY, 1, u"E_DIRECTOR_STATE_HOW_TO_PLAY", 4000.0f)                                  \
+    ROW(PLAYER_INTRODUCTION, 2, u"E_GAME_STATE_PLAYER_INTRODUCTION", 7000.0f)                      \
+    ROW(PLAYER_CLOSE_UP, 3, u"E_GAME_STATE_PLAYER_CLOSE_UP", 3000.0f)                              \
+    ROW(START, 4, u"E_GAME_STATE_START", 50000.0f)                                                 \
+    ROW(IN_GAME, 5, u"E_GAME_STATE_IN_GAME", 50000.0f)                                             \
+    ROW(RESULT_DISPLAY, 6, u"E_GAME_STATE_RESULT_DISPLAY", 0.0f)                                   \
+    ROW(TURN_TO_SECOND_TIME, 7, u"E_GAME_STATE_TURN_TO_SECOND_TIME", 5000.0f)                      \
+    ROW(END_ANIME, 8, u"E_GAME_STATE_END_ANIME", 3000.0f)                                          \
+    ROW(END_AEP, 9, u"E_GAME_STATE_END_AEP", 0.0f)                                                 \
+    ROW(NR, 10, u"E_GAME_STATE_NR", 0.0f)                                                          \
+    ROW(NONE, 12, nullptr, 0.0f)
+enum class DirectorState : int32_t { VAULT_DIRECTOR_STATES(EVENT_STATE_ENUMERATOR) };
+constexpr auto DIRECTOR_STATES = EVENT_STATE_TABLE(DirectorState, VAULT_DIRECTOR_STATES);
 
 // The vaulter's states.
 enum class VaulterState : int32_t {

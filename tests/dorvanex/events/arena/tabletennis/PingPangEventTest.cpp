@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -36,15 +37,11 @@ using AthleteState = CPingPangPlayer::State;
 using zqtest::narrow;
 
 // The name an outcome file stores for a state, read through the state table.
-template <typename State, size_t N>
-std::string stored(const EventStateRow<State> (&table)[N], const State state) {
-    return narrow(EventStateMachine<State>(table, state).name());
-}
 std::string stored(const Director::State state) {
-    return stored(pingpang::DIRECTOR_STATES, state);
+    return zqtest::stateName(pingpang::DIRECTOR_STATES, state);
 }
 std::string stored(const AthleteState state) {
-    return stored(pingpang::ATHLETE_STATES, state);
+    return zqtest::stateName(pingpang::ATHLETE_STATES, state);
 }
 
 constexpr uint32_t TABLE_TENNIS = pingpang::EVENT;
@@ -226,7 +223,7 @@ TEST(PingPangEvent, DemoEndsByItselfAndChangesNothing) {
 // Every state the director or an athlete can be in has one row with a name of its own, so that
 // an outcome file names each state it stores, and a stored name reads back as its state.
 template <typename State, size_t N>
-void expectOneNamePerState(const EventStateRow<State> (&table)[N], const State last) {
+void expectOneNamePerState(const std::array<EventStateRow<State>, N>& table, const State last) {
     const EventStateMachine<State> machine(table, last);
     for (size_t i = 0; i < N; ++i) {
         const std::string name = narrow(table[i].name);

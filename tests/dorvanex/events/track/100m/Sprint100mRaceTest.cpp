@@ -83,7 +83,7 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
         const auto state = static_cast<int32_t>(race.getState());
         if (state != seen->lastState) {
             seen->states += (seen->states.empty() ? "" : " ") +
-                            track_test::stateName(sprint100m::STATE_TABLE, race.getState());
+                            zqtest::stateName(sprint100m::STATE_TABLE, race.getState());
             seen->lastState = state;
             if (race.getState() == Race::State::INTRODUCTION_CAMERA) {
                 seen->introFrame = seen->frame;
@@ -320,7 +320,7 @@ TEST(Sprint100mRace, DemoEndsByItselfAndLeavesNoTrace) {
     demo.demo = true;
     EventOutcome out;
     ASSERT_EQ(runRace(demo, out), "");
-    zqtest::expectDemoLeftNothing(out, 0, "");
+    zqtest::expectDemoLeftNothing(out, 0, zqtest::stateName(sprint100m::STATE_TABLE, S::TICKET));
     EXPECT_EQ(out.get("generator_restored"), "1");
     EXPECT_LT(out.number("finished_frame") - out.number("phase.4"), 60000.0 / 16.0);
     EXPECT_EQ(out.get("p1_good_start"), "1") << "the demo's first press comes after the gun";

@@ -6,10 +6,11 @@
 #include "dorvanex/event/EventStateMachine.h"
 #include "tests/support/EventRun.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
+#include <type_traits>
 
 namespace track_test {
 
@@ -38,26 +39,13 @@ inline std::string taps(const uint32_t fromMs, const uint32_t untilMs, const uin
 
 using zqtest::narrow;
 
-// A state's name from the race's state table as the golden files store it: a state without a
-// name (the ticket's) as "".
-template <typename State, size_t N>
-std::string stateName(const EventStateRow<State> (&table)[N], const State state) {
-    for (const EventStateRow<State>& row : table) {
-        if (row.state == state) {
-            const std::string name = narrow(row.name);
-            return name.empty() ? "\"\"" : name;
-        }
-    }
-    return "?";
-}
-
 // The states' names in order, as the golden files store a race's path ("GameReady1 GameGo").
-template <typename State, size_t N>
-std::string statePath(const EventStateRow<State> (&table)[N],
+template <typename State>
+std::string statePath(const std::type_identity_t<std::span<const EventStateRow<State>>> table,
                       const std::initializer_list<State> states) {
     std::string s;
     for (const State state : states) {
-        s += (s.empty() ? "" : " ") + stateName(table, state);
+        s += (s.empty() ? "" : " ") + zqtest::stateName(table, state);
     }
     return s;
 }

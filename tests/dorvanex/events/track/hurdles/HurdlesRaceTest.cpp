@@ -87,7 +87,7 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
         // The states by name, as the golden file stores them.
         if (const auto number = static_cast<int32_t>(state); number != seen->lastState) {
             seen->states += (seen->states.empty() ? "" : " ") +
-                            track_test::stateName(hurdles110::STATE_TABLE, state);
+                            zqtest::stateName(hurdles110::STATE_TABLE, state);
             seen->lastState = number;
             if (state == Race::State::INTRODUCTION_CAMERA) {
                 seen->introFrame = seen->frame;

@@ -190,12 +190,6 @@ std::string recordValue(const EventOutcome& out) {
     return w;
 }
 
-// The outcome's state name of a director state, from the director's state table.
-std::string stateName(const CLJDirector::State state) {
-    const EventStateMachine<CLJDirector::State> names(longjump::DIRECTOR_STATES, state);
-    return narrow(names.name(state));
-}
-
 // Where player 1's presses go in a play made by makeSetup from player 1's script: run A, taps
 // only (both attempts foul), gives attempt 1's press and attempt 2's after a fouled attempt 1;
 // run B, with attempt 1's press, gives attempt 2's after a jump.
@@ -304,7 +298,8 @@ TEST(LongJumpEvent, GoodJumperWinsBothMarksAndKeepsTheTicket) {
     EXPECT_EQ(out.get("last_grade.0"), "1");
     EXPECT_GT(out.number("last_value.0"), 8.2);
     EXPECT_EQ(out.get("lj.new_record"), "1");
-    EXPECT_EQ(out.get("lj.state"), stateName(CLJDirector::State::TICKETS));
+    EXPECT_EQ(out.get("lj.state"),
+              zqtest::stateName(longjump::DIRECTOR_STATES, CLJDirector::State::TICKETS));
     EXPECT_EQ(out.get("lj.ticket_used"), "0");
     EXPECT_EQ(out.get("tickets_left"), "3");
     EXPECT_EQ(out.get("lj.celebrating"), "1");
@@ -367,7 +362,8 @@ TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
     // (2, 0, 0, 0.0, 0, 3, 0): lost, nothing jumped, behind all three rivals; a ticket used.
     EXPECT_EQ(head(out), "3 0 1");
     EXPECT_EQ(recordValue(out), "0.0000");
-    EXPECT_EQ(out.get("lj.state"), stateName(CLJDirector::State::TICKETS));
+    EXPECT_EQ(out.get("lj.state"),
+              zqtest::stateName(longjump::DIRECTOR_STATES, CLJDirector::State::TICKETS));
     EXPECT_EQ(out.get("lj.ticket_used"), "1");
     EXPECT_EQ(out.get("tickets_left"), "2");
     EXPECT_EQ(out.get("lj.celebrating"), "0");
@@ -475,7 +471,8 @@ TEST(LongJumpBattle, BetterJumperWinsBothKeyMinusOne) {
     // bests and places (player 1 first).
     EXPECT_TRUE(
         zqtest::matchesEventGolden(board, "dorvanex/events/longjump_battle_board.png", 2, 64));
-    EXPECT_EQ(out.get("lj.state"), stateName(CLJDirector::State::TICKETS));
+    EXPECT_EQ(out.get("lj.state"),
+              zqtest::stateName(longjump::DIRECTOR_STATES, CLJDirector::State::TICKETS));
     EXPECT_EQ(head(out), "-1 0 1");
     EXPECT_EQ(out.get("last_grade.0"), "1");
     EXPECT_EQ(out.get("last_grade.1"), "0");
@@ -494,7 +491,8 @@ TEST(LongJumpDemo, DemoPlayFinishesByItself) {
     run.reader(longJumpReader());
     EventOutcome out;
     ASSERT_EQ(run.run(out), "") << out.text();
-    EXPECT_EQ(out.get("lj.state"), stateName(CLJDirector::State::TICKETS));
+    EXPECT_EQ(out.get("lj.state"),
+              zqtest::stateName(longjump::DIRECTOR_STATES, CLJDirector::State::TICKETS));
     EXPECT_EQ(out.get("tickets_left"), "3");
     EXPECT_LT(out.number("finished_frame") - out.number("phase.4"), 90000.0 / FRAME_MS);
     // The demo jumps: both attempts land somewhere.
@@ -554,7 +552,8 @@ TEST(LongJumpData, WithoutTheCameraPathsTheIntroductionStillEnds) {
     run.reader(longJumpReader());
     EventOutcome out;
     ASSERT_EQ(run.run(out), "") << out.text();
-    EXPECT_EQ(out.get("lj.state"), stateName(CLJDirector::State::TICKETS));
+    EXPECT_EQ(out.get("lj.state"),
+              zqtest::stateName(longjump::DIRECTOR_STATES, CLJDirector::State::TICKETS));
     EXPECT_EQ(out.get("handed_to"), "7");
 }
 
