@@ -47,6 +47,9 @@ public:
     virtual bool load();
     virtual void setState(int32_t) {}
     virtual int32_t getState() const { return 0; }
+    // The athlete's state by its name in its event's table (CEventPlayer keeps the states); ""
+    // in the base. For readers that know no event's states: the view checks, the logs.
+    virtual const char16_t* getStateName() const { return u""; }
     // The step along the run direction this frame; 0.0 in the base.
     virtual float moveForward(float) { return 0.0f; }
     // Counts a step when a run cycle ends; false in the base.
