@@ -415,8 +415,8 @@ void ViewChecks::recordThings(const CGameDirector& director, ViewFrame& frame) c
             table != nullptr && table->getBall() != nullptr &&
             table->getState() == CPingPangDirector::State::MAIN) {
             const CPingPangFlight& flight = table->getBall()->flight();
-            if (flight.isActive() && flight.getState() >= CPingPangFlight::SERVED &&
-                flight.getState() < CPingPangFlight::RALLY_OVER &&
+            if (flight.isActive() && flight.getState() >= CPingPangFlight::State::SERVED &&
+                flight.getState() < CPingPangFlight::State::RALLY_OVER &&
                 std::fabs(flight.getPosition().x) <= pingpang::LANE_X + TRAIL_BEYOND_LANE) {
                 for (uint32_t p = 0; p < players; ++p) {
                     place(p, "the ball", flight.getPosition());

@@ -97,6 +97,35 @@ inline constexpr EventStateRow<AthleteState> ATHLETE_STATES[] = {
     {AthleteState::NONE, u"NONE", 0.0f},
 };
 
+// The ball's flight states; each value is the number the flight stores (1 is never entered).
+enum class BallState : int32_t {
+    HELD = 0,
+    TOSSED = 2,
+    SERVED = 3,
+    CROSSING = 4,
+    SERVE_INCOMING = 5,
+    RETURNED = 6,
+    INCOMING = 7,
+    NET_REBOUND = 8,
+    BODY_REBOUND = 9,
+    RALLY_OVER = 10,
+    POINT = 11,
+};
+// Columns: state, name, time limit (none; the flight's states end with what the ball touches).
+inline constexpr EventStateRow<BallState> BALL_STATES[] = {
+    {BallState::HELD, u"HELD", 0.0f},
+    {BallState::TOSSED, u"TOSSED", 0.0f},
+    {BallState::SERVED, u"SERVED", 0.0f},
+    {BallState::CROSSING, u"CROSSING", 0.0f},
+    {BallState::SERVE_INCOMING, u"SERVE_INCOMING", 0.0f},
+    {BallState::RETURNED, u"RETURNED", 0.0f},
+    {BallState::INCOMING, u"INCOMING", 0.0f},
+    {BallState::NET_REBOUND, u"NET_REBOUND", 0.0f},
+    {BallState::BODY_REBOUND, u"BODY_REBOUND", 0.0f},
+    {BallState::RALLY_OVER, u"RALLY_OVER", 0.0f},
+    {BallState::POINT, u"POINT", 0.0f},
+};
+
 // Each player's three buttons: a lane up, the serve and the swing, a lane down.
 inline constexpr uint32_t BUTTON_UP = 0;
 inline constexpr uint32_t BUTTON_MIDDLE = 1;
