@@ -384,7 +384,7 @@ void CPingPangDirector::startSlide(const uint32_t player, const int32_t lane) {
     s.elapsed = 0.0f;
     s.from = lanePoint(player, p->getLane());
     s.to = lanePoint(player, lane);
-    const PlayerState state = p->state();
+    const PlayerState state = p->getState();
     // A stroke is not taken up again after the move.
     s.state = state >= PlayerState::SERVE_STROKE && state <= PlayerState::BACKHAND
                   ? PlayerState::STAND
@@ -412,7 +412,8 @@ void CPingPangDirector::movePlayers(const float dt) {
         p->setModelPosition(s.from + (s.to - s.from) * t, true);
         if (t >= 1.0f) {
             s.active = false;
-            if (p->state() == PlayerState::MOVE_LEFT || p->state() == PlayerState::MOVE_RIGHT) {
+            if (p->getState() == PlayerState::MOVE_LEFT ||
+                p->getState() == PlayerState::MOVE_RIGHT) {
                 p->setState(s.state);
             }
         }

@@ -58,8 +58,8 @@ inline constexpr EventStateRow<DirectorState> DIRECTOR_STATES[] = {
     {DirectorState::RETURN, u"ePPReturn", 0.0f},
 };
 
-// The athlete's states; each value is the state number the athlete stores (its base's
-// integer). Each starts its animation; NONE starts none and is where a game's set-up begins.
+// The athlete's states; each value is the state number the athlete logs. Each starts its
+// animation; NONE starts none and is where a game's set-up begins.
 enum class AthleteState : int32_t {
     STAND = 0,
     TO_SERVE = 1,
