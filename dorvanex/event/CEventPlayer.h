@@ -5,7 +5,7 @@
 // The machine's table (names and time limits) is the event's, in its constants header; the
 // athlete's entry action is enterState(State), run when setState changes the state. An athlete
 // whose rule for a change differs (a state entered again, a change refused while an action
-// runs) overrides setState and uses the machine's set(), reenter() or reset() for it. Main
+// runs) overrides setState and uses the machine's set(), reenter() or follow() for it. Main
 // thread only.
 #pragma once
 
