@@ -3,9 +3,9 @@
 // and player slot, requests its animations, model, face and effects into the per-chapter bank,
 // finds the character's animation for an action number, holds the run-speed model the sprint
 // and run-up events drive, carries the athlete's effect sets and the marker above its head.
-// Each event derives its human and computer athletes from it. The director owns the athletes;
-// the athlete reads the event number through its director. Every model call does nothing while
-// the model does not exist. Main thread only.
+// Each event derives its human and computer athletes from it through CEventPlayer, which keeps
+// their states. The director owns the athletes; the athlete reads the event number through its
+// director. Every model call does nothing while the model does not exist. Main thread only.
 #pragma once
 
 #include "dorvanex/scene/CResourceManifest.h"
@@ -45,8 +45,9 @@ public:
     virtual void control(float) {}
     // Takes the animations from the bank, makes the model; false until the model is made.
     virtual bool load();
-    virtual void setState(int32_t) {}
-    virtual int32_t getState() const { return 0; }
+    // The athlete's state by its name in its event's table (CEventPlayer keeps the states); ""
+    // in the base. For readers that know no event's states: the view checks, the logs.
+    virtual const char16_t* getStateName() const { return u""; }
     // The step along the run direction this frame; 0.0 in the base.
     virtual float moveForward(float) { return 0.0f; }
     // Counts a step when a run cycle ends; false in the base.

@@ -43,6 +43,13 @@ public:
         m_state = state;
         enter();
     }
+    // Moves to a state without its entry action, the previous one kept: for an owner whose
+    // action has already played into the state (an animation that looped on by itself).
+    void follow(const State state) {
+        m_time = 0.0f;
+        m_previous = m_state;
+        m_state = state;
+    }
     // Puts the machine back to a state without its entry action (a new round, a reset).
     void reset(const State state) {
         m_time = 0.0f;

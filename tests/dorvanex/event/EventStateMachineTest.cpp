@@ -42,6 +42,13 @@ TEST(EventStateMachine, EntryRunsOnlyWhenTheStateChangesButTheTimerAlwaysRestart
     EXPECT_TRUE(m.is(Step::END));
     EXPECT_EQ(m.previous(), Step::END);
     EXPECT_EQ(m.time(), 0.0f);
+
+    m.advance(5.0f);
+    m.follow(Step::RUN);
+    EXPECT_EQ(entered.size(), 2u) << "following into a state runs no entry";
+    EXPECT_TRUE(m.is(Step::RUN));
+    EXPECT_EQ(m.previous(), Step::END) << "but keeps the state it came from";
+    EXPECT_EQ(m.time(), 0.0f);
 }
 
 TEST(EventStateMachine, LimitsComeFromTheTableAtOrPastTheLimit) {

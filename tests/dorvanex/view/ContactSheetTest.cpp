@@ -29,43 +29,6 @@ constexpr uint32_t SHRINK = 4;
 constexpr uint32_t COLUMNS = 8;
 constexpr uint32_t LABEL_H = 20;
 
-// The athletes' state names by event, as their enumerations number them ("" for a gap).
-const std::vector<std::vector<const char*>> STATE_NAMES = {
-    {"POSE",        "AT_BLOCKS", "INTRO",       "ON_MARKS",    "SET",     "STEP_1", "STEP_2",
-     "FALSE_START", "DIP",       "SLOW_DOWN",   "ROOT_FOLLOW", "STOPPED", "",       "GEAR_1",
-     "GEAR_2",      "GEAR_3",    "GEAR_2_TO_3", "GEAR_3_TO_2", "WIN",     "DEFEAT"},
-    {"CREATED", "RESET", "MARKS", "SET", "START", "RUN_OFF", "RUN", "RUN_TOP", "JUMP_COMMANDED",
-     "JUMP", "LEAN", "FINISHED", "POSE", "FALSE_START", "STOPPED", "STANDING"},
-    {"IDLE", "INTRODUCTION", "READY", "RUN_UP", "TAKE_OFF", "FLIGHT", "FALL", "RUN_THROUGH",
-     "FINISHED", "POSE_ENDED", "WIN_POSE", "LOSE_POSE"},
-    {"WAIT", "INTRODUCTION", "READY", "RUN_UP", "TO_THROW", "THROW", "FOLLOW_THROUGH", "FLIGHT",
-     "MEASURED", "END", "RESET"},
-    {"IDLE", "RIGHT", "LEFT", "UPPERCUT", "GUARD_UP", "GUARD_HOLD", "GUARD_DOWN", "HIT_BY_LEFT",
-     "HIT_BY_RIGHT", "HIT_BY_UPPERCUT", "DOWN", "GET_UP", "WALK_LEFT", "WALK_RIGHT", "WIN", "LOSE",
-     "DRAW", "PERFECT_WIN", "NONE"},
-    {"READY", "SHOOTING", "WIN", "LOSE", "DRAW", "NONE"},
-    {"CLOSE_UP", "INTRODUCTION", "READY", "RUN_UP", "PLANT", "SWING", "SEQUENCE", "FAILED_PLANT",
-     "LANDING", "FINISHED", "END_POSE", "NONE"},
-    {"NONE",           "BASE",           "TWO_STEP",      "PREPARE",       "INTRODUCE",
-     "UP_LOOP",        "UP_END",         "UP_FAIL",       "STAND_UP_LOOP", "STAND_UP_END",
-     "STAND_UP_FAIL",  "STAND",          "STAND_TO_LEFT", "LEFT_TO_STAND", "LEFT_FAIL",
-     "STAND_TO_RIGHT", "RIGHT_TO_STAND", "RIGHT_FAIL",    "BAR_BELL_DOWN", "SALUTE",
-     "LIFTING_END"},
-    {"STAND", "TO_SERVE", "TOSS", "SERVE_STROKE", "SMASH", "FOREHAND", "BACKHAND", "MOVE_LEFT",
-     "MOVE_RIGHT", "SERVE_STANCE", "WIN", "LOSE", "LOSE_BADLY", "PERFECT_WIN", "NONE"},
-    {"SALUTE_STANCE", "SALUTE", "START", "EN_GARDE", "STEP_MINUS", "STEP_PLUS", "ATTACK_WIND_UP",
-     "LUNGE", "ATTACK_RECOVERY", "PARRY_START", "PARRY", "HIT", "STUNNED", "WIN", "LOSE", "DRAW",
-     "NONE"},
-};
-
-std::string stateName(const uint32_t event, const int32_t state) {
-    if (event < STATE_NAMES.size() && state >= 0 &&
-        static_cast<size_t>(state) < STATE_NAMES[event].size()) {
-        return STATE_NAMES[event][static_cast<size_t>(state)];
-    }
-    return std::to_string(state);
-}
-
 uint32_t envNumber(const char* const name, const uint32_t fallback) {
     const char* const value = std::getenv(name);
     return value != nullptr && value[0] != 0 ? static_cast<uint32_t>(std::atoi(value)) : fallback;
@@ -93,9 +56,9 @@ TEST(ContactSheet, DISABLED_Write) {
     run.reader([&](const CGameDirector& director, EventOutcome&) {
         const CPlayerBase* const p1 = director.getPlayer(0);
         const CPlayerBase* const p2 = mode == 1 ? director.getPlayer(1) : nullptr;
-        state = p1 != nullptr ? stateName(event, p1->getState()) : "-";
+        state = p1 != nullptr ? zqtest::narrow(p1->getStateName()) : "-";
         if (p2 != nullptr) {
-            state += " / " + stateName(event, p2->getState());
+            state += " / " + zqtest::narrow(p2->getStateName());
         }
     });
     run.picturesEvery(PERIOD, [&](const uint32_t frame, const zqtest::Image& picture) {

@@ -1,5 +1,6 @@
 #include "tests/dorvanex/view/ViewChecks.h"
 
+#include "tests/support/EventRun.h"
 #include "tests/support/GameRun.h"
 
 #include "dorvanex/dld/CDldDraw.h"
@@ -222,7 +223,7 @@ void ViewChecks::record(CGameDirector& director) {
         }
         ViewAthlete a;
         a.player = p;
-        a.state = athlete->getState();
+        a.state = narrow(athlete->getStateName());
         if (p == 0) {
             m_lastState = a.state;
         }
@@ -415,8 +416,8 @@ void ViewChecks::recordThings(const CGameDirector& director, ViewFrame& frame) c
             table != nullptr && table->getBall() != nullptr &&
             table->getState() == CPingPangDirector::State::MAIN) {
             const CPingPangFlight& flight = table->getBall()->flight();
-            if (flight.isActive() && flight.getState() >= CPingPangFlight::SERVED &&
-                flight.getState() < CPingPangFlight::RALLY_OVER &&
+            if (flight.isActive() && flight.getState() >= CPingPangFlight::State::SERVED &&
+                flight.getState() < CPingPangFlight::State::RALLY_OVER &&
                 std::fabs(flight.getPosition().x) <= pingpang::LANE_X + TRAIL_BEYOND_LANE) {
                 for (uint32_t p = 0; p < players; ++p) {
                     place(p, "the ball", flight.getPosition());
@@ -443,8 +444,8 @@ void ViewChecks::check(const ViewFrame& frame) {
         if (!a.checked) {
             continue;
         }
-        const std::string who = "player " + std::to_string(a.player + 1) + "'s athlete (state " +
-                                std::to_string(a.state) + ")";
+        const std::string who =
+            "player " + std::to_string(a.player + 1) + "'s athlete (state " + a.state + ")";
         if (a.behind) {
             note("athlete", who, f, who + " is behind its camera");
             continue;
@@ -707,37 +708,43 @@ std::string ViewChecks::report() const {
     return out;
 }
 
+// The athlete states of a table in which the athlete must be in view.
+template <typename State, std::size_t N>
+void addStates(ViewRules& r, const EventStateRow<State> (&table)[N],
+               const std::initializer_list<State> list) {
+    for (const State state : list) {
+        r.athleteStates.insert(stateName(table, state));
+    }
+}
+
 ViewRules viewRulesOf(const uint32_t event) {
     ViewRules r;
-    const auto states = [&r](std::initializer_list<int32_t> list) {
-        r.athleteStates.insert(list.begin(), list.end());
-    };
-    const auto of = [](auto state) { return static_cast<int32_t>(state); };
     switch (event) {
     case 0: {
         // The result's place mark pops in over its row's place in the table, as the sprints'
         // result panel layers them.
         r.layered.insert("digits|digits");
         using S = sprint100m::RunnerState;
-        states({of(S::STEP_1), of(S::STEP_2), of(S::GEAR_1), of(S::GEAR_2), of(S::GEAR_3),
-                of(S::GEAR_2_TO_3), of(S::GEAR_3_TO_2), of(S::DIP)});
+        addStates(r, sprint100m::RUNNER_STATES,
+                  {S::STEP_1, S::STEP_2, S::GEAR_1, S::GEAR_2, S::GEAR_3, S::GEAR_2_TO_3,
+                   S::GEAR_3_TO_2, S::DIP});
         break;
     }
     case 1: {
         r.layered.insert("digits|digits");
         using S = C110MPlayer::State;
-        states({of(S::RUN_OFF), of(S::RUN), of(S::RUN_TOP), of(S::JUMP_COMMANDED), of(S::JUMP),
-                of(S::LEAN)});
+        addStates(r, hurdles110::RUNNER_STATES,
+                  {S::RUN_OFF, S::RUN, S::RUN_TOP, S::JUMP_COMMANDED, S::JUMP, S::LEAN});
         break;
     }
     case 2: {
         using S = longjump::JumperState;
-        states({of(S::READY), of(S::RUN_UP), of(S::TAKE_OFF), of(S::FLIGHT)});
+        addStates(r, longjump::JUMPER_STATES, {S::READY, S::RUN_UP, S::TAKE_OFF, S::FLIGHT});
         break;
     }
     case 3: {
         using S = javelin::ThrowState;
-        states({of(S::READY), of(S::RUN_UP), of(S::TO_THROW), of(S::THROW), of(S::END)});
+        addStates(r, javelin::THROW_STATES, {S::READY, S::RUN_UP, S::TO_THROW, S::THROW, S::END});
         break;
     }
     case 4:
@@ -746,32 +753,33 @@ ViewRules viewRulesOf(const uint32_t event) {
         break;
     case 5: {
         using S = clay::ShooterState;
-        states({of(S::WIN), of(S::LOSE), of(S::DRAW)});
+        addStates(r, clay::SHOOTER_STATES, {S::WIN, S::LOSE, S::DRAW});
         break;
     }
     case 6: {
         using S = vault::VaulterState;
-        states({of(S::READY), of(S::RUN_UP), of(S::PLANT)});
+        addStates(r, vault::VAULTER_STATES, {S::READY, S::RUN_UP, S::PLANT});
         break;
     }
     case 7: {
         using S = lifting::LiftState;
-        states({of(S::PREPARE), of(S::UP_LOOP), of(S::UP_END), of(S::STAND_UP_LOOP),
-                of(S::STAND_UP_END), of(S::STAND), of(S::STAND_TO_LEFT), of(S::LEFT_TO_STAND),
-                of(S::STAND_TO_RIGHT), of(S::RIGHT_TO_STAND)});
+        addStates(r, lifting::LIFT_STATES,
+                  {S::PREPARE, S::UP_LOOP, S::UP_END, S::STAND_UP_LOOP, S::STAND_UP_END, S::STAND,
+                   S::STAND_TO_LEFT, S::LEFT_TO_STAND, S::STAND_TO_RIGHT, S::RIGHT_TO_STAND});
         break;
     }
     case 8: {
         using S = CPingPangPlayer::State;
-        states({of(S::TO_SERVE), of(S::TOSS), of(S::SERVE_STROKE), of(S::SMASH), of(S::FOREHAND),
-                of(S::BACKHAND), of(S::MOVE_LEFT), of(S::MOVE_RIGHT), of(S::SERVE_STANCE)});
+        addStates(r, pingpang::ATHLETE_STATES,
+                  {S::TO_SERVE, S::TOSS, S::SERVE_STROKE, S::SMASH, S::FOREHAND, S::BACKHAND,
+                   S::MOVE_LEFT, S::MOVE_RIGHT, S::SERVE_STANCE});
         break;
     }
     case 9: {
         using S = CPlayerFencing2::State;
-        states({of(S::EN_GARDE), of(S::STEP_MINUS), of(S::STEP_PLUS), of(S::ATTACK_WIND_UP),
-                of(S::LUNGE), of(S::ATTACK_RECOVERY), of(S::PARRY_START), of(S::PARRY), of(S::HIT),
-                of(S::STUNNED)});
+        addStates(r, fencing::FENCER_STATE_TABLE,
+                  {S::EN_GARDE, S::STEP_MINUS, S::STEP_PLUS, S::ATTACK_WIND_UP, S::LUNGE,
+                   S::ATTACK_RECOVERY, S::PARRY_START, S::PARRY, S::HIT, S::STUNNED});
         break;
     }
     default:

@@ -33,8 +33,8 @@ class CGameDirector;
 namespace zqtest {
 
 struct ViewRules {
-    // Athlete states (CPlayerBase::getState) in which the athlete must be in view.
-    std::set<int32_t> athleteStates;
+    // Athlete states by name (CPlayerBase::getStateName) in which the athlete must be in view.
+    std::set<std::string> athleteStates;
     // The athlete's smallest height on screen in pixels.
     float minAthleteHeight = 48.0f;
     // A shorter stretch out of view is a camera cut landing a frame late.
@@ -63,7 +63,7 @@ struct ViewPolygon {
 };
 struct ViewAthlete {
     uint32_t player = 0;
-    int32_t state = 0;
+    std::string state;
     // Its box is projected (visible, before its camera); checked: it must be in view too.
     bool projected = false;
     bool checked = false;
@@ -114,7 +114,7 @@ public:
     std::string report() const;
     uint32_t framesChecked() const { return m_frames; }
     // The state of player 1's athlete in the last frame checked.
-    int32_t lastState() const { return m_lastState; }
+    const std::string& lastState() const { return m_lastState; }
 
     // Runs the checks over one frame's record (attach calls it).
     void check(const ViewFrame& frame);
@@ -140,7 +140,7 @@ private:
     const ViewRules m_rules;
     Plant m_plant;
     uint32_t m_frames = 0;
-    int32_t m_lastState = -1;
+    std::string m_lastState;
     bool m_bankChecked = false;
     std::vector<int32_t> m_generic;
     // Open stretches by check and key, and the closed ones by check.

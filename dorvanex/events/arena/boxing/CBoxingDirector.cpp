@@ -223,7 +223,7 @@ CBoxingPlayer::State CBoxingDirector::resolvePunch(CBoxingPlayer& attacker,
     }
     // Right, left, uppercut: the punches' rows.
     const auto kind =
-        static_cast<uint32_t>(attacker.state()) - static_cast<uint32_t>(BoxerState::RIGHT);
+        static_cast<uint32_t>(attacker.getState()) - static_cast<uint32_t>(BoxerState::RIGHT);
     const bool guarded = defender.isGuarding();
     const bool emptied =
         defender.takeDamage(guarded ? PUNCHES[kind].guardedDamage : PUNCHES[kind].damage);

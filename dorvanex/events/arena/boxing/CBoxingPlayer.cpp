@@ -47,15 +47,15 @@ bool isPunchAction(const int32_t action) {
 
 CBoxingPlayer::CBoxingPlayer(const int32_t character, CDirector* const director,
                              Listener* const listener, const uint8_t playerNo)
-    : CPlayerBase(character, director), m_pListener(listener != nullptr ? listener : &m_silent) {
+    : CEventPlayer(boxing::BOXER_STATE_TABLE, State::NONE, character, director),
+      m_pListener(listener != nullptr ? listener : &m_silent) {
     setPlayerNo(playerNo);
 }
 
 CBoxingPlayer::~CBoxingPlayer() = default;
 
 void CBoxingPlayer::reset() {
-    m_previousState = State::NONE;
-    m_state = State::NONE;
+    states().reset(State::NONE);
     m_health = 1.0f;
     m_pending = Pending::NONE;
     m_counter = 0;
@@ -109,19 +109,19 @@ bool CBoxingPlayer::isActionEnded() const {
 }
 
 bool CBoxingPlayer::isPunching() const {
-    return m_state == State::RIGHT || m_state == State::LEFT || m_state == State::UPPERCUT;
+    return getState() == State::RIGHT || getState() == State::LEFT || getState() == State::UPPERCUT;
 }
 
 bool CBoxingPlayer::isGuarding() const {
-    return m_state == State::GUARD_UP || m_state == State::GUARD_HOLD;
+    return getState() == State::GUARD_UP || getState() == State::GUARD_HOLD;
 }
 
 bool CBoxingPlayer::isWalking() const {
-    return m_state == State::WALK_LEFT || m_state == State::WALK_RIGHT;
+    return getState() == State::WALK_LEFT || getState() == State::WALK_RIGHT;
 }
 
 bool CBoxingPlayer::isFallen() const {
-    return m_state == State::DOWN && isActionEnded();
+    return getState() == State::DOWN && isActionEnded();
 }
 
 int32_t CBoxingPlayer::punchState() const {
@@ -156,7 +156,7 @@ bool CBoxingPlayer::atHitFrame() {
     if (!isPunching() || m_hitDone) {
         return false;
     }
-    const int32_t kind = static_cast<int32_t>(m_state) - static_cast<int32_t>(State::RIGHT);
+    const int32_t kind = static_cast<int32_t>(getState()) - static_cast<int32_t>(State::RIGHT);
     // The state numbers run right, left, uppercut as the punch kinds do.
     const int32_t frame = static_cast<int32_t>(getAnimationFrame());
     if (modelAction() != ACTION_RIGHT + kind ||
@@ -167,14 +167,11 @@ bool CBoxingPlayer::atHitFrame() {
     return true;
 }
 
-void CBoxingPlayer::setState(const int32_t value) {
-    const State next = static_cast<State>(value);
-    if (next == m_state) {
+void CBoxingPlayer::setState(const State state) {
+    if (states().is(state)) {
         return;
     }
-    m_previousState = m_state;
-    m_state = next;
-    enterState(next);
+    states().set(state);
     armCue();
 }
 
@@ -346,17 +343,15 @@ uint64_t CBoxingPlayer::playEffect(const int32_t effectId, const bool loop,
 
 void CBoxingPlayer::followUp() {
     const int32_t action = modelAction();
-    if (m_state != State::IDLE && action == ACTION_BASE) {
+    if (getState() != State::IDLE && action == ACTION_BASE) {
         // Back in the base loop: idle without replaying it.
-        m_previousState = m_state;
-        m_state = State::IDLE;
+        states().follow(State::IDLE);
         m_hitDone = false;
     }
-    if (action == ACTION_GUARD_LOOP && m_state == State::GUARD_UP) {
-        m_previousState = m_state;
-        m_state = State::GUARD_HOLD;
+    if (action == ACTION_GUARD_LOOP && getState() == State::GUARD_UP) {
+        states().follow(State::GUARD_HOLD);
     }
-    if (m_state == State::GUARD_HOLD && isHuman() &&
+    if (getState() == State::GUARD_HOLD && isHuman() &&
         !(m_frame.buttons.isHeld(getPlayerNo(), BUTTON_LEFT) &&
           m_frame.buttons.isHeld(getPlayerNo(), BUTTON_RIGHT))) {
         setState(State::IDLE);
@@ -364,7 +359,7 @@ void CBoxingPlayer::followUp() {
 }
 
 void CBoxingPlayer::checkDown() {
-    if (m_state != State::DOWN || m_down.knockedOut || !isActionEnded()) {
+    if (getState() != State::DOWN || m_down.knockedOut || !isActionEnded()) {
         return;
     }
     if (m_knockDowns >= KNOCK_OUT_DOWNS) {
@@ -380,7 +375,7 @@ void CBoxingPlayer::updateFace() {
     if (fighting && m_health <= HURT_HEALTH && !isDown() && !isGettingUp()) {
         face = FACE_HURT;
     } else {
-        switch (m_state) {
+        switch (getState()) {
         case State::IDLE:
             face = m_frame.bellRung ? FACE_FIGHTING : FACE_NORMAL;
             break;
@@ -414,7 +409,7 @@ void CBoxingPlayer::update(const float dt) {
     followUp();
     checkDown();
     updateFace();
-    if (m_state == State::DOWN && m_down.countMs <= COUNT_NOT_BEGUN_MS) {
+    if (getState() == State::DOWN && m_down.countMs <= COUNT_NOT_BEGUN_MS) {
         const float frame = getAnimationFrame();
         if (frame >= static_cast<float>(FALL_SOUND_FIRST) &&
             frame <= static_cast<float>(FALL_SOUND_LAST)) {
@@ -429,7 +424,7 @@ bool CBoxingPlayer::mayAct() const {
         return false;
     }
     const CBoxingPlayer* const other = opponent();
-    switch (m_state) {
+    switch (getState()) {
     case State::IDLE:
         return other == nullptr || !(other->isDown() || other->isGettingUp());
     case State::GUARD_UP:
@@ -539,7 +534,7 @@ void CBoxingPlayer::decideAction(float) {
         if (clean(BUTTON_UPPER)) {
             m_pending = Pending::UPPERCUT;
         }
-        if (m_state == State::IDLE && buttons.isHeld(p, BUTTON_LEFT) &&
+        if (getState() == State::IDLE && buttons.isHeld(p, BUTTON_LEFT) &&
             buttons.isHeld(p, BUTTON_RIGHT)) {
             m_pending = Pending::GUARD;
         }

@@ -8,13 +8,13 @@
 // ended at once, so no wait on it can hang the bout.
 #pragma once
 
-#include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/event/CEventPlayer.h"
 #include "dorvanex/event/EventButtons.h"
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
 
 #include <cstdint>
 
-class CBoxingPlayer : public CPlayerBase {
+class CBoxingPlayer : public CEventPlayer<boxing::BoxerState> {
 public:
     // What a boxer reports. A boxer without a listener (a rule test's) reports to no one.
     class Listener {
@@ -73,8 +73,7 @@ public:
     // The base load, then the gloves on the hands.
     bool load() override;
     // A new state plays its animation and arms its cue; the same state does nothing.
-    void setState(int32_t state) override;
-    int32_t getState() const override { return static_cast<int32_t>(m_state); }
+    void setState(State state) override;
     // The hit spark between the hands, the uppercut's swing at the punching hand; the punch
     // swing (32) never plays.
     uint64_t playEffect(int32_t effectId, bool loop, const ZqVector3& position) override;
@@ -85,17 +84,14 @@ public:
     // The other boxer, set by the director once both are made (null: none).
     void setOpponent(CBoxingPlayer* const other) { m_pOpponent = other; }
     void setFrame(const Frame& frame) { m_frame = frame; }
-    void setState(State state) { setState(static_cast<int32_t>(state)); }
-    State state() const { return m_state; }
-    State previousState() const { return m_previousState; }
     Pending getPending() const { return m_pending; }
     int32_t getDecisionCounter() const { return m_counter; }
 
     bool isPunching() const;
     bool isGuarding() const;
-    bool isDown() const { return m_state == State::DOWN; }
-    bool isGettingUp() const { return m_state == State::GET_UP; }
-    bool isIdle() const { return m_state == State::IDLE; }
+    bool isDown() const { return getState() == State::DOWN; }
+    bool isGettingUp() const { return getState() == State::GET_UP; }
+    bool isIdle() const { return getState() == State::IDLE; }
     bool isWalking() const;
     // Out: counted out, or down a third time once the fall has ended.
     bool isKnockedOut() const { return m_down.knockedOut; }
@@ -147,7 +143,7 @@ private:
         int32_t updates = 0;
     };
 
-    void enterState(State state);
+    void enterState(State state) override;
     bool play(int32_t action, bool loop, int32_t then = -1);
     void armRow(int32_t action, int32_t delay, bool withEffect);
     void updateCue();
@@ -160,8 +156,6 @@ private:
     Listener* const m_pListener;
     CBoxingPlayer* m_pOpponent = nullptr;
     Frame m_frame;
-    State m_previousState = State::NONE;
-    State m_state = State::NONE;
     Pending m_pending = Pending::NONE;
     int32_t m_counter = 0;
     float m_health = 1.0f;

@@ -65,13 +65,13 @@ void CBoxingPlayerAI::decideAction(float) {
     if (other == nullptr) {
         return;
     }
-    const bool guarding = isGuarding() || state() == State::GUARD_DOWN;
-    if (other->isIdle() || other->state() == State::GUARD_HOLD) {
+    const bool guarding = isGuarding() || getState() == State::GUARD_DOWN;
+    if (other->isIdle() || other->getState() == State::GUARD_HOLD) {
         if (guarding) {
             holdGuard();
             return;
         }
-        switch (previousState()) {
+        switch (getStates().previous()) {
         case State::GUARD_UP:
         case State::GUARD_HOLD:
         case State::DOWN:
@@ -122,7 +122,7 @@ void CBoxingPlayerAI::randomMove() {
 void CBoxingPlayerAI::answer() {
     const CBoxingPlayer* const other = opponent();
     float r = draw();
-    switch (other->state()) {
+    switch (other->getState()) {
     case State::RIGHT:
         if (r < m_p) {
             carryOut(Pending::LEFT);
@@ -151,7 +151,7 @@ void CBoxingPlayerAI::answer() {
     default:
         break;
     }
-    if (previousState() != State::GUARD_DOWN) {
+    if (getStates().previous() != State::GUARD_DOWN) {
         return;
     }
     if (r < m_p) {

@@ -23,14 +23,14 @@ CSoundManager* sound() {
 
 CPlayerShoot::CPlayerShoot(const int32_t character, CDirector* const director,
                            const uint8_t playerNo)
-    : CPlayerBase(character, director) {
+    : CEventPlayer(clay::SHOOTER_STATES, State::NONE, character, director) {
     setPlayerNo(playerNo);
 }
 
 void CPlayerShoot::update(const float dt) {
     CPlayerBase::update(dt);
-    if (m_pose.is(State::SHOOTING) && isAnimationEnd()) {
-        setShootState(State::READY);
+    if (states().is(State::SHOOTING) && isAnimationEnd()) {
+        setState(State::READY);
     }
 }
 
@@ -56,15 +56,14 @@ void CPlayerShoot::setGunVisible(const bool visible) {
     }
 }
 
-void CPlayerShoot::setState(const int32_t state) {
-    const auto pose = static_cast<State>(state);
-    if (m_pose.is(pose) && !isAnimationEnd()) {
+void CPlayerShoot::setState(const State pose) {
+    if (states().is(pose) && !isAnimationEnd()) {
         return;
     }
-    m_pose.reenter(pose);
+    states().reenter(pose);
 }
 
-void CPlayerShoot::enterPose(const State pose) {
+void CPlayerShoot::enterState(const State pose) {
     switch (pose) {
     case State::READY:
         playAnimation(ACTION_READY, true, -1.0f);
@@ -122,7 +121,7 @@ void CPlayerShoot::fireByButton(const bool button0, const bool button1, const bo
     if (colour < 0) {
         return;
     }
-    setShootState(State::SHOOTING);
+    setState(State::SHOOTING);
     if (target == nullptr || !target->isInView() || (target->getState() != CFlyObject::FLYING)) {
         return;
     }

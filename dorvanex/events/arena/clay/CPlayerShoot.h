@@ -5,8 +5,7 @@
 // presses, the target they aim at and the aim's direction. Main thread only.
 #pragma once
 
-#include "dorvanex/event/CPlayerBase.h"
-#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/event/CEventPlayer.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "zq/zq.h"
 
@@ -16,7 +15,7 @@
 class CDirector;
 class CFlyObject;
 
-class CPlayerShoot : public CPlayerBase {
+class CPlayerShoot : public CEventPlayer<clay::ShooterState> {
 public:
     using State = clay::ShooterState;
 
@@ -24,14 +23,8 @@ public:
 
     void update(float dt) override;
     bool load() override;
-    // The base's stored number; the typed pair below is what the event uses. A pose asked
-    // for again starts again once its animation has ended.
-    void setState(int32_t state) override;
-    int32_t getState() const override { return static_cast<int32_t>(m_pose.get()); }
-    void setShootState(const State state) { setState(static_cast<int32_t>(state)); }
-    State getShootState() const { return m_pose.get(); }
-    // The poses with their names.
-    const EventStateMachine<State>& getStates() const { return m_pose; }
+    // A pose asked for again starts again once its animation has ended.
+    void setState(State state) override;
 
     // One frame's shot with the three buttons that went on, at the current target (null when
     // it has none in play): exactly one button fires the gun; the target of its colour in view
@@ -59,11 +52,9 @@ public:
 
 private:
     // A pose's animation, the shot's effect and sound.
-    void enterPose(State pose);
+    void enterState(State pose) override;
     void playShotEffect();
 
-    EventStateMachine<State> m_pose{clay::SHOOTER_STATES, State::NONE,
-                                    [this](const State s) { enterPose(s); }};
     ZqVector3 m_aimDirection{1.0f, 0.0f, 0.0f};
     bool m_newRecord = false;
     int32_t m_hitCount = 0;

@@ -331,7 +331,7 @@ bool CShootDirector::startObjects() {
         }
         shooter->setRotationY(0.0f);
         shooter->setModelPosition(SHOOTER_POSITION);
-        shooter->setShootState(CPlayerShoot::State::READY);
+        shooter->setState(CPlayerShoot::State::READY);
         if (isBattle()) {
             shooter->setVisible(false);
         }

@@ -361,7 +361,7 @@ void CShootDirector::updatePartJudgeWaiting() {
 void CShootDirector::poseForResult(CPlayerShoot& shooter, const ShooterState pose,
                                    const int32_t rank, const int32_t face) const {
     shooter.setResult(rank, pose == ShooterState::WIN && m_newRecordFlag);
-    shooter.setShootState(pose);
+    shooter.setState(pose);
     shooter.playFaceSequence(face, false);
 }
 

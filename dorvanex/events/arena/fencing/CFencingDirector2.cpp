@@ -274,7 +274,7 @@ bool CFencingDirector2::updateLogic() {
 }
 
 void CFencingDirector2::clashTest(CPlayerFencing2& a, CPlayerFencing2& b) {
-    if (a.state() == FencerState::LUNGE && b.state() == FencerState::LUNGE &&
+    if (a.getState() == FencerState::LUNGE && b.getState() == FencerState::LUNGE &&
         std::fabs(m_clock.ms - a.getAttackStamp()) <= CLASH_WINDOW_MS) {
         a.setClash(true);
         b.setClash(true);
@@ -290,14 +290,14 @@ void CFencingDirector2::judge() {
     for (uint32_t i = 0; i < 2; ++i) {
         CPlayerFencing2& a = *fencers[i];
         CPlayerFencing2& b = *fencers[1 - i];
-        if (d > CLASH_DISTANCE || a.state() != FencerState::LUNGE) {
+        if (d > CLASH_DISTANCE || a.getState() != FencerState::LUNGE) {
             continue;
         }
-        if (d > TOUCH_DISTANCE || b.state() == FencerState::LUNGE) {
+        if (d > TOUCH_DISTANCE || b.getState() == FencerState::LUNGE) {
             clashTest(a, b);
             continue;
         }
-        if (b.state() == FencerState::PARRY_START || b.state() == FencerState::PARRY) {
+        if (b.getState() == FencerState::PARRY_START || b.getState() == FencerState::PARRY) {
             const float t = std::fabs(m_clock.ms - b.getParryStamp());
             if (t <= PARRY_WINDOW_MS) {
                 a.setState(FencerState::STUNNED);

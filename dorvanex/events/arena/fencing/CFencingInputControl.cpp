@@ -124,7 +124,7 @@ void CFencingInputControl::onChord(const int32_t chord) {
         }
         return;
     }
-    if (fencer->state() == State::STUNNED) {
+    if (fencer->getState() == State::STUNNED) {
         switch (chord) {
         case TAP_2:
         case TAP_0:

@@ -85,8 +85,8 @@ void CPlayerFencing2::toStart() {
 }
 
 bool CPlayerFencing2::isReady() const {
-    return m_state == State::EN_GARDE || m_state == State::STEP_MINUS ||
-           m_state == State::STEP_PLUS;
+    return getState() == State::EN_GARDE || getState() == State::STEP_MINUS ||
+           getState() == State::STEP_PLUS;
 }
 
 bool CPlayerFencing2::isActionEnded() const {
@@ -141,26 +141,23 @@ void CPlayerFencing2::recoverFromHit() {
     moveBack();
 }
 
-void CPlayerFencing2::setState(const int32_t value) {
-    const State next = static_cast<State>(value);
-    if (interruptsNothing(next) && isBusy(m_state)) {
+void CPlayerFencing2::setState(const State next) {
+    if (interruptsNothing(next) && isBusy(getState())) {
         return;
     }
-    if (m_state == State::STUNNED) {
+    if (getState() == State::STUNNED) {
         if (!isActionEnded() && m_stunPresses < STUN_PRESSES && next != State::HIT) {
             return;
         }
         recoverFromStun();
-    } else if (m_state == State::HIT) {
+    } else if (getState() == State::HIT) {
         if (!isActionEnded()) {
             return;
         }
         recoverFromHit();
     }
-    if (next != m_state || isActionEnded()) {
-        m_previousState = m_state;
-        m_state = next;
-        enterState(next);
+    if (!states().is(next) || isActionEnded()) {
+        states().reenter(next);
     }
 }
 
@@ -265,8 +262,8 @@ void CPlayerFencing2::update(const float dt) {
 }
 
 void CPlayerFencing2::step(const float dt) {
-    const float sign = m_state == State::STEP_MINUS ? -1.0f : 1.0f;
-    const bool left = m_state == State::STEP_MINUS;
+    const float sign = getState() == State::STEP_MINUS ? -1.0f : 1.0f;
+    const bool left = getState() == State::STEP_MINUS;
     float d = dt / m_stepDuration * STEP;
     m_moveStep += d;
     if (m_moveStep >= STEP) {
@@ -283,7 +280,7 @@ void CPlayerFencing2::step(const float dt) {
 
 void CPlayerFencing2::followUp(const float dt) {
     const bool ended = isActionEnded();
-    switch (m_state) {
+    switch (getState()) {
     case State::STEP_MINUS:
     case State::STEP_PLUS:
         if (m_stepDuration > 0.0f) {

@@ -10,7 +10,7 @@
 // bank lacks counts as ended at once, so no wait on it holds the bout. Main thread only.
 #pragma once
 
-#include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/event/CEventPlayer.h"
 #include "dorvanex/event/EventButtons.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
 
@@ -20,7 +20,7 @@
 class CFencingColorTrack;
 class CFencingInputControl;
 
-class CPlayerFencing2 : public CPlayerBase {
+class CPlayerFencing2 : public CEventPlayer<fencing::FencerState> {
 public:
     // What a fencer reports. A fencer without a listener reports to no one.
     class Listener {
@@ -69,12 +69,9 @@ public:
     // in time, the recogniser and the trail's texture; false without a clock, without the
     // step animations or without an opponent.
     bool load() override;
-    // Asks for a state; the guards decide whether it is taken.
-    void setState(int32_t state) override;
-    int32_t getState() const override { return static_cast<int32_t>(m_state); }
-    void setState(State s) { setState(static_cast<int32_t>(s)); }
-    State state() const { return m_state; }
-    State previousState() const { return m_previousState; }
+    // Asks for a state; the guards decide whether it is taken. The state it is in is entered
+    // again once its action has ended.
+    void setState(State state) override;
     // The human's decision: one frame of the recogniser.
     virtual void decideAction(float dt);
     // A step by d along x from the model's place, kept off the opponent and on the piste.
@@ -86,7 +83,7 @@ public:
     // The current action's animation has ended, or it was missing.
     bool isActionEnded() const;
     // Hit or stunned.
-    bool isDown() const { return m_state == State::HIT || m_state == State::STUNNED; }
+    bool isDown() const { return getState() == State::HIT || getState() == State::STUNNED; }
     // Its x past its end of the piste (with the body's half width and the margin).
     bool isOffPiste() const;
     // The model's place, 55 further back while hit or stunned.
@@ -125,7 +122,7 @@ protected:
     float backSign() const { return getPlayerNo() == 0 ? -1.0f : 1.0f; }
 
 private:
-    void enterState(State s);
+    void enterState(State s) override;
     bool play(int32_t action, bool loop, float rate = 1.0f);
     void moveBack();
     void recoverFromStun();
@@ -144,8 +141,6 @@ private:
     Listener m_silent;
     Listener* const m_pListener;
     Frame m_frame;
-    State m_previousState = State::NONE;
-    State m_state = State::SALUTE;
     float m_stepDuration = 0.0f;
     bool m_controlEnabled = false;
     CPlayerFencing2* m_pOpponent = nullptr;

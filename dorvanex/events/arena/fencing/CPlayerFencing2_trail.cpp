@@ -19,9 +19,12 @@ constexpr const char* FOIL_BONE = "RightHand";
 CPlayerFencing2::CPlayerFencing2(const int32_t character, CDirector* const director,
                                  const Clock* const clock, Listener* const listener,
                                  const uint8_t playerNo)
-    : CPlayerBase(character, director), m_pClock(clock),
-      m_pListener(listener != nullptr ? listener : &m_silent),
+    : CEventPlayer(fencing::FENCER_STATE_TABLE, State::SALUTE, character, director),
+      m_pClock(clock), m_pListener(listener != nullptr ? listener : &m_silent),
       m_pTrail(std::make_unique<CFencingColorTrack>()) {
+    // A fencer starts at the salute, after no state.
+    states().reset(State::NONE);
+    states().follow(State::SALUTE);
     setPlayerNo(playerNo);
 }
 

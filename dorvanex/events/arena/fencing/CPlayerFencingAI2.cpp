@@ -93,10 +93,10 @@ void CPlayerFencingAI2::reactionRule() {
     const uint32_t k = roll() % 9;
     const auto react = static_cast<float>(m_tuning.react);
     const bool near = isNear();
-    switch (other->state()) {
+    switch (other->getState()) {
     case State::ATTACK_WIND_UP:
         if (!near) {
-            if (below(roll(), react) && k == 0 && previousState() == State::EN_GARDE) {
+            if (below(roll(), react) && k == 0 && getStates().previous() == State::EN_GARDE) {
                 setState(State::STEP_MINUS);
             }
             return;

@@ -50,7 +50,7 @@ void CPingPangDirector::placeForServe() {
     }
     m_serveBegun = false;
     if (m_pBall != nullptr) {
-        m_pBall->flight().setState(Flight::HELD);
+        m_pBall->flight().setState(Flight::State::HELD);
         m_pBall->flight().setActive(false);
         m_pBall->setTrailVisible(false);
         m_pBall->setDrawEnable(true);
@@ -66,40 +66,40 @@ void CPingPangDirector::updateMain(const float dt) {
         return;
     }
     Flight& f = m_pBall->flight();
-    const int32_t state = f.getState();
-    if (state >= Flight::TOSSED && state <= Flight::INCOMING) {
-        const float along = state == Flight::TOSSED ? f.getPosition().x : f.getVelocity().x;
+    const Flight::State state = f.getState();
+    if (state >= Flight::State::TOSSED && state <= Flight::State::INCOMING) {
+        const float along = state == Flight::State::TOSSED ? f.getPosition().x : f.getVelocity().x;
         m_side = along > 0.0f ? 1 : 0;
     }
     switch (state) {
-    case Flight::HELD:
+    case Flight::State::HELD:
         serveStep();
         break;
-    case Flight::TOSSED:
+    case Flight::State::TOSSED:
         tossStep();
         break;
-    case Flight::SERVED:
-    case Flight::CROSSING:
-    case Flight::RETURNED:
+    case Flight::State::SERVED:
+    case Flight::State::CROSSING:
+    case Flight::State::RETURNED:
         f.tableBounce(*this);
         break;
-    case Flight::SERVE_INCOMING:
-    case Flight::INCOMING:
+    case Flight::State::SERVE_INCOMING:
+    case Flight::State::INCOMING:
         returnStep(m_side);
         break;
-    case Flight::RALLY_OVER:
+    case Flight::State::RALLY_OVER:
         m_pointWinner = pointWinner(f.getPosition().x, m_outShot);
-        f.setState(Flight::POINT);
+        f.setState(Flight::State::POINT);
         f.setActive(false);
         m_pointBegun = false;
         break;
-    case Flight::POINT:
+    case Flight::State::POINT:
         pointStep();
         break;
     default:
         break;
     }
-    if (m_states.is(State::MAIN) && f.getState() != Flight::POINT) {
+    if (m_states.is(State::MAIN) && f.getState() != Flight::State::POINT) {
         laneMoves();
     }
     movePlayers(dt);
@@ -357,13 +357,13 @@ void CPingPangDirector::pointStep() {
 }
 
 void CPingPangDirector::laneMoves() {
-    const int32_t ballState = m_pBall->flight().getState();
+    const auto ballState = m_pBall->flight().getState();
     for (uint32_t i = 0; i < (isBattle() ? 2u : 1u); ++i) {
         CPingPangPlayer* const p = getAthlete(i);
         if (p == nullptr || m_slides[i].active) {
             continue;
         }
-        if (ballState == Flight::TOSSED && i == m_side) {
+        if (ballState == Flight::State::TOSSED && i == m_side) {
             continue;
         }
         const int32_t lane = laneAfterPress(p->getLane(), getButtons().isOn(i, BUTTON_UP),
@@ -384,7 +384,7 @@ void CPingPangDirector::startSlide(const uint32_t player, const int32_t lane) {
     s.elapsed = 0.0f;
     s.from = lanePoint(player, p->getLane());
     s.to = lanePoint(player, lane);
-    const PlayerState state = p->state();
+    const PlayerState state = p->getState();
     // A stroke is not taken up again after the move.
     s.state = state >= PlayerState::SERVE_STROKE && state <= PlayerState::BACKHAND
                   ? PlayerState::STAND
@@ -412,7 +412,8 @@ void CPingPangDirector::movePlayers(const float dt) {
         p->setModelPosition(s.from + (s.to - s.from) * t, true);
         if (t >= 1.0f) {
             s.active = false;
-            if (p->state() == PlayerState::MOVE_LEFT || p->state() == PlayerState::MOVE_RIGHT) {
+            if (p->getState() == PlayerState::MOVE_LEFT ||
+                p->getState() == PlayerState::MOVE_RIGHT) {
                 p->setState(s.state);
             }
         }

@@ -30,8 +30,7 @@ constexpr int32_t FACE_SAD = 7;
 
 CPingPangPlayer::CPingPangPlayer(const int32_t character, CDirector* const director,
                                  const uint8_t playerNo)
-    : CPlayerBase(character, director),
-      m_states(pingpang::ATHLETE_STATES, State::NONE, [this](const State s) { enterState(s); }) {
+    : CEventPlayer(pingpang::ATHLETE_STATES, State::NONE, character, director) {
     setPlayerNo(playerNo);
 }
 
@@ -68,7 +67,7 @@ bool CPingPangPlayer::load() {
 }
 
 void CPingPangPlayer::setupForGame(const uint8_t playerNo, const bool computer) {
-    m_states.reset(State::NONE);
+    states().reset(State::NONE);
     m_lane = 0;
     setPlayerNo(playerNo);
     setVisible(false);
@@ -90,18 +89,11 @@ void CPingPangPlayer::play(const int32_t action, const bool loop, const int32_t 
     }
 }
 
-void CPingPangPlayer::setState(const int32_t value) {
-    if (value < 0 || value > static_cast<int32_t>(State::PERFECT_WIN)) {
-        return;
-    }
-    m_states.set(static_cast<State>(value));
-}
-
 void CPingPangPlayer::restartState(const State state) {
     if (static_cast<int32_t>(state) < 0 || state > State::PERFECT_WIN) {
         return;
     }
-    m_states.reenter(state);
+    states().reenter(state);
 }
 
 void CPingPangPlayer::enterState(const State state) {
@@ -207,7 +199,7 @@ void CPingPangPlayer::followState() {
 
 void CPingPangPlayer::updateFace() {
     int32_t face = m_face;
-    switch (m_states.get()) {
+    switch (states().get()) {
     case State::STAND:
         face = m_playOn ? FACE_FIGHTING : FACE_NORMAL;
         break;

@@ -4,18 +4,18 @@
 // a box tree over its body that the ball tests for contact, and a face that follows its state.
 // The director reads every button and drives it, and tells it when the play is on; the athlete
 // knows neither the director nor the heads-up. An action whose animation the bank lacks counts
-// as ended at once, so no wait on it can hold the game. Main thread only.
+// as ended at once, so no wait on it can hold the game. setState enters a new state (its
+// animation starts); the state it is in does nothing. Main thread only.
 #pragma once
 
-#include "dorvanex/event/CPlayerBase.h"
-#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/event/CEventPlayer.h"
 #include "dorvanex/events/arena/tabletennis/PingPangConstants.h"
 
 #include <cstdint>
 
 class ZqDgObbTree;
 
-class CPingPangPlayer : public CPlayerBase {
+class CPingPangPlayer : public CEventPlayer<pingpang::AthleteState> {
 public:
     using State = pingpang::AthleteState;
     // The event's actions.
@@ -34,15 +34,8 @@ public:
     void update(float dt) override;
     // The base load, the racket on the right hand, the box tree over the body.
     bool load() override;
-    // A new state (0..13) starts its animation; the same state or one above 13 does nothing.
-    void setState(int32_t state) override;
-    int32_t getState() const override { return static_cast<int32_t>(m_states.get()); }
-    void setState(State state) { setState(static_cast<int32_t>(state)); }
     // The state again from its start, even when it is the current one (0..13; others: nothing).
     void restartState(State state);
-    State state() const { return m_states.get(); }
-    // The state machine, for its names.
-    const EventStateMachine<State>& getStates() const { return m_states; }
     // Set by the director each frame: from the start banner on a standing athlete looks set.
     void setPlayOn(const bool on) { m_playOn = on; }
 
@@ -65,13 +58,12 @@ public:
 
 private:
     // The entry action: the state's animation.
-    void enterState(State state);
+    void enterState(State state) override;
     void play(int32_t action, bool loop, int32_t then = -1);
     void followState();
     void updateFace();
 
     ZqDgObbTree* m_pTree = nullptr;
-    EventStateMachine<State> m_states;
     bool m_playOn = false;
     int32_t m_face = 0;
     int32_t m_lane = 0;

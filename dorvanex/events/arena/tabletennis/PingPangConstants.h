@@ -41,7 +41,7 @@ inline constexpr float ROUND_CALL_MS = 1300.0f;
 enum class DirectorState : int32_t { PINGPANG_DIRECTOR_STATES(EVENT_STATE_ENUMERATOR) };
 inline constexpr auto DIRECTOR_STATES = EVENT_STATE_TABLE(DirectorState, PINGPANG_DIRECTOR_STATES);
 
-// The athlete's states: {state, the number the athlete stores (its base's integer), name
+// The athlete's states: {state, the number the athlete logs, name
 // (stored in the golden files), no time limit (the states end with their animations)}. Each
 // starts its animation; NONE starts none and is where a game's set-up begins.
 #define PINGPANG_ATHLETE_STATES(ROW)                                                               \
@@ -62,6 +62,35 @@ inline constexpr auto DIRECTOR_STATES = EVENT_STATE_TABLE(DirectorState, PINGPAN
     ROW(NONE, 14, u"NONE", 0.0f)
 enum class AthleteState : int32_t { PINGPANG_ATHLETE_STATES(EVENT_STATE_ENUMERATOR) };
 inline constexpr auto ATHLETE_STATES = EVENT_STATE_TABLE(AthleteState, PINGPANG_ATHLETE_STATES);
+
+// The ball's flight states; each value is the number the flight stores (1 is never entered).
+enum class BallState : int32_t {
+    HELD = 0,
+    TOSSED = 2,
+    SERVED = 3,
+    CROSSING = 4,
+    SERVE_INCOMING = 5,
+    RETURNED = 6,
+    INCOMING = 7,
+    NET_REBOUND = 8,
+    BODY_REBOUND = 9,
+    RALLY_OVER = 10,
+    POINT = 11,
+};
+// Columns: state, name, time limit (none; the flight's states end with what the ball touches).
+inline constexpr EventStateRow<BallState> BALL_STATES[] = {
+    {BallState::HELD, u"HELD", 0.0f},
+    {BallState::TOSSED, u"TOSSED", 0.0f},
+    {BallState::SERVED, u"SERVED", 0.0f},
+    {BallState::CROSSING, u"CROSSING", 0.0f},
+    {BallState::SERVE_INCOMING, u"SERVE_INCOMING", 0.0f},
+    {BallState::RETURNED, u"RETURNED", 0.0f},
+    {BallState::INCOMING, u"INCOMING", 0.0f},
+    {BallState::NET_REBOUND, u"NET_REBOUND", 0.0f},
+    {BallState::BODY_REBOUND, u"BODY_REBOUND", 0.0f},
+    {BallState::RALLY_OVER, u"RALLY_OVER", 0.0f},
+    {BallState::POINT, u"POINT", 0.0f},
+};
 
 // Each player's three buttons: a lane up, the serve and the swing, a lane down.
 inline constexpr uint32_t BUTTON_UP = 0;

@@ -119,14 +119,6 @@ PingPangLaunch receiverLaunch(const ZqVector3& position, const ZqVector3& target
 CPingPangFlight::CPingPangFlight(const int32_t limit, const float radius)
     : m_radius(radius), m_limit(limit >= 1 && limit <= 4 ? limit : 4) {}
 
-void CPingPangFlight::setState(const int32_t state) {
-    m_previousState = m_state;
-    m_state = state;
-    if (state == RETURNED || state == BODY_REBOUND) {
-        m_bounces = 0;
-    }
-}
-
 bool CPingPangFlight::isOverTable() const {
     return m_position.x >= -TABLE_HALF_LENGTH && m_position.x <= TABLE_HALF_LENGTH &&
            m_position.z >= -TABLE_HALF_WIDTH && m_position.z <= TABLE_HALF_WIDTH;
@@ -149,7 +141,7 @@ float CPingPangFlight::shadowHeight() const {
 
 void CPingPangFlight::toss() {
     m_velocity = tossLaunch().velocity;
-    setState(TOSSED);
+    setState(State::TOSSED);
 }
 
 void CPingPangFlight::serve(const ZqVector3& target) {
@@ -157,12 +149,12 @@ void CPingPangFlight::serve(const ZqVector3& target) {
     m_velocity = l.velocity;
     m_launch = m_position;
     m_target = target;
-    setState(SERVED);
+    setState(State::SERVED);
 }
 
 void CPingPangFlight::cross() {
     m_velocity = crossingLaunch(m_position, m_launch, m_target).velocity;
-    setState(CROSSING);
+    setState(State::CROSSING);
 }
 
 void CPingPangFlight::hit(const ZqVector3& target, const int32_t type) {
@@ -170,26 +162,27 @@ void CPingPangFlight::hit(const ZqVector3& target, const int32_t type) {
     m_velocity = l.velocity;
     m_launch = m_position;
     m_target = target;
-    setState(RETURNED);
+    setState(State::RETURNED);
 }
 
 void CPingPangFlight::receive() {
-    const bool returned = m_state == RETURNED;
+    const bool returned = getState() == State::RETURNED;
     m_velocity = receiverLaunch(m_position, m_target).velocity;
-    setState(returned ? INCOMING : SERVE_INCOMING);
+    setState(returned ? State::INCOMING : State::SERVE_INCOMING);
 }
 
 bool CPingPangFlight::tableBounce(CPingPangFlightHost& host) {
     const int32_t phase = host.getRallyPhase();
-    if ((m_state != SERVED && m_state != CROSSING && m_state != RETURNED) || phase == SHOT_NET ||
-        phase == SHOT_OUT) {
+    if ((getState() != State::SERVED && getState() != State::CROSSING &&
+         getState() != State::RETURNED) ||
+        phase == SHOT_NET || phase == SHOT_OUT) {
         return false;
     }
     if (m_position.y > tableLevel() || !isOverTable()) {
         return false;
     }
     m_position.y = tableLevel() + 0.1f;
-    if (m_state == SERVED) {
+    if (getState() == State::SERVED) {
         cross();
     } else {
         receive();
@@ -216,12 +209,14 @@ void CPingPangFlight::step(const float dt, CPingPangFlightHost& host) {
         m_velocity.x = -m_velocity.x / 6.0f;
         m_velocity.z = m_velocity.z / 6.0f;
         m_velocity.y = BARRIER_BOUNCE_VY;
-    } else if (host.getRallyPhase() == SHOT_NET && m_state != NET_REBOUND && crossesNet(s)) {
-        setState(NET_REBOUND);
+    } else if (host.getRallyPhase() == SHOT_NET && getState() != State::NET_REBOUND &&
+               crossesNet(s)) {
+        setState(State::NET_REBOUND);
         m_position.x = -m_velocity.x * s;
-    } else if (m_state != BODY_REBOUND && (m_state == SERVE_INCOMING || m_state == INCOMING) &&
+    } else if (getState() != State::BODY_REBOUND &&
+               (getState() == State::SERVE_INCOMING || getState() == State::INCOMING) &&
                host.touchesAthlete(m_position.x <= 0.0f ? 0 : 1, m_position)) {
-        setState(BODY_REBOUND);
+        setState(State::BODY_REBOUND);
         m_velocity.x = -m_velocity.x / 6.0f;
         m_velocity.z = m_velocity.z / 4.0f;
     }
@@ -231,7 +226,7 @@ void CPingPangFlight::step(const float dt, CPingPangFlightHost& host) {
         std::fabs(next.z) <= TABLE_HALF_WIDTH) {
         next.y = TRAIL_FLOOR;
     }
-    if (m_state == NET_REBOUND || m_state == BODY_REBOUND) {
+    if (getState() == State::NET_REBOUND || getState() == State::BODY_REBOUND) {
         reboundStep(next, host);
     } else if (next.y - m_radius < 2.0f && !floorStep(next, host)) {
         return;
@@ -241,7 +236,7 @@ void CPingPangFlight::step(const float dt, CPingPangFlightHost& host) {
 
 void CPingPangFlight::reboundStep(ZqVector3& next, CPingPangFlightHost& host) {
     m_trailVisible = false;
-    const bool net = m_state == NET_REBOUND;
+    const bool net = getState() == State::NET_REBOUND;
     const auto limit = static_cast<float>(m_limit);
     const auto left = static_cast<float>(m_limit - m_bounces);
     if (m_bounces == 0) {
@@ -257,7 +252,7 @@ void CPingPangFlight::reboundStep(ZqVector3& next, CPingPangFlightHost& host) {
         m_bounces = 0;
         m_active = false;
         next.y = net ? tableLevel() : floorLevel();
-        setState(RALLY_OVER);
+        setState(State::RALLY_OVER);
         return;
     }
     if (next.y > tableLevel()) {
@@ -278,7 +273,7 @@ void CPingPangFlight::reboundStep(ZqVector3& next, CPingPangFlightHost& host) {
 }
 
 bool CPingPangFlight::floorStep(ZqVector3& next, CPingPangFlightHost& host) {
-    if (m_bounces == 0 && m_state == TOSSED) {
+    if (m_bounces == 0 && getState() == State::TOSSED) {
         // A toss nobody hit is pushed aside, then bounces out like any dead ball.
         for (float* const v : {&m_velocity.x, &m_velocity.z}) {
             const uint32_t r = host.random() % 10000;
@@ -289,7 +284,7 @@ bool CPingPangFlight::floorStep(ZqVector3& next, CPingPangFlightHost& host) {
     if (m_bounces >= m_limit) {
         if (std::fabs(m_velocity.x) <= 1.0f && std::fabs(m_velocity.z) <= 1.0f) {
             m_bounces = 0;
-            setState(RALLY_OVER);
+            setState(State::RALLY_OVER);
             m_active = false;
             return false;
         }

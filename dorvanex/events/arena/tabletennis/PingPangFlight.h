@@ -6,6 +6,8 @@
 // what it touches through CPingPangFlightHost. Plain code: no drawing; main thread only.
 #pragma once
 
+#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/events/arena/tabletennis/PingPangConstants.h"
 #include "zq/zq.h"
 
 #include <cstdint>
@@ -54,19 +56,7 @@ PingPangLaunch receiverLaunch(const ZqVector3& position, const ZqVector3& target
 
 class CPingPangFlight {
 public:
-    enum STATE : int32_t {
-        HELD = 0,
-        TOSSED = 2,
-        SERVED = 3,
-        CROSSING = 4,
-        SERVE_INCOMING = 5,
-        RETURNED = 6,
-        INCOMING = 7,
-        NET_REBOUND = 8,
-        BODY_REBOUND = 9,
-        RALLY_OVER = 10,
-        POINT = 11,
-    };
+    using State = pingpang::BallState;
 
     // limit: the difficulty 1..4 (any other value gives 4); radius: the ball model's height
     // above its origin at its drawn scale.
@@ -85,9 +75,11 @@ public:
     void hit(const ZqVector3& target, int32_t type);
     void receive();
 
-    void setState(int32_t state);
-    int32_t getState() const { return m_state; }
-    int32_t getPreviousState() const { return m_previousState; }
+    // Every state set is entered, the current one again (a return or a body rebound counts the
+    // bounces from 0).
+    void setState(State state) { m_states.reenter(state); }
+    State getState() const { return m_states.get(); }
+    const EventStateMachine<State>& getStates() const { return m_states; }
     bool isActive() const { return m_active; }
     void setActive(const bool on) { m_active = on; }
     const ZqVector3& getPosition() const { return m_position; }
@@ -129,9 +121,12 @@ private:
     float m_radius;
     float m_timeScale = 0.0f;
     int32_t m_limit;
-    int32_t m_state = HELD;
-    int32_t m_previousState = HELD;
     int32_t m_bounces = 0;
+    EventStateMachine<State> m_states{pingpang::BALL_STATES, State::HELD, [this](const State s) {
+                                          if (s == State::RETURNED || s == State::BODY_REBOUND) {
+                                              m_bounces = 0;
+                                          }
+                                      }};
     uint8_t m_lane = 0;
     bool m_active = false;
     bool m_trailVisible = false;

@@ -109,7 +109,7 @@ void CWLDirector::enterState(const State state) {
     case State::START_SIGNAL:
         for (uint32_t p = 0; p < getNrLifters(); ++p) {
             camera(CAMERA_LIFT, p);
-            getLifter(p)->setLiftState(LiftState::PREPARE);
+            getLifter(p)->setState(LiftState::PREPARE);
         }
         break;
     case State::LIFT:
@@ -163,7 +163,7 @@ void CWLDirector::updateIntroduction() {
         CWLPlayer* const lifter = getLifter(p);
         lifter->setPosition(WAIT_FACING);
         lifter->setModelPosition(WAIT_POSITION, true);
-        lifter->setLiftState(LiftState::BASE);
+        lifter->setState(LiftState::BASE);
         lifter->setVisible(true);
     }
     playSound(SOUND_BACKGROUND_CHEER);
@@ -174,7 +174,7 @@ void CWLDirector::updateIntroduction() {
     m_pHud->showIntroduction(isBattle());
     for (uint32_t p = 0; p < getNrLifters(); ++p) {
         camera(CAMERA_INTRODUCTION, p);
-        getLifter(p)->setLiftState(LiftState::INTRODUCE);
+        getLifter(p)->setState(LiftState::INTRODUCE);
         m_markerVisible[p] = true;
     }
     setState(State::INTRODUCTION_END);
@@ -241,7 +241,7 @@ void CWLDirector::startAttempt() {
             m_markerVisible[p] = false;
             CWLPlayer* const lifter = getLifter(p);
             lifter->setModelPosition(PLATFORM_POSITION, true);
-            lifter->setLiftState(LiftState::BASE);
+            lifter->setState(LiftState::BASE);
             m_pHud->showTimeGauge(p);
         }
     }
@@ -366,9 +366,9 @@ void CWLDirector::updateStartSignal() {
         // A preparation shorter than the signal's frame has already taken lifter 1 on to the
         // lift: the signal is given all the same.
         const CWLPlayer* const p1 = getLifter(0);
-        const bool prepared = p1->getLiftState() == LiftState::PREPARE
+        const bool prepared = p1->getState() == LiftState::PREPARE
                                   ? p1->getAnimationFrame() > START_SIGNAL_FRAME
-                                  : p1->getLiftState() != LiftState::BASE;
+                                  : p1->getState() != LiftState::BASE;
         if (!prepared) {
             return;
         }
@@ -407,7 +407,7 @@ void CWLDirector::updateLift() {
     }
     const CWLPlayer* const p1 = getLifter(0);
     const auto ended = [](const CWLPlayer* const l) {
-        return l->getLiftState() == LiftState::LIFTING_END;
+        return l->getState() == LiftState::LIFTING_END;
     };
     if (!isBattle()) {
         if (p1->isHeldToEnd()) {
@@ -544,7 +544,7 @@ void CWLDirector::celebrate(const State outcome) {
 }
 
 void CWLDirector::updateOutcome() {
-    if (!m_pHud->isResultEnd() || getLifter(0)->getLiftState() != LiftState::NONE) {
+    if (!m_pHud->isResultEnd() || getLifter(0)->getState() != LiftState::NONE) {
         return;
     }
     m_pHud->showOutcome(m_states.get(), isBattle());

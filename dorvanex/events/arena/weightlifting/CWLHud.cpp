@@ -441,8 +441,7 @@ void CWLHud::anchorOnlyCallback(const CDldCellInfo& info, void* const user) {
 }
 
 float CWLHud::gaugeShare(const CWLPlayer& lifter, const uint32_t element) {
-    const bool mash =
-        lifter.isMashState() || lifter.getLiftState() == CWLPlayer::State::STAND_UP_END;
+    const bool mash = lifter.isMashState() || lifter.getState() == CWLPlayer::State::STAND_UP_END;
     const bool balance = lifter.isBalancePhase();
     // Side 0 reads gauge B, side 1 gauge A; the balance leans to side 1 when positive.
     const auto gauge = [&](const uint32_t side) {
@@ -539,7 +538,7 @@ void CWLHud::stepTimeGauge(const uint32_t p) {
         return;
     }
     using S = CWLPlayer::State;
-    const S state = lifter->getLiftState();
+    const S state = lifter->getState();
     const S previous = m_lastLiftState[p];
     m_lastLiftState[p] = state;
     const bool running = !lifter->isCompleted() && !lifter->isFailed();

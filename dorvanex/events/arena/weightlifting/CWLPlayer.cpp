@@ -59,7 +59,7 @@ constexpr uint32_t BUTTON_HEAVIER = 2;
 } // namespace
 
 CWLPlayer::CWLPlayer(const int32_t character, CDirector* const director, const uint8_t playerNo)
-    : CPlayerBase(character, director) {
+    : CEventPlayer(lifting::LIFT_STATES, State::NONE, character, director) {
     setPlayerNo(playerNo);
     plateFlagsOf(m_weight, m_plates);
 }
@@ -93,7 +93,7 @@ void CWLPlayer::applyPlates() {
 }
 
 void CWLPlayer::reset() {
-    m_states.reset(State::NONE);
+    states().reset(State::NONE);
     m_variant = 0;
     m_selection = m_chosen = m_completed = m_failed = false;
     m_released = m_landed = m_heldToEnd = false;
@@ -127,7 +127,7 @@ void CWLPlayer::reset() {
             rest->setShadowEnable(true);
         }
     }
-    setLiftState(State::BASE);
+    setState(State::BASE);
 }
 
 void CWLPlayer::setWeight(const int32_t kg) {
@@ -146,18 +146,11 @@ void CWLPlayer::forceChoice() {
 void CWLPlayer::setResultPose(const int32_t rank, const bool variantFlag) {
     if (rank == 1) {
         m_variant = variantFlag ? 2 : 1;
-        setLiftState(State::WIN);
+        setState(State::WIN);
     } else {
         m_variant = variantFlag ? 0 : rank - 2;
-        setLiftState(State::LOSE);
+        setState(State::LOSE);
     }
-}
-
-void CWLPlayer::setState(const int32_t state) {
-    if (state < 0 || state >= NR_STATES) {
-        return;
-    }
-    m_states.set(static_cast<State>(state));
 }
 
 void CWLPlayer::enterState(const State state) {
@@ -177,7 +170,7 @@ bool CWLPlayer::animationEnded() const {
 }
 
 bool CWLPlayer::isWaitingState() const {
-    switch (m_states.get()) {
+    switch (states().get()) {
     case State::LIFTING_END:
     case State::UP_LOOP:
     case State::STAND_UP_LOOP:
@@ -190,7 +183,7 @@ bool CWLPlayer::isWaitingState() const {
 }
 
 bool CWLPlayer::isBalancePhase() const {
-    switch (m_states.get()) {
+    switch (states().get()) {
     case State::STAND:
     case State::STAND_TO_LEFT:
     case State::LEFT_TO_STAND:
@@ -217,7 +210,7 @@ void CWLPlayer::control(const float dt, const EventButtons& buttons) {
     const Presses presses{buttons.isOn(p, BUTTON_LIGHTER), buttons.isOn(p, BUTTON_CHOOSE),
                           buttons.isOn(p, BUTTON_HEAVIER), buttons.isRepeat(p, BUTTON_LIGHTER),
                           buttons.isRepeat(p, BUTTON_HEAVIER)};
-    if (m_states.is(State::BASE) && m_selection && !m_chosen) {
+    if (states().is(State::BASE) && m_selection && !m_chosen) {
         updateChoice(dt, presses);
     } else if (isMashState() && !m_completed && !m_failed) {
         updateMash(dt, presses);
@@ -331,7 +324,7 @@ void CWLPlayer::update(const float dt) {
 
 void CWLPlayer::updateFace() {
     uint32_t face = FACE_NORMAL;
-    switch (m_states.get()) {
+    switch (states().get()) {
     case State::NONE:
         return;
     case State::UP_LOOP:
@@ -394,7 +387,7 @@ void CWLPlayer::releaseAt(const float frame) {
 }
 
 void CWLPlayer::updateBarbell(const float dt) {
-    if (m_states.is(State::UP_LOOP)) {
+    if (states().is(State::UP_LOOP)) {
         if (CCharacter* const model = getModel(); model != nullptr) {
             if (const CCharacterAccessory* const held =
                     model->getAccessory(HELD, CCharacter::LIST_0);
@@ -407,7 +400,7 @@ void CWLPlayer::updateBarbell(const float dt) {
     if (!m_released || m_landed) {
         return;
     }
-    if (m_states.is(State::UP_FAIL) && !animationEnded()) {
+    if (states().is(State::UP_FAIL) && !animationEnded()) {
         const float frame = getAnimationFrame();
         if (frame > RELEASE_UP_FAIL && frame <= RISE_LAST_FRAME) {
             m_barbellAt.y += RISE_PER_FRAME;
@@ -468,8 +461,8 @@ bool CWLPlayer::phaseOver(const float dt) {
 }
 
 void CWLPlayer::updateTransitions(const float dt) {
-    const auto to = [this](const State s) { setLiftState(s); };
-    switch (m_states.get()) {
+    const auto to = [this](const State s) { setState(s); };
+    switch (states().get()) {
     case State::TWO_STEP:
         if (animationEnded()) {
             to(State::PREPARE);
@@ -494,7 +487,7 @@ void CWLPlayer::updateTransitions(const float dt) {
         break;
     case State::UP_LOOP:
     case State::STAND_UP_LOOP: {
-        const bool up = m_states.is(State::UP_LOOP);
+        const bool up = states().is(State::UP_LOOP);
         if (m_completed && phaseOver(dt)) {
             // Whichever ends the loop, the next phase is played: the mark goes with it.
             m_completed = false;

@@ -10,15 +10,14 @@
 // fail reaches LIFTING_END. Main thread only.
 #pragma once
 
-#include "dorvanex/event/CPlayerBase.h"
-#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/event/CEventPlayer.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 
 #include <cstdint>
 
 class EventButtons;
 
-class CWLPlayer : public CPlayerBase {
+class CWLPlayer : public CEventPlayer<lifting::LiftState> {
 public:
     using State = lifting::LiftState;
     static constexpr int32_t NR_STATES = static_cast<int32_t>(lifting::NR_LIFT_STATES);
@@ -33,11 +32,6 @@ public:
     void control(float dt, const EventButtons& buttons);
     // The base load, then the held barbell (hidden) and the resting one on the platform.
     bool load() override;
-    // Nothing when the state is the current one; plays the state's action. The base's stored
-    // number; the typed pair below is what the event uses.
-    void setState(int32_t state) override;
-    int32_t getState() const override { return static_cast<int32_t>(m_states.get()); }
-    void setLiftState(const State state) { setState(static_cast<int32_t>(state)); }
     float moveForward(float) override { return 0.0f; }
 
     // Clears every field (150 kg), the barbells back to their places, then BASE.
@@ -51,13 +45,10 @@ public:
     // rank - 2.
     void setResultPose(int32_t rank, bool variantFlag);
 
-    State getLiftState() const { return m_states.get(); }
-    // The lift machine, for the states' names.
-    const EventStateMachine<State>& getStates() const { return m_states; }
     // LIFTING_END, UP_LOOP, STAND_UP_LOOP, STAND_UP_END or NONE.
     bool isWaitingState() const;
     bool isMashState() const {
-        return m_states.is(State::UP_LOOP) || m_states.is(State::STAND_UP_LOOP);
+        return states().is(State::UP_LOOP) || states().is(State::STAND_UP_LOOP);
     }
     bool isBalancePhase() const;
     bool isWeightChosen() const { return m_chosen; }
@@ -98,7 +89,8 @@ private:
         bool repeatHeavier = false;
     };
     // The state's action played (the machine's entry action).
-    void enterState(State state);
+    // Plays the state's action.
+    void enterState(State state) override;
     void updateChoice(float dt, const Presses& presses);
     void updateMash(float dt, const Presses& presses);
     void updateBalance(float dt, const Presses& presses);
@@ -120,8 +112,6 @@ private:
     // PHASE_END_MS.
     bool phaseOver(float dt);
 
-    EventStateMachine<State> m_states{lifting::LIFT_STATES, State::NONE,
-                                      [this](const State s) { enterState(s); }};
     int32_t m_variant = 0;
     bool m_selection = false;
     bool m_chosen = false;

@@ -143,7 +143,7 @@ bool C100MDirector::updateLogic() {
     int32_t fouler = -1;
     for (uint32_t lane = 0; lane < 2; ++lane) {
         const CPlayer100M* const runner = getRunner(lane);
-        if (runner != nullptr && runner->getRunnerState() == CPlayer100M::State::FALSE_START) {
+        if (runner != nullptr && runner->getState() == CPlayer100M::State::FALSE_START) {
             fouler = static_cast<int32_t>(lane);
             break;
         }
@@ -251,7 +251,7 @@ void C100MDirector::updateFaces() {
         if (runner == nullptr) {
             break;
         }
-        const RunnerState state = runner->getRunnerState();
+        const RunnerState state = runner->getState();
         if (state != m_lastRunnerStates[lane] && state >= RunnerState::GEAR_1 &&
             state <= RunnerState::GEAR_3) {
             runner->playFaceSequence(FACE_GEAR_1 + static_cast<uint32_t>(state) -

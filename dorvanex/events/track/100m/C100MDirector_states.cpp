@@ -74,7 +74,7 @@ void C100MDirector::onIntroduction() {
     getScene100M()->selectRaceCamera(CScene100M::CAMERA_INTRO, true, -1, 0);
     for (uint32_t lane = 0; lane < getNrRunners(); ++lane) {
         if (CPlayer100M* const runner = getRunner(lane); runner != nullptr) {
-            runner->setRunnerState(CPlayer100M::State::INTRO);
+            runner->setState(CPlayer100M::State::INTRO);
         }
     }
 }
@@ -123,7 +123,7 @@ void C100MDirector::onMarks() {
     m_hud->showMarks();
     for (uint32_t lane = 0; lane < getNrRunners(); ++lane) {
         if (CPlayer100M* const runner = getRunner(lane); runner != nullptr) {
-            runner->setRunnerState(CPlayer100M::State::ON_MARKS);
+            runner->setState(CPlayer100M::State::ON_MARKS);
         }
     }
 }
@@ -138,7 +138,7 @@ void C100MDirector::updateReady1Waiting(const float dt) {
 void C100MDirector::onSet() {
     m_hud->hidePrompt(0);
     if (isBattle()) {
-        getRunner(1)->setRunnerState(CPlayer100M::State::SET);
+        getRunner(1)->setState(CPlayer100M::State::SET);
     } else {
         for (uint32_t lane = 1; lane < NR_LANES; ++lane) {
             if (CPlayer100M* const runner = getRunner(lane); runner != nullptr) {
@@ -146,7 +146,7 @@ void C100MDirector::onSet() {
             }
         }
     }
-    getRunner(0)->setRunnerState(CPlayer100M::State::SET);
+    getRunner(0)->setState(CPlayer100M::State::SET);
 }
 
 void C100MDirector::updateReady2Waiting(const float dt) {
@@ -193,8 +193,8 @@ void C100MDirector::updateMain(const float dt) {
     bool allStopped = true;
     for (uint32_t lane = 0; lane < getNrRunners(); ++lane) {
         const CPlayer100M* const runner = getRunner(lane);
-        allStopped = allStopped && runner != nullptr &&
-                     runner->getRunnerState() == CPlayer100M::State::STOPPED;
+        allStopped =
+            allStopped && runner != nullptr && runner->getState() == CPlayer100M::State::STOPPED;
     }
     if (isBattle()) {
         gauge(getRunner(1), 1);
@@ -202,7 +202,7 @@ void C100MDirector::updateMain(const float dt) {
             m_hud->hidePrompt(1);
         }
     } else {
-        const CPlayer100M::State s = p1->getRunnerState();
+        const CPlayer100M::State s = p1->getState();
         // Not while player 1 slows down or stands after the line.
         getScene100M()->updateSeeThrough(s != CPlayer100M::State::SLOW_DOWN &&
                                          s != CPlayer100M::State::STOPPED);
@@ -284,18 +284,18 @@ void C100MDirector::poseResults() {
     if (!isBattle()) {
         if (hasPlayer1Won()) {
             p1->setWinVariant(m_newRecord ? 1 : 0);
-            p1->setRunnerState(CPlayer100M::State::WIN);
+            p1->setState(CPlayer100M::State::WIN);
             for (uint32_t lane = 1; lane < NR_LANES; ++lane) {
-                getRunner(lane)->setRunnerState(CPlayer100M::State::DEFEAT);
+                getRunner(lane)->setState(CPlayer100M::State::DEFEAT);
             }
             sound()->playBgm(BGM_WIN);
         } else {
             sound()->playBgm(BGM_LOSE);
-            p1->setRunnerState(CPlayer100M::State::DEFEAT);
+            p1->setState(CPlayer100M::State::DEFEAT);
             for (uint32_t lane = 1; lane < NR_LANES; ++lane) {
-                getRunner(lane)->setRunnerState(static_cast<int32_t>(lane) == m_places[0].lane
-                                                    ? CPlayer100M::State::WIN
-                                                    : CPlayer100M::State::DEFEAT);
+                getRunner(lane)->setState(static_cast<int32_t>(lane) == m_places[0].lane
+                                              ? CPlayer100M::State::WIN
+                                              : CPlayer100M::State::DEFEAT);
             }
         }
         m_hud->hideResultRows(CTrackLayout::NR_RESULT_ROWS);
@@ -310,15 +310,15 @@ void C100MDirector::poseResults() {
     CPlayer100M* const p2 = getRunner(1);
     if (isTie()) {
         sound()->playBgm(BGM_LOSE);
-        p1->setRunnerState(CPlayer100M::State::DEFEAT);
-        p2->setRunnerState(CPlayer100M::State::DEFEAT);
+        p1->setState(CPlayer100M::State::DEFEAT);
+        p2->setState(CPlayer100M::State::DEFEAT);
     } else {
         sound()->playBgm(BGM_WIN);
         CPlayer100M* const winner = hasPlayer1Won() ? p1 : p2;
         CPlayer100M* const loser = hasPlayer1Won() ? p2 : p1;
         winner->setWinVariant(0);
-        winner->setRunnerState(CPlayer100M::State::WIN);
-        loser->setRunnerState(CPlayer100M::State::DEFEAT);
+        winner->setState(CPlayer100M::State::WIN);
+        loser->setState(CPlayer100M::State::DEFEAT);
     }
     m_hud->hideResultRows(2);
     storeResult();

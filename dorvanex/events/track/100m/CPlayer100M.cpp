@@ -59,7 +59,7 @@ bool isGear(const CPlayer100M::State s) {
 
 CPlayer100M::CPlayer100M(const int32_t character, CGameDirector* const director,
                          const EventButtons& buttons)
-    : CTrackRunner(character, director, buttons) {}
+    : CEventPlayer(sprint100m::RUNNER_STATES, State::POSE, character, director, buttons) {}
 
 bool CPlayer100M::load() {
     if (m_refused) {
@@ -120,15 +120,12 @@ void CPlayer100M::queueAction(const int32_t action, const bool loop) {
     addAnimation(action, loop);
 }
 
-void CPlayer100M::setState(const int32_t state) {
-    if (state == m_state && m_stateEntered && !isAnimationEnd()) {
+void CPlayer100M::setState(const State state) {
+    if (states().is(state) && m_stateEntered && !isAnimationEnd()) {
         return;
     }
-    m_state = state;
     m_stateEntered = true;
-    if (state >= 0 && state <= static_cast<int32_t>(State::DEFEAT)) {
-        enterState(static_cast<State>(state));
-    }
+    states().reenter(state);
 }
 
 void CPlayer100M::enterState(const State state) {
@@ -225,7 +222,7 @@ void CPlayer100M::startRun(const int32_t goodStart) {
     m_startStepDistance = -1.0f;
     setAnimationRate(1.0f);
     m_stateEntered = false;
-    setRunnerState(State::STEP_1);
+    setState(State::STEP_1);
 }
 
 void CPlayer100M::advance(const float units) {
@@ -241,7 +238,7 @@ void CPlayer100M::update(const float dt) {
     if (!isAnimationEnd()) {
         m_endCounted = false;
     }
-    switch (getRunnerState()) {
+    switch (getState()) {
     case State::STEP_1:
     case State::STEP_2:
         updateStartSteps(dt);
@@ -281,7 +278,7 @@ void CPlayer100M::updateStartSteps(const float dt) {
     if (!(length > 0.0f)) {
         return;
     }
-    if (getRunnerState() == State::STEP_1) {
+    if (getState() == State::STEP_1) {
         if (m_startStepDistance < 0.0f) {
             m_startStepDistance = START_STEP_END_X - getModelPosition().x;
         }
@@ -290,7 +287,7 @@ void CPlayer100M::updateStartSteps(const float dt) {
         }
         if (isAnimationEnd()) {
             setAnimationRate(1.0f);
-            setRunnerState(State::STEP_2);
+            setState(State::STEP_2);
             return;
         }
         advance(m_startStepDistance * dt / length);
@@ -303,7 +300,7 @@ void CPlayer100M::updateStartSteps(const float dt) {
     if (updateStepCount()) {
         cycleEndMovement(movement);
         advance(movement);
-        setRunnerState(m_goodStart != 0 ? State::GEAR_1 : State::GEAR_2);
+        setState(m_goodStart != 0 ? State::GEAR_1 : State::GEAR_2);
         return;
     }
     advance(movement);
@@ -314,7 +311,7 @@ bool CPlayer100M::updateStepCount() {
         return false;
     }
     m_endCounted = true;
-    const bool dipClip = getRunnerState() == State::DIP && m_action != action::GEAR_1;
+    const bool dipClip = getState() == State::DIP && m_action != action::GEAR_1;
     m_steps += dipClip ? 4 : 2;
     return true;
 }
@@ -324,7 +321,7 @@ float CPlayer100M::moveForward(const float dt) {
     if (!(length > 0.0f)) {
         return 0.0f;
     }
-    const float k = getRunnerState() == State::DIP && m_action != action::GEAR_1 ? 4.0f : 2.0f;
+    const float k = getState() == State::DIP && m_action != action::GEAR_1 ? 4.0f : 2.0f;
     float movement = dt / length * k * 200.0f * getAnimationRate();
     if (updateStepCount()) {
         cycleEndMovement(movement);
@@ -334,7 +331,7 @@ float CPlayer100M::moveForward(const float dt) {
 }
 
 void CPlayer100M::updateRun(const float dt) {
-    const State state = getRunnerState();
+    const State state = getState();
     if (state == State::DIP) {
         setAcceleration(0.0f);
     }
@@ -349,7 +346,7 @@ void CPlayer100M::updateRun(const float dt) {
 }
 
 void CPlayer100M::toGear(const State state) {
-    setRunnerState(state);
+    setState(state);
     playGearEffects(state);
 }
 
@@ -385,7 +382,7 @@ void CPlayer100M::testGear() {
     // The gear's own clip decides; a queued one that has not begun yet does not.
     constexpr int32_t OWN_CLIP[] = {action::GEAR_1, action::GEAR_2, action::GEAR_3,
                                     action::GEAR_2_TO_3, action::GEAR_3_TO_2};
-    const State state = getRunnerState();
+    const State state = getState();
     if (getAction() !=
         OWN_CLIP[static_cast<int32_t>(state) - static_cast<int32_t>(State::GEAR_1)]) {
         return;
@@ -413,18 +410,18 @@ void CPlayer100M::testLine() {
         m_dipFlag = 0.0f;
         m_dipCycle = getCycleFrames();
         getAction();
-        setRunnerState(State::DIP);
+        setState(State::DIP);
     }
     if (m_steps >= LINE_STEPS && !m_crossed) {
         m_crossed = true;
     }
-    if (m_crossed && getRunnerState() == State::DIP && isAnimationEnd() && !m_clipJustBegun) {
-        setRunnerState(getAction() == action::GEAR_1 ? State::ROOT_FOLLOW : State::SLOW_DOWN);
+    if (m_crossed && getState() == State::DIP && isAnimationEnd() && !m_clipJustBegun) {
+        setState(getAction() == action::GEAR_1 ? State::ROOT_FOLLOW : State::SLOW_DOWN);
     }
 }
 
 void CPlayer100M::updateSlowDown(const float dt) {
-    const bool follow = getRunnerState() == State::ROOT_FOLLOW;
+    const bool follow = getState() == State::ROOT_FOLLOW;
     if (!m_slowDown) {
         m_slowDown = true;
         setAnimationRate(1.0f);
@@ -471,6 +468,7 @@ void CPlayer100M::updateSlowDown(const float dt) {
             camera->setStageFlags(true, false);
         }
         playAction(follow ? action::STOPPED_FOLLOW : action::STOPPED_SLOW, true);
-        m_state = static_cast<int32_t>(State::STOPPED);
+        // Stopped in the clip's last pose: no entry action.
+        states().follow(State::STOPPED);
     }
 }

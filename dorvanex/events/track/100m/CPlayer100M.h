@@ -6,6 +6,7 @@
 // centimetres along +x, speeds in m/s, times in ms. Main thread only.
 #pragma once
 
+#include "dorvanex/event/CEventPlayer.h"
 #include "dorvanex/events/track/100m/Sprint100mRules.h"
 #include "dorvanex/events/track/common/CTrackRunner.h"
 
@@ -15,7 +16,7 @@
 class CGameDirector;
 class CPlayer100MHuman;
 
-class CPlayer100M : public CTrackRunner {
+class CPlayer100M : public CEventPlayer<sprint100m::RunnerState, CTrackRunner> {
 public:
     using State = sprint100m::RunnerState;
 
@@ -26,15 +27,12 @@ public:
     // The base's load, then the speed limits and the frame events; false (logged) for gear clips
     // that give no usable limits.
     bool load() override;
-    // Ignored while the state is current and its clip still plays; numbers above 19 are only
-    // stored.
-    void setState(int32_t state) override;
-    int32_t getState() const override { return m_state; }
+    // Ignored while the state is current, entered and its clip still plays; else the state is
+    // entered, the current one again.
+    void setState(State state) override;
     float moveForward(float dt) override;
     bool updateStepCount() override;
 
-    State getRunnerState() const { return static_cast<State>(m_state); }
-    void setRunnerState(State state) { setState(static_cast<int32_t>(state)); }
     // Starts the run (state 5) with the good-start value.
     void startRun(int32_t goodStart);
     bool hasCrossedLine() const { return m_crossed; }
@@ -58,7 +56,7 @@ protected:
     int32_t m_goodStart = 1;
 
 private:
-    void enterState(State state);
+    void enterState(State state) override;
     void playAction(int32_t action, bool loop);
     void queueAction(int32_t action, bool loop);
     void updateStartSteps(float dt);
@@ -72,7 +70,7 @@ private:
     bool cycleEndMovement(float& movement) const;
     void advance(float units);
 
-    int32_t m_state = 0;
+    // A state has been entered since the run's start (the start enters its first step again).
     bool m_stateEntered = false;
     bool m_crossed = false;
     float m_startStepDistance = -1.0f;
@@ -105,7 +103,7 @@ public:
     void control(float dt) override;
     // Battle: the other player's runner, whose false start holds this one.
     void setRival(const CPlayer100M* const rival) { m_rival = rival; }
-    void setState(int32_t state) override;
+    void setState(State state) override;
     // The start made for this runner by the director (time-out or the other's second foul).
     void forceStart();
     int32_t getFalseStarts() const { return m_falseStarts; }

@@ -31,10 +31,10 @@ CPlayer100MHuman::CPlayer100MHuman(const int32_t character, CGameDirector* const
                                    const EventButtons& buttons)
     : CPlayer100M(character, director, buttons) {}
 
-void CPlayer100MHuman::setState(const int32_t state) {
-    if (state == static_cast<int32_t>(State::ON_MARKS)) {
+void CPlayer100MHuman::setState(const State state) {
+    if (state == State::ON_MARKS) {
         m_phase = StartPhase::RESET;
-    } else if (state == static_cast<int32_t>(State::SET) && m_phase == StartPhase::RESET) {
+    } else if (state == State::SET && m_phase == StartPhase::RESET) {
         m_phase = StartPhase::BEGIN;
         m_startTimer = 0.0f;
     }
@@ -51,7 +51,7 @@ bool CPlayer100MHuman::isOtherFouling() const {
     if (!isBattle()) {
         return false;
     }
-    return m_rival != nullptr && m_rival->getRunnerState() == State::FALSE_START;
+    return m_rival != nullptr && m_rival->getState() == State::FALSE_START;
 }
 
 void CPlayer100MHuman::forceStart() {
@@ -68,7 +68,7 @@ void CPlayer100MHuman::forceStart() {
 }
 
 void CPlayer100MHuman::control(const float dt) {
-    switch (getRunnerState()) {
+    switch (getState()) {
     case State::SET:
         controlStart(dt);
         break;
@@ -79,7 +79,7 @@ void CPlayer100MHuman::control(const float dt) {
         }
         break;
     default:
-        if (isRunning(getRunnerState())) {
+        if (isRunning(getState())) {
             controlRun(dt);
         }
         break;
@@ -114,7 +114,7 @@ void CPlayer100MHuman::controlStart(const float dt) {
                 if (m_falseStarts >= 2) {
                     setFoul(true);
                 }
-                setRunnerState(State::FALSE_START);
+                setState(State::FALSE_START);
                 return;
             case Press::GOOD:
                 m_startQuality = 1;
@@ -136,7 +136,7 @@ void CPlayer100MHuman::controlStart(const float dt) {
     case StartPhase::RESET:
         break;
     }
-    if (getRunnerState() == State::SET && m_phase != StartPhase::EARLY_VALID &&
+    if (getState() == State::SET && m_phase != StartPhase::EARLY_VALID &&
         m_startTimer >= FORCED_START_MS) {
         m_goodStart = 1;
         forceStart();
@@ -184,11 +184,11 @@ void CPlayer100MAI::giveStartSignal() {
     m_gunTime = std::max<uint32_t>(ZqSystem::getTime(), 1);
     m_frames = 0;
     m_taps = 0;
-    setRunnerState(State::SET);
+    setState(State::SET);
 }
 
 void CPlayer100MAI::control(const float) {
-    const State state = getRunnerState();
+    const State state = getState();
     const CPlayer100MHuman* const player1 = m_player1;
     if (state == State::SET) {
         if (m_gunTime == 0) {

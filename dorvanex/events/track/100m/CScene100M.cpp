@@ -62,7 +62,7 @@ void CScene100M::placeRunnersAtBlocks() {
         runner->setVisible(true);
         runner->setRotationY(TURN_Y);
         runner->setPosition(ZqVector3(1.0f, 0.0f, 0.0f));
-        runner->setRunnerState(CPlayer100M::State::AT_BLOCKS);
+        runner->setState(CPlayer100M::State::AT_BLOCKS);
         const int32_t c = runner->getCharacter();
         const float x = RUNNER_X[c >= 0 && c < 10 ? c : 0];
         runner->setModelPositionXYZ(x, 0.0f, battle ? LANE_Z_BATTLE[lane] : LANE_Z_SINGLE[lane],

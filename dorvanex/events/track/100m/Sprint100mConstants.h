@@ -116,6 +116,29 @@ enum class RunnerState : int32_t {
     WIN = 18,
     DEFEAT = 19,
 };
+// {state, name, time limit}. No state has a limit: each waits on its clip, its run or the
+// director.
+constexpr EventStateRow<RunnerState> RUNNER_STATES[] = {
+    {RunnerState::POSE, u"POSE", 0.0f},
+    {RunnerState::AT_BLOCKS, u"AT_BLOCKS", 0.0f},
+    {RunnerState::INTRO, u"INTRO", 0.0f},
+    {RunnerState::ON_MARKS, u"ON_MARKS", 0.0f},
+    {RunnerState::SET, u"SET", 0.0f},
+    {RunnerState::STEP_1, u"STEP_1", 0.0f},
+    {RunnerState::STEP_2, u"STEP_2", 0.0f},
+    {RunnerState::FALSE_START, u"FALSE_START", 0.0f},
+    {RunnerState::DIP, u"DIP", 0.0f},
+    {RunnerState::SLOW_DOWN, u"SLOW_DOWN", 0.0f},
+    {RunnerState::ROOT_FOLLOW, u"ROOT_FOLLOW", 0.0f},
+    {RunnerState::STOPPED, u"STOPPED", 0.0f},
+    {RunnerState::GEAR_1, u"GEAR_1", 0.0f},
+    {RunnerState::GEAR_2, u"GEAR_2", 0.0f},
+    {RunnerState::GEAR_3, u"GEAR_3", 0.0f},
+    {RunnerState::GEAR_2_TO_3, u"GEAR_2_TO_3", 0.0f},
+    {RunnerState::GEAR_3_TO_2, u"GEAR_3_TO_2", 0.0f},
+    {RunnerState::WIN, u"WIN", 0.0f},
+    {RunnerState::DEFEAT, u"DEFEAT", 0.0f},
+};
 // The face a runner shows in the first gear (the second and third follow).
 constexpr uint32_t FACE_GEAR_1 = 3;
 

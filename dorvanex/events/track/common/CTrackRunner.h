@@ -2,7 +2,8 @@
 // target, the runner its own camera follows (player 1's the main camera, player 2's the sub
 // camera in battle), moved along the track, its clips' sounds, and this frame's buttons as the
 // director read them (given at construction; a runner reads them, never its director). Each
-// race's runner adds its states, its run and its controls. Main thread only.
+// race's runner adds its run and its controls, and keeps its states over this base through
+// CEventPlayer<State, CTrackRunner>. Main thread only.
 #pragma once
 
 #include "dorvanex/event/CPlayerBase.h"

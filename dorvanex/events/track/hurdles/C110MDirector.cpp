@@ -150,7 +150,7 @@ void C110MDirector::resetToMarks() {
         }
         runner->setRotationY(RUNNER_TURN);
         runner->setPosition(ZqVector3(1.0f, 0.0f, 0.0f));
-        runner->setRunnerState(C110MPlayer::State::RESET);
+        runner->setState(C110MPlayer::State::RESET);
         const int32_t c = runner->getCharacter();
         runner->setModelPositionXYZ(START_X[c >= 0 && c < 10 ? c : 0], 0.0f,
                                     isBattle() ? MARK_Z_BATTLE[i % 2] : MARK_Z_SINGLE[i], true);

@@ -77,7 +77,7 @@ void C110MDirector::onIntroduction() {
     getScene110M()->playCamera(C110MScene::CAMERA_INTRO, true, -1);
     for (uint32_t i = 0; i < getNrRunners(); ++i) {
         if (C110MPlayer* const runner = getRunner(i); runner != nullptr) {
-            runner->setRunnerState(C110MPlayer::State::STANDING);
+            runner->setState(C110MPlayer::State::STANDING);
         }
     }
     m_markerVisible[0] = true;
@@ -121,13 +121,13 @@ void C110MDirector::onMarks() {
         setViewport(0, 0.0f, 0.0f, HALF_WIDTH, SCREEN_HEIGHT);
         setViewport(1, HALF_WIDTH, 0.0f, HALF_WIDTH, SCREEN_HEIGHT);
         setSplitScreen(true);
-        getRunner(1)->setRunnerState(C110MPlayer::State::MARKS);
+        getRunner(1)->setState(C110MPlayer::State::MARKS);
     } else {
         for (uint32_t i = 1; i < getNrRunners(); ++i) {
-            getRunner(i)->setRunnerState(C110MPlayer::State::MARKS);
+            getRunner(i)->setState(C110MPlayer::State::MARKS);
         }
     }
-    getRunner(0)->setRunnerState(C110MPlayer::State::MARKS);
+    getRunner(0)->setState(C110MPlayer::State::MARKS);
 }
 
 void C110MDirector::updateReady1Waiting(const float dt) {
@@ -139,7 +139,7 @@ void C110MDirector::updateReady1Waiting(const float dt) {
 
 void C110MDirector::onSet() {
     for (uint32_t i = 0; i < getNrRunners(); ++i) {
-        getRunner(i)->setRunnerState(C110MPlayer::State::SET);
+        getRunner(i)->setState(C110MPlayer::State::SET);
     }
 }
 
@@ -218,7 +218,7 @@ void C110MDirector::updateOvertaking() {
 void C110MDirector::updateKnockedHurdles() {
     for (uint32_t p = 0; p < getNrHumans(); ++p) {
         const C110MPlayer* const runner = getRunner(p);
-        if (runner == nullptr || runner->getRunnerState() != C110MPlayer::State::JUMP_COMMANDED) {
+        if (runner == nullptr || runner->getState() != C110MPlayer::State::JUMP_COMMANDED) {
             continue;
         }
         const int32_t verdict = runner->getJumpVerdict();
@@ -272,7 +272,7 @@ void C110MDirector::updateMain(const float dt) {
     bool allStopped = true;
     for (uint32_t i = 0; i < getNrRunners(); ++i) {
         allRecorded = allRecorded && m_recorded[i];
-        allStopped = allStopped && getRunner(i)->getRunnerState() == C110MPlayer::State::STOPPED;
+        allStopped = allStopped && getRunner(i)->getState() == C110MPlayer::State::STOPPED;
     }
     if (allRecorded && !isBattle()) {
         getScene110M()->updateSeeThrough(false);

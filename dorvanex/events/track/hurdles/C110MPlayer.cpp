@@ -96,7 +96,7 @@ constexpr int32_t IMPACT_LAST = 18;
 
 C110MPlayer::C110MPlayer(const int32_t character, CGameDirector* const director,
                          const EventButtons& buttons)
-    : CTrackRunner(character, director, buttons) {}
+    : CEventPlayer(hurdles110::RUNNER_STATES, State::CREATED, character, director, buttons) {}
 
 bool C110MPlayer::load() {
     if (getModel() != nullptr) {
@@ -114,9 +114,8 @@ void C110MPlayer::playAction(const int32_t action, const bool loop) {
     playAnimation(action, loop);
 }
 
-void C110MPlayer::setState(const int32_t state) {
-    m_state = static_cast<State>(state);
-    enterState(m_state);
+void C110MPlayer::setState(const State state) {
+    states().reenter(state);
 }
 
 void C110MPlayer::enterState(const State state) {
@@ -238,8 +237,8 @@ void C110MPlayer::enterState(const State state) {
 
 void C110MPlayer::setSide(const Side side) {
     m_side = side;
-    if (m_state == State::STOPPED) {
-        setRunnerState(State::POSE);
+    if (getState() == State::STOPPED) {
+        setState(State::POSE);
     }
 }
 
@@ -247,7 +246,7 @@ void C110MPlayer::markFoulConsumed() {
     --m_falseStarts;
     m_startVerdict = START_SLOW;
     m_returned = true;
-    setRunnerState(State::START);
+    setState(State::START);
 }
 
 void C110MPlayer::setEffectMode(const int32_t mode) {
@@ -308,7 +307,7 @@ float C110MPlayer::moveForward(const float dt) {
     float step = 0.0f;
     const float total = getAnimationTotalTime();
     const float rate = getAnimationRate();
-    switch (m_state) {
+    switch (getState()) {
     case State::START:
         step = getSpeed() * dt / 1000.0f * 100.0f;
         break;
@@ -325,7 +324,7 @@ float C110MPlayer::moveForward(const float dt) {
     ZqVector3 p = getModelPosition();
     p.x += step;
     setModelPosition(p, true);
-    if (m_state != State::START) {
+    if (getState() != State::START) {
         m_distance += step;
     }
     return step;
@@ -334,7 +333,7 @@ float C110MPlayer::moveForward(const float dt) {
 void C110MPlayer::updateAnimationRate() {
     const float v = getSpeed();
     float rate = 1.0f;
-    switch (m_state) {
+    switch (getState()) {
     case State::RUN_OFF: {
         const float frames = getAnimationTotalFrames();
         rate = m_falseStarts >= 1 && m_startVerdict == START_FALSE
@@ -362,12 +361,12 @@ void C110MPlayer::updateAnimationRate() {
 }
 
 void C110MPlayer::updateFace() {
-    if (m_faceShown && m_state == m_faceState) {
+    if (m_faceShown && getState() == m_faceState) {
         return;
     }
     m_faceShown = true;
-    m_faceState = m_state;
-    switch (m_state) {
+    m_faceState = getState();
+    switch (getState()) {
     case State::RUN:
         playFaceSequence(3, true);
         break;
@@ -386,7 +385,7 @@ void C110MPlayer::updateFace() {
 }
 
 void C110MPlayer::update(const float dt) {
-    if (m_state >= State::START && m_state <= State::FINISHED) {
+    if (getState() >= State::START && getState() <= State::FINISHED) {
         moveForward(dt);
     }
     updateFace();
@@ -455,10 +454,10 @@ void C110MPlayer::judgeAs(const int32_t verdict) {
 
 void C110MPlayer::afterJudged() {
     if (m_falseStarts == 1 && !m_returned) {
-        setRunnerState(State::FALSE_START);
+        setState(State::FALSE_START);
         return;
     }
-    setRunnerState(State::START);
+    setState(State::START);
     if (m_lateCrouch) {
         setEffectMode(EFFECT_PENALTY);
     }
@@ -467,10 +466,10 @@ void C110MPlayer::afterJudged() {
 void C110MPlayer::updateRunStates(const float dt) {
     updateHurdleRatio();
     if (m_verdict != NONE) {
-        setRunnerState(State::JUMP_COMMANDED);
+        setState(State::JUMP_COMMANDED);
         return;
     }
-    if (m_state == State::RUN && m_falseStarts == 2) {
+    if (getState() == State::RUN && m_falseStarts == 2) {
         m_penaltyTimer += dt;
         if (m_penaltyTimer < PENALTY_MS) {
             setAcceleration(0.0f);
@@ -478,18 +477,18 @@ void C110MPlayer::updateRunStates(const float dt) {
     }
     const float left = 110.0f - m_distance / 100.0f;
     const bool ended = isAnimationEnd();
-    if (m_state == State::RUN) {
+    if (getState() == State::RUN) {
         if (left <= 0.0f && ended) {
             m_finishMode = 1;
-            setRunnerState(State::FINISHED);
+            setState(State::FINISHED);
         } else if (getSpeed() > m_topSpeed && ended) {
-            setRunnerState(State::RUN_TOP);
+            setState(State::RUN_TOP);
         }
     } else {
         if (left <= LEAN_METRES && ended) {
-            setRunnerState(State::LEAN);
+            setState(State::LEAN);
         } else if (getSpeed() < m_topSpeed && ended) {
-            setRunnerState(State::RUN);
+            setState(State::RUN);
         }
     }
 }
@@ -508,7 +507,7 @@ void C110MPlayer::updateJump() {
     }
     setSpeed(v);
     m_verdict = NONE;
-    setRunnerState(v < m_topSpeed ? State::RUN : State::RUN_TOP);
+    setState(v < m_topSpeed ? State::RUN : State::RUN_TOP);
 }
 
 void C110MPlayer::updateFinish() {
@@ -526,12 +525,12 @@ void C110MPlayer::updateFinish() {
         }
         setSpeed(0.0f);
         setAcceleration(0.0f);
-        setRunnerState(m_side == NO_SIDE ? State::STOPPED : State::POSE);
+        setState(m_side == NO_SIDE ? State::STOPPED : State::POSE);
     }
 }
 
 void C110MPlayer::control(const float dt) {
-    switch (m_state) {
+    switch (getState()) {
     case State::SET:
         m_setTimer += dt;
         if (!m_crouched && !m_crash && m_setTimer >= LATE_CROUCH_MS) {
@@ -550,7 +549,7 @@ void C110MPlayer::control(const float dt) {
         break;
     case State::START:
         if (isAnimationEnd()) {
-            setRunnerState(State::RUN_OFF);
+            setState(State::RUN_OFF);
         }
         break;
     case State::RUN_OFF:
@@ -558,7 +557,7 @@ void C110MPlayer::control(const float dt) {
             const bool good = m_startVerdict == START_GOOD;
             m_startVerdict = START_NONE;
             setAcceleration(0.0f);
-            setRunnerState(good ? State::RUN_TOP : State::RUN);
+            setState(good ? State::RUN_TOP : State::RUN);
             if (m_falseStarts == 2) {
                 setEffectMode(EFFECT_PENALTY);
             }
@@ -573,9 +572,9 @@ void C110MPlayer::control(const float dt) {
             // Dropped: past the point by a stride (or no point at all).
             m_takeOff = -1.0f;
             m_verdict = NONE;
-            setRunnerState(getSpeed() < m_topSpeed ? State::RUN : State::RUN_TOP);
+            setState(getSpeed() < m_topSpeed ? State::RUN : State::RUN_TOP);
         } else if (m_distance >= m_takeOff) {
-            setRunnerState(State::JUMP);
+            setState(State::JUMP);
         }
         break;
     case State::JUMP:
@@ -584,7 +583,7 @@ void C110MPlayer::control(const float dt) {
     case State::LEAN:
         if (isAnimationEnd()) {
             m_finishMode = 0;
-            setRunnerState(State::FINISHED);
+            setState(State::FINISHED);
         }
         break;
     case State::FINISHED:

@@ -7,6 +7,7 @@
 // in centimetres along +x, speeds in m/s, times in ms. Main thread only.
 #pragma once
 
+#include "dorvanex/event/CEventPlayer.h"
 #include "dorvanex/events/track/common/CTrackRunner.h"
 #include "dorvanex/events/track/hurdles/HurdlesConstants.h"
 
@@ -15,27 +16,9 @@
 
 class CGameDirector;
 
-class C110MPlayer : public CTrackRunner {
+class C110MPlayer : public CEventPlayer<hurdles110::RunnerState, CTrackRunner> {
 public:
-    // The runner's states; the stored number is the state's value.
-    enum class State : int32_t {
-        CREATED = 0,
-        RESET = 1,
-        MARKS = 2,
-        SET = 3,
-        START = 4,
-        RUN_OFF = 5,
-        RUN = 6,
-        RUN_TOP = 7,
-        JUMP_COMMANDED = 8,
-        JUMP = 9,
-        LEAN = 10,
-        FINISHED = 11,
-        POSE = 12,
-        FALSE_START = 13,
-        STOPPED = 14,
-        STANDING = 15,
-    };
+    using State = hurdles110::RunnerState;
     enum EffectMode : int32_t {
         EFFECT_NONE = 0,
         EFFECT_SET = 1,
@@ -54,11 +37,8 @@ public:
     void control(float dt) override;
     // The base load, the clips' sound events, the shadow off.
     bool load() override;
-    void setState(int32_t state) override;
-    int32_t getState() const override { return static_cast<int32_t>(m_state); }
-    void setRunnerState(State state) { setState(static_cast<int32_t>(state)); }
-    State getRunnerState() const { return m_state; }
-    static const char16_t* getStateName(State state);
+    // Every state asked for is entered, the current one again.
+    void setState(State state) override;
     float moveForward(float dt) override;
 
     float getDistance() const { return m_distance; }
@@ -117,7 +97,7 @@ protected:
     float m_setTimer = 0.0f;
 
 private:
-    void enterState(State state);
+    void enterState(State state) override;
     void playAction(int32_t action, bool loop);
     void setSide(Side side);
     void updateRunStates(float dt);
@@ -127,7 +107,6 @@ private:
     void updateAnimationRate();
     void updateFace();
 
-    State m_state = State::CREATED;
     int32_t m_effectMode = EFFECT_NONE;
     uint64_t m_effectHandle = 0;
     int32_t m_effectId = -1;

@@ -33,7 +33,7 @@ void C110MPlayerHuman::control(const float dt) {
     m_tapA = buttons.isOn(player, 0);
     m_jump = buttons.isOn(player, 1);
     m_tapB = buttons.isOn(player, 2);
-    if (getRunnerState() == State::RUN || getRunnerState() == State::RUN_TOP) {
+    if (getState() == State::RUN || getState() == State::RUN_TOP) {
         controlRun(dt);
     }
     C110MPlayer::control(dt);
@@ -77,7 +77,7 @@ C110MPlayerAI::C110MPlayerAI(const int32_t character, CGameDirector* const direc
 }
 
 void C110MPlayerAI::control(const float dt) {
-    const State state = getRunnerState();
+    const State state = getState();
     if (state == State::RUN || state == State::RUN_TOP) {
         controlRun(dt);
         if (m_strongest) {
@@ -125,7 +125,7 @@ void C110MPlayerAI::surge() {
     if (human == nullptr) {
         return;
     }
-    const bool humanJumping = human->getRunnerState() == State::JUMP;
+    const bool humanJumping = human->getState() == State::JUMP;
     if (!m_surging && !humanJumping && human->getDistance() - getDistance() > SURGE_GAP) {
         m_surging = true;
         m_surgeFrames = 0;
@@ -145,7 +145,7 @@ void C110MPlayerAI::surge() {
 }
 
 bool C110MPlayerAI::updateStepCount() {
-    const State state = getRunnerState();
+    const State state = getState();
     if ((state == State::RUN || state == State::RUN_TOP || state == State::JUMP) &&
         isAnimationEnd()) {
         m_steps += 2;

@@ -60,7 +60,7 @@ void CJavelinDirector::enterState(const State state) {
         }
         m_hud->showBanner(m_attempt);
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
-            getThrower(p)->setThrowState(ThrowState::INTRODUCTION);
+            getThrower(p)->setState(ThrowState::INTRODUCTION);
             m_camera->setSetup(CJavelinCamera::SETUP_INTRODUCTION, true, p, false);
             getThrower(p)->setMarkerVisible(true);
         }
@@ -72,7 +72,7 @@ void CJavelinDirector::enterState(const State state) {
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
             CJavelinPlayer* const thrower = getThrower(p);
             thrower->reset(m_attempt);
-            thrower->setThrowState(ThrowState::WAIT);
+            thrower->setState(ThrowState::WAIT);
             thrower->takeJavelin();
             m_camera->setSetup(CJavelinCamera::SETUP_ATTEMPT, true, p, false);
             m_camera->hold(p);
@@ -100,7 +100,7 @@ void CJavelinDirector::enterState(const State state) {
         break;
     case State::GAME_START:
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
-            getThrower(p)->setThrowState(ThrowState::READY);
+            getThrower(p)->setState(ThrowState::READY);
             m_camera->release(p);
         }
         lampsOff();

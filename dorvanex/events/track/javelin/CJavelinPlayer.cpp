@@ -64,8 +64,8 @@ constexpr float SPEED_SE_FADE_MS = 1500.0f;
 CJavelinPlayer::CJavelinPlayer(const int32_t character, CDirector* const owner,
                                const uint8_t playerNo, const bool battle,
                                CJavelinCamera* const camera, Listener& listener)
-    : CPlayerBase(character, owner), m_battle(battle), m_camera(camera), m_listener(listener),
-      m_state(THROW_STATES, ThrowState::RESET, [this](const ThrowState s) { enterState(s); }) {
+    : CEventPlayer(THROW_STATES, ThrowState::RESET, character, owner), m_battle(battle),
+      m_camera(camera), m_listener(listener) {
     setPlayerNo(playerNo);
     setHumanFlag(true);
     setMinSpeed(MIN_SPEED);
@@ -128,12 +128,12 @@ int32_t CJavelinPlayer::takeButton() {
 }
 
 bool CJavelinPlayer::isPastRelease() const {
-    return m_state.is(ThrowState::FLIGHT) || m_state.is(ThrowState::MEASURED) ||
-           m_state.is(ThrowState::END);
+    return states().is(ThrowState::FLIGHT) || states().is(ThrowState::MEASURED) ||
+           states().is(ThrowState::END);
 }
 
 void CJavelinPlayer::reset(const int32_t attempt) {
-    m_state.reset(ThrowState::RESET);
+    states().reset(ThrowState::RESET);
     m_attempt = std::clamp(attempt, 0, 1);
     m_button = NO_BUTTON;
     m_steps = 0;
@@ -240,11 +240,9 @@ void CJavelinPlayer::setEffectLevel(const int32_t level) {
     playEffect(EFFECT_LEVELS[level], level == 0, at);
 }
 
-void CJavelinPlayer::setState(const int32_t value) {
-    // Setting the state the thrower is in keeps its time.
-    const auto state = static_cast<ThrowState>(value);
-    if (!m_state.is(state)) {
-        m_state.set(state);
+void CJavelinPlayer::setState(const ThrowState state) {
+    if (!states().is(state)) {
+        states().set(state);
     }
 }
 
@@ -350,7 +348,7 @@ void CJavelinPlayer::enterState(const ThrowState state) {
 
 void CJavelinPlayer::end(const Ending& ending) {
     m_ending = ending;
-    setThrowState(ThrowState::END);
+    setState(ThrowState::END);
 }
 
 void CJavelinPlayer::enterEnd() {
@@ -384,7 +382,7 @@ void CJavelinPlayer::updateControls(const float dt, const EventButtons& buttons)
             m_button = static_cast<int32_t>(b);
         }
     }
-    switch (m_state.get()) {
+    switch (states().get()) {
     case ThrowState::RUN_UP:
         updateRunUp(dt);
         setCameraRate(getSpeed() / runCameraDivisor(m_battle));
@@ -420,8 +418,8 @@ void CJavelinPlayer::updateRunUp(const float dt) {
 }
 
 float CJavelinPlayer::moveForward(const float dt) {
-    if (!m_state.is(ThrowState::RUN_UP) && !m_state.is(ThrowState::TO_THROW) &&
-        !m_state.is(ThrowState::THROW)) {
+    if (!states().is(ThrowState::RUN_UP) && !states().is(ThrowState::TO_THROW) &&
+        !states().is(ThrowState::THROW)) {
         return 0.0f;
     }
     const float totalMs = m_actionFrames / FRAMES_PER_MS;
@@ -432,7 +430,7 @@ float CJavelinPlayer::moveForward(const float dt) {
 }
 
 void CJavelinPlayer::updateAnimationRate() {
-    switch (m_state.get()) {
+    switch (states().get()) {
     case ThrowState::RUN_UP:
         m_rate = getSpeed() / CYCLE_SPEED;
         break;
@@ -451,7 +449,7 @@ void CJavelinPlayer::updateAnimationRate() {
 
 void CJavelinPlayer::update(const float dt) {
     CPlayerBase::update(dt);
-    m_state.advance(dt);
+    states().advance(dt);
     const float frames = dt * FRAMES_PER_MS * m_rate;
     m_actionFrame = m_clipPlays ? getAnimationFrame() : m_actionFrame + frames;
     if (m_actionLoops && !m_clipPlays && m_actionFrame >= m_actionFrames) {
@@ -464,7 +462,7 @@ void CJavelinPlayer::update(const float dt) {
 
 void CJavelinPlayer::stepState(const float dt) {
     const uint32_t p = screen();
-    switch (m_state.get()) {
+    switch (states().get()) {
     case ThrowState::INTRODUCTION:
         if (actionEnded()) {
             m_introDone = true;
@@ -474,7 +472,7 @@ void CJavelinPlayer::stepState(const float dt) {
         if (m_actionPlayed == ACTION_BASE && actionEnded()) {
             play(ACTION_START, false);
         } else if (m_actionPlayed == ACTION_START && actionEnded()) {
-            setThrowState(ThrowState::RUN_UP);
+            setState(ThrowState::RUN_UP);
         }
         break;
     case ThrowState::RUN_UP: {
@@ -497,14 +495,14 @@ void CJavelinPlayer::stepState(const float dt) {
             setAcceleration(0.0f);
             setCameraRate(1.0f);
             setEffectLevel(EFFECT_NONE);
-            setThrowState(ThrowState::TO_THROW);
+            setState(ThrowState::TO_THROW);
         }
         break;
     }
     case ThrowState::TO_THROW:
         moveForward(dt);
         if (actionEnded() && m_listener.isToThrowGaugeDone(p)) {
-            setThrowState(ThrowState::THROW);
+            setState(ThrowState::THROW);
         }
         break;
     case ThrowState::THROW:
@@ -513,7 +511,7 @@ void CJavelinPlayer::stepState(const float dt) {
         if (actionEnded()) {
             setCameraRate(1.0f);
             m_listener.onThrowActionEnded(p);
-            setThrowState(ThrowState::FOLLOW_THROUGH);
+            setState(ThrowState::FOLLOW_THROUGH);
         }
         break;
     case ThrowState::FOLLOW_THROUGH:
@@ -527,9 +525,9 @@ void CJavelinPlayer::stepState(const float dt) {
         } else if (m_followEnded) {
             m_endTime += dt;
             if (!m_foul && m_endTime > FLIGHT_DELAY_MS) {
-                setThrowState(ThrowState::FLIGHT);
+                setState(ThrowState::FLIGHT);
             } else if (m_foul && m_endTime > FOUL_DELAY_MS) {
-                setThrowState(ThrowState::MEASURED);
+                setState(ThrowState::MEASURED);
             }
         }
         break;
@@ -591,7 +589,7 @@ void CJavelinPlayer::launchSpear() {
 
 void CJavelinPlayer::updateFlight() {
     if (m_spear == nullptr) {
-        setThrowState(ThrowState::MEASURED);
+        setState(ThrowState::MEASURED);
         return;
     }
     CJavelinCamera* const camera = m_camera;
@@ -621,7 +619,7 @@ void CJavelinPlayer::updateFlight() {
         camera->followShot(p, *m_spear, false);
     }
     if (camera == nullptr || camera->isShotDone(p)) {
-        setThrowState(ThrowState::MEASURED);
+        setState(ThrowState::MEASURED);
     }
 }
 

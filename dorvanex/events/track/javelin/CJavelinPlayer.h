@@ -10,8 +10,7 @@
 // only.
 #pragma once
 
-#include "dorvanex/event/CPlayerBase.h"
-#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/event/CEventPlayer.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 
 #include <cstdint>
@@ -20,7 +19,7 @@ class CJavelinCamera;
 class CJavelinSpear;
 class EventButtons;
 
-class CJavelinPlayer : public CPlayerBase {
+class CJavelinPlayer : public CEventPlayer<javelin::ThrowState> {
 public:
     static constexpr int32_t NO_BUTTON = 5;
 
@@ -70,12 +69,10 @@ public:
     // This frame's buttons (the highest one on wins) and the run-up's speed; before update.
     void updateControls(float dt, const EventButtons& buttons);
     bool load() override;
-    void setState(int32_t state) override;
-    int32_t getState() const override { return static_cast<int32_t>(m_state.get()); }
+    // Setting the state the thrower is in keeps its time.
+    void setState(javelin::ThrowState state) override;
     float moveForward(float dt) override;
     void updateAnimationRate();
-    javelin::ThrowState getThrowState() const { return m_state.get(); }
-    void setThrowState(const javelin::ThrowState state) { setState(static_cast<int32_t>(state)); }
     // The spear is flying, measured or the event has ended.
     bool isPastRelease() const;
     // The end of the event: the pose for how it ended.
@@ -105,8 +102,6 @@ public:
     bool isTapPromptShown() const { return m_tapPromptShown; }
     int32_t getSteps() const { return m_steps; }
     int32_t getEffectLevel() const { return m_effectLevel; }
-    // ms in the current thrower state.
-    float getStateTime() const { return m_state.time(); }
     // The frame of the current action (the clip's, or the standard length's count).
     float getActionFrame() const { return m_actionFrame; }
 
@@ -120,7 +115,7 @@ public:
     static int32_t effectLevelFor(float plannedCm, bool release);
 
 private:
-    void enterState(javelin::ThrowState state);
+    void enterState(javelin::ThrowState state) override;
     void play(int32_t action, bool loop);
     bool actionEnded() const;
     void stepState(float dt);
@@ -142,7 +137,6 @@ private:
     CJavelinCamera* const m_camera;
     Listener& m_listener;
     CJavelinSpear* m_spear = nullptr;
-    EventStateMachine<javelin::ThrowState> m_state;
     int32_t m_attempt = 0;
     Ending m_ending;
     int32_t m_button = NO_BUTTON;

@@ -126,7 +126,7 @@ void CLJCamera::updateSpeed() {
             continue;
         }
         float speed = 1.0f;
-        switch (j->state()) {
+        switch (j->getState()) {
         case JState::IDLE:
         case JState::INTRODUCTION:
         case JState::READY:

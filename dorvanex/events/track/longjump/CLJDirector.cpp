@@ -219,7 +219,7 @@ void CLJDirector::recordDistances() {
     const uint32_t a = static_cast<uint32_t>(m_attempt - 1);
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         const CLJPlayer* const j = getJumper(p);
-        if (j->state() == JState::FINISHED) {
+        if (j->getState() == JState::FINISHED) {
             m_distances[a][p] = j->isFoul() ? 0.0f : j->getLandingMark() / CM_PER_M;
         }
     }

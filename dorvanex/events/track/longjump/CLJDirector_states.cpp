@@ -141,7 +141,7 @@ void CLJDirector::updateIntroduction() {
     m_hud->showIntroduction();
     m_camera->setEntry(ENTRY_INTRO);
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
-        getJumper(p)->enter(JState::INTRODUCTION);
+        getJumper(p)->setState(JState::INTRODUCTION);
     }
     m_state.set(State::INTRODUCTION_CAMERA);
 }
@@ -211,7 +211,7 @@ void CLJDirector::updateRankBoard(const float dt) {
 
 void CLJDirector::updateGo() {
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
-        getJumper(p)->enter(JState::READY);
+        getJumper(p)->setState(JState::READY);
     }
     m_state.set(State::MAIN);
 }
@@ -225,7 +225,7 @@ void CLJDirector::updateMain() {
     bool allFinished = true;
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         updateJumper(p);
-        allFinished = allFinished && getJumper(p)->state() == JState::FINISHED;
+        allFinished = allFinished && getJumper(p)->getState() == JState::FINISHED;
     }
     m_camera->updateSpeed();
     if (allFinished) {
@@ -246,7 +246,7 @@ void CLJDirector::enterEndWaiting() {
 void CLJDirector::updateJumper(const uint32_t p) {
     CLJPlayer* const j = getJumper(p);
     PerPlayer& per = m_per[p];
-    const JState s = j->state();
+    const JState s = j->getState();
     if (s == JState::READY) {
         lamp(p, BUTTON_RUN_A, true);
         lamp(p, BUTTON_RUN_B, true);
@@ -316,7 +316,7 @@ void CLJDirector::updateJumper(const uint32_t p) {
     if (isBattle() && s == JState::FINISHED && !per.finishedShown) {
         per.finishedShown = true;
         const CLJPlayer* const other = getJumper(1 - p);
-        if (j->isFoul() || other->state() != JState::FINISHED) {
+        if (j->isFoul() || other->getState() != JState::FINISHED) {
             m_hud->showFinished(p, j->isFoul());
         }
     }
@@ -327,7 +327,7 @@ void CLJDirector::placeMarks(const uint32_t p) {
     CLJPlayer* const j = getJumper(p);
     PerPlayer& per = m_per[p];
     CScene* const scene = getScene();
-    if (j->state() == JState::FLIGHT && !per.footPlaced) {
+    if (j->getState() == JState::FLIGHT && !per.footPlaced) {
         per.footPlaced = true;
         const ZqVector3 at = j->getModelPosition() + CLJScene::footOffset(j->getCharacter());
         CSPModel* const foot = scene->getObject(CLJScene::FOOTPRINT_1 + p);
@@ -404,7 +404,7 @@ void CLJDirector::updateFinal() {
         return;
     }
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
-        if (getJumper(p)->state() != JState::POSE_ENDED) {
+        if (getJumper(p)->getState() != JState::POSE_ENDED) {
             return;
         }
     }
@@ -446,7 +446,7 @@ void CLJDirector::placeJumpers(const bool markers) {
         j->placeAt(ZqVector3(RUNWAY_START[0] + START_OFFSETS[c >= 0 && c < 10 ? c : 0],
                              RUNWAY_START[1], RUNWAY_START[2]));
         j->setMarkerVisible(markers);
-        j->enter(JState::IDLE);
+        j->setState(JState::IDLE);
     }
 }
 
@@ -498,7 +498,7 @@ void CLJDirector::finalResult(const bool byButton) {
         const uint8_t win = ahead == 0 ? 1 : 0;
         CLJPlayer* const j = getJumper(0);
         j->setResultPose(win != 0 ? 2 : ahead);
-        j->enter(win != 0 ? JState::WIN_POSE : JState::LOSE_POSE);
+        j->setState(win != 0 ? JState::WIN_POSE : JState::LOSE_POSE);
         sounds->playBgm(win != 0 ? sound::WIN_JINGLE : sound::LOSE_JINGLE);
         work.storeEventResult(EVENT, 0, win, best, win, ahead, m_newRecord ? 1 : 0);
         m_state.set(win != 0 ? State::WIN : State::LOSE);
@@ -511,7 +511,7 @@ void CLJDirector::finalResult(const bool byButton) {
         CLJPlayer* const j = getJumper(p);
         const bool won = winner == static_cast<int32_t>(p);
         j->setResultPose(winner >= 0 ? 3 : 1);
-        j->enter(won ? JState::WIN_POSE : JState::LOSE_POSE);
+        j->setState(won ? JState::WIN_POSE : JState::LOSE_POSE);
         work.storeEventResult(EVENT, p, won ? 1 : 0, getBest(p), 0, -1, 0);
     }
     sounds->playBgm(winner >= 0 ? sound::WIN_JINGLE : sound::LOSE_JINGLE);

@@ -52,7 +52,7 @@ constexpr ClipSound CLIP_SOUNDS[] = {
 } // namespace
 
 CLJPlayer::CLJPlayer(const int32_t character, CDirector* const director, const uint8_t playerNo)
-    : CPlayerBase(character, director) {
+    : CEventPlayer(longjump::JUMPER_STATES, State::IDLE, character, director) {
     setPlayerNo(playerNo);
     setHumanFlag(true);
 }
@@ -122,28 +122,24 @@ void CLJPlayer::resetAttempt() {
     m_effect = -1;
 }
 
-void CLJPlayer::setState(const int32_t state) {
-    if (state == static_cast<int32_t>(m_state) || state < 0 || state > 11) {
-        return;
-    }
+void CLJPlayer::enterState(const State state) {
     stopAllEffects();
     m_effect = -1;
     setAnimationRate(1.0f);
-    m_state = static_cast<State>(state);
-    if (m_state == State::READY) {
+    if (state == State::READY) {
         setMinSpeed(MIN_SPEED);
         setMaxSpeed(MAX_SPEED);
         setSpeed(MIN_SPEED);
     }
     startStateEffects();
-    if (m_state == State::WIN_POSE) {
+    if (state == State::WIN_POSE) {
         playAnimation(m_resultPose, false);
         addAnimation(ACTION_WIN_AFTER, false);
-    } else if (m_state == State::LOSE_POSE) {
+    } else if (state == State::LOSE_POSE) {
         playAnimation(m_resultPose + LOSE_POSE_SHIFT, false);
         addAnimation(ACTION_LOSE_AFTER, false);
-    } else if (const int32_t action = STATE_ACTIONS[state]; action >= 0) {
-        playAnimation(action, m_state == State::RUN_UP);
+    } else if (const int32_t action = STATE_ACTIONS[static_cast<size_t>(state)]; action >= 0) {
+        playAnimation(action, state == State::RUN_UP);
     }
 }
 
@@ -152,13 +148,13 @@ float CLJPlayer::getSpeedRatio() const {
 }
 
 bool CLJPlayer::isWindowOpen() const {
-    return (m_state == State::TAKE_OFF && isWindowFrame(getAnimationFrame())) ||
-           m_state == State::FLIGHT;
+    return (getState() == State::TAKE_OFF && isWindowFrame(getAnimationFrame())) ||
+           getState() == State::FLIGHT;
 }
 
 void CLJPlayer::setRunAcceleration() {
-    const bool airborne =
-        m_state == State::FLIGHT || m_state == State::FALL || m_state == State::RUN_THROUGH;
+    const bool airborne = getState() == State::FLIGHT || getState() == State::FALL ||
+                          getState() == State::RUN_THROUGH;
     setAcceleration(runAcceleration(!airborne && tapped(), CPlayerBase::getSpeed()));
     m_smoothed = smoothRatio(m_smoothed, getSpeedRatio());
 }
@@ -169,14 +165,14 @@ void CLJPlayer::moveBody(const float cm) {
 }
 
 void CLJPlayer::control(float) {
-    switch (m_state) {
+    switch (getState()) {
     case State::READY:
         if (getAnimationFrame() >= READY_FRAME) {
             m_ready = true;
         }
         if (isAnimationEnd()) {
             moveBody(RUN_UP_START_CM);
-            enter(State::RUN_UP);
+            setState(State::RUN_UP);
         }
         break;
     case State::RUN_UP: {
@@ -194,7 +190,7 @@ void CLJPlayer::control(float) {
         setRunAcceleration();
         if (m_distanceRun > BOARD_CM) {
             m_strideOffset = std::trunc(m_distanceRun / STRIDE_CM) * STRIDE_CM - m_distanceRun;
-            enter(State::TAKE_OFF);
+            setState(State::TAKE_OFF);
         }
         break;
     }
@@ -217,20 +213,20 @@ void CLJPlayer::control(float) {
             playEffect(EFFECT_LONG_FLIGHT, false, getModelPosition());
         }
         if (isAnimationEnd()) {
-            enter(State::FINISHED);
+            setState(State::FINISHED);
         }
         break;
     case State::FALL:
     case State::RUN_THROUGH:
         setRunAcceleration();
         if (isAnimationEnd()) {
-            enter(State::FINISHED);
+            setState(State::FINISHED);
         }
         break;
     case State::WIN_POSE:
     case State::LOSE_POSE:
         if (isAnimationEnd()) {
-            enter(State::POSE_ENDED);
+            setState(State::POSE_ENDED);
         }
         break;
     default:
@@ -245,7 +241,7 @@ void CLJPlayer::takeOffRule() {
         m_pressFrame = frame;
         m_pressSpeed = CPlayerBase::getSpeed();
     }
-    if (m_state != State::TAKE_OFF) {
+    if (getState() != State::TAKE_OFF) {
         return;
     }
     if (m_takeOffInput == 0) {
@@ -256,12 +252,12 @@ void CLJPlayer::takeOffRule() {
         }
         if (isAnimationEnd()) {
             moveBody(TAKE_OFF_END_CM);
-            enter(State::RUN_THROUGH);
+            setState(State::RUN_THROUGH);
         }
     } else if (isAnimationEnd()) {
         computeJump();
         moveBody(TAKE_OFF_END_CM);
-        enter(m_landingMark < FALL_BELOW_CM ? State::FALL : State::FLIGHT);
+        setState(m_landingMark < FALL_BELOW_CM ? State::FALL : State::FLIGHT);
     }
 }
 
@@ -274,7 +270,7 @@ void CLJPlayer::computeJump() {
 float CLJPlayer::moveForward(const float dt) {
     const float frame = getAnimationFrame();
     float step = 0.0f;
-    switch (m_state) {
+    switch (getState()) {
     case State::RUN_UP: {
         const float cycle = getAnimationTotalTime(ACTION_RUN);
         step = cycle > 0.0f ? STRIDE_CM * dt / cycle * getAnimationRate() : 0.0f;
@@ -309,7 +305,8 @@ float CLJPlayer::moveForward(const float dt) {
 }
 
 void CLJPlayer::update(const float dt) {
-    if (m_state == State::RUN_UP || m_state == State::TAKE_OFF || m_state == State::FLIGHT) {
+    if (getState() == State::RUN_UP || getState() == State::TAKE_OFF ||
+        getState() == State::FLIGHT) {
         moveForward(dt);
     }
     CPlayerBase::update(dt);
@@ -319,7 +316,7 @@ void CLJPlayer::update(const float dt) {
 
 void CLJPlayer::setAnimationRateByState() {
     const float frame = getAnimationFrame();
-    switch (m_state) {
+    switch (getState()) {
     case State::RUN_UP:
         setAnimationRate(runRate(getSpeedRatio()));
         break;
@@ -335,12 +332,12 @@ void CLJPlayer::setAnimationRateByState() {
 }
 
 void CLJPlayer::startStateEffects() {
-    if (m_state == State::RUN_UP && CPlayerBase::getSpeed() > SPEED_UP_ON) {
+    if (getState() == State::RUN_UP && CPlayerBase::getSpeed() > SPEED_UP_ON) {
         m_speedUpShown = true;
         m_effect = EFFECT_SPEED_UP;
         playEffect(EFFECT_SPEED_UP, true, getModelPosition());
         CSoundManager::getInstance()->playSe(SOUND_SPEED_UP);
-    } else if (m_state == State::TAKE_OFF) {
+    } else if (getState() == State::TAKE_OFF) {
         m_effect = EFFECT_TAKE_OFF;
         playEffect(EFFECT_TAKE_OFF, false, getModelPosition());
     }

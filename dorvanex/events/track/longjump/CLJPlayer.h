@@ -5,14 +5,14 @@
 // jumper also serves the aiming camera (CAimTarget). Main thread only.
 #pragma once
 
-#include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/event/CEventPlayer.h"
 #include "dorvanex/events/track/longjump/LongJumpConstants.h"
 #include "dorvanex/scene/CCameraAnm.h"
 
 #include <array>
 #include <cstdint>
 
-class CLJPlayer : public CPlayerBase, public CAimTarget {
+class CLJPlayer : public CEventPlayer<longjump::JumperState>, public CAimTarget {
 public:
     using State = longjump::JumperState;
     // The take-off clip must run past the window's close (frame 72) to its end.
@@ -27,11 +27,6 @@ public:
     void control(float dt) override;
     void update(float dt) override;
     float moveForward(float dt) override;
-    void setState(int32_t state) override;
-    int32_t getState() const override { return static_cast<int32_t>(m_state); }
-    // The typed state: the stored number is the base's.
-    void enter(const State state) { setState(static_cast<int32_t>(state)); }
-    State state() const { return m_state; }
 
     // This frame's reports of buttons 0, 1 and 2 (went on), from the director.
     void setButtons(bool b0, bool b1, bool b2);
@@ -71,6 +66,8 @@ private:
         bool onlyWithoutFoul = false;
     };
 
+    // A new state's effects, speed limits and action.
+    void enterState(State state) override;
     void moveBody(float cm);
     void setRunAcceleration();
     void takeOffRule();
@@ -79,7 +76,6 @@ private:
     void setAnimationRateByState();
     bool tapped() const { return m_buttons[0] || m_buttons[2]; }
 
-    State m_state = State::IDLE;
     int32_t m_takeOffInput = 0;
     std::array<bool, 3> m_buttons = {};
     ZqVector3 m_start = ZqVector3(0.0f, 0.0f, 0.0f);

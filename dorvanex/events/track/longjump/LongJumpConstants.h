@@ -46,6 +46,15 @@ enum class JumperState : int32_t {
     WIN_POSE = 10,
     LOSE_POSE = 11,
 };
+// {state, name, time limit}. No state has a limit: each waits on its action or the director.
+constexpr EventStateRow<JumperState> JUMPER_STATES[] = {
+    {JumperState::IDLE, u"IDLE", 0.0f},         {JumperState::INTRODUCTION, u"INTRODUCTION", 0.0f},
+    {JumperState::READY, u"READY", 0.0f},       {JumperState::RUN_UP, u"RUN_UP", 0.0f},
+    {JumperState::TAKE_OFF, u"TAKE_OFF", 0.0f}, {JumperState::FLIGHT, u"FLIGHT", 0.0f},
+    {JumperState::FALL, u"FALL", 0.0f},         {JumperState::RUN_THROUGH, u"RUN_THROUGH", 0.0f},
+    {JumperState::FINISHED, u"FINISHED", 0.0f}, {JumperState::POSE_ENDED, u"POSE_ENDED", 0.0f},
+    {JumperState::WIN_POSE, u"WIN_POSE", 0.0f}, {JumperState::LOSE_POSE, u"LOSE_POSE", 0.0f},
+};
 
 // Heads-up slots (CLJHud) and the layers each state plays on them.
 enum Slot : uint32_t {

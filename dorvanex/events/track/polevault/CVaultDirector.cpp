@@ -391,14 +391,14 @@ void CVaultDirector::updateEmitters(const float dt) {
         on(4);
         break;
     case State::START:
-        if (first != nullptr && first->getVaultState() == VState::READY) {
+        if (first != nullptr && first->getState() == VState::READY) {
             on(4);
         }
         break;
     case State::IN_GAME: {
         bool swinging = false;
         for (uint32_t i = 0; i < getNrVaulters(); ++i) {
-            const VState s = getVaulter(i)->getVaultState();
+            const VState s = getVaulter(i)->getState();
             swinging = swinging || ((s == VState::SWING || s == VState::SEQUENCE) &&
                                     getVaulter(i)->getPhase() >= 2);
         }

@@ -49,14 +49,14 @@ void CVaultDirector::enterState(const State state) {
         m_hud->showIntroduction(vaulters);
         m_step = 0;
         for (uint32_t i = 0; i < vaulters; ++i) {
-            getVaulter(i)->setVaultState(VState::INTRODUCTION);
+            getVaulter(i)->setState(VState::INTRODUCTION);
             m_camera->setAnimation(CAMERA_INTRODUCTION, true, i, false);
         }
         break;
     case State::PLAYER_CLOSE_UP:
         for (uint32_t i = 0; i < vaulters; ++i) {
             getVaulter(i)->reset(m_attempt != 0 ? 1 : 0);
-            getVaulter(i)->setVaultState(VState::CLOSE_UP);
+            getVaulter(i)->setState(VState::CLOSE_UP);
         }
         m_draw = false;
         m_waiting[0] = false;
@@ -86,7 +86,7 @@ void CVaultDirector::enterState(const State state) {
         break;
     case State::START:
         for (uint32_t i = 0; i < vaulters; ++i) {
-            getVaulter(i)->setVaultState(VState::READY);
+            getVaulter(i)->setState(VState::READY);
             m_camera->pause(i, false);
         }
         m_hud->showVaultBanner(m_attempt);
@@ -156,7 +156,7 @@ void CVaultDirector::enterEndAnime() {
     }
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
         CVaultPlayer* const v = getVaulter(i);
-        v->setVaultState(VState::END_POSE);
+        v->setState(VState::END_POSE);
         if (m_draw) {
             v->endPose(false, 0);
         } else if (!isBattle()) {

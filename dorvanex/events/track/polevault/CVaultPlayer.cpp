@@ -68,8 +68,8 @@ bool passed(const float before, const float now, const float frame) {
 
 CVaultPlayer::CVaultPlayer(const int32_t character, CDirector* const director, const uint8_t side,
                            const bool battle, Listener& listener, CVaultCamera& camera)
-    : CPlayerBase(character, director), m_listener(listener), m_camera(camera), m_side(side),
-      m_battle(battle) {
+    : CEventPlayer(vault::VAULTER_STATES, State::NONE, character, director), m_listener(listener),
+      m_camera(camera), m_side(side), m_battle(battle) {
     setPlayerNo(side);
     // The second vault's row is one of the two the first left, drawn once.
     m_patternRow[0] = static_cast<int32_t>(getGameRandom() % vault::NR_PATTERN_ROWS);
@@ -196,15 +196,6 @@ bool CVaultPlayer::isClipEnded() const {
 }
 
 // ---- states ----
-
-void CVaultPlayer::setState(const int32_t state) {
-    const State s = static_cast<State>(state);
-    if (s == m_state) {
-        return;
-    }
-    m_state = s;
-    enterState(s);
-}
 
 void CVaultPlayer::enterState(const State state) {
     switch (state) {
@@ -340,7 +331,7 @@ void CVaultPlayer::endPose(const bool won, const int32_t index) {
 
 void CVaultPlayer::control(const float dt) {
     readInput();
-    switch (m_state) {
+    switch (getState()) {
     case State::INTRODUCTION:
         if (isClipEnded()) {
             m_animationDone = true;
@@ -348,7 +339,7 @@ void CVaultPlayer::control(const float dt) {
         break;
     case State::READY:
         if (isClipEnded()) {
-            setVaultState(State::RUN_UP);
+            setState(State::RUN_UP);
         }
         break;
     case State::RUN_UP:
@@ -369,13 +360,13 @@ void CVaultPlayer::control(const float dt) {
         m_misses[2] = vault::NEEDED[2];
         storeHeight();
         if (isClipEnded()) {
-            setVaultState(State::FINISHED);
+            setState(State::FINISHED);
         }
         break;
     case State::LANDING:
         storeHeight();
         if (isClipEnded()) {
-            setVaultState(State::FINISHED);
+            setState(State::FINISHED);
         }
         break;
     case State::END_POSE:
@@ -429,7 +420,7 @@ void CVaultPlayer::controlRunUp(const float) {
         setAcceleration(0.0f);
         stopAllEffects();
         m_speedUp = false;
-        setVaultState(State::PLANT);
+        setState(State::PLANT);
     }
 }
 
@@ -450,12 +441,12 @@ void CVaultPlayer::controlPlant(const float dt) {
         } else if (isClipEnded()) {
             m_plantOk = false;
             m_inputOn = false;
-            setVaultState(State::FAILED_PLANT);
+            setState(State::FAILED_PLANT);
         }
         return;
     }
     if (isClipEnded()) {
-        setVaultState(State::SWING);
+        setState(State::SWING);
     }
 }
 
@@ -464,12 +455,12 @@ void CVaultPlayer::controlSwing() {
         const int32_t frame =
             vault::phaseFrame(m_swingAnimation, getCharacter(), static_cast<uint32_t>(m_phase));
         if (getClipFrame() > static_cast<float>(frame)) {
-            setVaultState(State::SEQUENCE);
+            setState(State::SEQUENCE);
         }
         return;
     }
     if (isClipEnded()) {
-        setVaultState(State::LANDING);
+        setState(State::LANDING);
     }
 }
 
@@ -505,7 +496,7 @@ void CVaultPlayer::controlSequence(const float dt) {
     const auto closePhase = [&] {
         m_listener.onPhaseClosed(m_side);
         ++m_phase;
-        setVaultState(State::SWING);
+        setState(State::SWING);
     };
     if (m_phaseClosing) {
         if (m_marksDone) {
@@ -559,7 +550,7 @@ void CVaultPlayer::update(const float dt) {
     const float before = getClipFrame();
     m_clipTime += dt * m_clipRate;
     updateSounds(before);
-    if (m_state == State::RUN_UP) {
+    if (getState() == State::RUN_UP) {
         moveForward(dt);
         updateRunAnimation();
         const int32_t face = getSpeed() >= vault::CYCLE_SPEED ? FACE_FAST : FACE_RUN;
@@ -573,7 +564,7 @@ void CVaultPlayer::update(const float dt) {
 
 void CVaultPlayer::updateSounds(const float before) {
     const float now = getClipFrame();
-    switch (m_state) {
+    switch (getState()) {
     case State::READY:
         if (passed(before, now, READY_STEPS[0]) || passed(before, now, READY_STEPS[1])) {
             playStepSound(true);

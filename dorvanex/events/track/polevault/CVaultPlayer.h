@@ -13,7 +13,7 @@
 // comes from the game's generator. Main thread only.
 #pragma once
 
-#include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/event/CEventPlayer.h"
 #include "dorvanex/event/EventButtons.h"
 #include "dorvanex/events/track/polevault/VaultConstants.h"
 #include "dorvanex/events/track/polevault/VaultRules.h"
@@ -23,7 +23,7 @@
 class CDirector;
 class CVaultCamera;
 
-class CVaultPlayer : public CPlayerBase {
+class CVaultPlayer : public CEventPlayer<vault::VaulterState> {
 public:
     using State = vault::VaulterState;
     // Actions of the character's table.
@@ -71,11 +71,7 @@ public:
     bool load() override;
     void update(float dt) override;
     void control(float dt) override;
-    void setState(int32_t state) override;
-    int32_t getState() const override { return static_cast<int32_t>(m_state); }
-    void setVaultState(const State state) { setState(static_cast<int32_t>(state)); }
     float moveForward(float dt) override;
-    State getVaultState() const { return m_state; }
 
     // Before each vault; vaultNo: 0 the first, 1 the second.
     void reset(uint32_t vaultNo);
@@ -112,7 +108,7 @@ public:
     uint8_t getSide() const { return m_side; }
 
 private:
-    void enterState(State state);
+    void enterState(State state) override;
     void readInput();
     void updateRunAnimation();
     void controlRunUp(float dt);
@@ -141,7 +137,6 @@ private:
     bool m_marksDone = true;
     // The vault being made: 0 the first, 1 the second.
     uint32_t m_vault = 0;
-    State m_state = State::NONE;
     int32_t m_phase = 0;
     uint32_t m_input = vault::NO_BUTTON;
     int32_t m_pressed = 0;

@@ -55,6 +55,21 @@ enum class VaulterState : int32_t {
     END_POSE = 10,
     NONE = 11,
 };
+// {state, name, time limit}. No state has a limit: the vaulter times its vault on its clip clock.
+constexpr EventStateRow<VaulterState> VAULTER_STATES[] = {
+    {VaulterState::CLOSE_UP, u"CLOSE_UP", 0.0f},
+    {VaulterState::INTRODUCTION, u"INTRODUCTION", 0.0f},
+    {VaulterState::READY, u"READY", 0.0f},
+    {VaulterState::RUN_UP, u"RUN_UP", 0.0f},
+    {VaulterState::PLANT, u"PLANT", 0.0f},
+    {VaulterState::SWING, u"SWING", 0.0f},
+    {VaulterState::SEQUENCE, u"SEQUENCE", 0.0f},
+    {VaulterState::FAILED_PLANT, u"FAILED_PLANT", 0.0f},
+    {VaulterState::LANDING, u"LANDING", 0.0f},
+    {VaulterState::FINISHED, u"FINISHED", 0.0f},
+    {VaulterState::END_POSE, u"END_POSE", 0.0f},
+    {VaulterState::NONE, u"NONE", 0.0f},
+};
 
 // Timers (ms): the battle's wait banner, the fades, the close-up and the result holds, the
 // music and sound fades.

@@ -85,7 +85,7 @@ EventRun::Reader boxingReader() {
                 const std::string s = std::to_string(i);
                 out.set("knock_downs." + s, int64_t{b->getKnockDowns()});
                 out.set("health." + s, static_cast<double>(b->getHealth()));
-                out.set("pose." + s, stored(b->state()));
+                out.set("pose." + s, stored(b->getState()));
             }
         }
     };
@@ -382,8 +382,8 @@ TEST(BoxingRules, BothButtonsRaiseTheGuardAndReleasingOneLowersIt) {
         if (b == nullptr || !d.isFighting() || ZqSystem::getTime() == 0) {
             return;
         }
-        if (states.empty() || states.back() != b->state()) {
-            states.push_back(b->state());
+        if (states.empty() || states.back() != b->getState()) {
+            states.push_back(b->getState());
         }
     });
     EventOutcome out;

@@ -317,12 +317,12 @@ TEST(ClayRules, FireByButtonJudgesTheCurrentTargetInView) {
             s->fireByButton(c == clay::RED, c == clay::YELLOW, c == clay::BLUE, t);
         };
         if (step == 0) {
-            const Pose pose = s->getShootState();
+            const Pose pose = s->getState();
             s->fireByButton(true, true, false, t);
             s->fireByButton(false, true, true, t);
             s->fireByButton(true, true, true, t);
             s->fireByButton(false, false, false, t);
-            EXPECT_EQ(s->getShootState(), pose) << "no shot";
+            EXPECT_EQ(s->getState(), pose) << "no shot";
             EXPECT_EQ(t->getState(), CFlyObject::FLYING);
             const ZqVector3 at = t->getPosition();
             t->setTrans(ZqVector3(-9000.0f, 300.0f, 0.0f));

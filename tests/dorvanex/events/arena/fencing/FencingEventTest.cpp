@@ -74,7 +74,7 @@ EventRun::Reader fencingReader() {
             if (const Fencer* const f = d.getFencer(i); f != nullptr) {
                 const std::string s = std::to_string(i);
                 out.set("points." + s, int64_t{f->getPoints()});
-                out.set("pose." + s, stored(f->state()));
+                out.set("pose." + s, stored(f->getState()));
             }
         }
     };
@@ -224,7 +224,8 @@ TEST(FencingEvent, GoldenPictures) {
     bout.pictureWhen(
         [](const CGameDirector& d) {
             const Fencer* const p1 = static_cast<const Director&>(d).getFencer(0);
-            return p1 != nullptr && p1->state() == FState::PARRY && p1->getAnimationFrame() >= 8.0f;
+            return p1 != nullptr && p1->getState() == FState::PARRY &&
+                   p1->getAnimationFrame() >= 8.0f;
         },
         parry);
     bout.pictureWhen(
@@ -396,7 +397,7 @@ void place(Fencer& f, const float x) {
 
 // Back en garde with the flags cleared (a stunned fencer recovers through its presses).
 void settle(Fencer& f) {
-    if (f.state() == FState::STUNNED) {
+    if (f.getState() == FState::STUNNED) {
         f.addStunPresses(12);
     }
     f.setState(FState::EN_GARDE);
@@ -406,7 +407,7 @@ void settle(Fencer& f) {
 
 // Updates in 16 ms frames until the fencer is en garde again (at most 200 frames).
 void untilEnGarde(Fencer& f) {
-    for (int i = 0; i < 200 && f.state() != FState::EN_GARDE; ++i) {
+    for (int i = 0; i < 200 && f.getState() != FState::EN_GARDE; ++i) {
         f.update(16.0f);
     }
 }
@@ -451,7 +452,7 @@ TEST(FencingRules, JudgingAndTheFencersSteps) {
             d.judge();
             EXPECT_EQ(p1.hasClash(), r.clash) << "line " << r.line;
             EXPECT_EQ(p2.hasClash(), r.clash) << "line " << r.line;
-            EXPECT_EQ(p1.state(), r.p1After) << "line " << r.line;
+            EXPECT_EQ(p1.getState(), r.p1After) << "line " << r.line;
             EXPECT_EQ(p1.hasTouch(), r.touch) << "line " << r.line;
         }
         settle(p1);
@@ -462,7 +463,7 @@ TEST(FencingRules, JudgingAndTheFencersSteps) {
         // stops 160 short of the opponent and at the piste's end.
         p1.setState(FState::LUNGE);
         p1.setState(FState::STEP_PLUS);
-        EXPECT_EQ(p1.state(), FState::LUNGE);
+        EXPECT_EQ(p1.getState(), FState::LUNGE);
         settle(p1);
         struct StepRow {
             int line;
@@ -480,7 +481,7 @@ TEST(FencingRules, JudgingAndTheFencersSteps) {
             place(p1, r.from);
             place(p2, r.other);
             p1.setState(r.step);
-            ASSERT_EQ(p1.state(), r.step) << "line " << r.line;
+            ASSERT_EQ(p1.getState(), r.step) << "line " << r.line;
             untilEnGarde(p1);
             EXPECT_NEAR(p1.getModelPosition().x, r.to, 1e-3) << "line " << r.line;
         }
@@ -490,11 +491,11 @@ TEST(FencingRules, JudgingAndTheFencersSteps) {
         p1.setState(FState::STUNNED);
         p1.addStunPresses(11);
         p1.update(16.0f);
-        EXPECT_EQ(p1.state(), FState::STUNNED);
+        EXPECT_EQ(p1.getState(), FState::STUNNED);
         p1.addStunPresses(1);
         ASSERT_FALSE(p1.isActionEnded());
         p1.update(16.0f);
-        EXPECT_EQ(p1.state(), FState::EN_GARDE);
+        EXPECT_EQ(p1.getState(), FState::EN_GARDE);
         EXPECT_NEAR(p1.getModelPosition().x, -155.0f, 1e-3) << "55 back";
 
         // A hit gives the point and 55 back; after time up no point and 110 back.
@@ -541,7 +542,7 @@ TEST(FencingRules, TheComputerFencer) {
             for (int i = 0; i < N; ++i) {
                 settle(ai);
                 ai.reactionRule();
-                parries += ai.state() == FState::PARRY_START ? 1 : 0;
+                parries += ai.getState() == FState::PARRY_START ? 1 : 0;
             }
             const double p = ai.getTuning().react / 100.0 * 2.0 / 9.0;
             const double sd = std::sqrt(N * p * (1.0 - p));
@@ -564,8 +565,8 @@ TEST(FencingRules, TheComputerFencer) {
                 setGameRandomState(words, index);
                 ai.scoreRule();
                 if (r1 % m == 0) {
-                    EXPECT_NE(ai.state(), FState::STEP_MINUS);
-                    retreats += ai.state() == FState::STEP_PLUS ? 1 : 0;
+                    EXPECT_NE(ai.getState(), FState::STEP_MINUS);
+                    retreats += ai.getState() == FState::STEP_PLUS ? 1 : 0;
                 }
             }
             EXPECT_GT(retreats, 0);
@@ -740,7 +741,7 @@ TEST(FencingMends, AOneFrameStepClipAndAMissingSaluteHoldNothing) {
             return;
         }
         duration = p1->getStepDuration();
-        if (p1->state() == FState::EN_GARDE && p1->previousState() == FState::STEP_PLUS &&
+        if (p1->getState() == FState::EN_GARDE && p1->getStates().previous() == FState::STEP_PLUS &&
             (stops.empty() || stops.back() != p1->getModelPosition().x)) {
             stops.push_back(p1->getModelPosition().x);
         }

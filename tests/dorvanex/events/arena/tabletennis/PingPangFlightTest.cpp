@@ -171,7 +171,7 @@ TEST(PingPangFlight, TossAndServesMeetTheirAims) {
                 expectNear(l.velocity.z, r.vz, what + " vz");
                 Flight f = launched(p, 5.1f);
                 f.serve(q);
-                EXPECT_EQ(f.getState(), Flight::SERVED);
+                EXPECT_EQ(f.getState(), Flight::State::SERVED);
                 expectReachesAim(f, r, what);
 
                 // The first bounce sends it across to 61.5 on the receiver's half.
@@ -202,7 +202,7 @@ TEST(PingPangFlight, ReturnsAndReceiverLaunchesMeetTheirAims) {
                 expectNear(l.velocity.z, r.vz, what + " vz");
                 Flight f = launched(p, scale);
                 f.hit(q, type);
-                EXPECT_EQ(f.getState(), Flight::RETURNED);
+                EXPECT_EQ(f.getState(), Flight::State::RETURNED);
                 expectReachesAim(f, r, what);
             }
         }
@@ -222,7 +222,7 @@ TEST(PingPangFlight, ReturnsAndReceiverLaunchesMeetTheirAims) {
         f.hit(q, 0);
         f.setPosition(p);
         f.receive();
-        EXPECT_EQ(f.getState(), Flight::INCOMING);
+        EXPECT_EQ(f.getState(), Flight::State::INCOMING);
         expectReachesAim(f, r, what);
     }
 }
@@ -264,7 +264,7 @@ TEST(PingPangFlight, DeadBallsBounceByDifficultyThenRollAndStop) {
         f.setVelocity(ZqVector3(-5.0f, -10.0f, 0.0f));
         f.setTimeScale(5.0f);
         f.setActive(true);
-        f.setState(Flight::RETURNED);
+        f.setState(Flight::State::RETURNED);
         int frames = 0;
         for (; frames < 5000 && f.isActive(); ++frames) {
             f.step(16.0f, host);
@@ -273,7 +273,7 @@ TEST(PingPangFlight, DeadBallsBounceByDifficultyThenRollAndStop) {
         for (size_t i = 0; i < row.bounces.size(); ++i) {
             EXPECT_FLOAT_EQ(host.floorBounces[i], row.bounces[i]) << "line " << row.line;
         }
-        EXPECT_EQ(f.getState(), Flight::RALLY_OVER) << "line " << row.line;
+        EXPECT_EQ(f.getState(), Flight::State::RALLY_OVER) << "line " << row.line;
         EXPECT_FLOAT_EQ(f.getPosition().y, f.floorLevel()) << "line " << row.line;
         EXPECT_LE(std::fabs(f.getVelocity().x), 1.0f) << "line " << row.line;
     }
@@ -286,7 +286,7 @@ TEST(PingPangFlight, BarrierTossNetAndBodyRebounds) {
         Flight f = launched(ZqVector3(690.0f, 150.0f, 10.0f), 1.0f);
         host.flight = &f;
         f.setVelocity(ZqVector3(60.0f, -5.0f, 12.0f));
-        f.setState(Flight::RETURNED);
+        f.setState(Flight::State::RETURNED);
         f.step(16.0f, host);
         EXPECT_FLOAT_EQ(f.getVelocity().x, -10.0f);
         EXPECT_FLOAT_EQ(f.getVelocity().z, 2.0f);
@@ -310,7 +310,7 @@ TEST(PingPangFlight, BarrierTossNetAndBodyRebounds) {
             }
         }
         EXPECT_TRUE(pushed);
-        EXPECT_EQ(f.getState(), Flight::RALLY_OVER);
+        EXPECT_EQ(f.getState(), Flight::State::RALLY_OVER);
         EXPECT_NE(f.getPosition().x, -320.0f);
     }
     {
@@ -320,9 +320,9 @@ TEST(PingPangFlight, BarrierTossNetAndBodyRebounds) {
         host.flight = &f;
         host.phase = pingpang::SHOT_NET;
         f.setVelocity(ZqVector3(100.0f, 0.0f, 8.0f));
-        f.setState(Flight::RETURNED);
+        f.setState(Flight::State::RETURNED);
         f.step(16.0f, host);
-        EXPECT_EQ(f.getState(), Flight::NET_REBOUND);
+        EXPECT_EQ(f.getState(), Flight::State::NET_REBOUND);
         EXPECT_LE(f.getPosition().x, 0.0f);
         EXPECT_FLOAT_EQ(f.getVelocity().x, -100.0f / 6.0f);
         EXPECT_FLOAT_EQ(f.getVelocity().z, 2.0f);
@@ -330,7 +330,7 @@ TEST(PingPangFlight, BarrierTossNetAndBodyRebounds) {
         for (int i = 0; i < 5000 && f.isActive(); ++i) {
             f.step(16.0f, host);
         }
-        EXPECT_EQ(f.getState(), Flight::RALLY_OVER);
+        EXPECT_EQ(f.getState(), Flight::State::RALLY_OVER);
     }
     {
         // An incoming ball inside the receiver's body rebounds off it.
@@ -339,16 +339,16 @@ TEST(PingPangFlight, BarrierTossNetAndBodyRebounds) {
         host.flight = &f;
         host.body = true;
         f.setVelocity(ZqVector3(-60.0f, 0.0f, 20.0f));
-        f.setState(Flight::INCOMING);
+        f.setState(Flight::State::INCOMING);
         f.step(16.0f, host);
-        EXPECT_EQ(f.getState(), Flight::BODY_REBOUND);
+        EXPECT_EQ(f.getState(), Flight::State::BODY_REBOUND);
         EXPECT_FLOAT_EQ(f.getVelocity().x, 10.0f);
         EXPECT_FLOAT_EQ(f.getVelocity().z, 5.0f);
         // Outside the box nothing happens.
         Flight g = launched(ZqVector3(-200.0f, 100.0f, 0.0f), 1.0f);
         g.setVelocity(ZqVector3(-60.0f, 0.0f, 20.0f));
-        g.setState(Flight::INCOMING);
+        g.setState(Flight::State::INCOMING);
         g.step(16.0f, host);
-        EXPECT_EQ(g.getState(), Flight::INCOMING);
+        EXPECT_EQ(g.getState(), Flight::State::INCOMING);
     }
 }

@@ -197,7 +197,7 @@ std::vector<LiftFrame> liftTrace(const EventSetup& setup) {
         if (l == nullptr) {
             return;
         }
-        trace.push_back({l->getLiftState(), l->getWeightKg(), l->getGaugeA(), l->getGaugeB(),
+        trace.push_back({l->getState(), l->getWeightKg(), l->getGaugeA(), l->getGaugeB(),
                          l->getBalanceSpeed(), l->isBalancePhase(), l->isCompleted(), l->isFailed(),
                          l->isBarbellLanded(), l->getBarbellHeight()});
     });

@@ -101,7 +101,7 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
         out.set("race_ms", static_cast<double>(race.getRaceClock()));
         const Runner* const p1 = race.getRunner(0);
         if (p1 != nullptr) {
-            const Runner::State rs = p1->getRunnerState();
+            const Runner::State rs = p1->getState();
             if (rs == Runner::State::JUMP && seen->lastRunnerState != Runner::State::JUMP) {
                 seen->verdicts += std::to_string(p1->getJumpVerdict());
                 seen->speedBefore = p1->getSpeed();
@@ -426,7 +426,7 @@ TEST(HurdlesRace, GoldenPictures) {
     run.pictureWhen(
         [](const CGameDirector& d) {
             const Runner* const p1 = static_cast<const Race&>(d).getRunner(0);
-            return p1 != nullptr && p1->getRunnerState() == Runner::State::JUMP &&
+            return p1 != nullptr && p1->getState() == Runner::State::JUMP &&
                    p1->getHurdleIndex() >= 3 && p1->getAnimationFrame() >= 13.0f;
         },
         jump);
@@ -445,7 +445,7 @@ TEST(HurdlesRace, GoldenPictures) {
     battleRun.pictureWhen(
         [](const CGameDirector& d) {
             const Runner* const p1 = static_cast<const Race&>(d).getRunner(0);
-            return p1 != nullptr && p1->getRunnerState() == Runner::State::JUMP &&
+            return p1 != nullptr && p1->getState() == Runner::State::JUMP &&
                    p1->getHurdleIndex() >= 2 && p1->getAnimationFrame() >= 8.0f;
         },
         split);

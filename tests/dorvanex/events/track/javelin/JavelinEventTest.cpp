@@ -110,14 +110,14 @@ EventRun::Reader javelinReader() {
         for (uint32_t p = 0; p < event.getNrThrowers(); ++p) {
             const CJavelinPlayer* const t = event.getThrower(p);
             const std::string k = std::to_string(p);
-            const auto state = static_cast<int32_t>(t->getThrowState());
+            const auto state = static_cast<int32_t>(t->getState());
             const std::string a = std::to_string(event.getAttempt());
             if (state != seen->lastState[p]) {
-                if (t->getThrowState() == ThrowState::THROW) {
+                if (t->getState() == ThrowState::THROW) {
                     out.set("angle_phase_ms." + k + "." + a,
                             static_cast<double>(now - seen->startMs));
                 }
-                if (t->getThrowState() == ThrowState::MEASURED) {
+                if (t->getState() == ThrowState::MEASURED) {
                     std::ostringstream r;
                     r << t->getPower() << " " << t->getAngle() << " " << (t->isFoul() ? 1 : 0)
                       << " " << t->getAttemptDistance(static_cast<uint32_t>(event.getAttempt()));
@@ -478,22 +478,22 @@ TEST(JavelinEvent, GoldenPictures) {
         [thrower](const CGameDirector& d) {
             const CJavelinPlayer* const t = thrower(d);
             // Near the end of the run-up, where the run-up's camera looks.
-            return t != nullptr && t->getThrowState() == ThrowState::RUN_UP &&
+            return t != nullptr && t->getState() == ThrowState::RUN_UP &&
                    t->getModelPosition().x >= -6000.0f;
         },
         runUp);
     r.pictureWhen(
         [thrower](const CGameDirector& d) {
             const CJavelinPlayer* const t = thrower(d);
-            return t != nullptr && t->getThrowState() == ThrowState::THROW &&
-                   t->getStateTime() >= 400.0f;
+            return t != nullptr && t->getState() == ThrowState::THROW &&
+                   t->getStates().time() >= 400.0f;
         },
         angle);
     r.pictureWhen(
         [thrower](const CGameDirector& d) {
             const CJavelinPlayer* const t = thrower(d);
-            return t != nullptr && t->getThrowState() == ThrowState::FLIGHT &&
-                   t->getStateTime() >= 1000.0f;
+            return t != nullptr && t->getState() == ThrowState::FLIGHT &&
+                   t->getStates().time() >= 1000.0f;
         },
         flight);
     r.pictureWhen(
@@ -627,12 +627,12 @@ TEST(JavelinCamera, At33MsFramesEveryPatternSettlesAndTheThrowerGoesOn) {
                 return;
             }
             // The spear counts as landed before its first throw too: only a flight's landing.
-            if (landed->size() == a && t->getThrowState() == ThrowState::FLIGHT &&
+            if (landed->size() == a && t->getState() == ThrowState::FLIGHT &&
                 t->getSpear() != nullptr && t->getSpear()->hasLanded()) {
                 landed->push_back(now);
             }
             if (measured->size() == a && landed->size() == a + 1 &&
-                t->getThrowState() == ThrowState::MEASURED) {
+                t->getState() == ThrowState::MEASURED) {
                 measured->push_back(now);
             }
         });

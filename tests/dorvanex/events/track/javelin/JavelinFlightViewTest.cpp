@@ -71,7 +71,7 @@ void checkFrame(const CGameDirector& d, const uint32_t p, const std::string& whe
     const auto& event = static_cast<const CJavelinDirector&>(d);
     const CJavelinPlayer* const thrower = event.getThrower(p);
     const CJavelinSpear* const spear = thrower != nullptr ? thrower->getSpear() : nullptr;
-    if (spear == nullptr || thrower->getThrowState() != ThrowState::FLIGHT || spear->hasLanded()) {
+    if (spear == nullptr || thrower->getState() != ThrowState::FLIGHT || spear->hasLanded()) {
         return;
     }
     CCameraManager* const cameras = CCameraManager::getInstance();

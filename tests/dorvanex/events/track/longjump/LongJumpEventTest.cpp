@@ -125,7 +125,7 @@ EventRun::Reader longJumpReader() {
                 out.set(key + ".press", fixed(j->getPressFrame()) + " " + fixed(j->getSpeed()) +
                                             " " + fixed(j->getTiming()));
             }
-            const bool finished = j->state() == JState::FINISHED;
+            const bool finished = j->getState() == JState::FINISHED;
             if (finished && !was.finished) {
                 out.set(key + ".mark", fixed(j->getLandingMark()) + " " +
                                            fixed(j->getTakeOffProgress()) + " " +
@@ -151,7 +151,7 @@ std::vector<uint32_t> pressFramesOf(const EventSetup& setup) {
         const CLJDirector& e = lj(d);
         const CLJPlayer* const j = e.getJumper(0);
         const auto a = static_cast<uint32_t>(e.getAttempt());
-        if (a <= CLJDirector::NR_ATTEMPTS && found[a] == 0 && j->state() == JState::TAKE_OFF &&
+        if (a <= CLJDirector::NR_ATTEMPTS && found[a] == 0 && j->getState() == JState::TAKE_OFF &&
             j->getAnimationFrame() >= GOOD_PRESS_FRAME) {
             found[a] = frame;
         }
@@ -264,7 +264,7 @@ TEST(LongJumpEvent, GoodJumperWinsBothMarksAndKeepsTheTicket) {
     run.pictureWhen(
         [](const CGameDirector& d) {
             const CLJPlayer* const j = lj(d).getJumper(0);
-            return j->state() == JState::RUN_UP && j->getDistanceRun() > 2500.0f;
+            return j->getState() == JState::RUN_UP && j->getDistanceRun() > 2500.0f;
         },
         runUp);
     run.pictureWhen(

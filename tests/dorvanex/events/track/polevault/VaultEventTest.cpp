@@ -367,7 +367,7 @@ EventRun::Predicate vaulterIn(const CVaultPlayer::State state, const float after
     return [state, afterMs](const CGameDirector& d) {
         const auto& v = static_cast<const CVaultDirector&>(d);
         const CVaultPlayer* const p = v.getVaulter(0);
-        return p != nullptr && p->getVaultState() == state && p->getTimer() >= afterMs;
+        return p != nullptr && p->getState() == state && p->getTimer() >= afterMs;
     };
 }
 
@@ -405,7 +405,7 @@ TEST(VaultEvent, GoldenPictures) {
     run.pictureWhen(
         [](const CGameDirector& d) {
             const CVaultPlayer* const p = static_cast<const CVaultDirector&>(d).getVaulter(0);
-            return p != nullptr && p->getVaultState() == CVaultPlayer::State::RUN_UP &&
+            return p != nullptr && p->getState() == CVaultPlayer::State::RUN_UP &&
                    p->getSteps() >= 4;
         },
         runUp);
@@ -413,14 +413,14 @@ TEST(VaultEvent, GoldenPictures) {
     run.pictureWhen(
         [](const CGameDirector& d) {
             const CVaultPlayer* const p = static_cast<const CVaultDirector&>(d).getVaulter(0);
-            return p != nullptr && p->getVaultState() == CVaultPlayer::State::SWING &&
+            return p != nullptr && p->getState() == CVaultPlayer::State::SWING &&
                    p->getPhase() == 3 && p->getClipFrame() >= 140.0f;
         },
         clearance);
     run.pictureWhen(
         [](const CGameDirector& d) {
             const CVaultPlayer* const p = static_cast<const CVaultDirector&>(d).getVaulter(0);
-            return p != nullptr && p->getVaultState() == CVaultPlayer::State::LANDING &&
+            return p != nullptr && p->getState() == CVaultPlayer::State::LANDING &&
                    p->getClipFrame() >= 30.0f;
         },
         landing);

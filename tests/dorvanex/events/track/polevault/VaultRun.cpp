@@ -116,7 +116,7 @@ zqtest::EventRun::Reader vaultReader(Timeline* const timeline) {
         for (uint32_t s = 0; s < d.getNrVaulters(); ++s) {
             const CVaultPlayer& v = *d.getVaulter(s);
             const std::string k = "vaulter" + std::to_string(s) + ".";
-            const VState st = v.getVaultState();
+            const VState st = v.getState();
             if (timeline != nullptr) {
                 if (st == VState::PLANT && timeline->plant[s][attempt] < 0) {
                     timeline->plant[s][attempt] = now;

@@ -41,7 +41,7 @@ bool returnInFlight(const CGameDirector& director) {
     const auto& d = static_cast<const Director&>(director);
     const PP_Ball* const ball = d.getBall();
     return d.getState() == Director::State::MAIN && ball != nullptr &&
-           ball->flight().getState() == CPingPangFlight::RETURNED &&
+           ball->flight().getState() == CPingPangFlight::State::RETURNED &&
            ball->flight().isTrailVisible() && ball->trail().getNrSamples() >= 6 &&
            d.getPoints(0) >= 1;
 }
