@@ -709,9 +709,8 @@ std::string ViewChecks::report() const {
 }
 
 // The athlete states of a table in which the athlete must be in view.
-template <typename State, std::size_t N>
-void addStates(ViewRules& r, const EventStateRow<State> (&table)[N],
-               const std::initializer_list<State> list) {
+template <typename Table, typename State>
+void addStates(ViewRules& r, const Table& table, const std::initializer_list<State> list) {
     for (const State state : list) {
         r.athleteStates.insert(stateName(table, state));
     }
