@@ -95,7 +95,10 @@ protected:
     CTrackHud(const CGameDirector& race, const RaceHudTable& table);
 
     bool isBattle() const;
-    const CDldFile* file(uint32_t f) const { return m_files[f % NR_FILES]; }
+    const CDldFile* file(uint32_t f) const {
+        ZQ_ASSERT(f < NR_FILES, "file out of range");
+        return m_files[f];
+    }
     // The race's element list rows and its callbacks (index 0: none).
     virtual std::span<const CTrackLayout::Element> elements() const = 0;
     virtual std::span<const CDldCellCallback> callbacks() const = 0;

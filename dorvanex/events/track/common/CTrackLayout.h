@@ -74,8 +74,14 @@ public:
 
     void update(float dt);
     void drawElements();
-    CScoreBase* time(uint32_t i) const { return m_times[i % NR_TIMES].get(); }
-    CResultScore* resultRow(uint32_t i) const { return m_resultRows[i % NR_RESULT_ROWS].get(); }
+    CScoreBase* time(uint32_t i) const {
+        ZQ_ASSERT(i < NR_TIMES, "time out of range");
+        return m_times[i].get();
+    }
+    CResultScore* resultRow(uint32_t i) const {
+        ZQ_ASSERT(i < NR_RESULT_ROWS, "result row out of range");
+        return m_resultRows[i].get();
+    }
     // Releases the elements, displays and rows (safe to call twice).
     void release();
 

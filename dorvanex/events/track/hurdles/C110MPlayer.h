@@ -58,7 +58,6 @@ public:
     int32_t getState() const override { return static_cast<int32_t>(m_state); }
     void setRunnerState(State state) { setState(static_cast<int32_t>(state)); }
     State getRunnerState() const { return m_state; }
-    static const char16_t* getStateName(State state);
     float moveForward(float dt) override;
 
     float getDistance() const { return m_distance; }
