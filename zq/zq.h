@@ -8,6 +8,7 @@
 #pragma once
 
 // system, error codes, text, tasks, threads
+#include "zq/system/ZqAssert.h"
 #include "zq/system/ZqError.h"
 #include "zq/system/ZqMessageBox.h"
 #include "zq/system/ZqSprintf.h"

@@ -169,7 +169,9 @@ uint32_t getCount(const uint32_t priority) {
 }
 
 const CDldQuadSlot& getSlot(const uint32_t priority, const uint32_t slot) {
-    return g_slots[priority % NR_QUEUES][slot % NR_SLOTS];
+    ZQ_ASSERT(priority < NR_QUEUES, "priority out of range");
+    ZQ_ASSERT(slot < NR_SLOTS, "slot out of range");
+    return g_slots[priority][slot];
 }
 
 void clearAll() {

@@ -102,7 +102,8 @@ void CGameDirector::setViewport(const uint32_t i, const float x, const float y, 
 }
 
 const ZqVector4& CGameDirector::getViewport(const uint32_t i) const {
-    return m_viewports[i < NR_VIEWS ? i : 0];
+    ZQ_ASSERT(i < NR_VIEWS, "view out of range");
+    return m_viewports[i];
 }
 
 void CGameDirector::setCamera(const int32_t index) {

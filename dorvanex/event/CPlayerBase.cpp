@@ -124,7 +124,8 @@ bool CPlayerBase::load() {
 }
 
 const std::vector<CResourceRequest>& CPlayerBase::getRequests(const uint32_t i) const {
-    return m_requests[i < NR_REQUEST_LISTS ? i : 0];
+    ZQ_ASSERT(i < NR_REQUEST_LISTS, "request list out of range");
+    return m_requests[i];
 }
 
 ZqGlAnimation* CPlayerBase::findAnimationById(const int32_t id) const {

@@ -56,7 +56,6 @@ public:
     virtual uint64_t playEffect(int32_t effectId, bool loop, const ZqVector3& position);
 
     int32_t getCharacter() const { return m_character; }
-    CDirector* getDirector() const { return m_pDirector; }
     uint32_t getEventNumber() const;
     uint8_t getPlayerNo() const { return m_playerNo; }
     void setPlayerNo(const uint8_t n) { m_playerNo = n; }

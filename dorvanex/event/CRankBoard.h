@@ -7,6 +7,7 @@
 #pragma once
 
 #include "dorvanex/event/CScoreBase.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 
@@ -54,7 +55,10 @@ public:
     bool hasData() const { return m_hasData; }
     bool areRowsPlaced() const { return m_rowsShown; }
     const CDldLayer* getLayer() const { return m_pLayer; }
-    const CRankScore& getRow(uint32_t r) const { return m_rows[r < NR_ROWS ? r : 0]; }
+    const CRankScore& getRow(uint32_t r) const {
+        ZQ_ASSERT(r < NR_ROWS, "row out of range");
+        return m_rows[r];
+    }
 
 private:
     static void cellCallback(const CDldCellInfo& info, void* user);

@@ -150,7 +150,8 @@ uint32_t CScoreBase::glyphOf(const char c) const {
 }
 
 const CScoreCell& CScoreBase::getGlyphCell(const uint32_t glyph) const {
-    return m_glyphs[glyph < hud::NR_GLYPHS ? glyph : 0];
+    ZQ_ASSERT(glyph < hud::NR_GLYPHS, "glyph out of range");
+    return m_glyphs[glyph];
 }
 
 uint32_t CScoreBase::getDrawnGlyphs(uint32_t (&out)[hud::MAX_DIGITS]) const {

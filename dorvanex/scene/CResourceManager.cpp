@@ -148,7 +148,8 @@ uint32_t CResourceManager::getState(const uint32_t bank) const {
 }
 
 const std::vector<int32_t>& CResourceManager::getFailed(const uint32_t bank) const {
-    return m_banks[bank < NR_BANKS ? bank : 0]->failed;
+    ZQ_ASSERT(bank < NR_BANKS, "bank out of range");
+    return m_banks[bank]->failed;
 }
 
 bool CResourceManager::isLoaded(const int32_t index, const uint32_t kind,

@@ -41,7 +41,10 @@ public:
     uint32_t getCycle() const { return m_cycle; }
     int32_t getPagesShown() const { return m_pagesShown; }
     int32_t getNext() const { return m_next; }
-    const RankingEntry& getRow(uint32_t i) const { return m_rows[i < RANKING_BOARD_ROWS ? i : 0]; }
+    const RankingEntry& getRow(uint32_t i) const {
+        ZQ_ASSERT(i < RANKING_BOARD_ROWS, "row out of range");
+        return m_rows[i];
+    }
     // Updates of the current flip so far, and the one on which its page changed (0: not yet).
     int32_t getFlipUpdates() const { return m_flipUpdates; }
     int32_t getFlipChangeUpdate() const { return m_flipChangeUpdate; }

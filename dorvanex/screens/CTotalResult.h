@@ -41,7 +41,10 @@ public:
     void release() override;
 
     State getState() const { return m_state; }
-    const CTotalResultEntry& getRow(uint32_t i) const { return m_rows[i < NR_ROWS ? i : 0]; }
+    const CTotalResultEntry& getRow(uint32_t i) const {
+        ZQ_ASSERT(i < NR_ROWS, "row out of range");
+        return m_rows[i];
+    }
     // The row's value as the screen shows it ("" while hidden or for a row without a value).
     std::string getShownValue(uint32_t i) const;
 

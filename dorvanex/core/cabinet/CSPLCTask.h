@@ -39,10 +39,15 @@ public:
 
     uint32_t getTransferState() const { return m_transferState; }
     bool isEnabled() const { return m_enabled; }
-    uint32_t getWantedMode(uint32_t node) const { return m_wantedMode[node % NR_LED_NODES]; }
+    uint32_t getWantedMode(uint32_t node) const {
+        ZQ_ASSERT(node < NR_LED_NODES, "node out of range");
+        return m_wantedMode[node];
+    }
     uint8_t getWantedOutput() const { return m_wantedOutput; }
     uint8_t getValue(uint32_t node, uint32_t slot) const {
-        return m_values[node % NR_LED_NODES][slot % NR_VALUES];
+        ZQ_ASSERT(node < NR_LED_NODES, "node out of range");
+        ZQ_ASSERT(slot < NR_VALUES, "slot out of range");
+        return m_values[node][slot];
     }
 
 private:

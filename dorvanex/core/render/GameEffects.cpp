@@ -38,18 +38,22 @@ const Effect EFFECTS[NR_GAME_EFFECTS] = {
 } // namespace
 
 unsigned char getGameEffectId(const GAME_EFFECT effect) {
-    return EFFECTS[effect % NR_GAME_EFFECTS].id;
+    ZQ_ASSERT(effect < NR_GAME_EFFECTS, "effect out of range");
+    return EFFECTS[effect].id;
 }
 
 const char16_t* getGameEffectPath(const GAME_EFFECT effect) {
-    return EFFECTS[effect % NR_GAME_EFFECTS].path;
+    ZQ_ASSERT(effect < NR_GAME_EFFECTS, "effect out of range");
+    return EFFECTS[effect].path;
 }
 
 const char16_t** getGameEffectTechniques(const GAME_EFFECT effect) {
-    return EFFECTS[effect % NR_GAME_EFFECTS].techniques;
+    ZQ_ASSERT(effect < NR_GAME_EFFECTS, "effect out of range");
+    return EFFECTS[effect].techniques;
 }
 
 ZqGlShader* createGameEffect(const GAME_EFFECT effect) {
-    const Effect& e = EFFECTS[effect % NR_GAME_EFFECTS];
+    ZQ_ASSERT(effect < NR_GAME_EFFECTS, "effect out of range");
+    const Effect& e = EFFECTS[effect];
     return ZqGlShader::create(e.id, e.path, e.data, *e.size, nullptr, e.techniques);
 }

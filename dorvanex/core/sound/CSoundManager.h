@@ -88,7 +88,10 @@ public:
 
     // SE slots 1..191 free, the active count 1.
     static void resetSeSlots();
-    static const Slot& getSlot(uint32_t index) { return m_slots[index < NR_SLOTS ? index : 0]; }
+    static const Slot& getSlot(uint32_t index) {
+        ZQ_ASSERT(index < NR_SLOTS, "index out of range");
+        return m_slots[index];
+    }
     // 1 plus the SE slots in use (NR_SLOTS: every SE slot busy).
     static uint32_t getActiveCount() { return m_activeCount; }
 

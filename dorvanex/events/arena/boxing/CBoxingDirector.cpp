@@ -2,8 +2,6 @@
 // in CBoxingDirector_states.cpp.
 #include "dorvanex/events/arena/boxing/CBoxingDirector.h"
 
-#include "dorvanex/core/cabinet/CSPLCTask.h"
-#include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"

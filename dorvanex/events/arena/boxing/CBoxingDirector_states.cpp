@@ -9,7 +9,6 @@
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
 #include "dorvanex/events/arena/boxing/CBoxingHud.h"
 #include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
-#include "dorvanex/events/arena/boxing/CBoxingScene.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
@@ -17,7 +16,6 @@
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CRenderQueue.h"
-#include "dorvanex/scene/CScene.h"
 
 #include <algorithm>
 

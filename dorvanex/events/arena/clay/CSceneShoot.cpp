@@ -62,7 +62,8 @@ void CSceneShoot::setLaunchPoints(const ZqVector3* const points) {
 }
 
 const ZqVector3& CSceneShoot::getLaunchPoint(const uint32_t i) const {
-    return m_launchPoints[i < NR_LAUNCH_POINTS ? i : 0];
+    ZQ_ASSERT(i < NR_LAUNCH_POINTS, "launch point out of range");
+    return m_launchPoints[i];
 }
 
 void CSceneShoot::rotateSky(const float dt) {

@@ -72,8 +72,14 @@ public:
     int32_t getRound() const { return m_round; }
     int32_t getResult() const { return m_result; }
     const RankRow (&getRanking() const)[4] { return m_ranking; }
-    const HitRow& getHits(uint32_t row) const { return m_hits[row < 4 ? row : 0]; }
-    int32_t getCpuTotal(uint32_t k) const { return m_cpuTotal[k < 3 ? k : 0]; }
+    const HitRow& getHits(uint32_t row) const {
+        ZQ_ASSERT(row < 4, "row out of range");
+        return m_hits[row];
+    }
+    int32_t getCpuTotal(uint32_t k) const {
+        ZQ_ASSERT(k < 3, "computer out of range");
+        return m_cpuTotal[k];
+    }
     // The lists, the panel, the board, the score figures and the aim marks.
     const CShootHud& getHud() const { return *m_pHud; }
     // The computers' totals and characters (round 1) or round-2 hits; rows rebuilt, sorted.

@@ -2,7 +2,6 @@
 // handlers are in CFencingDirector2_states.cpp.
 #include "dorvanex/events/arena/fencing/CFencingDirector2.h"
 
-#include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/sound/CShuffleBag.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"

@@ -2,7 +2,6 @@
 // CPingPangDirector_states.cpp and the rally in CPingPangDirector_rally.cpp.
 #include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
 
-#include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"

@@ -11,7 +11,6 @@
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangHud.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
-#include "dorvanex/events/arena/tabletennis/CPingPangScene.h"
 #include "dorvanex/events/arena/tabletennis/PP_Ball.h"
 #include "dorvanex/events/arena/tabletennis/PingPangConstants.h"
 #include "dorvanex/events/arena/tabletennis/PingPangRules.h"

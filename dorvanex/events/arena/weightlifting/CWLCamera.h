@@ -5,6 +5,8 @@
 // so no wait on a camera holds the event. Main thread only.
 #pragma once
 
+#include "zq/zq.h"
+
 #include <cstdint>
 
 class CGameDirector;
@@ -24,7 +26,10 @@ public:
     // True when lifter p's camera animation has ended (or did not load); false for a camera
     // without an animation.
     bool isEnd(uint32_t p) const;
-    int32_t getIndex(uint32_t p) const { return m_index[p < 2 ? p : 0]; }
+    int32_t getIndex(uint32_t p) const {
+        ZQ_ASSERT(p < 2, "lifter out of range");
+        return m_index[p];
+    }
     // The camera manager's number of lifter p's copy of an index.
     uint32_t cameraNumber(int32_t index, uint32_t p) const;
 

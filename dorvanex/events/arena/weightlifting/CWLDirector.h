@@ -67,12 +67,18 @@ public:
 
     int32_t getAttempt() const { return m_attempt; }
     int32_t getVariant() const { return m_variant; }
-    int32_t getComputerCharacter(uint32_t i) const { return m_cpuCharacters[i < 3 ? i : 0]; }
+    int32_t getComputerCharacter(uint32_t i) const {
+        ZQ_ASSERT(i < 3, "computer out of range");
+        return m_cpuCharacters[i];
+    }
     // Attempt 0 or 1, competitor 0 to 3 (0 lifter 1, 1 lifter 2 or computer 1, ...).
     float getAttemptWeight(uint32_t attempt, uint32_t competitor) const;
     // Rows of the result panel in ranking order: 4 in single mode, 2 in battle mode.
     uint32_t getNrRows() const { return isBattle() ? 2 : lifting::NR_RECORDS; }
-    const Record& getRecord(uint32_t row) const { return m_records[row < 4 ? row : 0]; }
+    const Record& getRecord(uint32_t row) const {
+        ZQ_ASSERT(row < 4, "row out of range");
+        return m_records[row];
+    }
     // The rank glyph's column of a result row.
     uint32_t rankColumn(uint32_t row) const;
     // The human's (id 0) place, 1 to 4.

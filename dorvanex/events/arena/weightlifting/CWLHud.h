@@ -138,7 +138,10 @@ public:
     // and 163 (0 to 1), for the tests and the pictures.
     static float gaugeShare(const CWLPlayer& lifter, uint32_t element);
     // The time-gauge fill of lifter p (0 to 1).
-    float getTimeGauge(uint32_t p) const { return m_timeGauge[p < 2 ? p : 0]; }
+    float getTimeGauge(uint32_t p) const {
+        ZQ_ASSERT(p < 2, "lifter out of range");
+        return m_timeGauge[p];
+    }
     // The time gauge's step for lifter p, called once a frame by its callback.
     void stepTimeGauge(uint32_t p);
     // Where the human's rank number stands in the result panel, and whether the panel has

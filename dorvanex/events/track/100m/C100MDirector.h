@@ -53,7 +53,10 @@ public:
     const EventStateMachine<State>& getStates() const { return m_machine; }
     const char16_t* getStateName() const override { return m_machine.name(); }
     CPlayer100M* getRunner(uint32_t lane) const;
-    const Record& getRecord(uint32_t lane) const { return m_records[lane % sprint100m::NR_LANES]; }
+    const Record& getRecord(uint32_t lane) const {
+        ZQ_ASSERT(lane < sprint100m::NR_LANES, "lane out of range");
+        return m_records[lane];
+    }
     const std::array<PlaceRow, sprint100m::NR_LANES>& getPlaceTable() const { return m_places; }
     bool hasPlayer1Won() const;
     bool isTie() const { return isBattle() && m_places[0].tie; }

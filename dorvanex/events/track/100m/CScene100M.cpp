@@ -1,6 +1,5 @@
 #include "dorvanex/events/track/100m/CScene100M.h"
 
-#include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
 #include "dorvanex/events/track/common/TrackStadium.h"
@@ -12,7 +11,6 @@
 #include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CRenderQueue.h"
 #include "dorvanex/scene/CResourceManager.h"
-#include "dorvanex/scene/CSceneObjects.h"
 #include "dorvanex/scene/ManifestRows.h"
 
 #include <memory>

@@ -55,7 +55,10 @@ public:
     // The runner in a lane (null beyond the race's runners).
     CTrackRunner* getTrackRunner(uint32_t lane) const;
     // The character in each lane (single mode: lanes 1 to 3 as picked).
-    int32_t getLaneCharacter(uint32_t lane) const { return m_characters[lane % NR_LANES]; }
+    int32_t getLaneCharacter(uint32_t lane) const {
+        ZQ_ASSERT(lane < NR_LANES, "lane out of range");
+        return m_characters[lane];
+    }
     // ms since the gun.
     float getRaceClock() const { return m_raceClock; }
     bool hasNewRecord() const { return m_newRecord; }

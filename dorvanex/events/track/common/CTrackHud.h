@@ -108,7 +108,10 @@ protected:
     // Plays element e from layer, drawn; a call for both players (perHalf) is drawn in each half
     // of a split screen.
     void play(uint32_t e, uint32_t layer, SlotEnd end, bool perHalf = false);
-    const CDldFile* file(uint32_t f) const { return m_files[f % NR_FILES]; }
+    const CDldFile* file(uint32_t f) const {
+        ZQ_ASSERT(f < NR_FILES, "file out of range");
+        return m_files[f];
+    }
     // The race's element list rows and its callbacks (index 0: none).
     virtual std::span<const Element> elements() const = 0;
     virtual std::span<const CDldCellCallback> callbacks() const = 0;

@@ -42,8 +42,14 @@ public:
     // the result rows from the result layout; all hidden.
     void createDisplays(int32_t event, bool battle, CDldFile* resultLayout);
 
-    CScoreBase* time(uint32_t i) const { return m_times[i % NR_TIMES].get(); }
-    CResultScore* resultRow(uint32_t i) const { return m_resultRows[i % NR_RESULT_ROWS].get(); }
+    CScoreBase* time(uint32_t i) const {
+        ZQ_ASSERT(i < NR_TIMES, "time out of range");
+        return m_times[i].get();
+    }
+    CResultScore* resultRow(uint32_t i) const {
+        ZQ_ASSERT(i < NR_RESULT_ROWS, "result row out of range");
+        return m_resultRows[i].get();
+    }
     // Releases the displays and rows (safe to call twice).
     void release();
 

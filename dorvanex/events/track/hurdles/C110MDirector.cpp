@@ -89,7 +89,8 @@ C110MHurdle* C110MDirector::getHurdle(const uint32_t key) const {
 }
 
 uint32_t C110MDirector::getRunnerRow(const uint32_t i) const {
-    return isBattle() ? ROWS_BATTLE[i % 2] : ROWS_SINGLE[i % NR_ROWS];
+    ZQ_ASSERT(i < (isBattle() ? 2u : NR_ROWS), "runner out of range");
+    return isBattle() ? ROWS_BATTLE[i] : ROWS_SINGLE[i];
 }
 
 C110MScene* C110MDirector::getScene110M() const {

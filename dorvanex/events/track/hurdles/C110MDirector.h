@@ -60,7 +60,10 @@ public:
     const std::multimap<float, int32_t>& getFinishOrder() const { return m_finishOrder; }
     bool isDraw() const { return m_draw; }
     const C110MPlayer* getBystander() const { return m_pBystander; }
-    bool isMarkerFlag(uint32_t player) const { return m_markerVisible[player % 2]; }
+    bool isMarkerFlag(uint32_t player) const {
+        ZQ_ASSERT(player < 2, "player out of range");
+        return m_markerVisible[player];
+    }
     bool hasFireworks() const { return m_fireworks; }
     uint32_t getHurdleDownSounds() const { return m_hurdleDownSounds; }
 

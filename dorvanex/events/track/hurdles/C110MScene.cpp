@@ -2,13 +2,11 @@
 
 #include "dorvanex/events/track/common/TrackStadium.h"
 
-#include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
-#include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CDbgCamera.h"
 #include "dorvanex/scene/CEffectManager.h"

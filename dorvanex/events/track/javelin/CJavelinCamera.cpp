@@ -157,7 +157,8 @@ void CJavelinCamera::setSetup(const int32_t n, const bool rewind, const uint32_t
 }
 
 CCameraAnm* CJavelinCamera::getAnimated(const uint32_t player) const {
-    const int32_t index = m_current[player < 2 ? player : 0];
+    ZQ_ASSERT(player < 2, "player out of range");
+    const int32_t index = m_current[player];
     if (index <= 0 || index == m_lookAt[0] || index == m_lookAt[1]) {
         return nullptr;
     }

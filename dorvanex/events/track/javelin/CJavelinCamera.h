@@ -57,10 +57,19 @@ public:
     void followShot(uint32_t player, const CJavelinSpear& spear, bool immediate);
     bool isShotDone(uint32_t player) const;
     void endShot(uint32_t player);
-    int32_t getPattern(uint32_t attempt) const { return m_pattern[attempt < 2 ? attempt : 0]; }
-    int32_t getShot(uint32_t player) const { return m_shot[player < 2 ? player : 0]; }
+    int32_t getPattern(uint32_t attempt) const {
+        ZQ_ASSERT(attempt < 2, "attempt out of range");
+        return m_pattern[attempt];
+    }
+    int32_t getShot(uint32_t player) const {
+        ZQ_ASSERT(player < 2, "player out of range");
+        return m_shot[player];
+    }
     int32_t getShakeFrames() const { return m_shakeFrames; }
-    const ZqVector3& getEye(uint32_t player) const { return m_eye[player < 2 ? player : 0]; }
+    const ZqVector3& getEye(uint32_t player) const {
+        ZQ_ASSERT(player < 2, "player out of range");
+        return m_eye[player];
+    }
     // The look-at camera of a player's screen (null before prepare).
     CProCamera* getLookAt(uint32_t player) const;
     // The animated camera a player's screen shows now (null when it is not animated).

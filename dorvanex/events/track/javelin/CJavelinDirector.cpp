@@ -11,6 +11,7 @@
 #include "dorvanex/events/track/javelin/CJavelinPlayer.h"
 #include "dorvanex/events/track/javelin/CJavelinScene.h"
 #include "dorvanex/events/track/javelin/CJavelinSpear.h"
+#include "dorvanex/events/track/javelin/JavelinRules.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
@@ -34,49 +35,18 @@ const ZqVector4 SHADOW_LIGHT(1.0f, 1.0f, 0.0f, 0.0f);
 const ZqVector3 SHADOW_POINT(0.0f, 2.0f, 0.0f);
 const ZqVector3 SHADOW_NORMAL(0.0f, 1.0f, 0.0f);
 
-CJavelinDirector::SoundHook& soundHook() {
-    static CJavelinDirector::SoundHook hook;
-    return hook;
-}
-
-bool& fadeHeld() {
-    static bool held = false;
-    return held;
-}
-
-std::function<uint32_t()>& patternDraw() {
-    static std::function<uint32_t()> draw;
-    return draw;
-}
-
 } // namespace
 
 CJavelinDirector::CJavelinDirector() : CGameDirector(EVENT) {}
 
 CJavelinDirector::~CJavelinDirector() = default;
 
-void CJavelinDirector::setSoundHook(SoundHook hook) {
-    soundHook() = std::move(hook);
-}
-
-void CJavelinDirector::setFadeHeldForTest(const bool held) {
-    fadeHeld() = held;
-}
-
-bool CJavelinDirector::isFadeHeldForTest() {
-    return fadeHeld();
-}
-
-void CJavelinDirector::setPatternDrawForTest(std::function<uint32_t()> draw) {
-    patternDraw() = std::move(draw);
-}
-
 void CJavelinDirector::playSe(const uint32_t se) const {
     if (se >= NR_SE) {
         return;
     }
-    if (soundHook()) {
-        soundHook()(SE_NAMES[se], false);
+    if (m_soundHook) {
+        m_soundHook(SE_NAMES[se], false);
     }
     CSoundManager::getInstance()->playSe(SE_NAMES[se]);
 }
@@ -85,8 +55,8 @@ void CJavelinDirector::playBgm(const uint32_t bgm) const {
     if (bgm >= NR_BGM) {
         return;
     }
-    if (soundHook()) {
-        soundHook()(BGM_NAMES[bgm], true);
+    if (m_soundHook) {
+        m_soundHook(BGM_NAMES[bgm], true);
     }
     CSoundManager::getInstance()->playBgm(BGM_NAMES[bgm]);
 }
@@ -175,12 +145,14 @@ CJavelinPlayer* CJavelinDirector::getThrower(const uint32_t player) const {
 }
 
 float CJavelinDirector::getAttemptDistance(const uint32_t row, const uint32_t attempt) const {
-    return m_attemptDistance[row < NR_ROWS ? row : 0][attempt < 2 ? attempt : 0];
+    ZQ_ASSERT(row < NR_ROWS, "row out of range");
+    ZQ_ASSERT(attempt < 2, "attempt out of range");
+    return m_attemptDistance[row][attempt];
 }
 
 bool CJavelinDirector::create() {
     // The cameras first: the throwers are made with the camera their shots steer.
-    m_camera = std::make_unique<CJavelinCamera>(*this, isBattle(), patternDraw());
+    m_camera = std::make_unique<CJavelinCamera>(*this, isBattle(), m_patternDraw);
     if (!CGameDirector::create()) {
         return false;
     }
@@ -334,22 +306,6 @@ void CJavelinDirector::release() {
     m_camera.reset();
     CCameraManager::getInstance()->setPause(false);
     CGameDirector::release();
-}
-
-void CJavelinDirector::sortStandings(CRankRecord* const rows, const uint32_t count) {
-    for (uint32_t n = count; n >= 2; --n) {
-        uint32_t smallest = 0;
-        for (uint32_t j = 1; j < n; ++j) {
-            if (rows[j].value < rows[smallest].value - TIE_METRES) {
-                smallest = j;
-            }
-        }
-        std::swap(rows[smallest], rows[n - 1]);
-    }
-}
-
-bool CJavelinDirector::isBattleDraw(const float a, const float b) {
-    return std::fabs(a - b) < TIE_METRES;
 }
 
 void CJavelinDirector::computeStandings(const bool drawRivals) {

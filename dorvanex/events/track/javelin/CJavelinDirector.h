@@ -1,7 +1,7 @@
 // CJavelinDirector: the javelin event (event 3, chapter 20). One human (single mode, against
 // three drawn rivals) or two humans (battle mode, split screen) each throw twice. The
 // director runs the event's states (introduction, rank show, attempt number, start, the
-// throws, the result table, the turn, the end), the standings with their 0.009 m tolerance,
+// throws, the result table, the turn, the end), the standings (their rules in JavelinRules),
 // the record check, the stored result, the ticket and the hand-over. The throw itself belongs
 // to the throwers (CJavelinPlayer), the display to CJavelinHud, the views to CJavelinCamera.
 // The throwers report to the director (it is their listener); the director alone tells the
@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class CJavelinCamera;
 class CJavelinHud;
@@ -67,12 +68,24 @@ public:
     bool isDraw() const { return m_draw; }
     bool isNewRecord() const { return m_newRecord; }
     bool isTicketPending() const { return m_ticketPending; }
-    int32_t getRivalCharacter(uint32_t i) const { return m_rivalCharacter[i < 3 ? i : 0]; }
-    float getRivalBest(uint32_t i) const { return m_rivalBest[i < 3 ? i : 0]; }
-    const CRankRecord& getStanding(uint32_t row) const { return m_standings[row < 4 ? row : 0]; }
+    int32_t getRivalCharacter(uint32_t i) const {
+        ZQ_ASSERT(i < 3, "rival out of range");
+        return m_rivalCharacter[i];
+    }
+    float getRivalBest(uint32_t i) const {
+        ZQ_ASSERT(i < 3, "rival out of range");
+        return m_rivalBest[i];
+    }
+    const CRankRecord& getStanding(uint32_t row) const {
+        ZQ_ASSERT(row < 4, "row out of range");
+        return m_standings[row];
+    }
     // Metres; row 0 the human (battle: rows 0 and 1 the players), rows 1 to 3 the rivals.
     float getAttemptDistance(uint32_t row, uint32_t attempt) const;
-    int32_t getFouls(uint32_t player) const { return m_fouls[player < 2 ? player : 0]; }
+    int32_t getFouls(uint32_t player) const {
+        ZQ_ASSERT(player < 2, "player out of range");
+        return m_fouls[player];
+    }
     bool isEmitterOn(uint32_t i) const { return i < javelin::NR_EMITTERS && m_emitterOn[i]; }
 
     CJavelinHud* getHud() const { return m_hud.get(); }
@@ -81,18 +94,13 @@ public:
     uint32_t getNrThrowers() const { return isBattle() ? 2u : 1u; }
     // The music and sounds the event asked for, in order (names), for the tests.
     using SoundHook = std::function<void(const char16_t* name, bool music)>;
-    static void setSoundHook(SoundHook hook);
+    void setSoundHook(SoundHook hook) { m_soundHook = std::move(hook); }
     void playSe(uint32_t se) const;
 
-    // The standings' selection sort: greatest first; a row counts as smaller than the
-    // candidate only when it is smaller by more than 0.009 m, so of two near-equal rows the
-    // earlier one goes behind.
-    static void sortStandings(CRankRecord* rows, uint32_t count);
-    // Battle mode: two best distances (m) closer than 0.009 m are a draw.
-    static bool isBattleDraw(float a, float b);
-    // Test hooks: a fade that never covers the screen; the camera's pattern generator.
-    static void setFadeHeldForTest(bool held);
-    static void setPatternDrawForTest(std::function<uint32_t()> draw);
+    // Test hooks, set before create(): a fade that never covers the screen; the camera's
+    // pattern generator (null: the game's random generator).
+    void holdFadeForTest(bool held) { m_fadeHeld = held; }
+    void setPatternDrawForTest(std::function<uint32_t()> draw) { m_patternDraw = std::move(draw); }
 
 private:
     // What the throwers report.
@@ -131,7 +139,6 @@ private:
     void startFireworks();
     bool anyButton() const;
     bool isFadedOut() const;
-    static bool isFadeHeldForTest();
     void lampsOff() const;
     void playBgm(uint32_t bgm) const;
     void hideOther(uint32_t shown, bool hide);
@@ -157,4 +164,7 @@ private:
     int32_t m_fouls[2] = {};
     CJavelinSpear* m_spears[2] = {};
     bool m_fireworksOn = false;
+    SoundHook m_soundHook;
+    bool m_fadeHeld = false;
+    std::function<uint32_t()> m_patternDraw;
 };

@@ -35,7 +35,7 @@ bool CJavelinDirector::anyButton() const {
 }
 
 bool CJavelinDirector::isFadedOut() const {
-    return CGameFade::isFadedOut() && !isFadeHeldForTest();
+    return CGameFade::isFadedOut() && !m_fadeHeld;
 }
 
 void CJavelinDirector::setState(const State state) {

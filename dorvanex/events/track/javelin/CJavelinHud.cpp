@@ -342,13 +342,15 @@ void CJavelinHud::hideTapPrompt(const uint32_t player) {
 void CJavelinHud::showPowerGauge(const uint32_t player) {
     placeGauge(player, ANCHOR_POWER);
     play(gaugeSlot(player), GAUGE_POWER, SlotEnd::STOP);
-    m_gaugeMoving[player < 2 ? player : 0] = true;
+    ZQ_ASSERT(player < 2, "player out of range");
+    m_gaugeMoving[player] = true;
 }
 
 void CJavelinHud::showToThrowGauge(const uint32_t player) {
     placeGauge(player, ANCHOR_TO_THROW);
     play(gaugeSlot(player), GAUGE_TO_THROW, SlotEnd::STOP);
-    m_gaugeMoving[player < 2 ? player : 0] = false;
+    ZQ_ASSERT(player < 2, "player out of range");
+    m_gaugeMoving[player] = false;
 }
 
 bool CJavelinHud::isToThrowGaugeDone(const uint32_t player) const {
@@ -366,7 +368,8 @@ void CJavelinHud::freezeGauge(const uint32_t player) {
 
 void CJavelinHud::hideGauge(const uint32_t player) {
     m_slots.hide(gaugeSlot(player));
-    m_gaugeMoving[player < 2 ? player : 0] = false;
+    ZQ_ASSERT(player < 2, "player out of range");
+    m_gaugeMoving[player] = false;
 }
 
 void CJavelinHud::showAnglePrompt(const uint32_t player) {
@@ -391,7 +394,8 @@ bool CJavelinHud::isFoulDone(const uint32_t player) {
 }
 
 void CJavelinHud::setGaugeTarget(const uint32_t player, const float value) {
-    m_gaugeTarget[player < 2 ? player : 0] = value;
+    ZQ_ASSERT(player < 2, "player out of range");
+    m_gaugeTarget[player] = value;
 }
 
 float CJavelinHud::stepGauge(const float shown, const float target) {

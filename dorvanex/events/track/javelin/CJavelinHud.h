@@ -66,7 +66,10 @@ public:
     // Hides the mark once its layer has ended; true then.
     bool isFoulDone(uint32_t player);
     void setGaugeTarget(uint32_t player, float value);
-    float getGaugeShown(uint32_t player) const { return m_gaugeShown[player < 2 ? player : 0]; }
+    float getGaugeShown(uint32_t player) const {
+        ZQ_ASSERT(player < 2, "player out of range");
+        return m_gaugeShown[player];
+    }
     // One frame of the shown gauge towards the target.
     static float stepGauge(float shown, float target);
 
@@ -76,7 +79,10 @@ public:
     ResultPhase getResultPhase() const { return m_resultPhase; }
     float getResultTime() const { return m_resultTime; }
     int32_t getHighlightRow() const { return m_highlightRow; }
-    int32_t getRowFrame(uint32_t row) const { return m_rowFrame[row < 4 ? row : 0]; }
+    int32_t getRowFrame(uint32_t row) const {
+        ZQ_ASSERT(row < 4, "row out of range");
+        return m_rowFrame[row];
+    }
     void showEnd(int32_t kind);
     bool isEndDone() const;
     int32_t getEndKind() const { return m_endKind; }
@@ -94,8 +100,14 @@ public:
     CResultScore* getScore(uint32_t set, uint32_t row) const;
     // Where the root panel put a gauge: 0, 1 the angle gauges, 2, 3 the to-throw gauges, 4, 5
     // the power gauges (players 1, 2).
-    float getElementX(uint32_t i) const { return m_elementPos[i < 6 ? i : 0][0]; }
-    float getElementY(uint32_t i) const { return m_elementPos[i < 6 ? i : 0][1]; }
+    float getElementX(uint32_t i) const {
+        ZQ_ASSERT(i < 6, "gauge element out of range");
+        return m_elementPos[i][0];
+    }
+    float getElementY(uint32_t i) const {
+        ZQ_ASSERT(i < 6, "gauge element out of range");
+        return m_elementPos[i][1];
+    }
     // The power gauge's fill of a part: the lower part 0..0.4, the middle 0.4..0.6, the upper
     // 0.6..1 of the shown value, each as 0..1.
     static float lowerFill(float shown);

@@ -118,7 +118,8 @@ int32_t CJavelinPlayer::effectLevelFor(const float plannedCm, const bool release
 }
 
 float CJavelinPlayer::getAttemptDistance(const uint32_t attempt) const {
-    return m_attemptDistances[attempt < 2 ? attempt : 0];
+    ZQ_ASSERT(attempt < 2, "attempt out of range");
+    return m_attemptDistances[attempt];
 }
 
 int32_t CJavelinPlayer::takeButton() {

@@ -1,11 +1,9 @@
 // The long jump director's state handlers, each naming the next state, and what they share:
 // the attempt set-up, the final result, the per-jumper prompts, lamps, cameras and marks.
 #include "dorvanex/core/cabinet/CSPLCTask.h"
-#include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CRankBoard.h"
-#include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/events/track/longjump/CLJCamera.h"
 #include "dorvanex/events/track/longjump/CLJDirector.h"
 #include "dorvanex/events/track/longjump/CLJHud.h"

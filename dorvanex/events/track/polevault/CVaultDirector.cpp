@@ -4,7 +4,6 @@
 // CVaultDirector_states.cpp.
 #include "dorvanex/events/track/polevault/CVaultDirector.h"
 
-#include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CRankBoard.h"
@@ -70,7 +69,8 @@ float CVaultDirector::getRivalHeight(const uint32_t i, const uint32_t vaultNo) c
 }
 
 const vault::Standing& CVaultDirector::getStanding(const uint32_t row) const {
-    return m_standings[row < NR_ROWS ? row : 0];
+    ZQ_ASSERT(row < NR_ROWS, "row out of range");
+    return m_standings[row];
 }
 
 void CVaultDirector::playSe(const uint32_t se) const {

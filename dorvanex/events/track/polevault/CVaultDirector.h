@@ -62,8 +62,14 @@ public:
     bool isDraw() const { return m_draw; }
     int32_t getPlace() const { return m_place; }
     bool isNewRecord() const { return m_newRecord; }
-    bool isWaiting(uint32_t side) const { return m_waiting[side != 0 ? 1 : 0]; }
-    int32_t getRivalCharacter(uint32_t i) const { return m_rivalCharacter[i < 3 ? i : 0]; }
+    bool isWaiting(uint32_t side) const {
+        ZQ_ASSERT(side < 2, "side out of range");
+        return m_waiting[side];
+    }
+    int32_t getRivalCharacter(uint32_t i) const {
+        ZQ_ASSERT(i < 3, "rival out of range");
+        return m_rivalCharacter[i];
+    }
     float getRivalHeight(uint32_t i, uint32_t vault) const;
     const vault::Standing& getStanding(uint32_t row) const;
     CVaultPlayer* getVaulter(uint32_t i) const;
@@ -72,7 +78,10 @@ public:
     // Whether the winner effect or the fire bursts were started in the end animation.
     bool playedWinnerEffect() const { return m_winnerEffect; }
     bool playedFire() const { return m_fireKinds[0] >= 0; }
-    int32_t getFireKind(uint32_t i) const { return m_fireKinds[i < 2 ? i : 0]; }
+    int32_t getFireKind(uint32_t i) const {
+        ZQ_ASSERT(i < 2, "fire out of range");
+        return m_fireKinds[i];
+    }
     // Test hook: the screen never reports faded out.
     void holdFadeForTest(bool held) { m_fadeHeld = held; }
     CVaultHud* getHud() const { return m_hud.get(); }

@@ -85,15 +85,27 @@ public:
     bool isFinished() const { return m_finished; }
     bool isAnimationDone() const { return m_animationDone; }
     bool isReadyToRun() const { return m_readyToRun; }
-    float getHeight(uint32_t vault) const { return m_height[vault < 2 ? vault : 0]; }
+    float getHeight(uint32_t vault) const {
+        ZQ_ASSERT(vault < 2, "vault out of range");
+        return m_height[vault];
+    }
     float getTotal() const { return m_height[0] + m_height[1]; }
     int32_t getPhase() const { return m_phase; }
     int32_t getSpeedLevel() const { return m_speedLevel; }
     float getPlantSpeed() const { return m_plantSpeed; }
     float getPlantTime() const { return m_plantTime; }
-    float getPhaseTime(uint32_t phase) const { return m_phaseTime[phase < 3 ? phase : 0]; }
-    int32_t getMisses(uint32_t phase) const { return m_misses[phase < 3 ? phase : 0]; }
-    int32_t getPatternRow(uint32_t vault) const { return m_patternRow[vault < 2 ? vault : 0]; }
+    float getPhaseTime(uint32_t phase) const {
+        ZQ_ASSERT(phase < 3, "phase out of range");
+        return m_phaseTime[phase];
+    }
+    int32_t getMisses(uint32_t phase) const {
+        ZQ_ASSERT(phase < 3, "phase out of range");
+        return m_misses[phase];
+    }
+    int32_t getPatternRow(uint32_t vault) const {
+        ZQ_ASSERT(vault < 2, "vault out of range");
+        return m_patternRow[vault];
+    }
     int32_t getSwingClip() const { return m_swingAnimation; }
     int32_t getNeeded() const { return m_needed; }
     int32_t getGrade() const { return m_grade; }

@@ -355,14 +355,17 @@ TEST(JavelinEvent, BattleLongerThrowerWinsAndIdlePlayersDraw) {
     EXPECT_EQ(zqtest::compareGolden("javelin_battle_win", win), "");
 
     std::vector<std::string> music;
-    CJavelinDirector::setSoundHook([&music](const char16_t* name, const bool isMusic) {
-        if (isMusic) {
-            music.push_back(narrow(name));
-        }
-    });
     EventOutcome draw;
-    ASSERT_EQ(run(battle(idleScript(), idleScript()), draw), "");
-    CJavelinDirector::setSoundHook(nullptr);
+    ASSERT_EQ(run(battle(idleScript(), idleScript()), draw,
+                  [&music](CGameDirector& d) {
+                      static_cast<CJavelinDirector&>(d).setSoundHook(
+                          [&music](const char16_t* name, const bool isMusic) {
+                              if (isMusic) {
+                                  music.push_back(narrow(name));
+                              }
+                          });
+                  }),
+              "");
     EXPECT_EQ(draw.get("draw"), "1");
     EXPECT_EQ(draw.get("last_grade.0"), "1") << "both stored as won";
     EXPECT_EQ(draw.get("last_grade.1"), "1");
@@ -374,20 +377,21 @@ TEST(JavelinEvent, BattleLongerThrowerWinsAndIdlePlayersDraw) {
 TEST(JavelinEvent, MendsFadeHeldAndStuckPatternGenerator) {
     // A fade that never covers the screen: the turn's time-out still plays the second throw
     // and the result is stored.
-    CJavelinDirector::setFadeHeldForTest(true);
     EventOutcome held;
-    const std::string heldRun = run(single(idleScript()), held);
-    CJavelinDirector::setFadeHeldForTest(false);
-    ASSERT_EQ(heldRun, "");
+    ASSERT_EQ(
+        run(single(idleScript()), held,
+            [](CGameDirector& d) { static_cast<CJavelinDirector&>(d).holdFadeForTest(true); }),
+        "");
     EXPECT_NE(held.get("release.0.1"), "") << "the second throw was played";
     EXPECT_EQ(head(held), "3 0 1");
 
     // A generator that always gives the same value: prepare returns, the patterns differ.
-    CJavelinDirector::setPatternDrawForTest([] { return 7u; });
     EventOutcome stuck;
-    const std::string stuckRun = run(single(idleScript()), stuck);
-    CJavelinDirector::setPatternDrawForTest(nullptr);
-    ASSERT_EQ(stuckRun, "");
+    ASSERT_EQ(run(single(idleScript()), stuck,
+                  [](CGameDirector& d) {
+                      static_cast<CJavelinDirector&>(d).setPatternDrawForTest([] { return 7u; });
+                  }),
+              "");
     const std::vector<double> patterns = numbers(stuck.get("patterns"));
     ASSERT_EQ(patterns.size(), 2u);
     EXPECT_NE(patterns[0], patterns[1]);
@@ -610,10 +614,12 @@ TEST(JavelinCamera, At33MsFramesEveryPatternSettlesAndTheThrowerGoesOn) {
     std::set<int32_t> patternsSeen;
     for (const uint32_t draw : {0u, 2u, 4u}) {
         SCOPED_TRACE(draw);
-        CJavelinDirector::setPatternDrawForTest([draw] { return draw; });
         EventRun::Options options;
         options.stepMs = STEP_MS;
         EventRun r(single(script.str()), options);
+        r.onMade([draw](CGameDirector& d) {
+            static_cast<CJavelinDirector&>(d).setPatternDrawForTest([draw] { return draw; });
+        });
         r.reader(javelinReader());
         // Per attempt: when the spear landed and when the thrower was measured (ms).
         auto landed = std::make_shared<std::vector<double>>();
@@ -638,7 +644,6 @@ TEST(JavelinCamera, At33MsFramesEveryPatternSettlesAndTheThrowerGoesOn) {
         });
         EventOutcome out;
         const std::string result = r.run(out);
-        CJavelinDirector::setPatternDrawForTest(nullptr);
         ASSERT_EQ(result, "");
         EXPECT_EQ(out.get("handed_to"), SELECT_GAME);
         ASSERT_EQ(landed->size(), 2u) << out.text();

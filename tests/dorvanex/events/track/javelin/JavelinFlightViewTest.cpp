@@ -138,16 +138,18 @@ TEST(JavelinFlightView, EveryPatternKeepsTheSpearInViewInBothAttemptsAndModes) {
                          std::to_string(pair[0]) + " and " + std::to_string(pair[1]));
             // The camera draws the first pattern, then the second among the four left.
             auto calls = std::make_shared<int32_t>(0);
-            CJavelinDirector::setPatternDrawForTest([pair, calls] {
-                const int32_t first = pair[0];
-                const int32_t second = pair[1];
-                return static_cast<uint32_t>(
-                    (*calls)++ == 0 ? first : (second > first ? second - 1 : second));
-            });
             const EventSetup setup = zqtest::demoSetup(EVENT, mode);
             EventRun::Options options;
             options.followCameras = true;
             EventRun run(setup, options);
+            run.onMade([pair, calls](CGameDirector& d) {
+                static_cast<CJavelinDirector&>(d).setPatternDrawForTest([pair, calls] {
+                    const int32_t first = pair[0];
+                    const int32_t second = pair[1];
+                    return static_cast<uint32_t>(
+                        (*calls)++ == 0 ? first : (second > first ? second - 1 : second));
+                });
+            });
             run.reader([&byPattern, mode](const CGameDirector& d, EventOutcome&) {
                 const auto& event = static_cast<const CJavelinDirector&>(d);
                 const CJavelinCamera* const camera = event.getJavelinCamera();
@@ -165,7 +167,6 @@ TEST(JavelinFlightView, EveryPatternKeepsTheSpearInViewInBothAttemptsAndModes) {
             });
             EventOutcome out;
             const std::string result = run.run(out);
-            CJavelinDirector::setPatternDrawForTest(nullptr);
             ASSERT_EQ(result, "");
         }
     }

@@ -1,7 +1,9 @@
 // The javelin's rules without the game running: the spear's planned curve and its flight, the
 // thrower's run-up, power, angle and effect tables, the standings' tolerance and the gauge's
 // pace.
-#include "dorvanex/events/track/javelin/CJavelinDirector.h"
+#include "dorvanex/events/track/javelin/JavelinRules.h"
+#include "dorvanex/event/CRankBoard.h"
+#include "dorvanex/event/EventStateMachine.h"
 #include "dorvanex/events/track/javelin/CJavelinHud.h"
 #include "dorvanex/events/track/javelin/CJavelinPlayer.h"
 #include "dorvanex/events/track/javelin/CJavelinSpear.h"
@@ -136,13 +138,13 @@ TEST(JavelinStandings, NearEqualRowsPutTheEarlierBehind) {
         for (int32_t i = 0; i < 4; ++i) {
             rows[i] = {i, i, c.values[i]};
         }
-        CJavelinDirector::sortStandings(rows, 4);
+        sortStandings(rows, 4);
         for (int32_t i = 0; i < 4; ++i) {
             EXPECT_EQ(rows[i].firstId, c.order[i]) << "row " << i;
         }
     }
-    EXPECT_TRUE(CJavelinDirector::isBattleDraw(80.0f, 80.005f));
-    EXPECT_FALSE(CJavelinDirector::isBattleDraw(80.0f, 80.01f));
+    EXPECT_TRUE(isBattleDraw(80.0f, 80.005f));
+    EXPECT_FALSE(isBattleDraw(80.0f, 80.01f));
 }
 
 TEST(JavelinHud, AGaugeFromZeroToOneTakes124Frames) {
