@@ -64,33 +64,21 @@ enum class AthleteState : int32_t { PINGPANG_ATHLETE_STATES(EVENT_STATE_ENUMERAT
 inline constexpr auto ATHLETE_STATES = EVENT_STATE_TABLE(AthleteState, PINGPANG_ATHLETE_STATES);
 
 // The ball's flight states; each value is the number the flight stores (1 is never entered).
-enum class BallState : int32_t {
-    HELD = 0,
-    TOSSED = 2,
-    SERVED = 3,
-    CROSSING = 4,
-    SERVE_INCOMING = 5,
-    RETURNED = 6,
-    INCOMING = 7,
-    NET_REBOUND = 8,
-    BODY_REBOUND = 9,
-    RALLY_OVER = 10,
-    POINT = 11,
-};
 // Columns: state, name, time limit (none; the flight's states end with what the ball touches).
-inline constexpr EventStateRow<BallState> BALL_STATES[] = {
-    {BallState::HELD, u"HELD", 0.0f},
-    {BallState::TOSSED, u"TOSSED", 0.0f},
-    {BallState::SERVED, u"SERVED", 0.0f},
-    {BallState::CROSSING, u"CROSSING", 0.0f},
-    {BallState::SERVE_INCOMING, u"SERVE_INCOMING", 0.0f},
-    {BallState::RETURNED, u"RETURNED", 0.0f},
-    {BallState::INCOMING, u"INCOMING", 0.0f},
-    {BallState::NET_REBOUND, u"NET_REBOUND", 0.0f},
-    {BallState::BODY_REBOUND, u"BODY_REBOUND", 0.0f},
-    {BallState::RALLY_OVER, u"RALLY_OVER", 0.0f},
-    {BallState::POINT, u"POINT", 0.0f},
-};
+#define PINGPANG_BALL_STATES(ROW)                                                                  \
+    ROW(HELD, 0, u"HELD", 0.0f)                                                                    \
+    ROW(TOSSED, 2, u"TOSSED", 0.0f)                                                                \
+    ROW(SERVED, 3, u"SERVED", 0.0f)                                                                \
+    ROW(CROSSING, 4, u"CROSSING", 0.0f)                                                            \
+    ROW(SERVE_INCOMING, 5, u"SERVE_INCOMING", 0.0f)                                                \
+    ROW(RETURNED, 6, u"RETURNED", 0.0f)                                                            \
+    ROW(INCOMING, 7, u"INCOMING", 0.0f)                                                            \
+    ROW(NET_REBOUND, 8, u"NET_REBOUND", 0.0f)                                                      \
+    ROW(BODY_REBOUND, 9, u"BODY_REBOUND", 0.0f)                                                    \
+    ROW(RALLY_OVER, 10, u"RALLY_OVER", 0.0f)                                                       \
+    ROW(POINT, 11, u"POINT", 0.0f)
+enum class BallState : int32_t { PINGPANG_BALL_STATES(EVENT_STATE_ENUMERATOR) };
+inline constexpr auto BALL_STATES = EVENT_STATE_TABLE(BallState, PINGPANG_BALL_STATES);
 
 // Each player's three buttons: a lane up, the serve and the swing, a lane down.
 inline constexpr uint32_t BUTTON_UP = 0;

@@ -95,50 +95,30 @@ constexpr bool isBeforeGun(const DirectorState state) {
 }
 
 // The runners' states; the stored number is the state's value (12 is none).
-enum class RunnerState : int32_t {
-    POSE = 0,
-    AT_BLOCKS = 1,
-    INTRO = 2,
-    ON_MARKS = 3,
-    SET = 4,
-    STEP_1 = 5,
-    STEP_2 = 6,
-    FALSE_START = 7,
-    DIP = 8,
-    SLOW_DOWN = 9,
-    ROOT_FOLLOW = 10,
-    STOPPED = 11,
-    GEAR_1 = 13,
-    GEAR_2 = 14,
-    GEAR_3 = 15,
-    GEAR_2_TO_3 = 16,
-    GEAR_3_TO_2 = 17,
-    WIN = 18,
-    DEFEAT = 19,
-};
 // {state, name, time limit}. No state has a limit: each waits on its clip, its run or the
 // director.
-constexpr EventStateRow<RunnerState> RUNNER_STATES[] = {
-    {RunnerState::POSE, u"POSE", 0.0f},
-    {RunnerState::AT_BLOCKS, u"AT_BLOCKS", 0.0f},
-    {RunnerState::INTRO, u"INTRO", 0.0f},
-    {RunnerState::ON_MARKS, u"ON_MARKS", 0.0f},
-    {RunnerState::SET, u"SET", 0.0f},
-    {RunnerState::STEP_1, u"STEP_1", 0.0f},
-    {RunnerState::STEP_2, u"STEP_2", 0.0f},
-    {RunnerState::FALSE_START, u"FALSE_START", 0.0f},
-    {RunnerState::DIP, u"DIP", 0.0f},
-    {RunnerState::SLOW_DOWN, u"SLOW_DOWN", 0.0f},
-    {RunnerState::ROOT_FOLLOW, u"ROOT_FOLLOW", 0.0f},
-    {RunnerState::STOPPED, u"STOPPED", 0.0f},
-    {RunnerState::GEAR_1, u"GEAR_1", 0.0f},
-    {RunnerState::GEAR_2, u"GEAR_2", 0.0f},
-    {RunnerState::GEAR_3, u"GEAR_3", 0.0f},
-    {RunnerState::GEAR_2_TO_3, u"GEAR_2_TO_3", 0.0f},
-    {RunnerState::GEAR_3_TO_2, u"GEAR_3_TO_2", 0.0f},
-    {RunnerState::WIN, u"WIN", 0.0f},
-    {RunnerState::DEFEAT, u"DEFEAT", 0.0f},
-};
+#define SPRINT100M_RUNNER_STATES(ROW)                                                              \
+    ROW(POSE, 0, u"POSE", 0.0f)                                                                    \
+    ROW(AT_BLOCKS, 1, u"AT_BLOCKS", 0.0f)                                                          \
+    ROW(INTRO, 2, u"INTRO", 0.0f)                                                                  \
+    ROW(ON_MARKS, 3, u"ON_MARKS", 0.0f)                                                            \
+    ROW(SET, 4, u"SET", 0.0f)                                                                      \
+    ROW(STEP_1, 5, u"STEP_1", 0.0f)                                                                \
+    ROW(STEP_2, 6, u"STEP_2", 0.0f)                                                                \
+    ROW(FALSE_START, 7, u"FALSE_START", 0.0f)                                                      \
+    ROW(DIP, 8, u"DIP", 0.0f)                                                                      \
+    ROW(SLOW_DOWN, 9, u"SLOW_DOWN", 0.0f)                                                          \
+    ROW(ROOT_FOLLOW, 10, u"ROOT_FOLLOW", 0.0f)                                                     \
+    ROW(STOPPED, 11, u"STOPPED", 0.0f)                                                             \
+    ROW(GEAR_1, 13, u"GEAR_1", 0.0f)                                                               \
+    ROW(GEAR_2, 14, u"GEAR_2", 0.0f)                                                               \
+    ROW(GEAR_3, 15, u"GEAR_3", 0.0f)                                                               \
+    ROW(GEAR_2_TO_3, 16, u"GEAR_2_TO_3", 0.0f)                                                     \
+    ROW(GEAR_3_TO_2, 17, u"GEAR_3_TO_2", 0.0f)                                                     \
+    ROW(WIN, 18, u"WIN", 0.0f)                                                                     \
+    ROW(DEFEAT, 19, u"DEFEAT", 0.0f)
+enum class RunnerState : int32_t { SPRINT100M_RUNNER_STATES(EVENT_STATE_ENUMERATOR) };
+inline constexpr auto RUNNER_STATES = EVENT_STATE_TABLE(RunnerState, SPRINT100M_RUNNER_STATES);
 // The face a runner shows in the first gear (the second and third follow).
 constexpr uint32_t FACE_GEAR_1 = 3;
 

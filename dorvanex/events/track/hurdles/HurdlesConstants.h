@@ -43,44 +43,27 @@ enum class DirectorState : int32_t { HURDLES_DIRECTOR_STATES(EVENT_STATE_ENUMERA
 constexpr auto STATE_TABLE = EVENT_STATE_TABLE(DirectorState, HURDLES_DIRECTOR_STATES);
 
 // The runner's states; the stored number is the state's value.
-enum class RunnerState : int32_t {
-    CREATED = 0,
-    RESET = 1,
-    MARKS = 2,
-    SET = 3,
-    START = 4,
-    RUN_OFF = 5,
-    RUN = 6,
-    RUN_TOP = 7,
-    JUMP_COMMANDED = 8,
-    JUMP = 9,
-    LEAN = 10,
-    FINISHED = 11,
-    POSE = 12,
-    FALSE_START = 13,
-    STOPPED = 14,
-    STANDING = 15,
-};
 // {state, name, time limit}. No state has a limit: each waits on its clip, its run or the
 // director.
-constexpr EventStateRow<RunnerState> RUNNER_STATES[] = {
-    {RunnerState::CREATED, u"CREATED", 0.0f},
-    {RunnerState::RESET, u"RESET", 0.0f},
-    {RunnerState::MARKS, u"MARKS", 0.0f},
-    {RunnerState::SET, u"SET", 0.0f},
-    {RunnerState::START, u"START", 0.0f},
-    {RunnerState::RUN_OFF, u"RUN_OFF", 0.0f},
-    {RunnerState::RUN, u"RUN", 0.0f},
-    {RunnerState::RUN_TOP, u"RUN_TOP", 0.0f},
-    {RunnerState::JUMP_COMMANDED, u"JUMP_COMMANDED", 0.0f},
-    {RunnerState::JUMP, u"JUMP", 0.0f},
-    {RunnerState::LEAN, u"LEAN", 0.0f},
-    {RunnerState::FINISHED, u"FINISHED", 0.0f},
-    {RunnerState::POSE, u"POSE", 0.0f},
-    {RunnerState::FALSE_START, u"FALSE_START", 0.0f},
-    {RunnerState::STOPPED, u"STOPPED", 0.0f},
-    {RunnerState::STANDING, u"STANDING", 0.0f},
-};
+#define HURDLES_RUNNER_STATES(ROW)                                                                 \
+    ROW(CREATED, 0, u"CREATED", 0.0f)                                                              \
+    ROW(RESET, 1, u"RESET", 0.0f)                                                                  \
+    ROW(MARKS, 2, u"MARKS", 0.0f)                                                                  \
+    ROW(SET, 3, u"SET", 0.0f)                                                                      \
+    ROW(START, 4, u"START", 0.0f)                                                                  \
+    ROW(RUN_OFF, 5, u"RUN_OFF", 0.0f)                                                              \
+    ROW(RUN, 6, u"RUN", 0.0f)                                                                      \
+    ROW(RUN_TOP, 7, u"RUN_TOP", 0.0f)                                                              \
+    ROW(JUMP_COMMANDED, 8, u"JUMP_COMMANDED", 0.0f)                                                \
+    ROW(JUMP, 9, u"JUMP", 0.0f)                                                                    \
+    ROW(LEAN, 10, u"LEAN", 0.0f)                                                                   \
+    ROW(FINISHED, 11, u"FINISHED", 0.0f)                                                           \
+    ROW(POSE, 12, u"POSE", 0.0f)                                                                   \
+    ROW(FALSE_START, 13, u"FALSE_START", 0.0f)                                                     \
+    ROW(STOPPED, 14, u"STOPPED", 0.0f)                                                             \
+    ROW(STANDING, 15, u"STANDING", 0.0f)
+enum class RunnerState : int32_t { HURDLES_RUNNER_STATES(EVENT_STATE_ENUMERATOR) };
+inline constexpr auto RUNNER_STATES = EVENT_STATE_TABLE(RunnerState, HURDLES_RUNNER_STATES);
 
 // Director timers (ms; the shared ones are track_race's): the set before the gun, the board
 // with a new record.

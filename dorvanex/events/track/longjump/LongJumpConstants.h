@@ -32,29 +32,22 @@ namespace longjump {
 enum class DirectorState : int32_t { LONGJUMP_DIRECTOR_STATES(EVENT_STATE_ENUMERATOR) };
 
 // The jumper's states; the values are the numbers the director and the log use.
-enum class JumperState : int32_t {
-    IDLE = 0,
-    INTRODUCTION = 1,
-    READY = 2,
-    RUN_UP = 3,
-    TAKE_OFF = 4,
-    FLIGHT = 5,
-    FALL = 6,
-    RUN_THROUGH = 7,
-    FINISHED = 8,
-    POSE_ENDED = 9,
-    WIN_POSE = 10,
-    LOSE_POSE = 11,
-};
 // {state, name, time limit}. No state has a limit: each waits on its action or the director.
-constexpr EventStateRow<JumperState> JUMPER_STATES[] = {
-    {JumperState::IDLE, u"IDLE", 0.0f},         {JumperState::INTRODUCTION, u"INTRODUCTION", 0.0f},
-    {JumperState::READY, u"READY", 0.0f},       {JumperState::RUN_UP, u"RUN_UP", 0.0f},
-    {JumperState::TAKE_OFF, u"TAKE_OFF", 0.0f}, {JumperState::FLIGHT, u"FLIGHT", 0.0f},
-    {JumperState::FALL, u"FALL", 0.0f},         {JumperState::RUN_THROUGH, u"RUN_THROUGH", 0.0f},
-    {JumperState::FINISHED, u"FINISHED", 0.0f}, {JumperState::POSE_ENDED, u"POSE_ENDED", 0.0f},
-    {JumperState::WIN_POSE, u"WIN_POSE", 0.0f}, {JumperState::LOSE_POSE, u"LOSE_POSE", 0.0f},
-};
+#define LONGJUMP_JUMPER_STATES(ROW)                                                                \
+    ROW(IDLE, 0, u"IDLE", 0.0f)                                                                    \
+    ROW(INTRODUCTION, 1, u"INTRODUCTION", 0.0f)                                                    \
+    ROW(READY, 2, u"READY", 0.0f)                                                                  \
+    ROW(RUN_UP, 3, u"RUN_UP", 0.0f)                                                                \
+    ROW(TAKE_OFF, 4, u"TAKE_OFF", 0.0f)                                                            \
+    ROW(FLIGHT, 5, u"FLIGHT", 0.0f)                                                                \
+    ROW(FALL, 6, u"FALL", 0.0f)                                                                    \
+    ROW(RUN_THROUGH, 7, u"RUN_THROUGH", 0.0f)                                                      \
+    ROW(FINISHED, 8, u"FINISHED", 0.0f)                                                            \
+    ROW(POSE_ENDED, 9, u"POSE_ENDED", 0.0f)                                                        \
+    ROW(WIN_POSE, 10, u"WIN_POSE", 0.0f)                                                           \
+    ROW(LOSE_POSE, 11, u"LOSE_POSE", 0.0f)
+enum class JumperState : int32_t { LONGJUMP_JUMPER_STATES(EVENT_STATE_ENUMERATOR) };
+inline constexpr auto JUMPER_STATES = EVENT_STATE_TABLE(JumperState, LONGJUMP_JUMPER_STATES);
 
 // Heads-up slots (CLJHud) and the layers each state plays on them.
 enum Slot : uint32_t {

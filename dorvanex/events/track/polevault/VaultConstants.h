@@ -41,35 +41,22 @@ enum class DirectorState : int32_t { VAULT_DIRECTOR_STATES(EVENT_STATE_ENUMERATO
 constexpr auto DIRECTOR_STATES = EVENT_STATE_TABLE(DirectorState, VAULT_DIRECTOR_STATES);
 
 // The vaulter's states.
-enum class VaulterState : int32_t {
-    CLOSE_UP = 0,
-    INTRODUCTION = 1,
-    READY = 2,
-    RUN_UP = 3,
-    PLANT = 4,
-    SWING = 5,
-    SEQUENCE = 6,
-    FAILED_PLANT = 7,
-    LANDING = 8,
-    FINISHED = 9,
-    END_POSE = 10,
-    NONE = 11,
-};
 // {state, name, time limit}. No state has a limit: the vaulter times its vault on its clip clock.
-constexpr EventStateRow<VaulterState> VAULTER_STATES[] = {
-    {VaulterState::CLOSE_UP, u"CLOSE_UP", 0.0f},
-    {VaulterState::INTRODUCTION, u"INTRODUCTION", 0.0f},
-    {VaulterState::READY, u"READY", 0.0f},
-    {VaulterState::RUN_UP, u"RUN_UP", 0.0f},
-    {VaulterState::PLANT, u"PLANT", 0.0f},
-    {VaulterState::SWING, u"SWING", 0.0f},
-    {VaulterState::SEQUENCE, u"SEQUENCE", 0.0f},
-    {VaulterState::FAILED_PLANT, u"FAILED_PLANT", 0.0f},
-    {VaulterState::LANDING, u"LANDING", 0.0f},
-    {VaulterState::FINISHED, u"FINISHED", 0.0f},
-    {VaulterState::END_POSE, u"END_POSE", 0.0f},
-    {VaulterState::NONE, u"NONE", 0.0f},
-};
+#define VAULT_VAULTER_STATES(ROW)                                                                  \
+    ROW(CLOSE_UP, 0, u"CLOSE_UP", 0.0f)                                                            \
+    ROW(INTRODUCTION, 1, u"INTRODUCTION", 0.0f)                                                    \
+    ROW(READY, 2, u"READY", 0.0f)                                                                  \
+    ROW(RUN_UP, 3, u"RUN_UP", 0.0f)                                                                \
+    ROW(PLANT, 4, u"PLANT", 0.0f)                                                                  \
+    ROW(SWING, 5, u"SWING", 0.0f)                                                                  \
+    ROW(SEQUENCE, 6, u"SEQUENCE", 0.0f)                                                            \
+    ROW(FAILED_PLANT, 7, u"FAILED_PLANT", 0.0f)                                                    \
+    ROW(LANDING, 8, u"LANDING", 0.0f)                                                              \
+    ROW(FINISHED, 9, u"FINISHED", 0.0f)                                                            \
+    ROW(END_POSE, 10, u"END_POSE", 0.0f)                                                           \
+    ROW(NONE, 11, u"NONE", 0.0f)
+enum class VaulterState : int32_t { VAULT_VAULTER_STATES(EVENT_STATE_ENUMERATOR) };
+inline constexpr auto VAULTER_STATES = EVENT_STATE_TABLE(VaulterState, VAULT_VAULTER_STATES);
 
 // Timers (ms): the battle's wait banner, the fades, the close-up and the result holds, the
 // music and sound fades.
