@@ -101,20 +101,20 @@ void CPingPangHud::hideAll() {
     }
 }
 
-void CPingPangHud::showIntro() {
+void CPingPangHud::showIntroduction() {
     setPriority(SLOT_VERSUS, PRIORITY_VERSUS_INTRO);
     playLayer(SLOT_FOLLOWER, LAYER_PANEL, MODE_LOOP);
     playLayer(SLOT_VERSUS, LAYER_VERSUS, MODE_LOOP);
     playLayer(SLOT_PROMPT, LAYER_INTRO_1, MODE_STOP);
 }
 
-void CPingPangHud::continueIntro() {
+void CPingPangHud::continueIntroduction() {
     if (getShownLayer(SLOT_PROMPT) == LAYER_INTRO_1 && isLayerEnd(SLOT_PROMPT)) {
         playLayer(SLOT_PROMPT, LAYER_INTRO_2, MODE_STOP);
     }
 }
 
-void CPingPangHud::endIntro(const bool keepVersus) {
+void CPingPangHud::endIntroduction(const bool keepVersus) {
     if (!keepVersus) {
         hideLayer(SLOT_VERSUS);
     }
@@ -157,7 +157,7 @@ void CPingPangHud::hideBanner() {
     hideLayer(SLOT_BANNER);
 }
 
-bool CPingPangHud::isBannerEnd() const {
+bool CPingPangHud::isBannerEnded() const {
     return isLayerEnd(SLOT_BANNER);
 }
 
