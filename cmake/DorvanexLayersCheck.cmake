@@ -7,7 +7,8 @@ cmake_minimum_required(VERSION 3.25)
 # core's layer brackets; tools/ is never included; of the framework only its chief header and
 # the platform contracts the game may use. The peers of the lowest layer may include each other,
 # but not round in a cycle (each is its own library, linked after those it includes). Fails
-# naming every line that breaks a rule.
+# naming every line that breaks a rule. Within an event, its heads-up (C*Hud) never includes a
+# director: the director hands it what it shows.
 
 # The layers, lowest first; the folders of one entry are peers.
 set(_ranks
@@ -33,6 +34,15 @@ set(DORVANEX_ZQ_ALLOWED
 # where a low module needs a higher one, the low one owns a hook that the composition root
 # connects (app/GameLinks).
 set(DORVANEX_LAYER_EXCEPTIONS "")
+
+# Heads-ups that still include their director, each "<file> <header>"; any other fails.
+set(DORVANEX_HUD_DIRECTOR_EXCEPTIONS
+    "dorvanex/events/track/100m/C100MHud.cpp dorvanex/events/track/100m/C100MDirector.h"
+    "dorvanex/events/track/common/CTrackHud.cpp dorvanex/event/CGameDirector.h"
+    "dorvanex/events/track/hurdles/C110MHud.cpp dorvanex/events/track/hurdles/C110MDirector.h"
+    "dorvanex/events/track/javelin/CJavelinHud.cpp dorvanex/events/track/javelin/CJavelinDirector.h"
+    "dorvanex/events/track/longjump/CLJHud.cpp dorvanex/events/track/longjump/CLJDirector.h"
+    "dorvanex/events/track/polevault/CVaultHud.cpp dorvanex/events/track/polevault/CVaultDirector.h")
 
 # The layer of a game path (dorvanex/...), "" outside every layer; its rank in _rank.
 function(_layer_of path out rank)
@@ -96,6 +106,12 @@ foreach(_file ${_files})
     foreach(_header ${_includes})
         if("${_file} ${_header}" IN_LIST DORVANEX_LAYER_EXCEPTIONS)
             continue()
+        endif()
+        if(_file MATCHES "^dorvanex/events/.*/C[^/]*Hud\\.(h|cpp)$"
+           AND _header MATCHES "/C[^/]*Director[^/]*\\.h$"
+           AND NOT "${_file} ${_header}" IN_LIST DORVANEX_HUD_DIRECTOR_EXCEPTIONS)
+            list(APPEND _problems
+                 "${_file}: includes ${_header}: a heads-up is handed what it shows, never reads a director")
         endif()
         if(_header MATCHES "^tools/")
             list(APPEND _problems "${_file}: includes ${_header}: the game never includes tools/")

@@ -4,7 +4,7 @@ cmake_minimum_required(VERSION 3.25)
 # the chief header and the allowed platform contracts, an event including even an allowed
 # platform contract, one event including another, a file outside every layer or in a folder no
 # layer names, the chapters' flow reaching up to the event bases, two lowest peers
-# including each other, and a longer cycle among them.
+# including each other, a longer cycle among them, and a heads-up including its director.
 set(_plants
     "dorvanex/core/render/GameRender.cpp|dorvanex/app/TaskRoot.h"
     "dorvanex/scene/CResourceManager.cpp|dorvanex/play/CGameWork.h"
@@ -19,7 +19,9 @@ set(_plants
     "dorvanex/unplaced/A.cpp|zq/zq.h"
     "dorvanex/flow/CStep.cpp|dorvanex/event/CGameDirector.h"
     "dorvanex/core/render/GameRender.cpp|dorvanex/core/cabinet/CCredit.h"
-    "dorvanex/core/input/CInputManager.cpp|dorvanex/core/opdata/CGameSettings.h")
+    "dorvanex/core/input/CInputManager.cpp|dorvanex/core/opdata/CGameSettings.h"
+    "dorvanex/events/arena/boxing/CBoxingHud.cpp|dorvanex/events/arena/boxing/CBoxingDirector.h"
+    "dorvanex/events/arena/common/CArenaHud.h|dorvanex/events/arena/common/CArenaDirector.h")
 include(${CMAKE_CURRENT_LIST_DIR}/DorvanexPlantedCheck.cmake)
 foreach(_plant ${_plants})
     dorvanex_expect_planted_failure(${CMAKE_CURRENT_LIST_DIR}/DorvanexLayersCheck.cmake

@@ -79,8 +79,28 @@ bool CBoxingDirector::createObjects() {
 }
 
 bool CBoxingDirector::onCreate() {
-    m_pRing = makeHud<CBoxingHud>(this);
+    m_pRing = makeHud<CBoxingHud>();
     return true;
+}
+
+void CBoxingDirector::onRender(const float dt) {
+    if (m_pRing != nullptr) {
+        m_pRing->setView(makeHudView());
+    }
+    CArenaDirector::onRender(dt);
+}
+
+BoxingHudView CBoxingDirector::makeHudView() const {
+    BoxingHudView view;
+    view.clockMs = m_clockMs;
+    view.countNumber = getCountNumber();
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (const CBoxingPlayer* const b = getBoxer(i); b != nullptr) {
+            view.boxers[i] = {true,          b->getHealth(),        b->getKnockDowns(),
+                              b->isFallen(), b->getPressesNeeded(), b->getDownRecord().presses};
+        }
+    }
+    return view;
 }
 
 void CBoxingDirector::updateObjects(const float dt) {

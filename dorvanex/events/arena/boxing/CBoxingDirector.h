@@ -21,6 +21,7 @@
 #include <memory>
 
 class CBoxingHud;
+struct BoxingHudView;
 
 class CBoxingDirector : public CArenaDirector, private CBoxingPlayer::Listener {
 public:
@@ -38,6 +39,8 @@ public:
     void updateObjects(float dt) override;
     void resetEventCamera() override;
     bool onCreate() override;
+    // The heads-up handed what it draws of the bout, then drawn.
+    void onRender(float dt) override;
 
     State getState() const { return m_state.get(); }
     const EventStateMachine<State>& getStates() const { return m_state; }
@@ -86,6 +89,8 @@ private:
     void onCountOver(const CBoxingPlayer& boxer) override;
     void onSound(int32_t sound) override;
 
+    // The clock, the count and the boxers' standing as the heads-up draws them.
+    BoxingHudView makeHudView() const;
     void playSound(int32_t index) const;
     void playMusic(int32_t index) const;
     // What a state does as it is entered (CBoxingDirector_states.cpp).

@@ -106,13 +106,13 @@ void CBoxingDirector::updateIntroSetup() {
 
 void CBoxingDirector::updateSplitIntro() {
     startSplitIntro(CAMERA_INTRO_P1, CAMERA_INTRO_P2, SPLIT_ASPECT);
-    m_pRing->showIntro();
+    m_pRing->showIntroduction();
     m_state.set(State::INTRODUCTION);
 }
 
 // Until its time is up or a button skips it.
 void CBoxingDirector::updateIntroduction() {
-    m_pRing->followIntroGuide();
+    m_pRing->followIntroductionGuide();
     const bool skip = anyPressed();
     if (skip && sound() != nullptr) {
         sound()->playSe(CURSOR_OK_SOUND);
@@ -123,7 +123,7 @@ void CBoxingDirector::updateIntroduction() {
 }
 
 void CBoxingDirector::startWalkIn() {
-    m_pRing->endIntro();
+    m_pRing->endIntroduction();
     setSplitScreen(false);
     for (uint32_t i = 0; i < 2; ++i) {
         CBoxingPlayer* const b = getBoxer(i);
@@ -189,7 +189,7 @@ void CBoxingDirector::updateBell() {
 }
 
 void CBoxingDirector::updateReady() {
-    if (m_pRing->isBannerDone()) {
+    if (m_pRing->isBannerEnded()) {
         m_state.set(State::FIGHT);
     }
 }
@@ -215,7 +215,7 @@ void CBoxingDirector::updateFight(const float dt) {
 }
 
 void CBoxingDirector::updateVerdictShown() {
-    if (m_pRing->isBannerDone()) {
+    if (m_pRing->isBannerEnded()) {
         m_state.set(State::VERDICT_HELD);
     }
 }
@@ -317,7 +317,7 @@ void CBoxingDirector::updatePosesPlay() {
 }
 
 void CBoxingDirector::updateResult() {
-    if (m_pRing->isBannerDone()) {
+    if (m_pRing->isBannerEnded()) {
         m_state.set(State::HAND_OVER);
     }
 }

@@ -8,8 +8,6 @@
 #include "dorvanex/dld/CDldTypes.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
-#include "dorvanex/events/arena/boxing/CBoxingDirector.h"
-#include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,7 +91,7 @@ Callback callbackOf(const uint32_t slot, Callback anchors, Callback count, Callb
 
 } // namespace
 
-CBoxingHud::CBoxingHud(CBoxingDirector* const owner) : CArenaHud(EVENT), m_pOwner(owner) {
+CBoxingHud::CBoxingHud() : CArenaHud(EVENT) {
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
         m_contexts[s] = {this, s};
     }
@@ -113,19 +111,19 @@ bool CBoxingHud::createSlots() {
     return true;
 }
 
-void CBoxingHud::showIntro() {
+void CBoxingHud::showIntroduction() {
     play(SLOT_ANCHORS, LAYER_ANCHORS, SlotEnd::LOOP);
     play(SLOT_GUIDE, LAYER_GUIDE_IN, SlotEnd::STOP);
     play(SLOT_VERSUS, LAYER_VERSUS, SlotEnd::LOOP);
 }
 
-void CBoxingHud::followIntroGuide() {
+void CBoxingHud::followIntroductionGuide() {
     if (getShownLayer(SLOT_GUIDE) == LAYER_GUIDE_IN && isEnded(SLOT_GUIDE)) {
         play(SLOT_GUIDE, LAYER_GUIDE_LOOP, SlotEnd::STOP);
     }
 }
 
-void CBoxingHud::endIntro() {
+void CBoxingHud::endIntroduction() {
     hide(SLOT_VERSUS);
     play(SLOT_GUIDE, LAYER_GUIDE_OUT, SlotEnd::HIDE);
 }
@@ -157,7 +155,7 @@ void CBoxingHud::showBanner(const Banner banner) {
     play(SLOT_BANNER, bannerLayer(banner), SlotEnd::HIDE);
 }
 
-bool CBoxingHud::isBannerDone() const {
+bool CBoxingHud::isBannerEnded() const {
     return isEnded(SLOT_BANNER);
 }
 
@@ -236,7 +234,7 @@ void CBoxingHud::countCallback(const CDldCellInfo& info, void* const user) {
     if (!isDrawable(info) || file == nullptr) {
         return;
     }
-    const int32_t n = c.hud->m_pOwner->getCountNumber();
+    const int32_t n = c.hud->m_view.countNumber;
     if (n <= 0 || n > COUNT_CELLS) {
         return;
     }
@@ -269,17 +267,16 @@ void CBoxingHud::mashCallback(const CDldCellInfo& info, void* const user) {
         drawAsIs(file, info);
         return;
     }
-    const CBoxingPlayer* const boxer = c.hud->m_pOwner->getBoxer(player);
-    if (boxer == nullptr || !boxer->isFallen() || !isDrawable(info) || file == nullptr) {
+    const BoxingHudView::Boxer& boxer = c.hud->m_view.boxers[player];
+    if (!boxer.present || !boxer.fallen || !isDrawable(info) || file == nullptr) {
         return;
     }
-    const int32_t needed = boxer->getPressesNeeded();
+    const int32_t needed = boxer.pressesNeeded;
     if (needed <= 1) {
         return;
     }
-    const float fill = std::clamp(static_cast<float>(boxer->getDownRecord().presses) /
-                                      static_cast<float>(needed - 1),
-                                  0.0f, 1.0f);
+    const float fill =
+        std::clamp(static_cast<float>(boxer.presses) / static_cast<float>(needed - 1), 0.0f, 1.0f);
     CDldCell cell;
     if (!readHudCell(file, info.cell, cell)) {
         return;
@@ -304,8 +301,8 @@ void CBoxingHud::marksCallback(const CDldCellInfo& info, void* const user) {
         }
         const HudPlace at = getHudPlace(*info.matrix);
         c.hud->m_markPoints[i] = ZqVector2(at.x, at.y);
-        const CBoxingPlayer* const boxer = c.hud->m_pOwner->getBoxer(i / 2);
-        const int32_t downs = boxer != nullptr ? boxer->getKnockDowns() : 0;
+        const BoxingHudView::Boxer& boxer = c.hud->m_view.boxers[i / 2];
+        const int32_t downs = boxer.present ? boxer.knockDowns : 0;
         const bool lit = downs > static_cast<int32_t>(i % 2);
         dldDrawCellById(*file, lit ? CELL_MARK_LIT : CELL_MARK_UNLIT, *info.info, *info.matrix,
                         info.clip);
@@ -328,12 +325,12 @@ void CBoxingHud::drawDigit(const CDldFile& file, const CDldCellInfo& info,
 
 void CBoxingHud::drawHealth(const CDldFile& file, const CDldCellInfo& info,
                             const uint32_t player) const {
-    const CBoxingPlayer* const boxer = m_pOwner->getBoxer(player);
+    const BoxingHudView::Boxer& boxer = m_view.boxers[player < 2 ? player : 0];
     CDldCell bar;
-    if (boxer == nullptr || !readHudCell(&file, info.cell, bar)) {
+    if (!boxer.present || !readHudCell(&file, info.cell, bar)) {
         return;
     }
-    const float health = std::clamp(boxer->getHealth(), 0.0f, 1.0f);
+    const float health = std::clamp(boxer.health, 0.0f, 1.0f);
     const uint16_t shown =
         static_cast<uint16_t>(std::lround(health * static_cast<float>(bar.width)));
     if (shown == 0) {
@@ -357,7 +354,7 @@ void CBoxingHud::clockCallback(const CDldCellInfo& info, void* const user) {
         return;
     }
     const int32_t seconds =
-        std::clamp(static_cast<int32_t>(c.hud->m_pOwner->getClockMs() / 1000.0f), 0, 99);
+        std::clamp(static_cast<int32_t>(c.hud->m_view.clockMs / 1000.0f), 0, 99);
     switch (info.cell) {
     case CELL_CLOCK_TENS:
         c.hud->drawDigit(*file, info, seconds / 10);

@@ -3,10 +3,10 @@
 // bars, knock-down marks, mash gauges and prompts, the banner layout's bell, count and verdicts). A
 // slot is switched to a layer and played, hidden, or moved; its element callback draws what the
 // bout shows (the clock digits, the health bars, the lit marks, the mash gauges, the count number)
-// from the director's boxers. The director states what is to be seen (the introduction, the bout's
-// gauges, a banner, a knock-down's mark, the count and its prompts); which slot plays which layer
-// is this class's. A layout the bank lacks leaves its slots empty; an empty slot counts as ended.
-// Owned by the director; main thread only.
+// from the BoxingHudView the director hands it each frame before the draw. The director states
+// what is to be seen (the introduction, the bout's gauges, a banner, a knock-down's mark, the
+// count and its prompts); which slot plays which layer is this class's. A layout the bank lacks
+// leaves its slots empty; an empty slot counts as ended. Owned by the director; main thread only.
 #pragma once
 
 #include "dorvanex/events/arena/common/CArenaHud.h"
@@ -14,9 +14,27 @@
 
 #include <cstdint>
 
-class CBoxingDirector;
 class CDldFile;
 struct CDldCellInfo;
+
+// What the heads-up draws of the bout: the director's clock and count and each boxer's standing,
+// as they are when the frame is drawn.
+struct BoxingHudView {
+    struct Boxer {
+        // False before the boxers are made: its bar, marks and gauge draw nothing.
+        bool present = false;
+        float health = 0.0f;
+        int32_t knockDowns = 0;
+        // Lying after a fall, its action ended: its mash gauge shows.
+        bool fallen = false;
+        int32_t pressesNeeded = 0;
+        int32_t presses = 0;
+    };
+    float clockMs = 0.0f;
+    // The whole seconds of the count shown, 0 when none.
+    int32_t countNumber = 0;
+    Boxer boxers[2];
+};
 
 class CBoxingHud : public CArenaHud {
 public:
@@ -26,14 +44,17 @@ public:
     // The verdicts and results a banner shows.
     enum class Banner { START, KNOCK_OUT, TIME_UP, YOU_WIN, YOU_LOSE, P1_WINS, P2_WINS, DRAW };
 
-    explicit CBoxingHud(CBoxingDirector* owner);
+    CBoxingHud();
+
+    // What the callbacks draw from now on; the director sets it before each draw.
+    void setView(const BoxingHudView& view) { m_view = view; }
 
     // The split introduction: the anchors, the button guide coming in, "VS".
-    void showIntro();
+    void showIntroduction();
     // The guide's loop once its entrance has ended; called each introduction frame.
-    void followIntroGuide();
+    void followIntroductionGuide();
     // The introduction's end: "VS" hidden, the guide leaving.
-    void endIntro();
+    void endIntroduction();
     // The bout's gauges: the anchors, the clock and health bars, both players' marks.
     void showBout();
     // The gauges hidden once the bout is over.
@@ -45,7 +66,7 @@ public:
     // A banner, hidden at its end.
     void showBanner(Banner banner);
     // The banner's layer has ended (or none shows).
-    bool isBannerDone() const;
+    bool isBannerEnded() const;
     // A boxer's fall: its mark for the knock-downs before it (0 or 1) flashes where it is drawn.
     void flashMark(uint32_t player, int32_t previousDowns);
     // The button guide while a human boxer lies down; each shows or hides it once.
@@ -77,7 +98,7 @@ private:
     void drawDigit(const CDldFile& file, const CDldCellInfo& info, int32_t digit) const;
     void drawHealth(const CDldFile& file, const CDldCellInfo& info, uint32_t player) const;
 
-    CBoxingDirector* const m_pOwner;
+    BoxingHudView m_view;
     Context m_contexts[NR_SLOTS];
     ZqVector2 m_markPoints[NR_MARKS] = {};
     bool m_guideShown = false;

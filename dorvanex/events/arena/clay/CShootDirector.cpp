@@ -52,7 +52,7 @@ CArenaDirector::Setup arenaSetup() {
 // marks.
 CShootDirector::CShootDirector() : CArenaDirector(EVENT, arenaSetup()) {
     const CGameWork& work = CGameWork::getInstance();
-    auto hud = std::make_unique<CShootHud>(*this, isBattle());
+    auto hud = std::make_unique<CShootHud>(isBattle());
     m_pHud = hud.get();
     setHud(std::move(hud));
     auto range = std::make_unique<CSceneShoot>();
@@ -361,6 +361,29 @@ void CShootDirector::updateObjects(const float dt) {
             m_pHud->setAimShown(p, false);
         }
     }
+}
+
+void CShootDirector::onRender(const float dt) {
+    ClayHudView view;
+    for (uint32_t k = 0; k < 4; ++k) {
+        view.ranking[k] = m_ranking[k];
+    }
+    for (uint32_t p = 0; p < 2; ++p) {
+        const CPlayerShoot* const shooter = getShooter(p);
+        view.shooterHits[p] = shooter != nullptr ? shooter->getHitCount() : 0;
+    }
+    m_pHud->setView(view);
+    CArenaDirector::onRender(dt);
+}
+
+ClayScores CShootDirector::makeScores() const {
+    ClayScores scores;
+    for (uint32_t k = 0; k < 4; ++k) {
+        scores.ranking[k] = m_ranking[k];
+        scores.hits[k] = m_hits[k];
+    }
+    scores.round = m_round;
+    return scores;
 }
 
 void CShootDirector::drawObjects(const float dt) {

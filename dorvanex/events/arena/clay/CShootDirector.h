@@ -31,6 +31,7 @@
 class CPlayerShoot;
 class CSceneShoot;
 class CShootHud;
+struct ClayScores;
 
 class CShootDirector : public CArenaDirector, private CFlyObject::Listener {
 public:
@@ -56,6 +57,8 @@ public:
     void endRenderPlayer2() override;
     bool onLoadEnd() override;
     void onStarted() override;
+    // The heads-up handed the standings and the shooters' hits, then drawn.
+    void onRender(float dt) override;
 
     CSceneShoot* getRange() const { return m_pRange; }
     CPlayerShoot* getShooter(uint32_t player) const;
@@ -102,6 +105,8 @@ private:
     // The shooters in play fire with this frame's presses while the round is shot.
     void fireShooters();
     void resortRanking();
+    // The standings and the hits as a result list shows them.
+    ClayScores makeScores() const;
     void placeShooters(bool forResult);
     void lampsOff() const;
     void lampsOn() const;

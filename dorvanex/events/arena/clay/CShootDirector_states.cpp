@@ -173,7 +173,7 @@ void CShootDirector::enterState(const State state) {
         enterWinLoseAnmWaiting();
         break;
     case State::WIN_LOSE_AEP_WAITING:
-        m_pHud->showResultTitle(m_result);
+        m_pHud->showOutcome(m_result);
         break;
     case State::RETURN_WAITING:
         storeResults();
@@ -207,12 +207,12 @@ void CShootDirector::enterCpuScoreWaiting() {
         playBgm(BGM);
     }
     computeCpuScores();
-    m_pHud->showRankBoard();
+    m_pHud->showStandings(m_ranking);
     m_camera.setupGame();
 }
 
 void CShootDirector::updateCpuScoreWaiting() {
-    if (m_pHud->isRankBoardIdle()) {
+    if (m_pHud->isStandingsEnded()) {
         m_state.set(State::PART_NR);
     }
 }
@@ -297,7 +297,7 @@ void CShootDirector::enterScoreListWaiting() {
         const bool secondAhead = two.score > one.score;
         m_ranking[0] = secondAhead ? two : one;
         m_ranking[1] = secondAhead ? one : two;
-        m_pHud->showScoreList(false);
+        m_pHud->showResult(false, makeScores());
         for (uint32_t p = 0; p < 2; ++p) {
             getShooter(p)->clearCounters();
         }
@@ -309,7 +309,7 @@ void CShootDirector::enterScoreListWaiting() {
         const float best = work.getEventBestValue(EVENT);
         const bool record =
             best < static_cast<float>(m_hits[0].total()) && rankOfId(m_ranking, 0) == 0;
-        m_pHud->showScoreList(record);
+        m_pHud->showResult(record, makeScores());
         if (record) {
             playSe(SE_NEW_RECORD);
         }
@@ -329,18 +329,18 @@ void CShootDirector::enterScoreListWaiting() {
 void CShootDirector::updateScoreListWaiting() {
     const float best = CGameWork::getInstance().getEventBestValue(EVENT);
     const bool record = best < static_cast<float>(m_hits[0].total());
-    m_pHud->stepScoreList(record);
+    m_pHud->holdResult(record);
     const float wait = m_newRecordFlag ? SCORE_WAIT_RECORD_MS : m_state.limit();
     if (m_state.time() < wait && !anyButtonPressed()) {
         return;
     }
     playSe(SE_RESULT_OUT);
-    m_pHud->hideScoreList(record);
+    m_pHud->closeResult(record);
     m_state.set(State::PART_JUDGE);
 }
 
 void CShootDirector::updatePartJudgeWaiting() {
-    if (!m_pHud->isScoreListEnded()) {
+    if (!m_pHud->isResultEnded()) {
         return;
     }
     if (m_round < 2) {

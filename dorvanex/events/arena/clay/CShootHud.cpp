@@ -11,9 +11,7 @@
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CScoreBase.h"
-#include "dorvanex/events/arena/clay/CPlayerShoot.h"
 #include "dorvanex/events/arena/clay/CShootAim.h"
-#include "dorvanex/events/arena/clay/CShootDirector.h"
 #include "dorvanex/events/arena/clay/ClayRules.h"
 #include "dorvanex/play/CGameWork.h"
 
@@ -29,8 +27,7 @@ void drawDefault(const CDldFile& file, const CDldCellInfo& info) {
 
 } // namespace
 
-CShootHud::CShootHud(const CShootDirector& director, const bool battle)
-    : CArenaHud(EVENT), m_director(director), m_battle(battle) {
+CShootHud::CShootHud(const bool battle) : CArenaHud(EVENT), m_battle(battle) {
     if (!battle) {
         m_pRankBoard = std::make_unique<CRankBoard>(RANK_BOARD, RANK_BOARD_LIMIT_MS, nullptr, 4);
     }
@@ -196,7 +193,7 @@ void CShootHud::showStartTitle() {
     playList(LIST_TITLE, TITLE_START, false);
 }
 
-void CShootHud::showResultTitle(const int32_t result) {
+void CShootHud::showOutcome(const int32_t result) {
     uint32_t layer = TITLE_DRAW;
     if (!m_battle) {
         layer = result == 0 ? TITLE_WIN : TITLE_LOSE;
@@ -218,15 +215,15 @@ void CShootHud::playScores(const uint32_t layer, const bool loop) {
     playList(LIST_SCORES, m_battle ? layer + 1 : layer, loop);
 }
 
-void CShootHud::showScoreList(const bool record) {
+void CShootHud::showResult(const bool record, const ClayScores& scores) {
     playScores(SCORES_IN, false);
     if (!m_battle && record) {
         playList(LIST_RECORD, RECORD_IN, false);
     }
-    showScores();
+    showScores(scores);
 }
 
-void CShootHud::stepScoreList(const bool record) {
+void CShootHud::holdResult(const bool record) {
     const uint32_t layer = getListLayer(LIST_SCORES);
     if (!isListEnded(LIST_SCORES) || isListShown(LIST_BADGE) ||
         (layer != SCORES_IN && layer != SCORES_IN + 1)) {
@@ -241,7 +238,7 @@ void CShootHud::stepScoreList(const bool record) {
     }
 }
 
-void CShootHud::hideScoreList(const bool record) {
+void CShootHud::closeResult(const bool record) {
     stopList(LIST_BADGE);
     playScores(SCORES_OUT, false);
     if (!m_battle && record) {
@@ -250,7 +247,7 @@ void CShootHud::hideScoreList(const bool record) {
     hideScores();
 }
 
-bool CShootHud::isScoreListEnded() const {
+bool CShootHud::isResultEnded() const {
     return isListEnded(LIST_SCORES);
 }
 
@@ -342,11 +339,10 @@ bool CShootHud::isTicketMoveDone() const {
     return getPanel().isTicketMoveDone();
 }
 
-void CShootHud::showRankBoard() {
+void CShootHud::showStandings(const RankRow (&ranking)[4]) {
     if (!m_pRankBoard) {
         return;
     }
-    const RankRow(&ranking)[4] = m_director.getRanking();
     CRankRecord records[4];
     for (uint32_t k = 0; k < 4; ++k) {
         records[k].firstId = ranking[k].id == 0 ? 0 : 2;
@@ -357,7 +353,7 @@ void CShootHud::showRankBoard() {
     m_pRankBoard->show();
 }
 
-bool CShootHud::isRankBoardIdle() const {
+bool CShootHud::isStandingsEnded() const {
     return !m_pRankBoard || m_pRankBoard->getState() == CRankBoard::State::Idle;
 }
 
@@ -365,19 +361,18 @@ const CResultScore* CShootHud::getFigure(const uint32_t group, const uint32_t ro
     return group < 3 && row < 4 ? m_resultScores[group][row].get() : nullptr;
 }
 
-void CShootHud::showScores() {
+void CShootHud::showScores(const ClayScores& scores) {
     const uint32_t rows = m_battle ? 2 : 4;
-    const RankRow(&ranking)[4] = m_director.getRanking();
     for (uint32_t k = 0; k < 4; ++k) {
-        const RankRow& r = ranking[k];
+        const RankRow& r = scores.ranking[k];
         const uint32_t hitRow =
             r.id <= 1 ? static_cast<uint32_t>(r.id) : static_cast<uint32_t>(r.id - 1);
-        const HitRow& hits = m_director.getHits(std::min(hitRow, 3u));
+        const HitRow& hits = scores.hits[std::min(hitRow, 3u)];
         const bool shown = k < rows;
         CResultScore* const round1 = m_resultScores[0][k].get();
         CResultScore* const round2 = m_resultScores[1][k].get();
         CResultScore* const total = m_resultScores[2][k].get();
-        if (m_director.getRound() == 0) {
+        if (scores.round == 0) {
             round1->setValue(r.score, false);
             round1->setVisible(shown);
             round2->setVisible(false);
@@ -390,7 +385,7 @@ void CShootHud::showScores() {
         total->setValue(static_cast<float>(hits.total()), false);
         total->setVisible(shown);
     }
-    updatePanelRows();
+    updatePanelRows(scores.ranking);
     m_scoresShown = true;
 }
 
@@ -404,8 +399,7 @@ void CShootHud::hideScores() {
     m_panel.figuresShown = false;
 }
 
-void CShootHud::updatePanelRows() {
-    const RankRow(&ranking)[4] = m_director.getRanking();
+void CShootHud::updatePanelRows(const RankRow (&ranking)[4]) {
     m_panel.nrRows = m_battle ? 2 : 4;
     m_panel.figuresShown = true;
     const int32_t playerRank = rankOfId(ranking, 0);
@@ -460,8 +454,8 @@ void CShootHud::hitCountCallback(const CDldCellInfo& info, void* const user) {
         drawDefault(*file, info);
         return;
     }
-    const CPlayerShoot* const shooter = data->hud->m_director.getShooter(data->player);
-    const int32_t hits = shooter != nullptr ? std::clamp(shooter->getHitCount(), 0, 99) : 0;
+    const int32_t hits =
+        std::clamp(data->hud->m_view.shooterHits[data->player < 2 ? data->player : 0], 0, 99);
     const int32_t digit = info.cell == HITS_TENS ? hits / 10 : hits % 10;
     CDldCell strip;
     if (!readHudCell(file, HITS_DIGITS, strip)) {
@@ -498,7 +492,7 @@ void CShootHud::rankBadgeCallback(const CDldCellInfo& info, void* const user) {
         matrix._42 += self->m_panel.rankMarkY;
         CDldCellInfo placed = info;
         placed.matrix = &matrix;
-        const int32_t rank = rankOfId(self->m_director.getRanking(), 0);
+        const int32_t rank = rankOfId(self->m_view.ranking, 0);
         arena_panel::drawRankBadgeElement(*file, placed, arena_panel::rankGlyph(rank, false));
     }
 }

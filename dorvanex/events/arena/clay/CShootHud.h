@@ -4,15 +4,17 @@
 // counters) over four layouts, their cell callbacks, the rank board (single mode), the
 // best-value figure, the twelve score-list figures with the panel rows they fill, and the
 // shooters' aim marks (billboards of a panel layer, drawn with the world). The director says
-// what to show (the introduction, a round's title, the score list, the result); which list
-// plays which layer is decided here. It reads the director's ranking, hits and round and the
-// shooters' hit counts. A list whose layer could not be made counts as ended and every
+// what to show (the introduction, a round's title, the standings, the result list, the
+// outcome) and hands over the scores with it; which list plays which layer is decided here.
+// What the callbacks draw (the standings, the shooters' hits) is the ClayHudView the director
+// sets before each draw. A list whose layer could not be made counts as ended and every
 // operation skips it, so the event never waits on art. Owned by the director; main thread
 // only.
 #pragma once
 
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
+#include "dorvanex/events/arena/clay/ClayRules.h"
 #include "dorvanex/events/arena/common/ArenaResultPanel.h"
 #include "dorvanex/events/arena/common/CArenaHud.h"
 
@@ -23,13 +25,30 @@ class CRankBoard;
 class CResultScore;
 class CScoreBase;
 class CShootAim;
-class CShootDirector;
 struct CDldCellInfo;
+
+// What the heads-up's callbacks draw, as the director holds it when the frame is drawn: the
+// standings and the hits of the round of each shooter in play (0 for one not in play).
+struct ClayHudView {
+    clay::RankRow ranking[4];
+    int32_t shooterHits[2] = {};
+};
+
+// What a result list shows: the standings, each participant's hits by round (rows as the
+// director keeps them) and the round just shot (0 the first).
+struct ClayScores {
+    clay::RankRow ranking[4];
+    clay::HitRow hits[4];
+    int32_t round = 0;
+};
 
 class CShootHud : public CArenaHud {
 public:
-    CShootHud(const CShootDirector& director, bool battle);
+    explicit CShootHud(bool battle);
     ~CShootHud() override;
+
+    // What the callbacks draw from now on; the director sets it before each draw.
+    void setView(const ClayHudView& view) { m_view = view; }
 
     // The figures, the panel's and the board's element lists; the board's layout into the
     // chapter's bank (single mode).
@@ -64,18 +83,18 @@ public:
     // The panel away and the hit counters of the players in play shown.
     void showHitCounters();
     void hideHitCounters();
-    // A round's title (0 or 1), the start title, the result's title (single: 0 a win; battle:
+    // A round's title (0 or 1), the start title, the outcome's title (single: 0 a win; battle:
     // 0 or 1 the winner, -1 a draw).
     void showRoundTitle(int32_t round);
     void showStartTitle();
-    void showResultTitle(int32_t result);
+    void showOutcome(int32_t result);
     bool isTitleEnded() const;
-    // The score list coming in with the director's ranking (single: with the new-record mark
-    // when `record`); once in, its loop (with the badge and the record's loop); going out.
-    void showScoreList(bool record);
-    void stepScoreList(bool record);
-    void hideScoreList(bool record);
-    bool isScoreListEnded() const;
+    // The result list coming in with the scores (single: with the new-record mark when
+    // `record`); once in, its loop (with the badge and the record's loop); going out.
+    void showResult(bool record, const ClayScores& scores);
+    void holdResult(bool record);
+    void closeResult(bool record);
+    bool isResultEnded() const;
 
     // What the tests and the debug text read of the lists: a list's layer shown last (0 for
     // none), whether it plays, and where its layer stands (screen pixels; (0, 0) for a list
@@ -88,10 +107,10 @@ public:
     void setPanelVisible(bool visible);
     void setExtraVisible(bool visible);
     bool isTicketMoveDone() const;
-    // The director's four ranking rows onto the board, shown; idle once it has gone (or when
-    // there is none).
-    void showRankBoard();
-    bool isRankBoardIdle() const;
+    // The four ranking rows onto the board, shown; ended once it has gone (or when there is
+    // none).
+    void showStandings(const clay::RankRow (&ranking)[4]);
+    bool isStandingsEnded() const;
 
     bool areScoresShown() const { return m_scoresShown; }
     // Group 0 round 1, 1 round 2, 2 total; row 0..3 in ranking order. Null out of range.
@@ -115,11 +134,11 @@ private:
     bool isListEnded(uint32_t list) const;
     // A layer of the score list, of the mode's own.
     void playScores(uint32_t layer, bool loop);
-    // Fills the score figures and the panel's rows from the director's ranking (after round 1:
-    // groups 0 and 2; after round 2 all three) and shows them.
-    void showScores();
+    // Fills the score figures and the panel's rows from the scores (after round 1: groups 0
+    // and 2; after round 2 all three) and shows them.
+    void showScores(const ClayScores& scores);
     void hideScores();
-    void updatePanelRows();
+    void updatePanelRows(const clay::RankRow (&ranking)[4]);
     static void gaugeCallback(const CDldCellInfo& info, void* user);
     // The gauge layer's anchors only, run from the update so that the hit counters are placed
     // whether or not a frame is drawn.
@@ -129,8 +148,8 @@ private:
     static void scoreListCallback(const CDldCellInfo& info, void* user);
     static void rankBadgeCallback(const CDldCellInfo& info, void* user);
 
-    const CShootDirector& m_director;
     const bool m_battle;
+    ClayHudView m_view;
     CounterData m_counters[2];
     std::unique_ptr<CRankBoard> m_pRankBoard;
     std::unique_ptr<CScoreBase> m_pBestScore;

@@ -12,6 +12,9 @@
 //   onStart         the heads-up started, then the panel's players
 //   onUpdate        the heads-up (dt milliseconds)
 //   onRender        the heads-up
+// An event whose heads-up draws the frame's values (a clock, gauges, scores) extends onRender
+// (and onUpdate where its heads-up's update reads them) to hand it its view first; the
+// heads-up never reads the director.
 //   release         the heads-up, then the effects and the ground shadow, then the base
 // The stage is a step an event takes, not a hook: an event whose loading is its setup's alone
 // (boxing, table tennis) calls requestStage from isObjectsLoaded and startStage from onStarted;
@@ -27,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 
 class CArenaHud;
 class CEventHud;
@@ -77,9 +81,9 @@ protected:
 
     // The director takes ownership; made in the event's onCreate.
     void setHud(std::unique_ptr<CArenaHud> hud);
-    // Makes the event's heads-up for `owner` and hands it to the base; returns it.
-    template <typename Hud, typename Owner> Hud* makeHud(Owner* const owner) {
-        auto hud = std::make_unique<Hud>(owner);
+    // Makes the event's heads-up from `args` and hands it to the base; returns it.
+    template <typename Hud, typename... Args> Hud* makeHud(Args&&... args) {
+        auto hud = std::make_unique<Hud>(std::forward<Args>(args)...);
         Hud* const made = hud.get();
         setHud(std::move(hud));
         return made;

@@ -99,8 +99,22 @@ bool CFencingDirector2::createObjects() {
 }
 
 bool CFencingDirector2::onCreate() {
-    m_pLayouts = makeHud<CFencingHud>(this);
+    m_pLayouts = makeHud<CFencingHud>();
     return m_pLayouts->load();
+}
+
+void CFencingDirector2::onRender(const float dt) {
+    if (m_pLayouts != nullptr) {
+        FencingHudView view;
+        // Once the verdict is in the panel keeps only its own cells.
+        const State s = m_state.get();
+        view.decided = s == State::WIN_LOSE || s == State::WIN_LOSE_WAITING || s == State::END;
+        view.clockMs = m_clock.ms;
+        view.points[0] = getPoints(0);
+        view.points[1] = getPoints(1);
+        m_pLayouts->setView(view);
+    }
+    CArenaDirector::onRender(dt);
 }
 
 bool CFencingDirector2::isObjectsLoaded() {
@@ -143,7 +157,7 @@ bool CFencingDirector2::startObjects() {
 bool CFencingDirector2::onStart() {
     // Without their layouts the panels draw nothing; the bout runs all the same.
     m_pLayouts->start();
-    m_pLayouts->showIntro();
+    m_pLayouts->showIntroduction();
     // Both fencers' characters, the computer's too.
     CEventHud& panel = m_pLayouts->getPanel();
     panel.setPlayerValue(m_characters[0], 0);

@@ -39,6 +39,8 @@ public:
     void endRenderPlayer2() override;
     bool onCreate() override;
     bool onStart() override;
+    // The heads-up handed the bout's clock and points, then drawn.
+    void onRender(float dt) override;
     bool onLoadEnd() override;
     void onStarted() override;
     void resetEventCamera() override;

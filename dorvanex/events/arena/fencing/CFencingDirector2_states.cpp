@@ -67,10 +67,10 @@ void CFencingDirector2::updateOut() {
 
 // Waits for the intro panel to end.
 void CFencingDirector2::updateInit() {
-    if (!m_pLayouts->isIntroDone()) {
+    if (!m_pLayouts->isIntroductionEnded()) {
         return;
     }
-    m_pLayouts->endIntro();
+    m_pLayouts->endIntroduction();
     m_state.set(State::INTRODUCE);
 }
 
@@ -214,7 +214,7 @@ void CFencingDirector2::updateMain(const float dt) {
 }
 
 void CFencingDirector2::updateGameOverWaiting() {
-    if (!m_pLayouts->isSignDone()) {
+    if (!m_pLayouts->isSignEnded()) {
         return;
     }
     for (uint32_t i = 0; i < 2; ++i) {

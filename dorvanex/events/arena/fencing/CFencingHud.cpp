@@ -7,7 +7,6 @@
 #include "dorvanex/dld/CDldTypes.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/HudLayouts.h"
-#include "dorvanex/events/arena/fencing/CFencingDirector2.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
 
 #include <algorithm>
@@ -29,11 +28,6 @@ constexpr CHudSlots::Row ROWS[CFencingHud::NR_ELEMENTS] = {
     {LAYOUT_SIGNS, LAYER_SIGNS_START, 20}, {LAYOUT_PANEL, LAYER_CLOCK, 16},
     {LAYOUT_PANEL, LAYER_BANNER, 18},
 };
-
-// The states in which the clock panel shows only its own cells.
-bool panelQuiet(const State s) {
-    return s == State::WIN_LOSE || s == State::WIN_LOSE_WAITING || s == State::END;
-}
 
 // The event panel's layer of the second player's plate.
 constexpr uint32_t PANEL_LAYER_OPPONENT = 1;
@@ -63,21 +57,21 @@ int32_t signLayer(const CFencingHud::Sign sign) {
 
 } // namespace
 
-CFencingHud::CFencingHud(CFencingDirector2* const owner) : CArenaHud(EVENT), m_pOwner(owner) {}
+CFencingHud::CFencingHud() : CArenaHud(EVENT) {}
 
 bool CFencingHud::load() {
     return CArenaHud::load() && createList(NR_ELEMENTS);
 }
 
-void CFencingHud::showIntro() {
+void CFencingHud::showIntroduction() {
     play(INTRO, LAYER_INTRO, SlotEnd::STOP);
 }
 
-bool CFencingHud::isIntroDone() const {
+bool CFencingHud::isIntroductionEnded() const {
     return isEnded(INTRO);
 }
 
-void CFencingHud::endIntro() {
+void CFencingHud::endIntroduction() {
     play(BANNER, LAYER_BANNER, SlotEnd::LOOP);
     hide(INTRO);
 }
@@ -118,7 +112,7 @@ void CFencingHud::showSign(const Sign sign) {
     play(SIGNS, signLayer(sign), verdict ? SlotEnd::STOP : SlotEnd::HIDE);
 }
 
-bool CFencingHud::isSignDone() const {
+bool CFencingHud::isSignEnded() const {
     return isEnded(SIGNS);
 }
 
@@ -175,9 +169,8 @@ void CFencingHud::panelCallback(const CDldCellInfo& info, void* const user) {
 
 void CFencingHud::drawPanelCell(const CDldCellInfo& info) const {
     const CDldFile& file = *getFile(PANEL);
-    if (!panelQuiet(m_pOwner->getState())) {
-        const int32_t seconds =
-            std::clamp(static_cast<int32_t>(m_pOwner->getBoutClock() / 1000.0f), 0, 99);
+    if (!m_view.decided) {
+        const int32_t seconds = std::clamp(static_cast<int32_t>(m_view.clockMs / 1000.0f), 0, 99);
         switch (info.cell) {
         case CELL_CLOCK_TENS:
             drawDigit(info, seconds / 10);
@@ -223,7 +216,7 @@ void CFencingHud::drawBar(const CDldCellInfo& info, const uint32_t player) const
     if (!readHudCell(&file, info.cell, bar)) {
         return;
     }
-    const int32_t points = std::clamp(m_pOwner->getPoints(player), 0, WIN_POINTS);
+    const int32_t points = std::clamp(m_view.points[player < 2 ? player : 0], 0, WIN_POINTS);
     const auto cut = static_cast<uint16_t>(bar.width * points / WIN_POINTS);
     if (cut >= bar.width) {
         return;

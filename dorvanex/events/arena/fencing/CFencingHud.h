@@ -3,18 +3,25 @@
 // intro panel (its anchor cell places element 3), 1 the button prompt, 2 the big signs, 3 the
 // clock and point bars, 4 the looping banner. An element is switched to a layer and played,
 // stopped or moved; element 3's callback draws the bout clock's two digits and the two point
-// bars from the director. The director states what is to be seen (the intro, the guide, the
-// clock, the banner, a sign, a player's recovery prompt); which element plays which layer is
-// this class's. A layout the bank lacks leaves its element empty; an empty element counts as
-// ended. Owned by the director; main thread only.
+// bars from the FencingHudView the director hands it each frame before the draw. The director
+// states what is to be seen (the intro, the guide, the clock, the banner, a sign, a player's
+// recovery prompt); which element plays which layer is this class's. A layout the bank lacks leaves
+// its element empty; an empty element counts as ended. Owned by the director; main thread only.
 #pragma once
 
 #include "dorvanex/events/arena/common/CArenaHud.h"
 
 #include <cstdint>
 
-class CFencingDirector2;
 struct CDldCellInfo;
+
+// What the clock panel draws of the bout, as it stands when the frame is drawn.
+struct FencingHudView {
+    // The verdict is in: the panel shows only its own cells, no clock or bars.
+    bool decided = false;
+    float clockMs = 0.0f;
+    int32_t points[2] = {};
+};
 
 class CFencingHud : public CArenaHud {
 public:
@@ -28,15 +35,18 @@ public:
     // The big signs: the start, the bout's end, and the verdicts held to the end.
     enum class Sign { START, TIME_UP, GAME_SET, YOU_WIN, YOU_LOSE, P1_WINS, P2_WINS, DRAW };
 
-    explicit CFencingHud(CFencingDirector2* owner);
+    CFencingHud();
+
+    // What the panel draws from now on; the director sets it before each draw.
+    void setView(const FencingHudView& view) { m_view = view; }
 
     // The panel's layout requested and the element list made; false when either cannot be.
     bool load() override;
 
     // The intro panel, played once; done when it has ended. Its end brings the banner.
-    void showIntro();
-    bool isIntroDone() const;
-    void endIntro();
+    void showIntroduction();
+    bool isIntroductionEnded() const;
+    void endIntroduction();
     // The button guide: coming in, its loop once the entrance has ended (called each frame
     // of the introduction), and leaving.
     void showGuide();
@@ -50,7 +60,7 @@ public:
     void hideBanner();
     void showSign(Sign sign);
     // The sign's layer has ended (or none shows).
-    bool isSignDone() const;
+    bool isSignEnded() const;
     // The layer the signs element last played, -1 none.
     int32_t getSignLayer() const;
     // The stunned player's prompt to press its way back.
@@ -70,5 +80,5 @@ private:
     void drawDigit(const CDldCellInfo& info, int32_t digit) const;
     void drawBar(const CDldCellInfo& info, uint32_t player) const;
 
-    CFencingDirector2* const m_pOwner;
+    FencingHudView m_view;
 };

@@ -46,7 +46,7 @@ void CPingPangDirector::enterState(const State state) {
             }
             setSplitScreen(false);
         }
-        m_pLayout->endIntro(isBattle());
+        m_pLayout->endIntroduction(isBattle());
         playCameras();
         break;
     case State::START_WAITING:
@@ -176,13 +176,13 @@ void CPingPangDirector::updateInit() {
 
 void CPingPangDirector::updateIntroStart() {
     startSplitIntro(CAMERA_INTRO_P1, CAMERA_INTRO_P2, SPLIT_ASPECT);
-    m_pLayout->showIntro();
+    m_pLayout->showIntroduction();
     m_states.set(State::INTRO);
 }
 
 // The introduction runs its time out, or a playing player's button skips it.
 void CPingPangDirector::updateIntro(const float dt) {
-    m_pLayout->continueIntro();
+    m_pLayout->continueIntroduction();
     m_states.advance(dt);
     const bool skip = anyPressed();
     if (!skip && !m_states.isTimedOut()) {
@@ -209,14 +209,14 @@ void CPingPangDirector::updateRoundCall() {
 // The round call stays up for its time at least.
 void CPingPangDirector::updateRoundCallWaiting(const float dt) {
     m_states.advance(dt);
-    if (!m_pLayout->isBannerEnd() || !m_states.isTimedOut()) {
+    if (!m_pLayout->isBannerEnded() || !m_states.isTimedOut()) {
         return;
     }
     m_states.set(State::START_WAITING);
 }
 
 void CPingPangDirector::updateStartWaiting() {
-    if (!m_pLayout->isBannerEnd()) {
+    if (!m_pLayout->isBannerEnded()) {
         return;
     }
     m_states.set(State::MAIN);
@@ -229,7 +229,7 @@ void CPingPangDirector::updateGameEnd(const float dt) {
         m_pLayout->showGameSet();
     }
     m_states.advance(dt);
-    if (!m_pLayout->isBannerEnd()) {
+    if (!m_pLayout->isBannerEnded()) {
         return;
     }
     m_pLayout->hideBanner();
@@ -357,7 +357,7 @@ void CPingPangDirector::updateWinLoseAnm() {
 }
 
 void CPingPangDirector::updateResultLayer() {
-    if (!m_pLayout->isBannerEnd()) {
+    if (!m_pLayout->isBannerEnded()) {
         return;
     }
     m_states.set(State::RETURN);

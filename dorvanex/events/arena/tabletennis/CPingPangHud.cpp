@@ -101,20 +101,20 @@ void CPingPangHud::hideAll() {
     }
 }
 
-void CPingPangHud::showIntro() {
+void CPingPangHud::showIntroduction() {
     setPriority(SLOT_VERSUS, PRIORITY_VERSUS_INTRO);
     play(SLOT_FOLLOWER, LAYER_PANEL, SlotEnd::LOOP);
     play(SLOT_VERSUS, LAYER_VERSUS, SlotEnd::LOOP);
     play(SLOT_PROMPT, LAYER_INTRO_1, SlotEnd::STOP);
 }
 
-void CPingPangHud::continueIntro() {
+void CPingPangHud::continueIntroduction() {
     if (getShownLayer(SLOT_PROMPT) == LAYER_INTRO_1 && isEnded(SLOT_PROMPT)) {
         play(SLOT_PROMPT, LAYER_INTRO_2, SlotEnd::STOP);
     }
 }
 
-void CPingPangHud::endIntro(const bool keepVersus) {
+void CPingPangHud::endIntroduction(const bool keepVersus) {
     if (!keepVersus) {
         hide(SLOT_VERSUS);
     }
@@ -157,7 +157,7 @@ void CPingPangHud::hideBanner() {
     hide(SLOT_BANNER);
 }
 
-bool CPingPangHud::isBannerEnd() const {
+bool CPingPangHud::isBannerEnded() const {
     return isEnded(SLOT_BANNER);
 }
 

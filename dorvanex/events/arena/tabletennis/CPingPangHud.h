@@ -33,11 +33,11 @@ public:
     // Every slot hidden (a new game, the way to the result).
     void hideAll();
     // The introduction: the versus plates over the panel's intro, the first intro prompt.
-    void showIntro();
+    void showIntroduction();
     // The second intro prompt once the first has ended.
-    void continueIntro();
+    void continueIntroduction();
     // The intro prompt plays out; the versus plates stay only with `keepVersus` (battle).
-    void endIntro(bool keepVersus);
+    void endIntroduction(bool keepVersus);
     // The round call banner, the score, the play time and the panel for the rally.
     void showRoundCall();
     // The start banner after the round call.
@@ -51,7 +51,7 @@ public:
     void showGameSet();
     void hideBanner();
     // The banner has played out (or shows nothing).
-    bool isBannerEnd() const;
+    bool isBannerEnded() const;
     // The result stage: every slot hidden, the versus plates again in battle.
     void showResultStage(bool battle);
     // The result banner: battle names the winning player, single mode player 1's win or loss.

@@ -81,7 +81,7 @@ bool CWLDirector::createObjects() {
 }
 
 bool CWLDirector::onCreate() {
-    m_pHud = makeHud<CWLHud>(this);
+    m_pHud = makeHud<CWLHud>(isBattle());
     m_pCamera = std::make_unique<CWLCamera>(this);
     return true;
 }
@@ -125,7 +125,74 @@ void CWLDirector::onStarted() {
     camera(CAMERA_OPENING, 0);
 }
 
+namespace {
+
+// Past the weight choice: the lifts' time gauges run.
+bool haveLiftsBegun(const DirectorState state) {
+    switch (state) {
+    case DirectorState::INTRODUCTION:
+    case DirectorState::INTRODUCTION_END:
+    case DirectorState::ATTEMPT_FADE:
+    case DirectorState::RANK_BOARD:
+    case DirectorState::CHOICE_START:
+    case DirectorState::CHOICE:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+LifterView CWLDirector::makeLifterView(const uint32_t p) const {
+    LifterView view;
+    const CWLPlayer* const lifter = getLifter(p);
+    if (lifter == nullptr) {
+        return view;
+    }
+    view.present = true;
+    view.state = lifter->getState();
+    view.mash = lifter->isMashState();
+    view.balancePhase = lifter->isBalancePhase();
+    view.completed = lifter->isCompleted();
+    view.failed = lifter->isFailed();
+    view.heldToEnd = lifter->isHeldToEnd();
+    view.finished = lifter->isFinished();
+    view.gaugesFull = lifter->areGaugesFull();
+    view.gaugeA = lifter->getGaugeA();
+    view.gaugeB = lifter->getGaugeB();
+    view.balance = lifter->getBalance();
+    view.balanceSpeed = lifter->getBalanceSpeed();
+    view.timer = lifter->getTimer();
+    view.weightKg = lifter->getWeightKg();
+    return view;
+}
+
+LiftingHudView CWLDirector::makeHudView() const {
+    LiftingHudView view;
+    view.liftsBegun = haveLiftsBegun(m_states.get());
+    for (uint32_t p = 0; p < 2; ++p) {
+        view.lifters[p] = makeLifterView(p);
+    }
+    for (uint32_t row = 0; row < NR_RECORDS; ++row) {
+        view.records[row] = m_records[row];
+        view.rankColumns[row] = rankColumn(row);
+    }
+    view.humanPlace = getHumanPlace();
+    return view;
+}
+
+void CWLDirector::onRender(const float dt) {
+    if (m_pHud != nullptr) {
+        m_pHud->setView(makeHudView());
+    }
+    CArenaDirector::onRender(dt);
+}
+
 void CWLDirector::onUpdate(const float dt) {
+    if (m_pHud != nullptr) {
+        m_pHud->setView(makeHudView());
+    }
     CArenaDirector::onUpdate(dt);
     // The cameras step with the event's frame, whether it is drawn or not: the states wait on
     // their animations. Drawing then finds them stepped.

@@ -27,6 +27,8 @@ class CWLCamera;
 class CWLHud;
 class CWLPlayer;
 class CWLScene;
+struct LiftingHudView;
+struct LifterView;
 
 class CWLDirector : public CArenaDirector {
 public:
@@ -50,7 +52,10 @@ public:
     bool onLoadEnd() override;
     bool onStart() override;
     void onStarted() override;
+    // The heads-up handed what it shows of the lifters and the records before its update and
+    // its draw: the values it reads are the ones at that point of the frame.
     void onUpdate(float dt) override;
+    void onRender(float dt) override;
     void release() override;
 
     State getState() const { return m_states.get(); }
@@ -124,6 +129,9 @@ private:
     void celebrate(State outcome);
     void camera(int32_t index, uint32_t p);
     bool cameraEnded(uint32_t p) const;
+    // What the heads-up shows of lifter p (one not in play when there is none), and of them all.
+    LifterView makeLifterView(uint32_t p) const;
+    LiftingHudView makeHudView() const;
     void playSound(int32_t sound) const;
     void playMusic(int32_t sound) const;
 

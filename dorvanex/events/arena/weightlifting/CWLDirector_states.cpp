@@ -85,7 +85,7 @@ void CWLDirector::enterState(const State state) {
         m_variant = static_cast<int32_t>(getGameRandom() % NR_VARIANTS);
         break;
     case State::RANK_BOARD:
-        m_pHud->showRankBoard();
+        m_pHud->showStandings(m_records);
         break;
     case State::CHOICE_START:
         for (uint32_t p = 0; p < getNrLifters(); ++p) {
@@ -128,7 +128,7 @@ void CWLDirector::enterState(const State state) {
         setLampsAll(Lamps::MIDDLE);
         updateRecords(false);
         sortRecords(m_records, isBattle(), m_tie);
-        m_pHud->layOutScores();
+        m_pHud->layOutScores(m_records, m_attemptWeights);
         if (!isBattle()) {
             playSound(SOUND_FADE_IN_RESULT);
             if (m_attempt == 2) {
@@ -255,11 +255,11 @@ bool CWLDirector::announce() {
         playSound(m_attempt == 1 ? SOUND_FIRST_TRY : SOUND_SECOND_TRY);
         return false;
     }
-    return m_pHud->isCaptionEnd();
+    return m_pHud->isCaptionEnded();
 }
 
 void CWLDirector::updateRankBoard(const float dt) {
-    if (m_pHud->updateRankBoard(dt)) {
+    if (m_pHud->runStandings(dt)) {
         return;
     }
     if (announce()) {
@@ -380,7 +380,7 @@ void CWLDirector::updateStartSignal() {
         playMusic(SOUND_BGM);
         return;
     }
-    if (m_pHud->isCaptionEnd()) {
+    if (m_pHud->isCaptionEnded()) {
         setState(State::LIFT);
     }
 }
@@ -398,7 +398,7 @@ void CWLDirector::liftLamps(const uint32_t p) const {
 void CWLDirector::updateLift() {
     for (uint32_t p = 0; p < getNrLifters(); ++p) {
         liftLamps(p);
-        m_pHud->followLift(p, isBattle());
+        m_pHud->followLift(p, isBattle(), makeLifterView(p));
         // The balance camera from the balance's first frame on (setting it again does
         // nothing).
         if (getLifter(p)->isBalancePhase()) {
@@ -437,7 +437,7 @@ void CWLDirector::updateLiftResult(const float dt) {
 }
 
 void CWLDirector::updateResultShown() {
-    if (m_pHud->isResultEnd()) {
+    if (m_pHud->isResultEnded()) {
         setState(State::JUDGE);
     }
 }
@@ -544,7 +544,7 @@ void CWLDirector::celebrate(const State outcome) {
 }
 
 void CWLDirector::updateOutcome() {
-    if (!m_pHud->isResultEnd() || getLifter(0)->getState() != LiftState::NONE) {
+    if (!m_pHud->isResultEnded() || getLifter(0)->getState() != LiftState::NONE) {
         return;
     }
     m_pHud->showOutcome(m_states.get(), isBattle());
@@ -552,7 +552,7 @@ void CWLDirector::updateOutcome() {
 }
 
 void CWLDirector::updateTicket() {
-    if (!m_pHud->isCaptionEnd()) {
+    if (!m_pHud->isCaptionEnded()) {
         return;
     }
     if (!m_ticketHandled) {

@@ -10,8 +10,6 @@
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/arena/common/ArenaResultPanel.h"
-#include "dorvanex/events/arena/weightlifting/CWLDirector.h"
-#include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
 #include "dorvanex/play/CLimitTimer.h"
 
 #include <algorithm>
@@ -120,21 +118,6 @@ constexpr uint32_t CELL_RANKS = 55;
 constexpr uint32_t RANK_COLUMNS = 5;
 constexpr float ATTEMPT_SCALE = 0.72f;
 
-// Past the weight choice: the lifts' time gauges run.
-bool haveLiftsBegun(const DirectorState state) {
-    switch (state) {
-    case DirectorState::INTRODUCTION:
-    case DirectorState::INTRODUCTION_END:
-    case DirectorState::ATTEMPT_FADE:
-    case DirectorState::RANK_BOARD:
-    case DirectorState::CHOICE_START:
-    case DirectorState::CHOICE:
-        return false;
-    default:
-        return true;
-    }
-}
-
 // The matrix moved by (dx, dy) pixels along its own axes.
 ZqMatrix shifted(const ZqMatrix& m, const float dx, const float dy) {
     ZqMatrix out = m;
@@ -145,11 +128,11 @@ ZqMatrix shifted(const ZqMatrix& m, const float dx, const float dy) {
 
 } // namespace
 
-CWLHud::CWLHud(CWLDirector* const director) : CArenaHud(EVENT), m_pDirector(director) {
+CWLHud::CWLHud(const bool battle) : CArenaHud(EVENT), m_battle(battle) {
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
         m_contexts[s] = {this, s};
     }
-    if (!director->isBattle()) {
+    if (!battle) {
         m_pRankBoard = std::make_unique<CRankBoard>(RANK_BOARD, RANK_BOARD_MS, nullptr, 0);
     }
 }
@@ -246,7 +229,7 @@ void CWLHud::draw() {
         m_pRankBoard->draw();
     }
     for (auto& group : m_pScores) {
-        for (uint32_t row = 0; row < m_pDirector->getNrRows(); ++row) {
+        for (uint32_t row = 0; row < nrRows(); ++row) {
             if (group[row]) {
                 group[row]->draw();
             }
@@ -266,20 +249,20 @@ bool CWLHud::isTicketMoveDone() const {
     return getPanel().isTicketMoveDone();
 }
 
-void CWLHud::showRankBoard() {
+void CWLHud::showStandings(const Record (&records)[NR_RECORDS]) {
     if (!m_pRankBoard) {
         return;
     }
     CRankRecord rows[NR_RECORDS];
     for (uint32_t r = 0; r < NR_RECORDS; ++r) {
-        const CWLDirector::Record& record = m_pDirector->getRecord(r);
+        const Record& record = records[r];
         rows[r] = {record.id, record.character, record.weight};
     }
     m_pRankBoard->setRecords(rows, NR_RECORDS);
     m_pRankBoard->show();
 }
 
-bool CWLHud::updateRankBoard(const float dt) {
+bool CWLHud::runStandings(const float dt) {
     return m_pRankBoard && m_pRankBoard->update(dt, 1) &&
            m_pRankBoard->getState() != CRankBoard::State::Idle;
 }
@@ -288,14 +271,17 @@ CResultScore* CWLHud::getResultScore(const uint32_t group, const uint32_t row) c
     return group < 3 && row < NR_RECORDS ? m_pScores[group][row].get() : nullptr;
 }
 
-void CWLHud::layOutScores() {
-    for (uint32_t row = 0; row < m_pDirector->getNrRows(); ++row) {
-        const CWLDirector::Record& r = m_pDirector->getRecord(row);
-        // The competitor's column of the attempt weights.
+void CWLHud::layOutScores(const Record (&records)[NR_RECORDS],
+                          const float (&weights)[NR_ATTEMPTS][NR_RECORDS]) {
+    for (uint32_t row = 0; row < nrRows(); ++row) {
+        const Record& r = records[row];
+        // The competitor's column of the attempt weights; none past the columns.
         const uint32_t i =
             r.id <= 1 ? static_cast<uint32_t>(std::max(r.id, 0)) : static_cast<uint32_t>(r.id - 1);
-        const float values[3] = {m_pDirector->getAttemptWeight(0, i),
-                                 m_pDirector->getAttemptWeight(1, i), r.weight};
+        const auto weight = [&](const uint32_t attempt) {
+            return i < NR_RECORDS ? weights[attempt][i] : 0.0f;
+        };
+        const float values[3] = {weight(0), weight(1), r.weight};
         for (uint32_t g = 0; g < 3; ++g) {
             if (CResultScore* const score = m_pScores[g][row].get(); score != nullptr) {
                 score->setValue(values[g]);
@@ -338,11 +324,11 @@ void CWLHud::updateSlots(const float dt) {
 
 void CWLHud::noteRankPosition(const CDldCellInfo& info) {
     if (info.cell < EL_RANK_FIRST || info.cell >= EL_RANK_FIRST + arena_panel::NR_ROWS ||
-        !isDrawable(info) || m_pDirector->isBattle()) {
+        !isDrawable(info) || m_battle) {
         return;
     }
     const uint32_t row = info.cell - EL_RANK_FIRST;
-    if (row < m_pDirector->getNrRows() && m_pDirector->getRecord(row).id == 0) {
+    if (row < nrRows() && m_view.records[row].id == 0) {
         const HudPlace at = getHudPlace(*info.matrix);
         m_rankPosition = ZqVector2(at.x, at.y);
         m_rankKnown = true;
@@ -440,15 +426,15 @@ void CWLHud::anchorOnlyCallback(const CDldCellInfo& info, void* const user) {
     static_cast<const Context*>(user)->layout->placeByAnchor(info);
 }
 
-float CWLHud::gaugeShare(const CWLPlayer& lifter, const uint32_t element) {
-    const bool mash = lifter.isMashState() || lifter.getState() == CWLPlayer::State::STAND_UP_END;
-    const bool balance = lifter.isBalancePhase();
+float CWLHud::gaugeShare(const LifterView& lifter, const uint32_t element) {
+    const bool mash = lifter.mash || lifter.state == LiftState::STAND_UP_END;
+    const bool balance = lifter.balancePhase;
     // Side 0 reads gauge B, side 1 gauge A; the balance leans to side 1 when positive.
     const auto gauge = [&](const uint32_t side) {
-        return (side == 0 ? lifter.getGaugeB() : lifter.getGaugeA()) / GAUGE_MAX;
+        return (side == 0 ? lifter.gaugeB : lifter.gaugeA) / GAUGE_MAX;
     };
     const auto lean = [&](const uint32_t side) {
-        return (side == 0 ? -lifter.getBalance() : lifter.getBalance()) / BALANCE_LIMIT;
+        return (side == 0 ? -lifter.balance : lifter.balance) / BALANCE_LIMIT;
     };
     switch (element) {
     case EL_GAUGE_SIDE0:
@@ -477,30 +463,30 @@ float CWLHud::gaugeShare(const CWLPlayer& lifter, const uint32_t element) {
 
 void CWLHud::gaugeCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const CWLPlayer* const lifter = c.layout->m_pDirector->getLifter(c.slot - SLOT_LIFT);
-    if (lifter == nullptr) {
+    const LifterView& lifter = c.layout->lifterView(c.slot - SLOT_LIFT);
+    if (!lifter.present) {
         return;
     }
     switch (info.cell) {
     case EL_GAUGE_SIDE0:
     case EL_GAUGE_SIDE1:
-        c.layout->drawCut(c.slot, info, gaugeShare(*lifter, info.cell), true, true);
+        c.layout->drawCut(c.slot, info, gaugeShare(lifter, info.cell), true, true);
         return;
     case EL_UPPER_SIDE1:
     case EL_BAR_SIDE1:
-        c.layout->drawCut(c.slot, info, gaugeShare(*lifter, info.cell), false, false);
+        c.layout->drawCut(c.slot, info, gaugeShare(lifter, info.cell), false, false);
         return;
     case EL_UPPER_SIDE0:
     case EL_BAR_SIDE0:
-        c.layout->drawCut(c.slot, info, gaugeShare(*lifter, info.cell), false, true);
+        c.layout->drawCut(c.slot, info, gaugeShare(lifter, info.cell), false, true);
         return;
     case EL_MASH_ONLY:
-        if (!lifter->isBalancePhase()) {
+        if (!lifter.balancePhase) {
             drawAsIs(c.layout->getFile(c.slot), info);
         }
         return;
     case EL_BALANCE_ONLY:
-        if (lifter->isBalancePhase()) {
+        if (lifter.balancePhase) {
             drawAsIs(c.layout->getFile(c.slot), info);
         }
         return;
@@ -510,16 +496,21 @@ void CWLHud::gaugeCallback(const CDldCellInfo& info, void* const user) {
     }
 }
 
+const LifterView& CWLHud::lifterView(const uint32_t p) const {
+    static const LifterView none;
+    return p < 2 ? m_view.lifters[p] : none;
+}
+
 void CWLHud::weightCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const CWLPlayer* const lifter = c.layout->m_pDirector->getLifter(c.slot - SLOT_WEIGHT);
+    const LifterView& lifter = c.layout->lifterView(c.slot - SLOT_WEIGHT);
     for (uint32_t d = 0; d < 3; ++d) {
         if (info.cell != EL_WEIGHT_DIGITS[d]) {
             continue;
         }
-        if (lifter != nullptr) {
+        if (lifter.present) {
             constexpr int32_t PLACES[3] = {100, 10, 1};
-            const int32_t digit = lifter->getWeightKg() / PLACES[d] % 10;
+            const int32_t digit = lifter.weightKg / PLACES[d] % 10;
             drawPiece(c.layout->getFile(c.slot), info, CELL_DIGIT_STRIP,
                       static_cast<uint32_t>(digit), 10);
         }
@@ -529,20 +520,20 @@ void CWLHud::weightCallback(const CDldCellInfo& info, void* const user) {
 }
 
 void CWLHud::stepTimeGauge(const uint32_t p) {
-    const CWLPlayer* const lifter = m_pDirector->getLifter(p);
+    const LifterView& lifter = lifterView(p);
     float& fill = m_timeGauge[p];
     const uint32_t blink = SLOT_TIME_BLINK + p;
     // Nothing runs until the lifts: the gauge stays empty through the weight choice.
-    if (lifter == nullptr || !haveLiftsBegun(m_pDirector->getState())) {
+    if (!lifter.present || !m_view.liftsBegun) {
         fill = 0.0f;
         return;
     }
-    using S = CWLPlayer::State;
-    const S state = lifter->getState();
+    using S = LiftState;
+    const S state = lifter.state;
     const S previous = m_lastLiftState[p];
     m_lastLiftState[p] = state;
-    const bool running = !lifter->isCompleted() && !lifter->isFailed();
-    if (running && (lifter->isMashState() || lifter->isBalancePhase())) {
+    const bool running = !lifter.completed && !lifter.failed;
+    if (running && (lifter.mash || lifter.balancePhase)) {
         // The blink starts again when the second pull and when the balance begin.
         const bool restart =
             state != previous &&
@@ -550,21 +541,21 @@ void CWLHud::stepTimeGauge(const uint32_t p) {
         if (restart) {
             play(blink, LAYER_TIME_BLINK, SlotEnd::STOP);
         }
-        const float limit = lifter->isMashState() ? MASH_LIMIT_MS : BALANCE_HOLD_MS;
-        fill = std::clamp(1.0f - lifter->getTimer() / limit, 0.0f, 1.0f);
+        const float limit = lifter.mash ? MASH_LIMIT_MS : BALANCE_HOLD_MS;
+        fill = std::clamp(1.0f - lifter.timer / limit, 0.0f, 1.0f);
         setSpeed(blink, 1.0f);
         if (isEnded(blink) && fill > TIME_BLINK_ABOVE) {
             play(blink, LAYER_TIME_BLINK, SlotEnd::STOP);
         }
         return;
     }
-    if (lifter->isHeldToEnd() || lifter->isFailed()) {
+    if (lifter.heldToEnd || lifter.failed) {
         setSpeed(blink, 0.0f);
         fill = 0.0f;
         return;
     }
     fill = std::min(fill + TIME_GAUGE_CLIMB, 1.0f);
-    if (lifter->isCompleted()) {
+    if (lifter.completed) {
         setSpeed(blink, 0.0f);
     }
 }
@@ -587,21 +578,22 @@ void CWLHud::resultCallback(const CDldCellInfo& info, void* const user) {
         return;
     }
     // The rows in ranking order, as the shared score list draws them.
-    const CWLDirector& d = *self.m_pDirector;
+    const LiftingHudView& view = self.m_view;
+    const bool battle = self.m_battle;
     arena_panel::Panel& panel = self.m_panel;
-    panel.nrRows = d.getNrRows();
+    panel.nrRows = self.nrRows();
     panel.figuresShown = true;
     panel.rankBadgeShown = self.isShown(SLOT_RANK) && self.m_rankKnown;
     for (uint32_t row = 0; row < panel.nrRows; ++row) {
-        const CWLDirector::Record& r = d.getRecord(row);
+        const Record& r = view.records[row];
         arena_panel::Row& out = panel.rows[row];
         out.character = r.character;
-        out.label = r.id == 0                   ? arena_panel::LABEL_PLAYER_1
-                    : r.id == 1 && d.isBattle() ? arena_panel::LABEL_PLAYER_2
-                                                : arena_panel::LABEL_CPU;
-        out.highlighted = !d.isBattle() && r.id == 0;
-        out.isPlayer1 = !d.isBattle() && r.id == 0;
-        out.rankColumn = d.rankColumn(row);
+        out.label = r.id == 0             ? arena_panel::LABEL_PLAYER_1
+                    : r.id == 1 && battle ? arena_panel::LABEL_PLAYER_2
+                                          : arena_panel::LABEL_CPU;
+        out.highlighted = !battle && r.id == 0;
+        out.isPlayer1 = !battle && r.id == 0;
+        out.rankColumn = view.rankColumns[row];
         for (uint32_t g = 0; g < arena_panel::NR_GROUPS; ++g) {
             out.figures[g] = self.getResultScore(g, row);
         }
@@ -630,7 +622,7 @@ void CWLHud::rankCallback(const CDldCellInfo& info, void* const user) {
         return;
     }
     // The human's place: first in the winning style, else the column of its place.
-    const int32_t place = c.layout->m_pDirector->getHumanPlace();
+    const int32_t place = c.layout->m_view.humanPlace;
     const uint32_t column = place <= 1 ? 0u : static_cast<uint32_t>(place);
     const CDldFile* const file = c.layout->getFile(c.slot);
     if (info.cell == EL_RANK_FIRST) {
@@ -684,7 +676,7 @@ bool CWLHud::isAttemptBannerShown(const int32_t attempt) const {
     return getShownLayer(SLOT_CAPTION) == attemptBanner(attempt);
 }
 
-bool CWLHud::isCaptionEnd() const {
+bool CWLHud::isCaptionEnded() const {
     return isEnded(SLOT_CAPTION);
 }
 
@@ -809,12 +801,11 @@ void CWLHud::showPrompt(const uint32_t slot, const int32_t layer, const uint32_t
     }
 }
 
-void CWLHud::followLift(const uint32_t p, const bool battle) {
-    const CWLPlayer* const lifter = m_pDirector->getLifter(p);
-    if (lifter == nullptr || !isShown(SLOT_LIFT + p)) {
+void CWLHud::followLift(const uint32_t p, const bool battle, const LifterView& lifter) {
+    if (!lifter.present || !isShown(SLOT_LIFT + p)) {
         return;
     }
-    if (lifter->isFinished()) {
+    if (lifter.finished) {
         for (const uint32_t s : {SLOT_LIFT, SLOT_FIRST_SIDE, SLOT_SECOND_SIDE, SLOT_PRESS,
                                  SLOT_FIRST_SIDE_MARK, SLOT_SECOND_SIDE_MARK, SLOT_PRESS_MARK}) {
             hide(s + p);
@@ -822,16 +813,14 @@ void CWLHud::followLift(const uint32_t p, const bool battle) {
         return;
     }
     const ZqVector2& centre = battle ? NEEDLE_CENTRE_BATTLE : NEEDLE_CENTRE;
-    setNeedle(SLOT_LIFT + p, lifter->getBalance() * NEEDLE_PER_UNIT, centre.x, centre.y);
+    setNeedle(SLOT_LIFT + p, lifter.balance * NEEDLE_PER_UNIT, centre.x, centre.y);
     // Button 1 once both gauges are full, else the side buttons: both while mashing, the one
     // against the drift while balancing.
-    const bool live = !lifter->isCompleted() && !lifter->isFailed();
-    const bool press = live && lifter->areGaugesFull() && lifter->isMashState();
-    const bool balance = lifter->isBalancePhase();
-    const bool first =
-        live && !press && (lifter->isMashState() || (balance && lifter->getBalanceSpeed() < 0.0f));
-    const bool second =
-        live && !press && (lifter->isMashState() || (balance && lifter->getBalanceSpeed() > 0.0f));
+    const bool live = !lifter.completed && !lifter.failed;
+    const bool press = live && lifter.gaugesFull && lifter.mash;
+    const bool balance = lifter.balancePhase;
+    const bool first = live && !press && (lifter.mash || (balance && lifter.balanceSpeed < 0.0f));
+    const bool second = live && !press && (lifter.mash || (balance && lifter.balanceSpeed > 0.0f));
     showPrompt(SLOT_PRESS + p, battle ? LAYER_PRESS_BATTLE : LAYER_PRESS, SLOT_PRESS_MARK + p,
                battle ? LAYER_PRESS_MARK_BATTLE : LAYER_PRESS_MARK, press);
     showPrompt(SLOT_FIRST_SIDE + p, battle ? LAYER_FIRST_SIDE_BATTLE : LAYER_FIRST_SIDE,
@@ -852,7 +841,7 @@ void CWLHud::showResult(const bool battle, const bool newRecord) {
     play(SLOT_RESULT, LAYER_RESULT_IN, SlotEnd::STOP);
 }
 
-bool CWLHud::isResultEnd() const {
+bool CWLHud::isResultEnded() const {
     return isEnded(SLOT_RESULT);
 }
 

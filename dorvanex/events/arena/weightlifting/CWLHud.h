@@ -6,14 +6,16 @@
 // the lift display, the result, the outcome); this class picks the slots and layers and plays
 // them, and its element callbacks draw the lifters' state: the anchors that place the other
 // slots, the two mash gauges and the balance bars with the needle, the chosen weight's digits,
-// the time gauge with its blink, the result panel's rows and the rank caption. A layout the
-// bank lacks leaves its slots empty; an empty slot counts as ended, so no wait on it holds the
-// event. Owned by the director; main thread only.
+// the time gauge with its blink, the result panel's rows and the rank caption. What they draw
+// is the LiftingHudView the director sets before each update and draw; the records an intention
+// shows come with it. A layout the bank lacks leaves its slots empty; an empty slot counts as
+// ended, so no wait on it holds the event. Owned by the director; main thread only.
 #pragma once
 
 #include "dorvanex/events/arena/common/ArenaResultPanel.h"
 #include "dorvanex/events/arena/common/CArenaHud.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
+#include "dorvanex/events/arena/weightlifting/LiftingRules.h"
 #include "zq/zq.h"
 
 #include <cstdint>
@@ -21,9 +23,40 @@
 
 class CRankBoard;
 class CResultScore;
-class CWLDirector;
-class CWLPlayer;
 struct CDldCellInfo;
+
+// One lifter as the heads-up shows it: its lift's state, gauges, balance and timer.
+struct LifterView {
+    // False for a lifter not in play: its gauges, weight and time gauge show nothing.
+    bool present = false;
+    lifting::LiftState state = lifting::LiftState::NONE;
+    bool mash = false;
+    bool balancePhase = false;
+    bool completed = false;
+    bool failed = false;
+    bool heldToEnd = false;
+    bool finished = false;
+    bool gaugesFull = false;
+    float gaugeA = 0.0f;
+    float gaugeB = 0.0f;
+    float balance = 0.0f;
+    float balanceSpeed = 0.0f;
+    // Milliseconds in the lift's state.
+    float timer = 0.0f;
+    int32_t weightKg = 0;
+};
+
+// What the heads-up draws, as the director holds it when the frame is updated and drawn.
+struct LiftingHudView {
+    // Past the weight choice: the lifts' time gauges run.
+    bool liftsBegun = false;
+    LifterView lifters[2];
+    // The result panel's rows in ranking order, each row's rank glyph column, and the human's
+    // place (1 to 4).
+    lifting::Record records[lifting::NR_RECORDS];
+    uint32_t rankColumns[lifting::NR_RECORDS] = {};
+    int32_t humanPlace = 1;
+};
 
 class CWLHud : public CArenaHud {
 public:
@@ -54,8 +87,13 @@ public:
         SLOT_TIME_BLINK = 38,
     };
 
-    explicit CWLHud(CWLDirector* director);
+    // battle: two lifters, no record board.
+    explicit CWLHud(bool battle);
     ~CWLHud() override;
+
+    // What the callbacks and the time gauges read from now on; the director sets it before
+    // each update and draw.
+    void setView(const LiftingHudView& view) { m_view = view; }
 
     // The board's element list (single mode), the panel's layout, the slots' element list and
     // the board's layout requested; false when the slots' list cannot be made.
@@ -75,14 +113,16 @@ public:
     void setPanelVisible(bool visible);
     void setExtraVisible(bool visible);
     bool isTicketMoveDone() const;
-    // The director's records onto the board, shown (single mode).
-    void showRankBoard();
+    // The records onto the board, shown (single mode).
+    void showStandings(const lifting::Record (&records)[lifting::NR_RECORDS]);
     // Steps the board; false once it has gone (or when there is none).
-    bool updateRankBoard(float dt);
+    bool runStandings(float dt);
     // Group 0 first attempt, 1 second, 2 best; row 0 to 3; null when not made.
     CResultScore* getResultScore(uint32_t group, uint32_t row) const;
-    // The director's records and attempt weights into the figures, shown.
-    void layOutScores();
+    // The records (ranking order) and each competitor's attempt weights into the figures,
+    // shown.
+    void layOutScores(const lifting::Record (&records)[lifting::NR_RECORDS],
+                      const float (&weights)[lifting::NR_ATTEMPTS][lifting::NR_RECORDS]);
     void hideScores();
 
     // What the director shows. A slot whose layout is missing plays nothing and counts as
@@ -99,7 +139,7 @@ public:
     void showAttemptBanner(int32_t attempt);
     bool isAttemptBannerShown(int32_t attempt) const;
     // The caption slot's layer has ended.
-    bool isCaptionEnd() const;
+    bool isCaptionEnded() const;
     // The weight choice: its caption, and each lifter's weight with its arrows.
     void showChoiceCaption();
     void hideChoiceCaption();
@@ -122,11 +162,11 @@ public:
     // Lifter p's lift display: gauges, needle and the prompts that follow the lift, hidden
     // once the lifter has finished.
     void showLiftDisplay(uint32_t p, bool battle);
-    void followLift(uint32_t p, bool battle);
+    void followLift(uint32_t p, bool battle, const LifterView& lifter);
     // The attempt's result panel coming in (single mode with the new record's caption), then
     // looping (with the rank caption), then going out with the figures.
     void showResult(bool battle, bool newRecord);
-    bool isResultEnd() const;
+    bool isResultEnded() const;
     void holdResult(bool battle, bool newRecord);
     void closeResult(bool battle, bool newRecord);
     // The outcome's caption: WON, LOST or DRAW.
@@ -136,7 +176,7 @@ public:
 
     // What the gauge callback draws for a lifter: the share of cell elements 193 to 196, 162
     // and 163 (0 to 1), for the tests and the pictures.
-    static float gaugeShare(const CWLPlayer& lifter, uint32_t element);
+    static float gaugeShare(const LifterView& lifter, uint32_t element);
     // The time-gauge fill of lifter p (0 to 1).
     float getTimeGauge(uint32_t p) const {
         ZQ_ASSERT(p < 2, "lifter out of range");
@@ -186,7 +226,13 @@ private:
     void drawCut(uint32_t slot, const CDldCellInfo& info, float share, bool vertical,
                  bool keepFar) const;
 
-    CWLDirector* const m_pDirector;
+    // Lifter p of the view; one not in play past the two.
+    const LifterView& lifterView(uint32_t p) const;
+    // The rows the result panel and the figures show: 4 in single mode, 2 in battle.
+    uint32_t nrRows() const { return m_battle ? 2 : lifting::NR_RECORDS; }
+
+    const bool m_battle;
+    LiftingHudView m_view;
     std::unique_ptr<CRankBoard> m_pRankBoard;
     std::unique_ptr<CResultScore> m_pScores[3][lifting::NR_RECORDS];
     Context m_contexts[NR_SLOTS];
