@@ -228,6 +228,7 @@ void CGameDirector::decideSuccessor() {
 
 bool CGameDirector::update(const float dt) {
     if (!isFinished()) {
+        m_buttons.read();
         updateGame(dt);
         if (!isPaused()) {
             updateLogic();

@@ -43,6 +43,7 @@
 #pragma once
 
 #include "dorvanex/event/CDirector.h"
+#include "dorvanex/event/EventButtons.h"
 #include "zq/zq.h"
 
 #include <cstdint>
@@ -98,6 +99,10 @@ public:
     virtual void onRender(float) {}
     virtual bool onLoadEnd() { return true; }
     virtual void onStarted() {}
+
+    // Both players' buttons of this frame, read by the base once a frame right before
+    // updateGame: every state and athlete of the frame sees the same presses.
+    const EventButtons& getButtons() const { return m_buttons; }
 
     // The name of the state the event is in (its state table's), for logs and traces.
     virtual const char16_t* getStateName() const { return u""; }
@@ -161,6 +166,7 @@ private:
     std::vector<std::unique_ptr<CPlayerBase>> m_players;
     std::vector<std::unique_ptr<CKeyItem>> m_keyItems;
     std::unique_ptr<CScene> m_pScene;
+    EventButtons m_buttons;
     int32_t m_cameraIndex = -1;
     bool m_paused = false;
     bool m_battle = false;

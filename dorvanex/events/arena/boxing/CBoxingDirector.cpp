@@ -111,7 +111,6 @@ void CBoxingDirector::playMusic(const int32_t index) const {
 }
 
 void CBoxingDirector::updateGame(const float dt) {
-    readButtons();
     m_state.advance(dt);
     switch (m_state.get()) {
     case State::INTRO_SETUP:

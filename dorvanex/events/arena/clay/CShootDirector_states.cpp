@@ -66,7 +66,6 @@ void CShootDirector::drawDebugOverlay() const {
 }
 
 void CShootDirector::updateGame(const float dt) {
-    readButtons();
     m_state.advance(dt);
     if (m_debugOverlay) {
         drawDebugOverlay();

@@ -45,12 +45,8 @@ CEventHud* CArenaDirector::getPanel() const {
     return m_pHud ? &m_pHud->getPanel() : nullptr;
 }
 
-void CArenaDirector::readButtons() {
-    m_buttons.read();
-}
-
 bool CArenaDirector::anyPressed() const {
-    return m_buttons.any(isBattle() ? NR_PLAYERS : 1);
+    return getButtons().any(isBattle() ? NR_PLAYERS : 1);
 }
 
 bool CArenaDirector::onLoad() {

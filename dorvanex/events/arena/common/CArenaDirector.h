@@ -1,10 +1,9 @@
 // CArenaDirector: the base of the five arena directors (boxing, table tennis, fencing, clay
-// shooting, weight lifting). It holds the steps they do alike around their own play: both
-// players' three buttons read once a frame, the event's heads-up (its layout slots and the event
-// panel) driven through its life, the panel's players, the opponent drawn for single mode, the
-// button lamps, the ticket taken through the panel's ticket move, the results stored, and the
-// effects and the ground shadow put back at release. The events keep their own rules and
-// states. Main thread only.
+// shooting, weight lifting). It holds the steps they do alike around their own play: the
+// event's heads-up (its layout slots and the event panel) driven through its life, the
+// panel's players, the opponent drawn for single mode, the button lamps, the ticket taken through
+// the panel's ticket move, the results stored, and the effects and the ground shadow put back at
+// release. The events keep their own rules and states. Main thread only.
 //
 // Hooks this base fills, which every arena event uses (an event that extends one calls the
 // base's):
@@ -17,7 +16,7 @@
 // (boxing, table tennis) calls requestStage from isObjectsLoaded and startStage from onStarted;
 // the others request and make their own cameras and effects there. An event fills onCreate
 // (makes its heads-up with makeHud), createObjects (its athletes, key items and CArenaScene
-// stage) and updateGame (readButtons, its state switch, then the base's updateGame).
+// stage) and updateGame (its state switch, then the base's updateGame).
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"
@@ -59,8 +58,6 @@ public:
     void onRender(float dt) override;
     void release() override;
 
-    // The buttons of this frame, read by readButtons.
-    const EventButtons& getButtons() const { return m_buttons; }
     // Any button pressed this frame by player 1, or by either in battle mode.
     bool anyPressed() const;
 
@@ -86,8 +83,6 @@ protected:
     }
     // The heads-up handed to setHud; null before.
     CArenaHud* getArenaHud() const { return m_pHud.get(); }
-    // Reads all six buttons; the event calls it first in updateGame.
-    void readButtons();
 
     // The computer's character in single mode: one of the characters other than `own`, in
     // character order, drawn from the game's generator.
@@ -138,5 +133,4 @@ protected:
 private:
     const Setup m_setup;
     std::unique_ptr<CArenaHud> m_pHud;
-    EventButtons m_buttons;
 };

@@ -417,7 +417,6 @@ void CFencingDirector2::developerCameraKey() {
 }
 
 void CFencingDirector2::updateGame(const float dt) {
-    readButtons();
     m_state.advance(dt);
     switch (m_state.get()) {
     case State::OUT:

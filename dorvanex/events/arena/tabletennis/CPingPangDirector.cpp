@@ -229,7 +229,6 @@ void CPingPangDirector::playCameras() {
 }
 
 void CPingPangDirector::updateGame(const float dt) {
-    readButtons();
     updateState(dt);
     m_pLayout->showScore(getPoints(0), getPoints(1), m_playMs);
     if (const State state = m_states.get();

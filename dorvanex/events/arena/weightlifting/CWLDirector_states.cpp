@@ -27,7 +27,6 @@ CSoundManager* sound() {
 } // namespace
 
 void CWLDirector::updateGame(const float dt) {
-    readButtons();
     switch (m_states.get()) {
     case State::INTRODUCTION:
         updateIntroduction();

@@ -37,13 +37,13 @@ C100MDirector::C100MDirector() : CRaceDirector(RACE) {
     m_hud = std::make_unique<C100MHud>(*this);
     const CGameWork& work = CGameWork::getInstance();
     m_characters[0] = work.getCharacter(0);
-    auto player1 = std::make_unique<CPlayer100MHuman>(m_characters[0], this, m_buttons);
+    auto player1 = std::make_unique<CPlayer100MHuman>(m_characters[0], this, getButtons());
     player1->setPlayerNo(0);
     CPlayer100MHuman* const human = player1.get();
     addPlayer(std::move(player1));
     if (isBattle()) {
         m_characters[1] = work.getCharacter(1);
-        auto player2 = std::make_unique<CPlayer100MHuman>(m_characters[1], this, m_buttons);
+        auto player2 = std::make_unique<CPlayer100MHuman>(m_characters[1], this, getButtons());
         player2->setPlayerNo(1);
         human->setRival(player2.get());
         player2->setRival(human);
@@ -62,7 +62,7 @@ void C100MDirector::pickRunners(const CPlayer100MHuman& player1) {
         [this, &player1](const uint32_t i, const track_runners::ComputerRunners& picked) {
             const uint32_t lane = i + 1;
             m_characters[lane] = picked.characters[i];
-            auto runner = std::make_unique<CPlayer100MAI>(picked.characters[i], this, m_buttons,
+            auto runner = std::make_unique<CPlayer100MAI>(picked.characters[i], this, getButtons(),
                                                           picked.levels[i]);
             runner->setPlayerNo(static_cast<uint8_t>(lane));
             runner->setStrongest(static_cast<int32_t>(i) == picked.strongest);
@@ -121,7 +121,6 @@ void C100MDirector::resetEventCamera() {
 }
 
 void C100MDirector::updateGame(const float dt) {
-    m_buttons.read();
     const bool markers = m_machine.is(State::INTRODUCTION) ||
                          m_machine.is(State::INTRODUCTION_CAMERA) ||
                          m_machine.is(State::INTRODUCTION_FADE);

@@ -110,7 +110,7 @@ void CRaceDirector::release() {
 }
 
 bool CRaceDirector::isSkipPressed() const {
-    return m_buttons.any(getNrHumans());
+    return getButtons().any(getNrHumans());
 }
 
 void CRaceDirector::setLamps(const RaceLamps lamps) {

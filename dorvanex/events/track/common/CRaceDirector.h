@@ -49,8 +49,6 @@ public:
     void endRenderPlayer2() override;
     void release() override;
 
-    // This frame's edges of both players' buttons.
-    const EventButtons& getButtons() const { return m_buttons; }
     uint32_t getNrRunners() const { return isBattle() ? 2 : NR_LANES; }
     // The runner in a lane (null beyond the race's runners).
     CTrackRunner* getTrackRunner(uint32_t lane) const;
@@ -116,7 +114,6 @@ protected:
     // Moves every runner dx along the track (cm).
     void shiftRunners(float dx);
 
-    EventButtons m_buttons;
     float m_raceClock = 0.0f;
     bool m_newRecord = false;
     bool m_ticketHandled = false;

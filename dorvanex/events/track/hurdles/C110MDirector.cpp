@@ -45,13 +45,13 @@ bool C110MDirector::createObjects() {
     if (usesAimPathJ(m_characters[0])) {
         getScene110M()->setAimPath(rows::CAMERA_AIM_J);
     }
-    auto player1 = std::make_unique<C110MPlayerHuman>(m_characters[0], this, m_buttons);
+    auto player1 = std::make_unique<C110MPlayerHuman>(m_characters[0], this, getButtons());
     player1->setPlayerNo(0);
     const C110MPlayer* const human = player1.get();
     addPlayer(std::move(player1));
     if (isBattle()) {
         m_characters[1] = work.getCharacter(1);
-        auto player2 = std::make_unique<C110MPlayerHuman>(m_characters[1], this, m_buttons);
+        auto player2 = std::make_unique<C110MPlayerHuman>(m_characters[1], this, getButtons());
         player2->setPlayerNo(1);
         addPlayer(std::move(player2));
     } else {
@@ -62,7 +62,7 @@ bool C110MDirector::createObjects() {
                 const uint32_t runner = i + 1;
                 m_characters[runner] = picked.characters[i];
                 auto ai = std::make_unique<C110MPlayerAI>(
-                    picked.characters[i], this, m_buttons, picked.levels[i],
+                    picked.characters[i], this, getButtons(), picked.levels[i],
                     static_cast<int32_t>(i) == picked.strongest);
                 ai->setPlayerNo(static_cast<uint8_t>(runner));
                 ai->setHuman(human);
@@ -158,7 +158,6 @@ void C110MDirector::resetToMarks() {
 }
 
 void C110MDirector::updateGame(const float dt) {
-    m_buttons.read();
     updateState(dt);
     CGameDirector::updateGame(dt);
     // The crowd's flashes go on until the race is run.

@@ -138,7 +138,6 @@ private:
 
     std::unique_ptr<CJavelinHud> m_hud;
     std::unique_ptr<CJavelinCamera> m_camera;
-    EventButtons m_buttons;
     StateMachine m_state{javelin::DIRECTOR_STATES, State::BEFORE_START,
                          [this](const State s) { enterState(s); }};
     float m_emitterTime = 0.0f;

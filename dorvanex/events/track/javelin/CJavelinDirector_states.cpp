@@ -31,7 +31,7 @@ CSoundManager* sound() {
 } // namespace
 
 bool CJavelinDirector::anyButton() const {
-    return m_buttons.any(getNrThrowers());
+    return getButtons().any(getNrThrowers());
 }
 
 bool CJavelinDirector::isFadedOut() const {
@@ -185,7 +185,6 @@ void CJavelinDirector::enterState(const State state) {
 }
 
 void CJavelinDirector::updateGame(const float dt) {
-    m_buttons.read();
     if (!isPaused() && !isFinished() && !m_state.is(State::BEFORE_START)) {
         m_state.advance(dt);
         const State before = m_state.get();
@@ -232,7 +231,7 @@ void CJavelinDirector::updateGame(const float dt) {
     // The throwers take this frame's buttons.
     for (uint32_t p = 0; p < getNrThrowers(); ++p) {
         if (CJavelinPlayer* const thrower = getThrower(p); thrower != nullptr) {
-            thrower->updateControls(dt, m_buttons);
+            thrower->updateControls(dt, getButtons());
         }
     }
 }

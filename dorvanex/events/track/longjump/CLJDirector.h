@@ -145,7 +145,6 @@ private:
     EventStateMachine<State> m_state{longjump::DIRECTOR_STATES, State::INTRODUCTION,
                                      [this](const State s) { enterState(s); }};
     int32_t m_attempt = 0;
-    EventButtons m_buttons;
     std::array<std::array<float, NR_COMPETITORS>, NR_ATTEMPTS> m_distances = {};
     Standings m_standings = {};
     std::array<int32_t, NR_RIVALS> m_rivals = {};

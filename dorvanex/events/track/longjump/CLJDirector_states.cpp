@@ -43,10 +43,10 @@ void lamp(const uint32_t player, const uint32_t button, const bool on) {
 } // namespace
 
 void CLJDirector::updateGame(const float dt) {
-    m_buttons.read();
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
-        getJumper(p)->setButtons(m_buttons.isOn(p, BUTTON_RUN_A), m_buttons.isOn(p, BUTTON_JUMP),
-                                 m_buttons.isOn(p, BUTTON_RUN_B));
+        getJumper(p)->setButtons(getButtons().isOn(p, BUTTON_RUN_A),
+                                 getButtons().isOn(p, BUTTON_JUMP),
+                                 getButtons().isOn(p, BUTTON_RUN_B));
     }
     m_state.advance(dt);
     switch (m_state.get()) {
@@ -149,7 +149,7 @@ void CLJDirector::updateIntroduction() {
 void CLJDirector::updateIntroductionCamera() {
     m_hud->updateIntroduction();
     const CCameraAnm* const camera = animatedCamera(CCameraManager::getInstance()->getMainCamera());
-    const bool pressed = m_buttons.any(getNrJumpers());
+    const bool pressed = getButtons().any(getNrJumpers());
     if (pressed) {
         CSoundManager::getInstance()->playSe(sound::CURSOR_OK);
     }
@@ -291,7 +291,7 @@ void CLJDirector::updateJumper(const uint32_t p) {
         m_hud->showJumpPrompt(p);
     }
     if (per.jumpPrompt && !per.jumpPromptDone &&
-        (m_buttons.isOn(p, BUTTON_JUMP) || !j->isWindowOpen() || j->isFoul())) {
+        (getButtons().isOn(p, BUTTON_JUMP) || !j->isWindowOpen() || j->isFoul())) {
         per.jumpPromptDone = true;
         m_hud->hidePrompt(p);
     }
@@ -384,7 +384,7 @@ void CLJDirector::updateResult() {
 }
 
 void CLJDirector::updateResultWait() {
-    const bool pressed = m_buttons.any(getNrJumpers());
+    const bool pressed = getButtons().any(getNrJumpers());
     const float wait = m_newRecord ? RECORD_WAIT_MS : m_state.limit();
     if (m_state.time() < wait && !pressed) {
         return;

@@ -121,7 +121,6 @@ private:
 
     std::unique_ptr<CVaultHud> m_hud;
     std::unique_ptr<CVaultCamera> m_camera;
-    EventButtons m_buttons;
     EventStateMachine<State> m_states;
     float m_emitterTime = 0.0f;
     int32_t m_attempt = 0;

@@ -25,7 +25,7 @@ void lamp(const uint32_t player, const uint32_t button) {
 } // namespace
 
 bool CVaultDirector::anyButton() const {
-    return m_buttons.any(isBattle() ? 2 : 1);
+    return getButtons().any(isBattle() ? 2 : 1);
 }
 
 void CVaultDirector::lampsOff() const {
@@ -181,7 +181,6 @@ void CVaultDirector::enterEndAnime() {
 // ---- each frame ----
 
 bool CVaultDirector::update(const float dt) {
-    m_buttons.read();
     if (!isPaused() && !isFinished()) {
         m_states.advance(dt);
         if (m_states.isTimedOut()) {
@@ -239,7 +238,7 @@ void CVaultDirector::onTimeOut() {
 
 void CVaultDirector::updateGame(const float dt) {
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
-        getVaulter(i)->takeFrame(m_buttons, m_hud->areMarksDone(i));
+        getVaulter(i)->takeFrame(getButtons(), m_hud->areMarksDone(i));
     }
     switch (m_states.get()) {
     case State::PLAYER_INTRODUCTION:
