@@ -199,6 +199,11 @@ void CGameDirector::failLoading() {
     giveUpLoading(subCode);
 }
 
+void CGameDirector::handOver() {
+    CSequenceManager::getInstance()->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
+    setFinished(true);
+}
+
 void CGameDirector::decideSuccessor() {
     m_successorDecided = true;
     CGameWork& work = CGameWork::getInstance();

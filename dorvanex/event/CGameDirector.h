@@ -144,6 +144,10 @@ protected:
     // Deletes every key item (their players released first) and empties the list; an event
     // whose props last one round makes the next round's afterwards.
     void clearKeyItems();
+    // The event is over and hands over: the event select is asked for and the event finished.
+    // The base then settles the next chapter once (decideSuccessor): the continue screen when
+    // the tickets are gone, the total result once every event is played, else the event select.
+    void handOver();
     // Ends the chapter through the manager's recovery with the bank's first failed manifest
     // index as sub-code (else the chapter number). The director may be gone afterwards.
     void failLoading();
@@ -156,7 +160,8 @@ private:
     // both players show in each half.
     void renderHeadsUp(float dt);
     void updateEffects(EffectSide side, float dt);
-    // The successor and the ranking entry, decided once when the event has finished.
+    // The successor and the ranking entry, decided once when the event has finished; the one
+    // rule for the next chapter, over what the event asked for.
     void decideSuccessor();
     // The replays of the players' recorders this director armed or started, stopped (the live
     // generator state comes back).

@@ -15,6 +15,7 @@
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/opdata/COperationLog.h"
 #include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/flow/ChapterId.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CKeyItem.h"
@@ -49,6 +50,7 @@ public:
     void beginRenderPlayer2() override { calls.push_back("begin2"); }
     void endRenderPlayer2() override { calls.push_back("end2"); }
     void onRender(float) override { calls.push_back("onRender"); }
+    void endEvent() { handOver(); }
 
     int games = 0;
     int logics = 0;
@@ -224,6 +226,53 @@ TEST_F(GameDirector, TheSuccessorIsDecidedOnceAndARefusedSwitchIsRetried) {
         manager->setParentTask(&m_services.root());
         EXPECT_TRUE(d->update(16.0f));
         EXPECT_EQ(manager->getCurrentSequence(), 3);
+    }
+    manager->setFactory(nullptr);
+}
+
+// An event that hands over asks for the event select; the base's one rule decides where the
+// play goes on: battle without tickets continues even when every event is played, all events
+// played end on the totals, tickets gone continue, the demo never lacks tickets.
+TEST_F(GameDirector, TheHandOverEndsWhereTheTicketsAndThePlayedEventsSay) {
+    CSequenceManager* const manager = CSequenceManager::getInstance();
+    manager->setFactory(&anyChapter);
+    manager->setParentTask(nullptr);
+    CGameWork& work = CGameWork::getInstance();
+    const ChapterId totals =
+        work.isRankingUploadEnabled() ? ChapterId::UPLOAD_RESULT : ChapterId::TOTAL_RESULT;
+    struct Case {
+        const char* what;
+        bool battle;
+        bool ticketsGone;
+        bool allPlayed;
+        bool demo;
+        ChapterId expected;
+    };
+    const Case cases[] = {
+        {"single with tickets", false, false, false, false, ChapterId::SELECT_GAME},
+        {"single without tickets", false, true, false, false, ChapterId::CONTINUE},
+        {"battle without tickets", true, true, false, false, ChapterId::CONTINUE},
+        {"battle without tickets, all played", true, true, true, false, ChapterId::CONTINUE},
+        {"single, all played", false, true, true, false, totals},
+        {"demo", false, true, false, true, ChapterId::SELECT_GAME},
+    };
+    for (const Case& c : cases) {
+        work.setDemo(false);
+        work.resetSession();
+        work.setMode(c.battle ? 1 : 0);
+        for (uint32_t e = 0; c.allPlayed && e < CGameWork::NR_EVENTS; ++e) {
+            work.storeEventResult(e, 0, 1, 1.0f, 1, 0, 0);
+        }
+        while (c.ticketsGone && work.getTicketsLeft() > 0) {
+            work.consumeTicket();
+        }
+        work.setDemo(c.demo);
+        manager->setNextSequence(CSequenceManager::NONE);
+        TestDirector d;
+        d.endEvent();
+        EXPECT_TRUE(d.isFinished()) << c.what;
+        d.update(16.0f);
+        EXPECT_EQ(manager->getNextSequence(), chapterNumber(c.expected)) << c.what;
     }
     manager->setFactory(nullptr);
 }

@@ -9,7 +9,6 @@
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/events/arena/common/CArenaHud.h"
-#include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraAnm.h"
@@ -254,8 +253,7 @@ bool CArenaDirector::handOverToEventSelect(const float seFadeMs) {
         sound->stopBgmDefaultFade();
         sound->stopSeAll(seFadeMs);
     }
-    setFinished(true);
-    CSequenceManager::getInstance()->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
+    handOver();
     return true;
 }
 

@@ -10,8 +10,6 @@
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/CSceneFencing.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
-#include "dorvanex/flow/CSequenceManager.h"
-#include "dorvanex/flow/ChapterId.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
@@ -333,8 +331,7 @@ void CFencingDirector2::updateReturn() {
         return;
     }
     CCommonEffectFire::getInstance()->reset();
-    CSequenceManager::getInstance()->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
-    setFinished(true);
+    handOver();
     takeTicketAtReturn();
     storeResult();
 }
@@ -350,8 +347,7 @@ void CFencingDirector2::updateEnd() {
     getPanel()->setVisible(false);
     getPanel()->setExtraVisible(false);
     CCommonEffectFire::getInstance()->reset();
-    CSequenceManager::getInstance()->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
-    setFinished(true);
+    handOver();
 }
 
 void CFencingDirector2::takeTicketAtReturn() {

@@ -8,7 +8,6 @@
 #include "dorvanex/events/arena/weightlifting/CWLHud.h"
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
 #include "dorvanex/events/arena/weightlifting/CWLScene.h"
-#include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/play/CLimitTimer.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
@@ -563,6 +562,5 @@ void CWLDirector::updateTicket() {
     if (!m_pHud->isTicketMoveDone()) {
         return;
     }
-    CSequenceManager::getInstance()->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
-    setFinished(true);
+    handOver();
 }

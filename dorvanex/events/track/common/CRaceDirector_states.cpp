@@ -6,8 +6,6 @@
 #include "dorvanex/events/track/common/CRaceDirector.h"
 #include "dorvanex/events/track/common/CTrackHud.h"
 #include "dorvanex/events/track/common/RaceConstants.h"
-#include "dorvanex/flow/CSequenceManager.h"
-#include "dorvanex/flow/ChapterId.h"
 #include "dorvanex/play/CGameWork.h"
 
 using namespace track_race;
@@ -17,8 +15,6 @@ namespace {
 CSoundManager* sound() {
     return CSoundManager::getInstance();
 }
-
-constexpr int32_t SUCCESSOR = chapterNumber(ChapterId::SELECT_GAME);
 
 } // namespace
 
@@ -174,7 +170,6 @@ void CRaceDirector::updateTicket() {
     if (!hud().isTicketDone()) {
         return;
     }
-    CSequenceManager::getInstance()->setNextSequence(SUCCESSOR);
     sound()->stopSeAll(SE_FADE_END_MS);
-    setFinished(true);
+    handOver();
 }

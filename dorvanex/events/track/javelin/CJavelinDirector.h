@@ -124,7 +124,7 @@ private:
     void updateEndLayout();
     void updateTicket();
     void timeOut();
-    void finish(bool timedOut);
+    void finish();
     void computeStandings(bool drawRivals);
     void storeResult();
     void updateEmitters(float dt);

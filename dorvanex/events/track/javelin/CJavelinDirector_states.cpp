@@ -6,7 +6,6 @@
 #include "dorvanex/events/track/javelin/CJavelinDirector.h"
 #include "dorvanex/events/track/javelin/CJavelinHud.h"
 #include "dorvanex/events/track/javelin/CJavelinPlayer.h"
-#include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
@@ -269,7 +268,7 @@ void CJavelinDirector::timeOut() {
         break;
     case State::END_AEP:
     case State::TICKET:
-        finish(true);
+        finish();
         break;
     default:
         break;
@@ -364,26 +363,22 @@ void CJavelinDirector::updateEndLayout() {
         if (m_ticketPending) {
             setState(State::TICKET);
         } else {
-            finish(false);
+            finish();
         }
     }
 }
 
 void CJavelinDirector::updateTicket() {
     if (m_hud->isTicketMoveDone()) {
-        finish(false);
+        finish();
     }
 }
 
-void CJavelinDirector::finish(const bool timedOut) {
+void CJavelinDirector::finish() {
     m_hud->setPanelVisible(false);
     if (!m_ticketPending) {
         CCommonEffectFire::getInstance()->reset();
     }
     sound()->stopSeAll(SE_STOP_MS);
-    const CGameWork& work = CGameWork::getInstance();
-    const bool toContinue = !timedOut && work.hasNoTicketLeft() && !work.isDemo();
-    CSequenceManager::getInstance()->setNextSequence(
-        chapterNumber(toContinue ? ChapterId::CONTINUE : ChapterId::SELECT_GAME));
-    setFinished(true);
+    handOver();
 }

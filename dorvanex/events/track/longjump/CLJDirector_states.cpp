@@ -13,7 +13,6 @@
 #include "dorvanex/events/track/longjump/CLJScene.h"
 #include "dorvanex/events/track/longjump/LongJumpConstants.h"
 #include "dorvanex/events/track/longjump/LongJumpRules.h"
-#include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
@@ -25,8 +24,6 @@ using namespace longjump;
 using JState = CLJPlayer::State;
 
 namespace {
-
-constexpr int32_t SUCCESSOR = chapterNumber(ChapterId::SELECT_GAME);
 
 CCameraAnm* animatedCamera(CBaseCamera* const camera) {
     return dynamic_cast<CCameraAnm*>(camera);
@@ -432,8 +429,7 @@ void CLJDirector::updateTickets() {
         return;
     }
     CSoundManager::getInstance()->stopBgm(EXIT_MUSIC_FADE_MS);
-    CSequenceManager::getInstance()->setNextSequence(SUCCESSOR);
-    setFinished(true);
+    handOver();
 }
 
 void CLJDirector::placeJumpers(const bool markers) {

@@ -8,8 +8,6 @@
 #include "dorvanex/events/track/polevault/CVaultCamera.h"
 #include "dorvanex/events/track/polevault/CVaultHud.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
-#include "dorvanex/flow/CSequenceManager.h"
-#include "dorvanex/flow/ChapterId.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 
@@ -455,8 +453,5 @@ void CVaultDirector::finish() {
     CSoundManager::getInstance()->stopBgm(BGM_STOP_MS);
     m_hud->showPanel(false);
     m_hud->hideIntroduction();
-    const ChapterId next =
-        CGameWork::getInstance().hasNoTicketLeft() ? ChapterId::CONTINUE : ChapterId::SELECT_GAME;
-    CSequenceManager::getInstance()->setNextSequence(chapterNumber(next));
-    setFinished(true);
+    handOver();
 }
