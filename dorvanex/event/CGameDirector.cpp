@@ -94,6 +94,33 @@ void CGameDirector::setScene(std::unique_ptr<CScene> scene) {
     m_pScene = std::move(scene);
 }
 
+void CGameDirector::setHud(std::unique_ptr<CHudBase> hud) {
+    m_hud = std::move(hud);
+}
+
+void CGameDirector::loadHud() {
+    if (m_hud && !m_hud->load()) {
+        m_hudLoadFailed = true;
+        debugPrintf(u"event %u: the heads-up could not load; the event runs without its layers",
+                    getEventNumber());
+    }
+}
+
+bool CGameDirector::isHudLoaded() const {
+    return !m_hud || m_hudLoadFailed || m_hud->isLoaded();
+}
+
+void CGameDirector::startHud() {
+    if (!m_hud || m_hudStarted) {
+        return;
+    }
+    m_hudStarted = true;
+    if (!m_hud->start()) {
+        debugPrintf(u"event %u: the heads-up could not start; the event runs without its layers",
+                    getEventNumber());
+    }
+}
+
 void CGameDirector::setViewport(const uint32_t i, const float x, const float y, const float width,
                                 const float height) {
     if (i < NR_VIEWS) {
@@ -134,6 +161,9 @@ bool CGameDirector::create() {
     bool ok = createObjects();
     // The event's own set-up runs only over objects that exist.
     ok = ok && onCreate();
+    if (ok) {
+        loadHud();
+    }
     if (ok && isBattle()) {
         setViewport(0, 0.0f, 0.0f, SCREEN_WIDTH, SCREEN_HEIGHT / 2.0f);
         setViewport(1, 0.0f, SCREEN_HEIGHT / 2.0f, SCREEN_WIDTH, SCREEN_HEIGHT / 2.0f);
@@ -143,7 +173,7 @@ bool CGameDirector::create() {
 }
 
 bool CGameDirector::load() {
-    return isObjectsLoaded() && onLoad() && onLoadEnd();
+    return isObjectsLoaded() && isHudLoaded() && onLoad() && onLoadEnd();
 }
 
 bool CGameDirector::isLoadFinished() {
@@ -161,6 +191,7 @@ bool CGameDirector::start() {
     if (!CGameFade::isFadeIdle()) {
         CGameFade::startFadeInColor(CGameFade::getColor(), START_FADE_MS);
     }
+    startHud();
     if (!onStart()) {
         return false;
     }
@@ -233,11 +264,17 @@ void CGameDirector::decideSuccessor() {
 
 bool CGameDirector::update(const float dt) {
     if (!isFinished()) {
+        if (m_hud && m_hudStep == HudStep::BEFORE_GAME) {
+            m_hud->update(dt);
+        }
         m_buttons.read();
         updateGame(dt);
         if (!isPaused()) {
             updateLogic();
             updateObjects(dt);
+            if (m_hud && m_hudStep == HudStep::AFTER_OBJECTS) {
+                m_hud->update(dt);
+            }
             onUpdate(dt);
         }
         return false;
@@ -284,6 +321,9 @@ void CGameDirector::release() {
         return;
     }
     m_released = true;
+    if (m_hud) {
+        m_hud->release();
+    }
     CGameWork& work = CGameWork::getInstance();
     // Only an event that started was played: a failed load books nothing.
     if (!work.isDemo() && m_started) {

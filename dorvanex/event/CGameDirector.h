@@ -43,11 +43,13 @@
 #pragma once
 
 #include "dorvanex/event/CDirector.h"
+#include "dorvanex/event/CHudBase.h"
 #include "dorvanex/event/EventButtons.h"
 #include "zq/zq.h"
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CGameDirector : public CDirector {
@@ -141,6 +143,22 @@ protected:
     void addPlayer(std::unique_ptr<CPlayerBase> player);
     void addKeyItem(std::unique_ptr<CKeyItem> item);
     void setScene(std::unique_ptr<CScene> scene);
+    // The event's heads-up, made and handed over in the event's constructor (tests and the
+    // event's intentions reach it from then on); the base drives its life. The event keeps a
+    // typed pointer for its intentions.
+    void setHud(std::unique_ptr<CHudBase> hud);
+    // Where in the frame the base steps the heads-up: after the objects and not while paused
+    // (the rule), or before the event's updateGame, paused or not, for an event whose states
+    // read what the heads-up played up to this frame.
+    enum class HudStep { AFTER_OBJECTS, BEFORE_GAME };
+    void setHudStep(const HudStep step) { m_hudStep = step; }
+    // Makes the event's heads-up from `args` and hands it to the base; returns it.
+    template <typename Hud, typename... Args> Hud* makeHud(Args&&... args) {
+        auto hud = std::make_unique<Hud>(std::forward<Args>(args)...);
+        Hud* const made = hud.get();
+        setHud(std::move(hud));
+        return made;
+    }
     // Deletes every key item (their players released first) and empties the list; an event
     // whose props last one round makes the next round's afterwards.
     void clearKeyItems();
@@ -156,9 +174,18 @@ private:
     // The particle effects of one engine: 0 the framework's, 1 the game's own build.
     enum class EffectSide : uint32_t { FRAMEWORK = 0, GAME = 1 };
     void drawEffects(EffectSide side);
+    // The heads-up's load and start, each once; a false answer is logged and the event runs
+    // without the heads-up's layers (it still steps and draws what it has).
+    void loadHud();
+    void startHud();
+    // What the heads-up's load requested is in (at once without a heads-up or after a failed
+    // load: nothing will come).
+    bool isHudLoaded() const;
     // onRender with the split screen's views handed to the layouts, so that the calls for
     // both players show in each half.
     void renderHeadsUp(float dt);
+    // The heads-up drawn, then the event's onRender.
+    void drawHud(float dt);
     void updateEffects(EffectSide side, float dt);
     // The successor and the ranking entry, decided once when the event has finished; the one
     // rule for the next chapter, over what the event asked for.
@@ -171,6 +198,11 @@ private:
     std::vector<std::unique_ptr<CPlayerBase>> m_players;
     std::vector<std::unique_ptr<CKeyItem>> m_keyItems;
     std::unique_ptr<CScene> m_pScene;
+    // Declared after the objects: it goes before them.
+    std::unique_ptr<CHudBase> m_hud;
+    HudStep m_hudStep = HudStep::AFTER_OBJECTS;
+    bool m_hudLoadFailed = false;
+    bool m_hudStarted = false;
     EventButtons m_buttons;
     int32_t m_cameraIndex = -1;
     bool m_paused = false;

@@ -277,6 +277,79 @@ TEST_F(GameDirector, TheHandOverEndsWhereTheTicketsAndThePlayedEventsSay) {
     manager->setFactory(nullptr);
 }
 
+// The base drives the heads-up's one life: loaded once with the director's creation, waited
+// for before onLoad, started once before onStart (also when the start is tried again), stepped
+// before onUpdate but not while paused, drawn before onRender, released once. A heads-up that
+// cannot load or start is logged and the event runs on without waiting for it.
+TEST_F(GameDirector, TheBaseDrivesTheHeadsUpsLifeAndRunsOnWhenItFails) {
+    struct Hud : CHudBase {
+        Hud(std::vector<std::string>& log, const bool loads, const bool starts)
+            : m_log(log), m_loads(loads), m_starts(starts) {}
+        bool load() override { return note("load", m_loads); }
+        bool isLoaded() const override { return m_loaded; }
+        bool start() override { return note("start", m_starts); }
+        void update(float) override { note("update", true); }
+        void draw() override { note("draw", true); }
+        void release() override { note("release", true); }
+        bool note(const char* what, const bool answer) {
+            m_log.push_back(what);
+            return answer;
+        }
+        std::vector<std::string>& m_log;
+        bool m_loads;
+        bool m_starts;
+        bool m_loaded = false;
+    };
+    struct WithHud : TestDirector {
+        WithHud(const bool loads, const bool starts) { hud = makeHud<Hud>(calls, loads, starts); }
+        bool onLoad() override {
+            calls.push_back("onLoad");
+            return true;
+        }
+        bool onStart() override {
+            calls.push_back("onStart");
+            // Not ready the first time: the start is tried again next frame.
+            return ++starts > 1;
+        }
+        void onUpdate(float) override { calls.push_back("onUpdate"); }
+        Hud* hud = nullptr;
+        int starts = 0;
+    };
+    using Calls = std::vector<std::string>;
+    {
+        WithHud d(true, true);
+        ASSERT_TRUE(d.create());
+        EXPECT_EQ(d.calls, Calls{"load"});
+        EXPECT_FALSE(d.load()) << "waits for what the heads-up requested";
+        d.hud->m_loaded = true;
+        EXPECT_TRUE(d.load());
+        EXPECT_FALSE(d.start());
+        EXPECT_TRUE(d.start());
+        EXPECT_FALSE(d.update(16.0f));
+        d.setPaused(true);
+        EXPECT_FALSE(d.update(16.0f));
+        d.drawHeadsUp();
+        d.release();
+        d.release();
+        EXPECT_EQ(d.calls, (Calls{"load", "onLoad", "start", "onStart", "onStart", "update",
+                                  "onUpdate", "draw", "onRender", "release"}));
+    }
+    for (const bool loads : {false, true}) {
+        WithHud d(loads, false);
+        ASSERT_TRUE(d.create()) << loads;
+        if (!loads) {
+            EXPECT_TRUE(d.load()) << "a heads-up that could not load is not waited for";
+        }
+        d.hud->m_loaded = true;
+        EXPECT_TRUE(d.load());
+        EXPECT_FALSE(d.start());
+        EXPECT_TRUE(d.start()) << "the event starts without the heads-up's layers";
+        EXPECT_FALSE(d.update(16.0f));
+        EXPECT_EQ(d.games, 1);
+        d.release();
+    }
+}
+
 TEST_F(GameDirector, DemoWithoutARecordingFinishesAtStartAndNeverSwitches) {
     const std::vector<uint32_t> before = generatorState();
     CGameWork::getInstance().setDemo(true);

@@ -41,7 +41,9 @@ constexpr CArenaDirector::Setup ARENA_SETUP = {
 
 } // namespace
 
-CBoxingDirector::CBoxingDirector() : CArenaDirector(EVENT, ARENA_SETUP), m_clockMs(BOUT_MS) {}
+CBoxingDirector::CBoxingDirector() : CArenaDirector(EVENT, ARENA_SETUP), m_clockMs(BOUT_MS) {
+    m_pRing = makeHud<CBoxingHud>(this);
+}
 
 CBoxingDirector::~CBoxingDirector() = default;
 
@@ -78,11 +80,6 @@ bool CBoxingDirector::createObjects() {
         setScene(std::make_unique<CBoxingScene>());
     }
     return CGameDirector::createObjects();
-}
-
-bool CBoxingDirector::onCreate() {
-    m_pRing = makeHud<CBoxingHud>(this);
-    return true;
 }
 
 void CBoxingDirector::updateObjects(const float dt) {

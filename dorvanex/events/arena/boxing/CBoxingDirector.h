@@ -37,7 +37,6 @@ public:
     void updateGame(float dt) override;
     void updateObjects(float dt) override;
     void resetEventCamera() override;
-    bool onCreate() override;
 
     State getState() const { return m_state.get(); }
     const EventStateMachine<State>& getStates() const { return m_state; }

@@ -52,9 +52,7 @@ CArenaDirector::Setup arenaSetup() {
 // marks.
 CShootDirector::CShootDirector() : CArenaDirector(EVENT, arenaSetup()) {
     const CGameWork& work = CGameWork::getInstance();
-    auto hud = std::make_unique<CShootHud>(*this, isBattle());
-    m_pHud = hud.get();
-    setHud(std::move(hud));
+    m_pHud = makeHud<CShootHud>(*this, isBattle());
     auto range = std::make_unique<CSceneShoot>();
     m_pRange = range.get();
     setScene(std::move(range));

@@ -37,11 +37,12 @@ CArenaDirector::CArenaDirector(const uint32_t event, const Setup& setup)
 CArenaDirector::~CArenaDirector() = default;
 
 void CArenaDirector::setHud(std::unique_ptr<CArenaHud> hud) {
-    m_pHud = std::move(hud);
+    m_pHud = hud.get();
+    CGameDirector::setHud(std::move(hud));
 }
 
 CEventHud* CArenaDirector::getPanel() const {
-    return m_pHud ? &m_pHud->getPanel() : nullptr;
+    return m_pHud != nullptr ? &m_pHud->getPanel() : nullptr;
 }
 
 bool CArenaDirector::anyPressed() const {
@@ -49,9 +50,6 @@ bool CArenaDirector::anyPressed() const {
 }
 
 bool CArenaDirector::onLoad() {
-    if (m_pHud) {
-        m_pHud->load();
-    }
     // A layout's textures follow it in its archive; a few at the most. Without them the
     // banner slots stay empty.
     constexpr uint32_t MAX_TEXTURES = 32;
@@ -87,11 +85,10 @@ void CArenaDirector::requestStage() {
 }
 
 bool CArenaDirector::onStart() {
-    if (!m_pHud) {
+    if (m_pHud == nullptr) {
         return true;
     }
-    // Without their layouts the panels draw nothing; the bout runs all the same.
-    m_pHud->start();
+    // The heads-up started before: the panel's plates are made.
     const CGameWork& work = CGameWork::getInstance();
     CEventHud& panel = m_pHud->getPanel();
     panel.setPlayerValue(work.getCharacter(0), 0);
@@ -117,22 +114,7 @@ void CArenaDirector::startStage() {
                       m_setup.markerLayers[1]);
 }
 
-void CArenaDirector::onUpdate(const float dt) {
-    if (m_pHud) {
-        m_pHud->update(dt);
-    }
-}
-
-void CArenaDirector::onRender(float) {
-    if (m_pHud) {
-        m_pHud->draw();
-    }
-}
-
 void CArenaDirector::release() {
-    if (m_pHud) {
-        m_pHud->release();
-    }
     if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
         queue->calcShadowMatrix(m_setup.shadowLight, m_setup.shadowPoint, m_setup.up, false);
     }
@@ -238,7 +220,7 @@ void CArenaDirector::setButtonLamps(const bool all) const {
 
 bool CArenaDirector::startTicketMove(const bool take) {
     // The attract demo plays without tickets.
-    if (!take || !m_pHud || CGameWork::getInstance().isDemo()) {
+    if (!take || m_pHud == nullptr || CGameWork::getInstance().isDemo()) {
         return false;
     }
     m_pHud->getPanel().startTicketMove(true);
@@ -246,7 +228,7 @@ bool CArenaDirector::startTicketMove(const bool take) {
 }
 
 bool CArenaDirector::handOverToEventSelect(const float seFadeMs) {
-    if (!m_pHud || !m_pHud->getPanel().isTicketMoveDone() || isFinished()) {
+    if (m_pHud == nullptr || !m_pHud->getPanel().isTicketMoveDone() || isFinished()) {
         return false;
     }
     if (CSoundManager* const sound = CSoundManager::getInstance(); sound != nullptr) {

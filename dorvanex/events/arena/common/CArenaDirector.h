@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 
 class CArenaHud;
 class CEventHud;
@@ -54,14 +55,12 @@ public:
 
     bool onLoad() override;
     bool onStart() override;
-    void onUpdate(float dt) override;
-    void onRender(float dt) override;
     void release() override;
 
     // Any button pressed this frame by player 1, or by either in battle mode.
     bool anyPressed() const;
 
-    // The event panel; null before onCreate.
+    // The event panel; null before the event hands its heads-up over.
     CEventHud* getPanel() const;
     // The character player 2 plays (the computer's in single mode, drawn with the objects);
     // -1 for an event without a rival. The panel's second plate shows its nation.
@@ -72,17 +71,17 @@ protected:
     static constexpr ZqVector4 SPLIT_VIEWS[2] = {ZqVector4(0.0f, 0.0f, 512.0f, 768.0f),
                                                  ZqVector4(512.0f, 0.0f, 512.0f, 768.0f)};
 
-    // The director takes ownership; made in the event's onCreate.
+    // The base takes ownership; made in the event's constructor.
     void setHud(std::unique_ptr<CArenaHud> hud);
-    // Makes the event's heads-up for `owner` and hands it to the base; returns it.
-    template <typename Hud, typename Owner> Hud* makeHud(Owner* const owner) {
-        auto hud = std::make_unique<Hud>(owner);
+    // Makes the event's heads-up from `args` and hands it to the base; returns it.
+    template <typename Hud, typename... Args> Hud* makeHud(Args&&... args) {
+        auto hud = std::make_unique<Hud>(std::forward<Args>(args)...);
         Hud* const made = hud.get();
         setHud(std::move(hud));
         return made;
     }
     // The heads-up handed to setHud; null before.
-    CArenaHud* getArenaHud() const { return m_pHud.get(); }
+    CArenaHud* getArenaHud() const { return m_pHud; }
 
     // The computer's character in single mode: one of the characters other than `own`, in
     // character order, drawn from the game's generator.
@@ -132,5 +131,6 @@ protected:
 
 private:
     const Setup m_setup;
-    std::unique_ptr<CArenaHud> m_pHud;
+    // The heads-up handed to the base, for the panel.
+    CArenaHud* m_pHud = nullptr;
 };

@@ -53,7 +53,9 @@ constexpr CArenaDirector::Setup ARENA_SETUP = {{},
 
 } // namespace
 
-CFencingDirector2::CFencingDirector2() : CArenaDirector(EVENT, ARENA_SETUP) {}
+CFencingDirector2::CFencingDirector2() : CArenaDirector(EVENT, ARENA_SETUP) {
+    m_pLayouts = makeHud<CFencingHud>(this);
+}
 
 CFencingDirector2::~CFencingDirector2() = default;
 
@@ -99,11 +101,6 @@ bool CFencingDirector2::createObjects() {
     return CGameDirector::createObjects();
 }
 
-bool CFencingDirector2::onCreate() {
-    m_pLayouts = makeHud<CFencingHud>(this);
-    return m_pLayouts->load();
-}
-
 bool CFencingDirector2::isObjectsLoaded() {
     const CResourceRequest list[] = {{TRAIL_TEXTURE, KIND_TEXTURE},
                                      {CAMERA_SWEEP_ANIMATION, KIND_CAMERA_ANIMATION},
@@ -142,8 +139,8 @@ bool CFencingDirector2::startObjects() {
 }
 
 bool CFencingDirector2::onStart() {
-    // Without their layouts the panels draw nothing; the bout runs all the same.
-    m_pLayouts->start();
+    // The heads-up started before; without its layouts the panels draw nothing and the bout
+    // runs all the same.
     m_pLayouts->showIntro();
     // Both fencers' characters, the computer's too.
     CEventHud& panel = m_pLayouts->getPanel();

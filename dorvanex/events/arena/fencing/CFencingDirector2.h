@@ -37,7 +37,6 @@ public:
     void endRenderPlayer1() override;
     void beginRenderPlayer2() override;
     void endRenderPlayer2() override;
-    bool onCreate() override;
     bool onStart() override;
     bool onLoadEnd() override;
     void onStarted() override;

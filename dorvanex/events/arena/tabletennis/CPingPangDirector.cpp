@@ -48,6 +48,7 @@ CPingPangDirector::CPingPangDirector()
     : CArenaDirector(EVENT, ARENA_SETUP),
       m_states(DIRECTOR_STATES, State::OUT, [this](const State s) { enterState(s); }) {
     m_difficulty = CGameWork::getInstance().getDifficulty();
+    m_pLayout = makeHud<CPingPangHud>(isBattle());
 }
 
 CPingPangDirector::~CPingPangDirector() = default;
@@ -103,13 +104,6 @@ bool CPingPangDirector::createObjects() {
         setScene(std::make_unique<CPingPangScene>());
     }
     return CGameDirector::createObjects();
-}
-
-bool CPingPangDirector::onCreate() {
-    auto hud = std::make_unique<CPingPangHud>(isBattle());
-    m_pLayout = hud.get();
-    setHud(std::move(hud));
-    return true;
 }
 
 void CPingPangDirector::release() {

@@ -45,7 +45,9 @@ CArenaDirector::Setup arenaSetup() {
 
 } // namespace
 
-CWLDirector::CWLDirector() : CArenaDirector(EVENT, arenaSetup()) {}
+CWLDirector::CWLDirector() : CArenaDirector(EVENT, arenaSetup()) {
+    m_pHud = makeHud<CWLHud>(this);
+}
 
 CWLDirector::~CWLDirector() = default;
 
@@ -81,7 +83,6 @@ bool CWLDirector::createObjects() {
 }
 
 bool CWLDirector::onCreate() {
-    m_pHud = makeHud<CWLHud>(this);
     m_pCamera = std::make_unique<CWLCamera>(this);
     return true;
 }
@@ -126,7 +127,6 @@ void CWLDirector::onStarted() {
 }
 
 void CWLDirector::onUpdate(const float dt) {
-    CArenaDirector::onUpdate(dt);
     // The cameras step with the event's frame, whether it is drawn or not: the states wait on
     // their animations. Drawing then finds them stepped.
     CCameraManager* const cameras = CCameraManager::getInstance();

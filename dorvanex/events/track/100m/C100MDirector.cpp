@@ -34,7 +34,7 @@ C100MDirector::C100MDirector() : CRaceDirector(RACE) {
         m_places[lane] = {static_cast<int32_t>(lane), -1, false};
     }
     setScene(std::make_unique<CScene100M>(this));
-    m_hud = std::make_unique<C100MHud>(*this);
+    m_hud = makeHud<C100MHud>(*this);
     const CGameWork& work = CGameWork::getInstance();
     m_characters[0] = work.getCharacter(0);
     auto player1 = std::make_unique<CPlayer100MHuman>(m_characters[0], this, getButtons());

@@ -39,12 +39,10 @@ public:
 
     ~CRaceDirector() override;
 
-    bool onCreate() override;
     bool onLoadEnd() override;
     bool isObjectsLoaded() override;
     bool onStart() override;
     void onUpdate(float dt) override;
-    void onRender(float dt) override;
     void endRenderPlayer1() override;
     void endRenderPlayer2() override;
     void release() override;

@@ -34,7 +34,7 @@ const CRaceDirector::Race RACE = {EVENT,    rows::SOUND_ROWS, rows::CAMERA_ROWS,
 
 C110MDirector::C110MDirector() : CRaceDirector(RACE) {
     setScene(std::make_unique<C110MScene>(this));
-    m_hud = std::make_unique<C110MHud>(*this);
+    m_hud = makeHud<C110MHud>(*this);
 }
 
 C110MDirector::~C110MDirector() = default;

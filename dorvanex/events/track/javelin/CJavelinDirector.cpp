@@ -51,7 +51,9 @@ std::function<uint32_t()>& patternDraw() {
 
 } // namespace
 
-CJavelinDirector::CJavelinDirector() : CGameDirector(EVENT) {}
+CJavelinDirector::CJavelinDirector() : CGameDirector(EVENT) {
+    m_hud = makeHud<CJavelinHud>(*this, isBattle());
+}
 
 CJavelinDirector::~CJavelinDirector() = default;
 
@@ -267,26 +269,10 @@ void CJavelinDirector::endRenderPlayer2() {
     hideOther(1, false);
 }
 
-bool CJavelinDirector::onCreate() {
-    m_hud = std::make_unique<CJavelinHud>(*this, isBattle());
-    return m_hud->load();
-}
-
-bool CJavelinDirector::onLoad() {
-    return m_hud && m_hud->isLoaded();
-}
-
 bool CJavelinDirector::onStart() {
-    m_hud->start();
     startPlayerAction(static_cast<int32_t>(manifest_row::MARKER_LAYOUT), MARKER_LAYER_1P,
                       MARKER_LAYER_2P);
     return true;
-}
-
-void CJavelinDirector::onRender(float) {
-    if (m_hud) {
-        m_hud->draw();
-    }
 }
 
 bool CJavelinDirector::onLoadEnd() {
@@ -327,10 +313,6 @@ void CJavelinDirector::release() {
     CSoundManager::getInstance()->stopBgm(RELEASE_BGM_FADE_MS);
     CSoundManager::getInstance()->stopSeAll(SE_STOP_MS);
     lampsOff();
-    if (m_hud) {
-        m_hud->release();
-        m_hud.reset();
-    }
     m_camera.reset();
     CCameraManager::getInstance()->setPause(false);
     CGameDirector::release();
@@ -493,7 +475,6 @@ void CJavelinDirector::onUpdate(const float dt) {
     if (isFinished()) {
         return;
     }
-    m_hud->update(dt);
     updateEmitters(dt);
     if (m_fireworksOn) {
         CCommonEffectFire::getInstance()->update(dt);

@@ -47,16 +47,13 @@ public:
     ~CLJDirector() override;
 
     bool createObjects() override;
-    bool onCreate() override;
     bool onLoad() override;
-    bool onStart() override;
     void onStarted() override;
     bool onLoadEnd() override;
     void updateGame(float dt) override;
     bool updateLogic() override { return false; }
     void resetEventCamera() override;
     void onUpdate(float dt) override;
-    void onRender(float dt) override;
     void beginRenderPlayer1() override;
     void endRenderPlayer1() override;
     void beginRenderPlayer2() override;
@@ -158,6 +155,7 @@ private:
     bool m_ticketUsed = false;
     bool m_celebrating = false;
     bool m_attemptRunning = false;
-    std::unique_ptr<CLJHud> m_hud;
+    // Handed to the base, which drives its life.
+    CLJHud* m_hud = nullptr;
     std::unique_ptr<CLJCamera> m_camera;
 };

@@ -51,9 +51,12 @@ constexpr uint32_t FIRST_FIRE_KIND = 3;
 } // namespace
 
 CVaultDirector::CVaultDirector()
-    : CGameDirector(EVENT), m_hud(std::make_unique<CVaultHud>(*this)),
+    : CGameDirector(EVENT), m_hud(makeHud<CVaultHud>(*this)),
       m_camera(std::make_unique<CVaultCamera>(*this)),
-      m_states(DIRECTOR_STATES, State::NONE, [this](const State s) { enterState(s); }) {}
+      m_states(DIRECTOR_STATES, State::NONE, [this](const State s) { enterState(s); }) {
+    // The states read the marks and boards the heads-up played up to this frame.
+    setHudStep(HudStep::BEFORE_GAME);
+}
 
 CVaultDirector::~CVaultDirector() = default;
 
@@ -147,10 +150,6 @@ bool CVaultDirector::createObjects() {
     return CGameDirector::createObjects();
 }
 
-bool CVaultDirector::onCreate() {
-    return m_hud->load();
-}
-
 bool CVaultDirector::onLoad() {
     if (m_hud->hasRankBoard()) {
         requestRankBoardLayout();
@@ -194,15 +193,6 @@ bool CVaultDirector::onLoadEnd() {
     return true;
 }
 
-bool CVaultDirector::onStart() {
-    m_hud->start();
-    return true;
-}
-
-void CVaultDirector::onRender(float) {
-    m_hud->draw();
-}
-
 void CVaultDirector::release() {
     CEffectManager::getInstance()->stopAll();
     CEffectManager::getInstance()->clear();
@@ -210,7 +200,6 @@ void CVaultDirector::release() {
     CSoundManager::getInstance()->stopBgm(BGM_STOP_MS);
     CSoundManager::getInstance()->stopSeAll(SE_STOP_MS);
     lampsOff();
-    m_hud->release();
     m_raisedShadow[0] = false;
     m_raisedShadow[1] = false;
     applyShadow(SHADOW_LOW);

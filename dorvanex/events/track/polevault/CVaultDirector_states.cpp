@@ -189,7 +189,6 @@ bool CVaultDirector::update(const float dt) {
         if (m_states.is(State::PLAYER_INTRODUCTION)) {
             m_hud->placeNamePlates();
         }
-        m_hud->update(dt);
         updateEmitters(dt);
         CCommonEffectFire::getInstance()->update(dt);
     }
