@@ -2,6 +2,7 @@
 // CGameDirector_objects.cpp, the drawing in CGameDirector_render.cpp.
 #include "dorvanex/event/CGameDirector.h"
 
+#include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/CInputRecorder.h"
 #include "dorvanex/core/input/CPlayerInput.h"
@@ -33,6 +34,9 @@ std::u16string demoRecordingName(const uint32_t event) {
     name += u".btn";
     return name;
 }
+
+// The middle one of a player's three buttons.
+constexpr uint32_t MIDDLE_BUTTON = 1;
 
 CPlayerInput* playerInput(const uint32_t player) {
     CInputManager* const input = CInputManager::getInstance();
@@ -143,6 +147,48 @@ void CGameDirector::setCamera(const int32_t index) {
     }
     m_cameraIndex = index;
     cameras->setCamera(static_cast<uint32_t>(index));
+}
+
+void CGameDirector::setButtonLamp(const uint32_t player, const uint32_t button, const bool on) {
+    const uint32_t lamp = playerButtonLamp(player, button);
+    if (on) {
+        setLampOn(lamp);
+    } else {
+        setLampOff(lamp);
+    }
+}
+
+void CGameDirector::setPlayerLamps(const uint32_t player, const bool left, const bool middle,
+                                   const bool right) {
+    const bool lit[EventButtons::NR_BUTTONS] = {left, middle, right};
+    for (uint32_t b = 0; b < EventButtons::NR_BUTTONS; ++b) {
+        setButtonLamp(player, b, lit[b]);
+    }
+}
+
+void CGameDirector::setLampsInPlay(const bool left, const bool middle, const bool right) const {
+    const uint32_t players = isBattle() ? EventButtons::NR_PLAYERS : 1;
+    for (uint32_t p = 0; p < players; ++p) {
+        setPlayerLamps(p, left, middle, right);
+    }
+}
+
+void CGameDirector::buttonLampsOff() {
+    for (uint32_t p = 0; p < EventButtons::NR_PLAYERS; ++p) {
+        setPlayerLamps(p, false, false, false);
+    }
+}
+
+void CGameDirector::setButtonLamps(const bool all) const {
+    buttonLampsOff();
+    const uint32_t players = isBattle() ? EventButtons::NR_PLAYERS : 1;
+    for (uint32_t p = 0; p < players; ++p) {
+        if (all) {
+            setPlayerLamps(p, true, true, true);
+        } else {
+            setButtonLamp(p, MIDDLE_BUTTON, true);
+        }
+    }
 }
 
 void CGameDirector::startPlayerAction(const int32_t kind, const int32_t value1,

@@ -126,6 +126,16 @@ public:
     // leaves both the camera and the stored index as they were. -1: none.
     void setCamera(int32_t index);
     int32_t getCamera() const { return m_cameraIndex; }
+    // The button lamps. One player's button lamp on or off.
+    static void setButtonLamp(uint32_t player, uint32_t button, bool on);
+    // One player's three lamps, buttons 0 to 2 in order, each on or off.
+    static void setPlayerLamps(uint32_t player, bool left, bool middle, bool right);
+    // The same three for each player in play (player 1, and player 2 in battle mode).
+    void setLampsInPlay(bool left, bool middle, bool right) const;
+    // All six lamps off, both panels, in play or not.
+    static void buttonLampsOff();
+    // All six off, then for each player in play its three (all) or its middle one.
+    void setButtonLamps(bool all) const;
     // Player 1's marker (and in battle mode player 2's) from layer value1 (value2) of layout
     // kind, made hidden.
     void startPlayerAction(int32_t kind, int32_t value1, int32_t value2);

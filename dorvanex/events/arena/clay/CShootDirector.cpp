@@ -255,31 +255,6 @@ void CShootDirector::placeShooters(const bool forResult) {
     }
 }
 
-void CShootDirector::lampsOff() const {
-    for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
-        for (uint32_t button = 0; button < 3; ++button) {
-            setLampOff(playerButtonLamp(p, button));
-        }
-    }
-}
-
-void CShootDirector::lampsOn() const {
-    for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
-        for (uint32_t button = 0; button < 3; ++button) {
-            setLampOn(playerButtonLamp(p, button));
-        }
-    }
-}
-
-// The middle (yellow) button lit alone.
-void CShootDirector::lampsMixed() const {
-    for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
-        setLampOff(playerButtonLamp(p, 0));
-        setLampOn(playerButtonLamp(p, 1));
-        setLampOff(playerButtonLamp(p, 2));
-    }
-}
-
 void CShootDirector::playSe(const char16_t* const name) const {
     if (sound() != nullptr) {
         sound()->playSe(name);

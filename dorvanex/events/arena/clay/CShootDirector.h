@@ -97,9 +97,6 @@ private:
     void fireShooters();
     void resortRanking();
     void placeShooters(bool forResult);
-    void lampsOff() const;
-    void lampsOn() const;
-    void lampsMixed() const;
     void drawDebugOverlay() const;
     void playSe(const char16_t* name) const;
     void playBgm(const char16_t* name) const;

@@ -137,7 +137,7 @@ void CShootDirector::enterState(const State state) {
     switch (state) {
     case State::PLAYER_INTRODUCE_WAITING:
         playSe(SE_BACKGROUND);
-        lampsMixed();
+        setLampsInPlay(false, true, false);
         m_pHud->showIntroduction();
         if (isBattle()) {
             for (uint32_t p = 0; p < 2; ++p) {
@@ -158,7 +158,7 @@ void CShootDirector::enterState(const State state) {
         playSe(SE_START);
         break;
     case State::MAIN:
-        lampsOn();
+        setLampsInPlay(true, true, true);
         break;
     case State::SCORE_LIST_WAITING:
         enterScoreListWaiting();
@@ -235,7 +235,7 @@ void CShootDirector::enterPartNrWaiting() {
     placeShooters(false);
     m_pHud->showRoundTitle(m_round);
     playSe(SE_ROUND[m_round == 0 ? 0 : 1]);
-    lampsOff();
+    setLampsInPlay(false, false, false);
 }
 
 // The state's time is the round's clock.
@@ -277,7 +277,7 @@ void CShootDirector::updateScoreList() {
 // The rounds' hits into the rows, the list shown; the next round's targets made.
 void CShootDirector::enterScoreListWaiting() {
     m_pHud->hideHitCounters();
-    lampsMixed();
+    setLampsInPlay(false, true, false);
     if (m_round == 1 && sound() != nullptr) {
         sound()->stopBgm(BGM_FADE_MS);
     }
@@ -348,7 +348,7 @@ void CShootDirector::updatePartJudgeWaiting() {
     if (sound() != nullptr) {
         sound()->stopSeAll(END_SE_STOP_MS);
     }
-    lampsOff();
+    setLampsInPlay(false, false, false);
     placeShooters(true);
     m_state.set(State::WIN_LOSE_ANM);
     m_pHud->setPanelVisible(true);

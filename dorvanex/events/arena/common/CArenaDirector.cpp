@@ -25,9 +25,6 @@
 namespace {
 
 constexpr uint32_t NR_PLAYERS = 2;
-constexpr uint32_t NR_BUTTONS = 3;
-// The middle one of a player's three buttons.
-constexpr uint32_t MIDDLE_BUTTON = 1;
 
 } // namespace
 
@@ -194,28 +191,6 @@ void CArenaDirector::startSplitIntro(const int32_t camera1, const int32_t camera
     showAthletes();
     splitViews();
     playSplitCameras(camera1, camera2, aspect);
-}
-
-void CArenaDirector::buttonLampsOff() {
-    for (uint32_t p = 0; p < NR_PLAYERS; ++p) {
-        for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
-            setLampOff(playerButtonLamp(p, b));
-        }
-    }
-}
-
-void CArenaDirector::setButtonLamps(const bool all) const {
-    buttonLampsOff();
-    const uint32_t players = isBattle() ? NR_PLAYERS : 1;
-    for (uint32_t p = 0; p < players; ++p) {
-        if (all) {
-            for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
-                setLampOn(playerButtonLamp(p, b));
-            }
-        } else {
-            setLampOn(playerButtonLamp(p, MIDDLE_BUTTON));
-        }
-    }
 }
 
 bool CArenaDirector::startTicketMove(const bool take) {

@@ -103,9 +103,6 @@ protected:
     // The split introduction's start: the stage and the athletes shown, each half of the
     // screen with its camera animation.
     void startSplitIntro(int32_t camera1, int32_t camera2, float aspect);
-    // All six button lamps off, then for each player in play its three (all) or its middle one.
-    void setButtonLamps(bool all) const;
-    static void buttonLampsOff();
     // Starts the panel's ticket move when `take` holds and this is no attract demo; true when
     // it started (the caller plays its sound).
     bool startTicketMove(bool take);

@@ -250,14 +250,7 @@ void CWLDirector::setLamps(const uint32_t p, const Lamps pattern) const {
     constexpr bool LIT[4][3] = {
         {false, true, false}, {true, false, true}, {true, true, true}, {false, false, false}};
     const bool* const lit = LIT[static_cast<uint32_t>(pattern)];
-    for (uint32_t b = 0; b < 3; ++b) {
-        const uint32_t lamp = playerButtonLamp(p, b);
-        if (lit[b]) {
-            setLampOn(lamp);
-        } else {
-            setLampOff(lamp);
-        }
-    }
+    setPlayerLamps(p, lit[0], lit[1], lit[2]);
 }
 
 void CWLDirector::setLampsAll(const Lamps pattern) const {

@@ -297,14 +297,6 @@ void CJavelinDirector::resetEventCamera() {
     }
 }
 
-void CJavelinDirector::lampsOff() const {
-    for (uint32_t p = 0; p < EventButtons::NR_PLAYERS; ++p) {
-        for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
-            setLampOff(playerButtonLamp(p, b));
-        }
-    }
-}
-
 void CJavelinDirector::release() {
     CEffectManager* const effects = CEffectManager::getInstance();
     effects->stopAll();
@@ -312,7 +304,7 @@ void CJavelinDirector::release() {
     CCommonEffectFire::getInstance()->reset();
     CSoundManager::getInstance()->stopBgm(RELEASE_BGM_FADE_MS);
     CSoundManager::getInstance()->stopSeAll(SE_STOP_MS);
-    lampsOff();
+    buttonLampsOff();
     m_camera.reset();
     CCameraManager::getInstance()->setPause(false);
     CGameDirector::release();

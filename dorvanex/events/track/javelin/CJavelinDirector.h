@@ -129,7 +129,6 @@ private:
     bool anyButton() const;
     bool isFadedOut() const;
     static bool isFadeHeldForTest();
-    void lampsOff() const;
     void playBgm(uint32_t bgm) const;
     void hideOther(uint32_t shown, bool hide);
 

@@ -14,15 +14,6 @@ using namespace javelin;
 
 namespace {
 
-void lamp(const uint32_t player, const uint32_t button, const bool on) {
-    const uint32_t number = playerButtonLamp(player, button);
-    if (on) {
-        setLampOn(number);
-    } else {
-        setLampOff(number);
-    }
-}
-
 CSoundManager* sound() {
     return CSoundManager::getInstance();
 }
@@ -51,9 +42,9 @@ void CJavelinDirector::enterState(const State state) {
     switch (state) {
     case State::PLAYER_INTRODUCTION:
         playSe(SE_BACKGROUND_CHEER);
-        lamp(0, BUTTON_MIDDLE, true);
+        setButtonLamp(0, BUTTON_MIDDLE, true);
         if (battle) {
-            lamp(1, BUTTON_MIDDLE, true);
+            setButtonLamp(1, BUTTON_MIDDLE, true);
             setSplitScreen(true);
             m_hud->showDivider();
         }
@@ -102,12 +93,12 @@ void CJavelinDirector::enterState(const State state) {
             getThrower(p)->setThrowState(ThrowState::READY);
             m_camera->release(p);
         }
-        lampsOff();
-        lamp(0, BUTTON_RIGHT, true);
-        lamp(0, BUTTON_LEFT, true);
+        buttonLampsOff();
+        setButtonLamp(0, BUTTON_RIGHT, true);
+        setButtonLamp(0, BUTTON_LEFT, true);
         if (battle) {
-            lamp(1, BUTTON_RIGHT, true);
-            lamp(1, BUTTON_LEFT, true);
+            setButtonLamp(1, BUTTON_RIGHT, true);
+            setButtonLamp(1, BUTTON_LEFT, true);
         }
         break;
     case State::IN_GAME:
@@ -129,7 +120,7 @@ void CJavelinDirector::enterState(const State state) {
                 sound()->stopBgm(MUSIC_FADE_MS);
             }
         }
-        lamp(battle ? 1 : 0, BUTTON_MIDDLE, true);
+        setButtonLamp(battle ? 1 : 0, BUTTON_MIDDLE, true);
         break;
     case State::TURN_TO_SECOND_TIME:
         CGameFade::startFadeOut(TURN_FADE_MS);
@@ -151,7 +142,7 @@ void CJavelinDirector::enterState(const State state) {
             effects->playWin(1, at, false);
         }
         startFireworks();
-        lampsOff();
+        buttonLampsOff();
         break;
     }
     case State::END_AEP:

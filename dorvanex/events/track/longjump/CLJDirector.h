@@ -137,7 +137,6 @@ private:
     void showFinalResult(State outcome);
     void startCelebration(int32_t winner);
     void updateCrowdFlashes(float dt);
-    void lampsOff();
 
     EventStateMachine<State> m_state{longjump::DIRECTOR_STATES, State::INTRODUCTION,
                                      [this](const State s) { enterState(s); }};

@@ -29,14 +29,6 @@ CCameraAnm* animatedCamera(CBaseCamera* const camera) {
     return dynamic_cast<CCameraAnm*>(camera);
 }
 
-void lamp(const uint32_t player, const uint32_t button, const bool on) {
-    if (on) {
-        setLampOn(playerButtonLamp(player, button));
-    } else {
-        setLampOff(playerButtonLamp(player, button));
-    }
-}
-
 } // namespace
 
 void CLJDirector::updateGame(const float dt) {
@@ -127,9 +119,7 @@ void CLJDirector::updateIntroduction() {
     placeJumpers(true);
     m_attempt = 1;
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
-        lamp(p, BUTTON_RUN_A, true);
-        lamp(p, BUTTON_JUMP, true);
-        lamp(p, BUTTON_RUN_B, true);
+        setPlayerLamps(p, true, true, true);
     }
     CSoundManager::getInstance()->playSe(sound::CHEER);
     if (isBattle()) {
@@ -160,9 +150,9 @@ void CLJDirector::updateIntroductionCamera() {
 // under the cover, and once the fade-in is over the rank board (single) or the try's banner
 // (battle) follows.
 void CLJDirector::updateFade() {
-    lamp(0, BUTTON_JUMP, false);
+    setButtonLamp(0, BUTTON_JUMP, false);
     if (isBattle()) {
-        lamp(1, BUTTON_JUMP, false);
+        setButtonLamp(1, BUTTON_JUMP, false);
     }
     if (!m_attemptRunning) {
         CGameFade::startFadeOut(FADE_MS);
@@ -245,13 +235,13 @@ void CLJDirector::updateJumper(const uint32_t p) {
     PerPlayer& per = m_per[p];
     const JState s = j->state();
     if (s == JState::READY) {
-        lamp(p, BUTTON_RUN_A, true);
-        lamp(p, BUTTON_RUN_B, true);
-        lamp(p, BUTTON_JUMP, false);
+        setButtonLamp(p, BUTTON_RUN_A, true);
+        setButtonLamp(p, BUTTON_RUN_B, true);
+        setButtonLamp(p, BUTTON_JUMP, false);
     } else if (j->isWindowOpen()) {
-        lamp(p, BUTTON_RUN_A, false);
-        lamp(p, BUTTON_RUN_B, false);
-        lamp(p, BUTTON_JUMP, true);
+        setButtonLamp(p, BUTTON_RUN_A, false);
+        setButtonLamp(p, BUTTON_RUN_B, false);
+        setButtonLamp(p, BUTTON_JUMP, true);
     }
     // Flight cameras, once each.
     const float mark = j->getLandingMark();
@@ -532,20 +522,12 @@ void CLJDirector::showFinalResult(const State outcome) {
     m_hud->closeResult(false);
     m_camera->showResult();
     startCelebration(winner);
-    lampsOff();
+    setLampsInPlay(false, false, false);
     CEffectManager* const effects = CEffectManager::getInstance();
     effects->stopAll();
     if (winner >= 0) {
         const ZqVector3 at = getJumper(static_cast<uint32_t>(winner))->getModelPosition();
         effects->playWin(static_cast<uint32_t>(winner), ZqVector3(at.x, WINNER_EFFECT_HEIGHT, at.z),
                          false);
-    }
-}
-
-void CLJDirector::lampsOff() {
-    for (uint32_t p = 0; p < getNrJumpers(); ++p) {
-        lamp(p, BUTTON_RUN_A, false);
-        lamp(p, BUTTON_JUMP, false);
-        lamp(p, BUTTON_RUN_B, false);
     }
 }

@@ -199,7 +199,7 @@ void CVaultDirector::release() {
     CCommonEffectFire::getInstance()->reset();
     CSoundManager::getInstance()->stopBgm(BGM_STOP_MS);
     CSoundManager::getInstance()->stopSeAll(SE_STOP_MS);
-    lampsOff();
+    buttonLampsOff();
     m_raisedShadow[0] = false;
     m_raisedShadow[1] = false;
     applyShadow(SHADOW_LOW);

@@ -103,7 +103,6 @@ private:
     void updateTicket();
     void finish();
     bool anyButton() const;
-    void lampsOff() const;
     void computeStandings();
     float makeRivalHeight(int32_t character);
     void storeResult();

@@ -16,22 +16,10 @@ namespace {
 using namespace vault;
 using VState = CVaultPlayer::State;
 
-void lamp(const uint32_t player, const uint32_t button) {
-    setLampOn(playerButtonLamp(player, button));
-}
-
 } // namespace
 
 bool CVaultDirector::anyButton() const {
     return getButtons().any(isBattle() ? 2 : 1);
-}
-
-void CVaultDirector::lampsOff() const {
-    for (uint32_t p = 0; p < EventButtons::NR_PLAYERS; ++p) {
-        for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
-            setLampOff(playerButtonLamp(p, b));
-        }
-    }
 }
 
 void CVaultDirector::enterState(const State state) {
@@ -39,9 +27,9 @@ void CVaultDirector::enterState(const State state) {
     switch (state) {
     case State::PLAYER_INTRODUCTION:
         playSe(SE_BACKGROUND);
-        lamp(0, BUTTON_MIDDLE);
+        setButtonLamp(0, BUTTON_MIDDLE, true);
         if (isBattle()) {
-            lamp(1, BUTTON_MIDDLE);
+            setButtonLamp(1, BUTTON_MIDDLE, true);
             setSplitScreen(true);
         }
         m_hud->showIntroduction(vaulters);
@@ -90,12 +78,12 @@ void CVaultDirector::enterState(const State state) {
         m_hud->showVaultBanner(m_attempt);
         m_step = 0;
         playSe(m_attempt != 0 ? SE_SECOND_TRY : SE_FIRST_TRY);
-        lampsOff();
-        lamp(0, BUTTON_RIGHT);
-        lamp(0, BUTTON_LEFT);
+        buttonLampsOff();
+        setButtonLamp(0, BUTTON_RIGHT, true);
+        setButtonLamp(0, BUTTON_LEFT, true);
         if (isBattle()) {
-            lamp(1, BUTTON_RIGHT);
-            lamp(1, BUTTON_LEFT);
+            setButtonLamp(1, BUTTON_RIGHT, true);
+            setButtonLamp(1, BUTTON_LEFT, true);
         }
         break;
     case State::IN_GAME:
@@ -111,10 +99,10 @@ void CVaultDirector::enterState(const State state) {
         }
         m_step = 0;
         m_hud->showResult();
-        lampsOff();
-        lamp(0, BUTTON_MIDDLE);
+        buttonLampsOff();
+        setButtonLamp(0, BUTTON_MIDDLE, true);
         if (isBattle()) {
-            lamp(1, BUTTON_MIDDLE);
+            setButtonLamp(1, BUTTON_MIDDLE, true);
         }
         break;
     case State::TURN_TO_SECOND_TIME:
@@ -170,7 +158,7 @@ void CVaultDirector::enterEndAnime() {
     }
     m_camera->showEnd();
     playWinnerEffects();
-    lampsOff();
+    buttonLampsOff();
     if (!isBattle()) {
         m_hud->showPanelExtra(false);
     }
