@@ -191,6 +191,19 @@ void CGameDirector::setButtonLamps(const bool all) const {
     }
 }
 
+void CGameDirector::storeSingleResult(const bool won, const float value, const int32_t place,
+                                      const bool newRecord) const {
+    const uint8_t grade = won ? 1 : 0;
+    CGameWork::getInstance().storeEventResult(getEventNumber(), 0, grade, value, grade, place,
+                                              newRecord ? 1 : 0);
+}
+
+void CGameDirector::storeBattleResult(const uint32_t player, const bool won,
+                                      const float value) const {
+    CGameWork::getInstance().storeEventResult(getEventNumber(), player, won ? 1 : 0, value, 0, -1,
+                                              0);
+}
+
 void CGameDirector::startPlayerAction(const int32_t kind, const int32_t value1,
                                       const int32_t value2) {
     const int32_t values[2] = {value1, value2};

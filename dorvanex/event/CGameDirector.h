@@ -136,6 +136,16 @@ public:
     static void buttonLampsOff();
     // All six off, then for each player in play its three (all) or its middle one.
     void setButtonLamps(bool all) const;
+    // The attract demo plays.
+    bool isDemo() const;
+    // Whether the play takes a ticket: in battle mode always, in single mode unless the player
+    // kept it (by winning); never in the attract demo, which plays without tickets.
+    bool takesTicket(const bool kept) const { return !isDemo() && (isBattle() || !kept); }
+    // The event's result stored for the totals and the ranking. Single mode: the player's value,
+    // won (first), its place (0 first; a duel's key, 0 won and 1 lost) and a new record.
+    void storeSingleResult(bool won, float value, int32_t place, bool newRecord) const;
+    // Battle mode, each player: won (a draw wins both where the event says so) and its value.
+    void storeBattleResult(uint32_t player, bool won, float value) const;
     // Player 1's marker (and in battle mode player 2's) from layer value1 (value2) of layout
     // kind, made hidden.
     void startPlayerAction(int32_t kind, int32_t value1, int32_t value2);
@@ -203,7 +213,6 @@ private:
     // The replays of the players' recorders this director armed or started, stopped (the live
     // generator state comes back).
     void stopReplays();
-    bool isDemo() const;
 
     std::vector<std::unique_ptr<CPlayerBase>> m_players;
     std::vector<std::unique_ptr<CKeyItem>> m_keyItems;

@@ -51,6 +51,13 @@ public:
     void endRenderPlayer2() override { calls.push_back("end2"); }
     void onRender(float) override { calls.push_back("onRender"); }
     void endEvent() { handOver(); }
+    bool ticketTaken(const bool kept) const { return takesTicket(kept); }
+    void storeSingle(const bool won, const float value, const int32_t place) const {
+        storeSingleResult(won, value, place, false);
+    }
+    void storeBattle(const uint32_t player, const bool won, const float value) const {
+        storeBattleResult(player, won, value);
+    }
 
     int games = 0;
     int logics = 0;
@@ -348,6 +355,50 @@ TEST_F(GameDirector, TheBaseDrivesTheHeadsUpsLifeAndRunsOnWhenItFails) {
         EXPECT_EQ(d.games, 1);
         d.release();
     }
+}
+
+// Battle mode always takes the ticket, single mode unless the player kept it by winning, the
+// attract demo never.
+TEST_F(GameDirector, TheTicketGoesUnlessASingleWinnerKeepsItAndNeverInTheDemo) {
+    struct Case {
+        bool battle;
+        bool demo;
+        bool kept;
+        bool taken;
+    };
+    const Case cases[] = {{false, false, false, true}, {false, false, true, false},
+                          {true, false, true, true},   {true, false, false, true},
+                          {false, true, false, false}, {true, true, false, false}};
+    CGameWork& work = CGameWork::getInstance();
+    for (const Case& c : cases) {
+        work.setDemo(false);
+        work.setMode(c.battle ? 1 : 0);
+        work.setDemo(c.demo);
+        const TestDirector d;
+        EXPECT_EQ(d.ticketTaken(c.kept), c.taken)
+            << "battle " << c.battle << " demo " << c.demo << " kept " << c.kept;
+    }
+}
+
+// Single mode stores the player's grade, place and value; battle mode each player's win with
+// no place.
+TEST_F(GameDirector, ResultsAreStoredByTheMode) {
+    CGameWork& work = CGameWork::getInstance();
+    {
+        const TestDirector d(2);
+        d.storeSingle(false, 7.5f, 2);
+        EXPECT_EQ(work.getLastGrade(0), 0);
+        EXPECT_EQ(work.getLastKey(), 2);
+        EXPECT_EQ(work.getLastValue(0), 7.5f);
+    }
+    work.setMode(1);
+    const TestDirector d(2);
+    d.storeBattle(0, false, 3.0f);
+    d.storeBattle(1, true, 4.0f);
+    EXPECT_EQ(work.getLastGrade(0), 0);
+    EXPECT_EQ(work.getLastGrade(1), 1);
+    EXPECT_EQ(work.getLastValue(1), 4.0f);
+    EXPECT_EQ(work.getLastKey(), -1);
 }
 
 TEST_F(GameDirector, DemoWithoutARecordingFinishesAtStartAndNeverSwitches) {

@@ -338,7 +338,7 @@ void CBoxingDirector::placeAtStart(CBoxingPlayer& boxer, const uint32_t i) {
 }
 
 void CBoxingDirector::takeTicket() {
-    if (startTicketMove(isBattle() || m_winner != RESULT_P1)) {
+    if (startTicketMove(m_winner == RESULT_P1)) {
         playSound(isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET);
         m_ticketTaken = true;
     }

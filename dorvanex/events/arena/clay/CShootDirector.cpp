@@ -424,21 +424,18 @@ void CShootDirector::release() {
 }
 
 void CShootDirector::storeResults() {
-    CGameWork& work = CGameWork::getInstance();
     if (isBattle()) {
-        if (startTicketMove(true)) {
+        if (startTicketMove(false)) {
             playSe(SE_TICKET_MULTI);
         }
         for (uint32_t p = 0; p < 2; ++p) {
-            work.storeEventResult(EVENT, p, 0, static_cast<float>(m_hits[p].total()), 0, -1, 0);
+            storeBattleResult(p, false, static_cast<float>(m_hits[p].total()));
         }
         return;
     }
     const int32_t r = rankOfId(m_ranking, 0);
-    if (startTicketMove(r != 0)) {
+    if (startTicketMove(r == 0)) {
         playSe(SE_TICKET);
     }
-    const uint8_t first = r == 0 ? 1 : 0;
-    work.storeEventResult(EVENT, 0, first, static_cast<float>(m_hits[0].total()), first, r,
-                          m_newRecordFlag ? 1 : 0);
+    storeSingleResult(r == 0, static_cast<float>(m_hits[0].total()), r, m_newRecordFlag);
 }

@@ -193,9 +193,8 @@ void CArenaDirector::startSplitIntro(const int32_t camera1, const int32_t camera
     playSplitCameras(camera1, camera2, aspect);
 }
 
-bool CArenaDirector::startTicketMove(const bool take) {
-    // The attract demo plays without tickets.
-    if (!take || m_pHud == nullptr || CGameWork::getInstance().isDemo()) {
+bool CArenaDirector::startTicketMove(const bool kept) {
+    if (!takesTicket(kept) || m_pHud == nullptr) {
         return false;
     }
     m_pHud->getPanel().startTicketMove(true);
@@ -215,14 +214,11 @@ bool CArenaDirector::handOverToEventSelect(const float seFadeMs) {
 }
 
 void CArenaDirector::storeDuelResults(const float value, const bool (&wins)[2]) const {
-    CGameWork& work = CGameWork::getInstance();
-    const auto flag = [](const bool won) { return static_cast<uint8_t>(won ? 1 : 0); };
     if (!isBattle()) {
-        work.storeEventResult(getEventNumber(), 0, flag(wins[0]), value, flag(wins[0]),
-                              wins[0] ? 0 : 1, 0);
+        storeSingleResult(wins[0], value, wins[0] ? 0 : 1, false);
         return;
     }
     for (uint32_t p = 0; p < NR_PLAYERS; ++p) {
-        work.storeEventResult(getEventNumber(), p, flag(wins[p]), value, 0, -1, 0);
+        storeBattleResult(p, wins[p], value);
     }
 }

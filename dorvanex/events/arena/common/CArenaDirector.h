@@ -103,9 +103,9 @@ protected:
     // The split introduction's start: the stage and the athletes shown, each half of the
     // screen with its camera animation.
     void startSplitIntro(int32_t camera1, int32_t camera2, float aspect);
-    // Starts the panel's ticket move when `take` holds and this is no attract demo; true when
-    // it started (the caller plays its sound).
-    bool startTicketMove(bool take);
+    // Starts the panel's ticket move when the play takes the ticket (takesTicket: `kept` by a
+    // single-mode winner); true when it started (the caller plays its sound).
+    bool startTicketMove(bool kept);
     // The event's results: single mode player 1 with its win flag (the counts too) and key 0
     // for a win, 1 for a loss; battle mode both players with their win flags, counts 0 and key
     // -1.

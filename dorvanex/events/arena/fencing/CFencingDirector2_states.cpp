@@ -351,9 +351,8 @@ void CFencingDirector2::updateEnd() {
 }
 
 void CFencingDirector2::takeTicketAtReturn() {
-    CGameWork& work = CGameWork::getInstance();
-    if (!m_ticketUsed && (isBattle() || !m_win) && !work.isDemo()) {
-        work.consumeTicket();
+    if (!m_ticketUsed && takesTicket(m_win)) {
+        CGameWork::getInstance().consumeTicket();
         m_ticketUsed = true;
     }
 }
@@ -367,7 +366,7 @@ void CFencingDirector2::storeResult() {
     const bool draw = m_result == RESULT_DRAW;
     const bool wins[2] = {m_win, !m_win && !draw};
     if (!isBattle()) {
-        if (!m_ticketUsed && startTicketMove(!m_win)) {
+        if (!m_ticketUsed && startTicketMove(m_win)) {
             playSound(SOUND_DELETE_TICKET);
             m_ticketUsed = true;
         }
@@ -375,7 +374,7 @@ void CFencingDirector2::storeResult() {
         return;
     }
     storeDuelResults(value, wins);
-    if (!m_ticketUsed && startTicketMove(true)) {
+    if (!m_ticketUsed && startTicketMove(false)) {
         playSound(SOUND_DELETE_TICKET_MULTI);
         m_ticketUsed = true;
     }

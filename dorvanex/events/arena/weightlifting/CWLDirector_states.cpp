@@ -473,8 +473,7 @@ CWLDirector::State CWLDirector::judgeResult() {
     if (battle && m_tie) {
         outcome = State::DRAW;
     }
-    CGameWork& work = CGameWork::getInstance();
-    const uint8_t won = outcome == State::WON ? 1 : 0;
+    const bool won = outcome == State::WON;
     const auto weightOf = [this](const int32_t id) {
         for (const Record& r : m_records) {
             if (r.id == id) {
@@ -484,10 +483,10 @@ CWLDirector::State CWLDirector::judgeResult() {
         return 0.0f;
     };
     if (battle) {
-        work.storeEventResult(EVENT, 0, won, weightOf(0), 0, -1, 0);
-        work.storeEventResult(EVENT, 1, outcome == State::LOST ? 1 : 0, weightOf(1), 0, -1, 0);
+        storeBattleResult(0, won, weightOf(0));
+        storeBattleResult(1, outcome == State::LOST, weightOf(1));
     } else {
-        work.storeEventResult(EVENT, 0, won, weightOf(0), won, humanRank - 1, m_newRecord ? 1 : 0);
+        storeSingleResult(won, weightOf(0), humanRank - 1, m_newRecord);
     }
     return outcome;
 }
@@ -555,7 +554,7 @@ void CWLDirector::updateTicket() {
     }
     if (!m_ticketHandled) {
         m_ticketHandled = true;
-        if (startTicketMove(isBattle() || m_records[0].id != 0)) {
+        if (startTicketMove(m_records[0].id == 0)) {
             playSound(isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET);
         }
     }

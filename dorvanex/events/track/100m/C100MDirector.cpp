@@ -226,22 +226,20 @@ bool C100MDirector::hasPlayer1Won() const {
 }
 
 void C100MDirector::storeResult() {
-    CGameWork& work = CGameWork::getInstance();
     if (!isBattle()) {
-        const uint8_t won = hasPlayer1Won() ? 1 : 0;
         int32_t place = 0;
         for (const PlaceRow& row : m_places) {
             if (row.lane == 0) {
                 place = row.place;
             }
         }
-        work.storeEventResult(EVENT, 0, won, m_records[0].time, won, place, m_newRecord ? 1 : 0);
+        storeSingleResult(hasPlayer1Won(), m_records[0].time, place, m_newRecord);
         return;
     }
     const bool tie = isTie();
     const bool p1Won = hasPlayer1Won();
-    work.storeEventResult(EVENT, 0, tie || p1Won ? 1 : 0, m_records[0].time, 0, -1, 0);
-    work.storeEventResult(EVENT, 1, tie || !p1Won ? 1 : 0, m_records[1].time, 0, -1, 0);
+    storeBattleResult(0, tie || p1Won, m_records[0].time);
+    storeBattleResult(1, tie || !p1Won, m_records[1].time);
 }
 
 void C100MDirector::updateFaces() {

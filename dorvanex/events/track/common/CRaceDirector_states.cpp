@@ -6,7 +6,6 @@
 #include "dorvanex/events/track/common/CRaceDirector.h"
 #include "dorvanex/events/track/common/CTrackHud.h"
 #include "dorvanex/events/track/common/RaceConstants.h"
-#include "dorvanex/play/CGameWork.h"
 
 using namespace track_race;
 
@@ -157,13 +156,8 @@ void CRaceDirector::updateTicket() {
     }
     if (!m_ticketHandled) {
         m_ticketHandled = true;
-        const bool demo = CGameWork::getInstance().isDemo();
-        // The attract demo plays without tickets; a single-mode winner keeps the ticket.
-        if (!demo && isBattle()) {
-            sound()->playSe(SE_TICKET_MULTI);
-            hud().startTicket();
-        } else if (!demo && losesTicket()) {
-            sound()->playSe(SE_TICKET);
+        if (takesTicket(!losesTicket())) {
+            sound()->playSe(isBattle() ? SE_TICKET_MULTI : SE_TICKET);
             hud().startTicket();
         }
     }

@@ -302,19 +302,17 @@ int32_t C110MDirector::getFinisher(const uint32_t n) const {
 }
 
 void C110MDirector::storeResult() {
-    CGameWork& work = CGameWork::getInstance();
     if (!isBattle()) {
-        const uint8_t won = m_machine.is(State::WIN) ? 1 : 0;
-        work.storeEventResult(EVENT, 0, won, getTime(0), won, getPlace(0) - 1, m_newRecord ? 1 : 0);
+        storeSingleResult(m_machine.is(State::WIN), getTime(0), getPlace(0) - 1, m_newRecord);
         return;
     }
     if (m_draw) {
-        work.storeEventResult(EVENT, 0, 1, getTime(0), 0, -1, 0);
-        work.storeEventResult(EVENT, 1, 1, getTime(1), 0, -1, 0);
+        storeBattleResult(0, true, getTime(0));
+        storeBattleResult(1, true, getTime(1));
         return;
     }
-    work.storeEventResult(EVENT, 0, m_machine.is(State::WIN) ? 1 : 0, getTime(0), 0, -1, 0);
-    work.storeEventResult(EVENT, 1, m_machine.is(State::LOSE) ? 1 : 0, getTime(1), 0, -1, 0);
+    storeBattleResult(0, m_machine.is(State::WIN), getTime(0));
+    storeBattleResult(1, m_machine.is(State::LOSE), getTime(1));
 }
 
 void C110MDirector::updateLiveTimes() {

@@ -380,11 +380,9 @@ void CJavelinDirector::storeResult() {
     for (uint32_t p = 0; p < getNrThrowers(); ++p) {
         const float best = getThrower(p)->getDistance();
         if (isBattle()) {
-            const bool won = m_draw || static_cast<int32_t>(p) == m_place;
-            work.storeEventResult(EVENT, p, won ? 1 : 0, best, 0, -1, 0);
+            storeBattleResult(p, m_draw || static_cast<int32_t>(p) == m_place, best);
         } else {
-            const uint8_t won = m_place == 0 ? 1 : 0;
-            work.storeEventResult(EVENT, p, won, best, won, m_place, m_newRecord);
+            storeSingleResult(m_place == 0, best, m_place, m_newRecord);
         }
         work.setEventFlag(EVENT, p, m_fouls[p] >= 2 ? 1 : 0);
     }

@@ -6,7 +6,6 @@
 #include "dorvanex/events/track/javelin/CJavelinDirector.h"
 #include "dorvanex/events/track/javelin/CJavelinHud.h"
 #include "dorvanex/events/track/javelin/CJavelinPlayer.h"
-#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
 
@@ -162,7 +161,7 @@ void CJavelinDirector::enterState(const State state) {
         if (m_ticketPending) {
             playSe(battle ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET);
             // The attract demo plays without tickets.
-            if (!CGameWork::getInstance().isDemo()) {
+            if (!isDemo()) {
                 m_hud->startTicketMove();
             }
         }

@@ -405,10 +405,8 @@ void CLJDirector::updateTickets() {
     }
     if (!m_ticketsHandled) {
         m_ticketsHandled = true;
-        // The attract demo plays without tickets; a single player first in the standings keeps
-        // the ticket.
-        const bool ticket = isBattle() || m_standings[0].competitor != 0;
-        if (ticket && !CGameWork::getInstance().isDemo()) {
+        // A single player first in the standings keeps the ticket.
+        if (takesTicket(m_standings[0].competitor == 0)) {
             CSoundManager::getInstance()->playSe(isBattle() ? sound::DELETE_TICKET_MULTI
                                                             : sound::DELETE_TICKET);
             m_hud->startTicketMove();
@@ -474,7 +472,6 @@ void CLJDirector::finalResult(const bool byButton) {
     if (byButton) {
         sounds->playSe(sound::CURSOR_OK);
     }
-    CGameWork& work = CGameWork::getInstance();
     if (!isBattle()) {
         const float best = getBest(0);
         int32_t ahead = 0;
@@ -486,7 +483,7 @@ void CLJDirector::finalResult(const bool byButton) {
         j->setResultPose(win != 0 ? 2 : ahead);
         j->enter(win != 0 ? JState::WIN_POSE : JState::LOSE_POSE);
         sounds->playBgm(win != 0 ? sound::WIN_JINGLE : sound::LOSE_JINGLE);
-        work.storeEventResult(EVENT, 0, win, best, win, ahead, m_newRecord ? 1 : 0);
+        storeSingleResult(win != 0, best, ahead, m_newRecord);
         m_state.set(win != 0 ? State::WIN : State::LOSE);
         return;
     }
@@ -498,7 +495,7 @@ void CLJDirector::finalResult(const bool byButton) {
         const bool won = winner == static_cast<int32_t>(p);
         j->setResultPose(winner >= 0 ? 3 : 1);
         j->enter(won ? JState::WIN_POSE : JState::LOSE_POSE);
-        work.storeEventResult(EVENT, p, won ? 1 : 0, getBest(p), 0, -1, 0);
+        storeBattleResult(p, won, getBest(p));
     }
     sounds->playBgm(winner >= 0 ? sound::WIN_JINGLE : sound::LOSE_JINGLE);
     m_state.set(outcome);

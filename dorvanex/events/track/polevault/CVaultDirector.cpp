@@ -259,17 +259,15 @@ void CVaultDirector::computeStandings() {
 }
 
 void CVaultDirector::storeResult() {
-    CGameWork& work = CGameWork::getInstance();
     if (!isBattle()) {
         const CVaultPlayer* const human = getVaulter(0);
-        work.storeEventResult(EVENT, 0, m_won, human != nullptr ? human->getTotal() : 0.0f, m_won,
-                              m_place, m_newRecord);
+        storeSingleResult(m_won, human != nullptr ? human->getTotal() : 0.0f, m_place, m_newRecord);
         return;
     }
     for (uint32_t p = 0; p < 2; ++p) {
         const CVaultPlayer* const v = getVaulter(p);
         const bool won = m_draw || (p == 0) == m_won;
-        work.storeEventResult(EVENT, p, won, v != nullptr ? v->getTotal() : 0.0f, 0, -1, 0);
+        storeBattleResult(p, won, v != nullptr ? v->getTotal() : 0.0f);
     }
 }
 

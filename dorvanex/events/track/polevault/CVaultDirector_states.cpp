@@ -8,7 +8,6 @@
 #include "dorvanex/events/track/polevault/CVaultCamera.h"
 #include "dorvanex/events/track/polevault/CVaultHud.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
-#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 
 namespace {
@@ -120,7 +119,7 @@ void CVaultDirector::enterState(const State state) {
     case State::NR:
         if (m_ticketPending) {
             // The attract demo plays without tickets.
-            if (!CGameWork::getInstance().isDemo()) {
+            if (!isDemo()) {
                 m_hud->startTicketMove();
             }
             playSe(isBattle() ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET);
