@@ -327,6 +327,9 @@ bool CGameDirector::update(const float dt) {
             m_hud->update(dt);
         }
         m_buttons.read();
+        if (m_stateClock != nullptr) {
+            m_stateClock->advance(dt);
+        }
         updateGame(dt);
         if (!isPaused()) {
             updateLogic();

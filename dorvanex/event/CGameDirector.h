@@ -45,6 +45,7 @@
 #include "dorvanex/event/CDirector.h"
 #include "dorvanex/event/CHudBase.h"
 #include "dorvanex/event/EventButtons.h"
+#include "dorvanex/event/EventStateMachine.h"
 #include "zq/zq.h"
 
 #include <cstdint>
@@ -172,6 +173,10 @@ protected:
     // read what the heads-up played up to this frame.
     enum class HudStep { AFTER_OBJECTS, BEFORE_GAME };
     void setHudStep(const HudStep step) { m_hudStep = step; }
+    // The event's state timer, advanced by the base once a frame right before updateGame (paused
+    // or not) by the frame's dt, in ms. An event whose timer runs only in some states, or at a
+    // point of its handlers that decides the outcome, advances its own and gives none.
+    void runStateTimer(EventStateClock& clock) { m_stateClock = &clock; }
     // Makes the event's heads-up from `args` and hands it to the base; returns it.
     template <typename Hud, typename... Args> Hud* makeHud(Args&&... args) {
         auto hud = std::make_unique<Hud>(std::forward<Args>(args)...);
@@ -223,6 +228,7 @@ private:
     bool m_hudLoadFailed = false;
     bool m_hudStarted = false;
     EventButtons m_buttons;
+    EventStateClock* m_stateClock = nullptr;
     int32_t m_cameraIndex = -1;
     bool m_paused = false;
     bool m_battle = false;

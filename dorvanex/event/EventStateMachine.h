@@ -10,13 +10,25 @@
 #include <span>
 #include <utility>
 
+// The time spent in the state, the part of every state machine the event base steps once a
+// frame, whatever the machine's state type.
+class EventStateClock {
+public:
+    void advance(const float step) { m_time += step; }
+    float time() const { return m_time; }
+    void setTime(const float time) { m_time = time; }
+
+protected:
+    float m_time = 0.0f;
+};
+
 template <typename State> struct EventStateRow {
     State state;
     const char16_t* name;
     float limit;
 };
 
-template <typename State> class EventStateMachine {
+template <typename State> class EventStateMachine : public EventStateClock {
 public:
     using Row = EventStateRow<State>;
 
@@ -53,9 +65,6 @@ public:
     State get() const { return m_state; }
     State previous() const { return m_previous; }
     bool is(const State state) const { return m_state == state; }
-    void advance(const float step) { m_time += step; }
-    float time() const { return m_time; }
-    void setTime(const float time) { m_time = time; }
     // The current state's limit from the table (0 without a row or a limit).
     float limit() const { return limitOf(m_state); }
     float limitOf(const State state) const {
@@ -117,6 +126,5 @@ private:
     std::span<const Row> m_table;
     State m_state;
     State m_previous;
-    float m_time = 0.0f;
     std::function<void(State)> m_entry;
 };

@@ -118,6 +118,25 @@ TEST_F(GameDirector, PauseRunsTheStateMachineButNotTheJudge) {
     EXPECT_EQ(d.logics, 1);
 }
 
+// The base advances the event's state timer once a frame, paused or not, before updateGame
+// reads it, and not once the event has finished.
+TEST_F(GameDirector, TheStateTimerAdvancesOnceAFrameBeforeTheEventsUpdate) {
+    struct Timed : TestDirector {
+        Timed() { runStateTimer(clock); }
+        void updateGame(float) override { seen.push_back(clock.time()); }
+        EventStateClock clock;
+        std::vector<float> seen;
+    } d;
+    ASSERT_TRUE(d.create());
+    d.update(16.0f);
+    d.setPaused(true);
+    d.update(10.0f);
+    d.setFinished(true);
+    d.update(16.0f);
+    EXPECT_EQ(d.seen, (std::vector<float>{16.0f, 26.0f}));
+    EXPECT_EQ(d.clock.time(), 26.0f);
+}
+
 TEST_F(GameDirector, ADirectorWithoutASceneCannotBeMade) {
     // The base's createObjects: everything after it runs on the scene.
     struct NoScene : CGameDirector {

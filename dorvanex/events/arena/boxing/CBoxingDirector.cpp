@@ -43,6 +43,7 @@ constexpr CArenaDirector::Setup ARENA_SETUP = {
 
 CBoxingDirector::CBoxingDirector() : CArenaDirector(EVENT, ARENA_SETUP), m_clockMs(BOUT_MS) {
     m_pRing = makeHud<CBoxingHud>(this);
+    runStateTimer(m_state);
 }
 
 CBoxingDirector::~CBoxingDirector() = default;
@@ -108,7 +109,6 @@ void CBoxingDirector::playMusic(const int32_t index) const {
 }
 
 void CBoxingDirector::updateGame(const float dt) {
-    m_state.advance(dt);
     switch (m_state.get()) {
     case State::INTRO_SETUP:
         updateIntroSetup();

@@ -53,6 +53,7 @@ CArenaDirector::Setup arenaSetup() {
 CShootDirector::CShootDirector() : CArenaDirector(EVENT, arenaSetup()) {
     const CGameWork& work = CGameWork::getInstance();
     m_pHud = makeHud<CShootHud>(*this, isBattle());
+    runStateTimer(m_state);
     auto range = std::make_unique<CSceneShoot>();
     m_pRange = range.get();
     setScene(std::move(range));

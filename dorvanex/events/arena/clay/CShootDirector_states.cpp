@@ -64,7 +64,6 @@ void CShootDirector::drawDebugOverlay() const {
 }
 
 void CShootDirector::updateGame(const float dt) {
-    m_state.advance(dt);
     if (m_debugOverlay) {
         drawDebugOverlay();
     }

@@ -55,6 +55,7 @@ constexpr CArenaDirector::Setup ARENA_SETUP = {{},
 
 CFencingDirector2::CFencingDirector2() : CArenaDirector(EVENT, ARENA_SETUP) {
     m_pLayouts = makeHud<CFencingHud>(this);
+    runStateTimer(m_state);
 }
 
 CFencingDirector2::~CFencingDirector2() = default;
@@ -414,7 +415,6 @@ void CFencingDirector2::developerCameraKey() {
 }
 
 void CFencingDirector2::updateGame(const float dt) {
-    m_state.advance(dt);
     switch (m_state.get()) {
     case State::OUT:
         updateOut();

@@ -53,6 +53,7 @@ std::function<uint32_t()>& patternDraw() {
 
 CJavelinDirector::CJavelinDirector() : CGameDirector(EVENT) {
     m_hud = makeHud<CJavelinHud>(*this, isBattle());
+    runStateTimer(m_state);
 }
 
 CJavelinDirector::~CJavelinDirector() = default;

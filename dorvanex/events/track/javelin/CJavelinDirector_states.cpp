@@ -175,7 +175,6 @@ void CJavelinDirector::enterState(const State state) {
 
 void CJavelinDirector::updateGame(const float dt) {
     if (!isPaused() && !isFinished() && !m_state.is(State::BEFORE_START)) {
-        m_state.advance(dt);
         const State before = m_state.get();
         switch (before) {
         case State::PLAYER_INTRODUCTION:

@@ -29,6 +29,7 @@ using JState = CLJPlayer::State;
 
 CLJDirector::CLJDirector() : CGameDirector(EVENT), m_camera(std::make_unique<CLJCamera>(*this)) {
     m_hud = makeHud<CLJHud>(*this);
+    runStateTimer(m_state);
 }
 
 CLJDirector::~CLJDirector() = default;

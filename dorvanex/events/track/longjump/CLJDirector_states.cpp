@@ -37,7 +37,6 @@ void CLJDirector::updateGame(const float dt) {
                                  getButtons().isOn(p, BUTTON_JUMP),
                                  getButtons().isOn(p, BUTTON_RUN_B));
     }
-    m_state.advance(dt);
     switch (m_state.get()) {
     case State::INTRODUCTION:
         updateIntroduction();
