@@ -18,28 +18,54 @@
 //   phase          CSequence calls      hooks, in this order                     answer
 //   1 create       create, once         createObjects [each key item's first     false removes
 //                                       step (its requests), then the scene set  the chapter
-//                                       and ready], onCreate [then the split
-//                                       views]
+//                                       and ready], onCreate [the heads-up's
+//                                       load(), then the split views]
 //   1 load         load, each frame     isObjectsLoaded [every athlete and the   true: phase 2
-//                  until true           scene request], onLoad, onLoadEnd
+//                  until true           scene request] [the heads-up's
+//                                       isLoaded()], onLoad, onLoadEnd
 //   2 wait         isLoadFinished       [bank step; MIN_LOAD_MS outside demo]    true: phase 3
-//   3 start        start, each frame    onStart, startObjects [athletes load,     false from
-//                  until true           key items set up and start, the scene    startObjects
-//                                       builds], onStarted [then the replays]     ends the event
-//   4 run          update, each frame   updateGame, then unless paused:
-//                                       updateLogic, updateObjects, onUpdate
+//   3 start        start, each frame    [the heads-up's start(), once], onStart, false from
+//                  until true           startObjects [athletes load, key items   startObjects
+//                                       set up and start, the scene builds],     ends the event
+//                                       onStarted [then the replays]
+//   4 run          update, each frame   [the buttons read; the state timer       after the
+//                                       advanced], updateGame, then unless       finish: the
+//                                       paused: updateLogic, updateObjects, [the next chapter
+//                                       heads-up's update()], onUpdate           (below)
 //                  render, each frame   renderSingle or renderSplit (with
 //                                       begin/endRenderPlayer1/2 around each
-//                                       half, drawObjects inside), onRender
-//   end            release, once        [log, play record, objects, cameras,
-//                                       bank]
+//                                       half, drawObjects inside), [the
+//                                       heads-up's draw()], onRender
+//   end            release, once        [the heads-up's release(), log, play
+//                                       record, objects, cameras, bank]
 //
-// An event normally fills: createObjects (makes its scene, athletes and key items, then calls
-// the base's), onCreate (its HUD), onLoad (its HUD loaded), onLoadEnd (its sounds requested),
-// onStart (HUD started, markers), onStarted (first camera and state), updateGame (its state
-// switch, then the base's), onRender (its HUD), release (its own parts, then the base's).
-// isObjectsLoaded and startObjects are extended, calling the base's, where an event has more
-// to request or place; the render pairs where its halves need their own HUD or camera.
+// The one way every event is built on it:
+// - Its constructor makes its heads-up (over CHudBase) with makeHud, which hands it to the base
+//   and leaves the event a typed pointer for its intentions; the base drives the heads-up's
+//   life from the phases above. A load() or start() that answers false is logged with the event
+//   number and the event runs without the heads-up's layers (it is not waited for, and still
+//   stepped and drawn). An event whose states read what the heads-up played up to this frame
+//   steps it before updateGame (setHudStep).
+// - getButtons(): both players' buttons of the frame, read once by the base right before
+//   updateGame; no event reads a button by itself.
+// - runStateTimer(machine) from the constructor: the base advances the state's time once a
+//   frame right before updateGame, in ms, paused or not. An event whose timer runs only in some
+//   states or at a point of its handlers that decides the outcome advances its own.
+// - The button lamps (setButtonLamp, setPlayerLamps, setLampsInPlay, setButtonLamps,
+//   buttonLampsOff), the ticket rule (takesTicket), the results (storeSingleResult,
+//   storeBattleResult).
+// - The hand-over: handOver() asks for the event select and finishes the event; the next chapter
+//   is then decided once, here alone (decideSuccessor): battle mode without tickets continues,
+//   all events played go to the totals, no tickets left continue, else the event select; the
+//   attract demo's chapter decides for itself.
+//
+// An event normally fills: its constructor (heads-up, state timer), createObjects (makes its
+// scene, athletes and key items, then calls the base's), onLoad and onLoadEnd (its own rows and
+// sounds requested), onStart (what it shows first, markers), onStarted (first camera and state),
+// updateGame (its state switch, then the base's), onUpdate (its cameras and effects), release
+// (its own parts, then the base's). isObjectsLoaded and startObjects are extended, calling the
+// base's, where an event has more to request or place; onRender for what it draws over the
+// heads-up; the render pairs where its halves need their own camera.
 #pragma once
 
 #include "dorvanex/event/CDirector.h"

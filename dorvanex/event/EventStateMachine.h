@@ -3,7 +3,9 @@
 // set() starts the timer again and, when the state changes, runs the owner's entry action.
 // Each state has a row in a table kept in the event's constants header: its name (logged, and
 // stored in the golden files) and its time limit, in the unit the owner advances the timer in
-// (the constants header names it; 0 means no limit). Main thread only.
+// (the constants header names it; 0 means no limit). An event director hands its machine's
+// clock to the event base, which advances it once a frame (CGameDirector::runStateTimer), unless
+// its timer runs only at points of its handlers. Main thread only.
 #pragma once
 
 #include <functional>

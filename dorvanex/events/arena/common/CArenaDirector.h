@@ -1,22 +1,23 @@
 // CArenaDirector: the base of the five arena directors (boxing, table tennis, fencing, clay
-// shooting, weight lifting). It holds the steps they do alike around their own play: the
-// event's heads-up (its layout slots and the event panel) driven through its life, the
-// panel's players, the opponent drawn for single mode, the button lamps, the ticket taken through
-// the panel's ticket move, the results stored, and the effects and the ground shadow put back at
-// release. The events keep their own rules and states. Main thread only.
+// shooting, weight lifting), over the event base (which reads the buttons, drives the
+// heads-up's life, sets the lamps, decides the ticket, stores the results and hands over). It
+// holds what only the arena has: its heads-up's event panel (the panel's players, the ticket
+// taken through the panel's ticket move, the hand-over once it is done), the opponent drawn for
+// single mode, the duel's results, the stage of the setup, the arena's cameras and split views,
+// and the effects and the ground shadow put back at release. The events keep their own rules and
+// states. Main thread only.
 //
 // Hooks this base fills, which every arena event uses (an event that extends one calls the
 // base's):
-//   onLoad          the heads-up's layouts and the chapter layout (the banners)
-//   onStart         the heads-up started, then the panel's players
-//   onUpdate        the heads-up (dt milliseconds)
-//   onRender        the heads-up
-//   release         the heads-up, then the effects and the ground shadow, then the base
+//   onLoad          the chapter layout (the banners)
+//   onStart         the panel's players (the heads-up started before by the event base)
+//   release         the effects and the ground shadow, then the event base
 // The stage is a step an event takes, not a hook: an event whose loading is its setup's alone
 // (boxing, table tennis) calls requestStage from isObjectsLoaded and startStage from onStarted;
-// the others request and make their own cameras and effects there. An event fills onCreate
-// (makes its heads-up with makeHud), createObjects (its athletes, key items and CArenaScene
-// stage) and updateGame (its state switch, then the base's updateGame).
+// the others request and make their own cameras and effects there. An event makes its heads-up
+// in its constructor with makeHud (this base's, which keeps the panel), fills createObjects (its
+// athletes, key items and CArenaScene stage) and updateGame (its state switch, then the base's
+// updateGame).
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"
@@ -111,9 +112,8 @@ protected:
     // -1.
     void storeDuelResults(float value, const bool (&wins)[2]) const;
     // The hand-over once the panel's ticket move is done: the music and the sounds faded (the
-    // sounds over seFadeMs), the finished flag set and the event select named. False while the
-    // ticket still moves, and once handed over; the event then puts its slots away and stores
-    // its results.
+    // sounds over seFadeMs), then the event base's handOver. False while the ticket still moves,
+    // and once handed over; the event then puts its slots away and stores its results.
     bool handOverToEventSelect(float seFadeMs);
     // The stage of the setup, for an event whose loading is the setup's alone (the others
     // request their own): its camera animations, textures and effects requested into the

@@ -1,9 +1,9 @@
-// CRaceDirector: what the sprint races' directors (100 m, 110 m) share over CGameDirector: the
-// chapter hooks (the race's rows requested, its heads-up loaded, started, stepped, drawn and
-// released), the buttons read once a frame, the race clock, the button lamps, and the race's
-// shared states: the introduction with its camera and fade, the marks, the set, the result
-// board coming in and going, and the ticket. Each race keeps its own states in an
-// EventStateMachine of its own enumeration (the stored numbers differ) and dispatches to these
+// CRaceDirector: what the sprint races' directors (100 m, 110 m) share over CGameDirector (which
+// reads the buttons and drives the heads-up each race makes in its constructor): the chapter
+// hooks (the race's rows requested, its cameras stepped), the race clock, the race's lamp
+// patterns, and the race's shared states: the introduction with its camera and fade, the marks,
+// the set, the result board coming in and going, and the ticket. Each race keeps its own states in
+// an EventStateMachine of its own enumeration (the stored numbers differ) and dispatches to these
 // handlers from its switch; they move on through raceTo(), where the race names its state for
 // the phase. What differs between the races comes through the hooks: the runners' placing and
 // poses, the cameras, the foul rules, the finish and the result. Main thread only.
