@@ -2,6 +2,7 @@
 // CGameDirector_objects.cpp, the drawing in CGameDirector_render.cpp.
 #include "dorvanex/event/CGameDirector.h"
 
+#include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/CInputRecorder.h"
 #include "dorvanex/core/input/CPlayerInput.h"
@@ -33,6 +34,9 @@ std::u16string demoRecordingName(const uint32_t event) {
     name += u".btn";
     return name;
 }
+
+// The middle one of a player's three buttons.
+constexpr uint32_t MIDDLE_BUTTON = 1;
 
 CPlayerInput* playerInput(const uint32_t player) {
     CInputManager* const input = CInputManager::getInstance();
@@ -94,6 +98,33 @@ void CGameDirector::setScene(std::unique_ptr<CScene> scene) {
     m_pScene = std::move(scene);
 }
 
+void CGameDirector::setHud(std::unique_ptr<CHudBase> hud) {
+    m_hud = std::move(hud);
+}
+
+void CGameDirector::loadHud() {
+    if (m_hud && !m_hud->load()) {
+        m_hudLoadFailed = true;
+        debugPrintf(u"event %u: the heads-up could not load; the event runs without its layers",
+                    getEventNumber());
+    }
+}
+
+bool CGameDirector::isHudLoaded() const {
+    return !m_hud || m_hudLoadFailed || m_hud->isLoaded();
+}
+
+void CGameDirector::startHud() {
+    if (!m_hud || m_hudStarted) {
+        return;
+    }
+    m_hudStarted = true;
+    if (!m_hud->start()) {
+        debugPrintf(u"event %u: the heads-up could not start; the event runs without its layers",
+                    getEventNumber());
+    }
+}
+
 void CGameDirector::setViewport(const uint32_t i, const float x, const float y, const float width,
                                 const float height) {
     if (i < NR_VIEWS) {
@@ -119,6 +150,61 @@ void CGameDirector::setCamera(const int32_t index) {
     cameras->setCamera(static_cast<uint32_t>(index));
 }
 
+void CGameDirector::setButtonLamp(const uint32_t player, const uint32_t button, const bool on) {
+    const uint32_t lamp = playerButtonLamp(player, button);
+    if (on) {
+        setLampOn(lamp);
+    } else {
+        setLampOff(lamp);
+    }
+}
+
+void CGameDirector::setPlayerLamps(const uint32_t player, const bool left, const bool middle,
+                                   const bool right) {
+    const bool lit[EventButtons::NR_BUTTONS] = {left, middle, right};
+    for (uint32_t b = 0; b < EventButtons::NR_BUTTONS; ++b) {
+        setButtonLamp(player, b, lit[b]);
+    }
+}
+
+void CGameDirector::setLampsInPlay(const bool left, const bool middle, const bool right) const {
+    const uint32_t players = isBattle() ? EventButtons::NR_PLAYERS : 1;
+    for (uint32_t p = 0; p < players; ++p) {
+        setPlayerLamps(p, left, middle, right);
+    }
+}
+
+void CGameDirector::buttonLampsOff() {
+    for (uint32_t p = 0; p < EventButtons::NR_PLAYERS; ++p) {
+        setPlayerLamps(p, false, false, false);
+    }
+}
+
+void CGameDirector::setButtonLamps(const bool all) const {
+    buttonLampsOff();
+    const uint32_t players = isBattle() ? EventButtons::NR_PLAYERS : 1;
+    for (uint32_t p = 0; p < players; ++p) {
+        if (all) {
+            setPlayerLamps(p, true, true, true);
+        } else {
+            setButtonLamp(p, MIDDLE_BUTTON, true);
+        }
+    }
+}
+
+void CGameDirector::storeSingleResult(const bool won, const float value, const int32_t place,
+                                      const bool newRecord) const {
+    const uint8_t grade = won ? 1 : 0;
+    CGameWork::getInstance().storeEventResult(getEventNumber(), 0, grade, value, grade, place,
+                                              newRecord ? 1 : 0);
+}
+
+void CGameDirector::storeBattleResult(const uint32_t player, const bool won,
+                                      const float value) const {
+    CGameWork::getInstance().storeEventResult(getEventNumber(), player, won ? 1 : 0, value, 0, -1,
+                                              0);
+}
+
 void CGameDirector::startPlayerAction(const int32_t kind, const int32_t value1,
                                       const int32_t value2) {
     const int32_t values[2] = {value1, value2};
@@ -135,6 +221,9 @@ bool CGameDirector::create() {
     bool ok = createObjects();
     // The event's own set-up runs only over objects that exist.
     ok = ok && onCreate();
+    if (ok) {
+        loadHud();
+    }
     if (ok && isBattle()) {
         setViewport(0, 0.0f, 0.0f, SCREEN_WIDTH, SCREEN_HEIGHT / 2.0f);
         setViewport(1, 0.0f, SCREEN_HEIGHT / 2.0f, SCREEN_WIDTH, SCREEN_HEIGHT / 2.0f);
@@ -144,7 +233,7 @@ bool CGameDirector::create() {
 }
 
 bool CGameDirector::load() {
-    return isObjectsLoaded() && onLoad() && onLoadEnd();
+    return isObjectsLoaded() && isHudLoaded() && onLoad() && onLoadEnd();
 }
 
 bool CGameDirector::isLoadFinished() {
@@ -162,6 +251,7 @@ bool CGameDirector::start() {
     if (!CGameFade::isFadeIdle()) {
         CGameFade::startFadeInColor(CGameFade::getColor(), START_FADE_MS);
     }
+    startHud();
     if (!onStart()) {
         return false;
     }
@@ -200,6 +290,11 @@ void CGameDirector::failLoading() {
     giveUpLoading(subCode);
 }
 
+void CGameDirector::handOver() {
+    CSequenceManager::getInstance()->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
+    setFinished(true);
+}
+
 void CGameDirector::decideSuccessor() {
     m_successorDecided = true;
     CGameWork& work = CGameWork::getInstance();
@@ -229,10 +324,22 @@ void CGameDirector::decideSuccessor() {
 
 bool CGameDirector::update(const float dt) {
     if (!isFinished()) {
+        if (m_hud && m_hudStep == HudStep::BEFORE_GAME) {
+            updateHudView();
+            m_hud->update(dt);
+        }
+        m_buttons.read();
+        if (m_stateClock != nullptr) {
+            m_stateClock->advance(dt);
+        }
         updateGame(dt);
         if (!isPaused()) {
             updateLogic();
             updateObjects(dt);
+            if (m_hud && m_hudStep == HudStep::AFTER_OBJECTS) {
+                updateHudView();
+                m_hud->update(dt);
+            }
             onUpdate(dt);
         }
         return false;
@@ -279,6 +386,9 @@ void CGameDirector::release() {
         return;
     }
     m_released = true;
+    if (m_hud) {
+        m_hud->release();
+    }
     CGameWork& work = CGameWork::getInstance();
     // Only an event that started was played: a failed load books nothing.
     if (!work.isDemo() && m_started) {

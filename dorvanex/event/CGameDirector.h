@@ -18,35 +18,67 @@
 //   phase          CSequence calls      hooks, in this order                     answer
 //   1 create       create, once         createObjects [each key item's first     false removes
 //                                       step (its requests), then the scene set  the chapter
-//                                       and ready], onCreate [then the split
-//                                       views]
+//                                       and ready], onCreate [the heads-up's
+//                                       load(), then the split views]
 //   1 load         load, each frame     isObjectsLoaded [every athlete and the   true: phase 2
-//                  until true           scene request], onLoad, onLoadEnd
+//                  until true           scene request] [the heads-up's
+//                                       isLoaded()], onLoad, onLoadEnd
 //   2 wait         isLoadFinished       [bank step; MIN_LOAD_MS outside demo]    true: phase 3
-//   3 start        start, each frame    onStart, startObjects [athletes load,     false from
-//                  until true           key items set up and start, the scene    startObjects
-//                                       builds], onStarted [then the replays]     ends the event
-//   4 run          update, each frame   updateGame, then unless paused:
-//                                       updateLogic, updateObjects, onUpdate
+//   3 start        start, each frame    [the heads-up's start(), once], onStart, false from
+//                  until true           startObjects [athletes load, key items   startObjects
+//                                       set up and start, the scene builds],     ends the event
+//                                       onStarted [then the replays]
+//   4 run          update, each frame   [the buttons read; the state timer       after the
+//                                       advanced], updateGame, then unless       finish: the
+//                                       paused: updateLogic, updateObjects, [the next chapter
+//                                       heads-up's update()], onUpdate           (below)
 //                  render, each frame   renderSingle or renderSplit (with
 //                                       begin/endRenderPlayer1/2 around each
-//                                       half, drawObjects inside), onRender
-//   end            release, once        [log, play record, objects, cameras,
-//                                       bank]
+//                                       half, drawObjects inside), [the
+//                                       heads-up's draw()], onRender
+//   end            release, once        [the heads-up's release(), log, play
+//                                       record, objects, cameras, bank]
 //
-// An event normally fills: createObjects (makes its scene, athletes and key items, then calls
-// the base's), onCreate (its HUD), onLoad (its HUD loaded), onLoadEnd (its sounds requested),
-// onStart (HUD started, markers), onStarted (first camera and state), updateGame (its state
-// switch, then the base's), onRender (its HUD), release (its own parts, then the base's).
-// isObjectsLoaded and startObjects are extended, calling the base's, where an event has more
-// to request or place; the render pairs where its halves need their own HUD or camera.
+// The one way every event is built on it:
+// - Its constructor makes its heads-up (over CHudBase) with makeHud, which hands it to the base
+//   and leaves the event a typed pointer for its intentions; the base drives the heads-up's
+//   life from the phases above. A load() or start() that answers false is logged with the event
+//   number and the event runs without the heads-up's layers (it is not waited for, and still
+//   stepped and drawn). An event whose states read what the heads-up played up to this frame
+//   steps it before updateGame (setHudStep). What the heads-up draws of the frame (a clock,
+//   gauges, scores) the event hands it in updateHudView, which the base calls right before each
+//   update() and draw() of the heads-up; the heads-up never reads the director.
+// - getButtons(): both players' buttons of the frame, read once by the base right before
+//   updateGame; no event reads a button by itself.
+// - runStateTimer(machine) from the constructor: the base advances the state's time once a
+//   frame right before updateGame, in ms, paused or not. An event whose timer runs only in some
+//   states or at a point of its handlers that decides the outcome advances its own.
+// - The button lamps (setButtonLamp, setPlayerLamps, setLampsInPlay, setButtonLamps,
+//   buttonLampsOff), the ticket rule (takesTicket), the results (storeSingleResult,
+//   storeBattleResult).
+// - The hand-over: handOver() asks for the event select and finishes the event; the next chapter
+//   is then decided once, here alone (decideSuccessor): battle mode without tickets continues,
+//   all events played go to the totals, no tickets left continue, else the event select; the
+//   attract demo's chapter decides for itself.
+//
+// An event normally fills: its constructor (heads-up, state timer), createObjects (makes its
+// scene, athletes and key items, then calls the base's), onLoad and onLoadEnd (its own rows and
+// sounds requested), onStart (what it shows first, markers), onStarted (first camera and state),
+// updateGame (its state switch, then the base's), onUpdate (its cameras and effects), release
+// (its own parts, then the base's). isObjectsLoaded and startObjects are extended, calling the
+// base's, where an event has more to request or place; onRender for what it draws over the
+// heads-up; the render pairs where its halves need their own camera.
 #pragma once
 
 #include "dorvanex/event/CDirector.h"
+#include "dorvanex/event/CHudBase.h"
+#include "dorvanex/event/EventButtons.h"
+#include "dorvanex/event/EventStateMachine.h"
 #include "zq/zq.h"
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CGameDirector : public CDirector {
@@ -99,6 +131,10 @@ public:
     virtual bool onLoadEnd() { return true; }
     virtual void onStarted() {}
 
+    // Both players' buttons of this frame, read by the base once a frame right before
+    // updateGame: every state and athlete of the frame sees the same presses.
+    const EventButtons& getButtons() const { return m_buttons; }
+
     // The name of the state the event is in (its state table's), for logs and traces.
     virtual const char16_t* getStateName() const { return u""; }
 
@@ -119,6 +155,26 @@ public:
     // leaves both the camera and the stored index as they were. -1: none.
     void setCamera(int32_t index);
     int32_t getCamera() const { return m_cameraIndex; }
+    // The button lamps. One player's button lamp on or off.
+    static void setButtonLamp(uint32_t player, uint32_t button, bool on);
+    // One player's three lamps, buttons 0 to 2 in order, each on or off.
+    static void setPlayerLamps(uint32_t player, bool left, bool middle, bool right);
+    // The same three for each player in play (player 1, and player 2 in battle mode).
+    void setLampsInPlay(bool left, bool middle, bool right) const;
+    // All six lamps off, both panels, in play or not.
+    static void buttonLampsOff();
+    // All six off, then for each player in play its three (all) or its middle one.
+    void setButtonLamps(bool all) const;
+    // The attract demo plays.
+    bool isDemo() const;
+    // Whether the play takes a ticket: in battle mode always, in single mode unless the player
+    // kept it (by winning); never in the attract demo, which plays without tickets.
+    bool takesTicket(const bool kept) const { return !isDemo() && (isBattle() || !kept); }
+    // The event's result stored for the totals and the ranking. Single mode: the player's value,
+    // won (first), its place (0 first; a duel's key, 0 won and 1 lost) and a new record.
+    void storeSingleResult(bool won, float value, int32_t place, bool newRecord) const;
+    // Battle mode, each player: won (a draw wins both where the event says so) and its value.
+    void storeBattleResult(uint32_t player, bool won, float value) const;
     // Player 1's marker (and in battle mode player 2's) from layer value1 (value2) of layout
     // kind, made hidden.
     void startPlayerAction(int32_t kind, int32_t value1, int32_t value2);
@@ -136,9 +192,36 @@ protected:
     void addPlayer(std::unique_ptr<CPlayerBase> player);
     void addKeyItem(std::unique_ptr<CKeyItem> item);
     void setScene(std::unique_ptr<CScene> scene);
+    // The event's heads-up, made and handed over in the event's constructor (tests and the
+    // event's intentions reach it from then on); the base drives its life. The event keeps a
+    // typed pointer for its intentions.
+    void setHud(std::unique_ptr<CHudBase> hud);
+    // Where in the frame the base steps the heads-up: after the objects and not while paused
+    // (the rule), or before the event's updateGame, paused or not, for an event whose states
+    // read what the heads-up played up to this frame.
+    enum class HudStep { AFTER_OBJECTS, BEFORE_GAME };
+    void setHudStep(const HudStep step) { m_hudStep = step; }
+    // Hands the heads-up what it shows of this frame (its view: a clock, gauges, scores); the
+    // base calls it right before each update() and draw() of the heads-up. Nothing in the base.
+    virtual void updateHudView() {}
+    // The event's state timer, advanced by the base once a frame right before updateGame (paused
+    // or not) by the frame's dt, in ms. An event whose timer runs only in some states, or at a
+    // point of its handlers that decides the outcome, advances its own and gives none.
+    void runStateTimer(EventStateClock& clock) { m_stateClock = &clock; }
+    // Makes the event's heads-up from `args` and hands it to the base; returns it.
+    template <typename Hud, typename... Args> Hud* makeHud(Args&&... args) {
+        auto hud = std::make_unique<Hud>(std::forward<Args>(args)...);
+        Hud* const made = hud.get();
+        setHud(std::move(hud));
+        return made;
+    }
     // Deletes every key item (their players released first) and empties the list; an event
     // whose props last one round makes the next round's afterwards.
     void clearKeyItems();
+    // The event is over and hands over: the event select is asked for and the event finished.
+    // The base then settles the next chapter once (decideSuccessor): the continue screen when
+    // the tickets are gone, the total result once every event is played, else the event select.
+    void handOver();
     // Ends the chapter through the manager's recovery with the bank's first failed manifest
     // index as sub-code (else the chapter number). The director may be gone afterwards.
     void failLoading();
@@ -147,20 +230,36 @@ private:
     // The particle effects of one engine: 0 the framework's, 1 the game's own build.
     enum class EffectSide : uint32_t { FRAMEWORK = 0, GAME = 1 };
     void drawEffects(EffectSide side);
+    // The heads-up's load and start, each once; a false answer is logged and the event runs
+    // without the heads-up's layers (it still steps and draws what it has).
+    void loadHud();
+    void startHud();
+    // What the heads-up's load requested is in (at once without a heads-up or after a failed
+    // load: nothing will come).
+    bool isHudLoaded() const;
     // onRender with the split screen's views handed to the layouts, so that the calls for
     // both players show in each half.
     void renderHeadsUp(float dt);
+    // The heads-up drawn, then the event's onRender.
+    void drawHud(float dt);
     void updateEffects(EffectSide side, float dt);
-    // The successor and the ranking entry, decided once when the event has finished.
+    // The successor and the ranking entry, decided once when the event has finished; the one
+    // rule for the next chapter, over what the event asked for.
     void decideSuccessor();
     // The replays of the players' recorders this director armed or started, stopped (the live
     // generator state comes back).
     void stopReplays();
-    bool isDemo() const;
 
     std::vector<std::unique_ptr<CPlayerBase>> m_players;
     std::vector<std::unique_ptr<CKeyItem>> m_keyItems;
     std::unique_ptr<CScene> m_pScene;
+    // Declared after the objects: it goes before them.
+    std::unique_ptr<CHudBase> m_hud;
+    HudStep m_hudStep = HudStep::AFTER_OBJECTS;
+    bool m_hudLoadFailed = false;
+    bool m_hudStarted = false;
+    EventButtons m_buttons;
+    EventStateClock* m_stateClock = nullptr;
     int32_t m_cameraIndex = -1;
     bool m_paused = false;
     bool m_battle = false;

@@ -38,7 +38,7 @@ void CGameDirector::render(const float dt) {
 
 void CGameDirector::renderHeadsUp(const float dt) {
     if (!isSplitScreen()) {
-        onRender(dt);
+        drawHud(dt);
         return;
     }
     CDldSplitViews split;
@@ -50,8 +50,16 @@ void CGameDirector::renderHeadsUp(const float dt) {
         split.views[v][3] = view.w;
     }
     dldSetSplitViews(&split);
-    onRender(dt);
+    drawHud(dt);
     dldSetSplitViews(nullptr);
+}
+
+void CGameDirector::drawHud(const float dt) {
+    if (m_hud) {
+        updateHudView();
+        m_hud->draw();
+    }
+    onRender(dt);
 }
 
 void CGameDirector::renderSingle(const float dt) {

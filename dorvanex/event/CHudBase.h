@@ -1,6 +1,7 @@
-// CHudBase: the one life of every event's heads-up. The director makes its heads-up in
-// onCreate, then calls load() while it loads, waits for isLoaded(), calls start() when the event
-// starts, update() and draw() each frame, and release() at the end. In between the director only
+// CHudBase: the one life of every event's heads-up. The event makes its heads-up in its
+// constructor and hands it to the event base (CGameDirector::makeHud), which calls load() with
+// the director's creation, waits for isLoaded(), calls start() when the event starts, update()
+// and draw() each frame, and release() at the end. In between the director only
 // states intentions (show the banner, the attempt, the result); the heads-up owns every layout
 // element and cell callback it shows and decides how they play. Main thread only.
 #pragma once

@@ -1,5 +1,5 @@
-// EventButtons: both players' three game buttons, read once a frame. Every event samples them
-// at the top of its update, so that every state and athlete of that frame sees the same
+// EventButtons: both players' three game buttons, read once a frame. The event base samples them
+// right before the event's updateGame, so that every state and athlete of that frame sees the same
 // presses: the went-on and went-off edges, the held buttons and the repeats, from the device or
 // from a replayed recording alike (the input manager answers both). Main thread only.
 #pragma once

@@ -3,12 +3,26 @@
 // set() starts the timer again and, when the state changes, runs the owner's entry action.
 // Each state has a row in a table kept in the event's constants header: its name (logged, and
 // stored in the golden files) and its time limit, in the unit the owner advances the timer in
-// (the constants header names it; 0 means no limit). Main thread only.
+// (the constants header names it; 0 means no limit). An event director hands its machine's
+// clock to the event base, which advances it once a frame (CGameDirector::runStateTimer), unless
+// its timer runs only at points of its handlers. Main thread only.
 #pragma once
 
 #include <functional>
 #include <span>
 #include <utility>
+
+// The time spent in the state, the part of every state machine the event base steps once a
+// frame, whatever the machine's state type.
+class EventStateClock {
+public:
+    void advance(const float step) { m_time += step; }
+    float time() const { return m_time; }
+    void setTime(const float time) { m_time = time; }
+
+protected:
+    float m_time = 0.0f;
+};
 
 template <typename State> struct EventStateRow {
     State state;
@@ -16,7 +30,7 @@ template <typename State> struct EventStateRow {
     float limit;
 };
 
-template <typename State> class EventStateMachine {
+template <typename State> class EventStateMachine : public EventStateClock {
 public:
     using Row = EventStateRow<State>;
 
@@ -60,9 +74,6 @@ public:
     State get() const { return m_state; }
     State previous() const { return m_previous; }
     bool is(const State state) const { return m_state == state; }
-    void advance(const float step) { m_time += step; }
-    float time() const { return m_time; }
-    void setTime(const float time) { m_time = time; }
     // The current state's limit from the table (0 without a row or a limit).
     float limit() const { return limitOf(m_state); }
     float limitOf(const State state) const {
@@ -128,6 +139,5 @@ private:
     std::span<const Row> m_table;
     State m_state;
     State m_previous;
-    float m_time = 0.0f;
     std::function<void(State)> m_entry;
 };

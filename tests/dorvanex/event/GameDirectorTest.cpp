@@ -15,6 +15,7 @@
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/opdata/COperationLog.h"
 #include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/flow/ChapterId.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CKeyItem.h"
@@ -49,6 +50,14 @@ public:
     void beginRenderPlayer2() override { calls.push_back("begin2"); }
     void endRenderPlayer2() override { calls.push_back("end2"); }
     void onRender(float) override { calls.push_back("onRender"); }
+    void endEvent() { handOver(); }
+    bool ticketTaken(const bool kept) const { return takesTicket(kept); }
+    void storeSingle(const bool won, const float value, const int32_t place) const {
+        storeSingleResult(won, value, place, false);
+    }
+    void storeBattle(const uint32_t player, const bool won, const float value) const {
+        storeBattleResult(player, won, value);
+    }
 
     int games = 0;
     int logics = 0;
@@ -107,6 +116,25 @@ TEST_F(GameDirector, PauseRunsTheStateMachineButNotTheJudge) {
     EXPECT_FALSE(d.update(16.0f));
     EXPECT_EQ(d.games, 3);
     EXPECT_EQ(d.logics, 1);
+}
+
+// The base advances the event's state timer once a frame, paused or not, before updateGame
+// reads it, and not once the event has finished.
+TEST_F(GameDirector, TheStateTimerAdvancesOnceAFrameBeforeTheEventsUpdate) {
+    struct Timed : TestDirector {
+        Timed() { runStateTimer(clock); }
+        void updateGame(float) override { seen.push_back(clock.time()); }
+        EventStateClock clock;
+        std::vector<float> seen;
+    } d;
+    ASSERT_TRUE(d.create());
+    d.update(16.0f);
+    d.setPaused(true);
+    d.update(10.0f);
+    d.setFinished(true);
+    d.update(16.0f);
+    EXPECT_EQ(d.seen, (std::vector<float>{16.0f, 26.0f}));
+    EXPECT_EQ(d.clock.time(), 26.0f);
 }
 
 TEST_F(GameDirector, ADirectorWithoutASceneCannotBeMade) {
@@ -226,6 +254,170 @@ TEST_F(GameDirector, TheSuccessorIsDecidedOnceAndARefusedSwitchIsRetried) {
         EXPECT_EQ(manager->getCurrentSequence(), 3);
     }
     manager->setFactory(nullptr);
+}
+
+// An event that hands over asks for the event select; the base's one rule decides where the
+// play goes on: battle without tickets continues even when every event is played, all events
+// played end on the totals, tickets gone continue, the demo never lacks tickets.
+TEST_F(GameDirector, TheHandOverEndsWhereTheTicketsAndThePlayedEventsSay) {
+    CSequenceManager* const manager = CSequenceManager::getInstance();
+    manager->setFactory(&anyChapter);
+    manager->setParentTask(nullptr);
+    CGameWork& work = CGameWork::getInstance();
+    const ChapterId totals =
+        work.isRankingUploadEnabled() ? ChapterId::UPLOAD_RESULT : ChapterId::TOTAL_RESULT;
+    struct Case {
+        const char* what;
+        bool battle;
+        bool ticketsGone;
+        bool allPlayed;
+        bool demo;
+        ChapterId expected;
+    };
+    const Case cases[] = {
+        {"single with tickets", false, false, false, false, ChapterId::SELECT_GAME},
+        {"single without tickets", false, true, false, false, ChapterId::CONTINUE},
+        {"battle without tickets", true, true, false, false, ChapterId::CONTINUE},
+        {"battle without tickets, all played", true, true, true, false, ChapterId::CONTINUE},
+        {"single, all played", false, true, true, false, totals},
+        {"demo", false, true, false, true, ChapterId::SELECT_GAME},
+    };
+    for (const Case& c : cases) {
+        work.setDemo(false);
+        work.resetSession();
+        work.setMode(c.battle ? 1 : 0);
+        for (uint32_t e = 0; c.allPlayed && e < CGameWork::NR_EVENTS; ++e) {
+            work.storeEventResult(e, 0, 1, 1.0f, 1, 0, 0);
+        }
+        while (c.ticketsGone && work.getTicketsLeft() > 0) {
+            work.consumeTicket();
+        }
+        work.setDemo(c.demo);
+        manager->setNextSequence(CSequenceManager::NONE);
+        TestDirector d;
+        d.endEvent();
+        EXPECT_TRUE(d.isFinished()) << c.what;
+        d.update(16.0f);
+        EXPECT_EQ(manager->getNextSequence(), chapterNumber(c.expected)) << c.what;
+    }
+    manager->setFactory(nullptr);
+}
+
+// The base drives the heads-up's one life: loaded once with the director's creation, waited
+// for before onLoad, started once before onStart (also when the start is tried again), stepped
+// before onUpdate but not while paused, drawn before onRender, released once. A heads-up that
+// cannot load or start is logged and the event runs on without waiting for it.
+TEST_F(GameDirector, TheBaseDrivesTheHeadsUpsLifeAndRunsOnWhenItFails) {
+    struct Hud : CHudBase {
+        Hud(std::vector<std::string>& log, const bool loads, const bool starts)
+            : m_log(log), m_loads(loads), m_starts(starts) {}
+        bool load() override { return note("load", m_loads); }
+        bool isLoaded() const override { return m_loaded; }
+        bool start() override { return note("start", m_starts); }
+        void update(float) override { note("update", true); }
+        void draw() override { note("draw", true); }
+        void release() override { note("release", true); }
+        bool note(const char* what, const bool answer) {
+            m_log.push_back(what);
+            return answer;
+        }
+        std::vector<std::string>& m_log;
+        bool m_loads;
+        bool m_starts;
+        bool m_loaded = false;
+    };
+    struct WithHud : TestDirector {
+        WithHud(const bool loads, const bool starts) { hud = makeHud<Hud>(calls, loads, starts); }
+        bool onLoad() override {
+            calls.push_back("onLoad");
+            return true;
+        }
+        bool onStart() override {
+            calls.push_back("onStart");
+            // Not ready the first time: the start is tried again next frame.
+            return ++starts > 1;
+        }
+        void onUpdate(float) override { calls.push_back("onUpdate"); }
+        Hud* hud = nullptr;
+        int starts = 0;
+    };
+    using Calls = std::vector<std::string>;
+    {
+        WithHud d(true, true);
+        ASSERT_TRUE(d.create());
+        EXPECT_EQ(d.calls, Calls{"load"});
+        EXPECT_FALSE(d.load()) << "waits for what the heads-up requested";
+        d.hud->m_loaded = true;
+        EXPECT_TRUE(d.load());
+        EXPECT_FALSE(d.start());
+        EXPECT_TRUE(d.start());
+        EXPECT_FALSE(d.update(16.0f));
+        d.setPaused(true);
+        EXPECT_FALSE(d.update(16.0f));
+        d.drawHeadsUp();
+        d.release();
+        d.release();
+        EXPECT_EQ(d.calls, (Calls{"load", "onLoad", "start", "onStart", "onStart", "update",
+                                  "onUpdate", "draw", "onRender", "release"}));
+    }
+    for (const bool loads : {false, true}) {
+        WithHud d(loads, false);
+        ASSERT_TRUE(d.create()) << loads;
+        if (!loads) {
+            EXPECT_TRUE(d.load()) << "a heads-up that could not load is not waited for";
+        }
+        d.hud->m_loaded = true;
+        EXPECT_TRUE(d.load());
+        EXPECT_FALSE(d.start());
+        EXPECT_TRUE(d.start()) << "the event starts without the heads-up's layers";
+        EXPECT_FALSE(d.update(16.0f));
+        EXPECT_EQ(d.games, 1);
+        d.release();
+    }
+}
+
+// Battle mode always takes the ticket, single mode unless the player kept it by winning, the
+// attract demo never.
+TEST_F(GameDirector, TheTicketGoesUnlessASingleWinnerKeepsItAndNeverInTheDemo) {
+    struct Case {
+        bool battle;
+        bool demo;
+        bool kept;
+        bool taken;
+    };
+    const Case cases[] = {{false, false, false, true}, {false, false, true, false},
+                          {true, false, true, true},   {true, false, false, true},
+                          {false, true, false, false}, {true, true, false, false}};
+    CGameWork& work = CGameWork::getInstance();
+    for (const Case& c : cases) {
+        work.setDemo(false);
+        work.setMode(c.battle ? 1 : 0);
+        work.setDemo(c.demo);
+        const TestDirector d;
+        EXPECT_EQ(d.ticketTaken(c.kept), c.taken)
+            << "battle " << c.battle << " demo " << c.demo << " kept " << c.kept;
+    }
+}
+
+// Single mode stores the player's grade, place and value; battle mode each player's win with
+// no place.
+TEST_F(GameDirector, ResultsAreStoredByTheMode) {
+    CGameWork& work = CGameWork::getInstance();
+    {
+        const TestDirector d(2);
+        d.storeSingle(false, 7.5f, 2);
+        EXPECT_EQ(work.getLastGrade(0), 0);
+        EXPECT_EQ(work.getLastKey(), 2);
+        EXPECT_EQ(work.getLastValue(0), 7.5f);
+    }
+    work.setMode(1);
+    const TestDirector d(2);
+    d.storeBattle(0, false, 3.0f);
+    d.storeBattle(1, true, 4.0f);
+    EXPECT_EQ(work.getLastGrade(0), 0);
+    EXPECT_EQ(work.getLastGrade(1), 1);
+    EXPECT_EQ(work.getLastValue(1), 4.0f);
+    EXPECT_EQ(work.getLastKey(), -1);
 }
 
 TEST_F(GameDirector, DemoWithoutARecordingFinishesAtStartAndNeverSwitches) {

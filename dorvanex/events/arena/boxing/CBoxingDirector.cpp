@@ -39,7 +39,10 @@ constexpr CArenaDirector::Setup ARENA_SETUP = {
 
 } // namespace
 
-CBoxingDirector::CBoxingDirector() : CArenaDirector(EVENT, ARENA_SETUP), m_clockMs(BOUT_MS) {}
+CBoxingDirector::CBoxingDirector() : CArenaDirector(EVENT, ARENA_SETUP), m_clockMs(BOUT_MS) {
+    m_pRing = makeHud<CBoxingHud>();
+    runStateTimer(m_state);
+}
 
 CBoxingDirector::~CBoxingDirector() = default;
 
@@ -78,16 +81,8 @@ bool CBoxingDirector::createObjects() {
     return CGameDirector::createObjects();
 }
 
-bool CBoxingDirector::onCreate() {
-    m_pRing = makeHud<CBoxingHud>();
-    return true;
-}
-
-void CBoxingDirector::onRender(const float dt) {
-    if (m_pRing != nullptr) {
-        m_pRing->setView(makeHudView());
-    }
-    CArenaDirector::onRender(dt);
+void CBoxingDirector::updateHudView() {
+    m_pRing->setView(makeHudView());
 }
 
 BoxingHudView CBoxingDirector::makeHudView() const {
@@ -129,8 +124,6 @@ void CBoxingDirector::playMusic(const int32_t index) const {
 }
 
 void CBoxingDirector::updateGame(const float dt) {
-    readButtons();
-    m_state.advance(dt);
     switch (m_state.get()) {
     case State::INTRO_SETUP:
         updateIntroSetup();
@@ -360,7 +353,7 @@ void CBoxingDirector::placeAtStart(CBoxingPlayer& boxer, const uint32_t i) {
 }
 
 void CBoxingDirector::takeTicket() {
-    if (startTicketMove(isBattle() || m_winner != RESULT_P1)) {
+    if (startTicketMove(m_winner == RESULT_P1)) {
         playSound(isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET);
         m_ticketTaken = true;
     }

@@ -38,9 +38,8 @@ public:
     void updateGame(float dt) override;
     void updateObjects(float dt) override;
     void resetEventCamera() override;
-    bool onCreate() override;
-    // The heads-up handed what it draws of the bout, then drawn.
-    void onRender(float dt) override;
+    // The heads-up handed what it draws of the bout.
+    void updateHudView() override;
 
     State getState() const { return m_state.get(); }
     const EventStateMachine<State>& getStates() const { return m_state; }

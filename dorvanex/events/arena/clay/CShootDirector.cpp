@@ -52,9 +52,8 @@ CArenaDirector::Setup arenaSetup() {
 // marks.
 CShootDirector::CShootDirector() : CArenaDirector(EVENT, arenaSetup()) {
     const CGameWork& work = CGameWork::getInstance();
-    auto hud = std::make_unique<CShootHud>(isBattle());
-    m_pHud = hud.get();
-    setHud(std::move(hud));
+    m_pHud = makeHud<CShootHud>(isBattle());
+    runStateTimer(m_state);
     auto range = std::make_unique<CSceneShoot>();
     m_pRange = range.get();
     setScene(std::move(range));
@@ -257,31 +256,6 @@ void CShootDirector::placeShooters(const bool forResult) {
     }
 }
 
-void CShootDirector::lampsOff() const {
-    for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
-        for (uint32_t button = 0; button < 3; ++button) {
-            setLampOff(playerButtonLamp(p, button));
-        }
-    }
-}
-
-void CShootDirector::lampsOn() const {
-    for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
-        for (uint32_t button = 0; button < 3; ++button) {
-            setLampOn(playerButtonLamp(p, button));
-        }
-    }
-}
-
-// The middle (yellow) button lit alone.
-void CShootDirector::lampsMixed() const {
-    for (uint32_t p = 0; p < (isBattle() ? 2u : 1u); ++p) {
-        setLampOff(playerButtonLamp(p, 0));
-        setLampOn(playerButtonLamp(p, 1));
-        setLampOff(playerButtonLamp(p, 2));
-    }
-}
-
 void CShootDirector::playSe(const char16_t* const name) const {
     if (sound() != nullptr) {
         sound()->playSe(name);
@@ -363,7 +337,7 @@ void CShootDirector::updateObjects(const float dt) {
     }
 }
 
-void CShootDirector::onRender(const float dt) {
+void CShootDirector::updateHudView() {
     ClayHudView view;
     for (uint32_t k = 0; k < 4; ++k) {
         view.ranking[k] = m_ranking[k];
@@ -373,7 +347,6 @@ void CShootDirector::onRender(const float dt) {
         view.shooterHits[p] = shooter != nullptr ? shooter->getHitCount() : 0;
     }
     m_pHud->setView(view);
-    CArenaDirector::onRender(dt);
 }
 
 ClayScores CShootDirector::makeScores() const {
@@ -474,21 +447,18 @@ void CShootDirector::release() {
 }
 
 void CShootDirector::storeResults() {
-    CGameWork& work = CGameWork::getInstance();
     if (isBattle()) {
-        if (startTicketMove(true)) {
+        if (startTicketMove(false)) {
             playSe(SE_TICKET_MULTI);
         }
         for (uint32_t p = 0; p < 2; ++p) {
-            work.storeEventResult(EVENT, p, 0, static_cast<float>(m_hits[p].total()), 0, -1, 0);
+            storeBattleResult(p, false, static_cast<float>(m_hits[p].total()));
         }
         return;
     }
     const int32_t r = rankOfId(m_ranking, 0);
-    if (startTicketMove(r != 0)) {
+    if (startTicketMove(r == 0)) {
         playSe(SE_TICKET);
     }
-    const uint8_t first = r == 0 ? 1 : 0;
-    work.storeEventResult(EVENT, 0, first, static_cast<float>(m_hits[0].total()), first, r,
-                          m_newRecordFlag ? 1 : 0);
+    storeSingleResult(r == 0, static_cast<float>(m_hits[0].total()), r, m_newRecordFlag);
 }

@@ -57,8 +57,8 @@ public:
     void endRenderPlayer2() override;
     bool onLoadEnd() override;
     void onStarted() override;
-    // The heads-up handed the standings and the shooters' hits, then drawn.
-    void onRender(float dt) override;
+    // The heads-up handed the standings and the shooters' hits.
+    void updateHudView() override;
 
     CSceneShoot* getRange() const { return m_pRange; }
     CPlayerShoot* getShooter(uint32_t player) const;
@@ -108,9 +108,6 @@ private:
     // The standings and the hits as a result list shows them.
     ClayScores makeScores() const;
     void placeShooters(bool forResult);
-    void lampsOff() const;
-    void lampsOn() const;
-    void lampsMixed() const;
     void drawDebugOverlay() const;
     void playSe(const char16_t* name) const;
     void playBgm(const char16_t* name) const;

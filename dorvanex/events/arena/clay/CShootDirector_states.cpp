@@ -11,8 +11,6 @@
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
 #include "dorvanex/events/arena/clay/CShootHud.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
-#include "dorvanex/flow/CSequenceManager.h"
-#include "dorvanex/flow/ChapterId.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
@@ -66,8 +64,6 @@ void CShootDirector::drawDebugOverlay() const {
 }
 
 void CShootDirector::updateGame(const float dt) {
-    readButtons();
-    m_state.advance(dt);
     if (m_debugOverlay) {
         drawDebugOverlay();
     }
@@ -140,7 +136,7 @@ void CShootDirector::enterState(const State state) {
     switch (state) {
     case State::PLAYER_INTRODUCE_WAITING:
         playSe(SE_BACKGROUND);
-        lampsMixed();
+        setLampsInPlay(false, true, false);
         m_pHud->showIntroduction();
         if (isBattle()) {
             for (uint32_t p = 0; p < 2; ++p) {
@@ -161,7 +157,7 @@ void CShootDirector::enterState(const State state) {
         playSe(SE_START);
         break;
     case State::MAIN:
-        lampsOn();
+        setLampsInPlay(true, true, true);
         break;
     case State::SCORE_LIST_WAITING:
         enterScoreListWaiting();
@@ -238,7 +234,7 @@ void CShootDirector::enterPartNrWaiting() {
     placeShooters(false);
     m_pHud->showRoundTitle(m_round);
     playSe(SE_ROUND[m_round == 0 ? 0 : 1]);
-    lampsOff();
+    setLampsInPlay(false, false, false);
 }
 
 // The state's time is the round's clock.
@@ -280,7 +276,7 @@ void CShootDirector::updateScoreList() {
 // The rounds' hits into the rows, the list shown; the next round's targets made.
 void CShootDirector::enterScoreListWaiting() {
     m_pHud->hideHitCounters();
-    lampsMixed();
+    setLampsInPlay(false, true, false);
     if (m_round == 1 && sound() != nullptr) {
         sound()->stopBgm(BGM_FADE_MS);
     }
@@ -351,7 +347,7 @@ void CShootDirector::updatePartJudgeWaiting() {
     if (sound() != nullptr) {
         sound()->stopSeAll(END_SE_STOP_MS);
     }
-    lampsOff();
+    setLampsInPlay(false, false, false);
     placeShooters(true);
     m_state.set(State::WIN_LOSE_ANM);
     m_pHud->setPanelVisible(true);
@@ -471,6 +467,5 @@ void CShootDirector::updateStateNr() {
     if (sound() != nullptr) {
         sound()->stopSeAll(SE_STOP_MS);
     }
-    CSequenceManager::getInstance()->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
-    setFinished(true);
+    handOver();
 }

@@ -8,7 +8,6 @@
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/events/arena/common/CArenaHud.h"
-#include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraAnm.h"
@@ -25,9 +24,6 @@
 namespace {
 
 constexpr uint32_t NR_PLAYERS = 2;
-constexpr uint32_t NR_BUTTONS = 3;
-// The middle one of a player's three buttons.
-constexpr uint32_t MIDDLE_BUTTON = 1;
 
 } // namespace
 
@@ -37,25 +33,19 @@ CArenaDirector::CArenaDirector(const uint32_t event, const Setup& setup)
 CArenaDirector::~CArenaDirector() = default;
 
 void CArenaDirector::setHud(std::unique_ptr<CArenaHud> hud) {
-    m_pHud = std::move(hud);
+    m_pHud = hud.get();
+    CGameDirector::setHud(std::move(hud));
 }
 
 CEventHud* CArenaDirector::getPanel() const {
-    return m_pHud ? &m_pHud->getPanel() : nullptr;
-}
-
-void CArenaDirector::readButtons() {
-    m_buttons.read();
+    return m_pHud != nullptr ? &m_pHud->getPanel() : nullptr;
 }
 
 bool CArenaDirector::anyPressed() const {
-    return m_buttons.any(isBattle() ? NR_PLAYERS : 1);
+    return getButtons().any(isBattle() ? NR_PLAYERS : 1);
 }
 
 bool CArenaDirector::onLoad() {
-    if (m_pHud) {
-        m_pHud->load();
-    }
     // A layout's textures follow it in its archive; a few at the most. Without them the
     // banner slots stay empty.
     constexpr uint32_t MAX_TEXTURES = 32;
@@ -91,11 +81,10 @@ void CArenaDirector::requestStage() {
 }
 
 bool CArenaDirector::onStart() {
-    if (!m_pHud) {
+    if (m_pHud == nullptr) {
         return true;
     }
-    // Without their layouts the panels draw nothing; the bout runs all the same.
-    m_pHud->start();
+    // The heads-up started before: the panel's plates are made.
     const CGameWork& work = CGameWork::getInstance();
     CEventHud& panel = m_pHud->getPanel();
     panel.setPlayerValue(work.getCharacter(0), 0);
@@ -121,22 +110,7 @@ void CArenaDirector::startStage() {
                       m_setup.markerLayers[1]);
 }
 
-void CArenaDirector::onUpdate(const float dt) {
-    if (m_pHud) {
-        m_pHud->update(dt);
-    }
-}
-
-void CArenaDirector::onRender(float) {
-    if (m_pHud) {
-        m_pHud->draw();
-    }
-}
-
 void CArenaDirector::release() {
-    if (m_pHud) {
-        m_pHud->release();
-    }
     if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
         queue->calcShadowMatrix(m_setup.shadowLight, m_setup.shadowPoint, m_setup.up, false);
     }
@@ -218,31 +192,8 @@ void CArenaDirector::startSplitIntro(const int32_t camera1, const int32_t camera
     playSplitCameras(camera1, camera2, aspect);
 }
 
-void CArenaDirector::buttonLampsOff() {
-    for (uint32_t p = 0; p < NR_PLAYERS; ++p) {
-        for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
-            setLampOff(playerButtonLamp(p, b));
-        }
-    }
-}
-
-void CArenaDirector::setButtonLamps(const bool all) const {
-    buttonLampsOff();
-    const uint32_t players = isBattle() ? NR_PLAYERS : 1;
-    for (uint32_t p = 0; p < players; ++p) {
-        if (all) {
-            for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
-                setLampOn(playerButtonLamp(p, b));
-            }
-        } else {
-            setLampOn(playerButtonLamp(p, MIDDLE_BUTTON));
-        }
-    }
-}
-
-bool CArenaDirector::startTicketMove(const bool take) {
-    // The attract demo plays without tickets.
-    if (!take || !m_pHud || CGameWork::getInstance().isDemo()) {
+bool CArenaDirector::startTicketMove(const bool kept) {
+    if (!takesTicket(kept) || m_pHud == nullptr) {
         return false;
     }
     m_pHud->getPanel().startTicketMove(true);
@@ -250,27 +201,23 @@ bool CArenaDirector::startTicketMove(const bool take) {
 }
 
 bool CArenaDirector::handOverToEventSelect(const float seFadeMs) {
-    if (!m_pHud || !m_pHud->getPanel().isTicketMoveDone() || isFinished()) {
+    if (m_pHud == nullptr || !m_pHud->getPanel().isTicketMoveDone() || isFinished()) {
         return false;
     }
     if (CSoundManager* const sound = CSoundManager::getInstance(); sound != nullptr) {
         sound->stopBgmDefaultFade();
         sound->stopSeAll(seFadeMs);
     }
-    setFinished(true);
-    CSequenceManager::getInstance()->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
+    handOver();
     return true;
 }
 
 void CArenaDirector::storeDuelResults(const float value, const bool (&wins)[2]) const {
-    CGameWork& work = CGameWork::getInstance();
-    const auto flag = [](const bool won) { return static_cast<uint8_t>(won ? 1 : 0); };
     if (!isBattle()) {
-        work.storeEventResult(getEventNumber(), 0, flag(wins[0]), value, flag(wins[0]),
-                              wins[0] ? 0 : 1, 0);
+        storeSingleResult(wins[0], value, wins[0] ? 0 : 1, false);
         return;
     }
     for (uint32_t p = 0; p < NR_PLAYERS; ++p) {
-        work.storeEventResult(getEventNumber(), p, flag(wins[p]), value, 0, -1, 0);
+        storeBattleResult(p, wins[p], value);
     }
 }

@@ -1,26 +1,23 @@
 // CArenaDirector: the base of the five arena directors (boxing, table tennis, fencing, clay
-// shooting, weight lifting). It holds the steps they do alike around their own play: both
-// players' three buttons read once a frame, the event's heads-up (its layout slots and the event
-// panel) driven through its life, the panel's players, the opponent drawn for single mode, the
-// button lamps, the ticket taken through the panel's ticket move, the results stored, and the
-// effects and the ground shadow put back at release. The events keep their own rules and
+// shooting, weight lifting), over the event base (which reads the buttons, drives the
+// heads-up's life, sets the lamps, decides the ticket, stores the results and hands over). It
+// holds what only the arena has: its heads-up's event panel (the panel's players, the ticket
+// taken through the panel's ticket move, the hand-over once it is done), the opponent drawn for
+// single mode, the duel's results, the stage of the setup, the arena's cameras and split views,
+// and the effects and the ground shadow put back at release. The events keep their own rules and
 // states. Main thread only.
 //
 // Hooks this base fills, which every arena event uses (an event that extends one calls the
 // base's):
-//   onLoad          the heads-up's layouts and the chapter layout (the banners)
-//   onStart         the heads-up started, then the panel's players
-//   onUpdate        the heads-up (dt milliseconds)
-//   onRender        the heads-up
-// An event whose heads-up draws the frame's values (a clock, gauges, scores) extends onRender
-// (and onUpdate where its heads-up's update reads them) to hand it its view first; the
-// heads-up never reads the director.
-//   release         the heads-up, then the effects and the ground shadow, then the base
+//   onLoad          the chapter layout (the banners)
+//   onStart         the panel's players (the heads-up started before by the event base)
+//   release         the effects and the ground shadow, then the event base
 // The stage is a step an event takes, not a hook: an event whose loading is its setup's alone
 // (boxing, table tennis) calls requestStage from isObjectsLoaded and startStage from onStarted;
-// the others request and make their own cameras and effects there. An event fills onCreate
-// (makes its heads-up with makeHud), createObjects (its athletes, key items and CArenaScene
-// stage) and updateGame (readButtons, its state switch, then the base's updateGame).
+// the others request and make their own cameras and effects there. An event makes its heads-up
+// in its constructor with makeHud (this base's, which keeps the panel), fills createObjects (its
+// athletes, key items and CArenaScene stage), updateGame (its state switch, then the base's
+// updateGame) and, where its heads-up draws the frame's values, updateHudView.
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"
@@ -59,16 +56,12 @@ public:
 
     bool onLoad() override;
     bool onStart() override;
-    void onUpdate(float dt) override;
-    void onRender(float dt) override;
     void release() override;
 
-    // The buttons of this frame, read by readButtons.
-    const EventButtons& getButtons() const { return m_buttons; }
     // Any button pressed this frame by player 1, or by either in battle mode.
     bool anyPressed() const;
 
-    // The event panel; null before onCreate.
+    // The event panel; null before the event hands its heads-up over.
     CEventHud* getPanel() const;
     // The character player 2 plays (the computer's in single mode, drawn with the objects);
     // -1 for an event without a rival. The panel's second plate shows its nation.
@@ -79,7 +72,7 @@ protected:
     static constexpr ZqVector4 SPLIT_VIEWS[2] = {ZqVector4(0.0f, 0.0f, 512.0f, 768.0f),
                                                  ZqVector4(512.0f, 0.0f, 512.0f, 768.0f)};
 
-    // The director takes ownership; made in the event's onCreate.
+    // The base takes ownership; made in the event's constructor.
     void setHud(std::unique_ptr<CArenaHud> hud);
     // Makes the event's heads-up from `args` and hands it to the base; returns it.
     template <typename Hud, typename... Args> Hud* makeHud(Args&&... args) {
@@ -89,9 +82,7 @@ protected:
         return made;
     }
     // The heads-up handed to setHud; null before.
-    CArenaHud* getArenaHud() const { return m_pHud.get(); }
-    // Reads all six buttons; the event calls it first in updateGame.
-    void readButtons();
+    CArenaHud* getArenaHud() const { return m_pHud; }
 
     // The computer's character in single mode: one of the characters other than `own`, in
     // character order, drawn from the game's generator.
@@ -113,20 +104,16 @@ protected:
     // The split introduction's start: the stage and the athletes shown, each half of the
     // screen with its camera animation.
     void startSplitIntro(int32_t camera1, int32_t camera2, float aspect);
-    // All six button lamps off, then for each player in play its three (all) or its middle one.
-    void setButtonLamps(bool all) const;
-    static void buttonLampsOff();
-    // Starts the panel's ticket move when `take` holds and this is no attract demo; true when
-    // it started (the caller plays its sound).
-    bool startTicketMove(bool take);
+    // Starts the panel's ticket move when the play takes the ticket (takesTicket: `kept` by a
+    // single-mode winner); true when it started (the caller plays its sound).
+    bool startTicketMove(bool kept);
     // The event's results: single mode player 1 with its win flag (the counts too) and key 0
     // for a win, 1 for a loss; battle mode both players with their win flags, counts 0 and key
     // -1.
     void storeDuelResults(float value, const bool (&wins)[2]) const;
     // The hand-over once the panel's ticket move is done: the music and the sounds faded (the
-    // sounds over seFadeMs), the finished flag set and the event select named. False while the
-    // ticket still moves, and once handed over; the event then puts its slots away and stores
-    // its results.
+    // sounds over seFadeMs), then the event base's handOver. False while the ticket still moves,
+    // and once handed over; the event then puts its slots away and stores its results.
     bool handOverToEventSelect(float seFadeMs);
     // The stage of the setup, for an event whose loading is the setup's alone (the others
     // request their own): its camera animations, textures and effects requested into the
@@ -141,6 +128,6 @@ protected:
 
 private:
     const Setup m_setup;
-    std::unique_ptr<CArenaHud> m_pHud;
-    EventButtons m_buttons;
+    // The heads-up handed to the base, for the panel.
+    CArenaHud* m_pHud = nullptr;
 };

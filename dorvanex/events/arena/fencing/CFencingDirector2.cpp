@@ -52,7 +52,10 @@ constexpr CArenaDirector::Setup ARENA_SETUP = {{},
 
 } // namespace
 
-CFencingDirector2::CFencingDirector2() : CArenaDirector(EVENT, ARENA_SETUP) {}
+CFencingDirector2::CFencingDirector2() : CArenaDirector(EVENT, ARENA_SETUP) {
+    m_pLayouts = makeHud<CFencingHud>();
+    runStateTimer(m_state);
+}
 
 CFencingDirector2::~CFencingDirector2() = default;
 
@@ -98,23 +101,15 @@ bool CFencingDirector2::createObjects() {
     return CGameDirector::createObjects();
 }
 
-bool CFencingDirector2::onCreate() {
-    m_pLayouts = makeHud<CFencingHud>();
-    return m_pLayouts->load();
-}
-
-void CFencingDirector2::onRender(const float dt) {
-    if (m_pLayouts != nullptr) {
-        FencingHudView view;
-        // Once the verdict is in the panel keeps only its own cells.
-        const State s = m_state.get();
-        view.decided = s == State::WIN_LOSE || s == State::WIN_LOSE_WAITING || s == State::END;
-        view.clockMs = m_clock.ms;
-        view.points[0] = getPoints(0);
-        view.points[1] = getPoints(1);
-        m_pLayouts->setView(view);
-    }
-    CArenaDirector::onRender(dt);
+void CFencingDirector2::updateHudView() {
+    FencingHudView view;
+    // Once the verdict is in the panel keeps only its own cells.
+    const State s = m_state.get();
+    view.decided = s == State::WIN_LOSE || s == State::WIN_LOSE_WAITING || s == State::END;
+    view.clockMs = m_clock.ms;
+    view.points[0] = getPoints(0);
+    view.points[1] = getPoints(1);
+    m_pLayouts->setView(view);
 }
 
 bool CFencingDirector2::isObjectsLoaded() {
@@ -155,8 +150,8 @@ bool CFencingDirector2::startObjects() {
 }
 
 bool CFencingDirector2::onStart() {
-    // Without their layouts the panels draw nothing; the bout runs all the same.
-    m_pLayouts->start();
+    // The heads-up started before; without its layouts the panels draw nothing and the bout
+    // runs all the same.
     m_pLayouts->showIntroduction();
     // Both fencers' characters, the computer's too.
     CEventHud& panel = m_pLayouts->getPanel();
@@ -430,8 +425,6 @@ void CFencingDirector2::developerCameraKey() {
 }
 
 void CFencingDirector2::updateGame(const float dt) {
-    readButtons();
-    m_state.advance(dt);
     switch (m_state.get()) {
     case State::OUT:
         updateOut();

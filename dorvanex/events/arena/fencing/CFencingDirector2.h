@@ -37,10 +37,9 @@ public:
     void endRenderPlayer1() override;
     void beginRenderPlayer2() override;
     void endRenderPlayer2() override;
-    bool onCreate() override;
     bool onStart() override;
-    // The heads-up handed the bout's clock and points, then drawn.
-    void onRender(float dt) override;
+    // The heads-up handed the bout's clock and points.
+    void updateHudView() override;
     bool onLoadEnd() override;
     void onStarted() override;
     void resetEventCamera() override;

@@ -10,8 +10,6 @@
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/CSceneFencing.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
-#include "dorvanex/flow/CSequenceManager.h"
-#include "dorvanex/flow/ChapterId.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
@@ -333,8 +331,7 @@ void CFencingDirector2::updateReturn() {
         return;
     }
     CCommonEffectFire::getInstance()->reset();
-    CSequenceManager::getInstance()->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
-    setFinished(true);
+    handOver();
     takeTicketAtReturn();
     storeResult();
 }
@@ -350,14 +347,12 @@ void CFencingDirector2::updateEnd() {
     getPanel()->setVisible(false);
     getPanel()->setExtraVisible(false);
     CCommonEffectFire::getInstance()->reset();
-    CSequenceManager::getInstance()->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
-    setFinished(true);
+    handOver();
 }
 
 void CFencingDirector2::takeTicketAtReturn() {
-    CGameWork& work = CGameWork::getInstance();
-    if (!m_ticketUsed && (isBattle() || !m_win) && !work.isDemo()) {
-        work.consumeTicket();
+    if (!m_ticketUsed && takesTicket(m_win)) {
+        CGameWork::getInstance().consumeTicket();
         m_ticketUsed = true;
     }
 }
@@ -371,7 +366,7 @@ void CFencingDirector2::storeResult() {
     const bool draw = m_result == RESULT_DRAW;
     const bool wins[2] = {m_win, !m_win && !draw};
     if (!isBattle()) {
-        if (!m_ticketUsed && startTicketMove(!m_win)) {
+        if (!m_ticketUsed && startTicketMove(m_win)) {
             playSound(SOUND_DELETE_TICKET);
             m_ticketUsed = true;
         }
@@ -379,7 +374,7 @@ void CFencingDirector2::storeResult() {
         return;
     }
     storeDuelResults(value, wins);
-    if (!m_ticketUsed && startTicketMove(true)) {
+    if (!m_ticketUsed && startTicketMove(false)) {
         playSound(SOUND_DELETE_TICKET_MULTI);
         m_ticketUsed = true;
     }

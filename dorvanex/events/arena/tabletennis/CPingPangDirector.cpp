@@ -47,6 +47,7 @@ CPingPangDirector::CPingPangDirector()
     : CArenaDirector(EVENT, ARENA_SETUP),
       m_states(DIRECTOR_STATES, State::OUT, [this](const State s) { enterState(s); }) {
     m_difficulty = CGameWork::getInstance().getDifficulty();
+    m_pLayout = makeHud<CPingPangHud>(isBattle());
 }
 
 CPingPangDirector::~CPingPangDirector() = default;
@@ -102,13 +103,6 @@ bool CPingPangDirector::createObjects() {
         setScene(std::make_unique<CPingPangScene>());
     }
     return CGameDirector::createObjects();
-}
-
-bool CPingPangDirector::onCreate() {
-    auto hud = std::make_unique<CPingPangHud>(isBattle());
-    m_pLayout = hud.get();
-    setHud(std::move(hud));
-    return true;
 }
 
 void CPingPangDirector::release() {
@@ -228,7 +222,6 @@ void CPingPangDirector::playCameras() {
 }
 
 void CPingPangDirector::updateGame(const float dt) {
-    readButtons();
     updateState(dt);
     m_pLayout->showScore(getPoints(0), getPoints(1), m_playMs);
     if (const State state = m_states.get();

@@ -41,7 +41,6 @@ public:
     void resetEventCamera() override;
     void beginRenderPlayer1() override;
     void beginRenderPlayer2() override;
-    bool onCreate() override;
     void release() override;
 
     // The flight's questions and reports, and the trail's colour.
@@ -60,7 +59,7 @@ public:
     PP_Ball* getBall() const { return m_pBall; }
     // Points of player 0 or 1 in the current game.
     int32_t getPoints(uint32_t player) const;
-    // The heads-up (the score's and the time's places for tests); null before onCreate.
+    // The heads-up (the score's and the time's places for tests); made with the director.
     const CPingPangHud* getHud() const { return m_pLayout; }
     float getPlayTimeMs() const { return m_playMs; }
     int32_t getDifficulty() const { return m_difficulty; }

@@ -372,7 +372,7 @@ void CPingPangDirector::updateReturn() {
 }
 
 void CPingPangDirector::takeTicket() {
-    if (startTicketMove(isBattle() || m_gameWinnerCopy != 0)) {
+    if (startTicketMove(m_gameWinnerCopy == 0)) {
         playSound(isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET);
         m_ticketTaken = true;
     }

@@ -45,7 +45,9 @@ CArenaDirector::Setup arenaSetup() {
 
 } // namespace
 
-CWLDirector::CWLDirector() : CArenaDirector(EVENT, arenaSetup()) {}
+CWLDirector::CWLDirector() : CArenaDirector(EVENT, arenaSetup()) {
+    m_pHud = makeHud<CWLHud>(isBattle());
+}
 
 CWLDirector::~CWLDirector() = default;
 
@@ -81,7 +83,6 @@ bool CWLDirector::createObjects() {
 }
 
 bool CWLDirector::onCreate() {
-    m_pHud = makeHud<CWLHud>(isBattle());
     m_pCamera = std::make_unique<CWLCamera>(this);
     return true;
 }
@@ -182,18 +183,11 @@ LiftingHudView CWLDirector::makeHudView() const {
     return view;
 }
 
-void CWLDirector::onRender(const float dt) {
-    if (m_pHud != nullptr) {
-        m_pHud->setView(makeHudView());
-    }
-    CArenaDirector::onRender(dt);
+void CWLDirector::updateHudView() {
+    m_pHud->setView(makeHudView());
 }
 
 void CWLDirector::onUpdate(const float dt) {
-    if (m_pHud != nullptr) {
-        m_pHud->setView(makeHudView());
-    }
-    CArenaDirector::onUpdate(dt);
     // The cameras step with the event's frame, whether it is drawn or not: the states wait on
     // their animations. Drawing then finds them stepped.
     CCameraManager* const cameras = CCameraManager::getInstance();
@@ -317,14 +311,7 @@ void CWLDirector::setLamps(const uint32_t p, const Lamps pattern) const {
     constexpr bool LIT[4][3] = {
         {false, true, false}, {true, false, true}, {true, true, true}, {false, false, false}};
     const bool* const lit = LIT[static_cast<uint32_t>(pattern)];
-    for (uint32_t b = 0; b < 3; ++b) {
-        const uint32_t lamp = playerButtonLamp(p, b);
-        if (lit[b]) {
-            setLampOn(lamp);
-        } else {
-            setLampOff(lamp);
-        }
-    }
+    setPlayerLamps(p, lit[0], lit[1], lit[2]);
 }
 
 void CWLDirector::setLampsAll(const Lamps pattern) const {

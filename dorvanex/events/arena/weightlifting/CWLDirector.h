@@ -52,10 +52,11 @@ public:
     bool onLoadEnd() override;
     bool onStart() override;
     void onStarted() override;
+    // The cameras stepped with the event's frame.
+    void onUpdate(float dt) override;
     // The heads-up handed what it shows of the lifters and the records before its update and
     // its draw: the values it reads are the ones at that point of the frame.
-    void onUpdate(float dt) override;
-    void onRender(float dt) override;
+    void updateHudView() override;
     void release() override;
 
     State getState() const { return m_states.get(); }

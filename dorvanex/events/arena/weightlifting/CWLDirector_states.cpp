@@ -8,7 +8,6 @@
 #include "dorvanex/events/arena/weightlifting/CWLHud.h"
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
 #include "dorvanex/events/arena/weightlifting/CWLScene.h"
-#include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/play/CLimitTimer.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
@@ -27,7 +26,6 @@ CSoundManager* sound() {
 } // namespace
 
 void CWLDirector::updateGame(const float dt) {
-    readButtons();
     switch (m_states.get()) {
     case State::INTRODUCTION:
         updateIntroduction();
@@ -475,8 +473,7 @@ CWLDirector::State CWLDirector::judgeResult() {
     if (battle && m_tie) {
         outcome = State::DRAW;
     }
-    CGameWork& work = CGameWork::getInstance();
-    const uint8_t won = outcome == State::WON ? 1 : 0;
+    const bool won = outcome == State::WON;
     const auto weightOf = [this](const int32_t id) {
         for (const Record& r : m_records) {
             if (r.id == id) {
@@ -486,10 +483,10 @@ CWLDirector::State CWLDirector::judgeResult() {
         return 0.0f;
     };
     if (battle) {
-        work.storeEventResult(EVENT, 0, won, weightOf(0), 0, -1, 0);
-        work.storeEventResult(EVENT, 1, outcome == State::LOST ? 1 : 0, weightOf(1), 0, -1, 0);
+        storeBattleResult(0, won, weightOf(0));
+        storeBattleResult(1, outcome == State::LOST, weightOf(1));
     } else {
-        work.storeEventResult(EVENT, 0, won, weightOf(0), won, humanRank - 1, m_newRecord ? 1 : 0);
+        storeSingleResult(won, weightOf(0), humanRank - 1, m_newRecord);
     }
     return outcome;
 }
@@ -557,13 +554,12 @@ void CWLDirector::updateTicket() {
     }
     if (!m_ticketHandled) {
         m_ticketHandled = true;
-        if (startTicketMove(isBattle() || m_records[0].id != 0)) {
+        if (startTicketMove(m_records[0].id == 0)) {
             playSound(isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET);
         }
     }
     if (!m_pHud->isTicketMoveDone()) {
         return;
     }
-    CSequenceManager::getInstance()->setNextSequence(chapterNumber(ChapterId::SELECT_GAME));
-    setFinished(true);
+    handOver();
 }

@@ -34,16 +34,16 @@ C100MDirector::C100MDirector() : CRaceDirector(RACE) {
         m_places[lane] = {static_cast<int32_t>(lane), -1, false};
     }
     setScene(std::make_unique<CScene100M>(this));
-    m_hud = std::make_unique<C100MHud>(*this);
+    m_hud = makeHud<C100MHud>(*this);
     const CGameWork& work = CGameWork::getInstance();
     m_characters[0] = work.getCharacter(0);
-    auto player1 = std::make_unique<CPlayer100MHuman>(m_characters[0], this, m_buttons);
+    auto player1 = std::make_unique<CPlayer100MHuman>(m_characters[0], this, getButtons());
     player1->setPlayerNo(0);
     CPlayer100MHuman* const human = player1.get();
     addPlayer(std::move(player1));
     if (isBattle()) {
         m_characters[1] = work.getCharacter(1);
-        auto player2 = std::make_unique<CPlayer100MHuman>(m_characters[1], this, m_buttons);
+        auto player2 = std::make_unique<CPlayer100MHuman>(m_characters[1], this, getButtons());
         player2->setPlayerNo(1);
         human->setRival(player2.get());
         player2->setRival(human);
@@ -62,7 +62,7 @@ void C100MDirector::pickRunners(const CPlayer100MHuman& player1) {
         [this, &player1](const uint32_t i, const track_runners::ComputerRunners& picked) {
             const uint32_t lane = i + 1;
             m_characters[lane] = picked.characters[i];
-            auto runner = std::make_unique<CPlayer100MAI>(picked.characters[i], this, m_buttons,
+            auto runner = std::make_unique<CPlayer100MAI>(picked.characters[i], this, getButtons(),
                                                           picked.levels[i]);
             runner->setPlayerNo(static_cast<uint8_t>(lane));
             runner->setStrongest(static_cast<int32_t>(i) == picked.strongest);
@@ -121,7 +121,6 @@ void C100MDirector::resetEventCamera() {
 }
 
 void C100MDirector::updateGame(const float dt) {
-    m_buttons.read();
     const bool markers = m_machine.is(State::INTRODUCTION) ||
                          m_machine.is(State::INTRODUCTION_CAMERA) ||
                          m_machine.is(State::INTRODUCTION_FADE);
@@ -227,22 +226,20 @@ bool C100MDirector::hasPlayer1Won() const {
 }
 
 void C100MDirector::storeResult() {
-    CGameWork& work = CGameWork::getInstance();
     if (!isBattle()) {
-        const uint8_t won = hasPlayer1Won() ? 1 : 0;
         int32_t place = 0;
         for (const PlaceRow& row : m_places) {
             if (row.lane == 0) {
                 place = row.place;
             }
         }
-        work.storeEventResult(EVENT, 0, won, m_records[0].time, won, place, m_newRecord ? 1 : 0);
+        storeSingleResult(hasPlayer1Won(), m_records[0].time, place, m_newRecord);
         return;
     }
     const bool tie = isTie();
     const bool p1Won = hasPlayer1Won();
-    work.storeEventResult(EVENT, 0, tie || p1Won ? 1 : 0, m_records[0].time, 0, -1, 0);
-    work.storeEventResult(EVENT, 1, tie || !p1Won ? 1 : 0, m_records[1].time, 0, -1, 0);
+    storeBattleResult(0, tie || p1Won, m_records[0].time);
+    storeBattleResult(1, tie || !p1Won, m_records[1].time);
 }
 
 void C100MDirector::updateFaces() {

@@ -62,7 +62,7 @@ public:
     bool isTie() const { return isBattle() && m_places[0].tie; }
     int32_t getFalseStartIndex() const { return m_falseStartIndex; }
     CScene100M* getScene100M() const;
-    C100MHud* getHud() const { return m_hud.get(); }
+    C100MHud* getHud() const { return m_hud; }
     // Whether the winner effect and the fireworks were started.
     bool hasCelebrated() const { return m_celebrated; }
 
@@ -121,5 +121,6 @@ private:
     // The overtaking cheer's last count (single) or order (battle); -1 before the first frame.
     int32_t m_overtakeCount = -1;
 
-    std::unique_ptr<C100MHud> m_hud;
+    // Handed to the base, which drives its life.
+    C100MHud* m_hud = nullptr;
 };

@@ -34,11 +34,6 @@ uint32_t CRaceDirector::getElementLayer(const uint32_t e) const {
     return hud().getLayer(e);
 }
 
-bool CRaceDirector::onCreate() {
-    hud().load();
-    return true;
-}
-
 bool CRaceDirector::onLoadEnd() {
     track_stadium::requestRows(m_race.soundRows.data(), m_race.soundRows.size(), KIND_SOUND_EFFECT);
     return true;
@@ -58,15 +53,11 @@ bool CRaceDirector::isObjectsLoaded() {
 }
 
 bool CRaceDirector::onStart() {
-    if (!hud().start()) {
-        return false;
-    }
     startPlayerAction(manifest_row::MARKER_LAYOUT, MARKER_LAYER_1P, MARKER_LAYER_2P);
     return true;
 }
 
 void CRaceDirector::onUpdate(const float dt) {
-    hud().update(dt);
     // The camera paths step with the race's frame, not with drawing: the introduction waits
     // for its path's end, which a frame left undrawn must not hold back. Drawing then finds
     // them stepped.
@@ -76,10 +67,6 @@ void CRaceDirector::onUpdate(const float dt) {
     cameras->updateSubCamera(dt);
     cameras->setPause(true);
     updateLiveTimes();
-}
-
-void CRaceDirector::onRender(float) {
-    hud().draw();
 }
 
 void CRaceDirector::endRenderPlayer1() {
@@ -99,7 +86,6 @@ void CRaceDirector::stopMusicAtRelease() {
 }
 
 void CRaceDirector::release() {
-    hud().release();
     stopMusicAtRelease();
     CSoundManager::getInstance()->stopSeAll(SE_FADE_END_MS);
     CEffectManager::getInstance()->stopAll();
@@ -110,7 +96,7 @@ void CRaceDirector::release() {
 }
 
 bool CRaceDirector::isSkipPressed() const {
-    return m_buttons.any(getNrHumans());
+    return getButtons().any(getNrHumans());
 }
 
 void CRaceDirector::setLamps(const RaceLamps lamps) {

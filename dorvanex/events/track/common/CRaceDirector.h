@@ -1,9 +1,9 @@
-// CRaceDirector: what the sprint races' directors (100 m, 110 m) share over CGameDirector: the
-// chapter hooks (the race's rows requested, its heads-up loaded, started, stepped, drawn and
-// released), the buttons read once a frame, the race clock, the button lamps, and the race's
-// shared states: the introduction with its camera and fade, the marks, the set, the result
-// board coming in and going, and the ticket. Each race keeps its own states in an
-// EventStateMachine of its own enumeration (the stored numbers differ) and dispatches to these
+// CRaceDirector: what the sprint races' directors (100 m, 110 m) share over CGameDirector (which
+// reads the buttons and drives the heads-up each race makes in its constructor): the chapter
+// hooks (the race's rows requested, its cameras stepped), the race clock, the race's lamp
+// patterns, and the race's shared states: the introduction with its camera and fade, the marks,
+// the set, the result board coming in and going, and the ticket. Each race keeps its own states in
+// an EventStateMachine of its own enumeration (the stored numbers differ) and dispatches to these
 // handlers from its switch; they move on through raceTo(), where the race names its state for
 // the phase. What differs between the races comes through the hooks: the runners' placing and
 // poses, the cameras, the foul rules, the finish and the result. Main thread only.
@@ -39,18 +39,14 @@ public:
 
     ~CRaceDirector() override;
 
-    bool onCreate() override;
     bool onLoadEnd() override;
     bool isObjectsLoaded() override;
     bool onStart() override;
     void onUpdate(float dt) override;
-    void onRender(float dt) override;
     void endRenderPlayer1() override;
     void endRenderPlayer2() override;
     void release() override;
 
-    // This frame's edges of both players' buttons.
-    const EventButtons& getButtons() const { return m_buttons; }
     uint32_t getNrRunners() const { return isBattle() ? 2 : NR_LANES; }
     // The runner in a lane (null beyond the race's runners).
     CTrackRunner* getTrackRunner(uint32_t lane) const;
@@ -119,7 +115,6 @@ protected:
     // Moves every runner dx along the track (cm).
     void shiftRunners(float dx);
 
-    EventButtons m_buttons;
     float m_raceClock = 0.0f;
     bool m_newRecord = false;
     bool m_ticketHandled = false;

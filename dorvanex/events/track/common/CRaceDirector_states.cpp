@@ -6,9 +6,6 @@
 #include "dorvanex/events/track/common/CRaceDirector.h"
 #include "dorvanex/events/track/common/CTrackHud.h"
 #include "dorvanex/events/track/common/RaceConstants.h"
-#include "dorvanex/flow/CSequenceManager.h"
-#include "dorvanex/flow/ChapterId.h"
-#include "dorvanex/play/CGameWork.h"
 
 using namespace track_race;
 
@@ -17,8 +14,6 @@ namespace {
 CSoundManager* sound() {
     return CSoundManager::getInstance();
 }
-
-constexpr int32_t SUCCESSOR = chapterNumber(ChapterId::SELECT_GAME);
 
 } // namespace
 
@@ -161,20 +156,14 @@ void CRaceDirector::updateTicket() {
     }
     if (!m_ticketHandled) {
         m_ticketHandled = true;
-        const bool demo = CGameWork::getInstance().isDemo();
-        // The attract demo plays without tickets; a single-mode winner keeps the ticket.
-        if (!demo && isBattle()) {
-            sound()->playSe(SE_TICKET_MULTI);
-            hud().startTicket();
-        } else if (!demo && losesTicket()) {
-            sound()->playSe(SE_TICKET);
+        if (takesTicket(!losesTicket())) {
+            sound()->playSe(isBattle() ? SE_TICKET_MULTI : SE_TICKET);
             hud().startTicket();
         }
     }
     if (!hud().isTicketDone()) {
         return;
     }
-    CSequenceManager::getInstance()->setNextSequence(SUCCESSOR);
     sound()->stopSeAll(SE_FADE_END_MS);
-    setFinished(true);
+    handOver();
 }

@@ -34,7 +34,7 @@ const CRaceDirector::Race RACE = {EVENT,    rows::SOUND_ROWS, rows::CAMERA_ROWS,
 
 C110MDirector::C110MDirector() : CRaceDirector(RACE) {
     setScene(std::make_unique<C110MScene>(this));
-    m_hud = std::make_unique<C110MHud>(*this);
+    m_hud = makeHud<C110MHud>(*this);
 }
 
 C110MDirector::~C110MDirector() = default;
@@ -45,13 +45,13 @@ bool C110MDirector::createObjects() {
     if (usesAimPathJ(m_characters[0])) {
         getScene110M()->setAimPath(rows::CAMERA_AIM_J);
     }
-    auto player1 = std::make_unique<C110MPlayerHuman>(m_characters[0], this, m_buttons);
+    auto player1 = std::make_unique<C110MPlayerHuman>(m_characters[0], this, getButtons());
     player1->setPlayerNo(0);
     const C110MPlayer* const human = player1.get();
     addPlayer(std::move(player1));
     if (isBattle()) {
         m_characters[1] = work.getCharacter(1);
-        auto player2 = std::make_unique<C110MPlayerHuman>(m_characters[1], this, m_buttons);
+        auto player2 = std::make_unique<C110MPlayerHuman>(m_characters[1], this, getButtons());
         player2->setPlayerNo(1);
         addPlayer(std::move(player2));
     } else {
@@ -62,7 +62,7 @@ bool C110MDirector::createObjects() {
                 const uint32_t runner = i + 1;
                 m_characters[runner] = picked.characters[i];
                 auto ai = std::make_unique<C110MPlayerAI>(
-                    picked.characters[i], this, m_buttons, picked.levels[i],
+                    picked.characters[i], this, getButtons(), picked.levels[i],
                     static_cast<int32_t>(i) == picked.strongest);
                 ai->setPlayerNo(static_cast<uint8_t>(runner));
                 ai->setHuman(human);
@@ -159,7 +159,6 @@ void C110MDirector::resetToMarks() {
 }
 
 void C110MDirector::updateGame(const float dt) {
-    m_buttons.read();
     updateState(dt);
     CGameDirector::updateGame(dt);
     // The crowd's flashes go on until the race is run.
@@ -304,19 +303,17 @@ int32_t C110MDirector::getFinisher(const uint32_t n) const {
 }
 
 void C110MDirector::storeResult() {
-    CGameWork& work = CGameWork::getInstance();
     if (!isBattle()) {
-        const uint8_t won = m_machine.is(State::WIN) ? 1 : 0;
-        work.storeEventResult(EVENT, 0, won, getTime(0), won, getPlace(0) - 1, m_newRecord ? 1 : 0);
+        storeSingleResult(m_machine.is(State::WIN), getTime(0), getPlace(0) - 1, m_newRecord);
         return;
     }
     if (m_draw) {
-        work.storeEventResult(EVENT, 0, 1, getTime(0), 0, -1, 0);
-        work.storeEventResult(EVENT, 1, 1, getTime(1), 0, -1, 0);
+        storeBattleResult(0, true, getTime(0));
+        storeBattleResult(1, true, getTime(1));
         return;
     }
-    work.storeEventResult(EVENT, 0, m_machine.is(State::WIN) ? 1 : 0, getTime(0), 0, -1, 0);
-    work.storeEventResult(EVENT, 1, m_machine.is(State::LOSE) ? 1 : 0, getTime(1), 0, -1, 0);
+    storeBattleResult(0, m_machine.is(State::WIN), getTime(0));
+    storeBattleResult(1, m_machine.is(State::LOSE), getTime(1));
 }
 
 void C110MDirector::updateLiveTimes() {

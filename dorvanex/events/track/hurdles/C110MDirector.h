@@ -48,7 +48,7 @@ public:
     // The hurdle row of runner i (single: 2, 0, 1, 3; battle: 1, 2).
     uint32_t getRunnerRow(uint32_t i) const;
     C110MScene* getScene110M() const;
-    C110MHud* getHud() const { return m_hud.get(); }
+    C110MHud* getHud() const { return m_hud; }
     // ms waited for the gun so far (while the state is GO).
     float getGoTimer() const { return m_machine.time(); }
     // Place (1 to 4; 0 without an entry) and time (seconds; 0 without an entry) of runner i.
@@ -124,5 +124,6 @@ private:
     uint32_t m_hurdleDownSounds = 0;
     C110MHurdle* m_pKnocked = nullptr;
 
-    std::unique_ptr<C110MHud> m_hud;
+    // Handed to the base, which drives its life.
+    C110MHud* m_hud = nullptr;
 };

@@ -37,7 +37,10 @@ const ZqVector3 SHADOW_NORMAL(0.0f, 1.0f, 0.0f);
 
 } // namespace
 
-CJavelinDirector::CJavelinDirector() : CGameDirector(EVENT) {}
+CJavelinDirector::CJavelinDirector() : CGameDirector(EVENT) {
+    m_hud = makeHud<CJavelinHud>(*this, isBattle());
+    runStateTimer(m_state);
+}
 
 CJavelinDirector::~CJavelinDirector() = default;
 
@@ -239,26 +242,10 @@ void CJavelinDirector::endRenderPlayer2() {
     hideOther(1, false);
 }
 
-bool CJavelinDirector::onCreate() {
-    m_hud = std::make_unique<CJavelinHud>(*this, isBattle());
-    return m_hud->load();
-}
-
-bool CJavelinDirector::onLoad() {
-    return m_hud && m_hud->isLoaded();
-}
-
 bool CJavelinDirector::onStart() {
-    m_hud->start();
     startPlayerAction(static_cast<int32_t>(manifest_row::MARKER_LAYOUT), MARKER_LAYER_1P,
                       MARKER_LAYER_2P);
     return true;
-}
-
-void CJavelinDirector::onRender(float) {
-    if (m_hud) {
-        m_hud->draw();
-    }
 }
 
 bool CJavelinDirector::onLoadEnd() {
@@ -283,14 +270,6 @@ void CJavelinDirector::resetEventCamera() {
     }
 }
 
-void CJavelinDirector::lampsOff() const {
-    for (uint32_t p = 0; p < EventButtons::NR_PLAYERS; ++p) {
-        for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
-            setLampOff(playerButtonLamp(p, b));
-        }
-    }
-}
-
 void CJavelinDirector::release() {
     CEffectManager* const effects = CEffectManager::getInstance();
     effects->stopAll();
@@ -298,11 +277,7 @@ void CJavelinDirector::release() {
     CCommonEffectFire::getInstance()->reset();
     CSoundManager::getInstance()->stopBgm(RELEASE_BGM_FADE_MS);
     CSoundManager::getInstance()->stopSeAll(SE_STOP_MS);
-    lampsOff();
-    if (m_hud) {
-        m_hud->release();
-        m_hud.reset();
-    }
+    buttonLampsOff();
     m_camera.reset();
     CCameraManager::getInstance()->setPause(false);
     CGameDirector::release();
@@ -362,11 +337,9 @@ void CJavelinDirector::storeResult() {
     for (uint32_t p = 0; p < getNrThrowers(); ++p) {
         const float best = getThrower(p)->getDistance();
         if (isBattle()) {
-            const bool won = m_draw || static_cast<int32_t>(p) == m_place;
-            work.storeEventResult(EVENT, p, won ? 1 : 0, best, 0, -1, 0);
+            storeBattleResult(p, m_draw || static_cast<int32_t>(p) == m_place, best);
         } else {
-            const uint8_t won = m_place == 0 ? 1 : 0;
-            work.storeEventResult(EVENT, p, won, best, won, m_place, m_newRecord);
+            storeSingleResult(m_place == 0, best, m_place, m_newRecord);
         }
         work.setEventFlag(EVENT, p, m_fouls[p] >= 2 ? 1 : 0);
     }
@@ -449,7 +422,6 @@ void CJavelinDirector::onUpdate(const float dt) {
     if (isFinished()) {
         return;
     }
-    m_hud->update(dt);
     updateEmitters(dt);
     if (m_fireworksOn) {
         CCommonEffectFire::getInstance()->update(dt);

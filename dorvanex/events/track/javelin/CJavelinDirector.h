@@ -51,11 +51,8 @@ public:
     void endRenderPlayer1() override;
     void beginRenderPlayer2() override;
     void endRenderPlayer2() override;
-    bool onCreate() override;
-    bool onLoad() override;
     bool onStart() override;
     void onUpdate(float dt) override;
-    void onRender(float dt) override;
     bool onLoadEnd() override;
     void onStarted() override;
 
@@ -88,7 +85,7 @@ public:
     }
     bool isEmitterOn(uint32_t i) const { return i < javelin::NR_EMITTERS && m_emitterOn[i]; }
 
-    CJavelinHud* getHud() const { return m_hud.get(); }
+    CJavelinHud* getHud() const { return m_hud; }
     CJavelinCamera* getJavelinCamera() const { return m_camera.get(); }
     CJavelinPlayer* getThrower(uint32_t player) const;
     uint32_t getNrThrowers() const { return isBattle() ? 2u : 1u; }
@@ -132,20 +129,19 @@ private:
     void updateEndLayout();
     void updateTicket();
     void timeOut();
-    void finish(bool timedOut);
+    void finish();
     void computeStandings(bool drawRivals);
     void storeResult();
     void updateEmitters(float dt);
     void startFireworks();
     bool anyButton() const;
     bool isFadedOut() const;
-    void lampsOff() const;
     void playBgm(uint32_t bgm) const;
     void hideOther(uint32_t shown, bool hide);
 
-    std::unique_ptr<CJavelinHud> m_hud;
+    // Handed to the base, which drives its life.
+    CJavelinHud* m_hud = nullptr;
     std::unique_ptr<CJavelinCamera> m_camera;
-    EventButtons m_buttons;
     StateMachine m_state{javelin::DIRECTOR_STATES, State::BEFORE_START,
                          [this](const State s) { enterState(s); }};
     float m_emitterTime = 0.0f;

@@ -6,23 +6,12 @@
 #include "dorvanex/events/track/javelin/CJavelinDirector.h"
 #include "dorvanex/events/track/javelin/CJavelinHud.h"
 #include "dorvanex/events/track/javelin/CJavelinPlayer.h"
-#include "dorvanex/flow/CSequenceManager.h"
-#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
 
 using namespace javelin;
 
 namespace {
-
-void lamp(const uint32_t player, const uint32_t button, const bool on) {
-    const uint32_t number = playerButtonLamp(player, button);
-    if (on) {
-        setLampOn(number);
-    } else {
-        setLampOff(number);
-    }
-}
 
 CSoundManager* sound() {
     return CSoundManager::getInstance();
@@ -31,7 +20,7 @@ CSoundManager* sound() {
 } // namespace
 
 bool CJavelinDirector::anyButton() const {
-    return m_buttons.any(getNrThrowers());
+    return getButtons().any(getNrThrowers());
 }
 
 bool CJavelinDirector::isFadedOut() const {
@@ -52,9 +41,9 @@ void CJavelinDirector::enterState(const State state) {
     switch (state) {
     case State::PLAYER_INTRODUCTION:
         playSe(SE_BACKGROUND_CHEER);
-        lamp(0, BUTTON_MIDDLE, true);
+        setButtonLamp(0, BUTTON_MIDDLE, true);
         if (battle) {
-            lamp(1, BUTTON_MIDDLE, true);
+            setButtonLamp(1, BUTTON_MIDDLE, true);
             setSplitScreen(true);
             m_hud->showDivider();
         }
@@ -103,12 +92,12 @@ void CJavelinDirector::enterState(const State state) {
             getThrower(p)->setState(ThrowState::READY);
             m_camera->release(p);
         }
-        lampsOff();
-        lamp(0, BUTTON_RIGHT, true);
-        lamp(0, BUTTON_LEFT, true);
+        buttonLampsOff();
+        setButtonLamp(0, BUTTON_RIGHT, true);
+        setButtonLamp(0, BUTTON_LEFT, true);
         if (battle) {
-            lamp(1, BUTTON_RIGHT, true);
-            lamp(1, BUTTON_LEFT, true);
+            setButtonLamp(1, BUTTON_RIGHT, true);
+            setButtonLamp(1, BUTTON_LEFT, true);
         }
         break;
     case State::IN_GAME:
@@ -130,7 +119,7 @@ void CJavelinDirector::enterState(const State state) {
                 sound()->stopBgm(MUSIC_FADE_MS);
             }
         }
-        lamp(battle ? 1 : 0, BUTTON_MIDDLE, true);
+        setButtonLamp(battle ? 1 : 0, BUTTON_MIDDLE, true);
         break;
     case State::TURN_TO_SECOND_TIME:
         CGameFade::startFadeOut(TURN_FADE_MS);
@@ -152,7 +141,7 @@ void CJavelinDirector::enterState(const State state) {
             effects->playWin(1, at, false);
         }
         startFireworks();
-        lampsOff();
+        buttonLampsOff();
         break;
     }
     case State::END_AEP:
@@ -172,7 +161,7 @@ void CJavelinDirector::enterState(const State state) {
         if (m_ticketPending) {
             playSe(battle ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET);
             // The attract demo plays without tickets.
-            if (!CGameWork::getInstance().isDemo()) {
+            if (!isDemo()) {
                 m_hud->startTicketMove();
             }
         }
@@ -185,9 +174,7 @@ void CJavelinDirector::enterState(const State state) {
 }
 
 void CJavelinDirector::updateGame(const float dt) {
-    m_buttons.read();
     if (!isPaused() && !isFinished() && !m_state.is(State::BEFORE_START)) {
-        m_state.advance(dt);
         const State before = m_state.get();
         switch (before) {
         case State::PLAYER_INTRODUCTION:
@@ -232,7 +219,7 @@ void CJavelinDirector::updateGame(const float dt) {
     // The throwers take this frame's buttons.
     for (uint32_t p = 0; p < getNrThrowers(); ++p) {
         if (CJavelinPlayer* const thrower = getThrower(p); thrower != nullptr) {
-            thrower->updateControls(dt, m_buttons);
+            thrower->updateControls(dt, getButtons());
         }
     }
 }
@@ -270,7 +257,7 @@ void CJavelinDirector::timeOut() {
         break;
     case State::END_AEP:
     case State::TICKET:
-        finish(true);
+        finish();
         break;
     default:
         break;
@@ -365,26 +352,22 @@ void CJavelinDirector::updateEndLayout() {
         if (m_ticketPending) {
             setState(State::TICKET);
         } else {
-            finish(false);
+            finish();
         }
     }
 }
 
 void CJavelinDirector::updateTicket() {
     if (m_hud->isTicketMoveDone()) {
-        finish(false);
+        finish();
     }
 }
 
-void CJavelinDirector::finish(const bool timedOut) {
+void CJavelinDirector::finish() {
     m_hud->setPanelVisible(false);
     if (!m_ticketPending) {
         CCommonEffectFire::getInstance()->reset();
     }
     sound()->stopSeAll(SE_STOP_MS);
-    const CGameWork& work = CGameWork::getInstance();
-    const bool toContinue = !timedOut && work.hasNoTicketLeft() && !work.isDemo();
-    CSequenceManager::getInstance()->setNextSequence(
-        chapterNumber(toContinue ? ChapterId::CONTINUE : ChapterId::SELECT_GAME));
-    setFinished(true);
+    handOver();
 }

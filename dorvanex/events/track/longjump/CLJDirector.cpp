@@ -27,7 +27,10 @@
 using namespace longjump;
 using JState = CLJPlayer::State;
 
-CLJDirector::CLJDirector() : CGameDirector(EVENT), m_camera(std::make_unique<CLJCamera>(*this)) {}
+CLJDirector::CLJDirector() : CGameDirector(EVENT), m_camera(std::make_unique<CLJCamera>(*this)) {
+    m_hud = makeHud<CLJHud>(*this);
+    runStateTimer(m_state);
+}
 
 CLJDirector::~CLJDirector() = default;
 
@@ -95,13 +98,7 @@ bool CLJDirector::createObjects() {
     return CGameDirector::createObjects();
 }
 
-bool CLJDirector::onCreate() {
-    m_hud = std::make_unique<CLJHud>(*this);
-    return true;
-}
-
 bool CLJDirector::onLoad() {
-    m_hud->load();
     std::array<CResourceManager::Pair, CLJScene::NR_CAMERA_ENTRIES + 1> cameras = {};
     for (size_t i = 0; i < m_cameraRows.size(); ++i) {
         cameras[i] = {m_cameraRows[i], KIND_CAMERA_ANIMATION};
@@ -121,12 +118,6 @@ bool CLJDirector::onLoadEnd() {
     return true;
 }
 
-bool CLJDirector::onStart() {
-    // Without its layouts the heads-up draws nothing; the event runs all the same.
-    m_hud->start();
-    return true;
-}
-
 void CLJDirector::onStarted() {
     // The markers stand on the jumpers' models, made by now.
     startPlayerAction(static_cast<int32_t>(manifest_row::MARKER_LAYOUT), MARKER_LAYER_1P,
@@ -139,7 +130,6 @@ void CLJDirector::resetEventCamera() {
 }
 
 void CLJDirector::onUpdate(const float dt) {
-    m_hud->update(dt);
     // The camera paths step with the event's frame, not with drawing: the introduction waits
     // for its path's end, and a frame left undrawn must not hold the view back. Drawing then
     // finds them stepped.
@@ -148,10 +138,6 @@ void CLJDirector::onUpdate(const float dt) {
     cameras->updateCamera(dt);
     cameras->updateSubCamera(dt);
     cameras->setPause(true);
-}
-
-void CLJDirector::onRender(float) {
-    m_hud->draw();
 }
 
 // Each half of the split screen hides the other jumper and its marks, and the own marks until
@@ -191,9 +177,6 @@ void CLJDirector::endRenderPlayer2() {
 }
 
 void CLJDirector::release() {
-    if (m_hud) {
-        m_hud->release();
-    }
     if (hasStarted()) {
         CSoundManager::getInstance()->stopBgm(EXIT_MUSIC_FADE_MS);
         CEffectManager::getInstance()->stopAll();

@@ -47,16 +47,13 @@ public:
     ~CLJDirector() override;
 
     bool createObjects() override;
-    bool onCreate() override;
     bool onLoad() override;
-    bool onStart() override;
     void onStarted() override;
     bool onLoadEnd() override;
     void updateGame(float dt) override;
     bool updateLogic() override { return false; }
     void resetEventCamera() override;
     void onUpdate(float dt) override;
-    void onRender(float dt) override;
     void beginRenderPlayer1() override;
     void endRenderPlayer1() override;
     void beginRenderPlayer2() override;
@@ -140,12 +137,10 @@ private:
     void showFinalResult(State outcome);
     void startCelebration(int32_t winner);
     void updateCrowdFlashes(float dt);
-    void lampsOff();
 
     EventStateMachine<State> m_state{longjump::DIRECTOR_STATES, State::INTRODUCTION,
                                      [this](const State s) { enterState(s); }};
     int32_t m_attempt = 0;
-    EventButtons m_buttons;
     std::array<std::array<float, NR_COMPETITORS>, NR_ATTEMPTS> m_distances = {};
     Standings m_standings = {};
     std::array<int32_t, NR_RIVALS> m_rivals = {};
@@ -159,6 +154,7 @@ private:
     bool m_ticketUsed = false;
     bool m_celebrating = false;
     bool m_attemptRunning = false;
-    std::unique_ptr<CLJHud> m_hud;
+    // Handed to the base, which drives its life.
+    CLJHud* m_hud = nullptr;
     std::unique_ptr<CLJCamera> m_camera;
 };

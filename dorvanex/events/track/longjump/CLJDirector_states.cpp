@@ -11,7 +11,6 @@
 #include "dorvanex/events/track/longjump/CLJScene.h"
 #include "dorvanex/events/track/longjump/LongJumpConstants.h"
 #include "dorvanex/events/track/longjump/LongJumpRules.h"
-#include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
@@ -24,29 +23,18 @@ using JState = CLJPlayer::State;
 
 namespace {
 
-constexpr int32_t SUCCESSOR = chapterNumber(ChapterId::SELECT_GAME);
-
 CCameraAnm* animatedCamera(CBaseCamera* const camera) {
     return dynamic_cast<CCameraAnm*>(camera);
-}
-
-void lamp(const uint32_t player, const uint32_t button, const bool on) {
-    if (on) {
-        setLampOn(playerButtonLamp(player, button));
-    } else {
-        setLampOff(playerButtonLamp(player, button));
-    }
 }
 
 } // namespace
 
 void CLJDirector::updateGame(const float dt) {
-    m_buttons.read();
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
-        getJumper(p)->setButtons(m_buttons.isOn(p, BUTTON_RUN_A), m_buttons.isOn(p, BUTTON_JUMP),
-                                 m_buttons.isOn(p, BUTTON_RUN_B));
+        getJumper(p)->setButtons(getButtons().isOn(p, BUTTON_RUN_A),
+                                 getButtons().isOn(p, BUTTON_JUMP),
+                                 getButtons().isOn(p, BUTTON_RUN_B));
     }
-    m_state.advance(dt);
     switch (m_state.get()) {
     case State::INTRODUCTION:
         updateIntroduction();
@@ -128,9 +116,7 @@ void CLJDirector::updateIntroduction() {
     placeJumpers(true);
     m_attempt = 1;
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
-        lamp(p, BUTTON_RUN_A, true);
-        lamp(p, BUTTON_JUMP, true);
-        lamp(p, BUTTON_RUN_B, true);
+        setPlayerLamps(p, true, true, true);
     }
     CSoundManager::getInstance()->playSe(sound::CHEER);
     if (isBattle()) {
@@ -147,7 +133,7 @@ void CLJDirector::updateIntroduction() {
 void CLJDirector::updateIntroductionCamera() {
     m_hud->updateIntroduction();
     const CCameraAnm* const camera = animatedCamera(CCameraManager::getInstance()->getMainCamera());
-    const bool pressed = m_buttons.any(getNrJumpers());
+    const bool pressed = getButtons().any(getNrJumpers());
     if (pressed) {
         CSoundManager::getInstance()->playSe(sound::CURSOR_OK);
     }
@@ -161,9 +147,9 @@ void CLJDirector::updateIntroductionCamera() {
 // under the cover, and once the fade-in is over the rank board (single) or the try's banner
 // (battle) follows.
 void CLJDirector::updateFade() {
-    lamp(0, BUTTON_JUMP, false);
+    setButtonLamp(0, BUTTON_JUMP, false);
     if (isBattle()) {
-        lamp(1, BUTTON_JUMP, false);
+        setButtonLamp(1, BUTTON_JUMP, false);
     }
     if (!m_attemptRunning) {
         CGameFade::startFadeOut(FADE_MS);
@@ -246,13 +232,13 @@ void CLJDirector::updateJumper(const uint32_t p) {
     PerPlayer& per = m_per[p];
     const JState s = j->getState();
     if (s == JState::READY) {
-        lamp(p, BUTTON_RUN_A, true);
-        lamp(p, BUTTON_RUN_B, true);
-        lamp(p, BUTTON_JUMP, false);
+        setButtonLamp(p, BUTTON_RUN_A, true);
+        setButtonLamp(p, BUTTON_RUN_B, true);
+        setButtonLamp(p, BUTTON_JUMP, false);
     } else if (j->isWindowOpen()) {
-        lamp(p, BUTTON_RUN_A, false);
-        lamp(p, BUTTON_RUN_B, false);
-        lamp(p, BUTTON_JUMP, true);
+        setButtonLamp(p, BUTTON_RUN_A, false);
+        setButtonLamp(p, BUTTON_RUN_B, false);
+        setButtonLamp(p, BUTTON_JUMP, true);
     }
     // Flight cameras, once each.
     const float mark = j->getLandingMark();
@@ -289,7 +275,7 @@ void CLJDirector::updateJumper(const uint32_t p) {
         m_hud->showJumpPrompt(p);
     }
     if (per.jumpPrompt && !per.jumpPromptDone &&
-        (m_buttons.isOn(p, BUTTON_JUMP) || !j->isWindowOpen() || j->isFoul())) {
+        (getButtons().isOn(p, BUTTON_JUMP) || !j->isWindowOpen() || j->isFoul())) {
         per.jumpPromptDone = true;
         m_hud->hidePrompt(p);
     }
@@ -382,7 +368,7 @@ void CLJDirector::updateResult() {
 }
 
 void CLJDirector::updateResultWait() {
-    const bool pressed = m_buttons.any(getNrJumpers());
+    const bool pressed = getButtons().any(getNrJumpers());
     const float wait = m_newRecord ? RECORD_WAIT_MS : m_state.limit();
     if (m_state.time() < wait && !pressed) {
         return;
@@ -416,10 +402,8 @@ void CLJDirector::updateTickets() {
     }
     if (!m_ticketsHandled) {
         m_ticketsHandled = true;
-        // The attract demo plays without tickets; a single player first in the standings keeps
-        // the ticket.
-        const bool ticket = isBattle() || m_standings[0].competitor != 0;
-        if (ticket && !CGameWork::getInstance().isDemo()) {
+        // A single player first in the standings keeps the ticket.
+        if (takesTicket(m_standings[0].competitor == 0)) {
             CSoundManager::getInstance()->playSe(isBattle() ? sound::DELETE_TICKET_MULTI
                                                             : sound::DELETE_TICKET);
             m_hud->startTicketMove();
@@ -430,8 +414,7 @@ void CLJDirector::updateTickets() {
         return;
     }
     CSoundManager::getInstance()->stopBgm(EXIT_MUSIC_FADE_MS);
-    CSequenceManager::getInstance()->setNextSequence(SUCCESSOR);
-    setFinished(true);
+    handOver();
 }
 
 void CLJDirector::placeJumpers(const bool markers) {
@@ -486,7 +469,6 @@ void CLJDirector::finalResult(const bool byButton) {
     if (byButton) {
         sounds->playSe(sound::CURSOR_OK);
     }
-    CGameWork& work = CGameWork::getInstance();
     if (!isBattle()) {
         const float best = getBest(0);
         int32_t ahead = 0;
@@ -498,7 +480,7 @@ void CLJDirector::finalResult(const bool byButton) {
         j->setResultPose(win != 0 ? 2 : ahead);
         j->setState(win != 0 ? JState::WIN_POSE : JState::LOSE_POSE);
         sounds->playBgm(win != 0 ? sound::WIN_JINGLE : sound::LOSE_JINGLE);
-        work.storeEventResult(EVENT, 0, win, best, win, ahead, m_newRecord ? 1 : 0);
+        storeSingleResult(win != 0, best, ahead, m_newRecord);
         m_state.set(win != 0 ? State::WIN : State::LOSE);
         return;
     }
@@ -510,7 +492,7 @@ void CLJDirector::finalResult(const bool byButton) {
         const bool won = winner == static_cast<int32_t>(p);
         j->setResultPose(winner >= 0 ? 3 : 1);
         j->setState(won ? JState::WIN_POSE : JState::LOSE_POSE);
-        work.storeEventResult(EVENT, p, won ? 1 : 0, getBest(p), 0, -1, 0);
+        storeBattleResult(p, won, getBest(p));
     }
     sounds->playBgm(winner >= 0 ? sound::WIN_JINGLE : sound::LOSE_JINGLE);
     m_state.set(outcome);
@@ -534,20 +516,12 @@ void CLJDirector::showFinalResult(const State outcome) {
     m_hud->closeResult(false);
     m_camera->showResult();
     startCelebration(winner);
-    lampsOff();
+    setLampsInPlay(false, false, false);
     CEffectManager* const effects = CEffectManager::getInstance();
     effects->stopAll();
     if (winner >= 0) {
         const ZqVector3 at = getJumper(static_cast<uint32_t>(winner))->getModelPosition();
         effects->playWin(static_cast<uint32_t>(winner), ZqVector3(at.x, WINNER_EFFECT_HEIGHT, at.z),
                          false);
-    }
-}
-
-void CLJDirector::lampsOff() {
-    for (uint32_t p = 0; p < getNrJumpers(); ++p) {
-        lamp(p, BUTTON_RUN_A, false);
-        lamp(p, BUTTON_JUMP, false);
-        lamp(p, BUTTON_RUN_B, false);
     }
 }

@@ -50,9 +50,12 @@ constexpr uint32_t FIRST_FIRE_KIND = 3;
 } // namespace
 
 CVaultDirector::CVaultDirector()
-    : CGameDirector(EVENT), m_hud(std::make_unique<CVaultHud>(*this)),
+    : CGameDirector(EVENT), m_hud(makeHud<CVaultHud>(*this)),
       m_camera(std::make_unique<CVaultCamera>(*this)),
-      m_states(DIRECTOR_STATES, State::NONE, [this](const State s) { enterState(s); }) {}
+      m_states(DIRECTOR_STATES, State::NONE, [this](const State s) { enterState(s); }) {
+    // The states read the marks and boards the heads-up played up to this frame.
+    setHudStep(HudStep::BEFORE_GAME);
+}
 
 CVaultDirector::~CVaultDirector() = default;
 
@@ -147,10 +150,6 @@ bool CVaultDirector::createObjects() {
     return CGameDirector::createObjects();
 }
 
-bool CVaultDirector::onCreate() {
-    return m_hud->load();
-}
-
 bool CVaultDirector::onLoad() {
     if (m_hud->hasRankBoard()) {
         requestRankBoardLayout();
@@ -194,23 +193,13 @@ bool CVaultDirector::onLoadEnd() {
     return true;
 }
 
-bool CVaultDirector::onStart() {
-    m_hud->start();
-    return true;
-}
-
-void CVaultDirector::onRender(float) {
-    m_hud->draw();
-}
-
 void CVaultDirector::release() {
     CEffectManager::getInstance()->stopAll();
     CEffectManager::getInstance()->clear();
     CCommonEffectFire::getInstance()->reset();
     CSoundManager::getInstance()->stopBgm(BGM_STOP_MS);
     CSoundManager::getInstance()->stopSeAll(SE_STOP_MS);
-    lampsOff();
-    m_hud->release();
+    buttonLampsOff();
     m_raisedShadow[0] = false;
     m_raisedShadow[1] = false;
     applyShadow(SHADOW_LOW);
@@ -270,17 +259,15 @@ void CVaultDirector::computeStandings() {
 }
 
 void CVaultDirector::storeResult() {
-    CGameWork& work = CGameWork::getInstance();
     if (!isBattle()) {
         const CVaultPlayer* const human = getVaulter(0);
-        work.storeEventResult(EVENT, 0, m_won, human != nullptr ? human->getTotal() : 0.0f, m_won,
-                              m_place, m_newRecord);
+        storeSingleResult(m_won, human != nullptr ? human->getTotal() : 0.0f, m_place, m_newRecord);
         return;
     }
     for (uint32_t p = 0; p < 2; ++p) {
         const CVaultPlayer* const v = getVaulter(p);
         const bool won = m_draw || (p == 0) == m_won;
-        work.storeEventResult(EVENT, p, won, v != nullptr ? v->getTotal() : 0.0f, 0, -1, 0);
+        storeBattleResult(p, won, v != nullptr ? v->getTotal() : 0.0f);
     }
 }
 

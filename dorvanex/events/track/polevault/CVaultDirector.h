@@ -35,16 +35,13 @@ public:
 
     bool create() override;
     bool createObjects() override;
-    bool onCreate() override;
     bool onLoad() override;
     bool onLoadEnd() override;
     bool isObjectsLoaded() override;
-    bool onStart() override;
     bool startObjects() override;
     void onStarted() override;
     bool update(float dt) override;
     void updateGame(float dt) override;
-    void onRender(float dt) override;
     void beginRenderPlayer1() override;
     void endRenderPlayer1() override;
     void beginRenderPlayer2() override;
@@ -84,7 +81,7 @@ public:
     }
     // Test hook: the screen never reports faded out.
     void holdFadeForTest(bool held) { m_fadeHeld = held; }
-    CVaultHud* getHud() const { return m_hud.get(); }
+    CVaultHud* getHud() const { return m_hud; }
 
     // A sound of the event (vault::Se); the display plays the result's through it.
     void playSe(uint32_t se) const;
@@ -115,7 +112,6 @@ private:
     void updateTicket();
     void finish();
     bool anyButton() const;
-    void lampsOff() const;
     void computeStandings();
     float makeRivalHeight(int32_t character);
     void storeResult();
@@ -128,9 +124,9 @@ private:
     void applyShadow(float height);
     void renderOnlySide(uint32_t side, bool begin);
 
-    std::unique_ptr<CVaultHud> m_hud;
+    // Handed to the base, which drives its life.
+    CVaultHud* m_hud = nullptr;
     std::unique_ptr<CVaultCamera> m_camera;
-    EventButtons m_buttons;
     EventStateMachine<State> m_states;
     float m_emitterTime = 0.0f;
     int32_t m_attempt = 0;

@@ -8,9 +8,6 @@
 #include "dorvanex/events/track/polevault/CVaultCamera.h"
 #include "dorvanex/events/track/polevault/CVaultHud.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
-#include "dorvanex/flow/CSequenceManager.h"
-#include "dorvanex/flow/ChapterId.h"
-#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
 
 namespace {
@@ -18,22 +15,10 @@ namespace {
 using namespace vault;
 using VState = CVaultPlayer::State;
 
-void lamp(const uint32_t player, const uint32_t button) {
-    setLampOn(playerButtonLamp(player, button));
-}
-
 } // namespace
 
 bool CVaultDirector::anyButton() const {
-    return m_buttons.any(isBattle() ? 2 : 1);
-}
-
-void CVaultDirector::lampsOff() const {
-    for (uint32_t p = 0; p < EventButtons::NR_PLAYERS; ++p) {
-        for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
-            setLampOff(playerButtonLamp(p, b));
-        }
-    }
+    return getButtons().any(isBattle() ? 2 : 1);
 }
 
 void CVaultDirector::enterState(const State state) {
@@ -41,9 +26,9 @@ void CVaultDirector::enterState(const State state) {
     switch (state) {
     case State::PLAYER_INTRODUCTION:
         playSe(SE_BACKGROUND);
-        lamp(0, BUTTON_MIDDLE);
+        setButtonLamp(0, BUTTON_MIDDLE, true);
         if (isBattle()) {
-            lamp(1, BUTTON_MIDDLE);
+            setButtonLamp(1, BUTTON_MIDDLE, true);
             setSplitScreen(true);
         }
         m_hud->showIntroduction(vaulters);
@@ -92,12 +77,12 @@ void CVaultDirector::enterState(const State state) {
         m_hud->showVaultBanner(m_attempt);
         m_step = 0;
         playSe(m_attempt != 0 ? SE_SECOND_TRY : SE_FIRST_TRY);
-        lampsOff();
-        lamp(0, BUTTON_RIGHT);
-        lamp(0, BUTTON_LEFT);
+        buttonLampsOff();
+        setButtonLamp(0, BUTTON_RIGHT, true);
+        setButtonLamp(0, BUTTON_LEFT, true);
         if (isBattle()) {
-            lamp(1, BUTTON_RIGHT);
-            lamp(1, BUTTON_LEFT);
+            setButtonLamp(1, BUTTON_RIGHT, true);
+            setButtonLamp(1, BUTTON_LEFT, true);
         }
         break;
     case State::IN_GAME:
@@ -113,10 +98,10 @@ void CVaultDirector::enterState(const State state) {
         }
         m_step = 0;
         m_hud->showResult();
-        lampsOff();
-        lamp(0, BUTTON_MIDDLE);
+        buttonLampsOff();
+        setButtonLamp(0, BUTTON_MIDDLE, true);
         if (isBattle()) {
-            lamp(1, BUTTON_MIDDLE);
+            setButtonLamp(1, BUTTON_MIDDLE, true);
         }
         break;
     case State::TURN_TO_SECOND_TIME:
@@ -134,7 +119,7 @@ void CVaultDirector::enterState(const State state) {
     case State::NR:
         if (m_ticketPending) {
             // The attract demo plays without tickets.
-            if (!CGameWork::getInstance().isDemo()) {
+            if (!isDemo()) {
                 m_hud->startTicketMove();
             }
             playSe(isBattle() ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET);
@@ -172,7 +157,7 @@ void CVaultDirector::enterEndAnime() {
     }
     m_camera->showEnd();
     playWinnerEffects();
-    lampsOff();
+    buttonLampsOff();
     if (!isBattle()) {
         m_hud->showPanelExtra(false);
     }
@@ -181,7 +166,6 @@ void CVaultDirector::enterEndAnime() {
 // ---- each frame ----
 
 bool CVaultDirector::update(const float dt) {
-    m_buttons.read();
     if (!isPaused() && !isFinished()) {
         m_states.advance(dt);
         if (m_states.isTimedOut()) {
@@ -192,7 +176,6 @@ bool CVaultDirector::update(const float dt) {
         if (m_states.is(State::PLAYER_INTRODUCTION)) {
             m_hud->placeNamePlates();
         }
-        m_hud->update(dt);
         updateEmitters(dt);
         CCommonEffectFire::getInstance()->update(dt);
     }
@@ -239,7 +222,7 @@ void CVaultDirector::onTimeOut() {
 
 void CVaultDirector::updateGame(const float dt) {
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
-        getVaulter(i)->takeFrame(m_buttons, m_hud->areMarksDone(i));
+        getVaulter(i)->takeFrame(getButtons(), m_hud->areMarksDone(i));
     }
     switch (m_states.get()) {
     case State::PLAYER_INTRODUCTION:
@@ -456,8 +439,5 @@ void CVaultDirector::finish() {
     CSoundManager::getInstance()->stopBgm(BGM_STOP_MS);
     m_hud->showPanel(false);
     m_hud->hideIntroduction();
-    const ChapterId next =
-        CGameWork::getInstance().hasNoTicketLeft() ? ChapterId::CONTINUE : ChapterId::SELECT_GAME;
-    CSequenceManager::getInstance()->setNextSequence(chapterNumber(next));
-    setFinished(true);
+    handOver();
 }
