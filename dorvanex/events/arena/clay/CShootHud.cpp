@@ -84,7 +84,7 @@ void CShootHud::update(const float dt) {
         }
     }
     if (m_pRankBoard) {
-        m_pRankBoard->update(dt);
+        m_pRankBoard->update(dt, &m_director.getButtons());
     }
     getPanel().update(dt);
 }

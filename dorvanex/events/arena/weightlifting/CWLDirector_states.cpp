@@ -259,7 +259,7 @@ bool CWLDirector::announce() {
 }
 
 void CWLDirector::updateRankBoard(const float dt) {
-    if (m_pHud->updateRankBoard(dt)) {
+    if (m_pHud->updateRankBoard(dt, getButtons())) {
         return;
     }
     if (announce()) {

@@ -279,8 +279,8 @@ void CWLHud::showRankBoard() {
     m_pRankBoard->show();
 }
 
-bool CWLHud::updateRankBoard(const float dt) {
-    return m_pRankBoard && m_pRankBoard->update(dt, 1) &&
+bool CWLHud::updateRankBoard(const float dt, const EventButtons& buttons) {
+    return m_pRankBoard && m_pRankBoard->update(dt, &buttons) &&
            m_pRankBoard->getState() != CRankBoard::State::Idle;
 }
 

@@ -23,6 +23,7 @@ class CRankBoard;
 class CResultScore;
 class CWLDirector;
 class CWLPlayer;
+class EventButtons;
 struct CDldCellInfo;
 
 class CWLHud : public CArenaHud {
@@ -78,8 +79,9 @@ public:
     bool isTicketMoveDone() const;
     // The director's records onto the board, shown (single mode).
     void showRankBoard();
-    // Steps the board; false once it has gone (or when there is none).
-    bool updateRankBoard(float dt);
+    // Steps the board with the frame's buttons (player 1's end its hold); false once it has
+    // gone (or when there is none).
+    bool updateRankBoard(float dt, const EventButtons& buttons);
     // Group 0 first attempt, 1 second, 2 best; row 0 to 3; null when not made.
     CResultScore* getResultScore(uint32_t group, uint32_t row) const;
     // The director's records and attempt weights into the figures, shown.

@@ -300,7 +300,7 @@ void CJavelinDirector::updateIntroduction() {
 }
 
 void CJavelinDirector::updateRankShow(const float dt) {
-    if (!isBattle() && !m_hud->runStandings(dt)) {
+    if (!isBattle() && !m_hud->runStandings(dt, m_buttons)) {
         setState(State::CHANCE_NUM_SHOW);
     }
 }

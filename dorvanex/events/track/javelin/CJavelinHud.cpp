@@ -473,8 +473,8 @@ void CJavelinHud::showStandings(const CRankRecord* const rows, const uint32_t co
     }
 }
 
-bool CJavelinHud::runStandings(const float dt) {
-    return m_rankBoard && m_rankBoard->update(dt) &&
+bool CJavelinHud::runStandings(const float dt, const EventButtons& buttons) {
+    return m_rankBoard && m_rankBoard->update(dt, &buttons) &&
            m_rankBoard->getState() != CRankBoard::State::Idle;
 }
 

@@ -21,6 +21,7 @@ class CDldElementList;
 class CEventHud;
 class CJavelinDirector;
 class CResultScore;
+class EventButtons;
 struct CDldCellInfo;
 
 class CJavelinHud : public CHudBase {
@@ -87,9 +88,10 @@ public:
     void setExtraVisible(bool visible);
     void showDivider();
     void setPanelGauge(float value, uint32_t player);
-    // Single mode: the rank board shows the standings; false once it has gone (or without one).
+    // Single mode: the rank board shows the standings, stepped with the frame's buttons (player
+    // 1's end its hold); false once it has gone (or without one).
     void showStandings(const CRankRecord* rows, uint32_t count);
-    bool runStandings(float dt);
+    bool runStandings(float dt, const EventButtons& buttons);
     CEventHud* getPanel() const { return m_panel.get(); }
     // Set 0 attempt 1, set 1 attempt 2, set 2 best; rows in standings order. Null out of range.
     CResultScore* getScore(uint32_t set, uint32_t row) const;

@@ -199,7 +199,7 @@ void CLJDirector::enterRankBoard() {
 
 void CLJDirector::updateRankBoard(const float dt) {
     m_camera->updateSpeed();
-    if (m_hud->updateRankBoard(dt)) {
+    if (m_hud->updateRankBoard(dt, m_buttons)) {
         return;
     }
     if (CCameraAnm* const main = animatedCamera(CCameraManager::getInstance()->getMainCamera());

@@ -337,8 +337,8 @@ void CLJHud::showRankBoard(const CRankRecord* const records, const uint32_t coun
     m_pRankBoard->show();
 }
 
-bool CLJHud::updateRankBoard(const float dt) {
-    return m_pRankBoard->update(dt);
+bool CLJHud::updateRankBoard(const float dt, const EventButtons& buttons) {
+    return m_pRankBoard->update(dt, &buttons);
 }
 
 void CLJHud::showResult(const bool newRecord) {

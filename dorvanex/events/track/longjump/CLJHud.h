@@ -23,6 +23,7 @@ class CEventHud;
 class CLJDirector;
 class CRankBoard;
 class CResultScore;
+class EventButtons;
 struct CDldCellInfo;
 struct CRankRecord;
 
@@ -73,9 +74,10 @@ public:
     // The panel's gauge of a player (ratio 0..1), reset for a new attempt.
     void setGauge(float ratio, uint32_t player);
     void resetGauges();
-    // The rank board with the standings; update is true while it runs.
+    // The rank board with the standings; update (with the frame's buttons, player 1's end its
+    // hold) is true while it runs.
     void showRankBoard(const CRankRecord* records, uint32_t count);
-    bool updateRankBoard(float dt);
+    bool updateRankBoard(float dt, const EventButtons& buttons);
     // The result board comes in (single mode with the new record's banner), then loops.
     void showResult(bool newRecord);
     // The result board's layer has played to its end (or is missing).

@@ -192,7 +192,7 @@ void CVaultHud::update(const float dt) {
         m_panel->update(dt);
     }
     if (m_rankBoard) {
-        m_rankBoard->update(dt, 0);
+        m_rankBoard->update(dt, nullptr);
     }
     if (m_list != nullptr) {
         m_list->updateAll(dt);
