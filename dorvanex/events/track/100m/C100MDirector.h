@@ -67,6 +67,7 @@ private:
     CTrackHud& hud() const override;
     void raceTo(RacePhase phase) override;
     void updateLiveTimes() override;
+    void fillHudView() override;
     void stopMusicAtRelease() override;
     void placeRunnersForIntroduction() override;
     void onIntroduction() override;

@@ -66,6 +66,7 @@ bool CRaceDirector::onStart() {
 }
 
 void CRaceDirector::onUpdate(const float dt) {
+    fillHudView();
     hud().update(dt);
     // The camera paths step with the race's frame, not with drawing: the introduction waits
     // for its path's end, which a frame left undrawn must not hold back. Drawing then finds
@@ -79,6 +80,7 @@ void CRaceDirector::onUpdate(const float dt) {
 }
 
 void CRaceDirector::onRender(float) {
+    fillHudView();
     hud().draw();
 }
 

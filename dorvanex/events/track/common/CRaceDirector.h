@@ -75,6 +75,9 @@ protected:
     virtual void requestCameras();
     // Each frame after the heads-up and the cameras: the live times.
     virtual void updateLiveTimes() = 0;
+    // Hands the heads-up what its result board draws, as the race holds it now: before the
+    // heads-up's update and before its draw.
+    virtual void fillHudView() = 0;
     // The music's fade at the release.
     virtual void stopMusicAtRelease();
 

@@ -122,7 +122,7 @@ void CRaceDirector::updateEnd() {
 }
 
 void CRaceDirector::updateBoardIn() {
-    if (!hud().isResultEnd()) {
+    if (!hud().isResultEnded()) {
         return;
     }
     hud().showResultLoop();
@@ -156,7 +156,7 @@ void CRaceDirector::takeBoardAway() {
 }
 
 void CRaceDirector::updateTicket() {
-    if (!hud().isCaptionEnd()) {
+    if (!hud().isCaptionEnded()) {
         return;
     }
     if (!m_ticketHandled) {
@@ -165,13 +165,13 @@ void CRaceDirector::updateTicket() {
         // The attract demo plays without tickets; a single-mode winner keeps the ticket.
         if (!demo && isBattle()) {
             sound()->playSe(SE_TICKET_MULTI);
-            hud().startTicket();
+            hud().startTicketMove();
         } else if (!demo && losesTicket()) {
             sound()->playSe(SE_TICKET);
-            hud().startTicket();
+            hud().startTicketMove();
         }
     }
-    if (!hud().isTicketDone()) {
+    if (!hud().isTicketMoveDone()) {
         return;
     }
     CSequenceManager::getInstance()->setNextSequence(SUCCESSOR);

@@ -69,6 +69,7 @@ private:
     void raceTo(RacePhase phase) override;
     void requestCameras() override;
     void updateLiveTimes() override;
+    void fillHudView() override;
     void placeRunnersForIntroduction() override;
     void onIntroduction() override;
     bool isIntroductionOver(float dt) override;
