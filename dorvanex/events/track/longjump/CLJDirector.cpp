@@ -96,7 +96,7 @@ bool CLJDirector::createObjects() {
 }
 
 bool CLJDirector::onCreate() {
-    m_hud = std::make_unique<CLJHud>(*this);
+    m_hud = std::make_unique<CLJHud>(isBattle());
     return true;
 }
 
@@ -124,6 +124,7 @@ bool CLJDirector::onLoadEnd() {
 bool CLJDirector::onStart() {
     // Without its layouts the heads-up draws nothing; the event runs all the same.
     m_hud->start();
+    m_hud->showScores(false, m_standings, m_distances);
     return true;
 }
 
@@ -138,7 +139,23 @@ void CLJDirector::resetEventCamera() {
     m_camera->reset();
 }
 
+void CLJDirector::fillHudView() {
+    LongJumpHudView view;
+    view.rankBoardShown = m_state.is(State::RANK_BOARD);
+    view.attemptRunning = m_attemptRunning;
+    for (uint32_t p = 0; p < 2; ++p) {
+        if (const CLJPlayer* const j = getJumper(p); j != nullptr) {
+            view.jumper[p] = true;
+            view.speedRatio[p] = j->getSmoothedRatio();
+        }
+    }
+    view.standings = m_standings;
+    view.tie = m_tie;
+    m_hud->setView(view);
+}
+
 void CLJDirector::onUpdate(const float dt) {
+    fillHudView();
     m_hud->update(dt);
     // The camera paths step with the event's frame, not with drawing: the introduction waits
     // for its path's end, and a frame left undrawn must not hold the view back. Drawing then
@@ -151,6 +168,7 @@ void CLJDirector::onUpdate(const float dt) {
 }
 
 void CLJDirector::onRender(float) {
+    fillHudView();
     m_hud->draw();
 }
 
