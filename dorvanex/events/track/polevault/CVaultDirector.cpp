@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -51,7 +52,7 @@ constexpr uint32_t FIRST_FIRE_KIND = 3;
 } // namespace
 
 CVaultDirector::CVaultDirector()
-    : CGameDirector(EVENT), m_hud(std::make_unique<CVaultHud>(*this)),
+    : CGameDirector(EVENT), m_hud(std::make_unique<CVaultHud>(isBattle())),
       m_camera(std::make_unique<CVaultCamera>(*this)),
       m_states(DIRECTOR_STATES, State::NONE, [this](const State s) { enterState(s); }) {}
 
@@ -199,7 +200,51 @@ bool CVaultDirector::onStart() {
     return true;
 }
 
+void CVaultDirector::fillHudView() {
+    VaultHudView view;
+    std::copy(std::begin(m_standings), std::end(m_standings), view.standings);
+    m_hud->setView(view);
+}
+
+VaultResult CVaultDirector::makeResult() const {
+    VaultResult result;
+    const bool battle = isBattle();
+    std::copy(std::begin(m_standings), std::end(m_standings), result.standings);
+    const uint32_t rows = battle ? 2 : NR_ROWS;
+    for (uint32_t r = 0; r < rows; ++r) {
+        const vault::Standing& row = m_standings[r];
+        float* const heights = result.heights[r];
+        if (battle || row.entrant == 0) {
+            if (const CVaultPlayer* const v =
+                    getVaulter(battle ? static_cast<uint32_t>(row.entrant) : 0)) {
+                heights[0] = v->getHeight(0);
+                heights[1] = v->getHeight(1);
+            }
+        } else {
+            const uint32_t rival = static_cast<uint32_t>(std::clamp(row.entrant - 2, 0, 2));
+            heights[0] = getRivalHeight(rival, 0);
+            heights[1] = getRivalHeight(rival, 1);
+        }
+    }
+    result.attempt = m_attempt;
+    result.newRecord = m_newRecord;
+    result.draw = m_draw;
+    result.won = m_won;
+    result.place = m_place;
+    return result;
+}
+
+void CVaultDirector::placeNamePlates() {
+    for (uint32_t i = 0; i < getNrVaulters(); ++i) {
+        const CVaultPlayer* const v = getVaulter(i);
+        const ZqVector4 view = isBattle() ? ZqVector4(i == 0 ? 0.0f : 512.0f, 0.0f, 512.0f, 768.0f)
+                                          : ZqVector4(0.0f, 0.0f, 1024.0f, 768.0f);
+        m_hud->placeNamePlate(i, v->projectHeadToScreen(view, 0.0f), v->getCharacter());
+    }
+}
+
 void CVaultDirector::onRender(float) {
+    fillHudView();
     m_hud->draw();
 }
 

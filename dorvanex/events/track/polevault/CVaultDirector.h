@@ -25,6 +25,7 @@
 
 class CVaultCamera;
 class CVaultHud;
+struct VaultResult;
 
 class CVaultDirector : public CGameDirector, private CVaultPlayer::Listener {
 public:
@@ -77,7 +78,7 @@ public:
     void holdFadeForTest(bool held) { m_fadeHeld = held; }
     CVaultHud* getHud() const { return m_hud.get(); }
 
-    // A sound of the event (vault::Se); the display plays the result's through it.
+    // A sound of the event (vault::Se).
     void playSe(uint32_t se) const;
 
 private:
@@ -111,6 +112,11 @@ private:
     float makeRivalHeight(int32_t character);
     void storeResult();
     void enterEndAnime();
+    // The heads-up's view each frame; the result panel's figures after a vault; the name
+    // plates over the vaulters' heads.
+    void fillHudView();
+    VaultResult makeResult() const;
+    void placeNamePlates();
 
     // The scene's shadow and effects.
     void placeVaulters();

@@ -79,7 +79,7 @@ void CVaultDirector::enterState(const State state) {
         m_hud->hideNamePlates();
         if (!isBattle()) {
             computeStandings();
-            m_hud->showStandings();
+            m_hud->showStandings(m_standings);
             m_hud->showPanelExtra(true);
         }
         playBgm(BGM_EVENT);
@@ -112,7 +112,11 @@ void CVaultDirector::enterState(const State state) {
             CSoundManager::getInstance()->stopBgm(BGM_RESULT_FADE_MS);
         }
         m_step = 0;
-        m_hud->showResult();
+        m_hud->showResult(makeResult());
+        if (m_newRecord) {
+            playSe(SE_NEW_RECORD);
+        }
+        playSe(isBattle() ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT);
         lampsOff();
         lamp(0, BUTTON_MIDDLE);
         if (isBattle()) {
@@ -190,8 +194,9 @@ bool CVaultDirector::update(const float dt) {
     }
     if (!isFinished()) {
         if (m_states.is(State::PLAYER_INTRODUCTION)) {
-            m_hud->placeNamePlates();
+            placeNamePlates();
         }
+        fillHudView();
         m_hud->update(dt);
         updateEmitters(dt);
         CCommonEffectFire::getInstance()->update(dt);
@@ -317,7 +322,7 @@ void CVaultDirector::updateIntroduction() {
 
 void CVaultDirector::updateCloseUp() {
     if (!isBattle()) {
-        if (m_hud->isRankBoardDone()) {
+        if (m_hud->isStandingsEnded()) {
             setState(State::START);
         }
         return;
@@ -329,7 +334,7 @@ void CVaultDirector::updateCloseUp() {
 
 // Steps: 0 the banner plays, 1 it has played and the vaulters take their pose.
 void CVaultDirector::updateStart() {
-    if (!m_hud->isVaultBannerDone()) {
+    if (!m_hud->isVaultBannerEnded()) {
         return;
     }
     if (m_step == 0) {
@@ -433,7 +438,7 @@ void CVaultDirector::updateEndAnime() {
 }
 
 void CVaultDirector::updateEndLayout() {
-    if (!m_hud->isEndDone()) {
+    if (!m_hud->isResultEnded()) {
         return;
     }
     if (m_ticketPending) {

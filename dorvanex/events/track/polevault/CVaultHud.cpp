@@ -12,8 +12,6 @@
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
-#include "dorvanex/events/track/polevault/CVaultDirector.h"
-#include "dorvanex/events/track/polevault/CVaultPlayer.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/ManifestRows.h"
 
@@ -144,14 +142,14 @@ void drawGlyph(const CDldFile& file, const CDldCellInfo& info, const uint32_t sh
 
 // ---- elements ----
 
-CVaultHud::CVaultHud(const CVaultDirector& director) : m_director(director) {}
+CVaultHud::CVaultHud(const bool battle) : m_battle(battle) {}
 
 CVaultHud::~CVaultHud() {
     dldRelease(m_list);
 }
 
 bool CVaultHud::load() {
-    if (!m_director.isBattle()) {
+    if (!m_battle) {
         m_rankBoard = std::make_unique<CRankBoard>(0, RANK_BOARD_MS, nullptr, 0);
         if (!m_rankBoard->createElementList()) {
             return false;
@@ -169,7 +167,7 @@ bool CVaultHud::start() {
     if (m_panel) {
         m_panel->create();
         m_panel->setPlayerValue(work.getCharacter(0), 0);
-        if (m_director.isBattle()) {
+        if (m_battle) {
             m_panel->setPlayerValue(work.getCharacter(1), 1);
         }
     }
@@ -252,7 +250,7 @@ void CVaultHud::makeElements() {
     if (m_list == nullptr) {
         return;
     }
-    const bool battle = m_director.isBattle();
+    const bool battle = m_battle;
     const uint8_t mode = battle ? BATTLE : SINGLE;
     for (const ElementRow& row : ELEMENTS) {
         if ((row.modes & mode) == 0) {
@@ -354,17 +352,9 @@ void CVaultHud::place(const uint32_t i, const float x, const float y) {
     }
 }
 
-void CVaultHud::placeNamePlates() {
-    for (uint32_t i = 0; i < m_director.getNrVaulters(); ++i) {
-        const CVaultPlayer* const v = m_director.getVaulter(i);
-        const ZqVector4 view = m_director.isBattle()
-                                   ? ZqVector4(i == 0 ? 0.0f : 512.0f, 0.0f, 512.0f, 768.0f)
-                                   : ZqVector4(0.0f, 0.0f, 1024.0f, 768.0f);
-        const ZqVector3 head = v->projectHeadToScreen(view, 0.0f);
-        const int32_t c = v->getCharacter();
-        const uint32_t k = c >= 0 && c < static_cast<int32_t>(NR_CHARACTERS) ? c : 0;
-        place(E_PLATE_1 + i, head.x + PLATE_OFFSET[k][0], head.y + PLATE_OFFSET[k][1]);
-    }
+void CVaultHud::placeNamePlate(const uint32_t side, const ZqVector3& head, const int32_t c) {
+    const uint32_t k = c >= 0 && c < static_cast<int32_t>(NR_CHARACTERS) ? c : 0;
+    place(E_PLATE_1 + side, head.x + PLATE_OFFSET[k][0], head.y + PLATE_OFFSET[k][1]);
 }
 
 void CVaultHud::hideNamePlates() {
@@ -408,27 +398,27 @@ bool CVaultHud::isTicketMoveDone() const {
     return !m_panel || m_panel->isTicketMoveDone();
 }
 
-void CVaultHud::showStandings() {
+void CVaultHud::showStandings(const Standing (&standings)[NR_ROWS]) {
     if (!m_rankBoard) {
         return;
     }
     CRankRecord records[NR_ROWS];
     for (uint32_t r = 0; r < NR_ROWS; ++r) {
-        const Standing& row = m_director.getStanding(r);
+        const Standing& row = standings[r];
         records[r] = {row.entrant == 0 ? 0 : 4, row.character, row.total};
     }
     m_rankBoard->setRecords(records, NR_ROWS);
     m_rankBoard->show();
 }
 
-bool CVaultHud::isRankBoardDone() const {
+bool CVaultHud::isStandingsEnded() const {
     return !m_rankBoard || m_rankBoard->getState() == CRankBoard::State::Idle;
 }
 
 // ---- banners ----
 
 void CVaultHud::showIntroduction(const uint32_t vaulters) {
-    if (m_director.isBattle()) {
+    if (m_battle) {
         play(E_DIVIDER, CDldLayer::END_LOOP);
     }
     play(E_INTRO_IN, CDldLayer::END_STOP);
@@ -471,7 +461,7 @@ void CVaultHud::showStartSignal() {
     play(E_VAULT_BANNER, CDldLayer::END_HIDE);
 }
 
-bool CVaultHud::isVaultBannerDone() const {
+bool CVaultHud::isVaultBannerEnded() const {
     return isEnded(E_VAULT_BANNER);
 }
 
@@ -507,7 +497,7 @@ void CVaultHud::showEnd(const Ending ending) {
     play(m_endElement, CDldLayer::END_STOP);
 }
 
-bool CVaultHud::isEndDone() const {
+bool CVaultHud::isResultEnded() const {
     return isEnded(m_endElement);
 }
 
@@ -527,7 +517,7 @@ void CVaultHud::showMarks(const uint32_t side, const int32_t* const pattern, con
     std::copy(pattern, pattern + MAX_BUTTONS, m_pattern[s]);
     m_needed[s] = std::clamp(needed, 0, static_cast<int32_t>(MAX_BUTTONS));
     const uint32_t c = countIndex(needed);
-    const bool battle = m_director.isBattle();
+    const bool battle = m_battle;
     for (int32_t i = 0; i < static_cast<int32_t>(MAX_BUTTONS); ++i) {
         const uint32_t e = FIRST_MARK + s * MAX_BUTTONS + static_cast<uint32_t>(i);
         if (i >= m_needed[s]) {
@@ -588,7 +578,7 @@ void CVaultHud::setPanelTime(const uint32_t side, const float fractionLeft) {
     const uint32_t s = side != 0 ? 1 : 0;
     const uint32_t panel = E_PANEL_1 + 3 * s;
     const float f = std::clamp(fractionLeft, 0.0f, 1.0f);
-    const bool battle = m_director.isBattle();
+    const bool battle = m_battle;
     if (f <= 0.0f) {
         hide(panel + 1);
         hide(panel + 2);
@@ -629,48 +619,34 @@ void CVaultHud::resetRanks() {
     }
 }
 
-void CVaultHud::showResult() {
-    const CVaultDirector& d = m_director;
-    const bool battle = d.isBattle();
+void CVaultHud::showResult(const VaultResult& result) {
+    const bool battle = m_battle;
     play(E_RESULT_IN, CDldLayer::END_STOP);
     const uint32_t rows = battle ? 2 : NR_ROWS;
     for (uint32_t r = 0; r < rows; ++r) {
-        const Standing& row = d.getStanding(r);
-        float heights[2] = {};
-        if (battle || row.entrant == 0) {
-            if (const CVaultPlayer* const v =
-                    d.getVaulter(battle ? static_cast<uint32_t>(row.entrant) : 0)) {
-                heights[0] = v->getHeight(0);
-                heights[1] = v->getHeight(1);
-            }
-        } else {
-            const uint32_t rival = static_cast<uint32_t>(std::clamp(row.entrant - 2, 0, 2));
-            heights[0] = d.getRivalHeight(rival, 0);
-            heights[1] = d.getRivalHeight(rival, 1);
-        }
-        const float values[3] = {heights[0], heights[1], row.total};
+        const float values[3] = {result.heights[r][0], result.heights[r][1],
+                                 result.standings[r].total};
         for (uint32_t k = 0; k < 3; ++k) {
             CResultScore* const score = m_scores[k][r].get();
             if (score == nullptr) {
                 continue;
             }
             score->setValue(values[k]);
-            score->setVisible(k != 1 || d.getAttempt() != 0);
+            score->setVisible(k != 1 || result.attempt != 0);
         }
     }
-    if (d.isNewRecord()) {
+    m_newRecord = result.newRecord;
+    if (m_newRecord) {
         setLayer(E_NEW_RECORD, LAYER_NEW_RECORD);
         play(E_NEW_RECORD, CDldLayer::END_STOP);
-        d.playSe(SE_NEW_RECORD);
     }
-    d.playSe(battle ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT);
-    advanceRankOrder();
+    advanceRankOrder(result);
 }
 
-void CVaultHud::advanceRankOrder() {
-    if (m_director.isBattle()) {
+void CVaultHud::advanceRankOrder(const VaultResult& result) {
+    if (m_battle) {
         for (uint32_t r = 0; r < 2; ++r) {
-            if (m_director.isDraw()) {
+            if (result.draw) {
                 m_rankOrder[r] = 1;
             } else if (m_rankOrder[r] != 0) {
                 ++m_rankOrder[r];
@@ -679,10 +655,10 @@ void CVaultHud::advanceRankOrder() {
         return;
     }
     for (uint32_t r = 0; r < NR_ROWS; ++r) {
-        if (m_rankOrder[r] == m_director.getPlace()) {
+        if (m_rankOrder[r] == result.place) {
             m_rankRow = static_cast<int32_t>(r);
         }
-        if (m_rankOrder[r] != 0 || !m_director.isWon()) {
+        if (m_rankOrder[r] != 0 || !result.won) {
             ++m_rankOrder[r];
         }
     }
@@ -715,14 +691,14 @@ void CVaultHud::hideResult() {
 }
 
 void CVaultHud::startRankRows() {
-    const bool battle = m_director.isBattle();
+    const bool battle = m_battle;
     const uint32_t rows = battle ? 2 : NR_ROWS;
     for (uint32_t r = 0; r < rows; ++r) {
         const bool own = !battle && static_cast<int32_t>(r) == m_rankRow;
         setLayer(FIRST_RANK_ROW + r, own ? RANK_LAYER_OWN : RANK_LAYER);
         play(FIRST_RANK_ROW + r, CDldLayer::END_LOOP);
     }
-    if (m_director.isNewRecord()) {
+    if (m_newRecord) {
         setLayer(E_NEW_RECORD, LAYER_NEW_RECORD_HOLD);
         play(E_NEW_RECORD, CDldLayer::END_LOOP);
     }
@@ -786,7 +762,7 @@ void CVaultHud::rankCallback(const CDldCellInfo& info, void* const user) {
 
 void CVaultHud::resultCallback(const CDldCellInfo& info, void* const user) {
     CVaultHud* const self = static_cast<CVaultHud*>(user);
-    const bool battle = self->m_director.isBattle();
+    const bool battle = self->m_battle;
     const CDldElement* const e = self->element(E_RESULT_IN);
     if (info.matrix == nullptr || info.info == nullptr || e == nullptr ||
         e->getLayer()->getFile() == nullptr) {
@@ -821,7 +797,7 @@ void CVaultHud::resultCallback(const CDldCellInfo& info, void* const user) {
         if (row >= rows && cell < CELL_LINES) {
             return;
         }
-        const Standing& s = self->m_director.getStanding(row);
+        const Standing& s = self->m_view.standings[row < NR_ROWS ? row : 0];
         if (cell < CELL_PORTRAIT) {
             const bool own = !battle && s.entrant == 0;
             drawHudCellShifted(file, info, SRC_BACKDROP, 0, own ? 1 : 0);
