@@ -92,8 +92,40 @@ void CVaultDirector::onSound(const uint32_t se) {
     playSe(se);
 }
 
-void CVaultDirector::onPrompt(const uint32_t side, const vault::Prompt prompt, const bool on) {
-    m_hud->showPrompt(side, prompt, on);
+void CVaultDirector::setSpeedPrompt(const uint32_t side, const bool shown) {
+    m_speedPrompt[side != 0 ? 1 : 0] = shown;
+    m_hud->showPrompt(side, Prompt::SPEED, shown);
+}
+
+void CVaultDirector::onSet(const uint32_t side) {
+    setSpeedPrompt(side, true);
+}
+
+void CVaultDirector::onTopSpeed(const uint32_t side) {
+    setSpeedPrompt(side, false);
+}
+
+void CVaultDirector::onSpeedDropped(const uint32_t side) {
+    setSpeedPrompt(side, true);
+}
+
+void CVaultDirector::onPlantWindow(const uint32_t side) {
+    if (m_speedPrompt[side != 0 ? 1 : 0]) {
+        setSpeedPrompt(side, false);
+    }
+    m_hud->showPrompt(side, Prompt::PLANT, true);
+}
+
+void CVaultDirector::onPlanted(const uint32_t side) {
+    m_hud->showPrompt(side, Prompt::PLANT, false);
+}
+
+void CVaultDirector::onSwingStarted(const uint32_t side) {
+    m_hud->showPrompt(side, Prompt::PLANT, false);
+}
+
+void CVaultDirector::onPlantFailed(const uint32_t side) {
+    m_hud->showPrompt(side, Prompt::PLANT, false);
 }
 
 void CVaultDirector::onSpeed(const uint32_t side, const float gauge) {

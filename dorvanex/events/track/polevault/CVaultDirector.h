@@ -84,7 +84,15 @@ public:
 private:
     // What the vaulters report.
     void onSound(uint32_t se) override;
-    void onPrompt(uint32_t side, vault::Prompt prompt, bool on) override;
+    void onSet(uint32_t side) override;
+    void onTopSpeed(uint32_t side) override;
+    void onSpeedDropped(uint32_t side) override;
+    void onPlantWindow(uint32_t side) override;
+    void onPlanted(uint32_t side) override;
+    void onSwingStarted(uint32_t side) override;
+    void onPlantFailed(uint32_t side) override;
+    // Shows or hides a vaulter's speed prompt, remembering which.
+    void setSpeedPrompt(uint32_t side, bool shown);
     void onSpeed(uint32_t side, float gauge) override;
     void onRaised(uint32_t side, bool raised) override;
     void onSequence(uint32_t side, const int32_t* pattern, int32_t needed) override;
@@ -125,6 +133,8 @@ private:
     void applyShadow(float height);
     void renderOnlySide(uint32_t side, bool begin);
 
+    // Each vaulter's speed prompt is shown.
+    bool m_speedPrompt[2] = {};
     std::unique_ptr<CVaultHud> m_hud;
     std::unique_ptr<CVaultCamera> m_camera;
     EventButtons m_buttons;

@@ -56,6 +56,7 @@ void CVaultDirector::enterState(const State state) {
     case State::PLAYER_CLOSE_UP:
         for (uint32_t i = 0; i < vaulters; ++i) {
             getVaulter(i)->reset(m_attempt != 0 ? 1 : 0);
+            m_speedPrompt[i != 0 ? 1 : 0] = false;
             getVaulter(i)->setVaultState(VState::CLOSE_UP);
         }
         m_draw = false;

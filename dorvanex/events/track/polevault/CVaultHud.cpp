@@ -501,7 +501,7 @@ bool CVaultHud::isResultEnded() const {
     return isEnded(m_endElement);
 }
 
-// ---- what the vaulters call ----
+// ---- what the director shows for the vaulters ----
 
 void CVaultHud::showPrompt(const uint32_t side, const Prompt prompt, const bool on) {
     const uint32_t e = E_PROMPT_1 + 2 * (side != 0 ? 1 : 0) + static_cast<uint32_t>(prompt);

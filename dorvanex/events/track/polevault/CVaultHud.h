@@ -113,7 +113,8 @@ public:
     bool isFinishedOut(uint32_t side) const;
     void hideFinished(uint32_t side);
 
-    // What the vaulters reported: side 0 player 1, 1 player 2.
+    // What the director shows for a vaulter (side 0 player 1, 1 player 2): its prompts, the
+    // marks of its button sequences, their time bar.
     void showPrompt(uint32_t side, Prompt prompt, bool on);
     // The marks of a sequence (MAX_BUTTONS values, the first `needed` shown) and the full bar.
     void showMarks(uint32_t side, const int32_t* pattern, int32_t needed);
