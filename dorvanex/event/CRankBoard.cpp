@@ -1,10 +1,10 @@
 #include "dorvanex/event/CRankBoard.h"
 
-#include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
+#include "dorvanex/event/EventButtons.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/scene/CResourceManager.h"
 
@@ -104,16 +104,6 @@ bool CRankBoard::isLayerEnded() const {
     return m_pLayer == nullptr || m_pLayer->isEnd();
 }
 
-bool CRankBoard::holdButtonPressed() const {
-    for (const uint32_t b :
-         {CInputManager::BUTTON_1, CInputManager::BUTTON_0, CInputManager::BUTTON_2}) {
-        if (isPlayerButtonOn(0, b)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void CRankBoard::show() {
     if (!m_hasData) {
         return;
@@ -127,7 +117,7 @@ void CRankBoard::show() {
     playLayer(0, CDldLayer::END_STOP);
 }
 
-bool CRankBoard::update(const float dt, const int32_t readInput) {
+bool CRankBoard::update(const float dt, const EventButtons* const buttons) {
     if (m_state == State::Idle) {
         return false;
     }
@@ -144,7 +134,7 @@ bool CRankBoard::update(const float dt, const int32_t readInput) {
         break;
     case State::Hold:
         m_timer += dt;
-        if (m_timer >= m_limit || (readInput != 0 && holdButtonPressed())) {
+        if (m_timer >= m_limit || (buttons != nullptr && buttons->anyOf(0))) {
             m_state = State::Outro;
             playLayer(2, CDldLayer::END_HIDE);
         }

@@ -1,5 +1,6 @@
 // CRankBoard: an event's four best records over layout 58: a 20-frame intro, a hold that
-// ends at the time limit or on player 1's button 0, 1 or 2, and an outro; each row shows the
+// ends at the time limit or on player 1's button 0, 1 or 2 (from the buttons its event read
+// for the frame, never from the device), and an outro; each row shows the
 // record's value, a face by character and a badge (1P, 2P or COM). The board takes layout
 // 58 from bank 1 when requestRankBoardLayout has put it there, else the resident copy. A board
 // whose layer could not be made still runs its states (the waits for the layer count as
@@ -12,6 +13,7 @@
 #include <cstdint>
 
 class CDldElementList;
+class EventButtons;
 class CDldFile;
 class CDldLayer;
 struct CDldCellInfo;
@@ -47,8 +49,9 @@ public:
     void start(bool largeRows, CDldFile* layout = nullptr);
     // Only with data: rows visible with their values, the intro plays.
     void show();
-    // dt in ms; readInput: player 1's buttons may end the hold. True while the board runs.
-    bool update(float dt, int32_t readInput = 1);
+    // dt in ms; buttons: the frame's buttons its event read, of which player 1's end the hold
+    // (null: only the time limit does). True while the board runs.
+    bool update(float dt, const EventButtons* buttons);
     void draw();
 
     State getState() const { return m_state; }
@@ -64,7 +67,6 @@ private:
     static void cellCallback(const CDldCellInfo& info, void* user);
     void playLayer(uint32_t offset, uint32_t endMode);
     bool isLayerEnded() const;
-    bool holdButtonPressed() const;
 
     CDldElementList* m_pList = nullptr;
     CDldLayer* m_pLayer = nullptr;

@@ -12,6 +12,7 @@
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/COfflineNotice.h"
 #include "dorvanex/event/CRankBoard.h"
+#include "dorvanex/event/EventButtons.h"
 #include "dorvanex/play/CGameWork.h"
 #include "tests/support/GameRun.h"
 #include "tools/dataset/DataSetHud.h"
@@ -59,12 +60,15 @@ void setPlay(const int32_t mode, const int32_t tickets) {
 }
 
 // Runs the board frame by frame until it stops (at most `limit` frames); the frames it ran.
-int32_t runBoard(CRankBoard& board, const int32_t limit, const int32_t readInput = 1) {
+// readInput: the frame's buttons, read once a frame as the events do, are handed to the board.
+int32_t runBoard(CRankBoard& board, const int32_t limit, const bool readInput = true) {
     int32_t frames = 0;
+    EventButtons buttons;
     while (frames < limit) {
         CInputManager::getInstance()->update(FRAME_MS);
+        buttons.read();
         ++frames;
-        if (!board.update(FRAME_MS, readInput)) {
+        if (!board.update(FRAME_MS, readInput ? &buttons : nullptr)) {
             break;
         }
     }
@@ -83,7 +87,7 @@ TEST(RankBoard, PlaysIntroHoldAndOutroAndLeavesTheHoldAtTheTimeLimit) {
     EXPECT_EQ(board.getState(), CRankBoard::State::Idle);
     board.show();
     EXPECT_EQ(board.getState(), CRankBoard::State::Idle) << "no records: nothing to show";
-    EXPECT_FALSE(board.update(FRAME_MS));
+    EXPECT_FALSE(board.update(FRAME_MS, nullptr));
 
     board.setRecords(RECORDS, 4);
     board.show();
@@ -94,7 +98,7 @@ TEST(RankBoard, PlaysIntroHoldAndOutroAndLeavesTheHoldAtTheTimeLimit) {
     // The intro stops on its last frame (20 frames), then the hold loops past its 60 frames.
     int32_t frames = 0;
     while (board.getState() == CRankBoard::State::Intro && frames < 100) {
-        EXPECT_TRUE(board.update(FRAME_MS));
+        EXPECT_TRUE(board.update(FRAME_MS, nullptr));
         ++frames;
     }
     EXPECT_GE(frames, 19);
@@ -103,13 +107,13 @@ TEST(RankBoard, PlaysIntroHoldAndOutroAndLeavesTheHoldAtTheTimeLimit) {
     // 1,000 ms from show: the hold ends by the limit, about 40 frames after the intro.
     while (board.getState() == CRankBoard::State::Hold && frames < 200) {
         EXPECT_EQ(board.getLayer()->getState(), CDldLayer::STATE_PLAYING);
-        EXPECT_TRUE(board.update(FRAME_MS, 0));
+        EXPECT_TRUE(board.update(FRAME_MS, nullptr));
         ++frames;
     }
     EXPECT_NEAR(frames, 60, 1);
     EXPECT_EQ(board.getState(), CRankBoard::State::Outro);
     EXPECT_EQ(board.getLayer()->getIndex(), 8u);
-    const int32_t outro = runBoard(board, 100, 0);
+    const int32_t outro = runBoard(board, 100, false);
     EXPECT_NEAR(outro, 20, 1);
     EXPECT_EQ(board.getState(), CRankBoard::State::Idle);
     EXPECT_TRUE(board.getLayer()->isEnd()) << "the outro stops and hides";
@@ -141,9 +145,11 @@ TEST(RankBoard, PlayerOnesButtonsEndTheHoldAtOnce) {
         board.start(true, layout.get());
         board.show();
         int32_t frames = 0;
+        EventButtons buttons;
         while (board.getState() != CRankBoard::State::Outro && frames < 200) {
             CInputManager::getInstance()->update(16.0f);
-            board.update(16.0f);
+            buttons.read();
+            board.update(16.0f, &buttons);
             ++frames;
         }
         input->stopReplay();
@@ -163,7 +169,7 @@ TEST(RankBoard, WithoutItsLayerStillFinishesAfterTheHold) {
     EXPECT_EQ(board.getLayer(), nullptr);
     EXPECT_FALSE(board.getRow(0).isCreated());
     board.show();
-    const int32_t frames = runBoard(board, 1000, 0);
+    const int32_t frames = runBoard(board, 1000, false);
     EXPECT_NEAR(frames, 31, 2) << "500 ms of hold, no intro or outro to wait for";
     EXPECT_EQ(board.getState(), CRankBoard::State::Idle);
     dldRelease(broken);

@@ -346,6 +346,7 @@ void CShootDirector::updateHudView() {
         const CPlayerShoot* const shooter = getShooter(p);
         view.shooterHits[p] = shooter != nullptr ? shooter->getHitCount() : 0;
     }
+    view.buttons = &getButtons();
     m_pHud->setView(view);
 }
 

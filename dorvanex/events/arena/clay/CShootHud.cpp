@@ -81,7 +81,7 @@ void CShootHud::update(const float dt) {
         }
     }
     if (m_pRankBoard) {
-        m_pRankBoard->update(dt);
+        m_pRankBoard->update(dt, m_view.buttons);
     }
     getPanel().update(dt);
 }

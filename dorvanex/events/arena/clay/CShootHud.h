@@ -25,6 +25,7 @@ class CRankBoard;
 class CResultScore;
 class CScoreBase;
 class CShootAim;
+class EventButtons;
 struct CDldCellInfo;
 
 // What the heads-up's callbacks draw, as the director holds it when the frame is drawn: the
@@ -32,6 +33,8 @@ struct CDldCellInfo;
 struct ClayHudView {
     clay::RankRow ranking[4];
     int32_t shooterHits[2] = {};
+    // The frame's buttons (player 1's end the rank board's hold); null: none.
+    const EventButtons* buttons = nullptr;
 };
 
 // What a result list shows: the standings, each participant's hits by round (rows as the

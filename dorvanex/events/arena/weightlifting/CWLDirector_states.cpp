@@ -257,7 +257,7 @@ bool CWLDirector::announce() {
 }
 
 void CWLDirector::updateRankBoard(const float dt) {
-    if (m_pHud->runStandings(dt)) {
+    if (m_pHud->runStandings(dt, getButtons())) {
         return;
     }
     if (announce()) {

@@ -262,8 +262,8 @@ void CWLHud::showStandings(const Record (&records)[NR_RECORDS]) {
     m_pRankBoard->show();
 }
 
-bool CWLHud::runStandings(const float dt) {
-    return m_pRankBoard && m_pRankBoard->update(dt, 1) &&
+bool CWLHud::runStandings(const float dt, const EventButtons& buttons) {
+    return m_pRankBoard && m_pRankBoard->update(dt, &buttons) &&
            m_pRankBoard->getState() != CRankBoard::State::Idle;
 }
 

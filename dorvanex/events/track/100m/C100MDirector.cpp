@@ -13,6 +13,7 @@
 #include "dorvanex/scene/ManifestRows.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 using namespace sprint100m;
@@ -34,7 +35,7 @@ C100MDirector::C100MDirector() : CRaceDirector(RACE) {
         m_places[lane] = {static_cast<int32_t>(lane), -1, false};
     }
     setScene(std::make_unique<CScene100M>(this));
-    m_hud = makeHud<C100MHud>(*this);
+    m_hud = makeHud<C100MHud>(isBattle());
     const CGameWork& work = CGameWork::getInstance();
     m_characters[0] = work.getCharacter(0);
     auto player1 = std::make_unique<CPlayer100MHuman>(m_characters[0], this, getButtons());
@@ -266,6 +267,15 @@ void C100MDirector::updateLiveTimes() {
     if (isBattle() && !m_records[1].finished) {
         m_hud->setTime(1, m_raceClock / 1000.0f);
     }
+}
+
+void C100MDirector::updateHudView() {
+    Sprint100mHudView view;
+    view.places = m_places;
+    std::copy(std::begin(m_characters), std::end(m_characters), view.characters);
+    view.player1Won = hasPlayer1Won();
+    view.tie = isTie();
+    m_hud->setView(view);
 }
 
 void C100MDirector::beginRenderPlayer1() {

@@ -70,6 +70,7 @@ private:
     CTrackHud& hud() const override;
     void raceTo(RacePhase phase) override;
     void updateLiveTimes() override;
+    void updateHudView() override;
     void stopMusicAtRelease() override;
     void placeRunnersForIntroduction() override;
     void onIntroduction() override;

@@ -326,7 +326,7 @@ void C100MDirector::poseResults() {
 }
 
 void C100MDirector::updateWinLose() {
-    if (!m_hud->isResultEnd()) {
+    if (!m_hud->isResultEnded()) {
         return;
     }
     sound()->stopSeAll(SE_FADE_RESULT_MS);
@@ -345,7 +345,7 @@ void C100MDirector::updateWinLoseWaiting() {
 }
 
 void C100MDirector::updatePublish() {
-    if (!m_hud->isResultEnd()) {
+    if (!m_hud->isResultEnded()) {
         return;
     }
     RaceOutcome outcome = hasPlayer1Won() ? RaceOutcome::WinSingle : RaceOutcome::LoseSingle;

@@ -4,7 +4,6 @@
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
-#include "dorvanex/events/track/100m/C100MDirector.h"
 
 using namespace sprint100m;
 using namespace track_race;
@@ -58,8 +57,7 @@ void drawGlyphPart(const CDldFile& file, const uint32_t glyph, const uint32_t co
 
 } // namespace
 
-C100MHud::C100MHud(C100MDirector& director)
-    : CTrackHud(director, HUD_TABLE), m_director(director) {}
+C100MHud::C100MHud(const bool battle) : CTrackHud(battle, HUD_TABLE) {}
 
 C100MHud::~C100MHud() = default;
 
@@ -91,7 +89,7 @@ void C100MHud::showTapPrompts() {
 
 bool C100MHud::placeByResultFrame(const CDldCellInfo& info) {
     const uint32_t i = info.cell % 4;
-    if (i >= (m_director.isBattle() ? 2 : NR_LANES)) {
+    if (i >= (isBattle() ? 2 : NR_LANES)) {
         return false;
     }
     const HudPlace place = getHudPlace(*info.matrix);
@@ -102,8 +100,7 @@ bool C100MHud::placeByResultFrame(const CDldCellInfo& info) {
         }
         return true;
     }
-    if (info.cell >= CELL_MEDALS && info.cell < CELL_MEDALS + 4 &&
-        m_director.getPlaceTable()[i].lane == 0) {
+    if (info.cell >= CELL_MEDALS && info.cell < CELL_MEDALS + 4 && m_view.places[i].lane == 0) {
         setPlaceMarkAt(place.x, place.y);
     }
     return false;
@@ -111,12 +108,13 @@ bool C100MHud::placeByResultFrame(const CDldCellInfo& info) {
 
 void C100MHud::resultCallback(const CDldCellInfo& info, void* const user) {
     auto* const self = from<C100MHud>(user);
-    const C100MDirector& race = self->m_director;
+    const Sprint100mHudView& race = self->m_view;
+    const bool battle = self->isBattle();
     const CDldFile* const file = self->file(RESULT_FILE);
     if (file == nullptr) {
         return;
     }
-    const uint32_t rows = race.isBattle() ? 2 : NR_LANES;
+    const uint32_t rows = battle ? 2 : NR_LANES;
     const uint32_t cell = info.cell;
     const uint32_t i = cell % 4;
     const uint32_t group = cell / 4;
@@ -124,7 +122,7 @@ void C100MHud::resultCallback(const CDldCellInfo& info, void* const user) {
     if (perRow && i >= rows) {
         return;
     }
-    const C100MDirector::PlaceRow& row = race.getPlaceTable()[i];
+    const PlaceRow& row = race.places[i];
     CDldCell size;
     switch (group) {
     case 0: { // the row plates; player 1's row of the single-mode board takes the highlighted
@@ -132,7 +130,7 @@ void C100MHud::resultCallback(const CDldCellInfo& info, void* const user) {
         CDldCell first;
         if (readHudCell(file, GLYPH_ROW, size)) {
             const uint32_t shift =
-                !race.isBattle() && row.lane == 0 && readHudCell(file, GLYPH_ROW_HEIGHT, first)
+                !battle && row.lane == 0 && readHudCell(file, GLYPH_ROW_HEIGHT, first)
                     ? first.height
                     : 0;
             trackDrawCellPart(*file, GLYPH_ROW, 0, shift, size.width, size.height, info);
@@ -141,7 +139,7 @@ void C100MHud::resultCallback(const CDldCellInfo& info, void* const user) {
     }
     case 2: // the runners' portraits
         if (readHudCell(file, GLYPH_ICON_SIZE, size)) {
-            const int32_t c = race.getLaneCharacter(static_cast<uint32_t>(row.lane));
+            const int32_t c = race.characters[static_cast<uint32_t>(row.lane) % NR_LANES];
             const auto character = static_cast<uint32_t>(c >= 0 && c < 10 ? c : 0);
             drawGlyphPart(*file, GLYPH_PORTRAITS, character % PORTRAIT_COLUMNS,
                           character / PORTRAIT_COLUMNS, size.width, size.height, info);
@@ -152,7 +150,7 @@ void C100MHud::resultCallback(const CDldCellInfo& info, void* const user) {
         return;
     case 6: // whose row it is: player 1, player 2, a computer runner
         if (readHudCell(file, GLYPH_LABEL_SIZE, size)) {
-            const uint32_t which = row.lane == 0 ? 0 : (row.lane == 1 && race.isBattle() ? 1 : 2);
+            const uint32_t which = row.lane == 0 ? 0 : (row.lane == 1 && battle ? 1 : 2);
             drawGlyphPart(*file, GLYPH_LABELS, 0, which, size.width, size.height, info);
         }
         return;
@@ -162,10 +160,10 @@ void C100MHud::resultCallback(const CDldCellInfo& info, void* const user) {
             return;
         }
         int32_t place = row.place >= 0 && row.place < 4 ? row.place : 3;
-        const bool lostSingle = !race.isBattle() && !race.hasPlayer1Won();
+        const bool lostSingle = !battle && !race.player1Won;
         uint32_t column = MEDAL_CELL[place][0];
         uint32_t line = MEDAL_CELL[place][1];
-        if (race.isTie()) {
+        if (race.tie) {
             place = 0;
             column = MEDAL_CELL[0][0];
             line = MEDAL_CELL[0][1];
@@ -196,7 +194,7 @@ void C100MHud::medalCallback(const CDldCellInfo& info, void* const user) {
         return;
     }
     int32_t place = 3;
-    for (const C100MDirector::PlaceRow& row : self->m_director.getPlaceTable()) {
+    for (const PlaceRow& row : self->m_view.places) {
         if (row.lane == 0) {
             place = row.place >= 0 && row.place < 4 ? row.place : 3;
         }

@@ -117,7 +117,7 @@ void CRaceDirector::updateEnd() {
 }
 
 void CRaceDirector::updateBoardIn() {
-    if (!hud().isResultEnd()) {
+    if (!hud().isResultEnded()) {
         return;
     }
     hud().showResultLoop();
@@ -151,17 +151,17 @@ void CRaceDirector::takeBoardAway() {
 }
 
 void CRaceDirector::updateTicket() {
-    if (!hud().isCaptionEnd()) {
+    if (!hud().isCaptionEnded()) {
         return;
     }
     if (!m_ticketHandled) {
         m_ticketHandled = true;
         if (takesTicket(!losesTicket())) {
             sound()->playSe(isBattle() ? SE_TICKET_MULTI : SE_TICKET);
-            hud().startTicket();
+            hud().startTicketMove();
         }
     }
-    if (!hud().isTicketDone()) {
+    if (!hud().isTicketMoveDone()) {
         return;
     }
     sound()->stopSeAll(SE_FADE_END_MS);

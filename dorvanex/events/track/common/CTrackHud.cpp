@@ -4,7 +4,6 @@
 
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/event/CEventHud.h"
-#include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/event/HudLayouts.h"
@@ -28,14 +27,10 @@ constexpr bool SHARED = true;
 
 } // namespace
 
-CTrackHud::CTrackHud(const CGameDirector& race, const RaceHudTable& table)
-    : m_race(race), m_table(table) {}
+CTrackHud::CTrackHud(const bool battle, const RaceHudTable& table)
+    : m_battle(battle), m_table(table) {}
 
 CTrackHud::~CTrackHud() = default;
-
-bool CTrackHud::isBattle() const {
-    return m_race.isBattle();
-}
 
 bool CTrackHud::load() {
     m_panel = std::make_unique<CEventHud>(m_table.event);
@@ -265,7 +260,7 @@ void CTrackHud::showResultOut() {
     play(m_table.result, isBattle() ? m_table.resultOutBattle : m_table.resultOut, SlotEnd::HIDE);
 }
 
-bool CTrackHud::isResultEnd() const {
+bool CTrackHud::isResultEnded() const {
     return m_slots.isEnded(m_table.result);
 }
 
@@ -328,14 +323,14 @@ void CTrackHud::showOutcome(const RaceOutcome outcome) {
     play(m_table.caption, caption, SlotEnd::HIDE, SHARED);
 }
 
-bool CTrackHud::isCaptionEnd() const {
+bool CTrackHud::isCaptionEnded() const {
     return m_slots.isEnded(m_table.caption);
 }
 
-void CTrackHud::startTicket() {
+void CTrackHud::startTicketMove() {
     m_panel->startTicketMove(true);
 }
 
-bool CTrackHud::isTicketDone() const {
+bool CTrackHud::isTicketMoveDone() const {
     return m_panel->isTicketMoveDone();
 }

@@ -3,8 +3,11 @@
 // the race's intentions the director states (show the introduction, start the clocks, the set, the
 // gun, the result board, the outcome, the ticket). The layer and element numbers come from the
 // race's RaceHudTable; each race's controller adds its element list, its result board's cell
-// callbacks and where player 1's place mark stands. A missing element (its layout not loaded)
-// counts as ended and every operation skips it, so the race never waits on art. Main thread only.
+// callbacks and where player 1's place mark stands, drawn from a small view of the race's places
+// that its director hands it before each update and draw. It reads no director; the players'
+// characters for the panel's portraits come from the shared game state (CGameWork). A missing
+// element (its layout not loaded) counts as ended and every operation skips it, so the race never
+// waits on art. Main thread only.
 #pragma once
 
 #include "dorvanex/event/CHudBase.h"
@@ -17,7 +20,6 @@
 #include <span>
 
 class CEventHud;
-class CGameDirector;
 class CResultScore;
 class CScoreBase;
 
@@ -66,7 +68,7 @@ public:
     void showResultIn();
     void showResultLoop();
     void showResultOut();
-    bool isResultEnd() const;
+    bool isResultEnded() const;
     void showRecordIn();
     void showRecordShow();
     void showRecordOut();
@@ -77,10 +79,10 @@ public:
     // The best-record part of the panel goes with the board.
     void hidePanelExtra();
     void showOutcome(RaceOutcome outcome);
-    bool isCaptionEnd() const;
+    bool isCaptionEnded() const;
     // The ticket leaves the panel; done once it has.
-    void startTicket();
-    bool isTicketDone() const;
+    void startTicketMove();
+    bool isTicketMoveDone() const;
 
     // What the tests and the view checks read.
     bool isShown(uint32_t e) const { return m_slots.isShown(e); }
@@ -102,9 +104,10 @@ public:
     };
 
 protected:
-    CTrackHud(const CGameDirector& race, const RaceHudTable& table);
+    // battle: two players on a split screen (the race's mode, fixed for its life).
+    CTrackHud(bool battle, const RaceHudTable& table);
 
-    bool isBattle() const;
+    bool isBattle() const { return m_battle; }
     // Plays element e from layer, drawn; a call for both players (perHalf) is drawn in each half
     // of a split screen.
     void play(uint32_t e, uint32_t layer, SlotEnd end, bool perHalf = false);
@@ -142,7 +145,7 @@ private:
     static void panelOnlyCallback(const CDldCellInfo& info, void* user);
     static void resultFramesOnlyCallback(const CDldCellInfo& info, void* user);
 
-    const CGameDirector& m_race;
+    const bool m_battle;
     const RaceHudTable& m_table;
     CDldFile* m_files[NR_FILES] = {};
     bool m_timesShown = true;

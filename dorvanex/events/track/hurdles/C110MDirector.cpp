@@ -34,7 +34,7 @@ const CRaceDirector::Race RACE = {EVENT,    rows::SOUND_ROWS, rows::CAMERA_ROWS,
 
 C110MDirector::C110MDirector() : CRaceDirector(RACE) {
     setScene(std::make_unique<C110MScene>(this));
-    m_hud = makeHud<C110MHud>(*this);
+    m_hud = makeHud<C110MHud>(isBattle());
 }
 
 C110MDirector::~C110MDirector() = default;
@@ -328,6 +328,17 @@ void C110MDirector::updateLiveTimes() {
                                                                     : m_raceClock / 1000.0f);
         }
     }
+}
+
+void C110MDirector::updateHudView() {
+    HurdlesHudView view;
+    for (uint32_t n = 0; n < NR_ROWS; ++n) {
+        view.finishers[n] = getFinisher(n);
+        view.characters[n] = getLaneCharacter(n);
+    }
+    view.player1Place = getPlace(0);
+    view.draw = isDraw();
+    m_hud->setView(view);
 }
 
 void C110MDirector::drawObjects(const float dt) {

@@ -72,6 +72,7 @@ private:
     void raceTo(RacePhase phase) override;
     void requestCameras() override;
     void updateLiveTimes() override;
+    void updateHudView() override;
     void placeRunnersForIntroduction() override;
     void onIntroduction() override;
     bool isIntroductionOver(float dt) override;

@@ -426,7 +426,7 @@ void C110MDirector::updateResult(const float dt) {
 }
 
 void C110MDirector::updatePose() {
-    if (!m_hud->isResultEnd()) {
+    if (!m_hud->isResultEnded()) {
         return;
     }
     for (uint32_t p = 0; p < getNrHumans(); ++p) {

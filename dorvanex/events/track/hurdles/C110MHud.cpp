@@ -5,7 +5,6 @@
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
-#include "dorvanex/events/track/hurdles/C110MDirector.h"
 
 using namespace hurdles110;
 using namespace track_race;
@@ -42,8 +41,7 @@ constexpr uint32_t NR_CHARACTERS = 10;
 
 } // namespace
 
-C110MHud::C110MHud(C110MDirector& director)
-    : CTrackHud(director, HUD_TABLE), m_director(director) {}
+C110MHud::C110MHud(const bool battle) : CTrackHud(battle, HUD_TABLE) {}
 
 C110MHud::~C110MHud() = default;
 
@@ -103,13 +101,13 @@ void C110MHud::placeCallback(const CDldCellInfo& info, void* const user) {
     if (info.cell != CELL_PLACE) {
         return;
     }
-    const int32_t place = self->m_director.getPlace(0);
-    self->drawPlace(info, place > 0 ? place - 1 : 3, self->m_director.getFinisher(0) != 0);
+    const int32_t place = self->m_view.player1Place;
+    self->drawPlace(info, place > 0 ? place - 1 : 3, self->m_view.finishers[0] != 0);
 }
 
 bool C110MHud::placeByResultFrame(const CDldCellInfo& info) {
     const uint32_t r = info.cell % CELLS_PER_GROUP;
-    if (r >= (m_director.isBattle() ? 2 : NR_ROWS)) {
+    if (r >= (isBattle() ? 2 : NR_ROWS)) {
         return false;
     }
     const HudPlace place = getHudPlace(*info.matrix);
@@ -120,7 +118,7 @@ bool C110MHud::placeByResultFrame(const CDldCellInfo& info) {
         return true;
     }
     if (info.cell >= CELL_PLACE && info.cell < CELL_PLACE + CELLS_PER_GROUP &&
-        static_cast<int32_t>(r) == m_director.getPlace(0) - 1) {
+        static_cast<int32_t>(r) == m_view.player1Place - 1) {
         setPlaceMarkAt(place.x, place.y);
     }
     return false;
@@ -128,28 +126,29 @@ bool C110MHud::placeByResultFrame(const CDldCellInfo& info) {
 
 void C110MHud::resultCallback(const CDldCellInfo& info, void* const user) {
     auto* const self = from<C110MHud>(user);
-    const C110MDirector& race = self->m_director;
+    const HurdlesHudView& race = self->m_view;
+    const bool battle = self->isBattle();
     const CDldFile* const result = self->file(fileOf(LayoutFile::RESULT));
     if (result == nullptr) {
         return;
     }
     const uint32_t cell = info.cell;
     const uint32_t group = cell / CELLS_PER_GROUP;
-    const uint32_t rows = race.isBattle() ? 2 : NR_ROWS;
+    const uint32_t rows = battle ? 2 : NR_ROWS;
     const uint32_t r = cell % CELLS_PER_GROUP;
     const bool perRow = cell <= 15 || (cell >= 24 && cell <= 31);
     if (perRow && (group == 0 || group == 2 || group == 3 || group >= 6) && r >= rows) {
         return;
     }
-    const int32_t finisher = race.getFinisher(r);
-    const int32_t p1Place = race.getPlace(0) - 1;
-    const bool p1Lost = race.getFinisher(0) != 0;
+    const int32_t finisher = race.finishers[r];
+    const int32_t p1Place = race.player1Place - 1;
+    const bool p1Lost = race.finishers[0] != 0;
     CDldCell size;
     switch (group) {
     case 0: { // place rows; player 1's takes the highlighted plate, a row's height further down
         if (readHudCell(result, CELL_ROW, size)) {
             CDldCell first;
-            const uint32_t shift = !race.isBattle() && static_cast<int32_t>(r) == p1Place &&
+            const uint32_t shift = !battle && static_cast<int32_t>(r) == p1Place &&
                                            readHudCell(result, CELL_ROW_HEIGHT, first)
                                        ? first.height
                                        : 0;
@@ -159,7 +158,7 @@ void C110MHud::resultCallback(const CDldCellInfo& info, void* const user) {
     }
     case 2: // portraits
         if (finisher >= 0 && readHudCell(result, CELL_SHEET_SIZE, size)) {
-            const int32_t c = race.getLaneCharacter(static_cast<uint32_t>(finisher));
+            const int32_t c = race.characters[static_cast<uint32_t>(finisher) % NR_ROWS];
             const auto character =
                 static_cast<uint32_t>(c >= 0 && c < static_cast<int32_t>(NR_CHARACTERS) ? c : 0);
             trackDrawCellPart(*result, CELL_PORTRAITS, (character % PORTRAIT_COLUMNS) * size.width,
@@ -172,19 +171,18 @@ void C110MHud::resultCallback(const CDldCellInfo& info, void* const user) {
         return;
     case 6: // runner labels, stacked in the art: player 1, player 2, computer
         if (finisher >= 0 && readHudCell(result, CELL_LABEL_SIZE, size)) {
-            const uint32_t which = finisher == 0 ? 0 : (race.isBattle() ? 1 : 2);
+            const uint32_t which = finisher == 0 ? 0 : (battle ? 1 : 2);
             trackDrawCellPart(*result, CELL_LABELS, 0, which * size.height, size.width, size.height,
                               info);
         }
         return;
     case 7: // place marks
         self->placeByResultFrame(info);
-        if (static_cast<int32_t>(r) == p1Place && !race.isBattle() &&
-            info.layer == layer::RESULT_SHOW) {
+        if (static_cast<int32_t>(r) == p1Place && !battle && info.layer == layer::RESULT_SHOW) {
             return;
         }
-        if (race.isBattle()) {
-            self->drawPlace(info, race.isDraw() ? 0 : static_cast<int32_t>(r), race.isDraw());
+        if (battle) {
+            self->drawPlace(info, race.draw ? 0 : static_cast<int32_t>(r), race.draw);
         } else {
             self->drawPlace(info, static_cast<int32_t>(r), p1Lost);
         }

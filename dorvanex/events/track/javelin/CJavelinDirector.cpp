@@ -38,7 +38,7 @@ const ZqVector3 SHADOW_NORMAL(0.0f, 1.0f, 0.0f);
 } // namespace
 
 CJavelinDirector::CJavelinDirector() : CGameDirector(EVENT) {
-    m_hud = makeHud<CJavelinHud>(*this, isBattle());
+    m_hud = makeHud<CJavelinHud>(isBattle());
     runStateTimer(m_state);
 }
 
@@ -74,14 +74,10 @@ void CJavelinDirector::onSoundStop(const uint32_t se, const float fadeMs) {
     }
 }
 
-void CJavelinDirector::onRunUp(const uint32_t player) {
-    if (m_hud) {
-        m_hud->showTapPrompt(player);
-        m_hud->showPowerGauge(player);
+void CJavelinDirector::setTapPrompt(const uint32_t player, const bool shown) {
+    if (player < 2) {
+        m_tapPrompt[player] = shown;
     }
-}
-
-void CJavelinDirector::onTapPrompt(const uint32_t player, const bool shown) {
     if (!m_hud) {
         return;
     }
@@ -90,6 +86,22 @@ void CJavelinDirector::onTapPrompt(const uint32_t player, const bool shown) {
     } else {
         m_hud->hideTapPrompt(player);
     }
+}
+
+void CJavelinDirector::onRunUp(const uint32_t player) {
+    // Tap to build the speed up, while the power shows.
+    setTapPrompt(player, true);
+    if (m_hud) {
+        m_hud->showPowerGauge(player);
+    }
+}
+
+void CJavelinDirector::onTopSpeed(const uint32_t player) {
+    setTapPrompt(player, false);
+}
+
+void CJavelinDirector::onSpeedDropped(const uint32_t player) {
+    setTapPrompt(player, true);
 }
 
 void CJavelinDirector::onRunSpeed(const uint32_t player, const float speedShare,
@@ -101,13 +113,12 @@ void CJavelinDirector::onRunSpeed(const uint32_t player, const float speedShare,
 }
 
 void CJavelinDirector::onToThrow(const uint32_t player) {
+    if (player < 2 && m_tapPrompt[player]) {
+        setTapPrompt(player, false);
+    }
     if (m_hud) {
         m_hud->showToThrowGauge(player);
     }
-}
-
-bool CJavelinDirector::isToThrowGaugeDone(const uint32_t player) {
-    return !m_hud || m_hud->isToThrowGaugeDone(player);
 }
 
 void CJavelinDirector::onAngleSweep(const uint32_t player) {
@@ -124,7 +135,7 @@ void CJavelinDirector::onAngleFixed(const uint32_t player) {
     }
 }
 
-void CJavelinDirector::onThrowActionEnded(const uint32_t player) {
+void CJavelinDirector::onFollowThrough(const uint32_t player) {
     if (m_hud) {
         m_hud->hideGauge(player);
     }
@@ -139,8 +150,33 @@ void CJavelinDirector::onFoul(const uint32_t player) {
     }
 }
 
-bool CJavelinDirector::isFoulMarkDone(const uint32_t player) {
-    return !m_hud || m_hud->isFoulDone(player);
+void CJavelinDirector::giveGoAhead(const uint32_t player, CJavelinPlayer& thrower) {
+    const ThrowState state = thrower.getState();
+    const bool throwing =
+        state != ThrowState::TO_THROW || !m_hud || m_hud->isToThrowGaugeEnded(player);
+    const bool foulCalled = state != ThrowState::MEASURED || !thrower.isFoul() ||
+                            thrower.isThrowFinished() || !m_hud || m_hud->isFoulEnded(player);
+    thrower.setGoAhead(throwing, foulCalled);
+}
+
+void CJavelinDirector::updateHudView() {
+    JavelinHudView view;
+    std::copy(std::begin(m_standings), std::end(m_standings), view.standings);
+    m_hud->setView(view);
+}
+
+JavelinResult CJavelinDirector::makeResult() const {
+    JavelinResult result;
+    result.attempt = m_attempt;
+    result.newRecord = m_newRecord != 0;
+    std::copy(std::begin(m_standings), std::end(m_standings), result.standings);
+    for (uint32_t r = 0; r < NR_ROWS; ++r) {
+        result.distances[r][0] = m_attemptDistance[r][0];
+        result.distances[r][1] = m_attemptDistance[r][1];
+    }
+    result.place = m_place;
+    result.draw = m_draw != 0;
+    return result;
 }
 
 CJavelinPlayer* CJavelinDirector::getThrower(const uint32_t player) const {

@@ -4,8 +4,10 @@
 // throws, the result table, the turn, the end), the standings (their rules in JavelinRules),
 // the record check, the stored result, the ticket and the hand-over. The throw itself belongs
 // to the throwers (CJavelinPlayer), the display to CJavelinHud, the views to CJavelinCamera.
-// The throwers report to the director (it is their listener); the director alone tells the
-// heads-up what to show.
+// The throwers report what happens in the throw to the director (it is their listener); the
+// director alone tells the heads-up what to show, plays the sounds, and gives each thrower its
+// go-ahead from what the heads-up has shown (the power's display before the throw, the foul's
+// mark before a fouled attempt ends).
 //
 // Every wait has a time limit; a fade that never covers the screen still plays the second
 // throw (the turn's time-out goes on as the covered frame does), so a played event always
@@ -28,6 +30,7 @@
 class CJavelinCamera;
 class CJavelinHud;
 class CJavelinSpear;
+struct JavelinResult;
 
 class CJavelinDirector : public CGameDirector, private CJavelinPlayer::Listener {
 public:
@@ -104,15 +107,22 @@ private:
     void onSound(uint32_t se) override;
     void onSoundStop(uint32_t se, float fadeMs) override;
     void onRunUp(uint32_t player) override;
-    void onTapPrompt(uint32_t player, bool shown) override;
+    void onTopSpeed(uint32_t player) override;
+    void onSpeedDropped(uint32_t player) override;
     void onRunSpeed(uint32_t player, float speedShare, float powerShare) override;
     void onToThrow(uint32_t player) override;
-    bool isToThrowGaugeDone(uint32_t player) override;
     void onAngleSweep(uint32_t player) override;
     void onAngleFixed(uint32_t player) override;
-    void onThrowActionEnded(uint32_t player) override;
+    void onFollowThrough(uint32_t player) override;
     void onFoul(uint32_t player) override;
-    bool isFoulMarkDone(uint32_t player) override;
+    // Shows or hides a thrower's tap prompt, remembering which.
+    void setTapPrompt(uint32_t player, bool shown);
+    // The thrower's go-ahead for this frame from what the heads-up has shown; asks only about
+    // the wait the thrower is in (the foul's mark hides once it has played).
+    void giveGoAhead(uint32_t player, CJavelinPlayer& thrower);
+    // The heads-up's view before each update and draw; the result table's figures.
+    void updateHudView() override;
+    JavelinResult makeResult() const;
 
     void setState(State state);
     void enterState(State state);
@@ -158,6 +168,8 @@ private:
     float m_attemptDistance[NR_ROWS][2] = {};
     bool m_emitterOn[javelin::NR_EMITTERS] = {};
     int32_t m_fouls[2] = {};
+    // Each thrower's tap prompt is shown.
+    bool m_tapPrompt[2] = {};
     CJavelinSpear* m_spears[2] = {};
     bool m_fireworksOn = false;
     SoundHook m_soundHook;

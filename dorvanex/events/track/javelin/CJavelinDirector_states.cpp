@@ -61,6 +61,7 @@ void CJavelinDirector::enterState(const State state) {
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
             CJavelinPlayer* const thrower = getThrower(p);
             thrower->reset(m_attempt);
+            m_tapPrompt[p] = false;
             thrower->setState(ThrowState::WAIT);
             thrower->takeJavelin();
             m_camera->setSetup(CJavelinCamera::SETUP_ATTEMPT, true, p, false);
@@ -106,7 +107,8 @@ void CJavelinDirector::enterState(const State state) {
         break;
     case State::RESULT_DISPLAY:
         computeStandings(false);
-        m_hud->prepareResult(m_attempt, m_newRecord);
+        m_hud->prepareResult(makeResult());
+        playSe(battle ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT);
         if (!battle) {
             m_hud->setExtraVisible(false);
         }
@@ -216,10 +218,11 @@ void CJavelinDirector::updateGame(const float dt) {
             timeOut();
         }
     }
-    // The throwers take this frame's buttons.
+    // The throwers take this frame's buttons and their go-ahead.
     for (uint32_t p = 0; p < getNrThrowers(); ++p) {
         if (CJavelinPlayer* const thrower = getThrower(p); thrower != nullptr) {
             thrower->updateControls(dt, getButtons());
+            giveGoAhead(p, *thrower);
         }
     }
 }
@@ -287,13 +290,13 @@ void CJavelinDirector::updateIntroduction() {
 }
 
 void CJavelinDirector::updateRankShow(const float dt) {
-    if (!isBattle() && !m_hud->runStandings(dt)) {
+    if (!isBattle() && !m_hud->updateStandings(dt, getButtons())) {
         setState(State::CHANCE_NUM_SHOW);
     }
 }
 
 void CJavelinDirector::updateAttemptNumber() {
-    if (m_hud->isAttemptNumberDone()) {
+    if (m_hud->isAttemptNumberEnded()) {
         setState(State::GAME_START);
     }
 }
@@ -320,7 +323,12 @@ void CJavelinDirector::updateResult(const float dt) {
         CSoundManager::getInstance()->playSe(CURSOR_OK_SE);
     }
     const float hold = !isBattle() && m_newRecord ? RESULT_HOLD_RECORD_MS : RESULT_HOLD_MS;
-    if (!m_hud->runResult(pressed, dt, hold)) {
+    const bool holding = m_hud->getResultPhase() == CJavelinHud::ResultPhase::HOLD;
+    const bool shown = m_hud->runResult(pressed, dt, hold);
+    if (holding && m_hud->getResultPhase() == CJavelinHud::ResultPhase::CLOSE) {
+        playSe(SE_FADE_OUT_RESULT);
+    }
+    if (!shown) {
         setState(m_attempt == 1 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
     }
 }
@@ -348,7 +356,7 @@ void CJavelinDirector::updateEndLayout() {
             sound()->stopSe(name, FIREWORK_FADE_MS);
         }
     }
-    if (m_hud->isEndDone()) {
+    if (m_hud->isResultEnded()) {
         if (m_ticketPending) {
             setState(State::TICKET);
         } else {

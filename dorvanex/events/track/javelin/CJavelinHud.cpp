@@ -7,7 +7,6 @@
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
-#include "dorvanex/events/track/javelin/CJavelinDirector.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CResourceManager.h"
@@ -147,8 +146,8 @@ void placeScore(CResultScore* const score, const CDldCellInfo& info, const float
 
 } // namespace
 
-CJavelinHud::CJavelinHud(CJavelinDirector& director, const bool battle)
-    : m_director(director), m_battle(battle), m_panel(std::make_unique<CEventHud>(javelin::EVENT)) {
+CJavelinHud::CJavelinHud(const bool battle)
+    : m_battle(battle), m_panel(std::make_unique<CEventHud>(javelin::EVENT)) {
     if (!battle) {
         m_rankBoard = std::make_unique<CRankBoard>(javelin::EVENT, RANK_BOARD_MS, nullptr, 0);
     }
@@ -323,7 +322,7 @@ void CJavelinHud::playAttemptNumber(const int32_t attempt) {
     play(ATTEMPT, attempt > 0 ? ATTEMPT_SECOND : 0, SlotEnd::HIDE);
 }
 
-bool CJavelinHud::isAttemptNumberDone() const {
+bool CJavelinHud::isAttemptNumberEnded() const {
     return m_slots.isEnded(ATTEMPT);
 }
 
@@ -353,7 +352,7 @@ void CJavelinHud::showToThrowGauge(const uint32_t player) {
     m_gaugeMoving[player] = false;
 }
 
-bool CJavelinHud::isToThrowGaugeDone(const uint32_t player) const {
+bool CJavelinHud::isToThrowGaugeEnded(const uint32_t player) const {
     return m_slots.isEnded(gaugeSlot(player));
 }
 
@@ -384,7 +383,7 @@ void CJavelinHud::showFoul(const uint32_t player) {
     play(playerSlot(FOUL_1, player), -1, SlotEnd::STOP);
 }
 
-bool CJavelinHud::isFoulDone(const uint32_t player) {
+bool CJavelinHud::isFoulEnded(const uint32_t player) {
     const uint32_t slot = playerSlot(FOUL_1, player);
     if (!m_slots.isEnded(slot)) {
         return false;
@@ -416,14 +415,15 @@ void CJavelinHud::showStandings(const CRankRecord* const rows, const uint32_t co
     }
 }
 
-bool CJavelinHud::runStandings(const float dt) {
-    return m_rankBoard && m_rankBoard->update(dt) &&
+bool CJavelinHud::updateStandings(const float dt, const EventButtons& buttons) {
+    return m_rankBoard && m_rankBoard->update(dt, &buttons) &&
            m_rankBoard->getState() != CRankBoard::State::Idle;
 }
 
-void CJavelinHud::prepareResult(const int32_t attempt, const bool newRecord) {
+void CJavelinHud::prepareResult(const JavelinResult& result) {
+    const int32_t attempt = result.attempt;
     const int32_t table = m_battle ? TABLE_BATTLE : TABLE_SINGLE;
-    m_newRecordShown = !m_battle && newRecord && attempt == 1;
+    m_newRecordShown = !m_battle && result.newRecord && attempt == 1;
     if (m_newRecordShown) {
         play(RECORD_MARK, RECORD_IN, SlotEnd::STOP);
     }
@@ -431,18 +431,18 @@ void CJavelinHud::prepareResult(const int32_t attempt, const bool newRecord) {
     play(TABLE, table, SlotEnd::STOP);
     m_resultTime = 0.0f;
     m_resultPhase = ResultPhase::SHOW;
-    m_director.playSe(m_battle ? javelin::SE_FADE_IN_RESULT_MULTI : javelin::SE_FADE_IN_RESULT);
     // Each row's figures: its entrant's attempts (the second from the second attempt on) and
     // its standing.
     for (uint32_t r = 0; r < nrRows(); ++r) {
-        const CRankRecord& standing = m_director.getStanding(r);
+        const CRankRecord& standing = result.standings[r];
         const int32_t entrant = standing.firstId;
-        const auto row = static_cast<uint32_t>(entrant >= 2 ? entrant - 1 : entrant);
+        const auto entry = static_cast<uint32_t>(entrant >= 2 ? entrant - 1 : entrant);
+        const uint32_t row = entry < 4 ? entry : 0;
         if (!m_scores[0][r]) {
             continue;
         }
-        m_scores[0][r]->setValue(m_director.getAttemptDistance(row, 0));
-        m_scores[SET_SECOND][r]->setValue(m_director.getAttemptDistance(row, 1));
+        m_scores[0][r]->setValue(result.distances[row][0]);
+        m_scores[SET_SECOND][r]->setValue(result.distances[row][1]);
         m_scores[SET_BEST][r]->setValue(standing.value);
     }
     setScoresVisible(true);
@@ -452,10 +452,10 @@ void CJavelinHud::prepareResult(const int32_t attempt, const bool newRecord) {
         }
     }
     // The row frames run on once per table; the human's row is highlighted.
-    const int32_t place = m_director.getPlace();
+    const int32_t place = result.place;
     for (uint32_t i = 0; i < nrRows(); ++i) {
         if (m_battle) {
-            m_rowFrame[i] = m_director.isDraw() ? 1 : m_rowFrame[i] + (m_rowFrame[i] != 0 ? 1 : 0);
+            m_rowFrame[i] = result.draw ? 1 : m_rowFrame[i] + (m_rowFrame[i] != 0 ? 1 : 0);
             continue;
         }
         if (m_rowFrame[i] == place) {
@@ -492,7 +492,6 @@ bool CJavelinHud::runResult(const bool button, const float dt, const float holdM
             if (m_newRecordShown) {
                 play(RECORD_MARK, RECORD_OUT, SlotEnd::HIDE);
             }
-            m_director.playSe(javelin::SE_FADE_OUT_RESULT);
             play(TABLE, m_battle ? TABLE_OUT_BATTLE : TABLE_OUT_SINGLE, SlotEnd::STOP);
             m_resultPhase = ResultPhase::CLOSE;
         }
@@ -517,7 +516,7 @@ void CJavelinHud::showEnd(const int32_t kind) {
     play(END, layer, SlotEnd::STOP);
 }
 
-bool CJavelinHud::isEndDone() const {
+bool CJavelinHud::isResultEnded() const {
     return m_slots.isEnded(END);
 }
 
@@ -658,7 +657,7 @@ void CJavelinHud::tableCallback(const CDldCellInfo& info, void* const user) {
     if (k >= self->nrRows()) {
         return;
     }
-    const CRankRecord& s = self->m_director.getStanding(k);
+    const CRankRecord& s = self->m_view.standings[k < 4 ? k : 0];
     if (id < PORTRAIT) {
         drawHudCellShifted(*file, info, info.cell, 0,
                            static_cast<int32_t>(k) == self->m_highlightRow ? 1 : 0);

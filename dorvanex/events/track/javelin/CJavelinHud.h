@@ -4,10 +4,12 @@
 // prompts, each player's power and angle gauge, the foul mark, the result table after each
 // attempt with its rows, the new-record mark and the end element. The cell callbacks take the
 // gauges' places from the root panel, fill the power gauge by the shown value and fill the
-// result table row by row (place marks, portraits, scores, entrants, row frames). A slot whose
-// layout or layer is missing draws nothing and its waits count as ended, so the event never
-// waits on art. Owned by the director, which drives it through the heads-up life of CHudBase
-// and tells it what to show. Main thread only.
+// result table row by row (place marks, portraits, scores, entrants, row frames) from its copy
+// of the standings (JavelinHudView), which the director fills before each update and draw. A
+// slot whose layout or layer is missing draws nothing and its waits count as ended, so the event
+// never waits on art. Owned by the director, which drives it through the heads-up life of
+// CHudBase and tells it what to show with the figures to show; it reads no director and plays
+// no sound (the director plays the result's). Main thread only.
 #pragma once
 
 #include "dorvanex/event/CHudBase.h"
@@ -18,9 +20,27 @@
 #include <memory>
 
 class CEventHud;
-class CJavelinDirector;
 class CResultScore;
+class EventButtons;
 struct CDldCellInfo;
+
+// What the result table's rows draw each frame, as the director holds it: the standings.
+struct JavelinHudView {
+    CRankRecord standings[4];
+};
+
+// What the result table shows after an attempt, as the director decided it: the attempt (0 or
+// 1), the new record, the standings (first id the entrant: 0 and 1 the players, 2 to 4 the
+// rivals), each entry's two throws (m; 0 the human or player 1, 1 player 2 or the first rival)
+// and the outcome so far (single mode the human's place, battle the draw).
+struct JavelinResult {
+    int32_t attempt = 0;
+    bool newRecord = false;
+    CRankRecord standings[4];
+    float distances[4][2] = {};
+    int32_t place = 4;
+    bool draw = false;
+};
 
 class CJavelinHud : public CHudBase {
 public:
@@ -31,7 +51,7 @@ public:
     // Result phases; IDLE once the table has gone.
     enum class ResultPhase : int32_t { SHOW = 0, HOLD = 1, CLOSE = 2, IDLE = 3 };
 
-    CJavelinHud(CJavelinDirector& director, bool battle);
+    explicit CJavelinHud(bool battle);
     ~CJavelinHud() override;
 
     // The panel's and board's element lists, the element list; layout 73 into bank 1.
@@ -43,6 +63,8 @@ public:
     void update(float dt) override;
     void draw() override;
     void release() override;
+    // The director's view, before each update and draw; the heads-up keeps its copy.
+    void setView(const JavelinHudView& view) { m_view = view; }
     // Each attempt; attempt 1 also resets the panel's gauges.
     void reset(int32_t attempt);
 
@@ -50,13 +72,13 @@ public:
     void closeBanner();
     bool isBannerActive() const { return m_bannerActive; }
     void playAttemptNumber(int32_t attempt);
-    bool isAttemptNumberDone() const;
+    bool isAttemptNumberEnded() const;
     void playStartSignal();
     void showTapPrompt(uint32_t player);
     void hideTapPrompt(uint32_t player);
     void showPowerGauge(uint32_t player);
     void showToThrowGauge(uint32_t player);
-    bool isToThrowGaugeDone(uint32_t player) const;
+    bool isToThrowGaugeEnded(uint32_t player) const;
     void showAngleGauge(uint32_t player);
     void freezeGauge(uint32_t player);
     void hideGauge(uint32_t player);
@@ -64,7 +86,7 @@ public:
     void hideAnglePrompt(uint32_t player);
     void showFoul(uint32_t player);
     // Hides the mark once its layer has ended; true then.
-    bool isFoulDone(uint32_t player);
+    bool isFoulEnded(uint32_t player);
     void setGaugeTarget(uint32_t player, float value);
     float getGaugeShown(uint32_t player) const {
         ZQ_ASSERT(player < 2, "player out of range");
@@ -73,7 +95,7 @@ public:
     // One frame of the shown gauge towards the target.
     static float stepGauge(float shown, float target);
 
-    void prepareResult(int32_t attempt, bool newRecord);
+    void prepareResult(const JavelinResult& result);
     // False once the table has gone; button: any player pressed one of his buttons.
     bool runResult(bool button, float dt, float holdMs);
     ResultPhase getResultPhase() const { return m_resultPhase; }
@@ -84,7 +106,7 @@ public:
         return m_rowFrame[row];
     }
     void showEnd(int32_t kind);
-    bool isEndDone() const;
+    bool isResultEnded() const;
     int32_t getEndKind() const { return m_endKind; }
     void startTicketMove();
     bool isTicketMoveDone() const;
@@ -92,9 +114,10 @@ public:
     void setExtraVisible(bool visible);
     void showDivider();
     void setPanelGauge(float value, uint32_t player);
-    // Single mode: the rank board shows the standings; false once it has gone (or without one).
+    // Single mode: the rank board shows the standings, stepped with the frame's buttons (player
+    // 1's end its hold); false once it has gone (or without one).
     void showStandings(const CRankRecord* rows, uint32_t count);
-    bool runStandings(float dt);
+    bool updateStandings(float dt, const EventButtons& buttons);
     CEventHud* getPanel() const { return m_panel.get(); }
     // Set 0 attempt 1, set 1 attempt 2, set 2 best; rows in standings order. Null out of range.
     CResultScore* getScore(uint32_t set, uint32_t row) const;
@@ -153,8 +176,8 @@ private:
     void placeGauge(uint32_t player, uint32_t kind);
     void setScoresVisible(bool visible);
 
-    CJavelinDirector& m_director;
     bool m_battle = false;
+    JavelinHudView m_view;
     CHudSlots m_slots;
     std::unique_ptr<CEventHud> m_panel;
     std::unique_ptr<CRankBoard> m_rankBoard;

@@ -142,7 +142,7 @@ void CJavelinPlayer::reset(const int32_t attempt) {
     m_faceSequence = NO_FACE;
     m_power = POWER_MIN;
     m_angle = 0.0f;
-    m_angleFixed = m_foul = m_apexSeen = m_tapPromptShown = m_releaseDone = m_landed = false;
+    m_angleFixed = m_foul = m_apexSeen = m_buildingSpeed = m_releaseDone = m_landed = false;
     m_leftFoot = true;
     m_endTime = 0.0f;
     m_followEnded = false;
@@ -271,18 +271,15 @@ void CJavelinPlayer::enterState(const ThrowState state) {
         setMaxSpeed(MAX_SPEED);
         setSpeed(MIN_SPEED);
         m_listener.onRunUp(p);
-        m_tapPromptShown = true;
+        m_buildingSpeed = true;
         m_button = NO_BUTTON;
         break;
     }
     case ThrowState::TO_THROW:
         play(ACTION_TO_THROW, false);
         setCameraRate(1.0f);
-        if (m_tapPromptShown) {
-            m_listener.onTapPrompt(p, false);
-        }
         m_listener.onToThrow(p);
-        m_tapPromptShown = false;
+        m_buildingSpeed = false;
         m_button = 1;
         m_listener.onSoundStop(SE_SPEED_UP, SPEED_SE_FADE_MS);
         break;
@@ -374,6 +371,11 @@ void CJavelinPlayer::enterEnd() {
     setFace(face);
 }
 
+void CJavelinPlayer::setGoAhead(const bool throwing, const bool foulCalled) {
+    m_throwCleared = throwing;
+    m_foulCalled = foulCalled;
+}
+
 void CJavelinPlayer::updateControls(const float dt, const EventButtons& buttons) {
     m_button = NO_BUTTON;
     const uint32_t player = getPlayerNo();
@@ -404,14 +406,14 @@ void CJavelinPlayer::updateRunUp(const float dt) {
     updateSpeed(dt);
     const float speed = getSpeed();
     const uint32_t p = screen();
-    if (m_tapPromptShown) {
+    if (m_buildingSpeed) {
         if (speed >= MAX_SPEED) {
-            m_listener.onTapPrompt(p, false);
-            m_tapPromptShown = false;
+            m_listener.onTopSpeed(p);
+            m_buildingSpeed = false;
         }
     } else if (speed < MIN_SPEED + PROMPT_SHARE * (MAX_SPEED - MIN_SPEED)) {
-        m_listener.onTapPrompt(p, true);
-        m_tapPromptShown = true;
+        m_listener.onSpeedDropped(p);
+        m_buildingSpeed = true;
     }
     m_power = powerOf(speed);
     m_listener.onRunSpeed(p, (speed - MIN_SPEED) / (MAX_SPEED - MIN_SPEED),
@@ -502,7 +504,7 @@ void CJavelinPlayer::stepState(const float dt) {
     }
     case ThrowState::TO_THROW:
         moveForward(dt);
-        if (actionEnded() && m_listener.isToThrowGaugeDone(p)) {
+        if (actionEnded() && m_throwCleared) {
             setState(ThrowState::THROW);
         }
         break;
@@ -511,7 +513,7 @@ void CJavelinPlayer::stepState(const float dt) {
         updateAngle(dt);
         if (actionEnded()) {
             setCameraRate(1.0f);
-            m_listener.onThrowActionEnded(p);
+            m_listener.onFollowThrough(p);
             setState(ThrowState::FOLLOW_THROUGH);
         }
         break;
@@ -536,7 +538,7 @@ void CJavelinPlayer::stepState(const float dt) {
         updateFlight();
         break;
     case ThrowState::MEASURED:
-        if (m_foul && !m_throwFinished && m_listener.isFoulMarkDone(p)) {
+        if (m_foul && !m_throwFinished && m_foulCalled) {
             m_throwFinished = true;
         }
         break;

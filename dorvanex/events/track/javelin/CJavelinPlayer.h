@@ -5,9 +5,9 @@
 // attempt; ready to measured runs here. Every wait on an action also ends when the
 // character lacks the clip: the action then lasts its standard length, so that the event
 // goes on by frames alone. The thrower knows neither its director nor the heads-up: it reports
-// what happens to its Listener (the director, which decides what the heads-up shows and plays
-// the sounds), takes its buttons as an argument and steers the camera it is given. Main thread
-// only.
+// what happens in the throw to its Listener (the director, which decides what the heads-up
+// shows and plays the sounds), takes its buttons and the director's go-ahead as arguments and
+// steers the camera it is given. Main thread only.
 #pragma once
 
 #include "dorvanex/event/CEventPlayer.h"
@@ -23,8 +23,8 @@ class CJavelinPlayer : public CEventPlayer<javelin::ThrowState> {
 public:
     static constexpr int32_t NO_BUTTON = 5;
 
-    // What the thrower reports, by its screen (0, or 1 for player 2 in battle mode), and the two
-    // waits it asks about; its director implements it and decides what each report shows.
+    // What happens in the throw, by the thrower's screen (0, or 1 for player 2 in battle mode);
+    // its director implements it and decides what each report shows.
     class Listener {
     public:
         virtual ~Listener() = default;
@@ -32,24 +32,22 @@ public:
         virtual void onSoundStop(uint32_t se, float fadeMs) = 0;
         // The run-up began.
         virtual void onRunUp(uint32_t player) = 0;
-        // The thrower wants the tap prompt (shown), or no longer.
-        virtual void onTapPrompt(uint32_t player, bool shown) = 0;
+        // The run-up reached its top speed.
+        virtual void onTopSpeed(uint32_t player) = 0;
+        // The run-up fell back below the pace that needs building up again.
+        virtual void onSpeedDropped(uint32_t player) = 0;
         // This frame's run-up: the speed's and the power's share of their ranges (0..1).
         virtual void onRunSpeed(uint32_t player, float speedShare, float powerShare) = 0;
         // The run-up ended; the step to the throw began.
         virtual void onToThrow(uint32_t player) = 0;
-        // The step to the throw has been shown: the throw waits for it once its action ends.
-        virtual bool isToThrowGaugeDone(uint32_t player) = 0;
         // The angle sweep began.
         virtual void onAngleSweep(uint32_t player) = 0;
         // The angle was fixed, by the button or by overrunning.
         virtual void onAngleFixed(uint32_t player) = 0;
-        // The throw's action ended.
-        virtual void onThrowActionEnded(uint32_t player) = 0;
+        // The throw's action ended; the follow-through began.
+        virtual void onFollowThrough(uint32_t player) = 0;
         // The throw fouled.
         virtual void onFoul(uint32_t player) = 0;
-        // The foul has been shown: a fouled attempt ends then.
-        virtual bool isFoulMarkDone(uint32_t player) = 0;
     };
     // How the event ended, which picks the pose at the end: single mode the place (0 won) and
     // the record; battle mode the winner's screen, or a draw.
@@ -68,6 +66,10 @@ public:
     void update(float dt) override;
     // This frame's buttons (the highest one on wins) and the run-up's speed; before update.
     void updateControls(float dt, const EventButtons& buttons);
+    // What the director lets the thrower go on with, before update (both until given again;
+    // both on at first): the step to the throw may end in the throw, and a fouled attempt may
+    // end, its foul having been called.
+    void setGoAhead(bool throwing, bool foulCalled);
     bool load() override;
     // Setting the state the thrower is in keeps its time.
     void setState(javelin::ThrowState state) override;
@@ -99,7 +101,8 @@ public:
     float getAngle() const { return m_angle; }
     bool isAngleFixed() const { return m_angleFixed; }
     bool isFoul() const { return m_foul; }
-    bool isTapPromptShown() const { return m_tapPromptShown; }
+    // From the run-up's start until its top speed, and again once it has fallen back.
+    bool isBuildingSpeed() const { return m_buildingSpeed; }
     int32_t getSteps() const { return m_steps; }
     int32_t getEffectLevel() const { return m_effectLevel; }
     // The frame of the current action (the clip's, or the standard length's count).
@@ -152,7 +155,9 @@ private:
     uint8_t m_angleFixed = false;
     uint8_t m_foul = false;
     uint8_t m_apexSeen = false;
-    uint8_t m_tapPromptShown = false;
+    uint8_t m_buildingSpeed = false;
+    bool m_throwCleared = true;
+    bool m_foulCalled = true;
     uint8_t m_releaseDone = false;
     uint8_t m_leftFoot = true;
     uint8_t m_landed = false;

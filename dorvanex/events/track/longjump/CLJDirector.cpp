@@ -28,7 +28,7 @@ using namespace longjump;
 using JState = CLJPlayer::State;
 
 CLJDirector::CLJDirector() : CGameDirector(EVENT), m_camera(std::make_unique<CLJCamera>(*this)) {
-    m_hud = makeHud<CLJHud>(*this);
+    m_hud = makeHud<CLJHud>(isBattle());
     runStateTimer(m_state);
 }
 
@@ -118,6 +118,11 @@ bool CLJDirector::onLoadEnd() {
     return true;
 }
 
+bool CLJDirector::onStart() {
+    m_hud->showScores(false, m_standings, m_distances);
+    return true;
+}
+
 void CLJDirector::onStarted() {
     // The markers stand on the jumpers' models, made by now.
     startPlayerAction(static_cast<int32_t>(manifest_row::MARKER_LAYOUT), MARKER_LAYER_1P,
@@ -127,6 +132,21 @@ void CLJDirector::onStarted() {
 
 void CLJDirector::resetEventCamera() {
     m_camera->reset();
+}
+
+void CLJDirector::updateHudView() {
+    LongJumpHudView view;
+    view.rankBoardShown = m_state.is(State::RANK_BOARD);
+    view.attemptRunning = m_attemptRunning;
+    for (uint32_t p = 0; p < 2; ++p) {
+        if (const CLJPlayer* const j = getJumper(p); j != nullptr) {
+            view.jumper[p] = true;
+            view.speedRatio[p] = j->getSmoothedRatio();
+        }
+    }
+    view.standings = m_standings;
+    view.tie = m_tie;
+    m_hud->setView(view);
 }
 
 void CLJDirector::onUpdate(const float dt) {

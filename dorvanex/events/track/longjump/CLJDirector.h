@@ -6,13 +6,16 @@
 // EventStateMachine over the states of LongJumpConstants.h, whose values are the numbers the
 // log shows; entering a state runs enterState), the celebration, the crowd flashes and then
 // every jumper's control. The jumper (CLJPlayer) finds fouls; the director only reads them and
-// tells the heads-up (CLJHud) what to show. Main thread only.
+// tells the heads-up (CLJHud) what to show: intentions with their figures, and before each of
+// the heads-up's update and draw the view its callbacks read (LongJumpHudView). Main thread
+// only.
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/event/EventButtons.h"
 #include "dorvanex/event/EventStateMachine.h"
 #include "dorvanex/events/track/longjump/LongJumpConstants.h"
+#include "dorvanex/events/track/longjump/LongJumpRules.h"
 #include "dorvanex/play/EventId.h"
 
 #include <array>
@@ -28,26 +31,22 @@ class CLJDirector : public CGameDirector {
 public:
     using State = longjump::DirectorState;
     static constexpr uint32_t EVENT = eventNumber(EventId::LONG_JUMP);
-    static constexpr uint32_t NR_ATTEMPTS = 2;
-    static constexpr uint32_t NR_COMPETITORS = 4;
+    static constexpr uint32_t NR_ATTEMPTS = longjump::NR_ATTEMPTS;
+    static constexpr uint32_t NR_COMPETITORS = longjump::NR_COMPETITORS;
     static constexpr uint32_t NR_RIVALS = 3;
     // Battle bests this close (metres) are a tie.
     static constexpr float TIE_METRES = 0.009f;
 
-    // One place of the standings: competitor number (0, 1 the players, 2 to 4 the rivals),
-    // character or rival id, best in metres.
-    struct Standing {
-        int32_t competitor = 4;
-        int32_t id = 10;
-        float best = 0.0f;
-    };
-    using Standings = std::array<Standing, NR_COMPETITORS>;
+    using Standing = longjump::Standing;
+    using Standings = longjump::Standings;
 
     CLJDirector();
     ~CLJDirector() override;
 
     bool createObjects() override;
     bool onLoad() override;
+    // The scores shown at the start (the heads-up started before by the base).
+    bool onStart() override;
     void onStarted() override;
     bool onLoadEnd() override;
     void updateGame(float dt) override;
@@ -137,11 +136,13 @@ private:
     void showFinalResult(State outcome);
     void startCelebration(int32_t winner);
     void updateCrowdFlashes(float dt);
+    // Hands the heads-up what its callbacks draw, as the event holds it now.
+    void updateHudView() override;
 
     EventStateMachine<State> m_state{longjump::DIRECTOR_STATES, State::INTRODUCTION,
                                      [this](const State s) { enterState(s); }};
     int32_t m_attempt = 0;
-    std::array<std::array<float, NR_COMPETITORS>, NR_ATTEMPTS> m_distances = {};
+    longjump::Distances m_distances = {};
     Standings m_standings = {};
     std::array<int32_t, NR_RIVALS> m_rivals = {};
     std::array<int32_t, 9> m_cameraRows = {};

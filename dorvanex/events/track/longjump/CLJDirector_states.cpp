@@ -178,12 +178,12 @@ void CLJDirector::enterRankBoard() {
     for (uint32_t i = 0; i < NR_COMPETITORS; ++i) {
         records[i] = {m_standings[i].competitor, m_standings[i].id, m_standings[i].best};
     }
-    m_hud->showRankBoard(records.data(), NR_COMPETITORS);
+    m_hud->showStandings(records.data(), NR_COMPETITORS);
 }
 
 void CLJDirector::updateRankBoard(const float dt) {
     m_camera->updateSpeed();
-    if (m_hud->updateRankBoard(dt)) {
+    if (m_hud->updateStandings(dt, getButtons())) {
         return;
     }
     if (CCameraAnm* const main = animatedCamera(CCameraManager::getInstance()->getMainCamera());
@@ -346,7 +346,7 @@ void CLJDirector::updateEndWaiting() {
 // record after the second attempt).
 void CLJDirector::enterResult() {
     recordDistances();
-    m_hud->showScores(true);
+    m_hud->showScores(true, m_standings, m_distances);
     CSoundManager* const sounds = CSoundManager::getInstance();
     if (isBattle()) {
         sounds->playSe(sound::FADE_IN_RESULT_MULTI);
@@ -448,7 +448,7 @@ void CLJDirector::setUpAttempt() {
 }
 
 void CLJDirector::nextAttempt() {
-    m_hud->showScores(false);
+    m_hud->showScores(false, m_standings, m_distances);
     m_hud->closeResult(m_newRecord);
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         getJumper(p)->resetAttempt();
@@ -512,7 +512,7 @@ int32_t CLJDirector::winnerOf(const State outcome) const {
 // winner's effect.
 void CLJDirector::showFinalResult(const State outcome) {
     const int32_t winner = winnerOf(outcome);
-    m_hud->showScores(false);
+    m_hud->showScores(false, m_standings, m_distances);
     m_hud->closeResult(false);
     m_camera->showResult();
     startCelebration(winner);

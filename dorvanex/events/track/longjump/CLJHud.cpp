@@ -8,9 +8,8 @@
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
-#include "dorvanex/events/track/longjump/CLJDirector.h"
-#include "dorvanex/events/track/longjump/CLJPlayer.h"
 #include "dorvanex/play/CGameWork.h"
+#include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
@@ -19,6 +18,12 @@
 #include <cmath>
 
 using namespace longjump;
+
+namespace {
+
+constexpr uint32_t EVENT = eventNumber(EventId::LONG_JUMP);
+
+} // namespace
 
 namespace {
 
@@ -71,10 +76,9 @@ void placeScore(CResultScore* const score, const CDldCellInfo& info, const float
 
 } // namespace
 
-CLJHud::CLJHud(const CLJDirector& director)
-    : m_director(director), m_pPanel(std::make_unique<CEventHud>(CLJDirector::EVENT)) {
-    if (!m_director.isBattle()) {
-        m_pRankBoard = std::make_unique<CRankBoard>(CLJDirector::EVENT, RANK_BOARD_MS, nullptr, 0);
+CLJHud::CLJHud(const bool battle) : m_battle(battle), m_pPanel(std::make_unique<CEventHud>(EVENT)) {
+    if (!m_battle) {
+        m_pRankBoard = std::make_unique<CRankBoard>(EVENT, RANK_BOARD_MS, nullptr, 0);
         m_pRankBoard->createElementList();
     }
 }
@@ -105,7 +109,7 @@ bool CLJHud::start() {
     m_pPanel->setVisible(true);
     const CGameWork& work = CGameWork::getInstance();
     m_pPanel->setPlayerValue(work.getCharacter(0), 0);
-    if (m_director.isBattle()) {
+    if (m_battle) {
         m_pPanel->setPlayerValue(work.getCharacter(1), 1);
     }
     if (m_pRankBoard) {
@@ -113,9 +117,8 @@ bool CLJHud::start() {
     }
     for (std::unique_ptr<CResultScore>& score : m_scores) {
         score = std::make_unique<CResultScore>();
-        score->createFromLayout(CLJDirector::EVENT);
+        score->createFromLayout(EVENT);
     }
-    showScores(false);
     return slots;
 }
 
@@ -191,7 +194,7 @@ void CLJHud::update(const float dt) {
 }
 
 void CLJHud::draw() {
-    if (m_pRankBoard && m_director.getState() == CLJDirector::State::RANK_BOARD) {
+    if (m_pRankBoard && m_view.rankBoardShown) {
         m_pRankBoard->draw();
     }
     m_slots.draw();
@@ -206,7 +209,7 @@ void CLJHud::draw() {
 // ---- what the director shows ----
 
 void CLJHud::showIntroduction() {
-    const bool battle = m_director.isBattle();
+    const bool battle = m_battle;
     play(SLOT_PROMPT_1, layer::INTRO_PROMPT, SlotEnd::STOP);
     play(SLOT_GAUGE, battle ? layer::GAUGE_BATTLE : layer::GAUGE_SINGLE, SlotEnd::LOOP);
     if (battle) {
@@ -234,7 +237,7 @@ void CLJHud::showGo() {
 }
 
 void CLJHud::showFoul(const uint32_t player) {
-    if (!m_director.isBattle()) {
+    if (!m_battle) {
         play(SLOT_READY_1, layer::FOUL, SlotEnd::HIDE);
     } else {
         play(SLOT_READY_1 + player, player == 0 ? layer::BATTLE_RESULT_1 : layer::BATTLE_RESULT_2,
@@ -250,13 +253,13 @@ void CLJHud::showFinished(const uint32_t player, const bool foul) {
 
 void CLJHud::showTapPrompt(const uint32_t player) {
     const uint32_t tap =
-        !m_director.isBattle() ? layer::TAP_SINGLE : (player == 0 ? layer::TAP_1 : layer::TAP_2);
+        !m_battle ? layer::TAP_SINGLE : (player == 0 ? layer::TAP_1 : layer::TAP_2);
     play(SLOT_PROMPT_1 + player, tap, SlotEnd::LOOP);
 }
 
 void CLJHud::showJumpPrompt(const uint32_t player) {
     const uint32_t jump =
-        !m_director.isBattle() ? layer::JUMP_SINGLE : (player == 0 ? layer::JUMP_1 : layer::JUMP_2);
+        !m_battle ? layer::JUMP_SINGLE : (player == 0 ? layer::JUMP_1 : layer::JUMP_2);
     play(SLOT_PROMPT_1 + player, jump, SlotEnd::LOOP);
 }
 
@@ -289,17 +292,17 @@ void CLJHud::resetGauges() {
     m_pPanel->resetGauges();
 }
 
-void CLJHud::showRankBoard(const CRankRecord* const records, const uint32_t count) {
+void CLJHud::showStandings(const CRankRecord* const records, const uint32_t count) {
     m_pRankBoard->setRecords(records, count);
     m_pRankBoard->show();
 }
 
-bool CLJHud::updateRankBoard(const float dt) {
-    return m_pRankBoard->update(dt);
+bool CLJHud::updateStandings(const float dt, const EventButtons& buttons) {
+    return m_pRankBoard->update(dt, &buttons);
 }
 
 void CLJHud::showResult(const bool newRecord) {
-    if (m_director.isBattle()) {
+    if (m_battle) {
         play(SLOT_RESULT, layer::RESULT_BATTLE, SlotEnd::STOP);
         return;
     }
@@ -314,7 +317,7 @@ bool CLJHud::isResultEnded() const {
 }
 
 void CLJHud::loopResult(const bool newRecord) {
-    if (m_director.isBattle()) {
+    if (m_battle) {
         play(SLOT_RESULT, layer::RESULT_LOOP_BATTLE, SlotEnd::LOOP);
         return;
     }
@@ -330,7 +333,7 @@ void CLJHud::hideBadge() {
 }
 
 void CLJHud::closeResult(const bool recordToo) {
-    const bool battle = m_director.isBattle();
+    const bool battle = m_battle;
     if (!battle && recordToo) {
         play(SLOT_RECORD, layer::RECORD_OUT, SlotEnd::STOP);
     }
@@ -339,9 +342,8 @@ void CLJHud::closeResult(const bool recordToo) {
 
 // The standings' bests, then each row's first and second attempts; the result board's cells
 // place them.
-void CLJHud::showScores(const bool shown) {
-    const uint32_t rows = m_director.isBattle() ? 2 : NR_SCORE_ROWS;
-    const CLJDirector::Standings& standings = m_director.getStandings();
+void CLJHud::showScores(const bool shown, const Standings& standings, const Distances& distances) {
+    const uint32_t rows = m_battle ? 2 : NR_SCORE_ROWS;
     for (uint32_t i = 0; i < m_scores.size(); ++i) {
         if (!m_scores[i]) {
             continue;
@@ -351,8 +353,9 @@ void CLJHud::showScores(const bool shown) {
         // Distance entries: 0 and 1 the players, 1 to 3 the rivals (competitors 2 to 4).
         const int32_t competitor = standings[row].competitor;
         const auto entry = static_cast<uint32_t>(competitor >= 2 ? competitor - 1 : competitor);
-        const float value =
-            column == 0 ? standings[row].best : m_director.getDistance(column - 1, entry);
+        const float value = column == 0              ? standings[row].best
+                            : entry < NR_COMPETITORS ? distances[column - 1][entry]
+                                                     : 0.0f;
         m_scores[i]->setValue(value);
         m_scores[i]->setVisible(shown && row < rows);
     }
@@ -364,7 +367,7 @@ CResultScore* CLJHud::getResultScore(const uint32_t column, const uint32_t row) 
 }
 
 void CLJHud::showOutcome(const DirectorState outcome) {
-    const bool battle = m_director.isBattle();
+    const bool battle = m_battle;
     uint32_t banner = layer::DRAW;
     if (outcome == DirectorState::WIN) {
         banner = battle ? layer::WIN_BATTLE : layer::WIN_SINGLE;
@@ -393,13 +396,13 @@ bool CLJHud::getPlayerRow(float& x, float& y) const {
 }
 
 uint32_t CLJHud::playerPlace() const {
-    const CLJDirector::Standings& s = m_director.getStandings();
+    const Standings& s = m_view.standings;
     for (uint32_t i = 0; i < s.size(); ++i) {
         if (s[i].competitor == 0) {
             return i;
         }
     }
-    return CLJDirector::NR_COMPETITORS;
+    return NR_COMPETITORS;
 }
 
 // The intro's anchors 29 and 30 put the speed bars of players 1 and 2 where they are drawn.
@@ -425,8 +428,7 @@ void CLJHud::attemptCallback(const CDldCellInfo& info, void* const user) {
     if (!usable(info) || file == nullptr) {
         return;
     }
-    if (info.cell == cell::ATTEMPT_MARK &&
-        (self->m_director.isBattle() || !self->m_director.isAttemptRunning())) {
+    if (info.cell == cell::ATTEMPT_MARK && (self->m_battle || !self->m_view.attemptRunning)) {
         return;
     }
     drawDefault(*file, info);
@@ -441,8 +443,9 @@ void CLJHud::speedBarCallback(const CDldCellInfo& info, void* const user) {
     if (!usable(info) || file == nullptr || bar == nullptr) {
         return;
     }
-    const CLJPlayer* const j = bar->hud->m_director.getJumper(bar->player);
-    if (info.cell < BAR_FIRST || info.cell > BAR_LINE || j == nullptr) {
+    const LongJumpHudView& view = bar->hud->m_view;
+    const uint32_t side = bar->player < 2 ? bar->player : 0;
+    if (info.cell < BAR_FIRST || info.cell > BAR_LINE || !view.jumper[side]) {
         drawDefault(*file, info);
         return;
     }
@@ -450,7 +453,7 @@ void CLJHud::speedBarCallback(const CDldCellInfo& info, void* const user) {
     if (!readHudCell(file, info.cell, cell)) {
         return;
     }
-    const float ratio = std::clamp(j->getSmoothedRatio(), 0.0f, 1.0f);
+    const float ratio = std::clamp(view.speedRatio[side], 0.0f, 1.0f);
     const auto shown = static_cast<uint16_t>(std::trunc(ratio * cell.height));
     const uint16_t height =
         info.cell == BAR_LINE ? std::min<uint16_t>(BAR_LINE_HEIGHT, cell.height) : shown;
@@ -483,8 +486,8 @@ void CLJHud::resultBoardCallback(const CDldCellInfo& info, void* const user) {
         drawDefault(*file, info);
         return;
     }
-    const CLJDirector& d = self->m_director;
-    const bool battle = d.isBattle();
+    const LongJumpHudView& d = self->m_view;
+    const bool battle = self->m_battle;
     uint32_t k = 0;
     if (id >= ATTEMPTS && id < ENTRANT) {
         k = (id - ATTEMPTS) / 2;
@@ -493,11 +496,11 @@ void CLJHud::resultBoardCallback(const CDldCellInfo& info, void* const user) {
     } else {
         k = (id - ROW) % 4;
     }
-    const uint32_t rows = battle ? 2 : CLJDirector::NR_COMPETITORS;
+    const uint32_t rows = battle ? 2 : NR_COMPETITORS;
     if (k >= rows) {
         return;
     }
-    const CLJDirector::Standing& s = d.getStandings()[k];
+    const Standing& s = d.standings[k];
     if (id < PORTRAIT) {
         drawHudCellShifted(*file, info, id, 0, !battle && s.competitor == 0 ? 1 : 0);
     } else if (id < BEST) {
@@ -522,7 +525,7 @@ void CLJHud::resultBoardCallback(const CDldCellInfo& info, void* const user) {
             self->m_slots.move(SLOT_BADGE, place.x, place.y);
         }
         // A battle's tie puts both players first. The badge, once shown, is the player's place.
-        const uint32_t place = battle && d.isTie() ? 0 : k;
+        const uint32_t place = battle && d.tie ? 0 : k;
         if (battle || s.competitor != 0 || !self->m_slots.isShown(SLOT_BADGE)) {
             drawStrip(*file, info, placeFrame(place));
         }

@@ -5,13 +5,16 @@
 // attempt mark, the speed bars' fill, the result board's rows and the standing badge. The director
 // states what to show (the introduction, a try, a prompt, the result); the heads-up picks the
 // slots and layers. A slot whose layout or layer the data lacks draws nothing and counts as
-// ended, so that a state waiting on it moves on. The callbacks read the director's standings,
-// distances and jumpers. Main thread only.
+// ended, so that a state waiting on it moves on. The callbacks read the heads-up's copy of the
+// event's view (LongJumpHudView: the standings, the speed bars, whether an attempt runs), which
+// the director fills before each update and draw; the players' characters for the panel come
+// from the shared game state (CGameWork). Main thread only.
 #pragma once
 
 #include "dorvanex/event/CHudBase.h"
 #include "dorvanex/event/CHudSlots.h"
 #include "dorvanex/events/track/longjump/LongJumpConstants.h"
+#include "dorvanex/events/track/longjump/LongJumpRules.h"
 
 #include <array>
 #include <cstdint>
@@ -19,11 +22,25 @@
 
 class CDldLayer;
 class CEventHud;
-class CLJDirector;
 class CRankBoard;
 class CResultScore;
+class EventButtons;
 struct CDldCellInfo;
 struct CRankRecord;
+
+// What the heads-up's callbacks draw, as the director holds it.
+struct LongJumpHudView {
+    // The director is in its rank board state (the board is drawn then).
+    bool rankBoardShown = false;
+    // From the fade before an attempt to the end of its jumps.
+    bool attemptRunning = false;
+    // Each side's jumper (single mode: side 1 has none) and its smoothed speed ratio.
+    bool jumper[2] = {};
+    float speedRatio[2] = {};
+    longjump::Standings standings = {};
+    // A battle's two bests are a tie.
+    bool tie = false;
+};
 
 class CLJHud : public CHudBase {
 public:
@@ -33,20 +50,23 @@ public:
     // The speed bar's frame: the run-up, the take-off, the open take-off window.
     enum class Bar : uint32_t { RunUp, TakeOff, Window };
 
-    // Makes the panel and, in single mode, the rank board with its element list.
-    explicit CLJHud(const CLJDirector& director);
+    // Makes the panel and, in single mode (battle false), the rank board with its element list.
+    explicit CLJHud(bool battle);
     ~CLJHud() override;
 
     // The panel's scores and the event's own layouts (73, 56, and the rank board's) queued.
     bool load() override;
     // The slots from the loaded layouts with their callbacks (hidden), the panel, the rank
-    // board and the result scores (hidden); false when the slots' element list cannot be made.
+    // board and the result scores (showScores gives them their figures); false when the slots'
+    // element list cannot be made.
     bool start() override;
     // The slots, then the panel (dt milliseconds).
     void update(float dt) override;
     // The rank board while the director shows it, the slots, the panel, the result scores.
     void draw() override;
     void release() override;
+    // The director's view, before each update and draw; the heads-up keeps its copy.
+    void setView(const LongJumpHudView& view) { m_view = view; }
 
     // The introduction: its prompt, the gauge, and in battle mode the attempt mark.
     void showIntroduction();
@@ -72,9 +92,10 @@ public:
     // The panel's gauge of a player (ratio 0..1), reset for a new attempt.
     void setGauge(float ratio, uint32_t player);
     void resetGauges();
-    // The rank board with the standings; update is true while it runs.
-    void showRankBoard(const CRankRecord* records, uint32_t count);
-    bool updateRankBoard(float dt);
+    // The rank board with the standings; update (with the frame's buttons, player 1's end its
+    // hold) is true while it runs.
+    void showStandings(const CRankRecord* records, uint32_t count);
+    bool updateStandings(float dt, const EventButtons& buttons);
     // The result board comes in (single mode with the new record's banner), then loops.
     void showResult(bool newRecord);
     // The result board's layer has played to its end (or is missing).
@@ -83,8 +104,9 @@ public:
     void hideBadge();
     // The result board plays out (with the record's banner when recordToo).
     void closeResult(bool recordToo);
-    // The result scores from the director's standings and distances, shown or hidden.
-    void showScores(bool shown);
+    // The result scores from the standings and each attempt's distances, shown or hidden.
+    void showScores(bool shown, const longjump::Standings& standings,
+                    const longjump::Distances& distances);
     // The final banner of a final state: won, lost or a draw.
     void showOutcome(longjump::DirectorState outcome);
     bool isBannerEnded() const;
@@ -119,7 +141,8 @@ private:
     static void resultBoardCallback(const CDldCellInfo& info, void* user);
     static void badgeCallback(const CDldCellInfo& info, void* user);
 
-    const CLJDirector& m_director;
+    const bool m_battle;
+    LongJumpHudView m_view;
     const std::unique_ptr<CEventHud> m_pPanel;
     std::unique_ptr<CRankBoard> m_pRankBoard;
     std::array<std::unique_ptr<CResultScore>, NR_SCORE_COLUMNS * NR_SCORE_ROWS> m_scores;

@@ -5,10 +5,24 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
 namespace longjump {
+
+constexpr uint32_t NR_ATTEMPTS = 2;
+constexpr uint32_t NR_COMPETITORS = 4;
+// One place of the standings: competitor number (0, 1 the players, 2 to 4 the rivals),
+// character or rival id, best in metres.
+struct Standing {
+    int32_t competitor = 4;
+    int32_t id = 10;
+    float best = 0.0f;
+};
+using Standings = std::array<Standing, NR_COMPETITORS>;
+// Each attempt's distances (m) by entry: 0 and 1 the players, 1 to 3 the rivals.
+using Distances = std::array<std::array<float, NR_COMPETITORS>, NR_ATTEMPTS>;
 
 constexpr float MS_PER_FRAME = 16.666666f;
 // Speed range: one 250 cm stride in 33 frames (minimum) to one in 25 frames (maximum).

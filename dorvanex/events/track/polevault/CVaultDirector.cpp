@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -50,7 +51,7 @@ constexpr uint32_t FIRST_FIRE_KIND = 3;
 } // namespace
 
 CVaultDirector::CVaultDirector()
-    : CGameDirector(EVENT), m_hud(makeHud<CVaultHud>(*this)),
+    : CGameDirector(EVENT), m_hud(makeHud<CVaultHud>(isBattle())),
       m_camera(std::make_unique<CVaultCamera>(*this)),
       m_states(DIRECTOR_STATES, State::NONE, [this](const State s) { enterState(s); }) {
     // The states read the marks and boards the heads-up played up to this frame.
@@ -94,8 +95,40 @@ void CVaultDirector::onSound(const uint32_t se) {
     playSe(se);
 }
 
-void CVaultDirector::onPrompt(const uint32_t side, const vault::Prompt prompt, const bool on) {
-    m_hud->showPrompt(side, prompt, on);
+void CVaultDirector::setSpeedPrompt(const uint32_t side, const bool shown) {
+    m_speedPrompt[side != 0 ? 1 : 0] = shown;
+    m_hud->showPrompt(side, Prompt::SPEED, shown);
+}
+
+void CVaultDirector::onSet(const uint32_t side) {
+    setSpeedPrompt(side, true);
+}
+
+void CVaultDirector::onTopSpeed(const uint32_t side) {
+    setSpeedPrompt(side, false);
+}
+
+void CVaultDirector::onSpeedDropped(const uint32_t side) {
+    setSpeedPrompt(side, true);
+}
+
+void CVaultDirector::onPlantWindow(const uint32_t side) {
+    if (m_speedPrompt[side != 0 ? 1 : 0]) {
+        setSpeedPrompt(side, false);
+    }
+    m_hud->showPrompt(side, Prompt::PLANT, true);
+}
+
+void CVaultDirector::onPlanted(const uint32_t side) {
+    m_hud->showPrompt(side, Prompt::PLANT, false);
+}
+
+void CVaultDirector::onSwingStarted(const uint32_t side) {
+    m_hud->showPrompt(side, Prompt::PLANT, false);
+}
+
+void CVaultDirector::onPlantFailed(const uint32_t side) {
+    m_hud->showPrompt(side, Prompt::PLANT, false);
 }
 
 void CVaultDirector::onSpeed(const uint32_t side, const float gauge) {
@@ -191,6 +224,49 @@ bool CVaultDirector::onLoadEnd() {
     list.push_back({0, KIND_NONE});
     CResourceManager::getInstance()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
     return true;
+}
+
+void CVaultDirector::updateHudView() {
+    VaultHudView view;
+    std::copy(std::begin(m_standings), std::end(m_standings), view.standings);
+    m_hud->setView(view);
+}
+
+VaultResult CVaultDirector::makeResult() const {
+    VaultResult result;
+    const bool battle = isBattle();
+    std::copy(std::begin(m_standings), std::end(m_standings), result.standings);
+    const uint32_t rows = battle ? 2 : NR_ROWS;
+    for (uint32_t r = 0; r < rows; ++r) {
+        const vault::Standing& row = m_standings[r];
+        float* const heights = result.heights[r];
+        if (battle || row.entrant == 0) {
+            if (const CVaultPlayer* const v =
+                    getVaulter(battle ? static_cast<uint32_t>(row.entrant) : 0)) {
+                heights[0] = v->getHeight(0);
+                heights[1] = v->getHeight(1);
+            }
+        } else {
+            const uint32_t rival = static_cast<uint32_t>(std::clamp(row.entrant - 2, 0, 2));
+            heights[0] = getRivalHeight(rival, 0);
+            heights[1] = getRivalHeight(rival, 1);
+        }
+    }
+    result.attempt = m_attempt;
+    result.newRecord = m_newRecord;
+    result.draw = m_draw;
+    result.won = m_won;
+    result.place = m_place;
+    return result;
+}
+
+void CVaultDirector::placeNamePlates() {
+    for (uint32_t i = 0; i < getNrVaulters(); ++i) {
+        const CVaultPlayer* const v = getVaulter(i);
+        const ZqVector4 view = isBattle() ? ZqVector4(i == 0 ? 0.0f : 512.0f, 0.0f, 512.0f, 768.0f)
+                                          : ZqVector4(0.0f, 0.0f, 1024.0f, 768.0f);
+        m_hud->placeNamePlate(i, v->projectHeadToScreen(view, 0.0f), v->getCharacter());
+    }
 }
 
 void CVaultDirector::release() {

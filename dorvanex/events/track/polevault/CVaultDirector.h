@@ -25,6 +25,7 @@
 
 class CVaultCamera;
 class CVaultHud;
+struct VaultResult;
 
 class CVaultDirector : public CGameDirector, private CVaultPlayer::Listener {
 public:
@@ -83,13 +84,21 @@ public:
     void holdFadeForTest(bool held) { m_fadeHeld = held; }
     CVaultHud* getHud() const { return m_hud; }
 
-    // A sound of the event (vault::Se); the display plays the result's through it.
+    // A sound of the event (vault::Se).
     void playSe(uint32_t se) const;
 
 private:
     // What the vaulters report.
     void onSound(uint32_t se) override;
-    void onPrompt(uint32_t side, vault::Prompt prompt, bool on) override;
+    void onSet(uint32_t side) override;
+    void onTopSpeed(uint32_t side) override;
+    void onSpeedDropped(uint32_t side) override;
+    void onPlantWindow(uint32_t side) override;
+    void onPlanted(uint32_t side) override;
+    void onSwingStarted(uint32_t side) override;
+    void onPlantFailed(uint32_t side) override;
+    // Shows or hides a vaulter's speed prompt, remembering which.
+    void setSpeedPrompt(uint32_t side, bool shown);
     void onSpeed(uint32_t side, float gauge) override;
     void onRaised(uint32_t side, bool raised) override;
     void onSequence(uint32_t side, const int32_t* pattern, int32_t needed) override;
@@ -116,6 +125,11 @@ private:
     float makeRivalHeight(int32_t character);
     void storeResult();
     void enterEndAnime();
+    // The heads-up's view each frame; the result panel's figures after a vault; the name
+    // plates over the vaulters' heads.
+    void updateHudView() override;
+    VaultResult makeResult() const;
+    void placeNamePlates();
 
     // The scene's shadow and effects.
     void placeVaulters();
@@ -124,6 +138,8 @@ private:
     void applyShadow(float height);
     void renderOnlySide(uint32_t side, bool begin);
 
+    // Each vaulter's speed prompt is shown.
+    bool m_speedPrompt[2] = {};
     // Handed to the base, which drives its life.
     CVaultHud* m_hud = nullptr;
     std::unique_ptr<CVaultCamera> m_camera;

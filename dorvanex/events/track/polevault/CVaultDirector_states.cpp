@@ -41,6 +41,7 @@ void CVaultDirector::enterState(const State state) {
     case State::PLAYER_CLOSE_UP:
         for (uint32_t i = 0; i < vaulters; ++i) {
             getVaulter(i)->reset(m_attempt != 0 ? 1 : 0);
+            m_speedPrompt[i != 0 ? 1 : 0] = false;
             getVaulter(i)->setState(VState::CLOSE_UP);
         }
         m_draw = false;
@@ -64,7 +65,7 @@ void CVaultDirector::enterState(const State state) {
         m_hud->hideNamePlates();
         if (!isBattle()) {
             computeStandings();
-            m_hud->showStandings();
+            m_hud->showStandings(m_standings);
             m_hud->showPanelExtra(true);
         }
         playBgm(BGM_EVENT);
@@ -97,7 +98,11 @@ void CVaultDirector::enterState(const State state) {
             CSoundManager::getInstance()->stopBgm(BGM_RESULT_FADE_MS);
         }
         m_step = 0;
-        m_hud->showResult();
+        m_hud->showResult(makeResult());
+        if (m_newRecord) {
+            playSe(SE_NEW_RECORD);
+        }
+        playSe(isBattle() ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT);
         buttonLampsOff();
         setButtonLamp(0, BUTTON_MIDDLE, true);
         if (isBattle()) {
@@ -174,7 +179,7 @@ bool CVaultDirector::update(const float dt) {
     }
     if (!isFinished()) {
         if (m_states.is(State::PLAYER_INTRODUCTION)) {
-            m_hud->placeNamePlates();
+            placeNamePlates();
         }
         updateEmitters(dt);
         CCommonEffectFire::getInstance()->update(dt);
@@ -300,7 +305,7 @@ void CVaultDirector::updateIntroduction() {
 
 void CVaultDirector::updateCloseUp() {
     if (!isBattle()) {
-        if (m_hud->isRankBoardDone()) {
+        if (m_hud->isStandingsEnded()) {
             setState(State::START);
         }
         return;
@@ -312,7 +317,7 @@ void CVaultDirector::updateCloseUp() {
 
 // Steps: 0 the banner plays, 1 it has played and the vaulters take their pose.
 void CVaultDirector::updateStart() {
-    if (!m_hud->isVaultBannerDone()) {
+    if (!m_hud->isVaultBannerEnded()) {
         return;
     }
     if (m_step == 0) {
@@ -416,7 +421,7 @@ void CVaultDirector::updateEndAnime() {
 }
 
 void CVaultDirector::updateEndLayout() {
-    if (!m_hud->isEndDone()) {
+    if (!m_hud->isResultEnded()) {
         return;
     }
     if (m_ticketPending) {

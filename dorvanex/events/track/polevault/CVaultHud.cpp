@@ -11,8 +11,6 @@
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
-#include "dorvanex/events/track/polevault/CVaultDirector.h"
-#include "dorvanex/events/track/polevault/CVaultPlayer.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/ManifestRows.h"
 
@@ -143,12 +141,12 @@ void drawGlyph(const CDldFile& file, const CDldCellInfo& info, const uint32_t sh
 
 // ---- elements ----
 
-CVaultHud::CVaultHud(const CVaultDirector& director) : m_director(director) {}
+CVaultHud::CVaultHud(const bool battle) : m_battle(battle) {}
 
 CVaultHud::~CVaultHud() = default;
 
 bool CVaultHud::load() {
-    if (!m_director.isBattle()) {
+    if (!m_battle) {
         m_rankBoard = std::make_unique<CRankBoard>(0, RANK_BOARD_MS, nullptr, 0);
         if (!m_rankBoard->createElementList()) {
             return false;
@@ -166,7 +164,7 @@ bool CVaultHud::start() {
     if (m_panel) {
         m_panel->create();
         m_panel->setPlayerValue(work.getCharacter(0), 0);
-        if (m_director.isBattle()) {
+        if (m_battle) {
             m_panel->setPlayerValue(work.getCharacter(1), 1);
         }
     }
@@ -189,7 +187,7 @@ void CVaultHud::update(const float dt) {
         m_panel->update(dt);
     }
     if (m_rankBoard) {
-        m_rankBoard->update(dt, 0);
+        m_rankBoard->update(dt, nullptr);
     }
     m_slots.update(dt);
 }
@@ -243,7 +241,7 @@ void CVaultHud::makeElements() {
     if (!m_slots.hasList()) {
         return;
     }
-    const bool battle = m_director.isBattle();
+    const bool battle = m_battle;
     const uint8_t mode = battle ? BATTLE : SINGLE;
     for (const ElementRow& row : ELEMENTS) {
         if ((row.modes & mode) == 0) {
@@ -276,17 +274,9 @@ void CVaultHud::makeElements() {
     }
 }
 
-void CVaultHud::placeNamePlates() {
-    for (uint32_t i = 0; i < m_director.getNrVaulters(); ++i) {
-        const CVaultPlayer* const v = m_director.getVaulter(i);
-        const ZqVector4 view = m_director.isBattle()
-                                   ? ZqVector4(i == 0 ? 0.0f : 512.0f, 0.0f, 512.0f, 768.0f)
-                                   : ZqVector4(0.0f, 0.0f, 1024.0f, 768.0f);
-        const ZqVector3 head = v->projectHeadToScreen(view, 0.0f);
-        const int32_t c = v->getCharacter();
-        const uint32_t k = c >= 0 && c < static_cast<int32_t>(NR_CHARACTERS) ? c : 0;
-        m_slots.move(E_PLATE_1 + i, head.x + PLATE_OFFSET[k][0], head.y + PLATE_OFFSET[k][1]);
-    }
+void CVaultHud::placeNamePlate(const uint32_t side, const ZqVector3& head, const int32_t c) {
+    const uint32_t k = c >= 0 && c < static_cast<int32_t>(NR_CHARACTERS) ? c : 0;
+    m_slots.move(E_PLATE_1 + side, head.x + PLATE_OFFSET[k][0], head.y + PLATE_OFFSET[k][1]);
 }
 
 void CVaultHud::hideNamePlates() {
@@ -330,27 +320,27 @@ bool CVaultHud::isTicketMoveDone() const {
     return !m_panel || m_panel->isTicketMoveDone();
 }
 
-void CVaultHud::showStandings() {
+void CVaultHud::showStandings(const Standing (&standings)[NR_ROWS]) {
     if (!m_rankBoard) {
         return;
     }
     CRankRecord records[NR_ROWS];
     for (uint32_t r = 0; r < NR_ROWS; ++r) {
-        const Standing& row = m_director.getStanding(r);
+        const Standing& row = standings[r];
         records[r] = {row.entrant == 0 ? 0 : 4, row.character, row.total};
     }
     m_rankBoard->setRecords(records, NR_ROWS);
     m_rankBoard->show();
 }
 
-bool CVaultHud::isRankBoardDone() const {
+bool CVaultHud::isStandingsEnded() const {
     return !m_rankBoard || m_rankBoard->getState() == CRankBoard::State::Idle;
 }
 
 // ---- banners ----
 
 void CVaultHud::showIntroduction(const uint32_t vaulters) {
-    if (m_director.isBattle()) {
+    if (m_battle) {
         m_slots.play(E_DIVIDER, -1, SlotEnd::LOOP);
     }
     m_slots.play(E_INTRO_IN, -1, SlotEnd::STOP);
@@ -390,7 +380,7 @@ void CVaultHud::showStartSignal() {
     m_slots.play(E_VAULT_BANNER, static_cast<int32_t>(LAYER_START_SIGNAL), SlotEnd::HIDE);
 }
 
-bool CVaultHud::isVaultBannerDone() const {
+bool CVaultHud::isVaultBannerEnded() const {
     return m_slots.isEnded(E_VAULT_BANNER);
 }
 
@@ -426,11 +416,11 @@ void CVaultHud::showEnd(const Ending ending) {
     m_slots.play(m_endElement, -1, SlotEnd::STOP);
 }
 
-bool CVaultHud::isEndDone() const {
+bool CVaultHud::isResultEnded() const {
     return m_slots.isEnded(m_endElement);
 }
 
-// ---- what the vaulters call ----
+// ---- what the director shows for the vaulters ----
 
 void CVaultHud::showPrompt(const uint32_t side, const Prompt prompt, const bool on) {
     const uint32_t e = E_PROMPT_1 + 2 * (side != 0 ? 1 : 0) + static_cast<uint32_t>(prompt);
@@ -446,7 +436,7 @@ void CVaultHud::showMarks(const uint32_t side, const int32_t* const pattern, con
     std::copy(pattern, pattern + MAX_BUTTONS, m_pattern[s]);
     m_needed[s] = std::clamp(needed, 0, static_cast<int32_t>(MAX_BUTTONS));
     const uint32_t c = countIndex(needed);
-    const bool battle = m_director.isBattle();
+    const bool battle = m_battle;
     for (int32_t i = 0; i < static_cast<int32_t>(MAX_BUTTONS); ++i) {
         const uint32_t e = FIRST_MARK + s * MAX_BUTTONS + static_cast<uint32_t>(i);
         if (i >= m_needed[s]) {
@@ -503,7 +493,7 @@ void CVaultHud::setPanelTime(const uint32_t side, const float fractionLeft) {
     const uint32_t s = side != 0 ? 1 : 0;
     const uint32_t panel = E_PANEL_1 + 3 * s;
     const float f = std::clamp(fractionLeft, 0.0f, 1.0f);
-    const bool battle = m_director.isBattle();
+    const bool battle = m_battle;
     if (f <= 0.0f) {
         m_slots.stop(panel + 1);
         m_slots.stop(panel + 2);
@@ -543,47 +533,33 @@ void CVaultHud::resetRanks() {
     }
 }
 
-void CVaultHud::showResult() {
-    const CVaultDirector& d = m_director;
-    const bool battle = d.isBattle();
+void CVaultHud::showResult(const VaultResult& result) {
+    const bool battle = m_battle;
     m_slots.play(E_RESULT_IN, -1, SlotEnd::STOP);
     const uint32_t rows = battle ? 2 : NR_ROWS;
     for (uint32_t r = 0; r < rows; ++r) {
-        const Standing& row = d.getStanding(r);
-        float heights[2] = {};
-        if (battle || row.entrant == 0) {
-            if (const CVaultPlayer* const v =
-                    d.getVaulter(battle ? static_cast<uint32_t>(row.entrant) : 0)) {
-                heights[0] = v->getHeight(0);
-                heights[1] = v->getHeight(1);
-            }
-        } else {
-            const uint32_t rival = static_cast<uint32_t>(std::clamp(row.entrant - 2, 0, 2));
-            heights[0] = d.getRivalHeight(rival, 0);
-            heights[1] = d.getRivalHeight(rival, 1);
-        }
-        const float values[3] = {heights[0], heights[1], row.total};
+        const float values[3] = {result.heights[r][0], result.heights[r][1],
+                                 result.standings[r].total};
         for (uint32_t k = 0; k < 3; ++k) {
             CResultScore* const score = m_scores[k][r].get();
             if (score == nullptr) {
                 continue;
             }
             score->setValue(values[k]);
-            score->setVisible(k != 1 || d.getAttempt() != 0);
+            score->setVisible(k != 1 || result.attempt != 0);
         }
     }
-    if (d.isNewRecord()) {
+    m_newRecord = result.newRecord;
+    if (m_newRecord) {
         m_slots.play(E_NEW_RECORD, static_cast<int32_t>(LAYER_NEW_RECORD), SlotEnd::STOP);
-        d.playSe(SE_NEW_RECORD);
     }
-    d.playSe(battle ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT);
-    advanceRankOrder();
+    advanceRankOrder(result);
 }
 
-void CVaultHud::advanceRankOrder() {
-    if (m_director.isBattle()) {
+void CVaultHud::advanceRankOrder(const VaultResult& result) {
+    if (m_battle) {
         for (uint32_t r = 0; r < 2; ++r) {
-            if (m_director.isDraw()) {
+            if (result.draw) {
                 m_rankOrder[r] = 1;
             } else if (m_rankOrder[r] != 0) {
                 ++m_rankOrder[r];
@@ -592,10 +568,10 @@ void CVaultHud::advanceRankOrder() {
         return;
     }
     for (uint32_t r = 0; r < NR_ROWS; ++r) {
-        if (m_rankOrder[r] == m_director.getPlace()) {
+        if (m_rankOrder[r] == result.place) {
             m_rankRow = static_cast<int32_t>(r);
         }
-        if (m_rankOrder[r] != 0 || !m_director.isWon()) {
+        if (m_rankOrder[r] != 0 || !result.won) {
             ++m_rankOrder[r];
         }
     }
@@ -628,14 +604,14 @@ void CVaultHud::hideResult() {
 }
 
 void CVaultHud::startRankRows() {
-    const bool battle = m_director.isBattle();
+    const bool battle = m_battle;
     const uint32_t rows = battle ? 2 : NR_ROWS;
     for (uint32_t r = 0; r < rows; ++r) {
         const bool own = !battle && static_cast<int32_t>(r) == m_rankRow;
         m_slots.play(FIRST_RANK_ROW + r, static_cast<int32_t>(own ? RANK_LAYER_OWN : RANK_LAYER),
                      SlotEnd::LOOP);
     }
-    if (m_director.isNewRecord()) {
+    if (m_newRecord) {
         m_slots.play(E_NEW_RECORD, static_cast<int32_t>(LAYER_NEW_RECORD_HOLD), SlotEnd::LOOP);
     }
 }
@@ -693,7 +669,7 @@ void CVaultHud::rankCallback(const CDldCellInfo& info, void* const user) {
 
 void CVaultHud::resultCallback(const CDldCellInfo& info, void* const user) {
     CVaultHud* const self = static_cast<CVaultHud*>(user);
-    const bool battle = self->m_director.isBattle();
+    const bool battle = self->m_battle;
     const CDldFile* const result = self->m_slots.getFile(E_RESULT_IN);
     if (info.matrix == nullptr || info.info == nullptr || result == nullptr) {
         return;
@@ -727,7 +703,7 @@ void CVaultHud::resultCallback(const CDldCellInfo& info, void* const user) {
         if (row >= rows && cell < CELL_LINES) {
             return;
         }
-        const Standing& s = self->m_director.getStanding(row);
+        const Standing& s = self->m_view.standings[row < NR_ROWS ? row : 0];
         if (cell < CELL_PORTRAIT) {
             const bool own = !battle && s.entrant == 0;
             drawHudCellShifted(file, info, SRC_BACKDROP, 0, own ? 1 : 0);

@@ -3,8 +3,11 @@
 // banners, prompts, the button-sequence panel with its time bar and marks, the result panel
 // with its rank rows, the end banners), with the cell callbacks that draw the marks' glyphs,
 // the result rows and the ranks. The director tells it what to show (the introduction, the
-// vault's banner, the marks a vaulter reported, the result) and asks whether a banner has
-// played out; the elements and their layers are its own (VaultConstants.h).
+// vault's banner, the marks a vaulter reported, the result with its figures) and asks whether a
+// banner has played out; the result rows draw from the standings of the view (VaultHudView) the
+// director fills before each update and draw. It reads no director; the players' characters for
+// the panel come from the shared game state (CGameWork). The elements and their layers are its
+// own (VaultConstants.h).
 //
 // The elements are slots of a CHudSlots (a cell element shows and hides, and counts as ended).
 // An element that could not be made is empty: it counts as ended and every operation on it
@@ -15,6 +18,8 @@
 #include "dorvanex/event/CHudBase.h"
 #include "dorvanex/event/CHudSlots.h"
 #include "dorvanex/events/track/polevault/VaultConstants.h"
+#include "dorvanex/events/track/polevault/VaultRules.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,8 +27,25 @@
 class CEventHud;
 class CRankBoard;
 class CResultScore;
-class CVaultDirector;
 struct CDldCellInfo;
+
+// What the result rows draw each frame, as the director holds it: the standings.
+struct VaultHudView {
+    vault::Standing standings[vault::NR_ROWS] = {};
+};
+
+// What the result panel shows after a vault, as the director decided it: the standings, each
+// row's two vaults (m), the vault just made (0 or 1), the new record and the outcome so far (a
+// battle's draw, the win, player 1's place in single mode).
+struct VaultResult {
+    vault::Standing standings[vault::NR_ROWS] = {};
+    float heights[vault::NR_ROWS][2] = {};
+    int32_t attempt = 0;
+    bool newRecord = false;
+    bool draw = false;
+    bool won = false;
+    int32_t place = 0;
+};
 
 class CVaultHud : public CHudBase {
 public:
@@ -32,7 +54,8 @@ public:
     // How the event ended, for the end banner.
     enum class Ending { WIN, LOSE, DRAW };
 
-    explicit CVaultHud(const CVaultDirector& director);
+    // battle: two vaulters on a split screen (the event's mode, fixed for its life).
+    explicit CVaultHud(bool battle);
     ~CVaultHud() override;
 
     // The rank board's element list (single mode), the panel, the display list; false when
@@ -45,6 +68,8 @@ public:
     void update(float dt) override;
     void draw() override;
     void release() override;
+    // The director's view, before each update and draw; the heads-up keeps its copy.
+    void setView(const VaultHudView& view) { m_view = view; }
 
     // Test hook: this element (vault::Element) is never made.
     void dropElementForTest(uint32_t element) { m_droppedElement = element; }
@@ -58,9 +83,9 @@ public:
     void setGauge(uint32_t side, float value);
     void startTicketMove();
     bool isTicketMoveDone() const;
-    // The rank board with the director's standings; done when it is idle again (or missing).
-    void showStandings();
-    bool isRankBoardDone() const;
+    // The rank board with the standings; ended when it is idle again (or missing).
+    void showStandings(const vault::Standing (&standings)[vault::NR_ROWS]);
+    bool isStandingsEnded() const;
 
     // The introduction: its banner comes in, holds and goes out; the divider of the split
     // screen and the name plates over the vaulters' heads come with it.
@@ -69,7 +94,8 @@ public:
     void holdIntroduction();
     void closeIntroduction();
     bool isIntroductionOut() const;
-    void placeNamePlates();
+    // A vaulter's name plate over its head (screen position), offset by its character.
+    void placeNamePlate(uint32_t side, const ZqVector3& head, int32_t character);
     void hideNamePlates();
     // Hides what the introduction may have left, at the hand-over.
     void hideIntroduction();
@@ -77,7 +103,7 @@ public:
     // The vault's banner (first or second vault), then the start signal on it.
     void showVaultBanner(int32_t attempt);
     void showStartSignal();
-    bool isVaultBannerDone() const;
+    bool isVaultBannerEnded() const;
 
     // Battle: the finished banner over the half of the vaulter that waits for the other.
     void showFinished(uint32_t side);
@@ -88,7 +114,8 @@ public:
     bool isFinishedOut(uint32_t side) const;
     void hideFinished(uint32_t side);
 
-    // What the vaulters reported: side 0 player 1, 1 player 2.
+    // What the director shows for a vaulter (side 0 player 1, 1 player 2): its prompts, the
+    // marks of its button sequences, their time bar.
     void showPrompt(uint32_t side, Prompt prompt, bool on);
     // The marks of a sequence (MAX_BUTTONS values, the first `needed` shown) and the full bar.
     void showMarks(uint32_t side, const int32_t* pattern, int32_t needed);
@@ -100,9 +127,9 @@ public:
 
     // The result panel: each vault's places start in entry order.
     void resetRanks();
-    // Scores from the director's standings, the record mark, the places advanced; the panel
-    // comes in.
-    void showResult();
+    // The scores, the record mark, the places advanced; the panel comes in (the director plays
+    // its sounds).
+    void showResult(const VaultResult& result);
     bool isResultIn() const;
     // The panel holds with its rank rows.
     void holdResult();
@@ -111,9 +138,9 @@ public:
     void hideResult();
     void hideScores();
 
-    // The end banner; done when it has played.
+    // The end banner; ended when it has played.
     void showEnd(Ending ending);
-    bool isEndDone() const;
+    bool isResultEnded() const;
 
     static void markCallback(const CDldCellInfo& info, void* user);
     static void resultCallback(const CDldCellInfo& info, void* user);
@@ -128,9 +155,12 @@ private:
     void makeElements();
     void add(uint32_t element, uint32_t layout, uint32_t value, bool cell, uint32_t priority);
     void startRankRows();
-    void advanceRankOrder();
+    void advanceRankOrder(const VaultResult& result);
 
-    const CVaultDirector& m_director;
+    const bool m_battle;
+    VaultHudView m_view;
+    // The result shown lately had a new record.
+    bool m_newRecord = false;
     // The elements by number (vault::Element); a cell element counts as ended.
     CHudSlots m_slots;
     std::unique_ptr<CEventHud> m_panel;

@@ -119,7 +119,7 @@ void CVaultPlayer::reset(const uint32_t vaultNo) {
     m_speedUp = false;
     m_readyToRun = false;
     m_readyPromptStarted = false;
-    m_prompt = false;
+    m_buildingSpeed = false;
     m_grade = 0;
     // The second vault swings on one of the two clips the first did not use.
     if (m_vault != 0) {
@@ -229,11 +229,8 @@ void CVaultPlayer::enterState(const State state) {
         m_camera.setRate(m_side, 1.0f);
         setSpeed(vault::CYCLE_SPEED);
         m_timer = 0.0f;
-        if (m_prompt) {
-            m_listener.onPrompt(m_side, Prompt::SPEED, false);
-        }
-        m_listener.onPrompt(m_side, Prompt::PLANT, true);
-        m_prompt = true;
+        m_listener.onPlantWindow(m_side);
+        m_buildingSpeed = false;
         m_input = vault::NO_BUTTON;
         stopAllEffects();
         playEffect(EFFECT_PLANT, false, getModelPosition());
@@ -248,8 +245,7 @@ void CVaultPlayer::enterState(const State state) {
             setModelPositionXYZ(POLE_X, at.y, at.z);
             m_camera.setAnimation(m_swingAnimation - CAMERA_OF_SWING_CLIP, true, m_side, false);
             m_camera.setRate(m_side, SWING_START_RATE);
-            m_listener.onPrompt(m_side, Prompt::PLANT, false);
-            m_prompt = false;
+            m_listener.onSwingStarted(m_side);
             stopAllEffects();
             playEffect(EFFECT_POLE, false, getModelPosition());
             playFaceSequence(FACE_RUN, true);
@@ -292,8 +288,7 @@ void CVaultPlayer::enterState(const State state) {
             setModelPositionXYZ(POLE_X, at.y, at.z);
         }
         m_camera.setAnimation(CAMERA_FAILED_PLANT, true, m_side, false);
-        m_listener.onPrompt(m_side, Prompt::PLANT, false);
-        m_prompt = false;
+        m_listener.onPlantFailed(m_side);
         break;
     case State::LANDING: {
         stopAllEffects();
@@ -384,12 +379,12 @@ void CVaultPlayer::control(const float dt) {
 void CVaultPlayer::controlRunUp(const float) {
     const float range = getMaxSpeed() - getMinSpeed();
     const float speed = getSpeed();
-    if (!m_prompt && speed < getMinSpeed() + vault::PROMPT_SHARE * range) {
-        m_listener.onPrompt(m_side, Prompt::SPEED, true);
-        m_prompt = true;
-    } else if (m_prompt && speed >= getMaxSpeed()) {
-        m_listener.onPrompt(m_side, Prompt::SPEED, false);
-        m_prompt = false;
+    if (!m_buildingSpeed && speed < getMinSpeed() + vault::PROMPT_SHARE * range) {
+        m_listener.onSpeedDropped(m_side);
+        m_buildingSpeed = true;
+    } else if (m_buildingSpeed && speed >= getMaxSpeed()) {
+        m_listener.onTopSpeed(m_side);
+        m_buildingSpeed = false;
     }
     const bool tap = m_input == 0 || m_input == 2;
     setAcceleration(tap ? vault::TAP_ACCELERATION : -vault::DRAG * speed * speed);
@@ -430,8 +425,7 @@ void CVaultPlayer::controlPlant(const float dt) {
         if (m_input == 1) {
             m_input = vault::NO_BUTTON;
             setClipRate(PLANT_RATE);
-            m_listener.onPrompt(m_side, Prompt::PLANT, false);
-            m_prompt = false;
+            m_listener.onPlanted(m_side);
             m_planted = true;
             m_inputOn = false;
             m_plantTime = m_timer;
@@ -571,8 +565,8 @@ void CVaultPlayer::updateSounds(const float before) {
         }
         if (now >= READY_PROMPT && !m_readyPromptStarted) {
             m_readyPromptStarted = true;
-            m_listener.onPrompt(m_side, Prompt::SPEED, true);
-            m_prompt = true;
+            m_listener.onSet(m_side);
+            m_buildingSpeed = true;
         }
         // Once ready, the vaulter stays ready until its next vault: a banner that ends after
         // the window must not keep the director waiting.

@@ -46,7 +46,18 @@ public:
     public:
         // A sound of the event (vault::Se).
         virtual void onSound(uint32_t se) = 0;
-        virtual void onPrompt(uint32_t side, vault::Prompt prompt, bool on) = 0;
+        // Set in the ready clip: the run-up may begin.
+        virtual void onSet(uint32_t side) = 0;
+        // The run-up reached its top speed, or fell back below the pace that needs building up
+        // again.
+        virtual void onTopSpeed(uint32_t side) = 0;
+        virtual void onSpeedDropped(uint32_t side) = 0;
+        // The vaulter reached the box: the plant may be made. Then the pole was planted, the
+        // swing began, or the plant failed.
+        virtual void onPlantWindow(uint32_t side) = 0;
+        virtual void onPlanted(uint32_t side) = 0;
+        virtual void onSwingStarted(uint32_t side) = 0;
+        virtual void onPlantFailed(uint32_t side) = 0;
         // The run-up's speed, 0 (slowest) to 1 (fastest).
         virtual void onSpeed(uint32_t side, float gauge) = 0;
         // Up on the pole (raised) or back at its foot.
@@ -172,7 +183,9 @@ private:
     bool m_inputOn = false;
     bool m_phaseDone = false;
     bool m_phaseClosing = false;
-    bool m_prompt = false;
+    // From the ready clip's set frame until the top speed, and again once the run-up has
+    // fallen back; off from the plant on.
+    bool m_buildingSpeed = false;
     bool m_speedUp = false;
     bool m_readyPromptStarted = false;
     bool m_landSounded = false;

@@ -576,12 +576,14 @@ TEST(JavelinEvent, MissingAssetsNeverHoldTheEvent) {
 TEST(JavelinHud, AResultTableWithoutAPressClosesAfterItsHold) {
     // Tables of their own beside a running event's (without layouts, so only the timing runs).
     EventRun r(single(idleScript()));
-    r.onMade([](CGameDirector& director) {
-        auto& event = static_cast<CJavelinDirector&>(director);
+    r.onMade([](CGameDirector&) {
         for (const float hold : {RESULT_HOLD_MS, RESULT_HOLD_RECORD_MS}) {
             SCOPED_TRACE(hold);
-            CJavelinHud hud(event, false);
-            hud.prepareResult(1, hold > RESULT_HOLD_MS);
+            CJavelinHud hud(false);
+            JavelinResult result;
+            result.attempt = 1;
+            result.newRecord = hold > RESULT_HOLD_MS;
+            hud.prepareResult(result);
             float closedAt = -1.0f;
             int32_t frames = 0;
             while (hud.runResult(false, FRAME_MS, hold) && frames++ < 1000) {
