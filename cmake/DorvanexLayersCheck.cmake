@@ -35,14 +35,9 @@ set(DORVANEX_ZQ_ALLOWED
 # connects (app/GameLinks).
 set(DORVANEX_LAYER_EXCEPTIONS "")
 
-# Heads-ups that still include their director, each "<file> <header>"; any other fails.
-set(DORVANEX_HUD_DIRECTOR_EXCEPTIONS
-    "dorvanex/events/track/100m/C100MHud.cpp dorvanex/events/track/100m/C100MDirector.h"
-    "dorvanex/events/track/common/CTrackHud.cpp dorvanex/event/CGameDirector.h"
-    "dorvanex/events/track/hurdles/C110MHud.cpp dorvanex/events/track/hurdles/C110MDirector.h"
-    "dorvanex/events/track/javelin/CJavelinHud.cpp dorvanex/events/track/javelin/CJavelinDirector.h"
-    "dorvanex/events/track/longjump/CLJHud.cpp dorvanex/events/track/longjump/CLJDirector.h"
-    "dorvanex/events/track/polevault/CVaultHud.cpp dorvanex/events/track/polevault/CVaultDirector.h")
+# Heads-ups that still include their director, each "<file> <header>"; any other fails. None
+# is left: every heads-up is handed what it shows.
+set(DORVANEX_HUD_DIRECTOR_EXCEPTIONS "")
 
 # The layer of a game path (dorvanex/...), "" outside every layer; its rank in _rank.
 function(_layer_of path out rank)
