@@ -24,20 +24,20 @@ public:
     template <typename... Args>
     CEventPlayer(const std::span<const Row> table, const State initial, Args&&... args)
         : Base(std::forward<Args>(args)...),
-          m_states(table, initial, [this](const State s) { enterState(s); }) {}
+          m_state(table, initial, [this](const State s) { enterState(s); }) {}
 
-    State getState() const { return m_states.get(); }
+    State getState() const { return m_state.get(); }
     // The timer starts again; a new state runs the entry action.
-    virtual void setState(const State state) { m_states.set(state); }
-    const EventStateMachine<State>& getStates() const { return m_states; }
-    const char16_t* getStateName() const override { return m_states.name(); }
+    virtual void setState(const State state) { m_state.set(state); }
+    const EventStateMachine<State>& getStates() const { return m_state; }
+    const char16_t* getStateName() const override { return m_state.name(); }
 
 protected:
     // The athlete's entry action; nothing by default.
     virtual void enterState(State) {}
-    EventStateMachine<State>& states() { return m_states; }
-    const EventStateMachine<State>& states() const { return m_states; }
+    EventStateMachine<State>& states() { return m_state; }
+    const EventStateMachine<State>& states() const { return m_state; }
 
 private:
-    EventStateMachine<State> m_states;
+    EventStateMachine<State> m_state;
 };

@@ -45,7 +45,7 @@ constexpr CArenaDirector::Setup ARENA_SETUP = {CAMERA_ANIMATIONS,
 
 CPingPangDirector::CPingPangDirector()
     : CArenaDirector(EVENT, ARENA_SETUP),
-      m_states(DIRECTOR_STATES, State::OUT, [this](const State s) { enterState(s); }) {
+      m_state(DIRECTOR_STATES, State::OUT, [this](const State s) { enterState(s); }) {
     m_difficulty = CGameWork::getInstance().getDifficulty();
     m_pLayout = makeHud<CPingPangHud>(isBattle());
 }
@@ -116,14 +116,14 @@ void CPingPangDirector::release() {
 
 void CPingPangDirector::updateObjects(const float dt) {
     // From the start banner on a standing athlete looks set.
-    const bool playOn = m_states.get() >= State::START_WAITING;
+    const bool playOn = m_state.get() >= State::START_WAITING;
     for (uint32_t i = 0; i < 2; ++i) {
         if (CPingPangPlayer* const p = getAthlete(i); p != nullptr) {
             p->setPlayOn(playOn);
         }
     }
     CGameDirector::updateObjects(dt);
-    const bool shown = m_states.get() < State::ROUND_CALL;
+    const bool shown = m_state.get() < State::ROUND_CALL;
     if (CPingPangPlayer* const p1 = getAthlete(0); p1 != nullptr) {
         p1->setMarkerVisible(shown && !isSplitScreen());
     }
@@ -133,7 +133,7 @@ void CPingPangDirector::updateObjects(const float dt) {
 }
 
 void CPingPangDirector::beginRenderPlayer1() {
-    const bool intro = m_states.is(State::INTRO_START) || m_states.is(State::INTRO);
+    const bool intro = m_state.is(State::INTRO_START) || m_state.is(State::INTRO);
     if (CScene* const scene = getScene(); scene != nullptr) {
         scene->setLightDir(intro ? LIGHT_INTRO : LIGHT_PLAY);
     }
@@ -144,7 +144,7 @@ void CPingPangDirector::beginRenderPlayer1() {
 }
 
 void CPingPangDirector::beginRenderPlayer2() {
-    const bool intro = m_states.is(State::INTRO_START) || m_states.is(State::INTRO);
+    const bool intro = m_state.is(State::INTRO_START) || m_state.is(State::INTRO);
     if (CScene* const scene = getScene(); scene != nullptr) {
         scene->setLightDir(intro ? LIGHT_PLAY : LIGHT_INTRO);
     }
@@ -162,7 +162,7 @@ void CPingPangDirector::seePlayer1Through(const bool ownView) {
     if (p1 == nullptr) {
         return;
     }
-    const State state = m_states.get();
+    const State state = m_state.get();
     const bool rally = state >= State::ROUND_CALL && state <= State::MAIN;
     p1->setAlpha(ownView && rally ? SEE_THROUGH_ALPHA : 1.0f);
 }
@@ -224,7 +224,7 @@ void CPingPangDirector::playCameras() {
 void CPingPangDirector::updateGame(const float dt) {
     updateState(dt);
     m_pLayout->showScore(getPoints(0), getPoints(1), m_playMs);
-    if (const State state = m_states.get();
+    if (const State state = m_state.get();
         state >= State::INTRO_START && state <= State::RESULT_LAYER) {
         m_flashMs += dt;
         if (m_flashMs >= CROWD_FLASH_MS) {

@@ -51,10 +51,10 @@ public:
     void onTableBounce(const ZqVector3& at) override;
     int32_t getTrackShotType() const override { return m_rallyPhase; }
 
-    State getState() const { return m_states.get(); }
+    State getState() const { return m_state.get(); }
     // The state machine, for its names.
-    const EventStateMachine<State>& getStates() const { return m_states; }
-    const char16_t* getStateName() const override { return m_states.name(); }
+    const EventStateMachine<State>& getStates() const { return m_state; }
+    const char16_t* getStateName() const override { return m_state.name(); }
     CPingPangPlayer* getAthlete(uint32_t i) const;
     PP_Ball* getBall() const { return m_pBall; }
     // Points of player 0 or 1 in the current game.
@@ -136,7 +136,7 @@ private:
     int32_t m_drawnShot = -1;
     float m_flashMs = 0.0f;
     // The timer runs in milliseconds.
-    EventStateMachine<State> m_states;
+    EventStateMachine<State> m_state;
     int32_t m_difficulty = 1;
     int32_t m_characters[2] = {};
     float m_playMs = 0.0f;

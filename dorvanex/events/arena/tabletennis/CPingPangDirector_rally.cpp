@@ -99,7 +99,7 @@ void CPingPangDirector::updateMain(const float dt) {
     default:
         break;
     }
-    if (m_states.is(State::MAIN) && f.getState() != Flight::State::POINT) {
+    if (m_state.is(State::MAIN) && f.getState() != Flight::State::POINT) {
         laneMoves();
     }
     movePlayers(dt);
@@ -352,7 +352,7 @@ void CPingPangDirector::pointStep() {
     }
     if (getPoints(0) >= POINTS_TO_WIN || getPoints(1) >= POINTS_TO_WIN ||
         m_rally >= RALLIES_PER_GAME) {
-        m_states.set(State::GAME_END);
+        m_state.set(State::GAME_END);
     }
 }
 

@@ -92,7 +92,7 @@ void CPingPangDirector::enterState(const State state) {
 }
 
 void CPingPangDirector::updateState(const float dt) {
-    switch (m_states.get()) {
+    switch (m_state.get()) {
     case State::OUT:
         updateOut();
         break;
@@ -146,7 +146,7 @@ void CPingPangDirector::updateOut() {
     if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
         queue->calcShadowMatrix(SHADOW_LIGHT, SHADOW_POINT, UP, false);
     }
-    m_states.set(State::INIT);
+    m_state.set(State::INIT);
 }
 
 void CPingPangDirector::updateInit() {
@@ -171,24 +171,24 @@ void CPingPangDirector::updateInit() {
     }
     m_side = m_nextServer;
     placeForServe();
-    m_states.set(State::INTRO_START);
+    m_state.set(State::INTRO_START);
 }
 
 void CPingPangDirector::updateIntroStart() {
     startSplitIntro(CAMERA_INTRO_P1, CAMERA_INTRO_P2, SPLIT_ASPECT);
     m_pLayout->showIntroduction();
-    m_states.set(State::INTRO);
+    m_state.set(State::INTRO);
 }
 
 // The introduction runs its time out, or a playing player's button skips it.
 void CPingPangDirector::updateIntro(const float dt) {
     m_pLayout->continueIntroduction();
-    m_states.advance(dt);
+    m_state.advance(dt);
     const bool skip = anyPressed();
-    if (!skip && !m_states.isTimedOut()) {
+    if (!skip && !m_state.isTimedOut()) {
         return;
     }
-    m_states.set(State::ROUND_CALL);
+    m_state.set(State::ROUND_CALL);
     if (skip && sound() != nullptr) {
         sound()->playSe(CURSOR_OK_SOUND);
     }
@@ -203,32 +203,32 @@ void CPingPangDirector::updateRoundCall() {
         splitViews();
     }
     playCameras();
-    m_states.set(State::ROUND_CALL_WAITING);
+    m_state.set(State::ROUND_CALL_WAITING);
 }
 
 // The round call stays up for its time at least.
 void CPingPangDirector::updateRoundCallWaiting(const float dt) {
-    m_states.advance(dt);
-    if (!m_pLayout->isBannerEnded() || !m_states.isTimedOut()) {
+    m_state.advance(dt);
+    if (!m_pLayout->isBannerEnded() || !m_state.isTimedOut()) {
         return;
     }
-    m_states.set(State::START_WAITING);
+    m_state.set(State::START_WAITING);
 }
 
 void CPingPangDirector::updateStartWaiting() {
     if (!m_pLayout->isBannerEnded()) {
         return;
     }
-    m_states.set(State::MAIN);
+    m_state.set(State::MAIN);
 }
 
 void CPingPangDirector::updateGameEnd(const float dt) {
     // The game-set banner starts on the state's first frame, the frame after the last point
     // (the timer is still 0 there), and plays out before the fade.
-    if (m_states.time() == 0.0f) {
+    if (m_state.time() == 0.0f) {
         m_pLayout->showGameSet();
     }
-    m_states.advance(dt);
+    m_state.advance(dt);
     if (!m_pLayout->isBannerEnded()) {
         return;
     }
@@ -238,14 +238,14 @@ void CPingPangDirector::updateGameEnd(const float dt) {
         m_gameWinnerCopy = m_gameWinner;
     }
     m_rally = 0;
-    m_states.set(State::TO_RESULT);
+    m_state.set(State::TO_RESULT);
 }
 
 void CPingPangDirector::updateToResult() {
     if (!CGameFade::isFadedOut()) {
         return;
     }
-    m_states.set(State::WIN_LOSE_SETUP);
+    m_state.set(State::WIN_LOSE_SETUP);
 }
 
 // The result stage under the covered screen: the panel and the slots put away, the result
@@ -307,14 +307,14 @@ void CPingPangDirector::updateWinLoseSetup() {
     } else if (isBattle()) {
         effects->playWin(1, WIN_EFFECT_POSITION, false);
     }
-    m_states.set(State::WIN_LOSE_FADE_WAITING);
+    m_state.set(State::WIN_LOSE_FADE_WAITING);
 }
 
 void CPingPangDirector::updateWinLoseFadeWaiting() {
     if (!CGameFade::isFadeIdle()) {
         return;
     }
-    m_states.set(State::WIN_LOSE_ANM);
+    m_state.set(State::WIN_LOSE_ANM);
 }
 
 // The jingle, and the fire bursts beside a winner who played (never beside the computer).
@@ -353,14 +353,14 @@ void CPingPangDirector::updateWinLoseAnm() {
             return;
         }
     }
-    m_states.set(State::RESULT_LAYER);
+    m_state.set(State::RESULT_LAYER);
 }
 
 void CPingPangDirector::updateResultLayer() {
     if (!m_pLayout->isBannerEnded()) {
         return;
     }
-    m_states.set(State::RETURN);
+    m_state.set(State::RETURN);
 }
 
 void CPingPangDirector::updateReturn() {

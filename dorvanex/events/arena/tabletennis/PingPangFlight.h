@@ -77,9 +77,9 @@ public:
 
     // Every state set is entered, the current one again (a return or a body rebound counts the
     // bounces from 0).
-    void setState(State state) { m_states.reenter(state); }
-    State getState() const { return m_states.get(); }
-    const EventStateMachine<State>& getStates() const { return m_states; }
+    void setState(State state) { m_state.reenter(state); }
+    State getState() const { return m_state.get(); }
+    const EventStateMachine<State>& getStates() const { return m_state; }
     bool isActive() const { return m_active; }
     void setActive(const bool on) { m_active = on; }
     const ZqVector3& getPosition() const { return m_position; }
@@ -122,11 +122,11 @@ private:
     float m_timeScale = 0.0f;
     int32_t m_limit;
     int32_t m_bounces = 0;
-    EventStateMachine<State> m_states{pingpang::BALL_STATES, State::HELD, [this](const State s) {
-                                          if (s == State::RETURNED || s == State::BODY_REBOUND) {
-                                              m_bounces = 0;
-                                          }
-                                      }};
+    EventStateMachine<State> m_state{pingpang::BALL_STATES, State::HELD, [this](const State s) {
+                                         if (s == State::RETURNED || s == State::BODY_REBOUND) {
+                                             m_bounces = 0;
+                                         }
+                                     }};
     uint8_t m_lane = 0;
     bool m_active = false;
     bool m_trailVisible = false;

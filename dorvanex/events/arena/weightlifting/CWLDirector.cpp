@@ -171,7 +171,7 @@ LifterView CWLDirector::makeLifterView(const uint32_t p) const {
 
 LiftingHudView CWLDirector::makeHudView() const {
     LiftingHudView view;
-    view.liftsBegun = haveLiftsBegun(m_states.get());
+    view.liftsBegun = haveLiftsBegun(m_state.get());
     for (uint32_t p = 0; p < 2; ++p) {
         view.lifters[p] = makeLifterView(p);
     }

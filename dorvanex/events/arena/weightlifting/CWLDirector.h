@@ -59,10 +59,10 @@ public:
     void updateHudView() override;
     void release() override;
 
-    State getState() const { return m_states.get(); }
+    State getState() const { return m_state.get(); }
     // The state machine, for the states' names.
-    const EventStateMachine<State>& getStates() const { return m_states; }
-    const char16_t* getStateName() const override { return m_states.name(); }
+    const EventStateMachine<State>& getStates() const { return m_state; }
+    const char16_t* getStateName() const override { return m_state.name(); }
     // Lifter 0 (player 1) or 1 (battle mode); null otherwise.
     CWLPlayer* getLifter(uint32_t p) const;
     uint32_t getNrLifters() const { return isBattle() ? 2 : 1; }
@@ -94,7 +94,7 @@ public:
     bool isTicketHandled() const { return m_ticketHandled; }
 
 private:
-    void setState(State state) { m_states.set(state); }
+    void setState(State state) { m_state.set(state); }
     // What entering a state does (the machine's entry action).
     void enterState(State state);
     // One handler per state (CWLDirector_states.cpp).
@@ -139,8 +139,8 @@ private:
     // Owned by the arena base.
     CWLHud* m_pHud = nullptr;
     std::unique_ptr<CWLCamera> m_pCamera;
-    EventStateMachine<State> m_states{lifting::DIRECTOR_STATES, State::INTRODUCTION,
-                                      [this](const State s) { enterState(s); }};
+    EventStateMachine<State> m_state{lifting::DIRECTOR_STATES, State::INTRODUCTION,
+                                     [this](const State s) { enterState(s); }};
     int32_t m_variant = 0;
     Record m_records[lifting::NR_RECORDS];
     int32_t m_attempt = 0;

@@ -26,7 +26,7 @@ CSoundManager* sound() {
 } // namespace
 
 void CWLDirector::updateGame(const float dt) {
-    switch (m_states.get()) {
+    switch (m_state.get()) {
     case State::INTRODUCTION:
         updateIntroduction();
         break;
@@ -192,8 +192,8 @@ void CWLDirector::updateAttemptFade(const float dt) {
     setLampsAll(Lamps::DARK);
     // The state's first frame starts the fade-out; the fade's own state leads the rest: once
     // covered the attempt is set up under it and the fade-in starts.
-    const bool first = m_states.time() == 0.0f;
-    m_states.advance(dt);
+    const bool first = m_state.time() == 0.0f;
+    m_state.advance(dt);
     if (first) {
         CGameFade::startFadeOut(FADE_MS);
         return;
@@ -428,8 +428,8 @@ void CWLDirector::updateLift() {
 }
 
 void CWLDirector::updateLiftResult(const float dt) {
-    m_states.advance(dt);
-    if (m_states.isTimedOut()) {
+    m_state.advance(dt);
+    if (m_state.isTimedOut()) {
         setState(State::RESULT_SHOWN);
     }
 }
@@ -441,10 +441,10 @@ void CWLDirector::updateResultShown() {
 }
 
 void CWLDirector::updateJudge(const float dt) {
-    m_states.advance(dt);
+    m_state.advance(dt);
     const bool skipped = skip();
-    const float limit = m_newRecord ? JUDGE_RECORD_MS : m_states.limit();
-    if (!skipped && m_states.time() < limit) {
+    const float limit = m_newRecord ? JUDGE_RECORD_MS : m_state.limit();
+    if (!skipped && m_state.time() < limit) {
         return;
     }
     playSound(SOUND_FADE_OUT_RESULT);
@@ -544,7 +544,7 @@ void CWLDirector::updateOutcome() {
     if (!m_pHud->isResultEnded() || getLifter(0)->getState() != LiftState::NONE) {
         return;
     }
-    m_pHud->showOutcome(m_states.get(), isBattle());
+    m_pHud->showOutcome(m_state.get(), isBattle());
     setState(State::TICKET);
 }
 

@@ -94,7 +94,7 @@ void C100MDirector::enterState(const State state) {
 }
 
 void C100MDirector::raceTo(const RacePhase phase) {
-    m_machine.set(raceStateOf(RACE_PHASES, phase));
+    m_state.set(raceStateOf(RACE_PHASES, phase));
 }
 
 bool C100MDirector::startObjects() {
@@ -122,9 +122,9 @@ void C100MDirector::resetEventCamera() {
 }
 
 void C100MDirector::updateGame(const float dt) {
-    const bool markers = m_machine.is(State::INTRODUCTION) ||
-                         m_machine.is(State::INTRODUCTION_CAMERA) ||
-                         m_machine.is(State::INTRODUCTION_FADE);
+    const bool markers = m_state.is(State::INTRODUCTION) ||
+                         m_state.is(State::INTRODUCTION_CAMERA) ||
+                         m_state.is(State::INTRODUCTION_FADE);
     for (uint32_t p = 0; p < getNrHumans(); ++p) {
         if (CPlayer100M* const runner = getRunner(p); runner != nullptr) {
             runner->setMarkerVisible(markers);
@@ -137,7 +137,7 @@ void C100MDirector::updateGame(const float dt) {
 }
 
 bool C100MDirector::updateLogic() {
-    if (!m_machine.is(State::READY_2_WAITING)) {
+    if (!m_state.is(State::READY_2_WAITING)) {
         return false;
     }
     int32_t fouler = -1;
@@ -160,13 +160,13 @@ bool C100MDirector::updateLogic() {
         }
         runner->forceStart();
         CGameWork::getInstance().setEventFlag(EVENT, static_cast<uint32_t>(fouler), 1);
-        m_machine.set(State::GO);
+        m_state.set(State::GO);
         return true;
     }
     m_hud->showFoul(static_cast<uint32_t>(fouler));
     CSoundManager::getInstance()->playSe(SE_FOUL);
     setLamps(RaceLamps::AllOff);
-    m_machine.set(State::FOUL);
+    m_state.set(State::FOUL);
     return true;
 }
 

@@ -47,11 +47,11 @@ public:
     void endRenderPlayer1() override;
     void beginRenderPlayer2() override;
 
-    State getState() const { return m_machine.get(); }
-    State getPreviousState() const { return m_machine.previous(); }
+    State getState() const { return m_state.get(); }
+    State getPreviousState() const { return m_state.previous(); }
     // The state's name as logged and stored ("" for the ticket).
-    const EventStateMachine<State>& getStates() const { return m_machine; }
-    const char16_t* getStateName() const override { return m_machine.name(); }
+    const EventStateMachine<State>& getStates() const { return m_state; }
+    const char16_t* getStateName() const override { return m_state.name(); }
     CPlayer100M* getRunner(uint32_t lane) const;
     const Record& getRecord(uint32_t lane) const {
         ZQ_ASSERT(lane < sprint100m::NR_LANES, "lane out of range");
@@ -105,8 +105,8 @@ private:
     void updateWinLoseWaiting();
     void updatePublish();
 
-    EventStateMachine<State> m_machine{sprint100m::STATE_TABLE, State::INTRODUCTION,
-                                       [this](const State s) { enterState(s); }};
+    EventStateMachine<State> m_state{sprint100m::STATE_TABLE, State::INTRODUCTION,
+                                     [this](const State s) { enterState(s); }};
     float m_cameraHoldTimer = 0.0f;
     bool m_cameraEnded = false;
     int32_t m_falseStartIndex = -1;

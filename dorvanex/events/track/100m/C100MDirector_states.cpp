@@ -22,11 +22,11 @@ CSoundManager* sound() {
 } // namespace
 
 void C100MDirector::updateState(const float dt) {
-    if (RaceStep step{}; raceStepOf(RACE_STEPS, m_machine.get(), step)) {
+    if (RaceStep step{}; raceStepOf(RACE_STEPS, m_state.get(), step)) {
         updateRaceStep(step, dt);
         return;
     }
-    switch (m_machine.get()) {
+    switch (m_state.get()) {
     case State::READY_1_WAITING:
         updateReady1Waiting(dt);
         break;
@@ -43,7 +43,7 @@ void C100MDirector::updateState(const float dt) {
         updateFoul();
         break;
     case State::END_WAITING:
-        m_machine.set(State::RESULT);
+        m_state.set(State::RESULT);
         break;
     case State::RESULT_WAITING:
         updateResultWaiting(dt);
@@ -129,9 +129,9 @@ void C100MDirector::onMarks() {
 }
 
 void C100MDirector::updateReady1Waiting(const float dt) {
-    m_machine.advance(dt);
-    if (m_machine.isTimedOut()) {
-        m_machine.set(State::READY_2);
+    m_state.advance(dt);
+    if (m_state.isTimedOut()) {
+        m_state.set(State::READY_2);
     }
 }
 
@@ -150,9 +150,9 @@ void C100MDirector::onSet() {
 }
 
 void C100MDirector::updateReady2Waiting(const float dt) {
-    m_machine.advance(dt);
-    if (m_machine.isTimedOut()) {
-        m_machine.set(State::GO);
+    m_state.advance(dt);
+    if (m_state.isTimedOut()) {
+        m_state.set(State::GO);
     }
 }
 
@@ -173,7 +173,7 @@ void C100MDirector::updateGo() {
     }
     m_hud->showTapPrompts();
     m_hud->runClocks();
-    m_machine.set(State::MAIN);
+    m_state.set(State::MAIN);
 }
 
 void C100MDirector::updateMain(const float dt) {
@@ -208,7 +208,7 @@ void C100MDirector::updateMain(const float dt) {
                                          s != CPlayer100M::State::STOPPED);
     }
     if (allStopped) {
-        m_machine.set(State::END);
+        m_state.set(State::END);
     }
     // The overtaking cheer.
     int32_t count = 0;
@@ -249,7 +249,7 @@ void C100MDirector::updateFoul() {
     m_falseStartIndex = -1;
     getScene100M()->placeRunnersAtBlocks();
     selectRaceCameras();
-    m_machine.set(State::READY_1);
+    m_state.set(State::READY_1);
 }
 
 void C100MDirector::onRaceEnd() {
@@ -264,12 +264,12 @@ void C100MDirector::showResultRows() {
 }
 
 void C100MDirector::updateResultWaiting(const float dt) {
-    m_machine.advance(dt);
-    if (!isBoardDone(m_machine.time(), m_machine.limit())) {
+    m_state.advance(dt);
+    if (!isBoardDone(m_state.time(), m_state.limit())) {
         return;
     }
     takeBoardAway();
-    m_machine.set(State::WIN_LOSE);
+    m_state.set(State::WIN_LOSE);
     setLamps(RaceLamps::AllOff);
 }
 
@@ -335,12 +335,12 @@ void C100MDirector::updateWinLose() {
     const bool p1Won = hasPlayer1Won();
     m_celebrated = !tie && (isBattle() || p1Won);
     getScene100M()->celebrate(tie, p1Won);
-    m_machine.set(State::WIN_LOSE_WAITING);
+    m_state.set(State::WIN_LOSE_WAITING);
 }
 
 void C100MDirector::updateWinLoseWaiting() {
     if (getRunner(0)->isAnimationEnd()) {
-        m_machine.set(State::PUBLISH);
+        m_state.set(State::PUBLISH);
     }
 }
 
@@ -354,5 +354,5 @@ void C100MDirector::updatePublish() {
                           : (hasPlayer1Won() ? RaceOutcome::WinPlayer1 : RaceOutcome::WinPlayer2);
     }
     m_hud->showOutcome(outcome);
-    m_machine.set(State::TICKET);
+    m_state.set(State::TICKET);
 }

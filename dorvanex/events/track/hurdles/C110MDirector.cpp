@@ -137,7 +137,7 @@ void C110MDirector::enterState(const State state) {
 }
 
 void C110MDirector::raceTo(const RacePhase phase) {
-    m_machine.set(raceStateOf(RACE_PHASES, phase));
+    m_state.set(raceStateOf(RACE_PHASES, phase));
 }
 
 void C110MDirector::resetToMarks() {
@@ -162,14 +162,14 @@ void C110MDirector::updateGame(const float dt) {
     updateState(dt);
     CGameDirector::updateGame(dt);
     // The crowd's flashes go on until the race is run.
-    if (isBeforeGun(m_machine.get()) || m_machine.is(State::MAIN)) {
+    if (isBeforeGun(m_state.get()) || m_state.is(State::MAIN)) {
         getScene110M()->updateFlashes(dt, m_flashTimer);
     }
     CCommonEffectFire::getInstance()->update(dt);
 }
 
 bool C110MDirector::updateLogic() {
-    if (!m_machine.is(State::GO)) {
+    if (!m_state.is(State::GO)) {
         return false;
     }
     CGameWork& work = CGameWork::getInstance();
@@ -198,7 +198,7 @@ bool C110MDirector::updateLogic() {
                 }
             }
             CSoundManager::getInstance()->playSe(SE_FOUL);
-            m_machine.set(State::FOUL_ONE);
+            m_state.set(State::FOUL_ONE);
             return true;
         }
         return false;
@@ -223,7 +223,7 @@ bool C110MDirector::updateLogic() {
     }
     const bool foul1 = c1 == 1 && !p1->isReturned();
     const bool foul2 = c2 == 1 && !p2->isReturned();
-    if (m_machine.is(State::GO) && (foul1 || foul2)) {
+    if (m_state.is(State::GO) && (foul1 || foul2)) {
         const auto other = [](const C110MPlayer* const r, const int32_t c) {
             return c == 0 || (c == 1 && r->isReturned());
         };
@@ -243,7 +243,7 @@ bool C110MDirector::updateLogic() {
                 m_pBystander->setCrash();
             }
             CSoundManager::getInstance()->playSe(SE_FOUL);
-            m_machine.set(State::FOUL_ONE);
+            m_state.set(State::FOUL_ONE);
         }
     }
     // A first false start passed over by the other's second: it runs off at once.
@@ -304,7 +304,7 @@ int32_t C110MDirector::getFinisher(const uint32_t n) const {
 
 void C110MDirector::storeResult() {
     if (!isBattle()) {
-        storeSingleResult(m_machine.is(State::WIN), getTime(0), getPlace(0) - 1, m_newRecord);
+        storeSingleResult(m_state.is(State::WIN), getTime(0), getPlace(0) - 1, m_newRecord);
         return;
     }
     if (m_draw) {
@@ -312,12 +312,12 @@ void C110MDirector::storeResult() {
         storeBattleResult(1, true, getTime(1));
         return;
     }
-    storeBattleResult(0, m_machine.is(State::WIN), getTime(0));
-    storeBattleResult(1, m_machine.is(State::LOSE), getTime(1));
+    storeBattleResult(0, m_state.is(State::WIN), getTime(0));
+    storeBattleResult(1, m_state.is(State::LOSE), getTime(1));
 }
 
 void C110MDirector::updateLiveTimes() {
-    if (m_machine.is(State::MAIN)) {
+    if (m_state.is(State::MAIN)) {
         recordFinishers();
     }
     const uint32_t players = isBattle() ? 2 : 1;
@@ -357,7 +357,7 @@ void C110MDirector::beginRenderPlayer1() {
     if (p1 == nullptr || p2 == nullptr) {
         return;
     }
-    if (isResultState(m_machine.get())) {
+    if (isResultState(m_state.get())) {
         p2->setVisible(false);
     }
     p2->setMarkerVisible(false);
@@ -370,7 +370,7 @@ void C110MDirector::beginRenderPlayer2() {
     if (p1 == nullptr || p2 == nullptr) {
         return;
     }
-    if (isResultState(m_machine.get())) {
+    if (isResultState(m_state.get())) {
         p1->setVisible(false);
     }
     p1->setMarkerVisible(false);

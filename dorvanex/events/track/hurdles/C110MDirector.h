@@ -39,10 +39,10 @@ public:
     void beginRenderPlayer1() override;
     void beginRenderPlayer2() override;
 
-    State getState() const { return m_machine.get(); }
+    State getState() const { return m_state.get(); }
     // The state's name as logged and stored ("" for the ticket).
-    const EventStateMachine<State>& getStates() const { return m_machine; }
-    const char16_t* getStateName() const override { return m_machine.name(); }
+    const EventStateMachine<State>& getStates() const { return m_state; }
+    const char16_t* getStateName() const override { return m_state.name(); }
     C110MPlayer* getRunner(uint32_t i) const;
     C110MHurdle* getHurdle(uint32_t key) const;
     // The hurdle row of runner i (single: 2, 0, 1, 3; battle: 1, 2).
@@ -50,7 +50,7 @@ public:
     C110MScene* getScene110M() const;
     C110MHud* getHud() const { return m_hud; }
     // ms waited for the gun so far (while the state is GO).
-    float getGoTimer() const { return m_machine.time(); }
+    float getGoTimer() const { return m_state.time(); }
     // Place (1 to 4; 0 without an entry) and time (seconds; 0 without an entry) of runner i.
     int32_t getPlace(uint32_t i) const;
     float getTime(uint32_t i) const;
@@ -108,8 +108,8 @@ private:
     void updateResult(float dt);
     void updatePose();
 
-    EventStateMachine<State> m_machine{hurdles110::STATE_TABLE, State::INTRODUCTION,
-                                       [this](const State s) { enterState(s); }};
+    EventStateMachine<State> m_state{hurdles110::STATE_TABLE, State::INTRODUCTION,
+                                     [this](const State s) { enterState(s); }};
     float m_flashTimer = 0.0f;
     bool m_markerVisible[2] = {};
     bool m_tapPrompt[2] = {};

@@ -25,13 +25,13 @@ CSoundManager* sound() {
 } // namespace
 
 void C110MDirector::updateState(const float dt) {
-    if (RaceStep step{}; raceStepOf(RACE_STEPS, m_machine.get(), step)) {
+    if (RaceStep step{}; raceStepOf(RACE_STEPS, m_state.get(), step)) {
         updateRaceStep(step, dt);
         return;
     }
-    switch (m_machine.get()) {
+    switch (m_state.get()) {
     case State::OUT:
-        m_machine.set(State::INIT);
+        m_state.set(State::INIT);
         break;
     case State::INIT:
         updateInit();
@@ -66,7 +66,7 @@ void C110MDirector::updateInit() {
     m_raceClock = 0.0f;
     sound()->playSe(SE_CHEER);
     getScene110M()->playCamera(C110MScene::CAMERA_START, false, -1);
-    m_machine.set(State::INIT_CAMERA);
+    m_state.set(State::INIT_CAMERA);
 }
 
 void C110MDirector::placeRunnersForIntroduction() {
@@ -99,10 +99,10 @@ bool C110MDirector::isIntroductionOver(float) {
 void C110MDirector::onFading(const float dt) {
     setLamps(RaceLamps::MiddleOff);
     // The fade-out starts on the state's first frame.
-    if (m_machine.time() == 0.0f) {
+    if (m_state.time() == 0.0f) {
         CGameFade::startFadeOut(FADE_MS);
     }
-    m_machine.advance(dt);
+    m_state.advance(dt);
 }
 
 void C110MDirector::onFadedIn() {
@@ -131,9 +131,9 @@ void C110MDirector::onMarks() {
 }
 
 void C110MDirector::updateReady1Waiting(const float dt) {
-    m_machine.advance(dt);
-    if (m_machine.time() > READY_MS) {
-        m_machine.set(State::READY_2);
+    m_state.advance(dt);
+    if (m_state.time() > READY_MS) {
+        m_state.set(State::READY_2);
     }
 }
 
@@ -144,8 +144,8 @@ void C110MDirector::onSet() {
 }
 
 void C110MDirector::updateGo(const float dt) {
-    m_machine.advance(dt);
-    if (m_machine.time() > GUN_MS) {
+    m_state.advance(dt);
+    if (m_state.time() > GUN_MS) {
         startRaceCamera();
         fireGun();
     }
@@ -157,7 +157,7 @@ void C110MDirector::fireGun() {
     sound()->playSe(SE_CHEER);
     sound()->playSe(SE_GUN);
     m_hud->runClocks();
-    m_machine.set(State::MAIN);
+    m_state.set(State::MAIN);
 }
 
 void C110MDirector::updatePrompts(const uint32_t player) {
@@ -284,7 +284,7 @@ void C110MDirector::updateMain(const float dt) {
         }
     }
     if (allRecorded && allStopped) {
-        m_machine.set(State::END);
+        m_state.set(State::END);
     }
 }
 
@@ -294,7 +294,7 @@ void C110MDirector::updateFoulOne() {
             return;
         }
         resetToMarks();
-        m_machine.set(State::READY_1);
+        m_state.set(State::READY_1);
         getRunner(0)->resetDistance();
         getRunner(0)->setReturned();
         for (uint32_t i = 1; i < getNrRunners(); ++i) {
@@ -310,7 +310,7 @@ void C110MDirector::updateFoulOne() {
         return;
     }
     resetToMarks();
-    m_machine.set(State::READY_1);
+    m_state.set(State::READY_1);
     p1->resetDistance();
     p2->resetDistance();
     if (m_pBystander != nullptr) {
@@ -345,7 +345,7 @@ void C110MDirector::showResultRows() {
 void C110MDirector::poseResults() {
     C110MPlayer* const p1 = getRunner(0);
     C110MPlayer* const p2 = isBattle() ? getRunner(1) : nullptr;
-    if (m_machine.is(State::WIN)) {
+    if (m_state.is(State::WIN)) {
         if (p2 == nullptr) {
             p1->setResultPose(pose::WIN_SINGLE);
         } else {
@@ -354,7 +354,7 @@ void C110MDirector::poseResults() {
             p2->setLoser();
         }
         p1->setWinner();
-    } else if (m_machine.is(State::LOSE)) {
+    } else if (m_state.is(State::LOSE)) {
         if (p2 == nullptr) {
             p1->setResultPose(pose::defeatSingle(getPlace(0)));
         } else {
@@ -386,13 +386,13 @@ void C110MDirector::takeResult() {
         m_hud->hideResultRows(2);
     }
     if (isBattle() && m_draw) {
-        m_machine.set(State::DRAW);
+        m_state.set(State::DRAW);
     } else {
-        m_machine.set(getFinisher(0) == 0 ? State::WIN : State::LOSE);
+        m_state.set(getFinisher(0) == 0 ? State::WIN : State::LOSE);
     }
     poseResults();
     storeResult();
-    const bool win = m_machine.is(State::WIN);
+    const bool win = m_state.is(State::WIN);
     if ((!isBattle() && win) || (isBattle() && !m_draw)) {
         sound()->playBgm(BGM_WIN);
     } else {
@@ -419,8 +419,8 @@ void C110MDirector::takeResult() {
 }
 
 void C110MDirector::updateResult(const float dt) {
-    m_machine.advance(dt);
-    if (isBoardDone(m_machine.time(), m_newRecord ? RESULT_RECORD_MS : RESULT_MS)) {
+    m_state.advance(dt);
+    if (isBoardDone(m_state.time(), m_newRecord ? RESULT_RECORD_MS : RESULT_MS)) {
         takeResult();
     }
 }
@@ -435,11 +435,11 @@ void C110MDirector::updatePose() {
         }
     }
     RaceOutcome outcome = RaceOutcome::Draw;
-    if (m_machine.is(State::WIN)) {
+    if (m_state.is(State::WIN)) {
         outcome = isBattle() ? RaceOutcome::WinPlayer1 : RaceOutcome::WinSingle;
-    } else if (m_machine.is(State::LOSE)) {
+    } else if (m_state.is(State::LOSE)) {
         outcome = isBattle() ? RaceOutcome::WinPlayer2 : RaceOutcome::LoseSingle;
     }
     m_hud->showOutcome(outcome);
-    m_machine.set(State::TICKET);
+    m_state.set(State::TICKET);
 }

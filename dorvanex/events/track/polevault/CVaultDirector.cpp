@@ -53,7 +53,7 @@ constexpr uint32_t FIRST_FIRE_KIND = 3;
 CVaultDirector::CVaultDirector()
     : CGameDirector(EVENT), m_hud(makeHud<CVaultHud>(isBattle())),
       m_camera(std::make_unique<CVaultCamera>(*this)),
-      m_states(DIRECTOR_STATES, State::NONE, [this](const State s) { enterState(s); }) {
+      m_state(DIRECTOR_STATES, State::NONE, [this](const State s) { enterState(s); }) {
     // The states read the marks and boards the heads-up played up to this frame.
     setHudStep(HudStep::BEFORE_GAME);
 }
@@ -446,7 +446,7 @@ void CVaultDirector::updateEmitters(const float dt) {
         m_emitterOn[first + 1] = true;
     };
     const CVaultPlayer* const first = getVaulter(0);
-    switch (m_states.get()) {
+    switch (m_state.get()) {
     case State::PLAYER_INTRODUCTION:
         on(2);
         break;

@@ -50,11 +50,11 @@ public:
     void resetEventCamera() override;
     void release() override;
 
-    State getState() const { return m_states.get(); }
+    State getState() const { return m_state.get(); }
     // The state machine: its names (logged and stored) and its time (ms) in the state.
-    const EventStateMachine<State>& getStates() const { return m_states; }
-    const char16_t* getStateName() const override { return m_states.name(); }
-    float getStateTime() const { return m_states.time(); }
+    const EventStateMachine<State>& getStates() const { return m_state; }
+    const char16_t* getStateName() const override { return m_state.name(); }
+    float getStateTime() const { return m_state.time(); }
     int32_t getAttempt() const { return m_attempt; }
     bool isWon() const { return m_won; }
     bool isDraw() const { return m_draw; }
@@ -107,7 +107,7 @@ private:
     void onPhaseClosed(uint32_t side) override;
 
     void playBgm(uint32_t bgm) const;
-    void setState(State state) { m_states.set(state); }
+    void setState(State state) { m_state.set(state); }
     void enterState(State state);
     void onTimeOut();
     void updateIntroduction();
@@ -143,7 +143,7 @@ private:
     // Handed to the base, which drives its life.
     CVaultHud* m_hud = nullptr;
     std::unique_ptr<CVaultCamera> m_camera;
-    EventStateMachine<State> m_states;
+    EventStateMachine<State> m_state;
     float m_emitterTime = 0.0f;
     int32_t m_attempt = 0;
     // The step within a state's banner sequence (each handler names its steps).

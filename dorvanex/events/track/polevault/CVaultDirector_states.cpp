@@ -172,13 +172,13 @@ void CVaultDirector::enterEndAnime() {
 
 bool CVaultDirector::update(const float dt) {
     if (!isPaused() && !isFinished()) {
-        m_states.advance(dt);
-        if (m_states.isTimedOut()) {
+        m_state.advance(dt);
+        if (m_state.isTimedOut()) {
             onTimeOut();
         }
     }
     if (!isFinished()) {
-        if (m_states.is(State::PLAYER_INTRODUCTION)) {
+        if (m_state.is(State::PLAYER_INTRODUCTION)) {
             placeNamePlates();
         }
         updateEmitters(dt);
@@ -189,7 +189,7 @@ bool CVaultDirector::update(const float dt) {
 
 // A state with a limit moves on to the next one when its time is up.
 void CVaultDirector::onTimeOut() {
-    switch (m_states.get()) {
+    switch (m_state.get()) {
     case State::SCENE_INTRODUCTION:
         setState(State::HOW_TO_PLAY);
         break;
@@ -229,7 +229,7 @@ void CVaultDirector::updateGame(const float dt) {
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
         getVaulter(i)->takeFrame(getButtons(), m_hud->areMarksDone(i));
     }
-    switch (m_states.get()) {
+    switch (m_state.get()) {
     case State::PLAYER_INTRODUCTION:
         updateIntroduction();
         break;
@@ -310,7 +310,7 @@ void CVaultDirector::updateCloseUp() {
         }
         return;
     }
-    if (anyButton() || m_states.time() > BATTLE_CLOSE_UP_MS) {
+    if (anyButton() || m_state.time() > BATTLE_CLOSE_UP_MS) {
         setState(State::START);
     }
 }
@@ -382,7 +382,7 @@ void CVaultDirector::updateResult() {
         }
         break;
     case 1: {
-        bool close = m_states.time() >= (m_newRecord ? RECORD_HOLD_MS : RESULT_HOLD_MS);
+        bool close = m_state.time() >= (m_newRecord ? RECORD_HOLD_MS : RESULT_HOLD_MS);
         if (!close && anyButton()) {
             playCursorOkSound();
             close = true;
