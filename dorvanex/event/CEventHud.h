@@ -62,7 +62,7 @@ public:
     bool isGaugeEvent() const { return isGaugeEvent(m_event); }
     bool isDuelEvent() const { return isDuelEvent(m_event); }
 
-    bool isIntroDone() const { return m_introDone; }
+    bool isIntroductionEnded() const { return m_introDone; }
     bool isMarkerShown(uint32_t player) const;
     float getGauge(uint32_t player) const;
     // The gauge layer's frame (-1 without a gauge layer).

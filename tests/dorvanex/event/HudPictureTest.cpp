@@ -233,10 +233,10 @@ void startPanel(CEventHud& hud, const int32_t character) {
     ASSERT_TRUE(hud.create());
     hud.setPlayerValue(character, 0);
     hud.setPlayerValue((character + 4) % 10, 1);
-    for (int32_t i = 0; i < 60 && !hud.isIntroDone(); ++i) {
+    for (int32_t i = 0; i < 60 && !hud.isIntroductionEnded(); ++i) {
         hud.update(FRAME_MS);
     }
-    ASSERT_TRUE(hud.isIntroDone());
+    ASSERT_TRUE(hud.isIntroductionEnded());
     hud.setVisible(true);
     hud.setExtraVisible(true);
 }

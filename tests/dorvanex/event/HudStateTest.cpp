@@ -228,10 +228,10 @@ TEST(OfflineNotice, WithoutLayoutOrQueryItStillRunsItsStates) {
 
 // A panel after its intro, shown.
 void runIntro(CEventHud& hud) {
-    for (int32_t i = 0; i < 60 && !hud.isIntroDone(); ++i) {
+    for (int32_t i = 0; i < 60 && !hud.isIntroductionEnded(); ++i) {
         hud.update(FRAME_MS);
     }
-    ASSERT_TRUE(hud.isIntroDone());
+    ASSERT_TRUE(hud.isIntroductionEnded());
     hud.setVisible(true);
 }
 
@@ -242,7 +242,7 @@ TEST(EventHud, GaugeFramesAreClampedAndTheMarkerShowsAboveNinetyPercent) {
     CEventHud hud(0);
     ASSERT_TRUE(hud.load());
     ASSERT_TRUE(hud.create(layout.get()));
-    EXPECT_FALSE(hud.isIntroDone());
+    EXPECT_FALSE(hud.isIntroductionEnded());
     runIntro(hud);
     struct Row {
         float value;
@@ -336,7 +336,7 @@ TEST(EventHud, WithoutLayersNothingWaitsAndTheMoveEndsAfterItsFrames) {
     ASSERT_TRUE(hud.load());
     hud.create(broken);
     hud.update(FRAME_MS);
-    EXPECT_TRUE(hud.isIntroDone()) << "no intro to wait for";
+    EXPECT_TRUE(hud.isIntroductionEnded()) << "no intro to wait for";
     hud.setVisible(true);
     hud.setGauge(0.5f, 0);
     EXPECT_EQ(hud.getGaugeFrame(0), -1);

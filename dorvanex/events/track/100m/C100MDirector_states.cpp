@@ -265,7 +265,7 @@ void C100MDirector::showResultRows() {
 
 void C100MDirector::updateResultWaiting(const float dt) {
     m_state.advance(dt);
-    if (!isBoardDone(m_state.time(), m_state.limit())) {
+    if (!isBoardEnded(m_state.time(), m_state.limit())) {
         return;
     }
     takeBoardAway();

@@ -104,7 +104,7 @@ protected:
     void updateRaceStep(RaceStep step, float dt);
     // The board stood its time (ms in the state, against limit) or a player skipped it (the
     // skip sound played).
-    bool isBoardDone(float time, float limit);
+    bool isBoardEnded(float time, float limit);
     // The board, its record and place marks go.
     void takeBoardAway();
 

@@ -130,7 +130,7 @@ void CRaceDirector::updateBoardIn() {
     raceTo(RacePhase::Board);
 }
 
-bool CRaceDirector::isBoardDone(const float time, const float limit) {
+bool CRaceDirector::isBoardEnded(const float time, const float limit) {
     const bool skip = isSkipPressed();
     if (time < limit && !skip) {
         return false;

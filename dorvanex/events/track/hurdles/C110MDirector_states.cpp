@@ -420,7 +420,7 @@ void C110MDirector::takeResult() {
 
 void C110MDirector::updateResult(const float dt) {
     m_state.advance(dt);
-    if (isBoardDone(m_state.time(), m_newRecord ? RESULT_RECORD_MS : RESULT_MS)) {
+    if (isBoardEnded(m_state.time(), m_newRecord ? RESULT_RECORD_MS : RESULT_MS)) {
         takeResult();
     }
 }
@@ -430,7 +430,7 @@ void C110MDirector::updatePose() {
         return;
     }
     for (uint32_t p = 0; p < getNrHumans(); ++p) {
-        if (!getRunner(p)->isPoseDone()) {
+        if (!getRunner(p)->isPoseEnded()) {
             return;
         }
     }

@@ -54,7 +54,7 @@ public:
     int32_t getFinishMode() const { return m_finishMode; }
     bool isReturned() const { return m_returned; }
     bool isFinished() const { return m_finished; }
-    bool isPoseDone() const { return m_poseDone; }
+    bool isPoseEnded() const { return m_poseDone; }
     bool isCrouched() const { return m_crouched; }
     float getSetTimer() const { return m_setTimer; }
     void setResultPose(const int32_t pose) { m_resultPose = pose; }

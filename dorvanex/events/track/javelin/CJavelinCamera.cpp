@@ -322,7 +322,7 @@ void CJavelinCamera::apexShot(const uint32_t player, const CJavelinSpear& spear)
     look(p, m_eye[p], end, false);
 }
 
-bool CJavelinCamera::isShotDone(const uint32_t player) const {
+bool CJavelinCamera::isShotEnded(const uint32_t player) const {
     const CProCamera* const camera = getLookAt(player);
     return camera == nullptr || !camera->isMoving();
 }

@@ -55,7 +55,7 @@ public:
     void startFlightShot(int32_t pattern, uint32_t player, const CJavelinSpear& spear);
     void apexShot(uint32_t player, const CJavelinSpear& spear);
     void followShot(uint32_t player, const CJavelinSpear& spear, bool immediate);
-    bool isShotDone(uint32_t player) const;
+    bool isShotEnded(uint32_t player) const;
     void endShot(uint32_t player);
     int32_t getPattern(uint32_t attempt) const {
         ZQ_ASSERT(attempt < 2, "attempt out of range");

@@ -271,7 +271,7 @@ void CJavelinDirector::updateIntroduction() {
     if (!m_introClosing) {
         bool allDone = true;
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
-            allDone = allDone && getThrower(p)->isIntroDone();
+            allDone = allDone && getThrower(p)->isIntroductionEnded();
         }
         const bool pressed = anyButton();
         if (pressed) {
@@ -343,7 +343,7 @@ void CJavelinDirector::updateTurn() {
 void CJavelinDirector::updateEndAnimation() {
     bool done = true;
     for (uint32_t p = 0; p < getNrThrowers(); ++p) {
-        done = done && getThrower(p)->isEndAnimationDone();
+        done = done && getThrower(p)->isEndAnimationEnded();
     }
     if (done) {
         setState(State::END_AEP);

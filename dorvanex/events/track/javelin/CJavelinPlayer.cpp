@@ -621,7 +621,7 @@ void CJavelinPlayer::updateFlight() {
     if (camera != nullptr && pattern != 0) {
         camera->followShot(p, *m_spear, false);
     }
-    if (camera == nullptr || camera->isShotDone(p)) {
+    if (camera == nullptr || camera->isShotEnded(p)) {
         setState(ThrowState::MEASURED);
     }
 }

@@ -91,9 +91,9 @@ public:
 
     // The button this frame (0..2, NO_BUTTON for none), then NO_BUTTON.
     int32_t takeButton();
-    bool isIntroDone() const { return m_introDone; }
+    bool isIntroductionEnded() const { return m_introDone; }
     bool isThrowFinished() const { return m_throwFinished; }
-    bool isEndAnimationDone() const { return m_endAnimationDone; }
+    bool isEndAnimationEnded() const { return m_endAnimationDone; }
     // Metres.
     float getDistance() const { return m_bestDistance / 100.0f; }
     float getAttemptDistance(uint32_t attempt) const;

@@ -277,7 +277,7 @@ void CVaultDirector::updateIntroduction() {
     case 1: {
         bool allDone = true;
         for (uint32_t i = 0; i < getNrVaulters(); ++i) {
-            allDone = allDone && getVaulter(i)->isAnimationDone();
+            allDone = allDone && getVaulter(i)->isAnimationEnded();
         }
         const bool pressed = anyButton();
         if (pressed) {
@@ -413,7 +413,7 @@ void CVaultDirector::updateTurn() {
 void CVaultDirector::updateEndAnime() {
     bool allDone = true;
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
-        allDone = allDone && getVaulter(i)->isAnimationDone();
+        allDone = allDone && getVaulter(i)->isAnimationEnded();
     }
     if (allDone) {
         setState(State::END_AEP);

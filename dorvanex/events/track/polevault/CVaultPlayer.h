@@ -94,7 +94,7 @@ public:
     void endPose(bool won, int32_t index);
 
     bool isFinished() const { return m_finished; }
-    bool isAnimationDone() const { return m_animationDone; }
+    bool isAnimationEnded() const { return m_animationDone; }
     bool isReadyToRun() const { return m_readyToRun; }
     float getHeight(uint32_t vault) const {
         ZQ_ASSERT(vault < 2, "vault out of range");
