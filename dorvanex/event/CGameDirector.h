@@ -51,8 +51,10 @@
 // - getButtons(): both players' buttons of the frame, read once by the base right before
 //   updateGame; no event reads a button by itself.
 // - runStateTimer(machine) from the constructor: the base advances the state's time once a
-//   frame right before updateGame, in ms, paused or not. An event whose timer runs only in some
-//   states or at a point of its handlers that decides the outcome advances its own.
+//   frame right before updateGame, in ms, paused or not; a state's handler reads the time of
+//   the frame it runs in, and asks the machine for the state's first frame (isFirstFrame). A
+//   state that counts no time simply never reads it. Pole vault advances its own, acting on
+//   its time limits before the heads-up's step.
 // - The button lamps (setButtonLamp, setPlayerLamps, setLampsInPlay, setButtonLamps,
 //   buttonLampsOff), the ticket rule (takesTicket), the results (storeSingleResult,
 //   storeBattleResult).
@@ -205,8 +207,7 @@ protected:
     // base calls it right before each update() and draw() of the heads-up. Nothing in the base.
     virtual void updateHudView() {}
     // The event's state timer, advanced by the base once a frame right before updateGame (paused
-    // or not) by the frame's dt, in ms. An event whose timer runs only in some states, or at a
-    // point of its handlers that decides the outcome, advances its own and gives none.
+    // or not) by the frame's dt, in ms.
     void runStateTimer(EventStateClock& clock) { m_stateClock = &clock; }
     // Makes the event's heads-up from `args` and hands it to the base; returns it.
     template <typename Hud, typename... Args> Hud* makeHud(Args&&... args) {
