@@ -155,7 +155,7 @@ void buildScene(Scene& s) {
     s.hud->create(s.panel->file);
     s.hud->setPlayerValue(1, 0);
     s.hud->setPlayerValue(6, 1);
-    while (!s.hud->isIntroDone()) {
+    while (!s.hud->isIntroductionEnded()) {
         s.hud->update(FRAME_MS);
     }
     restartMove(s);

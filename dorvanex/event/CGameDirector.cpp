@@ -324,14 +324,18 @@ void CGameDirector::decideSuccessor() {
 
 bool CGameDirector::update(const float dt) {
     if (!isFinished()) {
+        if (m_stateClock != nullptr) {
+            m_stateClock->advance(dt);
+        }
+        onFrameStart(dt);
+    }
+    // The frame's start may have finished the event.
+    if (!isFinished()) {
         if (m_hud && m_hudStep == HudStep::BEFORE_GAME) {
             updateHudView();
             m_hud->update(dt);
         }
         m_buttons.read();
-        if (m_stateClock != nullptr) {
-            m_stateClock->advance(dt);
-        }
         updateGame(dt);
         if (!isPaused()) {
             updateLogic();

@@ -28,10 +28,11 @@
 //                  until true           startObjects [athletes load, key items   startObjects
 //                                       set up and start, the scene builds],     ends the event
 //                                       onStarted [then the replays]
-//   4 run          update, each frame   [the buttons read; the state timer       after the
-//                                       advanced], updateGame, then unless       finish: the
-//                                       paused: updateLogic, updateObjects, [the next chapter
-//                                       heads-up's update()], onUpdate           (below)
+//   4 run          update, each frame   [the state timer advanced],              after the
+//                                       onFrameStart, [the buttons read],        finish: the
+//                                       updateGame, then unless paused:          next chapter
+//                                       updateLogic, updateObjects, [the         (below)
+//                                       heads-up's update()], onUpdate
 //                  render, each frame   renderSingle or renderSplit (with
 //                                       begin/endRenderPlayer1/2 around each
 //                                       half, drawObjects inside), [the
@@ -51,8 +52,10 @@
 // - getButtons(): both players' buttons of the frame, read once by the base right before
 //   updateGame; no event reads a button by itself.
 // - runStateTimer(machine) from the constructor: the base advances the state's time once a
-//   frame right before updateGame, in ms, paused or not. An event whose timer runs only in some
-//   states or at a point of its handlers that decides the outcome advances its own.
+//   frame, first thing (before onFrameStart and updateGame), in ms, paused or not; a state's
+//   handler reads the time of the frame it runs in, and asks the machine for the state's first
+//   frame (isFirstFrame). A state that counts no time simply never reads it. An event that acts
+//   on its time limits before anything of the frame reads them does so in onFrameStart.
 // - The button lamps (setButtonLamp, setPlayerLamps, setLampsInPlay, setButtonLamps,
 //   buttonLampsOff), the ticket rule (takesTicket), the results (storeSingleResult,
 //   storeBattleResult).
@@ -126,6 +129,10 @@ public:
     virtual bool onCreate() { return true; }
     virtual bool onLoad() { return true; }
     virtual bool onStart() { return true; }
+    // The frame's first work, right after the state timer is advanced and before the heads-up's
+    // early step, the buttons and updateGame: for an event whose time limits move its states on
+    // before anything of the frame reads them. Finishing the event here ends the frame.
+    virtual void onFrameStart(float) {}
     virtual void onUpdate(float) {}
     virtual void onRender(float) {}
     virtual bool onLoadEnd() { return true; }
@@ -204,9 +211,8 @@ protected:
     // Hands the heads-up what it shows of this frame (its view: a clock, gauges, scores); the
     // base calls it right before each update() and draw() of the heads-up. Nothing in the base.
     virtual void updateHudView() {}
-    // The event's state timer, advanced by the base once a frame right before updateGame (paused
-    // or not) by the frame's dt, in ms. An event whose timer runs only in some states, or at a
-    // point of its handlers that decides the outcome, advances its own and gives none.
+    // The event's state timer, advanced by the base once a frame (paused or not) by the frame's
+    // dt, in ms, first thing in the frame: before onFrameStart and updateGame.
     void runStateTimer(EventStateClock& clock) { m_stateClock = &clock; }
     // Makes the event's heads-up from `args` and hands it to the base; returns it.
     template <typename Hud, typename... Args> Hud* makeHud(Args&&... args) {

@@ -4,10 +4,11 @@
 // Each state has a row in a table kept in the event's constants header: its name (logged, and
 // stored in the golden files) and its time limit, in the unit the owner advances the timer in
 // (the constants header names it; 0 means no limit). An event director hands its machine's
-// clock to the event base, which advances it once a frame (CGameDirector::runStateTimer), unless
-// its timer runs only at points of its handlers. Main thread only.
+// clock to the event base, which advances it once a frame (CGameDirector::runStateTimer); a
+// state's handler asks isFirstFrame() for the frame it was entered on. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <utility>
@@ -16,12 +17,24 @@
 // frame, whatever the machine's state type.
 class EventStateClock {
 public:
-    void advance(const float step) { m_time += step; }
+    void advance(const float step) {
+        m_time += step;
+        ++m_steps;
+    }
     float time() const { return m_time; }
     void setTime(const float time) { m_time = time; }
+    // The state's first frame: the timer has been advanced once since it started again (the
+    // event base advances it right before updateGame, so the state's handler asks after that).
+    bool isFirstFrame() const { return m_steps == 1; }
 
 protected:
+    void restart() {
+        m_time = 0.0f;
+        m_steps = 0;
+    }
+
     float m_time = 0.0f;
+    uint32_t m_steps = 0;
 };
 
 template <typename State> struct EventStateRow {
@@ -42,7 +55,7 @@ public:
     // The timer starts again; a new state is entered (the previous one kept, the entry action
     // run). Setting the state it is in only starts the timer again.
     void set(const State state) {
-        m_time = 0.0f;
+        restart();
         if (state == m_state) {
             return;
         }
@@ -52,7 +65,7 @@ public:
     }
     // Enters the state even when it is the current one (entry action run again).
     void reenter(const State state) {
-        m_time = 0.0f;
+        restart();
         m_previous = m_state;
         m_state = state;
         enter();
@@ -60,13 +73,13 @@ public:
     // Moves to a state without its entry action, the previous one kept: for an owner whose
     // action has already played into the state (an animation that looped on by itself).
     void follow(const State state) {
-        m_time = 0.0f;
+        restart();
         m_previous = m_state;
         m_state = state;
     }
     // Puts the machine back to a state without its entry action (a new round, a reset).
     void reset(const State state) {
-        m_time = 0.0f;
+        restart();
         m_state = state;
         m_previous = state;
     }

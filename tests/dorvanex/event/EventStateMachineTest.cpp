@@ -51,6 +51,38 @@ TEST(EventStateMachine, EntryRunsOnlyWhenTheStateChangesButTheTimerAlwaysRestart
     EXPECT_EQ(m.time(), 0.0f);
 }
 
+// A state's first frame is the first advance after any way of starting the timer again, and
+// only that one, even when frames carry no time.
+TEST(EventStateMachine, FirstFrameIsTheFirstAdvanceAfterEachStart) {
+    EventStateMachine<Step> m(STEPS, Step::WAIT);
+    EXPECT_FALSE(m.isFirstFrame()) << "before any frame";
+    m.advance(0.0f);
+    EXPECT_TRUE(m.isFirstFrame());
+    m.advance(0.0f);
+    EXPECT_FALSE(m.isFirstFrame()) << "a second frame of no time is not the first";
+
+    struct Start {
+        int line;
+        void (*start)(EventStateMachine<Step>&);
+    };
+    const Start starts[] = {
+        {__LINE__, [](EventStateMachine<Step>& s) { s.set(Step::RUN); }},
+        {__LINE__, [](EventStateMachine<Step>& s) { s.set(s.get()); }},
+        {__LINE__, [](EventStateMachine<Step>& s) { s.reenter(Step::END); }},
+        {__LINE__, [](EventStateMachine<Step>& s) { s.follow(Step::WAIT); }},
+        {__LINE__, [](EventStateMachine<Step>& s) { s.reset(Step::RUN); }},
+    };
+    for (const Start& r : starts) {
+        m.advance(16.0f);
+        r.start(m);
+        EXPECT_FALSE(m.isFirstFrame()) << "line " << r.line << ": not before the frame";
+        m.advance(16.0f);
+        EXPECT_TRUE(m.isFirstFrame()) << "line " << r.line;
+        m.advance(16.0f);
+        EXPECT_FALSE(m.isFirstFrame()) << "line " << r.line;
+    }
+}
+
 TEST(EventStateMachine, LimitsComeFromTheTableAtOrPastTheLimit) {
     EventStateMachine<Step> m(STEPS, Step::RUN);
     struct Row {

@@ -137,6 +137,28 @@ TEST_F(GameDirector, TheStateTimerAdvancesOnceAFrameBeforeTheEventsUpdate) {
     EXPECT_EQ(d.clock.time(), 26.0f);
 }
 
+// The frame's start sees the time already advanced, runs before the event's update, and a start
+// that finishes the event ends the frame there: no update, no judge.
+TEST_F(GameDirector, TheFramesStartFollowsTheTimerAndMayEndTheFrame) {
+    struct Timed : TestDirector {
+        Timed() { runStateTimer(clock); }
+        void onFrameStart(float) override {
+            calls.push_back("start " + std::to_string(static_cast<int>(clock.time())));
+            setFinished(clock.time() >= finishAt);
+        }
+        void updateGame(float) override { calls.push_back("game"); }
+        EventStateClock clock;
+        float finishAt = 0.0f;
+    } d;
+    d.finishAt = 32.0f;
+    ASSERT_TRUE(d.create());
+    d.update(16.0f);
+    d.update(16.0f);
+    d.update(16.0f);
+    EXPECT_EQ(d.calls, (std::vector<std::string>{"start 16", "game", "start 32"}));
+    EXPECT_EQ(d.logics, 1) << "only the first frame reaches the judge";
+}
+
 TEST_F(GameDirector, ADirectorWithoutASceneCannotBeMade) {
     // The base's createObjects: everything after it runs on the scene.
     struct NoScene : CGameDirector {

@@ -48,6 +48,7 @@ CPingPangDirector::CPingPangDirector()
       m_state(DIRECTOR_STATES, State::OUT, [this](const State s) { enterState(s); }) {
     m_difficulty = CGameWork::getInstance().getDifficulty();
     m_pLayout = makeHud<CPingPangHud>(isBattle());
+    runStateTimer(m_state);
 }
 
 CPingPangDirector::~CPingPangDirector() = default;

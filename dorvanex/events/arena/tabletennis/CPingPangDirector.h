@@ -95,12 +95,12 @@ private:
     void updateOut();
     void updateInit();
     void updateIntroStart();
-    void updateIntro(float dt);
+    void updateIntro();
     void updateRoundCall();
-    void updateRoundCallWaiting(float dt);
+    void updateRoundCallWaiting();
     void updateStartWaiting();
     void updateMain(float dt);
-    void updateGameEnd(float dt);
+    void updateGameEnd();
     void updateToResult();
     void updateWinLoseSetup();
     void updateWinLoseFadeWaiting();
@@ -135,7 +135,7 @@ private:
     // The computer's drawn shot, kept from frame to frame until used (-1: none).
     int32_t m_drawnShot = -1;
     float m_flashMs = 0.0f;
-    // The timer runs in milliseconds.
+    // The timer runs in milliseconds, advanced by the base.
     EventStateMachine<State> m_state;
     int32_t m_difficulty = 1;
     int32_t m_characters[2] = {};

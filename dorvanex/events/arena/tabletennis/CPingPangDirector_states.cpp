@@ -103,13 +103,13 @@ void CPingPangDirector::updateState(const float dt) {
         updateIntroStart();
         break;
     case State::INTRO:
-        updateIntro(dt);
+        updateIntro();
         break;
     case State::ROUND_CALL:
         updateRoundCall();
         break;
     case State::ROUND_CALL_WAITING:
-        updateRoundCallWaiting(dt);
+        updateRoundCallWaiting();
         break;
     case State::START_WAITING:
         updateStartWaiting();
@@ -118,7 +118,7 @@ void CPingPangDirector::updateState(const float dt) {
         updateMain(dt);
         break;
     case State::GAME_END:
-        updateGameEnd(dt);
+        updateGameEnd();
         break;
     case State::TO_RESULT:
         updateToResult();
@@ -181,9 +181,8 @@ void CPingPangDirector::updateIntroStart() {
 }
 
 // The introduction runs its time out, or a playing player's button skips it.
-void CPingPangDirector::updateIntro(const float dt) {
+void CPingPangDirector::updateIntro() {
     m_pLayout->continueIntroduction();
-    m_state.advance(dt);
     const bool skip = anyPressed();
     if (!skip && !m_state.isTimedOut()) {
         return;
@@ -207,8 +206,7 @@ void CPingPangDirector::updateRoundCall() {
 }
 
 // The round call stays up for its time at least.
-void CPingPangDirector::updateRoundCallWaiting(const float dt) {
-    m_state.advance(dt);
+void CPingPangDirector::updateRoundCallWaiting() {
     if (!m_pLayout->isBannerEnded() || !m_state.isTimedOut()) {
         return;
     }
@@ -222,13 +220,12 @@ void CPingPangDirector::updateStartWaiting() {
     m_state.set(State::MAIN);
 }
 
-void CPingPangDirector::updateGameEnd(const float dt) {
-    // The game-set banner starts on the state's first frame, the frame after the last point
-    // (the timer is still 0 there), and plays out before the fade.
-    if (m_state.time() == 0.0f) {
+void CPingPangDirector::updateGameEnd() {
+    // The game-set banner starts on the state's first frame, the frame after the last point,
+    // and plays out before the fade.
+    if (m_state.isFirstFrame()) {
         m_pLayout->showGameSet();
     }
-    m_state.advance(dt);
     if (!m_pLayout->isBannerEnded()) {
         return;
     }

@@ -47,6 +47,7 @@ CArenaDirector::Setup arenaSetup() {
 
 CWLDirector::CWLDirector() : CArenaDirector(EVENT, arenaSetup()) {
     m_pHud = makeHud<CWLHud>(isBattle());
+    runStateTimer(m_state);
 }
 
 CWLDirector::~CWLDirector() = default;

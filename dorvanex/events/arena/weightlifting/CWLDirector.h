@@ -11,8 +11,9 @@
 // thread only. Over the arena base: the heads-up's life, the buttons read once a frame (handed
 // to the lifters), the ticket and the release of the effects and the shadow are the base's;
 // the loading and the cameras are this event's own hooks. The states run on an
-// EventStateMachine (names and limits in LiftingConstants.h, the clock in milliseconds, entry
-// actions and handlers in CWLDirector_states.cpp); the heads-up is told what to show.
+// EventStateMachine (names and limits in LiftingConstants.h, the clock in milliseconds advanced by
+// the base, entry actions and handlers in CWLDirector_states.cpp); the heads-up is told what to
+// show.
 #pragma once
 
 #include "dorvanex/event/EventStateMachine.h"
@@ -100,15 +101,15 @@ private:
     // One handler per state (CWLDirector_states.cpp).
     void updateIntroduction();
     void updateIntroductionEnd();
-    void updateAttemptFade(float dt);
+    void updateAttemptFade();
     void updateRankBoard(float dt);
     void updateChoiceStart();
     void updateChoice();
     void updateStartSignal();
     void updateLift();
-    void updateLiftResult(float dt);
+    void updateLiftResult();
     void updateResultShown();
-    void updateJudge(float dt);
+    void updateJudge();
     void updateOutcome();
     void updateTicket();
 

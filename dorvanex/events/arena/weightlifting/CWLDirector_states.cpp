@@ -34,7 +34,7 @@ void CWLDirector::updateGame(const float dt) {
         updateIntroductionEnd();
         break;
     case State::ATTEMPT_FADE:
-        updateAttemptFade(dt);
+        updateAttemptFade();
         break;
     case State::RANK_BOARD:
         updateRankBoard(dt);
@@ -52,13 +52,13 @@ void CWLDirector::updateGame(const float dt) {
         updateLift();
         break;
     case State::LIFT_RESULT:
-        updateLiftResult(dt);
+        updateLiftResult();
         break;
     case State::RESULT_SHOWN:
         updateResultShown();
         break;
     case State::JUDGE:
-        updateJudge(dt);
+        updateJudge();
         break;
     case State::WON:
     case State::LOST:
@@ -187,14 +187,12 @@ void CWLDirector::updateIntroductionEnd() {
     }
 }
 
-void CWLDirector::updateAttemptFade(const float dt) {
+void CWLDirector::updateAttemptFade() {
     m_pHud->hideFrame();
     setLampsAll(Lamps::DARK);
     // The state's first frame starts the fade-out; the fade's own state leads the rest: once
     // covered the attempt is set up under it and the fade-in starts.
-    const bool first = m_state.time() == 0.0f;
-    m_state.advance(dt);
-    if (first) {
+    if (m_state.isFirstFrame()) {
         CGameFade::startFadeOut(FADE_MS);
         return;
     }
@@ -427,8 +425,7 @@ void CWLDirector::updateLift() {
     }
 }
 
-void CWLDirector::updateLiftResult(const float dt) {
-    m_state.advance(dt);
+void CWLDirector::updateLiftResult() {
     if (m_state.isTimedOut()) {
         setState(State::RESULT_SHOWN);
     }
@@ -440,8 +437,7 @@ void CWLDirector::updateResultShown() {
     }
 }
 
-void CWLDirector::updateJudge(const float dt) {
-    m_state.advance(dt);
+void CWLDirector::updateJudge() {
     const bool skipped = skip();
     const float limit = m_newRecord ? JUDGE_RECORD_MS : m_state.limit();
     if (!skipped && m_state.time() < limit) {

@@ -36,6 +36,7 @@ C100MDirector::C100MDirector() : CRaceDirector(RACE) {
     }
     setScene(std::make_unique<CScene100M>(this));
     m_hud = makeHud<C100MHud>(isBattle());
+    runStateTimer(m_state);
     const CGameWork& work = CGameWork::getInstance();
     m_characters[0] = work.getCharacter(0);
     auto player1 = std::make_unique<CPlayer100MHuman>(m_characters[0], this, getButtons());

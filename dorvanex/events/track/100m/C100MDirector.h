@@ -95,12 +95,12 @@ private:
 
     // The handlers of the 100 m's own states (C100MDirector_states.cpp).
     void updateState(float dt);
-    void updateReady1Waiting(float dt);
-    void updateReady2Waiting(float dt);
+    void updateReady1Waiting();
+    void updateReady2Waiting();
     void updateGo();
     void updateMain(float dt);
     void updateFoul();
-    void updateResultWaiting(float dt);
+    void updateResultWaiting();
     void updateWinLose();
     void updateWinLoseWaiting();
     void updatePublish();

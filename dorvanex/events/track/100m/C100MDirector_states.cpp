@@ -28,10 +28,10 @@ void C100MDirector::updateState(const float dt) {
     }
     switch (m_state.get()) {
     case State::READY_1_WAITING:
-        updateReady1Waiting(dt);
+        updateReady1Waiting();
         break;
     case State::READY_2_WAITING:
-        updateReady2Waiting(dt);
+        updateReady2Waiting();
         break;
     case State::GO:
         updateGo();
@@ -46,7 +46,7 @@ void C100MDirector::updateState(const float dt) {
         m_state.set(State::RESULT);
         break;
     case State::RESULT_WAITING:
-        updateResultWaiting(dt);
+        updateResultWaiting();
         break;
     case State::WIN_LOSE:
         updateWinLose();
@@ -128,8 +128,7 @@ void C100MDirector::onMarks() {
     }
 }
 
-void C100MDirector::updateReady1Waiting(const float dt) {
-    m_state.advance(dt);
+void C100MDirector::updateReady1Waiting() {
     if (m_state.isTimedOut()) {
         m_state.set(State::READY_2);
     }
@@ -149,8 +148,7 @@ void C100MDirector::onSet() {
     getRunner(0)->setState(CPlayer100M::State::SET);
 }
 
-void C100MDirector::updateReady2Waiting(const float dt) {
-    m_state.advance(dt);
+void C100MDirector::updateReady2Waiting() {
     if (m_state.isTimedOut()) {
         m_state.set(State::GO);
     }
@@ -263,8 +261,7 @@ void C100MDirector::showResultRows() {
     }
 }
 
-void C100MDirector::updateResultWaiting(const float dt) {
-    m_state.advance(dt);
+void C100MDirector::updateResultWaiting() {
     if (!isBoardEnded(m_state.time(), m_state.limit())) {
         return;
     }

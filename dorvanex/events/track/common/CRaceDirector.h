@@ -85,8 +85,8 @@ protected:
     // The introduction's camera ended or was skipped (its skip sound played by the race).
     virtual bool isIntroductionOver(float dt) = 0;
     virtual void onIntroductionOver() {}
-    // Each frame of the fade until it is out (dt: the frame's ms); then, the race faded in.
-    virtual void onFading(float) {}
+    // Each frame of the fade until it is out; then, the race faded in.
+    virtual void onFading() {}
     virtual void onFadedIn() {}
     // The best-record part of the panel shows during the race.
     virtual bool showsPanelExtra() const = 0;
@@ -123,7 +123,7 @@ protected:
 private:
     void updateIntroduction();
     void updateIntroductionCamera(float dt);
-    void updateFade(float dt);
+    void updateFade();
     void updateMarks();
     void updateSet();
     void updateEnd();

@@ -26,7 +26,7 @@ void CRaceDirector::updateRaceStep(const RaceStep step, const float dt) {
         updateIntroductionCamera(dt);
         break;
     case RaceStep::Fade:
-        updateFade(dt);
+        updateFade();
         break;
     case RaceStep::Marks:
         updateMarks();
@@ -67,8 +67,8 @@ void CRaceDirector::updateIntroductionCamera(const float dt) {
     raceTo(RacePhase::Fade);
 }
 
-void CRaceDirector::updateFade(const float dt) {
-    onFading(dt);
+void CRaceDirector::updateFade() {
+    onFading();
     if (!CGameFade::isFadedOut()) {
         return;
     }

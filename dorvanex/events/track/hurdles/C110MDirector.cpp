@@ -35,6 +35,7 @@ const CRaceDirector::Race RACE = {EVENT,    rows::SOUND_ROWS, rows::CAMERA_ROWS,
 C110MDirector::C110MDirector() : CRaceDirector(RACE) {
     setScene(std::make_unique<C110MScene>(this));
     m_hud = makeHud<C110MHud>(isBattle());
+    runStateTimer(m_state);
 }
 
 C110MDirector::~C110MDirector() = default;

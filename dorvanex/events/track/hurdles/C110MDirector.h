@@ -76,7 +76,7 @@ private:
     void placeRunnersForIntroduction() override;
     void onIntroduction() override;
     bool isIntroductionOver(float dt) override;
-    void onFading(float dt) override;
+    void onFading() override;
     void onFadedIn() override;
     bool showsPanelExtra() const override { return !isBattle(); }
     void onMarks() override;
@@ -101,11 +101,11 @@ private:
     // The handlers of the hurdles' own states (C110MDirector_states.cpp).
     void updateState(float dt);
     void updateInit();
-    void updateReady1Waiting(float dt);
-    void updateGo(float dt);
+    void updateReady1Waiting();
+    void updateGo();
     void updateMain(float dt);
     void updateFoulOne();
-    void updateResult(float dt);
+    void updateResult();
     void updatePose();
 
     EventStateMachine<State> m_state{hurdles110::STATE_TABLE, State::INTRODUCTION,

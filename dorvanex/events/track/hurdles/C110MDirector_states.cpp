@@ -37,10 +37,10 @@ void C110MDirector::updateState(const float dt) {
         updateInit();
         break;
     case State::READY_1_WAITING:
-        updateReady1Waiting(dt);
+        updateReady1Waiting();
         break;
     case State::GO:
-        updateGo(dt);
+        updateGo();
         break;
     case State::MAIN:
         updateMain(dt);
@@ -49,7 +49,7 @@ void C110MDirector::updateState(const float dt) {
         updateFoulOne();
         break;
     case State::RESULT:
-        updateResult(dt);
+        updateResult();
         break;
     case State::WIN:
     case State::LOSE:
@@ -96,13 +96,12 @@ bool C110MDirector::isIntroductionOver(float) {
     return ended || pressed;
 }
 
-void C110MDirector::onFading(const float dt) {
+void C110MDirector::onFading() {
     setLamps(RaceLamps::MiddleOff);
     // The fade-out starts on the state's first frame.
-    if (m_state.time() == 0.0f) {
+    if (m_state.isFirstFrame()) {
         CGameFade::startFadeOut(FADE_MS);
     }
-    m_state.advance(dt);
 }
 
 void C110MDirector::onFadedIn() {
@@ -130,8 +129,7 @@ void C110MDirector::onMarks() {
     getRunner(0)->setState(C110MPlayer::State::MARKS);
 }
 
-void C110MDirector::updateReady1Waiting(const float dt) {
-    m_state.advance(dt);
+void C110MDirector::updateReady1Waiting() {
     if (m_state.time() > READY_MS) {
         m_state.set(State::READY_2);
     }
@@ -143,8 +141,7 @@ void C110MDirector::onSet() {
     }
 }
 
-void C110MDirector::updateGo(const float dt) {
-    m_state.advance(dt);
+void C110MDirector::updateGo() {
     if (m_state.time() > GUN_MS) {
         startRaceCamera();
         fireGun();
@@ -418,8 +415,7 @@ void C110MDirector::takeResult() {
     setLamps(RaceLamps::BothPanelsOff);
 }
 
-void C110MDirector::updateResult(const float dt) {
-    m_state.advance(dt);
+void C110MDirector::updateResult() {
     if (isBoardEnded(m_state.time(), m_newRecord ? RESULT_RECORD_MS : RESULT_MS)) {
         takeResult();
     }

@@ -56,6 +56,7 @@ CVaultDirector::CVaultDirector()
       m_state(DIRECTOR_STATES, State::NONE, [this](const State s) { enterState(s); }) {
     // The states read the marks and boards the heads-up played up to this frame.
     setHudStep(HudStep::BEFORE_GAME);
+    runStateTimer(m_state);
 }
 
 CVaultDirector::~CVaultDirector() = default;

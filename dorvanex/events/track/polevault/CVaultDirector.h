@@ -41,7 +41,7 @@ public:
     bool isObjectsLoaded() override;
     bool startObjects() override;
     void onStarted() override;
-    bool update(float dt) override;
+    void onFrameStart(float dt) override;
     void updateGame(float dt) override;
     void beginRenderPlayer1() override;
     void endRenderPlayer1() override;

@@ -170,21 +170,20 @@ void CVaultDirector::enterEndAnime() {
 
 // ---- each frame ----
 
-bool CVaultDirector::update(const float dt) {
-    if (!isPaused() && !isFinished()) {
-        m_state.advance(dt);
-        if (m_state.isTimedOut()) {
-            onTimeOut();
-        }
+// Time limits move the states on before the heads-up's step reads them; then the name plates
+// and the effects of the frame.
+void CVaultDirector::onFrameStart(const float dt) {
+    if (m_state.isTimedOut()) {
+        onTimeOut();
     }
-    if (!isFinished()) {
-        if (m_state.is(State::PLAYER_INTRODUCTION)) {
-            placeNamePlates();
-        }
-        updateEmitters(dt);
-        CCommonEffectFire::getInstance()->update(dt);
+    if (isFinished()) {
+        return;
     }
-    return CGameDirector::update(dt);
+    if (m_state.is(State::PLAYER_INTRODUCTION)) {
+        placeNamePlates();
+    }
+    updateEmitters(dt);
+    CCommonEffectFire::getInstance()->update(dt);
 }
 
 // A state with a limit moves on to the next one when its time is up.
