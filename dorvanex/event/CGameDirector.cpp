@@ -295,6 +295,14 @@ void CGameDirector::handOver() {
     setFinished(true);
 }
 
+bool CGameDirector::startTicketMove(const bool kept) {
+    if (!takesTicket(kept) || !m_hud) {
+        return false;
+    }
+    m_hud->startTicketMove();
+    return true;
+}
+
 void CGameDirector::decideSuccessor() {
     m_successorDecided = true;
     CGameWork& work = CGameWork::getInstance();

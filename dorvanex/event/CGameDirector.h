@@ -59,6 +59,8 @@
 // - The button lamps (setButtonLamp, setPlayerLamps, setLampsInPlay, setButtonLamps,
 //   buttonLampsOff), the ticket rule (takesTicket), the results (storeSingleResult,
 //   storeBattleResult).
+// - The ticket: startTicketMove(kept) starts the heads-up's ticket move when the play takes the
+//   ticket (the event plays its own sound when it did); isTicketMoveDone() says when it has gone.
 // - The hand-over: handOver() asks for the event select and finishes the event; the next chapter
 //   is then decided once, here alone (decideSuccessor): battle mode without tickets continues,
 //   all events played go to the totals, no tickets left continue, else the event select; the
@@ -228,6 +230,11 @@ protected:
     // The base then settles the next chapter once (decideSuccessor): the continue screen when
     // the tickets are gone, the total result once every event is played, else the event select.
     void handOver();
+    // Starts the heads-up's ticket move when the play takes the ticket (takesTicket: `kept` by a
+    // single-mode winner); true when it started (the caller plays its sound).
+    bool startTicketMove(bool kept);
+    // The heads-up's ticket move is done (at once without a heads-up).
+    bool isTicketMoveDone() const { return !m_hud || m_hud->isTicketMoveDone(); }
     // Ends the chapter through the manager's recovery with the bank's first failed manifest
     // index as sub-code (else the chapter number). The director may be gone afterwards.
     void failLoading();

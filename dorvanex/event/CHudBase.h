@@ -1,9 +1,9 @@
 // CHudBase: the one life of every event's heads-up. The event makes its heads-up in its
 // constructor and hands it to the event base (CGameDirector::makeHud), which calls load() with
 // the director's creation, waits for isLoaded(), calls start() when the event starts, update()
-// and draw() each frame, and release() at the end. In between the director only
-// states intentions (show the banner, the attempt, the result); the heads-up owns every layout
-// element and cell callback it shows and decides how they play. Main thread only.
+// and draw() each frame, and release() at the end. In between the director only states
+// intentions (show the banner, the attempt, the result, the ticket's move); the heads-up owns
+// every layout element and cell callback it shows and decides how they play. Main thread only.
 #pragma once
 
 class CHudBase {
@@ -25,4 +25,8 @@ public:
     virtual void draw() = 0;
     // Stops and frees what it made; safe before start() and twice.
     virtual void release() = 0;
+    // The ticket leaves the event panel (the panel takes it); done once it has. A heads-up
+    // without a panel has no move and is done at once.
+    virtual void startTicketMove() {}
+    virtual bool isTicketMoveDone() const { return true; }
 };

@@ -335,10 +335,6 @@ void CShootHud::setExtraVisible(const bool visible) {
     getPanel().setExtraVisible(visible);
 }
 
-bool CShootHud::isTicketMoveDone() const {
-    return getPanel().isTicketMoveDone();
-}
-
 void CShootHud::showStandings(const RankRow (&ranking)[4]) {
     if (!m_pRankBoard) {
         return;

@@ -109,7 +109,6 @@ public:
     // The event panel and its extra panel together.
     void setPanelVisible(bool visible);
     void setExtraVisible(bool visible);
-    bool isTicketMoveDone() const;
     // The four ranking rows onto the board, shown; ended once it has gone (or when there is
     // none).
     void showStandings(const clay::RankRow (&ranking)[4]);

@@ -192,14 +192,6 @@ void CArenaDirector::startSplitIntro(const int32_t camera1, const int32_t camera
     playSplitCameras(camera1, camera2, aspect);
 }
 
-bool CArenaDirector::startTicketMove(const bool kept) {
-    if (!takesTicket(kept) || m_pHud == nullptr) {
-        return false;
-    }
-    m_pHud->getPanel().startTicketMove(true);
-    return true;
-}
-
 bool CArenaDirector::handOverToEventSelect(const float seFadeMs) {
     if (m_pHud == nullptr || !m_pHud->getPanel().isTicketMoveDone() || isFinished()) {
         return false;

@@ -1,8 +1,8 @@
 // CArenaDirector: the base of the five arena directors (boxing, table tennis, fencing, clay
 // shooting, weight lifting), over the event base (which reads the buttons, drives the
-// heads-up's life, sets the lamps, decides the ticket, stores the results and hands over). It
-// holds what only the arena has: its heads-up's event panel (the panel's players, the ticket
-// taken through the panel's ticket move, the hand-over once it is done), the opponent drawn for
+// heads-up's life, sets the lamps, decides the ticket, starts the ticket move, stores the results
+// and hands over). It holds what only the arena has: its heads-up's event panel (the panel's
+// players, the hand-over once the ticket move is done), the opponent drawn for
 // single mode, the duel's results, the stage of the setup, the arena's cameras and split views,
 // and the effects and the ground shadow put back at release. The events keep their own rules and
 // states. Main thread only.
@@ -104,9 +104,6 @@ protected:
     // The split introduction's start: the stage and the athletes shown, each half of the
     // screen with its camera animation.
     void startSplitIntro(int32_t camera1, int32_t camera2, float aspect);
-    // Starts the panel's ticket move when the play takes the ticket (takesTicket: `kept` by a
-    // single-mode winner); true when it started (the caller plays its sound).
-    bool startTicketMove(bool kept);
     // The event's results: single mode player 1 with its win flag (the counts too) and key 0
     // for a win, 1 for a loss; battle mode both players with their win flags, counts 0 and key
     // -1.

@@ -30,3 +30,11 @@ void CArenaHud::release() {
     CHudSlots::release();
     m_pPanel->release();
 }
+
+void CArenaHud::startTicketMove() {
+    m_pPanel->startTicketMove(true);
+}
+
+bool CArenaHud::isTicketMoveDone() const {
+    return m_pPanel->isTicketMoveDone();
+}

@@ -30,6 +30,10 @@ public:
     void draw() override;
     void release() override;
 
+    // The panel's ticket move.
+    void startTicketMove() override;
+    bool isTicketMoveDone() const override;
+
     CEventHud& getPanel() const { return *m_pPanel; }
 
 protected:

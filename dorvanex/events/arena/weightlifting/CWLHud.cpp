@@ -245,10 +245,6 @@ void CWLHud::setExtraVisible(const bool visible) {
     getPanel().setExtraVisible(visible);
 }
 
-bool CWLHud::isTicketMoveDone() const {
-    return getPanel().isTicketMoveDone();
-}
-
 void CWLHud::showStandings(const Record (&records)[NR_RECORDS]) {
     if (!m_pRankBoard) {
         return;

@@ -113,7 +113,6 @@ public:
     // The event panel and its extra panel.
     void setPanelVisible(bool visible);
     void setExtraVisible(bool visible);
-    bool isTicketMoveDone() const;
     // The records onto the board, shown (single mode).
     void showStandings(const lifting::Record (&records)[lifting::NR_RECORDS]);
     // Steps the board with the frame's buttons (player 1's end its hold); false once it has

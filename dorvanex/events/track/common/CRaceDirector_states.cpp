@@ -156,9 +156,8 @@ void CRaceDirector::updateTicket() {
     }
     if (!m_ticketHandled) {
         m_ticketHandled = true;
-        if (takesTicket(!losesTicket())) {
+        if (startTicketMove(!losesTicket())) {
             sound()->playSe(isBattle() ? SE_TICKET_MULTI : SE_TICKET);
-            hud().startTicketMove();
         }
     }
     if (!hud().isTicketMoveDone()) {

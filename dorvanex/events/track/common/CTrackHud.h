@@ -81,8 +81,8 @@ public:
     void showOutcome(RaceOutcome outcome);
     bool isCaptionEnded() const;
     // The ticket leaves the panel; done once it has.
-    void startTicketMove();
-    bool isTicketMoveDone() const;
+    void startTicketMove() override;
+    bool isTicketMoveDone() const override;
 
     // What the tests and the view checks read.
     bool isShown(uint32_t e) const { return m_slots.isShown(e); }

@@ -162,10 +162,8 @@ void CJavelinDirector::enterState(const State state) {
     case State::TICKET:
         if (m_ticketPending) {
             playSe(battle ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET);
-            // The attract demo plays without tickets.
-            if (!isDemo()) {
-                m_hud->startTicketMove();
-            }
+            // Pending means the ticket is not kept; the attract demo starts no move.
+            startTicketMove(false);
         }
         break;
     case State::SCENE_INTRODUCTION:

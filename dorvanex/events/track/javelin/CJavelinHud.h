@@ -108,8 +108,8 @@ public:
     void showEnd(int32_t kind);
     bool isResultEnded() const;
     int32_t getEndKind() const { return m_endKind; }
-    void startTicketMove();
-    bool isTicketMoveDone() const;
+    void startTicketMove() override;
+    bool isTicketMoveDone() const override;
     void setPanelVisible(bool visible);
     void setExtraVisible(bool visible);
     void showDivider();

@@ -403,10 +403,9 @@ void CLJDirector::updateTickets() {
     if (!m_ticketsHandled) {
         m_ticketsHandled = true;
         // A single player first in the standings keeps the ticket.
-        if (takesTicket(m_standings[0].competitor == 0)) {
+        if (startTicketMove(m_standings[0].competitor == 0)) {
             CSoundManager::getInstance()->playSe(isBattle() ? sound::DELETE_TICKET_MULTI
                                                             : sound::DELETE_TICKET);
-            m_hud->startTicketMove();
             m_ticketUsed = true;
         }
     }

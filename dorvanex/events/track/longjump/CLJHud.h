@@ -110,8 +110,8 @@ public:
     // The final banner of a final state: won, lost or a draw.
     void showOutcome(longjump::DirectorState outcome);
     bool isBannerEnded() const;
-    void startTicketMove();
-    bool isTicketMoveDone() const;
+    void startTicketMove() override;
+    bool isTicketMoveDone() const override;
 
     // Where the result board drew the player's row (single mode); false before it has.
     bool getPlayerRow(float& x, float& y) const;

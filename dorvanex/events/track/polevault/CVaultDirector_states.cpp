@@ -123,10 +123,8 @@ void CVaultDirector::enterState(const State state) {
         break;
     case State::NR:
         if (m_ticketPending) {
-            // The attract demo plays without tickets.
-            if (!isDemo()) {
-                m_hud->startTicketMove();
-            }
+            // Pending means the ticket is not kept; the attract demo starts no move.
+            startTicketMove(false);
             playSe(isBattle() ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET);
         }
         break;

@@ -81,8 +81,8 @@ public:
     void showPanelExtra(bool visible);
     void resetGauges();
     void setGauge(uint32_t side, float value);
-    void startTicketMove();
-    bool isTicketMoveDone() const;
+    void startTicketMove() override;
+    bool isTicketMoveDone() const override;
     // The rank board with the standings; ended when it is idle again (or missing).
     void showStandings(const vault::Standing (&standings)[vault::NR_ROWS]);
     bool isStandingsEnded() const;
