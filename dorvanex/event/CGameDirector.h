@@ -61,10 +61,12 @@
 //   storeBattleResult).
 // - The ticket: startTicketMove(kept) starts the heads-up's ticket move when the play takes the
 //   ticket (the event plays its own sound when it did); isTicketMoveDone() says when it has gone.
-// - The hand-over: handOver() asks for the event select and finishes the event; the next chapter
-//   is then decided once, here alone (decideSuccessor): battle mode without tickets continues,
-//   all events played go to the totals, no tickets left continue, else the event select; the
-//   attract demo's chapter decides for itself.
+// - The hand-over: handOver() asks for the event select and finishes the event;
+//   handOverOnceMoved(before) does so once the ticket move is done, after the event's own steps
+//   (its fades, its panels put away). The next chapter is then decided once, here alone
+//   (decideSuccessor): battle mode without tickets continues, all events played go to the
+//   totals, no tickets left continue, else the event select; the attract demo's chapter decides
+//   for itself.
 //
 // An event normally fills: its constructor (heads-up, state timer), createObjects (makes its
 // scene, athletes and key items, then calls the base's), onLoad and onLoadEnd (its own rows and
@@ -235,6 +237,20 @@ protected:
     bool startTicketMove(bool kept);
     // The heads-up's ticket move is done (at once without a heads-up).
     bool isTicketMoveDone() const { return !m_hud || m_hud->isTicketMoveDone(); }
+    // The hand-over once the heads-up's ticket move is done: the event's own steps first
+    // (`before`: its fades, its panels put away), then handOver. False while the ticket still
+    // moves and once handed over.
+    template <typename Before> bool handOverOnceMoved(Before&& before) {
+        if (!isTicketMoveDone() || isFinished()) {
+            return false;
+        }
+        std::forward<Before>(before)();
+        handOver();
+        return true;
+    }
+    bool handOverOnceMoved() {
+        return handOverOnceMoved([] {});
+    }
     // Ends the chapter through the manager's recovery with the bank's first failed manifest
     // index as sub-code (else the chapter number). The director may be gone afterwards.
     void failLoading();

@@ -2,8 +2,9 @@
 // state machine, the finished branch decides once and retries a refused switch, an event that
 // names nothing goes to 7, demo play never switches and without a recording finishes at once
 // with the generator untouched, a director deleted without release gives back the replay and
-// the generator, release books a played event once and an unstarted one never, the view and
-// camera setters ignore what does not exist, and split screen runs its hooks in order.
+// the generator, release books a played event once and an unstarted one never, the hand-over
+// waits for the ticket's move, the view and camera setters ignore what does not exist, and
+// split screen runs its hooks in order.
 #include "dorvanex/event/CGameDirector.h"
 
 #include "tests/support/GameRun.h"
@@ -418,6 +419,72 @@ TEST_F(GameDirector, TheTicketGoesUnlessASingleWinnerKeepsItAndNeverInTheDemo) {
         const TestDirector d;
         EXPECT_EQ(d.ticketTaken(c.kept), c.taken)
             << "battle " << c.battle << " demo " << c.demo << " kept " << c.kept;
+    }
+}
+
+// The ticket's move starts on the heads-up only when the ticket goes; the hand-over waits for
+// the move, runs the event's own steps before it finishes, and happens once. Without a heads-up
+// nothing moves and nothing is waited for.
+TEST_F(GameDirector, TheHandOverWaitsForTheTicketMoveAndHappensOnce) {
+    struct Hud : CHudBase {
+        bool load() override { return true; }
+        bool start() override { return true; }
+        void update(float) override {}
+        void draw() override {}
+        void release() override {}
+        void startTicketMove() override {
+            ++moves;
+            moving = true;
+        }
+        bool isTicketMoveDone() const override { return !moving; }
+        int moves = 0;
+        bool moving = false;
+    };
+    struct Ticketed : TestDirector {
+        explicit Ticketed(const bool withHud) {
+            if (withHud) {
+                hud = makeHud<Hud>();
+            }
+        }
+        bool startMove(const bool kept) { return startTicketMove(kept); }
+        // Notes whether the event's own step ran before the event finished.
+        bool handOverNoting() {
+            return handOverOnceMoved([this] { calls.push_back(isFinished() ? "late" : "step"); });
+        }
+        Hud* hud = nullptr;
+    };
+    using Calls = std::vector<std::string>;
+    CSequenceManager* const manager = CSequenceManager::getInstance();
+    CGameWork& work = CGameWork::getInstance();
+    {
+        manager->setNextSequence(CSequenceManager::NONE);
+        Ticketed d(true);
+        EXPECT_FALSE(d.startMove(true)) << "a single winner keeps the ticket";
+        EXPECT_EQ(d.hud->moves, 0);
+        EXPECT_TRUE(d.startMove(false));
+        EXPECT_EQ(d.hud->moves, 1);
+        EXPECT_FALSE(d.handOverNoting()) << "the ticket still moves";
+        EXPECT_FALSE(d.isFinished());
+        EXPECT_TRUE(d.calls.empty());
+        d.hud->moving = false;
+        EXPECT_TRUE(d.handOverNoting());
+        EXPECT_TRUE(d.isFinished());
+        EXPECT_EQ(manager->getNextSequence(), chapterNumber(ChapterId::SELECT_GAME));
+        EXPECT_FALSE(d.handOverNoting()) << "handed over once";
+        EXPECT_EQ(d.calls, Calls{"step"});
+    }
+    {
+        work.setDemo(true);
+        Ticketed d(true);
+        EXPECT_FALSE(d.startMove(false)) << "the demo plays without tickets";
+        EXPECT_EQ(d.hud->moves, 0);
+        EXPECT_TRUE(d.handOverNoting());
+        work.setDemo(false);
+    }
+    {
+        Ticketed d(false);
+        EXPECT_FALSE(d.startMove(false));
+        EXPECT_TRUE(d.handOverNoting()) << "no heads-up: nothing to wait for";
     }
 }
 

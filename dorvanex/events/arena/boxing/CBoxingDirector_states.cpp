@@ -323,7 +323,7 @@ void CBoxingDirector::updateResult() {
 }
 
 void CBoxingDirector::updateHandOver() {
-    if (!handOverToEventSelect(SE_FADE_MS)) {
+    if (!handOverOnceMoved([] { fadeOutSounds(SE_FADE_MS); })) {
         return;
     }
     m_pRing->endBout();

@@ -454,18 +454,17 @@ void CShootDirector::updateWinLoseAnmWaiting() {
     m_state.set(State::WIN_LOSE_AEP_WAITING);
 }
 
+// The hand-over waits one frame past the ticket's move.
 void CShootDirector::updateReturnWaiting() {
-    if (m_pHud->isTicketMoveDone()) {
+    if (isTicketMoveDone()) {
         m_state.set(State::STATE_NR);
     }
 }
 
 void CShootDirector::updateStateNr() {
-    if (isFinished()) {
-        return;
-    }
-    if (sound() != nullptr) {
-        sound()->stopSeAll(SE_STOP_MS);
-    }
-    handOver();
+    handOverOnceMoved([] {
+        if (sound() != nullptr) {
+            sound()->stopSeAll(SE_STOP_MS);
+        }
+    });
 }

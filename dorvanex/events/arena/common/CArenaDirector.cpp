@@ -192,16 +192,11 @@ void CArenaDirector::startSplitIntro(const int32_t camera1, const int32_t camera
     playSplitCameras(camera1, camera2, aspect);
 }
 
-bool CArenaDirector::handOverToEventSelect(const float seFadeMs) {
-    if (m_pHud == nullptr || !m_pHud->getPanel().isTicketMoveDone() || isFinished()) {
-        return false;
-    }
+void CArenaDirector::fadeOutSounds(const float seFadeMs) {
     if (CSoundManager* const sound = CSoundManager::getInstance(); sound != nullptr) {
         sound->stopBgmDefaultFade();
         sound->stopSeAll(seFadeMs);
     }
-    handOver();
-    return true;
 }
 
 void CArenaDirector::storeDuelResults(const float value, const bool (&wins)[2]) const {

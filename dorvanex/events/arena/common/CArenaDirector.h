@@ -1,9 +1,9 @@
 // CArenaDirector: the base of the five arena directors (boxing, table tennis, fencing, clay
 // shooting, weight lifting), over the event base (which reads the buttons, drives the
 // heads-up's life, sets the lamps, decides the ticket, starts the ticket move, stores the results
-// and hands over). It holds what only the arena has: its heads-up's event panel (the panel's
-// players, the hand-over once the ticket move is done), the opponent drawn for
-// single mode, the duel's results, the stage of the setup, the arena's cameras and split views,
+// and hands over once the move is done). It holds what only the arena has: its heads-up's event
+// panel (the panel's players), the opponent drawn for single mode, the duel's results and the
+// fades before a duel's hand-over, the stage of the setup, the arena's cameras and split views,
 // and the effects and the ground shadow put back at release. The events keep their own rules and
 // states. Main thread only.
 //
@@ -108,10 +108,9 @@ protected:
     // for a win, 1 for a loss; battle mode both players with their win flags, counts 0 and key
     // -1.
     void storeDuelResults(float value, const bool (&wins)[2]) const;
-    // The hand-over once the panel's ticket move is done: the music and the sounds faded (the
-    // sounds over seFadeMs), then the event base's handOver. False while the ticket still moves,
-    // and once handed over; the event then puts its slots away and stores its results.
-    bool handOverToEventSelect(float seFadeMs);
+    // The music faded at its default and the sounds over seFadeMs: what a duel fades before it
+    // hands over (handOverOnceMoved), then puts its slots away and stores its results.
+    static void fadeOutSounds(float seFadeMs);
     // The stage of the setup, for an event whose loading is the setup's alone (the others
     // request their own): its camera animations, textures and effects requested into the
     // chapter bank with the common effects; from the event's isObjectsLoaded.

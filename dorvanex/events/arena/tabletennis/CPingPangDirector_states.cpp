@@ -361,7 +361,7 @@ void CPingPangDirector::updateResultLayer() {
 }
 
 void CPingPangDirector::updateReturn() {
-    if (!handOverToEventSelect(SE_FADE_MS)) {
+    if (!handOverOnceMoved([] { fadeOutSounds(SE_FADE_MS); })) {
         return;
     }
     m_pLayout->putAway();

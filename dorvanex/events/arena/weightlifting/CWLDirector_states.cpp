@@ -554,8 +554,5 @@ void CWLDirector::updateTicket() {
             playSound(isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET);
         }
     }
-    if (!m_pHud->isTicketMoveDone()) {
-        return;
-    }
-    handOver();
+    handOverOnceMoved();
 }

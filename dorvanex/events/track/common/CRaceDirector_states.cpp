@@ -160,9 +160,5 @@ void CRaceDirector::updateTicket() {
             sound()->playSe(isBattle() ? SE_TICKET_MULTI : SE_TICKET);
         }
     }
-    if (!hud().isTicketMoveDone()) {
-        return;
-    }
-    sound()->stopSeAll(SE_FADE_END_MS);
-    handOver();
+    handOverOnceMoved([] { sound()->stopSeAll(SE_FADE_END_MS); });
 }

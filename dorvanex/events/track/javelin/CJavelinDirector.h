@@ -139,7 +139,9 @@ private:
     void updateEndLayout();
     void updateTicket();
     void timeOut();
+    // The panel put away and the sounds stopped, then the hand-over.
     void finish();
+    void putAway();
     void computeStandings(bool drawRivals);
     void storeResult();
     void updateEmitters(float dt);

@@ -364,16 +364,18 @@ void CJavelinDirector::updateEndLayout() {
 }
 
 void CJavelinDirector::updateTicket() {
-    if (m_hud->isTicketMoveDone()) {
-        finish();
-    }
+    handOverOnceMoved([this] { putAway(); });
 }
 
 void CJavelinDirector::finish() {
+    putAway();
+    handOver();
+}
+
+void CJavelinDirector::putAway() {
     m_hud->setPanelVisible(false);
     if (!m_ticketPending) {
         CCommonEffectFire::getInstance()->reset();
     }
     sound()->stopSeAll(SE_STOP_MS);
-    handOver();
 }

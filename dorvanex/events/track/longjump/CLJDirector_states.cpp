@@ -409,11 +409,7 @@ void CLJDirector::updateTickets() {
             m_ticketUsed = true;
         }
     }
-    if (!m_hud->isTicketMoveDone()) {
-        return;
-    }
-    CSoundManager::getInstance()->stopBgm(EXIT_MUSIC_FADE_MS);
-    handOver();
+    handOverOnceMoved([] { CSoundManager::getInstance()->stopBgm(EXIT_MUSIC_FADE_MS); });
 }
 
 void CLJDirector::placeJumpers(const bool markers) {

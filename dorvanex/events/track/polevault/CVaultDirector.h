@@ -119,7 +119,9 @@ private:
     void updateEndAnime();
     void updateEndLayout();
     void updateTicket();
+    // The music stopped and the panels put away, then the hand-over.
     void finish();
+    void putAway();
     bool anyButton() const;
     void computeStandings();
     float makeRivalHeight(int32_t character);

@@ -429,17 +429,19 @@ void CVaultDirector::updateEndLayout() {
 }
 
 void CVaultDirector::updateTicket() {
-    if (m_hud->isTicketMoveDone()) {
-        finish();
-    }
+    handOverOnceMoved([this] { putAway(); });
 }
 
 void CVaultDirector::finish() {
     if (isFinished()) {
         return;
     }
+    putAway();
+    handOver();
+}
+
+void CVaultDirector::putAway() {
     CSoundManager::getInstance()->stopBgm(BGM_STOP_MS);
     m_hud->showPanel(false);
     m_hud->hideIntroduction();
-    handOver();
 }
