@@ -103,14 +103,12 @@ void CRaceDirector::setLamps(const RaceLamps lamps) {
     const uint32_t players = isBattle() || lamps == RaceLamps::BothPanelsOff ? 2 : 1;
     for (uint32_t p = 0; p < players; ++p) {
         for (uint32_t b = 0; b < EventButtons::NR_BUTTONS; ++b) {
-            const uint32_t lamp = playerButtonLamp(p, b);
             const bool middle = b == MIDDLE_BUTTON;
             const bool on = lamps == RaceLamps::AllOn || (lamps == RaceLamps::OuterOn && !middle) ||
                             (lamps == RaceLamps::MiddleOn && middle);
-            if (on) {
-                setLampOn(lamp);
-            } else if (lamps != RaceLamps::MiddleOff || middle) {
-                setLampOff(lamp);
+            // MiddleOff leaves the outer lamps as they are.
+            if (on || lamps != RaceLamps::MiddleOff || middle) {
+                setButtonLamp(p, b, on);
             }
         }
     }
