@@ -675,8 +675,15 @@ TEST(RankServer, ReconnectingIdleClientsCutNoProperRequest) {
     const double spent = server.processorSeconds() - before;
     stop = true;
     flood.join();
+    // The sanitizers make every accept and close some four times dearer; a server that spins
+    // takes the whole of a processor or more either way.
+#ifdef ZQ_SANITIZE_BUILD
+    constexpr double BUDGET = 4.0;
+#else
+    constexpr double BUDGET = 1.0;
+#endif
     EXPECT_EQ(answered, REQUESTS);
-    EXPECT_LT(spent * 5 / seconds, 1.0)
+    EXPECT_LT(spent * 5 / seconds, BUDGET)
         << "processor seconds per 5 s (" << spent << " in " << seconds << " s)";
     EXPECT_GT(comebacks.load(), 0) << "no idle client was cut: the limit was not reached";
 }
