@@ -70,6 +70,24 @@ void XMLCALL onAttlistDecl(void* const user, const XML_Char*, const XML_Char*, c
     *static_cast<bool*>(user) = true;
 }
 
+// Whether a character is written as a reference: markup characters, and those a parse would
+// change (a carriage return; in a value a quote, tab or line feed).
+constexpr bool needsReference(const char c, const bool attribute) {
+    switch (c) {
+    case '&':
+    case '<':
+    case '>':
+    case '\r':
+        return true;
+    case '"':
+    case '\n':
+    case '\t':
+        return attribute;
+    default:
+        return false;
+    }
+}
+
 // The writer of the expanded text.
 struct Expansion {
     XML_Parser parser = nullptr;
@@ -97,8 +115,18 @@ struct Expansion {
     // Text escaped for content or for a quoted attribute value. Carriage returns, and in
     // values tabs and line feeds, are written as references so that the next parse keeps them.
     void escaped(const std::string_view text, const bool attribute) const {
-        for (const char c : text) {
-            switch (c) {
+        // Runs of plain characters go in whole: defaults and entities can make megabytes.
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t next = at;
+            while (next < text.size() && !needsReference(text[next], attribute)) {
+                ++next;
+            }
+            out->append(text.substr(at, next - at));
+            if (next == text.size()) {
+                break;
+            }
+            switch (text[next]) {
             case '&':
                 out->append("&amp;");
                 break;
@@ -109,21 +137,19 @@ struct Expansion {
                 out->append("&gt;");
                 break;
             case '"':
-                out->append(attribute ? "&quot;" : "\"");
+                out->append("&quot;");
                 break;
             case '\r':
                 out->append("&#13;");
                 break;
             case '\n':
-                out->append(attribute ? "&#10;" : "\n");
-                break;
-            case '\t':
-                out->append(attribute ? "&#9;" : "\t");
+                out->append("&#10;");
                 break;
             default:
-                out->push_back(c);
+                out->append("&#9;");
                 break;
             }
+            at = next + 1;
         }
     }
 };
