@@ -677,14 +677,29 @@ TEST(RankServer, ReconnectingIdleClientsCutNoProperRequest) {
     flood.join();
     // The sanitizers make every accept and close some four times dearer; a server that spins
     // takes the whole of a processor or more either way.
+    // ThreadSanitizer's cost on every socket call is larger still and varies with the load, so
+    // that build checks only the answers.
+#if defined(__SANITIZE_THREAD__)
+    constexpr bool COUNT_PROCESSOR = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    constexpr bool COUNT_PROCESSOR = false;
+#else
+    constexpr bool COUNT_PROCESSOR = true;
+#endif
+#else
+    constexpr bool COUNT_PROCESSOR = true;
+#endif
 #ifdef ZQ_SANITIZE_BUILD
     constexpr double BUDGET = 4.0;
 #else
     constexpr double BUDGET = 1.0;
 #endif
     EXPECT_EQ(answered, REQUESTS);
-    EXPECT_LT(spent * 5 / seconds, BUDGET)
-        << "processor seconds per 5 s (" << spent << " in " << seconds << " s)";
+    if (COUNT_PROCESSOR) {
+        EXPECT_LT(spent * 5 / seconds, BUDGET)
+            << "processor seconds per 5 s (" << spent << " in " << seconds << " s)";
+    }
     EXPECT_GT(comebacks.load(), 0) << "no idle client was cut: the limit was not reached";
 }
 
