@@ -611,7 +611,8 @@ TEST(RankServer, ManyIdleConnectionsUnderTheUsualFileLimit) {
 // they are cut: every proper request is answered, since a newcomer ends a client that has sent
 // nothing rather than one whose handshake is under way (ending the oldest connection still in
 // handshake or request cut about one proper request in ten), and the server does not spin
-// taking and ending the idle clients: well under a second of processor time in five.
+// taking and ending the idle clients: no more cuts a second than connections it holds, and
+// (optimised) well under a second of processor time in five.
 TEST(RankServer, ReconnectingIdleClientsCutNoProperRequest) {
     constexpr int IDLE = 1100;
     constexpr int REQUESTS = 20;
@@ -675,10 +676,16 @@ TEST(RankServer, ReconnectingIdleClientsCutNoProperRequest) {
     const double spent = server.processorSeconds() - before;
     stop = true;
     flood.join();
-    // The sanitizers make every accept and close some four times dearer; a server that spins
-    // takes the whole of a processor or more either way.
-    // ThreadSanitizer's cost on every socket call is larger still and varies with the load, so
-    // that build checks only the answers.
+    // What the server bounds is how fast idle clients are cut: each connection is ended only
+    // after a second of quiet, so at most about as many a second as the file limit lets it
+    // hold (ending them without the quiet time cuts tens of thousands a second).
+    EXPECT_EQ(answered, REQUESTS);
+    EXPECT_LT(comebacks.load() / seconds, 1500.0)
+        << comebacks.load() << " cuts in " << seconds << " s";
+    // Processor time follows the machine: under the sanitizers each accept and close costs
+    // four to five times more, and more again on a loaded machine, so those builds only catch
+    // the worker pool spinning (several processors); ThreadSanitizer's cost on every socket
+    // call varies too much to count.
 #if defined(__SANITIZE_THREAD__)
     constexpr bool COUNT_PROCESSOR = false;
 #elif defined(__has_feature)
@@ -691,11 +698,10 @@ TEST(RankServer, ReconnectingIdleClientsCutNoProperRequest) {
     constexpr bool COUNT_PROCESSOR = true;
 #endif
 #ifdef ZQ_SANITIZE_BUILD
-    constexpr double BUDGET = 4.0;
+    constexpr double BUDGET = 12.0;
 #else
     constexpr double BUDGET = 1.0;
 #endif
-    EXPECT_EQ(answered, REQUESTS);
     if (COUNT_PROCESSOR) {
         EXPECT_LT(spent * 5 / seconds, BUDGET)
             << "processor seconds per 5 s (" << spent << " in " << seconds << " s)";
