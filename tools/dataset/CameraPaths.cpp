@@ -188,12 +188,22 @@ Vec readyTarget(float, const Vec&, float) {
     return START_LINE + Vec{0.0f, -60.0f, 0.0f};
 }
 // Side shots beside the lanes, looking across them a little downward and turned a little.
+// The race cameras keep only the path's direction and re-centre it on the runner they follow.
+// Single play's (seed 0) stands 30 degrees back towards the start, looking ahead across the
+// lanes at the runner: from straight beside them, the outer lane's runner, crouched at the marks
+// and set 105 nearer the camera, stands in line with player 1's runner. Low, so that the stands
+// and the sky stay in view.
+constexpr float SIDE_Y = 180.0f;
+constexpr float SIDE_Y_SINGLE = 300.0f;
+constexpr float SIDE_AHEAD = 250.0f;
+constexpr float SIDE_AHEAD_SINGLE = 770.0f;
 Vec sideEye(const float t, const Vec&, const float seed) {
-    return Vec{START_LINE.x + 1500.0f + 2500.0f * seed + 1000.0f * t, 180.0f, SIDE_Z};
+    return Vec{START_LINE.x + 1500.0f + 2500.0f * seed + 1000.0f * t,
+               seed < 0.5f ? SIDE_Y_SINGLE : SIDE_Y, SIDE_Z};
 }
 Vec sideTarget(const float t, const Vec& centre, const float seed) {
     const Vec eye = sideEye(t, centre, seed);
-    return Vec{eye.x + 250.0f, 100.0f, 3870.0f};
+    return Vec{eye.x + (seed < 0.5f ? SIDE_AHEAD_SINGLE : SIDE_AHEAD), 100.0f, 3870.0f};
 }
 // The finish line: the result view.
 Vec resultEye(const float t, const Vec&, float) {
@@ -585,14 +595,15 @@ Vec boxIntroEye(const float t, const Vec&, const float player) {
 Vec boxIntroTarget(float, const Vec&, const float player) {
     return boxerAt(player) + Vec{0.0f, 105.0f, 0.0f};
 }
-// The celebration: a slow push towards the boxer's pose, level with its head, which stays
-// below the picture's middle where the verdict shows.
+// The celebration: a slow push towards the boxer's pose from the middle of the ring. The
+// other boxer stands 519 along the line in its own corner, behind this camera, so that it never
+// comes between the camera and the boxer, whoever won.
 Vec boxPoseEye(const float t, const Vec&, const float player) {
-    return boxerAt(player) + boxerFront(player, 0.2f - 0.2f * t) * (660.0f - 60.0f * t) +
-           Vec{0.0f, 200.0f, 0.0f};
+    return boxerAt(player) + boxerFront(player, 0.15f - 0.15f * t) * (420.0f - 40.0f * t) +
+           Vec{0.0f, 175.0f, 0.0f};
 }
 Vec boxPoseTarget(float, const Vec&, const float player) {
-    return boxerAt(player) + Vec{0.0f, 190.0f, 0.0f};
+    return boxerAt(player) + Vec{0.0f, 125.0f, 0.0f};
 }
 
 // ---- every other row: a sweep around the stage -------------------------------------------

@@ -337,6 +337,7 @@ void ViewChecks::record(CGameDirector& director) {
 
     frame.battle = director.isBattle();
     recordThings(director, frame);
+    recordBodies(director, frame);
 
     if (m_plant) {
         m_plant(director, frame);
@@ -624,6 +625,9 @@ void ViewChecks::check(const ViewFrame& frame) {
             break;
         }
     }
+
+    // 9. The player's own athlete clear of the other side's.
+    checkOcclusion(frame);
     close(f, false);
 }
 
@@ -646,7 +650,8 @@ void ViewChecks::close(const uint32_t frame, const bool all) {
             continue;
         }
         const std::string& check = it->first.first;
-        if ((check != "athlete" && check != "follow") || s.frames > m_rules.athleteGraceFrames) {
+        if ((check != "athlete" && check != "follow" && check != "occlusion") ||
+            s.frames > m_rules.athleteGraceFrames) {
             m_closed[check].push_back(s.what + ": frames " + std::to_string(s.first) + "-" +
                                       std::to_string(s.last) + " (" + std::to_string(s.frames) +
                                       ")");
@@ -784,6 +789,7 @@ ViewRules viewRulesOf(const uint32_t event) {
     default:
         break;
     }
+    addOcclusionRules(event, r);
     return r;
 }
 

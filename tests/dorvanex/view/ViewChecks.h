@@ -13,7 +13,9 @@
 //             flight) is inside that player's view while it matters;
 //   verdict   the event ends on the verdict of its mode that its result calls for;
 //   head      no caption covers the head (the top fifth) of an athlete it speaks of;
-//   limit     the time-limit counter is drawn only while the event's choice runs.
+//   limit     the time-limit counter is drawn only while the event's choice runs;
+//   occlusion no athlete of the other side stands between a player's camera and that player's
+//             athlete in the shots that show it (ViewChecks_occlusion.cpp).
 // The cameras move as drawing would move them (EventRun's followCameras); the heads-up layouts
 // are drawn each frame into an observer, queueing nothing. A plant hook changes the frame's
 // record before the checks, for the tests that show each check can fail. Main thread only.
@@ -45,6 +47,11 @@ struct ViewRules {
     std::map<std::string, uint32_t> captionFrames;
     // Pairs of texts layered on purpose ("A|B", in either order).
     std::set<std::string> layered;
+    // Director states (getStateName) whose shots must show each player's own athlete clear of
+    // the other side's athletes; whether a split screen's half leaves the other player's
+    // athlete undrawn.
+    std::set<std::string> occlusionStates;
+    bool splitHidesOther = false;
 };
 
 // What one frame shows, as the checks see it.
@@ -81,6 +88,20 @@ struct ViewThing {
     // Flying on and never yet in view by the game's own reckoning (a clay target).
     bool unseen = false;
 };
+// An athlete as one view sees it: points along its bones, each with its depth before the
+// camera (cm) and, for an athlete that may stand in the way, the radius it covers on screen.
+struct ViewBodyPoint {
+    float x = 0.0f, y = 0.0f;
+    float depth = 0.0f;
+    float radius = 0.0f;
+};
+struct ViewBody {
+    // The player whose view sees it; whether it is that player's own athlete.
+    uint32_t view = 0;
+    bool own = false;
+    std::string who;
+    std::vector<ViewBodyPoint> points;
+};
 struct ViewFrame {
     uint32_t frame = 0;
     bool split = false;
@@ -94,6 +115,8 @@ struct ViewFrame {
     std::vector<ViewThing> things;
     // The time-limit counter may show (the event's choice runs).
     bool limitCounterAllowed = false;
+    // The athletes in the views whose own athlete must be seen clear (occlusion states only).
+    std::vector<ViewBody> bodies;
 };
 
 class ViewChecks {
@@ -108,7 +131,7 @@ public:
     void setPlant(Plant plant) { m_plant = std::move(plant); }
 
     // The findings of one check ("athlete", "owner", "overlap", "length", "fallback", "follow",
-    // "verdict", "head", "limit"), one line per stretch of frames; empty when clean.
+    // "verdict", "head", "limit", "occlusion"), one line per stretch of frames; empty when clean.
     std::vector<std::string> findings(const std::string& check) const;
     // Every finding, one a line; "" when clean.
     std::string report() const;
@@ -135,6 +158,9 @@ private:
     void close(uint32_t frame, bool all);
     void record(CGameDirector& director);
     void recordThings(const CGameDirector& director, ViewFrame& frame) const;
+    // ViewChecks_occlusion.cpp.
+    void recordBodies(const CGameDirector& director, ViewFrame& frame) const;
+    void checkOcclusion(const ViewFrame& frame);
 
     const uint32_t m_event;
     const ViewRules m_rules;
@@ -156,6 +182,8 @@ private:
 
 // The rules of each event (0..9): its athletes' in-view states and its captions' own times.
 ViewRules viewRulesOf(uint32_t event);
+// The event's shots that must show each player's own athlete clear (ViewChecks_occlusion.cpp).
+void addOcclusionRules(uint32_t event, ViewRules& rules);
 
 // The verdict the stored result of the event calls for ("" when nothing is stored); while the
 // game's static objects live.
