@@ -525,14 +525,15 @@ constexpr TableShot TABLE_SHOTS[] = {
      {-120.0f, 170.0f, 260.0f},
      {-160.0f, 160.0f, 200.0f},
      {-325.0f, 120.0f, 0.0f}},
-    // 4 and 3, the result: a slow push towards each player's pose.
-    {1290, 180, 35.0f, {180.0f, 190.0f, 420.0f}, {260.0f, 170.0f, 300.0f}, {375.0f, 110.0f, 0.0f}},
+    // 4 and 3, the result: a slow push towards each player's pose, the camera at the height of
+    // the head and looking nearly level, so that the head stays below the verdict over it.
+    {1290, 180, 35.0f, {180.0f, 200.0f, 420.0f}, {260.0f, 190.0f, 300.0f}, {375.0f, 150.0f, 0.0f}},
     {1291,
      180,
      35.0f,
-     {-180.0f, 190.0f, 420.0f},
-     {-260.0f, 170.0f, 300.0f},
-     {-375.0f, 110.0f, 0.0f}},
+     {-180.0f, 200.0f, 420.0f},
+     {-260.0f, 190.0f, 300.0f},
+     {-375.0f, 150.0f, 0.0f}},
     // 6 and 7, battle play: behind each player and a little to its side, over the table, far
     // enough back that the narrow half holds a ball coming wide on either side to the player.
     {1292, 180, 50.0f, {-900.0f, 300.0f, 220.0f}, {-870.0f, 290.0f, 210.0f}, {0.0f, 80.0f, 0.0f}},

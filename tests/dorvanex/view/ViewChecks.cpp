@@ -62,8 +62,6 @@ constexpr float ATHLETE_H = 170.0f;
 constexpr uint32_t CAPTION_GAP = 2;
 // How far beyond an athlete's lane line the rally's ball is still shown with its trail (cm).
 constexpr float TRAIL_BEYOND_LANE = 60.0f;
-// The share of an athlete's box, from its top, that is its head.
-constexpr float HEAD_SHARE = 0.2f;
 // A clay target flying this long without coming into view flies unseen.
 // (A target "crosses the view and flies out": each must come into view, and is followed from
 // then until it breaks or leaves.)
@@ -256,6 +254,9 @@ void ViewChecks::record(CGameDirector& director) {
                 a.right = std::max(a.right, x);
                 a.top = std::min(a.top, y);
                 a.bottom = std::max(a.bottom, y);
+            }
+            if (!a.behind) {
+                recordHead(*athlete, m, a);
             }
         }
         frame.athletes.push_back(a);
@@ -474,8 +475,10 @@ void ViewChecks::check(const ViewFrame& frame) {
                 const float* const v = frame.views[owner];
                 if (p.left < v[0] - EDGE_SLACK || p.top < v[1] - EDGE_SLACK ||
                     p.right > v[0] + v[2] + EDGE_SLACK || p.bottom > v[1] + v[3] + EDGE_SLACK) {
-                    const std::string what = "player " + std::to_string(owner + 1) + "'s " +
-                                             (caption.empty() ? "layer" : "\"" + caption + "\"");
+                    const std::string shows = !caption.empty() ? "\"" + caption + "\""
+                                              : p.text.empty() ? "layer"
+                                                               : p.text;
+                    const std::string what = "player " + std::to_string(owner + 1) + "'s " + shows;
                     note("owner", what, f,
                          what + " outside its half, at " +
                              describe(p.left, p.top, p.right, p.bottom));
@@ -602,11 +605,7 @@ void ViewChecks::check(const ViewFrame& frame) {
                 (owner >= 0 && static_cast<uint32_t>(owner) != a.player)) {
                 continue;
             }
-            ViewPolygon head;
-            head.left = std::max(a.left, a.viewX);
-            head.right = std::min(a.right, a.viewX + a.viewW);
-            head.top = std::max(a.top, a.viewY);
-            head.bottom = std::min(a.top + (a.bottom - a.top) * HEAD_SHARE, a.viewY + a.viewH);
+            const ViewPolygon head = headOf(a);
             const float common = overlapArea(p, head);
             if (area(head) > 0.0f && common >= OVERLAP_SHARE * area(head)) {
                 const std::string what =

@@ -31,6 +31,8 @@
 #include <vector>
 
 class CGameDirector;
+class CPlayerBase;
+class ZqMatrix;
 
 namespace zqtest {
 
@@ -78,6 +80,10 @@ struct ViewAthlete {
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     bool behind = false;
     float viewX = 0.0f, viewY = 0.0f, viewW = 0.0f, viewH = 0.0f;
+    // Its head's box in screen pixels, around its model's head bone (ViewChecks_halves.cpp);
+    // without one the head check takes the top of the box above.
+    bool hasHead = false;
+    float headLeft = 0.0f, headTop = 0.0f, headRight = 0.0f, headBottom = 0.0f;
 };
 // A thing a player must follow, where that player's camera shows it.
 struct ViewThing {
@@ -179,6 +185,11 @@ private:
     // The verdicts shown, each with its frames on screen, in the order they went.
     std::vector<std::pair<std::string, uint32_t>> m_verdicts;
 };
+
+// The heads (ViewChecks_halves.cpp): the athlete's head box through its view's camera, from
+// its model's head bone, and the part of the screen the head check keeps clear of captions.
+void recordHead(const CPlayerBase& athlete, const ZqMatrix& worldProj, ViewAthlete& a);
+ViewPolygon headOf(const ViewAthlete& a);
 
 // The rules of each event (0..9): its athletes' in-view states and its captions' own times.
 ViewRules viewRulesOf(uint32_t event);
