@@ -337,6 +337,7 @@ void ViewChecks::record(CGameDirector& director) {
 
     frame.battle = director.isBattle();
     recordThings(director, frame);
+    recordSpears(director, frame);
 
     if (m_plant) {
         m_plant(director, frame);
@@ -624,6 +625,9 @@ void ViewChecks::check(const ViewFrame& frame) {
             break;
         }
     }
+
+    // 9 and 10. Nothing followed hangs still in the air; the spear lands on its mark.
+    checkMovers(frame);
     close(f, false);
 }
 

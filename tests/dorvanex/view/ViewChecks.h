@@ -13,7 +13,10 @@
 //             flight) is inside that player's view while it matters;
 //   verdict   the event ends on the verdict of its mode that its result calls for;
 //   head      no caption covers the head (the top fifth) of an athlete it speaks of;
-//   limit     the time-limit counter is drawn only while the event's choice runs.
+//   limit     the time-limit counter is drawn only while the event's choice runs;
+//   still     a thing a player follows that a view shows never hangs still off the ground (the
+//             thrown spear before its flight and after a foul);
+//   landing   the spear comes down where the distance its thrower is given marks it.
 // The cameras move as drawing would move them (EventRun's followCameras); the heads-up layouts
 // are drawn each frame into an observer, queueing nothing. A plant hook changes the frame's
 // record before the checks, for the tests that show each check can fail. Main thread only.
@@ -81,6 +84,23 @@ struct ViewThing {
     // Flying on and never yet in view by the game's own reckoning (a clay target).
     bool unseen = false;
 };
+// A thing that moves until it lies on the ground (the thrown spear), in the world (cm).
+struct ViewMover {
+    uint32_t player = 0;
+    std::string what;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    // It lies on the ground, where it may rest.
+    bool grounded = false;
+    // A player's view shows it (in front of that view's camera, inside the view).
+    bool seen = false;
+};
+// Where a thing came down and where its result marks it, along the field (world x, cm).
+struct ViewMark {
+    uint32_t player = 0;
+    std::string what;
+    float landed = 0.0f;
+    float marked = 0.0f;
+};
 struct ViewFrame {
     uint32_t frame = 0;
     bool split = false;
@@ -94,6 +114,8 @@ struct ViewFrame {
     std::vector<ViewThing> things;
     // The time-limit counter may show (the event's choice runs).
     bool limitCounterAllowed = false;
+    std::vector<ViewMover> movers;
+    std::vector<ViewMark> marks;
 };
 
 class ViewChecks {
@@ -108,7 +130,8 @@ public:
     void setPlant(Plant plant) { m_plant = std::move(plant); }
 
     // The findings of one check ("athlete", "owner", "overlap", "length", "fallback", "follow",
-    // "verdict", "head", "limit"), one line per stretch of frames; empty when clean.
+    // "verdict", "head", "limit", "still", "landing"), one line per stretch of frames; empty
+    // when clean.
     std::vector<std::string> findings(const std::string& check) const;
     // Every finding, one a line; "" when clean.
     std::string report() const;
@@ -135,6 +158,9 @@ private:
     void close(uint32_t frame, bool all);
     void record(CGameDirector& director);
     void recordThings(const CGameDirector& director, ViewFrame& frame) const;
+    // The thrown spears: where each is and whether a view shows it; where each came down.
+    void recordSpears(const CGameDirector& director, ViewFrame& frame) const;
+    void checkMovers(const ViewFrame& frame);
 
     const uint32_t m_event;
     const ViewRules m_rules;
@@ -152,7 +178,13 @@ private:
     std::string m_verdictWanted;
     // The verdicts shown, each with its frames on screen, in the order they went.
     std::vector<std::pair<std::string, uint32_t>> m_verdicts;
+    // Each mover's place in the frame before: "player|what" -> x, y, z.
+    std::map<std::string, std::vector<float>> m_moverAt;
 };
+
+// Whether the first `views` players' views show the world point (cm), through the cameras as
+// they stand.
+bool inAnyView(const ViewFrame& frame, uint32_t views, float x, float y, float z);
 
 // The rules of each event (0..9): its athletes' in-view states and its captions' own times.
 ViewRules viewRulesOf(uint32_t event);
