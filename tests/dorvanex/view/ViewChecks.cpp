@@ -339,6 +339,7 @@ void ViewChecks::record(CGameDirector& director) {
     frame.battle = director.isBattle();
     recordThings(director, frame);
     recordBodies(director, frame);
+    recordSpears(director, frame);
 
     if (m_plant) {
         m_plant(director, frame);
@@ -627,6 +628,8 @@ void ViewChecks::check(const ViewFrame& frame) {
 
     // 9. The player's own athlete clear of the other side's.
     checkOcclusion(frame);
+    // 10 and 11. Nothing followed hangs still in the air; the spear lands on its mark.
+    checkMovers(frame);
     close(f, false);
 }
 

@@ -15,7 +15,10 @@
 //   head      no caption covers the head (the top fifth) of an athlete it speaks of;
 //   limit     the time-limit counter is drawn only while the event's choice runs;
 //   occlusion no athlete of the other side stands between a player's camera and that player's
-//             athlete in the shots that show it (ViewChecks_occlusion.cpp).
+//             athlete in the shots that show it (ViewChecks_occlusion.cpp);
+//   still     a thing a player follows that a view shows never hangs still off the ground (the
+//             thrown spear before its flight and after a foul);
+//   landing   the spear comes down where the distance its thrower is given marks it.
 // The cameras move as drawing would move them (EventRun's followCameras); the heads-up layouts
 // are drawn each frame into an observer, queueing nothing. A plant hook changes the frame's
 // record before the checks, for the tests that show each check can fail. Main thread only.
@@ -107,6 +110,22 @@ struct ViewBody {
     bool own = false;
     std::string who;
     std::vector<ViewBodyPoint> points;
+// A thing that moves until it lies on the ground (the thrown spear), in the world (cm).
+struct ViewMover {
+    uint32_t player = 0;
+    std::string what;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    // It lies on the ground, where it may rest.
+    bool grounded = false;
+    // A player's view shows it (in front of that view's camera, inside the view).
+    bool seen = false;
+};
+// Where a thing came down and where its result marks it, along the field (world x, cm).
+struct ViewMark {
+    uint32_t player = 0;
+    std::string what;
+    float landed = 0.0f;
+    float marked = 0.0f;
 };
 struct ViewFrame {
     uint32_t frame = 0;
@@ -123,6 +142,8 @@ struct ViewFrame {
     bool limitCounterAllowed = false;
     // The athletes in the views whose own athlete must be seen clear (occlusion states only).
     std::vector<ViewBody> bodies;
+    std::vector<ViewMover> movers;
+    std::vector<ViewMark> marks;
 };
 
 class ViewChecks {
@@ -137,7 +158,8 @@ public:
     void setPlant(Plant plant) { m_plant = std::move(plant); }
 
     // The findings of one check ("athlete", "owner", "overlap", "length", "fallback", "follow",
-    // "verdict", "head", "limit", "occlusion"), one line per stretch of frames; empty when clean.
+    // "verdict", "head", "limit", "occlusion", "still", "landing"), one line per stretch of
+    // frames; empty when clean.
     std::vector<std::string> findings(const std::string& check) const;
     // Every finding, one a line; "" when clean.
     std::string report() const;
@@ -167,6 +189,9 @@ private:
     // ViewChecks_occlusion.cpp.
     void recordBodies(const CGameDirector& director, ViewFrame& frame) const;
     void checkOcclusion(const ViewFrame& frame);
+    // The thrown spears: where each is and whether a view shows it; where each came down.
+    void recordSpears(const CGameDirector& director, ViewFrame& frame) const;
+    void checkMovers(const ViewFrame& frame);
 
     const uint32_t m_event;
     const ViewRules m_rules;
@@ -184,12 +209,17 @@ private:
     std::string m_verdictWanted;
     // The verdicts shown, each with its frames on screen, in the order they went.
     std::vector<std::pair<std::string, uint32_t>> m_verdicts;
+    // Each mover's place in the frame before: "player|what" -> x, y, z.
+    std::map<std::string, std::vector<float>> m_moverAt;
 };
 
 // The heads (ViewChecks_halves.cpp): the athlete's head box through its view's camera, from
 // its model's head bone, and the part of the screen the head check keeps clear of captions.
 void recordHead(const CPlayerBase& athlete, const ZqMatrix& worldProj, ViewAthlete& a);
 ViewPolygon headOf(const ViewAthlete& a);
+// Whether the first `views` players' views show the world point (cm), through the cameras as
+// they stand.
+bool inAnyView(const ViewFrame& frame, uint32_t views, float x, float y, float z);
 
 // The rules of each event (0..9): its athletes' in-view states and its captions' own times.
 ViewRules viewRulesOf(uint32_t event);
