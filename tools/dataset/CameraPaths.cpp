@@ -2,6 +2,7 @@
 
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
+#include "dorvanex/events/track/longjump/LongJumpConstants.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
 #include "tools/anim/ZqAnimWriter.h"
@@ -205,13 +206,14 @@ Vec resultTarget(float, const Vec&, float) {
 
 // ---- the long jump ----------------------------------------------------------------------
 // The runway at z -4500: the jumper stands at x 2650 through the try announcement (about 60
-// frames) and the 210-frame ready clip, steps 340 cm on and runs 3750 cm towards -x to the
-// board; the pit lies beyond. The run-up camera plays at the jumper's clip rate, so the
-// 33-frame run cycle is one 250 cm stride of the path.
+// frames) and the 210-frame ready clip, steps 340 cm on and runs 3750 cm towards -x to its
+// take-off, 3 m short of the board; the pit lies beyond. The run-up camera plays at the
+// jumper's clip rate, so the 33-frame run cycle is one 250 cm stride of the path.
 constexpr float LJ_Z = -4500.0f;
 constexpr float LJ_START_X = 2650.0f;
 constexpr float LJ_RUN_START_X = LJ_START_X - 340.0f;
-constexpr float LJ_BOARD_X = LJ_RUN_START_X - 3750.0f;
+constexpr float LJ_TAKE_OFF_X = LJ_RUN_START_X - 3750.0f;
+constexpr float LJ_BOARD_X = LJ_TAKE_OFF_X - longjump::BOARD_BEYOND_TAKE_OFF_CM;
 constexpr float LJ_READY_FRAMES = 60.0f + 210.0f;
 constexpr float LJ_STRIDE_CM = 250.0f, LJ_STRIDE_FRAMES = 33.0f;
 constexpr int16_t LJ_RUN_UP_FRAMES = 880;
@@ -237,7 +239,7 @@ float ljRunUpX(const float t) {
         return LJ_START_X;
     }
     const float x = LJ_RUN_START_X - (frame - LJ_READY_FRAMES) / LJ_STRIDE_FRAMES * LJ_STRIDE_CM;
-    return x > LJ_BOARD_X ? x : LJ_BOARD_X;
+    return x > LJ_TAKE_OFF_X ? x : LJ_TAKE_OFF_X;
 }
 // The introduction: a turn around the jumper at the start, from in front to its infield side.
 Vec ljIntroEye(const float t, const Vec&, float) {
@@ -255,8 +257,7 @@ Vec ljRunUpTarget(const float t, const Vec&, float) {
     return Vec{ljRunUpX(t) - 60.0f, 90.0f, LJ_Z};
 }
 // The flights: from well beside the pit, following the jump along the sand; seed is how far
-// the shot follows (long, short, missed), in centimetres beyond the board. The landed body
-// lies 750 cm short of its mark, so the shot stays wide enough to hold both.
+// the shot follows (long, short, missed), in centimetres beyond the board.
 Vec ljFlightEye(const float t, const Vec&, const float reach) {
     return Vec{LJ_BOARD_X - 100.0f - 0.8f * reach * t, 260.0f, LJ_Z + 1300.0f};
 }

@@ -337,6 +337,7 @@ void ViewChecks::record(CGameDirector& director) {
 
     frame.battle = director.isBattle();
     recordThings(director, frame);
+    recordLandings(director, frame);
 
     if (m_plant) {
         m_plant(director, frame);
@@ -624,6 +625,9 @@ void ViewChecks::check(const ViewFrame& frame) {
             break;
         }
     }
+
+    // 9. What flies to a result lands where the result is marked.
+    checkLandings(frame);
     close(f, false);
 }
 

@@ -13,7 +13,9 @@
 //             flight) is inside that player's view while it matters;
 //   verdict   the event ends on the verdict of its mode that its result calls for;
 //   head      no caption covers the head (the top fifth) of an athlete it speaks of;
-//   limit     the time-limit counter is drawn only while the event's choice runs.
+//   limit     the time-limit counter is drawn only while the event's choice runs;
+//   landing   what flies to a result (the long jumper, the vaulter) moves only forward in its
+//             flight and comes to rest where its result is marked (ViewChecks_landing.cpp).
 // The cameras move as drawing would move them (EventRun's followCameras); the heads-up layouts
 // are drawn each frame into an observer, queueing nothing. A plant hook changes the frame's
 // record before the checks, for the tests that show each check can fail. Main thread only.
@@ -81,6 +83,20 @@ struct ViewThing {
     // Flying on and never yet in view by the game's own reckoning (a clay target).
     bool unseen = false;
 };
+// A body on its way to where its result is marked, as the landing check sees it: its place
+// along the line it travels (cm, growing forward). Each event's entries are made by
+// ViewChecks_landing.cpp's table; what is keyed by player and what.
+struct ViewLanding {
+    uint32_t player = 0;
+    std::string what;
+    float at = 0.0f;
+    // In flight: never behind where it was the frame before.
+    bool flying = false;
+    // At rest: between from and to, which is where.
+    bool landed = false;
+    float from = 0.0f, to = 0.0f;
+    std::string where;
+};
 struct ViewFrame {
     uint32_t frame = 0;
     bool split = false;
@@ -94,6 +110,7 @@ struct ViewFrame {
     std::vector<ViewThing> things;
     // The time-limit counter may show (the event's choice runs).
     bool limitCounterAllowed = false;
+    std::vector<ViewLanding> landings;
 };
 
 class ViewChecks {
@@ -108,7 +125,7 @@ public:
     void setPlant(Plant plant) { m_plant = std::move(plant); }
 
     // The findings of one check ("athlete", "owner", "overlap", "length", "fallback", "follow",
-    // "verdict", "head", "limit"), one line per stretch of frames; empty when clean.
+    // "verdict", "head", "limit", "landing"), one line per stretch of frames; empty when clean.
     std::vector<std::string> findings(const std::string& check) const;
     // Every finding, one a line; "" when clean.
     std::string report() const;
@@ -135,6 +152,9 @@ private:
     void close(uint32_t frame, bool all);
     void record(CGameDirector& director);
     void recordThings(const CGameDirector& director, ViewFrame& frame) const;
+    // The landing check (ViewChecks_landing.cpp).
+    void recordLandings(const CGameDirector& director, ViewFrame& frame) const;
+    void checkLandings(const ViewFrame& frame);
 
     const uint32_t m_event;
     const ViewRules m_rules;
@@ -152,6 +172,8 @@ private:
     std::string m_verdictWanted;
     // The verdicts shown, each with its frames on screen, in the order they went.
     std::vector<std::pair<std::string, uint32_t>> m_verdicts;
+    // The landing check: where each flying body was the frame before, by its key.
+    std::map<std::string, float> m_flightAt;
 };
 
 // The rules of each event (0..9): its athletes' in-view states and its captions' own times.
