@@ -208,7 +208,10 @@ Vec resultTarget(float, const Vec&, float) {
 // The runway at z -4500: the jumper stands at x 2650 through the try announcement (about 60
 // frames) and the 210-frame ready clip, steps 340 cm on and runs 3750 cm towards -x to its
 // take-off, 3 m short of the board; the pit lies beyond. The run-up camera plays at the
-// jumper's clip rate, so the 33-frame run cycle is one 250 cm stride of the path.
+// jumper's clip rate, so the 33-frame run cycle is one 250 cm stride of the path, and past the
+// take-off clip (90 frames) the flight clip's frames: it follows a middle jump (the 5 to 8 m
+// that no flight camera takes), 225 cm on over the flight's first 50 frames and 650 cm more
+// by its landing at frame 95.
 constexpr float LJ_Z = -4500.0f;
 constexpr float LJ_START_X = 2650.0f;
 constexpr float LJ_RUN_START_X = LJ_START_X - 340.0f;
@@ -216,7 +219,10 @@ constexpr float LJ_TAKE_OFF_X = LJ_RUN_START_X - 3750.0f;
 constexpr float LJ_BOARD_X = LJ_TAKE_OFF_X - longjump::BOARD_BEYOND_TAKE_OFF_CM;
 constexpr float LJ_READY_FRAMES = 60.0f + 210.0f;
 constexpr float LJ_STRIDE_CM = 250.0f, LJ_STRIDE_FRAMES = 33.0f;
-constexpr int16_t LJ_RUN_UP_FRAMES = 880;
+constexpr int16_t LJ_RUN_UP_FRAMES = 1000;
+constexpr float LJ_RUN_UP_CM = 3750.0f, LJ_TAKE_OFF_FRAMES = 90.0f;
+constexpr float LJ_TAKE_OFF_END_CM = 225.0f, LJ_MIDDLE_JUMP_CM = 650.0f;
+constexpr float LJ_FLIGHT_MOVE_FROM = 50.0f, LJ_FLIGHT_MOVE_FRAMES = 45.0f;
 constexpr int16_t LJ_FLIGHT_FRAMES = 240;
 
 // The rows of the long jump by their position in its camera archive.
@@ -238,8 +244,16 @@ float ljRunUpX(const float t) {
     if (frame < LJ_READY_FRAMES) {
         return LJ_START_X;
     }
-    const float x = LJ_RUN_START_X - (frame - LJ_READY_FRAMES) / LJ_STRIDE_FRAMES * LJ_STRIDE_CM;
-    return x > LJ_TAKE_OFF_X ? x : LJ_TAKE_OFF_X;
+    const float run = (frame - LJ_READY_FRAMES) / LJ_STRIDE_FRAMES * LJ_STRIDE_CM;
+    if (run < LJ_RUN_UP_CM) {
+        return LJ_RUN_START_X - run;
+    }
+    const float flight =
+        (run - LJ_RUN_UP_CM) / LJ_STRIDE_CM * LJ_STRIDE_FRAMES - LJ_TAKE_OFF_FRAMES;
+    const float rise = std::clamp(flight / LJ_FLIGHT_MOVE_FROM, 0.0f, 1.0f);
+    const float move =
+        std::clamp((flight - LJ_FLIGHT_MOVE_FROM) / LJ_FLIGHT_MOVE_FRAMES, 0.0f, 1.0f);
+    return LJ_TAKE_OFF_X - LJ_TAKE_OFF_END_CM * rise - LJ_MIDDLE_JUMP_CM * move;
 }
 // The introduction: a turn around the jumper at the start, from in front to its infield side.
 Vec ljIntroEye(const float t, const Vec&, float) {
