@@ -2,7 +2,6 @@
 
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
-#include "dorvanex/events/track/longjump/LongJumpConstants.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
 #include "tools/anim/ZqAnimWriter.h"
@@ -216,7 +215,6 @@ constexpr float LJ_Z = -4500.0f;
 constexpr float LJ_START_X = 2650.0f;
 constexpr float LJ_RUN_START_X = LJ_START_X - 340.0f;
 constexpr float LJ_TAKE_OFF_X = LJ_RUN_START_X - 3750.0f;
-constexpr float LJ_BOARD_X = LJ_TAKE_OFF_X - longjump::BOARD_BEYOND_TAKE_OFF_CM;
 constexpr float LJ_READY_FRAMES = 60.0f + 210.0f;
 constexpr float LJ_STRIDE_CM = 250.0f, LJ_STRIDE_FRAMES = 33.0f;
 constexpr int16_t LJ_RUN_UP_FRAMES = 1000;
@@ -270,14 +268,14 @@ Vec ljRunUpEye(const float t, const Vec&, float) {
 Vec ljRunUpTarget(const float t, const Vec&, float) {
     return Vec{ljRunUpX(t) - 60.0f, 90.0f, LJ_Z};
 }
-// The flights: from well beside the pit, following the jump along the sand; seed is how far
-// the shot follows (long, short, missed), in centimetres beyond the board.
+// The flights: from well beside the pit, following the jump from the take-off along the sand;
+// seed is how far the shot follows (long, short, missed), in centimetres on from the take-off.
 Vec ljFlightEye(const float t, const Vec&, const float reach) {
-    return Vec{LJ_BOARD_X - 100.0f - 0.8f * reach * t, 260.0f, LJ_Z + 1300.0f};
+    return Vec{LJ_TAKE_OFF_X - 100.0f - 0.8f * reach * t, 260.0f, LJ_Z + 1300.0f};
 }
 Vec ljFlightTarget(const float t, const Vec&, const float reach) {
     const float u = t < 0.5f ? 2.0f * t : 1.0f;
-    return Vec{LJ_BOARD_X - 200.0f - reach * u, 60.0f, LJ_Z};
+    return Vec{LJ_TAKE_OFF_X - 200.0f - reach * u, 60.0f, LJ_Z};
 }
 
 // ---- the pole vault -----------------------------------------------------------------------
@@ -686,11 +684,11 @@ std::vector<uint8_t> makeCameraPath(const uint32_t row) {
             break;
         case LJ_LONG:
         case LJ_LONG_J:
-            shot = Shot{LJ_FLIGHT_FRAMES, 0, 40.0f, ljFlightEye, ljFlightTarget, {}, 350.0f};
+            shot = Shot{LJ_FLIGHT_FRAMES, 0, 40.0f, ljFlightEye, ljFlightTarget, {}, 850.0f};
             break;
         case LJ_SHORT:
         case LJ_SHORT_J:
-            shot = Shot{LJ_FLIGHT_FRAMES, 0, 40.0f, ljFlightEye, ljFlightTarget, {}, 200.0f};
+            shot = Shot{LJ_FLIGHT_FRAMES, 0, 40.0f, ljFlightEye, ljFlightTarget, {}, 450.0f};
             break;
         default:
             break;

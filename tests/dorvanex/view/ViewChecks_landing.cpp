@@ -44,6 +44,8 @@ constexpr float LJ_BOARD_AT = -(longjump::RUNWAY_START[0] - longjump::RUN_UP_STA
 // The landed jumper's hips lie short of the dent its feet make, by about half a metre.
 constexpr float LJ_HIPS_SHORT_OF_MARK = 100.0f;
 constexpr float LJ_HIPS_PAST_MARK = 20.0f;
+// The flight clip's frame by which the landing's mark is down.
+constexpr float LJ_MARK_PLACED = longjump::LANDING_FRAME + 3.0f;
 // The mark stands the result beyond the board, give or take the characters' start offsets.
 constexpr float LJ_MARK_SLACK = 40.0f;
 
@@ -63,7 +65,8 @@ void longJumpLandings(const CGameDirector& director, std::vector<ViewLanding>& o
         body.what = "long jumper";
         body.at = -j->getBonePosition(LANDING_HIPS).x - LJ_BOARD_AT;
         body.flying = true;
-        if (j->hasLanded()) {
+        // The director places the mark in the frame after the landing.
+        if (j->hasLanded() && (s != JState::FLIGHT || j->getAnimationFrame() >= LJ_MARK_PLACED)) {
             const CSPModel* const mark =
                 director.getScene() != nullptr
                     ? director.getScene()->getObject(CLJScene::LANDING_MARK_1 + p)

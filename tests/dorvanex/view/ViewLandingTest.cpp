@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,8 @@ struct Played {
     std::string report;
     std::vector<float> marks[2];
 };
-Played play(const EventSetup& setup, const uint32_t maxFrames = 20000) {
+constexpr uint32_t WHOLE = 20000;
+Played play(const EventSetup& setup, const uint32_t maxFrames = WHOLE) {
     EventRun::Options options;
     options.followCameras = true;
     options.maxFrames = maxFrames;
@@ -101,8 +103,8 @@ Played play(const EventSetup& setup, const uint32_t maxFrames = 20000) {
     ViewChecks checks(setup.event, zqtest::viewRulesOf(setup.event));
     checks.attach(run);
     Played played;
+    bool finished[2] = {};
     if (setup.event == LONG_JUMP) {
-        bool finished[2] = {};
         run.reader([&](const CGameDirector& d, EventOutcome&) {
             const auto& e = static_cast<const CLJDirector&>(d);
             for (uint32_t p = 0; p < e.getNrJumpers(); ++p) {
@@ -118,7 +120,13 @@ Played play(const EventSetup& setup, const uint32_t maxFrames = 20000) {
     EventOutcome out;
     run.run(out);
     checks.finish();
-    played.report = checks.report();
+    // A play cut short ends on no verdict.
+    std::istringstream lines(checks.report());
+    for (std::string line; std::getline(lines, line);) {
+        if (maxFrames >= WHOLE || line.rfind("verdict:", 0) != 0) {
+            played.report += line + "\n";
+        }
+    }
     return played;
 }
 

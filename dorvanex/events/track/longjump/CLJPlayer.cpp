@@ -4,6 +4,8 @@
 #include "dorvanex/events/track/longjump/LongJumpRules.h"
 #include "dorvanex/scene/CCharacter.h"
 
+#include <algorithm>
+
 using namespace longjump;
 
 namespace {
@@ -115,6 +117,7 @@ void CLJPlayer::resetAttempt() {
     m_pressFrame = -1.0f;
     m_pressSpeed = 0.0f;
     m_flightTravel = 0.0f;
+    m_flightFrame = 0.0f;
     if (m_speedUpShown) {
         m_speedUpShown = false;
     }
@@ -127,6 +130,7 @@ void CLJPlayer::enterState(const State state) {
     m_effect = -1;
     setAnimationRate(1.0f);
     m_flightTravel = 0.0f;
+    m_flightFrame = 0.0f;
     if (state == State::READY) {
         setMinSpeed(MIN_SPEED);
         setMaxSpeed(MAX_SPEED);
@@ -289,7 +293,9 @@ float CLJPlayer::moveForward(const float dt) {
     case State::FLIGHT:
         // Frames 50 to 95 by the frame the clip shows, so that the body and the clip's own
         // carry move together and add up to the jump exactly, whatever the frame times.
-        step = flightTravel(frame, m_jumpLength) - m_flightTravel;
+        // The clip's frame only goes on: at its end it may read as its first.
+        m_flightFrame = std::max(m_flightFrame, frame);
+        step = flightTravel(m_flightFrame, m_jumpLength) - m_flightTravel;
         m_flightTravel += step;
         break;
     default:
