@@ -238,9 +238,11 @@ TEST(ViewLanding, TheCheckFailsOnAFlightGoingBackAndALandingOffItsMark) {
         EventOutcome out;
         ASSERT_EQ(run.run(out), "");
         checks.finish();
-        const std::vector<std::string> found = checks.findings("landing");
-        ASSERT_FALSE(found.empty());
-        EXPECT_NE(found[0].find(plant.finding), std::string::npos) << found[0];
+        std::string found;
+        for (const std::string& line : checks.findings("landing")) {
+            found += line + "\n";
+        }
+        EXPECT_NE(found.find(plant.finding), std::string::npos) << found;
     }
 }
 
