@@ -268,14 +268,34 @@ Vec ljRunUpEye(const float t, const Vec&, float) {
 Vec ljRunUpTarget(const float t, const Vec&, float) {
     return Vec{ljRunUpX(t) - 60.0f, 90.0f, LJ_Z};
 }
-// The flights: from well beside the pit, following the jump from the take-off along the sand;
-// seed is how far the shot follows (long, short, missed), in centimetres on from the take-off.
+// The flights: from well beside the pit, following the jump from the take-off along the sand.
+// The missed jump's shot (seed: how far it follows) holds near the take-off. The long and the
+// short jump's follow the jumper's flight as their paths play it: the long one at 2.3 times,
+// so that the flight clip's still start (its first 50 frames at three times) ends at 0.16 of
+// the path and its landing (frame 95) comes at 0.6, to a long jump's 9 m; the short one at
+// the clip's own pace, its frames 50 to 95 at 0.21 to 0.4 of the path, to 4.5 m.
 Vec ljFlightEye(const float t, const Vec&, const float reach) {
     return Vec{LJ_TAKE_OFF_X - 100.0f - 0.8f * reach * t, 260.0f, LJ_Z + 1300.0f};
 }
 Vec ljFlightTarget(const float t, const Vec&, const float reach) {
     const float u = t < 0.5f ? 2.0f * t : 1.0f;
     return Vec{LJ_TAKE_OFF_X - 200.0f - reach * u, 60.0f, LJ_Z};
+}
+float ljFollowX(const float t, const float from, const float to, const float jump) {
+    const float u = std::clamp((t - from) / (to - from), 0.0f, 1.0f);
+    return LJ_TAKE_OFF_X - LJ_TAKE_OFF_END_CM - jump * u;
+}
+Vec ljLongEye(const float t, const Vec&, float) {
+    return Vec{ljFollowX(t, 0.16f, 0.6f, 900.0f) + 100.0f, 260.0f, LJ_Z + 1300.0f};
+}
+Vec ljLongTarget(const float t, const Vec&, float) {
+    return Vec{ljFollowX(t, 0.16f, 0.6f, 900.0f), 60.0f, LJ_Z};
+}
+Vec ljShortEye(const float t, const Vec&, float) {
+    return Vec{ljFollowX(t, 0.21f, 0.4f, 450.0f) + 100.0f, 260.0f, LJ_Z + 1300.0f};
+}
+Vec ljShortTarget(const float t, const Vec&, float) {
+    return Vec{ljFollowX(t, 0.21f, 0.4f, 450.0f), 60.0f, LJ_Z};
 }
 
 // ---- the pole vault -----------------------------------------------------------------------
@@ -684,11 +704,11 @@ std::vector<uint8_t> makeCameraPath(const uint32_t row) {
             break;
         case LJ_LONG:
         case LJ_LONG_J:
-            shot = Shot{LJ_FLIGHT_FRAMES, 0, 40.0f, ljFlightEye, ljFlightTarget, {}, 850.0f};
+            shot = Shot{LJ_FLIGHT_FRAMES, 0, 40.0f, ljLongEye, ljLongTarget};
             break;
         case LJ_SHORT:
         case LJ_SHORT_J:
-            shot = Shot{LJ_FLIGHT_FRAMES, 0, 40.0f, ljFlightEye, ljFlightTarget, {}, 450.0f};
+            shot = Shot{LJ_FLIGHT_FRAMES, 0, 40.0f, ljShortEye, ljShortTarget};
             break;
         default:
             break;

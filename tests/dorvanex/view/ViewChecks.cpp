@@ -237,7 +237,10 @@ void ViewChecks::record(CGameDirector& director) {
         a.viewH = frame.views[p][3];
         if (a.projected) {
             const ZqMatrix& m = camera->getCamera()->getWorldProjMatrix();
-            const ZqVector3 feet = athlete->getModelPosition();
+            // Under the hips: a clip may carry the body away from the model's origin (the long
+            // jump's flight carries it metres on).
+            const ZqVector3 hips = athlete->getBonePosition("Hips");
+            const ZqVector3 feet(hips.x, athlete->getModelPosition().y, hips.z);
             a.left = a.top = 1e9f;
             a.right = a.bottom = -1e9f;
             for (uint32_t corner = 0; corner < 8; ++corner) {
