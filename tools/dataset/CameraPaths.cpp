@@ -215,16 +215,22 @@ Vec resultTarget(float, const Vec&, float) {
 
 // ---- the long jump ----------------------------------------------------------------------
 // The runway at z -4500: the jumper stands at x 2650 through the try announcement (about 60
-// frames) and the 210-frame ready clip, steps 340 cm on and runs 3750 cm towards -x to the
-// board; the pit lies beyond. The run-up camera plays at the jumper's clip rate, so the
-// 33-frame run cycle is one 250 cm stride of the path.
+// frames) and the 210-frame ready clip, steps 340 cm on and runs 3750 cm towards -x to its
+// take-off, 3 m short of the board; the pit lies beyond. The run-up camera plays at the
+// jumper's clip rate, so the 33-frame run cycle is one 250 cm stride of the path, and past the
+// take-off clip (90 frames) the flight clip's frames: it follows a middle jump (the 5 to 8 m
+// that no flight camera takes), 225 cm on over the flight's first 50 frames and 650 cm more
+// by its landing at frame 95.
 constexpr float LJ_Z = -4500.0f;
 constexpr float LJ_START_X = 2650.0f;
 constexpr float LJ_RUN_START_X = LJ_START_X - 340.0f;
-constexpr float LJ_BOARD_X = LJ_RUN_START_X - 3750.0f;
+constexpr float LJ_TAKE_OFF_X = LJ_RUN_START_X - 3750.0f;
 constexpr float LJ_READY_FRAMES = 60.0f + 210.0f;
 constexpr float LJ_STRIDE_CM = 250.0f, LJ_STRIDE_FRAMES = 33.0f;
-constexpr int16_t LJ_RUN_UP_FRAMES = 880;
+constexpr int16_t LJ_RUN_UP_FRAMES = 1000;
+constexpr float LJ_RUN_UP_CM = 3750.0f, LJ_TAKE_OFF_FRAMES = 90.0f;
+constexpr float LJ_TAKE_OFF_END_CM = 225.0f, LJ_MIDDLE_JUMP_CM = 650.0f;
+constexpr float LJ_FLIGHT_MOVE_FROM = 50.0f, LJ_FLIGHT_MOVE_FRAMES = 45.0f;
 constexpr int16_t LJ_FLIGHT_FRAMES = 240;
 
 // The rows of the long jump by their position in its camera archive.
@@ -246,8 +252,16 @@ float ljRunUpX(const float t) {
     if (frame < LJ_READY_FRAMES) {
         return LJ_START_X;
     }
-    const float x = LJ_RUN_START_X - (frame - LJ_READY_FRAMES) / LJ_STRIDE_FRAMES * LJ_STRIDE_CM;
-    return x > LJ_BOARD_X ? x : LJ_BOARD_X;
+    const float run = (frame - LJ_READY_FRAMES) / LJ_STRIDE_FRAMES * LJ_STRIDE_CM;
+    if (run < LJ_RUN_UP_CM) {
+        return LJ_RUN_START_X - run;
+    }
+    const float flight =
+        (run - LJ_RUN_UP_CM) / LJ_STRIDE_CM * LJ_STRIDE_FRAMES - LJ_TAKE_OFF_FRAMES;
+    const float rise = std::clamp(flight / LJ_FLIGHT_MOVE_FROM, 0.0f, 1.0f);
+    const float move =
+        std::clamp((flight - LJ_FLIGHT_MOVE_FROM) / LJ_FLIGHT_MOVE_FRAMES, 0.0f, 1.0f);
+    return LJ_TAKE_OFF_X - LJ_TAKE_OFF_END_CM * rise - LJ_MIDDLE_JUMP_CM * move;
 }
 // The introduction: a turn around the jumper at the start, from in front to its infield side.
 Vec ljIntroEye(const float t, const Vec&, float) {
@@ -264,15 +278,34 @@ Vec ljRunUpEye(const float t, const Vec&, float) {
 Vec ljRunUpTarget(const float t, const Vec&, float) {
     return Vec{ljRunUpX(t) - 60.0f, 90.0f, LJ_Z};
 }
-// The flights: from well beside the pit, following the jump along the sand; seed is how far
-// the shot follows (long, short, missed), in centimetres beyond the board. The landed body
-// lies 750 cm short of its mark, so the shot stays wide enough to hold both.
+// The flights: from well beside the pit, following the jump from the take-off along the sand.
+// The missed jump's shot (seed: how far it follows) holds near the take-off. The long and the
+// short jump's follow the jumper's flight as their paths play it: the long one at 2.3 times,
+// so that the flight clip's still start (its first 50 frames at three times) ends at 0.16 of
+// the path and its landing (frame 95) comes at 0.6, to a long jump's 9 m; the short one at
+// the clip's own pace, its frames 50 to 95 at 0.21 to 0.4 of the path, to 4.5 m.
 Vec ljFlightEye(const float t, const Vec&, const float reach) {
-    return Vec{LJ_BOARD_X - 100.0f - 0.8f * reach * t, 260.0f, LJ_Z + 1300.0f};
+    return Vec{LJ_TAKE_OFF_X - 100.0f - 0.8f * reach * t, 260.0f, LJ_Z + 1300.0f};
 }
 Vec ljFlightTarget(const float t, const Vec&, const float reach) {
     const float u = t < 0.5f ? 2.0f * t : 1.0f;
-    return Vec{LJ_BOARD_X - 200.0f - reach * u, 60.0f, LJ_Z};
+    return Vec{LJ_TAKE_OFF_X - 200.0f - reach * u, 60.0f, LJ_Z};
+}
+float ljFollowX(const float t, const float from, const float to, const float jump) {
+    const float u = std::clamp((t - from) / (to - from), 0.0f, 1.0f);
+    return LJ_TAKE_OFF_X - LJ_TAKE_OFF_END_CM - jump * u;
+}
+Vec ljLongEye(const float t, const Vec&, float) {
+    return Vec{ljFollowX(t, 0.16f, 0.6f, 900.0f) + 100.0f, 260.0f, LJ_Z + 1300.0f};
+}
+Vec ljLongTarget(const float t, const Vec&, float) {
+    return Vec{ljFollowX(t, 0.16f, 0.6f, 900.0f), 60.0f, LJ_Z};
+}
+Vec ljShortEye(const float t, const Vec&, float) {
+    return Vec{ljFollowX(t, 0.21f, 0.4f, 450.0f) + 100.0f, 260.0f, LJ_Z + 1300.0f};
+}
+Vec ljShortTarget(const float t, const Vec&, float) {
+    return Vec{ljFollowX(t, 0.21f, 0.4f, 450.0f), 60.0f, LJ_Z};
 }
 
 // ---- the pole vault -----------------------------------------------------------------------
@@ -683,11 +716,11 @@ std::vector<uint8_t> makeCameraPath(const uint32_t row) {
             break;
         case LJ_LONG:
         case LJ_LONG_J:
-            shot = Shot{LJ_FLIGHT_FRAMES, 0, 40.0f, ljFlightEye, ljFlightTarget, {}, 350.0f};
+            shot = Shot{LJ_FLIGHT_FRAMES, 0, 40.0f, ljLongEye, ljLongTarget};
             break;
         case LJ_SHORT:
         case LJ_SHORT_J:
-            shot = Shot{LJ_FLIGHT_FRAMES, 0, 40.0f, ljFlightEye, ljFlightTarget, {}, 200.0f};
+            shot = Shot{LJ_FLIGHT_FRAMES, 0, 40.0f, ljShortEye, ljShortTarget};
             break;
         default:
             break;

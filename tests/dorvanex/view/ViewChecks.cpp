@@ -235,7 +235,10 @@ void ViewChecks::record(CGameDirector& director) {
         a.viewH = frame.views[p][3];
         if (a.projected) {
             const ZqMatrix& m = camera->getCamera()->getWorldProjMatrix();
-            const ZqVector3 feet = athlete->getModelPosition();
+            // Under the hips: a clip may carry the body away from the model's origin (the long
+            // jump's flight carries it metres on).
+            const ZqVector3 hips = athlete->getBonePosition("Hips");
+            const ZqVector3 feet(hips.x, athlete->getModelPosition().y, hips.z);
             a.left = a.top = 1e9f;
             a.right = a.bottom = -1e9f;
             for (uint32_t corner = 0; corner < 8; ++corner) {
@@ -340,6 +343,7 @@ void ViewChecks::record(CGameDirector& director) {
     recordThings(director, frame);
     recordBodies(director, frame);
     recordSpears(director, frame);
+    recordLandings(director, frame);
 
     if (m_plant) {
         m_plant(director, frame);
@@ -630,6 +634,8 @@ void ViewChecks::check(const ViewFrame& frame) {
     checkOcclusion(frame);
     // 10 and 11. Nothing followed hangs still in the air; the spear lands on its mark.
     checkMovers(frame);
+    // 12. What flies to a result lands where the result is marked.
+    checkLandings(frame);
     close(f, false);
 }
 

@@ -18,7 +18,9 @@
 //             athlete in the shots that show it (ViewChecks_occlusion.cpp);
 //   still     a thing a player follows that a view shows never hangs still off the ground (the
 //             thrown spear before its flight and after a foul);
-//   landing   the spear comes down where the distance its thrower is given marks it.
+//   landing   what flies to a result (the long jumper, the vaulter) moves only forward in its
+//             flight and comes to rest where its result is marked (ViewChecks_landing.cpp);
+//             the spear comes down where the distance its thrower is given marks it.
 // The cameras move as drawing would move them (EventRun's followCameras); the heads-up layouts
 // are drawn each frame into an observer, queueing nothing. A plant hook changes the frame's
 // record before the checks, for the tests that show each check can fail. Main thread only.
@@ -110,6 +112,7 @@ struct ViewBody {
     bool own = false;
     std::string who;
     std::vector<ViewBodyPoint> points;
+};
 // A thing that moves until it lies on the ground (the thrown spear), in the world (cm).
 struct ViewMover {
     uint32_t player = 0;
@@ -126,6 +129,19 @@ struct ViewMark {
     std::string what;
     float landed = 0.0f;
     float marked = 0.0f;
+// A body on its way to where its result is marked, as the landing check sees it: its place
+// along the line it travels (cm, growing forward). Each event's entries are made by
+// ViewChecks_landing.cpp's table; what is keyed by player and what.
+struct ViewLanding {
+    uint32_t player = 0;
+    std::string what;
+    float at = 0.0f;
+    // In flight: never behind where it was the frame before.
+    bool flying = false;
+    // At rest: between from and to, which is where.
+    bool landed = false;
+    float from = 0.0f, to = 0.0f;
+    std::string where;
 };
 struct ViewFrame {
     uint32_t frame = 0;
@@ -144,6 +160,7 @@ struct ViewFrame {
     std::vector<ViewBody> bodies;
     std::vector<ViewMover> movers;
     std::vector<ViewMark> marks;
+    std::vector<ViewLanding> landings;
 };
 
 class ViewChecks {
@@ -192,6 +209,9 @@ private:
     // The thrown spears: where each is and whether a view shows it; where each came down.
     void recordSpears(const CGameDirector& director, ViewFrame& frame) const;
     void checkMovers(const ViewFrame& frame);
+    // The landing check (ViewChecks_landing.cpp).
+    void recordLandings(const CGameDirector& director, ViewFrame& frame) const;
+    void checkLandings(const ViewFrame& frame);
 
     const uint32_t m_event;
     const ViewRules m_rules;
@@ -211,6 +231,8 @@ private:
     std::vector<std::pair<std::string, uint32_t>> m_verdicts;
     // Each mover's place in the frame before: "player|what" -> x, y, z.
     std::map<std::string, std::vector<float>> m_moverAt;
+    // The landing check: where each flying body was the frame before, by its key.
+    std::map<std::string, float> m_flightAt;
 };
 
 // The heads (ViewChecks_halves.cpp): the athlete's head box through its view's camera, from

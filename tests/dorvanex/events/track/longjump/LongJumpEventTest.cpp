@@ -307,7 +307,8 @@ TEST(LongJumpEvent, GoodJumperWinsBothMarksAndKeepsTheTicket) {
     EXPECT_EQ(zqtest::compareGolden("longjump_good", out), "");
     // The jumper running up, the panel's gauge and the speed bar beside the view filling.
     EXPECT_TRUE(zqtest::matchesEventGolden(runUp, "dorvanex/events/longjump_run_up.png", 2, 64));
-    // The jumper landed in the sand pit, no line or board over the view.
+    // The jumper landed in the sand pit standing at its landing mark, no line or board over
+    // the view.
     EXPECT_TRUE(zqtest::matchesEventGolden(landing, "dorvanex/events/longjump_landing.png", 2, 64));
 }
 
