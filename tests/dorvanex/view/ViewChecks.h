@@ -129,6 +129,7 @@ struct ViewMark {
     std::string what;
     float landed = 0.0f;
     float marked = 0.0f;
+};
 // A body on its way to where its result is marked, as the landing check sees it: its place
 // along the line it travels (cm, growing forward). Each event's entries are made by
 // ViewChecks_landing.cpp's table; what is keyed by player and what.
