@@ -210,12 +210,12 @@ void checkBoard(Camera& camera) {
     const Image shot = camera.shoot([&] { board.draw(); });
     EXPECT_TRUE(board.areRowsPlaced());
     EXPECT_TRUE(zqtest::matchesGolden(shot, "dorvanex/event_board_hold.png"));
-    EXPECT_EQ(readText(shot, {100, 40, 200, 24}, 3, 0xFFE040), "STANDINGS");
+    EXPECT_EQ(readText(shot, {100, 140, 200, 24}, 3, 0xFFE040), "STANDINGS");
     const char* const values[4] = {"08.12", "07.95", "07.80", "--.--"};
     const char* const badges[4] = {"1P", "CPU", "CPU", "CPU"};
     for (int32_t r = 0; r < 4; ++r) {
         SCOPED_TRACE(r);
-        const int32_t y = 80 + 56 * r;
+        const int32_t y = 180 + 56 * r;
         EXPECT_EQ(readText(shot, {206, y + 9, 110, 30}, zqds::BOARD_GLYPH_SCALE, zqds::WHITE_RGB),
                   values[r]);
         EXPECT_EQ(readText(shot, {152, y + 12, 48, 24}, zqds::LABEL_SCALE, zqds::WHITE_RGB),
