@@ -96,6 +96,9 @@ constexpr int32_t WEIGHT_STEP = 5;
 constexpr int32_t RESET_STEP = 100;
 constexpr float REPEAT_MS = 100.0f;
 constexpr int32_t CHOICE_SECONDS = 10;
+// In battle the choice's counter moves from the screen's top right corner, where player 2's
+// plate stands, to the top of the divider, under the ticket rows (screen pixels).
+inline constexpr ZqVector2 BATTLE_COUNTER_OFFSET(-453.0f, 44.0f);
 // Plate stacks: one sub-model per 10 kg from 150 (1) to 250 (11), 0 the bar.
 constexpr uint32_t NR_PLATE_FLAGS = 12;
 constexpr int32_t PLATE_STEP = 10;
