@@ -3,7 +3,8 @@
 //   athlete   the athlete a player controls, in the states a table names, is at least half
 //             inside that player's view through that view's camera, and tall enough to see;
 //   owner     every layout polygon drawn for one player lies inside that player's half of a
-//             split screen; a caption for both players is drawn in each half (a copy each);
+//             split screen; a caption or panel label for both players is drawn in each half
+//             (a copy each);
 //   overlap   no two texts (captions, digits, plates) of one frame overlap, unless listed;
 //   length    a caption stays on screen at least its minimum time (a button prompt until its
 //             player presses);
@@ -13,7 +14,9 @@
 //             flight) is inside that player's view while it matters;
 //   verdict   the event ends on the verdict of its mode that its result calls for;
 //   head      no caption covers the head (the top fifth) of an athlete it speaks of;
-//   limit     the time-limit counter is drawn only while the event's choice runs.
+//   limit     the time-limit counter is drawn only while the event's choice runs;
+//   lifter    the weight lifter's bar is overhead exactly where the lift stands, and in the
+//             pull and the rise it rises and sinks with the gauges (ViewChecks_lifting.cpp).
 // The cameras move as drawing would move them (EventRun's followCameras); the heads-up layouts
 // are drawn each frame into an observer, queueing nothing. A plant hook changes the frame's
 // record before the checks, for the tests that show each check can fail. Main thread only.
@@ -52,7 +55,8 @@ struct ViewPolygon {
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     const void* source = nullptr;
     int32_t owner = -1;
-    // What it shows: "caption:TEXT", "digits", "plate", or "" for other art.
+    // What it shows: "caption:TEXT", "label:TEXT" (a text of an event panel's art), "digits",
+    // "plate", or "" for other art.
     std::string text;
     // The manifest row of its texture (-1 unknown).
     int32_t textureRow = -1;
@@ -81,6 +85,18 @@ struct ViewThing {
     // Flying on and never yet in view by the game's own reckoning (a clay target).
     bool unseen = false;
 };
+// A weight lifter's pose as its skeleton holds it (cm, world heights).
+struct ViewLifter {
+    uint32_t player = 0;
+    std::string state;
+    // The bar in the hands (not let go), at the hands' middle; the head's and hips' joints.
+    bool holding = false;
+    float barY = 0.0f, headY = 0.0f, hipsY = 0.0f, feetY = 0.0f;
+    // The gauges' share (0..1), and whether this phase of mashing is over.
+    float gauge = 0.0f;
+    bool phaseOver = false;
+};
+
 struct ViewFrame {
     uint32_t frame = 0;
     bool split = false;
@@ -94,6 +110,7 @@ struct ViewFrame {
     std::vector<ViewThing> things;
     // The time-limit counter may show (the event's choice runs).
     bool limitCounterAllowed = false;
+    std::vector<ViewLifter> lifters;
 };
 
 class ViewChecks {
@@ -135,6 +152,8 @@ private:
     void close(uint32_t frame, bool all);
     void record(CGameDirector& director);
     void recordThings(const CGameDirector& director, ViewFrame& frame) const;
+    // The lifter check (ViewChecks_lifting.cpp).
+    void checkLifters(const ViewFrame& frame);
 
     const uint32_t m_event;
     const ViewRules m_rules;
@@ -152,7 +171,18 @@ private:
     std::string m_verdictWanted;
     // The verdicts shown, each with its frames on screen, in the order they went.
     std::vector<std::pair<std::string, uint32_t>> m_verdicts;
+    // Each lifter's {gauge share, bar height over the feet} in its phase of mashing so far, and
+    // that phase's state.
+    struct LiftSample {
+        float gauge;
+        float bar;
+    };
+    std::vector<LiftSample> m_liftSamples[2];
+    std::string m_liftPhase[2];
 };
+
+// The weight lifters' poses of the frame (none outside weight lifting).
+void recordLifters(const CGameDirector& director, ViewFrame& frame);
 
 // The rules of each event (0..9): its athletes' in-view states and its captions' own times.
 ViewRules viewRulesOf(uint32_t event);
