@@ -218,12 +218,15 @@ std::vector<Key> keysOf(const ClipPose pose) {
                       leg(false, 15, 20, 10))}};
     case ClipPose::LIFT_READY:
         return {at(0.0f, UPRIGHT), at(0.4f, AT_KNEES), at(0.8f, CROUCH), at(1.0f, CROUCH)};
+    // The pull and the rise reach their stage's end at 0.4 of the clip, as far as the gauges
+    // take them; the rest holds it, played once the phase is done.
     case ClipPose::LIFT_PULL:
-        return {at(0.0f, CROUCH), at(0.5f, AT_KNEES), at(1.0f, AT_HIPS)};
+        return {at(0.0f, CROUCH), at(0.2f, AT_KNEES), at(0.4f, AT_HIPS), at(1.0f, AT_HIPS)};
     case ClipPose::LIFT_CLEAN:
         return {at(0.0f, AT_HIPS), at(0.3f, HIGH_PULL), at(0.5f, RACK_SQUAT), at(1.0f, RACK_SQUAT)};
     case ClipPose::LIFT_RISE:
-        return {at(0.0f, RACK_SQUAT), at(0.5f, RACK_HALF), at(1.0f, RACK_STAND)};
+        return {at(0.0f, RACK_SQUAT), at(0.2f, RACK_HALF), at(0.4f, RACK_STAND),
+                at(1.0f, RACK_STAND)};
     case ClipPose::LIFT_JERK:
         return {at(0.0f, RACK_STAND), at(0.25f, RACK_DIP), at(0.45f, DRIVE), at(0.6f, OVERHEAD),
                 at(1.0f, OVERHEAD)};

@@ -114,7 +114,8 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
     // The weight lifting: every clip at least 100 frames; the preparation held at frame 240 by
     // the start signal, in the crouch at the bar; the fails let the barbell go at 68 (rising to
     // 73, falling from 88), 10, 30 and 42, and last long enough for it to land. The two loops
-    // are held at the frame of the gauges, the bar low while they are empty.
+    // are held at the frame of the gauges over their first 40 frames, the bar low while they
+    // are empty; their last 60 hold the stage's end after the phase is done.
     {79, "LiftingBase", 100, true, ClipPose::STAND},
     {80, "LiftingTwoStep", 100, false, ClipPose::RUN},
     {81, "LiftingPrepare", 300, false, ClipPose::LIFT_READY},

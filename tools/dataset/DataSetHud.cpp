@@ -732,17 +732,9 @@ std::vector<uint8_t> makeCaptionAtlas(const uint32_t row) {
 } // namespace
 
 const char* findPanelText(const uint32_t textureRow, const uint32_t x, const uint32_t y) {
-    if (textureRow != ROW_PANEL_PARTS_0) {
-        return nullptr;
-    }
-    for (uint32_t i = 0; i < std::size(EVENT_TITLES); ++i) {
-        const uint32_t top = 24 * i;
-        if (x < textWidth(EVENT_TITLES[i], panel::TITLE_SCALE) && y >= top &&
-            y < top + textHeight(panel::TITLE_SCALE)) {
-            return EVENT_TITLES[i];
-        }
-    }
-    return findLiftingLabel(x, y);
+    // The intro's event titles are left out: in battle the panel draws them once across the
+    // screen in every event, which the per-half rule would name in each.
+    return textureRow == ROW_PANEL_PARTS_0 ? findLiftingLabel(x, y) : nullptr;
 }
 
 const Caption* findCaptionInAtlas(const uint32_t layoutRow, const uint32_t x, const uint32_t y) {

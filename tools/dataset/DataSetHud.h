@@ -36,9 +36,8 @@ constexpr const char* EVENT_TITLES[10] = {
 bool isHudRow(uint32_t row);
 std::vector<uint8_t> makeHudMember(uint32_t row);
 
-// The text that the event panel's texture of this manifest row shows at this pixel: an event's
-// title or a label of an event's panel parts; null for another row or a pixel outside every
-// text.
+// The label of an event's panel parts that the event panel's texture of this manifest row shows
+// at this pixel; null for another row or a pixel outside every label.
 const char* findPanelText(uint32_t textureRow, uint32_t x, uint32_t y);
 
 // The caption whose art holds this pixel of a captioned layout's atlas (its first texture);

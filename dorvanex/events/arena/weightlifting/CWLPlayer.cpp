@@ -323,7 +323,7 @@ void CWLPlayer::update(const float dt) {
     // empty, at the end of the stage when they are full; a failed phase holds where it gave
     // out.
     if (isMashState() && !m_completed) {
-        holdAnimationAt((m_gaugeA + m_gaugeB) / (2.0f * GAUGE_MAX));
+        holdAnimationAt((m_gaugeA + m_gaugeB) / (2.0f * GAUGE_MAX) * GAUGE_CLIP_SHARE);
     }
     CPlayerBase::update(dt);
     updateFace();

@@ -120,6 +120,9 @@ constexpr float BALANCE_LIMIT = 15.0f;
 constexpr float BALANCE_HOLD_MS = 5000.0f;
 // After a completed or failed phase the loop leaves at its animation's end or after this.
 constexpr float PHASE_END_MS = 1000.0f;
+// The share of the pull's and the rise's clips that their gauges run through (empty to full);
+// the rest holds the stage's end, played on once the phase is done.
+constexpr float GAUGE_CLIP_SHARE = 0.4f;
 
 // The dropped barbell: the animation frames at which each fail lets it go, the rise of the
 // up-fail, and its fall to the platform.
