@@ -16,6 +16,9 @@ void walk(const ZqXml::Node& root) {
     std::vector<ZqXml::Node> stack{root};
     char16_t buf[32];
     unsigned int visited = 0;
+    // Each read converts the whole value: declared defaults can put megabytes of values on a
+    // small document, so the reads stop after a budget of value text.
+    size_t valueUnits = 0;
     while (!stack.empty() && ++visited < 100000) {
         const ZqXml::Node n = stack.back();
         stack.pop_back();
@@ -23,8 +26,11 @@ void walk(const ZqXml::Node& root) {
         n.getNodeName(buf, 32);
         n.getNodeName(&text);
         n.getNodeValue(buf, 32);
-        for (unsigned int i = 0; i < n.getNrAttributes() && i < 64; ++i) {
-            if (n.getAttributeName(i, &text)) {
+        for (unsigned int i = 0; i < n.getNrAttributes() && i < 64 && valueUnits < (1u << 16);
+             ++i) {
+            ZqString value;
+            if (n.getAttributeName(i, &text) && n.getAttribute(text.c_str(), &value)) {
+                valueUnits += value.size();
                 int iv = 0;
                 float fv = 0.0f;
                 n.getAttribute(text.c_str(), &iv);
@@ -99,6 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     added.setAttribute(u"n", 1.5f);
     root.replaceChild(xml.createTextNode(u"t"), added);
     walk(root);
-    roundTrip(text);
+    // Expanded entities and defaults can make megabytes of a small input: the round trip of
+    // such a text costs the run its speed and adds no paths.
+    if (text.size() <= (1u << 20)) {
+        roundTrip(text);
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "dorvanex/event/CScoreBase.h"
 
+#include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldFrame.h"
@@ -171,6 +172,11 @@ void CScoreBase::draw() {
     if (!m_visible || m_pList == nullptr) {
         return;
     }
+    const void* const savedSource = dldGetDrawSource();
+    const int32_t savedOwner = dldGetDrawOwner();
+    if (m_owner >= 0) {
+        dldSetDrawSource(this, m_owner);
+    }
     float advance = 0.0f;
     for (uint32_t i = 0; i < m_digitCount && m_text[i] != 0; ++i) {
         const uint32_t g = glyphOf(m_text[i]);
@@ -181,6 +187,7 @@ void CScoreBase::draw() {
         f->draw();
         advance += static_cast<float>(m_glyphs[g].width) * m_scaleX;
     }
+    dldSetDrawSource(savedSource, savedOwner);
 }
 
 void CScoreBase::applyToFrames(void (*const apply)(CDldFrame&, const void*),

@@ -47,6 +47,10 @@ public:
     void setAlpha(float alpha);
     void setBlend(uint32_t mode);
     void setPriority(uint32_t priority) { m_priority = priority; }
+    // The player whose view shows the text on a split screen (-1: both, or the whole screen);
+    // its glyphs are drawn as that player's, as a layer's are (CDldLayer::setOwner).
+    void setOwner(int32_t owner) { m_owner = owner; }
+    int32_t getOwner() const { return m_owner; }
 
     const char* getText() const { return m_text; }
     uint32_t getDigitCount() const { return m_digitCount; }
@@ -93,6 +97,7 @@ protected:
     bool m_secondRow = false;
     bool m_altPoint = true;
     uint32_t m_priority = hud::SCORE_PRIORITY;
+    int32_t m_owner = -1;
     // Of scores built from a layout strip: its origin and cell size (0 until built).
     int32_t m_glyphX = 0;
     int32_t m_glyphY = 0;

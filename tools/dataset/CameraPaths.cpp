@@ -188,12 +188,22 @@ Vec readyTarget(float, const Vec&, float) {
     return START_LINE + Vec{0.0f, -60.0f, 0.0f};
 }
 // Side shots beside the lanes, looking across them a little downward and turned a little.
+// The race cameras keep only the path's direction and re-centre it on the runner they follow.
+// Single play's (seed 0) stands 30 degrees back towards the start, looking ahead across the
+// lanes at the runner: from straight beside them, the outer lane's runner, crouched at the marks
+// and set 105 nearer the camera, stands in line with player 1's runner. Low, so that the stands
+// and the sky stay in view.
+constexpr float SIDE_Y = 180.0f;
+constexpr float SIDE_Y_SINGLE = 300.0f;
+constexpr float SIDE_AHEAD = 250.0f;
+constexpr float SIDE_AHEAD_SINGLE = 770.0f;
 Vec sideEye(const float t, const Vec&, const float seed) {
-    return Vec{START_LINE.x + 1500.0f + 2500.0f * seed + 1000.0f * t, 180.0f, SIDE_Z};
+    return Vec{START_LINE.x + 1500.0f + 2500.0f * seed + 1000.0f * t,
+               seed < 0.5f ? SIDE_Y_SINGLE : SIDE_Y, SIDE_Z};
 }
 Vec sideTarget(const float t, const Vec& centre, const float seed) {
     const Vec eye = sideEye(t, centre, seed);
-    return Vec{eye.x + 250.0f, 100.0f, 3870.0f};
+    return Vec{eye.x + (seed < 0.5f ? SIDE_AHEAD_SINGLE : SIDE_AHEAD), 100.0f, 3870.0f};
 }
 // The finish line: the result view.
 Vec resultEye(const float t, const Vec&, float) {
@@ -205,16 +215,22 @@ Vec resultTarget(float, const Vec&, float) {
 
 // ---- the long jump ----------------------------------------------------------------------
 // The runway at z -4500: the jumper stands at x 2650 through the try announcement (about 60
-// frames) and the 210-frame ready clip, steps 340 cm on and runs 3750 cm towards -x to the
-// board; the pit lies beyond. The run-up camera plays at the jumper's clip rate, so the
-// 33-frame run cycle is one 250 cm stride of the path.
+// frames) and the 210-frame ready clip, steps 340 cm on and runs 3750 cm towards -x to its
+// take-off, 3 m short of the board; the pit lies beyond. The run-up camera plays at the
+// jumper's clip rate, so the 33-frame run cycle is one 250 cm stride of the path, and past the
+// take-off clip (90 frames) the flight clip's frames: it follows a middle jump (the 5 to 8 m
+// that no flight camera takes), 225 cm on over the flight's first 50 frames and 650 cm more
+// by its landing at frame 95.
 constexpr float LJ_Z = -4500.0f;
 constexpr float LJ_START_X = 2650.0f;
 constexpr float LJ_RUN_START_X = LJ_START_X - 340.0f;
-constexpr float LJ_BOARD_X = LJ_RUN_START_X - 3750.0f;
+constexpr float LJ_TAKE_OFF_X = LJ_RUN_START_X - 3750.0f;
 constexpr float LJ_READY_FRAMES = 60.0f + 210.0f;
 constexpr float LJ_STRIDE_CM = 250.0f, LJ_STRIDE_FRAMES = 33.0f;
-constexpr int16_t LJ_RUN_UP_FRAMES = 880;
+constexpr int16_t LJ_RUN_UP_FRAMES = 1000;
+constexpr float LJ_RUN_UP_CM = 3750.0f, LJ_TAKE_OFF_FRAMES = 90.0f;
+constexpr float LJ_TAKE_OFF_END_CM = 225.0f, LJ_MIDDLE_JUMP_CM = 650.0f;
+constexpr float LJ_FLIGHT_MOVE_FROM = 50.0f, LJ_FLIGHT_MOVE_FRAMES = 45.0f;
 constexpr int16_t LJ_FLIGHT_FRAMES = 240;
 
 // The rows of the long jump by their position in its camera archive.
@@ -236,8 +252,16 @@ float ljRunUpX(const float t) {
     if (frame < LJ_READY_FRAMES) {
         return LJ_START_X;
     }
-    const float x = LJ_RUN_START_X - (frame - LJ_READY_FRAMES) / LJ_STRIDE_FRAMES * LJ_STRIDE_CM;
-    return x > LJ_BOARD_X ? x : LJ_BOARD_X;
+    const float run = (frame - LJ_READY_FRAMES) / LJ_STRIDE_FRAMES * LJ_STRIDE_CM;
+    if (run < LJ_RUN_UP_CM) {
+        return LJ_RUN_START_X - run;
+    }
+    const float flight =
+        (run - LJ_RUN_UP_CM) / LJ_STRIDE_CM * LJ_STRIDE_FRAMES - LJ_TAKE_OFF_FRAMES;
+    const float rise = std::clamp(flight / LJ_FLIGHT_MOVE_FROM, 0.0f, 1.0f);
+    const float move =
+        std::clamp((flight - LJ_FLIGHT_MOVE_FROM) / LJ_FLIGHT_MOVE_FRAMES, 0.0f, 1.0f);
+    return LJ_TAKE_OFF_X - LJ_TAKE_OFF_END_CM * rise - LJ_MIDDLE_JUMP_CM * move;
 }
 // The introduction: a turn around the jumper at the start, from in front to its infield side.
 Vec ljIntroEye(const float t, const Vec&, float) {
@@ -254,15 +278,34 @@ Vec ljRunUpEye(const float t, const Vec&, float) {
 Vec ljRunUpTarget(const float t, const Vec&, float) {
     return Vec{ljRunUpX(t) - 60.0f, 90.0f, LJ_Z};
 }
-// The flights: from well beside the pit, following the jump along the sand; seed is how far
-// the shot follows (long, short, missed), in centimetres beyond the board. The landed body
-// lies 750 cm short of its mark, so the shot stays wide enough to hold both.
+// The flights: from well beside the pit, following the jump from the take-off along the sand.
+// The missed jump's shot (seed: how far it follows) holds near the take-off. The long and the
+// short jump's follow the jumper's flight as their paths play it: the long one at 2.3 times,
+// so that the flight clip's still start (its first 50 frames at three times) ends at 0.16 of
+// the path and its landing (frame 95) comes at 0.6, to a long jump's 9 m; the short one at
+// the clip's own pace, its frames 50 to 95 at 0.21 to 0.4 of the path, to 4.5 m.
 Vec ljFlightEye(const float t, const Vec&, const float reach) {
-    return Vec{LJ_BOARD_X - 100.0f - 0.8f * reach * t, 260.0f, LJ_Z + 1300.0f};
+    return Vec{LJ_TAKE_OFF_X - 100.0f - 0.8f * reach * t, 260.0f, LJ_Z + 1300.0f};
 }
 Vec ljFlightTarget(const float t, const Vec&, const float reach) {
     const float u = t < 0.5f ? 2.0f * t : 1.0f;
-    return Vec{LJ_BOARD_X - 200.0f - reach * u, 60.0f, LJ_Z};
+    return Vec{LJ_TAKE_OFF_X - 200.0f - reach * u, 60.0f, LJ_Z};
+}
+float ljFollowX(const float t, const float from, const float to, const float jump) {
+    const float u = std::clamp((t - from) / (to - from), 0.0f, 1.0f);
+    return LJ_TAKE_OFF_X - LJ_TAKE_OFF_END_CM - jump * u;
+}
+Vec ljLongEye(const float t, const Vec&, float) {
+    return Vec{ljFollowX(t, 0.16f, 0.6f, 900.0f) + 100.0f, 260.0f, LJ_Z + 1300.0f};
+}
+Vec ljLongTarget(const float t, const Vec&, float) {
+    return Vec{ljFollowX(t, 0.16f, 0.6f, 900.0f), 60.0f, LJ_Z};
+}
+Vec ljShortEye(const float t, const Vec&, float) {
+    return Vec{ljFollowX(t, 0.21f, 0.4f, 450.0f) + 100.0f, 260.0f, LJ_Z + 1300.0f};
+}
+Vec ljShortTarget(const float t, const Vec&, float) {
+    return Vec{ljFollowX(t, 0.21f, 0.4f, 450.0f), 60.0f, LJ_Z};
 }
 
 // ---- the pole vault -----------------------------------------------------------------------
@@ -515,14 +558,15 @@ constexpr TableShot TABLE_SHOTS[] = {
      {-120.0f, 170.0f, 260.0f},
      {-160.0f, 160.0f, 200.0f},
      {-325.0f, 120.0f, 0.0f}},
-    // 4 and 3, the result: a slow push towards each player's pose.
-    {1290, 180, 35.0f, {180.0f, 190.0f, 420.0f}, {260.0f, 170.0f, 300.0f}, {375.0f, 110.0f, 0.0f}},
+    // 4 and 3, the result: a slow push towards each player's pose, the camera at the height of
+    // the head and looking nearly level, so that the head stays below the verdict over it.
+    {1290, 180, 35.0f, {180.0f, 200.0f, 420.0f}, {260.0f, 190.0f, 300.0f}, {375.0f, 150.0f, 0.0f}},
     {1291,
      180,
      35.0f,
-     {-180.0f, 190.0f, 420.0f},
-     {-260.0f, 170.0f, 300.0f},
-     {-375.0f, 110.0f, 0.0f}},
+     {-180.0f, 200.0f, 420.0f},
+     {-260.0f, 190.0f, 300.0f},
+     {-375.0f, 150.0f, 0.0f}},
     // 6 and 7, battle play: behind each player and a little to its side, over the table, far
     // enough back that the narrow half holds a ball coming wide on either side to the player.
     {1292, 180, 50.0f, {-900.0f, 300.0f, 220.0f}, {-870.0f, 290.0f, 210.0f}, {0.0f, 80.0f, 0.0f}},
@@ -585,14 +629,15 @@ Vec boxIntroEye(const float t, const Vec&, const float player) {
 Vec boxIntroTarget(float, const Vec&, const float player) {
     return boxerAt(player) + Vec{0.0f, 105.0f, 0.0f};
 }
-// The celebration: a slow push towards the boxer's pose, level with its head, which stays
-// below the picture's middle where the verdict shows.
+// The celebration: a slow push towards the boxer's pose from the middle of the ring. The
+// other boxer stands 519 along the line in its own corner, behind this camera, so that it never
+// comes between the camera and the boxer, whoever won.
 Vec boxPoseEye(const float t, const Vec&, const float player) {
-    return boxerAt(player) + boxerFront(player, 0.2f - 0.2f * t) * (660.0f - 60.0f * t) +
-           Vec{0.0f, 200.0f, 0.0f};
+    return boxerAt(player) + boxerFront(player, 0.15f - 0.15f * t) * (420.0f - 40.0f * t) +
+           Vec{0.0f, 175.0f, 0.0f};
 }
 Vec boxPoseTarget(float, const Vec&, const float player) {
-    return boxerAt(player) + Vec{0.0f, 190.0f, 0.0f};
+    return boxerAt(player) + Vec{0.0f, 125.0f, 0.0f};
 }
 
 // ---- every other row: a sweep around the stage -------------------------------------------
@@ -671,11 +716,11 @@ std::vector<uint8_t> makeCameraPath(const uint32_t row) {
             break;
         case LJ_LONG:
         case LJ_LONG_J:
-            shot = Shot{LJ_FLIGHT_FRAMES, 0, 40.0f, ljFlightEye, ljFlightTarget, {}, 350.0f};
+            shot = Shot{LJ_FLIGHT_FRAMES, 0, 40.0f, ljLongEye, ljLongTarget};
             break;
         case LJ_SHORT:
         case LJ_SHORT_J:
-            shot = Shot{LJ_FLIGHT_FRAMES, 0, 40.0f, ljFlightEye, ljFlightTarget, {}, 200.0f};
+            shot = Shot{LJ_FLIGHT_FRAMES, 0, 40.0f, ljShortEye, ljShortTarget};
             break;
         default:
             break;

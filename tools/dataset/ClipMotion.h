@@ -36,6 +36,10 @@ struct Motion {
     // pose; 0 for a clip danced on the spot.
     float travelX = 0.0f;
     float travelZ = 0.0f;
+    // The hips' carry forward from frame carryFrom to carryTo (ClipRow).
+    float carry = 0.0f;
+    uint16_t carryFrom = 0;
+    uint16_t carryTo = 0;
 };
 
 // Both arms mirrored (left takes z, right -z), both legs alike, and two lists as one.

@@ -1,5 +1,6 @@
 #include "tools/dataset/ClipTable.h"
 
+#include "dorvanex/events/track/longjump/LongJumpRules.h"
 #include "dorvanex/scene/CResourceManifest.h"
 
 #include <map>
@@ -61,11 +62,14 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
     {38, "Vaultfall02", 60, false, ClipPose::VAULT_LAND},
     {39, "Vaultfall03", 60, false, ClipPose::VAULT_LAND},
     // The long jump: ready flag past frame 100 of 210; a 250 cm stride in 33 frames; take-off
-    // window 18 to 72 with the after-window movement to frame 90; flight landing at frame 95.
+    // window 18 to 72 with the after-window movement to frame 90; flight landing at frame 95,
+    // the clip carrying the jumper the 720 cm its rule leaves to it over frames 50 to 95.
     {40, "Jumpstart", 210, false, ClipPose::READY},
     {41, "Jumprun", 33, true, ClipPose::RUN},
     {42, "Jumptakeoff", 90, false, ClipPose::JUMP},
-    {43, "Jumpairtoland", 120, false, ClipPose::JUMP},
+    {43, "Jumpairtoland", 120, false, ClipPose::JUMP, 0.0f, 0.0f, longjump::FLIGHT_CLIP_CM,
+     static_cast<uint16_t>(longjump::FLIGHT_FAST_END_FRAME),
+     static_cast<uint16_t>(longjump::LANDING_FRAME)},
     {44, "Jumptakefail", 60, false, ClipPose::FALL},
     {45, "Jumpnotake", 60, false, ClipPose::FALL},
     // Fencing: a step of 20 frames (a third of a second, its sound cue at frame 10), the

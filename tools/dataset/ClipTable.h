@@ -62,6 +62,12 @@ struct ClipRow {
     // athlete to its place.
     float travelX = 0.0f;
     float travelZ = 0.0f;
+    // A carry of the hips forward (cm, the way the figure faces, at every figure's size)
+    // evenly from frame carryFrom to carryTo, held after: the long jump's flight carries the
+    // jumper what its rule leaves to the clip.
+    float carry = 0.0f;
+    uint16_t carryFrom = 0;
+    uint16_t carryTo = 0;
 };
 
 constexpr int32_t NR_CLIP_ACTIONS = 109;

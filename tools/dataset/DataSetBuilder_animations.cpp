@@ -96,6 +96,44 @@ void quat(const float ax, const float ay, const float az, float q[4]) {
     q[3] = cx * cy * cz + sx * sy * sz;
 }
 
+// One key of the hips' track: its frame, how far they sink or rise and lean forward.
+struct HipsKey {
+    uint16_t frame;
+    float lift;
+    float forward;
+};
+
+// The hips' keys: one at every pose, and one where a carry starts and where it ends, taken
+// between the poses about it, so that the carry runs evenly over exactly its frames.
+std::vector<HipsKey> hipsKeys(const Motion& m) {
+    std::vector<HipsKey> keys;
+    for (const Pose& p : m.poses) {
+        keys.push_back({p.frame, p.lift, p.forward});
+    }
+    if (m.carry == 0.0f || m.poses.empty()) {
+        return keys;
+    }
+    for (const uint16_t f : {m.carryFrom, m.carryTo}) {
+        const auto next = std::find_if(m.poses.begin(), m.poses.end(),
+                                       [f](const Pose& p) { return p.frame >= f; });
+        if (next != m.poses.end() && next->frame == f) {
+            continue;
+        }
+        if (next == m.poses.begin() || next == m.poses.end()) {
+            const Pose& p = next == m.poses.end() ? m.poses.back() : m.poses.front();
+            keys.push_back({f, p.lift, p.forward});
+            continue;
+        }
+        const Pose& a = *(next - 1);
+        const float t = static_cast<float>(f - a.frame) / static_cast<float>(next->frame - a.frame);
+        keys.push_back(
+            {f, a.lift + (next->lift - a.lift) * t, a.forward + (next->forward - a.forward) * t});
+    }
+    std::sort(keys.begin(), keys.end(),
+              [](const HipsKey& a, const HipsKey& b) { return a.frame < b.frame; });
+    return keys;
+}
+
 // A clip of the motion; the pole is shown at full size or folded away into the hand.
 std::vector<uint8_t> writeMotion(const Motion& m, const bool female, const bool pole) {
     zq_anim_writer::Animation a;
@@ -139,14 +177,20 @@ std::vector<uint8_t> writeMotion(const Motion& m, const bool female, const bool 
         trans.type = 29;
         trans.bone = static_cast<int8_t>(b);
         if (b == HIPS) {
-            trans.frames = frames;
             const float last =
                 m.poses.empty() ? 1.0f : std::max(1.0f, static_cast<float>(m.poses.back().frame));
-            for (const Pose& p : m.poses) {
-                const float share = static_cast<float>(p.frame) / last;
+            for (const HipsKey& k : hipsKeys(m)) {
+                const float share = static_cast<float>(k.frame) / last;
+                const float carried =
+                    m.carry == 0.0f
+                        ? 0.0f
+                        : m.carry * std::clamp(static_cast<float>(k.frame - m.carryFrom) /
+                                                   static_cast<float>(m.carryTo - m.carryFrom),
+                                               0.0f, 1.0f);
+                trans.frames.push_back(k.frame);
                 trans.values.insert(trans.values.end(),
-                                    {o.x + m.travelX * share, o.y + p.lift * size,
-                                     o.z + m.travelZ * share + p.forward * size});
+                                    {o.x + m.travelX * share, o.y + k.lift * size,
+                                     o.z + m.travelZ * share + k.forward * size + carried});
             }
         } else {
             trans.frames = {0};
@@ -234,18 +278,21 @@ std::vector<uint8_t> makeAnimation(const uint32_t row) {
         m = poseMotion(clip->pose, clip->frames, clip->looped);
         m.travelX = clip->travelX;
         m.travelZ = clip->travelZ;
+        m.carry = clip->carry;
+        m.carryFrom = clip->carryFrom;
+        m.carryTo = clip->carryTo;
         if (pole) {
             for (Pose& p : m.poses) {
                 p.turns = join(p.turns, motion(VAULT).poses[0].turns);
             }
         }
     }
-    using Key = std::tuple<MOTION, ClipPose, bool, int16_t, uint8_t, float, float>;
+    using Key = std::tuple<MOTION, ClipPose, bool, int16_t, uint8_t, float, float, float>;
     static std::map<Key, std::vector<uint8_t>> written;
-    const Key key{named,    clip != nullptr ? clip->pose : ClipPose::STAND,
-                  female,   m.frames,
-                  m.loop,   m.travelX,
-                  m.travelZ};
+    const Key key{named,     clip != nullptr ? clip->pose : ClipPose::STAND,
+                  female,    m.frames,
+                  m.loop,    m.travelX,
+                  m.travelZ, m.carry};
     auto it = written.find(key);
     if (it == written.end()) {
         it = written.emplace(key, writeMotion(m, female, pole)).first;

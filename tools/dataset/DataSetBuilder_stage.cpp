@@ -1,13 +1,13 @@
 // The stages: the legible stadium of the track events (row 167: a grass field, a red straight
 // of eight lanes with white lines, start and finish lines, a mark every 10 m and at each hurdle,
-// lane numbers behind the 100 m start, stands on both sides and at the ends, walls and a sky
-// backdrop; every surface lit and textured),
-// its crowd (193, flip textures 194 and 195), the flag row (346, textures 347 on), the big screen
-// (343, its face in slot 0), the starting blocks (1210), the flare sheet (165), and the arena
-// halls the events shape (fencing, boxing, weight lifting, clay shooting) and the pole vault hall's
-// audience (214, flip textures 215 and 216). Centimetres, +x the run
-// direction, ground at y = 0; each model is one bone, each surface a submodel with a material and a
-// texture of its own.
+// lane numbers behind the 100 m start, stands on both sides and at the ends, closed at their
+// backs and joined at the corners, walls, the ground outside and a sky backdrop lit alike on
+// every side; every surface lit and textured), its crowd on every stand (193, flip textures 194
+// and 195), the flag rows (346, textures 347 on), the big screen (343, its face in slot 0), the
+// starting blocks (1210), the flare sheet (165), and the arena halls the events shape (fencing,
+// boxing, weight lifting, clay shooting) and the pole vault hall's audience (214, flip textures
+// 215 and 216). Centimetres, +x the run direction, ground at y = 0; each model is one bone, each
+// surface a submodel with a material and a texture of its own.
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetBoxing.h"
@@ -20,10 +20,12 @@
 #include "tools/dataset/DataSetText.h"
 #include "tools/model/ZqModelWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace zqds::part {
 
@@ -71,6 +73,11 @@ constexpr float STAND_FOOT = 300.0f;
 constexpr float STAND_TOP = 1800.0f;
 constexpr float SKY_LOW = 9000.0f;
 constexpr float SKY_TOP = 50000.0f;
+// The field's grass, and the sky's walls around the whole stadium.
+constexpr float FIELD_X = 9000.0f;
+constexpr float FIELD_Z = 6000.0f;
+constexpr float SKY_X = 14000.0f;
+constexpr float SKY_Z = 12000.0f;
 
 // The surfaces' effect: the game's vertex-lit one (id 1), technique "Tex". With full ambient a
 // surface shows its texture's colours under the scene's white ambient whichever way it faces,
@@ -100,19 +107,26 @@ constexpr Colour SOLID[] = {
 class Builder {
 public:
     // A textured quad a-b-c-d (counter-clockwise seen from the front), drawn from both sides.
-    // u runs from u0 to u0 + repeatU.
+    // u runs from u0 to u0 + repeatU. A quad with d at a is the triangle a-b-c.
     void quad(const uint32_t textureRow, const V3& a, const V3& b, const V3& c, const V3& d,
               const float repeatU = 1.0f, const float repeatV = 1.0f, const float u0 = 0.0f) {
-        Submodel& s = submodelOf(textureRow);
-        const auto base = static_cast<uint16_t>(s.vertices.size());
         const V3 e1{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-        const V3 e2{d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+        const V3 e2 = d == a ? V3{c[0] - a[0], c[1] - a[1], c[2] - a[2]}
+                             : V3{d[0] - a[0], d[1] - a[1], d[2] - a[2]};
         V3 n{e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
              e1[0] * e2[1] - e1[1] * e2[0]};
         const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         for (float& c0 : n) {
             c0 = len > 0.0f ? c0 / len : 0.0f;
         }
+        litQuad(textureRow, a, b, c, d, n, repeatU, repeatV, u0);
+    }
+    // The same quad lit as a surface facing n.
+    void litQuad(const uint32_t textureRow, const V3& a, const V3& b, const V3& c, const V3& d,
+                 const V3& n, const float repeatU = 1.0f, const float repeatV = 1.0f,
+                 const float u0 = 0.0f) {
+        Submodel& s = submodelOf(textureRow);
+        const auto base = static_cast<uint16_t>(s.vertices.size());
         const V3* const corners[4] = {&a, &b, &c, &d};
         const float us[4] = {u0, u0 + repeatU, u0 + repeatU, u0};
         const float vs[4] = {repeatV, repeatV, 0.0f, 0.0f};
@@ -183,7 +197,7 @@ private:
 
 Model stadium() {
     Builder b;
-    b.ground(TEX_GRASS, -9000.0f, -6000.0f, 9000.0f, 6000.0f, 0.0f, 8.0f);
+    b.ground(TEX_GRASS, -FIELD_X, -FIELD_Z, FIELD_X, FIELD_Z, 0.0f, 8.0f);
     const float z0 = FIRST_LANE_CENTRE - LANE_WIDTH / 2.0f;
     const float z1 = z0 + NR_LANES * LANE_WIDTH;
     b.ground(TEX_TRACK, TRACK_X0, z0, TRACK_X1, z1, 1.0f, 4.0f);
@@ -236,16 +250,39 @@ Model stadium() {
                {9000.0f, 300.0f, 5400.0f * side}, {-9000.0f, 300.0f, 5400.0f * side}, 20.0f);
         b.quad(TEX_WALL, {8600.0f * side, 0.0f, -5400.0f}, {8600.0f * side, 0.0f, 5400.0f},
                {8600.0f * side, 300.0f, 5400.0f}, {8600.0f * side, 300.0f, -5400.0f}, 12.0f);
+        // The ground between the stands and the sky, outside the field: seen over the stands'
+        // tops from the high shots.
+        b.ground(TEX_GRASS, -SKY_X, std::min(FIELD_Z * side, SKY_Z * side), SKY_X,
+                 std::max(FIELD_Z * side, SKY_Z * side), 0.0f, 8.0f);
+        b.ground(TEX_GRASS, std::min(FIELD_X * side, SKY_X * side), -FIELD_Z,
+                 std::max(FIELD_X * side, SKY_X * side), FIELD_Z, 0.0f, 3.0f);
+        // The stands closed: their backs, and a corner where each side stand meets an end
+        // stand, so that no shot looks through between them.
+        const float back = SIDE_STAND + STAND_DEPTH;
+        const float endBack = END_STAND + STAND_DEPTH;
+        b.quad(TEX_STAND, {-endBack, 0.0f, back * side}, {endBack, 0.0f, back * side},
+               {endBack, STAND_TOP, back * side}, {-endBack, STAND_TOP, back * side}, 60.0f, 6.0f);
+        b.quad(TEX_STAND, {endBack * side, 0.0f, -back}, {endBack * side, 0.0f, back},
+               {endBack * side, STAND_TOP, back}, {endBack * side, STAND_TOP, -back}, 48.0f, 6.0f);
+        for (const float zSide : {1.0f, -1.0f}) {
+            const V3 foot{END_STAND * side, STAND_FOOT, SIDE_STAND * zSide};
+            const V3 sideFoot{FIELD_X * side, STAND_FOOT, SIDE_STAND * zSide};
+            const V3 endTop{endBack * side, STAND_TOP, SIDE_STAND * zSide};
+            const V3 corner{endBack * side, STAND_TOP, back * zSide};
+            const V3 sideTop{FIELD_X * side, STAND_TOP, back * zSide};
+            b.quad(TEX_STAND, foot, endTop, corner, foot, 10.0f, 16.0f);
+            b.quad(TEX_STAND, foot, corner, sideTop, sideFoot, 10.0f, 16.0f);
+        }
         // The sky backdrop behind everything, and above it more sky, so that a camera on the
-        // field looking up after a javelin (up to about 75 degrees) still sees sky.
-        b.quad(TEX_SKY, {-14000.0f, 0.0f, 12000.0f * side}, {14000.0f, 0.0f, 12000.0f * side},
-               {14000.0f, SKY_LOW, 12000.0f * side}, {-14000.0f, SKY_LOW, 12000.0f * side});
-        b.quad(TEX_SKY, {14000.0f * side, 0.0f, -12000.0f}, {14000.0f * side, 0.0f, 12000.0f},
-               {14000.0f * side, SKY_LOW, 12000.0f}, {14000.0f * side, SKY_LOW, -12000.0f});
-        b.quad(TEX_SKY, {-14000.0f, SKY_LOW, 12000.0f * side}, {14000.0f, SKY_LOW, 12000.0f * side},
-               {14000.0f, SKY_TOP, 12000.0f * side}, {-14000.0f, SKY_TOP, 12000.0f * side});
-        b.quad(TEX_SKY, {14000.0f * side, SKY_LOW, -12000.0f}, {14000.0f * side, SKY_LOW, 12000.0f},
-               {14000.0f * side, SKY_TOP, 12000.0f}, {14000.0f * side, SKY_TOP, -12000.0f});
+        // field looking up after a javelin (up to about 75 degrees) still sees sky. Every wall
+        // of it is lit as the side walls are, so that they meet without a seam.
+        const V3 skyLight{0.0f, 0.0f, 1.0f};
+        for (const auto& [y0, y1] : {std::pair{0.0f, SKY_LOW}, std::pair{SKY_LOW, SKY_TOP}}) {
+            b.litQuad(TEX_SKY, {-SKY_X, y0, SKY_Z * side}, {SKY_X, y0, SKY_Z * side},
+                      {SKY_X, y1, SKY_Z * side}, {-SKY_X, y1, SKY_Z * side}, skyLight);
+            b.litQuad(TEX_SKY, {SKY_X * side, y0, -SKY_Z}, {SKY_X * side, y0, SKY_Z},
+                      {SKY_X * side, y1, SKY_Z}, {SKY_X * side, y1, -SKY_Z}, skyLight);
+        }
     }
     for (const StageQuad& q : makeLongJumpRunway()) {
         b.quad(q.textureRow, q.a, q.b, q.c, q.d, q.repeatU, q.repeatV);
@@ -253,16 +290,22 @@ Model stadium() {
     return b.finish();
 }
 
-// Rows of upright quads standing on the stands' slope, facing the track.
+// Rows of upright quads standing on the stands' slopes, facing the field: along both sides and
+// across both ends.
 Model crowd(const uint32_t textureRow, const uint32_t rows, const float width) {
     Builder b;
+    constexpr float SIDE_HALF = 8500.0f;
+    constexpr float END_HALF = 5000.0f;
     for (const float side : {1.0f, -1.0f}) {
         for (uint32_t r = 0; r < rows; ++r) {
             const float t = (static_cast<float>(r) + 0.5f) / static_cast<float>(rows);
             const float y = STAND_FOOT + (STAND_TOP - STAND_FOOT) * t;
             const float z = (SIDE_STAND + STAND_DEPTH * t) * side;
-            b.quad(textureRow, {-8500.0f, y, z}, {8500.0f, y, z}, {8500.0f, y + 160.0f, z},
-                   {-8500.0f, y + 160.0f, z}, 17000.0f / width, 1.0f);
+            b.quad(textureRow, {-SIDE_HALF, y, z}, {SIDE_HALF, y, z}, {SIDE_HALF, y + 160.0f, z},
+                   {-SIDE_HALF, y + 160.0f, z}, 2.0f * SIDE_HALF / width, 1.0f);
+            const float x = (END_STAND + STAND_DEPTH * t) * side;
+            b.quad(textureRow, {x, y, END_HALF}, {x, y, -END_HALF}, {x, y + 160.0f, -END_HALF},
+                   {x, y + 160.0f, END_HALF}, 2.0f * END_HALF / width, 1.0f);
         }
     }
     return b.finish();

@@ -285,17 +285,20 @@ constexpr int32_t HALF_H = 384;
 constexpr int32_t SIDE_ROW_X = 300;
 constexpr uint32_t ROW_ANCHOR = 86, TARGET_ANCHOR = 89;
 // The sprints' clocks (layer 87, whose art sits at its origin): anchors 98 and 99 of their
-// introduction layers put player 1's above its time and player 2's below its own. In the
-// 100 m's battle (layer 80, one half above the other) anchor 97 puts player 2's time where
-// player 1's stands in the upper half, clear of player 2's gauge (the time stands at the
-// anchor plus the race's time offset of (65, 22)), with its clock above it. In the hurdles'
-// battle (layer 81, side by side) each clock stands in its player's half.
+// introduction layers put player 1's above its time and player 2's below its own. Anchors 96
+// and 97 place the running times (each at its anchor plus the race's time offset of (65, 22));
+// player 1's stands at the top right where none places it. In the 100 m's battle (layer 80,
+// one half above the other) anchor 97 puts player 2's time where player 1's stands in the
+// upper half, clear of player 2's gauge, with its clock above it. In the hurdles' battle
+// (layer 81, side by side) each time and its clock stand in its player's half, under the
+// panel's top row.
 struct ClockAnchor {
     uint32_t layer, id;
     int32_t x, y;
 };
 constexpr ClockAnchor CLOCKS[] = {{61, 98, 820, 30},  {80, 98, 820, 30},  {80, 97, 797, 407},
-                                  {80, 99, 820, 414}, {81, 98, 300, 120}, {81, 99, 812, 120}};
+                                  {80, 99, 820, 414}, {81, 96, 277, 113}, {81, 98, 300, 120},
+                                  {81, 97, 789, 113}, {81, 99, 812, 120}};
 } // namespace panel
 
 std::vector<uint8_t> makePanelLayout() {
@@ -455,14 +458,15 @@ std::vector<uint8_t> makeBoardLayout() {
     m.cell(14, 0, 0, STRIP_Y, 15 * GLYPH_W, GLYPH_H);
     m.cell(15, 0, BADGE_X, 0, BADGE_W, 3 * BADGE_H);
     m.cell(TITLE_CELL, 0, TITLE_X, TITLE_Y, textWidth("STANDINGS", 3), textHeight(3));
-    // {cell, x, y} of the board at rest.
+    // {cell, x, y} of the board at rest: under the event panel's top row (the plate, the gauge
+    // with its needle, the best value), which reaches down to y 130.
     struct Place {
         uint32_t cell;
         int32_t x, y;
     };
-    std::vector<Place> places = {{TITLE_CELL, 100, 40}};
+    std::vector<Place> places = {{TITLE_CELL, 100, 140}};
     for (int32_t r = 0; r < 4; ++r) {
-        const int32_t y = 80 + 56 * r;
+        const int32_t y = 180 + 56 * r;
         places.push_back({static_cast<uint32_t>(r), 100, y});
         places.push_back({static_cast<uint32_t>(8 + r), 152, y + 12});
         places.push_back({static_cast<uint32_t>(4 + r), 206, y + 9});
@@ -538,25 +542,21 @@ constexpr uint32_t CAPTION_SCALE = 4;
 constexpr uint32_t CAPTION_FRAMES = 30;
 constexpr uint32_t VERDICT_FRAMES = 100;
 // The calls: {text, frames shown, size in percent}. "SET" stands through the 2 s before the gun;
-// the start, the attempt numbers (throws, jumps, tries) and the rounds 1.6 s; the knock-out ends a
-// bout, so it reads like a verdict and as large as the referee's count.
+// the start, the attempt numbers (throws, jumps, tries), the fouls and the rounds 1.6 s; the
+// knock-out ends a bout, so it reads like a verdict and as large as the referee's count.
 struct Call {
     const char* text;
     uint32_t frames;
     int32_t scalePercent;
 };
 constexpr Call CALLS[] = {
-    {"SET", 120, 100},
-    {"START", 96, 100},
-    {"1ST THROW", 96, 100},
-    {"2ND THROW", 96, 100},
-    {"1ST JUMP", 96, 100},
-    {"2ND JUMP", 96, 100},
-    {"1ST TRY", 96, 100},
-    {"2ND TRY", 96, 100},
-    {"ROUND 1", 96, 100},
-    {"ROUND 2", 96, 100},
-    {"K.O.", VERDICT_FRAMES, 300},
+    {"SET", 120, 100},      {"START", 96, 100},
+    {"1ST THROW", 96, 100}, {"2ND THROW", 96, 100},
+    {"1ST JUMP", 96, 100},  {"2ND JUMP", 96, 100},
+    {"1ST TRY", 96, 100},   {"2ND TRY", 96, 100},
+    {"ROUND 1", 96, 100},   {"ROUND 2", 96, 100},
+    {"FOUL", 96, 100},      {"P1 FOUL", 96, 100},
+    {"P2 FOUL", 96, 100},   {"K.O.", VERDICT_FRAMES, 300},
 };
 constexpr Call DEFAULT_CALL = {"", CAPTION_FRAMES, 100};
 

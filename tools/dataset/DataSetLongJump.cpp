@@ -1,6 +1,7 @@
 #include "tools/dataset/DataSetLongJump.h"
 
 #include "dorvanex/core/input/BtnWriter.h"
+#include "dorvanex/events/track/longjump/LongJumpConstants.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
 #include "tools/dataset/DataSetBuilder.h"
@@ -29,14 +30,13 @@ constexpr uint32_t JUMP_PERIOD_MS = 400;
 using namespace manifest_row::art::stadium;
 using namespace manifest_row::art::long_jump;
 
-// The runway from the start towards -x; the board where the run-up passes 3750 cm after the
-// 340 cm start step; the pit from 1 m beyond the board. The pit reaches 13 m: the landing
-// mark lies 750 cm ahead of the landed body, which the flight clip moves only by the jump
-// less 720 cm, so long jumps mark past 10 m.
+// The runway from the start towards -x; the board beyond the point where the run-up passes
+// 3750 cm after the 340 cm start step, where a landing mark stands its result beyond it; the
+// pit from 1 m beyond the board, its lines a metre apart, to 13 m.
 constexpr float RUNWAY_Z = -4500.0f;
 constexpr float RUNWAY_HALF_WIDTH = 61.0f;
 constexpr float RUNWAY_START_X = 2700.0f;
-constexpr float BOARD_X = 2650.0f - 340.0f - 3750.0f;
+constexpr float BOARD_X = 2650.0f - 340.0f - 3750.0f - longjump::BOARD_BEYOND_TAKE_OFF_CM;
 constexpr float BOARD_HALF_DEPTH = 10.0f;
 constexpr float PIT_NEAR_M = 1.0f;
 constexpr float PIT_FAR_M = 13.0f;

@@ -269,7 +269,8 @@ constexpr int32_t PROMPT_Y = 600;
 // each half, so there too it stands over the athlete's head.
 constexpr int32_t VERDICT_Y = 150;
 // The race's set and start stand over the stands, above the runners crouched at their marks in
-// the middle of the start view.
+// the middle of the start view; so does the foul, called over the runners at their marks and
+// over the jumper at the board.
 constexpr int32_t START_CALL_Y = 250;
 
 bool startsWith(const char* const text, const char* const prefix) {
@@ -289,7 +290,8 @@ std::vector<Caption> placed(std::vector<Caption> rows) {
             c.centreY = VERDICT_Y;
             continue;
         }
-        if (std::string(c.text) == "SET" || std::string(c.text) == "START") {
+        if (std::string(c.text) == "SET" || std::string(c.text) == "START" ||
+            std::string(c.text) == "FOUL") {
             c.centreY = START_CALL_Y;
             continue;
         }

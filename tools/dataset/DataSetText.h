@@ -71,9 +71,9 @@ struct Caption {
 // The table's rows placed: a caption of one player ("P1 ..." or "P2 ...", not a verdict) in the
 // middle of that player's quarter of the screen, which lies inside its half of either split
 // (top and bottom, or side by side); a button prompt of single play low in the middle, under
-// the announcements (FOUL ...), which stay in the middle of the screen; the set and the start
-// above the runners at their marks; the verdicts, GAME SET and the round calls above the
-// athletes.
+// the announcements (1ST JUMP ...), which stay in the middle of the screen; the set, the start
+// and the foul above the athletes at their marks or the board; the verdicts, GAME SET and the
+// round calls above the athletes.
 const std::vector<Caption>& getCaptions();
 // A verdict (YOU WIN, YOU LOSE, P1 WINS, P2 WINS, DRAW): shown long enough to be read by a
 // player who was watching the athlete.

@@ -31,9 +31,13 @@ using Clock = std::chrono::steady_clock;
 // game's are a few hundred bytes).
 constexpr size_t MAX_BODY = rankproto::ENTRY_SIZE;
 constexpr size_t MAX_HEAD = 8192;
-// Connections one worker holds at most however many files the process may open; a newcomer
-// beyond its worker's cap ends the oldest that has not yet sent its whole request.
+// Connections one worker holds at most however many files the process may open. A newcomer
+// beyond its worker's cap ends a connection whose client has sent nothing for QUIET_MS (one that
+// never sent a byte first, then the one quiet longest); while every client is moving it waits
+// in the listening socket's queue. The quiet time also bounds how fast clients that come back
+// as soon as they are cut can make the server accept and end connections.
 constexpr size_t MAX_LINKS = 1024;
+constexpr int QUIET_MS = 1000;
 // Files kept free beside those open at start and the connections (the database's journal
 // files, a library's passing needs).
 constexpr uint64_t SPARE_FILES = 32;
@@ -61,8 +65,8 @@ struct Link {
     // client's last bytes are read and dropped until it closes.
     enum class Phase { Handshake, Request, Commit, Pause, Answer, Drain };
 
-    Link(SSL* const s, const int fd, const Clock::time_point end)
-        : ssl(s), socket(fd), deadline(end) {}
+    Link(SSL* const s, const int fd, const Clock::time_point now, const Clock::time_point end)
+        : ssl(s), socket(fd), deadline(end), heardAt(now) {}
     ~Link() {
         if (ssl != nullptr) {
             // One try at a polite end; a peer that does not read it loses nothing.
@@ -92,6 +96,10 @@ struct Link {
     std::string reply;
     size_t sent = 0;
     size_t drained = 0;
+    // Bytes the client has sent so far, and when the last of them came (the connection's start
+    // until the first).
+    uint64_t heard = 0;
+    Clock::time_point heardAt;
 };
 
 // POLLIN or POLLOUT for an SSL call that did not get on; 0 when the connection is over.
@@ -139,6 +147,55 @@ size_t linkCapOf(const uint64_t limit, const uint64_t open, const unsigned worke
     const uint64_t used = open + SPARE_FILES;
     const uint64_t room = limit > used ? limit - used : 0;
     return static_cast<size_t>(std::clamp<uint64_t>(room / workers, 1, MAX_LINKS));
+}
+
+// Notes when the client last sent something, after a step.
+void noteHeard(Link& link, const Clock::time_point now) {
+    const uint64_t heard = BIO_number_read(SSL_get_rbio(link.ssl)) + link.drained;
+    if (heard != link.heard) {
+        link.heard = heard;
+        link.heardAt = now;
+    }
+}
+
+// Whether the connection waits for its client (the server has the turn in the other phases).
+bool waitsForClient(const Link& link) {
+    return link.phase == Link::Phase::Handshake || link.phase == Link::Phase::Request ||
+           link.phase == Link::Phase::Drain;
+}
+
+// The connection to end for a newcomer: of those whose client has been quiet for QUIET_MS,
+// one that never sent a byte (the oldest), else the one quiet longest; end() when every client
+// is moving.
+std::list<Link>::iterator quietest(std::list<Link>& links, const Clock::time_point now) {
+    const Clock::time_point quietSince = now - std::chrono::milliseconds(QUIET_MS);
+    auto best = links.end();
+    for (auto it = links.begin(); it != links.end(); ++it) {
+        if (!waitsForClient(*it) || it->heardAt > quietSince) {
+            continue;
+        }
+        if (it->heard == 0) {
+            // Connections are kept in the order they came.
+            return it;
+        }
+        if (best == links.end() || it->heardAt < best->heardAt) {
+            best = it;
+        }
+    }
+    return best;
+}
+
+// When the first connection becomes quiet enough to end if none moves meanwhile (a while from
+// now when the server has the turn in all of them).
+Clock::time_point firstQuiet(const std::list<Link>& links, const Clock::time_point now) {
+    Clock::time_point first = Clock::time_point::max();
+    for (const Link& link : links) {
+        if (waitsForClient(link)) {
+            first = std::min(first, link.heardAt + std::chrono::milliseconds(QUIET_MS));
+        }
+    }
+    return first == Clock::time_point::max() ? now + std::chrono::milliseconds(FILES_RETRY_MS)
+                                             : first;
 }
 
 bool outOfFiles(const int error) {
@@ -369,34 +426,40 @@ void RankServer::work(const unsigned readerIndex) {
     };
 
     // Once the process had no file left for a newcomer, the listening socket rests until a
-    // connection ends (here or in another worker) or a while has passed, in place of being
-    // found ready again and again with nothing to take.
+    // connection ends (here or in another worker) or a while has passed; once this worker holds
+    // all it may and every client is moving, until one of its connections ends or becomes
+    // quiet enough to end. Either way in place of being found ready again and again with
+    // nothing to take.
     bool listenerResting = false;
+    bool restingForFiles = false;
     uint64_t endedWhenResting = 0;
     Clock::time_point restUntil;
 
     // Takes a few waiting connections, each with the fault set at its arrival.
     const auto accept = [&] {
         for (int i = 0; i < ACCEPT_BATCH; ++i) {
+            const Clock::time_point now = Clock::now();
+            if (links.size() >= m_impl->linkCap) {
+                // Room made before the newcomer is taken: one taken with no room would have to
+                // be ended unheard.
+                const auto quiet = quietest(links, now);
+                if (quiet == links.end()) {
+                    listenerResting = true;
+                    restingForFiles = false;
+                    restUntil = firstQuiet(links, now);
+                    return;
+                }
+                end(quiet);
+            }
             const int c = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (c < 0) {
                 if (outOfFiles(errno)) {
                     listenerResting = true;
+                    restingForFiles = true;
                     endedWhenResting = m_impl->linksEnded.load();
-                    restUntil = Clock::now() + std::chrono::milliseconds(FILES_RETRY_MS);
+                    restUntil = now + std::chrono::milliseconds(FILES_RETRY_MS);
                 }
                 return;
-            }
-            if (links.size() >= m_impl->linkCap) {
-                const auto waiting = std::find_if(links.begin(), links.end(), [](const Link& l) {
-                    return l.phase == Link::Phase::Handshake || l.phase == Link::Phase::Request ||
-                           l.phase == Link::Phase::Drain;
-                });
-                if (waiting == links.end()) {
-                    ::close(c);
-                    continue;
-                }
-                end(waiting);
             }
             Fault fault;
             {
@@ -413,9 +476,10 @@ void RankServer::work(const unsigned readerIndex) {
             }
             SSL_set_fd(ssl, c);
             SSL_set_accept_state(ssl);
-            Link& link = links.emplace_back(ssl, c, Clock::now() + deadlineMs);
+            Link& link = links.emplace_back(ssl, c, now, now + deadlineMs);
             link.fault = fault;
             step(link);
+            noteHeard(link, Clock::now());
         }
     };
 
@@ -434,7 +498,8 @@ void RankServer::work(const unsigned readerIndex) {
             it = it->closed || now >= it->deadline ? end(it) : std::next(it);
         }
         if (listenerResting &&
-            (m_impl->linksEnded.load() != endedWhenResting || now >= restUntil)) {
+            (now >= restUntil || (restingForFiles ? m_impl->linksEnded.load() != endedWhenResting
+                                                  : links.size() < m_impl->linkCap))) {
             listenerResting = false;
         }
         polls.clear();
@@ -464,9 +529,11 @@ void RankServer::work(const unsigned readerIndex) {
         if (n < 0 && errno != EINTR) {
             break;
         }
+        const Clock::time_point polledAt = Clock::now();
         for (size_t i = 2; i < polls.size(); ++i) {
             if (polls[i].revents != 0) {
                 step(*polled[i]);
+                noteHeard(*polled[i], polledAt);
             }
         }
         if (polls[1].revents != 0) {

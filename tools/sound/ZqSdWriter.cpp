@@ -282,6 +282,8 @@ constexpr uint8_t SUBTYPE_PCM[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0
 // The size of an extensible fmt chunk: the plain 16 bytes, the extension's size, valid bits,
 // channel mask and the 16-byte sub-format.
 constexpr uint32_t EXTENSIBLE_FORMAT_SIZE = 40;
+// The size a streaming writer leaves in the RIFF and data chunk headers.
+constexpr uint32_t UNKNOWN_CHUNK_SIZE = 0xFFFFFFFF;
 
 struct WavFormat {
     uint32_t size = 0; // of the fmt chunk
@@ -344,6 +346,10 @@ std::string refusal(const WavFormat& f) {
 bool readWav(const std::vector<uint8_t>& bytes, Pcm& out, std::string& error) {
     const ZqByteReader r(bytes.data(), bytes.size());
     const uint8_t* const riff = r.bytes(0, 12);
+    if (riff != nullptr && std::memcmp(riff, "RF64", 4) == 0) {
+        error = "an RF64 file (the 64-bit form of WAV) is not taken: write a plain WAV file";
+        return false;
+    }
     if (riff == nullptr || std::memcmp(riff, "RIFF", 4) != 0 ||
         std::memcmp(riff + 8, "WAVE", 4) != 0) {
         error = "not a WAV file";
@@ -354,9 +360,15 @@ bool readWav(const std::vector<uint8_t>& bytes, Pcm& out, std::string& error) {
     uint64_t at = 12;
     while (r.fits(at, 8)) {
         const uint8_t* const id = r.bytes(at, 4);
-        uint32_t size = 0;
-        r.u32(at + 4, size);
+        uint32_t stored = 0;
+        r.u32(at + 4, stored);
+        uint64_t size = stored;
         const uint64_t body = at + 8;
+        // A writer to a pipe cannot go back to fill in the size: it leaves the largest one,
+        // and the samples run to the end of the file.
+        if (stored == UNKNOWN_CHUNK_SIZE && std::memcmp(id, "data", 4) == 0) {
+            size = r.size() - body;
+        }
         if (!r.fits(body, size)) {
             error = "a chunk runs past the end of the file";
             return false;

@@ -241,9 +241,6 @@ bool ZqInput::create(const DEVICE_NR kind, const char16_t* const hidPath) {
         }
     }
     m_kind = kind;
-    m_buttonRepeatTime = 0;
-    m_axisRepeatTime = 0;
-    m_povRepeatTime = 0;
     switch (kind) {
     case DEVICE_NR_KEYBOARD:
         m_vidPid = VIDPID_KEYBOARD;
@@ -603,53 +600,40 @@ void ZqInput::apply(const Buf& record) {
     }
 }
 
+namespace {
+
+// One object's repeat: its press repeats at once, then every frame once the object itself has
+// been held for the repeat time (buttons: from the time on; axes and POVs: past it). Each
+// object keeps its own time, so that another held object never hastens a press's repeat.
+template <typename Object, typename Value>
+void repeatObject(Object& o, const Value idle, const uint32_t tick, const uint32_t limit,
+                  const bool strict) {
+    if (o.held == idle) {
+        o.heldTime = 0;
+        o.repeat = idle;
+    } else if (o.on != idle) {
+        o.heldTime = 0;
+        o.repeat = o.on;
+    } else if (strict ? o.heldTime < limit : o.heldTime <= limit) {
+        o.heldTime += tick;
+        o.repeat = idle;
+    } else {
+        o.repeat = o.held;
+    }
+}
+
+} // namespace
+
 void ZqInput::repeat(const uint32_t tick) {
-    // One timer per class of object: buttons repeat once the device's buttons have been held
-    // for the repeat time, counting every held button.
+    const uint32_t limit = getRepeatTime();
     for (Button& b : m_buttons) {
-        if (b.held != 0) {
-            if (m_buttonRepeatTime < getRepeatTime()) {
-                m_buttonRepeatTime += tick;
-                b.repeat = b.on;
-            } else {
-                b.repeat = b.held;
-            }
-        } else {
-            b.repeat = 0;
-        }
-        if (b.on != 0) {
-            m_buttonRepeatTime = 0;
-        }
+        repeatObject(b, uint8_t{0}, tick, limit, true);
     }
     for (Axis& a : m_axes) {
-        if (a.held != 0) {
-            if (m_axisRepeatTime <= getRepeatTime()) {
-                m_axisRepeatTime += tick;
-                a.repeat = a.on;
-            } else {
-                a.repeat = a.held;
-            }
-        } else {
-            a.repeat = 0;
-        }
-        if (a.on != 0) {
-            m_axisRepeatTime = 0;
-        }
+        repeatObject(a, int16_t{0}, tick, limit, false);
     }
     for (Pov& p : m_povs) {
-        if (p.held != POV_CENTRED) {
-            if (m_povRepeatTime <= getRepeatTime()) {
-                m_povRepeatTime += tick;
-                p.repeat = p.on;
-            } else {
-                p.repeat = p.held;
-            }
-        } else {
-            p.repeat = POV_CENTRED;
-        }
-        if (p.on != POV_CENTRED) {
-            m_povRepeatTime = 0;
-        }
+        repeatObject(p, uint16_t{POV_CENTRED}, tick, limit, false);
     }
 }
 

@@ -204,6 +204,8 @@ private:
         uint8_t on = 0;
         uint8_t off = 0;
         uint8_t repeat = 0;
+        // How long it has been held since its press (ms), counted up to the repeat time.
+        uint32_t heldTime = 0;
     };
     struct Axis {
         int16_t type = TYPE_ABSOLUTE;
@@ -217,6 +219,7 @@ private:
         int16_t add = 0;
         int16_t low = -16383;
         int16_t high = 16383;
+        uint32_t heldTime = 0;
     };
     struct Pov {
         uint16_t last = POV_CENTRED;
@@ -225,6 +228,7 @@ private:
         uint16_t on = POV_CENTRED;
         uint16_t off = POV_CENTRED;
         uint16_t repeat = POV_CENTRED;
+        uint32_t heldTime = 0;
     };
 
     bool hasDevice() const { return m_pDevice != nullptr || m_bExtension; }
@@ -246,9 +250,6 @@ private:
 
     zqp::InputDevice* m_pDevice = nullptr;
     bool m_bExtension = false;
-    uint32_t m_buttonRepeatTime = 0;
-    uint32_t m_axisRepeatTime = 0;
-    uint32_t m_povRepeatTime = 0;
     uint32_t m_vidPid = 0;
     uint32_t m_absenceCount = 1;
     bool m_bValid = false;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 CInputRecorder::~CInputRecorder() {
     removeHook();
@@ -50,7 +51,7 @@ void CInputRecorder::startReplay() {
     m_replayPosition = m_events.begin();
     m_time = 0.0f;
     m_repeatMask = 0;
-    m_repeatTimer = 0.0f;
+    std::fill(std::begin(m_repeatTimers), std::end(m_repeatTimers), 0.0f);
     m_frameTimePosition = 0;
     installHook();
 }
@@ -136,22 +137,25 @@ void CInputRecorder::update(const float dt) {
             }
         }
     }
-    // One repeat timer for all buttons, restarted by every press.
+    // Each button repeats on its own time, restarted by its press, as the live input does.
     for (const uint32_t b : m_buttons) {
         const uint32_t m = bit(b);
-        const bool justOn = (m_currentMask & m) != 0 && (m_previousMask & m) == 0;
-        if ((m_currentMask & m) != 0) {
-            if (m_repeatTimer < m_repeatDelay && !justOn) {
-                m_repeatTimer += dt;
-                m_repeatMask &= ~m;
-            } else {
-                m_repeatMask |= m;
-            }
-        } else {
-            m_repeatMask &= ~m;
+        if (m == 0) {
+            continue;
         }
-        if (justOn) {
-            m_repeatTimer = 0.0f;
+        float& timer = m_repeatTimers[b];
+        const bool justOn = (m_currentMask & m) != 0 && (m_previousMask & m) == 0;
+        if ((m_currentMask & m) == 0) {
+            timer = 0.0f;
+            m_repeatMask &= ~m;
+        } else if (justOn) {
+            timer = 0.0f;
+            m_repeatMask |= m;
+        } else if (timer < m_repeatDelay) {
+            timer += dt;
+            m_repeatMask &= ~m;
+        } else {
+            m_repeatMask |= m;
         }
     }
 }

@@ -97,7 +97,8 @@ private:
     uint32_t m_currentMask = 0;
     uint32_t m_previousMask = 0;
     float m_repeatDelay = REPEAT_DELAY;
-    float m_repeatTimer = 0.0f;
+    // Each button's time held since its press (ms), counted up to the repeat delay.
+    float m_repeatTimers[btnfmt::BUTTON_LIMIT] = {};
     uint32_t m_repeatMask = 0;
     std::vector<uint32_t> m_buttons;
     uint32_t m_recordedState[btnfmt::GENERATOR_WORDS] = {};

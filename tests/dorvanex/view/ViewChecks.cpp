@@ -62,8 +62,6 @@ constexpr float ATHLETE_H = 170.0f;
 constexpr uint32_t CAPTION_GAP = 2;
 // How far beyond an athlete's lane line the rally's ball is still shown with its trail (cm).
 constexpr float TRAIL_BEYOND_LANE = 60.0f;
-// The share of an athlete's box, from its top, that is its head.
-constexpr float HEAD_SHARE = 0.2f;
 // A clay target flying this long without coming into view flies unseen.
 // (A target "crosses the view and flies out": each must come into view, and is followed from
 // then until it breaks or leaves.)
@@ -257,7 +255,10 @@ void ViewChecks::record(CGameDirector& director) {
         a.viewH = frame.views[p][3];
         if (a.projected) {
             const ZqMatrix& m = camera->getCamera()->getWorldProjMatrix();
-            const ZqVector3 feet = athlete->getModelPosition();
+            // Under the hips: a clip may carry the body away from the model's origin (the long
+            // jump's flight carries it metres on).
+            const ZqVector3 hips = athlete->getBonePosition("Hips");
+            const ZqVector3 feet(hips.x, athlete->getModelPosition().y, hips.z);
             a.left = a.top = 1e9f;
             a.right = a.bottom = -1e9f;
             for (uint32_t corner = 0; corner < 8; ++corner) {
@@ -276,6 +277,9 @@ void ViewChecks::record(CGameDirector& director) {
                 a.right = std::max(a.right, x);
                 a.top = std::min(a.top, y);
                 a.bottom = std::max(a.bottom, y);
+            }
+            if (!a.behind) {
+                recordHead(*athlete, m, a);
             }
         }
         frame.athletes.push_back(a);
@@ -360,6 +364,9 @@ void ViewChecks::record(CGameDirector& director) {
     frame.battle = director.isBattle();
     recordThings(director, frame);
     recordLifters(director, frame);
+    recordBodies(director, frame);
+    recordSpears(director, frame);
+    recordLandings(director, frame);
 
     if (m_plant) {
         m_plant(director, frame);
@@ -497,8 +504,10 @@ void ViewChecks::check(const ViewFrame& frame) {
                 const float* const v = frame.views[owner];
                 if (p.left < v[0] - EDGE_SLACK || p.top < v[1] - EDGE_SLACK ||
                     p.right > v[0] + v[2] + EDGE_SLACK || p.bottom > v[1] + v[3] + EDGE_SLACK) {
-                    const std::string what = "player " + std::to_string(owner + 1) + "'s " +
-                                             (caption.empty() ? "layer" : "\"" + caption + "\"");
+                    const std::string shows = !caption.empty() ? "\"" + caption + "\""
+                                              : p.text.empty() ? "layer"
+                                                               : p.text;
+                    const std::string what = "player " + std::to_string(owner + 1) + "'s " + shows;
                     note("owner", what, f,
                          what + " outside its half, at " +
                              describe(p.left, p.top, p.right, p.bottom));
@@ -632,11 +641,7 @@ void ViewChecks::check(const ViewFrame& frame) {
                 (owner >= 0 && static_cast<uint32_t>(owner) != a.player)) {
                 continue;
             }
-            ViewPolygon head;
-            head.left = std::max(a.left, a.viewX);
-            head.right = std::min(a.right, a.viewX + a.viewW);
-            head.top = std::max(a.top, a.viewY);
-            head.bottom = std::min(a.top + (a.bottom - a.top) * HEAD_SHARE, a.viewY + a.viewH);
+            const ViewPolygon head = headOf(a);
             const float common = overlapArea(p, head);
             if (area(head) > 0.0f && common >= OVERLAP_SHARE * area(head)) {
                 const std::string what =
@@ -656,7 +661,13 @@ void ViewChecks::check(const ViewFrame& frame) {
         }
     }
 
-    // 9. The weight lifter's pose against its state.
+    // 9. The player's own athlete clear of the other side's.
+    checkOcclusion(frame);
+    // 10 and 11. Nothing followed hangs still in the air; the spear lands on its mark.
+    checkMovers(frame);
+    // 12. What flies to a result lands where the result is marked.
+    checkLandings(frame);
+    // 13. The weight lifter's pose against its state.
     checkLifters(frame);
     close(f, false);
 }
@@ -680,7 +691,8 @@ void ViewChecks::close(const uint32_t frame, const bool all) {
             continue;
         }
         const std::string& check = it->first.first;
-        if ((check != "athlete" && check != "follow") || s.frames > m_rules.athleteGraceFrames) {
+        if ((check != "athlete" && check != "follow" && check != "occlusion") ||
+            s.frames > m_rules.athleteGraceFrames) {
             m_closed[check].push_back(s.what + ": frames " + std::to_string(s.first) + "-" +
                                       std::to_string(s.last) + " (" + std::to_string(s.frames) +
                                       ")");
@@ -818,6 +830,7 @@ ViewRules viewRulesOf(const uint32_t event) {
     default:
         break;
     }
+    addOcclusionRules(event, r);
     return r;
 }
 

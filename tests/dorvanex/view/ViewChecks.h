@@ -16,7 +16,14 @@
 //   head      no caption covers the head (the top fifth) of an athlete it speaks of;
 //   limit     the time-limit counter is drawn only while the event's choice runs;
 //   lifter    the weight lifter's bar is overhead exactly where the lift stands, and in the
-//             pull and the rise it rises and sinks with the gauges (ViewChecks_lifting.cpp).
+//             pull and the rise it rises and sinks with the gauges (ViewChecks_lifting.cpp);
+//   occlusion no athlete of the other side stands between a player's camera and that player's
+//             athlete in the shots that show it (ViewChecks_occlusion.cpp);
+//   still     a thing a player follows that a view shows never hangs still off the ground (the
+//             thrown spear before its flight and after a foul);
+//   landing   what flies to a result (the long jumper, the vaulter) moves only forward in its
+//             flight and comes to rest where its result is marked (ViewChecks_landing.cpp);
+//             the spear comes down where the distance its thrower is given marks it.
 // The cameras move as drawing would move them (EventRun's followCameras); the heads-up layouts
 // are drawn each frame into an observer, queueing nothing. A plant hook changes the frame's
 // record before the checks, for the tests that show each check can fail. Main thread only.
@@ -32,6 +39,8 @@
 #include <vector>
 
 class CGameDirector;
+class CPlayerBase;
+class ZqMatrix;
 
 namespace zqtest {
 
@@ -48,6 +57,11 @@ struct ViewRules {
     std::map<std::string, uint32_t> captionFrames;
     // Pairs of texts layered on purpose ("A|B", in either order).
     std::set<std::string> layered;
+    // Director states (getStateName) whose shots must show each player's own athlete clear of
+    // the other side's athletes; whether a split screen's half leaves the other player's
+    // athlete undrawn.
+    std::set<std::string> occlusionStates;
+    bool splitHidesOther = false;
 };
 
 // What one frame shows, as the checks see it.
@@ -75,6 +89,10 @@ struct ViewAthlete {
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     bool behind = false;
     float viewX = 0.0f, viewY = 0.0f, viewW = 0.0f, viewH = 0.0f;
+    // Its head's box in screen pixels, around its model's head bone (ViewChecks_halves.cpp);
+    // without one the head check takes the top of the box above.
+    bool hasHead = false;
+    float headLeft = 0.0f, headTop = 0.0f, headRight = 0.0f, headBottom = 0.0f;
 };
 // A thing a player must follow, where that player's camera shows it.
 struct ViewThing {
@@ -97,6 +115,51 @@ struct ViewLifter {
     bool phaseOver = false;
 };
 
+// An athlete as one view sees it: points along its bones, each with its depth before the
+// camera (cm) and, for an athlete that may stand in the way, the radius it covers on screen.
+struct ViewBodyPoint {
+    float x = 0.0f, y = 0.0f;
+    float depth = 0.0f;
+    float radius = 0.0f;
+};
+struct ViewBody {
+    // The player whose view sees it; whether it is that player's own athlete.
+    uint32_t view = 0;
+    bool own = false;
+    std::string who;
+    std::vector<ViewBodyPoint> points;
+};
+// A thing that moves until it lies on the ground (the thrown spear), in the world (cm).
+struct ViewMover {
+    uint32_t player = 0;
+    std::string what;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    // It lies on the ground, where it may rest.
+    bool grounded = false;
+    // A player's view shows it (in front of that view's camera, inside the view).
+    bool seen = false;
+};
+// Where a thing came down and where its result marks it, along the field (world x, cm).
+struct ViewMark {
+    uint32_t player = 0;
+    std::string what;
+    float landed = 0.0f;
+    float marked = 0.0f;
+};
+// A body on its way to where its result is marked, as the landing check sees it: its place
+// along the line it travels (cm, growing forward). Each event's entries are made by
+// ViewChecks_landing.cpp's table; what is keyed by player and what.
+struct ViewLanding {
+    uint32_t player = 0;
+    std::string what;
+    float at = 0.0f;
+    // In flight: never behind where it was the frame before.
+    bool flying = false;
+    // At rest: between from and to, which is where.
+    bool landed = false;
+    float from = 0.0f, to = 0.0f;
+    std::string where;
+};
 struct ViewFrame {
     uint32_t frame = 0;
     bool split = false;
@@ -111,6 +174,11 @@ struct ViewFrame {
     // The time-limit counter may show (the event's choice runs).
     bool limitCounterAllowed = false;
     std::vector<ViewLifter> lifters;
+    // The athletes in the views whose own athlete must be seen clear (occlusion states only).
+    std::vector<ViewBody> bodies;
+    std::vector<ViewMover> movers;
+    std::vector<ViewMark> marks;
+    std::vector<ViewLanding> landings;
 };
 
 class ViewChecks {
@@ -125,7 +193,8 @@ public:
     void setPlant(Plant plant) { m_plant = std::move(plant); }
 
     // The findings of one check ("athlete", "owner", "overlap", "length", "fallback", "follow",
-    // "verdict", "head", "limit"), one line per stretch of frames; empty when clean.
+    // "verdict", "head", "limit", "occlusion", "still", "landing"), one line per stretch of
+    // frames; empty when clean.
     std::vector<std::string> findings(const std::string& check) const;
     // Every finding, one a line; "" when clean.
     std::string report() const;
@@ -154,6 +223,15 @@ private:
     void recordThings(const CGameDirector& director, ViewFrame& frame) const;
     // The lifter check (ViewChecks_lifting.cpp).
     void checkLifters(const ViewFrame& frame);
+    // ViewChecks_occlusion.cpp.
+    void recordBodies(const CGameDirector& director, ViewFrame& frame) const;
+    void checkOcclusion(const ViewFrame& frame);
+    // The thrown spears: where each is and whether a view shows it; where each came down.
+    void recordSpears(const CGameDirector& director, ViewFrame& frame) const;
+    void checkMovers(const ViewFrame& frame);
+    // The landing check (ViewChecks_landing.cpp).
+    void recordLandings(const CGameDirector& director, ViewFrame& frame) const;
+    void checkLandings(const ViewFrame& frame);
 
     const uint32_t m_event;
     const ViewRules m_rules;
@@ -179,13 +257,27 @@ private:
     };
     std::vector<LiftSample> m_liftSamples[2];
     std::string m_liftPhase[2];
+    // Each mover's place in the frame before: "player|what" -> x, y, z.
+    std::map<std::string, std::vector<float>> m_moverAt;
+    // The landing check: where each flying body was the frame before, by its key.
+    std::map<std::string, float> m_flightAt;
 };
 
 // The weight lifters' poses of the frame (none outside weight lifting).
 void recordLifters(const CGameDirector& director, ViewFrame& frame);
 
+// The heads (ViewChecks_halves.cpp): the athlete's head box through its view's camera, from
+// its model's head bone, and the part of the screen the head check keeps clear of captions.
+void recordHead(const CPlayerBase& athlete, const ZqMatrix& worldProj, ViewAthlete& a);
+ViewPolygon headOf(const ViewAthlete& a);
+// Whether the first `views` players' views show the world point (cm), through the cameras as
+// they stand.
+bool inAnyView(const ViewFrame& frame, uint32_t views, float x, float y, float z);
+
 // The rules of each event (0..9): its athletes' in-view states and its captions' own times.
 ViewRules viewRulesOf(uint32_t event);
+// The event's shots that must show each player's own athlete clear (ViewChecks_occlusion.cpp).
+void addOcclusionRules(uint32_t event, ViewRules& rules);
 
 // The verdict the stored result of the event calls for ("" when nothing is stored); while the
 // game's static objects live.

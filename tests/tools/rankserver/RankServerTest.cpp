@@ -19,8 +19,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -469,33 +472,19 @@ TEST(RankServer, NoFileLeftForANewcomerDoesNotSpin) {
     }
 }
 
-// The program with the usual open-file limit of 1,024 (the hard limit above it, or equal) and
-// 1,100 idle connections, more than that limit allows: proper requests are answered well
-// before the idle connections' deadline. A server that keeps looking at its listening socket
-// when it has no file left for a newcomer spins, and the requests wait for the idle ones to be
-// cut (the connection's deadline, here 20 s, past the client's 10 s wait).
-TEST(RankServer, ManyIdleConnectionsUnderTheUsualFileLimit) {
-    constexpr int IDLE = 1100;
-    constexpr int DEADLINE_MS = 20000;
-    // The test's own connections need files of their own.
-    rlimit own{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
-    if (own.rlim_max < IDLE + 256 || own.rlim_max < 4096) {
-        GTEST_SKIP() << "the hard open-file limit is too low for this test";
-    }
-    const rlimit saved = own;
-    own.rlim_cur = own.rlim_max;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
-
-    for (const rlim_t hard : {rlim_t{4096}, rlim_t{1024}}) {
-        SCOPED_TRACE(testing::Message() << "limit 1024:" << hard);
-        const fs::path dir = stateFolder("files" + std::to_string(hard));
-        const std::string deadline = std::to_string(DEADLINE_MS);
+// The program as a child under an open-file limit of 1,024 (soft) and the hard limit given,
+// with a connection deadline of its own; ended with SIGTERM, expected to exit 0.
+class ServerProgram {
+public:
+    ServerProgram(const fs::path& dir, const rlim_t hard, const int deadlineMs) {
+        const std::string deadline = std::to_string(deadlineMs);
         int out[2] = {-1, -1};
-        ASSERT_EQ(::pipe(out), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        if (::pipe(out) != 0) {
+            ADD_FAILURE() << "pipe";
+            return;
+        }
+        m_child = ::fork();
+        if (m_child == 0) {
             const rlimit limit{1024, hard};
             ::dup2(out[1], STDOUT_FILENO);
             ::close(out[0]);
@@ -513,16 +502,96 @@ TEST(RankServer, ManyIdleConnectionsUnderTheUsualFileLimit) {
         while (::read(out[0], &c, 1) == 1 && c != '\n') {
             line += c;
         }
+        m_out = out[0];
         const std::string key = "DORVANEX_RANKING_SERVER=127.0.0.1:";
-        ASSERT_EQ(line.compare(0, key.size(), key), 0) << line;
-        const auto port = static_cast<uint16_t>(std::stoi(line.substr(key.size())));
+        if (line.compare(0, key.size(), key) == 0) {
+            m_port = static_cast<uint16_t>(std::stoi(line.substr(key.size())));
+        } else {
+            ADD_FAILURE() << "first line: " << line;
+        }
+    }
+    ~ServerProgram() {
+        if (m_child > 0) {
+            ::kill(m_child, SIGTERM);
+            int status = 0;
+            EXPECT_EQ(::waitpid(m_child, &status, 0), m_child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        if (m_out >= 0) {
+            ::close(m_out);
+        }
+    }
+    ServerProgram(const ServerProgram&) = delete;
+    ServerProgram& operator=(const ServerProgram&) = delete;
 
+    // 0 when the program did not start.
+    uint16_t port() const { return m_port; }
+    // The program's processor time (user and system) so far.
+    double processorSeconds() const {
+        std::ifstream in("/proc/" + std::to_string(m_child) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The fields after the command's closing parenthesis, from the state (field 3) on.
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i >= 14) {
+                ticks += std::stod(field);
+            }
+        }
+        return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+
+private:
+    pid_t m_child = -1;
+    int m_out = -1;
+    uint16_t m_port = 0;
+};
+
+// Raises the test's own soft open-file limit for its many clients, and sets it back; ok() is
+// false when the hard limit is too low.
+class OwnFileLimit {
+public:
+    explicit OwnFileLimit(const rlim_t needed) {
+        m_ok = ::getrlimit(RLIMIT_NOFILE, &m_saved) == 0 && m_saved.rlim_max >= needed;
+        rlimit raised = m_saved;
+        raised.rlim_cur = m_saved.rlim_max;
+        m_ok = m_ok && ::setrlimit(RLIMIT_NOFILE, &raised) == 0;
+    }
+    ~OwnFileLimit() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+    OwnFileLimit(const OwnFileLimit&) = delete;
+    OwnFileLimit& operator=(const OwnFileLimit&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_saved{};
+    bool m_ok = false;
+};
+
+// The program with the usual open-file limit of 1,024 (the hard limit above it, or equal) and
+// 1,100 idle connections, more than that limit allows: proper requests are answered well
+// before the idle connections' deadline. A server that keeps looking at its listening socket
+// when it has no file left for a newcomer spins, and the requests wait for the idle ones to be
+// cut (the connection's deadline, here 20 s, past the client's 10 s wait).
+TEST(RankServer, ManyIdleConnectionsUnderTheUsualFileLimit) {
+    constexpr int IDLE = 1100;
+    constexpr int DEADLINE_MS = 20000;
+    // The test's own connections need files of their own.
+    const OwnFileLimit own(4096);
+    if (!own.ok()) {
+        GTEST_SKIP() << "the hard open-file limit is too low for this test";
+    }
+    for (const rlim_t hard : {rlim_t{4096}, rlim_t{1024}}) {
+        SCOPED_TRACE(testing::Message() << "limit 1024:" << hard);
+        const fs::path dir = stateFolder("files" + std::to_string(hard));
+        const ServerProgram server(dir, hard, DEADLINE_MS);
+        ASSERT_NE(server.port(), 0);
         std::vector<int> idle;
         for (int i = 0; i < IDLE; ++i) {
-            idle.push_back(connectTo(port));
+            idle.push_back(connectTo(server.port()));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const Client client(port, (dir / "ca.pem").string());
+        const Client client(server.port(), (dir / "ca.pem").string());
         for (int i = 0; i < 4; ++i) {
             const Clock::time_point asked = Clock::now();
             const std::string answer =
@@ -535,13 +604,109 @@ TEST(RankServer, ManyIdleConnectionsUnderTheUsualFileLimit) {
         for (const int s : idle) {
             ::close(s);
         }
-        ::kill(child, SIGTERM);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        ::close(out[0]);
     }
-    ::setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+// The program under a limit of 1,024 files with 1,100 idle clients that come back as soon as
+// they are cut: every proper request is answered, since a newcomer ends a client that has sent
+// nothing rather than one whose handshake is under way (ending the oldest connection still in
+// handshake or request cut about one proper request in ten), and the server does not spin
+// taking and ending the idle clients: no more cuts a second than connections it holds, and
+// (optimised) well under a second of processor time in five.
+TEST(RankServer, ReconnectingIdleClientsCutNoProperRequest) {
+    constexpr int IDLE = 1100;
+    constexpr int REQUESTS = 20;
+    const OwnFileLimit own(4096);
+    if (!own.ok()) {
+        GTEST_SKIP() << "the hard open-file limit is too low for this test";
+    }
+    const fs::path dir = stateFolder("reconnecting");
+    const ServerProgram server(dir, 1024, 5000);
+    ASSERT_NE(server.port(), 0);
+    const auto connectSoon = [&] {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(server.port());
+        ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        return s;
+    };
+    std::atomic<bool> stop{false};
+    std::atomic<int> comebacks{0};
+    std::thread flood([&] {
+        std::vector<pollfd> idle;
+        for (int i = 0; i < IDLE; ++i) {
+            idle.push_back({connectSoon(), POLLIN, 0});
+        }
+        while (!stop) {
+            ::poll(idle.data(), idle.size(), 50);
+            for (pollfd& p : idle) {
+                if (p.revents == 0) {
+                    continue;
+                }
+                char byte = 0;
+                const ssize_t r = ::recv(p.fd, &byte, 1, MSG_DONTWAIT);
+                if (r > 0 || (r < 0 && errno == EAGAIN)) {
+                    continue;
+                }
+                // Cut: back at once.
+                ::close(p.fd);
+                p.fd = connectSoon();
+                ++comebacks;
+            }
+        }
+        for (const pollfd& p : idle) {
+            ::close(p.fd);
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const Client client(server.port(), (dir / "ca.pem").string());
+    const double before = server.processorSeconds();
+    const Clock::time_point start = Clock::now();
+    int answered = 0;
+    for (int i = 0; i < REQUESTS; ++i) {
+        const std::string answer =
+            i % 2 == 0 ? client.exchange(check())
+                       : client.exchange(post("Content-Length: 36\r\n", getRankingBody()));
+        answered += statusOf(answer) == "HTTP/1.1 200 OK" ? 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double spent = server.processorSeconds() - before;
+    stop = true;
+    flood.join();
+    // What the server bounds is how fast idle clients are cut: each connection is ended only
+    // after a second of quiet, so at most about as many a second as the file limit lets it
+    // hold (ending them without the quiet time cuts tens of thousands a second).
+    EXPECT_EQ(answered, REQUESTS);
+    EXPECT_LT(comebacks.load() / seconds, 1500.0)
+        << comebacks.load() << " cuts in " << seconds << " s";
+    // Processor time follows the machine: under the sanitizers each accept and close costs
+    // four to five times more, and more again on a loaded machine, so those builds only catch
+    // the worker pool spinning (several processors); ThreadSanitizer's cost on every socket
+    // call varies too much to count.
+#if defined(__SANITIZE_THREAD__)
+    constexpr bool COUNT_PROCESSOR = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    constexpr bool COUNT_PROCESSOR = false;
+#else
+    constexpr bool COUNT_PROCESSOR = true;
+#endif
+#else
+    constexpr bool COUNT_PROCESSOR = true;
+#endif
+#ifdef ZQ_SANITIZE_BUILD
+    constexpr double BUDGET = 12.0;
+#else
+    constexpr double BUDGET = 1.0;
+#endif
+    if (COUNT_PROCESSOR) {
+        EXPECT_LT(spent * 5 / seconds, BUDGET)
+            << "processor seconds per 5 s (" << spent << " in " << seconds << " s)";
+    }
+    EXPECT_GT(comebacks.load(), 0) << "no idle client was cut: the limit was not reached";
 }
 
 } // namespace

@@ -51,6 +51,8 @@ TEST(WavReader, RefusalsNameTheirReason) {
         {__LINE__, "ext_float_96k.wav", "sub-format is not PCM"},
         {__LINE__, "ext_pcm24_44k.wav", "only 8- or 16-bit samples are taken (24 bits)"},
         {__LINE__, "ext_pcm16_3ch.wav", "only 1 or 2 channels are taken (3)"},
+        // ffmpeg -rf64 always: 64-bit sizes in a ds64 chunk, the RIFF and data ones left at -1.
+        {__LINE__, "rf64_stereo_8k.wav", "an RF64 file"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.line);
@@ -98,6 +100,29 @@ TEST(WavReader, HeadersThatDoNotDescribeTheSamplesAreRefused) {
         EXPECT_FALSE(zqsdw::readWav(row.file, pcm, error));
         EXPECT_NE(error.find(row.reason), std::string::npos) << error;
     }
+}
+
+// ffmpeg writing to a pipe cannot go back to fill in the sizes: the RIFF and data chunk sizes
+// stay 0xFFFFFFFF and the samples run to the end of the file, as ffmpeg reads them back. The
+// same 4 ms as pcm16_stereo_8k.wav, with ffmpeg's LIST chunk before the data.
+TEST(WavReader, PipeOutputReadsToTheEndOfTheFile) {
+    zqsdw::Pcm want;
+    zqsdw::Pcm got;
+    std::string error;
+    ASSERT_TRUE(zqsdw::readWav(fixture("pcm16_stereo_8k.wav"), want, error)) << error;
+    std::vector<uint8_t> pipe = fixture("pipe_stereo_8k.wav");
+    ASSERT_TRUE(zqsdw::readWav(pipe, got, error)) << error;
+    EXPECT_EQ(got.sampleRate, 8000u);
+    EXPECT_EQ(got.channels, 2);
+    EXPECT_EQ(got.samples, want.samples);
+
+    // Only the data chunk may run to the end: the LIST chunk (at byte 36) at that size is a
+    // chunk that runs past the file.
+    for (size_t i = 40; i < 44; ++i) {
+        pipe[i] = 0xFF;
+    }
+    EXPECT_FALSE(zqsdw::readWav(pipe, got, error));
+    EXPECT_NE(error.find("a chunk runs past the end of the file"), std::string::npos) << error;
 }
 
 // Files ffmpeg wrote that read as WAV but cannot become a sound: each names its own reason.

@@ -2,6 +2,8 @@
 #include "zq/input/ZqInput.h"
 #include "zq/input/ZqKey.h"
 #include "zq/system/ZqSystem.h"
+#include "zq/system/ZqSystem_test.h"
+#include "zq/u/vinput/ZquVirtualInput.h"
 
 #include "tests/support/FrameScript.h"
 #include "tests/support/InputTestSupport.h"
@@ -161,49 +163,86 @@ TEST(ZqInput, ExtensionPushesWhileInputStartsAndStopsAreDropped) {
     EXPECT_FALSE(ZqInput::pushExtensionInputData(1, ZqInput::OBJECT_TYPE_BUTTON, 0, 1));
 }
 
-TEST(ZqInput, TwoHeldButtonsAdvanceTheSharedTimerTwicePerFrame) {
+// Player 1's and player 2's red buttons on the board, as the game assigns them.
+constexpr uint8_t BOARD_P1_BUTTON = 5;
+constexpr uint8_t BOARD_P2_BUTTON = 15;
+
+struct PressCase {
+    uint32_t pressMs;
+    bool otherHeld; // player 2's button held on the same board the whole time
+};
+
+// Steps a game reads from one press of player 1's button (its on or repeat through the virtual
+// input, as a menu cursor moves), for each case at one frame time. A press covers the frames
+// until its length has passed; the cases run one after another with everything released.
+std::vector<uint32_t> stepsPerPress(const uint32_t frameMs, const std::vector<PressCase>& cases) {
+    zqsystem::test::setFixedStep(frameMs);
+    std::vector<uint32_t> steps(cases.size(), 0);
+    ZquVirtualInput* input = nullptr;
+    size_t current = 0;
+    uint32_t frame = 0;
     FrameScript s;
-    ZqInput* ext = nullptr;
-    std::vector<Frame> b0;
-    std::vector<Frame> b1;
-    s.then("press two", [&] {
-         ext = ZqInput::getDevice(ZqInput::DEVICE_NR_EXTENSION);
-         ZqInput::pushExtensionInputData(0, ZqInput::OBJECT_TYPE_BUTTON, 0, 1);
-         ZqInput::pushExtensionInputData(0, ZqInput::OBJECT_TYPE_BUTTON, 1, 1);
+    s.then("assign", [&] {
+         input = ZquVirtualInput::create(1, 1, 0, 0);
+         EXPECT_NE(input, nullptr);
+         if (input != nullptr) {
+             input->assignButtonByDeviceNr(ZqInput::DEVICE_NR_EXTENSION, BOARD_P1_BUTTON, 0);
+         }
          return true;
-     }).then("hold", [&] {
-        const uint32_t tick = ZqSystem::getTimeTick();
-        b0.push_back({tick, ext->getButton(0), ext->getButtonOn(0), 0, ext->getButtonRepeat(0)});
-        b1.push_back({tick, ext->getButton(1), ext->getButtonOn(1), 0, ext->getButtonRepeat(1)});
-        return b0.size() >= 40;
+     }).then("press each case", [&] {
+        if (input == nullptr) {
+            return true;
+        }
+        const PressCase& c = cases[current];
+        const uint32_t heldFrames = (c.pressMs + frameMs - 1) / frameMs;
+        // Frames 0..4: settle with player 2's button as the case wants; the press is
+        // pushed in frame 5 and applies in frame 6; read until well after its release.
+        if (frame == 0) {
+            ZqInput::pushExtensionInputData(0, ZqInput::OBJECT_TYPE_BUTTON, BOARD_P2_BUTTON,
+                                            c.otherHeld ? 1 : 0);
+        } else if (frame == 5) {
+            ZqInput::pushExtensionInputData(0, ZqInput::OBJECT_TYPE_BUTTON, BOARD_P1_BUTTON, 1);
+        } else if (frame == 5 + heldFrames) {
+            ZqInput::pushExtensionInputData(0, ZqInput::OBJECT_TYPE_BUTTON, BOARD_P1_BUTTON, 0);
+        }
+        if (frame > 5 && (input->getButtonOn(0) != 0 || input->getButtonRepeat(0) != 0)) {
+            ++steps[current];
+        }
+        if (++frame < 5 + heldFrames + 5 + 1000 / frameMs) {
+            return false;
+        }
+        frame = 0;
+        return ++current == cases.size();
     });
-    ASSERT_EQ(s.run("timer"), "");
-    ASSERT_EQ(b0[0].on, 1);
-    EXPECT_EQ(b0[0].repeat, 1);
-    EXPECT_EQ(b1[0].repeat, 1);
-    uint32_t timer = 0;
-    uint32_t firstRepeat = 0;
-    for (size_t i = 1; i < b0.size(); ++i) {
-        int expected[2] = {0, 0};
-        for (int& e : expected) {
-            if (timer < ZqInput::DEFAULT_REPEAT_TIME) {
-                timer += b0[i].tick;
+    EXPECT_EQ(s.run("presses", 20000), "");
+    zqsystem::test::setFixedStep(0);
+    return steps;
+}
+
+// One press moves a cursor one step unless it is held past the repeat time, at any frame time
+// and whatever else on the board is held: each button repeats on its own time.
+TEST(ZqInput, OnePressIsOneStepUnlessHeldPastTheRepeatTime) {
+    std::vector<PressCase> cases;
+    for (const bool other : {false, true}) {
+        for (const uint32_t ms : {20u, 50u, 100u, 150u, 200u, 250u, 280u, 700u}) {
+            cases.push_back({ms, other});
+        }
+    }
+    for (const uint32_t frameMs : {16u, 33u, 50u, 100u}) {
+        const std::vector<uint32_t> steps = stepsPerPress(frameMs, cases);
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const PressCase& c = cases[i];
+            const std::string label = std::to_string(c.pressMs) + " ms press at " +
+                                      std::to_string(frameMs) + " ms frames" +
+                                      (c.otherHeld ? ", player 2 holding" : "");
+            if (c.pressMs < ZqInput::DEFAULT_REPEAT_TIME) {
+                EXPECT_EQ(steps[i], 1u) << label;
             } else {
-                e = 1;
+                // Held to the repeat time and two frames past it: the repeat has begun.
+                EXPECT_GE(steps[i], 2u) << label;
             }
         }
-        EXPECT_EQ(b0[i].repeat, expected[0]) << "frame " << i;
-        EXPECT_EQ(b1[i].repeat, expected[1]) << "frame " << i;
-        if (firstRepeat == 0 && b1[i].repeat != 0) {
-            firstRepeat = static_cast<uint32_t>(i);
-        }
     }
-    ASSERT_NE(firstRepeat, 0u);
-    uint32_t elapsed = 0;
-    for (uint32_t i = 1; i < firstRepeat; ++i) {
-        elapsed += b0[i].tick;
-    }
-    EXPECT_LT(elapsed, ZqInput::DEFAULT_REPEAT_TIME) << "two buttons reach the time sooner";
 }
 
 TEST(ZqInput, ControllerButtonsAxesAndHat) {

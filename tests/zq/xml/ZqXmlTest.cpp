@@ -274,6 +274,104 @@ TEST(ZqXml, DtdEntitiesAndDefaultsApplyAsAConformingParserAppliesThem) {
     EXPECT_FALSE(bomb.loadUtf8(laughs.data(), static_cast<unsigned int>(laughs.size())));
 }
 
+// Parameter entities of the internal subset, against xmllint --noent --dtdattr: the root as
+// dump() writes what xmllint printed, or empty where xmllint refuses the document.
+TEST(ZqXml, ParameterEntitiesExpandAsAConformingParserExpandsThem) {
+    const struct {
+        int line;
+        const char16_t* text;
+        const char16_t* root;
+    } rows[] = {
+        // Declarations after a reference, and those the entity holds, all count.
+        {__LINE__,
+         u"<!DOCTYPE r [ <!ENTITY % p \"<!ENTITY e 'from-pe'>\"> %p; <!ENTITY f \"beta\">"
+         u" <!ATTLIST r d CDATA \"dv\"> ]> <r>&e; &f;</r>",
+         u"1:r @d=dv(3:#text=from-pe beta)"},
+        {__LINE__,
+         u"<!DOCTYPE r [<!ENTITY % p \"x\"><!ATTLIST r d CDATA \"dv\"><!ENTITY f \"beta\">]>"
+         u"<r>&f;</r>",
+         u"1:r @d=dv(3:#text=beta)"},
+        // A reference inside an entity's text, between declarations, in a standalone document.
+        {__LINE__,
+         u"<!DOCTYPE r [<!ENTITY % a \"<!ENTITY e 'A'>\"><!ENTITY % b \"&#37;a; <!ENTITY f 'B'>\">"
+         u" %b; ]><r>&e;&f;</r>",
+         u"1:r(3:#text=AB)"},
+        {__LINE__,
+         u"<?xml version=\"1.0\" standalone=\"yes\"?><!DOCTYPE r [<!ENTITY % p \"<!ATTLIST r d "
+         u"CDATA 'dv'>\"> %p; ]><r/>",
+         u"1:r @d=dv"},
+        // A value declared inside an entity's text may refer to another parameter entity.
+        {__LINE__,
+         u"<!DOCTYPE r [ <!ENTITY % p \"x\"> <!ENTITY % q \"<!ENTITY f &#39;a&#37;p;b&#39;>\"> "
+         u"%q; ]> <r>&f;</r>",
+         u"1:r(3:#text=axb)"},
+        // The first declaration wins, whether or not it came through an entity; markup inside.
+        {__LINE__,
+         u"<!DOCTYPE r [<!ENTITY % p \"<!ATTLIST r d CDATA 'pe'>\"> <!ATTLIST r d CDATA 'late'> %p;"
+         u" <!ENTITY % q \"<!ENTITY t '&#38;#60;i/&#62;'>\"> %q;]><r>&t;</r>",
+         u"1:r @d=late(1:i)"},
+        // Refused: a reference inside a declaration of the internal subset, recursion, an
+        // entity that ends inside a declaration.
+        {__LINE__, u"<!DOCTYPE r [ <!ENTITY % p \"x\"> <!ENTITY f \"a%p;b\"> ]> <r>&f;</r>", u""},
+        {__LINE__, u"<!DOCTYPE r [ <!ENTITY % p \"d\"> <!ATTLIST r %p; CDATA \"x\"> ]> <r/>", u""},
+        {__LINE__, u"<!DOCTYPE r [<!ENTITY % p \"&#37;p;\"> %p; ]><r/>", u""},
+        {__LINE__, u"<!DOCTYPE r [ <!ENTITY % p \"<!ENTITY f &#34;x\"> %p;\"> ]> <r>&f;</r>", u""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        ZqXml xml(0);
+        const bool loads = *row.root != u'\0';
+        ASSERT_EQ(xml.loadText(row.text), loads);
+        if (loads) {
+            EXPECT_EQ(narrow(dump(xml.getRootElement())), narrow(row.root));
+        }
+    }
+
+    // An external parameter entity is never read; the declarations after it are not processed
+    // (xmllint, which reads it, differs here).
+    ZqXml xml(0);
+    ASSERT_TRUE(xml.loadText(u"<!DOCTYPE r [<!ENTITY % x SYSTEM \"/etc/hostname\"> %x;"
+                             u"<!ENTITY f \"beta\"><!ATTLIST r d CDATA \"dv\">]><r>&f;</r>"));
+    EXPECT_EQ(narrow(dump(xml.getRootElement())), "1:r(3:#text=&f;)");
+}
+
+// Declared defaults are written on every element that lacks them: the text they make is
+// bounded like expat bounds entity expansion, 100 times the document once past 8 MiB. Below
+// that, documents load with every default (xmllint --noent --dtdattr gives k each of them).
+TEST(ZqXml, DeclaredDefaultsAreBoundedLikeEntityExpansion) {
+    const auto document = [](const std::string& attlist, const size_t elements) {
+        std::string text = "<!DOCTYPE r [<!ATTLIST k " + attlist + ">]><r>";
+        for (size_t i = 0; i < elements; ++i) {
+            text += "<k/>";
+        }
+        return text + "</r>";
+    };
+    const std::string big(50000, 'x');
+    const struct {
+        int line;
+        std::string text;
+        bool loads;
+    } rows[] = {
+        // 80 KB with small defaults; 29 KB making 7 MB, past the factor but under 8 MiB.
+        {__LINE__, document("a CDATA \"1\" b CDATA \"two\" c NMTOKENS \" t  u \"", 20000), true},
+        {__LINE__, document("v CDATA \"" + std::string(1000, 'x') + "\"", 7000), true},
+        // 50 KB making 20 MB; the 130 KB document that would make 1 GB.
+        {__LINE__, document("v CDATA \"" + big + "\"", 400), false},
+        {__LINE__, document("v CDATA \"" + big + "\"", 20000), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        ZqXml xml(0);
+        ASSERT_EQ(xml.loadUtf8(row.text.data(), static_cast<unsigned int>(row.text.size())),
+                  row.loads);
+    }
+    ZqXml xml(0);
+    ASSERT_TRUE(xml.loadUtf8(rows[0].text.data(), static_cast<unsigned int>(rows[0].text.size())));
+    const Node last = xml.selectSingleNode(u"/r/k[20000]");
+    ASSERT_TRUE(last.isValid());
+    EXPECT_EQ(narrow(dump(last)), "1:k @a=1 @b=two @c=t u");
+}
+
 TEST(ZqXml, NavigatesTheTypicalDocument) {
     ZqXml xml(0);
     ASSERT_TRUE(xml.loadText(SAMPLE));

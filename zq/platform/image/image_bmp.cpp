@@ -2,7 +2,9 @@
 // size (stb_image would read zeros past its end), and every bitmap of palette indices decoded
 // here: the run-length compressed kinds (RLE8, RLE4), which stb_image does not read, and the
 // uncompressed 1-, 4- and 8-bit ones, whose palette stb_image miscounts for the 12-byte core
-// header (3-byte entries) and leaves unset past the stored entries.
+// header (3-byte entries) and leaves unset past the stored entries. Every BMP's header is
+// checked here first: a size the format does not define, or pixels that begin inside the
+// headers, masks or palette, refuse the file, which would otherwise decode as black.
 //
 // A run-length bitmap is a stream of two-byte codes from the bottom row up: a count and a
 // colour index (RLE4: two indices that alternate), or 0 and an escape: 0 ends the row, 1 ends
@@ -22,6 +24,9 @@ namespace {
 constexpr uint64_t FILE_HEADER_SIZE = 14;
 constexpr uint32_t CORE_HEADER_SIZE = 12;
 constexpr uint32_t INFO_HEADER_SIZE = 40;
+constexpr uint32_t OS2_HEADER_SIZE = 64;
+constexpr uint32_t V4_HEADER_SIZE = 108;
+constexpr uint32_t V5_HEADER_SIZE = 124;
 constexpr uint32_t BI_RGB = 0;
 constexpr uint32_t BI_RLE8 = 1;
 constexpr uint32_t BI_RLE4 = 2;
@@ -38,8 +43,34 @@ struct BmpHeader {
     uint32_t colorsUsed = 0;
 };
 
+// The header sizes the format defines that are read here: the core header, the info header
+// and its extensions up to the 64-byte OS/2 2.x header (the first 40 bytes alike), V4 and V5.
+bool isKnownHeaderSize(const uint32_t size) {
+    return size == CORE_HEADER_SIZE || (size >= INFO_HEADER_SIZE && size <= OS2_HEADER_SIZE) ||
+           size == V4_HEADER_SIZE || size == V5_HEADER_SIZE;
+}
+
+// Where the pixels may begin at the earliest: past the headers, the colour masks that follow
+// an info header and the palette of an indexed bitmap (its counted entries, at most 1 << bits).
+uint64_t tablesEnd(const BmpHeader& h) {
+    uint64_t end = FILE_HEADER_SIZE + h.headerSize;
+    if (h.headerSize == INFO_HEADER_SIZE && h.compression == BI_BITFIELDS) {
+        end += 12;
+    } else if (h.headerSize == INFO_HEADER_SIZE && h.compression == BI_ALPHABITFIELDS) {
+        end += 16;
+    }
+    if (h.bits >= 1 && h.bits <= 8) {
+        const uint64_t entry = h.headerSize == CORE_HEADER_SIZE ? 3 : 4;
+        const uint64_t most = uint64_t{1} << h.bits;
+        end += entry * std::min<uint64_t>(h.colorsUsed != 0 ? h.colorsUsed : most, most);
+    }
+    return end;
+}
+
+// The header, refused when its size is not one the format defines or when the pixels would
+// begin inside the headers, masks or palette (such a file decodes its palette as black).
 bool readBmpHeader(const ZqByteReader& r, BmpHeader& h) {
-    if (!r.u32(10, h.dataOffset) || !r.u32(14, h.headerSize)) {
+    if (!r.u32(10, h.dataOffset) || !r.u32(14, h.headerSize) || !isKnownHeaderSize(h.headerSize)) {
         return false;
     }
     if (h.headerSize == CORE_HEADER_SIZE) {
@@ -47,17 +78,17 @@ bool readBmpHeader(const ZqByteReader& r, BmpHeader& h) {
         uint16_t height = 0;
         h.width = r.u16(18, width) ? width : 0;
         h.height = r.u16(20, height) ? height : 0;
-        return r.u16(24, h.bits);
+        return r.u16(24, h.bits) && h.dataOffset >= tablesEnd(h);
     }
     int32_t width = 0;
     int32_t height = 0;
-    if (h.headerSize < INFO_HEADER_SIZE || !r.i32(18, width) || !r.i32(22, height) ||
-        !r.u16(28, h.bits) || !r.u32(30, h.compression) || !r.u32(46, h.colorsUsed)) {
+    if (!r.i32(18, width) || !r.i32(22, height) || !r.u16(28, h.bits) ||
+        !r.u32(30, h.compression) || !r.u32(46, h.colorsUsed)) {
         return false;
     }
     h.width = width;
     h.height = height;
-    return true;
+    return h.dataOffset >= tablesEnd(h);
 }
 
 bool isRle(const BmpHeader& h) {
@@ -86,16 +117,15 @@ bool indexedInfo(const BmpHeader& h, Info& out) {
     return true;
 }
 
-// The palette as X8R8G8B8 words: the entries the header counts that lie before the pixels
-// (B, G, R and a spare byte each; B, G, R under the core header); indices past them read as
-// entry 0 would in a zeroed table, black.
+// The palette as X8R8G8B8 words: the entries the header counts (B, G, R and a spare byte each;
+// B, G, R under the core header), which readBmpHeader saw lie before the pixels; indices past
+// them read as entry 0 would in a zeroed table, black.
 std::array<uint32_t, 256> readPalette(const ZqByteReader& r, const BmpHeader& h) {
     std::array<uint32_t, 256> palette{};
     const uint64_t first = FILE_HEADER_SIZE + h.headerSize;
     const uint64_t entry = h.headerSize == CORE_HEADER_SIZE ? 3 : 4;
-    const uint64_t room = h.dataOffset > first ? (h.dataOffset - first) / entry : 0;
-    const uint64_t counted = h.colorsUsed != 0 ? h.colorsUsed : 1u << h.bits;
-    const uint64_t count = std::min<uint64_t>({room, counted, 1u << h.bits});
+    const uint64_t most = uint64_t{1} << h.bits;
+    const uint64_t count = std::min<uint64_t>(h.colorsUsed != 0 ? h.colorsUsed : most, most);
     for (uint64_t i = 0; i < count; ++i) {
         const uint8_t* const bgr = r.bytes(first + entry * i, 3);
         palette[i] = bgr != nullptr ? bgr[0] | uint32_t{bgr[1]} << 8 | uint32_t{bgr[2]} << 16 : 0;

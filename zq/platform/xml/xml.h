@@ -4,9 +4,11 @@
 // Nodes made by the create functions, and nodes taken out of the tree, belong to the
 // document but sit outside its tree until they are added again; they never show up among
 // the document's children, in XPath results or in the serialised text.
-// A DTD inside the document is read as a conforming parser reads it: its internal entities
-// are expanded and the attribute defaults it declares added; external entities are not read
-// (a reference to one stays as literal text).
+// A DTD inside the document is read as a conforming parser reads it: its internal entities,
+// parameter entities included, are expanded and the attribute defaults it declares added;
+// external entities are not read (a reference to one stays as literal text, and declarations
+// after a reference to an external parameter entity are not processed). What the expansion
+// adds is bounded: past 8 MiB the text may grow to 100 times the document, else it is refused.
 // Not for: validation, external DTDs, namespaces beyond plain prefixed names.
 // A document and its nodes are used on one thread; nothing here locks.
 #pragma once

@@ -1,12 +1,17 @@
-// The well-formedness check and the expansion of DTD declarations, both on expat. External
-// entities are never read (no handler for them), and expat's own limits on entity expansion
-// stand (a billion-laughs document is refused).
+// The well-formedness check and the expansion of DTD declarations, both on expat. Internal
+// parameter entities are expanded; external entities, general or parameter, and an external
+// DTD subset are never read (no handler for them), so the declarations after a reference to
+// one are not processed, as a non-validating parser must do. Expat's own limits on entity
+// expansion stand (a billion-laughs document is refused), and the expanded text is bounded
+// the same way (declared defaults multiply too).
 #include "zq/platform/xml/xml_wellformed.h"
 
 #include <expat.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -19,9 +24,21 @@ struct ParserFree {
 };
 using Parser = std::unique_ptr<XML_ParserStruct, ParserFree>;
 
-// The text is UTF-8 whatever its declaration says.
+// The expanded text may grow past this many bytes only up to EXPANSION_FACTOR times the
+// document's size: expat's own figures for entity amplification.
+constexpr uint64_t EXPANSION_THRESHOLD = uint64_t{8} << 20;
+constexpr uint64_t EXPANSION_FACTOR = 100;
+
+// The text is UTF-8 whatever its declaration says. Parameter entities are parsed even in a
+// standalone document: the internal ones are expanded, and with no handler for external
+// entities nothing outside the text is read.
 Parser makeParser() {
-    return Parser(XML_ParserCreate("UTF-8"));
+    Parser parser(XML_ParserCreate("UTF-8"));
+    if (parser != nullptr &&
+        XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_ALWAYS) == 0) {
+        parser.reset();
+    }
+    return parser;
 }
 
 // Runs the whole text through the parser, in pieces below expat's int length.
@@ -53,16 +70,63 @@ void XMLCALL onAttlistDecl(void* const user, const XML_Char*, const XML_Char*, c
     *static_cast<bool*>(user) = true;
 }
 
+// Whether a character is written as a reference: markup characters, and those a parse would
+// change (a carriage return; in a value a quote, tab or line feed).
+constexpr bool needsReference(const char c, const bool attribute) {
+    switch (c) {
+    case '&':
+    case '<':
+    case '>':
+    case '\r':
+        return true;
+    case '"':
+    case '\n':
+    case '\t':
+        return attribute;
+    default:
+        return false;
+    }
+}
+
 // The writer of the expanded text.
 struct Expansion {
+    XML_Parser parser = nullptr;
+    std::string_view source;
     std::string* out = nullptr;
+    uint64_t limit = 0;
+    bool tooLarge = false;
     bool inCdata = false;
+    // The document type declaration is copied as it stands in the source, from its start
+    // (doctypeAt) to its closing '>', in place of what expat reports of it: that includes the
+    // declarations of expanded parameter entities, which would not read the same again.
+    bool doctypeSeen = false;
+    bool inDoctype = false;
+    size_t doctypeAt = 0;
+
+    // Stops the parse once the text has grown past its limit; false then.
+    bool fits() {
+        if (!tooLarge && out->size() > limit) {
+            tooLarge = true;
+            XML_StopParser(parser, XML_FALSE);
+        }
+        return !tooLarge;
+    }
 
     // Text escaped for content or for a quoted attribute value. Carriage returns, and in
     // values tabs and line feeds, are written as references so that the next parse keeps them.
     void escaped(const std::string_view text, const bool attribute) const {
-        for (const char c : text) {
-            switch (c) {
+        // Runs of plain characters go in whole: defaults and entities can make megabytes.
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t next = at;
+            while (next < text.size() && !needsReference(text[next], attribute)) {
+                ++next;
+            }
+            out->append(text.substr(at, next - at));
+            if (next == text.size()) {
+                break;
+            }
+            switch (text[next]) {
             case '&':
                 out->append("&amp;");
                 break;
@@ -73,35 +137,40 @@ struct Expansion {
                 out->append("&gt;");
                 break;
             case '"':
-                out->append(attribute ? "&quot;" : "\"");
+                out->append("&quot;");
                 break;
             case '\r':
                 out->append("&#13;");
                 break;
             case '\n':
-                out->append(attribute ? "&#10;" : "\n");
-                break;
-            case '\t':
-                out->append(attribute ? "&#9;" : "\t");
+                out->append("&#10;");
                 break;
             default:
-                out->push_back(c);
+                out->append("&#9;");
                 break;
             }
+            at = next + 1;
         }
     }
 };
 
 void XMLCALL onStart(void* const user, const XML_Char* const name, const XML_Char** const atts) {
-    const Expansion& e = *static_cast<Expansion*>(user);
+    Expansion& e = *static_cast<Expansion*>(user);
+    if (!e.fits()) {
+        return;
+    }
     e.out->push_back('<');
     e.out->append(name);
+    // Declared defaults can make one element as large as the whole DTD: checked per value.
     for (const XML_Char** a = atts; a[0] != nullptr; a += 2) {
         e.out->push_back(' ');
         e.out->append(a[0]);
         e.out->append("=\"");
         e.escaped(a[1], true);
         e.out->push_back('"');
+        if (!e.fits()) {
+            return;
+        }
     }
     e.out->push_back('>');
 }
@@ -114,7 +183,10 @@ void XMLCALL onEnd(void* const user, const XML_Char* const name) {
 }
 
 void XMLCALL onText(void* const user, const XML_Char* const s, const int len) {
-    const Expansion& e = *static_cast<Expansion*>(user);
+    Expansion& e = *static_cast<Expansion*>(user);
+    if (!e.fits()) {
+        return;
+    }
     const std::string_view text(s, static_cast<size_t>(len));
     if (e.inCdata) {
         e.out->append(text);
@@ -135,11 +207,32 @@ void XMLCALL onCdataEnd(void* const user) {
     e.inCdata = false;
 }
 
-// Everything without a handler of its own, as it stands in the text: the declaration, the
-// DTD, comments, processing instructions, white space around the root, references to
-// external entities.
+// Everything without a handler of its own, as it stands in the text: the declaration,
+// comments, processing instructions, white space around the root, references to external
+// entities. The DTD is marked here (a token of exactly "<!DOCTYPE" opens nothing else) and
+// copied whole when it ends.
 void XMLCALL onDefault(void* const user, const XML_Char* const s, const int len) {
-    static_cast<Expansion*>(user)->out->append(s, static_cast<size_t>(len));
+    Expansion& e = *static_cast<Expansion*>(user);
+    const std::string_view text(s, static_cast<size_t>(len));
+    if (!e.doctypeSeen && text == "<!DOCTYPE") {
+        e.doctypeSeen = true;
+        e.inDoctype = true;
+        e.doctypeAt = static_cast<size_t>(XML_GetCurrentByteIndex(e.parser));
+    }
+    if (!e.inDoctype && e.fits()) {
+        e.out->append(text);
+    }
+}
+
+// The closing '>' of the DTD (not handed to onDefault while this handler is set).
+void XMLCALL onDoctypeEnd(void* const user) {
+    Expansion& e = *static_cast<Expansion*>(user);
+    const auto end = static_cast<size_t>(XML_GetCurrentByteIndex(e.parser)) +
+                     static_cast<size_t>(XML_GetCurrentByteCount(e.parser));
+    if (e.inDoctype && e.doctypeAt < end && end <= e.source.size()) {
+        e.out->append(e.source.substr(e.doctypeAt, end - e.doctypeAt));
+    }
+    e.inDoctype = false;
 }
 
 } // namespace
@@ -170,14 +263,24 @@ bool expandDeclarations(const std::string_view utf8, std::string* const out) {
     std::string text;
     text.reserve(utf8.size());
     Expansion expansion;
+    expansion.parser = parser.get();
+    expansion.source = utf8;
     expansion.out = &text;
+    expansion.limit = std::max(EXPANSION_THRESHOLD, EXPANSION_FACTOR * uint64_t{utf8.size()});
     XML_SetUserData(parser.get(), &expansion);
     XML_SetElementHandler(parser.get(), onStart, onEnd);
     XML_SetCharacterDataHandler(parser.get(), onText);
     XML_SetCdataSectionHandler(parser.get(), onCdataStart, onCdataEnd);
+    XML_SetEndDoctypeDeclHandler(parser.get(), onDoctypeEnd);
     // This form of the default handler leaves internal entities expanded.
     XML_SetDefaultHandlerExpand(parser.get(), onDefault);
     if (!parses(parser.get(), utf8)) {
+        if (expansion.tooLarge) {
+            std::fprintf(stderr,
+                         "xml: document refused: its DTD's entities and attribute defaults "
+                         "expand it past %llu times its size\n",
+                         static_cast<unsigned long long>(EXPANSION_FACTOR));
+        }
         return false;
     }
     *out = std::move(text);

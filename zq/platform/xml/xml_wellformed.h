@@ -17,10 +17,11 @@ namespace zqp::xml_detail {
 bool isWellFormed(std::string_view utf8, bool* declares = nullptr);
 // The same document written out again as expat reports it: every internal entity reference
 // replaced by its text (markup included), every attribute default the DTD declares written on
-// its element, attribute values as normalised by their declared types. Everything else
-// (declaration, DTD, comments, processing instructions, CDATA sections, references to
-// external entities, which are never read) stays as it stands. False when expat refuses the
-// text.
+// its element (declarations that internal parameter entities hold included), attribute values
+// as normalised by their declared types. Everything else (declaration, DTD, comments,
+// processing instructions, CDATA sections, references to external entities, which are never
+// read) stays as it stands. False when expat refuses the text, and when the written text would
+// pass 8 MiB and 100 times the document's size (said on standard error).
 bool expandDeclarations(std::string_view utf8, std::string* out);
 // Whether UTF-16 text holds a surrogate without its partner, which no conversion keeps (expat
 // does not look at the partner of a UTF-16 surrogate, so UTF-16 text is checked as UTF-8).

@@ -31,6 +31,9 @@ constexpr CHudSlots::Row ROWS[CFencingHud::NR_ELEMENTS] = {
 
 // The event panel's layer of the second player's plate.
 constexpr uint32_t PANEL_LAYER_OPPONENT = 1;
+// How far below the other events' verdict place the fencers' verdict stands (screen pixels):
+// from above the head to the piste under the feet.
+constexpr float VERDICT_DROP = 510.0f;
 
 int32_t signLayer(const CFencingHud::Sign sign) {
     using S = CFencingHud::Sign;
@@ -106,9 +109,12 @@ void CFencingHud::hideBanner() {
     hide(BANNER);
 }
 
-// The start and the bout's end go at their end; a verdict stays.
+// The start and the bout's end go at their end; a verdict stays. The winner's sparkle rises
+// over the head where the other events' verdicts stand: the fencers' verdict stands low, over
+// the piste under their feet.
 void CFencingHud::showSign(const Sign sign) {
     const bool verdict = sign != Sign::START && sign != Sign::TIME_UP && sign != Sign::GAME_SET;
+    move(SIGNS, 0.0f, verdict ? VERDICT_DROP : 0.0f);
     play(SIGNS, signLayer(sign), verdict ? SlotEnd::STOP : SlotEnd::HIDE);
 }
 

@@ -156,8 +156,10 @@ void CPingPangDirector::beginRenderPlayer2() {
     seePlayer1Through(!isBattle());
 }
 
-// Player 1 stands between its play camera and the table: from the round call to the end of
-// the rally it is drawn see-through in its own view (the whole screen in single mode).
+// In single play player 1 stands between the play camera and the table: from the round call to
+// the end of the rally it is drawn see-through. The battle cameras each look past their
+// player's shoulder at the table, so there each player is drawn whole, in its own half as in
+// the other's.
 void CPingPangDirector::seePlayer1Through(const bool ownView) {
     CPingPangPlayer* const p1 = getAthlete(0);
     if (p1 == nullptr) {
@@ -165,7 +167,7 @@ void CPingPangDirector::seePlayer1Through(const bool ownView) {
     }
     const State state = m_state.get();
     const bool rally = state >= State::ROUND_CALL && state <= State::MAIN;
-    p1->setAlpha(ownView && rally ? SEE_THROUGH_ALPHA : 1.0f);
+    p1->setAlpha(ownView && rally && !isBattle() ? SEE_THROUGH_ALPHA : 1.0f);
 }
 
 bool CPingPangDirector::touchesAthlete(const uint32_t side, const ZqVector3& point) const {

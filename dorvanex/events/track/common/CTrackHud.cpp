@@ -54,6 +54,16 @@ bool CTrackHud::start() {
     }
     m_layout.createDisplays(static_cast<int32_t>(m_table.event), isBattle(),
                             m_files[m_table.resultFile]);
+    // In a battle each player's clock, time plate and running time belong to that player's
+    // half of the split screen.
+    if (isBattle()) {
+        for (uint32_t p = 0; p < 2; ++p) {
+            const int32_t owner = static_cast<int32_t>(p);
+            m_slots.setOwner(m_table.clock1 + p, owner);
+            m_slots.setOwner(m_table.timer1 + p, owner);
+            m_layout.time(p)->setOwner(owner);
+        }
+    }
     m_panel->create();
     const CGameWork& work = CGameWork::getInstance();
     m_panel->setPlayerValue(work.getCharacter(0), 0);

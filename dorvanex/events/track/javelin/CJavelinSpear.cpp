@@ -14,6 +14,9 @@ namespace {
 constexpr float QUARTER_PI = ZQ_PI / 4.0f;
 // The curve reaches parameter 2/3 at the apex time.
 constexpr float APEX_PARAMETER = 2.0f / 3.0f;
+// The release moves the spear by its reach of one frame at 60 frames a second, scaled to the
+// frame's length.
+constexpr float FRAME_60_MS = 1000.0f / 60.0f;
 
 } // namespace
 
@@ -51,7 +54,7 @@ void CJavelinSpear::launch(const float power, const float angle, const ZqVector3
     m_passedApexTime = false;
     m_speed = power * SPEAR_FULL_SPEED;
     m_angle = angle;
-    m_position = m_hand = hand;
+    m_position = hand;
     m_p0 = ZqVector3(THROW_LINE_X, LAUNCH_HEIGHT, hand.z);
     m_apexTime = std::sin(angle) * m_speed / GRAVITY * 1000.0f;
     const float reach = m_speed * m_apexTime / 1000.0f;
@@ -123,10 +126,12 @@ void CJavelinSpear::update(const float dt) {
         if (m_time < RELEASE_MS) {
             m_time += dt;
         }
-        // Leaves the hand at 45 degrees until the flight starts from the line.
-        const float away = m_time * m_speed / 1000.0f;
-        m_position = ZqVector3(m_hand.x + std::cos(QUARTER_PI) * away,
-                               m_hand.y + std::sin(QUARTER_PI) * away, m_hand.z);
+        // Leaves the hand at 45 degrees and goes on, ever faster for its first 200 ms, out of
+        // the stadium: a thrown spear never stands in the air. A fair throw's flight starts
+        // from the line later; a fouled one never flies.
+        const float away = m_time * m_speed / 1000.0f * dt / FRAME_60_MS;
+        m_position = ZqVector3(m_position.x + std::cos(QUARTER_PI) * away,
+                               m_position.y + std::sin(QUARTER_PI) * away, m_position.z);
         setRotXYZ(ZqVector3(0.0f, SPEAR_ROLL, QUARTER_PI));
         setTrans(m_position);
         break;

@@ -58,7 +58,6 @@ private:
     int32_t m_modelRow = 0;
     Flight m_flight = Flight::LANDED;
     ZqVector3 m_position{0.0f, 0.0f, 0.0f};
-    ZqVector3 m_hand{0.0f, 0.0f, 0.0f};
     float m_angle = 0.0f;
     uint8_t m_passedApexTime = false;
     ZqVector3 m_p0{0.0f, 0.0f, 0.0f};

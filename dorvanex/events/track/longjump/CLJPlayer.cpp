@@ -4,13 +4,14 @@
 #include "dorvanex/events/track/longjump/LongJumpRules.h"
 #include "dorvanex/scene/CCharacter.h"
 
+#include <algorithm>
+
 using namespace longjump;
 
 namespace {
 
 // Actions by state (-1: none); only the run-up loops.
 constexpr int32_t STATE_ACTIONS[] = {29, 1, 40, 41, 42, 43, 44, 45, -1, -1, -1, -1};
-constexpr int32_t ACTION_FLIGHT = 43;
 constexpr int32_t ACTION_RUN = 41;
 constexpr int32_t ACTION_WIN_AFTER = 2;
 constexpr int32_t ACTION_LOSE_AFTER = 7;
@@ -115,6 +116,8 @@ void CLJPlayer::resetAttempt() {
     m_timing = 0.0f;
     m_pressFrame = -1.0f;
     m_pressSpeed = 0.0f;
+    m_flightTravel = 0.0f;
+    m_flightFrame = 0.0f;
     if (m_speedUpShown) {
         m_speedUpShown = false;
     }
@@ -126,6 +129,8 @@ void CLJPlayer::enterState(const State state) {
     stopAllEffects();
     m_effect = -1;
     setAnimationRate(1.0f);
+    m_flightTravel = 0.0f;
+    m_flightFrame = 0.0f;
     if (state == State::READY) {
         setMinSpeed(MIN_SPEED);
         setMaxSpeed(MAX_SPEED);
@@ -286,15 +291,12 @@ float CLJPlayer::moveForward(const float dt) {
         }
         break;
     case State::FLIGHT:
-        if (m_flightMoveTime <= 0.0f) {
-            const float frames = getAnimationTotalFrames(ACTION_FLIGHT);
-            m_flightMoveTime = frames > 0.0f ? getAnimationTotalTime(ACTION_FLIGHT) *
-                                                   (LANDING_FRAME - FLIGHT_FAST_END_FRAME) / frames
-                                             : 0.0f;
-        }
-        if (frame >= FLIGHT_FAST_END_FRAME && frame < LANDING_FRAME && m_flightMoveTime > 0.0f) {
-            step = (m_jumpLength - FLIGHT_CLIP_CM) * dt / m_flightMoveTime;
-        }
+        // Frames 50 to 95 by the frame the clip shows, so that the body and the clip's own
+        // carry move together and add up to the jump exactly, whatever the frame times.
+        // The clip's frame only goes on: at its end it may read as its first.
+        m_flightFrame = std::max(m_flightFrame, frame);
+        step = flightTravel(m_flightFrame, m_jumpLength) - m_flightTravel;
+        m_flightTravel += step;
         break;
     default:
         break;
@@ -305,11 +307,14 @@ float CLJPlayer::moveForward(const float dt) {
 }
 
 void CLJPlayer::update(const float dt) {
-    if (getState() == State::RUN_UP || getState() == State::TAKE_OFF ||
-        getState() == State::FLIGHT) {
+    if (getState() == State::RUN_UP || getState() == State::TAKE_OFF) {
         moveForward(dt);
     }
     CPlayerBase::update(dt);
+    // The flight moves after the clip has advanced, to the frame it now shows.
+    if (getState() == State::FLIGHT) {
+        moveForward(dt);
+    }
     CPlayerBase::updateSpeed(dt);
     setAnimationRateByState();
 }

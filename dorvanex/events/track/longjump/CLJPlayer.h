@@ -91,8 +91,10 @@ private:
     float m_timing = 0.0f;
     float m_pressFrame = -1.0f;
     float m_pressSpeed = 0.0f;
-    // Time of flight frames 50 to 95, fixed on the first flight.
-    float m_flightMoveTime = 0.0f;
+    // How far the jumper itself has moved in this flight (flightTravel).
+    float m_flightTravel = 0.0f;
+    // The furthest flight clip frame of this flight.
+    float m_flightFrame = 0.0f;
     int32_t m_resultPose = 1;
     bool m_foul = false;
     bool m_landed = false;

@@ -124,6 +124,11 @@ constexpr float START_OFFSETS[10] = {-12.0f, 11.0f,  -15.0f, 3.0f, -17.5f,
 // The landing mark lies this far ahead of the landed jumper, then shifted.
 constexpr float LANDING_MARK_AHEAD = 750.0f;
 constexpr float LANDING_MARK_SHIFT[3] = {-20.0f, 0.0f, 5.0f};
+// The take-off board, this far beyond the point of the run-up where the take-off begins (3750
+// cm run): there a jump's landing mark stands its result beyond the board. The landed jumper
+// is 225 - 720 + the jump on from that point (the flight clip carries the other 720), its mark
+// 750 + 20 ahead of it, and the result is the jump + 225 - 250 on from the board: 300.
+constexpr float BOARD_BEYOND_TAKE_OFF_CM = 300.0f;
 constexpr float FOOTPRINT_DROP = 8.0f;
 
 // Timers (ms). The director's state timer runs in ms of the event's frame.

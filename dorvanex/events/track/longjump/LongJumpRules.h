@@ -60,7 +60,8 @@ constexpr float TAKE_OFF_FAST_RATE = 68.0f / 18.0f;
 constexpr float WINDOW_RATE = 0.65f;
 constexpr float WINDOW_RATE_GAIN = 0.4f;
 // Flight: three times the clip's speed up to frame 50; the body moves between frames 50 and 95
-// by the jump length less what the clip itself shows (720 cm); landing at frame 95.
+// by the jump length less what the clip itself carries it (720 cm, evenly over the same
+// frames); landing at frame 95.
 constexpr float FLIGHT_FAST_RATE = 3.0f;
 constexpr float FLIGHT_FAST_END_FRAME = 50.0f;
 constexpr float LANDING_FRAME = 95.0f;
@@ -135,6 +136,20 @@ inline float takeOffRate(const float frame, const bool pressed, const float rati
         return TAKE_OFF_FAST_RATE;
     }
     return frame > WINDOW_OPEN_FRAME ? WINDOW_RATE * (1.0f + WINDOW_RATE_GAIN * ratio) : 1.0f;
+}
+
+// The share of the flight's forward movement done by a flight clip frame: none up to frame 50,
+// all of it from the landing frame on.
+inline float flightShare(const float frame) {
+    return std::clamp((frame - FLIGHT_FAST_END_FRAME) / (LANDING_FRAME - FLIGHT_FAST_END_FRAME),
+                      0.0f, 1.0f);
+}
+
+// How far the jumper itself has moved in flight by that frame. With the clip's own carry
+// (FLIGHT_CLIP_CM x share) the body has covered jumpCm x share: always forward, whatever the
+// length, and the whole jump at the landing.
+inline float flightTravel(const float frame, const float jumpCm) {
+    return (jumpCm - FLIGHT_CLIP_CM) * flightShare(frame);
 }
 
 inline float flightRate(const float frame) {

@@ -235,6 +235,61 @@ TEST(ImageStb, OutsideFilesCutShortAreRefused) {
     }
 }
 
+// ImageMagick's files with one header field rewritten, each of which decoded as a black picture
+// (or, for the 24-bit one, gave a size but no picture): a header size the format does not
+// define or that runs into the pixels, and pixels that begin inside the header or the palette.
+// ImageMagick refuses the header sizes past 124 and the pixels inside the header ("improper
+// image header"); the rest it reads with its palette taken from after the header, whatever
+// the pixels overlap.
+TEST(ImageStb, BmpHeadersThatOverlapTheirTablesAreRefused) {
+    const struct {
+        int line;
+        const char* file;
+        size_t at; // 10: pixel offset, 14: header size
+        uint32_t value;
+    } rows[] = {
+        {__LINE__, "bmp8.bmp", 14, 65535}, // sizes no header has
+        {__LINE__, "bmp8.bmp", 14, 0x02000028},
+        {__LINE__, "bmp8.bmp", 14, 100},       // between the OS/2 2.x and V4 headers
+        {__LINE__, "bmp8.bmp", 14, 108},       // a V4 header: its palette runs past the pixels
+        {__LINE__, "bmp8.bmp", 10, 30},        // inside the header
+        {__LINE__, "bmp24.bmp", 10, 30},       // the same without a palette
+        {__LINE__, "bmp8.bmp", 10, 54},        // where the palette begins
+        {__LINE__, "bmp8.bmp", 10, 1077},      // one byte short of its end
+        {__LINE__, "os2_8.bmp", 10, 26 + 300}, // inside 3-byte entries
+        {__LINE__, "rle8.bmp", 10, 54 + 512},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        std::vector<uint8_t> file = outsideFile(row.file);
+        putU32(file, row.at, row.value);
+        Info info;
+        Image image;
+        EXPECT_FALSE(zqp::image::readInfo(file.data(), file.size(), info));
+        EXPECT_FALSE(zqp::image::decode(file.data(), file.size(), image));
+    }
+}
+
+// The info header grown to the sizes that extend it (V2's 52 bytes, V3's 56, OS/2 2.x's 64),
+// the palette and pixels moved along, still decodes as ImageMagick decoded the original.
+TEST(ImageStb, BmpLongerInfoHeadersKeepTheirPalette) {
+    const std::vector<uint8_t> original = outsideFile("bmp8.bmp");
+    const std::vector<uint8_t> png = outsideFile("bmp8.png");
+    Image want;
+    ASSERT_TRUE(zqp::image::decode(png.data(), png.size(), want));
+    for (const uint32_t headerSize : {52u, 56u, 64u}) {
+        SCOPED_TRACE(headerSize);
+        std::vector<uint8_t> file = original;
+        file.insert(file.begin() + 54, headerSize - 40, 0);
+        putU32(file, 2, static_cast<uint32_t>(file.size()));
+        putU32(file, 10, getU32(file, 10) + headerSize - 40);
+        putU32(file, 14, headerSize);
+        Image got;
+        ASSERT_TRUE(zqp::image::decode(file.data(), file.size(), got));
+        EXPECT_EQ(argbOf(got), argbOf(want));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // DDS: formats, blocks, levels and faces
 

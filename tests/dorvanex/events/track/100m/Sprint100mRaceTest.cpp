@@ -426,9 +426,11 @@ TEST(Sprint100mRace, GoldenPictures) {
     // The stadium from the introduction camera, the "100M" title, "PRESS A BUTTON" at the
     // bottom.
     EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/sprint100m_intro.png", 2, 64));
-    // Four runners at the blocks, the timer frame, "ON YOUR MARKS".
+    // Four runners at the blocks seen apart, player 1's (red, second nearest) clear, the stands
+    // and the sky behind, the timer frame, "ON YOUR MARKS".
     EXPECT_TRUE(zqtest::matchesEventGolden(marks, "dorvanex/events/sprint100m_marks.png", 2, 64));
-    // About 50 m into the race: the speed gauge, the running clock, "TAP 0 AND 2".
+    // About 50 m into the race, the stands and the sky behind: the speed gauge, the running
+    // clock, "TAP 0 AND 2".
     EXPECT_TRUE(zqtest::matchesEventGolden(race, "dorvanex/events/sprint100m_race.png", 2, 64));
     // The board: four rows with portraits, 1P/CPU labels, times and medals, player 1's row
     // highlighted with its gold medal, "NEW RECORD" above; no digits over the panel's tag.

@@ -465,7 +465,8 @@ TEST(HurdlesRace, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesEventGolden(board, "dorvanex/events/hurdles_board.png", 2, 64));
     // The finish: player 1 in the stadium from the result camera, the outcome's caption.
     EXPECT_TRUE(zqtest::matchesEventGolden(finish, "dorvanex/events/hurdles_finish.png", 2, 64));
-    // Battle over a hurdle: two halves, each with its runner and hurdles.
+    // Battle over a hurdle: two halves, each with its runner and hurdles and its own running
+    // time under its gauge.
     EXPECT_TRUE(zqtest::matchesEventGolden(split, "dorvanex/events/hurdles_battle.png", 2, 64));
     // Battle board: two rows, 1P above 2P, their times, gold and silver.
     EXPECT_TRUE(

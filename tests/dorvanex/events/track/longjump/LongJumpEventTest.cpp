@@ -307,7 +307,8 @@ TEST(LongJumpEvent, GoodJumperWinsBothMarksAndKeepsTheTicket) {
     EXPECT_EQ(zqtest::compareGolden("longjump_good", out), "");
     // The jumper running up, the panel's gauge and the speed bar beside the view filling.
     EXPECT_TRUE(zqtest::matchesEventGolden(runUp, "dorvanex/events/longjump_run_up.png", 2, 64));
-    // The jumper landed in the sand pit, no line or board over the view.
+    // The jumper landed in the sand pit standing at its landing mark, no line or board over
+    // the view.
     EXPECT_TRUE(zqtest::matchesEventGolden(landing, "dorvanex/events/longjump_landing.png", 2, 64));
 }
 
@@ -349,7 +350,8 @@ TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
     // The stadium, the jumper introduced on the runway under its marker, the "LONG JUMP" title
     // below the jumper's feet, and the panel.
     EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/longjump_intro.png", 2, 64));
-    // The standings board: four rows with portraits, CPU/1P badges and the rivals' distances.
+    // The standings board under the panel's plate and gauge: the title, four rows with
+    // portraits, CPU/1P badges and the rivals' distances.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(rankBoard, "dorvanex/events/longjump_rank_board.png", 2, 64));
     // Four rows with portraits, 1P/CPU, both attempts, bests and places, each figure with its "M"

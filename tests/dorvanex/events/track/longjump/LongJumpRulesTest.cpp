@@ -4,6 +4,7 @@
 #include "dorvanex/events/track/longjump/LongJumpRules.h"
 #include "dorvanex/events/track/longjump/CLJDirector.h"
 #include "dorvanex/events/track/longjump/CLJScene.h"
+#include "dorvanex/events/track/longjump/LongJumpConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,34 @@ double referenceJump(const double speed, const double t) {
     const double v = 7.5 + (ve - vMin) / (vMax - vMin) * 4.0;
     const double a = 0.18611111 * 3.14;
     return v * v / 9.8 * std::sin(2.0 * a) / (1.0 + std::sin(a) * std::sin(a));
+}
+
+TEST(LongJumpRules, FlightGoesOnlyForwardAndLandsTheJumpAtItsMark) {
+    // The body in flight is the flight clip's own carry (720 cm evenly over frames 50 to 95, as
+    // the data set writes it) plus the jumper's travel, over uneven frame steps (the rate is 3
+    // to frame 50). At every length, the shortest included, it never goes back and has covered
+    // the jump exactly at the landing; its mark, 750 + 20 cm ahead of the jumper, then stands
+    // the result beyond the board.
+    for (const float metres : {0.0f, 1.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 11.0f}) {
+        SCOPED_TRACE(metres);
+        const float jump = metres * CM_PER_M;
+        float before = 0.0f;
+        for (float frame = 0.0f; frame <= 120.0f; frame += frame < 50.0f ? 2.9f : 0.7f) {
+            const float carry = FLIGHT_CLIP_CM * flightShare(frame);
+            const float body = carry + flightTravel(frame, jump);
+            EXPECT_GE(body, before - 1e-3f) << "frame " << frame;
+            before = body;
+        }
+        EXPECT_NEAR(FLIGHT_CLIP_CM * flightShare(LANDING_FRAME) + flightTravel(LANDING_FRAME, jump),
+                    jump, 1e-3f);
+        EXPECT_FLOAT_EQ(flightTravel(FLIGHT_FAST_END_FRAME, jump), 0.0f);
+        for (const float progress : {0.0f, 12.5f, 25.0f}) {
+            // From where the take-off begins: the take-off's end, the jumper's travel; the mark.
+            const float jumper = progress + TAKE_OFF_END_CM + flightTravel(LANDING_FRAME, jump);
+            const float mark = jumper + LANDING_MARK_AHEAD - LANDING_MARK_SHIFT[0];
+            EXPECT_NEAR(mark - BOARD_BEYOND_TAKE_OFF_CM, landingMark(progress, jump), 1e-3f);
+        }
+    }
 }
 
 TEST(LongJumpRules, SpeedRangeAndJump) {

@@ -121,6 +121,7 @@ TEST(PingPangEvent, GoldenPictures) {
     // the play time with its point ("16.13").
     EXPECT_TRUE(zqtest::matchesGolden(rally, "dorvanex/events/tabletennis_rally.png", TOLERANCE,
                                       BAD_PIXELS));
+    // The won game: player 1 in its win pose, "YOU WIN" above its raised hand and head.
     EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/events/tabletennis_result.png", TOLERANCE,
                                       BAD_PIXELS));
     // The game's end: "GAME SET" over the stands under the score "5 2", clear of the far
@@ -148,8 +149,8 @@ TEST(PingPangEvent, GoldenPictures) {
         split);
     EventOutcome battleOut;
     ASSERT_EQ(both.run(battleOut), "");
-    // Both halves of a rally with the ribbon; the score "0 0" at the top centre, off the
-    // plates; the codes on the players' backs read the right way round.
+    // Both halves of a rally with the ribbon, each player drawn whole; the score "0 0" at the
+    // top centre, off the plates; the codes on the players' backs read the right way round.
     EXPECT_TRUE(zqtest::matchesEventGolden(split, "dorvanex/events/tabletennis_battle.png",
                                            TOLERANCE, BAD_PIXELS));
     // The panel's anchor carries the score to the top centre in battle too.

@@ -1,0 +1,63 @@
+// The athletes' heads for the head check: where the model holds its head, so that a caption over
+// a runner crouched at its marks or a winner bowing is found where the head really is, not at
+// the top of a standing figure's box.
+#include "tests/dorvanex/view/ViewChecks.h"
+
+#include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/scene/CCharacter.h"
+#include "zq/zq.h"
+
+#include <algorithm>
+
+namespace zqtest {
+
+namespace {
+
+// Half the size of the head's box around the head bone (cm).
+constexpr float HEAD_HALF = 15.0f;
+// Without a head bone: the share of the athlete's box, from its top, that is its head.
+constexpr float HEAD_SHARE = 0.2f;
+
+} // namespace
+
+void recordHead(const CPlayerBase& athlete, const ZqMatrix& worldProj, ViewAthlete& a) {
+    const CCharacter* const model = athlete.getModel();
+    if (model == nullptr || model->searchBone("Head") < 0) {
+        return;
+    }
+    const ZqVector3 head = athlete.getBonePosition("Head");
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (uint32_t corner = 0; corner < 8; ++corner) {
+        const ZqVector4 world(head.x + ((corner & 1) != 0 ? HEAD_HALF : -HEAD_HALF),
+                              head.y + ((corner & 2) != 0 ? HEAD_HALF : -HEAD_HALF),
+                              head.z + ((corner & 4) != 0 ? HEAD_HALF : -HEAD_HALF), 1.0f);
+        const ZqVector4 clip = world * worldProj;
+        if (clip.w <= 0.0f) {
+            return;
+        }
+        const float x = a.viewX + (clip.x / clip.w + 1.0f) * 0.5f * a.viewW;
+        const float y = a.viewY + (1.0f - clip.y / clip.w) * 0.5f * a.viewH;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    a.hasHead = true;
+    a.headLeft = left;
+    a.headTop = top;
+    a.headRight = right;
+    a.headBottom = bottom;
+}
+
+ViewPolygon headOf(const ViewAthlete& a) {
+    ViewPolygon head;
+    const float top = a.hasHead ? a.headTop : a.top;
+    const float bottom = a.hasHead ? a.headBottom : a.top + (a.bottom - a.top) * HEAD_SHARE;
+    head.left = std::max(a.hasHead ? a.headLeft : a.left, a.viewX);
+    head.right = std::min(a.hasHead ? a.headRight : a.right, a.viewX + a.viewW);
+    head.top = std::max(top, a.viewY);
+    head.bottom = std::min(bottom, a.viewY + a.viewH);
+    return head;
+}
+
+} // namespace zqtest

@@ -1,0 +1,249 @@
+// The occlusion check: in the shots that must show a player's own athlete (a closing shot, the
+// sprint's marks and set), no athlete of the other side stands between that player's camera and
+// the athlete. Each athlete is taken as points along its bones; a point of the own athlete is
+// hidden when a point of another athlete, nearer the camera, covers it on screen with the
+// radius of its limb. Too large a hidden share is a finding.
+#include "tests/dorvanex/view/ViewChecks.h"
+
+#include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/events/arena/boxing/BoxingConstants.h"
+#include "dorvanex/events/track/100m/Sprint100mConstants.h"
+#include "dorvanex/scene/CBaseCamera.h"
+#include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/CCharacter.h"
+#include "tools/dataset/DataSetFigure.h"
+#include "zq/zq.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+
+namespace zqtest {
+
+namespace {
+
+namespace fig = zqds::figure;
+
+// The share of the own athlete's points that may be hidden.
+constexpr float HIDDEN_SHARE = 0.25f;
+// The share of the view that an athlete standing before the own athlete may fill, and the grid
+// of points across the view that measures it.
+constexpr float FILLED_SHARE = 0.05f;
+constexpr uint32_t GRID_X = 32, GRID_Y = 24;
+// An athlete nearer by less than this stands beside, not before.
+constexpr float DEPTH_MARGIN = 10.0f;
+// An athlete drawn fainter than this is seen through.
+constexpr float SEE_THROUGH_ALPHA = 0.9f;
+// Points taken along each bone from its parent's joint, besides the joints.
+constexpr float BONE_STEPS[] = {0.25f, 0.5f, 0.75f};
+
+// Half the thickness of the limb from each joint to its children (cm); the hands hold gloves,
+// balls and blades as often as not.
+float limbRadius(const uint32_t bone) {
+    switch (bone) {
+    case fig::HIPS:
+    case fig::SPINE:
+        return 15.0f;
+    case fig::CHEST:
+        return 17.0f;
+    case fig::HEAD:
+        return 11.0f;
+    case fig::NECK:
+        return 6.0f;
+    case fig::LEFT_ARM:
+    case fig::RIGHT_ARM:
+    case fig::LEFT_UP_LEG:
+    case fig::RIGHT_UP_LEG:
+        return 8.0f;
+    case fig::LEFT_HAND:
+    case fig::RIGHT_HAND:
+        return 9.0f;
+    default:
+        return 6.0f;
+    }
+}
+
+template <typename Table, typename State>
+void addStateNames(std::set<std::string>& names, const Table& table,
+                   const std::initializer_list<State> states) {
+    for (const State state : states) {
+        names.insert(stateName(table, state));
+    }
+}
+
+std::string nameOf(const uint32_t athlete, const uint32_t humans) {
+    return athlete < humans ? "player " + std::to_string(athlete + 1) + "'s athlete"
+                            : "the computer's athlete " + std::to_string(athlete);
+}
+
+} // namespace
+
+void ViewChecks::recordBodies(const CGameDirector& director, ViewFrame& frame) const {
+    if (m_rules.occlusionStates.count(narrow(director.getStateName())) == 0) {
+        return;
+    }
+    const CCameraManager* const cameras = CCameraManager::getInstance();
+    const uint32_t humans = director.isBattle() ? 2 : 1;
+    for (uint32_t view = 0; view < humans; ++view) {
+        // Without a split player 2 has no view of its own.
+        if (view == 1 && !frame.split) {
+            continue;
+        }
+        const CBaseCamera* const camera =
+            view == 1 ? cameras->getSubCamera() : cameras->getMainCamera();
+        if (camera == nullptr || camera->getCamera() == nullptr) {
+            continue;
+        }
+        const ZqMatrix& toClip = camera->getCamera()->getWorldProjMatrix();
+        // Pixels per centimetre at depth 1 (the projection's vertical scale over half the view).
+        const float* const v = frame.views[view];
+        const float scale = camera->getCamera()->getViewProjMatrix()._22 * 0.5f * v[3];
+        for (uint32_t j = 0; j < director.getNrPlayers(); ++j) {
+            const CPlayerBase* const athlete = director.getPlayer(j);
+            if (athlete == nullptr || !athlete->isVisible() || athlete->getModel() == nullptr) {
+                continue;
+            }
+            const bool own = j == view;
+            if (!own && (athlete->getModel()->getAlpha() < SEE_THROUGH_ALPHA ||
+                         (frame.split && j < humans && m_rules.splitHidesOther))) {
+                continue;
+            }
+            ViewBody body;
+            body.view = view;
+            body.own = own;
+            body.who = nameOf(j, humans);
+            ZqVector3 joints[fig::NR_BODY_BONES];
+            for (uint32_t b = 0; b < fig::NR_BODY_BONES; ++b) {
+                joints[b] = athlete->getBonePosition(fig::boneName(b));
+            }
+            const auto add = [&](const ZqVector3& at, const float radius) {
+                const ZqVector4 clip = ZqVector4(at.x, at.y, at.z, 1.0f) * toClip;
+                if (clip.w <= 0.0f) {
+                    return;
+                }
+                ViewBodyPoint p;
+                p.x = v[0] + (clip.x / clip.w + 1.0f) * 0.5f * v[2];
+                p.y = v[1] + (1.0f - clip.y / clip.w) * 0.5f * v[3];
+                p.depth = clip.w;
+                p.radius = radius * scale / clip.w;
+                body.points.push_back(p);
+            };
+            for (uint32_t b = 0; b < fig::NR_BODY_BONES; ++b) {
+                add(joints[b], limbRadius(b));
+                const int parent = fig::boneParent(b);
+                if (parent < 0) {
+                    continue;
+                }
+                const ZqVector3& from = joints[parent];
+                for (const float t : BONE_STEPS) {
+                    add(from + (joints[b] - from) * t, limbRadius(static_cast<uint32_t>(parent)));
+                }
+            }
+            frame.bodies.push_back(std::move(body));
+        }
+    }
+}
+
+void ViewChecks::checkOcclusion(const ViewFrame& frame) {
+    for (const ViewBody& own : frame.bodies) {
+        if (!own.own || own.points.empty()) {
+            continue;
+        }
+        // Per point, whether it is hidden; per other athlete, how many it hides.
+        std::map<std::string, uint32_t> hiddenBy;
+        uint32_t hidden = 0;
+        for (const ViewBodyPoint& p : own.points) {
+            bool covered = false;
+            for (const ViewBody& other : frame.bodies) {
+                if (other.own || other.view != own.view) {
+                    continue;
+                }
+                for (const ViewBodyPoint& q : other.points) {
+                    const float dx = p.x - q.x;
+                    const float dy = p.y - q.y;
+                    if (q.depth < p.depth - DEPTH_MARGIN &&
+                        dx * dx + dy * dy <= q.radius * q.radius) {
+                        ++hiddenBy[other.who];
+                        covered = true;
+                        break;
+                    }
+                }
+            }
+            hidden += covered ? 1 : 0;
+        }
+        const float share = static_cast<float>(hidden) / static_cast<float>(own.points.size());
+        if (share >= HIDDEN_SHARE) {
+            const auto worst =
+                std::max_element(hiddenBy.begin(), hiddenBy.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+            const std::string what = own.who + " behind " + worst->first;
+            note("occlusion", what, frame.frame,
+                 what + ", " + std::to_string(std::lround(share * 100.0f)) + "% of it hidden");
+        }
+        // An athlete nearer than all of the own athlete, filling much of the view: the
+        // foreground the player looks through.
+        float nearest = own.points.front().depth;
+        for (const ViewBodyPoint& p : own.points) {
+            nearest = std::min(nearest, p.depth);
+        }
+        const float* const v = frame.views[own.view];
+        for (const ViewBody& other : frame.bodies) {
+            if (other.own || other.view != own.view) {
+                continue;
+            }
+            uint32_t filled = 0;
+            for (uint32_t gy = 0; gy < GRID_Y; ++gy) {
+                for (uint32_t gx = 0; gx < GRID_X; ++gx) {
+                    const float x = v[0] + (static_cast<float>(gx) + 0.5f) * v[2] / GRID_X;
+                    const float y = v[1] + (static_cast<float>(gy) + 0.5f) * v[3] / GRID_Y;
+                    for (const ViewBodyPoint& q : other.points) {
+                        const float dx = x - q.x;
+                        const float dy = y - q.y;
+                        if (q.depth < nearest && dx * dx + dy * dy <= q.radius * q.radius) {
+                            ++filled;
+                            break;
+                        }
+                    }
+                }
+            }
+            const float fill = static_cast<float>(filled) / static_cast<float>(GRID_X * GRID_Y);
+            if (fill >= FILLED_SHARE) {
+                const std::string what = other.who + " before " + own.who;
+                note("occlusion", what, frame.frame,
+                     what + ", filling " + std::to_string(std::lround(fill * 100.0f)) +
+                         "% of the view");
+            }
+        }
+    }
+}
+
+// The shots that show a player's own athlete: the sprint's marks and set and its closing shot,
+// the boxers' poses to the end.
+void addOcclusionRules(const uint32_t event, ViewRules& r) {
+    switch (event) {
+    case 0: {
+        using S = sprint100m::DirectorState;
+        addStateNames(r.occlusionStates, sprint100m::STATE_TABLE,
+                      {S::READY_1, S::READY_1_WAITING, S::READY_2, S::READY_2_WAITING, S::WIN_LOSE,
+                       S::WIN_LOSE_WAITING, S::PUBLISH, S::TICKET});
+        // The split's halves draw each player's own runner only.
+        r.splitHidesOther = true;
+        break;
+    }
+    case 4: {
+        using S = boxing::State;
+        addStateNames(r.occlusionStates, boxing::STATE_TABLE,
+                      {S::POSES, S::CELEBRATION, S::POSES_PLAY, S::RESULT, S::HAND_OVER});
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace zqtest

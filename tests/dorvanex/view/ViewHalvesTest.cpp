@@ -1,0 +1,221 @@
+// The view checks over plays the attract demos never reach: false starts, fouled jumps and a
+// battle one player wins, in single and in battle play. Each player's clock, gauge and plate stay
+// in that player's half, and no foul or verdict covers the head of the athlete it speaks of. And
+// the checks fail on the faults these plays once showed: the hurdles' battle clocks each in the
+// other player's half, and FOUL at the screen's centre over the runners and the jumper.
+#include "tests/dorvanex/view/ViewChecks.h"
+
+#include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/event/CScoreBase.h"
+#include "dorvanex/events/track/hurdles/C110MDirector.h"
+#include "dorvanex/events/track/hurdles/C110MHud.h"
+#include "dorvanex/play/EventId.h"
+#include "tests/dorvanex/events/track/common/TrackRaceRun.h"
+#include "tools/dataset/DataSetHurdles.h"
+#include "tools/dataset/DataSetSprint.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using track_test::press;
+using zqtest::EventOutcome;
+using zqtest::EventRun;
+using zqtest::EventSetup;
+using zqtest::ViewChecks;
+using zqtest::ViewFrame;
+using zqtest::ViewPolygon;
+
+constexpr uint32_t SPRINT = eventNumber(EventId::SPRINT_100M);
+constexpr uint32_t HURDLES = eventNumber(EventId::HURDLES_110M);
+constexpr uint32_t LONG_JUMP = eventNumber(EventId::LONG_JUMP);
+constexpr uint32_t TABLE_TENNIS = eventNumber(EventId::TABLE_TENNIS);
+constexpr uint32_t SKIP_MS = 1000;
+constexpr uint32_t LENGTH_S = 70;
+// From a false start's set to the next set: the foul's clip, the marks again and their wait.
+constexpr uint32_t AGAIN_MS = 1000 + 1000 + 3000 + 200;
+
+bool anyContains(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& line : lines) {
+        if (line.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A race's script: the introduction skipped, a false start a second into the set (foul), then
+// taps of a period from tapsFromMs after the set on.
+std::string raceScript(const uint32_t seed, const uint32_t setMs, const bool foul,
+                       const uint32_t tapsFromMs, const uint32_t periodMs) {
+    std::string s = track_test::scriptHeader(seed, LENGTH_S) + press(SKIP_MS, 1, 32);
+    if (foul) {
+        s += press(setMs + 1000, 0);
+    }
+    return s + track_test::taps(setMs + tapsFromMs, setMs + tapsFromMs + 16000, periodMs);
+}
+
+struct Play {
+    const char* name;
+    uint32_t event;
+    int32_t mode;
+    // What a caption the play must show reads (a foul, a battle's verdict).
+    const char* shows;
+};
+
+EventSetup setupOf(const Play& play) {
+    EventSetup s;
+    s.event = play.event;
+    s.mode = play.mode;
+    s.characters[0] = 0;
+    s.characters[1] = 5;
+    const uint32_t sprintSet = zqds::sprintDemoSetMs();
+    const uint32_t hurdlesSet = zqds::hurdlesDemoSetMs();
+    switch (play.event) {
+    case SPRINT:
+        // Player 1 starts early once; in battle player 2 then starts early in the second set.
+        s.scripts[0] = raceScript(51, sprintSet, true, 2 * AGAIN_MS + 2030, 64);
+        if (play.mode == 1) {
+            s.scripts[1] = track_test::scriptHeader(52, LENGTH_S) +
+                           press(sprintSet + AGAIN_MS + 1000, 0) +
+                           track_test::taps(sprintSet + 2 * AGAIN_MS + 2030,
+                                            sprintSet + 2 * AGAIN_MS + 18000, 80);
+        }
+        break;
+    case HURDLES:
+        s.scripts[0] = raceScript(53, hurdlesSet, true, 2 * AGAIN_MS + 2030, 32);
+        if (play.mode == 1) {
+            s.scripts[1] = track_test::scriptHeader(54, LENGTH_S) +
+                           press(hurdlesSet + AGAIN_MS + 1000, 0) +
+                           track_test::taps(hurdlesSet + 2 * AGAIN_MS + 2030,
+                                            hurdlesSet + 2 * AGAIN_MS + 18000, 40);
+        }
+        break;
+    case TABLE_TENNIS:
+        // Player 1 plays the demo's strokes, player 2 stands idle: a battle one of them wins.
+        s.recordings[0] = zqtest::demoRecordingOf(play.event);
+        break;
+    default:
+        // The long jumpers stand idle: each attempt fouls.
+        break;
+    }
+    return s;
+}
+
+std::string playName(const testing::TestParamInfo<Play>& info) {
+    return info.param.name;
+}
+
+// Runs the play with the view checks; the plant (if any) changes each frame's record.
+struct Checked {
+    std::string failure;
+    std::string report;
+    std::set<std::string> captions;
+    std::vector<std::string> owner;
+    std::vector<std::string> head;
+};
+
+Checked runChecked(const Play& play, const EventRun::Reader& before = {},
+                   const ViewChecks::Plant& plant = {}) {
+    EventRun::Options options;
+    options.followCameras = true;
+    EventRun run(setupOf(play), options);
+    if (before) {
+        run.reader(before);
+    }
+    zqtest::ViewRules rules = zqtest::viewRulesOf(play.event);
+    // A false start cuts the set short: the foul's call takes its place.
+    rules.captionFrames["SET"] = 1;
+    ViewChecks checks(play.event, rules);
+    Checked out;
+    checks.setPlant([&out, &plant](const CGameDirector& director, ViewFrame& frame) {
+        for (const ViewPolygon& p : frame.polygons) {
+            if (p.text.rfind("caption:", 0) == 0) {
+                out.captions.insert(p.text.substr(8));
+            }
+        }
+        if (plant) {
+            plant(director, frame);
+        }
+    });
+    checks.attach(run);
+    EventOutcome outcome;
+    out.failure = run.run(outcome);
+    checks.finish();
+    out.report = checks.report();
+    out.owner = checks.findings("owner");
+    out.head = checks.findings("head");
+    return out;
+}
+
+class ViewPlays : public testing::TestWithParam<Play> {};
+
+TEST_P(ViewPlays, EveryFrameShowsThePlayerTheirView) {
+    const Play play = GetParam();
+    const Checked c = runChecked(play);
+    ASSERT_EQ(c.failure, "");
+    bool shown = false;
+    std::string captions;
+    for (const std::string& caption : c.captions) {
+        shown = shown || caption.find(play.shows) != std::string::npos;
+        captions += " \"" + caption + "\"";
+    }
+    EXPECT_TRUE(shown) << play.name << " never showed " << play.shows << ", only" << captions;
+    EXPECT_EQ(c.report, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fouls, ViewPlays,
+                         testing::Values(Play{"SprintFalseStart", SPRINT, 0, "FOUL"},
+                                         Play{"SprintBattleFalseStarts", SPRINT, 1, "P2 FOUL"},
+                                         Play{"HurdlesFalseStart", HURDLES, 0, "FOUL"},
+                                         Play{"HurdlesBattleFalseStarts", HURDLES, 1, "P2 FOUL"},
+                                         Play{"LongJumpFouls", LONG_JUMP, 0, "FOUL"},
+                                         Play{"TableTennisBattleWon", TABLE_TENNIS, 1, " WINS"}),
+                         playName);
+
+// The hurdles' battle clocks where the race once drew them, player 1's at the top right (in
+// player 2's half of the side-by-side split) and player 2's low on the left: the owner check
+// finds each outside its half.
+TEST(ViewHalvesPlanted, TheHurdlesClocksInTheOtherHalfAreFound) {
+    const Play play{"HurdlesBattleFalseStarts", HURDLES, 1, "P2 FOUL"};
+    const Checked c = runChecked(play, [](const CGameDirector& director, EventOutcome&) {
+        const C110MHud* const hud = static_cast<const C110MDirector&>(director).getHud();
+        if (hud != nullptr && hud->time(0) != nullptr && hud->time(1) != nullptr) {
+            hud->time(0)->setPosition(862.0f, 45.0f);
+            hud->time(1)->setPosition(62.0f, 429.0f);
+        }
+    });
+    ASSERT_EQ(c.failure, "");
+    SCOPED_TRACE(c.report);
+    EXPECT_TRUE(anyContains(c.owner, "player 1's digits outside its half"));
+    EXPECT_TRUE(anyContains(c.owner, "player 2's digits outside its half"));
+}
+
+// FOUL back at the screen's centre, where it stood over the runners at their marks and over the
+// jumper at the board: the head check finds it over player 1's head.
+TEST(ViewHalvesPlanted, AFoulOverTheAthletesHeadIsFound) {
+    for (const Play& play : {Play{"HurdlesFalseStart", HURDLES, 0, "FOUL"},
+                             Play{"LongJumpFouls", LONG_JUMP, 0, "FOUL"}}) {
+        const Checked c = runChecked(play, {}, [](const CGameDirector&, ViewFrame& frame) {
+            for (ViewPolygon& p : frame.polygons) {
+                if (p.text == "caption:FOUL") {
+                    const float dx = 512.0f - (p.left + p.right) / 2.0f;
+                    const float dy = 384.0f - (p.top + p.bottom) / 2.0f;
+                    p.left += dx;
+                    p.right += dx;
+                    p.top += dy;
+                    p.bottom += dy;
+                }
+            }
+        });
+        ASSERT_EQ(c.failure, "") << play.name;
+        EXPECT_TRUE(anyContains(c.head, "\"FOUL\" over player 1's head")) << play.name << "\n"
+                                                                          << c.report;
+    }
+}
+
+} // namespace
