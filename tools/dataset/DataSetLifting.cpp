@@ -389,7 +389,7 @@ std::string liftingScript(const uint32_t seed, const uint32_t seconds,
 std::vector<uint8_t> makeLiftingDemoRecording() {
     const std::vector<LiftAttempt> attempts = {
         {14036, 2, 23072, 36572, 64, 37372, 43072, 150, true},
-        {61208, 1, 70048, 83144, 64, 84394, 90144, 150, true}};
+        {62036, 1, 70912, 84412, 64, 85212, 90912, 150, true}};
     btnfmt::Recording recording;
     std::vector<uint8_t> image;
     std::string error;

@@ -42,15 +42,19 @@ std::string liftScript(const uint32_t seed, const std::vector<zqds::LiftAttempt>
     return zqds::liftingScript(seed, 180, attempts);
 }
 
-// Both pulls mashed well, the balance left alone: it drifts out and the lift falls.
+// Both pulls mashed well (in battle too, where the waiting messages start the lift later), the
+// balance left alone: it drifts out and the lift falls.
 const std::string NO_BALANCE =
-    liftScript(90, {{14036, 2, 23072, 36572, 64}, {61208, 1, 70048, 83144, 64}});
-// Slow presses that never fill the gauges: both attempts fail in the pull.
+    liftScript(90, {{14036, 2, 23072, 37572, 64}, {62036, 1, 70912, 85412, 64}});
+// Slow presses that never fill the gauges, even at 150 kg: both attempts fail in the pull.
 const std::string WEAK =
-    liftScript(91, {{14036, 0, 23072, 30000, 300}, {61208, 0, 70048, 77000, 300}});
+    liftScript(91, {{14036, 0, 23072, 30000, 600}, {62036, 0, 70912, 77864, 600}});
 // The first pull mashed until it is done (its gauges fill in about 4.5 s), then nothing: the
 // rise fails.
 const std::string RISE_FAIL = liftScript(92, {{14036, 0, 23072, 30500, 64}});
+// The same in battle beside an idle lifter, whose choice runs out its time: the pull starts
+// about 4 s later.
+const std::string RISE_FAIL_BATTLE = liftScript(93, {{14036, 0, 27312, 34740, 64}});
 
 struct LiftCase {
     const char* name;
@@ -116,7 +120,7 @@ TEST(ViewLifting, LiftersPressingWellBadlyAndNotAtAll) {
          {{S::UP_FAIL}, {S::LEFT_FAIL, S::RIGHT_FAIL}}},
         {"battle rise fail and idle",
          1,
-         {RISE_FAIL, idleLifter(81)},
+         {RISE_FAIL_BATTLE, idleLifter(81)},
          {{S::STAND_UP_FAIL}, {S::UP_FAIL}}},
     };
     for (const LiftCase& c : cases) {
