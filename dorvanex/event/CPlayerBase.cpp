@@ -202,6 +202,21 @@ void CPlayerBase::setAnimationLoop(const bool loop) {
     }
 }
 
+void CPlayerBase::holdAnimationAt(const float share) {
+    if (!m_pModel) {
+        return;
+    }
+    const int32_t frames = m_pModel->getTotalFrames();
+    const float total = m_pModel->getTotalTime();
+    if (frames <= 0 || total <= 0.0f) {
+        return;
+    }
+    // The last frame starts one frame's time before the end.
+    const float last = total - total / static_cast<float>(frames);
+    m_pModel->setSpeedFactor(0.0f);
+    m_pModel->setTime(std::clamp(share, 0.0f, 1.0f) * last);
+}
+
 void CPlayerBase::playFaceSequence(const uint32_t i, const bool loop) {
     if (m_pModel) {
         m_pModel->setExpression(static_cast<int32_t>(i), loop);

@@ -100,6 +100,9 @@ public:
     float getAnimationRate() const;
     void setAnimationRate(float rate);
     void setAnimationLoop(bool loop);
+    // Holds the playing animation at a share of its length (0 its first frame, 1 its last):
+    // it stands there until a rate above 0 or another animation moves it on.
+    void holdAnimationAt(float share);
     void playFaceSequence(uint32_t i, bool loop);
 
     // Placement.

@@ -109,6 +109,14 @@ void CLimitTimer::update(const float dt) {
     }
 }
 
+void CLimitTimer::setOffset(const float x, const float y) {
+    for (CDldLayer* const layer : {m_pRollOut, m_pRollIn}) {
+        if (layer != nullptr) {
+            layer->getTransform().setPosition(x, y);
+        }
+    }
+}
+
 void CLimitTimer::draw() {
     if (m_shown && m_visible && m_pList != nullptr) {
         m_pList->drawAll();

@@ -38,6 +38,9 @@ public:
     void start();
     void setRunning(bool running) { m_running = running; }
     void setVisible(bool shown) { m_shown = shown; }
+    // Moves both digits by (x, y) screen pixels from where the layout puts them; (0, 0) puts
+    // them back.
+    void setOffset(float x, float y);
 
     // dt in milliseconds.
     void update(float dt);

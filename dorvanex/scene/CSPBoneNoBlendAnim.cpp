@@ -254,6 +254,12 @@ float CSPBoneNoBlendAnim::getTime() const {
     return m_pPlayer != nullptr ? m_pPlayer->getTime() : 0.0f;
 }
 
+void CSPBoneNoBlendAnim::setTime(const float time) {
+    if (m_pPlayer != nullptr) {
+        m_pPlayer->setTime(time);
+    }
+}
+
 uint32_t CSPBoneNoBlendAnim::getNrBones() const {
     if (m_pPlayer != nullptr) {
         return m_pPlayer->getNrBones();

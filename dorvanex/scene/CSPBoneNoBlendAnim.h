@@ -71,6 +71,8 @@ public:
     static int32_t getAnimationFrames(const ZqGlAnimation* animation);
     static float getAnimationTime(const ZqGlAnimation* animation);
     float getTime() const;
+    // Puts the playing animation at time ms (its bones follow at once); nothing without one.
+    void setTime(float time);
     // The player's matrix of bone; the identity for a bone it does not have.
     const ZqMatrix& getBoneMatrix(int32_t bone) const;
     // Where the bone is: its matrix times this model's local matrix; the model's own position

@@ -81,6 +81,63 @@ const std::vector<Turn> SITTING =
 const std::vector<Turn> HANGING = join(
     {{SPINE, 8, 0, 0}, {CHEST, 6, 0, 0}, {NECK, 25, 0, 0}, {HEAD, 20, 0, 0}}, arms(-8, 2, -5, 0));
 
+// The weight lifter's stations of one lift, the figure facing +z. Arms at z = 0 keep the bar
+// level across the hands; "forward" moves the hips back over the planted feet in the crouches.
+// The arms are given against the trunk's lean, so that they hang straight down from it.
+struct LiftStation {
+    float lift;
+    float forward;
+    std::vector<Turn> turns;
+};
+// Arms hanging straight down under a trunk leaning `lean` degrees, the bar in both hands.
+std::vector<Turn> hangingArms(const float lean) {
+    return arms(-lean, 0, 0, 0);
+}
+// The bar racked on the shoulders: elbows forward and up, forearms folded back to them.
+std::vector<Turn> rackArms(const float lean) {
+    return arms(-60 - lean, 0, -130, 0);
+}
+// The arms locked straight up, the bar over the head.
+const std::vector<Turn> OVERHEAD_ARMS = arms(-178, 0, 0, 0);
+// The crouch at the bar on the platform, hips low and back, head up.
+const LiftStation CROUCH{-46, -12,
+                         join(join(legs(-85, 130, -45), trunk(40, 15, -35)), hangingArms(55))};
+// The bar at the knees, the back still flat.
+const LiftStation AT_KNEES{-14, -19,
+                           join(join(legs(-45, 60, -15), trunk(35, 15, -30)), hangingArms(50))};
+// Standing, the bar at the hips.
+const LiftStation AT_HIPS{0, 0, join(trunk(-3, 0, 0), hangingArms(-3))};
+// Up on the toes, the bar pulled up the chest.
+const LiftStation HIGH_PULL{4, 0,
+                            join(join(legs(5, 0, 30), trunk(-8, -4, 0)), arms(-10, 0, -130, 0))};
+// The catch: a deep squat, trunk upright, the bar racked.
+const LiftStation RACK_SQUAT{-50, -24,
+                             join(join(legs(-95, 120, -25), trunk(10, 0, -10)), rackArms(10))};
+const LiftStation RACK_HALF{-22, -15, join(join(legs(-55, 75, -20), trunk(8, 0, -5)), rackArms(8))};
+const LiftStation RACK_STAND{0, 0, rackArms(0)};
+const LiftStation RACK_DIP{-10, -4, join(legs(-25, 35, -10), rackArms(0))};
+// The drive: the legs straight, the bar passing the face.
+const LiftStation DRIVE{3, 0, join(legs(0, 0, 15), arms(-130, 0, -40, 0))};
+const LiftStation OVERHEAD{0, 0, join(trunk(0, 0, 5), OVERHEAD_ARMS)};
+// Overhead and swaying: the trunk tipped `side` degrees about the facing axis (negative: to
+// the lifter's left), the knees giving a little.
+LiftStation overheadLean(const float side) {
+    return {-2, 0,
+            join(join(legs(-10, 15, -5), {{SPINE, 0, 0, side * 0.6f}, {CHEST, 0, 0, side * 0.4f}}),
+                 OVERHEAD_ARMS)};
+}
+// Bent over the dropped bar, hands on the thighs.
+const LiftStation BEATEN{-12, -6,
+                         join(join(legs(-30, 40, -10), trunk(35, 10, -15)), arms(-45, 5, -10, 0))};
+// Sitting back on the platform after the bar went forward.
+const LiftStation SAT_BACK{
+    -50, -30, join(join(legs(-85, 110, -20), trunk(-15, -5, 10)), arms(25, 15, -20, 0))};
+const LiftStation UPRIGHT{0, 0, {}};
+
+Key at(const float fraction, const LiftStation& s) {
+    return {fraction, s.lift, s.turns, s.forward};
+}
+
 std::vector<Key> keysOf(const ClipPose pose) {
     switch (pose) {
     case ClipPose::STAND:
@@ -159,13 +216,54 @@ std::vector<Key> keysOf(const ClipPose pose) {
                             {SPINE, 20, 0, 0}},
                            arm(true, 15, -20)),
                       leg(false, 15, 20, 10))}};
-    case ClipPose::LIFT:
+    case ClipPose::LIFT_READY:
+        return {at(0.0f, UPRIGHT), at(0.4f, AT_KNEES), at(0.8f, CROUCH), at(1.0f, CROUCH)};
+    // The pull and the rise reach their stage's end at 0.4 of the clip, as far as the gauges
+    // take them; the rest holds it, played once the phase is done.
+    case ClipPose::LIFT_PULL:
+        return {at(0.0f, CROUCH), at(0.2f, AT_KNEES), at(0.4f, AT_HIPS), at(1.0f, AT_HIPS)};
+    case ClipPose::LIFT_CLEAN:
+        return {at(0.0f, AT_HIPS), at(0.3f, HIGH_PULL), at(0.5f, RACK_SQUAT), at(1.0f, RACK_SQUAT)};
+    case ClipPose::LIFT_RISE:
+        return {at(0.0f, RACK_SQUAT), at(0.2f, RACK_HALF), at(0.4f, RACK_STAND),
+                at(1.0f, RACK_STAND)};
+    case ClipPose::LIFT_JERK:
+        return {at(0.0f, RACK_STAND), at(0.25f, RACK_DIP), at(0.45f, DRIVE), at(0.6f, OVERHEAD),
+                at(1.0f, OVERHEAD)};
+    case ClipPose::LIFT_HOLD:
+        return {at(0.0f, OVERHEAD), at(0.3f, overheadLean(-3)), at(0.7f, overheadLean(3)),
+                at(1.0f, OVERHEAD)};
+    case ClipPose::LIFT_TO_LEFT:
+        return {at(0.0f, OVERHEAD), at(0.6f, overheadLean(-12)), at(1.0f, overheadLean(-10))};
+    case ClipPose::LIFT_FROM_LEFT:
+        return {at(0.0f, overheadLean(-10)), at(0.5f, overheadLean(2)), at(1.0f, OVERHEAD)};
+    case ClipPose::LIFT_TO_RIGHT:
+        return {at(0.0f, OVERHEAD), at(0.6f, overheadLean(12)), at(1.0f, overheadLean(10))};
+    case ClipPose::LIFT_FROM_RIGHT:
+        return {at(0.0f, overheadLean(10)), at(0.5f, overheadLean(-2)), at(1.0f, OVERHEAD)};
+    case ClipPose::LIFT_PULL_FAIL:
+        // Straining in the crouch until the hands open at frame 68 of 140, then up, beaten.
+        return {at(0.0f, CROUCH), at(0.25f, {-43, -12, CROUCH.turns}), at(0.48f, CROUCH),
+                at(0.75f, BEATEN), at(1.0f, {0, 0, HANGING})};
+    case ClipPose::LIFT_RISE_FAIL:
+        // The bar tips forward off the shoulders (let go at frame 10), the lifter sits back.
         return {
-            {0.0f, 0, {}},
-            {0.25f, -40, join(join(legs(-90, 110, -20), trunk(35, 5, -20)), arms(-60, 8, 0, 0))},
-            {0.55f, -10, join(join(legs(-30, 40, -10), trunk(5, 0, 0)), arms(-25, 8, -140, 0))},
-            {0.85f, 0, arms(-175, 8, 0, 0)},
-            {1.0f, 0, arms(-175, 8, 0, 0)}};
+            at(0.0f, RACK_SQUAT),
+            at(0.1f, {-50, -24,
+                      join(join(legs(-95, 120, -25), trunk(20, 0, -10)), arms(-95, 0, -10, 0))}),
+            at(0.5f, SAT_BACK), at(1.0f, SAT_BACK)};
+    case ClipPose::LIFT_LEFT_FAIL:
+    case ClipPose::LIFT_RIGHT_FAIL: {
+        // The bar comes down in front to the hips by frame 30, where it is let go.
+        const float side = pose == ClipPose::LIFT_LEFT_FAIL ? -10.0f : 10.0f;
+        return {at(0.0f, overheadLean(side)),
+                at(0.15f, {-6, 0, join(legs(-15, 20, -5), arms(-100, 0, -10, 0))}),
+                at(0.3f, AT_HIPS), at(0.6f, BEATEN), at(1.0f, BEATEN)};
+    }
+    case ClipPose::LIFT_PUT_DOWN:
+        // Down to the shoulders, to the hips by frame 42 where it is let go, then upright.
+        return {at(0.0f, OVERHEAD), at(0.2f, RACK_STAND), at(0.42f, AT_HIPS), at(0.6f, UPRIGHT),
+                at(1.0f, UPRIGHT)};
     case ClipPose::SWING:
         return {
             {0.0f, -4,

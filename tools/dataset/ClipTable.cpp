@@ -116,25 +116,27 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
     {77, "JavelinThrow", 91, false, ClipPose::THROW},
     {78, "JavelinThrowSuccess01", 60, false, ClipPose::THROW},
     // The weight lifting: every clip at least 100 frames; the preparation held at frame 240 by
-    // the start signal; the fails let the barbell go at 68 (rising to 73, falling from 88),
-    // 10, 30 and 42, and last long enough for it to land.
+    // the start signal, in the crouch at the bar; the fails let the barbell go at 68 (rising to
+    // 73, falling from 88), 10, 30 and 42, and last long enough for it to land. The two loops
+    // are held at the frame of the gauges over their first 40 frames, the bar low while they
+    // are empty; their last 60 hold the stage's end after the phase is done.
     {79, "LiftingBase", 100, true, ClipPose::STAND},
     {80, "LiftingTwoStep", 100, false, ClipPose::RUN},
-    {81, "LiftingPrepare", 300, false, ClipPose::READY},
-    {82, "LiftingUpLoop", 100, true, ClipPose::LIFT},
-    {83, "LiftingUpEnd", 100, false, ClipPose::LIFT},
-    {84, "LiftingUpFail", 140, false, ClipPose::FALL},
-    {85, "LiftingStandUpLoop", 100, true, ClipPose::LIFT},
-    {86, "LiftingStandUpEnd", 100, false, ClipPose::LIFT},
-    {87, "LiftingStandUpFail", 100, false, ClipPose::FALL},
-    {88, "LiftingStand", 100, false, ClipPose::LIFT},
-    {89, "LiftingStandToLeft", 100, false, ClipPose::LIFT},
-    {90, "LiftingLeftToStand", 100, false, ClipPose::LIFT},
-    {91, "LiftingLeftFail", 100, false, ClipPose::FALL},
-    {92, "LiftingStandToRight", 100, false, ClipPose::LIFT},
-    {93, "LiftingRightToStand", 100, false, ClipPose::LIFT},
-    {94, "LiftingRightFail", 100, false, ClipPose::FALL},
-    {95, "LiftingBarBellDown", 100, false, ClipPose::FALL},
+    {81, "LiftingPrepare", 300, false, ClipPose::LIFT_READY},
+    {82, "LiftingUpLoop", 100, true, ClipPose::LIFT_PULL},
+    {83, "LiftingUpEnd", 100, false, ClipPose::LIFT_CLEAN},
+    {84, "LiftingUpFail", 140, false, ClipPose::LIFT_PULL_FAIL},
+    {85, "LiftingStandUpLoop", 100, true, ClipPose::LIFT_RISE},
+    {86, "LiftingStandUpEnd", 100, false, ClipPose::LIFT_JERK},
+    {87, "LiftingStandUpFail", 100, false, ClipPose::LIFT_RISE_FAIL},
+    {88, "LiftingStand", 100, false, ClipPose::LIFT_HOLD},
+    {89, "LiftingStandToLeft", 100, false, ClipPose::LIFT_TO_LEFT},
+    {90, "LiftingLeftToStand", 100, false, ClipPose::LIFT_FROM_LEFT},
+    {91, "LiftingLeftFail", 100, false, ClipPose::LIFT_LEFT_FAIL},
+    {92, "LiftingStandToRight", 100, false, ClipPose::LIFT_TO_RIGHT},
+    {93, "LiftingRightToStand", 100, false, ClipPose::LIFT_FROM_RIGHT},
+    {94, "LiftingRightFail", 100, false, ClipPose::LIFT_RIGHT_FAIL},
+    {95, "LiftingBarBellDown", 100, false, ClipPose::LIFT_PUT_DOWN},
     {96, "LiftingSalute", 100, false, ClipPose::CHEER},
     // Clay shooting: the ready stance loops; the shot (20 frames) ends before the next
     // target is in view, and the shooter returns to the stance at its end.

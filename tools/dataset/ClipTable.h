@@ -20,8 +20,26 @@ enum class ClipPose : uint32_t {
     JUMP,     // jump, take-off, flight
     HURDLE,   // over a hurdle: the lead leg straight ahead, the trail leg folded
     THROW,
-    LIFT,
-    SWING, // racket, foil, gun
+    // The weight lifting: one lift from the floor to overhead, cut into its clips. The pull and
+    // the rise are held at the frame of the lifter's gauges, so they run from the bar low to
+    // the end of their stage; only the jerk and the balance clips hold the bar overhead, and
+    // the failed lifts never raise it.
+    LIFT_READY,      // up to the bar and down into the crouch, gripping it on the platform
+    LIFT_PULL,       // the crouch (bar on the platform) to standing with the bar at the hips
+    LIFT_CLEAN,      // the bar pulled up the body and caught on the shoulders in a squat
+    LIFT_RISE,       // up from the squat with the bar on the shoulders
+    LIFT_JERK,       // a dip, then the bar driven overhead with the arms locked
+    LIFT_HOLD,       // the bar held overhead, swaying a little
+    LIFT_TO_LEFT,    // overhead, leaning to the lifter's left
+    LIFT_FROM_LEFT,  // and back upright
+    LIFT_TO_RIGHT,   // overhead, leaning to the lifter's right
+    LIFT_FROM_RIGHT, // and back upright
+    LIFT_PULL_FAIL,  // straining in the crouch, letting go of the bar, standing up beaten
+    LIFT_RISE_FAIL,  // the bar tipped forward off the shoulders, sitting back out of the squat
+    LIFT_LEFT_FAIL,  // from the left lean the bar comes down in front and is dropped
+    LIFT_RIGHT_FAIL, // the same from the right lean
+    LIFT_PUT_DOWN,   // the bar lowered from overhead to the hips and let go
+    SWING,           // racket, foil, gun
     PUNCH,
     FALL,         // fall, fail, foul, down
     CHEER,        // goal, happy, win, salute

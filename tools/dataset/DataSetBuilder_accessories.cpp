@@ -91,19 +91,21 @@ void addFoil(zq_model_writer::Model& m, const uint32_t colour) {
 }
 
 // The barbell the lifting platform holds at rest (its origin on the platform) sits on its
-// largest plates; the held ones turn about their bar.
+// largest plates; the held ones turn about their bar, gripped by the right hand, which holds
+// it that far right of its middle (the hands grip it either side of the lifter's middle).
 constexpr float LARGEST_PLATE = 16.0f + 1.6f * static_cast<float>(NR_PLATE_STACKS - 1);
+constexpr float GRIP_FROM_MIDDLE = 20.0f;
 
-void addBarbell(zq_model_writer::Model& m, const float y) {
+void addBarbell(zq_model_writer::Model& m, const float y, const float x) {
     Mesh bar{false, false};
-    bar.rod({-110, y, 0}, {110, y, 0}, 1.4f, 1.4f, ROOT, NO_UV, OPAQUE | 0xB0B0B8, 8);
+    bar.rod({x - 110, y, 0}, {x + 110, y, 0}, 1.4f, 1.4f, ROOT, NO_UV, OPAQUE | 0xB0B0B8, 8);
     m.submodels.push_back(bar.take(0, 0));
     for (uint32_t k = 0; k < NR_PLATE_STACKS; ++k) {
         Mesh plates{false, false};
         const float radius = 16.0f + 1.6f * static_cast<float>(k);
         const float width = 4.0f + 1.2f * static_cast<float>(k);
         for (const float side : {-1.0f, 1.0f}) {
-            const float x0 = side * 70.0f, x1 = side * (70.0f + width);
+            const float x0 = x + side * 70.0f, x1 = x + side * (70.0f + width);
             plates.rod({x0, y, 0}, {x1, y, 0}, radius, radius, ROOT, NO_UV,
                        OPAQUE | PLATE_COLOURS[k], 16);
         }
@@ -120,7 +122,11 @@ std::vector<uint8_t> makeProp(const AccessoryRow& a) {
         addFoil(m, a.colour);
         return zq_model_writer::write(m);
     case BARBELL:
-        addBarbell(m, a.row == manifest_row::art::RESTING_BARBELL ? LARGEST_PLATE : 0.0f);
+        if (a.row == manifest_row::art::RESTING_BARBELL) {
+            addBarbell(m, LARGEST_PLATE, 0.0f);
+        } else {
+            addBarbell(m, 0.0f, GRIP_FROM_MIDDLE);
+        }
         return zq_model_writer::write(m);
     case GLOVE_LEFT:
     case GLOVE_RIGHT:

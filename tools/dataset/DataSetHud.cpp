@@ -543,7 +543,8 @@ constexpr uint32_t CAPTION_FRAMES = 30;
 constexpr uint32_t VERDICT_FRAMES = 100;
 // The calls: {text, frames shown, size in percent}. "SET" stands through the 2 s before the gun;
 // the start, the attempt numbers (throws, jumps, tries), the fouls and the rounds 1.6 s; the
-// knock-out ends a bout, so it reads like a verdict and as large as the referee's count.
+// knock-out ends a bout, so it reads like a verdict and as large as the referee's count; a
+// lifter's waiting message 1.6 s, also when the other lifter is done a moment later.
 struct Call {
     const char* text;
     uint32_t frames;
@@ -557,6 +558,7 @@ constexpr Call CALLS[] = {
     {"ROUND 1", 96, 100},   {"ROUND 2", 96, 100},
     {"FOUL", 96, 100},      {"P1 FOUL", 96, 100},
     {"P2 FOUL", 96, 100},   {"K.O.", VERDICT_FRAMES, 300},
+    {"P1 WAITS", 96, 100},  {"P2 WAITS", 96, 100},
 };
 constexpr Call DEFAULT_CALL = {"", CAPTION_FRAMES, 100};
 
@@ -730,6 +732,12 @@ std::vector<uint8_t> makeCaptionAtlas(const uint32_t row) {
 }
 
 } // namespace
+
+const char* findPanelText(const uint32_t textureRow, const uint32_t x, const uint32_t y) {
+    // The intro's event titles are left out: in battle the panel draws them once across the
+    // screen in every event, which the per-half rule would name in each.
+    return textureRow == ROW_PANEL_PARTS_0 ? findLiftingLabel(x, y) : nullptr;
+}
 
 const Caption* findCaptionInAtlas(const uint32_t layoutRow, const uint32_t x, const uint32_t y) {
     uint32_t i = 0;

@@ -85,13 +85,17 @@ constexpr ScreenPlaces LIGHTER_AT{{250, 560}, {80, 560}};
 constexpr ScreenPlaces MARKER_AT{{430, 620}, {210, 620}};
 // The time gauge stands under the balance bar and clear of the credit line (from y 727).
 constexpr ScreenPlaces TIME_AT{{412, 714}, {156, 714}};
-constexpr ScreenPlaces FIRST_SIDE_AT{{300, 600}, {20, 600}};
-constexpr ScreenPlaces SECOND_SIDE_AT{{650, 600}, {396, 600}};
-constexpr ScreenPlaces FIRST_MARK_AT{{330, 644}, {50, 644}};
-constexpr ScreenPlaces SECOND_MARK_AT{{680, 644}, {426, 644}};
+// In battle each lifter's side prompts stand either side of its lift display, 60 pixels clear
+// of the screen's edge and of the divider, so that one lifter's ">> 2" does not meet the
+// other's "0 <<" there.
+constexpr ScreenPlaces FIRST_SIDE_AT{{300, 600}, {60, 600}};
+constexpr ScreenPlaces SECOND_SIDE_AT{{650, 600}, {352, 600}};
+constexpr ScreenPlaces FIRST_MARK_AT{{330, 644}, {90, 644}};
+constexpr ScreenPlaces SECOND_MARK_AT{{680, 644}, {382, 644}};
 constexpr ScreenPlaces PRESS_AT{{450, 480}, {160, 480}};
 constexpr ScreenPlaces PRESS_MARK_AT{{650, 476}, {356, 476}};
-// The one choice caption: in battle across the two halves.
+// The choice caption: in battle placed across the middle of the screen, from where the game
+// draws one copy in the middle of each half.
 constexpr ScreenPlaces CAPTION_AT{{420, 500}, {356, 490}};
 // The lift display turns about the centre the event gives (its layer's point 350, 100 in
 // single play, 193, 55 in battle) with the balance; its art is laid out round that point and
@@ -339,6 +343,16 @@ void drawLiftingParts(Canvas& c) {
     button(PRESS_MARK_ART, 0x30D050);
 }
 
+const char* findLiftingLabel(const uint32_t x, const uint32_t y) {
+    for (const Label& label : LABELS) {
+        if (x >= label.x && y >= label.y && x < label.x + textWidth(label.text, TEXT_SCALE) &&
+            y < label.y + textHeight(TEXT_SCALE)) {
+            return label.text;
+        }
+    }
+    return nullptr;
+}
+
 std::string liftingScript(const uint32_t seed, const uint32_t seconds,
                           const std::vector<LiftAttempt>& attempts) {
     const uint32_t end = seconds * 1000;
@@ -375,7 +389,7 @@ std::string liftingScript(const uint32_t seed, const uint32_t seconds,
 std::vector<uint8_t> makeLiftingDemoRecording() {
     const std::vector<LiftAttempt> attempts = {
         {14036, 2, 23072, 36572, 64, 37372, 43072, 150, true},
-        {61208, 1, 70048, 83144, 64, 84394, 90144, 150, true}};
+        {62036, 1, 70912, 84412, 64, 85212, 90912, 150, true}};
     btnfmt::Recording recording;
     std::vector<uint8_t> image;
     std::string error;

@@ -27,6 +27,9 @@ struct Canvas;
 constexpr uint32_t LIFTING_PANEL_CELLS = 289;
 void addLiftingPanel(dldw::Layout& layout);
 void drawLiftingParts(Canvas& canvas);
+// The label (PULL!, CHOOSE WEIGHT, the side prompts ...) that the art drawLiftingParts draws
+// shows at this pixel of the canvas; null for a pixel outside every label.
+const char* findLiftingLabel(uint32_t x, uint32_t y);
 
 // One attempt of the scripted lifter, times in ms from the start of the recording: the weight
 // choice (heavier steps of 5 kg, then button 1), the pulls (buttons 0 and 2 together every

@@ -146,6 +146,15 @@ std::string captionText(const ViewPolygon& p) {
     return p.text.rfind("caption:", 0) == 0 ? p.text.substr(8) : "";
 }
 
+// A caption, or a label of an event's panel art (drawn from the panel's textures rather than
+// a caption atlas): the texts the per-half rule speaks of.
+std::string sharedText(const ViewPolygon& p) {
+    if (p.text.rfind("label:", 0) == 0) {
+        return p.text.substr(6);
+    }
+    return captionText(p);
+}
+
 // The player a caption speaks to (-1: both).
 int32_t captionOwner(const std::string& text) {
     const zqds::Caption c{0, 0, false, text.c_str()};
@@ -163,6 +172,17 @@ std::string describe(const float l, const float t, const float r, const float b)
     s << "(" << std::lround(l) << "," << std::lround(t) << ")-(" << std::lround(r) << ","
       << std::lround(b) << ")";
     return s.str();
+}
+
+// The panel text a polygon of a texture row shows (at its middle), or null.
+const char* labelOf(const int32_t row, const CDldDrawnPolygon& d) {
+    if (d.texture == nullptr) {
+        return nullptr;
+    }
+    const float x = (d.u0 + d.u1) / 2.0f * static_cast<float>(d.texture->getWidth());
+    const float y = (d.v0 + d.v1) / 2.0f * static_cast<float>(d.texture->getHeight());
+    return zqds::findPanelText(static_cast<uint32_t>(row), static_cast<uint32_t>(x),
+                               static_cast<uint32_t>(y));
 }
 
 TextureIndex& textures() {
@@ -319,6 +339,8 @@ void ViewChecks::record(CGameDirector& director) {
                 p.text = "digits";
             } else if (row->second == static_cast<int32_t>(manifest_row::HUD_PLATES)) {
                 p.text = "plate";
+            } else if (const char* const label = labelOf(row->second, d); label != nullptr) {
+                p.text = std::string("label:") + label;
             }
         }
         frame.polygons.push_back(p);
@@ -341,6 +363,7 @@ void ViewChecks::record(CGameDirector& director) {
 
     frame.battle = director.isBattle();
     recordThings(director, frame);
+    recordLifters(director, frame);
     recordBodies(director, frame);
     recordSpears(director, frame);
     recordLandings(director, frame);
@@ -471,10 +494,11 @@ void ViewChecks::check(const ViewFrame& frame) {
         }
     }
 
-    // 2. Each player's heads-up in its half; captions of both players in the middle.
+    // 2. Each player's heads-up in its half; captions and panel labels of both players drawn
+    // once in each half, whatever slot shows them.
     if (frame.split) {
         for (const ViewPolygon& p : frame.polygons) {
-            const std::string caption = captionText(p);
+            const std::string caption = sharedText(p);
             const int32_t owner = p.owner >= 0 ? p.owner : captionOwner(caption);
             if (owner >= 0) {
                 const float* const v = frame.views[owner];
@@ -510,7 +534,14 @@ void ViewChecks::check(const ViewFrame& frame) {
             const bool oneLine = a.source == nullptr && b.source == nullptr && a.text == b.text &&
                                  std::fabs(a.top - b.top) <= EDGE_SLACK &&
                                  std::fabs(a.bottom - b.bottom) <= EDGE_SLACK;
-            if (b.text.empty() || (a.source != nullptr && a.source == b.source) || oneLine) {
+            // The same text drawn twice over itself (two layers of one layout showing it) reads
+            // as one.
+            const bool twice = a.text == b.text && std::fabs(a.left - b.left) <= EDGE_SLACK &&
+                               std::fabs(a.top - b.top) <= EDGE_SLACK &&
+                               std::fabs(a.right - b.right) <= EDGE_SLACK &&
+                               std::fabs(a.bottom - b.bottom) <= EDGE_SLACK;
+            if (b.text.empty() || (a.source != nullptr && a.source == b.source) || oneLine ||
+                twice) {
                 continue;
             }
             const float common = overlapArea(a, b);
@@ -636,6 +667,8 @@ void ViewChecks::check(const ViewFrame& frame) {
     checkMovers(frame);
     // 12. What flies to a result lands where the result is marked.
     checkLandings(frame);
+    // 13. The weight lifter's pose against its state.
+    checkLifters(frame);
     close(f, false);
 }
 

@@ -3,7 +3,8 @@
 //   athlete   the athlete a player controls, in the states a table names, is at least half
 //             inside that player's view through that view's camera, and tall enough to see;
 //   owner     every layout polygon drawn for one player lies inside that player's half of a
-//             split screen; a caption for both players is drawn in each half (a copy each);
+//             split screen; a caption or panel label for both players is drawn in each half
+//             (a copy each);
 //   overlap   no two texts (captions, digits, plates) of one frame overlap, unless listed;
 //   length    a caption stays on screen at least its minimum time (a button prompt until its
 //             player presses);
@@ -14,6 +15,8 @@
 //   verdict   the event ends on the verdict of its mode that its result calls for;
 //   head      no caption covers the head (the top fifth) of an athlete it speaks of;
 //   limit     the time-limit counter is drawn only while the event's choice runs;
+//   lifter    the weight lifter's bar is overhead exactly where the lift stands, and in the
+//             pull and the rise it rises and sinks with the gauges (ViewChecks_lifting.cpp);
 //   occlusion no athlete of the other side stands between a player's camera and that player's
 //             athlete in the shots that show it (ViewChecks_occlusion.cpp);
 //   still     a thing a player follows that a view shows never hangs still off the ground (the
@@ -66,7 +69,8 @@ struct ViewPolygon {
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     const void* source = nullptr;
     int32_t owner = -1;
-    // What it shows: "caption:TEXT", "digits", "plate", or "" for other art.
+    // What it shows: "caption:TEXT", "label:TEXT" (a text of an event panel's art), "digits",
+    // "plate", or "" for other art.
     std::string text;
     // The manifest row of its texture (-1 unknown).
     int32_t textureRow = -1;
@@ -99,6 +103,18 @@ struct ViewThing {
     // Flying on and never yet in view by the game's own reckoning (a clay target).
     bool unseen = false;
 };
+// A weight lifter's pose as its skeleton holds it (cm, world heights).
+struct ViewLifter {
+    uint32_t player = 0;
+    std::string state;
+    // The bar in the hands (not let go), at the hands' middle; the head's and hips' joints.
+    bool holding = false;
+    float barY = 0.0f, headY = 0.0f, hipsY = 0.0f, feetY = 0.0f;
+    // The gauges' share (0..1), and whether this phase of mashing is over.
+    float gauge = 0.0f;
+    bool phaseOver = false;
+};
+
 // An athlete as one view sees it: points along its bones, each with its depth before the
 // camera (cm) and, for an athlete that may stand in the way, the radius it covers on screen.
 struct ViewBodyPoint {
@@ -157,6 +173,7 @@ struct ViewFrame {
     std::vector<ViewThing> things;
     // The time-limit counter may show (the event's choice runs).
     bool limitCounterAllowed = false;
+    std::vector<ViewLifter> lifters;
     // The athletes in the views whose own athlete must be seen clear (occlusion states only).
     std::vector<ViewBody> bodies;
     std::vector<ViewMover> movers;
@@ -204,6 +221,8 @@ private:
     void close(uint32_t frame, bool all);
     void record(CGameDirector& director);
     void recordThings(const CGameDirector& director, ViewFrame& frame) const;
+    // The lifter check (ViewChecks_lifting.cpp).
+    void checkLifters(const ViewFrame& frame);
     // ViewChecks_occlusion.cpp.
     void recordBodies(const CGameDirector& director, ViewFrame& frame) const;
     void checkOcclusion(const ViewFrame& frame);
@@ -230,11 +249,22 @@ private:
     std::string m_verdictWanted;
     // The verdicts shown, each with its frames on screen, in the order they went.
     std::vector<std::pair<std::string, uint32_t>> m_verdicts;
+    // Each lifter's {gauge share, bar height over the feet} in its phase of mashing so far, and
+    // that phase's state.
+    struct LiftSample {
+        float gauge;
+        float bar;
+    };
+    std::vector<LiftSample> m_liftSamples[2];
+    std::string m_liftPhase[2];
     // Each mover's place in the frame before: "player|what" -> x, y, z.
     std::map<std::string, std::vector<float>> m_moverAt;
     // The landing check: where each flying body was the frame before, by its key.
     std::map<std::string, float> m_flightAt;
 };
+
+// The weight lifters' poses of the frame (none outside weight lifting).
+void recordLifters(const CGameDirector& director, ViewFrame& frame);
 
 // The heads (ViewChecks_halves.cpp): the athlete's head box through its view's camera, from
 // its model's head bone, and the part of the screen the head check keeps clear of captions.

@@ -341,12 +341,38 @@ TEST(ClipTable, EveryPoseMovesOverAnyLengthAndTheLoopsEndWhereTheyBegan) {
     using zqds::ClipPose;
     // {pose, looped in the table}.
     const std::pair<ClipPose, bool> poses[] = {
-        {ClipPose::STAND, true},     {ClipPose::RUN, true},         {ClipPose::READY, false},
-        {ClipPose::STAND_UP, false}, {ClipPose::JUMP, false},       {ClipPose::THROW, false},
-        {ClipPose::LIFT, false},     {ClipPose::SWING, false},      {ClipPose::PUNCH, false},
-        {ClipPose::FALL, false},     {ClipPose::CHEER, false},      {ClipPose::DEJECT, false},
-        {ClipPose::VAULT, false},    {ClipPose::VAULT_LAND, false}, {ClipPose::SET, false},
+        {ClipPose::STAND, true},
+        {ClipPose::RUN, true},
+        {ClipPose::READY, false},
+        {ClipPose::STAND_UP, false},
+        {ClipPose::JUMP, false},
+        {ClipPose::THROW, false},
+        {ClipPose::SWING, false},
+        {ClipPose::PUNCH, false},
+        {ClipPose::FALL, false},
+        {ClipPose::CHEER, false},
+        {ClipPose::DEJECT, false},
+        {ClipPose::VAULT, false},
+        {ClipPose::VAULT_LAND, false},
+        {ClipPose::SET, false},
         {ClipPose::HURDLE, false},
+        // The lift's stages; the pull and the rise loop in the table, but the lifter holds
+        // them at the frame of its gauges, so they run from one stage to the next.
+        {ClipPose::LIFT_READY, false},
+        {ClipPose::LIFT_PULL, false},
+        {ClipPose::LIFT_CLEAN, false},
+        {ClipPose::LIFT_RISE, false},
+        {ClipPose::LIFT_JERK, false},
+        {ClipPose::LIFT_HOLD, false},
+        {ClipPose::LIFT_TO_LEFT, false},
+        {ClipPose::LIFT_FROM_LEFT, false},
+        {ClipPose::LIFT_TO_RIGHT, false},
+        {ClipPose::LIFT_FROM_RIGHT, false},
+        {ClipPose::LIFT_PULL_FAIL, false},
+        {ClipPose::LIFT_RISE_FAIL, false},
+        {ClipPose::LIFT_LEFT_FAIL, false},
+        {ClipPose::LIFT_RIGHT_FAIL, false},
+        {ClipPose::LIFT_PUT_DOWN, false},
     };
     for (const auto& [pose, looped] : poses) {
         for (const uint32_t frames : {30u, 45u, 120u}) {

@@ -204,6 +204,7 @@ void CWLDirector::release() {
         s->stopSeAll(RELEASE_SE_FADE_MS);
     }
     if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
+        timer->setOffset(0.0f, 0.0f);
         timer->setVisible(true);
         timer->setRunning(true);
     }

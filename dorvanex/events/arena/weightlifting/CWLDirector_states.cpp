@@ -97,6 +97,11 @@ void CWLDirector::enterState(const State state) {
             getLifter(p)->enableSelection();
         }
         if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
+            // In battle the corner is player 2's plate: the counter of both stands at the top
+            // of the divider.
+            if (isBattle()) {
+                timer->setOffset(BATTLE_COUNTER_OFFSET.x, BATTLE_COUNTER_OFFSET.y);
+            }
             timer->setTime(CHOICE_SECONDS);
             timer->start();
             timer->setVisible(true);
@@ -291,6 +296,7 @@ void CWLDirector::closeChoice() {
     if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
         timer->setVisible(false);
         timer->setRunning(false);
+        timer->setOffset(0.0f, 0.0f);
     }
     m_pHud->hideChoiceCaption();
     setLampsAll(Lamps::DARK);

@@ -163,6 +163,17 @@ bool CWLHud::start() {
     if (m_pRankBoard) {
         m_pRankBoard->start(true);
     }
+    // In battle each lifter's own slots are that player's, drawn in its half.
+    if (m_battle) {
+        for (const uint32_t base :
+             {SLOT_LIFT, SLOT_FIRST_SIDE, SLOT_SECOND_SIDE, SLOT_PRESS, SLOT_WEIGHT, SLOT_HEAVIER,
+              SLOT_LIGHTER, SLOT_MAX_MARKER, SLOT_MIN_MARKER, SLOT_FIRST_SIDE_MARK,
+              SLOT_SECOND_SIDE_MARK, SLOT_PRESS_MARK, SLOT_TIME_GAUGE, SLOT_TIME_BLINK}) {
+            for (uint32_t p = 0; p < 2; ++p) {
+                setOwner(base + p, static_cast<int32_t>(p));
+            }
+        }
+    }
     return made;
 }
 
@@ -678,6 +689,8 @@ bool CWLHud::isCaptionEnded() const {
 
 void CWLHud::showChoiceCaption() {
     play(SLOT_CHOICE_CAPTION, LAYER_CHOICE_CAPTION, SlotEnd::LOOP);
+    // Both lifters choose: in battle each half shows the call.
+    setPerHalf(SLOT_CHOICE_CAPTION, m_battle);
 }
 
 void CWLHud::hideChoiceCaption() {

@@ -161,6 +161,8 @@ void CWLPlayer::enterState(const State state) {
     } else if (state == State::LOSE) {
         action = ACTION_LOSE_FIRST + m_variant;
     }
+    // A clip the gauges held at a frame stands still until the next one plays.
+    setAnimationRate(1.0f);
     // An action the character has no animation for counts as ended at once.
     m_animationMissing = action != NO_ACTION && !playAnimation(action, row.loop);
 }
@@ -267,7 +269,9 @@ void CWLPlayer::updateMash(const float dt, const Presses& presses) {
         playSound(SOUND_LIFT_LOSE);
     }
     if (areGaugesFull() && presses.choose && !m_failed) {
+        // The clip plays on from where the gauges held it to its end.
         setAnimationLoop(false);
+        setAnimationRate(1.0f);
         m_completed = true;
         m_activeA = m_activeB = false;
         m_timer = 0.0f;
@@ -315,6 +319,12 @@ void CWLPlayer::updateBalance(const float dt, const Presses& presses) {
 }
 
 void CWLPlayer::update(const float dt) {
+    // The pull and the rise show how far the gauges have got: the bar low while they are
+    // empty, at the end of the stage when they are full; a failed phase holds where it gave
+    // out.
+    if (isMashState() && !m_completed) {
+        holdAnimationAt((m_gaugeA + m_gaugeB) / (2.0f * GAUGE_MAX) * GAUGE_CLIP_SHARE);
+    }
     CPlayerBase::update(dt);
     updateFace();
     updateBarbell(dt);

@@ -5,7 +5,9 @@
 // of 5 s, the held and the resting barbell with the plate stack of the weight, the fall of a
 // dropped barbell, the face and the strain effect. The director hands it each frame's buttons,
 // sets states 1, 3, 4, 21 and 22 and reads the queries; every other change happens in control
-// and update, and the lifter knows neither the director nor the heads-up. A fail animation
+// and update, and the lifter knows neither the director nor the heads-up. The pull and the
+// rise are held at the frame their gauges have reached, so the lifter shows how far the
+// player has got, the bar low while the gauges are empty. A fail animation
 // shorter than its release frame still releases and drops the barbell when it ends, so every
 // fail reaches LIFTING_END. Main thread only.
 #pragma once

@@ -96,6 +96,9 @@ constexpr int32_t WEIGHT_STEP = 5;
 constexpr int32_t RESET_STEP = 100;
 constexpr float REPEAT_MS = 100.0f;
 constexpr int32_t CHOICE_SECONDS = 10;
+// In battle the choice's counter moves from the screen's top right corner, where player 2's
+// plate stands, to the top of the divider, under the ticket rows (screen pixels).
+inline constexpr ZqVector2 BATTLE_COUNTER_OFFSET(-453.0f, 44.0f);
 // Plate stacks: one sub-model per 10 kg from 150 (1) to 250 (11), 0 the bar.
 constexpr uint32_t NR_PLATE_FLAGS = 12;
 constexpr int32_t PLATE_STEP = 10;
@@ -117,6 +120,9 @@ constexpr float BALANCE_LIMIT = 15.0f;
 constexpr float BALANCE_HOLD_MS = 5000.0f;
 // After a completed or failed phase the loop leaves at its animation's end or after this.
 constexpr float PHASE_END_MS = 1000.0f;
+// The share of the pull's and the rise's clips that their gauges run through (empty to full);
+// the rest holds the stage's end, played on once the phase is done.
+constexpr float GAUGE_CLIP_SHARE = 0.4f;
 
 // The dropped barbell: the animation frames at which each fail lets it go, the rise of the
 // up-fail, and its fall to the platform.

@@ -88,14 +88,14 @@ std::string idle(const uint32_t seed) {
 const std::string STRONG =
     zqds::liftingScript(70, 180,
                         {{14036, 2, 23072, 36572, 64, 37372, 43072, 150, true},
-                         {61208, 1, 70048, 83144, 64, 84394, 90144, 150, true}});
+                         {62036, 1, 70912, 84412, 64, 85212, 90912, 150, true}});
 
 // The same lifter in battle play against an idle one, whose choice runs out its time: both
 // lifts start later than in single play.
 const std::string STRONG_BATTLE =
     zqds::liftingScript(70, 180,
                         {{14036, 2, 27312, 40812, 64, 41612, 47312, 150, true},
-                         {63688, 1, 79360, 92796, 64, 93660, 99360, 150, true}});
+                         {63688, 1, 79360, 95404, 64, 96204, 101904, 150, true}});
 
 std::string head(const EventOutcome& out) {
     return recordHead(out, LIFTING);
@@ -349,11 +349,12 @@ TEST(LiftingEvent, GoldenPictures) {
     // The platform on its stage in the hall, the weight with its arrows and the caption, the
     // limit timer's 10 large at the top right, clear of the USA plate.
     EXPECT_TRUE(zqtest::matchesEventGolden(choice, "dorvanex/events/lifting_choice.png", 2, 64));
-    // The lifter (USA) whole and large between the uprights, the bar at its chest, over the lift
-    // display with both gauges and the side prompts "0 <<" and ">> 2" with their marks.
+    // The lifter (USA) whole and large between the uprights, standing with the bar at its hips
+    // as its nearly full gauges say, over the lift display with both gauges and the side
+    // prompts "0 <<" and ">> 2" with their marks.
     EXPECT_TRUE(zqtest::matchesEventGolden(mash, "dorvanex/events/lifting_mash.png", 2, 64));
     // The result panel with the rank caption "1st" on the human's row (1P), clear of its R1 and
-    // R2 figures, the plates clear of it.
+    // R2 figures (205 and 215: both lifts made), the plates clear of it.
     EXPECT_TRUE(zqtest::matchesEventGolden(result, "dorvanex/events/lifting_result.png", 2, 64));
 }
 
@@ -408,11 +409,12 @@ TEST(LiftingEvent, BattleHeadsUpStandsInEachLiftersHalf) {
         EXPECT_FLOAT_EQ(places[i][1].x - places[i][0].x, 512.0f);
         EXPECT_FLOAT_EQ(places[i][1].y, places[i][0].y);
     }
-    // Each half its lifter whole and large with its bar (USA left, CHN right), both displays,
-    // gauges, "0 <<" and ">> 2" with their button marks, one a half; the plates USA and CHN.
+    // Each half its lifter whole and large with its bar (USA left, standing with it at the hips
+    // over its full gauges; CHN right, idle, crouched at the bar on the platform), both
+    // displays, "0 <<" and ">> 2" with their button marks, one a half; the plates USA and CHN.
     EXPECT_TRUE(zqtest::matchesEventGolden(mash, "dorvanex/events/lifting_battle_mash.png", 2, 64));
-    // Both lifters' rows of the result panel, labelled 1P and 2P and ranked, over the two
-    // halves.
+    // Both lifters' rows of the result panel, labelled 1P and 2P and ranked (1P 160 and 170, 2P
+    // none), over the two halves.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(result, "dorvanex/events/lifting_battle_result.png", 2, 64));
 
