@@ -41,15 +41,13 @@ using namespace manifest_row::art::stadium;
 
 // The track: eight lanes 110 cm wide whose centres lie within 10 cm of both sprints' lane z.
 // Behind its start it runs on to the end stand's wall (TRACK_BACK_X0), so that the blocks of
-// either start stand on the track with red behind them in every shot; past the finish it runs
-// on to the far end stand's wall (END_STAND), 44 m, so that the runners slow down and stop on
-// red with their lanes' lines beside them.
+// either start stand on the track with red behind them in every shot.
 constexpr float LANE_WIDTH = 110.0f;
 constexpr float FIRST_LANE_CENTRE = 3270.0f;
 constexpr uint32_t NR_LANES = 8;
 constexpr float TRACK_X0 = -7000.0f;
 constexpr float TRACK_BACK_X0 = -8500.0f;
-constexpr float TRACK_X1 = 8600.0f;
+constexpr float TRACK_X1 = 5000.0f;
 constexpr float START_100M = -5832.0f;
 constexpr float START_110M = -6832.0f;
 constexpr float RACE_LENGTH = 10000.0f;

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <deque>
 #include <string>
 
@@ -49,13 +48,6 @@ std::deque<zqtest::Image> framesOfChange(const int32_t chapter, const bool cover
     });
     f.wait(1);
     f.expectRun();
-    if (std::getenv("SEAMS_DUMP") != nullptr) {
-        for (size_t i = 0; i < frames.size(); ++i) {
-            zqtest::writePng("/tmp/seams_" + std::to_string(chapter) + (covered ? "c" : "u") +
-                                 std::to_string(i) + ".png",
-                             frames[i]);
-        }
-    }
     return frames;
 }
 

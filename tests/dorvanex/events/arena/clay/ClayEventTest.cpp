@@ -213,10 +213,12 @@ std::string skyDarkensDownwards(const zqtest::Image& image, const uint32_t x,
         const uint32_t p = image.at(x, y);
         return static_cast<int32_t>(((p >> 16) & 0xFFu) + ((p >> 8) & 0xFFu) + (p & 0xFFu));
     };
+    int32_t palest = level(0);
     for (uint32_t y = 1; y < bottom && y < image.height; ++y) {
-        if (level(y) < level(y - 1) - 3) {
+        if (level(y) < palest - 4) {
             return "column " + std::to_string(x) + " darkens at row " + std::to_string(y);
         }
+        palest = std::max(palest, level(y));
     }
     return "";
 }
