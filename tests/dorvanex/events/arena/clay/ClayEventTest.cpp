@@ -617,7 +617,7 @@ TEST(ClayEvent, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesEventGolden(guide, "dorvanex/events/clay_guide.png", 2, 64));
     // The shooter from behind, turned towards the target at the right (a blue dome under its
     // aim mark), its one gun rising from its shoulder towards it; "HITS 07" readable at the
-    // bottom left.
+    // bottom left; the sky deep blue overhead paling evenly to the stand, no band across it.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(aiming, "dorvanex/events/clay_aiming.png", 2, PARTICLES));
     // Beside the cloud and the aim mark, the sky above the far stand pales evenly downwards.
