@@ -4,7 +4,6 @@
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/opdata/COperationLog.h"
 #include "dorvanex/core/opdata/CPlayRecorder.h"
-#include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldElementList.h"
@@ -55,9 +54,7 @@ bool CContinue::start() {
     if (!work.isBattleMode() && !work.isRankingUploadEnabled()) {
         work.registerLocalRanking();
     }
-    if (CGameFade::isFadedOut()) {
-        CGameFade::clear();
-    }
+    uncoverWhenDrawn();
     CDldFile* const layout = screen::findLayout(result_row::CONTINUE_LAYOUT);
     m_pFrame = screen::addLayer(list(), layout, LAYER_FRAME_IN, 27);
     m_pDigit = screen::addLayer(list(), layout, LAYER_DIGIT, 28);

@@ -1,5 +1,6 @@
 #include "dorvanex/screens/CScreen.h"
 
+#include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldRef.h"
 #include "dorvanex/scene/CResourceManifest.h"
@@ -39,6 +40,13 @@ void CScreen::updateList(const float timeTick) {
 }
 
 void CScreen::render(float) {
+    // The screen draws below the fade: lifting the cover here shows this frame's picture.
+    if (m_uncoverWhenDrawn) {
+        m_uncoverWhenDrawn = false;
+        if (CGameFade::isFadedOut()) {
+            CGameFade::clear();
+        }
+    }
     if (m_clearsScreen) {
         screen::clearScreen();
     }

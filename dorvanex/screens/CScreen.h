@@ -34,12 +34,17 @@ protected:
     void updateList(float timeTick);
     // A screen drawn over its owner's leaves the back buffer as it is.
     void setClearsScreen(bool clears) { m_clearsScreen = clears; }
+    // A fade-out still covering the screen (the event before left it covered) is lifted in the
+    // frame the screen first draws, not earlier: lifted in start, the frame between start and
+    // the first update showed the bare background.
+    void uncoverWhenDrawn() { m_uncoverWhenDrawn = true; }
     CDldElementList* list() const { return m_pList; }
 
 private:
     CDldElementList* m_pList = nullptr;
     uint32_t m_nrElements = 0;
     bool m_clearsScreen = true;
+    bool m_uncoverWhenDrawn = false;
     std::vector<uint32_t> m_archives;
     std::vector<CResourceManager::Pair> m_resources;
 };

@@ -2,7 +2,6 @@
 
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/opdata/CPlayRecorder.h"
-#include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldElementList.h"
@@ -106,9 +105,7 @@ bool CSelectGame::start() {
     const bool battle = CGameWork::getInstance().isBattleMode();
     screen::setSelectionLamps(battle ? screen::LAMPS_ALL : screen::LAMPS_PLAYER_1);
     playRecordStartGame();
-    if (CGameFade::isFadedOut()) {
-        CGameFade::clear();
-    }
+    uncoverWhenDrawn();
     m_state = State::WHEEL_IN;
     return true;
 }

@@ -2,7 +2,6 @@
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/CInputManager.h"
-#include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldElementList.h"
@@ -56,9 +55,7 @@ bool CTotalResult::start() {
         timer->setRunning(false);
         timer->setVisible(false);
     }
-    if (CGameFade::isFadedOut()) {
-        CGameFade::clear();
-    }
+    uncoverWhenDrawn();
     m_state = State::WAIT_UPLOAD;
     return true;
 }

@@ -1,7 +1,6 @@
 #include "dorvanex/screens/CUploadResult.h"
 
 #include "dorvanex/core/input/CInputManager.h"
-#include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/play/CGameWork.h"
@@ -23,9 +22,7 @@ bool CUploadResult::start() {
     m_pMessage = screen::addLayer(list(), layout, LAYER_ASK_INTRO, 18);
     m_pCursor = screen::addLayer(list(), layout, LAYER_CURSOR_ASK, 19);
     screen::show(m_pCursor, false);
-    if (CGameFade::isFadedOut()) {
-        CGameFade::clear();
-    }
+    uncoverWhenDrawn();
     screen::playOnce(m_pMessage, LAYER_ASK_INTRO);
     CTaskBackGround::setLayer(BACKGROUND_ASK, 1);
     startLimit();

@@ -190,6 +190,8 @@ constexpr float TRAP_Z[2] = {1040.0f, 1540.0f};
 constexpr float SKY_RADIUS = 30000.0f;
 constexpr float SKY_HEIGHT = 16000.0f;
 constexpr uint32_t SKY_SIDES = 24;
+// The sky picture's size in texels.
+constexpr uint32_t SKY_TEXTURE_W = 128, SKY_TEXTURE_H = 64;
 // The stand behind the far fence: its foot, its top, and the crowd's rows on it.
 constexpr float FAR_STAND_FOOT = 8050.0f, FAR_STAND_TOP = 8800.0f;
 constexpr float FAR_STAND_LOW = 400.0f, FAR_STAND_HIGH = 1200.0f;
@@ -326,24 +328,42 @@ std::vector<uint8_t> crowdModel() {
     return b.finish();
 }
 
-// A tall open cylinder round the range with its sky picture, and a lid. Every face takes the
-// same normal, facing the range's light (which shines along (1, 1, 0)), so that the light falls
-// alike and full on all of them and no seam between two faces shows.
+// A dome round the range with its sky picture: half an ellipsoid, 30000 out and 16000 high,
+// in rings from just below the horizon to the top. v follows the ring's angle up the dome, so
+// the sky pales evenly from the top down to the horizon; a cylinder with a flat lid drew the
+// lid in one colour and started the paling at the rim, an arc across the view. v stays
+// between the centres of the picture's top and bottom rows (the sampler wraps). Every face
+// takes the same normal, facing the range's light (which shines along (1, 1, 0)), so that the
+// light falls alike and full on all of them and no seam between two faces shows.
 std::vector<uint8_t> skyModel() {
     RangeBuilder b;
     constexpr float TWO_PI = 6.28318531f;
+    constexpr float HALF_PI = 1.57079633f;
+    constexpr uint32_t RINGS = 12;
+    constexpr float TOP_ROW = 0.5f / static_cast<float>(SKY_TEXTURE_H);
+    constexpr float BOTTOM_ROW = 1.0f - 0.5f / static_cast<float>(SKY_TEXTURE_H);
+    // The lowest ring 200 below the ground, so that no gap shows at the horizon.
+    const float lowest = std::asin(-200.0f / SKY_HEIGHT);
     const V3 lit{-0.70710678f, -0.70710678f, 0.0f};
+    const auto angle = [lowest](const uint32_t ring) {
+        return lowest + (HALF_PI - lowest) * static_cast<float>(ring) / RINGS;
+    };
+    const auto at = [](const float around, const float up) {
+        const float r = SKY_RADIUS * std::cos(up);
+        return V3{r * std::cos(around), SKY_HEIGHT * std::sin(up), r * std::sin(around)};
+    };
     for (uint32_t i = 0; i < SKY_SIDES; ++i) {
         const float a0 = TWO_PI * static_cast<float>(i) / SKY_SIDES;
         const float a1 = TWO_PI * static_cast<float>(i + 1) / SKY_SIDES;
-        const V3 p0{SKY_RADIUS * std::cos(a0), -200.0f, SKY_RADIUS * std::sin(a0)};
-        const V3 p1{SKY_RADIUS * std::cos(a1), -200.0f, SKY_RADIUS * std::sin(a1)};
         const float u0 = 4.0f * static_cast<float>(i) / SKY_SIDES;
         const float u1 = 4.0f * static_cast<float>(i + 1) / SKY_SIDES;
-        b.quad(TEX_SKY, p0, p1, {p1[0], SKY_HEIGHT, p1[2]}, {p0[0], SKY_HEIGHT, p0[2]}, u0, u1,
-               0.02f, 0.98f, &lit);
-        b.quad(TEX_SKY, {p0[0], SKY_HEIGHT, p0[2]}, {p1[0], SKY_HEIGHT, p1[2]},
-               {0.0f, SKY_HEIGHT, 0.0f}, {0.0f, SKY_HEIGHT, 0.0f}, u0, u1, 0.0f, 0.02f, &lit);
+        for (uint32_t k = 0; k < RINGS; ++k) {
+            const float e0 = angle(k), e1 = angle(k + 1);
+            const float v0 =
+                BOTTOM_ROW + (TOP_ROW - BOTTOM_ROW) * static_cast<float>(k + 1) / RINGS;
+            const float v1 = BOTTOM_ROW + (TOP_ROW - BOTTOM_ROW) * static_cast<float>(k) / RINGS;
+            b.quad(TEX_SKY, at(a0, e0), at(a1, e0), at(a1, e1), at(a0, e1), u0, u1, v0, v1, &lit);
+        }
     }
     return b.finish();
 }
@@ -395,16 +415,17 @@ std::vector<uint8_t> makeClayStageTexture(const uint32_t row) {
     case TEX_SKY:
         // Deep blue at the top to pale at the horizon, with white cloud marks so that the
         // sky's turn shows.
-        return texture(128, 64, [](const uint32_t x, const uint32_t y) -> uint32_t {
-            const uint32_t t = y * 255 / 63;
-            uint32_t r = 40 + t * 150 / 255, g = 90 + t * 130 / 255, b = 200 + t * 50 / 255;
-            const int32_t cx = static_cast<int32_t>(x % 64) - 32;
-            const int32_t cy = static_cast<int32_t>(y) - 40;
-            if (cx * cx / 4 + cy * cy <= 40 && y > 20) {
-                r = g = b = 245;
-            }
-            return r << 16 | g << 8 | b;
-        });
+        return texture(
+            SKY_TEXTURE_W, SKY_TEXTURE_H, [](const uint32_t x, const uint32_t y) -> uint32_t {
+                const uint32_t t = y * 255 / (SKY_TEXTURE_H - 1);
+                uint32_t r = 40 + t * 150 / 255, g = 90 + t * 130 / 255, b = 200 + t * 50 / 255;
+                const int32_t cx = static_cast<int32_t>(x % 64) - 32;
+                const int32_t cy = static_cast<int32_t>(y) - 40;
+                if (cx * cx / 4 + cy * cy <= 40 && y > 20) {
+                    r = g = b = 245;
+                }
+                return r << 16 | g << 8 | b;
+            });
     default:
         return {};
     }

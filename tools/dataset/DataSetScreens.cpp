@@ -353,15 +353,13 @@ ScreenArt makeBackground() {
     show(bg::UPLOAD_LEAVE, upload, ONCE_FRAMES);
     const uint32_t title = art.text("SELECT EVENT", 6, GOLD_RGB);
     art.place(bg::EVENT, title, centred(art, title), 60);
-    // The bands: a dark edge with a gold line on its inner side, stretched down the screen.
+    // The bands: a plain dark edge down each side of the screen. A bright line on a band's
+    // inner side read as a stray line at the screen's edge on every menu.
     constexpr uint32_t BAND_W = 16;
     const uint32_t band = art.box(BAND_W, 64, OPAQUE | 0x0A1020);
-    art.canvas().fill(art.cell(band).x + BAND_W - 2, art.cell(band).y, 2, 64, OPAQUE | GOLD_RGB);
-    const uint32_t mirrored = art.box(BAND_W, 64, OPAQUE | 0x0A1020);
-    art.canvas().fill(art.cell(mirrored).x, art.cell(mirrored).y, 2, 64, OPAQUE | GOLD_RGB);
     art.layer(bg::SIDES, LOOP_FRAMES);
     art.stretchAt(bg::SIDES, band, 0, 0, 100, 1200);
-    art.stretchAt(bg::SIDES, mirrored, SCREEN_W - static_cast<int32_t>(BAND_W), 0, 100, 1200);
+    art.stretchAt(bg::SIDES, band, SCREEN_W - static_cast<int32_t>(BAND_W), 0, 100, 1200);
     for (const auto& [layer, text] :
          {std::pair<uint32_t, const char*>{bg::INSERT_COIN, "INSERT COIN"},
           {bg::PRESS_START, "PRESS START BUTTON"}}) {

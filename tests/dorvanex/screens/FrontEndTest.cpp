@@ -554,6 +554,7 @@ TEST(FrontEndPictures, EachScreenReads) {
         f.run.pictureNow(entry);
         f.check("the entry", [&entry] {
             EXPECT_TRUE(zqtest::notMostlyOneColour(entry, "event select entry", 0.5));
+            EXPECT_EQ(thinLineNearEdges(entry), "");
         });
         f.untilState<CSelectGame>(CSelectGame::State::WAITING).press(0, 0);
         f.untilState<CSelectGame>(CSelectGame::State::WAITING).wait(10);
@@ -569,6 +570,8 @@ TEST(FrontEndPictures, EachScreenReads) {
         SCOPED_TRACE(shot.file);
         EXPECT_TRUE(zqtest::matchesGolden(
             shot.image, std::string("dorvanex/screens/") + shot.file + ".png", 2, 200));
+        // The menus' edges: no stray line down a side.
+        EXPECT_EQ(thinLineNearEdges(shot.image), "");
     }
 }
 

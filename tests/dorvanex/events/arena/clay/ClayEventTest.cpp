@@ -204,6 +204,25 @@ std::string runRow(const EventSetup& setup, const Aim (&aims)[2], EventOutcome& 
     return run.run(out);
 }
 
+// The sky in a column of the picture, from the top down to row `bottom`, grows no darker: the
+// dome's deep blue overhead paling towards the horizon, with no band across it. "" or where it
+// darkens.
+std::string skyDarkensDownwards(const zqtest::Image& image, const uint32_t x,
+                                const uint32_t bottom) {
+    const auto level = [&image, x](const uint32_t y) {
+        const uint32_t p = image.at(x, y);
+        return static_cast<int32_t>(((p >> 16) & 0xFFu) + ((p >> 8) & 0xFFu) + (p & 0xFFu));
+    };
+    int32_t palest = level(0);
+    for (uint32_t y = 1; y < bottom && y < image.height; ++y) {
+        if (level(y) < palest - 4) {
+            return "column " + std::to_string(x) + " darkens at row " + std::to_string(y);
+        }
+        palest = std::max(palest, level(y));
+    }
+    return "";
+}
+
 } // namespace
 
 TEST(ClayEvent, GoldenReplays) {
@@ -598,9 +617,13 @@ TEST(ClayEvent, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesEventGolden(guide, "dorvanex/events/clay_guide.png", 2, 64));
     // The shooter from behind, turned towards the target at the right (a blue dome under its
     // aim mark), its one gun rising from its shoulder towards it; "HITS 07" readable at the
-    // bottom left.
+    // bottom left; the sky deep blue overhead paling evenly to the stand, no band across it.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(aiming, "dorvanex/events/clay_aiming.png", 2, PARTICLES));
+    // Beside the cloud and the aim mark, the sky above the far stand pales evenly downwards.
+    for (const uint32_t x : {64u, 256u, 800u}) {
+        EXPECT_EQ(skyDarkensDownwards(aiming, x, 480), "");
+    }
     // The score list after round 2: the human's row labelled 1P with "1st" on its rank.
     EXPECT_TRUE(zqtest::matchesEventGolden(scores, "dorvanex/events/clay_scores.png", 2, 64));
     // Both halves, each with its own shooter and one gun (USA above, CHN below) and its own
