@@ -344,6 +344,7 @@ void ViewChecks::record(CGameDirector& director) {
     recordBodies(director, frame);
     recordSpears(director, frame);
     recordLandings(director, frame);
+    recordCover(director, frame);
 
     if (m_plant) {
         m_plant(director, frame);
@@ -636,6 +637,8 @@ void ViewChecks::check(const ViewFrame& frame) {
     checkMovers(frame);
     // 12. What flies to a result lands where the result is marked.
     checkLandings(frame);
+    // 13. The marks a player answers clear of that player's athlete.
+    checkCover(frame);
     close(f, false);
 }
 
