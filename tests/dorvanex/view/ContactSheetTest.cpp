@@ -3,7 +3,9 @@
 // picture every half second (30 frames) shrunk into a grid of one PNG, each with its frame
 // number and player 1's athlete state under it, so that a person sees a whole event at once.
 // Not part of the suite: ZQ_SHEET_EVENT (0..9), ZQ_SHEET_MODE (0 single, 1 battle) and
-// ZQ_SHEET_OUT (the PNG's path) choose what it writes.
+// ZQ_SHEET_OUT (the PNG's path) choose what it writes; ZQ_SHEET_FROM and ZQ_SHEET_TO keep the
+// pictures of those frames only, and ZQ_SHEET_SHRINK (default 4) sets how much each shrinks, so
+// that a few frames can be looked at whole.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CGameDirector.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -61,25 +64,30 @@ TEST(ContactSheet, DISABLED_Write) {
             state += " / " + zqtest::narrow(p2->getStateName());
         }
     });
+    const uint32_t from = envNumber("ZQ_SHEET_FROM", 0);
+    const uint32_t to = envNumber("ZQ_SHEET_TO", UINT32_MAX);
+    const uint32_t shrink = std::max(1u, envNumber("ZQ_SHEET_SHRINK", SHRINK));
     run.picturesEvery(PERIOD, [&](const uint32_t frame, const zqtest::Image& picture) {
-        tiles.push_back({frame, state, picture});
+        if (frame >= from && frame <= to) {
+            tiles.push_back({frame, state, picture});
+        }
     });
     EventOutcome outcome;
     ASSERT_EQ(run.run(outcome), "");
     ASSERT_FALSE(tiles.empty());
 
-    const uint32_t tileW = tiles[0].picture.width / SHRINK;
-    const uint32_t tileH = tiles[0].picture.height / SHRINK;
+    const uint32_t tileW = tiles[0].picture.width / shrink;
+    const uint32_t tileH = tiles[0].picture.height / shrink;
     const auto rows = static_cast<uint32_t>((tiles.size() + COLUMNS - 1) / COLUMNS);
     zqds::Canvas sheet(COLUMNS * tileW, rows * (tileH + LABEL_H), 0xFF202020u);
     for (size_t i = 0; i < tiles.size(); ++i) {
         const Tile& t = tiles[i];
         const auto x0 = static_cast<int32_t>(i % COLUMNS * tileW);
         const auto y0 = static_cast<int32_t>(i / COLUMNS * (tileH + LABEL_H));
-        for (uint32_t y = 0; y < tileH && y * SHRINK < t.picture.height; ++y) {
-            for (uint32_t x = 0; x < tileW && x * SHRINK < t.picture.width; ++x) {
+        for (uint32_t y = 0; y < tileH && y * shrink < t.picture.height; ++y) {
+            for (uint32_t x = 0; x < tileW && x * shrink < t.picture.width; ++x) {
                 sheet.put(x0 + static_cast<int32_t>(x), y0 + static_cast<int32_t>(y),
-                          t.picture.at(x * SHRINK, y * SHRINK) | 0xFF000000u);
+                          t.picture.at(x * shrink, y * shrink) | 0xFF000000u);
             }
         }
         // The font has no underscore.

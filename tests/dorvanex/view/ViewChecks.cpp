@@ -367,6 +367,7 @@ void ViewChecks::record(CGameDirector& director) {
     recordBodies(director, frame);
     recordSpears(director, frame);
     recordLandings(director, frame);
+    recordCover(director, frame);
 
     if (m_plant) {
         m_plant(director, frame);
@@ -669,6 +670,8 @@ void ViewChecks::check(const ViewFrame& frame) {
     checkLandings(frame);
     // 13. The weight lifter's pose against its state.
     checkLifters(frame);
+    // 14. The marks a player answers clear of that player's athlete.
+    checkCover(frame);
     close(f, false);
 }
 

@@ -24,6 +24,8 @@
 //   landing   what flies to a result (the long jumper, the vaulter) moves only forward in its
 //             flight and comes to rest where its result is marked (ViewChecks_landing.cpp);
 //             the spear comes down where the distance its thrower is given marks it.
+//   cover     the marks a player answers (the pole vault's button sequence) cover no part of
+//             that player's athlete (ViewChecks_cover.cpp).
 // The cameras move as drawing would move them (EventRun's followCameras); the heads-up layouts
 // are drawn each frame into an observer, queueing nothing. A plant hook changes the frame's
 // record before the checks, for the tests that show each check can fail. Main thread only.
@@ -78,6 +80,8 @@ struct ViewPolygon {
     uint32_t captionLayout = 0;
     // Drawn by the time-limit counter.
     bool limitCounter = false;
+    // A mark of a button sequence, for this player's athlete (-1: none).
+    int32_t markOf = -1;
 };
 struct ViewAthlete {
     uint32_t player = 0;
@@ -179,6 +183,9 @@ struct ViewFrame {
     std::vector<ViewMover> movers;
     std::vector<ViewMark> marks;
     std::vector<ViewLanding> landings;
+    // Each player's athlete in its own view, which that player's marks keep clear (the cover
+    // check).
+    std::vector<ViewBody> markedBodies;
 };
 
 class ViewChecks {
@@ -193,8 +200,8 @@ public:
     void setPlant(Plant plant) { m_plant = std::move(plant); }
 
     // The findings of one check ("athlete", "owner", "overlap", "length", "fallback", "follow",
-    // "verdict", "head", "limit", "occlusion", "still", "landing"), one line per stretch of
-    // frames; empty when clean.
+    // "verdict", "head", "limit", "lifter", "occlusion", "still", "landing", "cover"), one line
+    // per stretch of frames; empty when clean.
     std::vector<std::string> findings(const std::string& check) const;
     // Every finding, one a line; "" when clean.
     std::string report() const;
@@ -232,6 +239,9 @@ private:
     // The landing check (ViewChecks_landing.cpp).
     void recordLandings(const CGameDirector& director, ViewFrame& frame) const;
     void checkLandings(const ViewFrame& frame);
+    // The cover check (ViewChecks_cover.cpp): the marks named, the athletes they keep clear.
+    void recordCover(const CGameDirector& director, ViewFrame& frame) const;
+    void checkCover(const ViewFrame& frame);
 
     const uint32_t m_event;
     const ViewRules m_rules;

@@ -77,15 +77,18 @@ constexpr uint32_t RANK_PRIORITY = 21;
 constexpr uint32_t LAYER_NEW_RECORD = 9;
 constexpr uint32_t LAYER_NEW_RECORD_HOLD = 10;
 
-// Marks by button count 5 to 8: {start, step}; single along x at y 500, battle along y.
-constexpr float MARKS_SINGLE[4][2] = {{79, 152}, {44, 136}, {-16, 133}, {-36, 120}};
+// Marks by button count 5 to 8: {start, step}; single along x at y MARK_Y_SINGLE, battle along
+// y. Single play's row stands low on the right, over the mat beyond the uprights: the cameras
+// keep the vaulter left of the bar from the plant to the clearance, so the marks never cover it.
+constexpr float MARKS_SINGLE[4][2] = {{527, 90}, {487, 80}, {479, 68}, {453, 62}};
 constexpr float MARKS_BATTLE[4][2] = {{126, 92}, {43, 94}, {85, 82}, {-15, 85}};
-constexpr float MARK_Y_SINGLE = 500.0f;
+constexpr float MARK_Y_SINGLE = 575.0f;
 constexpr float MARK_X_BATTLE[2] = {296.0f, 820.0f};
-// The panel's time bar by button count 5 to 8: {length, end position}.
-constexpr float BAR_SINGLE[4][2] = {{700, 864}, {777, 906}, {894, 963}, {932, 983}};
+// The panel's time bar by button count 5 to 8: {length, end position}; single play's runs under
+// its row of marks.
+constexpr float BAR_SINGLE[4][2] = {{420, 990}, {460, 990}, {468, 990}, {494, 990}};
 constexpr float BAR_BATTLE[4][2] = {{425, 643}, {530, 662}, {554, 726}, {659, 730}};
-constexpr float BAR_Y_SINGLE = 602.0f;
+constexpr float BAR_Y_SINGLE = 680.0f;
 constexpr float BAR_X_BATTLE[2] = {417.0f, 937.0f};
 
 // Result panel cells (rows 0 to 3 in order).
@@ -474,6 +477,13 @@ void CVaultHud::setMark(const uint32_t side, const int32_t i, const Mark mark) {
     }
     const uint32_t e = FIRST_MARK + (side != 0 ? MAX_BUTTONS : 0) + static_cast<uint32_t>(i);
     m_slots.play(e, static_cast<int32_t>(static_cast<uint32_t>(mark)), SlotEnd::HIDE);
+}
+
+const void* CVaultHud::getMarkSource(const uint32_t side, const uint32_t i) const {
+    if (i >= MAX_BUTTONS) {
+        return nullptr;
+    }
+    return m_slots.getPlayer(FIRST_MARK + (side != 0 ? MAX_BUTTONS : 0) + i);
 }
 
 bool CVaultHud::areMarksDone(const uint32_t side) const {

@@ -122,6 +122,9 @@ public:
     void setMark(uint32_t side, int32_t i, Mark mark);
     // Every shown mark answered and played out.
     bool areMarksDone(uint32_t side) const;
+    // What draws mark i of the side (its layer player, as the layout observer names it); null
+    // while the mark has none.
+    const void* getMarkSource(uint32_t side, uint32_t i) const;
     void setPanelTime(uint32_t side, float fractionLeft);
     void hidePanel(uint32_t side);
 

@@ -462,7 +462,8 @@ TEST(VaultEvent, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/polevault_intro.png", 2, 64));
     // The vaulter running along the red runway, seen from the side; the speed gauge.
     EXPECT_TRUE(zqtest::matchesEventGolden(runUp, "dorvanex/events/polevault_runup.png", 2, 64));
-    // On the pole at the box: a row of coloured button marks and the time bar below them.
+    // The vaulter on the pole at the box, in the open; the coloured button marks and the time
+    // bar under them low on the right, over the mat.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(sequence, "dorvanex/events/polevault_sequence.png", 2, 64));
     // The vaulter up on the pole above the uprights and the bar, the mat below.
