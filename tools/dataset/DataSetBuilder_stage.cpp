@@ -48,6 +48,9 @@ constexpr uint32_t NR_LANES = 8;
 constexpr float TRACK_X0 = -7000.0f;
 constexpr float TRACK_BACK_X0 = -8500.0f;
 constexpr float TRACK_X1 = 5000.0f;
+// Past the finish it runs on to the other end stand's wall, so that the runners slow down and
+// stop on the track in every shot of the finish.
+constexpr float TRACK_RUN_OUT_X1 = 8600.0f;
 constexpr float START_100M = -5832.0f;
 constexpr float START_110M = -6832.0f;
 constexpr float RACE_LENGTH = 10000.0f;
@@ -202,10 +205,14 @@ Model stadium() {
     const float z1 = z0 + NR_LANES * LANE_WIDTH;
     b.ground(TEX_TRACK, TRACK_X0, z0, TRACK_X1, z1, 1.0f, 4.0f);
     b.ground(TEX_TRACK, TRACK_BACK_X0, z0, TRACK_X0, z1, 1.0f, 0.5f);
+    // The run-out, its texture repeating every 30 m as on the rest of the track.
+    b.ground(TEX_TRACK, TRACK_X1, z0, TRACK_RUN_OUT_X1, z1, 1.0f,
+             (TRACK_RUN_OUT_X1 - TRACK_X1) / 3000.0f);
     for (uint32_t i = 0; i <= NR_LANES; ++i) {
         const float z = z0 + static_cast<float>(i) * LANE_WIDTH;
         b.ground(TEX_LINE, TRACK_X0, z - LINE / 2.0f, TRACK_X1, z + LINE / 2.0f, 2.0f);
         b.ground(TEX_LINE, TRACK_BACK_X0, z - LINE / 2.0f, TRACK_X0, z + LINE / 2.0f, 2.0f);
+        b.ground(TEX_LINE, TRACK_X1, z - LINE / 2.0f, TRACK_RUN_OUT_X1, z + LINE / 2.0f, 2.0f);
     }
     // Start lines, the finish line and a mark every 10 m of the race.
     for (const float x : {START_100M, START_110M, START_100M + RACE_LENGTH}) {
