@@ -7,7 +7,7 @@
 // A run is an event (0..9), a mode (0 single, 1 battle), an input style and a seed; RUN selects
 // runs by a prefix of EVENT/MODE/STYLE/SEED (3, 3/1, 3/1/mash, 3/1/mash/4), none selects them
 // all. The seed also picks the run's setup: the characters, the level, the tickets (one left, so
-// that a lost ticket leads to continue; every other event played, so that the total result
+// that a lost ticket leads to continue; every event's record played, so that the total result
 // follows) and the frame times (fixed 16 ms or drawn from the seed). The style "demo" plays the
 // event's attract demo from the data set's recording, single mode only.
 //
@@ -185,13 +185,13 @@ void appendVector(std::string& out, const char* const label, const ZqVector3& v)
 
 // What a seed sets up besides the input: the characters, the level, the tickets, the events
 // already played and the frame times. Seed 1 is the plain setup; the others draw the characters
-// and cover the levels, a last ticket (continue) and a last event (the total result).
+// and cover the levels, a last ticket (continue) and every record played (the total result).
 struct Variant {
     int32_t characters[2] = {5, 0};
     int32_t difficulty = 2;
     int32_t ticketsPerCredit = 3;
     int32_t ticketsLeft = 3;
-    bool othersPlayed = false;
+    bool allPlayed = false;
     bool drawnFrames = false;
 };
 
@@ -216,13 +216,13 @@ Variant variantOf(const Run& run) {
         break;
     case 3:
         v.difficulty = 4;
-        v.othersPlayed = true;
+        v.allPlayed = true;
         break;
     case 4:
         v.difficulty = 3;
         v.ticketsPerCredit = 2;
         v.ticketsLeft = 1;
-        v.othersPlayed = true;
+        v.allPlayed = true;
         v.drawnFrames = true;
         break;
     default:
@@ -247,23 +247,16 @@ uint32_t mix(uint32_t digest, const void* const data, const size_t size) {
     return digest;
 }
 
-// The lamps as the lamp task would send them: the board byte, both LED nodes' on/off words and
-// their brightness values.
+// The lamps as the lamp task would send them: the board byte (the buttons' lamps) and both LED
+// nodes' on/off words (their brightness animates on its own and is left out).
 std::string lampsText() {
     const CSPLCTask* const task = getLampTask();
     if (task == nullptr) {
         return "none";
     }
-    uint32_t values = 2166136261u;
-    for (uint32_t node = 0; node < CSPLCTask::NR_LED_NODES; ++node) {
-        for (uint32_t slot = 0; slot < CSPLCTask::NR_VALUES; ++slot) {
-            const uint8_t v = task->getValue(node, slot);
-            values = mix(values, &v, 1);
-        }
-    }
     char line[64];
-    std::snprintf(line, sizeof line, "out %02x mode %08x %08x values %08x", task->getWantedOutput(),
-                  task->getWantedMode(0), task->getWantedMode(1), values);
+    std::snprintf(line, sizeof line, "out %02x mode %08x %08x", task->getWantedOutput(),
+                  task->getWantedMode(0), task->getWantedMode(1));
     return line;
 }
 
@@ -389,7 +382,7 @@ std::string trace(const Run& run, const uint32_t every) {
            "played %s frames %s\n",
            run.event, run.mode, STYLE_NAMES[static_cast<uint32_t>(run.style)], run.seed,
            v.characters[0], v.characters[1], v.difficulty, v.ticketsLeft, v.ticketsPerCredit,
-           v.othersPlayed ? "others" : "none", v.drawnFrames ? "drawn" : "fixed");
+           v.allPlayed ? "all" : "none", v.drawnFrames ? "drawn" : "fixed");
     zqtest::EventSetup setup;
     setup.event = run.event;
     setup.mode = run.mode;
@@ -398,11 +391,10 @@ std::string trace(const Run& run, const uint32_t every) {
     setup.difficulty = v.difficulty;
     setup.ticketsPerCredit = v.ticketsPerCredit;
     setup.ticketsLeft = v.ticketsLeft;
-    if (v.othersPlayed) {
+    if (v.allPlayed) {
+        // Every record, this event's too, stands as played: the hand-over counts them.
         for (uint32_t e = 0; e < EVENT_COUNT; ++e) {
-            if (e != run.event) {
-                setup.played.push_back(e);
-            }
+            setup.played.push_back(e);
         }
     }
     if (run.style == Style::Demo) {
@@ -469,7 +461,8 @@ std::string trace(const Run& run, const uint32_t every) {
         }
         std::string shown;
         for (const auto& [key, place] : hud) {
-            shown += " " + hudKeyText(key);
+            shown += ' ';
+            shown += hudKeyText(key);
         }
         if (shown != layers) {
             layers = shown;
