@@ -8,7 +8,9 @@ cmake_minimum_required(VERSION 3.25)
 # the platform contracts the game may use. The peers of the lowest layer may include each other,
 # but not round in a cycle (each is its own library, linked after those it includes). Fails
 # naming every line that breaks a rule. Within an event, its heads-up (C*Hud) never includes a
-# director: the director hands it what it shows.
+# director: the director hands it what it shows. An athlete (an event's C*Player* or C*Runner*
+# files) never includes an event's director (C*Director*) or any heads-up (C*Hud*): it reports
+# through return values or its listener.
 
 # The layers, lowest first; the folders of one entry are peers.
 set(_ranks
@@ -107,6 +109,12 @@ foreach(_file ${_files})
            AND NOT "${_file} ${_header}" IN_LIST DORVANEX_HUD_DIRECTOR_EXCEPTIONS)
             list(APPEND _problems
                  "${_file}: includes ${_header}: a heads-up is handed what it shows, never reads a director")
+        endif()
+        if(_header MATCHES "^dorvanex/events/.*/C[^/]*Director[^/]*\\.h$" OR _header MATCHES "^dorvanex/.*/C[^/]*Hud[^/]*\\.h$")
+            if(_file MATCHES "^dorvanex/events/.*/C[^/]*(Player|Runner)[^/]*\\.(h|cpp)$")
+                list(APPEND _problems
+                     "${_file}: includes ${_header}: an athlete reports what happened, never reaches its director or a heads-up")
+            endif()
         endif()
         if(_header MATCHES "^tools/")
             list(APPEND _problems "${_file}: includes ${_header}: the game never includes tools/")

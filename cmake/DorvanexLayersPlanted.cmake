@@ -4,7 +4,9 @@ cmake_minimum_required(VERSION 3.25)
 # the chief header and the allowed platform contracts, an event including even an allowed
 # platform contract, one event including another, a file outside every layer or in a folder no
 # layer names, the chapters' flow reaching up to the event bases, two lowest peers
-# including each other, a longer cycle among them, and a heads-up including its director.
+# including each other, a longer cycle among them, a heads-up including its director, and an
+# athlete (its header, a source, a topic source, a shared runner, a computer opponent) including
+# its director or a heads-up.
 set(_plants
     "dorvanex/core/render/GameRender.cpp|dorvanex/app/TaskRoot.h"
     "dorvanex/scene/CResourceManager.cpp|dorvanex/play/CGameWork.h"
@@ -21,7 +23,13 @@ set(_plants
     "dorvanex/core/render/GameRender.cpp|dorvanex/core/cabinet/CCredit.h"
     "dorvanex/core/input/CInputManager.cpp|dorvanex/core/opdata/CGameSettings.h"
     "dorvanex/events/arena/boxing/CBoxingHud.cpp|dorvanex/events/arena/boxing/CBoxingDirector.h"
-    "dorvanex/events/arena/common/CArenaHud.h|dorvanex/events/arena/common/CArenaDirector.h")
+    "dorvanex/events/arena/common/CArenaHud.h|dorvanex/events/arena/common/CArenaDirector.h"
+    "dorvanex/events/track/javelin/CJavelinPlayer.cpp|dorvanex/events/track/javelin/CJavelinDirector.h"
+    "dorvanex/events/track/javelin/CJavelinPlayer.h|dorvanex/events/track/javelin/CJavelinHud.h"
+    "dorvanex/events/track/100m/CPlayer100M_control.cpp|dorvanex/events/track/common/CRaceDirector.h"
+    "dorvanex/events/track/common/CTrackRunner.cpp|dorvanex/events/track/common/CTrackHud.h"
+    "dorvanex/events/arena/fencing/CPlayerFencingAI2.cpp|dorvanex/event/CHudBase.h"
+    "dorvanex/events/arena/weightlifting/CWLPlayer.cpp|dorvanex/events/arena/common/CArenaDirector.h")
 include(${CMAKE_CURRENT_LIST_DIR}/DorvanexPlantedCheck.cmake)
 foreach(_plant ${_plants})
     dorvanex_expect_planted_failure(${CMAKE_CURRENT_LIST_DIR}/DorvanexLayersCheck.cmake

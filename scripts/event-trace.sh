@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The events' differential trace: every event in both modes played with random input in four
-# styles and five seeds (400 runs, tests/dorvanex/events/EventTrace.cpp), written as one file per
-# event and mode (OUT_DIR/EVENT-MODE.txt): the director's state changes, every ten frames the
-# game generator's state and the athletes' and key items' positions, and each run's whole
-# outcome. A change meant to keep the events' behaviour must keep the traces byte for byte:
+# styles and five seeds, each seed its own setup (characters, level, tickets, events played,
+# fixed or drawn frame times), and each event's attract demo twice (420 runs,
+# tests/dorvanex/events/EventTrace.cpp), written as one file per event and mode
+# (OUT_DIR/EVENT-MODE.txt): the director's and the athletes' state changes, the sounds requested,
+# the lamps, the heads-up's layers drawn, every ten frames the game generator's state, the
+# athletes' and key items' positions and the layers' places, and each run's whole outcome. A
+# change meant to keep the events' behaviour must keep the traces byte for byte:
 #
 #   scripts/event-trace.sh OUT_DIR [EVENT ...]
 #   diff -r BEFORE_DIR AFTER_DIR
@@ -14,7 +17,7 @@
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
-    sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 fi
 out=$1
@@ -51,11 +54,18 @@ parts=$(mktemp -d)
 trap 'rm -rf "$parts"' EXIT
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_JOYSTICK_DISABLE_UDEV=1 \
     SDL_JOYSTICK_HIDAPI=0 ZQ_TEST_SOURCE_DIR=$root ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=0
-styles=(idle taps mash holds)
+# The styles of a mode: the attract demo plays single mode only.
+styles_of() {
+    if [ "$1" = 0 ]; then
+        echo idle taps mash holds demo
+    else
+        echo idle taps mash holds
+    fi
+}
 list=()
 for e in "${events[@]}"; do
     for m in 0 1; do
-        for s in "${styles[@]}"; do
+        for s in $(styles_of "$m"); do
             list+=("$e/$m/$s")
         done
     done
@@ -76,7 +86,7 @@ if [ -f "$parts/failed" ]; then
 fi
 for e in "${events[@]}"; do
     for m in 0 1; do
-        for s in "${styles[@]}"; do
+        for s in $(styles_of "$m"); do
             cat "$parts/$e-$m-$s.txt"
         done >"$out/$e-$m.txt"
     done

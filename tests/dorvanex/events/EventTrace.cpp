@@ -6,28 +6,50 @@
 //
 // A run is an event (0..9), a mode (0 single, 1 battle), an input style and a seed; RUN selects
 // runs by a prefix of EVENT/MODE/STYLE/SEED (3, 3/1, 3/1/mash, 3/1/mash/4), none selects them
-// all. Per run the trace holds a header line, every frame where the director's state name
-// changes, every N frames (default 10) a digest of the game generator's state, each athlete's
-// position, model position and animation and the position of each key item that moved since it
-// was last written (floats with nine digits: any change shows), and the harness's whole outcome.
+// all. The seed also picks the run's setup: the characters, the level, the tickets (one left, so
+// that a lost ticket leads to continue; every event's record played, so that the total result
+// follows) and the frame times (fixed 16 ms or drawn from the seed). The style "demo" plays the
+// event's attract demo from the data set's recording, single mode only.
+//
+// Per run the trace holds a header line with the setup and, frame by frame: every change of the
+// director's state name and of each athlete's, every sound requested, every change of the lamps,
+// every change of the set of heads-up layers drawn (layout row, layer and priority); every N
+// frames (default 10) a digest of the game generator's state, each athlete's position, model
+// position and animation, each shown layer's place (its polygons' bounds and a digest of their
+// corners, texture corners and alpha) and the position of each key item that moved since it was
+// last written (floats with nine digits: any change shows); and the harness's whole outcome.
 // Player 1's input (and player 2's in battle) is a recording script made from the run's seeds
-// alone; drawing stays off. The same build and arguments give the same bytes.
+// alone; the scene is never drawn, the heads-up only into an observer. The same build and
+// arguments give the same bytes.
 #include "tests/support/EventRun.h"
 
+#include "tests/support/GameRun.h"
+
+#include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/dld/CDldDraw.h"
+#include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/flow/CSequence.h"
 #include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/CKeyItem.h"
+#include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/CResourceManifest.h"
 #include "zq/math/ZqMt19937Ar.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -40,10 +62,16 @@ constexpr uint32_t SEEDS = 5;
 constexpr uint32_t BUTTONS = 3;
 
 // The input styles: nothing pressed; button 0 tapped at a period of the run's; each button
-// switched at random every few frames; one button at a time held long, released briefly.
-enum class Style : uint32_t { Idle, Taps, Mash, Holds };
-constexpr const char* STYLE_NAMES[] = {"idle", "taps", "mash", "holds"};
+// switched at random every few frames; one button at a time held long, released briefly; the
+// attract demo's own recording.
+enum class Style : uint32_t { Idle, Taps, Mash, Holds, Demo };
+constexpr const char* STYLE_NAMES[] = {"idle", "taps", "mash", "holds", "demo"};
 constexpr uint32_t STYLES = sizeof(STYLE_NAMES) / sizeof(STYLE_NAMES[0]);
+// The demo runs: seed 1 in fixed frames, seed 2 in drawn frame times.
+constexpr uint32_t DEMO_SEEDS = 2;
+// Drawn frame times, in ms: from a fast machine's to a slow one's.
+constexpr uint32_t MIN_FRAME_MS = 10;
+constexpr uint32_t MAX_FRAME_MS = 34;
 
 struct Run {
     uint32_t event = 0;
@@ -107,6 +135,8 @@ std::string scriptOf(const Run& run, const uint32_t player) {
         }
         break;
     }
+    case Style::Demo:
+        break;
     case Style::Holds:
         for (uint32_t t = dice.between(0, 120) * FRAME_MS; t < endMs;) {
             const uint32_t b = dice.between(0, BUTTONS - 1);
@@ -153,6 +183,192 @@ void appendVector(std::string& out, const char* const label, const ZqVector3& v)
            static_cast<double>(v.z));
 }
 
+// What a seed sets up besides the input: the characters, the level, the tickets, the events
+// already played and the frame times. Seed 1 is the plain setup; the others draw the characters
+// and cover the levels, a last ticket (continue) and every record played (the total result).
+struct Variant {
+    int32_t characters[2] = {5, 0};
+    int32_t difficulty = 2;
+    int32_t ticketsPerCredit = 3;
+    int32_t ticketsLeft = 3;
+    bool allPlayed = false;
+    bool drawnFrames = false;
+};
+
+Variant variantOf(const Run& run) {
+    Variant v;
+    if (run.style == Style::Demo) {
+        v.drawnFrames = run.seed == 2;
+        return v;
+    }
+    if (run.seed == 1) {
+        return v;
+    }
+    Dice dice(uint64_t{run.event} << 40 | uint64_t{static_cast<uint32_t>(run.mode)} << 32 |
+              uint64_t{run.seed} << 8 | 0xc5u);
+    v.characters[0] = static_cast<int32_t>(dice.between(0, 9));
+    v.characters[1] = static_cast<int32_t>((v.characters[0] + dice.between(1, 9)) % 10);
+    switch (run.seed) {
+    case 2:
+        v.difficulty = 1;
+        v.ticketsLeft = 1;
+        v.drawnFrames = true;
+        break;
+    case 3:
+        v.difficulty = 4;
+        v.allPlayed = true;
+        break;
+    case 4:
+        v.difficulty = 3;
+        v.ticketsPerCredit = 2;
+        v.ticketsLeft = 1;
+        v.allPlayed = true;
+        v.drawnFrames = true;
+        break;
+    default:
+        v.difficulty = static_cast<int32_t>(dice.between(1, 4));
+        v.ticketsLeft = 2;
+        v.drawnFrames = true;
+        break;
+    }
+    return v;
+}
+
+std::string text(const char16_t* const name) {
+    const std::string s = zqtest::narrow(name != nullptr ? name : u"");
+    return s.empty() ? "-" : s;
+}
+
+uint32_t mix(uint32_t digest, const void* const data, const size_t size) {
+    const auto* const bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        digest = (digest ^ bytes[i]) * 16777619u;
+    }
+    return digest;
+}
+
+// The lamps as the lamp task would send them: the board byte (the buttons' lamps) and both LED
+// nodes' on/off words (their brightness animates on its own and is left out).
+std::string lampsText() {
+    const CSPLCTask* const task = getLampTask();
+    if (task == nullptr) {
+        return "none";
+    }
+    char line[64];
+    std::snprintf(line, sizeof line, "out %02x mode %08x %08x", task->getWantedOutput(),
+                  task->getWantedMode(0), task->getWantedMode(1));
+    return line;
+}
+
+// What the heads-up draws of a frame, by the layer drawing it: the layout's row in the bank (-1
+// for a layout not in it, -2 outside every layer), the layer, the draw priority and the owner
+// of a split screen's half.
+using HudKey = std::tuple<int32_t, int32_t, uint32_t, int32_t>;
+struct HudPlace {
+    uint32_t polygons = 0;
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    // The sum of the polygons' digests: the same whatever order equal layers draw in.
+    uint32_t digest = 0;
+};
+using HudFrame = std::map<HudKey, HudPlace>;
+
+struct HudObserved {
+    std::vector<std::pair<CDldDrawnPolygon, uint32_t>> polygons;
+};
+
+void observeHud(const CDldDrawnPolygon& polygon, void* const user) {
+    static_cast<HudObserved*>(user)->polygons.emplace_back(polygon, dldGetCurrentPriority());
+}
+
+// The bank's row of a layout. A row found is kept while the bank still holds that layout at
+// that row (a layout freed since may leave its address to another); else the bank is read again,
+// once a frame for a layout it does not hold.
+class LayoutRows {
+public:
+    void newFrame() { m_missed.clear(); }
+    int32_t rowOf(const CResourceManager* const bank, const CDldFile* const file) {
+        if (bank == nullptr || file == nullptr) {
+            return -1;
+        }
+        if (const auto it = m_rows.find(file);
+            it != m_rows.end() && holds(bank, it->second, file)) {
+            return it->second;
+        }
+        if (std::find(m_missed.begin(), m_missed.end(), file) != m_missed.end()) {
+            return -1;
+        }
+        m_rows.clear();
+        for (uint32_t row = 0; row < NR_RESOURCES; ++row) {
+            for (const uint32_t b :
+                 {CResourceManager::BANK_RESIDENT, CResourceManager::BANK_CHAPTER}) {
+                if (const CDldFile* const f = bank->getLayout(static_cast<int32_t>(row), b)) {
+                    m_rows.emplace(f, static_cast<int32_t>(row));
+                }
+            }
+        }
+        if (const auto it = m_rows.find(file); it != m_rows.end()) {
+            return it->second;
+        }
+        m_missed.push_back(file);
+        return -1;
+    }
+
+private:
+    static bool holds(const CResourceManager* const bank, const int32_t row,
+                      const CDldFile* const file) {
+        return bank->getLayout(row, CResourceManager::BANK_RESIDENT) == file ||
+               bank->getLayout(row, CResourceManager::BANK_CHAPTER) == file;
+    }
+
+    std::unordered_map<const CDldFile*, int32_t> m_rows;
+    std::vector<const CDldFile*> m_missed;
+};
+
+// The heads-up of the frame drawn into the observer alone, grouped by layer.
+HudFrame drawnHud(CGameDirector& director, LayoutRows& layouts) {
+    HudObserved observed;
+    dldSetDrawObserver(&observeHud, &observed, true);
+    director.drawHeadsUp();
+    dldSetDrawObserver(nullptr, nullptr, false);
+    HudFrame frame;
+    if (observed.polygons.empty()) {
+        return frame;
+    }
+    const CResourceManager* const bank = CResourceManager::getInstance();
+    layouts.newFrame();
+    for (const auto& [d, priority] : observed.polygons) {
+        int32_t row = -2;
+        int32_t layer = -1;
+        if (d.source != nullptr) {
+            const auto* const l = static_cast<const CDldLayer*>(d.source);
+            row = layouts.rowOf(bank, l->getFile());
+            layer = static_cast<int32_t>(l->getIndex());
+        }
+        HudPlace& place = frame[HudKey{row, layer, priority, d.owner}];
+        if (place.polygons++ == 0) {
+            place.left = d.left;
+            place.top = d.top;
+            place.right = d.right;
+            place.bottom = d.bottom;
+        } else {
+            place.left = std::min(place.left, d.left);
+            place.top = std::min(place.top, d.top);
+            place.right = std::max(place.right, d.right);
+            place.bottom = std::max(place.bottom, d.bottom);
+        }
+        const float corners[] = {d.left, d.top, d.right, d.bottom, d.u0, d.v0, d.u1, d.v1, d.alpha};
+        place.digest += mix(2166136261u, corners, sizeof corners);
+    }
+    return frame;
+}
+
+std::string hudKeyText(const HudKey& key) {
+    const auto& [row, layer, priority, owner] = key;
+    std::string s =
+        std::to_string(row) + ":" + std::to_string(layer) + "@" + std::to_string(priority);
+    return owner >= 0 ? s + "/" + std::to_string(owner) : s;
+}
+
 std::string runName(const Run& run) {
     return std::to_string(run.event) + "/" + std::to_string(run.mode) + "/" +
            STYLE_NAMES[static_cast<uint32_t>(run.style)] + "/" + std::to_string(run.seed);
@@ -160,32 +376,105 @@ std::string runName(const Run& run) {
 
 std::string trace(const Run& run, const uint32_t every) {
     std::string out;
-    append(out, "run event %u mode %d style %s seed %u\n", run.event, run.mode,
-           STYLE_NAMES[static_cast<uint32_t>(run.style)], run.seed);
+    const Variant v = variantOf(run);
+    append(out,
+           "run event %u mode %d style %s seed %u characters %d %d level %d tickets %d/%d "
+           "played %s frames %s\n",
+           run.event, run.mode, STYLE_NAMES[static_cast<uint32_t>(run.style)], run.seed,
+           v.characters[0], v.characters[1], v.difficulty, v.ticketsLeft, v.ticketsPerCredit,
+           v.allPlayed ? "all" : "none", v.drawnFrames ? "drawn" : "fixed");
     zqtest::EventSetup setup;
     setup.event = run.event;
     setup.mode = run.mode;
-    setup.scripts[0] = scriptOf(run, 0);
-    if (run.mode == 1) {
-        setup.scripts[1] = scriptOf(run, 1);
+    setup.characters[0] = v.characters[0];
+    setup.characters[1] = v.characters[1];
+    setup.difficulty = v.difficulty;
+    setup.ticketsPerCredit = v.ticketsPerCredit;
+    setup.ticketsLeft = v.ticketsLeft;
+    if (v.allPlayed) {
+        // Every record, this event's too, stands as played: the hand-over counts them.
+        for (uint32_t e = 0; e < EVENT_COUNT; ++e) {
+            setup.played.push_back(e);
+        }
+    }
+    if (run.style == Style::Demo) {
+        setup.demo = true;
+    } else {
+        setup.scripts[0] = scriptOf(run, 0);
+        if (run.mode == 1) {
+            setup.scripts[1] = scriptOf(run, 1);
+        }
     }
     zqtest::EventRun::Options options;
     options.maxFrames = MAX_FRAMES;
     zqtest::EventRun eventRun(setup, options);
 
+    // The heads-up draws through the director, which the reader sees as const.
+    CGameDirector* made = nullptr;
+    LayoutRows layouts;
+    eventRun.onMade([&made](CGameDirector& director) { made = &director; });
+    std::vector<std::u16string> sounds;
+    CSoundManager::setRequestLog(&sounds);
+    Dice frameTimes(uint64_t{run.event} << 40 | uint64_t{static_cast<uint32_t>(run.mode)} << 32 |
+                    uint64_t{static_cast<uint32_t>(run.style)} << 24 | uint64_t{run.seed} << 8 |
+                    0xf7u);
+
     uint32_t frame = 0;
     bool named = false;
     std::string state;
+    std::vector<std::string> athleteStates;
+    std::string lamps;
+    std::string layers;
     // The key items' positions as last written.
     std::vector<ZqVector3> items;
     eventRun.reader([&](const CGameDirector& director, zqtest::EventOutcome&) {
-        const std::string name = zqtest::narrow(director.getStateName());
+        if (v.drawnFrames) {
+            zqtest::GameRun::setStep(frameTimes.between(MIN_FRAME_MS, MAX_FRAME_MS));
+        }
+        const std::string name = text(director.getStateName());
         if (!named || name != state) {
             named = true;
             state = name;
             append(out, "%u state %s\n", frame, state.c_str());
         }
+        athleteStates.resize(director.getNrPlayers());
+        for (uint32_t i = 0; i < director.getNrPlayers(); ++i) {
+            const CPlayerBase* const p = director.getPlayer(i);
+            const std::string s = p != nullptr ? text(p->getStateName()) : "none";
+            if (s != athleteStates[i]) {
+                athleteStates[i] = s;
+                append(out, "%u athlete %u %s\n", frame, i, s.c_str());
+            }
+        }
+        for (const std::u16string& sound : sounds) {
+            append(out, "%u sound %s\n", frame, text(sound.c_str()).c_str());
+        }
+        sounds.clear();
+        if (std::string now = lampsText(); now != lamps) {
+            lamps = std::move(now);
+            append(out, "%u lamps %s\n", frame, lamps.c_str());
+        }
+        HudFrame hud;
+        if (made == &director && director.getPhase() == CSequence::PHASE_RUN &&
+            !director.isFinished()) {
+            hud = drawnHud(*made, layouts);
+        }
+        std::string shown;
+        for (const auto& [key, place] : hud) {
+            shown += ' ';
+            shown += hudKeyText(key);
+        }
+        if (shown != layers) {
+            layers = shown;
+            append(out, "%u hud%s\n", frame, layers.empty() ? " none" : layers.c_str());
+        }
         if (frame % every == 0) {
+            for (const auto& [key, place] : hud) {
+                append(out, "%u place %s n %u box %.9g %.9g %.9g %.9g digest %08x\n", frame,
+                       hudKeyText(key).c_str(), place.polygons, static_cast<double>(place.left),
+                       static_cast<double>(place.top), static_cast<double>(place.right),
+                       static_cast<double>(place.bottom), place.digest);
+            }
             append(out, "%u random %08x\n", frame, generatorDigest());
             for (uint32_t i = 0; i < director.getNrPlayers(); ++i) {
                 const CPlayerBase* const p = director.getPlayer(i);
@@ -219,6 +508,7 @@ std::string trace(const Run& run, const uint32_t every) {
 
     zqtest::EventOutcome outcome;
     const std::string failure = eventRun.run(outcome);
+    CSoundManager::setRequestLog(nullptr);
     append(out, "frames %u\n", frame);
     if (!failure.empty()) {
         out += "stopped: " + failure + "\n";
@@ -232,8 +522,14 @@ std::vector<Run> allRuns() {
     for (uint32_t e = 0; e < EVENT_COUNT; ++e) {
         for (int32_t mode = 0; mode < 2; ++mode) {
             for (uint32_t s = 0; s < STYLES; ++s) {
-                for (uint32_t seed = 1; seed <= SEEDS; ++seed) {
-                    runs.push_back(Run{e, mode, static_cast<Style>(s), seed});
+                const auto style = static_cast<Style>(s);
+                // The attract demo plays single mode only.
+                if (style == Style::Demo && mode != 0) {
+                    continue;
+                }
+                const uint32_t seeds = style == Style::Demo ? DEMO_SEEDS : SEEDS;
+                for (uint32_t seed = 1; seed <= seeds; ++seed) {
+                    runs.push_back(Run{e, mode, style, seed});
                 }
             }
         }
@@ -251,8 +547,8 @@ bool selects(const std::string& selector, const Run& run) {
 int usage() {
     std::fprintf(stderr,
                  "usage: event_trace [--every N] [--list] [EVENT[/MODE[/STYLE[/SEED]]] ...]\n"
-                 "styles: idle taps mash holds; seeds 1..%u\n",
-                 SEEDS);
+                 "styles: idle taps mash holds (seeds 1..%u), demo (single mode, seeds 1..%u)\n",
+                 SEEDS, DEMO_SEEDS);
     return 2;
 }
 

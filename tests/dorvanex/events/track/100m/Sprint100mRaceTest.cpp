@@ -83,7 +83,7 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
         const auto state = static_cast<int32_t>(race.getState());
         if (state != seen->lastState) {
             seen->states += (seen->states.empty() ? "" : " ") +
-                            zqtest::stateName(sprint100m::STATE_TABLE, race.getState());
+                            track_test::pathName(sprint100m::STATE_TABLE, race.getState());
             seen->lastState = state;
             if (race.getState() == Race::State::INTRODUCTION_CAMERA) {
                 seen->introFrame = seen->frame;
@@ -94,7 +94,7 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
             }
         }
         out.set("states", seen->states);
-        out.set("state", narrow(race.getStates().name(race.getState())));
+        out.set("state", track_test::pathName(sprint100m::STATE_TABLE, race.getState()));
         out.set("intro_frames", seen->fadeFrame - seen->introFrame);
         out.set("set_frame", seen->setFrame);
         out.set("race_ms", static_cast<double>(race.getRaceClock()));
@@ -297,6 +297,13 @@ std::string runRow(const EventSetup& setup, EventOutcome& out) {
 }
 
 } // namespace
+
+TEST(Sprint100mRace, PathKeepsAnUnnamedStateInItsPlace) {
+    // A state without a name must not vanish from a path that the goldens split on spaces.
+    enum class T : int32_t { A = 0, B = 12 };
+    const EventStateRow<T> rows[] = {{T::A, u"A", 0.0f}, {T::B, nullptr, 0.0f}};
+    EXPECT_EQ(track_test::statePath<T>(rows, {T::A, T::B, T::A}), "A #12 A");
+}
 
 TEST(Sprint100mRace, GoldenReplays) {
     // No row runs twice: the particle generator carries over from one run to the next in this

@@ -39,13 +39,22 @@ inline std::string taps(const uint32_t fromMs, const uint32_t untilMs, const uin
 
 using zqtest::narrow;
 
-// The states' names in order, as the golden files store a race's path ("GameReady1 GameGo").
+// A state as a race's path writes it: its name, or for a state without one its number ("#12"),
+// so that an unnamed state still takes its place in a path split on spaces.
+template <typename State>
+std::string pathName(const std::type_identity_t<std::span<const EventStateRow<State>>> table,
+                     const State state) {
+    const std::string name = zqtest::stateName<State>(table, state);
+    return name.empty() ? "#" + std::to_string(static_cast<int64_t>(state)) : name;
+}
+
+// The states in order, as the golden files store a race's path ("GameReady1 GameGo").
 template <typename State>
 std::string statePath(const std::type_identity_t<std::span<const EventStateRow<State>>> table,
                       const std::initializer_list<State> states) {
     std::string s;
     for (const State state : states) {
-        s += (s.empty() ? "" : " ") + zqtest::stateName(table, state);
+        s += (s.empty() ? "" : " ") + pathName<State>(table, state);
     }
     return s;
 }

@@ -87,7 +87,7 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
         // The states by name, as the golden file stores them.
         if (const auto number = static_cast<int32_t>(state); number != seen->lastState) {
             seen->states += (seen->states.empty() ? "" : " ") +
-                            zqtest::stateName(hurdles110::STATE_TABLE, state);
+                            track_test::pathName(hurdles110::STATE_TABLE, state);
             seen->lastState = number;
             if (state == Race::State::INTRODUCTION_CAMERA) {
                 seen->introFrame = seen->frame;
@@ -96,7 +96,7 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
             }
         }
         out.set("states", seen->states);
-        out.set("state", narrow(race.getStates().name(state)));
+        out.set("state", track_test::pathName(hurdles110::STATE_TABLE, state));
         out.set("intro_frames", seen->fadeFrame - seen->introFrame);
         out.set("race_ms", static_cast<double>(race.getRaceClock()));
         const Runner* const p1 = race.getRunner(0);
