@@ -44,6 +44,8 @@ protected:
         ASSERT_TRUE(waitFor([] { return sim::seen().nrOpens == 1; }));
         // Wait for one command, so the board has surely opened and runs its cycle.
         ASSERT_TRUE(waitFor([id = ZqMarlox4::setOutputStart(0)] { return processed(id); }));
+        // The board thread may finish the command after this frame's look: let a frame see it.
+        ZqMarlox4::sysMain();
     }
     void TearDown() override {
         EXPECT_TRUE(ZqMarlox4::quit());
