@@ -112,7 +112,6 @@ void CBoxingDirector::updateSplitIntro() {
 
 // Until its time is up or a button skips it.
 void CBoxingDirector::updateIntroduction() {
-    m_pRing->followIntroductionGuide();
     const bool skip = anyPressed();
     if (skip && sound() != nullptr) {
         sound()->playSe(CURSOR_OK_SOUND);

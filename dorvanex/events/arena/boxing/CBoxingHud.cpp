@@ -111,19 +111,27 @@ bool CBoxingHud::createSlots() {
     return true;
 }
 
+void CBoxingHud::update(const float dt) {
+    followIntroductionGuide();
+    CArenaHud::update(dt);
+}
+
 void CBoxingHud::showIntroduction() {
     play(SLOT_ANCHORS, LAYER_ANCHORS, SlotEnd::LOOP);
     play(SLOT_GUIDE, LAYER_GUIDE_IN, SlotEnd::STOP);
     play(SLOT_VERSUS, LAYER_VERSUS, SlotEnd::LOOP);
+    m_guideEntering = true;
 }
 
 void CBoxingHud::followIntroductionGuide() {
-    if (getShownLayer(SLOT_GUIDE) == LAYER_GUIDE_IN && isEnded(SLOT_GUIDE)) {
+    if (m_guideEntering && getShownLayer(SLOT_GUIDE) == LAYER_GUIDE_IN && isEnded(SLOT_GUIDE)) {
         play(SLOT_GUIDE, LAYER_GUIDE_LOOP, SlotEnd::STOP);
+        m_guideEntering = false;
     }
 }
 
 void CBoxingHud::endIntroduction() {
+    m_guideEntering = false;
     hide(SLOT_VERSUS);
     play(SLOT_GUIDE, LAYER_GUIDE_OUT, SlotEnd::HIDE);
 }

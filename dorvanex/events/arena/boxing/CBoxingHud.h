@@ -49,10 +49,11 @@ public:
     // What the callbacks draw from now on; the director sets it before each draw.
     void setView(const BoxingHudView& view) { m_view = view; }
 
-    // The split introduction: the anchors, the button guide coming in, "VS".
+    // The guide's loop once its entrance has ended, then the slots and the panel (dt ms).
+    void update(float dt) override;
+
+    // The split introduction: the anchors, the button guide coming in (then looping), "VS".
     void showIntroduction();
-    // The guide's loop once its entrance has ended; called each introduction frame.
-    void followIntroductionGuide();
     // The introduction's end: "VS" hidden, the guide leaving.
     void endIntroduction();
     // The bout's gauges: the anchors, the clock and health bars, both players' marks.
@@ -95,6 +96,8 @@ private:
     static void silentCallback(const CDldCellInfo& info, void* user);
     static void marksCallback(const CDldCellInfo& info, void* user);
     static void clockCallback(const CDldCellInfo& info, void* user);
+    // The introduction's guide turns to its loop once its entrance has ended.
+    void followIntroductionGuide();
     void drawDigit(const CDldFile& file, const CDldCellInfo& info, int32_t digit) const;
     void drawHealth(const CDldFile& file, const CDldCellInfo& info, uint32_t player) const;
 
@@ -102,4 +105,6 @@ private:
     Context m_contexts[NR_SLOTS];
     ZqVector2 m_markPoints[NR_MARKS] = {};
     bool m_guideShown = false;
+    // The introduction's guide is coming in.
+    bool m_guideEntering = false;
 };

@@ -31,6 +31,7 @@
 class CPlayerShoot;
 class CSceneShoot;
 class CShootHud;
+struct ClayResult;
 struct ClayScores;
 
 class CShootDirector : public CArenaDirector, private CFlyObject::Listener {
@@ -107,6 +108,9 @@ private:
     void resortRanking();
     // The standings and the hits as a result list shows them.
     ClayScores makeScores() const;
+    // How long a result list stays (ms), and the list to show with its new-record marks.
+    float scoreListStayMs() const;
+    ClayResult makeResult(bool recordIn, bool recordHeld) const;
     void placeShooters(bool forResult);
     void drawDebugOverlay() const;
     void playSe(const char16_t* name) const;

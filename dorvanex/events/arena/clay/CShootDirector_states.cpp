@@ -180,7 +180,6 @@ void CShootDirector::enterState(const State state) {
 }
 
 void CShootDirector::updatePlayerIntroduceWaiting() {
-    m_pHud->stepGuide();
     if (!m_camera.isIntroductionEnded() && !anyButtonPressed()) {
         return;
     }
@@ -293,7 +292,7 @@ void CShootDirector::enterScoreListWaiting() {
         const bool secondAhead = two.score > one.score;
         m_ranking[0] = secondAhead ? two : one;
         m_ranking[1] = secondAhead ? one : two;
-        m_pHud->showResult(false, makeScores());
+        m_pHud->showResult(makeResult(false, false));
         for (uint32_t p = 0; p < 2; ++p) {
             getShooter(p)->clearCounters();
         }
@@ -303,9 +302,9 @@ void CShootDirector::enterScoreListWaiting() {
         getShooter(0)->clearCounters();
         resortRanking();
         const float best = work.getEventBestValue(EVENT);
-        const bool record =
-            best < static_cast<float>(m_hits[0].total()) && rankOfId(m_ranking, 0) == 0;
-        m_pHud->showResult(record, makeScores());
+        const bool bestBeaten = best < static_cast<float>(m_hits[0].total());
+        const bool record = bestBeaten && rankOfId(m_ranking, 0) == 0;
+        m_pHud->showResult(makeResult(record, bestBeaten));
         if (record) {
             playSe(SE_NEW_RECORD);
         }
@@ -321,18 +320,30 @@ void CShootDirector::enterScoreListWaiting() {
     }
 }
 
-// The list stays its time (or until a button); the record mark only on a new best.
+// The list stays its time (the heads-up's, from the same number) or until a button.
 void CShootDirector::updateScoreListWaiting() {
-    const float best = CGameWork::getInstance().getEventBestValue(EVENT);
-    const bool record = best < static_cast<float>(m_hits[0].total());
-    m_pHud->holdResult(record);
-    const float wait = m_newRecordFlag ? SCORE_WAIT_RECORD_MS : m_state.limit();
-    if (m_state.time() < wait && !anyButtonPressed()) {
+    const bool pressed = anyButtonPressed();
+    if (m_state.time() < scoreListStayMs() && !pressed) {
         return;
     }
+    if (pressed) {
+        m_pHud->skipResult();
+    }
     playSe(SE_RESULT_OUT);
-    m_pHud->closeResult(record);
     m_state.set(State::PART_JUDGE);
+}
+
+float CShootDirector::scoreListStayMs() const {
+    return m_newRecordFlag ? SCORE_WAIT_RECORD_MS : SCORE_WAIT_MS;
+}
+
+ClayResult CShootDirector::makeResult(const bool recordIn, const bool recordHeld) const {
+    ClayResult result;
+    result.scores = makeScores();
+    result.recordIn = recordIn;
+    result.recordHeld = recordHeld;
+    result.stayMs = scoreListStayMs();
+    return result;
 }
 
 void CShootDirector::updatePartJudgeWaiting() {

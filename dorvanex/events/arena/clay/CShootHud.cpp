@@ -74,6 +74,8 @@ bool CShootHud::start() {
 }
 
 void CShootHud::update(const float dt) {
+    stepGuide();
+    stepResult(dt);
     CHudSlots::update(dt);
     if (isListShown(LIST_GAUGE)) {
         if (CDldLayer* const gauge = getPlayer(LIST_GAUGE); gauge != nullptr) {
@@ -155,18 +157,21 @@ void CShootHud::showIntroduction() {
         playList(LIST_VERSUS, VERSUS, false);
     }
     playList(LIST_GUIDE, GUIDE_IN, false);
+    m_guideOpening = true;
     playList(LIST_GAUGE, m_battle ? GAUGE_BATTLE : GAUGE_SINGLE, true);
     setPanelVisible(true);
     setExtraVisible(true);
 }
 
 void CShootHud::stepGuide() {
-    if (isListEnded(LIST_GUIDE) && getListLayer(LIST_GUIDE) == GUIDE_IN) {
+    if (m_guideOpening && isListEnded(LIST_GUIDE) && getListLayer(LIST_GUIDE) == GUIDE_IN) {
         playList(LIST_GUIDE, GUIDE_LOOP, true);
+        m_guideOpening = false;
     }
 }
 
 void CShootHud::endIntroduction() {
+    m_guideOpening = false;
     playList(LIST_GUIDE, GUIDE_OUT, false);
     stopList(LIST_GAUGE);
 }
@@ -215,40 +220,64 @@ void CShootHud::playScores(const uint32_t layer, const bool loop) {
     playList(LIST_SCORES, m_battle ? layer + 1 : layer, loop);
 }
 
-void CShootHud::showResult(const bool record, const ClayScores& scores) {
+void CShootHud::showResult(const ClayResult& result) {
+    m_shownResult = result;
+    m_result = Showing::IN;
+    m_resultTime = 0.0f;
+    m_resultStepped = false;
+    m_resultSkipped = false;
     playScores(SCORES_IN, false);
-    if (!m_battle && record) {
+    if (!m_battle && result.recordIn) {
         playList(LIST_RECORD, RECORD_IN, false);
     }
-    showScores(scores);
+    showScores(result.scores);
 }
 
-void CShootHud::holdResult(const bool record) {
-    const uint32_t layer = getListLayer(LIST_SCORES);
-    if (!isListEnded(LIST_SCORES) || isListShown(LIST_BADGE) ||
-        (layer != SCORES_IN && layer != SCORES_IN + 1)) {
+void CShootHud::skipResult() {
+    m_resultSkipped = true;
+}
+
+bool CShootHud::isResultEnded() const {
+    return m_result == Showing::OUT && isListEnded(LIST_SCORES);
+}
+
+void CShootHud::stepResult(const float dt) {
+    if (m_result != Showing::IN && m_result != Showing::HOLD) {
         return;
     }
+    // The update of the frame it was shown in plays it from its start.
+    if (!m_resultStepped) {
+        m_resultStepped = true;
+        return;
+    }
+    m_resultTime += dt;
+    if (m_result == Showing::IN && isListEnded(LIST_SCORES)) {
+        holdResult();
+    }
+    if (m_resultSkipped || m_resultTime >= m_shownResult.stayMs) {
+        closeResult();
+    }
+}
+
+void CShootHud::holdResult() {
+    m_result = Showing::HOLD;
     playScores(SCORES_LOOP, true);
     if (!m_battle) {
-        if (record) {
+        if (m_shownResult.recordHeld) {
             playList(LIST_RECORD, RECORD_LOOP, true);
         }
         playList(LIST_BADGE, BADGE, false);
     }
 }
 
-void CShootHud::closeResult(const bool record) {
+void CShootHud::closeResult() {
+    m_result = Showing::OUT;
     stopList(LIST_BADGE);
     playScores(SCORES_OUT, false);
-    if (!m_battle && record) {
+    if (!m_battle && m_shownResult.recordHeld) {
         playList(LIST_RECORD, RECORD_OUT, false);
     }
     hideScores();
-}
-
-bool CShootHud::isResultEnded() const {
-    return isListEnded(LIST_SCORES);
 }
 
 bool CShootHud::createSlots() {

@@ -45,6 +45,16 @@ struct ClayScores {
     int32_t round = 0;
 };
 
+// A result list to show: its scores, whether the new-record mark comes in with it (a new best
+// at the top) and holds and goes with it (a new best), and how long the list stays (ms) from
+// when it starts coming in.
+struct ClayResult {
+    ClayScores scores;
+    bool recordIn = false;
+    bool recordHeld = false;
+    float stayMs = 0.0f;
+};
+
 class CShootHud : public CArenaHud {
 public:
     explicit CShootHud(bool battle);
@@ -77,10 +87,9 @@ public:
     void setAimShown(uint32_t player, bool shown);
     bool isAimShown(uint32_t player) const;
 
-    // The introduction: the versus banner (battle), the button guide and the gauge, the panel.
+    // The introduction: the versus banner (battle), the button guide (its loop once its opening
+    // has ended) and the gauge, the panel.
     void showIntroduction();
-    // The guide's opening, once ended, goes on to its loop.
-    void stepGuide();
     // The guide's closing; the gauge goes.
     void endIntroduction();
     // The panel away and the hit counters of the players in play shown.
@@ -92,11 +101,11 @@ public:
     void showStartTitle();
     void showOutcome(int32_t result);
     bool isTitleEnded() const;
-    // The result list coming in with the scores (single: with the new-record mark when
-    // `record`); once in, its loop (with the badge and the record's loop); going out.
-    void showResult(bool record, const ClayScores& scores);
-    void holdResult(bool record);
-    void closeResult(bool record);
+    // The result list comes in with the scores (single: with the new-record mark), loops once
+    // in (with the badge and the record's loop), and goes out after its stay; skipResult cuts
+    // the stay short from the next update on. Ended once it has gone.
+    void showResult(const ClayResult& result);
+    void skipResult();
     bool isResultEnded() const;
 
     // What the tests and the debug text read of the lists: a list's layer shown last (0 for
@@ -133,7 +142,16 @@ private:
     // go away).
     void playList(uint32_t list, uint32_t layer, bool loop);
     void stopList(uint32_t list);
+    // Where the result list stands; stepped at the start of the update.
+    enum class Showing : uint8_t { NONE, IN, HOLD, OUT };
+
     bool isListEnded(uint32_t list) const;
+    // The guide's opening, once ended, goes on to its loop.
+    void stepGuide();
+    // The result list's next part: the loop once in, out after its stay or the skip.
+    void stepResult(float dt);
+    void holdResult();
+    void closeResult();
     // A layer of the score list, of the mode's own.
     void playScores(uint32_t layer, bool loop);
     // Fills the score figures and the panel's rows from the scores (after round 1: groups 0
@@ -159,4 +177,13 @@ private:
     std::unique_ptr<CShootAim> m_aims[2];
     arena_panel::Panel m_panel;
     bool m_scoresShown = false;
+    // The introduction's guide is opening.
+    bool m_guideOpening = false;
+    Showing m_result = Showing::NONE;
+    ClayResult m_shownResult;
+    // The list's time since it was shown (ms, from the next update), whether that update has
+    // come, and whether a player cut the stay short.
+    float m_resultTime = 0.0f;
+    bool m_resultStepped = false;
+    bool m_resultSkipped = false;
 };

@@ -89,7 +89,6 @@ void CFencingDirector2::updateIntroduce() {
 // Until its time is up or a button skips it (a button pressed as time runs out sounds no
 // cursor).
 void CFencingDirector2::updateIntroduceWaiting() {
-    m_pLayouts->followGuide();
     if (m_state.isTimedOut() || isStartPressed()) {
         m_pLayouts->hideGuide();
         for (uint32_t i = 0; i < 2; ++i) {

@@ -79,17 +79,25 @@ void CFencingHud::endIntroduction() {
     hide(INTRO);
 }
 
+void CFencingHud::update(const float dt) {
+    followGuide();
+    CArenaHud::update(dt);
+}
+
 void CFencingHud::showGuide() {
     play(PROMPT, LAYER_GUIDE_IN, SlotEnd::STOP);
+    m_guideEntering = true;
 }
 
 void CFencingHud::followGuide() {
-    if (getShownLayer(PROMPT) == LAYER_GUIDE_IN && isEnded(PROMPT)) {
+    if (m_guideEntering && getShownLayer(PROMPT) == LAYER_GUIDE_IN && isEnded(PROMPT)) {
         play(PROMPT, LAYER_GUIDE_LOOP, SlotEnd::LOOP);
+        m_guideEntering = false;
     }
 }
 
 void CFencingHud::hideGuide() {
+    m_guideEntering = false;
     play(PROMPT, LAYER_GUIDE_OUT, SlotEnd::HIDE);
 }
 

@@ -47,10 +47,10 @@ public:
     void showIntroduction();
     bool isIntroductionEnded() const;
     void endIntroduction();
-    // The button guide: coming in, its loop once the entrance has ended (called each frame
-    // of the introduction), and leaving.
+    // The guide's loop once its entrance has ended, then the slots and the panel (dt ms).
+    void update(float dt) override;
+    // The button guide: coming in (then looping once the entrance has ended), and leaving.
     void showGuide();
-    void followGuide();
     void hideGuide();
     // The clock and point bars.
     void showClock();
@@ -74,6 +74,8 @@ protected:
     bool createSlots() override;
 
 private:
+    // The guide turns to its loop once its entrance has ended.
+    void followGuide();
     static void introCallback(const CDldCellInfo& info, void* user);
     static void panelCallback(const CDldCellInfo& info, void* user);
     void drawPanelCell(const CDldCellInfo& info) const;
@@ -81,4 +83,6 @@ private:
     void drawBar(const CDldCellInfo& info, uint32_t player) const;
 
     FencingHudView m_view;
+    // The button guide is coming in.
+    bool m_guideEntering = false;
 };

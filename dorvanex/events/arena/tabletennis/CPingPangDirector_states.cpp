@@ -182,7 +182,6 @@ void CPingPangDirector::updateIntroStart() {
 
 // The introduction runs its time out, or a playing player's button skips it.
 void CPingPangDirector::updateIntro() {
-    m_pLayout->continueIntroduction();
     const bool skip = anyPressed();
     if (!skip && !m_state.isTimedOut()) {
         return;

@@ -106,15 +106,18 @@ void CPingPangHud::showIntroduction() {
     play(SLOT_FOLLOWER, LAYER_PANEL, SlotEnd::LOOP);
     play(SLOT_VERSUS, LAYER_VERSUS, SlotEnd::LOOP);
     play(SLOT_PROMPT, LAYER_INTRO_1, SlotEnd::STOP);
+    m_introPrompting = true;
 }
 
 void CPingPangHud::continueIntroduction() {
-    if (getShownLayer(SLOT_PROMPT) == LAYER_INTRO_1 && isEnded(SLOT_PROMPT)) {
+    if (m_introPrompting && getShownLayer(SLOT_PROMPT) == LAYER_INTRO_1 && isEnded(SLOT_PROMPT)) {
         play(SLOT_PROMPT, LAYER_INTRO_2, SlotEnd::STOP);
+        m_introPrompting = false;
     }
 }
 
 void CPingPangHud::endIntroduction(const bool keepVersus) {
+    m_introPrompting = false;
     if (!keepVersus) {
         hide(SLOT_VERSUS);
     }
@@ -184,6 +187,7 @@ void CPingPangHud::putAway() {
 }
 
 void CPingPangHud::update(const float dt) {
+    continueIntroduction();
     CHudSlots::update(dt);
     if (CDldLayer* const follower = getPlayer(SLOT_FOLLOWER);
         follower != nullptr && isShown(SLOT_FOLLOWER)) {

@@ -32,10 +32,9 @@ public:
     void showScore(int32_t points1, int32_t points2, float playMs);
     // Every slot hidden (a new game, the way to the result).
     void hideAll();
-    // The introduction: the versus plates over the panel's intro, the first intro prompt.
+    // The introduction: the versus plates over the panel's intro, the first intro prompt, then
+    // the second once the first has ended.
     void showIntroduction();
-    // The second intro prompt once the first has ended.
-    void continueIntroduction();
     // The intro prompt plays out; the versus plates stay only with `keepVersus` (battle).
     void endIntroduction(bool keepVersus);
     // The round call banner, the score, the play time and the panel for the rally.
@@ -65,6 +64,8 @@ protected:
     bool createSlots() override;
 
 private:
+    // The second intro prompt once the first has ended.
+    void continueIntroduction();
     struct Context {
         CPingPangHud* hud = nullptr;
         uint32_t slot = 0;
@@ -85,4 +86,6 @@ private:
     int32_t m_points[2] = {};
     float m_playMs = 0.0f;
     Context m_contexts[NR_SLOTS];
+    // The first intro prompt plays.
+    bool m_introPrompting = false;
 };

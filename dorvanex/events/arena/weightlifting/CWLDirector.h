@@ -115,6 +115,8 @@ private:
 
     // Shared operations of the states.
     bool skip() const;
+    // How long the result panel holds once it has come in (ms).
+    float judgeMs() const { return m_newRecord ? lifting::JUDGE_RECORD_MS : lifting::JUDGE_MS; }
     enum class Lamps { MIDDLE, OUTER, ALL, DARK };
     void setLamps(uint32_t p, Lamps pattern) const;
     void setLampsAll(Lamps pattern) const;

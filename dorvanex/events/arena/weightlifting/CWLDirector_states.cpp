@@ -144,10 +144,7 @@ void CWLDirector::enterState(const State state) {
         } else {
             playSound(SOUND_FADE_IN_RESULT_MULTI);
         }
-        m_pHud->showResult(isBattle(), m_newRecord);
-        break;
-    case State::JUDGE:
-        m_pHud->holdResult(isBattle(), m_newRecord);
+        m_pHud->showResult(m_newRecord, judgeMs());
         break;
     case State::WON:
     case State::LOST:
@@ -184,7 +181,6 @@ void CWLDirector::updateIntroduction() {
 }
 
 void CWLDirector::updateIntroductionEnd() {
-    m_pHud->holdIntroduction();
     const CWLPlayer* const p1 = getLifter(0);
     if (cameraEnded(0) || skip() || (p1 != nullptr && p1->isAnimationEnd())) {
         m_pHud->endIntroduction();
@@ -438,19 +434,21 @@ void CWLDirector::updateLiftResult() {
 }
 
 void CWLDirector::updateResultShown() {
-    if (m_pHud->isResultEnded()) {
+    if (m_pHud->isResultEntranceEnded()) {
         setState(State::JUDGE);
     }
 }
 
+// The panel holds its time (the heads-up's, from the same number) or until a skip.
 void CWLDirector::updateJudge() {
     const bool skipped = skip();
-    const float limit = m_newRecord ? JUDGE_RECORD_MS : m_state.limit();
-    if (!skipped && m_state.time() < limit) {
+    if (!skipped && m_state.time() < judgeMs()) {
         return;
     }
+    if (skipped) {
+        m_pHud->skipResult();
+    }
     playSound(SOUND_FADE_OUT_RESULT);
-    m_pHud->closeResult(isBattle(), m_newRecord);
     if (m_attempt < 2) {
         if (sound() != nullptr) {
             sound()->stopBgm(MUSIC_FADE_MS);
@@ -546,7 +544,13 @@ void CWLDirector::updateOutcome() {
     if (!m_pHud->isResultEnded() || getLifter(0)->getState() != LiftState::NONE) {
         return;
     }
-    m_pHud->showOutcome(m_state.get(), isBattle());
+    CWLHud::Outcome outcome = CWLHud::Outcome::DRAW;
+    if (m_state.is(State::WON)) {
+        outcome = CWLHud::Outcome::WON;
+    } else if (m_state.is(State::LOST)) {
+        outcome = CWLHud::Outcome::LOST;
+    }
+    m_pHud->showOutcome(outcome, isBattle());
     setState(State::TICKET);
 }
 

@@ -223,6 +223,8 @@ void CWLHud::release() {
 }
 
 void CWLHud::update(const float dt) {
+    holdIntroduction();
+    stepResult(dt);
     updateSlots(dt);
     holdWaitingMessages();
     getPanel().update(dt);
@@ -642,18 +644,21 @@ void CWLHud::rankCallback(const CDldCellInfo& info, void* const user) {
 void CWLHud::showIntroduction(const bool battle) {
     play(SLOT_FRAME, battle ? LAYER_FRAME_BATTLE : LAYER_FRAME, SlotEnd::LOOP);
     play(SLOT_INTRO, LAYER_INTRO_IN, SlotEnd::STOP);
+    m_introEntering = true;
     if (battle) {
         play(SLOT_INTRO_2P, LAYER_INTRO_2P, SlotEnd::STOP);
     }
 }
 
 void CWLHud::holdIntroduction() {
-    if (getShownLayer(SLOT_INTRO) == LAYER_INTRO_IN && isEnded(SLOT_INTRO)) {
+    if (m_introEntering && getShownLayer(SLOT_INTRO) == LAYER_INTRO_IN && isEnded(SLOT_INTRO)) {
         play(SLOT_INTRO, LAYER_INTRO_LOOP, SlotEnd::LOOP);
+        m_introEntering = false;
     }
 }
 
 void CWLHud::endIntroduction() {
+    m_introEntering = false;
     play(SLOT_INTRO, LAYER_INTRO_OUT, SlotEnd::HIDE);
 }
 
@@ -839,8 +844,14 @@ void CWLHud::followLift(const uint32_t p, const bool battle, const LifterView& l
                second);
 }
 
-void CWLHud::showResult(const bool battle, const bool newRecord) {
-    if (battle) {
+void CWLHud::showResult(const bool newRecord, const float holdMs) {
+    m_result = Showing::IN;
+    m_resultRecord = newRecord;
+    m_resultHoldMs = holdMs;
+    m_resultHeld = 0.0f;
+    m_resultStepped = false;
+    m_resultSkipped = false;
+    if (m_battle) {
         play(SLOT_RESULT, LAYER_RESULT_IN_BATTLE, SlotEnd::STOP);
         return;
     }
@@ -850,16 +861,47 @@ void CWLHud::showResult(const bool battle, const bool newRecord) {
     play(SLOT_RESULT, LAYER_RESULT_IN, SlotEnd::STOP);
 }
 
-bool CWLHud::isResultEnded() const {
-    return isEnded(SLOT_RESULT);
+void CWLHud::skipResult() {
+    m_resultSkipped = true;
 }
 
-void CWLHud::holdResult(const bool battle, const bool newRecord) {
-    if (battle) {
+bool CWLHud::isResultEntranceEnded() const {
+    return m_result == Showing::HOLD || (m_result == Showing::IN && isEnded(SLOT_RESULT));
+}
+
+bool CWLHud::isResultEnded() const {
+    return m_result == Showing::OUT && isEnded(SLOT_RESULT);
+}
+
+void CWLHud::stepResult(const float dt) {
+    switch (m_result) {
+    case Showing::IN:
+        // The update of the frame it was shown in plays it from its start.
+        if (!m_resultStepped) {
+            m_resultStepped = true;
+        } else if (isEnded(SLOT_RESULT)) {
+            holdResult();
+        }
+        break;
+    case Showing::HOLD:
+        m_resultHeld += dt;
+        if (m_resultSkipped || m_resultHeld >= m_resultHoldMs) {
+            closeResult();
+        }
+        break;
+    case Showing::NONE:
+    case Showing::OUT:
+        break;
+    }
+}
+
+void CWLHud::holdResult() {
+    m_result = Showing::HOLD;
+    if (m_battle) {
         play(SLOT_RESULT, LAYER_RESULT_LOOP_BATTLE, SlotEnd::LOOP);
         return;
     }
-    if (newRecord) {
+    if (m_resultRecord) {
         play(SLOT_NEW_RECORD, LAYER_NEW_RECORD_LOOP, SlotEnd::LOOP);
     }
     play(SLOT_RESULT, LAYER_RESULT_LOOP, SlotEnd::LOOP);
@@ -870,11 +912,12 @@ void CWLHud::holdResult(const bool battle, const bool newRecord) {
     }
 }
 
-void CWLHud::closeResult(const bool battle, const bool newRecord) {
-    if (battle) {
+void CWLHud::closeResult() {
+    m_result = Showing::OUT;
+    if (m_battle) {
         play(SLOT_RESULT, LAYER_RESULT_OUT_BATTLE, SlotEnd::HIDE);
     } else {
-        if (newRecord) {
+        if (m_resultRecord) {
             play(SLOT_NEW_RECORD, LAYER_NEW_RECORD_OUT, SlotEnd::HIDE);
         }
         hide(SLOT_RANK);
@@ -883,11 +926,11 @@ void CWLHud::closeResult(const bool battle, const bool newRecord) {
     hideScores();
 }
 
-void CWLHud::showOutcome(const DirectorState outcome, const bool battle) {
+void CWLHud::showOutcome(const Outcome outcome, const bool battle) {
     int32_t layer = LAYER_DRAW;
-    if (outcome == DirectorState::WON) {
+    if (outcome == Outcome::WON) {
         layer = battle ? LAYER_P1_WINS : LAYER_YOU_WIN;
-    } else if (outcome == DirectorState::LOST) {
+    } else if (outcome == Outcome::LOST) {
         layer = battle ? LAYER_P2_WINS : LAYER_YOU_LOSE;
     }
     playCaption(layer, SlotEnd::HIDE);

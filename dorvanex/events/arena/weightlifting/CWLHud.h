@@ -128,10 +128,9 @@ public:
 
     // What the director shows. A slot whose layout is missing plays nothing and counts as
     // ended, so every "is ... ended" below answers true for it.
-    // The introduction: the frame, the introduction caption (and player 2's in battle mode).
+    // The introduction: the frame, the introduction caption (and player 2's in battle mode),
+    // which turns to its loop once its entry has played.
     void showIntroduction(bool battle);
-    // The introduction caption turns to its loop once its entry has played.
-    void holdIntroduction();
     void endIntroduction();
     void hideFrame();
     // Lifter p's time gauge, its blink held still.
@@ -164,14 +163,18 @@ public:
     // once the lifter has finished.
     void showLiftDisplay(uint32_t p, bool battle);
     void followLift(uint32_t p, bool battle, const LifterView& lifter);
-    // The attempt's result panel coming in (single mode with the new record's caption), then
-    // looping (with the rank caption), then going out with the figures.
-    void showResult(bool battle, bool newRecord);
+    // The attempt's result panel comes in (single mode with the new record's caption), loops
+    // once in (with the rank caption) for holdMs, and goes out with the figures; skipResult
+    // cuts the hold short from the next update on.
+    void showResult(bool newRecord, float holdMs);
+    void skipResult();
+    // The panel has come in: it holds from the next update on.
+    bool isResultEntranceEnded() const;
+    // The panel has gone.
     bool isResultEnded() const;
-    void holdResult(bool battle, bool newRecord);
-    void closeResult(bool battle, bool newRecord);
-    // The outcome's caption: WON, LOST or DRAW.
-    void showOutcome(lifting::DirectorState outcome, bool battle);
+    // How the event ended for player 1, for the outcome's caption.
+    enum class Outcome : uint8_t { WON, LOST, DRAW };
+    void showOutcome(Outcome outcome, bool battle);
 
     float getNeedleAngle(uint32_t slot) const;
 
@@ -221,6 +224,15 @@ private:
     static void resultCallback(const CDldCellInfo& info, void* user);
     static void rankCallback(const CDldCellInfo& info, void* user);
     // The result panel's rank numbers only: records where the human's stands.
+    // The introduction caption turns to its loop once its entry has played.
+    void holdIntroduction();
+    // Where the result panel stands; stepped at the start of the update.
+    enum class Showing : uint8_t { NONE, IN, HOLD, OUT };
+    // The panel's next part: its loop once in, out after its hold or the skip.
+    void stepResult(float dt);
+    void holdResult();
+    void closeResult();
+
     static void rankPlaceCallback(const CDldCellInfo& info, void* user);
     void noteRankPosition(const CDldCellInfo& info);
     // The cell drawn with a fraction of its width or height, keeping one edge.
@@ -248,4 +260,14 @@ private:
     arena_panel::Panel m_panel;
     ZqVector2 m_rankPosition = {};
     bool m_rankKnown = false;
+    // The introduction caption is coming in.
+    bool m_introEntering = false;
+    Showing m_result = Showing::NONE;
+    bool m_resultRecord = false;
+    float m_resultHoldMs = 0.0f;
+    // The hold's time (ms), whether the panel has had the update of the frame it was shown in,
+    // and whether a player cut the hold short.
+    float m_resultHeld = 0.0f;
+    bool m_resultStepped = false;
+    bool m_resultSkipped = false;
 };

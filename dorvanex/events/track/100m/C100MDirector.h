@@ -81,6 +81,7 @@ private:
     void onSet() override;
     void onRaceEnd() override;
     bool showsRecord() const override { return m_newRecord && hasPlayer1Won(); }
+    float boardHoldMs() const override { return track_race::RESULT_MS; }
     void showResultRows() override;
     bool losesTicket() const override { return !hasPlayer1Won(); }
 

@@ -262,9 +262,10 @@ void C100MDirector::showResultRows() {
 }
 
 void C100MDirector::updateResultWaiting() {
-    if (!isBoardEnded(m_state.time(), m_state.limit())) {
+    if (!isBoardEnded(m_state.time())) {
         return;
     }
+    acknowledgeBoardSkip();
     takeBoardAway();
     m_state.set(State::WIN_LOSE);
     setLamps(RaceLamps::AllOff);

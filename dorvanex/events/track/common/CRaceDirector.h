@@ -102,10 +102,13 @@ protected:
 
     // Runs the shared state's handler (from the race's switch).
     void updateRaceStep(RaceStep step, float dt);
-    // The board stood its time (ms in the state, against limit) or a player skipped it (the
-    // skip sound played).
-    bool isBoardEnded(float time, float limit);
-    // The board, its record and place marks go.
+    // How long the result board holds once it has come in (ms).
+    virtual float boardHoldMs() const = 0;
+    // The board stood its hold (ms in the state) or a player skipped it.
+    bool isBoardEnded(float time) const;
+    // A player who skipped the board hears it and the heads-up cuts its hold short.
+    void acknowledgeBoardSkip();
+    // The board leaves (the heads-up sends it out at its time, or on the skip): its sound.
     void takeBoardAway();
 
     // Any button of the playing players went on this frame.

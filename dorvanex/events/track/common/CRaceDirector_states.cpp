@@ -58,7 +58,6 @@ void CRaceDirector::updateIntroduction() {
 }
 
 void CRaceDirector::updateIntroductionCamera(const float dt) {
-    hud().loopIntroductionPrompt();
     if (!isIntroductionOver(dt)) {
         return;
     }
@@ -101,13 +100,12 @@ void CRaceDirector::updateEnd() {
     hud().hideClocks();
     hud().hideTimes();
     sound()->stopBgm(BGM_FADE_END_MS);
-    hud().showResultIn();
+    hud().showResult({!isBattle() && showsRecord(), boardHoldMs()});
     if (isBattle()) {
         sound()->playSe(SE_RESULT_IN_MULTI);
     } else {
         sound()->playSe(SE_RESULT_IN);
         if (showsRecord()) {
-            hud().showRecordIn();
             sound()->playSe(SE_NEW_RECORD);
         }
     }
@@ -117,36 +115,24 @@ void CRaceDirector::updateEnd() {
 }
 
 void CRaceDirector::updateBoardIn() {
-    if (!hud().isResultEnded()) {
+    if (!hud().isResultEntranceEnded()) {
         return;
-    }
-    hud().showResultLoop();
-    if (!isBattle()) {
-        if (showsRecord()) {
-            hud().showRecordShow();
-        }
-        hud().showPlaceMark();
     }
     raceTo(RacePhase::Board);
 }
 
-bool CRaceDirector::isBoardEnded(const float time, const float limit) {
-    const bool skip = isSkipPressed();
-    if (time < limit && !skip) {
-        return false;
-    }
-    if (skip) {
+bool CRaceDirector::isBoardEnded(const float time) const {
+    return time >= boardHoldMs() || isSkipPressed();
+}
+
+void CRaceDirector::acknowledgeBoardSkip() {
+    if (isSkipPressed()) {
         sound()->playSe(SE_CURSOR_OK);
+        hud().skipResult();
     }
-    return true;
 }
 
 void CRaceDirector::takeBoardAway() {
-    hud().hidePlaceMark();
-    hud().showResultOut();
-    if (!isBattle() && showsRecord()) {
-        hud().showRecordOut();
-    }
     sound()->playSe(SE_RESULT_OUT);
 }
 

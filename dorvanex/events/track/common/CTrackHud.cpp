@@ -133,6 +133,8 @@ void CTrackHud::resultFramesOnlyCallback(const CDldCellInfo& info, void* const u
 }
 
 void CTrackHud::update(const float dt) {
+    loopIntroductionPrompt();
+    stepResult(dt);
     m_slots.update(dt);
     // The race panel's frames place the others from here too, so that the places do not wait
     // for a drawn frame.
@@ -165,15 +167,19 @@ void CTrackHud::draw() {
 void CTrackHud::showIntroduction() {
     play(m_table.panel, isBattle() ? m_table.introBattle : m_table.introSingle, SlotEnd::LOOP);
     play(m_table.prompt1, m_table.promptIn, SlotEnd::STOP);
+    m_promptEntering = true;
 }
 
 void CTrackHud::loopIntroductionPrompt() {
-    if (m_slots.isEnded(m_table.prompt1) && getLayer(m_table.prompt1) == m_table.promptIn) {
+    if (m_promptEntering && m_slots.isEnded(m_table.prompt1) &&
+        getLayer(m_table.prompt1) == m_table.promptIn) {
         play(m_table.prompt1, m_table.promptLoop, SlotEnd::LOOP);
+        m_promptEntering = false;
     }
 }
 
 void CTrackHud::hideIntroductionPrompt() {
+    m_promptEntering = false;
     play(m_table.prompt1, m_table.promptOut, SlotEnd::HIDE);
 }
 
@@ -258,32 +264,69 @@ void CTrackHud::hidePrompt(const uint32_t player) {
     m_slots.hide(m_table.prompt1 + player);
 }
 
-void CTrackHud::showResultIn() {
+void CTrackHud::showResult(const TrackResultView& result) {
+    m_resultView = result;
+    m_resultHeld = 0.0f;
+    m_resultSkipped = false;
+    m_result = Showing::IN;
     play(m_table.result, isBattle() ? m_table.resultInBattle : m_table.resultIn, SlotEnd::STOP);
+    if (m_resultView.record) {
+        play(m_table.record, m_table.recordIn, SlotEnd::STOP);
+    }
 }
 
-void CTrackHud::showResultLoop() {
-    play(m_table.result, isBattle() ? m_table.resultShowBattle : m_table.resultShow, SlotEnd::LOOP);
+void CTrackHud::skipResult() {
+    m_resultSkipped = true;
 }
 
-void CTrackHud::showResultOut() {
-    play(m_table.result, isBattle() ? m_table.resultOutBattle : m_table.resultOut, SlotEnd::HIDE);
+bool CTrackHud::isResultEntranceEnded() const {
+    return m_result == Showing::HOLD ||
+           (m_result == Showing::IN && m_slots.isEnded(m_table.result));
 }
 
 bool CTrackHud::isResultEnded() const {
-    return m_slots.isEnded(m_table.result);
+    return m_result == Showing::OUT && m_slots.isEnded(m_table.result);
 }
 
-void CTrackHud::showRecordIn() {
-    play(m_table.record, m_table.recordIn, SlotEnd::STOP);
+void CTrackHud::stepResult(const float dt) {
+    switch (m_result) {
+    case Showing::IN:
+        if (m_slots.isEnded(m_table.result)) {
+            holdResult();
+        }
+        break;
+    case Showing::HOLD:
+        m_resultHeld += dt;
+        if (m_resultSkipped || m_resultHeld >= m_resultView.holdMs) {
+            closeResult();
+        }
+        break;
+    case Showing::NONE:
+    case Showing::OUT:
+        break;
+    }
 }
 
-void CTrackHud::showRecordShow() {
-    play(m_table.record, m_table.recordShow, m_table.recordShowMode);
+void CTrackHud::holdResult() {
+    m_result = Showing::HOLD;
+    play(m_table.result, isBattle() ? m_table.resultShowBattle : m_table.resultShow, SlotEnd::LOOP);
+    if (isBattle()) {
+        return;
+    }
+    if (m_resultView.record) {
+        play(m_table.record, m_table.recordShow, m_table.recordShowMode);
+    }
+    play(m_table.placeMark, m_table.placeMarkLayer, m_table.placeMarkMode);
+    m_slots.move(m_table.placeMark, m_placeX, m_placeY);
 }
 
-void CTrackHud::showRecordOut() {
-    play(m_table.record, m_table.recordOut, m_table.recordOutMode);
+void CTrackHud::closeResult() {
+    m_result = Showing::OUT;
+    m_slots.hide(m_table.placeMark);
+    play(m_table.result, isBattle() ? m_table.resultOutBattle : m_table.resultOut, SlotEnd::HIDE);
+    if (m_resultView.record) {
+        play(m_table.record, m_table.recordOut, m_table.recordOutMode);
+    }
 }
 
 void CTrackHud::showResultRow(const uint32_t row, const float seconds) {
@@ -297,15 +340,6 @@ void CTrackHud::hideResultRows(const uint32_t rows) {
     for (uint32_t i = 0; i < rows; ++i) {
         m_layout.resultRow(i)->setVisible(false);
     }
-}
-
-void CTrackHud::showPlaceMark() {
-    play(m_table.placeMark, m_table.placeMarkLayer, m_table.placeMarkMode);
-    m_slots.move(m_table.placeMark, m_placeX, m_placeY);
-}
-
-void CTrackHud::hidePlaceMark() {
-    m_slots.hide(m_table.placeMark);
 }
 
 void CTrackHud::hidePanelExtra() {

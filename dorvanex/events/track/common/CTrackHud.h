@@ -23,6 +23,13 @@ class CEventHud;
 class CResultScore;
 class CScoreBase;
 
+// What the result board shows beside its rows: the new-record mark, and how long the board
+// holds (ms) once it has come in.
+struct TrackResultView {
+    bool record = false;
+    float holdMs = 0.0f;
+};
+
 class CTrackHud : public CHudBase {
 public:
     ~CTrackHud() override;
@@ -43,7 +50,6 @@ public:
     // The introduction: the panel's introduction and "press a button", which loops once it has
     // come in and goes out when the introduction ends.
     void showIntroduction();
-    void loopIntroductionPrompt();
     void hideIntroductionPrompt();
     void hideIntroductionPanel();
     // The race panel (extra: the best-record part) with the clocks and time plates, stopped;
@@ -63,19 +69,17 @@ public:
     // The false start's caption: the fouler's in battle.
     void showFoul(uint32_t fouler);
     void hidePrompt(uint32_t player);
-    // The result board coming in, shown and going out (battle's own layers), with the new-record
-    // mark, the result rows and player 1's place mark.
-    void showResultIn();
-    void showResultLoop();
-    void showResultOut();
+    // The result board (battle's own layers, single mode with player 1's place mark and the
+    // view's new-record mark) comes in, holds its time and goes out; skipResult cuts the hold
+    // short from the next update on.
+    void showResult(const TrackResultView& result);
+    void skipResult();
+    // The board has come in: it holds from the next update on.
+    bool isResultEntranceEnded() const;
+    // The board has gone.
     bool isResultEnded() const;
-    void showRecordIn();
-    void showRecordShow();
-    void showRecordOut();
     void showResultRow(uint32_t row, float seconds);
     void hideResultRows(uint32_t rows);
-    void showPlaceMark();
-    void hidePlaceMark();
     // The best-record part of the panel goes with the board.
     void hidePanelExtra();
     void showOutcome(RaceOutcome outcome);
@@ -140,6 +144,15 @@ protected:
 
 private:
     static constexpr uint32_t NR_FILES = 8;
+    // Where the result board stands; the heads-up steps it at the start of its update.
+    enum class Showing : uint8_t { NONE, IN, HOLD, OUT };
+
+    // The introduction's prompt loops once it has come in.
+    void loopIntroductionPrompt();
+    // The board's next part, once its part before has played (or been skipped).
+    void stepResult(float dt);
+    void holdResult();
+    void closeResult();
 
     bool placeByPanel(const CDldCellInfo& info);
     static void panelOnlyCallback(const CDldCellInfo& info, void* user);
@@ -149,6 +162,13 @@ private:
     const RaceHudTable& m_table;
     CDldFile* m_files[NR_FILES] = {};
     bool m_timesShown = true;
+    // The introduction's prompt is coming in.
+    bool m_promptEntering = false;
+    Showing m_result = Showing::NONE;
+    TrackResultView m_resultView;
+    // The time the board has held (ms) and whether a player cut it short.
+    float m_resultHeld = 0.0f;
+    bool m_resultSkipped = false;
     float m_placeX = 0.0f;
     float m_placeY = 0.0f;
 };

@@ -83,6 +83,9 @@ private:
     void onSet() override;
     void onRaceEnd() override;
     bool showsRecord() const override { return m_newRecord; }
+    float boardHoldMs() const override {
+        return m_newRecord ? hurdles110::RESULT_RECORD_MS : track_race::RESULT_MS;
+    }
     void showResultRows() override;
     bool losesTicket() const override { return getPlace(0) != 1; }
 

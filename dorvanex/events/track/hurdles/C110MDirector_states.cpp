@@ -416,7 +416,8 @@ void C110MDirector::takeResult() {
 }
 
 void C110MDirector::updateResult() {
-    if (isBoardEnded(m_state.time(), m_newRecord ? RESULT_RECORD_MS : RESULT_MS)) {
+    if (isBoardEnded(m_state.time())) {
+        acknowledgeBoardSkip();
         takeResult();
     }
 }

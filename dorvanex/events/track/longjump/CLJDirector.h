@@ -80,6 +80,10 @@ public:
     const Standings& getStandings() const { return m_standings; }
     int32_t getRivalId(uint32_t i) const { return i < NR_RIVALS ? m_rivals[i] : -1; }
     bool isNewRecord() const { return m_newRecord; }
+    // How long the result board holds once it has come in (ms).
+    float resultWaitMs() const {
+        return m_newRecord ? longjump::RECORD_WAIT_MS : longjump::RESULT_WAIT_MS;
+    }
     bool isTie() const { return m_tie; }
     bool isCelebrating() const { return m_celebrating; }
     bool wasTicketUsed() const { return m_ticketUsed; }

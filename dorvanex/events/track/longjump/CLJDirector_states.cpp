@@ -99,9 +99,6 @@ void CLJDirector::enterState(const State state) {
     case State::RESULT:
         enterResult();
         break;
-    case State::RESULT_WAIT:
-        m_hud->loopResult(m_newRecord);
-        break;
     case State::WIN:
     case State::LOSE:
     case State::DRAW:
@@ -131,7 +128,6 @@ void CLJDirector::updateIntroduction() {
 }
 
 void CLJDirector::updateIntroductionCamera() {
-    m_hud->updateIntroduction();
     const CCameraAnm* const camera = animatedCamera(CCameraManager::getInstance()->getMainCamera());
     const bool pressed = getButtons().any(getNrJumpers());
     if (pressed) {
@@ -358,23 +354,25 @@ void CLJDirector::enterResult() {
             sounds->playSe(sound::NEW_RECORD);
         }
     }
-    m_hud->showResult(m_newRecord);
+    m_hud->showResult(m_newRecord, resultWaitMs());
 }
 
 void CLJDirector::updateResult() {
-    if (m_hud->isResultEnded()) {
+    if (m_hud->isResultEntranceEnded()) {
         m_state.set(State::RESULT_WAIT);
     }
 }
 
+// The board holds its time (the heads-up's, from the same number) or until a button.
 void CLJDirector::updateResultWait() {
     const bool pressed = getButtons().any(getNrJumpers());
-    const float wait = m_newRecord ? RECORD_WAIT_MS : m_state.limit();
-    if (m_state.time() < wait && !pressed) {
+    if (m_state.time() < resultWaitMs() && !pressed) {
         return;
     }
+    if (pressed) {
+        m_hud->skipResult();
+    }
     CSoundManager::getInstance()->playSe(sound::FADE_OUT_RESULT);
-    m_hud->hideBadge();
     if (m_attempt == 1) {
         nextAttempt();
         m_state.set(State::FADE);
@@ -392,7 +390,13 @@ void CLJDirector::updateFinal() {
             return;
         }
     }
-    m_hud->showOutcome(m_state.get());
+    CLJHud::Outcome outcome = CLJHud::Outcome::DRAW;
+    if (m_state.is(State::WIN)) {
+        outcome = CLJHud::Outcome::WIN;
+    } else if (m_state.is(State::LOSE)) {
+        outcome = CLJHud::Outcome::LOSE;
+    }
+    m_hud->showOutcome(outcome);
     m_state.set(State::TICKETS);
 }
 
@@ -444,7 +448,6 @@ void CLJDirector::setUpAttempt() {
 
 void CLJDirector::nextAttempt() {
     m_hud->showScores(false, m_standings, m_distances);
-    m_hud->closeResult(m_newRecord);
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         getJumper(p)->resetAttempt();
     }
@@ -502,13 +505,11 @@ int32_t CLJDirector::winnerOf(const State outcome) const {
     return outcome == State::LOSE && isBattle() ? 1 : -1;
 }
 
-// The result board plays out with its closing layer (its loop never ends by itself, and the
-// final states wait for it), its figures with it; the result cameras, the celebration and the
-// winner's effect.
+// The result board's figures go with it (the heads-up plays it out once its hold is over, and
+// the final states wait for it); the result cameras, the celebration and the winner's effect.
 void CLJDirector::showFinalResult(const State outcome) {
     const int32_t winner = winnerOf(outcome);
     m_hud->showScores(false, m_standings, m_distances);
-    m_hud->closeResult(false);
     m_camera->showResult();
     startCelebration(winner);
     setLampsInPlay(false, false, false);

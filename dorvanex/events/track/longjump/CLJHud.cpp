@@ -189,6 +189,8 @@ uint32_t CLJHud::layerOf(const uint32_t slot) const {
 }
 
 void CLJHud::update(const float dt) {
+    updateIntroduction();
+    stepResult(dt);
     m_slots.update(dt);
     m_pPanel->update(dt);
 }
@@ -211,6 +213,7 @@ void CLJHud::draw() {
 void CLJHud::showIntroduction() {
     const bool battle = m_battle;
     play(SLOT_PROMPT_1, layer::INTRO_PROMPT, SlotEnd::STOP);
+    m_introPrompting = true;
     play(SLOT_GAUGE, battle ? layer::GAUGE_BATTLE : layer::GAUGE_SINGLE, SlotEnd::LOOP);
     if (battle) {
         play(SLOT_ATTEMPT, layer::ATTEMPT_BATTLE, SlotEnd::STOP);
@@ -218,12 +221,15 @@ void CLJHud::showIntroduction() {
 }
 
 void CLJHud::updateIntroduction() {
-    if (layerOf(SLOT_PROMPT_1) == layer::INTRO_PROMPT && m_slots.isEnded(SLOT_PROMPT_1)) {
+    if (m_introPrompting && layerOf(SLOT_PROMPT_1) == layer::INTRO_PROMPT &&
+        m_slots.isEnded(SLOT_PROMPT_1)) {
         play(SLOT_PROMPT_1, layer::INTRO_PROMPT_LOOP, SlotEnd::LOOP);
+        m_introPrompting = false;
     }
 }
 
 void CLJHud::endIntroduction() {
+    m_introPrompting = false;
     hide(SLOT_GAUGE);
     play(SLOT_PROMPT_1, layer::INTRO_PROMPT_OUT, SlotEnd::HIDE);
 }
@@ -301,7 +307,13 @@ bool CLJHud::updateStandings(const float dt, const EventButtons& buttons) {
     return m_pRankBoard->update(dt, &buttons);
 }
 
-void CLJHud::showResult(const bool newRecord) {
+void CLJHud::showResult(const bool newRecord, const float holdMs) {
+    m_result = Showing::IN;
+    m_resultRecord = newRecord;
+    m_resultHoldMs = holdMs;
+    m_resultHeld = 0.0f;
+    m_resultStepped = false;
+    m_resultSkipped = false;
     if (m_battle) {
         play(SLOT_RESULT, layer::RESULT_BATTLE, SlotEnd::STOP);
         return;
@@ -312,32 +324,58 @@ void CLJHud::showResult(const bool newRecord) {
     play(SLOT_RESULT, layer::RESULT_SINGLE, SlotEnd::STOP);
 }
 
-bool CLJHud::isResultEnded() const {
-    return m_slots.isEnded(SLOT_RESULT);
+void CLJHud::skipResult() {
+    m_resultSkipped = true;
 }
 
-void CLJHud::loopResult(const bool newRecord) {
+bool CLJHud::isResultEntranceEnded() const {
+    return m_result == Showing::HOLD || (m_result == Showing::IN && m_slots.isEnded(SLOT_RESULT));
+}
+
+bool CLJHud::isResultEnded() const {
+    return m_result == Showing::OUT && m_slots.isEnded(SLOT_RESULT);
+}
+
+void CLJHud::stepResult(const float dt) {
+    switch (m_result) {
+    case Showing::IN:
+        // The update of the frame it was shown in plays it from its start.
+        if (!m_resultStepped) {
+            m_resultStepped = true;
+        } else if (m_slots.isEnded(SLOT_RESULT)) {
+            holdResult();
+        }
+        break;
+    case Showing::HOLD:
+        m_resultHeld += dt;
+        if (m_resultSkipped || m_resultHeld >= m_resultHoldMs) {
+            closeResult();
+        }
+        break;
+    case Showing::NONE:
+    case Showing::OUT:
+        break;
+    }
+}
+
+void CLJHud::holdResult() {
+    m_result = Showing::HOLD;
     if (m_battle) {
         play(SLOT_RESULT, layer::RESULT_LOOP_BATTLE, SlotEnd::LOOP);
         return;
     }
-    if (newRecord) {
+    if (m_resultRecord) {
         play(SLOT_RECORD, layer::RECORD_LOOP, SlotEnd::STOP);
     }
     play(SLOT_RESULT, layer::RESULT_LOOP_SINGLE, SlotEnd::LOOP);
     play(SLOT_BADGE, layer::BADGE, SlotEnd::LOOP);
 }
 
-void CLJHud::hideBadge() {
+void CLJHud::closeResult() {
+    m_result = Showing::OUT;
     hide(SLOT_BADGE);
-}
-
-void CLJHud::closeResult(const bool recordToo) {
-    const bool battle = m_battle;
-    if (!battle && recordToo) {
-        play(SLOT_RECORD, layer::RECORD_OUT, SlotEnd::STOP);
-    }
-    play(SLOT_RESULT, battle ? layer::RESULT_OUT_BATTLE : layer::RESULT_OUT_SINGLE, SlotEnd::HIDE);
+    play(SLOT_RESULT, m_battle ? layer::RESULT_OUT_BATTLE : layer::RESULT_OUT_SINGLE,
+         SlotEnd::HIDE);
 }
 
 // The standings' bests, then each row's first and second attempts; the result board's cells
@@ -366,12 +404,12 @@ CResultScore* CLJHud::getResultScore(const uint32_t column, const uint32_t row) 
     return row < NR_SCORE_ROWS && i < m_scores.size() ? m_scores[i].get() : nullptr;
 }
 
-void CLJHud::showOutcome(const DirectorState outcome) {
+void CLJHud::showOutcome(const Outcome outcome) {
     const bool battle = m_battle;
     uint32_t banner = layer::DRAW;
-    if (outcome == DirectorState::WIN) {
+    if (outcome == Outcome::WIN) {
         banner = battle ? layer::WIN_BATTLE : layer::WIN_SINGLE;
-    } else if (outcome == DirectorState::LOSE) {
+    } else if (outcome == Outcome::LOSE) {
         banner = battle ? layer::LOSE_BATTLE : layer::LOSE_SINGLE;
     }
     play(SLOT_READY_1, banner, SlotEnd::HIDE);

@@ -68,10 +68,9 @@ public:
     // The director's view, before each update and draw; the heads-up keeps its copy.
     void setView(const LongJumpHudView& view) { m_view = view; }
 
-    // The introduction: its prompt, the gauge, and in battle mode the attempt mark.
+    // The introduction: its prompt (looping once its first layer has played), the gauge, and
+    // in battle mode the attempt mark.
     void showIntroduction();
-    // The introduction's prompt loops once its first layer has played.
-    void updateIntroduction();
     // The gauge goes and the prompt plays out.
     void endIntroduction();
     // The first or the second try's banner.
@@ -96,19 +95,21 @@ public:
     // hold) is true while it runs.
     void showStandings(const CRankRecord* records, uint32_t count);
     bool updateStandings(float dt, const EventButtons& buttons);
-    // The result board comes in (single mode with the new record's banner), then loops.
-    void showResult(bool newRecord);
-    // The result board's layer has played to its end (or is missing).
+    // The result board comes in (single mode with the new record's banner), loops once in
+    // (with the badge) for holdMs, and plays out (the record's banner stays); skipResult cuts
+    // the hold short from the next update on.
+    void showResult(bool newRecord, float holdMs);
+    void skipResult();
+    // The board has come in: it holds from the next update on.
+    bool isResultEntranceEnded() const;
+    // The board has played out (or is missing).
     bool isResultEnded() const;
-    void loopResult(bool newRecord);
-    void hideBadge();
-    // The result board plays out (with the record's banner when recordToo).
-    void closeResult(bool recordToo);
     // The result scores from the standings and each attempt's distances, shown or hidden.
     void showScores(bool shown, const longjump::Standings& standings,
                     const longjump::Distances& distances);
-    // The final banner of a final state: won, lost or a draw.
-    void showOutcome(longjump::DirectorState outcome);
+    // How the event ended for player 1, for the final banner.
+    enum class Outcome : uint8_t { WIN, LOSE, DRAW };
+    void showOutcome(Outcome outcome);
     bool isBannerEnded() const;
     void startTicketMove() override;
     bool isTicketMoveDone() const override;
@@ -131,6 +132,14 @@ private:
     void hide(uint32_t slot);
     // The layer the slot was last switched to (0 for an empty slot).
     uint32_t layerOf(uint32_t slot) const;
+    // The introduction's prompt loops once its first layer has played.
+    void updateIntroduction();
+    // Where the result board stands; stepped at the start of the update.
+    enum class Showing : uint8_t { NONE, IN, HOLD, OUT };
+    // The board's next part: its loop once in, out after its hold or the skip.
+    void stepResult(float dt);
+    void holdResult();
+    void closeResult();
     // The player's place in the standings (0 first), 4 when absent.
     uint32_t playerPlace() const;
 
@@ -151,6 +160,16 @@ private:
     int32_t m_lastSlot = -1;
     int32_t m_lastLayer = -1;
     std::array<BarContext, 2> m_bars = {};
+    // The introduction's prompt plays its first layer.
+    bool m_introPrompting = false;
+    Showing m_result = Showing::NONE;
+    bool m_resultRecord = false;
+    float m_resultHoldMs = 0.0f;
+    // The hold's time (ms), whether the board has had the update of the frame it was shown in,
+    // and whether a player cut the hold short.
+    float m_resultHeld = 0.0f;
+    bool m_resultStepped = false;
+    bool m_resultSkipped = false;
     bool m_playerRowKnown = false;
     float m_playerRowX = 0.0f;
     float m_playerRowY = 0.0f;

@@ -230,6 +230,7 @@ bool CVaultDirector::onLoadEnd() {
 void CVaultDirector::updateHudView() {
     VaultHudView view;
     std::copy(std::begin(m_standings), std::end(m_standings), view.standings);
+    view.resultMs = m_state.is(State::RESULT_DISPLAY) ? m_state.time() : 0.0f;
     m_hud->setView(view);
 }
 

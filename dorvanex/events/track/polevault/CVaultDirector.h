@@ -148,8 +148,12 @@ private:
     EventStateMachine<State> m_state;
     float m_emitterTime = 0.0f;
     int32_t m_attempt = 0;
-    // The step within a state's banner sequence (each handler names its steps).
-    int32_t m_step = 0;
+    // The introduction's banner has gone and the screen fades out.
+    bool m_introductionFading = false;
+    // The vaulters took their pose after the vault's banner.
+    bool m_posed = false;
+    // The result panel's hold is over (its leaving sound played).
+    bool m_resultLeaving = false;
     bool m_won = false;
     int32_t m_place = 4;
     bool m_draw = false;

@@ -32,7 +32,7 @@ void CVaultDirector::enterState(const State state) {
             setSplitScreen(true);
         }
         m_hud->showIntroduction(vaulters);
-        m_step = 0;
+        m_introductionFading = false;
         for (uint32_t i = 0; i < vaulters; ++i) {
             getVaulter(i)->setState(VState::INTRODUCTION);
             m_camera->setAnimation(CAMERA_INTRODUCTION, true, i, false);
@@ -76,7 +76,7 @@ void CVaultDirector::enterState(const State state) {
             m_camera->pause(i, false);
         }
         m_hud->showVaultBanner(m_attempt);
-        m_step = 0;
+        m_posed = false;
         playSe(m_attempt != 0 ? SE_SECOND_TRY : SE_FIRST_TRY);
         buttonLampsOff();
         setButtonLamp(0, BUTTON_RIGHT, true);
@@ -89,7 +89,6 @@ void CVaultDirector::enterState(const State state) {
     case State::IN_GAME:
         m_hud->showStartSignal();
         playSe(SE_START);
-        m_step = 0;
         break;
     case State::RESULT_DISPLAY:
         computeStandings();
@@ -97,7 +96,7 @@ void CVaultDirector::enterState(const State state) {
             storeResult();
             CSoundManager::getInstance()->stopBgm(BGM_RESULT_FADE_MS);
         }
-        m_step = 0;
+        m_resultLeaving = false;
         m_hud->showResult(makeResult());
         if (m_newRecord) {
             playSe(SE_NEW_RECORD);
@@ -116,10 +115,9 @@ void CVaultDirector::enterState(const State state) {
         enterEndAnime();
         break;
     case State::END_AEP:
-        m_hud->showEnd(m_draw ? CVaultHud::Ending::DRAW
-                              : (m_won ? CVaultHud::Ending::WIN : CVaultHud::Ending::LOSE));
+        m_hud->showOutcome(m_draw ? CVaultHud::Outcome::DRAW
+                                  : (m_won ? CVaultHud::Outcome::WIN : CVaultHud::Outcome::LOSE));
         m_ticketPending = isBattle() || !m_won;
-        m_step = 0;
         break;
     case State::NR:
         if (m_ticketPending) {
@@ -262,41 +260,27 @@ void CVaultDirector::updateGame(const float dt) {
     CGameDirector::updateGame(dt);
 }
 
-// Steps: 0 the banner comes in, 1 it holds, 2 it goes out, 3 the screen fades out.
+// The banner holds until the vaulters' introductions have played or a button cuts it short;
+// once it has gone the screen fades out.
 void CVaultDirector::updateIntroduction() {
-    switch (m_step) {
-    case 0:
-        if (m_hud->isIntroductionIn()) {
-            m_hud->holdIntroduction();
-            m_step = 1;
-        }
-        break;
-    case 1: {
-        bool allDone = true;
-        for (uint32_t i = 0; i < getNrVaulters(); ++i) {
-            allDone = allDone && getVaulter(i)->isAnimationEnded();
-        }
-        const bool pressed = anyButton();
-        if (pressed) {
-            playCursorOkSound();
-        }
-        if (allDone || pressed) {
-            m_hud->closeIntroduction();
-            m_step = 2;
-        }
-        break;
-    }
-    case 2:
-        if (m_hud->isIntroductionOut()) {
-            CGameFade::startFadeOut(INTRO_FADE_MS);
-            m_step = 3;
-        }
-        break;
-    default:
+    if (m_introductionFading) {
         if (CGameFade::isFadedOut() && !m_fadeHeld) {
             setState(State::PLAYER_CLOSE_UP);
         }
-        break;
+        return;
+    }
+    if (m_hud->isIntroductionEnded()) {
+        CGameFade::startFadeOut(INTRO_FADE_MS);
+        m_introductionFading = true;
+        return;
+    }
+    bool allDone = true;
+    for (uint32_t i = 0; i < getNrVaulters(); ++i) {
+        allDone = allDone && getVaulter(i)->isAnimationEnded();
+    }
+    const bool pressed = anyButton();
+    if ((allDone || pressed) && m_hud->endIntroduction() && pressed) {
+        playCursorOkSound();
     }
 }
 
@@ -312,13 +296,13 @@ void CVaultDirector::updateCloseUp() {
     }
 }
 
-// Steps: 0 the banner plays, 1 it has played and the vaulters take their pose.
+// Once the banner has played the vaulters take their pose.
 void CVaultDirector::updateStart() {
     if (!m_hud->isVaultBannerEnded()) {
         return;
     }
-    if (m_step == 0) {
-        m_step = 1;
+    if (!m_posed) {
+        m_posed = true;
         playSe(SE_ENTRY_POSE);
     }
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
@@ -336,7 +320,7 @@ void CVaultDirector::updateInGame(const float dt) {
         }
         return;
     }
-    // Steps of the finished banner: 0 it comes in, 1 it holds, 2 it goes out.
+    // The finished banner over the vaulter that waits holds until the other has finished.
     const bool done[2] = {getVaulter(0)->isFinished(), getVaulter(1)->isFinished()};
     const uint32_t waiter = m_waiting[0] ? 0 : 1;
     if (done[0] && done[1]) {
@@ -345,12 +329,10 @@ void CVaultDirector::updateInGame(const float dt) {
             return;
         }
         // The banner of the vaulter that waited plays out.
-        if (m_step == 0 || m_step == 1) {
-            m_hud->closeFinished(waiter, m_step == 1);
-            m_step = 2;
-        } else if (m_hud->isFinishedOut(waiter)) {
-            m_hud->hideFinished(waiter);
+        if (m_hud->isFinishedEnded(waiter)) {
             setState(State::RESULT_DISPLAY);
+        } else {
+            m_hud->endFinished(waiter);
         }
         return;
     }
@@ -361,42 +343,24 @@ void CVaultDirector::updateInGame(const float dt) {
         if (m_waitTime > WAIT_BANNER_MS && !flag) {
             flag = true;
             m_hud->showFinished(side);
-            m_step = 0;
-        } else if (flag && m_step == 0 && m_hud->isFinishedIn(side)) {
-            m_hud->holdFinished(side);
-            m_step = 1;
         }
     }
 }
 
-// Steps: 0 the panel comes in, 1 it holds until its time or a button, 2 it goes out.
+// The panel holds its time (the heads-up's) or until a button; its leaving is heard.
 void CVaultDirector::updateResult() {
-    switch (m_step) {
-    case 0:
-        if (m_hud->isResultIn()) {
-            m_hud->holdResult();
-            m_step = 1;
-        }
-        break;
-    case 1: {
-        bool close = m_state.time() >= (m_newRecord ? RECORD_HOLD_MS : RESULT_HOLD_MS);
-        if (!close && anyButton()) {
-            playCursorOkSound();
-            close = true;
-        }
-        if (close) {
-            m_hud->closeResult();
-            playSe(SE_FADE_OUT_RESULT);
-            m_step = 2;
-        }
-        break;
-    }
-    default:
-        if (m_hud->isResultOut()) {
-            m_hud->hideResult();
+    if (m_resultLeaving) {
+        if (m_hud->isResultEnded()) {
             setState(m_attempt != 0 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
         }
-        break;
+        return;
+    }
+    if (anyButton() && m_hud->skipResult()) {
+        playCursorOkSound();
+    }
+    if (m_hud->isResultHoldEnded()) {
+        m_resultLeaving = true;
+        playSe(SE_FADE_OUT_RESULT);
     }
 }
 
@@ -418,7 +382,7 @@ void CVaultDirector::updateEndAnime() {
 }
 
 void CVaultDirector::updateEndLayout() {
-    if (!m_hud->isResultEnded()) {
+    if (!m_hud->isOutcomeEnded()) {
         return;
     }
     if (m_ticketPending) {

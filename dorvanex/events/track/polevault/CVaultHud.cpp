@@ -193,6 +193,11 @@ void CVaultHud::update(const float dt) {
         m_rankBoard->update(dt, nullptr);
     }
     m_slots.update(dt);
+    // What came in, held its time or went out shows the next part from the frame drawn next.
+    stepIntroduction();
+    stepFinished(0);
+    stepFinished(1);
+    stepResult();
 }
 
 void CVaultHud::draw() {
@@ -347,31 +352,56 @@ void CVaultHud::showIntroduction(const uint32_t vaulters) {
         m_slots.play(E_DIVIDER, -1, SlotEnd::LOOP);
     }
     m_slots.play(E_INTRO_IN, -1, SlotEnd::STOP);
+    m_introduction = {Showing::IN, false};
     for (uint32_t i = 0; i < vaulters; ++i) {
         m_slots.play(E_PLATE_1 + i, -1, SlotEnd::LOOP);
     }
 }
 
-bool CVaultHud::isIntroductionIn() const {
-    return m_slots.isEnded(E_INTRO_IN);
+bool CVaultHud::endIntroduction() {
+    if (m_introduction.stage != Showing::HOLD || !m_introduction.held) {
+        return false;
+    }
+    closeIntroduction();
+    return true;
 }
 
-void CVaultHud::holdIntroduction() {
-    m_slots.stop(E_INTRO_IN);
-    m_slots.play(E_INTRO_HOLD, -1, SlotEnd::LOOP);
+bool CVaultHud::isIntroductionEnded() const {
+    return m_introduction.stage == Showing::ENDED;
+}
+
+void CVaultHud::stepIntroduction() {
+    switch (m_introduction.stage) {
+    case Showing::IN:
+        if (m_slots.isEnded(E_INTRO_IN)) {
+            m_slots.stop(E_INTRO_IN);
+            m_slots.play(E_INTRO_HOLD, -1, SlotEnd::LOOP);
+            m_introduction = {Showing::HOLD, false};
+        }
+        break;
+    case Showing::HOLD:
+        m_introduction.held = true;
+        break;
+    case Showing::OUT:
+        if (m_slots.isEnded(E_INTRO_OUT)) {
+            m_introduction.stage = Showing::ENDED;
+        }
+        break;
+    case Showing::NONE:
+    case Showing::ENDED:
+        break;
+    }
 }
 
 void CVaultHud::closeIntroduction() {
     m_slots.stop(E_INTRO_HOLD);
     m_slots.play(E_INTRO_OUT, -1, SlotEnd::HIDE);
-}
-
-bool CVaultHud::isIntroductionOut() const {
-    return m_slots.isEnded(E_INTRO_OUT);
+    m_introduction.stage = Showing::OUT;
 }
 
 void CVaultHud::hideIntroduction() {
     m_slots.stop(E_INTRO_HOLD);
+    m_introduction.stage = Showing::NONE;
 }
 
 void CVaultHud::showVaultBanner(const int32_t attempt) {
@@ -387,39 +417,68 @@ bool CVaultHud::isVaultBannerEnded() const {
     return m_slots.isEnded(E_VAULT_BANNER);
 }
 
+// The finished banner's elements: coming in, holding, going out.
 void CVaultHud::showFinished(const uint32_t side) {
+    ZQ_ASSERT(side < 2, "side out of range");
     m_slots.play(finishedBanner(side), -1, SlotEnd::HIDE);
+    m_finished[side] = {Showing::IN, false};
 }
 
-bool CVaultHud::isFinishedIn(const uint32_t side) const {
-    return m_slots.isEnded(finishedBanner(side));
-}
-
-void CVaultHud::holdFinished(const uint32_t side) {
-    m_slots.play(finishedBanner(side) + 1, -1, SlotEnd::LOOP);
-}
-
-void CVaultHud::closeFinished(const uint32_t side, const bool held) {
+void CVaultHud::endFinished(const uint32_t side) {
+    ZQ_ASSERT(side < 2, "side out of range");
+    Show& shown = m_finished[side];
+    if (shown.stage != Showing::IN && shown.stage != Showing::HOLD) {
+        return;
+    }
     const uint32_t banner = finishedBanner(side);
     m_slots.play(banner + 2, -1, SlotEnd::HIDE);
-    m_slots.stop(held ? banner + 1 : banner);
+    // A banner that had not held yet goes from where it came in.
+    if (shown.stage == Showing::HOLD) {
+        m_slots.stop(banner + 1);
+    }
+    if (shown.stage != Showing::HOLD || !shown.held) {
+        m_slots.stop(banner);
+    }
+    shown.stage = Showing::OUT;
 }
 
-bool CVaultHud::isFinishedOut(const uint32_t side) const {
-    return m_slots.isEnded(finishedBanner(side) + 2);
+bool CVaultHud::isFinishedEnded(const uint32_t side) const {
+    ZQ_ASSERT(side < 2, "side out of range");
+    return m_finished[side].stage == Showing::ENDED;
 }
 
-void CVaultHud::hideFinished(const uint32_t side) {
-    m_slots.stop(finishedBanner(side) + 2);
+void CVaultHud::stepFinished(const uint32_t side) {
+    Show& shown = m_finished[side];
+    const uint32_t banner = finishedBanner(side);
+    switch (shown.stage) {
+    case Showing::IN:
+        if (m_slots.isEnded(banner)) {
+            m_slots.play(banner + 1, -1, SlotEnd::LOOP);
+            shown = {Showing::HOLD, false};
+        }
+        break;
+    case Showing::HOLD:
+        shown.held = true;
+        break;
+    case Showing::OUT:
+        if (m_slots.isEnded(banner + 2)) {
+            m_slots.stop(banner + 2);
+            shown.stage = Showing::ENDED;
+        }
+        break;
+    case Showing::NONE:
+    case Showing::ENDED:
+        break;
+    }
 }
 
-void CVaultHud::showEnd(const Ending ending) {
+void CVaultHud::showOutcome(const Outcome outcome) {
     m_endElement =
-        ending == Ending::DRAW ? E_END_DRAW : (ending == Ending::WIN ? E_END_WIN : E_END_LOSE);
+        outcome == Outcome::DRAW ? E_END_DRAW : (outcome == Outcome::WIN ? E_END_WIN : E_END_LOSE);
     m_slots.play(m_endElement, -1, SlotEnd::STOP);
 }
 
-bool CVaultHud::isResultEnded() const {
+bool CVaultHud::isOutcomeEnded() const {
     return m_slots.isEnded(m_endElement);
 }
 
@@ -546,6 +605,7 @@ void CVaultHud::resetRanks() {
 void CVaultHud::showResult(const VaultResult& result) {
     const bool battle = m_battle;
     m_slots.play(E_RESULT_IN, -1, SlotEnd::STOP);
+    m_result = {Showing::IN, false};
     const uint32_t rows = battle ? 2 : NR_ROWS;
     for (uint32_t r = 0; r < rows; ++r) {
         const float values[3] = {result.heights[r][0], result.heights[r][1],
@@ -587,14 +647,49 @@ void CVaultHud::advanceRankOrder(const VaultResult& result) {
     }
 }
 
-bool CVaultHud::isResultIn() const {
-    return m_slots.isEnded(E_RESULT_IN);
+bool CVaultHud::skipResult() {
+    if (m_result.stage != Showing::HOLD || !m_result.held) {
+        return false;
+    }
+    closeResult();
+    return true;
 }
 
-void CVaultHud::holdResult() {
-    m_slots.play(E_RESULT_HOLD, -1, SlotEnd::LOOP);
-    m_slots.stop(E_RESULT_IN);
-    startRankRows();
+bool CVaultHud::isResultHoldEnded() const {
+    return m_result.stage == Showing::OUT || m_result.stage == Showing::ENDED;
+}
+
+bool CVaultHud::isResultEnded() const {
+    return m_result.stage == Showing::ENDED;
+}
+
+void CVaultHud::stepResult() {
+    switch (m_result.stage) {
+    case Showing::IN:
+        if (m_slots.isEnded(E_RESULT_IN)) {
+            m_slots.play(E_RESULT_HOLD, -1, SlotEnd::LOOP);
+            m_slots.stop(E_RESULT_IN);
+            startRankRows();
+            m_result = {Showing::HOLD, false};
+        }
+        break;
+    case Showing::HOLD:
+        m_result.held = true;
+        if (m_view.resultMs >= (m_newRecord ? RECORD_HOLD_MS : RESULT_HOLD_MS)) {
+            closeResult();
+        }
+        break;
+    case Showing::OUT:
+        if (m_slots.isEnded(E_RESULT_OUT)) {
+            m_slots.stop(E_RESULT_OUT);
+            hideScores();
+            m_result.stage = Showing::ENDED;
+        }
+        break;
+    case Showing::NONE:
+    case Showing::ENDED:
+        break;
+    }
 }
 
 void CVaultHud::closeResult() {
@@ -602,15 +697,7 @@ void CVaultHud::closeResult() {
     m_slots.stop(E_NEW_RECORD);
     m_slots.play(E_RESULT_OUT, -1, SlotEnd::HIDE);
     m_slots.stop(E_RESULT_HOLD);
-}
-
-bool CVaultHud::isResultOut() const {
-    return m_slots.isEnded(E_RESULT_OUT);
-}
-
-void CVaultHud::hideResult() {
-    m_slots.stop(E_RESULT_OUT);
-    hideScores();
+    m_result.stage = Showing::OUT;
 }
 
 void CVaultHud::startRankRows() {

@@ -29,9 +29,11 @@ class CRankBoard;
 class CResultScore;
 struct CDldCellInfo;
 
-// What the result rows draw each frame, as the director holds it: the standings.
+// What the result rows draw each frame, as the director holds it: the standings, and how long
+// the result has been shown (ms, the result state's clock), which its hold is timed by.
 struct VaultHudView {
     vault::Standing standings[vault::NR_ROWS] = {};
+    float resultMs = 0.0f;
 };
 
 // What the result panel shows after a vault, as the director decided it: the standings, each
@@ -52,7 +54,7 @@ public:
     using Prompt = vault::Prompt;
     using Mark = vault::Mark;
     // How the event ended, for the end banner.
-    enum class Ending { WIN, LOSE, DRAW };
+    enum class Outcome { WIN, LOSE, DRAW };
 
     // battle: two vaulters on a split screen (the event's mode, fixed for its life).
     explicit CVaultHud(bool battle);
@@ -87,13 +89,13 @@ public:
     void showStandings(const vault::Standing (&standings)[vault::NR_ROWS]);
     bool isStandingsEnded() const;
 
-    // The introduction: its banner comes in, holds and goes out; the divider of the split
-    // screen and the name plates over the vaulters' heads come with it.
+    // The introduction: its banner comes in and holds; the divider of the split screen and the
+    // name plates over the vaulters' heads come with it. endIntroduction sends the held banner
+    // out and is true when it did (false while it is still coming in, or already going);
+    // ended once it has gone.
     void showIntroduction(uint32_t vaulters);
-    bool isIntroductionIn() const;
-    void holdIntroduction();
-    void closeIntroduction();
-    bool isIntroductionOut() const;
+    bool endIntroduction();
+    bool isIntroductionEnded() const;
     // A vaulter's name plate over its head (screen position), offset by its character.
     void placeNamePlate(uint32_t side, const ZqVector3& head, int32_t character);
     void hideNamePlates();
@@ -105,14 +107,11 @@ public:
     void showStartSignal();
     bool isVaultBannerEnded() const;
 
-    // Battle: the finished banner over the half of the vaulter that waits for the other.
+    // Battle: the finished banner over the half of the vaulter that waits for the other; it
+    // comes in and holds until the wait ends (endFinished), then goes; ended once it has gone.
     void showFinished(uint32_t side);
-    bool isFinishedIn(uint32_t side) const;
-    void holdFinished(uint32_t side);
-    // held: the banner had reached its hold.
-    void closeFinished(uint32_t side, bool held);
-    bool isFinishedOut(uint32_t side) const;
-    void hideFinished(uint32_t side);
+    void endFinished(uint32_t side);
+    bool isFinishedEnded(uint32_t side) const;
 
     // What the director shows for a vaulter (side 0 player 1, 1 player 2): its prompts, the
     // marks of its button sequences, their time bar.
@@ -130,26 +129,33 @@ public:
 
     // The result panel: each vault's places start in entry order.
     void resetRanks();
-    // The scores, the record mark, the places advanced; the panel comes in (the director plays
-    // its sounds).
+    // The scores, the record mark, the places advanced; the panel comes in, holds with its rank
+    // rows for its time (longer with a new record, by the view's resultMs) and goes out, and
+    // is hidden once it has gone (the director plays its sounds). skipResult cuts a hold short
+    // and is true when it did (false while the panel comes in or goes).
     void showResult(const VaultResult& result);
-    bool isResultIn() const;
-    // The panel holds with its rank rows.
-    void holdResult();
-    void closeResult();
-    bool isResultOut() const;
-    void hideResult();
+    bool skipResult();
+    // The hold is over: the panel goes or has gone.
+    bool isResultHoldEnded() const;
+    bool isResultEnded() const;
     void hideScores();
 
     // The end banner; ended when it has played.
-    void showEnd(Ending ending);
-    bool isResultEnded() const;
+    void showOutcome(Outcome outcome);
+    bool isOutcomeEnded() const;
 
     static void markCallback(const CDldCellInfo& info, void* user);
     static void resultCallback(const CDldCellInfo& info, void* user);
     static void rankCallback(const CDldCellInfo& info, void* user);
 
 private:
+    // Where a banner or panel that comes in, holds and goes out stands; the heads-up steps it
+    // at the end of its update. `held`: the hold has lasted one update, from when it may end.
+    enum class Showing : uint8_t { NONE, IN, HOLD, OUT, ENDED };
+    struct Show {
+        Showing stage = Showing::NONE;
+        bool held = false;
+    };
     // What a per-mark or per-row callback is handed.
     struct Context {
         CVaultHud* hud = nullptr;
@@ -158,6 +164,11 @@ private:
     void makeElements();
     void add(uint32_t element, uint32_t layout, uint32_t value, bool cell, uint32_t priority);
     void startRankRows();
+    void stepIntroduction();
+    void stepFinished(uint32_t side);
+    void stepResult();
+    void closeIntroduction();
+    void closeResult();
     void advanceRankOrder(const VaultResult& result);
 
     const bool m_battle;
@@ -178,6 +189,9 @@ private:
     int32_t m_rankOrder[vault::NR_ROWS] = {0, 1, 2, 3};
     int32_t m_rankRow = 4;
     uint32_t m_droppedElement = vault::NR_ELEMENTS;
+    Show m_introduction;
+    Show m_finished[2];
+    Show m_result;
     // The element of the end banner shown.
     uint32_t m_endElement = vault::E_END_WIN;
 };
