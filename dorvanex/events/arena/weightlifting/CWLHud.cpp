@@ -224,7 +224,8 @@ void CWLHud::release() {
 
 void CWLHud::update(const float dt) {
     holdIntroduction();
-    stepResult(dt);
+    m_result.step(
+        dt, isEnded(SLOT_RESULT), [this] { holdResult(); }, [this] { closeResult(); });
     updateSlots(dt);
     holdWaitingMessages();
     getPanel().update(dt);
@@ -845,12 +846,8 @@ void CWLHud::followLift(const uint32_t p, const bool battle, const LifterView& l
 }
 
 void CWLHud::showResult(const bool newRecord, const float holdMs) {
-    m_result = Showing::IN;
+    m_result.show(holdMs);
     m_resultRecord = newRecord;
-    m_resultHoldMs = holdMs;
-    m_resultHeld = 0.0f;
-    m_resultStepped = false;
-    m_resultSkipped = false;
     if (m_battle) {
         play(SLOT_RESULT, LAYER_RESULT_IN_BATTLE, SlotEnd::STOP);
         return;
@@ -862,41 +859,18 @@ void CWLHud::showResult(const bool newRecord, const float holdMs) {
 }
 
 void CWLHud::skipResult() {
-    m_resultSkipped = true;
+    m_result.skip();
 }
 
 bool CWLHud::isResultEntranceEnded() const {
-    return m_result == Showing::HOLD || (m_result == Showing::IN && isEnded(SLOT_RESULT));
+    return m_result.isEntranceEnded(isEnded(SLOT_RESULT));
 }
 
 bool CWLHud::isResultEnded() const {
-    return m_result == Showing::OUT && isEnded(SLOT_RESULT);
-}
-
-void CWLHud::stepResult(const float dt) {
-    switch (m_result) {
-    case Showing::IN:
-        // The update of the frame it was shown in plays it from its start.
-        if (!m_resultStepped) {
-            m_resultStepped = true;
-        } else if (isEnded(SLOT_RESULT)) {
-            holdResult();
-        }
-        break;
-    case Showing::HOLD:
-        m_resultHeld += dt;
-        if (m_resultSkipped || m_resultHeld >= m_resultHoldMs) {
-            closeResult();
-        }
-        break;
-    case Showing::NONE:
-    case Showing::OUT:
-        break;
-    }
+    return m_result.isEnded(isEnded(SLOT_RESULT));
 }
 
 void CWLHud::holdResult() {
-    m_result = Showing::HOLD;
     if (m_battle) {
         play(SLOT_RESULT, LAYER_RESULT_LOOP_BATTLE, SlotEnd::LOOP);
         return;
@@ -913,7 +887,6 @@ void CWLHud::holdResult() {
 }
 
 void CWLHud::closeResult() {
-    m_result = Showing::OUT;
     if (m_battle) {
         play(SLOT_RESULT, LAYER_RESULT_OUT_BATTLE, SlotEnd::HIDE);
     } else {

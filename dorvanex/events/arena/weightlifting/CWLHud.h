@@ -12,6 +12,7 @@
 // ended, so no wait on it holds the event. Owned by the director; main thread only.
 #pragma once
 
+#include "dorvanex/event/HudShowing.h"
 #include "dorvanex/events/arena/common/ArenaResultPanel.h"
 #include "dorvanex/events/arena/common/CArenaHud.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
@@ -226,10 +227,7 @@ private:
     // The result panel's rank numbers only: records where the human's stands.
     // The introduction caption turns to its loop once its entry has played.
     void holdIntroduction();
-    // Where the result panel stands; stepped at the start of the update.
-    enum class Showing : uint8_t { NONE, IN, HOLD, OUT };
-    // The panel's next part: its loop once in, out after its hold or the skip.
-    void stepResult(float dt);
+    // The panel's loop once in, its exit after its hold or the skip.
     void holdResult();
     void closeResult();
 
@@ -262,12 +260,7 @@ private:
     bool m_rankKnown = false;
     // The introduction caption is coming in.
     bool m_introEntering = false;
-    Showing m_result = Showing::NONE;
+    // The result panel's parts, stepped at the start of the update.
+    HudShowing m_result;
     bool m_resultRecord = false;
-    float m_resultHoldMs = 0.0f;
-    // The hold's time (ms), whether the panel has had the update of the frame it was shown in,
-    // and whether a player cut the hold short.
-    float m_resultHeld = 0.0f;
-    bool m_resultStepped = false;
-    bool m_resultSkipped = false;
 };

@@ -134,7 +134,8 @@ void CTrackHud::resultFramesOnlyCallback(const CDldCellInfo& info, void* const u
 
 void CTrackHud::update(const float dt) {
     loopIntroductionPrompt();
-    stepResult(dt);
+    m_result.step(
+        dt, m_slots.isEnded(m_table.result), [this] { holdResult(); }, [this] { closeResult(); });
     m_slots.update(dt);
     // The race panel's frames place the others from here too, so that the places do not wait
     // for a drawn frame.
@@ -266,9 +267,7 @@ void CTrackHud::hidePrompt(const uint32_t player) {
 
 void CTrackHud::showResult(const TrackResultView& result) {
     m_resultView = result;
-    m_resultHeld = 0.0f;
-    m_resultSkipped = false;
-    m_result = Showing::IN;
+    m_result.show(result.holdMs);
     play(m_table.result, isBattle() ? m_table.resultInBattle : m_table.resultIn, SlotEnd::STOP);
     if (m_resultView.record) {
         play(m_table.record, m_table.recordIn, SlotEnd::STOP);
@@ -276,39 +275,18 @@ void CTrackHud::showResult(const TrackResultView& result) {
 }
 
 void CTrackHud::skipResult() {
-    m_resultSkipped = true;
+    m_result.skip();
 }
 
 bool CTrackHud::isResultEntranceEnded() const {
-    return m_result == Showing::HOLD ||
-           (m_result == Showing::IN && m_slots.isEnded(m_table.result));
+    return m_result.isEntranceEnded(m_slots.isEnded(m_table.result));
 }
 
 bool CTrackHud::isResultEnded() const {
-    return m_result == Showing::OUT && m_slots.isEnded(m_table.result);
-}
-
-void CTrackHud::stepResult(const float dt) {
-    switch (m_result) {
-    case Showing::IN:
-        if (m_slots.isEnded(m_table.result)) {
-            holdResult();
-        }
-        break;
-    case Showing::HOLD:
-        m_resultHeld += dt;
-        if (m_resultSkipped || m_resultHeld >= m_resultView.holdMs) {
-            closeResult();
-        }
-        break;
-    case Showing::NONE:
-    case Showing::OUT:
-        break;
-    }
+    return m_result.isEnded(m_slots.isEnded(m_table.result));
 }
 
 void CTrackHud::holdResult() {
-    m_result = Showing::HOLD;
     play(m_table.result, isBattle() ? m_table.resultShowBattle : m_table.resultShow, SlotEnd::LOOP);
     if (isBattle()) {
         return;
@@ -321,7 +299,6 @@ void CTrackHud::holdResult() {
 }
 
 void CTrackHud::closeResult() {
-    m_result = Showing::OUT;
     m_slots.hide(m_table.placeMark);
     play(m_table.result, isBattle() ? m_table.resultOutBattle : m_table.resultOut, SlotEnd::HIDE);
     if (m_resultView.record) {

@@ -12,6 +12,7 @@
 
 #include "dorvanex/event/CHudBase.h"
 #include "dorvanex/event/CHudSlots.h"
+#include "dorvanex/event/HudShowing.h"
 #include "dorvanex/events/track/common/CTrackLayout.h"
 #include "dorvanex/events/track/common/RaceConstants.h"
 
@@ -144,13 +145,8 @@ protected:
 
 private:
     static constexpr uint32_t NR_FILES = 8;
-    // Where the result board stands; the heads-up steps it at the start of its update.
-    enum class Showing : uint8_t { NONE, IN, HOLD, OUT };
-
     // The introduction's prompt loops once it has come in.
     void loopIntroductionPrompt();
-    // The board's next part, once its part before has played (or been skipped).
-    void stepResult(float dt);
     void holdResult();
     void closeResult();
 
@@ -164,11 +160,9 @@ private:
     bool m_timesShown = true;
     // The introduction's prompt is coming in.
     bool m_promptEntering = false;
-    Showing m_result = Showing::NONE;
+    // The result board's parts, stepped at the start of the update.
+    HudShowing m_result;
     TrackResultView m_resultView;
-    // The time the board has held (ms) and whether a player cut it short.
-    float m_resultHeld = 0.0f;
-    bool m_resultSkipped = false;
     float m_placeX = 0.0f;
     float m_placeY = 0.0f;
 };

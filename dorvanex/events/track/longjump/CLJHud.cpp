@@ -190,7 +190,8 @@ uint32_t CLJHud::layerOf(const uint32_t slot) const {
 
 void CLJHud::update(const float dt) {
     updateIntroduction();
-    stepResult(dt);
+    m_result.step(
+        dt, m_slots.isEnded(SLOT_RESULT), [this] { holdResult(); }, [this] { closeResult(); });
     m_slots.update(dt);
     m_pPanel->update(dt);
 }
@@ -308,12 +309,8 @@ bool CLJHud::updateStandings(const float dt, const EventButtons& buttons) {
 }
 
 void CLJHud::showResult(const bool newRecord, const float holdMs) {
-    m_result = Showing::IN;
+    m_result.show(holdMs);
     m_resultRecord = newRecord;
-    m_resultHoldMs = holdMs;
-    m_resultHeld = 0.0f;
-    m_resultStepped = false;
-    m_resultSkipped = false;
     if (m_battle) {
         play(SLOT_RESULT, layer::RESULT_BATTLE, SlotEnd::STOP);
         return;
@@ -325,41 +322,18 @@ void CLJHud::showResult(const bool newRecord, const float holdMs) {
 }
 
 void CLJHud::skipResult() {
-    m_resultSkipped = true;
+    m_result.skip();
 }
 
 bool CLJHud::isResultEntranceEnded() const {
-    return m_result == Showing::HOLD || (m_result == Showing::IN && m_slots.isEnded(SLOT_RESULT));
+    return m_result.isEntranceEnded(m_slots.isEnded(SLOT_RESULT));
 }
 
 bool CLJHud::isResultEnded() const {
-    return m_result == Showing::OUT && m_slots.isEnded(SLOT_RESULT);
-}
-
-void CLJHud::stepResult(const float dt) {
-    switch (m_result) {
-    case Showing::IN:
-        // The update of the frame it was shown in plays it from its start.
-        if (!m_resultStepped) {
-            m_resultStepped = true;
-        } else if (m_slots.isEnded(SLOT_RESULT)) {
-            holdResult();
-        }
-        break;
-    case Showing::HOLD:
-        m_resultHeld += dt;
-        if (m_resultSkipped || m_resultHeld >= m_resultHoldMs) {
-            closeResult();
-        }
-        break;
-    case Showing::NONE:
-    case Showing::OUT:
-        break;
-    }
+    return m_result.isEnded(m_slots.isEnded(SLOT_RESULT));
 }
 
 void CLJHud::holdResult() {
-    m_result = Showing::HOLD;
     if (m_battle) {
         play(SLOT_RESULT, layer::RESULT_LOOP_BATTLE, SlotEnd::LOOP);
         return;
@@ -372,7 +346,6 @@ void CLJHud::holdResult() {
 }
 
 void CLJHud::closeResult() {
-    m_result = Showing::OUT;
     hide(SLOT_BADGE);
     play(SLOT_RESULT, m_battle ? layer::RESULT_OUT_BATTLE : layer::RESULT_OUT_SINGLE,
          SlotEnd::HIDE);

@@ -13,6 +13,7 @@
 
 #include "dorvanex/event/CHudBase.h"
 #include "dorvanex/event/CHudSlots.h"
+#include "dorvanex/event/HudShowing.h"
 #include "dorvanex/events/track/longjump/LongJumpConstants.h"
 #include "dorvanex/events/track/longjump/LongJumpRules.h"
 
@@ -134,10 +135,7 @@ private:
     uint32_t layerOf(uint32_t slot) const;
     // The introduction's prompt loops once its first layer has played.
     void updateIntroduction();
-    // Where the result board stands; stepped at the start of the update.
-    enum class Showing : uint8_t { NONE, IN, HOLD, OUT };
-    // The board's next part: its loop once in, out after its hold or the skip.
-    void stepResult(float dt);
+    // The board's loop once in, its exit after its hold or the skip.
     void holdResult();
     void closeResult();
     // The player's place in the standings (0 first), 4 when absent.
@@ -162,14 +160,9 @@ private:
     std::array<BarContext, 2> m_bars = {};
     // The introduction's prompt plays its first layer.
     bool m_introPrompting = false;
-    Showing m_result = Showing::NONE;
+    // The result board's parts, stepped at the start of the update.
+    HudShowing m_result;
     bool m_resultRecord = false;
-    float m_resultHoldMs = 0.0f;
-    // The hold's time (ms), whether the board has had the update of the frame it was shown in,
-    // and whether a player cut the hold short.
-    float m_resultHeld = 0.0f;
-    bool m_resultStepped = false;
-    bool m_resultSkipped = false;
     bool m_playerRowKnown = false;
     float m_playerRowX = 0.0f;
     float m_playerRowY = 0.0f;
