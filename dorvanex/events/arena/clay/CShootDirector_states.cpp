@@ -322,11 +322,11 @@ void CShootDirector::enterScoreListWaiting() {
 
 // The list stays its time (the heads-up's, from the same number) or until a button.
 void CShootDirector::updateScoreListWaiting() {
-    const bool pressed = anyButtonPressed();
-    if (m_state.time() < scoreListStayMs() && !pressed) {
-        return;
-    }
-    if (pressed) {
+    // A button is read (and heard) only before the stay is over.
+    if (m_state.time() < scoreListStayMs()) {
+        if (!anyButtonPressed()) {
+            return;
+        }
         m_pHud->skipResult();
     }
     playSe(SE_RESULT_OUT);
