@@ -3,6 +3,7 @@
 #include "dorvanex/events/arena/clay/CShootDirector.h"
 
 #include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/clay/CFlyObject.h"

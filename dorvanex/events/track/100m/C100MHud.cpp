@@ -2,6 +2,7 @@
 // the marks and the tap prompts.
 #include "dorvanex/events/track/100m/C100MHud.h"
 #include "dorvanex/dld/CDldFile.h"
+#include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
 

@@ -1,5 +1,6 @@
 #include "dorvanex/events/track/100m/CScene100M.h"
 
+#include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
 #include "dorvanex/events/track/common/TrackStadium.h"

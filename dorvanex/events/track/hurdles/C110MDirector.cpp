@@ -3,6 +3,7 @@
 // C110MDirector_states.cpp, the heads-up elements in C110MHud.
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
 
+#include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/common/TrackRunners.h"
 #include "dorvanex/events/track/common/TrackStadium.h"

@@ -1,5 +1,6 @@
 #include "dorvanex/events/track/hurdles/C110MScene.h"
 
+#include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/events/track/common/TrackStadium.h"
 
 #include "dorvanex/events/track/hurdles/C110MDirector.h"

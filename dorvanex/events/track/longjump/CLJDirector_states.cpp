@@ -1,6 +1,7 @@
 // The long jump director's state handlers, each naming the next state, and what they share:
 // the attempt set-up, the final result, the per-jumper prompts, lamps, cameras and marks.
 #include "dorvanex/core/render/CGameFade.h"
+#include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/longjump/CLJCamera.h"

@@ -1,5 +1,6 @@
 #include "dorvanex/events/track/longjump/CLJScene.h"
 
+#include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/CSceneObjects.h"

@@ -8,6 +8,7 @@
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/dld/CDldTables.h"
 #include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
