@@ -81,6 +81,7 @@
 #include "dorvanex/event/CHudBase.h"
 #include "dorvanex/event/EventButtons.h"
 #include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/flow/ChapterId.h"
 #include "zq/zq.h"
 
 #include <cstdint>
@@ -96,7 +97,7 @@ public:
     static constexpr uint32_t START_FADE_MS = 100;
     static constexpr uint32_t NR_VIEWS = 2;
     // The chapter every event names when it names none.
-    static constexpr int32_t DEFAULT_SUCCESSOR = 7;
+    static constexpr int32_t DEFAULT_SUCCESSOR = chapterNumber(ChapterId::SELECT_GAME);
 
     explicit CGameDirector(uint32_t event);
     ~CGameDirector() override;

@@ -30,6 +30,12 @@ CResourceManager* resources() {
 
 } // namespace
 
+uint32_t CPlayerBase::characterIndex(const int32_t character) {
+    ZQ_ASSERT(character >= 0 && static_cast<uint32_t>(character) < NR_CHARACTERS,
+              "character out of range");
+    return static_cast<uint32_t>(character);
+}
+
 CPlayerBase::CPlayerBase(const int32_t character, CDirector* const director)
     : m_character(character), m_pDirector(director) {}
 
@@ -160,7 +166,7 @@ bool CPlayerBase::addAnimation(const int32_t action, const bool loop, const floa
                                   startTime) >= 0;
 }
 
-bool CPlayerBase::isAnimationEnd() const {
+bool CPlayerBase::isAnimationEnded() const {
     return m_pModel && m_pModel->isEnd();
 }
 

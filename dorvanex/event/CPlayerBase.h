@@ -24,6 +24,9 @@ class ZqGlAnimation;
 class CPlayerBase {
 public:
     static constexpr uint32_t NR_CHARACTERS = 10;
+    // A character number (0 to 9) as an index of the per-character tables; any other number is
+    // a caller's fault.
+    static uint32_t characterIndex(int32_t character);
     // The marker: a 60 x 80 billboard over a 150 x 200 render target, 40 above the head.
     static constexpr float MARKER_WIDTH = 60.0f;
     static constexpr float MARKER_HEIGHT = 80.0f;
@@ -91,7 +94,7 @@ public:
     ZqGlAnimation* findAnimation(int32_t action) const;
     bool playAnimation(int32_t action, bool loop, float blend = -1.0f, float startTime = 0.0f);
     bool addAnimation(int32_t action, bool loop, float blend = -1.0f, float startTime = 0.0f);
-    bool isAnimationEnd() const;
+    bool isAnimationEnded() const;
     int32_t getCurrentAction() const { return m_currentAction; }
     const ZqGlAnimation* getCurrentAnimation() const;
     float getAnimationFrame() const;

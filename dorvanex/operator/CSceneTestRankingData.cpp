@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -43,8 +44,8 @@ constexpr const char* EVENT_TITLES[CSceneTestRankingData::NR_EVENTS] = {
     "          100M", "          110M", "          JUMP",  "       JAVELIN", "        BOXING",
     "        SHOOT",  "         VAULT", "        LIFTING", "      PINGPANG", "       FENCING",
 };
-constexpr const char* CHARACTER_NAMES[10] = {"China", "Japan",   "Korean", "Jamaica", "Kenya",
-                                             "USA",   "Russian", "French", "English", "Italian"};
+constexpr const char* CHARACTER_NAMES[] = {"China", "Japan",   "Korean", "Jamaica", "Kenya",
+                                           "USA",   "Russian", "French", "English", "Italian"};
 constexpr char16_t NOT_FETCHED[] =
     u"\u30CD\u30C3\u30C8\u30EF\u30FC\u30AF\u30E9\u30F3\u30AD\u30F3\u30B0\u30C7\u30FC\u30BF"
     u"\u304C\u672A\u53D6\u5F97\u3067\u3059";
@@ -90,7 +91,10 @@ std::string CSceneTestRankingData::entryText(const char* const name, const int32
     // The stored name need not end inside its field: at most the store's eight characters.
     const size_t length = strnlen(name, RANKING_NAME_KEPT - 1);
     const std::string shownName(name, length);
-    const char* const country = character >= 0 && character < 10 ? CHARACTER_NAMES[character] : "?";
+    const char* const country =
+        character >= 0 && static_cast<uint32_t>(character) < std::size(CHARACTER_NAMES)
+            ? CHARACTER_NAMES[character]
+            : "?";
     char text[CTestDisp::TEXT_CHARS] = {};
     std::snprintf(text, sizeof text, " %s     %s     %09f", shownName.c_str(), country,
                   static_cast<double>(value));

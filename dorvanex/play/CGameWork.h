@@ -58,6 +58,8 @@ public:
     bool isBattleMode() const { return m_mode == 1; }
     bool isDemo() const { return m_demo; }
     void setDemo(bool demo) { m_demo = demo; }
+    // The character number of a standing or ranking row that has no entrant.
+    static constexpr int32_t NO_CHARACTER = 10;
     // Player 0 or 1; others read 0 and are not written.
     int32_t getCharacter(uint32_t player) const { return player < 2 ? m_character[player] : 0; }
     void setCharacter(uint32_t player, int32_t number);

@@ -20,8 +20,6 @@ constexpr int32_t RESULT_NO_CONNECTION = -2;
 constexpr int32_t RESULT_START_FAILED = -3;
 constexpr int32_t NO_ENTRY = -1;
 constexpr uint8_t PLACEHOLDER_NAME[] = "GUEST   ";
-// The character of a board row with no player.
-constexpr int32_t NO_CHARACTER = 10;
 
 int32_t rankingSetting() {
     return CGameSettings::valueOrDefault(GameSetting::NETWORK_RANKING);
@@ -488,7 +486,7 @@ bool SPInternetRankingTask::getNetRankingTable(const uint32_t kind, RankingEntry
     for (uint32_t i = 0; i < RANKING_BOARD_ROWS; ++i) {
         out[i] = RankingEntry{};
         std::memcpy(out[i].name, PLACEHOLDER_NAME, sizeof PLACEHOLDER_NAME);
-        out[i].character = NO_CHARACTER;
+        out[i].character = CGameWork::NO_CHARACTER;
     }
     if (!m_downloaded || event >= RANKING_EVENTS || kind >= rankproto::TABLE_KINDS) {
         return true;

@@ -420,7 +420,7 @@ void ViewChecks::recordThings(const CGameDirector& director, ViewFrame& frame) c
             for (uint32_t p = 0; p < players; ++p) {
                 for (int32_t i = 0; i < static_cast<int32_t>(clay::NR_TARGETS); ++i) {
                     const CFlyObject* const target = shoot->getTarget(i, p);
-                    if (target == nullptr || target->getState() != CFlyObject::FLYING) {
+                    if (target == nullptr || target->getState() != CFlyObject::State::FLYING) {
                         continue;
                     }
                     const std::string what = "clay target " + std::to_string(i);

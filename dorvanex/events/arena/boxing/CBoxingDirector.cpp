@@ -2,8 +2,8 @@
 // in CBoxingDirector_states.cpp.
 #include "dorvanex/events/arena/boxing/CBoxingDirector.h"
 
-#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
 #include "dorvanex/events/arena/boxing/CBoxingHud.h"
 #include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
@@ -17,18 +17,9 @@
 #include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CPmEffectSystem.h"
 
-#include <algorithm>
 #include <cmath>
 
 using namespace boxing;
-
-namespace {
-
-CSoundManager* sound() {
-    return CSoundManager::getInstance();
-}
-
-} // namespace
 
 namespace {
 
@@ -108,18 +99,6 @@ void CBoxingDirector::updateObjects(const float dt) {
     }
     if (CBoxingPlayer* const p2 = getBoxer(1); p2 != nullptr && isBattle()) {
         p2->setMarkerVisible(shown && !isSplitScreen());
-    }
-}
-
-void CBoxingDirector::playSound(const int32_t index) const {
-    if (index >= 0 && index < NR_SOUNDS && sound() != nullptr) {
-        sound()->playSe(SOUNDS[index]);
-    }
-}
-
-void CBoxingDirector::playMusic(const int32_t index) const {
-    if (index >= 0 && index < NR_SOUNDS && sound() != nullptr) {
-        sound()->playBgm(SOUNDS[index]);
     }
 }
 
@@ -325,16 +304,12 @@ void CBoxingDirector::onCount(const CBoxingPlayer&, const int32_t seconds) {
     m_pRing->showCount();
     // The referee calls the numbers up to ten.
     if (seconds >= 0 && seconds <= 10) {
-        playSound(SOUND_NUMBER_0 + seconds);
+        EventSound::playSe(SOUNDS[SOUND_NUMBER_0 + seconds]);
     }
 }
 
 void CBoxingDirector::onCountOver(const CBoxingPlayer& boxer) {
     m_pRing->hideMashPrompt(boxer.getPlayerNo());
-}
-
-void CBoxingDirector::onSound(const int32_t sound) {
-    playSound(sound);
 }
 
 void CBoxingDirector::resetEventCamera() {
@@ -354,7 +329,7 @@ void CBoxingDirector::placeAtStart(CBoxingPlayer& boxer, const uint32_t i) {
 
 void CBoxingDirector::takeTicket() {
     if (startTicketMove(m_winner == RESULT_P1)) {
-        playSound(isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET);
+        EventSound::playSe(SOUNDS[isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET]);
         m_ticketTaken = true;
     }
 }

@@ -86,12 +86,9 @@ private:
     void onCountStarted(const CBoxingPlayer& boxer) override;
     void onCount(const CBoxingPlayer& boxer, int32_t seconds) override;
     void onCountOver(const CBoxingPlayer& boxer) override;
-    void onSound(int32_t sound) override;
 
     // The clock, the count and the boxers' standing as the heads-up draws them.
     BoxingHudView makeHudView() const;
-    void playSound(int32_t index) const;
-    void playMusic(int32_t index) const;
     // What a state does as it is entered (CBoxingDirector_states.cpp).
     void enterState(State state);
     // The frame's buttons and the bout's standing handed to both boxers.

@@ -4,8 +4,8 @@
 
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/render/CGameFade.h"
-#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
 #include "dorvanex/events/arena/boxing/CBoxingHud.h"
 #include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
@@ -25,10 +25,6 @@ namespace {
 
 constexpr const char* HIPS = "HIPS";
 
-CSoundManager* sound() {
-    return CSoundManager::getInstance();
-}
-
 } // namespace
 
 void CBoxingDirector::enterState(const State state) {
@@ -46,11 +42,11 @@ void CBoxingDirector::enterState(const State state) {
         break;
     case State::VERDICT_SHOWN:
         if (m_verdict == Verdict::KNOCK_OUT) {
-            playSound(SOUND_DOWN_OVER);
+            EventSound::playSe(SOUNDS[SOUND_DOWN_OVER]);
             m_pRing->showBanner(CBoxingHud::Banner::KNOCK_OUT);
         } else {
             m_pRing->showBanner(CBoxingHud::Banner::TIME_UP);
-            playSound(SOUND_END);
+            EventSound::playSe(SOUNDS[SOUND_END]);
         }
         setButtonLamps(false);
         m_pRing->hideGuide();
@@ -77,7 +73,7 @@ void CBoxingDirector::enterState(const State state) {
 
 void CBoxingDirector::updateIntroSetup() {
     setButtonLamps(false);
-    playSound(SOUND_BACKGROUND_CHEER);
+    EventSound::playSe(SOUNDS[SOUND_BACKGROUND_CHEER]);
     setStageShown(false);
     if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
         queue->calcShadowMatrix(SHADOW_LIGHT, SHADOW_POINT, UP, false);
@@ -113,8 +109,8 @@ void CBoxingDirector::updateSplitIntro() {
 // Until its time is up or a button skips it.
 void CBoxingDirector::updateIntroduction() {
     const bool skip = anyPressed();
-    if (skip && sound() != nullptr) {
-        sound()->playSe(CURSOR_OK_SOUND);
+    if (skip) {
+        EventSound::playSe(CURSOR_OK_SOUND);
     }
     if (skip || m_state.isTimedOut()) {
         m_state.set(State::WALK_IN);
@@ -181,8 +177,8 @@ void CBoxingDirector::updateBoutSetup() {
 }
 
 void CBoxingDirector::updateBell() {
-    playMusic(SOUND_BGM);
-    playSound(SOUND_START);
+    EventSound::playBgm(SOUNDS[SOUND_BGM]);
+    EventSound::playSe(SOUNDS[SOUND_START]);
     m_pRing->showBanner(CBoxingHud::Banner::START);
     m_state.set(State::READY);
 }
@@ -220,10 +216,8 @@ void CBoxingDirector::updateVerdictShown() {
 }
 
 void CBoxingDirector::updateVerdictHeld() {
-    if (sound() != nullptr) {
-        sound()->stopBgm(MUSIC_FADE_MS);
-        sound()->stopSeAll(MUSIC_FADE_MS);
-    }
+    EventSound::stopBgm(MUSIC_FADE_MS);
+    EventSound::stopSeAll(MUSIC_FADE_MS);
     CGameFade::startFadeOut(static_cast<uint32_t>(VERDICT_FADE_MS));
     m_state.set(State::COVERED);
 }
@@ -294,14 +288,12 @@ void CBoxingDirector::updateCelebration() {
         fire->startSmoke();
     }
     if (isBattle()) {
-        playMusic(m_winner == RESULT_DRAW ? SOUND_LOSE_JINGLE : SOUND_WIN_JINGLE);
+        EventSound::playBgm(SOUNDS[m_winner == RESULT_DRAW ? SOUND_LOSE_JINGLE : SOUND_WIN_JINGLE]);
     } else if (m_winner == RESULT_P1) {
-        playMusic(SOUND_WIN_JINGLE);
+        EventSound::playBgm(SOUNDS[SOUND_WIN_JINGLE]);
     } else {
-        if (sound() != nullptr) {
-            sound()->stopSeAll(SE_FADE_MS);
-        }
-        playMusic(SOUND_LOSE_JINGLE);
+        EventSound::stopSeAll(SE_FADE_MS);
+        EventSound::playBgm(SOUNDS[SOUND_LOSE_JINGLE]);
     }
     m_state.set(State::POSES_PLAY);
 }

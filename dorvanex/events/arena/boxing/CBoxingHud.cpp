@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using namespace boxing;
 
@@ -333,7 +334,8 @@ void CBoxingHud::drawDigit(const CDldFile& file, const CDldCellInfo& info,
 
 void CBoxingHud::drawHealth(const CDldFile& file, const CDldCellInfo& info,
                             const uint32_t player) const {
-    const BoxingHudView::Boxer& boxer = m_view.boxers[player < 2 ? player : 0];
+    ZQ_ASSERT(player < std::size(m_view.boxers), "player out of range");
+    const BoxingHudView::Boxer& boxer = m_view.boxers[player];
     CDldCell bar;
     if (!boxer.present || !readHudCell(&file, info.cell, bar)) {
         return;

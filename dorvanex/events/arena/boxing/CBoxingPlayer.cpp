@@ -1,4 +1,5 @@
 #include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
+#include "dorvanex/event/EventSound.h"
 
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
 #include "dorvanex/scene/CCharacter.h"
@@ -105,7 +106,7 @@ int32_t CBoxingPlayer::modelAction() const {
 }
 
 bool CBoxingPlayer::isActionEnded() const {
-    return m_animationMissing || getModel() == nullptr || isAnimationEnd();
+    return m_animationMissing || getModel() == nullptr || isAnimationEnded();
 }
 
 bool CBoxingPlayer::isPunching() const {
@@ -311,7 +312,7 @@ void CBoxingPlayer::updateCue() {
     }
     m_cue.armed = false;
     if (m_cue.sound != -1) {
-        m_pListener->onSound(m_cue.sound);
+        EventSound::playSe(SOUNDS[m_cue.sound]);
     }
     const CBoxingPlayer* const other = opponent();
     if (m_cue.effect != -1 &&
@@ -413,8 +414,8 @@ void CBoxingPlayer::update(const float dt) {
         const float frame = getAnimationFrame();
         if (frame >= static_cast<float>(FALL_SOUND_FIRST) &&
             frame <= static_cast<float>(FALL_SOUND_LAST)) {
-            m_pListener->onSound(SOUND_DOWN);
-            m_pListener->onSound(SOUND_CHEER_BIG);
+            EventSound::playSe(SOUNDS[SOUND_DOWN]);
+            EventSound::playSe(SOUNDS[SOUND_CHEER_BIG]);
         }
     }
 }

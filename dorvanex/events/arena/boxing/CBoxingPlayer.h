@@ -30,8 +30,6 @@ public:
         virtual void onCountStarted(const CBoxingPlayer&) {}
         virtual void onCount(const CBoxingPlayer&, int32_t /*seconds*/) {}
         virtual void onCountOver(const CBoxingPlayer&) {}
-        // A sound of the director's table is due (an action's cue, the fall).
-        virtual void onSound(int32_t /*sound*/) {}
     };
     // What the director tells its boxers at the top of each frame, once its states have run:
     // the frame's buttons, whether the bout is on (a boxer acts only then) and whether the bell

@@ -1,6 +1,6 @@
 #include "dorvanex/events/arena/clay/CFlyObject.h"
 
-#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
 #include "dorvanex/events/arena/clay/CSceneShoot.h"
 #include "dorvanex/events/arena/clay/CShootCamera.h"
@@ -49,7 +49,7 @@ bool CFlyObject::setup() {
         return false;
     }
     setShadowEnable(true);
-    m_state = WAITING;
+    m_state.set(State::WAITING);
     setDrawEnable(true);
     initFlight();
     return true;
@@ -69,12 +69,19 @@ void CFlyObject::initFlight() {
     m_launchTime = launchTime(static_cast<uint32_t>(m_index));
 }
 
-void CFlyObject::setState(const int32_t state) {
-    if (state == BROKEN && m_state != BROKEN) {
+void CFlyObject::shatter() {
+    m_state.set(State::BROKEN);
+}
+
+void CFlyObject::missByShot() {
+    m_state.set(State::MISSED);
+}
+
+void CFlyObject::enterState(const State state) {
+    if (state == State::BROKEN) {
         setSpeed(0.0f);
         setDrawEnable(false);
     }
-    m_state = state;
 }
 
 void CFlyObject::setSpeed(const float speed) {
@@ -93,7 +100,7 @@ void CFlyObject::move() {
 }
 
 void CFlyObject::miss() {
-    setState(MISSED);
+    m_state.set(State::MISSED);
     if (m_links.listener != nullptr) {
         m_links.listener->onTargetMissed(*this);
     }
@@ -102,7 +109,7 @@ void CFlyObject::miss() {
 void CFlyObject::finish() {
     setSpeed(0.0f);
     setDrawEnable(false);
-    m_state = DONE;
+    m_state.set(State::DONE);
 }
 
 void CFlyObject::launch() {
@@ -114,10 +121,11 @@ void CFlyObject::launch() {
         const CFlyObject* const before = m_links.previous;
         float previous = 0.0f;
         if (before != nullptr) {
-            const int32_t s = before->getState();
-            previous = s == BROKEN || s == MISSED || s == DONE ? before->getLastSpeed()
-                       : s == FLYING                           ? before->getSpeed()
-                                                               : 0.0f;
+            const State s = before->getState();
+            previous = s == State::BROKEN || s == State::MISSED || s == State::DONE
+                           ? before->getLastSpeed()
+                       : s == State::FLYING ? before->getSpeed()
+                                            : 0.0f;
         }
         const CPlayerShoot* const shooter = m_links.shooter;
         const int32_t hits = shooter != nullptr ? shooter->getHitStreak() : 0;
@@ -128,39 +136,37 @@ void CFlyObject::launch() {
             setSpeed(speed);
         }
     }
-    m_state = FLYING;
+    m_state.set(State::FLYING);
 }
 
 void CFlyObject::update(float) {
-    if (m_links.clock == nullptr || m_state == MADE || !m_links.clock->running) {
+    if (m_links.clock == nullptr || m_state.is(State::MADE) || !m_links.clock->running) {
         return;
     }
-    switch (m_state) {
-    case WAITING:
+    switch (m_state.get()) {
+    case State::WAITING:
         // Launched this frame, it moves from the next.
         if (m_links.clock->ms >= static_cast<float>(m_launchTime)) {
             launch();
         }
         break;
-    case FLYING:
+    case State::FLYING:
         move();
         if (m_viewState == UNSEEN && isInView()) {
             m_viewState = IN_VIEW;
-            if (CSoundManager* const sound = CSoundManager::getInstance(); sound != nullptr) {
-                sound->playSe(SE_FLY);
-            }
+            EventSound::playSe(SE_FLY);
         } else if (m_viewState == IN_VIEW && !isInView()) {
             miss();
             m_viewState = LEFT_VIEW;
         }
         // A path that ends before the target has left the view (or was ever in it) would
         // leave it flying for ever: it counts as missed and is done.
-        if (m_state == FLYING && isArrived()) {
+        if (m_state.is(State::FLYING) && isArrived()) {
             miss();
             finish();
         }
         break;
-    case MISSED:
+    case State::MISSED:
         move();
         if (isArrived()) {
             finish();

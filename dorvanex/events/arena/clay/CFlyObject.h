@@ -8,6 +8,8 @@
 // its listener (the director). Main thread only.
 #pragma once
 
+#include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "dorvanex/scene/CKeyItem.h"
 #include "zq/zq.h"
 
@@ -19,7 +21,7 @@ class CShootCamera;
 
 class CFlyObject : public CKeyItem {
 public:
-    enum State : int32_t { MADE = 0, WAITING = 1, FLYING = 2, BROKEN = 3, MISSED = 4, DONE = 5 };
+    using State = clay::TargetState;
     enum ViewState : int32_t { UNSEEN = 0, IN_VIEW = 1, LEFT_VIEW = 2 };
 
     // What a target tells whoever runs the round.
@@ -65,7 +67,10 @@ public:
     bool setup() override;
     void update(float dt) override;
 
-    void setState(int32_t state);
+    // A shot of its colour broke it: it stops and is no longer drawn.
+    void shatter();
+    // A shot of another colour: it is missed and flies on to the end of its path.
+    void missByShot();
     void setSpeed(float speed);
     // Places the target at its start and sets its direction, path length and launch time.
     void initFlight();
@@ -75,7 +80,8 @@ public:
     int32_t getIndex() const { return m_index; }
     int32_t getColour() const { return m_colour; }
     int32_t getPlayer() const { return m_player; }
-    int32_t getState() const { return m_state; }
+    State getState() const { return m_state.get(); }
+    const EventStateMachine<State>& getStates() const { return m_state; }
     int32_t getViewState() const { return m_viewState; }
     float getSpeed() const { return m_speed; }
     float getLastSpeed() const { return m_lastSpeed; }
@@ -85,6 +91,7 @@ public:
     ZqVector3 getPosition() const { return getTrans(); }
 
 private:
+    void enterState(State state);
     void move();
     void launch();
     // Missed (out of view or at the end of its path unbroken), told to the listener.
@@ -103,6 +110,7 @@ private:
     ZqVector3 m_dir{0.0f, 0.0f, 0.0f};
     float m_remaining = 0.0f;
     int32_t m_launchTime = 0;
-    int32_t m_state = MADE;
+    EventStateMachine<State> m_state{clay::TARGET_STATES, State::MADE,
+                                     [this](const State s) { enterState(s); }};
     int32_t m_viewState = UNSEEN;
 };

@@ -1,6 +1,6 @@
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
 
-#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/clay/CFlyObject.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "dorvanex/events/arena/clay/ClayRules.h"
@@ -9,17 +9,7 @@
 #include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 
-#include <algorithm>
-
 using namespace clay;
-
-namespace {
-
-CSoundManager* sound() {
-    return CSoundManager::getInstance();
-}
-
-} // namespace
 
 CPlayerShoot::CPlayerShoot(const int32_t character, CDirector* const director,
                            const uint8_t playerNo)
@@ -29,7 +19,7 @@ CPlayerShoot::CPlayerShoot(const int32_t character, CDirector* const director,
 
 void CPlayerShoot::update(const float dt) {
     CPlayerBase::update(dt);
-    if (states().is(State::SHOOTING) && isAnimationEnd()) {
+    if (states().is(State::SHOOTING) && isAnimationEnded()) {
         setState(State::READY);
     }
 }
@@ -37,7 +27,7 @@ void CPlayerShoot::update(const float dt) {
 bool CPlayerShoot::load() {
     const bool loaded = CPlayerBase::load();
     if (loaded && !m_hasGun) {
-        const int32_t character = std::clamp(getCharacter(), 0, 9);
+        const auto character = static_cast<int32_t>(characterIndex(getCharacter()));
         if (addAccessory(getCharacterResource(static_cast<int32_t>(GUN_COLUMN), character))) {
             attachAccessory(0, GUN_BONE);
             m_hasGun = true;
@@ -57,7 +47,7 @@ void CPlayerShoot::setGunVisible(const bool visible) {
 }
 
 void CPlayerShoot::setState(const State pose) {
-    if (states().is(pose) && !isAnimationEnd()) {
+    if (states().is(pose) && !isAnimationEnded()) {
         return;
     }
     states().reenter(pose);
@@ -71,9 +61,7 @@ void CPlayerShoot::enterState(const State pose) {
     case State::SHOOTING:
         playAnimation(ACTION_SHOT, true, -1.0f);
         playShotEffect();
-        if (sound() != nullptr) {
-            sound()->playSe(SE_SHOT);
-        }
+        EventSound::playSe(SE_SHOT);
         break;
     case State::WIN:
         playAnimation(m_newRecord ? ACTION_WIN_RECORD : ACTION_WIN, false, -1.0f);
@@ -92,7 +80,7 @@ void CPlayerShoot::enterState(const State pose) {
 }
 
 ZqVector3 CPlayerShoot::getMuzzlePoint() const {
-    const int32_t c = std::clamp(getCharacter(), 0, 9);
+    const uint32_t c = characterIndex(getCharacter());
     ZqVector3 centre = getModelPosition();
     if (const CCharacter* const model = getModel(); model != nullptr && m_hasGun) {
         if (const CCharacterAccessory* const gun = model->getAccessory(0, 0); gun != nullptr) {
@@ -122,26 +110,25 @@ void CPlayerShoot::fireByButton(const bool button0, const bool button1, const bo
         return;
     }
     setState(State::SHOOTING);
-    if (target == nullptr || !target->isInView() || (target->getState() != CFlyObject::FLYING)) {
+    if (target == nullptr || !target->isInView() ||
+        (target->getState() != CFlyObject::State::FLYING)) {
         return;
     }
     if (colour != target->getColour()) {
-        target->setState(CFlyObject::MISSED);
+        target->missByShot();
         registerMiss();
         return;
     }
-    target->setState(CFlyObject::BROKEN);
+    target->shatter();
     ++m_hitCount;
     ++m_hitStreak;
     m_missStreak = 0;
     if (CEffectManager* const effects = CEffectManager::getInstance(); effects != nullptr) {
         effects->play(p == 0 ? 0 : 1, BREAK_EFFECTS[colour], target->getPosition(), false);
     }
-    if (sound() != nullptr) {
-        sound()->playSe(SE_HIT);
-        if (m_hitStreak > HIT_STREAK_NEEDED && !sound()->isPlayingSe(SE_CHEER)) {
-            sound()->playSe(SE_CHEER);
-        }
+    EventSound::playSe(SE_HIT);
+    if (m_hitStreak > HIT_STREAK_NEEDED && !EventSound::isPlayingSe(SE_CHEER)) {
+        EventSound::playSe(SE_CHEER);
     }
 }
 

@@ -2,10 +2,10 @@
 // report; the state handlers are in CShootDirector_states.cpp, the layers in CShootHud.
 #include "dorvanex/events/arena/clay/CShootDirector.h"
 
-#include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/CpuPickers.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/clay/CFlyObject.h"
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
 #include "dorvanex/events/arena/clay/CSceneShoot.h"
@@ -20,17 +20,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 using namespace clay;
-
-namespace {
-
-CSoundManager* sound() {
-    return CSoundManager::getInstance();
-}
-
-} // namespace
 
 namespace {
 
@@ -82,13 +75,15 @@ CFlyObject* CShootDirector::getTarget(const int32_t index, const uint32_t player
 }
 
 int32_t CShootDirector::getCurTarget(const uint32_t player) const {
-    return player < 2 ? m_curTarget[player] : -1;
+    ZQ_ASSERT(player < std::size(m_curTarget), "player out of range");
+    return m_curTarget[player];
 }
 
 // The round's first target launched is the shooter's current one.
 void CShootDirector::onTargetLaunched(const CFlyObject& target) {
     const auto player = static_cast<uint32_t>(target.getPlayer());
-    if (target.getIndex() == 0 && player < 2) {
+    ZQ_ASSERT(player < std::size(m_curTarget), "player out of range");
+    if (target.getIndex() == 0) {
         m_curTarget[player] = 0;
     }
 }
@@ -106,7 +101,8 @@ void CShootDirector::fireShooters() {
     }
     const EventButtons& buttons = getButtons();
     for (uint32_t p = 0; p < getNrPlayers(); ++p) {
-        const int32_t index = m_curTarget[p < 2 ? p : 0];
+        ZQ_ASSERT(p < std::size(m_curTarget), "player out of range");
+        const int32_t index = m_curTarget[p];
         if (index < 0 || index >= static_cast<int32_t>(NR_TARGETS)) {
             continue;
         }
@@ -154,14 +150,14 @@ void CShootDirector::deleteTargets() {
 
 bool CShootDirector::canAdvanceTarget(const uint32_t player) const {
     const CFlyObject* const target = getTarget(m_curTarget[player], player);
-    return target != nullptr &&
-           (target->getState() == CFlyObject::BROKEN || target->getState() == CFlyObject::MISSED);
+    return target != nullptr && (target->getState() == CFlyObject::State::BROKEN ||
+                                 target->getState() == CFlyObject::State::MISSED);
 }
 
 int32_t CShootDirector::nextTargetIndex(const uint32_t player) const {
     for (int32_t i = m_curTarget[player] + 1; i < static_cast<int32_t>(NR_TARGETS); ++i) {
         const CFlyObject* const target = getTarget(i, player);
-        if (target != nullptr && target->getState() != CFlyObject::DONE) {
+        if (target != nullptr && target->getState() != CFlyObject::State::DONE) {
             return i;
         }
     }
@@ -173,15 +169,17 @@ bool CShootDirector::allTargetsDone(const uint32_t player) {
     if (last == nullptr) {
         return true;
     }
-    if (last->getState() == CFlyObject::BROKEN || last->getState() == CFlyObject::MISSED) {
+    if (last->getState() == CFlyObject::State::BROKEN ||
+        last->getState() == CFlyObject::State::MISSED) {
         m_pHud->setAimShown(player, false);
     }
-    if (last->getState() != CFlyObject::DONE && last->getState() != CFlyObject::BROKEN) {
+    if (last->getState() != CFlyObject::State::DONE &&
+        last->getState() != CFlyObject::State::BROKEN) {
         return false;
     }
     for (uint32_t i = 0; i < NR_TARGETS; ++i) {
         if (const CFlyObject* const t = getTarget(static_cast<int32_t>(i), player);
-            t != nullptr && t->getState() == CFlyObject::MISSED) {
+            t != nullptr && t->getState() == CFlyObject::State::MISSED) {
             return false;
         }
     }
@@ -247,7 +245,7 @@ void CShootDirector::placeShooters(const bool forResult) {
         if (shooter == nullptr) {
             continue;
         }
-        const int32_t c = std::clamp(shooter->getCharacter(), 0, 9);
+        const uint32_t c = CPlayerBase::characterIndex(shooter->getCharacter());
         ZqVector3 at = SHOOTER_POSITION;
         if (!forResult) {
             at.y += SHOOTER_HEIGHT[c];
@@ -256,22 +254,10 @@ void CShootDirector::placeShooters(const bool forResult) {
     }
 }
 
-void CShootDirector::playSe(const char16_t* const name) const {
-    if (sound() != nullptr) {
-        sound()->playSe(name);
-    }
-}
-
-void CShootDirector::playBgm(const char16_t* const name) const {
-    if (sound() != nullptr) {
-        sound()->playBgm(name);
-    }
-}
-
 bool CShootDirector::anyButtonPressed() const {
     const bool pressed = anyPressed();
     if (pressed) {
-        playSe(SE_CURSOR);
+        EventSound::playSe(SE_CURSOR);
     }
     return pressed;
 }
@@ -329,7 +315,7 @@ void CShootDirector::updateObjects(const float dt) {
         if (target == nullptr) {
             continue;
         }
-        if (target->isInView() && target->getState() == CFlyObject::FLYING) {
+        if (target->isInView() && target->getState() == CFlyObject::State::FLYING) {
             m_pHud->showAim(p, target->getColour(), target->getPosition());
         } else {
             m_pHud->setAimShown(p, false);
@@ -398,7 +384,8 @@ void CShootDirector::endRenderPlayer1() {
     for (uint32_t p = 0; p < 2; ++p) {
         for (CFlyObject* const t : m_targets[p]) {
             if (t != nullptr &&
-                (t->getState() == CFlyObject::FLYING || t->getState() == CFlyObject::MISSED) &&
+                (t->getState() == CFlyObject::State::FLYING ||
+                 t->getState() == CFlyObject::State::MISSED) &&
                 t->isInView()) {
                 t->setDrawEnable(true);
             }
@@ -435,9 +422,7 @@ void CShootDirector::release() {
         return;
     }
     m_released = true;
-    if (sound() != nullptr) {
-        sound()->stopSeAll(SE_STOP_MS);
-    }
+    EventSound::stopSeAll(SE_STOP_MS);
     for (auto& player : m_targets) {
         for (CFlyObject*& target : player) {
             target = nullptr;
@@ -450,7 +435,7 @@ void CShootDirector::release() {
 void CShootDirector::storeResults() {
     if (isBattle()) {
         if (startTicketMove(false)) {
-            playSe(SE_TICKET_MULTI);
+            EventSound::playSe(SE_TICKET_MULTI);
         }
         for (uint32_t p = 0; p < 2; ++p) {
             storeBattleResult(p, false, static_cast<float>(m_hits[p].total()));
@@ -459,7 +444,7 @@ void CShootDirector::storeResults() {
     }
     const int32_t r = rankOfId(m_ranking, 0);
     if (startTicketMove(r == 0)) {
-        playSe(SE_TICKET);
+        EventSound::playSe(SE_TICKET);
     }
     storeSingleResult(r == 0, static_cast<float>(m_hits[0].total()), r, m_newRecordFlag);
 }

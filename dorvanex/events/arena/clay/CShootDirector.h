@@ -113,8 +113,6 @@ private:
     ClayResult makeResult(bool recordIn, bool recordHeld) const;
     void placeShooters(bool forResult);
     void drawDebugOverlay() const;
-    void playSe(const char16_t* name) const;
-    void playBgm(const char16_t* name) const;
     void storeResults();
     // A shooter's result pose, turned to the result camera and without its gun.
     void poseForResult(CPlayerShoot& shooter, clay::ShooterState pose, int32_t rank,

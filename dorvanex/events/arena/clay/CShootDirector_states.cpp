@@ -6,7 +6,7 @@
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/render/GameDebug.h"
-#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/clay/CFlyObject.h"
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
 #include "dorvanex/events/arena/clay/CShootHud.h"
@@ -21,10 +21,6 @@
 using namespace clay;
 
 namespace {
-
-CSoundManager* sound() {
-    return CSoundManager::getInstance();
-}
 
 std::string narrow(const char16_t* const text) {
     std::string out;
@@ -135,7 +131,7 @@ void CShootDirector::updateGame(const float dt) {
 void CShootDirector::enterState(const State state) {
     switch (state) {
     case State::PLAYER_INTRODUCE_WAITING:
-        playSe(SE_BACKGROUND);
+        EventSound::playSe(SE_BACKGROUND);
         setLampsInPlay(false, true, false);
         m_pHud->showIntroduction();
         if (isBattle()) {
@@ -154,7 +150,7 @@ void CShootDirector::enterState(const State state) {
         break;
     case State::START_WAITING:
         m_pHud->showStartTitle();
-        playSe(SE_START);
+        EventSound::playSe(SE_START);
         break;
     case State::MAIN:
         setLampsInPlay(true, true, true);
@@ -199,7 +195,7 @@ void CShootDirector::enterCpuScoreWaiting() {
     placeShooters(false);
     CGameFade::startFadeIn(static_cast<uint32_t>(FADE_MS));
     if (m_round == 0) {
-        playBgm(BGM);
+        EventSound::playBgm(BGM);
     }
     computeCpuScores();
     m_pHud->showStandings(m_ranking);
@@ -226,13 +222,13 @@ void CShootDirector::enterPartNrWaiting() {
         m_pHud->showHitCounters();
         CGameFade::startFadeIn(static_cast<uint32_t>(FADE_MS));
         if (m_round == 0) {
-            playBgm(BGM);
+            EventSound::playBgm(BGM);
         }
         m_camera.setupGame();
     }
     placeShooters(false);
     m_pHud->showRoundTitle(m_round);
-    playSe(SE_ROUND[m_round == 0 ? 0 : 1]);
+    EventSound::playSe(SE_ROUND[m_round == 0 ? 0 : 1]);
     setLampsInPlay(false, false, false);
 }
 
@@ -276,13 +272,13 @@ void CShootDirector::updateScoreList() {
 void CShootDirector::enterScoreListWaiting() {
     m_pHud->hideHitCounters();
     setLampsInPlay(false, true, false);
-    if (m_round == 1 && sound() != nullptr) {
-        sound()->stopBgm(BGM_FADE_MS);
+    if (m_round == 1) {
+        EventSound::stopBgm(BGM_FADE_MS);
     }
     const CGameWork& work = CGameWork::getInstance();
     const int32_t round = m_round == 0 ? 0 : 1;
     if (isBattle()) {
-        playSe(SE_RESULT_IN_MULTI);
+        EventSound::playSe(SE_RESULT_IN_MULTI);
         for (uint32_t p = 0; p < 2; ++p) {
             m_hits[p].character = work.getCharacter(p);
             m_hits[p].hits[round] = getShooter(p)->getHitCount();
@@ -297,7 +293,7 @@ void CShootDirector::enterScoreListWaiting() {
             getShooter(p)->clearCounters();
         }
     } else {
-        playSe(SE_RESULT_IN);
+        EventSound::playSe(SE_RESULT_IN);
         m_hits[0].hits[round] = getShooter(0)->getHitCount();
         getShooter(0)->clearCounters();
         resortRanking();
@@ -306,7 +302,7 @@ void CShootDirector::enterScoreListWaiting() {
         const bool record = bestBeaten && rankOfId(m_ranking, 0) == 0;
         m_pHud->showResult(makeResult(record, bestBeaten));
         if (record) {
-            playSe(SE_NEW_RECORD);
+            EventSound::playSe(SE_NEW_RECORD);
         }
     }
     m_curTarget[0] = -1;
@@ -329,7 +325,7 @@ void CShootDirector::updateScoreListWaiting() {
         }
         m_pHud->skipResult();
     }
-    playSe(SE_RESULT_OUT);
+    EventSound::playSe(SE_RESULT_OUT);
     m_state.set(State::PART_JUDGE);
 }
 
@@ -355,9 +351,7 @@ void CShootDirector::updatePartJudgeWaiting() {
         m_state.set(isBattle() ? State::PART_NR : State::CPU_SCORE);
         return;
     }
-    if (sound() != nullptr) {
-        sound()->stopSeAll(END_SE_STOP_MS);
-    }
+    EventSound::stopSeAll(END_SE_STOP_MS);
     setLampsInPlay(false, false, false);
     placeShooters(true);
     m_state.set(State::WIN_LOSE_ANM);
@@ -391,27 +385,23 @@ void CShootDirector::enterWinLoseAnmWaiting() {
     const float best = CGameWork::getInstance().getEventBestValue(EVENT);
     if (!isBattle()) {
         if (m_result == 0) {
-            playBgm(JINGLE_WIN);
+            EventSound::playBgm(JINGLE_WIN);
             m_newRecordFlag = best < static_cast<float>(m_hits[0].total());
             poseForResult(*first, ShooterState::WIN, m_result, 2);
             m_pHud->setExtraVisible(false);
         } else {
-            if (sound() != nullptr) {
-                sound()->stopSeAll(0.0f);
-            }
-            playBgm(JINGLE_LOSE);
+            EventSound::stopSeAll(0.0f);
+            EventSound::playBgm(JINGLE_LOSE);
             poseForResult(*first, ShooterState::LOSE, m_result, 7);
         }
     } else if (m_result == -1) {
-        if (sound() != nullptr) {
-            sound()->stopSeAll(0.0f);
-        }
-        playBgm(JINGLE_LOSE);
+        EventSound::stopSeAll(0.0f);
+        EventSound::playBgm(JINGLE_LOSE);
         for (CPlayerShoot* const s : {first, second}) {
             poseForResult(*s, ShooterState::DRAW, -1, 7);
         }
     } else {
-        playBgm(JINGLE_WIN);
+        EventSound::playBgm(JINGLE_WIN);
         poseForResult(*(m_result == 0 ? first : second), ShooterState::WIN, 0, 2);
         poseForResult(*(m_result == 0 ? second : first), ShooterState::LOSE, 1, 7);
     }
@@ -459,7 +449,7 @@ void CShootDirector::playResultEffects() const {
 void CShootDirector::updateWinLoseAnmWaiting() {
     const CPlayerShoot* const first = getShooter(0);
     // A pose whose animation is missing counts as ended.
-    if (first != nullptr && first->getCurrentAnimation() != nullptr && !first->isAnimationEnd()) {
+    if (first != nullptr && first->getCurrentAnimation() != nullptr && !first->isAnimationEnded()) {
         return;
     }
     m_state.set(State::WIN_LOSE_AEP_WAITING);
@@ -473,9 +463,5 @@ void CShootDirector::updateReturnWaiting() {
 }
 
 void CShootDirector::updateStateNr() {
-    handOverOnceMoved([] {
-        if (sound() != nullptr) {
-            sound()->stopSeAll(SE_STOP_MS);
-        }
-    });
+    handOverOnceMoved([] { EventSound::stopSeAll(SE_STOP_MS); });
 }

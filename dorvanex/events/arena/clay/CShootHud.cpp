@@ -16,6 +16,7 @@
 #include "dorvanex/play/CGameWork.h"
 
 #include <algorithm>
+#include <iterator>
 
 using namespace clay;
 
@@ -134,7 +135,8 @@ void CShootHud::drawAims(const float dt) {
 }
 
 void CShootHud::showAim(const uint32_t player, const int32_t colour, const ZqVector3& at) {
-    if (CShootAim* const aim = player < 2 ? m_aims[player].get() : nullptr; aim != nullptr) {
+    ZQ_ASSERT(player < std::size(m_aims), "player out of range");
+    if (CShootAim* const aim = m_aims[player].get(); aim != nullptr) {
         aim->setColourIndex(colour);
         aim->setPosition(at);
         aim->show(true);
@@ -142,13 +144,15 @@ void CShootHud::showAim(const uint32_t player, const int32_t colour, const ZqVec
 }
 
 void CShootHud::setAimShown(const uint32_t player, const bool shown) {
-    if (CShootAim* const aim = player < 2 ? m_aims[player].get() : nullptr; aim != nullptr) {
+    ZQ_ASSERT(player < std::size(m_aims), "player out of range");
+    if (CShootAim* const aim = m_aims[player].get(); aim != nullptr) {
         aim->show(shown);
     }
 }
 
 bool CShootHud::isAimShown(const uint32_t player) const {
-    const CShootAim* const aim = player < 2 ? m_aims[player].get() : nullptr;
+    ZQ_ASSERT(player < std::size(m_aims), "player out of range");
+    const CShootAim* const aim = m_aims[player].get();
     return aim != nullptr && aim->isVisible();
 }
 
@@ -479,8 +483,9 @@ void CShootHud::hitCountCallback(const CDldCellInfo& info, void* const user) {
         drawDefault(*file, info);
         return;
     }
-    const int32_t hits =
-        std::clamp(data->hud->m_view.shooterHits[data->player < 2 ? data->player : 0], 0, 99);
+    const auto& shooterHits = data->hud->m_view.shooterHits;
+    ZQ_ASSERT(data->player < std::size(shooterHits), "player out of range");
+    const int32_t hits = std::clamp(shooterHits[data->player], 0, 99);
     const int32_t digit = info.cell == HITS_TENS ? hits / 10 : hits % 10;
     CDldCell strip;
     if (!readHudCell(file, HITS_DIGITS, strip)) {

@@ -63,6 +63,18 @@ inline constexpr auto DIRECTOR_STATES = EVENT_STATE_TABLE(DirectorState, CLAY_DI
     ROW(NONE, 5, u"NONE", 0.0f)
 enum class ShooterState : int32_t { CLAY_SHOOTER_STATES(EVENT_STATE_ENUMERATOR) };
 inline constexpr auto SHOOTER_STATES = EVENT_STATE_TABLE(ShooterState, CLAY_SHOOTER_STATES);
+// A target's life: {state, its number, its name, no limit (a target moves on by the round's
+// clock, its path and the shots)}: made, waiting for its launch time, flying, broken by a shot,
+// missed (still flying to the end of its path), done.
+#define CLAY_TARGET_STATES(ROW)                                                                    \
+    ROW(MADE, 0, u"MADE", 0.0f)                                                                    \
+    ROW(WAITING, 1, u"WAITING", 0.0f)                                                              \
+    ROW(FLYING, 2, u"FLYING", 0.0f)                                                                \
+    ROW(BROKEN, 3, u"BROKEN", 0.0f)                                                                \
+    ROW(MISSED, 4, u"MISSED", 0.0f)                                                                \
+    ROW(DONE, 5, u"DONE", 0.0f)
+enum class TargetState : int32_t { CLAY_TARGET_STATES(EVENT_STATE_ENUMERATOR) };
+inline constexpr auto TARGET_STATES = EVENT_STATE_TABLE(TargetState, CLAY_TARGET_STATES);
 
 // The shooter turns a quarter turn to face the result camera.
 constexpr float TURN_TO_CAMERA = ZQ_HALF_PI;

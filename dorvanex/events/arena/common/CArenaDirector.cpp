@@ -2,11 +2,10 @@
 // the ticket, the results and the release.
 #include "dorvanex/events/arena/common/CArenaDirector.h"
 
-#include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/common/CArenaHud.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CBaseCamera.h"
@@ -193,10 +192,8 @@ void CArenaDirector::startSplitIntro(const int32_t camera1, const int32_t camera
 }
 
 void CArenaDirector::fadeOutSounds(const float seFadeMs) {
-    if (CSoundManager* const sound = CSoundManager::getInstance(); sound != nullptr) {
-        sound->stopBgmDefaultFade();
-        sound->stopSeAll(seFadeMs);
-    }
+    EventSound::stopBgmDefaultFade();
+    EventSound::stopSeAll(seFadeMs);
 }
 
 void CArenaDirector::storeDuelResults(const float value, const bool (&wins)[2]) const {

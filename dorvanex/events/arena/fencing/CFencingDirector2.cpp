@@ -3,8 +3,8 @@
 #include "dorvanex/events/arena/fencing/CFencingDirector2.h"
 
 #include "dorvanex/core/sound/CShuffleBag.h"
-#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/fencing/CFencingHud.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencingAI2.h"
@@ -20,17 +20,13 @@
 #include "dorvanex/scene/CRenderQueue.h"
 #include "dorvanex/scene/CResourceManager.h"
 
-#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 using namespace fencing;
 
 namespace {
-
-CSoundManager* sound() {
-    return CSoundManager::getInstance();
-}
 
 constexpr int32_t ALL_CHARACTERS[CPlayerBase::NR_CHARACTERS] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
@@ -223,22 +219,8 @@ void CFencingDirector2::endFencerView(const uint32_t other) {
     }
 }
 
-void CFencingDirector2::playSound(const int32_t index) const {
-    if (index >= 0 && index < NR_SOUNDS && sound() != nullptr) {
-        sound()->playSe(SOUNDS[index]);
-    }
-}
-
-void CFencingDirector2::stopSound(const int32_t index) const {
-    if (index >= 0 && index < NR_SOUNDS && sound() != nullptr) {
-        sound()->stopSe(SOUNDS[index], 0.0f);
-    }
-}
-
 void CFencingDirector2::onTouchLight(const uint32_t i, const bool on) {
-    if (i >= 2) {
-        return;
-    }
+    ZQ_ASSERT(i < std::size(m_lights), "light out of range");
     m_lights[i] = on;
     if (CScene* const scene = getScene(); scene != nullptr) {
         scene->setObjectDrawEnable(i + 1, on);
@@ -260,14 +242,6 @@ void CFencingDirector2::onRecovered(const uint32_t player) {
     if (player == 0 || isBattle()) {
         m_pLayouts->hideRecoverPrompt();
     }
-}
-
-void CFencingDirector2::onSound(const int32_t sound) {
-    playSound(sound);
-}
-
-void CFencingDirector2::onSoundStopped(const int32_t sound) {
-    stopSound(sound);
 }
 
 bool CFencingDirector2::isBoutOver() const {
@@ -384,7 +358,7 @@ bool CFencingDirector2::isStartPressed() const {
         }
     }
     if (pressed) {
-        playSound(SOUND_CURSOR_OK);
+        EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
     }
     return pressed;
 }

@@ -87,11 +87,7 @@ private:
     void onTouchLight(uint32_t side, bool on) override;
     void onStunned(uint32_t player) override;
     void onRecovered(uint32_t player) override;
-    void onSound(int32_t sound) override;
-    void onSoundStopped(int32_t sound) override;
 
-    void playSound(int32_t index) const;
-    void stopSound(int32_t index) const;
     // What a state does as it is entered (CFencingDirector2_states.cpp).
     void enterState(State s);
     // The frame's buttons and the pause handed to both fencers.

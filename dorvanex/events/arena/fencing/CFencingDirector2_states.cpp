@@ -4,8 +4,8 @@
 
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/render/CGameFade.h"
-#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/fencing/CFencingHud.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/CSceneFencing.h"
@@ -23,17 +23,13 @@ namespace {
 
 using Sign = CFencingHud::Sign;
 
-CSoundManager* sound() {
-    return CSoundManager::getInstance();
-}
-
 } // namespace
 
 void CFencingDirector2::enterState(const State s) {
     switch (s) {
     case State::INIT:
         // The hall and the fencers at their marks under the sweep.
-        playSound(SOUND_BACKGROUND_CHEER);
+        EventSound::playSe(SOUNDS[SOUND_BACKGROUND_CHEER]);
         if (CScene* const scene = getScene(); scene != nullptr) {
             scene->setObjectDrawEnable(CSceneFencing::OBJECT_STADIUM, true);
             scene->setObjectDrawEnable(CSceneFencing::OBJECT_CROWD, true);
@@ -141,9 +137,7 @@ void CFencingDirector2::updateStartWaiting() {
     if (!bothActionsEnded()) {
         return;
     }
-    if (sound() != nullptr) {
-        sound()->playBgm(SOUNDS[SOUND_BGM]);
-    }
+    EventSound::playBgm(SOUNDS[SOUND_BGM]);
     for (uint32_t i = 0; i < 2; ++i) {
         if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
             f->setState(FencerState::EN_GARDE);
@@ -154,7 +148,7 @@ void CFencingDirector2::updateStartWaiting() {
 
 void CFencingDirector2::updateReady() {
     m_pLayouts->showSign(Sign::START);
-    playSound(SOUND_START);
+    EventSound::playSe(SOUNDS[SOUND_START]);
     for (uint32_t i = 0; i < 2; ++i) {
         if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
             f->setControlEnabled(true);
@@ -199,9 +193,7 @@ void CFencingDirector2::updateMain(const float dt) {
                 f->setControlEnabled(false);
             }
         }
-        if (sound() != nullptr) {
-            sound()->stopBgm(MUSIC_FADE_MS);
-        }
+        EventSound::stopBgm(MUSIC_FADE_MS);
         m_pLayouts->showSign(m_timeUpFlag ? Sign::TIME_UP : Sign::GAME_SET);
         m_timeUpFlag = false;
         m_state.set(State::GAME_OVER_WAITING);
@@ -250,9 +242,7 @@ void CFencingDirector2::updateWinLose() {
     if (!isBattle()) {
         fencers[1]->setVisible(false);
     }
-    if (sound() != nullptr) {
-        sound()->stopSeAll(SE_FADE_MS);
-    }
+    EventSound::stopSeAll(SE_FADE_MS);
     const auto winnerPoses = [&fencers](const uint32_t winner) {
         fencers[winner]->setState(FencerState::WIN);
         fencers[winner]->playFaceSequence(FACE_HAPPY, false);
@@ -284,9 +274,7 @@ void CFencingDirector2::updateWinLose() {
         }
     }
     m_pLayouts->showSign(sign);
-    if (sound() != nullptr) {
-        sound()->playBgm(SOUNDS[winJingle ? SOUND_WIN_JINGLE : SOUND_LOSE_JINGLE]);
-    }
+    EventSound::playBgm(SOUNDS[winJingle ? SOUND_WIN_JINGLE : SOUND_LOSE_JINGLE]);
     CEffectManager* const effects = CEffectManager::getInstance();
     effects->stopAllOn(1);
     for (uint32_t i = 0; i < 2; ++i) {
@@ -339,10 +327,8 @@ void CFencingDirector2::updateEnd() {
     if (!m_state.isTimedOut()) {
         return;
     }
-    if (sound() != nullptr) {
-        sound()->stopBgm(MUSIC_FADE_MS);
-        sound()->stopSeAll(SE_FADE_MS);
-    }
+    EventSound::stopBgm(MUSIC_FADE_MS);
+    EventSound::stopSeAll(SE_FADE_MS);
     getPanel()->setVisible(false);
     getPanel()->setExtraVisible(false);
     CCommonEffectFire::getInstance()->reset();
@@ -366,7 +352,7 @@ void CFencingDirector2::storeResult() {
     const bool wins[2] = {m_win, !m_win && !draw};
     if (!isBattle()) {
         if (!m_ticketUsed && startTicketMove(m_win)) {
-            playSound(SOUND_DELETE_TICKET);
+            EventSound::playSe(SOUNDS[SOUND_DELETE_TICKET]);
             m_ticketUsed = true;
         }
         storeDuelResults(value, wins);
@@ -374,7 +360,7 @@ void CFencingDirector2::storeResult() {
     }
     storeDuelResults(value, wins);
     if (!m_ticketUsed && startTicketMove(false)) {
-        playSound(SOUND_DELETE_TICKET_MULTI);
+        EventSound::playSe(SOUNDS[SOUND_DELETE_TICKET_MULTI]);
         m_ticketUsed = true;
     }
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using namespace fencing;
 using arena_cells::drawAsIs;
@@ -230,7 +231,8 @@ void CFencingHud::drawBar(const CDldCellInfo& info, const uint32_t player) const
     if (!readHudCell(&file, info.cell, bar)) {
         return;
     }
-    const int32_t points = std::clamp(m_view.points[player < 2 ? player : 0], 0, WIN_POINTS);
+    ZQ_ASSERT(player < std::size(m_view.points), "player out of range");
+    const int32_t points = std::clamp(m_view.points[player], 0, WIN_POINTS);
     const auto cut = static_cast<uint16_t>(bar.width * points / WIN_POINTS);
     if (cut >= bar.width) {
         return;

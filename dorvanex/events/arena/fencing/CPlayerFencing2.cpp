@@ -1,4 +1,5 @@
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
+#include "dorvanex/event/EventSound.h"
 
 #include "dorvanex/events/arena/fencing/CFencingInputControl.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
@@ -90,7 +91,7 @@ bool CPlayerFencing2::isReady() const {
 }
 
 bool CPlayerFencing2::isActionEnded() const {
-    return m_animationMissing || getModel() == nullptr || isAnimationEnd();
+    return m_animationMissing || getModel() == nullptr || isAnimationEnded();
 }
 
 bool CPlayerFencing2::isOffPiste() const {
@@ -129,7 +130,7 @@ void CPlayerFencing2::recoverFromStun() {
     moveBack();
     stopEffect(EFFECT_DIZZY);
     m_pListener->onRecovered(getPlayerNo());
-    m_pListener->onSoundStopped(SOUND_FAINT);
+    EventSound::stopSe(SOUNDS[SOUND_FAINT], 0.0f);
 }
 
 void CPlayerFencing2::recoverFromHit() {
@@ -192,13 +193,13 @@ void CPlayerFencing2::enterState(const State s) {
     case State::LUNGE:
         play(ACTION_ATTACK_2, false);
         m_attackStamp = m_pClock->ms;
-        m_pListener->onSound(SOUND_ATTACK);
+        EventSound::playSe(SOUNDS[SOUND_ATTACK]);
         break;
     case State::ATTACK_RECOVERY:
         if (m_clash) {
             play(ACTION_ATTACKED, false);
             if (p1) {
-                m_pListener->onSound(SOUND_COLLISION);
+                EventSound::playSe(SOUNDS[SOUND_COLLISION]);
             }
             m_touch = false;
             break;
@@ -217,7 +218,7 @@ void CPlayerFencing2::enterState(const State s) {
         play(ACTION_PICK_1, false);
         m_parryStamp = m_pClock->ms;
         startTrail();
-        m_pListener->onSound(SOUND_ATTACK);
+        EventSound::playSe(SOUNDS[SOUND_ATTACK]);
         break;
     case State::PARRY:
         play(ACTION_PICK_2, false,
@@ -227,15 +228,15 @@ void CPlayerFencing2::enterState(const State s) {
         play(ACTION_ATTACKED, false);
         m_attackStamp = NO_STAMP;
         playFaceSequence(FACE_HURT, false);
-        m_pListener->onSound(SOUND_HIT);
+        EventSound::playSe(SOUNDS[SOUND_HIT]);
         break;
     case State::STUNNED:
         play(ACTION_PICKED_BACK, false);
         m_attackStamp = NO_STAMP;
         m_stunPresses = 0;
         playFaceSequence(FACE_HURT, false);
-        m_pListener->onSound(SOUND_COLLISION);
-        m_pListener->onSound(SOUND_FAINT);
+        EventSound::playSe(SOUNDS[SOUND_COLLISION]);
+        EventSound::playSe(SOUNDS[SOUND_FAINT]);
         m_pListener->onStunned(getPlayerNo());
         break;
     case State::WIN:
@@ -359,7 +360,7 @@ void CPlayerFencing2::updateCues() {
             continue;
         }
         if (row.sound >= 0) {
-            m_pListener->onSound(row.sound);
+            EventSound::playSe(SOUNDS[row.sound]);
         }
         if (row.effect >= 0) {
             ZqVector3 where = getBonePosition(row.bone);

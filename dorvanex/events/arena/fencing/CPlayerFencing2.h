@@ -31,9 +31,6 @@ public:
         // Parried back, and up again.
         virtual void onStunned(uint32_t /*player*/) {}
         virtual void onRecovered(uint32_t /*player*/) {}
-        // A sound of the director's table starts, or stops.
-        virtual void onSound(int32_t /*sound*/) {}
-        virtual void onSoundStopped(int32_t /*sound*/) {}
     };
     // The bout's clock (ms left), owned and run by the director; the fencers read it for their
     // attack and parry stamps and for time up.

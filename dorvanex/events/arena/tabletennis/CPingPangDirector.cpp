@@ -3,8 +3,8 @@
 #include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
 
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangHud.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangScene.h"
@@ -20,14 +20,6 @@
 #include "dorvanex/scene/CScene.h"
 
 using namespace pingpang;
-
-namespace {
-
-CSoundManager* sound() {
-    return CSoundManager::getInstance();
-}
-
-} // namespace
 
 namespace {
 
@@ -107,10 +99,8 @@ bool CPingPangDirector::createObjects() {
 }
 
 void CPingPangDirector::release() {
-    if (sound() != nullptr) {
-        sound()->stopBgmDefaultFade();
-        sound()->stopSeAll(SE_FADE_MS);
-    }
+    EventSound::stopBgmDefaultFade();
+    EventSound::stopSeAll(SE_FADE_MS);
     m_pBall = nullptr;
     CArenaDirector::release();
 }
@@ -184,7 +174,7 @@ void CPingPangDirector::onFloorBounce(const ZqVector3& at) {
     if (isBattle()) {
         CEffectManager::getInstance()->play(1, EFFECT_FLOOR, at, false);
     }
-    playSound(SOUND_TO_FLOOR);
+    EventSound::playSe(SOUNDS[SOUND_TO_FLOOR]);
 }
 
 void CPingPangDirector::onTableBounce(const ZqVector3& at) {
@@ -192,19 +182,7 @@ void CPingPangDirector::onTableBounce(const ZqVector3& at) {
     if (isBattle()) {
         CEffectManager::getInstance()->play(1, EFFECT_TABLE, at, false);
     }
-    playSound(SOUND_TO_TABLE);
-}
-
-void CPingPangDirector::playSound(const int32_t index) const {
-    if (index >= 0 && index < NR_SOUNDS && sound() != nullptr) {
-        sound()->playSe(SOUNDS[index]);
-    }
-}
-
-void CPingPangDirector::playMusic(const int32_t index) const {
-    if (index >= 0 && index < NR_SOUNDS && sound() != nullptr) {
-        sound()->playBgm(SOUNDS[index]);
-    }
+    EventSound::playSe(SOUNDS[SOUND_TO_TABLE]);
 }
 
 void CPingPangDirector::resetEventCamera() {

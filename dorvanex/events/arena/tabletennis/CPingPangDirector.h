@@ -82,8 +82,6 @@ private:
 
     // Player 1's alpha for the view about to be drawn (true: its own view).
     void seePlayer1Through(bool ownView);
-    void playSound(int32_t index) const;
-    void playMusic(int32_t index) const;
     void playCameras();
     float timeScaleBase() const;
     bool isComputer(uint32_t player) const;

@@ -1,5 +1,6 @@
 // The rally: the serve and its toss, the strokes timed to the incoming ball, the computer's
 // decisions, the lane moves and the points.
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
 
 #include "dorvanex/core/input/GameRandom.h"
@@ -183,7 +184,7 @@ void CPingPangDirector::tossStep() {
     f.setLane(static_cast<uint8_t>(index));
     const ZqVector3 target = targetPoint(m_side, index, SHOT_LOB);
     m_pBall->setTrailVisible(true);
-    playSound(SOUND_TO_RACKET);
+    EventSound::playSe(SOUNDS[SOUND_TO_RACKET]);
     server->playEffect(EFFECT_HIT, false, strokeEffectPoint(*server));
     f.setTimeScale(timeScaleBase() + SERVE_QUALITY_SCALE * static_cast<float>(q));
     f.serve(target);
@@ -305,11 +306,11 @@ void CPingPangDirector::contact(CPingPangPlayer& player, int32_t type) {
         const float k = reach / dx;
         target = ZqVector3(p.x + dx * k, target.y, p.z + (target.z - p.z) * k);
     }
-    playSound(SOUND_TO_RACKET);
+    EventSound::playSe(SOUNDS[SOUND_TO_RACKET]);
     player.playEffect(type == SHOT_SMASH ? EFFECT_SMASH : EFFECT_HIT, false,
                       strokeEffectPoint(player));
     if (type == SHOT_SMASH && (isBattle() || !isComputer(side))) {
-        playSound(SOUND_CHEER_BIG);
+        EventSound::playSe(SOUNDS[SOUND_CHEER_BIG]);
     }
     const float base = timeScaleBase();
     f.setTimeScale(f.getTimeScale() + RETURN_SCALE_SHARE * base +

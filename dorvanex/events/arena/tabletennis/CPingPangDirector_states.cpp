@@ -7,8 +7,8 @@
 
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/render/CGameFade.h"
-#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangHud.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
 #include "dorvanex/events/arena/tabletennis/PP_Ball.h"
@@ -30,10 +30,6 @@ using PlayerState = CPingPangPlayer::State;
 // Fire bursts sit a little lower than the winner's feet.
 constexpr float FIRE_DROP = 0.0f;
 
-CSoundManager* sound() {
-    return CSoundManager::getInstance();
-}
-
 } // namespace
 
 void CPingPangDirector::enterState(const State state) {
@@ -50,8 +46,8 @@ void CPingPangDirector::enterState(const State state) {
         playCameras();
         break;
     case State::START_WAITING:
-        playMusic(SOUND_BGM);
-        playSound(SOUND_START);
+        EventSound::playBgm(SOUNDS[SOUND_BGM]);
+        EventSound::playSe(SOUNDS[SOUND_START]);
         m_pLayout->showStart();
         break;
     case State::MAIN:
@@ -62,10 +58,8 @@ void CPingPangDirector::enterState(const State state) {
         m_pLayout->hideBanner();
         break;
     case State::TO_RESULT:
-        if (sound() != nullptr) {
-            sound()->stopBgm(MUSIC_FADE_MS);
-            sound()->stopSeAll(MUSIC_FADE_MS);
-        }
+        EventSound::stopBgm(MUSIC_FADE_MS);
+        EventSound::stopSeAll(MUSIC_FADE_MS);
         CGameFade::startFadeOut(FADE_MS);
         break;
     case State::WIN_LOSE_SETUP:
@@ -162,7 +156,7 @@ void CPingPangDirector::updateInit() {
     if (m_gameIndex >= 3) {
         m_gameIndex = 0;
     }
-    playSound(SOUND_BACKGROUND_CHEER);
+    EventSound::playSe(SOUNDS[SOUND_BACKGROUND_CHEER]);
     setStageShown(false);
     for (uint32_t i = 0; i < 2; ++i) {
         if (CPingPangPlayer* const p = getAthlete(i); p != nullptr) {
@@ -187,8 +181,8 @@ void CPingPangDirector::updateIntro() {
         return;
     }
     m_state.set(State::ROUND_CALL);
-    if (skip && sound() != nullptr) {
-        sound()->playSe(CURSOR_OK_SOUND);
+    if (skip) {
+        EventSound::playSe(CURSOR_OK_SOUND);
     }
     getPanel()->setVisible(true);
     getPanel()->setExtraVisible(true);
@@ -196,7 +190,7 @@ void CPingPangDirector::updateIntro() {
 
 void CPingPangDirector::updateRoundCall() {
     m_pLayout->showRoundCall();
-    playSound(SOUND_ROUND_INTRO);
+    EventSound::playSe(SOUNDS[SOUND_ROUND_INTRO]);
     if (isBattle()) {
         splitViews();
     }
@@ -317,12 +311,10 @@ void CPingPangDirector::updateWinLoseFadeWaiting() {
 void CPingPangDirector::playWinnerCheer() {
     const bool p1Won = player1Won();
     if (isBattle() || p1Won) {
-        playMusic(SOUND_WIN_JINGLE);
+        EventSound::playBgm(SOUNDS[SOUND_WIN_JINGLE]);
     } else {
-        if (sound() != nullptr) {
-            sound()->stopSeAll(SE_FADE_MS);
-        }
-        playMusic(SOUND_LOSE_JINGLE);
+        EventSound::stopSeAll(SE_FADE_MS);
+        EventSound::playBgm(SOUNDS[SOUND_LOSE_JINGLE]);
     }
     if (isBattle() || p1Won) {
         const CPingPangPlayer* const w = getAthlete(p1Won ? 0 : 1);
@@ -369,7 +361,7 @@ void CPingPangDirector::updateReturn() {
 
 void CPingPangDirector::takeTicket() {
     if (startTicketMove(m_gameWinnerCopy == 0)) {
-        playSound(isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET);
+        EventSound::playSe(SOUNDS[isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET]);
         m_ticketTaken = true;
     }
 }

@@ -152,7 +152,7 @@ int32_t CPingPangPlayer::modelAction() const {
 }
 
 bool CPingPangPlayer::isActionEnded() const {
-    return m_animationMissing || getModel() == nullptr || isAnimationEnd();
+    return m_animationMissing || getModel() == nullptr || isAnimationEnded();
 }
 
 bool CPingPangPlayer::isSwinging() const {

@@ -119,6 +119,12 @@ PingPangLaunch receiverLaunch(const ZqVector3& position, const ZqVector3& target
 CPingPangFlight::CPingPangFlight(const int32_t limit, const float radius)
     : m_radius(radius), m_limit(limit >= 1 && limit <= 4 ? limit : 4) {}
 
+void CPingPangFlight::enterState(const State state) {
+    if (state == State::RETURNED || state == State::BODY_REBOUND) {
+        m_bounces = 0;
+    }
+}
+
 bool CPingPangFlight::isOverTable() const {
     return m_position.x >= -TABLE_HALF_LENGTH && m_position.x <= TABLE_HALF_LENGTH &&
            m_position.z >= -TABLE_HALF_WIDTH && m_position.z <= TABLE_HALF_WIDTH;

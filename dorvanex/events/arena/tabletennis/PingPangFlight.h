@@ -109,6 +109,9 @@ public:
     float shadowHeight() const;
 
 private:
+    // The entry action of every state set: a return or a body rebound counts the bounces
+    // from 0.
+    void enterState(State state);
     bool crossesNet(float s) const;
     void reboundStep(ZqVector3& next, CPingPangFlightHost& host);
     // False when the ball stopped (the position is then left as it was).
@@ -122,11 +125,8 @@ private:
     float m_timeScale = 0.0f;
     int32_t m_limit;
     int32_t m_bounces = 0;
-    EventStateMachine<State> m_state{pingpang::BALL_STATES, State::HELD, [this](const State s) {
-                                         if (s == State::RETURNED || s == State::BODY_REBOUND) {
-                                             m_bounces = 0;
-                                         }
-                                     }};
+    EventStateMachine<State> m_state{pingpang::BALL_STATES, State::HELD,
+                                     [this](const State s) { enterState(s); }};
     uint8_t m_lane = 0;
     bool m_active = false;
     bool m_trailVisible = false;

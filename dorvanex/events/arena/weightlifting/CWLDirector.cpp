@@ -2,10 +2,9 @@
 // state handlers are in CWLDirector_states.cpp.
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
 
-#include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CpuPickers.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/weightlifting/CWLCamera.h"
 #include "dorvanex/events/arena/weightlifting/CWLHud.h"
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
@@ -200,9 +199,7 @@ void CWLDirector::onUpdate(const float dt) {
 
 void CWLDirector::release() {
     CCameraManager::getInstance()->setPause(false);
-    if (CSoundManager* const s = CSoundManager::getInstance(); s != nullptr) {
-        s->stopSeAll(RELEASE_SE_FADE_MS);
-    }
+    EventSound::stopSeAll(RELEASE_SE_FADE_MS);
     if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
         timer->setOffset(0.0f, 0.0f);
         timer->setVisible(true);
@@ -270,20 +267,6 @@ void CWLDirector::endRenderPlayer2() {
     }
 }
 
-void CWLDirector::playSound(const int32_t sound) const {
-    if (CSoundManager* const s = CSoundManager::getInstance();
-        s != nullptr && sound >= 0 && sound < NR_SOUNDS) {
-        s->playSe(SOUNDS[sound]);
-    }
-}
-
-void CWLDirector::playMusic(const int32_t sound) const {
-    if (CSoundManager* const s = CSoundManager::getInstance();
-        s != nullptr && sound >= 0 && sound < NR_SOUNDS) {
-        s->playBgm(SOUNDS[sound]);
-    }
-}
-
 void CWLDirector::resetEventCamera() {
     if (m_pCamera) {
         camera(CAMERA_RESET, 0);
@@ -304,7 +287,7 @@ bool CWLDirector::skip() const {
     if (!anyPressed()) {
         return false;
     }
-    playSound(SOUND_CURSOR_OK);
+    EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
     return true;
 }
 

@@ -136,8 +136,6 @@ private:
     // What the heads-up shows of lifter p (one not in play when there is none), and of them all.
     LifterView makeLifterView(uint32_t p) const;
     LiftingHudView makeHudView() const;
-    void playSound(int32_t sound) const;
-    void playMusic(int32_t sound) const;
 
     // Owned by the arena base.
     CWLHud* m_pHud = nullptr;

@@ -2,7 +2,7 @@
 // the operations they share.
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/render/CGameFade.h"
-#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/weightlifting/CWLCamera.h"
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
 #include "dorvanex/events/arena/weightlifting/CWLHud.h"
@@ -18,10 +18,6 @@ using namespace lifting;
 namespace {
 
 using LiftState = CWLPlayer::State;
-
-CSoundManager* sound() {
-    return CSoundManager::getInstance();
-}
 
 } // namespace
 
@@ -125,24 +121,24 @@ void CWLDirector::enterState(const State state) {
         setLampsAll(Lamps::DARK);
         break;
     case State::RESULT_SHOWN:
-        if (m_attempt == 2 && sound() != nullptr) {
-            sound()->stopBgm(MUSIC_FADE_MS);
+        if (m_attempt == 2) {
+            EventSound::stopBgm(MUSIC_FADE_MS);
         }
         setLampsAll(Lamps::MIDDLE);
         updateRecords(false);
         sortRecords(m_records, isBattle(), m_tie);
         m_pHud->layOutScores(m_records, m_attemptWeights);
         if (!isBattle()) {
-            playSound(SOUND_FADE_IN_RESULT);
+            EventSound::playSe(SOUNDS[SOUND_FADE_IN_RESULT]);
             if (m_attempt == 2) {
                 m_newRecord = CGameWork::getInstance().getEventBestValue(EVENT) <
                               m_records[getHumanPlace() - 1].weight;
             }
             if (m_newRecord) {
-                playSound(SOUND_NEW_RECORD);
+                EventSound::playSe(SOUNDS[SOUND_NEW_RECORD]);
             }
         } else {
-            playSound(SOUND_FADE_IN_RESULT_MULTI);
+            EventSound::playSe(SOUNDS[SOUND_FADE_IN_RESULT_MULTI]);
         }
         m_pHud->showResult(m_newRecord, judgeMs());
         break;
@@ -166,7 +162,7 @@ void CWLDirector::updateIntroduction() {
         lifter->setState(LiftState::BASE);
         lifter->setVisible(true);
     }
-    playSound(SOUND_BACKGROUND_CHEER);
+    EventSound::playSe(SOUNDS[SOUND_BACKGROUND_CHEER]);
     setLampsAll(Lamps::MIDDLE);
     if (isBattle()) {
         splitViews();
@@ -182,7 +178,7 @@ void CWLDirector::updateIntroduction() {
 
 void CWLDirector::updateIntroductionEnd() {
     const CWLPlayer* const p1 = getLifter(0);
-    if (cameraEnded(0) || skip() || (p1 != nullptr && p1->isAnimationEnd())) {
+    if (cameraEnded(0) || skip() || (p1 != nullptr && p1->isAnimationEnded())) {
         m_pHud->endIntroduction();
         setState(State::ATTEMPT_FADE);
     }
@@ -249,7 +245,7 @@ void CWLDirector::startAttempt() {
 bool CWLDirector::announce() {
     if (!m_pHud->isAttemptBannerShown(m_attempt)) {
         m_pHud->showAttemptBanner(m_attempt);
-        playSound(m_attempt == 1 ? SOUND_FIRST_TRY : SOUND_SECOND_TRY);
+        EventSound::playSe(SOUNDS[m_attempt == 1 ? SOUND_FIRST_TRY : SOUND_SECOND_TRY]);
         return false;
     }
     return m_pHud->isCaptionEnded();
@@ -278,11 +274,11 @@ void CWLDirector::selectionFeedback(const uint32_t p) {
     const bool lighter = (buttons.isOn(p, 0) && !buttons.isOn(p, 2)) || lifter->didStepLighter();
     if (heavier) {
         m_pHud->pressHeavier(p);
-        playSound(kg >= MAX_WEIGHT ? SOUND_ERROR : SOUND_ADD_PIECE);
+        EventSound::playSe(SOUNDS[kg >= MAX_WEIGHT ? SOUND_ERROR : SOUND_ADD_PIECE]);
     }
     if (lighter) {
         m_pHud->pressLighter(p);
-        playSound(kg <= MIN_WEIGHT ? SOUND_ERROR : SOUND_ADD_PIECE);
+        EventSound::playSe(SOUNDS[kg <= MIN_WEIGHT ? SOUND_ERROR : SOUND_ADD_PIECE]);
     }
     // The markers follow the weight before this frame's step.
     m_pHud->showWeightLimits(p, kg);
@@ -374,8 +370,8 @@ void CWLDirector::updateStartSignal() {
             getLifter(p)->setAnimationRate(0.0f);
         }
         m_pHud->showStartSignal();
-        playSound(SOUND_START);
-        playMusic(SOUND_BGM);
+        EventSound::playSe(SOUNDS[SOUND_START]);
+        EventSound::playBgm(SOUNDS[SOUND_BGM]);
         return;
     }
     if (m_pHud->isCaptionEnded()) {
@@ -448,19 +444,15 @@ void CWLDirector::updateJudge() {
     if (skipped) {
         m_pHud->skipResult();
     }
-    playSound(SOUND_FADE_OUT_RESULT);
+    EventSound::playSe(SOUNDS[SOUND_FADE_OUT_RESULT]);
     if (m_attempt < 2) {
-        if (sound() != nullptr) {
-            sound()->stopBgm(MUSIC_FADE_MS);
-        }
+        EventSound::stopBgm(MUSIC_FADE_MS);
         setState(State::ATTEMPT_FADE);
         return;
     }
-    if (sound() != nullptr) {
-        sound()->stopSeAll(SE_FADE_MS);
-    }
+    EventSound::stopSeAll(SE_FADE_MS);
     if (skipped) {
-        playSound(SOUND_CURSOR_OK);
+        EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
     }
     setState(judgeResult());
     setLampsAll(Lamps::DARK);
@@ -522,7 +514,7 @@ void CWLDirector::celebrate(const State outcome) {
         camera(CAMERA_RESULT, p);
     }
     const bool happy = battle ? outcome != State::DRAW : outcome == State::WON;
-    playMusic(happy ? SOUND_WIN_JINGLE : SOUND_FALSE_JINGLE);
+    EventSound::playBgm(SOUNDS[happy ? SOUND_WIN_JINGLE : SOUND_FALSE_JINGLE]);
     if (happy) {
         const uint32_t winner = outcome == State::WON ? 0 : 1;
         const ZqVector3 at = getLifter(winner)->getModelPosition();
@@ -561,7 +553,8 @@ void CWLDirector::updateTicket() {
     if (!m_ticketHandled) {
         m_ticketHandled = true;
         if (startTicketMove(m_records[0].id == 0)) {
-            playSound(isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET);
+            EventSound::playSe(
+                SOUNDS[isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET]);
         }
     }
     handOverOnceMoved();

@@ -1,7 +1,7 @@
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
 
-#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/EventButtons.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/weightlifting/LiftingRules.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCharacterAccessory.h"
@@ -139,7 +139,7 @@ void CWLPlayer::setWeight(const int32_t kg) {
 void CWLPlayer::forceChoice() {
     if (!m_chosen) {
         m_chosen = true;
-        playSound(SOUND_CURSOR_OK);
+        EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
     }
 }
 
@@ -168,7 +168,7 @@ void CWLPlayer::enterState(const State state) {
 }
 
 bool CWLPlayer::animationEnded() const {
-    return m_animationMissing || isAnimationEnd();
+    return m_animationMissing || isAnimationEnded();
 }
 
 bool CWLPlayer::isWaitingState() const {
@@ -199,12 +199,6 @@ bool CWLPlayer::isBalancePhase() const {
 
 bool CWLPlayer::isFinished() const {
     return (m_completed && isBalancePhase()) || m_failed || m_heldToEnd;
-}
-
-void CWLPlayer::playSound(const int32_t sound) const {
-    if (CSoundManager* const s = CSoundManager::getInstance(); s != nullptr) {
-        s->playSe(SOUNDS[sound]);
-    }
 }
 
 void CWLPlayer::control(const float dt, const EventButtons& buttons) {
@@ -243,7 +237,7 @@ void CWLPlayer::updateChoice(const float dt, const Presses& presses) {
     }
     if (presses.choose) {
         m_chosen = true;
-        playSound(SOUND_CURSOR_OK);
+        EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
     }
 }
 
@@ -266,7 +260,7 @@ void CWLPlayer::updateMash(const float dt, const Presses& presses) {
     if (m_timer > MASH_LIMIT_MS) {
         m_failed = true;
         m_timer = 0.0f;
-        playSound(SOUND_LIFT_LOSE);
+        EventSound::playSe(SOUNDS[SOUND_LIFT_LOSE]);
     }
     if (areGaugesFull() && presses.choose && !m_failed) {
         // The clip plays on from where the gauges held it to its end.
@@ -275,8 +269,8 @@ void CWLPlayer::updateMash(const float dt, const Presses& presses) {
         m_completed = true;
         m_activeA = m_activeB = false;
         m_timer = 0.0f;
-        playSound(SOUND_LIFT_SUCCESS);
-        playSound(SOUND_CHEER_BIG);
+        EventSound::playSe(SOUNDS[SOUND_LIFT_SUCCESS]);
+        EventSound::playSe(SOUNDS[SOUND_CHEER_BIG]);
     }
 }
 
@@ -302,7 +296,7 @@ void CWLPlayer::updateBalance(const float dt, const Presses& presses) {
     if (m_balance < -BALANCE_LIMIT || m_balance > BALANCE_LIMIT) {
         m_failed = true;
         m_timer = 0.0f;
-        playSound(SOUND_LIFT_LOSE);
+        EventSound::playSe(SOUNDS[SOUND_LIFT_LOSE]);
     }
     if (m_balance > 0.0f) {
         m_activeA = false;
@@ -313,8 +307,8 @@ void CWLPlayer::updateBalance(const float dt, const Presses& presses) {
         m_heldToEnd = true;
         m_completed = true;
         m_timer = 0.0f;
-        playSound(SOUND_LIFT_SUCCESS);
-        playSound(SOUND_CHEER_BIG);
+        EventSound::playSe(SOUNDS[SOUND_LIFT_SUCCESS]);
+        EventSound::playSe(SOUNDS[SOUND_CHEER_BIG]);
     }
 }
 
@@ -423,7 +417,7 @@ void CWLPlayer::updateBarbell(const float dt) {
     if (m_barbellAt.y <= LAND_HEIGHT) {
         m_barbellAt.y = LAND_HEIGHT;
         m_landed = true;
-        playSound(SOUND_DOWN);
+        EventSound::playSe(SOUNDS[SOUND_DOWN]);
     } else {
         const float s = dt / 1000.0f;
         const float v = FALL_SPEED + FALL_GAIN * m_timer / 1000.0f;

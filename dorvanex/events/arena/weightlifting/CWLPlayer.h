@@ -109,7 +109,6 @@ private:
     void applyPlates();
     // The state's animation has ended, or the character has none for it.
     bool animationEnded() const;
-    void playSound(int32_t sound) const;
     // Leaves a loop after a completed or failed phase: at its animation's end or after
     // PHASE_END_MS.
     bool phaseOver(float dt);

@@ -3,7 +3,7 @@
 // are in C100MDirector_states.cpp, the heads-up elements in C100MHud.
 #include "dorvanex/events/track/100m/C100MDirector.h"
 
-#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/100m/C100MHud.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
 #include "dorvanex/events/track/100m/CScene100M.h"
@@ -165,7 +165,7 @@ bool C100MDirector::updateLogic() {
         return true;
     }
     m_hud->showFoul(static_cast<uint32_t>(fouler));
-    CSoundManager::getInstance()->playSe(SE_FOUL);
+    EventSound::playSe(SE_FOUL);
     setLamps(RaceLamps::AllOff);
     m_state.set(State::FOUL);
     return true;
@@ -300,5 +300,5 @@ void C100MDirector::beginRenderPlayer2() {
 }
 
 void C100MDirector::stopMusicAtRelease() {
-    CSoundManager::getInstance()->stopBgm(BGM_FADE_RELEASE_MS);
+    EventSound::stopBgm(BGM_FADE_RELEASE_MS);
 }

@@ -74,7 +74,8 @@ private:
     void stopMusicAtRelease() override;
     void placeRunnersForIntroduction() override;
     void onIntroduction() override;
-    bool isIntroductionOver(float dt) override;
+    void updateIntroductionHold(float dt) override;
+    bool isIntroductionEnded() const override;
     void onIntroductionOver() override;
     bool showsPanelExtra() const override { return true; }
     void onMarks() override;

@@ -2,7 +2,7 @@
 // states the sprint races share run in CRaceDirector, with the 100 m's hooks here. A state set
 // in a handler runs from the next frame.
 #include "dorvanex/core/render/CGameFade.h"
-#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
 #include "dorvanex/events/track/100m/C100MHud.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
@@ -12,14 +12,6 @@
 
 using namespace sprint100m;
 using namespace track_race;
-
-namespace {
-
-CSoundManager* sound() {
-    return CSoundManager::getInstance();
-}
-
-} // namespace
 
 void C100MDirector::updateState(const float dt) {
     if (RaceStep step{}; raceStepOf(RACE_STEPS, m_state.get(), step)) {
@@ -79,26 +71,20 @@ void C100MDirector::onIntroduction() {
     }
 }
 
-bool C100MDirector::isIntroductionOver(const float dt) {
-    if (isSkipPressed()) {
-        sound()->playSe(SE_CURSOR_OK);
-        return true;
-    }
+void C100MDirector::updateIntroductionHold(const float dt) {
     // A camera whose path is missing counts as ended: the hold still ends the state.
     const auto* const camera = dynamic_cast<const CCameraAnm*>(
         CCameraManager::getInstance()->getCamera(CScene100M::CAMERA_INTRO));
     if (!m_cameraEnded && (camera == nullptr || camera->isEnd())) {
         m_cameraEnded = true;
     }
-    if (!m_cameraEnded) {
-        return false;
+    if (m_cameraEnded) {
+        m_cameraHoldTimer += dt;
     }
-    m_cameraHoldTimer += dt;
-    if (m_cameraHoldTimer < CAMERA_HOLD_MS) {
-        return false;
-    }
-    m_cameraHoldTimer = 0.0f;
-    return true;
+}
+
+bool C100MDirector::isIntroductionEnded() const {
+    return m_cameraEnded && m_cameraHoldTimer >= CAMERA_HOLD_MS;
 }
 
 void C100MDirector::onIntroductionOver() {
@@ -155,9 +141,9 @@ void C100MDirector::updateReady2Waiting() {
 }
 
 void C100MDirector::updateGo() {
-    sound()->playSe(SE_GUN);
-    sound()->playBgm(BGM_RACE);
-    sound()->playSe(SE_CHEER);
+    EventSound::playSe(SE_GUN);
+    EventSound::playBgm(BGM_RACE);
+    EventSound::playSe(SE_CHEER);
     m_falseStartIndex = -1;
     // The start caption goes once it has played: held, it would stand over the race and the
     // result board.
@@ -214,8 +200,8 @@ void C100MDirector::updateMain(const float dt) {
         count = p1->getModelPosition().x - getRunner(1)->getModelPosition().x <= 0.0f ? 1 : 0;
         const bool changed = m_overtakeCount >= 0 && count != m_overtakeCount;
         if (changed && !m_records[0].finished && !m_records[1].finished &&
-            !sound()->isPlayingSe(SE_CHEER_BIG)) {
-            sound()->playSe(SE_CHEER_BIG);
+            !EventSound::isPlayingSe(SE_CHEER_BIG)) {
+            EventSound::playSe(SE_CHEER_BIG);
         }
     } else {
         const float x = p1->getModelPosition().x;
@@ -226,8 +212,8 @@ void C100MDirector::updateMain(const float dt) {
             }
         }
         if (m_overtakeCount >= 0 && count < m_overtakeCount &&
-            !sound()->isPlayingSe(SE_CHEER_BIG)) {
-            sound()->playSe(SE_CHEER_BIG);
+            !EventSound::isPlayingSe(SE_CHEER_BIG)) {
+            EventSound::playSe(SE_CHEER_BIG);
         }
     }
     m_overtakeCount = count;
@@ -241,7 +227,7 @@ void C100MDirector::updateFoul() {
     }
     const CPlayer100M* const fouler =
         m_falseStartIndex >= 0 ? getRunner(static_cast<uint32_t>(m_falseStartIndex)) : nullptr;
-    if (fouler != nullptr && !fouler->isAnimationEnd()) {
+    if (fouler != nullptr && !fouler->isAnimationEnded()) {
         return;
     }
     m_falseStartIndex = -1;
@@ -286,9 +272,9 @@ void C100MDirector::poseResults() {
             for (uint32_t lane = 1; lane < NR_LANES; ++lane) {
                 getRunner(lane)->setState(CPlayer100M::State::DEFEAT);
             }
-            sound()->playBgm(BGM_WIN);
+            EventSound::playBgm(BGM_WIN);
         } else {
-            sound()->playBgm(BGM_LOSE);
+            EventSound::playBgm(BGM_LOSE);
             p1->setState(CPlayer100M::State::DEFEAT);
             for (uint32_t lane = 1; lane < NR_LANES; ++lane) {
                 getRunner(lane)->setState(static_cast<int32_t>(lane) == m_places[0].lane
@@ -307,11 +293,11 @@ void C100MDirector::poseResults() {
     }
     CPlayer100M* const p2 = getRunner(1);
     if (isTie()) {
-        sound()->playBgm(BGM_LOSE);
+        EventSound::playBgm(BGM_LOSE);
         p1->setState(CPlayer100M::State::DEFEAT);
         p2->setState(CPlayer100M::State::DEFEAT);
     } else {
-        sound()->playBgm(BGM_WIN);
+        EventSound::playBgm(BGM_WIN);
         CPlayer100M* const winner = hasPlayer1Won() ? p1 : p2;
         CPlayer100M* const loser = hasPlayer1Won() ? p2 : p1;
         winner->setWinVariant(0);
@@ -327,7 +313,7 @@ void C100MDirector::updateWinLose() {
     if (!m_hud->isResultEnded()) {
         return;
     }
-    sound()->stopSeAll(SE_FADE_RESULT_MS);
+    EventSound::stopSeAll(SE_FADE_RESULT_MS);
     poseResults();
     const bool tie = isTie();
     const bool p1Won = hasPlayer1Won();
@@ -337,7 +323,7 @@ void C100MDirector::updateWinLose() {
 }
 
 void C100MDirector::updateWinLoseWaiting() {
-    if (getRunner(0)->isAnimationEnd()) {
+    if (getRunner(0)->isAnimationEnded()) {
         m_state.set(State::PUBLISH);
     }
 }

@@ -2,6 +2,7 @@
 // the marks and the tap prompts.
 #include "dorvanex/events/track/100m/C100MHud.h"
 #include "dorvanex/dld/CDldFile.h"
+#include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
 
@@ -140,7 +141,7 @@ void C100MHud::resultCallback(const CDldCellInfo& info, void* const user) {
     case 2: // the runners' portraits
         if (readHudCell(file, GLYPH_ICON_SIZE, size)) {
             const int32_t c = race.characters[static_cast<uint32_t>(row.lane) % NR_LANES];
-            const auto character = static_cast<uint32_t>(c >= 0 && c < 10 ? c : 0);
+            const uint32_t character = CPlayerBase::characterIndex(c);
             drawGlyphPart(*file, GLYPH_PORTRAITS, character % PORTRAIT_COLUMNS,
                           character / PORTRAIT_COLUMNS, size.width, size.height, info);
         }

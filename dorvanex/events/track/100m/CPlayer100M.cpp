@@ -4,7 +4,7 @@
 #include "dorvanex/events/track/100m/CPlayer100M.h"
 
 #include "dorvanex/core/render/GameDebug.h"
-#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CSPBoneNoBlendAnim.h"
@@ -121,7 +121,7 @@ void CPlayer100M::queueAction(const int32_t action, const bool loop) {
 }
 
 void CPlayer100M::setState(const State state) {
-    if (states().is(state) && m_stateEntered && !isAnimationEnd()) {
+    if (states().is(state) && m_stateEntered && !isAnimationEnded()) {
         return;
     }
     m_stateEntered = true;
@@ -235,7 +235,7 @@ void CPlayer100M::update(const float dt) {
     const int32_t before = m_action;
     m_clipJustBegun = m_pendingAction >= 0 && getAction() != before;
     // A clip played once stays ended until the next begins: its end counts once.
-    if (!isAnimationEnd()) {
+    if (!isAnimationEnded()) {
         m_endCounted = false;
     }
     switch (getState()) {
@@ -261,7 +261,7 @@ void CPlayer100M::update(const float dt) {
 }
 
 bool CPlayer100M::cycleEndMovement(float& movement) const {
-    if (!isAnimationEnd() || getModel() == nullptr) {
+    if (!isAnimationEnded() || getModel() == nullptr) {
         return false;
     }
     const CSPBoneNoBlendAnim::_Anim_Inf& ended = getModel()->GetCurrAnmInf();
@@ -285,7 +285,7 @@ void CPlayer100M::updateStartSteps(const float dt) {
         if (!m_foul) {
             setSpeed(m_startStepDistance / 100.0f / (length / 1000.0f));
         }
-        if (isAnimationEnd()) {
+        if (isAnimationEnded()) {
             setAnimationRate(1.0f);
             setState(State::STEP_2);
             return;
@@ -307,7 +307,7 @@ void CPlayer100M::updateStartSteps(const float dt) {
 }
 
 bool CPlayer100M::updateStepCount() {
-    if (!isAnimationEnd() || m_endCounted) {
+    if (!isAnimationEnded() || m_endCounted) {
         return false;
     }
     m_endCounted = true;
@@ -387,7 +387,7 @@ void CPlayer100M::testGear() {
         OWN_CLIP[static_cast<int32_t>(state) - static_cast<int32_t>(State::GEAR_1)]) {
         return;
     }
-    const State next = gearAfter(state, getCycleFrames(), isAnimationEnd() && !m_clipJustBegun);
+    const State next = gearAfter(state, getCycleFrames(), isAnimationEnded() && !m_clipJustBegun);
     if (next == state) {
         return;
     }
@@ -398,9 +398,9 @@ void CPlayer100M::testGear() {
         stopAllEffects();
     }
     if (isHuman() && state == State::GEAR_1) {
-        CSoundManager::getInstance()->playSe(SE_SPEED_UP);
+        EventSound::playSe(SE_SPEED_UP);
     } else if (isHuman() && state == State::GEAR_2 && next == State::GEAR_2_TO_3) {
-        CSoundManager::getInstance()->playSe(SE_RUN_FAST);
+        EventSound::playSe(SE_RUN_FAST);
     }
     toGear(next);
 }
@@ -415,7 +415,7 @@ void CPlayer100M::testLine() {
     if (m_steps >= LINE_STEPS && !m_crossed) {
         m_crossed = true;
     }
-    if (m_crossed && getState() == State::DIP && isAnimationEnd() && !m_clipJustBegun) {
+    if (m_crossed && getState() == State::DIP && isAnimationEnded() && !m_clipJustBegun) {
         setState(getAction() == action::GEAR_1 ? State::ROOT_FOLLOW : State::SLOW_DOWN);
     }
 }
@@ -443,7 +443,7 @@ void CPlayer100M::updateSlowDown(const float dt) {
     if (follow) {
         const float travel = getBonePositionByNr(0).x - m_slowStart.x;
         const float x = m_slowX + travel;
-        if (isAnimationEnd()) {
+        if (isAnimationEnded()) {
             ZqVector3 p = getModelPosition();
             p.x = x;
             setModelPosition(p, true);
@@ -461,7 +461,7 @@ void CPlayer100M::updateSlowDown(const float dt) {
             advance(movement);
         }
     }
-    if (isAnimationEnd()) {
+    if (isAnimationEnded()) {
         setSpeed(0.0f);
         setAcceleration(0.0f);
         if (CAnmAimCamera* const camera = ownCamera(); camera != nullptr) {

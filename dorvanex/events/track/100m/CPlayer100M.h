@@ -7,6 +7,7 @@
 #pragma once
 
 #include "dorvanex/event/CEventPlayer.h"
+#include "dorvanex/events/track/100m/Sprint100mConstants.h"
 #include "dorvanex/events/track/100m/Sprint100mRules.h"
 #include "dorvanex/events/track/common/CTrackRunner.h"
 
@@ -97,7 +98,7 @@ private:
 
 class CPlayer100MHuman : public CPlayer100M {
 public:
-    enum class StartPhase : int32_t { BEGIN = 0, WAIT_GUN = 2, EARLY_VALID = 3, RESET = 4 };
+    using StartPhase = sprint100m::StartPhase;
 
     CPlayer100MHuman(int32_t character, CGameDirector* director, const EventButtons& buttons);
     void control(float dt) override;
@@ -108,7 +109,7 @@ public:
     void forceStart();
     int32_t getFalseStarts() const { return m_falseStarts; }
     bool isPenalised() const { return m_penalty; }
-    StartPhase getStartPhase() const { return m_phase; }
+    StartPhase getStartPhase() const { return m_phase.get(); }
     float getStartTimer() const { return m_startTimer; }
 
 private:
@@ -118,7 +119,7 @@ private:
     bool isOtherFouling() const;
 
     const CPlayer100M* m_rival = nullptr;
-    StartPhase m_phase = StartPhase::RESET;
+    EventStateMachine<StartPhase> m_phase{sprint100m::START_PHASES, StartPhase::RESET};
     float m_startTimer = 0.0f;
     int32_t m_startQuality = 2;
     float m_penaltyTimer = 0.0f;

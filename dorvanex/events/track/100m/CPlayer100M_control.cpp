@@ -1,8 +1,8 @@
 // The controls of the 100 m runners: a player's start (set, false starts, the forced start and
 // its penalty) and taps; a computer runner's reaction to the gun, tapping rhythm and catch-up.
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/EventButtons.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
 #include "dorvanex/play/CGameWork.h"
 
@@ -33,9 +33,9 @@ CPlayer100MHuman::CPlayer100MHuman(const int32_t character, CGameDirector* const
 
 void CPlayer100MHuman::setState(const State state) {
     if (state == State::ON_MARKS) {
-        m_phase = StartPhase::RESET;
-    } else if (state == State::SET && m_phase == StartPhase::RESET) {
-        m_phase = StartPhase::BEGIN;
+        m_phase.set(StartPhase::RESET);
+    } else if (state == State::SET && m_phase.is(StartPhase::RESET)) {
+        m_phase.set(StartPhase::BEGIN);
         m_startTimer = 0.0f;
     }
     CPlayer100M::setState(state);
@@ -92,10 +92,10 @@ void CPlayer100MHuman::controlStart(const float dt) {
         return;
     }
     m_startTimer += dt;
-    switch (m_phase) {
+    switch (m_phase.get()) {
     case StartPhase::BEGIN: {
-        m_phase = StartPhase::WAIT_GUN;
-        CSoundManager::getInstance()->playSe(SE_ADD_POWER);
+        m_phase.set(StartPhase::WAIT_GUN);
+        EventSound::playSe(SE_ADD_POWER);
         stopAllEffects();
         if (isBeforeGun()) {
             ZqVector3 at = getModelPosition();
@@ -107,7 +107,7 @@ void CPlayer100MHuman::controlStart(const float dt) {
         break;
     }
     case StartPhase::WAIT_GUN:
-        if (isTap() && getCurrentAction() == action::SET && isAnimationEnd()) {
+        if (isTap() && getCurrentAction() == action::SET && isAnimationEnded()) {
             switch (judgePress(m_startTimer)) {
             case Press::FALSE_START:
                 ++m_falseStarts;
@@ -122,7 +122,7 @@ void CPlayer100MHuman::controlStart(const float dt) {
                 return;
             case Press::EARLY:
                 m_startQuality = 0;
-                m_phase = StartPhase::EARLY_VALID;
+                m_phase.set(StartPhase::EARLY_VALID);
                 break;
             }
         }
@@ -136,7 +136,7 @@ void CPlayer100MHuman::controlStart(const float dt) {
     case StartPhase::RESET:
         break;
     }
-    if (getState() == State::SET && m_phase != StartPhase::EARLY_VALID &&
+    if (getState() == State::SET && !m_phase.is(StartPhase::EARLY_VALID) &&
         m_startTimer >= FORCED_START_MS) {
         m_goodStart = 1;
         forceStart();

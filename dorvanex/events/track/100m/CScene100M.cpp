@@ -1,5 +1,6 @@
 #include "dorvanex/events/track/100m/CScene100M.h"
 
+#include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
 #include "dorvanex/events/track/common/TrackStadium.h"
@@ -62,7 +63,7 @@ void CScene100M::placeRunnersAtBlocks() {
         runner->setPosition(ZqVector3(1.0f, 0.0f, 0.0f));
         runner->setState(CPlayer100M::State::AT_BLOCKS);
         const int32_t c = runner->getCharacter();
-        const float x = RUNNER_X[c >= 0 && c < 10 ? c : 0];
+        const float x = RUNNER_X[CPlayerBase::characterIndex(c)];
         runner->setModelPositionXYZ(x, 0.0f, battle ? LANE_Z_BATTLE[lane] : LANE_Z_SINGLE[lane],
                                     true);
     }
@@ -85,7 +86,7 @@ void CScene100M::placeBlocks() {
     for (uint32_t lane = 0; lane < NR_LANES; ++lane) {
         const CPlayer100M* const runner = m_pRace->getRunner(lane);
         const int32_t c = runner != nullptr ? runner->getCharacter() : 0;
-        const float x = BLOCK_X[c >= 0 && c < 10 ? c : 0];
+        const float x = BLOCK_X[CPlayerBase::characterIndex(c)];
         if (battle && lane >= 2) {
             setObjectDrawEnable(BLOCK_0 + lane, false);
             continue;

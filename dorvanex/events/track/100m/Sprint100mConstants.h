@@ -119,6 +119,16 @@ constexpr bool isBeforeGun(const DirectorState state) {
     ROW(DEFEAT, 19, u"DEFEAT", 0.0f)
 enum class RunnerState : int32_t { SPRINT100M_RUNNER_STATES(EVENT_STATE_ENUMERATOR) };
 inline constexpr auto RUNNER_STATES = EVENT_STATE_TABLE(RunnerState, SPRINT100M_RUNNER_STATES);
+// A player's runner's start while it is SET: {phase, number, name, time limit (none: each waits
+// on the press, the gun or the runner's state)}. RESET until the runner is set, then the set
+// pose (BEGIN), the wait for the gun, and an early press that holds until the gun.
+#define SPRINT100M_START_PHASES(ROW)                                                               \
+    ROW(BEGIN, 0, u"BEGIN", 0.0f)                                                                  \
+    ROW(WAIT_GUN, 2, u"WAIT_GUN", 0.0f)                                                            \
+    ROW(EARLY_VALID, 3, u"EARLY_VALID", 0.0f)                                                      \
+    ROW(RESET, 4, u"RESET", 0.0f)
+enum class StartPhase : int32_t { SPRINT100M_START_PHASES(EVENT_STATE_ENUMERATOR) };
+inline constexpr auto START_PHASES = EVENT_STATE_TABLE(StartPhase, SPRINT100M_START_PHASES);
 // The face a runner shows in the first gear (the second and third follow).
 constexpr uint32_t FACE_GEAR_1 = 3;
 

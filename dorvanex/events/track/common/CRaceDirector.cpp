@@ -2,8 +2,7 @@
 // buttons, the lamps and the runners' moves. The shared states are in CRaceDirector_states.cpp.
 #include "dorvanex/events/track/common/CRaceDirector.h"
 
-#include "dorvanex/core/cabinet/CSPLCTask.h"
-#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/common/CTrackHud.h"
 #include "dorvanex/events/track/common/CTrackRunner.h"
 #include "dorvanex/events/track/common/RaceConstants.h"
@@ -82,12 +81,12 @@ void CRaceDirector::endRenderPlayer2() {
 }
 
 void CRaceDirector::stopMusicAtRelease() {
-    CSoundManager::getInstance()->stopBgmDefaultFade();
+    EventSound::stopBgmDefaultFade();
 }
 
 void CRaceDirector::release() {
     stopMusicAtRelease();
-    CSoundManager::getInstance()->stopSeAll(SE_FADE_END_MS);
+    EventSound::stopSeAll(SE_FADE_END_MS);
     CEffectManager::getInstance()->stopAll();
     CEffectManager::getInstance()->clear();
     CCommonEffectFire::getInstance()->reset();

@@ -82,8 +82,10 @@ protected:
     // then posed with the camera on them.
     virtual void placeRunnersForIntroduction() = 0;
     virtual void onIntroduction() = 0;
-    // The introduction's camera ended or was skipped (its skip sound played by the race).
-    virtual bool isIntroductionOver(float dt) = 0;
+    // Each frame of the introduction's camera until it ends or is skipped (the skip and its
+    // sound are the race's); then whether the camera and its hold have ended.
+    virtual void updateIntroductionHold(float /*dt*/) {}
+    virtual bool isIntroductionEnded() const = 0;
     virtual void onIntroductionOver() {}
     // Each frame of the fade until it is out; then, the race faded in.
     virtual void onFading() {}

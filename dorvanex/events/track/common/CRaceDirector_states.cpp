@@ -2,20 +2,12 @@
 // the result board and the ticket. Each handler runs from the race's switch once a frame; a
 // state entered in a handler runs from the next frame.
 #include "dorvanex/core/render/CGameFade.h"
-#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/common/CRaceDirector.h"
 #include "dorvanex/events/track/common/CTrackHud.h"
 #include "dorvanex/events/track/common/RaceConstants.h"
 
 using namespace track_race;
-
-namespace {
-
-CSoundManager* sound() {
-    return CSoundManager::getInstance();
-}
-
-} // namespace
 
 void CRaceDirector::updateRaceStep(const RaceStep step, const float dt) {
     switch (step) {
@@ -49,7 +41,7 @@ void CRaceDirector::updateRaceStep(const RaceStep step, const float dt) {
 void CRaceDirector::updateIntroduction() {
     m_raceClock = 0.0f;
     placeRunnersForIntroduction();
-    sound()->playSe(SE_CHEER);
+    EventSound::playSe(SE_CHEER);
     setLamps(RaceLamps::MiddleOn);
     shiftRunners(INTRO_SHIFT);
     hud().showIntroduction();
@@ -58,8 +50,13 @@ void CRaceDirector::updateIntroduction() {
 }
 
 void CRaceDirector::updateIntroductionCamera(const float dt) {
-    if (!isIntroductionOver(dt)) {
-        return;
+    if (isSkipPressed()) {
+        EventSound::playSe(SE_CURSOR_OK);
+    } else {
+        updateIntroductionHold(dt);
+        if (!isIntroductionEnded()) {
+            return;
+        }
     }
     hud().hideIntroductionPrompt();
     onIntroductionOver();
@@ -76,8 +73,8 @@ void CRaceDirector::updateFade() {
     shiftRunners(-INTRO_SHIFT);
     hud().showRacePanel(showsPanelExtra());
     hud().startClocks();
-    sound()->stopSeAll(SE_FADE_INTRO_MS);
-    sound()->playSe(SE_CHEER_SMALL);
+    EventSound::stopSeAll(SE_FADE_INTRO_MS);
+    EventSound::playSe(SE_CHEER_SMALL);
     onFadedIn();
 }
 
@@ -89,7 +86,7 @@ void CRaceDirector::updateMarks() {
 
 void CRaceDirector::updateSet() {
     hud().showSet();
-    sound()->playSe(m_race.seReady);
+    EventSound::playSe(m_race.seReady);
     setLamps(m_race.setLamps);
     onSet();
     raceTo(RacePhase::Set);
@@ -99,14 +96,14 @@ void CRaceDirector::updateEnd() {
     onRaceEnd();
     hud().hideClocks();
     hud().hideTimes();
-    sound()->stopBgm(BGM_FADE_END_MS);
+    EventSound::stopBgm(BGM_FADE_END_MS);
     hud().showResult({!isBattle() && showsRecord(), boardHoldMs()});
     if (isBattle()) {
-        sound()->playSe(SE_RESULT_IN_MULTI);
+        EventSound::playSe(SE_RESULT_IN_MULTI);
     } else {
-        sound()->playSe(SE_RESULT_IN);
+        EventSound::playSe(SE_RESULT_IN);
         if (showsRecord()) {
-            sound()->playSe(SE_NEW_RECORD);
+            EventSound::playSe(SE_NEW_RECORD);
         }
     }
     showResultRows();
@@ -127,13 +124,13 @@ bool CRaceDirector::isBoardEnded(const float time) const {
 
 void CRaceDirector::acknowledgeBoardSkip() {
     if (isSkipPressed()) {
-        sound()->playSe(SE_CURSOR_OK);
+        EventSound::playSe(SE_CURSOR_OK);
         hud().skipResult();
     }
 }
 
 void CRaceDirector::takeBoardAway() {
-    sound()->playSe(SE_RESULT_OUT);
+    EventSound::playSe(SE_RESULT_OUT);
 }
 
 void CRaceDirector::updateTicket() {
@@ -143,8 +140,8 @@ void CRaceDirector::updateTicket() {
     if (!m_ticketHandled) {
         m_ticketHandled = true;
         if (startTicketMove(!losesTicket())) {
-            sound()->playSe(isBattle() ? SE_TICKET_MULTI : SE_TICKET);
+            EventSound::playSe(isBattle() ? SE_TICKET_MULTI : SE_TICKET);
         }
     }
-    handOverOnceMoved([] { sound()->stopSeAll(SE_FADE_END_MS); });
+    handOverOnceMoved([] { EventSound::stopSeAll(SE_FADE_END_MS); });
 }

@@ -1,8 +1,8 @@
 // The sprint runners' clip sounds bound as frame events.
 #include "dorvanex/events/track/common/TrackRunnerSounds.h"
 
-#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/scene/CCharacter.h"
 
 namespace {
@@ -39,5 +39,6 @@ void TrackRunnerSounds::play(void* const binding) {
     if (bound->filter != nullptr && !bound->filter(*bound->runner, *bound->row)) {
         return;
     }
-    playSeInGroup(bound->runner->isMale() ? bound->row->male : bound->row->female, SOUND_GROUP, 0);
+    EventSound::playSeInGroup(bound->runner->isMale() ? bound->row->male : bound->row->female,
+                              SOUND_GROUP, 0);
 }

@@ -3,7 +3,8 @@
 // C110MDirector_states.cpp, the heads-up elements in C110MHud.
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
 
-#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/common/TrackRunners.h"
 #include "dorvanex/events/track/common/TrackStadium.h"
 #include "dorvanex/events/track/hurdles/C110MHud.h"
@@ -154,7 +155,7 @@ void C110MDirector::resetToMarks() {
         runner->setPosition(ZqVector3(1.0f, 0.0f, 0.0f));
         runner->setState(C110MPlayer::State::RESET);
         const int32_t c = runner->getCharacter();
-        runner->setModelPositionXYZ(START_X[c >= 0 && c < 10 ? c : 0], 0.0f,
+        runner->setModelPositionXYZ(START_X[CPlayerBase::characterIndex(c)], 0.0f,
                                     isBattle() ? MARK_Z_BATTLE[i % 2] : MARK_Z_SINGLE[i], true);
     }
 }
@@ -198,7 +199,7 @@ bool C110MDirector::updateLogic() {
                     runner->setHold();
                 }
             }
-            CSoundManager::getInstance()->playSe(SE_FOUL);
+            EventSound::playSe(SE_FOUL);
             m_state.set(State::FOUL_ONE);
             return true;
         }
@@ -243,7 +244,7 @@ bool C110MDirector::updateLogic() {
                 m_hud->showFoul(m_pBystander == p1 ? 1 : 0);
                 m_pBystander->setCrash();
             }
-            CSoundManager::getInstance()->playSe(SE_FOUL);
+            EventSound::playSe(SE_FOUL);
             m_state.set(State::FOUL_ONE);
         }
     }

@@ -75,7 +75,7 @@ private:
     void updateHudView() override;
     void placeRunnersForIntroduction() override;
     void onIntroduction() override;
-    bool isIntroductionOver(float dt) override;
+    bool isIntroductionEnded() const override;
     void onFading() override;
     void onFadedIn() override;
     bool showsPanelExtra() const override { return !isBattle(); }

@@ -2,7 +2,7 @@
 // states the sprint races share run in CRaceDirector, with the hurdles' hooks here. A state set
 // in a handler runs from the next frame.
 #include "dorvanex/core/render/CGameFade.h"
-#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
 #include "dorvanex/events/track/hurdles/C110MHud.h"
 #include "dorvanex/events/track/hurdles/C110MHurdle.h"
@@ -15,14 +15,6 @@
 
 using namespace hurdles110;
 using namespace track_race;
-
-namespace {
-
-CSoundManager* sound() {
-    return CSoundManager::getInstance();
-}
-
-} // namespace
 
 void C110MDirector::updateState(const float dt) {
     if (RaceStep step{}; raceStepOf(RACE_STEPS, m_state.get(), step)) {
@@ -64,7 +56,7 @@ void C110MDirector::updateState(const float dt) {
 
 void C110MDirector::updateInit() {
     m_raceClock = 0.0f;
-    sound()->playSe(SE_CHEER);
+    EventSound::playSe(SE_CHEER);
     getScene110M()->playCamera(C110MScene::CAMERA_START, false, -1);
     m_state.set(State::INIT_CAMERA);
 }
@@ -84,16 +76,11 @@ void C110MDirector::onIntroduction() {
     m_markerVisible[1] = isBattle();
 }
 
-bool C110MDirector::isIntroductionOver(float) {
+bool C110MDirector::isIntroductionEnded() const {
     // A camera without its animation counts as ended: nobody is held here for ever.
     const auto* const camera =
         dynamic_cast<const CCameraAnm*>(CCameraManager::getInstance()->getMainCamera());
-    const bool ended = camera == nullptr || !camera->hasPlayer() || camera->isEnd();
-    const bool pressed = isSkipPressed();
-    if (pressed) {
-        sound()->playSe(SE_CURSOR_OK);
-    }
-    return ended || pressed;
+    return camera == nullptr || !camera->hasPlayer() || camera->isEnd();
 }
 
 void C110MDirector::onFading() {
@@ -150,9 +137,9 @@ void C110MDirector::updateGo() {
 
 void C110MDirector::fireGun() {
     m_hud->showGun();
-    sound()->playBgm(BGM_RACE);
-    sound()->playSe(SE_CHEER);
-    sound()->playSe(SE_GUN);
+    EventSound::playBgm(BGM_RACE);
+    EventSound::playSe(SE_CHEER);
+    EventSound::playSe(SE_GUN);
     m_hud->runClocks();
     m_state.set(State::MAIN);
 }
@@ -206,8 +193,8 @@ void C110MDirector::updateOvertaking() {
             }
         }
     }
-    if (word < m_placeWord && !sound()->isPlayingSe(SE_CHEER_BIG)) {
-        sound()->playSe(SE_CHEER_BIG);
+    if (word < m_placeWord && !EventSound::isPlayingSe(SE_CHEER_BIG)) {
+        EventSound::playSe(SE_CHEER_BIG);
     }
     m_placeWord = word;
 }
@@ -246,7 +233,7 @@ void C110MDirector::updateKnockedHurdles() {
     if (m_pKnocked != nullptr && !m_hurdleDownPlayed && m_pKnocked->isEnd()) {
         m_hurdleDownPlayed = true;
         ++m_hurdleDownSounds;
-        sound()->playSe(SE_HURDLE_DOWN);
+        EventSound::playSe(SE_HURDLE_DOWN);
     }
 }
 
@@ -287,7 +274,7 @@ void C110MDirector::updateMain(const float dt) {
 
 void C110MDirector::updateFoulOne() {
     if (!isBattle()) {
-        if (!getRunner(0)->isAnimationEnd()) {
+        if (!getRunner(0)->isAnimationEnded()) {
             return;
         }
         resetToMarks();
@@ -369,7 +356,7 @@ void C110MDirector::poseResults() {
 }
 
 void C110MDirector::takeResult() {
-    sound()->stopSeAll(SE_FADE_RESULT_MS);
+    EventSound::stopSeAll(SE_FADE_RESULT_MS);
     if (!isBattle()) {
         m_hud->hidePanelExtra();
     }
@@ -391,9 +378,9 @@ void C110MDirector::takeResult() {
     storeResult();
     const bool win = m_state.is(State::WIN);
     if ((!isBattle() && win) || (isBattle() && !m_draw)) {
-        sound()->playBgm(BGM_WIN);
+        EventSound::playBgm(BGM_WIN);
     } else {
-        sound()->playBgm(BGM_LOSE);
+        EventSound::playBgm(BGM_LOSE);
     }
     CEffectManager* const effects = CEffectManager::getInstance();
     effects->stopAllOn(1);

@@ -3,7 +3,7 @@
 // computer controls are in C110MPlayer_control.cpp.
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
 
-#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CEffectManager.h"
@@ -165,10 +165,10 @@ void C110MPlayer::enterState(const State state) {
     case State::JUMP:
         if (isHuman()) {
             if (m_verdict == PERFECT) {
-                CSoundManager::getInstance()->playSe(SE_JUMP_PERFECT);
+                EventSound::playSe(SE_JUMP_PERFECT);
             } else if (m_verdict == CRASHED) {
-                CSoundManager::getInstance()->playSe(SE_JUMP_NG);
-                CSoundManager::getInstance()->playSe(CRASH);
+                EventSound::playSe(SE_JUMP_NG);
+                EventSound::playSe(CRASH);
             }
         }
         if (m_verdict == CRASHED) {
@@ -270,7 +270,7 @@ void C110MPlayer::setEffectMode(const int32_t mode) {
     at = ZqVector3(at.x + row.x, at.y + row.y, at.z + row.z);
     m_effectHandle = playEffect(m_effectId, row.loop, at);
     if (row.sound != nullptr) {
-        CSoundManager::getInstance()->playSe(row.sound);
+        EventSound::playSe(row.sound);
     }
     if (mode == EFFECT_SPEED_UP || mode == EFFECT_FAST) {
         const uint32_t side = getPlayerNo() == 1 ? 1 : 0;
@@ -476,7 +476,7 @@ void C110MPlayer::updateRunStates(const float dt) {
         }
     }
     const float left = 110.0f - m_distance / 100.0f;
-    const bool ended = isAnimationEnd();
+    const bool ended = isAnimationEnded();
     if (getState() == State::RUN) {
         if (left <= 0.0f && ended) {
             m_finishMode = 1;
@@ -498,7 +498,7 @@ void C110MPlayer::updateJump() {
     if (m_verdict == CRASHED && frame >= IMPACT_FIRST && frame <= IMPACT_LAST) {
         setEffectMode(EFFECT_IMPACT);
     }
-    if (!isAnimationEnd()) {
+    if (!isAnimationEnded()) {
         return;
     }
     float v = getSpeed() * jumpSpeedFactor(m_verdict);
@@ -517,7 +517,7 @@ void C110MPlayer::updateFinish() {
         p.x = m_rootModelX + travel;
         setModelPosition(p, true);
     }
-    if (isAnimationEnd()) {
+    if (isAnimationEnded()) {
         if (m_finishMode == 1) {
             if (CAnmAimCamera* const camera = ownCamera(); camera != nullptr) {
                 camera->setStageFlags(true, false);
@@ -548,12 +548,12 @@ void C110MPlayer::control(const float dt) {
         }
         break;
     case State::START:
-        if (isAnimationEnd()) {
+        if (isAnimationEnded()) {
             setState(State::RUN_OFF);
         }
         break;
     case State::RUN_OFF:
-        if (isAnimationEnd()) {
+        if (isAnimationEnded()) {
             const bool good = m_startVerdict == START_GOOD;
             m_startVerdict = START_NONE;
             setAcceleration(0.0f);
@@ -581,7 +581,7 @@ void C110MPlayer::control(const float dt) {
         updateJump();
         break;
     case State::LEAN:
-        if (isAnimationEnd()) {
+        if (isAnimationEnded()) {
             m_finishMode = 0;
             setState(State::FINISHED);
         }
@@ -590,12 +590,12 @@ void C110MPlayer::control(const float dt) {
         updateFinish();
         break;
     case State::POSE:
-        if (isAnimationEnd() || !isHuman()) {
+        if (isAnimationEnded() || !isHuman()) {
             m_poseDone = true;
         }
         break;
     case State::FALSE_START:
-        if (isAnimationEnd()) {
+        if (isAnimationEnded()) {
             m_returned = true;
         }
         break;

@@ -1,8 +1,8 @@
 // The hurdlers' controls: a player's buttons (two taps and the jump) and a computer runner's
 // reaction, tapping rhythm, jumps and surge.
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/EventButtons.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/hurdles/C110MPlayer.h"
 #include "dorvanex/play/CGameWork.h"
 
@@ -41,11 +41,11 @@ void C110MPlayerHuman::control(const float dt) {
 
 void C110MPlayerHuman::controlStart(float) {
     if (!m_crouched) {
-        CSoundManager::getInstance()->playSe(SE_ADD_POWER);
+        EventSound::playSe(SE_ADD_POWER);
         crouch();
         return;
     }
-    if (((m_tapA || m_tapB) && isAnimationEnd()) || m_startNow) {
+    if (((m_tapA || m_tapB) && isAnimationEnded()) || m_startNow) {
         judgeStartNow(m_setTimer);
     }
 }
@@ -147,7 +147,7 @@ void C110MPlayerAI::surge() {
 bool C110MPlayerAI::updateStepCount() {
     const State state = getState();
     if ((state == State::RUN || state == State::RUN_TOP || state == State::JUMP) &&
-        isAnimationEnd()) {
+        isAnimationEnded()) {
         m_steps += 2;
         return true;
     }

@@ -1,5 +1,6 @@
 #include "dorvanex/events/track/hurdles/C110MScene.h"
 
+#include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/events/track/common/TrackStadium.h"
 
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
@@ -66,7 +67,7 @@ void C110MScene::placeBlocks() {
             continue;
         }
         const int32_t c = m_pRace->getLaneCharacter(i);
-        setObjectTrans(BLOCK_0 + i, BLOCK_X[c >= 0 && c < 10 ? c : 0], 0.0f,
+        setObjectTrans(BLOCK_0 + i, BLOCK_X[CPlayerBase::characterIndex(c)], 0.0f,
                        battle ? BLOCK_Z_BATTLE[i] : BLOCK_Z_SINGLE[i]);
     }
 }

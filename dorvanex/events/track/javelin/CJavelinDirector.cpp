@@ -2,10 +2,9 @@
 // The states are in CJavelinDirector_states.cpp.
 #include "dorvanex/events/track/javelin/CJavelinDirector.h"
 
-#include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CpuPickers.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/javelin/CJavelinCamera.h"
 #include "dorvanex/events/track/javelin/CJavelinHud.h"
 #include "dorvanex/events/track/javelin/CJavelinPlayer.h"
@@ -43,36 +42,6 @@ CJavelinDirector::CJavelinDirector() : CGameDirector(EVENT) {
 }
 
 CJavelinDirector::~CJavelinDirector() = default;
-
-void CJavelinDirector::playSe(const uint32_t se) const {
-    if (se >= NR_SE) {
-        return;
-    }
-    if (m_soundHook) {
-        m_soundHook(SE_NAMES[se], false);
-    }
-    CSoundManager::getInstance()->playSe(SE_NAMES[se]);
-}
-
-void CJavelinDirector::playBgm(const uint32_t bgm) const {
-    if (bgm >= NR_BGM) {
-        return;
-    }
-    if (m_soundHook) {
-        m_soundHook(BGM_NAMES[bgm], true);
-    }
-    CSoundManager::getInstance()->playBgm(BGM_NAMES[bgm]);
-}
-
-void CJavelinDirector::onSound(const uint32_t se) {
-    playSe(se);
-}
-
-void CJavelinDirector::onSoundStop(const uint32_t se, const float fadeMs) {
-    if (se < NR_SE) {
-        CSoundManager::getInstance()->stopSe(SE_NAMES[se], fadeMs);
-    }
-}
 
 void CJavelinDirector::setTapPrompt(const uint32_t player, const bool shown) {
     if (player < 2) {
@@ -311,8 +280,8 @@ void CJavelinDirector::release() {
     effects->stopAll();
     effects->clear();
     CCommonEffectFire::getInstance()->reset();
-    CSoundManager::getInstance()->stopBgm(RELEASE_BGM_FADE_MS);
-    CSoundManager::getInstance()->stopSeAll(SE_STOP_MS);
+    EventSound::stopBgm(RELEASE_BGM_FADE_MS);
+    EventSound::stopSeAll(SE_STOP_MS);
     buttonLampsOff();
     m_camera.reset();
     CCameraManager::getInstance()->setPause(false);

@@ -92,10 +92,6 @@ public:
     CJavelinCamera* getJavelinCamera() const { return m_camera.get(); }
     CJavelinPlayer* getThrower(uint32_t player) const;
     uint32_t getNrThrowers() const { return isBattle() ? 2u : 1u; }
-    // The music and sounds the event asked for, in order (names), for the tests.
-    using SoundHook = std::function<void(const char16_t* name, bool music)>;
-    void setSoundHook(SoundHook hook) { m_soundHook = std::move(hook); }
-    void playSe(uint32_t se) const;
 
     // Test hooks, set before create(): a fade that never covers the screen; the camera's
     // pattern generator (null: the game's random generator).
@@ -104,8 +100,6 @@ public:
 
 private:
     // What the throwers report.
-    void onSound(uint32_t se) override;
-    void onSoundStop(uint32_t se, float fadeMs) override;
     void onRunUp(uint32_t player) override;
     void onTopSpeed(uint32_t player) override;
     void onSpeedDropped(uint32_t player) override;
@@ -148,7 +142,6 @@ private:
     void startFireworks();
     bool anyButton() const;
     bool isFadedOut() const;
-    void playBgm(uint32_t bgm) const;
     void hideOther(uint32_t shown, bool hide);
 
     // Handed to the base, which drives its life.
@@ -174,7 +167,6 @@ private:
     bool m_tapPrompt[2] = {};
     CJavelinSpear* m_spears[2] = {};
     bool m_fireworksOn = false;
-    SoundHook m_soundHook;
     bool m_fadeHeld = false;
     std::function<uint32_t()> m_patternDraw;
 };

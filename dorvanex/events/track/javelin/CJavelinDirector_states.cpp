@@ -1,7 +1,6 @@
 // The javelin director's states: entry actions, each frame's checks and the time-outs.
-#include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/render/CGameFade.h"
-#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/javelin/CJavelinCamera.h"
 #include "dorvanex/events/track/javelin/CJavelinDirector.h"
 #include "dorvanex/events/track/javelin/CJavelinHud.h"
@@ -10,14 +9,6 @@
 #include "dorvanex/scene/CEffectManager.h"
 
 using namespace javelin;
-
-namespace {
-
-CSoundManager* sound() {
-    return CSoundManager::getInstance();
-}
-
-} // namespace
 
 bool CJavelinDirector::anyButton() const {
     return getButtons().any(getNrThrowers());
@@ -40,7 +31,7 @@ void CJavelinDirector::enterState(const State state) {
     const bool battle = isBattle();
     switch (state) {
     case State::PLAYER_INTRODUCTION:
-        playSe(SE_BACKGROUND_CHEER);
+        EventSound::playSe(SE_NAMES[SE_BACKGROUND_CHEER]);
         setButtonLamp(0, BUTTON_MIDDLE, true);
         if (battle) {
             setButtonLamp(1, BUTTON_MIDDLE, true);
@@ -81,12 +72,12 @@ void CJavelinDirector::enterState(const State state) {
             m_hud->setExtraVisible(true);
         }
         if (m_attempt == 0) {
-            playBgm(BGM_EVENT);
+            EventSound::playBgm(BGM_NAMES[BGM_EVENT]);
         }
         break;
     case State::CHANCE_NUM_SHOW:
         m_hud->playAttemptNumber(m_attempt);
-        playSe(m_attempt == 0 ? SE_FIRST_TRY : SE_SECOND_TRY);
+        EventSound::playSe(SE_NAMES[m_attempt == 0 ? SE_FIRST_TRY : SE_SECOND_TRY]);
         break;
     case State::GAME_START:
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
@@ -103,22 +94,22 @@ void CJavelinDirector::enterState(const State state) {
         break;
     case State::IN_GAME:
         m_hud->playStartSignal();
-        playSe(SE_START);
+        EventSound::playSe(SE_NAMES[SE_START]);
         break;
     case State::RESULT_DISPLAY:
         computeStandings(false);
         m_hud->prepareResult(makeResult());
-        playSe(battle ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT);
+        EventSound::playSe(SE_NAMES[battle ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT]);
         if (!battle) {
             m_hud->setExtraVisible(false);
         }
         if (m_attempt == 1) {
             storeResult();
             if (!battle && m_newRecord) {
-                playSe(SE_NEW_RECORD);
-                sound()->stopBgm(MUSIC_FADE_RECORD_MS);
+                EventSound::playSe(SE_NAMES[SE_NEW_RECORD]);
+                EventSound::stopBgm(MUSIC_FADE_RECORD_MS);
             } else {
-                sound()->stopBgm(MUSIC_FADE_MS);
+                EventSound::stopBgm(MUSIC_FADE_MS);
             }
         }
         setButtonLamp(battle ? 1 : 0, BUTTON_MIDDLE, true);
@@ -127,13 +118,13 @@ void CJavelinDirector::enterState(const State state) {
         CGameFade::startFadeOut(TURN_FADE_MS);
         break;
     case State::END_ANIME: {
-        sound()->stopSeAll(SE_STOP_MS);
+        EventSound::stopSeAll(SE_STOP_MS);
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
             getThrower(p)->end({m_place, m_draw != 0, m_newRecord != 0});
             m_camera->endShot(p);
         }
         const bool won = battle ? !m_draw : m_place == 0;
-        playBgm(won ? BGM_WIN : BGM_FALSE);
+        EventSound::playBgm(BGM_NAMES[won ? BGM_WIN : BGM_FALSE]);
         CEffectManager* const effects = CEffectManager::getInstance();
         effects->stopAllOn(1);
         const ZqVector3 at(WIN_EFFECT_X, WIN_EFFECT_Y, 0.0f);
@@ -161,7 +152,7 @@ void CJavelinDirector::enterState(const State state) {
         break;
     case State::TICKET:
         if (m_ticketPending) {
-            playSe(battle ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET);
+            EventSound::playSe(SE_NAMES[battle ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET]);
             // Pending means the ticket is not kept; the attract demo starts no move.
             startTicketMove(false);
         }
@@ -273,7 +264,7 @@ void CJavelinDirector::updateIntroduction() {
         }
         const bool pressed = anyButton();
         if (pressed) {
-            CSoundManager::getInstance()->playSe(CURSOR_OK_SE);
+            EventSound::playSe(CURSOR_OK_SE);
         }
         if (allDone || pressed) {
             m_hud->closeBanner();
@@ -318,13 +309,13 @@ void CJavelinDirector::updateInGame() {
 void CJavelinDirector::updateResult(const float dt) {
     const bool pressed = anyButton();
     if (pressed && m_hud->getResultPhase() == CJavelinHud::ResultPhase::HOLD) {
-        CSoundManager::getInstance()->playSe(CURSOR_OK_SE);
+        EventSound::playSe(CURSOR_OK_SE);
     }
     const float hold = !isBattle() && m_newRecord ? RESULT_HOLD_RECORD_MS : RESULT_HOLD_MS;
     const bool holding = m_hud->getResultPhase() == CJavelinHud::ResultPhase::HOLD;
     const bool shown = m_hud->runResult(pressed, dt, hold);
     if (holding && m_hud->getResultPhase() == CJavelinHud::ResultPhase::CLOSE) {
-        playSe(SE_FADE_OUT_RESULT);
+        EventSound::playSe(SE_NAMES[SE_FADE_OUT_RESULT]);
     }
     if (!shown) {
         setState(m_attempt == 1 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
@@ -351,7 +342,7 @@ void CJavelinDirector::updateEndAnimation() {
 void CJavelinDirector::updateEndLayout() {
     if (isBattle() || !m_ticketPending) {
         for (const char16_t* const name : FIREWORK_SE_NAMES) {
-            sound()->stopSe(name, FIREWORK_FADE_MS);
+            EventSound::stopSe(name, FIREWORK_FADE_MS);
         }
     }
     if (m_hud->isResultEnded()) {
@@ -377,5 +368,5 @@ void CJavelinDirector::putAway() {
     if (!m_ticketPending) {
         CCommonEffectFire::getInstance()->reset();
     }
-    sound()->stopSeAll(SE_STOP_MS);
+    EventSound::stopSeAll(SE_STOP_MS);
 }

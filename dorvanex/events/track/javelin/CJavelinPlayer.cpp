@@ -1,4 +1,5 @@
 #include "dorvanex/events/track/javelin/CJavelinPlayer.h"
+#include "dorvanex/event/EventSound.h"
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/event/EventButtons.h"
@@ -188,7 +189,7 @@ void CJavelinPlayer::play(const int32_t action, const bool loop) {
 
 bool CJavelinPlayer::actionEnded() const {
     if (m_clipPlays) {
-        return isAnimationEnd();
+        return isAnimationEnded();
     }
     return !m_actionLoops && m_actionFrame >= m_actionFrames;
 }
@@ -231,7 +232,7 @@ void CJavelinPlayer::setEffectLevel(const int32_t level) {
     ZqVector3 at = getModelPosition();
     if (level == 0) {
         at = ZqVector3(at.x + 15.0f, at.y + 100.0f, at.z);
-        m_listener.onSound(SE_SPEED_UP);
+        EventSound::playSe(SE_NAMES[SE_SPEED_UP]);
     } else if (level == 1) {
         at = getBonePosition("RightHand");
         at.x -= 15.0f;
@@ -281,19 +282,19 @@ void CJavelinPlayer::enterState(const ThrowState state) {
         m_listener.onToThrow(p);
         m_buildingSpeed = false;
         m_button = 1;
-        m_listener.onSoundStop(SE_SPEED_UP, SPEED_SE_FADE_MS);
+        EventSound::stopSe(SE_NAMES[SE_SPEED_UP], SPEED_SE_FADE_MS);
         break;
     case ThrowState::THROW:
         play(ACTION_THROW, false);
         m_listener.onAngleSweep(p);
-        m_listener.onSound(SE_ANGLE);
+        EventSound::playSe(SE_NAMES[SE_ANGLE]);
         lamp(BUTTON_MIDDLE, true);
         lamp(BUTTON_LEFT, false);
         lamp(BUTTON_RIGHT, false);
         break;
     case ThrowState::FOLLOW_THROUGH:
         play(ACTION_FOLLOW, false);
-        m_listener.onSound(SE_THROW);
+        EventSound::playSe(SE_NAMES[SE_THROW]);
         if (m_spear != nullptr && m_spear->isInHand()) {
             launchSpear();
         }
@@ -308,7 +309,7 @@ void CJavelinPlayer::enterState(const ThrowState state) {
         m_followEnded = false;
         break;
     case ThrowState::FLIGHT:
-        m_listener.onSound(SE_IN_SKY);
+        EventSound::playSe(SE_NAMES[SE_IN_SKY]);
         setEffectLevel(EFFECT_NONE);
         if (m_spear != nullptr) {
             m_spear->startFlight();
@@ -318,7 +319,7 @@ void CJavelinPlayer::enterState(const ThrowState state) {
             if (!m_foul) {
                 const float planned = m_spear->plannedDistance();
                 if (planned >= EFFECT_BIG_CM) {
-                    m_listener.onSound(SE_CHEER_BIG);
+                    EventSound::playSe(SE_NAMES[SE_CHEER_BIG]);
                 }
                 const int32_t level = effectLevelFor(planned, false);
                 if (level != EFFECT_NONE) {
@@ -333,7 +334,7 @@ void CJavelinPlayer::enterState(const ThrowState state) {
             m_throwFinished = true;
         } else {
             m_listener.onFoul(p);
-            m_listener.onSound(SE_FOUL);
+            EventSound::playSe(SE_NAMES[SE_FOUL]);
         }
         break;
     case ThrowState::END:
@@ -573,7 +574,7 @@ void CJavelinPlayer::fixAngle(const bool foul) {
     m_angleFixed = true;
     m_foul = foul;
     m_listener.onAngleFixed(screen());
-    m_listener.onSound(SE_CONFIRM);
+    EventSound::playSe(SE_NAMES[SE_CONFIRM]);
     m_angle = clampAngle(m_angle);
 }
 
@@ -612,7 +613,7 @@ void CJavelinPlayer::updateFlight() {
     }
     if (!m_landed) {
         m_landed = true;
-        m_listener.onSound(SE_LANDS);
+        EventSound::playSe(SE_NAMES[SE_LANDS]);
         if (camera != nullptr && pattern != 0) {
             camera->startFlightShot(CJavelinCamera::PATTERN_SHAKE, p, *m_spear);
         }
@@ -675,6 +676,6 @@ void CJavelinPlayer::updateFootsteps() {
     }
     m_leftFoot = left;
     const bool male = isMale();
-    m_listener.onSound(left != 0 ? (male ? SE_RUN_MAN_L : SE_RUN_WOMAN_L)
-                                 : (male ? SE_RUN_MAN_R : SE_RUN_WOMAN_R));
+    EventSound::playSe(SE_NAMES[left != 0 ? (male ? SE_RUN_MAN_L : SE_RUN_WOMAN_L)
+                                          : (male ? SE_RUN_MAN_R : SE_RUN_WOMAN_R)]);
 }

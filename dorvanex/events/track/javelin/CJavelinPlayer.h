@@ -28,8 +28,6 @@ public:
     class Listener {
     public:
         virtual ~Listener() = default;
-        virtual void onSound(uint32_t se) = 0;
-        virtual void onSoundStop(uint32_t se, float fadeMs) = 0;
         // The run-up began.
         virtual void onRunUp(uint32_t player) = 0;
         // The run-up reached its top speed.

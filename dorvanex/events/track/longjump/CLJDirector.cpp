@@ -4,8 +4,8 @@
 #include "dorvanex/events/track/longjump/CLJDirector.h"
 
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CpuPickers.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/longjump/CLJCamera.h"
 #include "dorvanex/events/track/longjump/CLJHud.h"
 #include "dorvanex/events/track/longjump/CLJPlayer.h"
@@ -198,7 +198,7 @@ void CLJDirector::endRenderPlayer2() {
 
 void CLJDirector::release() {
     if (hasStarted()) {
-        CSoundManager::getInstance()->stopBgm(EXIT_MUSIC_FADE_MS);
+        EventSound::stopBgm(EXIT_MUSIC_FADE_MS);
         CEffectManager::getInstance()->stopAll();
     }
     CCameraManager::getInstance()->setPause(false);

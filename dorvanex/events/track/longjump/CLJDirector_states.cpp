@@ -1,9 +1,9 @@
 // The long jump director's state handlers, each naming the next state, and what they share:
 // the attempt set-up, the final result, the per-jumper prompts, lamps, cameras and marks.
-#include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/render/CGameFade.h"
-#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/CRankBoard.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/longjump/CLJCamera.h"
 #include "dorvanex/events/track/longjump/CLJDirector.h"
 #include "dorvanex/events/track/longjump/CLJHud.h"
@@ -91,7 +91,7 @@ void CLJDirector::enterState(const State state) {
     case State::GO:
         // The try's banner: the first or the second attempt.
         m_hud->showTry(m_attempt == 1);
-        CSoundManager::getInstance()->playSe(m_attempt == 1 ? sound::FIRST_TRY : sound::SECOND_TRY);
+        EventSound::playSe(m_attempt == 1 ? sound::FIRST_TRY : sound::SECOND_TRY);
         break;
     case State::END_WAITING:
         enterEndWaiting();
@@ -115,7 +115,7 @@ void CLJDirector::updateIntroduction() {
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         setPlayerLamps(p, true, true, true);
     }
-    CSoundManager::getInstance()->playSe(sound::CHEER);
+    EventSound::playSe(sound::CHEER);
     if (isBattle()) {
         setSplitScreen(true);
     }
@@ -131,9 +131,9 @@ void CLJDirector::updateIntroductionCamera() {
     const CCameraAnm* const camera = animatedCamera(CCameraManager::getInstance()->getMainCamera());
     const bool pressed = getButtons().any(getNrJumpers());
     if (pressed) {
-        CSoundManager::getInstance()->playSe(sound::CURSOR_OK);
+        EventSound::playSe(sound::CURSOR_OK);
     }
-    if (camera == nullptr || camera->isEnd() || getJumper(0)->isAnimationEnd() || pressed) {
+    if (camera == nullptr || camera->isEnd() || getJumper(0)->isAnimationEnded() || pressed) {
         m_hud->endIntroduction();
         m_state.set(State::FADE);
     }
@@ -199,7 +199,7 @@ void CLJDirector::updateGo() {
 void CLJDirector::updateMain() {
     if (!m_startPromptShown && getJumper(0)->isReady()) {
         m_hud->showGo();
-        CSoundManager::getInstance()->playSe(sound::START);
+        EventSound::playSe(sound::START);
         m_startPromptShown = true;
     }
     bool allFinished = true;
@@ -343,15 +343,15 @@ void CLJDirector::updateEndWaiting() {
 void CLJDirector::enterResult() {
     recordDistances();
     m_hud->showScores(true, m_standings, m_distances);
-    CSoundManager* const sounds = CSoundManager::getInstance();
+
     if (isBattle()) {
-        sounds->playSe(sound::FADE_IN_RESULT_MULTI);
+        EventSound::playSe(sound::FADE_IN_RESULT_MULTI);
     } else {
-        sounds->playSe(sound::FADE_IN_RESULT);
+        EventSound::playSe(sound::FADE_IN_RESULT);
         const float record = CGameWork::getInstance().getEventBestValue(EVENT);
         if (m_attempt == 2 && std::trunc(100.0f * record) < std::trunc(100.0f * getBest(0))) {
             m_newRecord = true;
-            sounds->playSe(sound::NEW_RECORD);
+            EventSound::playSe(sound::NEW_RECORD);
         }
     }
     m_hud->showResult(m_newRecord, resultWaitMs());
@@ -372,7 +372,7 @@ void CLJDirector::updateResultWait() {
     if (pressed) {
         m_hud->skipResult();
     }
-    CSoundManager::getInstance()->playSe(sound::FADE_OUT_RESULT);
+    EventSound::playSe(sound::FADE_OUT_RESULT);
     if (m_attempt == 1) {
         nextAttempt();
         m_state.set(State::FADE);
@@ -408,12 +408,11 @@ void CLJDirector::updateTickets() {
         m_ticketsHandled = true;
         // A single player first in the standings keeps the ticket.
         if (startTicketMove(m_standings[0].competitor == 0)) {
-            CSoundManager::getInstance()->playSe(isBattle() ? sound::DELETE_TICKET_MULTI
-                                                            : sound::DELETE_TICKET);
+            EventSound::playSe(isBattle() ? sound::DELETE_TICKET_MULTI : sound::DELETE_TICKET);
             m_ticketUsed = true;
         }
     }
-    handOverOnceMoved([] { CSoundManager::getInstance()->stopBgm(EXIT_MUSIC_FADE_MS); });
+    handOverOnceMoved([] { EventSound::stopBgm(EXIT_MUSIC_FADE_MS); });
 }
 
 void CLJDirector::placeJumpers(const bool markers) {
@@ -423,7 +422,7 @@ void CLJDirector::placeJumpers(const bool markers) {
         j->setVisible(true);
         j->setRotationY(JUMPER_TURN);
         j->setPosition(ZqVector3(-1.0f, 0.0f, 0.0f));
-        j->placeAt(ZqVector3(RUNWAY_START[0] + START_OFFSETS[c >= 0 && c < 10 ? c : 0],
+        j->placeAt(ZqVector3(RUNWAY_START[0] + START_OFFSETS[CPlayerBase::characterIndex(c)],
                              RUNWAY_START[1], RUNWAY_START[2]));
         j->setMarkerVisible(markers);
         j->setState(JState::IDLE);
@@ -443,7 +442,7 @@ void CLJDirector::setUpAttempt() {
     }
     placeJumpers(false);
     m_camera->setEntry(ENTRY_RUN_UP);
-    CSoundManager::getInstance()->playBgm(sound::BGM);
+    EventSound::playBgm(sound::BGM);
 }
 
 void CLJDirector::nextAttempt() {
@@ -462,10 +461,10 @@ void CLJDirector::nextAttempt() {
 
 // The final result decided, stored and posed; entering the final state shows it.
 void CLJDirector::finalResult(const bool byButton) {
-    CSoundManager* const sounds = CSoundManager::getInstance();
-    sounds->stopBgm(FINAL_MUSIC_FADE_MS);
+
+    EventSound::stopBgm(FINAL_MUSIC_FADE_MS);
     if (byButton) {
-        sounds->playSe(sound::CURSOR_OK);
+        EventSound::playSe(sound::CURSOR_OK);
     }
     if (!isBattle()) {
         const float best = getBest(0);
@@ -477,7 +476,7 @@ void CLJDirector::finalResult(const bool byButton) {
         CLJPlayer* const j = getJumper(0);
         j->setResultPose(win != 0 ? 2 : ahead);
         j->setState(win != 0 ? JState::WIN_POSE : JState::LOSE_POSE);
-        sounds->playBgm(win != 0 ? sound::WIN_JINGLE : sound::LOSE_JINGLE);
+        EventSound::playBgm(win != 0 ? sound::WIN_JINGLE : sound::LOSE_JINGLE);
         storeSingleResult(win != 0, best, ahead, m_newRecord);
         m_state.set(win != 0 ? State::WIN : State::LOSE);
         return;
@@ -492,7 +491,7 @@ void CLJDirector::finalResult(const bool byButton) {
         j->setState(won ? JState::WIN_POSE : JState::LOSE_POSE);
         storeBattleResult(p, won, getBest(p));
     }
-    sounds->playBgm(winner >= 0 ? sound::WIN_JINGLE : sound::LOSE_JINGLE);
+    EventSound::playBgm(winner >= 0 ? sound::WIN_JINGLE : sound::LOSE_JINGLE);
     m_state.set(outcome);
 }
 

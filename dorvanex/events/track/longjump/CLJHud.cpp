@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using namespace longjump;
 
@@ -455,7 +456,8 @@ void CLJHud::speedBarCallback(const CDldCellInfo& info, void* const user) {
         return;
     }
     const LongJumpHudView& view = bar->hud->m_view;
-    const uint32_t side = bar->player < 2 ? bar->player : 0;
+    const uint32_t side = bar->player;
+    ZQ_ASSERT(side < std::size(view.jumper), "player out of range");
     if (info.cell < BAR_FIRST || info.cell > BAR_LINE || !view.jumper[side]) {
         drawDefault(*file, info);
         return;

@@ -1,6 +1,6 @@
 #include "dorvanex/events/track/longjump/CLJPlayer.h"
 
-#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/longjump/LongJumpRules.h"
 #include "dorvanex/scene/CCharacter.h"
 
@@ -76,8 +76,7 @@ bool CLJPlayer::load() {
             getModel()->addFrameEvent(
                 findAnimation(row.action), row.frame,
                 [](void* const object) {
-                    CSoundManager::getInstance()->playSe(
-                        static_cast<const SoundEvent*>(object)->name);
+                    EventSound::playSe(static_cast<const SoundEvent*>(object)->name);
                 },
                 &m_soundEvents[i], nullptr,
                 [](void* const object) {
@@ -175,7 +174,7 @@ void CLJPlayer::control(float) {
         if (getAnimationFrame() >= READY_FRAME) {
             m_ready = true;
         }
-        if (isAnimationEnd()) {
+        if (isAnimationEnded()) {
             moveBody(RUN_UP_START_CM);
             setState(State::RUN_UP);
         }
@@ -187,7 +186,7 @@ void CLJPlayer::control(float) {
             if (shown) {
                 m_effect = EFFECT_SPEED_UP;
                 playEffect(EFFECT_SPEED_UP, true, getModelPosition());
-                CSoundManager::getInstance()->playSe(SOUND_SPEED_UP);
+                EventSound::playSe(SOUND_SPEED_UP);
             } else {
                 stopEffect(EFFECT_SPEED_UP);
             }
@@ -217,20 +216,20 @@ void CLJPlayer::control(float) {
             m_effect = EFFECT_LONG_FLIGHT;
             playEffect(EFFECT_LONG_FLIGHT, false, getModelPosition());
         }
-        if (isAnimationEnd()) {
+        if (isAnimationEnded()) {
             setState(State::FINISHED);
         }
         break;
     case State::FALL:
     case State::RUN_THROUGH:
         setRunAcceleration();
-        if (isAnimationEnd()) {
+        if (isAnimationEnded()) {
             setState(State::FINISHED);
         }
         break;
     case State::WIN_POSE:
     case State::LOSE_POSE:
-        if (isAnimationEnd()) {
+        if (isAnimationEnded()) {
             setState(State::POSE_ENDED);
         }
         break;
@@ -253,13 +252,13 @@ void CLJPlayer::takeOffRule() {
         m_timing = timing(frame);
         if (!m_foul && isLate(frame, m_smoothed, m_timing)) {
             m_foul = true;
-            CSoundManager::getInstance()->playSe(SOUND_FOUL);
+            EventSound::playSe(SOUND_FOUL);
         }
-        if (isAnimationEnd()) {
+        if (isAnimationEnded()) {
             moveBody(TAKE_OFF_END_CM);
             setState(State::RUN_THROUGH);
         }
-    } else if (isAnimationEnd()) {
+    } else if (isAnimationEnded()) {
         computeJump();
         moveBody(TAKE_OFF_END_CM);
         setState(m_landingMark < FALL_BELOW_CM ? State::FALL : State::FLIGHT);
@@ -341,7 +340,7 @@ void CLJPlayer::startStateEffects() {
         m_speedUpShown = true;
         m_effect = EFFECT_SPEED_UP;
         playEffect(EFFECT_SPEED_UP, true, getModelPosition());
-        CSoundManager::getInstance()->playSe(SOUND_SPEED_UP);
+        EventSound::playSe(SOUND_SPEED_UP);
     } else if (getState() == State::TAKE_OFF) {
         m_effect = EFFECT_TAKE_OFF;
         playEffect(EFFECT_TAKE_OFF, false, getModelPosition());

@@ -1,5 +1,6 @@
 #include "dorvanex/events/track/longjump/CLJScene.h"
 
+#include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/CSceneObjects.h"
@@ -133,10 +134,10 @@ std::array<int32_t, CLJScene::NR_CAMERA_ENTRIES> CLJScene::cameraRows(const int3
 }
 
 ZqVector3 CLJScene::footOffset(const int32_t character) {
-    const float* const o = FOOT_OFFSETS[character >= 0 && character < 10 ? character : 0];
+    const float* const o = FOOT_OFFSETS[CPlayerBase::characterIndex(character)];
     return ZqVector3(o[0], o[1], o[2]);
 }
 
 float CLJScene::footFactor(const int32_t character) {
-    return FOOT_FACTORS[character >= 0 && character < 10 ? character : 0];
+    return FOOT_FACTORS[CPlayerBase::characterIndex(character)];
 }

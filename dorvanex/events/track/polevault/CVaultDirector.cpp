@@ -5,9 +5,9 @@
 #include "dorvanex/events/track/polevault/CVaultDirector.h"
 
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CpuPickers.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/polevault/CVaultCamera.h"
 #include "dorvanex/events/track/polevault/CVaultHud.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
@@ -78,23 +78,7 @@ const vault::Standing& CVaultDirector::getStanding(const uint32_t row) const {
     return m_standings[row];
 }
 
-void CVaultDirector::playSe(const uint32_t se) const {
-    if (se < NR_SE) {
-        CSoundManager::getInstance()->playSe(SE_NAMES[se]);
-    }
-}
-
-void CVaultDirector::playBgm(const uint32_t bgm) const {
-    if (bgm < NR_BGM) {
-        CSoundManager::getInstance()->playBgm(BGM_NAMES[bgm]);
-    }
-}
-
 // ---- what the vaulters report ----
-
-void CVaultDirector::onSound(const uint32_t se) {
-    playSe(se);
-}
 
 void CVaultDirector::setSpeedPrompt(const uint32_t side, const bool shown) {
     m_speedPrompt[side != 0 ? 1 : 0] = shown;
@@ -275,8 +259,8 @@ void CVaultDirector::release() {
     CEffectManager::getInstance()->stopAll();
     CEffectManager::getInstance()->clear();
     CCommonEffectFire::getInstance()->reset();
-    CSoundManager::getInstance()->stopBgm(BGM_STOP_MS);
-    CSoundManager::getInstance()->stopSeAll(SE_STOP_MS);
+    EventSound::stopBgm(BGM_STOP_MS);
+    EventSound::stopSeAll(SE_STOP_MS);
     buttonLampsOff();
     m_raisedShadow[0] = false;
     m_raisedShadow[1] = false;

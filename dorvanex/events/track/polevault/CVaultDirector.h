@@ -19,6 +19,7 @@
 #include "dorvanex/event/EventStateMachine.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
 #include "dorvanex/events/track/polevault/VaultRules.h"
+#include "dorvanex/play/CGameWork.h"
 
 #include <cstdint>
 #include <memory>
@@ -85,11 +86,9 @@ public:
     CVaultHud* getHud() const { return m_hud; }
 
     // A sound of the event (vault::Se).
-    void playSe(uint32_t se) const;
 
 private:
     // What the vaulters report.
-    void onSound(uint32_t se) override;
     void onSet(uint32_t side) override;
     void onTopSpeed(uint32_t side) override;
     void onSpeedDropped(uint32_t side) override;
@@ -106,7 +105,6 @@ private:
     void onTimeLeft(uint32_t side, float fractionLeft) override;
     void onPhaseClosed(uint32_t side) override;
 
-    void playBgm(uint32_t bgm) const;
     void setState(State state) { m_state.set(state); }
     void enterState(State state);
     void onTimeOut();
@@ -161,8 +159,8 @@ private:
     float m_waitTime = 0.0f;
     bool m_newRecord = false;
     bool m_ticketPending = false;
-    int32_t m_rivalCharacter[vault::NR_RIVALS] = {vault::NO_CHARACTER, vault::NO_CHARACTER,
-                                                  vault::NO_CHARACTER};
+    int32_t m_rivalCharacter[vault::NR_RIVALS] = {CGameWork::NO_CHARACTER, CGameWork::NO_CHARACTER,
+                                                  CGameWork::NO_CHARACTER};
     float m_rivalHeight[vault::NR_RIVALS][2] = {};
     vault::Standing m_standings[vault::NR_ROWS];
     bool m_emitterOn[6] = {true, true, false, false, false, false};

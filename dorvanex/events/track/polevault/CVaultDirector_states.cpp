@@ -2,9 +2,8 @@
 // the layout sequences they run and the hand-over at the end.
 #include "dorvanex/events/track/polevault/CVaultDirector.h"
 
-#include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/render/CGameFade.h"
-#include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/polevault/CVaultCamera.h"
 #include "dorvanex/events/track/polevault/CVaultHud.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
@@ -25,7 +24,7 @@ void CVaultDirector::enterState(const State state) {
     const uint32_t vaulters = getNrVaulters();
     switch (state) {
     case State::PLAYER_INTRODUCTION:
-        playSe(SE_BACKGROUND);
+        EventSound::playSe(SE_NAMES[SE_BACKGROUND]);
         setButtonLamp(0, BUTTON_MIDDLE, true);
         if (isBattle()) {
             setButtonLamp(1, BUTTON_MIDDLE, true);
@@ -68,7 +67,7 @@ void CVaultDirector::enterState(const State state) {
             m_hud->showStandings(m_standings);
             m_hud->showPanelExtra(true);
         }
-        playBgm(BGM_EVENT);
+        EventSound::playBgm(BGM_NAMES[BGM_EVENT]);
         break;
     case State::START:
         for (uint32_t i = 0; i < vaulters; ++i) {
@@ -77,7 +76,7 @@ void CVaultDirector::enterState(const State state) {
         }
         m_hud->showVaultBanner(m_attempt);
         m_posed = false;
-        playSe(m_attempt != 0 ? SE_SECOND_TRY : SE_FIRST_TRY);
+        EventSound::playSe(SE_NAMES[m_attempt != 0 ? SE_SECOND_TRY : SE_FIRST_TRY]);
         buttonLampsOff();
         setButtonLamp(0, BUTTON_RIGHT, true);
         setButtonLamp(0, BUTTON_LEFT, true);
@@ -88,20 +87,20 @@ void CVaultDirector::enterState(const State state) {
         break;
     case State::IN_GAME:
         m_hud->showStartSignal();
-        playSe(SE_START);
+        EventSound::playSe(SE_NAMES[SE_START]);
         break;
     case State::RESULT_DISPLAY:
         computeStandings();
         if (m_attempt != 0) {
             storeResult();
-            CSoundManager::getInstance()->stopBgm(BGM_RESULT_FADE_MS);
+            EventSound::stopBgm(BGM_RESULT_FADE_MS);
         }
         m_resultLeaving = false;
         m_hud->showResult(makeResult());
         if (m_newRecord) {
-            playSe(SE_NEW_RECORD);
+            EventSound::playSe(SE_NAMES[SE_NEW_RECORD]);
         }
-        playSe(isBattle() ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT);
+        EventSound::playSe(SE_NAMES[isBattle() ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT]);
         buttonLampsOff();
         setButtonLamp(0, BUTTON_MIDDLE, true);
         if (isBattle()) {
@@ -123,7 +122,7 @@ void CVaultDirector::enterState(const State state) {
         if (m_ticketPending) {
             // Pending means the ticket is not kept; the attract demo starts no move.
             startTicketMove(false);
-            playSe(isBattle() ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET);
+            EventSound::playSe(SE_NAMES[isBattle() ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET]);
         }
         break;
     case State::SCENE_INTRODUCTION:
@@ -134,11 +133,11 @@ void CVaultDirector::enterState(const State state) {
 }
 
 void CVaultDirector::enterEndAnime() {
-    CSoundManager::getInstance()->stopSeAll(SE_STOP_MS);
+    EventSound::stopSeAll(SE_STOP_MS);
     if (isBattle()) {
-        playBgm(m_draw ? BGM_FALSE : BGM_WIN);
+        EventSound::playBgm(BGM_NAMES[m_draw ? BGM_FALSE : BGM_WIN]);
     } else {
-        playBgm(m_won ? BGM_WIN : BGM_FALSE);
+        EventSound::playBgm(BGM_NAMES[m_won ? BGM_WIN : BGM_FALSE]);
     }
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
         CVaultPlayer* const v = getVaulter(i);
@@ -280,7 +279,7 @@ void CVaultDirector::updateIntroduction() {
     }
     const bool pressed = anyButton();
     if ((allDone || pressed) && m_hud->endIntroduction() && pressed) {
-        playCursorOkSound();
+        EventSound::playCursorOk();
     }
 }
 
@@ -303,7 +302,7 @@ void CVaultDirector::updateStart() {
     }
     if (!m_posed) {
         m_posed = true;
-        playSe(SE_ENTRY_POSE);
+        EventSound::playSe(SE_NAMES[SE_ENTRY_POSE]);
     }
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
         if (getVaulter(i)->isReadyToRun()) {
@@ -356,11 +355,11 @@ void CVaultDirector::updateResult() {
         return;
     }
     if (anyButton() && m_hud->skipResult()) {
-        playCursorOkSound();
+        EventSound::playCursorOk();
     }
     if (m_hud->isResultHoldEnded()) {
         m_resultLeaving = true;
-        playSe(SE_FADE_OUT_RESULT);
+        EventSound::playSe(SE_NAMES[SE_FADE_OUT_RESULT]);
     }
 }
 
@@ -405,7 +404,7 @@ void CVaultDirector::finish() {
 }
 
 void CVaultDirector::putAway() {
-    CSoundManager::getInstance()->stopBgm(BGM_STOP_MS);
+    EventSound::stopBgm(BGM_STOP_MS);
     m_hud->showPanel(false);
     m_hud->hideIntroduction();
 }

@@ -8,6 +8,7 @@
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/dld/CDldTables.h"
 #include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
@@ -805,7 +806,7 @@ void CVaultHud::resultCallback(const CDldCellInfo& info, void* const user) {
             const bool own = !battle && s.entrant == 0;
             drawHudCellShifted(file, info, SRC_BACKDROP, 0, own ? 1 : 0);
         } else if (cell < CELL_TOTAL) {
-            const auto c = static_cast<uint32_t>(std::clamp(s.character, 0, 9));
+            const uint32_t c = CPlayerBase::characterIndex(s.character);
             drawGlyph(file, info, SRC_PORTRAIT, c % 3, c / 3);
         } else if (cell < CELL_VAULTS) {
             drawScore(self->m_scores[2][row].get());

@@ -1,4 +1,5 @@
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
+#include "dorvanex/event/EventSound.h"
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/GameRandom.h"
@@ -148,7 +149,7 @@ void CVaultPlayer::readInput() {
 }
 
 void CVaultPlayer::playStepSound(const bool right) {
-    playSe((isMale() ? SE_STEP_MAN_L : SE_STEP_WOMAN_L) + (right ? 1 : 0));
+    EventSound::playSe(SE_NAMES[(isMale() ? SE_STEP_MAN_L : SE_STEP_WOMAN_L) + (right ? 1 : 0)]);
 }
 
 void CVaultPlayer::setLamps(const bool left, const bool middle, const bool right,
@@ -259,10 +260,10 @@ void CVaultPlayer::enterState(const State state) {
             m_camera.setRate(m_side, 1.0f);
             m_timer = 0.0f;
             if (m_misses[m_phase - 1] == 0) {
-                playSe(SE_CHEER);
+                EventSound::playSe(SE_NAMES[SE_CHEER]);
                 stopAllEffects();
                 playEffect(EFFECT_POLE, false, getModelPosition());
-                playSe(SE_ACTION_SUCCESS);
+                EventSound::playSe(SE_NAMES[SE_ACTION_SUCCESS]);
             }
         }
         break;
@@ -394,7 +395,7 @@ void CVaultPlayer::controlRunUp(const float) {
     if (speed > vault::SPEED_UP_ON && !m_speedUp) {
         stopAllEffects();
         playEffect(EFFECT_SPEED_UP, true, getModelPosition());
-        playSe(SE_SPEED_UP);
+        EventSound::playSe(SE_NAMES[SE_SPEED_UP]);
         m_speedUp = true;
     } else if (speed <= vault::SPEED_UP_OFF && m_speedUp) {
         stopAllEffects();
@@ -431,7 +432,7 @@ void CVaultPlayer::controlPlant(const float dt) {
             m_plantTime = m_timer;
             stopAllEffects();
             playEffect(EFFECT_POLE, false, getModelPosition());
-            playSe(SE_PLANT);
+            EventSound::playSe(SE_NAMES[SE_PLANT]);
         } else if (isClipEnded()) {
             m_plantOk = false;
             m_inputOn = false;
@@ -468,7 +469,7 @@ void CVaultPlayer::pressCheck() {
         ++m_misses[m_phase];
     }
     m_listener.onMark(m_side, m_pressed, right ? Mark::RIGHT : Mark::WRONG);
-    playSe(right ? SE_RIGHT : SE_WRONG);
+    EventSound::playSe(SE_NAMES[right ? SE_RIGHT : SE_WRONG]);
     m_input = vault::NO_BUTTON;
     ++m_pressed;
 }
@@ -505,7 +506,7 @@ void CVaultPlayer::controlSequence(const float dt) {
             m_listener.onMark(m_side, i, Mark::TIME_OUT);
         }
         m_misses[m_phase] += m_needed - m_pressed;
-        playSe(SE_TIME_OUT);
+        EventSound::playSe(SE_NAMES[SE_TIME_OUT]);
         m_phaseClosing = true;
     };
     if (m_pressed == 0) {
@@ -593,18 +594,18 @@ void CVaultPlayer::updateSounds(const float before) {
         }
         if (!m_jumpSounded && now > JUMP_SOUND_FRAME) {
             m_jumpSounded = true;
-            playSe(SE_JUMP);
+            EventSound::playSe(SE_NAMES[SE_JUMP]);
         }
         if (!m_pushSounded && now > PUSH_SOUND_FRAME) {
             m_pushSounded = true;
-            playSe(SE_PUSH);
+            EventSound::playSe(SE_NAMES[SE_PUSH]);
         }
         const float land = failed ? FAILED_LAND_FRAME : SWING_LAND_FRAME;
         if (!m_landSounded && now >= land) {
             m_landSounded = true;
             const int32_t grade =
                 vault::landingGrade(m_speedLevel, m_misses[0] + m_misses[1] + m_misses[2]);
-            playSe(failed || grade == 0 ? SE_LANDS_FAIL : SE_LANDS);
+            EventSound::playSe(SE_NAMES[failed || grade == 0 ? SE_LANDS_FAIL : SE_LANDS]);
         }
         break;
     }

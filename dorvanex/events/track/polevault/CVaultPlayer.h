@@ -44,8 +44,6 @@ public:
     // What a vaulter reports as its vault goes on (side 0 player 1, 1 player 2).
     class Listener {
     public:
-        // A sound of the event (vault::Se).
-        virtual void onSound(uint32_t se) = 0;
         // Set in the ready clip: the run-up may begin.
         virtual void onSet(uint32_t side) = 0;
         // The run-up reached its top speed, or fell back below the pace that needs building up
@@ -141,7 +139,6 @@ private:
     void pressCheck();
     void storeHeight();
     void updateSounds(float previousFrame);
-    void playSe(uint32_t se) const { m_listener.onSound(se); }
     void playStepSound(bool right);
     // The clip clock.
     void startClip(int32_t action, bool loop, float rate);

@@ -107,7 +107,8 @@ void attach(EventRun& run, Marksman& m) {
         for (uint32_t p = 0; p < (d->isBattle() ? 2u : 1u); ++p) {
             const int32_t index = d->getCurTarget(p);
             const CFlyObject* const t = d->getTarget(index, p);
-            if (m.aims[p] == Aim::NONE || t == nullptr || t->getState() != CFlyObject::FLYING ||
+            if (m.aims[p] == Aim::NONE || t == nullptr ||
+                t->getState() != CFlyObject::State::FLYING ||
                 t->getViewState() != CFlyObject::IN_VIEW ||
                 (m.aims[p] == Aim::HALF && index % 2 != 0) ||
                 (m.aims[p] == Aim::THIRD && index % 3 != 0)) {
@@ -327,7 +328,8 @@ TEST(ClayRules, FireByButtonJudgesTheCurrentTargetInView) {
         const int32_t index = director->getCurTarget(0);
         CFlyObject* const t = director->getTarget(index, 0);
         if (step > 6 || s == nullptr || t == nullptr || index == lastIndex ||
-            t->getState() != CFlyObject::FLYING || t->getViewState() != CFlyObject::IN_VIEW) {
+            t->getState() != CFlyObject::State::FLYING ||
+            t->getViewState() != CFlyObject::IN_VIEW) {
             return;
         }
         lastIndex = index;
@@ -342,21 +344,21 @@ TEST(ClayRules, FireByButtonJudgesTheCurrentTargetInView) {
             s->fireByButton(true, true, true, t);
             s->fireByButton(false, false, false, t);
             EXPECT_EQ(s->getState(), pose) << "no shot";
-            EXPECT_EQ(t->getState(), CFlyObject::FLYING);
+            EXPECT_EQ(t->getState(), CFlyObject::State::FLYING);
             const ZqVector3 at = t->getPosition();
             t->setTrans(ZqVector3(-9000.0f, 300.0f, 0.0f));
             fire(colour);
             t->setTrans(at);
             EXPECT_EQ(narrow(s->getStates().name()), "SHOOTING") << "the gun fires all the same";
-            EXPECT_EQ(t->getState(), CFlyObject::FLYING) << "out of view nothing is hit";
+            EXPECT_EQ(t->getState(), CFlyObject::State::FLYING) << "out of view nothing is hit";
             EXPECT_EQ(s->getHitCount() + s->getMissCount(), 0);
             fire((colour + 1) % 3);
-            EXPECT_EQ(t->getState(), CFlyObject::MISSED);
+            EXPECT_EQ(t->getState(), CFlyObject::State::MISSED);
             EXPECT_EQ(s->getMissCount(), 1);
             EXPECT_EQ(s->getMissStreak(), 1);
         } else {
             fire(colour);
-            EXPECT_EQ(t->getState(), CFlyObject::BROKEN) << "hit " << step;
+            EXPECT_EQ(t->getState(), CFlyObject::State::BROKEN) << "hit " << step;
             EXPECT_EQ(s->getHitCount(), step);
             EXPECT_EQ(s->getHitStreak(), step);
             EXPECT_EQ(s->getMissStreak(), 0);
@@ -545,7 +547,8 @@ TEST(ClayEvent, GoldenPictures) {
                 const CPlayerShoot* const s = d.getShooter(0);
                 const CFlyObject* const t = d.getTarget(d.getCurTarget(0), 0);
                 return d.isInMain() && d.getHud().isAimShown(0) && s != nullptr &&
-                       s->getHitCount() >= 7 && t != nullptr && t->getState() == CFlyObject::FLYING;
+                       s->getHitCount() >= 7 && t != nullptr &&
+                       t->getState() == CFlyObject::State::FLYING;
             },
             aiming);
         run.pictureWhen(

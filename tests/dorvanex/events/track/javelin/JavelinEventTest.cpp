@@ -8,6 +8,7 @@
 #include "tests/support/EventRun.h"
 
 #include "dorvanex/core/opdata/CBookkeepings.h"
+#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/events/track/javelin/CJavelinCamera.h"
 #include "dorvanex/events/track/javelin/CJavelinDirector.h"
@@ -354,23 +355,21 @@ TEST(JavelinEvent, BattleLongerThrowerWinsAndIdlePlayersDraw) {
     EXPECT_EQ(win.get("tickets_left"), "2");
     EXPECT_EQ(zqtest::compareGolden("javelin_battle_win", win), "");
 
-    std::vector<std::string> music;
+    std::vector<std::u16string> requests;
+    CSoundManager::setRequestLog(&requests);
     EventOutcome draw;
-    ASSERT_EQ(run(battle(idleScript(), idleScript()), draw,
-                  [&music](CGameDirector& d) {
-                      static_cast<CJavelinDirector&>(d).setSoundHook(
-                          [&music](const char16_t* name, const bool isMusic) {
-                              if (isMusic) {
-                                  music.push_back(narrow(name));
-                              }
-                          });
-                  }),
-              "");
+    const std::string drawRun = run(battle(idleScript(), idleScript()), draw);
+    CSoundManager::setRequestLog(nullptr);
+    ASSERT_EQ(drawRun, "");
     EXPECT_EQ(draw.get("draw"), "1");
     EXPECT_EQ(draw.get("last_grade.0"), "1") << "both stored as won";
     EXPECT_EQ(draw.get("last_grade.1"), "1");
-    ASSERT_FALSE(music.empty());
-    EXPECT_EQ(music.back(), "SPCommonFalseJingle.adpcm.sound");
+    // A draw ends on the losing jingle, never the winning one.
+    const auto jingle = std::find_if(requests.rbegin(), requests.rend(), [](const auto& name) {
+        return name == BGM_NAMES[BGM_WIN] || name == BGM_NAMES[BGM_FALSE];
+    });
+    ASSERT_NE(jingle, requests.rend());
+    EXPECT_EQ(narrow(jingle->c_str()), "SPCommonFalseJingle.adpcm.sound");
     EXPECT_EQ(zqtest::compareGolden("javelin_battle_draw", draw), "");
 }
 
