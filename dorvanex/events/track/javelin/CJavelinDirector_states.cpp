@@ -216,7 +216,7 @@ void CJavelinDirector::updateGame(const float dt) {
     // The throwers take this frame's buttons and their go-ahead.
     for (uint32_t p = 0; p < getNrThrowers(); ++p) {
         if (CJavelinPlayer* const thrower = getThrower(p); thrower != nullptr) {
-            thrower->updateControls(dt, getButtons());
+            thrower->control(dt, getButtons());
             giveGoAhead(p, *thrower);
         }
     }

@@ -341,7 +341,7 @@ void CJavelinPlayer::setGoAhead(const bool throwing, const bool foulCalled) {
     m_foulCalled = foulCalled;
 }
 
-void CJavelinPlayer::updateControls(const float dt, const EventButtons& buttons) {
+void CJavelinPlayer::control(const float dt, const EventButtons& buttons) {
     m_button = NO_BUTTON;
     const uint32_t player = getPlayerNo();
     // Several at once: the highest number wins.

@@ -63,7 +63,8 @@ public:
 
     void update(float dt) override;
     // This frame's buttons (the highest one on wins) and the run-up's speed; before update.
-    void updateControls(float dt, const EventButtons& buttons);
+    using CPlayerBase::control;
+    void control(float dt, const EventButtons& buttons);
     // What the director lets the thrower go on with, before update (both until given again;
     // both on at first): the step to the throw may end in the throw, and a fouled attempt may
     // end, its foul having been called.
