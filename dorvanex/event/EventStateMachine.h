@@ -98,12 +98,6 @@ public:
         const float l = limit();
         return l > 0.0f && m_time >= l;
     }
-    // The time is beyond a limit the state has: for waits that end on the frame after the
-    // limit is reached.
-    bool isPastLimit() const {
-        const float l = limit();
-        return l > 0.0f && m_time > l;
-    }
 
     // The state's name from the table; "" for a state without a row.
     const char16_t* name(const State state) const {

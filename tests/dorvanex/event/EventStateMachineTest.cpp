@@ -89,18 +89,16 @@ TEST(EventStateMachine, LimitsComeFromTheTableAtOrPastTheLimit) {
         int line;
         float time;
         bool timedOut;
-        bool pastLimit;
     };
     const Row rows[] = {
-        {__LINE__, 0.0f, false, false},
-        {__LINE__, 47.9f, false, false},
-        {__LINE__, 48.0f, true, false},
-        {__LINE__, 48.1f, true, true},
+        {__LINE__, 0.0f, false},
+        {__LINE__, 47.9f, false},
+        {__LINE__, 48.0f, true},
+        {__LINE__, 48.1f, true},
     };
     for (const Row& r : rows) {
         m.setTime(r.time);
         EXPECT_EQ(m.isTimedOut(), r.timedOut) << "line " << r.line;
-        EXPECT_EQ(m.isPastLimit(), r.pastLimit) << "line " << r.line;
     }
     // A state without a limit, or without a row, never times out.
     m.reset(Step::WAIT);

@@ -44,9 +44,8 @@ CJavelinDirector::CJavelinDirector() : CGameDirector(EVENT) {
 CJavelinDirector::~CJavelinDirector() = default;
 
 void CJavelinDirector::setTapPrompt(const uint32_t player, const bool shown) {
-    if (player < 2) {
-        m_tapPrompt[player] = shown;
-    }
+    ZQ_ASSERT(player < getNrThrowers(), "player out of range");
+    m_tapPrompt[player] = shown;
     if (!m_hud) {
         return;
     }
@@ -82,7 +81,8 @@ void CJavelinDirector::onRunSpeed(const uint32_t player, const float speedShare,
 }
 
 void CJavelinDirector::onToThrow(const uint32_t player) {
-    if (player < 2 && m_tapPrompt[player]) {
+    ZQ_ASSERT(player < getNrThrowers(), "player out of range");
+    if (m_tapPrompt[player]) {
         setTapPrompt(player, false);
     }
     if (m_hud) {
@@ -91,6 +91,8 @@ void CJavelinDirector::onToThrow(const uint32_t player) {
 }
 
 void CJavelinDirector::onAngleSweep(const uint32_t player) {
+    // The middle button fixes the angle.
+    setPlayerLamps(player, false, true, false);
     if (m_hud) {
         m_hud->showAnglePrompt(player);
         m_hud->showAngleGauge(player);
@@ -105,6 +107,7 @@ void CJavelinDirector::onAngleFixed(const uint32_t player) {
 }
 
 void CJavelinDirector::onFollowThrough(const uint32_t player) {
+    setButtonLamp(player, BUTTON_MIDDLE, false);
     if (m_hud) {
         m_hud->hideGauge(player);
     }
@@ -114,9 +117,8 @@ void CJavelinDirector::onFoul(const uint32_t player) {
     if (m_hud) {
         m_hud->showFoul(player);
     }
-    if (player < 2) {
-        ++m_fouls[player];
-    }
+    ZQ_ASSERT(player < getNrThrowers(), "player out of range");
+    ++m_fouls[player];
 }
 
 void CJavelinDirector::giveGoAhead(const uint32_t player, CJavelinPlayer& thrower) {
@@ -124,7 +126,7 @@ void CJavelinDirector::giveGoAhead(const uint32_t player, CJavelinPlayer& throwe
     const bool throwing =
         state != ThrowState::TO_THROW || !m_hud || m_hud->isToThrowGaugeEnded(player);
     const bool foulCalled = state != ThrowState::MEASURED || !thrower.isFoul() ||
-                            thrower.isThrowFinished() || !m_hud || m_hud->isFoulEnded(player);
+                            thrower.isThrowEnded() || !m_hud || m_hud->isFoulEnded(player);
     thrower.setGoAhead(throwing, foulCalled);
 }
 
@@ -297,7 +299,9 @@ void CJavelinDirector::computeStandings(const bool drawRivals) {
                               thrower->getDistance()};
             m_attemptDistance[p][attempt] = thrower->getAttemptDistance(attempt);
         }
-        m_standings[2] = m_standings[3] = {EMPTY_ENTRANT, NO_CHARACTER, 0.0f};
+        // The empty rows: no entrant, no face (one past the last character).
+        const auto noCharacter = static_cast<int32_t>(CPlayerBase::NR_CHARACTERS);
+        m_standings[2] = m_standings[3] = {EMPTY_ENTRANT, noCharacter, 0.0f};
         const float d0 = m_standings[0].value;
         const float d1 = m_standings[1].value;
         if (isBattleDraw(d0, d1)) {
@@ -427,6 +431,12 @@ void CJavelinDirector::onUpdate(const float dt) {
     if (isFinished()) {
         return;
     }
+    // The result table started to go in the heads-up's update of this frame.
+    const bool closing = m_state.is(State::RESULT_DISPLAY) && m_hud->isResultClosing();
+    if (closing && !m_resultClosing) {
+        EventSound::playSe(SE_NAMES[SE_FADE_OUT_RESULT]);
+    }
+    m_resultClosing = closing;
     updateEmitters(dt);
     if (m_fireworksOn) {
         CCommonEffectFire::getInstance()->update(dt);

@@ -5,9 +5,9 @@
 // the record check, the stored result, the ticket and the hand-over. The throw itself belongs
 // to the throwers (CJavelinPlayer), the display to CJavelinHud, the views to CJavelinCamera.
 // The throwers report what happens in the throw to the director (it is their listener); the
-// director alone tells the heads-up what to show, plays the sounds, and gives each thrower its
-// go-ahead from what the heads-up has shown (the power's display before the throw, the foul's
-// mark before a fouled attempt ends).
+// director alone tells the heads-up what to show, plays the sounds, sets the lamps, and gives each
+// thrower its go-ahead from what the heads-up has shown (the power's display before the throw,
+// the foul's mark before a fouled attempt ends).
 //
 // Every wait has a time limit; a fade that never covers the screen still plays the second
 // throw (the turn's time-out goes on as the covered frame does), so a played event always
@@ -37,7 +37,6 @@ public:
     using State = javelin::DirectorState;
     using StateMachine = EventStateMachine<State>;
     static constexpr uint32_t NR_ROWS = 4;
-    static constexpr int32_t NO_CHARACTER = 10;
     static constexpr int32_t EMPTY_ENTRANT = 4;
 
     CJavelinDirector();
@@ -127,12 +126,11 @@ private:
     void updateAttemptNumber();
     void updateStart();
     void updateInGame();
-    void updateResult(float dt);
+    void updateResult();
     void updateTurn();
     void updateEndAnimation();
     void updateEndLayout();
     void updateTicket();
-    void timeOut();
     // The panel put away and the sounds stopped, then the hand-over.
     void finish();
     void putAway();
@@ -157,7 +155,8 @@ private:
     uint8_t m_introClosing = false;
     uint8_t m_ticketPending = false;
     uint8_t m_newRecord = false;
-    int32_t m_rivalCharacter[3] = {NO_CHARACTER, NO_CHARACTER, NO_CHARACTER};
+    // Single mode's rivals, drawn with the objects.
+    int32_t m_rivalCharacter[3] = {};
     float m_rivalBest[3] = {};
     CRankRecord m_standings[NR_ROWS];
     float m_attemptDistance[NR_ROWS][2] = {};
@@ -167,6 +166,8 @@ private:
     bool m_tapPrompt[2] = {};
     CJavelinSpear* m_spears[2] = {};
     bool m_fireworksOn = false;
+    // The result table was going at the last frame's end (its sound plays as it starts to).
+    bool m_resultClosing = false;
     bool m_fadeHeld = false;
     std::function<uint32_t()> m_patternDraw;
 };

@@ -1,4 +1,5 @@
-// The javelin director's states: entry actions, each frame's checks and the time-outs.
+// The javelin director's states: entry actions, and each state's frame, which names the state that
+// follows when its wait is over or its time limit (the state table's) has passed.
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/javelin/CJavelinCamera.h"
@@ -98,7 +99,7 @@ void CJavelinDirector::enterState(const State state) {
         break;
     case State::RESULT_DISPLAY:
         computeStandings(false);
-        m_hud->prepareResult(makeResult());
+        m_hud->showResult(makeResult());
         EventSound::playSe(SE_NAMES[battle ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT]);
         if (!battle) {
             m_hud->setExtraVisible(false);
@@ -140,14 +141,14 @@ void CJavelinDirector::enterState(const State state) {
     case State::END_AEP:
         if (!battle) {
             if (m_place == 0) {
-                m_hud->showEnd(0);
+                m_hud->showOutcome(0);
             } else {
-                m_hud->showEnd(1);
+                m_hud->showOutcome(1);
                 m_ticketPending = true;
             }
         } else {
             m_ticketPending = true;
-            m_hud->showEnd(m_draw ? 2 : m_place);
+            m_hud->showOutcome(m_draw ? 2 : m_place);
         }
         break;
     case State::TICKET:
@@ -165,9 +166,8 @@ void CJavelinDirector::enterState(const State state) {
 }
 
 void CJavelinDirector::updateGame(const float dt) {
-    if (!isPaused() && !isFinished() && !m_state.is(State::BEFORE_START)) {
-        const State before = m_state.get();
-        switch (before) {
+    if (!isPaused() && !isFinished()) {
+        switch (m_state.get()) {
         case State::PLAYER_INTRODUCTION:
             updateIntroduction();
             break;
@@ -184,7 +184,7 @@ void CJavelinDirector::updateGame(const float dt) {
             updateInGame();
             break;
         case State::RESULT_DISPLAY:
-            updateResult(dt);
+            updateResult();
             break;
         case State::TURN_TO_SECOND_TIME:
             updateTurn();
@@ -203,60 +203,18 @@ void CJavelinDirector::updateGame(const float dt) {
         case State::BEFORE_START:
             break;
         }
-        if (!isFinished() && m_state.is(before) && m_state.isPastLimit()) {
-            timeOut();
-        }
     }
     // The throwers take this frame's buttons and their go-ahead.
     for (uint32_t p = 0; p < getNrThrowers(); ++p) {
         if (CJavelinPlayer* const thrower = getThrower(p); thrower != nullptr) {
-            thrower->updateControls(dt, getButtons());
+            thrower->control(dt, getButtons());
             giveGoAhead(p, *thrower);
         }
     }
 }
 
-void CJavelinDirector::timeOut() {
-    switch (m_state.get()) {
-    case State::PLAYER_INTRODUCTION:
-        setState(State::RANK_SHOW);
-        break;
-    case State::RANK_SHOW:
-        if (isBattle()) {
-            setState(State::CHANCE_NUM_SHOW);
-        }
-        break;
-    case State::CHANCE_NUM_SHOW:
-        setState(State::GAME_START);
-        break;
-    case State::GAME_START:
-        setState(State::IN_GAME);
-        break;
-    case State::IN_GAME:
-        setState(State::RESULT_DISPLAY);
-        break;
-    case State::RESULT_DISPLAY:
-        setState(m_attempt == 1 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
-        break;
-    case State::TURN_TO_SECOND_TIME:
-        // A fade that never covers the screen must not end the event after one throw: the
-        // result is stored only after the second.
-        ++m_attempt;
-        setState(State::RANK_SHOW);
-        break;
-    case State::END_ANIME:
-        setState(State::END_AEP);
-        break;
-    case State::END_AEP:
-    case State::TICKET:
-        finish();
-        break;
-    default:
-        break;
-    }
-}
-
 void CJavelinDirector::updateIntroduction() {
+    bool over = false;
     if (!m_introClosing) {
         bool allDone = true;
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
@@ -271,27 +229,30 @@ void CJavelinDirector::updateIntroduction() {
             CGameFade::startFadeOut(INTRO_FADE_MS);
             m_introClosing = true;
         }
-        return;
+    } else {
+        over = isFadedOut();
     }
-    if (isFadedOut()) {
+    if (over || m_state.isTimedOut()) {
         setState(State::RANK_SHOW);
     }
 }
 
 void CJavelinDirector::updateRankShow(const float dt) {
-    if (!isBattle() && !m_hud->updateStandings(dt, getButtons())) {
+    // Single mode: the rank board, until it has gone; battle mode: the state's time.
+    const bool over = isBattle() ? m_state.isTimedOut() : !m_hud->updateStandings(dt, getButtons());
+    if (over) {
         setState(State::CHANCE_NUM_SHOW);
     }
 }
 
 void CJavelinDirector::updateAttemptNumber() {
-    if (m_hud->isAttemptNumberEnded()) {
+    if (m_hud->isAttemptNumberEnded() || m_state.isTimedOut()) {
         setState(State::GAME_START);
     }
 }
 
 void CJavelinDirector::updateStart() {
-    if (m_state.time() >= START_SIGNAL_MS) {
+    if (m_state.time() >= START_SIGNAL_MS || m_state.isTimedOut()) {
         setState(State::IN_GAME);
     }
 }
@@ -299,31 +260,28 @@ void CJavelinDirector::updateStart() {
 void CJavelinDirector::updateInGame() {
     bool done = true;
     for (uint32_t p = 0; p < getNrThrowers(); ++p) {
-        done = done && getThrower(p)->isThrowFinished();
+        done = done && getThrower(p)->isThrowEnded();
     }
-    if (done) {
+    if (done || m_state.isTimedOut()) {
         setState(State::RESULT_DISPLAY);
     }
 }
 
-void CJavelinDirector::updateResult(const float dt) {
-    const bool pressed = anyButton();
-    if (pressed && m_hud->getResultPhase() == CJavelinHud::ResultPhase::HOLD) {
+void CJavelinDirector::updateResult() {
+    // A press while the table holds sends it away.
+    if (anyButton() && m_hud->isResultHeld()) {
         EventSound::playSe(CURSOR_OK_SE);
+        m_hud->skipResult();
     }
-    const float hold = !isBattle() && m_newRecord ? RESULT_HOLD_RECORD_MS : RESULT_HOLD_MS;
-    const bool holding = m_hud->getResultPhase() == CJavelinHud::ResultPhase::HOLD;
-    const bool shown = m_hud->runResult(pressed, dt, hold);
-    if (holding && m_hud->getResultPhase() == CJavelinHud::ResultPhase::CLOSE) {
-        EventSound::playSe(SE_NAMES[SE_FADE_OUT_RESULT]);
-    }
-    if (!shown) {
+    if (m_hud->isResultEnded() || m_state.isTimedOut()) {
         setState(m_attempt == 1 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
     }
 }
 
 void CJavelinDirector::updateTurn() {
-    if (isFadedOut()) {
+    // A fade that never covers the screen must not end the event after one throw: the result
+    // is stored only after the second.
+    if (isFadedOut() || m_state.isTimedOut()) {
         ++m_attempt;
         setState(State::RANK_SHOW);
     }
@@ -334,7 +292,7 @@ void CJavelinDirector::updateEndAnimation() {
     for (uint32_t p = 0; p < getNrThrowers(); ++p) {
         done = done && getThrower(p)->isEndAnimationEnded();
     }
-    if (done) {
+    if (done || m_state.isTimedOut()) {
         setState(State::END_AEP);
     }
 }
@@ -345,17 +303,19 @@ void CJavelinDirector::updateEndLayout() {
             EventSound::stopSe(name, FIREWORK_FADE_MS);
         }
     }
-    if (m_hud->isResultEnded()) {
-        if (m_ticketPending) {
-            setState(State::TICKET);
-        } else {
-            finish();
-        }
+    // The verdict played out: the ticket's move, or the hand-over; past the time limit the
+    // hand-over at once.
+    if (m_hud->isOutcomeEnded() && m_ticketPending) {
+        setState(State::TICKET);
+    } else if (m_hud->isOutcomeEnded() || m_state.isTimedOut()) {
+        finish();
     }
 }
 
 void CJavelinDirector::updateTicket() {
-    handOverOnceMoved([this] { putAway(); });
+    if (!handOverOnceMoved([this] { putAway(); }) && m_state.isTimedOut()) {
+        finish();
+    }
 }
 
 void CJavelinDirector::finish() {

@@ -281,6 +281,7 @@ void CJavelinHud::reset(const int32_t attempt) {
     m_gaugeShown[0] = m_gaugeShown[1] = 0.0f;
     m_gaugeTarget[0] = m_gaugeTarget[1] = 0.0f;
     m_resultPhase = ResultPhase::IDLE;
+    m_resultAsked = m_resultSkipped = false;
     m_resultTime = 0.0f;
     m_endKind = 3;
     m_bannerActive = false;
@@ -380,16 +381,22 @@ void CJavelinHud::hideAnglePrompt(const uint32_t player) {
 }
 
 void CJavelinHud::showFoul(const uint32_t player) {
+    ZQ_ASSERT(player < 2, "player out of range");
     play(playerSlot(FOUL_1, player), -1, SlotEnd::STOP);
+    m_foulShown[player] = true;
 }
 
-bool CJavelinHud::isFoulEnded(const uint32_t player) {
-    const uint32_t slot = playerSlot(FOUL_1, player);
-    if (!m_slots.isEnded(slot)) {
-        return false;
+bool CJavelinHud::isFoulEnded(const uint32_t player) const {
+    return m_slots.isEnded(playerSlot(FOUL_1, player));
+}
+
+void CJavelinHud::hideEndedFouls() {
+    for (uint32_t p = 0; p < 2; ++p) {
+        if (m_foulShown[p] && isFoulEnded(p)) {
+            m_slots.hide(playerSlot(FOUL_1, p));
+            m_foulShown[p] = false;
+        }
     }
-    m_slots.hide(slot);
-    return true;
 }
 
 void CJavelinHud::setGaugeTarget(const uint32_t player, const float value) {
@@ -420,7 +427,7 @@ bool CJavelinHud::updateStandings(const float dt, const EventButtons& buttons) {
            m_rankBoard->getState() != CRankBoard::State::Idle;
 }
 
-void CJavelinHud::prepareResult(const JavelinResult& result) {
+void CJavelinHud::showResult(const JavelinResult& result) {
     const int32_t attempt = result.attempt;
     const int32_t table = m_battle ? TABLE_BATTLE : TABLE_SINGLE;
     m_newRecordShown = !m_battle && result.newRecord && attempt == 1;
@@ -431,6 +438,8 @@ void CJavelinHud::prepareResult(const JavelinResult& result) {
     play(TABLE, table, SlotEnd::STOP);
     m_resultTime = 0.0f;
     m_resultPhase = ResultPhase::SHOW;
+    m_resultAsked = true;
+    m_resultSkipped = false;
     // Each row's figures: its entrant's attempts (the second from the second attempt on) and
     // its standing.
     for (uint32_t r = 0; r < nrRows(); ++r) {
@@ -467,8 +476,29 @@ void CJavelinHud::prepareResult(const JavelinResult& result) {
     }
 }
 
-bool CJavelinHud::runResult(const bool button, const float dt, const float holdMs) {
+void CJavelinHud::skipResult() {
+    m_resultSkipped = true;
+}
+
+bool CJavelinHud::isResultEnded() const {
+    return m_resultPhase == ResultPhase::IDLE ||
+           (m_resultPhase == ResultPhase::CLOSE && m_slots.isEnded(TABLE));
+}
+
+void CJavelinHud::stepResult(const float dt) {
+    // A press counts in the frame it was handed over.
+    const bool skipped = m_resultSkipped;
+    m_resultSkipped = false;
+    if (m_resultPhase == ResultPhase::IDLE) {
+        return;
+    }
+    if (m_resultAsked) {
+        m_resultAsked = false;
+        return;
+    }
     m_resultTime += dt;
+    const float holdMs =
+        m_newRecordShown ? javelin::RESULT_HOLD_RECORD_MS : javelin::RESULT_HOLD_MS;
     switch (m_resultPhase) {
     case ResultPhase::SHOW:
         if (m_slots.isEnded(TABLE)) {
@@ -482,9 +512,9 @@ bool CJavelinHud::runResult(const bool button, const float dt, const float holdM
             }
             m_resultPhase = ResultPhase::HOLD;
         }
-        return true;
+        break;
     case ResultPhase::HOLD:
-        if (m_resultTime >= holdMs || button) {
+        if (m_resultTime >= holdMs || skipped) {
             setScoresVisible(false);
             for (uint32_t i = 0; i < nrRows(); ++i) {
                 m_slots.hide(ROW_FIRST + i);
@@ -495,28 +525,26 @@ bool CJavelinHud::runResult(const bool button, const float dt, const float holdM
             play(TABLE, m_battle ? TABLE_OUT_BATTLE : TABLE_OUT_SINGLE, SlotEnd::STOP);
             m_resultPhase = ResultPhase::CLOSE;
         }
-        return true;
+        break;
     case ResultPhase::CLOSE:
         if (m_slots.isEnded(TABLE)) {
             m_slots.hide(TABLE);
             m_resultPhase = ResultPhase::IDLE;
-            return false;
         }
-        return true;
+        break;
     case ResultPhase::IDLE:
-        return false;
+        break;
     }
-    return false;
 }
 
-void CJavelinHud::showEnd(const int32_t kind) {
+void CJavelinHud::showOutcome(const int32_t kind) {
     m_endKind = kind;
-    const int32_t layer =
-        m_battle ? END_BATTLE[kind >= 0 && kind < 3 ? kind : 0] : END_SINGLE[kind == 1 ? 1 : 0];
+    ZQ_ASSERT(kind >= 0 && kind < (m_battle ? 3 : 2), "outcome out of range");
+    const int32_t layer = m_battle ? END_BATTLE[kind] : END_SINGLE[kind];
     play(END, layer, SlotEnd::STOP);
 }
 
-bool CJavelinHud::isResultEnded() const {
+bool CJavelinHud::isOutcomeEnded() const {
     return m_slots.isEnded(END);
 }
 
@@ -541,6 +569,9 @@ void CJavelinHud::showDivider() {
 }
 
 void CJavelinHud::update(const float dt) {
+    // What the slots played up to the last frame decides; then they step.
+    stepResult(dt);
+    hideEndedFouls();
     for (uint32_t p = 0; p < 2; ++p) {
         if (m_gaugeMoving[p]) {
             m_gaugeShown[p] = stepGauge(m_gaugeShown[p], m_gaugeTarget[p]);

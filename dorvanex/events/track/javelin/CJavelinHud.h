@@ -48,8 +48,6 @@ public:
     static constexpr float GAUGE_STEP = 0.008f;
     static constexpr float GAUGE_REST = 0.009f;
     static constexpr float RANK_BOARD_MS = 3000.0f;
-    // Result phases; IDLE once the table has gone.
-    enum class ResultPhase : int32_t { SHOW = 0, HOLD = 1, CLOSE = 2, IDLE = 3 };
 
     explicit CJavelinHud(bool battle);
     ~CJavelinHud() override;
@@ -84,9 +82,9 @@ public:
     void hideGauge(uint32_t player);
     void showAnglePrompt(uint32_t player);
     void hideAnglePrompt(uint32_t player);
+    // The foul mark plays; the heads-up hides it once it has played out.
     void showFoul(uint32_t player);
-    // Hides the mark once its layer has ended; true then.
-    bool isFoulEnded(uint32_t player);
+    bool isFoulEnded(uint32_t player) const;
     void setGaugeTarget(uint32_t player, float value);
     float getGaugeShown(uint32_t player) const {
         ZQ_ASSERT(player < 2, "player out of range");
@@ -95,19 +93,26 @@ public:
     // One frame of the shown gauge towards the target.
     static float stepGauge(float shown, float target);
 
-    void prepareResult(const JavelinResult& result);
-    // False once the table has gone; button: any player pressed one of his buttons.
-    bool runResult(bool button, float dt, float holdMs);
-    ResultPhase getResultPhase() const { return m_resultPhase; }
+    // The result table after an attempt: it comes in, holds (longer for a new record) and goes,
+    // stepped by update() from the next frame on; its time counts from then.
+    void showResult(const JavelinResult& result);
+    // A press while the table holds: it goes at once (ignored in its other phases).
+    void skipResult();
+    bool isResultHeld() const { return m_resultPhase == ResultPhase::HOLD; }
+    bool isResultClosing() const { return m_resultPhase == ResultPhase::CLOSE; }
+    // The table has gone, or goes in this frame's update.
+    bool isResultEnded() const;
     float getResultTime() const { return m_resultTime; }
     int32_t getHighlightRow() const { return m_highlightRow; }
     int32_t getRowFrame(uint32_t row) const {
         ZQ_ASSERT(row < 4, "row out of range");
         return m_rowFrame[row];
     }
-    void showEnd(int32_t kind);
-    bool isResultEnded() const;
-    int32_t getEndKind() const { return m_endKind; }
+    // The verdict at the event's end: single mode 0 won, 1 lost; battle 0, 1 the winner, 2 a
+    // draw.
+    void showOutcome(int32_t kind);
+    bool isOutcomeEnded() const;
+    int32_t getOutcomeKind() const { return m_endKind; }
     void startTicketMove() override;
     bool isTicketMoveDone() const override;
     void setPanelVisible(bool visible);
@@ -143,6 +148,8 @@ public:
     static void rowCallback(const CDldCellInfo& info, void* user);
 
 private:
+    // The result table's phases; IDLE before it is shown and once it has gone.
+    enum class ResultPhase : int32_t { SHOW = 0, HOLD = 1, CLOSE = 2, IDLE = 3 };
     // What a per-player or per-row callback is handed.
     struct Context {
         CJavelinHud* hud = nullptr;
@@ -175,6 +182,9 @@ private:
     // power) for a player.
     void placeGauge(uint32_t player, uint32_t kind);
     void setScoresVisible(bool visible);
+    // The result table's phase for this frame; the foul marks that have played out hidden.
+    void stepResult(float dt);
+    void hideEndedFouls();
 
     bool m_battle = false;
     JavelinHudView m_view;
@@ -191,7 +201,11 @@ private:
     int32_t m_rowFrame[4] = {0, 1, 2, 3};
     int32_t m_highlightRow = 4;
     ResultPhase m_resultPhase = ResultPhase::IDLE;
+    // The table was asked for in this frame (it steps from the next); a press asked it to go.
+    bool m_resultAsked = false;
+    bool m_resultSkipped = false;
     float m_resultTime = 0.0f;
+    bool m_foulShown[2] = {};
     int32_t m_endKind = 3;
     bool m_newRecordShown = false;
     uint8_t m_bannerActive = false;

@@ -1,16 +1,16 @@
 #include "dorvanex/events/track/javelin/CJavelinPlayer.h"
 #include "dorvanex/event/EventSound.h"
 
-#include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/event/EventButtons.h"
 #include "dorvanex/events/track/javelin/CJavelinCamera.h"
 #include "dorvanex/events/track/javelin/CJavelinSpear.h"
+#include "dorvanex/events/track/javelin/JavelinRules.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCharacterAccessory.h"
 #include "dorvanex/scene/ManifestRows.h"
 
-#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using namespace javelin;
 
@@ -60,6 +60,13 @@ constexpr uint32_t NO_FACE = 9;
 // The throw effects' sounds.
 constexpr float SPEED_SE_FADE_MS = 1500.0f;
 
+// The character as an index of the per-character tables: 0 to 9 by contract.
+uint32_t characterIndex(const int32_t character) {
+    ZQ_ASSERT(character >= 0 && static_cast<uint32_t>(character) < CPlayerBase::NR_CHARACTERS,
+              "character out of range");
+    return static_cast<uint32_t>(character);
+}
+
 } // namespace
 
 CJavelinPlayer::CJavelinPlayer(const int32_t character, CDirector* const owner,
@@ -86,36 +93,11 @@ bool CJavelinPlayer::load() {
     }
     setVisible(false);
     setFace(FACE_WAIT);
-    const int32_t spear = manifest_row::javelin::SPEAR_MODELS[std::clamp(getCharacter(), 0, 9)];
+    const int32_t spear = manifest_row::javelin::SPEAR_MODELS[characterIndex(getCharacter())];
     if (addAccessory(spear, -1, 0)) {
         attachAccessory(0, "RightHand", 0);
     }
     return true;
-}
-
-float CJavelinPlayer::runAcceleration(const int32_t button, const float speed) {
-    return button == 0 || button == 2 ? TAP_ACCELERATION : -DRAG * speed * speed;
-}
-
-float CJavelinPlayer::powerOf(const float speed) {
-    return POWER_MIN + (POWER_MAX - POWER_MIN) * (speed - MIN_SPEED) / (MAX_SPEED - MIN_SPEED);
-}
-
-float CJavelinPlayer::clampAngle(const float angle) {
-    return std::clamp(angle, ANGLE_MIN, ANGLE_MAX);
-}
-
-int32_t CJavelinPlayer::effectLevelFor(const float plannedCm, const bool release) {
-    if (plannedCm < EFFECT_RELEASE_CM) {
-        return EFFECT_NONE;
-    }
-    if (release) {
-        return 1;
-    }
-    if (plannedCm < EFFECT_BIG_CM) {
-        return 2;
-    }
-    return plannedCm >= EFFECT_HUGE_CM ? 4 : 3;
 }
 
 float CJavelinPlayer::getAttemptDistance(const uint32_t attempt) const {
@@ -135,11 +117,12 @@ bool CJavelinPlayer::isPastRelease() const {
 }
 
 void CJavelinPlayer::reset(const int32_t attempt) {
+    ZQ_ASSERT(attempt == 0 || attempt == 1, "attempt out of range");
     states().reset(ThrowState::RESET);
-    m_attempt = std::clamp(attempt, 0, 1);
+    m_attempt = attempt;
     m_button = NO_BUTTON;
     m_steps = 0;
-    m_throwFinished = m_endAnimationDone = m_introDone = false;
+    m_throwEnded = m_endAnimationDone = m_introDone = false;
     m_faceSequence = NO_FACE;
     m_power = POWER_MIN;
     m_angle = 0.0f;
@@ -157,7 +140,7 @@ void CJavelinPlayer::reset(const int32_t attempt) {
 
 void CJavelinPlayer::placeAtStart() {
     setRotationY(RUN_YAW);
-    setModelPositionXYZ(START_X[std::clamp(getCharacter(), 0, 9)], 0.0f, 0.0f, true);
+    setModelPositionXYZ(START_X[characterIndex(getCharacter())], 0.0f, 0.0f, true);
 }
 
 void CJavelinPlayer::takeJavelin() {
@@ -200,15 +183,6 @@ void CJavelinPlayer::setCameraRate(const float rate) const {
     }
 }
 
-void CJavelinPlayer::lamp(const uint32_t offset, const bool on) const {
-    const uint32_t lamp = playerButtonLamp(screen(), offset);
-    if (on) {
-        setLampOn(lamp);
-    } else {
-        setLampOff(lamp);
-    }
-}
-
 void CJavelinPlayer::setFace(const uint32_t sequence) {
     if (m_faceSequence == static_cast<int32_t>(sequence)) {
         return;
@@ -240,12 +214,6 @@ void CJavelinPlayer::setEffectLevel(const int32_t level) {
         at = m_spear->getGrip();
     }
     playEffect(EFFECT_LEVELS[level], level == 0, at);
-}
-
-void CJavelinPlayer::setState(const ThrowState state) {
-    if (!states().is(state)) {
-        states().set(state);
-    }
 }
 
 void CJavelinPlayer::enterState(const ThrowState state) {
@@ -288,9 +256,6 @@ void CJavelinPlayer::enterState(const ThrowState state) {
         play(ACTION_THROW, false);
         m_listener.onAngleSweep(p);
         EventSound::playSe(SE_NAMES[SE_ANGLE]);
-        lamp(BUTTON_MIDDLE, true);
-        lamp(BUTTON_LEFT, false);
-        lamp(BUTTON_RIGHT, false);
         break;
     case ThrowState::FOLLOW_THROUGH:
         play(ACTION_FOLLOW, false);
@@ -304,7 +269,6 @@ void CJavelinPlayer::enterState(const ThrowState state) {
                 setEffectLevel(level);
             }
         }
-        lamp(BUTTON_MIDDLE, false);
         m_endTime = 0.0f;
         m_followEnded = false;
         break;
@@ -331,7 +295,7 @@ void CJavelinPlayer::enterState(const ThrowState state) {
     case ThrowState::MEASURED:
         measure();
         if (!m_foul) {
-            m_throwFinished = true;
+            m_throwEnded = true;
         } else {
             m_listener.onFoul(p);
             EventSound::playSe(SE_NAMES[SE_FOUL]);
@@ -361,7 +325,8 @@ void CJavelinPlayer::enterEnd() {
             action = m_ending.newRecord ? ACTION_WIN_RECORD : ACTION_WIN;
             face = FACE_WIN;
         } else {
-            action = ACTION_PLACE_1 + std::clamp(place, 1, 3) - 1;
+            ZQ_ASSERT(place >= 1 && place <= 3, "place out of range");
+            action = ACTION_PLACE_1 + place - 1;
         }
     } else if (!m_ending.draw) {
         const bool leads = place == static_cast<int32_t>(screen());
@@ -377,7 +342,7 @@ void CJavelinPlayer::setGoAhead(const bool throwing, const bool foulCalled) {
     m_foulCalled = foulCalled;
 }
 
-void CJavelinPlayer::updateControls(const float dt, const EventButtons& buttons) {
+void CJavelinPlayer::control(const float dt, const EventButtons& buttons) {
     m_button = NO_BUTTON;
     const uint32_t player = getPlayerNo();
     // Several at once: the highest number wins.
@@ -453,7 +418,6 @@ void CJavelinPlayer::updateAnimationRate() {
 
 void CJavelinPlayer::update(const float dt) {
     CPlayerBase::update(dt);
-    states().advance(dt);
     const float frames = dt * FRAMES_PER_MS * m_rate;
     m_actionFrame = m_clipPlays ? getAnimationFrame() : m_actionFrame + frames;
     if (m_actionLoops && !m_clipPlays && m_actionFrame >= m_actionFrames) {
@@ -539,8 +503,8 @@ void CJavelinPlayer::stepState(const float dt) {
         updateFlight();
         break;
     case ThrowState::MEASURED:
-        if (m_foul && !m_throwFinished && m_foulCalled) {
-            m_throwFinished = true;
+        if (m_foul && !m_throwEnded && m_foulCalled) {
+            m_throwEnded = true;
         }
         break;
     case ThrowState::END:

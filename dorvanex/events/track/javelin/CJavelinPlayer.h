@@ -21,8 +21,6 @@ class EventButtons;
 
 class CJavelinPlayer : public CEventPlayer<javelin::ThrowState> {
 public:
-    static constexpr int32_t NO_BUTTON = 5;
-
     // What happens in the throw, by the thrower's screen (0, or 1 for player 2 in battle mode);
     // its director implements it and decides what each report shows.
     class Listener {
@@ -63,14 +61,13 @@ public:
 
     void update(float dt) override;
     // This frame's buttons (the highest one on wins) and the run-up's speed; before update.
-    void updateControls(float dt, const EventButtons& buttons);
+    using CPlayerBase::control;
+    void control(float dt, const EventButtons& buttons);
     // What the director lets the thrower go on with, before update (both until given again;
     // both on at first): the step to the throw may end in the throw, and a fouled attempt may
     // end, its foul having been called.
     void setGoAhead(bool throwing, bool foulCalled);
     bool load() override;
-    // Setting the state the thrower is in keeps its time.
-    void setState(javelin::ThrowState state) override;
     float moveForward(float dt) override;
     void updateAnimationRate();
     // The spear is flying, measured or the event has ended.
@@ -90,7 +87,7 @@ public:
     // The button this frame (0..2, NO_BUTTON for none), then NO_BUTTON.
     int32_t takeButton();
     bool isIntroductionEnded() const { return m_introDone; }
-    bool isThrowFinished() const { return m_throwFinished; }
+    bool isThrowEnded() const { return m_throwEnded; }
     bool isEndAnimationEnded() const { return m_endAnimationDone; }
     // Metres.
     float getDistance() const { return m_bestDistance / 100.0f; }
@@ -105,15 +102,6 @@ public:
     int32_t getEffectLevel() const { return m_effectLevel; }
     // The frame of the current action (the clip's, or the standard length's count).
     float getActionFrame() const { return m_actionFrame; }
-
-    // The run-up's speed step for a button (public for the tables of cases).
-    static float runAcceleration(int32_t button, float speed);
-    // The power (40..100) a speed gives.
-    static float powerOf(float speed);
-    // The angle after fixing: clamped to 10..80 degrees.
-    static float clampAngle(float angle);
-    // The level a release (true) or a flight start gives for a planned distance (cm), or none.
-    static int32_t effectLevelFor(float plannedCm, bool release);
 
 private:
     void enterState(javelin::ThrowState state) override;
@@ -131,7 +119,6 @@ private:
     void setEffectLevel(int32_t level);
     void setFace(uint32_t sequence);
     void setCameraRate(float rate) const;
-    void lamp(uint32_t offset, bool on) const;
     uint32_t screen() const;
 
     const bool m_battle;
@@ -140,11 +127,11 @@ private:
     CJavelinSpear* m_spear = nullptr;
     int32_t m_attempt = 0;
     Ending m_ending;
-    int32_t m_button = NO_BUTTON;
+    int32_t m_button = javelin::NO_BUTTON;
     int32_t m_steps = 0;
     float m_bestDistance = 0.0f;
     float m_attemptDistances[2] = {};
-    uint8_t m_throwFinished = false;
+    uint8_t m_throwEnded = false;
     uint8_t m_endAnimationDone = false;
     uint8_t m_introDone = false;
     int32_t m_faceSequence = 9;

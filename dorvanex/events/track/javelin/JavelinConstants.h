@@ -105,6 +105,8 @@ constexpr uint32_t BUTTON_LEFT = 0;
 constexpr uint32_t BUTTON_MIDDLE = 1;
 constexpr uint32_t BUTTON_RIGHT = 2;
 constexpr uint32_t NR_BUTTONS = 3;
+// No button this frame.
+constexpr int32_t NO_BUTTON = 5;
 
 // The thrower's states: {state, its number, name, time limit}. The thrower's timer counts
 // milliseconds of the event's frames; no state has a limit (each waits on its action, the spear

@@ -3,10 +3,36 @@
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace javelin {
+
+float runAcceleration(const int32_t button, const float speed) {
+    return button == 0 || button == 2 ? TAP_ACCELERATION : -DRAG * speed * speed;
+}
+
+float powerOf(const float speed) {
+    return POWER_MIN + (POWER_MAX - POWER_MIN) * (speed - MIN_SPEED) / (MAX_SPEED - MIN_SPEED);
+}
+
+float clampAngle(const float angle) {
+    return std::clamp(angle, ANGLE_MIN, ANGLE_MAX);
+}
+
+int32_t effectLevelFor(const float plannedCm, const bool release) {
+    if (plannedCm < EFFECT_RELEASE_CM) {
+        return EFFECT_NONE;
+    }
+    if (release) {
+        return 1;
+    }
+    if (plannedCm < EFFECT_BIG_CM) {
+        return 2;
+    }
+    return plannedCm >= EFFECT_HUGE_CM ? 4 : 3;
+}
 
 void sortStandings(CRankRecord* const rows, const uint32_t count) {
     for (uint32_t n = count; n >= 2; --n) {

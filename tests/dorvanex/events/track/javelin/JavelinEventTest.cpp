@@ -485,25 +485,25 @@ TEST(JavelinEvent, GoldenPictures) {
                    t->getModelPosition().x >= -6000.0f;
         },
         runUp);
-    r.pictureWhen(
-        [thrower](const CGameDirector& d) {
+    // The frames a thrower has been in a state, counting the one it began in.
+    const auto framesIn = [thrower](const ThrowState state, int32_t& frames) {
+        return [thrower, state, &frames](const CGameDirector& d) {
             const CJavelinPlayer* const t = thrower(d);
-            return t != nullptr && t->getState() == ThrowState::THROW &&
-                   t->getStates().time() >= 400.0f;
-        },
-        angle);
-    r.pictureWhen(
-        [thrower](const CGameDirector& d) {
-            const CJavelinPlayer* const t = thrower(d);
-            return t != nullptr && t->getState() == ThrowState::FLIGHT &&
-                   t->getStates().time() >= 1000.0f;
-        },
-        flight);
+            frames = t != nullptr && t->getState() == state ? frames + 1 : 0;
+            return frames;
+        };
+    };
+    int32_t throwFrames = 0;
+    int32_t flightFrames = 0;
+    const auto inThrow = framesIn(ThrowState::THROW, throwFrames);
+    const auto inFlight = framesIn(ThrowState::FLIGHT, flightFrames);
+    // 400 ms into the throw (25 frames of 16 ms), 1000 ms into the flight (63 frames).
+    r.pictureWhen([inThrow](const CGameDirector& d) { return inThrow(d) > 25; }, angle);
+    r.pictureWhen([inFlight](const CGameDirector& d) { return inFlight(d) > 63; }, flight);
     r.pictureWhen(
         [director](const CGameDirector& d) {
             const CJavelinHud* const hud = director(d).getHud();
-            return director(d).getAttempt() == 1 && hud != nullptr &&
-                   hud->getResultPhase() == CJavelinHud::ResultPhase::HOLD &&
+            return director(d).getAttempt() == 1 && hud != nullptr && hud->isResultHeld() &&
                    hud->getResultTime() >= 1000.0f;
         },
         table);
@@ -528,8 +528,7 @@ TEST(JavelinEvent, GoldenPictures) {
     b.pictureWhen(
         [director](const CGameDirector& d) {
             const CJavelinHud* const hud = director(d).getHud();
-            return director(d).getAttempt() == 1 && hud != nullptr &&
-                   hud->getResultPhase() == CJavelinHud::ResultPhase::HOLD &&
+            return director(d).getAttempt() == 1 && hud != nullptr && hud->isResultHeld() &&
                    hud->getResultTime() >= 1000.0f;
         },
         battleTable);
@@ -583,17 +582,42 @@ TEST(JavelinHud, AResultTableWithoutAPressClosesAfterItsHold) {
             JavelinResult result;
             result.attempt = 1;
             result.newRecord = hold > RESULT_HOLD_MS;
-            hud.prepareResult(result);
+            hud.showResult(result);
             float closedAt = -1.0f;
             int32_t frames = 0;
-            while (hud.runResult(false, FRAME_MS, hold) && frames++ < 1000) {
-                if (closedAt < 0.0f && hud.getResultPhase() == CJavelinHud::ResultPhase::CLOSE) {
+            while (!hud.isResultEnded() && frames++ < 1000) {
+                hud.update(FRAME_MS);
+                if (closedAt < 0.0f && hud.isResultClosing()) {
                     closedAt = hud.getResultTime();
                 }
             }
             EXPECT_FLOAT_EQ(closedAt, hold);
-            EXPECT_EQ(hud.getResultPhase(), CJavelinHud::ResultPhase::IDLE);
+            EXPECT_FALSE(hud.isResultHeld());
         }
+    });
+    EventOutcome out;
+    ASSERT_EQ(r.run(out), "");
+}
+
+TEST(JavelinHud, APressSendsOnlyAHeldTableAway) {
+    EventRun r(single(idleScript()));
+    r.onMade([](CGameDirector&) {
+        CJavelinHud hud(false);
+        hud.showResult(JavelinResult{});
+        // Pressed in the frame it was asked for and while it comes in: no effect.
+        hud.skipResult();
+        hud.update(FRAME_MS);
+        hud.skipResult();
+        hud.update(FRAME_MS);
+        ASSERT_TRUE(hud.isResultHeld());
+        hud.update(FRAME_MS);
+        EXPECT_TRUE(hud.isResultHeld());
+        // Held: the press sends it away in that frame's update.
+        hud.skipResult();
+        EXPECT_TRUE(hud.isResultHeld());
+        hud.update(FRAME_MS);
+        EXPECT_TRUE(hud.isResultClosing());
+        EXPECT_LT(hud.getResultTime(), RESULT_HOLD_MS);
     });
     EventOutcome out;
     ASSERT_EQ(r.run(out), "");

@@ -5,7 +5,6 @@
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/EventStateMachine.h"
 #include "dorvanex/events/track/javelin/CJavelinHud.h"
-#include "dorvanex/events/track/javelin/CJavelinPlayer.h"
 #include "dorvanex/events/track/javelin/CJavelinSpear.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 
@@ -74,16 +73,15 @@ TEST(JavelinSpear, FliesThroughItsApexAndLandsTipFirst) {
     EXPECT_GT(spear.getPosition().x, spear.getP2().x - 200.0f);
 }
 
-TEST(JavelinThrower, RunUpPowerAngleAndEffectTables) {
+TEST(JavelinRules, RunUpPowerAngleAndEffectTables) {
     // Taps (0 or 2) accelerate; button 1 and no button are drag.
-    EXPECT_FLOAT_EQ(CJavelinPlayer::runAcceleration(0, 5.0f), 6.0f);
-    EXPECT_FLOAT_EQ(CJavelinPlayer::runAcceleration(2, 5.0f), 6.0f);
-    EXPECT_FLOAT_EQ(CJavelinPlayer::runAcceleration(1, 5.0f), -0.038f * 25.0f);
-    EXPECT_FLOAT_EQ(CJavelinPlayer::runAcceleration(CJavelinPlayer::NO_BUTTON, 5.0f),
-                    -0.038f * 25.0f);
+    EXPECT_FLOAT_EQ(runAcceleration(0, 5.0f), 6.0f);
+    EXPECT_FLOAT_EQ(runAcceleration(2, 5.0f), 6.0f);
+    EXPECT_FLOAT_EQ(runAcceleration(1, 5.0f), -0.038f * 25.0f);
+    EXPECT_FLOAT_EQ(runAcceleration(NO_BUTTON, 5.0f), -0.038f * 25.0f);
     EXPECT_NEAR(MIN_SPEED, 4.2857f, 1e-4f);
-    EXPECT_FLOAT_EQ(CJavelinPlayer::powerOf(MIN_SPEED), 40.0f);
-    EXPECT_FLOAT_EQ(CJavelinPlayer::powerOf(MAX_SPEED), 100.0f);
+    EXPECT_FLOAT_EQ(powerOf(MIN_SPEED), 40.0f);
+    EXPECT_FLOAT_EQ(powerOf(MAX_SPEED), 100.0f);
 
     struct AngleCase {
         int line;
@@ -95,7 +93,7 @@ TEST(JavelinThrower, RunUpPowerAngleAndEffectTables) {
                                 {__LINE__, 45.0f, 45.0f, 45.0f}};
     for (const AngleCase& c : angles) {
         SCOPED_TRACE(c.line);
-        const float fixed = CJavelinPlayer::clampAngle(c.gauge * DEG);
+        const float fixed = clampAngle(c.gauge * DEG);
         EXPECT_NEAR(fixed / DEG, c.fixed, 1e-3f);
         EXPECT_NEAR(releaseAngle(fixed) / DEG, c.release, 1e-3f);
     }
@@ -114,7 +112,7 @@ TEST(JavelinThrower, RunUpPowerAngleAndEffectTables) {
         {__LINE__, 8000.0f, false, 3},           {__LINE__, 9000.0f, false, 4}};
     for (const EffectCase& c : effects) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(CJavelinPlayer::effectLevelFor(c.cm, c.release), c.level);
+        EXPECT_EQ(effectLevelFor(c.cm, c.release), c.level);
     }
 }
 
