@@ -45,9 +45,9 @@ void CJavelinDirector::enterState(const State state) {
         if (battle) {
             setButtonLamp(1, BUTTON_MIDDLE, true);
             setSplitScreen(true);
-            m_hud->showDivider();
+            m_pHud->showDivider();
         }
-        m_hud->showBanner(m_attempt);
+        m_pHud->showBanner(m_attempt);
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
             getThrower(p)->setState(ThrowState::INTRODUCTION);
             m_camera->setSetup(CJavelinCamera::SETUP_INTRODUCTION, true, p, false);
@@ -57,7 +57,7 @@ void CJavelinDirector::enterState(const State state) {
     case State::RANK_SHOW:
         m_place = 4;
         m_draw = false;
-        m_hud->reset(m_attempt);
+        m_pHud->reset(m_attempt);
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
             CJavelinPlayer* const thrower = getThrower(p);
             thrower->reset(m_attempt);
@@ -74,18 +74,18 @@ void CJavelinDirector::enterState(const State state) {
         CGameFade::startFadeIn(RANK_FADE_IN_MS);
         computeStandings(true);
         if (!battle) {
-            m_hud->showStandings(m_standings, NR_ROWS);
+            m_pHud->showStandings(m_standings, NR_ROWS);
         }
-        m_hud->setPanelVisible(true);
+        m_pHud->setPanelVisible(true);
         if (!battle) {
-            m_hud->setExtraVisible(true);
+            m_pHud->setExtraVisible(true);
         }
         if (m_attempt == 0) {
             playBgm(BGM_EVENT);
         }
         break;
     case State::CHANCE_NUM_SHOW:
-        m_hud->playAttemptNumber(m_attempt);
+        m_pHud->playAttemptNumber(m_attempt);
         playSe(m_attempt == 0 ? SE_FIRST_TRY : SE_SECOND_TRY);
         break;
     case State::GAME_START:
@@ -102,15 +102,15 @@ void CJavelinDirector::enterState(const State state) {
         }
         break;
     case State::IN_GAME:
-        m_hud->playStartSignal();
+        m_pHud->playStartSignal();
         playSe(SE_START);
         break;
     case State::RESULT_DISPLAY:
         computeStandings(false);
-        m_hud->prepareResult(makeResult());
+        m_pHud->prepareResult(makeResult());
         playSe(battle ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT);
         if (!battle) {
-            m_hud->setExtraVisible(false);
+            m_pHud->setExtraVisible(false);
         }
         if (m_attempt == 1) {
             storeResult();
@@ -149,14 +149,14 @@ void CJavelinDirector::enterState(const State state) {
     case State::END_AEP:
         if (!battle) {
             if (m_place == 0) {
-                m_hud->showEnd(0);
+                m_pHud->showEnd(0);
             } else {
-                m_hud->showEnd(1);
+                m_pHud->showEnd(1);
                 m_ticketPending = true;
             }
         } else {
             m_ticketPending = true;
-            m_hud->showEnd(m_draw ? 2 : m_place);
+            m_pHud->showEnd(m_draw ? 2 : m_place);
         }
         break;
     case State::TICKET:
@@ -276,7 +276,7 @@ void CJavelinDirector::updateIntroduction() {
             CSoundManager::getInstance()->playSe(CURSOR_OK_SE);
         }
         if (allDone || pressed) {
-            m_hud->closeBanner();
+            m_pHud->closeBanner();
             CGameFade::startFadeOut(INTRO_FADE_MS);
             m_introClosing = true;
         }
@@ -288,13 +288,13 @@ void CJavelinDirector::updateIntroduction() {
 }
 
 void CJavelinDirector::updateRankShow(const float dt) {
-    if (!isBattle() && !m_hud->updateStandings(dt, getButtons())) {
+    if (!isBattle() && !m_pHud->updateStandings(dt, getButtons())) {
         setState(State::CHANCE_NUM_SHOW);
     }
 }
 
 void CJavelinDirector::updateAttemptNumber() {
-    if (m_hud->isAttemptNumberEnded()) {
+    if (m_pHud->isAttemptNumberEnded()) {
         setState(State::GAME_START);
     }
 }
@@ -317,13 +317,13 @@ void CJavelinDirector::updateInGame() {
 
 void CJavelinDirector::updateResult(const float dt) {
     const bool pressed = anyButton();
-    if (pressed && m_hud->getResultPhase() == CJavelinHud::ResultPhase::HOLD) {
+    if (pressed && m_pHud->getResultPhase() == CJavelinHud::ResultPhase::HOLD) {
         CSoundManager::getInstance()->playSe(CURSOR_OK_SE);
     }
     const float hold = !isBattle() && m_newRecord ? RESULT_HOLD_RECORD_MS : RESULT_HOLD_MS;
-    const bool holding = m_hud->getResultPhase() == CJavelinHud::ResultPhase::HOLD;
-    const bool shown = m_hud->runResult(pressed, dt, hold);
-    if (holding && m_hud->getResultPhase() == CJavelinHud::ResultPhase::CLOSE) {
+    const bool holding = m_pHud->getResultPhase() == CJavelinHud::ResultPhase::HOLD;
+    const bool shown = m_pHud->runResult(pressed, dt, hold);
+    if (holding && m_pHud->getResultPhase() == CJavelinHud::ResultPhase::CLOSE) {
         playSe(SE_FADE_OUT_RESULT);
     }
     if (!shown) {
@@ -354,7 +354,7 @@ void CJavelinDirector::updateEndLayout() {
             sound()->stopSe(name, FIREWORK_FADE_MS);
         }
     }
-    if (m_hud->isResultEnded()) {
+    if (m_pHud->isResultEnded()) {
         if (m_ticketPending) {
             setState(State::TICKET);
         } else {
@@ -373,7 +373,7 @@ void CJavelinDirector::finish() {
 }
 
 void CJavelinDirector::putAway() {
-    m_hud->setPanelVisible(false);
+    m_pHud->setPanelVisible(false);
     if (!m_ticketPending) {
         CCommonEffectFire::getInstance()->reset();
     }

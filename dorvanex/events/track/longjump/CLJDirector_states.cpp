@@ -90,7 +90,7 @@ void CLJDirector::enterState(const State state) {
         break;
     case State::GO:
         // The try's banner: the first or the second attempt.
-        m_hud->showTry(m_attempt == 1);
+        m_pHud->showTry(m_attempt == 1);
         CSoundManager::getInstance()->playSe(m_attempt == 1 ? sound::FIRST_TRY : sound::SECOND_TRY);
         break;
     case State::END_WAITING:
@@ -100,7 +100,7 @@ void CLJDirector::enterState(const State state) {
         enterResult();
         break;
     case State::RESULT_WAIT:
-        m_hud->loopResult(m_newRecord);
+        m_pHud->loopResult(m_newRecord);
         break;
     case State::WIN:
     case State::LOSE:
@@ -122,7 +122,7 @@ void CLJDirector::updateIntroduction() {
     if (isBattle()) {
         setSplitScreen(true);
     }
-    m_hud->showIntroduction();
+    m_pHud->showIntroduction();
     m_camera->setEntry(ENTRY_INTRO);
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         getJumper(p)->setState(JState::INTRODUCTION);
@@ -131,14 +131,14 @@ void CLJDirector::updateIntroduction() {
 }
 
 void CLJDirector::updateIntroductionCamera() {
-    m_hud->updateIntroduction();
+    m_pHud->updateIntroduction();
     const CCameraAnm* const camera = animatedCamera(CCameraManager::getInstance()->getMainCamera());
     const bool pressed = getButtons().any(getNrJumpers());
     if (pressed) {
         CSoundManager::getInstance()->playSe(sound::CURSOR_OK);
     }
     if (camera == nullptr || camera->isEnd() || getJumper(0)->isAnimationEnd() || pressed) {
-        m_hud->endIntroduction();
+        m_pHud->endIntroduction();
         m_state.set(State::FADE);
     }
 }
@@ -178,12 +178,12 @@ void CLJDirector::enterRankBoard() {
     for (uint32_t i = 0; i < NR_COMPETITORS; ++i) {
         records[i] = {m_standings[i].competitor, m_standings[i].id, m_standings[i].best};
     }
-    m_hud->showStandings(records.data(), NR_COMPETITORS);
+    m_pHud->showStandings(records.data(), NR_COMPETITORS);
 }
 
 void CLJDirector::updateRankBoard(const float dt) {
     m_camera->updateSpeed();
-    if (m_hud->updateStandings(dt, getButtons())) {
+    if (m_pHud->updateStandings(dt, getButtons())) {
         return;
     }
     if (CCameraAnm* const main = animatedCamera(CCameraManager::getInstance()->getMainCamera());
@@ -202,7 +202,7 @@ void CLJDirector::updateGo() {
 
 void CLJDirector::updateMain() {
     if (!m_startPromptShown && getJumper(0)->isReady()) {
-        m_hud->showGo();
+        m_pHud->showGo();
         CSoundManager::getInstance()->playSe(sound::START);
         m_startPromptShown = true;
     }
@@ -221,7 +221,7 @@ void CLJDirector::updateMain() {
 void CLJDirector::enterEndWaiting() {
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         if (getJumper(p)->isFoul()) {
-            m_hud->showFoul(p);
+            m_pHud->showFoul(p);
         }
     }
     m_attemptRunning = false;
@@ -259,41 +259,41 @@ void CLJDirector::updateJumper(const uint32_t p) {
         m_camera->setPlayerEntry(p, ENTRY_MISSED);
         per.fallCamera = true;
     }
-    m_hud->setGauge(std::clamp(j->getSpeedRatio(), 0.0f, 1.0f), p);
+    m_pHud->setGauge(std::clamp(j->getSpeedRatio(), 0.0f, 1.0f), p);
 
     // Prompts: tapping during the run-up, the jump button in the window.
     if (s == JState::RUN_UP && !per.runPrompt) {
         per.runPrompt = true;
-        m_hud->showTapPrompt(p);
+        m_pHud->showTapPrompt(p);
     }
     if (per.runPrompt && !per.jumpPrompt && j->getSpeed() > SPEED_PROMPT_OFF &&
-        m_hud->isPromptShown(p)) {
-        m_hud->hidePrompt(p);
+        m_pHud->isPromptShown(p)) {
+        m_pHud->hidePrompt(p);
     }
     if (j->isWindowOpen() && !per.jumpPrompt) {
         per.jumpPrompt = true;
-        m_hud->showJumpPrompt(p);
+        m_pHud->showJumpPrompt(p);
     }
     if (per.jumpPrompt && !per.jumpPromptDone &&
         (getButtons().isOn(p, BUTTON_JUMP) || !j->isWindowOpen() || j->isFoul())) {
         per.jumpPromptDone = true;
-        m_hud->hidePrompt(p);
+        m_pHud->hidePrompt(p);
     }
 
     // The speed bar's frame follows the run-up, the take-off and the window.
     using Bar = CLJHud::Bar;
     if (s == JState::RUN_UP && !per.runGauge) {
         per.runGauge = true;
-        m_hud->showBar(p, Bar::RunUp);
+        m_pHud->showBar(p, Bar::RunUp);
     } else if (s == JState::TAKE_OFF && !per.takeOffGauge) {
         per.takeOffGauge = true;
-        m_hud->showBar(p, Bar::TakeOff);
+        m_pHud->showBar(p, Bar::TakeOff);
     }
     if (j->isWindowOpen() && !j->isFoul() && !per.windowGauge) {
         per.windowGauge = true;
-        m_hud->showBar(p, Bar::Window);
-    } else if (per.windowGauge && (!j->isWindowOpen() || j->isFoul()) && m_hud->isBarShown(p)) {
-        m_hud->hideBar(p);
+        m_pHud->showBar(p, Bar::Window);
+    } else if (per.windowGauge && (!j->isWindowOpen() || j->isFoul()) && m_pHud->isBarShown(p)) {
+        m_pHud->hideBar(p);
     }
 
     // Battle: who has finished, and who waits for the other.
@@ -301,7 +301,7 @@ void CLJDirector::updateJumper(const uint32_t p) {
         per.finishedShown = true;
         const CLJPlayer* const other = getJumper(1 - p);
         if (j->isFoul() || other->getState() != JState::FINISHED) {
-            m_hud->showFinished(p, j->isFoul());
+            m_pHud->showFinished(p, j->isFoul());
         }
     }
     placeMarks(p);
@@ -346,7 +346,7 @@ void CLJDirector::updateEndWaiting() {
 // record after the second attempt).
 void CLJDirector::enterResult() {
     recordDistances();
-    m_hud->showScores(true, m_standings, m_distances);
+    m_pHud->showScores(true, m_standings, m_distances);
     CSoundManager* const sounds = CSoundManager::getInstance();
     if (isBattle()) {
         sounds->playSe(sound::FADE_IN_RESULT_MULTI);
@@ -358,11 +358,11 @@ void CLJDirector::enterResult() {
             sounds->playSe(sound::NEW_RECORD);
         }
     }
-    m_hud->showResult(m_newRecord);
+    m_pHud->showResult(m_newRecord);
 }
 
 void CLJDirector::updateResult() {
-    if (m_hud->isResultEnded()) {
+    if (m_pHud->isResultEnded()) {
         m_state.set(State::RESULT_WAIT);
     }
 }
@@ -374,7 +374,7 @@ void CLJDirector::updateResultWait() {
         return;
     }
     CSoundManager::getInstance()->playSe(sound::FADE_OUT_RESULT);
-    m_hud->hideBadge();
+    m_pHud->hideBadge();
     if (m_attempt == 1) {
         nextAttempt();
         m_state.set(State::FADE);
@@ -384,7 +384,7 @@ void CLJDirector::updateResultWait() {
 }
 
 void CLJDirector::updateFinal() {
-    if (!m_hud->isResultEnded()) {
+    if (!m_pHud->isResultEnded()) {
         return;
     }
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
@@ -392,12 +392,12 @@ void CLJDirector::updateFinal() {
             return;
         }
     }
-    m_hud->showOutcome(m_state.get());
+    m_pHud->showOutcome(m_state.get());
     m_state.set(State::TICKETS);
 }
 
 void CLJDirector::updateTickets() {
-    if (isFinished() || !m_hud->isBannerEnded()) {
+    if (isFinished() || !m_pHud->isBannerEnded()) {
         return;
     }
     if (!m_ticketsHandled) {
@@ -429,7 +429,7 @@ void CLJDirector::placeJumpers(const bool markers) {
 void CLJDirector::setUpAttempt() {
     m_tie = false;
     if (!isBattle()) {
-        m_hud->resetGauges();
+        m_pHud->resetGauges();
     }
     // The marks of the last attempt go.
     for (uint32_t i = CLJScene::FOOTPRINT_1; i <= CLJScene::LANDING_MARK_2; ++i) {
@@ -443,8 +443,8 @@ void CLJDirector::setUpAttempt() {
 }
 
 void CLJDirector::nextAttempt() {
-    m_hud->showScores(false, m_standings, m_distances);
-    m_hud->closeResult(m_newRecord);
+    m_pHud->showScores(false, m_standings, m_distances);
+    m_pHud->closeResult(m_newRecord);
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         getJumper(p)->resetAttempt();
     }
@@ -507,8 +507,8 @@ int32_t CLJDirector::winnerOf(const State outcome) const {
 // winner's effect.
 void CLJDirector::showFinalResult(const State outcome) {
     const int32_t winner = winnerOf(outcome);
-    m_hud->showScores(false, m_standings, m_distances);
-    m_hud->closeResult(false);
+    m_pHud->showScores(false, m_standings, m_distances);
+    m_pHud->closeResult(false);
     m_camera->showResult();
     startCelebration(winner);
     setLampsInPlay(false, false, false);

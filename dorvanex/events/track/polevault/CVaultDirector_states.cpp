@@ -31,7 +31,7 @@ void CVaultDirector::enterState(const State state) {
             setButtonLamp(1, BUTTON_MIDDLE, true);
             setSplitScreen(true);
         }
-        m_hud->showIntroduction(vaulters);
+        m_pHud->showIntroduction(vaulters);
         m_step = 0;
         for (uint32_t i = 0; i < vaulters; ++i) {
             getVaulter(i)->setState(VState::INTRODUCTION);
@@ -51,9 +51,9 @@ void CVaultDirector::enterState(const State state) {
         m_won = false;
         m_waitTime = 0.0f;
         m_place = 4;
-        m_hud->resetRanks();
+        m_pHud->resetRanks();
         if (m_attempt != 0) {
-            m_hud->resetGauges();
+            m_pHud->resetGauges();
         }
         placeVaulters();
         CGameFade::startFadeIn(CLOSE_UP_FADE_MS);
@@ -61,12 +61,12 @@ void CVaultDirector::enterState(const State state) {
             m_camera->setAnimation(CAMERA_CLOSE_UP + static_cast<int32_t>(i), true, i, false);
             m_camera->pause(i, true);
         }
-        m_hud->showPanel(true);
-        m_hud->hideNamePlates();
+        m_pHud->showPanel(true);
+        m_pHud->hideNamePlates();
         if (!isBattle()) {
             computeStandings();
-            m_hud->showStandings(m_standings);
-            m_hud->showPanelExtra(true);
+            m_pHud->showStandings(m_standings);
+            m_pHud->showPanelExtra(true);
         }
         playBgm(BGM_EVENT);
         break;
@@ -75,7 +75,7 @@ void CVaultDirector::enterState(const State state) {
             getVaulter(i)->setState(VState::READY);
             m_camera->pause(i, false);
         }
-        m_hud->showVaultBanner(m_attempt);
+        m_pHud->showVaultBanner(m_attempt);
         m_step = 0;
         playSe(m_attempt != 0 ? SE_SECOND_TRY : SE_FIRST_TRY);
         buttonLampsOff();
@@ -87,7 +87,7 @@ void CVaultDirector::enterState(const State state) {
         }
         break;
     case State::IN_GAME:
-        m_hud->showStartSignal();
+        m_pHud->showStartSignal();
         playSe(SE_START);
         m_step = 0;
         break;
@@ -98,7 +98,7 @@ void CVaultDirector::enterState(const State state) {
             CSoundManager::getInstance()->stopBgm(BGM_RESULT_FADE_MS);
         }
         m_step = 0;
-        m_hud->showResult(makeResult());
+        m_pHud->showResult(makeResult());
         if (m_newRecord) {
             playSe(SE_NEW_RECORD);
         }
@@ -116,8 +116,8 @@ void CVaultDirector::enterState(const State state) {
         enterEndAnime();
         break;
     case State::END_AEP:
-        m_hud->showEnd(m_draw ? CVaultHud::Ending::DRAW
-                              : (m_won ? CVaultHud::Ending::WIN : CVaultHud::Ending::LOSE));
+        m_pHud->showEnd(m_draw ? CVaultHud::Ending::DRAW
+                               : (m_won ? CVaultHud::Ending::WIN : CVaultHud::Ending::LOSE));
         m_ticketPending = isBattle() || !m_won;
         m_step = 0;
         break;
@@ -162,7 +162,7 @@ void CVaultDirector::enterEndAnime() {
     playWinnerEffects();
     buttonLampsOff();
     if (!isBattle()) {
-        m_hud->showPanelExtra(false);
+        m_pHud->showPanelExtra(false);
     }
 }
 
@@ -224,7 +224,7 @@ void CVaultDirector::onTimeOut() {
 
 void CVaultDirector::updateGame(const float dt) {
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
-        getVaulter(i)->takeFrame(getButtons(), m_hud->areMarksDone(i));
+        getVaulter(i)->takeFrame(getButtons(), m_pHud->areMarksDone(i));
     }
     switch (m_state.get()) {
     case State::PLAYER_INTRODUCTION:
@@ -266,8 +266,8 @@ void CVaultDirector::updateGame(const float dt) {
 void CVaultDirector::updateIntroduction() {
     switch (m_step) {
     case 0:
-        if (m_hud->isIntroductionIn()) {
-            m_hud->holdIntroduction();
+        if (m_pHud->isIntroductionIn()) {
+            m_pHud->holdIntroduction();
             m_step = 1;
         }
         break;
@@ -281,13 +281,13 @@ void CVaultDirector::updateIntroduction() {
             playCursorOkSound();
         }
         if (allDone || pressed) {
-            m_hud->closeIntroduction();
+            m_pHud->closeIntroduction();
             m_step = 2;
         }
         break;
     }
     case 2:
-        if (m_hud->isIntroductionOut()) {
+        if (m_pHud->isIntroductionOut()) {
             CGameFade::startFadeOut(INTRO_FADE_MS);
             m_step = 3;
         }
@@ -302,7 +302,7 @@ void CVaultDirector::updateIntroduction() {
 
 void CVaultDirector::updateCloseUp() {
     if (!isBattle()) {
-        if (m_hud->isStandingsEnded()) {
+        if (m_pHud->isStandingsEnded()) {
             setState(State::START);
         }
         return;
@@ -314,7 +314,7 @@ void CVaultDirector::updateCloseUp() {
 
 // Steps: 0 the banner plays, 1 it has played and the vaulters take their pose.
 void CVaultDirector::updateStart() {
-    if (!m_hud->isVaultBannerEnded()) {
+    if (!m_pHud->isVaultBannerEnded()) {
         return;
     }
     if (m_step == 0) {
@@ -346,10 +346,10 @@ void CVaultDirector::updateInGame(const float dt) {
         }
         // The banner of the vaulter that waited plays out.
         if (m_step == 0 || m_step == 1) {
-            m_hud->closeFinished(waiter, m_step == 1);
+            m_pHud->closeFinished(waiter, m_step == 1);
             m_step = 2;
-        } else if (m_hud->isFinishedOut(waiter)) {
-            m_hud->hideFinished(waiter);
+        } else if (m_pHud->isFinishedOut(waiter)) {
+            m_pHud->hideFinished(waiter);
             setState(State::RESULT_DISPLAY);
         }
         return;
@@ -360,10 +360,10 @@ void CVaultDirector::updateInGame(const float dt) {
         bool& flag = m_waiting[side];
         if (m_waitTime > WAIT_BANNER_MS && !flag) {
             flag = true;
-            m_hud->showFinished(side);
+            m_pHud->showFinished(side);
             m_step = 0;
-        } else if (flag && m_step == 0 && m_hud->isFinishedIn(side)) {
-            m_hud->holdFinished(side);
+        } else if (flag && m_step == 0 && m_pHud->isFinishedIn(side)) {
+            m_pHud->holdFinished(side);
             m_step = 1;
         }
     }
@@ -373,8 +373,8 @@ void CVaultDirector::updateInGame(const float dt) {
 void CVaultDirector::updateResult() {
     switch (m_step) {
     case 0:
-        if (m_hud->isResultIn()) {
-            m_hud->holdResult();
+        if (m_pHud->isResultIn()) {
+            m_pHud->holdResult();
             m_step = 1;
         }
         break;
@@ -385,15 +385,15 @@ void CVaultDirector::updateResult() {
             close = true;
         }
         if (close) {
-            m_hud->closeResult();
+            m_pHud->closeResult();
             playSe(SE_FADE_OUT_RESULT);
             m_step = 2;
         }
         break;
     }
     default:
-        if (m_hud->isResultOut()) {
-            m_hud->hideResult();
+        if (m_pHud->isResultOut()) {
+            m_pHud->hideResult();
             setState(m_attempt != 0 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
         }
         break;
@@ -418,7 +418,7 @@ void CVaultDirector::updateEndAnime() {
 }
 
 void CVaultDirector::updateEndLayout() {
-    if (!m_hud->isResultEnded()) {
+    if (!m_pHud->isResultEnded()) {
         return;
     }
     if (m_ticketPending) {
@@ -442,6 +442,6 @@ void CVaultDirector::finish() {
 
 void CVaultDirector::putAway() {
     CSoundManager::getInstance()->stopBgm(BGM_STOP_MS);
-    m_hud->showPanel(false);
-    m_hud->hideIntroduction();
+    m_pHud->showPanel(false);
+    m_pHud->hideIntroduction();
 }
