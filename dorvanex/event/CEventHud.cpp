@@ -388,13 +388,12 @@ void CEventHud::hideLayer(const uint32_t index) {
     }
 }
 
-void CEventHud::startTicketMove(const bool move) {
-    if (!move || m_ticketMove) {
+void CEventHud::startTicketMove() {
+    if (m_ticketMove) {
         return;
     }
     m_ticketMove = true;
     m_moveFrame = 0;
-    CGameWork::getInstance().consumeTicket();
     // The icon leaves from the slot of the ticket being used: the count at construction,
     // from the other end in the battle events that count so. No such slot: no visible move.
     const int32_t slot = countsFromOtherEnd() ? 6 - m_ticketsAtStart : m_ticketsAtStart;

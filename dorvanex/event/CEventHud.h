@@ -49,11 +49,11 @@ public:
     void setGauge(float value, uint32_t player);
     void resetGauges();
     void setPlayerValue(int32_t value, uint32_t player);
-    // Uses one ticket and moves the icon(s) to the target over 25 frames; a second call while
-    // a move runs does nothing.
-    void startTicketMove(bool move);
+    // Moves the icon(s) of the ticket the director took to the target over 25 frames; a second
+    // call while a move runs does nothing.
+    void startTicketMove();
     // True whenever no move runs, also before the first.
-    bool isTicketMoveDone() const { return !m_ticketMove; }
+    bool isTicketMoveEnded() const { return !m_ticketMove; }
     // Stops and hides every layer of the list that plays that layout layer.
     void hideLayer(uint32_t index);
 

@@ -99,11 +99,11 @@ void CGameDirector::setScene(std::unique_ptr<CScene> scene) {
 }
 
 void CGameDirector::setHud(std::unique_ptr<CHudBase> hud) {
-    m_hud = std::move(hud);
+    m_pHud = std::move(hud);
 }
 
 void CGameDirector::loadHud() {
-    if (m_hud && !m_hud->load()) {
+    if (m_pHud && !m_pHud->load()) {
         m_hudLoadFailed = true;
         debugPrintf(u"event %u: the heads-up could not load; the event runs without its layers",
                     getEventNumber());
@@ -111,15 +111,15 @@ void CGameDirector::loadHud() {
 }
 
 bool CGameDirector::isHudLoaded() const {
-    return !m_hud || m_hudLoadFailed || m_hud->isLoaded();
+    return !m_pHud || m_hudLoadFailed || m_pHud->isLoaded();
 }
 
 void CGameDirector::startHud() {
-    if (!m_hud || m_hudStarted) {
+    if (!m_pHud || m_hudStarted) {
         return;
     }
     m_hudStarted = true;
-    if (!m_hud->start()) {
+    if (!m_pHud->start()) {
         debugPrintf(u"event %u: the heads-up could not start; the event runs without its layers",
                     getEventNumber());
     }
@@ -295,11 +295,20 @@ void CGameDirector::handOver() {
     setFinished(true);
 }
 
-bool CGameDirector::startTicketMove(const bool kept) {
-    if (!takesTicket(kept) || !m_hud) {
+bool CGameDirector::takeTicket(const bool kept) {
+    if (m_ticketTaken || !takesTicket(kept) || !m_pHud) {
         return false;
     }
-    m_hud->startTicketMove();
+    m_ticketTaken = true;
+    CGameWork::getInstance().consumeTicket();
+    return true;
+}
+
+bool CGameDirector::startTicketMove(const bool kept) {
+    if (!takeTicket(kept)) {
+        return false;
+    }
+    m_pHud->startTicketMove();
     return true;
 }
 
@@ -339,18 +348,18 @@ bool CGameDirector::update(const float dt) {
     }
     // The frame's start may have finished the event.
     if (!isFinished()) {
-        if (m_hud && m_hudStep == HudStep::BEFORE_GAME) {
+        if (m_pHud && m_hudStep == HudStep::BEFORE_GAME) {
             updateHudView();
-            m_hud->update(dt);
+            m_pHud->update(dt);
         }
         m_buttons.read();
         updateGame(dt);
         if (!isPaused()) {
             updateLogic();
             updateObjects(dt);
-            if (m_hud && m_hudStep == HudStep::AFTER_OBJECTS) {
+            if (m_pHud && m_hudStep == HudStep::AFTER_OBJECTS) {
                 updateHudView();
-                m_hud->update(dt);
+                m_pHud->update(dt);
             }
             onUpdate(dt);
         }
@@ -398,8 +407,8 @@ void CGameDirector::release() {
         return;
     }
     m_released = true;
-    if (m_hud) {
-        m_hud->release();
+    if (m_pHud) {
+        m_pHud->release();
     }
     CGameWork& work = CGameWork::getInstance();
     // Only an event that started was played: a failed load books nothing.

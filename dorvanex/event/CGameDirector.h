@@ -59,8 +59,9 @@
 // - The button lamps (setButtonLamp, setPlayerLamps, setLampsInPlay, setButtonLamps,
 //   buttonLampsOff), the ticket rule (takesTicket), the results (storeSingleResult,
 //   storeBattleResult).
-// - The ticket: startTicketMove(kept) starts the heads-up's ticket move when the play takes the
-//   ticket (the event plays its own sound when it did); isTicketMoveDone() says when it has gone.
+// - The ticket: taken here alone, once per event. takeTicket(kept) takes it when the play takes
+//   it; startTicketMove(kept) takes it and starts the heads-up's ticket move (the event plays its
+//   own sound when it did); isTicketMoveEnded() says when it has gone. The heads-up only animates.
 // - The hand-over: handOver() asks for the event select and finishes the event;
 //   handOverOnceMoved(before) does so once the ticket move is done, after the event's own steps
 //   (its fades, its panels put away). The next chapter is then decided once, here alone
@@ -233,16 +234,21 @@ protected:
     // The base then settles the next chapter once (decideSuccessor): the continue screen when
     // the tickets are gone, the total result once every event is played, else the event select.
     void handOver();
-    // Starts the heads-up's ticket move when the play takes the ticket (takesTicket: `kept` by a
-    // single-mode winner); true when it started (the caller plays its sound).
+    // Takes the ticket when the play takes it (takesTicket: `kept` by a single-mode winner) and
+    // it is not taken yet; true when taken now. Without a heads-up there is no ticket to take.
+    bool takeTicket(bool kept);
+    // Takes the ticket (takeTicket) and starts the heads-up's ticket move; true when it started
+    // (the caller plays its sound).
     bool startTicketMove(bool kept);
-    // The heads-up's ticket move is done (at once without a heads-up).
-    bool isTicketMoveDone() const { return !m_hud || m_hud->isTicketMoveDone(); }
+    // The heads-up's ticket move has ended (at once without a heads-up).
+    bool isTicketMoveEnded() const { return !m_pHud || m_pHud->isTicketMoveEnded(); }
+    // The ticket was taken this event.
+    bool isTicketTaken() const { return m_ticketTaken; }
     // The hand-over once the heads-up's ticket move is done: the event's own steps first
     // (`before`: its fades, its panels put away), then handOver. False while the ticket still
     // moves and once handed over.
     template <typename Before> bool handOverOnceMoved(Before&& before) {
-        if (!isTicketMoveDone() || isFinished()) {
+        if (!isTicketMoveEnded() || isFinished()) {
             return false;
         }
         std::forward<Before>(before)();
@@ -284,10 +290,11 @@ private:
     std::vector<std::unique_ptr<CKeyItem>> m_keyItems;
     std::unique_ptr<CScene> m_pScene;
     // Declared after the objects: it goes before them.
-    std::unique_ptr<CHudBase> m_hud;
+    std::unique_ptr<CHudBase> m_pHud;
     HudStep m_hudStep = HudStep::AFTER_OBJECTS;
     bool m_hudLoadFailed = false;
     bool m_hudStarted = false;
+    bool m_ticketTaken = false;
     EventButtons m_buttons;
     EventStateClock* m_stateClock = nullptr;
     int32_t m_cameraIndex = -1;

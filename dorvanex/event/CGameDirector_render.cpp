@@ -55,9 +55,9 @@ void CGameDirector::renderHeadsUp(const float dt) {
 }
 
 void CGameDirector::drawHud(const float dt) {
-    if (m_hud) {
+    if (m_pHud) {
         updateHudView();
-        m_hud->draw();
+        m_pHud->draw();
     }
     onRender(dt);
 }

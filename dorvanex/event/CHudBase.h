@@ -25,8 +25,8 @@ public:
     virtual void draw() = 0;
     // Stops and frees what it made; safe before start() and twice.
     virtual void release() = 0;
-    // The ticket leaves the event panel (the panel takes it); done once it has. A heads-up
-    // without a panel has no move and is done at once.
+    // The ticket the director took leaves the event panel; ended once it has. A heads-up
+    // without a panel has no move and has ended at once.
     virtual void startTicketMove() {}
-    virtual bool isTicketMoveDone() const { return true; }
+    virtual bool isTicketMoveEnded() const { return true; }
 };

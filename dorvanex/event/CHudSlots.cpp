@@ -25,8 +25,6 @@ uint32_t endMode(const SlotEnd end) {
 
 } // namespace
 
-CHudSlots::CHudSlots(const SlotQueries queries) : m_queries(queries) {}
-
 CHudSlots::~CHudSlots() {
     release();
 }
@@ -169,17 +167,23 @@ bool CHudSlots::isEnded(const uint32_t s) const {
     if (at == nullptr || at->element == nullptr) {
         return true;
     }
-    if (m_queries == SlotQueries::CALLS && !at->shown) {
-        return true;
-    }
     const CDldLayer* const l = at->element->getLayer();
     return l == nullptr || l->isEnd();
 }
 
+bool CHudSlots::isHiddenOrEnded(const uint32_t s) const {
+    const Slot* const at = slot(s);
+    return at == nullptr || !at->shown || isEnded(s);
+}
+
 bool CHudSlots::isShown(const uint32_t s) const {
     const Slot* const at = slot(s);
-    return at != nullptr && at->shown &&
-           (at->element != nullptr || m_queries == SlotQueries::CALLS);
+    return at != nullptr && at->shown && at->element != nullptr;
+}
+
+bool CHudSlots::isPlayedAndNotHidden(const uint32_t s) const {
+    const Slot* const at = slot(s);
+    return at != nullptr && at->shown;
 }
 
 bool CHudSlots::hasLayer(const uint32_t s, const uint32_t layer) const {
@@ -194,6 +198,10 @@ int32_t CHudSlots::getLayer(const uint32_t s) const {
 
 int32_t CHudSlots::getShownLayer(const uint32_t s) const {
     return isShown(s) ? getLayer(s) : -1;
+}
+
+int32_t CHudSlots::getPlayedLayer(const uint32_t s) const {
+    return isPlayedAndNotHidden(s) ? getLayer(s) : -1;
 }
 
 void CHudSlots::move(const uint32_t s, const float x, const float y) {

@@ -19,10 +19,15 @@ class CDldFile;
 class CDldFrame;
 class CDldLayer;
 
-// What a slot's queries read. LAYER: the layer alone (a hidden slot's layer plays on unseen
-// and ends when it would; an empty slot is never shown). CALLS: the calls made to the slot (a
-// hidden slot has ended; an empty slot reads as shown once played, at the layer played).
-enum class SlotQueries : uint8_t { LAYER, CALLS };
+// One kind of slot each player has, by name: PlayerSlots{PROMPT_1, PROMPT_2}.of(player).
+struct PlayerSlots {
+    uint32_t first;
+    uint32_t second;
+    uint32_t of(const uint32_t player) const {
+        ZQ_ASSERT(player < 2, "player out of range");
+        return player == 0 ? first : second;
+    }
+};
 
 class CHudSlots {
 public:
@@ -38,7 +43,10 @@ public:
         void* user = nullptr;
     };
 
-    explicit CHudSlots(SlotQueries queries = SlotQueries::LAYER);
+    // Play's layer that keeps the layer the slot has.
+    static constexpr int32_t KEEP_LAYER = -1;
+
+    CHudSlots() = default;
     ~CHudSlots();
     CHudSlots(const CHudSlots&) = delete;
     CHudSlots& operator=(const CHudSlots&) = delete;
@@ -60,22 +68,33 @@ public:
     void addCell(uint32_t s, CDldFile* file, uint32_t cell, uint32_t priority);
     void setCallback(uint32_t s, Callback callback, void* user);
 
-    // Switches the slot to the layer (a negative layer: the one it has) and plays it, drawn.
+    // Switches the slot to the layer (KEEP_LAYER: the one it has) and plays it, drawn.
     void play(uint32_t s, int32_t layer, SlotEnd end);
     void hide(uint32_t s);
     // Hides the slot and returns its layer to idle: it neither plays on nor ends unseen (and
-    // with LAYER queries does not count as ended) until played again.
+    // isEnded does not count it as ended) until played again.
     void stop(uint32_t s);
-    // True when the slot's layer has ended or the slot is empty (CALLS: or hidden).
+
+    // Two readings of a slot, each heads-up asking the one it means. By the layer: a hidden
+    // slot's layer plays on unseen and ends when it would; an empty slot is never shown. By the
+    // calls made: a hidden slot has ended; an empty slot reads as shown once played, at the layer
+    // played.
+    // True when the slot's layer has ended or the slot is empty.
     bool isEnded(uint32_t s) const;
-    // True while the slot is drawn (played and not hidden).
+    // True when the slot is hidden, its layer has ended or the slot is empty.
+    bool isHiddenOrEnded(uint32_t s) const;
+    // True while the slot is drawn (played and not hidden; never for an empty slot).
     bool isShown(uint32_t s) const;
+    // True when the slot was played and not hidden since, whether its layout is there or not.
+    bool isPlayedAndNotHidden(uint32_t s) const;
     // True when the slot's layout has the layer (false for an empty slot).
     bool hasLayer(uint32_t s, uint32_t layer) const;
     // The layer the slot was last switched to, shown or not; -1 for a slot never made.
     int32_t getLayer(uint32_t s) const;
-    // The layer the slot shows, -1 while it is hidden.
+    // The layer the slot shows, -1 while it is hidden (or empty).
     int32_t getShownLayer(uint32_t s) const;
+    // The layer the slot was last played at, -1 once hidden (empty slots too).
+    int32_t getPlayedLayer(uint32_t s) const;
 
     void move(uint32_t s, float x, float y);
     // Where move last put the slot (screen pixels); (0, 0) for an empty slot.
@@ -119,7 +138,6 @@ private:
     CDldLayer* layerOf(uint32_t s) const;
     CDldTransform* transformOf(uint32_t s) const;
 
-    const SlotQueries m_queries;
     CDldElementList* m_pList = nullptr;
     std::vector<Slot> m_slots;
 };

@@ -297,13 +297,14 @@ void CStandInEvent::finishRace() {
     }
     // The attract demo plays without tickets.
     if (ticket && !work.isDemo()) {
-        m_pHud->startTicketMove(true);
+        work.consumeTicket();
+        m_pHud->startTicketMove();
     }
     setState(State::TICKETS);
 }
 
 void CStandInEvent::updateTickets() {
-    if (!m_pHud->isTicketMoveDone()) {
+    if (!m_pHud->isTicketMoveEnded()) {
         return;
     }
     CSequenceManager::getInstance()->setNextSequence(SUCCESSOR);

@@ -422,9 +422,10 @@ TEST_F(GameDirector, TheTicketGoesUnlessASingleWinnerKeepsItAndNeverInTheDemo) {
     }
 }
 
-// The ticket's move starts on the heads-up only when the ticket goes; the hand-over waits for
-// the move, runs the event's own steps before it finishes, and happens once. Without a heads-up
-// nothing moves and nothing is waited for.
+// The director takes the ticket, once, and the heads-up's move starts only when it goes; a ticket
+// taken earlier (takeTicket) starts no move. The hand-over waits for the move, runs the event's
+// own steps before it finishes, and happens once. Without a heads-up nothing moves and nothing
+// is waited for.
 TEST_F(GameDirector, TheHandOverWaitsForTheTicketMoveAndHappensOnce) {
     struct Hud : CHudBase {
         bool load() override { return true; }
@@ -436,7 +437,7 @@ TEST_F(GameDirector, TheHandOverWaitsForTheTicketMoveAndHappensOnce) {
             ++moves;
             moving = true;
         }
-        bool isTicketMoveDone() const override { return !moving; }
+        bool isTicketMoveEnded() const override { return !moving; }
         int moves = 0;
         bool moving = false;
     };
@@ -447,6 +448,7 @@ TEST_F(GameDirector, TheHandOverWaitsForTheTicketMoveAndHappensOnce) {
             }
         }
         bool startMove(const bool kept) { return startTicketMove(kept); }
+        bool take(const bool kept) { return takeTicket(kept); }
         // Notes whether the event's own step ran before the event finished.
         bool handOverNoting() {
             return handOverOnceMoved([this] { calls.push_back(isFinished() ? "late" : "step"); });
@@ -459,10 +461,15 @@ TEST_F(GameDirector, TheHandOverWaitsForTheTicketMoveAndHappensOnce) {
     {
         manager->setNextSequence(CSequenceManager::NONE);
         Ticketed d(true);
+        const int32_t tickets = work.getTicketsLeft();
         EXPECT_FALSE(d.startMove(true)) << "a single winner keeps the ticket";
         EXPECT_EQ(d.hud->moves, 0);
+        EXPECT_EQ(work.getTicketsLeft(), tickets);
         EXPECT_TRUE(d.startMove(false));
         EXPECT_EQ(d.hud->moves, 1);
+        EXPECT_EQ(work.getTicketsLeft(), tickets - 1);
+        EXPECT_FALSE(d.startMove(false)) << "one ticket an event";
+        EXPECT_EQ(work.getTicketsLeft(), tickets - 1);
         EXPECT_FALSE(d.handOverNoting()) << "the ticket still moves";
         EXPECT_FALSE(d.isFinished());
         EXPECT_TRUE(d.calls.empty());
@@ -472,6 +479,7 @@ TEST_F(GameDirector, TheHandOverWaitsForTheTicketMoveAndHappensOnce) {
         EXPECT_EQ(manager->getNextSequence(), chapterNumber(ChapterId::SELECT_GAME));
         EXPECT_FALSE(d.handOverNoting()) << "handed over once";
         EXPECT_EQ(d.calls, Calls{"step"});
+        work.resetTickets();
     }
     {
         work.setDemo(true);
@@ -480,6 +488,15 @@ TEST_F(GameDirector, TheHandOverWaitsForTheTicketMoveAndHappensOnce) {
         EXPECT_EQ(d.hud->moves, 0);
         EXPECT_TRUE(d.handOverNoting());
         work.setDemo(false);
+    }
+    {
+        Ticketed d(true);
+        const int32_t tickets = work.getTicketsLeft();
+        EXPECT_TRUE(d.take(false));
+        EXPECT_FALSE(d.startMove(false)) << "taken already: no move";
+        EXPECT_EQ(d.hud->moves, 0);
+        EXPECT_EQ(work.getTicketsLeft(), tickets - 1);
+        work.resetTickets();
     }
     {
         Ticketed d(false);

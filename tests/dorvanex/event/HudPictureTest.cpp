@@ -328,7 +328,9 @@ void checkTicketMove(Camera& camera) {
     CEventHud hud(0);
     startPanel(hud, 0);
     hud.update(FRAME_MS);
-    hud.startTicketMove(true);
+    // The director takes the ticket, the panel moves its icon.
+    CGameWork::getInstance().consumeTicket();
+    hud.startTicketMove();
     // The icon leaves slot 3 (the third ticket) for the target at (600, 70).
     const Image first = camera.shoot([&] { hud.draw(); });
     EXPECT_TRUE(isTicketAt(first, 440 + 72, 16)) << "the icon over the emptied third slot";
@@ -345,10 +347,10 @@ void checkTicketMove(Camera& camera) {
     const Image arrived = camera.shoot([&] { hud.draw(); });
     EXPECT_TRUE(isTicketAt(arrived, 600, 70)) << "at the target after 25 frames";
     int32_t frames = 0;
-    while (!hud.isTicketMoveDone() && frames++ < 100) {
+    while (!hud.isTicketMoveEnded() && frames++ < 100) {
         hud.update(FRAME_MS);
     }
-    EXPECT_TRUE(hud.isTicketMoveDone());
+    EXPECT_TRUE(hud.isTicketMoveEnded());
     const Image after = camera.shoot([&] { hud.draw(); });
     for (int32_t k = 1; k <= 5; ++k) {
         EXPECT_FALSE(isTicketAt(after, 440 + 36 * (k - 1), 16)) << "the row faded out";
@@ -414,9 +416,9 @@ void checkWithoutLayouts(Camera& camera) {
     EXPECT_FALSE(hud.create());
     hud.setVisible(true);
     hud.setExtraVisible(true);
-    hud.startTicketMove(true);
+    hud.startTicketMove();
     int32_t frames = 0;
-    while (!hud.isTicketMoveDone() && frames < 100) {
+    while (!hud.isTicketMoveEnded() && frames < 100) {
         hud.update(FRAME_MS);
         ++frames;
     }

@@ -30,7 +30,7 @@ CDldFile* makeLayout(const uint32_t frames) {
 // Slot 0 a layer of the layout, slot 1 without a layout, slot 2 one cell; a list of 4 (slot 3
 // never made).
 struct Slots {
-    explicit Slots(const SlotQueries queries) : slots(queries) {
+    Slots() {
         file = makeLayout(10);
         EXPECT_TRUE(slots.createList(4));
         slots.add(0, file, 0, 1);
@@ -47,44 +47,40 @@ struct Slots {
 
 } // namespace
 
-TEST(HudSlots, EmptySlotsCountAsEndedUnderEitherRule) {
-    for (const SlotQueries rule : {SlotQueries::LAYER, SlotQueries::CALLS}) {
-        SCOPED_TRACE(rule == SlotQueries::LAYER ? "layer" : "calls");
-        Slots s(rule);
-        for (const uint32_t empty : {1u, 3u, 40u}) {
-            s.slots.play(empty, 1, SlotEnd::LOOP);
-            EXPECT_TRUE(s.slots.isEnded(empty)) << empty;
-            EXPECT_EQ(s.slots.getPlayer(empty), nullptr);
-            s.slots.move(empty, 5.0f, 5.0f);
-            EXPECT_EQ(s.slots.getPosition(empty).x, 0.0f);
-        }
-        // Only the calls rule remembers that a slot in the list was played without art.
-        EXPECT_EQ(s.slots.isShown(1), rule == SlotQueries::CALLS);
-        EXPECT_EQ(s.slots.getShownLayer(1), rule == SlotQueries::CALLS ? 1 : -1);
-        EXPECT_FALSE(s.slots.isShown(40));
-        EXPECT_FALSE(s.slots.hasLayer(1, 0));
-        EXPECT_TRUE(s.slots.hasLayer(0, 1));
-        EXPECT_FALSE(s.slots.hasLayer(0, 2));
+TEST(HudSlots, EmptySlotsCountAsEndedByEitherQuery) {
+    Slots s;
+    for (const uint32_t empty : {1u, 3u, 40u}) {
+        s.slots.play(empty, 1, SlotEnd::LOOP);
+        EXPECT_TRUE(s.slots.isEnded(empty)) << empty;
+        EXPECT_TRUE(s.slots.isHiddenOrEnded(empty)) << empty;
+        EXPECT_EQ(s.slots.getPlayer(empty), nullptr);
+        s.slots.move(empty, 5.0f, 5.0f);
+        EXPECT_EQ(s.slots.getPosition(empty).x, 0.0f);
     }
+    // Only the calls' reading remembers that a slot in the list was played without art.
+    EXPECT_FALSE(s.slots.isShown(1));
+    EXPECT_EQ(s.slots.getShownLayer(1), -1);
+    EXPECT_TRUE(s.slots.isPlayedAndNotHidden(1));
+    EXPECT_EQ(s.slots.getPlayedLayer(1), 1);
+    EXPECT_FALSE(s.slots.isShown(40));
+    EXPECT_FALSE(s.slots.isPlayedAndNotHidden(40));
+    EXPECT_FALSE(s.slots.hasLayer(1, 0));
+    EXPECT_TRUE(s.slots.hasLayer(0, 1));
+    EXPECT_FALSE(s.slots.hasLayer(0, 2));
 }
 
-TEST(HudSlots, HiddenSlotEndsByItsRuleAndStopReturnsToIdle) {
-    struct Case {
-        SlotQueries rule;
-        bool stop;
-        bool endedWhileHidden;
-    };
-    // A looping layer never ends: hidden, the layer rule reads it playing on, the calls rule
-    // reads it ended; stopped (idle), only the calls rule reads it ended.
-    for (const Case c :
-         {Case{SlotQueries::LAYER, false, false}, Case{SlotQueries::CALLS, false, true},
-          Case{SlotQueries::LAYER, true, false}, Case{SlotQueries::CALLS, true, true}}) {
-        Slots s(c.rule);
+TEST(HudSlots, HiddenSlotEndsByTheQueryAskedAndStopReturnsToIdle) {
+    // A looping layer never ends: hidden or stopped (idle), isEnded reads it playing on,
+    // isHiddenOrEnded reads it ended.
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "hidden");
+        Slots s;
         s.slots.play(0, 1, SlotEnd::LOOP);
         s.slots.update(1000.0f);
         EXPECT_FALSE(s.slots.isEnded(0));
+        EXPECT_FALSE(s.slots.isHiddenOrEnded(0));
         EXPECT_TRUE(s.slots.isShown(0));
-        if (c.stop) {
+        if (stop) {
             s.slots.stop(0);
             EXPECT_EQ(s.slots.getPlayer(0)->getState(), CDldLayer::STATE_IDLE);
         } else {
@@ -92,21 +88,24 @@ TEST(HudSlots, HiddenSlotEndsByItsRuleAndStopReturnsToIdle) {
             EXPECT_EQ(s.slots.getPlayer(0)->getState(), CDldLayer::STATE_PLAYING);
         }
         EXPECT_FALSE(s.slots.isShown(0));
+        EXPECT_FALSE(s.slots.isPlayedAndNotHidden(0));
         EXPECT_EQ(s.slots.getShownLayer(0), -1);
+        EXPECT_EQ(s.slots.getPlayedLayer(0), -1);
         EXPECT_EQ(s.slots.getLayer(0), 1);
-        EXPECT_EQ(s.slots.isEnded(0), c.endedWhileHidden);
+        EXPECT_FALSE(s.slots.isEnded(0));
+        EXPECT_TRUE(s.slots.isHiddenOrEnded(0));
     }
 }
 
 TEST(HudSlots, EndModesAndReplayOfTheCurrentLayer) {
-    Slots s(SlotQueries::LAYER);
+    Slots s;
     // Ten frames at 60 a second: over by 200 ms when played once.
     s.slots.play(0, 1, SlotEnd::STOP);
     s.slots.update(200.0f);
     EXPECT_TRUE(s.slots.isEnded(0));
     EXPECT_EQ(s.slots.getPlayer(0)->getIndex(), 1u);
-    // A negative layer plays the one the slot has from its start.
-    s.slots.play(0, -1, SlotEnd::HIDE);
+    // KEEP_LAYER plays the one the slot has from its start.
+    s.slots.play(0, CHudSlots::KEEP_LAYER, SlotEnd::HIDE);
     EXPECT_FALSE(s.slots.isEnded(0));
     EXPECT_EQ(s.slots.getLayer(0), 1);
     s.slots.update(200.0f);
@@ -118,12 +117,12 @@ TEST(HudSlots, EndModesAndReplayOfTheCurrentLayer) {
 }
 
 TEST(HudSlots, CellSlotShowsHidesMovesAndCountsAsEnded) {
-    Slots s(SlotQueries::LAYER);
+    Slots s;
     CDldFrame* const frame = s.slots.getFrame(2);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(s.slots.getPlayer(2), nullptr);
     EXPECT_FALSE(frame->isShown());
-    s.slots.play(2, -1, SlotEnd::LOOP);
+    s.slots.play(2, CHudSlots::KEEP_LAYER, SlotEnd::LOOP);
     EXPECT_TRUE(frame->isShown());
     EXPECT_TRUE(s.slots.isShown(2));
     EXPECT_TRUE(s.slots.isEnded(2));
@@ -136,13 +135,15 @@ TEST(HudSlots, CellSlotShowsHidesMovesAndCountsAsEnded) {
 }
 
 TEST(HudSlots, ReleaseTwiceLeavesEveryQueryAtRest) {
-    Slots s(SlotQueries::CALLS);
+    Slots s;
     s.slots.play(0, 1, SlotEnd::LOOP);
     s.slots.release();
     s.slots.release();
     EXPECT_FALSE(s.slots.hasList());
     EXPECT_TRUE(s.slots.isEnded(0));
+    EXPECT_TRUE(s.slots.isHiddenOrEnded(0));
     EXPECT_FALSE(s.slots.isShown(0));
+    EXPECT_FALSE(s.slots.isPlayedAndNotHidden(0));
     EXPECT_EQ(s.slots.getFile(0), nullptr);
     s.slots.update(16.0f);
     s.slots.draw();

@@ -301,30 +301,27 @@ TEST(EventHud, TicketSlotsCountFromTheOtherEndInThoseBattleEvents) {
     setPlay(0, 3);
 }
 
-TEST(EventHud, TicketMoveTakesOneTicketMovesTwentyFiveFramesThenWaitsForTheRow) {
+TEST(EventHud, TicketMoveTakesNoTicketMovesTwentyFiveFramesThenWaitsForTheRow) {
     const zqtest::GameServices game{0};
     setPlay(1, 3);
     Layout layout(50);
     CEventHud hud(0);
-    EXPECT_TRUE(hud.isTicketMoveDone()) << "no move yet";
+    EXPECT_TRUE(hud.isTicketMoveEnded()) << "no move yet";
     ASSERT_TRUE(hud.load());
     ASSERT_TRUE(hud.create(layout.get()));
     runIntro(hud);
-    hud.startTicketMove(true);
-    EXPECT_FALSE(hud.isTicketMoveDone());
-    EXPECT_EQ(CGameWork::getInstance().getTicketsLeft(), 2);
-    hud.startTicketMove(true);
-    EXPECT_EQ(CGameWork::getInstance().getTicketsLeft(), 2) << "a running move takes no second";
+    hud.startTicketMove();
+    EXPECT_FALSE(hud.isTicketMoveEnded());
+    hud.startTicketMove();
+    EXPECT_EQ(CGameWork::getInstance().getTicketsLeft(), 3) << "the director takes the ticket";
     int32_t frames = 0;
-    while (!hud.isTicketMoveDone() && frames < 200) {
+    while (!hud.isTicketMoveEnded() && frames < 200) {
         hud.update(FRAME_MS);
         ++frames;
     }
     // 25 frames of movement, the frame that hides the icons, then the row's 20-frame fade.
     EXPECT_GE(frames, 25 + 20);
     EXPECT_LE(frames, 25 + 22);
-    hud.startTicketMove(false);
-    EXPECT_TRUE(hud.isTicketMoveDone()) << "false starts no move";
     setPlay(0, 3);
 }
 
@@ -340,9 +337,9 @@ TEST(EventHud, WithoutLayersNothingWaitsAndTheMoveEndsAfterItsFrames) {
     hud.setVisible(true);
     hud.setGauge(0.5f, 0);
     EXPECT_EQ(hud.getGaugeFrame(0), -1);
-    hud.startTicketMove(true);
+    hud.startTicketMove();
     int32_t frames = 0;
-    while (!hud.isTicketMoveDone() && frames < 100) {
+    while (!hud.isTicketMoveEnded() && frames < 100) {
         hud.update(FRAME_MS);
         ++frames;
     }

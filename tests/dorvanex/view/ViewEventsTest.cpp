@@ -64,7 +64,8 @@ TEST(ViewLiftingWaits, EachWaitStandsInItsLiftersHalf) {
     bool waited[2] = {};
     run.reader([&waited](const CGameDirector& director, EventOutcome&) {
         const CWLHud* const hud = static_cast<const CWLDirector&>(director).getHud();
-        const int32_t shown = hud != nullptr ? hud->getShownLayer(CWLHud::SLOT_CAPTION) : -1;
+        const int32_t shown =
+            hud != nullptr ? hud->getSlots().getPlayedLayer(CWLHud::SLOT_CAPTION) : -1;
         for (int32_t p = 0; p < 2; ++p) {
             waited[p] = waited[p] || shown == lifting::LAYER_WAITING_LOOP + p;
         }

@@ -31,7 +31,7 @@ constexpr CArenaDirector::Setup ARENA_SETUP = {
 } // namespace
 
 CBoxingDirector::CBoxingDirector() : CArenaDirector(EVENT, ARENA_SETUP), m_clockMs(BOUT_MS) {
-    m_pRing = makeHud<CBoxingHud>();
+    m_pHud = makeHud<CBoxingHud>();
     runStateTimer(m_state);
 }
 
@@ -73,7 +73,7 @@ bool CBoxingDirector::createObjects() {
 }
 
 void CBoxingDirector::updateHudView() {
-    m_pRing->setView(makeHudView());
+    m_pHud->setView(makeHudView());
 }
 
 BoxingHudView CBoxingDirector::makeHudView() const {
@@ -279,7 +279,7 @@ void CBoxingDirector::stepDownWatcher(const float dt) {
 
 void CBoxingDirector::onKnockDown(const CBoxingPlayer& boxer, const int32_t previousDowns) {
     const uint32_t p = boxer.getPlayerNo() == 0 ? 0 : 1;
-    m_pRing->flashMark(p, previousDowns);
+    m_pHud->flashMark(p, previousDowns);
     if (p == 0) {
         m_camera.startDolly(true, boxer.getAnimationTotalTime(ACTION_DOWN));
     }
@@ -289,19 +289,19 @@ void CBoxingDirector::onGetUp(const CBoxingPlayer& boxer) {
     if (boxer.getPlayerNo() == 0) {
         m_camera.startDolly(false, boxer.getAnimationTotalTime(ACTION_UP));
     }
-    m_pRing->hideGuide();
+    m_pHud->hideGuide();
 }
 
 void CBoxingDirector::onAwaitingGetUp(const CBoxingPlayer&) {
-    m_pRing->showGuide();
+    m_pHud->showGuide();
 }
 
 void CBoxingDirector::onCountStarted(const CBoxingPlayer& boxer) {
-    m_pRing->showMashPrompt(boxer.getPlayerNo());
+    m_pHud->showMashPrompt(boxer.getPlayerNo());
 }
 
 void CBoxingDirector::onCount(const CBoxingPlayer&, const int32_t seconds) {
-    m_pRing->showCount();
+    m_pHud->showCount();
     // The referee calls the numbers up to ten.
     if (seconds >= 0 && seconds <= 10) {
         EventSound::playSe(SOUNDS[SOUND_NUMBER_0 + seconds]);
@@ -309,7 +309,7 @@ void CBoxingDirector::onCount(const CBoxingPlayer&, const int32_t seconds) {
 }
 
 void CBoxingDirector::onCountOver(const CBoxingPlayer& boxer) {
-    m_pRing->hideMashPrompt(boxer.getPlayerNo());
+    m_pHud->hideMashPrompt(boxer.getPlayerNo());
 }
 
 void CBoxingDirector::resetEventCamera() {

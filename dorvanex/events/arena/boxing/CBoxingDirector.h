@@ -123,7 +123,7 @@ private:
     void startWalkIn();
 
     // Owned by the base as its heads-up.
-    CBoxingHud* m_pRing = nullptr;
+    CBoxingHud* m_pHud = nullptr;
     // Timed in milliseconds of the frames updateGame is given.
     EventStateMachine<State> m_state{boxing::STATE_TABLE, State::INTRO_SETUP,
                                      [this](const State s) { enterState(s); }};

@@ -43,13 +43,13 @@ void CBoxingDirector::enterState(const State state) {
     case State::VERDICT_SHOWN:
         if (m_verdict == Verdict::KNOCK_OUT) {
             EventSound::playSe(SOUNDS[SOUND_DOWN_OVER]);
-            m_pRing->showBanner(CBoxingHud::Banner::KNOCK_OUT);
+            m_pHud->showBanner(CBoxingHud::Banner::KNOCK_OUT);
         } else {
-            m_pRing->showBanner(CBoxingHud::Banner::TIME_UP);
+            m_pHud->showBanner(CBoxingHud::Banner::TIME_UP);
             EventSound::playSe(SOUNDS[SOUND_END]);
         }
         setButtonLamps(false);
-        m_pRing->hideGuide();
+        m_pHud->hideGuide();
         break;
     case State::RESULT: {
         using Banner = CBoxingHud::Banner;
@@ -59,7 +59,7 @@ void CBoxingDirector::enterState(const State state) {
         } else if (m_winner == RESULT_P2) {
             banner = isBattle() ? Banner::P2_WINS : Banner::YOU_LOSE;
         }
-        m_pRing->showBanner(banner);
+        m_pHud->showBanner(banner);
         break;
     }
     case State::HAND_OVER:
@@ -102,7 +102,7 @@ void CBoxingDirector::updateIntroSetup() {
 
 void CBoxingDirector::updateSplitIntro() {
     startSplitIntro(CAMERA_INTRO_P1, CAMERA_INTRO_P2, SPLIT_ASPECT);
-    m_pRing->showIntroduction();
+    m_pHud->showIntroduction();
     m_state.set(State::INTRODUCTION);
 }
 
@@ -118,7 +118,7 @@ void CBoxingDirector::updateIntroduction() {
 }
 
 void CBoxingDirector::startWalkIn() {
-    m_pRing->endIntroduction();
+    m_pHud->endIntroduction();
     setSplitScreen(false);
     for (uint32_t i = 0; i < 2; ++i) {
         CBoxingPlayer* const b = getBoxer(i);
@@ -168,7 +168,7 @@ void CBoxingDirector::updateWalkIn() {
 
 void CBoxingDirector::updateBoutSetup() {
     ++m_period;
-    m_pRing->showBout();
+    m_pHud->showBout();
     getPanel()->setExtraVisible(true);
     getPanel()->setVisible(true);
     m_camera.stopDolly();
@@ -179,12 +179,12 @@ void CBoxingDirector::updateBoutSetup() {
 void CBoxingDirector::updateBell() {
     EventSound::playBgm(SOUNDS[SOUND_BGM]);
     EventSound::playSe(SOUNDS[SOUND_START]);
-    m_pRing->showBanner(CBoxingHud::Banner::START);
+    m_pHud->showBanner(CBoxingHud::Banner::START);
     m_state.set(State::READY);
 }
 
 void CBoxingDirector::updateReady() {
-    if (m_pRing->isBannerEnded()) {
+    if (m_pHud->isBannerEnded()) {
         m_state.set(State::FIGHT);
     }
 }
@@ -210,7 +210,7 @@ void CBoxingDirector::updateFight(const float dt) {
 }
 
 void CBoxingDirector::updateVerdictShown() {
-    if (m_pRing->isBannerEnded()) {
+    if (m_pHud->isBannerEnded()) {
         m_state.set(State::VERDICT_HELD);
     }
 }
@@ -226,9 +226,9 @@ void CBoxingDirector::updateCovered() {
     if (!CGameFade::isFadedOut()) {
         return;
     }
-    m_pRing->hideBout();
+    m_pHud->hideBout();
     if (isBattle()) {
-        m_pRing->showVersus();
+        m_pHud->showVersus();
         splitViews();
         playSplitCameras(CAMERA_RESULT, CAMERA_RESULT_SUB, SPLIT_ASPECT);
     } else {
@@ -308,7 +308,7 @@ void CBoxingDirector::updatePosesPlay() {
 }
 
 void CBoxingDirector::updateResult() {
-    if (m_pRing->isBannerEnded()) {
+    if (m_pHud->isBannerEnded()) {
         m_state.set(State::HAND_OVER);
     }
 }
@@ -317,6 +317,6 @@ void CBoxingDirector::updateHandOver() {
     if (!handOverOnceMoved([] { fadeOutSounds(SE_FADE_MS); })) {
         return;
     }
-    m_pRing->endBout();
+    m_pHud->endBout();
     storeResults();
 }

@@ -8,6 +8,7 @@
 #include "dorvanex/dld/CDldTypes.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
+#include "dorvanex/play/CGameWork.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,80 +93,78 @@ Callback callbackOf(const uint32_t slot, Callback anchors, Callback count, Callb
 
 } // namespace
 
-CBoxingHud::CBoxingHud() : CArenaHud(EVENT) {
+CBoxingHud::CBoxingHud()
+    : CEventHudShell({.event = EVENT, .nrSlots = NR_SLOTS},
+                     CGameWork::getInstance().isBattleMode()) {
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
         m_contexts[s] = {this, s};
     }
 }
 
-bool CBoxingHud::createSlots() {
-    if (!createList(NR_SLOTS)) {
-        return false;
-    }
+void CBoxingHud::startOwn() {
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
         const Callback callback = callbackOf(s, anchorCallback, countCallback, mashCallback,
                                              silentCallback, marksCallback, clockCallback);
-        add(s, SLOT_ROWS[s], callback, &m_contexts[s]);
+        m_slots.add(s, SLOT_ROWS[s], callback, &m_contexts[s]);
     }
     // The banner's calls and verdicts speak to both boxers: in each half of a split.
-    setPerHalf(SLOT_BANNER, true);
-    return true;
+    m_slots.setPerHalf(SLOT_BANNER, true);
 }
 
-void CBoxingHud::update(const float dt) {
+void CBoxingHud::updateBeforeSlots(float /*dt*/) {
     followIntroductionGuide();
-    CArenaHud::update(dt);
 }
 
 void CBoxingHud::showIntroduction() {
-    play(SLOT_ANCHORS, LAYER_ANCHORS, SlotEnd::LOOP);
-    play(SLOT_GUIDE, LAYER_GUIDE_IN, SlotEnd::STOP);
-    play(SLOT_VERSUS, LAYER_VERSUS, SlotEnd::LOOP);
+    m_slots.play(SLOT_ANCHORS, LAYER_ANCHORS, SlotEnd::LOOP);
+    m_slots.play(SLOT_GUIDE, LAYER_GUIDE_IN, SlotEnd::STOP);
+    m_slots.play(SLOT_VERSUS, LAYER_VERSUS, SlotEnd::LOOP);
     m_guideEntering = true;
 }
 
 void CBoxingHud::followIntroductionGuide() {
-    if (m_guideEntering && getShownLayer(SLOT_GUIDE) == LAYER_GUIDE_IN && isEnded(SLOT_GUIDE)) {
-        play(SLOT_GUIDE, LAYER_GUIDE_LOOP, SlotEnd::STOP);
+    if (m_guideEntering && m_slots.getPlayedLayer(SLOT_GUIDE) == LAYER_GUIDE_IN &&
+        m_slots.isHiddenOrEnded(SLOT_GUIDE)) {
+        m_slots.play(SLOT_GUIDE, LAYER_GUIDE_LOOP, SlotEnd::STOP);
         m_guideEntering = false;
     }
 }
 
 void CBoxingHud::endIntroduction() {
     m_guideEntering = false;
-    hide(SLOT_VERSUS);
-    play(SLOT_GUIDE, LAYER_GUIDE_OUT, SlotEnd::HIDE);
+    m_slots.hide(SLOT_VERSUS);
+    m_slots.play(SLOT_GUIDE, LAYER_GUIDE_OUT, SlotEnd::HIDE);
 }
 
 void CBoxingHud::showBout() {
-    play(SLOT_SILENT, LAYER_ANCHORS, SlotEnd::LOOP);
-    play(SLOT_CLOCK, LAYER_CLOCK, SlotEnd::LOOP);
-    play(SLOT_MARKS[0], LAYER_MARKS_P1, SlotEnd::LOOP);
-    play(SLOT_MARKS[1], LAYER_MARKS_P2, SlotEnd::LOOP);
+    m_slots.play(SLOT_SILENT, LAYER_ANCHORS, SlotEnd::LOOP);
+    m_slots.play(SLOT_CLOCK, LAYER_CLOCK, SlotEnd::LOOP);
+    m_slots.play(SLOT_MARKS[0], LAYER_MARKS_P1, SlotEnd::LOOP);
+    m_slots.play(SLOT_MARKS[1], LAYER_MARKS_P2, SlotEnd::LOOP);
 }
 
 void CBoxingHud::hideBout() {
     for (const uint32_t slot :
          {SLOT_ANCHORS, SLOT_SILENT, SLOT_CLOCK, SLOT_MARKS[0], SLOT_MARKS[1]}) {
-        hide(slot);
+        m_slots.hide(slot);
     }
 }
 
 void CBoxingHud::showVersus() {
-    play(SLOT_VERSUS, LAYER_VERSUS, SlotEnd::LOOP);
+    m_slots.play(SLOT_VERSUS, LAYER_VERSUS, SlotEnd::LOOP);
 }
 
 void CBoxingHud::endBout() {
-    hide(SLOT_SILENT);
-    hide(SLOT_VERSUS);
+    m_slots.hide(SLOT_SILENT);
+    m_slots.hide(SLOT_VERSUS);
 }
 
 void CBoxingHud::showBanner(const Banner banner) {
-    play(SLOT_BANNER, bannerLayer(banner), SlotEnd::HIDE);
+    m_slots.play(SLOT_BANNER, bannerLayer(banner), SlotEnd::HIDE);
 }
 
 bool CBoxingHud::isBannerEnded() const {
-    return isEnded(SLOT_BANNER);
+    return m_slots.isHiddenOrEnded(SLOT_BANNER);
 }
 
 void CBoxingHud::flashMark(const uint32_t player, const int32_t previousDowns) {
@@ -175,8 +174,8 @@ void CBoxingHud::flashMark(const uint32_t player, const int32_t previousDowns) {
     const uint32_t p = player == 0 ? 0 : 1;
     const uint32_t i = 2 * p + static_cast<uint32_t>(previousDowns);
     const ZqVector2& at = m_markPoints[i < NR_MARKS ? i : 0];
-    move(SLOT_MARK_FLASH[p], at.x + MARK_SHIFT, at.y + MARK_SHIFT);
-    play(SLOT_MARK_FLASH[p], LAYER_MARK_FLASH, SlotEnd::HIDE);
+    m_slots.move(SLOT_MARK_FLASH[p], at.x + MARK_SHIFT, at.y + MARK_SHIFT);
+    m_slots.play(SLOT_MARK_FLASH[p], LAYER_MARK_FLASH, SlotEnd::HIDE);
 }
 
 void CBoxingHud::showGuide() {
@@ -184,7 +183,7 @@ void CBoxingHud::showGuide() {
         return;
     }
     m_guideShown = true;
-    play(SLOT_GUIDE, LAYER_GUIDE_LOOP, SlotEnd::LOOP);
+    m_slots.play(SLOT_GUIDE, LAYER_GUIDE_LOOP, SlotEnd::LOOP);
 }
 
 void CBoxingHud::hideGuide() {
@@ -192,24 +191,24 @@ void CBoxingHud::hideGuide() {
         return;
     }
     m_guideShown = false;
-    play(SLOT_GUIDE, LAYER_GUIDE_OUT, SlotEnd::HIDE);
+    m_slots.play(SLOT_GUIDE, LAYER_GUIDE_OUT, SlotEnd::HIDE);
 }
 
 void CBoxingHud::showCount() {
-    play(SLOT_BANNER, LAYER_COUNT, SlotEnd::STOP);
+    m_slots.play(SLOT_BANNER, LAYER_COUNT, SlotEnd::STOP);
 }
 
 void CBoxingHud::showMashPrompt(const uint32_t player) {
     const uint32_t p = player == 0 ? 0 : 1;
-    play(SLOT_MASH[p], LAYER_MASH[p], SlotEnd::LOOP);
-    play(SLOT_PROMPT[p], LAYER_PROMPT, SlotEnd::LOOP);
+    m_slots.play(SLOT_MASH[p], LAYER_MASH[p], SlotEnd::LOOP);
+    m_slots.play(SLOT_PROMPT[p], LAYER_PROMPT, SlotEnd::LOOP);
 }
 
 void CBoxingHud::hideMashPrompt(const uint32_t player) {
     const uint32_t p = player == 0 ? 0 : 1;
-    hide(SLOT_MASH[p]);
-    hide(SLOT_PROMPT[p]);
-    hide(SLOT_BANNER);
+    m_slots.hide(SLOT_MASH[p]);
+    m_slots.hide(SLOT_PROMPT[p]);
+    m_slots.hide(SLOT_BANNER);
 }
 
 void CBoxingHud::anchorCallback(const CDldCellInfo& info, void* const user) {
@@ -220,7 +219,7 @@ void CBoxingHud::anchorCallback(const CDldCellInfo& info, void* const user) {
     for (const AnchorRow& a : ANCHORS) {
         if (a.cell == info.cell) {
             const HudPlace at = getHudPlace(*info.matrix);
-            c.hud->move(a.slot, at.x, at.y);
+            c.hud->m_slots.move(a.slot, at.x, at.y);
             return;
         }
     }
@@ -235,8 +234,8 @@ void CBoxingHud::silentCallback(const CDldCellInfo&, void*) {}
 // five by two grid, and nothing at 0; every other banner draws as it is.
 void CBoxingHud::countCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const CDldFile* const file = c.hud->getFile(c.slot);
-    if (c.hud->getLayer(c.slot) != LAYER_COUNT) {
+    const CDldFile* const file = c.hud->m_slots.getFile(c.slot);
+    if (c.hud->m_slots.getLayer(c.slot) != LAYER_COUNT) {
         drawAsIs(file, info);
         return;
     }
@@ -265,7 +264,7 @@ void CBoxingHud::countCallback(const CDldCellInfo& info, void* const user) {
 // fall with a row of the get-up table (a third fall is a knock-out and has none).
 void CBoxingHud::mashCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const CDldFile* const file = c.hud->getFile(c.slot);
+    const CDldFile* const file = c.hud->m_slots.getFile(c.slot);
     uint32_t player = 2;
     for (uint32_t p = 0; p < 2; ++p) {
         if (info.cell == CELL_MASH[p]) {
@@ -300,7 +299,7 @@ void CBoxingHud::mashCallback(const CDldCellInfo& info, void* const user) {
 // the mark that flashes on the next fall.
 void CBoxingHud::marksCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const CDldFile* const file = c.hud->getFile(c.slot);
+    const CDldFile* const file = c.hud->m_slots.getFile(c.slot);
     for (uint32_t i = 0; i < NR_MARKS; ++i) {
         if (info.cell != CELL_MARKS[i]) {
             continue;
@@ -359,7 +358,7 @@ void CBoxingHud::drawHealth(const CDldFile& file, const CDldCellInfo& info,
 
 void CBoxingHud::clockCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const CDldFile* const file = c.hud->getFile(c.slot);
+    const CDldFile* const file = c.hud->m_slots.getFile(c.slot);
     if (!isDrawable(info) || file == nullptr) {
         return;
     }

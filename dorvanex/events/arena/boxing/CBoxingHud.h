@@ -9,7 +9,8 @@
 // leaves its slots empty; an empty slot counts as ended. Owned by the director; main thread only.
 #pragma once
 
-#include "dorvanex/events/arena/common/CArenaHud.h"
+#include "dorvanex/event/CEventHudShell.h"
+#include "dorvanex/events/arena/common/ArenaCells.h"
 #include "zq/zq.h"
 
 #include <cstdint>
@@ -36,7 +37,7 @@ struct BoxingHudView {
     Boxer boxers[2];
 };
 
-class CBoxingHud : public CArenaHud {
+class CBoxingHud : public CEventHudShell {
 public:
     static constexpr uint32_t NR_SLOTS = 14;
     static constexpr uint32_t NR_MARKS = 4;
@@ -48,9 +49,6 @@ public:
 
     // What the callbacks draw from now on; the director sets it before each draw.
     void setView(const BoxingHudView& view) { m_view = view; }
-
-    // The guide's loop once its entrance has ended, then the slots and the panel (dt ms).
-    void update(float dt) override;
 
     // The split introduction: the anchors, the button guide coming in (then looping), "VS".
     void showIntroduction();
@@ -80,9 +78,11 @@ public:
     void hideMashPrompt(uint32_t player);
 
 protected:
-    // The 14 slots over the resident layouts, at their starting layers, not drawn. False
-    // when the element list cannot be made; a missing layout only leaves its slots empty.
-    bool createSlots() override;
+    // The 14 slots over the resident layouts, at their starting layers, not drawn; a missing
+    // layout only leaves its slots empty.
+    void startOwn() override;
+    // The guide's loop once its entrance has ended, before the slots step (dt ms).
+    void updateBeforeSlots(float dt) override;
 
 private:
     struct Context {

@@ -457,7 +457,7 @@ void CShootDirector::updateWinLoseAnmWaiting() {
 
 // The hand-over waits one frame past the ticket's move.
 void CShootDirector::updateReturnWaiting() {
-    if (isTicketMoveDone()) {
+    if (isTicketMoveEnded()) {
         m_state.set(State::STATE_NR);
     }
 }

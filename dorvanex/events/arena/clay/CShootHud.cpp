@@ -28,10 +28,13 @@ void drawDefault(const CDldFile& file, const CDldCellInfo& info) {
 
 } // namespace
 
-CShootHud::CShootHud(const bool battle) : CArenaHud(EVENT), m_battle(battle) {
-    if (!battle) {
-        m_pRankBoard = std::make_unique<CRankBoard>(RANK_BOARD, RANK_BOARD_LIMIT_MS, nullptr, 4);
-    }
+CShootHud::CShootHud(const bool battle)
+    : CEventHudShell({.event = EVENT,
+                      .nrSlots = NR_LISTS,
+                      .rankBoard = true,
+                      .board = RANK_BOARD,
+                      .boardMs = RANK_BOARD_LIMIT_MS},
+                     battle) {
     for (uint32_t p = 0; p < (battle ? 2u : 1u); ++p) {
         m_aims[p] = std::make_unique<CShootAim>();
     }
@@ -39,26 +42,18 @@ CShootHud::CShootHud(const bool battle) : CArenaHud(EVENT), m_battle(battle) {
 
 CShootHud::~CShootHud() = default;
 
-bool CShootHud::load() {
+bool CShootHud::loadOwn() {
     m_pBestScore = std::make_unique<CScoreBase>();
     for (auto& group : m_resultScores) {
         for (std::unique_ptr<CResultScore>& figure : group) {
             figure = std::make_unique<CResultScore>();
         }
     }
-    const bool loaded = CArenaHud::load();
-    if (m_pRankBoard) {
-        m_pRankBoard->createElementList();
-        requestRankBoardLayout();
-    }
-    return loaded;
+    return true;
 }
 
-bool CShootHud::start() {
-    const bool made = CArenaHud::start();
-    if (m_pRankBoard) {
-        m_pRankBoard->start(false);
-    }
+void CShootHud::startOwn() {
+    startLists();
     const CGameWork& work = CGameWork::getInstance();
     m_pBestScore->create(findHudTexture(manifest_row::DIGIT_TEXTURE), 2, nullptr, false);
     m_pBestScore->setPosition(BEST_X, BEST_Y);
@@ -71,27 +66,26 @@ bool CShootHud::start() {
             figure->setVisible(false);
         }
     }
-    return made;
 }
 
-void CShootHud::update(const float dt) {
+void CShootHud::updateBeforeSlots(const float dt) {
     stepGuide();
     stepResult(dt);
-    CHudSlots::update(dt);
+}
+
+void CShootHud::updateAfterSlots(const float dt) {
     if (isListShown(LIST_GAUGE)) {
-        if (CDldLayer* const gauge = getPlayer(LIST_GAUGE); gauge != nullptr) {
+        if (CDldLayer* const gauge = m_slots.getPlayer(LIST_GAUGE); gauge != nullptr) {
             gauge->visitCells(gaugePlacesCallback, this);
         }
     }
-    if (m_pRankBoard) {
-        m_pRankBoard->update(dt, m_view.buttons);
+    if (CRankBoard* const board = getRankBoard(); board != nullptr) {
+        board->update(dt, m_view.buttons);
     }
-    getPanel().update(dt);
 }
 
-void CShootHud::draw() {
-    CHudSlots::draw();
-    const uint32_t rows = m_battle ? 2 : 4;
+void CShootHud::drawOwn() {
+    const uint32_t rows = isBattle() ? 2 : 4;
     for (const auto& group : m_resultScores) {
         for (uint32_t k = 0; k < rows; ++k) {
             if (group[k]) {
@@ -99,22 +93,13 @@ void CShootHud::draw() {
             }
         }
     }
-    if (m_pRankBoard) {
-        m_pRankBoard->draw();
-    }
-    getPanel().draw();
 }
 
-void CShootHud::release() {
+void CShootHud::releaseOwn() {
     m_pBestScore.reset();
     for (std::unique_ptr<CShootAim>& aim : m_aims) {
         aim.reset();
     }
-    if (m_pRankBoard) {
-        m_pRankBoard->releaseElementList();
-        m_pRankBoard.reset();
-    }
-    CArenaHud::release();
 }
 
 void CShootHud::createAims() {
@@ -157,12 +142,12 @@ bool CShootHud::isAimShown(const uint32_t player) const {
 }
 
 void CShootHud::showIntroduction() {
-    if (m_battle) {
+    if (isBattle()) {
         playList(LIST_VERSUS, VERSUS, false);
     }
     playList(LIST_GUIDE, GUIDE_IN, false);
     m_guideOpening = true;
-    playList(LIST_GAUGE, m_battle ? GAUGE_BATTLE : GAUGE_SINGLE, true);
+    playList(LIST_GAUGE, isBattle() ? GAUGE_BATTLE : GAUGE_SINGLE, true);
     setPanelVisible(true);
     setExtraVisible(true);
 }
@@ -184,7 +169,7 @@ void CShootHud::showHitCounters() {
     setPanelVisible(false);
     setExtraVisible(false);
     playList(LIST_HITS_1, HIT_COUNTER, true);
-    if (m_battle) {
+    if (isBattle()) {
         playList(LIST_HITS_2, HIT_COUNTER, true);
     }
 }
@@ -204,7 +189,7 @@ void CShootHud::showStartTitle() {
 
 void CShootHud::showOutcome(const int32_t result) {
     uint32_t layer = TITLE_DRAW;
-    if (!m_battle) {
+    if (!isBattle()) {
         layer = result == 0 ? TITLE_WIN : TITLE_LOSE;
     } else if (result == 0) {
         layer = TITLE_P1_WINS;
@@ -221,7 +206,7 @@ bool CShootHud::isTitleEnded() const {
 // The battle's list has its own layers, one after each of the single list's; the new-record
 // mark and the rank badge are the single list's only.
 void CShootHud::playScores(const uint32_t layer, const bool loop) {
-    playList(LIST_SCORES, m_battle ? layer + 1 : layer, loop);
+    playList(LIST_SCORES, isBattle() ? layer + 1 : layer, loop);
 }
 
 void CShootHud::showResult(const ClayResult& result) {
@@ -231,7 +216,7 @@ void CShootHud::showResult(const ClayResult& result) {
     m_resultStepped = false;
     m_resultSkipped = false;
     playScores(SCORES_IN, false);
-    if (!m_battle && result.recordIn) {
+    if (!isBattle() && result.recordIn) {
         playList(LIST_RECORD, RECORD_IN, false);
     }
     showScores(result.scores);
@@ -266,7 +251,7 @@ void CShootHud::stepResult(const float dt) {
 void CShootHud::holdResult() {
     m_result = Showing::HOLD;
     playScores(SCORES_LOOP, true);
-    if (!m_battle) {
+    if (!isBattle()) {
         if (m_shownResult.recordHeld) {
             playList(LIST_RECORD, RECORD_LOOP, true);
         }
@@ -278,16 +263,13 @@ void CShootHud::closeResult() {
     m_result = Showing::OUT;
     stopList(LIST_BADGE);
     playScores(SCORES_OUT, false);
-    if (!m_battle && m_shownResult.recordHeld) {
+    if (!isBattle() && m_shownResult.recordHeld) {
         playList(LIST_RECORD, RECORD_OUT, false);
     }
     hideScores();
 }
 
-bool CShootHud::createSlots() {
-    if (!createList(NR_LISTS)) {
-        return false;
-    }
+void CShootHud::startLists() {
     for (uint32_t list = 0; list < NR_LISTS; ++list) {
         const LayerRow& row = LAYER_ROWS[list];
         Callback callback = nullptr;
@@ -313,13 +295,12 @@ bool CShootHud::createSlots() {
         default:
             break;
         }
-        add(list, {LAYOUTS[row.file], static_cast<int32_t>(row.layer), row.priority}, callback,
-            user);
+        m_slots.add(list, {LAYOUTS[row.file], static_cast<int32_t>(row.layer), row.priority},
+                    callback, user);
     }
     // The button guide and the titles speak to both shooters: in each half of a split.
-    setPerHalf(LIST_GUIDE, true);
-    setPerHalf(LIST_TITLE, true);
-    return true;
+    m_slots.setPerHalf(LIST_GUIDE, true);
+    m_slots.setPerHalf(LIST_TITLE, true);
 }
 
 void CShootHud::playList(const uint32_t list, const uint32_t layer, const bool loop) {
@@ -328,32 +309,32 @@ void CShootHud::playList(const uint32_t list, const uint32_t layer, const bool l
     }
     // Played once, a layer goes away at its end; the rank badge stays where it ends.
     const SlotEnd once = list == LIST_BADGE ? SlotEnd::STOP : SlotEnd::HIDE;
-    play(list, static_cast<int32_t>(layer), loop ? SlotEnd::LOOP : once);
+    m_slots.play(list, static_cast<int32_t>(layer), loop ? SlotEnd::LOOP : once);
 }
 
 void CShootHud::stopList(const uint32_t list) {
     if (list < NR_LISTS) {
-        hide(list);
+        m_slots.hide(list);
     }
 }
 
 bool CShootHud::isListEnded(const uint32_t list) const {
-    return list >= NR_LISTS || isEnded(list);
+    return list >= NR_LISTS || m_slots.isHiddenOrEnded(list);
 }
 
 bool CShootHud::isListShown(const uint32_t list) const {
-    return list < NR_LISTS && isShown(list);
+    return list < NR_LISTS && m_slots.isPlayedAndNotHidden(list);
 }
 
 uint32_t CShootHud::getListLayer(const uint32_t list) const {
-    const int32_t layer = list < NR_LISTS ? getLayer(list) : -1;
+    const int32_t layer = list < NR_LISTS ? m_slots.getLayer(list) : -1;
     return layer > 0 ? static_cast<uint32_t>(layer) : 0;
 }
 
 HudPlace CShootHud::getListPlace(const uint32_t list) const {
     HudPlace place;
     if (list < NR_LISTS) {
-        const ZqVector2 at = getPosition(list);
+        const ZqVector2 at = m_slots.getPosition(list);
         place.x = at.x;
         place.y = at.y;
     }
@@ -369,7 +350,8 @@ void CShootHud::setExtraVisible(const bool visible) {
 }
 
 void CShootHud::showStandings(const RankRow (&ranking)[4]) {
-    if (!m_pRankBoard) {
+    CRankBoard* const board = getRankBoard();
+    if (board == nullptr) {
         return;
     }
     CRankRecord records[4];
@@ -378,12 +360,13 @@ void CShootHud::showStandings(const RankRow (&ranking)[4]) {
         records[k].secondId = ranking[k].character;
         records[k].value = ranking[k].score;
     }
-    m_pRankBoard->setRecords(records, 4);
-    m_pRankBoard->show();
+    board->setRecords(records, 4);
+    board->show();
 }
 
 bool CShootHud::isStandingsEnded() const {
-    return !m_pRankBoard || m_pRankBoard->getState() == CRankBoard::State::Idle;
+    const CRankBoard* const board = getRankBoard();
+    return board == nullptr || board->getState() == CRankBoard::State::Idle;
 }
 
 const CResultScore* CShootHud::getFigure(const uint32_t group, const uint32_t row) const {
@@ -391,7 +374,7 @@ const CResultScore* CShootHud::getFigure(const uint32_t group, const uint32_t ro
 }
 
 void CShootHud::showScores(const ClayScores& scores) {
-    const uint32_t rows = m_battle ? 2 : 4;
+    const uint32_t rows = isBattle() ? 2 : 4;
     for (uint32_t k = 0; k < 4; ++k) {
         const RankRow& r = scores.ranking[k];
         const uint32_t hitRow =
@@ -429,20 +412,20 @@ void CShootHud::hideScores() {
 }
 
 void CShootHud::updatePanelRows(const RankRow (&ranking)[4]) {
-    m_panel.nrRows = m_battle ? 2 : 4;
+    m_panel.nrRows = isBattle() ? 2 : 4;
     m_panel.figuresShown = true;
     const int32_t playerRank = rankOfId(ranking, 0);
-    const bool tie = m_battle && ranking[0].score == ranking[1].score;
+    const bool tie = isBattle() && ranking[0].score == ranking[1].score;
     for (uint32_t k = 0; k < 4; ++k) {
         const RankRow& r = ranking[k];
         arena_panel::Row& row = m_panel.rows[k];
         row.character = r.character;
-        row.label = r.id == 0                 ? arena_panel::LABEL_PLAYER_1
-                    : (r.id == 1 && m_battle) ? arena_panel::LABEL_PLAYER_2
-                                              : arena_panel::LABEL_CPU;
-        row.highlighted = !m_battle && r.id == 0;
-        row.isPlayer1 = !m_battle && r.id == 0;
-        const bool alternative = m_battle ? tie : playerRank != 0;
+        row.label = r.id == 0                   ? arena_panel::LABEL_PLAYER_1
+                    : (r.id == 1 && isBattle()) ? arena_panel::LABEL_PLAYER_2
+                                                : arena_panel::LABEL_CPU;
+        row.highlighted = !isBattle() && r.id == 0;
+        row.isPlayer1 = !isBattle() && r.id == 0;
+        const bool alternative = isBattle() ? tie : playerRank != 0;
         row.rankColumn = tie ? arena_panel::rankGlyph(0, true)
                              : arena_panel::rankGlyph(static_cast<int32_t>(k), alternative);
         for (uint32_t g = 0; g < 3; ++g) {
@@ -453,7 +436,7 @@ void CShootHud::updatePanelRows(const RankRow (&ranking)[4]) {
 
 void CShootHud::placeHitCounters(const CDldCellInfo& info) {
     const HudPlace place = getHudPlace(*info.matrix);
-    move(info.cell == GAUGE_PLACE_1 ? LIST_HITS_1 : LIST_HITS_2, place.x, place.y);
+    m_slots.move(info.cell == GAUGE_PLACE_1 ? LIST_HITS_1 : LIST_HITS_2, place.x, place.y);
 }
 
 void CShootHud::gaugePlacesCallback(const CDldCellInfo& info, void* const user) {
@@ -468,14 +451,15 @@ void CShootHud::gaugeCallback(const CDldCellInfo& info, void* const user) {
         self->placeHitCounters(info);
         return;
     }
-    if (const CDldFile* const file = self->getFile(LIST_GAUGE); file != nullptr) {
+    if (const CDldFile* const file = self->m_slots.getFile(LIST_GAUGE); file != nullptr) {
         drawDefault(*file, info);
     }
 }
 
 void CShootHud::hitCountCallback(const CDldCellInfo& info, void* const user) {
     const auto* const data = static_cast<const CounterData*>(user);
-    const CDldFile* const file = data->hud->getFile(data->player == 0 ? LIST_HITS_1 : LIST_HITS_2);
+    const CDldFile* const file =
+        data->hud->m_slots.getFile(data->player == 0 ? LIST_HITS_1 : LIST_HITS_2);
     if (file == nullptr) {
         return;
     }
@@ -503,7 +487,7 @@ void CShootHud::hitCountCallback(const CDldCellInfo& info, void* const user) {
 
 void CShootHud::scoreListCallback(const CDldCellInfo& info, void* const user) {
     auto* const self = static_cast<CShootHud*>(user);
-    if (const CDldFile* const file = self->getFile(LIST_SCORES); file != nullptr) {
+    if (const CDldFile* const file = self->m_slots.getFile(LIST_SCORES); file != nullptr) {
         self->m_panel.rankBadgeShown = self->isListShown(LIST_BADGE) && self->m_panel.rankMarkKnown;
         arena_panel::drawScoreListElement(*file, info, self->m_panel);
     }
@@ -511,7 +495,7 @@ void CShootHud::scoreListCallback(const CDldCellInfo& info, void* const user) {
 
 void CShootHud::rankBadgeCallback(const CDldCellInfo& info, void* const user) {
     auto* const self = static_cast<CShootHud*>(user);
-    if (const CDldFile* const file = self->getFile(LIST_BADGE); file != nullptr) {
+    if (const CDldFile* const file = self->m_slots.getFile(LIST_BADGE); file != nullptr) {
         // The badge stands on player 1's rank number, where the score list last drew it;
         // nothing before that is known.
         if (!self->m_panel.rankMarkKnown) {

@@ -12,16 +12,16 @@
 // only.
 #pragma once
 
+#include "dorvanex/event/CEventHudShell.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "dorvanex/events/arena/clay/ClayRules.h"
+#include "dorvanex/events/arena/common/ArenaCells.h"
 #include "dorvanex/events/arena/common/ArenaResultPanel.h"
-#include "dorvanex/events/arena/common/CArenaHud.h"
 
 #include <cstdint>
 #include <memory>
 
-class CRankBoard;
 class CResultScore;
 class CScoreBase;
 class CShootAim;
@@ -55,26 +55,13 @@ struct ClayResult {
     float stayMs = 0.0f;
 };
 
-class CShootHud : public CArenaHud {
+class CShootHud : public CEventHudShell {
 public:
     explicit CShootHud(bool battle);
     ~CShootHud() override;
 
     // What the callbacks draw from now on; the director sets it before each draw.
     void setView(const ClayHudView& view) { m_view = view; }
-
-    // The figures, the panel's and the board's element lists; the board's layout into the
-    // chapter's bank (single mode).
-    bool load() override;
-    // The panel and the lists, then the board, the best value and the figures from the result
-    // layout, all hidden.
-    bool start() override;
-    // The lists, the gauge's places, the board, then the panel (dt milliseconds).
-    void update(float dt) override;
-    // The lists, the figures, the board, then the panel.
-    void draw() override;
-    // The best value, the aim marks and the board, then the lists and the panel.
-    void release() override;
 
     // The aim marks' billboards (player 2's in battle), once the stage is built; a mark that
     // cannot be made goes.
@@ -136,11 +123,23 @@ private:
         uint32_t player = 0;
     };
 
-    // The nine lists at their first layers, not drawn.
-    bool createSlots() override;
+    // The figures.
+    bool loadOwn() override;
+    // The nine lists at their first layers, not drawn, then the best value and the figures from
+    // the result layout, hidden.
+    void startOwn() override;
+    // The guide's loop once its opening has ended, the result list's next part.
+    void updateBeforeSlots(float dt) override;
+    // The gauge's places, the board with the frame's buttons.
+    void updateAfterSlots(float dt) override;
+    // The figures of the mode's rows.
+    void drawOwn() override;
+    // The best value and the aim marks.
+    void releaseOwn() override;
     // Plays a layer on a list, drawn: looping, or once (the badge stays at its end, the others
     // go away).
     void playList(uint32_t list, uint32_t layer, bool loop);
+    void startLists();
     void stopList(uint32_t list);
     // Where the result list stands; stepped at the start of the update.
     enum class Showing : uint8_t { NONE, IN, HOLD, OUT };
@@ -168,10 +167,8 @@ private:
     static void scoreListCallback(const CDldCellInfo& info, void* user);
     static void rankBadgeCallback(const CDldCellInfo& info, void* user);
 
-    const bool m_battle;
     ClayHudView m_view;
     CounterData m_counters[2];
-    std::unique_ptr<CRankBoard> m_pRankBoard;
     std::unique_ptr<CScoreBase> m_pBestScore;
     std::unique_ptr<CResultScore> m_resultScores[3][4];
     std::unique_ptr<CShootAim> m_aims[2];

@@ -4,9 +4,9 @@
 
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/CEventHudShell.h"
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/EventSound.h"
-#include "dorvanex/events/arena/common/CArenaHud.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraAnm.h"
@@ -31,7 +31,7 @@ CArenaDirector::CArenaDirector(const uint32_t event, const Setup& setup)
 
 CArenaDirector::~CArenaDirector() = default;
 
-void CArenaDirector::setHud(std::unique_ptr<CArenaHud> hud) {
+void CArenaDirector::setHud(std::unique_ptr<CEventHudShell> hud) {
     m_pHud = hud.get();
     CGameDirector::setHud(std::move(hud));
 }

@@ -29,7 +29,7 @@
 #include <span>
 #include <utility>
 
-class CArenaHud;
+class CEventHudShell;
 class CEventHud;
 
 class CArenaDirector : public CGameDirector {
@@ -73,7 +73,7 @@ protected:
                                                  ZqVector4(512.0f, 0.0f, 512.0f, 768.0f)};
 
     // The base takes ownership; made in the event's constructor.
-    void setHud(std::unique_ptr<CArenaHud> hud);
+    void setHud(std::unique_ptr<CEventHudShell> hud);
     // Makes the event's heads-up from `args` and hands it to the base; returns it.
     template <typename Hud, typename... Args> Hud* makeHud(Args&&... args) {
         auto hud = std::make_unique<Hud>(std::forward<Args>(args)...);
@@ -82,7 +82,7 @@ protected:
         return made;
     }
     // The heads-up handed to setHud; null before.
-    CArenaHud* getArenaHud() const { return m_pHud; }
+    CEventHudShell* getHud() const { return m_pHud; }
 
     // The computer's character in single mode: one of the characters other than `own`, in
     // character order, drawn from the game's generator.
@@ -125,5 +125,5 @@ protected:
 private:
     const Setup m_setup;
     // The heads-up handed to the base, for the panel.
-    CArenaHud* m_pHud = nullptr;
+    CEventHudShell* m_pHud = nullptr;
 };

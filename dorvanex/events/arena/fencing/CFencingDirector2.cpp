@@ -49,7 +49,7 @@ constexpr CArenaDirector::Setup ARENA_SETUP = {{},
 } // namespace
 
 CFencingDirector2::CFencingDirector2() : CArenaDirector(EVENT, ARENA_SETUP) {
-    m_pLayouts = makeHud<CFencingHud>();
+    m_pHud = makeHud<CFencingHud>();
     runStateTimer(m_state);
 }
 
@@ -65,7 +65,7 @@ int32_t CFencingDirector2::getPoints(const uint32_t i) const {
 }
 
 int32_t CFencingDirector2::getSignLayer() const {
-    return m_pLayouts ? m_pLayouts->getSignLayer() : -1;
+    return m_pHud ? m_pHud->getSignLayer() : -1;
 }
 
 bool CFencingDirector2::createObjects() {
@@ -105,7 +105,7 @@ void CFencingDirector2::updateHudView() {
     view.clockMs = m_clock.ms;
     view.points[0] = getPoints(0);
     view.points[1] = getPoints(1);
-    m_pLayouts->setView(view);
+    m_pHud->setView(view);
 }
 
 bool CFencingDirector2::isObjectsLoaded() {
@@ -148,9 +148,9 @@ bool CFencingDirector2::startObjects() {
 bool CFencingDirector2::onStart() {
     // The heads-up started before; without its layouts the panels draw nothing and the bout
     // runs all the same.
-    m_pLayouts->showIntroduction();
+    m_pHud->showIntroduction();
     // Both fencers' characters, the computer's too.
-    CEventHud& panel = m_pLayouts->getPanel();
+    CEventHud& panel = m_pHud->getPanel();
     panel.setPlayerValue(m_characters[0], 0);
     panel.setPlayerValue(m_characters[1], 1);
     return true;
@@ -234,13 +234,13 @@ bool CFencingDirector2::isTouchLightOn(const uint32_t i) const {
 // The computer's stun shows no prompt.
 void CFencingDirector2::onStunned(const uint32_t player) {
     if (player == 0 || isBattle()) {
-        m_pLayouts->showRecoverPrompt(player);
+        m_pHud->showRecoverPrompt(player);
     }
 }
 
 void CFencingDirector2::onRecovered(const uint32_t player) {
     if (player == 0 || isBattle()) {
-        m_pLayouts->hideRecoverPrompt();
+        m_pHud->hideRecoverPrompt();
     }
 }
 

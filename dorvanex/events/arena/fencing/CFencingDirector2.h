@@ -56,7 +56,6 @@ public:
     int32_t getResult() const { return m_result; }
     int32_t getElapsedSeconds() const { return m_elapsedSeconds; }
     bool isWin() const { return m_win; }
-    bool isTicketUsed() const { return m_ticketUsed; }
     int32_t getOpponentCharacter() const override { return m_characters[1]; }
     // The layer element 2 (the big signs) last played, -1 none.
     int32_t getSignLayer() const;
@@ -130,7 +129,7 @@ private:
     void takeTicketAtReturn();
 
     // Owned by the base as its heads-up.
-    CFencingHud* m_pLayouts = nullptr;
+    CFencingHud* m_pHud = nullptr;
     // Timed in milliseconds of the frames updateGame is given.
     EventStateMachine<State> m_state{fencing::STATE_TABLE, State::OUT,
                                      [this](const State s) { enterState(s); }};
@@ -142,7 +141,6 @@ private:
     int32_t m_result = fencing::NOT_DECIDED;
     float m_effectMs = 0.0f;
     bool m_win = false;
-    bool m_ticketUsed = false;
     bool m_developerCamera = false;
     bool m_developerSwitch = false;
     bool m_lights[2] = {};

@@ -10,7 +10,6 @@
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/CSceneFencing.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
-#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
@@ -61,10 +60,10 @@ void CFencingDirector2::updateOut() {
 
 // Waits for the intro panel to end.
 void CFencingDirector2::updateInit() {
-    if (!m_pLayouts->isIntroductionEnded()) {
+    if (!m_pHud->isIntroductionEnded()) {
         return;
     }
-    m_pLayouts->endIntroduction();
+    m_pHud->endIntroduction();
     m_state.set(State::INTRODUCE);
 }
 
@@ -73,7 +72,7 @@ void CFencingDirector2::updateIntroduce() {
     selectCamera(CAMERA_INTRO_P1);
     CCameraManager::getInstance()->setSubCamera(static_cast<uint32_t>(CAMERA_INTRO_P2));
     introCameras();
-    m_pLayouts->showGuide();
+    m_pHud->showGuide();
     for (uint32_t i = 0; i < (isBattle() ? 2u : 1u); ++i) {
         if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
             f->setMarkerVisible(true);
@@ -86,7 +85,7 @@ void CFencingDirector2::updateIntroduce() {
 // cursor).
 void CFencingDirector2::updateIntroduceWaiting() {
     if (m_state.isTimedOut() || isStartPressed()) {
-        m_pLayouts->hideGuide();
+        m_pHud->hideGuide();
         for (uint32_t i = 0; i < 2; ++i) {
             if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
                 f->setMarkerVisible(false);
@@ -102,7 +101,7 @@ void CFencingDirector2::updateIntroduceWaiting() {
 
 void CFencingDirector2::updateSalute() {
     m_clock.ms = BOUT_MS;
-    m_pLayouts->hideBanner();
+    m_pHud->hideBanner();
     selectCamera(CAMERA_BOUT);
     if (CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
         camera != nullptr) {
@@ -114,7 +113,7 @@ void CFencingDirector2::updateSalute() {
             f->setState(FencerState::SALUTE);
         }
     }
-    m_pLayouts->showClock();
+    m_pHud->showClock();
     m_state.set(State::SALUTE_WAITING);
 }
 
@@ -147,7 +146,7 @@ void CFencingDirector2::updateStartWaiting() {
 }
 
 void CFencingDirector2::updateReady() {
-    m_pLayouts->showSign(Sign::START);
+    m_pHud->showSign(Sign::START);
     EventSound::playSe(SOUNDS[SOUND_START]);
     for (uint32_t i = 0; i < 2; ++i) {
         if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
@@ -194,7 +193,7 @@ void CFencingDirector2::updateMain(const float dt) {
             }
         }
         EventSound::stopBgm(MUSIC_FADE_MS);
-        m_pLayouts->showSign(m_timeUpFlag ? Sign::TIME_UP : Sign::GAME_SET);
+        m_pHud->showSign(m_timeUpFlag ? Sign::TIME_UP : Sign::GAME_SET);
         m_timeUpFlag = false;
         m_state.set(State::GAME_OVER_WAITING);
     }
@@ -203,7 +202,7 @@ void CFencingDirector2::updateMain(const float dt) {
 }
 
 void CFencingDirector2::updateGameOverWaiting() {
-    if (!m_pLayouts->isSignEnded()) {
+    if (!m_pHud->isSignEnded()) {
         return;
     }
     for (uint32_t i = 0; i < 2; ++i) {
@@ -227,7 +226,7 @@ void CFencingDirector2::updateResult() {
     toMarks();
     resultCameras();
     m_result = decideResult(getPoints(0), getPoints(1));
-    m_pLayouts->hideClock();
+    m_pHud->hideClock();
     m_state.set(State::WIN_LOSE);
 }
 
@@ -257,9 +256,9 @@ void CFencingDirector2::updateWinLose() {
         winnerPoses(m_win ? 0 : 1);
         sign = m_win ? Sign::YOU_WIN : Sign::YOU_LOSE;
         winJingle = m_win;
-        m_pLayouts->hideOpponentPlate();
+        m_pHud->hideOpponentPlate();
     } else {
-        m_pLayouts->showBanner();
+        m_pHud->showBanner();
         m_win = m_result == RESULT_P1;
         if (m_result == RESULT_DRAW) {
             for (CPlayerFencing2* const f : fencers) {
@@ -273,7 +272,7 @@ void CFencingDirector2::updateWinLose() {
             winJingle = true;
         }
     }
-    m_pLayouts->showSign(sign);
+    m_pHud->showSign(sign);
     EventSound::playBgm(SOUNDS[winJingle ? SOUND_WIN_JINGLE : SOUND_LOSE_JINGLE]);
     CEffectManager* const effects = CEffectManager::getInstance();
     effects->stopAllOn(1);
@@ -336,10 +335,7 @@ void CFencingDirector2::updateEnd() {
 }
 
 void CFencingDirector2::takeTicketAtReturn() {
-    if (!m_ticketUsed && takesTicket(m_win)) {
-        CGameWork::getInstance().consumeTicket();
-        m_ticketUsed = true;
-    }
+    takeTicket(m_win);
 }
 
 // The value is the bout's whole seconds used; lower is better. In single mode a lost bout
@@ -351,16 +347,14 @@ void CFencingDirector2::storeResult() {
     const bool draw = m_result == RESULT_DRAW;
     const bool wins[2] = {m_win, !m_win && !draw};
     if (!isBattle()) {
-        if (!m_ticketUsed && startTicketMove(m_win)) {
+        if (startTicketMove(m_win)) {
             EventSound::playSe(SOUNDS[SOUND_DELETE_TICKET]);
-            m_ticketUsed = true;
         }
         storeDuelResults(value, wins);
         return;
     }
     storeDuelResults(value, wins);
-    if (!m_ticketUsed && startTicketMove(false)) {
+    if (startTicketMove(false)) {
         EventSound::playSe(SOUNDS[SOUND_DELETE_TICKET_MULTI]);
-        m_ticketUsed = true;
     }
 }

@@ -8,6 +8,7 @@
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
+#include "dorvanex/play/CGameWork.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,61 +62,59 @@ int32_t signLayer(const CFencingHud::Sign sign) {
 
 } // namespace
 
-CFencingHud::CFencingHud() : CArenaHud(EVENT) {}
-
-bool CFencingHud::load() {
-    return CArenaHud::load() && createList(NR_ELEMENTS);
-}
+CFencingHud::CFencingHud()
+    : CEventHudShell({.event = EVENT, .nrSlots = NR_ELEMENTS},
+                     CGameWork::getInstance().isBattleMode()) {}
 
 void CFencingHud::showIntroduction() {
-    play(INTRO, LAYER_INTRO, SlotEnd::STOP);
+    m_slots.play(INTRO, LAYER_INTRO, SlotEnd::STOP);
 }
 
 bool CFencingHud::isIntroductionEnded() const {
-    return isEnded(INTRO);
+    return m_slots.isHiddenOrEnded(INTRO);
 }
 
 void CFencingHud::endIntroduction() {
-    play(BANNER, LAYER_BANNER, SlotEnd::LOOP);
-    hide(INTRO);
+    m_slots.play(BANNER, LAYER_BANNER, SlotEnd::LOOP);
+    m_slots.hide(INTRO);
 }
 
-void CFencingHud::update(const float dt) {
+void CFencingHud::updateBeforeSlots(float /*dt*/) {
     followGuide();
-    CArenaHud::update(dt);
 }
 
 void CFencingHud::showGuide() {
-    play(PROMPT, LAYER_GUIDE_IN, SlotEnd::STOP);
+    m_slots.play(PROMPT, LAYER_GUIDE_IN, SlotEnd::STOP);
     m_guideEntering = true;
 }
 
 void CFencingHud::followGuide() {
-    if (m_guideEntering && getShownLayer(PROMPT) == LAYER_GUIDE_IN && isEnded(PROMPT)) {
-        play(PROMPT, LAYER_GUIDE_LOOP, SlotEnd::LOOP);
+    if (m_guideEntering && m_slots.getPlayedLayer(PROMPT) == LAYER_GUIDE_IN &&
+        m_slots.isHiddenOrEnded(PROMPT)) {
+        m_slots.play(PROMPT, LAYER_GUIDE_LOOP, SlotEnd::LOOP);
         m_guideEntering = false;
     }
 }
 
 void CFencingHud::hideGuide() {
     m_guideEntering = false;
-    play(PROMPT, LAYER_GUIDE_OUT, SlotEnd::HIDE);
+    m_slots.play(PROMPT, LAYER_GUIDE_OUT, SlotEnd::HIDE);
 }
 
 void CFencingHud::showClock() {
-    play(PANEL, LAYER_CLOCK, SlotEnd::LOOP);
+    m_slots.play(PANEL, LAYER_CLOCK, SlotEnd::LOOP);
 }
 
 void CFencingHud::hideClock() {
-    hide(PANEL);
+    m_slots.hide(PANEL);
 }
 
 void CFencingHud::showBanner() {
-    play(BANNER, LAYER_BANNER, SlotEnd::LOOP);
+    m_slots.play(BANNER, LAYER_BANNER, SlotEnd::LOOP);
 }
 
 void CFencingHud::hideBanner() {
-    hide(BANNER);
+    m_slots.hide(BANNER);
 }
 
 // The start and the bout's end go at their end; a verdict stays. The winner's sparkle rises
@@ -123,42 +122,38 @@ void CFencingHud::hideBanner() {
 // the piste under their feet.
 void CFencingHud::showSign(const Sign sign) {
     const bool verdict = sign != Sign::START && sign != Sign::TIME_UP && sign != Sign::GAME_SET;
-    move(SIGNS, 0.0f, verdict ? VERDICT_DROP : 0.0f);
-    play(SIGNS, signLayer(sign), verdict ? SlotEnd::STOP : SlotEnd::HIDE);
+    m_slots.move(SIGNS, 0.0f, verdict ? VERDICT_DROP : 0.0f);
+    m_slots.play(SIGNS, signLayer(sign), verdict ? SlotEnd::STOP : SlotEnd::HIDE);
 }
 
 bool CFencingHud::isSignEnded() const {
-    return isEnded(SIGNS);
+    return m_slots.isHiddenOrEnded(SIGNS);
 }
 
 int32_t CFencingHud::getSignLayer() const {
-    return getShownLayer(SIGNS);
+    return m_slots.getPlayedLayer(SIGNS);
 }
 
 void CFencingHud::showRecoverPrompt(const uint32_t player) {
-    play(PROMPT, player == 0 ? LAYER_PROMPT_P1 : LAYER_PROMPT_P2, SlotEnd::LOOP);
+    m_slots.play(PROMPT, player == 0 ? LAYER_PROMPT_P1 : LAYER_PROMPT_P2, SlotEnd::LOOP);
 }
 
 void CFencingHud::hideRecoverPrompt() {
-    hide(PROMPT);
+    m_slots.hide(PROMPT);
 }
 
 void CFencingHud::hideOpponentPlate() {
     getPanel().hideLayer(PANEL_LAYER_OPPONENT);
 }
 
-bool CFencingHud::createSlots() {
-    if (!createList(NR_ELEMENTS)) {
-        return false;
-    }
+void CFencingHud::startOwn() {
     for (const uint32_t e : BUILD_ORDER) {
         const Callback callback =
             e == INTRO ? introCallback : (e == PANEL ? panelCallback : nullptr);
-        add(e, ROWS[e], callback, this);
+        m_slots.add(e, ROWS[e], callback, this);
     }
     // The signs speak to both fencers: in each half of a split.
-    setPerHalf(SIGNS, true);
-    return true;
+    m_slots.setPerHalf(SIGNS, true);
 }
 
 // The intro panel's anchor places the clock panel; its other cells draw as they are.
@@ -169,21 +164,21 @@ void CFencingHud::introCallback(const CDldCellInfo& info, void* const user) {
     }
     if (info.cell == CELL_ANCHOR) {
         const HudPlace at = getHudPlace(*info.matrix);
-        self->move(PANEL, at.x, at.y);
+        self->m_slots.move(PANEL, at.x, at.y);
         return;
     }
-    drawAsIs(self->getFile(INTRO), info);
+    drawAsIs(self->m_slots.getFile(INTRO), info);
 }
 
 void CFencingHud::panelCallback(const CDldCellInfo& info, void* const user) {
     const auto* const self = static_cast<const CFencingHud*>(user);
-    if (isDrawable(info) && self->getFile(PANEL) != nullptr) {
+    if (isDrawable(info) && self->m_slots.getFile(PANEL) != nullptr) {
         self->drawPanelCell(info);
     }
 }
 
 void CFencingHud::drawPanelCell(const CDldCellInfo& info) const {
-    const CDldFile& file = *getFile(PANEL);
+    const CDldFile& file = *m_slots.getFile(PANEL);
     if (!m_view.decided) {
         const int32_t seconds = std::clamp(static_cast<int32_t>(m_view.clockMs / 1000.0f), 0, 99);
         switch (info.cell) {
@@ -211,7 +206,7 @@ void CFencingHud::drawPanelCell(const CDldCellInfo& info) const {
 // digit takes its size from the strip (a tenth of its width, its top row) rather than from
 // the cell.
 void CFencingHud::drawDigit(const CDldCellInfo& info, const int32_t digit) const {
-    const CDldFile& file = *getFile(PANEL);
+    const CDldFile& file = *m_slots.getFile(PANEL);
     CDldCell strip;
     if (!readHudCell(&file, CELL_DIGITS, strip)) {
         return;
@@ -226,7 +221,7 @@ void CFencingHud::drawDigit(const CDldCellInfo& info, const int32_t digit) const
 // Player 1's bar is drawn from w x p1 / 5 to its right end; player 2's from its left end to
 // w x (5 - p2) / 5.
 void CFencingHud::drawBar(const CDldCellInfo& info, const uint32_t player) const {
-    const CDldFile& file = *getFile(PANEL);
+    const CDldFile& file = *m_slots.getFile(PANEL);
     CDldCell bar;
     if (!readHudCell(&file, info.cell, bar)) {
         return;

@@ -9,7 +9,8 @@
 // its element empty; an empty element counts as ended. Owned by the director; main thread only.
 #pragma once
 
-#include "dorvanex/events/arena/common/CArenaHud.h"
+#include "dorvanex/event/CEventHudShell.h"
+#include "dorvanex/events/arena/common/ArenaCells.h"
 
 #include <cstdint>
 
@@ -23,7 +24,7 @@ struct FencingHudView {
     int32_t points[2] = {};
 };
 
-class CFencingHud : public CArenaHud {
+class CFencingHud : public CEventHudShell {
 public:
     // The elements.
     static constexpr uint32_t NR_ELEMENTS = 5;
@@ -40,15 +41,10 @@ public:
     // What the panel draws from now on; the director sets it before each draw.
     void setView(const FencingHudView& view) { m_view = view; }
 
-    // The panel's layout requested and the element list made; false when either cannot be.
-    bool load() override;
-
     // The intro panel, played once; done when it has ended. Its end brings the banner.
     void showIntroduction();
     bool isIntroductionEnded() const;
     void endIntroduction();
-    // The guide's loop once its entrance has ended, then the slots and the panel (dt ms).
-    void update(float dt) override;
     // The button guide: coming in (then looping once the entrance has ended), and leaving.
     void showGuide();
     void hideGuide();
@@ -71,7 +67,9 @@ public:
 
 protected:
     // The five elements at their first layers, not drawn.
-    bool createSlots() override;
+    void startOwn() override;
+    // The guide's loop once its entrance has ended, before the slots step (dt ms).
+    void updateBeforeSlots(float dt) override;
 
 private:
     // The guide turns to its loop once its entrance has ended.

@@ -60,7 +60,7 @@ public:
     // Points of player 0 or 1 in the current game.
     int32_t getPoints(uint32_t player) const;
     // The heads-up (the score's and the time's places for tests); made with the director.
-    const CPingPangHud* getHud() const { return m_pLayout; }
+    const CPingPangHud* getHud() const { return m_pHud; }
     float getPlayTimeMs() const { return m_playMs; }
     int32_t getDifficulty() const { return m_difficulty; }
     int32_t getOpponentCharacter() const override { return m_characters[1]; }
@@ -126,7 +126,7 @@ private:
     void storeResults() const;
 
     // Owned by the base as its heads-up.
-    CPingPangHud* m_pLayout = nullptr;
+    CPingPangHud* m_pHud = nullptr;
     PP_Ball* m_pBall = nullptr;
     int32_t m_rallyPhase = 0;
     int32_t m_plannedShot = pingpang::SHOT_NONE;

@@ -42,20 +42,20 @@ void CPingPangDirector::enterState(const State state) {
             }
             setSplitScreen(false);
         }
-        m_pLayout->endIntroduction(isBattle());
+        m_pHud->endIntroduction(isBattle());
         playCameras();
         break;
     case State::START_WAITING:
         EventSound::playBgm(SOUNDS[SOUND_BGM]);
         EventSound::playSe(SOUNDS[SOUND_START]);
-        m_pLayout->showStart();
+        m_pHud->showStart();
         break;
     case State::MAIN:
-        m_pLayout->clearForRally();
+        m_pHud->clearForRally();
         setButtonLamps(true);
         break;
     case State::GAME_END:
-        m_pLayout->hideBanner();
+        m_pHud->hideBanner();
         break;
     case State::TO_RESULT:
         EventSound::stopBgm(MUSIC_FADE_MS);
@@ -69,7 +69,7 @@ void CPingPangDirector::enterState(const State state) {
         playWinnerCheer();
         break;
     case State::RESULT_LAYER:
-        m_pLayout->showResult(isBattle(), player1Won());
+        m_pHud->showResult(isBattle(), player1Won());
         break;
     case State::RETURN:
         takeTicket();
@@ -150,7 +150,7 @@ void CPingPangDirector::updateInit() {
         }
         CGameFade::startFadeIn(FADE_MS);
     }
-    m_pLayout->hideAll();
+    m_pHud->hideAll();
     ++m_gameCounter;
     ++m_gameIndex;
     if (m_gameIndex >= 3) {
@@ -170,7 +170,7 @@ void CPingPangDirector::updateInit() {
 
 void CPingPangDirector::updateIntroStart() {
     startSplitIntro(CAMERA_INTRO_P1, CAMERA_INTRO_P2, SPLIT_ASPECT);
-    m_pLayout->showIntroduction();
+    m_pHud->showIntroduction();
     m_state.set(State::INTRO);
 }
 
@@ -189,7 +189,7 @@ void CPingPangDirector::updateIntro() {
 }
 
 void CPingPangDirector::updateRoundCall() {
-    m_pLayout->showRoundCall();
+    m_pHud->showRoundCall();
     EventSound::playSe(SOUNDS[SOUND_ROUND_INTRO]);
     if (isBattle()) {
         splitViews();
@@ -200,14 +200,14 @@ void CPingPangDirector::updateRoundCall() {
 
 // The round call stays up for its time at least.
 void CPingPangDirector::updateRoundCallWaiting() {
-    if (!m_pLayout->isBannerEnded() || !m_state.isTimedOut()) {
+    if (!m_pHud->isBannerEnded() || !m_state.isTimedOut()) {
         return;
     }
     m_state.set(State::START_WAITING);
 }
 
 void CPingPangDirector::updateStartWaiting() {
-    if (!m_pLayout->isBannerEnded()) {
+    if (!m_pHud->isBannerEnded()) {
         return;
     }
     m_state.set(State::MAIN);
@@ -217,12 +217,12 @@ void CPingPangDirector::updateGameEnd() {
     // The game-set banner starts on the state's first frame, the frame after the last point,
     // and plays out before the fade.
     if (m_state.isFirstFrame()) {
-        m_pLayout->showGameSet();
+        m_pHud->showGameSet();
     }
-    if (!m_pLayout->isBannerEnded()) {
+    if (!m_pHud->isBannerEnded()) {
         return;
     }
-    m_pLayout->hideBanner();
+    m_pHud->hideBanner();
     m_gameWinner = getPoints(0) <= getPoints(1) ? 1 : 0;
     if (!isBattle()) {
         m_gameWinnerCopy = m_gameWinner;
@@ -244,7 +244,7 @@ void CPingPangDirector::enterResultStage() {
     if (!isBattle()) {
         getPanel()->setVisible(false);
     }
-    m_pLayout->showResultStage(isBattle());
+    m_pHud->showResultStage(isBattle());
     getPanel()->setExtraVisible(false);
     if (isBattle()) {
         splitViews();
@@ -345,7 +345,7 @@ void CPingPangDirector::updateWinLoseAnm() {
 }
 
 void CPingPangDirector::updateResultLayer() {
-    if (!m_pLayout->isBannerEnded()) {
+    if (!m_pHud->isBannerEnded()) {
         return;
     }
     m_state.set(State::RETURN);
@@ -355,7 +355,7 @@ void CPingPangDirector::updateReturn() {
     if (!handOverOnceMoved([] { fadeOutSounds(SE_FADE_MS); })) {
         return;
     }
-    m_pLayout->putAway();
+    m_pHud->putAway();
     storeResults();
 }
 

@@ -51,16 +51,14 @@ constexpr uint32_t BANNER_PIECES = 9;
 
 } // namespace
 
-CPingPangHud::CPingPangHud(const bool battle) : CArenaHud(pingpang::EVENT), m_battle(battle) {
+CPingPangHud::CPingPangHud(const bool battle)
+    : CEventHudShell({.event = pingpang::EVENT, .nrSlots = NR_SLOTS}, battle) {
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
         m_contexts[s] = {this, s};
     }
 }
 
-bool CPingPangHud::createSlots() {
-    if (!createList(NR_SLOTS)) {
-        return false;
-    }
+void CPingPangHud::startOwn() {
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
         Callback callback = nullptr;
         switch (s) {
@@ -82,11 +80,10 @@ bool CPingPangHud::createSlots() {
         default:
             break;
         }
-        add(s, SLOT_ROWS[s], callback, &m_contexts[s]);
+        m_slots.add(s, SLOT_ROWS[s], callback, &m_contexts[s]);
     }
     // The banner's calls and verdicts speak to both players: in each half of a split.
-    setPerHalf(SLOT_BANNER, true);
-    return true;
+    m_slots.setPerHalf(SLOT_BANNER, true);
 }
 
 void CPingPangHud::showScore(const int32_t points1, const int32_t points2, const float playMs) {
@@ -97,21 +94,22 @@ void CPingPangHud::showScore(const int32_t points1, const int32_t points2, const
 
 void CPingPangHud::hideAll() {
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
-        hide(s);
+        m_slots.hide(s);
     }
 }
 
 void CPingPangHud::showIntroduction() {
-    setPriority(SLOT_VERSUS, PRIORITY_VERSUS_INTRO);
-    play(SLOT_FOLLOWER, LAYER_PANEL, SlotEnd::LOOP);
-    play(SLOT_VERSUS, LAYER_VERSUS, SlotEnd::LOOP);
-    play(SLOT_PROMPT, LAYER_INTRO_1, SlotEnd::STOP);
+    m_slots.setPriority(SLOT_VERSUS, PRIORITY_VERSUS_INTRO);
+    m_slots.play(SLOT_FOLLOWER, LAYER_PANEL, SlotEnd::LOOP);
+    m_slots.play(SLOT_VERSUS, LAYER_VERSUS, SlotEnd::LOOP);
+    m_slots.play(SLOT_PROMPT, LAYER_INTRO_1, SlotEnd::STOP);
     m_introPrompting = true;
 }
 
 void CPingPangHud::continueIntroduction() {
-    if (m_introPrompting && getShownLayer(SLOT_PROMPT) == LAYER_INTRO_1 && isEnded(SLOT_PROMPT)) {
-        play(SLOT_PROMPT, LAYER_INTRO_2, SlotEnd::STOP);
+    if (m_introPrompting && m_slots.getPlayedLayer(SLOT_PROMPT) == LAYER_INTRO_1 &&
+        m_slots.isHiddenOrEnded(SLOT_PROMPT)) {
+        m_slots.play(SLOT_PROMPT, LAYER_INTRO_2, SlotEnd::STOP);
         m_introPrompting = false;
     }
 }
@@ -119,55 +117,55 @@ void CPingPangHud::continueIntroduction() {
 void CPingPangHud::endIntroduction(const bool keepVersus) {
     m_introPrompting = false;
     if (!keepVersus) {
-        hide(SLOT_VERSUS);
+        m_slots.hide(SLOT_VERSUS);
     }
-    play(SLOT_PROMPT, LAYER_INTRO_OUT, SlotEnd::HIDE);
+    m_slots.play(SLOT_PROMPT, LAYER_INTRO_OUT, SlotEnd::HIDE);
 }
 
 void CPingPangHud::showRoundCall() {
-    setPriority(SLOT_VERSUS, PRIORITY_VERSUS);
-    play(SLOT_BANNER, LAYER_ROUND, SlotEnd::HIDE);
-    hide(SLOT_FOLLOWER);
-    play(SLOT_PANEL, LAYER_PANEL, SlotEnd::LOOP);
-    play(SLOT_TIME, LAYER_TIME, SlotEnd::LOOP);
-    play(SLOT_SCORE, LAYER_SCORE, SlotEnd::LOOP);
+    m_slots.setPriority(SLOT_VERSUS, PRIORITY_VERSUS);
+    m_slots.play(SLOT_BANNER, LAYER_ROUND, SlotEnd::HIDE);
+    m_slots.hide(SLOT_FOLLOWER);
+    m_slots.play(SLOT_PANEL, LAYER_PANEL, SlotEnd::LOOP);
+    m_slots.play(SLOT_TIME, LAYER_TIME, SlotEnd::LOOP);
+    m_slots.play(SLOT_SCORE, LAYER_SCORE, SlotEnd::LOOP);
 }
 
 void CPingPangHud::showStart() {
-    play(SLOT_BANNER, LAYER_START, SlotEnd::HIDE);
+    m_slots.play(SLOT_BANNER, LAYER_START, SlotEnd::HIDE);
 }
 
 void CPingPangHud::clearForRally() {
-    hide(SLOT_BANNER);
-    hide(SLOT_PROMPT);
+    m_slots.hide(SLOT_BANNER);
+    m_slots.hide(SLOT_PROMPT);
 }
 
 void CPingPangHud::showServePrompt() {
-    if (!isShown(SLOT_PROMPT)) {
-        play(SLOT_PROMPT, LAYER_SERVE, SlotEnd::LOOP);
+    if (!m_slots.isPlayedAndNotHidden(SLOT_PROMPT)) {
+        m_slots.play(SLOT_PROMPT, LAYER_SERVE, SlotEnd::LOOP);
     }
 }
 
 void CPingPangHud::hideServePrompt() {
-    hide(SLOT_PROMPT);
+    m_slots.hide(SLOT_PROMPT);
 }
 
 void CPingPangHud::showGameSet() {
-    play(SLOT_BANNER, LAYER_GAME_SET, SlotEnd::HIDE);
+    m_slots.play(SLOT_BANNER, LAYER_GAME_SET, SlotEnd::HIDE);
 }
 
 void CPingPangHud::hideBanner() {
-    hide(SLOT_BANNER);
+    m_slots.hide(SLOT_BANNER);
 }
 
 bool CPingPangHud::isBannerEnded() const {
-    return isEnded(SLOT_BANNER);
+    return m_slots.isHiddenOrEnded(SLOT_BANNER);
 }
 
 void CPingPangHud::showResultStage(const bool battle) {
     hideAll();
     if (battle) {
-        play(SLOT_VERSUS, LAYER_VERSUS, SlotEnd::LOOP);
+        m_slots.play(SLOT_VERSUS, LAYER_VERSUS, SlotEnd::LOOP);
     }
 }
 
@@ -178,22 +176,23 @@ void CPingPangHud::showResult(const bool battle, const bool player1Won) {
     } else {
         layer = player1Won ? LAYER_YOU_WIN : LAYER_YOU_LOSE;
     }
-    play(SLOT_BANNER, layer, SlotEnd::HIDE);
+    m_slots.play(SLOT_BANNER, layer, SlotEnd::HIDE);
 }
 
 void CPingPangHud::putAway() {
-    hide(SLOT_PANEL);
-    hide(SLOT_VERSUS);
+    m_slots.hide(SLOT_PANEL);
+    m_slots.hide(SLOT_VERSUS);
 }
 
-void CPingPangHud::update(const float dt) {
+void CPingPangHud::updateBeforeSlots(float /*dt*/) {
     continueIntroduction();
-    CHudSlots::update(dt);
-    if (CDldLayer* const follower = getPlayer(SLOT_FOLLOWER);
-        follower != nullptr && isShown(SLOT_FOLLOWER)) {
+}
+
+void CPingPangHud::updateAfterSlots(float /*dt*/) {
+    if (CDldLayer* const follower = m_slots.getPlayer(SLOT_FOLLOWER);
+        follower != nullptr && m_slots.isPlayedAndNotHidden(SLOT_FOLLOWER)) {
         follower->visitCells(anchorsOnlyCallback, &m_contexts[SLOT_FOLLOWER]);
     }
-    getPanel().update(dt);
 }
 
 bool CPingPangHud::placeByAnchor(const CDldCellInfo& info) {
@@ -202,7 +201,7 @@ bool CPingPangHud::placeByAnchor(const CDldCellInfo& info) {
     }
     if (isDrawable(info)) {
         const HudPlace at = getHudPlace(*info.matrix);
-        move(info.cell == ANCHOR_SCORE ? SLOT_SCORE : SLOT_TIME, at.x, at.y);
+        m_slots.move(info.cell == ANCHOR_SCORE ? SLOT_SCORE : SLOT_TIME, at.x, at.y);
     }
     return true;
 }
@@ -210,7 +209,7 @@ bool CPingPangHud::placeByAnchor(const CDldCellInfo& info) {
 void CPingPangHud::followerCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     if (!c.hud->placeByAnchor(info)) {
-        drawAsIs(c.hud->getFile(c.slot), info);
+        drawAsIs(c.hud->m_slots.getFile(c.slot), info);
     }
 }
 
@@ -222,7 +221,7 @@ void CPingPangHud::emptyCallback(const CDldCellInfo&, void*) {}
 
 void CPingPangHud::scoreCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const CDldFile* const file = c.hud->getFile(c.slot);
+    const CDldFile* const file = c.hud->m_slots.getFile(c.slot);
     for (uint32_t p = 0; p < 2; ++p) {
         if (info.cell == CELL_SCORE[p]) {
             const int32_t points = std::clamp(c.hud->m_points[p], 0, 5);
@@ -235,10 +234,10 @@ void CPingPangHud::scoreCallback(const CDldCellInfo& info, void* const user) {
 
 void CPingPangHud::timeCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const CDldFile* const file = c.hud->getFile(c.slot);
+    const CDldFile* const file = c.hud->m_slots.getFile(c.slot);
     // The play time is a single player's score; in battle mode the digits and their point stay
     // empty.
-    if (c.hud->m_battle) {
+    if (c.hud->isBattle()) {
         return;
     }
     if (info.cell < CELL_TIME_FIRST || info.cell >= CELL_TIME_FIRST + 4) {
@@ -261,7 +260,7 @@ void CPingPangHud::timeCallback(const CDldCellInfo& info, void* const user) {
 
 void CPingPangHud::bannerCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const CDldFile* const file = c.hud->getFile(c.slot);
+    const CDldFile* const file = c.hud->m_slots.getFile(c.slot);
     if (info.cell == CELL_BANNER_ELEMENT) {
         drawPiece(file, info, CELL_BANNER_STRIP, BANNER_PIECE, BANNER_PIECES);
         return;

@@ -10,23 +10,19 @@
 // thread only.
 #pragma once
 
-#include "dorvanex/events/arena/common/CArenaHud.h"
+#include "dorvanex/event/CEventHudShell.h"
+#include "dorvanex/events/arena/common/ArenaCells.h"
 
 #include <cstdint>
 
 struct CDldCellInfo;
 
-class CPingPangHud : public CArenaHud {
+class CPingPangHud : public CEventHudShell {
 public:
     static constexpr uint32_t NR_SLOTS = 7;
 
     // battle: two players, whose game shows no play time.
     explicit CPingPangHud(bool battle);
-
-    // The slots' layers (dt milliseconds), then the panel's anchors place the score and the
-    // time from here as well, so that the places do not wait for a drawn frame; then the
-    // event panel.
-    void update(float dt) override;
 
     // The points of the game (0..5 shown) and the play time (ms) drawn from now on.
     void showScore(int32_t points1, int32_t points2, float playMs);
@@ -59,9 +55,13 @@ public:
     void putAway();
 
 protected:
-    // The seven slots at their first layers, stopped and not drawn; false when the element
-    // list cannot be made.
-    bool createSlots() override;
+    // The seven slots at their first layers, stopped and not drawn.
+    void startOwn() override;
+    // The second intro prompt once the first has ended, before the slots step.
+    void updateBeforeSlots(float dt) override;
+    // The follower's anchors place the score and the time from here as well, so that the
+    // places do not wait for a drawn frame.
+    void updateAfterSlots(float dt) override;
 
 private:
     // The second intro prompt once the first has ended.
@@ -82,7 +82,6 @@ private:
     static void timeCallback(const CDldCellInfo& info, void* user);
     static void bannerCallback(const CDldCellInfo& info, void* user);
 
-    const bool m_battle;
     int32_t m_points[2] = {};
     float m_playMs = 0.0f;
     Context m_contexts[NR_SLOTS];

@@ -128,59 +128,23 @@ ZqMatrix shifted(const ZqMatrix& m, const float dx, const float dy) {
 
 } // namespace
 
-CWLHud::CWLHud(const bool battle) : CArenaHud(EVENT), m_battle(battle) {
+CWLHud::CWLHud(const bool battle)
+    : CEventHudShell({.event = EVENT,
+                      .nrSlots = NR_SLOTS,
+                      .rankBoard = true,
+                      .board = RANK_BOARD,
+                      .boardMs = RANK_BOARD_MS,
+                      .largeRows = true,
+                      .nrScores = 3 * NR_RECORDS},
+                     battle) {
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
         m_contexts[s] = {this, s};
-    }
-    if (!battle) {
-        m_pRankBoard = std::make_unique<CRankBoard>(RANK_BOARD, RANK_BOARD_MS, nullptr, 0);
     }
 }
 
 CWLHud::~CWLHud() = default;
 
-bool CWLHud::load() {
-    if (m_pRankBoard) {
-        m_pRankBoard->createElementList();
-    }
-    CArenaHud::load();
-    const bool made = CHudSlots::createList(NR_SLOTS);
-    if (m_pRankBoard) {
-        requestRankBoardLayout();
-    }
-    return made;
-}
-
-bool CWLHud::start() {
-    const bool made = CArenaHud::start();
-    for (auto& group : m_pScores) {
-        for (auto& score : group) {
-            score = std::make_unique<CResultScore>();
-            score->createFromLayout(EVENT);
-            score->setVisible(false);
-        }
-    }
-    if (m_pRankBoard) {
-        m_pRankBoard->start(true);
-    }
-    // In battle each lifter's own slots are that player's, drawn in its half.
-    if (m_battle) {
-        for (const uint32_t base :
-             {SLOT_LIFT, SLOT_FIRST_SIDE, SLOT_SECOND_SIDE, SLOT_PRESS, SLOT_WEIGHT, SLOT_HEAVIER,
-              SLOT_LIGHTER, SLOT_MAX_MARKER, SLOT_MIN_MARKER, SLOT_FIRST_SIDE_MARK,
-              SLOT_SECOND_SIDE_MARK, SLOT_PRESS_MARK, SLOT_TIME_GAUGE, SLOT_TIME_BLINK}) {
-            for (uint32_t p = 0; p < 2; ++p) {
-                setOwner(base + p, static_cast<int32_t>(p));
-            }
-        }
-    }
-    return made;
-}
-
-bool CWLHud::createSlots() {
-    if (!CHudSlots::createList(NR_SLOTS)) {
-        return false;
-    }
+void CWLHud::startOwn() {
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
         const SlotUse use = slotUse(s);
         Callback callback = nullptr;
@@ -206,48 +170,31 @@ bool CWLHud::createSlots() {
         case Draws::NONE:
             break;
         }
-        add(s, {use.layout, 0, use.priority}, callback, &m_contexts[s]);
+        m_slots.add(s, {use.layout, 0, use.priority}, callback, &m_contexts[s]);
     }
-    return true;
+    // In battle each lifter's own slots are that player's, drawn in its half.
+    if (isBattle()) {
+        for (const uint32_t base :
+             {SLOT_LIFT, SLOT_FIRST_SIDE, SLOT_SECOND_SIDE, SLOT_PRESS, SLOT_WEIGHT, SLOT_HEAVIER,
+              SLOT_LIGHTER, SLOT_MAX_MARKER, SLOT_MIN_MARKER, SLOT_FIRST_SIDE_MARK,
+              SLOT_SECOND_SIDE_MARK, SLOT_PRESS_MARK, SLOT_TIME_GAUGE, SLOT_TIME_BLINK}) {
+            for (uint32_t p = 0; p < 2; ++p) {
+                m_slots.setOwner(base + p, static_cast<int32_t>(p));
+            }
+        }
+    }
 }
 
-void CWLHud::release() {
-    if (m_pRankBoard) {
-        m_pRankBoard->releaseElementList();
-    }
+void CWLHud::releaseOwn() {
     for (float& angle : m_needleAngles) {
         angle = 0.0f;
     }
     m_rankKnown = false;
-    CArenaHud::release();
 }
 
-void CWLHud::update(const float dt) {
-    holdIntroduction();
-    m_result.step(
-        dt, isEnded(SLOT_RESULT), [this] { holdResult(); }, [this] { closeResult(); });
-    updateSlots(dt);
-    holdWaitingMessages();
-    getPanel().update(dt);
-    if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
-        timer->update(dt);
-    }
-}
-
-void CWLHud::draw() {
-    CArenaHud::draw();
+void CWLHud::drawOwn() {
     if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
         timer->draw();
-    }
-    if (m_pRankBoard) {
-        m_pRankBoard->draw();
-    }
-    for (auto& group : m_pScores) {
-        for (uint32_t row = 0; row < nrRows(); ++row) {
-            if (group[row]) {
-                group[row]->draw();
-            }
-        }
     }
 }
 
@@ -260,7 +207,8 @@ void CWLHud::setExtraVisible(const bool visible) {
 }
 
 void CWLHud::showStandings(const Record (&records)[NR_RECORDS]) {
-    if (!m_pRankBoard) {
+    CRankBoard* const board = getRankBoard();
+    if (board == nullptr) {
         return;
     }
     CRankRecord rows[NR_RECORDS];
@@ -268,17 +216,18 @@ void CWLHud::showStandings(const Record (&records)[NR_RECORDS]) {
         const Record& record = records[r];
         rows[r] = {record.id, record.character, record.weight};
     }
-    m_pRankBoard->setRecords(rows, NR_RECORDS);
-    m_pRankBoard->show();
+    board->setRecords(rows, NR_RECORDS);
+    board->show();
 }
 
 bool CWLHud::runStandings(const float dt, const EventButtons& buttons) {
-    return m_pRankBoard && m_pRankBoard->update(dt, &buttons) &&
-           m_pRankBoard->getState() != CRankBoard::State::Idle;
+    CRankBoard* const board = getRankBoard();
+    return board != nullptr && board->update(dt, &buttons) &&
+           board->getState() != CRankBoard::State::Idle;
 }
 
 CResultScore* CWLHud::getResultScore(const uint32_t group, const uint32_t row) const {
-    return group < 3 && row < NR_RECORDS ? m_pScores[group][row].get() : nullptr;
+    return group < 3 && row < NR_RECORDS ? scoreAt(group * NR_RECORDS + row) : nullptr;
 }
 
 void CWLHud::layOutScores(const Record (&records)[NR_RECORDS],
@@ -293,7 +242,7 @@ void CWLHud::layOutScores(const Record (&records)[NR_RECORDS],
         };
         const float values[3] = {weight(0), weight(1), r.weight};
         for (uint32_t g = 0; g < 3; ++g) {
-            if (CResultScore* const score = m_pScores[g][row].get(); score != nullptr) {
+            if (CResultScore* const score = getResultScore(g, row); score != nullptr) {
                 score->setValue(values[g]);
                 score->setVisible(true);
             }
@@ -302,39 +251,46 @@ void CWLHud::layOutScores(const Record (&records)[NR_RECORDS],
 }
 
 void CWLHud::hideScores() {
-    for (auto& group : m_pScores) {
-        for (auto& score : group) {
-            if (score) {
-                score->setVisible(false);
-            }
-        }
+    for (uint32_t i = 0; i < getScoreCount(); ++i) {
+        scoreAt(i)->setVisible(false);
     }
 }
 
-void CWLHud::updateSlots(const float dt) {
+void CWLHud::updateBeforeSlots(const float dt) {
+    holdIntroduction();
+    m_result.step(
+        dt, m_slots.isHiddenOrEnded(SLOT_RESULT), [this] { holdResult(); },
+        [this] { closeResult(); });
     for (uint32_t p = 0; p < 2; ++p) {
         stepTimeGauge(p);
     }
-    CHudSlots::update(dt);
+}
+
+void CWLHud::updateAfterSlots(const float dt) {
     // Slot 0's anchors place their slots from here too, so that the places do not wait for a
     // drawn frame.
-    if (CDldLayer* const frame = getPlayer(SLOT_FRAME); frame != nullptr && isShown(SLOT_FRAME)) {
+    if (CDldLayer* const frame = m_slots.getPlayer(SLOT_FRAME);
+        frame != nullptr && m_slots.isPlayedAndNotHidden(SLOT_FRAME)) {
         frame->visitCells(anchorOnlyCallback, &m_contexts[SLOT_FRAME]);
     }
     // The rank caption stands on the human's rank number, wherever the panel has it; nothing
     // waits for a drawn frame here either.
-    if (CDldLayer* const result = getPlayer(SLOT_RESULT);
-        result != nullptr && isShown(SLOT_RESULT)) {
+    if (CDldLayer* const result = m_slots.getPlayer(SLOT_RESULT);
+        result != nullptr && m_slots.isPlayedAndNotHidden(SLOT_RESULT)) {
         result->visitCells(rankPlaceCallback, &m_contexts[SLOT_RESULT]);
     }
-    if (m_rankKnown && isShown(SLOT_RANK)) {
-        move(SLOT_RANK, m_rankPosition.x, m_rankPosition.y);
+    if (m_rankKnown && m_slots.isPlayedAndNotHidden(SLOT_RANK)) {
+        m_slots.move(SLOT_RANK, m_rankPosition.x, m_rankPosition.y);
+    }
+    holdWaitingMessages();
+    if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
+        timer->update(dt);
     }
 }
 
 void CWLHud::noteRankPosition(const CDldCellInfo& info) {
     if (info.cell < EL_RANK_FIRST || info.cell >= EL_RANK_FIRST + arena_panel::NR_ROWS ||
-        !isDrawable(info) || m_battle) {
+        !isDrawable(info) || isBattle()) {
         return;
     }
     const uint32_t row = info.cell - EL_RANK_FIRST;
@@ -351,10 +307,10 @@ void CWLHud::rankPlaceCallback(const CDldCellInfo& info, void* const user) {
 
 void CWLHud::playCaption(const int32_t layer, const SlotEnd end, const int32_t owner,
                          const float raise) {
-    play(SLOT_CAPTION, layer, end);
-    move(SLOT_CAPTION, 0.0f, -raise);
-    setPerHalf(SLOT_CAPTION, owner < 0);
-    setOwner(SLOT_CAPTION, owner);
+    m_slots.play(SLOT_CAPTION, layer, end);
+    m_slots.move(SLOT_CAPTION, 0.0f, -raise);
+    m_slots.setPerHalf(SLOT_CAPTION, owner < 0);
+    m_slots.setOwner(SLOT_CAPTION, owner);
 }
 
 void CWLHud::setNeedle(const uint32_t s, const float angle, const float x, const float y) {
@@ -362,7 +318,7 @@ void CWLHud::setNeedle(const uint32_t s, const float angle, const float x, const
         return;
     }
     m_needleAngles[s] = angle;
-    CDldLayer* const layer = getPlayer(s);
+    CDldLayer* const layer = m_slots.getPlayer(s);
     if (layer == nullptr) {
         return;
     }
@@ -379,7 +335,7 @@ float CWLHud::getNeedleAngle(const uint32_t s) const {
 
 void CWLHud::drawCut(const uint32_t s, const CDldCellInfo& info, const float share,
                      const bool vertical, const bool keepFar) const {
-    const CDldFile* const file = getFile(s);
+    const CDldFile* const file = m_slots.getFile(s);
     CDldCell cell;
     if (file == nullptr || !isDrawable(info) || !readHudCell(file, info.cell, cell)) {
         return;
@@ -415,7 +371,7 @@ bool CWLHud::placeByAnchor(const CDldCellInfo& info) {
         }
         if (isDrawable(info)) {
             const HudPlace at = getHudPlace(*info.matrix);
-            move(a.slot, at.x, at.y);
+            m_slots.move(a.slot, at.x, at.y);
             if (a.slot == SLOT_LIFT || a.slot == SLOT_LIFT + 1) {
                 m_needleAnchors[a.slot - SLOT_LIFT] = ZqVector2(at.x, at.y);
             }
@@ -428,7 +384,7 @@ bool CWLHud::placeByAnchor(const CDldCellInfo& info) {
 void CWLHud::anchorCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     if (!c.layout->placeByAnchor(info)) {
-        drawAsIs(c.layout->getFile(c.slot), info);
+        drawAsIs(c.layout->m_slots.getFile(c.slot), info);
     }
 }
 
@@ -492,16 +448,16 @@ void CWLHud::gaugeCallback(const CDldCellInfo& info, void* const user) {
         return;
     case EL_MASH_ONLY:
         if (!lifter.balancePhase) {
-            drawAsIs(c.layout->getFile(c.slot), info);
+            drawAsIs(c.layout->m_slots.getFile(c.slot), info);
         }
         return;
     case EL_BALANCE_ONLY:
         if (lifter.balancePhase) {
-            drawAsIs(c.layout->getFile(c.slot), info);
+            drawAsIs(c.layout->m_slots.getFile(c.slot), info);
         }
         return;
     default:
-        drawAsIs(c.layout->getFile(c.slot), info);
+        drawAsIs(c.layout->m_slots.getFile(c.slot), info);
         return;
     }
 }
@@ -521,12 +477,12 @@ void CWLHud::weightCallback(const CDldCellInfo& info, void* const user) {
         if (lifter.present) {
             constexpr int32_t PLACES[3] = {100, 10, 1};
             const int32_t digit = lifter.weightKg / PLACES[d] % 10;
-            drawPiece(c.layout->getFile(c.slot), info, CELL_DIGIT_STRIP,
+            drawPiece(c.layout->m_slots.getFile(c.slot), info, CELL_DIGIT_STRIP,
                       static_cast<uint32_t>(digit), 10);
         }
         return;
     }
-    drawAsIs(c.layout->getFile(c.slot), info);
+    drawAsIs(c.layout->m_slots.getFile(c.slot), info);
 }
 
 void CWLHud::stepTimeGauge(const uint32_t p) {
@@ -549,31 +505,31 @@ void CWLHud::stepTimeGauge(const uint32_t p) {
             state != previous &&
             (state == S::STAND_UP_LOOP || (state == S::STAND && previous == S::STAND_UP_END));
         if (restart) {
-            play(blink, LAYER_TIME_BLINK, SlotEnd::STOP);
+            m_slots.play(blink, LAYER_TIME_BLINK, SlotEnd::STOP);
         }
         const float limit = lifter.mash ? MASH_LIMIT_MS : BALANCE_HOLD_MS;
         fill = std::clamp(1.0f - lifter.timer / limit, 0.0f, 1.0f);
-        setSpeed(blink, 1.0f);
-        if (isEnded(blink) && fill > TIME_BLINK_ABOVE) {
-            play(blink, LAYER_TIME_BLINK, SlotEnd::STOP);
+        m_slots.setSpeed(blink, 1.0f);
+        if (m_slots.isHiddenOrEnded(blink) && fill > TIME_BLINK_ABOVE) {
+            m_slots.play(blink, LAYER_TIME_BLINK, SlotEnd::STOP);
         }
         return;
     }
     if (lifter.heldToEnd || lifter.failed) {
-        setSpeed(blink, 0.0f);
+        m_slots.setSpeed(blink, 0.0f);
         fill = 0.0f;
         return;
     }
     fill = std::min(fill + TIME_GAUGE_CLIMB, 1.0f);
     if (lifter.completed) {
-        setSpeed(blink, 0.0f);
+        m_slots.setSpeed(blink, 0.0f);
     }
 }
 
 void CWLHud::timeGaugeCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     if (info.cell != EL_TIME_GAUGE) {
-        drawAsIs(c.layout->getFile(c.slot), info);
+        drawAsIs(c.layout->m_slots.getFile(c.slot), info);
         return;
     }
     const uint32_t p = c.slot >= SLOT_TIME_GAUGE ? c.slot - SLOT_TIME_GAUGE : 0;
@@ -583,17 +539,17 @@ void CWLHud::timeGaugeCallback(const CDldCellInfo& info, void* const user) {
 void CWLHud::resultCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
     CWLHud& self = *c.layout;
-    const CDldFile* const file = self.getFile(c.slot);
+    const CDldFile* const file = self.m_slots.getFile(c.slot);
     if (file == nullptr || !isDrawable(info)) {
         return;
     }
     // The rows in ranking order, as the shared score list draws them.
     const LiftingHudView& view = self.m_view;
-    const bool battle = self.m_battle;
+    const bool battle = self.isBattle();
     arena_panel::Panel& panel = self.m_panel;
     panel.nrRows = self.nrRows();
     panel.figuresShown = true;
-    panel.rankBadgeShown = self.isShown(SLOT_RANK) && self.m_rankKnown;
+    panel.rankBadgeShown = self.m_slots.isPlayedAndNotHidden(SLOT_RANK) && self.m_rankKnown;
     for (uint32_t row = 0; row < panel.nrRows; ++row) {
         const Record& r = view.records[row];
         arena_panel::Row& out = panel.rows[row];
@@ -634,7 +590,7 @@ void CWLHud::rankCallback(const CDldCellInfo& info, void* const user) {
     // The human's place: first in the winning style, else the column of its place.
     const int32_t place = c.layout->m_view.humanPlace;
     const uint32_t column = place <= 1 ? 0u : static_cast<uint32_t>(place);
-    const CDldFile* const file = c.layout->getFile(c.slot);
+    const CDldFile* const file = c.layout->m_slots.getFile(c.slot);
     if (info.cell == EL_RANK_FIRST) {
         drawPiece(file, info, CELL_RANKS, std::min(column, RANK_COLUMNS - 1), RANK_COLUMNS);
     } else if (file != nullptr && isDrawable(info)) {
@@ -643,34 +599,35 @@ void CWLHud::rankCallback(const CDldCellInfo& info, void* const user) {
 }
 
 void CWLHud::showIntroduction(const bool battle) {
-    play(SLOT_FRAME, battle ? LAYER_FRAME_BATTLE : LAYER_FRAME, SlotEnd::LOOP);
-    play(SLOT_INTRO, LAYER_INTRO_IN, SlotEnd::STOP);
+    m_slots.play(SLOT_FRAME, battle ? LAYER_FRAME_BATTLE : LAYER_FRAME, SlotEnd::LOOP);
+    m_slots.play(SLOT_INTRO, LAYER_INTRO_IN, SlotEnd::STOP);
     m_introEntering = true;
     if (battle) {
-        play(SLOT_INTRO_2P, LAYER_INTRO_2P, SlotEnd::STOP);
+        m_slots.play(SLOT_INTRO_2P, LAYER_INTRO_2P, SlotEnd::STOP);
     }
 }
 
 void CWLHud::holdIntroduction() {
-    if (m_introEntering && getShownLayer(SLOT_INTRO) == LAYER_INTRO_IN && isEnded(SLOT_INTRO)) {
-        play(SLOT_INTRO, LAYER_INTRO_LOOP, SlotEnd::LOOP);
+    if (m_introEntering && m_slots.getPlayedLayer(SLOT_INTRO) == LAYER_INTRO_IN &&
+        m_slots.isHiddenOrEnded(SLOT_INTRO)) {
+        m_slots.play(SLOT_INTRO, LAYER_INTRO_LOOP, SlotEnd::LOOP);
         m_introEntering = false;
     }
 }
 
 void CWLHud::endIntroduction() {
     m_introEntering = false;
-    play(SLOT_INTRO, LAYER_INTRO_OUT, SlotEnd::HIDE);
+    m_slots.play(SLOT_INTRO, LAYER_INTRO_OUT, SlotEnd::HIDE);
 }
 
 void CWLHud::hideFrame() {
-    hide(SLOT_FRAME);
+    m_slots.hide(SLOT_FRAME);
 }
 
 void CWLHud::showTimeGauge(const uint32_t p) {
-    play(SLOT_TIME_GAUGE + p, LAYER_TIME_GAUGE, SlotEnd::LOOP);
-    play(SLOT_TIME_BLINK + p, LAYER_TIME_BLINK, SlotEnd::STOP);
-    setSpeed(SLOT_TIME_BLINK + p, 0.0f);
+    m_slots.play(SLOT_TIME_GAUGE + p, LAYER_TIME_GAUGE, SlotEnd::LOOP);
+    m_slots.play(SLOT_TIME_BLINK + p, LAYER_TIME_BLINK, SlotEnd::STOP);
+    m_slots.setSpeed(SLOT_TIME_BLINK + p, 0.0f);
 }
 
 namespace {
@@ -686,58 +643,58 @@ void CWLHud::showAttemptBanner(const int32_t attempt) {
 }
 
 bool CWLHud::isAttemptBannerShown(const int32_t attempt) const {
-    return getShownLayer(SLOT_CAPTION) == attemptBanner(attempt);
+    return m_slots.getPlayedLayer(SLOT_CAPTION) == attemptBanner(attempt);
 }
 
 bool CWLHud::isCaptionEnded() const {
-    return isEnded(SLOT_CAPTION);
+    return m_slots.isHiddenOrEnded(SLOT_CAPTION);
 }
 
 void CWLHud::showChoiceCaption() {
-    play(SLOT_CHOICE_CAPTION, LAYER_CHOICE_CAPTION, SlotEnd::LOOP);
+    m_slots.play(SLOT_CHOICE_CAPTION, LAYER_CHOICE_CAPTION, SlotEnd::LOOP);
     // Both lifters choose: in battle each half shows the call.
-    setPerHalf(SLOT_CHOICE_CAPTION, m_battle);
+    m_slots.setPerHalf(SLOT_CHOICE_CAPTION, isBattle());
 }
 
 void CWLHud::hideChoiceCaption() {
-    hide(SLOT_CHOICE_CAPTION);
+    m_slots.hide(SLOT_CHOICE_CAPTION);
 }
 
 bool CWLHud::isChoiceCaptionShown() const {
-    return isShown(SLOT_CHOICE_CAPTION);
+    return m_slots.isPlayedAndNotHidden(SLOT_CHOICE_CAPTION);
 }
 
 void CWLHud::showWeightChoice(const uint32_t p) {
-    play(SLOT_WEIGHT + p, LAYER_WEIGHT, SlotEnd::STOP);
-    play(SLOT_HEAVIER + p, LAYER_HEAVIER, SlotEnd::STOP);
-    play(SLOT_LIGHTER + p, LAYER_LIGHTER, SlotEnd::STOP);
+    m_slots.play(SLOT_WEIGHT + p, LAYER_WEIGHT, SlotEnd::STOP);
+    m_slots.play(SLOT_HEAVIER + p, LAYER_HEAVIER, SlotEnd::STOP);
+    m_slots.play(SLOT_LIGHTER + p, LAYER_LIGHTER, SlotEnd::STOP);
 }
 
 void CWLHud::hideWeightChoice(const uint32_t p) {
     for (const uint32_t s :
          {SLOT_WEIGHT, SLOT_HEAVIER, SLOT_LIGHTER, SLOT_MAX_MARKER, SLOT_MIN_MARKER}) {
-        hide(s + p);
+        m_slots.hide(s + p);
     }
 }
 
 bool CWLHud::isWeightChoiceShown(const uint32_t p) const {
-    return isShown(SLOT_WEIGHT + p);
+    return m_slots.isPlayedAndNotHidden(SLOT_WEIGHT + p);
 }
 
 void CWLHud::pressHeavier(const uint32_t p) {
-    play(SLOT_HEAVIER + p, LAYER_HEAVIER_PRESSED, SlotEnd::STOP);
+    m_slots.play(SLOT_HEAVIER + p, LAYER_HEAVIER_PRESSED, SlotEnd::STOP);
 }
 
 void CWLHud::pressLighter(const uint32_t p) {
-    play(SLOT_LIGHTER + p, LAYER_LIGHTER_PRESSED, SlotEnd::STOP);
+    m_slots.play(SLOT_LIGHTER + p, LAYER_LIGHTER_PRESSED, SlotEnd::STOP);
 }
 
 void CWLHud::showWeightLimits(const uint32_t p, const int32_t kg) {
     const auto marker = [this](const uint32_t slot, const int32_t layer, const bool on) {
-        if (on && !isShown(slot)) {
-            play(slot, layer, SlotEnd::STOP);
-        } else if (!on && isShown(slot)) {
-            hide(slot);
+        if (on && !m_slots.isPlayedAndNotHidden(slot)) {
+            m_slots.play(slot, layer, SlotEnd::STOP);
+        } else if (!on && m_slots.isPlayedAndNotHidden(slot)) {
+            m_slots.hide(slot);
         }
     };
     marker(SLOT_MAX_MARKER + p, LAYER_MAX_MARKER, kg == MAX_WEIGHT);
@@ -757,7 +714,7 @@ void CWLHud::holdWaitingMessages() {
     // The message of a lifter done first turns to its loop once its entry has played, and stays
     // while the other lifter is still choosing or lifting.
     for (uint32_t p = 0; p < 2; ++p) {
-        if (m_waitStarted[p] && !m_waitShown[p] && isEnded(SLOT_CAPTION)) {
+        if (m_waitStarted[p] && !m_waitShown[p] && m_slots.isHiddenOrEnded(SLOT_CAPTION)) {
             playCaption(LAYER_WAITING_LOOP + static_cast<int32_t>(p), SlotEnd::LOOP,
                         static_cast<int32_t>(p));
             m_waitShown[p] = true;
@@ -777,7 +734,7 @@ bool CWLHud::stepWaitingMessages() {
         m_waitShown[0] = m_waitShown[1] = true;
         return false;
     }
-    if (started == 0 || isEnded(SLOT_CAPTION)) {
+    if (started == 0 || m_slots.isHiddenOrEnded(SLOT_CAPTION)) {
         for (uint32_t p = 0; p < 2; ++p) {
             m_waitStarted[p] = m_waitShown[p] = false;
         }
@@ -792,38 +749,38 @@ void CWLHud::showStartSignal() {
 }
 
 bool CWLHud::isStartSignalShown() const {
-    return getShownLayer(SLOT_CAPTION) == LAYER_START;
+    return m_slots.getPlayedLayer(SLOT_CAPTION) == LAYER_START;
 }
 
 void CWLHud::showLiftDisplay(const uint32_t p, const bool battle) {
-    play(SLOT_LIFT + p, battle ? LAYER_LIFT_BATTLE : LAYER_LIFT, SlotEnd::LOOP);
+    m_slots.play(SLOT_LIFT + p, battle ? LAYER_LIFT_BATTLE : LAYER_LIFT, SlotEnd::LOOP);
     const ZqVector2& centre = battle ? NEEDLE_CENTRE_BATTLE : NEEDLE_CENTRE;
     setNeedle(SLOT_LIFT + p, 0.0f, centre.x, centre.y);
-    if (CDldLayer* const layer = getPlayer(SLOT_LIFT + p); layer != nullptr) {
+    if (CDldLayer* const layer = m_slots.getPlayer(SLOT_LIFT + p); layer != nullptr) {
         layer->getRenderInfo().setFilter(1);
     }
 }
 
 void CWLHud::showPrompt(const uint32_t slot, const int32_t layer, const uint32_t markSlot,
                         const int32_t markLayer, const bool on) {
-    const bool shown = isShown(slot);
+    const bool shown = m_slots.isPlayedAndNotHidden(slot);
     if (on && !shown) {
-        play(slot, layer, SlotEnd::LOOP);
-        play(markSlot, markLayer, SlotEnd::LOOP);
+        m_slots.play(slot, layer, SlotEnd::LOOP);
+        m_slots.play(markSlot, markLayer, SlotEnd::LOOP);
     } else if (!on && shown) {
-        hide(slot);
-        hide(markSlot);
+        m_slots.hide(slot);
+        m_slots.hide(markSlot);
     }
 }
 
 void CWLHud::followLift(const uint32_t p, const bool battle, const LifterView& lifter) {
-    if (!lifter.present || !isShown(SLOT_LIFT + p)) {
+    if (!lifter.present || !m_slots.isPlayedAndNotHidden(SLOT_LIFT + p)) {
         return;
     }
     if (lifter.finished) {
         for (const uint32_t s : {SLOT_LIFT, SLOT_FIRST_SIDE, SLOT_SECOND_SIDE, SLOT_PRESS,
                                  SLOT_FIRST_SIDE_MARK, SLOT_SECOND_SIDE_MARK, SLOT_PRESS_MARK}) {
-            hide(s + p);
+            m_slots.hide(s + p);
         }
         return;
     }
@@ -848,14 +805,14 @@ void CWLHud::followLift(const uint32_t p, const bool battle, const LifterView& l
 void CWLHud::showResult(const bool newRecord, const float holdMs) {
     m_result.show(holdMs);
     m_resultRecord = newRecord;
-    if (m_battle) {
-        play(SLOT_RESULT, LAYER_RESULT_IN_BATTLE, SlotEnd::STOP);
+    if (isBattle()) {
+        m_slots.play(SLOT_RESULT, LAYER_RESULT_IN_BATTLE, SlotEnd::STOP);
         return;
     }
     if (newRecord) {
-        play(SLOT_NEW_RECORD, LAYER_NEW_RECORD_IN, SlotEnd::STOP);
+        m_slots.play(SLOT_NEW_RECORD, LAYER_NEW_RECORD_IN, SlotEnd::STOP);
     }
-    play(SLOT_RESULT, LAYER_RESULT_IN, SlotEnd::STOP);
+    m_slots.play(SLOT_RESULT, LAYER_RESULT_IN, SlotEnd::STOP);
 }
 
 void CWLHud::skipResult() {
@@ -863,38 +820,38 @@ void CWLHud::skipResult() {
 }
 
 bool CWLHud::isResultEntranceEnded() const {
-    return m_result.isEntranceEnded(isEnded(SLOT_RESULT));
+    return m_result.isEntranceEnded(m_slots.isHiddenOrEnded(SLOT_RESULT));
 }
 
 bool CWLHud::isResultEnded() const {
-    return m_result.isEnded(isEnded(SLOT_RESULT));
+    return m_result.isEnded(m_slots.isHiddenOrEnded(SLOT_RESULT));
 }
 
 void CWLHud::holdResult() {
-    if (m_battle) {
-        play(SLOT_RESULT, LAYER_RESULT_LOOP_BATTLE, SlotEnd::LOOP);
+    if (isBattle()) {
+        m_slots.play(SLOT_RESULT, LAYER_RESULT_LOOP_BATTLE, SlotEnd::LOOP);
         return;
     }
     if (m_resultRecord) {
-        play(SLOT_NEW_RECORD, LAYER_NEW_RECORD_LOOP, SlotEnd::LOOP);
+        m_slots.play(SLOT_NEW_RECORD, LAYER_NEW_RECORD_LOOP, SlotEnd::LOOP);
     }
-    play(SLOT_RESULT, LAYER_RESULT_LOOP, SlotEnd::LOOP);
-    play(SLOT_RANK, LAYER_RANK, SlotEnd::LOOP);
+    m_slots.play(SLOT_RESULT, LAYER_RESULT_LOOP, SlotEnd::LOOP);
+    m_slots.play(SLOT_RANK, LAYER_RANK, SlotEnd::LOOP);
     // Where the human's rank number was drawn, once the panel has drawn it.
     if (m_rankPosition.x != 0.0f || m_rankPosition.y != 0.0f) {
-        move(SLOT_RANK, m_rankPosition.x, m_rankPosition.y);
+        m_slots.move(SLOT_RANK, m_rankPosition.x, m_rankPosition.y);
     }
 }
 
 void CWLHud::closeResult() {
-    if (m_battle) {
-        play(SLOT_RESULT, LAYER_RESULT_OUT_BATTLE, SlotEnd::HIDE);
+    if (isBattle()) {
+        m_slots.play(SLOT_RESULT, LAYER_RESULT_OUT_BATTLE, SlotEnd::HIDE);
     } else {
         if (m_resultRecord) {
-            play(SLOT_NEW_RECORD, LAYER_NEW_RECORD_OUT, SlotEnd::HIDE);
+            m_slots.play(SLOT_NEW_RECORD, LAYER_NEW_RECORD_OUT, SlotEnd::HIDE);
         }
-        hide(SLOT_RANK);
-        play(SLOT_RESULT, LAYER_RESULT_OUT, SlotEnd::HIDE);
+        m_slots.hide(SLOT_RANK);
+        m_slots.play(SLOT_RESULT, LAYER_RESULT_OUT, SlotEnd::HIDE);
     }
     hideScores();
 }

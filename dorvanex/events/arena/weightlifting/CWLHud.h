@@ -12,17 +12,16 @@
 // ended, so no wait on it holds the event. Owned by the director; main thread only.
 #pragma once
 
+#include "dorvanex/event/CEventHudShell.h"
 #include "dorvanex/event/HudShowing.h"
+#include "dorvanex/events/arena/common/ArenaCells.h"
 #include "dorvanex/events/arena/common/ArenaResultPanel.h"
-#include "dorvanex/events/arena/common/CArenaHud.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 #include "dorvanex/events/arena/weightlifting/LiftingRules.h"
 #include "zq/zq.h"
 
 #include <cstdint>
-#include <memory>
 
-class CRankBoard;
 class CResultScore;
 class EventButtons;
 struct CDldCellInfo;
@@ -60,7 +59,7 @@ struct LiftingHudView {
     int32_t humanPlace = 1;
 };
 
-class CWLHud : public CArenaHud {
+class CWLHud : public CEventHudShell {
 public:
     static constexpr uint32_t NR_SLOTS = 40;
     // Slots (per-player slots are base + p).
@@ -96,20 +95,6 @@ public:
     // What the callbacks and the time gauges read from now on; the director sets it before
     // each update and draw.
     void setView(const LiftingHudView& view) { m_view = view; }
-
-    // The board's element list (single mode), the panel's layout, the slots' element list and
-    // the board's layout requested; false when the slots' list cannot be made.
-    bool load() override;
-    // The panel and the slots (the arena base), then the result figures, hidden, and the board.
-    bool start() override;
-    // dt milliseconds: the time gauges, the layers, then the places slot 0's anchors give; the
-    // panel and the shared countdown.
-    void update(float dt) override;
-    // The slots and the panel, then over them the shared countdown, the board and the result
-    // figures.
-    void draw() override;
-    // The board's elements, the needles and the rank's place, then the slots and the panel.
-    void release() override;
 
     // The event panel and its extra panel.
     void setPanelVisible(bool visible);
@@ -212,9 +197,19 @@ private:
     // One prompt of the lift display with its button mark, shown while `on` holds.
     void showPrompt(uint32_t slot, int32_t layer, uint32_t markSlot, int32_t markLayer, bool on);
 
-    // The 40 slots over their layouts at layer 0, not drawn.
-    bool createSlots() override;
-    void updateSlots(float dt);
+    // The 40 slots over their layouts at layer 0, not drawn; in battle each lifter's own are
+    // that player's.
+    void startOwn() override;
+    // The introduction's loop once its entrance has ended, the result panel's next part, the
+    // time gauges' steps.
+    void updateBeforeSlots(float dt) override;
+    // The places slot 0's anchors and the result panel give, the waiting messages held, the
+    // shared countdown.
+    void updateAfterSlots(float dt) override;
+    // The shared countdown, over the panel.
+    void drawOwn() override;
+    // The needles and the rank's place.
+    void releaseOwn() override;
     // Places the slot an anchor cell of slot 0's layer stands for; false for other cells.
     bool placeByAnchor(const CDldCellInfo& info);
     static void anchorCallback(const CDldCellInfo& info, void* user);
@@ -240,12 +235,9 @@ private:
     // Lifter p of the view; one not in play past the two.
     const LifterView& lifterView(uint32_t p) const;
     // The rows the result panel and the figures show: 4 in single mode, 2 in battle.
-    uint32_t nrRows() const { return m_battle ? 2 : lifting::NR_RECORDS; }
+    uint32_t nrRows() const { return isBattle() ? 2 : lifting::NR_RECORDS; }
 
-    const bool m_battle;
     LiftingHudView m_view;
-    std::unique_ptr<CRankBoard> m_pRankBoard;
-    std::unique_ptr<CResultScore> m_pScores[3][lifting::NR_RECORDS];
     Context m_contexts[NR_SLOTS];
     float m_needleAngles[NR_SLOTS] = {};
     ZqVector2 m_needleAnchors[2] = {};

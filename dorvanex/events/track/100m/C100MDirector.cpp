@@ -35,7 +35,7 @@ C100MDirector::C100MDirector() : CRaceDirector(RACE) {
         m_places[lane] = {static_cast<int32_t>(lane), -1, false};
     }
     setScene(std::make_unique<CScene100M>(this));
-    m_hud = makeHud<C100MHud>(isBattle());
+    m_pHud = makeHud<C100MHud>(isBattle());
     runStateTimer(m_state);
     const CGameWork& work = CGameWork::getInstance();
     m_characters[0] = work.getCharacter(0);
@@ -82,7 +82,7 @@ CScene100M* C100MDirector::getScene100M() const {
 }
 
 CTrackHud& C100MDirector::hud() const {
-    return *m_hud;
+    return *m_pHud;
 }
 
 void C100MDirector::enterState(const State state) {
@@ -164,7 +164,7 @@ bool C100MDirector::updateLogic() {
         m_state.set(State::GO);
         return true;
     }
-    m_hud->showFoul(static_cast<uint32_t>(fouler));
+    m_pHud->showFoul(static_cast<uint32_t>(fouler));
     EventSound::playSe(SE_FOUL);
     setLamps(RaceLamps::AllOff);
     m_state.set(State::FOUL);
@@ -194,7 +194,7 @@ void C100MDirector::recordFinishers(const float dt) {
         record.place = m_placeCounter;
         m_lastFinisher = static_cast<int32_t>(lane);
         if (lane < 2) {
-            m_hud->stopClock(lane);
+            m_pHud->stopClock(lane);
         }
     }
 }
@@ -263,10 +263,10 @@ void C100MDirector::updateFaces() {
 
 void C100MDirector::updateLiveTimes() {
     if (!m_records[0].finished) {
-        m_hud->setTime(0, m_raceClock / 1000.0f);
+        m_pHud->setTime(0, m_raceClock / 1000.0f);
     }
     if (isBattle() && !m_records[1].finished) {
-        m_hud->setTime(1, m_raceClock / 1000.0f);
+        m_pHud->setTime(1, m_raceClock / 1000.0f);
     }
 }
 
@@ -276,7 +276,7 @@ void C100MDirector::updateHudView() {
     std::copy(std::begin(m_characters), std::end(m_characters), view.characters);
     view.player1Won = hasPlayer1Won();
     view.tie = isTie();
-    m_hud->setView(view);
+    m_pHud->setView(view);
 }
 
 void C100MDirector::beginRenderPlayer1() {

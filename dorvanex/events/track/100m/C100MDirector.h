@@ -62,7 +62,7 @@ public:
     bool isTie() const { return isBattle() && m_places[0].tie; }
     int32_t getFalseStartIndex() const { return m_falseStartIndex; }
     CScene100M* getScene100M() const;
-    C100MHud* getHud() const { return m_hud; }
+    C100MHud* getHud() const { return m_pHud; }
     // Whether the winner effect and the fireworks were started.
     bool hasCelebrated() const { return m_celebrated; }
 
@@ -125,5 +125,5 @@ private:
     int32_t m_overtakeCount = -1;
 
     // Handed to the base, which drives its life.
-    C100MHud* m_hud = nullptr;
+    C100MHud* m_pHud = nullptr;
 };

@@ -28,25 +28,20 @@ constexpr bool SHARED = true;
 } // namespace
 
 CTrackHud::CTrackHud(const bool battle, const RaceHudTable& table)
-    : m_battle(battle), m_table(table) {}
+    : CEventHudShell({.event = table.event, .nrSlots = table.listSize}, battle), m_table(table) {}
 
 CTrackHud::~CTrackHud() = default;
 
-bool CTrackHud::load() {
-    m_panel = std::make_unique<CEventHud>(m_table.event);
+bool CTrackHud::loadOwn() {
     m_layout.createScores();
-    m_panel->load();
     return true;
 }
 
-bool CTrackHud::start() {
+void CTrackHud::startOwn() {
     for (uint32_t f = 0; f < m_table.layoutRows.size() && f < NR_FILES; ++f) {
         m_files[f] = findHudLayout(m_table.layoutRows[f]);
     }
     const std::span<const Element> rows = elements();
-    if (!m_slots.createList(m_table.listSize)) {
-        return false;
-    }
     const CDldCellCallback* const cells = callbacks().data();
     for (uint32_t e = 0; e < rows.size(); ++e) {
         const Element& row = rows[e];
@@ -64,22 +59,10 @@ bool CTrackHud::start() {
             m_layout.time(p)->setOwner(owner);
         }
     }
-    m_panel->create();
-    const CGameWork& work = CGameWork::getInstance();
-    m_panel->setPlayerValue(work.getCharacter(0), 0);
-    if (isBattle()) {
-        m_panel->setPlayerValue(work.getCharacter(1), 1);
-    }
-    return true;
 }
 
-void CTrackHud::release() {
-    m_slots.release();
+void CTrackHud::releaseOwn() {
     m_layout.release();
-    if (m_panel) {
-        m_panel->release();
-        m_panel.reset();
-    }
 }
 
 void CTrackHud::play(const uint32_t e, const uint32_t layer, const SlotEnd end,
@@ -132,26 +115,23 @@ void CTrackHud::resultFramesOnlyCallback(const CDldCellInfo& info, void* const u
     static_cast<CTrackHud*>(user)->placeByResultFrame(info);
 }
 
-void CTrackHud::update(const float dt) {
+void CTrackHud::updateBeforeSlots(const float dt) {
     loopIntroductionPrompt();
     m_result.step(
         dt, m_slots.isEnded(m_table.result), [this] { holdResult(); }, [this] { closeResult(); });
-    m_slots.update(dt);
+}
+
+void CTrackHud::updateAfterSlots(float /*dt*/) {
     // The race panel's frames place the others from here too, so that the places do not wait
     // for a drawn frame.
     m_slots.visitCells(m_table.panel, panelOnlyCallback, this);
     if (m_slots.isShown(m_table.result)) {
         m_slots.visitCells(m_table.result, resultFramesOnlyCallback, this);
     }
-    m_panel->update(dt);
 }
 
-void CTrackHud::draw() {
+void CTrackHud::drawOwn() {
     const bool battle = isBattle();
-    m_slots.draw();
-    if (m_table.panelUnderTimes) {
-        m_panel->draw();
-    }
     if (m_timesShown) {
         m_layout.time(0)->draw();
         m_layout.time(battle ? CTrackLayout::TIME_BATTLE : CTrackLayout::TIME_BEST)->draw();
@@ -159,9 +139,6 @@ void CTrackHud::draw() {
     const uint32_t rows = battle ? 2 : CTrackLayout::NR_RESULT_ROWS;
     for (uint32_t i = 0; i < rows; ++i) {
         m_layout.resultRow(i)->draw();
-    }
-    if (!m_table.panelUnderTimes) {
-        m_panel->draw();
     }
 }
 
@@ -189,8 +166,8 @@ void CTrackHud::hideIntroductionPanel() {
 }
 
 void CTrackHud::showRacePanel(const bool extra) {
-    m_panel->setVisible(true);
-    m_panel->setExtraVisible(extra);
+    getPanel().setVisible(true);
+    getPanel().setExtraVisible(extra);
 }
 
 void CTrackHud::startClocks() {
@@ -244,7 +221,7 @@ void CTrackHud::setTime(const uint32_t player, const float seconds) {
 }
 
 void CTrackHud::setGauge(const float value, const uint32_t player) {
-    m_panel->setGauge(value, player);
+    getPanel().setGauge(value, player);
 }
 
 void CTrackHud::showSet() {
@@ -320,7 +297,7 @@ void CTrackHud::hideResultRows(const uint32_t rows) {
 }
 
 void CTrackHud::hidePanelExtra() {
-    m_panel->setExtraVisible(false);
+    getPanel().setExtraVisible(false);
 }
 
 void CTrackHud::showOutcome(const RaceOutcome outcome) {
@@ -346,12 +323,4 @@ void CTrackHud::showOutcome(const RaceOutcome outcome) {
 
 bool CTrackHud::isCaptionEnded() const {
     return m_slots.isEnded(m_table.caption);
-}
-
-void CTrackHud::startTicketMove() {
-    m_panel->startTicketMove(true);
-}
-
-bool CTrackHud::isTicketMoveDone() const {
-    return m_panel->isTicketMoveDone();
 }

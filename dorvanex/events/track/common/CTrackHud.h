@@ -1,26 +1,23 @@
-// CTrackHud: the one heads-up of a sprint race (100 m, 110 m): the race's layout elements
-// (CHudSlots), their live times and result rows (CTrackLayout), the event panel (CEventHud), and
-// the race's intentions the director states (show the introduction, start the clocks, the set, the
-// gun, the result board, the outcome, the ticket). The layer and element numbers come from the
-// race's RaceHudTable; each race's controller adds its element list, its result board's cell
-// callbacks and where player 1's place mark stands, drawn from a small view of the race's places
-// that its director hands it before each update and draw. It reads no director; the players'
-// characters for the panel's portraits come from the shared game state (CGameWork). A missing
-// element (its layout not loaded) counts as ended and every operation skips it, so the race never
-// waits on art. Main thread only.
+// CTrackHud: the one heads-up of a sprint race (100 m, 110 m), over the event heads-up
+// (CEventHudShell, which owns the race's layout elements and the event panel): the live times and
+// result rows (CTrackLayout) and the race's intentions the director states (show the introduction,
+// start the clocks, the set, the gun, the result board, the outcome, the ticket). The layer and
+// element numbers come from the race's RaceHudTable; each race's controller adds its element list,
+// its result board's cell callbacks and where player 1's place mark stands, drawn from a small view
+// of the race's places that its director hands it before each update and draw. It reads no
+// director; the players' characters for the panel's portraits come from the shared game state
+// (CGameWork). A missing element (its layout not loaded) counts as ended and every operation skips
+// it, so the race never waits on art. Main thread only.
 #pragma once
 
-#include "dorvanex/event/CHudBase.h"
-#include "dorvanex/event/CHudSlots.h"
+#include "dorvanex/event/CEventHudShell.h"
 #include "dorvanex/event/HudShowing.h"
 #include "dorvanex/events/track/common/CTrackLayout.h"
 #include "dorvanex/events/track/common/RaceConstants.h"
 
 #include <cstdint>
-#include <memory>
 #include <span>
 
-class CEventHud;
 class CResultScore;
 class CScoreBase;
 
@@ -31,22 +28,9 @@ struct TrackResultView {
     float holdMs = 0.0f;
 };
 
-class CTrackHud : public CHudBase {
+class CTrackHud : public CEventHudShell {
 public:
     ~CTrackHud() override;
-
-    // The displays and rows, the event panel's element lists.
-    bool load() override;
-    // The elements from the race's layouts, the displays, the panel with the players'
-    // portraits. False only when the element list cannot be made.
-    bool start() override;
-    // The elements, the places the race panel and the result board give (on undrawn frames
-    // too), the panel.
-    void update(float dt) override;
-    // The elements, the live times while shown, the result rows and the panel in the race's
-    // order.
-    void draw() override;
-    void release() override;
 
     // The introduction: the panel's introduction and "press a button", which loops once it has
     // come in and goes out when the introduction ends.
@@ -85,9 +69,6 @@ public:
     void hidePanelExtra();
     void showOutcome(RaceOutcome outcome);
     bool isCaptionEnded() const;
-    // The ticket leaves the panel; done once it has.
-    void startTicketMove() override;
-    bool isTicketMoveDone() const override;
 
     // What the tests and the view checks read.
     bool isShown(uint32_t e) const { return m_slots.isShown(e); }
@@ -96,8 +77,6 @@ public:
     // The live time of player p (0, 1), the best record (2).
     CScoreBase* time(uint32_t i) const { return m_layout.time(i); }
     CResultScore* resultRow(uint32_t i) const { return m_layout.resultRow(i); }
-    // Null while the race has no panel (before load, after release).
-    CEventHud* getPanel() const { return m_panel.get(); }
 
     // A race's element row: {index into the files, first layer, priority, index into the
     // callbacks (0: none)}.
@@ -112,7 +91,6 @@ protected:
     // battle: two players on a split screen (the race's mode, fixed for its life).
     CTrackHud(bool battle, const RaceHudTable& table);
 
-    bool isBattle() const { return m_battle; }
     // Plays element e from layer, drawn; a call for both players (perHalf) is drawn in each half
     // of a split screen.
     void play(uint32_t e, uint32_t layer, SlotEnd end, bool perHalf = false);
@@ -138,10 +116,7 @@ protected:
         return static_cast<Hud*>(static_cast<CTrackHud*>(user));
     }
 
-    // The panel first: the elements go before it at destruction.
-    std::unique_ptr<CEventHud> m_panel;
     CTrackLayout m_layout;
-    CHudSlots m_slots;
 
 private:
     static constexpr uint32_t NR_FILES = 8;
@@ -150,11 +125,21 @@ private:
     void holdResult();
     void closeResult();
 
+    // The displays and rows.
+    bool loadOwn() override;
+    // The elements from the race's layouts, the displays.
+    void startOwn() override;
+    // The introduction's prompt loop, the result board's next part.
+    void updateBeforeSlots(float dt) override;
+    // The places the race panel and the result board give (on undrawn frames too).
+    void updateAfterSlots(float dt) override;
+    // The live times while shown and the result rows.
+    void drawOwn() override;
+    void releaseOwn() override;
     bool placeByPanel(const CDldCellInfo& info);
     static void panelOnlyCallback(const CDldCellInfo& info, void* user);
     static void resultFramesOnlyCallback(const CDldCellInfo& info, void* user);
 
-    const bool m_battle;
     const RaceHudTable& m_table;
     CDldFile* m_files[NR_FILES] = {};
     bool m_timesShown = true;

@@ -35,7 +35,7 @@ const CRaceDirector::Race RACE = {EVENT,    rows::SOUND_ROWS, rows::CAMERA_ROWS,
 
 C110MDirector::C110MDirector() : CRaceDirector(RACE) {
     setScene(std::make_unique<C110MScene>(this));
-    m_hud = makeHud<C110MHud>(isBattle());
+    m_pHud = makeHud<C110MHud>(isBattle());
     runStateTimer(m_state);
 }
 
@@ -100,7 +100,7 @@ C110MScene* C110MDirector::getScene110M() const {
 }
 
 CTrackHud& C110MDirector::hud() const {
-    return *m_hud;
+    return *m_pHud;
 }
 
 void C110MDirector::requestCameras() {
@@ -192,8 +192,8 @@ bool C110MDirector::updateLogic() {
             return true;
         }
         if (p1->getFalseStartCount() == 1 && !p1->isReturned()) {
-            m_hud->showFoul(0);
-            m_hud->hidePrompt(0);
+            m_pHud->showFoul(0);
+            m_pHud->hidePrompt(0);
             for (uint32_t i = 1; i < getNrRunners(); ++i) {
                 if (C110MPlayer* const runner = getRunner(i); runner != nullptr) {
                     runner->setHold();
@@ -236,12 +236,12 @@ bool C110MDirector::updateLogic() {
             m_pBystander = p1;
         }
         if (foul1 || foul2) {
-            m_hud->hidePrompt(0);
-            m_hud->hidePrompt(1);
+            m_pHud->hidePrompt(0);
+            m_pHud->hidePrompt(1);
             if (m_pBystander == nullptr && foul1 && foul2) {
-                m_hud->showBothFouls();
+                m_pHud->showBothFouls();
             } else if (m_pBystander != nullptr) {
-                m_hud->showFoul(m_pBystander == p1 ? 1 : 0);
+                m_pHud->showFoul(m_pBystander == p1 ? 1 : 0);
                 m_pBystander->setCrash();
             }
             EventSound::playSe(SE_FOUL);
@@ -326,8 +326,8 @@ void C110MDirector::updateLiveTimes() {
     for (uint32_t p = 0; p < players; ++p) {
         const C110MPlayer* const runner = getRunner(p);
         if (runner != nullptr) {
-            m_hud->setTime(p, runner->isFinished() && m_recorded[p] ? getTime(p)
-                                                                    : m_raceClock / 1000.0f);
+            m_pHud->setTime(p, runner->isFinished() && m_recorded[p] ? getTime(p)
+                                                                     : m_raceClock / 1000.0f);
         }
     }
 }
@@ -340,7 +340,7 @@ void C110MDirector::updateHudView() {
     }
     view.player1Place = getPlace(0);
     view.draw = isDraw();
-    m_hud->setView(view);
+    m_pHud->setView(view);
 }
 
 void C110MDirector::drawObjects(const float dt) {

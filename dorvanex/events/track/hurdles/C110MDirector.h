@@ -48,7 +48,7 @@ public:
     // The hurdle row of runner i (single: 2, 0, 1, 3; battle: 1, 2).
     uint32_t getRunnerRow(uint32_t i) const;
     C110MScene* getScene110M() const;
-    C110MHud* getHud() const { return m_hud; }
+    C110MHud* getHud() const { return m_pHud; }
     // ms waited for the gun so far (while the state is GO).
     float getGoTimer() const { return m_state.time(); }
     // Place (1 to 4; 0 without an entry) and time (seconds; 0 without an entry) of runner i.
@@ -129,5 +129,5 @@ private:
     C110MHurdle* m_pKnocked = nullptr;
 
     // Handed to the base, which drives its life.
-    C110MHud* m_hud = nullptr;
+    C110MHud* m_pHud = nullptr;
 };

@@ -37,7 +37,7 @@ const ZqVector3 SHADOW_NORMAL(0.0f, 1.0f, 0.0f);
 } // namespace
 
 CJavelinDirector::CJavelinDirector() : CGameDirector(EVENT) {
-    m_hud = makeHud<CJavelinHud>(isBattle());
+    m_pHud = makeHud<CJavelinHud>(isBattle());
     runStateTimer(m_state);
 }
 
@@ -46,21 +46,21 @@ CJavelinDirector::~CJavelinDirector() = default;
 void CJavelinDirector::setTapPrompt(const uint32_t player, const bool shown) {
     ZQ_ASSERT(player < getNrThrowers(), "player out of range");
     m_tapPrompt[player] = shown;
-    if (!m_hud) {
+    if (!m_pHud) {
         return;
     }
     if (shown) {
-        m_hud->showTapPrompt(player);
+        m_pHud->showTapPrompt(player);
     } else {
-        m_hud->hideTapPrompt(player);
+        m_pHud->hideTapPrompt(player);
     }
 }
 
 void CJavelinDirector::onRunUp(const uint32_t player) {
     // Tap to build the speed up, while the power shows.
     setTapPrompt(player, true);
-    if (m_hud) {
-        m_hud->showPowerGauge(player);
+    if (m_pHud) {
+        m_pHud->showPowerGauge(player);
     }
 }
 
@@ -74,9 +74,9 @@ void CJavelinDirector::onSpeedDropped(const uint32_t player) {
 
 void CJavelinDirector::onRunSpeed(const uint32_t player, const float speedShare,
                                   const float powerShare) {
-    if (m_hud) {
-        m_hud->setPanelGauge(speedShare, player);
-        m_hud->setGaugeTarget(player, powerShare);
+    if (m_pHud) {
+        m_pHud->setPanelGauge(speedShare, player);
+        m_pHud->setGaugeTarget(player, powerShare);
     }
 }
 
@@ -85,37 +85,37 @@ void CJavelinDirector::onToThrow(const uint32_t player) {
     if (m_tapPrompt[player]) {
         setTapPrompt(player, false);
     }
-    if (m_hud) {
-        m_hud->showToThrowGauge(player);
+    if (m_pHud) {
+        m_pHud->showToThrowGauge(player);
     }
 }
 
 void CJavelinDirector::onAngleSweep(const uint32_t player) {
     // The middle button fixes the angle.
     setPlayerLamps(player, false, true, false);
-    if (m_hud) {
-        m_hud->showAnglePrompt(player);
-        m_hud->showAngleGauge(player);
+    if (m_pHud) {
+        m_pHud->showAnglePrompt(player);
+        m_pHud->showAngleGauge(player);
     }
 }
 
 void CJavelinDirector::onAngleFixed(const uint32_t player) {
-    if (m_hud) {
-        m_hud->freezeGauge(player);
-        m_hud->hideAnglePrompt(player);
+    if (m_pHud) {
+        m_pHud->freezeGauge(player);
+        m_pHud->hideAnglePrompt(player);
     }
 }
 
 void CJavelinDirector::onFollowThrough(const uint32_t player) {
     setButtonLamp(player, BUTTON_MIDDLE, false);
-    if (m_hud) {
-        m_hud->hideGauge(player);
+    if (m_pHud) {
+        m_pHud->hideGauge(player);
     }
 }
 
 void CJavelinDirector::onFoul(const uint32_t player) {
-    if (m_hud) {
-        m_hud->showFoul(player);
+    if (m_pHud) {
+        m_pHud->showFoul(player);
     }
     ZQ_ASSERT(player < getNrThrowers(), "player out of range");
     ++m_fouls[player];
@@ -124,16 +124,16 @@ void CJavelinDirector::onFoul(const uint32_t player) {
 void CJavelinDirector::giveGoAhead(const uint32_t player, CJavelinPlayer& thrower) {
     const ThrowState state = thrower.getState();
     const bool throwing =
-        state != ThrowState::TO_THROW || !m_hud || m_hud->isToThrowGaugeEnded(player);
+        state != ThrowState::TO_THROW || !m_pHud || m_pHud->isToThrowGaugeEnded(player);
     const bool foulCalled = state != ThrowState::MEASURED || !thrower.isFoul() ||
-                            thrower.isThrowEnded() || !m_hud || m_hud->isFoulEnded(player);
+                            thrower.isThrowEnded() || !m_pHud || m_pHud->isFoulEnded(player);
     thrower.setGoAhead(throwing, foulCalled);
 }
 
 void CJavelinDirector::updateHudView() {
     JavelinHudView view;
     std::copy(std::begin(m_standings), std::end(m_standings), view.standings);
-    m_hud->setView(view);
+    m_pHud->setView(view);
 }
 
 JavelinResult CJavelinDirector::makeResult() const {
@@ -432,7 +432,7 @@ void CJavelinDirector::onUpdate(const float dt) {
         return;
     }
     // The result table started to go in the heads-up's update of this frame.
-    const bool closing = m_state.is(State::RESULT_DISPLAY) && m_hud->isResultClosing();
+    const bool closing = m_state.is(State::RESULT_DISPLAY) && m_pHud->isResultClosing();
     if (closing && !m_resultClosing) {
         EventSound::playSe(SE_NAMES[SE_FADE_OUT_RESULT]);
     }

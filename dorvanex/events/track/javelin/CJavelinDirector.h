@@ -87,7 +87,7 @@ public:
     }
     bool isEmitterOn(uint32_t i) const { return i < javelin::NR_EMITTERS && m_emitterOn[i]; }
 
-    CJavelinHud* getHud() const { return m_hud; }
+    CJavelinHud* getHud() const { return m_pHud; }
     CJavelinCamera* getJavelinCamera() const { return m_camera.get(); }
     CJavelinPlayer* getThrower(uint32_t player) const;
     uint32_t getNrThrowers() const { return isBattle() ? 2u : 1u; }
@@ -143,7 +143,7 @@ private:
     void hideOther(uint32_t shown, bool hide);
 
     // Handed to the base, which drives its life.
-    CJavelinHud* m_hud = nullptr;
+    CJavelinHud* m_pHud = nullptr;
     std::unique_ptr<CJavelinCamera> m_camera;
     StateMachine m_state{javelin::DIRECTOR_STATES, State::BEFORE_START,
                          [this](const State s) { enterState(s); }};

@@ -37,9 +37,9 @@ void CJavelinDirector::enterState(const State state) {
         if (battle) {
             setButtonLamp(1, BUTTON_MIDDLE, true);
             setSplitScreen(true);
-            m_hud->showDivider();
+            m_pHud->showDivider();
         }
-        m_hud->showBanner(m_attempt);
+        m_pHud->showBanner(m_attempt);
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
             getThrower(p)->setState(ThrowState::INTRODUCTION);
             m_camera->setSetup(CJavelinCamera::SETUP_INTRODUCTION, true, p, false);
@@ -49,7 +49,7 @@ void CJavelinDirector::enterState(const State state) {
     case State::RANK_SHOW:
         m_place = 4;
         m_draw = false;
-        m_hud->reset(m_attempt);
+        m_pHud->reset(m_attempt);
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
             CJavelinPlayer* const thrower = getThrower(p);
             thrower->reset(m_attempt);
@@ -66,18 +66,18 @@ void CJavelinDirector::enterState(const State state) {
         CGameFade::startFadeIn(RANK_FADE_IN_MS);
         computeStandings(true);
         if (!battle) {
-            m_hud->showStandings(m_standings, NR_ROWS);
+            m_pHud->showStandings(m_standings, NR_ROWS);
         }
-        m_hud->setPanelVisible(true);
+        m_pHud->setPanelVisible(true);
         if (!battle) {
-            m_hud->setExtraVisible(true);
+            m_pHud->setExtraVisible(true);
         }
         if (m_attempt == 0) {
             EventSound::playBgm(BGM_NAMES[BGM_EVENT]);
         }
         break;
     case State::CHANCE_NUM_SHOW:
-        m_hud->playAttemptNumber(m_attempt);
+        m_pHud->playAttemptNumber(m_attempt);
         EventSound::playSe(SE_NAMES[m_attempt == 0 ? SE_FIRST_TRY : SE_SECOND_TRY]);
         break;
     case State::GAME_START:
@@ -94,15 +94,15 @@ void CJavelinDirector::enterState(const State state) {
         }
         break;
     case State::IN_GAME:
-        m_hud->playStartSignal();
+        m_pHud->playStartSignal();
         EventSound::playSe(SE_NAMES[SE_START]);
         break;
     case State::RESULT_DISPLAY:
         computeStandings(false);
-        m_hud->showResult(makeResult());
+        m_pHud->showResult(makeResult());
         EventSound::playSe(SE_NAMES[battle ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT]);
         if (!battle) {
-            m_hud->setExtraVisible(false);
+            m_pHud->setExtraVisible(false);
         }
         if (m_attempt == 1) {
             storeResult();
@@ -141,14 +141,14 @@ void CJavelinDirector::enterState(const State state) {
     case State::END_AEP:
         if (!battle) {
             if (m_place == 0) {
-                m_hud->showOutcome(0);
+                m_pHud->showOutcome(0);
             } else {
-                m_hud->showOutcome(1);
+                m_pHud->showOutcome(1);
                 m_ticketPending = true;
             }
         } else {
             m_ticketPending = true;
-            m_hud->showOutcome(m_draw ? 2 : m_place);
+            m_pHud->showOutcome(m_draw ? 2 : m_place);
         }
         break;
     case State::TICKET:
@@ -225,7 +225,7 @@ void CJavelinDirector::updateIntroduction() {
             EventSound::playSe(CURSOR_OK_SE);
         }
         if (allDone || pressed) {
-            m_hud->closeBanner();
+            m_pHud->closeBanner();
             CGameFade::startFadeOut(INTRO_FADE_MS);
             m_introClosing = true;
         }
@@ -239,14 +239,15 @@ void CJavelinDirector::updateIntroduction() {
 
 void CJavelinDirector::updateRankShow(const float dt) {
     // Single mode: the rank board, until it has gone; battle mode: the state's time.
-    const bool over = isBattle() ? m_state.isTimedOut() : !m_hud->updateStandings(dt, getButtons());
+    const bool over =
+        isBattle() ? m_state.isTimedOut() : !m_pHud->updateStandings(dt, getButtons());
     if (over) {
         setState(State::CHANCE_NUM_SHOW);
     }
 }
 
 void CJavelinDirector::updateAttemptNumber() {
-    if (m_hud->isAttemptNumberEnded() || m_state.isTimedOut()) {
+    if (m_pHud->isAttemptNumberEnded() || m_state.isTimedOut()) {
         setState(State::GAME_START);
     }
 }
@@ -269,11 +270,11 @@ void CJavelinDirector::updateInGame() {
 
 void CJavelinDirector::updateResult() {
     // A press while the table holds sends it away.
-    if (anyButton() && m_hud->isResultHeld()) {
+    if (anyButton() && m_pHud->isResultHeld()) {
         EventSound::playSe(CURSOR_OK_SE);
-        m_hud->skipResult();
+        m_pHud->skipResult();
     }
-    if (m_hud->isResultEnded() || m_state.isTimedOut()) {
+    if (m_pHud->isResultEnded() || m_state.isTimedOut()) {
         setState(m_attempt == 1 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
     }
 }
@@ -305,9 +306,9 @@ void CJavelinDirector::updateEndLayout() {
     }
     // The verdict played out: the ticket's move, or the hand-over; past the time limit the
     // hand-over at once.
-    if (m_hud->isOutcomeEnded() && m_ticketPending) {
+    if (m_pHud->isOutcomeEnded() && m_ticketPending) {
         setState(State::TICKET);
-    } else if (m_hud->isOutcomeEnded() || m_state.isTimedOut()) {
+    } else if (m_pHud->isOutcomeEnded() || m_state.isTimedOut()) {
         finish();
     }
 }
@@ -324,7 +325,7 @@ void CJavelinDirector::finish() {
 }
 
 void CJavelinDirector::putAway() {
-    m_hud->setPanelVisible(false);
+    m_pHud->setPanelVisible(false);
     if (!m_ticketPending) {
         CCommonEffectFire::getInstance()->reset();
     }

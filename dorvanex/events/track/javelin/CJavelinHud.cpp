@@ -147,26 +147,20 @@ void placeScore(CResultScore* const score, const CDldCellInfo& info, const float
 } // namespace
 
 CJavelinHud::CJavelinHud(const bool battle)
-    : m_battle(battle), m_panel(std::make_unique<CEventHud>(javelin::EVENT)) {
-    if (!battle) {
-        m_rankBoard = std::make_unique<CRankBoard>(javelin::EVENT, RANK_BOARD_MS, nullptr, 0);
-    }
+    : CEventHudShell({.event = javelin::EVENT,
+                      .nrSlots = NR_SLOTS,
+                      .rankBoard = true,
+                      .board = javelin::EVENT,
+                      .boardMs = RANK_BOARD_MS,
+                      .nrScores = NR_SETS * 4},
+                     battle),
+      m_battle(battle) {
     reset(0);
 }
 
-CJavelinHud::~CJavelinHud() {
-    release();
-}
+CJavelinHud::~CJavelinHud() = default;
 
-bool CJavelinHud::load() {
-    bool ok = m_panel->load();
-    if (m_rankBoard) {
-        requestRankBoardLayout();
-        ok = m_rankBoard->createElementList() && ok;
-    }
-    if (!m_slots.createList(NR_SLOTS)) {
-        return false;
-    }
+bool CJavelinHud::loadOwn() {
     // The ready layout is a chapter's own, with the textures that follow it in its archive.
     std::vector<CResourceRequest> list = {{static_cast<int32_t>(LAYOUT_READY), KIND_LAYOUT}};
     const uint32_t archive = getResourceEntry(LAYOUT_READY).archive;
@@ -180,18 +174,10 @@ bool CJavelinHud::load() {
     }
     list.push_back({0, KIND_NONE});
     resources()->requestList(list.data(), CResourceManager::BANK_CHAPTER);
-    return ok;
+    return true;
 }
 
-bool CJavelinHud::isLoaded() const {
-    return m_slots.hasList();
-}
-
-bool CJavelinHud::start() {
-    if (m_started) {
-        return m_slots.hasList();
-    }
-    m_started = true;
+void CJavelinHud::startOwn() {
     for (const uint32_t layout : {LAYOUT_PANEL, LAYOUT_BUTTONS, LAYOUT_RESULT, LAYOUT_READY}) {
         for (const SlotRow& row : SLOTS) {
             const int32_t layer = m_battle ? row.battle : row.single;
@@ -208,50 +194,16 @@ bool CJavelinHud::start() {
     }
     for (uint32_t p = 0; p < 2; ++p) {
         m_gaugeContext[p] = {this, p};
-        m_slots.setCallback(GAUGE_1 + p, &gaugeCallback, &m_gaugeContext[p]);
+        m_slots.setCallback(PlayerSlots{GAUGE_1, GAUGE_2}.of(p), &gaugeCallback,
+                            &m_gaugeContext[p]);
     }
     m_slots.setCallback(TABLE, &tableCallback, this);
     for (uint32_t r = 0; r < 4; ++r) {
         m_rowContext[r] = {this, r};
         m_slots.setCallback(ROW_FIRST + r, &rowCallback, &m_rowContext[r]);
     }
-    for (auto& set : m_scores) {
-        for (std::unique_ptr<CResultScore>& score : set) {
-            score = std::make_unique<CResultScore>();
-            score->createFromLayout(javelin::EVENT);
-            score->setVisible(false);
-        }
-    }
-    m_panel->create();
-    const CGameWork& work = CGameWork::getInstance();
-    m_panel->setPlayerValue(work.getCharacter(0), 0);
-    if (m_battle) {
-        m_panel->setPlayerValue(work.getCharacter(1), 1);
-    }
-    if (m_rankBoard) {
-        m_rankBoard->start(false);
-    }
-    play(ROOT, -1, SlotEnd::STOP);
+    play(ROOT, CHudSlots::KEEP_LAYER, SlotEnd::STOP);
     m_rootIntro = true;
-    return m_slots.hasList();
-}
-
-void CJavelinHud::release() {
-    if (m_panel) {
-        m_panel->release();
-    }
-    if (m_rankBoard) {
-        m_rankBoard->releaseElementList();
-    }
-    m_slots.release();
-    for (auto& set : m_scores) {
-        for (std::unique_ptr<CResultScore>& score : set) {
-            if (score) {
-                score->release();
-                score.reset();
-            }
-        }
-    }
 }
 
 void CJavelinHud::placeGauge(const uint32_t player, const uint32_t kind) {
@@ -264,14 +216,14 @@ void CJavelinHud::placeGauge(const uint32_t player, const uint32_t kind) {
 }
 
 CResultScore* CJavelinHud::getScore(const uint32_t set, const uint32_t row) const {
-    return set < NR_SETS && row < 4 ? m_scores[set][row].get() : nullptr;
+    return set < NR_SETS && row < 4 ? scoreAt(set * 4 + row) : nullptr;
 }
 
 void CJavelinHud::setScoresVisible(const bool visible) {
     for (uint32_t set = 0; set < NR_SETS; ++set) {
         for (uint32_t r = 0; r < 4; ++r) {
-            if (m_scores[set][r]) {
-                m_scores[set][r]->setVisible(visible && r < nrRows());
+            if (getScore(set, r)) {
+                getScore(set, r)->setVisible(visible && r < nrRows());
             }
         }
     }
@@ -289,8 +241,8 @@ void CJavelinHud::reset(const int32_t attempt) {
         m_rowFrame[i] = i;
     }
     m_highlightRow = 4;
-    if (attempt == 1 && m_panel) {
-        m_panel->resetGauges();
+    if (attempt == 1) {
+        getPanel().resetGauges();
     }
 }
 
@@ -300,12 +252,12 @@ void CJavelinHud::play(const uint32_t slot, const int32_t layer, const SlotEnd e
     m_slots.setSpeed(slot, speed);
 }
 
-uint32_t CJavelinHud::playerSlot(const uint32_t first, const uint32_t player) const {
-    return m_battle && player == 1 ? first + 1 : first;
+uint32_t CJavelinHud::playerSlot(const PlayerSlots slots, const uint32_t player) const {
+    return slots.of(m_battle ? player : 0);
 }
 
 uint32_t CJavelinHud::gaugeSlot(const uint32_t player) const {
-    return playerSlot(GAUGE_1, player);
+    return playerSlot({GAUGE_1, GAUGE_2}, player);
 }
 
 void CJavelinHud::showBanner(const int32_t attempt) {
@@ -332,11 +284,11 @@ void CJavelinHud::playStartSignal() {
 }
 
 void CJavelinHud::showTapPrompt(const uint32_t player) {
-    play(playerSlot(TAP_1, player), -1, SlotEnd::LOOP);
+    play(playerSlot({TAP_1, TAP_2}, player), CHudSlots::KEEP_LAYER, SlotEnd::LOOP);
 }
 
 void CJavelinHud::hideTapPrompt(const uint32_t player) {
-    m_slots.hide(playerSlot(TAP_1, player));
+    m_slots.hide(playerSlot({TAP_1, TAP_2}, player));
 }
 
 void CJavelinHud::showPowerGauge(const uint32_t player) {
@@ -373,27 +325,28 @@ void CJavelinHud::hideGauge(const uint32_t player) {
 }
 
 void CJavelinHud::showAnglePrompt(const uint32_t player) {
-    play(playerSlot(ANGLE_PROMPT_1, player), -1, SlotEnd::LOOP);
+    play(playerSlot({ANGLE_PROMPT_1, ANGLE_PROMPT_2}, player), CHudSlots::KEEP_LAYER,
+         SlotEnd::LOOP);
 }
 
 void CJavelinHud::hideAnglePrompt(const uint32_t player) {
-    m_slots.hide(playerSlot(ANGLE_PROMPT_1, player));
+    m_slots.hide(playerSlot({ANGLE_PROMPT_1, ANGLE_PROMPT_2}, player));
 }
 
 void CJavelinHud::showFoul(const uint32_t player) {
     ZQ_ASSERT(player < 2, "player out of range");
-    play(playerSlot(FOUL_1, player), -1, SlotEnd::STOP);
+    play(playerSlot({FOUL_1, FOUL_2}, player), CHudSlots::KEEP_LAYER, SlotEnd::STOP);
     m_foulShown[player] = true;
 }
 
 bool CJavelinHud::isFoulEnded(const uint32_t player) const {
-    return m_slots.isEnded(playerSlot(FOUL_1, player));
+    return m_slots.isEnded(playerSlot({FOUL_1, FOUL_2}, player));
 }
 
 void CJavelinHud::hideEndedFouls() {
     for (uint32_t p = 0; p < 2; ++p) {
         if (m_foulShown[p] && isFoulEnded(p)) {
-            m_slots.hide(playerSlot(FOUL_1, p));
+            m_slots.hide(playerSlot({FOUL_1, FOUL_2}, p));
             m_foulShown[p] = false;
         }
     }
@@ -412,19 +365,20 @@ float CJavelinHud::stepGauge(const float shown, const float target) {
 }
 
 void CJavelinHud::setPanelGauge(const float value, const uint32_t player) {
-    m_panel->setGauge(value, player);
+    getPanel().setGauge(value, player);
 }
 
 void CJavelinHud::showStandings(const CRankRecord* const rows, const uint32_t count) {
-    if (m_rankBoard) {
-        m_rankBoard->setRecords(rows, count);
-        m_rankBoard->show();
+    if (CRankBoard* const board = getRankBoard(); board != nullptr) {
+        board->setRecords(rows, count);
+        board->show();
     }
 }
 
 bool CJavelinHud::updateStandings(const float dt, const EventButtons& buttons) {
-    return m_rankBoard && m_rankBoard->update(dt, &buttons) &&
-           m_rankBoard->getState() != CRankBoard::State::Idle;
+    CRankBoard* const board = getRankBoard();
+    return board != nullptr && board->update(dt, &buttons) &&
+           board->getState() != CRankBoard::State::Idle;
 }
 
 void CJavelinHud::showResult(const JavelinResult& result) {
@@ -434,7 +388,7 @@ void CJavelinHud::showResult(const JavelinResult& result) {
     if (m_newRecordShown) {
         play(RECORD_MARK, RECORD_IN, SlotEnd::STOP);
     }
-    m_panel->resetGauges();
+    getPanel().resetGauges();
     play(TABLE, table, SlotEnd::STOP);
     m_resultTime = 0.0f;
     m_resultPhase = ResultPhase::SHOW;
@@ -447,17 +401,17 @@ void CJavelinHud::showResult(const JavelinResult& result) {
         const int32_t entrant = standing.firstId;
         const auto entry = static_cast<uint32_t>(entrant >= 2 ? entrant - 1 : entrant);
         const uint32_t row = entry < 4 ? entry : 0;
-        if (!m_scores[0][r]) {
+        if (!getScore(0, r)) {
             continue;
         }
-        m_scores[0][r]->setValue(result.distances[row][0]);
-        m_scores[SET_SECOND][r]->setValue(result.distances[row][1]);
-        m_scores[SET_BEST][r]->setValue(standing.value);
+        getScore(0, r)->setValue(result.distances[row][0]);
+        getScore(SET_SECOND, r)->setValue(result.distances[row][1]);
+        getScore(SET_BEST, r)->setValue(standing.value);
     }
     setScoresVisible(true);
     for (uint32_t r = 0; r < nrRows(); ++r) {
-        if (m_scores[SET_SECOND][r]) {
-            m_scores[SET_SECOND][r]->setVisible(attempt >= 1);
+        if (getScore(SET_SECOND, r)) {
+            getScore(SET_SECOND, r)->setVisible(attempt >= 1);
         }
     }
     // The row frames run on once per table; the human's row is highlighted.
@@ -548,27 +502,19 @@ bool CJavelinHud::isOutcomeEnded() const {
     return m_slots.isEnded(END);
 }
 
-void CJavelinHud::startTicketMove() {
-    m_panel->startTicketMove(true);
-}
-
-bool CJavelinHud::isTicketMoveDone() const {
-    return m_panel->isTicketMoveDone();
-}
-
 void CJavelinHud::setPanelVisible(const bool visible) {
-    m_panel->setVisible(visible);
+    getPanel().setVisible(visible);
 }
 
 void CJavelinHud::setExtraVisible(const bool visible) {
-    m_panel->setExtraVisible(visible);
+    getPanel().setExtraVisible(visible);
 }
 
 void CJavelinHud::showDivider() {
-    play(DIVIDER, -1, SlotEnd::LOOP);
+    play(DIVIDER, CHudSlots::KEEP_LAYER, SlotEnd::LOOP);
 }
 
-void CJavelinHud::update(const float dt) {
+void CJavelinHud::updateBeforeSlots(const float dt) {
     // What the slots played up to the last frame decides; then they step.
     stepResult(dt);
     hideEndedFouls();
@@ -589,24 +535,6 @@ void CJavelinHud::update(const float dt) {
     if (m_rootIntro && m_slots.isEnded(ROOT)) {
         m_slots.hide(ROOT);
         m_rootIntro = false;
-    }
-    m_panel->update(dt);
-    m_slots.update(dt);
-}
-
-void CJavelinHud::draw() {
-    m_slots.draw();
-    m_panel->draw();
-    if (m_rankBoard) {
-        m_rankBoard->draw();
-    }
-    // After the table: its cells have placed the figures this frame.
-    for (auto& set : m_scores) {
-        for (const std::unique_ptr<CResultScore>& score : set) {
-            if (score) {
-                score->draw();
-            }
-        }
     }
 }
 

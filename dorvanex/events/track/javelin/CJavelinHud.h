@@ -1,5 +1,6 @@
-// CJavelinHud: the javelin's heads-up controller: the event panel (CEventHud), the rank board
-// (single mode), twelve result scores and up to 22 layout elements from layouts 42, 50, 56 and
+// CJavelinHud: the javelin's heads-up over the event heads-up (CEventHudShell, which owns the
+// event panel, the rank board of single mode, twelve result scores and the slots): up to 22
+// layout elements from layouts 42, 50, 56 and
 // 73: the introduction banner, the attempt number and start signal, the tap and angle
 // prompts, each player's power and angle gauge, the foul mark, the result table after each
 // attempt with its rows, the new-record mark and the end element. The cell callbacks take the
@@ -7,19 +8,16 @@
 // result table row by row (place marks, portraits, scores, entrants, row frames) from its copy
 // of the standings (JavelinHudView), which the director fills before each update and draw. A
 // slot whose layout or layer is missing draws nothing and its waits count as ended, so the event
-// never waits on art. Owned by the director, which drives it through the heads-up life of
-// CHudBase and tells it what to show with the figures to show; it reads no director and plays
+// never waits on art. Owned by the director, which drives it through the heads-up life and tells
+// it what to show with the figures to show; it reads no director and plays
 // no sound (the director plays the result's). Main thread only.
 #pragma once
 
-#include "dorvanex/event/CHudBase.h"
-#include "dorvanex/event/CHudSlots.h"
+#include "dorvanex/event/CEventHudShell.h"
 #include "dorvanex/event/CRankBoard.h"
 
 #include <cstdint>
-#include <memory>
 
-class CEventHud;
 class CResultScore;
 class EventButtons;
 struct CDldCellInfo;
@@ -42,7 +40,7 @@ struct JavelinResult {
     bool draw = false;
 };
 
-class CJavelinHud : public CHudBase {
+class CJavelinHud : public CEventHudShell {
 public:
     static constexpr uint32_t NR_SLOTS = 23;
     static constexpr float GAUGE_STEP = 0.008f;
@@ -52,15 +50,6 @@ public:
     explicit CJavelinHud(bool battle);
     ~CJavelinHud() override;
 
-    // The panel's and board's element lists, the element list; layout 73 into bank 1.
-    bool load() override;
-    bool isLoaded() const override;
-    // The slots, their callbacks, the scores and the panel; the root panel's intro plays. False
-    // without the element list (the event then runs without them).
-    bool start() override;
-    void update(float dt) override;
-    void draw() override;
-    void release() override;
     // The director's view, before each update and draw; the heads-up keeps its copy.
     void setView(const JavelinHudView& view) { m_view = view; }
     // Each attempt; attempt 1 also resets the panel's gauges.
@@ -113,8 +102,6 @@ public:
     void showOutcome(int32_t kind);
     bool isOutcomeEnded() const;
     int32_t getOutcomeKind() const { return m_endKind; }
-    void startTicketMove() override;
-    bool isTicketMoveDone() const override;
     void setPanelVisible(bool visible);
     void setExtraVisible(bool visible);
     void showDivider();
@@ -123,7 +110,6 @@ public:
     // 1's end its hold); false once it has gone (or without one).
     void showStandings(const CRankRecord* rows, uint32_t count);
     bool updateStandings(float dt, const EventButtons& buttons);
-    CEventHud* getPanel() const { return m_panel.get(); }
     // Set 0 attempt 1, set 1 attempt 2, set 2 best; rows in standings order. Null out of range.
     CResultScore* getScore(uint32_t set, uint32_t row) const;
     // Where the root panel put a gauge: 0, 1 the angle gauges, 2, 3 the to-throw gauges, 4, 5
@@ -150,6 +136,14 @@ public:
 private:
     // The result table's phases; IDLE before it is shown and once it has gone.
     enum class ResultPhase : int32_t { SHOW = 0, HOLD = 1, CLOSE = 2, IDLE = 3 };
+    // Layout 73 into bank 1.
+    bool loadOwn() override;
+    // The slots and their callbacks; the root panel's intro plays.
+    void startOwn() override;
+    // The result table's phase and the played-out foul marks, then the gauges, the banner and
+    // the root panel's intro step.
+    void updateBeforeSlots(float dt) override;
+
     // What a per-player or per-row callback is handed.
     struct Context {
         CJavelinHud* hud = nullptr;
@@ -176,7 +170,8 @@ private:
     // Plays the slot from the layer (negative: the one it has) at the speed.
     void play(uint32_t slot, int32_t layer, SlotEnd end, float speed = 1.0f);
     uint32_t gaugeSlot(uint32_t player) const;
-    uint32_t playerSlot(uint32_t first, uint32_t player) const;
+    // The player's slot of the kind (player 1's in single mode).
+    uint32_t playerSlot(PlayerSlots slots, uint32_t player) const;
     uint32_t nrRows() const { return m_battle ? 2u : 4u; }
     // The gauge element's place from the root panel's anchor kind (0 angle, 1 to-throw, 2
     // power) for a player.
@@ -186,12 +181,8 @@ private:
     void stepResult(float dt);
     void hideEndedFouls();
 
-    bool m_battle = false;
+    const bool m_battle;
     JavelinHudView m_view;
-    CHudSlots m_slots;
-    std::unique_ptr<CEventHud> m_panel;
-    std::unique_ptr<CRankBoard> m_rankBoard;
-    std::unique_ptr<CResultScore> m_scores[3][4];
     float m_elementPos[6][2] = {};
     Context m_gaugeContext[2];
     Context m_rowContext[4];
@@ -211,5 +202,4 @@ private:
     uint8_t m_bannerActive = false;
     uint8_t m_bannerPhase = 0;
     uint8_t m_rootIntro = false;
-    bool m_started = false;
 };

@@ -160,6 +160,6 @@ private:
     bool m_celebrating = false;
     bool m_attemptRunning = false;
     // Handed to the base, which drives its life.
-    CLJHud* m_hud = nullptr;
+    CLJHud* m_pHud = nullptr;
     std::unique_ptr<CLJCamera> m_camera;
 };

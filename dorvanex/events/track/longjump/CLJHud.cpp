@@ -75,58 +75,37 @@ void placeScore(CResultScore* const score, const CDldCellInfo& info, const float
     score->setAlpha(info.info->alpha);
 }
 
+// Each jumper's banner, prompt and speed bar.
+constexpr PlayerSlots READY_SLOTS{SLOT_READY_1, SLOT_READY_2};
+constexpr PlayerSlots PROMPT_SLOTS{SLOT_PROMPT_1, SLOT_PROMPT_2};
+constexpr PlayerSlots SPEED_BAR_SLOTS{SLOT_SPEED_BAR_1, SLOT_SPEED_BAR_2};
+
 } // namespace
 
-CLJHud::CLJHud(const bool battle) : m_battle(battle), m_pPanel(std::make_unique<CEventHud>(EVENT)) {
-    if (!m_battle) {
-        m_pRankBoard = std::make_unique<CRankBoard>(EVENT, RANK_BOARD_MS, nullptr, 0);
-        m_pRankBoard->createElementList();
-    }
-}
+CLJHud::CLJHud(const bool battle)
+    : CEventHudShell({.event = EVENT,
+                      .nrSlots = NR_SLOTS,
+                      .rankBoard = true,
+                      .board = EVENT,
+                      .boardMs = RANK_BOARD_MS,
+                      .largeRows = true,
+                      .nrScores = NR_SCORE_COLUMNS * NR_SCORE_ROWS},
+                     battle),
+      m_battle(battle) {}
 
-CLJHud::~CLJHud() {
-    release();
-}
+CLJHud::~CLJHud() = default;
 
-bool CLJHud::load() {
-    m_pPanel->load();
+bool CLJHud::loadOwn() {
     static const CResourceManager::Pair LIST[] = {
         {static_cast<int32_t>(LAYOUT_READY), KIND_LAYOUT},
         {static_cast<int32_t>(LAYOUT_BUTTONS), KIND_LAYOUT},
         {0, 0}};
     CResourceManager::getInstance()->requestList(LIST, CResourceManager::BANK_CHAPTER);
-    if (m_pRankBoard) {
-        requestRankBoardLayout();
-    }
     return true;
 }
 
-bool CLJHud::start() {
-    // Without its slots the event runs all the same: the panel, the board and the scores
-    // start regardless.
-    const bool slots = startSlots();
-    // Without its layout the panel draws nothing.
-    m_pPanel->create();
-    m_pPanel->setVisible(true);
-    const CGameWork& work = CGameWork::getInstance();
-    m_pPanel->setPlayerValue(work.getCharacter(0), 0);
-    if (m_battle) {
-        m_pPanel->setPlayerValue(work.getCharacter(1), 1);
-    }
-    if (m_pRankBoard) {
-        m_pRankBoard->start(true);
-    }
-    for (std::unique_ptr<CResultScore>& score : m_scores) {
-        score = std::make_unique<CResultScore>();
-        score->createFromLayout(EVENT);
-    }
-    return slots;
-}
-
-bool CLJHud::startSlots() {
-    if (!m_slots.createList(NR_SLOTS)) {
-        return false;
-    }
+void CLJHud::startOwn() {
+    getPanel().setVisible(true);
     for (uint32_t i = 0; i < NR_SLOTS; ++i) {
         CDldFile* const file = findHudLayout(SLOTS[i].layout);
         if (file == nullptr) {
@@ -155,7 +134,6 @@ bool CLJHud::startSlots() {
             layer->getRenderInfo().setFilter(LINEAR_FILTER);
         }
     }
-    return true;
 }
 
 void CLJHud::play(const uint32_t slot, const uint32_t layer, const SlotEnd end) {
@@ -189,25 +167,11 @@ uint32_t CLJHud::layerOf(const uint32_t slot) const {
     return m_slots.getFile(slot) != nullptr ? static_cast<uint32_t>(m_slots.getLayer(slot)) : 0;
 }
 
-void CLJHud::update(const float dt) {
+void CLJHud::updateBeforeSlots(const float dt) {
     updateIntroduction();
     m_result.step(
-        dt, m_slots.isEnded(SLOT_RESULT), [this] { holdResult(); }, [this] { closeResult(); });
-    m_slots.update(dt);
-    m_pPanel->update(dt);
-}
-
-void CLJHud::draw() {
-    if (m_pRankBoard && m_view.rankBoardShown) {
-        m_pRankBoard->draw();
-    }
-    m_slots.draw();
-    m_pPanel->draw();
-    for (const std::unique_ptr<CResultScore>& score : m_scores) {
-        if (score) {
-            score->draw();
-        }
-    }
+        dt, m_slots.isHiddenOrEnded(SLOT_RESULT), [this] { holdResult(); },
+        [this] { closeResult(); });
 }
 
 // ---- what the director shows ----
@@ -224,7 +188,7 @@ void CLJHud::showIntroduction() {
 
 void CLJHud::updateIntroduction() {
     if (m_introPrompting && layerOf(SLOT_PROMPT_1) == layer::INTRO_PROMPT &&
-        m_slots.isEnded(SLOT_PROMPT_1)) {
+        m_slots.isHiddenOrEnded(SLOT_PROMPT_1)) {
         play(SLOT_PROMPT_1, layer::INTRO_PROMPT_LOOP, SlotEnd::LOOP);
         m_introPrompting = false;
     }
@@ -248,7 +212,7 @@ void CLJHud::showFoul(const uint32_t player) {
     if (!m_battle) {
         play(SLOT_READY_1, layer::FOUL, SlotEnd::HIDE);
     } else {
-        play(SLOT_READY_1 + player, player == 0 ? layer::BATTLE_RESULT_1 : layer::BATTLE_RESULT_2,
+        play(READY_SLOTS.of(player), player == 0 ? layer::BATTLE_RESULT_1 : layer::BATTLE_RESULT_2,
              SlotEnd::HIDE);
     }
 }
@@ -256,57 +220,57 @@ void CLJHud::showFoul(const uint32_t player) {
 void CLJHud::showFinished(const uint32_t player, const bool foul) {
     const uint32_t banner =
         foul ? layer::BATTLE_FOUL_1 + 2 * player : layer::BATTLE_DONE_1 - 3 * player;
-    play(SLOT_READY_1 + player, banner, SlotEnd::HIDE);
+    play(READY_SLOTS.of(player), banner, SlotEnd::HIDE);
 }
 
 void CLJHud::showTapPrompt(const uint32_t player) {
     const uint32_t tap =
         !m_battle ? layer::TAP_SINGLE : (player == 0 ? layer::TAP_1 : layer::TAP_2);
-    play(SLOT_PROMPT_1 + player, tap, SlotEnd::LOOP);
+    play(PROMPT_SLOTS.of(player), tap, SlotEnd::LOOP);
 }
 
 void CLJHud::showJumpPrompt(const uint32_t player) {
     const uint32_t jump =
         !m_battle ? layer::JUMP_SINGLE : (player == 0 ? layer::JUMP_1 : layer::JUMP_2);
-    play(SLOT_PROMPT_1 + player, jump, SlotEnd::LOOP);
+    play(PROMPT_SLOTS.of(player), jump, SlotEnd::LOOP);
 }
 
 void CLJHud::hidePrompt(const uint32_t player) {
-    hide(SLOT_PROMPT_1 + player);
+    hide(PROMPT_SLOTS.of(player));
 }
 
 bool CLJHud::isPromptShown(const uint32_t player) const {
-    return m_slots.isShown(SLOT_PROMPT_1 + player);
+    return m_slots.isPlayedAndNotHidden(PROMPT_SLOTS.of(player));
 }
 
 void CLJHud::showBar(const uint32_t player, const Bar bar) {
     constexpr uint32_t LAYERS[] = {layer::BAR_RUN, layer::BAR_TAKE_OFF, layer::BAR_WINDOW};
-    play(SLOT_SPEED_BAR_1 + player, LAYERS[static_cast<uint32_t>(bar)], SlotEnd::STOP);
+    play(SPEED_BAR_SLOTS.of(player), LAYERS[static_cast<uint32_t>(bar)], SlotEnd::STOP);
 }
 
 void CLJHud::hideBar(const uint32_t player) {
-    hide(SLOT_SPEED_BAR_1 + player);
+    hide(SPEED_BAR_SLOTS.of(player));
 }
 
 bool CLJHud::isBarShown(const uint32_t player) const {
-    return m_slots.isShown(SLOT_SPEED_BAR_1 + player);
+    return m_slots.isPlayedAndNotHidden(SPEED_BAR_SLOTS.of(player));
 }
 
 void CLJHud::setGauge(const float ratio, const uint32_t player) {
-    m_pPanel->setGauge(ratio, player);
+    getPanel().setGauge(ratio, player);
 }
 
 void CLJHud::resetGauges() {
-    m_pPanel->resetGauges();
+    getPanel().resetGauges();
 }
 
 void CLJHud::showStandings(const CRankRecord* const records, const uint32_t count) {
-    m_pRankBoard->setRecords(records, count);
-    m_pRankBoard->show();
+    getRankBoard()->setRecords(records, count);
+    getRankBoard()->show();
 }
 
 bool CLJHud::updateStandings(const float dt, const EventButtons& buttons) {
-    return m_pRankBoard->update(dt, &buttons);
+    return getRankBoard()->update(dt, &buttons);
 }
 
 void CLJHud::showResult(const bool newRecord, const float holdMs) {
@@ -327,11 +291,11 @@ void CLJHud::skipResult() {
 }
 
 bool CLJHud::isResultEntranceEnded() const {
-    return m_result.isEntranceEnded(m_slots.isEnded(SLOT_RESULT));
+    return m_result.isEntranceEnded(m_slots.isHiddenOrEnded(SLOT_RESULT));
 }
 
 bool CLJHud::isResultEnded() const {
-    return m_result.isEnded(m_slots.isEnded(SLOT_RESULT));
+    return m_result.isEnded(m_slots.isHiddenOrEnded(SLOT_RESULT));
 }
 
 void CLJHud::holdResult() {
@@ -356,10 +320,7 @@ void CLJHud::closeResult() {
 // place them.
 void CLJHud::showScores(const bool shown, const Standings& standings, const Distances& distances) {
     const uint32_t rows = m_battle ? 2 : NR_SCORE_ROWS;
-    for (uint32_t i = 0; i < m_scores.size(); ++i) {
-        if (!m_scores[i]) {
-            continue;
-        }
+    for (uint32_t i = 0; i < getScoreCount(); ++i) {
         const uint32_t row = i % NR_SCORE_ROWS;
         const uint32_t column = i / NR_SCORE_ROWS;
         // Distance entries: 0 and 1 the players, 1 to 3 the rivals (competitors 2 to 4).
@@ -368,14 +329,14 @@ void CLJHud::showScores(const bool shown, const Standings& standings, const Dist
         const float value = column == 0              ? standings[row].best
                             : entry < NR_COMPETITORS ? distances[column - 1][entry]
                                                      : 0.0f;
-        m_scores[i]->setValue(value);
-        m_scores[i]->setVisible(shown && row < rows);
+        scoreAt(i)->setValue(value);
+        scoreAt(i)->setVisible(shown && row < rows);
     }
 }
 
 CResultScore* CLJHud::getResultScore(const uint32_t column, const uint32_t row) const {
     const uint32_t i = column * NR_SCORE_ROWS + row;
-    return row < NR_SCORE_ROWS && i < m_scores.size() ? m_scores[i].get() : nullptr;
+    return row < NR_SCORE_ROWS ? scoreAt(i) : nullptr;
 }
 
 void CLJHud::showOutcome(const Outcome outcome) {
@@ -390,15 +351,7 @@ void CLJHud::showOutcome(const Outcome outcome) {
 }
 
 bool CLJHud::isBannerEnded() const {
-    return m_slots.isEnded(SLOT_READY_1);
-}
-
-void CLJHud::startTicketMove() {
-    m_pPanel->startTicketMove(true);
-}
-
-bool CLJHud::isTicketMoveDone() const {
-    return m_pPanel->isTicketMoveDone();
+    return m_slots.isHiddenOrEnded(SLOT_READY_1);
 }
 
 bool CLJHud::getPlayerRow(float& x, float& y) const {
@@ -539,7 +492,7 @@ void CLJHud::resultBoardCallback(const CDldCellInfo& info, void* const user) {
         }
         // A battle's tie puts both players first. The badge, once shown, is the player's place.
         const uint32_t place = battle && d.tie ? 0 : k;
-        if (battle || s.competitor != 0 || !self->m_slots.isShown(SLOT_BADGE)) {
+        if (battle || s.competitor != 0 || !self->m_slots.isPlayedAndNotHidden(SLOT_BADGE)) {
             drawStrip(*file, info, placeFrame(place));
         }
     } else if (id < BEST_LABEL) {
@@ -562,17 +515,4 @@ void CLJHud::badgeCallback(const CDldCellInfo& info, void* const user) {
         return;
     }
     drawStrip(*file, info, placeFrame(self->playerPlace()));
-}
-
-void CLJHud::release() {
-    m_slots.release();
-    m_pPanel->release();
-    if (m_pRankBoard) {
-        m_pRankBoard->releaseElementList();
-    }
-    for (std::unique_ptr<CResultScore>& score : m_scores) {
-        if (score) {
-            score->release();
-        }
-    }
 }

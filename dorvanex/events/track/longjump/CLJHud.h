@@ -1,29 +1,25 @@
-// CLJHud: the long jump's whole heads-up. It owns eleven slots (CHudSlots) over the gauge (50),
-// ready (73), button (56) and result (42) layouts, each started on a slot's first layer and
-// priority, the event panel (CEventHud), the rank board (single mode) and the result board's
-// scores, and every cell callback they call: the intro's anchors that place the speed bars, the
-// attempt mark, the speed bars' fill, the result board's rows and the standing badge. The director
-// states what to show (the introduction, a try, a prompt, the result); the heads-up picks the
-// slots and layers. A slot whose layout or layer the data lacks draws nothing and counts as
-// ended, so that a state waiting on it moves on. The callbacks read the heads-up's copy of the
-// event's view (LongJumpHudView: the standings, the speed bars, whether an attempt runs), which
-// the director fills before each update and draw; the players' characters for the panel come
-// from the shared game state (CGameWork). Main thread only.
+// CLJHud: the long jump's heads-up over the event heads-up (CEventHudShell, which owns the event
+// panel, the rank board of single mode, the result board's scores and the slots): eleven slots
+// over the gauge (50), ready (73), button (56) and result (42) layouts, each started on a slot's
+// first layer and priority, and every cell callback they call: the intro's anchors that place the
+// speed bars, the attempt mark, the speed bars' fill, the result board's rows and the standing
+// badge. The director states what to show (the introduction, a try, a prompt, the result); the
+// heads-up picks the slots and layers. A slot whose layout or layer the data lacks draws nothing
+// and counts as ended, so that a state waiting on it moves on. The callbacks read the heads-up's
+// copy of the event's view (LongJumpHudView: the standings, the speed bars, whether an attempt
+// runs), which the director fills before each update and draw; the players' characters for the
+// panel come from the shared game state (CGameWork). Main thread only.
 #pragma once
 
-#include "dorvanex/event/CHudBase.h"
-#include "dorvanex/event/CHudSlots.h"
+#include "dorvanex/event/CEventHudShell.h"
 #include "dorvanex/event/HudShowing.h"
 #include "dorvanex/events/track/longjump/LongJumpConstants.h"
 #include "dorvanex/events/track/longjump/LongJumpRules.h"
 
 #include <array>
 #include <cstdint>
-#include <memory>
 
 class CDldLayer;
-class CEventHud;
-class CRankBoard;
 class CResultScore;
 class EventButtons;
 struct CDldCellInfo;
@@ -43,7 +39,7 @@ struct LongJumpHudView {
     bool tie = false;
 };
 
-class CLJHud : public CHudBase {
+class CLJHud : public CEventHudShell {
 public:
     static constexpr uint32_t NR_SLOTS = 11;
     static constexpr uint32_t NR_SCORE_COLUMNS = 3;
@@ -51,21 +47,10 @@ public:
     // The speed bar's frame: the run-up, the take-off, the open take-off window.
     enum class Bar : uint32_t { RunUp, TakeOff, Window };
 
-    // Makes the panel and, in single mode (battle false), the rank board with its element list.
+    // battle: two jumpers on a split screen (no rank board).
     explicit CLJHud(bool battle);
     ~CLJHud() override;
 
-    // The panel's scores and the event's own layouts (73, 56, and the rank board's) queued.
-    bool load() override;
-    // The slots from the loaded layouts with their callbacks (hidden), the panel, the rank
-    // board and the result scores (showScores gives them their figures); false when the slots'
-    // element list cannot be made.
-    bool start() override;
-    // The slots, then the panel (dt milliseconds).
-    void update(float dt) override;
-    // The rank board while the director shows it, the slots, the panel, the result scores.
-    void draw() override;
-    void release() override;
     // The director's view, before each update and draw; the heads-up keeps its copy.
     void setView(const LongJumpHudView& view) { m_view = view; }
 
@@ -112,8 +97,6 @@ public:
     enum class Outcome : uint8_t { WIN, LOSE, DRAW };
     void showOutcome(Outcome outcome);
     bool isBannerEnded() const;
-    void startTicketMove() override;
-    bool isTicketMoveDone() const override;
 
     // Where the result board drew the player's row (single mode); false before it has.
     bool getPlayerRow(float& x, float& y) const;
@@ -126,8 +109,12 @@ private:
         const CLJHud* hud = nullptr;
         uint32_t player = 0;
     };
-    // The slots from the loaded layouts, hidden, with their callbacks; false without the list.
-    bool startSlots();
+    // The event's own layouts (73, 56) queued.
+    bool loadOwn() override;
+    // The slots from the loaded layouts, hidden, with their callbacks; the panel shown.
+    void startOwn() override;
+    // The introduction's prompt loop, the result board's next part.
+    void updateBeforeSlots(float dt) override;
     // Plays the slot from the layer; nothing when slot and layer equal the last call's.
     void play(uint32_t slot, uint32_t layer, SlotEnd end);
     void hide(uint32_t slot);
@@ -150,11 +137,6 @@ private:
 
     const bool m_battle;
     LongJumpHudView m_view;
-    const std::unique_ptr<CEventHud> m_pPanel;
-    std::unique_ptr<CRankBoard> m_pRankBoard;
-    std::array<std::unique_ptr<CResultScore>, NR_SCORE_COLUMNS * NR_SCORE_ROWS> m_scores;
-    // Queries read the calls made: a hidden slot, or one not yet played, counts as ended.
-    CHudSlots m_slots{SlotQueries::CALLS};
     int32_t m_lastSlot = -1;
     int32_t m_lastLayer = -1;
     std::array<BarContext, 2> m_bars = {};

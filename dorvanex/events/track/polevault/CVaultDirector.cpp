@@ -5,7 +5,6 @@
 #include "dorvanex/events/track/polevault/CVaultDirector.h"
 
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/polevault/CVaultCamera.h"
@@ -51,7 +50,7 @@ constexpr uint32_t FIRST_FIRE_KIND = 3;
 } // namespace
 
 CVaultDirector::CVaultDirector()
-    : CGameDirector(EVENT), m_hud(makeHud<CVaultHud>(isBattle())),
+    : CGameDirector(EVENT), m_pHud(makeHud<CVaultHud>(isBattle())),
       m_camera(std::make_unique<CVaultCamera>(*this)),
       m_state(DIRECTOR_STATES, State::NONE, [this](const State s) { enterState(s); }) {
     // The states read the marks and boards the heads-up played up to this frame.
@@ -82,7 +81,7 @@ const vault::Standing& CVaultDirector::getStanding(const uint32_t row) const {
 
 void CVaultDirector::setSpeedPrompt(const uint32_t side, const bool shown) {
     m_speedPrompt[side != 0 ? 1 : 0] = shown;
-    m_hud->showPrompt(side, Prompt::SPEED, shown);
+    m_pHud->showPrompt(side, Prompt::SPEED, shown);
 }
 
 void CVaultDirector::onSet(const uint32_t side) {
@@ -101,40 +100,40 @@ void CVaultDirector::onPlantWindow(const uint32_t side) {
     if (m_speedPrompt[side != 0 ? 1 : 0]) {
         setSpeedPrompt(side, false);
     }
-    m_hud->showPrompt(side, Prompt::PLANT, true);
+    m_pHud->showPrompt(side, Prompt::PLANT, true);
 }
 
 void CVaultDirector::onPlanted(const uint32_t side) {
-    m_hud->showPrompt(side, Prompt::PLANT, false);
+    m_pHud->showPrompt(side, Prompt::PLANT, false);
 }
 
 void CVaultDirector::onSwingStarted(const uint32_t side) {
-    m_hud->showPrompt(side, Prompt::PLANT, false);
+    m_pHud->showPrompt(side, Prompt::PLANT, false);
 }
 
 void CVaultDirector::onPlantFailed(const uint32_t side) {
-    m_hud->showPrompt(side, Prompt::PLANT, false);
+    m_pHud->showPrompt(side, Prompt::PLANT, false);
 }
 
 void CVaultDirector::onSpeed(const uint32_t side, const float gauge) {
-    m_hud->setGauge(side, gauge);
+    m_pHud->setGauge(side, gauge);
 }
 
 void CVaultDirector::onSequence(const uint32_t side, const int32_t* const pattern,
                                 const int32_t needed) {
-    m_hud->showMarks(side, pattern, needed);
+    m_pHud->showMarks(side, pattern, needed);
 }
 
 void CVaultDirector::onMark(const uint32_t side, const int32_t index, const vault::Mark mark) {
-    m_hud->setMark(side, index, mark);
+    m_pHud->setMark(side, index, mark);
 }
 
 void CVaultDirector::onTimeLeft(const uint32_t side, const float fractionLeft) {
-    m_hud->setPanelTime(side, fractionLeft);
+    m_pHud->setPanelTime(side, fractionLeft);
 }
 
 void CVaultDirector::onPhaseClosed(const uint32_t side) {
-    m_hud->hidePanel(side);
+    m_pHud->hidePanel(side);
 }
 
 // ---- set-up ----
@@ -169,9 +168,6 @@ bool CVaultDirector::createObjects() {
 }
 
 bool CVaultDirector::onLoad() {
-    if (m_hud->hasRankBoard()) {
-        requestRankBoardLayout();
-    }
     // The chapter's own layouts, each with the textures that follow it in its archive. Without
     // them the banners and the time bar would never show.
     std::vector<CResourceRequest> list;
@@ -215,7 +211,7 @@ void CVaultDirector::updateHudView() {
     VaultHudView view;
     std::copy(std::begin(m_standings), std::end(m_standings), view.standings);
     view.resultMs = m_state.is(State::RESULT_DISPLAY) ? m_state.time() : 0.0f;
-    m_hud->setView(view);
+    m_pHud->setView(view);
 }
 
 VaultResult CVaultDirector::makeResult() const {
@@ -251,7 +247,7 @@ void CVaultDirector::placeNamePlates() {
         const CVaultPlayer* const v = getVaulter(i);
         const ZqVector4 view = isBattle() ? ZqVector4(i == 0 ? 0.0f : 512.0f, 0.0f, 512.0f, 768.0f)
                                           : ZqVector4(0.0f, 0.0f, 1024.0f, 768.0f);
-        m_hud->placeNamePlate(i, v->projectHeadToScreen(view, 0.0f), v->getCharacter());
+        m_pHud->placeNamePlate(i, v->projectHeadToScreen(view, 0.0f), v->getCharacter());
     }
 }
 

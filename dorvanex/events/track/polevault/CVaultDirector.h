@@ -83,7 +83,7 @@ public:
     }
     // Test hook: the screen never reports faded out.
     void holdFadeForTest(bool held) { m_fadeHeld = held; }
-    CVaultHud* getHud() const { return m_hud; }
+    CVaultHud* getHud() const { return m_pHud; }
 
     // A sound of the event (vault::Se).
 
@@ -141,7 +141,7 @@ private:
     // Each vaulter's speed prompt is shown.
     bool m_speedPrompt[2] = {};
     // Handed to the base, which drives its life.
-    CVaultHud* m_hud = nullptr;
+    CVaultHud* m_pHud = nullptr;
     std::unique_ptr<CVaultCamera> m_camera;
     EventStateMachine<State> m_state;
     float m_emitterTime = 0.0f;

@@ -67,10 +67,8 @@ constexpr float PLATE_OFFSET[NR_CHARACTERS][2] = {
     {-83, -246}, {-83, -232}, {-83, -232}, {-90, -250}, {-83, -232},
     {-83, -272}, {-83, -257}, {-83, -232}, {-83, -232}, {-83, -232},
 };
-constexpr uint32_t FIRST_MARK = E_FIRST_MARK;
 constexpr uint32_t MARK_LAYER = 2;
 constexpr uint32_t MARK_PRIORITY = 40;
-constexpr uint32_t FIRST_RANK_ROW = E_FIRST_RANK_ROW;
 constexpr uint32_t RANK_LAYER = 32;
 constexpr uint32_t RANK_GLYPHS = 5;
 constexpr uint32_t RANK_LAYER_OWN = 31;
@@ -111,9 +109,34 @@ enum : uint32_t {
     LAST_MARK_CELL = 3,
 };
 
-// The finished banner of a side: its in element, then its hold and its out.
-uint32_t finishedBanner(const uint32_t side) {
-    return side == 0 ? E_FINISHED_1 : E_FINISHED_2;
+// A vaulter's own elements (side 0 player 1 or the single vaulter, side 1 player 2).
+struct SideElements {
+    uint32_t plate;
+    uint32_t finishedIn, finishedHold, finishedOut;
+    uint32_t panelEnd, panelBar, panelFront;
+    uint32_t speedPrompt, plantPrompt;
+};
+constexpr SideElements SIDES[2] = {
+    {E_PLATE_1, E_FINISHED_1, E_FINISHED_HOLD_1, E_FINISHED_OUT_1, E_PANEL_1, E_PANEL_BAR_1,
+     E_PANEL_FRONT_1, E_PROMPT_1, E_PLANT_PROMPT_1},
+    {E_PLATE_2, E_FINISHED_2, E_FINISHED_HOLD_2, E_FINISHED_OUT_2, E_PANEL_2, E_PANEL_BAR_2,
+     E_PANEL_FRONT_2, E_PROMPT_2, E_PLANT_PROMPT_2},
+};
+
+// Any side other than 0 is player 2's.
+const SideElements& sideElements(const uint32_t side) {
+    return SIDES[side != 0 ? 1 : 0];
+}
+
+// Button mark i of a side.
+uint32_t markSlot(const uint32_t side, const uint32_t i) {
+    ZQ_ASSERT(i < MAX_BUTTONS, "mark out of range");
+    return E_FIRST_MARK + (side != 0 ? MAX_BUTTONS : 0) + i;
+}
+
+uint32_t rankRowSlot(const uint32_t row) {
+    ZQ_ASSERT(row < NR_ROWS, "rank row out of range");
+    return E_FIRST_RANK_ROW + row;
 }
 
 uint32_t countIndex(const int32_t needed) {
@@ -145,90 +168,33 @@ void drawGlyph(const CDldFile& file, const CDldCellInfo& info, const uint32_t sh
 
 // ---- elements ----
 
-CVaultHud::CVaultHud(const bool battle) : m_battle(battle) {}
+CVaultHud::CVaultHud(const bool battle)
+    : CEventHudShell({.event = EVENT,
+                      .nrSlots = NR_ELEMENTS,
+                      .rankBoard = true,
+                      .board = 0,
+                      .boardMs = RANK_BOARD_MS,
+                      .largeRows = true,
+                      .nrScores = 3 * NR_ROWS,
+                      .scoresDrawnByCells = true},
+                     battle),
+      m_battle(battle) {}
 
 CVaultHud::~CVaultHud() = default;
 
-bool CVaultHud::load() {
-    if (!m_battle) {
-        m_rankBoard = std::make_unique<CRankBoard>(0, RANK_BOARD_MS, nullptr, 0);
-        if (!m_rankBoard->createElementList()) {
-            return false;
-        }
-    }
-    m_panel = std::make_unique<CEventHud>(EVENT);
-    if (!m_panel->load()) {
-        return false;
-    }
-    return m_slots.createList(NR_ELEMENTS);
-}
-
-bool CVaultHud::start() {
-    const CGameWork& work = CGameWork::getInstance();
-    if (m_panel) {
-        m_panel->create();
-        m_panel->setPlayerValue(work.getCharacter(0), 0);
-        if (m_battle) {
-            m_panel->setPlayerValue(work.getCharacter(1), 1);
-        }
-    }
+void CVaultHud::startOwn() {
     makeElements();
-    for (auto& row : m_scores) {
-        for (std::unique_ptr<CResultScore>& score : row) {
-            score = std::make_unique<CResultScore>();
-            score->createFromLayout(EVENT);
-            score->setVisible(false);
-        }
-    }
-    if (m_rankBoard) {
-        m_rankBoard->start(true);
-    }
-    return m_slots.hasList();
 }
 
-void CVaultHud::update(const float dt) {
-    if (m_panel) {
-        m_panel->update(dt);
+void CVaultHud::updateAfterSlots(const float dt) {
+    if (CRankBoard* const board = getRankBoard(); board != nullptr) {
+        board->update(dt, nullptr);
     }
-    if (m_rankBoard) {
-        m_rankBoard->update(dt, nullptr);
-    }
-    m_slots.update(dt);
     // What came in, held its time or went out shows the next part from the frame drawn next.
     stepIntroduction();
     stepFinished(0);
     stepFinished(1);
     stepResult();
-}
-
-void CVaultHud::draw() {
-    if (m_panel) {
-        m_panel->draw();
-    }
-    if (m_rankBoard) {
-        m_rankBoard->draw();
-    }
-    m_slots.draw();
-}
-
-void CVaultHud::release() {
-    if (m_rankBoard) {
-        m_rankBoard->releaseElementList();
-        m_rankBoard.reset();
-    }
-    if (m_panel) {
-        m_panel->release();
-        m_panel.reset();
-    }
-    for (auto& row : m_scores) {
-        for (std::unique_ptr<CResultScore>& score : row) {
-            if (score) {
-                score->release();
-                score.reset();
-            }
-        }
-    }
-    m_slots.release();
 }
 
 // ---- elements ----
@@ -265,16 +231,17 @@ void CVaultHud::makeElements() {
     }
     const uint32_t marks = battle ? 2 * MAX_BUTTONS : MAX_BUTTONS;
     for (uint32_t m = 0; m < marks; ++m) {
-        add(FIRST_MARK + m, LAYOUT_PROMPTS, MARK_LAYER, false, MARK_PRIORITY);
+        const uint32_t mark = markSlot(m / MAX_BUTTONS, m % MAX_BUTTONS);
+        add(mark, LAYOUT_PROMPTS, MARK_LAYER, false, MARK_PRIORITY);
         m_markContext[m] = {this, m};
-        m_slots.setCallback(FIRST_MARK + m, &CVaultHud::markCallback, &m_markContext[m]);
+        m_slots.setCallback(mark, &CVaultHud::markCallback, &m_markContext[m]);
     }
     for (uint32_t r = 0; r < NR_ROWS; ++r) {
-        add(FIRST_RANK_ROW + r, LAYOUT_RESULT, RANK_LAYER, false, RANK_PRIORITY);
+        add(rankRowSlot(r), LAYOUT_RESULT, RANK_LAYER, false, RANK_PRIORITY);
         m_rankContext[r] = {this, r};
-        m_slots.setCallback(FIRST_RANK_ROW + r, &CVaultHud::rankCallback, &m_rankContext[r]);
+        m_slots.setCallback(rankRowSlot(r), &CVaultHud::rankCallback, &m_rankContext[r]);
     }
-    for (uint32_t e = E_RESULT_IN; e < E_RESULT_IN + 3; ++e) {
+    for (const uint32_t e : {E_RESULT_IN, E_RESULT_HOLD, E_RESULT_OUT}) {
         m_slots.setCallback(e, &CVaultHud::resultCallback, this);
     }
     // The calls for both vaulters show in each half of the split screen.
@@ -285,52 +252,36 @@ void CVaultHud::makeElements() {
 
 void CVaultHud::placeNamePlate(const uint32_t side, const ZqVector3& head, const int32_t c) {
     const uint32_t k = c >= 0 && c < static_cast<int32_t>(NR_CHARACTERS) ? c : 0;
-    m_slots.move(E_PLATE_1 + side, head.x + PLATE_OFFSET[k][0], head.y + PLATE_OFFSET[k][1]);
+    m_slots.move(sideElements(side).plate, head.x + PLATE_OFFSET[k][0],
+                 head.y + PLATE_OFFSET[k][1]);
 }
 
 void CVaultHud::hideNamePlates() {
     m_slots.stop(E_PLATE_1);
-    m_slots.stop(E_PLATE_1 + 1);
+    m_slots.stop(E_PLATE_2);
 }
 
 // ---- panel and rank board ----
 
 void CVaultHud::showPanel(const bool visible) {
-    if (m_panel) {
-        m_panel->setVisible(visible);
-    }
+    getPanel().setVisible(visible);
 }
 
 void CVaultHud::showPanelExtra(const bool visible) {
-    if (m_panel) {
-        m_panel->setExtraVisible(visible);
-    }
+    getPanel().setExtraVisible(visible);
 }
 
 void CVaultHud::resetGauges() {
-    if (m_panel) {
-        m_panel->resetGauges();
-    }
+    getPanel().resetGauges();
 }
 
 void CVaultHud::setGauge(const uint32_t side, const float value) {
-    if (m_panel) {
-        m_panel->setGauge(value, side);
-    }
-}
-
-void CVaultHud::startTicketMove() {
-    if (m_panel) {
-        m_panel->startTicketMove(true);
-    }
-}
-
-bool CVaultHud::isTicketMoveDone() const {
-    return !m_panel || m_panel->isTicketMoveDone();
+    getPanel().setGauge(value, side);
 }
 
 void CVaultHud::showStandings(const Standing (&standings)[NR_ROWS]) {
-    if (!m_rankBoard) {
+    CRankBoard* const board = getRankBoard();
+    if (board == nullptr) {
         return;
     }
     CRankRecord records[NR_ROWS];
@@ -338,24 +289,25 @@ void CVaultHud::showStandings(const Standing (&standings)[NR_ROWS]) {
         const Standing& row = standings[r];
         records[r] = {row.entrant == 0 ? 0 : 4, row.character, row.total};
     }
-    m_rankBoard->setRecords(records, NR_ROWS);
-    m_rankBoard->show();
+    board->setRecords(records, NR_ROWS);
+    board->show();
 }
 
 bool CVaultHud::isStandingsEnded() const {
-    return !m_rankBoard || m_rankBoard->getState() == CRankBoard::State::Idle;
+    const CRankBoard* const board = getRankBoard();
+    return board == nullptr || board->getState() == CRankBoard::State::Idle;
 }
 
 // ---- banners ----
 
 void CVaultHud::showIntroduction(const uint32_t vaulters) {
     if (m_battle) {
-        m_slots.play(E_DIVIDER, -1, SlotEnd::LOOP);
+        m_slots.play(E_DIVIDER, CHudSlots::KEEP_LAYER, SlotEnd::LOOP);
     }
-    m_slots.play(E_INTRO_IN, -1, SlotEnd::STOP);
+    m_slots.play(E_INTRO_IN, CHudSlots::KEEP_LAYER, SlotEnd::STOP);
     m_introduction = {Showing::IN, false};
     for (uint32_t i = 0; i < vaulters; ++i) {
-        m_slots.play(E_PLATE_1 + i, -1, SlotEnd::LOOP);
+        m_slots.play(sideElements(i).plate, CHudSlots::KEEP_LAYER, SlotEnd::LOOP);
     }
 }
 
@@ -376,7 +328,7 @@ void CVaultHud::stepIntroduction() {
     case Showing::IN:
         if (m_slots.isEnded(E_INTRO_IN)) {
             m_slots.stop(E_INTRO_IN);
-            m_slots.play(E_INTRO_HOLD, -1, SlotEnd::LOOP);
+            m_slots.play(E_INTRO_HOLD, CHudSlots::KEEP_LAYER, SlotEnd::LOOP);
             m_introduction = {Showing::HOLD, false};
         }
         break;
@@ -396,7 +348,7 @@ void CVaultHud::stepIntroduction() {
 
 void CVaultHud::closeIntroduction() {
     m_slots.stop(E_INTRO_HOLD);
-    m_slots.play(E_INTRO_OUT, -1, SlotEnd::HIDE);
+    m_slots.play(E_INTRO_OUT, CHudSlots::KEEP_LAYER, SlotEnd::HIDE);
     m_introduction.stage = Showing::OUT;
 }
 
@@ -406,7 +358,8 @@ void CVaultHud::hideIntroduction() {
 }
 
 void CVaultHud::showVaultBanner(const int32_t attempt) {
-    m_slots.play(E_VAULT_BANNER, attempt != 0 ? static_cast<int32_t>(LAYER_SECOND_VAULT) : -1,
+    m_slots.play(E_VAULT_BANNER,
+                 attempt != 0 ? static_cast<int32_t>(LAYER_SECOND_VAULT) : CHudSlots::KEEP_LAYER,
                  SlotEnd::HIDE);
 }
 
@@ -421,7 +374,7 @@ bool CVaultHud::isVaultBannerEnded() const {
 // The finished banner's elements: coming in, holding, going out.
 void CVaultHud::showFinished(const uint32_t side) {
     ZQ_ASSERT(side < 2, "side out of range");
-    m_slots.play(finishedBanner(side), -1, SlotEnd::HIDE);
+    m_slots.play(sideElements(side).finishedIn, CHudSlots::KEEP_LAYER, SlotEnd::HIDE);
     m_finished[side] = {Showing::IN, false};
 }
 
@@ -431,14 +384,14 @@ void CVaultHud::endFinished(const uint32_t side) {
     if (shown.stage != Showing::IN && shown.stage != Showing::HOLD) {
         return;
     }
-    const uint32_t banner = finishedBanner(side);
-    m_slots.play(banner + 2, -1, SlotEnd::HIDE);
+    const SideElements& banner = sideElements(side);
+    m_slots.play(banner.finishedOut, CHudSlots::KEEP_LAYER, SlotEnd::HIDE);
     // A banner that had not held yet goes from where it came in.
     if (shown.stage == Showing::HOLD) {
-        m_slots.stop(banner + 1);
+        m_slots.stop(banner.finishedHold);
     }
     if (shown.stage != Showing::HOLD || !shown.held) {
-        m_slots.stop(banner);
+        m_slots.stop(banner.finishedIn);
     }
     shown.stage = Showing::OUT;
 }
@@ -450,11 +403,11 @@ bool CVaultHud::isFinishedEnded(const uint32_t side) const {
 
 void CVaultHud::stepFinished(const uint32_t side) {
     Show& shown = m_finished[side];
-    const uint32_t banner = finishedBanner(side);
+    const SideElements& banner = sideElements(side);
     switch (shown.stage) {
     case Showing::IN:
-        if (m_slots.isEnded(banner)) {
-            m_slots.play(banner + 1, -1, SlotEnd::LOOP);
+        if (m_slots.isEnded(banner.finishedIn)) {
+            m_slots.play(banner.finishedHold, CHudSlots::KEEP_LAYER, SlotEnd::LOOP);
             shown = {Showing::HOLD, false};
         }
         break;
@@ -462,8 +415,8 @@ void CVaultHud::stepFinished(const uint32_t side) {
         shown.held = true;
         break;
     case Showing::OUT:
-        if (m_slots.isEnded(banner + 2)) {
-            m_slots.stop(banner + 2);
+        if (m_slots.isEnded(banner.finishedOut)) {
+            m_slots.stop(banner.finishedOut);
             shown.stage = Showing::ENDED;
         }
         break;
@@ -476,7 +429,7 @@ void CVaultHud::stepFinished(const uint32_t side) {
 void CVaultHud::showOutcome(const Outcome outcome) {
     m_endElement =
         outcome == Outcome::DRAW ? E_END_DRAW : (outcome == Outcome::WIN ? E_END_WIN : E_END_LOSE);
-    m_slots.play(m_endElement, -1, SlotEnd::STOP);
+    m_slots.play(m_endElement, CHudSlots::KEEP_LAYER, SlotEnd::STOP);
 }
 
 bool CVaultHud::isOutcomeEnded() const {
@@ -486,9 +439,10 @@ bool CVaultHud::isOutcomeEnded() const {
 // ---- what the director shows for the vaulters ----
 
 void CVaultHud::showPrompt(const uint32_t side, const Prompt prompt, const bool on) {
-    const uint32_t e = E_PROMPT_1 + 2 * (side != 0 ? 1 : 0) + static_cast<uint32_t>(prompt);
+    const uint32_t e =
+        prompt == Prompt::SPEED ? sideElements(side).speedPrompt : sideElements(side).plantPrompt;
     if (on) {
-        m_slots.play(e, -1, SlotEnd::LOOP);
+        m_slots.play(e, CHudSlots::KEEP_LAYER, SlotEnd::LOOP);
     } else {
         m_slots.stop(e);
     }
@@ -501,7 +455,7 @@ void CVaultHud::showMarks(const uint32_t side, const int32_t* const pattern, con
     const uint32_t c = countIndex(needed);
     const bool battle = m_battle;
     for (int32_t i = 0; i < static_cast<int32_t>(MAX_BUTTONS); ++i) {
-        const uint32_t e = FIRST_MARK + s * MAX_BUTTONS + static_cast<uint32_t>(i);
+        const uint32_t e = markSlot(s, static_cast<uint32_t>(i));
         if (i >= m_needed[s]) {
             m_slots.stop(e);
             continue;
@@ -519,14 +473,14 @@ void CVaultHud::showMarks(const uint32_t side, const int32_t* const pattern, con
     const float(&bar)[2] = battle ? BAR_BATTLE[c] : BAR_SINGLE[c];
     m_barLength[s] = bar[0];
     m_barPos[s] = bar[1];
-    const uint32_t panel = E_PANEL_1 + 3 * s;
-    for (uint32_t k = 0; k < 3; ++k) {
-        m_slots.play(panel + k, -1, SlotEnd::LOOP);
+    const SideElements& own = sideElements(s);
+    for (const uint32_t e : {own.panelEnd, own.panelBar, own.panelFront}) {
+        m_slots.play(e, CHudSlots::KEEP_LAYER, SlotEnd::LOOP);
     }
     if (battle) {
-        m_slots.move(panel, BAR_X_BATTLE[s], bar[1]);
+        m_slots.move(own.panelEnd, BAR_X_BATTLE[s], bar[1]);
     } else {
-        m_slots.move(panel, bar[1], BAR_Y_SINGLE);
+        m_slots.move(own.panelEnd, bar[1], BAR_Y_SINGLE);
     }
     setPanelTime(side, 1.0f);
 }
@@ -535,7 +489,7 @@ void CVaultHud::setMark(const uint32_t side, const int32_t i, const Mark mark) {
     if (i < 0 || i >= static_cast<int32_t>(MAX_BUTTONS)) {
         return;
     }
-    const uint32_t e = FIRST_MARK + (side != 0 ? MAX_BUTTONS : 0) + static_cast<uint32_t>(i);
+    const uint32_t e = markSlot(side, static_cast<uint32_t>(i));
     m_slots.play(e, static_cast<int32_t>(static_cast<uint32_t>(mark)), SlotEnd::HIDE);
 }
 
@@ -543,13 +497,13 @@ const void* CVaultHud::getMarkSource(const uint32_t side, const uint32_t i) cons
     if (i >= MAX_BUTTONS) {
         return nullptr;
     }
-    return m_slots.getPlayer(FIRST_MARK + (side != 0 ? MAX_BUTTONS : 0) + i);
+    return m_slots.getPlayer(markSlot(side, i));
 }
 
 bool CVaultHud::areMarksDone(const uint32_t side) const {
     const uint32_t s = side != 0 ? 1 : 0;
     for (int32_t i = 0; i < m_needed[s]; ++i) {
-        const uint32_t e = FIRST_MARK + s * MAX_BUTTONS + static_cast<uint32_t>(i);
+        const uint32_t e = markSlot(s, static_cast<uint32_t>(i));
         // A mark still showing its button (index 2, looping) has not been answered.
         if (m_slots.getPlayer(e) != nullptr &&
             m_slots.getLayer(e) != static_cast<int32_t>(Mark::SHOWN) && !m_slots.isEnded(e)) {
@@ -561,16 +515,16 @@ bool CVaultHud::areMarksDone(const uint32_t side) const {
 
 void CVaultHud::setPanelTime(const uint32_t side, const float fractionLeft) {
     const uint32_t s = side != 0 ? 1 : 0;
-    const uint32_t panel = E_PANEL_1 + 3 * s;
+    const SideElements& own = sideElements(s);
     const float f = std::clamp(fractionLeft, 0.0f, 1.0f);
     const bool battle = m_battle;
     if (f <= 0.0f) {
-        m_slots.stop(panel + 1);
-        m_slots.stop(panel + 2);
+        m_slots.stop(own.panelBar);
+        m_slots.stop(own.panelFront);
         return;
     }
     const float length = f * m_barLength[s];
-    if (CDldFrame* const middle = m_slots.getFrame(panel + 1); middle != nullptr) {
+    if (CDldFrame* const middle = m_slots.getFrame(own.panelBar); middle != nullptr) {
         CDldTransform& t = middle->getTransform();
         if (battle) {
             t.setPosition(BAR_X_BATTLE[s], m_barPos[s] - length);
@@ -581,16 +535,16 @@ void CVaultHud::setPanelTime(const uint32_t side, const float fractionLeft) {
         }
     }
     if (battle) {
-        m_slots.move(panel + 2, BAR_X_BATTLE[s], m_barPos[s] - length);
+        m_slots.move(own.panelFront, BAR_X_BATTLE[s], m_barPos[s] - length);
     } else {
-        m_slots.move(panel + 2, m_barPos[s] - m_barLength[s] + length, BAR_Y_SINGLE);
+        m_slots.move(own.panelFront, m_barPos[s] - m_barLength[s] + length, BAR_Y_SINGLE);
     }
 }
 
 void CVaultHud::hidePanel(const uint32_t side) {
-    const uint32_t panel = E_PANEL_1 + 3 * (side != 0 ? 1 : 0);
-    for (uint32_t k = 0; k < 3; ++k) {
-        m_slots.stop(panel + k);
+    const SideElements& own = sideElements(side);
+    for (const uint32_t e : {own.panelEnd, own.panelBar, own.panelFront}) {
+        m_slots.stop(e);
     }
 }
 
@@ -605,14 +559,14 @@ void CVaultHud::resetRanks() {
 
 void CVaultHud::showResult(const VaultResult& result) {
     const bool battle = m_battle;
-    m_slots.play(E_RESULT_IN, -1, SlotEnd::STOP);
+    m_slots.play(E_RESULT_IN, CHudSlots::KEEP_LAYER, SlotEnd::STOP);
     m_result = {Showing::IN, false};
     const uint32_t rows = battle ? 2 : NR_ROWS;
     for (uint32_t r = 0; r < rows; ++r) {
         const float values[3] = {result.heights[r][0], result.heights[r][1],
                                  result.standings[r].total};
         for (uint32_t k = 0; k < 3; ++k) {
-            CResultScore* const score = m_scores[k][r].get();
+            CResultScore* const score = resultScore(k, r);
             if (score == nullptr) {
                 continue;
             }
@@ -668,7 +622,7 @@ void CVaultHud::stepResult() {
     switch (m_result.stage) {
     case Showing::IN:
         if (m_slots.isEnded(E_RESULT_IN)) {
-            m_slots.play(E_RESULT_HOLD, -1, SlotEnd::LOOP);
+            m_slots.play(E_RESULT_HOLD, CHudSlots::KEEP_LAYER, SlotEnd::LOOP);
             m_slots.stop(E_RESULT_IN);
             startRankRows();
             m_result = {Showing::HOLD, false};
@@ -696,7 +650,7 @@ void CVaultHud::stepResult() {
 void CVaultHud::closeResult() {
     hideScores();
     m_slots.stop(E_NEW_RECORD);
-    m_slots.play(E_RESULT_OUT, -1, SlotEnd::HIDE);
+    m_slots.play(E_RESULT_OUT, CHudSlots::KEEP_LAYER, SlotEnd::HIDE);
     m_slots.stop(E_RESULT_HOLD);
     m_result.stage = Showing::OUT;
 }
@@ -706,7 +660,7 @@ void CVaultHud::startRankRows() {
     const uint32_t rows = battle ? 2 : NR_ROWS;
     for (uint32_t r = 0; r < rows; ++r) {
         const bool own = !battle && static_cast<int32_t>(r) == m_rankRow;
-        m_slots.play(FIRST_RANK_ROW + r, static_cast<int32_t>(own ? RANK_LAYER_OWN : RANK_LAYER),
+        m_slots.play(rankRowSlot(r), static_cast<int32_t>(own ? RANK_LAYER_OWN : RANK_LAYER),
                      SlotEnd::LOOP);
     }
     if (m_newRecord) {
@@ -714,16 +668,17 @@ void CVaultHud::startRankRows() {
     }
 }
 
+CResultScore* CVaultHud::resultScore(const uint32_t set, const uint32_t row) const {
+    ZQ_ASSERT(set < 3 && row < NR_ROWS, "score out of range");
+    return scoreAt(set * NR_ROWS + row);
+}
+
 void CVaultHud::hideScores() {
-    for (auto& row : m_scores) {
-        for (std::unique_ptr<CResultScore>& score : row) {
-            if (score) {
-                score->setVisible(false);
-            }
-        }
+    for (uint32_t i = 0; i < getScoreCount(); ++i) {
+        scoreAt(i)->setVisible(false);
     }
     for (uint32_t r = 0; r < NR_ROWS; ++r) {
-        m_slots.stop(FIRST_RANK_ROW + r);
+        m_slots.stop(rankRowSlot(r));
     }
 }
 
@@ -731,7 +686,8 @@ void CVaultHud::hideScores() {
 
 void CVaultHud::markCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const CDldFile* const file = c.hud->m_slots.getFile(FIRST_MARK + c.index);
+    const CDldFile* const file =
+        c.hud->m_slots.getFile(markSlot(c.index / MAX_BUTTONS, c.index % MAX_BUTTONS));
     if (info.matrix == nullptr || info.info == nullptr || file == nullptr) {
         return;
     }
@@ -748,7 +704,7 @@ void CVaultHud::markCallback(const CDldCellInfo& info, void* const user) {
 
 void CVaultHud::rankCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const CDldFile* const row = c.hud->m_slots.getFile(FIRST_RANK_ROW + c.index);
+    const CDldFile* const row = c.hud->m_slots.getFile(rankRowSlot(c.index));
     if (info.matrix == nullptr || info.info == nullptr || row == nullptr) {
         return;
     }
@@ -809,17 +765,17 @@ void CVaultHud::resultCallback(const CDldCellInfo& info, void* const user) {
             const uint32_t c = CPlayerBase::characterIndex(s.character);
             drawGlyph(file, info, SRC_PORTRAIT, c % 3, c / 3);
         } else if (cell < CELL_VAULTS) {
-            drawScore(self->m_scores[2][row].get());
+            drawScore(self->resultScore(2, row));
         } else if (cell < CELL_ENTRANT) {
-            drawScore(self->m_scores[(cell - CELL_VAULTS) % 2][row].get());
+            drawScore(self->resultScore((cell - CELL_VAULTS) % 2, row));
         } else if (cell < CELL_RANK) {
             drawGlyph(file, info, SRC_ENTRANT, 0, s.entrant == 0 ? 0 : (s.entrant == 1 ? 1 : 2));
         } else if (cell < CELL_LINES) {
             // Once the rank rows play they stand at these cells.
             const uint32_t r = cell - CELL_RANK;
-            if (self->m_slots.isShown(FIRST_RANK_ROW + r)) {
+            if (self->m_slots.isShown(rankRowSlot(r))) {
                 const HudPlace place = getHudPlace(*info.matrix);
-                self->m_slots.move(FIRST_RANK_ROW + r, place.x, place.y);
+                self->m_slots.move(rankRowSlot(r), place.x, place.y);
             } else if (r < rows) {
                 drawGlyph(file, info, SRC_RANK, self->m_rankOrder[r] % RANK_GLYPHS, 0);
             }

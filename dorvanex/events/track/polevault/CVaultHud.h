@@ -1,5 +1,6 @@
-// CVaultHud: the pole vault's heads-up display: the event panel (CEventHud), the rank board
-// (single mode), twelve result scores and the 53 elements of its display list (name plates,
+// CVaultHud: the pole vault's heads-up over the event heads-up (CEventHudShell, which owns the
+// event panel, the rank board of single mode, twelve result scores and the slots): the 53
+// elements of its display list (name plates,
 // banners, prompts, the button-sequence panel with its time bar and marks, the result panel
 // with its rank rows, the end banners), with the cell callbacks that draw the marks' glyphs,
 // the result rows and the ranks. The director tells it what to show (the introduction, the
@@ -15,17 +16,13 @@
 // director. Main thread only.
 #pragma once
 
-#include "dorvanex/event/CHudBase.h"
-#include "dorvanex/event/CHudSlots.h"
+#include "dorvanex/event/CEventHudShell.h"
 #include "dorvanex/events/track/polevault/VaultConstants.h"
 #include "dorvanex/events/track/polevault/VaultRules.h"
 #include "zq/zq.h"
 
 #include <cstdint>
-#include <memory>
 
-class CEventHud;
-class CRankBoard;
 class CResultScore;
 struct CDldCellInfo;
 
@@ -49,7 +46,7 @@ struct VaultResult {
     int32_t place = 0;
 };
 
-class CVaultHud : public CHudBase {
+class CVaultHud : public CEventHudShell {
 public:
     using Prompt = vault::Prompt;
     using Mark = vault::Mark;
@@ -60,31 +57,17 @@ public:
     explicit CVaultHud(bool battle);
     ~CVaultHud() override;
 
-    // The rank board's element list (single mode), the panel, the display list; false when
-    // one cannot be made.
-    bool load() override;
-    // The panel's layers with the players, the elements with their callbacks, the scores and
-    // the board; false without the display list. Without its layouts the panel draws nothing;
-    // the event runs all the same.
-    bool start() override;
-    void update(float dt) override;
-    void draw() override;
-    void release() override;
     // The director's view, before each update and draw; the heads-up keeps its copy.
     void setView(const VaultHudView& view) { m_view = view; }
 
     // Test hook: this element (vault::Element) is never made.
     void dropElementForTest(uint32_t element) { m_droppedElement = element; }
 
-    // The panel: shown or not, its single-mode extra, the vaulters' speed gauges (0 to 1), the
-    // ticket moving off (done at once without a panel).
-    bool hasRankBoard() const { return m_rankBoard != nullptr; }
+    // The panel: shown or not, its single-mode extra, the vaulters' speed gauges (0 to 1).
     void showPanel(bool visible);
     void showPanelExtra(bool visible);
     void resetGauges();
     void setGauge(uint32_t side, float value);
-    void startTicketMove() override;
-    bool isTicketMoveDone() const override;
     // The rank board with the standings; ended when it is idle again (or missing).
     void showStandings(const vault::Standing (&standings)[vault::NR_ROWS]);
     bool isStandingsEnded() const;
@@ -156,6 +139,15 @@ private:
         Showing stage = Showing::NONE;
         bool held = false;
     };
+
+    // The elements by number (vault::Element; a cell element counts as ended) with their
+    // callbacks.
+    void startOwn() override;
+    // The rank board's hold runs on its time limit; then what came in, held or went out
+    // moves on to its next part.
+    void updateAfterSlots(float dt) override;
+    // A result score: set 0 and 1 the vaults, 2 the best; rows in standings order.
+    CResultScore* resultScore(uint32_t set, uint32_t row) const;
     // What a per-mark or per-row callback is handed.
     struct Context {
         CVaultHud* hud = nullptr;
@@ -175,11 +167,6 @@ private:
     VaultHudView m_view;
     // The result shown lately had a new record.
     bool m_newRecord = false;
-    // The elements by number (vault::Element); a cell element counts as ended.
-    CHudSlots m_slots;
-    std::unique_ptr<CEventHud> m_panel;
-    std::unique_ptr<CRankBoard> m_rankBoard;
-    std::unique_ptr<CResultScore> m_scores[3][vault::NR_ROWS];
     Context m_markContext[2 * vault::MAX_BUTTONS];
     Context m_rankContext[vault::NR_ROWS];
     int32_t m_pattern[2][vault::MAX_BUTTONS] = {};

@@ -128,10 +128,22 @@ constexpr uint32_t NR_BUTTONS = 3;
 // The heads-up display's elements (CVaultHud); those of player 2 follow player 1's.
 enum Element : uint32_t {
     E_PLATE_1 = 0,
+    E_PLATE_2 = 1,
     E_VAULT_BANNER = 2,
+    // A vaulter's time panel: its end cell, its bar and its front cell.
     E_PANEL_1 = 6,
+    E_PANEL_BAR_1 = 7,
+    E_PANEL_FRONT_1 = 8,
+    E_PANEL_2 = 9,
+    E_PANEL_BAR_2 = 10,
+    E_PANEL_FRONT_2 = 11,
+    // A vaulter's "finished" banner: coming in, holding, going out.
     E_FINISHED_1 = 12,
+    E_FINISHED_HOLD_1 = 13,
+    E_FINISHED_OUT_1 = 14,
     E_FINISHED_2 = 15,
+    E_FINISHED_HOLD_2 = 16,
+    E_FINISHED_OUT_2 = 17,
     E_RESULT_IN = 18,
     E_RESULT_HOLD = 19,
     E_RESULT_OUT = 20,
@@ -139,11 +151,16 @@ enum Element : uint32_t {
     E_END_WIN = 22,
     E_END_LOSE = 23,
     E_END_DRAW = 24,
+    // A vaulter's prompts: its speed, its plant.
     E_PROMPT_1 = 25,
+    E_PLANT_PROMPT_1 = 26,
+    E_PROMPT_2 = 27,
+    E_PLANT_PROMPT_2 = 28,
     E_INTRO_IN = 29,
     E_INTRO_HOLD = 30,
     E_INTRO_OUT = 31,
     E_DIVIDER = 32,
+    // The button marks, each vaulter's MAX_BUTTONS in turn, then the result's rank rows.
     E_FIRST_MARK = 33,
     E_FIRST_RANK_ROW = 49,
     NR_ELEMENTS = 53,

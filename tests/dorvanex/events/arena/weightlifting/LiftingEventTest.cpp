@@ -387,7 +387,7 @@ TEST(LiftingEvent, BattleHeadsUpStandsInEachLiftersHalf) {
             }
             for (size_t i = 0; i < std::size(PLACED); ++i) {
                 for (uint32_t p = 0; p < 2; ++p) {
-                    places[i][p] = w.getHud()->getPosition(PLACED[i] + p);
+                    places[i][p] = w.getHud()->getSlots().getPosition(PLACED[i] + p);
                 }
             }
             return true;
@@ -426,7 +426,7 @@ TEST(LiftingEvent, BattleHeadsUpStandsInEachLiftersHalf) {
         const auto& w = static_cast<const Director&>(d);
         if (w.getState() == Director::State::JUDGE && w.getHud()->isRankPositionKnown()) {
             rank = w.getHud()->getRankPosition();
-            caption = w.getHud()->getPosition(L::SLOT_RANK);
+            caption = w.getHud()->getSlots().getPosition(L::SLOT_RANK);
         }
     });
     EventOutcome singleOut;

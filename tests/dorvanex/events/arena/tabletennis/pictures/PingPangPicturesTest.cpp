@@ -141,7 +141,7 @@ TEST(PingPangEvent, GoldenPictures) {
     both.pictureWhen(
         [&scoreAt](const CGameDirector& director) {
             const auto& d = static_cast<const Director&>(director);
-            scoreAt = d.getHud()->getPosition(pingpang::SLOT_SCORE);
+            scoreAt = d.getHud()->getSlots().getPosition(pingpang::SLOT_SCORE);
             const PP_Ball* const ball = d.getBall();
             return d.getState() == Director::State::MAIN && ball != nullptr &&
                    ball->flight().isTrailVisible() && ball->trail().getNrSamples() >= 6;
