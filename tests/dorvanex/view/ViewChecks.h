@@ -43,6 +43,7 @@
 class CGameDirector;
 class CPlayerBase;
 class ZqMatrix;
+class ZqVector3;
 
 namespace zqtest {
 
@@ -275,6 +276,11 @@ private:
 
 // The weight lifters' poses of the frame (none outside weight lifting).
 void recordLifters(const CGameDirector& director, ViewFrame& frame);
+
+// A world point (cm) through a camera's world-to-clip matrix into a view {x, y, w, h} (pixels),
+// its depth the clip w (ViewChecks_occlusion.cpp); false behind the camera.
+bool projectBodyPoint(const ZqVector3& at, const ZqMatrix& toClip, const float* view,
+                      ViewBodyPoint& point);
 
 // The heads (ViewChecks_halves.cpp): the athlete's head box through its view's camera, from
 // its model's head bone, and the part of the screen the head check keeps clear of captions.

@@ -41,15 +41,10 @@ ViewBody bodyInView(const CPlayerBase& athlete, const uint32_t player, const Vie
     const ZqMatrix& toClip = camera->getCamera()->getWorldProjMatrix();
     const float* const v = frame.views[player < 2 ? player : 0];
     const auto add = [&](const ZqVector3& at) {
-        const ZqVector4 clip = ZqVector4(at.x, at.y, at.z, 1.0f) * toClip;
-        if (clip.w <= 0.0f) {
-            return;
-        }
         ViewBodyPoint p;
-        p.x = v[0] + (clip.x / clip.w + 1.0f) * 0.5f * v[2];
-        p.y = v[1] + (1.0f - clip.y / clip.w) * 0.5f * v[3];
-        p.depth = clip.w;
-        body.points.push_back(p);
+        if (projectBodyPoint(at, toClip, v, p)) {
+            body.points.push_back(p);
+        }
     };
     ZqVector3 joints[zqds::figure::NR_BODY_BONES];
     for (uint32_t b = 0; b < zqds::figure::NR_BODY_BONES; ++b) {

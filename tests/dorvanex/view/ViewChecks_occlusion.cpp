@@ -83,6 +83,18 @@ std::string nameOf(const uint32_t athlete, const uint32_t humans) {
 
 } // namespace
 
+bool projectBodyPoint(const ZqVector3& at, const ZqMatrix& toClip, const float* const view,
+                      ViewBodyPoint& point) {
+    const ZqVector4 clip = ZqVector4(at.x, at.y, at.z, 1.0f) * toClip;
+    if (clip.w <= 0.0f) {
+        return false;
+    }
+    point.x = view[0] + (clip.x / clip.w + 1.0f) * 0.5f * view[2];
+    point.y = view[1] + (1.0f - clip.y / clip.w) * 0.5f * view[3];
+    point.depth = clip.w;
+    return true;
+}
+
 void ViewChecks::recordBodies(const CGameDirector& director, ViewFrame& frame) const {
     if (m_rules.occlusionStates.count(narrow(director.getStateName())) == 0) {
         return;
@@ -122,16 +134,11 @@ void ViewChecks::recordBodies(const CGameDirector& director, ViewFrame& frame) c
                 joints[b] = athlete->getBonePosition(fig::boneName(b));
             }
             const auto add = [&](const ZqVector3& at, const float radius) {
-                const ZqVector4 clip = ZqVector4(at.x, at.y, at.z, 1.0f) * toClip;
-                if (clip.w <= 0.0f) {
-                    return;
-                }
                 ViewBodyPoint p;
-                p.x = v[0] + (clip.x / clip.w + 1.0f) * 0.5f * v[2];
-                p.y = v[1] + (1.0f - clip.y / clip.w) * 0.5f * v[3];
-                p.depth = clip.w;
-                p.radius = radius * scale / clip.w;
-                body.points.push_back(p);
+                if (projectBodyPoint(at, toClip, v, p)) {
+                    p.radius = radius * scale / p.depth;
+                    body.points.push_back(p);
+                }
             };
             for (uint32_t b = 0; b < fig::NR_BODY_BONES; ++b) {
                 add(joints[b], limbRadius(b));

@@ -60,13 +60,6 @@ constexpr uint32_t NO_FACE = 9;
 // The throw effects' sounds.
 constexpr float SPEED_SE_FADE_MS = 1500.0f;
 
-// The character as an index of the per-character tables: 0 to 9 by contract.
-uint32_t characterIndex(const int32_t character) {
-    ZQ_ASSERT(character >= 0 && static_cast<uint32_t>(character) < CPlayerBase::NR_CHARACTERS,
-              "character out of range");
-    return static_cast<uint32_t>(character);
-}
-
 } // namespace
 
 CJavelinPlayer::CJavelinPlayer(const int32_t character, CDirector* const owner,
