@@ -90,7 +90,7 @@ Scene* gScene = nullptr;
 void restartMove(Scene& s) {
     CGameWork::getInstance().resetTickets();
     s.hud->setVisible(true);
-    s.hud->startTicketMove(true);
+    s.hud->startTicketMove();
 }
 
 // One frame of the panel and the scores; the queued quads stay for the caller.
@@ -98,7 +98,7 @@ void updateAndQueue(Scene& s) {
     const float phase = static_cast<float>(s.frame++) * 0.05f;
     s.hud->setGauge(0.5f + 0.5f * std::sin(phase), 0);
     s.hud->setGauge(0.5f + 0.5f * std::cos(phase), 1);
-    if (s.hud->isTicketMoveDone()) {
+    if (s.hud->isTicketMoveEnded()) {
         restartMove(s);
     }
     s.hud->update(FRAME_MS);

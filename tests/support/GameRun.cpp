@@ -296,14 +296,19 @@ GameRun& GameRun::coin(const uint32_t frame, const uint32_t slot) {
 
 void GameRun::boardSettle() {
     // Two status reads after the change: the board's thread has read it and handed it on, so
-    // this frame's board step sees it, as on every run.
+    // this frame's board step sees it, as on every run. A loaded machine can hold that thread
+    // up for a second or more; a board not read within 20 s (its thread gone) fails the test
+    // rather than letting the change slip to a later frame or be lost.
     constexpr uint32_t READS = 2;
-    constexpr int64_t WAIT_LIMIT_MS = 1000;
+    constexpr int64_t WAIT_LIMIT_MS = 20000;
     const uint32_t target = zqp::hid::test::seen().nrStatusReads + READS;
     const int64_t frequency = zqp::perfFrequency();
     const int64_t start = zqp::perfCounter();
-    while (zqp::hid::test::seen().nrStatusReads < target &&
-           (zqp::perfCounter() - start) * 1000 / frequency < WAIT_LIMIT_MS) {
+    while (zqp::hid::test::seen().nrStatusReads < target) {
+        if ((zqp::perfCounter() - start) * 1000 / frequency >= WAIT_LIMIT_MS) {
+            ADD_FAILURE() << "the board's status was not read within " << WAIT_LIMIT_MS << " ms";
+            return;
+        }
         zqp::sleepMs(1);
     }
 }
