@@ -9,7 +9,9 @@
 // all. The seed also picks the run's setup: the characters, the level, the tickets (one left, so
 // that a lost ticket leads to continue; every event's record played, so that the total result
 // follows) and the frame times (fixed 16 ms or drawn from the seed). The style "demo" plays the
-// event's attract demo from the data set's recording, single mode only.
+// event's attract demo from the data set's recording, single mode only; the style "wins" plays
+// that recording as a real game at the lowest level in fixed frames, so that the events whose
+// demo wins reach the total result (with every record played) and battle's winner.
 //
 // Per run the trace holds a header line with the setup and, frame by frame: every change of the
 // director's state name and of each athlete's, every sound requested, every change of the lamps,
@@ -63,9 +65,11 @@ constexpr uint32_t BUTTONS = 3;
 
 // The input styles: nothing pressed; button 0 tapped at a period of the run's; each button
 // switched at random every few frames; one button at a time held long, released briefly; the
-// attract demo's own recording.
-enum class Style : uint32_t { Idle, Taps, Mash, Holds, Demo };
-constexpr const char* STYLE_NAMES[] = {"idle", "taps", "mash", "holds", "demo"};
+// attract demo's own recording; and "wins": the demo's recording played as a real game by
+// player 1 (player 2 idle in battle), which wins where the demo shows a winning play. Wins
+// comes last, so that a file's runs of the other styles stay as they were before it.
+enum class Style : uint32_t { Idle, Taps, Mash, Holds, Demo, Wins };
+constexpr const char* STYLE_NAMES[] = {"idle", "taps", "mash", "holds", "demo", "wins"};
 constexpr uint32_t STYLES = sizeof(STYLE_NAMES) / sizeof(STYLE_NAMES[0]);
 // The demo runs: seed 1 in fixed frames, seed 2 in drawn frame times.
 constexpr uint32_t DEMO_SEEDS = 2;
@@ -136,6 +140,7 @@ std::string scriptOf(const Run& run, const uint32_t player) {
         break;
     }
     case Style::Demo:
+    case Style::Wins:
         break;
     case Style::Holds:
         for (uint32_t t = dice.between(0, 120) * FRAME_MS; t < endMs;) {
@@ -199,6 +204,14 @@ Variant variantOf(const Run& run) {
     Variant v;
     if (run.style == Style::Demo) {
         v.drawnFrames = run.seed == 2;
+        return v;
+    }
+    if (run.style == Style::Wins) {
+        // The seed's characters, tickets and records, at the lowest level in fixed frames: the
+        // frames the demo's recording was made for.
+        v = variantOf(Run{run.event, run.mode, Style::Idle, run.seed});
+        v.difficulty = 1;
+        v.drawnFrames = false;
         return v;
     }
     if (run.seed == 1) {
@@ -399,6 +412,12 @@ std::string trace(const Run& run, const uint32_t every) {
     }
     if (run.style == Style::Demo) {
         setup.demo = true;
+    } else if (run.style == Style::Wins) {
+        setup.recordings[0] = zqtest::demoRecordingOf(run.event);
+        if (setup.recordings[0].empty()) {
+            std::fprintf(stderr, "event_trace: no demo recording of event %u\n", run.event);
+            std::exit(1);
+        }
     } else {
         setup.scripts[0] = scriptOf(run, 0);
         if (run.mode == 1) {
@@ -547,7 +566,8 @@ bool selects(const std::string& selector, const Run& run) {
 int usage() {
     std::fprintf(stderr,
                  "usage: event_trace [--every N] [--list] [EVENT[/MODE[/STYLE[/SEED]]] ...]\n"
-                 "styles: idle taps mash holds (seeds 1..%u), demo (single mode, seeds 1..%u)\n",
+                 "styles: idle taps mash holds wins (seeds 1..%u), demo (single mode, seeds "
+                 "1..%u)\n",
                  SEEDS, DEMO_SEEDS);
     return 2;
 }
