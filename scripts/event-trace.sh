@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The events' differential trace: every event in both modes played with random input in four
 # styles and five seeds, each seed its own setup (characters, level, tickets, events played,
-# fixed or drawn frame times), and each event's attract demo twice (420 runs,
+# fixed or drawn frame times), each event's attract demo twice, and in the style "wins" a
+# winning script (races) or the demo's recording played as a game, five seeds, last in each
+# file (520 runs,
 # tests/dorvanex/events/EventTrace.cpp), written as one file per event and mode
 # (OUT_DIR/EVENT-MODE.txt): the director's and the athletes' state changes, the sounds requested,
 # the lamps, the heads-up's layers drawn, every ten frames the game generator's state, the
@@ -17,7 +19,7 @@
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
-    sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 fi
 out=$1
@@ -57,9 +59,9 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_JOYSTICK_DISABLE_UDEV
 # The styles of a mode: the attract demo plays single mode only.
 styles_of() {
     if [ "$1" = 0 ]; then
-        echo idle taps mash holds demo
+        echo idle taps mash holds demo wins
     else
-        echo idle taps mash holds
+        echo idle taps mash holds wins
     fi
 }
 list=()

@@ -9,7 +9,10 @@
 // all. The seed also picks the run's setup: the characters, the level, the tickets (one left, so
 // that a lost ticket leads to continue; every event's record played, so that the total result
 // follows) and the frame times (fixed 16 ms or drawn from the seed). The style "demo" plays the
-// event's attract demo from the data set's recording, single mode only.
+// event's attract demo from the data set's recording, single mode only; the style "wins" plays
+// a winning script in the races and that recording as a real game elsewhere, at the lowest
+// level in fixed frames, so that the events it wins reach the total result (with every record
+// played) and battle's winner.
 //
 // Per run the trace holds a header line with the setup and, frame by frame: every change of the
 // director's state name and of each athlete's, every sound requested, every change of the lamps,
@@ -32,6 +35,7 @@
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/events/track/common/RaceConstants.h"
 #include "dorvanex/flow/CSequence.h"
 #include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/CKeyItem.h"
@@ -63,9 +67,12 @@ constexpr uint32_t BUTTONS = 3;
 
 // The input styles: nothing pressed; button 0 tapped at a period of the run's; each button
 // switched at random every few frames; one button at a time held long, released briefly; the
-// attract demo's own recording.
-enum class Style : uint32_t { Idle, Taps, Mash, Holds, Demo };
-constexpr const char* STYLE_NAMES[] = {"idle", "taps", "mash", "holds", "demo"};
+// attract demo's own recording; and "wins": player 1 (player 2 idle in battle) plays the races
+// by a script that wins and the other events by the demo's recording, which wins where the demo
+// shows a winning play. Wins comes last, so that a file's runs of the other styles stay as they
+// were before it.
+enum class Style : uint32_t { Idle, Taps, Mash, Holds, Demo, Wins };
+constexpr const char* STYLE_NAMES[] = {"idle", "taps", "mash", "holds", "demo", "wins"};
 constexpr uint32_t STYLES = sizeof(STYLE_NAMES) / sizeof(STYLE_NAMES[0]);
 // The demo runs: seed 1 in fixed frames, seed 2 in drawn frame times.
 constexpr uint32_t DEMO_SEEDS = 2;
@@ -79,6 +86,17 @@ struct Run {
     Style style = Style::Idle;
     uint32_t seed = 0;
 };
+
+// The races' winning script in fixed frames: the introduction skipped, buttons 0 and 2 tapped in
+// turn from a little after the set, and over the hurdles a jump before each (odd frames, never
+// with a tap's edge). The set follows the skip by the fade, the ready call and the hand-over.
+constexpr uint32_t RACE_SKIP_MS = 1000;
+constexpr uint32_t RACE_SET_MS =
+    RACE_SKIP_MS + track_race::FADE_MS + static_cast<uint32_t>(track_race::READY_MS) + 5 * 16;
+constexpr uint32_t RACE_TAP_MS = 32;
+constexpr uint32_t RACE_TAPS_UNTIL_MS = 20000;
+constexpr uint32_t HURDLE_JUMPS_MS[] = {3902, 4990,  6046,  7102,  8190,
+                                        9246, 10302, 11358, 12414, 13470};
 
 // The scripts' own generator (splitmix64): the same numbers from every standard library.
 class Dice {
@@ -137,6 +155,25 @@ std::string scriptOf(const Run& run, const uint32_t player) {
     }
     case Style::Demo:
         break;
+    case Style::Wins: {
+        // Only the races play a script; the other events play the demo's recording.
+        const bool hurdles = run.event == eventNumber(EventId::HURDLES_110M);
+        event(script, "on", RACE_SKIP_MS, 1);
+        event(script, "off", RACE_SKIP_MS + 2 * FRAME_MS, 1);
+        uint32_t i = 0;
+        for (uint32_t t = RACE_SET_MS + (hurdles ? 2030 : 2100);
+             t < RACE_SET_MS + RACE_TAPS_UNTIL_MS; t += RACE_TAP_MS, ++i) {
+            event(script, "on", t, i % 2 == 0 ? 0 : 2);
+            event(script, "off", t + RACE_TAP_MS / 2, i % 2 == 0 ? 0 : 2);
+        }
+        if (hurdles) {
+            for (const uint32_t t : HURDLE_JUMPS_MS) {
+                event(script, "on", RACE_SET_MS + t, 1);
+                event(script, "off", RACE_SET_MS + t + FRAME_MS, 1);
+            }
+        }
+        break;
+    }
     case Style::Holds:
         for (uint32_t t = dice.between(0, 120) * FRAME_MS; t < endMs;) {
             const uint32_t b = dice.between(0, BUTTONS - 1);
@@ -201,6 +238,14 @@ Variant variantOf(const Run& run) {
         v.drawnFrames = run.seed == 2;
         return v;
     }
+    if (run.style == Style::Wins) {
+        // The seed's characters, tickets and records, at the lowest level in fixed frames: the
+        // frames the demo's recording was made for.
+        v = variantOf(Run{run.event, run.mode, Style::Idle, run.seed});
+        v.difficulty = 1;
+        v.drawnFrames = false;
+        return v;
+    }
     if (run.seed == 1) {
         return v;
     }
@@ -232,6 +277,11 @@ Variant variantOf(const Run& run) {
         break;
     }
     return v;
+}
+
+bool isRace(const uint32_t event) {
+    return event == eventNumber(EventId::SPRINT_100M) ||
+           event == eventNumber(EventId::HURDLES_110M);
 }
 
 std::string text(const char16_t* const name) {
@@ -399,6 +449,14 @@ std::string trace(const Run& run, const uint32_t every) {
     }
     if (run.style == Style::Demo) {
         setup.demo = true;
+    } else if (run.style == Style::Wins && isRace(run.event)) {
+        setup.scripts[0] = scriptOf(run, 0);
+    } else if (run.style == Style::Wins) {
+        setup.recordings[0] = zqtest::demoRecordingOf(run.event);
+        if (setup.recordings[0].empty()) {
+            std::fprintf(stderr, "event_trace: no demo recording of event %u\n", run.event);
+            std::exit(1);
+        }
     } else {
         setup.scripts[0] = scriptOf(run, 0);
         if (run.mode == 1) {
@@ -547,7 +605,8 @@ bool selects(const std::string& selector, const Run& run) {
 int usage() {
     std::fprintf(stderr,
                  "usage: event_trace [--every N] [--list] [EVENT[/MODE[/STYLE[/SEED]]] ...]\n"
-                 "styles: idle taps mash holds (seeds 1..%u), demo (single mode, seeds 1..%u)\n",
+                 "styles: idle taps mash holds wins (seeds 1..%u), demo (single mode, seeds "
+                 "1..%u)\n",
                  SEEDS, DEMO_SEEDS);
     return 2;
 }
