@@ -296,17 +296,29 @@ GameRun& GameRun::coin(const uint32_t frame, const uint32_t slot) {
 
 void GameRun::boardSettle() {
     // Two status reads after the change: the board's thread has read it and handed it on, so
-    // this frame's board step sees it, as on every run. A loaded machine can hold that thread
-    // up for a second or more; a board not read within 20 s (its thread gone) fails the test
-    // rather than letting the change slip to a later frame or be lost.
+    // this frame's board step sees it, as on every run. A board that is unplugged or whose
+    // answers are lost is not read, though its thread keeps trying: after a second of that the
+    // change is left to whenever the board reads again. A thread that has not run at all is
+    // held up by a loaded machine, which can last seconds: that is waited for, and a board not
+    // read within 20 s (its thread gone) fails the test rather than losing the change.
     constexpr uint32_t READS = 2;
+    constexpr int64_t UNREAD_LIMIT_MS = 1000;
     constexpr int64_t WAIT_LIMIT_MS = 20000;
+    const auto activity = [] {
+        const zqp::hid::test::Seen seen = zqp::hid::test::seen();
+        return uint64_t{seen.nrStatusReads} + seen.nrReports + seen.nrOpens + seen.nrMissedFinds;
+    };
     const uint32_t target = zqp::hid::test::seen().nrStatusReads + READS;
+    const uint64_t activityAtStart = activity();
     const int64_t frequency = zqp::perfFrequency();
     const int64_t start = zqp::perfCounter();
     while (zqp::hid::test::seen().nrStatusReads < target) {
-        if ((zqp::perfCounter() - start) * 1000 / frequency >= WAIT_LIMIT_MS) {
-            ADD_FAILURE() << "the board's status was not read within " << WAIT_LIMIT_MS << " ms";
+        const int64_t elapsedMs = (zqp::perfCounter() - start) * 1000 / frequency;
+        if (elapsedMs >= UNREAD_LIMIT_MS && activity() >= activityAtStart + READS) {
+            return;
+        }
+        if (elapsedMs >= WAIT_LIMIT_MS) {
+            ADD_FAILURE() << "the board's thread did not run within " << WAIT_LIMIT_MS << " ms";
             return;
         }
         zqp::sleepMs(1);
