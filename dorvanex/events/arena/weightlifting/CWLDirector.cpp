@@ -283,14 +283,6 @@ bool CWLDirector::cameraEnded(const uint32_t p) const {
     return m_pCamera && m_pCamera->isEnd(p);
 }
 
-bool CWLDirector::skip() const {
-    if (!anyPressed()) {
-        return false;
-    }
-    EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
-    return true;
-}
-
 void CWLDirector::setLamps(const uint32_t p, const Lamps pattern) const {
     // Buttons 0, 1, 2 of the player: which are lit in each pattern.
     constexpr bool LIT[4][3] = {

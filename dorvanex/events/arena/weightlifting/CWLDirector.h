@@ -114,7 +114,6 @@ private:
     void updateTicket();
 
     // Shared operations of the states.
-    bool skip() const;
     // How long the result panel holds once it has come in (ms).
     float judgeMs() const { return m_newRecord ? lifting::JUDGE_RECORD_MS : lifting::JUDGE_MS; }
     enum class Lamps { MIDDLE, OUTER, ALL, DARK };

@@ -178,7 +178,12 @@ void CWLDirector::updateIntroduction() {
 
 void CWLDirector::updateIntroductionEnd() {
     const CWLPlayer* const p1 = getLifter(0);
-    if (cameraEnded(0) || skip() || (p1 != nullptr && p1->isAnimationEnded())) {
+    // A press cuts the introduction short while its camera still plays.
+    const bool skipped = !cameraEnded(0) && anyPressed();
+    if (skipped) {
+        EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
+    }
+    if (cameraEnded(0) || skipped || (p1 != nullptr && p1->isAnimationEnded())) {
         m_pHud->endIntroduction();
         setState(State::ATTEMPT_FADE);
     }
@@ -252,7 +257,7 @@ bool CWLDirector::announce() {
 }
 
 void CWLDirector::updateRankBoard(const float dt) {
-    if (m_pHud->runStandings(dt, getButtons())) {
+    if (m_pHud->updateStandings(dt, getButtons())) {
         return;
     }
     if (announce()) {
@@ -342,7 +347,8 @@ void CWLDirector::updateChoice() {
         }
         return;
     }
-    if (!m_pHud->stepWaitingMessages()) {
+    m_pHud->closeWaitingMessages();
+    if (!m_pHud->isWaitingEnded()) {
         return;
     }
     if (m_pCamera->getIndex(0) != CAMERA_CHOSEN) {
@@ -418,8 +424,11 @@ void CWLDirector::updateLift() {
     if (ended(p1) != ended(p2)) {
         m_pHud->startWaitingMessage(ended(p1) ? 0 : 1);
     }
-    if (ended(p1) && ended(p2) && m_pHud->stepWaitingMessages()) {
-        setState(State::LIFT_RESULT);
+    if (ended(p1) && ended(p2)) {
+        m_pHud->closeWaitingMessages();
+        if (m_pHud->isWaitingEnded()) {
+            setState(State::LIFT_RESULT);
+        }
     }
 }
 
@@ -437,7 +446,10 @@ void CWLDirector::updateResultShown() {
 
 // The panel holds its time (the heads-up's, from the same number) or until a skip.
 void CWLDirector::updateJudge() {
-    const bool skipped = skip();
+    const bool skipped = anyPressed();
+    if (skipped) {
+        EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
+    }
     if (!skipped && m_state.time() < judgeMs()) {
         return;
     }
