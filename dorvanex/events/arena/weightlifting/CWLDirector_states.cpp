@@ -253,7 +253,7 @@ bool CWLDirector::announce() {
         EventSound::playSe(SOUNDS[m_attempt == 1 ? SOUND_FIRST_TRY : SOUND_SECOND_TRY]);
         return false;
     }
-    return m_pHud->isCaptionEnded();
+    return m_pHud->isAttemptBannerEnded();
 }
 
 void CWLDirector::updateRankBoard(const float dt) {
@@ -380,7 +380,7 @@ void CWLDirector::updateStartSignal() {
         EventSound::playBgm(SOUNDS[SOUND_BGM]);
         return;
     }
-    if (m_pHud->isCaptionEnded()) {
+    if (m_pHud->isStartSignalEnded()) {
         setState(State::LIFT);
     }
 }
@@ -406,9 +406,7 @@ void CWLDirector::updateLift() {
         }
     }
     const CWLPlayer* const p1 = getLifter(0);
-    const auto ended = [](const CWLPlayer* const l) {
-        return l->getState() == LiftState::LIFTING_END;
-    };
+    const auto ended = [](const CWLPlayer* const l) { return l->isLiftEnded(); };
     if (!isBattle()) {
         if (p1->isHeldToEnd()) {
             if (CWLScene* const scene = getLiftScene(); scene != nullptr) {
@@ -559,7 +557,7 @@ void CWLDirector::updateOutcome() {
 }
 
 void CWLDirector::updateTicket() {
-    if (!m_pHud->isCaptionEnded()) {
+    if (!m_pHud->isOutcomeEnded()) {
         return;
     }
     if (!m_ticketHandled) {

@@ -155,11 +155,11 @@ public:
     void hideFrame();
     // Lifter p's time gauge, its blink held still.
     void showTimeGauge(uint32_t p);
-    // The attempt's banner (1 or 2) in the caption; whether it is the caption shown.
+    // The attempt's banner (1 or 2) in the caption; whether it is the caption shown, and
+    // whether it has played.
     void showAttemptBanner(int32_t attempt);
     bool isAttemptBannerShown(int32_t attempt) const;
-    // The caption slot's layer has ended.
-    bool isCaptionEnded() const;
+    bool isAttemptBannerEnded() const { return isCaptionEnded(); }
     // The weight choice: its caption, and each lifter's weight with its arrows.
     void showChoiceCaption();
     void hideChoiceCaption();
@@ -182,6 +182,7 @@ public:
     bool isWaitingEnded() const { return !m_waitStarted[0] && !m_waitStarted[1]; }
     void showStartSignal();
     bool isStartSignalShown() const;
+    bool isStartSignalEnded() const { return isCaptionEnded(); }
     // Lifter p's lift display: gauges, needle and the prompts that follow the lift, hidden
     // once the lifter has finished.
     void showLiftDisplay(uint32_t p, bool battle);
@@ -198,6 +199,7 @@ public:
     // How the event ended for player 1, for the outcome's caption.
     enum class Outcome : uint8_t { WON, LOST, DRAW };
     void showOutcome(Outcome outcome, bool battle);
+    bool isOutcomeEnded() const { return isCaptionEnded(); }
 
     // Lifter p's needle, radians.
     float getNeedleAngle(uint32_t p) const;
@@ -218,6 +220,9 @@ public:
     bool isRankPositionKnown() const { return m_rankKnown; }
 
 private:
+    // The caption slot's layer has ended: the banner, the start signal or the outcome it shows.
+    bool isCaptionEnded() const;
+
     struct Context {
         CWLHud* layout = nullptr;
         uint32_t slot = 0;
