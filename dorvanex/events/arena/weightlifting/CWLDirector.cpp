@@ -73,13 +73,31 @@ bool CWLDirector::createObjects() {
         if (!isBattle()) {
             chooseCpuCharacters(m_cpuCharacters, work.getCharacter(0), 3);
         }
-        addPlayer(std::make_unique<CWLPlayer>(work.getCharacter(0), this, 0));
+        CWLPlayer::Listener& listener = *this;
+        addPlayer(std::make_unique<CWLPlayer>(work.getCharacter(0), this, 0, listener));
         if (isBattle()) {
-            addPlayer(std::make_unique<CWLPlayer>(work.getCharacter(1), this, 1));
+            addPlayer(std::make_unique<CWLPlayer>(work.getCharacter(1), this, 1, listener));
         }
         setScene(std::make_unique<CWLScene>());
     }
     return CGameDirector::createObjects();
+}
+
+void CWLDirector::onWeightChosen(const uint32_t /*player*/) {
+    EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
+}
+
+void CWLDirector::onPhaseCompleted(const uint32_t /*player*/) {
+    EventSound::playSe(SOUNDS[SOUND_LIFT_SUCCESS]);
+    EventSound::playSe(SOUNDS[SOUND_CHEER_BIG]);
+}
+
+void CWLDirector::onLiftFailed(const uint32_t /*player*/) {
+    EventSound::playSe(SOUNDS[SOUND_LIFT_LOSE]);
+}
+
+void CWLDirector::onBarbellLanded(const uint32_t /*player*/) {
+    EventSound::playSe(SOUNDS[SOUND_DOWN]);
 }
 
 bool CWLDirector::onCreate() {
@@ -281,14 +299,6 @@ void CWLDirector::camera(const int32_t index, const uint32_t p) {
 
 bool CWLDirector::cameraEnded(const uint32_t p) const {
     return m_pCamera && m_pCamera->isEnd(p);
-}
-
-bool CWLDirector::skip() const {
-    if (!anyPressed()) {
-        return false;
-    }
-    EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
-    return true;
 }
 
 void CWLDirector::setLamps(const uint32_t p, const Lamps pattern) const {

@@ -18,6 +18,7 @@
 
 #include "dorvanex/event/EventStateMachine.h"
 #include "dorvanex/events/arena/common/CArenaDirector.h"
+#include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 #include "dorvanex/events/arena/weightlifting/LiftingRules.h"
 
@@ -26,12 +27,11 @@
 
 class CWLCamera;
 class CWLHud;
-class CWLPlayer;
 class CWLScene;
 struct LiftingHudView;
 struct LifterView;
 
-class CWLDirector : public CArenaDirector {
+class CWLDirector : public CArenaDirector, private CWLPlayer::Listener {
 public:
     using State = lifting::DirectorState;
     using Record = lifting::Record;
@@ -95,6 +95,12 @@ public:
     bool isTicketHandled() const { return m_ticketHandled; }
 
 private:
+    // What the lifters report: the sounds of the choice, the lift and the fall.
+    void onWeightChosen(uint32_t player) override;
+    void onPhaseCompleted(uint32_t player) override;
+    void onLiftFailed(uint32_t player) override;
+    void onBarbellLanded(uint32_t player) override;
+
     void setState(State state) { m_state.set(state); }
     // What entering a state does (the machine's entry action).
     void enterState(State state);
@@ -114,7 +120,6 @@ private:
     void updateTicket();
 
     // Shared operations of the states.
-    bool skip() const;
     // How long the result panel holds once it has come in (ms).
     float judgeMs() const { return m_newRecord ? lifting::JUDGE_RECORD_MS : lifting::JUDGE_MS; }
     enum class Lamps { MIDDLE, OUTER, ALL, DARK };

@@ -178,7 +178,12 @@ void CWLDirector::updateIntroduction() {
 
 void CWLDirector::updateIntroductionEnd() {
     const CWLPlayer* const p1 = getLifter(0);
-    if (cameraEnded(0) || skip() || (p1 != nullptr && p1->isAnimationEnded())) {
+    // A press cuts the introduction short while its camera still plays.
+    const bool skipped = !cameraEnded(0) && anyPressed();
+    if (skipped) {
+        EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
+    }
+    if (cameraEnded(0) || skipped || (p1 != nullptr && p1->isAnimationEnded())) {
         m_pHud->endIntroduction();
         setState(State::ATTEMPT_FADE);
     }
@@ -248,11 +253,11 @@ bool CWLDirector::announce() {
         EventSound::playSe(SOUNDS[m_attempt == 1 ? SOUND_FIRST_TRY : SOUND_SECOND_TRY]);
         return false;
     }
-    return m_pHud->isCaptionEnded();
+    return m_pHud->isAttemptBannerEnded();
 }
 
 void CWLDirector::updateRankBoard(const float dt) {
-    if (m_pHud->runStandings(dt, getButtons())) {
+    if (m_pHud->updateStandings(dt, getButtons())) {
         return;
     }
     if (announce()) {
@@ -342,7 +347,8 @@ void CWLDirector::updateChoice() {
         }
         return;
     }
-    if (!m_pHud->stepWaitingMessages()) {
+    m_pHud->closeWaitingMessages();
+    if (!m_pHud->isWaitingEnded()) {
         return;
     }
     if (m_pCamera->getIndex(0) != CAMERA_CHOSEN) {
@@ -374,7 +380,7 @@ void CWLDirector::updateStartSignal() {
         EventSound::playBgm(SOUNDS[SOUND_BGM]);
         return;
     }
-    if (m_pHud->isCaptionEnded()) {
+    if (m_pHud->isStartSignalEnded()) {
         setState(State::LIFT);
     }
 }
@@ -400,9 +406,7 @@ void CWLDirector::updateLift() {
         }
     }
     const CWLPlayer* const p1 = getLifter(0);
-    const auto ended = [](const CWLPlayer* const l) {
-        return l->getState() == LiftState::LIFTING_END;
-    };
+    const auto ended = [](const CWLPlayer* const l) { return l->isLiftEnded(); };
     if (!isBattle()) {
         if (p1->isHeldToEnd()) {
             if (CWLScene* const scene = getLiftScene(); scene != nullptr) {
@@ -418,8 +422,11 @@ void CWLDirector::updateLift() {
     if (ended(p1) != ended(p2)) {
         m_pHud->startWaitingMessage(ended(p1) ? 0 : 1);
     }
-    if (ended(p1) && ended(p2) && m_pHud->stepWaitingMessages()) {
-        setState(State::LIFT_RESULT);
+    if (ended(p1) && ended(p2)) {
+        m_pHud->closeWaitingMessages();
+        if (m_pHud->isWaitingEnded()) {
+            setState(State::LIFT_RESULT);
+        }
     }
 }
 
@@ -437,7 +444,10 @@ void CWLDirector::updateResultShown() {
 
 // The panel holds its time (the heads-up's, from the same number) or until a skip.
 void CWLDirector::updateJudge() {
-    const bool skipped = skip();
+    const bool skipped = anyPressed();
+    if (skipped) {
+        EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
+    }
     if (!skipped && m_state.time() < judgeMs()) {
         return;
     }
@@ -547,7 +557,7 @@ void CWLDirector::updateOutcome() {
 }
 
 void CWLDirector::updateTicket() {
-    if (!m_pHud->isCaptionEnded()) {
+    if (!m_pHud->isOutcomeEnded()) {
         return;
     }
     if (!m_ticketHandled) {

@@ -113,6 +113,8 @@ constexpr uint32_t CELL_DIGIT_STRIP = 188;
 constexpr uint32_t EL_TIME_GAUGE = 204;
 // The result panel (layout 42).
 constexpr uint32_t EL_ATTEMPTS_FIRST = 16;
+// Two attempt figures a row, in rows of the result panel.
+constexpr uint32_t NR_ATTEMPT_ELEMENTS = NR_ATTEMPTS * NR_RECORDS;
 constexpr uint32_t EL_RANK_FIRST = 32;
 constexpr uint32_t CELL_RANKS = 55;
 constexpr uint32_t RANK_COLUMNS = 5;
@@ -174,12 +176,13 @@ void CWLHud::startOwn() {
     }
     // In battle each lifter's own slots are that player's, drawn in its half.
     if (isBattle()) {
-        for (const uint32_t base :
-             {SLOT_LIFT, SLOT_FIRST_SIDE, SLOT_SECOND_SIDE, SLOT_PRESS, SLOT_WEIGHT, SLOT_HEAVIER,
-              SLOT_LIGHTER, SLOT_MAX_MARKER, SLOT_MIN_MARKER, SLOT_FIRST_SIDE_MARK,
-              SLOT_SECOND_SIDE_MARK, SLOT_PRESS_MARK, SLOT_TIME_GAUGE, SLOT_TIME_BLINK}) {
+        for (const PlayerSlots own :
+             {LIFT_SLOTS, FIRST_SIDE_SLOTS, SECOND_SIDE_SLOTS, PRESS_SLOTS, WEIGHT_SLOTS,
+              HEAVIER_SLOTS, LIGHTER_SLOTS, MAX_MARKER_SLOTS, MIN_MARKER_SLOTS,
+              FIRST_SIDE_MARK_SLOTS, SECOND_SIDE_MARK_SLOTS, PRESS_MARK_SLOTS, TIME_GAUGE_SLOTS,
+              TIME_BLINK_SLOTS}) {
             for (uint32_t p = 0; p < 2; ++p) {
-                m_slots.setOwner(base + p, static_cast<int32_t>(p));
+                m_slots.setOwner(own.of(p), static_cast<int32_t>(p));
             }
         }
     }
@@ -220,7 +223,7 @@ void CWLHud::showStandings(const Record (&records)[NR_RECORDS]) {
     board->show();
 }
 
-bool CWLHud::runStandings(const float dt, const EventButtons& buttons) {
+bool CWLHud::updateStandings(const float dt, const EventButtons& buttons) {
     CRankBoard* const board = getRankBoard();
     return board != nullptr && board->update(dt, &buttons) &&
            board->getState() != CRankBoard::State::Idle;
@@ -234,12 +237,12 @@ void CWLHud::layOutScores(const Record (&records)[NR_RECORDS],
                           const float (&weights)[NR_ATTEMPTS][NR_RECORDS]) {
     for (uint32_t row = 0; row < nrRows(); ++row) {
         const Record& r = records[row];
-        // The competitor's column of the attempt weights; none past the columns.
+        // The competitor's column of the attempt weights: the players 0 and 1, the computers
+        // (ids 2 to 4) from 1.
+        ZQ_ASSERT(r.id >= 0 && r.id <= static_cast<int32_t>(NR_RECORDS), "competitor out of range");
         const uint32_t i =
-            r.id <= 1 ? static_cast<uint32_t>(std::max(r.id, 0)) : static_cast<uint32_t>(r.id - 1);
-        const auto weight = [&](const uint32_t attempt) {
-            return i < NR_RECORDS ? weights[attempt][i] : 0.0f;
-        };
+            r.id <= 1 ? static_cast<uint32_t>(r.id) : static_cast<uint32_t>(r.id - 1);
+        const auto weight = [&](const uint32_t attempt) { return weights[attempt][i]; };
         const float values[3] = {weight(0), weight(1), r.weight};
         for (uint32_t g = 0; g < 3; ++g) {
             if (CResultScore* const score = getResultScore(g, row); score != nullptr) {
@@ -283,6 +286,7 @@ void CWLHud::updateAfterSlots(const float dt) {
         m_slots.move(SLOT_RANK, m_rankPosition.x, m_rankPosition.y);
     }
     holdWaitingMessages();
+    clearClosedWaitingMessages();
     if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
         timer->update(dt);
     }
@@ -313,24 +317,28 @@ void CWLHud::playCaption(const int32_t layer, const SlotEnd end, const int32_t o
     m_slots.setOwner(SLOT_CAPTION, owner);
 }
 
-void CWLHud::setNeedle(const uint32_t s, const float angle, const float x, const float y) {
-    if (s >= NR_SLOTS) {
-        return;
-    }
-    m_needleAngles[s] = angle;
+void CWLHud::setNeedle(const uint32_t p, const float angle, const float x, const float y) {
+    const uint32_t s = LIFT_SLOTS.of(p);
+    m_needleAngles[p] = angle;
     CDldLayer* const layer = m_slots.getPlayer(s);
     if (layer == nullptr) {
         return;
     }
-    const ZqVector2& anchor = m_needleAnchors[s == SLOT_LIFT ? 0 : 1];
+    const ZqVector2& anchor = m_needleAnchors[p];
     CDldTransform& t = layer->getTransform();
     t.setAngle(angle);
     t.setPivot(x, y);
     t.setPosition(x + anchor.x, y + anchor.y);
 }
 
-float CWLHud::getNeedleAngle(const uint32_t s) const {
-    return s < NR_SLOTS ? m_needleAngles[s] : 0.0f;
+float CWLHud::getNeedleAngle(const uint32_t p) const {
+    ZQ_ASSERT(p < 2, "lifter out of range");
+    return m_needleAngles[p];
+}
+
+uint32_t CWLHud::lifterOf(const PlayerSlots slots, const uint32_t slot) {
+    ZQ_ASSERT(slot == slots.first || slot == slots.second, "not a lifter's slot");
+    return slot == slots.second ? 1 : 0;
 }
 
 void CWLHud::drawCut(const uint32_t s, const CDldCellInfo& info, const float share,
@@ -372,8 +380,8 @@ bool CWLHud::placeByAnchor(const CDldCellInfo& info) {
         if (isDrawable(info)) {
             const HudPlace at = getHudPlace(*info.matrix);
             m_slots.move(a.slot, at.x, at.y);
-            if (a.slot == SLOT_LIFT || a.slot == SLOT_LIFT + 1) {
-                m_needleAnchors[a.slot - SLOT_LIFT] = ZqVector2(at.x, at.y);
+            if (a.slot == LIFT_SLOTS.first || a.slot == LIFT_SLOTS.second) {
+                m_needleAnchors[lifterOf(LIFT_SLOTS, a.slot)] = ZqVector2(at.x, at.y);
             }
         }
         return true;
@@ -429,7 +437,7 @@ float CWLHud::gaugeShare(const LifterView& lifter, const uint32_t element) {
 
 void CWLHud::gaugeCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const LifterView& lifter = c.layout->lifterView(c.slot - SLOT_LIFT);
+    const LifterView& lifter = c.layout->lifterView(lifterOf(LIFT_SLOTS, c.slot));
     if (!lifter.present) {
         return;
     }
@@ -463,13 +471,13 @@ void CWLHud::gaugeCallback(const CDldCellInfo& info, void* const user) {
 }
 
 const LifterView& CWLHud::lifterView(const uint32_t p) const {
-    static const LifterView none;
-    return p < 2 ? m_view.lifters[p] : none;
+    ZQ_ASSERT(p < 2, "lifter out of range");
+    return m_view.lifters[p];
 }
 
 void CWLHud::weightCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const LifterView& lifter = c.layout->lifterView(c.slot - SLOT_WEIGHT);
+    const LifterView& lifter = c.layout->lifterView(lifterOf(WEIGHT_SLOTS, c.slot));
     for (uint32_t d = 0; d < 3; ++d) {
         if (info.cell != EL_WEIGHT_DIGITS[d]) {
             continue;
@@ -488,7 +496,7 @@ void CWLHud::weightCallback(const CDldCellInfo& info, void* const user) {
 void CWLHud::stepTimeGauge(const uint32_t p) {
     const LifterView& lifter = lifterView(p);
     float& fill = m_timeGauge[p];
-    const uint32_t blink = SLOT_TIME_BLINK + p;
+    const uint32_t blink = TIME_BLINK_SLOTS.of(p);
     // Nothing runs until the lifts: the gauge stays empty through the weight choice.
     if (!lifter.present || !m_view.liftsBegun) {
         fill = 0.0f;
@@ -532,8 +540,9 @@ void CWLHud::timeGaugeCallback(const CDldCellInfo& info, void* const user) {
         drawAsIs(c.layout->m_slots.getFile(c.slot), info);
         return;
     }
-    const uint32_t p = c.slot >= SLOT_TIME_GAUGE ? c.slot - SLOT_TIME_GAUGE : 0;
-    c.layout->drawCut(c.slot, info, c.layout->m_timeGauge[p < 2 ? p : 0], false, false);
+    // Lifter 2's gauge is its own slot; every other gauge cell shows lifter 1's.
+    const uint32_t p = c.slot == TIME_GAUGE_SLOTS.second ? 1 : 0;
+    c.layout->drawCut(c.slot, info, c.layout->m_timeGauge[p], false, false);
 }
 
 void CWLHud::resultCallback(const CDldCellInfo& info, void* const user) {
@@ -570,7 +579,7 @@ void CWLHud::resultCallback(const CDldCellInfo& info, void* const user) {
         self.m_rankKnown = true;
     }
     // The attempts' figures are smaller than the best one's.
-    if (info.cell >= EL_ATTEMPTS_FIRST && info.cell < EL_ATTEMPTS_FIRST + 8) {
+    if (info.cell >= EL_ATTEMPTS_FIRST && info.cell < EL_ATTEMPTS_FIRST + NR_ATTEMPT_ELEMENTS) {
         const uint32_t row = (info.cell - EL_ATTEMPTS_FIRST) / 2;
         if (CResultScore* const score =
                 self.getResultScore((info.cell - EL_ATTEMPTS_FIRST) % 2, row);
@@ -625,9 +634,9 @@ void CWLHud::hideFrame() {
 }
 
 void CWLHud::showTimeGauge(const uint32_t p) {
-    m_slots.play(SLOT_TIME_GAUGE + p, LAYER_TIME_GAUGE, SlotEnd::LOOP);
-    m_slots.play(SLOT_TIME_BLINK + p, LAYER_TIME_BLINK, SlotEnd::STOP);
-    m_slots.setSpeed(SLOT_TIME_BLINK + p, 0.0f);
+    m_slots.play(TIME_GAUGE_SLOTS.of(p), LAYER_TIME_GAUGE, SlotEnd::LOOP);
+    m_slots.play(TIME_BLINK_SLOTS.of(p), LAYER_TIME_BLINK, SlotEnd::STOP);
+    m_slots.setSpeed(TIME_BLINK_SLOTS.of(p), 0.0f);
 }
 
 namespace {
@@ -665,28 +674,28 @@ bool CWLHud::isChoiceCaptionShown() const {
 }
 
 void CWLHud::showWeightChoice(const uint32_t p) {
-    m_slots.play(SLOT_WEIGHT + p, LAYER_WEIGHT, SlotEnd::STOP);
-    m_slots.play(SLOT_HEAVIER + p, LAYER_HEAVIER, SlotEnd::STOP);
-    m_slots.play(SLOT_LIGHTER + p, LAYER_LIGHTER, SlotEnd::STOP);
+    m_slots.play(WEIGHT_SLOTS.of(p), LAYER_WEIGHT, SlotEnd::STOP);
+    m_slots.play(HEAVIER_SLOTS.of(p), LAYER_HEAVIER, SlotEnd::STOP);
+    m_slots.play(LIGHTER_SLOTS.of(p), LAYER_LIGHTER, SlotEnd::STOP);
 }
 
 void CWLHud::hideWeightChoice(const uint32_t p) {
-    for (const uint32_t s :
-         {SLOT_WEIGHT, SLOT_HEAVIER, SLOT_LIGHTER, SLOT_MAX_MARKER, SLOT_MIN_MARKER}) {
-        m_slots.hide(s + p);
+    for (const PlayerSlots own :
+         {WEIGHT_SLOTS, HEAVIER_SLOTS, LIGHTER_SLOTS, MAX_MARKER_SLOTS, MIN_MARKER_SLOTS}) {
+        m_slots.hide(own.of(p));
     }
 }
 
 bool CWLHud::isWeightChoiceShown(const uint32_t p) const {
-    return m_slots.isPlayedAndNotHidden(SLOT_WEIGHT + p);
+    return m_slots.isPlayedAndNotHidden(WEIGHT_SLOTS.of(p));
 }
 
 void CWLHud::pressHeavier(const uint32_t p) {
-    m_slots.play(SLOT_HEAVIER + p, LAYER_HEAVIER_PRESSED, SlotEnd::STOP);
+    m_slots.play(HEAVIER_SLOTS.of(p), LAYER_HEAVIER_PRESSED, SlotEnd::STOP);
 }
 
 void CWLHud::pressLighter(const uint32_t p) {
-    m_slots.play(SLOT_LIGHTER + p, LAYER_LIGHTER_PRESSED, SlotEnd::STOP);
+    m_slots.play(LIGHTER_SLOTS.of(p), LAYER_LIGHTER_PRESSED, SlotEnd::STOP);
 }
 
 void CWLHud::showWeightLimits(const uint32_t p, const int32_t kg) {
@@ -697,8 +706,8 @@ void CWLHud::showWeightLimits(const uint32_t p, const int32_t kg) {
             m_slots.hide(slot);
         }
     };
-    marker(SLOT_MAX_MARKER + p, LAYER_MAX_MARKER, kg == MAX_WEIGHT);
-    marker(SLOT_MIN_MARKER + p, LAYER_MIN_MARKER, kg == MIN_WEIGHT);
+    marker(MAX_MARKER_SLOTS.of(p), LAYER_MAX_MARKER, kg == MAX_WEIGHT);
+    marker(MIN_MARKER_SLOTS.of(p), LAYER_MIN_MARKER, kg == MIN_WEIGHT);
 }
 
 void CWLHud::startWaitingMessage(const uint32_t p) {
@@ -722,25 +731,27 @@ void CWLHud::holdWaitingMessages() {
     }
 }
 
-bool CWLHud::stepWaitingMessages() {
+void CWLHud::closeWaitingMessages() {
     holdWaitingMessages();
-    const uint32_t started = (m_waitStarted[0] ? 1u : 0u) + (m_waitStarted[1] ? 1u : 0u);
-    if (started == 1) {
-        // The other is done too: the first one's closing message.
-        const uint32_t p = m_waitStarted[0] ? 0 : 1;
-        playCaption(LAYER_WAITING_ONE + static_cast<int32_t>(p), SlotEnd::HIDE,
-                    static_cast<int32_t>(p));
-        m_waitStarted[0] = m_waitStarted[1] = true;
-        m_waitShown[0] = m_waitShown[1] = true;
-        return false;
+    if (m_waitStarted[0] == m_waitStarted[1]) {
+        return;
     }
-    if (started == 0 || m_slots.isHiddenOrEnded(SLOT_CAPTION)) {
+    // The other is done too: the first one's closing message.
+    const uint32_t p = m_waitStarted[0] ? 0 : 1;
+    playCaption(LAYER_WAITING_ONE + static_cast<int32_t>(p), SlotEnd::HIDE,
+                static_cast<int32_t>(p));
+    m_waitStarted[0] = m_waitStarted[1] = true;
+    m_waitShown[0] = m_waitShown[1] = true;
+    m_waitClosing = true;
+}
+
+void CWLHud::clearClosedWaitingMessages() {
+    if (m_waitClosing && m_slots.isHiddenOrEnded(SLOT_CAPTION)) {
         for (uint32_t p = 0; p < 2; ++p) {
             m_waitStarted[p] = m_waitShown[p] = false;
         }
-        return true;
+        m_waitClosing = false;
     }
-    return false;
 }
 
 void CWLHud::showStartSignal() {
@@ -753,10 +764,10 @@ bool CWLHud::isStartSignalShown() const {
 }
 
 void CWLHud::showLiftDisplay(const uint32_t p, const bool battle) {
-    m_slots.play(SLOT_LIFT + p, battle ? LAYER_LIFT_BATTLE : LAYER_LIFT, SlotEnd::LOOP);
+    m_slots.play(LIFT_SLOTS.of(p), battle ? LAYER_LIFT_BATTLE : LAYER_LIFT, SlotEnd::LOOP);
     const ZqVector2& centre = battle ? NEEDLE_CENTRE_BATTLE : NEEDLE_CENTRE;
-    setNeedle(SLOT_LIFT + p, 0.0f, centre.x, centre.y);
-    if (CDldLayer* const layer = m_slots.getPlayer(SLOT_LIFT + p); layer != nullptr) {
+    setNeedle(p, 0.0f, centre.x, centre.y);
+    if (CDldLayer* const layer = m_slots.getPlayer(LIFT_SLOTS.of(p)); layer != nullptr) {
         layer->getRenderInfo().setFilter(1);
     }
 }
@@ -774,18 +785,19 @@ void CWLHud::showPrompt(const uint32_t slot, const int32_t layer, const uint32_t
 }
 
 void CWLHud::followLift(const uint32_t p, const bool battle, const LifterView& lifter) {
-    if (!lifter.present || !m_slots.isPlayedAndNotHidden(SLOT_LIFT + p)) {
+    if (!lifter.present || !m_slots.isPlayedAndNotHidden(LIFT_SLOTS.of(p))) {
         return;
     }
     if (lifter.finished) {
-        for (const uint32_t s : {SLOT_LIFT, SLOT_FIRST_SIDE, SLOT_SECOND_SIDE, SLOT_PRESS,
-                                 SLOT_FIRST_SIDE_MARK, SLOT_SECOND_SIDE_MARK, SLOT_PRESS_MARK}) {
-            m_slots.hide(s + p);
+        for (const PlayerSlots own :
+             {LIFT_SLOTS, FIRST_SIDE_SLOTS, SECOND_SIDE_SLOTS, PRESS_SLOTS, FIRST_SIDE_MARK_SLOTS,
+              SECOND_SIDE_MARK_SLOTS, PRESS_MARK_SLOTS}) {
+            m_slots.hide(own.of(p));
         }
         return;
     }
     const ZqVector2& centre = battle ? NEEDLE_CENTRE_BATTLE : NEEDLE_CENTRE;
-    setNeedle(SLOT_LIFT + p, lifter.balance * NEEDLE_PER_UNIT, centre.x, centre.y);
+    setNeedle(p, lifter.balance * NEEDLE_PER_UNIT, centre.x, centre.y);
     // Button 1 once both gauges are full, else the side buttons: both while mashing, the one
     // against the drift while balancing.
     const bool live = !lifter.completed && !lifter.failed;
@@ -793,12 +805,13 @@ void CWLHud::followLift(const uint32_t p, const bool battle, const LifterView& l
     const bool balance = lifter.balancePhase;
     const bool first = live && !press && (lifter.mash || (balance && lifter.balanceSpeed < 0.0f));
     const bool second = live && !press && (lifter.mash || (balance && lifter.balanceSpeed > 0.0f));
-    showPrompt(SLOT_PRESS + p, battle ? LAYER_PRESS_BATTLE : LAYER_PRESS, SLOT_PRESS_MARK + p,
+    showPrompt(PRESS_SLOTS.of(p), battle ? LAYER_PRESS_BATTLE : LAYER_PRESS, PRESS_MARK_SLOTS.of(p),
                battle ? LAYER_PRESS_MARK_BATTLE : LAYER_PRESS_MARK, press);
-    showPrompt(SLOT_FIRST_SIDE + p, battle ? LAYER_FIRST_SIDE_BATTLE : LAYER_FIRST_SIDE,
-               SLOT_FIRST_SIDE_MARK + p, battle ? LAYER_SIDE_MARK_BATTLE : LAYER_SIDE_MARK, first);
-    showPrompt(SLOT_SECOND_SIDE + p, battle ? LAYER_SECOND_SIDE_BATTLE : LAYER_SECOND_SIDE,
-               SLOT_SECOND_SIDE_MARK + p, battle ? LAYER_SIDE_MARK_BATTLE : LAYER_SIDE_MARK,
+    showPrompt(FIRST_SIDE_SLOTS.of(p), battle ? LAYER_FIRST_SIDE_BATTLE : LAYER_FIRST_SIDE,
+               FIRST_SIDE_MARK_SLOTS.of(p), battle ? LAYER_SIDE_MARK_BATTLE : LAYER_SIDE_MARK,
+               first);
+    showPrompt(SECOND_SIDE_SLOTS.of(p), battle ? LAYER_SECOND_SIDE_BATTLE : LAYER_SECOND_SIDE,
+               SECOND_SIDE_MARK_SLOTS.of(p), battle ? LAYER_SIDE_MARK_BATTLE : LAYER_SIDE_MARK,
                second);
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "dorvanex/event/CEventHudShell.h"
+#include "dorvanex/event/CHudSlots.h"
 #include "dorvanex/event/HudShowing.h"
 #include "dorvanex/events/arena/common/ArenaCells.h"
 #include "dorvanex/events/arena/common/ArenaResultPanel.h"
@@ -62,7 +63,7 @@ struct LiftingHudView {
 class CWLHud : public CEventHudShell {
 public:
     static constexpr uint32_t NR_SLOTS = 40;
-    // Slots (per-player slots are base + p).
+    // Slots; each lifter's own come in pairs, reached by the PlayerSlots below.
     enum SLOT : uint32_t {
         SLOT_FRAME = 0,
         SLOT_INTRO = 2,
@@ -71,22 +72,55 @@ public:
         SLOT_NEW_RECORD = 6,
         SLOT_RANK = 7,
         SLOT_INTRO_2P = 8,
-        SLOT_LIFT = 9,
-        SLOT_FIRST_SIDE = 11,
-        SLOT_SECOND_SIDE = 13,
-        SLOT_PRESS = 15,
-        SLOT_WEIGHT = 17,
+        SLOT_LIFT_1 = 9,
+        SLOT_LIFT_2 = 10,
+        SLOT_FIRST_SIDE_1 = 11,
+        SLOT_FIRST_SIDE_2 = 12,
+        SLOT_SECOND_SIDE_1 = 13,
+        SLOT_SECOND_SIDE_2 = 14,
+        SLOT_PRESS_1 = 15,
+        SLOT_PRESS_2 = 16,
+        SLOT_WEIGHT_1 = 17,
+        SLOT_WEIGHT_2 = 18,
         SLOT_CHOICE_CAPTION = 21,
-        SLOT_HEAVIER = 22,
-        SLOT_LIGHTER = 24,
-        SLOT_MAX_MARKER = 26,
-        SLOT_MIN_MARKER = 28,
-        SLOT_FIRST_SIDE_MARK = 30,
-        SLOT_SECOND_SIDE_MARK = 32,
-        SLOT_PRESS_MARK = 34,
-        SLOT_TIME_GAUGE = 36,
-        SLOT_TIME_BLINK = 38,
+        SLOT_HEAVIER_1 = 22,
+        SLOT_HEAVIER_2 = 23,
+        SLOT_LIGHTER_1 = 24,
+        SLOT_LIGHTER_2 = 25,
+        SLOT_MAX_MARKER_1 = 26,
+        SLOT_MAX_MARKER_2 = 27,
+        SLOT_MIN_MARKER_1 = 28,
+        SLOT_MIN_MARKER_2 = 29,
+        SLOT_FIRST_SIDE_MARK_1 = 30,
+        SLOT_FIRST_SIDE_MARK_2 = 31,
+        SLOT_SECOND_SIDE_MARK_1 = 32,
+        SLOT_SECOND_SIDE_MARK_2 = 33,
+        SLOT_PRESS_MARK_1 = 34,
+        SLOT_PRESS_MARK_2 = 35,
+        SLOT_TIME_GAUGE_1 = 36,
+        SLOT_TIME_GAUGE_2 = 37,
+        SLOT_TIME_BLINK_1 = 38,
+        SLOT_TIME_BLINK_2 = 39,
     };
+    // Each lifter's lift display (gauges and needle), its prompts and their button marks.
+    static constexpr PlayerSlots LIFT_SLOTS{SLOT_LIFT_1, SLOT_LIFT_2};
+    static constexpr PlayerSlots FIRST_SIDE_SLOTS{SLOT_FIRST_SIDE_1, SLOT_FIRST_SIDE_2};
+    static constexpr PlayerSlots SECOND_SIDE_SLOTS{SLOT_SECOND_SIDE_1, SLOT_SECOND_SIDE_2};
+    static constexpr PlayerSlots PRESS_SLOTS{SLOT_PRESS_1, SLOT_PRESS_2};
+    static constexpr PlayerSlots FIRST_SIDE_MARK_SLOTS{SLOT_FIRST_SIDE_MARK_1,
+                                                       SLOT_FIRST_SIDE_MARK_2};
+    static constexpr PlayerSlots SECOND_SIDE_MARK_SLOTS{SLOT_SECOND_SIDE_MARK_1,
+                                                        SLOT_SECOND_SIDE_MARK_2};
+    static constexpr PlayerSlots PRESS_MARK_SLOTS{SLOT_PRESS_MARK_1, SLOT_PRESS_MARK_2};
+    // Each lifter's weight choice: the weight, its arrows and its limit markers.
+    static constexpr PlayerSlots WEIGHT_SLOTS{SLOT_WEIGHT_1, SLOT_WEIGHT_2};
+    static constexpr PlayerSlots HEAVIER_SLOTS{SLOT_HEAVIER_1, SLOT_HEAVIER_2};
+    static constexpr PlayerSlots LIGHTER_SLOTS{SLOT_LIGHTER_1, SLOT_LIGHTER_2};
+    static constexpr PlayerSlots MAX_MARKER_SLOTS{SLOT_MAX_MARKER_1, SLOT_MAX_MARKER_2};
+    static constexpr PlayerSlots MIN_MARKER_SLOTS{SLOT_MIN_MARKER_1, SLOT_MIN_MARKER_2};
+    // Each lifter's time gauge and its blink.
+    static constexpr PlayerSlots TIME_GAUGE_SLOTS{SLOT_TIME_GAUGE_1, SLOT_TIME_GAUGE_2};
+    static constexpr PlayerSlots TIME_BLINK_SLOTS{SLOT_TIME_BLINK_1, SLOT_TIME_BLINK_2};
 
     // battle: two lifters, no record board.
     explicit CWLHud(bool battle);
@@ -103,7 +137,7 @@ public:
     void showStandings(const lifting::Record (&records)[lifting::NR_RECORDS]);
     // Steps the board with the frame's buttons (player 1's end its hold); false once it has
     // gone (or when there is none).
-    bool runStandings(float dt, const EventButtons& buttons);
+    bool updateStandings(float dt, const EventButtons& buttons);
     // Group 0 first attempt, 1 second, 2 best; row 0 to 3; null when not made.
     CResultScore* getResultScore(uint32_t group, uint32_t row) const;
     // The records (ranking order) and each competitor's attempt weights into the figures,
@@ -121,11 +155,11 @@ public:
     void hideFrame();
     // Lifter p's time gauge, its blink held still.
     void showTimeGauge(uint32_t p);
-    // The attempt's banner (1 or 2) in the caption; whether it is the caption shown.
+    // The attempt's banner (1 or 2) in the caption; whether it is the caption shown, and
+    // whether it has played.
     void showAttemptBanner(int32_t attempt);
     bool isAttemptBannerShown(int32_t attempt) const;
-    // The caption slot's layer has ended.
-    bool isCaptionEnded() const;
+    bool isAttemptBannerEnded() const { return isCaptionEnded(); }
     // The weight choice: its caption, and each lifter's weight with its arrows.
     void showChoiceCaption();
     void hideChoiceCaption();
@@ -141,10 +175,14 @@ public:
     void showWeightLimits(uint32_t p, int32_t kg);
     // Battle mode: the message of lifter p done first ("waiting for the other"), once.
     void startWaitingMessage(uint32_t p);
-    // Steps the waiting messages; true once they are done (or none was started).
-    bool stepWaitingMessages();
+    // Both lifters are done: the first one's message closes (once; nothing when none was
+    // started). The heads-up holds and clears the messages in its update.
+    void closeWaitingMessages();
+    // The waiting messages have gone, or none was started.
+    bool isWaitingEnded() const { return !m_waitStarted[0] && !m_waitStarted[1]; }
     void showStartSignal();
     bool isStartSignalShown() const;
+    bool isStartSignalEnded() const { return isCaptionEnded(); }
     // Lifter p's lift display: gauges, needle and the prompts that follow the lift, hidden
     // once the lifter has finished.
     void showLiftDisplay(uint32_t p, bool battle);
@@ -161,8 +199,10 @@ public:
     // How the event ended for player 1, for the outcome's caption.
     enum class Outcome : uint8_t { WON, LOST, DRAW };
     void showOutcome(Outcome outcome, bool battle);
+    bool isOutcomeEnded() const { return isCaptionEnded(); }
 
-    float getNeedleAngle(uint32_t slot) const;
+    // Lifter p's needle, radians.
+    float getNeedleAngle(uint32_t p) const;
 
     // What the gauge callback draws for a lifter: the share of cell elements 193 to 196, 162
     // and 163 (0 to 1), for the tests and the pictures.
@@ -180,6 +220,9 @@ public:
     bool isRankPositionKnown() const { return m_rankKnown; }
 
 private:
+    // The caption slot's layer has ended: the banner, the start signal or the outcome it shows.
+    bool isCaptionEnded() const;
+
     struct Context {
         CWLHud* layout = nullptr;
         uint32_t slot = 0;
@@ -189,11 +232,15 @@ private:
     // screen; a lifter's own message only once, in that lifter's half. raise lifts the call
     // (screen pixels) above where the layout puts it.
     void playCaption(int32_t layer, SlotEnd end, int32_t owner = -1, float raise = 0.0f);
-    // A waiting message whose entry has played turns to its loop.
+    // A waiting message whose entry has played turns to its loop; once the closing message has
+    // played the messages are cleared.
     void holdWaitingMessages();
-    // Turns the slot's layer by angle radians about (x, y) and moves it there from its needle
-    // anchor (slot 9: lifter 1's, others lifter 2's).
-    void setNeedle(uint32_t slot, float angle, float x, float y);
+    void clearClosedWaitingMessages();
+    // Turns lifter p's lift display by angle radians about (x, y) and moves it there from its
+    // needle anchor.
+    void setNeedle(uint32_t p, float angle, float x, float y);
+    // The lifter (0 or 1) whose slot of the pair this is.
+    static uint32_t lifterOf(PlayerSlots slots, uint32_t slot);
     // One prompt of the lift display with its button mark, shown while `on` holds.
     void showPrompt(uint32_t slot, int32_t layer, uint32_t markSlot, int32_t markLayer, bool on);
 
@@ -232,19 +279,21 @@ private:
     void drawCut(uint32_t slot, const CDldCellInfo& info, float share, bool vertical,
                  bool keepFar) const;
 
-    // Lifter p of the view; one not in play past the two.
+    // Lifter p of the view.
     const LifterView& lifterView(uint32_t p) const;
     // The rows the result panel and the figures show: 4 in single mode, 2 in battle.
     uint32_t nrRows() const { return isBattle() ? 2 : lifting::NR_RECORDS; }
 
     LiftingHudView m_view;
     Context m_contexts[NR_SLOTS];
-    float m_needleAngles[NR_SLOTS] = {};
+    float m_needleAngles[2] = {};
     ZqVector2 m_needleAnchors[2] = {};
     float m_timeGauge[2] = {};
-    // The battle's waiting messages: started, and turned to their loop, per lifter.
+    // The battle's waiting messages: started, and turned to their loop, per lifter; the closing
+    // message is playing.
     bool m_waitStarted[2] = {};
     bool m_waitShown[2] = {};
+    bool m_waitClosing = false;
     // Each lifter's state at the last step (NONE before the first).
     lifting::LiftState m_lastLiftState[2] = {lifting::LiftState::NONE, lifting::LiftState::NONE};
     arena_panel::Panel m_panel;

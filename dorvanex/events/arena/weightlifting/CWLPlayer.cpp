@@ -1,7 +1,6 @@
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
 
 #include "dorvanex/event/EventButtons.h"
-#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/weightlifting/LiftingRules.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCharacterAccessory.h"
@@ -58,8 +57,9 @@ constexpr uint32_t BUTTON_HEAVIER = 2;
 
 } // namespace
 
-CWLPlayer::CWLPlayer(const int32_t character, CDirector* const director, const uint8_t playerNo)
-    : CEventPlayer(lifting::LIFT_STATES, State::NONE, character, director) {
+CWLPlayer::CWLPlayer(const int32_t character, CDirector* const director, const uint8_t playerNo,
+                     Listener& listener)
+    : CEventPlayer(lifting::LIFT_STATES, State::NONE, character, director), m_listener(listener) {
     setPlayerNo(playerNo);
     plateFlagsOf(m_weight, m_plates);
 }
@@ -139,7 +139,7 @@ void CWLPlayer::setWeight(const int32_t kg) {
 void CWLPlayer::forceChoice() {
     if (!m_chosen) {
         m_chosen = true;
-        EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
+        m_listener.onWeightChosen(getPlayerNo());
     }
 }
 
@@ -237,7 +237,7 @@ void CWLPlayer::updateChoice(const float dt, const Presses& presses) {
     }
     if (presses.choose) {
         m_chosen = true;
-        EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
+        m_listener.onWeightChosen(getPlayerNo());
     }
 }
 
@@ -260,7 +260,7 @@ void CWLPlayer::updateMash(const float dt, const Presses& presses) {
     if (m_timer > MASH_LIMIT_MS) {
         m_failed = true;
         m_timer = 0.0f;
-        EventSound::playSe(SOUNDS[SOUND_LIFT_LOSE]);
+        m_listener.onLiftFailed(getPlayerNo());
     }
     if (areGaugesFull() && presses.choose && !m_failed) {
         // The clip plays on from where the gauges held it to its end.
@@ -269,8 +269,7 @@ void CWLPlayer::updateMash(const float dt, const Presses& presses) {
         m_completed = true;
         m_activeA = m_activeB = false;
         m_timer = 0.0f;
-        EventSound::playSe(SOUNDS[SOUND_LIFT_SUCCESS]);
-        EventSound::playSe(SOUNDS[SOUND_CHEER_BIG]);
+        m_listener.onPhaseCompleted(getPlayerNo());
     }
 }
 
@@ -296,7 +295,7 @@ void CWLPlayer::updateBalance(const float dt, const Presses& presses) {
     if (m_balance < -BALANCE_LIMIT || m_balance > BALANCE_LIMIT) {
         m_failed = true;
         m_timer = 0.0f;
-        EventSound::playSe(SOUNDS[SOUND_LIFT_LOSE]);
+        m_listener.onLiftFailed(getPlayerNo());
     }
     if (m_balance > 0.0f) {
         m_activeA = false;
@@ -307,8 +306,7 @@ void CWLPlayer::updateBalance(const float dt, const Presses& presses) {
         m_heldToEnd = true;
         m_completed = true;
         m_timer = 0.0f;
-        EventSound::playSe(SOUNDS[SOUND_LIFT_SUCCESS]);
-        EventSound::playSe(SOUNDS[SOUND_CHEER_BIG]);
+        m_listener.onPhaseCompleted(getPlayerNo());
     }
 }
 
@@ -417,7 +415,7 @@ void CWLPlayer::updateBarbell(const float dt) {
     if (m_barbellAt.y <= LAND_HEIGHT) {
         m_barbellAt.y = LAND_HEIGHT;
         m_landed = true;
-        EventSound::playSe(SOUNDS[SOUND_DOWN]);
+        m_listener.onBarbellLanded(getPlayerNo());
     } else {
         const float s = dt / 1000.0f;
         const float v = FALL_SPEED + FALL_GAIN * m_timer / 1000.0f;

@@ -58,20 +58,22 @@ bool CWLScene::buildObjects() {
 }
 
 void CWLScene::showSuccessLights(const uint32_t p) {
-    for (uint32_t k = 0; k < LIGHTS_PER_LIFTER && p < 2; ++k) {
+    ZQ_ASSERT(p < 2, "lifter out of range");
+    for (uint32_t k = 0; k < LIGHTS_PER_LIFTER; ++k) {
         setObjectDrawEnable(OBJECT_FIRST_LIGHT + LIGHTS_PER_LIFTER * p + k, true);
     }
 }
 
 void CWLScene::hideSuccessLights(const uint32_t p) {
-    for (uint32_t k = 0; k < LIGHTS_PER_LIFTER && p < 2; ++k) {
+    ZQ_ASSERT(p < 2, "lifter out of range");
+    for (uint32_t k = 0; k < LIGHTS_PER_LIFTER; ++k) {
         setObjectDrawEnable(OBJECT_FIRST_LIGHT + LIGHTS_PER_LIFTER * p + k, false);
     }
 }
 
 bool CWLScene::areSuccessLightsShown(const uint32_t p) const {
-    const CSPModel* const first =
-        p < 2 ? getObject(OBJECT_FIRST_LIGHT + LIGHTS_PER_LIFTER * p) : nullptr;
+    ZQ_ASSERT(p < 2, "lifter out of range");
+    const CSPModel* const first = getObject(OBJECT_FIRST_LIGHT + LIGHTS_PER_LIFTER * p);
     return first != nullptr && first->getDrawEnable();
 }
 

@@ -367,10 +367,10 @@ TEST(LiftingEvent, BattleHeadsUpStandsInEachLiftersHalf) {
         getPmEngine(engine).setRandState(PmEngine::RandState{170, 0, 1});
     }
     using L = CWLHud;
-    static constexpr uint32_t PLACED[] = {
-        L::SLOT_LIFT,      L::SLOT_FIRST_SIDE,      L::SLOT_SECOND_SIDE,
-        L::SLOT_WEIGHT,    L::SLOT_FIRST_SIDE_MARK, L::SLOT_SECOND_SIDE_MARK,
-        L::SLOT_TIME_GAUGE};
+    static constexpr PlayerSlots PLACED[] = {
+        L::LIFT_SLOTS,      L::FIRST_SIDE_SLOTS,      L::SECOND_SIDE_SLOTS,
+        L::WEIGHT_SLOTS,    L::FIRST_SIDE_MARK_SLOTS, L::SECOND_SIDE_MARK_SLOTS,
+        L::TIME_GAUGE_SLOTS};
     ZqVector2 places[std::size(PLACED)][2] = {};
     zqtest::Image mash;
     zqtest::Image result;
@@ -387,7 +387,7 @@ TEST(LiftingEvent, BattleHeadsUpStandsInEachLiftersHalf) {
             }
             for (size_t i = 0; i < std::size(PLACED); ++i) {
                 for (uint32_t p = 0; p < 2; ++p) {
-                    places[i][p] = w.getHud()->getSlots().getPosition(PLACED[i] + p);
+                    places[i][p] = w.getHud()->getSlots().getPosition(PLACED[i].of(p));
                 }
             }
             return true;
@@ -402,7 +402,7 @@ TEST(LiftingEvent, BattleHeadsUpStandsInEachLiftersHalf) {
     EventOutcome out;
     ASSERT_EQ(lift.run(out), "");
     for (size_t i = 0; i < std::size(PLACED); ++i) {
-        SCOPED_TRACE(PLACED[i]);
+        SCOPED_TRACE(PLACED[i].first);
         EXPECT_GT(places[i][0].x, 0.0f);
         EXPECT_LT(places[i][0].x, 512.0f);
         EXPECT_GT(places[i][0].y, 384.0f) << "below the middle, clear of the plates";
