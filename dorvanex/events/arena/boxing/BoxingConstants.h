@@ -151,13 +151,17 @@ constexpr int32_t LAYER_MARKER_2P = 1;
 constexpr uint32_t SLOT_GUIDE = 0;
 constexpr uint32_t SLOT_ANCHORS = 1;
 constexpr uint32_t SLOT_BANNER = 2;
-constexpr uint32_t SLOT_MASH[2] = {3, 4};
+constexpr uint32_t SLOT_MASH_1 = 3;
+constexpr uint32_t SLOT_MASH_2 = 4;
 constexpr uint32_t SLOT_VERSUS = 5;
 constexpr uint32_t SLOT_SILENT = 6;
-constexpr uint32_t SLOT_MARKS[2] = {7, 8};
-constexpr uint32_t SLOT_MARK_FLASH[2] = {9, 10};
+constexpr uint32_t SLOT_MARKS_1 = 7;
+constexpr uint32_t SLOT_MARKS_2 = 8;
+constexpr uint32_t SLOT_MARK_FLASH_1 = 9;
+constexpr uint32_t SLOT_MARK_FLASH_2 = 10;
 constexpr uint32_t SLOT_CLOCK = 11;
-constexpr uint32_t SLOT_PROMPT[2] = {12, 13};
+constexpr uint32_t SLOT_PROMPT_1 = 12;
+constexpr uint32_t SLOT_PROMPT_2 = 13;
 
 // Cells of layout 50.
 constexpr uint32_t CELL_CLOCK_TENS = 110;

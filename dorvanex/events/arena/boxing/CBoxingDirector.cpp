@@ -38,7 +38,8 @@ CBoxingDirector::CBoxingDirector() : CArenaDirector(EVENT, ARENA_SETUP), m_clock
 CBoxingDirector::~CBoxingDirector() = default;
 
 CBoxingPlayer* CBoxingDirector::getBoxer(const uint32_t i) const {
-    return i < 2 ? static_cast<CBoxingPlayer*>(getPlayer(i)) : nullptr;
+    ZQ_ASSERT(i < 2, "boxer out of range");
+    return static_cast<CBoxingPlayer*>(getPlayer(i));
 }
 
 // The stage is the setup's alone.
@@ -278,7 +279,7 @@ void CBoxingDirector::stepDownWatcher(const float dt) {
 }
 
 void CBoxingDirector::onKnockDown(const CBoxingPlayer& boxer, const int32_t previousDowns) {
-    const uint32_t p = boxer.getPlayerNo() == 0 ? 0 : 1;
+    const uint32_t p = boxer.getPlayerNo();
     m_pHud->flashMark(p, previousDowns);
     if (p == 0) {
         m_camera.startDolly(true, boxer.getAnimationTotalTime(ACTION_DOWN));
@@ -325,13 +326,6 @@ void CBoxingDirector::fightCamera() {
 void CBoxingDirector::placeAtStart(CBoxingPlayer& boxer, const uint32_t i) {
     boxer.setRotationY(BOXER_TURNS[i]);
     boxer.setModelPosition(BOXER_POSITIONS[i], true);
-}
-
-void CBoxingDirector::takeTicket() {
-    if (startTicketMove(m_winner == RESULT_P1)) {
-        EventSound::playSe(SOUNDS[isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET]);
-        m_ticketTaken = true;
-    }
 }
 
 void CBoxingDirector::storeResults() const {

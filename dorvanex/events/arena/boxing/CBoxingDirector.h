@@ -57,7 +57,6 @@ public:
     // The whole seconds of the count of the boxer lying down (player 1 first), 0 when none.
     int32_t getCountNumber() const;
     bool isDollyActive() const { return m_camera.isDollyActive(); }
-    bool isTicketTaken() const { return m_ticketTaken; }
 
     // The bout's rules, for the fight state and the tests: both punches that land on one
     // update count; the decision by knock-out, or on points at time up once both boxers are
@@ -117,7 +116,6 @@ private:
     void crowdFlash(float dt);
     void fightCamera();
     void placeAtStart(CBoxingPlayer& boxer, uint32_t i);
-    void takeTicket();
     void storeResults() const;
     // The boxers walk from their marks towards the centre under the walk-in camera.
     void startWalkIn();
@@ -138,5 +136,4 @@ private:
     Verdict m_verdict = Verdict::NONE;
     ZqVector3 m_walkMarks[2] = {ZqVector3(0.0f, 0.0f, 0.0f), ZqVector3(0.0f, 0.0f, 0.0f)};
     float m_effectMs = 0.0f;
-    bool m_ticketTaken = false;
 };

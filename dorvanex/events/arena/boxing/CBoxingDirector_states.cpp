@@ -63,7 +63,10 @@ void CBoxingDirector::enterState(const State state) {
         break;
     }
     case State::HAND_OVER:
-        takeTicket();
+        if (startTicketMove(m_winner == RESULT_P1)) {
+            EventSound::playSe(
+                SOUNDS[isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET]);
+        }
         buttonLampsOff();
         break;
     default:

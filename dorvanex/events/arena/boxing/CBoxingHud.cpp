@@ -6,6 +6,7 @@
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/dld/CDldTables.h"
 #include "dorvanex/dld/CDldTypes.h"
+#include "dorvanex/event/CHudSlots.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
 #include "dorvanex/play/CGameWork.h"
@@ -40,7 +41,14 @@ struct AnchorRow {
     uint32_t cell;
     uint32_t slot;
 };
-constexpr AnchorRow ANCHORS[] = {{0, 7}, {1, 8}, {4, 11}, {5, 3}, {6, 4}, {7, 12}, {8, 13}};
+constexpr AnchorRow ANCHORS[] = {{0, SLOT_MARKS_1}, {1, SLOT_MARKS_2}, {4, SLOT_CLOCK},
+                                 {5, SLOT_MASH_1},  {6, SLOT_MASH_2},  {7, SLOT_PROMPT_1},
+                                 {8, SLOT_PROMPT_2}};
+
+// Each player's slots of one kind.
+constexpr PlayerSlots MASH_SLOTS{SLOT_MASH_1, SLOT_MASH_2};
+constexpr PlayerSlots MARK_FLASH_SLOTS{SLOT_MARK_FLASH_1, SLOT_MARK_FLASH_2};
+constexpr PlayerSlots PROMPT_SLOTS{SLOT_PROMPT_1, SLOT_PROMPT_2};
 
 constexpr int32_t LAYER_MASH[2] = {LAYER_MASH_P1, LAYER_MASH_P2};
 // Each player has two knock-down marks; a third fall is the knock-out.
@@ -139,13 +147,13 @@ void CBoxingHud::endIntroduction() {
 void CBoxingHud::showBout() {
     m_slots.play(SLOT_SILENT, LAYER_ANCHORS, SlotEnd::LOOP);
     m_slots.play(SLOT_CLOCK, LAYER_CLOCK, SlotEnd::LOOP);
-    m_slots.play(SLOT_MARKS[0], LAYER_MARKS_P1, SlotEnd::LOOP);
-    m_slots.play(SLOT_MARKS[1], LAYER_MARKS_P2, SlotEnd::LOOP);
+    m_slots.play(SLOT_MARKS_1, LAYER_MARKS_P1, SlotEnd::LOOP);
+    m_slots.play(SLOT_MARKS_2, LAYER_MARKS_P2, SlotEnd::LOOP);
 }
 
 void CBoxingHud::hideBout() {
     for (const uint32_t slot :
-         {SLOT_ANCHORS, SLOT_SILENT, SLOT_CLOCK, SLOT_MARKS[0], SLOT_MARKS[1]}) {
+         {SLOT_ANCHORS, SLOT_SILENT, SLOT_CLOCK, SLOT_MARKS_1, SLOT_MARKS_2}) {
         m_slots.hide(slot);
     }
 }
@@ -171,11 +179,13 @@ void CBoxingHud::flashMark(const uint32_t player, const int32_t previousDowns) {
     if (previousDowns >= MARKS_PER_PLAYER) {
         return;
     }
-    const uint32_t p = player == 0 ? 0 : 1;
-    const uint32_t i = 2 * p + static_cast<uint32_t>(previousDowns);
-    const ZqVector2& at = m_markPoints[i < NR_MARKS ? i : 0];
-    m_slots.move(SLOT_MARK_FLASH[p], at.x + MARK_SHIFT, at.y + MARK_SHIFT);
-    m_slots.play(SLOT_MARK_FLASH[p], LAYER_MARK_FLASH, SlotEnd::HIDE);
+    ZQ_ASSERT(previousDowns >= 0, "knock-downs out of range");
+    const uint32_t slot = MARK_FLASH_SLOTS.of(player);
+    const uint32_t i = 2 * player + static_cast<uint32_t>(previousDowns);
+    ZQ_ASSERT(i < NR_MARKS, "mark out of range");
+    const ZqVector2& at = m_markPoints[i];
+    m_slots.move(slot, at.x + MARK_SHIFT, at.y + MARK_SHIFT);
+    m_slots.play(slot, LAYER_MARK_FLASH, SlotEnd::HIDE);
 }
 
 void CBoxingHud::showGuide() {
@@ -199,15 +209,13 @@ void CBoxingHud::showCount() {
 }
 
 void CBoxingHud::showMashPrompt(const uint32_t player) {
-    const uint32_t p = player == 0 ? 0 : 1;
-    m_slots.play(SLOT_MASH[p], LAYER_MASH[p], SlotEnd::LOOP);
-    m_slots.play(SLOT_PROMPT[p], LAYER_PROMPT, SlotEnd::LOOP);
+    m_slots.play(MASH_SLOTS.of(player), LAYER_MASH[player], SlotEnd::LOOP);
+    m_slots.play(PROMPT_SLOTS.of(player), LAYER_PROMPT, SlotEnd::LOOP);
 }
 
 void CBoxingHud::hideMashPrompt(const uint32_t player) {
-    const uint32_t p = player == 0 ? 0 : 1;
-    m_slots.hide(SLOT_MASH[p]);
-    m_slots.hide(SLOT_PROMPT[p]);
+    m_slots.hide(MASH_SLOTS.of(player));
+    m_slots.hide(PROMPT_SLOTS.of(player));
     m_slots.hide(SLOT_BANNER);
 }
 

@@ -254,14 +254,6 @@ void CShootDirector::placeShooters(const bool forResult) {
     }
 }
 
-bool CShootDirector::anyButtonPressed() const {
-    const bool pressed = anyPressed();
-    if (pressed) {
-        EventSound::playSe(SE_CURSOR);
-    }
-    return pressed;
-}
-
 void CShootDirector::resetEventCamera() {
     m_camera.reset();
 }

@@ -96,7 +96,6 @@ private:
     void onTargetLaunched(const CFlyObject& target) override;
     void onTargetMissed(const CFlyObject& target) override;
 
-    bool anyButtonPressed() const;
     void createTargets(int32_t secondRound);
     void deleteTargets();
     bool canAdvanceTarget(uint32_t player) const;

@@ -176,8 +176,12 @@ void CShootDirector::enterState(const State state) {
 }
 
 void CShootDirector::updatePlayerIntroduceWaiting() {
-    if (!m_camera.isIntroductionEnded() && !anyButtonPressed()) {
-        return;
+    // A button cuts the introduction short, heard as it does.
+    if (!m_camera.isIntroductionEnded()) {
+        if (!anyPressed()) {
+            return;
+        }
+        EventSound::playSe(SE_CURSOR);
     }
     m_pHud->endIntroduction();
     m_state.set(isBattle() ? State::PART_NR : State::CPU_SCORE);
@@ -320,9 +324,10 @@ void CShootDirector::enterScoreListWaiting() {
 void CShootDirector::updateScoreListWaiting() {
     // A button is read (and heard) only before the stay is over.
     if (m_state.time() < scoreListStayMs()) {
-        if (!anyButtonPressed()) {
+        if (!anyPressed()) {
             return;
         }
+        EventSound::playSe(SE_CURSOR);
         m_pHud->skipResult();
     }
     EventSound::playSe(SE_RESULT_OUT);

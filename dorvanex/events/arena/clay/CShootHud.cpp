@@ -8,6 +8,7 @@
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/dld/CDldTables.h"
 #include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/CHudSlots.h"
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CScoreBase.h"
@@ -21,6 +22,9 @@
 using namespace clay;
 
 namespace {
+
+// Each player's hit counter.
+constexpr PlayerSlots HIT_LISTS{LIST_HITS_1, LIST_HITS_2};
 
 void drawDefault(const CDldFile& file, const CDldCellInfo& info) {
     dldDrawCellById(file, info.cell, *info.info, *info.matrix, info.clip);
@@ -180,7 +184,8 @@ void CShootHud::hideHitCounters() {
 }
 
 void CShootHud::showRoundTitle(const int32_t round) {
-    playList(LIST_TITLE, TITLE_ROUND_1 + static_cast<uint32_t>(round), false);
+    ZQ_ASSERT(round >= 0 && static_cast<uint32_t>(round) < NR_ROUNDS, "round out of range");
+    playList(LIST_TITLE, TITLE_ROUNDS[round], false);
 }
 
 void CShootHud::showStartTitle() {
@@ -203,10 +208,9 @@ bool CShootHud::isTitleEnded() const {
     return isListEnded(LIST_TITLE);
 }
 
-// The battle's list has its own layers, one after each of the single list's; the new-record
-// mark and the rank badge are the single list's only.
-void CShootHud::playScores(const uint32_t layer, const bool loop) {
-    playList(LIST_SCORES, isBattle() ? layer + 1 : layer, loop);
+// The new-record mark and the rank badge are the single list's only.
+void CShootHud::playScores(const ScoreLayer& layer, const bool loop) {
+    playList(LIST_SCORES, isBattle() ? layer.battle : layer.single, loop);
 }
 
 void CShootHud::showResult(const ClayResult& result) {
@@ -286,8 +290,9 @@ void CShootHud::startLists() {
             break;
         case LIST_HITS_1:
         case LIST_HITS_2: {
-            CounterData& data = m_counters[list - LIST_HITS_1];
-            data = {this, list - LIST_HITS_1};
+            const uint32_t player = list == HIT_LISTS.first ? 0 : 1;
+            CounterData& data = m_counters[player];
+            data = {this, player};
             callback = hitCountCallback;
             user = &data;
             break;
@@ -436,7 +441,7 @@ void CShootHud::updatePanelRows(const RankRow (&ranking)[4]) {
 
 void CShootHud::placeHitCounters(const CDldCellInfo& info) {
     const HudPlace place = getHudPlace(*info.matrix);
-    m_slots.move(info.cell == GAUGE_PLACE_1 ? LIST_HITS_1 : LIST_HITS_2, place.x, place.y);
+    m_slots.move(HIT_LISTS.of(info.cell == GAUGE_PLACE_1 ? 0 : 1), place.x, place.y);
 }
 
 void CShootHud::gaugePlacesCallback(const CDldCellInfo& info, void* const user) {
@@ -458,8 +463,7 @@ void CShootHud::gaugeCallback(const CDldCellInfo& info, void* const user) {
 
 void CShootHud::hitCountCallback(const CDldCellInfo& info, void* const user) {
     const auto* const data = static_cast<const CounterData*>(user);
-    const CDldFile* const file =
-        data->hud->m_slots.getFile(data->player == 0 ? LIST_HITS_1 : LIST_HITS_2);
+    const CDldFile* const file = data->hud->m_slots.getFile(HIT_LISTS.of(data->player));
     if (file == nullptr) {
         return;
     }

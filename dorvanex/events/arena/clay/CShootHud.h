@@ -152,7 +152,7 @@ private:
     void holdResult();
     void closeResult();
     // A layer of the score list, of the mode's own.
-    void playScores(uint32_t layer, bool loop);
+    void playScores(const clay::ScoreLayer& layer, bool loop);
     // Fills the score figures and the panel's rows from the scores (after round 1: groups 0
     // and 2; after round 2 all three) and shows them.
     void showScores(const ClayScores& scores);

@@ -209,10 +209,16 @@ constexpr LayerRow LAYER_ROWS[NR_LISTS] = {
 constexpr uint32_t LIST_GUIDE = 0, LIST_TITLE = 1, LIST_GAUGE = 2, LIST_VERSUS = 3, LIST_SCORES = 4,
                    LIST_BADGE = 5, LIST_RECORD = 6, LIST_HITS_1 = 7, LIST_HITS_2 = 8;
 // Layers by list.
-constexpr uint32_t TITLE_ROUND_1 = 34, TITLE_START = 41, TITLE_WIN = 68, TITLE_LOSE = 28,
-                   TITLE_P1_WINS = 69, TITLE_P2_WINS = 70, TITLE_DRAW = 11;
+constexpr uint32_t TITLE_ROUNDS[NR_ROUNDS] = {34, 35};
+constexpr uint32_t TITLE_START = 41, TITLE_WIN = 68, TITLE_LOSE = 28, TITLE_P1_WINS = 69,
+                   TITLE_P2_WINS = 70, TITLE_DRAW = 11;
 constexpr uint32_t GAUGE_SINGLE = 65, GAUGE_BATTLE = 85, VERSUS = 55, HIT_COUNTER = 60;
-constexpr uint32_t SCORES_IN = 14, SCORES_LOOP = 19, SCORES_OUT = 23; // battle: + 1
+// The score list's layers: the battle's list has its own beside each of the single list's.
+struct ScoreLayer {
+    uint32_t single;
+    uint32_t battle;
+};
+constexpr ScoreLayer SCORES_IN{14, 15}, SCORES_LOOP{19, 20}, SCORES_OUT{23, 24};
 constexpr uint32_t BADGE = 31;
 constexpr uint32_t RECORD_IN = 9, RECORD_LOOP = 10, RECORD_OUT = 12;
 // Elements the layers' drawing looks for.

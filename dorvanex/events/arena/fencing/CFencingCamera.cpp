@@ -12,6 +12,7 @@ using namespace fencing;
 namespace {
 
 CBaseCamera* introCamera(const uint32_t i) {
+    ZQ_ASSERT(i < 2, "fencer out of range");
     return CCameraManager::getInstance()->getCamera(
         static_cast<uint32_t>(i == 0 ? CAMERA_INTRO_P1 : CAMERA_INTRO_P2));
 }
@@ -32,7 +33,7 @@ void CFencingCamera::follow(const float x1, const float x2) {
 }
 
 void CFencingCamera::aimIntro(const uint32_t i, const ZqVector3& at) {
-    CBaseCamera* const camera = i < 2 ? introCamera(i) : nullptr;
+    CBaseCamera* const camera = introCamera(i);
     if (camera == nullptr) {
         return;
     }
@@ -44,7 +45,7 @@ void CFencingCamera::aimIntro(const uint32_t i, const ZqVector3& at) {
 }
 
 void CFencingCamera::turnIntro(const uint32_t i, const ZqVector3& at) {
-    CBaseCamera* const camera = i < 2 ? introCamera(i) : nullptr;
+    CBaseCamera* const camera = introCamera(i);
     if (camera == nullptr) {
         return;
     }

@@ -46,11 +46,14 @@ CPingPangDirector::CPingPangDirector()
 CPingPangDirector::~CPingPangDirector() = default;
 
 CPingPangPlayer* CPingPangDirector::getAthlete(const uint32_t i) const {
-    return i < 2 ? static_cast<CPingPangPlayer*>(getPlayer(i)) : nullptr;
+    ZQ_ASSERT(i < 2, "player out of range");
+    return static_cast<CPingPangPlayer*>(getPlayer(i));
 }
 
 int32_t CPingPangDirector::getPoints(const uint32_t player) const {
-    if (player >= 2 || m_gameIndex >= 3) {
+    ZQ_ASSERT(player < 2, "player out of range");
+    // No game is counted before the first one starts.
+    if (m_gameIndex >= NR_GAMES) {
         return 0;
     }
     int32_t points = 0;

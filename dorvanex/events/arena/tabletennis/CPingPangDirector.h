@@ -66,7 +66,6 @@ public:
     int32_t getOpponentCharacter() const override { return m_characters[1]; }
     // 1 when player 2 won the game (player 1's points at most player 2's).
     uint8_t getGameWinner() const { return m_gameWinner; }
-    bool isTicketTaken() const { return m_ticketTaken; }
     int32_t getRally() const { return m_rally; }
     uint32_t getSideToPlay() const { return m_side; }
 
@@ -122,7 +121,6 @@ private:
     void startSlide(uint32_t player, int32_t lane);
     void movePlayers(float dt);
     void placeForServe();
-    void takeTicket();
     void storeResults() const;
 
     // Owned by the base as its heads-up.
@@ -143,13 +141,12 @@ private:
     int32_t m_rally = 0;
     uint32_t m_side = 0;
     uint32_t m_nextServer = 0;
-    uint8_t m_scores[2][3][10] = {};
+    uint8_t m_scores[2][pingpang::NR_GAMES][pingpang::RALLIES_PER_GAME] = {};
     bool m_outShot = false;
     uint32_t m_pointWinner = 0;
     uint8_t m_gameWinner = 0;
     uint8_t m_gameWinnerCopy = 0;
     bool m_windowTested = false;
-    bool m_ticketTaken = false;
     // Serve and point steps: their first frame has run; the stroke's quality was taken.
     bool m_serveBegun = false;
     bool m_pointBegun = false;

@@ -330,7 +330,7 @@ void CPingPangDirector::contact(CPingPangPlayer& player, int32_t type) {
 void CPingPangDirector::pointStep() {
     if (!m_pointBegun) {
         m_pointBegun = true;
-        if (m_gameIndex < 3 && m_rally >= 0 && m_rally < RALLIES_PER_GAME) {
+        if (m_gameIndex < NR_GAMES && m_rally >= 0 && m_rally < RALLIES_PER_GAME) {
             m_scores[m_pointWinner][m_gameIndex][m_rally] = 1;
         }
         m_outShot = false;

@@ -72,7 +72,10 @@ void CPingPangDirector::enterState(const State state) {
         m_pHud->showResult(isBattle(), player1Won());
         break;
     case State::RETURN:
-        takeTicket();
+        if (startTicketMove(m_gameWinnerCopy == 0)) {
+            EventSound::playSe(
+                SOUNDS[isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET]);
+        }
         buttonLampsOff();
         break;
     case State::OUT:
@@ -153,7 +156,7 @@ void CPingPangDirector::updateInit() {
     m_pHud->hideAll();
     ++m_gameCounter;
     ++m_gameIndex;
-    if (m_gameIndex >= 3) {
+    if (m_gameIndex >= NR_GAMES) {
         m_gameIndex = 0;
     }
     EventSound::playSe(SOUNDS[SOUND_BACKGROUND_CHEER]);
@@ -357,13 +360,6 @@ void CPingPangDirector::updateReturn() {
     }
     m_pHud->putAway();
     storeResults();
-}
-
-void CPingPangDirector::takeTicket() {
-    if (startTicketMove(m_gameWinnerCopy == 0)) {
-        EventSound::playSe(SOUNDS[isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET]);
-        m_ticketTaken = true;
-    }
 }
 
 void CPingPangDirector::storeResults() const {

@@ -39,7 +39,8 @@ constexpr uint32_t ANCHOR_TIME = 77;
 constexpr uint32_t CELL_SCORE[2] = {119, 120};
 constexpr uint32_t CELL_SCORE_SHEET = 150;
 constexpr uint32_t SCORE_PIECES = 6;
-// Time: four digit cells and the digit sheet (its lower half, 20 pixels a digit).
+// Time: the digit cells (NR_TIME_DIGITS from the first) and the digit sheet (its lower half, 20
+// pixels a digit).
 constexpr uint32_t CELL_TIME_FIRST = 115;
 constexpr uint32_t CELL_TIME_SHEET = 169;
 constexpr uint16_t TIME_DIGIT_WIDTH = 20;
@@ -240,7 +241,7 @@ void CPingPangHud::timeCallback(const CDldCellInfo& info, void* const user) {
     if (c.hud->isBattle()) {
         return;
     }
-    if (info.cell < CELL_TIME_FIRST || info.cell >= CELL_TIME_FIRST + 4) {
+    if (info.cell < CELL_TIME_FIRST || info.cell >= CELL_TIME_FIRST + pingpang::NR_TIME_DIGITS) {
         drawAsIs(file, info);
         return;
     }
@@ -248,7 +249,7 @@ void CPingPangHud::timeCallback(const CDldCellInfo& info, void* const user) {
     if (file == nullptr || !isDrawable(info) || !readHudCell(file, CELL_TIME_SHEET, sheet)) {
         return;
     }
-    const std::array<int32_t, 4> digits = pingpang::playTimeDigits(c.hud->m_playMs);
+    const auto digits = pingpang::playTimeDigits(c.hud->m_playMs);
     const int32_t digit = digits[info.cell - CELL_TIME_FIRST];
     const auto half = static_cast<uint16_t>(sheet.height / 2);
     sheet.x = static_cast<uint16_t>(sheet.x + TIME_DIGIT_WIDTH * digit);

@@ -140,6 +140,8 @@ inline constexpr float TIMING_BANDS[6] = {0.15f, 0.3f, 0.5f, 0.65f, 0.72f, 1.0f}
 
 inline constexpr int32_t POINTS_TO_WIN = 5;
 inline constexpr int32_t RALLIES_PER_GAME = 10;
+// The games of a match, played in turn.
+inline constexpr uint8_t NR_GAMES = 3;
 
 // The ball's time scale at the serve: (difficulty - 1) + this, one more in battle mode; each
 // return adds a share of the base, a smash more.

@@ -144,7 +144,7 @@ uint32_t pointWinner(const float restX, const bool outShot) {
     return outShot ? side : 1 - side;
 }
 
-std::array<int32_t, 4> playTimeDigits(const float playMs) {
+std::array<int32_t, NR_TIME_DIGITS> playTimeDigits(const float playMs) {
     float seconds = playMs / 1000.0f;
     if (!(seconds < MAX_SHOWN_SECONDS)) {
         seconds = 99.99f;

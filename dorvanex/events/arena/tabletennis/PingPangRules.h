@@ -48,6 +48,7 @@ uint32_t pointWinner(float restX, bool outShot);
 
 // The four digits of the play time as the layout shows them ("%5.2f" of the seconds, 99.99 from
 // 99.999 s on, a blank as 0, the point skipped).
-std::array<int32_t, 4> playTimeDigits(float playMs);
+inline constexpr uint32_t NR_TIME_DIGITS = 4;
+std::array<int32_t, NR_TIME_DIGITS> playTimeDigits(float playMs);
 
 } // namespace pingpang

@@ -555,7 +555,7 @@ TEST(ClayEvent, GoldenPictures) {
             [](const CGameDirector& director) {
                 const auto& d = static_cast<const Director&>(director);
                 return d.getRound() == 1 && d.getState() == State::SCORE_LIST_WAITING &&
-                       d.getHud().getListLayer(clay::LIST_SCORES) == clay::SCORES_LOOP;
+                       d.getHud().getListLayer(clay::LIST_SCORES) == clay::SCORES_LOOP.single;
             },
             scores);
         EventOutcome out;
