@@ -158,7 +158,7 @@ CJavelinHud::CJavelinHud(const bool battle)
                       .rankBoard = true,
                       .board = javelin::EVENT,
                       .boardMs = RANK_BOARD_MS,
-                      .nrScores = NR_SETS * 4},
+                      .nrScores = NR_SETS * NR_ROWS},
                      battle),
       m_battle(battle), m_tapSlots{TAP_1, battle ? TAP_2 : TAP_1},
       m_angleSlots{ANGLE_PROMPT_1, battle ? ANGLE_PROMPT_2 : ANGLE_PROMPT_1},
@@ -225,12 +225,12 @@ void CJavelinHud::placeGauge(const uint32_t player, const uint32_t kind) {
 }
 
 CResultScore* CJavelinHud::getScore(const uint32_t set, const uint32_t row) const {
-    return set < NR_SETS && row < 4 ? scoreAt(set * 4 + row) : nullptr;
+    return set < NR_SETS && row < NR_ROWS ? scoreAt(set * NR_ROWS + row) : nullptr;
 }
 
 void CJavelinHud::setScoresVisible(const bool visible) {
     for (uint32_t set = 0; set < NR_SETS; ++set) {
-        for (uint32_t r = 0; r < 4; ++r) {
+        for (uint32_t r = 0; r < NR_ROWS; ++r) {
             if (getScore(set, r)) {
                 getScore(set, r)->setVisible(visible && r < nrRows());
             }
@@ -246,10 +246,10 @@ void CJavelinHud::reset(const int32_t attempt) {
     m_resultTime = 0.0f;
     m_endKind = 3;
     m_bannerActive = false;
-    for (int32_t i = 0; i < 4; ++i) {
-        m_rowFrame[i] = i;
+    for (uint32_t i = 0; i < NR_ROWS; ++i) {
+        m_rowFrame[i] = static_cast<int32_t>(i);
     }
-    m_highlightRow = 4;
+    m_highlightRow = NO_HIGHLIGHT;
     if (attempt == 1) {
         getPanel().resetGauges();
     }

@@ -198,12 +198,14 @@ private:
     JavelinHudView m_view;
     float m_elementPos[6][2] = {};
     Context m_gaugeContext[2];
-    Context m_rowContext[4];
+    Context m_rowContext[NR_ROWS];
     float m_gaugeShown[2] = {};
     float m_gaugeTarget[2] = {};
     bool m_gaugeMoving[2] = {};
-    int32_t m_rowFrame[4] = {0, 1, 2, 3};
-    int32_t m_highlightRow = 4;
+    int32_t m_rowFrame[NR_ROWS] = {0, 1, 2, 3};
+    // The human's row, or none.
+    static constexpr int32_t NO_HIGHLIGHT = static_cast<int32_t>(NR_ROWS);
+    int32_t m_highlightRow = NO_HIGHLIGHT;
     ResultPhase m_resultPhase = ResultPhase::IDLE;
     // The table was asked for in this frame (it steps from the next); a press asked it to go.
     bool m_resultAsked = false;
