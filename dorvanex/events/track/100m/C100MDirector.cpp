@@ -81,10 +81,6 @@ CScene100M* C100MDirector::getScene100M() const {
     return static_cast<CScene100M*>(getScene());
 }
 
-CTrackHud& C100MDirector::hud() const {
-    return *m_pHud;
-}
-
 void C100MDirector::enterState(const State state) {
     const bool beforeGun = isBeforeGun(state);
     for (uint32_t lane = 0; lane < getNrRunners(); ++lane) {

@@ -10,6 +10,7 @@
 // thread only.
 #pragma once
 
+#include "dorvanex/events/track/100m/C100MHud.h"
 #include "dorvanex/events/track/100m/Sprint100mConstants.h"
 #include "dorvanex/events/track/100m/Sprint100mRules.h"
 #include "dorvanex/events/track/common/CRaceDirector.h"
@@ -18,7 +19,6 @@
 #include <cstdint>
 #include <memory>
 
-class C100MHud;
 class CPlayer100M;
 class CPlayer100MHuman;
 class CScene100M;
@@ -62,12 +62,11 @@ public:
     bool isTie() const { return isBattle() && m_places[0].tie; }
     int32_t getFalseStartIndex() const { return m_falseStartIndex; }
     CScene100M* getScene100M() const;
-    C100MHud* getHud() const { return m_pHud; }
+    C100MHud* getHud() const override { return m_pHud; }
     // Whether the winner effect and the fireworks were started.
     bool hasCelebrated() const { return m_celebrated; }
 
 private:
-    CTrackHud& hud() const override;
     void raceTo(RacePhase phase) override;
     void updateLiveTimes() override;
     void updateHudView() override;

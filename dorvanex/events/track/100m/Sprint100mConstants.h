@@ -253,7 +253,6 @@ constexpr RaceHudTable HUD_TABLE = {
     .winP1 = layer::WIN_P1,
     .winP2 = layer::WIN_P2,
     .draw = layer::DRAW,
-    .panelUnderTimes = false,
     .timesUndrawnAtEnd = false,
 };
 

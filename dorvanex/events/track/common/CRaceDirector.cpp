@@ -26,11 +26,11 @@ CTrackRunner* CRaceDirector::getTrackRunner(const uint32_t lane) const {
 }
 
 bool CRaceDirector::isElementShown(const uint32_t e) const {
-    return hud().isShown(e);
+    return getHud()->isShown(e);
 }
 
 uint32_t CRaceDirector::getElementLayer(const uint32_t e) const {
-    return hud().getLayer(e);
+    return getHud()->getLayer(e);
 }
 
 bool CRaceDirector::onLoadEnd() {

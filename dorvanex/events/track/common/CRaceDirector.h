@@ -62,12 +62,12 @@ public:
     // Whether element e plays (drawing on); false for a missing element.
     bool isElementShown(uint32_t e) const;
     uint32_t getElementLayer(uint32_t e) const;
+    // The race's heads-up (made with the director, never null).
+    virtual CTrackHud* getHud() const = 0;
 
 protected:
     CRaceDirector(const Race& race);
 
-    // The race's heads-up (made with the director).
-    virtual CTrackHud& hud() const = 0;
     // Enters the race's state for a phase.
     virtual void raceTo(RacePhase phase) = 0;
     // Requests the camera paths (the race's rows unless it changes them).

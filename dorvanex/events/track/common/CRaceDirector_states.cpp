@@ -44,7 +44,7 @@ void CRaceDirector::updateIntroduction() {
     EventSound::playSe(SE_CHEER);
     setLamps(RaceLamps::MiddleOn);
     shiftRunners(INTRO_SHIFT);
-    hud().showIntroduction();
+    getHud()->showIntroduction();
     onIntroduction();
     raceTo(RacePhase::IntroductionCamera);
 }
@@ -58,7 +58,7 @@ void CRaceDirector::updateIntroductionCamera(const float dt) {
             return;
         }
     }
-    hud().hideIntroductionPrompt();
+    getHud()->hideIntroductionPrompt();
     onIntroductionOver();
     raceTo(RacePhase::Fade);
 }
@@ -71,21 +71,21 @@ void CRaceDirector::updateFade() {
     CGameFade::startFadeIn(FADE_MS);
     raceTo(RacePhase::Marks);
     shiftRunners(-INTRO_SHIFT);
-    hud().showRacePanel(showsPanelExtra());
-    hud().startClocks();
+    getHud()->showRacePanel(showsPanelExtra());
+    getHud()->startClocks();
     EventSound::stopSeAll(SE_FADE_INTRO_MS);
     EventSound::playSe(SE_CHEER_SMALL);
     onFadedIn();
 }
 
 void CRaceDirector::updateMarks() {
-    hud().showTimes();
+    getHud()->showTimes();
     onMarks();
     raceTo(RacePhase::MarksWaiting);
 }
 
 void CRaceDirector::updateSet() {
-    hud().showSet();
+    getHud()->showSet();
     EventSound::playSe(m_race.seReady);
     setLamps(m_race.setLamps);
     onSet();
@@ -94,10 +94,10 @@ void CRaceDirector::updateSet() {
 
 void CRaceDirector::updateEnd() {
     onRaceEnd();
-    hud().hideClocks();
-    hud().hideTimes();
+    getHud()->hideClocks();
+    getHud()->hideTimes();
     EventSound::stopBgm(BGM_FADE_END_MS);
-    hud().showResult({!isBattle() && showsRecord(), boardHoldMs()});
+    getHud()->showResult({!isBattle() && showsRecord(), boardHoldMs()});
     if (isBattle()) {
         EventSound::playSe(SE_RESULT_IN_MULTI);
     } else {
@@ -112,7 +112,7 @@ void CRaceDirector::updateEnd() {
 }
 
 void CRaceDirector::updateBoardIn() {
-    if (!hud().isResultEntranceEnded()) {
+    if (!getHud()->isResultEntranceEnded()) {
         return;
     }
     raceTo(RacePhase::Board);
@@ -125,7 +125,7 @@ bool CRaceDirector::isBoardEnded(const float time) const {
 void CRaceDirector::acknowledgeBoardSkip() {
     if (isSkipPressed()) {
         EventSound::playSe(SE_CURSOR_OK);
-        hud().skipResult();
+        getHud()->skipResult();
     }
 }
 
@@ -134,7 +134,7 @@ void CRaceDirector::takeBoardAway() {
 }
 
 void CRaceDirector::updateTicket() {
-    if (!hud().isCaptionEnded()) {
+    if (!getHud()->isCaptionEnded()) {
         return;
     }
     if (!m_ticketHandled) {

@@ -146,8 +146,6 @@ struct RaceHudTable {
     uint32_t winP1;
     uint32_t winP2;
     uint32_t draw;
-    // The panel draws before the live times and result rows (else after them).
-    bool panelUnderTimes;
     // At the race's end the live times are left undrawn (else drawn hidden).
     bool timesUndrawnAtEnd;
 };

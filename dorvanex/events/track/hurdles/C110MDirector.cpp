@@ -99,10 +99,6 @@ C110MScene* C110MDirector::getScene110M() const {
     return static_cast<C110MScene*>(getScene());
 }
 
-CTrackHud& C110MDirector::hud() const {
-    return *m_pHud;
-}
-
 void C110MDirector::requestCameras() {
     int32_t cameras[std::size(rows::CAMERA_ROWS)];
     std::copy(std::begin(rows::CAMERA_ROWS), std::end(rows::CAMERA_ROWS), cameras);

@@ -11,13 +11,13 @@
 #pragma once
 
 #include "dorvanex/events/track/common/CRaceDirector.h"
+#include "dorvanex/events/track/hurdles/C110MHud.h"
 #include "dorvanex/events/track/hurdles/HurdlesConstants.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 
-class C110MHud;
 class C110MHurdle;
 class C110MPlayer;
 class C110MScene;
@@ -48,7 +48,7 @@ public:
     // The hurdle row of runner i (single: 2, 0, 1, 3; battle: 1, 2).
     uint32_t getRunnerRow(uint32_t i) const;
     C110MScene* getScene110M() const;
-    C110MHud* getHud() const { return m_pHud; }
+    C110MHud* getHud() const override { return m_pHud; }
     // ms waited for the gun so far (while the state is GO).
     float getGoTimer() const { return m_state.time(); }
     // Place (1 to 4; 0 without an entry) and time (seconds; 0 without an entry) of runner i.
@@ -68,7 +68,6 @@ public:
     uint32_t getHurdleDownSounds() const { return m_hurdleDownSounds; }
 
 private:
-    CTrackHud& hud() const override;
     void raceTo(RacePhase phase) override;
     void requestCameras() override;
     void updateLiveTimes() override;

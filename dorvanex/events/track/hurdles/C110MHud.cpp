@@ -3,6 +3,7 @@
 #include "dorvanex/events/track/hurdles/C110MHud.h"
 
 #include "dorvanex/dld/CDldFile.h"
+#include "dorvanex/event/CHudSlots.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
 
@@ -23,6 +24,11 @@ constexpr CTrackHud::Element ELEMENTS[element::COUNT] = {
     {fileOf(LayoutFile::PANEL), 61, 2, NONE},     {fileOf(LayoutFile::PANEL), 61, 1, NONE},
     {fileOf(LayoutFile::PANEL), 61, 1, NONE},
 };
+
+// Each player's prompt element, and in a battle each player's tap and jump prompt layers.
+constexpr PlayerSlots PROMPTS{element::PROMPT_1, element::PROMPT_2};
+constexpr PlayerSlots TAP_LAYERS{layer::TAP_P1, layer::TAP_P2};
+constexpr PlayerSlots JUMP_LAYERS{layer::JUMP_P1, layer::JUMP_P2};
 
 // Cells the callbacks look for: the result table's groups of four (one a row) and the art they
 // cut from.
@@ -56,12 +62,11 @@ std::span<const CDldCellCallback> C110MHud::callbacks() const {
 }
 
 void C110MHud::showTapPrompt(const uint32_t player) {
-    play(element::PROMPT_1 + player, isBattle() ? layer::TAP_P1 + player : layer::TAP_SINGLE,
-         SlotEnd::LOOP);
+    play(PROMPTS.of(player), isBattle() ? TAP_LAYERS.of(player) : layer::TAP_SINGLE, SlotEnd::LOOP);
 }
 
 void C110MHud::showJumpPrompt(const uint32_t player) {
-    play(element::PROMPT_1 + player, isBattle() ? layer::JUMP_P1 + player : layer::JUMP_SINGLE,
+    play(PROMPTS.of(player), isBattle() ? JUMP_LAYERS.of(player) : layer::JUMP_SINGLE,
          SlotEnd::LOOP);
 }
 

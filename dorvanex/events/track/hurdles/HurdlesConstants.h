@@ -184,10 +184,12 @@ constexpr uint32_t GUN = 41;
 constexpr uint32_t FOUL = 15;
 constexpr uint32_t FOUL_P1 = 20; // CAPTION and CAPTION_2
 constexpr uint32_t FOUL_P2 = 22;
-constexpr uint32_t TAP_SINGLE = 8; // PROMPT_1 and PROMPT_2; battle: player p's at TAP_P1 + p
+constexpr uint32_t TAP_SINGLE = 8; // PROMPT_1 and PROMPT_2; battle: each player's own
 constexpr uint32_t TAP_P1 = 6;
+constexpr uint32_t TAP_P2 = 7;
 constexpr uint32_t JUMP_SINGLE = 45;
 constexpr uint32_t JUMP_P1 = 43;
+constexpr uint32_t JUMP_P2 = 44;
 constexpr uint32_t RESULT_IN = 16; // RESULT
 constexpr uint32_t RESULT_IN_BATTLE = 17;
 constexpr uint32_t RESULT_SHOW = 21;
@@ -257,7 +259,6 @@ constexpr RaceHudTable HUD_TABLE = {
     .winP1 = layer::WIN_P1,
     .winP2 = layer::WIN_P2,
     .draw = layer::DRAW,
-    .panelUnderTimes = true,
     .timesUndrawnAtEnd = true,
 };
 

@@ -134,19 +134,19 @@ int32_t CJavelinCamera::setupIndex(const int32_t n, const uint32_t player) const
 
 void CJavelinCamera::setSetup(const int32_t n, const bool rewind, const uint32_t player,
                               const bool loop) {
-    const uint32_t p = player < 2 ? player : 0;
-    const int32_t index = setupIndex(n, p);
+    ZQ_ASSERT(player < 2, "player out of range");
+    const int32_t index = setupIndex(n, player);
     if (index < 0 || static_cast<uint32_t>(index) >= cameras()->getNrCameras()) {
         return;
     }
-    if (p == 0) {
+    if (player == 0) {
         m_director.setCamera(index);
     } else {
         cameras()->setSubCamera(static_cast<uint32_t>(index));
     }
-    m_current[p] = index;
-    m_shot[p] = SHOT_ANIMATED;
-    if (CCameraAnm* const camera = getAnimated(p); camera != nullptr) {
+    m_current[player] = index;
+    m_shot[player] = SHOT_ANIMATED;
+    if (CCameraAnm* const camera = getAnimated(player); camera != nullptr) {
         if (rewind) {
             camera->rewind();
         }

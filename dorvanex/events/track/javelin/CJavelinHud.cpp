@@ -75,6 +75,12 @@ CResourceManager* resources() {
 constexpr uint32_t ANCHOR_ANGLE = 0, ANCHOR_TO_THROW = 1, ANCHOR_POWER = 2;
 constexpr uint32_t NR_SETS = 3, SET_SECOND = 1, SET_BEST = 2;
 
+// An entrant id names a player (0, 1) or a rival (2 to 4): a rival's row shows the computer's
+// name.
+bool isPlayerEntrant(const int32_t entrant) {
+    return entrant == 0 || entrant == 1;
+}
+
 bool usable(const CDldCellInfo& info) {
     return info.matrix != nullptr && info.info != nullptr;
 }
@@ -152,9 +158,12 @@ CJavelinHud::CJavelinHud(const bool battle)
                       .rankBoard = true,
                       .board = javelin::EVENT,
                       .boardMs = RANK_BOARD_MS,
-                      .nrScores = NR_SETS * 4},
+                      .nrScores = NR_SETS * NR_ROWS},
                      battle),
-      m_battle(battle) {
+      m_battle(battle), m_tapSlots{TAP_1, battle ? TAP_2 : TAP_1},
+      m_angleSlots{ANGLE_PROMPT_1, battle ? ANGLE_PROMPT_2 : ANGLE_PROMPT_1},
+      m_gaugeSlots{GAUGE_1, battle ? GAUGE_2 : GAUGE_1}, m_foulSlots{FOUL_1,
+                                                                     battle ? FOUL_2 : FOUL_1} {
     reset(0);
 }
 
@@ -198,9 +207,9 @@ void CJavelinHud::startOwn() {
                             &m_gaugeContext[p]);
     }
     m_slots.setCallback(TABLE, &tableCallback, this);
-    for (uint32_t r = 0; r < 4; ++r) {
+    for (uint32_t r = 0; r < NR_ROWS; ++r) {
         m_rowContext[r] = {this, r};
-        m_slots.setCallback(ROW_FIRST + r, &rowCallback, &m_rowContext[r]);
+        m_slots.setCallback(rowSlot(r), &rowCallback, &m_rowContext[r]);
     }
     play(ROOT, CHudSlots::KEEP_LAYER, SlotEnd::STOP);
     m_rootIntro = true;
@@ -208,20 +217,20 @@ void CJavelinHud::startOwn() {
 
 void CJavelinHud::placeGauge(const uint32_t player, const uint32_t kind) {
     const uint32_t i = 2 * kind + (m_battle && player == 1 ? 1 : 0);
-    m_slots.move(gaugeSlot(player), m_elementPos[i][0], m_elementPos[i][1]);
+    m_slots.move(m_gaugeSlots.of(player), m_elementPos[i][0], m_elementPos[i][1]);
     // In a battle the gauge belongs to its player's half of the screen.
     if (m_battle) {
-        m_slots.setOwner(gaugeSlot(player), static_cast<int32_t>(player));
+        m_slots.setOwner(m_gaugeSlots.of(player), static_cast<int32_t>(player));
     }
 }
 
 CResultScore* CJavelinHud::getScore(const uint32_t set, const uint32_t row) const {
-    return set < NR_SETS && row < 4 ? scoreAt(set * 4 + row) : nullptr;
+    return set < NR_SETS && row < NR_ROWS ? scoreAt(set * NR_ROWS + row) : nullptr;
 }
 
 void CJavelinHud::setScoresVisible(const bool visible) {
     for (uint32_t set = 0; set < NR_SETS; ++set) {
-        for (uint32_t r = 0; r < 4; ++r) {
+        for (uint32_t r = 0; r < NR_ROWS; ++r) {
             if (getScore(set, r)) {
                 getScore(set, r)->setVisible(visible && r < nrRows());
             }
@@ -237,10 +246,10 @@ void CJavelinHud::reset(const int32_t attempt) {
     m_resultTime = 0.0f;
     m_endKind = 3;
     m_bannerActive = false;
-    for (int32_t i = 0; i < 4; ++i) {
-        m_rowFrame[i] = i;
+    for (uint32_t i = 0; i < NR_ROWS; ++i) {
+        m_rowFrame[i] = static_cast<int32_t>(i);
     }
-    m_highlightRow = 4;
+    m_highlightRow = NO_HIGHLIGHT;
     if (attempt == 1) {
         getPanel().resetGauges();
     }
@@ -250,14 +259,6 @@ void CJavelinHud::play(const uint32_t slot, const int32_t layer, const SlotEnd e
                        const float speed) {
     m_slots.play(slot, layer, end);
     m_slots.setSpeed(slot, speed);
-}
-
-uint32_t CJavelinHud::playerSlot(const PlayerSlots slots, const uint32_t player) const {
-    return slots.of(m_battle ? player : 0);
-}
-
-uint32_t CJavelinHud::gaugeSlot(const uint32_t player) const {
-    return playerSlot({GAUGE_1, GAUGE_2}, player);
 }
 
 void CJavelinHud::showBanner(const int32_t attempt) {
@@ -284,69 +285,68 @@ void CJavelinHud::playStartSignal() {
 }
 
 void CJavelinHud::showTapPrompt(const uint32_t player) {
-    play(playerSlot({TAP_1, TAP_2}, player), CHudSlots::KEEP_LAYER, SlotEnd::LOOP);
+    play(m_tapSlots.of(player), CHudSlots::KEEP_LAYER, SlotEnd::LOOP);
 }
 
 void CJavelinHud::hideTapPrompt(const uint32_t player) {
-    m_slots.hide(playerSlot({TAP_1, TAP_2}, player));
+    m_slots.hide(m_tapSlots.of(player));
 }
 
 void CJavelinHud::showPowerGauge(const uint32_t player) {
     placeGauge(player, ANCHOR_POWER);
-    play(gaugeSlot(player), GAUGE_POWER, SlotEnd::STOP);
+    play(m_gaugeSlots.of(player), GAUGE_POWER, SlotEnd::STOP);
     ZQ_ASSERT(player < 2, "player out of range");
     m_gaugeMoving[player] = true;
 }
 
 void CJavelinHud::showToThrowGauge(const uint32_t player) {
     placeGauge(player, ANCHOR_TO_THROW);
-    play(gaugeSlot(player), GAUGE_TO_THROW, SlotEnd::STOP);
+    play(m_gaugeSlots.of(player), GAUGE_TO_THROW, SlotEnd::STOP);
     ZQ_ASSERT(player < 2, "player out of range");
     m_gaugeMoving[player] = false;
 }
 
 bool CJavelinHud::isToThrowGaugeEnded(const uint32_t player) const {
-    return m_slots.isEnded(gaugeSlot(player));
+    return m_slots.isEnded(m_gaugeSlots.of(player));
 }
 
 void CJavelinHud::showAngleGauge(const uint32_t player) {
     placeGauge(player, ANCHOR_ANGLE);
-    play(gaugeSlot(player), GAUGE_ANGLE, SlotEnd::STOP, ANGLE_GAUGE_SPEED);
+    play(m_gaugeSlots.of(player), GAUGE_ANGLE, SlotEnd::STOP, ANGLE_GAUGE_SPEED);
 }
 
 void CJavelinHud::freezeGauge(const uint32_t player) {
-    m_slots.setSpeed(gaugeSlot(player), 0.0f);
+    m_slots.setSpeed(m_gaugeSlots.of(player), 0.0f);
 }
 
 void CJavelinHud::hideGauge(const uint32_t player) {
-    m_slots.hide(gaugeSlot(player));
+    m_slots.hide(m_gaugeSlots.of(player));
     ZQ_ASSERT(player < 2, "player out of range");
     m_gaugeMoving[player] = false;
 }
 
 void CJavelinHud::showAnglePrompt(const uint32_t player) {
-    play(playerSlot({ANGLE_PROMPT_1, ANGLE_PROMPT_2}, player), CHudSlots::KEEP_LAYER,
-         SlotEnd::LOOP);
+    play(m_angleSlots.of(player), CHudSlots::KEEP_LAYER, SlotEnd::LOOP);
 }
 
 void CJavelinHud::hideAnglePrompt(const uint32_t player) {
-    m_slots.hide(playerSlot({ANGLE_PROMPT_1, ANGLE_PROMPT_2}, player));
+    m_slots.hide(m_angleSlots.of(player));
 }
 
 void CJavelinHud::showFoul(const uint32_t player) {
     ZQ_ASSERT(player < 2, "player out of range");
-    play(playerSlot({FOUL_1, FOUL_2}, player), CHudSlots::KEEP_LAYER, SlotEnd::STOP);
+    play(m_foulSlots.of(player), CHudSlots::KEEP_LAYER, SlotEnd::STOP);
     m_foulShown[player] = true;
 }
 
 bool CJavelinHud::isFoulEnded(const uint32_t player) const {
-    return m_slots.isEnded(playerSlot({FOUL_1, FOUL_2}, player));
+    return m_slots.isEnded(m_foulSlots.of(player));
 }
 
 void CJavelinHud::hideEndedFouls() {
     for (uint32_t p = 0; p < 2; ++p) {
         if (m_foulShown[p] && isFoulEnded(p)) {
-            m_slots.hide(playerSlot({FOUL_1, FOUL_2}, p));
+            m_slots.hide(m_foulSlots.of(p));
             m_foulShown[p] = false;
         }
     }
@@ -399,8 +399,10 @@ void CJavelinHud::showResult(const JavelinResult& result) {
     for (uint32_t r = 0; r < nrRows(); ++r) {
         const CRankRecord& standing = result.standings[r];
         const int32_t entrant = standing.firstId;
-        const auto entry = static_cast<uint32_t>(entrant >= 2 ? entrant - 1 : entrant);
-        const uint32_t row = entry < 4 ? entry : 0;
+        // The distances' rows: the players' (0, 1) in a battle, the human's and the rivals'
+        // (entrants 2 to 4) in single mode.
+        const auto row = static_cast<uint32_t>(entrant >= 2 ? entrant - 1 : entrant);
+        ZQ_ASSERT(entrant >= 0 && row < NR_ROWS, "entrant out of range");
         if (!getScore(0, r)) {
             continue;
         }
@@ -459,7 +461,7 @@ void CJavelinHud::stepResult(const float dt) {
             play(TABLE, m_battle ? TABLE_ROWS_BATTLE : TABLE_ROWS_SINGLE, SlotEnd::STOP);
             for (uint32_t i = 0; i < nrRows(); ++i) {
                 const bool highlight = static_cast<int32_t>(i) == m_highlightRow;
-                play(ROW_FIRST + i, highlight ? ROW_HIGHLIGHT : ROW_PLAIN, SlotEnd::STOP);
+                play(rowSlot(i), highlight ? ROW_HIGHLIGHT : ROW_PLAIN, SlotEnd::STOP);
             }
             if (m_newRecordShown) {
                 play(RECORD_MARK, RECORD_HOLD, SlotEnd::LOOP);
@@ -471,7 +473,7 @@ void CJavelinHud::stepResult(const float dt) {
         if (m_resultTime >= holdMs || skipped) {
             setScoresVisible(false);
             for (uint32_t i = 0; i < nrRows(); ++i) {
-                m_slots.hide(ROW_FIRST + i);
+                m_slots.hide(rowSlot(i));
             }
             if (m_newRecordShown) {
                 play(RECORD_MARK, RECORD_OUT, SlotEnd::HIDE);
@@ -578,7 +580,7 @@ void CJavelinHud::gaugeCallback(const CDldCellInfo& info, void* const user) {
     if (!usable(info) || file == nullptr || c == nullptr) {
         return;
     }
-    const float v = c->hud->m_gaugeShown[c->index < 2 ? c->index : 0];
+    const float v = c->hud->getGaugeShown(c->index);
     const uint32_t id = info.cell;
     if (id == LOWER[0] || id == LOWER[1]) {
         drawCut(*file, info, lowerFill(v), true);
@@ -616,7 +618,7 @@ void CJavelinHud::tableCallback(const CDldCellInfo& info, void* const user) {
     if (k >= self->nrRows()) {
         return;
     }
-    const CRankRecord& s = self->m_view.standings[k < 4 ? k : 0];
+    const CRankRecord& s = self->m_view.standings[k];
     if (id < PORTRAIT) {
         drawHudCellShifted(*file, info, info.cell, 0,
                            static_cast<int32_t>(k) == self->m_highlightRow ? 1 : 0);
@@ -632,14 +634,14 @@ void CJavelinHud::tableCallback(const CDldCellInfo& info, void* const user) {
         placeScore(self->getScore((id - SCORE - 4) % 2, k), info, javelin::hud_cell::ATTEMPT_SCALE);
     } else if (id < FRAME) {
         drawHudCellPart(*file, info, ENTRANTS, 0,
-                        s.firstId >= 0 && s.firstId < 2 ? static_cast<uint32_t>(s.firstId)
-                                                        : ENTRANT_CPU);
+                        isPlayerEntrant(s.firstId) ? static_cast<uint32_t>(s.firstId)
+                                                   : ENTRANT_CPU);
     } else if (id < HEADS) {
         const bool holding = info.layer == static_cast<uint32_t>(TABLE_ROWS_SINGLE) ||
                              info.layer == static_cast<uint32_t>(TABLE_ROWS_BATTLE);
-        if (holding && self->m_slots.isShown(ROW_FIRST + k)) {
+        if (holding && self->m_slots.isShown(rowSlot(k))) {
             const HudPlace place = getHudPlace(*info.matrix);
-            self->m_slots.move(ROW_FIRST + k, place.x, place.y);
+            self->m_slots.move(rowSlot(k), place.x, place.y);
         } else {
             drawStrip(*file, info, self->m_rowFrame[k]);
         }
@@ -658,7 +660,7 @@ void CJavelinHud::rowCallback(const CDldCellInfo& info, void* const user) {
         return;
     }
     if (info.cell == javelin::hud_cell::STRIP) {
-        drawStrip(*file, info, c->hud->m_rowFrame[c->index < 4 ? c->index : 0]);
+        drawStrip(*file, info, c->hud->getRowFrame(c->index));
         return;
     }
     drawDefault(*file, info);

@@ -94,7 +94,7 @@ public:
     float getResultTime() const { return m_resultTime; }
     int32_t getHighlightRow() const { return m_highlightRow; }
     int32_t getRowFrame(uint32_t row) const {
-        ZQ_ASSERT(row < 4, "row out of range");
+        ZQ_ASSERT(row < NR_ROWS, "row out of range");
         return m_rowFrame[row];
     }
     // The verdict at the event's end: single mode 0 won, 1 lost; battle 0, 1 the winner, 2 a
@@ -165,13 +165,20 @@ private:
         RECORD_MARK = 16,
         BANNER = 17,
         DIVIDER = 18,
-        ROW_FIRST = 19,
+        ROW_1 = 19,
+        ROW_2 = 20,
+        ROW_3 = 21,
+        ROW_4 = 22,
     };
+    // The result table's rows in standings order, one slot each.
+    static constexpr uint32_t NR_ROWS = 4;
+    static constexpr uint32_t ROW_SLOTS[NR_ROWS] = {ROW_1, ROW_2, ROW_3, ROW_4};
+    static uint32_t rowSlot(const uint32_t row) {
+        ZQ_ASSERT(row < NR_ROWS, "row out of range");
+        return ROW_SLOTS[row];
+    }
     // Plays the slot from the layer (negative: the one it has) at the speed.
     void play(uint32_t slot, int32_t layer, SlotEnd end, float speed = 1.0f);
-    uint32_t gaugeSlot(uint32_t player) const;
-    // The player's slot of the kind (player 1's in single mode).
-    uint32_t playerSlot(PlayerSlots slots, uint32_t player) const;
     uint32_t nrRows() const { return m_battle ? 2u : 4u; }
     // The gauge element's place from the root panel's anchor kind (0 angle, 1 to-throw, 2
     // power) for a player.
@@ -182,15 +189,23 @@ private:
     void hideEndedFouls();
 
     const bool m_battle;
+    // Each player's prompts, gauge and foul mark; the one thrower of single mode has the first
+    // player's whichever player he is.
+    const PlayerSlots m_tapSlots;
+    const PlayerSlots m_angleSlots;
+    const PlayerSlots m_gaugeSlots;
+    const PlayerSlots m_foulSlots;
     JavelinHudView m_view;
     float m_elementPos[6][2] = {};
     Context m_gaugeContext[2];
-    Context m_rowContext[4];
+    Context m_rowContext[NR_ROWS];
     float m_gaugeShown[2] = {};
     float m_gaugeTarget[2] = {};
     bool m_gaugeMoving[2] = {};
-    int32_t m_rowFrame[4] = {0, 1, 2, 3};
-    int32_t m_highlightRow = 4;
+    int32_t m_rowFrame[NR_ROWS] = {0, 1, 2, 3};
+    // The human's row, or none.
+    static constexpr int32_t NO_HIGHLIGHT = static_cast<int32_t>(NR_ROWS);
+    int32_t m_highlightRow = NO_HIGHLIGHT;
     ResultPhase m_resultPhase = ResultPhase::IDLE;
     // The table was asked for in this frame (it steps from the next); a press asked it to go.
     bool m_resultAsked = false;

@@ -86,7 +86,8 @@ public:
     }
     bool isTie() const { return m_tie; }
     bool isCelebrating() const { return m_celebrating; }
-    bool wasTicketUsed() const { return m_ticketUsed; }
+    // The play took the ticket (the base's record of it).
+    using CGameDirector::isTicketTaken;
     CLJPlayer* getJumper(uint32_t p) const;
     uint32_t getNrJumpers() const { return isBattle() ? 2u : 1u; }
     CLJCamera* getJumpCamera() const { return m_camera.get(); }
@@ -156,7 +157,6 @@ private:
     bool m_tie = false;
     bool m_startPromptShown = false;
     bool m_ticketsHandled = false;
-    bool m_ticketUsed = false;
     bool m_celebrating = false;
     bool m_attemptRunning = false;
     // Handed to the base, which drives its life.

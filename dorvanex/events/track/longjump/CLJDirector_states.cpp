@@ -409,7 +409,6 @@ void CLJDirector::updateTickets() {
         // A single player first in the standings keeps the ticket.
         if (startTicketMove(m_standings[0].competitor == 0)) {
             EventSound::playSe(isBattle() ? sound::DELETE_TICKET_MULTI : sound::DELETE_TICKET);
-            m_ticketUsed = true;
         }
     }
     handOverOnceMoved([] { EventSound::stopBgm(EXIT_MUSIC_FADE_MS); });

@@ -69,7 +69,8 @@ uint32_t CVaultDirector::getNrVaulters() const {
 }
 
 float CVaultDirector::getRivalHeight(const uint32_t i, const uint32_t vaultNo) const {
-    return i < NR_RIVALS && vaultNo < 2 ? m_rivalHeight[i][vaultNo] : 0.0f;
+    ZQ_ASSERT(i < NR_RIVALS && vaultNo < 2, "rival or vault out of range");
+    return m_rivalHeight[i][vaultNo];
 }
 
 const vault::Standing& CVaultDirector::getStanding(const uint32_t row) const {
@@ -101,6 +102,10 @@ void CVaultDirector::onPlantWindow(const uint32_t side) {
         setSpeedPrompt(side, false);
     }
     m_pHud->showPrompt(side, Prompt::PLANT, true);
+    // The plant is the middle button's alone.
+    setButtonLamp(side, BUTTON_LEFT, false);
+    setButtonLamp(side, BUTTON_RIGHT, false);
+    setButtonLamp(side, BUTTON_MIDDLE, true);
 }
 
 void CVaultDirector::onPlanted(const uint32_t side) {
@@ -109,10 +114,16 @@ void CVaultDirector::onPlanted(const uint32_t side) {
 
 void CVaultDirector::onSwingStarted(const uint32_t side) {
     m_pHud->showPrompt(side, Prompt::PLANT, false);
+    // The sequences ask for any of the three.
+    setPlayerLamps(side, true, true, true);
 }
 
 void CVaultDirector::onPlantFailed(const uint32_t side) {
     m_pHud->showPrompt(side, Prompt::PLANT, false);
+}
+
+void CVaultDirector::onLanding(const uint32_t side) {
+    setPlayerLamps(side, false, false, false);
 }
 
 void CVaultDirector::onSpeed(const uint32_t side, const float gauge) {
@@ -229,7 +240,10 @@ VaultResult CVaultDirector::makeResult() const {
                 heights[1] = v->getHeight(1);
             }
         } else {
-            const uint32_t rival = static_cast<uint32_t>(std::clamp(row.entrant - 2, 0, 2));
+            // Entrants 2 to 4 are the rivals.
+            ZQ_ASSERT(row.entrant >= 2 && row.entrant < 2 + static_cast<int32_t>(NR_RIVALS),
+                      "entrant out of range");
+            const auto rival = static_cast<uint32_t>(row.entrant - 2);
             heights[0] = getRivalHeight(rival, 0);
             heights[1] = getRivalHeight(rival, 1);
         }
@@ -445,7 +459,7 @@ void CVaultDirector::updateEmitters(const float dt) {
         for (uint32_t i = 0; i < getNrVaulters(); ++i) {
             const VState s = getVaulter(i)->getState();
             swinging = swinging || ((s == VState::SWING || s == VState::SEQUENCE) &&
-                                    getVaulter(i)->getPhase() >= 2);
+                                    getVaulter(i)->getPhase() >= vault::SwingPhase::THIRD);
         }
         on(swinging ? 2 : 4);
         break;

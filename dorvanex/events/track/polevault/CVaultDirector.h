@@ -96,6 +96,7 @@ private:
     void onPlanted(uint32_t side) override;
     void onSwingStarted(uint32_t side) override;
     void onPlantFailed(uint32_t side) override;
+    void onLanding(uint32_t side) override;
     // Shows or hides a vaulter's speed prompt, remembering which.
     void setSpeedPrompt(uint32_t side, bool shown);
     void onSpeed(uint32_t side, float gauge) override;

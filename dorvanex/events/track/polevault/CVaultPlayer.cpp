@@ -1,7 +1,6 @@
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
 #include "dorvanex/event/EventSound.h"
 
-#include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/events/track/polevault/CVaultCamera.h"
 
@@ -90,9 +89,13 @@ bool CVaultPlayer::load() {
 }
 
 const int32_t* CVaultPlayer::getPattern() const {
-    const uint32_t phase = static_cast<uint32_t>(m_phase) < vault::NR_PHASES ? m_phase : 0;
     const int32_t row = m_patternRow[m_vault];
-    return vault::PATTERNS[phase][row];
+    return vault::PATTERNS[phaseIndex()][row];
+}
+
+uint32_t CVaultPlayer::phaseIndex() const {
+    ZQ_ASSERT(m_phase != vault::SwingPhase::CLEARED, "no sequence after the third");
+    return static_cast<uint32_t>(m_phase);
 }
 
 void CVaultPlayer::reset(const uint32_t vaultNo) {
@@ -106,7 +109,7 @@ void CVaultPlayer::reset(const uint32_t vaultNo) {
     m_timer = 0.0f;
     m_plantOk = true;
     m_pressed = 0;
-    m_phase = 0;
+    m_phase = vault::SwingPhase::FIRST;
     m_input = vault::NO_BUTTON;
     m_planted = false;
     m_finished = false;
@@ -150,16 +153,6 @@ void CVaultPlayer::readInput() {
 
 void CVaultPlayer::playStepSound(const bool right) {
     EventSound::playSe(SE_NAMES[(isMale() ? SE_STEP_MAN_L : SE_STEP_WOMAN_L) + (right ? 1 : 0)]);
-}
-
-void CVaultPlayer::setLamps(const bool left, const bool middle, const bool right,
-                            const bool on) const {
-    const bool which[NR_BUTTONS] = {left, middle, right};
-    for (uint32_t b = 0; b < NR_BUTTONS; ++b) {
-        if (which[b]) {
-            (on ? setLampOn : setLampOff)(playerButtonLamp(m_side, b));
-        }
-    }
 }
 
 // ---- clip clock ----
@@ -235,12 +228,10 @@ void CVaultPlayer::enterState(const State state) {
         m_input = vault::NO_BUTTON;
         stopAllEffects();
         playEffect(EFFECT_PLANT, false, getModelPosition());
-        setLamps(true, false, true, false);
-        setLamps(false, true, false, true);
         break;
     case State::SWING:
         m_inputOn = true;
-        if (m_phase == 0) {
+        if (m_phase == vault::SwingPhase::FIRST) {
             startClip(m_swingAnimation, false, SWING_START_RATE);
             const ZqVector3 at = getModelPosition();
             setModelPositionXYZ(POLE_X, at.y, at.z);
@@ -250,16 +241,16 @@ void CVaultPlayer::enterState(const State state) {
             stopAllEffects();
             playEffect(EFFECT_POLE, false, getModelPosition());
             playFaceSequence(FACE_RUN, true);
-            setLamps(true, true, true, true);
         } else {
-            if (m_phase == 1) {
+            if (m_phase == vault::SwingPhase::SECOND) {
                 m_listener.onRaised(m_side, true);
             }
             setClipRate(1.0f);
             m_camera.pause(m_side, false);
             m_camera.setRate(m_side, 1.0f);
             m_timer = 0.0f;
-            if (m_misses[m_phase - 1] == 0) {
+            // The sequence just closed was answered without a miss.
+            if (m_misses[static_cast<uint32_t>(m_phase) - 1] == 0) {
                 EventSound::playSe(SE_NAMES[SE_CHEER]);
                 stopAllEffects();
                 playEffect(EFFECT_POLE, false, getModelPosition());
@@ -276,7 +267,7 @@ void CVaultPlayer::enterState(const State state) {
         m_pressed = 0;
         m_phaseDone = false;
         m_phaseClosing = false;
-        m_needed = vault::neededButtons(static_cast<uint32_t>(m_phase), m_speedLevel);
+        m_needed = vault::neededButtons(phaseIndex(), m_speedLevel);
         m_listener.onSequence(m_side, getPattern(), m_needed);
         m_input = vault::NO_BUTTON;
         break;
@@ -304,7 +295,7 @@ void CVaultPlayer::enterState(const State state) {
             camera = !m_battle && shortFall ? CAMERA_FALL_SHORT : CAMERA_FALL;
         }
         m_camera.setAnimation(camera, true, m_side, false);
-        setLamps(true, true, true, false);
+        m_listener.onLanding(m_side);
         break;
     }
     case State::FINISHED:
@@ -446,9 +437,8 @@ void CVaultPlayer::controlPlant(const float dt) {
 }
 
 void CVaultPlayer::controlSwing() {
-    if (static_cast<uint32_t>(m_phase) < vault::NR_PHASES) {
-        const int32_t frame =
-            vault::phaseFrame(m_swingAnimation, getCharacter(), static_cast<uint32_t>(m_phase));
+    if (m_phase != vault::SwingPhase::CLEARED) {
+        const int32_t frame = vault::phaseFrame(m_swingAnimation, getCharacter(), phaseIndex());
         if (getClipFrame() > static_cast<float>(frame)) {
             setState(State::SEQUENCE);
         }
@@ -466,7 +456,7 @@ void CVaultPlayer::pressCheck() {
     // A wrong button uses up its position: there is no second try.
     const bool right = getPattern()[m_pressed] == static_cast<int32_t>(m_input);
     if (!right) {
-        ++m_misses[m_phase];
+        ++m_misses[phaseIndex()];
     }
     m_listener.onMark(m_side, m_pressed, right ? Mark::RIGHT : Mark::WRONG);
     EventSound::playSe(SE_NAMES[right ? SE_RIGHT : SE_WRONG]);
@@ -475,7 +465,7 @@ void CVaultPlayer::pressCheck() {
 }
 
 void CVaultPlayer::controlSequence(const float dt) {
-    const float limit = m_phaseTime[m_phase];
+    const float limit = m_phaseTime[phaseIndex()];
     if (!m_phaseDone) {
         m_timer += dt;
         if (m_timer > limit || m_pressed >= m_needed) {
@@ -490,7 +480,7 @@ void CVaultPlayer::controlSequence(const float dt) {
     }
     const auto closePhase = [&] {
         m_listener.onPhaseClosed(m_side);
-        ++m_phase;
+        m_phase = static_cast<vault::SwingPhase>(phaseIndex() + 1);
         setState(State::SWING);
     };
     if (m_phaseClosing) {
@@ -505,7 +495,7 @@ void CVaultPlayer::controlSequence(const float dt) {
         for (int32_t i = m_pressed; i < m_needed; ++i) {
             m_listener.onMark(m_side, i, Mark::TIME_OUT);
         }
-        m_misses[m_phase] += m_needed - m_pressed;
+        m_misses[phaseIndex()] += m_needed - m_pressed;
         EventSound::playSe(SE_NAMES[SE_TIME_OUT]);
         m_phaseClosing = true;
     };

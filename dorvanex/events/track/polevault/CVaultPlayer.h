@@ -4,8 +4,8 @@
 // the swing, from which it computes the vault's height and picks its landing. The director
 // starts the close-up, introduction, ready and end pose, hands it each frame's buttons and
 // reads the flags and heights; the vaulter reports its prompts, marks, sounds and speed to its
-// listener (the director, which decides what the display shows) and moves its own half's
-// camera.
+// listener (the director, which decides what the display shows and lights the lamps) and moves
+// its own half's camera.
 //
 // The vault's timing runs on the vaulter's own clip clock (the clip's frames at 60 a second
 // times the rate, as long as the loaded clip, else as the event's clip table says), which the
@@ -56,6 +56,8 @@ public:
         virtual void onPlanted(uint32_t side) = 0;
         virtual void onSwingStarted(uint32_t side) = 0;
         virtual void onPlantFailed(uint32_t side) = 0;
+        // The vaulter is coming down to the landing.
+        virtual void onLanding(uint32_t side) = 0;
         // The run-up's speed, 0 (slowest) to 1 (fastest).
         virtual void onSpeed(uint32_t side, float gauge) = 0;
         // Up on the pole (raised) or back at its foot.
@@ -99,7 +101,7 @@ public:
         return m_height[vault];
     }
     float getTotal() const { return m_height[0] + m_height[1]; }
-    int32_t getPhase() const { return m_phase; }
+    vault::SwingPhase getPhase() const { return m_phase; }
     int32_t getSpeedLevel() const { return m_speedLevel; }
     float getPlantSpeed() const { return m_plantSpeed; }
     float getPlantTime() const { return m_plantTime; }
@@ -120,7 +122,7 @@ public:
     int32_t getGrade() const { return m_grade; }
     bool isPlantOk() const { return m_plantOk; }
     int32_t getSteps() const { return m_steps; }
-    // The pattern of the current phase, MAX_BUTTONS values.
+    // The pattern of the current phase, MAX_BUTTONS values (not once CLEARED).
     const int32_t* getPattern() const;
     // Milliseconds in the current plant or phase.
     float getTimer() const { return m_timer; }
@@ -145,8 +147,8 @@ private:
     void setClipRate(float rate);
     bool isClipEnded() const;
     float clipFrames(int32_t action) const;
-    // The lamps of the player's left, middle and right buttons chosen, on or off.
-    void setLamps(bool left, bool middle, bool right, bool on) const;
+    // The current phase's index (not once CLEARED).
+    uint32_t phaseIndex() const;
 
     Listener& m_listener;
     CVaultCamera& m_camera;
@@ -157,7 +159,7 @@ private:
     bool m_marksDone = true;
     // The vault being made: 0 the first, 1 the second.
     uint32_t m_vault = 0;
-    int32_t m_phase = 0;
+    vault::SwingPhase m_phase = vault::SwingPhase::FIRST;
     uint32_t m_input = vault::NO_BUTTON;
     int32_t m_pressed = 0;
     int32_t m_misses[vault::NR_PHASES] = {};

@@ -13,6 +13,10 @@ namespace vault {
 
 constexpr uint32_t EVENT = static_cast<uint32_t>(EventId::POLE_VAULT);
 constexpr uint32_t NR_PHASES = 3;
+// The swing's button sequences in turn (each its phase's index); CLEARED once the third has
+// closed and the vaulter goes on over the bar to the landing.
+enum class SwingPhase : uint32_t { FIRST = 0, SECOND = 1, THIRD = 2, CLEARED = 3 };
+static_assert(static_cast<uint32_t>(SwingPhase::CLEARED) == NR_PHASES);
 constexpr uint32_t NR_PATTERN_ROWS = 3;
 constexpr uint32_t MAX_BUTTONS = 8;
 constexpr uint32_t NR_RIVALS = 3;

@@ -113,7 +113,7 @@ EventRun::Reader longJumpReader() {
         out.set("lj.rivals", std::to_string(e.getRivalId(0)) + " " +
                                  std::to_string(e.getRivalId(1)) + " " +
                                  std::to_string(e.getRivalId(2)));
-        out.set("lj.ticket_used", int64_t{e.wasTicketUsed() ? 1 : 0});
+        out.set("lj.ticket_used", int64_t{e.isTicketTaken() ? 1 : 0});
         out.set("lj.celebrating", int64_t{e.isCelebrating() ? 1 : 0});
         out.set("lj.new_record", int64_t{e.isNewRecord() ? 1 : 0});
         for (uint32_t p = 0; p < d.getNrPlayers(); ++p) {

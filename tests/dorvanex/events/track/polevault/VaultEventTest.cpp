@@ -414,7 +414,7 @@ TEST(VaultEvent, GoldenPictures) {
         [](const CGameDirector& d) {
             const CVaultPlayer* const p = static_cast<const CVaultDirector&>(d).getVaulter(0);
             return p != nullptr && p->getState() == CVaultPlayer::State::SWING &&
-                   p->getPhase() == 3 && p->getClipFrame() >= 140.0f;
+                   p->getPhase() == vault::SwingPhase::CLEARED && p->getClipFrame() >= 140.0f;
         },
         clearance);
     run.pictureWhen(

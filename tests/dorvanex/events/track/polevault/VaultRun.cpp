@@ -121,8 +121,8 @@ zqtest::EventRun::Reader vaultReader(Timeline* const timeline) {
                 if (st == VState::PLANT && timeline->plant[s][attempt] < 0) {
                     timeline->plant[s][attempt] = now;
                 }
-                if (st == VState::SEQUENCE && v.getPhase() < 3 &&
-                    timeline->phase[s][attempt][v.getPhase()] < 0) {
+                if (st == VState::SEQUENCE && v.getPhase() != vault::SwingPhase::CLEARED &&
+                    timeline->phase[s][attempt][static_cast<uint32_t>(v.getPhase())] < 0) {
                     const uint32_t p = static_cast<uint32_t>(v.getPhase());
                     timeline->phase[s][attempt][p] = now;
                     timeline->needed[s][attempt][p] = v.getNeeded();
