@@ -10,6 +10,7 @@
 #include "dorvanex/scene/CLayoutBillboard.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/CharacterRoster.h"
 
 #include <algorithm>
 
@@ -19,9 +20,7 @@ constexpr uint32_t TABLE_TENNIS = 8;
 
 // The character read for a number outside 0 to 9.
 int32_t tableCharacter(const int32_t character) {
-    return character >= 0 && static_cast<uint32_t>(character) < CPlayerBase::NR_CHARACTERS
-               ? character
-               : 0;
+    return character >= 0 && static_cast<uint32_t>(character) < NR_CHARACTERS ? character : 0;
 }
 
 CResourceManager* resources() {
@@ -34,6 +33,11 @@ uint32_t CPlayerBase::characterIndex(const int32_t character) {
     ZQ_ASSERT(character >= 0 && static_cast<uint32_t>(character) < NR_CHARACTERS,
               "character out of range");
     return static_cast<uint32_t>(character);
+}
+
+uint32_t CPlayerBase::playerIndex() const {
+    ZQ_ASSERT(m_playerNo < 2, "not one of the two players");
+    return m_playerNo;
 }
 
 CPlayerBase::CPlayerBase(const int32_t character, CDirector* const director)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/CharacterRoster.h"
 #include "zq/zq.h"
 
 #include <cstdint>
@@ -23,7 +24,6 @@ class ZqGlAnimation;
 
 class CPlayerBase {
 public:
-    static constexpr uint32_t NR_CHARACTERS = 10;
     // A character number (0 to 9) as an index of the per-character tables; any other number is
     // a caller's fault.
     static uint32_t characterIndex(int32_t character);
@@ -61,6 +61,8 @@ public:
     int32_t getCharacter() const { return m_character; }
     uint32_t getEventNumber() const;
     uint8_t getPlayerNo() const { return m_playerNo; }
+    // The player's index into a two-player event's tables; any other number is a fault.
+    uint32_t playerIndex() const;
     void setPlayerNo(const uint8_t n) { m_playerNo = n; }
     void setHumanFlag(const bool human) { m_human = human; }
     // Player 1; player 2 in battle mode or with the human flag; never a computer slot.

@@ -2,6 +2,7 @@
 
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/play/CGameWork.h"
+#include "dorvanex/scene/CharacterRoster.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +11,6 @@
 namespace {
 
 using cpu::NR_AI_ROWS;
-using cpu::NR_CHARACTERS;
 
 // Columns of an AI row (three values, the event's own meaning) by level.
 using AiRow = std::array<float, 3>;

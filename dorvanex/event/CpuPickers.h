@@ -7,11 +7,12 @@
 // in order). Main thread only.
 #pragma once
 
+#include "dorvanex/scene/CharacterRoster.h"
+
 #include <cstdint>
 
 namespace cpu {
 
-constexpr uint32_t NR_CHARACTERS = 10;
 constexpr uint32_t NR_AI_ROWS = 10;
 // Draws that may miss before a picker takes the first fitting position instead.
 constexpr uint32_t MAX_REDRAWS = 64;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "dorvanex/play/EventId.h"
+#include "dorvanex/scene/CharacterRoster.h"
 
 #include <cstdint>
 
@@ -59,7 +60,7 @@ public:
     bool isDemo() const { return m_demo; }
     void setDemo(bool demo) { m_demo = demo; }
     // The character number of a standing or ranking row that has no entrant.
-    static constexpr int32_t NO_CHARACTER = 10;
+    static constexpr int32_t NO_CHARACTER = static_cast<int32_t>(NR_CHARACTERS);
     // Player 0 or 1; others read 0 and are not written.
     int32_t getCharacter(uint32_t player) const { return player < 2 ? m_character[player] : 0; }
     void setCharacter(uint32_t player, int32_t number);

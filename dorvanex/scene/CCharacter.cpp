@@ -4,13 +4,13 @@
 #include "dorvanex/scene/CCharacterFace.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/CharacterRoster.h"
 #include "zq/zq.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int32_t NR_CHARACTERS = 10;
 constexpr float MS_PER_SECOND = 1000.0f;
 constexpr const char* HEAD_BONE_NAME = "Head";
 
@@ -30,7 +30,7 @@ bool CCharacter::load(ZqGlAnimation* const animation, const int32_t character) {
     // The face comes first and stays whatever the body does. A bank without this character's
     // face gives an empty one, so the athlete still plays.
     const CCharacterFace* const loaded =
-        character >= 0 && character < NR_CHARACTERS
+        character >= 0 && static_cast<uint32_t>(character) < NR_CHARACTERS
             ? CResourceManager::getInstance()->getFace(getCharacterFace(character),
                                                        CResourceManager::BANK_CHAPTER)
             : nullptr;

@@ -4,13 +4,13 @@
 // Jamaica, Russia) have every event action; the others have the track and field ones and borrow the
 // rest from the same-sex character of their alternative slot.
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/CharacterRoster.h"
 
 #include <vector>
 
 namespace {
 
 constexpr int32_t END = -1;
-constexpr uint32_t NR_CHARACTERS = 10;
 constexpr uint32_t NR_EVENTS = 10;
 constexpr uint32_t NR_COMMON_ACTIONS = 7;
 constexpr uint32_t NR_EVENT_ACTIONS = 102;

@@ -9,6 +9,7 @@
 #include "dorvanex/dld/CDldTables.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/play/CGameWork.h"
+#include "dorvanex/scene/CharacterRoster.h"
 #include "dorvanex/screens/ResultDraw.h"
 #include "dorvanex/screens/ResultRows.h"
 #include "dorvanex/screens/ScreenParts.h"
@@ -23,7 +24,6 @@ constexpr char16_t CHEER_SUBURB[] = u"SPCommonBackgroundcheerSuburb.adpcm.sound"
 constexpr float CHEER_STOP_MS = 500.0f;
 constexpr uint32_t LAYER_PRIORITY = 18;
 constexpr uint32_t OVERLAY_PRIORITY = 22;
-constexpr int32_t NR_CHARACTERS = 10;
 constexpr char DEFAULT_NAME[] = "GUEST   ";
 // The default rows' character: the neutral flag.
 constexpr int32_t DEFAULT_CHARACTER = 10;
@@ -49,7 +49,7 @@ CRankingBase::~CRankingBase() {
 }
 
 uint32_t CRankingBase::flagCell(const int32_t character) {
-    if (character >= 0 && character < NR_CHARACTERS) {
+    if (character >= 0 && static_cast<uint32_t>(character) < NR_CHARACTERS) {
         return result_cells::BOARD_FLAG + static_cast<uint32_t>(character);
     }
     return result_cells::BOARD_NEUTRAL_FLAG;

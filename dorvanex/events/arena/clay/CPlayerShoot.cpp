@@ -99,12 +99,11 @@ void CPlayerShoot::playShotEffect() {
     }
     // The effect manager places instances without a turn; the burst reads the same from
     // every side.
-    effects->play(getPlayerNo() == 0 ? 0 : 1, EFFECT_SHOT, getMuzzlePoint(), false);
+    effects->play(playerIndex(), EFFECT_SHOT, getMuzzlePoint(), false);
 }
 
 void CPlayerShoot::fireByButton(const bool button0, const bool button1, const bool button2,
                                 CFlyObject* const target) {
-    const uint32_t p = getPlayerNo();
     const int32_t colour = colourOfPresses(button0, button1, button2);
     if (colour < 0) {
         return;
@@ -124,7 +123,7 @@ void CPlayerShoot::fireByButton(const bool button0, const bool button1, const bo
     ++m_hitStreak;
     m_missStreak = 0;
     if (CEffectManager* const effects = CEffectManager::getInstance(); effects != nullptr) {
-        effects->play(p == 0 ? 0 : 1, BREAK_EFFECTS[colour], target->getPosition(), false);
+        effects->play(playerIndex(), BREAK_EFFECTS[colour], target->getPosition(), false);
     }
     EventSound::playSe(SE_HIT);
     if (m_hitStreak > HIT_STREAK_NEEDED && !EventSound::isPlayingSe(SE_CHEER)) {

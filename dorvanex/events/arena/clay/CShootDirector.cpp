@@ -111,6 +111,11 @@ void CShootDirector::fireShooters() {
     }
 }
 
+uint32_t CShootDirector::roundIndex() const {
+    ZQ_ASSERT(m_round >= 0 && static_cast<uint32_t>(m_round) < NR_ROUNDS, "round out of range");
+    return static_cast<uint32_t>(m_round);
+}
+
 void CShootDirector::createTargets(const int32_t secondRound) {
     const CGameWork& work = CGameWork::getInstance();
     const uint32_t players = isBattle() ? 2 : 1;

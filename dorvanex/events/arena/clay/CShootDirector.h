@@ -96,6 +96,8 @@ private:
     void onTargetLaunched(const CFlyObject& target) override;
     void onTargetMissed(const CFlyObject& target) override;
 
+    // The round being shot or scored, as an index of the per-round tables.
+    uint32_t roundIndex() const;
     void createTargets(int32_t secondRound);
     void deleteTargets();
     bool canAdvanceTarget(uint32_t player) const;

@@ -232,7 +232,7 @@ void CShootDirector::enterPartNrWaiting() {
     }
     placeShooters(false);
     m_pHud->showRoundTitle(m_round);
-    EventSound::playSe(SE_ROUND[m_round == 0 ? 0 : 1]);
+    EventSound::playSe(SE_ROUND[roundIndex()]);
     setLampsInPlay(false, false, false);
 }
 
@@ -280,7 +280,7 @@ void CShootDirector::enterScoreListWaiting() {
         EventSound::stopBgm(BGM_FADE_MS);
     }
     const CGameWork& work = CGameWork::getInstance();
-    const int32_t round = m_round == 0 ? 0 : 1;
+    const uint32_t round = roundIndex();
     if (isBattle()) {
         EventSound::playSe(SE_RESULT_IN_MULTI);
         for (uint32_t p = 0; p < 2; ++p) {

@@ -6,6 +6,7 @@
 #include "dorvanex/dld/CDldTypes.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/scene/CharacterRoster.h"
 
 namespace arena_panel {
 namespace {
@@ -18,7 +19,6 @@ constexpr uint32_t CELL_TOTAL = 56;
 constexpr uint32_t CELL_LABELS = 65;
 constexpr uint32_t RANK_COLUMNS = 5;
 constexpr uint32_t PORTRAIT_COLUMNS = 3;
-constexpr uint32_t NR_CHARACTERS = 10;
 
 void drawDefault(const CDldFile& file, const CDldCellInfo& info) {
     dldDrawCellById(file, info.cell, *info.info, *info.matrix, info.clip);

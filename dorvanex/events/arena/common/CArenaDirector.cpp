@@ -17,6 +17,7 @@
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/CScene.h"
+#include "dorvanex/scene/CharacterRoster.h"
 
 #include <vector>
 
@@ -121,10 +122,10 @@ void CArenaDirector::release() {
 }
 
 int32_t CArenaDirector::drawOpponent(const int32_t own) {
-    int32_t others[CPlayerBase::NR_CHARACTERS - 1] = {};
+    int32_t others[NR_CHARACTERS - 1] = {};
     uint32_t n = 0;
-    for (int32_t c = 0; c < static_cast<int32_t>(CPlayerBase::NR_CHARACTERS); ++c) {
-        if (c != own && n < CPlayerBase::NR_CHARACTERS - 1) {
+    for (int32_t c = 0; c < static_cast<int32_t>(NR_CHARACTERS); ++c) {
+        if (c != own && n < NR_CHARACTERS - 1) {
             others[n++] = c;
         }
     }

@@ -19,6 +19,7 @@
 #include "dorvanex/scene/CPmEffectSystem.h"
 #include "dorvanex/scene/CRenderQueue.h"
 #include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/CharacterRoster.h"
 
 #include <cmath>
 #include <iterator>
@@ -28,7 +29,7 @@ using namespace fencing;
 
 namespace {
 
-constexpr int32_t ALL_CHARACTERS[CPlayerBase::NR_CHARACTERS] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+constexpr int32_t ALL_CHARACTERS[NR_CHARACTERS] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 } // namespace
 
@@ -79,7 +80,7 @@ bool CFencingDirector2::createObjects() {
             addPlayer(
                 std::make_unique<CPlayerFencing2>(m_characters[1], this, &m_clock, listener, 1));
         } else {
-            CShuffleBag bag(ALL_CHARACTERS, CPlayerBase::NR_CHARACTERS);
+            CShuffleBag bag(ALL_CHARACTERS, NR_CHARACTERS);
             bag.fill();
             bag.remove(m_characters[0]);
             const int32_t drawn = bag.draw();

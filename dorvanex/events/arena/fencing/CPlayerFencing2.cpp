@@ -75,7 +75,7 @@ void CPlayerFencing2::setFoilVisible(const bool visible) {
 }
 
 void CPlayerFencing2::toStart() {
-    const uint32_t side = getPlayerNo() == 0 ? 0 : 1;
+    const uint32_t side = playerIndex();
     // The turn replaces the whole local matrix: the place comes after it.
     setRotationY(START_TURNS[side]);
     setModelPosition(START_POSITIONS[side], true);

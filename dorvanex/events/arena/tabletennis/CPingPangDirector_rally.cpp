@@ -258,7 +258,7 @@ void CPingPangDirector::returnStep(const uint32_t side) {
 
 void CPingPangDirector::hitWindow(CPingPangPlayer& player, const int32_t stroke) {
     const Flight& f = m_pBall->flight();
-    const uint32_t side = player.getPlayerNo() == 0 ? 0 : 1;
+    const uint32_t side = player.playerIndex();
     int32_t type = SHOT_MISS;
     if (isComputer(side)) {
         type = stroke == CPingPangPlayer::ACTION_SMASH
@@ -278,7 +278,7 @@ void CPingPangDirector::hitWindow(CPingPangPlayer& player, const int32_t stroke)
 
 void CPingPangDirector::contact(CPingPangPlayer& player, int32_t type) {
     Flight& f = m_pBall->flight();
-    const uint32_t side = player.getPlayerNo() == 0 ? 0 : 1;
+    const uint32_t side = player.playerIndex();
     const int32_t ballLane = f.getLane();
     int32_t index = 0;
     if (type == SHOT_ERROR) {

@@ -6,6 +6,7 @@
 #include "dorvanex/event/CHudSlots.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/scene/CharacterRoster.h"
 
 using namespace hurdles110;
 using namespace track_race;
@@ -43,7 +44,6 @@ constexpr uint32_t CELL_SHEET_SIZE = 8;
 constexpr uint32_t CELL_LABEL_SIZE = 24;
 constexpr uint32_t CELLS_PER_GROUP = 4;
 constexpr uint32_t PORTRAIT_COLUMNS = 3;
-constexpr uint32_t NR_CHARACTERS = 10;
 
 } // namespace
 

@@ -18,6 +18,7 @@
 #include "dorvanex/scene/CPmEffectSystem.h"
 #include "dorvanex/scene/CRenderQueue.h"
 #include "dorvanex/scene/CResourceManager.h"
+#include "dorvanex/scene/CharacterRoster.h"
 #include "dorvanex/scene/ManifestRows.h"
 
 #include <cmath>
@@ -300,7 +301,7 @@ void CJavelinDirector::computeStandings(const bool drawRivals) {
             m_attemptDistance[p][attempt] = thrower->getAttemptDistance(attempt);
         }
         // The empty rows: no entrant, no face (one past the last character).
-        const auto noCharacter = static_cast<int32_t>(CPlayerBase::NR_CHARACTERS);
+        const auto noCharacter = static_cast<int32_t>(NR_CHARACTERS);
         m_standings[2] = m_standings[3] = {EMPTY_ENTRANT, noCharacter, 0.0f};
         const float d0 = m_standings[0].value;
         const float d1 = m_standings[1].value;

@@ -33,8 +33,9 @@ CCameraAnm* animationCamera(const int32_t index) {
         CCameraManager::getInstance()->getCamera(static_cast<uint32_t>(index)));
 }
 
-int32_t clampCharacter(const int32_t c) {
-    return c >= 0 && c < static_cast<int32_t>(vault::NR_CHARACTERS) ? c : 0;
+// A vaulter's character as an index of the per-character camera rows.
+uint32_t characterOf(const CVaultPlayer& vaulter) {
+    return CPlayerBase::characterIndex(vaulter.getCharacter());
 }
 
 } // namespace
@@ -53,8 +54,8 @@ void CVaultCamera::requestResources() const {
         list.push_back({row, KIND_CAMERA_ANIMATION});
     }
     for (uint32_t i = 0; i < m_director.getNrVaulters(); ++i) {
-        const int32_t c = clampCharacter(m_director.getVaulter(i)->getCharacter());
-        if (i == 1 && c == clampCharacter(m_director.getVaulter(0)->getCharacter())) {
+        const uint32_t c = characterOf(*m_director.getVaulter(i));
+        if (i == 1 && c == characterOf(*m_director.getVaulter(0))) {
             continue;
         }
         for (const auto& set : vault_rows::CHARACTER_CAMERAS[mode]) {
@@ -95,7 +96,7 @@ void CVaultCamera::setAnimation(const int32_t index, const bool restart, const u
     if (index >= vault::CAMERA_FIRST_CHARACTER && index < vault::CAMERA_FIRST_CHARACTER + 3 &&
         v != nullptr) {
         row = vault_rows::CHARACTER_CAMERAS[battle ? 1 : 0][index - vault::CAMERA_FIRST_CHARACTER]
-                                           [clampCharacter(v->getCharacter())];
+                                           [characterOf(*v)];
     } else if (index >= 1 && index <= vault::CAMERA_DEFAULT) {
         if (m_director.isSplitScreen() && index <= vault::CAMERA_LAST_PAIRED) {
             // The split screen's paired views: index i plays 2i - 2 on the left and 2i - 1 on

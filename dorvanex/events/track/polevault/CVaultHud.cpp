@@ -251,7 +251,7 @@ void CVaultHud::makeElements() {
 }
 
 void CVaultHud::placeNamePlate(const uint32_t side, const ZqVector3& head, const int32_t c) {
-    const uint32_t k = c >= 0 && c < static_cast<int32_t>(NR_CHARACTERS) ? c : 0;
+    const uint32_t k = CPlayerBase::characterIndex(c);
     m_slots.move(sideElements(side).plate, head.x + PLATE_OFFSET[k][0],
                  head.y + PLATE_OFFSET[k][1]);
 }

@@ -6,6 +6,7 @@
 
 #include "dorvanex/event/EventStateRows.h"
 #include "dorvanex/play/EventId.h"
+#include "dorvanex/scene/CharacterRoster.h"
 
 #include <cstdint>
 
@@ -21,7 +22,6 @@ constexpr uint32_t NR_PATTERN_ROWS = 3;
 constexpr uint32_t MAX_BUTTONS = 8;
 constexpr uint32_t NR_RIVALS = 3;
 constexpr uint32_t NR_ROWS = 4;
-constexpr uint32_t NR_CHARACTERS = 10;
 constexpr uint32_t NO_BUTTON = 3;
 
 // The director's states: {state, its number, its logged name, the time (ms, the director's

@@ -1,5 +1,7 @@
 #include "dorvanex/events/track/polevault/VaultRules.h"
 
+#include "zq/zq.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -23,9 +25,9 @@ int32_t phaseFrame(const int32_t swingClip, const int32_t character, const uint3
     case FIRST_SWING + 1:
         return PHASE_FRAMES_34[phase];
     case FIRST_SWING + 2:
-        return character >= 0 && character < static_cast<int32_t>(NR_CHARACTERS)
-                   ? PHASE_FRAMES_35[character][phase]
-                   : 0;
+        ZQ_ASSERT(character >= 0 && static_cast<uint32_t>(character) < NR_CHARACTERS,
+                  "character out of range");
+        return PHASE_FRAMES_35[character][phase];
     default:
         return 0;
     }
@@ -81,7 +83,9 @@ float rivalSpread(const int32_t character, const int32_t difficulty) {
 }
 
 float rivalHeight(const int32_t character, const int32_t difficulty, const uint32_t draw) {
-    const int32_t c = std::clamp(character, 0, static_cast<int32_t>(NR_CHARACTERS) - 1);
+    ZQ_ASSERT(character >= 0 && static_cast<uint32_t>(character) < NR_CHARACTERS,
+              "character out of range");
+    const int32_t c = character;
     const float u = static_cast<float>(static_cast<double>(draw) / 4294967295.0);
     return cutToCentimetres(RIVAL_BASE[c] + u * rivalSpread(c, difficulty));
 }

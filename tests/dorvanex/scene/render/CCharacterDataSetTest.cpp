@@ -7,6 +7,7 @@
 #include "dorvanex/scene/CCharacterFace.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "dorvanex/scene/CharacterRoster.h"
 #include "tests/dorvanex/scene/render/SceneFixtures.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/zq/gl/FrameworkRun.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int32_t NR_CHARACTERS = 10;
 constexpr int32_t NR_COMMON_ACTIONS = 7;
 constexpr int32_t NR_COLUMNS = 7;
 constexpr int32_t FENCING = 9;
@@ -37,7 +37,7 @@ TEST(CCharacterDataSet, EveryCharacterLoadsAndPlaysTheCommonActions) {
         pairs.emplace_back(row, kind);
         archives.insert(getResourceEntry(static_cast<uint32_t>(row)).archive);
     };
-    for (int32_t c = 0; c < NR_CHARACTERS; ++c) {
+    for (int32_t c = 0; c < static_cast<int32_t>(NR_CHARACTERS); ++c) {
         want(getCharacterModelResource(0, c), KIND_MODEL);
         want(getCharacterModelResource(FENCING, c), KIND_MODEL);
         want(getCharacterFace(c), KIND_FACE);
@@ -58,7 +58,7 @@ TEST(CCharacterDataSet, EveryCharacterLoadsAndPlaysTheCommonActions) {
         CResourceManager* const rm = CResourceManager::getInstance();
         {
             scenetest::RenderSet set;
-            for (int32_t c = 0; c < NR_CHARACTERS; ++c) {
+            for (int32_t c = 0; c < static_cast<int32_t>(NR_CHARACTERS); ++c) {
                 const auto clip = [&](const int32_t a) {
                     return rm->getAnimation(getActionAnimation(c, a),
                                             CResourceManager::BANK_CHAPTER);
