@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The events' differential trace: every event in both modes played with random input in four
 # styles and five seeds, each seed its own setup (characters, level, tickets, events played,
-# fixed or drawn frame times), each event's attract demo twice, and in the style "wins" a
-# winning script (races) or the demo's recording played as a game, five seeds, last in each
-# file (520 runs,
+# fixed or drawn frame times), each event's attract demo twice, and in the style "wins" play
+# to win (a winning script, a hook that aims or the demo's recording played as a game), five
+# seeds, last in each file (520 runs,
 # tests/dorvanex/events/EventTrace.cpp), written as one file per event and mode
 # (OUT_DIR/EVENT-MODE.txt): the director's and the athletes' state changes, the sounds requested,
 # the lamps, the heads-up's layers drawn, every ten frames the game generator's state, the

@@ -10,9 +10,11 @@
 // that a lost ticket leads to continue; every event's record played, so that the total result
 // follows) and the frame times (fixed 16 ms or drawn from the seed). The style "demo" plays the
 // event's attract demo from the data set's recording, single mode only; the style "wins" plays
-// a winning script in the races and that recording as a real game elsewhere, at the lowest
-// level in fixed frames, so that the events it wins reach the total result (with every record
-// played) and battle's winner.
+// to win, at the lowest level in fixed frames: a winning script in the races, in the long jump
+// (its jumps placed by playing the event first) and in the pole vault (replayed until its
+// presses land where they are meant), a hook that aims for the shooter in the clay shooting, and
+// the demo's recording played as a real game elsewhere; so that every event reaches the total
+// result (with every record played) and battle's winner.
 //
 // Per run the trace holds a header line with the setup and, frame by frame: every change of the
 // director's state name and of each athlete's, every sound requested, every change of the lamps,
@@ -22,11 +24,13 @@
 // corners, texture corners and alpha) and the position of each key item that moved since it was
 // last written (floats with nine digits: any change shows); and the harness's whole outcome.
 // Player 1's input (and player 2's in battle) is a recording script made from the run's seeds
-// alone; the scene is never drawn, the heads-up only into an observer. The same build and
-// arguments give the same bytes.
+// (in "wins" also from the event's own earlier plays of the setup); the scene is never drawn, the
+// heads-up only into an observer. The same build and arguments give the same bytes.
 #include "tests/support/EventRun.h"
 
 #include "tests/support/GameRun.h"
+
+#include "tests/dorvanex/events/track/polevault/VaultRun.h"
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/GameRandom.h"
@@ -35,7 +39,13 @@
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/event/CPlayerBase.h"
+#include "dorvanex/events/arena/clay/CFlyObject.h"
+#include "dorvanex/events/arena/clay/CPlayerShoot.h"
+#include "dorvanex/events/arena/clay/CShootDirector.h"
+#include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "dorvanex/events/track/common/RaceConstants.h"
+#include "dorvanex/events/track/longjump/CLJDirector.h"
+#include "dorvanex/events/track/longjump/CLJPlayer.h"
 #include "dorvanex/flow/CSequence.h"
 #include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/CKeyItem.h"
@@ -67,10 +77,10 @@ constexpr uint32_t BUTTONS = 3;
 
 // The input styles: nothing pressed; button 0 tapped at a period of the run's; each button
 // switched at random every few frames; one button at a time held long, released briefly; the
-// attract demo's own recording; and "wins": player 1 (player 2 idle in battle) plays the races
-// by a script that wins and the other events by the demo's recording, which wins where the demo
-// shows a winning play. Wins comes last, so that a file's runs of the other styles stay as they
-// were before it.
+// attract demo's own recording; and "wins": player 1 (player 2 idle in battle) plays to win,
+// by a script (races, long jump, pole vault), a hook that aims (clay shooting) or the demo's
+// recording (the events whose demo shows a winning play). Wins comes last, so that a file's runs
+// of the other styles stay as they were before it.
 enum class Style : uint32_t { Idle, Taps, Mash, Holds, Demo, Wins };
 constexpr const char* STYLE_NAMES[] = {"idle", "taps", "mash", "holds", "demo", "wins"};
 constexpr uint32_t STYLES = sizeof(STYLE_NAMES) / sizeof(STYLE_NAMES[0]);
@@ -98,6 +108,13 @@ constexpr uint32_t RACE_TAPS_UNTIL_MS = 20000;
 constexpr uint32_t HURDLE_JUMPS_MS[] = {3902, 4990,  6046,  7102,  8190,
                                         9246, 10302, 11358, 12414, 13470};
 
+// The long jump's winning script: buttons 0 and 2 tapped every frame for 90 s (the top speed),
+// the jump pressed where the take-off clip reaches the frame of a good take-off. The press frames
+// are found by playing the event first: once with taps alone (the first jump's), once with the
+// first jump (the second's).
+constexpr uint32_t LONG_JUMP_TAP_FRAMES = 90000 / FRAME_MS;
+constexpr float LONG_JUMP_PRESS_FRAME = 67.0f;
+
 // The scripts' own generator (splitmix64): the same numbers from every standard library.
 class Dice {
 public:
@@ -123,9 +140,20 @@ void event(std::string& script, const char* kind, const uint32_t ms, const uint3
 
 // The recording script of one player of a run; player 1's seed line also seeds the game's
 // generator.
-std::string scriptOf(const Run& run, const uint32_t player) {
-    Dice dice(uint64_t{run.event} << 40 | uint64_t{static_cast<uint32_t>(run.mode)} << 32 |
-              uint64_t{static_cast<uint32_t>(run.style)} << 24 | uint64_t{run.seed} << 8 | player);
+Dice scriptDice(const Run& run, const uint32_t player) {
+    return Dice(uint64_t{run.event} << 40 | uint64_t{static_cast<uint32_t>(run.mode)} << 32 |
+                uint64_t{static_cast<uint32_t>(run.style)} << 24 | uint64_t{run.seed} << 8 |
+                player);
+}
+
+// The seed line of player 1's script: the game generator's seed.
+uint32_t scriptSeedOf(const Run& run) {
+    return scriptDice(run, 0).between(1, 1000000);
+}
+
+std::string scriptOf(const Run& run, const uint32_t player,
+                     const std::vector<uint32_t>& jumpFrames = {}) {
+    Dice dice = scriptDice(run, player);
     const uint32_t endMs = MAX_FRAMES * FRAME_MS;
     std::string script = "seed " + std::to_string(dice.between(1, 1000000)) + "\nframes " +
                          std::to_string(MAX_FRAMES) + "*" + std::to_string(FRAME_MS) +
@@ -156,7 +184,25 @@ std::string scriptOf(const Run& run, const uint32_t player) {
     case Style::Demo:
         break;
     case Style::Wins: {
-        // Only the races play a script; the other events play the demo's recording.
+        if (run.event == eventNumber(EventId::LONG_JUMP)) {
+            // Buttons 0 and 2 in turn, one going on every frame, and a jump at each frame given.
+            for (uint32_t f = 0; f + 1 < LONG_JUMP_TAP_FRAMES; ++f) {
+                event(script, "on", f * FRAME_MS, f % 2 == 0 ? 0 : 2);
+                event(script, "off", (f + 1) * FRAME_MS, f % 2 == 0 ? 0 : 2);
+            }
+            for (const uint32_t f : jumpFrames) {
+                event(script, "on", f * FRAME_MS, 1);
+                event(script, "off", (f + 1) * FRAME_MS, 1);
+            }
+            break;
+        }
+        if (run.event == eventNumber(EventId::SHOOTING)) {
+            // The introduction skipped; the aim is a hook on the shooter (clayMarksman).
+            event(script, "on", 30 * FRAME_MS, 0);
+            event(script, "off", 31 * FRAME_MS, 0);
+            break;
+        }
+        // The races' script.
         const bool hurdles = run.event == eventNumber(EventId::HURDLES_110M);
         event(script, "on", RACE_SKIP_MS, 1);
         event(script, "off", RACE_SKIP_MS + 2 * FRAME_MS, 1);
@@ -424,6 +470,67 @@ std::string runName(const Run& run) {
            STYLE_NAMES[static_cast<uint32_t>(run.style)] + "/" + std::to_string(run.seed);
 }
 
+// Frames (counted from the director's start, where the recordings begin) at which player 1's
+// take-off clip first reaches the good press frame, per attempt (index 1 and 2; 0: never), in
+// a long jump run of this setup.
+std::vector<uint32_t> longJumpPressFrames(const zqtest::EventSetup& setup) {
+    std::vector<uint32_t> found(CLJDirector::NR_ATTEMPTS + 1, 0);
+    uint32_t frame = 0;
+    zqtest::EventRun::Options options;
+    options.maxFrames = MAX_FRAMES;
+    zqtest::EventRun run(setup, options);
+    run.reader([&found, &frame](const CGameDirector& d, zqtest::EventOutcome&) {
+        if (!d.hasStarted()) {
+            return;
+        }
+        ++frame;
+        const auto& e = static_cast<const CLJDirector&>(d);
+        const CLJPlayer* const j = e.getJumper(0);
+        const auto a = static_cast<uint32_t>(e.getAttempt());
+        if (a <= CLJDirector::NR_ATTEMPTS && found[a] == 0 &&
+            j->getState() == CLJPlayer::State::TAKE_OFF &&
+            j->getAnimationFrame() >= LONG_JUMP_PRESS_FRAME) {
+            found[a] = frame;
+        }
+    });
+    zqtest::EventOutcome out;
+    run.run(out);
+    return found;
+}
+
+// Player 1's winning long jump script for this run's setup.
+std::string longJumpWins(const Run& run, zqtest::EventSetup setup) {
+    setup.scripts[0] = scriptOf(run, 0);
+    const uint32_t first = longJumpPressFrames(setup)[1];
+    setup.scripts[0] = scriptOf(run, 0, {first});
+    const uint32_t second = longJumpPressFrames(setup)[2];
+    if (first == 0 || second == 0) {
+        std::fprintf(stderr, "event_trace: no long jump take-off in %s\n", runName(run).c_str());
+        std::exit(1);
+    }
+    return scriptOf(run, 0, {first, second});
+}
+
+// Player 1 hits every clay target: the shooter fires the colour of its current target as soon as
+// it flies in view, through the shooter's own button handling (aiming takes more than buttons).
+void clayMarksman(zqtest::EventRun& eventRun) {
+    auto director = std::make_shared<CShootDirector*>(nullptr);
+    eventRun.onMade([director](CGameDirector& d) { *director = static_cast<CShootDirector*>(&d); });
+    eventRun.reader([director](const CGameDirector&, zqtest::EventOutcome&) {
+        CShootDirector* const d = *director;
+        if (d == nullptr || !d->isInMain()) {
+            return;
+        }
+        const int32_t index = d->getCurTarget(0);
+        CFlyObject* const t = d->getTarget(index, 0);
+        if (t != nullptr && t->getState() == CFlyObject::State::FLYING &&
+            t->getViewState() == CFlyObject::IN_VIEW) {
+            const int32_t c = t->getColour();
+            d->getShooter(0)->fireByButton(c == clay::RED, c == clay::YELLOW, c == clay::BLUE, t);
+        }
+    });
+}
+
 std::string trace(const Run& run, const uint32_t every) {
     std::string out;
     const Variant v = variantOf(run);
@@ -451,6 +558,21 @@ std::string trace(const Run& run, const uint32_t every) {
         setup.demo = true;
     } else if (run.style == Style::Wins && isRace(run.event)) {
         setup.scripts[0] = scriptOf(run, 0);
+    } else if (run.style == Style::Wins && run.event == eventNumber(EventId::LONG_JUMP)) {
+        setup.scripts[0] = longJumpWins(run, setup);
+    } else if (run.style == Style::Wins && run.event == eventNumber(EventId::SHOOTING)) {
+        setup.scripts[0] = scriptOf(run, 0);
+    } else if (run.style == Style::Wins && run.event == eventNumber(EventId::POLE_VAULT)) {
+        // Taps through the run-up, the plant and every mark right, each press replayed into
+        // the state it is for (player 2 idle in battle).
+        const vaulttest::Policy policies[2] = {{16, 960, vaulttest::Policy::Marks::RIGHT}, {}};
+        zqtest::EventOutcome settled;
+        if (const std::string failure =
+                vaulttest::settleScripts(setup, policies, scriptSeedOf(run), settled);
+            !failure.empty()) {
+            std::fprintf(stderr, "event_trace: %s: %s\n", runName(run).c_str(), failure.c_str());
+            std::exit(1);
+        }
     } else if (run.style == Style::Wins) {
         setup.recordings[0] = zqtest::demoRecordingOf(run.event);
         if (setup.recordings[0].empty()) {
@@ -466,6 +588,9 @@ std::string trace(const Run& run, const uint32_t every) {
     zqtest::EventRun::Options options;
     options.maxFrames = MAX_FRAMES;
     zqtest::EventRun eventRun(setup, options);
+    if (run.style == Style::Wins && run.event == eventNumber(EventId::SHOOTING)) {
+        clayMarksman(eventRun);
+    }
 
     // The heads-up draws through the director, which the reader sees as const.
     CGameDirector* made = nullptr;
