@@ -4,9 +4,9 @@
 
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/event/CHudSlots.h"
+#include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
-#include "dorvanex/scene/CharacterRoster.h"
 
 using namespace hurdles110;
 using namespace track_race;
@@ -163,9 +163,8 @@ void C110MHud::resultCallback(const CDldCellInfo& info, void* const user) {
     }
     case 2: // portraits
         if (finisher >= 0 && readHudCell(result, CELL_SHEET_SIZE, size)) {
-            const int32_t c = race.characters[static_cast<uint32_t>(finisher) % NR_ROWS];
-            const auto character =
-                static_cast<uint32_t>(c >= 0 && c < static_cast<int32_t>(NR_CHARACTERS) ? c : 0);
+            const uint32_t character = CPlayerBase::characterIndex(
+                race.characters[static_cast<uint32_t>(finisher) % NR_ROWS]);
             trackDrawCellPart(*result, CELL_PORTRAITS, (character % PORTRAIT_COLUMNS) * size.width,
                               (character / PORTRAIT_COLUMNS) * size.height, size.width, size.height,
                               info);

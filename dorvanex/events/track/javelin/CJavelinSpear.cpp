@@ -1,10 +1,10 @@
 #include "dorvanex/events/track/javelin/CJavelinSpear.h"
 
+#include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/ManifestRows.h"
 
-#include <algorithm>
 #include <cmath>
 
 using namespace javelin;
@@ -21,7 +21,7 @@ constexpr float FRAME_60_MS = 1000.0f / 60.0f;
 } // namespace
 
 CJavelinSpear::CJavelinSpear(const int32_t character)
-    : m_modelRow(manifest_row::javelin::SPEAR_MODELS[std::clamp(character, 0, 9)]) {
+    : m_modelRow(manifest_row::javelin::SPEAR_MODELS[CPlayerBase::characterIndex(character)]) {
     setDrawEnable(false);
 }
 
