@@ -29,9 +29,9 @@ void holdWorker(bool hold);
 // disk); 0 removes the delay.
 void delayWorker(uint32_t maxMs);
 
-// Waits in real time, up to maxMs, until no request is queued or being served (the
-// framework's fixed-step frames call it before each frame). False when time ran out, with
-// the name of the request being served, else of the next one queued, in pending.
+// Waits in real time until no request is queued or being served (the framework's fixed-step
+// frames call it before each frame). False when no request has finished for maxMs, with the
+// name of the request being served, else of the next one queued, in pending.
 bool waitForRequests(uint32_t maxMs, std::u16string& pending);
 
 } // namespace zqfile::test

@@ -91,6 +91,9 @@ std::atomic<uint32_t> g_takenAfterQuit{0};
 // name, for the fixed-step frames' wait; guarded by the queue's lock.
 bool g_serving = false;
 ZqString g_servingName;
+// Requests the worker has finished, for the same wait: it gives up only when none finishes for
+// its whole limit, so that a long queue on a loaded machine is not taken for a stuck worker.
+uint64_t g_finished = 0;
 
 void setNameOf(ZqString& fileName, bool& nullName, const char16_t* const name) {
     nullName = name == nullptr;
@@ -203,6 +206,7 @@ void ZqFile::Thread::drainQueue() {
             }
             const ZqLockGuard hold(m_csFileQueue);
             g_serving = false;
+            ++g_finished;
             throw;
         }
         {
@@ -211,6 +215,7 @@ void ZqFile::Thread::drainQueue() {
         }
         m_csFileQueue.lock();
         g_serving = false;
+        ++g_finished;
     }
     m_csFileQueue.unlock();
 }
@@ -381,8 +386,9 @@ void zqfile::test::delayWorker(const uint32_t maxMs) {
 
 bool zqfile::test::waitForRequests(const uint32_t maxMs, std::u16string& pending) {
     const int64_t frequency = zqp::perfFrequency();
-    const int64_t start = zqp::perfCounter();
-    for (;;) {
+    int64_t start = zqp::perfCounter();
+    uint64_t finished = 0;
+    for (bool first = true;; first = false) {
         {
             const ZqLockGuard hold(ZqFile::m_csFileQueue);
             const bool queued = ZqFile::m_pFileQueue && !ZqFile::m_pFileQueue->empty();
@@ -391,6 +397,11 @@ bool zqfile::test::waitForRequests(const uint32_t maxMs, std::u16string& pending
                 return true;
             }
             pending = g_serving ? g_servingName : ZqFile::m_pFileQueue->front().fileName;
+            // The limit counts from the last request finished.
+            if (!first && g_finished != finished) {
+                start = zqp::perfCounter();
+            }
+            finished = g_finished;
         }
         if ((zqp::perfCounter() - start) * 1000 / frequency >= maxMs) {
             return false;
