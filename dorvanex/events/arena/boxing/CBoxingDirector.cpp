@@ -279,7 +279,7 @@ void CBoxingDirector::stepDownWatcher(const float dt) {
 }
 
 void CBoxingDirector::onKnockDown(const CBoxingPlayer& boxer, const int32_t previousDowns) {
-    const uint32_t p = boxer.getPlayerNo();
+    const uint32_t p = boxer.playerIndex();
     m_pHud->flashMark(p, previousDowns);
     if (p == 0) {
         m_camera.startDolly(true, boxer.getAnimationTotalTime(ACTION_DOWN));
