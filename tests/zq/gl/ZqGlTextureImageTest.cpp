@@ -81,6 +81,18 @@ TEST(ZqGlTextureImage, FileMipCountFollowsTheDdsHeaderRule) {
     EXPECT_EQ(zq_texture::fileMipCount(png.data(), png.size()), 1u);
 }
 
+// The first 60 bytes of a 24-bit BMP claiming 1024 x 1024 pixels under a compression the
+// format does not define (-1 read signed), which once became a black texture.
+std::vector<uint8_t> bmpOfUndefinedCompression() {
+    std::vector<uint8_t> file =
+        zqtest::encodeImage(zqtest::ImageFile::Bmp, 4, 4, zqtest::testPicture(4, 4), 3);
+    file.resize(60);
+    putU32(file, 18, 1024);
+    putU32(file, 22, 1024);
+    putU32(file, 30, 0xFFFFFFFFu);
+    return file;
+}
+
 TEST(ZqGlTextureImage, SizesMustBePowersOfTwoUpTo2048) {
     struct Case {
         const char* name;
@@ -95,6 +107,7 @@ TEST(ZqGlTextureImage, SizesMustBePowersOfTwoUpTo2048) {
         {"2048x1 dds", levelsDds(2048, 1, 1, Format::L8), 0},
         {"1x1 bmp", zqtest::encodeImage(zqtest::ImageFile::Bmp, 1, 1, {0xFF102030}), 0},
         {"not an image", std::vector<uint8_t>(64, 0x41), zq_texture::ERROR_CREATE},
+        {"1024x1024 bmp of 60 bytes", bmpOfUndefinedCompression(), zq_texture::ERROR_CREATE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -45,7 +45,9 @@ void reserveChain(Image& image, size_t bytes);
 bool readStbInfo(const uint8_t* data, size_t size, Info& out);
 bool decodeStb(const uint8_t* data, size_t size, Image& out);
 
-// BMP: whether the rows of an uncompressed file lie inside it (true for other compressions).
+// BMP: whether the header is sound and the rows of pixels it describes (uncompressed or under
+// colour masks) lie inside the file; false for every other compression, which stb_image does
+// not read.
 bool bmpDataFits(const uint8_t* data, size_t size);
 // BMP of palette indices, read here: run-length compressed (RLE8, RLE4), which stb_image does
 // not read, and uncompressed 1, 4 and 8 bits under either header. The info of a run-length

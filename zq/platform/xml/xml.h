@@ -9,6 +9,13 @@
 // external entities are not read (a reference to one stays as literal text, and declarations
 // after a reference to an external parameter entity are not processed). What the expansion
 // adds is bounded: past 8 MiB the text may grow to 100 times the document, else it is refused.
+// Where this differs from a lenient parser:
+// - saved again, a reference that was not read (to an external entity, or to an undeclared one
+//   in a DTD with parameter-entity references) is written as text (&amp;e;): another parser that
+//   reads the reference sees other content there;
+// - a parameter-entity reference inside a declaration that itself comes from an internal
+//   parameter entity is taken in an entity value but refused in an attribute-list declaration
+//   (expat's rule; xmllint takes both).
 // Not for: validation, external DTDs, namespaces beyond plain prefixed names.
 // A document and its nodes are used on one thread; nothing here locks.
 #pragma once

@@ -290,6 +290,124 @@ TEST(ImageStb, BmpLongerInfoHeadersKeepTheirPalette) {
     }
 }
 
+// ImageMagick's files with their compression or palette count rewritten, each of which decoded
+// as a black picture reporting success. A compression the format does not define for the bit
+// count is refused at the header (stb_image reads the field signed: -1 passed for none and the
+// rows were read past the file's end). A count below the indices in use leaves the entries
+// past it before the pixels, and they are read: the file decodes as it did unpatched. An index
+// past every entry the file stores refuses it.
+TEST(ImageStb, BmpUndefinedCompressionsAndShortPaletteCounts) {
+    constexpr size_t AT_WIDTH = 18;
+    constexpr size_t AT_HEIGHT = 22;
+    constexpr size_t AT_COMPRESSION = 30;
+    constexpr size_t AT_COLOURS = 46;
+    constexpr size_t NONE = 0;
+    const struct {
+        int line;
+        const char* why;
+        const char* file;
+        std::vector<std::pair<size_t, uint32_t>> fields;
+        size_t cut;         // bytes kept, NONE for all
+        size_t keepEntries; // palette entries kept (the pixels moved up), NONE for all
+        bool readsAsOriginal;
+    } rows[] = {
+        {__LINE__,
+         "compression -1 read signed: 60 bytes for 23 x 13 rows",
+         "bmp24.bmp",
+         {{AT_COMPRESSION, 0xFFFFFFFFu}},
+         60,
+         NONE,
+         false},
+        {__LINE__,
+         "the same 60 bytes for 4096 x 4096 rows",
+         "bmp24.bmp",
+         {{AT_COMPRESSION, 0xFFFFFFFFu}, {AT_WIDTH, 4096}, {AT_HEIGHT, 4096}},
+         60,
+         NONE,
+         false},
+        {__LINE__,
+         "compression 0x80000000, the least that reads negative",
+         "bmp24.bmp",
+         {{AT_COMPRESSION, 0x80000000u}},
+         NONE,
+         NONE,
+         false},
+        {__LINE__,
+         "compression 7, past every one defined",
+         "bmp24.bmp",
+         {{AT_COMPRESSION, 7}},
+         NONE,
+         NONE,
+         false},
+        {__LINE__,
+         "compression 11 (CMYK), for metafiles only",
+         "bmp24.bmp",
+         {{AT_COMPRESSION, 11}},
+         NONE,
+         NONE,
+         false},
+        {__LINE__, "RLE8 on 24 bits", "bmp24.bmp", {{AT_COMPRESSION, 1}}, NONE, NONE, false},
+        {__LINE__, "colour masks on 8 bits", "bmp8.bmp", {{AT_COMPRESSION, 3}}, NONE, NONE, false},
+        {__LINE__, "RLE4 on 8 bits", "rle8.bmp", {{AT_COMPRESSION, 2}}, NONE, NONE, false},
+        {__LINE__,
+         "count 1 of 256 entries stored",
+         "bmp8.bmp",
+         {{AT_COLOURS, 1}},
+         NONE,
+         NONE,
+         true},
+        {__LINE__, "count 16 of 256 stored", "bmp8.bmp", {{AT_COLOURS, 16}}, NONE, NONE, true},
+        {__LINE__,
+         "count 1, stored top row first",
+         "topdown8.bmp",
+         {{AT_COLOURS, 1}},
+         NONE,
+         NONE,
+         true},
+        {__LINE__,
+         "RLE8, count 16 of 256 stored",
+         "rle8.bmp",
+         {{AT_COLOURS, 16}},
+         NONE,
+         NONE,
+         true},
+        {__LINE__, "RLE4, count 2 of 16 stored", "rle4.bmp", {{AT_COLOURS, 2}}, NONE, NONE, true},
+        {__LINE__, "16 entries stored, indices up to 43", "bmp8.bmp", {}, NONE, 16, false},
+        {__LINE__, "RLE8: 16 entries stored, indices up to 43", "rle8.bmp", {}, NONE, 16, false},
+        {__LINE__, "RLE4: 4 entries stored, indices up to 15", "rle4.bmp", {}, NONE, 4, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "line " << row.line << ": " << row.why);
+        const std::vector<uint8_t> original = outsideFile(row.file);
+        std::vector<uint8_t> file = original;
+        for (const auto& [at, value] : row.fields) {
+            putU32(file, at, value);
+        }
+        if (row.cut != NONE) {
+            file.resize(row.cut);
+        }
+        if (row.keepEntries != NONE) {
+            const size_t first = 54 + row.keepEntries * 4;
+            file.erase(file.begin() + first, file.begin() + getU32(file, 10));
+            putU32(file, 2, static_cast<uint32_t>(file.size()));
+            putU32(file, 10, static_cast<uint32_t>(first));
+            putU32(file, AT_COLOURS, static_cast<uint32_t>(row.keepEntries));
+        }
+        Info info;
+        Image got;
+        if (!row.readsAsOriginal) {
+            EXPECT_FALSE(zqp::image::readInfo(file.data(), file.size(), info));
+            EXPECT_FALSE(zqp::image::decode(file.data(), file.size(), got));
+            continue;
+        }
+        Image want;
+        ASSERT_TRUE(zqp::image::decode(original.data(), original.size(), want));
+        ASSERT_TRUE(zqp::image::readInfo(file.data(), file.size(), info));
+        ASSERT_TRUE(zqp::image::decode(file.data(), file.size(), got));
+        EXPECT_EQ(argbOf(got), argbOf(want));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // DDS: formats, blocks, levels and faces
 
