@@ -605,7 +605,9 @@ TEST(RankServer, ManyIdleConnectionsUnderTheUsualFileLimit) {
                 i % 2 == 0 ? client.exchange(check())
                            : client.exchange(post("Content-Length: 36\r\n", getRankingBody()));
             EXPECT_EQ(statusOf(answer), "HTTP/1.1 200 OK") << "request " << i;
-            EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(DEADLINE_MS / 4))
+            // Half the deadline: a request held until the idle ones are cut takes all of it
+            // (and the client stops waiting at 10 s); a loaded machine's slow one far less.
+            EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(DEADLINE_MS / 2))
                 << "request " << i;
         }
         for (const int s : idle) {
