@@ -1,6 +1,8 @@
 // The game program as a user starts it: without a display, under an X server that goes away,
 // and asked to end by a signal. Each run is a child process with an environment of its own
 // and a runtime folder of its own (the single-instance lock lives there).
+#include "tests/support/RunProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,10 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The bound on every wait for the program: it only keeps a program that hangs from hanging the
-// test, and lies far beyond what a loaded machine's sanitized start-up or shut-down takes.
-constexpr std::chrono::seconds HANG_LIMIT(120);
 
 class Child {
 public:
@@ -66,6 +64,23 @@ public:
     Child& operator=(const Child&) = delete;
 
     pid_t pid() const { return m_pid; }
+
+    // Waits for the child to end, however long a loaded machine makes it take, unless it is
+    // taken for hung (zqtest::ChildWatch), which fails the test; its status, else -1.
+    int waitToEnd(const std::string& what) {
+        zqtest::ChildWatch watch(m_pid);
+        for (;;) {
+            const int status = wait(std::chrono::milliseconds(10));
+            if (status != -1) {
+                return status;
+            }
+            const std::string stuck = watch.stuck();
+            if (!stuck.empty()) {
+                ADD_FAILURE() << "gave up waiting for " << what << ": " << stuck;
+                return -1;
+            }
+        }
+    }
 
     // Waits up to `limit` for the child to end; its status, or -1 when it is still running.
     int wait(const std::chrono::milliseconds limit) {
@@ -143,8 +158,9 @@ protected:
 bool waitForSignalHandlers(Child& child) {
     const std::string status = "/proc/" + std::to_string(child.pid()) + "/status";
     const unsigned long long wanted = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1));
-    const auto end = std::chrono::steady_clock::now() + HANG_LIMIT;
-    while (std::chrono::steady_clock::now() < end) {
+    zqtest::ChildWatch watch(child.pid());
+    std::string stuck;
+    while ((stuck = watch.stuck()).empty()) {
         std::ifstream in(status);
         std::string line;
         while (std::getline(in, line)) {
@@ -154,9 +170,11 @@ bool waitForSignalHandlers(Child& child) {
             }
         }
         if (child.wait(std::chrono::milliseconds(10)) != -1) {
+            ADD_FAILURE() << "the program ended before it caught SIGTERM and SIGINT";
             return false;
         }
     }
+    ADD_FAILURE() << "gave up waiting for the program to catch SIGTERM and SIGINT: " << stuck;
     return false;
 }
 
@@ -225,11 +243,17 @@ bool waitForDrawnWindow(const std::string& display, Child& child) {
     // A window that goes away between the query and the reading is only not there yet.
     const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     bool shown = false;
-    const auto end = std::chrono::steady_clock::now() + HANG_LIMIT;
-    while (!shown && std::chrono::steady_clock::now() < end) {
+    zqtest::ChildWatch watch(child.pid());
+    while (!shown) {
         const Window window = findTopLevel(x, "dorvanex");
         shown = window != 0 && showsAFrame(x, window);
         if (!shown && child.wait(std::chrono::milliseconds(50)) != -1) {
+            ADD_FAILURE() << "the program ended before it drew a frame";
+            break;
+        }
+        const std::string stuck = shown ? "" : watch.stuck();
+        if (!stuck.empty()) {
+            ADD_FAILURE() << "gave up waiting for a drawn frame: " << stuck;
             break;
         }
     }
@@ -240,7 +264,7 @@ bool waitForDrawnWindow(const std::string& display, Child& child) {
 
 TEST_F(GameProgram, WithoutADisplaySaysHowToRunAndFails) {
     Child run({DORVANEX_PATH}, env({}));
-    const int status = run.wait(HANG_LIMIT);
+    const int status = run.waitToEnd("the program to end");
     ASSERT_NE(status, -1);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
     EXPECT_NE(run.errors().find("needs a display"), std::string::npos) << run.errors();
@@ -253,7 +277,7 @@ TEST_F(GameProgram, FirstTerminationSignalClosesSecondEndsTheProcess) {
         Child run({DORVANEX_PATH}, env({"SDL_VIDEODRIVER=offscreen"}));
         ASSERT_TRUE(waitForSignalHandlers(run)) << run.errors();
         kill(run.pid(), SIGTERM);
-        const int status = run.wait(HANG_LIMIT);
+        const int status = run.waitToEnd("the program to end");
         ASSERT_NE(status, -1) << "SIGTERM did not end the program";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.errors();
         // Only the game's state folder (HOME/.local: the operator drives with the day's
@@ -271,7 +295,7 @@ TEST_F(GameProgram, FirstTerminationSignalClosesSecondEndsTheProcess) {
         kill(run.pid(), SIGINT);
         kill(run.pid(), SIGTERM);
         kill(run.pid(), SIGCONT);
-        const int status = run.wait(HANG_LIMIT);
+        const int status = run.waitToEnd("the program to end");
         ASSERT_NE(status, -1);
         EXPECT_TRUE(WIFSIGNALED(status) &&
                     (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGTERM))
@@ -313,7 +337,7 @@ TEST_F(GameProgram, LostXServerEndsTheRunAndTheNextStartWorks) {
     kill(server, SIGKILL);
     waitpid(server, nullptr, 0);
     const auto killed = std::chrono::steady_clock::now();
-    const int status = run.wait(HANG_LIMIT);
+    const int status = run.waitToEnd("the program to end");
     ASSERT_NE(status, -1) << "the program did not end after its display was lost";
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - killed);
@@ -328,7 +352,7 @@ TEST_F(GameProgram, LostXServerEndsTheRunAndTheNextStartWorks) {
     Child next({DORVANEX_PATH}, env({"SDL_VIDEODRIVER=offscreen"}));
     ASSERT_TRUE(waitForSignalHandlers(next)) << next.errors();
     kill(next.pid(), SIGTERM);
-    const int nextStatus = next.wait(HANG_LIMIT);
+    const int nextStatus = next.waitToEnd("the program to end");
     EXPECT_TRUE(WIFEXITED(nextStatus) && WEXITSTATUS(nextStatus) == 0) << next.errors();
 }
 

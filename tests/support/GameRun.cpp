@@ -1,4 +1,5 @@
 #include "tests/support/GameRun.h"
+#include "tests/support/HangGuard.h"
 
 #include "tests/support/InputTestSupport.h"
 
@@ -300,10 +301,10 @@ void GameRun::boardSettle() {
     // answers are lost is not read, though its thread keeps trying: after a second of that the
     // change is left to whenever the board reads again. A thread that has not run at all is
     // held up by a loaded machine, which can last seconds: that is waited for, and a board not
-    // read within 20 s (its thread gone) fails the test rather than losing the change.
+    // read within the hang limit (its thread gone) fails the test rather than losing the change.
     constexpr uint32_t READS = 2;
     constexpr int64_t UNREAD_LIMIT_MS = 1000;
-    constexpr int64_t WAIT_LIMIT_MS = 20000;
+    constexpr int64_t WAIT_LIMIT_MS = std::chrono::milliseconds(HANG_LIMIT).count();
     const auto activity = [] {
         const zqp::hid::test::Seen seen = zqp::hid::test::seen();
         return uint64_t{seen.nrStatusReads} + seen.nrReports + seen.nrOpens + seen.nrMissedFinds;

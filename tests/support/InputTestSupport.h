@@ -2,6 +2,7 @@
 // SDL's virtual joysticks standing in for controllers; checks a button's frames.
 #pragma once
 
+#include "tests/support/HangGuard.h"
 #include "zq/platform/input/input.h"
 #include "zq/platform/window/window_sdl2_internal.h"
 #include "zq/system/ZqSystem.h"
@@ -27,19 +28,13 @@ inline void pushKey(const SDL_Scancode sc, const bool down) {
 // Waits until the input's polling thread has read the keyboard twice more, the second read
 // starting after the first one's changes were queued: a key the frame's pump has handed over
 // is then taken by this frame's input step, however late a loaded machine runs the thread.
-// Call it in a frame after the push (the pump runs between frames). A keyboard not read for
-// 20 s (its thread gone; a loaded machine holds it up for far less) fails the test.
+// Call it in a frame after the push (the pump runs between frames). A keyboard not read
+// within the hang limit (its thread gone) fails the test.
 inline void keyboardSettle() {
     constexpr uint64_t READS = 2;
     const uint64_t target = zqp::inputKeyboardReads() + READS;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (zqp::inputKeyboardReads() < target) {
-        if (std::chrono::steady_clock::now() >= limit) {
-            ADD_FAILURE() << "the keyboard was not read within 20 s";
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    waitFor("the input thread to read the keyboard twice",
+            [target] { return zqp::inputKeyboardReads() >= target; });
 }
 
 inline uint32_t frameworkWindowId() {

@@ -6,6 +6,7 @@
 #include "zqmovie/ZqGlShowTextureDll_test.h"
 #include "zqmovie/ZqMovieTexture.h"
 
+#include "tests/support/HangGuard.h"
 #include "tests/support/TestMovie.h"
 
 #include <gtest/gtest.h>
@@ -130,18 +131,13 @@ protected:
                                seekStream, readStream);
     }
 
-    // Pumps the player like a frame loop until the condition holds (at most 30 seconds: the
-    // decoder thread's work may take that long on a busy machine).
+    // Pumps the player like a frame loop until the condition holds (the bound only keeps a
+    // stuck decoder thread from hanging the run).
     bool pumpUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < end) {
+        return zqtest::waitFor("the movie's decoder thread", [this, &done] {
             player.main();
-            if (done()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+            return done();
+        });
     }
 
     // The texture shows frame i: every bar and the frame's grey.

@@ -34,4 +34,8 @@ void delayWorker(uint32_t maxMs);
 // name of the request being served, else of the next one queued, in pending.
 bool waitForRequests(uint32_t maxMs, std::u16string& pending);
 
+// The requests the worker has finished since the program started: a load's progress, for
+// tests' waits that give up only when it stops.
+uint64_t finishedRequests();
+
 } // namespace zqfile::test

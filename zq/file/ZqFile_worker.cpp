@@ -93,7 +93,8 @@ bool g_serving = false;
 ZqString g_servingName;
 // Requests the worker has finished, for the same wait: it gives up only when none finishes for
 // its whole limit, so that a long queue on a loaded machine is not taken for a stuck worker.
-uint64_t g_finished = 0;
+// Changed under the queue's lock; read without it by tests watching a load's progress.
+std::atomic<uint64_t> g_finished{0};
 
 void setNameOf(ZqString& fileName, bool& nullName, const char16_t* const name) {
     nullName = name == nullptr;
@@ -382,6 +383,10 @@ void zqfile::test::holdWorker(const bool hold) {
 
 void zqfile::test::delayWorker(const uint32_t maxMs) {
     g_testDelayMs.store(maxMs);
+}
+
+uint64_t zqfile::test::finishedRequests() {
+    return g_finished.load();
 }
 
 bool zqfile::test::waitForRequests(const uint32_t maxMs, std::u16string& pending) {

@@ -6,8 +6,8 @@
 // layer's frame timer is due once per turn and the frame gate does not wait), and the
 // millisecond clock (ZqSystem::getTime, getFrameTime) advances by exactly the step at each
 // frame's start: frame n (from 0) starts at (n + 1) x step on every thread. File requests in
-// flight are waited for in real time before each frame; when one is still pending after the
-// bound the run stops without that frame and lastFailure() names it.
+// flight are waited for in real time before each frame; when none has finished for the bound
+// (a stuck worker) the run stops without that frame and lastFailure() names the one pending.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,9 @@
 namespace zqsystem::test {
 
 constexpr uint32_t DEFAULT_STEP_MS = 16;
-constexpr uint32_t DEFAULT_LOAD_WAIT_MS = 20000;
+// Far beyond the longest single request (an archive read and hashed, a texture decoded) on a
+// loaded two-core machine under ThreadSanitizer: only a worker that is stuck reaches it.
+constexpr uint32_t DEFAULT_LOAD_WAIT_MS = 120000;
 
 // stepMs 0 turns fixed-step frames off. Set before ZqSystem::go; stays until changed.
 void setFixedStep(uint32_t stepMs, uint32_t loadWaitMs = DEFAULT_LOAD_WAIT_MS);

@@ -19,6 +19,7 @@
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/HangGuard.h"
 #include "tools/dataset/DataSetBuilder.h"
 #include "tools/dataset/DataSetHud.h"
 #include "tools/dataset/DataSetText.h"
@@ -53,20 +54,16 @@ void setPlay(const int32_t mode, const int32_t tickets) {
     work.resetTickets();
 }
 
-// Loads the rows into the resident bank; false when the bank does not complete in time.
+// Loads the rows into the resident bank; false when a row failed or the load stopped.
 bool loadBank(const std::initializer_list<CResourceManager::Pair> rows) {
     std::vector<CResourceManager::Pair> list(rows);
     list.push_back({0, 0});
     CResourceManager* const manager = CResourceManager::getInstance();
     manager->requestList(list.data(), CResourceManager::BANK_RESIDENT);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (std::chrono::steady_clock::now() < until) {
-        if (manager->loadStep(CResourceManager::BANK_RESIDENT)) {
-            return manager->getFailed(CResourceManager::BANK_RESIDENT).empty();
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return false;
+    return zqtest::stepLoad(
+               "the resident bank to load",
+               [manager] { return manager->loadStep(CResourceManager::BANK_RESIDENT); }) &&
+           manager->getFailed(CResourceManager::BANK_RESIDENT).empty();
 }
 
 class Camera {

@@ -7,6 +7,7 @@
 #include "dorvanex/screens/StartupResources.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/HangGuard.h"
 #include "tools/dataset/DataSetBuilder.h"
 
 #include <gtest/gtest.h>
@@ -43,15 +44,9 @@ TEST(CResourceManagerDataSet, ResidentBankOfTheCommonArchivesLoadsCompletely) {
     EXPECT_TRUE(zqtest::GameRun::inFrame([&] {
         CResourceManager manager;
         manager.requestList(getStartupResourceList(), CResourceManager::BANK_RESIDENT);
-        bool complete = false;
-        // Bounded by time, generously: loading the whole list is real work that takes long
-        // on a busy machine.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!complete && std::chrono::steady_clock::now() < until) {
-            complete = manager.loadStep(CResourceManager::BANK_RESIDENT);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        ASSERT_TRUE(complete);
+        ASSERT_TRUE(zqtest::stepLoad("the start-up list to load", [&manager] {
+            return manager.loadStep(CResourceManager::BANK_RESIDENT);
+        }));
         EXPECT_TRUE(manager.getFailed(0).empty())
             << "first failed row " << manager.getFailed(0).front();
         for (const uint32_t row : {45u, 48u, 50u, 62u}) {

@@ -8,6 +8,7 @@
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/ImageFiles.h"
 #include "tools/arc/ZqArcWriter.h"
 #include "tools/dataset/DataSetBuilder.h"
@@ -65,16 +66,8 @@ TEST(CResourceManagerGl, LayoutAndModelTexturesAreWiredToTheirRows) {
         CResourceManager manager;
         const auto load = [&manager](const CResourceManager::Pair* pairs, const uint32_t bank) {
             manager.requestList(pairs, bank);
-            // Bounded by time, generously: the file worker's real work takes long on a busy
-            // machine.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (std::chrono::steady_clock::now() < until) {
-                if (manager.loadStep(bank)) {
-                    return true;
-                }
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-            }
-            return false;
+            return zqtest::stepLoad("bank " + std::to_string(bank) + " to load",
+                                    [&manager, bank] { return manager.loadStep(bank); });
         };
         const CResourceManager::Pair layouts[] = {{45, 10}, {0, 0}};
         ASSERT_TRUE(load(layouts, CResourceManager::BANK_RESIDENT));

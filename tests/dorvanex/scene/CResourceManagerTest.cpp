@@ -8,10 +8,12 @@
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FileTestSupport.h"
+#include "tests/support/HangGuard.h"
 #include "tools/arc/ZqArcWriter.h"
 #include "zq/file/ZqByteWriter.h"
 #include "zq/file/ZqFile.h"
 #include "zq/file/ZqFile_test.h"
+#include "zq/platform/os/utf.h"
 
 #include <gtest/gtest.h>
 
@@ -82,17 +84,19 @@ protected:
         CResourceManager::setErrorPost(nullptr);
         ZqFile::sysQuit();
     }
-    // Steps the bank until complete; the frames taken, or -1 when the file worker has not
-    // finished within 60 s (a bound on its real work, generous for a busy machine).
+    // Steps the bank until complete; the steps before the last, or -1 when the file worker
+    // has stopped finishing requests.
     int run(const uint32_t bank) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
-            if (m_manager->loadStep(bank)) {
-                return i;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return -1;
+        int steps = 0;
+        const bool complete =
+            zqtest::stepLoad("bank " + std::to_string(bank) + " to load", [this, bank, &steps] {
+                if (m_manager->loadStep(bank)) {
+                    return true;
+                }
+                ++steps;
+                return false;
+            });
+        return complete ? steps : -1;
     }
 
     ScratchFolder m_scratch;
@@ -199,7 +203,9 @@ TEST_F(CResourceManagerTest, DeletedWhileAnOpenIsWithTheWorkerFreesNothingTheWor
     release.join();
     // Only against a worker that never ends: the wait returns as soon as it is idle.
     std::u16string pending;
-    EXPECT_TRUE(zqfile::test::waitForRequests(60000, pending));
+    EXPECT_TRUE(zqfile::test::waitForRequests(
+        static_cast<uint32_t>(std::chrono::milliseconds(zqtest::HANG_LIMIT).count()), pending))
+        << "the file worker stopped at " << zqp::utf16ToUtf8(pending);
 }
 
 TEST(CResourceManagerSoundList, EveryRecordIsCheckedAgainstTheSize) {

@@ -14,6 +14,7 @@
 #include "dorvanex/scene/PmEngine.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/HangGuard.h"
 #include "tools/arc/ZqArcWriter.h"
 #include "tools/effectset/EffectSetWriter.h"
 #include "zq/zq.h"
@@ -59,14 +60,8 @@ bool loadBank(const std::vector<int32_t>& rows) {
     list.push_back({-1, KIND_NONE});
     CResourceManager* const rm = CResourceManager::getInstance();
     rm->requestList(list.data(), CResourceManager::BANK_CHAPTER);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < until) {
-        if (rm->loadStep(CResourceManager::BANK_CHAPTER)) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return false;
+    return zqtest::stepLoad("the effect rows to load",
+                            [rm] { return rm->loadStep(CResourceManager::BANK_CHAPTER); });
 }
 
 // The bytes of an effect row as the data set stores it.

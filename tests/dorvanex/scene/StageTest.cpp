@@ -8,6 +8,7 @@
 #include "dorvanex/scene/CScene.h"
 #include "dorvanex/scene/CSceneObjects.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/HangGuard.h"
 #include "tools/model/ZqModelWriter.h"
 #include "zq/zq.h"
 
@@ -90,10 +91,7 @@ TEST(Stage, SceneSetsTheLightAndRunsItsObjectsInListOrder) {
         scene.addRequest(167, KIND_MODEL);
         EXPECT_TRUE(scene.requestResources());
         CResourceManager* const rm = CResourceManager::getInstance();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!rm->loadStep(1) && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
+        EXPECT_TRUE(zqtest::stepLoad("bank 1 to load", [rm] { return rm->loadStep(1); }));
         EXPECT_EQ(rm->getFailed(1), std::vector<int32_t>{167});
         CResourceManager::deleteInstance();
     }));

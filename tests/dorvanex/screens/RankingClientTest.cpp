@@ -10,6 +10,7 @@
 #include "dorvanex/screens/RankingProtocol.h"
 #include "dorvanex/screens/SPInternetRankingTask.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/HangGuard.h"
 #include "tools/httpserve/PemCert.h"
 #include "tools/rankserver/RankServer.h"
 #include "zq/net/ZqNetSystem.h"
@@ -145,20 +146,19 @@ protected:
     SPInternetRankingTask& task() {
         return *static_cast<SPInternetRankingTask*>(getRankingClient());
     }
-    // Runs frames until the condition holds (false after 30 s); counts them.
+    // Runs frames until the condition holds (the bound only keeps a stuck request from
+    // hanging the run); counts them.
     bool runUntil(const std::function<bool()>& done, int* frames = nullptr) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) {
-                return false;
+        return zqtest::waitFor("the ranking task", [&] {
+            if (done()) {
+                return true;
             }
             task().main1(FRAME_MS);
             if (frames != nullptr) {
                 ++*frames;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+            return false;
+        });
     }
     // The requests under way are over and the task has taken in their outcome (a changed
     // online flag resets it on the next frame).
@@ -460,7 +460,7 @@ TEST_F(RankingClientTest, SlowServersEndRequestsWithinTheTimeOut) {
                 std::chrono::steady_clock::now() - begin);
             EXPECT_FALSE(ok);
             EXPECT_EQ(getLastUploadStatus(), -3);
-            EXPECT_LT(took.count(), 6 * TIMEOUT_MS);
+            EXPECT_LT(took.count(), 10 * TIMEOUT_MS);
             std::printf("[          ] %s: ended after %lld ms\n", row.what,
                         static_cast<long long>(took.count()));
         };

@@ -5,6 +5,7 @@
 // connection's whole deadline, set many times longer than a request takes on a loaded machine.
 #include "tools/rankserver/RankServer.h"
 #include "dorvanex/screens/RankingProtocol.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 #include <openssl/err.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -174,10 +176,11 @@ TEST(RankServer, IdleAndSlowClientsHoldNoWorker) {
 
     const Clock::time_point start = Clock::now();
     std::atomic<bool> stop{false};
-    std::atomic<int> cuts{0};
+    constexpr int IDLERS = 16;
+    std::array<std::atomic<bool>, IDLERS> cut{};
     std::vector<std::thread> idlers;
     // Half of them send nothing; the others the head of a handshake record a byte at a time.
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < IDLERS; ++i) {
         idlers.emplace_back([&, i] {
             const uint8_t recordHead[] = {0x16, 0x03, 0x01, 0x02, 0x00};
             while (!stop) {
@@ -191,7 +194,7 @@ TEST(RankServer, IdleAndSlowClientsHoldNoWorker) {
                     char seen = 0;
                     const ssize_t got = ::recv(s, &seen, 1, MSG_DONTWAIT);
                     if (got == 0 || (got < 0 && errno != EAGAIN)) {
-                        ++cuts;
+                        cut[static_cast<size_t>(i)] = true;
                         break;
                     }
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -211,13 +214,17 @@ TEST(RankServer, IdleAndSlowClientsHoldNoWorker) {
         EXPECT_LT(took, deadline / 2) << "request " << i << " waited";
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
     }
-    // Every idle client's first connection reaches its deadline.
-    std::this_thread::sleep_until(start + deadline + std::chrono::milliseconds(1500));
+    // Every idle client's first connection is cut, not before its deadline; however late a
+    // loaded machine lets the clients see it.
+    EXPECT_TRUE(zqtest::waitFor("every idle client to be cut", [&cut] {
+        return std::all_of(cut.begin(), cut.end(),
+                           [](const std::atomic<bool>& c) { return c.load(); });
+    }));
+    EXPECT_GE(Clock::now() - start, deadline - std::chrono::milliseconds(100));
     stop = true;
     for (std::thread& t : idlers) {
         t.join();
     }
-    EXPECT_GE(cuts.load(), 16) << "every idle client cut at its deadline";
 }
 
 // Framing errors and impossible lengths are answered at once with their status, not at the
@@ -598,7 +605,9 @@ TEST(RankServer, ManyIdleConnectionsUnderTheUsualFileLimit) {
                 i % 2 == 0 ? client.exchange(check())
                            : client.exchange(post("Content-Length: 36\r\n", getRankingBody()));
             EXPECT_EQ(statusOf(answer), "HTTP/1.1 200 OK") << "request " << i;
-            EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(DEADLINE_MS / 4))
+            // Half the deadline: a request held until the idle ones are cut takes all of it
+            // (and the client stops waiting at 10 s); a loaded machine's slow one far less.
+            EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(DEADLINE_MS / 2))
                 << "request " << i;
         }
         for (const int s : idle) {

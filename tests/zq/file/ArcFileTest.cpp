@@ -5,6 +5,8 @@
 
 #include "ZqArcWriter.h"
 #include "tests/support/FileTestSupport.h"
+#include "tests/support/HangGuard.h"
+#include "zq/platform/os/utf.h"
 
 #include <gtest/gtest.h>
 
@@ -633,7 +635,9 @@ TEST_F(ZqArcFileWorker, TheFixedStepWaitCoversARunningDecodeHook) {
     EXPECT_EQ(pending, u"x");
     release = true;
     // Only against a worker that never ends: the wait returns as soon as it is idle.
-    EXPECT_TRUE(zqfile::test::waitForRequests(60000, pending));
+    EXPECT_TRUE(zqfile::test::waitForRequests(
+        static_cast<uint32_t>(std::chrono::milliseconds(zqtest::HANG_LIMIT).count()), pending))
+        << "the file worker stopped at " << zqp::utf16ToUtf8(pending);
     void* buffer = nullptr;
     EXPECT_TRUE(arc.isLoadFinished(id, &buffer));
     const Buffer data(buffer);

@@ -1,4 +1,5 @@
 #include "zq/file/ZquPathList.h"
+#include "tests/support/HangGuard.h"
 #include "zq/crypto/ZqHash.h"
 #include "zq/file/ZquPathListParser_internal.h"
 
@@ -71,10 +72,10 @@ protected:
     ZquPathList::STATE run(const char16_t* prefix = u"ROM") {
         EXPECT_TRUE(ZquPathList::startCheck(m_listPath.c_str(), prefix));
         ZquPathList::STATE state = ZquPathList::STATE_CHECKING;
-        for (int i = 0; i < 20000 && state == ZquPathList::STATE_CHECKING; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        zqtest::waitFor("the check to end", [&state] {
             state = ZquPathList::getState();
-        }
+            return state != ZquPathList::STATE_CHECKING;
+        });
         return state;
     }
     std::vector<std::pair<unsigned int, std::u16string>> errors() const {
@@ -267,10 +268,10 @@ TEST_F(ZquPathListTest, StopKeepsResults) {
     writeList(lines);
     ASSERT_TRUE(ZquPathList::startCheck(m_listPath.c_str(), u"ROM"));
     uint32_t done = 0;
-    for (int i = 0; i < 20000 && done == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    zqtest::waitFor("the check's first file", [&done] {
         ZquPathList::getState(&done);
-    }
+        return done != 0;
+    });
     ZquPathList::stopCheck();
     uint32_t total = 0;
     EXPECT_EQ(ZquPathList::STATE_OK, ZquPathList::getState(&done, &total));

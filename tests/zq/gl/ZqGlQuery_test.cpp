@@ -1,4 +1,5 @@
 // ZqGlQuery inside a running framework: the pool of 16 and queries that outlive a reset.
+#include "tests/support/HangGuard.h"
 #include "tests/zq/gl/FrameworkRun.h"
 #include "zq/platform/gpu/gpu_test.h"
 #include "zq/system/ZqError.h"
@@ -11,13 +12,14 @@ namespace gpu = zqp::gpu;
 
 namespace {
 
-// Polls for up to five seconds.
+// Polls until the result is there (the bound only keeps a result that never comes from
+// hanging the run).
 uint32_t waitFor(ZqGlQuery* const q, void* const data, const uint32_t size) {
-    uint32_t r = q->getData(data, size, true);
-    for (int i = 0; i < 5000 && r == 1; ++i) {
-        ZqThread::sleep(1);
+    uint32_t r = 1;
+    zqtest::waitFor("the query's result", [&] {
         r = q->getData(data, size, true);
-    }
+        return r != 1;
+    });
     return r;
 }
 

@@ -1,5 +1,6 @@
 // The board transport and the cabinet I/O against the simulated board: report checks, coins,
 // outputs, faults and their recovery, unplugging.
+#include "tests/support/HangGuard.h"
 #include "zq/input/ZqInput.h"
 #include "zq/io/ZqDakt.h"
 #include "zq/io/ZqMarlox4.h"
@@ -18,15 +19,11 @@ using Fault = sim::Fault;
 
 // Polls (running the board's frame work) until the condition holds; the board thread runs
 // its cycle every millisecond, so the limit is only there to end a broken run.
-bool waitFor(const std::function<bool()>& condition, const uint32_t limitMs = 10000) {
-    for (uint32_t i = 0; i < limitMs; ++i) {
+bool waitFor(const std::function<bool()>& condition) {
+    return zqtest::waitFor("the board's thread", [&condition] {
         ZqMarlox4::sysMain();
-        if (condition()) {
-            return true;
-        }
-        ZqThread::sleep(1);
-    }
-    return condition();
+        return condition();
+    });
 }
 
 bool processed(const uint64_t id) {

@@ -1,5 +1,6 @@
 #include "TestHttpServer.h"
 
+#include "tests/support/HangGuard.h"
 #include "zq/net/ZqHttpConnection.h"
 #include "zq/net/ZqHttpUrl.h"
 #include "zq/net/ZqNetSystem.h"
@@ -76,19 +77,13 @@ protected:
     void useCertFolder(const char* name) {
         ::setenv("DORVANEX_CERT_DIR", (m_dir / name).c_str(), 1);
     }
-    // Polls until the transmission ends (at most 60 s: the bound only keeps a hung worker
-    // from hanging the test); its success.
+    // Polls until the transmission ends (the bound only keeps a hung worker from hanging the
+    // test); its success.
     bool finish(uint32_t* received = nullptr) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         bool success = false;
-        while (!m_conn->isTransmitFinished(&success, received)) {
-            if (std::chrono::steady_clock::now() > until) {
-                ADD_FAILURE() << "transmission did not end";
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return success;
+        return zqtest::waitFor("the transmission to end",
+                               [&] { return m_conn->isTransmitFinished(&success, received); }) &&
+               success;
     }
     const void* clientKey() const { return TestPki::get().clientKey.data(); }
 

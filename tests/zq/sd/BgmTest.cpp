@@ -4,6 +4,7 @@
 #include "zq/sd/ZqSdSound.h"
 
 #include "tests/support/FakeClock.h"
+#include "tests/support/HangGuard.h"
 #include "tools/sound/ZqSdWriter.h"
 #include "zq/file/ZqFile.h"
 #include "zq/platform/audio/audio.h"
@@ -166,17 +167,10 @@ protected:
                    static_cast<std::streamsize>(file.size()));
     }
 
-    // Waits (briefly yielding) until `done` holds; false after 30 seconds (generous: a busy
-    // machine may hold the music thread up for seconds).
+    // Waits (briefly yielding) until `done` holds; the bound only keeps a stuck music thread
+    // from hanging the run.
     template <class F> static bool waitFor(F done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) {
-                return false;
-            }
-            std::this_thread::yield();
-        }
-        return true;
+        return zqtest::waitFor("the music thread", done, nullptr, std::chrono::microseconds(0));
     }
 
     void renderRaw(const uint32_t frames, std::vector<float>& out, const uint32_t ch) {

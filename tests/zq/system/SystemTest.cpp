@@ -6,6 +6,7 @@
 #include "zq/task/ZqTask.h"
 
 #include "tests/support/FakeClock.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -343,12 +344,13 @@ TEST(ZqSystem, SecondStartRaisesTheFirstAndReturnsZero) {
     int status = 0;
     // Bounded: a first instance that ignores the signal fails the test instead of hanging it.
     pid_t reaped = 0;
-    for (int i = 0; i < 6000 && reaped == 0; ++i) {
-        reaped = waitpid(child, &status, WNOHANG);
-        if (reaped == 0) {
-            usleep(10000);
-        }
-    }
+    zqtest::waitFor(
+        "the first instance to end on SIGTERM",
+        [child, &status, &reaped] {
+            reaped = waitpid(child, &status, WNOHANG);
+            return reaped != 0;
+        },
+        nullptr, std::chrono::milliseconds(10));
     ASSERT_EQ(reaped, child) << "the first instance did not end on SIGTERM";
     guard.pid = 0;
     EXPECT_TRUE(WIFEXITED(status));
@@ -363,13 +365,14 @@ TEST(ZqSystem, SecondStartThrows1WhenTheFirstHasNoWindow) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // Holds the lock and answers requests, but its window is gone; until the test ends it
-        // (a minute at most: a loaded machine may take long to send the request).
+        // (the hang limit at most: a loaded machine may take long to send the request).
         close(ready[0]);
         zqp::InstanceLock::Result r{};
         const auto lock = zqp::InstanceLock::acquire(name.c_str(), r);
         const char c = lock ? 1 : 0;
         (void)!write(ready[1], &c, 1);
-        for (int i = 0; i < 60000; ++i) {
+        const auto end = std::chrono::steady_clock::now() + zqtest::HANG_LIMIT;
+        while (std::chrono::steady_clock::now() < end) {
             zqp::Message m;
             zqp::peekMessage(m);
             usleep(1000);

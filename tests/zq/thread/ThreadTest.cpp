@@ -1,3 +1,4 @@
+#include "tests/support/HangGuard.h"
 #include "zq/thread/ZqCriticalSection.h"
 #include "zq/thread/ZqEvent.h"
 #include "zq/thread/ZqFifo.h"
@@ -149,9 +150,9 @@ TEST(ZqThread, DestroyingAThreadThatStillWaitsNeverBlocks) {
         _exit(0);
     }
     int status = -1;
-    for (int i = 0; i < 1000 && waitpid(child, &status, WNOHANG) == 0; ++i) {
-        ZqThread::sleep(10);
-    }
+    zqtest::waitFor(
+        "the child to end", [child, &status] { return waitpid(child, &status, WNOHANG) != 0; },
+        nullptr, std::chrono::milliseconds(10));
     if (status == -1) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);

@@ -15,6 +15,7 @@
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/HangGuard.h"
 #include "tools/dataset/DataSetBuilder.h"
 #include "tools/sound/ZqSdWriter.h"
 #include "zq/gl/ZqGlSystem.h"
@@ -116,16 +117,13 @@ protected:
         ZquVirtualInput::sysMain();
         CCredit::getInstance()->update();
     }
-    // Runs frames until the condition holds (the board thread cycles every millisecond).
-    static bool waitFor(const std::function<bool()>& condition, const uint32_t limit = 5000) {
-        for (uint32_t i = 0; i < limit; ++i) {
+    // Runs frames until the condition holds (the board thread cycles every millisecond; the
+    // bound only keeps a stuck one from hanging the run).
+    static bool waitFor(const std::function<bool()>& condition) {
+        return zqtest::waitFor("the board's thread", [&condition] {
             ZqMarlox4::sysMain();
-            if (condition()) {
-                return true;
-            }
-            ZqThread::sleep(1);
-        }
-        return condition();
+            return condition();
+        });
     }
     // Every command sent to the board has been carried out.
     static bool settle() {
@@ -145,14 +143,10 @@ protected:
         return seen;
     }
     static bool runUntil(const std::function<bool()>& condition) {
-        for (int i = 0; i < 5000; ++i) {
+        return zqtest::waitFor("the board's thread", [&condition] {
             frame();
-            if (condition()) {
-                return true;
-            }
-            ZqThread::sleep(1);
-        }
-        return false;
+            return condition();
+        });
     }
     std::unique_ptr<zqtest::GameServices> m_services;
     CResourceManager::SoundList m_list;

@@ -5,6 +5,7 @@
 
 #include "tests/support/FakeClock.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/HangGuard.h"
 #include "tools/sound/ZqSdWriter.h"
 #include "zq/platform/audio/audio.h"
 #include "zq/sd/ZqSdSound.h"
@@ -38,17 +39,9 @@ std::vector<uint8_t> constantFile(const int16_t value, const double seconds) {
     return out;
 }
 
-// Waits for the sound threads' work; the bound only keeps a stuck thread from hanging the run
-// (a busy machine may hold the threads up for seconds).
+// Waits for the sound threads' work; the bound only keeps a stuck thread from hanging the run.
 template <class F> bool waitFor(F done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
+    return zqtest::waitFor("the sound threads", done, nullptr, std::chrono::microseconds(0));
 }
 
 using Slot = CSoundManager::Slot;

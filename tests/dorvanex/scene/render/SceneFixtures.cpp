@@ -2,6 +2,7 @@
 
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/ImageFiles.h"
 #include "tools/arc/ZqArcWriter.h"
 #include "tools/dataset/DataSetBuilder.h"
@@ -292,14 +293,9 @@ bool loadBank(const std::vector<std::pair<int32_t, uint32_t>>& pairs, const uint
     list.push_back({0, 0});
     CResourceManager* const manager = CResourceManager::getInstance();
     manager->requestList(list.data(), bank);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < until) {
-        if (manager->loadStep(bank)) {
-            return manager->getFailed(bank).empty();
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return false;
+    return zqtest::stepLoad("bank " + std::to_string(bank) + " to load",
+                            [manager, bank] { return manager->loadStep(bank); }) &&
+           manager->getFailed(bank).empty();
 }
 
 bool loadChapterBank(const std::vector<std::pair<int32_t, uint32_t>>& pairs) {

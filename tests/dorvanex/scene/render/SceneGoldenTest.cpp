@@ -29,6 +29,7 @@
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/HangGuard.h"
 #include "tools/dataset/DataSetBuilder.h"
 #include "tools/dataset/DataSetText.h"
 #include "zq/zq.h"
@@ -595,12 +596,9 @@ TEST(SceneGolden, TheSprintStageFromItsStartCamera) {
                 }
                 ASSERT_TRUE(scene.requestResources());
                 CResourceManager* const rm = CResourceManager::getInstance();
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                bool loaded = false;
-                while (!loaded && std::chrono::steady_clock::now() < until) {
-                    loaded = rm->loadStep(CResourceManager::BANK_CHAPTER);
-                }
-                ASSERT_TRUE(loaded);
+                ASSERT_TRUE(zqtest::stepLoad("the scene's bank to load", [rm] {
+                    return rm->loadStep(CResourceManager::BANK_CHAPTER);
+                }));
                 EXPECT_TRUE(rm->getFailed(CResourceManager::BANK_CHAPTER).empty());
                 ASSERT_TRUE(scene.buildObjects());
                 for (uint32_t lane = 0; lane < 4; ++lane) {

@@ -2,6 +2,7 @@
 // resampling, gains, the ADPCM and xWMA decoders; and the SDL sink on SDL's dummy driver.
 #include "zq/platform/audio/audio.h"
 
+#include "tests/support/HangGuard.h"
 #include "tools/sound/ZqSdWriter.h"
 #include "zq/file/ZqByteReader.h"
 
@@ -430,11 +431,10 @@ TEST(SdlSink, PlaysOnTheDummyDriver) {
     b.loopCount = AUDIO_LOOP_INFINITE;
     ASSERT_TRUE(audioSubmitBuffer(v, b, nullptr));
     ASSERT_TRUE(audioStart(v));
-    // SDL's thread pulls in real time; wait for it to take something (at most a minute: a
-    // loaded machine may hold the thread up for seconds).
-    for (int i = 0; i < 6000 && audioGetSamplesPlayed(v) == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // SDL's thread pulls in real time; wait for it to take something.
+    zqtest::waitFor(
+        "SDL's audio thread to pull", [v] { return audioGetSamplesPlayed(v) != 0; }, nullptr,
+        std::chrono::milliseconds(10));
     EXPECT_GT(audioGetSamplesPlayed(v), 0u);
     float sink[8] = {};
     EXPECT_FALSE(audioRender(engine, sink, 4));

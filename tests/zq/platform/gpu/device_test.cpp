@@ -1,6 +1,7 @@
 // The OpenGL device on EGL surfaceless: the conventions the graphics classes rely on (top row
 // first, half-pixel centres, clockwise culling, depth 0..1), resets and queries.
 #include "tests/support/GoldenImage.h"
+#include "tests/support/HangGuard.h"
 #include "zq/platform/gpu/gpu.h"
 #include "zq/platform/gpu/gpu_caps.h"
 #include "zq/platform/gpu/gpu_test.h"
@@ -71,14 +72,14 @@ Image filled(uint32_t color) {
     return Image(W, H, color);
 }
 
-// Polls a query for up to a minute (only against a result that never comes: a loaded machine
-// may hold the driver's threads up for seconds).
+// Polls a query until its result is there (the bound only keeps a result that never comes
+// from hanging the run).
 gpu::Result waitFor(gpu::Query& query, void* data, uint32_t size) {
-    gpu::Result r = query.getData(data, size, gpu::getdata::FLUSH);
-    for (int i = 0; i < 60000 && r == gpu::Result::NotReady; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    gpu::Result r = gpu::Result::NotReady;
+    zqtest::waitFor("the query's result", [&] {
         r = query.getData(data, size, gpu::getdata::FLUSH);
-    }
+        return r != gpu::Result::NotReady;
+    });
     return r;
 }
 

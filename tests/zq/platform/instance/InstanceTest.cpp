@@ -1,4 +1,5 @@
 #include "zq/platform/instance/instance.h"
+#include "tests/support/HangGuard.h"
 #include "zq/platform/window/window.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +87,9 @@ TEST(InstanceLock, RaiseRequestReachesTheHolderOfTheSameRuntimeFolder) {
     std::atomic<bool> raised{false};
     std::atomic<bool> done{false};
     std::thread start([&] {
-        raised = zqp::requestRaise(name.c_str(), u"zq instance class", u"zq instance", 60000);
+        raised = zqp::requestRaise(
+            name.c_str(), u"zq instance class", u"zq instance",
+            static_cast<uint32_t>(std::chrono::milliseconds(zqtest::HANG_LIMIT).count()));
         done = true;
     });
     while (!done.load()) {
