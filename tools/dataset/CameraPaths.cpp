@@ -215,17 +215,18 @@ Vec resultTarget(float, const Vec&, float) {
 
 // ---- the long jump ----------------------------------------------------------------------
 // The runway at z -4500: the jumper stands at x 2650 through the try announcement (about 60
-// frames) and the 210-frame ready clip, steps 340 cm on and runs 3750 cm towards -x to its
-// take-off, 3 m short of the board; the pit lies beyond. The run-up camera plays at the
-// jumper's clip rate, so the 33-frame run cycle is one 250 cm stride of the path, and past the
-// take-off clip (90 frames) the flight clip's frames: it follows a middle jump (the 5 to 8 m
-// that no flight camera takes), 225 cm on over the flight's first 50 frames and 650 cm more
-// by its landing at frame 95.
+// frames) and the 210-frame ready clip, whose strides from frame 168 carry it 340 cm on, and
+// runs 3750 cm towards -x to its take-off, 3 m short of the board; the pit lies beyond. The
+// run-up camera plays at the jumper's clip rate, so the 33-frame run cycle is one 250 cm stride
+// of the path; the take-off clip (90 frames) carries the jumper 225 cm into the board, and past
+// it the flight clip's frames: it follows a middle jump (the 5 to 8 m that no flight camera
+// takes), held over the flight's first 50 frames and 650 cm on by its landing at frame 95.
 constexpr float LJ_Z = -4500.0f;
 constexpr float LJ_START_X = 2650.0f;
 constexpr float LJ_RUN_START_X = LJ_START_X - 340.0f;
 constexpr float LJ_TAKE_OFF_X = LJ_RUN_START_X - 3750.0f;
 constexpr float LJ_READY_FRAMES = 60.0f + 210.0f;
+constexpr float LJ_READY_STRIDES_FRAMES = 210.0f - 168.0f;
 constexpr float LJ_STRIDE_CM = 250.0f, LJ_STRIDE_FRAMES = 33.0f;
 constexpr int16_t LJ_RUN_UP_FRAMES = 1000;
 constexpr float LJ_RUN_UP_CM = 3750.0f, LJ_TAKE_OFF_FRAMES = 90.0f;
@@ -250,18 +251,20 @@ enum : uint32_t {
 float ljRunUpX(const float t) {
     const float frame = t * static_cast<float>(LJ_RUN_UP_FRAMES - 1);
     if (frame < LJ_READY_FRAMES) {
-        return LJ_START_X;
+        const float strides =
+            (frame - (LJ_READY_FRAMES - LJ_READY_STRIDES_FRAMES)) / LJ_READY_STRIDES_FRAMES;
+        return LJ_START_X - (LJ_START_X - LJ_RUN_START_X) * std::clamp(strides, 0.0f, 1.0f);
     }
     const float run = (frame - LJ_READY_FRAMES) / LJ_STRIDE_FRAMES * LJ_STRIDE_CM;
     if (run < LJ_RUN_UP_CM) {
         return LJ_RUN_START_X - run;
     }
-    const float flight =
-        (run - LJ_RUN_UP_CM) / LJ_STRIDE_CM * LJ_STRIDE_FRAMES - LJ_TAKE_OFF_FRAMES;
-    const float rise = std::clamp(flight / LJ_FLIGHT_MOVE_FROM, 0.0f, 1.0f);
+    const float takeOff = (run - LJ_RUN_UP_CM) / LJ_STRIDE_CM * LJ_STRIDE_FRAMES;
+    const float into = std::clamp(takeOff / LJ_TAKE_OFF_FRAMES, 0.0f, 1.0f);
+    const float flight = takeOff - LJ_TAKE_OFF_FRAMES;
     const float move =
         std::clamp((flight - LJ_FLIGHT_MOVE_FROM) / LJ_FLIGHT_MOVE_FRAMES, 0.0f, 1.0f);
-    return LJ_TAKE_OFF_X - LJ_TAKE_OFF_END_CM * rise - LJ_MIDDLE_JUMP_CM * move;
+    return LJ_TAKE_OFF_X - LJ_TAKE_OFF_END_CM * into - LJ_MIDDLE_JUMP_CM * move;
 }
 // The introduction: a turn around the jumper at the start, from in front to its infield side.
 Vec ljIntroEye(const float t, const Vec&, float) {
@@ -310,14 +313,15 @@ Vec ljShortTarget(const float t, const Vec&, float) {
 
 // ---- the pole vault -----------------------------------------------------------------------
 // The runway runs along +x at z 0: the vaulter stands at x -1572.7 through the close-up and
-// the 330-frame ready clip, steps 425 on and runs to the plant box at x 600; the uprights
-// stand at x 805 with the bar 5.2 m up, the mat beyond to x 2100. The run-up camera plays at
-// 1.17 times the vaulter's run rate (0.92 in battle), so one 250 cm stride of 33 frames is
-// 33 x 1.17 frames of the path: the path keeps pace with the vaulter at any speed.
+// the 330-frame ready clip, whose strides from frame 264 carry it 425 on, and runs to the plant box
+// at x 600; the uprights stand at x 805 with the bar 5.2 m up, the mat beyond to x 2100. The run-up
+// camera plays at 1.17 times the vaulter's run rate (0.92 in battle), so one 250 cm stride of 33
+// frames is 33 x 1.17 frames of the path: the path keeps pace with the vaulter at any speed.
 constexpr float PV_START_X = -1572.7f;
 constexpr float PV_RUN_START_X = PV_START_X + 425.0f;
 constexpr float PV_BOX_X = 600.0f;
 constexpr float PV_READY_FRAMES = 330.0f;
+constexpr float PV_READY_STRIDES_FROM = 264.0f;
 constexpr float PV_STRIDE_CM = 250.0f, PV_STRIDE_FRAMES = 33.0f;
 constexpr float PV_RATE_SINGLE = 1.17f, PV_RATE_BATTLE = 0.92f;
 constexpr float PV_PLANT_FRAMES = 150.0f;
@@ -344,7 +348,9 @@ int16_t pvWholeFrames(const float rate) {
 float pvRunUpX(const float t, const float rate) {
     const float frame = t * static_cast<float>(pvWholeFrames(rate) - 1);
     if (frame < PV_READY_FRAMES) {
-        return PV_START_X;
+        const float strides =
+            (frame - PV_READY_STRIDES_FROM) / (PV_READY_FRAMES - PV_READY_STRIDES_FROM);
+        return PV_START_X + (PV_RUN_START_X - PV_START_X) * std::clamp(strides, 0.0f, 1.0f);
     }
     const float x =
         PV_RUN_START_X + (frame - PV_READY_FRAMES) * PV_STRIDE_CM / (PV_STRIDE_FRAMES * rate);
@@ -434,15 +440,18 @@ Shot vaultShot(const uint32_t index, const std::u16string& name, const Shot& fal
 // ---- the javelin --------------------------------------------------------------------------
 // The runway runs along +x at z 0. The thrower stands at its start mark through the attempt's
 // announcements (the camera is held at its first frame), stands and sets off for two 60-frame
-// clips at the path's rate 1, then runs 500 cm on and 14 strides of 125 cm, while the thrower
+// clips at the path's rate 1, the second carrying it 500 cm on, then runs 14 strides of 125 cm,
+// while the thrower
 // plays the run-up camera at its speed over a divisor: at any speed the path moves the same
 // distance per path frame as the thrower does, 100 cm/m x 150 / (60 x (35 - 10.5)) in single
 // play (9.5 in battle). The to-throw clip (250 cm over 66 frames) plays at the path rate 0.5
 // (battle 19.5 / 66), the throw (250 cm) at 0.8, then the path holds at the release point. The
-// thrower steps 500 cm on as the run starts: the path keys every frame to step with it.
+// start clip carries the thrower the 500 cm on that its run begins with: the path keys every
+// frame to go with it.
 namespace jav = javelin;
 constexpr float JV_START_X = (jav::START_X[0] + jav::START_X[9]) / 2.0f;
 constexpr float JV_READY_FRAMES = 60.0f + 60.0f;
+constexpr float JV_START_CLIP_FROM = 60.0f;
 constexpr float JV_RUN_CM = 7.0f * jav::STEP_CM;
 constexpr float JV_TO_THROW_CLIP = 66.0f;
 constexpr float JV_THROW_PATH_FRAMES = 55.0f;
@@ -460,7 +469,8 @@ constexpr float jvToThrowRate(const bool battle) {
 float jvRunUpX(const float t, const bool battle) {
     const float frame = t * static_cast<float>(JV_WHOLE_FRAMES - 1);
     if (frame < JV_READY_FRAMES) {
-        return JV_START_X;
+        const float start = (frame - JV_START_CLIP_FROM) / (JV_READY_FRAMES - JV_START_CLIP_FROM);
+        return JV_START_X + jav::RUN_UP_AHEAD * std::clamp(start, 0.0f, 1.0f);
     }
     const float runFrames = JV_RUN_CM / jvRunCmPerFrame(battle);
     const float runStart = JV_START_X + jav::RUN_UP_AHEAD;

@@ -150,6 +150,16 @@ std::vector<Key> keysOf(const ClipPose pose) {
                 {1.0f, -3, stride(true)}};
     case ClipPose::READY:
         return {{0.0f, 0, {}}, {0.4f, -12, HALF_SET}, {0.8f, -40, SET}, {1.0f, -40, SET}};
+    case ClipPose::RUN_START:
+        // The ready crouch (as READY) down to the set at 0.8 of the clip, then out of it into
+        // the first strides, ending where the run cycle begins.
+        return {{0.0f, 0, {}},
+                {0.4f, -12, HALF_SET},
+                {0.8f, -40, SET},
+                {0.85f, 2, passing(true)},
+                {0.9f, -3, stride(false)},
+                {0.95f, 2, passing(false)},
+                {1.0f, -3, stride(true)}};
     case ClipPose::STAND_UP:
         return {{0.0f, -40, SET}, {0.5f, -12, HALF_SET}, {1.0f, 0, {}}};
     case ClipPose::SET:
@@ -161,6 +171,15 @@ std::vector<Key> keysOf(const ClipPose pose) {
             {0.45f, 20, join(join(legs(5, 5, 30), trunk(-5, 0, 0)), arms(-160, 5, 0, 0))},
             {0.7f, 25, join(join(legs(-70, 80, 0), trunk(15, 0, 0)), arms(-90, 5, -20, 0))},
             {1.0f, -12, join(join(legs(-40, 60, -20), trunk(15, 0, -5)), arms(-40, 5, -20, 0))}};
+    case ClipPose::TAKE_OFF:
+        // The run's last strides into the board (the window's slow part among them), the
+        // take-off foot planted at frame 69 of 90, rising onto it into the flight's first pose.
+        return {{0.0f, -3, stride(true)},
+                {0.1f, 2, passing(true)},
+                {0.2f, -3, stride(false)},
+                {0.48f, 2, passing(false)},
+                {0.77f, -15, join(join(legs(-45, 70, -25), trunk(20, 0, -5)), arms(40, 5, -20, 0))},
+                {1.0f, 0, {}}};
     case ClipPose::HURDLE:
         // Take-off, the hips highest over the bar at a third of the clip, the trail leg
         // coming through, back into the stride.

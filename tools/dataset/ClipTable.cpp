@@ -1,6 +1,8 @@
 #include "tools/dataset/ClipTable.h"
 
+#include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/events/track/longjump/LongJumpRules.h"
+#include "dorvanex/events/track/polevault/VaultConstants.h"
 #include "dorvanex/scene/CResourceManifest.h"
 
 #include <map>
@@ -10,6 +12,11 @@ namespace zqds {
 namespace {
 
 constexpr uint32_t NR_CHARACTERS = 10;
+
+// The frame of a standing start's clip (ClipPose::RUN_START) where its strides begin.
+constexpr uint16_t runStartFrom(const uint32_t frames) {
+    return static_cast<uint16_t>(frames * 4 / 5);
+}
 
 // {action, clip name, frames at 60 a second, looped, motion}. The common actions as the
 // characters have them (0 base, 60 frames, looped; 1 to 6 once, 90 frames); every event action
@@ -51,7 +58,9 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
     {27, "110mjump02", 30, false, ClipPose::HURDLE},
     {28, "110mjumpfail", 45, false, ClipPose::FALL},
     {29, "Vaultbase", 60, true, ClipPose::STAND},
-    {30, "Vmstart", 330, false, ClipPose::READY},
+    // The vaulter's start: its strides carry it the 425 cm its rule moves it as the run begins.
+    {30, "Vmstart", 330, false, ClipPose::RUN_START, 0.0f, 0.0f, vault::RUN_START_STEP_CM,
+     runStartFrom(330), 329},
     {31, "Vmrun01", 33, true, ClipPose::RUN},
     {32, "Vmrun02", 68, false, ClipPose::RUN},
     {33, "Vaultcycle01", 180, false, ClipPose::VAULT},
@@ -61,12 +70,17 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
     {37, "Vaultfall01", 60, false, ClipPose::VAULT_LAND},
     {38, "Vaultfall02", 60, false, ClipPose::VAULT_LAND},
     {39, "Vaultfall03", 60, false, ClipPose::VAULT_LAND},
-    // The long jump: ready flag past frame 100 of 210; a 250 cm stride in 33 frames; take-off
-    // window 18 to 72 with the after-window movement to frame 90; flight landing at frame 95,
-    // the clip carrying the jumper the 720 cm its rule leaves to it over frames 50 to 95.
-    {40, "Jumpstart", 210, false, ClipPose::READY},
+    // The long jump: ready flag past frame 100 of 210, the clip's strides from frame 168
+    // carrying the jumper the 340 cm its rule moves it at the clip's end; a 250 cm stride in 33
+    // frames; take-off window 18 to 72 with the after-window movement to frame 90, the clip
+    // carrying the jumper into the board the 225 cm its rule moves it at the end; flight
+    // landing at frame 95, the clip carrying the jumper the 720 cm its rule leaves to it over
+    // frames 50 to 95.
+    {40, "Jumpstart", 210, false, ClipPose::RUN_START, 0.0f, 0.0f, longjump::RUN_UP_START_CM,
+     runStartFrom(210), 209},
     {41, "Jumprun", 33, true, ClipPose::RUN},
-    {42, "Jumptakeoff", 90, false, ClipPose::JUMP},
+    {42, "Jumptakeoff", 90, false, ClipPose::TAKE_OFF, 0.0f, 0.0f, longjump::TAKE_OFF_END_CM, 0,
+     89},
     {43, "Jumpairtoland", 120, false, ClipPose::JUMP, 0.0f, 0.0f, longjump::FLIGHT_CLIP_CM,
      static_cast<uint16_t>(longjump::FLIGHT_FAST_END_FRAME),
      static_cast<uint16_t>(longjump::LANDING_FRAME)},
@@ -110,7 +124,8 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
     {71, "Boxingmoveleft", 60, false, ClipPose::RUN, -160.0f, 177.0f},
     {72, "Boxingmoveright", 60, false, ClipPose::RUN, 142.0f, -99.0f},
     {73, "JavelinBase", 60, true, ClipPose::STAND},
-    {74, "JavelinStart", 60, false, ClipPose::READY},
+    // The thrower sets off: the clip carries it the 500 cm its rule moves it as the run begins.
+    {74, "JavelinStart", 60, false, ClipPose::RUN, 0.0f, 0.0f, javelin::RUN_UP_AHEAD, 0, 59},
     {75, "JavelinRun", 32, true, ClipPose::RUN},
     {76, "JavelinToThrow", 66, false, ClipPose::THROW},
     {77, "JavelinThrow", 91, false, ClipPose::THROW},

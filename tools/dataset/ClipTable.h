@@ -12,13 +12,15 @@ namespace zqds {
 
 // The motion a clip shows on the skeleton.
 enum class ClipPose : uint32_t {
-    STAND,    // base and idle
-    RUN,      // running and stepping: two strides
-    READY,    // ready, start, crouch
-    STAND_UP, // rising from the crouch
-    SET,      // a sprint start's set: from the marks the hips rise, and the crouch is held
-    JUMP,     // jump, take-off, flight
-    HURDLE,   // over a hurdle: the lead leg straight ahead, the trail leg folded
+    STAND,     // base and idle
+    RUN,       // running and stepping: two strides
+    READY,     // ready, start, crouch
+    RUN_START, // the ready crouch, then out of the set into the first strides from 0.8 on
+    STAND_UP,  // rising from the crouch
+    SET,       // a sprint start's set: from the marks the hips rise, and the crouch is held
+    JUMP,      // jump, take-off, flight
+    TAKE_OFF,  // the long jump's last strides into the board, the foot planted at 0.77
+    HURDLE,    // over a hurdle: the lead leg straight ahead, the trail leg folded
     THROW,
     // The weight lifting: one lift from the floor to overhead, cut into its clips. The pull and
     // the rise are held at the frame of the lifter's gauges, so they run from the bar low to

@@ -61,7 +61,9 @@ constexpr Label LABELS[] = {
     {282, "DOWN", 200, 436, 0xFF8060},   {283, "MAX", 176, 456, 0xFF4040},
     {284, "MIN", 216, 456, 0x40A0FF},
 };
-constexpr uint32_t LABEL_FIRST_SIDE = 278, LABEL_SECOND_SIDE = 279, LABEL_KG = 280;
+// The side prompts name the button that pushes the balance back: the first side's (shown while
+// the balance speed falls) button 2, the second side's (while it rises) button 0.
+constexpr uint32_t LABEL_FIRST_SIDE = 279, LABEL_SECOND_SIDE = 278, LABEL_KG = 280;
 constexpr uint32_t LABEL_HEAVIER = 281, LABEL_LIGHTER = 282, LABEL_MAX = 283, LABEL_MIN = 284;
 constexpr uint32_t LABEL_PULL = 276, LABEL_BALANCE = 285, LABEL_PRESS = 286, LABEL_CHOOSE = 277;
 
@@ -85,13 +87,14 @@ constexpr ScreenPlaces LIGHTER_AT{{250, 560}, {80, 560}};
 constexpr ScreenPlaces MARKER_AT{{430, 620}, {210, 620}};
 // The time gauge stands under the balance bar and clear of the credit line (from y 727).
 constexpr ScreenPlaces TIME_AT{{412, 714}, {156, 714}};
-// In battle each lifter's side prompts stand either side of its lift display, 60 pixels clear
-// of the screen's edge and of the divider, so that one lifter's ">> 2" does not meet the
-// other's "0 <<" there.
-constexpr ScreenPlaces FIRST_SIDE_AT{{300, 600}, {60, 600}};
-constexpr ScreenPlaces SECOND_SIDE_AT{{650, 600}, {352, 600}};
-constexpr ScreenPlaces FIRST_MARK_AT{{330, 644}, {90, 644}};
-constexpr ScreenPlaces SECOND_MARK_AT{{680, 644}, {382, 644}};
+// Each side prompt stands on its button's side of the lift display ("0 <<" left, ">> 2"
+// right), so that where both show (the mash) each points at its button. In battle they stand
+// 60 pixels clear of the screen's edge and of the divider, so that one lifter's ">> 2" does
+// not meet the other's "0 <<" there.
+constexpr ScreenPlaces FIRST_SIDE_AT{{650, 600}, {352, 600}};
+constexpr ScreenPlaces SECOND_SIDE_AT{{300, 600}, {60, 600}};
+constexpr ScreenPlaces FIRST_MARK_AT{{680, 644}, {382, 644}};
+constexpr ScreenPlaces SECOND_MARK_AT{{330, 644}, {90, 644}};
 constexpr ScreenPlaces PRESS_AT{{450, 480}, {160, 480}};
 constexpr ScreenPlaces PRESS_MARK_AT{{650, 476}, {356, 476}};
 // The choice caption: in battle placed across the middle of the screen, from where the game

@@ -3,9 +3,10 @@
 // player 1 moved into player 2's half, a call for both players drawn once on the divider, a
 // second caption drawn over one, a caption shown for 10 frames, layout art from a texture the
 // data set makes by its fallback, a followed ball off the screen, a caption over an athlete's
-// head, the time-limit counter drawn and single play's verdict in battle play. And the captions
-// the game itself draws are named (their textures found) in every build: its button prompts
-// moved out of their places are found.
+// head, the time-limit counter drawn, single play's verdict in battle play and player 1's
+// runner moved three metres in one frame in view. And the captions the game itself draws are
+// named (their textures found) in every build: its button prompts moved out of their places
+// are found.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CGameDirector.h"
@@ -113,6 +114,16 @@ TEST(PlantedView, EachCheckFailsOnItsFault) {
         art.text = "";
         art.textureRow = generic;
         frame.polygons.push_back(art);
+        // Player 1's runner three metres on for one frame, in view and without a cut.
+        if (frame.frame + 1 >= PLANT_FROM && frame.frame <= PLANT_FROM + 1 &&
+            !frame.athletes.empty() && frame.athletes[0].hasHips) {
+            frame.athletes[0].shown = true;
+            frame.cut[0] = false;
+            frame.faded = false;
+            if (frame.frame == PLANT_FROM) {
+                frame.athletes[0].hipsX += 300.0f;
+            }
+        }
         if (frame.frame >= PLANT_FROM && frame.frame < PLANT_FROM + PLANT_FRAMES) {
             // A followed ball far off player 1's view.
             ViewThing ball;
@@ -182,6 +193,7 @@ TEST(PlantedView, EachCheckFailsOnItsFault) {
     EXPECT_TRUE(anyContains(checks.findings("head"), "\"P1 ON HEAD\" over player 1's head"));
     EXPECT_TRUE(anyContains(checks.findings("limit"), "time-limit counter drawn"));
     EXPECT_TRUE(anyContains(checks.findings("verdict"), "\"YOU WIN\" shown in battle play"));
+    EXPECT_TRUE(anyContains(checks.findings("continuity"), "player 1's athlete moved 300 cm"));
 }
 
 TEST(PlantedView, TheGamesOwnPromptsAreNamed) {

@@ -280,10 +280,17 @@ void ViewChecks::record(CGameDirector& director) {
             }
             if (!a.behind) {
                 recordHead(*athlete, m, a);
+                a.shown = a.right > a.viewX && a.left < a.viewX + a.viewW && a.bottom > a.viewY &&
+                          a.top < a.viewY + a.viewH;
             }
+            a.hasHips = true;
+            a.hipsX = hips.x;
+            a.hipsY = hips.y;
+            a.hipsZ = hips.z;
         }
         frame.athletes.push_back(a);
     }
+    recordCuts(frame);
 
     // The heads-up, drawn into the observer only.
     TextureIndex& index = textures();
@@ -672,6 +679,8 @@ void ViewChecks::check(const ViewFrame& frame) {
     checkLifters(frame);
     // 14. The marks a player answers clear of that player's athlete.
     checkCover(frame);
+    // 15. No athlete jumps on in view.
+    checkContinuity(frame);
     close(f, false);
 }
 
@@ -705,6 +714,10 @@ void ViewChecks::close(const uint32_t frame, const bool all) {
 }
 
 void ViewChecks::finish() {
+    for (const PendingMove& m : m_pendingMoves) {
+        note("continuity", m.key, m.frame, m.what);
+    }
+    m_pendingMoves.clear();
     close(0, true);
     // A caption still showing when the event ends was not cut short; a verdict among them is
     // the event's last.

@@ -26,6 +26,10 @@
 //             the spear comes down where the distance its thrower is given marks it.
 //   cover     the marks a player answers (the pole vault's button sequence) cover no part of
 //             that player's athlete (ViewChecks_cover.cpp).
+//   continuity no athlete's body (its hips) moves further in one frame than a body can run
+//             while its view shows it before and after, unless that view's camera cut between
+//             the two frames or the screen was faded out: a clip whose end its rule follows
+//             with a move must carry it.
 // The cameras move as drawing would move them (EventRun's followCameras); the heads-up layouts
 // are drawn each frame into an observer, queueing nothing. A plant hook changes the frame's
 // record before the checks, for the tests that show each check can fail. Main thread only.
@@ -98,6 +102,10 @@ struct ViewAthlete {
     // without one the head check takes the top of the box above.
     bool hasHead = false;
     float headLeft = 0.0f, headTop = 0.0f, headRight = 0.0f, headBottom = 0.0f;
+    // Its hips in the world (cm) where hasHips, and whether its view shows some of its box.
+    bool hasHips = false;
+    bool shown = false;
+    float hipsX = 0.0f, hipsY = 0.0f, hipsZ = 0.0f;
 };
 // A thing a player must follow, where that player's camera shows it.
 struct ViewThing {
@@ -171,6 +179,10 @@ struct ViewFrame {
     bool battle = false;
     // Player 1's and 2's views (the whole screen twice unless split).
     float views[2][4] = {};
+    // Each view's camera cut away from where it stood the frame before; the screen faded out
+    // (mostly covered).
+    bool cut[2] = {};
+    bool faded = false;
     std::vector<ViewPolygon> polygons;
     std::vector<ViewAthlete> athletes;
     // Generic rows the event's bank holds (checked once the bank is complete).
@@ -201,8 +213,8 @@ public:
     void setPlant(Plant plant) { m_plant = std::move(plant); }
 
     // The findings of one check ("athlete", "owner", "overlap", "length", "fallback", "follow",
-    // "verdict", "head", "limit", "lifter", "occlusion", "still", "landing", "cover"), one line
-    // per stretch of frames; empty when clean.
+    // "verdict", "head", "limit", "lifter", "occlusion", "still", "landing", "cover",
+    // "continuity"), one line per stretch of frames; empty when clean.
     std::vector<std::string> findings(const std::string& check) const;
     // Every finding, one a line; "" when clean.
     std::string report() const;
@@ -240,6 +252,9 @@ private:
     // The landing check (ViewChecks_landing.cpp).
     void recordLandings(const CGameDirector& director, ViewFrame& frame) const;
     void checkLandings(const ViewFrame& frame);
+    // The continuity check: each view's camera against the frame before, each athlete's move.
+    void recordCuts(ViewFrame& frame);
+    void checkContinuity(const ViewFrame& frame);
     // The cover check (ViewChecks_cover.cpp): the marks named, the athletes they keep clear.
     void recordCover(const CGameDirector& director, ViewFrame& frame) const;
     void checkCover(const ViewFrame& frame);
@@ -272,6 +287,25 @@ private:
     std::map<std::string, std::vector<float>> m_moverAt;
     // The landing check: where each flying body was the frame before, by its key.
     std::map<std::string, float> m_flightAt;
+    // The continuity check: each view's camera (eye and forward axis) and each player's
+    // athlete as the frame before saw them.
+    struct CameraPlace {
+        const void* camera = nullptr;
+        float eye[3] = {};
+        float forward[3] = {};
+    };
+    CameraPlace m_cameraAt[2];
+    std::map<uint32_t, ViewAthlete> m_athleteBefore;
+    // A move found in the frame before, noted unless this frame's camera cut (the cameras move
+    // on a frame after the bodies); its player's view and what it says.
+    struct PendingMove {
+        uint32_t frame;
+        uint32_t view;
+        std::string key;
+        std::string what;
+    };
+    std::vector<PendingMove> m_pendingMoves;
+    bool m_fadedBefore = false;
 };
 
 // The weight lifters' poses of the frame (none outside weight lifting).

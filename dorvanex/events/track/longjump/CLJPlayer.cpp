@@ -281,9 +281,9 @@ float CLJPlayer::moveForward(const float dt) {
         break;
     }
     case State::TAKE_OFF:
-        if (frame <= WINDOW_OPEN_FRAME) {
-            step = dt / (WINDOW_OPEN_FRAME * MS_PER_FRAME) * m_strideOffset;
-        } else if (m_takeOffInput == 0) {
+        // The run's overshoot past the stride grid is not taken back here, where the jumper
+        // runs into the board in view: the flight takes it back (below).
+        if (frame > WINDOW_OPEN_FRAME && m_takeOffInput == 0) {
             const float progress = takeOffProgress(frame, getAnimationTotalFrames(ACTION_TAKE_OFF));
             step = progress - m_progress;
             m_progress = progress;
@@ -293,8 +293,10 @@ float CLJPlayer::moveForward(const float dt) {
         // Frames 50 to 95 by the frame the clip shows, so that the body and the clip's own
         // carry move together and add up to the jump exactly, whatever the frame times.
         // The clip's frame only goes on: at its end it may read as its first.
+        // The stride grid's offset (zero or a few centimetres back) goes with the flight's
+        // travel, so that the jumper lands where the grid puts it and its mark stands true.
         m_flightFrame = std::max(m_flightFrame, frame);
-        step = flightTravel(m_flightFrame, m_jumpLength) - m_flightTravel;
+        step = flightTravel(m_flightFrame, m_jumpLength + m_strideOffset) - m_flightTravel;
         m_flightTravel += step;
         break;
     default:

@@ -12,8 +12,7 @@ using namespace vault;
 using State = CVaultPlayer::State;
 
 constexpr float FRAMES_PER_MS = 60.0f / 1000.0f;
-// Run-up: the first step forward, and 250 cm each run cycle.
-constexpr float RUN_START_STEP = 425.0f;
+// Run-up: 250 cm each run cycle.
 constexpr float RUN_CYCLE_CM = 1.25f * 2.0f * 100.0f;
 constexpr float POLE_X = 600.0f;
 constexpr float END_X = 1637.5f;
@@ -211,7 +210,7 @@ void CVaultPlayer::enterState(const State state) {
     case State::RUN_UP: {
         startClip(ACTION_RUN, true, getSpeed() / vault::CYCLE_SPEED);
         const ZqVector3 at = getModelPosition();
-        setModelPositionXYZ(at.x + RUN_START_STEP, at.y, at.z);
+        setModelPositionXYZ(at.x + RUN_START_STEP_CM, at.y, at.z);
         setMaxSpeed(vault::MAX_SPEED);
         setMinSpeed(vault::MIN_SPEED);
         m_input = vault::NO_BUTTON;

@@ -23,6 +23,8 @@ constexpr uint32_t MAX_BUTTONS = 8;
 constexpr uint32_t NR_RIVALS = 3;
 constexpr uint32_t NR_ROWS = 4;
 constexpr uint32_t NO_BUTTON = 3;
+// The vaulter's move forward as its run-up begins (cm); its ready clip carries it there.
+constexpr float RUN_START_STEP_CM = 425.0f;
 
 // The director's states: {state, its number, its logged name, the time (ms, the director's
 // frame time) after which it times out into the next (0: the state's own rule ends it)}. 0 and 1
