@@ -274,6 +274,10 @@ bool CLJHud::updateStandings(const float dt, const EventButtons& buttons) {
 }
 
 void CLJHud::showResult(const bool newRecord, const float holdMs) {
+    // The board comes in where the calls stand: a foul still showing would cover its title.
+    for (uint32_t p = 0; p < 2; ++p) {
+        hide(READY_SLOTS.of(p));
+    }
     m_result.show(holdMs);
     m_resultRecord = newRecord;
     if (m_battle) {
