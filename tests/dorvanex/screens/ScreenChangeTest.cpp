@@ -127,24 +127,14 @@ TEST(FrontEndChanges, TheWatchFindsABareBackgroundAndABandOfOneFrame) {
             << watch.framesJudged() << " " << watch.changesSeen();
     }
     {
-        SCOPED_TRACE("the wheel's ground taken away for one frame: the bands show alone");
+        SCOPED_TRACE("the athletes' ground taken away for one frame: the bands show alone");
         FrontEnd f;
         const ChangeWatch watch(f.run);
-        f.run.jumpTo(WARNING);
-        f.run.then("the warning's fade ended", [] { return CGameFade::isFadeIdle(); });
-        f.run.then("covered", [] {
-            CGameFade::startFadeOut(1);
-            return true;
-        });
-        f.run.then("covered fully", [] { return CGameFade::isFadedOut(); });
-        f.run.then("the change", [] {
-            CSequenceManager::getInstance()->changeSequence(EVENT_SELECT);
-            return true;
-        });
-        f.until(EVENT_SELECT).wait(2);
+        f.toCharacterSelect(false).wait(2);
         f.check("the bands' layer for the ground",
                 [] { CTaskBackGround::setLayer(background_layer::SIDES, 1); });
-        f.check("the ground again", [] { CTaskBackGround::setLayer(background_layer::EVENT, 1); });
+        f.check("the ground again",
+                [] { CTaskBackGround::setLayer(background_layer::CHARACTER, 1); });
         f.wait(ChangeWatch::FRAMES_AFTER_START);
         f.expectRun();
         EXPECT_TRUE(anyContains(watch.faults(), "for one frame")) << watch.faults().size();
