@@ -274,10 +274,6 @@ bool CLJHud::updateStandings(const float dt, const EventButtons& buttons) {
 }
 
 void CLJHud::showResult(const bool newRecord, const float holdMs) {
-    // The board comes in where the calls stand: a foul still showing would cover its title.
-    for (uint32_t p = 0; p < 2; ++p) {
-        hide(READY_SLOTS.of(p));
-    }
     m_result.show(holdMs);
     m_resultRecord = newRecord;
     if (m_battle) {
@@ -292,6 +288,10 @@ void CLJHud::showResult(const bool newRecord, const float holdMs) {
 
 void CLJHud::skipResult() {
     m_result.skip();
+}
+
+bool CLJHud::areCallsEnded() const {
+    return m_slots.isHiddenOrEnded(READY_SLOTS.of(0)) && m_slots.isHiddenOrEnded(READY_SLOTS.of(1));
 }
 
 bool CLJHud::isResultEntranceEnded() const {
