@@ -10,9 +10,11 @@
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/play/CGameWork.h"
+#include "dorvanex/play/CTaskBackGround.h"
 #include "dorvanex/screens/ResultDraw.h"
 #include "dorvanex/screens/ResultRows.h"
 #include "dorvanex/screens/ScreenParts.h"
+#include "dorvanex/screens/ScreenRows.h"
 
 #include <algorithm>
 
@@ -173,6 +175,9 @@ bool CContinue::update(const float timeTick) {
         break;
     case State::LEAVE:
         screen::playOnce(m_pFrame, LAYER_FRAME_OUT);
+        // The background holds this screen's ground while the next one loads: the ground it
+        // showed before (an event select's, long before) would flash between the two.
+        CTaskBackGround::setLayer(background_layer::CONTINUE_LEAVE, 0);
         screen::show(m_pDigit, false);
         screen::playSe(screen::SOUND_CHANGE_MENU);
         m_state = State::LEAVING;

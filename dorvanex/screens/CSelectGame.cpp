@@ -88,7 +88,9 @@ bool CSelectGame::start() {
     if (CDldLayer* const wheel = screen::layerOf(m_pWheel); wheel != nullptr) {
         wheel->setUserCallback(&CSelectGame::drawWheel, this);
     }
-    screen::show(m_pBackground, false);
+    // The screen's own ground from the first frame: the shared background's ground under the
+    // wheel's entry shows its edge bands, which the screen's ground then covered a moment later.
+    screen::playLoop(m_pBackground, LAYER_BACKGROUND);
     screen::show(m_pWheel, false);
     screen::show(m_pCaption, false);
     if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {

@@ -41,6 +41,7 @@ constexpr uint32_t PRESS_START = 10;
 constexpr uint32_t EVENT = 11;           // event select, looping
 constexpr uint32_t MODE = 13;            // mode select, looping
 constexpr uint32_t MODE_LEAVE = 14;      // leaving mode select, once (side panel 1's first layer)
+constexpr uint32_t CONTINUE_LEAVE = 15;  // leaving the continue screen, once
 constexpr uint32_t CHARACTER_LEAVE = 16; // leaving the name entry, once
 constexpr uint32_t COUNT = 17;
 } // namespace background_layer

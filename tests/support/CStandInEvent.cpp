@@ -2,6 +2,7 @@
 
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/CpuPickers.h"
@@ -305,6 +306,15 @@ void CStandInEvent::finishRace() {
 
 void CStandInEvent::updateTickets() {
     if (!m_pHud->isTicketMoveEnded()) {
+        return;
+    }
+    // Like every event, it leaves under a cover that the screen after it lifts when it first
+    // draws: without it the next screen's loading frames show the bare background.
+    if (!m_leaving) {
+        m_leaving = true;
+        CGameFade::startFadeOut(LEAVE_FADE_MS);
+    }
+    if (!CGameFade::isFadedOut()) {
         return;
     }
     CSequenceManager::getInstance()->setNextSequence(SUCCESSOR);

@@ -26,6 +26,8 @@ public:
     // The computer runner accelerates at 2 + 2r up to 8 + 2r m/s (r drawn once, 0..1).
     static constexpr float CPU_ACCELERATION = 2.0f;
     static constexpr float CPU_TOP_SPEED = 8.0f;
+    // The fade-out the event leaves under.
+    static constexpr uint32_t LEAVE_FADE_MS = 200;
     static constexpr float CPU_SPREAD = 2.0f;
     static constexpr float RACE_METRES = 100.0f;
     // Higher-better events score the metres run in this time.
@@ -79,4 +81,6 @@ private:
     State m_previousState = State::RACE;
     float m_raceTime = 0.0f;
     bool m_lowerBetter = true;
+    // The cover the event leaves under has begun to fall.
+    bool m_leaving = false;
 };

@@ -71,6 +71,12 @@ constexpr Style STYLES[] = {
      " spreadH 14\n spreadV 14\n accelPlain 0 -0.3 0\n alpha 255 255 0\n size2 40 40 10\n"
      " psize 8 8 3\n"
      " lineOrient 1\n lineFadeTail 1\n blend 1\n"},
+    // The celebrations' coloured bursts: a fountain of sparkles thrown up and falling, added
+    // to what is behind them and fading as they fall, so that it reads as fire, not as a block.
+    {"common_smoke", Shape::Star, false, 2.0f,
+     "kind 0\n shape 0\n count 3\n life 40\n interval 2\n particleLife 30\n motion 0\n"
+     " direction 0 7 0\n spreadH 3\n spreadV 2\n accelPlain 0 -0.3 0\n alpha 255 200 0\n"
+     " psize 24 18 6\n size2 24 18 6\n blend 1\n"},
     {"smoke", Shape::Dot, false, 2.0f,
      "kind 0\n shape 8\n count 2\n life 30\n interval 2\n particleLife 40\n"
      " direction 0 4 0\n alpha 200 160 0\n psize 40 90 120\n size2 40 90 120\n blend 0\n"},

@@ -243,6 +243,9 @@ struct Intro {
     uint32_t layer, title;
     int32_t y;
     Split split;
+    // A battle whose athletes each have a half of their own shows the title in each half, so
+    // that no title crosses the divider.
+    bool titlePerHalf = false;
 };
 constexpr Intro INTROS[] = {{SPRINTS_INTRO, 0, TITLE_Y, Split::SINGLE},
                             {SPRINTS_INTRO, 1, TITLE_Y, Split::SINGLE},
@@ -260,7 +263,7 @@ constexpr Intro INTROS[] = {{SPRINTS_INTRO, 0, TITLE_Y, Split::SINGLE},
                             {82, 3, TITLE_Y, Split::SIDE},
                             {85, 5, TITLE_Y, Split::TOP_BOTTOM},
                             {86, 6, TITLE_Y, Split::SIDE},
-                            {84, 7, TITLE_Y, Split::SIDE}};
+                            {84, 7, TITLE_Y, Split::SIDE, true}};
 // Where the intro puts the other layers, from its first frame (a layer shown before its anchor
 // draws would stand at the screen's corner): {anchor, player 2's anchor (0: none), x, y};
 // player 2's sits where the split moves player 1's.
@@ -347,9 +350,16 @@ std::vector<uint8_t> makePanelLayout() {
         // The title (or the race's anchor standing for it) centred across the screen.
         const uint32_t cell =
             in.layer == SPRINTS_INTRO ? TITLE_ANCHORS + in.title : TITLE_CELLS + in.title;
-        const int32_t x =
-            (SCREEN_W - static_cast<int32_t>(textWidth(EVENT_TITLES[in.title], TITLE_SCALE))) / 2;
-        l.tracks.push_back(LayoutMaker::track(cell, 0, INTRO_FRAMES, m.at(x, in.y)));
+        const int32_t titleW = static_cast<int32_t>(textWidth(EVENT_TITLES[in.title], TITLE_SCALE));
+        if (in.titlePerHalf) {
+            for (const int32_t half : {0, SCREEN_W / 2}) {
+                l.tracks.push_back(LayoutMaker::track(
+                    cell, 0, INTRO_FRAMES, m.at(half + (SCREEN_W / 2 - titleW) / 2, in.y)));
+            }
+        } else {
+            l.tracks.push_back(
+                LayoutMaker::track(cell, 0, INTRO_FRAMES, m.at((SCREEN_W - titleW) / 2, in.y)));
+        }
     }
     for (const ClockAnchor& a : CLOCKS) {
         m.layer(a.layer, INTRO_FRAMES)
@@ -483,7 +493,8 @@ std::vector<uint8_t> makeBoardLayout() {
         for (const Place& p : places) {
             in.tracks.push_back(LayoutMaker::track(p.cell, 0, SLIDE_FRAMES, slide(p, -480, 0)));
             hold.tracks.push_back(LayoutMaker::track(p.cell, 0, HOLD_FRAMES, m.at(p.x, p.y)));
-            out.tracks.push_back(LayoutMaker::track(p.cell, 0, SLIDE_FRAMES, slide(p, 0, 640)));
+            // Out the way it came: slid across the screen, the rows crossed the athlete.
+            out.tracks.push_back(LayoutMaker::track(p.cell, 0, SLIDE_FRAMES, slide(p, 0, -480)));
         }
     }
     return m.build();
@@ -541,6 +552,8 @@ std::vector<uint8_t> makeBannerArt() {
 constexpr uint32_t CAPTION_SCALE = 4;
 constexpr uint32_t CAPTION_FRAMES = 30;
 constexpr uint32_t VERDICT_FRAMES = 100;
+// The verdicts' plate: black at two thirds.
+constexpr uint32_t VERDICT_PLATE_ARGB = 0xA8000000;
 // The calls: {text, frames shown, size in percent}. "SET" stands through the 2 s before the gun;
 // the start, the attempt numbers (throws, jumps, tries), the fouls and the rounds 1.6 s; the
 // knock-out ends a bout, so it reads like a verdict and as large as the referee's count; a
@@ -719,8 +732,15 @@ std::vector<uint8_t> makeCaptionAtlas(const uint32_t row) {
     Canvas c(CAPTION_ATLAS_W, CAPTION_ATLAS_H);
     const std::vector<Caption> captions = captionsOf(row - 1);
     for (uint32_t i = 0; i < captions.size(); ++i) {
-        drawText(c, static_cast<int32_t>(captionX(i)), static_cast<int32_t>(captionY(i)),
-                 captions[i].text, CAPTION_SCALE, WHITE_RGB);
+        const auto x = static_cast<int32_t>(captionX(i));
+        const auto y = static_cast<int32_t>(captionY(i));
+        // A verdict stands over the crowd of a closing shot: a dark plate under its letters
+        // keeps them readable over the brightest stand.
+        if (!captions[i].isCell && isVerdictCaption(captions[i])) {
+            c.fill(x, y, static_cast<int32_t>(textWidth(captions[i].text, CAPTION_SCALE)),
+                   static_cast<int32_t>(textHeight(CAPTION_SCALE)), VERDICT_PLATE_ARGB);
+        }
+        drawText(c, x, y, captions[i].text, CAPTION_SCALE, WHITE_RGB);
     }
     if (row - 1 == manifest_row::BANNER_LAYOUT) {
         drawPingPangRoundCall(c);

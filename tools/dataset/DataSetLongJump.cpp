@@ -87,15 +87,16 @@ std::vector<StageQuad> makeLongJumpRunway() {
     std::vector<StageQuad> q;
     const float z0 = RUNWAY_Z - RUNWAY_HALF_WIDTH;
     const float z1 = RUNWAY_Z + RUNWAY_HALF_WIDTH;
-    q.push_back(flat(TEX_TRACK, BOARD_X, z0, RUNWAY_START_X, z1, RUNWAY_Y, 8.0f));
+    const float near = BOARD_X - 100.0f * PIT_NEAR_M;
+    const float far = BOARD_X - 100.0f * PIT_FAR_M;
+    // The runway runs on past the board up to the sand: no strip of grass between them.
+    q.push_back(flat(TEX_TRACK, near, z0, RUNWAY_START_X, z1, RUNWAY_Y, 8.0f));
     for (const float z : {z0, z1}) {
         q.push_back(
-            flat(TEX_LINE, BOARD_X, z - LINE / 2.0f, RUNWAY_START_X, z + LINE / 2.0f, MARKING_Y));
+            flat(TEX_LINE, near, z - LINE / 2.0f, RUNWAY_START_X, z + LINE / 2.0f, MARKING_Y));
     }
     q.push_back(
         flat(TEX_LINE, BOARD_X - BOARD_HALF_DEPTH, z0, BOARD_X + BOARD_HALF_DEPTH, z1, MARKING_Y));
-    const float near = BOARD_X - 100.0f * PIT_NEAR_M;
-    const float far = BOARD_X - 100.0f * PIT_FAR_M;
     q.push_back(flat(TEX_SAND, far, RUNWAY_Z - PIT_HALF_WIDTH, near, RUNWAY_Z + PIT_HALF_WIDTH,
                      PIT_Y, 4.0f));
     for (float m = PIT_NEAR_M; m <= PIT_FAR_M; m += 1.0f) {

@@ -41,7 +41,7 @@ ScreenArt makeContinue() {
     }
     const uint32_t title = art.text("CONTINUE?", 8, WHITE);
     const uint32_t hint = art.text("PRESS THE MIDDLE BUTTON", 3, GOLD_RGB);
-    const uint32_t back = rampCell(art, 0x301010, 0x100818);
+    const uint32_t back = rampCell(art, CONTINUE_GROUND_FROM, CONTINUE_GROUND_TO);
     const int32_t x = centred(art, title);
     art.layer(CContinue::LAYER_FRAME_IN, ONCE_FRAMES);
     art.slide(CContinue::LAYER_FRAME_IN, title, x, -120, x, 140);

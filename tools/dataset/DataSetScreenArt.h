@@ -26,6 +26,9 @@ inline constexpr uint32_t LOOP_FRAMES = 60;
 inline constexpr uint32_t MOVE_FRAMES = 6;
 inline constexpr uint32_t GOLD_RGB = 0xFFD040;
 inline constexpr uint32_t GREY_RGB = 0x808080;
+// The continue screen's ground, which the shared background holds while the next screen loads.
+inline constexpr uint32_t CONTINUE_GROUND_FROM = 0x301010;
+inline constexpr uint32_t CONTINUE_GROUND_TO = 0x100818;
 
 // A layout and its atlas being drawn: cells come from a shelf packer over the atlas.
 class ScreenArt {

@@ -329,7 +329,8 @@ ScreenArt makeEventSelect() {
 // down each edge; side panel 1's layers are each screen's ground (mode select blue, the
 // athletes and the name green, the events and the upload their own), the event select's with
 // its title where the screen's caption comes, so that the wheel's entry is not shown on black.
-// The once-played layers hold the ground the screen leaves on. Layers 9 and 10 are the attract
+// The once-played layers hold the ground the screen leaves on (for the continue screen, a copy
+// of its own ground). Layers 9 and 10 are the attract
 // demo's prompts along the bottom, blinking.
 ScreenArt makeBackground() {
     namespace bg = background_layer;
@@ -351,6 +352,7 @@ ScreenArt makeBackground() {
     show(bg::EVENT, events, LOOP_FRAMES);
     show(bg::UPLOAD, upload, LOOP_FRAMES);
     show(bg::UPLOAD_LEAVE, upload, ONCE_FRAMES);
+    show(bg::CONTINUE_LEAVE, rampCell(art, CONTINUE_GROUND_FROM, CONTINUE_GROUND_TO), ONCE_FRAMES);
     const uint32_t title = art.text("SELECT EVENT", 6, GOLD_RGB);
     art.place(bg::EVENT, title, centred(art, title), 60);
     // The bands: a plain dark edge down each side of the screen. A bright line on a band's

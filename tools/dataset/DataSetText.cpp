@@ -272,6 +272,11 @@ constexpr int32_t VERDICT_Y = 150;
 // the middle of the start view; so does the foul, called over the runners at their marks and
 // over the jumper at the board.
 constexpr int32_t START_CALL_Y = 250;
+// The javelin's battle splits the screen side by side: each thrower's prompts stand in the middle
+// of its half at one height for both, under the calls and above the thrower's own power gauge
+// (from y 556), which covered a prompt placed at the quarter's middle.
+constexpr int32_t JAVELIN_PROMPT_X[2] = {256, 768};
+constexpr int32_t JAVELIN_PROMPT_Y = 516;
 
 bool startsWith(const char* const text, const char* const prefix) {
     return std::string(text).rfind(prefix, 0) == 0;
@@ -337,30 +342,54 @@ const std::vector<Caption>& getCaptions() {
     // announcements and battle waits (each lifter's wait one message as it comes in, holds and
     // goes). Last, the prompts of DataSetPrompts.h.
     static const std::vector<Caption> captions = placed(withEventPrompts({
-        {73, 11, false, "DRAW"},        {73, 15, false, "FOUL"},
-        {73, 19, false, "P1 FOUL"},     {73, 20, false, "P1 FOUL"},
-        {73, 21, false, "P2 FOUL"},     {73, 22, false, "P2 FOUL"},
-        {73, 28, false, "YOU LOSE"},    {73, 29, false, "GAME SET"},
-        {73, 33, false, "SET"},         {73, 34, false, "ROUND 1"},
-        {73, 35, false, "ROUND 2"},     {73, 41, false, "START"},
-        {73, 68, false, "YOU WIN"},     {73, 71, false, "P1 WINS"},
-        {73, 72, false, "P2 WINS"},     {73, 23, false, "K.O.", 512, 280},
-        {73, 1, false, "1ST JUMP"},     {73, 4, false, "2ND JUMP"},
-        {73, 47, false, "WAITING"},     {73, 50, false, "WAITING"},
-        {73, 69, false, "P1 WINS"},     {73, 70, false, "P2 WINS"},
-        {56, 8, false, "TAP TAP!"},     {56, 9, false, "P1 TAP!"},
-        {56, 2, false, "P2 TAP!"},      {56, 45, false, "JUMP!"},
-        {56, 46, false, "P1 JUMP!"},    {56, 42, false, "P2 JUMP!"},
-        {73, 0, false, "1ST THROW"},    {73, 3, false, "2ND THROW"},
-        {56, 5, false, "TAP 0+2!"},     {56, 3, false, "P1 TAP 0+2!"},
-        {56, 4, false, "P2 TAP 0+2!"},  {56, 36, false, "ANGLE: 1"},
-        {56, 34, false, "P1 ANGLE: 1"}, {56, 35, false, "P2 ANGLE: 1"},
-        {56, 6, false, "P1 TAP!"},      {56, 7, false, "P2 TAP!"},
-        {56, 43, false, "P1 JUMP!"},    {56, 44, false, "P2 JUMP!"},
-        {73, 2, false, "1ST TRY"},      {73, 5, false, "2ND TRY"},
-        {73, 48, false, "P1 WAITS"},    {73, 49, false, "P2 WAITS"},
-        {73, 53, false, "P1 WAITS"},    {73, 54, false, "P2 WAITS"},
-        {73, 58, false, "P1 WAITS"},    {73, 59, false, "P2 WAITS"},
+        {73, 11, false, "DRAW"},
+        {73, 15, false, "FOUL"},
+        {73, 19, false, "P1 FOUL"},
+        {73, 20, false, "P1 FOUL"},
+        {73, 21, false, "P2 FOUL"},
+        {73, 22, false, "P2 FOUL"},
+        {73, 28, false, "YOU LOSE"},
+        {73, 29, false, "GAME SET"},
+        {73, 33, false, "SET"},
+        {73, 34, false, "ROUND 1"},
+        {73, 35, false, "ROUND 2"},
+        {73, 41, false, "START"},
+        {73, 68, false, "YOU WIN"},
+        {73, 71, false, "P1 WINS"},
+        {73, 72, false, "P2 WINS"},
+        {73, 23, false, "K.O.", 512, 280},
+        {73, 1, false, "1ST JUMP"},
+        {73, 4, false, "2ND JUMP"},
+        {73, 47, false, "WAITING"},
+        {73, 50, false, "WAITING"},
+        {73, 69, false, "P1 WINS"},
+        {73, 70, false, "P2 WINS"},
+        {56, 8, false, "TAP TAP!"},
+        {56, 9, false, "P1 TAP!"},
+        {56, 2, false, "P2 TAP!"},
+        {56, 45, false, "JUMP!"},
+        {56, 46, false, "P1 JUMP!"},
+        {56, 42, false, "P2 JUMP!"},
+        {73, 0, false, "1ST THROW"},
+        {73, 3, false, "2ND THROW"},
+        {56, 5, false, "TAP 0+2!"},
+        {56, 3, false, "P1 TAP 0+2!", JAVELIN_PROMPT_X[0], JAVELIN_PROMPT_Y},
+        {56, 4, false, "P2 TAP 0+2!", JAVELIN_PROMPT_X[1], JAVELIN_PROMPT_Y},
+        {56, 36, false, "ANGLE: 1"},
+        {56, 34, false, "P1 ANGLE: 1", JAVELIN_PROMPT_X[0], JAVELIN_PROMPT_Y},
+        {56, 35, false, "P2 ANGLE: 1", JAVELIN_PROMPT_X[1], JAVELIN_PROMPT_Y},
+        {56, 6, false, "P1 TAP!"},
+        {56, 7, false, "P2 TAP!"},
+        {56, 43, false, "P1 JUMP!"},
+        {56, 44, false, "P2 JUMP!"},
+        {73, 2, false, "1ST TRY"},
+        {73, 5, false, "2ND TRY"},
+        {73, 48, false, "P1 WAITS"},
+        {73, 49, false, "P2 WAITS"},
+        {73, 53, false, "P1 WAITS"},
+        {73, 54, false, "P2 WAITS"},
+        {73, 58, false, "P1 WAITS"},
+        {73, 59, false, "P2 WAITS"},
         {56, 50, false, "SERVE!"},
     }));
     return captions;

@@ -21,6 +21,7 @@
 #include "dorvanex/screens/CUploadResult.h"
 #include "dorvanex/screens/RankingProtocol.h"
 #include "tests/dorvanex/screens/FrontEndRun.h"
+#include "tests/dorvanex/screens/ScreenChanges.h"
 #include "tests/support/CStandInEvent.h"
 #include "tests/support/FileTestSupport.h"
 #include "tools/rankserver/RankServer.h"
@@ -331,6 +332,8 @@ TEST(ResultsLoop, NetworkOnFromTheCoinToTheNetworkBoard) {
         GameRun::Options options;
         options.maxFrames = 12000;
         FrontEnd f(options);
+        // The changes of the whole play, the upload and the ending screens among them.
+        const ChangeWatch changes(f.run);
         f.check("network ranking, quick events", [&player] {
             setNetwork(true);
             setRankingTimeout(ANSWER_TIMEOUT_MS);
@@ -351,6 +354,8 @@ TEST(ResultsLoop, NetworkOnFromTheCoinToTheNetworkBoard) {
         f.press(0, 1).until(STAFF_ROLL).until(THANKS).until(WARNING).until(TITLE).until(DEMO);
         networkBoard(f, page, true, "ABC");
         f.until(WARNING).expectRun();
+        EXPECT_GE(changes.changesSeen(), 40u);
+        EXPECT_EQ(changes.faults(), std::vector<std::string>{});
     }
     clearResults();
     EXPECT_EQ(player.events, int{EVENTS} + 9);
@@ -423,6 +428,8 @@ TEST(ResultsLoop, NetworkPicturesSentUploadAndServerRows) {
 // play in the bookkeeping, and a demo whose cabinet board shows "ABC".
 TEST(ResultsLoop, NetworkOffAContinueRunsOutAndTheShopBoardShowsTheName) {
     FrontEnd f;
+    // Every change of screen on the way shows a screen or a cover, never the bare background.
+    const ChangeWatch changes(f.run);
     EventPlayer player;
     player.end = CONTINUE;
     player.losses = {{0, 3}};
@@ -459,6 +466,8 @@ TEST(ResultsLoop, NetworkOffAContinueRunsOutAndTheShopBoardShowsTheName) {
     f.expectRun();
     clearResults();
     EXPECT_EQ(player.events, 3) << "a credit's three tickets";
+    EXPECT_GE(changes.changesSeen(), 12u);
+    EXPECT_EQ(changes.faults(), std::vector<std::string>{});
     EXPECT_LE(f.run.frames(), 2500u);
 }
 

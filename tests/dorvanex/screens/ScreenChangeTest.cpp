@@ -1,10 +1,14 @@
 // The frames around a change to a screen that the chapter before left covered by a fade-out:
 // each shows the cover or the screen, never the bare background between them, and the
-// screen's first frames show no stray line down a side.
+// screen's first frames show no stray line down a side. And the watch over every change of a
+// whole play (ResultsLoopTest) finds a bare background and a band shown for one frame.
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/flow/CSequence.h"
 #include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/play/CTaskBackGround.h"
+#include "dorvanex/screens/ScreenRows.h"
 #include "tests/dorvanex/screens/FrontEndRun.h"
+#include "tests/dorvanex/screens/ScreenChanges.h"
 #include "tests/support/GameRun.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -68,7 +73,7 @@ size_t differingPixels(const zqtest::Image& a, const zqtest::Image& b) {
 }
 
 TEST(FrontEndChanges, AfterACoverEveryFrameShowsTheCoverOrTheScreenNeverTheBareBackground) {
-    for (const int32_t chapter : {CONTINUE, EVENT_SELECT}) {
+    for (const int32_t chapter : {CONTINUE, EVENT_SELECT, TOTAL}) {
         SCOPED_TRACE("chapter " + std::to_string(chapter));
         // Uncovered, the change's first frame is the background alone (the chapter loads).
         const std::deque<zqtest::Image> bare = framesOfChange(chapter, false);
@@ -91,6 +96,49 @@ TEST(FrontEndChanges, AfterACoverEveryFrameShowsTheCoverOrTheScreenNeverTheBareB
                 EXPECT_EQ(thinLineNearEdges(frame), "");
             }
         }
+    }
+}
+
+bool anyContains(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& line : lines) {
+        if (line.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(FrontEndChanges, TheWatchFindsABareBackgroundAndABandOfOneFrame) {
+    {
+        SCOPED_TRACE("the continue screen entered uncovered: its loading frames are bare");
+        FrontEnd f;
+        const ChangeWatch watch(f.run);
+        f.run.jumpTo(WARNING);
+        f.run.then("the warning's fade ended", [] { return CGameFade::isFadeIdle(); });
+        f.run.then("the change", [] {
+            // The background still showing the event select's ground.
+            CTaskBackGround::setLayer(background_layer::EVENT, 1);
+            CSequenceManager::getInstance()->changeSequence(CONTINUE);
+            return true;
+        });
+        f.until(CONTINUE).wait(ChangeWatch::FRAMES_AFTER_START + 2);
+        f.expectRun();
+        EXPECT_TRUE(anyContains(watch.faults(), "the bare background"))
+            << watch.framesJudged() << " " << watch.changesSeen();
+    }
+    {
+        SCOPED_TRACE("the athletes' ground taken away for one frame: the bands show alone");
+        FrontEnd f;
+        const ChangeWatch watch(f.run);
+        f.toCharacterSelect(false).wait(2);
+        f.check("the bands' layer for the ground",
+                [] { CTaskBackGround::setLayer(background_layer::SIDES, 1); });
+        f.check("the ground again",
+                [] { CTaskBackGround::setLayer(background_layer::CHARACTER, 1); });
+        f.wait(ChangeWatch::FRAMES_AFTER_START);
+        f.expectRun();
+        EXPECT_TRUE(anyContains(watch.faults(), "for one frame")) << watch.faults().size();
+        EXPECT_FALSE(anyContains(watch.faults(), "the bare background"));
     }
 }
 

@@ -627,6 +627,9 @@ void CWLHud::holdIntroduction() {
 void CWLHud::endIntroduction() {
     m_introEntering = false;
     m_slots.play(SLOT_INTRO, LAYER_INTRO_OUT, SlotEnd::HIDE);
+    // Lifter 2's introduction caption goes with the introduction: held on, it stood on the
+    // divider through the lift.
+    m_slots.hide(SLOT_INTRO_2P);
 }
 
 void CWLHud::hideFrame() {

@@ -333,7 +333,8 @@ void CLJDirector::placeMarks(const uint32_t p) {
 }
 
 void CLJDirector::updateEndWaiting() {
-    if (m_state.isTimedOut()) {
+    // A foul's call is read to its end before the board comes in where it stands.
+    if (m_state.isTimedOut() && m_pHud->areCallsEnded()) {
         m_state.set(State::RESULT);
     }
 }

@@ -290,6 +290,10 @@ void CLJHud::skipResult() {
     m_result.skip();
 }
 
+bool CLJHud::areCallsEnded() const {
+    return m_slots.isHiddenOrEnded(READY_SLOTS.of(0)) && m_slots.isHiddenOrEnded(READY_SLOTS.of(1));
+}
+
 bool CLJHud::isResultEntranceEnded() const {
     return m_result.isEntranceEnded(m_slots.isHiddenOrEnded(SLOT_RESULT));
 }

@@ -70,6 +70,8 @@ public:
     void showTapPrompt(uint32_t player);
     void showJumpPrompt(uint32_t player);
     void hidePrompt(uint32_t player);
+    // The calls (a foul, a battle's finish) have been shown to their end.
+    bool areCallsEnded() const;
     bool isPromptShown(uint32_t player) const;
     void showBar(uint32_t player, Bar bar);
     void hideBar(uint32_t player);

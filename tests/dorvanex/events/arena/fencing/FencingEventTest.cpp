@@ -255,8 +255,8 @@ TEST(FencingEvent, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesGolden(parry, "dorvanex/events/fencing_parry.png", 2, 64));
     // The touch: the green lamp lit, hanging on its rod from above, nothing between the fencers.
     EXPECT_TRUE(zqtest::matchesGolden(touch, "dorvanex/events/fencing_touch.png", 2, 64));
-    // The lost bout: player 1 (USA) on the piste in its defeat pose, "YOU LOSE" over the piste
-    // under its feet, the plates USA and the computer's CHN.
+    // The lost bout: player 1 (USA) on the piste in its defeat pose, "YOU LOSE" on its dark
+    // plate over the piste under its feet, the plates USA and the computer's CHN.
     EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/events/fencing_result.png", 2, 64));
     EXPECT_TRUE(zqtest::showsNationPlate(result, zqtest::RIVAL_PLATE_X, zqtest::PLATE_Y,
                                          static_cast<uint32_t>(opponent)));

@@ -411,10 +411,11 @@ TEST(LiftingEvent, BattleHeadsUpStandsInEachLiftersHalf) {
     }
     // Each half its lifter whole and large with its bar (USA left, standing with it at the hips
     // over its full gauges; CHN right, idle, crouched at the bar on the platform), both
-    // displays, "0 <<" and ">> 2" with their button marks, one a half; the plates USA and CHN.
+    // displays, "0 <<" and ">> 2" with their button marks, one a half; the plates USA and CHN;
+    // nothing on the divider.
     EXPECT_TRUE(zqtest::matchesEventGolden(mash, "dorvanex/events/lifting_battle_mash.png", 2, 64));
     // Both lifters' rows of the result panel, labelled 1P and 2P and ranked (1P 160 and 170, 2P
-    // none), over the two halves.
+    // none), over the two halves, no caption left on the divider.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(result, "dorvanex/events/lifting_battle_result.png", 2, 64));
 

@@ -355,7 +355,8 @@ TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
     EXPECT_TRUE(
         zqtest::matchesEventGolden(rankBoard, "dorvanex/events/longjump_rank_board.png", 2, 64));
     // Four rows with portraits, 1P/CPU, both attempts, bests and places, each figure with its "M"
-    // in its column; the player's row (last, two fouls) highlighted with its badge.
+    // in its column; the player's row (last, two fouls) highlighted with its badge; no FOUL over
+    // the board, and the runway running on into the sand.
     EXPECT_TRUE(zqtest::matchesEventGolden(resultBoard, "dorvanex/events/longjump_result_board.png",
                                            2, 64));
     EXPECT_EQ(out.get("lj.p0.a1.mark").substr(out.get("lj.p0.a1.mark").size() - 1), "1");
@@ -470,7 +471,8 @@ TEST(LongJumpBattle, BetterJumperWinsBothKeyMinusOne) {
     ASSERT_EQ(run.run(out), "") << out.text();
     // The split screen under the battle board: two rows, 1P and 2P with portraits, attempts,
     // bests and places (player 1 first); player 1's jumper standing in the sand, player 2's
-    // crouched at the board after its run-through.
+    // crouched at the board after its run-through; in each half the runway running on into the
+    // sand.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(board, "dorvanex/events/longjump_battle_board.png", 2, 64));
     EXPECT_EQ(out.get("lj.state"),
