@@ -504,6 +504,9 @@ std::string EventRun::run(EventOutcome& out) {
                 active.lastPhase = director.getPhase();
                 out.set("phase." + std::to_string(active.lastPhase), int64_t{frame});
             }
+            if (m_options.endOnceRunning && director.getPhase() == CSequence::PHASE_RUN) {
+                return true;
+            }
             const bool finished = director.isFinished();
             if (finished && active.finishedFrame < 0) {
                 active.finishedFrame = frame;

@@ -99,6 +99,9 @@ public:
         // The cameras move on in every frame as drawing moves them, also in the frames that
         // are not drawn (with drawing off they stand still between pictures).
         bool followCameras = false;
+        // The run ends (the game quits) in the first frame the director runs, its loads
+        // done: for checks that need a made event around them but not its play.
+        bool endOnceRunning = false;
     };
     // Reads what is particular to an event into the outcome (the director is the running one).
     using Reader = std::function<void(const CGameDirector& director, EventOutcome& out)>;

@@ -289,19 +289,40 @@ TEST(JavelinEvent, StrongThrowerWinsAndKeepsTheTicket) {
     EXPECT_EQ(zqtest::compareGolden("javelin_single_strong", out), "");
 }
 
-TEST(JavelinEvent, IdlePlayerFoulsTwiceAndUsesATicket) {
-    EventRun r(single(idleScript()));
-    r.reader(javelinReader());
-    zqtest::Image intro;
-    r.pictureWhen(
-        [](const CGameDirector& d) {
-            const auto& event = static_cast<const CJavelinDirector&>(d);
-            // Its first frame, while the panel's intro shows the title.
-            return event.getState() == DirectorState::PLAYER_INTRODUCTION;
-        },
-        intro);
+namespace {
+
+// The idle player at difficulty 2 with a picture of the introduction's first frame, played
+// once per program: its own test and the rivals at that difficulty read it.
+struct IdlePlay {
+    std::string failure;
     EventOutcome out;
-    ASSERT_EQ(r.run(out), "");
+    zqtest::Image intro;
+};
+
+const IdlePlay& idlePlay() {
+    static const IdlePlay played = [] {
+        IdlePlay p;
+        EventRun r(single(idleScript()));
+        r.reader(javelinReader());
+        r.pictureWhen(
+            [](const CGameDirector& d) {
+                const auto& event = static_cast<const CJavelinDirector&>(d);
+                // Its first frame, while the panel's intro shows the title.
+                return event.getState() == DirectorState::PLAYER_INTRODUCTION;
+            },
+            p.intro);
+        p.failure = r.run(p.out);
+        return p;
+    }();
+    return played;
+}
+
+} // namespace
+
+TEST(JavelinEvent, IdlePlayerFoulsTwiceAndUsesATicket) {
+    ASSERT_EQ(idlePlay().failure, "");
+    const EventOutcome& out = idlePlay().out;
+    const zqtest::Image& intro = idlePlay().intro;
     // The stadium and the field under the "JAVELIN" title, the crowd on the stand behind.
     EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/javelin_intro.png", 2, 64));
     for (const char* attempt : {"0", "1"}) {
@@ -331,8 +352,12 @@ TEST(JavelinEvent, IdlePlayerFoulsTwiceAndUsesATicket) {
 TEST(JavelinEvent, RivalsByDifficulty) {
     for (int32_t difficulty = 1; difficulty <= 4; ++difficulty) {
         SCOPED_TRACE(difficulty);
-        EventOutcome out;
-        ASSERT_EQ(run(single(idleScript(), difficulty), out), "");
+        // Difficulty 2 is the idle player's replay.
+        EventOutcome out = idlePlay().out;
+        if (difficulty != 2) {
+            out = EventOutcome();
+            ASSERT_EQ(run(single(idleScript(), difficulty), out), "");
+        }
         for (uint32_t i = 0; i < 3; ++i) {
             const std::vector<double> r = numbers(out.get("rival." + std::to_string(i)));
             ASSERT_EQ(r.size(), 4u);
@@ -422,7 +447,9 @@ TEST(JavelinCamera, ShotsOfTheFlight) {
     // Shots on a camera of their own inside a running event (its look-at cameras unmade, so
     // only the requested look-ats are seen).
     EventOutcome out;
-    EventRun r(single(idleScript()));
+    EventRun::Options options;
+    options.endOnceRunning = true;
+    EventRun r(single(idleScript()), options);
     std::vector<std::pair<ZqVector3, ZqVector3>> looks;
     r.onMade([&looks](CGameDirector& director) {
         CJavelinCamera camera(director, false, [] { return 0u; });
@@ -574,7 +601,9 @@ TEST(JavelinEvent, MissingAssetsNeverHoldTheEvent) {
 
 TEST(JavelinHud, AResultTableWithoutAPressClosesAfterItsHold) {
     // Tables of their own beside a running event's (without layouts, so only the timing runs).
-    EventRun r(single(idleScript()));
+    EventRun::Options options;
+    options.endOnceRunning = true;
+    EventRun r(single(idleScript()), options);
     r.onMade([](CGameDirector&) {
         for (const float hold : {RESULT_HOLD_MS, RESULT_HOLD_RECORD_MS}) {
             SCOPED_TRACE(hold);
@@ -600,7 +629,9 @@ TEST(JavelinHud, AResultTableWithoutAPressClosesAfterItsHold) {
 }
 
 TEST(JavelinHud, APressSendsOnlyAHeldTableAway) {
-    EventRun r(single(idleScript()));
+    EventRun::Options options;
+    options.endOnceRunning = true;
+    EventRun r(single(idleScript()), options);
     r.onMade([](CGameDirector&) {
         CJavelinHud hud(false);
         hud.showResult(JavelinResult{});

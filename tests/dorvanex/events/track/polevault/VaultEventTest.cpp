@@ -23,8 +23,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -116,11 +118,91 @@ std::string skilledScript() {
     return setup.scripts[0];
 }
 
-TEST(VaultEvent, SkilledVaulterWinsAndKeepsTheTicket) {
+// The director's states by name, each time it enters another one.
+EventRun::Reader statePathReader(const std::shared_ptr<std::string>& path) {
+    return [path](const CGameDirector& director, EventOutcome&) {
+        const auto& d = static_cast<const CVaultDirector&>(director);
+        if (!d.hasStarted()) {
+            return;
+        }
+        std::string name;
+        for (const char16_t* c = d.getStates().name(); *c != 0; ++c) {
+            name += static_cast<char>(*c);
+        }
+        const std::string last = path->substr(path->rfind(' ') + 1);
+        if (path->empty() || last != name) {
+            *path += (path->empty() ? "" : " ") + name;
+        }
+    };
+}
+
+// A replay several tests check, played once per program: its outcome and its path of states.
+struct Played {
+    std::string failure;
+    EventOutcome out;
+    std::string path;
+};
+
+const Played& playOnce(const std::string& key, const EventSetup& setup,
+                       const std::function<void(CGameDirector&)>& made = nullptr) {
+    static std::map<std::string, Played> played;
+    const auto found = played.find(key);
+    if (found != played.end()) {
+        return found->second;
+    }
+    EventRun run(setup);
+    run.reader(vaulttest::vaultReader(nullptr));
+    auto path = std::make_shared<std::string>();
+    run.reader(statePathReader(path));
+    if (made) {
+        run.onMade(made);
+    }
+    Played p;
+    p.failure = run.run(p.out);
+    p.path = *path;
+    return played.emplace(key, std::move(p)).first->second;
+}
+
+void holdFade(CGameDirector& d) {
+    static_cast<CVaultDirector&>(d).holdFadeForTest(true);
+}
+
+// The idle vaulter at difficulty 2, with the fades answering and held.
+const Played& idleVaulter() {
+    return playOnce("idle", single());
+}
+const Played& idleVaulterFadeHeld() {
+    return playOnce("idle, fade held", single(), &holdFade);
+}
+const Played& skilledVaulter() {
     EventSetup setup = single();
     setup.scripts[0] = skilledScript();
-    EventOutcome o;
-    ASSERT_EQ(runWith(setup, o), "");
+    return playOnce("skilled", setup);
+}
+
+// Player 1 vaults and gets the marks half wrong, player 2 stands idle: settled once per
+// program, for the battle's outcome and its pictures.
+struct Settled {
+    std::string failure;
+    EventSetup setup;
+    EventOutcome out;
+};
+
+const Settled& settledBattle() {
+    static const Settled settled = [] {
+        Settled s;
+        s.setup = battle();
+        const Policy policies[2] = {{16, 700, Policy::Marks::HALF_WRONG}, {}};
+        s.failure = vaulttest::settleScripts(s.setup, policies, 59, s.out);
+        return s;
+    }();
+    return settled;
+}
+
+TEST(VaultEvent, SkilledVaulterWinsAndKeepsTheTicket) {
+    const Played& played = skilledVaulter();
+    ASSERT_EQ(played.failure, "");
+    const EventOutcome& o = played.out;
     EXPECT_EQ(o.get("state"), "E_GAME_STATE_END_AEP");
     for (const char* a : {"0", "1"}) {
         EXPECT_EQ(o.get(std::string("vaulter0.speed_level.") + a), "7");
@@ -144,8 +226,8 @@ TEST(VaultEvent, SkilledVaulterWinsAndKeepsTheTicket) {
 }
 
 TEST(VaultEvent, IdleVaulterFailsBothPlantsAndUsesATicket) {
-    EventOutcome o;
-    ASSERT_EQ(runWith(single(), o), "");
+    ASSERT_EQ(idleVaulter().failure, "");
+    const EventOutcome& o = idleVaulter().out;
     for (const char* a : {"0", "1"}) {
         const std::string v = "vaulter0.";
         EXPECT_NEAR(o.number(v + "plant_speed." + a), 30.0 / 7.0, 1e-4);
@@ -183,8 +265,12 @@ TEST(VaultEvent, RivalsByDifficulty) {
         SCOPED_TRACE(difficulty);
         EventSetup setup = single();
         setup.difficulty = difficulty;
-        EventOutcome o;
-        ASSERT_EQ(runWith(setup, o), "");
+        // Difficulty 2 is the idle vaulter's replay.
+        EventOutcome o = idleVaulter().out;
+        if (difficulty != single().difficulty) {
+            o = EventOutcome();
+            ASSERT_EQ(runWith(setup, o), "");
+        }
         for (uint32_t r = 0; r < 3; ++r) {
             const std::string k = "rival" + std::to_string(r) + ".";
             const int32_t c = static_cast<int32_t>(o.number(k + "character"));
@@ -203,10 +289,8 @@ TEST(VaultEvent, RivalsByDifficulty) {
 
 TEST(VaultEvent, BattleWinnerDrawAndFinishedBanner) {
     // Player 1 vaults, player 2 stands idle and fails long before: his banner shows.
-    EventSetup setup = battle();
-    const Policy policies[2] = {{16, 700, Policy::Marks::HALF_WRONG}, {}};
-    EventOutcome o;
-    ASSERT_EQ(vaulttest::settleScripts(setup, policies, 59, o), "");
+    ASSERT_EQ(settledBattle().failure, "");
+    const EventOutcome& o = settledBattle().out;
     EXPECT_EQ(o.get("won"), "1");
     EXPECT_EQ(o.get("draw"), "0");
     EXPECT_EQ(o.get("waiting"), "0 1");
@@ -229,40 +313,13 @@ TEST(VaultEvent, BattleWinnerDrawAndFinishedBanner) {
 }
 
 TEST(VaultEvent, TheSameRecordingGivesTheSameVault) {
+    // Against the program's first skilled replay, whatever ran in between.
     EventSetup setup = single();
     setup.scripts[0] = skilledScript();
-    EventOutcome first;
-    EventOutcome second;
-    ASSERT_EQ(runWith(setup, first), "");
-    ASSERT_EQ(runWith(setup, second), "");
-    EXPECT_EQ(first.text(), second.text());
-}
-
-// The director's states by name, each time it enters another one.
-std::string statePath(const EventSetup& setup,
-                      const std::function<void(CGameDirector&)>& made = nullptr) {
-    EventRun run(setup);
-    auto path = std::make_shared<std::string>();
-    run.reader([path](const CGameDirector& director, EventOutcome&) {
-        const auto& d = static_cast<const CVaultDirector&>(director);
-        if (!d.hasStarted()) {
-            return;
-        }
-        std::string name;
-        for (const char16_t* c = d.getStates().name(); *c != 0; ++c) {
-            name += static_cast<char>(*c);
-        }
-        const std::string last = path->substr(path->rfind(' ') + 1);
-        if (path->empty() || last != name) {
-            *path += (path->empty() ? "" : " ") + name;
-        }
-    });
-    if (made) {
-        run.onMade(made);
-    }
-    EventOutcome out;
-    EXPECT_EQ(run.run(out), "");
-    return *path;
+    EventOutcome again;
+    ASSERT_EQ(runWith(setup, again), "");
+    ASSERT_EQ(skilledVaulter().failure, "");
+    EXPECT_EQ(again.text(), skilledVaulter().out.text());
 }
 
 TEST(VaultEvent, StatesFollowEachOtherByName) {
@@ -274,21 +331,15 @@ TEST(VaultEvent, StatesFollowEachOtherByName) {
         "E_GAME_STATE_PLAYER_CLOSE_UP E_GAME_STATE_START E_GAME_STATE_IN_GAME "
         "E_GAME_STATE_RESULT_DISPLAY E_GAME_STATE_END_ANIME E_GAME_STATE_END_AEP "
         "E_GAME_STATE_NR";
-    EXPECT_EQ(statePath(single()), expected);
-    EXPECT_EQ(
-        statePath(single(),
-                  [](CGameDirector& d) { static_cast<CVaultDirector&>(d).holdFadeForTest(true); }),
-        expected);
+    EXPECT_EQ(idleVaulter().path, expected);
+    EXPECT_EQ(idleVaulterFadeHeld().path, expected);
 }
 
 TEST(VaultEvent, TurnTimeOutStillPlaysTheSecondVault) {
     // The fade never reports the screen covered: the introduction and the turn go on by their
     // time-outs, and the result is stored after the second vault.
-    EventOutcome o;
-    ASSERT_EQ(
-        runWith(single(), o,
-                [](CGameDirector& d) { static_cast<CVaultDirector&>(d).holdFadeForTest(true); }),
-        "");
+    ASSERT_EQ(idleVaulterFadeHeld().failure, "");
+    const EventOutcome& o = idleVaulterFadeHeld().out;
     EXPECT_EQ(o.get("vaulter0.plant_ok.1"), "0") << "the second vault was made";
     EXPECT_EQ(head(o), "3 0 1");
     EXPECT_EQ(o.get("handed_to"), "7");
@@ -435,11 +486,8 @@ TEST(VaultEvent, GoldenPictures) {
     ASSERT_EQ(run.run(out), "");
     // Player 1 taps and reaches the pole first while player 2 stands: each half shows its own
     // vaulter over its own shadow plane.
-    EventSetup battleSetup = battle();
-    const Policy policies[2] = {{16, 700, Policy::Marks::HALF_WRONG}, {}};
-    EventOutcome settled;
-    ASSERT_EQ(vaulttest::settleScripts(battleSetup, policies, 59, settled), "");
-    EventRun battleRun(battleSetup);
+    ASSERT_EQ(settledBattle().failure, "");
+    EventRun battleRun(settledBattle().setup);
     runCamerasEveryFrame(battleRun);
     zqtest::Image split, battleResult;
     battleRun.pictureWhen(
