@@ -49,13 +49,15 @@ TEST(DataSetHud, IntroTitlesStayWholeOnTheScreenOnEveryFrame) {
     CDldFile* file = CDldFile::create(bytes.data(), bytes.size());
     ASSERT_NE(file, nullptr);
     // {intro layer, its titles}: single mode, then battle mode; 61 is the sprints' shared one.
+    // Weight lifting's battle intro draws its title once in each player's half.
+    constexpr uint32_t LIFTING_BATTLE_INTRO = 84;
     struct Intro {
         uint32_t index;
         std::vector<uint32_t> titles;
     };
-    const Intro intros[] = {{61, {0, 1}}, {63, {2}}, {62, {3}}, {10, {4}}, {65, {5}}, {66, {6}},
-                            {64, {7}},    {56, {8}}, {12, {9}}, {80, {0}}, {81, {1}}, {83, {2}},
-                            {82, {3}},    {85, {5}}, {86, {6}}, {84, {7}}};
+    const Intro intros[] = {{61, {0, 1}}, {63, {2}}, {62, {3}}, {10, {4}},   {65, {5}}, {66, {6}},
+                            {64, {7}},    {56, {8}}, {12, {9}}, {80, {0}},   {81, {1}}, {83, {2}},
+                            {82, {3}},    {85, {5}}, {86, {6}}, {84, {7, 7}}};
     for (const auto& [index, titles] : intros) {
         SCOPED_TRACE(index);
         CDldLayer* layer = dldCreate<CDldLayer>();
@@ -72,13 +74,22 @@ TEST(DataSetHud, IntroTitlesStayWholeOnTheScreenOnEveryFrame) {
             }
             std::sort(cells.begin(), cells.end());
             ASSERT_EQ(cells, titles) << "frame " << f;
+            const bool halves = index == LIFTING_BATTLE_INTRO;
+            if (halves) {
+                EXPECT_NE(shown[0].x + shown[0].w / 2.0f < 512.0f,
+                          shown[1].x + shown[1].w / 2.0f < 512.0f)
+                    << "frame " << f << ": both titles in one half";
+            }
             for (const Shown& s : shown) {
                 EXPECT_GE(s.x, 0.0f) << "frame " << f;
                 EXPECT_GE(s.y, 0.0f) << "frame " << f;
                 EXPECT_LE(s.x + s.w, 1024.0f) << "frame " << f;
                 EXPECT_LE(s.y + s.h, 768.0f) << "frame " << f;
-                // Centred across the screen, within a pixel of rounding.
-                EXPECT_NEAR(s.x + s.w / 2.0f, 512.0f, 1.0f) << "frame " << f;
+                // Centred across the screen (or, one in each, across its half), within a pixel
+                // of rounding.
+                const float centre = s.x + s.w / 2.0f;
+                const float across = !halves ? 512.0f : (centre < 512.0f ? 256.0f : 768.0f);
+                EXPECT_NEAR(centre, across, 1.0f) << "frame " << f;
             }
         }
         dldRelease(layer);

@@ -163,10 +163,10 @@ void TestHttpServer::run() {
 }
 
 void TestHttpServer::serve(const int socket) {
-    // Only against a client that stops in the middle without closing: far beyond the gaps a
-    // loaded machine's sanitized client leaves between its bytes. Every case's client ends its
-    // connection by closing it.
-    timeval limit{30, 0};
+    // A client that stops without closing is cut after two seconds of silence: the case of
+    // HTTPS spoken to this plain server relies on that cut, which the client must see as a
+    // secure failure before its own deadline.
+    timeval limit{2, 0};
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     SSL* ssl = nullptr;
