@@ -558,8 +558,8 @@ std::vector<uint8_t> makeBannerArt() {
 constexpr uint32_t CAPTION_SCALE = 4;
 constexpr uint32_t CAPTION_FRAMES = 30;
 constexpr uint32_t VERDICT_FRAMES = 100;
-// The verdicts' plate: black at two thirds.
-constexpr uint32_t VERDICT_PLATE_ARGB = 0xA8000000;
+// The verdicts' plate: black at four fifths, so that the crowd behind scarcely shows through.
+constexpr uint32_t VERDICT_PLATE_ARGB = 0xD0000000;
 // The calls: {text, frames shown, size in percent}. "SET" stands through the 2 s before the gun;
 // the start, the attempt numbers (throws, jumps, tries), the fouls and the rounds 1.6 s; the
 // knock-out ends a bout, so it reads like a verdict and as large as the referee's count; a
