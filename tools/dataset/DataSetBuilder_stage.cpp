@@ -298,21 +298,39 @@ Model stadium() {
 }
 
 // Rows of upright quads standing on the stands' slopes, facing the field: along both sides and
-// across both ends.
+// across both ends. Each row runs on into the corners, where the side stand's row meets the end
+// stand's at the same height, so that no shot of a stand's end shows bare seats; the pieces into
+// the corners continue the rows' figures.
 Model crowd(const uint32_t textureRow, const uint32_t rows, const float width) {
     Builder b;
     constexpr float SIDE_HALF = 8500.0f;
     constexpr float END_HALF = 5000.0f;
+    constexpr float H = 160.0f;
     for (const float side : {1.0f, -1.0f}) {
         for (uint32_t r = 0; r < rows; ++r) {
             const float t = (static_cast<float>(r) + 0.5f) / static_cast<float>(rows);
             const float y = STAND_FOOT + (STAND_TOP - STAND_FOOT) * t;
-            const float z = (SIDE_STAND + STAND_DEPTH * t) * side;
-            b.quad(textureRow, {-SIDE_HALF, y, z}, {SIDE_HALF, y, z}, {SIDE_HALF, y + 160.0f, z},
-                   {-SIDE_HALF, y + 160.0f, z}, 2.0f * SIDE_HALF / width, 1.0f);
-            const float x = (END_STAND + STAND_DEPTH * t) * side;
-            b.quad(textureRow, {x, y, END_HALF}, {x, y, -END_HALF}, {x, y + 160.0f, -END_HALF},
-                   {x, y + 160.0f, END_HALF}, 2.0f * END_HALF / width, 1.0f);
+            // Where the side and the end stands' rows of this height meet.
+            const float cornerX = END_STAND + STAND_DEPTH * t;
+            const float cornerZ = SIDE_STAND + STAND_DEPTH * t;
+            const float z = cornerZ * side;
+            const float sideU = 2.0f * SIDE_HALF / width;
+            const float sideMore = (cornerX - SIDE_HALF) / width;
+            b.quad(textureRow, {-SIDE_HALF, y, z}, {SIDE_HALF, y, z}, {SIDE_HALF, y + H, z},
+                   {-SIDE_HALF, y + H, z}, sideU, 1.0f);
+            b.quad(textureRow, {SIDE_HALF, y, z}, {cornerX, y, z}, {cornerX, y + H, z},
+                   {SIDE_HALF, y + H, z}, sideMore, 1.0f, sideU);
+            b.quad(textureRow, {-cornerX, y, z}, {-SIDE_HALF, y, z}, {-SIDE_HALF, y + H, z},
+                   {-cornerX, y + H, z}, sideMore, 1.0f, -sideMore);
+            const float x = cornerX * side;
+            const float endU = 2.0f * END_HALF / width;
+            const float endMore = (cornerZ - END_HALF) / width;
+            b.quad(textureRow, {x, y, END_HALF}, {x, y, -END_HALF}, {x, y + H, -END_HALF},
+                   {x, y + H, END_HALF}, endU, 1.0f);
+            b.quad(textureRow, {x, y, cornerZ}, {x, y, END_HALF}, {x, y + H, END_HALF},
+                   {x, y + H, cornerZ}, endMore, 1.0f, -endMore);
+            b.quad(textureRow, {x, y, -END_HALF}, {x, y, -cornerZ}, {x, y + H, -cornerZ},
+                   {x, y + H, -END_HALF}, endMore, 1.0f, endU);
         }
     }
     return b.finish();

@@ -4,6 +4,7 @@
 #include "DataSetText.h"
 #include "DataSetTrackPanels.h"
 #include "dorvanex/dld/CDldFormat.h"
+#include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 #include "dorvanex/events/track/common/CTrackLayout.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
@@ -399,6 +400,11 @@ std::vector<uint8_t> makePanelLayout() {
     addLiftingPanel(m.layout());
     addPingPangPanel(m.layout(), 1);
     addTrackPanels(m.layout(), 1);
+    // Lifter 2's introduction caption in the lifting's battle stays a layer of its own, drawing
+    // nothing: the battle frame titles each half, and the divider between them stays clear.
+    if (!m.layout().layers.at(lifting::LAYER_INTRO_2P).tracks.empty()) {
+        throw std::runtime_error("layout 50: the lifting's introduction layer is taken");
+    }
     return m.build();
 }
 
@@ -552,8 +558,8 @@ std::vector<uint8_t> makeBannerArt() {
 constexpr uint32_t CAPTION_SCALE = 4;
 constexpr uint32_t CAPTION_FRAMES = 30;
 constexpr uint32_t VERDICT_FRAMES = 100;
-// The verdicts' plate: black at two thirds.
-constexpr uint32_t VERDICT_PLATE_ARGB = 0xA8000000;
+// The verdicts' plate: black at four fifths, so that the crowd behind scarcely shows through.
+constexpr uint32_t VERDICT_PLATE_ARGB = 0xD0000000;
 // The calls: {text, frames shown, size in percent}. "SET" stands through the 2 s before the gun;
 // the start, the attempt numbers (throws, jumps, tries), the fouls and the rounds 1.6 s; the
 // knock-out ends a bout, so it reads like a verdict and as large as the referee's count; a

@@ -277,6 +277,10 @@ constexpr int32_t START_CALL_Y = 250;
 // (from y 556), which covered a prompt placed at the quarter's middle.
 constexpr int32_t JAVELIN_PROMPT_X[2] = {256, 768};
 constexpr int32_t JAVELIN_PROMPT_Y = 516;
+// Table tennis's serve prompt waits on a player who has not served, whom the serving shot frames
+// close from behind, the head just below the screen's middle: it stands over the table, above
+// the head.
+constexpr int32_t SERVE_PROMPT_Y = 300;
 
 bool startsWith(const char* const text, const char* const prefix) {
     return std::string(text).rfind(prefix, 0) == 0;
@@ -390,7 +394,7 @@ const std::vector<Caption>& getCaptions() {
         {73, 54, false, "P2 WAITS"},
         {73, 58, false, "P1 WAITS"},
         {73, 59, false, "P2 WAITS"},
-        {56, 50, false, "SERVE!"},
+        {56, 50, false, "SERVE!", 512, SERVE_PROMPT_Y},
     }));
     return captions;
 }

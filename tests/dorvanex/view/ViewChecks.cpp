@@ -51,6 +51,8 @@ constexpr float SCREEN_W = 1024.0f;
 constexpr float SCREEN_H = 768.0f;
 // A polygon fainter than this is not seen.
 constexpr float MIN_ALPHA = 0.05f;
+// The stand-in corner of a caption atlas (the data set's last 16 x 16 pixels, left empty).
+constexpr float STAND_IN_CORNER = 16.0f;
 // Screen pixels a placed polygon may spill over its half's edge.
 constexpr float EDGE_SLACK = 1.0f;
 // Two texts overlap when the common part is at least this share of the smaller one.
@@ -60,8 +62,6 @@ constexpr float ATHLETE_HALF_W = 30.0f;
 constexpr float ATHLETE_H = 170.0f;
 // A caption gone for at most this many frames is still the same showing (a layer's loop).
 constexpr uint32_t CAPTION_GAP = 2;
-// How far beyond an athlete's lane line the rally's ball is still shown with its trail (cm).
-constexpr float TRAIL_BEYOND_LANE = 60.0f;
 // A clay target flying this long without coming into view flies unseen.
 // (A target "crosses the view and flies out": each must come into view, and is followed from
 // then until it breaks or leaves.)
@@ -332,6 +332,12 @@ void ViewChecks::record(CGameDirector& director) {
         if (const auto atlas = index.atlases.find(d.texture); atlas != index.atlases.end()) {
             const float x = (d.u0 + d.u1) / 2.0f * static_cast<float>(d.texture->getWidth());
             const float y = (d.v0 + d.v1) / 2.0f * static_cast<float>(d.texture->getHeight());
+            // The layers a caption layout holds no caption for show the atlas's last corner,
+            // which is empty: nothing a player sees, in no one's half.
+            if (x >= static_cast<float>(d.texture->getWidth()) - STAND_IN_CORNER &&
+                y >= static_cast<float>(d.texture->getHeight()) - STAND_IN_CORNER) {
+                continue;
+            }
             if (const zqds::Caption* const c = zqds::findCaptionInAtlas(
                     atlas->second, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
                 c != nullptr) {
@@ -447,16 +453,18 @@ void ViewChecks::recordThings(const CGameDirector& director, ViewFrame& frame) c
         }
         break;
     case 8:
-        // The ball from the serve until the rally is over, in every player's view, up to where
-        // the game stops showing it: "once the ball's |x| exceeds 385 (the lane x 325 plus 60)
-        // its trail is hidden".
+        // The ball from the serve until the rally is over, in every player's view, up to the
+        // lane lines the players stand on: beyond its receiver's line a ball that was not
+        // returned flies past the receiver and out under the camera behind it (the game shows
+        // it until 60 cm further: "once the ball's |x| exceeds 385 (the lane x 325 plus 60)
+        // its trail is hidden").
         if (const auto* const table = dynamic_cast<const CPingPangDirector*>(&director);
             table != nullptr && table->getBall() != nullptr &&
             table->getState() == CPingPangDirector::State::MAIN) {
             const CPingPangFlight& flight = table->getBall()->flight();
             if (flight.isActive() && flight.getState() >= CPingPangFlight::State::SERVED &&
                 flight.getState() < CPingPangFlight::State::RALLY_OVER &&
-                std::fabs(flight.getPosition().x) <= pingpang::LANE_X + TRAIL_BEYOND_LANE) {
+                std::fabs(flight.getPosition().x) <= pingpang::LANE_X) {
                 for (uint32_t p = 0; p < players; ++p) {
                     place(p, "the ball", flight.getPosition());
                 }

@@ -2,7 +2,8 @@
 // (both players pressing alike in battle) with the view checks on every frame: the athlete in
 // its view, each player's heads-up in its half, no text over text, captions long enough, no
 // fallback art, what a player follows in view, the verdict its result calls for, no caption
-// over an athlete's head and no stray time-limit counter.
+// over an athlete's head and no stray time-limit counter. And every event the same with nobody
+// pressing.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
@@ -49,6 +50,28 @@ TEST_P(ViewEvents, EveryFrameShowsThePlayerTheirView) {
     EXPECT_EQ(checks.report(), "");
 }
 
+// The same with nobody pressing, in single and in battle play: the events run on their
+// time-outs, fouls and failed attempts to their end with every frame checked, the continuity
+// check's cuts and fades among them.
+class ViewIdle : public testing::TestWithParam<Case> {};
+
+TEST_P(ViewIdle, EveryFrameShowsThePlayerTheirView) {
+    const Case c = GetParam();
+    EventSetup setup;
+    setup.event = c.event;
+    setup.mode = c.mode;
+    EventRun::Options options;
+    options.followCameras = true;
+    EventRun run(setup, options);
+    ViewChecks checks(c.event, zqtest::viewRulesOf(c.event));
+    checks.attach(run);
+    EventOutcome out;
+    ASSERT_EQ(run.run(out), "");
+    checks.finish();
+    EXPECT_GT(checks.framesChecked(), 600u);
+    EXPECT_EQ(checks.report(), "");
+}
+
 // Weight lifting in battle with player 2 idle: player 1 chooses first and waits through the
 // choice, then player 2's failed pull waits for player 1's lift. Each wait is that lifter's own
 // message, drawn once in its half; the tries, the start and the verdict in each half.
@@ -87,6 +110,16 @@ INSTANTIATE_TEST_SUITE_P(Track, ViewEvents,
                                          Case{6, 1}),
                          caseName);
 INSTANTIATE_TEST_SUITE_P(Arena, ViewEvents,
+                         testing::Values(Case{4, 0}, Case{4, 1}, Case{5, 0}, Case{5, 1}, Case{7, 0},
+                                         Case{7, 1}, Case{8, 0}, Case{8, 1}, Case{9, 0},
+                                         Case{9, 1}),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(IdleTrack, ViewIdle,
+                         testing::Values(Case{0, 0}, Case{0, 1}, Case{1, 0}, Case{1, 1}, Case{2, 0},
+                                         Case{2, 1}, Case{3, 0}, Case{3, 1}, Case{6, 0},
+                                         Case{6, 1}),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(IdleArena, ViewIdle,
                          testing::Values(Case{4, 0}, Case{4, 1}, Case{5, 0}, Case{5, 1}, Case{7, 0},
                                          Case{7, 1}, Case{8, 0}, Case{8, 1}, Case{9, 0},
                                          Case{9, 1}),

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -117,7 +118,44 @@ struct Checked {
     std::set<std::string> captions;
     std::vector<std::string> owner;
     std::vector<std::string> head;
+    // The frames where a foul's call covers any part of the athlete it speaks of (not only its
+    // head) in that athlete's view: "frame N: P1 FOUL over player 1".
+    std::vector<std::string> foulOverBody;
 };
+
+// The player a foul's call speaks of: its P1 / P2, else player 1; -1 for another caption.
+int32_t foulOf(const std::string& caption) {
+    if (caption == "FOUL") {
+        return 0;
+    }
+    if (caption == "P1 FOUL" || caption == "P2 FOUL") {
+        return caption[1] - '1';
+    }
+    return -1;
+}
+
+// Where each foul's call covers its athlete's box inside that athlete's view.
+void findFoulsOverBodies(const ViewFrame& frame, std::vector<std::string>& found) {
+    for (const ViewPolygon& p : frame.polygons) {
+        const int32_t player = p.text.rfind("caption:", 0) == 0 ? foulOf(p.text.substr(8)) : -1;
+        if (player < 0) {
+            continue;
+        }
+        for (const zqtest::ViewAthlete& a : frame.athletes) {
+            if (static_cast<int32_t>(a.player) != player || !a.projected || a.behind) {
+                continue;
+            }
+            const float left = std::max({p.left, a.left, a.viewX});
+            const float right = std::min({p.right, a.right, a.viewX + a.viewW});
+            const float top = std::max({p.top, a.top, a.viewY});
+            const float bottom = std::min({p.bottom, a.bottom, a.viewY + a.viewH});
+            if (right > left && bottom > top) {
+                found.push_back("frame " + std::to_string(frame.frame) + ": " + p.text.substr(8) +
+                                " over player " + std::to_string(player + 1));
+            }
+        }
+    }
+}
 
 Checked runChecked(const Play& play, const EventRun::Reader& before = {},
                    const ViewChecks::Plant& plant = {}) {
@@ -141,6 +179,7 @@ Checked runChecked(const Play& play, const EventRun::Reader& before = {},
         if (plant) {
             plant(director, frame);
         }
+        findFoulsOverBodies(frame, out.foulOverBody);
     });
     checks.attach(run);
     EventOutcome outcome;
@@ -166,6 +205,8 @@ TEST_P(ViewPlays, EveryFrameShowsThePlayerTheirView) {
     }
     EXPECT_TRUE(shown) << play.name << " never showed " << play.shows << ", only" << captions;
     EXPECT_EQ(c.report, "");
+    // A foul's call stands clear of the whole athlete it speaks of, not only of its head.
+    EXPECT_EQ(c.foulOverBody.size(), 0u) << c.foulOverBody.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Fouls, ViewPlays,
@@ -216,6 +257,30 @@ TEST(ViewHalvesPlanted, AFoulOverTheAthletesHeadIsFound) {
         EXPECT_TRUE(anyContains(c.head, "\"FOUL\" over player 1's head")) << play.name << "\n"
                                                                           << c.report;
     }
+}
+
+// FOUL moved down onto the false starter's legs at its marks: the body watch of the plays above
+// finds it.
+TEST(ViewHalvesPlanted, AFoulOverTheFalseStartersLegsIsFound) {
+    const Play play{"SprintFalseStart", SPRINT, 0, "FOUL"};
+    const Checked c = runChecked(play, {}, [](const CGameDirector&, ViewFrame& frame) {
+        for (ViewPolygon& p : frame.polygons) {
+            for (const zqtest::ViewAthlete& a : frame.athletes) {
+                if (p.text != "caption:FOUL" || a.player != 0 || !a.projected) {
+                    continue;
+                }
+                const float dx = (a.left + a.right) / 2.0f - (p.left + p.right) / 2.0f;
+                const float dy = a.bottom - p.bottom;
+                p.left += dx;
+                p.right += dx;
+                p.top += dy;
+                p.bottom += dy;
+            }
+        }
+    });
+    ASSERT_EQ(c.failure, "");
+    ASSERT_FALSE(c.foulOverBody.empty()) << c.report;
+    EXPECT_NE(c.foulOverBody.front().find("FOUL over player 1"), std::string::npos);
 }
 
 } // namespace

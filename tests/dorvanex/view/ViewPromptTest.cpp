@@ -1,13 +1,14 @@
 // The prompts tell the truth: a player who reads the button prompts drawn in its own view each
 // frame and presses exactly the buttons they name gets what they promise, and one who presses
-// the other button does not. One player a kind of prompt: the weight lifting's sides and
-// PRESS 1! (the lift stands; pressed the other way round the balance is lost), the long jump's
-// JUMP! (the jump is taken) and the javelin's TAP 0+2! and ANGLE: 1 (the thrower builds speed
-// and throws; the other buttons leave it slow and fouled). The players press through the
-// simulated board, one frame late as a player at the cabinet would, reading the prompts the
-// view checks see drawn; in battle player 1 follows the prompts and player 2 presses the other
-// button, each in its own half. Planted: lifting prompts that name the wrong button fail the
-// player who follows them.
+// the other button does not. One player a kind of prompt: the weight lifting's sides (the lift
+// stands; pressed the other way round the balance is lost) and PRESS 1! (the lift goes on to
+// the balance; pressed with another button it never gets there), the long jump's JUMP! (the
+// jump is taken) and the javelin's TAP 0+2! and ANGLE: 1 (the thrower builds speed and throws;
+// the other buttons leave it slow and fouled). The players press through the simulated board,
+// one frame late as a player at the cabinet would, reading the prompts the view checks see
+// drawn; in battle player 1 follows the prompts and player 2 presses the other button, each in
+// its own half. Planted: each kind of prompt made to name the other button fails the player
+// who follows it.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "tests/support/GameRun.h"
@@ -50,11 +51,45 @@ struct BoardBit {
 constexpr BoardBit BOARD_BITS[2][NR_BUTTONS] = {{{0, 0x80}, {0, 0x40}, {0, 0x20}},
                                                 {{1, 0x80}, {1, 0x40}, {1, 0x20}}};
 
+// Which prompts a contrary player answers with the other button, and which a planted data set
+// makes name the other button: every one, the side prompts only, or the press prompt only.
+enum class Scope { ALL, SIDES, PRESS };
+
+bool isSidePrompt(const std::string& text) {
+    return text.find("<<") != std::string::npos || text.find(">>") != std::string::npos;
+}
+
+bool inScope(const Scope scope, const std::string& text) {
+    switch (scope) {
+    case Scope::SIDES:
+        return isSidePrompt(text);
+    case Scope::PRESS:
+        return text.find("PRESS") != std::string::npos;
+    default:
+        return true;
+    }
+}
+
+// A prompt as a data set that names the other button would draw it (its P1 / P2 kept); the
+// text itself where it names no button.
+std::string lyingText(const std::string& text) {
+    static const std::pair<const char*, const char*> LIES[] = {
+        {"0 <<", ">> 2"},     {">> 2", "0 <<"},       {"PRESS 1!", "PRESS 0!"},
+        {"JUMP!", "JUMP! 0"}, {"TAP 0+2!", "TAP 1!"}, {"ANGLE: 1", "ANGLE: 0"}};
+    const bool prefixed = text.rfind("P1 ", 0) == 0 || text.rfind("P2 ", 0) == 0;
+    const std::string ask = prefixed ? text.substr(3) : text;
+    for (const auto& [truth, lie] : LIES) {
+        if (ask == truth) {
+            return (prefixed ? text.substr(0, 3) : std::string()) + lie;
+        }
+    }
+    return text;
+}
+
 // The buttons a prompt names: its digits ("TAP 0+2!", "0 <<"), the jump button for JUMP!;
 // none for a text that is no button prompt.
 std::set<uint32_t> namedButtons(const std::string& text) {
-    const bool side = text.find("<<") != std::string::npos || text.find(">>") != std::string::npos;
-    if (!side && !zqds::isButtonPrompt(text.c_str())) {
+    if (!isSidePrompt(text) && !zqds::isButtonPrompt(text.c_str())) {
         return {};
     }
     const bool prefixed = text.rfind("P1 ", 0) == 0 || text.rfind("P2 ", 0) == 0;
@@ -107,10 +142,9 @@ uint32_t playerOf(const ViewPolygon& p, const std::string& text, const ViewFrame
 // every other frame while a prompt shows, through the simulated board.
 class PromptPlayers {
 public:
-    // contrary: each player presses the other button, of the side prompts only where
-    // sidesOnly.
-    PromptPlayers(const bool contrary[2], const bool sidesOnly)
-        : m_contrary{contrary[0], contrary[1]}, m_sidesOnly(sidesOnly) {}
+    // contrary: each player presses the other button for the prompts in scope.
+    PromptPlayers(const bool contrary[2], const Scope scope)
+        : m_contrary{contrary[0], contrary[1]}, m_scope(scope) {}
     ~PromptPlayers() { press(0u, 0u); }
     PromptPlayers(const PromptPlayers&) = delete;
     PromptPlayers& operator=(const PromptPlayers&) = delete;
@@ -131,9 +165,7 @@ public:
             const uint32_t player = playerOf(p, text, frame);
             m_seen.insert(text);
             m_seenBy[player].insert(text);
-            const bool side =
-                text.find("<<") != std::string::npos || text.find(">>") != std::string::npos;
-            if (m_contrary[player] && (side || !m_sidesOnly)) {
+            if (m_contrary[player] && inScope(m_scope, text)) {
                 buttons = otherButtons(buttons);
             }
             named[player].insert(buttons.begin(), buttons.end());
@@ -184,7 +216,7 @@ private:
     }
 
     const bool m_contrary[2];
-    const bool m_sidesOnly;
+    const Scope m_scope;
     bool m_phase[2] = {};
     uint32_t m_masks[2] = {};
     std::set<std::string> m_seen;
@@ -238,12 +270,12 @@ struct Case {
     const char* name;
     uint32_t event;
     int32_t mode;
-    // Each player presses the other button (of the side prompts only where sidesOnly).
+    // Each player presses the other button for the prompts in scope.
     bool contrary[2];
-    bool sidesOnly;
-    // Planted: the side prompts' texts swapped before the players read them, as a data set
-    // whose prompts name the button that keeps the bar drifting would draw them; the player who
-    // follows them must then lose the lift.
+    Scope scope;
+    // Planted: the prompts in scope made to name the other button before the players read them
+    // (as a data set whose balance prompts name the button that keeps the bar drifting would
+    // draw them); the player who follows them must then not get what they promise.
     bool lie;
     // A prompt the players must have read (part of its text).
     const char* prompt;
@@ -262,14 +294,15 @@ TEST_P(ViewPrompts, APlayerWhoPressesWhatIsShownGetsWhatItPromises) {
     options.maxFrames = c.maxFrames;
     EventRun run(setup, options);
     ViewChecks checks(c.event, zqtest::viewRulesOf(c.event));
-    PromptPlayers players(c.contrary, c.sidesOnly);
+    PromptPlayers players(c.contrary, c.scope);
     Got got[2];
     checks.setPlant([&](const CGameDirector& director, ViewFrame& frame) {
         if (c.lie) {
             for (ViewPolygon& p : frame.polygons) {
-                p.text = p.text == "label:0 <<"   ? "label:>> 2"
-                         : p.text == "label:>> 2" ? "label:0 <<"
-                                                  : p.text;
+                const size_t colon = p.text.find(':');
+                if (colon != std::string::npos && inScope(c.scope, p.text.substr(colon + 1))) {
+                    p.text = p.text.substr(0, colon + 1) + lyingText(p.text.substr(colon + 1));
+                }
             }
         }
         players.read(frame);
@@ -291,8 +324,13 @@ TEST_P(ViewPrompts, APlayerWhoPressesWhatIsShownGetsWhatItPromises) {
         const bool follows = c.contrary[p] == c.lie;
         if (c.event == lifting::EVENT) {
             EXPECT_EQ(got[p].held, follows);
-            EXPECT_EQ(got[p].lostInBalance, !follows)
+            // The side prompts answered the other way lose the bar in the balance; the press
+            // prompt answered with another button never gets the lift there.
+            const bool lostInBalance = !follows && c.scope != Scope::PRESS;
+            const bool balanced = follows || c.scope != Scope::PRESS;
+            EXPECT_EQ(got[p].lostInBalance, lostInBalance)
                 << "balanced " << got[p].balanced << ", failed in " << got[p].failedIn;
+            EXPECT_EQ(got[p].balanced, balanced) << "failed in " << got[p].failedIn;
         } else if (c.event == eventNumber(EventId::LONG_JUMP)) {
             EXPECT_EQ(got[p].jumped, follows);
         } else {
@@ -308,29 +346,60 @@ std::string caseName(const testing::TestParamInfo<Case>& info) {
 }
 
 // In weight lifting the other player swaps only the side prompts, so that it reaches the
-// balance; the press prompt it follows.
+// balance, or only the press prompt; battle puts one of each kind in each half.
+constexpr uint32_t LONG_JUMP = eventNumber(EventId::LONG_JUMP);
 INSTANTIATE_TEST_SUITE_P(
     Prompts, ViewPrompts,
     testing::Values(
-        Case{"LiftingSingle", lifting::EVENT, 0, {false, false}, true, false, ">> 2", 9000},
-        Case{"PlantedLyingLiftingPrompts",
+        Case{"LiftingSingle", lifting::EVENT, 0, {false, false}, Scope::SIDES, false, ">> 2", 9000},
+        Case{"LiftingBattle", lifting::EVENT, 1, {false, true}, Scope::SIDES, false, "0 <<", 9000},
+        Case{"LiftingPressBattle",
+             lifting::EVENT,
+             1,
+             {false, true},
+             Scope::PRESS,
+             false,
+             "PRESS 1!",
+             9000},
+        Case{"LongJumpBattle", LONG_JUMP, 1, {false, true}, Scope::ALL, false, "JUMP!", 9000},
+        Case{"JavelinBattle",
+             javelin::EVENT,
+             1,
+             {false, true},
+             Scope::ALL,
+             false,
+             "ANGLE: 1",
+             9000}),
+    caseName);
+// Each kind of prompt made to name the other button.
+INSTANTIATE_TEST_SUITE_P(
+    PlantedPrompts, ViewPrompts,
+    testing::Values(
+        Case{"PlantedLyingLiftingSides",
              lifting::EVENT,
              0,
              {false, false},
-             true,
+             Scope::SIDES,
              true,
              ">> 2",
              9000},
-        Case{"LiftingBattle", lifting::EVENT, 1, {false, true}, true, false, "0 <<", 9000},
-        Case{"LongJumpBattle",
-             eventNumber(EventId::LONG_JUMP),
-             1,
-             {false, true},
-             false,
-             false,
-             "JUMP!",
+        Case{"PlantedLyingLiftingPress",
+             lifting::EVENT,
+             0,
+             {false, false},
+             Scope::PRESS,
+             true,
+             "PRESS 0!",
              9000},
-        Case{"JavelinBattle", javelin::EVENT, 1, {false, true}, false, false, "ANGLE: 1", 9000}),
+        Case{"PlantedLyingJump", LONG_JUMP, 0, {false, false}, Scope::ALL, true, "JUMP! 0", 9000},
+        Case{"PlantedLyingJavelin",
+             javelin::EVENT,
+             0,
+             {false, false},
+             Scope::ALL,
+             true,
+             "ANGLE: 0",
+             9000}),
     caseName);
 
 } // namespace

@@ -372,12 +372,20 @@ TEST(LiftingEvent, BattleHeadsUpStandsInEachLiftersHalf) {
         L::WEIGHT_SLOTS,    L::FIRST_SIDE_MARK_SLOTS, L::SECOND_SIDE_MARK_SLOTS,
         L::TIME_GAUGE_SLOTS};
     ZqVector2 places[std::size(PLACED)][2] = {};
+    zqtest::Image intro;
     zqtest::Image mash;
     zqtest::Image result;
     EventSetup battle = single(STRONG_BATTLE);
     battle.mode = 1;
     battle.scripts[1] = idle(71);
     EventRun lift(battle);
+    uint32_t introFrames = 0;
+    lift.pictureWhen(
+        [&introFrames](const CGameDirector& d) {
+            const auto& w = static_cast<const Director&>(d);
+            return w.getState() == Director::State::INTRODUCTION_END && ++introFrames == 30;
+        },
+        intro);
     lift.pictureWhen(
         [&places](const CGameDirector& d) {
             const auto& w = static_cast<const Director&>(d);
@@ -409,6 +417,10 @@ TEST(LiftingEvent, BattleHeadsUpStandsInEachLiftersHalf) {
         EXPECT_FLOAT_EQ(places[i][1].x - places[i][0].x, 512.0f);
         EXPECT_FLOAT_EQ(places[i][1].y, places[i][0].y);
     }
+    // The introduction: the title WEIGHT LIFTING at the top of each half over the hall and its
+    // platform, nothing on the divider between the halves.
+    EXPECT_TRUE(
+        zqtest::matchesEventGolden(intro, "dorvanex/events/lifting_battle_intro.png", 2, 64));
     // Each half its lifter whole and large with its bar (USA left, standing with it at the hips
     // over its full gauges; CHN right, idle, crouched at the bar on the platform), both
     // displays, "0 <<" and ">> 2" with their button marks, one a half; the plates USA and CHN;
