@@ -22,6 +22,7 @@
 #include "dorvanex/scene/CResourceManager.h"
 #include "zq/file/ZqFile.h"
 #include "zq/gl/ZqGlSystem.h"
+#include "zq/gl/ZqGlTexture_test.h"
 #include "zq/input/ZqInput.h"
 #include "zq/io/ZqMarlox4.h"
 #include "zq/platform/audio/audio.h"
@@ -437,6 +438,9 @@ std::string GameRun::run() {
     m_failure.clear();
     zqsystem::test::setFixedStep(m_options.stepMs);
     zqsystem::test::setFrameHook(&GameRun::frameHook, this);
+    // A run that draws only the frames it takes pictures of decodes only the images those
+    // frames show.
+    zqgl::test::setKeepImagesUndecoded(!m_options.draw);
     if (m_options.gameRoot) {
         const std::string data =
             m_options.dataFolder.empty() ? builtDataFolder() : m_options.dataFolder;
@@ -460,6 +464,7 @@ std::string GameRun::run() {
     }
     zqsystem::test::setFrameHook(nullptr, nullptr);
     zqsystem::test::setFixedStep(0);
+    zqgl::test::setKeepImagesUndecoded(false);
     ZqSystem::setRenderEnable(true);
 
     if (const std::string stopped = zqsystem::test::lastFailure(); !stopped.empty()) {
