@@ -26,6 +26,7 @@
 #include "zq/input/ZqInput.h"
 #include "zq/io/ZqMarlox4.h"
 #include "zq/platform/audio/audio.h"
+#include "zq/platform/gpu/gpu_test.h"
 #include "zq/platform/hid/hid_test.h"
 #include "zq/platform/os/calendar.h"
 #include "zq/platform/os/os.h"
@@ -441,6 +442,9 @@ std::string GameRun::run() {
     // A run that draws only the frames it takes pictures of decodes only the images those
     // frames show.
     zqgl::test::setKeepImagesUndecoded(!m_options.draw);
+    // Every run of the program draws on one OpenGL context, handed over with OpenGL's
+    // starting state: making a context is a large share of a short run's start.
+    zqp::gpu::test::keepContexts(true);
     if (m_options.gameRoot) {
         const std::string data =
             m_options.dataFolder.empty() ? builtDataFolder() : m_options.dataFolder;

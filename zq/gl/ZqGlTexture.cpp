@@ -16,6 +16,8 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,31 @@ constexpr uint8_t FLAG_LOCKED = 1;
 // Image textures are kept undecoded until first needed (ZqGlTexture_test.h). Read by the file
 // worker's decode hook too.
 std::atomic<bool> g_keepImages{false};
+
+// The files of kept images, shared by every texture kept from the same bytes for the life of
+// the process: a test program's runs load the same images run after run, and a copy of each
+// into fresh memory would cost about what decoding saves. By size, then compared in full.
+constexpr size_t KEPT_FILES_LIMIT = 256u << 20;
+std::mutex g_keptFilesLock;
+std::unordered_map<uint32_t, std::vector<std::shared_ptr<const std::vector<uint8_t>>>> g_keptFiles;
+size_t g_keptFilesSize = 0;
+
+std::shared_ptr<const std::vector<uint8_t>> keptFile(const void* const data, const uint32_t size) {
+    const std::lock_guard<std::mutex> hold(g_keptFilesLock);
+    auto& sameSize = g_keptFiles[size];
+    for (const auto& file : sameSize) {
+        if (std::memcmp(file->data(), data, size) == 0) {
+            return file;
+        }
+    }
+    const auto* const bytes = static_cast<const uint8_t*>(data);
+    auto file = std::make_shared<const std::vector<uint8_t>>(bytes, bytes + size);
+    if (g_keptFilesSize + size <= KEPT_FILES_LIMIT) {
+        g_keptFilesSize += size;
+        sameSize.push_back(file);
+    }
+    return file;
+}
 
 // Minimum read sizes the two file forms ask of the file reader.
 constexpr uint32_t FILE_MINIMUM_CREATE = 64;
@@ -212,7 +239,7 @@ uint32_t ZqGlTexture::createBody(const void* const data, const uint32_t size,
     m_type = TYPE_IMAGE;
     m_flags = 0;
     m_pD3dTexture.reset();
-    m_keptFile.clear();
+    m_keptFile.reset();
     m_kept = false;
     zqp::image::Image image;
     uint32_t error = 0;
@@ -277,8 +304,7 @@ uint32_t ZqGlTexture::keepBody(const void* const data, const uint32_t size,
                                                0)) {
         m_format = static_cast<uint32_t>(zqp::image::Format::A8R8G8B8);
     }
-    const auto* const bytes = static_cast<const uint8_t*>(data);
-    m_keptFile.assign(bytes, bytes + size);
+    m_keptFile = keptFile(data, size);
     m_keptMipCount = mipCount;
     m_kept = true;
     setSize(info.width, info.height);
@@ -293,8 +319,8 @@ void ZqGlTexture::makeKept() const {
     if (!m_kept) {
         return;
     }
-    const std::vector<uint8_t> file = std::move(m_keptFile);
-    m_keptFile.clear();
+    const std::shared_ptr<const std::vector<uint8_t>> file = std::move(m_keptFile);
+    m_keptFile.reset();
     m_kept = false;
     // Made on this element as a direct one would have been. A file whose header reads but
     // whose pixels do not leaves the texture without a device texture: it draws nothing.
@@ -302,7 +328,7 @@ void ZqGlTexture::makeKept() const {
     const FORMAT format = m_format;
     const uint16_t width = m_width;
     const uint16_t height = m_height;
-    if (self->createBody(file.data(), static_cast<uint32_t>(file.size()), m_keptMipCount, nullptr,
+    if (self->createBody(file->data(), static_cast<uint32_t>(file->size()), m_keptMipCount, nullptr,
                          false) != 0) {
         self->releaseBody();
         self->m_format = format;
@@ -559,7 +585,7 @@ void ZqGlTexture::releaseBody() {
     m_pDepthSurface.reset();
     m_pColorTexture.reset();
     m_pD3dTexture.reset();
-    m_keptFile.clear();
+    m_keptFile.reset();
     m_kept = false;
 }
 

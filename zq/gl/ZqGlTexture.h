@@ -165,7 +165,7 @@ private:
     // Depth render targets: the colour texture (the bound texture is the depth texture).
     std::shared_ptr<zqp::gpu::Texture> m_pColorTexture;
     // A kept image: its file and mip count, until its device texture is made.
-    mutable std::vector<uint8_t> m_keptFile;
+    mutable std::shared_ptr<const std::vector<uint8_t>> m_keptFile;
     uint32_t m_keptMipCount = 0;
     mutable bool m_kept = false;
 };
