@@ -22,9 +22,11 @@
 #include "dorvanex/scene/CResourceManager.h"
 #include "zq/file/ZqFile.h"
 #include "zq/gl/ZqGlSystem.h"
+#include "zq/gl/ZqGlTexture_test.h"
 #include "zq/input/ZqInput.h"
 #include "zq/io/ZqMarlox4.h"
 #include "zq/platform/audio/audio.h"
+#include "zq/platform/gpu/gpu_test.h"
 #include "zq/platform/hid/hid_test.h"
 #include "zq/platform/os/calendar.h"
 #include "zq/platform/os/os.h"
@@ -437,6 +439,12 @@ std::string GameRun::run() {
     m_failure.clear();
     zqsystem::test::setFixedStep(m_options.stepMs);
     zqsystem::test::setFrameHook(&GameRun::frameHook, this);
+    // A run that draws only the frames it takes pictures of decodes only the images those
+    // frames show.
+    zqgl::test::setKeepImagesUndecoded(!m_options.draw);
+    // Every run of the program draws on one OpenGL context, handed over with OpenGL's
+    // starting state: making a context is a large share of a short run's start.
+    zqp::gpu::test::keepContexts(true);
     if (m_options.gameRoot) {
         const std::string data =
             m_options.dataFolder.empty() ? builtDataFolder() : m_options.dataFolder;
@@ -460,6 +468,7 @@ std::string GameRun::run() {
     }
     zqsystem::test::setFrameHook(nullptr, nullptr);
     zqsystem::test::setFixedStep(0);
+    zqgl::test::setKeepImagesUndecoded(false);
     ZqSystem::setRenderEnable(true);
 
     if (const std::string stopped = zqsystem::test::lastFailure(); !stopped.empty()) {

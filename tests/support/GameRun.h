@@ -10,7 +10,9 @@
 // GameRun: the environment plus a run of the game's root (or a bare root task) in fixed-step
 // frames (zq/system/ZqSystem_test.h), driven by a script of steps and timed actions: chapter
 // jumps, recordings replayed on the players' inputs, the simulated board's keys, pictures of
-// presented frames. Drawing is off except on the frames a picture is taken of, unless asked.
+// presented frames. Drawing is off except on the frames a picture is taken of, unless asked;
+// while it is off, images are decoded only when drawn (zq/gl/ZqGlTexture_test.h). From the
+// first run on, the program's devices share one OpenGL context (zq/platform/gpu/gpu_test.h).
 // Main thread only; one environment at a time.
 #pragma once
 

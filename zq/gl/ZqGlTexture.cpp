@@ -4,6 +4,7 @@
 #include "zq/gl/ZqGlSprite.h"
 #include "zq/gl/ZqGlSystem.h"
 #include "zq/gl/ZqGlTextureImage_internal.h"
+#include "zq/gl/ZqGlTexture_test.h"
 #include "zq/memory/ZqMemAlloc.h"
 #include "zq/platform/gpu/gpu.h"
 #include "zq/platform/gpu/gpu_texture_write.h"
@@ -12,8 +13,11 @@
 #include "zq/system/ZqError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,6 +30,35 @@ static_assert(ZqGlTexture::FORMAT_A1R5G5B5 == static_cast<uint32_t>(gpu::Format:
 namespace {
 
 constexpr uint8_t FLAG_LOCKED = 1;
+
+// Image textures are kept undecoded until first needed (ZqGlTexture_test.h). Read by the file
+// worker's decode hook too.
+std::atomic<bool> g_keepImages{false};
+
+// The files of kept images, shared by every texture kept from the same bytes for the life of
+// the process: a test program's runs load the same images run after run, and a copy of each
+// into fresh memory would cost about what decoding saves. By size, then compared in full.
+constexpr size_t KEPT_FILES_LIMIT = 256u << 20;
+std::mutex g_keptFilesLock;
+std::unordered_map<uint32_t, std::vector<std::shared_ptr<const std::vector<uint8_t>>>> g_keptFiles;
+size_t g_keptFilesSize = 0;
+
+std::shared_ptr<const std::vector<uint8_t>> keptFile(const void* const data, const uint32_t size) {
+    const std::lock_guard<std::mutex> hold(g_keptFilesLock);
+    auto& sameSize = g_keptFiles[size];
+    for (const auto& file : sameSize) {
+        if (std::memcmp(file->data(), data, size) == 0) {
+            return file;
+        }
+    }
+    const auto* const bytes = static_cast<const uint8_t*>(data);
+    auto file = std::make_shared<const std::vector<uint8_t>>(bytes, bytes + size);
+    if (g_keptFilesSize + size <= KEPT_FILES_LIMIT) {
+        g_keptFilesSize += size;
+        sameSize.push_back(file);
+    }
+    return file;
+}
 
 // Minimum read sizes the two file forms ask of the file reader.
 constexpr uint32_t FILE_MINIMUM_CREATE = 64;
@@ -122,7 +155,8 @@ ZqGlTexture* ZqGlTexture::create(const char16_t* const name, const void* const d
 
 std::unique_ptr<ZqFile::Decoded> ZqGlTexture::decode(const void* const data, const uint32_t size,
                                                      const uint32_t mipCount) {
-    if (data == nullptr || size >= MAX_FILE_SIZE) {
+    // A kept image is decoded where it is first used, not here.
+    if (data == nullptr || size >= MAX_FILE_SIZE || g_keepImages.load()) {
         return nullptr;
     }
     auto prepared = std::make_unique<zq_texture::PreparedImage>();
@@ -200,16 +234,21 @@ ZqGlTexture* ZqGlTexture::create(const char16_t* const name, const char16_t* con
 }
 
 uint32_t ZqGlTexture::createBody(const void* const data, const uint32_t size,
-                                 const uint32_t mipCount, ZqFile::Decoded* const decoded) {
+                                 const uint32_t mipCount, ZqFile::Decoded* const decoded,
+                                 const bool mayKeep) {
     m_type = TYPE_IMAGE;
     m_flags = 0;
     m_pD3dTexture.reset();
+    m_keptFile.reset();
+    m_kept = false;
     zqp::image::Image image;
     uint32_t error = 0;
     auto* const prepared = dynamic_cast<zq_texture::PreparedImage*>(decoded);
     if (prepared != nullptr && prepared->mipCount == mipCount) {
         error = prepared->error;
         image = std::move(prepared->image);
+    } else if (mayKeep && g_keepImages.load()) {
+        return keepBody(data, size, mipCount);
     } else {
         error = zq_texture::prepareImage(data, size, mipCount, image);
     }
@@ -242,6 +281,64 @@ uint32_t ZqGlTexture::createBody(const void* const data, const uint32_t size,
     }
     setSize(image.info.width, image.info.height);
     return 0;
+}
+
+uint32_t ZqGlTexture::keepBody(const void* const data, const uint32_t size,
+                               const uint32_t mipCount) {
+    // The refusals decoding would give for the header, and the device to make it on.
+    zqp::image::Info info;
+    if (!zqp::image::readInfo(data, size, info)) {
+        return ERROR_CREATE;
+    }
+    if (!zq_texture::isPowerOfTwo(info.width) || !zq_texture::isPowerOfTwo(info.height) ||
+        info.width > zq_texture::MAX_SIZE || info.height > zq_texture::MAX_SIZE) {
+        return ERROR_SIZE;
+    }
+    if (ZqGlSystem::getD3dDevice() == nullptr) {
+        return ERROR_CREATE;
+    }
+    // The format it will have: the decoded one, or 32-bit pixels where the device cannot
+    // sample that.
+    m_format = static_cast<uint32_t>(info.format);
+    if (!ZqGlSystem::checkReourceFormatSupport(deviceFormat(m_format), gpu::ResourceType::Texture,
+                                               0)) {
+        m_format = static_cast<uint32_t>(zqp::image::Format::A8R8G8B8);
+    }
+    m_keptFile = keptFile(data, size);
+    m_keptMipCount = mipCount;
+    m_kept = true;
+    setSize(info.width, info.height);
+    return 0;
+}
+
+void ZqGlTexture::makeKept() const {
+    if (!m_kept) {
+        return;
+    }
+    const ZqLockGuard hold(*m_pCriticalSection);
+    if (!m_kept) {
+        return;
+    }
+    const std::shared_ptr<const std::vector<uint8_t>> file = std::move(m_keptFile);
+    m_keptFile.reset();
+    m_kept = false;
+    // Made on this element as a direct one would have been. A file whose header reads but
+    // whose pixels do not leaves the texture without a device texture: it draws nothing.
+    auto* const self = const_cast<ZqGlTexture*>(this);
+    const FORMAT format = m_format;
+    const uint16_t width = m_width;
+    const uint16_t height = m_height;
+    if (self->createBody(file->data(), static_cast<uint32_t>(file->size()), m_keptMipCount, nullptr,
+                         false) != 0) {
+        self->releaseBody();
+        self->m_format = format;
+        self->setSize(width, height);
+    }
+}
+
+const std::shared_ptr<gpu::Texture>& ZqGlTexture::getD3dTexture() const {
+    makeKept();
+    return m_pD3dTexture;
 }
 
 ZqGlTexture* ZqGlTexture::reload(const void* const data, const uint32_t size) {
@@ -290,7 +387,8 @@ ZqGlTexture* ZqGlTexture::reloadBody(const void* const data, const uint32_t size
         zqp::setLastError(ERROR_NO_FREE);
         return nullptr;
     }
-    const uint32_t error = temporary->createBody(data, size, MIP_COUNT_DEFAULT);
+    // Made at once: its device texture moves over to this element.
+    const uint32_t error = temporary->createBody(data, size, MIP_COUNT_DEFAULT, nullptr, false);
     if (error != 0) {
         ZqRefList::release(temporary);
         zqp::setLastError(error);
@@ -487,6 +585,8 @@ void ZqGlTexture::releaseBody() {
     m_pDepthSurface.reset();
     m_pColorTexture.reset();
     m_pD3dTexture.reset();
+    m_keptFile.reset();
+    m_kept = false;
 }
 
 unsigned int ZqGlTexture::release() {
@@ -510,6 +610,7 @@ bool ZqGlTexture::lock(unsigned int* const pitch, void** const bits) {
         return false;
     }
     *bits = nullptr;
+    makeKept();
     gpu::LockedRect locked;
     if (m_pD3dTexture == nullptr ||
         m_pD3dTexture->lockRect(0, locked, nullptr, gpu::lock::DISCARD) != gpu::Result::Ok) {
@@ -534,6 +635,7 @@ void ZqGlTexture::unlock() {
 }
 
 uint32_t ZqGlTexture::getNrMipmapLevels() const {
+    makeKept();
     return m_pD3dTexture != nullptr ? m_pD3dTexture->getLevelCount() : 0;
 }
 
@@ -599,4 +701,12 @@ void ZqGlTexture::onResetDevice() {
             throw ZqError::TEXTURE_RESET;
         }
     }
+}
+
+void zqgl::test::setKeepImagesUndecoded(const bool keep) {
+    g_keepImages.store(keep);
+}
+
+bool zqgl::test::keepImagesUndecoded() {
+    return g_keepImages.load();
 }

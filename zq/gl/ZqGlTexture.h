@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace zqp::gpu {
 class Texture;
@@ -109,8 +110,9 @@ public:
     FORMAT getFormat() const { return m_format; }
     float getWidthReciprocal() const { return m_widthReciprocal; }
     float getHeightReciprocal() const { return m_heightReciprocal; }
-    // The texture shaders and draws bind (for a depth render target, its depth texture).
-    const std::shared_ptr<zqp::gpu::Texture>& getD3dTexture() const { return m_pD3dTexture; }
+    // The texture shaders and draws bind (for a depth render target, its depth texture). An
+    // image kept undecoded (ZqGlTexture_test.h) is made here first.
+    const std::shared_ptr<zqp::gpu::Texture>& getD3dTexture() const;
 
 private:
     friend class ZqFixList<ZqGlTexture>;
@@ -134,13 +136,19 @@ private:
     ZqGlTexture* reloadBody(const void* data, uint32_t size);
     // Each gives 0 or the error code; what was made is released on failure. createBody takes
     // the image out of a decoded one made for the same mip count, else decodes the data.
+    // With mayKeep, an image is kept undecoded while keeping is on (ZqGlTexture_test.h).
     uint32_t createBody(const void* data, uint32_t size, uint32_t mipCount,
-                        ZqFile::Decoded* decoded = nullptr);
+                        ZqFile::Decoded* decoded = nullptr, bool mayKeep = true);
     uint32_t createDynamicBody(uint32_t width, uint32_t height);
     uint32_t createRenderTargetBody(uint32_t width, uint32_t height, FORMAT format, bool withDepth);
     uint32_t createRenderTargetZBody(uint32_t width, uint32_t height, FORMAT format);
     void setSize(uint32_t width, uint32_t height);
     void releaseBody();
+    // Keeps an image's file for its first use in place of decoding it now: the checks that
+    // come before decoding, then the size and format the decoded image will have.
+    uint32_t keepBody(const void* data, uint32_t size, uint32_t mipCount);
+    // Makes the device texture of a kept image; nothing for any other texture.
+    void makeKept() const;
 
     std::shared_ptr<zqp::gpu::Texture> m_pD3dTexture;
     uint16_t m_width = 0;
@@ -156,4 +164,8 @@ private:
     bool m_withDepth = false;
     // Depth render targets: the colour texture (the bound texture is the depth texture).
     std::shared_ptr<zqp::gpu::Texture> m_pColorTexture;
+    // A kept image: its file and mip count, until its device texture is made.
+    mutable std::shared_ptr<const std::vector<uint8_t>> m_keptFile;
+    uint32_t m_keptMipCount = 0;
+    mutable bool m_kept = false;
 };

@@ -6,6 +6,7 @@
 #include "tests/support/ImageFiles.h"
 #include "tests/zq/gl/FrameworkRun.h"
 #include "tools/dds/DdsWriter.h"
+#include "zq/gl/ZqGlTexture_test.h"
 #include "zq/platform/gpu/gpu_test.h"
 #include "zq/platform/os/lasterror.h"
 #include "zq/system/ZqError.h"
@@ -416,5 +417,82 @@ TEST(ZqGlTexture, AnImageDecodedOnAnotherThreadMakesTheSameTexture) {
         // Nothing is decoded for a file of the refused size.
         const std::vector<uint8_t> huge(ZqGlTexture::MAX_FILE_SIZE, 0);
         EXPECT_EQ(ZqGlTexture::decode(huge.data(), ZqGlTexture::MAX_FILE_SIZE, 0), nullptr);
+    });
+}
+
+TEST(ZqGlTexture, ImagesKeptUndecodedAnswerAsDirectOnesAndRefuseTheSame) {
+    // Made while keeping is on: the same refusals, size and format at once, no device texture
+    // until one is asked for, then the same levels; a format the device cannot sample is
+    // predicted as the 32-bit one it becomes. A file whose header reads but whose pixels do not
+    // leaves a texture that draws nothing, not a crash.
+    insideFramework([] {
+        struct Case {
+            const char* name;
+            std::vector<uint8_t> file;
+            uint32_t mipCount;
+            Format refused;
+            uint32_t code;
+        };
+        std::vector<uint8_t> cut = png(64, 64);
+        cut.resize(cut.size() / 2);
+        const std::vector<Case> cases = {
+            {"png, full chain", png(64, 32), ZqGlTexture::MIP_COUNT_DEFAULT, Format::Unknown, 0},
+            {"png, one level", png(32, 32), 0, Format::Unknown, 0},
+            {"dxt1 of 3 levels, count 6", dds(Format::Dxt1, 64, 64, 3), 6, Format::Unknown, 0},
+            {"dxt1 the device refuses", dds(Format::Dxt1, 32, 32, 1), 0, Format::Dxt1, 0},
+            {"300x256 png", png(300, 256), 0, Format::Unknown, ZqGlTexture::ERROR_SIZE},
+            {"not an image", std::vector<uint8_t>(200, 0x5A), 0, Format::Unknown,
+             ZqGlTexture::ERROR_CREATE},
+            {"png cut short", cut, 0, Format::Unknown, 0},
+        };
+        int n = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            gpu::test::refuseFormat(c.refused);
+            const std::u16string name = u"kept" + std::u16string(1, char16_t(u'a' + n++));
+            zqgl::test::setKeepImagesUndecoded(true);
+            zqp::setLastError(0);
+            ZqGlTexture* const kept = fromMemory(name.c_str(), c.file, c.mipCount);
+            const uint32_t error = zqp::getLastError();
+            zqgl::test::setKeepImagesUndecoded(false);
+            ZqGlTexture* const direct = fromMemory((name + u"-direct").c_str(), c.file, c.mipCount);
+            if (c.code != 0) {
+                EXPECT_EQ(kept, nullptr);
+                EXPECT_EQ(error, c.code);
+                EXPECT_EQ(direct, nullptr);
+                continue;
+            }
+            ASSERT_NE(kept, nullptr) << std::hex << error;
+            if (direct == nullptr) {
+                EXPECT_EQ(kept->getD3dTexture(), nullptr);
+                EXPECT_EQ(kept->getNrMipmapLevels(), 0u);
+                kept->release();
+                continue;
+            }
+            EXPECT_EQ(kept->getWidth(), direct->getWidth());
+            EXPECT_EQ(kept->getHeight(), direct->getHeight());
+            EXPECT_EQ(kept->getFormat(), direct->getFormat());
+            EXPECT_EQ(kept->getNrMipmapLevels(), direct->getNrMipmapLevels());
+            EXPECT_NE(kept->getD3dTexture(), nullptr);
+            EXPECT_EQ(kept->getFormat(), direct->getFormat());
+            kept->release();
+            direct->release();
+            gpu::test::refuseFormat(Format::Unknown);
+        }
+        // A kept image made by a lock, and one released unused.
+        zqgl::test::setKeepImagesUndecoded(true);
+        ZqGlTexture* const locked = fromMemory(u"kept-locked", png(16, 16));
+        ZqGlTexture* const unused = fromMemory(u"kept-unused", png(16, 16));
+        zqgl::test::setKeepImagesUndecoded(false);
+        ASSERT_NE(locked, nullptr);
+        ASSERT_NE(unused, nullptr);
+        unsigned int pitch = 0;
+        void* bits = nullptr;
+        if (locked->lock(&pitch, &bits)) {
+            locked->unlock();
+        }
+        EXPECT_NE(locked->getD3dTexture(), nullptr);
+        locked->release();
+        unused->release();
     });
 }

@@ -1,11 +1,13 @@
 // OpenGL contexts of the device: from the SDL window, or EGL surfaceless when there is no
 // window; the adapter facts read once from a short-lived context; the display's modes.
 #include "zq/platform/gpu/gpu_gl_internal.h"
+#include "zq/platform/gpu/gpu_test.h"
 
 #include "zq/platform/gpu/gpu_gl_surfaceless_internal.h"
 #include "zq/platform/window/window_sdl2_internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace zqp::gpu::gl {
@@ -146,6 +148,66 @@ Format formatOfSdl(const uint32_t sdlFormat) {
     }
 }
 
+// The kept context (gpu_test.h): made on a window and handed to the next device made on one.
+// A plain pointer, so that process exit leaves it alone.
+std::atomic<bool> g_keepContexts{false};
+SDL_GLContext g_keptContext = nullptr;
+
+// What the device relies on finding as a new context has it: the state OpenGL starts with.
+void restoreDefaultState(const int width, const int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+    for (GLint unit = 0; unit < units; ++unit) {
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindSampler(static_cast<GLuint>(unit), 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    for (const GLenum cap :
+         {GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST, GL_POLYGON_OFFSET_FILL, GL_POLYGON_OFFSET_LINE,
+          GL_POLYGON_OFFSET_POINT, GL_SCISSOR_TEST, GL_STENCIL_TEST}) {
+        glDisable(cap);
+    }
+    glEnable(GL_MULTISAMPLE);
+    glEnable(GL_DITHER);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFFFFFFFFu);
+    glDepthFunc(GL_LESS);
+    glDepthRange(0.0, 1.0);
+    glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
+    glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+    glBlendColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glStencilFuncSeparate(GL_FRONT_AND_BACK, GL_ALWAYS, 0, 0xFFFFFFFFu);
+    glStencilOpSeparate(GL_FRONT_AND_BACK, GL_KEEP, GL_KEEP, GL_KEEP);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glPolygonOffset(0.0f, 0.0f);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+    glViewport(0, 0, width, height);
+    glScissor(0, 0, width, height);
+    if (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control")) {
+        glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
 } // namespace
 
 const AdapterFacts& adapterFacts() {
@@ -206,10 +268,19 @@ std::shared_ptr<Context> Context::create(const WindowHandle window) {
         if (sdl == nullptr || (SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL) == 0) {
             return nullptr;
         }
-        setSdlContextAttributes();
-        c->m_sdlContext = SDL_GL_CreateContext(sdl);
-        if (c->m_sdlContext == nullptr) {
-            return nullptr;
+        if (g_keptContext != nullptr && SDL_GL_MakeCurrent(sdl, g_keptContext) == 0) {
+            c->m_sdlContext = g_keptContext;
+            g_keptContext = nullptr;
+            int width = 0;
+            int height = 0;
+            SDL_GL_GetDrawableSize(sdl, &width, &height);
+            restoreDefaultState(width, height);
+        } else {
+            setSdlContextAttributes();
+            c->m_sdlContext = SDL_GL_CreateContext(sdl);
+            if (c->m_sdlContext == nullptr) {
+                return nullptr;
+            }
         }
     } else {
         const EGLContext e = createSurfacelessContext();
@@ -235,7 +306,11 @@ Context::~Context() {
         if (SDL_GL_GetCurrentContext() == m_sdlContext) {
             SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
         }
-        SDL_GL_DeleteContext(m_sdlContext);
+        if (g_keepContexts.load() && g_keptContext == nullptr) {
+            g_keptContext = m_sdlContext;
+        } else {
+            SDL_GL_DeleteContext(m_sdlContext);
+        }
     }
     if (m_eglContext != nullptr) {
         if (eglGetCurrentContext() == m_eglContext) {
@@ -283,3 +358,11 @@ void Context::setSwapInterval(const int interval) const {
 }
 
 } // namespace zqp::gpu::gl
+
+void zqp::gpu::test::keepContexts(const bool keep) {
+    gl::g_keepContexts.store(keep);
+    if (!keep && gl::g_keptContext != nullptr) {
+        SDL_GL_DeleteContext(gl::g_keptContext);
+        gl::g_keptContext = nullptr;
+    }
+}

@@ -6,6 +6,7 @@
 #include "zq/platform/gpu/gpu_caps.h"
 #include "zq/platform/gpu/gpu_test.h"
 #include "zq/platform/gpu/gpu_texture_write.h"
+#include "zq/platform/window/window.h"
 
 #include <gtest/gtest.h>
 
@@ -416,3 +417,67 @@ TEST(GpuSystem, ReportsASupportedRecordAndSampleCounts) {
 }
 
 } // namespace
+
+TEST(GpuKeptContext, ADeviceOnTheKeptContextDrawsAsOnANewOne) {
+    // The first device on a window leaves its context with masks, scissor, blending and culling
+    // set; the next one, made on a new window with contexts kept, takes that context and must
+    // show the same frame as a device on a context of its own.
+    gpu::test::clearAll();
+    ASSERT_TRUE(zqp::registerWindowClass(u"zq kept context", &zqp::defWindowProc, nullptr));
+    const auto frame = [](const bool leaveStates) {
+        Image shown;
+        const zqp::WindowHandle window =
+            zqp::createWindow(u"zq kept context", u"zq kept context", 0, W, H);
+        EXPECT_NE(window, nullptr);
+        std::shared_ptr<gpu::System> system = gpu::createSystem();
+        gpu::PresentParams params;
+        params.backBufferWidth = W;
+        params.backBufferHeight = H;
+        params.backBufferFormat = gpu::Format::X8R8G8B8;
+        params.enableAutoDepthStencil = true;
+        params.autoDepthStencilFormat = gpu::Format::D24S8;
+        params.deviceWindow = window;
+        params.windowed = true;
+        std::shared_ptr<gpu::Device> device;
+        std::shared_ptr<gpu::VertexDeclaration> decl;
+        if (system != nullptr &&
+            system->createDevice(0, gpu::DeviceType::Hal, window,
+                                 gpu::create::HARDWARE_VERTEXPROCESSING, params,
+                                 device) == gpu::Result::Ok &&
+            device->createVertexDeclaration(TL_DECL, decl) == gpu::Result::Ok) {
+            if (leaveStates) {
+                device->setRenderState(gpu::RenderState::ColorWriteEnable, 0x1);
+                device->setRenderState(gpu::RenderState::ScissorTestEnable, 1);
+                device->setScissorRect({0, 0, 8, 4});
+                device->setRenderState(gpu::RenderState::AlphaBlendEnable, 1);
+                device->setRenderState(gpu::RenderState::SrcBlend, gpu::BLEND_ZERO);
+                device->setRenderState(gpu::RenderState::CullMode, gpu::CULLMODE_CW);
+                device->setRenderState(gpu::RenderState::ZFunc, gpu::CMPFUNC_NEVER);
+            }
+            device->clear(0, nullptr, gpu::clear::TARGET | gpu::clear::ZBUFFER, 0xFF204060u, 1.0f,
+                          0);
+            const TlVertex v[3] = {{4, 4, 0.5f, 1, 0xFFFF8000u, 0, 0},
+                                   {W - 4.0f, 8, 0.5f, 1, 0xFF00FF80u, 1, 0},
+                                   {16, H - 4.0f, 0.5f, 1, 0xFF8000FFu, 0, 1}};
+            device->setVertexDeclaration(decl.get());
+            EXPECT_EQ(device->drawPrimitiveUP(gpu::PrimitiveType::TriangleList, 1, v, sizeof v[0]),
+                      gpu::Result::Ok);
+            EXPECT_EQ(device->present(), gpu::Result::Ok);
+            shown = zqtest::readFrontBuffer(*device, W, H);
+        } else {
+            ADD_FAILURE() << "no device on the window";
+        }
+        decl.reset();
+        device.reset();
+        system.reset();
+        zqp::destroyWindow(window);
+        return shown;
+    };
+    const Image own = frame(false);
+    gpu::test::keepContexts(true);
+    frame(true);
+    const Image kept = frame(false);
+    gpu::test::keepContexts(false);
+    zqp::unregisterWindowClass(u"zq kept context");
+    EXPECT_TRUE(zqtest::imagesMatch(kept, own, "gpu_kept_context", 0));
+}
