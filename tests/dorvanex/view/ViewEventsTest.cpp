@@ -104,25 +104,16 @@ TEST(ViewLiftingWaits, EachWaitStandsInItsLiftersHalf) {
     EXPECT_EQ(checks.report(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Track, ViewEvents,
-                         testing::Values(Case{0, 0}, Case{0, 1}, Case{1, 0}, Case{1, 1}, Case{2, 0},
-                                         Case{2, 1}, Case{3, 0}, Case{3, 1}, Case{6, 0},
-                                         Case{6, 1}),
-                         caseName);
-INSTANTIATE_TEST_SUITE_P(Arena, ViewEvents,
-                         testing::Values(Case{4, 0}, Case{4, 1}, Case{5, 0}, Case{5, 1}, Case{7, 0},
-                                         Case{7, 1}, Case{8, 0}, Case{8, 1}, Case{9, 0},
-                                         Case{9, 1}),
-                         caseName);
-INSTANTIATE_TEST_SUITE_P(IdleTrack, ViewIdle,
-                         testing::Values(Case{0, 0}, Case{0, 1}, Case{1, 0}, Case{1, 1}, Case{2, 0},
-                                         Case{2, 1}, Case{3, 0}, Case{3, 1}, Case{6, 0},
-                                         Case{6, 1}),
-                         caseName);
-INSTANTIATE_TEST_SUITE_P(IdleArena, ViewIdle,
-                         testing::Values(Case{4, 0}, Case{4, 1}, Case{5, 0}, Case{5, 1}, Case{7, 0},
-                                         Case{7, 1}, Case{8, 0}, Case{8, 1}, Case{9, 0},
-                                         Case{9, 1}),
-                         caseName);
+// The track events and the arena events, each in single and battle play.
+const auto TRACK_CASES =
+    testing::Values(Case{0, 0}, Case{0, 1}, Case{1, 0}, Case{1, 1}, Case{2, 0}, Case{2, 1},
+                    Case{3, 0}, Case{3, 1}, Case{6, 0}, Case{6, 1});
+const auto ARENA_CASES =
+    testing::Values(Case{4, 0}, Case{4, 1}, Case{5, 0}, Case{5, 1}, Case{7, 0}, Case{7, 1},
+                    Case{8, 0}, Case{8, 1}, Case{9, 0}, Case{9, 1});
+INSTANTIATE_TEST_SUITE_P(Track, ViewEvents, TRACK_CASES, caseName);
+INSTANTIATE_TEST_SUITE_P(Arena, ViewEvents, ARENA_CASES, caseName);
+INSTANTIATE_TEST_SUITE_P(IdleTrack, ViewIdle, TRACK_CASES, caseName);
+INSTANTIATE_TEST_SUITE_P(IdleArena, ViewIdle, ARENA_CASES, caseName);
 
 } // namespace
