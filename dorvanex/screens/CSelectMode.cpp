@@ -69,15 +69,24 @@ bool CSelectMode::onCreate() {
     return true;
 }
 
+bool CSelectMode::fadesFromWhite() {
+    return CSequenceManager::getInstance()->getPreviousSequence() !=
+           chapterNumber(ChapterId::WARNING);
+}
+
 bool CSelectMode::load() {
-    if (CSequenceManager::getInstance()->getPreviousSequence() !=
-        chapterNumber(ChapterId::WARNING)) {
-        CGameFade::startFadeInColor(CGameFade::COLOR_WHITE, FADE_FROM_WHITE_MS);
+    // White covers the screen while it loads and lifts from its first drawn frame: a white
+    // lifting while nothing is drawn yet shows as a flat grey frame.
+    if (fadesFromWhite()) {
+        CGameFade::startFadeOutColor(CGameFade::COLOR_WHITE, 0);
     }
     return CScreen::load();
 }
 
 bool CSelectMode::start() {
+    if (fadesFromWhite()) {
+        CGameFade::startFadeInColor(CGameFade::COLOR_WHITE, FADE_FROM_WHITE_MS);
+    }
     CDldFile* const layout = screen::findLayout(screen_row::MODE_LAYOUT);
     m_pPanel = screen::addLayer(list(), layout, LAYER_PANEL_IN, 27);
     m_pHeader = screen::addLayer(list(), layout, LAYER_HEADER, 28);

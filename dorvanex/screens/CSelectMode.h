@@ -49,6 +49,8 @@ public:
     int32_t getSelection() const { return m_selection; }
 
 private:
+    // The screen comes in from white, except after the warning, which leaves on its own fade.
+    static bool fadesFromWhite();
     struct Plate {
         CDldElement* element = nullptr;
         int32_t queuedLoop = -1;

@@ -16,6 +16,10 @@ namespace zqtest {
 
 // The bound on a wait with nothing to watch, and on how long a watched wait lets nothing move.
 inline constexpr std::chrono::seconds HANG_LIMIT{120};
+// The same in milliseconds, for a time-out handed to the code under test (a request to a local
+// server that answers at once on an idle machine).
+inline constexpr uint32_t HANG_LIMIT_MS =
+    static_cast<uint32_t>(std::chrono::milliseconds(HANG_LIMIT).count());
 
 // Polls `done` until it holds, sleeping `period` between polls (zero: yields). Gives up when
 // `progress` (null: nothing to watch) has not changed for HANG_LIMIT of waiting; the time

@@ -20,6 +20,7 @@
 #include "dorvanex/screens/SPInternetRankingTask.h"
 #include "tests/dorvanex/screens/FrontEndRun.h"
 #include "tests/support/FileTestSupport.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/InputTestSupport.h"
 #include "zq/zq.h"
 
@@ -325,7 +326,7 @@ TEST(DevTestRequests, CommitGetAndTabooAgainstTheServerTool) {
     };
     // The local server answers well within this, however long a loaded machine's sanitized TLS
     // handshake takes.
-    f.check("time-out", [] { setRankingTimeout(20000); });
+    f.check("time-out", [] { setRankingTimeout(zqtest::HANG_LIMIT_MS); });
     run.jumpTo(REQUESTS);
     f.check("the task stands aside", [] {
         auto* const task = dynamic_cast<SPInternetRankingTask*>(getRankingClient());

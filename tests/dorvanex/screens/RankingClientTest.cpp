@@ -720,7 +720,7 @@ void RankingFailureTest::run(const FailureRow& row) {
     ::setenv("DORVANEX_CA_FILE", m_server->caFile().c_str(), 1);
     // The short time-out covers a whole request, the handshake included: a loaded machine
     // under the sanitizers must not make the good check a time-out.
-    ASSERT_TRUE(setRankingTimeout(20000));
+    ASSERT_TRUE(setRankingTimeout(zqtest::HANG_LIMIT_MS));
     requestConnectionCheck();
     ASSERT_TRUE(settle());
     EXPECT_TRUE(isRankingServerOnline());

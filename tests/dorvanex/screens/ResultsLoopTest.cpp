@@ -24,6 +24,7 @@
 #include "tests/dorvanex/screens/ScreenChanges.h"
 #include "tests/support/CStandInEvent.h"
 #include "tests/support/FileTestSupport.h"
+#include "tests/support/HangGuard.h"
 #include "tools/rankserver/RankServer.h"
 #include "zq/file/ZqByteWriter.h"
 #include "zq/platform/hid/hid_test.h"
@@ -186,7 +187,7 @@ void untilServer(FrontEnd& f, const std::string& name, std::function<bool()> don
 
 // The local server answers well within this, however long a loaded machine's sanitized TLS
 // handshake takes.
-constexpr uint32_t ANSWER_TIMEOUT_MS = 20000;
+constexpr uint32_t ANSWER_TIMEOUT_MS = zqtest::HANG_LIMIT_MS;
 
 void setNetwork(const bool on) {
     CGameSettings::getInstance()->setValue(GameSetting::NETWORK_RANKING, on ? 1 : 0);

@@ -21,6 +21,7 @@
 #include "tests/dorvanex/screens/FrontEndRun.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/GameRunOperator.h"
+#include "tests/support/HangGuard.h"
 #include "tools/rankserver/RankServer.h"
 #include "zq/platform/hid/hid_test.h"
 
@@ -184,7 +185,7 @@ TEST(ResultsUpload, AcceptedGoesToTheTotalResultFailureAndDeclineEndThePlay) {
             setNetwork(true);
             // The dripping server is given up at the time-out; the others answer well within
             // a bound a loaded machine's sanitized TLS handshake cannot reach.
-            setRankingTimeout(row.c == Case::DRIPPING ? 2000 : 20000);
+            setRankingTimeout(row.c == Case::DRIPPING ? 2000 : zqtest::HANG_LIMIT_MS);
             CGameWork::getInstance().setPlayerName("ABC");
             storeResult(LONG_JUMP, 8.2f, 0, 1);
             CGameWork::getInstance().setAllEventsDone(row.allTen);
