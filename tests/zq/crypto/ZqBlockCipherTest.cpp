@@ -79,10 +79,23 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Cores, ZqBlockCipherTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "hardware" : "portable"; });
 
+// A library context of the comparison's own with the default and legacy (Blowfish) providers:
+// loading providers into the process's default context would leave it without its implicit
+// default provider once they are unloaded, and fail the next test that digests.
+OSSL_LIB_CTX* comparisonContext() {
+    static OSSL_LIB_CTX* const context = [] {
+        OSSL_LIB_CTX* const made = OSSL_LIB_CTX_new();
+        OSSL_PROVIDER_load(made, "default");
+        OSSL_PROVIDER_load(made, "legacy");
+        return made;
+    }();
+    return context;
+}
+
 // OpenSSL's cipher by name, ECB or CBC, without padding.
 Bytes openssl(const char* name, const Bytes& key, const Bytes& iv, const Bytes& in,
               const bool enc) {
-    EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, name, nullptr);
+    EVP_CIPHER* const cipher = EVP_CIPHER_fetch(comparisonContext(), name, nullptr);
     EXPECT_NE(cipher, nullptr) << name;
     if (cipher == nullptr) {
         return {};
@@ -191,9 +204,8 @@ TEST_P(ZqBlockCipherTest, CamelliaAndBlowfishPublishedVectors) {
 }
 
 TEST_P(ZqBlockCipherTest, MatchesOpenSslOnRandomKeysAndLengths) {
-    OSSL_PROVIDER* const legacy = OSSL_PROVIDER_load(nullptr, "legacy");
-    OSSL_PROVIDER* const base = OSSL_PROVIDER_load(nullptr, "default");
-    ASSERT_NE(legacy, nullptr) << "OpenSSL's legacy provider (Blowfish)";
+    ASSERT_TRUE(OSSL_PROVIDER_available(comparisonContext(), "legacy"))
+        << "OpenSSL's legacy provider (Blowfish)";
     std::mt19937 rng(GetParam() ? 31 : 32);
     const struct {
         ZqBlockCipher::TYPE type;
@@ -256,8 +268,6 @@ TEST_P(ZqBlockCipherTest, MatchesOpenSslOnRandomKeysAndLengths) {
             ASSERT_EQ(back, plain) << what;
         }
     }
-    OSSL_PROVIDER_unload(base);
-    OSSL_PROVIDER_unload(legacy);
 }
 
 TEST_P(ZqBlockCipherTest, KeySizesAndDefaultKey) {
