@@ -5,6 +5,7 @@
 #include "dorvanex/core/cabinet/CCredit.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/play/RankingStore.h"
 #include "dorvanex/screens/CSelectCharacter.h"
 #include "dorvanex/screens/CSelectMode.h"
 #include "dorvanex/screens/CSelectName.h"
@@ -18,10 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zqtest::front_end {
@@ -194,6 +197,21 @@ startRankServer(const bool up, const std::string& stateDir,
     }
     ::setenv("DORVANEX_CERT_DIR", ZQ_DEVCERT_DIR, 1);
     return server;
+}
+
+// On the upload screen's question: waits until the cabinet's connection check has answered
+// online. On a cabinet it answers long before a play ends; turning online starts the ranking
+// task afresh, which drops a request queued before. The check is a real handshake with the
+// local server: while it runs each frame waits 50 ms of real time, so that the question's
+// five-second limit stands for a quarter of a minute, far beyond a loaded machine's handshake.
+inline void untilOnline(FrontEnd& f) {
+    f.run.then("the connection check answered online", [] {
+        if (isConnectionCheckDone() && isRankingServerOnline()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return false;
+    });
 }
 
 // A thin vertical line near a side of the picture: a column within 32 pixels of either edge,

@@ -267,14 +267,16 @@ void seedServer(const std::filesystem::path& state) {
     storeOnServer(seed, 1, "MIRA", 1345);
 }
 
-// On the upload screen: YES, the server's answer "SENT" with the panel's network lamp lit.
+// On the upload screen, once the cabinet is online: YES, the server's answer "SENT" with the
+// panel's network lamp lit.
 void sendResults(FrontEnd& f) {
-    f.untilState<CUploadResult>(CUploadResult::State::ASK).press(0, 1);
+    f.untilState<CUploadResult>(CUploadResult::State::ASK);
+    untilOnline(f);
+    f.press(0, 1);
     untilServer(f, "the upload answered", [] {
         const CUploadResult* const u = current<CUploadResult>();
         return u != nullptr && u->getState() == CUploadResult::State::RESULT;
     });
-    untilServer(f, "online", [] { return isConnectionCheckDone() && isRankingServerOnline(); });
     f.wait(5).check(
         "sent", [] { EXPECT_EQ(current<CUploadResult>()->getStatus(), CUploadResult::STATUS_OK); });
 }

@@ -197,6 +197,9 @@ TEST(ResultsUpload, AcceptedGoesToTheTotalResultFailureAndDeclineEndThePlay) {
         if (row.c == Case::DECLINED) {
             f.press(0, 0).untilState<CUploadResult>(CUploadResult::State::ASK);
         }
+        if (row.c == Case::ACCEPTED) {
+            untilOnline(f);
+        }
         f.press(0, 1);
         if (row.c == Case::DRIPPING) {
             // The screen's bound is on the real clock, like the server's drip: frames are paced
