@@ -38,6 +38,7 @@ int32_t CContinue::timeOutChapter() {
 }
 
 bool CContinue::onCreate() {
+    coverLoadingAfterAnEvent();
     resetCount();
     return true;
 }

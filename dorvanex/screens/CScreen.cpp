@@ -3,6 +3,7 @@
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldRef.h"
+#include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/screens/ScreenParts.h"
 
@@ -31,6 +32,14 @@ bool CScreen::load() {
     CResourceManager::getInstance()->requestList(m_resources.data(),
                                                  CResourceManager::BANK_CHAPTER);
     return true;
+}
+
+void CScreen::coverLoadingAfterAnEvent() {
+    const int32_t previous = CSequenceManager::getInstance()->getPreviousSequence();
+    if (previous >= FIRST_EVENT_CHAPTER && previous <= LAST_EVENT_CHAPTER &&
+        !CGameFade::isFadedOut()) {
+        CGameFade::startFadeOut(0);
+    }
 }
 
 void CScreen::updateList(const float timeTick) {

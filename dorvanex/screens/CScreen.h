@@ -38,6 +38,10 @@ protected:
     // frame the screen first draws, not earlier: lifted in start, the frame between start and
     // the first update showed the bare background.
     void uncoverWhenDrawn() { m_uncoverWhenDrawn = true; }
+    // At create, by a screen that may follow an event: an event hands over with its last
+    // picture uncovered, and while the screen loads the background task would draw the bare
+    // menu ground. Black covers the loading frames until the screen first draws.
+    static void coverLoadingAfterAnEvent();
     CDldElementList* list() const { return m_pList; }
 
 private:

@@ -12,6 +12,11 @@
 
 CUploadResult::CUploadResult() : CScreen(2, {result_archive::UPLOAD_RESULT}) {}
 
+bool CUploadResult::onCreate() {
+    coverLoadingAfterAnEvent();
+    return true;
+}
+
 int32_t CUploadResult::endChapter() {
     return chapterNumber(CGameWork::getInstance().isAllEventsDone() ? ChapterId::THANKS
                                                                     : ChapterId::GAME_OVER);

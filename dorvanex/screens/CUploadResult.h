@@ -67,6 +67,7 @@ public:
     int32_t getNext() const { return m_next; }
 
 private:
+    bool onCreate() override;
     void renderOver() override;
     void updateAsk();
     void updateResult();

@@ -2,7 +2,6 @@
 
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/CpuPickers.h"
@@ -192,7 +191,7 @@ void CStandInEvent::updateGame(const float dt) {
         updateRace(dt);
         break;
     case State::TICKETS:
-        updateTickets();
+        updateTickets(dt);
         break;
     case State::DONE:
         break;
@@ -304,17 +303,14 @@ void CStandInEvent::finishRace() {
     setState(State::TICKETS);
 }
 
-void CStandInEvent::updateTickets() {
+void CStandInEvent::updateTickets(const float dt) {
     if (!m_pHud->isTicketMoveEnded()) {
         return;
     }
-    // Like every event, it leaves under a cover that the screen after it lifts when it first
-    // draws: without it the next screen's loading frames show the bare background.
-    if (!m_leaving) {
-        m_leaving = true;
-        CGameFade::startFadeOut(LEAVE_FADE_MS);
-    }
-    if (!CGameFade::isFadedOut()) {
+    // Like the events, it holds its closing picture a moment and hands over with it uncovered:
+    // the screen after it covers its own loading frames.
+    if (m_closingHeld < CLOSING_HOLD_MS) {
+        m_closingHeld += dt;
         return;
     }
     CSequenceManager::getInstance()->setNextSequence(SUCCESSOR);

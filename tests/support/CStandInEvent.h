@@ -26,8 +26,8 @@ public:
     // The computer runner accelerates at 2 + 2r up to 8 + 2r m/s (r drawn once, 0..1).
     static constexpr float CPU_ACCELERATION = 2.0f;
     static constexpr float CPU_TOP_SPEED = 8.0f;
-    // The fade-out the event leaves under.
-    static constexpr uint32_t LEAVE_FADE_MS = 200;
+    // How long the closing picture holds once the tickets have moved (ms, as the frame times).
+    static constexpr float CLOSING_HOLD_MS = 200.0f;
     static constexpr float CPU_SPREAD = 2.0f;
     static constexpr float RACE_METRES = 100.0f;
     // Higher-better events score the metres run in this time.
@@ -69,7 +69,7 @@ private:
     Runner* runner(uint32_t i) const;
     void setState(State state);
     void updateRace(float dt);
-    void updateTickets();
+    void updateTickets(float dt);
     void finishRace();
     // Runner a ahead of runner b.
     bool isAhead(uint32_t a, uint32_t b) const;
@@ -81,6 +81,5 @@ private:
     State m_previousState = State::RACE;
     float m_raceTime = 0.0f;
     bool m_lowerBetter = true;
-    // The cover the event leaves under has begun to fall.
-    bool m_leaving = false;
+    float m_closingHeld = 0.0f;
 };
