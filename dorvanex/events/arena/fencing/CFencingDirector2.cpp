@@ -245,8 +245,8 @@ void CFencingDirector2::onRecovered(const uint32_t player) {
     }
 }
 
-bool CFencingDirector2::isBoutOver() const {
-    return fencing::isBoutOver(getPoints(0), getPoints(1), m_timeUpFlag);
+bool CFencingDirector2::isBoutEnded() const {
+    return fencing::isBoutEnded(getPoints(0), getPoints(1), m_timeUpFlag);
 }
 
 bool CFencingDirector2::updateLogic() {
@@ -357,9 +357,6 @@ bool CFencingDirector2::isStartPressed() const {
         for (const uint32_t b : {1u, 2u, 0u}) {
             pressed = pressed || getButtons().isOn(p, b);
         }
-    }
-    if (pressed) {
-        EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
     }
     return pressed;
 }
