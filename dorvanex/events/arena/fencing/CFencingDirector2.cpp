@@ -83,8 +83,9 @@ bool CFencingDirector2::createObjects() {
             CShuffleBag bag(ALL_CHARACTERS, NR_CHARACTERS);
             bag.fill();
             bag.remove(m_characters[0]);
-            const int32_t drawn = bag.draw();
-            m_characters[1] = drawn < 0 ? -drawn % 10 : drawn;
+            // A filled bag is never empty: the draw always finds a character.
+            m_characters[1] = bag.draw();
+            ZQ_ASSERT(m_characters[1] >= 0, "no opponent drawn");
             auto computer =
                 std::make_unique<CPlayerFencingAI2>(m_characters[1], this, &m_clock, listener, 1);
             // Its effects are requested and filed as a human's are.
