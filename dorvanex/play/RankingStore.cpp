@@ -2,6 +2,7 @@
 
 #include "dorvanex/core/opdata/DataFile.h"
 #include "dorvanex/play/EventId.h"
+#include "dorvanex/scene/CharacterRoster.h"
 #include "zq/zq.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@ constexpr float TIE_MARGIN = 0.009f;
 constexpr uint8_t DEFAULT_NAME[] = "GUEST   ";
 // Pending entries with this character are empty.
 constexpr int32_t NO_ENTRY = -1;
-constexpr uint32_t CHARACTERS = 10;
 
 // Which way an event ranks comes from its row in EventId.h.
 struct EventLimits {
@@ -34,7 +34,7 @@ constexpr EventLimits EVENTS[RANKING_EVENTS] = {
 };
 
 constexpr int32_t GAME_IDS[RANKING_EVENTS] = {1, 2, 3, 4, 10, 5, 8, 6, 7, 9};
-constexpr int32_t COUNTRY_CODES[CHARACTERS] = {1, 2, 3, 9, 10, 4, 7, 8, 5, 6};
+constexpr int32_t COUNTRY_CODES[NR_CHARACTERS] = {1, 2, 3, 9, 10, 4, 7, 8, 5, 6};
 
 struct RankingStore {
     RankingEntry tables[RANKING_EVENTS][RANKING_TABLE_SIZE] = {};
@@ -171,7 +171,7 @@ void resetRankingTable(RankingEntry* const table, const uint32_t event) {
         RankingEntry& e = table[i];
         e = RankingEntry{};
         std::memcpy(e.name, DEFAULT_NAME, sizeof DEFAULT_NAME);
-        e.character = static_cast<int32_t>(i % CHARACTERS);
+        e.character = static_cast<int32_t>(i % NR_CHARACTERS);
         e.score = static_cast<float>(ev.first - (ev.first - ev.limit) / 100.0 * i);
         e.played = 0;
     }
@@ -254,12 +254,13 @@ int32_t eventToGameId(const int32_t event) {
 }
 
 int32_t characterToCountryCode(const int32_t character) {
-    return character >= 0 && character < static_cast<int32_t>(CHARACTERS) ? COUNTRY_CODES[character]
-                                                                          : 1;
+    return character >= 0 && character < static_cast<int32_t>(NR_CHARACTERS)
+               ? COUNTRY_CODES[character]
+               : 1;
 }
 
 int32_t countryCodeToCharacter(const int32_t country) {
-    for (uint32_t c = 0; c < CHARACTERS; ++c) {
+    for (uint32_t c = 0; c < NR_CHARACTERS; ++c) {
         if (COUNTRY_CODES[c] == country) {
             return static_cast<int32_t>(c);
         }
@@ -378,7 +379,7 @@ bool getNetRankingTable(const uint32_t kind, RankingEntry* const out, const uint
     for (uint32_t i = 0; i < RANKING_BOARD_ROWS; ++i) {
         out[i] = RankingEntry{};
         std::memcpy(out[i].name, DEFAULT_NAME, sizeof DEFAULT_NAME);
-        out[i].character = static_cast<int32_t>(CHARACTERS);
+        out[i].character = static_cast<int32_t>(NR_CHARACTERS);
     }
     return true;
 }
@@ -430,7 +431,7 @@ bool isRankingPayloadValid(const uint8_t* const payload, const uint32_t size) {
         float score = 0.0f;
         r.i32(at + 12, character);
         r.f32(at + 16, score);
-        if (character < 0 || character >= static_cast<int32_t>(CHARACTERS) ||
+        if (character < 0 || character >= static_cast<int32_t>(NR_CHARACTERS) ||
             !std::isfinite(score) || score < 0.0f) {
             return false;
         }

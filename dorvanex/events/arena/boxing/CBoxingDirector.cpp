@@ -301,12 +301,8 @@ void CBoxingDirector::onCountStarted(const CBoxingPlayer& boxer) {
     m_pHud->showMashPrompt(boxer.getPlayerNo());
 }
 
-void CBoxingDirector::onCount(const CBoxingPlayer&, const int32_t seconds) {
+void CBoxingDirector::onCount(const CBoxingPlayer&, const int32_t /*seconds*/) {
     m_pHud->showCount();
-    // The referee calls the numbers up to ten.
-    if (seconds >= 0 && seconds <= 10) {
-        EventSound::playSe(SOUNDS[SOUND_NUMBER_0 + seconds]);
-    }
 }
 
 void CBoxingDirector::onCountOver(const CBoxingPlayer& boxer) {

@@ -78,7 +78,8 @@ private:
 
     // What the boxers report: a knock-down flashes its mark and pulls player 1's camera back;
     // getting up moves it in again and hides the guide; the guide shows while a human boxer
-    // lies down; the count shows its number and says it, with the mash prompt while it runs.
+    // lies down; the count shows its number (the boxer calls it), with the mash prompt while it
+    // runs.
     void onKnockDown(const CBoxingPlayer& boxer, int32_t previousDowns) override;
     void onGetUp(const CBoxingPlayer& boxer) override;
     void onAwaitingGetUp(const CBoxingPlayer& boxer) override;

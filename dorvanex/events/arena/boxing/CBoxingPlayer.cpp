@@ -455,6 +455,10 @@ void CBoxingPlayer::runCount(const float dt) {
     if (number != m_down.numberShown) {
         m_down.numberShown = number;
         m_pListener->onCount(*this, number);
+        // The referee calls the numbers up to ten.
+        if (number >= 0 && number <= 10) {
+            EventSound::playSe(SOUNDS[SOUND_NUMBER_0 + number]);
+        }
     }
     if (!m_down.promptShown) {
         m_down.promptShown = true;

@@ -1,11 +1,11 @@
 // CBoxingPlayer: one boxer: its states and animations, the three punches and the guard on the
 // player's three buttons (an 8-update latch between decisions), health and knock-downs, the
-// referee's count with button mashing to get up, the sound and effect cue of each action, and
-// the face. The director reads the buttons and hands each boxer the frame's snapshot, resolves
-// the hits between the two boxers and decides the bout; a boxer reports its falls, get-ups,
-// count and cues to its listener (the director), which decides what the heads-up shows. The
-// computer boxer replaces only decideAction. An action whose animation the bank lacks counts as
-// ended at once, so no wait on it can hang the bout.
+// referee's count with button mashing to get up, the sound and effect cue of each action and the
+// count's numbers called, and the face. The director reads the buttons and hands each boxer the
+// frame's snapshot, resolves the hits between the two boxers and decides the bout; a boxer
+// reports its falls, get-ups, count and cues to its listener (the director), which decides what
+// the heads-up shows. The computer boxer replaces only decideAction. An action whose animation
+// the bank lacks counts as ended at once, so no wait on it can hang the bout.
 #pragma once
 
 #include "dorvanex/event/CEventPlayer.h"

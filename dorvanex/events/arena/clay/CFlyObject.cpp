@@ -30,9 +30,10 @@ float CFlyObject::nextSpeed(const float previous, const float current, const flo
 
 CFlyObject::CFlyObject(const Links& links, const int32_t index, const int32_t startPoint,
                        const int32_t endPoint, const int32_t colour, const int32_t player)
-    : m_links(links), m_index(index), m_colour(std::clamp(colour, 0, 2)), m_player(player),
-      m_startPoint(startPoint), m_endPoint(endPoint),
-      m_speed(baseSpeed(CGameWork::getInstance().getDifficulty())) {}
+    : m_links(links), m_index(index), m_colour(colour), m_player(player), m_startPoint(startPoint),
+      m_endPoint(endPoint), m_speed(baseSpeed(CGameWork::getInstance().getDifficulty())) {
+    ZQ_ASSERT(colour >= 0 && colour < NR_COLOURS, "colour out of range");
+}
 
 bool CFlyObject::requestResources() {
     std::vector<CResourceRequest> list;

@@ -169,14 +169,16 @@ int32_t CShootDirector::nextTargetIndex(const uint32_t player) const {
     return static_cast<int32_t>(NR_TARGETS);
 }
 
-bool CShootDirector::allTargetsDone(const uint32_t player) {
+bool CShootDirector::isLastTargetGone(const uint32_t player) const {
+    const CFlyObject* const last = getTarget(NR_TARGETS - 1, player);
+    return last != nullptr && (last->getState() == CFlyObject::State::BROKEN ||
+                               last->getState() == CFlyObject::State::MISSED);
+}
+
+bool CShootDirector::isRoundEnded(const uint32_t player) const {
     const CFlyObject* const last = getTarget(NR_TARGETS - 1, player);
     if (last == nullptr) {
         return true;
-    }
-    if (last->getState() == CFlyObject::State::BROKEN ||
-        last->getState() == CFlyObject::State::MISSED) {
-        m_pHud->setAimShown(player, false);
     }
     if (last->getState() != CFlyObject::State::DONE &&
         last->getState() != CFlyObject::State::BROKEN) {

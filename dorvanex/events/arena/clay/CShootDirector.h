@@ -102,7 +102,11 @@ private:
     void deleteTargets();
     bool canAdvanceTarget(uint32_t player) const;
     int32_t nextTargetIndex(uint32_t player) const;
-    bool allTargetsDone(uint32_t player);
+    // The player's last target broken or missed: nothing is left to aim at.
+    bool isLastTargetGone(uint32_t player) const;
+    // The player's round ended: its last target broken or done, and no missed target still
+    // flying to the end of its path.
+    bool isRoundEnded(uint32_t player) const;
     void followTarget(uint32_t player);
     // The shooters in play fire with this frame's presses while the round is shot.
     void fireShooters();

@@ -250,7 +250,10 @@ void CShootDirector::updateMain() {
     }
     bool done = true;
     for (uint32_t p = 0; p < players; ++p) {
-        done = allTargetsDone(p) && done;
+        if (isLastTargetGone(p)) {
+            m_pHud->setAimShown(p, false);
+        }
+        done = isRoundEnded(p) && done;
     }
     if (done) {
         for (uint32_t p = 0; p < players; ++p) {

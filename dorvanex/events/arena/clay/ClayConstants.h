@@ -89,9 +89,10 @@ constexpr uint32_t NR_ROWS = 4;
 
 // Target colours: 0 blue, 1 yellow, 2 red.
 constexpr int32_t BLUE = 0, YELLOW = 1, RED = 2;
-constexpr const char* COLOUR_NAMES[3] = {"Blue", "Yellow", "Red"};
+constexpr int32_t NR_COLOURS = 3;
+constexpr const char* COLOUR_NAMES[NR_COLOURS] = {"Blue", "Yellow", "Red"};
 // Break effects by colour; the shot at the muzzle.
-constexpr int32_t BREAK_EFFECTS[3] = {39, 40, 41};
+constexpr int32_t BREAK_EFFECTS[NR_COLOURS] = {39, 40, 41};
 constexpr int32_t EFFECT_SHOT = 37;
 constexpr int32_t EFFECTS[] = {37, 38, 39, 40, 41};
 

@@ -83,8 +83,9 @@ bool CFencingDirector2::createObjects() {
             CShuffleBag bag(ALL_CHARACTERS, NR_CHARACTERS);
             bag.fill();
             bag.remove(m_characters[0]);
-            const int32_t drawn = bag.draw();
-            m_characters[1] = drawn < 0 ? -drawn % 10 : drawn;
+            // A filled bag is never empty: the draw always finds a character.
+            m_characters[1] = bag.draw();
+            ZQ_ASSERT(m_characters[1] >= 0, "no opponent drawn");
             auto computer =
                 std::make_unique<CPlayerFencingAI2>(m_characters[1], this, &m_clock, listener, 1);
             // Its effects are requested and filed as a human's are.
@@ -245,8 +246,8 @@ void CFencingDirector2::onRecovered(const uint32_t player) {
     }
 }
 
-bool CFencingDirector2::isBoutOver() const {
-    return fencing::isBoutOver(getPoints(0), getPoints(1), m_timeUpFlag);
+bool CFencingDirector2::isBoutEnded() const {
+    return fencing::isBoutEnded(getPoints(0), getPoints(1), m_timeUpFlag);
 }
 
 bool CFencingDirector2::updateLogic() {
@@ -357,9 +358,6 @@ bool CFencingDirector2::isStartPressed() const {
         for (const uint32_t b : {1u, 2u, 0u}) {
             pressed = pressed || getButtons().isOn(p, b);
         }
-    }
-    if (pressed) {
-        EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
     }
     return pressed;
 }

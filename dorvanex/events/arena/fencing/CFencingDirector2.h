@@ -68,7 +68,7 @@ public:
     // The judging of one frame of the bout (state MAIN only): clashes, parries, touches.
     void judge();
     // Either fencer at five points, or the time-up flag.
-    bool isBoutOver() const;
+    bool isBoutEnded() const;
     // The developer switch lets the keyboard's developer-camera key act; off by default and
     // never on in play.
     void setDeveloperSwitch(const bool on) { m_developerSwitch = on; }

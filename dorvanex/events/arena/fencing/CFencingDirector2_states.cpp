@@ -84,7 +84,11 @@ void CFencingDirector2::updateIntroduce() {
 // Until its time is up or a button skips it (a button pressed as time runs out sounds no
 // cursor).
 void CFencingDirector2::updateIntroduceWaiting() {
-    if (m_state.isTimedOut() || isStartPressed()) {
+    const bool skipped = !m_state.isTimedOut() && isStartPressed();
+    if (skipped) {
+        EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
+    }
+    if (skipped || m_state.isTimedOut()) {
         m_pHud->hideGuide();
         for (uint32_t i = 0; i < 2; ++i) {
             if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
@@ -167,7 +171,7 @@ void CFencingDirector2::updateMain(const float dt) {
     // still meanwhile.
     for (uint32_t i = 0; i < 2; ++i) {
         const CPlayerFencing2* const f = getFencer(i);
-        if (f != nullptr && f->isOffPiste() && !isPaused() && !isBoutOver()) {
+        if (f != nullptr && f->isOffPiste() && !isPaused() && !isBoutEnded()) {
             CGameFade::startFadeOut(FADE_MS);
             setPaused(true);
             break;
@@ -185,7 +189,7 @@ void CFencingDirector2::updateMain(const float dt) {
     if (CGameFade::isFadeIdle()) {
         setPaused(false);
     }
-    if (isBoutOver()) {
+    if (isBoutEnded()) {
         m_elapsedSeconds = static_cast<int32_t>(BOUT_MS - m_clock.ms) / 1000;
         for (uint32_t i = 0; i < 2; ++i) {
             if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {

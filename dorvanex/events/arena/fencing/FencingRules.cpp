@@ -11,7 +11,7 @@ int32_t decideResult(const int32_t points1, const int32_t points2) {
     return points1 == points2 ? RESULT_DRAW : RESULT_P2;
 }
 
-bool isBoutOver(const int32_t points1, const int32_t points2, const bool timeUp) {
+bool isBoutEnded(const int32_t points1, const int32_t points2, const bool timeUp) {
     return points1 >= WIN_POINTS || points2 >= WIN_POINTS || timeUp;
 }
 

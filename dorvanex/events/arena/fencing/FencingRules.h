@@ -14,6 +14,6 @@ constexpr int32_t NOT_DECIDED = 3;
 // Player 1 wins with more points, loses with fewer; equal points are a draw.
 int32_t decideResult(int32_t points1, int32_t points2);
 // The bout ends when either fencer has the winning points, or at time up.
-bool isBoutOver(int32_t points1, int32_t points2, bool timeUp);
+bool isBoutEnded(int32_t points1, int32_t points2, bool timeUp);
 
 } // namespace fencing

@@ -54,7 +54,9 @@ int32_t timingType(const float absX, const float y, const int32_t playerLane,
 }
 
 int32_t targetIndex(const int32_t type, const int32_t ballLane, const int32_t hitterLane) {
-    const int32_t t = type == SHOT_LOB ? 1 : type == SHOT_SMASH ? 0 : std::clamp(type, 0, 3);
+    ZQ_ASSERT((type >= 0 && type <= 3) || type == SHOT_LOB || type == SHOT_SMASH,
+              "no aim for this shot");
+    const int32_t t = type == SHOT_LOB ? 1 : type == SHOT_SMASH ? 0 : type;
     if (ballLane > hitterLane) {
         return ballLane >= 1 && ballLane <= 3 ? 3 - t : 0;
     }
@@ -82,11 +84,12 @@ int32_t serveQuality(const float y) {
 }
 
 ZqVector3 targetPoint(const uint32_t hitter, const int32_t index, const int32_t type) {
-    const int32_t i = std::clamp(index, 0, 3);
+    ZQ_ASSERT(index >= 0 && index < static_cast<int32_t>(std::size(TARGET_Z)),
+              "target out of range");
     // Player 1 aims at player 2's half (x = 205), whose targets run the other way along z.
     const bool toPlayer2 = hitter == 0;
     const float x = toPlayer2 ? TABLE_HALF_LENGTH : -TABLE_HALF_LENGTH;
-    const float z = toPlayer2 ? -TARGET_Z[i] : TARGET_Z[i];
+    const float z = toPlayer2 ? -TARGET_Z[index] : TARGET_Z[index];
     return ZqVector3(x, type == SHOT_LOB ? LOB_HEIGHT : TARGET_HEIGHT, z);
 }
 
@@ -134,9 +137,9 @@ bool actionAllowsMove(const int32_t action) {
 }
 
 ZqVector3 lanePoint(const uint32_t player, const int32_t lane) {
-    const int32_t l = std::clamp(lane, 0, NR_LANES - 1);
-    return player == 0 ? ZqVector3(-LANE_X, LANE_HEIGHT, LANE_Z[l])
-                       : ZqVector3(LANE_X, LANE_HEIGHT, -LANE_Z[l]);
+    ZQ_ASSERT(lane >= 0 && lane < NR_LANES, "lane out of range");
+    return player == 0 ? ZqVector3(-LANE_X, LANE_HEIGHT, LANE_Z[lane])
+                       : ZqVector3(LANE_X, LANE_HEIGHT, -LANE_Z[lane]);
 }
 
 uint32_t pointWinner(const float restX, const bool outShot) {

@@ -40,7 +40,7 @@ int32_t computerLaneAfter(int32_t lane, int32_t ballLane);
 int32_t laneAfterPress(int32_t lane, bool up, bool down);
 // Whether an action allows a move to start.
 bool actionAllowsMove(int32_t action);
-// The lane point of player 0 or 1.
+// The lane point (lane 0..2) of player 0 or 1.
 ZqVector3 lanePoint(uint32_t player, int32_t lane);
 
 // The winner (0 or 1) of a point whose ball came to rest at x.

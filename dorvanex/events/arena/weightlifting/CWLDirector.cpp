@@ -73,31 +73,13 @@ bool CWLDirector::createObjects() {
         if (!isBattle()) {
             chooseCpuCharacters(m_cpuCharacters, work.getCharacter(0), 3);
         }
-        CWLPlayer::Listener& listener = *this;
-        addPlayer(std::make_unique<CWLPlayer>(work.getCharacter(0), this, 0, listener));
+        addPlayer(std::make_unique<CWLPlayer>(work.getCharacter(0), this, 0));
         if (isBattle()) {
-            addPlayer(std::make_unique<CWLPlayer>(work.getCharacter(1), this, 1, listener));
+            addPlayer(std::make_unique<CWLPlayer>(work.getCharacter(1), this, 1));
         }
         setScene(std::make_unique<CWLScene>());
     }
     return CGameDirector::createObjects();
-}
-
-void CWLDirector::onWeightChosen(const uint32_t /*player*/) {
-    EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
-}
-
-void CWLDirector::onPhaseCompleted(const uint32_t /*player*/) {
-    EventSound::playSe(SOUNDS[SOUND_LIFT_SUCCESS]);
-    EventSound::playSe(SOUNDS[SOUND_CHEER_BIG]);
-}
-
-void CWLDirector::onLiftFailed(const uint32_t /*player*/) {
-    EventSound::playSe(SOUNDS[SOUND_LIFT_LOSE]);
-}
-
-void CWLDirector::onBarbellLanded(const uint32_t /*player*/) {
-    EventSound::playSe(SOUNDS[SOUND_DOWN]);
 }
 
 bool CWLDirector::onCreate() {
@@ -316,7 +298,9 @@ void CWLDirector::setLampsAll(const Lamps pattern) const {
 }
 
 void CWLDirector::updateRecords(const bool newAttempt) {
-    const int32_t a = std::clamp(m_attempt - 1, 0, static_cast<int32_t>(NR_ATTEMPTS) - 1);
+    ZQ_ASSERT(m_attempt >= 1 && m_attempt <= static_cast<int32_t>(NR_ATTEMPTS),
+              "records outside an attempt");
+    const int32_t a = m_attempt - 1;
     const auto best = [this](const uint32_t i) {
         return std::max(m_attemptWeights[0][i], m_attemptWeights[1][i]);
     };

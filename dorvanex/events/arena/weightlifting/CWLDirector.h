@@ -31,7 +31,7 @@ class CWLScene;
 struct LiftingHudView;
 struct LifterView;
 
-class CWLDirector : public CArenaDirector, private CWLPlayer::Listener {
+class CWLDirector : public CArenaDirector {
 public:
     using State = lifting::DirectorState;
     using Record = lifting::Record;
@@ -95,12 +95,6 @@ public:
     bool isTicketHandled() const { return m_ticketHandled; }
 
 private:
-    // What the lifters report: the sounds of the choice, the lift and the fall.
-    void onWeightChosen(uint32_t player) override;
-    void onPhaseCompleted(uint32_t player) override;
-    void onLiftFailed(uint32_t player) override;
-    void onBarbellLanded(uint32_t player) override;
-
     void setState(State state) { m_state.set(state); }
     // What entering a state does (the machine's entry action).
     void enterState(State state);
@@ -131,6 +125,7 @@ private:
     void closeChoice();
     void liftLamps(uint32_t p) const;
     void startAttempt();
+    // The records of the attempt under way (the first or the second; newAttempt: it starts).
     void updateRecords(bool newAttempt);
     // Stores the results and gives the outcome: WON, LOST or DRAW.
     State judgeResult();

@@ -1,6 +1,7 @@
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
 
 #include "dorvanex/event/EventButtons.h"
+#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/weightlifting/LiftingRules.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCharacterAccessory.h"
@@ -57,9 +58,8 @@ constexpr uint32_t BUTTON_HEAVIER = 2;
 
 } // namespace
 
-CWLPlayer::CWLPlayer(const int32_t character, CDirector* const director, const uint8_t playerNo,
-                     Listener& listener)
-    : CEventPlayer(lifting::LIFT_STATES, State::NONE, character, director), m_listener(listener) {
+CWLPlayer::CWLPlayer(const int32_t character, CDirector* const director, const uint8_t playerNo)
+    : CEventPlayer(lifting::LIFT_STATES, State::NONE, character, director) {
     setPlayerNo(playerNo);
     plateFlagsOf(m_weight, m_plates);
 }
@@ -139,7 +139,7 @@ void CWLPlayer::setWeight(const int32_t kg) {
 void CWLPlayer::forceChoice() {
     if (!m_chosen) {
         m_chosen = true;
-        m_listener.onWeightChosen(getPlayerNo());
+        EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
     }
 }
 
@@ -237,7 +237,7 @@ void CWLPlayer::updateChoice(const float dt, const Presses& presses) {
     }
     if (presses.choose) {
         m_chosen = true;
-        m_listener.onWeightChosen(getPlayerNo());
+        EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
     }
 }
 
@@ -260,7 +260,7 @@ void CWLPlayer::updateMash(const float dt, const Presses& presses) {
     if (m_timer > MASH_LIMIT_MS) {
         m_failed = true;
         m_timer = 0.0f;
-        m_listener.onLiftFailed(getPlayerNo());
+        EventSound::playSe(SOUNDS[SOUND_LIFT_LOSE]);
     }
     if (areGaugesFull() && presses.choose && !m_failed) {
         // The clip plays on from where the gauges held it to its end.
@@ -269,7 +269,8 @@ void CWLPlayer::updateMash(const float dt, const Presses& presses) {
         m_completed = true;
         m_activeA = m_activeB = false;
         m_timer = 0.0f;
-        m_listener.onPhaseCompleted(getPlayerNo());
+        EventSound::playSe(SOUNDS[SOUND_LIFT_SUCCESS]);
+        EventSound::playSe(SOUNDS[SOUND_CHEER_BIG]);
     }
 }
 
@@ -295,7 +296,7 @@ void CWLPlayer::updateBalance(const float dt, const Presses& presses) {
     if (m_balance < -BALANCE_LIMIT || m_balance > BALANCE_LIMIT) {
         m_failed = true;
         m_timer = 0.0f;
-        m_listener.onLiftFailed(getPlayerNo());
+        EventSound::playSe(SOUNDS[SOUND_LIFT_LOSE]);
     }
     if (m_balance > 0.0f) {
         m_activeA = false;
@@ -306,7 +307,8 @@ void CWLPlayer::updateBalance(const float dt, const Presses& presses) {
         m_heldToEnd = true;
         m_completed = true;
         m_timer = 0.0f;
-        m_listener.onPhaseCompleted(getPlayerNo());
+        EventSound::playSe(SOUNDS[SOUND_LIFT_SUCCESS]);
+        EventSound::playSe(SOUNDS[SOUND_CHEER_BIG]);
     }
 }
 
@@ -415,7 +417,7 @@ void CWLPlayer::updateBarbell(const float dt) {
     if (m_barbellAt.y <= LAND_HEIGHT) {
         m_barbellAt.y = LAND_HEIGHT;
         m_landed = true;
-        m_listener.onBarbellLanded(getPlayerNo());
+        EventSound::playSe(SOUNDS[SOUND_DOWN]);
     } else {
         const float s = dt / 1000.0f;
         const float v = FALL_SPEED + FALL_GAIN * m_timer / 1000.0f;
@@ -444,7 +446,7 @@ void CWLPlayer::updateStrain() {
     }
     ZqVector3 at = getBonePosition("Head");
     at.y -= STRAIN_DROP;
-    const uint32_t side = getPlayerNo() == 0 ? 0 : 1;
+    const uint32_t side = playerIndex();
     CPmEffectSet* const set = CEffectManager::getInstance()->getSet(side, EFFECT_STRAIN);
     if (!m_strainStarted) {
         m_strainStarted = true;
@@ -457,8 +459,7 @@ void CWLPlayer::updateStrain() {
     }
 }
 
-bool CWLPlayer::phaseOver(const float dt) {
-    m_timer += dt;
+bool CWLPlayer::isPhaseEnded() const {
     return animationEnded() || m_timer > PHASE_END_MS;
 }
 
@@ -490,14 +491,18 @@ void CWLPlayer::updateTransitions(const float dt) {
     case State::UP_LOOP:
     case State::STAND_UP_LOOP: {
         const bool up = states().is(State::UP_LOOP);
-        if (m_completed && phaseOver(dt)) {
+        ZQ_ASSERT(!(m_completed && m_failed), "a phase is completed or failed, not both");
+        if (m_completed || m_failed) {
+            m_timer += dt;
+        }
+        if (m_completed && isPhaseEnded()) {
             // Whichever ends the loop, the next phase is played: the mark goes with it.
             m_completed = false;
             if (up) {
                 m_gaugeA = m_gaugeB = m_speedA = m_speedB = 0.0f;
             }
             to(up ? State::UP_END : State::STAND_UP_END);
-        } else if (m_failed && phaseOver(dt)) {
+        } else if (m_failed && isPhaseEnded()) {
             to(up ? State::UP_FAIL : State::STAND_UP_FAIL);
         }
         break;

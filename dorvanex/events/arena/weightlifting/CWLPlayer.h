@@ -5,8 +5,8 @@
 // of 5 s, the held and the resting barbell with the plate stack of the weight, the fall of a
 // dropped barbell, the face and the strain effect. The director hands it each frame's buttons,
 // sets states 1, 3, 4, 21 and 22 and reads the queries; every other change happens in control
-// and update, and the lifter knows neither the director nor the heads-up: it reports what
-// happens in the lift to its Listener (the director, which plays the sounds). The pull and the
+// and update, and the lifter knows neither the director nor the heads-up; it plays the sounds
+// of its choice, its lift and its barbell's fall itself. The pull and the
 // rise are held at the frame their gauges have reached, so the lifter shows how far the
 // player has got, the bar low while the gauges are empty. A fail animation
 // shorter than its release frame still releases and drops the barbell when it ends, so every
@@ -25,25 +25,8 @@ public:
     using State = lifting::LiftState;
     static constexpr int32_t NR_STATES = static_cast<int32_t>(lifting::NR_LIFT_STATES);
 
-    // What happens in the lift, by the lifter's player (0, or 1 for lifter 2 in battle mode);
-    // its director implements it and decides what each report plays.
-    class Listener {
-    public:
-        virtual ~Listener() = default;
-        // The weight was chosen, by the button or by the director at the end of the choice.
-        virtual void onWeightChosen(uint32_t player) = 0;
-        // A phase was completed: the pull or the rise pressed up, or the balance held to its
-        // end.
-        virtual void onPhaseCompleted(uint32_t player) = 0;
-        // The lift failed: a phase's time ran out or the balance tipped over.
-        virtual void onLiftFailed(uint32_t player) = 0;
-        // The dropped barbell came down on the platform.
-        virtual void onBarbellLanded(uint32_t player) = 0;
-    };
-
-    // playerNo 0 or 1 (lifter 2 only in battle mode); director: the owner, which gives the event;
-    // listener: where the lift's events go.
-    CWLPlayer(int32_t character, CDirector* director, uint8_t playerNo, Listener& listener);
+    // playerNo 0 or 1 (lifter 2 only in battle mode); director: the owner, which gives the event.
+    CWLPlayer(int32_t character, CDirector* director, uint8_t playerNo);
     ~CWLPlayer() override;
 
     void update(float dt) override;
@@ -129,9 +112,9 @@ private:
     void applyPlates();
     // The state's animation has ended, or the character has none for it.
     bool animationEnded() const;
-    // Leaves a loop after a completed or failed phase: at its animation's end or after
-    // PHASE_END_MS.
-    bool phaseOver(float dt);
+    // A loop after a completed or failed phase has ended: its animation's end or PHASE_END_MS
+    // past the phase's end (m_timer, stepped by updateTransitions).
+    bool isPhaseEnded() const;
 
     int32_t m_variant = 0;
     bool m_selection = false;
@@ -163,5 +146,4 @@ private:
     bool m_placementSaved = false;
     bool m_animationMissing = false;
     int32_t m_face = -1;
-    Listener& m_listener;
 };

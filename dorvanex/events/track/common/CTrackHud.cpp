@@ -54,8 +54,8 @@ void CTrackHud::startOwn() {
     if (isBattle()) {
         for (uint32_t p = 0; p < 2; ++p) {
             const int32_t owner = static_cast<int32_t>(p);
-            m_slots.setOwner(m_table.clock1 + p, owner);
-            m_slots.setOwner(m_table.timer1 + p, owner);
+            m_slots.setOwner(m_table.clocks.of(p), owner);
+            m_slots.setOwner(m_table.timers.of(p), owner);
             m_layout.time(p)->setOwner(owner);
         }
     }
@@ -81,7 +81,7 @@ bool CTrackHud::placeByPanel(const CDldCellInfo& info) {
     case CELL_TIMER_P1:
     case CELL_TIMER_P2: {
         const uint32_t p = info.cell - CELL_TIMER_P1;
-        m_slots.move(m_table.timer1 + p, place.x, place.y);
+        m_slots.move(m_table.timers.of(p), place.x, place.y);
         if (CScoreBase* const timer = m_layout.time(p); timer != nullptr) {
             timer->setPosition(place.x + TIME_OFFSET_X, place.y + TIME_OFFSET_Y);
         }
@@ -89,7 +89,7 @@ bool CTrackHud::placeByPanel(const CDldCellInfo& info) {
     }
     case CELL_CLOCK_P1:
     case CELL_CLOCK_P2:
-        m_slots.move(m_table.clock1 + info.cell - CELL_CLOCK_P1, place.x, place.y);
+        m_slots.move(m_table.clocks.of(info.cell - CELL_CLOCK_P1), place.x, place.y);
         return true;
     default:
         return false;
@@ -144,21 +144,21 @@ void CTrackHud::drawOwn() {
 
 void CTrackHud::showIntroduction() {
     play(m_table.panel, isBattle() ? m_table.introBattle : m_table.introSingle, SlotEnd::LOOP);
-    play(m_table.prompt1, m_table.promptIn, SlotEnd::STOP);
+    play(m_table.prompts.of(0), m_table.promptIn, SlotEnd::STOP);
     m_promptEntering = true;
 }
 
 void CTrackHud::loopIntroductionPrompt() {
-    if (m_promptEntering && m_slots.isEnded(m_table.prompt1) &&
-        getLayer(m_table.prompt1) == m_table.promptIn) {
-        play(m_table.prompt1, m_table.promptLoop, SlotEnd::LOOP);
+    if (m_promptEntering && m_slots.isEnded(m_table.prompts.of(0)) &&
+        getLayer(m_table.prompts.of(0)) == m_table.promptIn) {
+        play(m_table.prompts.of(0), m_table.promptLoop, SlotEnd::LOOP);
         m_promptEntering = false;
     }
 }
 
 void CTrackHud::hideIntroductionPrompt() {
     m_promptEntering = false;
-    play(m_table.prompt1, m_table.promptOut, SlotEnd::HIDE);
+    play(m_table.prompts.of(0), m_table.promptOut, SlotEnd::HIDE);
 }
 
 void CTrackHud::hideIntroductionPanel() {
@@ -173,9 +173,9 @@ void CTrackHud::showRacePanel(const bool extra) {
 void CTrackHud::startClocks() {
     const uint32_t players = isBattle() ? 2 : 1;
     for (uint32_t p = 0; p < players; ++p) {
-        play(m_table.clock1 + p, m_table.clockLayer, SlotEnd::LOOP);
-        play(m_table.timer1 + p, m_table.timerLayer, SlotEnd::LOOP);
-        m_slots.setSpeed(m_table.clock1 + p, 0.0f);
+        play(m_table.clocks.of(p), m_table.clockLayer, SlotEnd::LOOP);
+        play(m_table.timers.of(p), m_table.timerLayer, SlotEnd::LOOP);
+        m_slots.setSpeed(m_table.clocks.of(p), 0.0f);
     }
     if (isBattle()) {
         play(m_table.splitBar, m_table.splitBarLayer, SlotEnd::STOP);
@@ -183,20 +183,20 @@ void CTrackHud::startClocks() {
 }
 
 void CTrackHud::runClocks() {
-    m_slots.setSpeed(m_table.clock1, 1.0f);
+    m_slots.setSpeed(m_table.clocks.of(0), 1.0f);
     if (isBattle()) {
-        m_slots.setSpeed(m_table.clock1 + 1, 1.0f);
+        m_slots.setSpeed(m_table.clocks.of(1), 1.0f);
     }
 }
 
 void CTrackHud::stopClock(const uint32_t player) {
-    m_slots.setSpeed(m_table.clock1 + player, 0.0f);
+    m_slots.setSpeed(m_table.clocks.of(player), 0.0f);
 }
 
 void CTrackHud::hideClocks() {
     for (uint32_t p = 0; p < 2; ++p) {
-        m_slots.hide(m_table.clock1 + p);
-        m_slots.hide(m_table.timer1 + p);
+        m_slots.hide(m_table.clocks.of(p));
+        m_slots.hide(m_table.timers.of(p));
     }
 }
 
@@ -239,7 +239,7 @@ void CTrackHud::showFoul(const uint32_t fouler) {
 }
 
 void CTrackHud::hidePrompt(const uint32_t player) {
-    m_slots.hide(m_table.prompt1 + player);
+    m_slots.hide(m_table.prompts.of(player));
 }
 
 void CTrackHud::showResult(const TrackResultView& result) {

@@ -4,6 +4,7 @@
 // header takes these into its own namespace and adds its own. Plain data.
 #pragma once
 
+#include "dorvanex/event/CHudSlots.h"
 #include "dorvanex/event/SlotEnd.h"
 
 #include <cstddef>
@@ -106,12 +107,12 @@ struct RaceHudTable {
     // Elements.
     uint32_t panel;
     uint32_t caption;
-    uint32_t prompt1; // player 2's prompt is the element after it
+    PlayerSlots prompts; // player 1's is the introduction's prompt too
     uint32_t result;
     uint32_t record;
     uint32_t placeMark;
-    uint32_t clock1; // player 2's clock and plate are the elements after them
-    uint32_t timer1;
+    PlayerSlots clocks;
+    PlayerSlots timers;
     uint32_t splitBar;
     // Layers.
     uint32_t introSingle;

@@ -26,8 +26,8 @@ constexpr CTrackHud::Element ELEMENTS[element::COUNT] = {
     {fileOf(LayoutFile::PANEL), 61, 1, NONE},
 };
 
-// Each player's prompt element, and in a battle each player's tap and jump prompt layers.
-constexpr PlayerSlots PROMPTS{element::PROMPT_1, element::PROMPT_2};
+// In a battle each player's tap and jump prompt layers (the prompt elements are the race
+// table's).
 constexpr PlayerSlots TAP_LAYERS{layer::TAP_P1, layer::TAP_P2};
 constexpr PlayerSlots JUMP_LAYERS{layer::JUMP_P1, layer::JUMP_P2};
 
@@ -62,11 +62,12 @@ std::span<const CDldCellCallback> C110MHud::callbacks() const {
 }
 
 void C110MHud::showTapPrompt(const uint32_t player) {
-    play(PROMPTS.of(player), isBattle() ? TAP_LAYERS.of(player) : layer::TAP_SINGLE, SlotEnd::LOOP);
+    play(HUD_TABLE.prompts.of(player), isBattle() ? TAP_LAYERS.of(player) : layer::TAP_SINGLE,
+         SlotEnd::LOOP);
 }
 
 void C110MHud::showJumpPrompt(const uint32_t player) {
-    play(PROMPTS.of(player), isBattle() ? JUMP_LAYERS.of(player) : layer::JUMP_SINGLE,
+    play(HUD_TABLE.prompts.of(player), isBattle() ? JUMP_LAYERS.of(player) : layer::JUMP_SINGLE,
          SlotEnd::LOOP);
 }
 

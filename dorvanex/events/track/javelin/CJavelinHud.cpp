@@ -262,7 +262,8 @@ void CJavelinHud::play(const uint32_t slot, const int32_t layer, const SlotEnd e
 }
 
 void CJavelinHud::showBanner(const int32_t attempt) {
-    play(BANNER, attempt > 0 ? BANNER_OPEN : -1, SlotEnd::STOP);
+    // The first attempt's banner is the layer the slot was made with.
+    play(BANNER, attempt > 0 ? BANNER_OPEN : CHudSlots::KEEP_LAYER, SlotEnd::STOP);
     m_bannerActive = true;
     m_bannerPhase = 0;
 }

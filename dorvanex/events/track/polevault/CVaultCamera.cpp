@@ -43,7 +43,8 @@ uint32_t characterOf(const CVaultPlayer& vaulter) {
 CVaultCamera::CVaultCamera(CVaultDirector& director) : m_director(director) {}
 
 uint32_t CVaultCamera::half(const uint32_t side) const {
-    return m_director.isSplitScreen() && side != 0 ? 1 : 0;
+    ZQ_ASSERT(side < vault::NR_SIDES, "side out of range");
+    return m_director.isSplitScreen() ? side : 0;
 }
 
 void CVaultCamera::requestResources() const {

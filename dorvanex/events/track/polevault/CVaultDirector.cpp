@@ -81,7 +81,8 @@ const vault::Standing& CVaultDirector::getStanding(const uint32_t row) const {
 // ---- what the vaulters report ----
 
 void CVaultDirector::setSpeedPrompt(const uint32_t side, const bool shown) {
-    m_speedPrompt[side != 0 ? 1 : 0] = shown;
+    ZQ_ASSERT(side < NR_SIDES, "side out of range");
+    m_speedPrompt[side] = shown;
     m_pHud->showPrompt(side, Prompt::SPEED, shown);
 }
 
@@ -98,7 +99,8 @@ void CVaultDirector::onSpeedDropped(const uint32_t side) {
 }
 
 void CVaultDirector::onPlantWindow(const uint32_t side) {
-    if (m_speedPrompt[side != 0 ? 1 : 0]) {
+    ZQ_ASSERT(side < NR_SIDES, "side out of range");
+    if (m_speedPrompt[side]) {
         setSpeedPrompt(side, false);
     }
     m_pHud->showPrompt(side, Prompt::PLANT, true);
@@ -285,7 +287,8 @@ float CVaultDirector::makeRivalHeight(const int32_t character) {
 }
 
 void CVaultDirector::computeStandings() {
-    const uint32_t vaultNo = m_attempt != 0 ? 1 : 0;
+    ZQ_ASSERT(m_attempt >= 0 && m_attempt < static_cast<int32_t>(NR_VAULTS), "no such vault");
+    const auto vaultNo = static_cast<uint32_t>(m_attempt);
     if (isBattle()) {
         for (uint32_t p = 0; p < 2; ++p) {
             const CVaultPlayer* const v = getVaulter(p);
@@ -392,8 +395,9 @@ void CVaultDirector::applyShadow(const float height) {
 // The shadow's plane rises with a vaulter on the pole; on the split screen each half keeps its
 // own height.
 void CVaultDirector::onRaised(const uint32_t side, const bool raised) {
+    ZQ_ASSERT(side < NR_SIDES, "side out of range");
     if (isBattle()) {
-        m_raisedShadow[side != 0 ? 1 : 0] = raised;
+        m_raisedShadow[side] = raised;
     } else {
         applyShadow(raised ? SHADOW_RAISED : SHADOW_LOW);
     }
@@ -403,7 +407,8 @@ float CVaultDirector::getShadowHeight(const uint32_t side) const {
     if (!isBattle()) {
         return m_shadowHeight;
     }
-    return m_raisedShadow[side != 0 ? 1 : 0] ? SHADOW_RAISED : SHADOW_LOW;
+    ZQ_ASSERT(side < NR_SIDES, "side out of range");
+    return m_raisedShadow[side] ? SHADOW_RAISED : SHADOW_LOW;
 }
 
 // Each half shows only its own vaulter and its own shadow height: while side draws, the

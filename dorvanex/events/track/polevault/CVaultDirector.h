@@ -140,7 +140,7 @@ private:
     void renderOnlySide(uint32_t side, bool begin);
 
     // Each vaulter's speed prompt is shown.
-    bool m_speedPrompt[2] = {};
+    bool m_speedPrompt[vault::NR_SIDES] = {};
     // Handed to the base, which drives its life.
     CVaultHud* m_pHud = nullptr;
     std::unique_ptr<CVaultCamera> m_camera;
@@ -162,10 +162,10 @@ private:
     bool m_ticketPending = false;
     int32_t m_rivalCharacter[vault::NR_RIVALS] = {CGameWork::NO_CHARACTER, CGameWork::NO_CHARACTER,
                                                   CGameWork::NO_CHARACTER};
-    float m_rivalHeight[vault::NR_RIVALS][2] = {};
+    float m_rivalHeight[vault::NR_RIVALS][vault::NR_VAULTS] = {};
     vault::Standing m_standings[vault::NR_ROWS];
     bool m_emitterOn[6] = {true, true, false, false, false, false};
-    bool m_raisedShadow[2] = {};
+    bool m_raisedShadow[vault::NR_SIDES] = {};
     float m_shadowHeight = vault::SHADOW_LOW;
     bool m_winnerEffect = false;
     int32_t m_fireKinds[2] = {-1, -1};

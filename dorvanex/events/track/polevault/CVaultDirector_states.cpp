@@ -39,8 +39,8 @@ void CVaultDirector::enterState(const State state) {
         break;
     case State::PLAYER_CLOSE_UP:
         for (uint32_t i = 0; i < vaulters; ++i) {
-            getVaulter(i)->reset(m_attempt != 0 ? 1 : 0);
-            m_speedPrompt[i != 0 ? 1 : 0] = false;
+            getVaulter(i)->reset(static_cast<uint32_t>(m_attempt));
+            m_speedPrompt[i] = false;
             getVaulter(i)->setState(VState::CLOSE_UP);
         }
         m_draw = false;
@@ -221,7 +221,7 @@ void CVaultDirector::onTimeOut() {
 
 void CVaultDirector::updateGame(const float dt) {
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
-        getVaulter(i)->takeFrame(getButtons(), m_pHud->areMarksDone(i));
+        getVaulter(i)->takeFrame(getButtons(), m_pHud->isSequenceEnded(i));
     }
     switch (m_state.get()) {
     case State::PLAYER_INTRODUCTION:

@@ -116,22 +116,23 @@ struct SideElements {
     uint32_t panelEnd, panelBar, panelFront;
     uint32_t speedPrompt, plantPrompt;
 };
-constexpr SideElements SIDES[2] = {
+constexpr SideElements SIDES[NR_SIDES] = {
     {E_PLATE_1, E_FINISHED_1, E_FINISHED_HOLD_1, E_FINISHED_OUT_1, E_PANEL_1, E_PANEL_BAR_1,
      E_PANEL_FRONT_1, E_PROMPT_1, E_PLANT_PROMPT_1},
     {E_PLATE_2, E_FINISHED_2, E_FINISHED_HOLD_2, E_FINISHED_OUT_2, E_PANEL_2, E_PANEL_BAR_2,
      E_PANEL_FRONT_2, E_PROMPT_2, E_PLANT_PROMPT_2},
 };
 
-// Any side other than 0 is player 2's.
+// Side 0 is player 1's, 1 player 2's.
 const SideElements& sideElements(const uint32_t side) {
-    return SIDES[side != 0 ? 1 : 0];
+    ZQ_ASSERT(side < NR_SIDES, "side out of range");
+    return SIDES[side];
 }
 
 // Button mark i of a side.
 uint32_t markSlot(const uint32_t side, const uint32_t i) {
-    ZQ_ASSERT(i < MAX_BUTTONS, "mark out of range");
-    return E_FIRST_MARK + (side != 0 ? MAX_BUTTONS : 0) + i;
+    ZQ_ASSERT(side < NR_SIDES && i < MAX_BUTTONS, "mark out of range");
+    return E_FIRST_MARK + side * MAX_BUTTONS + i;
 }
 
 uint32_t rankRowSlot(const uint32_t row) {
@@ -449,14 +450,14 @@ void CVaultHud::showPrompt(const uint32_t side, const Prompt prompt, const bool 
 }
 
 void CVaultHud::showMarks(const uint32_t side, const int32_t* const pattern, const int32_t needed) {
-    const uint32_t s = side != 0 ? 1 : 0;
-    std::copy(pattern, pattern + MAX_BUTTONS, m_pattern[s]);
-    m_needed[s] = std::clamp(needed, 0, static_cast<int32_t>(MAX_BUTTONS));
+    ZQ_ASSERT(side < NR_SIDES, "side out of range");
+    std::copy(pattern, pattern + MAX_BUTTONS, m_pattern[side]);
+    m_needed[side] = std::clamp(needed, 0, static_cast<int32_t>(MAX_BUTTONS));
     const uint32_t c = countIndex(needed);
     const bool battle = m_battle;
     for (int32_t i = 0; i < static_cast<int32_t>(MAX_BUTTONS); ++i) {
-        const uint32_t e = markSlot(s, static_cast<uint32_t>(i));
-        if (i >= m_needed[s]) {
+        const uint32_t e = markSlot(side, static_cast<uint32_t>(i));
+        if (i >= m_needed[side]) {
             m_slots.stop(e);
             continue;
         }
@@ -464,21 +465,21 @@ void CVaultHud::showMarks(const uint32_t side, const int32_t* const pattern, con
         const float at = battle ? MARKS_BATTLE[c][0] + static_cast<float>(i) * MARKS_BATTLE[c][1]
                                 : MARKS_SINGLE[c][0] + static_cast<float>(i) * MARKS_SINGLE[c][1];
         if (battle) {
-            m_slots.move(e, MARK_X_BATTLE[s], at);
+            m_slots.move(e, MARK_X_BATTLE[side], at);
         } else {
             m_slots.move(e, at, MARK_Y_SINGLE);
         }
     }
     // The panel: its end cell, then the bar and the front cell, full.
     const float(&bar)[2] = battle ? BAR_BATTLE[c] : BAR_SINGLE[c];
-    m_barLength[s] = bar[0];
-    m_barPos[s] = bar[1];
-    const SideElements& own = sideElements(s);
+    m_barLength[side] = bar[0];
+    m_barPos[side] = bar[1];
+    const SideElements& own = sideElements(side);
     for (const uint32_t e : {own.panelEnd, own.panelBar, own.panelFront}) {
         m_slots.play(e, CHudSlots::KEEP_LAYER, SlotEnd::LOOP);
     }
     if (battle) {
-        m_slots.move(own.panelEnd, BAR_X_BATTLE[s], bar[1]);
+        m_slots.move(own.panelEnd, BAR_X_BATTLE[side], bar[1]);
     } else {
         m_slots.move(own.panelEnd, bar[1], BAR_Y_SINGLE);
     }
@@ -500,10 +501,10 @@ const void* CVaultHud::getMarkSource(const uint32_t side, const uint32_t i) cons
     return m_slots.getPlayer(markSlot(side, i));
 }
 
-bool CVaultHud::areMarksDone(const uint32_t side) const {
-    const uint32_t s = side != 0 ? 1 : 0;
-    for (int32_t i = 0; i < m_needed[s]; ++i) {
-        const uint32_t e = markSlot(s, static_cast<uint32_t>(i));
+bool CVaultHud::isSequenceEnded(const uint32_t side) const {
+    ZQ_ASSERT(side < NR_SIDES, "side out of range");
+    for (int32_t i = 0; i < m_needed[side]; ++i) {
+        const uint32_t e = markSlot(side, static_cast<uint32_t>(i));
         // A mark still showing its button (index 2, looping) has not been answered.
         if (m_slots.getPlayer(e) != nullptr &&
             m_slots.getLayer(e) != static_cast<int32_t>(Mark::SHOWN) && !m_slots.isEnded(e)) {
@@ -514,8 +515,7 @@ bool CVaultHud::areMarksDone(const uint32_t side) const {
 }
 
 void CVaultHud::setPanelTime(const uint32_t side, const float fractionLeft) {
-    const uint32_t s = side != 0 ? 1 : 0;
-    const SideElements& own = sideElements(s);
+    const SideElements& own = sideElements(side);
     const float f = std::clamp(fractionLeft, 0.0f, 1.0f);
     const bool battle = m_battle;
     if (f <= 0.0f) {
@@ -523,21 +523,21 @@ void CVaultHud::setPanelTime(const uint32_t side, const float fractionLeft) {
         m_slots.stop(own.panelFront);
         return;
     }
-    const float length = f * m_barLength[s];
+    const float length = f * m_barLength[side];
     if (CDldFrame* const middle = m_slots.getFrame(own.panelBar); middle != nullptr) {
         CDldTransform& t = middle->getTransform();
         if (battle) {
-            t.setPosition(BAR_X_BATTLE[s], m_barPos[s] - length);
+            t.setPosition(BAR_X_BATTLE[side], m_barPos[side] - length);
             t.setScale(1.0f, length);
         } else {
-            t.setPosition(m_barPos[s] - m_barLength[s], BAR_Y_SINGLE);
+            t.setPosition(m_barPos[side] - m_barLength[side], BAR_Y_SINGLE);
             t.setScale(length, 1.0f);
         }
     }
     if (battle) {
-        m_slots.move(own.panelFront, BAR_X_BATTLE[s], m_barPos[s] - length);
+        m_slots.move(own.panelFront, BAR_X_BATTLE[side], m_barPos[side] - length);
     } else {
-        m_slots.move(own.panelFront, m_barPos[s] - m_barLength[s] + length, BAR_Y_SINGLE);
+        m_slots.move(own.panelFront, m_barPos[side] - m_barLength[side] + length, BAR_Y_SINGLE);
     }
 }
 

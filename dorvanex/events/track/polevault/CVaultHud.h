@@ -102,8 +102,8 @@ public:
     // The marks of a sequence (MAX_BUTTONS values, the first `needed` shown) and the full bar.
     void showMarks(uint32_t side, const int32_t* pattern, int32_t needed);
     void setMark(uint32_t side, int32_t i, Mark mark);
-    // Every shown mark answered and played out.
-    bool areMarksDone(uint32_t side) const;
+    // The sequence's marks have ended: every shown mark answered and played out.
+    bool isSequenceEnded(uint32_t side) const;
     // What draws mark i of the side (its layer player, as the layout observer names it); null
     // while the mark has none.
     const void* getMarkSource(uint32_t side, uint32_t i) const;
@@ -169,10 +169,10 @@ private:
     bool m_newRecord = false;
     Context m_markContext[2 * vault::MAX_BUTTONS];
     Context m_rankContext[vault::NR_ROWS];
-    int32_t m_pattern[2][vault::MAX_BUTTONS] = {};
-    int32_t m_needed[2] = {};
-    float m_barLength[2] = {};
-    float m_barPos[2] = {};
+    int32_t m_pattern[vault::NR_SIDES][vault::MAX_BUTTONS] = {};
+    int32_t m_needed[vault::NR_SIDES] = {};
+    float m_barLength[vault::NR_SIDES] = {};
+    float m_barPos[vault::NR_SIDES] = {};
     int32_t m_rankOrder[vault::NR_ROWS] = {0, 1, 2, 3};
     int32_t m_rankRow = 4;
     uint32_t m_droppedElement = vault::NR_ELEMENTS;

@@ -98,7 +98,8 @@ uint32_t CVaultPlayer::phaseIndex() const {
 }
 
 void CVaultPlayer::reset(const uint32_t vaultNo) {
-    m_vault = vaultNo != 0 ? 1 : 0;
+    ZQ_ASSERT(vaultNo < vault::NR_VAULTS, "vault out of range");
+    m_vault = vaultNo;
     m_steps = 0;
     for (uint32_t p = 0; p < vault::NR_PHASES; ++p) {
         m_misses[p] = 0;

@@ -97,7 +97,7 @@ public:
     bool isAnimationEnded() const { return m_animationDone; }
     bool isReadyToRun() const { return m_readyToRun; }
     float getHeight(uint32_t vault) const {
-        ZQ_ASSERT(vault < 2, "vault out of range");
+        ZQ_ASSERT(vault < vault::NR_VAULTS, "vault out of range");
         return m_height[vault];
     }
     float getTotal() const { return m_height[0] + m_height[1]; }
@@ -114,7 +114,7 @@ public:
         return m_misses[phase];
     }
     int32_t getPatternRow(uint32_t vault) const {
-        ZQ_ASSERT(vault < 2, "vault out of range");
+        ZQ_ASSERT(vault < vault::NR_VAULTS, "vault out of range");
         return m_patternRow[vault];
     }
     int32_t getSwingClip() const { return m_swingAnimation; }
@@ -163,7 +163,7 @@ private:
     uint32_t m_input = vault::NO_BUTTON;
     int32_t m_pressed = 0;
     int32_t m_misses[vault::NR_PHASES] = {};
-    int32_t m_patternRow[2] = {};
+    int32_t m_patternRow[vault::NR_VAULTS] = {};
     int32_t m_swingAnimation = vault::FIRST_SWING;
     float m_phaseTime[vault::NR_PHASES] = {};
     float m_timer = 0.0f;
@@ -172,7 +172,7 @@ private:
     int32_t m_steps = 0;
     int32_t m_speedLevel = 0;
     int32_t m_needed = 0;
-    float m_height[2] = {};
+    float m_height[vault::NR_VAULTS] = {};
     int32_t m_grade = 0;
     bool m_planted = false;
     bool m_plantOk = true;

@@ -21,6 +21,9 @@ static_assert(static_cast<uint32_t>(SwingPhase::CLEARED) == NR_PHASES);
 constexpr uint32_t NR_PATTERN_ROWS = 3;
 constexpr uint32_t MAX_BUTTONS = 8;
 constexpr uint32_t NR_RIVALS = 3;
+// The vaulters' sides (0 player 1, 1 player 2) and each one's vaults (0 the first, 1 the second).
+constexpr uint32_t NR_SIDES = 2;
+constexpr uint32_t NR_VAULTS = 2;
 constexpr uint32_t NR_ROWS = 4;
 constexpr uint32_t NO_BUTTON = 3;
 // The vaulter's move forward as its run-up begins (cm); its ready clip carries it there.

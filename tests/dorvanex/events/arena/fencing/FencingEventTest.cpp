@@ -650,7 +650,8 @@ TEST(FencingRules, VerdictAndEndFromThePoints) {
         {__LINE__, 0, 0, false, false, fencing::RESULT_DRAW},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(fencing::isBoutOver(r.points1, r.points2, r.timeUp), r.over) << "line " << r.line;
+        EXPECT_EQ(fencing::isBoutEnded(r.points1, r.points2, r.timeUp), r.over)
+            << "line " << r.line;
         EXPECT_EQ(fencing::decideResult(r.points1, r.points2), r.result) << "line " << r.line;
     }
 }

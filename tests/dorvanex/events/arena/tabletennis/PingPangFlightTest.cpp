@@ -192,8 +192,10 @@ TEST(PingPangFlight, ReturnsAndReceiverLaunchesMeetTheirAims) {
         for (const float y : {81.0f, 90.0f, 110.0f, 140.0f, 180.0f}) {
             for (const float scale : {4.1f, 6.6f, 9.6f}) {
                 const ZqVector3 p(-290.0f, y, 20.0f);
-                const ZqVector3 q =
-                    pingpang::targetPoint(0, pingpang::targetIndex(type, 1, 1), type);
+                // A shot into the net has no placement: it aims at target 0, as in play.
+                const int32_t index =
+                    type == pingpang::SHOT_NET ? 0 : pingpang::targetIndex(type, 1, 1);
+                const ZqVector3 q = pingpang::targetPoint(0, index, type);
                 const Reference r = returnRef(p, q, type);
                 const std::string what = describe(p, static_cast<float>(type));
                 const PingPangLaunch l = pingpang::returnLaunch(p, q, type);
