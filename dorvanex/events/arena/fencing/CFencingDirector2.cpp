@@ -80,10 +80,11 @@ bool CFencingDirector2::createObjects() {
             addPlayer(
                 std::make_unique<CPlayerFencing2>(m_characters[1], this, &m_clock, listener, 1));
         } else {
+            // The bag is filled once, by its making: filled twice it would keep player 1's own
+            // character after the removal, and the opponent could be the player's double.
             CShuffleBag bag(ALL_CHARACTERS, NR_CHARACTERS);
-            bag.fill();
             bag.remove(m_characters[0]);
-            // A filled bag is never empty: the draw always finds a character.
+            // Nine characters stay: the draw always finds one.
             m_characters[1] = bag.draw();
             ZQ_ASSERT(m_characters[1] >= 0, "no opponent drawn");
             auto computer =

@@ -256,11 +256,11 @@ TEST(FencingEvent, GoldenPictures) {
     // The touch: the green lamp lit, hanging on its rod from above, nothing between the fencers.
     EXPECT_TRUE(zqtest::matchesGolden(touch, "dorvanex/events/fencing_touch.png", 2, 64));
     // The lost bout: player 1 (USA) on the piste in its defeat pose, "YOU LOSE" on its dark
-    // plate over the piste under its feet, the plates USA and the computer's CHN.
+    // plate over the piste under its feet, the plates USA and the computer's RUS.
     EXPECT_TRUE(zqtest::matchesGolden(result, "dorvanex/events/fencing_result.png", 2, 64));
     EXPECT_TRUE(zqtest::showsNationPlate(result, zqtest::RIVAL_PLATE_X, zqtest::PLATE_Y,
                                          static_cast<uint32_t>(opponent)));
-    EXPECT_EQ(opponent, 0) << "the drawn opponent the picture shows";
+    EXPECT_EQ(opponent, 6) << "the drawn opponent the picture shows";
 }
 
 namespace {
