@@ -10,6 +10,7 @@
 
 #include "dorvanex/events/arena/common/CArenaDirector.h"
 #include "dorvanex/events/arena/fencing/CFencingCamera.h"
+#include "dorvanex/events/arena/fencing/CFencingHud.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
 #include "dorvanex/events/arena/fencing/FencingRules.h"
@@ -18,10 +19,10 @@
 #include <cstdint>
 #include <memory>
 
-class CFencingHud;
-
 class CFencingDirector2 : public CArenaDirector, private CPlayerFencing2::Listener {
 public:
+    // The event's heads-up (made with the director, never null).
+    CFencingHud* getHud() const { return hudAs<CFencingHud>(); }
     using State = fencing::State;
 
     CFencingDirector2();
@@ -128,8 +129,6 @@ private:
     void storeResult();
     void takeTicketAtReturn();
 
-    // Owned by the base as its heads-up.
-    CFencingHud* m_pHud = nullptr;
     // Timed in milliseconds of the frames updateGame is given.
     EventStateMachine<State> m_state{fencing::STATE_TABLE, State::OUT,
                                      [this](const State s) { enterState(s); }};

@@ -18,6 +18,7 @@
 
 #include "dorvanex/event/EventStateMachine.h"
 #include "dorvanex/events/arena/common/CArenaDirector.h"
+#include "dorvanex/events/arena/weightlifting/CWLHud.h"
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 #include "dorvanex/events/arena/weightlifting/LiftingRules.h"
@@ -26,13 +27,14 @@
 #include <memory>
 
 class CWLCamera;
-class CWLHud;
 class CWLScene;
 struct LiftingHudView;
 struct LifterView;
 
 class CWLDirector : public CArenaDirector, private CWLPlayer::Listener {
 public:
+    // The event's heads-up (made with the director, never null).
+    CWLHud* getHud() const { return hudAs<CWLHud>(); }
     using State = lifting::DirectorState;
     using Record = lifting::Record;
 
@@ -68,7 +70,6 @@ public:
     CWLPlayer* getLifter(uint32_t p) const;
     uint32_t getNrLifters() const { return isBattle() ? 2 : 1; }
     // The heads-up: slots, panel, board and result figures.
-    CWLHud* getHud() const { return m_pHud; }
     CWLCamera* getCameras() const { return m_pCamera.get(); }
     CWLScene* getLiftScene() const;
 
@@ -142,8 +143,6 @@ private:
     LifterView makeLifterView(uint32_t p) const;
     LiftingHudView makeHudView() const;
 
-    // Owned by the arena base.
-    CWLHud* m_pHud = nullptr;
     std::unique_ptr<CWLCamera> m_pCamera;
     EventStateMachine<State> m_state{lifting::DIRECTOR_STATES, State::INTRODUCTION,
                                      [this](const State s) { enterState(s); }};

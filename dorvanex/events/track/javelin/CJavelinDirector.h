@@ -19,6 +19,7 @@
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/EventButtons.h"
 #include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/events/track/javelin/CJavelinHud.h"
 #include "dorvanex/events/track/javelin/CJavelinPlayer.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 
@@ -28,12 +29,13 @@
 #include <utility>
 
 class CJavelinCamera;
-class CJavelinHud;
 class CJavelinSpear;
 struct JavelinResult;
 
 class CJavelinDirector : public CGameDirector, private CJavelinPlayer::Listener {
 public:
+    // The event's heads-up (made with the director, never null).
+    CJavelinHud* getHud() const { return hudAs<CJavelinHud>(); }
     using State = javelin::DirectorState;
     using StateMachine = EventStateMachine<State>;
     static constexpr uint32_t NR_ROWS = 4;
@@ -87,7 +89,6 @@ public:
     }
     bool isEmitterOn(uint32_t i) const { return i < javelin::NR_EMITTERS && m_emitterOn[i]; }
 
-    CJavelinHud* getHud() const { return m_pHud; }
     CJavelinCamera* getJavelinCamera() const { return m_camera.get(); }
     CJavelinPlayer* getThrower(uint32_t player) const;
     uint32_t getNrThrowers() const { return isBattle() ? 2u : 1u; }
@@ -142,8 +143,6 @@ private:
     bool isFadedOut() const;
     void hideOther(uint32_t shown, bool hide);
 
-    // Handed to the base, which drives its life.
-    CJavelinHud* m_pHud = nullptr;
     std::unique_ptr<CJavelinCamera> m_camera;
     StateMachine m_state{javelin::DIRECTOR_STATES, State::BEFORE_START,
                          [this](const State s) { enterState(s); }};

@@ -37,9 +37,9 @@ void CJavelinDirector::enterState(const State state) {
         if (battle) {
             setButtonLamp(1, BUTTON_MIDDLE, true);
             setSplitScreen(true);
-            m_pHud->showDivider();
+            getHud()->showDivider();
         }
-        m_pHud->showBanner(m_attempt);
+        getHud()->showBanner(m_attempt);
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
             getThrower(p)->setState(ThrowState::INTRODUCTION);
             m_camera->setSetup(CJavelinCamera::SETUP_INTRODUCTION, true, p, false);
@@ -49,7 +49,7 @@ void CJavelinDirector::enterState(const State state) {
     case State::RANK_SHOW:
         m_place = 4;
         m_draw = false;
-        m_pHud->reset(m_attempt);
+        getHud()->reset(m_attempt);
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
             CJavelinPlayer* const thrower = getThrower(p);
             thrower->reset(m_attempt);
@@ -66,18 +66,18 @@ void CJavelinDirector::enterState(const State state) {
         CGameFade::startFadeIn(RANK_FADE_IN_MS);
         computeStandings(true);
         if (!battle) {
-            m_pHud->showStandings(m_standings, NR_ROWS);
+            getHud()->showStandings(m_standings, NR_ROWS);
         }
-        m_pHud->setPanelVisible(true);
+        getHud()->setPanelVisible(true);
         if (!battle) {
-            m_pHud->setExtraVisible(true);
+            getHud()->setExtraVisible(true);
         }
         if (m_attempt == 0) {
             EventSound::playBgm(BGM_NAMES[BGM_EVENT]);
         }
         break;
     case State::CHANCE_NUM_SHOW:
-        m_pHud->playAttemptNumber(m_attempt);
+        getHud()->playAttemptNumber(m_attempt);
         EventSound::playSe(SE_NAMES[m_attempt == 0 ? SE_FIRST_TRY : SE_SECOND_TRY]);
         break;
     case State::GAME_START:
@@ -94,15 +94,15 @@ void CJavelinDirector::enterState(const State state) {
         }
         break;
     case State::IN_GAME:
-        m_pHud->playStartSignal();
+        getHud()->playStartSignal();
         EventSound::playSe(SE_NAMES[SE_START]);
         break;
     case State::RESULT_DISPLAY:
         computeStandings(false);
-        m_pHud->showResult(makeResult());
+        getHud()->showResult(makeResult());
         EventSound::playSe(SE_NAMES[battle ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT]);
         if (!battle) {
-            m_pHud->setExtraVisible(false);
+            getHud()->setExtraVisible(false);
         }
         if (m_attempt == 1) {
             storeResult();
@@ -141,14 +141,14 @@ void CJavelinDirector::enterState(const State state) {
     case State::END_AEP:
         if (!battle) {
             if (m_place == 0) {
-                m_pHud->showOutcome(0);
+                getHud()->showOutcome(0);
             } else {
-                m_pHud->showOutcome(1);
+                getHud()->showOutcome(1);
                 m_ticketPending = true;
             }
         } else {
             m_ticketPending = true;
-            m_pHud->showOutcome(m_draw ? 2 : m_place);
+            getHud()->showOutcome(m_draw ? 2 : m_place);
         }
         break;
     case State::TICKET:
@@ -225,7 +225,7 @@ void CJavelinDirector::updateIntroduction() {
             EventSound::playSe(CURSOR_OK_SE);
         }
         if (allDone || pressed) {
-            m_pHud->closeBanner();
+            getHud()->closeBanner();
             CGameFade::startFadeOut(INTRO_FADE_MS);
             m_introClosing = true;
         }
@@ -240,14 +240,14 @@ void CJavelinDirector::updateIntroduction() {
 void CJavelinDirector::updateRankShow(const float dt) {
     // Single mode: the rank board, until it has gone; battle mode: the state's time.
     const bool over =
-        isBattle() ? m_state.isTimedOut() : !m_pHud->updateStandings(dt, getButtons());
+        isBattle() ? m_state.isTimedOut() : !getHud()->updateStandings(dt, getButtons());
     if (over) {
         setState(State::CHANCE_NUM_SHOW);
     }
 }
 
 void CJavelinDirector::updateAttemptNumber() {
-    if (m_pHud->isAttemptNumberEnded() || m_state.isTimedOut()) {
+    if (getHud()->isAttemptNumberEnded() || m_state.isTimedOut()) {
         setState(State::GAME_START);
     }
 }
@@ -270,11 +270,11 @@ void CJavelinDirector::updateInGame() {
 
 void CJavelinDirector::updateResult() {
     // A press while the table holds sends it away.
-    if (anyButton() && m_pHud->isResultHeld()) {
+    if (anyButton() && getHud()->isResultHeld()) {
         EventSound::playSe(CURSOR_OK_SE);
-        m_pHud->skipResult();
+        getHud()->skipResult();
     }
-    if (m_pHud->isResultEnded() || m_state.isTimedOut()) {
+    if (getHud()->isResultEnded() || m_state.isTimedOut()) {
         setState(m_attempt == 1 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
     }
 }
@@ -306,9 +306,9 @@ void CJavelinDirector::updateEndLayout() {
     }
     // The verdict played out: the ticket's move, or the hand-over; past the time limit the
     // hand-over at once.
-    if (m_pHud->isOutcomeEnded() && m_ticketPending) {
+    if (getHud()->isOutcomeEnded() && m_ticketPending) {
         setState(State::TICKET);
-    } else if (m_pHud->isOutcomeEnded() || m_state.isTimedOut()) {
+    } else if (getHud()->isOutcomeEnded() || m_state.isTimedOut()) {
         finish();
     }
 }
@@ -325,7 +325,7 @@ void CJavelinDirector::finish() {
 }
 
 void CJavelinDirector::putAway() {
-    m_pHud->setPanelVisible(false);
+    getHud()->setPanelVisible(false);
     if (!m_ticketPending) {
         CCommonEffectFire::getInstance()->reset();
     }

@@ -17,6 +17,7 @@
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/event/EventButtons.h"
 #include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/events/track/polevault/CVaultHud.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
 #include "dorvanex/events/track/polevault/VaultRules.h"
 #include "dorvanex/play/CGameWork.h"
@@ -25,11 +26,12 @@
 #include <memory>
 
 class CVaultCamera;
-class CVaultHud;
 struct VaultResult;
 
 class CVaultDirector : public CGameDirector, private CVaultPlayer::Listener {
 public:
+    // The event's heads-up (made with the director, never null).
+    CVaultHud* getHud() const { return hudAs<CVaultHud>(); }
     using State = vault::DirectorState;
 
     CVaultDirector();
@@ -83,7 +85,6 @@ public:
     }
     // Test hook: the screen never reports faded out.
     void holdFadeForTest(bool held) { m_fadeHeld = held; }
-    CVaultHud* getHud() const { return m_pHud; }
 
     // A sound of the event (vault::Se).
 
@@ -141,8 +142,6 @@ private:
 
     // Each vaulter's speed prompt is shown.
     bool m_speedPrompt[2] = {};
-    // Handed to the base, which drives its life.
-    CVaultHud* m_pHud = nullptr;
     std::unique_ptr<CVaultCamera> m_camera;
     EventStateMachine<State> m_state;
     float m_emitterTime = 0.0f;
