@@ -448,9 +448,6 @@ void CFencingDirector2::updateGame(const float dt) {
     case State::WIN_LOSE_WAITING:
         updateWinLoseWaiting();
         break;
-    case State::RETURN:
-        updateReturn();
-        break;
     case State::END:
         updateEnd();
         break;

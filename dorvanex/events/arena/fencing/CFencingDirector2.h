@@ -108,7 +108,6 @@ private:
     void updateResult();
     void updateWinLose();
     void updateWinLoseWaiting();
-    void updateReturn();
     void updateEnd();
 
     // A half of the split view: the other fencer hidden while it draws, and after it every
@@ -127,7 +126,6 @@ private:
     void crowdFlash(float dt);
     void developerCameraKey();
     void storeResult();
-    void takeTicketAtReturn();
 
     // Timed in milliseconds of the frames updateGame is given.
     EventStateMachine<State> m_state{fencing::STATE_TABLE, State::OUT,

@@ -312,16 +312,6 @@ void CFencingDirector2::updateWinLoseWaiting() {
     m_state.set(State::END);
 }
 
-void CFencingDirector2::updateReturn() {
-    if (!CGameFade::isFadedOut()) {
-        return;
-    }
-    CCommonEffectFire::getInstance()->reset();
-    handOver();
-    takeTicketAtReturn();
-    storeResult();
-}
-
 void CFencingDirector2::updateEnd() {
     if (!m_state.isTimedOut()) {
         return;
@@ -332,10 +322,6 @@ void CFencingDirector2::updateEnd() {
     getPanel()->setExtraVisible(false);
     CCommonEffectFire::getInstance()->reset();
     handOver();
-}
-
-void CFencingDirector2::takeTicketAtReturn() {
-    takeTicket(m_win);
 }
 
 // The value is the bout's whole seconds used; lower is better. In single mode a lost bout

@@ -93,7 +93,6 @@ public:
     int32_t getHumanPlace() const;
     bool isTie() const { return m_tie; }
     bool isNewRecord() const { return m_newRecord; }
-    bool isTicketHandled() const { return m_ticketHandled; }
 
 private:
     // What the lifters report: the sounds of the choice, the lift and the fall.
@@ -153,6 +152,5 @@ private:
     bool m_tie = false;
     bool m_markerVisible[2] = {};
     bool m_newRecord = false;
-    bool m_ticketHandled = false;
     float m_attemptWeights[lifting::NR_ATTEMPTS][lifting::NR_RECORDS] = {};
 };

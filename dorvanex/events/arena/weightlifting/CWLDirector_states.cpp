@@ -560,12 +560,9 @@ void CWLDirector::updateTicket() {
     if (!getHud()->isOutcomeEnded()) {
         return;
     }
-    if (!m_ticketHandled) {
-        m_ticketHandled = true;
-        if (startTicketMove(m_records[0].id == 0)) {
-            EventSound::playSe(
-                SOUNDS[isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET]);
-        }
+    // The base takes the ticket once; the frames after only wait for its move.
+    if (startTicketMove(m_records[0].id == 0)) {
+        EventSound::playSe(SOUNDS[isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET]);
     }
     handOverOnceMoved();
 }

@@ -68,7 +68,6 @@ public:
     int32_t getPlace() const { return m_place; }
     bool isDraw() const { return m_draw; }
     bool isNewRecord() const { return m_newRecord; }
-    bool isTicketPending() const { return m_ticketPending; }
     int32_t getRivalCharacter(uint32_t i) const {
         ZQ_ASSERT(i < 3, "rival out of range");
         return m_rivalCharacter[i];
@@ -134,6 +133,8 @@ private:
     void updateTicket();
     // The panel put away and the sounds stopped, then the hand-over.
     void finish();
+    // A single-mode winner keeps the ticket (the base's rule); known from END_AEP on.
+    bool keepsTicket() const { return !isBattle() && m_place == 0; }
     void putAway();
     void computeStandings(bool drawRivals);
     void storeResult();
@@ -152,7 +153,6 @@ private:
     uint8_t m_draw = false;
     // The introduction closes: the banner goes and the screen fades out.
     uint8_t m_introClosing = false;
-    uint8_t m_ticketPending = false;
     uint8_t m_newRecord = false;
     // Single mode's rivals, drawn with the objects.
     int32_t m_rivalCharacter[3] = {};

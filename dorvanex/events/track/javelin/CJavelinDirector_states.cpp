@@ -140,23 +140,15 @@ void CJavelinDirector::enterState(const State state) {
     }
     case State::END_AEP:
         if (!battle) {
-            if (m_place == 0) {
-                getHud()->showOutcome(0);
-            } else {
-                getHud()->showOutcome(1);
-                m_ticketPending = true;
-            }
+            getHud()->showOutcome(m_place == 0 ? 0 : 1);
         } else {
-            m_ticketPending = true;
             getHud()->showOutcome(m_draw ? 2 : m_place);
         }
         break;
     case State::TICKET:
-        if (m_ticketPending) {
-            EventSound::playSe(SE_NAMES[battle ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET]);
-            // Pending means the ticket is not kept; the attract demo starts no move.
-            startTicketMove(false);
-        }
+        // Entered only when the ticket is not kept; the attract demo starts no move.
+        EventSound::playSe(SE_NAMES[battle ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET]);
+        startTicketMove(keepsTicket());
         break;
     case State::SCENE_INTRODUCTION:
     case State::HOW_TO_PLAY:
@@ -299,14 +291,14 @@ void CJavelinDirector::updateEndAnimation() {
 }
 
 void CJavelinDirector::updateEndLayout() {
-    if (isBattle() || !m_ticketPending) {
+    if (isBattle() || keepsTicket()) {
         for (const char16_t* const name : FIREWORK_SE_NAMES) {
             EventSound::stopSe(name, FIREWORK_FADE_MS);
         }
     }
     // The verdict played out: the ticket's move, or the hand-over; past the time limit the
     // hand-over at once.
-    if (getHud()->isOutcomeEnded() && m_ticketPending) {
+    if (getHud()->isOutcomeEnded() && !keepsTicket()) {
         setState(State::TICKET);
     } else if (getHud()->isOutcomeEnded() || m_state.isTimedOut()) {
         finish();
@@ -326,7 +318,7 @@ void CJavelinDirector::finish() {
 
 void CJavelinDirector::putAway() {
     getHud()->setPanelVisible(false);
-    if (!m_ticketPending) {
+    if (keepsTicket()) {
         CCommonEffectFire::getInstance()->reset();
     }
     EventSound::stopSeAll(SE_STOP_MS);

@@ -158,7 +158,6 @@ private:
     bool m_newRecord = false;
     bool m_tie = false;
     bool m_startPromptShown = false;
-    bool m_ticketsHandled = false;
     bool m_celebrating = false;
     bool m_attemptRunning = false;
     std::unique_ptr<CLJCamera> m_camera;

@@ -405,12 +405,10 @@ void CLJDirector::updateTickets() {
     if (isFinished() || !getHud()->isBannerEnded()) {
         return;
     }
-    if (!m_ticketsHandled) {
-        m_ticketsHandled = true;
-        // A single player first in the standings keeps the ticket.
-        if (startTicketMove(m_standings[0].competitor == 0)) {
-            EventSound::playSe(isBattle() ? sound::DELETE_TICKET_MULTI : sound::DELETE_TICKET);
-        }
+    // A single player first in the standings keeps the ticket. The base takes it once; the
+    // frames after only wait for its move.
+    if (startTicketMove(m_standings[0].competitor == 0)) {
+        EventSound::playSe(isBattle() ? sound::DELETE_TICKET_MULTI : sound::DELETE_TICKET);
     }
     handOverOnceMoved([] { EventSound::stopBgm(EXIT_MUSIC_FADE_MS); });
 }

@@ -119,6 +119,8 @@ private:
     void updateEndAnime();
     void updateEndLayout();
     void updateTicket();
+    // A single-mode winner keeps the ticket (the base's rule); known from END_AEP on.
+    bool keepsTicket() const { return !isBattle() && m_won; }
     // The music stopped and the panels put away, then the hand-over.
     void finish();
     void putAway();
@@ -158,7 +160,6 @@ private:
     bool m_waiting[2] = {};
     float m_waitTime = 0.0f;
     bool m_newRecord = false;
-    bool m_ticketPending = false;
     int32_t m_rivalCharacter[vault::NR_RIVALS] = {CGameWork::NO_CHARACTER, CGameWork::NO_CHARACTER,
                                                   CGameWork::NO_CHARACTER};
     float m_rivalHeight[vault::NR_RIVALS][2] = {};

@@ -117,14 +117,11 @@ void CVaultDirector::enterState(const State state) {
         getHud()->showOutcome(m_draw
                                   ? CVaultHud::Outcome::DRAW
                                   : (m_won ? CVaultHud::Outcome::WIN : CVaultHud::Outcome::LOSE));
-        m_ticketPending = isBattle() || !m_won;
         break;
     case State::NR:
-        if (m_ticketPending) {
-            // Pending means the ticket is not kept; the attract demo starts no move.
-            startTicketMove(false);
-            EventSound::playSe(SE_NAMES[isBattle() ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET]);
-        }
+        // Entered only when the ticket is not kept; the attract demo starts no move.
+        startTicketMove(keepsTicket());
+        EventSound::playSe(SE_NAMES[isBattle() ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET]);
         break;
     case State::SCENE_INTRODUCTION:
     case State::HOW_TO_PLAY:
@@ -385,7 +382,7 @@ void CVaultDirector::updateEndLayout() {
     if (!getHud()->isOutcomeEnded()) {
         return;
     }
-    if (m_ticketPending) {
+    if (!keepsTicket()) {
         setState(State::NR);
     } else {
         finish();
