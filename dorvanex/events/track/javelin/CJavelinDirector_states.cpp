@@ -146,9 +146,11 @@ void CJavelinDirector::enterState(const State state) {
         }
         break;
     case State::TICKET:
-        // Entered only when the ticket is not kept; the attract demo starts no move.
-        EventSound::playSe(SE_NAMES[battle ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET]);
-        startTicketMove(keepsTicket());
+        // Entered only when the ticket is not kept; the attract demo starts no move and plays
+        // no sound.
+        if (startTicketMove(keepsTicket())) {
+            EventSound::playSe(SE_NAMES[battle ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET]);
+        }
         break;
     case State::SCENE_INTRODUCTION:
     case State::HOW_TO_PLAY:

@@ -119,9 +119,11 @@ void CVaultDirector::enterState(const State state) {
                                   : (m_won ? CVaultHud::Outcome::WIN : CVaultHud::Outcome::LOSE));
         break;
     case State::NR:
-        // Entered only when the ticket is not kept; the attract demo starts no move.
-        startTicketMove(keepsTicket());
-        EventSound::playSe(SE_NAMES[isBattle() ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET]);
+        // Entered only when the ticket is not kept; the attract demo starts no move and plays
+        // no sound.
+        if (startTicketMove(keepsTicket())) {
+            EventSound::playSe(SE_NAMES[isBattle() ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET]);
+        }
         break;
     case State::SCENE_INTRODUCTION:
     case State::HOW_TO_PLAY:
