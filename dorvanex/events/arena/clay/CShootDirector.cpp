@@ -329,7 +329,6 @@ void CShootDirector::updateHudView() {
         const CPlayerShoot* const shooter = getShooter(p);
         view.shooterHits[p] = shooter != nullptr ? shooter->getHitCount() : 0;
     }
-    view.buttons = &getButtons();
     getHud()->setView(view);
 }
 

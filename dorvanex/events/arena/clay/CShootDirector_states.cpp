@@ -6,6 +6,7 @@
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/render/GameDebug.h"
+#include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/clay/CFlyObject.h"
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
@@ -202,7 +203,11 @@ void CShootDirector::enterCpuScoreWaiting() {
         EventSound::playBgm(BGM);
     }
     computeCpuScores();
-    getHud()->showStandings(m_ranking);
+    CRankRecord rows[4];
+    for (uint32_t k = 0; k < 4; ++k) {
+        rows[k] = {m_ranking[k].id == 0 ? 0 : 2, m_ranking[k].character, m_ranking[k].score};
+    }
+    getHud()->showStandings(rows, 4, &getButtons());
     m_camera.setupGame();
 }
 

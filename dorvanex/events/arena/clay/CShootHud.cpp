@@ -9,7 +9,6 @@
 #include "dorvanex/dld/CDldTables.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CHudSlots.h"
-#include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/events/arena/clay/CShootAim.h"
@@ -82,9 +81,6 @@ void CShootHud::updateAfterSlots(const float dt) {
         if (CDldLayer* const gauge = m_slots.getPlayer(LIST_GAUGE); gauge != nullptr) {
             gauge->visitCells(gaugePlacesCallback, this);
         }
-    }
-    if (CRankBoard* const board = getRankBoard(); board != nullptr) {
-        board->update(dt, m_view.buttons);
     }
 }
 
@@ -352,26 +348,6 @@ void CShootHud::setPanelVisible(const bool visible) {
 
 void CShootHud::setExtraVisible(const bool visible) {
     getPanel().setExtraVisible(visible);
-}
-
-void CShootHud::showStandings(const RankRow (&ranking)[4]) {
-    CRankBoard* const board = getRankBoard();
-    if (board == nullptr) {
-        return;
-    }
-    CRankRecord records[4];
-    for (uint32_t k = 0; k < 4; ++k) {
-        records[k].firstId = ranking[k].id == 0 ? 0 : 2;
-        records[k].secondId = ranking[k].character;
-        records[k].value = ranking[k].score;
-    }
-    board->setRecords(records, 4);
-    board->show();
-}
-
-bool CShootHud::isStandingsEnded() const {
-    const CRankBoard* const board = getRankBoard();
-    return board == nullptr || board->getState() == CRankBoard::State::Idle;
 }
 
 const CResultScore* CShootHud::getFigure(const uint32_t group, const uint32_t row) const {

@@ -25,7 +25,6 @@
 class CResultScore;
 class CScoreBase;
 class CShootAim;
-class EventButtons;
 struct CDldCellInfo;
 
 // What the heads-up's callbacks draw, as the director holds it when the frame is drawn: the
@@ -33,8 +32,6 @@ struct CDldCellInfo;
 struct ClayHudView {
     clay::RankRow ranking[4];
     int32_t shooterHits[2] = {};
-    // The frame's buttons (player 1's end the rank board's hold); null: none.
-    const EventButtons* buttons = nullptr;
 };
 
 // What a result list shows: the standings, each participant's hits by round (rows as the
@@ -105,10 +102,6 @@ public:
     // The event panel and its extra panel together.
     void setPanelVisible(bool visible);
     void setExtraVisible(bool visible);
-    // The four ranking rows onto the board, shown; ended once it has gone (or when there is
-    // none).
-    void showStandings(const clay::RankRow (&ranking)[4]);
-    bool isStandingsEnded() const;
 
     bool areScoresShown() const { return m_scoresShown; }
     // Group 0 round 1, 1 round 2, 2 total; row 0..3 in ranking order. Null out of range.
@@ -130,7 +123,7 @@ private:
     void startOwn() override;
     // The guide's loop once its opening has ended, the result list's next part.
     void updateBeforeSlots(float dt) override;
-    // The gauge's places, the board with the frame's buttons.
+    // The gauge's places.
     void updateAfterSlots(float dt) override;
     // The figures of the mode's rows.
     void drawOwn() override;

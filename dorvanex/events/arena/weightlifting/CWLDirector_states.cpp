@@ -2,6 +2,7 @@
 // the operations they share.
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/render/CGameFade.h"
+#include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/weightlifting/CWLCamera.h"
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
@@ -78,9 +79,14 @@ void CWLDirector::enterState(const State state) {
         // A new attempt draws the computers' variant.
         m_variant = static_cast<int32_t>(getGameRandom() % NR_VARIANTS);
         break;
-    case State::RANK_BOARD:
-        getHud()->showStandings(m_records);
+    case State::RANK_BOARD: {
+        CRankRecord rows[NR_RECORDS];
+        for (uint32_t r = 0; r < NR_RECORDS; ++r) {
+            rows[r] = {m_records[r].id, m_records[r].character, m_records[r].weight};
+        }
+        getHud()->showStandings(rows, NR_RECORDS, &getButtons());
         break;
+    }
     case State::CHOICE_START:
         for (uint32_t p = 0; p < getNrLifters(); ++p) {
             camera(CAMERA_ANNOUNCE, p);
@@ -257,7 +263,8 @@ bool CWLDirector::announce() {
 }
 
 void CWLDirector::updateRankBoard(const float dt) {
-    if (getHud()->updateStandings(dt, getButtons())) {
+    getHud()->stepStandings(dt);
+    if (!getHud()->isStandingsEnded()) {
         return;
     }
     if (announce()) {

@@ -66,7 +66,7 @@ void CJavelinDirector::enterState(const State state) {
         CGameFade::startFadeIn(RANK_FADE_IN_MS);
         computeStandings(true);
         if (!battle) {
-            getHud()->showStandings(m_standings, NR_ROWS);
+            getHud()->showStandings(m_standings, NR_ROWS, &getButtons());
         }
         getHud()->setPanelVisible(true);
         if (!battle) {
@@ -233,8 +233,11 @@ void CJavelinDirector::updateIntroduction() {
 
 void CJavelinDirector::updateRankShow(const float dt) {
     // Single mode: the rank board, until it has gone; battle mode: the state's time.
-    const bool over =
-        isBattle() ? m_state.isTimedOut() : !getHud()->updateStandings(dt, getButtons());
+    bool over = m_state.isTimedOut();
+    if (!isBattle()) {
+        getHud()->stepStandings(dt);
+        over = getHud()->isStandingsEnded();
+    }
     if (over) {
         setState(State::CHANCE_NUM_SHOW);
     }

@@ -158,6 +158,7 @@ CJavelinHud::CJavelinHud(const bool battle)
                       .rankBoard = true,
                       .board = javelin::EVENT,
                       .boardMs = RANK_BOARD_MS,
+                      .standingsByEvent = true,
                       .nrScores = NR_SETS * NR_ROWS},
                      battle),
       m_battle(battle), m_tapSlots{TAP_1, battle ? TAP_2 : TAP_1},
@@ -366,19 +367,6 @@ float CJavelinHud::stepGauge(const float shown, const float target) {
 
 void CJavelinHud::setPanelGauge(const float value, const uint32_t player) {
     getPanel().setGauge(value, player);
-}
-
-void CJavelinHud::showStandings(const CRankRecord* const rows, const uint32_t count) {
-    if (CRankBoard* const board = getRankBoard(); board != nullptr) {
-        board->setRecords(rows, count);
-        board->show();
-    }
-}
-
-bool CJavelinHud::updateStandings(const float dt, const EventButtons& buttons) {
-    CRankBoard* const board = getRankBoard();
-    return board != nullptr && board->update(dt, &buttons) &&
-           board->getState() != CRankBoard::State::Idle;
 }
 
 void CJavelinHud::showResult(const JavelinResult& result) {

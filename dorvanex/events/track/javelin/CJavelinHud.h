@@ -19,7 +19,6 @@
 #include <cstdint>
 
 class CResultScore;
-class EventButtons;
 struct CDldCellInfo;
 
 // What the result table's rows draw each frame, as the director holds it: the standings.
@@ -106,10 +105,6 @@ public:
     void setExtraVisible(bool visible);
     void showDivider();
     void setPanelGauge(float value, uint32_t player);
-    // Single mode: the rank board shows the standings, stepped with the frame's buttons (player
-    // 1's end its hold); false once it has gone (or without one).
-    void showStandings(const CRankRecord* rows, uint32_t count);
-    bool updateStandings(float dt, const EventButtons& buttons);
     // Set 0 attempt 1, set 1 attempt 2, set 2 best; rows in standings order. Null out of range.
     CResultScore* getScore(uint32_t set, uint32_t row) const;
     // Where the root panel put a gauge: 0, 1 the angle gauges, 2, 3 the to-throw gauges, 4, 5

@@ -174,12 +174,13 @@ void CLJDirector::enterRankBoard() {
     for (uint32_t i = 0; i < NR_COMPETITORS; ++i) {
         records[i] = {m_standings[i].competitor, m_standings[i].id, m_standings[i].best};
     }
-    getHud()->showStandings(records.data(), NR_COMPETITORS);
+    getHud()->showStandings(records.data(), NR_COMPETITORS, &getButtons());
 }
 
 void CLJDirector::updateRankBoard(const float dt) {
     m_camera->updateSpeed();
-    if (getHud()->updateStandings(dt, getButtons())) {
+    getHud()->stepStandings(dt);
+    if (!getHud()->isStandingsEnded()) {
         return;
     }
     if (CCameraAnm* const main = animatedCamera(CCameraManager::getInstance()->getMainCamera());

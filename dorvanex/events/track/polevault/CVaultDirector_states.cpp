@@ -3,6 +3,7 @@
 #include "dorvanex/events/track/polevault/CVaultDirector.h"
 
 #include "dorvanex/core/render/CGameFade.h"
+#include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/polevault/CVaultCamera.h"
 #include "dorvanex/events/track/polevault/CVaultHud.h"
@@ -64,7 +65,13 @@ void CVaultDirector::enterState(const State state) {
         getHud()->hideNamePlates();
         if (!isBattle()) {
             computeStandings();
-            getHud()->showStandings(m_standings);
+            // Only its time ends the board's hold.
+            CRankRecord rows[NR_ROWS];
+            for (uint32_t r = 0; r < NR_ROWS; ++r) {
+                const Standing& row = m_standings[r];
+                rows[r] = {row.entrant == 0 ? 0 : 4, row.character, row.total};
+            }
+            getHud()->showStandings(rows, NR_ROWS, nullptr);
             getHud()->showPanelExtra(true);
         }
         EventSound::playBgm(BGM_NAMES[BGM_EVENT]);
