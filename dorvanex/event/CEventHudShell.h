@@ -39,7 +39,8 @@ public:
         // The event's state steps the board (stepStandings) in the frame it reads the press,
         // before the heads-up's update comes; else the shell steps it, after the slots.
         bool standingsByEvent = false;
-        // Result scores, made hidden at start; the event shows them and places them.
+        // Result scores (every event's result figures; no heads-up makes its own), made hidden
+        // at start; the event shows them and places them.
         uint32_t nrScores = 0;
         // The scores are drawn by the event's own cells (where its table places them), not by
         // the shell.
