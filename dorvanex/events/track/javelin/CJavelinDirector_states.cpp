@@ -139,11 +139,9 @@ void CJavelinDirector::enterState(const State state) {
         break;
     }
     case State::END_AEP:
-        if (!battle) {
-            getHud()->showOutcome(m_place == 0 ? 0 : 1);
-        } else {
-            getHud()->showOutcome(m_draw ? 2 : m_place);
-        }
+        getHud()->showOutcome(battle && m_draw ? CJavelinHud::Outcome::DRAW
+                              : m_place == 0   ? CJavelinHud::Outcome::WIN
+                                               : CJavelinHud::Outcome::LOSE);
         break;
     case State::TICKET:
         // Entered only when the ticket is not kept; the attract demo starts no move and plays

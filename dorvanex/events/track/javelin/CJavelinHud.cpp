@@ -245,8 +245,7 @@ void CJavelinHud::reset(const int32_t attempt) {
     m_resultPhase = ResultPhase::IDLE;
     m_resultAsked = m_resultSkipped = false;
     m_resultTime = 0.0f;
-    m_endKind = 3;
-    m_bannerActive = false;
+    m_banner = BannerPart::NONE;
     for (uint32_t i = 0; i < NR_ROWS; ++i) {
         m_rowFrame[i] = static_cast<int32_t>(i);
     }
@@ -264,13 +263,14 @@ void CJavelinHud::play(const uint32_t slot, const int32_t layer, const SlotEnd e
 
 void CJavelinHud::showBanner(const int32_t attempt) {
     play(BANNER, attempt > 0 ? BANNER_OPEN : -1, SlotEnd::STOP);
-    m_bannerActive = true;
-    m_bannerPhase = 0;
+    m_banner = BannerPart::OPENING;
 }
 
 void CJavelinHud::closeBanner() {
     play(BANNER, BANNER_CLOSE, SlotEnd::HIDE);
-    m_bannerPhase = 2;
+    if (m_banner != BannerPart::NONE) {
+        m_banner = BannerPart::CLOSING;
+    }
 }
 
 void CJavelinHud::playAttemptNumber(const int32_t attempt) {
@@ -481,9 +481,9 @@ void CJavelinHud::stepResult(const float dt) {
     }
 }
 
-void CJavelinHud::showOutcome(const int32_t kind) {
-    m_endKind = kind;
-    ZQ_ASSERT(kind >= 0 && kind < (m_battle ? 3 : 2), "outcome out of range");
+void CJavelinHud::showOutcome(const Outcome outcome) {
+    ZQ_ASSERT(m_battle || outcome != Outcome::DRAW, "a draw in single mode");
+    const auto kind = static_cast<uint32_t>(outcome);
     const int32_t layer = m_battle ? END_BATTLE[kind] : END_SINGLE[kind];
     play(END, layer, SlotEnd::STOP);
 }
@@ -513,14 +513,12 @@ void CJavelinHud::updateBeforeSlots(const float dt) {
             m_gaugeShown[p] = stepGauge(m_gaugeShown[p], m_gaugeTarget[p]);
         }
     }
-    if (m_bannerActive) {
-        if (m_bannerPhase == 0 && m_slots.isEnded(BANNER)) {
-            play(BANNER, BANNER_LOOP, SlotEnd::LOOP);
-            m_bannerPhase = 1;
-        } else if (m_bannerPhase == 2 && m_slots.isEnded(BANNER)) {
-            m_slots.hide(BANNER);
-            m_bannerActive = false;
-        }
+    if (m_banner == BannerPart::OPENING && m_slots.isEnded(BANNER)) {
+        play(BANNER, BANNER_LOOP, SlotEnd::LOOP);
+        m_banner = BannerPart::HELD;
+    } else if (m_banner == BannerPart::CLOSING && m_slots.isEnded(BANNER)) {
+        m_slots.hide(BANNER);
+        m_banner = BannerPart::NONE;
     }
     if (m_rootIntro && m_slots.isEnded(ROOT)) {
         m_slots.hide(ROOT);
