@@ -60,6 +60,9 @@ bool CEventHudShell::start() {
 void CEventHudShell::update(const float dt) {
     updateBeforeSlots(dt);
     m_slots.update(dt);
+    if (!m_parts.standingsByEvent) {
+        stepStandings(dt);
+    }
     updateAfterSlots(dt);
     m_pPanel->update(dt);
 }
@@ -91,6 +94,25 @@ void CEventHudShell::release() {
     }
     m_scores.clear();
     m_started = false;
+}
+
+void CEventHudShell::showStandings(const CRankRecord* const rows, const uint32_t count,
+                                   const EventButtons* const buttons) {
+    if (m_pRankBoard) {
+        m_pStandingsButtons = buttons;
+        m_pRankBoard->setRecords(rows, count);
+        m_pRankBoard->show();
+    }
+}
+
+void CEventHudShell::stepStandings(const float dt) {
+    if (m_pRankBoard) {
+        m_pRankBoard->update(dt, m_pStandingsButtons);
+    }
+}
+
+bool CEventHudShell::isStandingsEnded() const {
+    return !m_pRankBoard || m_pRankBoard->getState() == CRankBoard::State::Idle;
 }
 
 void CEventHudShell::startTicketMove() {

@@ -17,6 +17,8 @@
 
 class CEventHud;
 class CRankBoard;
+class EventButtons;
+struct CRankRecord;
 class CResultScore;
 
 class CEventHudShell : public CHudBase {
@@ -34,7 +36,11 @@ public:
         uint32_t board = 0;
         float boardMs = 0.0f;
         bool largeRows = false;
-        // Result scores, made hidden at start; the event shows them and places them.
+        // The event's state steps the board (stepStandings) in the frame it reads the press,
+        // before the heads-up's update comes; else the shell steps it, after the slots.
+        bool standingsByEvent = false;
+        // Result scores (every event's result figures; no heads-up makes its own), made hidden
+        // at start; the event shows them and places them.
         uint32_t nrScores = 0;
         // The scores are drawn by the event's own cells (where its table places them), not by
         // the shell.
@@ -60,6 +66,15 @@ public:
 
     void startTicketMove() final;
     bool isTicketMoveEnded() const final;
+
+    // The standings on the rank board, from the event's rows: the board comes in, holds and goes
+    // out. Player 1's press among `buttons` (the buttons the event reads each frame; null: none)
+    // ends the hold early, else its time does. Without a board (battle mode) nothing shows.
+    void showStandings(const CRankRecord* rows, uint32_t count, const EventButtons* buttons);
+    // One frame of the board (dt ms), for an event that steps it itself (standingsByEvent).
+    void stepStandings(float dt);
+    // The board has gone out again, or there is none.
+    bool isStandingsEnded() const;
 
     CEventHud& getPanel() const { return *m_pPanel; }
     const CHudSlots& getSlots() const { return m_slots; }
@@ -96,6 +111,8 @@ private:
     const bool m_battle;
     const std::unique_ptr<CEventHud> m_pPanel;
     std::unique_ptr<CRankBoard> m_pRankBoard;
+    // The buttons whose press ends the board's hold; null: none.
+    const EventButtons* m_pStandingsButtons = nullptr;
     std::vector<std::unique_ptr<CResultScore>> m_scores;
     bool m_started = false;
 };

@@ -41,14 +41,14 @@
 //                                       record, objects, cameras, bank]
 //
 // The one way every event is built on it:
-// - Its constructor makes its heads-up (over CHudBase) with makeHud, which hands it to the base
-//   and leaves the event a typed pointer for its intentions; the base drives the heads-up's
-//   life from the phases above. A load() or start() that answers false is logged with the event
-//   number and the event runs without the heads-up's layers (it is not waited for, and still
-//   stepped and drawn). An event whose states read what the heads-up played up to this frame
-//   steps it before updateGame (setHudStep). What the heads-up draws of the frame (a clock,
-//   gauges, scores) the event hands it in updateHudView, which the base calls right before each
-//   update() and draw() of the heads-up; the heads-up never reads the director.
+// - Its constructor makes its heads-up (over CHudBase) with makeHud, which hands it to the base;
+//   the base holds it alone, and the event reads it through its typed getHud() (hudAs); the
+//   base drives the heads-up's life from the phases above. A load() or start() that answers false
+//   is logged with the event number and the event runs without the heads-up's layers (it is not
+//   waited for, and still stepped and drawn). An event whose states read what the heads-up played
+//   up to this frame steps it before updateGame (setHudStep). What the heads-up draws of the frame
+//   (a clock, gauges, scores) the event hands it in updateHudView, which the base calls right
+//   before each update() and draw() of the heads-up; the heads-up never reads the director.
 // - getButtons(): both players' buttons of the frame, read once by the base right before
 //   updateGame; no event reads a button by itself.
 // - runStateTimer(machine) from the constructor: the base advances the state's time once a
@@ -206,9 +206,11 @@ protected:
     void addKeyItem(std::unique_ptr<CKeyItem> item);
     void setScene(std::unique_ptr<CScene> scene);
     // The event's heads-up, made and handed over in the event's constructor (tests and the
-    // event's intentions reach it from then on); the base drives its life. The event keeps a
-    // typed pointer for its intentions.
+    // event's intentions reach it from then on); the base drives its life and holds it alone.
     void setHud(std::unique_ptr<CHudBase> hud);
+    // The heads-up as the class the event made (null before setHud): each director's typed
+    // getHud() reads it through here.
+    template <typename Hud> Hud* hudAs() const { return static_cast<Hud*>(m_pHud.get()); }
     // Where in the frame the base steps the heads-up: after the objects and not while paused
     // (the rule), or before the event's updateGame, paused or not, for an event whose states
     // read what the heads-up played up to this frame.

@@ -31,7 +31,7 @@ constexpr CArenaDirector::Setup ARENA_SETUP = {
 } // namespace
 
 CBoxingDirector::CBoxingDirector() : CArenaDirector(EVENT, ARENA_SETUP), m_clockMs(BOUT_MS) {
-    m_pHud = makeHud<CBoxingHud>();
+    makeHud<CBoxingHud>();
     runStateTimer(m_state);
 }
 
@@ -74,7 +74,7 @@ bool CBoxingDirector::createObjects() {
 }
 
 void CBoxingDirector::updateHudView() {
-    m_pHud->setView(makeHudView());
+    getHud()->setView(makeHudView());
 }
 
 BoxingHudView CBoxingDirector::makeHudView() const {
@@ -280,7 +280,7 @@ void CBoxingDirector::stepDownWatcher(const float dt) {
 
 void CBoxingDirector::onKnockDown(const CBoxingPlayer& boxer, const int32_t previousDowns) {
     const uint32_t p = boxer.playerIndex();
-    m_pHud->flashMark(p, previousDowns);
+    getHud()->flashMark(p, previousDowns);
     if (p == 0) {
         m_camera.startDolly(true, boxer.getAnimationTotalTime(ACTION_DOWN));
     }
@@ -290,23 +290,23 @@ void CBoxingDirector::onGetUp(const CBoxingPlayer& boxer) {
     if (boxer.getPlayerNo() == 0) {
         m_camera.startDolly(false, boxer.getAnimationTotalTime(ACTION_UP));
     }
-    m_pHud->hideGuide();
+    getHud()->hideGuide();
 }
 
 void CBoxingDirector::onAwaitingGetUp(const CBoxingPlayer&) {
-    m_pHud->showGuide();
+    getHud()->showGuide();
 }
 
 void CBoxingDirector::onCountStarted(const CBoxingPlayer& boxer) {
-    m_pHud->showMashPrompt(boxer.getPlayerNo());
+    getHud()->showMashPrompt(boxer.getPlayerNo());
 }
 
 void CBoxingDirector::onCount(const CBoxingPlayer&, const int32_t /*seconds*/) {
-    m_pHud->showCount();
+    getHud()->showCount();
 }
 
 void CBoxingDirector::onCountOver(const CBoxingPlayer& boxer) {
-    m_pHud->hideMashPrompt(boxer.getPlayerNo());
+    getHud()->hideMashPrompt(boxer.getPlayerNo());
 }
 
 void CBoxingDirector::resetEventCamera() {

@@ -13,6 +13,7 @@
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
 #include "dorvanex/events/arena/boxing/BoxingRules.h"
 #include "dorvanex/events/arena/boxing/CBoxingCamera.h"
+#include "dorvanex/events/arena/boxing/CBoxingHud.h"
 #include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
 #include "dorvanex/events/arena/common/CArenaDirector.h"
 #include "zq/zq.h"
@@ -20,11 +21,12 @@
 #include <cstdint>
 #include <memory>
 
-class CBoxingHud;
 struct BoxingHudView;
 
 class CBoxingDirector : public CArenaDirector, private CBoxingPlayer::Listener {
 public:
+    // The event's heads-up (made with the director, never null).
+    CBoxingHud* getHud() const { return hudAs<CBoxingHud>(); }
     using State = boxing::State;
     // How the bout was decided.
     enum class Verdict : int32_t { NONE = 0, KNOCK_OUT = 1, POINTS = 2 };
@@ -121,8 +123,6 @@ private:
     // The boxers walk from their marks towards the centre under the walk-in camera.
     void startWalkIn();
 
-    // Owned by the base as its heads-up.
-    CBoxingHud* m_pHud = nullptr;
     // Timed in milliseconds of the frames updateGame is given.
     EventStateMachine<State> m_state{boxing::STATE_TABLE, State::INTRO_SETUP,
                                      [this](const State s) { enterState(s); }};

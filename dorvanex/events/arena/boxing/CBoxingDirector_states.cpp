@@ -43,13 +43,13 @@ void CBoxingDirector::enterState(const State state) {
     case State::VERDICT_SHOWN:
         if (m_verdict == Verdict::KNOCK_OUT) {
             EventSound::playSe(SOUNDS[SOUND_DOWN_OVER]);
-            m_pHud->showBanner(CBoxingHud::Banner::KNOCK_OUT);
+            getHud()->showBanner(CBoxingHud::Banner::KNOCK_OUT);
         } else {
-            m_pHud->showBanner(CBoxingHud::Banner::TIME_UP);
+            getHud()->showBanner(CBoxingHud::Banner::TIME_UP);
             EventSound::playSe(SOUNDS[SOUND_END]);
         }
         setButtonLamps(false);
-        m_pHud->hideGuide();
+        getHud()->hideGuide();
         break;
     case State::RESULT: {
         using Banner = CBoxingHud::Banner;
@@ -59,7 +59,7 @@ void CBoxingDirector::enterState(const State state) {
         } else if (m_winner == RESULT_P2) {
             banner = isBattle() ? Banner::P2_WINS : Banner::YOU_LOSE;
         }
-        m_pHud->showBanner(banner);
+        getHud()->showBanner(banner);
         break;
     }
     case State::HAND_OVER:
@@ -105,7 +105,7 @@ void CBoxingDirector::updateIntroSetup() {
 
 void CBoxingDirector::updateSplitIntro() {
     startSplitIntro(CAMERA_INTRO_P1, CAMERA_INTRO_P2, SPLIT_ASPECT);
-    m_pHud->showIntroduction();
+    getHud()->showIntroduction();
     m_state.set(State::INTRODUCTION);
 }
 
@@ -121,7 +121,7 @@ void CBoxingDirector::updateIntroduction() {
 }
 
 void CBoxingDirector::startWalkIn() {
-    m_pHud->endIntroduction();
+    getHud()->endIntroduction();
     setSplitScreen(false);
     for (uint32_t i = 0; i < 2; ++i) {
         CBoxingPlayer* const b = getBoxer(i);
@@ -171,7 +171,7 @@ void CBoxingDirector::updateWalkIn() {
 
 void CBoxingDirector::updateBoutSetup() {
     ++m_period;
-    m_pHud->showBout();
+    getHud()->showBout();
     getPanel()->setExtraVisible(true);
     getPanel()->setVisible(true);
     m_camera.stopDolly();
@@ -182,12 +182,12 @@ void CBoxingDirector::updateBoutSetup() {
 void CBoxingDirector::updateBell() {
     EventSound::playBgm(SOUNDS[SOUND_BGM]);
     EventSound::playSe(SOUNDS[SOUND_START]);
-    m_pHud->showBanner(CBoxingHud::Banner::START);
+    getHud()->showBanner(CBoxingHud::Banner::START);
     m_state.set(State::READY);
 }
 
 void CBoxingDirector::updateReady() {
-    if (m_pHud->isBannerEnded()) {
+    if (getHud()->isBannerEnded()) {
         m_state.set(State::FIGHT);
     }
 }
@@ -213,7 +213,7 @@ void CBoxingDirector::updateFight(const float dt) {
 }
 
 void CBoxingDirector::updateVerdictShown() {
-    if (m_pHud->isBannerEnded()) {
+    if (getHud()->isBannerEnded()) {
         m_state.set(State::VERDICT_HELD);
     }
 }
@@ -229,9 +229,9 @@ void CBoxingDirector::updateCovered() {
     if (!CGameFade::isFadedOut()) {
         return;
     }
-    m_pHud->hideBout();
+    getHud()->hideBout();
     if (isBattle()) {
-        m_pHud->showVersus();
+        getHud()->showVersus();
         splitViews();
         playSplitCameras(CAMERA_RESULT, CAMERA_RESULT_SUB, SPLIT_ASPECT);
     } else {
@@ -311,7 +311,7 @@ void CBoxingDirector::updatePosesPlay() {
 }
 
 void CBoxingDirector::updateResult() {
-    if (m_pHud->isBannerEnded()) {
+    if (getHud()->isBannerEnded()) {
         m_state.set(State::HAND_OVER);
     }
 }
@@ -320,6 +320,6 @@ void CBoxingDirector::updateHandOver() {
     if (!handOverOnceMoved([] { fadeOutSounds(SE_FADE_MS); })) {
         return;
     }
-    m_pHud->endBout();
+    getHud()->endBout();
     storeResults();
 }

@@ -45,7 +45,7 @@ CArenaDirector::Setup arenaSetup() {
 // marks.
 CShootDirector::CShootDirector() : CArenaDirector(EVENT, arenaSetup()) {
     const CGameWork& work = CGameWork::getInstance();
-    m_pHud = makeHud<CShootHud>(isBattle());
+    makeHud<CShootHud>(isBattle());
     runStateTimer(m_state);
     auto range = std::make_unique<CSceneShoot>();
     m_pRange = range.get();
@@ -299,7 +299,7 @@ bool CShootDirector::startObjects() {
     for (uint32_t i = 0; i < getNrKeyItems(); ++i) {
         getKeyItem(i)->setDrawEnable(false);
     }
-    m_pHud->createAims();
+    getHud()->createAims();
     return ok;
 }
 
@@ -315,9 +315,9 @@ void CShootDirector::updateObjects(const float dt) {
             continue;
         }
         if (target->isInView() && target->getState() == CFlyObject::State::FLYING) {
-            m_pHud->showAim(p, target->getColour(), target->getPosition());
+            getHud()->showAim(p, target->getColour(), target->getPosition());
         } else {
-            m_pHud->setAimShown(p, false);
+            getHud()->setAimShown(p, false);
         }
     }
 }
@@ -331,8 +331,7 @@ void CShootDirector::updateHudView() {
         const CPlayerShoot* const shooter = getShooter(p);
         view.shooterHits[p] = shooter != nullptr ? shooter->getHitCount() : 0;
     }
-    view.buttons = &getButtons();
-    m_pHud->setView(view);
+    getHud()->setView(view);
 }
 
 ClayScores CShootDirector::makeScores() const {
@@ -346,7 +345,7 @@ ClayScores CShootDirector::makeScores() const {
 }
 
 void CShootDirector::drawObjects(const float dt) {
-    m_pHud->drawAims(dt);
+    getHud()->drawAims(dt);
     CGameDirector::drawObjects(dt);
 }
 
@@ -354,8 +353,8 @@ void CShootDirector::beginRenderPlayer1() {
     if (CPlayerShoot* const s = getShooter(1); s != nullptr) {
         s->setVisible(false);
     }
-    m_aim2WasShown = m_pHud->isAimShown(1);
-    m_pHud->setAimShown(1, false);
+    m_aim2WasShown = getHud()->isAimShown(1);
+    getHud()->setAimShown(1, false);
     for (CFlyObject* const t : m_targets[1]) {
         if (t != nullptr) {
             t->setDrawEnable(false);
@@ -367,8 +366,8 @@ void CShootDirector::beginRenderPlayer2() {
     if (CPlayerShoot* const s = getShooter(0); s != nullptr) {
         s->setVisible(false);
     }
-    m_pHud->setAimShown(0, false);
-    m_pHud->setAimShown(1, m_aim2WasShown);
+    getHud()->setAimShown(0, false);
+    getHud()->setAimShown(1, m_aim2WasShown);
     for (CFlyObject* const t : m_targets[0]) {
         if (t != nullptr) {
             t->setDrawEnable(false);
@@ -393,7 +392,7 @@ void CShootDirector::endRenderPlayer1() {
     for (uint32_t p = 0; p < 2; ++p) {
         const bool done = !isInMain() || m_curTarget[p] >= static_cast<int32_t>(NR_TARGETS);
         if (done) {
-            m_pHud->setAimShown(p, false);
+            getHud()->setAimShown(p, false);
         }
     }
 }

@@ -20,6 +20,7 @@
 #include "dorvanex/event/EventStateMachine.h"
 #include "dorvanex/events/arena/clay/CFlyObject.h"
 #include "dorvanex/events/arena/clay/CShootCamera.h"
+#include "dorvanex/events/arena/clay/CShootHud.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "dorvanex/events/arena/clay/ClayRules.h"
 #include "dorvanex/events/arena/common/CArenaDirector.h"
@@ -30,12 +31,13 @@
 
 class CPlayerShoot;
 class CSceneShoot;
-class CShootHud;
 struct ClayResult;
 struct ClayScores;
 
 class CShootDirector : public CArenaDirector, private CFlyObject::Listener {
 public:
+    // The event's heads-up (made with the director, never null).
+    CShootHud* getHud() const { return hudAs<CShootHud>(); }
     using State = clay::DirectorState;
     using RankRow = clay::RankRow;
     using HitRow = clay::HitRow;
@@ -85,7 +87,6 @@ public:
         return m_cpuTotal[k];
     }
     // The lists, the panel, the board, the score figures and the aim marks.
-    const CShootHud& getHud() const { return *m_pHud; }
     // The computers' totals and characters (round 1) or round-2 hits; rows rebuilt, sorted.
     void computeCpuScores();
     // The developer's switch for the state overlay (off).
@@ -145,8 +146,6 @@ private:
     void enterWinLoseAnmWaiting();
     void playResultEffects() const;
 
-    // Owned by the arena base.
-    CShootHud* m_pHud = nullptr;
     const CShootCamera m_camera{*this};
     EventStateMachine<State> m_state{clay::DIRECTOR_STATES, State::PLAYER_INTRODUCE,
                                      [this](const State s) { enterState(s); }};

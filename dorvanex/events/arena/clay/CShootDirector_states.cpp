@@ -6,6 +6,7 @@
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/render/GameDebug.h"
+#include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/clay/CFlyObject.h"
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
@@ -133,7 +134,7 @@ void CShootDirector::enterState(const State state) {
     case State::PLAYER_INTRODUCE_WAITING:
         EventSound::playSe(SE_BACKGROUND);
         setLampsInPlay(false, true, false);
-        m_pHud->showIntroduction();
+        getHud()->showIntroduction();
         if (isBattle()) {
             for (uint32_t p = 0; p < 2; ++p) {
                 getShooter(p)->setVisible(true);
@@ -149,7 +150,7 @@ void CShootDirector::enterState(const State state) {
         enterPartNrWaiting();
         break;
     case State::START_WAITING:
-        m_pHud->showStartTitle();
+        getHud()->showStartTitle();
         EventSound::playSe(SE_START);
         break;
     case State::MAIN:
@@ -165,7 +166,7 @@ void CShootDirector::enterState(const State state) {
         enterWinLoseAnmWaiting();
         break;
     case State::WIN_LOSE_AEP_WAITING:
-        m_pHud->showOutcome(m_result);
+        getHud()->showOutcome(m_result);
         break;
     case State::RETURN_WAITING:
         storeResults();
@@ -183,7 +184,7 @@ void CShootDirector::updatePlayerIntroduceWaiting() {
         }
         EventSound::playSe(SE_CURSOR);
     }
-    m_pHud->endIntroduction();
+    getHud()->endIntroduction();
     m_state.set(isBattle() ? State::PART_NR : State::CPU_SCORE);
     CGameFade::startFadeOut(static_cast<uint32_t>(FADE_MS));
 }
@@ -195,19 +196,23 @@ void CShootDirector::updateCpuScore() {
 }
 
 void CShootDirector::enterCpuScoreWaiting() {
-    m_pHud->showHitCounters();
+    getHud()->showHitCounters();
     placeShooters(false);
     CGameFade::startFadeIn(static_cast<uint32_t>(FADE_MS));
     if (m_round == 0) {
         EventSound::playBgm(BGM);
     }
     computeCpuScores();
-    m_pHud->showStandings(m_ranking);
+    CRankRecord rows[4];
+    for (uint32_t k = 0; k < 4; ++k) {
+        rows[k] = {m_ranking[k].id == 0 ? 0 : 2, m_ranking[k].character, m_ranking[k].score};
+    }
+    getHud()->showStandings(rows, 4, &getButtons());
     m_camera.setupGame();
 }
 
 void CShootDirector::updateCpuScoreWaiting() {
-    if (m_pHud->isStandingsEnded()) {
+    if (getHud()->isStandingsEnded()) {
         m_state.set(State::PART_NR);
     }
 }
@@ -223,7 +228,7 @@ void CShootDirector::updatePartNr() {
 
 void CShootDirector::enterPartNrWaiting() {
     if (isBattle()) {
-        m_pHud->showHitCounters();
+        getHud()->showHitCounters();
         CGameFade::startFadeIn(static_cast<uint32_t>(FADE_MS));
         if (m_round == 0) {
             EventSound::playBgm(BGM);
@@ -231,7 +236,7 @@ void CShootDirector::enterPartNrWaiting() {
         m_camera.setupGame();
     }
     placeShooters(false);
-    m_pHud->showRoundTitle(m_round);
+    getHud()->showRoundTitle(m_round);
     EventSound::playSe(SE_ROUND[roundIndex()]);
     setLampsInPlay(false, false, false);
 }
@@ -243,7 +248,7 @@ void CShootDirector::updateMain() {
         if (canAdvanceTarget(p)) {
             m_curTarget[p] = nextTargetIndex(p);
             if (m_curTarget[p] >= static_cast<int32_t>(NR_TARGETS)) {
-                m_pHud->setAimShown(p, false);
+                getHud()->setAimShown(p, false);
             }
         }
         followTarget(p);
@@ -251,20 +256,20 @@ void CShootDirector::updateMain() {
     bool done = true;
     for (uint32_t p = 0; p < players; ++p) {
         if (isLastTargetGone(p)) {
-            m_pHud->setAimShown(p, false);
+            getHud()->setAimShown(p, false);
         }
         done = isRoundEnded(p) && done;
     }
     if (done) {
         for (uint32_t p = 0; p < players; ++p) {
-            m_pHud->setAimShown(p, false);
+            getHud()->setAimShown(p, false);
         }
         m_state.set(State::SCORE_LIST);
     }
 }
 
 void CShootDirector::updateTitleWaiting(const State next) {
-    if (m_pHud->isTitleEnded()) {
+    if (getHud()->isTitleEnded()) {
         m_state.set(next);
     }
 }
@@ -277,7 +282,7 @@ void CShootDirector::updateScoreList() {
 
 // The rounds' hits into the rows, the list shown; the next round's targets made.
 void CShootDirector::enterScoreListWaiting() {
-    m_pHud->hideHitCounters();
+    getHud()->hideHitCounters();
     setLampsInPlay(false, true, false);
     if (m_round == 1) {
         EventSound::stopBgm(BGM_FADE_MS);
@@ -295,7 +300,7 @@ void CShootDirector::enterScoreListWaiting() {
         const bool secondAhead = two.score > one.score;
         m_ranking[0] = secondAhead ? two : one;
         m_ranking[1] = secondAhead ? one : two;
-        m_pHud->showResult(makeResult(false, false));
+        getHud()->showResult(makeResult(false, false));
         for (uint32_t p = 0; p < 2; ++p) {
             getShooter(p)->clearCounters();
         }
@@ -307,7 +312,7 @@ void CShootDirector::enterScoreListWaiting() {
         const float best = work.getEventBestValue(EVENT);
         const bool bestBeaten = best < static_cast<float>(m_hits[0].total());
         const bool record = bestBeaten && rankOfId(m_ranking, 0) == 0;
-        m_pHud->showResult(makeResult(record, bestBeaten));
+        getHud()->showResult(makeResult(record, bestBeaten));
         if (record) {
             EventSound::playSe(SE_NEW_RECORD);
         }
@@ -331,7 +336,7 @@ void CShootDirector::updateScoreListWaiting() {
             return;
         }
         EventSound::playSe(SE_CURSOR);
-        m_pHud->skipResult();
+        getHud()->skipResult();
     }
     EventSound::playSe(SE_RESULT_OUT);
     m_state.set(State::PART_JUDGE);
@@ -351,7 +356,7 @@ ClayResult CShootDirector::makeResult(const bool recordIn, const bool recordHeld
 }
 
 void CShootDirector::updatePartJudgeWaiting() {
-    if (!m_pHud->isResultEnded()) {
+    if (!getHud()->isResultEnded()) {
         return;
     }
     if (m_round < 2) {
@@ -363,8 +368,8 @@ void CShootDirector::updatePartJudgeWaiting() {
     setLampsInPlay(false, false, false);
     placeShooters(true);
     m_state.set(State::WIN_LOSE_ANM);
-    m_pHud->setPanelVisible(true);
-    m_pHud->setExtraVisible(true);
+    getHud()->setPanelVisible(true);
+    getHud()->setExtraVisible(true);
 }
 
 void CShootDirector::poseForResult(CPlayerShoot& shooter, const ShooterState pose,
@@ -396,7 +401,7 @@ void CShootDirector::enterWinLoseAnmWaiting() {
             EventSound::playBgm(JINGLE_WIN);
             m_newRecordFlag = best < static_cast<float>(m_hits[0].total());
             poseForResult(*first, ShooterState::WIN, m_result, 2);
-            m_pHud->setExtraVisible(false);
+            getHud()->setExtraVisible(false);
         } else {
             EventSound::stopSeAll(0.0f);
             EventSound::playBgm(JINGLE_LOSE);

@@ -9,7 +9,6 @@
 #include "dorvanex/dld/CDldTables.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CHudSlots.h"
-#include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/events/arena/clay/CShootAim.h"
@@ -37,7 +36,8 @@ CShootHud::CShootHud(const bool battle)
                       .nrSlots = NR_LISTS,
                       .rankBoard = true,
                       .board = RANK_BOARD,
-                      .boardMs = RANK_BOARD_LIMIT_MS},
+                      .boardMs = RANK_BOARD_LIMIT_MS,
+                      .nrScores = NR_FIGURE_GROUPS * NR_FIGURE_ROWS},
                      battle) {
     for (uint32_t p = 0; p < (battle ? 2u : 1u); ++p) {
         m_aims[p] = std::make_unique<CShootAim>();
@@ -48,11 +48,6 @@ CShootHud::~CShootHud() = default;
 
 bool CShootHud::loadOwn() {
     m_pBestScore = std::make_unique<CScoreBase>();
-    for (auto& group : m_resultScores) {
-        for (std::unique_ptr<CResultScore>& figure : group) {
-            figure = std::make_unique<CResultScore>();
-        }
-    }
     return true;
 }
 
@@ -63,13 +58,6 @@ void CShootHud::startOwn() {
     m_pBestScore->setPosition(BEST_X, BEST_Y);
     m_pBestScore->setValue(work.getEventBestValue(EVENT), false);
     m_pBestScore->setVisible(false);
-    CDldFile* const results = findHudLayout(manifest_row::RESULT_LAYOUT);
-    for (auto& group : m_resultScores) {
-        for (std::unique_ptr<CResultScore>& figure : group) {
-            figure->createFromLayout(EVENT, results);
-            figure->setVisible(false);
-        }
-    }
 }
 
 void CShootHud::updateBeforeSlots(const float dt) {
@@ -81,20 +69,6 @@ void CShootHud::updateAfterSlots(const float dt) {
     if (isListShown(LIST_GAUGE)) {
         if (CDldLayer* const gauge = m_slots.getPlayer(LIST_GAUGE); gauge != nullptr) {
             gauge->visitCells(gaugePlacesCallback, this);
-        }
-    }
-    if (CRankBoard* const board = getRankBoard(); board != nullptr) {
-        board->update(dt, m_view.buttons);
-    }
-}
-
-void CShootHud::drawOwn() {
-    const uint32_t rows = isBattle() ? 2 : 4;
-    for (const auto& group : m_resultScores) {
-        for (uint32_t k = 0; k < rows; ++k) {
-            if (group[k]) {
-                group[k]->draw();
-            }
         }
     }
 }
@@ -354,30 +328,6 @@ void CShootHud::setExtraVisible(const bool visible) {
     getPanel().setExtraVisible(visible);
 }
 
-void CShootHud::showStandings(const RankRow (&ranking)[4]) {
-    CRankBoard* const board = getRankBoard();
-    if (board == nullptr) {
-        return;
-    }
-    CRankRecord records[4];
-    for (uint32_t k = 0; k < 4; ++k) {
-        records[k].firstId = ranking[k].id == 0 ? 0 : 2;
-        records[k].secondId = ranking[k].character;
-        records[k].value = ranking[k].score;
-    }
-    board->setRecords(records, 4);
-    board->show();
-}
-
-bool CShootHud::isStandingsEnded() const {
-    const CRankBoard* const board = getRankBoard();
-    return board == nullptr || board->getState() == CRankBoard::State::Idle;
-}
-
-const CResultScore* CShootHud::getFigure(const uint32_t group, const uint32_t row) const {
-    return group < 3 && row < 4 ? m_resultScores[group][row].get() : nullptr;
-}
-
 void CShootHud::showScores(const ClayScores& scores) {
     const uint32_t rows = isBattle() ? 2 : 4;
     for (uint32_t k = 0; k < 4; ++k) {
@@ -386,9 +336,9 @@ void CShootHud::showScores(const ClayScores& scores) {
             r.id <= 1 ? static_cast<uint32_t>(r.id) : static_cast<uint32_t>(r.id - 1);
         const HitRow& hits = scores.hits[std::min(hitRow, 3u)];
         const bool shown = k < rows;
-        CResultScore* const round1 = m_resultScores[0][k].get();
-        CResultScore* const round2 = m_resultScores[1][k].get();
-        CResultScore* const total = m_resultScores[2][k].get();
+        CResultScore* const round1 = figure(0, k);
+        CResultScore* const round2 = figure(1, k);
+        CResultScore* const total = figure(2, k);
         if (scores.round == 0) {
             round1->setValue(r.score, false);
             round1->setVisible(shown);
@@ -407,10 +357,8 @@ void CShootHud::showScores(const ClayScores& scores) {
 }
 
 void CShootHud::hideScores() {
-    for (auto& group : m_resultScores) {
-        for (const std::unique_ptr<CResultScore>& figure : group) {
-            figure->setVisible(false);
-        }
+    for (uint32_t i = 0; i < getScoreCount(); ++i) {
+        scoreAt(i)->setVisible(false);
     }
     m_scoresShown = false;
     m_panel.figuresShown = false;
@@ -434,7 +382,7 @@ void CShootHud::updatePanelRows(const RankRow (&ranking)[4]) {
         row.rankColumn = tie ? arena_panel::rankGlyph(0, true)
                              : arena_panel::rankGlyph(static_cast<int32_t>(k), alternative);
         for (uint32_t g = 0; g < 3; ++g) {
-            row.figures[g] = m_resultScores[g][k].get();
+            row.figures[g] = figure(g, k);
         }
     }
 }

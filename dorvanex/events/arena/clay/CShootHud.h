@@ -25,7 +25,6 @@
 class CResultScore;
 class CScoreBase;
 class CShootAim;
-class EventButtons;
 struct CDldCellInfo;
 
 // What the heads-up's callbacks draw, as the director holds it when the frame is drawn: the
@@ -33,8 +32,6 @@ struct CDldCellInfo;
 struct ClayHudView {
     clay::RankRow ranking[4];
     int32_t shooterHits[2] = {};
-    // The frame's buttons (player 1's end the rank board's hold); null: none.
-    const EventButtons* buttons = nullptr;
 };
 
 // What a result list shows: the standings, each participant's hits by round (rows as the
@@ -105,14 +102,17 @@ public:
     // The event panel and its extra panel together.
     void setPanelVisible(bool visible);
     void setExtraVisible(bool visible);
-    // The four ranking rows onto the board, shown; ended once it has gone (or when there is
-    // none).
-    void showStandings(const clay::RankRow (&ranking)[4]);
-    bool isStandingsEnded() const;
 
     bool areScoresShown() const { return m_scoresShown; }
-    // Group 0 round 1, 1 round 2, 2 total; row 0..3 in ranking order. Null out of range.
-    const CResultScore* getFigure(uint32_t group, uint32_t row) const;
+    // The score list's figures, the shell's result scores: group 0 round 1, 1 round 2, 2 total;
+    // row 0..3 in ranking order. Null out of range.
+    static constexpr uint32_t NR_FIGURE_GROUPS = 3;
+    static constexpr uint32_t NR_FIGURE_ROWS = 4;
+    CResultScore* figure(uint32_t group, uint32_t row) const {
+        return group < NR_FIGURE_GROUPS && row < NR_FIGURE_ROWS
+                   ? scoreAt(group * NR_FIGURE_ROWS + row)
+                   : nullptr;
+    }
     // The rows the score list shows (ranking order).
     const arena_panel::Panel& getScorePanel() const { return m_panel; }
 
@@ -130,10 +130,8 @@ private:
     void startOwn() override;
     // The guide's loop once its opening has ended, the result list's next part.
     void updateBeforeSlots(float dt) override;
-    // The gauge's places, the board with the frame's buttons.
+    // The gauge's places.
     void updateAfterSlots(float dt) override;
-    // The figures of the mode's rows.
-    void drawOwn() override;
     // The best value and the aim marks.
     void releaseOwn() override;
     // Plays a layer on a list, drawn: looping, or once (the badge stays at its end, the others
@@ -170,7 +168,6 @@ private:
     ClayHudView m_view;
     CounterData m_counters[2];
     std::unique_ptr<CScoreBase> m_pBestScore;
-    std::unique_ptr<CResultScore> m_resultScores[3][4];
     std::unique_ptr<CShootAim> m_aims[2];
     arena_panel::Panel m_panel;
     bool m_scoresShown = false;

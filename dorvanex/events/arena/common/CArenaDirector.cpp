@@ -32,13 +32,9 @@ CArenaDirector::CArenaDirector(const uint32_t event, const Setup& setup)
 
 CArenaDirector::~CArenaDirector() = default;
 
-void CArenaDirector::setHud(std::unique_ptr<CEventHudShell> hud) {
-    m_pHud = hud.get();
-    CGameDirector::setHud(std::move(hud));
-}
-
 CEventHud* CArenaDirector::getPanel() const {
-    return m_pHud != nullptr ? &m_pHud->getPanel() : nullptr;
+    CEventHudShell* const hud = hudAs<CEventHudShell>();
+    return hud != nullptr ? &hud->getPanel() : nullptr;
 }
 
 bool CArenaDirector::anyPressed() const {
@@ -81,12 +77,13 @@ void CArenaDirector::requestStage() {
 }
 
 bool CArenaDirector::onStart() {
-    if (m_pHud == nullptr) {
+    CEventHudShell* const hud = hudAs<CEventHudShell>();
+    if (hud == nullptr) {
         return true;
     }
     // The heads-up started before: the panel's plates are made.
     const CGameWork& work = CGameWork::getInstance();
-    CEventHud& panel = m_pHud->getPanel();
+    CEventHud& panel = hud->getPanel();
     panel.setPlayerValue(work.getCharacter(0), 0);
     // The second plate names the rival, the computer's character in single mode too.
     const int32_t rival = isBattle() ? work.getCharacter(1) : getOpponentCharacter();

@@ -15,9 +15,9 @@
 // The stage is a step an event takes, not a hook: an event whose loading is its setup's alone
 // (boxing, table tennis) calls requestStage from isObjectsLoaded and startStage from onStarted;
 // the others request and make their own cameras and effects there. An event makes its heads-up
-// in its constructor with makeHud (this base's, which keeps the panel), fills createObjects (its
-// athletes, key items and CArenaScene stage), updateGame (its state switch, then the base's
-// updateGame) and, where its heads-up draws the frame's values, updateHudView.
+// in its constructor with the event base's makeHud (this base reads the panel from it), fills
+// createObjects (its athletes, key items and CArenaScene stage), updateGame (its state switch, then
+// the base's updateGame) and, where its heads-up draws the frame's values, updateHudView.
 #pragma once
 
 #include "dorvanex/event/CGameDirector.h"
@@ -29,7 +29,6 @@
 #include <span>
 #include <utility>
 
-class CEventHudShell;
 class CEventHud;
 
 class CArenaDirector : public CGameDirector {
@@ -72,18 +71,6 @@ protected:
     static constexpr ZqVector4 SPLIT_VIEWS[2] = {ZqVector4(0.0f, 0.0f, 512.0f, 768.0f),
                                                  ZqVector4(512.0f, 0.0f, 512.0f, 768.0f)};
 
-    // The base takes ownership; made in the event's constructor.
-    void setHud(std::unique_ptr<CEventHudShell> hud);
-    // Makes the event's heads-up from `args` and hands it to the base; returns it.
-    template <typename Hud, typename... Args> Hud* makeHud(Args&&... args) {
-        auto hud = std::make_unique<Hud>(std::forward<Args>(args)...);
-        Hud* const made = hud.get();
-        setHud(std::move(hud));
-        return made;
-    }
-    // The heads-up handed to setHud; null before.
-    CEventHudShell* getHud() const { return m_pHud; }
-
     // The computer's character in single mode: one of the characters other than `own`, in
     // character order, drawn from the game's generator.
     static int32_t drawOpponent(int32_t own);
@@ -124,6 +111,4 @@ protected:
 
 private:
     const Setup m_setup;
-    // The heads-up handed to the base, for the panel.
-    CEventHudShell* m_pHud = nullptr;
 };

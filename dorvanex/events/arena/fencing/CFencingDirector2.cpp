@@ -50,7 +50,7 @@ constexpr CArenaDirector::Setup ARENA_SETUP = {{},
 } // namespace
 
 CFencingDirector2::CFencingDirector2() : CArenaDirector(EVENT, ARENA_SETUP) {
-    m_pHud = makeHud<CFencingHud>();
+    makeHud<CFencingHud>();
     runStateTimer(m_state);
 }
 
@@ -66,7 +66,7 @@ int32_t CFencingDirector2::getPoints(const uint32_t i) const {
 }
 
 int32_t CFencingDirector2::getSignLayer() const {
-    return m_pHud ? m_pHud->getSignLayer() : -1;
+    return getHud()->getSignLayer();
 }
 
 bool CFencingDirector2::createObjects() {
@@ -108,7 +108,7 @@ void CFencingDirector2::updateHudView() {
     view.clockMs = m_clock.ms;
     view.points[0] = getPoints(0);
     view.points[1] = getPoints(1);
-    m_pHud->setView(view);
+    getHud()->setView(view);
 }
 
 bool CFencingDirector2::isObjectsLoaded() {
@@ -151,9 +151,9 @@ bool CFencingDirector2::startObjects() {
 bool CFencingDirector2::onStart() {
     // The heads-up started before; without its layouts the panels draw nothing and the bout
     // runs all the same.
-    m_pHud->showIntroduction();
+    getHud()->showIntroduction();
     // Both fencers' characters, the computer's too.
-    CEventHud& panel = m_pHud->getPanel();
+    CEventHud& panel = getHud()->getPanel();
     panel.setPlayerValue(m_characters[0], 0);
     panel.setPlayerValue(m_characters[1], 1);
     return true;
@@ -237,13 +237,13 @@ bool CFencingDirector2::isTouchLightOn(const uint32_t i) const {
 // The computer's stun shows no prompt.
 void CFencingDirector2::onStunned(const uint32_t player) {
     if (player == 0 || isBattle()) {
-        m_pHud->showRecoverPrompt(player);
+        getHud()->showRecoverPrompt(player);
     }
 }
 
 void CFencingDirector2::onRecovered(const uint32_t player) {
     if (player == 0 || isBattle()) {
-        m_pHud->hideRecoverPrompt();
+        getHud()->hideRecoverPrompt();
     }
 }
 
@@ -446,9 +446,6 @@ void CFencingDirector2::updateGame(const float dt) {
         break;
     case State::WIN_LOSE_WAITING:
         updateWinLoseWaiting();
-        break;
-    case State::RETURN:
-        updateReturn();
         break;
     case State::END:
         updateEnd();

@@ -10,6 +10,7 @@
 
 #include "dorvanex/events/arena/common/CArenaDirector.h"
 #include "dorvanex/events/arena/fencing/CFencingCamera.h"
+#include "dorvanex/events/arena/fencing/CFencingHud.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
 #include "dorvanex/events/arena/fencing/FencingRules.h"
@@ -18,10 +19,10 @@
 #include <cstdint>
 #include <memory>
 
-class CFencingHud;
-
 class CFencingDirector2 : public CArenaDirector, private CPlayerFencing2::Listener {
 public:
+    // The event's heads-up (made with the director, never null).
+    CFencingHud* getHud() const { return hudAs<CFencingHud>(); }
     using State = fencing::State;
 
     CFencingDirector2();
@@ -107,7 +108,6 @@ private:
     void updateResult();
     void updateWinLose();
     void updateWinLoseWaiting();
-    void updateReturn();
     void updateEnd();
 
     // A half of the split view: the other fencer hidden while it draws, and after it every
@@ -126,10 +126,7 @@ private:
     void crowdFlash(float dt);
     void developerCameraKey();
     void storeResult();
-    void takeTicketAtReturn();
 
-    // Owned by the base as its heads-up.
-    CFencingHud* m_pHud = nullptr;
     // Timed in milliseconds of the frames updateGame is given.
     EventStateMachine<State> m_state{fencing::STATE_TABLE, State::OUT,
                                      [this](const State s) { enterState(s); }};

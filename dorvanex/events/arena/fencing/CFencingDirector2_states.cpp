@@ -60,10 +60,10 @@ void CFencingDirector2::updateOut() {
 
 // Waits for the intro panel to end.
 void CFencingDirector2::updateInit() {
-    if (!m_pHud->isIntroductionEnded()) {
+    if (!getHud()->isIntroductionEnded()) {
         return;
     }
-    m_pHud->endIntroduction();
+    getHud()->endIntroduction();
     m_state.set(State::INTRODUCE);
 }
 
@@ -72,7 +72,7 @@ void CFencingDirector2::updateIntroduce() {
     selectCamera(CAMERA_INTRO_P1);
     CCameraManager::getInstance()->setSubCamera(static_cast<uint32_t>(CAMERA_INTRO_P2));
     introCameras();
-    m_pHud->showGuide();
+    getHud()->showGuide();
     for (uint32_t i = 0; i < (isBattle() ? 2u : 1u); ++i) {
         if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
             f->setMarkerVisible(true);
@@ -89,7 +89,7 @@ void CFencingDirector2::updateIntroduceWaiting() {
         EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
     }
     if (skipped || m_state.isTimedOut()) {
-        m_pHud->hideGuide();
+        getHud()->hideGuide();
         for (uint32_t i = 0; i < 2; ++i) {
             if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
                 f->setMarkerVisible(false);
@@ -105,7 +105,7 @@ void CFencingDirector2::updateIntroduceWaiting() {
 
 void CFencingDirector2::updateSalute() {
     m_clock.ms = BOUT_MS;
-    m_pHud->hideBanner();
+    getHud()->hideBanner();
     selectCamera(CAMERA_BOUT);
     if (CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
         camera != nullptr) {
@@ -117,7 +117,7 @@ void CFencingDirector2::updateSalute() {
             f->setState(FencerState::SALUTE);
         }
     }
-    m_pHud->showClock();
+    getHud()->showClock();
     m_state.set(State::SALUTE_WAITING);
 }
 
@@ -150,7 +150,7 @@ void CFencingDirector2::updateStartWaiting() {
 }
 
 void CFencingDirector2::updateReady() {
-    m_pHud->showSign(Sign::START);
+    getHud()->showSign(Sign::START);
     EventSound::playSe(SOUNDS[SOUND_START]);
     for (uint32_t i = 0; i < 2; ++i) {
         if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
@@ -197,7 +197,7 @@ void CFencingDirector2::updateMain(const float dt) {
             }
         }
         EventSound::stopBgm(MUSIC_FADE_MS);
-        m_pHud->showSign(m_timeUpFlag ? Sign::TIME_UP : Sign::GAME_SET);
+        getHud()->showSign(m_timeUpFlag ? Sign::TIME_UP : Sign::GAME_SET);
         m_timeUpFlag = false;
         m_state.set(State::GAME_OVER_WAITING);
     }
@@ -206,7 +206,7 @@ void CFencingDirector2::updateMain(const float dt) {
 }
 
 void CFencingDirector2::updateGameOverWaiting() {
-    if (!m_pHud->isSignEnded()) {
+    if (!getHud()->isSignEnded()) {
         return;
     }
     for (uint32_t i = 0; i < 2; ++i) {
@@ -230,7 +230,7 @@ void CFencingDirector2::updateResult() {
     toMarks();
     resultCameras();
     m_result = decideResult(getPoints(0), getPoints(1));
-    m_pHud->hideClock();
+    getHud()->hideClock();
     m_state.set(State::WIN_LOSE);
 }
 
@@ -260,9 +260,9 @@ void CFencingDirector2::updateWinLose() {
         winnerPoses(m_win ? 0 : 1);
         sign = m_win ? Sign::YOU_WIN : Sign::YOU_LOSE;
         winJingle = m_win;
-        m_pHud->hideOpponentPlate();
+        getHud()->hideOpponentPlate();
     } else {
-        m_pHud->showBanner();
+        getHud()->showBanner();
         m_win = m_result == RESULT_P1;
         if (m_result == RESULT_DRAW) {
             for (CPlayerFencing2* const f : fencers) {
@@ -276,7 +276,7 @@ void CFencingDirector2::updateWinLose() {
             winJingle = true;
         }
     }
-    m_pHud->showSign(sign);
+    getHud()->showSign(sign);
     EventSound::playBgm(SOUNDS[winJingle ? SOUND_WIN_JINGLE : SOUND_LOSE_JINGLE]);
     CEffectManager* const effects = CEffectManager::getInstance();
     effects->stopAllOn(1);
@@ -316,16 +316,6 @@ void CFencingDirector2::updateWinLoseWaiting() {
     m_state.set(State::END);
 }
 
-void CFencingDirector2::updateReturn() {
-    if (!CGameFade::isFadedOut()) {
-        return;
-    }
-    CCommonEffectFire::getInstance()->reset();
-    handOver();
-    takeTicketAtReturn();
-    storeResult();
-}
-
 void CFencingDirector2::updateEnd() {
     if (!m_state.isTimedOut()) {
         return;
@@ -336,10 +326,6 @@ void CFencingDirector2::updateEnd() {
     getPanel()->setExtraVisible(false);
     CCommonEffectFire::getInstance()->reset();
     handOver();
-}
-
-void CFencingDirector2::takeTicketAtReturn() {
-    takeTicket(m_win);
 }
 
 // The value is the bout's whole seconds used; lower is better. In single mode a lost bout

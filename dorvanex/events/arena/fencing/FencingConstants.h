@@ -36,7 +36,6 @@ constexpr uint32_t EVENT = 9;
     ROW(RESULT, 13, u"RESULT", 0.0f)                                                               \
     ROW(WIN_LOSE, 14, u"WIN_LOSE", 0.0f)                                                           \
     ROW(WIN_LOSE_WAITING, 15, u"WIN_LOSE_WAITING", 0.0f)                                           \
-    ROW(RETURN, 16, u"RETURN", 0.0f)                                                               \
     ROW(END, 17, u"END", END_MS)
 enum class State : int32_t { FENCING_DIRECTOR_STATES(EVENT_STATE_ENUMERATOR) };
 

@@ -39,7 +39,7 @@ CPingPangDirector::CPingPangDirector()
     : CArenaDirector(EVENT, ARENA_SETUP),
       m_state(DIRECTOR_STATES, State::OUT, [this](const State s) { enterState(s); }) {
     m_difficulty = CGameWork::getInstance().getDifficulty();
-    m_pHud = makeHud<CPingPangHud>(isBattle());
+    makeHud<CPingPangHud>(isBattle());
     runStateTimer(m_state);
 }
 
@@ -207,7 +207,7 @@ void CPingPangDirector::playCameras() {
 
 void CPingPangDirector::updateGame(const float dt) {
     updateState(dt);
-    m_pHud->showScore(getPoints(0), getPoints(1), m_playMs);
+    getHud()->showScore(getPoints(0), getPoints(1), m_playMs);
     if (const State state = m_state.get();
         state >= State::INTRO_START && state <= State::RESULT_LAYER) {
         m_flashMs += dt;

@@ -13,6 +13,7 @@
 #include "dorvanex/event/EventStateMachine.h"
 #include "dorvanex/events/arena/common/CArenaDirector.h"
 #include "dorvanex/events/arena/common/CColorTrack.h"
+#include "dorvanex/events/arena/tabletennis/CPingPangHud.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
 #include "dorvanex/events/arena/tabletennis/PingPangConstants.h"
 #include "dorvanex/events/arena/tabletennis/PingPangFlight.h"
@@ -21,13 +22,14 @@
 #include <cstdint>
 #include <memory>
 
-class CPingPangHud;
 class PP_Ball;
 
 class CPingPangDirector : public CArenaDirector,
                           public CPingPangFlightHost,
                           public CColorTrackOwner {
 public:
+    // The event's heads-up (made with the director, never null).
+    CPingPangHud* getHud() const { return hudAs<CPingPangHud>(); }
     using State = pingpang::DirectorState;
 
     CPingPangDirector();
@@ -60,7 +62,6 @@ public:
     // Points of player 0 or 1 in the current game.
     int32_t getPoints(uint32_t player) const;
     // The heads-up (the score's and the time's places for tests); made with the director.
-    const CPingPangHud* getHud() const { return m_pHud; }
     float getPlayTimeMs() const { return m_playMs; }
     int32_t getDifficulty() const { return m_difficulty; }
     int32_t getOpponentCharacter() const override { return m_characters[1]; }
@@ -123,8 +124,6 @@ private:
     void placeForServe();
     void storeResults() const;
 
-    // Owned by the base as its heads-up.
-    CPingPangHud* m_pHud = nullptr;
     PP_Ball* m_pBall = nullptr;
     int32_t m_rallyPhase = 0;
     int32_t m_plannedShot = pingpang::SHOT_NONE;

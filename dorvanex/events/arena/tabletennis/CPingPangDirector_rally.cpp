@@ -118,7 +118,7 @@ void CPingPangDirector::serveStep() {
         m_pBall->setShadowEnable(false);
         m_pBall->flight().setActive(false);
         m_pBall->setTrailVisible(false);
-        m_pHud->hideServePrompt();
+        getHud()->hideServePrompt();
         m_rallyPhase = RALLY_SERVE;
         m_qualityTaken = false;
     }
@@ -134,10 +134,10 @@ void CPingPangDirector::serveStep() {
     const int32_t action = server->modelAction();
     if (!isBattle() && !isComputer(m_side) && elapsed >= SERVE_PROMPT_MS &&
         action == CPingPangPlayer::ACTION_STANCE) {
-        m_pHud->showServePrompt();
+        getHud()->showServePrompt();
     }
     if (action == CPingPangPlayer::ACTION_STANCE && (press || elapsed >= AUTO_SERVE_MS)) {
-        m_pHud->hideServePrompt();
+        getHud()->hideServePrompt();
         server->setState(PlayerState::TOSS);
         return;
     }

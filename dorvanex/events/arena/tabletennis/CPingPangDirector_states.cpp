@@ -42,20 +42,20 @@ void CPingPangDirector::enterState(const State state) {
             }
             setSplitScreen(false);
         }
-        m_pHud->endIntroduction(isBattle());
+        getHud()->endIntroduction(isBattle());
         playCameras();
         break;
     case State::START_WAITING:
         EventSound::playBgm(SOUNDS[SOUND_BGM]);
         EventSound::playSe(SOUNDS[SOUND_START]);
-        m_pHud->showStart();
+        getHud()->showStart();
         break;
     case State::MAIN:
-        m_pHud->clearForRally();
+        getHud()->clearForRally();
         setButtonLamps(true);
         break;
     case State::GAME_END:
-        m_pHud->hideBanner();
+        getHud()->hideBanner();
         break;
     case State::TO_RESULT:
         EventSound::stopBgm(MUSIC_FADE_MS);
@@ -69,7 +69,7 @@ void CPingPangDirector::enterState(const State state) {
         playWinnerCheer();
         break;
     case State::RESULT_LAYER:
-        m_pHud->showResult(isBattle(), player1Won());
+        getHud()->showResult(isBattle(), player1Won());
         break;
     case State::RETURN:
         if (startTicketMove(m_gameWinnerCopy == 0)) {
@@ -153,7 +153,7 @@ void CPingPangDirector::updateInit() {
         }
         CGameFade::startFadeIn(FADE_MS);
     }
-    m_pHud->hideAll();
+    getHud()->hideAll();
     ++m_gameCounter;
     ++m_gameIndex;
     if (m_gameIndex >= NR_GAMES) {
@@ -173,7 +173,7 @@ void CPingPangDirector::updateInit() {
 
 void CPingPangDirector::updateIntroStart() {
     startSplitIntro(CAMERA_INTRO_P1, CAMERA_INTRO_P2, SPLIT_ASPECT);
-    m_pHud->showIntroduction();
+    getHud()->showIntroduction();
     m_state.set(State::INTRO);
 }
 
@@ -192,7 +192,7 @@ void CPingPangDirector::updateIntro() {
 }
 
 void CPingPangDirector::updateRoundCall() {
-    m_pHud->showRoundCall();
+    getHud()->showRoundCall();
     EventSound::playSe(SOUNDS[SOUND_ROUND_INTRO]);
     if (isBattle()) {
         splitViews();
@@ -203,14 +203,14 @@ void CPingPangDirector::updateRoundCall() {
 
 // The round call stays up for its time at least.
 void CPingPangDirector::updateRoundCallWaiting() {
-    if (!m_pHud->isBannerEnded() || !m_state.isTimedOut()) {
+    if (!getHud()->isBannerEnded() || !m_state.isTimedOut()) {
         return;
     }
     m_state.set(State::START_WAITING);
 }
 
 void CPingPangDirector::updateStartWaiting() {
-    if (!m_pHud->isBannerEnded()) {
+    if (!getHud()->isBannerEnded()) {
         return;
     }
     m_state.set(State::MAIN);
@@ -220,12 +220,12 @@ void CPingPangDirector::updateGameEnd() {
     // The game-set banner starts on the state's first frame, the frame after the last point,
     // and plays out before the fade.
     if (m_state.isFirstFrame()) {
-        m_pHud->showGameSet();
+        getHud()->showGameSet();
     }
-    if (!m_pHud->isBannerEnded()) {
+    if (!getHud()->isBannerEnded()) {
         return;
     }
-    m_pHud->hideBanner();
+    getHud()->hideBanner();
     m_gameWinner = getPoints(0) <= getPoints(1) ? 1 : 0;
     if (!isBattle()) {
         m_gameWinnerCopy = m_gameWinner;
@@ -247,7 +247,7 @@ void CPingPangDirector::enterResultStage() {
     if (!isBattle()) {
         getPanel()->setVisible(false);
     }
-    m_pHud->showResultStage(isBattle());
+    getHud()->showResultStage(isBattle());
     getPanel()->setExtraVisible(false);
     if (isBattle()) {
         splitViews();
@@ -348,7 +348,7 @@ void CPingPangDirector::updateWinLoseAnm() {
 }
 
 void CPingPangDirector::updateResultLayer() {
-    if (!m_pHud->isBannerEnded()) {
+    if (!getHud()->isBannerEnded()) {
         return;
     }
     m_state.set(State::RETURN);
@@ -358,7 +358,7 @@ void CPingPangDirector::updateReturn() {
     if (!handOverOnceMoved([] { fadeOutSounds(SE_FADE_MS); })) {
         return;
     }
-    m_pHud->putAway();
+    getHud()->putAway();
     storeResults();
 }
 

@@ -45,7 +45,7 @@ CArenaDirector::Setup arenaSetup() {
 } // namespace
 
 CWLDirector::CWLDirector() : CArenaDirector(EVENT, arenaSetup()) {
-    m_pHud = makeHud<CWLHud>(isBattle());
+    makeHud<CWLHud>(isBattle());
     runStateTimer(m_state);
 }
 
@@ -184,7 +184,7 @@ LiftingHudView CWLDirector::makeHudView() const {
 }
 
 void CWLDirector::updateHudView() {
-    m_pHud->setView(makeHudView());
+    getHud()->setView(makeHudView());
 }
 
 void CWLDirector::onUpdate(const float dt) {

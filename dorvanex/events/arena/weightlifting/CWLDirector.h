@@ -18,6 +18,7 @@
 
 #include "dorvanex/event/EventStateMachine.h"
 #include "dorvanex/events/arena/common/CArenaDirector.h"
+#include "dorvanex/events/arena/weightlifting/CWLHud.h"
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 #include "dorvanex/events/arena/weightlifting/LiftingRules.h"
@@ -26,13 +27,14 @@
 #include <memory>
 
 class CWLCamera;
-class CWLHud;
 class CWLScene;
 struct LiftingHudView;
 struct LifterView;
 
 class CWLDirector : public CArenaDirector {
 public:
+    // The event's heads-up (made with the director, never null).
+    CWLHud* getHud() const { return hudAs<CWLHud>(); }
     using State = lifting::DirectorState;
     using Record = lifting::Record;
 
@@ -68,7 +70,6 @@ public:
     CWLPlayer* getLifter(uint32_t p) const;
     uint32_t getNrLifters() const { return isBattle() ? 2 : 1; }
     // The heads-up: slots, panel, board and result figures.
-    CWLHud* getHud() const { return m_pHud; }
     CWLCamera* getCameras() const { return m_pCamera.get(); }
     CWLScene* getLiftScene() const;
 
@@ -92,7 +93,6 @@ public:
     int32_t getHumanPlace() const;
     bool isTie() const { return m_tie; }
     bool isNewRecord() const { return m_newRecord; }
-    bool isTicketHandled() const { return m_ticketHandled; }
 
 private:
     void setState(State state) { m_state.set(state); }
@@ -137,8 +137,6 @@ private:
     LifterView makeLifterView(uint32_t p) const;
     LiftingHudView makeHudView() const;
 
-    // Owned by the arena base.
-    CWLHud* m_pHud = nullptr;
     std::unique_ptr<CWLCamera> m_pCamera;
     EventStateMachine<State> m_state{lifting::DIRECTOR_STATES, State::INTRODUCTION,
                                      [this](const State s) { enterState(s); }};
@@ -149,6 +147,5 @@ private:
     bool m_tie = false;
     bool m_markerVisible[2] = {};
     bool m_newRecord = false;
-    bool m_ticketHandled = false;
     float m_attemptWeights[lifting::NR_ATTEMPTS][lifting::NR_RECORDS] = {};
 };

@@ -2,6 +2,7 @@
 // the operations they share.
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/render/CGameFade.h"
+#include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/weightlifting/CWLCamera.h"
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
@@ -78,18 +79,23 @@ void CWLDirector::enterState(const State state) {
         // A new attempt draws the computers' variant.
         m_variant = static_cast<int32_t>(getGameRandom() % NR_VARIANTS);
         break;
-    case State::RANK_BOARD:
-        m_pHud->showStandings(m_records);
+    case State::RANK_BOARD: {
+        CRankRecord rows[NR_RECORDS];
+        for (uint32_t r = 0; r < NR_RECORDS; ++r) {
+            rows[r] = {m_records[r].id, m_records[r].character, m_records[r].weight};
+        }
+        getHud()->showStandings(rows, NR_RECORDS, &getButtons());
         break;
+    }
     case State::CHOICE_START:
         for (uint32_t p = 0; p < getNrLifters(); ++p) {
             camera(CAMERA_ANNOUNCE, p);
         }
         break;
     case State::CHOICE:
-        m_pHud->showChoiceCaption();
+        getHud()->showChoiceCaption();
         for (uint32_t p = 0; p < getNrLifters(); ++p) {
-            m_pHud->showWeightChoice(p);
+            getHud()->showWeightChoice(p);
             getLifter(p)->enableSelection();
         }
         if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
@@ -114,7 +120,7 @@ void CWLDirector::enterState(const State state) {
     case State::LIFT:
         for (uint32_t p = 0; p < getNrLifters(); ++p) {
             getLifter(p)->setAnimationRate(1.0f);
-            m_pHud->showLiftDisplay(p, isBattle());
+            getHud()->showLiftDisplay(p, isBattle());
         }
         break;
     case State::LIFT_RESULT:
@@ -127,7 +133,7 @@ void CWLDirector::enterState(const State state) {
         setLampsAll(Lamps::MIDDLE);
         updateRecords(false);
         sortRecords(m_records, isBattle(), m_tie);
-        m_pHud->layOutScores(m_records, m_attemptWeights);
+        getHud()->layOutScores(m_records, m_attemptWeights);
         if (!isBattle()) {
             EventSound::playSe(SOUNDS[SOUND_FADE_IN_RESULT]);
             if (m_attempt == 2) {
@@ -140,7 +146,7 @@ void CWLDirector::enterState(const State state) {
         } else {
             EventSound::playSe(SOUNDS[SOUND_FADE_IN_RESULT_MULTI]);
         }
-        m_pHud->showResult(m_newRecord, judgeMs());
+        getHud()->showResult(m_newRecord, judgeMs());
         break;
     case State::WON:
     case State::LOST:
@@ -167,7 +173,7 @@ void CWLDirector::updateIntroduction() {
     if (isBattle()) {
         splitViews();
     }
-    m_pHud->showIntroduction(isBattle());
+    getHud()->showIntroduction(isBattle());
     for (uint32_t p = 0; p < getNrLifters(); ++p) {
         camera(CAMERA_INTRODUCTION, p);
         getLifter(p)->setState(LiftState::INTRODUCE);
@@ -184,13 +190,13 @@ void CWLDirector::updateIntroductionEnd() {
         EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
     }
     if (cameraEnded(0) || skipped || (p1 != nullptr && p1->isAnimationEnded())) {
-        m_pHud->endIntroduction();
+        getHud()->endIntroduction();
         setState(State::ATTEMPT_FADE);
     }
 }
 
 void CWLDirector::updateAttemptFade() {
-    m_pHud->hideFrame();
+    getHud()->hideFrame();
     setLampsAll(Lamps::DARK);
     // The state's first frame starts the fade-out; the fade's own state leads the rest: once
     // covered the attempt is set up under it and the fade-in starts.
@@ -222,7 +228,7 @@ void CWLDirector::startAttempt() {
         m_tie = false;
         for (uint32_t p = 0; p < getNrLifters(); ++p) {
             getLifter(p)->reset();
-            m_pHud->showTimeGauge(p);
+            getHud()->showTimeGauge(p);
             if (CWLScene* const scene = getLiftScene(); scene != nullptr) {
                 scene->hideSuccessLights(p);
             }
@@ -233,14 +239,14 @@ void CWLDirector::startAttempt() {
             scene->hideSuccessLights(1);
         }
     } else {
-        m_pHud->setPanelVisible(true);
-        m_pHud->setExtraVisible(!isBattle());
+        getHud()->setPanelVisible(true);
+        getHud()->setExtraVisible(!isBattle());
         for (uint32_t p = 0; p < getNrLifters(); ++p) {
             m_markerVisible[p] = false;
             CWLPlayer* const lifter = getLifter(p);
             lifter->setModelPosition(PLATFORM_POSITION, true);
             lifter->setState(LiftState::BASE);
-            m_pHud->showTimeGauge(p);
+            getHud()->showTimeGauge(p);
         }
     }
     updateRecords(true);
@@ -248,16 +254,17 @@ void CWLDirector::startAttempt() {
 }
 
 bool CWLDirector::announce() {
-    if (!m_pHud->isAttemptBannerShown(m_attempt)) {
-        m_pHud->showAttemptBanner(m_attempt);
+    if (!getHud()->isAttemptBannerShown(m_attempt)) {
+        getHud()->showAttemptBanner(m_attempt);
         EventSound::playSe(SOUNDS[m_attempt == 1 ? SOUND_FIRST_TRY : SOUND_SECOND_TRY]);
         return false;
     }
-    return m_pHud->isAttemptBannerEnded();
+    return getHud()->isAttemptBannerEnded();
 }
 
 void CWLDirector::updateRankBoard(const float dt) {
-    if (m_pHud->updateStandings(dt, getButtons())) {
+    getHud()->stepStandings(dt);
+    if (!getHud()->isStandingsEnded()) {
         return;
     }
     if (announce()) {
@@ -278,15 +285,15 @@ void CWLDirector::selectionFeedback(const uint32_t p) {
     const bool heavier = (buttons.isOn(p, 2) && !buttons.isOn(p, 0)) || lifter->didStepHeavier();
     const bool lighter = (buttons.isOn(p, 0) && !buttons.isOn(p, 2)) || lifter->didStepLighter();
     if (heavier) {
-        m_pHud->pressHeavier(p);
+        getHud()->pressHeavier(p);
         EventSound::playSe(SOUNDS[kg >= MAX_WEIGHT ? SOUND_ERROR : SOUND_ADD_PIECE]);
     }
     if (lighter) {
-        m_pHud->pressLighter(p);
+        getHud()->pressLighter(p);
         EventSound::playSe(SOUNDS[kg <= MIN_WEIGHT ? SOUND_ERROR : SOUND_ADD_PIECE]);
     }
     // The markers follow the weight before this frame's step.
-    m_pHud->showWeightLimits(p, kg);
+    getHud()->showWeightLimits(p, kg);
 }
 
 void CWLDirector::closeChoice() {
@@ -295,7 +302,7 @@ void CWLDirector::closeChoice() {
         timer->setRunning(false);
         timer->setOffset(0.0f, 0.0f);
     }
-    m_pHud->hideChoiceCaption();
+    getHud()->hideChoiceCaption();
     setLampsAll(Lamps::DARK);
 }
 
@@ -303,13 +310,13 @@ void CWLDirector::closeChoice() {
 // cameras play (in battle mode after the waiting messages), then the start signal.
 void CWLDirector::updateChoice() {
     for (uint32_t p = 0; p < getNrLifters(); ++p) {
-        if (m_pHud->isWeightChoiceShown(p) && !getLifter(p)->isWeightChosen()) {
+        if (getHud()->isWeightChoiceShown(p) && !getLifter(p)->isWeightChosen()) {
             selectionFeedback(p);
         }
     }
     const CLimitTimer* const timer = getLimitTimer();
     const bool timeUp = timer != nullptr && timer->isTimeUp();
-    const bool open = m_pHud->isChoiceCaptionShown();
+    const bool open = getHud()->isChoiceCaptionShown();
     CWLPlayer* const p1 = getLifter(0);
     if (!isBattle()) {
         if (open) {
@@ -318,7 +325,7 @@ void CWLDirector::updateChoice() {
             }
             p1->forceChoice();
             camera(CAMERA_CHOSEN, 0);
-            m_pHud->hideWeightChoice(0);
+            getHud()->hideWeightChoice(0);
             closeChoice();
             return;
         }
@@ -333,22 +340,22 @@ void CWLDirector::updateChoice() {
             if (timeUp) {
                 lifter->forceChoice();
             }
-            if (lifter->isWeightChosen() && m_pHud->isWeightChoiceShown(p)) {
-                m_pHud->hideWeightChoice(p);
+            if (lifter->isWeightChosen() && getHud()->isWeightChoiceShown(p)) {
+                getHud()->hideWeightChoice(p);
                 if (!getLifter(1 - p)->isWeightChosen()) {
-                    m_pHud->startWaitingMessage(p);
+                    getHud()->startWaitingMessage(p);
                 }
             }
         }
         if (getLifter(0)->isWeightChosen() && getLifter(1)->isWeightChosen()) {
-            m_pHud->hideWeightChoice(0);
-            m_pHud->hideWeightChoice(1);
+            getHud()->hideWeightChoice(0);
+            getHud()->hideWeightChoice(1);
             closeChoice();
         }
         return;
     }
-    m_pHud->closeWaitingMessages();
-    if (!m_pHud->isWaitingEnded()) {
+    getHud()->closeWaitingMessages();
+    if (!getHud()->isWaitingEnded()) {
         return;
     }
     if (m_pCamera->getIndex(0) != CAMERA_CHOSEN) {
@@ -362,7 +369,7 @@ void CWLDirector::updateChoice() {
 }
 
 void CWLDirector::updateStartSignal() {
-    if (!m_pHud->isStartSignalShown()) {
+    if (!getHud()->isStartSignalShown()) {
         // A preparation shorter than the signal's frame has already taken lifter 1 on to the
         // lift: the signal is given all the same.
         const CWLPlayer* const p1 = getLifter(0);
@@ -375,12 +382,12 @@ void CWLDirector::updateStartSignal() {
         for (uint32_t p = 0; p < getNrLifters(); ++p) {
             getLifter(p)->setAnimationRate(0.0f);
         }
-        m_pHud->showStartSignal();
+        getHud()->showStartSignal();
         EventSound::playSe(SOUNDS[SOUND_START]);
         EventSound::playBgm(SOUNDS[SOUND_BGM]);
         return;
     }
-    if (m_pHud->isStartSignalEnded()) {
+    if (getHud()->isStartSignalEnded()) {
         setState(State::LIFT);
     }
 }
@@ -398,7 +405,7 @@ void CWLDirector::liftLamps(const uint32_t p) const {
 void CWLDirector::updateLift() {
     for (uint32_t p = 0; p < getNrLifters(); ++p) {
         liftLamps(p);
-        m_pHud->followLift(p, isBattle(), makeLifterView(p));
+        getHud()->followLift(p, isBattle(), makeLifterView(p));
         // The balance camera from the balance's first frame on (setting it again does
         // nothing).
         if (getLifter(p)->isBalancePhase()) {
@@ -420,11 +427,11 @@ void CWLDirector::updateLift() {
     }
     const CWLPlayer* const p2 = getLifter(1);
     if (ended(p1) != ended(p2)) {
-        m_pHud->startWaitingMessage(ended(p1) ? 0 : 1);
+        getHud()->startWaitingMessage(ended(p1) ? 0 : 1);
     }
     if (ended(p1) && ended(p2)) {
-        m_pHud->closeWaitingMessages();
-        if (m_pHud->isWaitingEnded()) {
+        getHud()->closeWaitingMessages();
+        if (getHud()->isWaitingEnded()) {
             setState(State::LIFT_RESULT);
         }
     }
@@ -437,7 +444,7 @@ void CWLDirector::updateLiftResult() {
 }
 
 void CWLDirector::updateResultShown() {
-    if (m_pHud->isResultEntranceEnded()) {
+    if (getHud()->isResultEntranceEnded()) {
         setState(State::JUDGE);
     }
 }
@@ -452,7 +459,7 @@ void CWLDirector::updateJudge() {
         return;
     }
     if (skipped) {
-        m_pHud->skipResult();
+        getHud()->skipResult();
     }
     EventSound::playSe(SOUNDS[SOUND_FADE_OUT_RESULT]);
     if (m_attempt < 2) {
@@ -543,7 +550,7 @@ void CWLDirector::celebrate(const State outcome) {
 }
 
 void CWLDirector::updateOutcome() {
-    if (!m_pHud->isResultEnded() || getLifter(0)->getState() != LiftState::NONE) {
+    if (!getHud()->isResultEnded() || getLifter(0)->getState() != LiftState::NONE) {
         return;
     }
     CWLHud::Outcome outcome = CWLHud::Outcome::DRAW;
@@ -552,20 +559,17 @@ void CWLDirector::updateOutcome() {
     } else if (m_state.is(State::LOST)) {
         outcome = CWLHud::Outcome::LOST;
     }
-    m_pHud->showOutcome(outcome, isBattle());
+    getHud()->showOutcome(outcome, isBattle());
     setState(State::TICKET);
 }
 
 void CWLDirector::updateTicket() {
-    if (!m_pHud->isOutcomeEnded()) {
+    if (!getHud()->isOutcomeEnded()) {
         return;
     }
-    if (!m_ticketHandled) {
-        m_ticketHandled = true;
-        if (startTicketMove(m_records[0].id == 0)) {
-            EventSound::playSe(
-                SOUNDS[isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET]);
-        }
+    // The base takes the ticket once; the frames after only wait for its move.
+    if (startTicketMove(m_records[0].id == 0)) {
+        EventSound::playSe(SOUNDS[isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET]);
     }
     handOverOnceMoved();
 }

@@ -6,7 +6,6 @@
 #include "dorvanex/dld/CDldTables.h"
 #include "dorvanex/dld/CDldTypes.h"
 #include "dorvanex/event/CEventHud.h"
-#include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/arena/common/ArenaResultPanel.h"
@@ -137,6 +136,7 @@ CWLHud::CWLHud(const bool battle)
                       .board = RANK_BOARD,
                       .boardMs = RANK_BOARD_MS,
                       .largeRows = true,
+                      .standingsByEvent = true,
                       .nrScores = 3 * NR_RECORDS},
                      battle) {
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {
@@ -207,26 +207,6 @@ void CWLHud::setPanelVisible(const bool visible) {
 
 void CWLHud::setExtraVisible(const bool visible) {
     getPanel().setExtraVisible(visible);
-}
-
-void CWLHud::showStandings(const Record (&records)[NR_RECORDS]) {
-    CRankBoard* const board = getRankBoard();
-    if (board == nullptr) {
-        return;
-    }
-    CRankRecord rows[NR_RECORDS];
-    for (uint32_t r = 0; r < NR_RECORDS; ++r) {
-        const Record& record = records[r];
-        rows[r] = {record.id, record.character, record.weight};
-    }
-    board->setRecords(rows, NR_RECORDS);
-    board->show();
-}
-
-bool CWLHud::updateStandings(const float dt, const EventButtons& buttons) {
-    CRankBoard* const board = getRankBoard();
-    return board != nullptr && board->update(dt, &buttons) &&
-           board->getState() != CRankBoard::State::Idle;
 }
 
 CResultScore* CWLHud::getResultScore(const uint32_t group, const uint32_t row) const {

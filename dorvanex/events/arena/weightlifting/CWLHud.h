@@ -24,7 +24,6 @@
 #include <cstdint>
 
 class CResultScore;
-class EventButtons;
 struct CDldCellInfo;
 
 // One lifter as the heads-up shows it: its lift's state, gauges, balance and timer.
@@ -133,11 +132,6 @@ public:
     // The event panel and its extra panel.
     void setPanelVisible(bool visible);
     void setExtraVisible(bool visible);
-    // The records onto the board, shown (single mode).
-    void showStandings(const lifting::Record (&records)[lifting::NR_RECORDS]);
-    // Steps the board with the frame's buttons (player 1's end its hold); false once it has
-    // gone (or when there is none).
-    bool updateStandings(float dt, const EventButtons& buttons);
     // Group 0 first attempt, 1 second, 2 best; row 0 to 3; null when not made.
     CResultScore* getResultScore(uint32_t group, uint32_t row) const;
     // The records (ranking order) and each competitor's attempt weights into the figures,

@@ -35,7 +35,7 @@ C100MDirector::C100MDirector() : CRaceDirector(RACE) {
         m_places[lane] = {static_cast<int32_t>(lane), -1, false};
     }
     setScene(std::make_unique<CScene100M>(this));
-    m_pHud = makeHud<C100MHud>(isBattle());
+    makeHud<C100MHud>(isBattle());
     runStateTimer(m_state);
     const CGameWork& work = CGameWork::getInstance();
     m_characters[0] = work.getCharacter(0);
@@ -160,7 +160,7 @@ bool C100MDirector::updateLogic() {
         m_state.set(State::GO);
         return true;
     }
-    m_pHud->showFoul(static_cast<uint32_t>(fouler));
+    getHud()->showFoul(static_cast<uint32_t>(fouler));
     EventSound::playSe(SE_FOUL);
     setLamps(RaceLamps::AllOff);
     m_state.set(State::FOUL);
@@ -190,7 +190,7 @@ void C100MDirector::recordFinishers(const float dt) {
         record.place = m_placeCounter;
         m_lastFinisher = static_cast<int32_t>(lane);
         if (lane < 2) {
-            m_pHud->stopClock(lane);
+            getHud()->stopClock(lane);
         }
     }
 }
@@ -259,10 +259,10 @@ void C100MDirector::updateFaces() {
 
 void C100MDirector::updateLiveTimes() {
     if (!m_records[0].finished) {
-        m_pHud->setTime(0, m_raceClock / 1000.0f);
+        getHud()->setTime(0, m_raceClock / 1000.0f);
     }
     if (isBattle() && !m_records[1].finished) {
-        m_pHud->setTime(1, m_raceClock / 1000.0f);
+        getHud()->setTime(1, m_raceClock / 1000.0f);
     }
 }
 
@@ -272,7 +272,7 @@ void C100MDirector::updateHudView() {
     std::copy(std::begin(m_characters), std::end(m_characters), view.characters);
     view.player1Won = hasPlayer1Won();
     view.tie = isTie();
-    m_pHud->setView(view);
+    getHud()->setView(view);
 }
 
 void C100MDirector::beginRenderPlayer1() {

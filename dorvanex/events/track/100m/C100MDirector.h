@@ -25,6 +25,8 @@ class CScene100M;
 
 class C100MDirector : public CRaceDirector {
 public:
+    // The event's heads-up (made with the director, never null).
+    C100MHud* getHud() const override { return hudAs<C100MHud>(); }
     using State = sprint100m::DirectorState;
 
     // One finisher's record: seconds, whether it finished, its place.
@@ -62,7 +64,6 @@ public:
     bool isTie() const { return isBattle() && m_places[0].tie; }
     int32_t getFalseStartIndex() const { return m_falseStartIndex; }
     CScene100M* getScene100M() const;
-    C100MHud* getHud() const override { return m_pHud; }
     // Whether the winner effect and the fireworks were started.
     bool hasCelebrated() const { return m_celebrated; }
 
@@ -122,7 +123,4 @@ private:
     bool m_celebrated = false;
     // The overtaking cheer's last count (single) or order (battle); -1 before the first frame.
     int32_t m_overtakeCount = -1;
-
-    // Handed to the base, which drives its life.
-    C100MHud* m_pHud = nullptr;
 };

@@ -90,7 +90,7 @@ bool C100MDirector::isIntroductionEnded() const {
 void C100MDirector::onIntroductionOver() {
     setLamps(RaceLamps::AllOff);
     CGameFade::startFadeOut(FADE_MS);
-    m_pHud->hideIntroductionPanel();
+    getHud()->hideIntroductionPanel();
 }
 
 void C100MDirector::selectRaceCameras() {
@@ -106,7 +106,7 @@ void C100MDirector::onMarks() {
     if (isBattle()) {
         setSplitScreen(true);
     }
-    m_pHud->showMarks();
+    getHud()->showMarks();
     for (uint32_t lane = 0; lane < getNrRunners(); ++lane) {
         if (CPlayer100M* const runner = getRunner(lane); runner != nullptr) {
             runner->setState(CPlayer100M::State::ON_MARKS);
@@ -121,7 +121,7 @@ void C100MDirector::updateReady1Waiting() {
 }
 
 void C100MDirector::onSet() {
-    m_pHud->hidePrompt(0);
+    getHud()->hidePrompt(0);
     if (isBattle()) {
         getRunner(1)->setState(CPlayer100M::State::SET);
     } else {
@@ -147,7 +147,7 @@ void C100MDirector::updateGo() {
     m_falseStartIndex = -1;
     // The start caption goes once it has played: held, it would stand over the race and the
     // result board.
-    m_pHud->showGun();
+    getHud()->showGun();
     if (!isBattle()) {
         for (uint32_t lane = 1; lane < NR_LANES; ++lane) {
             if (auto* const runner = dynamic_cast<CPlayer100MAI*>(getRunner(lane)); runner) {
@@ -155,8 +155,8 @@ void C100MDirector::updateGo() {
             }
         }
     }
-    m_pHud->showTapPrompts();
-    m_pHud->runClocks();
+    getHud()->showTapPrompts();
+    getHud()->runClocks();
     m_state.set(State::MAIN);
 }
 
@@ -164,13 +164,13 @@ void C100MDirector::updateMain(const float dt) {
     m_raceClock += dt;
     CPlayer100M* const p1 = getRunner(0);
     if (m_records[0].finished) {
-        m_pHud->hidePrompt(0);
+        getHud()->hidePrompt(0);
     }
     auto gauge = [this](const CPlayer100M* const runner, const uint32_t player) {
         const float range = runner->getMaxSpeed() - runner->getMinSpeed();
         const float value =
             range > 0.0f ? (runner->getSpeed() - runner->getMinSpeed()) / range : 0.0f;
-        m_pHud->setGauge(value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value), player);
+        getHud()->setGauge(value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value), player);
     };
     gauge(p1, 0);
     recordFinishers(dt);
@@ -183,7 +183,7 @@ void C100MDirector::updateMain(const float dt) {
     if (isBattle()) {
         gauge(getRunner(1), 1);
         if (m_records[1].finished) {
-            m_pHud->hidePrompt(1);
+            getHud()->hidePrompt(1);
         }
     } else {
         const CPlayer100M::State s = p1->getState();
@@ -221,9 +221,9 @@ void C100MDirector::updateMain(const float dt) {
 }
 
 void C100MDirector::updateFoul() {
-    m_pHud->hidePrompt(0);
+    getHud()->hidePrompt(0);
     if (isBattle()) {
-        m_pHud->hidePrompt(1);
+        getHud()->hidePrompt(1);
     }
     const CPlayer100M* const fouler =
         m_falseStartIndex >= 0 ? getRunner(static_cast<uint32_t>(m_falseStartIndex)) : nullptr;
@@ -243,7 +243,7 @@ void C100MDirector::onRaceEnd() {
 void C100MDirector::showResultRows() {
     const uint32_t rows = isBattle() ? 2 : NR_LANES;
     for (uint32_t i = 0; i < rows; ++i) {
-        m_pHud->showResultRow(i, m_records[m_places[i].lane].time);
+        getHud()->showResultRow(i, m_records[m_places[i].lane].time);
     }
 }
 
@@ -282,13 +282,13 @@ void C100MDirector::poseResults() {
                                               : CPlayer100M::State::DEFEAT);
             }
         }
-        m_pHud->hideResultRows(CTrackLayout::NR_RESULT_ROWS);
+        getHud()->hideResultRows(CTrackLayout::NR_RESULT_ROWS);
         for (uint32_t lane = 1; lane < NR_LANES; ++lane) {
             getRunner(lane)->setVisible(false);
         }
         getScene100M()->setupResultCameras();
         storeResult();
-        m_pHud->hidePanelExtra();
+        getHud()->hidePanelExtra();
         return;
     }
     CPlayer100M* const p2 = getRunner(1);
@@ -304,13 +304,13 @@ void C100MDirector::poseResults() {
         winner->setState(CPlayer100M::State::WIN);
         loser->setState(CPlayer100M::State::DEFEAT);
     }
-    m_pHud->hideResultRows(2);
+    getHud()->hideResultRows(2);
     storeResult();
     getScene100M()->setupResultCameras();
 }
 
 void C100MDirector::updateWinLose() {
-    if (!m_pHud->isResultEnded()) {
+    if (!getHud()->isResultEnded()) {
         return;
     }
     EventSound::stopSeAll(SE_FADE_RESULT_MS);
@@ -329,7 +329,7 @@ void C100MDirector::updateWinLoseWaiting() {
 }
 
 void C100MDirector::updatePublish() {
-    if (!m_pHud->isResultEnded()) {
+    if (!getHud()->isResultEnded()) {
         return;
     }
     RaceOutcome outcome = hasPlayer1Won() ? RaceOutcome::WinSingle : RaceOutcome::LoseSingle;
@@ -337,6 +337,6 @@ void C100MDirector::updatePublish() {
         outcome = isTie() ? RaceOutcome::Draw
                           : (hasPlayer1Won() ? RaceOutcome::WinPlayer1 : RaceOutcome::WinPlayer2);
     }
-    m_pHud->showOutcome(outcome);
+    getHud()->showOutcome(outcome);
     m_state.set(State::TICKET);
 }

@@ -211,7 +211,6 @@ constexpr RaceHudTable HUD_TABLE = {
     .layoutRows = manifest_row::sprint100m::LAYOUT_ROWS,
     .listSize = NR_LIST_ELEMENTS,
     .panelFile = PANEL_FILE,
-    .resultFile = RESULT_FILE,
     .panel = element::PANEL,
     .caption = element::CAPTION,
     .prompts = {element::PROMPT_1, element::PROMPT_2},

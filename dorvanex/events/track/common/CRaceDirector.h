@@ -58,7 +58,6 @@ public:
     // ms since the gun.
     float getRaceClock() const { return m_raceClock; }
     bool hasNewRecord() const { return m_newRecord; }
-    bool isTicketHandled() const { return m_ticketHandled; }
     // Whether element e plays (drawing on); false for a missing element.
     bool isElementShown(uint32_t e) const;
     uint32_t getElementLayer(uint32_t e) const;
@@ -122,7 +121,6 @@ protected:
 
     float m_raceClock = 0.0f;
     bool m_newRecord = false;
-    bool m_ticketHandled = false;
     int32_t m_characters[NR_LANES] = {};
 
 private:

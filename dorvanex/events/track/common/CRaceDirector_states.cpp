@@ -137,11 +137,9 @@ void CRaceDirector::updateTicket() {
     if (!getHud()->isCaptionEnded()) {
         return;
     }
-    if (!m_ticketHandled) {
-        m_ticketHandled = true;
-        if (startTicketMove(!losesTicket())) {
-            EventSound::playSe(isBattle() ? SE_TICKET_MULTI : SE_TICKET);
-        }
+    // The base takes the ticket once; the frames after only wait for its move.
+    if (startTicketMove(!losesTicket())) {
+        EventSound::playSe(isBattle() ? SE_TICKET_MULTI : SE_TICKET);
     }
     handOverOnceMoved([] { EventSound::stopSeAll(SE_FADE_END_MS); });
 }

@@ -28,7 +28,11 @@ constexpr bool SHARED = true;
 } // namespace
 
 CTrackHud::CTrackHud(const bool battle, const RaceHudTable& table)
-    : CEventHudShell({.event = table.event, .nrSlots = table.listSize}, battle), m_table(table) {}
+    : CEventHudShell({.event = table.event,
+                      .nrSlots = table.listSize,
+                      .nrScores = CTrackLayout::NR_RESULT_ROWS},
+                     battle),
+      m_table(table) {}
 
 CTrackHud::~CTrackHud() = default;
 
@@ -47,8 +51,7 @@ void CTrackHud::startOwn() {
         const Element& row = rows[e];
         m_slots.add(e, m_files[row.file], row.layer, row.priority, cells[row.callback], this);
     }
-    m_layout.createDisplays(static_cast<int32_t>(m_table.event), isBattle(),
-                            m_files[m_table.resultFile]);
+    m_layout.createDisplays(static_cast<int32_t>(m_table.event), isBattle());
     // In a battle each player's clock, time plate and running time belong to that player's
     // half of the split screen.
     if (isBattle()) {
@@ -135,10 +138,6 @@ void CTrackHud::drawOwn() {
     if (m_timesShown) {
         m_layout.time(0)->draw();
         m_layout.time(battle ? CTrackLayout::TIME_BATTLE : CTrackLayout::TIME_BEST)->draw();
-    }
-    const uint32_t rows = battle ? 2 : CTrackLayout::NR_RESULT_ROWS;
-    for (uint32_t i = 0; i < rows; ++i) {
-        m_layout.resultRow(i)->draw();
     }
 }
 
@@ -284,7 +283,7 @@ void CTrackHud::closeResult() {
 }
 
 void CTrackHud::showResultRow(const uint32_t row, const float seconds) {
-    if (CResultScore* const score = m_layout.resultRow(row); score != nullptr) {
+    if (CResultScore* const score = resultRow(row); score != nullptr) {
         score->setVisible(true);
         score->setValue(seconds);
     }
@@ -292,7 +291,7 @@ void CTrackHud::showResultRow(const uint32_t row, const float seconds) {
 
 void CTrackHud::hideResultRows(const uint32_t rows) {
     for (uint32_t i = 0; i < rows; ++i) {
-        m_layout.resultRow(i)->setVisible(false);
+        resultRow(i)->setVisible(false);
     }
 }
 

@@ -76,7 +76,8 @@ public:
     uint32_t getLayer(uint32_t e) const;
     // The live time of player p (0, 1), the best record (2).
     CScoreBase* time(uint32_t i) const { return m_layout.time(i); }
-    CResultScore* resultRow(uint32_t i) const { return m_layout.resultRow(i); }
+    // The result board's rows (the shell's result scores); null out of range.
+    CResultScore* resultRow(uint32_t i) const { return scoreAt(i); }
 
     // A race's element row: {index into the files, first layer, priority, index into the
     // callbacks (0: none)}.

@@ -4,7 +4,6 @@
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldTables.h"
-#include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/play/CGameWork.h"
@@ -44,13 +43,9 @@ void CTrackLayout::createScores() {
     for (std::unique_ptr<CScoreBase>& t : m_times) {
         t = std::make_unique<CScoreBase>();
     }
-    for (std::unique_ptr<CResultScore>& row : m_resultRows) {
-        row = std::make_unique<CResultScore>();
-    }
 }
 
-void CTrackLayout::createDisplays(const int32_t event, const bool battle,
-                                  CDldFile* const resultLayout) {
+void CTrackLayout::createDisplays(const int32_t event, const bool battle) {
     ZqGlTexture* const digits = findHudTexture(SCORE_TEXTURE);
     m_times[0]->create(digits, SCORE_DIGITS, nullptr, false);
     m_times[0]->setPosition(TIME_P1_X, TIME_P1_Y);
@@ -65,10 +60,6 @@ void CTrackLayout::createDisplays(const int32_t event, const bool battle,
     for (std::unique_ptr<CScoreBase>& t : m_times) {
         t->setVisible(false);
     }
-    for (std::unique_ptr<CResultScore>& row : m_resultRows) {
-        row->createFromLayout(static_cast<uint32_t>(event), resultLayout);
-        row->setVisible(false);
-    }
 }
 
 void CTrackLayout::release() {
@@ -76,12 +67,6 @@ void CTrackLayout::release() {
         if (t) {
             t->release();
             t.reset();
-        }
-    }
-    for (std::unique_ptr<CResultScore>& row : m_resultRows) {
-        if (row) {
-            row->release();
-            row.reset();
         }
     }
 }

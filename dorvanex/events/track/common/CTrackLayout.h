@@ -1,7 +1,7 @@
-// CTrackLayout: a sprint race's (100 m, 110 m) time displays and result rows, and the cell
-// helpers its heads-up's callbacks share. The displays are texture 163's digits at the race's
-// places, all hidden until the race shows them. Drawing order stays the director's. Main thread
-// only.
+// CTrackLayout: a sprint race's (100 m, 110 m) time displays, the count of its result rows (the
+// heads-up shell's result scores), and the cell helpers its heads-up's callbacks share. The
+// displays are texture 163's digits at the race's places, all hidden until the race shows them.
+// Drawing order stays the director's. Main thread only.
 #pragma once
 
 #include "dorvanex/dld/CDldTypes.h"
@@ -10,7 +10,6 @@
 #include <memory>
 
 class CDldFile;
-class CResultScore;
 class CScoreBase;
 
 class CTrackLayout {
@@ -36,26 +35,21 @@ public:
     CTrackLayout(const CTrackLayout&) = delete;
     CTrackLayout& operator=(const CTrackLayout&) = delete;
 
-    // The displays and rows, not yet made (at the chapter's create).
+    // The displays, not yet made (at the chapter's create).
     void createScores();
-    // The displays at their places (battle: player 2's, else the best value of the event) and
-    // the result rows from the result layout; all hidden.
-    void createDisplays(int32_t event, bool battle, CDldFile* resultLayout);
+    // The displays at their places (battle: player 2's, else the best value of the event), all
+    // hidden.
+    void createDisplays(int32_t event, bool battle);
 
     CScoreBase* time(uint32_t i) const {
         ZQ_ASSERT(i < NR_TIMES, "time out of range");
         return m_times[i].get();
     }
-    CResultScore* resultRow(uint32_t i) const {
-        ZQ_ASSERT(i < NR_RESULT_ROWS, "result row out of range");
-        return m_resultRows[i].get();
-    }
-    // Releases the displays and rows (safe to call twice).
+    // Releases the displays (safe to call twice).
     void release();
 
 private:
     std::unique_ptr<CScoreBase> m_times[NR_TIMES];
-    std::unique_ptr<CResultScore> m_resultRows[NR_RESULT_ROWS];
 };
 
 // A cell callback that draws nothing (a layer played for its timing only).

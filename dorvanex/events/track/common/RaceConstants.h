@@ -98,12 +98,10 @@ constexpr bool raceStepOf(const RaceStateRow<State, Shared> (&rows)[N], const St
 // where the races differ) its intentions play. Kept in the race's constants header.
 struct RaceHudTable {
     uint32_t event;
-    // The layouts by file (manifest rows), the element list's size, the files of the race panel
-    // and of the result board.
+    // The layouts by file (manifest rows), the element list's size, the file of the race panel.
     std::span<const uint32_t> layoutRows;
     uint32_t listSize;
     uint32_t panelFile;
-    uint32_t resultFile;
     // Elements.
     uint32_t panel;
     uint32_t caption;

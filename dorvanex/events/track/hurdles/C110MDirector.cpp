@@ -35,7 +35,7 @@ const CRaceDirector::Race RACE = {EVENT,    rows::SOUND_ROWS, rows::CAMERA_ROWS,
 
 C110MDirector::C110MDirector() : CRaceDirector(RACE) {
     setScene(std::make_unique<C110MScene>(this));
-    m_pHud = makeHud<C110MHud>(isBattle());
+    makeHud<C110MHud>(isBattle());
     runStateTimer(m_state);
 }
 
@@ -188,8 +188,8 @@ bool C110MDirector::updateLogic() {
             return true;
         }
         if (p1->getFalseStartCount() == 1 && !p1->isReturned()) {
-            m_pHud->showFoul(0);
-            m_pHud->hidePrompt(0);
+            getHud()->showFoul(0);
+            getHud()->hidePrompt(0);
             for (uint32_t i = 1; i < getNrRunners(); ++i) {
                 if (C110MPlayer* const runner = getRunner(i); runner != nullptr) {
                     runner->setHold();
@@ -232,12 +232,12 @@ bool C110MDirector::updateLogic() {
             m_pBystander = p1;
         }
         if (foul1 || foul2) {
-            m_pHud->hidePrompt(0);
-            m_pHud->hidePrompt(1);
+            getHud()->hidePrompt(0);
+            getHud()->hidePrompt(1);
             if (m_pBystander == nullptr && foul1 && foul2) {
-                m_pHud->showBothFouls();
+                getHud()->showBothFouls();
             } else if (m_pBystander != nullptr) {
-                m_pHud->showFoul(m_pBystander == p1 ? 1 : 0);
+                getHud()->showFoul(m_pBystander == p1 ? 1 : 0);
                 m_pBystander->setCrash();
             }
             EventSound::playSe(SE_FOUL);
@@ -322,8 +322,8 @@ void C110MDirector::updateLiveTimes() {
     for (uint32_t p = 0; p < players; ++p) {
         const C110MPlayer* const runner = getRunner(p);
         if (runner != nullptr) {
-            m_pHud->setTime(p, runner->isFinished() && m_recorded[p] ? getTime(p)
-                                                                     : m_raceClock / 1000.0f);
+            getHud()->setTime(p, runner->isFinished() && m_recorded[p] ? getTime(p)
+                                                                       : m_raceClock / 1000.0f);
         }
     }
 }
@@ -336,7 +336,7 @@ void C110MDirector::updateHudView() {
     }
     view.player1Place = getPlace(0);
     view.draw = isDraw();
-    m_pHud->setView(view);
+    getHud()->setView(view);
 }
 
 void C110MDirector::drawObjects(const float dt) {

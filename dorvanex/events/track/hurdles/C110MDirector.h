@@ -24,6 +24,8 @@ class C110MScene;
 
 class C110MDirector : public CRaceDirector {
 public:
+    // The event's heads-up (made with the director, never null).
+    C110MHud* getHud() const override { return hudAs<C110MHud>(); }
     using State = hurdles110::DirectorState;
 
     C110MDirector();
@@ -48,7 +50,6 @@ public:
     // The hurdle row of runner i (single: 2, 0, 1, 3; battle: 1, 2).
     uint32_t getRunnerRow(uint32_t i) const;
     C110MScene* getScene110M() const;
-    C110MHud* getHud() const override { return m_pHud; }
     // ms waited for the gun so far (while the state is GO).
     float getGoTimer() const { return m_state.time(); }
     // Place (1 to 4; 0 without an entry) and time (seconds; 0 without an entry) of runner i.
@@ -126,7 +127,4 @@ private:
     bool m_fireworks = false;
     uint32_t m_hurdleDownSounds = 0;
     C110MHurdle* m_pKnocked = nullptr;
-
-    // Handed to the base, which drives its life.
-    C110MHud* m_pHud = nullptr;
 };

@@ -92,7 +92,7 @@ void C110MDirector::onFading() {
 }
 
 void C110MDirector::onFadedIn() {
-    m_pHud->hideIntroductionPanel();
+    getHud()->hideIntroductionPanel();
     m_markerVisible[0] = false;
     m_markerVisible[1] = false;
     startRaceCamera();
@@ -136,11 +136,11 @@ void C110MDirector::updateGo() {
 }
 
 void C110MDirector::fireGun() {
-    m_pHud->showGun();
+    getHud()->showGun();
     EventSound::playBgm(BGM_RACE);
     EventSound::playSe(SE_CHEER);
     EventSound::playSe(SE_GUN);
-    m_pHud->runClocks();
+    getHud()->runClocks();
     m_state.set(State::MAIN);
 }
 
@@ -159,19 +159,19 @@ void C110MDirector::updatePrompts(const uint32_t player) {
     const bool jump = inWindow && !m_promptLatch[player];
     if (jump) {
         if (!m_jumpPrompt[player]) {
-            m_pHud->showJumpPrompt(player);
+            getHud()->showJumpPrompt(player);
         }
         m_jumpPrompt[player] = true;
         m_tapPrompt[player] = false;
     } else if (tap) {
         if (!m_tapPrompt[player]) {
-            m_pHud->showTapPrompt(player);
+            getHud()->showTapPrompt(player);
         }
         m_tapPrompt[player] = true;
         m_jumpPrompt[player] = false;
     } else {
         if (m_tapPrompt[player] || m_jumpPrompt[player]) {
-            m_pHud->hidePrompt(player);
+            getHud()->hidePrompt(player);
         }
         m_tapPrompt[player] = false;
         m_jumpPrompt[player] = false;
@@ -243,7 +243,7 @@ void C110MDirector::updateMain(const float dt) {
         const C110MPlayer* const runner = getRunner(p);
         const float range = MAX_SPEED - MIN_SPEED;
         const float value = (runner->getSpeed() - MIN_SPEED) / range;
-        m_pHud->setGauge(value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value), p);
+        getHud()->setGauge(value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value), p);
         updatePrompts(p);
     }
     if (!isBattle()) {
@@ -263,8 +263,8 @@ void C110MDirector::updateMain(const float dt) {
     }
     for (uint32_t p = 0; p < getNrHumans(); ++p) {
         if (getRunner(p)->isFinished()) {
-            m_pHud->hidePrompt(p);
-            m_pHud->stopClock(p);
+            getHud()->hidePrompt(p);
+            getHud()->stopClock(p);
         }
     }
     if (allRecorded && allStopped) {
@@ -322,7 +322,7 @@ void C110MDirector::onRaceEnd() {
 void C110MDirector::showResultRows() {
     const uint32_t rows = isBattle() ? 2 : NR_ROWS;
     for (uint32_t n = 0; n < rows; ++n) {
-        m_pHud->showResultRow(n, getFinisherTime(n));
+        getHud()->showResultRow(n, getFinisherTime(n));
     }
 }
 
@@ -358,16 +358,16 @@ void C110MDirector::poseResults() {
 void C110MDirector::takeResult() {
     EventSound::stopSeAll(SE_FADE_RESULT_MS);
     if (!isBattle()) {
-        m_pHud->hidePanelExtra();
+        getHud()->hidePanelExtra();
     }
     takeBoardAway();
     if (!isBattle()) {
         for (uint32_t i = 1; i < getNrRunners(); ++i) {
             getRunner(i)->setVisible(false);
         }
-        m_pHud->hideResultRows(CTrackLayout::NR_RESULT_ROWS);
+        getHud()->hideResultRows(CTrackLayout::NR_RESULT_ROWS);
     } else {
-        m_pHud->hideResultRows(2);
+        getHud()->hideResultRows(2);
     }
     if (isBattle() && m_draw) {
         m_state.set(State::DRAW);
@@ -410,7 +410,7 @@ void C110MDirector::updateResult() {
 }
 
 void C110MDirector::updatePose() {
-    if (!m_pHud->isResultEnded()) {
+    if (!getHud()->isResultEnded()) {
         return;
     }
     for (uint32_t p = 0; p < getNrHumans(); ++p) {
@@ -424,6 +424,6 @@ void C110MDirector::updatePose() {
     } else if (m_state.is(State::LOSE)) {
         outcome = isBattle() ? RaceOutcome::WinPlayer2 : RaceOutcome::LoseSingle;
     }
-    m_pHud->showOutcome(outcome);
+    getHud()->showOutcome(outcome);
     m_state.set(State::TICKET);
 }

@@ -217,7 +217,6 @@ constexpr RaceHudTable HUD_TABLE = {
     .layoutRows = manifest_row::hurdles::LAYOUT_ROWS,
     .listSize = element::COUNT,
     .panelFile = fileOf(LayoutFile::PANEL),
-    .resultFile = fileOf(LayoutFile::RESULT),
     .panel = element::PANEL,
     .caption = element::CAPTION,
     .prompts = {element::PROMPT_1, element::PROMPT_2},

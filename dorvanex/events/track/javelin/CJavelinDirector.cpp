@@ -38,7 +38,7 @@ const ZqVector3 SHADOW_NORMAL(0.0f, 1.0f, 0.0f);
 } // namespace
 
 CJavelinDirector::CJavelinDirector() : CGameDirector(EVENT) {
-    m_pHud = makeHud<CJavelinHud>(isBattle());
+    makeHud<CJavelinHud>(isBattle());
     runStateTimer(m_state);
 }
 
@@ -47,22 +47,17 @@ CJavelinDirector::~CJavelinDirector() = default;
 void CJavelinDirector::setTapPrompt(const uint32_t player, const bool shown) {
     ZQ_ASSERT(player < getNrThrowers(), "player out of range");
     m_tapPrompt[player] = shown;
-    if (!m_pHud) {
-        return;
-    }
     if (shown) {
-        m_pHud->showTapPrompt(player);
+        getHud()->showTapPrompt(player);
     } else {
-        m_pHud->hideTapPrompt(player);
+        getHud()->hideTapPrompt(player);
     }
 }
 
 void CJavelinDirector::onRunUp(const uint32_t player) {
     // Tap to build the speed up, while the power shows.
     setTapPrompt(player, true);
-    if (m_pHud) {
-        m_pHud->showPowerGauge(player);
-    }
+    getHud()->showPowerGauge(player);
 }
 
 void CJavelinDirector::onTopSpeed(const uint32_t player) {
@@ -75,10 +70,8 @@ void CJavelinDirector::onSpeedDropped(const uint32_t player) {
 
 void CJavelinDirector::onRunSpeed(const uint32_t player, const float speedShare,
                                   const float powerShare) {
-    if (m_pHud) {
-        m_pHud->setPanelGauge(speedShare, player);
-        m_pHud->setGaugeTarget(player, powerShare);
-    }
+    getHud()->setPanelGauge(speedShare, player);
+    getHud()->setGaugeTarget(player, powerShare);
 }
 
 void CJavelinDirector::onToThrow(const uint32_t player) {
@@ -86,55 +79,44 @@ void CJavelinDirector::onToThrow(const uint32_t player) {
     if (m_tapPrompt[player]) {
         setTapPrompt(player, false);
     }
-    if (m_pHud) {
-        m_pHud->showToThrowGauge(player);
-    }
+    getHud()->showToThrowGauge(player);
 }
 
 void CJavelinDirector::onAngleSweep(const uint32_t player) {
     // The middle button fixes the angle.
     setPlayerLamps(player, false, true, false);
-    if (m_pHud) {
-        m_pHud->showAnglePrompt(player);
-        m_pHud->showAngleGauge(player);
-    }
+    getHud()->showAnglePrompt(player);
+    getHud()->showAngleGauge(player);
 }
 
 void CJavelinDirector::onAngleFixed(const uint32_t player) {
-    if (m_pHud) {
-        m_pHud->freezeGauge(player);
-        m_pHud->hideAnglePrompt(player);
-    }
+    getHud()->freezeGauge(player);
+    getHud()->hideAnglePrompt(player);
 }
 
 void CJavelinDirector::onFollowThrough(const uint32_t player) {
     setButtonLamp(player, BUTTON_MIDDLE, false);
-    if (m_pHud) {
-        m_pHud->hideGauge(player);
-    }
+    getHud()->hideGauge(player);
 }
 
 void CJavelinDirector::onFoul(const uint32_t player) {
-    if (m_pHud) {
-        m_pHud->showFoul(player);
-    }
+    getHud()->showFoul(player);
     ZQ_ASSERT(player < getNrThrowers(), "player out of range");
     ++m_fouls[player];
 }
 
 void CJavelinDirector::giveGoAhead(const uint32_t player, CJavelinPlayer& thrower) {
     const ThrowState state = thrower.getState();
-    const bool throwing =
-        state != ThrowState::TO_THROW || !m_pHud || m_pHud->isToThrowGaugeEnded(player);
+    const bool throwing = state != ThrowState::TO_THROW || getHud()->isToThrowGaugeEnded(player);
     const bool foulCalled = state != ThrowState::MEASURED || !thrower.isFoul() ||
-                            thrower.isThrowEnded() || !m_pHud || m_pHud->isFoulEnded(player);
+                            thrower.isThrowEnded() || getHud()->isFoulEnded(player);
     thrower.setGoAhead(throwing, foulCalled);
 }
 
 void CJavelinDirector::updateHudView() {
     JavelinHudView view;
     std::copy(std::begin(m_standings), std::end(m_standings), view.standings);
-    m_pHud->setView(view);
+    getHud()->setView(view);
 }
 
 JavelinResult CJavelinDirector::makeResult() const {
@@ -433,7 +415,7 @@ void CJavelinDirector::onUpdate(const float dt) {
         return;
     }
     // The result table started to go in the heads-up's update of this frame.
-    const bool closing = m_state.is(State::RESULT_DISPLAY) && m_pHud->isResultClosing();
+    const bool closing = m_state.is(State::RESULT_DISPLAY) && getHud()->isResultClosing();
     if (closing && !m_resultClosing) {
         EventSound::playSe(SE_NAMES[SE_FADE_OUT_RESULT]);
     }

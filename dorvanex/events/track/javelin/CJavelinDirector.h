@@ -19,6 +19,7 @@
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/EventButtons.h"
 #include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/events/track/javelin/CJavelinHud.h"
 #include "dorvanex/events/track/javelin/CJavelinPlayer.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 
@@ -28,12 +29,13 @@
 #include <utility>
 
 class CJavelinCamera;
-class CJavelinHud;
 class CJavelinSpear;
 struct JavelinResult;
 
 class CJavelinDirector : public CGameDirector, private CJavelinPlayer::Listener {
 public:
+    // The event's heads-up (made with the director, never null).
+    CJavelinHud* getHud() const { return hudAs<CJavelinHud>(); }
     using State = javelin::DirectorState;
     using StateMachine = EventStateMachine<State>;
     static constexpr uint32_t NR_ROWS = 4;
@@ -66,7 +68,6 @@ public:
     int32_t getPlace() const { return m_place; }
     bool isDraw() const { return m_draw; }
     bool isNewRecord() const { return m_newRecord; }
-    bool isTicketPending() const { return m_ticketPending; }
     int32_t getRivalCharacter(uint32_t i) const {
         ZQ_ASSERT(i < 3, "rival out of range");
         return m_rivalCharacter[i];
@@ -87,7 +88,6 @@ public:
     }
     bool isEmitterOn(uint32_t i) const { return i < javelin::NR_EMITTERS && m_emitterOn[i]; }
 
-    CJavelinHud* getHud() const { return m_pHud; }
     CJavelinCamera* getJavelinCamera() const { return m_camera.get(); }
     CJavelinPlayer* getThrower(uint32_t player) const;
     uint32_t getNrThrowers() const { return isBattle() ? 2u : 1u; }
@@ -133,6 +133,8 @@ private:
     void updateTicket();
     // The panel put away and the sounds stopped, then the hand-over.
     void finish();
+    // A single-mode winner keeps the ticket (the base's rule); known from END_AEP on.
+    bool keepsTicket() const { return !isBattle() && m_place == 0; }
     void putAway();
     void computeStandings(bool drawRivals);
     void storeResult();
@@ -142,8 +144,6 @@ private:
     bool isFadedOut() const;
     void hideOther(uint32_t shown, bool hide);
 
-    // Handed to the base, which drives its life.
-    CJavelinHud* m_pHud = nullptr;
     std::unique_ptr<CJavelinCamera> m_camera;
     StateMachine m_state{javelin::DIRECTOR_STATES, State::BEFORE_START,
                          [this](const State s) { enterState(s); }};
@@ -153,7 +153,6 @@ private:
     uint8_t m_draw = false;
     // The introduction closes: the banner goes and the screen fades out.
     uint8_t m_introClosing = false;
-    uint8_t m_ticketPending = false;
     uint8_t m_newRecord = false;
     // Single mode's rivals, drawn with the objects.
     int32_t m_rivalCharacter[3] = {};

@@ -37,9 +37,9 @@ void CJavelinDirector::enterState(const State state) {
         if (battle) {
             setButtonLamp(1, BUTTON_MIDDLE, true);
             setSplitScreen(true);
-            m_pHud->showDivider();
+            getHud()->showDivider();
         }
-        m_pHud->showBanner(m_attempt);
+        getHud()->showBanner(m_attempt);
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
             getThrower(p)->setState(ThrowState::INTRODUCTION);
             m_camera->setSetup(CJavelinCamera::SETUP_INTRODUCTION, true, p, false);
@@ -49,7 +49,7 @@ void CJavelinDirector::enterState(const State state) {
     case State::RANK_SHOW:
         m_place = 4;
         m_draw = false;
-        m_pHud->reset(m_attempt);
+        getHud()->reset(m_attempt);
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
             CJavelinPlayer* const thrower = getThrower(p);
             thrower->reset(m_attempt);
@@ -66,18 +66,18 @@ void CJavelinDirector::enterState(const State state) {
         CGameFade::startFadeIn(RANK_FADE_IN_MS);
         computeStandings(true);
         if (!battle) {
-            m_pHud->showStandings(m_standings, NR_ROWS);
+            getHud()->showStandings(m_standings, NR_ROWS, &getButtons());
         }
-        m_pHud->setPanelVisible(true);
+        getHud()->setPanelVisible(true);
         if (!battle) {
-            m_pHud->setExtraVisible(true);
+            getHud()->setExtraVisible(true);
         }
         if (m_attempt == 0) {
             EventSound::playBgm(BGM_NAMES[BGM_EVENT]);
         }
         break;
     case State::CHANCE_NUM_SHOW:
-        m_pHud->playAttemptNumber(m_attempt);
+        getHud()->playAttemptNumber(m_attempt);
         EventSound::playSe(SE_NAMES[m_attempt == 0 ? SE_FIRST_TRY : SE_SECOND_TRY]);
         break;
     case State::GAME_START:
@@ -94,15 +94,15 @@ void CJavelinDirector::enterState(const State state) {
         }
         break;
     case State::IN_GAME:
-        m_pHud->playStartSignal();
+        getHud()->playStartSignal();
         EventSound::playSe(SE_NAMES[SE_START]);
         break;
     case State::RESULT_DISPLAY:
         computeStandings(false);
-        m_pHud->showResult(makeResult());
+        getHud()->showResult(makeResult());
         EventSound::playSe(SE_NAMES[battle ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT]);
         if (!battle) {
-            m_pHud->setExtraVisible(false);
+            getHud()->setExtraVisible(false);
         }
         if (m_attempt == 1) {
             storeResult();
@@ -139,23 +139,15 @@ void CJavelinDirector::enterState(const State state) {
         break;
     }
     case State::END_AEP:
-        if (!battle) {
-            if (m_place == 0) {
-                m_pHud->showOutcome(0);
-            } else {
-                m_pHud->showOutcome(1);
-                m_ticketPending = true;
-            }
-        } else {
-            m_ticketPending = true;
-            m_pHud->showOutcome(m_draw ? 2 : m_place);
-        }
+        getHud()->showOutcome(battle && m_draw ? CJavelinHud::Outcome::DRAW
+                              : m_place == 0   ? CJavelinHud::Outcome::WIN
+                                               : CJavelinHud::Outcome::LOSE);
         break;
     case State::TICKET:
-        if (m_ticketPending) {
+        // Entered only when the ticket is not kept; the attract demo starts no move and plays
+        // no sound.
+        if (startTicketMove(keepsTicket())) {
             EventSound::playSe(SE_NAMES[battle ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET]);
-            // Pending means the ticket is not kept; the attract demo starts no move.
-            startTicketMove(false);
         }
         break;
     case State::SCENE_INTRODUCTION:
@@ -225,7 +217,7 @@ void CJavelinDirector::updateIntroduction() {
             EventSound::playSe(CURSOR_OK_SE);
         }
         if (allDone || pressed) {
-            m_pHud->closeBanner();
+            getHud()->closeBanner();
             CGameFade::startFadeOut(INTRO_FADE_MS);
             m_introClosing = true;
         }
@@ -239,15 +231,18 @@ void CJavelinDirector::updateIntroduction() {
 
 void CJavelinDirector::updateRankShow(const float dt) {
     // Single mode: the rank board, until it has gone; battle mode: the state's time.
-    const bool over =
-        isBattle() ? m_state.isTimedOut() : !m_pHud->updateStandings(dt, getButtons());
+    bool over = m_state.isTimedOut();
+    if (!isBattle()) {
+        getHud()->stepStandings(dt);
+        over = getHud()->isStandingsEnded();
+    }
     if (over) {
         setState(State::CHANCE_NUM_SHOW);
     }
 }
 
 void CJavelinDirector::updateAttemptNumber() {
-    if (m_pHud->isAttemptNumberEnded() || m_state.isTimedOut()) {
+    if (getHud()->isAttemptNumberEnded() || m_state.isTimedOut()) {
         setState(State::GAME_START);
     }
 }
@@ -270,11 +265,11 @@ void CJavelinDirector::updateInGame() {
 
 void CJavelinDirector::updateResult() {
     // A press while the table holds sends it away.
-    if (anyButton() && m_pHud->isResultHeld()) {
+    if (anyButton() && getHud()->isResultHeld()) {
         EventSound::playSe(CURSOR_OK_SE);
-        m_pHud->skipResult();
+        getHud()->skipResult();
     }
-    if (m_pHud->isResultEnded() || m_state.isTimedOut()) {
+    if (getHud()->isResultEnded() || m_state.isTimedOut()) {
         setState(m_attempt == 1 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
     }
 }
@@ -299,16 +294,16 @@ void CJavelinDirector::updateEndAnimation() {
 }
 
 void CJavelinDirector::updateEndLayout() {
-    if (isBattle() || !m_ticketPending) {
+    if (isBattle() || keepsTicket()) {
         for (const char16_t* const name : FIREWORK_SE_NAMES) {
             EventSound::stopSe(name, FIREWORK_FADE_MS);
         }
     }
     // The verdict played out: the ticket's move, or the hand-over; past the time limit the
     // hand-over at once.
-    if (m_pHud->isOutcomeEnded() && m_ticketPending) {
+    if (getHud()->isOutcomeEnded() && !keepsTicket()) {
         setState(State::TICKET);
-    } else if (m_pHud->isOutcomeEnded() || m_state.isTimedOut()) {
+    } else if (getHud()->isOutcomeEnded() || m_state.isTimedOut()) {
         finish();
     }
 }
@@ -325,8 +320,8 @@ void CJavelinDirector::finish() {
 }
 
 void CJavelinDirector::putAway() {
-    m_pHud->setPanelVisible(false);
-    if (!m_ticketPending) {
+    getHud()->setPanelVisible(false);
+    if (keepsTicket()) {
         CCommonEffectFire::getInstance()->reset();
     }
     EventSound::stopSeAll(SE_STOP_MS);

@@ -158,6 +158,7 @@ CJavelinHud::CJavelinHud(const bool battle)
                       .rankBoard = true,
                       .board = javelin::EVENT,
                       .boardMs = RANK_BOARD_MS,
+                      .standingsByEvent = true,
                       .nrScores = NR_SETS * NR_ROWS},
                      battle),
       m_battle(battle), m_tapSlots{TAP_1, battle ? TAP_2 : TAP_1},
@@ -244,8 +245,7 @@ void CJavelinHud::reset(const int32_t attempt) {
     m_resultPhase = ResultPhase::IDLE;
     m_resultAsked = m_resultSkipped = false;
     m_resultTime = 0.0f;
-    m_endKind = 3;
-    m_bannerActive = false;
+    m_banner = BannerPart::NONE;
     for (uint32_t i = 0; i < NR_ROWS; ++i) {
         m_rowFrame[i] = static_cast<int32_t>(i);
     }
@@ -264,13 +264,14 @@ void CJavelinHud::play(const uint32_t slot, const int32_t layer, const SlotEnd e
 void CJavelinHud::showBanner(const int32_t attempt) {
     // The first attempt's banner is the layer the slot was made with.
     play(BANNER, attempt > 0 ? BANNER_OPEN : CHudSlots::KEEP_LAYER, SlotEnd::STOP);
-    m_bannerActive = true;
-    m_bannerPhase = 0;
+    m_banner = BannerPart::OPENING;
 }
 
 void CJavelinHud::closeBanner() {
     play(BANNER, BANNER_CLOSE, SlotEnd::HIDE);
-    m_bannerPhase = 2;
+    if (m_banner != BannerPart::NONE) {
+        m_banner = BannerPart::CLOSING;
+    }
 }
 
 void CJavelinHud::playAttemptNumber(const int32_t attempt) {
@@ -367,19 +368,6 @@ float CJavelinHud::stepGauge(const float shown, const float target) {
 
 void CJavelinHud::setPanelGauge(const float value, const uint32_t player) {
     getPanel().setGauge(value, player);
-}
-
-void CJavelinHud::showStandings(const CRankRecord* const rows, const uint32_t count) {
-    if (CRankBoard* const board = getRankBoard(); board != nullptr) {
-        board->setRecords(rows, count);
-        board->show();
-    }
-}
-
-bool CJavelinHud::updateStandings(const float dt, const EventButtons& buttons) {
-    CRankBoard* const board = getRankBoard();
-    return board != nullptr && board->update(dt, &buttons) &&
-           board->getState() != CRankBoard::State::Idle;
 }
 
 void CJavelinHud::showResult(const JavelinResult& result) {
@@ -494,9 +482,9 @@ void CJavelinHud::stepResult(const float dt) {
     }
 }
 
-void CJavelinHud::showOutcome(const int32_t kind) {
-    m_endKind = kind;
-    ZQ_ASSERT(kind >= 0 && kind < (m_battle ? 3 : 2), "outcome out of range");
+void CJavelinHud::showOutcome(const Outcome outcome) {
+    ZQ_ASSERT(m_battle || outcome != Outcome::DRAW, "a draw in single mode");
+    const auto kind = static_cast<uint32_t>(outcome);
     const int32_t layer = m_battle ? END_BATTLE[kind] : END_SINGLE[kind];
     play(END, layer, SlotEnd::STOP);
 }
@@ -526,14 +514,12 @@ void CJavelinHud::updateBeforeSlots(const float dt) {
             m_gaugeShown[p] = stepGauge(m_gaugeShown[p], m_gaugeTarget[p]);
         }
     }
-    if (m_bannerActive) {
-        if (m_bannerPhase == 0 && m_slots.isEnded(BANNER)) {
-            play(BANNER, BANNER_LOOP, SlotEnd::LOOP);
-            m_bannerPhase = 1;
-        } else if (m_bannerPhase == 2 && m_slots.isEnded(BANNER)) {
-            m_slots.hide(BANNER);
-            m_bannerActive = false;
-        }
+    if (m_banner == BannerPart::OPENING && m_slots.isEnded(BANNER)) {
+        play(BANNER, BANNER_LOOP, SlotEnd::LOOP);
+        m_banner = BannerPart::HELD;
+    } else if (m_banner == BannerPart::CLOSING && m_slots.isEnded(BANNER)) {
+        m_slots.hide(BANNER);
+        m_banner = BannerPart::NONE;
     }
     if (m_rootIntro && m_slots.isEnded(ROOT)) {
         m_slots.hide(ROOT);

@@ -19,7 +19,6 @@
 #include <cstdint>
 
 class CResultScore;
-class EventButtons;
 struct CDldCellInfo;
 
 // What the result table's rows draw each frame, as the director holds it: the standings.
@@ -57,7 +56,7 @@ public:
 
     void showBanner(int32_t attempt);
     void closeBanner();
-    bool isBannerActive() const { return m_bannerActive; }
+    bool isBannerActive() const { return m_banner != BannerPart::NONE; }
     void playAttemptNumber(int32_t attempt);
     bool isAttemptNumberEnded() const;
     void playStartSignal();
@@ -97,19 +96,15 @@ public:
         ZQ_ASSERT(row < NR_ROWS, "row out of range");
         return m_rowFrame[row];
     }
-    // The verdict at the event's end: single mode 0 won, 1 lost; battle 0, 1 the winner, 2 a
-    // draw.
-    void showOutcome(int32_t kind);
+    // The verdict at the event's end, as player 1 sees it (battle: player 2 won is LOSE); a draw
+    // in battle mode only.
+    enum class Outcome : uint32_t { WIN = 0, LOSE = 1, DRAW = 2 };
+    void showOutcome(Outcome outcome);
     bool isOutcomeEnded() const;
-    int32_t getOutcomeKind() const { return m_endKind; }
     void setPanelVisible(bool visible);
     void setExtraVisible(bool visible);
     void showDivider();
     void setPanelGauge(float value, uint32_t player);
-    // Single mode: the rank board shows the standings, stepped with the frame's buttons (player
-    // 1's end its hold); false once it has gone (or without one).
-    void showStandings(const CRankRecord* rows, uint32_t count);
-    bool updateStandings(float dt, const EventButtons& buttons);
     // Set 0 attempt 1, set 1 attempt 2, set 2 best; rows in standings order. Null out of range.
     CResultScore* getScore(uint32_t set, uint32_t row) const;
     // Where the root panel put a gauge: 0, 1 the angle gauges, 2, 3 the to-throw gauges, 4, 5
@@ -134,6 +129,9 @@ public:
     static void rowCallback(const CDldCellInfo& info, void* user);
 
 private:
+    // The attempt banner's parts: it opens, loops while held and closes (then hidden).
+    enum class BannerPart : uint8_t { NONE, OPENING, HELD, CLOSING };
+
     // The result table's phases; IDLE before it is shown and once it has gone.
     enum class ResultPhase : int32_t { SHOW = 0, HOLD = 1, CLOSE = 2, IDLE = 3 };
     // Layout 73 into bank 1.
@@ -212,9 +210,7 @@ private:
     bool m_resultSkipped = false;
     float m_resultTime = 0.0f;
     bool m_foulShown[2] = {};
-    int32_t m_endKind = 3;
     bool m_newRecordShown = false;
-    uint8_t m_bannerActive = false;
-    uint8_t m_bannerPhase = 0;
+    BannerPart m_banner = BannerPart::NONE;
     uint8_t m_rootIntro = false;
 };

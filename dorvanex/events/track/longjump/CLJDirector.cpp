@@ -28,7 +28,7 @@ using namespace longjump;
 using JState = CLJPlayer::State;
 
 CLJDirector::CLJDirector() : CGameDirector(EVENT), m_camera(std::make_unique<CLJCamera>(*this)) {
-    m_pHud = makeHud<CLJHud>(isBattle());
+    makeHud<CLJHud>(isBattle());
     runStateTimer(m_state);
 }
 
@@ -119,7 +119,7 @@ bool CLJDirector::onLoadEnd() {
 }
 
 bool CLJDirector::onStart() {
-    m_pHud->showScores(false, m_standings, m_distances);
+    getHud()->showScores(false, m_standings, m_distances);
     return true;
 }
 
@@ -146,7 +146,7 @@ void CLJDirector::updateHudView() {
     }
     view.standings = m_standings;
     view.tie = m_tie;
-    m_pHud->setView(view);
+    getHud()->setView(view);
 }
 
 void CLJDirector::onUpdate(const float dt) {

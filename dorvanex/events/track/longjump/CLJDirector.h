@@ -14,6 +14,7 @@
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/event/EventButtons.h"
 #include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/events/track/longjump/CLJHud.h"
 #include "dorvanex/events/track/longjump/LongJumpConstants.h"
 #include "dorvanex/events/track/longjump/LongJumpRules.h"
 #include "dorvanex/play/EventId.h"
@@ -23,12 +24,13 @@
 #include <memory>
 
 class CLJCamera;
-class CLJHud;
 class CLJPlayer;
 class CLJScene;
 
 class CLJDirector : public CGameDirector {
 public:
+    // The event's heads-up (made with the director, never null).
+    CLJHud* getHud() const { return hudAs<CLJHud>(); }
     using State = longjump::DirectorState;
     static constexpr uint32_t EVENT = eventNumber(EventId::LONG_JUMP);
     static constexpr uint32_t NR_ATTEMPTS = longjump::NR_ATTEMPTS;
@@ -156,10 +158,7 @@ private:
     bool m_newRecord = false;
     bool m_tie = false;
     bool m_startPromptShown = false;
-    bool m_ticketsHandled = false;
     bool m_celebrating = false;
     bool m_attemptRunning = false;
-    // Handed to the base, which drives its life.
-    CLJHud* m_pHud = nullptr;
     std::unique_ptr<CLJCamera> m_camera;
 };

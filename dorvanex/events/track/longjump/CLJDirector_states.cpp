@@ -90,7 +90,7 @@ void CLJDirector::enterState(const State state) {
         break;
     case State::GO:
         // The try's banner: the first or the second attempt.
-        m_pHud->showTry(m_attempt == 1);
+        getHud()->showTry(m_attempt == 1);
         EventSound::playSe(m_attempt == 1 ? sound::FIRST_TRY : sound::SECOND_TRY);
         break;
     case State::END_WAITING:
@@ -119,7 +119,7 @@ void CLJDirector::updateIntroduction() {
     if (isBattle()) {
         setSplitScreen(true);
     }
-    m_pHud->showIntroduction();
+    getHud()->showIntroduction();
     m_camera->setEntry(ENTRY_INTRO);
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         getJumper(p)->setState(JState::INTRODUCTION);
@@ -134,7 +134,7 @@ void CLJDirector::updateIntroductionCamera() {
         EventSound::playSe(sound::CURSOR_OK);
     }
     if (camera == nullptr || camera->isEnd() || getJumper(0)->isAnimationEnded() || pressed) {
-        m_pHud->endIntroduction();
+        getHud()->endIntroduction();
         m_state.set(State::FADE);
     }
 }
@@ -174,12 +174,13 @@ void CLJDirector::enterRankBoard() {
     for (uint32_t i = 0; i < NR_COMPETITORS; ++i) {
         records[i] = {m_standings[i].competitor, m_standings[i].id, m_standings[i].best};
     }
-    m_pHud->showStandings(records.data(), NR_COMPETITORS);
+    getHud()->showStandings(records.data(), NR_COMPETITORS, &getButtons());
 }
 
 void CLJDirector::updateRankBoard(const float dt) {
     m_camera->updateSpeed();
-    if (m_pHud->updateStandings(dt, getButtons())) {
+    getHud()->stepStandings(dt);
+    if (!getHud()->isStandingsEnded()) {
         return;
     }
     if (CCameraAnm* const main = animatedCamera(CCameraManager::getInstance()->getMainCamera());
@@ -198,7 +199,7 @@ void CLJDirector::updateGo() {
 
 void CLJDirector::updateMain() {
     if (!m_startPromptShown && getJumper(0)->isReady()) {
-        m_pHud->showGo();
+        getHud()->showGo();
         EventSound::playSe(sound::START);
         m_startPromptShown = true;
     }
@@ -217,7 +218,7 @@ void CLJDirector::updateMain() {
 void CLJDirector::enterEndWaiting() {
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         if (getJumper(p)->isFoul()) {
-            m_pHud->showFoul(p);
+            getHud()->showFoul(p);
         }
     }
     m_attemptRunning = false;
@@ -255,41 +256,41 @@ void CLJDirector::updateJumper(const uint32_t p) {
         m_camera->setPlayerEntry(p, ENTRY_MISSED);
         per.fallCamera = true;
     }
-    m_pHud->setGauge(std::clamp(j->getSpeedRatio(), 0.0f, 1.0f), p);
+    getHud()->setGauge(std::clamp(j->getSpeedRatio(), 0.0f, 1.0f), p);
 
     // Prompts: tapping during the run-up, the jump button in the window.
     if (s == JState::RUN_UP && !per.runPrompt) {
         per.runPrompt = true;
-        m_pHud->showTapPrompt(p);
+        getHud()->showTapPrompt(p);
     }
     if (per.runPrompt && !per.jumpPrompt && j->getSpeed() > SPEED_PROMPT_OFF &&
-        m_pHud->isPromptShown(p)) {
-        m_pHud->hidePrompt(p);
+        getHud()->isPromptShown(p)) {
+        getHud()->hidePrompt(p);
     }
     if (j->isWindowOpen() && !per.jumpPrompt) {
         per.jumpPrompt = true;
-        m_pHud->showJumpPrompt(p);
+        getHud()->showJumpPrompt(p);
     }
     if (per.jumpPrompt && !per.jumpPromptDone &&
         (getButtons().isOn(p, BUTTON_JUMP) || !j->isWindowOpen() || j->isFoul())) {
         per.jumpPromptDone = true;
-        m_pHud->hidePrompt(p);
+        getHud()->hidePrompt(p);
     }
 
     // The speed bar's frame follows the run-up, the take-off and the window.
     using Bar = CLJHud::Bar;
     if (s == JState::RUN_UP && !per.runGauge) {
         per.runGauge = true;
-        m_pHud->showBar(p, Bar::RunUp);
+        getHud()->showBar(p, Bar::RunUp);
     } else if (s == JState::TAKE_OFF && !per.takeOffGauge) {
         per.takeOffGauge = true;
-        m_pHud->showBar(p, Bar::TakeOff);
+        getHud()->showBar(p, Bar::TakeOff);
     }
     if (j->isWindowOpen() && !j->isFoul() && !per.windowGauge) {
         per.windowGauge = true;
-        m_pHud->showBar(p, Bar::Window);
-    } else if (per.windowGauge && (!j->isWindowOpen() || j->isFoul()) && m_pHud->isBarShown(p)) {
-        m_pHud->hideBar(p);
+        getHud()->showBar(p, Bar::Window);
+    } else if (per.windowGauge && (!j->isWindowOpen() || j->isFoul()) && getHud()->isBarShown(p)) {
+        getHud()->hideBar(p);
     }
 
     // Battle: who has finished, and who waits for the other.
@@ -297,7 +298,7 @@ void CLJDirector::updateJumper(const uint32_t p) {
         per.finishedShown = true;
         const CLJPlayer* const other = getJumper(1 - p);
         if (j->isFoul() || other->getState() != JState::FINISHED) {
-            m_pHud->showFinished(p, j->isFoul());
+            getHud()->showFinished(p, j->isFoul());
         }
     }
     placeMarks(p);
@@ -334,7 +335,7 @@ void CLJDirector::placeMarks(const uint32_t p) {
 
 void CLJDirector::updateEndWaiting() {
     // A foul's call is read to its end before the board comes in where it stands.
-    if (m_state.isTimedOut() && m_pHud->areCallsEnded()) {
+    if (m_state.isTimedOut() && getHud()->areCallsEnded()) {
         m_state.set(State::RESULT);
     }
 }
@@ -343,7 +344,7 @@ void CLJDirector::updateEndWaiting() {
 // record after the second attempt).
 void CLJDirector::enterResult() {
     recordDistances();
-    m_pHud->showScores(true, m_standings, m_distances);
+    getHud()->showScores(true, m_standings, m_distances);
 
     if (isBattle()) {
         EventSound::playSe(sound::FADE_IN_RESULT_MULTI);
@@ -355,11 +356,11 @@ void CLJDirector::enterResult() {
             EventSound::playSe(sound::NEW_RECORD);
         }
     }
-    m_pHud->showResult(m_newRecord, resultWaitMs());
+    getHud()->showResult(m_newRecord, resultWaitMs());
 }
 
 void CLJDirector::updateResult() {
-    if (m_pHud->isResultEntranceEnded()) {
+    if (getHud()->isResultEntranceEnded()) {
         m_state.set(State::RESULT_WAIT);
     }
 }
@@ -371,7 +372,7 @@ void CLJDirector::updateResultWait() {
         return;
     }
     if (pressed) {
-        m_pHud->skipResult();
+        getHud()->skipResult();
     }
     EventSound::playSe(sound::FADE_OUT_RESULT);
     if (m_attempt == 1) {
@@ -383,7 +384,7 @@ void CLJDirector::updateResultWait() {
 }
 
 void CLJDirector::updateFinal() {
-    if (!m_pHud->isResultEnded()) {
+    if (!getHud()->isResultEnded()) {
         return;
     }
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
@@ -397,20 +398,18 @@ void CLJDirector::updateFinal() {
     } else if (m_state.is(State::LOSE)) {
         outcome = CLJHud::Outcome::LOSE;
     }
-    m_pHud->showOutcome(outcome);
+    getHud()->showOutcome(outcome);
     m_state.set(State::TICKETS);
 }
 
 void CLJDirector::updateTickets() {
-    if (isFinished() || !m_pHud->isBannerEnded()) {
+    if (isFinished() || !getHud()->isBannerEnded()) {
         return;
     }
-    if (!m_ticketsHandled) {
-        m_ticketsHandled = true;
-        // A single player first in the standings keeps the ticket.
-        if (startTicketMove(m_standings[0].competitor == 0)) {
-            EventSound::playSe(isBattle() ? sound::DELETE_TICKET_MULTI : sound::DELETE_TICKET);
-        }
+    // A single player first in the standings keeps the ticket. The base takes it once; the
+    // frames after only wait for its move.
+    if (startTicketMove(m_standings[0].competitor == 0)) {
+        EventSound::playSe(isBattle() ? sound::DELETE_TICKET_MULTI : sound::DELETE_TICKET);
     }
     handOverOnceMoved([] { EventSound::stopBgm(EXIT_MUSIC_FADE_MS); });
 }
@@ -432,7 +431,7 @@ void CLJDirector::placeJumpers(const bool markers) {
 void CLJDirector::setUpAttempt() {
     m_tie = false;
     if (!isBattle()) {
-        m_pHud->resetGauges();
+        getHud()->resetGauges();
     }
     // The marks of the last attempt go.
     for (uint32_t i = CLJScene::FOOTPRINT_1; i <= CLJScene::LANDING_MARK_2; ++i) {
@@ -446,7 +445,7 @@ void CLJDirector::setUpAttempt() {
 }
 
 void CLJDirector::nextAttempt() {
-    m_pHud->showScores(false, m_standings, m_distances);
+    getHud()->showScores(false, m_standings, m_distances);
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         getJumper(p)->resetAttempt();
     }
@@ -508,7 +507,7 @@ int32_t CLJDirector::winnerOf(const State outcome) const {
 // the final states wait for it); the result cameras, the celebration and the winner's effect.
 void CLJDirector::showFinalResult(const State outcome) {
     const int32_t winner = winnerOf(outcome);
-    m_pHud->showScores(false, m_standings, m_distances);
+    getHud()->showScores(false, m_standings, m_distances);
     m_camera->showResult();
     startCelebration(winner);
     setLampsInPlay(false, false, false);

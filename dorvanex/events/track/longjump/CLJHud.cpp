@@ -5,7 +5,6 @@
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/dld/CDldTables.h"
 #include "dorvanex/event/CEventHud.h"
-#include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/play/CGameWork.h"
@@ -89,6 +88,7 @@ CLJHud::CLJHud(const bool battle)
                       .board = EVENT,
                       .boardMs = RANK_BOARD_MS,
                       .largeRows = true,
+                      .standingsByEvent = true,
                       .nrScores = NR_SCORE_COLUMNS * NR_SCORE_ROWS},
                      battle),
       m_battle(battle) {}
@@ -262,15 +262,6 @@ void CLJHud::setGauge(const float ratio, const uint32_t player) {
 
 void CLJHud::resetGauges() {
     getPanel().resetGauges();
-}
-
-void CLJHud::showStandings(const CRankRecord* const records, const uint32_t count) {
-    getRankBoard()->setRecords(records, count);
-    getRankBoard()->show();
-}
-
-bool CLJHud::updateStandings(const float dt, const EventButtons& buttons) {
-    return getRankBoard()->update(dt, &buttons);
 }
 
 void CLJHud::showResult(const bool newRecord, const float holdMs) {

@@ -21,9 +21,7 @@
 
 class CDldLayer;
 class CResultScore;
-class EventButtons;
 struct CDldCellInfo;
-struct CRankRecord;
 
 // What the heads-up's callbacks draw, as the director holds it.
 struct LongJumpHudView {
@@ -79,10 +77,6 @@ public:
     // The panel's gauge of a player (ratio 0..1), reset for a new attempt.
     void setGauge(float ratio, uint32_t player);
     void resetGauges();
-    // The rank board with the standings; update (with the frame's buttons, player 1's end its
-    // hold) is true while it runs.
-    void showStandings(const CRankRecord* records, uint32_t count);
-    bool updateStandings(float dt, const EventButtons& buttons);
     // The result board comes in (single mode with the new record's banner), loops once in
     // (with the badge) for holdMs, and plays out (the record's banner stays); skipResult cuts
     // the hold short from the next update on.

@@ -50,9 +50,9 @@ constexpr uint32_t FIRST_FIRE_KIND = 3;
 } // namespace
 
 CVaultDirector::CVaultDirector()
-    : CGameDirector(EVENT), m_pHud(makeHud<CVaultHud>(isBattle())),
-      m_camera(std::make_unique<CVaultCamera>(*this)),
+    : CGameDirector(EVENT), m_camera(std::make_unique<CVaultCamera>(*this)),
       m_state(DIRECTOR_STATES, State::NONE, [this](const State s) { enterState(s); }) {
+    makeHud<CVaultHud>(isBattle());
     // The states read the marks and boards the heads-up played up to this frame.
     setHudStep(HudStep::BEFORE_GAME);
     runStateTimer(m_state);
@@ -83,7 +83,7 @@ const vault::Standing& CVaultDirector::getStanding(const uint32_t row) const {
 void CVaultDirector::setSpeedPrompt(const uint32_t side, const bool shown) {
     ZQ_ASSERT(side < NR_SIDES, "side out of range");
     m_speedPrompt[side] = shown;
-    m_pHud->showPrompt(side, Prompt::SPEED, shown);
+    getHud()->showPrompt(side, Prompt::SPEED, shown);
 }
 
 void CVaultDirector::onSet(const uint32_t side) {
@@ -103,7 +103,7 @@ void CVaultDirector::onPlantWindow(const uint32_t side) {
     if (m_speedPrompt[side]) {
         setSpeedPrompt(side, false);
     }
-    m_pHud->showPrompt(side, Prompt::PLANT, true);
+    getHud()->showPrompt(side, Prompt::PLANT, true);
     // The plant is the middle button's alone.
     setButtonLamp(side, BUTTON_LEFT, false);
     setButtonLamp(side, BUTTON_RIGHT, false);
@@ -111,17 +111,17 @@ void CVaultDirector::onPlantWindow(const uint32_t side) {
 }
 
 void CVaultDirector::onPlanted(const uint32_t side) {
-    m_pHud->showPrompt(side, Prompt::PLANT, false);
+    getHud()->showPrompt(side, Prompt::PLANT, false);
 }
 
 void CVaultDirector::onSwingStarted(const uint32_t side) {
-    m_pHud->showPrompt(side, Prompt::PLANT, false);
+    getHud()->showPrompt(side, Prompt::PLANT, false);
     // The sequences ask for any of the three.
     setPlayerLamps(side, true, true, true);
 }
 
 void CVaultDirector::onPlantFailed(const uint32_t side) {
-    m_pHud->showPrompt(side, Prompt::PLANT, false);
+    getHud()->showPrompt(side, Prompt::PLANT, false);
 }
 
 void CVaultDirector::onLanding(const uint32_t side) {
@@ -129,24 +129,24 @@ void CVaultDirector::onLanding(const uint32_t side) {
 }
 
 void CVaultDirector::onSpeed(const uint32_t side, const float gauge) {
-    m_pHud->setGauge(side, gauge);
+    getHud()->setGauge(side, gauge);
 }
 
 void CVaultDirector::onSequence(const uint32_t side, const int32_t* const pattern,
                                 const int32_t needed) {
-    m_pHud->showMarks(side, pattern, needed);
+    getHud()->showMarks(side, pattern, needed);
 }
 
 void CVaultDirector::onMark(const uint32_t side, const int32_t index, const vault::Mark mark) {
-    m_pHud->setMark(side, index, mark);
+    getHud()->setMark(side, index, mark);
 }
 
 void CVaultDirector::onTimeLeft(const uint32_t side, const float fractionLeft) {
-    m_pHud->setPanelTime(side, fractionLeft);
+    getHud()->setPanelTime(side, fractionLeft);
 }
 
 void CVaultDirector::onPhaseClosed(const uint32_t side) {
-    m_pHud->hidePanel(side);
+    getHud()->hidePanel(side);
 }
 
 // ---- set-up ----
@@ -224,7 +224,7 @@ void CVaultDirector::updateHudView() {
     VaultHudView view;
     std::copy(std::begin(m_standings), std::end(m_standings), view.standings);
     view.resultMs = m_state.is(State::RESULT_DISPLAY) ? m_state.time() : 0.0f;
-    m_pHud->setView(view);
+    getHud()->setView(view);
 }
 
 VaultResult CVaultDirector::makeResult() const {
@@ -263,7 +263,7 @@ void CVaultDirector::placeNamePlates() {
         const CVaultPlayer* const v = getVaulter(i);
         const ZqVector4 view = isBattle() ? ZqVector4(i == 0 ? 0.0f : 512.0f, 0.0f, 512.0f, 768.0f)
                                           : ZqVector4(0.0f, 0.0f, 1024.0f, 768.0f);
-        m_pHud->placeNamePlate(i, v->projectHeadToScreen(view, 0.0f), v->getCharacter());
+        getHud()->placeNamePlate(i, v->projectHeadToScreen(view, 0.0f), v->getCharacter());
     }
 }
 

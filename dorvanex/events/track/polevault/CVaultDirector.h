@@ -17,6 +17,7 @@
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/event/EventButtons.h"
 #include "dorvanex/event/EventStateMachine.h"
+#include "dorvanex/events/track/polevault/CVaultHud.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
 #include "dorvanex/events/track/polevault/VaultRules.h"
 #include "dorvanex/play/CGameWork.h"
@@ -25,11 +26,12 @@
 #include <memory>
 
 class CVaultCamera;
-class CVaultHud;
 struct VaultResult;
 
 class CVaultDirector : public CGameDirector, private CVaultPlayer::Listener {
 public:
+    // The event's heads-up (made with the director, never null).
+    CVaultHud* getHud() const { return hudAs<CVaultHud>(); }
     using State = vault::DirectorState;
 
     CVaultDirector();
@@ -83,7 +85,6 @@ public:
     }
     // Test hook: the screen never reports faded out.
     void holdFadeForTest(bool held) { m_fadeHeld = held; }
-    CVaultHud* getHud() const { return m_pHud; }
 
     // A sound of the event (vault::Se).
 
@@ -118,6 +119,8 @@ private:
     void updateEndAnime();
     void updateEndLayout();
     void updateTicket();
+    // A single-mode winner keeps the ticket (the base's rule); known from END_AEP on.
+    bool keepsTicket() const { return !isBattle() && m_won; }
     // The music stopped and the panels put away, then the hand-over.
     void finish();
     void putAway();
@@ -141,8 +144,6 @@ private:
 
     // Each vaulter's speed prompt is shown.
     bool m_speedPrompt[vault::NR_SIDES] = {};
-    // Handed to the base, which drives its life.
-    CVaultHud* m_pHud = nullptr;
     std::unique_ptr<CVaultCamera> m_camera;
     EventStateMachine<State> m_state;
     float m_emitterTime = 0.0f;
@@ -159,7 +160,6 @@ private:
     bool m_waiting[2] = {};
     float m_waitTime = 0.0f;
     bool m_newRecord = false;
-    bool m_ticketPending = false;
     int32_t m_rivalCharacter[vault::NR_RIVALS] = {CGameWork::NO_CHARACTER, CGameWork::NO_CHARACTER,
                                                   CGameWork::NO_CHARACTER};
     float m_rivalHeight[vault::NR_RIVALS][vault::NR_VAULTS] = {};

@@ -3,6 +3,7 @@
 #include "dorvanex/events/track/polevault/CVaultDirector.h"
 
 #include "dorvanex/core/render/CGameFade.h"
+#include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/polevault/CVaultCamera.h"
 #include "dorvanex/events/track/polevault/CVaultHud.h"
@@ -30,7 +31,7 @@ void CVaultDirector::enterState(const State state) {
             setButtonLamp(1, BUTTON_MIDDLE, true);
             setSplitScreen(true);
         }
-        m_pHud->showIntroduction(vaulters);
+        getHud()->showIntroduction(vaulters);
         m_introductionFading = false;
         for (uint32_t i = 0; i < vaulters; ++i) {
             getVaulter(i)->setState(VState::INTRODUCTION);
@@ -50,9 +51,9 @@ void CVaultDirector::enterState(const State state) {
         m_won = false;
         m_waitTime = 0.0f;
         m_place = 4;
-        m_pHud->resetRanks();
+        getHud()->resetRanks();
         if (m_attempt != 0) {
-            m_pHud->resetGauges();
+            getHud()->resetGauges();
         }
         placeVaulters();
         CGameFade::startFadeIn(CLOSE_UP_FADE_MS);
@@ -60,12 +61,18 @@ void CVaultDirector::enterState(const State state) {
             m_camera->setAnimation(CAMERA_CLOSE_UP + static_cast<int32_t>(i), true, i, false);
             m_camera->pause(i, true);
         }
-        m_pHud->showPanel(true);
-        m_pHud->hideNamePlates();
+        getHud()->showPanel(true);
+        getHud()->hideNamePlates();
         if (!isBattle()) {
             computeStandings();
-            m_pHud->showStandings(m_standings);
-            m_pHud->showPanelExtra(true);
+            // Only its time ends the board's hold.
+            CRankRecord rows[NR_ROWS];
+            for (uint32_t r = 0; r < NR_ROWS; ++r) {
+                const Standing& row = m_standings[r];
+                rows[r] = {row.entrant == 0 ? 0 : 4, row.character, row.total};
+            }
+            getHud()->showStandings(rows, NR_ROWS, nullptr);
+            getHud()->showPanelExtra(true);
         }
         EventSound::playBgm(BGM_NAMES[BGM_EVENT]);
         break;
@@ -74,7 +81,7 @@ void CVaultDirector::enterState(const State state) {
             getVaulter(i)->setState(VState::READY);
             m_camera->pause(i, false);
         }
-        m_pHud->showVaultBanner(m_attempt);
+        getHud()->showVaultBanner(m_attempt);
         m_posed = false;
         EventSound::playSe(SE_NAMES[m_attempt != 0 ? SE_SECOND_TRY : SE_FIRST_TRY]);
         buttonLampsOff();
@@ -86,7 +93,7 @@ void CVaultDirector::enterState(const State state) {
         }
         break;
     case State::IN_GAME:
-        m_pHud->showStartSignal();
+        getHud()->showStartSignal();
         EventSound::playSe(SE_NAMES[SE_START]);
         break;
     case State::RESULT_DISPLAY:
@@ -96,7 +103,7 @@ void CVaultDirector::enterState(const State state) {
             EventSound::stopBgm(BGM_RESULT_FADE_MS);
         }
         m_resultLeaving = false;
-        m_pHud->showResult(makeResult());
+        getHud()->showResult(makeResult());
         if (m_newRecord) {
             EventSound::playSe(SE_NAMES[SE_NEW_RECORD]);
         }
@@ -114,14 +121,14 @@ void CVaultDirector::enterState(const State state) {
         enterEndAnime();
         break;
     case State::END_AEP:
-        m_pHud->showOutcome(m_draw ? CVaultHud::Outcome::DRAW
-                                   : (m_won ? CVaultHud::Outcome::WIN : CVaultHud::Outcome::LOSE));
-        m_ticketPending = isBattle() || !m_won;
+        getHud()->showOutcome(m_draw
+                                  ? CVaultHud::Outcome::DRAW
+                                  : (m_won ? CVaultHud::Outcome::WIN : CVaultHud::Outcome::LOSE));
         break;
     case State::NR:
-        if (m_ticketPending) {
-            // Pending means the ticket is not kept; the attract demo starts no move.
-            startTicketMove(false);
+        // Entered only when the ticket is not kept; the attract demo starts no move and plays
+        // no sound.
+        if (startTicketMove(keepsTicket())) {
             EventSound::playSe(SE_NAMES[isBattle() ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET]);
         }
         break;
@@ -159,7 +166,7 @@ void CVaultDirector::enterEndAnime() {
     playWinnerEffects();
     buttonLampsOff();
     if (!isBattle()) {
-        m_pHud->showPanelExtra(false);
+        getHud()->showPanelExtra(false);
     }
 }
 
@@ -221,7 +228,7 @@ void CVaultDirector::onTimeOut() {
 
 void CVaultDirector::updateGame(const float dt) {
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
-        getVaulter(i)->takeFrame(getButtons(), m_pHud->isSequenceEnded(i));
+        getVaulter(i)->takeFrame(getButtons(), getHud()->isSequenceEnded(i));
     }
     switch (m_state.get()) {
     case State::PLAYER_INTRODUCTION:
@@ -268,7 +275,7 @@ void CVaultDirector::updateIntroduction() {
         }
         return;
     }
-    if (m_pHud->isIntroductionEnded()) {
+    if (getHud()->isIntroductionEnded()) {
         CGameFade::startFadeOut(INTRO_FADE_MS);
         m_introductionFading = true;
         return;
@@ -278,14 +285,14 @@ void CVaultDirector::updateIntroduction() {
         allDone = allDone && getVaulter(i)->isAnimationEnded();
     }
     const bool pressed = anyButton();
-    if ((allDone || pressed) && m_pHud->endIntroduction() && pressed) {
+    if ((allDone || pressed) && getHud()->endIntroduction() && pressed) {
         EventSound::playCursorOk();
     }
 }
 
 void CVaultDirector::updateCloseUp() {
     if (!isBattle()) {
-        if (m_pHud->isStandingsEnded()) {
+        if (getHud()->isStandingsEnded()) {
             setState(State::START);
         }
         return;
@@ -297,7 +304,7 @@ void CVaultDirector::updateCloseUp() {
 
 // Once the banner has played the vaulters take their pose.
 void CVaultDirector::updateStart() {
-    if (!m_pHud->isVaultBannerEnded()) {
+    if (!getHud()->isVaultBannerEnded()) {
         return;
     }
     if (!m_posed) {
@@ -328,10 +335,10 @@ void CVaultDirector::updateInGame(const float dt) {
             return;
         }
         // The banner of the vaulter that waited plays out.
-        if (m_pHud->isFinishedEnded(waiter)) {
+        if (getHud()->isFinishedEnded(waiter)) {
             setState(State::RESULT_DISPLAY);
         } else {
-            m_pHud->endFinished(waiter);
+            getHud()->endFinished(waiter);
         }
         return;
     }
@@ -341,7 +348,7 @@ void CVaultDirector::updateInGame(const float dt) {
         bool& flag = m_waiting[side];
         if (m_waitTime > WAIT_BANNER_MS && !flag) {
             flag = true;
-            m_pHud->showFinished(side);
+            getHud()->showFinished(side);
         }
     }
 }
@@ -349,15 +356,15 @@ void CVaultDirector::updateInGame(const float dt) {
 // The panel holds its time (the heads-up's) or until a button; its leaving is heard.
 void CVaultDirector::updateResult() {
     if (m_resultLeaving) {
-        if (m_pHud->isResultEnded()) {
+        if (getHud()->isResultEnded()) {
             setState(m_attempt != 0 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
         }
         return;
     }
-    if (anyButton() && m_pHud->skipResult()) {
+    if (anyButton() && getHud()->skipResult()) {
         EventSound::playCursorOk();
     }
-    if (m_pHud->isResultHoldEnded()) {
+    if (getHud()->isResultHoldEnded()) {
         m_resultLeaving = true;
         EventSound::playSe(SE_NAMES[SE_FADE_OUT_RESULT]);
     }
@@ -381,10 +388,10 @@ void CVaultDirector::updateEndAnime() {
 }
 
 void CVaultDirector::updateEndLayout() {
-    if (!m_pHud->isOutcomeEnded()) {
+    if (!getHud()->isOutcomeEnded()) {
         return;
     }
-    if (m_ticketPending) {
+    if (!keepsTicket()) {
         setState(State::NR);
     } else {
         finish();
@@ -405,6 +412,6 @@ void CVaultDirector::finish() {
 
 void CVaultDirector::putAway() {
     EventSound::stopBgm(BGM_STOP_MS);
-    m_pHud->showPanel(false);
-    m_pHud->hideIntroduction();
+    getHud()->showPanel(false);
+    getHud()->hideIntroduction();
 }

@@ -9,7 +9,6 @@
 #include "dorvanex/dld/CDldTables.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CPlayerBase.h"
-#include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/play/CGameWork.h"
@@ -188,9 +187,6 @@ void CVaultHud::startOwn() {
 }
 
 void CVaultHud::updateAfterSlots(const float dt) {
-    if (CRankBoard* const board = getRankBoard(); board != nullptr) {
-        board->update(dt, nullptr);
-    }
     // What came in, held its time or went out shows the next part from the frame drawn next.
     stepIntroduction();
     stepFinished(0);
@@ -278,25 +274,6 @@ void CVaultHud::resetGauges() {
 
 void CVaultHud::setGauge(const uint32_t side, const float value) {
     getPanel().setGauge(value, side);
-}
-
-void CVaultHud::showStandings(const Standing (&standings)[NR_ROWS]) {
-    CRankBoard* const board = getRankBoard();
-    if (board == nullptr) {
-        return;
-    }
-    CRankRecord records[NR_ROWS];
-    for (uint32_t r = 0; r < NR_ROWS; ++r) {
-        const Standing& row = standings[r];
-        records[r] = {row.entrant == 0 ? 0 : 4, row.character, row.total};
-    }
-    board->setRecords(records, NR_ROWS);
-    board->show();
-}
-
-bool CVaultHud::isStandingsEnded() const {
-    const CRankBoard* const board = getRankBoard();
-    return board == nullptr || board->getState() == CRankBoard::State::Idle;
 }
 
 // ---- banners ----

@@ -68,9 +68,6 @@ public:
     void showPanelExtra(bool visible);
     void resetGauges();
     void setGauge(uint32_t side, float value);
-    // The rank board with the standings; ended when it is idle again (or missing).
-    void showStandings(const vault::Standing (&standings)[vault::NR_ROWS]);
-    bool isStandingsEnded() const;
 
     // The introduction: its banner comes in and holds; the divider of the split screen and the
     // name plates over the vaulters' heads come with it. endIntroduction sends the held banner

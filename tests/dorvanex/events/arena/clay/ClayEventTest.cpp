@@ -55,7 +55,7 @@ EventRun::Reader clayReader() {
         out.set("state", narrow(d.getStates().name()));
         out.set("round", int64_t{d.getRound()});
         out.set("result", int64_t{d.getResult()});
-        out.set("title", int64_t{d.getHud().getListLayer(clay::LIST_TITLE)});
+        out.set("title", int64_t{d.getHud()->getListLayer(clay::LIST_TITLE)});
         for (uint32_t p = 0; p < 2; ++p) {
             if (const CPlayerShoot* const s = d.getShooter(p); s != nullptr) {
                 out.set("pose." + std::to_string(p), narrow(s->getStates().name()));
@@ -526,7 +526,7 @@ TEST(ClayEvent, GoldenPictures) {
             [&guideFrames](const CGameDirector& director) {
                 const auto& d = static_cast<const Director&>(director);
                 return d.getState() == State::PLAYER_INTRODUCE_WAITING &&
-                       d.getHud().getListLayer(clay::LIST_GUIDE) == clay::GUIDE_LOOP &&
+                       d.getHud()->getListLayer(clay::LIST_GUIDE) == clay::GUIDE_LOOP &&
                        ++guideFrames > 75;
             },
             guide);
@@ -543,10 +543,10 @@ TEST(ClayEvent, GoldenPictures) {
         run.pictureWhen(
             [&singlePlace](const CGameDirector& director) {
                 const auto& d = static_cast<const Director&>(director);
-                singlePlace = d.getHud().getListPlace(clay::LIST_HITS_1);
+                singlePlace = d.getHud()->getListPlace(clay::LIST_HITS_1);
                 const CPlayerShoot* const s = d.getShooter(0);
                 const CFlyObject* const t = d.getTarget(d.getCurTarget(0), 0);
-                return d.isInMain() && d.getHud().isAimShown(0) && s != nullptr &&
+                return d.isInMain() && d.getHud()->isAimShown(0) && s != nullptr &&
                        s->getHitCount() >= 7 && t != nullptr &&
                        t->getState() == CFlyObject::State::FLYING;
             },
@@ -555,7 +555,7 @@ TEST(ClayEvent, GoldenPictures) {
             [](const CGameDirector& director) {
                 const auto& d = static_cast<const Director&>(director);
                 return d.getRound() == 1 && d.getState() == State::SCORE_LIST_WAITING &&
-                       d.getHud().getListLayer(clay::LIST_SCORES) == clay::SCORES_LOOP.single;
+                       d.getHud()->getListLayer(clay::LIST_SCORES) == clay::SCORES_LOOP.single;
             },
             scores);
         EventOutcome out;
@@ -576,8 +576,8 @@ TEST(ClayEvent, GoldenPictures) {
         run.pictureWhen(
             [&battlePlaces](const CGameDirector& director) {
                 const auto& d = static_cast<const Director&>(director);
-                battlePlaces[0] = d.getHud().getListPlace(clay::LIST_HITS_1);
-                battlePlaces[1] = d.getHud().getListPlace(clay::LIST_HITS_2);
+                battlePlaces[0] = d.getHud()->getListPlace(clay::LIST_HITS_1);
+                battlePlaces[1] = d.getHud()->getListPlace(clay::LIST_HITS_2);
                 return d.isInMain() && d.getMainTimer() >= 6000.0f;
             },
             split);
@@ -598,7 +598,7 @@ TEST(ClayEvent, GoldenPictures) {
             [&introFrames](const CGameDirector& director) {
                 const auto& d = static_cast<const Director&>(director);
                 return d.getState() == State::PLAYER_INTRODUCE_WAITING &&
-                       d.getHud().isListShown(clay::LIST_VERSUS) && ++introFrames > 60;
+                       d.getHud()->isListShown(clay::LIST_VERSUS) && ++introFrames > 60;
             },
             versus);
         EventOutcome out;

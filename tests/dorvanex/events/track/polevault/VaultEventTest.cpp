@@ -6,6 +6,7 @@
 #include "tests/dorvanex/events/track/polevault/VaultRun.h"
 
 #include "dorvanex/app/ChapterTable.h"
+#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/events/track/polevault/CVaultDirector.h"
 #include "dorvanex/events/track/polevault/CVaultHud.h"
@@ -28,6 +29,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -365,10 +367,18 @@ TEST(VaultEvent, DemoPlayFinishesByItselfTheSameEachTime) {
     EventSetup demo = single();
     demo.demo = true;
     EventOutcome first;
-    ASSERT_EQ(runWith(demo, first), "");
+    std::vector<std::u16string> sounds;
+    CSoundManager::setRequestLog(&sounds);
+    const std::string ran = runWith(demo, first);
+    CSoundManager::setRequestLog(nullptr);
+    ASSERT_EQ(ran, "");
     EXPECT_EQ(first.get("demo_still_running"), "1");
     EXPECT_EQ(first.get("generator_restored"), "1");
     EXPECT_EQ(first.get("tickets_left"), "3");
+    // The demo loses but takes no ticket, so no ticket's sound plays.
+    for (const std::u16string& sound : sounds) {
+        EXPECT_EQ(sound.find(u"DeleteTicket"), std::u16string::npos);
+    }
     EXPECT_LT(first.number("finished_frame"), 120000.0 / 16.0);
     // The recording's presses land where they are meant: both vaults run up fast and plant.
     for (const char* a : {"0", "1"}) {
