@@ -61,6 +61,7 @@ bool CGameOver::start() {
     m_pLayer = screen::addLayer(list(), screen::findLayout(result_row::GAME_OVER_LAYOUT),
                                 LAYER_GAME_OVER, 27);
     screen::playOnce(m_pLayer, LAYER_GAME_OVER);
+    uncoverWhenDrawn();
     CSoundManager::getInstance()->playBgm(GAME_OVER_BGM);
     CCredit::setDisplay(true);
     CCredit::setCoinAccept(true);
@@ -89,6 +90,7 @@ bool CStaffRoll::start() {
     m_pLayer =
         screen::addLayer(list(), screen::findLayout(result_row::STAFF_LAYOUT), LAYER_ROLL, 27);
     screen::playOnce(m_pLayer, LAYER_ROLL);
+    uncoverWhenDrawn();
     CSoundManager::getInstance()->playBgm(STAFF_ROLL_BGM);
     m_state = State::PLAYING;
     return true;
