@@ -46,7 +46,9 @@ function(zq_fuzz_test name)
                              -DOUT=${_corpus}/${arg_SEEDS} -DKIND=${name} ${source}
                              -P ${PROJECT_SOURCE_DIR}/fuzz/${arg_SCRIPT}_seeds.cmake)
             set_tests_properties(fuzz.${arg_SEEDS}.seeds PROPERTIES FIXTURES_SETUP ${fixture}
-                                 TIMEOUT 300)
+                                 TIMEOUT 300 LABELS fuzz)
+            # Built with the targets (CMakeLists.txt), the build of the fuzz targets' own.
+            set_property(GLOBAL APPEND PROPERTY ZQ_FUZZ_SEED_TOOLS ${tool})
         endif()
     endif()
     if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/fuzz/seeds/${arg_KEPT})
@@ -58,7 +60,7 @@ function(zq_fuzz_test name)
     # Leaks inside system libraries (fontconfig's configuration, the GL stack) are the tests'.
     set_tests_properties(
         fuzz.${name}
-        PROPERTIES TIMEOUT 120
+        PROPERTIES TIMEOUT 120 LABELS fuzz
                    ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
     if(fixture)
         set_tests_properties(fuzz.${name} PROPERTIES FIXTURES_REQUIRED ${fixture})

@@ -228,19 +228,44 @@ if [ "$mode" = run ] || [ "$mode" = ranking ]; then
     fi
     exec build/release/bin/dorvanex "$@"
 elif [ "$mode" = test ]; then
-    # One sanitizer build serves the tests and the fuzz targets: clang when it is there (the
-    # fuzz targets need it), else the default compiler without them.
-    fuzz=()
-    [ ${#clang[@]} -eq 0 ] || fuzz=(-DZQ_FUZZ=ON)
+    # The tests in build/asan; the fuzz targets (they need clang) in build/fuzz, a sanitizer
+    # build of their own: the coverage the fuzzer steers by makes every instrumented library
+    # slower, and the tests that play whole events run about a quarter faster without it. There
+    # only the targets and the writers of their seeds are built.
     # The benchmarks are built by the ThreadSanitizer build (CI) and the optimised one, not here.
     cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=ON -DZQ_TESTS=ON \
-        -DZQ_BENCH=OFF "${clang[@]}" "${fuzz[@]}" "${launcher[@]}"
+        -DZQ_BENCH=OFF -DZQ_FUZZ=OFF "${clang[@]}" "${launcher[@]}"
     cmake --build build/asan -j "$jobs"
-    cd build/asan
+    suites=(build/asan)
+    if [ ${#clang[@]} -gt 0 ]; then
+        cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=ON -DZQ_TESTS=ON \
+            -DZQ_BENCH=OFF -DZQ_FUZZ=ON "${clang[@]}" "${launcher[@]}"
+        cmake --build build/fuzz -j "$jobs" --target zq_fuzz_targets
+        suites+=(build/fuzz)
+    fi
     test_jobs=$(free_cpus)
     echo "dev.sh: $test_jobs of $jobs processors are free: running $test_jobs test programs at once"
-    # A filter that matches no test fails rather than passing with nothing run.
-    ctest --output-on-failure --no-tests=error -j "$test_jobs" --timeout 300 "$@"
+    # Each build's tests that the arguments select (build/fuzz: its fuzz targets only); a filter
+    # that matches no test in either fails rather than passing with nothing run.
+    selected() {
+        local labels=()
+        [ "$1" = build/asan ] || labels=(-L fuzz)
+        (cd "$1" && ctest -N "${labels[@]}" "${@:2}" | awk '/^Total Tests:/ { print $3 }')
+    }
+    matched=0
+    for suite in "${suites[@]}"; do
+        matched=$((matched + $(selected "$suite" "$@")))
+    done
+    if [ "$matched" -eq 0 ]; then
+        echo "dev.sh: no test matches: $*" >&2
+        exit 8
+    fi
+    for suite in "${suites[@]}"; do
+        [ "$(selected "$suite" "$@")" -gt 0 ] || continue
+        labels=()
+        [ "$suite" = build/asan ] || labels=(-L fuzz)
+        (cd "$suite" && ctest --output-on-failure -j "$test_jobs" --timeout 300 "${labels[@]}" "$@")
+    done
 else
     cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZQ_TSAN=ON -DZQ_TESTS=ON \
         "${clang[@]}" "${launcher[@]}"
