@@ -5,8 +5,9 @@
 // The machine's table (names and time limits) is the event's, in its constants header; the
 // athlete's entry action is enterState(State), run when setState changes the state. An athlete
 // whose rule for a change differs (a state entered again, a change refused while an action
-// runs) overrides setState and uses the machine's set(), reenter() or follow() for it. Main
-// thread only.
+// runs) overrides setState and uses the machine's set(), reenter() or follow() for it. The event
+// base advances the machine's time once a frame, so an athlete's wait reads states().time()
+// (a wait that starts again within a state sets the state it is in). Main thread only.
 #pragma once
 
 #include "dorvanex/event/CPlayerBase.h"
@@ -31,6 +32,7 @@ public:
     virtual void setState(const State state) { m_state.set(state); }
     const EventStateMachine<State>& getStates() const { return m_state; }
     const char16_t* getStateName() const override { return m_state.name(); }
+    EventStateClock* stateClock() override { return &m_state; }
 
 protected:
     // The athlete's entry action; nothing by default.

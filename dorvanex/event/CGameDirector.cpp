@@ -344,6 +344,12 @@ bool CGameDirector::update(const float dt) {
         if (m_stateClock != nullptr) {
             m_stateClock->advance(dt);
         }
+        for (const std::unique_ptr<CPlayerBase>& player : m_players) {
+            EventStateClock* const clock = player ? player->stateClock() : nullptr;
+            if (clock != nullptr) {
+                clock->advance(dt);
+            }
+        }
         onFrameStart(dt);
     }
     // The frame's start may have finished the event.

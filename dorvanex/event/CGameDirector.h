@@ -52,10 +52,11 @@
 // - getButtons(): both players' buttons of the frame, read once by the base right before
 //   updateGame; no event reads a button by itself.
 // - runStateTimer(machine) from the constructor: the base advances the state's time once a
-//   frame, first thing (before onFrameStart and updateGame), in ms, paused or not; a state's
-//   handler reads the time of the frame it runs in, and asks the machine for the state's first
-//   frame (isFirstFrame). A state that counts no time simply never reads it. An event that acts
-//   on its time limits before anything of the frame reads them does so in onFrameStart.
+//   frame, first thing (before onFrameStart and updateGame), in ms, paused or not, and every
+//   athlete's (CEventPlayer) with it; a state's handler reads the time of the frame it runs in,
+//   and asks the machine for the state's first frame (isFirstFrame). A state that counts no time
+//   simply never reads it. An event that acts on its time limits before anything of the frame
+//   reads them does so in onFrameStart.
 // - The button lamps (setButtonLamp, setPlayerLamps, setLampsInPlay, setButtonLamps,
 //   buttonLampsOff), the ticket rule (takesTicket), the results (storeSingleResult,
 //   storeBattleResult).

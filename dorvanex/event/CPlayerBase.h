@@ -19,6 +19,7 @@
 
 class CCharacter;
 class CDirector;
+class EventStateClock;
 class CLayoutBillboard;
 class ZqGlAnimation;
 
@@ -51,6 +52,9 @@ public:
     // The athlete's state by its name in its event's table (CEventPlayer keeps the states); ""
     // in the base. For readers that know no event's states: the view checks, the logs.
     virtual const char16_t* getStateName() const { return u""; }
+    // The clock of the athlete's state, which the event base advances once a frame with the
+    // director's; none in the base.
+    virtual EventStateClock* stateClock() { return nullptr; }
     // The step along the run direction this frame; 0.0 in the base.
     virtual float moveForward(float) { return 0.0f; }
     // Counts a step when a run cycle ends; false in the base.
