@@ -28,6 +28,8 @@ struct PlayerSlots {
         return player == 0 ? first : second;
     }
 };
+// One layer each player has, by name: PlayerLayers{FOUL_1, FOUL_2}.of(player).
+using PlayerLayers = PlayerSlots;
 
 class CHudSlots {
 public:

@@ -232,8 +232,7 @@ void CTrackHud::showGun() {
 }
 
 void CTrackHud::showFoul(const uint32_t fouler) {
-    const uint32_t foul =
-        !isBattle() ? m_table.foul : (fouler == 0 ? m_table.foulP1 : m_table.foulP2);
+    const uint32_t foul = !isBattle() ? m_table.foul : m_table.fouls.of(fouler);
     play(m_table.caption, foul, SlotEnd::HIDE, !isBattle());
 }
 

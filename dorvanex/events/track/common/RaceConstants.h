@@ -124,9 +124,8 @@ struct RaceHudTable {
     uint32_t set;
     SlotEnd setMode;
     uint32_t gun;
-    uint32_t foul; // single mode's; battle's by the fouler
-    uint32_t foulP1;
-    uint32_t foulP2;
+    uint32_t foul;      // single mode's
+    PlayerLayers fouls; // battle's, by the fouler
     uint32_t resultIn;
     uint32_t resultInBattle;
     uint32_t resultShow;

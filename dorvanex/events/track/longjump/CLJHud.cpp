@@ -212,26 +212,22 @@ void CLJHud::showFoul(const uint32_t player) {
     if (!m_battle) {
         play(SLOT_READY_1, layer::FOUL, SlotEnd::HIDE);
     } else {
-        play(READY_SLOTS.of(player), player == 0 ? layer::BATTLE_RESULT_1 : layer::BATTLE_RESULT_2,
-             SlotEnd::HIDE);
+        play(READY_SLOTS.of(player), layer::BATTLE_RESULT.of(player), SlotEnd::HIDE);
     }
 }
 
 void CLJHud::showFinished(const uint32_t player, const bool foul) {
-    const uint32_t banner =
-        foul ? layer::BATTLE_FOUL_1 + 2 * player : layer::BATTLE_DONE_1 - 3 * player;
+    const uint32_t banner = (foul ? layer::BATTLE_FOUL : layer::BATTLE_DONE).of(player);
     play(READY_SLOTS.of(player), banner, SlotEnd::HIDE);
 }
 
 void CLJHud::showTapPrompt(const uint32_t player) {
-    const uint32_t tap =
-        !m_battle ? layer::TAP_SINGLE : (player == 0 ? layer::TAP_1 : layer::TAP_2);
+    const uint32_t tap = !m_battle ? layer::TAP_SINGLE : layer::TAP_BATTLE.of(player);
     play(PROMPT_SLOTS.of(player), tap, SlotEnd::LOOP);
 }
 
 void CLJHud::showJumpPrompt(const uint32_t player) {
-    const uint32_t jump =
-        !m_battle ? layer::JUMP_SINGLE : (player == 0 ? layer::JUMP_1 : layer::JUMP_2);
+    const uint32_t jump = !m_battle ? layer::JUMP_SINGLE : layer::JUMP_BATTLE.of(player);
     play(PROMPT_SLOTS.of(player), jump, SlotEnd::LOOP);
 }
 

@@ -5,6 +5,7 @@
 // manifest rows are in scene/ManifestRows.h.
 #pragma once
 
+#include "dorvanex/event/CHudSlots.h"
 #include "dorvanex/event/EventStateRows.h"
 #include "zq/zq.h"
 
@@ -67,16 +68,16 @@ namespace layer {
 constexpr uint32_t INTRO_PROMPT = 30, INTRO_PROMPT_LOOP = 31, INTRO_PROMPT_OUT = 32;
 constexpr uint32_t GAUGE_SINGLE = 63, GAUGE_BATTLE = 83, ATTEMPT_BATTLE = 55;
 constexpr uint32_t FIRST_TRY = 1, SECOND_TRY = 4, GO = 41, FOUL = 15;
-constexpr uint32_t BATTLE_FOUL_1 = 19, BATTLE_DONE_1 = 50, BATTLE_WAIT_1 = 55;
-constexpr uint32_t BATTLE_RESULT_1 = 60, BATTLE_RESULT_2 = 57;
+// Battle's banners over a player's half: his foul, his jump done, his result.
+constexpr PlayerLayers BATTLE_FOUL{19, 21}, BATTLE_DONE{50, 47}, BATTLE_RESULT{60, 57};
 constexpr uint32_t RESULT_SINGLE = 14, RESULT_BATTLE = 15;
 constexpr uint32_t RESULT_LOOP_SINGLE = 19, RESULT_LOOP_BATTLE = 20;
 constexpr uint32_t RESULT_OUT_SINGLE = 23, RESULT_OUT_BATTLE = 24;
 constexpr uint32_t RECORD_IN = 9, RECORD_LOOP = 10, RECORD_OUT = 12, BADGE = 31;
 constexpr uint32_t WIN_SINGLE = 68, WIN_BATTLE = 69, LOSE_SINGLE = 28, LOSE_BATTLE = 70;
 constexpr uint32_t DRAW = 11;
-constexpr uint32_t TAP_SINGLE = 8, TAP_1 = 9, TAP_2 = 2;
-constexpr uint32_t JUMP_SINGLE = 45, JUMP_1 = 46, JUMP_2 = 42;
+constexpr uint32_t TAP_SINGLE = 8, JUMP_SINGLE = 45;
+constexpr PlayerLayers TAP_BATTLE{9, 2}, JUMP_BATTLE{46, 42};
 constexpr uint32_t BAR_RUN = 27, BAR_TAKE_OFF = 26, BAR_WINDOW = 25;
 } // namespace layer
 // Cells the slots' callbacks act on. Layout 50: the intro's anchors of the two speed bars, the
