@@ -109,7 +109,9 @@ private:
 
     void setState(State state) { m_state.set(state); }
     void enterState(State state);
-    void onTimeOut();
+    void updateState(float dt);
+    void updateSceneIntroduction();
+    void updateHowToPlay();
     void updateIntroduction();
     void updateCloseUp();
     void updateStart();

@@ -172,11 +172,12 @@ void CVaultDirector::enterEndAnime() {
 
 // ---- each frame ----
 
-// Time limits move the states on before the heads-up's step reads them; then the name plates
-// and the effects of the frame.
+// A state whose time limit has passed moves on first in the frame, before the heads-up's step
+// reads it: its handler names the state that follows. Then the name plates and the effects of
+// the frame.
 void CVaultDirector::onFrameStart(const float dt) {
     if (m_state.isTimedOut()) {
-        onTimeOut();
+        updateState(dt);
     }
     if (isFinished()) {
         return;
@@ -188,49 +189,24 @@ void CVaultDirector::onFrameStart(const float dt) {
     CCommonEffectFire::getInstance()->update(dt);
 }
 
-// A state with a limit moves on to the next one when its time is up.
-void CVaultDirector::onTimeOut() {
-    switch (m_state.get()) {
-    case State::SCENE_INTRODUCTION:
-        setState(State::HOW_TO_PLAY);
-        break;
-    case State::HOW_TO_PLAY:
-        setState(State::PLAYER_INTRODUCTION);
-        break;
-    case State::PLAYER_INTRODUCTION:
-        setState(State::PLAYER_CLOSE_UP);
-        break;
-    case State::PLAYER_CLOSE_UP:
-        setState(State::START);
-        break;
-    case State::START:
-        setState(State::IN_GAME);
-        break;
-    case State::IN_GAME:
-        setState(State::RESULT_DISPLAY);
-        break;
-    case State::TURN_TO_SECOND_TIME:
-        // A fade that never covers the screen still leads to the second vault: the result is
-        // stored only after it.
-        ++m_attempt;
-        setState(State::PLAYER_CLOSE_UP);
-        break;
-    case State::END_ANIME:
-        setState(State::END_AEP);
-        break;
-    case State::RESULT_DISPLAY:
-    case State::END_AEP:
-    case State::NR:
-    case State::NONE:
-        break;
-    }
-}
-
 void CVaultDirector::updateGame(const float dt) {
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
         getVaulter(i)->takeFrame(getButtons(), getHud()->isSequenceEnded(i));
     }
+    updateState(dt);
+    CGameDirector::updateGame(dt);
+}
+
+// Each state's handler names the state that follows, when its wait is over and when its time
+// limit has passed.
+void CVaultDirector::updateState(const float dt) {
     switch (m_state.get()) {
+    case State::SCENE_INTRODUCTION:
+        updateSceneIntroduction();
+        break;
+    case State::HOW_TO_PLAY:
+        updateHowToPlay();
+        break;
     case State::PLAYER_INTRODUCTION:
         updateIntroduction();
         break;
@@ -258,17 +234,30 @@ void CVaultDirector::updateGame(const float dt) {
     case State::NR:
         updateTicket();
         break;
-    case State::SCENE_INTRODUCTION:
-    case State::HOW_TO_PLAY:
     case State::NONE:
         break;
     }
-    CGameDirector::updateGame(dt);
+}
+
+void CVaultDirector::updateSceneIntroduction() {
+    if (m_state.isTimedOut()) {
+        setState(State::HOW_TO_PLAY);
+    }
+}
+
+void CVaultDirector::updateHowToPlay() {
+    if (m_state.isTimedOut()) {
+        setState(State::PLAYER_INTRODUCTION);
+    }
 }
 
 // The banner holds until the vaulters' introductions have played or a button cuts it short;
 // once it has gone the screen fades out.
 void CVaultDirector::updateIntroduction() {
+    if (m_state.isTimedOut()) {
+        setState(State::PLAYER_CLOSE_UP);
+        return;
+    }
     if (m_introductionFading) {
         if (CGameFade::isFadedOut() && !m_fadeHeld) {
             setState(State::PLAYER_CLOSE_UP);
@@ -291,6 +280,10 @@ void CVaultDirector::updateIntroduction() {
 }
 
 void CVaultDirector::updateCloseUp() {
+    if (m_state.isTimedOut()) {
+        setState(State::START);
+        return;
+    }
     if (!isBattle()) {
         if (getHud()->isStandingsEnded()) {
             setState(State::START);
@@ -304,6 +297,10 @@ void CVaultDirector::updateCloseUp() {
 
 // Once the banner has played the vaulters take their pose.
 void CVaultDirector::updateStart() {
+    if (m_state.isTimedOut()) {
+        setState(State::IN_GAME);
+        return;
+    }
     if (!getHud()->isVaultBannerEnded()) {
         return;
     }
@@ -320,6 +317,10 @@ void CVaultDirector::updateStart() {
 }
 
 void CVaultDirector::updateInGame(const float dt) {
+    if (m_state.isTimedOut()) {
+        setState(State::RESULT_DISPLAY);
+        return;
+    }
     if (!isBattle()) {
         if (getVaulter(0)->isFinished()) {
             setState(State::RESULT_DISPLAY);
@@ -370,14 +371,20 @@ void CVaultDirector::updateResult() {
     }
 }
 
+// A fade that never covers the screen still leads to the second vault: the result is stored
+// only after it.
 void CVaultDirector::updateTurn() {
-    if (CGameFade::isFadedOut() && !m_fadeHeld) {
+    if (m_state.isTimedOut() || (CGameFade::isFadedOut() && !m_fadeHeld)) {
         ++m_attempt;
         setState(State::PLAYER_CLOSE_UP);
     }
 }
 
 void CVaultDirector::updateEndAnime() {
+    if (m_state.isTimedOut()) {
+        setState(State::END_AEP);
+        return;
+    }
     bool allDone = true;
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
         allDone = allDone && getVaulter(i)->isAnimationEnded();
