@@ -344,7 +344,8 @@ const std::vector<Caption>& getCaptions() {
     // waits and results, and its button prompts (layout 56); the javelin's throw announcements
     // and its tap and angle prompts; the hurdles' battle prompts; the weight lifting's try
     // announcements and battle waits (each lifter's wait one message as it comes in, holds and
-    // goes). Last, the prompts of DataSetPrompts.h.
+    // goes); the long jump's battle waits once the finish has played. Last, the prompts of
+    // DataSetPrompts.h.
     static const std::vector<Caption> captions = placed(withEventPrompts({
         {73, 11, false, "DRAW"},
         {73, 15, false, "FOUL"},
@@ -364,8 +365,8 @@ const std::vector<Caption>& getCaptions() {
         {73, 23, false, "K.O.", 512, 280},
         {73, 1, false, "1ST JUMP"},
         {73, 4, false, "2ND JUMP"},
-        {73, 47, false, "WAITING"},
-        {73, 50, false, "WAITING"},
+        {73, 47, false, "P2 WAITING"},
+        {73, 50, false, "P1 WAITING"},
         {73, 69, false, "P1 WINS"},
         {73, 70, false, "P2 WINS"},
         {56, 8, false, "TAP TAP!"},
@@ -395,6 +396,8 @@ const std::vector<Caption>& getCaptions() {
         {73, 58, false, "P1 WAITS"},
         {73, 59, false, "P2 WAITS"},
         {56, 50, false, "SERVE!", 512, SERVE_PROMPT_Y},
+        {73, 52, false, "P2 WAITING"},
+        {73, 55, false, "P1 WAITING"},
     }));
     return captions;
 }

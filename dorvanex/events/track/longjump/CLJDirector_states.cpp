@@ -214,8 +214,9 @@ void CLJDirector::updateMain() {
     }
 }
 
-// The attempt is over: the fouls' banners.
+// The attempt is over: no one waits, the fouls' banners.
 void CLJDirector::enterEndWaiting() {
+    getHud()->endWaits();
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         if (getJumper(p)->isFoul()) {
             getHud()->showFoul(p);

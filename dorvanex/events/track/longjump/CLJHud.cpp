@@ -118,6 +118,7 @@ void CLJHud::startOwn() {
     }
     m_lastSlot = -1;
     m_lastLayer = -1;
+    m_waitNext = {};
     m_playerRowKnown = false;
     m_bars[0] = {this, 0};
     m_bars[1] = {this, 1};
@@ -169,6 +170,12 @@ uint32_t CLJHud::layerOf(const uint32_t slot) const {
 
 void CLJHud::updateBeforeSlots(const float dt) {
     updateIntroduction();
+    for (uint32_t p = 0; p < m_waitNext.size(); ++p) {
+        if (m_waitNext[p] && m_slots.isHiddenOrEnded(READY_SLOTS.of(p))) {
+            m_waitNext[p] = false;
+            play(READY_SLOTS.of(p), layer::BATTLE_WAIT.of(p), SlotEnd::LOOP);
+        }
+    }
     m_result.step(
         dt, m_slots.isHiddenOrEnded(SLOT_RESULT), [this] { holdResult(); },
         [this] { closeResult(); });
@@ -219,6 +226,16 @@ void CLJHud::showFoul(const uint32_t player) {
 void CLJHud::showFinished(const uint32_t player, const bool foul) {
     const uint32_t banner = (foul ? layer::BATTLE_FOUL : layer::BATTLE_DONE).of(player);
     play(READY_SLOTS.of(player), banner, SlotEnd::HIDE);
+    m_waitNext[player] = !foul;
+}
+
+void CLJHud::endWaits() {
+    for (uint32_t p = 0; p < m_waitNext.size(); ++p) {
+        m_waitNext[p] = false;
+        if (layerOf(READY_SLOTS.of(p)) == layer::BATTLE_WAIT.of(p)) {
+            hide(READY_SLOTS.of(p));
+        }
+    }
 }
 
 void CLJHud::showTapPrompt(const uint32_t player) {

@@ -62,8 +62,11 @@ public:
     void showGo();
     // The banner of a jumper that fouled, once every jumper finished.
     void showFoul(uint32_t player);
-    // Battle: a jumper finished, fouled or waiting for the other.
+    // Battle: a jumper finished, fouled or waiting for the other (the wait loops once the
+    // finish has played).
     void showFinished(uint32_t player, bool foul);
+    // Every jumper has finished: no one waits any longer (a finish still playing plays out).
+    void endWaits();
     // The tapping and the jump prompts of a jumper (slot per player).
     void showTapPrompt(uint32_t player);
     void showJumpPrompt(uint32_t player);
@@ -138,6 +141,8 @@ private:
     std::array<BarContext, 2> m_bars = {};
     // The introduction's prompt plays its first layer.
     bool m_introPrompting = false;
+    // A battle jumper's finish plays before his wait.
+    std::array<bool, 2> m_waitNext = {};
     // The result board's parts, stepped at the start of the update.
     HudShowing m_result;
     bool m_resultRecord = false;

@@ -68,8 +68,10 @@ namespace layer {
 constexpr uint32_t INTRO_PROMPT = 30, INTRO_PROMPT_LOOP = 31, INTRO_PROMPT_OUT = 32;
 constexpr uint32_t GAUGE_SINGLE = 63, GAUGE_BATTLE = 83, ATTEMPT_BATTLE = 55;
 constexpr uint32_t FIRST_TRY = 1, SECOND_TRY = 4, GO = 41, FOUL = 15;
-// Battle's banners over a player's half: his foul, his jump done, his result.
-constexpr PlayerLayers BATTLE_FOUL{19, 21}, BATTLE_DONE{50, 47}, BATTLE_RESULT{60, 57};
+// Battle's banners over a player's half: his foul, his jump done and then his wait for the other
+// (looping), his result.
+constexpr PlayerLayers BATTLE_FOUL{19, 21}, BATTLE_DONE{50, 47}, BATTLE_WAIT{55, 52};
+constexpr PlayerLayers BATTLE_RESULT{60, 57};
 constexpr uint32_t RESULT_SINGLE = 14, RESULT_BATTLE = 15;
 constexpr uint32_t RESULT_LOOP_SINGLE = 19, RESULT_LOOP_BATTLE = 20;
 constexpr uint32_t RESULT_OUT_SINGLE = 23, RESULT_OUT_BATTLE = 24;

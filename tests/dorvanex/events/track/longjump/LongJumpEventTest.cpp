@@ -451,6 +451,8 @@ EventSetup battle(const std::string& player1) {
     return s;
 }
 
+constexpr uint32_t WAIT_PICTURE_FRAME = 120;
+
 TEST(LongJumpBattle, BetterJumperWinsBothKeyMinusOne) {
     const PressFrames f = measurePresses(battle);
     ASSERT_GT(f.first, 0u);
@@ -467,8 +469,24 @@ TEST(LongJumpBattle, BetterJumperWinsBothKeyMinusOne) {
             return coming && ++*frames == 2;
         },
         board);
+    // Player 1 has finished his first jump while player 2 still runs: two seconds on, past his
+    // finish's banner, his wait loops.
+    zqtest::Image wait;
+    const auto waited = std::make_shared<uint32_t>(0);
+    run.pictureWhen(
+        [waited](const CGameDirector& d) {
+            const bool waiting = lj(d).getAttempt() == 1 &&
+                                 lj(d).getJumper(0)->getState() == JState::FINISHED &&
+                                 lj(d).getJumper(1)->getState() != JState::FINISHED;
+            return waiting && ++*waited == WAIT_PICTURE_FRAME;
+        },
+        wait);
     EventOutcome out;
     ASSERT_EQ(run.run(out), "") << out.text();
+    // Player 1's jumper standing in the sand, player 2's crouched at the board; "P1 WAITING" in
+    // each half, clear of the divider.
+    EXPECT_TRUE(
+        zqtest::matchesEventGolden(wait, "dorvanex/events/longjump_battle_wait.png", 2, 64));
     // The split screen under the battle board: two rows, 1P and 2P with portraits, attempts,
     // bests and places (player 1 first); player 1's jumper standing in the sand, player 2's
     // crouched at the board after its run-through; in each half the runway running on into the
