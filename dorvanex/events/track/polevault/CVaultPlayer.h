@@ -124,8 +124,6 @@ public:
     int32_t getSteps() const { return m_steps; }
     // The pattern of the current phase, MAX_BUTTONS values (not once CLEARED).
     const int32_t* getPattern() const;
-    // Milliseconds in the current plant or phase.
-    float getTimer() const { return m_timer; }
     // The vaulter's clip clock: frame of the current clip.
     float getClipFrame() const;
     uint8_t getSide() const { return m_side; }
@@ -135,9 +133,9 @@ private:
     void readInput();
     void updateRunAnimation();
     void controlRunUp(float dt);
-    void controlPlant(float dt);
+    void controlPlant();
     void controlSwing();
-    void controlSequence(float dt);
+    void controlSequence();
     void pressCheck();
     void storeHeight();
     void updateSounds(float previousFrame);
@@ -166,7 +164,6 @@ private:
     int32_t m_patternRow[vault::NR_VAULTS] = {};
     int32_t m_swingAnimation = vault::FIRST_SWING;
     float m_phaseTime[vault::NR_PHASES] = {};
-    float m_timer = 0.0f;
     float m_plantTime = 0.0f;
     float m_plantSpeed = 0.0f;
     int32_t m_steps = 0;
