@@ -261,8 +261,7 @@ void CVaultPlayer::enterState(const State state) {
         m_camera.pause(m_side, true);
         stopAllEffects();
         m_pressed = 0;
-        m_phaseDone = false;
-        m_phaseClosing = false;
+        m_sequenceStep = SequenceStep::ANSWERING;
         m_needed = vault::neededButtons(phaseIndex(), m_speedLevel);
         m_listener.onSequence(m_side, getPattern(), m_needed);
         m_input = vault::NO_BUTTON;
@@ -462,11 +461,11 @@ void CVaultPlayer::pressCheck() {
 
 void CVaultPlayer::controlSequence() {
     const float limit = m_phaseTime[phaseIndex()];
-    if (!m_phaseDone) {
+    if (m_sequenceStep == SequenceStep::ANSWERING) {
         const float elapsed = states().time();
         if (elapsed > limit || m_pressed >= m_needed) {
             m_inputOn = false;
-            m_phaseDone = true;
+            m_sequenceStep = SequenceStep::ANSWERED;
             m_listener.onTimeLeft(m_side, 0.0f);
         } else {
             pressCheck();
@@ -479,9 +478,8 @@ void CVaultPlayer::controlSequence() {
         m_phase = static_cast<vault::SwingPhase>(phaseIndex() + 1);
         setState(State::SWING);
     };
-    if (m_phaseClosing) {
+    if (m_sequenceStep == SequenceStep::TIMING_OUT) {
         if (m_marksDone) {
-            m_phaseClosing = false;
             closePhase();
         }
         return;
@@ -493,7 +491,7 @@ void CVaultPlayer::controlSequence() {
         }
         m_misses[phaseIndex()] += m_needed - m_pressed;
         EventSound::playSe(SE_NAMES[SE_TIME_OUT]);
-        m_phaseClosing = true;
+        m_sequenceStep = SequenceStep::TIMING_OUT;
     };
     if (m_pressed == 0) {
         timeOutRest();

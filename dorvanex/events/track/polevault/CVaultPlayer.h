@@ -177,8 +177,10 @@ private:
     bool m_animationDone = false;
     bool m_readyToRun = false;
     bool m_inputOn = false;
-    bool m_phaseDone = false;
-    bool m_phaseClosing = false;
+    // The current sequence: its buttons answered within its time, then their marks played
+    // out, then (buttons left unanswered) the time-out marks played out before it closes.
+    enum class SequenceStep : uint8_t { ANSWERING, ANSWERED, TIMING_OUT };
+    SequenceStep m_sequenceStep = SequenceStep::ANSWERING;
     // From the ready clip's set frame until the top speed, and again once the run-up has
     // fallen back; off from the plant on.
     bool m_buildingSpeed = false;
