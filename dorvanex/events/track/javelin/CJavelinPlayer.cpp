@@ -121,8 +121,7 @@ void CJavelinPlayer::reset(const int32_t attempt) {
     m_angle = 0.0f;
     m_angleFixed = m_foul = m_apexSeen = m_buildingSpeed = m_releaseDone = m_landed = false;
     m_leftFoot = true;
-    m_endTime = 0.0f;
-    m_followEnded = false;
+    m_followPart = FollowPart::ACTION;
     setEffectLevel(EFFECT_NONE);
     setSpeed(MIN_SPEED);
     setAcceleration(0.0f);
@@ -262,8 +261,7 @@ void CJavelinPlayer::enterState(const ThrowState state) {
                 setEffectLevel(level);
             }
         }
-        m_endTime = 0.0f;
-        m_followEnded = false;
+        m_followPart = FollowPart::ACTION;
         break;
     case ThrowState::FLIGHT:
         EventSound::playSe(SE_NAMES[SE_IN_SKY]);
@@ -476,18 +474,19 @@ void CJavelinPlayer::stepState(const float dt) {
         }
         break;
     case ThrowState::FOLLOW_THROUGH:
-        if (m_foul && m_actionFrame < FOUL_CREEP_FRAMES && !m_followEnded) {
+        if (m_foul && m_actionFrame < FOUL_CREEP_FRAMES && m_followPart == FollowPart::ACTION) {
             const ZqVector3 at = getModelPosition();
             setModelPositionXYZ(at.x + FOUL_CREEP_CM, at.y, at.z, true);
         }
-        if (!m_followEnded && actionEnded()) {
-            m_followEnded = true;
-            m_endTime = 0.0f;
-        } else if (m_followEnded) {
-            m_endTime += dt;
-            if (!m_foul && m_endTime > FLIGHT_DELAY_MS) {
+        if (m_followPart == FollowPart::ACTION && actionEnded()) {
+            // The hold after the action is timed from here: the state's time starts again.
+            m_followPart = FollowPart::HOLD;
+            setState(ThrowState::FOLLOW_THROUGH);
+        } else if (m_followPart == FollowPart::HOLD) {
+            const float held = states().time();
+            if (!m_foul && held > FLIGHT_DELAY_MS) {
                 setState(ThrowState::FLIGHT);
-            } else if (m_foul && m_endTime > FOUL_DELAY_MS) {
+            } else if (m_foul && held > FOUL_DELAY_MS) {
                 setState(ThrowState::MEASURED);
             }
         }

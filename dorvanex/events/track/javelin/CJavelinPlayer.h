@@ -146,8 +146,10 @@ private:
     uint8_t m_releaseDone = false;
     uint8_t m_leftFoot = true;
     uint8_t m_landed = false;
-    float m_endTime = 0.0f;
-    bool m_followEnded = false;
+    // The follow-through: its action playing, then the hold before the flight (or the foul's
+    // call), timed by the state's time from the action's end.
+    enum class FollowPart : uint8_t { ACTION, HOLD };
+    FollowPart m_followPart = FollowPart::ACTION;
     int32_t m_effectLevel = javelin::EFFECT_NONE;
     // The action's own clock: its frame and length (the clip's, else the standard one).
     float m_actionFrame = 0.0f;

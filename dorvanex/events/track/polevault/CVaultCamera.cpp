@@ -70,7 +70,7 @@ void CVaultCamera::requestResources() const {
 void CVaultCamera::create() {
     CCameraManager* const cameras = CCameraManager::getInstance();
     const bool battle = m_director.isBattle();
-    const uint32_t sides = battle ? 2 : 1;
+    const uint32_t sides = battle ? vault::NR_SIDES : 1;
     for (uint32_t s = 0; s < sides; ++s) {
         const float aspect = battle ? ASPECT_HALF : ASPECT_FULL;
         if (CBaseCamera* const c = cameras->createCamera(CCameraManager::KIND_ANIMATION)) {

@@ -4,6 +4,8 @@
 // animation that did not load leaves its camera still. Main thread only.
 #pragma once
 
+#include "dorvanex/events/track/polevault/VaultConstants.h"
+
 #include <cstdint>
 
 class CVaultDirector;
@@ -31,6 +33,6 @@ private:
 
     CVaultDirector& m_director;
     // Camera manager indices: the animation camera of each half and its end camera.
-    int32_t m_animCamera[2] = {-1, -1};
-    int32_t m_endCamera[2] = {-1, -1};
+    int32_t m_animCamera[vault::NR_SIDES] = {-1, -1};
+    int32_t m_endCamera[vault::NR_SIDES] = {-1, -1};
 };

@@ -290,7 +290,7 @@ void CVaultDirector::computeStandings() {
     ZQ_ASSERT(m_attempt >= 0 && m_attempt < static_cast<int32_t>(NR_VAULTS), "no such vault");
     const auto vaultNo = static_cast<uint32_t>(m_attempt);
     if (isBattle()) {
-        for (uint32_t p = 0; p < 2; ++p) {
+        for (uint32_t p = 0; p < NR_SIDES; ++p) {
             const CVaultPlayer* const v = getVaulter(p);
             m_standings[p] = {static_cast<int32_t>(p), v != nullptr ? v->getCharacter() : 0,
                               v != nullptr ? v->getTotal() : 0.0f};
@@ -339,7 +339,7 @@ void CVaultDirector::storeResult() {
         storeSingleResult(m_won, human != nullptr ? human->getTotal() : 0.0f, m_place, m_newRecord);
         return;
     }
-    for (uint32_t p = 0; p < 2; ++p) {
+    for (uint32_t p = 0; p < NR_SIDES; ++p) {
         const CVaultPlayer* const v = getVaulter(p);
         const bool won = m_draw || (p == 0) == m_won;
         storeBattleResult(p, won, v != nullptr ? v->getTotal() : 0.0f);

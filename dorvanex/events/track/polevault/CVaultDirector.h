@@ -159,7 +159,7 @@ private:
     bool m_won = false;
     int32_t m_place = 4;
     bool m_draw = false;
-    bool m_waiting[2] = {};
+    bool m_waiting[vault::NR_SIDES] = {};
     float m_waitTime = 0.0f;
     bool m_newRecord = false;
     int32_t m_rivalCharacter[vault::NR_RIVALS] = {CGameWork::NO_CHARACTER, CGameWork::NO_CHARACTER,

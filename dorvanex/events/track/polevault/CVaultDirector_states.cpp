@@ -328,7 +328,7 @@ void CVaultDirector::updateInGame(const float dt) {
         return;
     }
     // The finished banner over the vaulter that waits holds until the other has finished.
-    const bool done[2] = {getVaulter(0)->isFinished(), getVaulter(1)->isFinished()};
+    const bool done[NR_SIDES] = {getVaulter(0)->isFinished(), getVaulter(1)->isFinished()};
     const uint32_t waiter = m_waiting[0] ? 0 : 1;
     if (done[0] && done[1]) {
         if (!m_waiting[0] && !m_waiting[1]) {

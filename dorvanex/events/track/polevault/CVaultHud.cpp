@@ -81,13 +81,13 @@ constexpr uint32_t LAYER_NEW_RECORD_HOLD = 10;
 constexpr float MARKS_SINGLE[4][2] = {{527, 90}, {487, 80}, {479, 68}, {453, 62}};
 constexpr float MARKS_BATTLE[4][2] = {{126, 92}, {43, 94}, {85, 82}, {-15, 85}};
 constexpr float MARK_Y_SINGLE = 575.0f;
-constexpr float MARK_X_BATTLE[2] = {296.0f, 820.0f};
+constexpr float MARK_X_BATTLE[NR_SIDES] = {296.0f, 820.0f};
 // The panel's time bar by button count 5 to 8: {length, end position}; single play's runs under
 // its row of marks.
 constexpr float BAR_SINGLE[4][2] = {{420, 990}, {460, 990}, {468, 990}, {494, 990}};
 constexpr float BAR_BATTLE[4][2] = {{425, 643}, {530, 662}, {554, 726}, {659, 730}};
 constexpr float BAR_Y_SINGLE = 680.0f;
-constexpr float BAR_X_BATTLE[2] = {417.0f, 937.0f};
+constexpr float BAR_X_BATTLE[NR_SIDES] = {417.0f, 937.0f};
 
 // Result panel cells (rows 0 to 3 in order).
 enum : uint32_t {
@@ -351,13 +351,13 @@ bool CVaultHud::isVaultBannerEnded() const {
 
 // The finished banner's elements: coming in, holding, going out.
 void CVaultHud::showFinished(const uint32_t side) {
-    ZQ_ASSERT(side < 2, "side out of range");
+    ZQ_ASSERT(side < NR_SIDES, "side out of range");
     m_slots.play(sideElements(side).finishedIn, CHudSlots::KEEP_LAYER, SlotEnd::HIDE);
     m_finished[side] = {Showing::IN, false};
 }
 
 void CVaultHud::endFinished(const uint32_t side) {
-    ZQ_ASSERT(side < 2, "side out of range");
+    ZQ_ASSERT(side < NR_SIDES, "side out of range");
     Show& shown = m_finished[side];
     if (shown.stage != Showing::IN && shown.stage != Showing::HOLD) {
         return;
@@ -375,7 +375,7 @@ void CVaultHud::endFinished(const uint32_t side) {
 }
 
 bool CVaultHud::isFinishedEnded(const uint32_t side) const {
-    ZQ_ASSERT(side < 2, "side out of range");
+    ZQ_ASSERT(side < NR_SIDES, "side out of range");
     return m_finished[side].stage == Showing::ENDED;
 }
 

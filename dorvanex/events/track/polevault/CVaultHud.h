@@ -38,7 +38,7 @@ struct VaultHudView {
 // battle's draw, the win, player 1's place in single mode).
 struct VaultResult {
     vault::Standing standings[vault::NR_ROWS] = {};
-    float heights[vault::NR_ROWS][2] = {};
+    float heights[vault::NR_ROWS][vault::NR_VAULTS] = {};
     int32_t attempt = 0;
     bool newRecord = false;
     bool draw = false;
@@ -174,7 +174,7 @@ private:
     int32_t m_rankRow = 4;
     uint32_t m_droppedElement = vault::NR_ELEMENTS;
     Show m_introduction;
-    Show m_finished[2];
+    Show m_finished[vault::NR_SIDES];
     Show m_result;
     // The element of the end banner shown.
     uint32_t m_endElement = vault::E_END_WIN;

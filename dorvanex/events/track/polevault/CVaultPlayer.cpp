@@ -106,7 +106,6 @@ void CVaultPlayer::reset(const uint32_t vaultNo) {
         m_phaseTime[p] = 0.0f;
     }
     m_plantTime = 0.0f;
-    m_timer = 0.0f;
     m_plantOk = true;
     m_pressed = 0;
     m_phase = vault::SwingPhase::FIRST;
@@ -222,7 +221,6 @@ void CVaultPlayer::enterState(const State state) {
         startClip(ACTION_PLANT, false, 1.0f);
         m_camera.setRate(m_side, 1.0f);
         setSpeed(vault::CYCLE_SPEED);
-        m_timer = 0.0f;
         m_listener.onPlantWindow(m_side);
         m_buildingSpeed = false;
         m_input = vault::NO_BUTTON;
@@ -248,7 +246,6 @@ void CVaultPlayer::enterState(const State state) {
             setClipRate(1.0f);
             m_camera.pause(m_side, false);
             m_camera.setRate(m_side, 1.0f);
-            m_timer = 0.0f;
             // The sequence just closed was answered without a miss.
             if (m_misses[static_cast<uint32_t>(m_phase) - 1] == 0) {
                 EventSound::playSe(SE_NAMES[SE_CHEER]);
@@ -263,10 +260,8 @@ void CVaultPlayer::enterState(const State state) {
         setClipRate(0.0f);
         m_camera.pause(m_side, true);
         stopAllEffects();
-        m_timer = 0.0f;
         m_pressed = 0;
-        m_phaseDone = false;
-        m_phaseClosing = false;
+        m_sequenceStep = SequenceStep::ANSWERING;
         m_needed = vault::neededButtons(phaseIndex(), m_speedLevel);
         m_listener.onSequence(m_side, getPattern(), m_needed);
         m_input = vault::NO_BUTTON;
@@ -333,13 +328,13 @@ void CVaultPlayer::control(const float dt) {
         controlRunUp(dt);
         break;
     case State::PLANT:
-        controlPlant(dt);
+        controlPlant();
         break;
     case State::SWING:
         controlSwing();
         break;
     case State::SEQUENCE:
-        controlSequence(dt);
+        controlSequence();
         break;
     case State::FAILED_PLANT:
         m_misses[0] = vault::NEEDED[0];
@@ -411,16 +406,16 @@ void CVaultPlayer::controlRunUp(const float) {
     }
 }
 
-void CVaultPlayer::controlPlant(const float dt) {
+void CVaultPlayer::controlPlant() {
     if (!m_planted) {
-        m_timer += dt;
         if (m_input == 1) {
             m_input = vault::NO_BUTTON;
             setClipRate(PLANT_RATE);
             m_listener.onPlanted(m_side);
             m_planted = true;
             m_inputOn = false;
-            m_plantTime = m_timer;
+            // The plant's time is judged in the height: the state's time at the press.
+            m_plantTime = states().time();
             stopAllEffects();
             playEffect(EFFECT_POLE, false, getModelPosition());
             EventSound::playSe(SE_NAMES[SE_PLANT]);
@@ -464,17 +459,17 @@ void CVaultPlayer::pressCheck() {
     ++m_pressed;
 }
 
-void CVaultPlayer::controlSequence(const float dt) {
+void CVaultPlayer::controlSequence() {
     const float limit = m_phaseTime[phaseIndex()];
-    if (!m_phaseDone) {
-        m_timer += dt;
-        if (m_timer > limit || m_pressed >= m_needed) {
+    if (m_sequenceStep == SequenceStep::ANSWERING) {
+        const float elapsed = states().time();
+        if (elapsed > limit || m_pressed >= m_needed) {
             m_inputOn = false;
-            m_phaseDone = true;
+            m_sequenceStep = SequenceStep::ANSWERED;
             m_listener.onTimeLeft(m_side, 0.0f);
         } else {
             pressCheck();
-            m_listener.onTimeLeft(m_side, limit > 0.0f ? 1.0f - m_timer / limit : 0.0f);
+            m_listener.onTimeLeft(m_side, limit > 0.0f ? 1.0f - elapsed / limit : 0.0f);
         }
         return;
     }
@@ -483,9 +478,8 @@ void CVaultPlayer::controlSequence(const float dt) {
         m_phase = static_cast<vault::SwingPhase>(phaseIndex() + 1);
         setState(State::SWING);
     };
-    if (m_phaseClosing) {
+    if (m_sequenceStep == SequenceStep::TIMING_OUT) {
         if (m_marksDone) {
-            m_phaseClosing = false;
             closePhase();
         }
         return;
@@ -497,7 +491,7 @@ void CVaultPlayer::controlSequence(const float dt) {
         }
         m_misses[phaseIndex()] += m_needed - m_pressed;
         EventSound::playSe(SE_NAMES[SE_TIME_OUT]);
-        m_phaseClosing = true;
+        m_sequenceStep = SequenceStep::TIMING_OUT;
     };
     if (m_pressed == 0) {
         timeOutRest();

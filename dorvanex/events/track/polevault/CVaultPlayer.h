@@ -124,8 +124,6 @@ public:
     int32_t getSteps() const { return m_steps; }
     // The pattern of the current phase, MAX_BUTTONS values (not once CLEARED).
     const int32_t* getPattern() const;
-    // Milliseconds in the current plant or phase.
-    float getTimer() const { return m_timer; }
     // The vaulter's clip clock: frame of the current clip.
     float getClipFrame() const;
     uint8_t getSide() const { return m_side; }
@@ -135,9 +133,9 @@ private:
     void readInput();
     void updateRunAnimation();
     void controlRunUp(float dt);
-    void controlPlant(float dt);
+    void controlPlant();
     void controlSwing();
-    void controlSequence(float dt);
+    void controlSequence();
     void pressCheck();
     void storeHeight();
     void updateSounds(float previousFrame);
@@ -166,7 +164,6 @@ private:
     int32_t m_patternRow[vault::NR_VAULTS] = {};
     int32_t m_swingAnimation = vault::FIRST_SWING;
     float m_phaseTime[vault::NR_PHASES] = {};
-    float m_timer = 0.0f;
     float m_plantTime = 0.0f;
     float m_plantSpeed = 0.0f;
     int32_t m_steps = 0;
@@ -180,8 +177,10 @@ private:
     bool m_animationDone = false;
     bool m_readyToRun = false;
     bool m_inputOn = false;
-    bool m_phaseDone = false;
-    bool m_phaseClosing = false;
+    // The current sequence: its buttons answered within its time, then their marks played
+    // out, then (buttons left unanswered) the time-out marks played out before it closes.
+    enum class SequenceStep : uint8_t { ANSWERING, ANSWERED, TIMING_OUT };
+    SequenceStep m_sequenceStep = SequenceStep::ANSWERING;
     // From the ready clip's set frame until the top speed, and again once the run-up has
     // fallen back; off from the plant on.
     bool m_buildingSpeed = false;

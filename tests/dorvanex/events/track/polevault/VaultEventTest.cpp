@@ -428,7 +428,7 @@ EventRun::Predicate vaulterIn(const CVaultPlayer::State state, const float after
     return [state, afterMs](const CGameDirector& d) {
         const auto& v = static_cast<const CVaultDirector&>(d);
         const CVaultPlayer* const p = v.getVaulter(0);
-        return p != nullptr && p->getState() == state && p->getTimer() >= afterMs;
+        return p != nullptr && p->getState() == state && p->getStates().time() >= afterMs;
     };
 }
 
