@@ -560,7 +560,7 @@ void CVaultHud::showResult(const VaultResult& result) {
 
 void CVaultHud::advanceRankOrder(const VaultResult& result) {
     if (m_battle) {
-        for (uint32_t r = 0; r < 2; ++r) {
+        for (uint32_t r = 0; r < NR_SIDES; ++r) {
             if (result.draw) {
                 m_rankOrder[r] = 1;
             } else if (m_rankOrder[r] != 0) {
