@@ -101,7 +101,7 @@ void CWLPlayer::reset() {
     m_stepHeavier = m_stepLighter = false;
     m_strainStarted = false;
     m_strainHandle = 0;
-    m_timer = m_repeatTimer = 0.0f;
+    m_balanceTime = m_fallTime = m_repeatTimer = 0.0f;
     m_weight = MIN_WEIGHT;
     m_step = RESET_STEP;
     m_speedA = m_speedB = 0.0f;
@@ -242,7 +242,6 @@ void CWLPlayer::updateChoice(const float dt, const Presses& presses) {
 }
 
 void CWLPlayer::updateMash(const float dt, const Presses& presses) {
-    m_timer += dt;
     const float k = sinkFactor(m_weight);
     const auto gauge = [&](const bool pressed, bool& active, float& speed, float& value) {
         if (pressed) {
@@ -257,9 +256,9 @@ void CWLPlayer::updateMash(const float dt, const Presses& presses) {
     gauge(presses.lighter, m_activeB, m_speedB, m_gaugeB);
     m_gaugeA = std::clamp(m_gaugeA, 0.0f, GAUGE_MAX);
     m_gaugeB = std::clamp(m_gaugeB, 0.0f, GAUGE_MAX);
-    if (m_timer > MASH_LIMIT_MS) {
+    if (states().time() > MASH_LIMIT_MS) {
         m_failed = true;
-        m_timer = 0.0f;
+        endPhase(dt);
         EventSound::playSe(SOUNDS[SOUND_LIFT_LOSE]);
     }
     if (areGaugesFull() && presses.choose && !m_failed) {
@@ -268,14 +267,19 @@ void CWLPlayer::updateMash(const float dt, const Presses& presses) {
         setAnimationRate(1.0f);
         m_completed = true;
         m_activeA = m_activeB = false;
-        m_timer = 0.0f;
+        endPhase(dt);
         EventSound::playSe(SOUNDS[SOUND_LIFT_SUCCESS]);
         EventSound::playSe(SOUNDS[SOUND_CHEER_BIG]);
     }
 }
 
+void CWLPlayer::endPhase(const float dt) {
+    states().set(states().get());
+    states().setTime(dt);
+}
+
 void CWLPlayer::updateBalance(const float dt, const Presses& presses) {
-    m_timer += dt;
+    m_balanceTime += dt;
     if (presses.heavier) {
         m_activeA = true;
         if (m_balanceSpeed > -BALANCE_PUSH && m_balanceSpeed < 0.0f) {
@@ -295,7 +299,6 @@ void CWLPlayer::updateBalance(const float dt, const Presses& presses) {
     m_balance += driftFactor(m_weight) * m_balanceSpeed * dt / 1000.0f;
     if (m_balance < -BALANCE_LIMIT || m_balance > BALANCE_LIMIT) {
         m_failed = true;
-        m_timer = 0.0f;
         EventSound::playSe(SOUNDS[SOUND_LIFT_LOSE]);
     }
     if (m_balance > 0.0f) {
@@ -303,10 +306,9 @@ void CWLPlayer::updateBalance(const float dt, const Presses& presses) {
     } else if (m_balance < 0.0f) {
         m_activeB = false;
     }
-    if (m_timer > BALANCE_HOLD_MS) {
+    if (!m_failed && m_balanceTime > BALANCE_HOLD_MS) {
         m_heldToEnd = true;
         m_completed = true;
-        m_timer = 0.0f;
         EventSound::playSe(SOUNDS[SOUND_LIFT_SUCCESS]);
         EventSound::playSe(SOUNDS[SOUND_CHEER_BIG]);
     }
@@ -323,7 +325,7 @@ void CWLPlayer::update(const float dt) {
     updateFace();
     updateBarbell(dt);
     updateStrain();
-    updateTransitions(dt);
+    updateTransitions();
 }
 
 void CWLPlayer::updateFace() {
@@ -420,9 +422,9 @@ void CWLPlayer::updateBarbell(const float dt) {
         EventSound::playSe(SOUNDS[SOUND_DOWN]);
     } else {
         const float s = dt / 1000.0f;
-        const float v = FALL_SPEED + FALL_GAIN * m_timer / 1000.0f;
+        const float v = FALL_SPEED + FALL_GAIN * m_fallTime / 1000.0f;
         m_barbellAt.y -= FALL_SCALE * (FALL_ACCELERATION * s * s + v * s);
-        m_timer += dt;
+        m_fallTime += dt;
     }
     placeBarbell();
 }
@@ -460,10 +462,10 @@ void CWLPlayer::updateStrain() {
 }
 
 bool CWLPlayer::isPhaseEnded() const {
-    return animationEnded() || m_timer > PHASE_END_MS;
+    return animationEnded() || states().time() > PHASE_END_MS;
 }
 
-void CWLPlayer::updateTransitions(const float dt) {
+void CWLPlayer::updateTransitions() {
     const auto to = [this](const State s) { setState(s); };
     switch (states().get()) {
     case State::TWO_STEP:
@@ -492,9 +494,6 @@ void CWLPlayer::updateTransitions(const float dt) {
     case State::STAND_UP_LOOP: {
         const bool up = states().is(State::UP_LOOP);
         ZQ_ASSERT(!(m_completed && m_failed), "a phase is completed or failed, not both");
-        if (m_completed || m_failed) {
-            m_timer += dt;
-        }
         if (m_completed && isPhaseEnded()) {
             // Whichever ends the loop, the next phase is played: the mark goes with it.
             m_completed = false;
@@ -503,13 +502,14 @@ void CWLPlayer::updateTransitions(const float dt) {
             }
             to(up ? State::UP_END : State::STAND_UP_END);
         } else if (m_failed && isPhaseEnded()) {
+            // The fall speeds up from the moment of the fail.
+            m_fallTime = states().time();
             to(up ? State::UP_FAIL : State::STAND_UP_FAIL);
         }
         break;
     }
     case State::UP_END:
         if (animationEnded()) {
-            m_timer = 0.0f;
             to(State::STAND_UP_LOOP);
         }
         break;
@@ -517,7 +517,6 @@ void CWLPlayer::updateTransitions(const float dt) {
         if (animationEnded()) {
             m_balanceSpeed = m_gaugeB <= m_gaugeA ? BALANCE_SPEED : -BALANCE_SPEED;
             m_gaugeA = m_gaugeB = 0.0f;
-            m_timer = 0.0f;
             to(State::STAND);
         }
         break;

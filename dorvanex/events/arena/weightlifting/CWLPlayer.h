@@ -69,7 +69,8 @@ public:
     float getGaugeB() const { return m_gaugeB; }
     float getBalance() const { return m_balance; }
     float getBalanceSpeed() const { return m_balanceSpeed; }
-    float getTimer() const { return m_timer; }
+    // The running phase's time, as its gauge shows it: the balance's, else the state's.
+    float getTimer() const { return isBalancePhase() ? m_balanceTime : states().time(); }
     bool areGaugesFull() const {
         return m_gaugeA >= lifting::GAUGE_FULL && m_gaugeB >= lifting::GAUGE_FULL;
     }
@@ -99,7 +100,7 @@ private:
     void updateChoice(float dt, const Presses& presses);
     void updateMash(float dt, const Presses& presses);
     void updateBalance(float dt, const Presses& presses);
-    void updateTransitions(float dt);
+    void updateTransitions();
     void updateFace();
     void updateBarbell(float dt);
     void updateStrain();
@@ -113,8 +114,11 @@ private:
     // The state's animation has ended, or the character has none for it.
     bool animationEnded() const;
     // A loop after a completed or failed phase has ended: its animation's end or PHASE_END_MS
-    // past the phase's end (m_timer, stepped by updateTransitions).
+    // past the phase's end (the loop's time, started again by endPhase).
     bool isPhaseEnded() const;
+    // The mashing is over, made or failed: the loop's wait for its end starts, this frame
+    // counted (the update that ends the loop reads it after this step).
+    void endPhase(float dt);
 
     int32_t m_variant = 0;
     bool m_selection = false;
@@ -131,7 +135,13 @@ private:
     bool m_stepLighter = false;
     bool m_strainStarted = false;
     uint64_t m_strainHandle = 0;
-    float m_timer = 0.0f;
+    // The balance's time: it runs over the phase's five sway states, each of which starts
+    // the state's time again.
+    float m_balanceTime = 0.0f;
+    // The dropped barbell's time, which speeds its fall: it counts the frames it falls and,
+    // after a failed pull, goes on from the loop's wait for its end.
+    float m_fallTime = 0.0f;
+    // A held choice button's repeat: its remainder is kept over each step it fires.
     float m_repeatTimer = 0.0f;
     int32_t m_weight = lifting::MIN_WEIGHT;
     int32_t m_step = lifting::RESET_STEP;

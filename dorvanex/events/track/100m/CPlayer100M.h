@@ -110,7 +110,6 @@ public:
     int32_t getFalseStarts() const { return m_falseStarts; }
     bool isPenalised() const { return m_penalty; }
     StartPhase getStartPhase() const { return m_phase.get(); }
-    float getStartTimer() const { return m_startTimer; }
 
 private:
     void controlStart(float dt);
@@ -120,8 +119,9 @@ private:
 
     const CPlayer100M* m_rival = nullptr;
     EventStateMachine<StartPhase> m_phase{sprint100m::START_PHASES, StartPhase::RESET};
-    float m_startTimer = 0.0f;
     int32_t m_startQuality = 2;
+    // The penalty's time: it runs on through the start's steps and the run's gears, each of
+    // which starts the state's time again.
     float m_penaltyTimer = 0.0f;
     int32_t m_falseStarts = 0;
     bool m_setPose = false;
@@ -150,7 +150,7 @@ private:
     void catchUp();
 
     const CPlayer100MHuman* m_player1 = nullptr;
-    uint32_t m_gunTime = 0;
+    bool m_gunGiven = false;
     int32_t m_frames = 0;
     int32_t m_taps = 0;
     int32_t m_level = 0;

@@ -36,7 +36,6 @@ void CPlayer100MHuman::setState(const State state) {
         m_phase.set(StartPhase::RESET);
     } else if (state == State::SET && m_phase.is(StartPhase::RESET)) {
         m_phase.set(StartPhase::BEGIN);
-        m_startTimer = 0.0f;
     }
     CPlayer100M::setState(state);
 }
@@ -56,14 +55,13 @@ bool CPlayer100MHuman::isOtherFouling() const {
 
 void CPlayer100MHuman::forceStart() {
     stopAllEffects();
-    if (m_falseStarts < 2 && m_startTimer < FORCED_START_MS) {
+    if (m_falseStarts < 2 && states().time() < FORCED_START_MS) {
         startRun(m_goodStart);
         return;
     }
     playEffect(effect::PENALTY, true, getHeadTopPosition());
     m_penalty = true;
     m_penaltyTimer = 0.0f;
-    m_startTimer = 0.0f;
     startRun(1);
 }
 
@@ -91,9 +89,11 @@ void CPlayer100MHuman::controlStart(const float dt) {
         stopAllEffects();
         return;
     }
-    m_startTimer += dt;
     switch (m_phase.get()) {
     case StartPhase::BEGIN: {
+        // The director sets the runner before its step, and the start's time counts that
+        // frame.
+        states().setTime(dt);
         m_phase.set(StartPhase::WAIT_GUN);
         EventSound::playSe(SE_ADD_POWER);
         stopAllEffects();
@@ -108,7 +108,7 @@ void CPlayer100MHuman::controlStart(const float dt) {
     }
     case StartPhase::WAIT_GUN:
         if (isTap() && getCurrentAction() == action::SET && isAnimationEnded()) {
-            switch (judgePress(m_startTimer)) {
+            switch (judgePress(states().time())) {
             case Press::FALSE_START:
                 ++m_falseStarts;
                 if (m_falseStarts >= 2) {
@@ -128,7 +128,7 @@ void CPlayer100MHuman::controlStart(const float dt) {
         }
         break;
     case StartPhase::EARLY_VALID:
-        if (m_startTimer >= GUN_MS) {
+        if (states().time() >= GUN_MS) {
             startRun(m_startQuality);
             return;
         }
@@ -137,7 +137,7 @@ void CPlayer100MHuman::controlStart(const float dt) {
         break;
     }
     if (getState() == State::SET && !m_phase.is(StartPhase::EARLY_VALID) &&
-        m_startTimer >= FORCED_START_MS) {
+        states().time() >= FORCED_START_MS) {
         m_goodStart = 1;
         forceStart();
         setFoul(true);
@@ -177,11 +177,11 @@ CPlayer100MAI::CPlayer100MAI(const int32_t character, CGameDirector* const direc
 }
 
 void CPlayer100MAI::giveStartSignal() {
-    if (m_gunTime != 0) {
+    if (m_gunGiven) {
         ++m_frames;
         return;
     }
-    m_gunTime = std::max<uint32_t>(ZqSystem::getTime(), 1);
+    m_gunGiven = true;
     m_frames = 0;
     m_taps = 0;
     setState(State::SET);
@@ -191,7 +191,7 @@ void CPlayer100MAI::control(const float) {
     const State state = getState();
     const CPlayer100MHuman* const player1 = m_player1;
     if (state == State::SET) {
-        if (m_gunTime == 0) {
+        if (!m_gunGiven) {
             return;
         }
         ++m_frames;

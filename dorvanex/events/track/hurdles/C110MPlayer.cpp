@@ -128,7 +128,6 @@ void C110MPlayer::enterState(const State state) {
         m_verdict = NONE;
         m_judged = false;
         m_crouched = false;
-        m_setTimer = 0.0f;
         break;
     case State::START: {
         setEffectMode(EFFECT_NONE);
@@ -428,14 +427,14 @@ void C110MPlayer::crouch() {
     playAction(action::CROUCH, false);
 }
 
-void C110MPlayer::judgeStartNow(const float setTimer) {
+void C110MPlayer::judgeStartNow() {
     if (m_judged) {
         return;
     }
     if (m_crash || m_startNow) {
         m_startVerdict = START_SLOW;
     } else {
-        m_startVerdict = judgeStart(setTimer);
+        m_startVerdict = judgeStart(states().time());
         if (m_startVerdict == START_FALSE) {
             m_penaltyTimer = 0.0f;
             ++m_falseStarts;
@@ -532,14 +531,17 @@ void C110MPlayer::updateFinish() {
 void C110MPlayer::control(const float dt) {
     switch (getState()) {
     case State::SET:
-        m_setTimer += dt;
-        if (!m_crouched && !m_crash && m_setTimer >= LATE_CROUCH_MS) {
+        // A runner the director has set before its step of that frame counts the frame.
+        if (states().time() == 0.0f) {
+            states().setTime(dt);
+        }
+        if (!m_crouched && !m_crash && states().time() >= LATE_CROUCH_MS) {
             crouch();
             m_lateCrouch = true;
-            judgeStartNow(m_setTimer);
+            judgeStartNow();
         }
         controlStart(dt);
-        if (!m_judged && m_crouched && m_setTimer >= CROUCHED_TIMEOUT_MS) {
+        if (!m_judged && m_crouched && states().time() >= CROUCHED_TIMEOUT_MS) {
             m_startVerdict = START_SLOW;
             m_judged = true;
         }

@@ -56,7 +56,6 @@ public:
     bool isFinished() const { return m_finished; }
     bool isPoseEnded() const { return m_poseDone; }
     bool isCrouched() const { return m_crouched; }
-    float getSetTimer() const { return m_setTimer; }
     void setResultPose(const int32_t pose) { m_resultPose = pose; }
     void setWinner() { setSide(WINNER); }
     void setLoser() { setSide(LOSER); }
@@ -84,7 +83,8 @@ protected:
     // Before the base run rules: the acceleration from the buttons or the rhythm.
     virtual void controlRun(float dt) = 0;
     void crouch();
-    void judgeStartNow(float setTimer);
+    // Judges the start by the time the runner has been set (state 3's time).
+    void judgeStartNow();
     void afterJudged();
     // A computer runner's start, judged without the timing test.
     void judgeAs(int32_t verdict);
@@ -94,7 +94,6 @@ protected:
     bool m_startNow = false;
     bool m_crash = false;
     bool m_hold = false;
-    float m_setTimer = 0.0f;
 
 private:
     void enterState(State state) override;
@@ -118,6 +117,8 @@ private:
     int32_t m_verdict = hurdles110::NONE;
     float m_takeOff = -1.0f;
     bool m_finished = false;
+    // The penalty's time: it counts the frames in RUN, which a jump leaves and comes back to,
+    // each time starting the state's time again.
     float m_penaltyTimer = 0.0f;
     int32_t m_side = NO_SIDE;
     int32_t m_startVerdict = hurdles110::START_NONE;

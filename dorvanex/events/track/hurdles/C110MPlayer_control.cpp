@@ -46,7 +46,7 @@ void C110MPlayerHuman::controlStart(float) {
         return;
     }
     if (((m_tapA || m_tapB) && isAnimationEnded()) || m_startNow) {
-        judgeStartNow(m_setTimer);
+        judgeStartNow();
     }
 }
 
