@@ -217,6 +217,12 @@ protected:
     // read what the heads-up played up to this frame.
     enum class HudStep { AFTER_OBJECTS, BEFORE_GAME };
     void setHudStep(const HudStep step) { m_hudStep = step; }
+    // Which halves of a split screen draw the particle effects of each side (0 player 1's, 1
+    // player 2's): side 0 in both halves and side 1 in player 2's (the rule, for events whose
+    // halves look at one place from two sides), or each side in its own player's half alone,
+    // for an event whose athletes stand on one spot, each half hiding the other.
+    enum class SplitEffects { SIDE_0_IN_BOTH, OWN_HALF };
+    void setSplitEffects(const SplitEffects effects) { m_splitEffects = effects; }
     // Hands the heads-up what it shows of this frame (its view: a clock, gauges, scores); the
     // base calls it right before each update() and draw() of the heads-up. Nothing in the base.
     virtual void updateHudView() {}
@@ -295,6 +301,7 @@ private:
     // Declared after the objects: it goes before them.
     std::unique_ptr<CHudBase> m_pHud;
     HudStep m_hudStep = HudStep::AFTER_OBJECTS;
+    SplitEffects m_splitEffects = SplitEffects::SIDE_0_IN_BOTH;
     bool m_hudLoadFailed = false;
     bool m_hudStarted = false;
     bool m_ticketTaken = false;

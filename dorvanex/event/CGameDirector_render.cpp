@@ -108,6 +108,8 @@ void CGameDirector::renderSplit(const float dt) {
     queue->drawAll(dt);
     CRenderQueue::resetRenderStates();
     endRenderPlayer2();
-    drawEffects(EffectSide::FRAMEWORK);
+    if (m_splitEffects == SplitEffects::SIDE_0_IN_BOTH) {
+        drawEffects(EffectSide::FRAMEWORK);
+    }
     drawEffects(EffectSide::GAME);
 }

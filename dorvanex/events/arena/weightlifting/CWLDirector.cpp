@@ -47,6 +47,9 @@ CArenaDirector::Setup arenaSetup() {
 CWLDirector::CWLDirector() : CArenaDirector(EVENT, arenaSetup()) {
     makeHud<CWLHud>(isBattle());
     runStateTimer(m_state);
+    // Both lifters stand on the one platform, each half hiding the other: a lifter's strain and
+    // its win's fire and sparkles burn in its own half alone.
+    setSplitEffects(SplitEffects::OWN_HALF);
 }
 
 CWLDirector::~CWLDirector() = default;
