@@ -503,8 +503,10 @@ void CWLHud::stepTimeGauge(const uint32_t p) {
         }
         return;
     }
+    // The lift is over: the gauge empties and its blink goes, so that neither stands under
+    // the result panel and the verdict (the next attempt shows them again).
     if (lifter.heldToEnd || lifter.failed) {
-        m_slots.setSpeed(blink, 0.0f);
+        m_slots.hide(blink);
         fill = 0.0f;
         return;
     }
@@ -592,7 +594,7 @@ void CWLHud::showIntroduction(const bool battle) {
     m_slots.play(SLOT_INTRO, LAYER_INTRO_IN, SlotEnd::STOP);
     m_introEntering = true;
     if (battle) {
-        m_slots.play(SLOT_INTRO_2P, LAYER_INTRO_2P, SlotEnd::STOP);
+        m_slots.play(SLOT_DIVIDER, LAYER_BATTLE_DIVIDER, SlotEnd::STOP);
     }
 }
 
@@ -607,9 +609,9 @@ void CWLHud::holdIntroduction() {
 void CWLHud::endIntroduction() {
     m_introEntering = false;
     m_slots.play(SLOT_INTRO, LAYER_INTRO_OUT, SlotEnd::HIDE);
-    // Lifter 2's introduction caption goes with the introduction: held on, it stood on the
-    // divider through the lift.
-    m_slots.hide(SLOT_INTRO_2P);
+    // The divider's mark goes with the introduction: held on, it stood between the halves
+    // through the lift and where the verdict comes.
+    m_slots.hide(SLOT_DIVIDER);
 }
 
 void CWLHud::hideFrame() {
