@@ -4,7 +4,6 @@
 #include "DataSetText.h"
 #include "DataSetTrackPanels.h"
 #include "dorvanex/dld/CDldFormat.h"
-#include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 #include "dorvanex/events/track/common/CTrackLayout.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
@@ -400,11 +399,6 @@ std::vector<uint8_t> makePanelLayout() {
     addLiftingPanel(m.layout());
     addPingPangPanel(m.layout(), 1);
     addTrackPanels(m.layout(), 1);
-    // Lifter 2's introduction caption in the lifting's battle stays a layer of its own, drawing
-    // nothing: the battle frame titles each half, and the divider between them stays clear.
-    if (!m.layout().layers.at(lifting::LAYER_INTRO_2P).tracks.empty()) {
-        throw std::runtime_error("layout 50: the lifting's introduction layer is taken");
-    }
     return m.build();
 }
 

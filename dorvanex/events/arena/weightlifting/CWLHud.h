@@ -70,7 +70,7 @@ public:
         SLOT_RESULT = 5,
         SLOT_NEW_RECORD = 6,
         SLOT_RANK = 7,
-        SLOT_INTRO_2P = 8,
+        SLOT_DIVIDER = 8,
         SLOT_LIFT_1 = 9,
         SLOT_LIFT_2 = 10,
         SLOT_FIRST_SIDE_1 = 11,

@@ -186,10 +186,9 @@ constexpr int32_t LAYER_FRAME_BATTLE = 84;
 constexpr int32_t LAYER_INTRO_IN = 30;
 constexpr int32_t LAYER_INTRO_LOOP = 31;
 constexpr int32_t LAYER_INTRO_OUT = 32;
-// Lifter 2's introduction caption in battle: a layer of the lifting's own, which the data set
-// leaves empty (the battle frame titles each half). 54 of the same layout is the duels' VS on
-// the divider.
-constexpr int32_t LAYER_INTRO_2P = 44;
+// The battle introduction's mark on the divider between the halves: the event panel's layer
+// the duels share.
+constexpr int32_t LAYER_BATTLE_DIVIDER = 54;
 constexpr int32_t LAYER_FIRST_TRY = 2;
 constexpr int32_t LAYER_SECOND_TRY = 5;
 constexpr int32_t LAYER_CHOICE_CAPTION = 50;
