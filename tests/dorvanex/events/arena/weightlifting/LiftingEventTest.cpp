@@ -33,6 +33,8 @@ using zqtest::recordHead;
 using Director = CWLDirector;
 
 constexpr uint32_t LIFTING = lifting::EVENT;
+// The battle verdict's picture: this many frames into it, the winner's fire burning.
+constexpr uint32_t VERDICT_FRAME = 30;
 
 // A state's name from its table (the names are ASCII).
 std::string text(const char16_t* const name) {
@@ -375,10 +377,27 @@ TEST(LiftingEvent, BattleHeadsUpStandsInEachLiftersHalf) {
     zqtest::Image intro;
     zqtest::Image mash;
     zqtest::Image result;
+    zqtest::Image verdict;
     EventSetup battle = single(STRONG_BATTLE);
     battle.mode = 1;
     battle.scripts[1] = idle(71);
     EventRun lift(battle);
+    // Once a lift is over (lifter 1's held, lifter 2's failed) its time bar and the bar's blink
+    // are gone, through the result panel and the verdict.
+    uint32_t timeBarFrames = 0;
+    lift.reader([&timeBarFrames](const CGameDirector& d, EventOutcome&) {
+        const auto& w = static_cast<const Director&>(d);
+        using S = Director::State;
+        const S s = w.getState();
+        if (s != S::LIFT_RESULT && s != S::RESULT_SHOWN && s != S::JUDGE && s != S::WON &&
+            s != S::LOST && s != S::DRAW && s != S::TICKET) {
+            return;
+        }
+        for (uint32_t p = 0; p < 2; ++p) {
+            const bool blink = w.getHud()->getSlots().isShown(L::TIME_BLINK_SLOTS.of(p));
+            timeBarFrames += blink || w.getHud()->getTimeGauge(p) > 0.0f ? 1 : 0;
+        }
+    });
     uint32_t introFrames = 0;
     lift.pictureWhen(
         [&introFrames](const CGameDirector& d) {
@@ -407,8 +426,16 @@ TEST(LiftingEvent, BattleHeadsUpStandsInEachLiftersHalf) {
             return w.getState() == Director::State::JUDGE && w.getAttempt() == 2;
         },
         result);
+    uint32_t verdictFrames = 0;
+    lift.pictureWhen(
+        [&verdictFrames](const CGameDirector& d) {
+            const auto& w = static_cast<const Director&>(d);
+            return w.getState() == Director::State::TICKET && ++verdictFrames == VERDICT_FRAME;
+        },
+        verdict);
     EventOutcome out;
     ASSERT_EQ(lift.run(out), "");
+    EXPECT_EQ(timeBarFrames, 0u) << "frames with a lift's time bar after the lift";
     for (size_t i = 0; i < std::size(PLACED); ++i) {
         SCOPED_TRACE(PLACED[i].first);
         EXPECT_GT(places[i][0].x, 0.0f);
@@ -418,18 +445,22 @@ TEST(LiftingEvent, BattleHeadsUpStandsInEachLiftersHalf) {
         EXPECT_FLOAT_EQ(places[i][1].y, places[i][0].y);
     }
     // The introduction: the title WEIGHT LIFTING at the top of each half over the hall and its
-    // platform, nothing on the divider between the halves.
+    // platform, the duels' VS on the divider between the halves.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(intro, "dorvanex/events/lifting_battle_intro.png", 2, 64));
     // Each half its lifter whole and large with its bar (USA left, standing with it at the hips
     // over its full gauges; CHN right, idle, crouched at the bar on the platform), both
     // displays, "0 <<" and ">> 2" with their button marks, one a half; the plates USA and CHN;
-    // nothing on the divider.
+    // each lifter's strain glow at its own head only; nothing on the divider.
     EXPECT_TRUE(zqtest::matchesEventGolden(mash, "dorvanex/events/lifting_battle_mash.png", 2, 64));
     // Both lifters' rows of the result panel, labelled 1P and 2P and ranked (1P 160 and 170, 2P
     // none), over the two halves, no caption left on the divider.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(result, "dorvanex/events/lifting_battle_result.png", 2, 64));
+    // The verdict P1 WINS over each half: USA's arm raised with the fire's sparks round it in
+    // its own half only, CHN beside no sparks, no time bar under either lifter.
+    EXPECT_TRUE(
+        zqtest::matchesEventGolden(verdict, "dorvanex/events/lifting_battle_verdict.png", 2, 64));
 
     // Single play: the rank caption stands where the panel shows the human's rank number.
     ZqVector2 rank(0.0f, 0.0f);
