@@ -78,8 +78,8 @@ endforeach()
 # The effect container reader: effects that the effect compiler makes.
 zq_fuzz_test(effect_file TOOL ZQFXC zqfxc SOURCE)
 # The image service: DDS files of every format that zqdds writes from a generated picture, and
-# the PNG, BMP (RLE8, RLE4) and TGA files kept in fuzz/seeds. Inputs may grow to the size of real
-# texture files.
+# the PNG, BMP (palette, run-length, 16-, 24- and 32-bit) and TGA files kept in fuzz/seeds.
+# Inputs may grow to the size of real texture files.
 zq_fuzz_test(image TOOL ZQDDS zqdds ARGS -max_len=1048576)
 # The enciphered container reader: files that zqcipher enciphers with the target's key.
 zq_fuzz_test(cipher_file TOOL ZQCIPHER zqcipher SOURCE)

@@ -1,6 +1,8 @@
-// Feeds the image service arbitrary bytes: header reading, decoding (DDS and the stb
+// Feeds the image service arbitrary bytes: header reading, decoding (DDS, BMP and the stb
 // formats), and on what decodes, conversion and a filtered mip chain. A decoded image must
-// agree with its own header and layout.
+// agree with its own header and layout; a DDS or BMP file whose header reads must decode (the
+// header check of those formats covers all the data; a PNG or JPEG cut short still has its
+// header).
 #include "zq/platform/image/image.h"
 
 #include <cstddef>
@@ -11,6 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t si
     const bool header = zqp::image::readInfo(data, size, info);
     zqp::image::Image image;
     if (!zqp::image::decode(data, size, image)) {
+        if (header && (info.fileFormat == zqp::image::FileFormat::Bmp ||
+                       info.fileFormat == zqp::image::FileFormat::Dds)) {
+            __builtin_trap();
+        }
         return 0;
     }
     const zqp::image::Info& got = image.info;

@@ -208,8 +208,8 @@ bool readInfo(const void* const data, const size_t size, Info& out) {
         size_t offset = 0;
         return detail::readDdsInfo(bytes, size, out, offset);
     }
-    if (detail::isIndexedBmp(bytes, size)) {
-        return detail::readIndexedBmpInfo(bytes, size, out);
+    if (detail::isBmp(bytes, size)) {
+        return detail::readBmpInfo(bytes, size, out);
     }
     return detail::readStbInfo(bytes, size, out);
 }
@@ -221,10 +221,9 @@ bool decode(const void* const data, const size_t size, Image& out) {
     const auto* const bytes = static_cast<const uint8_t*>(data);
     try {
         Image image;
-        const bool ok = detail::isDds(bytes, size) ? detail::decodeDds(bytes, size, image)
-                        : detail::isIndexedBmp(bytes, size)
-                            ? detail::decodeIndexedBmp(bytes, size, image)
-                            : detail::decodeStb(bytes, size, image);
+        const bool ok = detail::isDds(bytes, size)   ? detail::decodeDds(bytes, size, image)
+                        : detail::isBmp(bytes, size) ? detail::decodeBmp(bytes, size, image)
+                                                     : detail::decodeStb(bytes, size, image);
         if (!ok) {
             return false;
         }

@@ -40,21 +40,18 @@ bool decodeDds(const uint8_t* data, size_t size, Image& out);
 // texture's levels are filtered from the decoded one (generateMips) without moving it.
 void reserveChain(Image& image, size_t bytes);
 
-// PNG, JPEG, BMP and TGA through stb_image; the pixel data of BMP and TGA files are checked
-// against the file first.
+// PNG, JPEG and TGA through stb_image; the pixel data of a TGA file are checked against the
+// file first.
 bool readStbInfo(const uint8_t* data, size_t size, Info& out);
 bool decodeStb(const uint8_t* data, size_t size, Image& out);
 
-// BMP: whether the header is sound and the rows of pixels it describes (uncompressed or under
-// colour masks) lie inside the file; false for every other compression, which stb_image does
-// not read.
-bool bmpDataFits(const uint8_t* data, size_t size);
-// BMP of palette indices, read here: run-length compressed (RLE8, RLE4), which stb_image does
-// not read, and uncompressed 1, 4 and 8 bits under either header. The info of a run-length
-// file walks the whole stream, so a file cut short is refused before anything is decoded.
-bool isIndexedBmp(const uint8_t* data, size_t size);
-bool readIndexedBmpInfo(const uint8_t* data, size_t size, Info& out);
-bool decodeIndexedBmp(const uint8_t* data, size_t size, Image& out);
+// BMP, read here whole ("BM"): uncompressed, colour masks and run-length (RLE8, RLE4). The
+// info checks everything the decode relies on (the header, the pixels inside the file, every
+// index inside the palette: a run-length stream is walked whole), so the decode of a file
+// whose info reads cannot fail short of memory.
+bool isBmp(const uint8_t* data, size_t size);
+bool readBmpInfo(const uint8_t* data, size_t size, Info& out);
+bool decodeBmp(const uint8_t* data, size_t size, Image& out);
 
 // DXT blocks to and from 16 A8R8G8B8 pixels (row by row, bytes B, G, R, A).
 void decodeBlock(Format format, const uint8_t* block, uint8_t* argb16);

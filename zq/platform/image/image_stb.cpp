@@ -1,10 +1,9 @@
-// PNG, JPEG, BMP and TGA through stb_image. The container is recognised here first (by its
-// signature, or for TGA, which has none, by a plausible header), so stb_image never guesses
-// at other formats; the size from the header, and for BMP and TGA the extent of the pixel
-// data (stb_image reads zeros past the end of the file), are checked before any pixel is
-// decoded. Every
-// image comes out as 32-bit pixels: A8R8G8B8 when the file has an alpha channel, else
-// X8R8G8B8.
+// PNG, JPEG and TGA through stb_image (BMP is read by image_bmp.cpp). The container is
+// recognised here first (by its signature, or for TGA, which has none, by a plausible header),
+// so stb_image never guesses at other formats; the size from the header, and for TGA the
+// extent of the pixel data (stb_image reads zeros past the end of the file), are checked
+// before any pixel is decoded. Every image comes out as 32-bit pixels: A8R8G8B8 when the file
+// has an alpha channel, else X8R8G8B8.
 #include "zq/platform/image/image.h"
 #include "zq/platform/image/image_internal.h"
 
@@ -32,10 +31,6 @@ bool isPng(const uint8_t* const d, const size_t n) {
 
 bool isJpeg(const uint8_t* const d, const size_t n) {
     return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF;
-}
-
-bool isBmp(const uint8_t* const d, const size_t n) {
-    return n >= 14 && d[0] == 'B' && d[1] == 'M';
 }
 
 // TGA has no signature: the 18-byte header must describe a colour-mapped, true-colour or
@@ -101,8 +96,6 @@ bool containerOf(const uint8_t* const d, const size_t n, FileFormat& out) {
         out = FileFormat::Png;
     } else if (isJpeg(d, n)) {
         out = FileFormat::Jpg;
-    } else if (isBmp(d, n)) {
-        out = FileFormat::Bmp;
     } else if (isTga(d, n)) {
         out = FileFormat::Tga;
     } else {
@@ -118,9 +111,8 @@ struct StbFree {
 } // namespace
 
 bool readStbInfo(const uint8_t* const data, const size_t size, Info& out) {
-    FileFormat container = FileFormat::Bmp;
+    FileFormat container = FileFormat::Png;
     if (size > static_cast<size_t>(INT_MAX) || !containerOf(data, size, container) ||
-        (container == FileFormat::Bmp && !bmpDataFits(data, size)) ||
         (container == FileFormat::Tga && !tgaDataFits(data, size))) {
         return false;
     }
@@ -129,11 +121,6 @@ bool readStbInfo(const uint8_t* const data, const size_t size, Info& out) {
     int channels = 0;
     if (stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels) == 0) {
         return false;
-    }
-    // A BMP stored top row first has a negative height, which stb_image's info passes on as
-    // it stands (its decoder takes the magnitude); bmpDataFits has bounded it already.
-    if (container == FileFormat::Bmp && height < 0 && height >= -static_cast<int>(MAX_DIMENSION)) {
-        height = -height;
     }
     if (width <= 0 || height <= 0 || static_cast<uint32_t>(width) > MAX_DIMENSION ||
         static_cast<uint32_t>(height) > MAX_DIMENSION ||

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -405,6 +407,253 @@ TEST(ImageStb, BmpUndefinedCompressionsAndShortPaletteCounts) {
         ASSERT_TRUE(zqp::image::readInfo(file.data(), file.size(), info));
         ASSERT_TRUE(zqp::image::decode(file.data(), file.size(), got));
         EXPECT_EQ(argbOf(got), argbOf(want));
+    }
+}
+
+// A direct-colour BMP written field by field: a header of headerSize bytes (its bytes past 40
+// hold the stored masks when it has room for them, else 0xA5), the stored masks after a
+// 40-byte header, a colour table of `table` entries, `gap` spare bytes, then the rows (bottom
+// row first unless topDown), each pixel cut by the masks `cut` (R, G, B, A): a channel of n
+// bits keeps the top n bits of the picture's, or for more than 8 bits puts them at the top.
+struct DirectBmp {
+    uint16_t bits = 24;
+    uint32_t headerSize = 40;
+    uint32_t compression = 0;
+    std::vector<uint32_t> stored;
+    std::array<uint32_t, 4> cut{};
+    uint32_t table = 0;
+    uint32_t gap = 0;
+    bool topDown = false;
+    int alphaByte = -1; // the alpha written for every pixel, -1 for the picture's
+};
+
+std::vector<uint8_t> writeDirectBmp(const DirectBmp& d, const uint32_t w, const uint32_t h,
+                                    const std::vector<uint32_t>& picture) {
+    std::vector<uint8_t> file(14 + d.headerSize, 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    putU32(file, 14, d.headerSize);
+    putU32(file, 18, w);
+    putU32(file, 22, d.topDown ? static_cast<uint32_t>(-static_cast<int32_t>(h)) : h);
+    file[26] = 1;
+    file[28] = static_cast<uint8_t>(d.bits);
+    putU32(file, 30, d.compression);
+    putU32(file, 38, 2835);
+    putU32(file, 42, 2835);
+    putU32(file, 46, d.table);
+    std::fill(file.begin() + 54, file.end(), 0xA5);
+    const bool inHeader = d.headerSize > 40;
+    if (!inHeader) {
+        file.resize(file.size() + 4 * d.stored.size());
+    }
+    for (size_t i = 0; i < d.stored.size(); ++i) {
+        putU32(file, 54 + 4 * i, d.stored[i]);
+    }
+    for (uint32_t i = 0; i < d.table * 4 + d.gap; ++i) {
+        file.push_back(static_cast<uint8_t>(i * 13));
+    }
+    putU32(file, 10, static_cast<uint32_t>(file.size()));
+    const size_t rowBytes = (w * d.bits + 31) / 32 * 4;
+    for (uint32_t row = 0; row < h; ++row) {
+        const uint32_t y = d.topDown ? row : h - 1 - row;
+        std::vector<uint8_t> bytes(rowBytes, 0);
+        for (uint32_t x = 0; x < w; ++x) {
+            uint32_t argb = picture[y * w + x];
+            if (d.alphaByte >= 0) {
+                argb = (argb & 0xFFFFFFu) | static_cast<uint32_t>(d.alphaByte) << 24;
+            }
+            const uint32_t channels[4] = {argb >> 16 & 255, argb >> 8 & 255, argb & 255,
+                                          argb >> 24};
+            uint32_t v = 0;
+            for (int c = 0; c < 4; ++c) {
+                const uint32_t m = d.cut[c];
+                if (m != 0) {
+                    const int n = std::popcount(m);
+                    const uint32_t q = n >= 8 ? channels[c] << (n - 8) : channels[c] >> (8 - n);
+                    v |= q << std::countr_zero(m);
+                }
+            }
+            for (int i = 0; i < d.bits / 8; ++i) {
+                bytes[x * (d.bits / 8) + i] = static_cast<uint8_t>(v >> (8 * i));
+            }
+        }
+        file.insert(file.end(), bytes.begin(), bytes.end());
+    }
+    putU32(file, 2, static_cast<uint32_t>(file.size()));
+    return file;
+}
+
+// A channel of n bits as a reader widens it to 8: its bits repeated from the top.
+uint32_t widened(const uint32_t value8, const uint32_t mask) {
+    const int n = std::popcount(mask);
+    if (n >= 8) {
+        return value8;
+    }
+    const uint32_t v = value8 >> (8 - n);
+    uint32_t out = 0;
+    for (int s = 8 - n; s > -n; s -= n) {
+        out |= s >= 0 ? v << s : v >> -s;
+    }
+    return out & 255;
+}
+
+constexpr std::array<uint32_t, 4> MASKS_555 = {0x7C00, 0x03E0, 0x001F, 0};
+constexpr std::array<uint32_t, 4> MASKS_565 = {0xF800, 0x07E0, 0x001F, 0};
+constexpr std::array<uint32_t, 4> MASKS_888 = {0xFF0000, 0x00FF00, 0x0000FF, 0};
+constexpr std::array<uint32_t, 4> MASKS_8888 = {0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000};
+
+// 16-, 24- and 32-bit files (5 x 3, so rows of 16 and 24 bits are padded) with their pixels
+// where the file's pixel offset puts them: past an optional colour table or a gap, after
+// masks stored in a 52- or 56-byte header, or under the 64-byte OS/2 2.x header, whose bytes
+// past 40 are no masks. ImageMagick reads each of these files to the same pixels (a channel
+// of 5 or 6 bits widened by repeating its bits). Each file's header and decode agree.
+TEST(ImageBmp, DirectColourPixelsReadFromThePixelOffset) {
+    constexpr uint32_t RGB = 0;
+    constexpr uint32_t MASKS = 3;
+    constexpr uint32_t MASKS_WITH_ALPHA = 6;
+    const struct {
+        int line;
+        const char* why;
+        DirectBmp file;
+        Format format;
+    } rows[] = {
+        {__LINE__,
+         "24 bits, 16-entry colour table",
+         {24, 40, RGB, {}, MASKS_888, 16},
+         Format::X8R8G8B8},
+        {__LINE__,
+         "32 bits, 16-entry colour table",
+         {32, 40, RGB, {}, MASKS_8888, 16},
+         Format::A8R8G8B8},
+        {__LINE__,
+         "24 bits, V5 header, colour table",
+         {24, 124, RGB, {}, MASKS_888, 16},
+         Format::X8R8G8B8},
+        {__LINE__, "24 bits, 8 spare bytes", {24, 40, RGB, {}, MASKS_888, 0, 8}, Format::X8R8G8B8},
+        {__LINE__, "16 bits, 8 spare bytes", {16, 40, RGB, {}, MASKS_555, 0, 8}, Format::X8R8G8B8},
+        {__LINE__,
+         "16 bits, masks after the header, colour table",
+         {16, 40, MASKS, {0xF800, 0x07E0, 0x001F}, MASKS_565, 16},
+         Format::X8R8G8B8},
+        {__LINE__,
+         "56-byte header, 5-6-5 masks in it",
+         {16, 56, MASKS, {0xF800, 0x07E0, 0x001F, 0}, MASKS_565},
+         Format::X8R8G8B8},
+        {__LINE__,
+         "56-byte header, 1-5-5-5 with alpha, top row first",
+         {16,
+          56,
+          MASKS,
+          {0x7C00, 0x03E0, 0x001F, 0x8000},
+          {0x7C00, 0x03E0, 0x001F, 0x8000},
+          0,
+          0,
+          true},
+         Format::A8R8G8B8},
+        {__LINE__,
+         "56-byte header, 32 bits, red and blue swapped",
+         {32, 56, MASKS, {0xFF, 0xFF00, 0xFF0000, 0}, {0xFF, 0xFF00, 0xFF0000, 0}},
+         Format::X8R8G8B8},
+        {__LINE__,
+         "56-byte header, 32 bits with alpha",
+         {32, 56, MASKS, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, MASKS_8888},
+         Format::A8R8G8B8},
+        {__LINE__,
+         "52-byte header, 5-6-5 masks in it",
+         {16, 52, MASKS, {0xF800, 0x07E0, 0x001F}, MASKS_565},
+         Format::X8R8G8B8},
+        {__LINE__,
+         "four masks after the header, 4-4-4-4",
+         {16,
+          40,
+          MASKS_WITH_ALPHA,
+          {0x0F00, 0x00F0, 0x000F, 0xF000},
+          {0x0F00, 0x00F0, 0x000F, 0xF000}},
+         Format::A8R8G8B8},
+        {__LINE__,
+         "10-10-10-2: the top 8 bits of each",
+         {32, 40, MASKS, {0x3FF00000, 0xFFC00, 0x3FF}, {0x3FF00000, 0xFFC00, 0x3FF, 0}},
+         Format::X8R8G8B8},
+        {__LINE__, "OS/2 2.x, 16 bits", {16, 64, RGB, {}, MASKS_555}, Format::X8R8G8B8},
+        {__LINE__, "OS/2 2.x, 24 bits", {24, 64, RGB, {}, MASKS_888}, Format::X8R8G8B8},
+        {__LINE__, "OS/2 2.x, 32 bits: no alpha", {32, 64, RGB, {}, MASKS_8888}, Format::X8R8G8B8},
+        {__LINE__,
+         "32 bits, V5 header, every alpha 0: opaque",
+         {32, 124, RGB, {}, MASKS_8888, 16, 0, false, 0},
+         Format::A8R8G8B8},
+    };
+    const uint32_t w = 5;
+    const uint32_t h = 3;
+    const std::vector<uint32_t> picture = zqtest::testPicture(w, h);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "line " << row.line << ": " << row.why);
+        const std::vector<uint8_t> file = writeDirectBmp(row.file, w, h, picture);
+        Info info;
+        Image image;
+        ASSERT_TRUE(zqp::image::readInfo(file.data(), file.size(), info));
+        ASSERT_TRUE(zqp::image::decode(file.data(), file.size(), image));
+        EXPECT_EQ(info.width, w);
+        EXPECT_EQ(info.height, h);
+        EXPECT_EQ(info.format, row.format);
+        EXPECT_EQ(image.info.format, row.format);
+        const std::array<uint32_t, 4>& cut = row.file.cut;
+        std::vector<uint32_t> want;
+        for (const uint32_t p : picture) {
+            const uint32_t a = row.format == Format::X8R8G8B8 || row.file.alphaByte == 0
+                                   ? 255
+                                   : widened(p >> 24, cut[3]);
+            want.push_back(a << 24 | widened(p >> 16 & 255, cut[0]) << 16 |
+                           widened(p >> 8 & 255, cut[1]) << 8 | widened(p & 255, cut[2]));
+        }
+        EXPECT_EQ(argbOf(image), want);
+    }
+}
+
+// Direct-colour files refused by header and decode alike: masks that cannot cut the pixels,
+// masks in a header that holds none, and rows that run past the end of the file.
+TEST(ImageBmp, DirectColourFilesWithBadMasksOrShortRowsAreRefused) {
+    constexpr uint32_t MASKS = 3;
+    constexpr uint32_t MASKS_WITH_ALPHA = 6;
+    const struct {
+        int line;
+        const char* why;
+        DirectBmp file;
+        size_t cut; // bytes cut from the end
+    } rows[] = {
+        {__LINE__, "no red mask", {16, 40, MASKS, {0, 0x07E0, 0x001F}, MASKS_565}, 0},
+        {__LINE__, "a mask in two runs", {16, 40, MASKS, {0xF00F, 0x07E0, 0x001F}, MASKS_565}, 0},
+        {__LINE__,
+         "two masks sharing bits",
+         {16, 56, MASKS, {0xF800, 0x0FE0, 0x001F, 0}, MASKS_565},
+         0},
+        {__LINE__,
+         "alpha sharing a colour's bits",
+         {32, 56, MASKS, {0xFF0000, 0xFF00, 0xFF, 0x1FF}, MASKS_888},
+         0},
+        {__LINE__,
+         "a mask past 16 bits",
+         {16, 40, MASKS, {0x1F0000, 0x07E0, 0x001F}, MASKS_565},
+         0},
+        {__LINE__, "masks in the OS/2 2.x header", {16, 64, MASKS, {}, MASKS_555}, 0},
+        {__LINE__,
+         "alpha masks in the 52-byte header",
+         {16, 52, MASKS_WITH_ALPHA, {0xF800, 0x07E0, 0x001F}, MASKS_565},
+         0},
+        {__LINE__, "24 bits, colour table, one byte short", {24, 40, 0, {}, MASKS_888, 16}, 1},
+        {__LINE__,
+         "56-byte masks, one byte short",
+         {16, 56, MASKS, {0xF800, 0x07E0, 0x001F, 0}, MASKS_565},
+         1},
+    };
+    const std::vector<uint32_t> picture = zqtest::testPicture(5, 3);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "line " << row.line << ": " << row.why);
+        std::vector<uint8_t> file = writeDirectBmp(row.file, 5, 3, picture);
+        file.resize(file.size() - row.cut);
+        Info info;
+        Image image;
+        EXPECT_FALSE(zqp::image::readInfo(file.data(), file.size(), info));
+        EXPECT_FALSE(zqp::image::decode(file.data(), file.size(), image));
     }
 }
 
