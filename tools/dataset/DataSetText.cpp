@@ -337,6 +337,11 @@ bool isVerdictCaption(const Caption& caption) {
            (text.size() == 7 && text.compare(2, 5, " WINS") == 0);
 }
 
+bool isSharedCall(const Caption& caption) {
+    const std::string text = caption.text;
+    return isVerdictCaption(caption) || text == "FOUL" || text == "P1 FOUL" || text == "P2 FOUL";
+}
+
 const std::vector<Caption>& getCaptions() {
     // {layout row, layer or cell, is a cell, caption[, centre]}. The knock-out stands where the
     // referee's count does, between the boxers' heads. Layout 73's banners are shared by the
