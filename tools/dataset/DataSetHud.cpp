@@ -552,7 +552,8 @@ std::vector<uint8_t> makeBannerArt() {
 constexpr uint32_t CAPTION_SCALE = 4;
 constexpr uint32_t CAPTION_FRAMES = 30;
 constexpr uint32_t VERDICT_FRAMES = 100;
-// The verdicts' plate: black at four fifths, so that the crowd behind scarcely shows through.
+// The plate of the verdicts and the fouls: black at four fifths, so that the crowd behind scarcely
+// shows through.
 constexpr uint32_t VERDICT_PLATE_ARGB = 0xD0000000;
 // The calls: {text, frames shown, size in percent}. "SET" stands through the 2 s before the gun;
 // the start, the attempt numbers (throws, jumps, tries), the fouls and the rounds 1.6 s; the
@@ -734,9 +735,10 @@ std::vector<uint8_t> makeCaptionAtlas(const uint32_t row) {
     for (uint32_t i = 0; i < captions.size(); ++i) {
         const auto x = static_cast<int32_t>(captionX(i));
         const auto y = static_cast<int32_t>(captionY(i));
-        // A verdict stands over the crowd of a closing shot: a dark plate under its letters
-        // keeps them readable over the brightest stand.
-        if (!captions[i].isCell && isVerdictCaption(captions[i])) {
+        // A verdict stands over the crowd of a closing shot, a foul over the stands behind the
+        // marks or the board: a dark plate under its letters keeps them readable over the
+        // brightest stand.
+        if (!captions[i].isCell && isSharedCall(captions[i])) {
             c.fill(x, y, static_cast<int32_t>(textWidth(captions[i].text, CAPTION_SCALE)),
                    static_cast<int32_t>(textHeight(CAPTION_SCALE)), VERDICT_PLATE_ARGB);
         }

@@ -337,6 +337,11 @@ bool isVerdictCaption(const Caption& caption) {
            (text.size() == 7 && text.compare(2, 5, " WINS") == 0);
 }
 
+bool isSharedCall(const Caption& caption) {
+    const std::string text = caption.text;
+    return isVerdictCaption(caption) || text == "FOUL" || text == "P1 FOUL" || text == "P2 FOUL";
+}
+
 const std::vector<Caption>& getCaptions() {
     // {layout row, layer or cell, is a cell, caption[, centre]}. The knock-out stands where the
     // referee's count does, between the boxers' heads. Layout 73's banners are shared by the
@@ -344,8 +349,9 @@ const std::vector<Caption>& getCaptions() {
     // waits and results, and its button prompts (layout 56); the javelin's throw announcements
     // and its tap and angle prompts; the hurdles' battle prompts; the weight lifting's try
     // announcements and battle waits (each lifter's wait one message as it comes in, holds and
-    // goes); the long jump's battle waits once the finish has played. Last, the prompts of
-    // DataSetPrompts.h.
+    // goes); the long jump's battle waits once the finish has played, then its battle's closing
+    // fouls (every jumper finished), each called again for the one who fouled. Last, the prompts
+    // of DataSetPrompts.h.
     static const std::vector<Caption> captions = placed(withEventPrompts({
         {73, 11, false, "DRAW"},
         {73, 15, false, "FOUL"},
@@ -398,6 +404,8 @@ const std::vector<Caption>& getCaptions() {
         {56, 50, false, "SERVE!", 512, SERVE_PROMPT_Y},
         {73, 52, false, "P2 WAITING"},
         {73, 55, false, "P1 WAITING"},
+        {73, 60, false, "P1 FOUL"},
+        {73, 57, false, "P2 FOUL"},
     }));
     return captions;
 }

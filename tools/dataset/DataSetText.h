@@ -78,6 +78,9 @@ const std::vector<Caption>& getCaptions();
 // A verdict (YOU WIN, YOU LOSE, P1 WINS, P2 WINS, DRAW): shown long enough to be read by a
 // player who was watching the athlete.
 bool isVerdictCaption(const Caption& caption);
+// A call about the race or the bout that both players must read, whoever it names: a verdict or
+// a foul (FOUL, P1 FOUL, P2 FOUL). In battle it stands in each half; it stands on a dark plate.
+bool isSharedCall(const Caption& caption);
 // A button prompt (TAP ..., JUMP!, ANGLE ..., SERVE!, PRESS ..., a button guide's MATCH ...
 // and "0: RED" pages, of one player or not): shown until the player has done what it asks.
 bool isButtonPrompt(const char* text);

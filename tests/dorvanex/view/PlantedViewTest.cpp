@@ -1,12 +1,12 @@
 // Each view check fails on a planted fault, in one replay of the 100 m in battle (split
 // screen, both players' panels, captions): player 1's camera turned to the sky, a caption of
-// player 1 moved into player 2's half, a call for both players drawn once on the divider, a
-// second caption drawn over one, a caption shown for 10 frames, layout art from a texture the
-// data set makes by its fallback, a followed ball off the screen, a caption over an athlete's
-// head, the time-limit counter drawn, single play's verdict in battle play and player 1's
-// runner moved three metres in one frame in view. And the captions the game itself draws are
-// named (their textures found) in every build: its button prompts moved out of their places
-// are found.
+// player 1 moved into player 2's half, a call for both players drawn once on the divider, player
+// 1's foul in his half alone, a second caption drawn over one, a caption shown for 10 frames,
+// layout art from a texture the data set makes by its fallback, a followed ball off the screen, a
+// caption over an athlete's head, the time-limit counter drawn, single play's verdict in battle
+// play and player 1's runner moved three metres in one frame in view. And the captions the game
+// itself draws are named (their textures found) in every build: its button prompts moved out of
+// their places are found.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CGameDirector.h"
@@ -109,6 +109,15 @@ TEST(PlantedView, EachCheckFailsOnItsFault) {
         shared.text = "caption:DRAW";
         shared.source = &EVENT;
         frame.polygons.push_back(shared);
+        // Player 1's false start called in his own half alone.
+        ViewPolygon foul = caption;
+        foul.left = 100.0f;
+        foul.right = 200.0f;
+        foul.top = 100.0f;
+        foul.bottom = 130.0f;
+        foul.text = "caption:P1 FOUL";
+        foul.source = &foul;
+        frame.polygons.push_back(foul);
         // Art from a fallback texture.
         ViewPolygon art = caption;
         art.text = "";
@@ -186,6 +195,7 @@ TEST(PlantedView, EachCheckFailsOnItsFault) {
     EXPECT_TRUE(anyContains(checks.findings("athlete"), "player 1's athlete"));
     EXPECT_TRUE(anyContains(checks.findings("owner"), "player 1's \"P1 PLANTED\" outside"));
     EXPECT_TRUE(anyContains(checks.findings("owner"), "\"DRAW\" of both players drawn once"));
+    EXPECT_TRUE(anyContains(checks.findings("shared"), "\"P1 FOUL\" not in player 2's half"));
     EXPECT_TRUE(anyContains(checks.findings("overlap"), "P1 PLANTED over caption:P2 OVER"));
     EXPECT_TRUE(anyContains(checks.findings("length"), "\"SHORT\" shown 10 frames"));
     EXPECT_TRUE(anyContains(checks.findings("fallback"), "row " + std::to_string(generic)));

@@ -537,6 +537,9 @@ void ViewChecks::check(const ViewFrame& frame) {
         }
     }
 
+    // The calls about the race or the bout in both halves.
+    checkSharedCalls(frame);
+
     // 3. No text over text.
     for (size_t i = 0; i < frame.polygons.size(); ++i) {
         const ViewPolygon& a = frame.polygons[i];

@@ -5,6 +5,8 @@
 //   owner     every layout polygon drawn for one player lies inside that player's half of a
 //             split screen; a caption or panel label for both players is drawn in each half
 //             (a copy each);
+//   shared    a call about the race or the bout (a verdict, a foul, whoever made it) shown
+//             over a battle's split screen stands in each player's half (ViewChecks_halves.cpp);
 //   overlap   no two texts (captions, digits, plates) of one frame overlap, unless listed;
 //   length    a caption stays on screen at least its minimum time (a button prompt until its
 //             player presses);
@@ -212,8 +214,8 @@ public:
     void attach(EventRun& run);
     void setPlant(Plant plant) { m_plant = std::move(plant); }
 
-    // The findings of one check ("athlete", "owner", "overlap", "length", "fallback", "follow",
-    // "verdict", "head", "limit", "lifter", "occlusion", "still", "landing", "cover",
+    // The findings of one check ("athlete", "owner", "shared", "overlap", "length", "fallback",
+    // "follow", "verdict", "head", "limit", "lifter", "occlusion", "still", "landing", "cover",
     // "continuity"), one line per stretch of frames; empty when clean.
     std::vector<std::string> findings(const std::string& check) const;
     // Every finding, one a line; "" when clean.
@@ -258,6 +260,8 @@ private:
     // The cover check (ViewChecks_cover.cpp): the marks named, the athletes they keep clear.
     void recordCover(const CGameDirector& director, ViewFrame& frame) const;
     void checkCover(const ViewFrame& frame);
+    // The shared check (ViewChecks_halves.cpp): each call of the frame in both halves.
+    void checkSharedCalls(const ViewFrame& frame);
 
     const uint32_t m_event;
     const ViewRules m_rules;

@@ -1,13 +1,17 @@
-// The athletes' heads for the head check: where the model holds its head, so that a caption over
-// a runner crouched at its marks or a winner bowing is found where the head really is, not at
-// the top of a standing figure's box.
+// The halves of a split screen: the athletes' heads for the head check, where the model holds
+// its head, so that a caption over a runner crouched at its marks or a winner bowing is found
+// where the head really is, not at the top of a standing figure's box; and the calls both players
+// must read, found in each half.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/scene/CCharacter.h"
+#include "tools/dataset/DataSetText.h"
 #include "zq/zq.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 
 namespace zqtest {
 
@@ -58,6 +62,40 @@ ViewPolygon headOf(const ViewAthlete& a) {
     head.top = std::max(top, a.viewY);
     head.bottom = std::min(bottom, a.viewY + a.viewH);
     return head;
+}
+
+void ViewChecks::checkSharedCalls(const ViewFrame& frame) {
+    if (!frame.split || !frame.battle) {
+        return;
+    }
+    // Each call of the frame and the halves that hold a copy of it (its middle inside).
+    std::map<std::string, std::array<bool, 2>> calls;
+    for (const ViewPolygon& p : frame.polygons) {
+        if (p.text.rfind("caption:", 0) != 0) {
+            continue;
+        }
+        const std::string text = p.text.substr(8);
+        if (const zqds::Caption c{0, 0, false, text.c_str()}; !zqds::isSharedCall(c)) {
+            continue;
+        }
+        const float x = (p.left + p.right) / 2.0f;
+        const float y = (p.top + p.bottom) / 2.0f;
+        std::array<bool, 2>& halves = calls[text];
+        for (uint32_t v = 0; v < 2; ++v) {
+            const float* const view = frame.views[v];
+            halves[v] = halves[v] || (x >= view[0] && x < view[0] + view[2] && y >= view[1] &&
+                                      y < view[1] + view[3]);
+        }
+    }
+    for (const auto& [text, halves] : calls) {
+        for (uint32_t v = 0; v < 2; ++v) {
+            if (!halves[v]) {
+                const std::string what =
+                    "\"" + text + "\" not in player " + std::to_string(v + 1) + "'s half";
+                note("shared", what, frame.frame, what);
+            }
+        }
+    }
 }
 
 } // namespace zqtest

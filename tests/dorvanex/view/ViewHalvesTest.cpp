@@ -1,8 +1,10 @@
 // The view checks over plays the attract demos never reach: false starts, fouled jumps and a
 // battle one player wins, in single and in battle play. Each player's clock, gauge and plate stay
-// in that player's half, and no foul or verdict covers the head of the athlete it speaks of. And
-// the checks fail on the faults these plays once showed: the hurdles' battle clocks each in the
-// other player's half, and FOUL at the screen's centre over the runners and the jumper.
+// in that player's half, no foul or verdict covers the head of the athlete it speaks of, and in
+// battle each foul stands in both halves, the last long jumper's too. And the checks fail on the
+// faults these plays once showed: the hurdles' battle clocks each in the other player's half,
+// FOUL at the screen's centre over the runners and the jumper, and a battle's foul in its
+// fouler's half alone.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CGameDirector.h"
@@ -100,8 +102,15 @@ EventSetup setupOf(const Play& play) {
         // Player 1 plays the demo's strokes, player 2 stands idle: a battle one of them wins.
         s.recordings[0] = zqtest::demoRecordingOf(play.event);
         break;
+    case LONG_JUMP:
+        // The long jumpers stand idle: each attempt fouls. In battle player 1 taps on without
+        // jumping and runs through first: player 2 fouls last.
+        if (play.mode == 1) {
+            s.scripts[0] = track_test::scriptHeader(55, LENGTH_S) + press(SKIP_MS, 1, 32) +
+                           track_test::taps(SKIP_MS + 100, LENGTH_S * 1000, 32);
+        }
+        break;
     default:
-        // The long jumpers stand idle: each attempt fouls.
         break;
     }
     return s;
@@ -118,6 +127,7 @@ struct Checked {
     std::set<std::string> captions;
     std::vector<std::string> owner;
     std::vector<std::string> head;
+    std::vector<std::string> shared;
     // The frames where a foul's call covers any part of the athlete it speaks of (not only its
     // head) in that athlete's view: "frame N: P1 FOUL over player 1".
     std::vector<std::string> foulOverBody;
@@ -188,6 +198,7 @@ Checked runChecked(const Play& play, const EventRun::Reader& before = {},
     out.report = checks.report();
     out.owner = checks.findings("owner");
     out.head = checks.findings("head");
+    out.shared = checks.findings("shared");
     return out;
 }
 
@@ -215,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Fouls, ViewPlays,
                                          Play{"HurdlesFalseStart", HURDLES, 0, "FOUL"},
                                          Play{"HurdlesBattleFalseStarts", HURDLES, 1, "P2 FOUL"},
                                          Play{"LongJumpFouls", LONG_JUMP, 0, "FOUL"},
+                                         Play{"LongJumpBattleLastFoul", LONG_JUMP, 1, "P2 FOUL"},
                                          Play{"TableTennisBattleWon", TABLE_TENNIS, 1, " WINS"}),
                          playName);
 
@@ -281,6 +293,34 @@ TEST(ViewHalvesPlanted, AFoulOverTheFalseStartersLegsIsFound) {
     ASSERT_EQ(c.failure, "");
     ASSERT_FALSE(c.foulOverBody.empty()) << c.report;
     EXPECT_NE(c.foulOverBody.front().find("FOUL over player 1"), std::string::npos);
+}
+
+// A battle's foul back in its fouler's half alone, as the races once drew a false start and as
+// the long jump would call a foul that nobody else saw: the shared check finds it missing from
+// the other player's half.
+TEST(ViewHalvesPlanted, AFoulInItsFoulersHalfAloneIsFound) {
+    struct Case {
+        Play play;
+        const char* missing;
+    };
+    for (const Case& c : {Case{{"SprintBattleFalseStarts", SPRINT, 1, "P2 FOUL"},
+                               "\"P1 FOUL\" not in player 2's half"},
+                          Case{{"HurdlesBattleFalseStarts", HURDLES, 1, "P2 FOUL"},
+                               "\"P1 FOUL\" not in player 2's half"},
+                          Case{{"LongJumpBattleLastFoul", LONG_JUMP, 1, "P2 FOUL"},
+                               "\"P2 FOUL\" not in player 1's half"}}) {
+        const Checked checked = runChecked(c.play, {}, [](const CGameDirector&, ViewFrame& frame) {
+            // Each foul's copy in the other player's half goes.
+            std::erase_if(frame.polygons, [](const ViewPolygon& p) {
+                const int32_t fouler =
+                    foulOf(p.text.rfind("caption:", 0) == 0 ? p.text.substr(8) : "");
+                return p.text != "caption:FOUL" && fouler >= 0 && p.owner >= 0 && p.owner != fouler;
+            });
+        });
+        ASSERT_EQ(checked.failure, "") << c.play.name;
+        EXPECT_TRUE(anyContains(checked.shared, c.missing)) << c.play.name << "\n"
+                                                            << checked.report;
+    }
 }
 
 } // namespace

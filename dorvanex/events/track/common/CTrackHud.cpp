@@ -22,8 +22,6 @@ constexpr uint32_t CELL_CLOCK_P2 = 99;
 // A live time's place from its plate's anchor.
 constexpr float TIME_OFFSET_X = 65.0f;
 constexpr float TIME_OFFSET_Y = 22.0f;
-// The calls for both players (the set, the gun, the verdicts) show in each half of a split.
-constexpr bool SHARED = true;
 
 } // namespace
 
@@ -233,7 +231,7 @@ void CTrackHud::showGun() {
 
 void CTrackHud::showFoul(const uint32_t fouler) {
     const uint32_t foul = !isBattle() ? m_table.foul : m_table.fouls.of(fouler);
-    play(m_table.caption, foul, SlotEnd::HIDE, !isBattle());
+    play(m_table.caption, foul, SlotEnd::HIDE, SHARED);
 }
 
 void CTrackHud::hidePrompt(const uint32_t player) {

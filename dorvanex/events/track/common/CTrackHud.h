@@ -51,7 +51,7 @@ public:
     void setGauge(float value, uint32_t player);
     void showSet();
     void showGun();
-    // The false start's caption: the fouler's in battle.
+    // The false start's call (the fouler's in battle), read by both players.
     void showFoul(uint32_t fouler);
     void hidePrompt(uint32_t player);
     // The result board (battle's own layers, single mode with player 1's place mark and the
@@ -95,6 +95,9 @@ protected:
     // Plays element e from layer, drawn; a call for both players (perHalf) is drawn in each half
     // of a split screen.
     void play(uint32_t e, uint32_t layer, SlotEnd end, bool perHalf = false);
+    // The calls both players read (the set, the gun, a false start, whoever made it, and the
+    // verdicts) show in each half of a split.
+    static constexpr bool SHARED = true;
     const CDldFile* file(uint32_t f) const {
         ZQ_ASSERT(f < NR_FILES, "file out of range");
         return m_files[f];

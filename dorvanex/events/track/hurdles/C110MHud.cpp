@@ -72,8 +72,8 @@ void C110MHud::showJumpPrompt(const uint32_t player) {
 }
 
 void C110MHud::showBothFouls() {
-    play(element::CAPTION, layer::FOUL_P1, SlotEnd::HIDE);
-    play(element::CAPTION_2, layer::FOUL_P2, SlotEnd::HIDE);
+    play(element::CAPTION, layer::FOUL_P1, SlotEnd::HIDE, SHARED);
+    play(element::CAPTION_2, layer::FOUL_P2, SlotEnd::HIDE, SHARED);
 }
 
 void C110MHud::drawPlace(const CDldCellInfo& info, const int32_t p, const bool lost) const {

@@ -35,7 +35,7 @@ public:
     // battle).
     void showTapPrompt(uint32_t player);
     void showJumpPrompt(uint32_t player);
-    // Both players' false starts at once: each one's caption.
+    // Both players' false starts at once: each one's call, read by both players.
     void showBothFouls();
 
 private:

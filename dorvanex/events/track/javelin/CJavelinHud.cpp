@@ -197,9 +197,9 @@ void CJavelinHud::startOwn() {
         }
     }
     m_slots.setCallback(ROOT, &rootCallback, this);
-    // The attempt numbers, the start and the verdict speak to both throwers: in each half of a
-    // split screen.
-    for (const uint32_t slot : {ATTEMPT, END}) {
+    // The attempt numbers, the start, either thrower's foul and the verdict speak to both
+    // throwers: in each half of a split screen.
+    for (const uint32_t slot : {ATTEMPT, END, FOUL_1, FOUL_2}) {
         m_slots.setPerHalf(slot, true);
     }
     for (uint32_t p = 0; p < 2; ++p) {

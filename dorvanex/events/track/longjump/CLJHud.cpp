@@ -122,8 +122,10 @@ void CLJHud::startOwn() {
     m_playerRowKnown = false;
     m_bars[0] = {this, 0};
     m_bars[1] = {this, 1};
-    // The calls for both jumpers (the try, the start, the verdict) show in each half of a split.
+    // The calls show in each half of a split: the try, the start and the verdict for both
+    // jumpers, and a jumper's foul, finish and wait, which the other jumper reads in his own.
     m_slots.setPerHalf(SLOT_READY_1, true);
+    m_slots.setPerHalf(SLOT_READY_2, true);
     m_slots.setCallback(SLOT_GAUGE, &gaugeCallback, this);
     m_slots.setCallback(SLOT_ATTEMPT, &attemptCallback, this);
     m_slots.setCallback(SLOT_SPEED_BAR_1, &speedBarCallback, &m_bars[0]);

@@ -430,6 +430,15 @@ TEST(Sprint100mRace, GoldenPictures) {
     battle.pictureWhen(framesIn(Race::State::TICKET, 10), battleFinish);
     EventOutcome battleOut;
     ASSERT_EQ(battle.run(battleOut), "");
+    // Battle: player 1 starts a second into the set, player 2 holds; only the opening is run.
+    zqtest::Image battleFoul;
+    EventSetup foulSetup = single(raceScript(23, 1000, 64, 1064));
+    foulSetup.mode = 1;
+    foulSetup.scripts[1] = raceScript(26, 0, 0);
+    EventRun foulRun(foulSetup, opening);
+    foulRun.pictureWhen(framesIn(Race::State::FOUL, 30), battleFoul);
+    EventOutcome foulOut;
+    foulRun.run(foulOut);
     // The stadium from the introduction camera, the "100M" title, "PRESS A BUTTON" at the
     // bottom.
     EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/sprint100m_intro.png", 2, 64));
@@ -452,4 +461,8 @@ TEST(Sprint100mRace, GoldenPictures) {
     // Battle finish: each half from its result camera, "P1 WINS".
     EXPECT_TRUE(zqtest::matchesEventGolden(battleFinish,
                                            "dorvanex/events/sprint100m_battle_finish.png", 2, 64));
+    // Battle false start: "P1 FOUL" on its dark plate in each half, over the stands clear of
+    // the runners at their marks.
+    EXPECT_TRUE(zqtest::matchesEventGolden(
+        battleFoul, "dorvanex/events/sprint100m_battle_false_start.png", 2, 64));
 }

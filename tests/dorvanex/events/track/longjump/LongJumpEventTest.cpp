@@ -452,6 +452,8 @@ EventSetup battle(const std::string& player1) {
 }
 
 constexpr uint32_t WAIT_PICTURE_FRAME = 120;
+// Half a second into the call of the first attempt's last foul.
+constexpr uint32_t FOUL_PICTURE_FRAME = 30;
 
 TEST(LongJumpBattle, BetterJumperWinsBothKeyMinusOne) {
     const PressFrames f = measurePresses(battle);
@@ -481,12 +483,26 @@ TEST(LongJumpBattle, BetterJumperWinsBothKeyMinusOne) {
             return waiting && ++*waited == WAIT_PICTURE_FRAME;
         },
         wait);
+    // Player 2 fouls last in the first attempt: once every jumper has finished, his call.
+    zqtest::Image foul;
+    const auto called = std::make_shared<uint32_t>(0);
+    run.pictureWhen(
+        [called](const CGameDirector& d) {
+            const bool calling =
+                lj(d).getAttempt() == 1 && lj(d).getState() == CLJDirector::State::END_WAITING;
+            return calling && ++*called == FOUL_PICTURE_FRAME;
+        },
+        foul);
     EventOutcome out;
     ASSERT_EQ(run.run(out), "") << out.text();
     // Player 1's jumper standing in the sand, player 2's crouched at the board; "P1 WAITING" in
     // each half, clear of the divider.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(wait, "dorvanex/events/longjump_battle_wait.png", 2, 64));
+    // The last jumper's foul told to both: "P2 FOUL" on its dark plate in each half, clear of
+    // both jumpers, and no "P1 WAITING" left.
+    EXPECT_TRUE(
+        zqtest::matchesEventGolden(foul, "dorvanex/events/longjump_battle_foul.png", 2, 64));
     // The split screen under the battle board: two rows, 1P and 2P with portraits, attempts,
     // bests and places (player 1 first); player 1's jumper standing in the sand, player 2's
     // crouched at the board after its run-through; in each half the runway running on into the
