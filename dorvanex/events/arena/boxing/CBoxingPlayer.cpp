@@ -48,7 +48,8 @@ bool isPunchAction(const int32_t action) {
 
 CBoxingPlayer::CBoxingPlayer(const int32_t character, CDirector* const director,
                              Listener* const listener, const uint8_t playerNo)
-    : CEventPlayer(boxing::BOXER_STATE_TABLE, State::NONE, character, director),
+    : CEventPlayer(boxing::BOXER_STATE_TABLE, State::NONE, MissingAction::STILL_PLAYED, character,
+                   director),
       m_pListener(listener != nullptr ? listener : &m_silent) {
     setPlayerNo(playerNo);
 }
@@ -81,32 +82,6 @@ bool CBoxingPlayer::load() {
         }
     }
     return true;
-}
-
-bool CBoxingPlayer::play(const int32_t action, const bool loop, const int32_t then) {
-    m_animationMissing = !playAnimation(action, loop);
-    m_playAction = action;
-    m_thenAction = -1;
-    if (!m_animationMissing && then >= 0 && addAnimation(then, true)) {
-        m_thenAction = then;
-    }
-    return !m_animationMissing;
-}
-
-int32_t CBoxingPlayer::modelAction() const {
-    if (getModel() == nullptr || m_animationMissing) {
-        return getCurrentAction();
-    }
-    // The queued follow-up plays once the first animation's entry has given way to it.
-    const ZqGlAnimation* const then = m_thenAction >= 0 ? findAnimation(m_thenAction) : nullptr;
-    if (then != nullptr && then != findAnimation(m_playAction) && getCurrentAnimation() == then) {
-        return m_thenAction;
-    }
-    return m_playAction;
-}
-
-bool CBoxingPlayer::isActionEnded() const {
-    return m_animationMissing || getModel() == nullptr || isAnimationEnded();
 }
 
 bool CBoxingPlayer::isPunching() const {

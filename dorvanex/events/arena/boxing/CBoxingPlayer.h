@@ -11,10 +11,11 @@
 #include "dorvanex/event/CEventPlayer.h"
 #include "dorvanex/event/EventButtons.h"
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
+#include "dorvanex/events/arena/common/CArenaAthlete.h"
 
 #include <cstdint>
 
-class CBoxingPlayer : public CEventPlayer<boxing::BoxerState> {
+class CBoxingPlayer : public CEventPlayer<boxing::BoxerState, CArenaAthlete> {
 public:
     // What a boxer reports. A boxer without a listener (a rule test's) reports to no one.
     class Listener {
@@ -95,8 +96,6 @@ public:
     bool isKnockedOut() const { return m_down.knockedOut; }
     // Down with the fall animation ended.
     bool isFallen() const;
-    // The current action's animation has ended, or it was missing.
-    bool isActionEnded() const;
     float getHealth() const { return m_health; }
     void setHealth(const float health) { m_health = health; }
     int32_t getKnockDowns() const { return m_knockDowns; }
@@ -113,8 +112,6 @@ public:
     bool takeDamage(float damage);
     // True once per punch, on the first update within the hit window of its hit frame.
     bool atHitFrame();
-    // The action the model plays now (a queued loop counts once it runs).
-    int32_t modelAction() const;
     // Arms the cue of the present action by the arming rules.
     void armCue();
     bool isCueArmed() const { return m_cue.armed; }
@@ -142,7 +139,6 @@ private:
     };
 
     void enterState(State state) override;
-    bool play(int32_t action, bool loop, int32_t then = -1);
     void armRow(int32_t action, int32_t delay, bool withEffect);
     void updateCue();
     void followUp();
@@ -162,9 +158,4 @@ private:
     bool m_hitDone = false;
     Cue m_cue;
     int32_t m_face = -1;
-    // The last animation asked for was missing: the action counts as ended.
-    bool m_animationMissing = false;
-    // The action played last and the loop queued after it (-1 none).
-    int32_t m_playAction = -1;
-    int32_t m_thenAction = -1;
 };
