@@ -385,7 +385,7 @@ void CBoxingPlayer::update(const float dt) {
     followUp();
     checkDown();
     updateFace();
-    if (getState() == State::DOWN && m_down.countMs <= COUNT_NOT_BEGUN_MS) {
+    if (getState() == State::DOWN && getCountMs() <= COUNT_NOT_BEGUN_MS) {
         const float frame = getAnimationFrame();
         if (frame >= static_cast<float>(FALL_SOUND_FIRST) &&
             frame <= static_cast<float>(FALL_SOUND_LAST)) {
@@ -424,9 +424,20 @@ void CBoxingPlayer::control(const float dt) {
     decideAction(dt);
 }
 
+float CBoxingPlayer::getCountMs() const {
+    return m_down.counting && isDown() ? states().time() : 0.0f;
+}
+
 void CBoxingPlayer::runCount(const float dt) {
-    m_down.countMs += dt;
-    const int32_t number = static_cast<int32_t>(m_down.countMs / 1000.0f);
+    if (!m_down.counting) {
+        // The count starts when the fall has ended, its first frame counted: the state it is in
+        // starts its time again.
+        m_down.counting = true;
+        states().set(State::DOWN);
+        states().setTime(dt);
+    }
+    const float countMs = getCountMs();
+    const int32_t number = static_cast<int32_t>(countMs / 1000.0f);
     if (number != m_down.numberShown) {
         m_down.numberShown = number;
         m_pListener->onCount(*this, number);
@@ -439,8 +450,8 @@ void CBoxingPlayer::runCount(const float dt) {
         m_down.promptShown = true;
         m_pListener->onCountStarted(*this);
     }
-    if (m_down.countMs >= COUNT_OUT_MS) {
-        m_down.countMs = 0.0f;
+    if (countMs >= COUNT_OUT_MS) {
+        m_down.counting = false;
         m_down.knockedOut = true;
         m_pListener->onCountOver(*this);
         return;

@@ -52,8 +52,10 @@ public:
         GUARD_END = 4,
         NONE = 5,
     };
+    // A knock-down: the referee's count runs on the DOWN state's time from the frame the fall
+    // has ended (counting), the presses made, the prompt and the number shown, the count-out.
     struct DownRecord {
-        float countMs = 0.0f;
+        bool counting = false;
         int32_t presses = 0;
         bool promptShown = false;
         int32_t numberShown = 0;
@@ -100,6 +102,9 @@ public:
     void setHealth(const float health) { m_health = health; }
     int32_t getKnockDowns() const { return m_knockDowns; }
     const DownRecord& getDownRecord() const { return m_down; }
+    // The referee's count (ms): the time lying since the fall ended; 0 before the count starts
+    // and once it is over.
+    float getCountMs() const;
     // 2 when not punching, else 1 once the punch reached its hit frame, else 0.
     int32_t punchState() const;
     // Presses needed to get up from the present knock-down; 0 when the table has no row for
