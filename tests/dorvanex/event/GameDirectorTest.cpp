@@ -1,10 +1,10 @@
 // The event director base with a small test director: pausing stops the judge but not the
-// state machine, the finished branch decides once and retries a refused switch, an event that
-// names nothing goes to 7, demo play never switches and without a recording finishes at once
-// with the generator untouched, a director deleted without release gives back the replay and
-// the generator, release books a played event once and an unstarted one never, the hand-over
-// waits for the ticket's move, the view and camera setters ignore what does not exist, and
-// split screen runs its hooks in order.
+// state machine, every athlete's state time advances with the director's, the finished branch
+// decides once and retries a refused switch, an event that names nothing goes to 7, demo play never
+// switches and without a recording finishes at once with the generator untouched, a director
+// deleted without release gives back the replay and the generator, release books a played event
+// once and an unstarted one never, the hand-over waits for the ticket's move, the view and camera
+// setters ignore what does not exist, and split screen runs its hooks in order.
 #include "dorvanex/event/CGameDirector.h"
 
 #include "tests/support/GameRun.h"
@@ -15,6 +15,7 @@
 #include "dorvanex/core/input/CPlayerInput.h"
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/opdata/COperationLog.h"
+#include "dorvanex/event/CEventPlayer.h"
 #include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/flow/ChapterId.h"
 #include "dorvanex/play/CGameWork.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,15 @@ std::vector<uint32_t> generatorState() {
     return s;
 }
 
+// An athlete with two states and no entry action, for the base's clock.
+enum class Pose : int32_t { STAND, RUN };
+constexpr EventStateRow<Pose> POSES[] = {{Pose::STAND, u"STAND", 0.0f}, {Pose::RUN, u"RUN", 0.0f}};
+
+class Athlete : public CEventPlayer<Pose> {
+public:
+    explicit Athlete(CDirector* const director) : CEventPlayer(POSES, Pose::STAND, 0, director) {}
+};
+
 class GameDirector : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -136,6 +147,44 @@ TEST_F(GameDirector, TheStateTimerAdvancesOnceAFrameBeforeTheEventsUpdate) {
     d.update(16.0f);
     EXPECT_EQ(d.seen, (std::vector<float>{16.0f, 26.0f}));
     EXPECT_EQ(d.clock.time(), 26.0f);
+}
+
+// Every athlete's state time advances once a frame with the director's, paused or not, before
+// the event's update reads it; an athlete's state set between frames starts its own time again
+// and leaves the others'; a finished event advances none.
+TEST_F(GameDirector, EveryAthletesStateTimeAdvancesOnceAFrameWithTheDirectors) {
+    struct Timed : TestDirector {
+        Timed() {
+            runStateTimer(clock);
+            for (int i = 0; i < 2; ++i) {
+                addPlayer(std::make_unique<Athlete>(this));
+            }
+        }
+        const Athlete& athlete(const uint32_t i) const {
+            return *static_cast<const Athlete*>(getPlayer(i));
+        }
+        Athlete& athlete(const uint32_t i) { return *static_cast<Athlete*>(getPlayer(i)); }
+        void updateGame(float) override {
+            seen.push_back(
+                {clock.time(), athlete(0).getStates().time(), athlete(1).getStates().time()});
+        }
+        EventStateClock clock;
+        std::vector<std::vector<float>> seen;
+    } d;
+    ASSERT_TRUE(d.create());
+    d.update(16.0f);
+    d.athlete(1).setState(Pose::RUN);
+    d.update(16.0f);
+    d.setPaused(true);
+    d.update(10.0f);
+    d.setFinished(true);
+    d.update(16.0f);
+    const std::vector<std::vector<float>> expected = {
+        {16.0f, 16.0f, 16.0f}, {32.0f, 32.0f, 16.0f}, {42.0f, 42.0f, 26.0f}};
+    EXPECT_EQ(d.seen, expected);
+    EXPECT_EQ(d.athlete(0).getStates().time(), 42.0f);
+    EXPECT_EQ(d.athlete(1).getStates().time(), 26.0f);
+    EXPECT_EQ(d.athlete(1).getState(), Pose::RUN);
 }
 
 // The frame's start sees the time already advanced, runs before the event's update, and a start

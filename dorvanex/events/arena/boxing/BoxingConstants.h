@@ -230,7 +230,6 @@ inline constexpr const char16_t* SOUNDS[NR_SOUNDS] = {
     u"SPCommonDeleteTicket.adpcm.sound",
     u"SPCommonDeleteTicketMulti.adpcm.sound",
 };
-inline constexpr const char16_t* CURSOR_OK_SOUND = u"SPCommonCursorOK.adpcm.sound";
 
 // Scene rows: the arena, the crowd and its two frames.
 using manifest_row::boxing::ARENA_MODEL;

@@ -1,9 +1,8 @@
-// The boxing director's objects, buttons, sounds and the bout's rules; the state handlers are
-// in CBoxingDirector_states.cpp.
+// The boxing director's objects, buttons, sounds and the bout's rules; the states, their entry
+// actions, handlers and dispatch are in CBoxingDirector_states.cpp.
 #include "dorvanex/events/arena/boxing/CBoxingDirector.h"
 
 #include "dorvanex/event/CEventHud.h"
-#include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
 #include "dorvanex/events/arena/boxing/CBoxingHud.h"
 #include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
@@ -13,7 +12,6 @@
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
-#include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CPmEffectSystem.h"
 
@@ -101,67 +99,6 @@ void CBoxingDirector::updateObjects(const float dt) {
     if (CBoxingPlayer* const p2 = getBoxer(1); p2 != nullptr && isBattle()) {
         p2->setMarkerVisible(shown && !isSplitScreen());
     }
-}
-
-void CBoxingDirector::updateGame(const float dt) {
-    switch (m_state.get()) {
-    case State::INTRO_SETUP:
-        updateIntroSetup();
-        break;
-    case State::SPLIT_INTRO:
-        updateSplitIntro();
-        break;
-    case State::INTRODUCTION:
-        updateIntroduction();
-        break;
-    case State::WALK_IN:
-        updateWalkIn();
-        break;
-    case State::BOUT_SETUP:
-        updateBoutSetup();
-        break;
-    case State::BELL:
-        updateBell();
-        break;
-    case State::READY:
-        updateReady();
-        break;
-    case State::FIGHT:
-        updateFight(dt);
-        break;
-    case State::VERDICT_SHOWN:
-        updateVerdictShown();
-        break;
-    case State::VERDICT_HELD:
-        updateVerdictHeld();
-        break;
-    case State::COVERED:
-        updateCovered();
-        break;
-    case State::POSES:
-        updatePoses();
-        break;
-    case State::CELEBRATION:
-        updateCelebration();
-        break;
-    case State::POSES_PLAY:
-        updatePosesPlay();
-        break;
-    case State::RESULT:
-        updateResult();
-        break;
-    case State::HAND_OVER:
-        updateHandOver();
-        break;
-    }
-    // The states run in the order of their numbers: the crowd flashes from the introduction
-    // to the result.
-    if (m_state.get() >= State::SPLIT_INTRO && m_state.get() <= State::RESULT) {
-        crowdFlash(dt);
-    }
-    CCommonEffectFire::getInstance()->update(dt);
-    passFrame();
-    CGameDirector::updateGame(dt);
 }
 
 void CBoxingDirector::passFrame() {

@@ -120,6 +120,8 @@ private:
     void fightCamera();
     void placeAtStart(CBoxingPlayer& boxer, uint32_t i);
     void storeResults() const;
+    // The split introduction's entry: the stage hidden while the boxers are placed.
+    void setUpIntroduction();
     // The boxers walk from their marks towards the centre under the walk-in camera.
     void startWalkIn();
 

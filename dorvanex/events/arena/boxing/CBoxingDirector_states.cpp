@@ -1,5 +1,5 @@
-// The boxing director's state machine: what each state does as it is entered, and its handler,
-// in the order the bout runs through them.
+// The boxing director's state machine: what each state does as it is entered, the dispatch of
+// the frame to its state, and the handlers, in the order the bout runs through them.
 #include "dorvanex/events/arena/boxing/CBoxingDirector.h"
 
 #include "dorvanex/core/input/GameRandom.h"
@@ -29,11 +29,31 @@ constexpr const char* HIPS = "HIPS";
 
 void CBoxingDirector::enterState(const State state) {
     switch (state) {
+    case State::SPLIT_INTRO:
+        setUpIntroduction();
+        break;
+    case State::INTRODUCTION:
+        startSplitIntro(CAMERA_INTRO_P1, CAMERA_INTRO_P2, SPLIT_ASPECT);
+        getHud()->showIntroduction();
+        break;
     case State::WALK_IN:
         startWalkIn();
         break;
     case State::BOUT_SETUP:
         setButtonLamps(false);
+        break;
+    case State::BELL:
+        ++m_period;
+        getHud()->showBout();
+        getPanel()->setExtraVisible(true);
+        getPanel()->setVisible(true);
+        m_camera.stopDolly();
+        fightCamera();
+        break;
+    case State::READY:
+        EventSound::playBgm(SOUNDS[SOUND_BGM]);
+        EventSound::playSe(SOUNDS[SOUND_START]);
+        getHud()->showBanner(CBoxingHud::Banner::START);
         break;
     case State::FIGHT:
         fightCamera();
@@ -74,7 +94,13 @@ void CBoxingDirector::enterState(const State state) {
     }
 }
 
+// The director's first state only names the next; the set-up is that state's entry.
 void CBoxingDirector::updateIntroSetup() {
+    m_state.set(State::SPLIT_INTRO);
+}
+
+// The stage hidden while the boxers are placed at their marks, unseen and idle.
+void CBoxingDirector::setUpIntroduction() {
     setButtonLamps(false);
     EventSound::playSe(SOUNDS[SOUND_BACKGROUND_CHEER]);
     setStageShown(false);
@@ -100,22 +126,77 @@ void CBoxingDirector::updateIntroSetup() {
         // The computer boxer's cues play on the game's own particle engine.
         getBoxer(1)->createEffects();
     }
-    m_state.set(State::SPLIT_INTRO);
 }
 
+void CBoxingDirector::updateGame(const float dt) {
+    switch (m_state.get()) {
+    case State::INTRO_SETUP:
+        updateIntroSetup();
+        break;
+    case State::SPLIT_INTRO:
+        updateSplitIntro();
+        break;
+    case State::INTRODUCTION:
+        updateIntroduction();
+        break;
+    case State::WALK_IN:
+        updateWalkIn();
+        break;
+    case State::BOUT_SETUP:
+        updateBoutSetup();
+        break;
+    case State::BELL:
+        updateBell();
+        break;
+    case State::READY:
+        updateReady();
+        break;
+    case State::FIGHT:
+        updateFight(dt);
+        break;
+    case State::VERDICT_SHOWN:
+        updateVerdictShown();
+        break;
+    case State::VERDICT_HELD:
+        updateVerdictHeld();
+        break;
+    case State::COVERED:
+        updateCovered();
+        break;
+    case State::POSES:
+        updatePoses();
+        break;
+    case State::CELEBRATION:
+        updateCelebration();
+        break;
+    case State::POSES_PLAY:
+        updatePosesPlay();
+        break;
+    case State::RESULT:
+        updateResult();
+        break;
+    case State::HAND_OVER:
+        updateHandOver();
+        break;
+    }
+    // The states run in the order of their numbers: the crowd flashes from the introduction
+    // to the result.
+    if (m_state.get() >= State::SPLIT_INTRO && m_state.get() <= State::RESULT) {
+        crowdFlash(dt);
+    }
+    CCommonEffectFire::getInstance()->update(dt);
+    passFrame();
+    CGameDirector::updateGame(dt);
+}
+
+// The split introduction starts as its wait is entered.
 void CBoxingDirector::updateSplitIntro() {
-    startSplitIntro(CAMERA_INTRO_P1, CAMERA_INTRO_P2, SPLIT_ASPECT);
-    getHud()->showIntroduction();
     m_state.set(State::INTRODUCTION);
 }
 
 // Until its time is up or a button skips it.
 void CBoxingDirector::updateIntroduction() {
-    const bool skip = anyPressed();
-    if (skip) {
-        EventSound::playSe(CURSOR_OK_SOUND);
-    }
-    if (skip || m_state.isTimedOut()) {
+    if (endsIntroduction(m_state.isTimedOut())) {
         m_state.set(State::WALK_IN);
     }
 }
@@ -169,20 +250,13 @@ void CBoxingDirector::updateWalkIn() {
     }
 }
 
+// The bout's set-up and the bell last a frame each; the state that follows acts as it is
+// entered.
 void CBoxingDirector::updateBoutSetup() {
-    ++m_period;
-    getHud()->showBout();
-    getPanel()->setExtraVisible(true);
-    getPanel()->setVisible(true);
-    m_camera.stopDolly();
-    fightCamera();
     m_state.set(State::BELL);
 }
 
 void CBoxingDirector::updateBell() {
-    EventSound::playBgm(SOUNDS[SOUND_BGM]);
-    EventSound::playSe(SOUNDS[SOUND_START]);
-    getHud()->showBanner(CBoxingHud::Banner::START);
     m_state.set(State::READY);
 }
 

@@ -48,7 +48,8 @@ bool isPunchAction(const int32_t action) {
 
 CBoxingPlayer::CBoxingPlayer(const int32_t character, CDirector* const director,
                              Listener* const listener, const uint8_t playerNo)
-    : CEventPlayer(boxing::BOXER_STATE_TABLE, State::NONE, character, director),
+    : CEventPlayer(boxing::BOXER_STATE_TABLE, State::NONE, MissingAction::STILL_PLAYED, character,
+                   director),
       m_pListener(listener != nullptr ? listener : &m_silent) {
     setPlayerNo(playerNo);
 }
@@ -81,32 +82,6 @@ bool CBoxingPlayer::load() {
         }
     }
     return true;
-}
-
-bool CBoxingPlayer::play(const int32_t action, const bool loop, const int32_t then) {
-    m_animationMissing = !playAnimation(action, loop);
-    m_playAction = action;
-    m_thenAction = -1;
-    if (!m_animationMissing && then >= 0 && addAnimation(then, true)) {
-        m_thenAction = then;
-    }
-    return !m_animationMissing;
-}
-
-int32_t CBoxingPlayer::modelAction() const {
-    if (getModel() == nullptr || m_animationMissing) {
-        return getCurrentAction();
-    }
-    // The queued follow-up plays once the first animation's entry has given way to it.
-    const ZqGlAnimation* const then = m_thenAction >= 0 ? findAnimation(m_thenAction) : nullptr;
-    if (then != nullptr && then != findAnimation(m_playAction) && getCurrentAnimation() == then) {
-        return m_thenAction;
-    }
-    return m_playAction;
-}
-
-bool CBoxingPlayer::isActionEnded() const {
-    return m_animationMissing || getModel() == nullptr || isAnimationEnded();
 }
 
 bool CBoxingPlayer::isPunching() const {
@@ -410,7 +385,7 @@ void CBoxingPlayer::update(const float dt) {
     followUp();
     checkDown();
     updateFace();
-    if (getState() == State::DOWN && m_down.countMs <= COUNT_NOT_BEGUN_MS) {
+    if (getState() == State::DOWN && getCountMs() <= COUNT_NOT_BEGUN_MS) {
         const float frame = getAnimationFrame();
         if (frame >= static_cast<float>(FALL_SOUND_FIRST) &&
             frame <= static_cast<float>(FALL_SOUND_LAST)) {
@@ -449,9 +424,20 @@ void CBoxingPlayer::control(const float dt) {
     decideAction(dt);
 }
 
+float CBoxingPlayer::getCountMs() const {
+    return m_down.counting && isDown() ? states().time() : 0.0f;
+}
+
 void CBoxingPlayer::runCount(const float dt) {
-    m_down.countMs += dt;
-    const int32_t number = static_cast<int32_t>(m_down.countMs / 1000.0f);
+    if (!m_down.counting) {
+        // The count starts when the fall has ended, its first frame counted: the state it is in
+        // starts its time again.
+        m_down.counting = true;
+        states().set(State::DOWN);
+        states().setTime(dt);
+    }
+    const float countMs = getCountMs();
+    const int32_t number = static_cast<int32_t>(countMs / 1000.0f);
     if (number != m_down.numberShown) {
         m_down.numberShown = number;
         m_pListener->onCount(*this, number);
@@ -464,8 +450,8 @@ void CBoxingPlayer::runCount(const float dt) {
         m_down.promptShown = true;
         m_pListener->onCountStarted(*this);
     }
-    if (m_down.countMs >= COUNT_OUT_MS) {
-        m_down.countMs = 0.0f;
+    if (countMs >= COUNT_OUT_MS) {
+        m_down.counting = false;
         m_down.knockedOut = true;
         m_pListener->onCountOver(*this);
         return;

@@ -11,10 +11,11 @@
 #include "dorvanex/event/CEventPlayer.h"
 #include "dorvanex/event/EventButtons.h"
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
+#include "dorvanex/events/arena/common/CArenaAthlete.h"
 
 #include <cstdint>
 
-class CBoxingPlayer : public CEventPlayer<boxing::BoxerState> {
+class CBoxingPlayer : public CEventPlayer<boxing::BoxerState, CArenaAthlete> {
 public:
     // What a boxer reports. A boxer without a listener (a rule test's) reports to no one.
     class Listener {
@@ -51,8 +52,10 @@ public:
         GUARD_END = 4,
         NONE = 5,
     };
+    // A knock-down: the referee's count runs on the DOWN state's time from the frame the fall
+    // has ended (counting), the presses made, the prompt and the number shown, the count-out.
     struct DownRecord {
-        float countMs = 0.0f;
+        bool counting = false;
         int32_t presses = 0;
         bool promptShown = false;
         int32_t numberShown = 0;
@@ -95,12 +98,13 @@ public:
     bool isKnockedOut() const { return m_down.knockedOut; }
     // Down with the fall animation ended.
     bool isFallen() const;
-    // The current action's animation has ended, or it was missing.
-    bool isActionEnded() const;
     float getHealth() const { return m_health; }
     void setHealth(const float health) { m_health = health; }
     int32_t getKnockDowns() const { return m_knockDowns; }
     const DownRecord& getDownRecord() const { return m_down; }
+    // The referee's count (ms): the time lying since the fall ended; 0 before the count starts
+    // and once it is over.
+    float getCountMs() const;
     // 2 when not punching, else 1 once the punch reached its hit frame, else 0.
     int32_t punchState() const;
     // Presses needed to get up from the present knock-down; 0 when the table has no row for
@@ -113,8 +117,6 @@ public:
     bool takeDamage(float damage);
     // True once per punch, on the first update within the hit window of its hit frame.
     bool atHitFrame();
-    // The action the model plays now (a queued loop counts once it runs).
-    int32_t modelAction() const;
     // Arms the cue of the present action by the arming rules.
     void armCue();
     bool isCueArmed() const { return m_cue.armed; }
@@ -142,7 +144,6 @@ private:
     };
 
     void enterState(State state) override;
-    bool play(int32_t action, bool loop, int32_t then = -1);
     void armRow(int32_t action, int32_t delay, bool withEffect);
     void updateCue();
     void followUp();
@@ -162,9 +163,4 @@ private:
     bool m_hitDone = false;
     Cue m_cue;
     int32_t m_face = -1;
-    // The last animation asked for was missing: the action counts as ended.
-    bool m_animationMissing = false;
-    // The action played last and the loop queued after it (-1 none).
-    int32_t m_playAction = -1;
-    int32_t m_thenAction = -1;
 };

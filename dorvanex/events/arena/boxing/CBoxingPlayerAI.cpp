@@ -197,7 +197,7 @@ void CBoxingPlayerAI::planGetUp() {
     if (!isFallen() || isKnockedOut()) {
         return;
     }
-    const float t = getDownRecord().countMs;
+    const float t = getCountMs();
     const float h = static_cast<float>(m_target) / 2.0f;
     const float m = static_cast<float>(n) * MILESTONES[m_profile];
     const float presses = static_cast<float>(getDownRecord().presses);

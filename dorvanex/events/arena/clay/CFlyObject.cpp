@@ -1,7 +1,6 @@
 #include "dorvanex/events/arena/clay/CFlyObject.h"
 
 #include "dorvanex/event/EventSound.h"
-#include "dorvanex/events/arena/clay/CPlayerShoot.h"
 #include "dorvanex/events/arena/clay/CSceneShoot.h"
 #include "dorvanex/events/arena/clay/CShootCamera.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
@@ -128,9 +127,9 @@ void CFlyObject::launch() {
                        : s == State::FLYING ? before->getSpeed()
                                             : 0.0f;
         }
-        const CPlayerShoot* const shooter = m_links.shooter;
-        const int32_t hits = shooter != nullptr ? shooter->getHitStreak() : 0;
-        const int32_t misses = shooter != nullptr ? shooter->getMissStreak() : 0;
+        const clay::Streaks* const streaks = m_links.streaks;
+        const int32_t hits = streaks != nullptr ? streaks->hits : 0;
+        const int32_t misses = streaks != nullptr ? streaks->misses : 0;
         const float floor = baseSpeed(CGameWork::getInstance().getDifficulty());
         const float speed = nextSpeed(previous, m_speed, floor, hits, misses);
         if (hits > HIT_STREAK_NEEDED || misses > 0) {

@@ -10,12 +10,12 @@
 
 #include "dorvanex/event/EventStateMachine.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
+#include "dorvanex/events/arena/clay/ClayRules.h"
 #include "dorvanex/scene/CKeyItem.h"
 #include "zq/zq.h"
 
 #include <cstdint>
 
-class CPlayerShoot;
 class CSceneShoot;
 class CShootCamera;
 
@@ -41,13 +41,14 @@ public:
         float ms = 0.0f;
     };
     // What a target flies by; each may be null (the target then waits, or flies unseen from
-    // the origin). The previous target is the one launched before it by the same shooter.
+    // the origin). The previous target is the one launched before it by the same shooter; the
+    // streaks are that shooter's.
     struct Links {
         Listener* listener = nullptr;
         const RoundClock* clock = nullptr;
         const CSceneShoot* range = nullptr;
         const CShootCamera* camera = nullptr;
-        const CPlayerShoot* shooter = nullptr;
+        const clay::Streaks* streaks = nullptr;
         const CFlyObject* previous = nullptr;
     };
 

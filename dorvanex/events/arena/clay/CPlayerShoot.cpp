@@ -120,26 +120,26 @@ void CPlayerShoot::fireByButton(const bool button0, const bool button1, const bo
     }
     target->shatter();
     ++m_hitCount;
-    ++m_hitStreak;
-    m_missStreak = 0;
+    ++m_streaks.hits;
+    m_streaks.misses = 0;
     if (CEffectManager* const effects = CEffectManager::getInstance(); effects != nullptr) {
         effects->play(playerIndex(), BREAK_EFFECTS[colour], target->getPosition(), false);
     }
     EventSound::playSe(SE_HIT);
-    if (m_hitStreak > HIT_STREAK_NEEDED && !EventSound::isPlayingSe(SE_CHEER)) {
+    if (m_streaks.hits > HIT_STREAK_NEEDED && !EventSound::isPlayingSe(SE_CHEER)) {
         EventSound::playSe(SE_CHEER);
     }
 }
 
 void CPlayerShoot::registerMiss() {
-    ++m_missStreak;
+    ++m_streaks.misses;
     ++m_missCount;
-    m_hitStreak = 0;
+    m_streaks.hits = 0;
 }
 
 void CPlayerShoot::clearCounters() {
     m_hitCount = 0;
     m_missCount = 0;
-    m_hitStreak = 0;
-    m_missStreak = 0;
+    m_streaks.hits = 0;
+    m_streaks.misses = 0;
 }

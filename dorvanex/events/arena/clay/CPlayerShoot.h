@@ -7,6 +7,7 @@
 
 #include "dorvanex/event/CEventPlayer.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
+#include "dorvanex/events/arena/clay/ClayRules.h"
 #include "zq/zq.h"
 
 #include <cstdint>
@@ -42,8 +43,10 @@ public:
     }
     int32_t getHitCount() const { return m_hitCount; }
     int32_t getMissCount() const { return m_missCount; }
-    int32_t getHitStreak() const { return m_hitStreak; }
-    int32_t getMissStreak() const { return m_missStreak; }
+    int32_t getHitStreak() const { return m_streaks.hits; }
+    int32_t getMissStreak() const { return m_streaks.misses; }
+    // The runs its targets read; they live as long as the shooter.
+    const clay::Streaks& getStreaks() const { return m_streaks; }
     // Shows or hides the gun.
     void setGunVisible(bool visible);
     // Where the shot effect plays: the gun's centre, along the aim, raised by the muzzle
@@ -59,8 +62,7 @@ private:
     bool m_newRecord = false;
     int32_t m_hitCount = 0;
     int32_t m_missCount = 0;
-    int32_t m_hitStreak = 0;
-    int32_t m_missStreak = 0;
+    clay::Streaks m_streaks;
     int32_t m_resultRank = 0;
     bool m_hasGun = false;
 };

@@ -127,7 +127,7 @@ void CShootDirector::createTargets(const int32_t secondRound) {
         links.clock = &m_clock;
         links.range = m_pRange;
         links.camera = &m_camera;
-        links.shooter = getShooter(p);
+        links.streaks = getShooter(p) != nullptr ? &getShooter(p)->getStreaks() : nullptr;
         for (uint32_t i = 0; i < NR_TARGETS; ++i) {
             const auto a = static_cast<int32_t>(getGameRandom() % 8);
             auto b = static_cast<int32_t>(getGameRandom() % 4);

@@ -336,9 +336,9 @@ void CShootHud::showScores(const ClayScores& scores) {
             r.id <= 1 ? static_cast<uint32_t>(r.id) : static_cast<uint32_t>(r.id - 1);
         const HitRow& hits = scores.hits[std::min(hitRow, 3u)];
         const bool shown = k < rows;
-        CResultScore* const round1 = figure(0, k);
-        CResultScore* const round2 = figure(1, k);
-        CResultScore* const total = figure(2, k);
+        CResultScore* const round1 = getResultScore(0, k);
+        CResultScore* const round2 = getResultScore(1, k);
+        CResultScore* const total = getResultScore(2, k);
         if (scores.round == 0) {
             round1->setValue(r.score, false);
             round1->setVisible(shown);
@@ -382,7 +382,7 @@ void CShootHud::updatePanelRows(const RankRow (&ranking)[4]) {
         row.rankColumn = tie ? arena_panel::rankGlyph(0, true)
                              : arena_panel::rankGlyph(static_cast<int32_t>(k), alternative);
         for (uint32_t g = 0; g < 3; ++g) {
-            row.figures[g] = figure(g, k);
+            row.figures[g] = getResultScore(g, k);
         }
     }
 }

@@ -108,7 +108,7 @@ public:
     // row 0..3 in ranking order. Null out of range.
     static constexpr uint32_t NR_FIGURE_GROUPS = 3;
     static constexpr uint32_t NR_FIGURE_ROWS = 4;
-    CResultScore* figure(uint32_t group, uint32_t row) const {
+    CResultScore* getResultScore(uint32_t group, uint32_t row) const {
         return group < NR_FIGURE_GROUPS && row < NR_FIGURE_ROWS
                    ? scoreAt(group * NR_FIGURE_ROWS + row)
                    : nullptr;

@@ -24,6 +24,13 @@ struct HitRow {
     int32_t total() const { return hits[0] + hits[1]; }
 };
 
+// A shooter's runs: hits in a row and misses in a row (a hit ends the misses, a miss the hits).
+// The shooter keeps them; its targets read them for their launch speed.
+struct Streaks {
+    int32_t hits = 0;
+    int32_t misses = 0;
+};
+
 // Descending by score; equal scores keep their order.
 void sortRanking(RankRow (&rows)[4]);
 // The position 0..3 of the row with the id; 0 when none has it.

@@ -24,6 +24,7 @@
 namespace {
 
 constexpr uint32_t NR_PLAYERS = 2;
+inline constexpr const char16_t* CURSOR_OK_SOUND = u"SPCommonCursorOK.adpcm.sound";
 
 } // namespace
 
@@ -39,6 +40,14 @@ CEventHud* CArenaDirector::getPanel() const {
 
 bool CArenaDirector::anyPressed() const {
     return getButtons().any(isBattle() ? NR_PLAYERS : 1);
+}
+
+bool CArenaDirector::endsIntroduction(const bool timedOut) {
+    const bool skip = anyPressed();
+    if (skip) {
+        EventSound::playSe(CURSOR_OK_SOUND);
+    }
+    return skip || timedOut;
 }
 
 bool CArenaDirector::onLoad() {

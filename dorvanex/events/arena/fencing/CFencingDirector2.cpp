@@ -1,8 +1,7 @@
-// The fencing director's objects, layouts, cameras, sounds and the bout's judging; the state
-// handlers are in CFencingDirector2_states.cpp.
+// The fencing director's objects, layouts, cameras, sounds and the bout's judging; the states,
+// their entry actions, handlers and dispatch are in CFencingDirector2_states.cpp.
 #include "dorvanex/events/arena/fencing/CFencingDirector2.h"
 
-#include "dorvanex/core/sound/CShuffleBag.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/fencing/CFencingHud.h"
@@ -19,19 +18,12 @@
 #include "dorvanex/scene/CPmEffectSystem.h"
 #include "dorvanex/scene/CRenderQueue.h"
 #include "dorvanex/scene/CResourceManager.h"
-#include "dorvanex/scene/CharacterRoster.h"
 
 #include <cmath>
 #include <iterator>
 #include <vector>
 
 using namespace fencing;
-
-namespace {
-
-constexpr int32_t ALL_CHARACTERS[NR_CHARACTERS] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-
-} // namespace
 
 namespace {
 
@@ -80,13 +72,7 @@ bool CFencingDirector2::createObjects() {
             addPlayer(
                 std::make_unique<CPlayerFencing2>(m_characters[1], this, &m_clock, listener, 1));
         } else {
-            // The bag is filled once, by its making: filled twice it would keep player 1's own
-            // character after the removal, and the opponent could be the player's double.
-            CShuffleBag bag(ALL_CHARACTERS, NR_CHARACTERS);
-            bag.remove(m_characters[0]);
-            // Nine characters stay: the draw always finds one.
-            m_characters[1] = bag.draw();
-            ZQ_ASSERT(m_characters[1] >= 0, "no opponent drawn");
+            m_characters[1] = drawOpponent(m_characters[0]);
             auto computer =
                 std::make_unique<CPlayerFencingAI2>(m_characters[1], this, &m_clock, listener, 1);
             // Its effects are requested and filed as a human's are.
@@ -352,17 +338,6 @@ void CFencingDirector2::resultCameras() {
     }
 }
 
-bool CFencingDirector2::isStartPressed() const {
-    const uint32_t players = isBattle() ? 2 : 1;
-    bool pressed = false;
-    for (uint32_t p = 0; p < players; ++p) {
-        for (const uint32_t b : {1u, 2u, 0u}) {
-            pressed = pressed || getButtons().isOn(p, b);
-        }
-    }
-    return pressed;
-}
-
 bool CFencingDirector2::bothActionsEnded() const {
     for (uint32_t i = 0; i < 2; ++i) {
         if (const CPlayerFencing2* const f = getFencer(i); f != nullptr && !f->isActionEnded()) {
@@ -396,74 +371,4 @@ void CFencingDirector2::developerCameraKey() {
     }
     m_developerCamera = !m_developerCamera;
     selectCamera(m_developerCamera ? CAMERA_DEVELOPER : CAMERA_BOUT);
-}
-
-void CFencingDirector2::updateGame(const float dt) {
-    switch (m_state.get()) {
-    case State::OUT:
-        updateOut();
-        break;
-    case State::INIT:
-        updateInit();
-        break;
-    case State::INIT_WAITING:
-        break;
-    case State::INTRODUCE:
-        updateIntroduce();
-        break;
-    case State::INTRODUCE_WAITING:
-        updateIntroduceWaiting();
-        break;
-    case State::SALUTE:
-        updateSalute();
-        break;
-    case State::SALUTE_WAITING:
-        updateSaluteWaiting();
-        break;
-    case State::SALUTE_TO_BASE:
-        updateSaluteToBase();
-        break;
-    case State::START_WAITING:
-        updateStartWaiting();
-        break;
-    case State::READY:
-        updateReady();
-        break;
-    case State::MAIN:
-        updateMain(dt);
-        break;
-    case State::GAME_OVER_WAITING:
-        updateGameOverWaiting();
-        break;
-    case State::PART_END:
-        updatePartEnd();
-        break;
-    case State::RESULT:
-        updateResult();
-        break;
-    case State::WIN_LOSE:
-        updateWinLose();
-        break;
-    case State::WIN_LOSE_WAITING:
-        updateWinLoseWaiting();
-        break;
-    case State::END:
-        updateEnd();
-        break;
-    }
-    if (m_state.get() >= State::SALUTE && m_state.get() <= State::RESULT && !m_developerCamera) {
-        followCamera();
-    }
-    CCommonEffectFire::getInstance()->update(dt);
-    passFrame();
-    CGameDirector::updateGame(dt);
-}
-
-void CFencingDirector2::passFrame() {
-    const CPlayerFencing2::Frame frame{getButtons(), isPaused()};
-    for (uint32_t i = 0; i < 2; ++i) {
-        if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
-            f->setFrame(frame);
-        }
-    }
 }

@@ -90,6 +90,10 @@ private:
 
     // What a state does as it is entered (CFencingDirector2_states.cpp).
     void enterState(State s);
+    // The entry actions of the introduction's wait, the salute's wait and the verdict's wait.
+    void startIntroduction();
+    void startSalute();
+    void showVerdict();
     // The frame's buttons and the pause handed to both fencers.
     void passFrame();
     // One handler per state (CFencingDirector2_states.cpp).
@@ -115,7 +119,6 @@ private:
     void hideFencerInView(uint32_t other);
     void endFencerView(uint32_t other);
     bool bothActionsEnded() const;
-    bool isStartPressed() const;
     void clashTest(CPlayerFencing2& a, CPlayerFencing2& b);
     void followCamera();
     void introCameras();

@@ -1,5 +1,5 @@
-// The fencing director's state machine: what a state does as it is entered, and the handlers,
-// in the order the bout runs through them.
+// The fencing director's state machine: what a state does as it is entered, the dispatch of
+// the frame to its state, and the handlers, in the order the bout runs through them.
 #include "dorvanex/events/arena/fencing/CFencingDirector2.h"
 
 #include "dorvanex/core/input/GameRandom.h"
@@ -46,8 +46,215 @@ void CFencingDirector2::enterState(const State s) {
             getPanel()->setExtraVisible(true);
         }
         break;
+    case State::INTRODUCE_WAITING:
+        startIntroduction();
+        break;
+    case State::SALUTE_WAITING:
+        startSalute();
+        break;
+    case State::START_WAITING:
+        for (uint32_t i = 0; i < 2; ++i) {
+            if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
+                f->setState(FencerState::START);
+            }
+        }
+        break;
+    case State::MAIN:
+        getHud()->showSign(Sign::START);
+        EventSound::playSe(SOUNDS[SOUND_START]);
+        for (uint32_t i = 0; i < 2; ++i) {
+            if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
+                f->setControlEnabled(true);
+            }
+        }
+        break;
+    case State::WIN_LOSE:
+        toMarks();
+        resultCameras();
+        m_result = decideResult(getPoints(0), getPoints(1));
+        getHud()->hideClock();
+        break;
+    case State::WIN_LOSE_WAITING:
+        showVerdict();
+        break;
     default:
         break;
+    }
+}
+
+void CFencingDirector2::updateGame(const float dt) {
+    switch (m_state.get()) {
+    case State::OUT:
+        updateOut();
+        break;
+    case State::INIT:
+        updateInit();
+        break;
+    case State::INIT_WAITING:
+        break;
+    case State::INTRODUCE:
+        updateIntroduce();
+        break;
+    case State::INTRODUCE_WAITING:
+        updateIntroduceWaiting();
+        break;
+    case State::SALUTE:
+        updateSalute();
+        break;
+    case State::SALUTE_WAITING:
+        updateSaluteWaiting();
+        break;
+    case State::SALUTE_TO_BASE:
+        updateSaluteToBase();
+        break;
+    case State::START_WAITING:
+        updateStartWaiting();
+        break;
+    case State::READY:
+        updateReady();
+        break;
+    case State::MAIN:
+        updateMain(dt);
+        break;
+    case State::GAME_OVER_WAITING:
+        updateGameOverWaiting();
+        break;
+    case State::PART_END:
+        updatePartEnd();
+        break;
+    case State::RESULT:
+        updateResult();
+        break;
+    case State::WIN_LOSE:
+        updateWinLose();
+        break;
+    case State::WIN_LOSE_WAITING:
+        updateWinLoseWaiting();
+        break;
+    case State::END:
+        updateEnd();
+        break;
+    }
+    if (m_state.get() >= State::SALUTE && m_state.get() <= State::RESULT && !m_developerCamera) {
+        followCamera();
+    }
+    CCommonEffectFire::getInstance()->update(dt);
+    passFrame();
+    CGameDirector::updateGame(dt);
+}
+
+void CFencingDirector2::passFrame() {
+    const CPlayerFencing2::Frame frame{getButtons(), isPaused()};
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
+            f->setFrame(frame);
+        }
+    }
+}
+
+// The split introduction: each fencer in its half under its own turning camera, the guide
+// shown, the players' markers up.
+void CFencingDirector2::startIntroduction() {
+    splitViews();
+    selectCamera(CAMERA_INTRO_P1);
+    CCameraManager::getInstance()->setSubCamera(static_cast<uint32_t>(CAMERA_INTRO_P2));
+    introCameras();
+    getHud()->showGuide();
+    for (uint32_t i = 0; i < (isBattle() ? 2u : 1u); ++i) {
+        if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
+            f->setMarkerVisible(true);
+        }
+    }
+}
+
+// The bout's clock full, the fixed camera on the piste, the salute.
+void CFencingDirector2::startSalute() {
+    m_clock.ms = BOUT_MS;
+    getHud()->hideBanner();
+    selectCamera(CAMERA_BOUT);
+    if (CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
+        camera != nullptr) {
+        camera->lookAt(CAMERA_EYE, CAMERA_TARGET, UP);
+        camera->setPerspectiveFov(FOV, ASPECT, NEAR, FAR);
+    }
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
+            f->setState(FencerState::SALUTE);
+        }
+    }
+    getHud()->showClock();
+}
+
+// The poses, the sign, the jingle, the win effects and the winner's fires.
+void CFencingDirector2::showVerdict() {
+    CPlayerFencing2* const fencers[2] = {getFencer(0), getFencer(1)};
+    if (fencers[0] == nullptr || fencers[1] == nullptr) {
+        return;
+    }
+    for (CPlayerFencing2* const f : fencers) {
+        f->setFoilVisible(false);
+    }
+    if (!isBattle()) {
+        fencers[1]->setVisible(false);
+    }
+    EventSound::stopSeAll(SE_FADE_MS);
+    const auto winnerPoses = [&fencers](const uint32_t winner) {
+        fencers[winner]->setState(FencerState::WIN);
+        fencers[winner]->playFaceSequence(FACE_HAPPY, false);
+        fencers[1 - winner]->setState(FencerState::LOSE);
+        fencers[1 - winner]->playFaceSequence(FACE_SAD, false);
+    };
+    Sign sign = Sign::YOU_LOSE;
+    bool winJingle = false;
+    if (!isBattle()) {
+        getPanel()->setExtraVisible(false);
+        m_win = m_result == RESULT_P1;
+        winnerPoses(m_win ? 0 : 1);
+        sign = m_win ? Sign::YOU_WIN : Sign::YOU_LOSE;
+        winJingle = m_win;
+        getHud()->hideOpponentPlate();
+    } else {
+        getHud()->showBanner();
+        m_win = m_result == RESULT_P1;
+        if (m_result == RESULT_DRAW) {
+            for (CPlayerFencing2* const f : fencers) {
+                f->setState(FencerState::DRAW);
+                f->playFaceSequence(FACE_SAD, false);
+            }
+            sign = Sign::DRAW;
+        } else {
+            winnerPoses(m_win ? 0 : 1);
+            sign = m_win ? Sign::P1_WINS : Sign::P2_WINS;
+            winJingle = true;
+        }
+    }
+    getHud()->showSign(sign);
+    EventSound::playBgm(SOUNDS[winJingle ? SOUND_WIN_JINGLE : SOUND_LOSE_JINGLE]);
+    CEffectManager* const effects = CEffectManager::getInstance();
+    effects->stopAllOn(1);
+    for (uint32_t i = 0; i < 2; ++i) {
+        const bool won = i == 0 ? m_result == RESULT_P1 : m_result == RESULT_P2 && isBattle();
+        if (won) {
+            ZqVector3 at = fencers[i]->getModelPosition();
+            at.y = WIN_EFFECT_HEIGHT;
+            effects->playWin(i, at, true);
+        }
+    }
+    const bool noFire =
+        (isBattle() && m_result == RESULT_DRAW) || (!isBattle() && m_result != RESULT_P1);
+    if (!noFire) {
+        const uint32_t winner = m_result == RESULT_P1 ? 0 : 1;
+        CCommonEffectFire* const fire = CCommonEffectFire::getInstance();
+        // Two fires of their own kinds at the winner's feet, the second turned the other way.
+        for (const float turn : {0.0f, FIRE_TURN}) {
+            CCommonEffectFire::Burst burst;
+            burst.position = fencers[winner]->getModelPosition();
+            burst.position.y -= FIRE_DROP;
+            burst.kind = FIRE_FIRST_KIND + getGameRandom() % FIRE_KINDS;
+            burst.turnY = turn;
+            fire->addBurst(burst);
+        }
+        fire->startSmoke();
     }
 }
 
@@ -67,24 +274,17 @@ void CFencingDirector2::updateInit() {
     m_state.set(State::INTRODUCE);
 }
 
+// The bout's one-frame states (the introduction, the salute, the blend to the base stance, the
+// start, the result and the verdict) pass on at their frame; the state they lead to acts as it
+// is entered.
 void CFencingDirector2::updateIntroduce() {
-    splitViews();
-    selectCamera(CAMERA_INTRO_P1);
-    CCameraManager::getInstance()->setSubCamera(static_cast<uint32_t>(CAMERA_INTRO_P2));
-    introCameras();
-    getHud()->showGuide();
-    for (uint32_t i = 0; i < (isBattle() ? 2u : 1u); ++i) {
-        if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
-            f->setMarkerVisible(true);
-        }
-    }
     m_state.set(State::INTRODUCE_WAITING);
 }
 
 // Until its time is up or a button skips it (a button pressed as time runs out sounds no
 // cursor).
 void CFencingDirector2::updateIntroduceWaiting() {
-    const bool skipped = !m_state.isTimedOut() && isStartPressed();
+    const bool skipped = !m_state.isTimedOut() && anyPressed();
     if (skipped) {
         EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
     }
@@ -104,20 +304,6 @@ void CFencingDirector2::updateIntroduceWaiting() {
 }
 
 void CFencingDirector2::updateSalute() {
-    m_clock.ms = BOUT_MS;
-    getHud()->hideBanner();
-    selectCamera(CAMERA_BOUT);
-    if (CBaseCamera* const camera = CCameraManager::getInstance()->getMainCamera();
-        camera != nullptr) {
-        camera->lookAt(CAMERA_EYE, CAMERA_TARGET, UP);
-        camera->setPerspectiveFov(FOV, ASPECT, NEAR, FAR);
-    }
-    for (uint32_t i = 0; i < 2; ++i) {
-        if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
-            f->setState(FencerState::SALUTE);
-        }
-    }
-    getHud()->showClock();
     m_state.set(State::SALUTE_WAITING);
 }
 
@@ -128,11 +314,6 @@ void CFencingDirector2::updateSaluteWaiting() {
 }
 
 void CFencingDirector2::updateSaluteToBase() {
-    for (uint32_t i = 0; i < 2; ++i) {
-        if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
-            f->setState(FencerState::START);
-        }
-    }
     m_state.set(State::START_WAITING);
 }
 
@@ -150,13 +331,6 @@ void CFencingDirector2::updateStartWaiting() {
 }
 
 void CFencingDirector2::updateReady() {
-    getHud()->showSign(Sign::START);
-    EventSound::playSe(SOUNDS[SOUND_START]);
-    for (uint32_t i = 0; i < 2; ++i) {
-        if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
-            f->setControlEnabled(true);
-        }
-    }
     m_state.set(State::MAIN);
 }
 
@@ -227,83 +401,10 @@ void CFencingDirector2::updatePartEnd() {
 }
 
 void CFencingDirector2::updateResult() {
-    toMarks();
-    resultCameras();
-    m_result = decideResult(getPoints(0), getPoints(1));
-    getHud()->hideClock();
     m_state.set(State::WIN_LOSE);
 }
 
 void CFencingDirector2::updateWinLose() {
-    CPlayerFencing2* const fencers[2] = {getFencer(0), getFencer(1)};
-    if (fencers[0] == nullptr || fencers[1] == nullptr) {
-        return;
-    }
-    for (CPlayerFencing2* const f : fencers) {
-        f->setFoilVisible(false);
-    }
-    if (!isBattle()) {
-        fencers[1]->setVisible(false);
-    }
-    EventSound::stopSeAll(SE_FADE_MS);
-    const auto winnerPoses = [&fencers](const uint32_t winner) {
-        fencers[winner]->setState(FencerState::WIN);
-        fencers[winner]->playFaceSequence(FACE_HAPPY, false);
-        fencers[1 - winner]->setState(FencerState::LOSE);
-        fencers[1 - winner]->playFaceSequence(FACE_SAD, false);
-    };
-    Sign sign = Sign::YOU_LOSE;
-    bool winJingle = false;
-    if (!isBattle()) {
-        getPanel()->setExtraVisible(false);
-        m_win = m_result == RESULT_P1;
-        winnerPoses(m_win ? 0 : 1);
-        sign = m_win ? Sign::YOU_WIN : Sign::YOU_LOSE;
-        winJingle = m_win;
-        getHud()->hideOpponentPlate();
-    } else {
-        getHud()->showBanner();
-        m_win = m_result == RESULT_P1;
-        if (m_result == RESULT_DRAW) {
-            for (CPlayerFencing2* const f : fencers) {
-                f->setState(FencerState::DRAW);
-                f->playFaceSequence(FACE_SAD, false);
-            }
-            sign = Sign::DRAW;
-        } else {
-            winnerPoses(m_win ? 0 : 1);
-            sign = m_win ? Sign::P1_WINS : Sign::P2_WINS;
-            winJingle = true;
-        }
-    }
-    getHud()->showSign(sign);
-    EventSound::playBgm(SOUNDS[winJingle ? SOUND_WIN_JINGLE : SOUND_LOSE_JINGLE]);
-    CEffectManager* const effects = CEffectManager::getInstance();
-    effects->stopAllOn(1);
-    for (uint32_t i = 0; i < 2; ++i) {
-        const bool won = i == 0 ? m_result == RESULT_P1 : m_result == RESULT_P2 && isBattle();
-        if (won) {
-            ZqVector3 at = fencers[i]->getModelPosition();
-            at.y = WIN_EFFECT_HEIGHT;
-            effects->playWin(i, at, true);
-        }
-    }
-    const bool noFire =
-        (isBattle() && m_result == RESULT_DRAW) || (!isBattle() && m_result != RESULT_P1);
-    if (!noFire) {
-        const uint32_t winner = m_result == RESULT_P1 ? 0 : 1;
-        CCommonEffectFire* const fire = CCommonEffectFire::getInstance();
-        // Two fires of their own kinds at the winner's feet, the second turned the other way.
-        for (const float turn : {0.0f, FIRE_TURN}) {
-            CCommonEffectFire::Burst burst;
-            burst.position = fencers[winner]->getModelPosition();
-            burst.position.y -= FIRE_DROP;
-            burst.kind = FIRE_FIRST_KIND + getGameRandom() % FIRE_KINDS;
-            burst.turnY = turn;
-            fire->addBurst(burst);
-        }
-        fire->startSmoke();
-    }
     m_state.set(State::WIN_LOSE_WAITING);
 }
 

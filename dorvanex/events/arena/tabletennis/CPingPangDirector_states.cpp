@@ -78,10 +78,13 @@ void CPingPangDirector::enterState(const State state) {
         }
         buttonLampsOff();
         break;
+    case State::INTRO:
+        startSplitIntro(CAMERA_INTRO_P1, CAMERA_INTRO_P2, SPLIT_ASPECT);
+        getHud()->showIntroduction();
+        break;
     case State::OUT:
     case State::INIT:
     case State::INTRO_START:
-    case State::INTRO:
     case State::ROUND_CALL_WAITING:
     case State::WIN_LOSE_FADE_WAITING:
         break;
@@ -171,22 +174,17 @@ void CPingPangDirector::updateInit() {
     m_state.set(State::INTRO_START);
 }
 
+// The split introduction starts as its wait is entered.
 void CPingPangDirector::updateIntroStart() {
-    startSplitIntro(CAMERA_INTRO_P1, CAMERA_INTRO_P2, SPLIT_ASPECT);
-    getHud()->showIntroduction();
     m_state.set(State::INTRO);
 }
 
 // The introduction runs its time out, or a playing player's button skips it.
 void CPingPangDirector::updateIntro() {
-    const bool skip = anyPressed();
-    if (!skip && !m_state.isTimedOut()) {
+    if (!endsIntroduction(m_state.isTimedOut())) {
         return;
     }
     m_state.set(State::ROUND_CALL);
-    if (skip) {
-        EventSound::playSe(CURSOR_OK_SOUND);
-    }
     getPanel()->setVisible(true);
     getPanel()->setExtraVisible(true);
 }

@@ -30,7 +30,8 @@ constexpr int32_t FACE_SAD = 7;
 
 CPingPangPlayer::CPingPangPlayer(const int32_t character, CDirector* const director,
                                  const uint8_t playerNo)
-    : CEventPlayer(pingpang::ATHLETE_STATES, State::NONE, character, director) {
+    : CEventPlayer(pingpang::ATHLETE_STATES, State::NONE, MissingAction::ASKED_FOR, character,
+                   director) {
     setPlayerNo(playerNo);
 }
 
@@ -77,15 +78,6 @@ void CPingPangPlayer::setupForGame(const uint8_t playerNo, const bool computer) 
     setRotationY(playerNo == 0 ? ZQ_HALF_PI : playerNo == 1 ? -ZQ_HALF_PI : 0.0f);
     if (computer) {
         createEffects();
-    }
-}
-
-void CPingPangPlayer::play(const int32_t action, const bool loop, const int32_t then) {
-    m_animationMissing = !playAnimation(action, loop);
-    m_playAction = action;
-    m_thenAction = -1;
-    if (!m_animationMissing && then >= 0 && addAnimation(then, true)) {
-        m_thenAction = then;
     }
 }
 
@@ -138,21 +130,6 @@ void CPingPangPlayer::enterState(const State state) {
         play(ACTION_PERFECT_WIN, false);
         break;
     }
-}
-
-int32_t CPingPangPlayer::modelAction() const {
-    if (getModel() == nullptr || m_animationMissing) {
-        return m_playAction;
-    }
-    const ZqGlAnimation* const then = m_thenAction >= 0 ? findAnimation(m_thenAction) : nullptr;
-    if (then != nullptr && then != findAnimation(m_playAction) && getCurrentAnimation() == then) {
-        return m_thenAction;
-    }
-    return m_playAction;
-}
-
-bool CPingPangPlayer::isActionEnded() const {
-    return m_animationMissing || getModel() == nullptr || isAnimationEnded();
 }
 
 bool CPingPangPlayer::isSwinging() const {

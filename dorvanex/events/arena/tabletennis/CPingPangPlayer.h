@@ -9,13 +9,14 @@
 #pragma once
 
 #include "dorvanex/event/CEventPlayer.h"
+#include "dorvanex/events/arena/common/CArenaAthlete.h"
 #include "dorvanex/events/arena/tabletennis/PingPangConstants.h"
 
 #include <cstdint>
 
 class ZqDgObbTree;
 
-class CPingPangPlayer : public CEventPlayer<pingpang::AthleteState> {
+class CPingPangPlayer : public CEventPlayer<pingpang::AthleteState, CArenaAthlete> {
 public:
     using State = pingpang::AthleteState;
     // The event's actions.
@@ -42,10 +43,6 @@ public:
     // The game's set-up: states reset, lane 0, invisible and inactive, state 0, facing the
     // table; the computer's effects in single mode.
     void setupForGame(uint8_t playerNo, bool computer);
-    // The action the model plays now (a queued loop counts once it runs), -1 without one.
-    int32_t modelAction() const;
-    // The current action's animation has ended, or it was missing.
-    bool isActionEnded() const;
     bool isSwinging() const;
     // Whether the point lies inside the body's box tree (false without one).
     bool touches(const ZqVector3& point) const;
@@ -59,7 +56,6 @@ public:
 private:
     // The entry action: the state's animation.
     void enterState(State state) override;
-    void play(int32_t action, bool loop, int32_t then = -1);
     void followState();
     void updateFace();
 
@@ -67,7 +63,4 @@ private:
     bool m_playOn = false;
     int32_t m_face = 0;
     int32_t m_lane = 0;
-    bool m_animationMissing = false;
-    int32_t m_playAction = -1;
-    int32_t m_thenAction = -1;
 };

@@ -208,7 +208,6 @@ inline constexpr const char16_t* SOUNDS[NR_SOUNDS] = {
     u"SPCommonDeleteTicketMulti.adpcm.sound",
     u"SPCommonStart.adpcm.sound",
 };
-inline constexpr const char16_t* CURSOR_OK_SOUND = u"SPCommonCursorOK.adpcm.sound";
 inline constexpr float MUSIC_FADE_MS = 1000.0f;
 inline constexpr float SE_FADE_MS = 200.0f;
 inline constexpr uint32_t FADE_MS = 1000;
