@@ -260,9 +260,9 @@ constexpr Intro INTROS[] = {{SPRINTS_INTRO, 0, TITLE_Y, Split::SINGLE},
                             {80, 0, TITLE_Y, Split::TOP_BOTTOM},
                             {81, 1, TITLE_Y, Split::SIDE},
                             {83, 2, TITLE_Y, Split::TOP_BOTTOM},
-                            {82, 3, TITLE_Y, Split::SIDE},
+                            {82, 3, TITLE_Y, Split::SIDE, true},
                             {85, 5, TITLE_Y, Split::TOP_BOTTOM},
-                            {86, 6, TITLE_Y, Split::SIDE},
+                            {86, 6, TITLE_Y, Split::SIDE, true},
                             {84, 7, TITLE_Y, Split::SIDE, true}};
 // Where the intro puts the other layers, from its first frame (a layer shown before its anchor
 // draws would stand at the screen's corner): {anchor, player 2's anchor (0: none), x, y};

@@ -49,16 +49,18 @@ TEST(DataSetHud, IntroTitlesStayWholeOnTheScreenOnEveryFrame) {
     CDldFile* file = CDldFile::create(bytes.data(), bytes.size());
     ASSERT_NE(file, nullptr);
     // {intro layer, its titles}: single mode, then battle mode; 61 is the sprints' shared one.
-    // Weight lifting's battle intro draws its title once in each player's half.
-    constexpr uint32_t LIFTING_BATTLE_INTRO = 84;
+    // The battle intros of the javelin, weight lifting and the pole vault, whose halves stand
+    // side by side, draw their title once in each player's half.
     struct Intro {
         uint32_t index;
         std::vector<uint32_t> titles;
+        bool halves = false;
     };
-    const Intro intros[] = {{61, {0, 1}}, {63, {2}}, {62, {3}}, {10, {4}},   {65, {5}}, {66, {6}},
-                            {64, {7}},    {56, {8}}, {12, {9}}, {80, {0}},   {81, {1}}, {83, {2}},
-                            {82, {3}},    {85, {5}}, {86, {6}}, {84, {7, 7}}};
-    for (const auto& [index, titles] : intros) {
+    const Intro intros[] = {{61, {0, 1}},       {63, {2}}, {62, {3}},          {10, {4}},
+                            {65, {5}},          {66, {6}}, {64, {7}},          {56, {8}},
+                            {12, {9}},          {80, {0}}, {81, {1}},          {83, {2}},
+                            {82, {3, 3}, true}, {85, {5}}, {86, {6, 6}, true}, {84, {7, 7}, true}};
+    for (const auto& [index, titles, halves] : intros) {
         SCOPED_TRACE(index);
         CDldLayer* layer = dldCreate<CDldLayer>();
         layer->setFile(file, index);
@@ -74,7 +76,6 @@ TEST(DataSetHud, IntroTitlesStayWholeOnTheScreenOnEveryFrame) {
             }
             std::sort(cells.begin(), cells.end());
             ASSERT_EQ(cells, titles) << "frame " << f;
-            const bool halves = index == LIFTING_BATTLE_INTRO;
             if (halves) {
                 EXPECT_NE(shown[0].x + shown[0].w / 2.0f < 512.0f,
                           shown[1].x + shown[1].w / 2.0f < 512.0f)

@@ -47,10 +47,11 @@ ZqVector3 normalised(const ZqVector3& v) {
 } // namespace
 
 const ZqVector3 CJavelinCamera::BASE_POINT(-7542.0f, 100.0f, -700.0f);
-// The wide shot's eye stands high over the side stand behind the throwing line, so that the
-// whole rise is seen with the field behind it; the follow shots look down on the spear from
-// behind and above it, far enough that the spring's lag keeps it in the picture.
-const ZqVector3 CJavelinCamera::SIDE_POINT(-7000.0f, 9500.0f, 6000.0f);
+// The wide shot's eye stands beside the runway just behind the throwing line, at a man's
+// height, and looks up at the rise against the far stands and the sky: the stadium is built to
+// be seen from the field, not from above its stands. The follow shots look down on the spear
+// from behind and above it, far enough that the spring's lag keeps it in the picture.
+const ZqVector3 CJavelinCamera::SIDE_POINT(-5100.3f, 215.0f, 428.8f);
 const ZqVector3 CJavelinCamera::FOLLOW_OFFSET(-300.0f, 700.0f, 600.0f);
 const float CJavelinCamera::MID_RISE = 4000.0f;
 const ZqVector3 CJavelinCamera::EMITTERS[10] = {

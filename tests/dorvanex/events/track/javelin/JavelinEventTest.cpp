@@ -462,6 +462,12 @@ TEST(JavelinCamera, ShotsOfTheFlight) {
         ASSERT_EQ(looks.size(), 1u);
         ASSERT_GT(spear.getApex().y, 500.0f);
         EXPECT_NEAR(looks[0].second.y, spear.getApex().y - 500.0f, 1e-3f);
+        // From beside the runway just behind the throwing line at a man's height, looking up at
+        // the rise: never from over the stands down on the stadium.
+        const ZqVector3& eye = looks[0].first;
+        EXPECT_LT(eye.y, 300.0f);
+        EXPECT_NEAR(eye.x, THROW_LINE_X, 500.0f);
+        EXPECT_LT(std::fabs(eye.z), 1000.0f);
         // The landing shake: 25 down to 0, 26 look-ats alternating sides.
         looks.clear();
         camera.startFlightShot(CJavelinCamera::PATTERN_SHAKE, 0, spear);

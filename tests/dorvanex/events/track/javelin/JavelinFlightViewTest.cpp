@@ -4,7 +4,7 @@
 // Every frame from the spear's start into the air to its landing, the spear is projected through
 // the camera of its thrower's view: it must stand inside that view, long enough to be seen, with
 // the field behind it (the line from the eye through the spear meets the ground inside the
-// stadium) wherever the shot looks down on it.
+// stadium) wherever the shot follows it from above.
 #include "tests/support/EventRun.h"
 #include "tests/support/GameRun.h"
 
@@ -44,6 +44,10 @@ constexpr float MIN_LENGTH_PX = 5.0f;
 // A spear that flies past the eye of the shot ahead of it (pattern 4) leaves the picture for a
 // few frames before it lands.
 constexpr uint32_t PASS_FRAMES = 4;
+// The wide shot (pattern 0) watches from beside the runway at the throwing line as the spear
+// flies away down the field: on its rise it points nearly at the eye for a moment, and stands
+// shorter on screen for those frames, though never outside the picture.
+constexpr uint32_t END_ON_FRAMES = 12;
 // The field inside the stadium's walls (cm).
 constexpr float FIELD_HALF_X = 8600.0f;
 constexpr float FIELD_HALF_Z = 5400.0f;
@@ -175,14 +179,18 @@ TEST(JavelinFlightView, EveryPatternKeepsTheSpearInViewInBothAttemptsAndModes) {
     for (const auto& [where, seen] : byPattern) {
         SCOPED_TRACE(where);
         EXPECT_GT(seen.frames, 60u);
-        EXPECT_LE(seen.outside + seen.tooSmall, PASS_FRAMES)
+        const bool wide = where.find("pattern 0") != std::string::npos;
+        EXPECT_LE(seen.outside, PASS_FRAMES) << seen.outside << " frames outside of " << seen.frames
+                                             << "; first: " << seen.firstFault;
+        EXPECT_LE(seen.outside + seen.tooSmall, PASS_FRAMES + (wide ? END_ON_FRAMES : 0u))
             << seen.outside << " frames outside, " << seen.tooSmall << " too small of "
             << seen.frames << "; first: " << seen.firstFault;
-        // The wide shot and the follow shots (patterns 0, 1 and 2) look down on the spear all
-        // the way; the shot from the apex's height and the one ahead of the spear are placed by
-        // the spear alone and look up at it as it falls.
-        if (where.find("pattern 3") == std::string::npos &&
-            where.find("pattern 4") == std::string::npos) {
+        // The follow shots (patterns 1 and 2) look down on the spear all the way; the wide
+        // shot looks up at the rise from beside the runway, and the shot from the apex's height
+        // and the one ahead of the spear are placed by the spear alone and look up at it as it
+        // falls.
+        if (where.find("pattern 1") != std::string::npos ||
+            where.find("pattern 2") != std::string::npos) {
             EXPECT_EQ(seen.noField, 0u) << "frames with no field behind the spear";
         }
     }
