@@ -198,7 +198,7 @@ Gait runGait(const ClipRow& row) {
 // The hips sink over the last stride to reach it.
 constexpr float TAKE_OFF_REACH_CM =
     longjump::STRIDE_CM - longjump::TAKE_OFF_END_CM + longjump::WINDOW_CM;
-constexpr float PENULTIMATE_LEAD_CM = 22.0f;
+constexpr float PENULTIMATE_LEAD_CM = 18.0f;
 constexpr float TAKE_OFF_RISE_CM = 30.0f;
 constexpr float FREE_LEG_RISE_CM = 25.0f;
 
@@ -251,6 +251,8 @@ Gait takeOffGait(const ClipRow& row) {
 constexpr float FLIGHT_TRAIL_CM = 36.0f;
 constexpr float OFF_BOARD_FRAMES = 14.0f;
 constexpr float OFF_BOARD_RISE_CM = 15.0f;
+// The feet reach forward over the sand and come down onto it from above.
+constexpr float SAND_RISE_CM = 20.0f;
 // The keyed tuck before the landing (ClipMotion's flight keys at 0.7 of the clip).
 constexpr float TUCK_FRAME = 83.0f;
 
@@ -269,10 +271,10 @@ Gait flightGait(const ClipRow& row, const Motion& keyed, const Leg& leg, const f
     g.feet[0] = {{0.0f, up, true, TAKE_OFF_REACH_CM, 0.0f},
                  {up + OFF_BOARD_FRAMES, up + OFF_BOARD_FRAMES, false, 0.0f, OFF_BOARD_RISE_CM},
                  {TUCK_FRAME, TUCK_FRAME, false},
-                 {LANDING_FRAME, last, true, landAt, 0.0f}};
+                 {LANDING_FRAME, last, true, landAt, SAND_RISE_CM}};
     g.feet[1] = {{0.0f, 0.0f, false},
                  {TUCK_FRAME, TUCK_FRAME, false},
-                 {LANDING_FRAME, last, true, landAt, 0.0f}};
+                 {LANDING_FRAME, last, true, landAt, SAND_RISE_CM}};
     const std::vector<std::pair<float, float>> lifts = {
         {0.0f, -21.0f}, {up / 2.0f, -24.0f}, {up, -11.0f}};
     g.lift = [lifts, up, keyed, size](const float f) {

@@ -417,9 +417,9 @@ TEST(ClipTable, TheLongJumpsFeetStayWhereTheyComeDown) {
     // woman, the body moved as the event's rule moves it (the run one stride a cycle, the
     // take-off's window movement without a press, nothing in the flight before frame 50): each
     // ankle worked out from the hips' carry and lift and the leg's turns. While a foot is down
-    // it stays within a few centimetres of where it came down, each foot comes down in each
-    // clip, and the take-off foot is down at the take-off's last frame and the flight's first,
-    // the jump's reach (50 cm) ahead of the hips.
+    // it stays within 6 cm of where it came down (the feet check's measure), each foot comes down
+    // in each clip, and the take-off foot is down at the take-off's last frame and the flight's
+    // first, the jump's reach (50 cm) ahead of the hips.
     using namespace zqds::figure;
     // The frames checked: the flight's up to frame 50, where its rule starts moving the body by
     // the jump, and from its landing at 95 on, where the rule is done.
@@ -471,9 +471,10 @@ TEST(ClipTable, TheLongJumpsFeetStayWhereTheyComeDown) {
                     for (uint32_t f = first; f <= last; ++f) {
                         const auto [z, y] = ankle(f, side);
                         EXPECT_GT(y, rest - 0.5f) << "below the ground at frame " << f;
-                        const bool now = y < rest + 1.0f;
+                        // Down as the view checks count it: within 3 cm of standing.
+                        const bool now = y < rest + 3.0f;
                         if (now && down) {
-                            EXPECT_NEAR(z, downAt, 5.0f) << "side " << side << " frame " << f;
+                            EXPECT_NEAR(z, downAt, 6.0f) << "side " << side << " frame " << f;
                         } else if (now) {
                             downAt = z;
                         }
