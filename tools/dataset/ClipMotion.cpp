@@ -48,6 +48,20 @@ std::vector<Turn> passing(const bool left) {
 // The keys of the cheer and the defeat fall on the frames of the 90-frame common clips.
 constexpr float AT_90 = 1.0f / 89.0f;
 
+// The long jump's take-off: the take-off foot reaching forward onto the board, the hips low,
+// the free leg folded behind, the arm on its side forward; then off the board, the free knee
+// driven up and the arms with it. The flight's keys fall on the frames of its 120-frame clip,
+// the landing at frame 95.
+const std::vector<Turn> TAKE_OFF_PLANT =
+    join(join(join(leg(true, -35, 5, -10), leg(false, 5, 110, 20)), trunk(0, 0, -5)),
+         join(arm(false, -60, -60), arm(true, 40, -40)));
+const std::vector<Turn> TAKE_OFF_DRIVE =
+    join(join(join(leg(true, 35, 10, 40), leg(false, -80, 100, 10)), trunk(0, 0, -10)),
+         join(arm(false, -150, -20), arm(true, -40, -30)));
+const std::vector<Turn> SAND_LANDING =
+    join(join(legs(-40, 60, -20), trunk(15, 0, -5)), arms(-40, 5, -20, 0));
+constexpr float AT_120 = 1.0f / 119.0f;
+
 const std::vector<Turn> BREATH_IN = join(trunk(-2, -3, 2), arms(0, 3, 0, 2));
 // The start's set position: hips high, the left foot in front, hands on the ground.
 const std::vector<Turn> SET =
@@ -172,14 +186,23 @@ std::vector<Key> keysOf(const ClipPose pose) {
             {0.7f, 25, join(join(legs(-70, 80, 0), trunk(15, 0, 0)), arms(-90, 5, -20, 0))},
             {1.0f, -12, join(join(legs(-40, 60, -20), trunk(15, 0, -5)), arms(-40, 5, -20, 0))}};
     case ClipPose::TAKE_OFF:
-        // The run's last strides into the board (the window's slow part among them), the
-        // take-off foot planted at frame 69 of 90, rising onto it into the flight's first pose.
+        // The run's last two strides (their legs planted by ClipGait), the take-off foot
+        // coming down at the clip's end.
         return {{0.0f, -3, stride(true)},
-                {0.1f, 2, passing(true)},
-                {0.2f, -3, stride(false)},
-                {0.48f, 2, passing(false)},
-                {0.77f, -15, join(join(legs(-45, 70, -25), trunk(20, 0, -5)), arms(40, 5, -20, 0))},
-                {1.0f, 0, {}}};
+                {0.22f, 2, passing(true)},
+                {0.43f, -3, stride(false)},
+                {0.7f, 2, passing(false)},
+                {1.0f, -20, TAKE_OFF_PLANT}};
+    case ClipPose::FLIGHT:
+        // Off the board (the take-off foot planted by ClipGait to about frame 26), the hang
+        // with the arms up, the legs brought forward, into the sand at frame 95.
+        return {
+            {0.0f, -20, TAKE_OFF_PLANT},
+            {26 * AT_120, -11, TAKE_OFF_DRIVE},
+            {54 * AT_120, 20, join(join(legs(5, 5, 30), trunk(-5, 0, 0)), arms(-160, 5, 0, 0))},
+            {83 * AT_120, 25, join(join(legs(-70, 80, 0), trunk(15, 0, 0)), arms(-90, 5, -20, 0))},
+            {95 * AT_120, -12, SAND_LANDING},
+            {1.0f, -12, SAND_LANDING}};
     case ClipPose::HURDLE:
         // Take-off, the hips highest over the bar at a third of the clip, the trail leg
         // coming through, back into the stride.

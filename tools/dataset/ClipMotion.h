@@ -40,6 +40,9 @@ struct Motion {
     float carry = 0.0f;
     uint16_t carryFrom = 0;
     uint16_t carryTo = 0;
+    // Where the carry stands at each frame (cm, at every figure's size), for a motion keyed on
+    // every frame whose carry is not even (ClipGait); empty: the even carry above.
+    std::vector<float> carried = {};
 };
 
 // Both arms mirrored (left takes z, right -z), both legs alike, and two lists as one.

@@ -72,17 +72,16 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
     {39, "Vaultfall03", 60, false, ClipPose::VAULT_LAND},
     // The long jump: ready flag past frame 100 of 210, the clip's strides from frame 168
     // carrying the jumper the 340 cm its rule moves it at the clip's end; a 250 cm stride in 33
-    // frames; take-off window 18 to 72 with the after-window movement to frame 90, the clip
-    // carrying the jumper into the board the 225 cm its rule moves it at the end; flight
-    // landing at frame 95, the clip carrying the jumper the 720 cm its rule leaves to it over
-    // frames 50 to 95.
+    // frames, the feet planted for it; take-off window 18 to 72 with the after-window movement
+    // to frame 90, the clip carrying the jumper towards the board the 225 cm its rule moves it
+    // at the end (takeOffClipCarry); flight landing at frame 95, the clip carrying the jumper
+    // the 720 cm its rule leaves to it from the board on (flightClipCarry).
     {40, "Jumpstart", 210, false, ClipPose::RUN_START, 0.0f, 0.0f, longjump::RUN_UP_START_CM,
      runStartFrom(210), 209},
-    {41, "Jumprun", 33, true, ClipPose::RUN},
+    {41, "Jumprun", 33, true, ClipPose::RUN, 0.0f, 0.0f, 0.0f, 0, 0, longjump::STRIDE_CM},
     {42, "Jumptakeoff", 90, false, ClipPose::TAKE_OFF, 0.0f, 0.0f, longjump::TAKE_OFF_END_CM, 0,
      89},
-    {43, "Jumpairtoland", 120, false, ClipPose::JUMP, 0.0f, 0.0f, longjump::FLIGHT_CLIP_CM,
-     static_cast<uint16_t>(longjump::FLIGHT_FAST_END_FRAME),
+    {43, "Jumpairtoland", 120, false, ClipPose::FLIGHT, 0.0f, 0.0f, longjump::FLIGHT_CLIP_CM, 0,
      static_cast<uint16_t>(longjump::LANDING_FRAME)},
     {44, "Jumptakefail", 60, false, ClipPose::FALL},
     {45, "Jumpnotake", 60, false, ClipPose::FALL},

@@ -19,7 +19,8 @@ enum class ClipPose : uint32_t {
     STAND_UP,  // rising from the crouch
     SET,       // a sprint start's set: from the marks the hips rise, and the crouch is held
     JUMP,      // jump, take-off, flight
-    TAKE_OFF,  // the long jump's last strides into the board, the foot planted at 0.77
+    TAKE_OFF,  // the long jump's last strides, the take-off foot landing on the board at the end
+    FLIGHT,    // the long jump's flight: off the board, through the air, into the sand at 95
     HURDLE,    // over a hurdle: the lead leg straight ahead, the trail leg folded
     THROW,
     // The weight lifting: one lift from the floor to overhead, cut into its clips. The pull and
@@ -70,6 +71,9 @@ struct ClipRow {
     float carry = 0.0f;
     uint16_t carryFrom = 0;
     uint16_t carryTo = 0;
+    // A running clip whose strides the rule carries (cm a cycle): its feet are planted on the
+    // ground for that travel (0: the pose's keys as they stand).
+    float stride = 0.0f;
 };
 
 constexpr int32_t NR_CLIP_ACTIONS = 109;

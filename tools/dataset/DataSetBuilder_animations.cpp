@@ -7,6 +7,7 @@
 // character keep a still one-bone clip, as does the hurdle's. Also the texture animation.
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tools/anim/ZqAnimWriter.h"
+#include "tools/dataset/ClipGait.h"
 #include "tools/dataset/ClipMotion.h"
 #include "tools/dataset/ClipTable.h"
 #include "tools/dataset/DataSetBuilder_parts.h"
@@ -182,7 +183,8 @@ std::vector<uint8_t> writeMotion(const Motion& m, const bool female, const bool 
             for (const HipsKey& k : hipsKeys(m)) {
                 const float share = static_cast<float>(k.frame) / last;
                 const float carried =
-                    m.carry == 0.0f
+                    k.frame < m.carried.size() ? m.carried[k.frame]
+                    : m.carry == 0.0f
                         ? 0.0f
                         : m.carry * std::clamp(static_cast<float>(k.frame - m.carryFrom) /
                                                    static_cast<float>(m.carryTo - m.carryFrom),
@@ -274,7 +276,9 @@ std::vector<uint8_t> makeAnimation(const uint32_t row) {
     const ClipRow* const clip =
         named == STAND || pole ? findClip(findActionOfAnimationRow(row)) : nullptr;
     Motion m = motion(named);
-    if (clip != nullptr) {
+    if (clip != nullptr && hasGait(*clip)) {
+        m = gaitMotion(*clip, female);
+    } else if (clip != nullptr) {
         m = poseMotion(clip->pose, clip->frames, clip->looped);
         m.travelX = clip->travelX;
         m.travelZ = clip->travelZ;
@@ -287,12 +291,17 @@ std::vector<uint8_t> makeAnimation(const uint32_t row) {
             }
         }
     }
-    using Key = std::tuple<MOTION, ClipPose, bool, int16_t, uint8_t, float, float, float>;
+    using Key = std::tuple<MOTION, ClipPose, bool, int16_t, uint8_t, float, float, float, float>;
     static std::map<Key, std::vector<uint8_t>> written;
-    const Key key{named,     clip != nullptr ? clip->pose : ClipPose::STAND,
-                  female,    m.frames,
-                  m.loop,    m.travelX,
-                  m.travelZ, m.carry};
+    const Key key{named,
+                  clip != nullptr ? clip->pose : ClipPose::STAND,
+                  female,
+                  m.frames,
+                  m.loop,
+                  m.travelX,
+                  m.travelZ,
+                  m.carry,
+                  clip != nullptr ? clip->stride : 0.0f};
     auto it = written.find(key);
     if (it == written.end()) {
         it = written.emplace(key, writeMotion(m, female, pole)).first;

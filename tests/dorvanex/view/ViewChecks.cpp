@@ -288,6 +288,10 @@ void ViewChecks::record(CGameDirector& director) {
             a.hipsY = hips.y;
             a.hipsZ = hips.z;
         }
+        if (m_rules.plantedStates.count(a.state) != 0 || m_rules.strideStates.count(a.state) != 0 ||
+            m_rules.leaveStates.count(a.state) != 0) {
+            recordFeet(*athlete, a);
+        }
         frame.athletes.push_back(a);
     }
     recordCuts(frame);
@@ -692,6 +696,8 @@ void ViewChecks::check(const ViewFrame& frame) {
     checkCover(frame);
     // 15. No athlete jumps on in view.
     checkContinuity(frame);
+    // 16. Feet that bear the body stay put; runners touch the ground; jumpers travel.
+    checkFeet(frame);
     close(f, false);
 }
 
@@ -812,6 +818,13 @@ ViewRules viewRulesOf(const uint32_t event) {
     case 2: {
         using S = longjump::JumperState;
         addStates(r, longjump::JUMPER_STATES, {S::READY, S::RUN_UP, S::TAKE_OFF, S::FLIGHT});
+        // The run-up, the last strides, the take-off from the board and the landing in the
+        // sand; the run's feet come down; the flight travels from its first frame.
+        for (const S state : {S::RUN_UP, S::TAKE_OFF, S::FLIGHT}) {
+            r.plantedStates.insert(stateName(longjump::JUMPER_STATES, state));
+        }
+        r.strideStates.insert(stateName(longjump::JUMPER_STATES, S::RUN_UP));
+        r.leaveStates.insert(stateName(longjump::JUMPER_STATES, S::FLIGHT));
         break;
     }
     case 3: {

@@ -32,6 +32,9 @@
 //             while its view shows it before and after, unless that view's camera cut between
 //             the two frames or the screen was faded out: a clip whose end its rule follows
 //             with a move must carry it.
+//   feet      a foot that bears an athlete stays where it came down, a runner's feet come
+//             down, and a jumper travels from its first frame off the ground, in the states
+//             the rules name (ViewChecks_feet.cpp).
 // The cameras move as drawing would move them (EventRun's followCameras); the heads-up layouts
 // are drawn each frame into an observer, queueing nothing. A plant hook changes the frame's
 // record before the checks, for the tests that show each check can fail. Main thread only.
@@ -71,6 +74,12 @@ struct ViewRules {
     // athlete undrawn.
     std::set<std::string> occlusionStates;
     bool splitHidesOther = false;
+    // Athlete states whose feet stay where they come down while they bear the body, those of
+    // them in which the athlete runs (its feet come down), and those it enters leaving the
+    // ground (it travels on from their first frame).
+    std::set<std::string> plantedStates;
+    std::set<std::string> strideStates;
+    std::set<std::string> leaveStates;
 };
 
 // What one frame shows, as the checks see it.
@@ -108,6 +117,12 @@ struct ViewAthlete {
     bool hasHips = false;
     bool shown = false;
     float hipsX = 0.0f, hipsY = 0.0f, hipsZ = 0.0f;
+    // Where hasFeet, in a state the feet check looks at: its ankles' joints and its hips (x,
+    // z) in the world, and the ground under it (cm).
+    bool hasFeet = false;
+    float feet[2][3] = {};
+    float feetHips[2] = {};
+    float groundY = 0.0f;
 };
 // A thing a player must follow, where that player's camera shows it.
 struct ViewThing {
@@ -216,7 +231,7 @@ public:
 
     // The findings of one check ("athlete", "owner", "shared", "overlap", "length", "fallback",
     // "follow", "verdict", "head", "limit", "lifter", "occlusion", "still", "landing", "cover",
-    // "continuity"), one line per stretch of frames; empty when clean.
+    // "continuity", "feet"), one line per stretch of frames; empty when clean.
     std::vector<std::string> findings(const std::string& check) const;
     // Every finding, one a line; "" when clean.
     std::string report() const;
@@ -262,6 +277,8 @@ private:
     void checkCover(const ViewFrame& frame);
     // The shared check (ViewChecks_halves.cpp): each call of the frame in both halves.
     void checkSharedCalls(const ViewFrame& frame);
+    // The feet check (ViewChecks_feet.cpp).
+    void checkFeet(const ViewFrame& frame);
 
     const uint32_t m_event;
     const ViewRules m_rules;
@@ -310,6 +327,21 @@ private:
     };
     std::vector<PendingMove> m_pendingMoves;
     bool m_fadedBefore = false;
+    // The feet check: each player's feet where they came down, its frames with no foot down
+    // in a run, its frames off the ground and its hips the frame before.
+    struct FootPlant {
+        bool down = false;
+        float x = 0.0f;
+        float z = 0.0f;
+    };
+    struct FeetState {
+        FootPlant plants[2];
+        uint32_t airborne = 0;
+        uint32_t leaving = 0;
+        bool hadHips = false;
+        float hips[2] = {};
+    };
+    std::map<uint32_t, FeetState> m_feet;
 };
 
 // The weight lifters' poses of the frame (none outside weight lifting).
@@ -324,6 +356,8 @@ bool projectBodyPoint(const ZqVector3& at, const ZqMatrix& toClip, const float* 
 // its model's head bone, and the part of the screen the head check keeps clear of captions.
 void recordHead(const CPlayerBase& athlete, const ZqMatrix& worldProj, ViewAthlete& a);
 ViewPolygon headOf(const ViewAthlete& a);
+// The feet (ViewChecks_feet.cpp): the athlete's ankles and hips in the world, and its ground.
+void recordFeet(const CPlayerBase& athlete, ViewAthlete& a);
 // Whether the first `views` players' views show the world point (cm), through the cameras as
 // they stand.
 bool inAnyView(const ViewFrame& frame, uint32_t views, float x, float y, float z);

@@ -1,11 +1,14 @@
 // The landing check over plays that reach what the attract demos never do: long jumps from the
 // shortest to the longest, weak run-ups and fouls, failed plants of the pole vault, in single and
-// battle play; and the check failing on its planted faults.
+// battle play; and the check failing on its planted faults. The long jumps also keep the feet
+// check: feet that bear the jumper stay put from the run-up to the sand, and the jumper leaves
+// the board travelling; and that check fails on its planted faults.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/events/track/longjump/CLJDirector.h"
 #include "dorvanex/events/track/longjump/CLJPlayer.h"
+#include "dorvanex/events/track/longjump/LongJumpConstants.h"
 #include "dorvanex/events/track/polevault/CVaultDirector.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
 #include "dorvanex/events/track/polevault/VaultConstants.h"
@@ -94,6 +97,7 @@ std::array<std::vector<uint32_t>, 2> takeOffFrames(const EventSetup& setup,
 // player's landing marks (cm, a foul -1) as the attempts end.
 struct Played {
     std::string landing;
+    std::string feet;
     std::string report;
     std::vector<float> marks[2];
 };
@@ -126,6 +130,9 @@ Played play(const EventSetup& setup, const uint32_t maxFrames = WHOLE) {
     for (const std::string& line : checks.findings("landing")) {
         played.landing += line + "\n";
     }
+    for (const std::string& line : checks.findings("feet")) {
+        played.feet += line + "\n";
+    }
     // A play cut short ends on no verdict.
     std::istringstream lines(checks.report());
     for (std::string line; std::getline(lines, line);) {
@@ -157,6 +164,7 @@ TEST(ViewLanding, LongJumpsOfEveryLengthLandAtTheirMarks) {
         ASSERT_GT(frames[0][i], 0u);
         const Played p = play(longJump(0, jumpScript(true, {frames[0][i]})), frames[0][i] + 500);
         EXPECT_EQ(p.landing, "");
+        EXPECT_EQ(p.feet, "");
         ASSERT_FALSE(p.marks[0].empty());
         lengths.push_back(p.marks[0][0]);
     }
@@ -177,6 +185,7 @@ TEST(ViewLanding, WeakJumpsAndFoulsInSingleAndBattle) {
     // Single: the weak jump, then (attempt 2 unpressed) a foul.
     const Played single = play(longJump(0, jumpScript(false, {slowSingle[0][0]})));
     EXPECT_EQ(single.landing, "");
+    EXPECT_EQ(single.feet, "");
     ASSERT_EQ(single.marks[0].size(), 2u);
     EXPECT_LT(single.marks[0][0], 450.0f);
     EXPECT_GT(single.marks[0][0], 0.0f);
@@ -185,6 +194,7 @@ TEST(ViewLanding, WeakJumpsAndFoulsInSingleAndBattle) {
     const Played battle =
         play(longJump(1, jumpScript(false, {slow[0][0]}), jumpScript(false, {slow[1][1]})));
     EXPECT_EQ(battle.landing, "");
+    EXPECT_EQ(battle.feet, "");
     ASSERT_FALSE(battle.marks[0].empty());
     ASSERT_FALSE(battle.marks[1].empty());
     EXPECT_LT(battle.marks[0][0], 450.0f);
@@ -204,6 +214,65 @@ TEST(ViewLanding, PoleVaultsLandOnTheMatAndFailedPlantsShortOfTheBar) {
         idle.scripts[0] = jumpScript(false, {});
         idle.scripts[1] = mode == 1 ? jumpScript(false, {}) : "";
         EXPECT_EQ(play(idle).landing, "");
+    }
+}
+
+TEST(ViewFeet, TheCheckFailsOnAGlideAHoverAndATakeOffOnTheSpot) {
+    // The demo's long jump, each run with one fault planted in what the check reads: a foot on
+    // the ground carried on 3 cm a frame with the hips (a clip gliding over its strides), the
+    // runner's feet held 30 cm up through the run-up (legs that never reach the ground), the
+    // hips held where they were over the flight's first frames (a jumper rising on the spot).
+    enum class Fault { GLIDE, HOVER, STALL };
+    struct Plant {
+        Fault fault;
+        const char* finding;
+    };
+    const std::string runUp = zqtest::stateName(longjump::JUMPER_STATES, JState::RUN_UP);
+    const std::string flight = zqtest::stateName(longjump::JUMPER_STATES, JState::FLIGHT);
+    for (const Plant plant : {Plant{Fault::GLIDE, "slid"}, Plant{Fault::HOVER, "no foot"},
+                              Plant{Fault::STALL, "off the ground"}}) {
+        SCOPED_TRACE(plant.finding);
+        EventRun::Options options;
+        options.followCameras = true;
+        EventRun run(zqtest::demoSetup(LONG_JUMP, 0), options);
+        ViewChecks checks(LONG_JUMP, zqtest::viewRulesOf(LONG_JUMP));
+        float glide = 0.0f;
+        float heldHips[2] = {};
+        uint32_t inFlight = 0;
+        checks.setPlant([&](const CGameDirector&, ViewFrame& frame) {
+            for (zqtest::ViewAthlete& a : frame.athletes) {
+                if (!a.hasFeet) {
+                    continue;
+                }
+                if (plant.fault == Fault::GLIDE && a.state == runUp) {
+                    glide += 3.0f;
+                    for (auto& foot : a.feet) {
+                        foot[0] += glide;
+                    }
+                }
+                if (plant.fault == Fault::HOVER && a.state == runUp) {
+                    for (auto& foot : a.feet) {
+                        foot[1] += 30.0f;
+                    }
+                }
+                inFlight = a.state == flight ? inFlight + 1 : 0;
+                if (plant.fault == Fault::STALL && inFlight > 0 && inFlight <= 6) {
+                    a.feetHips[0] = heldHips[0];
+                    a.feetHips[1] = heldHips[1];
+                }
+                heldHips[0] = a.feetHips[0];
+                heldHips[1] = a.feetHips[1];
+            }
+        });
+        checks.attach(run);
+        EventOutcome out;
+        ASSERT_EQ(run.run(out), "");
+        checks.finish();
+        std::string found;
+        for (const std::string& line : checks.findings("feet")) {
+            found += line + "\n";
+        }
+        EXPECT_NE(found.find(plant.finding), std::string::npos) << found;
     }
 }
 

@@ -6,17 +6,21 @@
 #include "tools/dataset/DataSetBuilder.h"
 #include "dorvanex/core/input/CInputRecorder.h"
 #include "dorvanex/dld/CDldFile.h"
+#include "dorvanex/events/track/longjump/LongJumpRules.h"
 #include "dorvanex/scene/CFaceFile.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tests/support/FileTestSupport.h"
+#include "tools/dataset/ClipGait.h"
 #include "tools/dataset/ClipMotion.h"
 #include "tools/dataset/ClipTable.h"
+#include "tools/dataset/DataSetFigure.h"
 #include "zq/file/ZqArcFile.h"
 #include "zq/gl/ZqGlCameraAnimation.h"
 #include "zq/gl/ZqGlCameraAnimationPlayer.h"
 #include "zq/gl/ZqGlKeyFrame.h"
 #include "zq/gl/ZqGlKeyFramePlayer.h"
+#include "zq/math/ZqNumeric.h"
 #include "zq/memory/ZqMemAlloc.h"
 #include "zq/platform/image/image.h"
 
@@ -356,6 +360,8 @@ TEST(ClipTable, EveryPoseMovesOverAnyLengthAndTheLoopsEndWhereTheyBegan) {
         {ClipPose::VAULT_LAND, false},
         {ClipPose::SET, false},
         {ClipPose::HURDLE, false},
+        {ClipPose::TAKE_OFF, false},
+        {ClipPose::FLIGHT, false},
         // The lift's stages; the pull and the rise loop in the table, but the lifter holds
         // them at the frame of its gauges, so they run from one stage to the next.
         {ClipPose::LIFT_READY, false},
@@ -401,6 +407,93 @@ TEST(ClipTable, EveryPoseMovesOverAnyLengthAndTheLoopsEndWhereTheyBegan) {
                     EXPECT_EQ(a.turns[t].x, b.turns[t].x);
                     EXPECT_EQ(a.turns[t].z, b.turns[t].z);
                 }
+            }
+        }
+    }
+}
+
+TEST(ClipTable, TheLongJumpsFeetStayWhereTheyComeDown) {
+    // The long jump's run, take-off and flight clips as the builder writes them for a man and a
+    // woman, the body moved as the event's rule moves it (the run one stride a cycle, the
+    // take-off's window movement without a press, nothing in the flight before frame 50): each
+    // ankle worked out from the hips' carry and lift and the leg's turns. While a foot is down
+    // it stays within 6 cm of where it came down (the feet check's measure), each foot comes down
+    // in each clip, and the take-off foot is down at the take-off's last frame and the flight's
+    // first, the jump's reach (50 cm) ahead of the hips.
+    using namespace zqds::figure;
+    // The frames checked: the flight's up to frame 50, where its rule starts moving the body by
+    // the jump, and from its landing at 95 on, where the rule is done.
+    struct Case {
+        int32_t action;
+        std::vector<std::pair<uint32_t, uint32_t>> frames;
+    };
+    const Case cases[] = {{41, {{0, 32}}}, {42, {{0, 89}}}, {43, {{0, 50}, {95, 119}}}};
+    for (const Case& c : cases) {
+        for (const bool female : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.action << (female ? " woman" : " man"));
+            const zqds::ClipRow& row = *zqds::findClip(c.action);
+            ASSERT_TRUE(hasGait(row));
+            const Motion m = gaitMotion(row, female);
+            ASSERT_EQ(m.poses.size(), row.frames);
+            ASSERT_EQ(m.carried.size(), row.frames);
+            const float size = sizeOf(female);
+            const float thigh = joint(LEFT_UP_LEG, female).y - joint(LEFT_LEG, female).y;
+            const float shin = joint(LEFT_LEG, female).y - joint(LEFT_FOOT, female).y;
+            const float rest = joint(LEFT_FOOT, female).y;
+            const auto rule = [&](const float f) {
+                if (c.action == 41) {
+                    return row.stride * f / static_cast<float>(row.frames);
+                }
+                return c.action == 42 ? longjump::takeOffProgress(f, static_cast<float>(row.frames))
+                                      : 0.0f;
+            };
+            // Each foot's {forward, height} at a frame.
+            const auto ankle = [&](const uint32_t f, const uint32_t side) {
+                float up = 0.0f;
+                float knee = 0.0f;
+                for (const Turn& t : m.poses[f].turns) {
+                    up += t.bone == (side == 0 ? LEFT_UP_LEG : RIGHT_UP_LEG) ? t.x : 0.0f;
+                    knee += t.bone == (side == 0 ? LEFT_LEG : RIGHT_LEG) ? t.x : 0.0f;
+                }
+                const float a = up * ZQ_PI / 180.0f;
+                const float b = (up + knee) * ZQ_PI / 180.0f;
+                const float hipY = joint(LEFT_UP_LEG, female).y + m.poses[f].lift * size;
+                return std::pair<float, float>{rule(static_cast<float>(f)) + m.carried[f] -
+                                                   (thigh * std::sin(a) + shin * std::sin(b)),
+                                               hipY - (thigh * std::cos(a) + shin * std::cos(b))};
+            };
+            for (uint32_t side = 0; side < 2; ++side) {
+                bool cameDown = false;
+                float downAt = 0.0f;
+                bool down = false;
+                for (const auto& [first, last] : c.frames) {
+                    down = false;
+                    for (uint32_t f = first; f <= last; ++f) {
+                        const auto [z, y] = ankle(f, side);
+                        EXPECT_GT(y, rest - 0.5f) << "below the ground at frame " << f;
+                        // Down as the view checks count it: within 3 cm of standing.
+                        const bool now = y < rest + 3.0f;
+                        if (now && down) {
+                            EXPECT_NEAR(z, downAt, 6.0f) << "side " << side << " frame " << f;
+                        } else if (now) {
+                            downAt = z;
+                        }
+                        down = now;
+                        cameDown = cameDown || now;
+                    }
+                }
+                EXPECT_TRUE(cameDown) << "side " << side;
+            }
+            if (c.action == 42) {
+                const auto [z, y] = ankle(89, 0);
+                EXPECT_NEAR(y, rest, 0.5f);
+                EXPECT_NEAR(z - rule(89.0f) - m.carried[89], 50.0f, 0.5f);
+                EXPECT_NEAR(m.carried[89], longjump::TAKE_OFF_END_CM, 1e-3f);
+            }
+            if (c.action == 43) {
+                const auto [z, y] = ankle(0, 0);
+                EXPECT_NEAR(y, rest, 0.5f);
+                EXPECT_NEAR(z, 50.0f, 0.5f);
             }
         }
     }

@@ -193,7 +193,12 @@ void CLJPlayer::control(float) {
         }
         setRunAcceleration();
         if (m_distanceRun > BOARD_CM) {
+            // The take-off clip starts on the stride grid, where the run's strides planted the
+            // foot it starts on: the run's overshoot past it (less than a frame's step) is taken
+            // back at once, the body moving on less than a step in this frame.
             m_strideOffset = std::trunc(m_distanceRun / STRIDE_CM) * STRIDE_CM - m_distanceRun;
+            m_distanceRun += m_strideOffset;
+            moveBody(m_strideOffset);
             setState(State::TAKE_OFF);
         }
         break;
@@ -281,8 +286,6 @@ float CLJPlayer::moveForward(const float dt) {
         break;
     }
     case State::TAKE_OFF:
-        // The run's overshoot past the stride grid is not taken back here, where the jumper
-        // runs into the board in view: the flight takes it back (below).
         if (frame > WINDOW_OPEN_FRAME && m_takeOffInput == 0) {
             const float progress = takeOffProgress(frame, getAnimationTotalFrames(ACTION_TAKE_OFF));
             step = progress - m_progress;
@@ -293,10 +296,8 @@ float CLJPlayer::moveForward(const float dt) {
         // Frames 50 to 95 by the frame the clip shows, so that the body and the clip's own
         // carry move together and add up to the jump exactly, whatever the frame times.
         // The clip's frame only goes on: at its end it may read as its first.
-        // The stride grid's offset (zero or a few centimetres back) goes with the flight's
-        // travel, so that the jumper lands where the grid puts it and its mark stands true.
         m_flightFrame = std::max(m_flightFrame, frame);
-        step = flightTravel(m_flightFrame, m_jumpLength + m_strideOffset) - m_flightTravel;
+        step = flightTravel(m_flightFrame, m_jumpLength) - m_flightTravel;
         m_flightTravel += step;
         break;
     default:

@@ -86,8 +86,8 @@ private:
     float m_jumpLength = 0.0f;
     float m_landingMark = 0.0f;
     float m_progress = 0.0f;
-    // The stride grid less the distance run at the take-off (zero or negative), taken back over
-    // the flight.
+    // The stride grid less the distance run at the take-off (zero or negative), taken back as
+    // the take-off begins.
     float m_strideOffset = 0.0f;
     float m_smoothed = 0.3f;
     float m_timing = 0.0f;

@@ -60,12 +60,21 @@ constexpr float TAKE_OFF_FAST_RATE = 68.0f / 18.0f;
 constexpr float WINDOW_RATE = 0.65f;
 constexpr float WINDOW_RATE_GAIN = 0.4f;
 // Flight: three times the clip's speed up to frame 50; the body moves between frames 50 and 95
-// by the jump length less what the clip itself carries it (720 cm, evenly over the same
-// frames); landing at frame 95.
+// by the jump length less what the clip itself carries it (720 cm, see flightClipCarry);
+// landing at frame 95.
 constexpr float FLIGHT_FAST_RATE = 3.0f;
 constexpr float FLIGHT_FAST_END_FRAME = 50.0f;
 constexpr float LANDING_FRAME = 95.0f;
 constexpr float FLIGHT_CLIP_CM = 720.0f;
+// The clips' own carry of the hips. The run's clip is carried by the rule (one stride a cycle,
+// RUN_CM_PER_FRAME a clip frame). The take-off clip slows from that pace before the window to
+// an even one inside it, which its slow rate there plays as slow motion and the fast rate after
+// a press at about the run's speed, a quarter quicker after the window. The flight clip leaves
+// the board at FLIGHT_EARLY_CM_PER_FRAME (about the take-off's speed at three times the clip's
+// rate) up to frame 50 and carries the rest of its 720 cm evenly to the landing.
+constexpr float RUN_CM_PER_FRAME = STRIDE_CM / RUN_CYCLE_FRAMES;
+constexpr float TAKE_OFF_LATE_PACE = 1.25f;
+constexpr float FLIGHT_EARLY_CM_PER_FRAME = 3.3f;
 // Landing marks below this count as a fall (cm).
 constexpr float FALL_BELOW_CM = 200.0f;
 // The speed-up effect: on above 5.5, off below 5.0 (m/s).
@@ -138,6 +147,36 @@ inline float takeOffRate(const float frame, const bool pressed, const float rati
     return frame > WINDOW_OPEN_FRAME ? WINDOW_RATE * (1.0f + WINDOW_RATE_GAIN * ratio) : 1.0f;
 }
 
+// The take-off clip's carry (cm) at a frame; last: its last frame, where it has carried
+// TAKE_OFF_END_CM.
+inline float takeOffClipCarry(const float frame, const float last) {
+    const float run = RUN_CM_PER_FRAME;
+    const float open = WINDOW_OPEN_FRAME;
+    const float pace =
+        (TAKE_OFF_END_CM - open * run / 2.0f) /
+        (open / 2.0f + WINDOW_FRAMES + (last - WINDOW_CLOSE_FRAME) * TAKE_OFF_LATE_PACE);
+    const float f = std::clamp(frame, 0.0f, last);
+    const float before = open * (run + pace) / 2.0f;
+    if (f <= open) {
+        return run * f + (pace - run) * f * f / (2.0f * open);
+    }
+    if (f <= WINDOW_CLOSE_FRAME) {
+        return before + pace * (f - open);
+    }
+    return before + pace * WINDOW_FRAMES + pace * TAKE_OFF_LATE_PACE * (f - WINDOW_CLOSE_FRAME);
+}
+
+// The flight clip's carry (cm) at a frame: FLIGHT_CLIP_CM from the landing on.
+inline float flightClipCarry(const float frame) {
+    const float early = FLIGHT_EARLY_CM_PER_FRAME * FLIGHT_FAST_END_FRAME;
+    const float f = std::clamp(frame, 0.0f, LANDING_FRAME);
+    if (f <= FLIGHT_FAST_END_FRAME) {
+        return FLIGHT_EARLY_CM_PER_FRAME * f;
+    }
+    return early + (FLIGHT_CLIP_CM - early) * (f - FLIGHT_FAST_END_FRAME) /
+                       (LANDING_FRAME - FLIGHT_FAST_END_FRAME);
+}
+
 // The share of the flight's forward movement done by a flight clip frame: none up to frame 50,
 // all of it from the landing frame on.
 inline float flightShare(const float frame) {
@@ -146,8 +185,9 @@ inline float flightShare(const float frame) {
 }
 
 // How far the jumper itself has moved in flight by that frame. With the clip's own carry
-// (FLIGHT_CLIP_CM x share) the body has covered jumpCm x share: always forward, whatever the
-// length, and the whole jump at the landing.
+// (flightClipCarry) the body goes forward all through the flight of any jump that flies (its
+// mark, at most 25 cm short of the jump, is FALL_BELOW_CM or more) and has covered the whole
+// jump at the landing.
 inline float flightTravel(const float frame, const float jumpCm) {
     return (jumpCm - FLIGHT_CLIP_CM) * flightShare(frame);
 }

@@ -27,23 +27,26 @@ double referenceJump(const double speed, const double t) {
 }
 
 TEST(LongJumpRules, FlightGoesOnlyForwardAndLandsTheJumpAtItsMark) {
-    // The body in flight is the flight clip's own carry (720 cm evenly over frames 50 to 95, as
-    // the data set writes it) plus the jumper's travel, over uneven frame steps (the rate is 3
-    // to frame 50). At every length, the shortest included, it never goes back and has covered
-    // the jump exactly at the landing; its mark, 750 + 20 cm ahead of the jumper, then stands
-    // the result beyond the board.
-    for (const float metres : {0.0f, 1.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 11.0f}) {
+    // The body in flight is the flight clip's own carry (as the data set writes it) plus the
+    // jumper's travel, over uneven frame steps (the rate is 3 to frame 50). At every length
+    // that flies, the shortest included (a mark under 2 m falls), it goes on from the board at
+    // once, never goes back and has covered the jump exactly at the landing; its mark, 750 + 20
+    // cm ahead of the jumper, then stands the result beyond the board.
+    for (const float metres : {2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 11.0f}) {
         SCOPED_TRACE(metres);
         const float jump = metres * CM_PER_M;
         float before = 0.0f;
-        for (float frame = 0.0f; frame <= 120.0f; frame += frame < 50.0f ? 2.9f : 0.7f) {
-            const float carry = FLIGHT_CLIP_CM * flightShare(frame);
-            const float body = carry + flightTravel(frame, jump);
+        for (float frame = 2.9f; frame <= 120.0f; frame += frame < 50.0f ? 2.9f : 0.7f) {
+            const float body = flightClipCarry(frame) + flightTravel(frame, jump);
+            if (frame <= LANDING_FRAME) {
+                EXPECT_GT(body, before) << "frame " << frame;
+            }
             EXPECT_GE(body, before - 1e-3f) << "frame " << frame;
             before = body;
         }
-        EXPECT_NEAR(FLIGHT_CLIP_CM * flightShare(LANDING_FRAME) + flightTravel(LANDING_FRAME, jump),
-                    jump, 1e-3f);
+        EXPECT_NEAR(flightClipCarry(LANDING_FRAME) + flightTravel(LANDING_FRAME, jump), jump,
+                    1e-3f);
+        EXPECT_FLOAT_EQ(flightClipCarry(120.0f), FLIGHT_CLIP_CM);
         EXPECT_FLOAT_EQ(flightTravel(FLIGHT_FAST_END_FRAME, jump), 0.0f);
         for (const float progress : {0.0f, 12.5f, 25.0f}) {
             // From where the take-off begins: the take-off's end, the jumper's travel; the mark.
@@ -51,6 +54,29 @@ TEST(LongJumpRules, FlightGoesOnlyForwardAndLandsTheJumpAtItsMark) {
             const float mark = jumper + LANDING_MARK_AHEAD - LANDING_MARK_SHIFT[0];
             EXPECT_NEAR(mark - BOARD_BEYOND_TAKE_OFF_CM, landingMark(progress, jump), 1e-3f);
         }
+    }
+}
+
+TEST(LongJumpRules, TheTakeOffClipKeepsARunnersPaceAtTheRatesItIsPlayedAt) {
+    // The take-off clip's own carry: 225 cm at its last frame (89), always on. Played at 1.0
+    // before the window it starts at the run's pace at the slowest rate; after a press (68 / 18
+    // times the clip's speed) it goes on at 6 to 10 cm a 16 ms frame, the run's 7.6 to 10, at
+    // any press; inside the window, played at 0.65 to 0.91, it goes on at the same pace in
+    // slow motion.
+    const float last = 89.0f;
+    EXPECT_FLOAT_EQ(takeOffClipCarry(last, last), TAKE_OFF_END_CM);
+    EXPECT_FLOAT_EQ(takeOffClipCarry(0.0f, last), 0.0f);
+    EXPECT_NEAR(takeOffClipCarry(1.0f, last), STRIDE_CM / RUN_CYCLE_FRAMES, 0.2f);
+    float before = 0.0f;
+    for (float frame = 0.5f; frame <= last; frame += 0.5f) {
+        const float carry = takeOffClipCarry(frame, last);
+        EXPECT_GT(carry, before) << frame;
+        if (frame > WINDOW_OPEN_FRAME + 1.0f) {
+            const float fast = (carry - takeOffClipCarry(frame - 1.0f, last)) * TAKE_OFF_FAST_RATE;
+            EXPECT_GT(fast, 6.0f) << frame;
+            EXPECT_LT(fast, 10.0f) << frame;
+        }
+        before = carry;
     }
 }
 

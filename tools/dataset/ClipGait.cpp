@@ -1,0 +1,398 @@
+#include "tools/dataset/ClipGait.h"
+
+#include "dorvanex/events/track/longjump/LongJumpRules.h"
+#include "tools/dataset/DataSetFigure.h"
+#include "zq/math/ZqNumeric.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace zqds::figure {
+
+namespace {
+
+constexpr float DEGREES = 180.0f / ZQ_PI;
+
+// Where a foot is at some frames: planted on the ground at `at` (cm along the run, the hips'
+// ground position's axis) from `from` to `to`, or free, where the clip's keyed pose has it at
+// `from`. Between two of them (not both free) it swings, lifted `rise` on its way to the
+// second; between two free ones and outside all of them it follows the keyed pose.
+struct Anchor {
+    float from;
+    float to;
+    bool planted;
+    float at = 0.0f;
+    float rise = 0.0f;
+};
+
+struct Gait {
+    // The hips' ground position (what the rule moves the body and what the clip carries) and
+    // the clip's own share of it, by frame; the hips' sink or rise in world cm (null: keyed).
+    std::function<float(float)> ground;
+    std::function<float(float)> carried;
+    std::function<float(float)> lift;
+    std::array<std::vector<Anchor>, 2> feet; // left, right
+    // A looped clip's keyed pose repeats after `frames` frames rather than frames - 1.
+    bool looped = false;
+};
+
+// The keyed pose at a frame, between the motion's poses: each bone's turn and the lift.
+struct Keyed {
+    float lift = 0.0f;
+    std::map<uint16_t, std::array<float, 3>> turns;
+};
+
+std::map<uint16_t, std::array<float, 3>> turnsOf(const Pose& p) {
+    std::map<uint16_t, std::array<float, 3>> t;
+    for (const Turn& turn : p.turns) {
+        auto& e = t[turn.bone];
+        e[0] += turn.x;
+        e[1] += turn.y;
+        e[2] += turn.z;
+    }
+    return t;
+}
+
+Keyed keyedAt(const Motion& m, const float frame) {
+    const auto next = std::find_if(m.poses.begin(), m.poses.end(),
+                                   [frame](const Pose& p) { return p.frame >= frame; });
+    const Pose& b = next == m.poses.end() ? m.poses.back() : *next;
+    const Pose& a = next == m.poses.begin() || next == m.poses.end() ? b : *(next - 1);
+    const float t = b.frame > a.frame ? (frame - static_cast<float>(a.frame)) /
+                                            static_cast<float>(b.frame - a.frame)
+                                      : 0.0f;
+    Keyed k;
+    k.lift = a.lift + (b.lift - a.lift) * t;
+    const auto ta = turnsOf(a);
+    const auto tb = turnsOf(b);
+    for (const auto* from : {&ta, &tb}) {
+        for (const auto& [bone, e] : *from) {
+            const auto ia = ta.find(bone);
+            const auto ib = tb.find(bone);
+            const std::array<float, 3> zero = {0.0f, 0.0f, 0.0f};
+            const auto& ea = ia != ta.end() ? ia->second : zero;
+            const auto& eb = ib != tb.end() ? ib->second : zero;
+            k.turns[bone] = {ea[0] + (eb[0] - ea[0]) * t, ea[1] + (eb[1] - ea[1]) * t,
+                             ea[2] + (eb[2] - ea[2]) * t};
+        }
+    }
+    return k;
+}
+
+float smooth(const float u) {
+    const float c = std::clamp(u, 0.0f, 1.0f);
+    return c * c * (3.0f - 2.0f * c);
+}
+
+// A value eased between keys {frame, value}, held before the first and after the last.
+float eased(const std::vector<std::pair<float, float>>& keys, const float frame) {
+    if (frame <= keys.front().first) {
+        return keys.front().second;
+    }
+    for (size_t i = 1; i < keys.size(); ++i) {
+        if (frame <= keys[i].first) {
+            const auto& [f0, v0] = keys[i - 1];
+            const auto& [f1, v1] = keys[i];
+            return v0 + (v1 - v0) * smooth((frame - f0) / (f1 - f0));
+        }
+    }
+    return keys.back().second;
+}
+
+// The first frame (to a hundredth) at which a rising function reaches a value.
+float frameAt(const std::function<float(float)>& f, const float value, float lo, float hi) {
+    while (hi - lo > 0.01f) {
+        const float mid = (lo + hi) / 2.0f;
+        (f(mid) < value ? lo : hi) = mid;
+    }
+    return hi;
+}
+
+// A leg of the figure: its joints' heights at rest and its two lengths.
+struct Leg {
+    float hip;
+    float ankle;
+    float thigh;
+    float shin;
+};
+
+// Thigh, knee and foot turns (degrees) for a leg's angles.
+struct LegTurns {
+    float up;
+    float knee;
+    float foot;
+};
+
+// The thigh and knee turns that put the ankle at dz forward and dy up from the hip joint, the
+// knee bending forward; out of reach the leg stretches towards it.
+LegTurns reach(const Leg& leg, const float dz, const float dy) {
+    const float most = leg.thigh + leg.shin - 0.01f;
+    const float least = std::fabs(leg.thigh - leg.shin) + 0.01f;
+    const float d = std::clamp(std::sqrt(dz * dz + dy * dy), least, most);
+    // From straight down, negative forward (the figure's turns about x).
+    const float line = std::atan2(-dz, -dy);
+    const float atHip = std::acos(
+        std::clamp((leg.thigh * leg.thigh + d * d - leg.shin * leg.shin) / (2.0f * leg.thigh * d),
+                   -1.0f, 1.0f));
+    const float inner = std::acos(std::clamp((leg.thigh * leg.thigh + leg.shin * leg.shin - d * d) /
+                                                 (2.0f * leg.thigh * leg.shin),
+                                             -1.0f, 1.0f));
+    return {(line - atHip) * DEGREES, (ZQ_PI - inner) * DEGREES, 0.0f};
+}
+
+// Where a leg's turns put the ankle from the hip joint: {forward, up}.
+std::array<float, 2> ankleOf(const Leg& leg, const float up, const float knee) {
+    const float a = up / DEGREES;
+    const float b = (up + knee) / DEGREES;
+    return {-(leg.thigh * std::sin(a) + leg.shin * std::sin(b)),
+            -(leg.thigh * std::cos(a) + leg.shin * std::cos(b))};
+}
+
+constexpr uint16_t UP_LEG[2] = {LEFT_UP_LEG, RIGHT_UP_LEG};
+constexpr uint16_t LOWER_LEG[2] = {LEFT_LEG, RIGHT_LEG};
+constexpr uint16_t FOOT[2] = {LEFT_FOOT, RIGHT_FOOT};
+// The toes pointed down at the middle of a swing (degrees from flat).
+constexpr float SWING_TOES = 30.0f;
+
+// The run's stride: the foot comes down this far before the hips and leaves this far behind
+// them, lifted this high on its way forward; the hips bob about their lowest at mid-stance.
+constexpr float RUN_LEAD_CM = 25.0f;
+constexpr float RUN_TRAIL_CM = 30.0f;
+constexpr float RUN_RISE_CM = 35.0f;
+constexpr float RUN_LIFT_CM = -7.0f;
+constexpr float RUN_BOB_CM = 3.0f;
+
+float runLift(const float frame, const float stance, const float step) {
+    return RUN_LIFT_CM - RUN_BOB_CM * std::cos(2.0f * ZQ_PI * (frame - stance / 2.0f) / step);
+}
+
+// The run: the rule carries the hips one stride a cycle; left foot down at frame 0, right at
+// half the cycle.
+Gait runGait(const ClipRow& row) {
+    const float frames = static_cast<float>(row.frames);
+    const float pace = row.stride / frames;
+    const float step = frames / 2.0f;
+    const float stance = (RUN_LEAD_CM + RUN_TRAIL_CM) / pace;
+    Gait g;
+    g.looped = true;
+    g.ground = [pace](const float f) { return pace * f; };
+    g.carried = [](float) { return 0.0f; };
+    g.lift = [stance, step](const float f) { return runLift(f, stance, step); };
+    for (int k = -1; k <= 1; ++k) {
+        for (uint32_t side = 0; side < 2; ++side) {
+            const float from = static_cast<float>(k) * frames + static_cast<float>(side) * step;
+            const float at =
+                static_cast<float>(k) * row.stride + static_cast<float>(side) * row.stride / 2.0f;
+            g.feet[side].push_back({from, from + stance, true, at + RUN_LEAD_CM, RUN_RISE_CM});
+        }
+    }
+    return g;
+}
+
+// The long jump's last strides: from the run's left foot down at frame 0, the right foot down
+// once more, and the left foot coming down at the clip's last frame TAKE_OFF_REACH_CM before
+// the hips, where the jump is measured from (the board after a press at the window's end).
+// The hips sink over the last stride to reach it.
+constexpr float TAKE_OFF_REACH_CM =
+    longjump::STRIDE_CM - longjump::TAKE_OFF_END_CM + longjump::WINDOW_CM;
+constexpr float PENULTIMATE_LEAD_CM = 18.0f;
+constexpr float TAKE_OFF_RISE_CM = 30.0f;
+constexpr float FREE_LEG_RISE_CM = 25.0f;
+
+Gait takeOffGait(const ClipRow& row) {
+    using namespace longjump;
+    const float last = static_cast<float>(row.frames - 1);
+    // The rule's window movement goes on until a press; the planted feet are set halfway
+    // between a press at once and none, so that either way they slide at most a few
+    // centimetres over a step in the window.
+    const auto rule = [](const float f) {
+        return WINDOW_CM / 2.0f * std::clamp((f - WINDOW_OPEN_FRAME) / WINDOW_FRAMES, 0.0f, 1.0f);
+    };
+    Gait g;
+    g.carried = [last](const float f) { return takeOffClipCarry(f, last); };
+    g.ground = [rule, last](const float f) { return rule(f) + takeOffClipCarry(f, last); };
+    // The run's strides as the clip begins.
+    const float pace = RUN_CM_PER_FRAME;
+    const float step = RUN_CYCLE_FRAMES / 2.0f;
+    const float stance = (RUN_LEAD_CM + RUN_TRAIL_CM) / pace;
+    const float leftUp = frameAt(g.ground, RUN_LEAD_CM + RUN_TRAIL_CM, 0.0f, last);
+    const float rightAt = STRIDE_CM / 2.0f + RUN_LEAD_CM;
+    const float rightDown = frameAt(g.ground, rightAt - PENULTIMATE_LEAD_CM, 0.0f, last);
+    const float rightUp = frameAt(g.ground, rightAt + PENULTIMATE_LEAD_CM, 0.0f, last);
+    // The right foot is on its way from behind as in the run at frame 0: the same share of
+    // its swing done.
+    const float runShare = (step - stance) / (step + step - stance);
+    const float rightBefore = -runShare * rightDown / (1.0f - runShare);
+    g.feet[0] = {{0.0f, leftUp, true, RUN_LEAD_CM, RUN_RISE_CM},
+                 {last, last, true, g.ground(last) + TAKE_OFF_REACH_CM, TAKE_OFF_RISE_CM}};
+    g.feet[1] = {{rightBefore - stance, rightBefore, true, rightAt - STRIDE_CM, RUN_RISE_CM},
+                 {rightDown, rightUp, true, rightAt, RUN_RISE_CM},
+                 {last, last, false, 0.0f, FREE_LEG_RISE_CM}};
+    const std::vector<std::pair<float, float>> lifts = {
+        {0.0f, runLift(0.0f, stance, step)},
+        {leftUp / 2.0f, RUN_LIFT_CM - RUN_BOB_CM},
+        {leftUp, runLift(leftUp, stance, step)},
+        {(leftUp + rightDown) / 2.0f, RUN_LIFT_CM + RUN_BOB_CM},
+        {rightDown, -8.0f},
+        {(rightDown + rightUp) / 2.0f, -13.0f},
+        {rightUp, -10.0f},
+        {(rightUp + last) / 2.0f, -12.0f},
+        {last, -21.0f}};
+    g.lift = [lifts](const float f) { return eased(lifts, f); };
+    return g;
+}
+
+// The flight: the take-off foot stays on the board while the hips pass over it, leaving it
+// FLIGHT_TRAIL_CM behind them; the legs fly as keyed; both feet come down in the sand at the
+// landing frame where the landing pose puts them and stay there.
+constexpr float FLIGHT_TRAIL_CM = 36.0f;
+constexpr float OFF_BOARD_FRAMES = 14.0f;
+constexpr float OFF_BOARD_RISE_CM = 15.0f;
+// The feet reach forward over the sand and come down onto it from above.
+constexpr float SAND_RISE_CM = 20.0f;
+// The keyed tuck before the landing (ClipMotion's flight keys at 0.7 of the clip).
+constexpr float TUCK_FRAME = 83.0f;
+
+Gait flightGait(const ClipRow& row, const Motion& keyed, const Leg& leg, const float size) {
+    using namespace longjump;
+    const float last = static_cast<float>(row.frames - 1);
+    Gait g;
+    g.carried = [](const float f) { return flightClipCarry(f); };
+    // The rule's share moves only from frame 50, with no foot on the ground.
+    g.ground = g.carried;
+    const float up = frameAt(g.ground, TAKE_OFF_REACH_CM + FLIGHT_TRAIL_CM, 0.0f, last);
+    // Where the landing pose has the feet.
+    const Keyed landed = keyedAt(keyed, LANDING_FRAME);
+    const float landAt = g.ground(LANDING_FRAME) + ankleOf(leg, landed.turns.at(LEFT_UP_LEG)[0],
+                                                           landed.turns.at(LEFT_LEG)[0])[0];
+    g.feet[0] = {{0.0f, up, true, TAKE_OFF_REACH_CM, 0.0f},
+                 {up + OFF_BOARD_FRAMES, up + OFF_BOARD_FRAMES, false, 0.0f, OFF_BOARD_RISE_CM},
+                 {TUCK_FRAME, TUCK_FRAME, false},
+                 {LANDING_FRAME, last, true, landAt, SAND_RISE_CM}};
+    g.feet[1] = {{0.0f, 0.0f, false},
+                 {TUCK_FRAME, TUCK_FRAME, false},
+                 {LANDING_FRAME, last, true, landAt, SAND_RISE_CM}};
+    const std::vector<std::pair<float, float>> lifts = {
+        {0.0f, -21.0f}, {up / 2.0f, -24.0f}, {up, -11.0f}};
+    g.lift = [lifts, up, keyed, size](const float f) {
+        return f <= up ? eased(lifts, f) : keyedAt(keyed, f).lift * size;
+    };
+    return g;
+}
+
+// Where an anchor has the foot on the ground's axis and above the ground, and the foot's own
+// turn from flat, at the anchor's frame `f`.
+struct Place {
+    float z;
+    float y;
+    float foot;
+};
+Place placeOf(const Anchor& a, const float f, const Gait& g, const Motion& keyed, const Leg& leg,
+              const uint32_t side, const float size) {
+    if (a.planted) {
+        return {a.at, leg.ankle, 0.0f};
+    }
+    const float frame =
+        g.looped ? f * static_cast<float>(keyed.frames - 1) / static_cast<float>(keyed.frames) : f;
+    const Keyed k = keyedAt(keyed, frame);
+    const float up = k.turns.count(UP_LEG[side]) != 0 ? k.turns.at(UP_LEG[side])[0] : 0.0f;
+    const float knee = k.turns.count(LOWER_LEG[side]) != 0 ? k.turns.at(LOWER_LEG[side])[0] : 0.0f;
+    const float foot = k.turns.count(FOOT[side]) != 0 ? k.turns.at(FOOT[side])[0] : 0.0f;
+    const float lift = g.lift ? g.lift(f) : k.lift * size;
+    const auto ankle = ankleOf(leg, up, knee);
+    return {g.ground(f) + ankle[0], leg.hip + lift + ankle[1], up + knee + foot};
+}
+
+Motion walk(const ClipRow& row, const Gait& g, const Motion& keyed, const Leg& leg,
+            const float size) {
+    Motion m;
+    m.frames = keyed.frames;
+    m.loop = keyed.loop;
+    for (uint32_t f = 0; f < row.frames; ++f) {
+        const float frame = static_cast<float>(f);
+        const float keyFrame =
+            g.looped ? frame * static_cast<float>(row.frames - 1) / static_cast<float>(row.frames)
+                     : frame;
+        Keyed k = keyedAt(keyed, keyFrame);
+        const float lift = g.lift(frame);
+        const float hipY = leg.hip + lift;
+        const float ground = g.ground(frame);
+        for (uint32_t side = 0; side < 2; ++side) {
+            const std::vector<Anchor>& anchors = g.feet[side];
+            const Anchor* on = nullptr;
+            const Anchor* before = nullptr;
+            const Anchor* after = nullptr;
+            for (const Anchor& a : anchors) {
+                if (a.from <= frame && frame <= a.to) {
+                    on = &a;
+                } else if (a.to < frame) {
+                    before = &a;
+                } else if (after == nullptr) {
+                    after = &a;
+                }
+            }
+            Place at{};
+            if (on != nullptr && on->planted) {
+                at = {on->at, leg.ankle, 0.0f};
+            } else if (on == nullptr && before != nullptr && after != nullptr &&
+                       (before->planted || after->planted)) {
+                const Place a = placeOf(*before, before->to, g, keyed, leg, side, size);
+                const Place b = placeOf(*after, after->from, g, keyed, leg, side, size);
+                const float u = (frame - before->to) / (after->from - before->to);
+                const float s = smooth(u);
+                const float bump = std::sin(ZQ_PI * u);
+                at = {a.z + (b.z - a.z) * s, a.y + (b.y - a.y) * s + after->rise * bump,
+                      a.foot + (b.foot - a.foot) * s + SWING_TOES * bump};
+            } else {
+                continue; // as keyed
+            }
+            LegTurns t = reach(leg, at.z - ground, at.y - hipY);
+            t.foot = at.foot - t.up - t.knee;
+            k.turns[UP_LEG[side]] = {t.up, 0.0f, 0.0f};
+            k.turns[LOWER_LEG[side]] = {t.knee, 0.0f, 0.0f};
+            k.turns[FOOT[side]] = {t.foot, 0.0f, 0.0f};
+        }
+        Pose p;
+        p.frame = static_cast<uint16_t>(f);
+        p.lift = lift / size;
+        for (const auto& [bone, e] : k.turns) {
+            p.turns.push_back({bone, e[0], e[1], e[2]});
+        }
+        m.poses.push_back(std::move(p));
+        m.carried.push_back(g.carried(frame));
+    }
+    m.carry = row.carry;
+    m.carryFrom = row.carryFrom;
+    m.carryTo = row.carryTo;
+    return m;
+}
+
+} // namespace
+
+bool hasGait(const ClipRow& row) {
+    return (row.pose == ClipPose::RUN && row.stride > 0.0f) || row.pose == ClipPose::TAKE_OFF ||
+           row.pose == ClipPose::FLIGHT;
+}
+
+Motion gaitMotion(const ClipRow& row, const bool female) {
+    const Motion keyed = poseMotion(row.pose, row.frames, row.looped);
+    const float size = sizeOf(female);
+    const Leg leg{joint(LEFT_UP_LEG, female).y, joint(LEFT_FOOT, female).y,
+                  joint(LEFT_UP_LEG, female).y - joint(LEFT_LEG, female).y,
+                  joint(LEFT_LEG, female).y - joint(LEFT_FOOT, female).y};
+    switch (row.pose) {
+    case ClipPose::RUN:
+        return walk(row, runGait(row), keyed, leg, size);
+    case ClipPose::TAKE_OFF:
+        return walk(row, takeOffGait(row), keyed, leg, size);
+    case ClipPose::FLIGHT:
+        return walk(row, flightGait(row, keyed, leg, size), keyed, leg, size);
+    default:
+        return keyed;
+    }
+}
+
+} // namespace zqds::figure
