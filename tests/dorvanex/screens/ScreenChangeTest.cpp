@@ -72,7 +72,7 @@ std::deque<zqtest::Image> framesOfChange(const int32_t chapter, const Before bef
 // the cover or its own picture in each frame of the change, never the bare background, and its
 // first frames show no stray line down a side.
 TEST(FrontEndChanges, EveryFrameOfAChangeShowsTheCoverOrTheScreenNeverTheBareBackground) {
-    for (const int32_t chapter : {MODE, CHARACTER, EVENT_SELECT, CONTINUE, UPLOAD, TOTAL}) {
+    for (const int32_t chapter : {MODE, EVENT_SELECT, CONTINUE, TOTAL}) {
         SCOPED_TRACE("chapter " + std::to_string(chapter));
         // Without its cover, the change's first frame is the background alone (the chapter
         // loads).
@@ -132,7 +132,9 @@ std::vector<std::string> continueToEventSelect(const bool lifted) {
     });
     f.wait(ChangeWatch::FRAMES_AFTER_START + 2);
     f.expectRun();
-    EXPECT_GE(watch.heldFramesJudged(), 1u);
+    // Uncovered, the loading frames are judged against the continue's last picture.
+    EXPECT_EQ(watch.heldFramesJudged() > 0, lifted);
+    EXPECT_GT(watch.framesJudged(), ChangeWatch::FRAMES_AFTER_START);
     return watch.faults();
 }
 

@@ -238,7 +238,7 @@ private:
             --m_after;
         }
         m_pictureInWindow = m_after > 0;
-        if (!m_pictureInWindow && !picturesEveryFrame(chapter)) {
+        if (m_run.stepsDone() || (!m_pictureInWindow && !picturesEveryFrame(chapter))) {
             m_window.clear();
             return;
         }
