@@ -38,7 +38,7 @@ int32_t CContinue::timeOutChapter() {
 }
 
 bool CContinue::onCreate() {
-    coverLoadingAfterAnEvent();
+    coverLoading();
     resetCount();
     return true;
 }

@@ -3,7 +3,6 @@
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldRef.h"
-#include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/screens/ScreenParts.h"
 
@@ -34,11 +33,9 @@ bool CScreen::load() {
     return true;
 }
 
-void CScreen::coverLoadingAfterAnEvent() {
-    const int32_t previous = CSequenceManager::getInstance()->getPreviousSequence();
-    if (previous >= FIRST_EVENT_CHAPTER && previous <= LAST_EVENT_CHAPTER &&
-        !CGameFade::isFadedOut()) {
-        CGameFade::startFadeOut(0);
+void CScreen::coverLoading(const int32_t color) {
+    if (!CGameFade::isFadedOut()) {
+        CGameFade::startFadeOutColor(color, 0);
     }
 }
 

@@ -4,6 +4,7 @@
 // update.
 #pragma once
 
+#include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/flow/CSequence.h"
 #include "dorvanex/flow/ChapterId.h"
 #include "dorvanex/scene/CResourceManager.h"
@@ -38,10 +39,12 @@ protected:
     // frame the screen first draws, not earlier: lifted in start, the frame between start and
     // the first update showed the bare background.
     void uncoverWhenDrawn() { m_uncoverWhenDrawn = true; }
-    // At create, by a screen that may follow an event: an event hands over with its last
-    // picture uncovered, and while the screen loads the background task would draw the bare
-    // menu ground. Black covers the loading frames until the screen first draws.
-    static void coverLoadingAfterAnEvent();
+    // At create, by every screen the background task draws behind, whatever chapter came
+    // before: while the screen loads nothing clears the picture that chapter left, and the
+    // background draws its bare ground and edge bands over it. The cover (black unless told)
+    // hides the loading frames until the screen first draws (with uncoverWhenDrawn); a cover
+    // already complete is kept.
+    static void coverLoading(int32_t color = CGameFade::COLOR_BLACK);
     CDldElementList* list() const { return m_pList; }
 
 private:

@@ -51,6 +51,7 @@ int32_t CSelectCharacter::slotOfCharacter(const int32_t character) {
 }
 
 bool CSelectCharacter::onCreate() {
+    coverLoading();
     m_battle = CGameWork::getInstance().isBattleMode();
     screen::setSelectionLamps(screen::LAMPS_OFF);
     if (!m_battle) {
@@ -91,6 +92,7 @@ bool CSelectCharacter::start() {
     if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
         timer->setTime(LIMIT_SECONDS);
     }
+    uncoverWhenDrawn();
     m_state = State::PANEL_IN;
     return true;
 }

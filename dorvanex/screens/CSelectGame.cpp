@@ -45,7 +45,7 @@ int32_t CSelectGame::slotOfEvent(const int32_t event) {
 }
 
 bool CSelectGame::onCreate() {
-    coverLoadingAfterAnEvent();
+    coverLoading();
     const CGameWork& work = CGameWork::getInstance();
     m_nrAvailable = 0;
     for (int32_t i = 0; i < NR_SLOTS; ++i) {

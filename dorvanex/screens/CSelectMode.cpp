@@ -66,6 +66,10 @@ bool CSelectMode::onCreate() {
     clearPendingRankEntries();
     m_battleCreditShown = creditState(BATTLE) == CCredit::CREDIT_ENOUGH;
     screen::setSelectionLamps(screen::LAMPS_OFF);
+    // The white the screen fades from covers it while it loads and lifts from its first drawn
+    // frame (a white lifting while nothing is drawn yet shows as a flat grey frame); after the
+    // warning, black covers the loading instead.
+    coverLoading(fadesFromWhite() ? CGameFade::COLOR_WHITE : CGameFade::COLOR_BLACK);
     return true;
 }
 
@@ -74,18 +78,11 @@ bool CSelectMode::fadesFromWhite() {
            chapterNumber(ChapterId::WARNING);
 }
 
-bool CSelectMode::load() {
-    // White covers the screen while it loads and lifts from its first drawn frame: a white
-    // lifting while nothing is drawn yet shows as a flat grey frame.
-    if (fadesFromWhite()) {
-        CGameFade::startFadeOutColor(CGameFade::COLOR_WHITE, 0);
-    }
-    return CScreen::load();
-}
-
 bool CSelectMode::start() {
     if (fadesFromWhite()) {
         CGameFade::startFadeInColor(CGameFade::COLOR_WHITE, FADE_FROM_WHITE_MS);
+    } else {
+        uncoverWhenDrawn();
     }
     CDldFile* const layout = screen::findLayout(screen_row::MODE_LAYOUT);
     m_pPanel = screen::addLayer(list(), layout, LAYER_PANEL_IN, 27);

@@ -40,7 +40,6 @@ public:
 
     CSelectMode();
 
-    bool load() override;
     bool start() override;
     bool update(float timeTick) override;
     void release() override;

@@ -26,7 +26,7 @@ constexpr int32_t OWN_PLACE_MARKS = 3;
 CTotalResult::CTotalResult() : CScreen(1 + NR_ROWS, {result_archive::TOTAL_RESULT}) {}
 
 bool CTotalResult::onCreate() {
-    coverLoadingAfterAnEvent();
+    coverLoading();
     buildTotalResultList(m_rows);
     return true;
 }

@@ -13,7 +13,7 @@
 CUploadResult::CUploadResult() : CScreen(2, {result_archive::UPLOAD_RESULT}) {}
 
 bool CUploadResult::onCreate() {
-    coverLoadingAfterAnEvent();
+    coverLoading();
     return true;
 }
 

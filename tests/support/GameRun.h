@@ -166,6 +166,9 @@ public:
     int exitStatus() const { return m_status; }
     // Frames since the current step began.
     uint32_t sinceStep() const { return m_frame - m_stepFrame; }
+    // Every step has finished: the run ends as soon as no picture is pending, so a watch that
+    // pictures frames as they come stops asking for them.
+    bool stepsDone() const { return m_current >= m_steps.size(); }
     const GameEnvironment& environment() const { return m_environment; }
 
     // The data set the build generated.

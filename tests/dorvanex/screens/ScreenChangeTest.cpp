@@ -1,7 +1,8 @@
-// The frames around a change to a screen that the chapter before left covered by a fade-out:
-// each shows the cover or the screen, never the bare background between them, and the
+// The frames around a change to a menu screen, whether the chapter before left it covered or
+// not: each shows the cover or the screen, never the bare background between them, and the
 // screen's first frames show no stray line down a side. And the watch over every change of a
-// whole play (ResultsLoopTest) finds a bare background and a band shown for one frame.
+// whole play (ResultsLoopTest) finds the background drawn over the picture a screen left, the
+// bare background and a band shown for one frame.
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/flow/CSequence.h"
 #include "dorvanex/flow/CSequenceManager.h"
@@ -25,14 +26,22 @@ using namespace zqtest::front_end;
 // Frames pictured once the new chapter runs.
 constexpr uint32_t FRAMES_AFTER_START = 4;
 
-// Pictures of every frame from the change to the chapter until it has run a few frames, the
-// screen covered (black) before the change or not.
-std::deque<zqtest::Image> framesOfChange(const int32_t chapter, const bool covered) {
+// How the screen before stood at the change.
+enum class Before {
+    SHOWN,   // the warning as it shows
+    COVERED, // covered (black) by a fade-out
+    // The warning as it shows, and the cover the new chapter takes lifted in each frame it
+    // loads: what a chapter that takes none would show.
+    COVER_LIFTED,
+};
+
+// Pictures of every frame from the change to the chapter until it has run a few frames.
+std::deque<zqtest::Image> framesOfChange(const int32_t chapter, const Before before) {
     std::deque<zqtest::Image> frames;
     FrontEnd f;
     f.run.jumpTo(WARNING);
     f.run.then("the warning's fade ended", [] { return CGameFade::isFadeIdle(); });
-    if (covered) {
+    if (before == Before::COVERED) {
         f.run.then("covered", [] {
             CGameFade::startFadeOut(1);
             return true;
@@ -47,6 +56,9 @@ std::deque<zqtest::Image> framesOfChange(const int32_t chapter, const bool cover
             CSequenceManager::getInstance()->setNextSequence(chapter);
             CSequenceManager::getInstance()->applyNextSequence();
         }
+        if (before == Before::COVER_LIFTED && !runs(chapter)) {
+            CGameFade::clear();
+        }
         frames.emplace_back();
         f.run.picture(f.run.frames(), frames.back());
         return runs(chapter) && ++running > FRAMES_AFTER_START;
@@ -56,45 +68,35 @@ std::deque<zqtest::Image> framesOfChange(const int32_t chapter, const bool cover
     return frames;
 }
 
-// Pixels that differ by more than a few levels in a channel.
-size_t differingPixels(const zqtest::Image& a, const zqtest::Image& b) {
-    size_t n = 0;
-    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) {
-        for (const uint32_t shift : {0u, 8u, 16u}) {
-            const int32_t ca = static_cast<int32_t>((a.pixels[i] >> shift) & 0xFFu);
-            const int32_t cb = static_cast<int32_t>((b.pixels[i] >> shift) & 0xFFu);
-            if (ca - cb > 8 || cb - ca > 8) {
-                ++n;
-                break;
-            }
-        }
-    }
-    return n;
-}
-
-TEST(FrontEndChanges, AfterACoverEveryFrameShowsTheCoverOrTheScreenNeverTheBareBackground) {
-    for (const int32_t chapter : {CONTINUE, EVENT_SELECT, TOTAL}) {
+// Every menu screen, whichever screen it follows (here the warning, shown or covered), shows
+// the cover or its own picture in each frame of the change, never the bare background, and its
+// first frames show no stray line down a side.
+TEST(FrontEndChanges, EveryFrameOfAChangeShowsTheCoverOrTheScreenNeverTheBareBackground) {
+    for (const int32_t chapter : {MODE, EVENT_SELECT, CONTINUE, TOTAL}) {
         SCOPED_TRACE("chapter " + std::to_string(chapter));
-        // Uncovered, the change's first frame is the background alone (the chapter loads).
-        const std::deque<zqtest::Image> bare = framesOfChange(chapter, false);
+        // Without its cover, the change's first frame is the background alone (the chapter
+        // loads).
+        const std::deque<zqtest::Image> bare = framesOfChange(chapter, Before::COVER_LIFTED);
         ASSERT_FALSE(bare.empty());
         const zqtest::Image& background = bare.front();
-        const std::deque<zqtest::Image> frames = framesOfChange(chapter, true);
-        ASSERT_GT(frames.size(), FRAMES_AFTER_START);
-        // The cover differs from the bare background where the background's edge bands and
-        // grounds are; the screen differs where its own picture is. A frame of the bare
-        // background between them differs nowhere.
-        const size_t some = background.pixels.size() / 100;
-        EXPECT_GT(differingPixels(frames.back(), background), background.pixels.size() / 10);
-        for (size_t i = 0; i < frames.size(); ++i) {
-            SCOPED_TRACE("frame " + std::to_string(i) + " of the change");
-            EXPECT_GT(differingPixels(frames[i], background), some);
-        }
-        // The screen's first frames, covered before or not, show no stray line down a side.
-        for (const std::deque<zqtest::Image>* const run : {&bare, &frames}) {
-            for (const zqtest::Image& frame : *run) {
-                EXPECT_EQ(thinLineNearEdges(frame), "");
+        for (const Before before : {Before::SHOWN, Before::COVERED}) {
+            SCOPED_TRACE(before == Before::SHOWN ? "after the warning shown"
+                                                 : "after the warning covered");
+            const std::deque<zqtest::Image> frames = framesOfChange(chapter, before);
+            ASSERT_GT(frames.size(), FRAMES_AFTER_START);
+            // The cover differs from the bare background where the background's edge bands
+            // and grounds are; the screen differs where its own picture is. A frame of the bare
+            // background between them differs nowhere.
+            const size_t some = background.pixels.size() / 100;
+            EXPECT_GT(differingPixels(frames.back(), background), background.pixels.size() / 10);
+            for (size_t i = 0; i < frames.size(); ++i) {
+                SCOPED_TRACE("frame " + std::to_string(i) + " of the change");
+                EXPECT_GT(differingPixels(frames[i], background), some);
+                EXPECT_EQ(thinLineNearEdges(frames[i]), "");
             }
+        }
+        for (const zqtest::Image& frame : bare) {
+            EXPECT_EQ(thinLineNearEdges(frame), "");
         }
     }
 }
@@ -108,20 +110,66 @@ bool anyContains(const std::vector<std::string>& lines, const std::string& part)
     return false;
 }
 
-TEST(FrontEndChanges, TheWatchFindsABareBackgroundAndABandOfOneFrame) {
+// The continue screen shown, then left for the event select the way a continue leaves (the
+// background holding the continue's leaving ground), its cover lifted in each frame it loads
+// when `lifted`.
+std::vector<std::string> continueToEventSelect(const bool lifted) {
+    FrontEnd f;
+    const ChangeWatch watch(f.run);
+    f.run.jumpTo(CONTINUE);
+    f.wait(ChangeWatch::FRAMES_AFTER_START + 2);
+    bool changed = false;
+    f.run.then("the change", [&changed, lifted] {
+        if (!changed) {
+            changed = true;
+            CTaskBackGround::setLayer(background_layer::CONTINUE_LEAVE, 0);
+            CSequenceManager::getInstance()->changeSequence(EVENT_SELECT);
+        }
+        if (lifted && !runs(EVENT_SELECT)) {
+            CGameFade::clear();
+        }
+        return runs(EVENT_SELECT);
+    });
+    f.wait(ChangeWatch::FRAMES_AFTER_START + 2);
+    f.expectRun();
+    // Uncovered, the loading frames are judged against the continue's last picture.
+    EXPECT_EQ(watch.heldFramesJudged() > 0, lifted);
+    EXPECT_GT(watch.framesJudged(), ChangeWatch::FRAMES_AFTER_START);
+    return watch.faults();
+}
+
+TEST(FrontEndChanges, TheWatchFindsWhatTheBackgroundDrawsOverAHeldPictureAndABandOfOneFrame) {
     {
-        SCOPED_TRACE("the continue screen entered uncovered: its loading frames are bare");
+        SCOPED_TRACE("the event select's loading over the continue's picture, uncovered");
+        const std::vector<std::string> faults = continueToEventSelect(true);
+        EXPECT_TRUE(anyContains(faults, "over the picture chapter 9 left")) << faults.size();
+        // The background holds the continue's leaving ground: only the picture tells.
+        EXPECT_FALSE(anyContains(faults, "the bare background"));
+    }
+    {
+        SCOPED_TRACE("the same change as the game makes it: covered");
+        EXPECT_EQ(continueToEventSelect(false), std::vector<std::string>{});
+    }
+    {
+        SCOPED_TRACE("the continue screen's loading uncovered over the event select's ground");
         FrontEnd f;
         const ChangeWatch watch(f.run);
         f.run.jumpTo(WARNING);
         f.run.then("the warning's fade ended", [] { return CGameFade::isFadeIdle(); });
-        f.run.then("the change", [] {
-            // The background still showing the event select's ground.
-            CTaskBackGround::setLayer(background_layer::EVENT, 1);
-            CSequenceManager::getInstance()->changeSequence(CONTINUE);
-            return true;
+        bool changed = false;
+        f.run.then("the change", [&changed] {
+            if (!changed) {
+                changed = true;
+                // The background still showing the event select's ground.
+                CTaskBackGround::setLayer(background_layer::EVENT, 1);
+                CSequenceManager::getInstance()->changeSequence(CONTINUE);
+            }
+            if (!runs(CONTINUE)) {
+                CGameFade::clear();
+            }
+            return runs(CONTINUE);
         });
-        f.until(CONTINUE).wait(ChangeWatch::FRAMES_AFTER_START + 2);
+        f.wait(ChangeWatch::FRAMES_AFTER_START + 2);
         f.expectRun();
         EXPECT_TRUE(anyContains(watch.faults(), "the bare background"))
             << watch.framesJudged() << " " << watch.changesSeen();

@@ -1,10 +1,11 @@
-// The frames of every change of chapter in a front-end run, judged as they come: from the frame a
-// new chapter is made until it has run a few frames, none may show the bare menu background (a
-// menu chapter still loading draws nothing over the background, so such a frame must be covered
-// or show the ground the screen before left), and no band down a side of the screen may show in
-// one frame only.
-// Only those frames are drawn, so a run with drawing off stays cheap. ZQ_CHANGE_FRAMES set
-// writes every judged frame to the tests' output folder.
+// The frames of every change of chapter in a front-end run, judged as they come: while a menu
+// chapter loads it draws nothing, nothing clears the picture the chapter before left, and the
+// background draws its ground and edge bands over that picture; each such frame must be covered,
+// or show that picture unchanged. From the frame a new chapter is made until it has run a few
+// frames, no band down a side of the screen may show in one frame only.
+// Only the front end's frames are drawn (each, so that the picture a chapter leaves is at hand),
+// so a run with drawing off stays cheap. ZQ_CHANGE_FRAMES set writes every frame of a change to
+// the tests' output folder.
 #pragma once
 
 #include "dorvanex/core/render/CGameFade.h"
@@ -77,6 +78,23 @@ inline std::vector<uint32_t> bandEdges(const zqtest::Image& image) {
     return edges;
 }
 
+// Pixels of two pictures that differ by more than a few levels in a channel.
+inline size_t differingPixels(const zqtest::Image& a, const zqtest::Image& b) {
+    constexpr int32_t LEVELS = 8;
+    size_t n = 0;
+    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) {
+        for (const uint32_t shift : {0u, 8u, 16u}) {
+            const int32_t ca = static_cast<int32_t>((a.pixels[i] >> shift) & 0xFFu);
+            const int32_t cb = static_cast<int32_t>((b.pixels[i] >> shift) & 0xFFu);
+            if (ca - cb > LEVELS || cb - ca > LEVELS) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
 class ChangeWatch {
 public:
     // Frames pictured once the new chapter runs.
@@ -93,12 +111,13 @@ public:
     // The frames judged and the changes seen, so that a run is known to have watched some.
     uint32_t framesJudged() const { return m_judged; }
     uint32_t changesSeen() const { return m_changes; }
+    // Loading frames of a menu chapter judged against the picture the chapter before left.
+    uint32_t heldFramesJudged() const { return m_heldJudged; }
 
 private:
     struct Seen {
         uint32_t frame = 0;
         int32_t chapter = -1;
-        bool bare = false;
         std::vector<uint32_t> edges;
     };
 
@@ -111,25 +130,63 @@ private:
         return false;
     }
 
-    void judge(const Seen& seen) {
+    // The chapters whose every frame is pictured, so that the frame before a change is at
+    // hand: the front end's own (the demo and the events hand over covered or by a banner).
+    static bool picturesEveryFrame(const int32_t chapter) {
+        return chapter >= WARNING && chapter < FIRST_EVENT_CHAPTER && chapter != DEMO;
+    }
+
+    void fault(const std::string& what) {
+        m_faults.push_back(what);
+        writePng(outputPath("change_fault_" + std::to_string(m_pictureFrame) + ".png"), m_image);
+    }
+
+    // A frame in which a menu chapter loaded (it drew nothing of its own) shows the cover, or
+    // the picture the chapter before left as it was: the background draws its ground and
+    // bands over that picture, which shows as a band the picture did not have, or as the
+    // picture changed.
+    void judgeLoading(const int32_t chapter) {
+        if (!drawsMenuBackground(chapter) || CGameFade::isFadedOut()) {
+            return;
+        }
+        const std::string where = "frame " + std::to_string(m_pictureFrame) + " (chapter " +
+                                  std::to_string(chapter) + ", loading)";
+        if (!backgroundHoldsALeavingGround()) {
+            fault(where + ": the bare background");
+        }
+        if (m_held.pixels.empty()) {
+            return;
+        }
+        ++m_heldJudged;
+        const std::string left =
+            " over the picture chapter " + std::to_string(m_heldChapter) + " left";
+        const std::vector<uint32_t> held = bandEdges(m_held);
+        for (const uint32_t x : bandEdges(m_image)) {
+            if (!near(held, x)) {
+                fault(where + ": a band at column " + std::to_string(x) + left);
+                break;
+            }
+        }
+        if (differingPixels(m_image, m_held) > m_image.pixels.size() / 100) {
+            fault(where + ": the background" + left);
+        }
+    }
+
+    // The change's frames, in threes: no band down a side for one frame only.
+    void judgeWindow(const int32_t chapter) {
         ++m_judged;
-        const std::string where = "frame " + std::to_string(seen.frame) + " (chapter " +
-                                  std::to_string(seen.chapter) + ")";
-        if (seen.bare) {
-            m_faults.push_back(where + ": the bare background");
-            writePng(outputPath("change_bare_" + std::to_string(seen.frame) + ".png"), m_image);
-        }
         if (std::getenv("ZQ_CHANGE_FRAMES") != nullptr) {
-            writePng(outputPath("change_" + std::to_string(seen.frame) + ".png"), m_image);
+            writePng(outputPath("change_" + std::to_string(m_pictureFrame) + ".png"), m_image);
         }
-        m_window.push_back(seen);
+        m_window.push_back({m_pictureFrame, chapter, bandEdges(m_image)});
         if (m_window.size() < 3) {
             return;
         }
         const Seen& a = m_window[m_window.size() - 3];
         const Seen& b = m_window[m_window.size() - 2];
+        const Seen& c = m_window.back();
         for (const uint32_t x : b.edges) {
-            if (!near(a.edges, x) && !near(seen.edges, x)) {
+            if (!near(a.edges, x) && !near(c.edges, x)) {
                 m_faults.push_back("frame " + std::to_string(b.frame) + " (chapter " +
                                    std::to_string(b.chapter) + "): a band at column " +
                                    std::to_string(x) + " for one frame");
@@ -139,10 +196,34 @@ private:
         m_window.erase(m_window.begin());
     }
 
+    // The frame pictured before this one, judged by how it ended: the chapter then current,
+    // whether that chapter drew it, and the cover.
+    void judgePicture() {
+        const int32_t chapter = currentChapter();
+        // A chapter that changed within the frame, or was not running when it began, drew
+        // nothing of its own in it.
+        const bool loading = chapter != m_pictureChapter || !m_pictureRunning;
+        if (chapter != m_pictureChapter) {
+            m_held = m_previousImage;
+            m_heldChapter = m_pictureChapter;
+        }
+        if (loading) {
+            judgeLoading(chapter);
+        }
+        if (m_pictureInWindow || loading) {
+            judgeWindow(chapter);
+        } else {
+            m_window.clear();
+        }
+    }
+
     void onFrame() {
         if (m_pictured) {
             m_pictured = false;
-            judge({m_pictureFrame, m_pictureChapter, m_pictureBare, bandEdges(m_image)});
+            judgePicture();
+            std::swap(m_previousImage, m_image);
+        } else {
+            m_previousImage = {};
         }
         const int32_t chapter = currentChapter();
         const bool running = runs(chapter);
@@ -155,29 +236,35 @@ private:
             m_after = FRAMES_AFTER_START;
         } else if (m_after > 0) {
             --m_after;
-        } else {
+        }
+        m_pictureInWindow = m_after > 0;
+        if (m_run.stepsDone() || (!m_pictureInWindow && !picturesEveryFrame(chapter))) {
             m_window.clear();
             return;
         }
         m_pictured = true;
         m_pictureFrame = m_run.frames();
         m_pictureChapter = chapter;
-        // A menu chapter that does not draw yet shows the background, unless a cover hides it
-        // or the background holds the ground of the screen just left.
-        m_pictureBare = !running && drawsMenuBackground(chapter) && !CGameFade::isFadedOut() &&
-                        !backgroundHoldsALeavingGround();
+        m_pictureRunning = running;
         m_run.picture(m_pictureFrame, m_image);
     }
 
     GameRun& m_run;
     zqtest::Image m_image;
+    // The frame before the one judged (empty when it was not pictured), and the last picture
+    // of the chapter before the current one.
+    zqtest::Image m_previousImage;
+    zqtest::Image m_held;
+    int32_t m_heldChapter = -1;
     bool m_pictured = false;
+    bool m_pictureInWindow = false;
+    bool m_pictureRunning = false;
     uint32_t m_pictureFrame = 0;
     int32_t m_pictureChapter = -1;
-    bool m_pictureBare = false;
     int32_t m_lastChapter = -1;
     uint32_t m_after = 0;
     uint32_t m_judged = 0;
+    uint32_t m_heldJudged = 0;
     uint32_t m_changes = 0;
     std::vector<Seen> m_window;
     std::vector<std::string> m_faults;
