@@ -14,8 +14,9 @@
 //   in a DTD with parameter-entity references) is written as text (&amp;e;): another parser that
 //   reads the reference sees other content there;
 // - a parameter-entity reference inside a declaration that itself comes from an internal
-//   parameter entity is taken in an entity value but refused in an attribute-list declaration
-//   (expat's rule; xmllint takes both).
+//   parameter entity is taken inside an entity's quoted value and refused anywhere else: in
+//   element, attribute-list and notation declarations, and in an entity declaration outside
+//   its value (expat's rule; xmllint takes them all).
 // Not for: validation, external DTDs, namespaces beyond plain prefixed names.
 // A document and its nodes are used on one thread; nothing here locks.
 #pragma once
