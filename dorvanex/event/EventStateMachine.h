@@ -5,7 +5,9 @@
 // stored in the golden files) and its time limit, in the unit the owner advances the timer in
 // (the constants header names it; 0 means no limit). An event director hands its machine's
 // clock to the event base, which advances it once a frame (CGameDirector::runStateTimer); a
-// state's handler asks isFirstFrame() for the frame it was entered on. Main thread only.
+// state's handler asks isFirstFrame() for the frame it was entered on, and an athlete whose state
+// its director set before the athlete's step asks isSetThisFrame() to count that frame. Main
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,10 @@ public:
     // The state's first frame: the timer has been advanced once since it started again (the
     // event base advances it right before updateGame, so the state's handler asks after that).
     bool isFirstFrame() const { return m_steps == 1; }
+    // The state was (re)started in this frame, after the base advanced the timer: its time does
+    // not count this frame yet. An athlete whose state the director set before the athlete's step
+    // counts the frame with setTime(dt) while this holds.
+    bool isSetThisFrame() const { return m_steps == 0; }
 
 protected:
     void restart() {

@@ -52,7 +52,7 @@ TEST(EventStateMachine, EntryRunsOnlyWhenTheStateChangesButTheTimerAlwaysRestart
 }
 
 // A state's first frame is the first advance after any way of starting the timer again, and
-// only that one, even when frames carry no time.
+// only that one, even when frames carry no time; until that advance the state is set this frame.
 TEST(EventStateMachine, FirstFrameIsTheFirstAdvanceAfterEachStart) {
     EventStateMachine<Step> m(STEPS, Step::WAIT);
     EXPECT_FALSE(m.isFirstFrame()) << "before any frame";
@@ -76,11 +76,32 @@ TEST(EventStateMachine, FirstFrameIsTheFirstAdvanceAfterEachStart) {
         m.advance(16.0f);
         r.start(m);
         EXPECT_FALSE(m.isFirstFrame()) << "line " << r.line << ": not before the frame";
+        EXPECT_TRUE(m.isSetThisFrame()) << "line " << r.line;
         m.advance(16.0f);
         EXPECT_TRUE(m.isFirstFrame()) << "line " << r.line;
+        EXPECT_FALSE(m.isSetThisFrame()) << "line " << r.line << ": the frame has counted";
         m.advance(16.0f);
         EXPECT_FALSE(m.isFirstFrame()) << "line " << r.line;
     }
+}
+
+// A state set before its owner's step counts that frame: its time is the frame's once set, and
+// the next frames add theirs; a frame that started earlier is not counted again.
+TEST(EventStateMachine, AStateSetThisFrameCountsTheFrameOnce) {
+    EventStateMachine<Step> m(STEPS, Step::WAIT);
+    m.advance(16.0f);
+    m.set(Step::RUN);
+    for (int step = 0; step < 2; ++step) {
+        if (m.isSetThisFrame()) {
+            m.setTime(16.0f);
+        }
+    }
+    EXPECT_EQ(m.time(), 16.0f);
+    m.advance(20.0f);
+    if (m.isSetThisFrame()) {
+        m.setTime(20.0f);
+    }
+    EXPECT_EQ(m.time(), 36.0f) << "a later frame adds its time";
 }
 
 TEST(EventStateMachine, LimitsComeFromTheTableAtOrPastTheLimit) {

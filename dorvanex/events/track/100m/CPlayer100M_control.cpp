@@ -68,6 +68,10 @@ void CPlayer100MHuman::forceStart() {
 void CPlayer100MHuman::control(const float dt) {
     switch (getState()) {
     case State::SET:
+        // The director sets the runner before its step, and the set's time counts that frame.
+        if (states().isSetThisFrame()) {
+            states().setTime(dt);
+        }
         controlStart(dt);
         break;
     case State::STEP_1:
@@ -91,9 +95,6 @@ void CPlayer100MHuman::controlStart(const float dt) {
     }
     switch (m_phase.get()) {
     case StartPhase::BEGIN: {
-        // The director sets the runner before its step, and the start's time counts that
-        // frame.
-        states().setTime(dt);
         m_phase.set(StartPhase::WAIT_GUN);
         EventSound::playSe(SE_ADD_POWER);
         stopAllEffects();

@@ -531,8 +531,8 @@ void C110MPlayer::updateFinish() {
 void C110MPlayer::control(const float dt) {
     switch (getState()) {
     case State::SET:
-        // A runner the director has set before its step of that frame counts the frame.
-        if (states().time() == 0.0f) {
+        // The director sets the runner before its step, and the set's time counts that frame.
+        if (states().isSetThisFrame()) {
             states().setTime(dt);
         }
         if (!m_crouched && !m_crash && states().time() >= LATE_CROUCH_MS) {
