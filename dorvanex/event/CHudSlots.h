@@ -27,6 +27,11 @@ struct PlayerSlots {
         ZQ_ASSERT(player < 2, "player out of range");
         return player == 0 ? first : second;
     }
+    // The player whose slot (layer, cell) this is; any other number is a fault.
+    uint32_t playerOf(const uint32_t slot) const {
+        ZQ_ASSERT(slot == first || slot == second, "not a player's slot");
+        return slot == second ? 1 : 0;
+    }
 };
 // One layer each player has, by name: PlayerLayers{FOUL_1, FOUL_2}.of(player).
 using PlayerLayers = PlayerSlots;

@@ -21,6 +21,7 @@ class CCharacter;
 class CDirector;
 class EventStateClock;
 class CLayoutBillboard;
+class CPmEffectSet;
 class ZqGlAnimation;
 
 class CPlayerBase {
@@ -149,6 +150,9 @@ public:
     // bank holds them (player 2's on the game's own engine).
     void createEffects();
     bool findEffect(int32_t effectId) const;
+    // The set playing one of the athlete's effects, on the side it is filed for; null when the
+    // athlete has no such effect (a computer athlete past player 2 has none) or none has played.
+    CPmEffectSet* getEffectSet(int32_t effectId) const;
     void stopEffect(int32_t effectId);
     void stopAllEffects();
 

@@ -4,6 +4,7 @@
 #include "dorvanex/events/track/100m/C100MDirector.h"
 
 #include "dorvanex/event/EventSound.h"
+#include "dorvanex/event/PlayerSides.h"
 #include "dorvanex/events/track/100m/C100MHud.h"
 #include "dorvanex/events/track/100m/CPlayer100M.h"
 #include "dorvanex/events/track/100m/CScene100M.h"
@@ -153,7 +154,8 @@ bool C100MDirector::updateLogic() {
     if (runner->getFalseStarts() > 1) {
         // A second false start: the race goes on at once, the fouler marked.
         if (isBattle()) {
-            static_cast<CPlayer100MHuman*>(getRunner(fouler == 0 ? 1 : 0))->forceStart();
+            static_cast<CPlayer100MHuman*>(getRunner(otherPlayer(static_cast<uint32_t>(fouler))))
+                ->forceStart();
         }
         runner->forceStart();
         CGameWork::getInstance().setEventFlag(EVENT, static_cast<uint32_t>(fouler), 1);

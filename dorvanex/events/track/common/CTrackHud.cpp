@@ -19,6 +19,8 @@ constexpr uint32_t CELL_TIMER_P1 = 96;
 constexpr uint32_t CELL_TIMER_P2 = 97;
 constexpr uint32_t CELL_CLOCK_P1 = 98;
 constexpr uint32_t CELL_CLOCK_P2 = 99;
+constexpr PlayerSlots TIMER_CELLS{CELL_TIMER_P1, CELL_TIMER_P2};
+constexpr PlayerSlots CLOCK_CELLS{CELL_CLOCK_P1, CELL_CLOCK_P2};
 // A live time's place from its plate's anchor.
 constexpr float TIME_OFFSET_X = 65.0f;
 constexpr float TIME_OFFSET_Y = 22.0f;
@@ -81,7 +83,7 @@ bool CTrackHud::placeByPanel(const CDldCellInfo& info) {
     switch (info.cell) {
     case CELL_TIMER_P1:
     case CELL_TIMER_P2: {
-        const uint32_t p = info.cell - CELL_TIMER_P1;
+        const uint32_t p = TIMER_CELLS.playerOf(info.cell);
         m_slots.move(m_table.timers.of(p), place.x, place.y);
         if (CScoreBase* const timer = m_layout.time(p); timer != nullptr) {
             timer->setPosition(place.x + TIME_OFFSET_X, place.y + TIME_OFFSET_Y);
@@ -90,7 +92,7 @@ bool CTrackHud::placeByPanel(const CDldCellInfo& info) {
     }
     case CELL_CLOCK_P1:
     case CELL_CLOCK_P2:
-        m_slots.move(m_table.clocks.of(info.cell - CELL_CLOCK_P1), place.x, place.y);
+        m_slots.move(m_table.clocks.of(CLOCK_CELLS.playerOf(info.cell)), place.x, place.y);
         return true;
     default:
         return false;

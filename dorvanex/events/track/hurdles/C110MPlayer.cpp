@@ -6,7 +6,6 @@
 #include "dorvanex/event/EventSound.h"
 #include "dorvanex/scene/CCameraManager.h"
 #include "dorvanex/scene/CCharacter.h"
-#include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CPmEffectSet.h"
 
 #include <cmath>
@@ -272,8 +271,7 @@ void C110MPlayer::setEffectMode(const int32_t mode) {
         EventSound::playSe(row.sound);
     }
     if (mode == EFFECT_SPEED_UP || mode == EFFECT_FAST) {
-        const uint32_t side = getPlayerNo() == 1 ? 1 : 0;
-        if (CPmEffectSet* const set = CEffectManager::getInstance()->getSet(side, m_effectId);
+        if (CPmEffectSet* const set = getEffectSet(m_effectId);
             set != nullptr && m_effectHandle != 0) {
             set->setRootTransform(ZqVector3(0.0f, EFFECT_TURN, 0.0f), m_effectHandle);
         }
@@ -295,9 +293,7 @@ void C110MPlayer::updateEffectFollow() {
     } else {
         return;
     }
-    const uint32_t side = getPlayerNo() == 1 ? 1 : 0;
-    if (CPmEffectSet* const set = CEffectManager::getInstance()->getSet(side, m_effectId);
-        set != nullptr) {
+    if (CPmEffectSet* const set = getEffectSet(m_effectId); set != nullptr) {
         set->setPos(at, m_effectHandle);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/event/PlayerSides.h"
 #include "dorvanex/events/track/javelin/CJavelinSpear.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraAnm.h"
@@ -167,7 +168,7 @@ CCameraAnm* CJavelinCamera::getAnimated(const uint32_t player) const {
 }
 
 CProCamera* CJavelinCamera::getLookAt(const uint32_t player) const {
-    const int32_t index = m_lookAt[m_battle && player == 1 ? 1 : 0];
+    const int32_t index = m_lookAt[viewOf(m_battle, player)];
     return index < 0 ? nullptr
                      : static_cast<CProCamera*>(cameras()->getCamera(static_cast<uint32_t>(index)));
 }
@@ -202,7 +203,7 @@ void CJavelinCamera::look(const uint32_t player, const ZqVector3& eye, const ZqV
 
 void CJavelinCamera::startFlightShot(const int32_t pattern, const uint32_t player,
                                      const CJavelinSpear& spear) {
-    const uint32_t p = m_battle && player == 1 ? 1 : 0;
+    const uint32_t p = viewOf(m_battle, player);
     const int32_t index = m_lookAt[p];
     if (index >= 0) {
         if (p == 0) {
@@ -246,7 +247,7 @@ void CJavelinCamera::startFlightShot(const int32_t pattern, const uint32_t playe
 
 void CJavelinCamera::followShot(const uint32_t player, const CJavelinSpear& spear,
                                 const bool immediate) {
-    const uint32_t p = m_battle && player == 1 ? 1 : 0;
+    const uint32_t p = viewOf(m_battle, player);
     const ZqVector3 grip = spear.getGrip();
     const ZqVector3& position = spear.getPosition();
     ZqVector3 eye = m_eye[p];
@@ -304,7 +305,7 @@ void CJavelinCamera::followShot(const uint32_t player, const CJavelinSpear& spea
 }
 
 void CJavelinCamera::apexShot(const uint32_t player, const CJavelinSpear& spear) {
-    const uint32_t p = m_battle && player == 1 ? 1 : 0;
+    const uint32_t p = viewOf(m_battle, player);
     if (m_shot[p] != 0 && m_shot[p] != 3) {
         return;
     }
@@ -329,7 +330,7 @@ bool CJavelinCamera::isShotEnded(const uint32_t player) const {
 }
 
 void CJavelinCamera::endShot(const uint32_t player) {
-    const uint32_t p = m_battle && player == 1 ? 1 : 0;
+    const uint32_t p = viewOf(m_battle, player);
     const int32_t index = m_battle ? END_BATTLE : END_SINGLE;
     if (index < static_cast<int32_t>(cameras()->getNrCameras())) {
         if (p == 0) {

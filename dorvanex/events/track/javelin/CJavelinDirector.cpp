@@ -396,7 +396,9 @@ void CJavelinDirector::startFireworks() {
         return;
     }
     CCommonEffectFire* const fire = CCommonEffectFire::getInstance();
-    const uint32_t side = isBattle() && m_place == 1 ? 1 : 0;
+    // The winner's side (in single mode only player 1's win has fireworks).
+    ZQ_ASSERT(m_place == 0 || m_place == 1, "the winner is one of the two players");
+    const auto side = static_cast<uint32_t>(m_place);
     for (uint32_t i = 0; i < NR_FIREWORKS; ++i) {
         CCommonEffectFire::Burst burst;
         burst.position =

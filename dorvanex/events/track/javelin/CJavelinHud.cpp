@@ -7,6 +7,7 @@
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CResultScore.h"
 #include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/event/PlayerSides.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CResourceManager.h"
@@ -217,7 +218,7 @@ void CJavelinHud::startOwn() {
 }
 
 void CJavelinHud::placeGauge(const uint32_t player, const uint32_t kind) {
-    const uint32_t i = 2 * kind + (m_battle && player == 1 ? 1 : 0);
+    const uint32_t i = 2 * kind + viewOf(m_battle, player);
     m_slots.move(m_gaugeSlots.of(player), m_elementPos[i][0], m_elementPos[i][1]);
     // In a battle the gauge belongs to its player's half of the screen.
     if (m_battle) {

@@ -76,10 +76,6 @@ CJavelinPlayer::CJavelinPlayer(const int32_t character, CDirector* const owner,
 
 CJavelinPlayer::~CJavelinPlayer() = default;
 
-uint32_t CJavelinPlayer::screen() const {
-    return getPlayerNo() == 1 ? 1u : 0u;
-}
-
 bool CJavelinPlayer::load() {
     if (!CPlayerBase::load()) {
         return false;
@@ -171,7 +167,7 @@ bool CJavelinPlayer::actionEnded() const {
 
 void CJavelinPlayer::setCameraRate(const float rate) const {
     if (m_camera != nullptr) {
-        m_camera->setRate(rate, screen());
+        m_camera->setRate(rate, playerIndex());
     }
 }
 
@@ -209,7 +205,7 @@ void CJavelinPlayer::setEffectLevel(const int32_t level) {
 }
 
 void CJavelinPlayer::enterState(const ThrowState state) {
-    const uint32_t p = screen();
+    const uint32_t p = playerIndex();
     switch (state) {
     case ThrowState::WAIT:
         setVisible(true);
@@ -320,7 +316,7 @@ void CJavelinPlayer::enterEnd() {
             action = ACTION_PLACE_1 + place - 1;
         }
     } else if (!m_ending.draw) {
-        const bool leads = place == static_cast<int32_t>(screen());
+        const bool leads = place == static_cast<int32_t>(playerIndex());
         action = leads ? ACTION_WIN_RECORD : ACTION_PLACE_3;
         face = leads ? FACE_WIN : FACE_LOSE;
     }
@@ -362,7 +358,7 @@ void CJavelinPlayer::updateRunUp(const float dt) {
     setAcceleration(runAcceleration(takeButton(), getSpeed()));
     updateSpeed(dt);
     const float speed = getSpeed();
-    const uint32_t p = screen();
+    const uint32_t p = playerIndex();
     if (m_buildingSpeed) {
         if (speed >= MAX_SPEED) {
             m_listener.onTopSpeed(p);
@@ -420,7 +416,7 @@ void CJavelinPlayer::update(const float dt) {
 }
 
 void CJavelinPlayer::stepState(const float dt) {
-    const uint32_t p = screen();
+    const uint32_t p = playerIndex();
     switch (states().get()) {
     case ThrowState::INTRODUCTION:
         if (actionEnded()) {
@@ -529,7 +525,7 @@ void CJavelinPlayer::updateAngle(const float dt) {
 void CJavelinPlayer::fixAngle(const bool foul) {
     m_angleFixed = true;
     m_foul = foul;
-    m_listener.onAngleFixed(screen());
+    m_listener.onAngleFixed(playerIndex());
     EventSound::playSe(SE_NAMES[SE_CONFIRM]);
     m_angle = clampAngle(m_angle);
 }
@@ -553,7 +549,7 @@ void CJavelinPlayer::updateFlight() {
         return;
     }
     CJavelinCamera* const camera = m_camera;
-    const uint32_t p = screen();
+    const uint32_t p = playerIndex();
     const int32_t pattern = camera != nullptr ? camera->getPattern(m_attempt) : 0;
     if (!m_spear->hasLanded()) {
         if (!m_apexSeen && m_spear->hasPassedApexTime()) {

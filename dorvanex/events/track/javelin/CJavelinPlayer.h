@@ -119,7 +119,6 @@ private:
     void setEffectLevel(int32_t level);
     void setFace(uint32_t sequence);
     void setCameraRate(float rate) const;
-    uint32_t screen() const;
 
     const bool m_battle;
     CJavelinCamera* const m_camera;
