@@ -1,6 +1,7 @@
 #include "dorvanex/event/CpuPickers.h"
 
 #include "dorvanex/core/input/GameRandom.h"
+#include "dorvanex/event/CharacterDraw.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CharacterRoster.h"
 
@@ -170,6 +171,11 @@ float getDuelAiTableValue2(const int32_t row) {
 
 bool isMaleCharacter(const int32_t character) {
     return MALE[validCharacter(character) ? character : 0] != 0;
+}
+
+int32_t drawOpponent(const int32_t own) {
+    CharacterDraw draw(ALL_CHARACTERS, {&own, 1});
+    return draw.draw();
 }
 
 void pickRandomCharacters(int32_t* const out, const int32_t playerCharacter, const int32_t count) {

@@ -38,6 +38,9 @@ float getDuelAiTableValue2(int32_t row);
 // True for a male character; a character outside 0 to 9 is read as 0.
 bool isMaleCharacter(int32_t character);
 
+// The opponent of a single-mode duel: any character of the roster but the player's own, one draw
+// of the shared character draw (CharacterDraw).
+int32_t drawOpponent(int32_t own);
 // Three distinct characters 0 to 9 other than the player's, by a partial shuffle; only for a
 // count of 3 (otherwise out is left alone).
 void pickRandomCharacters(int32_t* out, int32_t playerCharacter, int32_t count);

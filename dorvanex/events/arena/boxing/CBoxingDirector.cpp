@@ -3,6 +3,7 @@
 #include "dorvanex/events/arena/boxing/CBoxingDirector.h"
 
 #include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
 #include "dorvanex/events/arena/boxing/CBoxingHud.h"
 #include "dorvanex/events/arena/boxing/CBoxingPlayer.h"

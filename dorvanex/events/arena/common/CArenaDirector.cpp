@@ -2,7 +2,6 @@
 // the ticket, the results and the release.
 #include "dorvanex/events/arena/common/CArenaDirector.h"
 
-#include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CEventHudShell.h"
 #include "dorvanex/event/CPlayerBase.h"
@@ -17,7 +16,6 @@
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/CScene.h"
-#include "dorvanex/scene/CharacterRoster.h"
 
 #include <vector>
 
@@ -125,17 +123,6 @@ void CArenaDirector::release() {
     CCommonEffectFire::getInstance()->reset();
     onEffectsReleased();
     CGameDirector::release();
-}
-
-int32_t CArenaDirector::drawOpponent(const int32_t own) {
-    int32_t others[NR_CHARACTERS - 1] = {};
-    uint32_t n = 0;
-    for (int32_t c = 0; c < static_cast<int32_t>(NR_CHARACTERS); ++c) {
-        if (c != own && n < NR_CHARACTERS - 1) {
-            others[n++] = c;
-        }
-    }
-    return others[getGameRandom() % n];
 }
 
 void CArenaDirector::selectCamera(const int32_t index) {

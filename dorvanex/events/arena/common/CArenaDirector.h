@@ -74,9 +74,6 @@ protected:
     static constexpr ZqVector4 SPLIT_VIEWS[2] = {ZqVector4(0.0f, 0.0f, 512.0f, 768.0f),
                                                  ZqVector4(512.0f, 0.0f, 512.0f, 768.0f)};
 
-    // The computer's character in single mode: one of the characters other than `own`, in
-    // character order, drawn from the game's generator.
-    static int32_t drawOpponent(int32_t own);
     // Makes camera animation `index` the main camera and plays it from the start; an index past
     // the animations only selects the camera.
     void selectCamera(int32_t index);

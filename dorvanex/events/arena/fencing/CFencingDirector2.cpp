@@ -3,6 +3,7 @@
 #include "dorvanex/events/arena/fencing/CFencingDirector2.h"
 
 #include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/fencing/CFencingHud.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"

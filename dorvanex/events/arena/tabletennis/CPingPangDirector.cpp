@@ -4,6 +4,7 @@
 
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/event/CEventHud.h"
+#include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangHud.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"

@@ -11,6 +11,7 @@
 #include "dorvanex/events/track/common/TrackRunners.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCommonEffectFire.h"
+#include "dorvanex/scene/CharacterRoster.h"
 #include "dorvanex/scene/ManifestRows.h"
 
 #include <algorithm>
@@ -21,8 +22,6 @@ using namespace sprint100m;
 using namespace track_race;
 
 namespace {
-
-constexpr int32_t ALL_CHARACTERS[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 namespace rows = manifest_row::sprint100m;
 
@@ -61,7 +60,7 @@ C100MDirector::~C100MDirector() = default;
 void C100MDirector::pickRunners(const CPlayer100MHuman& player1) {
     track_runners::pickComputerRunners(
         m_characters[0], ALL_CHARACTERS, static_cast<uint32_t>(std::size(ALL_CHARACTERS)),
-        REDRAW_CHARACTER, CGameWork::getInstance().getDifficulty(), true,
+        track_runners::REDRAW_CHARACTER, CGameWork::getInstance().getDifficulty(), true,
         [this, &player1](const uint32_t i, const track_runners::ComputerRunners& picked) {
             const uint32_t lane = i + 1;
             m_characters[lane] = picked.characters[i];

@@ -339,8 +339,6 @@ constexpr float CATCH_UP_FACTOR = 0.25f;
 constexpr int32_t CATCH_UP_FRAMES = 5;
 constexpr float CATCH_UP_FACTOR_EASY = 0.2f;
 constexpr int32_t CATCH_UP_FRAMES_EASY = 20;
-// The character a lane-3 runner draws once more.
-constexpr int32_t REDRAW_CHARACTER = 5;
 
 // The stadium: lane z by mode, block z, runner and block x by character.
 constexpr float LANE_Z_SINGLE[NR_LANES] = {3925.0f, 3710.0f, 3820.0f, 4030.0f};

@@ -2,7 +2,7 @@
 #include "dorvanex/events/track/common/TrackRunners.h"
 
 #include "dorvanex/core/input/GameRandom.h"
-#include "dorvanex/core/sound/CShuffleBag.h"
+#include "dorvanex/event/CharacterDraw.h"
 
 #include <utility>
 
@@ -45,17 +45,13 @@ ComputerRunners pickComputerRunners(const int32_t player1Character, const int32_
         std::swap(picked.levels[2], picked.levels[other]);
         picked.strongest = other;
     }
-    CShuffleBag bag(pool, poolSize);
-    if (bag.getCount() == 0) {
-        bag.fill();
-    }
-    bag.remove(player1Character);
+    CharacterDraw draw({pool, poolSize}, {&player1Character, 1});
     for (uint32_t i = 0; i < NR_COMPUTER_RUNNERS; ++i) {
-        int32_t character = bag.draw();
+        int32_t character = draw.draw();
         if (i == 2 && character == redrawCharacter) {
-            character = bag.draw();
+            character = draw.draw();
         }
-        picked.characters[i] = character < 0 ? 0 : character;
+        picked.characters[i] = character;
         make(i, picked);
     }
     return picked;

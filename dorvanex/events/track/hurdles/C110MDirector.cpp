@@ -59,7 +59,7 @@ bool C110MDirector::createObjects() {
     } else {
         track_runners::pickComputerRunners(
             m_characters[0], AI_CHARACTERS, static_cast<uint32_t>(std::size(AI_CHARACTERS)),
-            REDRAW_CHARACTER, work.getDifficulty(), false,
+            track_runners::REDRAW_CHARACTER, work.getDifficulty(), false,
             [this, human](const uint32_t i, const track_runners::ComputerRunners& picked) {
                 const uint32_t runner = i + 1;
                 m_characters[runner] = picked.characters[i];

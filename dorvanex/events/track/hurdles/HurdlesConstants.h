@@ -270,9 +270,9 @@ constexpr float RUNNER_TURN = 1.57075f;
 constexpr uint32_t ROWS_SINGLE[NR_ROWS] = {2, 0, 1, 3};
 constexpr uint32_t ROWS_BATTLE[2] = {1, 2};
 
-// The computer runners' characters; the lane-3 runner draws once more on REDRAW_CHARACTER.
+// The computer runners' characters (the lane-3 runner draws once more on
+// track_runners::REDRAW_CHARACTER).
 constexpr int32_t AI_CHARACTERS[] = {0, 1, 3, 5, 7, 6};
-constexpr int32_t REDRAW_CHARACTER = 5;
 // The result poses (runner actions): a winner plays its pose, a loser the action 3 above it.
 namespace pose {
 constexpr int32_t DRAW = 1;

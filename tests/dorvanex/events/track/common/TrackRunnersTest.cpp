@@ -42,4 +42,24 @@ TEST(TrackRunners, TheFieldNeverHoldsPlayer1sCharacterNorTheSameOneTwice) {
     deleteGameRandom();
 }
 
+// A pool that holds fewer characters than the field besides player 1's is drawn over again: no
+// runner is left without a character nor given player 1's.
+TEST(TrackRunners, ASmallPoolNeverGivesPlayer1sCharacter) {
+    constexpr int32_t POOL[] = {0, 5, 6};
+    createGameRandom();
+    for (const int32_t own : POOL) {
+        for (uint32_t seed = 1; seed <= 20; ++seed) {
+            seedGameRandom(seed);
+            const track_runners::ComputerRunners picked = track_runners::pickComputerRunners(
+                own, POOL, static_cast<uint32_t>(std::size(POOL)), -1, 2, true,
+                [](uint32_t, const track_runners::ComputerRunners&) {});
+            for (const int32_t c : picked.characters) {
+                EXPECT_NE(c, own) << "seed " << seed;
+                EXPECT_TRUE(c == POOL[0] || c == POOL[1] || c == POOL[2]) << "seed " << seed;
+            }
+        }
+    }
+    deleteGameRandom();
+}
+
 } // namespace
