@@ -78,6 +78,10 @@ bool CGameDirector::isDemo() const {
     return CGameWork::getInstance().isDemo();
 }
 
+bool CGameDirector::anyPressed() const {
+    return m_buttons.any(isBattle() ? EventButtons::NR_PLAYERS : 1);
+}
+
 CPlayerBase* CGameDirector::getPlayer(const uint32_t i) const {
     return i < m_players.size() ? m_players[i].get() : nullptr;
 }

@@ -148,6 +148,8 @@ public:
     // Both players' buttons of this frame, read by the base once a frame right before
     // updateGame: every state and athlete of the frame sees the same presses.
     const EventButtons& getButtons() const { return m_buttons; }
+    // Any button of the playing players (player 1, and player 2 in battle) went on this frame.
+    bool anyPressed() const;
 
     // The name of the state the event is in (its state table's), for logs and traces.
     virtual const char16_t* getStateName() const { return u""; }

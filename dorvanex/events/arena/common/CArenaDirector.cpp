@@ -36,10 +36,6 @@ CEventHud* CArenaDirector::getPanel() const {
     return hud != nullptr ? &hud->getPanel() : nullptr;
 }
 
-bool CArenaDirector::anyPressed() const {
-    return getButtons().any(isBattle() ? NR_PLAYERS : 1);
-}
-
 bool CArenaDirector::endsIntroduction(const bool timedOut) {
     const bool skip = anyPressed();
     if (skip) {

@@ -57,8 +57,6 @@ public:
     bool onStart() override;
     void release() override;
 
-    // Any button pressed this frame by player 1, or by either in battle mode.
-    bool anyPressed() const;
     // The split introduction's wait: true when a button skips it (the cursor's sound played)
     // or its time is up.
     bool endsIntroduction(bool timedOut);

@@ -95,7 +95,7 @@ bool C100MHud::placeByResultFrame(const CDldCellInfo& info) {
     }
     const HudPlace place = getHudPlace(*info.matrix);
     if (info.cell >= CELL_ROW_PLACES && info.cell < CELL_ROW_PLACES + 4) {
-        if (CResultScore* const row = resultRow(i); row != nullptr) {
+        if (CResultScore* const row = getResultScore(TIMES, i); row != nullptr) {
             row->setPosition(place.x, place.y);
             row->setScale(place.scaleX, place.scaleX);
         }

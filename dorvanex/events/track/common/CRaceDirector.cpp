@@ -94,10 +94,6 @@ void CRaceDirector::release() {
     CGameDirector::release();
 }
 
-bool CRaceDirector::isSkipPressed() const {
-    return getButtons().any(getNrHumans());
-}
-
 void CRaceDirector::setLamps(const RaceLamps lamps) {
     const uint32_t players = isBattle() || lamps == RaceLamps::BothPanelsOff ? 2 : 1;
     for (uint32_t p = 0; p < players; ++p) {

@@ -112,8 +112,6 @@ protected:
     // The board leaves (the heads-up sends it out at its time, or on the skip): its sound.
     void takeBoardAway();
 
-    // Any button of the playing players went on this frame.
-    bool isSkipPressed() const;
     uint32_t getNrHumans() const { return isBattle() ? 2 : 1; }
     void setLamps(RaceLamps lamps);
     // Moves every runner dx along the track (cm).

@@ -50,7 +50,7 @@ void CRaceDirector::updateIntroduction() {
 }
 
 void CRaceDirector::updateIntroductionCamera(const float dt) {
-    if (isSkipPressed()) {
+    if (anyPressed()) {
         EventSound::playSe(SE_CURSOR_OK);
     } else {
         updateIntroductionHold(dt);
@@ -119,11 +119,11 @@ void CRaceDirector::updateBoardIn() {
 }
 
 bool CRaceDirector::isBoardEnded(const float time) const {
-    return time >= boardHoldMs() || isSkipPressed();
+    return time >= boardHoldMs() || anyPressed();
 }
 
 void CRaceDirector::acknowledgeBoardSkip() {
-    if (isSkipPressed()) {
+    if (anyPressed()) {
         EventSound::playSe(SE_CURSOR_OK);
         getHud()->skipResult();
     }

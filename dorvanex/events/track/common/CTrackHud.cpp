@@ -282,7 +282,7 @@ void CTrackHud::closeResult() {
 }
 
 void CTrackHud::showResultRow(const uint32_t row, const float seconds) {
-    if (CResultScore* const score = resultRow(row); score != nullptr) {
+    if (CResultScore* const score = getResultScore(TIMES, row); score != nullptr) {
         score->setVisible(true);
         score->setValue(seconds);
     }
@@ -290,7 +290,9 @@ void CTrackHud::showResultRow(const uint32_t row, const float seconds) {
 
 void CTrackHud::hideResultRows(const uint32_t rows) {
     for (uint32_t i = 0; i < rows; ++i) {
-        resultRow(i)->setVisible(false);
+        if (CResultScore* const score = getResultScore(TIMES, i); score != nullptr) {
+            score->setVisible(false);
+        }
     }
 }
 

@@ -76,8 +76,15 @@ public:
     uint32_t getLayer(uint32_t e) const;
     // The live time of player p (0, 1), the best record (2).
     CScoreBase* time(uint32_t i) const { return m_layout.time(i); }
-    // The result board's rows (the shell's result scores); null out of range.
-    CResultScore* resultRow(uint32_t i) const { return scoreAt(i); }
+    // The result board's figures (the shell's result scores) by the board's grid: one group, the
+    // times (TIMES), in rows 0 to 3 by place; null out of range.
+    static constexpr uint32_t TIMES = 0;
+    static constexpr uint32_t NR_RESULT_GROUPS = 1;
+    CResultScore* getResultScore(const uint32_t group, const uint32_t row) const {
+        return group < NR_RESULT_GROUPS && row < CTrackLayout::NR_RESULT_ROWS
+                   ? scoreAt(group * CTrackLayout::NR_RESULT_ROWS + row)
+                   : nullptr;
+    }
 
     // A race's element row: {index into the files, first layer, priority, index into the
     // callbacks (0: none)}.
