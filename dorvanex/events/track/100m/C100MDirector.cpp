@@ -82,16 +82,15 @@ CScene100M* C100MDirector::getScene100M() const {
 }
 
 void C100MDirector::enterState(const State state) {
-    const bool beforeGun = isBeforeGun(state);
-    for (uint32_t lane = 0; lane < getNrRunners(); ++lane) {
-        if (CPlayer100M* const runner = getRunner(lane); runner != nullptr) {
-            runner->setBeforeGun(beforeGun);
-        }
-    }
+    setRunnersBeforeGun(RACE_STATES.isBeforeGun(state));
 }
 
 void C100MDirector::raceTo(const RacePhase phase) {
-    m_state.set(raceStateOf(RACE_PHASES, phase));
+    m_state.set(RACE_STATES.of(phase));
+}
+
+std::optional<RaceStep> C100MDirector::raceStep() const {
+    return RACE_STATES.stepOf(m_state.get());
 }
 
 bool C100MDirector::startObjects() {

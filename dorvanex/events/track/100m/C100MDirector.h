@@ -69,6 +69,8 @@ public:
 
 private:
     void raceTo(RacePhase phase) override;
+    std::optional<RaceStep> raceStep() const override;
+    void updateOwnState(float dt) override;
     void updateLiveTimes() override;
     void updateHudView() override;
     void stopMusicAtRelease() override;
@@ -96,7 +98,6 @@ private:
     void poseResults();
 
     // The handlers of the 100 m's own states (C100MDirector_states.cpp).
-    void updateState(float dt);
     void updateReady1Waiting();
     void updateReady2Waiting();
     void updateGo();

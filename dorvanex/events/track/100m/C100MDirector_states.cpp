@@ -13,11 +13,7 @@
 using namespace sprint100m;
 using namespace track_race;
 
-void C100MDirector::updateState(const float dt) {
-    if (RaceStep step{}; raceStepOf(RACE_STEPS, m_state.get(), step)) {
-        updateRaceStep(step, dt);
-        return;
-    }
+void C100MDirector::updateOwnState(const float dt) {
     switch (m_state.get()) {
     case State::READY_1_WAITING:
         updateReady1Waiting();

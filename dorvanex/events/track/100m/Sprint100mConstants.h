@@ -53,46 +53,12 @@ constexpr float BGM_FADE_RELEASE_MS = 1000.0f;
     ROW(TICKET, 21, u"GameTicket", 0.0f)
 enum class DirectorState : int32_t { SPRINT100M_DIRECTOR_STATES(EVENT_STATE_ENUMERATOR) };
 constexpr auto STATE_TABLE = EVENT_STATE_TABLE(DirectorState, SPRINT100M_DIRECTOR_STATES);
-// The states that run the sprint races' shared handlers, and the states the shared handlers
-// move on to.
-constexpr RaceStateRow<DirectorState, RaceStep> RACE_STEPS[] = {
-    {DirectorState::INTRODUCTION, RaceStep::Introduction},
-    {DirectorState::INTRODUCTION_CAMERA, RaceStep::IntroductionCamera},
-    {DirectorState::INTRODUCTION_FADE, RaceStep::Fade},
-    {DirectorState::READY_1, RaceStep::Marks},
-    {DirectorState::READY_2, RaceStep::Set},
-    {DirectorState::END, RaceStep::End},
-    {DirectorState::RESULT, RaceStep::BoardIn},
-    {DirectorState::TICKET, RaceStep::Ticket},
-};
-constexpr RaceStateRow<DirectorState, RacePhase> RACE_PHASES[] = {
-    {DirectorState::INTRODUCTION_CAMERA, RacePhase::IntroductionCamera},
-    {DirectorState::INTRODUCTION_FADE, RacePhase::Fade},
-    {DirectorState::READY_1, RacePhase::Marks},
-    {DirectorState::READY_1_WAITING, RacePhase::MarksWaiting},
-    {DirectorState::READY_2_WAITING, RacePhase::Set},
-    {DirectorState::END_WAITING, RacePhase::EndWaiting},
-    {DirectorState::RESULT_WAITING, RacePhase::Board},
-};
-
-// Before the gun the runners hold their marks (the set's effect shows).
-constexpr bool isBeforeGun(const DirectorState state) {
-    switch (state) {
-    case DirectorState::OUT:
-    case DirectorState::INIT:
-    case DirectorState::INIT_CAMERA:
-    case DirectorState::INTRODUCTION:
-    case DirectorState::INTRODUCTION_CAMERA:
-    case DirectorState::INTRODUCTION_FADE:
-    case DirectorState::READY_1:
-    case DirectorState::READY_1_WAITING:
-    case DirectorState::READY_2:
-    case DirectorState::READY_2_WAITING:
-        return true;
-    default:
-        return false;
-    }
-}
+// The 100 m's own states for the sprint races' shared handlers (the others by their shared
+// names, RaceConstants.h).
+constexpr RaceStates<DirectorState> RACE_STATES({.fade = DirectorState::INTRODUCTION_FADE,
+                                                 .gunWaiting = DirectorState::READY_2_WAITING,
+                                                 .boardIn = DirectorState::RESULT,
+                                                 .board = DirectorState::RESULT_WAITING});
 
 // The runners' states; the stored number is the state's value (12 is none).
 // {state, name, time limit}. No state has a limit: each waits on its clip, its run or the

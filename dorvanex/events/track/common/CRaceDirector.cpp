@@ -116,3 +116,11 @@ void CRaceDirector::shiftRunners(const float dx) {
         }
     }
 }
+
+void CRaceDirector::setRunnersBeforeGun(const bool before) {
+    for (uint32_t lane = 0; lane < getNrRunners(); ++lane) {
+        if (CTrackRunner* const runner = getTrackRunner(lane); runner != nullptr) {
+            runner->setBeforeGun(before);
+        }
+    }
+}

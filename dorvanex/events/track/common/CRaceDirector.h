@@ -14,6 +14,7 @@
 #include "dorvanex/events/track/common/RaceConstants.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 class CTrackHud;
@@ -69,6 +70,10 @@ protected:
 
     // Enters the race's state for a phase.
     virtual void raceTo(RacePhase phase) = 0;
+    // The shared handler the race's state runs; none for a state of the race's own.
+    virtual std::optional<RaceStep> raceStep() const = 0;
+    // Runs the handler of a state of the race's own (its switch).
+    virtual void updateOwnState(float dt) = 0;
     // Requests the camera paths (the race's rows unless it changes them).
     virtual void requestCameras();
     // Each frame after the heads-up and the cameras: the live times.
@@ -101,8 +106,9 @@ protected:
     // A single-mode player who loses the ticket.
     virtual bool losesTicket() const = 0;
 
-    // Runs the shared state's handler (from the race's switch).
-    void updateRaceStep(RaceStep step, float dt);
+    // Runs the handler of the race's state, once a frame from the race's updateGame: the shared
+    // one (CRaceDirector_states.cpp) or the race's own.
+    void updateState(float dt);
     // How long the result board holds once it has come in (ms).
     virtual float boardHoldMs() const = 0;
     // The board stood its hold (ms in the state) or a player skipped it.
@@ -116,12 +122,15 @@ protected:
     void setLamps(RaceLamps lamps);
     // Moves every runner dx along the track (cm).
     void shiftRunners(float dx);
+    // Tells every runner whether the race waits for the gun (from the race's state entered).
+    void setRunnersBeforeGun(bool before);
 
     float m_raceClock = 0.0f;
     bool m_newRecord = false;
     int32_t m_characters[NR_LANES] = {};
 
 private:
+    void updateRaceStep(RaceStep step, float dt);
     void updateIntroduction();
     void updateIntroductionCamera(float dt);
     void updateFade();

@@ -9,6 +9,14 @@
 
 using namespace track_race;
 
+void CRaceDirector::updateState(const float dt) {
+    if (const std::optional<RaceStep> step = raceStep()) {
+        updateRaceStep(*step, dt);
+    } else {
+        updateOwnState(dt);
+    }
+}
+
 void CRaceDirector::updateRaceStep(const RaceStep step, const float dt) {
     switch (step) {
     case RaceStep::Introduction:

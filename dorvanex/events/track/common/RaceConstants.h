@@ -1,14 +1,15 @@
 // The numbers both sprint races (100 m, 110 m) use alike: the director's shared timers (ms), the
 // race's shared sounds and music, the button lamps' middle button and the players' marker
-// layers, and the form of the table that names a race's heads-up numbers. Each race's constants
-// header takes these into its own namespace and adds its own. Plain data.
+// layers, the form of the table that names a race's heads-up numbers, and which of a race's
+// states run the shared handlers. Each race's constants header takes these into its own
+// namespace and adds its own. Plain data.
 #pragma once
 
 #include "dorvanex/event/CHudSlots.h"
 #include "dorvanex/event/SlotEnd.h"
 
-#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace track_race {
@@ -65,34 +66,76 @@ enum class RacePhase {
     Board,              // the result board stands
 };
 
-// A race's state for a shared handler or phase: {state, step or phase}, in the race's constants
-// header.
-template <typename State, typename Shared> struct RaceStateRow {
-    State state;
-    Shared shared;
+// A race's director states for the shared handlers. Both races name the states they share
+// alike (OUT, INIT, INIT_CAMERA, INTRODUCTION, INTRODUCTION_CAMERA, READY_1, READY_1_WAITING,
+// READY_2, END, END_WAITING, TICKET); each names in its constants header the four in which they
+// differ (RACE_STATES), and the rest is read here once.
+template <typename State> struct RaceOwnStates {
+    State fade;       // the introduction fades out, the race fades in (step and phase Fade)
+    State gunWaiting; // "set": the runners wait for the gun (phase Set)
+    State boardIn;    // the result board is brought in (step BoardIn)
+    State board;      // the result board stands (phase Board)
 };
-// The race's state for a phase (the table's first state if the phase has none).
-template <typename State, typename Shared, size_t N>
-constexpr State raceStateOf(const RaceStateRow<State, Shared> (&rows)[N], const Shared shared) {
-    for (const RaceStateRow<State, Shared>& row : rows) {
-        if (row.shared == shared) {
-            return row.state;
+template <typename State> class RaceStates {
+public:
+    constexpr explicit RaceStates(const RaceOwnStates<State>& own) : m_own(own) {}
+
+    // The state a shared handler moves on to.
+    constexpr State of(const RacePhase phase) const {
+        switch (phase) {
+        case RacePhase::IntroductionCamera:
+            return State::INTRODUCTION_CAMERA;
+        case RacePhase::Fade:
+            return m_own.fade;
+        case RacePhase::Marks:
+            return State::READY_1;
+        case RacePhase::MarksWaiting:
+            return State::READY_1_WAITING;
+        case RacePhase::Set:
+            return m_own.gunWaiting;
+        case RacePhase::EndWaiting:
+            return State::END_WAITING;
+        case RacePhase::Board:
+            return m_own.board;
         }
+        return State::INTRODUCTION_CAMERA;
     }
-    return rows[0].state;
-}
-// The shared handler a state runs; false for a state of the race's own.
-template <typename State, typename Shared, size_t N>
-constexpr bool raceStepOf(const RaceStateRow<State, Shared> (&rows)[N], const State state,
-                          Shared& out) {
-    for (const RaceStateRow<State, Shared>& row : rows) {
-        if (row.state == state) {
-            out = row.shared;
-            return true;
+    // The shared handler a state runs; none for a state of the race's own.
+    constexpr std::optional<RaceStep> stepOf(const State state) const {
+        const RaceStateStep steps[] = {
+            {State::INTRODUCTION, RaceStep::Introduction},
+            {State::INTRODUCTION_CAMERA, RaceStep::IntroductionCamera},
+            {m_own.fade, RaceStep::Fade},
+            {State::READY_1, RaceStep::Marks},
+            {State::READY_2, RaceStep::Set},
+            {State::END, RaceStep::End},
+            {m_own.boardIn, RaceStep::BoardIn},
+            {State::TICKET, RaceStep::Ticket},
+        };
+        for (const RaceStateStep& row : steps) {
+            if (row.state == state) {
+                return row.step;
+            }
         }
+        return std::nullopt;
     }
-    return false;
-}
+    // Before the gun the runners hold their marks (the set's effect shows, the crowd's flashes go
+    // on): from the chapter's first state to the wait for the gun.
+    constexpr bool isBeforeGun(const State state) const {
+        return state == State::OUT || state == State::INIT || state == State::INIT_CAMERA ||
+               state == State::INTRODUCTION || state == State::INTRODUCTION_CAMERA ||
+               state == m_own.fade || state == State::READY_1 || state == State::READY_1_WAITING ||
+               state == State::READY_2 || state == m_own.gunWaiting;
+    }
+
+private:
+    struct RaceStateStep {
+        State state;
+        RaceStep step;
+    };
+
+    RaceOwnStates<State> m_own;
+};
 
 // One race's heads-up numbers: its layouts, its elements and the layers (with their play modes
 // where the races differ) its intentions play. Kept in the race's constants header.

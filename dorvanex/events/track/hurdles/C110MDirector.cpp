@@ -126,16 +126,15 @@ void C110MDirector::resetEventCamera() {
 }
 
 void C110MDirector::enterState(const State state) {
-    const bool beforeGun = isBeforeGun(state);
-    for (uint32_t i = 0; i < getNrRunners(); ++i) {
-        if (C110MPlayer* const runner = getRunner(i); runner != nullptr) {
-            runner->setBeforeGun(beforeGun);
-        }
-    }
+    setRunnersBeforeGun(RACE_STATES.isBeforeGun(state));
 }
 
 void C110MDirector::raceTo(const RacePhase phase) {
-    m_state.set(raceStateOf(RACE_PHASES, phase));
+    m_state.set(RACE_STATES.of(phase));
+}
+
+std::optional<RaceStep> C110MDirector::raceStep() const {
+    return RACE_STATES.stepOf(m_state.get());
 }
 
 void C110MDirector::resetToMarks() {
@@ -160,7 +159,7 @@ void C110MDirector::updateGame(const float dt) {
     updateState(dt);
     CGameDirector::updateGame(dt);
     // The crowd's flashes go on until the race is run.
-    if (isBeforeGun(m_state.get()) || m_state.is(State::MAIN)) {
+    if (RACE_STATES.isBeforeGun(m_state.get()) || m_state.is(State::MAIN)) {
         getScene110M()->updateFlashes(dt, m_flashTimer);
     }
     CCommonEffectFire::getInstance()->update(dt);

@@ -70,6 +70,8 @@ public:
 
 private:
     void raceTo(RacePhase phase) override;
+    std::optional<RaceStep> raceStep() const override;
+    void updateOwnState(float dt) override;
     void requestCameras() override;
     void updateLiveTimes() override;
     void updateHudView() override;
@@ -102,7 +104,6 @@ private:
     void poseResults();
 
     // The handlers of the hurdles' own states (C110MDirector_states.cpp).
-    void updateState(float dt);
     void updateInit();
     void updateReady1Waiting();
     void updateGo();

@@ -16,11 +16,7 @@
 using namespace hurdles110;
 using namespace track_race;
 
-void C110MDirector::updateState(const float dt) {
-    if (RaceStep step{}; raceStepOf(RACE_STEPS, m_state.get(), step)) {
-        updateRaceStep(step, dt);
-        return;
-    }
+void C110MDirector::updateOwnState(const float dt) {
     switch (m_state.get()) {
     case State::OUT:
         m_state.set(State::INIT);

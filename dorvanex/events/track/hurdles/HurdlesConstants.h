@@ -70,46 +70,12 @@ inline constexpr auto RUNNER_STATES = EVENT_STATE_TABLE(RunnerState, HURDLES_RUN
 constexpr float GUN_MS = 2000.0f;
 constexpr float RESULT_RECORD_MS = 4000.0f;
 
-// The states that run the sprint races' shared handlers, and the states the shared handlers
-// move on to.
-constexpr RaceStateRow<DirectorState, RaceStep> RACE_STEPS[] = {
-    {DirectorState::INTRODUCTION, RaceStep::Introduction},
-    {DirectorState::INTRODUCTION_CAMERA, RaceStep::IntroductionCamera},
-    {DirectorState::FADE, RaceStep::Fade},
-    {DirectorState::READY_1, RaceStep::Marks},
-    {DirectorState::READY_2, RaceStep::Set},
-    {DirectorState::END, RaceStep::End},
-    {DirectorState::END_WAITING, RaceStep::BoardIn},
-    {DirectorState::TICKET, RaceStep::Ticket},
-};
-constexpr RaceStateRow<DirectorState, RacePhase> RACE_PHASES[] = {
-    {DirectorState::INTRODUCTION_CAMERA, RacePhase::IntroductionCamera},
-    {DirectorState::FADE, RacePhase::Fade},
-    {DirectorState::READY_1, RacePhase::Marks},
-    {DirectorState::READY_1_WAITING, RacePhase::MarksWaiting},
-    {DirectorState::GO, RacePhase::Set},
-    {DirectorState::END_WAITING, RacePhase::EndWaiting},
-    {DirectorState::RESULT, RacePhase::Board},
-};
-
-// Until the gun the runners crouch with the set's effect and the crowd's flashes go on.
-constexpr bool isBeforeGun(const DirectorState state) {
-    switch (state) {
-    case DirectorState::OUT:
-    case DirectorState::INIT:
-    case DirectorState::INIT_CAMERA:
-    case DirectorState::INTRODUCTION:
-    case DirectorState::INTRODUCTION_CAMERA:
-    case DirectorState::FADE:
-    case DirectorState::READY_1:
-    case DirectorState::READY_1_WAITING:
-    case DirectorState::READY_2:
-    case DirectorState::GO:
-        return true;
-    default:
-        return false;
-    }
-}
+// The hurdles' own states for the sprint races' shared handlers (the others by their shared
+// names, RaceConstants.h).
+constexpr RaceStates<DirectorState> RACE_STATES({.fade = DirectorState::FADE,
+                                                 .gunWaiting = DirectorState::GO,
+                                                 .boardIn = DirectorState::END_WAITING,
+                                                 .board = DirectorState::RESULT});
 // The result's states, in which each half of the split screen shows its own runner alone.
 constexpr bool isResultState(const DirectorState state) {
     return state == DirectorState::WIN || state == DirectorState::LOSE ||
