@@ -225,11 +225,8 @@ void CScene100M::celebrate(const bool tie, const bool player1Won) {
         return;
     }
     const uint32_t winner = player1Won ? 0 : 1;
-    // On a split screen player 2's win shows on player 2's half.
-    const uint32_t side =
-        battle && winner == 1 && m_pRace->isSplitScreen() ? SIDE_PLAYER_2 : SIDE_PLAYER_1;
     CCommonEffectFire::getInstance()->reset();
-    track_stadium::startFireworks(battle, side);
+    track_stadium::startFireworks(battle, !player1Won, m_pRace->isSplitScreen());
     if (const CPlayer100M* const w = m_pRace->getRunner(winner); w != nullptr) {
         ZqVector3 at = w->getModelPosition();
         at.y += WINNER_HEIGHT;

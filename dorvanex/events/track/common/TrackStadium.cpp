@@ -37,6 +37,9 @@ constexpr float FLAGS_SPEED = 2.0f;
 constexpr float SEE_THROUGH_RAISE = 50.0f;
 // A layout's textures follow it in its archive; a few at the most.
 constexpr uint32_t MAX_LAYOUT_TEXTURES = 32;
+// The effects' sides: player 1's (seen in both halves of a split screen) and player 2's.
+constexpr uint32_t SIDE_PLAYER_1 = 0;
+constexpr uint32_t SIDE_PLAYER_2 = 1;
 
 constexpr uint32_t NR_FIREWORKS = 5;
 constexpr uint32_t NR_FIRE_KINDS = 3;
@@ -166,7 +169,8 @@ void updateSeeThrough(CPlayerBase* const outer, const CPlayerBase* const player1
     outer->setAlpha(a);
 }
 
-void startFireworks(const bool battle, const uint32_t side) {
+void startFireworks(const bool battle, const bool player2Won, const bool splitScreen) {
+    const uint32_t side = battle && player2Won && splitScreen ? SIDE_PLAYER_2 : SIDE_PLAYER_1;
     CCommonEffectFire* const fire = CCommonEffectFire::getInstance();
     const float step = battle ? FIREWORK_STEP_BATTLE : FIREWORK_STEP_SINGLE;
     for (uint32_t i = 0; i < NR_FIREWORKS; ++i) {

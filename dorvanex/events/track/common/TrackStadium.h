@@ -74,7 +74,8 @@ uint32_t playFlashes(bool battle);
 // otherwise or when not active.
 void updateSeeThrough(CPlayerBase* outer, const CPlayerBase* player1, bool active, float alpha,
                       bool aimOnly);
-// Five bursts along the finish, 500 ms apart, of a random kind, on the given half.
-void startFireworks(bool battle, uint32_t side);
+// Five bursts along the finish, 500 ms apart, of a random kind: on a split screen a win of
+// player 2's in player 2's half, any other on side 0, seen in both halves.
+void startFireworks(bool battle, bool player2Won, bool splitScreen);
 
 } // namespace track_stadium

@@ -187,5 +187,5 @@ void C110MScene::updateSeeThrough(const bool active) {
 
 void C110MScene::startFireworks(const bool player2Won) {
     const bool battle = m_pRace->isBattle();
-    track_stadium::startFireworks(battle, battle && player2Won && m_pRace->isSplitScreen() ? 1 : 0);
+    track_stadium::startFireworks(battle, player2Won, m_pRace->isSplitScreen());
 }
