@@ -121,7 +121,6 @@ private:
     void setLampsAll(Lamps pattern) const;
     // The attempt's banner with its call: true once it has played.
     bool announce();
-    void selectionFeedback(uint32_t p);
     void closeChoice();
     void liftLamps(uint32_t p) const;
     void startAttempt();

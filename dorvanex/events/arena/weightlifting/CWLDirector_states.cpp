@@ -67,9 +67,16 @@ void CWLDirector::updateGame(const float dt) {
         break;
     }
     CCommonEffectFire::getInstance()->update(dt);
-    // The lifters play with this frame's buttons.
+    // The lifters play with this frame's buttons; the heads-up shows the choice's buttons they
+    // pressed.
     for (uint32_t p = 0; p < getNrLifters(); ++p) {
-        getLifter(p)->control(dt, getButtons());
+        const CWLPlayer::ChoicePress pressed = getLifter(p)->control(dt, getButtons());
+        if (pressed.heavier) {
+            getHud()->pressHeavier(p);
+        }
+        if (pressed.lighter) {
+            getHud()->pressLighter(p);
+        }
     }
 }
 
@@ -278,24 +285,6 @@ void CWLDirector::updateChoiceStart() {
     }
 }
 
-void CWLDirector::selectionFeedback(const uint32_t p) {
-    const CWLPlayer* const lifter = getLifter(p);
-    const int32_t kg = lifter->getWeightKg();
-    const EventButtons& buttons = getButtons();
-    const bool heavier = (buttons.isOn(p, 2) && !buttons.isOn(p, 0)) || lifter->didStepHeavier();
-    const bool lighter = (buttons.isOn(p, 0) && !buttons.isOn(p, 2)) || lifter->didStepLighter();
-    if (heavier) {
-        getHud()->pressHeavier(p);
-        EventSound::playSe(SOUNDS[kg >= MAX_WEIGHT ? SOUND_ERROR : SOUND_ADD_PIECE]);
-    }
-    if (lighter) {
-        getHud()->pressLighter(p);
-        EventSound::playSe(SOUNDS[kg <= MIN_WEIGHT ? SOUND_ERROR : SOUND_ADD_PIECE]);
-    }
-    // The markers follow the weight before this frame's step.
-    getHud()->showWeightLimits(p, kg);
-}
-
 void CWLDirector::closeChoice() {
     if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
         timer->setVisible(false);
@@ -309,9 +298,10 @@ void CWLDirector::closeChoice() {
 // While the choice caption shows, the lifters choose; once it is closed the chosen weights'
 // cameras play (in battle mode after the waiting messages), then the start signal.
 void CWLDirector::updateChoice() {
+    // The markers follow the weight before this frame's step.
     for (uint32_t p = 0; p < getNrLifters(); ++p) {
         if (getHud()->isWeightChoiceShown(p) && !getLifter(p)->isWeightChosen()) {
-            selectionFeedback(p);
+            getHud()->showWeightLimits(p, getLifter(p)->getWeightKg());
         }
     }
     const CLimitTimer* const timer = getLimitTimer();
