@@ -11,7 +11,7 @@
 
 using namespace javelin;
 
-bool CJavelinDirector::anyButton() const {
+bool CJavelinDirector::anyPressed() const {
     return getButtons().any(getNrThrowers());
 }
 
@@ -212,7 +212,7 @@ void CJavelinDirector::updateIntroduction() {
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
             allDone = allDone && getThrower(p)->isIntroductionEnded();
         }
-        const bool pressed = anyButton();
+        const bool pressed = anyPressed();
         if (pressed) {
             EventSound::playSe(CURSOR_OK_SE);
         }
@@ -265,7 +265,7 @@ void CJavelinDirector::updateInGame() {
 
 void CJavelinDirector::updateResult() {
     // A press while the table holds sends it away.
-    if (anyButton() && getHud()->isResultHeld()) {
+    if (anyPressed() && getHud()->isResultHeld()) {
         EventSound::playSe(CURSOR_OK_SE);
         getHud()->skipResult();
     }

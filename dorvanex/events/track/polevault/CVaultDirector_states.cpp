@@ -17,7 +17,7 @@ using VState = CVaultPlayer::State;
 
 } // namespace
 
-bool CVaultDirector::anyButton() const {
+bool CVaultDirector::anyPressed() const {
     return getButtons().any(isBattle() ? 2 : 1);
 }
 
@@ -273,7 +273,7 @@ void CVaultDirector::updateIntroduction() {
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
         allDone = allDone && getVaulter(i)->isAnimationEnded();
     }
-    const bool pressed = anyButton();
+    const bool pressed = anyPressed();
     if ((allDone || pressed) && getHud()->endIntroduction() && pressed) {
         EventSound::playCursorOk();
     }
@@ -290,7 +290,7 @@ void CVaultDirector::updateCloseUp() {
         }
         return;
     }
-    if (anyButton() || m_state.time() > BATTLE_CLOSE_UP_MS) {
+    if (anyPressed() || m_state.time() > BATTLE_CLOSE_UP_MS) {
         setState(State::START);
     }
 }
@@ -362,7 +362,7 @@ void CVaultDirector::updateResult() {
         }
         return;
     }
-    if (anyButton() && getHud()->skipResult()) {
+    if (anyPressed() && getHud()->skipResult()) {
         EventSound::playCursorOk();
     }
     if (getHud()->isResultHoldEnded()) {

@@ -143,8 +143,8 @@ private:
     // The rank board's hold runs on its time limit; then what came in, held or went out
     // moves on to its next part.
     void updateAfterSlots(float dt) override;
-    // A result score: set 0 and 1 the vaults, 2 the best; rows in standings order.
-    CResultScore* resultScore(uint32_t set, uint32_t row) const;
+    // A result score: group 0 and 1 the vaults, 2 the best; rows in standings order.
+    CResultScore* getResultScore(uint32_t group, uint32_t row) const;
     // What a per-mark or per-row callback is handed.
     struct Context {
         CVaultHud* hud = nullptr;
