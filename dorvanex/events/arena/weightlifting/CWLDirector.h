@@ -102,7 +102,7 @@ private:
     void updateIntroduction();
     void updateIntroductionEnd();
     void updateAttemptFade();
-    void updateRankBoard(float dt);
+    void updateRankBoard();
     void updateChoiceStart();
     void updateChoice();
     void updateStartSignal();

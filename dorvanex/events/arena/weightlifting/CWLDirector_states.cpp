@@ -34,7 +34,7 @@ void CWLDirector::updateGame(const float dt) {
         updateAttemptFade();
         break;
     case State::RANK_BOARD:
-        updateRankBoard(dt);
+        updateRankBoard();
         break;
     case State::CHOICE_START:
         updateChoiceStart();
@@ -91,7 +91,7 @@ void CWLDirector::enterState(const State state) {
         for (uint32_t r = 0; r < NR_RECORDS; ++r) {
             rows[r] = {m_records[r].id, m_records[r].character, m_records[r].weight};
         }
-        getHud()->showStandings(rows, NR_RECORDS, &getButtons());
+        getHud()->showStandings(rows, NR_RECORDS);
         break;
     }
     case State::CHOICE_START:
@@ -269,8 +269,11 @@ bool CWLDirector::announce() {
     return getHud()->isAttemptBannerEnded();
 }
 
-void CWLDirector::updateRankBoard(const float dt) {
-    getHud()->stepStandings(dt);
+// A press cuts the board's hold short.
+void CWLDirector::updateRankBoard() {
+    if (anyPressed()) {
+        getHud()->skipStandings();
+    }
     if (!getHud()->isStandingsEnded()) {
         return;
     }

@@ -122,7 +122,7 @@ private:
     // The scene and the players are being introduced.
     bool isIntroducing() const;
     void updateIntroduction();
-    void updateRankShow(float dt);
+    void updateRankShow();
     void updateAttemptNumber();
     void updateStart();
     void updateInGame();

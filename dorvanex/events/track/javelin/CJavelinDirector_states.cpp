@@ -66,7 +66,7 @@ void CJavelinDirector::enterState(const State state) {
         CGameFade::startFadeIn(RANK_FADE_IN_MS);
         computeStandings(true);
         if (!battle) {
-            getHud()->showStandings(m_standings, NR_ROWS, &getButtons());
+            getHud()->showStandings(m_standings, NR_ROWS);
         }
         getHud()->setPanelVisible(true);
         if (!battle) {
@@ -164,7 +164,7 @@ void CJavelinDirector::updateGame(const float dt) {
             updateIntroduction();
             break;
         case State::RANK_SHOW:
-            updateRankShow(dt);
+            updateRankShow();
             break;
         case State::CHANCE_NUM_SHOW:
             updateAttemptNumber();
@@ -229,11 +229,14 @@ void CJavelinDirector::updateIntroduction() {
     }
 }
 
-void CJavelinDirector::updateRankShow(const float dt) {
-    // Single mode: the rank board, until it has gone; battle mode: the state's time.
+void CJavelinDirector::updateRankShow() {
+    // Single mode: the rank board, until it has gone (a press cuts its hold short); battle mode:
+    // the state's time.
     bool over = m_state.isTimedOut();
     if (!isBattle()) {
-        getHud()->stepStandings(dt);
+        if (anyPressed()) {
+            getHud()->skipStandings();
+        }
         over = getHud()->isStandingsEnded();
     }
     if (over) {

@@ -158,7 +158,6 @@ CJavelinHud::CJavelinHud(const bool battle)
                       .rankBoard = true,
                       .board = javelin::EVENT,
                       .boardMs = RANK_BOARD_MS,
-                      .standingsByEvent = true,
                       .nrScores = NR_SETS * NR_ROWS},
                      battle),
       m_battle(battle), m_tapSlots{TAP_1, battle ? TAP_2 : TAP_1},

@@ -109,7 +109,6 @@ private:
 
     void setState(State state) { m_state.set(state); }
     void enterState(State state);
-    void updateState(float dt);
     void updateSceneIntroduction();
     void updateHowToPlay();
     void updateIntroduction();

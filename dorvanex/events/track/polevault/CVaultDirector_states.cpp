@@ -71,7 +71,7 @@ void CVaultDirector::enterState(const State state) {
                 const Standing& row = m_standings[r];
                 rows[r] = {row.entrant == 0 ? 0 : 4, row.character, row.total};
             }
-            getHud()->showStandings(rows, NR_ROWS, nullptr);
+            getHud()->showStandings(rows, NR_ROWS);
             getHud()->showPanelExtra(true);
         }
         EventSound::playBgm(BGM_NAMES[BGM_EVENT]);
@@ -172,16 +172,8 @@ void CVaultDirector::enterEndAnime() {
 
 // ---- each frame ----
 
-// A state whose time limit has passed moves on first in the frame, before the heads-up's step
-// reads it: its handler names the state that follows. Then the name plates and the effects of
-// the frame.
+// The name plates over where the vaulters stood, and the effects of the frame.
 void CVaultDirector::onFrameStart(const float dt) {
-    if (m_state.isTimedOut()) {
-        updateState(dt);
-    }
-    if (isFinished()) {
-        return;
-    }
     if (m_state.is(State::PLAYER_INTRODUCTION)) {
         placeNamePlates();
     }
@@ -189,17 +181,13 @@ void CVaultDirector::onFrameStart(const float dt) {
     CCommonEffectFire::getInstance()->update(dt);
 }
 
+// The vaulters take the frame's buttons and what their marks have played; then the state's
+// handler, which names the state that follows, when its wait is over and when its time limit
+// has passed.
 void CVaultDirector::updateGame(const float dt) {
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
         getVaulter(i)->takeFrame(getButtons(), getHud()->isSequenceEnded(i));
     }
-    updateState(dt);
-    CGameDirector::updateGame(dt);
-}
-
-// Each state's handler names the state that follows, when its wait is over and when its time
-// limit has passed.
-void CVaultDirector::updateState(const float dt) {
     switch (m_state.get()) {
     case State::SCENE_INTRODUCTION:
         updateSceneIntroduction();
@@ -237,6 +225,7 @@ void CVaultDirector::updateState(const float dt) {
     case State::NONE:
         break;
     }
+    CGameDirector::updateGame(dt);
 }
 
 void CVaultDirector::updateSceneIntroduction() {

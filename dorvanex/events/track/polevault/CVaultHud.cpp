@@ -186,8 +186,7 @@ void CVaultHud::startOwn() {
     makeElements();
 }
 
-void CVaultHud::updateAfterSlots(const float dt) {
-    // What came in, held its time or went out shows the next part from the frame drawn next.
+void CVaultHud::updateBeforeSlots(float /*dt*/) {
     stepIntroduction();
     stepFinished(0);
     stepFinished(1);
