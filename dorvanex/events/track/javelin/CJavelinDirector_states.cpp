@@ -86,12 +86,7 @@ void CJavelinDirector::enterState(const State state) {
             m_camera->release(p);
         }
         buttonLampsOff();
-        setButtonLamp(0, BUTTON_RIGHT, true);
-        setButtonLamp(0, BUTTON_LEFT, true);
-        if (battle) {
-            setButtonLamp(1, BUTTON_RIGHT, true);
-            setButtonLamp(1, BUTTON_LEFT, true);
-        }
+        setLampsInPlay(true, false, true);
         break;
     case State::IN_GAME:
         getHud()->playStartSignal();

@@ -85,12 +85,7 @@ void CVaultDirector::enterState(const State state) {
         m_posed = false;
         EventSound::playSe(SE_NAMES[m_attempt != 0 ? SE_SECOND_TRY : SE_FIRST_TRY]);
         buttonLampsOff();
-        setButtonLamp(0, BUTTON_RIGHT, true);
-        setButtonLamp(0, BUTTON_LEFT, true);
-        if (isBattle()) {
-            setButtonLamp(1, BUTTON_RIGHT, true);
-            setButtonLamp(1, BUTTON_LEFT, true);
-        }
+        setLampsInPlay(true, false, true);
         break;
     case State::IN_GAME:
         getHud()->showStartSignal();
@@ -108,11 +103,7 @@ void CVaultDirector::enterState(const State state) {
             EventSound::playSe(SE_NAMES[SE_NEW_RECORD]);
         }
         EventSound::playSe(SE_NAMES[isBattle() ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT]);
-        buttonLampsOff();
-        setButtonLamp(0, BUTTON_MIDDLE, true);
-        if (isBattle()) {
-            setButtonLamp(1, BUTTON_MIDDLE, true);
-        }
+        setButtonLamps(false);
         break;
     case State::TURN_TO_SECOND_TIME:
         CGameFade::startFadeOut(TURN_FADE_MS);
