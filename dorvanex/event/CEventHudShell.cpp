@@ -60,9 +60,10 @@ bool CEventHudShell::start() {
 void CEventHudShell::update(const float dt) {
     updateBeforeSlots(dt);
     m_slots.update(dt);
-    if (!m_parts.standingsByEvent) {
-        stepStandings(dt);
+    if (m_pRankBoard) {
+        m_pRankBoard->update(dt, m_skipStandings);
     }
+    m_skipStandings = false;
     updateAfterSlots(dt);
     m_pPanel->update(dt);
 }
@@ -96,18 +97,10 @@ void CEventHudShell::release() {
     m_started = false;
 }
 
-void CEventHudShell::showStandings(const CRankRecord* const rows, const uint32_t count,
-                                   const EventButtons* const buttons) {
+void CEventHudShell::showStandings(const CRankRecord* const rows, const uint32_t count) {
     if (m_pRankBoard) {
-        m_pStandingsButtons = buttons;
         m_pRankBoard->setRecords(rows, count);
         m_pRankBoard->show();
-    }
-}
-
-void CEventHudShell::stepStandings(const float dt) {
-    if (m_pRankBoard) {
-        m_pRankBoard->update(dt, m_pStandingsButtons);
     }
 }
 

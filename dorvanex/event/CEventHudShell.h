@@ -17,7 +17,6 @@
 
 class CEventHud;
 class CRankBoard;
-class EventButtons;
 struct CRankRecord;
 class CResultScore;
 
@@ -36,9 +35,6 @@ public:
         uint32_t board = 0;
         float boardMs = 0.0f;
         bool largeRows = false;
-        // The event's state steps the board (stepStandings) in the frame it reads the press,
-        // before the heads-up's update comes; else the shell steps it, after the slots.
-        bool standingsByEvent = false;
         // Result scores (every event's result figures; no heads-up makes its own), made hidden
         // at start; the event shows them and places them.
         uint32_t nrScores = 0;
@@ -67,12 +63,12 @@ public:
     void startTicketMove() final;
     bool isTicketMoveEnded() const final;
 
-    // The standings on the rank board, from the event's rows: the board comes in, holds and goes
-    // out. Player 1's press among `buttons` (the buttons the event reads each frame; null: none)
-    // ends the hold early, else its time does. Without a board (battle mode) nothing shows.
-    void showStandings(const CRankRecord* rows, uint32_t count, const EventButtons* buttons);
-    // One frame of the board (dt ms), for an event that steps it itself (standingsByEvent).
-    void stepStandings(float dt);
+    // The standings on the rank board, from the event's rows: the board comes in, holds its time
+    // and goes out, stepped after the slots. Without a board (battle mode) nothing shows.
+    void showStandings(const CRankRecord* rows, uint32_t count);
+    // A press that cuts the board's hold short (player 1's, read by the event this frame): the
+    // hold ends at the board's step of this frame; nothing while it comes in or goes.
+    void skipStandings() { m_skipStandings = true; }
     // The board has gone out again, or there is none.
     bool isStandingsEnded() const;
 
@@ -111,8 +107,8 @@ private:
     const bool m_battle;
     const std::unique_ptr<CEventHud> m_pPanel;
     std::unique_ptr<CRankBoard> m_pRankBoard;
-    // The buttons whose press ends the board's hold; null: none.
-    const EventButtons* m_pStandingsButtons = nullptr;
+    // A press handed over this frame to end the board's hold.
+    bool m_skipStandings = false;
     std::vector<std::unique_ptr<CResultScore>> m_scores;
     bool m_started = false;
 };

@@ -358,16 +358,12 @@ bool CGameDirector::update(const float dt) {
     }
     // The frame's start may have finished the event.
     if (!isFinished()) {
-        if (m_pHud && m_hudStep == HudStep::BEFORE_GAME) {
-            updateHudView();
-            m_pHud->update(dt);
-        }
         m_buttons.read();
         updateGame(dt);
         if (!isPaused()) {
             updateLogic();
             updateObjects(dt);
-            if (m_pHud && m_hudStep == HudStep::AFTER_OBJECTS) {
+            if (m_pHud) {
                 updateHudView();
                 m_pHud->update(dt);
             }

@@ -45,8 +45,8 @@
 //   the base holds it alone, and the event reads it through its typed getHud() (hudAs); the
 //   base drives the heads-up's life from the phases above. A load() or start() that answers false
 //   is logged with the event number and the event runs without the heads-up's layers (it is not
-//   waited for, and still stepped and drawn). An event whose states read what the heads-up played
-//   up to this frame steps it before updateGame (setHudStep). What the heads-up draws of the frame
+//   waited for, and still stepped and drawn). The heads-up is stepped after the objects, so a
+//   state reads what it played up to the frame before. What the heads-up draws of the frame
 //   (a clock, gauges, scores) the event hands it in updateHudView, which the base calls right
 //   before each update() and draw() of the heads-up; the heads-up never reads the director.
 // - getButtons(): both players' buttons of the frame, read once by the base right before
@@ -55,8 +55,7 @@
 //   frame, first thing (before onFrameStart and updateGame), in ms, paused or not, and every
 //   athlete's (CEventPlayer) with it; a state's handler reads the time of the frame it runs in,
 //   and asks the machine for the state's first frame (isFirstFrame). A state that counts no time
-//   simply never reads it. An event that acts on its time limits before anything of the frame
-//   reads them does so in onFrameStart.
+//   simply never reads it; a state's time limit is acted on by its own handler in updateGame.
 // - The button lamps (setButtonLamp, setPlayerLamps, setLampsInPlay, setButtonLamps,
 //   buttonLampsOff), the ticket rule (takesTicket), the results (storeSingleResult,
 //   storeBattleResult).
@@ -136,9 +135,8 @@ public:
     virtual bool onCreate() { return true; }
     virtual bool onLoad() { return true; }
     virtual bool onStart() { return true; }
-    // The frame's first work, right after the state timer is advanced and before the heads-up's
-    // early step, the buttons and updateGame: for an event whose time limits move its states on
-    // before anything of the frame reads them. Finishing the event here ends the frame.
+    // The frame's first work, right after the state timer is advanced and before the buttons and
+    // updateGame. Finishing the event here ends the frame.
     virtual void onFrameStart(float) {}
     virtual void onUpdate(float) {}
     virtual void onRender(float) {}
@@ -214,11 +212,6 @@ protected:
     // The heads-up as the class the event made (null before setHud): each director's typed
     // getHud() reads it through here.
     template <typename Hud> Hud* hudAs() const { return static_cast<Hud*>(m_pHud.get()); }
-    // Where in the frame the base steps the heads-up: after the objects and not while paused
-    // (the rule), or before the event's updateGame, paused or not, for an event whose states
-    // read what the heads-up played up to this frame.
-    enum class HudStep { AFTER_OBJECTS, BEFORE_GAME };
-    void setHudStep(const HudStep step) { m_hudStep = step; }
     // Which halves of a split screen draw the particle effects of each side (0 player 1's, 1
     // player 2's): side 0 in both halves and side 1 in player 2's (the rule, for events whose
     // halves look at one place from two sides), or each side in its own player's half alone,
@@ -302,7 +295,6 @@ private:
     std::unique_ptr<CScene> m_pScene;
     // Declared after the objects: it goes before them.
     std::unique_ptr<CHudBase> m_pHud;
-    HudStep m_hudStep = HudStep::AFTER_OBJECTS;
     SplitEffects m_splitEffects = SplitEffects::SIDE_0_IN_BOTH;
     bool m_hudLoadFailed = false;
     bool m_hudStarted = false;

@@ -4,7 +4,6 @@
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldLayer.h"
-#include "dorvanex/event/EventButtons.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/scene/CResourceManager.h"
 
@@ -117,7 +116,7 @@ void CRankBoard::show() {
     playLayer(0, CDldLayer::END_STOP);
 }
 
-bool CRankBoard::update(const float dt, const EventButtons* const buttons) {
+bool CRankBoard::update(const float dt, const bool skip) {
     if (m_state == State::Idle) {
         return false;
     }
@@ -134,7 +133,7 @@ bool CRankBoard::update(const float dt, const EventButtons* const buttons) {
         break;
     case State::Hold:
         m_timer += dt;
-        if (m_timer >= m_limit || (buttons != nullptr && buttons->anyOf(0))) {
+        if (m_timer >= m_limit || skip) {
             m_state = State::Outro;
             playLayer(2, CDldLayer::END_HIDE);
         }

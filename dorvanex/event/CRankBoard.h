@@ -1,6 +1,6 @@
 // CRankBoard: an event's four best records over layout 58: a 20-frame intro, a hold that
-// ends at the time limit or on player 1's button 0, 1 or 2 (from the buttons its event read
-// for the frame, never from the device), and an outro; each row shows the
+// ends at the time limit or on a press its event hands it (player 1's, from the buttons the
+// event read for the frame, never from the device), and an outro; each row shows the
 // record's value, a face by character and a badge (1P, 2P or COM). The board takes layout
 // 58 from bank 1 when requestRankBoardLayout has put it there, else the resident copy. A board
 // whose layer could not be made still runs its states (the waits for the layer count as
@@ -13,7 +13,6 @@
 #include <cstdint>
 
 class CDldElementList;
-class EventButtons;
 class CDldFile;
 class CDldLayer;
 struct CDldCellInfo;
@@ -49,9 +48,9 @@ public:
     void start(bool largeRows, CDldFile* layout = nullptr);
     // Only with data: rows visible with their values, the intro plays.
     void show();
-    // dt in ms; buttons: the frame's buttons its event read, of which player 1's end the hold
-    // (null: only the time limit does). True while the board runs.
-    bool update(float dt, const EventButtons* buttons);
+    // dt in ms; skip: a press of this frame ends the hold (nothing while the board comes in or
+    // goes). True while the board runs.
+    bool update(float dt, bool skip);
     void draw();
 
     State getState() const { return m_state; }

@@ -112,6 +112,19 @@ void CScenePeople::addKey(ZqGlTexture* const texture, const float duration) {
     m_keys.push_back({texture, duration});
 }
 
+bool CScenePeople::loadLooping(const int32_t modelId, const std::span<const int32_t> textures,
+                               const float keyMs) {
+    if (!load(modelId)) {
+        return false;
+    }
+    const CResourceManager* const resources = CResourceManager::getInstance();
+    for (const int32_t texture : textures) {
+        addKey(resources->getTexture(texture, CResourceManager::BANK_CHAPTER), keyMs);
+    }
+    play(true);
+    return true;
+}
+
 void CScenePeople::play(const bool loop) {
     m_loop = loop ? 1 : 0;
     m_playing = true;

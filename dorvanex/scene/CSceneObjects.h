@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class ZqGlTexture;
@@ -96,6 +97,9 @@ public:
     void addKey(ZqGlTexture* texture, float duration);
     // Starts from key 0; with loop the list starts again after its last key.
     void play(bool loop);
+    // The crowd's model (bank 1) with each texture row of the chapter's bank as a key shown
+    // keyMs, played in a loop; false (no key added) when the model does not load.
+    bool loadLooping(int32_t modelId, std::span<const int32_t> textures, float keyMs);
     void stop() { m_playing = false; }
     void setSpeed(float speed) { m_speed = speed; }
     // Flips the keys by dt milliseconds times the speed.

@@ -201,7 +201,7 @@ void checkBoard(Camera& camera) {
     board.start(true);
     board.show();
     for (int32_t i = 0; i < 40; ++i) {
-        board.update(FRAME_MS, nullptr);
+        board.update(FRAME_MS, false);
     }
     ASSERT_EQ(board.getState(), CRankBoard::State::Hold);
     const Image shot = camera.shoot([&] { board.draw(); });
@@ -429,7 +429,7 @@ void checkWithoutLayouts(Camera& camera) {
     board.start(true);
     board.show();
     frames = 0;
-    while (board.update(FRAME_MS, nullptr) && frames < 1000) {
+    while (board.update(FRAME_MS, false) && frames < 1000) {
         ++frames;
     }
     EXPECT_LT(frames, 40);

@@ -60,7 +60,8 @@ void setPlay(const int32_t mode, const int32_t tickets) {
 }
 
 // Runs the board frame by frame until it stops (at most `limit` frames); the frames it ran.
-// readInput: the frame's buttons, read once a frame as the events do, are handed to the board.
+// readInput: player 1's press among the frame's buttons, read once a frame as the events do,
+// is handed to the board.
 int32_t runBoard(CRankBoard& board, const int32_t limit, const bool readInput = true) {
     int32_t frames = 0;
     EventButtons buttons;
@@ -68,7 +69,7 @@ int32_t runBoard(CRankBoard& board, const int32_t limit, const bool readInput = 
         CInputManager::getInstance()->update(FRAME_MS);
         buttons.read();
         ++frames;
-        if (!board.update(FRAME_MS, readInput ? &buttons : nullptr)) {
+        if (!board.update(FRAME_MS, readInput && buttons.anyOf(0))) {
             break;
         }
     }
@@ -87,7 +88,7 @@ TEST(RankBoard, PlaysIntroHoldAndOutroAndLeavesTheHoldAtTheTimeLimit) {
     EXPECT_EQ(board.getState(), CRankBoard::State::Idle);
     board.show();
     EXPECT_EQ(board.getState(), CRankBoard::State::Idle) << "no records: nothing to show";
-    EXPECT_FALSE(board.update(FRAME_MS, nullptr));
+    EXPECT_FALSE(board.update(FRAME_MS, false));
 
     board.setRecords(RECORDS, 4);
     board.show();
@@ -98,7 +99,7 @@ TEST(RankBoard, PlaysIntroHoldAndOutroAndLeavesTheHoldAtTheTimeLimit) {
     // The intro stops on its last frame (20 frames), then the hold loops past its 60 frames.
     int32_t frames = 0;
     while (board.getState() == CRankBoard::State::Intro && frames < 100) {
-        EXPECT_TRUE(board.update(FRAME_MS, nullptr));
+        EXPECT_TRUE(board.update(FRAME_MS, false));
         ++frames;
     }
     EXPECT_GE(frames, 19);
@@ -107,7 +108,7 @@ TEST(RankBoard, PlaysIntroHoldAndOutroAndLeavesTheHoldAtTheTimeLimit) {
     // 1,000 ms from show: the hold ends by the limit, about 40 frames after the intro.
     while (board.getState() == CRankBoard::State::Hold && frames < 200) {
         EXPECT_EQ(board.getLayer()->getState(), CDldLayer::STATE_PLAYING);
-        EXPECT_TRUE(board.update(FRAME_MS, nullptr));
+        EXPECT_TRUE(board.update(FRAME_MS, false));
         ++frames;
     }
     EXPECT_NEAR(frames, 60, 1);
@@ -149,7 +150,7 @@ TEST(RankBoard, PlayerOnesButtonsEndTheHoldAtOnce) {
         while (board.getState() != CRankBoard::State::Outro && frames < 200) {
             CInputManager::getInstance()->update(16.0f);
             buttons.read();
-            board.update(16.0f, &buttons);
+            board.update(16.0f, buttons.anyOf(0));
             ++frames;
         }
         input->stopReplay();

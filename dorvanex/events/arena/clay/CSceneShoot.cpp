@@ -2,7 +2,6 @@
 
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
-#include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CSceneObjects.h"
 
 #include <memory>
@@ -41,15 +40,9 @@ bool CSceneShoot::buildObjects() {
     }
     if (getNrObjects() == 2) {
         auto crowd = std::make_unique<CScenePeople>();
-        if (!crowd->load(rows::CROWD_MODEL)) {
+        if (!crowd->loadLooping(rows::CROWD_MODEL, rows::CROWD_TEXTURES, CROWD_FRAME_MS)) {
             return false;
         }
-        const CResourceManager* const resources = CResourceManager::getInstance();
-        for (const int32_t texture : rows::CROWD_TEXTURES) {
-            crowd->addKey(resources->getTexture(texture, CResourceManager::BANK_CHAPTER),
-                          CROWD_FRAME_MS);
-        }
-        crowd->play(true);
         addObject(std::move(crowd));
     }
     return true;

@@ -207,11 +207,15 @@ void CShootDirector::enterCpuScoreWaiting() {
     for (uint32_t k = 0; k < 4; ++k) {
         rows[k] = {m_ranking[k].id == 0 ? 0 : 2, m_ranking[k].character, m_ranking[k].score};
     }
-    getHud()->showStandings(rows, 4, &getButtons());
+    getHud()->showStandings(rows, 4);
     m_camera.setupGame();
 }
 
+// A press cuts the board's hold short.
 void CShootDirector::updateCpuScoreWaiting() {
+    if (anyPressed()) {
+        getHud()->skipStandings();
+    }
     if (getHud()->isStandingsEnded()) {
         m_state.set(State::PART_NR);
     }

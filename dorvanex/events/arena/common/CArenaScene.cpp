@@ -1,6 +1,5 @@
 #include "dorvanex/events/arena/common/CArenaScene.h"
 
-#include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CSceneObjects.h"
 
 #include <memory>
@@ -32,15 +31,9 @@ bool CArenaScene::buildObjects() {
     }
     if (getNrObjects() == m_stage.models.size()) {
         auto crowd = std::make_unique<CScenePeople>();
-        if (!crowd->load(m_stage.crowdModel)) {
+        if (!crowd->loadLooping(m_stage.crowdModel, m_stage.crowdTextures, m_stage.crowdFrameMs)) {
             return false;
         }
-        const CResourceManager* const resources = CResourceManager::getInstance();
-        for (const int32_t texture : m_stage.crowdTextures) {
-            crowd->addKey(resources->getTexture(texture, CResourceManager::BANK_CHAPTER),
-                          m_stage.crowdFrameMs);
-        }
-        crowd->play(true);
         addObject(std::move(crowd));
     }
     return true;

@@ -102,7 +102,7 @@ private:
     void updateIntroduction();
     void updateIntroductionEnd();
     void updateAttemptFade();
-    void updateRankBoard(float dt);
+    void updateRankBoard();
     void updateChoiceStart();
     void updateChoice();
     void updateStartSignal();
@@ -121,7 +121,6 @@ private:
     void setLampsAll(Lamps pattern) const;
     // The attempt's banner with its call: true once it has played.
     bool announce();
-    void selectionFeedback(uint32_t p);
     void closeChoice();
     void liftLamps(uint32_t p) const;
     void startAttempt();

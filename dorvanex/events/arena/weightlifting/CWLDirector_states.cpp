@@ -34,7 +34,7 @@ void CWLDirector::updateGame(const float dt) {
         updateAttemptFade();
         break;
     case State::RANK_BOARD:
-        updateRankBoard(dt);
+        updateRankBoard();
         break;
     case State::CHOICE_START:
         updateChoiceStart();
@@ -67,9 +67,16 @@ void CWLDirector::updateGame(const float dt) {
         break;
     }
     CCommonEffectFire::getInstance()->update(dt);
-    // The lifters play with this frame's buttons.
+    // The lifters play with this frame's buttons; the heads-up shows the choice's buttons they
+    // pressed.
     for (uint32_t p = 0; p < getNrLifters(); ++p) {
-        getLifter(p)->control(dt, getButtons());
+        const CWLPlayer::ChoicePress pressed = getLifter(p)->control(dt, getButtons());
+        if (pressed.heavier) {
+            getHud()->pressHeavier(p);
+        }
+        if (pressed.lighter) {
+            getHud()->pressLighter(p);
+        }
     }
 }
 
@@ -84,7 +91,7 @@ void CWLDirector::enterState(const State state) {
         for (uint32_t r = 0; r < NR_RECORDS; ++r) {
             rows[r] = {m_records[r].id, m_records[r].character, m_records[r].weight};
         }
-        getHud()->showStandings(rows, NR_RECORDS, &getButtons());
+        getHud()->showStandings(rows, NR_RECORDS);
         break;
     }
     case State::CHOICE_START:
@@ -262,8 +269,11 @@ bool CWLDirector::announce() {
     return getHud()->isAttemptBannerEnded();
 }
 
-void CWLDirector::updateRankBoard(const float dt) {
-    getHud()->stepStandings(dt);
+// A press cuts the board's hold short.
+void CWLDirector::updateRankBoard() {
+    if (anyPressed()) {
+        getHud()->skipStandings();
+    }
     if (!getHud()->isStandingsEnded()) {
         return;
     }
@@ -276,24 +286,6 @@ void CWLDirector::updateChoiceStart() {
     if (cameraEnded(0)) {
         setState(State::CHOICE);
     }
-}
-
-void CWLDirector::selectionFeedback(const uint32_t p) {
-    const CWLPlayer* const lifter = getLifter(p);
-    const int32_t kg = lifter->getWeightKg();
-    const EventButtons& buttons = getButtons();
-    const bool heavier = (buttons.isOn(p, 2) && !buttons.isOn(p, 0)) || lifter->didStepHeavier();
-    const bool lighter = (buttons.isOn(p, 0) && !buttons.isOn(p, 2)) || lifter->didStepLighter();
-    if (heavier) {
-        getHud()->pressHeavier(p);
-        EventSound::playSe(SOUNDS[kg >= MAX_WEIGHT ? SOUND_ERROR : SOUND_ADD_PIECE]);
-    }
-    if (lighter) {
-        getHud()->pressLighter(p);
-        EventSound::playSe(SOUNDS[kg <= MIN_WEIGHT ? SOUND_ERROR : SOUND_ADD_PIECE]);
-    }
-    // The markers follow the weight before this frame's step.
-    getHud()->showWeightLimits(p, kg);
 }
 
 void CWLDirector::closeChoice() {
@@ -309,9 +301,10 @@ void CWLDirector::closeChoice() {
 // While the choice caption shows, the lifters choose; once it is closed the chosen weights'
 // cameras play (in battle mode after the waiting messages), then the start signal.
 void CWLDirector::updateChoice() {
+    // The markers follow the weight before this frame's step.
     for (uint32_t p = 0; p < getNrLifters(); ++p) {
         if (getHud()->isWeightChoiceShown(p) && !getLifter(p)->isWeightChosen()) {
-            selectionFeedback(p);
+            getHud()->showWeightLimits(p, getLifter(p)->getWeightKg());
         }
     }
     const CLimitTimer* const timer = getLimitTimer();

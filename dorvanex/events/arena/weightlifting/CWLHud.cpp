@@ -136,7 +136,6 @@ CWLHud::CWLHud(const bool battle)
                       .board = RANK_BOARD,
                       .boardMs = RANK_BOARD_MS,
                       .largeRows = true,
-                      .standingsByEvent = true,
                       .nrScores = 3 * NR_RECORDS},
                      battle) {
     for (uint32_t s = 0; s < NR_SLOTS; ++s) {

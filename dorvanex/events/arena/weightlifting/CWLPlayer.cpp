@@ -138,8 +138,20 @@ void CWLPlayer::setWeight(const int32_t kg) {
 
 void CWLPlayer::forceChoice() {
     if (!m_chosen) {
+        // The repeat step the last choice step took is heard before the choice closes.
+        playChoiceStep({m_stepHeavier, m_stepLighter});
+        m_stepHeavier = m_stepLighter = false;
         m_chosen = true;
         EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
+    }
+}
+
+void CWLPlayer::playChoiceStep(const ChoicePress& pressed) const {
+    if (pressed.heavier) {
+        EventSound::playSe(SOUNDS[m_weight >= MAX_WEIGHT ? SOUND_ERROR : SOUND_ADD_PIECE]);
+    }
+    if (pressed.lighter) {
+        EventSound::playSe(SOUNDS[m_weight <= MIN_WEIGHT ? SOUND_ERROR : SOUND_ADD_PIECE]);
     }
 }
 
@@ -201,21 +213,29 @@ bool CWLPlayer::isFinished() const {
     return (m_completed && isBalancePhase()) || m_failed || m_heldToEnd;
 }
 
-void CWLPlayer::control(const float dt, const EventButtons& buttons) {
+CWLPlayer::ChoicePress CWLPlayer::control(const float dt, const EventButtons& buttons) {
     const uint32_t p = getPlayerNo();
     const Presses presses{buttons.isOn(p, BUTTON_LIGHTER), buttons.isOn(p, BUTTON_CHOOSE),
                           buttons.isOn(p, BUTTON_HEAVIER), buttons.isRepeat(p, BUTTON_LIGHTER),
                           buttons.isRepeat(p, BUTTON_HEAVIER)};
     if (states().is(State::BASE) && m_selection && !m_chosen) {
-        updateChoice(dt, presses);
-    } else if (isMashState() && !m_completed && !m_failed) {
+        return updateChoice(dt, presses);
+    }
+    if (isMashState() && !m_completed && !m_failed) {
         updateMash(dt, presses);
     } else if (isBalancePhase() && !m_completed && !m_failed) {
         updateBalance(dt, presses);
     }
+    return {};
 }
 
-void CWLPlayer::updateChoice(const float dt, const Presses& presses) {
+CWLPlayer::ChoicePress CWLPlayer::updateChoice(const float dt, const Presses& presses) {
+    const bool heavier = presses.heavier && !presses.lighter;
+    const bool lighter = presses.lighter && !presses.heavier;
+    // This frame's press, or the repeat step the last choice step took, with its sound: the
+    // error where the weight already stands at its limit, else the added plate.
+    const ChoicePress pressed{heavier || m_stepHeavier, lighter || m_stepLighter};
+    playChoiceStep(pressed);
     m_stepHeavier = m_stepLighter = false;
     if (presses.repeatHeavier != presses.repeatLighter) {
         m_repeatTimer += dt;
@@ -227,8 +247,6 @@ void CWLPlayer::updateChoice(const float dt, const Presses& presses) {
         m_repeatTimer = 0.0f;
     }
     m_step = WEIGHT_STEP;
-    const bool heavier = presses.heavier && !presses.lighter;
-    const bool lighter = presses.lighter && !presses.heavier;
     if (heavier || m_stepHeavier) {
         setWeight(m_weight + m_step);
     }
@@ -239,6 +257,7 @@ void CWLPlayer::updateChoice(const float dt, const Presses& presses) {
         m_chosen = true;
         EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
     }
+    return pressed;
 }
 
 void CWLPlayer::updateMash(const float dt, const Presses& presses) {

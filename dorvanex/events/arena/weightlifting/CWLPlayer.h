@@ -29,10 +29,18 @@ public:
     CWLPlayer(int32_t character, CDirector* director, uint8_t playerNo);
     ~CWLPlayer() override;
 
+    // The weight choice's buttons the lifter pressed this frame (a press or a held button's
+    // repeat), for the heads-up's buttons; their sounds are the lifter's.
+    struct ChoicePress {
+        bool heavier = false;
+        bool lighter = false;
+    };
+
     void update(float dt) override;
-    // The choice, the mashing or the balance with this frame's buttons (dt milliseconds).
+    // The choice, the mashing or the balance with this frame's buttons (dt milliseconds); what
+    // the choice pressed comes back (nothing outside the choice).
     using CPlayerBase::control;
-    void control(float dt, const EventButtons& buttons);
+    ChoicePress control(float dt, const EventButtons& buttons);
     // The base load, then the held barbell (hidden) and the resting one on the platform.
     bool load() override;
     float moveForward(float) override { return 0.0f; }
@@ -42,7 +50,8 @@ public:
     // Kilograms, kept within 150..250; the plate flags follow.
     void setWeight(int32_t kg);
     void enableSelection() { m_selection = true; }
-    // Marks the weight chosen (reported) unless it already is.
+    // Marks the weight chosen (reported) unless it already is; a repeat step not yet heard is
+    // heard first.
     void forceChoice();
     // rank 1: WIN with variant 2 (flag) or 1; other ranks: LOSE with variant 0 (flag) or
     // rank - 2.
@@ -81,8 +90,6 @@ public:
     // The released barbell's height (its placement's y).
     float getBarbellHeight() const { return m_barbellAt.y; }
     int32_t getResultVariant() const { return m_variant; }
-    bool didStepHeavier() const { return m_stepHeavier; }
-    bool didStepLighter() const { return m_stepLighter; }
     const uint8_t* getPlateFlags() const { return m_plates; }
 
 private:
@@ -97,7 +104,9 @@ private:
     // The state's action played (the machine's entry action).
     // Plays the state's action.
     void enterState(State state) override;
-    void updateChoice(float dt, const Presses& presses);
+    ChoicePress updateChoice(float dt, const Presses& presses);
+    // A step's sound, by the weight it stands at: the error at the limit, else the added plate.
+    void playChoiceStep(const ChoicePress& pressed) const;
     void updateMash(float dt, const Presses& presses);
     void updateBalance(float dt, const Presses& presses);
     void updateTransitions();
@@ -131,6 +140,8 @@ private:
     uint8_t m_plates[lifting::NR_PLATE_FLAGS] = {};
     bool m_activeA = false;
     bool m_activeB = false;
+    // The held button's repeat step taken in the last choice step: it is heard and shown with
+    // the next one's press.
     bool m_stepHeavier = false;
     bool m_stepLighter = false;
     bool m_strainStarted = false;

@@ -1,7 +1,6 @@
 #include "dorvanex/events/arena/weightlifting/CWLScene.h"
 
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
-#include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CSceneObjects.h"
 
 #include <memory>
@@ -43,15 +42,9 @@ bool CWLScene::buildObjects() {
     }
     if (getNrObjects() == OBJECT_CROWD) {
         auto crowd = std::make_unique<CScenePeople>();
-        if (!crowd->load(rows::CROWD_MODEL)) {
+        if (!crowd->loadLooping(rows::CROWD_MODEL, rows::CROWD_TEXTURES, CROWD_FRAME_MS)) {
             return false;
         }
-        const CResourceManager* const resources = CResourceManager::getInstance();
-        for (const int32_t texture : rows::CROWD_TEXTURES) {
-            crowd->addKey(resources->getTexture(texture, CResourceManager::BANK_CHAPTER),
-                          CROWD_FRAME_MS);
-        }
-        crowd->play(true);
         addObject(std::move(crowd));
     }
     return true;

@@ -122,7 +122,7 @@ private:
     // The scene and the players are being introduced.
     bool isIntroducing() const;
     void updateIntroduction();
-    void updateRankShow(float dt);
+    void updateRankShow();
     void updateAttemptNumber();
     void updateStart();
     void updateInGame();
@@ -140,7 +140,8 @@ private:
     void storeResult();
     void updateEmitters(float dt);
     void startFireworks();
-    bool anyButton() const;
+    // Any button pressed this frame by player 1, or by either in battle mode.
+    bool anyPressed() const;
     bool isFadedOut() const;
     void hideOther(uint32_t shown, bool hide);
 

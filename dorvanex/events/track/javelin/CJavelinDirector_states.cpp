@@ -11,7 +11,7 @@
 
 using namespace javelin;
 
-bool CJavelinDirector::anyButton() const {
+bool CJavelinDirector::anyPressed() const {
     return getButtons().any(getNrThrowers());
 }
 
@@ -66,7 +66,7 @@ void CJavelinDirector::enterState(const State state) {
         CGameFade::startFadeIn(RANK_FADE_IN_MS);
         computeStandings(true);
         if (!battle) {
-            getHud()->showStandings(m_standings, NR_ROWS, &getButtons());
+            getHud()->showStandings(m_standings, NR_ROWS);
         }
         getHud()->setPanelVisible(true);
         if (!battle) {
@@ -86,12 +86,7 @@ void CJavelinDirector::enterState(const State state) {
             m_camera->release(p);
         }
         buttonLampsOff();
-        setButtonLamp(0, BUTTON_RIGHT, true);
-        setButtonLamp(0, BUTTON_LEFT, true);
-        if (battle) {
-            setButtonLamp(1, BUTTON_RIGHT, true);
-            setButtonLamp(1, BUTTON_LEFT, true);
-        }
+        setLampsInPlay(true, false, true);
         break;
     case State::IN_GAME:
         getHud()->playStartSignal();
@@ -164,7 +159,7 @@ void CJavelinDirector::updateGame(const float dt) {
             updateIntroduction();
             break;
         case State::RANK_SHOW:
-            updateRankShow(dt);
+            updateRankShow();
             break;
         case State::CHANCE_NUM_SHOW:
             updateAttemptNumber();
@@ -212,7 +207,7 @@ void CJavelinDirector::updateIntroduction() {
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
             allDone = allDone && getThrower(p)->isIntroductionEnded();
         }
-        const bool pressed = anyButton();
+        const bool pressed = anyPressed();
         if (pressed) {
             EventSound::playSe(CURSOR_OK_SE);
         }
@@ -229,11 +224,14 @@ void CJavelinDirector::updateIntroduction() {
     }
 }
 
-void CJavelinDirector::updateRankShow(const float dt) {
-    // Single mode: the rank board, until it has gone; battle mode: the state's time.
+void CJavelinDirector::updateRankShow() {
+    // Single mode: the rank board, until it has gone (a press cuts its hold short); battle mode:
+    // the state's time.
     bool over = m_state.isTimedOut();
     if (!isBattle()) {
-        getHud()->stepStandings(dt);
+        if (anyPressed()) {
+            getHud()->skipStandings();
+        }
         over = getHud()->isStandingsEnded();
     }
     if (over) {
@@ -265,7 +263,7 @@ void CJavelinDirector::updateInGame() {
 
 void CJavelinDirector::updateResult() {
     // A press while the table holds sends it away.
-    if (anyButton() && getHud()->isResultHeld()) {
+    if (anyPressed() && getHud()->isResultHeld()) {
         EventSound::playSe(CURSOR_OK_SE);
         getHud()->skipResult();
     }

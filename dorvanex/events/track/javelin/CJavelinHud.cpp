@@ -159,7 +159,6 @@ CJavelinHud::CJavelinHud(const bool battle)
                       .rankBoard = true,
                       .board = javelin::EVENT,
                       .boardMs = RANK_BOARD_MS,
-                      .standingsByEvent = true,
                       .nrScores = NR_SETS * NR_ROWS},
                      battle),
       m_battle(battle), m_tapSlots{TAP_1, battle ? TAP_2 : TAP_1},
@@ -226,15 +225,15 @@ void CJavelinHud::placeGauge(const uint32_t player, const uint32_t kind) {
     }
 }
 
-CResultScore* CJavelinHud::getScore(const uint32_t set, const uint32_t row) const {
-    return set < NR_SETS && row < NR_ROWS ? scoreAt(set * NR_ROWS + row) : nullptr;
+CResultScore* CJavelinHud::getResultScore(const uint32_t group, const uint32_t row) const {
+    return group < NR_SETS && row < NR_ROWS ? scoreAt(group * NR_ROWS + row) : nullptr;
 }
 
 void CJavelinHud::setScoresVisible(const bool visible) {
     for (uint32_t set = 0; set < NR_SETS; ++set) {
         for (uint32_t r = 0; r < NR_ROWS; ++r) {
-            if (getScore(set, r)) {
-                getScore(set, r)->setVisible(visible && r < nrRows());
+            if (getResultScore(set, r)) {
+                getResultScore(set, r)->setVisible(visible && r < nrRows());
             }
         }
     }
@@ -393,17 +392,17 @@ void CJavelinHud::showResult(const JavelinResult& result) {
         // (entrants 2 to 4) in single mode.
         const auto row = static_cast<uint32_t>(entrant >= 2 ? entrant - 1 : entrant);
         ZQ_ASSERT(entrant >= 0 && row < NR_ROWS, "entrant out of range");
-        if (!getScore(0, r)) {
+        if (!getResultScore(0, r)) {
             continue;
         }
-        getScore(0, r)->setValue(result.distances[row][0]);
-        getScore(SET_SECOND, r)->setValue(result.distances[row][1]);
-        getScore(SET_BEST, r)->setValue(standing.value);
+        getResultScore(0, r)->setValue(result.distances[row][0]);
+        getResultScore(SET_SECOND, r)->setValue(result.distances[row][1]);
+        getResultScore(SET_BEST, r)->setValue(standing.value);
     }
     setScoresVisible(true);
     for (uint32_t r = 0; r < nrRows(); ++r) {
-        if (getScore(SET_SECOND, r)) {
-            getScore(SET_SECOND, r)->setVisible(attempt >= 1);
+        if (getResultScore(SET_SECOND, r)) {
+            getResultScore(SET_SECOND, r)->setVisible(attempt >= 1);
         }
     }
     // The row frames run on once per table; the human's row is highlighted.
@@ -617,9 +616,10 @@ void CJavelinHud::tableCallback(const CDldCellInfo& info, void* const user) {
                                static_cast<int32_t>(c / PORTRAIT_COLUMNS));
         }
     } else if (id < SCORE + 4) {
-        placeScore(self->getScore(SET_BEST, k), info, 1.0f);
+        placeScore(self->getResultScore(SET_BEST, k), info, 1.0f);
     } else if (id < ENTRANT) {
-        placeScore(self->getScore((id - SCORE - 4) % 2, k), info, javelin::hud_cell::ATTEMPT_SCALE);
+        placeScore(self->getResultScore((id - SCORE - 4) % 2, k), info,
+                   javelin::hud_cell::ATTEMPT_SCALE);
     } else if (id < FRAME) {
         drawHudCellPart(*file, info, ENTRANTS, 0,
                         isPlayerEntrant(s.firstId) ? static_cast<uint32_t>(s.firstId)

@@ -105,8 +105,9 @@ public:
     void setExtraVisible(bool visible);
     void showDivider();
     void setPanelGauge(float value, uint32_t player);
-    // Set 0 attempt 1, set 1 attempt 2, set 2 best; rows in standings order. Null out of range.
-    CResultScore* getScore(uint32_t set, uint32_t row) const;
+    // Group 0 attempt 1, group 1 attempt 2, group 2 best; rows in standings order. Null out of
+    // range.
+    CResultScore* getResultScore(uint32_t group, uint32_t row) const;
     // Where the root panel put a gauge: 0, 1 the angle gauges, 2, 3 the to-throw gauges, 4, 5
     // the power gauges (players 1, 2).
     float getElementX(uint32_t i) const {

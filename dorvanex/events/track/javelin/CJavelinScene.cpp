@@ -2,7 +2,6 @@
 
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/scene/CLensFlare.h"
-#include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CSceneObjects.h"
 #include "dorvanex/scene/ManifestRows.h"
 
@@ -17,10 +16,6 @@ const ZqVector4 AMBIENT(1.0f, 1.0f, 1.0f, 1.0f);
 const ZqVector4 LIGHT_COLOR(0.5f, 0.5f, 0.5f, 1.0f);
 const ZqVector3 LIGHT_DIR(8.9f, 5.0f, 0.0f);
 const ZqVector4 SUN(8900.0f, 5100.0f, 0.0f, 1.0f);
-
-ZqGlTexture* texture(const int32_t row) {
-    return CResourceManager::getInstance()->getTexture(row, CResourceManager::BANK_CHAPTER);
-}
 
 } // namespace
 
@@ -59,22 +54,14 @@ bool CJavelinScene::buildObjects() {
     flare->setLightPos(SUN);
     addObject(std::move(flare));
     auto crowd = std::make_unique<CScenePeople>();
-    if (!crowd->load(CROWD)) {
+    if (!crowd->loadLooping(CROWD, CROWD_TEXTURES, CROWD_FLIP_MS)) {
         return false;
     }
-    for (const int32_t t : CROWD_TEXTURES) {
-        crowd->addKey(texture(t), CROWD_FLIP_MS);
-    }
-    crowd->play(true);
     addObject(std::move(crowd));
     auto flags = std::make_unique<CScenePeople>();
-    if (!flags->load(FLAGS)) {
+    if (!flags->loadLooping(FLAGS, FLAG_TEXTURES, FLAG_FLIP_MS)) {
         return false;
     }
-    for (const int32_t t : FLAG_TEXTURES) {
-        flags->addKey(texture(t), FLAG_FLIP_MS);
-    }
-    flags->play(true);
     flags->setSpeed(FLAG_SPEED);
     addObject(std::move(flags));
     return true;

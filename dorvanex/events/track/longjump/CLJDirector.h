@@ -120,7 +120,7 @@ private:
     void updateIntroductionCamera();
     void updateFade();
     void enterRankBoard();
-    void updateRankBoard(float dt);
+    void updateRankBoard();
     void updateMain();
     void enterEndWaiting();
     void enterResult();

@@ -46,7 +46,7 @@ void CLJDirector::updateGame(const float dt) {
         updateFade();
         break;
     case State::RANK_BOARD:
-        updateRankBoard(dt);
+        updateRankBoard();
         break;
     case State::GO:
         updateGo();
@@ -174,12 +174,15 @@ void CLJDirector::enterRankBoard() {
     for (uint32_t i = 0; i < NR_COMPETITORS; ++i) {
         records[i] = {m_standings[i].competitor, m_standings[i].id, m_standings[i].best};
     }
-    getHud()->showStandings(records.data(), NR_COMPETITORS, &getButtons());
+    getHud()->showStandings(records.data(), NR_COMPETITORS);
 }
 
-void CLJDirector::updateRankBoard(const float dt) {
+// A press cuts the board's hold short.
+void CLJDirector::updateRankBoard() {
     m_camera->updateSpeed();
-    getHud()->stepStandings(dt);
+    if (getButtons().any(getNrJumpers())) {
+        getHud()->skipStandings();
+    }
     if (!getHud()->isStandingsEnded()) {
         return;
     }

@@ -88,7 +88,6 @@ CLJHud::CLJHud(const bool battle)
                       .board = EVENT,
                       .boardMs = RANK_BOARD_MS,
                       .largeRows = true,
-                      .standingsByEvent = true,
                       .nrScores = NR_SCORE_COLUMNS * NR_SCORE_ROWS},
                      battle),
       m_battle(battle) {}

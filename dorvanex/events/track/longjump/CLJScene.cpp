@@ -1,7 +1,6 @@
 #include "dorvanex/events/track/longjump/CLJScene.h"
 
 #include "dorvanex/event/CPlayerBase.h"
-#include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/CSceneObjects.h"
 #include "dorvanex/scene/ManifestRows.h"
@@ -52,10 +51,6 @@ bool isJCharacter(const int32_t character) {
     return false;
 }
 
-ZqGlTexture* sceneTexture(const int32_t row) {
-    return CResourceManager::getInstance()->getTexture(row, CResourceManager::BANK_CHAPTER);
-}
-
 } // namespace
 
 CLJScene::CLJScene() : CScene(LONG_JUMP_SCENE) {
@@ -100,23 +95,15 @@ bool CLJScene::buildObjects() {
         return false;
     }
     auto crowd = std::make_unique<CScenePeople>();
-    if (!crowd->load(ROW_CROWD)) {
+    if (!crowd->loadLooping(ROW_CROWD, stadium::CROWD_TEXTURES, CROWD_KEY_MS)) {
         return false;
     }
-    for (const int32_t row : stadium::CROWD_TEXTURES) {
-        crowd->addKey(sceneTexture(row), CROWD_KEY_MS);
-    }
-    crowd->play(true);
     addObject(std::move(crowd));
     auto flags = std::make_unique<CScenePeople>();
-    if (!flags->load(ROW_FLAGS)) {
+    if (!flags->loadLooping(ROW_FLAGS, stadium::FLAG_TEXTURES, FLAG_KEY_MS)) {
         return false;
     }
-    for (const int32_t row : stadium::FLAG_TEXTURES) {
-        flags->addKey(sceneTexture(row), FLAG_KEY_MS);
-    }
     flags->setSpeed(FLAG_SPEED);
-    flags->play(true);
     addObject(std::move(flags));
     return true;
 }

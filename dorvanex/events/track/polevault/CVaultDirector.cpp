@@ -53,8 +53,6 @@ CVaultDirector::CVaultDirector()
     : CGameDirector(EVENT), m_camera(std::make_unique<CVaultCamera>(*this)),
       m_state(DIRECTOR_STATES, State::NONE, [this](const State s) { enterState(s); }) {
     makeHud<CVaultHud>(isBattle());
-    // The states read the marks and boards the heads-up played up to this frame.
-    setHudStep(HudStep::BEFORE_GAME);
     runStateTimer(m_state);
 }
 

@@ -109,7 +109,6 @@ private:
 
     void setState(State state) { m_state.set(state); }
     void enterState(State state);
-    void updateState(float dt);
     void updateSceneIntroduction();
     void updateHowToPlay();
     void updateIntroduction();
@@ -126,7 +125,8 @@ private:
     // The music stopped and the panels put away, then the hand-over.
     void finish();
     void putAway();
-    bool anyButton() const;
+    // Any button pressed this frame by player 1, or by either in battle mode.
+    bool anyPressed() const;
     void computeStandings();
     float makeRivalHeight(int32_t character);
     void storeResult();

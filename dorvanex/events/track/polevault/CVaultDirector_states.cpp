@@ -17,7 +17,7 @@ using VState = CVaultPlayer::State;
 
 } // namespace
 
-bool CVaultDirector::anyButton() const {
+bool CVaultDirector::anyPressed() const {
     return getButtons().any(isBattle() ? 2 : 1);
 }
 
@@ -71,7 +71,7 @@ void CVaultDirector::enterState(const State state) {
                 const Standing& row = m_standings[r];
                 rows[r] = {row.entrant == 0 ? 0 : 4, row.character, row.total};
             }
-            getHud()->showStandings(rows, NR_ROWS, nullptr);
+            getHud()->showStandings(rows, NR_ROWS);
             getHud()->showPanelExtra(true);
         }
         EventSound::playBgm(BGM_NAMES[BGM_EVENT]);
@@ -85,12 +85,7 @@ void CVaultDirector::enterState(const State state) {
         m_posed = false;
         EventSound::playSe(SE_NAMES[m_attempt != 0 ? SE_SECOND_TRY : SE_FIRST_TRY]);
         buttonLampsOff();
-        setButtonLamp(0, BUTTON_RIGHT, true);
-        setButtonLamp(0, BUTTON_LEFT, true);
-        if (isBattle()) {
-            setButtonLamp(1, BUTTON_RIGHT, true);
-            setButtonLamp(1, BUTTON_LEFT, true);
-        }
+        setLampsInPlay(true, false, true);
         break;
     case State::IN_GAME:
         getHud()->showStartSignal();
@@ -108,11 +103,7 @@ void CVaultDirector::enterState(const State state) {
             EventSound::playSe(SE_NAMES[SE_NEW_RECORD]);
         }
         EventSound::playSe(SE_NAMES[isBattle() ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT]);
-        buttonLampsOff();
-        setButtonLamp(0, BUTTON_MIDDLE, true);
-        if (isBattle()) {
-            setButtonLamp(1, BUTTON_MIDDLE, true);
-        }
+        setButtonLamps(false);
         break;
     case State::TURN_TO_SECOND_TIME:
         CGameFade::startFadeOut(TURN_FADE_MS);
@@ -172,16 +163,8 @@ void CVaultDirector::enterEndAnime() {
 
 // ---- each frame ----
 
-// A state whose time limit has passed moves on first in the frame, before the heads-up's step
-// reads it: its handler names the state that follows. Then the name plates and the effects of
-// the frame.
+// The name plates over where the vaulters stood, and the effects of the frame.
 void CVaultDirector::onFrameStart(const float dt) {
-    if (m_state.isTimedOut()) {
-        updateState(dt);
-    }
-    if (isFinished()) {
-        return;
-    }
     if (m_state.is(State::PLAYER_INTRODUCTION)) {
         placeNamePlates();
     }
@@ -189,17 +172,13 @@ void CVaultDirector::onFrameStart(const float dt) {
     CCommonEffectFire::getInstance()->update(dt);
 }
 
+// The vaulters take the frame's buttons and what their marks have played; then the state's
+// handler, which names the state that follows, when its wait is over and when its time limit
+// has passed.
 void CVaultDirector::updateGame(const float dt) {
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
         getVaulter(i)->takeFrame(getButtons(), getHud()->isSequenceEnded(i));
     }
-    updateState(dt);
-    CGameDirector::updateGame(dt);
-}
-
-// Each state's handler names the state that follows, when its wait is over and when its time
-// limit has passed.
-void CVaultDirector::updateState(const float dt) {
     switch (m_state.get()) {
     case State::SCENE_INTRODUCTION:
         updateSceneIntroduction();
@@ -237,6 +216,7 @@ void CVaultDirector::updateState(const float dt) {
     case State::NONE:
         break;
     }
+    CGameDirector::updateGame(dt);
 }
 
 void CVaultDirector::updateSceneIntroduction() {
@@ -273,7 +253,7 @@ void CVaultDirector::updateIntroduction() {
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
         allDone = allDone && getVaulter(i)->isAnimationEnded();
     }
-    const bool pressed = anyButton();
+    const bool pressed = anyPressed();
     if ((allDone || pressed) && getHud()->endIntroduction() && pressed) {
         EventSound::playCursorOk();
     }
@@ -290,7 +270,7 @@ void CVaultDirector::updateCloseUp() {
         }
         return;
     }
-    if (anyButton() || m_state.time() > BATTLE_CLOSE_UP_MS) {
+    if (anyPressed() || m_state.time() > BATTLE_CLOSE_UP_MS) {
         setState(State::START);
     }
 }
@@ -362,7 +342,7 @@ void CVaultDirector::updateResult() {
         }
         return;
     }
-    if (anyButton() && getHud()->skipResult()) {
+    if (anyPressed() && getHud()->skipResult()) {
         EventSound::playCursorOk();
     }
     if (getHud()->isResultHoldEnded()) {

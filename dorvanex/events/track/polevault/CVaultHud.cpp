@@ -186,8 +186,7 @@ void CVaultHud::startOwn() {
     makeElements();
 }
 
-void CVaultHud::updateAfterSlots(const float dt) {
-    // What came in, held its time or went out shows the next part from the frame drawn next.
+void CVaultHud::updateBeforeSlots(float /*dt*/) {
     stepIntroduction();
     stepFinished(0);
     stepFinished(1);
@@ -543,7 +542,7 @@ void CVaultHud::showResult(const VaultResult& result) {
         const float values[3] = {result.heights[r][0], result.heights[r][1],
                                  result.standings[r].total};
         for (uint32_t k = 0; k < 3; ++k) {
-            CResultScore* const score = resultScore(k, r);
+            CResultScore* const score = getResultScore(k, r);
             if (score == nullptr) {
                 continue;
             }
@@ -645,9 +644,9 @@ void CVaultHud::startRankRows() {
     }
 }
 
-CResultScore* CVaultHud::resultScore(const uint32_t set, const uint32_t row) const {
-    ZQ_ASSERT(set < 3 && row < NR_ROWS, "score out of range");
-    return scoreAt(set * NR_ROWS + row);
+CResultScore* CVaultHud::getResultScore(const uint32_t group, const uint32_t row) const {
+    ZQ_ASSERT(group < 3 && row < NR_ROWS, "score out of range");
+    return scoreAt(group * NR_ROWS + row);
 }
 
 void CVaultHud::hideScores() {
@@ -742,9 +741,9 @@ void CVaultHud::resultCallback(const CDldCellInfo& info, void* const user) {
             const uint32_t c = CPlayerBase::characterIndex(s.character);
             drawGlyph(file, info, SRC_PORTRAIT, c % 3, c / 3);
         } else if (cell < CELL_VAULTS) {
-            drawScore(self->resultScore(2, row));
+            drawScore(self->getResultScore(2, row));
         } else if (cell < CELL_ENTRANT) {
-            drawScore(self->resultScore((cell - CELL_VAULTS) % 2, row));
+            drawScore(self->getResultScore((cell - CELL_VAULTS) % 2, row));
         } else if (cell < CELL_RANK) {
             drawGlyph(file, info, SRC_ENTRANT, 0, s.entrant == 0 ? 0 : (s.entrant == 1 ? 1 : 2));
         } else if (cell < CELL_LINES) {

@@ -130,7 +130,7 @@ public:
 
 private:
     // Where a banner or panel that comes in, holds and goes out stands; the heads-up steps it
-    // at the end of its update. `held`: the hold has lasted one update, from when it may end.
+    // at the start of its update. `held`: the hold has lasted one update, from when it may end.
     enum class Showing : uint8_t { NONE, IN, HOLD, OUT, ENDED };
     struct Show {
         Showing stage = Showing::NONE;
@@ -140,11 +140,11 @@ private:
     // The elements by number (vault::Element; a cell element counts as ended) with their
     // callbacks.
     void startOwn() override;
-    // The rank board's hold runs on its time limit; then what came in, held or went out
-    // moves on to its next part.
-    void updateAfterSlots(float dt) override;
-    // A result score: set 0 and 1 the vaults, 2 the best; rows in standings order.
-    CResultScore* resultScore(uint32_t set, uint32_t row) const;
+    // What came in, held or went out moves on to its next part, from what the slots played up
+    // to the last frame; then the slots step.
+    void updateBeforeSlots(float dt) override;
+    // A result score: group 0 and 1 the vaults, 2 the best; rows in standings order.
+    CResultScore* getResultScore(uint32_t group, uint32_t row) const;
     // What a per-mark or per-row callback is handed.
     struct Context {
         CVaultHud* hud = nullptr;

@@ -1,6 +1,5 @@
 #include "dorvanex/events/track/polevault/CVaultScene.h"
 
-#include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/CSceneObjects.h"
 #include "dorvanex/scene/ManifestRows.h"
@@ -36,14 +35,10 @@ bool CVaultScene::buildObjects() {
     auto hall = std::make_unique<CSceneOBJ>();
     auto stands = std::make_unique<CSceneOBJ>();
     auto crowd = std::make_unique<CScenePeople>();
-    if (!hall->load(GYMNASIUM) || !stands->load(AUDIENCE) || !crowd->load(AUDIENCE)) {
+    if (!hall->load(GYMNASIUM) || !stands->load(AUDIENCE) ||
+        !crowd->loadLooping(AUDIENCE, AUDIENCE_TEXTURES, FLIP_MS)) {
         return false;
     }
-    const CResourceManager* const resources = CResourceManager::getInstance();
-    for (const int32_t texture : AUDIENCE_TEXTURES) {
-        crowd->addKey(resources->getTexture(texture, CResourceManager::BANK_CHAPTER), FLIP_MS);
-    }
-    crowd->play(true);
     addObject(std::move(hall));
     addObject(std::move(stands));
     addObject(std::move(crowd));

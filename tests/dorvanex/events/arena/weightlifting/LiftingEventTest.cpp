@@ -3,6 +3,7 @@
 // rules as tables. Outcomes are compared with tests/data/dorvanex/events/lifting_*.txt.
 #include "tests/support/EventGoldenRows.h"
 
+#include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
 #include "dorvanex/events/arena/weightlifting/CWLHud.h"
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -187,24 +189,35 @@ struct LiftFrame {
     bool failed = false;
     bool landed = false;
     float barbellHeight = 0.0f;
+    // The weight choice's sounds requested in the frame: the added plate, the error.
+    int32_t added = 0;
+    int32_t errors = 0;
 };
 
 std::vector<LiftFrame> liftTrace(const EventSetup& setup) {
     std::vector<LiftFrame> trace;
     EventRun::Options options;
     options.maxFrames = 40000;
+    std::vector<std::u16string> sounds;
+    CSoundManager::setRequestLog(&sounds);
     EventRun run(setup, options);
-    run.reader([&trace](const CGameDirector& director, EventOutcome&) {
+    run.reader([&trace, &sounds](const CGameDirector& director, EventOutcome&) {
         const CWLPlayer* const l = static_cast<const Director&>(director).getLifter(0);
-        if (l == nullptr) {
-            return;
+        const auto count = [&sounds](const uint32_t sound) {
+            return static_cast<int32_t>(
+                std::count(sounds.begin(), sounds.end(), lifting::SOUNDS[sound]));
+        };
+        if (l != nullptr) {
+            trace.push_back({l->getState(), l->getWeightKg(), l->getGaugeA(), l->getGaugeB(),
+                             l->getBalanceSpeed(), l->isBalancePhase(), l->isCompleted(),
+                             l->isFailed(), l->isBarbellLanded(), l->getBarbellHeight(),
+                             count(lifting::SOUND_ADD_PIECE), count(lifting::SOUND_ERROR)});
         }
-        trace.push_back({l->getState(), l->getWeightKg(), l->getGaugeA(), l->getGaugeB(),
-                         l->getBalanceSpeed(), l->isBalancePhase(), l->isCompleted(), l->isFailed(),
-                         l->isBarbellLanded(), l->getBarbellHeight()});
+        sounds.clear();
     });
     EventOutcome out;
     EXPECT_EQ(run.run(out), "");
+    CSoundManager::setRequestLog(nullptr);
     return trace;
 }
 
@@ -220,7 +233,8 @@ size_t firstFrom(const std::vector<LiftFrame>& trace, const size_t from,
 
 } // namespace
 
-// The lift's timings at 16 ms frames: a held weight button steps every 100 ms, a pull nobody
+// The lift's timings at 16 ms frames: a held weight button steps every 100 ms, each step heard
+// once (a repeat's in the frame after it), the error only at 250 kg; a pull nobody
 // mashes fails after 6000 ms, button 1 completes a pull only once both gauges are at 98, a
 // balance press reverses a drift slower than 4 at full speed (and otherwise pushes by 4), and
 // a dropped barbell lands at height 145.
@@ -255,6 +269,28 @@ TEST(LiftingTimings, ChoiceMashBalanceAndTheDroppedBarbell) {
             EXPECT_GE(steps[k] - steps[k - 1], 6u);
             EXPECT_LE(steps[k] - steps[k - 1], 7u);
         }
+        // Every 5 kg step is heard once, in its frame or (a repeat's) the next, judged by the
+        // weight it then stands at: the repeat's step onto 250 kg, and every one held there, is
+        // heard as the error.
+        int32_t fiveKgSteps = 0;
+        int32_t added = 0;
+        int32_t errors = 0;
+        for (size_t i = 1; i < idleTrace.size(); ++i) {
+            const bool stepped = idleTrace[i].weight == idleTrace[i - 1].weight + 5;
+            fiveKgSteps += stepped ? 1 : 0;
+            added += idleTrace[i].added;
+            errors += idleTrace[i].errors;
+            if (idleTrace[i].added > 0) {
+                const bool stepNear = stepped || idleTrace[i - 1].weight ==
+                                                     (i >= 2 ? idleTrace[i - 2].weight : 0) + 5;
+                EXPECT_TRUE(stepNear) << "frame " << i;
+            }
+            if (idleTrace[i].errors > 0) {
+                EXPECT_EQ(idleTrace[i - 1].weight, 250) << "frame " << i;
+            }
+        }
+        ASSERT_GT(errors, 0) << "the fixture holds the button on at 250 kg";
+        EXPECT_EQ(added, fiveKgSteps - 1);
     }
     {
         SCOPED_TRACE("the unmashed pull");
