@@ -140,8 +140,6 @@ private:
     void storeResult();
     void updateEmitters(float dt);
     void startFireworks();
-    // Any button pressed this frame by player 1, or by either in battle mode.
-    bool anyPressed() const;
     bool isFadedOut() const;
     void hideOther(uint32_t shown, bool hide);
 

@@ -11,10 +11,6 @@
 
 using namespace javelin;
 
-bool CJavelinDirector::anyPressed() const {
-    return getButtons().any(getNrThrowers());
-}
-
 bool CJavelinDirector::isFadedOut() const {
     return CGameFade::isFadedOut() && !m_fadeHeld;
 }

@@ -125,8 +125,6 @@ private:
     // The music stopped and the panels put away, then the hand-over.
     void finish();
     void putAway();
-    // Any button pressed this frame by player 1, or by either in battle mode.
-    bool anyPressed() const;
     void computeStandings();
     float makeRivalHeight(int32_t character);
     void storeResult();

@@ -17,10 +17,6 @@ using VState = CVaultPlayer::State;
 
 } // namespace
 
-bool CVaultDirector::anyPressed() const {
-    return getButtons().any(isBattle() ? 2 : 1);
-}
-
 void CVaultDirector::enterState(const State state) {
     const uint32_t vaulters = getNrVaulters();
     switch (state) {
