@@ -392,8 +392,8 @@ void GameRun::onFrame(const uint32_t frame) {
     // The picture of the frame before, as it was presented.
     if (frame > 0) {
         if (const auto shot = m_pictures.find(frame - 1); shot != m_pictures.end()) {
-            *shot->second = readFrontBuffer(*ZqGlSystem::getD3dDevice(), ZqSystem::getClientWidth(),
-                                            ZqSystem::getClientHeight());
+            m_frontReader.read(*ZqGlSystem::getD3dDevice(), ZqSystem::getClientWidth(),
+                               ZqSystem::getClientHeight(), *shot->second);
         }
     }
     for (const Action& action : m_everyFrame) {
