@@ -20,6 +20,7 @@
 #include "dorvanex/flow/CSequence.h"
 #include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/scene/CResourceManager.h"
+#include "zq/file/ZqArcFile_test.h"
 #include "zq/file/ZqFile.h"
 #include "zq/gl/ZqGlSystem.h"
 #include "zq/gl/ZqGlTexture_test.h"
@@ -39,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <stdexcept>
 
@@ -73,6 +75,14 @@ public:
 
 int32_t currentChapter() {
     return CSequenceManager::getInstance()->getCurrentSequence();
+}
+
+// What a run keeps for the next ones of the program (checked archive members, decoded images);
+// ZQ_TEST_FRESH_STARTS=1 keeps none of it, so that each run pays its whole start, for measuring
+// and for checking that what is kept changes nothing.
+bool keepAcrossRuns() {
+    const char* const fresh = std::getenv("ZQ_TEST_FRESH_STARTS");
+    return fresh == nullptr || std::strcmp(fresh, "1") != 0;
 }
 
 bool chapterRuns(const int32_t chapter) {
@@ -392,8 +402,8 @@ void GameRun::onFrame(const uint32_t frame) {
     // The picture of the frame before, as it was presented.
     if (frame > 0) {
         if (const auto shot = m_pictures.find(frame - 1); shot != m_pictures.end()) {
-            *shot->second = readFrontBuffer(*ZqGlSystem::getD3dDevice(), ZqSystem::getClientWidth(),
-                                            ZqSystem::getClientHeight());
+            m_frontReader.read(*ZqGlSystem::getD3dDevice(), ZqSystem::getClientWidth(),
+                               ZqSystem::getClientHeight(), *shot->second);
         }
     }
     for (const Action& action : m_everyFrame) {
@@ -440,11 +450,17 @@ std::string GameRun::run() {
     zqsystem::test::setFixedStep(m_options.stepMs);
     zqsystem::test::setFrameHook(&GameRun::frameHook, this);
     // A run that draws only the frames it takes pictures of decodes only the images those
-    // frames show.
+    // frames show, each once in the program: a later run's texture of the same image takes a
+    // copy of the earlier decode.
+    const bool keepAcross = keepAcrossRuns();
     zqgl::test::setKeepImagesUndecoded(!m_options.draw);
+    zqgl::test::setKeepDecodedImages(!m_options.draw && keepAcross);
     // Every run of the program draws on one OpenGL context, handed over with OpenGL's
     // starting state: making a context is a large share of a short run's start.
     zqp::gpu::test::keepContexts(true);
+    // Every run reads the same archives: a member whose bytes were checked by an earlier run is
+    // compared with them rather than hashed again.
+    zqarc::test::setRememberChecked(keepAcross);
     if (m_options.gameRoot) {
         const std::string data =
             m_options.dataFolder.empty() ? builtDataFolder() : m_options.dataFolder;
@@ -469,6 +485,8 @@ std::string GameRun::run() {
     zqsystem::test::setFrameHook(nullptr, nullptr);
     zqsystem::test::setFixedStep(0);
     zqgl::test::setKeepImagesUndecoded(false);
+    zqgl::test::setKeepDecodedImages(false);
+    zqarc::test::setRememberChecked(false);
     ZqSystem::setRenderEnable(true);
 
     if (const std::string stopped = zqsystem::test::lastFailure(); !stopped.empty()) {

@@ -197,6 +197,7 @@ private:
     std::multimap<uint32_t, Action> m_actions;
     std::vector<Action> m_everyFrame;
     std::map<uint32_t, Image*> m_pictures;
+    FrontBufferReader m_frontReader;
     std::vector<ChapterSeen> m_chapters;
     size_t m_current = 0;
     uint32_t m_frame = 0;

@@ -53,23 +53,40 @@ Image readRenderTarget(gpu::Device& device) {
     return readSurface(device, *target);
 }
 
-Image readFrontBuffer(gpu::Device& device, const uint32_t width, const uint32_t height) {
-    std::shared_ptr<gpu::Surface> copy;
-    if (device.createOffscreenPlainSurface(width, height, gpu::Format::A8R8G8B8,
-                                           gpu::Pool::SystemMem, copy) != gpu::Result::Ok ||
-        device.getFrontBufferData(copy.get()) != gpu::Result::Ok) {
-        return {};
+bool FrontBufferReader::read(gpu::Device& device, const uint32_t width, const uint32_t height,
+                             Image& out) {
+    if (m_copy == nullptr || m_device != &device || m_width != width || m_height != height) {
+        m_copy.reset();
+        if (device.createOffscreenPlainSurface(width, height, gpu::Format::A8R8G8B8,
+                                               gpu::Pool::SystemMem, m_copy) != gpu::Result::Ok) {
+            m_copy.reset();
+            out = {};
+            return false;
+        }
+        m_device = &device;
+        m_width = width;
+        m_height = height;
     }
     gpu::LockedRect locked;
-    if (copy->lockRect(locked, nullptr, gpu::lock::READONLY) != gpu::Result::Ok) {
-        return {};
+    if (device.getFrontBufferData(m_copy.get()) != gpu::Result::Ok ||
+        m_copy->lockRect(locked, nullptr, gpu::lock::READONLY) != gpu::Result::Ok) {
+        out = {};
+        return false;
     }
-    Image image(width, height);
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(static_cast<size_t>(width) * height);
     for (uint32_t y = 0; y < height; ++y) {
-        std::memcpy(&image.at(0, y), static_cast<const uint8_t*>(locked.bits) + y * locked.pitch,
+        std::memcpy(&out.at(0, y), static_cast<const uint8_t*>(locked.bits) + y * locked.pitch,
                     width * 4u);
     }
-    copy->unlockRect();
+    m_copy->unlockRect();
+    return true;
+}
+
+Image readFrontBuffer(gpu::Device& device, const uint32_t width, const uint32_t height) {
+    Image image;
+    FrontBufferReader().read(device, width, height, image);
     return image;
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,21 @@ struct Image {
 Image readRenderTarget(zqp::gpu::Device& device);
 // Any render-target surface of 32-bit colour; empty on failure.
 Image readSurface(zqp::gpu::Device& device, zqp::gpu::Surface& surface);
-// The window's picture as last presented; empty on failure.
+// The window's picture as last presented, read into out (its buffer reused, so that a run that
+// pictures every frame does not make and clear three frame-sized buffers a picture); false, and
+// out empty, on failure. The system-memory copy the picture passes through is kept for the
+// next read from the same device at the same size.
+class FrontBufferReader {
+public:
+    bool read(zqp::gpu::Device& device, uint32_t width, uint32_t height, Image& out);
+
+private:
+    std::shared_ptr<zqp::gpu::Surface> m_copy;
+    const zqp::gpu::Device* m_device = nullptr;
+    uint32_t m_width = 0;
+    uint32_t m_height = 0;
+};
+// The same, once: empty on failure.
 Image readFrontBuffer(zqp::gpu::Device& device, uint32_t width, uint32_t height);
 
 bool writePng(const std::string& path, const Image& image);

@@ -1,4 +1,5 @@
 #include "zq/file/ZqArcFile.h"
+#include "zq/file/ZqArcFile_test.h"
 
 #include "zq/crypto/ZqHash.h"
 #include "zq/file/ZqByteReader.h"
@@ -7,9 +8,14 @@
 #include "zq/system/ZqError.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,10 +30,41 @@ uint32_t statedHeaderSize(const void* const start, const uint64_t size) {
     return headerSize;
 }
 
+using Digest = std::array<uint8_t, ZqArcFile::SZ_SHA>;
+
+// The test hook's bytes whose digest matched (ZqArcFile_test.h), by digest; the file worker and
+// the main thread both check.
+struct RememberedChecks {
+    std::atomic<bool> on{false};
+    std::atomic<size_t> answered{0};
+    std::mutex lock;
+    std::map<Digest, std::vector<uint8_t>> bytes;
+};
+RememberedChecks g_remembered;
+
+bool rememberedMatch(const uint8_t* const data, const uint32_t size, const Digest& digest) {
+    const std::lock_guard<std::mutex> hold(g_remembered.lock);
+    const auto it = g_remembered.bytes.find(digest);
+    return it != g_remembered.bytes.end() && it->second.size() == size &&
+           (size == 0 || std::memcmp(it->second.data(), data, size) == 0);
+}
+
 bool digestMatches(const uint8_t* const data, const uint32_t size, const uint8_t* const digest) {
+    const bool remember = g_remembered.on.load();
+    Digest stored{};
+    std::memcpy(stored.data(), digest, stored.size());
+    if (remember && rememberedMatch(data, size, stored)) {
+        g_remembered.answered.fetch_add(1);
+        return true;
+    }
     uint8_t computed[ZqArcFile::SZ_SHA];
     zqCalcSha256(computed, data, size);
-    return std::memcmp(computed, digest, ZqArcFile::SZ_SHA) == 0;
+    const bool matches = std::memcmp(computed, digest, ZqArcFile::SZ_SHA) == 0;
+    if (matches && remember) {
+        const std::lock_guard<std::mutex> hold(g_remembered.lock);
+        g_remembered.bytes.try_emplace(stored, data, data + size);
+    }
+    return matches;
 }
 
 void* allocateOrThrow(const uint32_t size) {
@@ -412,4 +449,21 @@ void* ZqArcFile::loadBody(const char16_t* const name, const uint32_t minSize,
         return nullptr;
     }
     return buffer;
+}
+
+void zqarc::test::setRememberChecked(const bool remember) {
+    g_remembered.on.store(remember);
+}
+
+bool zqarc::test::rememberChecked() {
+    return g_remembered.on.load();
+}
+
+void zqarc::test::forgetChecked() {
+    const std::lock_guard<std::mutex> hold(g_remembered.lock);
+    g_remembered.bytes.clear();
+}
+
+size_t zqarc::test::checksRemembered() {
+    return g_remembered.answered.load();
 }

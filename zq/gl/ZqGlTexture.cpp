@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -58,6 +59,49 @@ std::shared_ptr<const std::vector<uint8_t>> keptFile(const void* const data, con
         sameSize.push_back(file);
     }
     return file;
+}
+
+// The decoded images of kept files (ZqGlTexture_test.h), by file and mip count: a test program's
+// runs draw the same images run after run, and each run's textures are new ones. Each entry
+// holds its file, so that no other file can take the address it is found by.
+constexpr size_t KEPT_DECODED_LIMIT = 512u << 20;
+std::atomic<bool> g_keepDecoded{false};
+struct KeptDecoded {
+    std::shared_ptr<const std::vector<uint8_t>> file;
+    zqp::image::Image image;
+};
+std::mutex g_keptDecodedLock;
+std::map<std::pair<const std::vector<uint8_t>*, uint32_t>, KeptDecoded> g_keptDecoded;
+size_t g_keptDecodedSize = 0;
+
+// The file's image decoded for the mip count, from an earlier decode of the same file when
+// there was one; null while decoded images are not kept.
+std::unique_ptr<zq_texture::PreparedImage>
+keptDecoded(const std::shared_ptr<const std::vector<uint8_t>>& file, const uint32_t mipCount) {
+    if (!g_keepDecoded.load()) {
+        return nullptr;
+    }
+    auto prepared = std::make_unique<zq_texture::PreparedImage>();
+    prepared->mipCount = mipCount;
+    const std::pair<const std::vector<uint8_t>*, uint32_t> key(file.get(), mipCount);
+    {
+        const std::lock_guard<std::mutex> hold(g_keptDecodedLock);
+        if (const auto it = g_keptDecoded.find(key); it != g_keptDecoded.end()) {
+            prepared->image = it->second.image;
+            return prepared;
+        }
+    }
+    prepared->error = zq_texture::prepareImage(file->data(), static_cast<uint32_t>(file->size()),
+                                               mipCount, prepared->image);
+    if (prepared->error == 0) {
+        const std::lock_guard<std::mutex> hold(g_keptDecodedLock);
+        const size_t size = prepared->image.data.size();
+        if (g_keptDecodedSize + size <= KEPT_DECODED_LIMIT &&
+            g_keptDecoded.try_emplace(key, KeptDecoded{file, prepared->image}).second) {
+            g_keptDecodedSize += size;
+        }
+    }
+    return prepared;
 }
 
 // Minimum read sizes the two file forms ask of the file reader.
@@ -328,8 +372,9 @@ void ZqGlTexture::makeKept() const {
     const FORMAT format = m_format;
     const uint16_t width = m_width;
     const uint16_t height = m_height;
-    if (self->createBody(file->data(), static_cast<uint32_t>(file->size()), m_keptMipCount, nullptr,
-                         false) != 0) {
+    const std::unique_ptr<zq_texture::PreparedImage> prepared = keptDecoded(file, m_keptMipCount);
+    if (self->createBody(file->data(), static_cast<uint32_t>(file->size()), m_keptMipCount,
+                         prepared.get(), false) != 0) {
         self->releaseBody();
         self->m_format = format;
         self->setSize(width, height);
@@ -709,4 +754,13 @@ void zqgl::test::setKeepImagesUndecoded(const bool keep) {
 
 bool zqgl::test::keepImagesUndecoded() {
     return g_keepImages.load();
+}
+
+void zqgl::test::setKeepDecodedImages(const bool keep) {
+    g_keepDecoded.store(keep);
+}
+
+size_t zqgl::test::keptDecodedImages() {
+    const std::lock_guard<std::mutex> hold(g_keptDecodedLock);
+    return g_keptDecoded.size();
 }

@@ -1,4 +1,5 @@
 #include "zq/file/ZqArcFile.h"
+#include "zq/file/ZqArcFile_test.h"
 #include "zq/file/ZqFile_test.h"
 #include "zq/memory/ZqMemAlloc.h"
 #include "zq/platform/os/lasterror.h"
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <new>
@@ -224,6 +226,55 @@ TEST_P(ZqArcFileBothModes, DamagedDataFailsOnlyItsOwnFile) {
             EXPECT_NE(data, nullptr);
         }
     }
+}
+
+// A program that keeps checked bytes (the game harness does, across its runs) answers a check
+// of the same bytes from them, and still fails every damaged member and header.
+TEST_P(ZqArcFileBothModes, RememberedChecksStillFailDamagedBytes) {
+    struct Remembering {
+        Remembering() { zqarc::test::setRememberChecked(true); }
+        ~Remembering() {
+            zqarc::test::setRememberChecked(false);
+            zqarc::test::forgetChecked();
+        }
+    } const remembering;
+    const std::vector<ZqArcEntry> entries = sampleEntries();
+    const std::vector<uint8_t> image = build(entries);
+    const auto loadAll = [&] {
+        for (const ZqArcEntry& e : entries) {
+            const Buffer data(m_arc.load(e.name.c_str()));
+            ASSERT_NE(data, nullptr);
+            EXPECT_TRUE(e.data.empty() ||
+                        std::memcmp(data.get(), e.data.data(), e.data.size()) == 0);
+        }
+    };
+    ASSERT_TRUE(open(image));
+    loadAll();
+    const size_t before = zqarc::test::checksRemembered();
+    m_arc.close();
+    ASSERT_TRUE(open(image));
+    loadAll();
+    // The header and every member, answered without hashing.
+    EXPECT_EQ(zqarc::test::checksRemembered(), before + 1 + entries.size());
+
+    const uint32_t headerSize = le32(image, 4);
+    const uint64_t offset = headerSize + ZqArcFile::calcPadding(entries[0].data.size()) + 32 +
+                            ZqArcFile::calcPadding(entries[1].data.size()) + 32;
+    const uint64_t padded = ZqArcFile::calcPadding(entries[2].data.size());
+    for (const uint64_t at : {offset, offset + padded - 1, offset + padded + 31}) {
+        std::vector<uint8_t> damaged = image;
+        damaged[at] ^= 0x01;
+        m_arc.close();
+        ASSERT_TRUE(open(damaged));
+        zqp::setLastError(0);
+        EXPECT_EQ(m_arc.load(entries[2].name.c_str()), nullptr) << at;
+        EXPECT_EQ(zqp::getLastError(), ZqArcFile::ERROR_DATA_DIGEST) << at;
+    }
+    std::vector<uint8_t> damagedHeader = image;
+    damagedHeader[ZqArcFile::headerNamesPos(entries.size())] ^= 0x10;
+    m_arc.close();
+    EXPECT_FALSE(open(damagedHeader));
+    EXPECT_EQ(zqp::getLastError(), ZqArcFile::ERROR_HEADER_DIGEST);
 }
 
 TEST_P(ZqArcFileBothModes, TruncatedArchivesAreRefusedAtEveryBoundary) {

@@ -9,6 +9,7 @@
 #include "zq/gl/ZqGlTexture_test.h"
 #include "zq/platform/gpu/gpu_test.h"
 #include "zq/platform/os/lasterror.h"
+#include "zq/platform/os/utf.h"
 #include "zq/system/ZqError.h"
 
 #include <gtest/gtest.h>
@@ -417,6 +418,48 @@ TEST(ZqGlTexture, AnImageDecodedOnAnotherThreadMakesTheSameTexture) {
         // Nothing is decoded for a file of the refused size.
         const std::vector<uint8_t> huge(ZqGlTexture::MAX_FILE_SIZE, 0);
         EXPECT_EQ(ZqGlTexture::decode(huge.data(), ZqGlTexture::MAX_FILE_SIZE, 0), nullptr);
+    });
+}
+
+// A test program keeps decoded images across its runs: a later texture kept from the same bytes
+// takes the image decoded for an earlier one and answers as a direct texture does, and bytes that
+// differ in one pixel are decoded on their own. (The game's replays show the pictures are the
+// same: tests/dorvanex/event/ReplayOrderTest.cpp.)
+TEST(ZqGlTexture, KeptDecodedImagesServeLaterTexturesOfTheSameBytesOnly) {
+    insideFramework([] {
+        const std::vector<uint8_t> file = png(64, 32);
+        std::vector<uint32_t> changed = zqtest::testPicture(64, 32);
+        changed[100] ^= 0x00FF00FFu;
+        const std::vector<uint8_t> other =
+            zqtest::encodeImage(zqtest::ImageFile::Png, 64, 32, changed);
+        ASSERT_NE(file, other);
+        ZqGlTexture* const direct =
+            fromMemory(u"decoded-direct", file, ZqGlTexture::MIP_COUNT_DEFAULT);
+        ASSERT_NE(direct, nullptr);
+
+        zqgl::test::setKeepImagesUndecoded(true);
+        zqgl::test::setKeepDecodedImages(true);
+        const size_t before = zqgl::test::keptDecodedImages();
+        const auto made = [&](const char16_t* const name, const std::vector<uint8_t>& bytes,
+                              const size_t kept) {
+            SCOPED_TRACE(zqp::utf16ToUtf8(name));
+            ZqGlTexture* const t = fromMemory(name, bytes, ZqGlTexture::MIP_COUNT_DEFAULT);
+            ASSERT_NE(t, nullptr);
+            EXPECT_NE(t->getD3dTexture(), nullptr);
+            EXPECT_EQ(t->getWidth(), direct->getWidth());
+            EXPECT_EQ(t->getHeight(), direct->getHeight());
+            EXPECT_EQ(t->getFormat(), direct->getFormat());
+            EXPECT_EQ(t->getNrMipmapLevels(), direct->getNrMipmapLevels());
+            EXPECT_EQ(zqgl::test::keptDecodedImages(), before + kept);
+            t->release();
+        };
+        made(u"decoded-first", file, 1);
+        made(u"decoded-second", file, 1);
+        made(u"decoded-other", other, 2);
+        zqgl::test::setKeepDecodedImages(false);
+        zqgl::test::setKeepImagesUndecoded(false);
+        EXPECT_GT(direct->getNrMipmapLevels(), 1u);
+        direct->release();
     });
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 namespace zqp::gpu::gl {
 
@@ -152,6 +153,12 @@ Format formatOfSdl(const uint32_t sdlFormat) {
 // A plain pointer, so that process exit leaves it alone.
 std::atomic<bool> g_keepContexts{false};
 SDL_GLContext g_keptContext = nullptr;
+// The spare buffers of the kept context, and their bytes, handed on with it.
+Context::SpareBuffers g_keptSpareBuffers;
+size_t g_keptSpareBytes = 0;
+// The most a context keeps in spare buffers: a program's runs of different scenes leave some
+// sizes no later run asks for.
+constexpr size_t SPARE_BUFFER_LIMIT = 64u << 20;
 
 // What the device relies on finding as a new context has it: the state OpenGL starts with.
 void restoreDefaultState(const int width, const int height) {
@@ -271,6 +278,9 @@ std::shared_ptr<Context> Context::create(const WindowHandle window) {
         if (g_keptContext != nullptr && SDL_GL_MakeCurrent(sdl, g_keptContext) == 0) {
             c->m_sdlContext = g_keptContext;
             g_keptContext = nullptr;
+            c->m_spareBuffers = std::move(g_keptSpareBuffers);
+            c->m_spareBytes = std::exchange(g_keptSpareBytes, 0);
+            g_keptSpareBuffers.clear();
             int width = 0;
             int height = 0;
             SDL_GL_GetDrawableSize(sdl, &width, &height);
@@ -308,6 +318,8 @@ Context::~Context() {
         }
         if (g_keepContexts.load() && g_keptContext == nullptr) {
             g_keptContext = m_sdlContext;
+            g_keptSpareBuffers = std::move(m_spareBuffers);
+            g_keptSpareBytes = m_spareBytes;
         } else {
             SDL_GL_DeleteContext(m_sdlContext);
         }
@@ -351,6 +363,31 @@ void Context::swap() const {
     }
 }
 
+bool Context::keepSpareBuffer(const GLuint name, const uint32_t usage,
+                              std::vector<uint8_t>& shadow) {
+    if (m_sdlContext == nullptr || !g_keepContexts.load() ||
+        m_spareBytes + shadow.size() > SPARE_BUFFER_LIMIT) {
+        return false;
+    }
+    m_spareBytes += shadow.size();
+    const std::pair<uint32_t, uint32_t> key(static_cast<uint32_t>(shadow.size()), usage);
+    m_spareBuffers.emplace(key, SpareBuffer{name, std::move(shadow)});
+    return true;
+}
+
+bool Context::takeSpareBuffer(const uint32_t size, const uint32_t usage, GLuint& name,
+                              std::vector<uint8_t>& shadow) {
+    const auto it = m_spareBuffers.find(std::pair<uint32_t, uint32_t>(size, usage));
+    if (it == m_spareBuffers.end()) {
+        return false;
+    }
+    name = it->second.name;
+    shadow = std::move(it->second.shadow);
+    m_spareBytes -= shadow.size();
+    m_spareBuffers.erase(it);
+    return true;
+}
+
 void Context::setSwapInterval(const int interval) const {
     if (m_sdlContext != nullptr) {
         SDL_GL_SetSwapInterval(interval);
@@ -362,6 +399,9 @@ void Context::setSwapInterval(const int interval) const {
 void zqp::gpu::test::keepContexts(const bool keep) {
     gl::g_keepContexts.store(keep);
     if (!keep && gl::g_keptContext != nullptr) {
+        // Its spare buffers go with it.
+        gl::g_keptSpareBuffers.clear();
+        gl::g_keptSpareBytes = 0;
         SDL_GL_DeleteContext(gl::g_keptContext);
         gl::g_keptContext = nullptr;
     }

@@ -425,12 +425,16 @@ Result GlDevice::getFrontBufferData(Surface* const dest) {
     if (m_context->hasWindow()) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glReadBuffer(m_context->isDoubleBuffered() ? GL_FRONT : GL_BACK);
-        std::vector<uint8_t> rows(pitch * static_cast<size_t>(h));
-        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-        // The window's framebuffer keeps its bottom row first.
-        for (int y = 0; y < h; ++y) {
-            std::memcpy(out.data() + static_cast<size_t>(y) * pitch,
-                        rows.data() + static_cast<size_t>(h - 1 - y) * pitch, pitch);
+        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
+        // The window's framebuffer keeps its bottom row first: turned over in place, a row at a
+        // time, rather than through a second frame-sized buffer.
+        std::vector<uint8_t> row(pitch);
+        for (int y = 0; y < h / 2; ++y) {
+            uint8_t* const top = out.data() + static_cast<size_t>(y) * pitch;
+            uint8_t* const bottom = out.data() + static_cast<size_t>(h - 1 - y) * pitch;
+            std::memcpy(row.data(), top, pitch);
+            std::memcpy(top, bottom, pitch);
+            std::memcpy(bottom, row.data(), pitch);
         }
     } else {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);

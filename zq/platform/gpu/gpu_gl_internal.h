@@ -41,11 +41,28 @@ public:
     bool isDoubleBuffered() const { return m_doubleBuffered; }
     bool isCurrent() const;
 
+    // The storage of a buffer that goes: while contexts are kept (gpu_test.h), a window's
+    // context keeps the GL buffer and its shadow for a later buffer of the same size and use,
+    // passed on with the context to the next device; false when it is not kept (delete it).
+    bool keepSpareBuffer(GLuint name, uint32_t usage, std::vector<uint8_t>& shadow);
+    // A kept buffer's storage of that size and use, its shadow still holding what it held;
+    // false when there is none.
+    bool takeSpareBuffer(uint32_t size, uint32_t usage, GLuint& name, std::vector<uint8_t>& shadow);
+
+    struct SpareBuffer {
+        GLuint name = 0;
+        std::vector<uint8_t> shadow;
+    };
+    // By size and use.
+    using SpareBuffers = std::multimap<std::pair<uint32_t, uint32_t>, SpareBuffer>;
+
 private:
     WindowHandle m_window = nullptr;
     void* m_sdlContext = nullptr;
     void* m_eglContext = nullptr;
     bool m_doubleBuffered = true;
+    SpareBuffers m_spareBuffers;
+    size_t m_spareBytes = 0;
 };
 
 // Adapter facts, read once per process from a short-lived context.

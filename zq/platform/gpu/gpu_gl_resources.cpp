@@ -434,7 +434,17 @@ void GlTexture::generateMipSubLevels() {
 // Buffers
 
 GlBuffer::GlBuffer(std::shared_ptr<Context> context, const BufferDesc& desc)
-    : m_context(std::move(context)), m_desc(desc), m_shadow(desc.size) {
+    : m_context(std::move(context)), m_desc(desc) {
+    // A spare buffer of a device that went (gpu_test.h) is cleared to what a new one holds.
+    if (m_context->takeSpareBuffer(desc.size, desc.usage, m_name, m_shadow)) {
+        std::fill(m_shadow.begin(), m_shadow.end(), uint8_t{0});
+        glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
+        glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(desc.size),
+                        m_shadow.data());
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+        return;
+    }
+    m_shadow.resize(desc.size);
     glGenBuffers(1, &m_name);
     glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
     glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(desc.size), m_shadow.data(),
@@ -443,7 +453,8 @@ GlBuffer::GlBuffer(std::shared_ptr<Context> context, const BufferDesc& desc)
 }
 
 GlBuffer::~GlBuffer() {
-    if (m_name != 0) {
+    // A buffer that goes locked is not handed on: its GL copy lacks what the lock wrote.
+    if (m_name != 0 && (m_locked || !m_context->keepSpareBuffer(m_name, m_desc.usage, m_shadow))) {
         glDeleteBuffers(1, &m_name);
     }
 }

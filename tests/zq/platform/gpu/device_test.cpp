@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -480,4 +481,79 @@ TEST(GpuKeptContext, ADeviceOnTheKeptContextDrawsAsOnANewOne) {
     gpu::test::keepContexts(false);
     zqp::unregisterWindowClass(u"zq kept context");
     EXPECT_TRUE(zqtest::imagesMatch(kept, own, "gpu_kept_context", 0));
+}
+
+TEST(GpuKeptContext, ABufferOnTheKeptContextStartsAsANewOne) {
+    // A device on the kept context takes the storage of the buffers the device before it left;
+    // a new buffer there must hold zeros, in its lock and in what it draws, as on a context of
+    // its own: the first device's triangle must not show through a buffer never written.
+    gpu::test::clearAll();
+    ASSERT_TRUE(zqp::registerWindowClass(u"zq kept buffers", &zqp::defWindowProc, nullptr));
+    const TlVertex triangle[3] = {{4, 4, 0.5f, 1, 0xFFFF8000u, 0, 0},
+                                  {W - 4.0f, 8, 0.5f, 1, 0xFF00FF80u, 1, 0},
+                                  {16, H - 4.0f, 0.5f, 1, 0xFF8000FFu, 0, 1}};
+    const auto frame = [&triangle](const bool write, bool& zeros) {
+        Image shown;
+        const zqp::WindowHandle window =
+            zqp::createWindow(u"zq kept buffers", u"zq kept buffers", 0, W, H);
+        EXPECT_NE(window, nullptr);
+        std::shared_ptr<gpu::System> system = gpu::createSystem();
+        gpu::PresentParams params;
+        params.backBufferWidth = W;
+        params.backBufferHeight = H;
+        params.backBufferFormat = gpu::Format::X8R8G8B8;
+        params.deviceWindow = window;
+        params.windowed = true;
+        std::shared_ptr<gpu::Device> device;
+        std::shared_ptr<gpu::VertexDeclaration> decl;
+        std::shared_ptr<gpu::VertexBuffer> buffer;
+        if (system != nullptr &&
+            system->createDevice(0, gpu::DeviceType::Hal, window,
+                                 gpu::create::HARDWARE_VERTEXPROCESSING, params,
+                                 device) == gpu::Result::Ok &&
+            device->createVertexDeclaration(TL_DECL, decl) == gpu::Result::Ok &&
+            device->createVertexBuffer(sizeof triangle, gpu::usage::WRITEONLY, gpu::Pool::Managed,
+                                       buffer) == gpu::Result::Ok) {
+            void* bits = nullptr;
+            zeros = false;
+            if (buffer->lock(0, 0, &bits, 0) == gpu::Result::Ok && bits != nullptr) {
+                const auto* const bytes = static_cast<const uint8_t*>(bits);
+                zeros = std::all_of(bytes, bytes + sizeof triangle,
+                                    [](const uint8_t b) { return b == 0; });
+                if (write) {
+                    std::memcpy(bits, triangle, sizeof triangle);
+                }
+                EXPECT_EQ(buffer->unlock(), gpu::Result::Ok);
+            } else {
+                ADD_FAILURE() << "the buffer does not lock";
+            }
+            device->clear(0, nullptr, gpu::clear::TARGET, 0xFF204060u, 1.0f, 0);
+            device->setVertexDeclaration(decl.get());
+            device->setStreamSource(0, buffer.get(), 0, sizeof triangle[0]);
+            EXPECT_EQ(device->drawPrimitive(gpu::PrimitiveType::TriangleList, 0, 1),
+                      gpu::Result::Ok);
+            EXPECT_EQ(device->present(), gpu::Result::Ok);
+            shown = zqtest::readFrontBuffer(*device, W, H);
+            device->setStreamSource(0, nullptr, 0, 0);
+        } else {
+            ADD_FAILURE() << "no device and buffer on the window";
+        }
+        buffer.reset();
+        decl.reset();
+        device.reset();
+        system.reset();
+        zqp::destroyWindow(window);
+        return shown;
+    };
+    bool zeros = false;
+    const Image own = frame(false, zeros);
+    EXPECT_TRUE(zeros);
+    gpu::test::keepContexts(true);
+    const Image drawn = frame(true, zeros);
+    const Image kept = frame(false, zeros);
+    EXPECT_TRUE(zeros) << "the kept buffer's lock shows what the device before wrote";
+    gpu::test::keepContexts(false);
+    zqp::unregisterWindowClass(u"zq kept buffers");
+    EXPECT_NE(drawn.pixels, own.pixels) << "the written buffer's triangle does not show";
+    EXPECT_TRUE(zqtest::imagesMatch(kept, own, "gpu_kept_buffers", 0));
 }
