@@ -260,7 +260,10 @@ elif [ "$mode" = test ]; then
         echo "dev.sh: no test matches: $*" >&2
         exit 8
     fi
-    for suite in "${suites[@]}"; do
+    # The test phase's wall and processor time (its test programs' too), the figures the README
+    # keeps for two cores.
+    TIMEFORMAT="dev.sh: the test phase took %R s, processor time %U s user and %S s system"
+    time for suite in "${suites[@]}"; do
         [ "$(selected "$suite" "$@")" -gt 0 ] || continue
         labels=()
         [ "$suite" = build/asan ] || labels=(-L fuzz)
