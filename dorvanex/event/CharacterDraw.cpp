@@ -1,6 +1,6 @@
 #include "dorvanex/event/CharacterDraw.h"
 
-#include "zq/system/ZqAssert.h"
+#include "zq/zq.h"
 
 #include <algorithm>
 

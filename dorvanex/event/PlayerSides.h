@@ -3,7 +3,7 @@
 // functions over the contract check.
 #pragma once
 
-#include "zq/system/ZqAssert.h"
+#include "zq/zq.h"
 
 #include <cstdint>
 
