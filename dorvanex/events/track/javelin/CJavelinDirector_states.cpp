@@ -28,7 +28,7 @@ void CJavelinDirector::enterState(const State state) {
     const bool battle = isBattle();
     switch (state) {
     case State::PLAYER_INTRODUCTION:
-        EventSound::playSe(SE_NAMES[SE_BACKGROUND_CHEER]);
+        EventSound::playSe(SOUNDS[SOUND_BACKGROUND_CHEER]);
         setButtonLamp(0, BUTTON_MIDDLE, true);
         if (battle) {
             setButtonLamp(1, BUTTON_MIDDLE, true);
@@ -74,7 +74,7 @@ void CJavelinDirector::enterState(const State state) {
         break;
     case State::CHANCE_NUM_SHOW:
         getHud()->playAttemptNumber(m_attempt);
-        EventSound::playSe(SE_NAMES[m_attempt == 0 ? SE_FIRST_TRY : SE_SECOND_TRY]);
+        EventSound::playSe(SOUNDS[m_attempt == 0 ? SOUND_FIRST_TRY : SOUND_SECOND_TRY]);
         break;
     case State::GAME_START:
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
@@ -86,19 +86,19 @@ void CJavelinDirector::enterState(const State state) {
         break;
     case State::IN_GAME:
         getHud()->playStartSignal();
-        EventSound::playSe(SE_NAMES[SE_START]);
+        EventSound::playSe(SOUNDS[SOUND_START]);
         break;
     case State::RESULT_DISPLAY:
         computeStandings(false);
         getHud()->showResult(makeResult());
-        EventSound::playSe(SE_NAMES[battle ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT]);
+        EventSound::playSe(SOUNDS[battle ? SOUND_FADE_IN_RESULT_MULTI : SOUND_FADE_IN_RESULT]);
         if (!battle) {
             getHud()->setExtraVisible(false);
         }
         if (m_attempt == 1) {
             storeResult();
             if (!battle && m_newRecord) {
-                EventSound::playSe(SE_NAMES[SE_NEW_RECORD]);
+                EventSound::playSe(SOUNDS[SOUND_NEW_RECORD]);
                 EventSound::stopBgm(MUSIC_FADE_RECORD_MS);
             } else {
                 EventSound::stopBgm(MUSIC_FADE_MS);
@@ -138,7 +138,7 @@ void CJavelinDirector::enterState(const State state) {
         // Entered only when the ticket is not kept; the attract demo starts no move and plays
         // no sound.
         if (startTicketMove(keepsTicket())) {
-            EventSound::playSe(SE_NAMES[battle ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET]);
+            EventSound::playSe(SOUNDS[battle ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET]);
         }
         break;
     case State::SCENE_INTRODUCTION:

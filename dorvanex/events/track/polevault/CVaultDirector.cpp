@@ -206,7 +206,7 @@ bool CVaultDirector::onLoadEnd() {
         if (getResourceKindOfName(entry.name) != KIND_SOUND_EFFECT) {
             continue;
         }
-        for (const char16_t* const name : SE_NAMES) {
+        for (const char16_t* const name : SOUNDS) {
             if (std::u16string_view(entry.name) == name) {
                 list.push_back({row, KIND_SOUND_EFFECT});
                 break;

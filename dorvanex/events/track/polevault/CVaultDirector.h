@@ -86,8 +86,6 @@ public:
     // Test hook: the screen never reports faded out.
     void holdFadeForTest(bool held) { m_fadeHeld = held; }
 
-    // A sound of the event (vault::Se).
-
 private:
     // What the vaulters report.
     void onSet(uint32_t side) override;

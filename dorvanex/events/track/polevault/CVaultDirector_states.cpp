@@ -21,7 +21,7 @@ void CVaultDirector::enterState(const State state) {
     const uint32_t vaulters = getNrVaulters();
     switch (state) {
     case State::PLAYER_INTRODUCTION:
-        EventSound::playSe(SE_NAMES[SE_BACKGROUND]);
+        EventSound::playSe(SOUNDS[SOUND_BACKGROUND]);
         setButtonLamp(0, BUTTON_MIDDLE, true);
         if (isBattle()) {
             setButtonLamp(1, BUTTON_MIDDLE, true);
@@ -79,13 +79,13 @@ void CVaultDirector::enterState(const State state) {
         }
         getHud()->showVaultBanner(m_attempt);
         m_posed = false;
-        EventSound::playSe(SE_NAMES[m_attempt != 0 ? SE_SECOND_TRY : SE_FIRST_TRY]);
+        EventSound::playSe(SOUNDS[m_attempt != 0 ? SOUND_SECOND_TRY : SOUND_FIRST_TRY]);
         buttonLampsOff();
         setLampsInPlay(true, false, true);
         break;
     case State::IN_GAME:
         getHud()->showStartSignal();
-        EventSound::playSe(SE_NAMES[SE_START]);
+        EventSound::playSe(SOUNDS[SOUND_START]);
         break;
     case State::RESULT_DISPLAY:
         computeStandings();
@@ -96,9 +96,9 @@ void CVaultDirector::enterState(const State state) {
         m_resultLeaving = false;
         getHud()->showResult(makeResult());
         if (m_newRecord) {
-            EventSound::playSe(SE_NAMES[SE_NEW_RECORD]);
+            EventSound::playSe(SOUNDS[SOUND_NEW_RECORD]);
         }
-        EventSound::playSe(SE_NAMES[isBattle() ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT]);
+        EventSound::playSe(SOUNDS[isBattle() ? SOUND_FADE_IN_RESULT_MULTI : SOUND_FADE_IN_RESULT]);
         setButtonLamps(false);
         break;
     case State::TURN_TO_SECOND_TIME:
@@ -116,7 +116,8 @@ void CVaultDirector::enterState(const State state) {
         // Entered only when the ticket is not kept; the attract demo starts no move and plays
         // no sound.
         if (startTicketMove(keepsTicket())) {
-            EventSound::playSe(SE_NAMES[isBattle() ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET]);
+            EventSound::playSe(
+                SOUNDS[isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET]);
         }
         break;
     case State::SCENE_INTRODUCTION:
@@ -282,7 +283,7 @@ void CVaultDirector::updateStart() {
     }
     if (!m_posed) {
         m_posed = true;
-        EventSound::playSe(SE_NAMES[SE_ENTRY_POSE]);
+        EventSound::playSe(SOUNDS[SOUND_ENTRY_POSE]);
     }
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
         if (getVaulter(i)->isReadyToRun()) {
@@ -343,7 +344,7 @@ void CVaultDirector::updateResult() {
     }
     if (getHud()->isResultHoldEnded()) {
         m_resultLeaving = true;
-        EventSound::playSe(SE_NAMES[SE_FADE_OUT_RESULT]);
+        EventSound::playSe(SOUNDS[SOUND_FADE_OUT_RESULT]);
     }
 }
 
