@@ -116,7 +116,7 @@ void CWLDirector::enterState(const State state) {
             timer->setVisible(true);
             timer->setRunning(true);
         }
-        setLampsAll(Lamps::ALL);
+        setLampsInPlay(true, true, true);
         break;
     case State::START_SIGNAL:
         for (uint32_t p = 0; p < getNrLifters(); ++p) {
@@ -131,13 +131,13 @@ void CWLDirector::enterState(const State state) {
         }
         break;
     case State::LIFT_RESULT:
-        setLampsAll(Lamps::DARK);
+        setLampsInPlay(false, false, false);
         break;
     case State::RESULT_SHOWN:
         if (m_attempt == 2) {
             EventSound::stopBgm(MUSIC_FADE_MS);
         }
-        setLampsAll(Lamps::MIDDLE);
+        setLampsInPlay(false, true, false);
         updateRecords(false);
         sortRecords(m_records, isBattle(), m_tie);
         getHud()->layOutScores(m_records, m_attemptWeights);
@@ -176,7 +176,7 @@ void CWLDirector::updateIntroduction() {
         lifter->setVisible(true);
     }
     EventSound::playSe(SOUNDS[SOUND_BACKGROUND_CHEER]);
-    setLampsAll(Lamps::MIDDLE);
+    setLampsInPlay(false, true, false);
     if (isBattle()) {
         splitViews();
     }
@@ -204,7 +204,7 @@ void CWLDirector::updateIntroductionEnd() {
 
 void CWLDirector::updateAttemptFade() {
     getHud()->hideFrame();
-    setLampsAll(Lamps::DARK);
+    setLampsInPlay(false, false, false);
     // The state's first frame starts the fade-out; the fade's own state leads the rest: once
     // covered the attempt is set up under it and the fade-in starts.
     if (m_state.isFirstFrame()) {
@@ -295,7 +295,7 @@ void CWLDirector::closeChoice() {
         timer->setOffset(0.0f, 0.0f);
     }
     getHud()->hideChoiceCaption();
-    setLampsAll(Lamps::DARK);
+    setLampsInPlay(false, false, false);
 }
 
 // While the choice caption shows, the lifters choose; once it is closed the chosen weights'
@@ -465,7 +465,7 @@ void CWLDirector::updateJudge() {
         EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
     }
     setState(judgeResult());
-    setLampsAll(Lamps::DARK);
+    setLampsInPlay(false, false, false);
 }
 
 CWLDirector::State CWLDirector::judgeResult() {
