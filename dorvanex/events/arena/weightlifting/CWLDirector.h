@@ -95,7 +95,6 @@ public:
     bool isNewRecord() const { return m_newRecord; }
 
 private:
-    void setState(State state) { m_state.set(state); }
     // What entering a state does (the machine's entry action).
     void enterState(State state);
     // One handler per state (CWLDirector_states.cpp).

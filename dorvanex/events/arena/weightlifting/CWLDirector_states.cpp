@@ -186,7 +186,7 @@ void CWLDirector::updateIntroduction() {
         getLifter(p)->setState(LiftState::INTRODUCE);
         m_markerVisible[p] = true;
     }
-    setState(State::INTRODUCTION_END);
+    m_state.set(State::INTRODUCTION_END);
 }
 
 void CWLDirector::updateIntroductionEnd() {
@@ -198,7 +198,7 @@ void CWLDirector::updateIntroductionEnd() {
     }
     if (cameraEnded(0) || skipped || (p1 != nullptr && p1->isAnimationEnded())) {
         getHud()->endIntroduction();
-        setState(State::ATTEMPT_FADE);
+        m_state.set(State::ATTEMPT_FADE);
     }
 }
 
@@ -220,11 +220,11 @@ void CWLDirector::updateAttemptFade() {
         return;
     }
     if (!isBattle()) {
-        setState(State::RANK_BOARD);
+        m_state.set(State::RANK_BOARD);
         return;
     }
     if (announce()) {
-        setState(State::CHOICE_START);
+        m_state.set(State::CHOICE_START);
     }
 }
 
@@ -278,13 +278,13 @@ void CWLDirector::updateRankBoard() {
         return;
     }
     if (announce()) {
-        setState(State::CHOICE_START);
+        m_state.set(State::CHOICE_START);
     }
 }
 
 void CWLDirector::updateChoiceStart() {
     if (cameraEnded(0)) {
-        setState(State::CHOICE);
+        m_state.set(State::CHOICE);
     }
 }
 
@@ -323,7 +323,7 @@ void CWLDirector::updateChoice() {
             return;
         }
         if (cameraEnded(0)) {
-            setState(State::START_SIGNAL);
+            m_state.set(State::START_SIGNAL);
         }
         return;
     }
@@ -357,7 +357,7 @@ void CWLDirector::updateChoice() {
         return;
     }
     if (cameraEnded(0) && cameraEnded(1)) {
-        setState(State::START_SIGNAL);
+        m_state.set(State::START_SIGNAL);
     }
 }
 
@@ -381,7 +381,7 @@ void CWLDirector::updateStartSignal() {
         return;
     }
     if (getHud()->isStartSignalEnded()) {
-        setState(State::LIFT);
+        m_state.set(State::LIFT);
     }
 }
 
@@ -414,7 +414,7 @@ void CWLDirector::updateLift() {
             }
         }
         if (ended(p1)) {
-            setState(State::LIFT_RESULT);
+            m_state.set(State::LIFT_RESULT);
         }
         return;
     }
@@ -425,20 +425,20 @@ void CWLDirector::updateLift() {
     if (ended(p1) && ended(p2)) {
         getHud()->closeWaitingMessages();
         if (getHud()->isWaitingEnded()) {
-            setState(State::LIFT_RESULT);
+            m_state.set(State::LIFT_RESULT);
         }
     }
 }
 
 void CWLDirector::updateLiftResult() {
     if (m_state.isTimedOut()) {
-        setState(State::RESULT_SHOWN);
+        m_state.set(State::RESULT_SHOWN);
     }
 }
 
 void CWLDirector::updateResultShown() {
     if (getHud()->isResultEntranceEnded()) {
-        setState(State::JUDGE);
+        m_state.set(State::JUDGE);
     }
 }
 
@@ -457,14 +457,14 @@ void CWLDirector::updateJudge() {
     EventSound::playSe(SOUNDS[SOUND_FADE_OUT_RESULT]);
     if (m_attempt < 2) {
         EventSound::stopBgm(MUSIC_FADE_MS);
-        setState(State::ATTEMPT_FADE);
+        m_state.set(State::ATTEMPT_FADE);
         return;
     }
     EventSound::stopSeAll(SE_FADE_MS);
     if (skipped) {
         EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
     }
-    setState(judgeResult());
+    m_state.set(judgeResult());
     setLampsInPlay(false, false, false);
 }
 
@@ -553,7 +553,7 @@ void CWLDirector::updateOutcome() {
         outcome = CWLHud::Outcome::LOST;
     }
     getHud()->showOutcome(outcome, isBattle());
-    setState(State::TICKET);
+    m_state.set(State::TICKET);
 }
 
 void CWLDirector::updateTicket() {

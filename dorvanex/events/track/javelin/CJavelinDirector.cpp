@@ -251,7 +251,7 @@ bool CJavelinDirector::onLoadEnd() {
 void CJavelinDirector::onStarted() {
     m_camera->prepare();
     m_camera->setSetup(CJavelinCamera::SETUP_START, true, 0, false);
-    setState(State::PLAYER_INTRODUCTION);
+    m_state.set(State::PLAYER_INTRODUCTION);
 }
 
 void CJavelinDirector::resetEventCamera() {

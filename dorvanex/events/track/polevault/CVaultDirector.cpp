@@ -373,7 +373,7 @@ void CVaultDirector::placeVaulters() {
 void CVaultDirector::onStarted() {
     m_camera->create();
     applyShadow(SHADOW_LOW);
-    setState(State::PLAYER_INTRODUCTION);
+    m_state.set(State::PLAYER_INTRODUCTION);
 }
 
 void CVaultDirector::resetEventCamera() {

@@ -105,7 +105,6 @@ private:
     void onTimeLeft(uint32_t side, float fractionLeft) override;
     void onPhaseClosed(uint32_t side) override;
 
-    void setState(State state) { m_state.set(state); }
     void enterState(State state);
     void updateSceneIntroduction();
     void updateHowToPlay();

@@ -218,13 +218,13 @@ void CVaultDirector::updateGame(const float dt) {
 
 void CVaultDirector::updateSceneIntroduction() {
     if (m_state.isTimedOut()) {
-        setState(State::HOW_TO_PLAY);
+        m_state.set(State::HOW_TO_PLAY);
     }
 }
 
 void CVaultDirector::updateHowToPlay() {
     if (m_state.isTimedOut()) {
-        setState(State::PLAYER_INTRODUCTION);
+        m_state.set(State::PLAYER_INTRODUCTION);
     }
 }
 
@@ -232,12 +232,12 @@ void CVaultDirector::updateHowToPlay() {
 // once it has gone the screen fades out.
 void CVaultDirector::updateIntroduction() {
     if (m_state.isTimedOut()) {
-        setState(State::PLAYER_CLOSE_UP);
+        m_state.set(State::PLAYER_CLOSE_UP);
         return;
     }
     if (m_introductionFading) {
         if (CGameFade::isFadedOut() && !m_fadeHeld) {
-            setState(State::PLAYER_CLOSE_UP);
+            m_state.set(State::PLAYER_CLOSE_UP);
         }
         return;
     }
@@ -258,24 +258,24 @@ void CVaultDirector::updateIntroduction() {
 
 void CVaultDirector::updateCloseUp() {
     if (m_state.isTimedOut()) {
-        setState(State::START);
+        m_state.set(State::START);
         return;
     }
     if (!isBattle()) {
         if (getHud()->isStandingsEnded()) {
-            setState(State::START);
+            m_state.set(State::START);
         }
         return;
     }
     if (anyPressed() || m_state.time() > BATTLE_CLOSE_UP_MS) {
-        setState(State::START);
+        m_state.set(State::START);
     }
 }
 
 // Once the banner has played the vaulters take their pose.
 void CVaultDirector::updateStart() {
     if (m_state.isTimedOut()) {
-        setState(State::IN_GAME);
+        m_state.set(State::IN_GAME);
         return;
     }
     if (!getHud()->isVaultBannerEnded()) {
@@ -287,7 +287,7 @@ void CVaultDirector::updateStart() {
     }
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
         if (getVaulter(i)->isReadyToRun()) {
-            setState(State::IN_GAME);
+            m_state.set(State::IN_GAME);
             return;
         }
     }
@@ -295,12 +295,12 @@ void CVaultDirector::updateStart() {
 
 void CVaultDirector::updateInGame(const float dt) {
     if (m_state.isTimedOut()) {
-        setState(State::RESULT_DISPLAY);
+        m_state.set(State::RESULT_DISPLAY);
         return;
     }
     if (!isBattle()) {
         if (getVaulter(0)->isFinished()) {
-            setState(State::RESULT_DISPLAY);
+            m_state.set(State::RESULT_DISPLAY);
         }
         return;
     }
@@ -309,12 +309,12 @@ void CVaultDirector::updateInGame(const float dt) {
     const uint32_t waiter = m_waiting[0] ? 0 : 1;
     if (done[0] && done[1]) {
         if (!m_waiting[0] && !m_waiting[1]) {
-            setState(State::RESULT_DISPLAY);
+            m_state.set(State::RESULT_DISPLAY);
             return;
         }
         // The banner of the vaulter that waited plays out.
         if (getHud()->isFinishedEnded(waiter)) {
-            setState(State::RESULT_DISPLAY);
+            m_state.set(State::RESULT_DISPLAY);
         } else {
             getHud()->endFinished(waiter);
         }
@@ -335,7 +335,7 @@ void CVaultDirector::updateInGame(const float dt) {
 void CVaultDirector::updateResult() {
     if (m_resultLeaving) {
         if (getHud()->isResultEnded()) {
-            setState(m_attempt != 0 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
+            m_state.set(m_attempt != 0 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
         }
         return;
     }
@@ -353,13 +353,13 @@ void CVaultDirector::updateResult() {
 void CVaultDirector::updateTurn() {
     if (m_state.isTimedOut() || (CGameFade::isFadedOut() && !m_fadeHeld)) {
         ++m_attempt;
-        setState(State::PLAYER_CLOSE_UP);
+        m_state.set(State::PLAYER_CLOSE_UP);
     }
 }
 
 void CVaultDirector::updateEndAnime() {
     if (m_state.isTimedOut()) {
-        setState(State::END_AEP);
+        m_state.set(State::END_AEP);
         return;
     }
     bool allDone = true;
@@ -367,7 +367,7 @@ void CVaultDirector::updateEndAnime() {
         allDone = allDone && getVaulter(i)->isAnimationEnded();
     }
     if (allDone) {
-        setState(State::END_AEP);
+        m_state.set(State::END_AEP);
     }
 }
 
@@ -376,7 +376,7 @@ void CVaultDirector::updateEndLayout() {
         return;
     }
     if (!keepsTicket()) {
-        setState(State::NR);
+        m_state.set(State::NR);
     } else {
         finish();
     }
