@@ -288,16 +288,9 @@ bool CWLDirector::cameraEnded(const uint32_t p) const {
 
 void CWLDirector::setLamps(const uint32_t p, const Lamps pattern) const {
     // Buttons 0, 1, 2 of the player: which are lit in each pattern.
-    constexpr bool LIT[4][3] = {
-        {false, true, false}, {true, false, true}, {true, true, true}, {false, false, false}};
+    constexpr bool LIT[2][3] = {{false, true, false}, {true, false, true}};
     const bool* const lit = LIT[static_cast<uint32_t>(pattern)];
     setPlayerLamps(p, lit[0], lit[1], lit[2]);
-}
-
-void CWLDirector::setLampsAll(const Lamps pattern) const {
-    for (uint32_t p = 0; p < getNrLifters(); ++p) {
-        setLamps(p, pattern);
-    }
 }
 
 void CWLDirector::updateRecords(const bool newAttempt) {

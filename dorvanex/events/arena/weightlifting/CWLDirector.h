@@ -95,7 +95,6 @@ public:
     bool isNewRecord() const { return m_newRecord; }
 
 private:
-    void setState(State state) { m_state.set(state); }
     // What entering a state does (the machine's entry action).
     void enterState(State state);
     // One handler per state (CWLDirector_states.cpp).
@@ -116,9 +115,8 @@ private:
     // Shared operations of the states.
     // How long the result panel holds once it has come in (ms).
     float judgeMs() const { return m_newRecord ? lifting::JUDGE_RECORD_MS : lifting::JUDGE_MS; }
-    enum class Lamps { MIDDLE, OUTER, ALL, DARK };
+    enum class Lamps { MIDDLE, OUTER };
     void setLamps(uint32_t p, Lamps pattern) const;
-    void setLampsAll(Lamps pattern) const;
     // The attempt's banner with its call: true once it has played.
     bool announce();
     void closeChoice();

@@ -116,7 +116,7 @@ void CWLDirector::enterState(const State state) {
             timer->setVisible(true);
             timer->setRunning(true);
         }
-        setLampsAll(Lamps::ALL);
+        setLampsInPlay(true, true, true);
         break;
     case State::START_SIGNAL:
         for (uint32_t p = 0; p < getNrLifters(); ++p) {
@@ -131,13 +131,13 @@ void CWLDirector::enterState(const State state) {
         }
         break;
     case State::LIFT_RESULT:
-        setLampsAll(Lamps::DARK);
+        setLampsInPlay(false, false, false);
         break;
     case State::RESULT_SHOWN:
         if (m_attempt == 2) {
             EventSound::stopBgm(MUSIC_FADE_MS);
         }
-        setLampsAll(Lamps::MIDDLE);
+        setLampsInPlay(false, true, false);
         updateRecords(false);
         sortRecords(m_records, isBattle(), m_tie);
         getHud()->layOutScores(m_records, m_attemptWeights);
@@ -176,7 +176,7 @@ void CWLDirector::updateIntroduction() {
         lifter->setVisible(true);
     }
     EventSound::playSe(SOUNDS[SOUND_BACKGROUND_CHEER]);
-    setLampsAll(Lamps::MIDDLE);
+    setLampsInPlay(false, true, false);
     if (isBattle()) {
         splitViews();
     }
@@ -186,7 +186,7 @@ void CWLDirector::updateIntroduction() {
         getLifter(p)->setState(LiftState::INTRODUCE);
         m_markerVisible[p] = true;
     }
-    setState(State::INTRODUCTION_END);
+    m_state.set(State::INTRODUCTION_END);
 }
 
 void CWLDirector::updateIntroductionEnd() {
@@ -198,13 +198,13 @@ void CWLDirector::updateIntroductionEnd() {
     }
     if (cameraEnded(0) || skipped || (p1 != nullptr && p1->isAnimationEnded())) {
         getHud()->endIntroduction();
-        setState(State::ATTEMPT_FADE);
+        m_state.set(State::ATTEMPT_FADE);
     }
 }
 
 void CWLDirector::updateAttemptFade() {
     getHud()->hideFrame();
-    setLampsAll(Lamps::DARK);
+    setLampsInPlay(false, false, false);
     // The state's first frame starts the fade-out; the fade's own state leads the rest: once
     // covered the attempt is set up under it and the fade-in starts.
     if (m_state.isFirstFrame()) {
@@ -220,11 +220,11 @@ void CWLDirector::updateAttemptFade() {
         return;
     }
     if (!isBattle()) {
-        setState(State::RANK_BOARD);
+        m_state.set(State::RANK_BOARD);
         return;
     }
     if (announce()) {
-        setState(State::CHOICE_START);
+        m_state.set(State::CHOICE_START);
     }
 }
 
@@ -278,13 +278,13 @@ void CWLDirector::updateRankBoard() {
         return;
     }
     if (announce()) {
-        setState(State::CHOICE_START);
+        m_state.set(State::CHOICE_START);
     }
 }
 
 void CWLDirector::updateChoiceStart() {
     if (cameraEnded(0)) {
-        setState(State::CHOICE);
+        m_state.set(State::CHOICE);
     }
 }
 
@@ -295,7 +295,7 @@ void CWLDirector::closeChoice() {
         timer->setOffset(0.0f, 0.0f);
     }
     getHud()->hideChoiceCaption();
-    setLampsAll(Lamps::DARK);
+    setLampsInPlay(false, false, false);
 }
 
 // While the choice caption shows, the lifters choose; once it is closed the chosen weights'
@@ -323,7 +323,7 @@ void CWLDirector::updateChoice() {
             return;
         }
         if (cameraEnded(0)) {
-            setState(State::START_SIGNAL);
+            m_state.set(State::START_SIGNAL);
         }
         return;
     }
@@ -357,7 +357,7 @@ void CWLDirector::updateChoice() {
         return;
     }
     if (cameraEnded(0) && cameraEnded(1)) {
-        setState(State::START_SIGNAL);
+        m_state.set(State::START_SIGNAL);
     }
 }
 
@@ -381,7 +381,7 @@ void CWLDirector::updateStartSignal() {
         return;
     }
     if (getHud()->isStartSignalEnded()) {
-        setState(State::LIFT);
+        m_state.set(State::LIFT);
     }
 }
 
@@ -414,7 +414,7 @@ void CWLDirector::updateLift() {
             }
         }
         if (ended(p1)) {
-            setState(State::LIFT_RESULT);
+            m_state.set(State::LIFT_RESULT);
         }
         return;
     }
@@ -425,20 +425,20 @@ void CWLDirector::updateLift() {
     if (ended(p1) && ended(p2)) {
         getHud()->closeWaitingMessages();
         if (getHud()->isWaitingEnded()) {
-            setState(State::LIFT_RESULT);
+            m_state.set(State::LIFT_RESULT);
         }
     }
 }
 
 void CWLDirector::updateLiftResult() {
     if (m_state.isTimedOut()) {
-        setState(State::RESULT_SHOWN);
+        m_state.set(State::RESULT_SHOWN);
     }
 }
 
 void CWLDirector::updateResultShown() {
     if (getHud()->isResultEntranceEnded()) {
-        setState(State::JUDGE);
+        m_state.set(State::JUDGE);
     }
 }
 
@@ -457,15 +457,15 @@ void CWLDirector::updateJudge() {
     EventSound::playSe(SOUNDS[SOUND_FADE_OUT_RESULT]);
     if (m_attempt < 2) {
         EventSound::stopBgm(MUSIC_FADE_MS);
-        setState(State::ATTEMPT_FADE);
+        m_state.set(State::ATTEMPT_FADE);
         return;
     }
     EventSound::stopSeAll(SE_FADE_MS);
     if (skipped) {
         EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
     }
-    setState(judgeResult());
-    setLampsAll(Lamps::DARK);
+    m_state.set(judgeResult());
+    setLampsInPlay(false, false, false);
 }
 
 CWLDirector::State CWLDirector::judgeResult() {
@@ -553,7 +553,7 @@ void CWLDirector::updateOutcome() {
         outcome = CWLHud::Outcome::LOST;
     }
     getHud()->showOutcome(outcome, isBattle());
-    setState(State::TICKET);
+    m_state.set(State::TICKET);
 }
 
 void CWLDirector::updateTicket() {

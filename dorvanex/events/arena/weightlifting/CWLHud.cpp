@@ -315,11 +315,6 @@ float CWLHud::getNeedleAngle(const uint32_t p) const {
     return m_needleAngles[p];
 }
 
-uint32_t CWLHud::lifterOf(const PlayerSlots slots, const uint32_t slot) {
-    ZQ_ASSERT(slot == slots.first || slot == slots.second, "not a lifter's slot");
-    return slot == slots.second ? 1 : 0;
-}
-
 void CWLHud::drawCut(const uint32_t s, const CDldCellInfo& info, const float share,
                      const bool vertical, const bool keepFar) const {
     const CDldFile* const file = m_slots.getFile(s);
@@ -360,7 +355,7 @@ bool CWLHud::placeByAnchor(const CDldCellInfo& info) {
             const HudPlace at = getHudPlace(*info.matrix);
             m_slots.move(a.slot, at.x, at.y);
             if (a.slot == LIFT_SLOTS.first || a.slot == LIFT_SLOTS.second) {
-                m_needleAnchors[lifterOf(LIFT_SLOTS, a.slot)] = ZqVector2(at.x, at.y);
+                m_needleAnchors[LIFT_SLOTS.playerOf(a.slot)] = ZqVector2(at.x, at.y);
             }
         }
         return true;
@@ -416,7 +411,7 @@ float CWLHud::gaugeShare(const LifterView& lifter, const uint32_t element) {
 
 void CWLHud::gaugeCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const LifterView& lifter = c.layout->lifterView(lifterOf(LIFT_SLOTS, c.slot));
+    const LifterView& lifter = c.layout->lifterView(LIFT_SLOTS.playerOf(c.slot));
     if (!lifter.present) {
         return;
     }
@@ -456,7 +451,7 @@ const LifterView& CWLHud::lifterView(const uint32_t p) const {
 
 void CWLHud::weightCallback(const CDldCellInfo& info, void* const user) {
     const Context& c = *static_cast<const Context*>(user);
-    const LifterView& lifter = c.layout->lifterView(lifterOf(WEIGHT_SLOTS, c.slot));
+    const LifterView& lifter = c.layout->lifterView(WEIGHT_SLOTS.playerOf(c.slot));
     for (uint32_t d = 0; d < 3; ++d) {
         if (info.cell != EL_WEIGHT_DIGITS[d]) {
             continue;

@@ -233,8 +233,6 @@ private:
     // Turns lifter p's lift display by angle radians about (x, y) and moves it there from its
     // needle anchor.
     void setNeedle(uint32_t p, float angle, float x, float y);
-    // The lifter (0 or 1) whose slot of the pair this is.
-    static uint32_t lifterOf(PlayerSlots slots, uint32_t slot);
     // One prompt of the lift display with its button mark, shown while `on` holds.
     void showPrompt(uint32_t slot, int32_t layer, uint32_t markSlot, int32_t markLayer, bool on);
 

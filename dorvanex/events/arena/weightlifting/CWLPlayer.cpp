@@ -5,7 +5,6 @@
 #include "dorvanex/events/arena/weightlifting/LiftingRules.h"
 #include "dorvanex/scene/CCharacter.h"
 #include "dorvanex/scene/CCharacterAccessory.h"
-#include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CPmEffectSet.h"
 #include "dorvanex/scene/CResourceManifest.h"
 
@@ -467,8 +466,7 @@ void CWLPlayer::updateStrain() {
     }
     ZqVector3 at = getBonePosition("Head");
     at.y -= STRAIN_DROP;
-    const uint32_t side = playerIndex();
-    CPmEffectSet* const set = CEffectManager::getInstance()->getSet(side, EFFECT_STRAIN);
+    CPmEffectSet* const set = getEffectSet(EFFECT_STRAIN);
     if (!m_strainStarted) {
         m_strainStarted = true;
         m_strainHandle = playEffect(EFFECT_STRAIN, true, at);

@@ -51,10 +51,6 @@ constexpr float FIREWORK_STEP_SINGLE = 350.0f;
 constexpr float FIREWORK_STEP_BATTLE = 300.0f;
 constexpr float FIREWORK_DELAY_MS = 500.0f;
 
-ZqGlTexture* chapterTexture(const int32_t row) {
-    return CResourceManager::getInstance()->getTexture(row, CResourceManager::BANK_CHAPTER);
-}
-
 } // namespace
 
 void requestChapterLayouts(const uint32_t* const rows, const size_t count) {
@@ -106,18 +102,11 @@ bool buildStadium(CScene& scene, const bool crowdBeforeScreen, const float crowd
     auto screen = std::make_unique<CSceneScreen>();
     auto crowd = std::make_unique<CScenePeople>();
     auto flags = std::make_unique<CScenePeople>();
-    if (!screen->load(SCREEN_ROW) || !crowd->load(CROWD_ROW) || !flags->load(FLAGS_ROW)) {
+    if (!screen->load(SCREEN_ROW) || !crowd->loadLooping(CROWD_ROW, CROWD_KEYS, crowdKeyMs) ||
+        !flags->loadLooping(FLAGS_ROW, FLAG_KEYS, FLAG_KEY_MS)) {
         return false;
     }
-    for (const int32_t row : CROWD_KEYS) {
-        crowd->addKey(chapterTexture(row), crowdKeyMs);
-    }
-    for (const int32_t row : FLAG_KEYS) {
-        flags->addKey(chapterTexture(row), FLAG_KEY_MS);
-    }
     flags->setSpeed(FLAGS_SPEED);
-    crowd->play(true);
-    flags->play(true);
     if (crowdBeforeScreen) {
         scene.addObject(std::move(crowd));
         scene.addObject(std::move(screen));

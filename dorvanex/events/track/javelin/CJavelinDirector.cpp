@@ -251,7 +251,7 @@ bool CJavelinDirector::onLoadEnd() {
 void CJavelinDirector::onStarted() {
     m_camera->prepare();
     m_camera->setSetup(CJavelinCamera::SETUP_START, true, 0, false);
-    setState(State::PLAYER_INTRODUCTION);
+    m_state.set(State::PLAYER_INTRODUCTION);
 }
 
 void CJavelinDirector::resetEventCamera() {
@@ -419,7 +419,7 @@ void CJavelinDirector::onUpdate(const float dt) {
     // The result table started to go in the heads-up's update of this frame.
     const bool closing = m_state.is(State::RESULT_DISPLAY) && getHud()->isResultClosing();
     if (closing && !m_resultClosing) {
-        EventSound::playSe(SE_NAMES[SE_FADE_OUT_RESULT]);
+        EventSound::playSe(SOUNDS[SOUND_FADE_OUT_RESULT]);
     }
     m_resultClosing = closing;
     updateEmitters(dt);

@@ -117,7 +117,6 @@ private:
     void updateHudView() override;
     JavelinResult makeResult() const;
 
-    void setState(State state);
     void enterState(State state);
     // The scene and the players are being introduced.
     bool isIntroducing() const;

@@ -15,10 +15,6 @@ bool CJavelinDirector::isFadedOut() const {
     return CGameFade::isFadedOut() && !m_fadeHeld;
 }
 
-void CJavelinDirector::setState(const State state) {
-    m_state.set(state);
-}
-
 bool CJavelinDirector::isIntroducing() const {
     return m_state.is(State::SCENE_INTRODUCTION) || m_state.is(State::HOW_TO_PLAY) ||
            m_state.is(State::PLAYER_INTRODUCTION);
@@ -28,7 +24,7 @@ void CJavelinDirector::enterState(const State state) {
     const bool battle = isBattle();
     switch (state) {
     case State::PLAYER_INTRODUCTION:
-        EventSound::playSe(SE_NAMES[SE_BACKGROUND_CHEER]);
+        EventSound::playSe(SOUNDS[SOUND_BACKGROUND_CHEER]);
         setButtonLamp(0, BUTTON_MIDDLE, true);
         if (battle) {
             setButtonLamp(1, BUTTON_MIDDLE, true);
@@ -74,7 +70,7 @@ void CJavelinDirector::enterState(const State state) {
         break;
     case State::CHANCE_NUM_SHOW:
         getHud()->playAttemptNumber(m_attempt);
-        EventSound::playSe(SE_NAMES[m_attempt == 0 ? SE_FIRST_TRY : SE_SECOND_TRY]);
+        EventSound::playSe(SOUNDS[m_attempt == 0 ? SOUND_FIRST_TRY : SOUND_SECOND_TRY]);
         break;
     case State::GAME_START:
         for (uint32_t p = 0; p < getNrThrowers(); ++p) {
@@ -86,19 +82,19 @@ void CJavelinDirector::enterState(const State state) {
         break;
     case State::IN_GAME:
         getHud()->playStartSignal();
-        EventSound::playSe(SE_NAMES[SE_START]);
+        EventSound::playSe(SOUNDS[SOUND_START]);
         break;
     case State::RESULT_DISPLAY:
         computeStandings(false);
         getHud()->showResult(makeResult());
-        EventSound::playSe(SE_NAMES[battle ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT]);
+        EventSound::playSe(SOUNDS[battle ? SOUND_FADE_IN_RESULT_MULTI : SOUND_FADE_IN_RESULT]);
         if (!battle) {
             getHud()->setExtraVisible(false);
         }
         if (m_attempt == 1) {
             storeResult();
             if (!battle && m_newRecord) {
-                EventSound::playSe(SE_NAMES[SE_NEW_RECORD]);
+                EventSound::playSe(SOUNDS[SOUND_NEW_RECORD]);
                 EventSound::stopBgm(MUSIC_FADE_RECORD_MS);
             } else {
                 EventSound::stopBgm(MUSIC_FADE_MS);
@@ -138,7 +134,7 @@ void CJavelinDirector::enterState(const State state) {
         // Entered only when the ticket is not kept; the attract demo starts no move and plays
         // no sound.
         if (startTicketMove(keepsTicket())) {
-            EventSound::playSe(SE_NAMES[battle ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET]);
+            EventSound::playSe(SOUNDS[battle ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET]);
         }
         break;
     case State::SCENE_INTRODUCTION:
@@ -216,7 +212,7 @@ void CJavelinDirector::updateIntroduction() {
         over = isFadedOut();
     }
     if (over || m_state.isTimedOut()) {
-        setState(State::RANK_SHOW);
+        m_state.set(State::RANK_SHOW);
     }
 }
 
@@ -231,19 +227,19 @@ void CJavelinDirector::updateRankShow() {
         over = getHud()->isStandingsEnded();
     }
     if (over) {
-        setState(State::CHANCE_NUM_SHOW);
+        m_state.set(State::CHANCE_NUM_SHOW);
     }
 }
 
 void CJavelinDirector::updateAttemptNumber() {
     if (getHud()->isAttemptNumberEnded() || m_state.isTimedOut()) {
-        setState(State::GAME_START);
+        m_state.set(State::GAME_START);
     }
 }
 
 void CJavelinDirector::updateStart() {
     if (m_state.time() >= START_SIGNAL_MS || m_state.isTimedOut()) {
-        setState(State::IN_GAME);
+        m_state.set(State::IN_GAME);
     }
 }
 
@@ -253,7 +249,7 @@ void CJavelinDirector::updateInGame() {
         done = done && getThrower(p)->isThrowEnded();
     }
     if (done || m_state.isTimedOut()) {
-        setState(State::RESULT_DISPLAY);
+        m_state.set(State::RESULT_DISPLAY);
     }
 }
 
@@ -264,7 +260,7 @@ void CJavelinDirector::updateResult() {
         getHud()->skipResult();
     }
     if (getHud()->isResultEnded() || m_state.isTimedOut()) {
-        setState(m_attempt == 1 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
+        m_state.set(m_attempt == 1 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
     }
 }
 
@@ -273,7 +269,7 @@ void CJavelinDirector::updateTurn() {
     // is stored only after the second.
     if (isFadedOut() || m_state.isTimedOut()) {
         ++m_attempt;
-        setState(State::RANK_SHOW);
+        m_state.set(State::RANK_SHOW);
     }
 }
 
@@ -283,7 +279,7 @@ void CJavelinDirector::updateEndAnimation() {
         done = done && getThrower(p)->isEndAnimationEnded();
     }
     if (done || m_state.isTimedOut()) {
-        setState(State::END_AEP);
+        m_state.set(State::END_AEP);
     }
 }
 
@@ -296,7 +292,7 @@ void CJavelinDirector::updateEndLayout() {
     // The verdict played out: the ticket's move, or the hand-over; past the time limit the
     // hand-over at once.
     if (getHud()->isOutcomeEnded() && !keepsTicket()) {
-        setState(State::TICKET);
+        m_state.set(State::TICKET);
     } else if (getHud()->isOutcomeEnded() || m_state.isTimedOut()) {
         finish();
     }

@@ -194,7 +194,7 @@ void CJavelinPlayer::setEffectLevel(const int32_t level) {
     ZqVector3 at = getModelPosition();
     if (level == 0) {
         at = ZqVector3(at.x + 15.0f, at.y + 100.0f, at.z);
-        EventSound::playSe(SE_NAMES[SE_SPEED_UP]);
+        EventSound::playSe(SOUNDS[SOUND_SPEED_UP]);
     } else if (level == 1) {
         at = getBonePosition("RightHand");
         at.x -= 15.0f;
@@ -238,16 +238,16 @@ void CJavelinPlayer::enterState(const ThrowState state) {
         m_listener.onToThrow(p);
         m_buildingSpeed = false;
         m_button = 1;
-        EventSound::stopSe(SE_NAMES[SE_SPEED_UP], SPEED_SE_FADE_MS);
+        EventSound::stopSe(SOUNDS[SOUND_SPEED_UP], SPEED_SE_FADE_MS);
         break;
     case ThrowState::THROW:
         play(ACTION_THROW, false);
         m_listener.onAngleSweep(p);
-        EventSound::playSe(SE_NAMES[SE_ANGLE]);
+        EventSound::playSe(SOUNDS[SOUND_ANGLE]);
         break;
     case ThrowState::FOLLOW_THROUGH:
         play(ACTION_FOLLOW, false);
-        EventSound::playSe(SE_NAMES[SE_THROW]);
+        EventSound::playSe(SOUNDS[SOUND_THROW]);
         if (m_spear != nullptr && m_spear->isInHand()) {
             launchSpear();
         }
@@ -260,7 +260,7 @@ void CJavelinPlayer::enterState(const ThrowState state) {
         m_followPart = FollowPart::ACTION;
         break;
     case ThrowState::FLIGHT:
-        EventSound::playSe(SE_NAMES[SE_IN_SKY]);
+        EventSound::playSe(SOUNDS[SOUND_IN_SKY]);
         setEffectLevel(EFFECT_NONE);
         if (m_spear != nullptr) {
             m_spear->startFlight();
@@ -270,7 +270,7 @@ void CJavelinPlayer::enterState(const ThrowState state) {
             if (!m_foul) {
                 const float planned = m_spear->plannedDistance();
                 if (planned >= EFFECT_BIG_CM) {
-                    EventSound::playSe(SE_NAMES[SE_CHEER_BIG]);
+                    EventSound::playSe(SOUNDS[SOUND_CHEER_BIG]);
                 }
                 const int32_t level = effectLevelFor(planned, false);
                 if (level != EFFECT_NONE) {
@@ -285,7 +285,7 @@ void CJavelinPlayer::enterState(const ThrowState state) {
             m_throwEnded = true;
         } else {
             m_listener.onFoul(p);
-            EventSound::playSe(SE_NAMES[SE_FOUL]);
+            EventSound::playSe(SOUNDS[SOUND_FOUL]);
         }
         break;
     case ThrowState::END:
@@ -526,7 +526,7 @@ void CJavelinPlayer::fixAngle(const bool foul) {
     m_angleFixed = true;
     m_foul = foul;
     m_listener.onAngleFixed(playerIndex());
-    EventSound::playSe(SE_NAMES[SE_CONFIRM]);
+    EventSound::playSe(SOUNDS[SOUND_CONFIRM]);
     m_angle = clampAngle(m_angle);
 }
 
@@ -565,7 +565,7 @@ void CJavelinPlayer::updateFlight() {
     }
     if (!m_landed) {
         m_landed = true;
-        EventSound::playSe(SE_NAMES[SE_LANDS]);
+        EventSound::playSe(SOUNDS[SOUND_LANDS]);
         if (camera != nullptr && pattern != 0) {
             camera->startFlightShot(CJavelinCamera::PATTERN_SHAKE, p, *m_spear);
         }
@@ -628,6 +628,6 @@ void CJavelinPlayer::updateFootsteps() {
     }
     m_leftFoot = left;
     const bool male = isMale();
-    EventSound::playSe(SE_NAMES[left != 0 ? (male ? SE_RUN_MAN_L : SE_RUN_WOMAN_L)
-                                          : (male ? SE_RUN_MAN_R : SE_RUN_WOMAN_R)]);
+    EventSound::playSe(SOUNDS[left != 0 ? (male ? SOUND_RUN_MAN_L : SOUND_RUN_WOMAN_L)
+                                        : (male ? SOUND_RUN_MAN_R : SOUND_RUN_WOMAN_R)]);
 }

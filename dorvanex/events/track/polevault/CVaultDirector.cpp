@@ -206,7 +206,7 @@ bool CVaultDirector::onLoadEnd() {
         if (getResourceKindOfName(entry.name) != KIND_SOUND_EFFECT) {
             continue;
         }
-        for (const char16_t* const name : SE_NAMES) {
+        for (const char16_t* const name : SOUNDS) {
             if (std::u16string_view(entry.name) == name) {
                 list.push_back({row, KIND_SOUND_EFFECT});
                 break;
@@ -373,7 +373,7 @@ void CVaultDirector::placeVaulters() {
 void CVaultDirector::onStarted() {
     m_camera->create();
     applyShadow(SHADOW_LOW);
-    setState(State::PLAYER_INTRODUCTION);
+    m_state.set(State::PLAYER_INTRODUCTION);
 }
 
 void CVaultDirector::resetEventCamera() {

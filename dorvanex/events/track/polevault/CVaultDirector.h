@@ -86,8 +86,6 @@ public:
     // Test hook: the screen never reports faded out.
     void holdFadeForTest(bool held) { m_fadeHeld = held; }
 
-    // A sound of the event (vault::Se).
-
 private:
     // What the vaulters report.
     void onSet(uint32_t side) override;
@@ -107,7 +105,6 @@ private:
     void onTimeLeft(uint32_t side, float fractionLeft) override;
     void onPhaseClosed(uint32_t side) override;
 
-    void setState(State state) { m_state.set(state); }
     void enterState(State state);
     void updateSceneIntroduction();
     void updateHowToPlay();

@@ -21,7 +21,7 @@ void CVaultDirector::enterState(const State state) {
     const uint32_t vaulters = getNrVaulters();
     switch (state) {
     case State::PLAYER_INTRODUCTION:
-        EventSound::playSe(SE_NAMES[SE_BACKGROUND]);
+        EventSound::playSe(SOUNDS[SOUND_BACKGROUND]);
         setButtonLamp(0, BUTTON_MIDDLE, true);
         if (isBattle()) {
             setButtonLamp(1, BUTTON_MIDDLE, true);
@@ -79,13 +79,13 @@ void CVaultDirector::enterState(const State state) {
         }
         getHud()->showVaultBanner(m_attempt);
         m_posed = false;
-        EventSound::playSe(SE_NAMES[m_attempt != 0 ? SE_SECOND_TRY : SE_FIRST_TRY]);
+        EventSound::playSe(SOUNDS[m_attempt != 0 ? SOUND_SECOND_TRY : SOUND_FIRST_TRY]);
         buttonLampsOff();
         setLampsInPlay(true, false, true);
         break;
     case State::IN_GAME:
         getHud()->showStartSignal();
-        EventSound::playSe(SE_NAMES[SE_START]);
+        EventSound::playSe(SOUNDS[SOUND_START]);
         break;
     case State::RESULT_DISPLAY:
         computeStandings();
@@ -96,9 +96,9 @@ void CVaultDirector::enterState(const State state) {
         m_resultLeaving = false;
         getHud()->showResult(makeResult());
         if (m_newRecord) {
-            EventSound::playSe(SE_NAMES[SE_NEW_RECORD]);
+            EventSound::playSe(SOUNDS[SOUND_NEW_RECORD]);
         }
-        EventSound::playSe(SE_NAMES[isBattle() ? SE_FADE_IN_RESULT_MULTI : SE_FADE_IN_RESULT]);
+        EventSound::playSe(SOUNDS[isBattle() ? SOUND_FADE_IN_RESULT_MULTI : SOUND_FADE_IN_RESULT]);
         setButtonLamps(false);
         break;
     case State::TURN_TO_SECOND_TIME:
@@ -116,7 +116,8 @@ void CVaultDirector::enterState(const State state) {
         // Entered only when the ticket is not kept; the attract demo starts no move and plays
         // no sound.
         if (startTicketMove(keepsTicket())) {
-            EventSound::playSe(SE_NAMES[isBattle() ? SE_DELETE_TICKET_MULTI : SE_DELETE_TICKET]);
+            EventSound::playSe(
+                SOUNDS[isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET]);
         }
         break;
     case State::SCENE_INTRODUCTION:
@@ -217,13 +218,13 @@ void CVaultDirector::updateGame(const float dt) {
 
 void CVaultDirector::updateSceneIntroduction() {
     if (m_state.isTimedOut()) {
-        setState(State::HOW_TO_PLAY);
+        m_state.set(State::HOW_TO_PLAY);
     }
 }
 
 void CVaultDirector::updateHowToPlay() {
     if (m_state.isTimedOut()) {
-        setState(State::PLAYER_INTRODUCTION);
+        m_state.set(State::PLAYER_INTRODUCTION);
     }
 }
 
@@ -231,12 +232,12 @@ void CVaultDirector::updateHowToPlay() {
 // once it has gone the screen fades out.
 void CVaultDirector::updateIntroduction() {
     if (m_state.isTimedOut()) {
-        setState(State::PLAYER_CLOSE_UP);
+        m_state.set(State::PLAYER_CLOSE_UP);
         return;
     }
     if (m_introductionFading) {
         if (CGameFade::isFadedOut() && !m_fadeHeld) {
-            setState(State::PLAYER_CLOSE_UP);
+            m_state.set(State::PLAYER_CLOSE_UP);
         }
         return;
     }
@@ -257,24 +258,24 @@ void CVaultDirector::updateIntroduction() {
 
 void CVaultDirector::updateCloseUp() {
     if (m_state.isTimedOut()) {
-        setState(State::START);
+        m_state.set(State::START);
         return;
     }
     if (!isBattle()) {
         if (getHud()->isStandingsEnded()) {
-            setState(State::START);
+            m_state.set(State::START);
         }
         return;
     }
     if (anyPressed() || m_state.time() > BATTLE_CLOSE_UP_MS) {
-        setState(State::START);
+        m_state.set(State::START);
     }
 }
 
 // Once the banner has played the vaulters take their pose.
 void CVaultDirector::updateStart() {
     if (m_state.isTimedOut()) {
-        setState(State::IN_GAME);
+        m_state.set(State::IN_GAME);
         return;
     }
     if (!getHud()->isVaultBannerEnded()) {
@@ -282,11 +283,11 @@ void CVaultDirector::updateStart() {
     }
     if (!m_posed) {
         m_posed = true;
-        EventSound::playSe(SE_NAMES[SE_ENTRY_POSE]);
+        EventSound::playSe(SOUNDS[SOUND_ENTRY_POSE]);
     }
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
         if (getVaulter(i)->isReadyToRun()) {
-            setState(State::IN_GAME);
+            m_state.set(State::IN_GAME);
             return;
         }
     }
@@ -294,12 +295,12 @@ void CVaultDirector::updateStart() {
 
 void CVaultDirector::updateInGame(const float dt) {
     if (m_state.isTimedOut()) {
-        setState(State::RESULT_DISPLAY);
+        m_state.set(State::RESULT_DISPLAY);
         return;
     }
     if (!isBattle()) {
         if (getVaulter(0)->isFinished()) {
-            setState(State::RESULT_DISPLAY);
+            m_state.set(State::RESULT_DISPLAY);
         }
         return;
     }
@@ -308,12 +309,12 @@ void CVaultDirector::updateInGame(const float dt) {
     const uint32_t waiter = m_waiting[0] ? 0 : 1;
     if (done[0] && done[1]) {
         if (!m_waiting[0] && !m_waiting[1]) {
-            setState(State::RESULT_DISPLAY);
+            m_state.set(State::RESULT_DISPLAY);
             return;
         }
         // The banner of the vaulter that waited plays out.
         if (getHud()->isFinishedEnded(waiter)) {
-            setState(State::RESULT_DISPLAY);
+            m_state.set(State::RESULT_DISPLAY);
         } else {
             getHud()->endFinished(waiter);
         }
@@ -334,7 +335,7 @@ void CVaultDirector::updateInGame(const float dt) {
 void CVaultDirector::updateResult() {
     if (m_resultLeaving) {
         if (getHud()->isResultEnded()) {
-            setState(m_attempt != 0 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
+            m_state.set(m_attempt != 0 ? State::END_ANIME : State::TURN_TO_SECOND_TIME);
         }
         return;
     }
@@ -343,7 +344,7 @@ void CVaultDirector::updateResult() {
     }
     if (getHud()->isResultHoldEnded()) {
         m_resultLeaving = true;
-        EventSound::playSe(SE_NAMES[SE_FADE_OUT_RESULT]);
+        EventSound::playSe(SOUNDS[SOUND_FADE_OUT_RESULT]);
     }
 }
 
@@ -352,13 +353,13 @@ void CVaultDirector::updateResult() {
 void CVaultDirector::updateTurn() {
     if (m_state.isTimedOut() || (CGameFade::isFadedOut() && !m_fadeHeld)) {
         ++m_attempt;
-        setState(State::PLAYER_CLOSE_UP);
+        m_state.set(State::PLAYER_CLOSE_UP);
     }
 }
 
 void CVaultDirector::updateEndAnime() {
     if (m_state.isTimedOut()) {
-        setState(State::END_AEP);
+        m_state.set(State::END_AEP);
         return;
     }
     bool allDone = true;
@@ -366,7 +367,7 @@ void CVaultDirector::updateEndAnime() {
         allDone = allDone && getVaulter(i)->isAnimationEnded();
     }
     if (allDone) {
-        setState(State::END_AEP);
+        m_state.set(State::END_AEP);
     }
 }
 
@@ -375,7 +376,7 @@ void CVaultDirector::updateEndLayout() {
         return;
     }
     if (!keepsTicket()) {
-        setState(State::NR);
+        m_state.set(State::NR);
     } else {
         finish();
     }

@@ -151,7 +151,8 @@ void CVaultPlayer::readInput() {
 }
 
 void CVaultPlayer::playStepSound(const bool right) {
-    EventSound::playSe(SE_NAMES[(isMale() ? SE_STEP_MAN_L : SE_STEP_WOMAN_L) + (right ? 1 : 0)]);
+    EventSound::playSe(
+        SOUNDS[(isMale() ? SOUND_STEP_MAN_L : SOUND_STEP_WOMAN_L) + (right ? 1 : 0)]);
 }
 
 // ---- clip clock ----
@@ -248,10 +249,10 @@ void CVaultPlayer::enterState(const State state) {
             m_camera.setRate(m_side, 1.0f);
             // The sequence just closed was answered without a miss.
             if (m_misses[static_cast<uint32_t>(m_phase) - 1] == 0) {
-                EventSound::playSe(SE_NAMES[SE_CHEER]);
+                EventSound::playSe(SOUNDS[SOUND_CHEER]);
                 stopAllEffects();
                 playEffect(EFFECT_POLE, false, getModelPosition());
-                EventSound::playSe(SE_NAMES[SE_ACTION_SUCCESS]);
+                EventSound::playSe(SOUNDS[SOUND_ACTION_SUCCESS]);
             }
         }
         break;
@@ -381,7 +382,7 @@ void CVaultPlayer::controlRunUp(const float) {
     if (speed > vault::SPEED_UP_ON && !m_speedUp) {
         stopAllEffects();
         playEffect(EFFECT_SPEED_UP, true, getModelPosition());
-        EventSound::playSe(SE_NAMES[SE_SPEED_UP]);
+        EventSound::playSe(SOUNDS[SOUND_SPEED_UP]);
         m_speedUp = true;
     } else if (speed <= vault::SPEED_UP_OFF && m_speedUp) {
         stopAllEffects();
@@ -418,7 +419,7 @@ void CVaultPlayer::controlPlant() {
             m_plantTime = states().time();
             stopAllEffects();
             playEffect(EFFECT_POLE, false, getModelPosition());
-            EventSound::playSe(SE_NAMES[SE_PLANT]);
+            EventSound::playSe(SOUNDS[SOUND_PLANT]);
         } else if (isClipEnded()) {
             m_plantOk = false;
             m_inputOn = false;
@@ -454,7 +455,7 @@ void CVaultPlayer::pressCheck() {
         ++m_misses[phaseIndex()];
     }
     m_listener.onMark(m_side, m_pressed, right ? Mark::RIGHT : Mark::WRONG);
-    EventSound::playSe(SE_NAMES[right ? SE_RIGHT : SE_WRONG]);
+    EventSound::playSe(SOUNDS[right ? SOUND_RIGHT : SOUND_WRONG]);
     m_input = vault::NO_BUTTON;
     ++m_pressed;
 }
@@ -490,7 +491,7 @@ void CVaultPlayer::controlSequence() {
             m_listener.onMark(m_side, i, Mark::TIME_OUT);
         }
         m_misses[phaseIndex()] += m_needed - m_pressed;
-        EventSound::playSe(SE_NAMES[SE_TIME_OUT]);
+        EventSound::playSe(SOUNDS[SOUND_TIME_OUT]);
         m_sequenceStep = SequenceStep::TIMING_OUT;
     };
     if (m_pressed == 0) {
@@ -578,18 +579,18 @@ void CVaultPlayer::updateSounds(const float before) {
         }
         if (!m_jumpSounded && now > JUMP_SOUND_FRAME) {
             m_jumpSounded = true;
-            EventSound::playSe(SE_NAMES[SE_JUMP]);
+            EventSound::playSe(SOUNDS[SOUND_JUMP]);
         }
         if (!m_pushSounded && now > PUSH_SOUND_FRAME) {
             m_pushSounded = true;
-            EventSound::playSe(SE_NAMES[SE_PUSH]);
+            EventSound::playSe(SOUNDS[SOUND_PUSH]);
         }
         const float land = failed ? FAILED_LAND_FRAME : SWING_LAND_FRAME;
         if (!m_landSounded && now >= land) {
             m_landSounded = true;
             const int32_t grade =
                 vault::landingGrade(m_speedLevel, m_misses[0] + m_misses[1] + m_misses[2]);
-            EventSound::playSe(SE_NAMES[failed || grade == 0 ? SE_LANDS_FAIL : SE_LANDS]);
+            EventSound::playSe(SOUNDS[failed || grade == 0 ? SOUND_LANDS_FAIL : SOUND_LANDS]);
         }
         break;
     }

@@ -411,8 +411,8 @@ TEST(VaultEvent, TheChapterTableMakesTheVault) {
         }
         return false;
     };
-    for (uint32_t i = 0; i < vault::NR_SE; ++i) {
-        EXPECT_TRUE(inManifest(vault::SE_NAMES[i])) << i;
+    for (int32_t i = 0; i < vault::NR_SOUNDS; ++i) {
+        EXPECT_TRUE(inManifest(vault::SOUNDS[i])) << i;
     }
     for (const char16_t* const name : vault::BGM_NAMES) {
         EXPECT_NE(name, nullptr);
