@@ -152,7 +152,7 @@ public:
     bool findEffect(int32_t effectId) const;
     // The set playing one of the athlete's effects, on the side it is filed for; null when the
     // athlete has no such effect (a computer athlete past player 2 has none) or none has played.
-    CPmEffectSet* getEffectSet(int32_t effectId) const;
+    CPmEffectSet* effectSetFor(int32_t effectId) const;
     void stopEffect(int32_t effectId);
     void stopAllEffects();
 

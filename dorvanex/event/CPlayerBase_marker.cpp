@@ -126,7 +126,7 @@ uint64_t CPlayerBase::playEffect(const int32_t effectId, const bool loop,
     return set != nullptr ? set->getRecordHandle(0) : 0;
 }
 
-CPmEffectSet* CPlayerBase::getEffectSet(const int32_t effectId) const {
+CPmEffectSet* CPlayerBase::effectSetFor(const int32_t effectId) const {
     const auto it = m_effects.find(effectId);
     return it != m_effects.end() ? CEffectManager::getInstance()->getSet(it->second, effectId)
                                  : nullptr;

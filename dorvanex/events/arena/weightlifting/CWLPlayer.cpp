@@ -466,7 +466,7 @@ void CWLPlayer::updateStrain() {
     }
     ZqVector3 at = getBonePosition("Head");
     at.y -= STRAIN_DROP;
-    CPmEffectSet* const set = getEffectSet(EFFECT_STRAIN);
+    CPmEffectSet* const set = effectSetFor(EFFECT_STRAIN);
     if (!m_strainStarted) {
         m_strainStarted = true;
         m_strainHandle = playEffect(EFFECT_STRAIN, true, at);

@@ -271,7 +271,7 @@ void C110MPlayer::setEffectMode(const int32_t mode) {
         EventSound::playSe(row.sound);
     }
     if (mode == EFFECT_SPEED_UP || mode == EFFECT_FAST) {
-        if (CPmEffectSet* const set = getEffectSet(m_effectId);
+        if (CPmEffectSet* const set = effectSetFor(m_effectId);
             set != nullptr && m_effectHandle != 0) {
             set->setRootTransform(ZqVector3(0.0f, EFFECT_TURN, 0.0f), m_effectHandle);
         }
@@ -293,7 +293,7 @@ void C110MPlayer::updateEffectFollow() {
     } else {
         return;
     }
-    if (CPmEffectSet* const set = getEffectSet(m_effectId); set != nullptr) {
+    if (CPmEffectSet* const set = effectSetFor(m_effectId); set != nullptr) {
         set->setPos(at, m_effectHandle);
     }
 }
