@@ -417,6 +417,39 @@ TEST(GpuSystem, ReportsASupportedRecordAndSampleCounts) {
     gpu::test::clearAll();
 }
 
+// A windowed device of W x H on a window of its own (of a registered class), put away in order.
+struct WindowedDevice {
+    zqp::WindowHandle window = nullptr;
+    std::shared_ptr<gpu::System> system;
+    std::shared_ptr<gpu::Device> device;
+
+    WindowedDevice(const char16_t* const windowClass, const bool depth) {
+        window = zqp::createWindow(windowClass, windowClass, 0, W, H);
+        EXPECT_NE(window, nullptr);
+        system = gpu::createSystem();
+        gpu::PresentParams params;
+        params.backBufferWidth = W;
+        params.backBufferHeight = H;
+        params.backBufferFormat = gpu::Format::X8R8G8B8;
+        params.enableAutoDepthStencil = depth;
+        params.autoDepthStencilFormat = depth ? gpu::Format::D24S8 : params.autoDepthStencilFormat;
+        params.deviceWindow = window;
+        params.windowed = true;
+        if (system == nullptr || system->createDevice(0, gpu::DeviceType::Hal, window,
+                                                      gpu::create::HARDWARE_VERTEXPROCESSING,
+                                                      params, device) != gpu::Result::Ok) {
+            device.reset();
+        }
+    }
+    ~WindowedDevice() {
+        device.reset();
+        system.reset();
+        zqp::destroyWindow(window);
+    }
+    WindowedDevice(const WindowedDevice&) = delete;
+    WindowedDevice& operator=(const WindowedDevice&) = delete;
+};
+
 } // namespace
 
 TEST(GpuKeptContext, ADeviceOnTheKeptContextDrawsAsOnANewOne) {
@@ -427,24 +460,10 @@ TEST(GpuKeptContext, ADeviceOnTheKeptContextDrawsAsOnANewOne) {
     ASSERT_TRUE(zqp::registerWindowClass(u"zq kept context", &zqp::defWindowProc, nullptr));
     const auto frame = [](const bool leaveStates) {
         Image shown;
-        const zqp::WindowHandle window =
-            zqp::createWindow(u"zq kept context", u"zq kept context", 0, W, H);
-        EXPECT_NE(window, nullptr);
-        std::shared_ptr<gpu::System> system = gpu::createSystem();
-        gpu::PresentParams params;
-        params.backBufferWidth = W;
-        params.backBufferHeight = H;
-        params.backBufferFormat = gpu::Format::X8R8G8B8;
-        params.enableAutoDepthStencil = true;
-        params.autoDepthStencilFormat = gpu::Format::D24S8;
-        params.deviceWindow = window;
-        params.windowed = true;
-        std::shared_ptr<gpu::Device> device;
+        const WindowedDevice on(u"zq kept context", true);
+        gpu::Device* const device = on.device.get();
         std::shared_ptr<gpu::VertexDeclaration> decl;
-        if (system != nullptr &&
-            system->createDevice(0, gpu::DeviceType::Hal, window,
-                                 gpu::create::HARDWARE_VERTEXPROCESSING, params,
-                                 device) == gpu::Result::Ok &&
+        if (device != nullptr &&
             device->createVertexDeclaration(TL_DECL, decl) == gpu::Result::Ok) {
             if (leaveStates) {
                 device->setRenderState(gpu::RenderState::ColorWriteEnable, 0x1);
@@ -469,9 +488,6 @@ TEST(GpuKeptContext, ADeviceOnTheKeptContextDrawsAsOnANewOne) {
             ADD_FAILURE() << "no device on the window";
         }
         decl.reset();
-        device.reset();
-        system.reset();
-        zqp::destroyWindow(window);
         return shown;
     };
     const Image own = frame(false);
@@ -494,23 +510,11 @@ TEST(GpuKeptContext, ABufferOnTheKeptContextStartsAsANewOne) {
                                   {16, H - 4.0f, 0.5f, 1, 0xFF8000FFu, 0, 1}};
     const auto frame = [&triangle](const bool write, bool& zeros) {
         Image shown;
-        const zqp::WindowHandle window =
-            zqp::createWindow(u"zq kept buffers", u"zq kept buffers", 0, W, H);
-        EXPECT_NE(window, nullptr);
-        std::shared_ptr<gpu::System> system = gpu::createSystem();
-        gpu::PresentParams params;
-        params.backBufferWidth = W;
-        params.backBufferHeight = H;
-        params.backBufferFormat = gpu::Format::X8R8G8B8;
-        params.deviceWindow = window;
-        params.windowed = true;
-        std::shared_ptr<gpu::Device> device;
+        const WindowedDevice on(u"zq kept buffers", false);
+        gpu::Device* const device = on.device.get();
         std::shared_ptr<gpu::VertexDeclaration> decl;
         std::shared_ptr<gpu::VertexBuffer> buffer;
-        if (system != nullptr &&
-            system->createDevice(0, gpu::DeviceType::Hal, window,
-                                 gpu::create::HARDWARE_VERTEXPROCESSING, params,
-                                 device) == gpu::Result::Ok &&
+        if (device != nullptr &&
             device->createVertexDeclaration(TL_DECL, decl) == gpu::Result::Ok &&
             device->createVertexBuffer(sizeof triangle, gpu::usage::WRITEONLY, gpu::Pool::Managed,
                                        buffer) == gpu::Result::Ok) {
@@ -540,9 +544,6 @@ TEST(GpuKeptContext, ABufferOnTheKeptContextStartsAsANewOne) {
         }
         buffer.reset();
         decl.reset();
-        device.reset();
-        system.reset();
-        zqp::destroyWindow(window);
         return shown;
     };
     bool zeros = false;
