@@ -156,9 +156,12 @@ SDL_GLContext g_keptContext = nullptr;
 // The spare buffers of the kept context, and their bytes, handed on with it.
 Context::SpareBuffers g_keptSpareBuffers;
 size_t g_keptSpareBytes = 0;
+Context::SpareRenderbuffers g_keptSpareRenderbuffers;
 // The most a context keeps in spare buffers: a program's runs of different scenes leave some
 // sizes no later run asks for.
 constexpr size_t SPARE_BUFFER_LIMIT = 64u << 20;
+// The most renderbuffers a context keeps: a device's back buffer and depth, and a few targets.
+constexpr size_t SPARE_RENDERBUFFER_LIMIT = 16;
 
 // What the device relies on finding as a new context has it: the state OpenGL starts with.
 void restoreDefaultState(const int width, const int height) {
@@ -281,6 +284,8 @@ std::shared_ptr<Context> Context::create(const WindowHandle window) {
             c->m_spareBuffers = std::move(g_keptSpareBuffers);
             c->m_spareBytes = std::exchange(g_keptSpareBytes, 0);
             g_keptSpareBuffers.clear();
+            c->m_spareRenderbuffers = std::move(g_keptSpareRenderbuffers);
+            g_keptSpareRenderbuffers.clear();
             int width = 0;
             int height = 0;
             SDL_GL_GetDrawableSize(sdl, &width, &height);
@@ -320,6 +325,7 @@ Context::~Context() {
             g_keptContext = m_sdlContext;
             g_keptSpareBuffers = std::move(m_spareBuffers);
             g_keptSpareBytes = m_spareBytes;
+            g_keptSpareRenderbuffers = std::move(m_spareRenderbuffers);
         } else {
             SDL_GL_DeleteContext(m_sdlContext);
         }
@@ -388,6 +394,25 @@ bool Context::takeSpareBuffer(const uint32_t size, const uint32_t usage, GLuint&
     return true;
 }
 
+bool Context::keepSpareRenderbuffer(const GLuint name, const RenderbufferStorage& storage) {
+    if (m_sdlContext == nullptr || !g_keepContexts.load() ||
+        m_spareRenderbuffers.size() >= SPARE_RENDERBUFFER_LIMIT) {
+        return false;
+    }
+    m_spareRenderbuffers.emplace(storage, name);
+    return true;
+}
+
+bool Context::takeSpareRenderbuffer(const RenderbufferStorage& storage, GLuint& name) {
+    const auto it = m_spareRenderbuffers.find(storage);
+    if (it == m_spareRenderbuffers.end()) {
+        return false;
+    }
+    name = it->second;
+    m_spareRenderbuffers.erase(it);
+    return true;
+}
+
 void Context::setSwapInterval(const int interval) const {
     if (m_sdlContext != nullptr) {
         SDL_GL_SetSwapInterval(interval);
@@ -402,6 +427,7 @@ void zqp::gpu::test::keepContexts(const bool keep) {
         // Its spare buffers go with it.
         gl::g_keptSpareBuffers.clear();
         gl::g_keptSpareBytes = 0;
+        gl::g_keptSpareRenderbuffers.clear();
         SDL_GL_DeleteContext(gl::g_keptContext);
         gl::g_keptContext = nullptr;
     }

@@ -51,6 +51,55 @@ GlSurface* asGl(Surface* const s) {
     return static_cast<GlSurface*>(s);
 }
 
+// Clears a renderbuffer through a framebuffer of its own, whatever the state the device has set
+// (write masks, scissor), and leaves that state and the bound framebuffer as they were.
+void clearToZero(const FormatInfo& info, const GLuint renderbuffer) {
+    GLint drawFramebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
+    GLboolean depthMask = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    GLint stencilMask = 0;
+    GLint stencilBackMask = 0;
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+    glGetIntegerv(GL_STENCIL_BACK_WRITEMASK, &stencilBackMask);
+
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    if (info.depth) {
+        glDepthMask(GL_TRUE);
+        glStencilMask(0xFFFFFFFFu);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, depthAttachmentOf(info.format),
+                                  GL_RENDERBUFFER, renderbuffer);
+        if (info.format == Format::D24S8) {
+            glClearBufferfi(GL_DEPTH_STENCIL, 0, 0.0f, 0);
+        } else {
+            const GLfloat depth = 0.0f;
+            glClearBufferfv(GL_DEPTH, 0, &depth);
+        }
+    } else {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  renderbuffer);
+        const GLfloat zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        glClearBufferfv(GL_COLOR, 0, zero);
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+    glDeleteFramebuffers(1, &framebuffer);
+
+    glColorMask(colorMask[0], colorMask[1], colorMask[2], colorMask[3]);
+    glDepthMask(depthMask);
+    glStencilMaskSeparate(GL_FRONT, static_cast<GLuint>(stencilMask));
+    glStencilMaskSeparate(GL_BACK, static_cast<GLuint>(stencilBackMask));
+    if (scissor == GL_TRUE) {
+        glEnable(GL_SCISSOR_TEST);
+    }
+}
+
 std::shared_ptr<GlSurface> makeRenderbuffer(const std::shared_ptr<Context>& context,
                                             const FormatInfo& info, const uint32_t width,
                                             const uint32_t height, const MultiSample ms,
@@ -64,6 +113,13 @@ std::shared_ptr<GlSurface> makeRenderbuffer(const std::shared_ptr<Context>& cont
     desc.width = width;
     desc.height = height;
     auto s = std::make_shared<GlSurface>(context, GlSurface::Kind::Renderbuffer, desc);
+    s->m_storage = {info.internalFormat, width, height, samplesOf(ms)};
+    // A spare renderbuffer of a device that went (gpu_test.h) is cleared to what a new one
+    // holds: zero in every channel, depth and stencil.
+    if (context->takeSpareRenderbuffer(s->m_storage, s->m_renderbuffer)) {
+        clearToZero(info, s->m_renderbuffer);
+        return s;
+    }
     glGenRenderbuffers(1, &s->m_renderbuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, s->m_renderbuffer);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samplesOf(ms), info.internalFormat,

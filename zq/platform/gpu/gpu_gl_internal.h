@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <compare>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +57,20 @@ public:
     // By size and use.
     using SpareBuffers = std::multimap<std::pair<uint32_t, uint32_t>, SpareBuffer>;
 
+    // The same for a renderbuffer that goes (a device's back buffer and depth, targets): kept
+    // by its storage, for a later renderbuffer of that storage; false when it is not kept.
+    struct RenderbufferStorage {
+        GLenum internalFormat = 0;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        GLsizei samples = 0;
+        auto operator<=>(const RenderbufferStorage&) const = default;
+    };
+    bool keepSpareRenderbuffer(GLuint name, const RenderbufferStorage& storage);
+    // A kept renderbuffer of that storage, holding what it held; false when there is none.
+    bool takeSpareRenderbuffer(const RenderbufferStorage& storage, GLuint& name);
+    using SpareRenderbuffers = std::multimap<RenderbufferStorage, GLuint>;
+
 private:
     WindowHandle m_window = nullptr;
     void* m_sdlContext = nullptr;
@@ -63,6 +78,7 @@ private:
     bool m_doubleBuffered = true;
     SpareBuffers m_spareBuffers;
     size_t m_spareBytes = 0;
+    SpareRenderbuffers m_spareRenderbuffers;
 };
 
 // Adapter facts, read once per process from a short-lived context.
@@ -152,6 +168,8 @@ public:
     void attach(GLenum target, GLenum attachment) const;
 
     GLuint m_renderbuffer = 0;
+    // A renderbuffer's storage, by which it is kept when it goes (Context).
+    Context::RenderbufferStorage m_storage;
     std::shared_ptr<GlTexture> m_texture; // the texture of a level surface
     uint32_t m_level = 0;
 

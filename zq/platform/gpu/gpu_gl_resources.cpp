@@ -156,7 +156,7 @@ GlSurface::GlSurface(std::shared_ptr<Context> context, const Kind kind, const Su
 }
 
 GlSurface::~GlSurface() {
-    if (m_renderbuffer != 0) {
+    if (m_renderbuffer != 0 && !m_context->keepSpareRenderbuffer(m_renderbuffer, m_storage)) {
         glDeleteRenderbuffers(1, &m_renderbuffer);
     }
 }
