@@ -358,13 +358,13 @@ std::vector<std::pair<std::string, std::string>> parseOutcome(const std::string&
 // ---- outcome ----
 
 void EventOutcome::set(const std::string& key, const std::string& value) {
-    for (auto& [k, v] : m_values) {
-        if (k == key) {
-            v = value;
-            return;
-        }
+    // Readers set their keys in every frame: found through the index, kept in first-set order.
+    const auto [at, added] = m_index.try_emplace(key, m_values.size());
+    if (added) {
+        m_values.emplace_back(key, value);
+    } else {
+        m_values[at->second].second = value;
     }
-    m_values.emplace_back(key, value);
 }
 
 void EventOutcome::set(const std::string& key, const double value) {
@@ -376,21 +376,12 @@ void EventOutcome::set(const std::string& key, const int64_t value) {
 }
 
 std::string EventOutcome::get(const std::string& key) const {
-    for (const auto& [k, v] : m_values) {
-        if (k == key) {
-            return v;
-        }
-    }
-    return "";
+    const auto at = m_index.find(key);
+    return at != m_index.end() ? m_values[at->second].second : std::string();
 }
 
 bool EventOutcome::has(const std::string& key) const {
-    for (const auto& [k, v] : m_values) {
-        if (k == key) {
-            return true;
-        }
-    }
-    return false;
+    return m_index.count(key) != 0;
 }
 
 double EventOutcome::number(const std::string& key) const {

@@ -26,6 +26,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,8 @@ public:
 
 private:
     std::vector<std::pair<std::string, std::string>> m_values;
+    // Where each key stands in m_values.
+    std::unordered_map<std::string, size_t> m_index;
 };
 
 class EventRun {

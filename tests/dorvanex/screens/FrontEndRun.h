@@ -218,32 +218,6 @@ inline void untilOnline(FrontEnd& f) {
 // over the middle half of the rows, brighter or darker by more than 60 levels (the channels'
 // sum / 3) than the columns three pixels either side of it. A band's plain edge steps from
 // one side's level to the other's and is no line. "" when there is none, else where it is.
-inline std::string thinLineNearEdges(const zqtest::Image& image) {
-    if (image.width < 64 || image.height < 4) {
-        return "";
-    }
-    const auto level = [&image](const uint32_t x) {
-        uint64_t sum = 0;
-        for (uint32_t y = image.height / 4; y < image.height * 3 / 4; ++y) {
-            const uint32_t p = image.at(x, y);
-            sum += ((p >> 16) & 0xFFu) + ((p >> 8) & 0xFFu) + (p & 0xFFu);
-        }
-        return static_cast<int32_t>(sum / 3 / (image.height / 2));
-    };
-    constexpr int32_t APART = 60;
-    for (uint32_t x = 0; x < image.width; ++x) {
-        if (x >= 32 && x + 32 < image.width) {
-            continue;
-        }
-        const int32_t c = level(x);
-        const int32_t left = level(x >= 3 ? x - 3 : 0);
-        const int32_t right = level(x + 3 < image.width ? x + 3 : image.width - 1);
-        if ((c > std::max(left, right) + APART) || (c < std::min(left, right) - APART)) {
-            return "a line at column " + std::to_string(x) + " (level " + std::to_string(c) +
-                   " between " + std::to_string(left) + " and " + std::to_string(right) + ")";
-        }
-    }
-    return "";
-}
+std::string thinLineNearEdges(const zqtest::Image& image);
 
 } // namespace zqtest::front_end

@@ -52,48 +52,10 @@ inline bool backgroundHoldsALeavingGround() {
 
 // Columns within 40 pixels of either side where the level over the middle half of the rows
 // steps by more than 10 across four pixels: the inner edge of a band down that side.
-inline std::vector<uint32_t> bandEdges(const zqtest::Image& image) {
-    std::vector<uint32_t> edges;
-    if (image.width < 96 || image.height < 4) {
-        return edges;
-    }
-    const auto level = [&image](const uint32_t x) {
-        uint64_t sum = 0;
-        for (uint32_t y = image.height / 4; y < image.height * 3 / 4; y += 2) {
-            const uint32_t p = image.at(x, y);
-            sum += ((p >> 16) & 0xFFu) + ((p >> 8) & 0xFFu) + (p & 0xFFu);
-        }
-        return static_cast<int32_t>(sum / 3 / (image.height / 4));
-    };
-    constexpr uint32_t NEAR = 40;
-    constexpr int32_t STEP = 10;
-    for (uint32_t x = 2; x + 2 < image.width; ++x) {
-        if (x >= NEAR && x + NEAR < image.width) {
-            continue;
-        }
-        if (std::abs(level(x + 2) - level(x - 2)) > STEP) {
-            edges.push_back(x);
-        }
-    }
-    return edges;
-}
+std::vector<uint32_t> bandEdges(const zqtest::Image& image);
 
 // Pixels of two pictures that differ by more than a few levels in a channel.
-inline size_t differingPixels(const zqtest::Image& a, const zqtest::Image& b) {
-    constexpr int32_t LEVELS = 8;
-    size_t n = 0;
-    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) {
-        for (const uint32_t shift : {0u, 8u, 16u}) {
-            const int32_t ca = static_cast<int32_t>((a.pixels[i] >> shift) & 0xFFu);
-            const int32_t cb = static_cast<int32_t>((b.pixels[i] >> shift) & 0xFFu);
-            if (ca - cb > LEVELS || cb - ca > LEVELS) {
-                ++n;
-                break;
-            }
-        }
-    }
-    return n;
-}
+size_t differingPixels(const zqtest::Image& a, const zqtest::Image& b);
 
 class ChangeWatch {
 public:
