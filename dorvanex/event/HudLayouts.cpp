@@ -3,6 +3,7 @@
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldFile.h"
 #include "dorvanex/dld/CDldFormat.h"
+#include "dorvanex/event/CScoreBase.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "zq/zq.h"
 
@@ -94,4 +95,14 @@ HudPlace getHudPlace(const ZqMatrix& matrix) {
     place.y = matrix._42;
     place.scaleX = std::sqrt(matrix._11 * matrix._11 + matrix._12 * matrix._12);
     return place;
+}
+
+void placeHudScore(CScoreBase* const score, const CDldCellInfo& info, const float scale) {
+    if (score == nullptr) {
+        return;
+    }
+    const HudPlace place = getHudPlace(*info.matrix);
+    score->setPosition(place.x, place.y);
+    score->setScale(place.scaleX * scale, place.scaleX * scale);
+    score->setAlpha(info.info->alpha);
 }

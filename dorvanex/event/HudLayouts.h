@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CDldFile;
+class CScoreBase;
 class ZqGlTexture;
 class ZqMatrix;
 struct CDldCell;
@@ -40,3 +41,6 @@ struct HudPlace {
     float scaleX = 1.0f;
 };
 HudPlace getHudPlace(const ZqMatrix& matrix);
+// A score shown in a cell callback's place: at the cell's translation, at its x scale times
+// `scale`, with its alpha. Nothing for a null score.
+void placeHudScore(CScoreBase* score, const CDldCellInfo& info, float scale = 1.0f);

@@ -13,7 +13,7 @@
 
 class CTestDisp;
 
-class CSceneTestAllFactorySetting : public CTMScene {
+class CSceneTestAllFactorySetting : public CTextPage {
 public:
     // FIRST and SECOND wait for an answer; SAVING shows "NOW SAVING" for two seconds, CHECK
     // waits for green, NOT_CHANGED shows "NO MODIFICATION" for two seconds.
@@ -26,7 +26,6 @@ public:
     uint32_t init() override;
     void quit() override;
     uint32_t main1(float timeTick) override;
-    void draw(float timeTick) override;
 
     CSceneTestAllFactorySetting& setPhase(int32_t phase);
     int32_t getPhase() const { return m_phase; }
@@ -40,7 +39,6 @@ private:
     void showText(int32_t line, const char* text);
     void run(float seconds);
 
-    std::unique_ptr<CTestDisp> m_pDisplay;
     int32_t m_cursor = 0;
     float m_timer = 0.0f;
     int32_t m_phase = FIRST;

@@ -765,19 +765,8 @@ uint32_t CSceneTestBookkeeping::main1(const float timeTick) {
         break;
     case PageState::END:
     default:
-        quit();
+        // The task tree calls quit, which tears the page down.
         return RESULT_REMOVE;
     }
-    if (m_pDisplay) {
-        m_pDisplay->setStatus(m_statusToShow);
-    }
-    addDrawTask(DRAW_PRIORITY, 0.0f);
-    return 0;
-}
-
-void CSceneTestBookkeeping::draw(float) {
-    clearOperatorScreen();
-    if (m_pDisplay) {
-        m_pDisplay->draw();
-    }
+    return showFrame(m_statusToShow);
 }

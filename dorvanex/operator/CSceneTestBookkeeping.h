@@ -13,7 +13,7 @@
 
 class CTestDisp;
 
-class CSceneTestBookkeeping : public CTMScene {
+class CSceneTestBookkeeping : public CTextPage {
 public:
     static constexpr int32_t NR_SCREENS = 24;
     static constexpr float WARNING_SECONDS = 4.0f;
@@ -27,7 +27,6 @@ public:
     uint32_t init() override;
     void quit() override;
     uint32_t main1(float timeTick) override;
-    void draw(float timeTick) override;
 
     bool isStatisticsShown() const { return m_statisticsView != 0; }
     int32_t getScreen() const { return m_screen; }
@@ -64,7 +63,6 @@ private:
     void outcome(float seconds);
     void refreshMenu();
 
-    std::unique_ptr<CTestDisp> m_pDisplay;
     int32_t m_switch = 0;
     int32_t m_statisticsView = 0;
     int32_t m_dialog = DIALOG_NONE;

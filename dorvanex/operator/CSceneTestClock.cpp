@@ -31,34 +31,23 @@ enum LINE : int32_t {
 constexpr int32_t HELP_VALUE = 8;
 constexpr int32_t HELP_MENU = 1;
 
+// The hour, minute and second fields: one line at three places.
+constexpr TestLineDesc timeField(const int32_t x) {
+    return {.text = "%02d",
+            .x = x,
+            .y = 100,
+            .size = 18,
+            .colour = TEST_WHITE,
+            .arg1 = TestArg::num(0),
+            .arg2 = {},
+            .kind = TestLineKind::FORMAT_NUMBERS,
+            .helpSet = HELP_VALUE};
+}
+
 constexpr TestLineDesc LINES[NR_LINES] = {
-    {"%02d",
-     580,
-     100,
-     18,
-     TEST_WHITE,
-     TestArg::num(0),
-     {},
-     TestLineKind::FORMAT_NUMBERS,
-     HELP_VALUE},
-    {"%02d",
-     607,
-     100,
-     18,
-     TEST_WHITE,
-     TestArg::num(0),
-     {},
-     TestLineKind::FORMAT_NUMBERS,
-     HELP_VALUE},
-    {"%02d",
-     634,
-     100,
-     18,
-     TEST_WHITE,
-     TestArg::num(0),
-     {},
-     TestLineKind::FORMAT_NUMBERS,
-     HELP_VALUE},
+    timeField(580),
+    timeField(607),
+    timeField(634),
     {"SAVE AND EXIT", 280, 154, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, HELP_MENU},
     {"EXIT", 280, 172, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, HELP_MENU},
     {"SET TIME", 280, 100, 18, TEST_WHITE, {}, {}, TestLineKind::PLAIN, 0},
@@ -76,7 +65,7 @@ int64_t floorDiv(const int64_t a, const int64_t b) {
 
 } // namespace
 
-CSceneTestClock::CSceneTestClock() = default;
+CSceneTestClock::CSceneTestClock() : COptionPage(CURSOR_EXIT) {}
 
 CSceneTestClock::~CSceneTestClock() = default;
 
@@ -102,18 +91,11 @@ std::string CSceneTestClock::dateText(const int64_t seconds) {
 }
 
 uint32_t CSceneTestClock::init() {
-    CTMScene::init();
-    m_cursor = CURSOR_EXIT;
-    m_end.reset();
+    COptionPage::init();
     m_hour = -1;
     m_minute = -1;
     m_second = -1;
     return 0;
-}
-
-void CSceneTestClock::quit() {
-    m_pDisplay.reset();
-    m_status = -1;
 }
 
 void CSceneTestClock::setUp() {

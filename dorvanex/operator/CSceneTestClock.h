@@ -29,10 +29,8 @@ public:
     ~CSceneTestClock() override;
 
     uint32_t init() override;
-    void quit() override;
 
     int64_t getOffset() const { return m_offset; }
-    int32_t getCursor() const { return m_cursor; }
     const std::string& getDateText() const { return m_dateText; }
 
     // Keeps an offset within +-OFFSET_LIMIT_MS by wrapping to the other end.
@@ -50,7 +48,6 @@ private:
     void act(bool forward);
     void moveCursor(int32_t step);
 
-    int32_t m_cursor = CURSOR_EXIT;
     int32_t m_hour = -1;
     int32_t m_minute = -1;
     int32_t m_second = -1;

@@ -43,48 +43,26 @@ constexpr const char* COIN_FORMATS[4] = {
 constexpr const char* START_FORMATS[2] = {"%2d CREDIT  TO START", "%2d CREDITS TO START"};
 constexpr const char* CONTINUE_FORMATS[2] = {"%2d CREDIT  TO CONTINUE", "%2d CREDITS TO CONTINUE"};
 
-CSceneTestCoinOption::Values storedValues() {
+// The six values as `read` gives them: the stored ones or the factory defaults.
+CSceneTestCoinOption::Values readValues(int32_t (*const read)(GameSetting)) {
     CSceneTestCoinOption::Values v;
-    v.row = optionSetting(GameSetting::COIN_RATE);
-    v.start = optionSetting(GameSetting::START_CREDITS);
-    v.cont = optionSetting(GameSetting::CONTINUE_CREDITS);
-    v.coinFourth = optionSetting(GameSetting::COIN_FOURTH);
-    v.freePlay = optionSetting(GameSetting::FREE_PLAY);
-    v.coinFifth = optionSetting(GameSetting::COIN_FIFTH);
-    return v;
-}
-
-CSceneTestCoinOption::Values defaultValues() {
-    CSceneTestCoinOption::Values v;
-    v.row = optionDefault(GameSetting::COIN_RATE);
-    v.start = optionDefault(GameSetting::START_CREDITS);
-    v.cont = optionDefault(GameSetting::CONTINUE_CREDITS);
-    v.coinFourth = optionDefault(GameSetting::COIN_FOURTH);
-    v.freePlay = optionDefault(GameSetting::FREE_PLAY);
-    v.coinFifth = optionDefault(GameSetting::COIN_FIFTH);
+    v.row = read(GameSetting::COIN_RATE);
+    v.start = read(GameSetting::START_CREDITS);
+    v.cont = read(GameSetting::CONTINUE_CREDITS);
+    v.coinFourth = read(GameSetting::COIN_FOURTH);
+    v.freePlay = read(GameSetting::FREE_PLAY);
+    v.coinFifth = read(GameSetting::COIN_FIFTH);
     return v;
 }
 
 } // namespace
 
-CSceneTestCoinOption::CSceneTestCoinOption() = default;
+CSceneTestCoinOption::CSceneTestCoinOption() : COptionPage(CURSOR_EXIT) {}
 
 CSceneTestCoinOption::~CSceneTestCoinOption() = default;
 
 const char* CSceneTestCoinOption::coinFormat(const int32_t coins, const int32_t credits) {
     return COIN_FORMATS[(coins > 1 ? 1 : 0) + (credits >= 2 ? 2 : 0)];
-}
-
-uint32_t CSceneTestCoinOption::init() {
-    CTMScene::init();
-    m_cursor = CURSOR_EXIT;
-    m_end.reset();
-    return 0;
-}
-
-void CSceneTestCoinOption::quit() {
-    m_pDisplay.reset();
-    m_status = -1;
 }
 
 void CSceneTestCoinOption::setUp() {
@@ -186,20 +164,20 @@ void CSceneTestCoinOption::save() {
 }
 
 void CSceneTestCoinOption::discard() {
-    m_values = storedValues();
+    m_values = readValues(optionSetting);
     refresh();
 }
 
 void CSceneTestCoinOption::execute() {
     switch (m_cursor) {
     case CURSOR_FACTORY:
-        m_values = defaultValues();
+        m_values = readValues(optionDefault);
         break;
     case CURSOR_SAVE:
         save();
         break;
     case CURSOR_EXIT:
-        if (m_end.exit(*m_pDisplay, !(m_values == storedValues()))) {
+        if (m_end.exit(*m_pDisplay, !(m_values == readValues(optionSetting)))) {
             toState(PageState::OUTCOME);
         }
         break;

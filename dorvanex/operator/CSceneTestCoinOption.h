@@ -38,10 +38,6 @@ public:
     CSceneTestCoinOption();
     ~CSceneTestCoinOption() override;
 
-    uint32_t init() override;
-    void quit() override;
-
-    int32_t getCursor() const { return m_cursor; }
     const Values& getValues() const { return m_values; }
 
     // The coin line's format for a {coins, credits} pair.
@@ -58,6 +54,5 @@ private:
     void refresh();
     void refreshCoinLine(int32_t entry);
 
-    int32_t m_cursor = CURSOR_EXIT;
     Values m_values;
 };

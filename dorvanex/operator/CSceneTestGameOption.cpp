@@ -49,21 +49,9 @@ const char* difficultyName(const int32_t value) {
 
 } // namespace
 
-CSceneTestGameOption::CSceneTestGameOption() = default;
+CSceneTestGameOption::CSceneTestGameOption() : COptionPage(CURSOR_EXIT) {}
 
 CSceneTestGameOption::~CSceneTestGameOption() = default;
-
-uint32_t CSceneTestGameOption::init() {
-    CTMScene::init();
-    m_cursor = CURSOR_EXIT;
-    m_end.reset();
-    return 0;
-}
-
-void CSceneTestGameOption::quit() {
-    m_pDisplay.reset();
-    m_status = -1;
-}
 
 void CSceneTestGameOption::reload() {
     m_difficulty = optionSetting(GameSetting::DIFFICULTY);

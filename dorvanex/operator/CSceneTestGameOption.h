@@ -24,9 +24,6 @@ public:
     CSceneTestGameOption();
     ~CSceneTestGameOption() override;
 
-    uint32_t init() override;
-    void quit() override;
-
     int32_t getDifficulty() const { return m_difficulty; }
     int32_t getTickets() const { return m_tickets; }
 
@@ -40,7 +37,6 @@ private:
     void reload();
     void refresh();
 
-    int32_t m_cursor = CURSOR_EXIT;
     int32_t m_difficulty = 2;
     int32_t m_tickets = 3;
 };

@@ -123,13 +123,6 @@ uint32_t CSceneTestIOMenu::main1(float) {
     return 0;
 }
 
-void CSceneTestIOMenu::draw(float) {
-    clearOperatorScreen();
-    if (m_pDisplay) {
-        m_pDisplay->draw();
-    }
-}
-
 // The input check.
 
 CSceneTestInputCheck::CSceneTestInputCheck() = default;
@@ -212,13 +205,6 @@ uint32_t CSceneTestInputCheck::main1(const float timeTick) {
     }
     addDrawTask(DRAW_PRIORITY, 0.0f);
     return 0;
-}
-
-void CSceneTestInputCheck::draw(float) {
-    clearOperatorScreen();
-    if (m_pDisplay) {
-        m_pDisplay->draw();
-    }
 }
 
 // The controller.

@@ -13,7 +13,7 @@
 class CTestDisp;
 class CSceneTestLampCheck;
 
-class CSceneTestIOMenu : public CTMScene {
+class CSceneTestIOMenu : public CTextPage {
 public:
     enum ENTRY : int32_t { ENTRY_INPUT = 0, ENTRY_LAMP = 1, ENTRY_EXIT = 2 };
 
@@ -23,14 +23,12 @@ public:
     uint32_t init() override;
     void quit() override;
     uint32_t main1(float timeTick) override;
-    void draw(float timeTick) override;
 
 private:
     int32_t m_cursor = ENTRY_INPUT;
-    std::unique_ptr<CTestDisp> m_pDisplay;
 };
 
-class CSceneTestInputCheck : public CTMScene {
+class CSceneTestInputCheck : public CTextPage {
 public:
     static constexpr int32_t NR_INPUTS = 9;
     static constexpr int32_t INPUT_COIN = 8;
@@ -46,13 +44,11 @@ public:
     uint32_t init() override;
     void quit() override;
     uint32_t main1(float timeTick) override;
-    void draw(float timeTick) override;
 
 private:
     void check(float seconds);
     void show(int32_t input, bool on);
 
-    std::unique_ptr<CTestDisp> m_pDisplay;
     int32_t m_last[NR_INPUTS] = {};
     float m_coinHold = 0.0f;
 };

@@ -211,10 +211,3 @@ uint32_t CSceneTestLampCheck::main1(const float timeTick) {
     addDrawTask(DRAW_PRIORITY, 0.0f);
     return 0;
 }
-
-void CSceneTestLampCheck::draw(float) {
-    clearOperatorScreen();
-    if (m_pDisplay) {
-        m_pDisplay->draw();
-    }
-}

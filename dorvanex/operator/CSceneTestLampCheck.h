@@ -11,7 +11,7 @@
 
 class CTestDisp;
 
-class CSceneTestLampCheck : public CTMScene {
+class CSceneTestLampCheck : public CTextPage {
 public:
     static constexpr int32_t NR_LAMPS = 35;
     static constexpr int32_t ENTRY_ALL = 35;
@@ -25,7 +25,6 @@ public:
     uint32_t init() override;
     void quit() override;
     uint32_t main1(float timeTick) override;
-    void draw(float timeTick) override;
 
     // The lamp mask of an entry: a lamp's bit, bits 0..35 for ALL, bit 36 for AUTO.
     static uint64_t entryMask(int32_t entry);
@@ -42,5 +41,4 @@ private:
     int32_t m_cursor = ENTRY_ALL;
     int32_t m_autoIndex = 0;
     uint64_t m_lastMask = 0;
-    std::unique_ptr<CTestDisp> m_pDisplay;
 };

@@ -231,13 +231,6 @@ uint32_t CSceneTestNetworkCheck::main1(const float timeTick) {
     return 0;
 }
 
-void CSceneTestNetworkCheck::draw(float) {
-    clearOperatorScreen();
-    if (m_pDisplay) {
-        m_pDisplay->draw();
-    }
-}
-
 // The options page.
 
 CSceneTestNetworkOptions::CSceneTestNetworkOptions() = default;
@@ -411,16 +404,5 @@ uint32_t CSceneTestNetworkOptions::main1(const float timeTick) {
         quit();
         return RESULT_REMOVE;
     }
-    if (m_pDisplay) {
-        m_pDisplay->setStatus(m_end.statusToShow());
-    }
-    addDrawTask(DRAW_PRIORITY, 0.0f);
-    return 0;
-}
-
-void CSceneTestNetworkOptions::draw(float) {
-    clearOperatorScreen();
-    if (m_pDisplay) {
-        m_pDisplay->draw();
-    }
+    return showFrame(m_end.statusToShow());
 }

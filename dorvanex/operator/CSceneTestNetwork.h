@@ -21,7 +21,7 @@ struct ZqNetworkConfig;
 using NetworkConfigReader = bool (*)(ZqNetworkConfig& out);
 void setNetworkConfigReader(NetworkConfigReader reader);
 
-class CSceneTestNetworkCheck : public CTMScene {
+class CSceneTestNetworkCheck : public CTextPage {
 public:
     static constexpr uint32_t CHECK_TIMEOUT_MS = 5000;
     static constexpr float CHECK_PERIOD_MS = 1000.0f;
@@ -34,7 +34,6 @@ public:
     uint32_t init() override;
     void quit() override;
     uint32_t main1(float timeTick) override;
-    void draw(float timeTick) override;
 
     int32_t getAttempts() const { return m_attempts; }
     int32_t getSuccesses() const { return m_successes; }
@@ -46,7 +45,6 @@ private:
     void readConfig();
     void show(int32_t line, const char* text, uint32_t colour);
 
-    std::unique_ptr<CTestDisp> m_pDisplay;
     int32_t m_cycle = 0;
     std::array<std::string, 8> m_config;
     std::string m_statistics;
@@ -63,7 +61,7 @@ private:
     uint32_t m_oldTimeout = 0;
 };
 
-class CSceneTestNetworkOptions : public CTMScene {
+class CSceneTestNetworkOptions : public CTextPage {
 public:
     enum CURSOR : int32_t {
         CURSOR_RANKING = 0,
@@ -81,7 +79,6 @@ public:
     uint32_t init() override;
     void quit() override;
     uint32_t main1(float timeTick) override;
-    void draw(float timeTick) override;
 
     int32_t getCursor() const { return m_cursor; }
     int32_t getRanking() const { return m_values[0]; }
@@ -96,7 +93,6 @@ private:
     void refresh();
     void moveCursor(bool up);
 
-    std::unique_ptr<CTestDisp> m_pDisplay;
     int32_t m_cursor = CURSOR_EXIT;
     COptionPageEnd m_end;
     std::unique_ptr<CSceneTestNetworkCheck> m_pCheck;

@@ -205,12 +205,7 @@ uint32_t CSceneTestRomCheck::main1(const float timeTick) {
     return 0;
 }
 
-void CSceneTestRomCheck::draw(float) {
-    clearOperatorScreen();
-    if (!m_pDisplay) {
-        return;
-    }
-    m_pDisplay->draw();
+void CSceneTestRomCheck::drawOver() const {
     for (const auto& bar : m_pBars) {
         if (bar->isVisible()) {
             bar->draw();

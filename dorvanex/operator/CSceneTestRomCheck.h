@@ -13,7 +13,7 @@
 class CTestDisp;
 class CSPSprite2D;
 
-class CSceneTestRomCheck : public CTMScene {
+class CSceneTestRomCheck : public CTextPage {
 public:
     enum VERDICT : int32_t {
         VERDICT_NONE = 0,
@@ -31,7 +31,6 @@ public:
     uint32_t init() override;
     void quit() override;
     uint32_t main1(float timeTick) override;
-    void draw(float timeTick) override;
 
     int32_t getVerdict() const { return m_verdict; }
     float getProgress() const { return m_progress; }
@@ -39,6 +38,8 @@ public:
     float getBarWidth() const { return m_barWidth; }
 
 private:
+    // The progress bars.
+    void drawOver() const override;
     void setUp();
     void check(float seconds);
     void result();
@@ -47,7 +48,6 @@ private:
     void showElapsed();
     void release();
 
-    std::unique_ptr<CTestDisp> m_pDisplay;
     std::array<std::unique_ptr<CSPSprite2D>, 4> m_pBars;
     float m_progress = 0.0f;
     float m_tickTimer = 0.0f;

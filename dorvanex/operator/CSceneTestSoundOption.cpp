@@ -76,14 +76,12 @@ void setValueLine(CTestDisp& display, const int32_t line, const char* const text
 
 } // namespace
 
-CSceneTestSoundOption::CSceneTestSoundOption() = default;
+CSceneTestSoundOption::CSceneTestSoundOption() : COptionPage(CURSOR_EXIT) {}
 
 CSceneTestSoundOption::~CSceneTestSoundOption() = default;
 
 uint32_t CSceneTestSoundOption::init() {
-    CTMScene::init();
-    m_cursor = CURSOR_EXIT;
-    m_end.reset();
+    COptionPage::init();
     m_testPhase = 0;
     m_testIndex = -1;
     m_testTimer = 0.0f;
@@ -345,8 +343,7 @@ void CSceneTestSoundOption::tearDown() {
     for (auto& bar : m_pBars) {
         bar.reset();
     }
-    m_pDisplay.reset();
-    m_status = -1;
+    COptionPage::quit();
     // Unsaved levels are dropped on leaving.
     setBgmVolumeLevel(optionSetting(GameSetting::BGM_VOLUME));
     setSeVolumeLevel(optionSetting(GameSetting::SE_VOLUME));

@@ -47,7 +47,6 @@ public:
     uint32_t init() override;
     void quit() override;
 
-    int32_t getCursor() const { return m_cursor; }
     int32_t getAttract() const { return m_attract; }
     // The drawn width of the music level's bar.
     float getBgmBarWidth() const;
@@ -69,7 +68,6 @@ private:
     void setAttract(int32_t value);
     void tearDown();
 
-    int32_t m_cursor = CURSOR_EXIT;
     int32_t m_entryBgm = 0;
     int32_t m_entrySe = 0;
     int32_t m_entryAttract = 0;

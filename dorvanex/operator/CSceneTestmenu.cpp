@@ -175,13 +175,6 @@ uint32_t CSceneTestmenu::main1(float) {
     return RESULT_REMOVE;
 }
 
-void CSceneTestmenu::draw(float) {
-    clearOperatorScreen();
-    if (m_pDisplay) {
-        m_pDisplay->draw();
-    }
-}
-
 COptionScene::COptionScene() : m_pMenu(std::make_unique<CSceneTestmenu>()) {}
 
 COptionScene::~COptionScene() {

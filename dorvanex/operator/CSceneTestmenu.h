@@ -12,7 +12,7 @@
 
 class CTestDisp;
 
-class CSceneTestmenu : public CTMScene {
+class CSceneTestmenu : public CTextPage {
 public:
     static constexpr int32_t NR_ENTRIES = 12;
     static constexpr int32_t NR_LINES = 13;
@@ -37,7 +37,6 @@ public:
     uint32_t init() override;
     void quit() override;
     uint32_t main1(float timeTick) override;
-    void draw(float timeTick) override;
 
     int32_t getCursor() const { return m_cursor; }
     // The page of an entry (null for GAME MODE).
@@ -48,7 +47,6 @@ private:
     void navigate();
 
     int32_t m_cursor = 0;
-    std::unique_ptr<CTestDisp> m_pDisplay;
     int32_t m_clockSet = 0;
     // A page was open last frame: the button that closed it must not choose again.
     bool m_pageWasOpen = false;

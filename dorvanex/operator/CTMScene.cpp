@@ -22,6 +22,26 @@ void clearOperatorScreen() {
     ZqGlSystem::clear(1u | 2u, 0xFF000000u, 1.0f, 0);
 }
 
+CTextPage::CTextPage() = default;
+
+CTextPage::~CTextPage() = default;
+
+void CTextPage::draw(float) {
+    clearOperatorScreen();
+    if (m_pDisplay) {
+        m_pDisplay->draw();
+        drawOver();
+    }
+}
+
+uint32_t CTextPage::showFrame(const int32_t status) {
+    if (m_pDisplay) {
+        m_pDisplay->setStatus(status);
+    }
+    addDrawTask(DRAW_PRIORITY, 0.0f);
+    return 0;
+}
+
 void COptionPageEnd::reset() {
     *this = COptionPageEnd{};
 }
@@ -73,9 +93,22 @@ bool COptionPageEnd::outcome(const float seconds) {
     return m_timer >= OUTCOME_SECONDS;
 }
 
-COptionPage::COptionPage() = default;
+COptionPage::COptionPage(const int32_t exitCursor)
+    : m_cursor(exitCursor), m_exitCursor(exitCursor) {}
 
 COptionPage::~COptionPage() = default;
+
+uint32_t COptionPage::init() {
+    CTMScene::init();
+    m_cursor = m_exitCursor;
+    m_end.reset();
+    return 0;
+}
+
+void COptionPage::quit() {
+    m_pDisplay.reset();
+    m_status = -1;
+}
 
 uint32_t COptionPage::main1(const float timeTick) {
     const float seconds = timeTick * 0.001f;
@@ -110,19 +143,7 @@ uint32_t COptionPage::main1(const float timeTick) {
         // The task tree calls quit, which tears the page down.
         return RESULT_REMOVE;
     }
-    if (m_pDisplay) {
-        m_pDisplay->setStatus(m_end.statusToShow());
-    }
-    addDrawTask(DRAW_PRIORITY, 0.0f);
-    return 0;
-}
-
-void COptionPage::draw(float) {
-    clearOperatorScreen();
-    if (m_pDisplay) {
-        m_pDisplay->draw();
-        drawOver();
-    }
+    return showFrame(m_end.statusToShow());
 }
 
 std::unique_ptr<CTestDisp> makeClearDialog(const char* const title, const int32_t titleX) {

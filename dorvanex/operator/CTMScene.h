@@ -2,7 +2,8 @@
 // a task added as a child (update priority 3) of whoever opens it; it runs its own state
 // machine on level 0 of its step, draws a fixed screen of text, and removes itself (main1
 // answers RESULT_REMOVE) when done. Its status and result words tell the opener how it went.
-// Also the option-page ending that the pages which change settings share (COptionPageEnd).
+// Also the page that shows one text display (CTextPage), the option-page ending that the pages
+// which change settings share (COptionPageEnd) and their frame (COptionPage).
 // Main thread only.
 #pragma once
 
@@ -66,17 +67,40 @@ private:
     int32_t m_statusToShow = -1;
 };
 
+// A page that shows one text display: the screen cleared, the display drawn with whatever the
+// page draws over it. The page makes the display in its own states and drops it when it leaves.
+class CTextPage : public CTMScene {
+public:
+    CTextPage();
+    ~CTextPage() override;
+    void draw(float timeTick) override;
+
+protected:
+    // Drawn over the display, only while there is one.
+    virtual void drawOver() const {}
+    // The end of a frame the page stays in: the display (if any) shows the status (-1 none) and
+    // the page is drawn. Answers 0, what main1 answers then.
+    uint32_t showFrame(int32_t status);
+
+    std::unique_ptr<CTestDisp> m_pDisplay;
+};
+
 // The frame of a page that edits settings, in four states: the page is made (SET_UP), it reads
 // its keys or, while the save prompt shows, the prompt's (EDIT), the outcome is shown for its
 // time (OUTCOME), then it leaves (END). The prompt's YES runs save, its NO runs discard and goes
 // to the outcome. The page gives setUp (which goes to EDIT), edit, save (which goes to the
-// outcome) and discard, and may draw more over its display.
-class COptionPage : public CTMScene {
+// outcome) and discard, and may draw more over its display. Every page opens with its cursor on
+// its EXIT entry and drops its display at quit.
+class COptionPage : public CTextPage {
 public:
-    COptionPage();
+    explicit COptionPage(int32_t exitCursor);
     ~COptionPage() override;
+    // Step 0, the cursor on EXIT and the ending cleared.
+    uint32_t init() override;
+    void quit() override;
     uint32_t main1(float timeTick) override;
-    void draw(float timeTick) override;
+
+    int32_t getCursor() const { return m_cursor; }
 
 protected:
     enum class PageState : int32_t { SET_UP = 0, EDIT = 1, OUTCOME = 2, END = 3 };
@@ -87,11 +111,13 @@ protected:
     virtual void save() = 0;
     // Puts back the values the page showed on entry.
     virtual void discard() = 0;
-    virtual void drawOver() const {}
     void toState(PageState state) { m_step.setState(static_cast<int32_t>(state)); }
 
     COptionPageEnd m_end;
-    std::unique_ptr<CTestDisp> m_pDisplay;
+    int32_t m_cursor;
+
+private:
+    const int32_t m_exitCursor;
 };
 
 // The clear-data dialog of the statistics pages (ten lines): the question with YES and NO, the

@@ -22,34 +22,55 @@ bool anyButtonOn() {
            isAnyPlayerButtonOn(CInputManager::BUTTON_2);
 }
 
-// Steps the ending of a layer played once; true once the screen may leave.
-bool stepEnding(EndingState& state, CDldElement* const layer, const uint32_t fadeMs) {
-    switch (state) {
-    case EndingState::PLAYING:
-        if (screen::isEnded(layer)) {
-            CGameFade::startFadeOut(fadeMs);
-            state = EndingState::FADING;
+} // namespace
+
+CEndingLayerScreen::CEndingLayerScreen(const uint32_t archive, const uint32_t layoutRow,
+                                       const uint32_t layer)
+    : CScreen(1, {archive}), m_layoutRow(layoutRow), m_layer(layer) {}
+
+void CEndingLayerScreen::startLayer() {
+    m_pLayer = screen::addLayer(list(), screen::findLayout(m_layoutRow), m_layer, PICTURE_PRIORITY);
+    screen::playOnce(m_pLayer, m_layer);
+    uncoverWhenDrawn();
+    m_state = State::PLAYING;
+}
+
+void CEndingLayerScreen::startFadeOut() {
+    CGameFade::startFadeOut(FADE_MS);
+    m_state = State::FADING;
+}
+
+void CEndingLayerScreen::release() {
+    m_pLayer = nullptr;
+    CScreen::release();
+}
+
+bool CEndingLayerScreen::stepEnding() {
+    switch (m_state) {
+    case State::PLAYING:
+        if (screen::isEnded(m_pLayer)) {
+            startFadeOut();
         }
         break;
-    case EndingState::FADING:
+    case State::FADING:
         if (CGameFade::isFadedOut()) {
-            screen::show(layer, false);
+            screen::show(m_pLayer, false);
             CGameFade::startFadeIn(1);
-            state = EndingState::FADED;
+            m_state = State::FADED;
         }
         break;
-    case EndingState::FADED:
-        state = EndingState::LEAVE;
+    case State::FADED:
+        m_state = State::LEAVE;
         break;
-    case EndingState::LEAVE:
+    case State::LEAVE:
         return true;
     }
     return false;
 }
 
-} // namespace
-
-CGameOver::CGameOver() : CScreen(1, {result_archive::GAME_OVER}) {}
+CGameOver::CGameOver()
+    : CEndingLayerScreen(result_archive::GAME_OVER, result_row::GAME_OVER_LAYOUT, LAYER_GAME_OVER) {
+}
 
 bool CGameOver::start() {
     CGameWork& work = CGameWork::getInstance();
@@ -58,24 +79,15 @@ bool CGameOver::start() {
     // before the play state forgets the play.
     work.endSession();
     work.resetSession();
-    m_pLayer = screen::addLayer(list(), screen::findLayout(result_row::GAME_OVER_LAYOUT),
-                                LAYER_GAME_OVER, 27);
-    screen::playOnce(m_pLayer, LAYER_GAME_OVER);
-    uncoverWhenDrawn();
+    startLayer();
     CSoundManager::getInstance()->playBgm(GAME_OVER_BGM);
     CCredit::setDisplay(true);
     CCredit::setCoinAccept(true);
-    m_state = State::PLAYING;
     return true;
 }
 
-void CGameOver::release() {
-    m_pLayer = nullptr;
-    CScreen::release();
-}
-
 bool CGameOver::update(const float timeTick) {
-    if (stepEnding(m_state, m_pLayer, FADE_MS)) {
+    if (stepEnding()) {
         const bool credit = CCredit::getContinueState(m_mode) == CCredit::CREDIT_ENOUGH;
         return CSequenceManager::getInstance()->changeSequence(
             chapterNumber(credit ? ChapterId::TITLE : ChapterId::WARNING));
@@ -84,30 +96,21 @@ bool CGameOver::update(const float timeTick) {
     return false;
 }
 
-CStaffRoll::CStaffRoll() : CScreen(1, {result_archive::STAFF}) {}
+CStaffRoll::CStaffRoll()
+    : CEndingLayerScreen(result_archive::STAFF, result_row::STAFF_LAYOUT, LAYER_ROLL) {}
 
 bool CStaffRoll::start() {
-    m_pLayer =
-        screen::addLayer(list(), screen::findLayout(result_row::STAFF_LAYOUT), LAYER_ROLL, 27);
-    screen::playOnce(m_pLayer, LAYER_ROLL);
-    uncoverWhenDrawn();
+    startLayer();
     CSoundManager::getInstance()->playBgm(STAFF_ROLL_BGM);
-    m_state = State::PLAYING;
     return true;
 }
 
-void CStaffRoll::release() {
-    m_pLayer = nullptr;
-    CScreen::release();
-}
-
 bool CStaffRoll::update(const float timeTick) {
-    if (m_state == State::PLAYING && anyButtonOn()) {
+    if (getState() == State::PLAYING && anyButtonOn()) {
         playCursorOkSound();
-        CGameFade::startFadeOut(FADE_MS);
-        m_state = State::FADING;
+        startFadeOut();
     }
-    if (stepEnding(m_state, m_pLayer, FADE_MS)) {
+    if (stepEnding()) {
         return CSequenceManager::getInstance()->changeSequence(chapterNumber(ChapterId::THANKS));
     }
     updateList(timeTick);

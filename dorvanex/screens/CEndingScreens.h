@@ -9,43 +9,54 @@
 
 class CDldElement;
 
-// A layer played once, then a fade out, the layer hidden and a fade back in at once: the game
-// over and the staff roll.
+// A layer played once, then a fade out, the layer hidden and a fade back in at once: the base of
+// the game over and the staff roll.
 enum class EndingState : int32_t { PLAYING = 0, FADING = 1, FADED = 2, LEAVE = 3 };
 
-class CGameOver : public CScreen {
+class CEndingLayerScreen : public CScreen {
 public:
     using State = EndingState;
-    static constexpr uint32_t LAYER_GAME_OVER = 4;
     static constexpr uint32_t FADE_MS = 500;
+
+    void release() override;
+    State getState() const { return m_state; }
+
+protected:
+    CEndingLayerScreen(uint32_t archive, uint32_t layoutRow, uint32_t layer);
+
+    // Adds the layer at start and plays it once, the screen uncovered when first drawn.
+    void startLayer();
+    // The fade out started early (the staff roll skipped with a button).
+    void startFadeOut();
+    // Steps the ending; true once the screen may leave.
+    bool stepEnding();
+
+private:
+    const uint32_t m_layoutRow;
+    const uint32_t m_layer;
+    CDldElement* m_pLayer = nullptr;
+    State m_state = State::PLAYING;
+};
+
+class CGameOver : public CEndingLayerScreen {
+public:
+    static constexpr uint32_t LAYER_GAME_OVER = 4;
 
     CGameOver();
     bool start() override;
     bool update(float timeTick) override;
-    void release() override;
-    State getState() const { return m_state; }
 
 private:
-    CDldElement* m_pLayer = nullptr;
-    State m_state = State::PLAYING;
     int32_t m_mode = 0;
 };
 
-class CStaffRoll : public CScreen {
+class CStaffRoll : public CEndingLayerScreen {
 public:
-    using State = EndingState;
     static constexpr uint32_t LAYER_ROLL = 0;
-    static constexpr uint32_t FADE_MS = 500;
 
     CStaffRoll();
     bool start() override;
     bool update(float timeTick) override;
-    void release() override;
-    State getState() const { return m_state; }
-
-private:
-    CDldElement* m_pLayer = nullptr;
-    State m_state = State::PLAYING;
 };
 
 class CThanks : public CScreen {

@@ -184,11 +184,7 @@ bool CSelectCharacter::update(const float timeTick) {
     CLimitTimer* const timer = getLimitTimer();
     switch (m_state) {
     case State::PANEL_IN:
-        CTaskBackGround::setLayer(BACKGROUND_LOOP, 1);
-        if (timer != nullptr) {
-            timer->start();
-        }
-        screen::playOnce(m_pPanel, LAYER_PANEL_IN);
+        screen::enterSelection(BACKGROUND_LOOP, m_pPanel, LAYER_PANEL_IN);
         screen::show(m_players[0].plate, false);
         screen::show(m_players[1].plate, false);
         m_state = State::PANEL;

@@ -222,11 +222,7 @@ bool CSelectGame::update(const float timeTick) {
     updateInput();
     switch (m_state) {
     case State::WHEEL_IN:
-        CTaskBackGround::setLayer(BACKGROUND_LOOP, 1);
-        if (timer != nullptr) {
-            timer->start();
-        }
-        screen::playOnce(m_pWheel, LAYER_WHEEL_IN);
+        screen::enterSelection(BACKGROUND_LOOP, m_pWheel, LAYER_WHEEL_IN);
         for (CDldElement* const panel : m_pPanels) {
             if (panel != nullptr && panel->getFrame() != nullptr) {
                 panel->getFrame()->show();

@@ -238,11 +238,7 @@ bool CSelectMode::update(const float timeTick) {
     updateInput();
     switch (m_state) {
     case State::PANEL_IN:
-        CTaskBackGround::setLayer(BACKGROUND_LOOP, 1);
-        if (timer != nullptr) {
-            timer->start();
-        }
-        screen::playOnce(m_pPanel, LAYER_PANEL_IN);
+        screen::enterSelection(BACKGROUND_LOOP, m_pPanel, LAYER_PANEL_IN);
         screen::show(m_pHeader, false);
         screen::setSelectionLamps(SINGLE_LAMPS);
         m_state = State::HEADER_IN;

@@ -8,6 +8,8 @@
 #include "dorvanex/dld/CDldFrame.h"
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/event/HudLayouts.h"
+#include "dorvanex/play/CLimitTimer.h"
+#include "dorvanex/play/CTaskBackGround.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "zq/zq.h"
 
@@ -107,6 +109,15 @@ void show(CDldElement* const element, const bool shown) {
     } else {
         element->disableDraw();
     }
+}
+
+void enterSelection(const uint32_t backgroundLayer, CDldElement* const panel,
+                    const uint32_t entranceLayer) {
+    CTaskBackGround::setLayer(backgroundLayer, 1);
+    if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
+        timer->start();
+    }
+    playOnce(panel, entranceLayer);
 }
 
 bool isEnded(const CDldElement* const element) {

@@ -53,6 +53,9 @@ void play(CDldElement* element, uint32_t layer, uint32_t endMode);
 void playOnce(CDldElement* element, uint32_t layer);
 void playLoop(CDldElement* element, uint32_t layer);
 void show(CDldElement* element, bool shown);
+// The entrance of a selection screen: the background's loop layer, the limit timer started
+// (where there is one) and the panel's entrance played once.
+void enterSelection(uint32_t backgroundLayer, CDldElement* panel, uint32_t entranceLayer);
 // True for a null element and for a layer that ended.
 bool isEnded(const CDldElement* element);
 CDldLayer* layerOf(const CDldElement* element);

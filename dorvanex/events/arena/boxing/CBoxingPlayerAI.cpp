@@ -109,9 +109,7 @@ void CBoxingPlayerAI::randomMove() {
         carryOut(Pending::UPPERCUT);
         break;
     case 3:
-        m_counter = 0;
-        m_guardTime = 0;
-        carryOut(Pending::GUARD);
+        raiseGuard();
         break;
     default:
         break;
@@ -132,9 +130,7 @@ void CBoxingPlayerAI::answer() {
         break;
     case State::LEFT:
         if (r < m_p && other->punchState() == 0) {
-            m_counter = 0;
-            m_guardTime = 0;
-            carryOut(Pending::GUARD);
+            raiseGuard();
         }
         break;
     case State::UPPERCUT:
@@ -143,9 +139,7 @@ void CBoxingPlayerAI::answer() {
         } else if ((r = draw()) < m_p) {
             carryOut(Pending::RIGHT);
         } else if ((r = draw()) < m_p && other->punchState() == 0) {
-            m_counter = 0;
-            m_guardTime = 0;
-            carryOut(Pending::GUARD);
+            raiseGuard();
         }
         break;
     default:
@@ -161,6 +155,12 @@ void CBoxingPlayerAI::answer() {
     } else if (draw() < m_p) {
         carryOut(Pending::UPPERCUT);
     }
+}
+
+void CBoxingPlayerAI::raiseGuard() {
+    m_counter = 0;
+    m_guardTime = 0;
+    carryOut(Pending::GUARD);
 }
 
 void CBoxingPlayerAI::holdGuard() {

@@ -31,6 +31,8 @@ private:
     static float draw();
     void randomMove();
     void answer();
+    // The guard raised, its time to be drawn and the frames in it counted from naught.
+    void raiseGuard();
     void holdGuard();
     void planGetUp();
 

@@ -39,16 +39,6 @@ void drawRank(const CDldFile& file, const CDldCellInfo& info, const uint32_t col
     dldDrawTexture(texture, rect, *info.info, *info.matrix, info.clip);
 }
 
-void placeFigure(CResultScore* const figure, const CDldCellInfo& info) {
-    if (figure == nullptr) {
-        return;
-    }
-    const HudPlace place = getHudPlace(*info.matrix);
-    figure->setPosition(place.x, place.y);
-    figure->setScale(place.scaleX, place.scaleX);
-    figure->setAlpha(info.info->alpha);
-}
-
 } // namespace
 
 uint32_t rankGlyph(const int32_t rank, const bool alternative) {
@@ -107,7 +97,7 @@ void drawScoreListElement(const CDldFile& file, const CDldCellInfo& info, Panel&
     } else if (id <= 23) {
         const uint32_t group = id <= 15 ? 2 : (id - 16) % 2;
         if (panel.figuresShown) {
-            placeFigure(row.figures[group], info);
+            placeHudScore(row.figures[group], info);
         }
     } else if (id <= 27) {
         drawCellPart(file, CELL_LABELS, 24, 0, row.label <= LABEL_CPU ? row.label : LABEL_CPU,

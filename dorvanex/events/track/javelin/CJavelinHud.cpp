@@ -140,17 +140,6 @@ void drawSwept(const CDldFile& file, const CDldCellInfo& info, const float fract
     dldDrawTextureQuad(texture, rect, p, *info.info, *info.matrix, info.clip);
 }
 
-// A figure at `scale` of the cell's size.
-void placeScore(CResultScore* const score, const CDldCellInfo& info, const float scale) {
-    if (score == nullptr) {
-        return;
-    }
-    const HudPlace place = getHudPlace(*info.matrix);
-    score->setPosition(place.x, place.y);
-    score->setScale(place.scaleX * scale, place.scaleX * scale);
-    score->setAlpha(info.info->alpha);
-}
-
 } // namespace
 
 CJavelinHud::CJavelinHud(const bool battle)
@@ -616,10 +605,10 @@ void CJavelinHud::tableCallback(const CDldCellInfo& info, void* const user) {
                                static_cast<int32_t>(c / PORTRAIT_COLUMNS));
         }
     } else if (id < SCORE + 4) {
-        placeScore(self->getResultScore(SET_BEST, k), info, 1.0f);
+        placeHudScore(self->getResultScore(SET_BEST, k), info, 1.0f);
     } else if (id < ENTRANT) {
-        placeScore(self->getResultScore((id - SCORE - 4) % 2, k), info,
-                   javelin::hud_cell::ATTEMPT_SCALE);
+        placeHudScore(self->getResultScore((id - SCORE - 4) % 2, k), info,
+                      javelin::hud_cell::ATTEMPT_SCALE);
     } else if (id < FRAME) {
         drawHudCellPart(*file, info, ENTRANTS, 0,
                         isPlayerEntrant(s.firstId) ? static_cast<uint32_t>(s.firstId)

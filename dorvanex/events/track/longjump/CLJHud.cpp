@@ -63,17 +63,6 @@ uint32_t placeFrame(const uint32_t place) {
     return place == 0 ? 0 : place + 1;
 }
 
-// The figure at the cell, at the cell's size times `scale`.
-void placeScore(CResultScore* const score, const CDldCellInfo& info, const float scale) {
-    if (score == nullptr) {
-        return;
-    }
-    const HudPlace place = getHudPlace(*info.matrix);
-    score->setPosition(place.x, place.y);
-    score->setScale(place.scaleX * scale, place.scaleX * scale);
-    score->setAlpha(info.info->alpha);
-}
-
 // Each jumper's banner, prompt and speed bar.
 constexpr PlayerSlots READY_SLOTS{SLOT_READY_1, SLOT_READY_2};
 constexpr PlayerSlots PROMPT_SLOTS{SLOT_PROMPT_1, SLOT_PROMPT_2};
@@ -485,9 +474,9 @@ void CLJHud::resultBoardCallback(const CDldCellInfo& info, void* const user) {
                                static_cast<int32_t>(c / PORTRAIT_COLUMNS));
         }
     } else if (id < ATTEMPTS) {
-        placeScore(self->getResultScore(0, k), info, 1.0f);
+        placeHudScore(self->getResultScore(0, k), info, 1.0f);
     } else if (id < ENTRANT) {
-        placeScore(self->getResultScore(1 + (id - ATTEMPTS) % 2, k), info, ATTEMPT_SCALE);
+        placeHudScore(self->getResultScore(1 + (id - ATTEMPTS) % 2, k), info, ATTEMPT_SCALE);
     } else if (id < PLACE) {
         const uint32_t icon = s.competitor == 0 ? 0 : (battle && s.competitor == 1 ? 1 : 2);
         drawHudCellPart(*file, info, ENTRANTS, 0, icon);
