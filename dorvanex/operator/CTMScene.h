@@ -114,7 +114,7 @@ protected:
     void toState(PageState state) { m_step.setState(static_cast<int32_t>(state)); }
 
     COptionPageEnd m_end;
-    int32_t m_cursor;
+    int32_t m_cursor = 0;
 
 private:
     const int32_t m_exitCursor;
