@@ -499,6 +499,49 @@ TEST(GpuKeptContext, ADeviceOnTheKeptContextDrawsAsOnANewOne) {
     EXPECT_TRUE(zqtest::imagesMatch(kept, own, "gpu_kept_context", 0));
 }
 
+TEST(GpuKeptContext, TargetsOnTheKeptContextStartAsNewOnes) {
+    // A device on the kept context takes the back buffer and depth buffer the device before it
+    // left, which cleared them to a colour and the far depth; drawn on without a clear, they must
+    // hold what new ones hold: the colour gone and the depth test failing as on zero depth.
+    gpu::test::clearAll();
+    ASSERT_TRUE(zqp::registerWindowClass(u"zq kept targets", &zqp::defWindowProc, nullptr));
+    const auto frame = [](const bool clearFirst) {
+        Image shown;
+        const WindowedDevice on(u"zq kept targets", true);
+        gpu::Device* const device = on.device.get();
+        std::shared_ptr<gpu::VertexDeclaration> decl;
+        if (device != nullptr &&
+            device->createVertexDeclaration(TL_DECL, decl) == gpu::Result::Ok) {
+            if (clearFirst) {
+                device->clear(0, nullptr, gpu::clear::TARGET | gpu::clear::ZBUFFER, 0xFF204060u,
+                              1.0f, 0);
+            }
+            device->setRenderState(gpu::RenderState::ZEnable, 1);
+            device->setRenderState(gpu::RenderState::ZFunc, gpu::CMPFUNC_LESS);
+            const TlVertex v[3] = {{4, 4, 0.5f, 1, 0xFFFF8000u, 0, 0},
+                                   {W - 4.0f, 8, 0.5f, 1, 0xFF00FF80u, 1, 0},
+                                   {16, H - 4.0f, 0.5f, 1, 0xFF8000FFu, 0, 1}};
+            device->setVertexDeclaration(decl.get());
+            EXPECT_EQ(device->drawPrimitiveUP(gpu::PrimitiveType::TriangleList, 1, v, sizeof v[0]),
+                      gpu::Result::Ok);
+            EXPECT_EQ(device->present(), gpu::Result::Ok);
+            shown = zqtest::readFrontBuffer(*device, W, H);
+        } else {
+            ADD_FAILURE() << "no device on the window";
+        }
+        decl.reset();
+        return shown;
+    };
+    const Image own = frame(false);
+    gpu::test::keepContexts(true);
+    const Image cleared = frame(true);
+    const Image kept = frame(false);
+    gpu::test::keepContexts(false);
+    zqp::unregisterWindowClass(u"zq kept targets");
+    EXPECT_NE(cleared.pixels, own.pixels) << "the first kept device's clear does not show";
+    EXPECT_TRUE(zqtest::imagesMatch(kept, own, "gpu_kept_targets", 0));
+}
+
 TEST(GpuKeptContext, ABufferOnTheKeptContextStartsAsANewOne) {
     // A device on the kept context takes the storage of the buffers the device before it left;
     // a new buffer there must hold zeros, in its lock and in what it draws, as on a context of
