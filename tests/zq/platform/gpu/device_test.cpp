@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace gpu = zqp::gpu;
@@ -450,6 +451,31 @@ struct WindowedDevice {
     WindowedDevice& operator=(const WindowedDevice&) = delete;
 };
 
+// The frame a windowed device with depth (on a window of the class) shows after `prepare` and
+// one triangle at depth 0.5.
+Image triangleFrame(const char16_t* const windowClass,
+                    const std::function<void(gpu::Device&)>& prepare) {
+    Image shown;
+    const WindowedDevice on(windowClass, true);
+    gpu::Device* const device = on.device.get();
+    std::shared_ptr<gpu::VertexDeclaration> decl;
+    if (device != nullptr && device->createVertexDeclaration(TL_DECL, decl) == gpu::Result::Ok) {
+        prepare(*device);
+        const TlVertex v[3] = {{4, 4, 0.5f, 1, 0xFFFF8000u, 0, 0},
+                               {W - 4.0f, 8, 0.5f, 1, 0xFF00FF80u, 1, 0},
+                               {16, H - 4.0f, 0.5f, 1, 0xFF8000FFu, 0, 1}};
+        device->setVertexDeclaration(decl.get());
+        EXPECT_EQ(device->drawPrimitiveUP(gpu::PrimitiveType::TriangleList, 1, v, sizeof v[0]),
+                  gpu::Result::Ok);
+        EXPECT_EQ(device->present(), gpu::Result::Ok);
+        shown = zqtest::readFrontBuffer(*device, W, H);
+    } else {
+        ADD_FAILURE() << "no device on the window";
+    }
+    decl.reset();
+    return shown;
+}
+
 } // namespace
 
 TEST(GpuKeptContext, ADeviceOnTheKeptContextDrawsAsOnANewOne) {
@@ -459,36 +485,19 @@ TEST(GpuKeptContext, ADeviceOnTheKeptContextDrawsAsOnANewOne) {
     gpu::test::clearAll();
     ASSERT_TRUE(zqp::registerWindowClass(u"zq kept context", &zqp::defWindowProc, nullptr));
     const auto frame = [](const bool leaveStates) {
-        Image shown;
-        const WindowedDevice on(u"zq kept context", true);
-        gpu::Device* const device = on.device.get();
-        std::shared_ptr<gpu::VertexDeclaration> decl;
-        if (device != nullptr &&
-            device->createVertexDeclaration(TL_DECL, decl) == gpu::Result::Ok) {
+        return triangleFrame(u"zq kept context", [leaveStates](gpu::Device& device) {
             if (leaveStates) {
-                device->setRenderState(gpu::RenderState::ColorWriteEnable, 0x1);
-                device->setRenderState(gpu::RenderState::ScissorTestEnable, 1);
-                device->setScissorRect({0, 0, 8, 4});
-                device->setRenderState(gpu::RenderState::AlphaBlendEnable, 1);
-                device->setRenderState(gpu::RenderState::SrcBlend, gpu::BLEND_ZERO);
-                device->setRenderState(gpu::RenderState::CullMode, gpu::CULLMODE_CW);
-                device->setRenderState(gpu::RenderState::ZFunc, gpu::CMPFUNC_NEVER);
+                device.setRenderState(gpu::RenderState::ColorWriteEnable, 0x1);
+                device.setRenderState(gpu::RenderState::ScissorTestEnable, 1);
+                device.setScissorRect({0, 0, 8, 4});
+                device.setRenderState(gpu::RenderState::AlphaBlendEnable, 1);
+                device.setRenderState(gpu::RenderState::SrcBlend, gpu::BLEND_ZERO);
+                device.setRenderState(gpu::RenderState::CullMode, gpu::CULLMODE_CW);
+                device.setRenderState(gpu::RenderState::ZFunc, gpu::CMPFUNC_NEVER);
             }
-            device->clear(0, nullptr, gpu::clear::TARGET | gpu::clear::ZBUFFER, 0xFF204060u, 1.0f,
-                          0);
-            const TlVertex v[3] = {{4, 4, 0.5f, 1, 0xFFFF8000u, 0, 0},
-                                   {W - 4.0f, 8, 0.5f, 1, 0xFF00FF80u, 1, 0},
-                                   {16, H - 4.0f, 0.5f, 1, 0xFF8000FFu, 0, 1}};
-            device->setVertexDeclaration(decl.get());
-            EXPECT_EQ(device->drawPrimitiveUP(gpu::PrimitiveType::TriangleList, 1, v, sizeof v[0]),
-                      gpu::Result::Ok);
-            EXPECT_EQ(device->present(), gpu::Result::Ok);
-            shown = zqtest::readFrontBuffer(*device, W, H);
-        } else {
-            ADD_FAILURE() << "no device on the window";
-        }
-        decl.reset();
-        return shown;
+            device.clear(0, nullptr, gpu::clear::TARGET | gpu::clear::ZBUFFER, 0xFF204060u, 1.0f,
+                         0);
+        });
     };
     const Image own = frame(false);
     gpu::test::keepContexts(true);
@@ -506,31 +515,14 @@ TEST(GpuKeptContext, TargetsOnTheKeptContextStartAsNewOnes) {
     gpu::test::clearAll();
     ASSERT_TRUE(zqp::registerWindowClass(u"zq kept targets", &zqp::defWindowProc, nullptr));
     const auto frame = [](const bool clearFirst) {
-        Image shown;
-        const WindowedDevice on(u"zq kept targets", true);
-        gpu::Device* const device = on.device.get();
-        std::shared_ptr<gpu::VertexDeclaration> decl;
-        if (device != nullptr &&
-            device->createVertexDeclaration(TL_DECL, decl) == gpu::Result::Ok) {
+        return triangleFrame(u"zq kept targets", [clearFirst](gpu::Device& device) {
             if (clearFirst) {
-                device->clear(0, nullptr, gpu::clear::TARGET | gpu::clear::ZBUFFER, 0xFF204060u,
-                              1.0f, 0);
+                device.clear(0, nullptr, gpu::clear::TARGET | gpu::clear::ZBUFFER, 0xFF204060u,
+                             1.0f, 0);
             }
-            device->setRenderState(gpu::RenderState::ZEnable, 1);
-            device->setRenderState(gpu::RenderState::ZFunc, gpu::CMPFUNC_LESS);
-            const TlVertex v[3] = {{4, 4, 0.5f, 1, 0xFFFF8000u, 0, 0},
-                                   {W - 4.0f, 8, 0.5f, 1, 0xFF00FF80u, 1, 0},
-                                   {16, H - 4.0f, 0.5f, 1, 0xFF8000FFu, 0, 1}};
-            device->setVertexDeclaration(decl.get());
-            EXPECT_EQ(device->drawPrimitiveUP(gpu::PrimitiveType::TriangleList, 1, v, sizeof v[0]),
-                      gpu::Result::Ok);
-            EXPECT_EQ(device->present(), gpu::Result::Ok);
-            shown = zqtest::readFrontBuffer(*device, W, H);
-        } else {
-            ADD_FAILURE() << "no device on the window";
-        }
-        decl.reset();
-        return shown;
+            device.setRenderState(gpu::RenderState::ZEnable, 1);
+            device.setRenderState(gpu::RenderState::ZFunc, gpu::CMPFUNC_LESS);
+        });
     };
     const Image own = frame(false);
     gpu::test::keepContexts(true);
