@@ -92,6 +92,7 @@ void readFacts(AdapterFacts& f) {
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &f.maxAnisotropy);
     }
     f.textureStorage = glVersion >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
+    f.clearTexture = glVersion >= 44 || epoxy_has_gl_extension("GL_ARB_clear_texture");
     if (glVersion >= 42 || epoxy_has_gl_extension("GL_ARB_internalformat_query")) {
         f.sampleCounts = sampleCountsOf(GL_RGBA8);
         f.depthSampleCounts = sampleCountsOf(GL_DEPTH24_STENCIL8);
@@ -157,11 +158,15 @@ SDL_GLContext g_keptContext = nullptr;
 Context::SpareBuffers g_keptSpareBuffers;
 size_t g_keptSpareBytes = 0;
 Context::SpareRenderbuffers g_keptSpareRenderbuffers;
+Context::SpareTextures g_keptSpareTextures;
+size_t g_keptSpareTextureBytes = 0;
 // The most a context keeps in spare buffers: a program's runs of different scenes leave some
 // sizes no later run asks for.
 constexpr size_t SPARE_BUFFER_LIMIT = 64u << 20;
 // The most renderbuffers a context keeps: a device's back buffer and depth, and a few targets.
 constexpr size_t SPARE_RENDERBUFFER_LIMIT = 16;
+// The most a context keeps in spare textures: a run's targets and the images of its scenes.
+constexpr size_t SPARE_TEXTURE_LIMIT = 256u << 20;
 
 // What the device relies on finding as a new context has it: the state OpenGL starts with.
 void restoreDefaultState(const int width, const int height) {
@@ -286,6 +291,9 @@ std::shared_ptr<Context> Context::create(const WindowHandle window) {
             g_keptSpareBuffers.clear();
             c->m_spareRenderbuffers = std::move(g_keptSpareRenderbuffers);
             g_keptSpareRenderbuffers.clear();
+            c->m_spareTextures = std::move(g_keptSpareTextures);
+            c->m_spareTextureBytes = std::exchange(g_keptSpareTextureBytes, 0);
+            g_keptSpareTextures.clear();
             int width = 0;
             int height = 0;
             SDL_GL_GetDrawableSize(sdl, &width, &height);
@@ -326,6 +334,8 @@ Context::~Context() {
             g_keptSpareBuffers = std::move(m_spareBuffers);
             g_keptSpareBytes = m_spareBytes;
             g_keptSpareRenderbuffers = std::move(m_spareRenderbuffers);
+            g_keptSpareTextures = std::move(m_spareTextures);
+            g_keptSpareTextureBytes = m_spareTextureBytes;
         } else {
             SDL_GL_DeleteContext(m_sdlContext);
         }
@@ -410,6 +420,28 @@ bool Context::takeSpareRenderbuffer(const RenderbufferStorage& storage, GLuint& 
     }
     name = it->second;
     m_spareRenderbuffers.erase(it);
+    return true;
+}
+
+bool Context::keepSpareTexture(const GLuint name, const TextureStorage& storage,
+                               const size_t bytes) {
+    if (m_sdlContext == nullptr || !g_keepContexts.load() || !adapterFacts().clearTexture ||
+        m_spareTextureBytes + bytes > SPARE_TEXTURE_LIMIT) {
+        return false;
+    }
+    m_spareTextureBytes += bytes;
+    m_spareTextures.emplace(storage, SpareTexture{name, bytes});
+    return true;
+}
+
+bool Context::takeSpareTexture(const TextureStorage& storage, GLuint& name) {
+    const auto it = m_spareTextures.find(storage);
+    if (it == m_spareTextures.end()) {
+        return false;
+    }
+    name = it->second.name;
+    m_spareTextureBytes -= it->second.bytes;
+    m_spareTextures.erase(it);
     return true;
 }
 

@@ -71,6 +71,24 @@ public:
     bool takeSpareRenderbuffer(const RenderbufferStorage& storage, GLuint& name);
     using SpareRenderbuffers = std::multimap<RenderbufferStorage, GLuint>;
 
+    // The same for an uncompressed texture that goes, kept by its storage when the adapter can
+    // clear a texture (its levels are cleared to zero when it is taken again).
+    struct TextureStorage {
+        GLint internalFormat = 0;
+        Format format = Format::Unknown;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        uint32_t levels = 0;
+        auto operator<=>(const TextureStorage&) const = default;
+    };
+    bool keepSpareTexture(GLuint name, const TextureStorage& storage, size_t bytes);
+    bool takeSpareTexture(const TextureStorage& storage, GLuint& name);
+    struct SpareTexture {
+        GLuint name = 0;
+        size_t bytes = 0;
+    };
+    using SpareTextures = std::multimap<TextureStorage, SpareTexture>;
+
 private:
     WindowHandle m_window = nullptr;
     void* m_sdlContext = nullptr;
@@ -79,6 +97,8 @@ private:
     SpareBuffers m_spareBuffers;
     size_t m_spareBytes = 0;
     SpareRenderbuffers m_spareRenderbuffers;
+    SpareTextures m_spareTextures;
+    size_t m_spareTextureBytes = 0;
 };
 
 // Adapter facts, read once per process from a short-lived context.
@@ -103,6 +123,7 @@ struct AdapterFacts {
     bool s3tc = false;
     bool anisotropic = false;
     bool textureStorage = false; // glTexStorage2D
+    bool clearTexture = false;   // glClearTexImage
 };
 const AdapterFacts& adapterFacts();
 // The display's current mode and full-screen modes (from the window service's displays).
@@ -221,6 +242,8 @@ private:
     uint32_t m_usage;
     Pool m_pool;
     std::vector<LevelLock> m_locks;
+    // Uncompressed textures: the storage by which the texture is kept when it goes (Context).
+    Context::TextureStorage m_storage;
 };
 
 // Vertex and index data: a GL buffer with a copy in memory that locks hand out.

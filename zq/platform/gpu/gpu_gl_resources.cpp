@@ -235,6 +235,25 @@ GlTexture::GlTexture(std::shared_ptr<Context> context, const FormatInfo& info, c
     : m_context(std::move(context)), m_info(info), m_width(width), m_height(height),
       m_levels(levels), m_usage(usageFlags), m_pool(pool), m_locks(levels) {
     glActiveTexture(SCRATCH_UNIT);
+    // 32-bit BGRA pixels of a texture that is only sampled take the unsized base format, which
+    // lets the driver store them in the order they are uploaded in: with the sized one, some
+    // drivers store RGBA and swap every texel of every upload.
+    const bool target = (usageFlags & (usage::RENDERTARGET | usage::DEPTHSTENCIL)) != 0;
+    const GLint internal =
+        !target && info.uploadFormat == GL_BGRA && info.uploadType == GL_UNSIGNED_INT_8_8_8_8_REV
+            ? GL_RGBA
+            : static_cast<GLint>(info.internalFormat);
+    if (!info.compressed) {
+        m_storage = {internal, info.format, width, height, levels};
+        // A spare texture of the same storage (gpu_test.h) is cleared to what a new one holds.
+        if (m_context->takeSpareTexture(m_storage, m_name)) {
+            for (uint32_t level = 0; level < levels; ++level) {
+                glClearTexImage(m_name, static_cast<GLint>(level), info.uploadFormat,
+                                info.uploadType, nullptr);
+            }
+            return;
+        }
+    }
     glGenTextures(1, &m_name);
     glBindTexture(GL_TEXTURE_2D, m_name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
@@ -245,14 +264,6 @@ GlTexture::GlTexture(std::shared_ptr<Context> context, const FormatInfo& info, c
         glTexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(levels), info.internalFormat,
                        static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     } else {
-        // 32-bit BGRA pixels of a texture that is only sampled take the unsized base format,
-        // which lets the driver store them in the order they are uploaded in: with the sized
-        // one, some drivers store RGBA and swap every texel of every upload.
-        const bool target = (usageFlags & (usage::RENDERTARGET | usage::DEPTHSTENCIL)) != 0;
-        const GLint internal = !target && info.uploadFormat == GL_BGRA &&
-                                       info.uploadType == GL_UNSIGNED_INT_8_8_8_8_REV
-                                   ? GL_RGBA
-                                   : static_cast<GLint>(info.internalFormat);
         for (uint32_t level = 0; level < levels; ++level) {
             const auto w = static_cast<GLsizei>(levelWidth(level));
             const auto h = static_cast<GLsizei>(levelHeight(level));
@@ -271,7 +282,14 @@ GlTexture::GlTexture(std::shared_ptr<Context> context, const FormatInfo& info, c
 }
 
 GlTexture::~GlTexture() {
-    if (m_name != 0) {
+    if (m_name == 0) {
+        return;
+    }
+    size_t bytes = 0;
+    for (uint32_t level = 0; level < m_levels; ++level) {
+        bytes += levelSize(m_info, levelWidth(level), levelHeight(level));
+    }
+    if (m_info.compressed || !m_context->keepSpareTexture(m_name, m_storage, bytes)) {
         glDeleteTextures(1, &m_name);
     }
 }

@@ -43,10 +43,11 @@ void clearAll();
 
 // On: the OpenGL context of a device on a window that goes is kept, and the next device made
 // on a window takes it, its state put back to OpenGL's defaults, in place of a new one (a test
-// program that starts the framework run after run then makes one). The buffers and
-// renderbuffers of the devices that went stay with it for later ones of the same size and use,
-// cleared to what a new one holds. Off (the default) drops a kept context; every device makes
-// its own. Not touched by clearAll.
+// program that starts the framework run after run then makes one). The buffers, renderbuffers
+// and uncompressed textures of the devices that went stay with it for later ones of the same
+// size and use, cleared to what a new one holds (textures only where the adapter clears
+// textures). Off (the default) drops a kept context; every device makes its own. Not touched by
+// clearAll.
 void keepContexts(bool keep);
 
 } // namespace zqp::gpu::test

@@ -534,6 +534,49 @@ TEST(GpuKeptContext, TargetsOnTheKeptContextStartAsNewOnes) {
     EXPECT_TRUE(zqtest::imagesMatch(kept, own, "gpu_kept_targets", 0));
 }
 
+TEST(GpuKeptContext, ATextureOnTheKeptContextStartsAsANewOne) {
+    // A device on the kept context takes the storage of the textures the device before it left,
+    // written in every level; a new texture of that storage must read zero in every level, as on
+    // a context of its own.
+    gpu::test::clearAll();
+    ASSERT_TRUE(zqp::registerWindowClass(u"zq kept textures", &zqp::defWindowProc, nullptr));
+    constexpr uint32_t SIZE = 16;
+    constexpr uint32_t LEVELS = 2;
+    // Whether every level of a new texture read zero; with `fill`, each level is then written.
+    const auto levelsZero = [](const bool fill) {
+        bool zero = true;
+        const WindowedDevice on(u"zq kept textures", false);
+        std::shared_ptr<gpu::Texture> texture;
+        if (on.device == nullptr ||
+            on.device->createTexture(SIZE, SIZE, LEVELS, 0, gpu::Format::A8R8G8B8,
+                                     gpu::Pool::Managed, texture) != gpu::Result::Ok) {
+            ADD_FAILURE() << "no device and texture on the window";
+            return false;
+        }
+        for (uint32_t level = 0; level < LEVELS; ++level) {
+            gpu::LockedRect locked;
+            if (texture->lockRect(level, locked, nullptr, 0) != gpu::Result::Ok) {
+                ADD_FAILURE() << "level " << level << " does not lock";
+                return false;
+            }
+            auto* const bytes = static_cast<uint8_t*>(locked.bits);
+            const size_t size = static_cast<size_t>(locked.pitch) * (SIZE >> level);
+            zero = zero && std::all_of(bytes, bytes + size, [](const uint8_t b) { return b == 0; });
+            if (fill) {
+                std::memset(bytes, 0xA5, size);
+            }
+            EXPECT_EQ(texture->unlockRect(level), gpu::Result::Ok);
+        }
+        return zero;
+    };
+    EXPECT_TRUE(levelsZero(false));
+    gpu::test::keepContexts(true);
+    levelsZero(true);
+    EXPECT_TRUE(levelsZero(false)) << "the kept texture shows what the device before wrote";
+    gpu::test::keepContexts(false);
+    zqp::unregisterWindowClass(u"zq kept textures");
+}
+
 TEST(GpuKeptContext, ABufferOnTheKeptContextStartsAsANewOne) {
     // A device on the kept context takes the storage of the buffers the device before it left;
     // a new buffer there must hold zeros, in its lock and in what it draws, as on a context of
