@@ -4,18 +4,33 @@
 #include "zq/crypto/ZqHash.h"
 #include "zq/file/ZqByteReader.h"
 #include "zq/memory/ZqMemAlloc.h"
+#include "zq/memory/ZqMemAlloc_test.h"
+#include "zq/platform/fs/fs.h"
 #include "zq/platform/os/lasterror.h"
+#include "zq/platform/os/os.h"
 #include "zq/system/ZqError.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
 namespace {
 
@@ -41,6 +56,92 @@ struct RememberedChecks {
     std::map<Digest, std::vector<uint8_t>> bytes;
 };
 RememberedChecks g_remembered;
+
+// Large members kept whole while remembering is on (ZqArcFile_test.h): read and checked once
+// from a file, then handed out again, read-only, for as long as the file keeps its stamp, in
+// place of new memory every run pays page faults for. A block given back lies poisoned for the
+// address sanitizer until it is handed out again, so a use after its release is still caught.
+struct KeptKey {
+    zqp::FileStamp stamp;
+    uint32_t offset = 0;
+    uint32_t bytes = 0;
+    auto operator<=>(const KeptKey&) const = default;
+};
+struct KeptBody {
+    void* pages = nullptr;
+    size_t mapped = 0;
+    uint32_t bytes = 0;
+    bool out = false;
+};
+struct KeptBodies {
+    std::mutex lock;
+    std::map<KeptKey, KeptBody> bodies;
+    std::unordered_map<const void*, KeptBody*> byPages;
+};
+KeptBodies g_kept;
+// Smaller members come from the heap's reused blocks without faults worth saving.
+constexpr uint32_t KEEP_MIN_BYTES = 64u << 10;
+// Only a file left unwritten this long is kept from: a file's write time moves by the kernel's
+// coarse clock, so a file rewritten in place soon after it was read could keep its stamp.
+constexpr int64_t SETTLED_NS = 2'000'000'000;
+
+// The stamp of a settled file the stream reads; false when it has none or was written lately.
+bool settledStamp(std::FILE* const stream, zqp::FileStamp& stamp) {
+    if (!zqp::streamStamp(stream, stamp)) {
+        return false;
+    }
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    return stamp.writeNs <= now - SETTLED_NS;
+}
+constexpr size_t PAGE_BYTES = 4096;
+
+bool giveBackKept(void* const block) {
+    const std::lock_guard<std::mutex> hold(g_kept.lock);
+    const auto it = g_kept.byPages.find(block);
+    if (it == g_kept.byPages.end()) {
+        return false;
+    }
+    KeptBody& body = *it->second;
+    body.out = false;
+    ASAN_POISON_MEMORY_REGION(body.pages, body.bytes);
+    return true;
+}
+
+void* takeKept(const KeptKey& key) {
+    const std::lock_guard<std::mutex> hold(g_kept.lock);
+    const auto it = g_kept.bodies.find(key);
+    if (it == g_kept.bodies.end() || it->second.out) {
+        return nullptr;
+    }
+    it->second.out = true;
+    ASAN_UNPOISON_MEMORY_REGION(it->second.pages, it->second.bytes);
+    return it->second.pages;
+}
+
+// Keeps a copy of checked bytes and hands it out; null when it cannot be kept.
+void* keepAndTake(const KeptKey& key, const uint8_t* const bytes) {
+    const size_t mapped = (size_t{key.bytes} + PAGE_BYTES - 1) / PAGE_BYTES * PAGE_BYTES;
+    void* const pages = zqp::mapPages(mapped);
+    if (pages == nullptr) {
+        return nullptr;
+    }
+    std::memcpy(pages, bytes, key.bytes);
+    const std::lock_guard<std::mutex> hold(g_kept.lock);
+    const auto [it, made] =
+        g_kept.bodies.try_emplace(key, KeptBody{pages, mapped, key.bytes, true});
+    if (!made || !zqp::protectPagesReadOnly(pages, mapped)) {
+        if (made) {
+            g_kept.bodies.erase(it);
+        }
+        zqp::unmapPages(pages, mapped);
+        return nullptr;
+    }
+    g_kept.byPages.emplace(pages, &it->second);
+    zqmem::test::setDeallocateHook(&giveBackKept);
+    return pages;
+}
 
 bool rememberedMatch(const uint8_t* const data, const uint32_t size, const Digest& digest) {
     const std::lock_guard<std::mutex> hold(g_remembered.lock);
@@ -418,6 +519,16 @@ void* ZqArcFile::loadBody(const char16_t* const name, const uint32_t minSize,
     // An empty file still gets a buffer of its own. From a file, the stored digest is read
     // with the data, into the buffer's tail: one read per member.
     const bool fromFile = m_fromMemory == 0;
+    KeptKey kept;
+    const bool keep = fromFile && g_remembered.on.load() && padded >= KEEP_MIN_BYTES &&
+                      settledStamp(m_pIo->m_pStream, kept.stamp);
+    if (keep) {
+        kept.offset = offset;
+        kept.bytes = padded + SZ_SHA;
+        if (void* const body = takeKept(kept)) {
+            return body;
+        }
+    }
     auto* const buffer = static_cast<uint8_t*>(
         allocateOrThrow(fromFile ? padded + SZ_SHA : (padded != 0 ? padded : 1)));
     const uint8_t* digest = buffer + padded;
@@ -448,6 +559,12 @@ void* ZqArcFile::loadBody(const char16_t* const name, const uint32_t minSize,
         fail(ERROR_DATA_DIGEST);
         return nullptr;
     }
+    if (keep) {
+        if (void* const body = keepAndTake(kept, buffer)) {
+            ZqMemAlloc::deallocate(buffer);
+            return body;
+        }
+    }
     return buffer;
 }
 
@@ -460,8 +577,27 @@ bool zqarc::test::rememberChecked() {
 }
 
 void zqarc::test::forgetChecked() {
-    const std::lock_guard<std::mutex> hold(g_remembered.lock);
-    g_remembered.bytes.clear();
+    {
+        const std::lock_guard<std::mutex> hold(g_remembered.lock);
+        g_remembered.bytes.clear();
+    }
+    // Kept members still handed out stay until they come back; the rest go.
+    const std::lock_guard<std::mutex> hold(g_kept.lock);
+    for (auto it = g_kept.bodies.begin(); it != g_kept.bodies.end();) {
+        if (it->second.out) {
+            ++it;
+            continue;
+        }
+        g_kept.byPages.erase(it->second.pages);
+        ASAN_UNPOISON_MEMORY_REGION(it->second.pages, it->second.bytes);
+        zqp::unmapPages(it->second.pages, it->second.mapped);
+        it = g_kept.bodies.erase(it);
+    }
+}
+
+size_t zqarc::test::membersKept() {
+    const std::lock_guard<std::mutex> hold(g_kept.lock);
+    return g_kept.bodies.size();
 }
 
 size_t zqarc::test::checksRemembered() {

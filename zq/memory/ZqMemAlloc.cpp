@@ -1,14 +1,28 @@
 #include "zq/memory/ZqMemAlloc.h"
+#include "zq/memory/ZqMemAlloc_test.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+
+namespace {
+std::atomic<zqmem::test::DeallocateHook> g_deallocateHook{nullptr};
+} // namespace
 
 void* ZqMemAlloc::allocate(const unsigned int size) {
     return std::malloc(size);
 }
 
 void ZqMemAlloc::deallocate(void* const p) {
+    const zqmem::test::DeallocateHook hook = g_deallocateHook.load(std::memory_order_acquire);
+    if (hook != nullptr && p != nullptr && hook(p)) {
+        return;
+    }
     std::free(p);
+}
+
+void zqmem::test::setDeallocateHook(const DeallocateHook hook) {
+    g_deallocateHook.store(hook, std::memory_order_release);
 }
 
 bool ZqMemAlloc::enableLogging(const char16_t*) {

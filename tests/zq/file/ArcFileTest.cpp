@@ -277,6 +277,76 @@ TEST_P(ZqArcFileBothModes, RememberedChecksStillFailDamagedBytes) {
     EXPECT_EQ(zqp::getLastError(), ZqArcFile::ERROR_HEADER_DIGEST);
 }
 
+// Large members of a settled file are kept whole across loads while remembering is on: handed
+// out again, with their bytes, without a read; a file rewritten in place, soon or long after,
+// is read and checked again.
+TEST(ZqArcFileKept, LargeMembersOfASettledFileAreHandedOutAgainUntilItIsRewritten) {
+    const ScratchFolder scratch;
+    ZqFile::sysInit();
+    zqarc::test::setRememberChecked(true);
+    const std::vector<ZqArcEntry> entries = sampleEntries();
+    const ZqArcEntry& large = entries[4];
+    const std::vector<uint8_t> image = build(entries);
+    const fs::path path = scratch.root() / "Arc/test.arc";
+    const auto write = [&path](const std::vector<uint8_t>& bytes, const bool settled) {
+        writeBytes(path, bytes);
+        if (settled) {
+            fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        }
+    };
+    const auto load = [] {
+        ZqArcFile arc;
+        zqp::setLastError(0);
+        return arc.ropen(u"Arc\\test.arc") ? Buffer(arc.load(u"max.bin")) : Buffer();
+    };
+    const auto holdsLarge = [&large](const Buffer& data) {
+        return data != nullptr &&
+               std::memcmp(data.get(), large.data.data(), large.data.size()) == 0;
+    };
+
+    const uint32_t headerSize = le32(image, 4);
+    uint64_t offset = headerSize;
+    for (size_t i = 0; i < 4; ++i) {
+        offset += ZqArcFile::calcPadding(entries[i].data.size()) + 32;
+    }
+    std::vector<uint8_t> damaged = image;
+    damaged[offset + 1000] ^= 0x01;
+    // A file just written, rewritten in place at once, may keep its stamp: it is never kept.
+    write(image, false);
+    EXPECT_TRUE(holdsLarge(load()));
+    write(damaged, false);
+    EXPECT_EQ(load(), nullptr) << "rewritten at once";
+    EXPECT_EQ(zqarc::test::membersKept(), 0u);
+
+    write(image, true);
+    const void* first = nullptr;
+    {
+        const Buffer data = load();
+        ASSERT_TRUE(holdsLarge(data));
+        first = data.get();
+        // Loaded while the kept one is out: a block of its own.
+        const Buffer second = load();
+        EXPECT_TRUE(holdsLarge(second));
+        EXPECT_NE(second.get(), first);
+    }
+    EXPECT_EQ(zqarc::test::membersKept(), 1u);
+    {
+        const Buffer again = load();
+        EXPECT_TRUE(holdsLarge(again));
+        EXPECT_EQ(again.get(), first) << "the kept member was read again";
+    }
+
+    for (const bool settled : {false, true}) {
+        write(damaged, settled);
+        EXPECT_EQ(load(), nullptr) << "rewritten, settled " << settled;
+        EXPECT_EQ(zqp::getLastError(), ZqArcFile::ERROR_DATA_DIGEST) << "settled " << settled;
+    }
+    zqarc::test::setRememberChecked(false);
+    zqarc::test::forgetChecked();
+    EXPECT_EQ(zqarc::test::membersKept(), 0u);
+    ZqFile::sysQuit();
+}
+
 TEST_P(ZqArcFileBothModes, TruncatedArchivesAreRefusedAtEveryBoundary) {
     const std::vector<ZqArcEntry> entries = sampleEntries();
     const std::vector<uint8_t> image = build(entries);

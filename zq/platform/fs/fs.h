@@ -9,6 +9,7 @@
 // Depends on std::filesystem and POSIX.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -43,6 +44,17 @@ bool fileSize(const char16_t* path, uint64_t& size);
 // Size of the regular file an open stream reads; false for anything else. Spares a second
 // look-up of the path when the file is opened anyway.
 bool streamSize(std::FILE* file, uint64_t& size);
+// What tells one version of a file from another: its device and inode, size and last write
+// in nanoseconds. A file rewritten or replaced gets another stamp.
+struct FileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t writeNs = 0;
+    auto operator<=>(const FileStamp&) const = default;
+};
+// The stamp of the regular file an open stream reads; false for anything else.
+bool streamStamp(std::FILE* file, FileStamp& stamp);
 // Creation (birth, or last change when the file system keeps none), last access and last
 // write times in seconds since 1970; each output may be null.
 bool fileTimes(const char16_t* path, int64_t* creation, int64_t* access, int64_t* write);

@@ -422,6 +422,18 @@ bool streamSize(std::FILE* const file, uint64_t& size) {
     return true;
 }
 
+bool streamStamp(std::FILE* const file, FileStamp& stamp) {
+    struct stat st {};
+    if (file == nullptr || fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return false;
+    }
+    stamp.device = static_cast<uint64_t>(st.st_dev);
+    stamp.inode = static_cast<uint64_t>(st.st_ino);
+    stamp.size = static_cast<uint64_t>(st.st_size);
+    stamp.writeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
 bool fileTimes(const char16_t* const path, int64_t* const creation, int64_t* const access,
                int64_t* const write) {
     return nativeTimes(nativeOf(path), creation, access, write);

@@ -3,6 +3,7 @@
 // The only place that reaches the kernel for these; everything above uses this contract.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +37,12 @@ bool setThreadAffinity(int32_t tid, uint32_t mask);
 // on another (the file worker's buffers) would otherwise fault their pages in anew every
 // time. False when the heap refused the setting.
 bool keepFreedHeap(uint32_t largestBlock);
+
+// Whole pages of zeros outside the heap, readable and writable; null when refused. Made
+// read-only, a block shows any later write as a fault at the writer.
+void* mapPages(size_t bytes);
+bool protectPagesReadOnly(void* pages, size_t bytes);
+void unmapPages(void* pages, size_t bytes);
 
 bool cpuHasSse();
 uint32_t processorCount();

@@ -14,6 +14,7 @@
 #include <locale.h>
 #include <malloc.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -186,6 +187,20 @@ bool keepFreedHeap(const uint32_t largestBlock) {
     // mapping: blocks this large come from the heap, and twice as much may stay free on top.
     const int size = static_cast<int>(std::min<uint32_t>(largestBlock, 32u << 20));
     return mallopt(M_MMAP_THRESHOLD, size) == 1 && mallopt(M_TRIM_THRESHOLD, 2 * size) == 1;
+}
+
+void* mapPages(const size_t bytes) {
+    void* const pages =
+        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pages != MAP_FAILED ? pages : nullptr;
+}
+
+bool protectPagesReadOnly(void* const pages, const size_t bytes) {
+    return mprotect(pages, bytes, PROT_READ) == 0;
+}
+
+void unmapPages(void* const pages, const size_t bytes) {
+    munmap(pages, bytes);
 }
 
 bool cpuHasSse() {
