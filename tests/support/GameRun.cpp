@@ -27,6 +27,7 @@
 #include "zq/input/ZqInput.h"
 #include "zq/io/ZqMarlox4.h"
 #include "zq/platform/audio/audio.h"
+#include "zq/platform/font/font_test.h"
 #include "zq/platform/gpu/gpu_test.h"
 #include "zq/platform/hid/hid_test.h"
 #include "zq/platform/os/calendar.h"
@@ -77,9 +78,9 @@ int32_t currentChapter() {
     return CSequenceManager::getInstance()->getCurrentSequence();
 }
 
-// What a run keeps for the next ones of the program (checked archive members, decoded images);
-// ZQ_TEST_FRESH_STARTS=1 keeps none of it, so that each run pays its whole start, for measuring
-// and for checking that what is kept changes nothing.
+// What a run keeps for the next ones of the program (checked archive members, decoded images,
+// registered fonts); ZQ_TEST_FRESH_STARTS=1 keeps none of it, so that each run pays its whole
+// start, for measuring and for checking that what is kept changes nothing.
 bool keepAcrossRuns() {
     const char* const fresh = std::getenv("ZQ_TEST_FRESH_STARTS");
     return fresh == nullptr || std::strcmp(fresh, "1") != 0;
@@ -458,8 +459,10 @@ std::string GameRun::run() {
     // Every run of the program draws on one OpenGL context, handed over with OpenGL's
     // starting state: making a context is a large share of a short run's start.
     zqp::gpu::test::keepContexts(true);
+    // Every run registers the same fonts: a later run takes the data an earlier one left.
+    zqp::font::test::keepDroppedRegistrations(keepAcross);
     // Every run reads the same archives: a member whose bytes were checked by an earlier run is
-    // compared with them rather than hashed again.
+    // compared with them rather than hashed again, and a large one is handed out again whole.
     zqarc::test::setRememberChecked(keepAcross);
     if (m_options.gameRoot) {
         const std::string data =

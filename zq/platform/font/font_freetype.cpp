@@ -1,6 +1,7 @@
 // The font service on FreeType (faces, sizes, rasterising) and fontconfig (installed faces).
 
 #include "zq/platform/font/font.h"
+#include "zq/platform/font/font_test.h"
 
 #include "zq/platform/os/utf.h"
 
@@ -14,8 +15,10 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 
@@ -195,6 +198,24 @@ namespace {
 // The process's registered data, newest last.
 std::mutex g_registryLock;
 std::vector<std::shared_ptr<const Registration::Data>> g_registry;
+// The test hook's data of registrations that went (font_test.h), newest last, at most a few.
+std::atomic<bool> g_keepDropped{false};
+std::vector<std::shared_ptr<const Registration::Data>> g_dropped;
+constexpr size_t DROPPED_LIMIT = 8;
+
+// Dropped data holding these bytes, taken out of the dropped list; null when there is none.
+std::shared_ptr<const Registration::Data> takeDropped(const void* const data, const size_t size) {
+    const std::lock_guard<std::mutex> hold(g_registryLock);
+    for (auto it = g_dropped.rbegin(); it != g_dropped.rend(); ++it) {
+        const std::vector<uint8_t>& bytes = (*it)->bytes;
+        if (bytes.size() == size && std::memcmp(bytes.data(), data, size) == 0) {
+            std::shared_ptr<const Registration::Data> found = *it;
+            g_dropped.erase(std::next(it).base());
+            return found;
+        }
+    }
+    return nullptr;
+}
 
 struct PrivateMatch {
     std::shared_ptr<const Registration::Data> data;
@@ -233,6 +254,15 @@ bool findRegistered(const Request& request, PrivateMatch& out) {
 std::shared_ptr<Registration> Registration::add(const void* const data, const size_t size) {
     if (data == nullptr || size == 0 || size > static_cast<size_t>(INT32_MAX)) {
         return nullptr;
+    }
+    if (g_keepDropped.load()) {
+        if (std::shared_ptr<const Data> kept = takeDropped(data, size)) {
+            {
+                const std::lock_guard<std::mutex> hold(g_registryLock);
+                g_registry.push_back(kept);
+            }
+            return std::make_shared<Registration>(Key(), std::move(kept));
+        }
     }
     auto d = std::make_shared<Data>();
     d->bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
@@ -273,6 +303,20 @@ Registration::Registration(Key, std::shared_ptr<const Data> data) : m_data(std::
 Registration::~Registration() {
     const std::lock_guard<std::mutex> hold(g_registryLock);
     std::erase(g_registry, m_data);
+    if (g_keepDropped.load()) {
+        g_dropped.push_back(m_data);
+        if (g_dropped.size() > DROPPED_LIMIT) {
+            g_dropped.erase(g_dropped.begin());
+        }
+    }
+}
+
+void test::keepDroppedRegistrations(const bool keep) {
+    g_keepDropped.store(keep);
+    if (!keep) {
+        const std::lock_guard<std::mutex> hold(g_registryLock);
+        g_dropped.clear();
+    }
 }
 
 size_t Registration::faceCount() const {
