@@ -1,4 +1,5 @@
 #include "zq/platform/font/font.h"
+#include "zq/platform/font/font_test.h"
 
 #include "tests/support/TestFont.h"
 
@@ -331,6 +332,27 @@ TEST(PlatformFont, RegisteredFacesComeFirstAndGoWithTheRegistration) {
     const auto after = makeFont(u"Geneva", 10);
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->description().faceName, u"DejaVu Sans");
+}
+
+// A program that keeps dropped registrations (the game harness does, across its runs) gives a
+// later registration of the same bytes that data again, and one of other bytes its own.
+TEST(PlatformFont, KeptRegistrationsGoOnlyToTheSameBytes) {
+    font::test::keepDroppedRegistrations(true);
+    zqtest::FontPlan geneva = testPlan();
+    geneva.family = u"Geneva";
+    zqtest::FontPlan lucida = testPlan();
+    lucida.family = u"Lucida";
+    registerTestFont(geneva).reset();
+    const auto other = registerTestFont(lucida);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->familyNames(0).front(), u"Lucida");
+    const auto again = registerTestFont(geneva);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->familyNames(0).front(), u"Geneva");
+    const auto f = makeFont(u"Geneva", 10);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->description().faceName, u"Geneva");
+    font::test::keepDroppedRegistrations(false);
 }
 
 TEST(PlatformFont, BadDataIsRefused) {
