@@ -225,6 +225,12 @@ TEST(FrontEndNameEntry, KeysSettingAndServerGiveThePlayStateName) {
                    c->getNameEntry()->getState() == CSelectName::State::EDITING;
         };
         f.run.then("editing", editing);
+        // With a server up, the name is sent once the cabinet's connection check has answered
+        // online, as on a cabinet long before a player names himself: turning online starts
+        // the ranking task afresh and drops a check sent before.
+        if (row.server == Server::ACCEPTS || row.server == Server::REFUSES) {
+            untilOnline(f);
+        }
         // The server's answer comes from the request thread in real time while frames run at
         // full speed: frames pace themselves while the name is being checked, so that a loaded
         // machine does not spend the frame budget before the thread has run (the budget left
