@@ -230,9 +230,8 @@ bool isGenericMember(const uint32_t row) {
     if (row >= NR_RESOURCES) {
         return false;
     }
-    bool generic = false;
-    makeMember(row, Inputs{}, &generic);
-    return generic;
+    // Decided by the makers that claim the row, without making the member.
+    return claimants(row).empty() && kindMaker(row).generic;
 }
 
 bool buildArchiveEntries(const uint32_t archive, const Inputs& inputs, std::vector<ZqArcEntry>& out,

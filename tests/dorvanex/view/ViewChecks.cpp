@@ -68,14 +68,7 @@ constexpr uint32_t CAPTION_GAP = 2;
 constexpr float UNSEEN_MS = 1000.0f;
 
 bool isGeneric(const int32_t row) {
-    static std::map<int32_t, bool> known;
-    const auto it = known.find(row);
-    if (it != known.end()) {
-        return it->second;
-    }
-    const bool generic = row >= 0 && zqds::isGenericMember(static_cast<uint32_t>(row));
-    known[row] = generic;
-    return generic;
+    return row >= 0 && zqds::isGenericMember(static_cast<uint32_t>(row));
 }
 
 // Textures by what they show: manifest rows, and the caption atlases of the captioned layouts.
