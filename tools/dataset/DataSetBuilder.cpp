@@ -230,8 +230,16 @@ bool isGenericMember(const uint32_t row) {
     if (row >= NR_RESOURCES) {
         return false;
     }
-    // Decided by the makers that claim the row, without making the member.
-    return claimants(row).empty() && kindMaker(row).generic;
+    // Decided by the makers that claim each row, without making the member; the view checks
+    // ask for every polygon of every frame.
+    static const std::vector<bool> generic = [] {
+        std::vector<bool> out(NR_RESOURCES);
+        for (uint32_t r = 0; r < NR_RESOURCES; ++r) {
+            out[r] = claimants(r).empty() && kindMaker(r).generic;
+        }
+        return out;
+    }();
+    return generic[row];
 }
 
 bool buildArchiveEntries(const uint32_t archive, const Inputs& inputs, std::vector<ZqArcEntry>& out,

@@ -42,6 +42,7 @@
 #include <cmath>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 namespace zqtest {
 
@@ -285,7 +286,7 @@ void ViewChecks::record(CGameDirector& director) {
             m_rules.leaveStates.count(a.state) != 0) {
             recordFeet(*athlete, a);
         }
-        frame.athletes.push_back(a);
+        frame.athletes.push_back(std::move(a));
     }
     recordCuts(frame);
 
@@ -313,6 +314,7 @@ void ViewChecks::record(CGameDirector& director) {
     const void* const counterLayers[2] = {
         timer != nullptr ? static_cast<const void*>(timer->getRollOutLayer()) : nullptr,
         timer != nullptr ? static_cast<const void*>(timer->getRollInLayer()) : nullptr};
+    frame.polygons.reserve(observed.polygons.size());
     for (const CDldDrawnPolygon& d : observed.polygons) {
         if (d.alpha < MIN_ALPHA || d.right - d.left < 1.0f || d.bottom - d.top < 1.0f) {
             continue;
@@ -353,7 +355,7 @@ void ViewChecks::record(CGameDirector& director) {
                 p.text = std::string("label:") + label;
             }
         }
-        frame.polygons.push_back(p);
+        frame.polygons.push_back(std::move(p));
     }
 
     // The bank, once it is complete.
