@@ -541,8 +541,30 @@ TEST(ResultsEnding, EveryChapterAfterTheTotalResultShowsItsPicture) {
     for (const bool all : {true, false}) {
         SCOPED_TRACE(all ? "ten events" : "three events");
         FrontEnd f;
-        std::vector<zqtest::Image> shots(NR_SAMPLES);
+        // Each sample is judged once it is taken, up to the warning that follows: one picture
+        // at a time, not the whole ending.
+        zqtest::Image shot;
         std::vector<int32_t> chapters(NR_SAMPLES, -1);
+        bool ended = false;
+        uint32_t blank = 0;
+        uint32_t longest = 0;
+        std::vector<int32_t> shown;
+        const auto judge = [&](const uint32_t i) {
+            ended = ended || chapters[i] == WARNING;
+            if (ended) {
+                return;
+            }
+            const double share = commonestShare(shot);
+            blank = share > 0.9 ? blank + 1 : 0;
+            longest = std::max(longest, blank);
+            if (share <= 0.9 && (shown.empty() || shown.back() != chapters[i])) {
+                shown.push_back(chapters[i]);
+            }
+            if (blank == MOST_BLANK_SAMPLES + 1) {
+                zqtest::writePng(zqtest::outputPath("ending_blank_" + std::to_string(i) + ".png"),
+                                 shot);
+            }
+        };
         f.check("a play", [all] {
             setNetwork(false);
             storeResult(LONG_JUMP, 8.2f, 0, 1);
@@ -554,26 +576,17 @@ TEST(ResultsEnding, EveryChapterAfterTheTotalResultShowsItsPicture) {
         f.run.jumpTo(TOTAL);
         f.untilState<CTotalResult>(CTotalResult::State::WAITING).press(0, 1);
         for (uint32_t i = 0; i < NR_SAMPLES; ++i) {
-            f.check("chapter", [&chapters, i] { chapters[i] = currentChapter(); });
-            f.run.pictureNow(shots[i]);
+            f.check("chapter", [&chapters, &judge, i] {
+                if (i > 0) {
+                    judge(i - 1);
+                }
+                chapters[i] = currentChapter();
+            });
+            f.run.pictureNow(shot);
             f.wait(SAMPLE_FRAMES - 1);
         }
         f.expectRun();
-        uint32_t blank = 0;
-        uint32_t longest = 0;
-        std::vector<int32_t> shown;
-        for (uint32_t i = 0; i < NR_SAMPLES && chapters[i] != WARNING; ++i) {
-            const double share = commonestShare(shots[i]);
-            blank = share > 0.9 ? blank + 1 : 0;
-            longest = std::max(longest, blank);
-            if (share <= 0.9 && (shown.empty() || shown.back() != chapters[i])) {
-                shown.push_back(chapters[i]);
-            }
-            if (blank == MOST_BLANK_SAMPLES + 1) {
-                zqtest::writePng(zqtest::outputPath("ending_blank_" + std::to_string(i) + ".png"),
-                                 shots[i]);
-            }
-        }
+        judge(NR_SAMPLES - 1);
         EXPECT_LE(longest, MOST_BLANK_SAMPLES);
         const std::vector<int32_t> expected = all ? std::vector<int32_t>{TOTAL, STAFF_ROLL, THANKS}
                                                   : std::vector<int32_t>{TOTAL, GAME_OVER};
