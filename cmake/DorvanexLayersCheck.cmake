@@ -41,8 +41,18 @@ set(DORVANEX_LAYER_EXCEPTIONS "")
 # is left: every heads-up is handed what it shows.
 set(DORVANEX_HUD_DIRECTOR_EXCEPTIONS "")
 
-# The layer of a game path (dorvanex/...), "" outside every layer; its rank in _rank.
+# The layer of a game path (dorvanex/...), "" outside every layer; its rank in _rank. Each
+# path is worked out once: headers are asked for at every include.
 function(_layer_of path out rank)
+    get_property(_known GLOBAL PROPERTY "_layer_of ${path}" SET)
+    if(_known)
+        get_property(_pair GLOBAL PROPERTY "_layer_of ${path}")
+        list(GET _pair 0 _layer)
+        list(GET _pair 1 _found)
+        set(${out} "${_layer}" PARENT_SCOPE)
+        set(${rank} ${_found} PARENT_SCOPE)
+        return()
+    endif()
     set(_layer "")
     if(path MATCHES "^dorvanex/core/([^/]+)/")
         set(_layer "core/${CMAKE_MATCH_1}")
@@ -66,6 +76,7 @@ function(_layer_of path out rank)
     if(_found EQUAL -1)
         set(_layer "")
     endif()
+    set_property(GLOBAL PROPERTY "_layer_of ${path}" "${_layer};${_found}")
     set(${out} "${_layer}" PARENT_SCOPE)
     set(${rank} ${_found} PARENT_SCOPE)
 endfunction()
