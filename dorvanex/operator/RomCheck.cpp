@@ -3,7 +3,6 @@
 #include "dorvanex/core/opdata/DataFileFormat.h"
 #include "zq/platform/fs/fs.h"
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -22,52 +21,6 @@ constexpr uint32_t FIELD_SIZE = 7;
 constexpr uint32_t FIELD_VALUE = 9;
 constexpr uint32_t FIELD_METHOD = 10;
 constexpr uint32_t VALUE_PAIRS = 4;
-
-// The tables of the CRC-32 of calcCrc32 eight bytes at a time (slicing by eight): the bit-by-bit
-// loop would make the check of a full data set take minutes.
-struct CrcTables {
-    std::array<std::array<uint32_t, 256>, 8> t{};
-    CrcTables() {
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int bit = 0; bit < 8; ++bit) {
-                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-            }
-            t[0][i] = c;
-        }
-        for (uint32_t i = 0; i < 256; ++i) {
-            for (size_t k = 1; k < 8; ++k) {
-                t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFFu];
-            }
-        }
-    }
-};
-
-const CrcTables& crcTables() {
-    static const CrcTables tables;
-    return tables;
-}
-
-// The CRC register (not inverted) over `size` bytes, eight at a time.
-uint32_t slicedCrc32(uint32_t crc, const uint8_t* p, uint64_t size) {
-    const auto& t = crcTables().t;
-    while (size >= 8) {
-        uint32_t lo = 0;
-        uint32_t hi = 0;
-        std::memcpy(&lo, p, 4);
-        std::memcpy(&hi, p + 4, 4);
-        lo ^= crc;
-        crc = t[7][lo & 0xFFu] ^ t[6][(lo >> 8) & 0xFFu] ^ t[5][(lo >> 16) & 0xFFu] ^
-              t[4][lo >> 24] ^ t[3][hi & 0xFFu] ^ t[2][(hi >> 8) & 0xFFu] ^
-              t[1][(hi >> 16) & 0xFFu] ^ t[0][hi >> 24];
-        p += 8;
-        size -= 8;
-    }
-    while (size-- > 0) {
-        crc = (crc >> 8) ^ t[0][(crc ^ *p++) & 0xFFu];
-    }
-    return crc;
-}
 
 #if defined(__x86_64__)
 
@@ -132,7 +85,7 @@ __attribute__((target("pclmul,sse4.1"))) uint32_t foldedCrc32(const uint32_t crc
 #endif
 
 // The CRC-32 of calcCrc32, computed faster: by carry-less multiplication where the processor
-// has it (several bytes a cycle, as fast as the reads), else eight bytes at a time.
+// has it (several bytes a cycle, as fast as the reads), else by calcCrc32 itself.
 uint32_t fastCrc32(const uint32_t running, const uint8_t* p, uint64_t size) {
     uint32_t crc = ~running;
 #if defined(__x86_64__)
@@ -144,7 +97,7 @@ uint32_t fastCrc32(const uint32_t running, const uint8_t* p, uint64_t size) {
         size -= whole;
     }
 #endif
-    return ~slicedCrc32(crc, p, size);
+    return calcCrc32(~crc, p, size);
 }
 
 int hexDigit(const char c) {
@@ -455,8 +408,5 @@ uint64_t processed() {
 }
 uint32_t crc32(const uint32_t running, const void* const data, const uint64_t size) {
     return fastCrc32(running, static_cast<const uint8_t*>(data), size);
-}
-uint32_t crc32Sliced(const uint32_t running, const void* const data, const uint64_t size) {
-    return ~slicedCrc32(~running, static_cast<const uint8_t*>(data), size);
 }
 } // namespace romcheck::test

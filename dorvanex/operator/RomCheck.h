@@ -57,6 +57,4 @@ uint64_t total();
 uint64_t processed();
 // The checker's CRC-32 (the value of calcCrc32, computed faster).
 uint32_t crc32(uint32_t running, const void* data, uint64_t size);
-// The same eight bytes at a time, the way of processors without carry-less multiplication.
-uint32_t crc32Sliced(uint32_t running, const void* data, uint64_t size);
 } // namespace romcheck::test

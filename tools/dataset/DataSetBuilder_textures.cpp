@@ -48,6 +48,7 @@ std::vector<uint8_t> encodePng(const uint32_t width, const uint32_t height,
                                const std::vector<uint8_t>& raw) {
     // zlib stream of stored blocks (at most 65535 bytes each) and the Adler-32 of the data.
     std::vector<uint8_t> z = {0x78, 0x01};
+    z.reserve(raw.size() + (raw.size() / 65535 + 1) * 5 + 6);
     for (size_t at = 0; at < raw.size() || at == 0;) {
         const size_t n = std::min<size_t>(65535, raw.size() - at);
         const bool last = at + n == raw.size();
@@ -71,6 +72,7 @@ std::vector<uint8_t> encodePng(const uint32_t width, const uint32_t height,
     putBe32(z, (b << 16) | a);
 
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    png.reserve(z.size() + 64);
     std::vector<uint8_t> ihdr;
     putBe32(ihdr, width);
     putBe32(ihdr, height);

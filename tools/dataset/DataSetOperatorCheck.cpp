@@ -210,13 +210,15 @@ bool writeRomList(const std::filesystem::path& root, const std::vector<std::stri
                   std::string& error) {
     std::string list;
     for (const std::string& path : files) {
-        std::ifstream in(root / path, std::ios::binary);
-        if (!in) {
+        // Read whole at its size: the archives run to megabytes.
+        std::ifstream in(root / path, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+        std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+        if (size < 0 || !in.seekg(0) ||
+            !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
             error = "cannot read back " + path;
             return false;
         }
-        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                         std::istreambuf_iterator<char>()};
         list += romListLine(path, bytes, path.rfind("Arc/", 0) == 0);
     }
     const std::filesystem::path target = root / ROM_LIST_FILE;

@@ -2,6 +2,7 @@
 
 #include "zq/zq.h"
 
+#include <array>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -34,16 +35,53 @@ uint32_t calcDataSum(const void* const data, const uint64_t size) {
     return calcByteSum(0, data, size);
 }
 
-uint32_t calcCrc32(const uint32_t running, const void* const data, const uint64_t size) {
-    // Bit by bit on purpose: the ROM check runs it on a worker over few files, and a table
-    // would be one more thing to get wrong.
-    const uint8_t* const bytes = static_cast<const uint8_t*>(data);
-    uint32_t crc = ~running;
-    for (uint64_t i = 0; i < size; ++i) {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+namespace {
+
+// The CRC-32 tables for eight bytes at a time (slicing by eight): the ROM check and the data-set
+// builder run it over whole data sets.
+struct CrcTables {
+    std::array<std::array<uint32_t, 256>, 8> t{};
+    CrcTables() {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int bit = 0; bit < 8; ++bit) {
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+            }
+            t[0][i] = c;
         }
+        for (uint32_t i = 0; i < 256; ++i) {
+            for (size_t k = 1; k < 8; ++k) {
+                t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFFu];
+            }
+        }
+    }
+};
+
+const CrcTables& crcTables() {
+    static const CrcTables tables;
+    return tables;
+}
+
+} // namespace
+
+uint32_t calcCrc32(const uint32_t running, const void* const data, uint64_t size) {
+    const auto& t = crcTables().t;
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    uint32_t crc = ~running;
+    while (size >= 8) {
+        uint32_t lo = 0;
+        uint32_t hi = 0;
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, p + 4, 4);
+        lo ^= crc;
+        crc = t[7][lo & 0xFFu] ^ t[6][(lo >> 8) & 0xFFu] ^ t[5][(lo >> 16) & 0xFFu] ^
+              t[4][lo >> 24] ^ t[3][hi & 0xFFu] ^ t[2][(hi >> 8) & 0xFFu] ^
+              t[1][(hi >> 16) & 0xFFu] ^ t[0][hi >> 24];
+        p += 8;
+        size -= 8;
+    }
+    while (size-- > 0) {
+        crc = (crc >> 8) ^ t[0][(crc ^ *p++) & 0xFFu];
     }
     return ~crc;
 }

@@ -270,7 +270,7 @@ TEST(RomCheck, ProgressCountsWhatIsRead) {
     }
 }
 
-TEST(RomCheck, FastCrcEqualsTheBitwiseOneAcrossSplits) {
+TEST(RomCheck, FastCrcEqualsZlibsAcrossSplits) {
     std::mt19937 random(7);
     for (int round = 0; round < 40; ++round) {
         const size_t size = random() % 5000;
@@ -283,7 +283,8 @@ TEST(RomCheck, FastCrcEqualsTheBitwiseOneAcrossSplits) {
         const uint32_t fast = romcheck::test::crc32(first, bytes.data() + split, size - split);
         EXPECT_EQ(fast, calcCrc32(0, bytes.data(), size)) << "size " << size << " split " << split;
         EXPECT_EQ(fast, zlibCrc(bytes));
-        EXPECT_EQ(romcheck::test::crc32Sliced(first, bytes.data() + split, size - split), fast);
+        // calcCrc32 is also the way of processors without carry-less multiplication.
+        EXPECT_EQ(calcCrc32(first, bytes.data() + split, size - split), fast);
     }
 }
 
