@@ -121,12 +121,40 @@ int verifyExactly(X509_STORE_CTX* const store, void* const arg) {
     return 0;
 }
 
-SSL_CTX* makeContext(OSSL_LIB_CTX* const library, const fs::path& dir,
+// The server's certificate and key, read from their PEM text in one library context; both of
+// its contexts take them (decoding a key is the costly part of a start).
+struct Identity {
+    X509* cert = nullptr;
+    EVP_PKEY* key = nullptr;
+    Identity(OSSL_LIB_CTX* const library, const std::string& certPem, const std::string& keyPem) {
+        BIO* const certBio = BIO_new_mem_buf(certPem.data(), static_cast<int>(certPem.size()));
+        cert = X509_new_ex(library, nullptr);
+        if (certBio == nullptr || cert == nullptr ||
+            PEM_read_bio_X509(certBio, &cert, nullptr, nullptr) == nullptr) {
+            X509_free(cert);
+            cert = nullptr;
+        }
+        BIO_free(certBio);
+        BIO* const keyBio = BIO_new_mem_buf(keyPem.data(), static_cast<int>(keyPem.size()));
+        key = keyBio != nullptr
+                  ? PEM_read_bio_PrivateKey_ex(keyBio, nullptr, nullptr, nullptr, library, nullptr)
+                  : nullptr;
+        BIO_free(keyBio);
+    }
+    Identity(const Identity&) = delete;
+    Identity& operator=(const Identity&) = delete;
+    ~Identity() {
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
+};
+
+SSL_CTX* makeContext(OSSL_LIB_CTX* const library, const Identity& identity, const fs::path& dir,
                      std::vector<std::string>* const trusted) {
     SSL_CTX* const ctx = SSL_CTX_new_ex(library, nullptr, TLS_server_method());
-    if (ctx == nullptr ||
-        SSL_CTX_use_certificate_file(ctx, (dir / "server.pem").c_str(), SSL_FILETYPE_PEM) != 1 ||
-        SSL_CTX_use_PrivateKey_file(ctx, (dir / "server-key.pem").c_str(), SSL_FILETYPE_PEM) != 1) {
+    if (ctx == nullptr || identity.cert == nullptr || identity.key == nullptr ||
+        SSL_CTX_use_certificate(ctx, identity.cert) != 1 ||
+        SSL_CTX_use_PrivateKey(ctx, identity.key) != 1 || SSL_CTX_check_private_key(ctx) != 1) {
         SSL_CTX_free(ctx);
         throw std::runtime_error("cannot load the server certificate from " + dir.string());
     }
@@ -154,6 +182,8 @@ void setUpTls(RankServer::Impl& impl, const unsigned workers) {
     if (impl.trustedClients.empty()) {
         throw std::runtime_error("cannot read the client certificate " + clientFile);
     }
+    const std::string certPem = readText(dir / "server.pem");
+    const std::string keyPem = readText(dir / "server-key.pem");
     try {
         for (unsigned i = 0; i < workers; ++i) {
             RankServer::Impl::Tls& tls = impl.tls.emplace_back();
@@ -162,8 +192,9 @@ void setUpTls(RankServer::Impl& impl, const unsigned workers) {
             if (library == nullptr) {
                 throw std::runtime_error("cannot make a TLS library context");
             }
-            tls.trusting = makeContext(library, dir, &impl.trustedClients);
-            tls.refusing = makeContext(library, dir, nullptr);
+            const Identity identity(library, certPem, keyPem);
+            tls.trusting = makeContext(library, identity, dir, &impl.trustedClients);
+            tls.refusing = makeContext(library, identity, dir, nullptr);
         }
     } catch (...) {
         freeTls(impl);
