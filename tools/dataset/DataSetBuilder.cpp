@@ -166,10 +166,8 @@ const KindMaker& kindMaker(const uint32_t row) {
     return PLACEHOLDER_MAKER;
 }
 
-// generic (when given) is set when the member comes from a generic kind maker. A row two topic
-// makers claim is a fault of the makers: the build stops rather than pick one.
-std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs,
-                                bool* const generic = nullptr) {
+// A row two topic makers claim is a fault of the makers: the build stops rather than pick one.
+std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs) {
     const std::vector<const RowMaker*> topics = claimants(row);
     if (topics.size() > 1) {
         throw std::runtime_error("row " + std::to_string(row) + " is claimed by " +
@@ -178,11 +176,7 @@ std::vector<uint8_t> makeMember(const uint32_t row, const Inputs& inputs,
     if (!topics.empty()) {
         return topics.front()->make(row, inputs);
     }
-    const KindMaker& maker = kindMaker(row);
-    if (generic != nullptr && maker.generic) {
-        *generic = true;
-    }
-    return maker.make(row, inputs);
+    return kindMaker(row).make(row, inputs);
 }
 
 bool writeIfChanged(const std::filesystem::path& path, const std::vector<uint8_t>& data,
