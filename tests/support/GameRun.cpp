@@ -36,6 +36,7 @@
 #include "zq/system/ZqSystem.h"
 #include "zq/system/ZqSystem_test.h"
 #include "zq/task/ZqTask.h"
+#include "zq/u/pm/DxParticle_test.h"
 #include "zq/u/vinput/ZquVirtualInput.h"
 
 #include <gtest/gtest.h>
@@ -464,6 +465,9 @@ std::string GameRun::run() {
     // Every run reads the same archives: a member whose bytes were checked by an earlier run is
     // compared with them rather than hashed again, and a large one is handed out again whole.
     zqarc::test::setRememberChecked(keepAcross);
+    // Every run's particle engines make the same record and vertex arrays: a later run takes
+    // the renderers an earlier one released.
+    zqpm::test::keepReleasedRenderers(keepAcross);
     if (m_options.gameRoot) {
         const std::string data =
             m_options.dataFolder.empty() ? builtDataFolder() : m_options.dataFolder;

@@ -1,13 +1,24 @@
 #include "zq/u/pm/DxParticle_internal.h"
 
+#include "zq/u/pm/DxParticle_test.h"
 #include "zq/u/pm/ParticleManager_internal.h"
 
 #include "zq/math/ZqNumeric.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <new>
+
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
 ZQPM_BEGIN
 
@@ -151,11 +162,94 @@ struct RootCache {
 
 } // namespace
 
+// The renderer kept by release for the next create; its arrays are poisoned while kept.
+struct DxParticle::Kept {
+    std::unique_ptr<DxParticle> dx;
+    ~Kept();
+};
+
+DxParticle::Kept& DxParticle::kept() {
+    static Kept k;
+    return k;
+}
+
 std::unique_ptr<DxParticle> DxParticle::create() {
+    if (std::unique_ptr<DxParticle> dx = std::move(kept().dx); dx != nullptr) {
+        dx->poison(false);
+        dx->restart();
+        return dx;
+    }
     try {
         return std::make_unique<DxParticle>();
     } catch (const std::bad_alloc&) {
         return nullptr;
+    }
+}
+
+void DxParticle::release(std::unique_ptr<DxParticle> dx) {
+    if (dx == nullptr || !zqpm::test::keepsReleasedRenderers() || kept().dx != nullptr) {
+        return;
+    }
+    // The device buffers go with the device; a use of the kept arrays is reported.
+    dx->releasePrimitives();
+    dx->poison(true);
+    kept().dx = std::move(dx);
+}
+
+DxParticle::Kept::~Kept() {
+    if (dx != nullptr) {
+        dx->poison(false);
+    }
+}
+
+void DxParticle::restart() {
+    const auto reset = [](auto& c) {
+        std::fill(c.batches.begin(), c.batches.end(), Batch{});
+        c.count = c.batchCount = 0;
+        c.blend = -1;
+    };
+    reset(m_rot);
+    reset(m_line);
+    reset(m_model);
+    std::fill(m_rot.records.begin(), m_rot.records.end(), RotRecord{});
+    std::fill(m_line.records.begin(), m_line.records.end(), LineRecord{});
+    for (ModelEntry& e : m_model.records) {
+        std::vector<ModelVertex> vertices = std::move(e.vertices);
+        std::vector<uint16_t> indices = std::move(e.indices);
+        std::fill(vertices.begin(), vertices.end(), ModelVertex{});
+        std::fill(indices.begin(), indices.end(), uint16_t{0});
+        e = ModelEntry{};
+        e.vertices = std::move(vertices);
+        e.indices = std::move(indices);
+    }
+    std::fill(std::begin(m_meshKeys), std::end(m_meshKeys), MeshKey{});
+}
+
+void DxParticle::poison(const bool poisoned) {
+    const auto mark = [poisoned](const auto& v) {
+        const size_t bytes = v.capacity() * sizeof(*v.data());
+        if (poisoned) {
+            ASAN_POISON_MEMORY_REGION(v.data(), bytes);
+        } else {
+            ASAN_UNPOISON_MEMORY_REGION(v.data(), bytes);
+        }
+    };
+    // The model entries hold the arrays of their meshes: those are marked while the entries
+    // can still be read.
+    if (!poisoned) {
+        mark(m_model.records);
+    }
+    for (const ModelEntry& e : m_model.records) {
+        mark(e.vertices);
+        mark(e.indices);
+    }
+    for (const auto* const v : {&m_rot.batches, &m_line.batches, &m_model.batches}) {
+        mark(*v);
+    }
+    mark(m_rot.records);
+    mark(m_line.records);
+    if (poisoned) {
+        mark(m_model.records);
     }
 }
 

@@ -163,16 +163,21 @@ void drawQuads(const DxParticle::Collection<R>& c, ZqGlPrimitive* const prim, Zq
 } // namespace
 
 DxParticle::~DxParticle() {
+    releasePrimitives();
+}
+
+void DxParticle::releasePrimitives() {
     for (ModelEntry& e : m_model.records) {
         if (e.primitive != nullptr) {
             e.primitive->release();
+            e.primitive = nullptr;
         }
     }
-    if (m_rotPrimitive != nullptr) {
-        m_rotPrimitive->release();
-    }
-    if (m_linePrimitive != nullptr) {
-        m_linePrimitive->release();
+    for (ZqGlPrimitive** const p : {&m_rotPrimitive, &m_linePrimitive}) {
+        if (*p != nullptr) {
+            (*p)->release();
+            *p = nullptr;
+        }
     }
 }
 

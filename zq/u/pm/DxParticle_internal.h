@@ -97,7 +97,12 @@ public:
         int32_t blend = -1;
     };
 
+    // A new renderer, or the one kept by release while tests keep them (DxParticle_test.h),
+    // made as new; null when out of memory.
     static std::unique_ptr<DxParticle> create();
+    // Destroys a renderer its engine is done with. While tests keep renderers, it releases
+    // its device buffers instead and keeps the rest, poisoned until create takes it again.
+    static void release(std::unique_ptr<DxParticle> dx);
     DxParticle();
     ~DxParticle();
     DxParticle(const DxParticle&) = delete;
@@ -146,6 +151,15 @@ public:
 private:
     // addModel for the values already in the next free slot.
     int addModelSlot();
+    // Releases the device buffers createPrimitives made.
+    void releasePrimitives();
+    // Back to the state the constructor leaves, in the arrays already made.
+    void restart();
+    // Marks the arrays unusable (or usable again) for the address sanitizer.
+    void poison(bool poisoned);
+    // Holds the renderer release keeps.
+    struct Kept;
+    static Kept& kept();
 
     Collection<RotRecord> m_rot;
     Collection<LineRecord> m_line;

@@ -131,7 +131,7 @@ int ZquPmManager::release() {
     }
     shader = nullptr;
     e.ownShader = false;
-    e.dx.reset();
+    DxParticle::release(std::move(e.dx));
     dxParticle = nullptr;
     e.pm.reset();
     pm = nullptr;

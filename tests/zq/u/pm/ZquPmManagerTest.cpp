@@ -4,6 +4,7 @@
 #include "tools/particle/ZqPmWriter.h"
 #include "zq/file/ZqFile.h"
 #include "zq/u/pm/DxParticle_internal.h"
+#include "zq/u/pm/DxParticle_test.h"
 #include "zq/u/pm/ParticleManager_internal.h"
 #include "zq/u/pm/ZquPmFileLoader.h"
 #include "zq/u/pm/ZquPmFormat.h"
@@ -424,6 +425,52 @@ TEST(DxParticleBuild, KeptMeshesMatchFreshOnes) {
                   0)
             << k;
     }
+}
+
+// A renderer kept across runs comes back as a new one: no records, batches or blend left, and
+// a model slot built again rather than taken for the mesh it held.
+TEST(DxParticleBuild, AKeptRendererComesBackAsNew) {
+    PMTEXTURE list;
+    list.frames = {{0.0f, 0.0f, 0.5f, 0.5f}};
+    DxParticle::ModelEntry in;
+    in.shape = 3;
+    in.segments = 6;
+    in.shapeParam = 1.0f;
+    in.texList = &list;
+    in.argb = 0x80FFFFFFu;
+    DxParticle::ModelEntry fresh = in;
+    fresh.vertices.resize(DxParticle::MODEL_VERTICES);
+    fresh.indices.resize(DxParticle::MODEL_INDICES);
+    ASSERT_TRUE(DxParticle::buildMesh(fresh));
+
+    zqpm::test::keepReleasedRenderers(true);
+    auto dx = DxParticle::create();
+    const DxParticle* const first = dx.get();
+    dx->openRotBatch(1, 2);
+    ASSERT_EQ(dx->addRot(DxParticle::RotRecord{nullptr, 3, {1.0f, 2.0f, 3.0f}, 0xFFu, 1.0f}), 1);
+    dx->openLineBatch(1, 2);
+    ASSERT_EQ(dx->addLine(DxParticle::LineRecord{}), 1);
+    ASSERT_EQ(dx->addModel(in), 1);
+    DxParticle::release(std::move(dx));
+    dx = DxParticle::create();
+    zqpm::test::keepReleasedRenderers(false);
+    ASSERT_EQ(dx.get(), first) << "the released renderer is taken again";
+
+    const DxParticle::Collection<DxParticle::RotRecord>& rot = dx->rot();
+    EXPECT_EQ(rot.count + rot.batchCount + dx->line().count + dx->line().batchCount +
+                  dx->model().count + dx->model().batchCount,
+              0u);
+    EXPECT_EQ(rot.blend, -1);
+    EXPECT_EQ(rot.records[0].frame, 0);
+    EXPECT_EQ(rot.batches[0].texIndex, 0u);
+    EXPECT_EQ(dx->model().records[0].vertexCount, 0u);
+    EXPECT_EQ(dx->model().records[0].vertices[0].argb, 0u);
+    ASSERT_EQ(dx->addModel(in), 1);
+    const DxParticle::ModelEntry& got = dx->model().records[0];
+    ASSERT_EQ(got.vertexCount, fresh.vertexCount);
+    EXPECT_EQ(std::memcmp(got.vertices.data(), fresh.vertices.data(),
+                          fresh.vertexCount * sizeof(DxParticle::ModelVertex)),
+              0);
 }
 
 } // namespace
