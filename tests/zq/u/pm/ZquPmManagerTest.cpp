@@ -377,18 +377,33 @@ TEST(DxParticleBuild, BatchesVerticesAndMeshes) {
 
 namespace {
 
+// A cone of six segments over the list's frames.
+DxParticle::ModelEntry coneEntry(const PMTEXTURE& list) {
+    DxParticle::ModelEntry e;
+    e.shape = 3;
+    e.segments = 6;
+    e.shapeParam = 1.0f;
+    e.texList = &list;
+    e.argb = 0x80FFFFFFu;
+    return e;
+}
+
+// The entry's mesh built in arrays of its own; ok tells whether it could be.
+DxParticle::ModelEntry builtAlone(const DxParticle::ModelEntry& in, bool& ok) {
+    DxParticle::ModelEntry e = in;
+    e.vertices.resize(DxParticle::MODEL_VERTICES);
+    e.indices.resize(DxParticle::MODEL_INDICES);
+    ok = DxParticle::buildMesh(e);
+    return e;
+}
+
 // A slot's mesh that is kept from the previous frame must be the mesh made afresh: every
 // value it is made of changes in turn, and segment counts alternate.
 TEST(DxParticleBuild, KeptMeshesMatchFreshOnes) {
     auto dx = DxParticle::create();
     PMTEXTURE list;
     list.frames = {{0.0f, 0.0f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f}};
-    DxParticle::ModelEntry in;
-    in.shape = 3;
-    in.segments = 6;
-    in.shapeParam = 1.0f;
-    in.texList = &list;
-    in.argb = 0x80FFFFFFu;
+    DxParticle::ModelEntry in = coneEntry(list);
     const auto edits = std::vector<void (*)(DxParticle::ModelEntry&)>{
         [](DxParticle::ModelEntry&) {},
         [](DxParticle::ModelEntry& e) { e.argb = 0x40FFFFFFu; },
@@ -404,10 +419,8 @@ TEST(DxParticleBuild, KeptMeshesMatchFreshOnes) {
     };
     for (size_t k = 0; k < edits.size(); ++k) {
         edits[k](in);
-        DxParticle::ModelEntry fresh = in;
-        fresh.vertices.resize(DxParticle::MODEL_VERTICES);
-        fresh.indices.resize(DxParticle::MODEL_INDICES);
-        const bool ok = DxParticle::buildMesh(fresh);
+        bool ok = false;
+        const DxParticle::ModelEntry fresh = builtAlone(in, ok);
         dx->clear();
         ASSERT_EQ(dx->addModel(in), ok ? 1 : 0) << k;
         if (!ok) {
@@ -432,16 +445,10 @@ TEST(DxParticleBuild, KeptMeshesMatchFreshOnes) {
 TEST(DxParticleBuild, AKeptRendererComesBackAsNew) {
     PMTEXTURE list;
     list.frames = {{0.0f, 0.0f, 0.5f, 0.5f}};
-    DxParticle::ModelEntry in;
-    in.shape = 3;
-    in.segments = 6;
-    in.shapeParam = 1.0f;
-    in.texList = &list;
-    in.argb = 0x80FFFFFFu;
-    DxParticle::ModelEntry fresh = in;
-    fresh.vertices.resize(DxParticle::MODEL_VERTICES);
-    fresh.indices.resize(DxParticle::MODEL_INDICES);
-    ASSERT_TRUE(DxParticle::buildMesh(fresh));
+    const DxParticle::ModelEntry in = coneEntry(list);
+    bool ok = false;
+    const DxParticle::ModelEntry fresh = builtAlone(in, ok);
+    ASSERT_TRUE(ok);
 
     zqpm::test::keepReleasedRenderers(true);
     auto dx = DxParticle::create();
