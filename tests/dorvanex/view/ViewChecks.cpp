@@ -39,9 +39,10 @@
 #include "zq/zq.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
 #include <memory>
-#include <sstream>
 #include <utility>
 
 namespace zqtest {
@@ -118,12 +119,17 @@ struct TextureIndex {
     }
 };
 
-struct Observed {
-    std::vector<CDldDrawnPolygon> polygons;
-};
-
 void observe(const CDldDrawnPolygon& polygon, void* const user) {
-    static_cast<Observed*>(user)->polygons.push_back(polygon);
+    static_cast<std::vector<CDldDrawnPolygon>*>(user)->push_back(polygon);
+}
+
+// The next entry of a frame's list, one the frame before left where there is one: its text
+// keeps its storage. The caller sets every field.
+ViewPolygon& nextPolygon(std::vector<ViewPolygon>& list, size_t& used) {
+    if (used == list.size()) {
+        list.emplace_back();
+    }
+    return list[used++];
 }
 
 float overlapArea(const ViewPolygon& a, const ViewPolygon& b) {
@@ -136,36 +142,29 @@ float area(const ViewPolygon& p) {
     return std::max(0.0f, p.right - p.left) * std::max(0.0f, p.bottom - p.top);
 }
 
-std::string captionText(const ViewPolygon& p) {
-    return p.text.rfind("caption:", 0) == 0 ? p.text.substr(8) : "";
-}
-
-// A caption, or a label of an event's panel art (drawn from the panel's textures rather than
-// a caption atlas): the texts the per-half rule speaks of.
-std::string sharedText(const ViewPolygon& p) {
-    if (p.text.rfind("label:", 0) == 0) {
-        return p.text.substr(6);
-    }
-    return captionText(p);
+// The caption a polygon shows, "" for none (the polygon's own text: it lives as long as that).
+const char* captionText(const ViewPolygon& p) {
+    return p.text.starts_with("caption:") ? p.text.c_str() + 8 : "";
 }
 
 // The player a caption speaks to (-1: both).
-int32_t captionOwner(const std::string& text) {
-    const zqds::Caption c{0, 0, false, text.c_str()};
+int32_t captionOwner(const char* const text) {
+    const zqds::Caption c{0, 0, false, text};
     if (zqds::isVerdictCaption(c)) {
         return -1;
     }
-    if (text.rfind("P1 ", 0) == 0) {
+    const std::string_view t = text;
+    if (t.starts_with("P1 ")) {
         return 0;
     }
-    return text.rfind("P2 ", 0) == 0 ? 1 : -1;
+    return t.starts_with("P2 ") ? 1 : -1;
 }
 
 std::string describe(const float l, const float t, const float r, const float b) {
-    std::ostringstream s;
-    s << "(" << std::lround(l) << "," << std::lround(t) << ")-(" << std::lround(r) << ","
-      << std::lround(b) << ")";
-    return s.str();
+    char text[96];
+    std::snprintf(text, sizeof text, "(%ld,%ld)-(%ld,%ld)", std::lround(l), std::lround(t),
+                  std::lround(r), std::lround(b));
+    return text;
 }
 
 // The panel text a polygon of a texture row shows (at its middle), or null.
@@ -193,6 +192,23 @@ ViewChecks::ViewChecks(const uint32_t event, ViewRules rules)
     textures() = TextureIndex{};
 }
 
+ViewChecks::~ViewChecks() = default;
+
+ViewBody& nextBody(std::vector<ViewBody>& list, size_t& used) {
+    if (used == list.size()) {
+        list.emplace_back();
+    } else {
+        std::string who = std::move(list[used].who);
+        std::vector<ViewBodyPoint> points = std::move(list[used].points);
+        who.clear();
+        points.clear();
+        list[used] = ViewBody{};
+        list[used].who = std::move(who);
+        list[used].points = std::move(points);
+    }
+    return list[used++];
+}
+
 void ViewChecks::attach(EventRun& run) {
     // The heads-up draws through the director, which the reader sees as const: the checks keep
     // the director the run made.
@@ -213,9 +229,22 @@ void ViewChecks::attach(EventRun& run) {
 }
 
 void ViewChecks::record(CGameDirector& director) {
-    ViewFrame frame;
+    // The frame before's record, emptied; the lists whose entries hold texts or points of their
+    // own keep those entries, which their recorders fill afresh.
+    ViewFrame& frame = m_frame;
     frame.frame = m_frames++;
     frame.split = director.isSplitScreen();
+    frame.battle = false;
+    frame.cut[0] = frame.cut[1] = false;
+    frame.faded = false;
+    frame.limitCounterAllowed = false;
+    frame.athletes.clear();
+    frame.genericLoaded.clear();
+    frame.things.clear();
+    frame.lifters.clear();
+    frame.movers.clear();
+    frame.marks.clear();
+    frame.landings.clear();
     for (uint32_t v = 0; v < 2; ++v) {
         const ZqVector4 full(0.0f, 0.0f, SCREEN_W, SCREEN_H);
         const ZqVector4& view = frame.split ? director.getViewport(v) : full;
@@ -296,15 +325,15 @@ void ViewChecks::record(CGameDirector& director) {
     if (bank != nullptr && bank->getState(CResourceManager::BANK_CHAPTER) != index.bankState) {
         index.build();
     }
-    Observed observed;
-    dldSetDrawObserver(&observe, &observed, true);
+    m_drawn.clear();
+    dldSetDrawObserver(&observe, &m_drawn, true);
     director.drawHeadsUp();
     dldSetDrawObserver(nullptr, nullptr, false);
     // A layout loaded since the last build (the bank's state need not change with it) draws a
     // texture the index has not seen: build it again. Nothing unknown is remembered from frame
     // to frame: a texture freed since may leave its address to a caption's atlas, which the
     // allocators of some builds hand out again at once.
-    for (const CDldDrawnPolygon& d : observed.polygons) {
+    for (const CDldDrawnPolygon& d : m_drawn) {
         if (d.texture != nullptr && !index.knows(d.texture)) {
             index.build();
             break;
@@ -314,20 +343,13 @@ void ViewChecks::record(CGameDirector& director) {
     const void* const counterLayers[2] = {
         timer != nullptr ? static_cast<const void*>(timer->getRollOutLayer()) : nullptr,
         timer != nullptr ? static_cast<const void*>(timer->getRollInLayer()) : nullptr};
-    frame.polygons.reserve(observed.polygons.size());
-    for (const CDldDrawnPolygon& d : observed.polygons) {
+    size_t polygons = 0;
+    for (const CDldDrawnPolygon& d : m_drawn) {
         if (d.alpha < MIN_ALPHA || d.right - d.left < 1.0f || d.bottom - d.top < 1.0f) {
             continue;
         }
-        ViewPolygon p;
-        p.left = d.left;
-        p.top = d.top;
-        p.right = d.right;
-        p.bottom = d.bottom;
-        p.source = d.source;
-        p.owner = d.owner;
-        p.limitCounter =
-            d.source != nullptr && (d.source == counterLayers[0] || d.source == counterLayers[1]);
+        const zqds::Caption* caption = nullptr;
+        uint32_t captionLayout = 0;
         if (const auto atlas = index.atlases.find(d.texture); atlas != index.atlases.end()) {
             const float x = (d.u0 + d.u1) / 2.0f * static_cast<float>(d.texture->getWidth());
             const float y = (d.v0 + d.v1) / 2.0f * static_cast<float>(d.texture->getHeight());
@@ -337,26 +359,40 @@ void ViewChecks::record(CGameDirector& director) {
                 y >= static_cast<float>(d.texture->getHeight()) - STAND_IN_CORNER) {
                 continue;
             }
-            if (const zqds::Caption* const c = zqds::findCaptionInAtlas(
-                    atlas->second, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-                c != nullptr) {
-                p.text = std::string("caption:") + c->text;
-                p.captionLayout = atlas->second;
-            }
+            caption = zqds::findCaptionInAtlas(atlas->second, static_cast<uint32_t>(x),
+                                               static_cast<uint32_t>(y));
+            captionLayout = atlas->second;
+        }
+        ViewPolygon& p = nextPolygon(frame.polygons, polygons);
+        p.left = d.left;
+        p.top = d.top;
+        p.right = d.right;
+        p.bottom = d.bottom;
+        p.source = d.source;
+        p.owner = d.owner;
+        p.text.clear();
+        p.textureRow = -1;
+        p.captionLayout = 0;
+        p.limitCounter =
+            d.source != nullptr && (d.source == counterLayers[0] || d.source == counterLayers[1]);
+        p.markOf = -1;
+        if (caption != nullptr) {
+            p.text.assign("caption:").append(caption->text);
+            p.captionLayout = captionLayout;
         }
         if (const auto row = index.rows.find(d.texture); row != index.rows.end()) {
             p.textureRow = row->second;
             if (row->second == static_cast<int32_t>(manifest_row::DIGIT_TEXTURE) ||
                 row->second == static_cast<int32_t>(manifest_row::RESULT_GLYPHS)) {
-                p.text = "digits";
+                p.text.assign("digits");
             } else if (row->second == static_cast<int32_t>(manifest_row::HUD_PLATES)) {
-                p.text = "plate";
+                p.text.assign("plate");
             } else if (const char* const label = labelOf(row->second, d); label != nullptr) {
-                p.text = std::string("label:") + label;
+                p.text.assign("label:").append(label);
             }
         }
-        frame.polygons.push_back(std::move(p));
     }
+    frame.polygons.resize(polygons);
 
     // The bank, once it is complete.
     if (!m_bankChecked && bank != nullptr &&
@@ -484,15 +520,22 @@ void ViewChecks::recordThings(const CGameDirector& director, ViewFrame& frame) c
 void ViewChecks::check(const ViewFrame& frame) {
     const uint32_t f = frame.frame;
     m_battle = frame.battle;
+    // Each polygon's caption ("" for none), for the checks below.
+    m_captionOf.clear();
+    for (const ViewPolygon& p : frame.polygons) {
+        m_captionOf.push_back(captionText(p));
+    }
     // 1. The athletes in view.
     for (const ViewAthlete& a : frame.athletes) {
         if (!a.checked) {
             continue;
         }
-        const std::string who =
-            "player " + std::to_string(a.player + 1) + "'s athlete (state " + a.state + ")";
+        const auto whoOf = [&a] {
+            return "player " + std::to_string(a.player + 1) + "'s athlete (state " + a.state + ")";
+        };
         if (a.behind) {
-            note("athlete", who, f, who + " is behind its camera");
+            const std::string who = whoOf();
+            note("athlete", who, f, [&who] { return who + " is behind its camera"; });
             continue;
         }
         const float boxW = std::max(1.0f, a.right - a.left);
@@ -501,37 +544,47 @@ void ViewChecks::check(const ViewFrame& frame) {
         const float inH = std::min(a.bottom, a.viewY + a.viewH) - std::max(a.top, a.viewY);
         const float inside = inW > 0.0f && inH > 0.0f ? inW * inH / (boxW * boxH) : 0.0f;
         if (inside < 0.5f) {
-            note("athlete", who, f,
-                 who + " out of its view, at " + describe(a.left, a.top, a.right, a.bottom));
+            const std::string who = whoOf();
+            note("athlete", who, f, [&] {
+                return who + " out of its view, at " + describe(a.left, a.top, a.right, a.bottom);
+            });
         } else if (inH < m_rules.minAthleteHeight) {
-            note("athlete", who, f,
-                 who + " too small, " + std::to_string(std::lround(inH)) + " pixels high");
+            const std::string who = whoOf();
+            note("athlete", who, f, [&] {
+                return who + " too small, " + std::to_string(std::lround(inH)) + " pixels high";
+            });
         }
     }
 
-    // 2. Each player's heads-up in its half; captions and panel labels of both players drawn
+    // 2. Each player's heads-up in its half; captions and panel labels (texts of an event
+    // panel's art, drawn from its textures rather than a caption atlas) of both players drawn
     // once in each half, whatever slot shows them.
     if (frame.split) {
-        for (const ViewPolygon& p : frame.polygons) {
-            const std::string caption = sharedText(p);
+        for (size_t i = 0; i < frame.polygons.size(); ++i) {
+            const ViewPolygon& p = frame.polygons[i];
+            const char* const caption =
+                p.text.starts_with("label:") ? p.text.c_str() + 6 : m_captionOf[i];
             const int32_t owner = p.owner >= 0 ? p.owner : captionOwner(caption);
             if (owner >= 0) {
                 const float* const v = frame.views[owner];
                 if (p.left < v[0] - EDGE_SLACK || p.top < v[1] - EDGE_SLACK ||
                     p.right > v[0] + v[2] + EDGE_SLACK || p.bottom > v[1] + v[3] + EDGE_SLACK) {
-                    const std::string shows = !caption.empty() ? "\"" + caption + "\""
+                    const std::string shows = *caption != 0    ? "\"" + std::string(caption) + "\""
                                               : p.text.empty() ? "layer"
                                                                : p.text;
                     const std::string what = "player " + std::to_string(owner + 1) + "'s " + shows;
-                    note("owner", what, f,
-                         what + " outside its half, at " +
-                             describe(p.left, p.top, p.right, p.bottom));
+                    note("owner", what, f, [&] {
+                        return what + " outside its half, at " +
+                               describe(p.left, p.top, p.right, p.bottom);
+                    });
                 }
-            } else if (!caption.empty()) {
+            } else if (*caption != 0) {
                 // Drawn once over a split screen it stands on the divider or in one half.
-                note("owner", caption, f,
-                     "\"" + caption + "\" of both players drawn once, not in each half, at " +
-                         describe(p.left, p.top, p.right, p.bottom));
+                const std::string text = caption;
+                note("owner", text, f, [&] {
+                    return "\"" + text + "\" of both players drawn once, not in each half, at " +
+                           describe(p.left, p.top, p.right, p.bottom);
+                });
             }
         }
     }
@@ -547,6 +600,13 @@ void ViewChecks::check(const ViewFrame& frame) {
         }
         for (size_t j = i + 1; j < frame.polygons.size(); ++j) {
             const ViewPolygon& b = frame.polygons[j];
+            if (b.text.empty() || (a.source != nullptr && a.source == b.source)) {
+                continue;
+            }
+            const float common = overlapArea(a, b);
+            if (common <= 0.0f || common < OVERLAP_SHARE * std::min(area(a), area(b))) {
+                continue;
+            }
             // One layer's cells are one text; so are the glyphs of one line of a score (drawn
             // outside layers), which its pop-in scale may press together.
             const bool oneLine = a.source == nullptr && b.source == nullptr && a.text == b.text &&
@@ -558,12 +618,7 @@ void ViewChecks::check(const ViewFrame& frame) {
                                std::fabs(a.top - b.top) <= EDGE_SLACK &&
                                std::fabs(a.right - b.right) <= EDGE_SLACK &&
                                std::fabs(a.bottom - b.bottom) <= EDGE_SLACK;
-            if (b.text.empty() || (a.source != nullptr && a.source == b.source) || oneLine ||
-                twice) {
-                continue;
-            }
-            const float common = overlapArea(a, b);
-            if (common <= 0.0f || common < OVERLAP_SHARE * std::min(area(a), area(b))) {
+            if (oneLine || twice) {
                 continue;
             }
             const std::string pair = a.text + "|" + b.text;
@@ -572,30 +627,32 @@ void ViewChecks::check(const ViewFrame& frame) {
                 m_rules.layered.count(b.text + "|" + a.text)) {
                 continue;
             }
-            note("overlap", pair, f,
-                 a.text + " over " + b.text + " at " + describe(a.left, a.top, a.right, a.bottom));
+            note("overlap", pair, f, [&] {
+                return a.text + " over " + b.text + " at " +
+                       describe(a.left, a.top, a.right, a.bottom);
+            });
         }
     }
 
     // 4. Captions long enough: each showing from its first to its last frame.
-    std::set<std::string> shown;
-    for (const ViewPolygon& p : frame.polygons) {
-        const std::string caption = captionText(p);
-        if (caption.empty()) {
+    // A caption shown in this frame has this frame as its last, which keeps it open.
+    for (size_t i = 0; i < frame.polygons.size(); ++i) {
+        const ViewPolygon& p = frame.polygons[i];
+        const char* const caption = m_captionOf[i];
+        if (*caption == 0) {
             continue;
         }
-        std::ostringstream key;
-        key << caption << "@" << p.source;
-        shown.insert(key.str());
-        auto it = m_captions.find(key.str());
-        if (it == m_captions.end()) {
-            m_captions[key.str()] = {f, f};
+        char layer[24];
+        std::snprintf(layer, sizeof layer, "@%#" PRIxPTR, reinterpret_cast<uintptr_t>(p.source));
+        m_captionKey.assign(caption).append(layer);
+        if (const auto it = m_captions.find(m_captionKey); it == m_captions.end()) {
+            m_captions.emplace(m_captionKey, std::make_pair(f, f));
         } else {
             it->second.second = f;
         }
     }
     for (auto it = m_captions.begin(); it != m_captions.end();) {
-        if (shown.count(it->first) != 0 || f <= it->second.second + CAPTION_GAP) {
+        if (f <= it->second.second + CAPTION_GAP) {
             ++it;
             continue;
         }
@@ -620,8 +677,9 @@ void ViewChecks::check(const ViewFrame& frame) {
     // 5. No fallback art.
     for (const ViewPolygon& p : frame.polygons) {
         if (p.textureRow >= 0 && isGeneric(p.textureRow)) {
-            note("fallback", "row " + std::to_string(p.textureRow), f,
-                 "layout art from the fallback texture row " + std::to_string(p.textureRow));
+            note("fallback", "row " + std::to_string(p.textureRow), f, [&p] {
+                return "layout art from the fallback texture row " + std::to_string(p.textureRow);
+            });
         }
     }
     for (const int32_t row : frame.genericLoaded) {
@@ -635,22 +693,28 @@ void ViewChecks::check(const ViewFrame& frame) {
 
     // 6. What a player follows, in that player's view.
     for (const ViewThing& t : frame.things) {
-        const std::string who = "player " + std::to_string(t.player + 1) + "'s " + t.what;
         const float* const v = frame.views[t.player < 2 ? t.player : 0];
+        const bool out = t.x < v[0] || t.x > v[0] + v[2] || t.y < v[1] || t.y > v[1] + v[3];
+        if (!t.unseen && !t.behind && !out) {
+            continue;
+        }
+        const std::string who = "player " + std::to_string(t.player + 1) + "'s " + t.what;
         if (t.unseen) {
-            note("follow", who, f, who + " flies and never came into view");
+            note("follow", who, f, [&who] { return who + " flies and never came into view"; });
         } else if (t.behind) {
-            note("follow", who, f, who + " is behind the camera");
-        } else if (t.x < v[0] || t.x > v[0] + v[2] || t.y < v[1] || t.y > v[1] + v[3]) {
-            note("follow", who, f, who + " out of view, at " + describe(t.x, t.y, t.x, t.y));
+            note("follow", who, f, [&who] { return who + " is behind the camera"; });
+        } else {
+            note("follow", who, f,
+                 [&] { return who + " out of view, at " + describe(t.x, t.y, t.x, t.y); });
         }
     }
 
     // 7. No caption over the head of an athlete it speaks of: its own player's, or every
     // player's for a caption of both.
-    for (const ViewPolygon& p : frame.polygons) {
-        const std::string caption = captionText(p);
-        if (caption.empty() || f == 0) {
+    for (size_t i = 0; i < frame.polygons.size(); ++i) {
+        const ViewPolygon& p = frame.polygons[i];
+        const char* const caption = m_captionOf[i];
+        if (*caption == 0 || f == 0) {
             continue;
         }
         const int32_t owner = p.owner >= 0 ? p.owner : captionOwner(caption);
@@ -662,10 +726,11 @@ void ViewChecks::check(const ViewFrame& frame) {
             const ViewPolygon head = headOf(a);
             const float common = overlapArea(p, head);
             if (area(head) > 0.0f && common >= OVERLAP_SHARE * area(head)) {
-                const std::string what =
-                    "\"" + caption + "\" over player " + std::to_string(a.player + 1) + "'s head";
-                note("head", what, f,
-                     what + " at " + describe(head.left, head.top, head.right, head.bottom));
+                const std::string what = "\"" + std::string(caption) + "\" over player " +
+                                         std::to_string(a.player + 1) + "'s head";
+                note("head", what, f, [&] {
+                    return what + " at " + describe(head.left, head.top, head.right, head.bottom);
+                });
             }
         }
     }
@@ -698,13 +763,22 @@ void ViewChecks::check(const ViewFrame& frame) {
 
 void ViewChecks::note(const std::string& check, const std::string& key, const uint32_t frame,
                       const std::string& what) {
-    Stretch& s = m_open[{check, key}];
-    if (s.frames == 0) {
-        s.first = frame;
+    if (Stretch& s = extend(check, key, frame); s.frames == 1) {
         s.what = what;
     }
+}
+
+ViewChecks::Stretch& ViewChecks::extend(const std::string& check, const std::string& key,
+                                        const uint32_t frame) {
+    auto it = m_open.find(std::pair<std::string_view, std::string_view>(check, key));
+    if (it == m_open.end()) {
+        it = m_open.emplace(std::make_pair(check, key), Stretch{}).first;
+        it->second.first = frame;
+    }
+    Stretch& s = it->second;
     s.last = frame;
     ++s.frames;
+    return s;
 }
 
 void ViewChecks::close(const uint32_t frame, const bool all) {

@@ -42,13 +42,19 @@
 
 #include "tests/support/EventRun.h"
 
+#include <array>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+struct CDldDrawnPolygon;
 class CGameDirector;
 class CPlayerBase;
 class ZqMatrix;
@@ -82,7 +88,8 @@ struct ViewRules {
     std::set<std::string> leaveStates;
 };
 
-// What one frame shows, as the checks see it.
+// What one frame shows, as the checks see it. (The checks reuse the entries of their lists from
+// frame to frame: ViewChecks::record sets every field of a polygon.)
 struct ViewPolygon {
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     const void* source = nullptr;
@@ -223,6 +230,9 @@ public:
     using Plant = std::function<void(const CGameDirector& director, ViewFrame& frame)>;
 
     ViewChecks(uint32_t event, ViewRules rules);
+    ~ViewChecks();
+    ViewChecks(const ViewChecks&) = delete;
+    ViewChecks& operator=(const ViewChecks&) = delete;
 
     // Checks every frame of the run once its director runs (the run's options must follow the
     // cameras).
@@ -253,8 +263,20 @@ private:
         uint32_t frames = 0;
         std::string what;
     };
+    // Opens or extends the stretch of a check's key; what describes the stretch, from its first
+    // frame. A finding that happens often passes something that makes the text instead, so that
+    // the text is made once a stretch.
     void note(const std::string& check, const std::string& key, uint32_t frame,
               const std::string& what);
+    template <typename What>
+    requires std::invocable<const What&>
+    void note(const std::string& check, const std::string& key, const uint32_t frame,
+              const What& what) {
+        if (Stretch& s = extend(check, key, frame); s.frames == 1) {
+            s.what = what();
+        }
+    }
+    Stretch& extend(const std::string& check, const std::string& key, uint32_t frame);
     void close(uint32_t frame, bool all);
     void record(CGameDirector& director);
     void recordThings(const CGameDirector& director, ViewFrame& frame) const;
@@ -287,11 +309,23 @@ private:
     std::string m_lastState;
     bool m_bankChecked = false;
     std::vector<int32_t> m_generic;
-    // Open stretches by check and key, and the closed ones by check.
-    std::map<std::pair<std::string, std::string>, Stretch> m_open;
+    // Open stretches by check and key, and the closed ones by check. Looked up without copying
+    // the key, which a finding of every frame would otherwise do each time.
+    struct KeyOrder {
+        using is_transparent = void;
+        template <typename A, typename B> bool operator()(const A& a, const B& b) const {
+            const std::string_view a1 = a.first, b1 = b.first;
+            return a1 != b1 ? a1 < b1 : std::string_view(a.second) < std::string_view(b.second);
+        }
+    };
+    std::map<std::pair<std::string, std::string>, Stretch, KeyOrder> m_open;
     std::map<std::string, std::vector<std::string>> m_closed;
-    // Captions on screen: key -> {first frame, last frame}.
+    // Captions on screen: "text@layer" -> {first frame, last frame}; the key of the caption in
+    // hand.
     std::map<std::string, std::pair<uint32_t, uint32_t>> m_captions;
+    std::string m_captionKey;
+    // The caption of each polygon of the frame in hand ("" for none), into its text.
+    std::vector<const char*> m_captionOf;
     bool m_battle = false;
     std::string m_verdictWanted;
     // The verdicts shown, each with its frames on screen, in the order they went.
@@ -304,8 +338,14 @@ private:
     };
     std::vector<LiftSample> m_liftSamples[2];
     std::string m_liftPhase[2];
-    // Each mover's place in the frame before: "player|what" -> x, y, z.
-    std::map<std::string, std::vector<float>> m_moverAt;
+    // Each mover's place in the frame before: "player|what" -> x, y, z, and the pass of the
+    // mover check that saw it there (from 1).
+    struct MoverPlace {
+        std::array<float, 3> at = {};
+        uint32_t pass = 0;
+    };
+    std::map<std::string, MoverPlace> m_moverAt;
+    uint32_t m_moverPass = 0;
     // The landing check: where each flying body was the frame before, by its key.
     std::map<std::string, float> m_flightAt;
     // The continuity check: each view's camera (eye and forward axis) and each player's
@@ -342,10 +382,18 @@ private:
         float hips[2] = {};
     };
     std::map<uint32_t, FeetState> m_feet;
+    // The frame being recorded and the heads-up's polygons drawn for it: kept from frame to
+    // frame, so that their lists, and the texts and points of their entries, keep their storage.
+    ViewFrame m_frame;
+    std::vector<CDldDrawnPolygon> m_drawn;
 };
 
 // The weight lifters' poses of the frame (none outside weight lifting).
 void recordLifters(const CGameDirector& director, ViewFrame& frame);
+
+// The next entry of a frame's list of bodies (the first `used` are taken), one an earlier frame
+// left where there is one, emptied but keeping the storage of its name and points.
+ViewBody& nextBody(std::vector<ViewBody>& list, size_t& used);
 
 // A world point (cm) through a camera's world-to-clip matrix into a view {x, y, w, h} (pixels),
 // its depth the clip w (ViewChecks_occlusion.cpp); false behind the camera.

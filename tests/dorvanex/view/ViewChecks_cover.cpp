@@ -26,17 +26,17 @@ namespace {
 // Points between a bone's joint and its parent's, besides the joints.
 constexpr float COVER_STEPS[] = {0.25f, 0.5f, 0.75f};
 
-// The athlete's bones as its own player's view sees them.
-ViewBody bodyInView(const CPlayerBase& athlete, const uint32_t player, const ViewFrame& frame) {
-    ViewBody body;
+// The athlete's bones as its own player's view sees them, into an emptied body.
+void bodyInView(const CPlayerBase& athlete, const uint32_t player, const ViewFrame& frame,
+                ViewBody& body) {
     body.view = player;
     body.own = true;
-    body.who = "player " + std::to_string(player + 1) + "'s athlete";
+    body.who.assign("player ").append(std::to_string(player + 1)).append("'s athlete");
     const CCameraManager* const cameras = CCameraManager::getInstance();
     const CBaseCamera* const camera =
         player == 1 && frame.split ? cameras->getSubCamera() : cameras->getMainCamera();
     if (camera == nullptr || camera->getCamera() == nullptr || athlete.getModel() == nullptr) {
-        return body;
+        return;
     }
     const ZqMatrix& toClip = camera->getCamera()->getWorldProjMatrix();
     const float* const v = frame.views[player < 2 ? player : 0];
@@ -61,23 +61,16 @@ ViewBody bodyInView(const CPlayerBase& athlete, const uint32_t player, const Vie
             add(from + (joints[b] - from) * t);
         }
     }
-    return body;
 }
 
 } // namespace
 
 void ViewChecks::recordCover(const CGameDirector& director, ViewFrame& frame) const {
-    if (m_event != vault::EVENT) {
-        return;
-    }
-    const auto& e = static_cast<const CVaultDirector&>(director);
-    const CVaultHud* const hud = e.getHud();
-    if (hud == nullptr) {
-        return;
-    }
+    const CVaultHud* const hud =
+        m_event == vault::EVENT ? static_cast<const CVaultDirector&>(director).getHud() : nullptr;
     bool marked = false;
     const uint32_t players = director.isBattle() ? 2 : 1;
-    for (uint32_t side = 0; side < players; ++side) {
+    for (uint32_t side = 0; hud != nullptr && side < players; ++side) {
         for (uint32_t i = 0; i < vault::MAX_BUTTONS; ++i) {
             const void* const source = hud->getMarkSource(side, i);
             for (ViewPolygon& p : frame.polygons) {
@@ -88,15 +81,17 @@ void ViewChecks::recordCover(const CGameDirector& director, ViewFrame& frame) co
             }
         }
     }
-    if (!marked) {
-        return;
-    }
-    for (uint32_t side = 0; side < players && side < e.getNrVaulters(); ++side) {
-        const CPlayerBase* const vaulter = e.getVaulter(side);
-        if (vaulter != nullptr && vaulter->isVisible()) {
-            frame.markedBodies.push_back(bodyInView(*vaulter, side, frame));
+    size_t bodies = 0;
+    if (marked) {
+        const auto& e = static_cast<const CVaultDirector&>(director);
+        for (uint32_t side = 0; side < players && side < e.getNrVaulters(); ++side) {
+            const CPlayerBase* const vaulter = e.getVaulter(side);
+            if (vaulter != nullptr && vaulter->isVisible()) {
+                bodyInView(*vaulter, side, frame, nextBody(frame.markedBodies, bodies));
+            }
         }
     }
+    frame.markedBodies.resize(bodies);
 }
 
 void ViewChecks::checkCover(const ViewFrame& frame) {

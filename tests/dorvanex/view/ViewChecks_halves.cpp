@@ -71,13 +71,13 @@ void ViewChecks::checkSharedCalls(const ViewFrame& frame) {
     // Each call of the frame and the halves that hold a copy of it (its middle inside).
     std::map<std::string, std::array<bool, 2>> calls;
     for (const ViewPolygon& p : frame.polygons) {
-        if (p.text.rfind("caption:", 0) != 0) {
+        if (!p.text.starts_with("caption:")) {
+            continue;
+        }
+        if (const zqds::Caption c{0, 0, false, p.text.c_str() + 8}; !zqds::isSharedCall(c)) {
             continue;
         }
         const std::string text = p.text.substr(8);
-        if (const zqds::Caption c{0, 0, false, text.c_str()}; !zqds::isSharedCall(c)) {
-            continue;
-        }
         const float x = (p.left + p.right) / 2.0f;
         const float y = (p.top + p.bottom) / 2.0f;
         std::array<bool, 2>& halves = calls[text];

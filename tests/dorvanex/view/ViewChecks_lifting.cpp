@@ -49,8 +49,14 @@ const std::set<std::string>& passingStates() {
     return states;
 }
 
+const std::string& pullName() {
+    static const std::string name = nameOf(LiftState::UP_LOOP);
+    return name;
+}
+
 bool isMash(const std::string& state) {
-    return state == nameOf(LiftState::UP_LOOP) || state == nameOf(LiftState::STAND_UP_LOOP);
+    static const std::string rise = nameOf(LiftState::STAND_UP_LOOP);
+    return state == pullName() || state == rise;
 }
 
 } // namespace
@@ -90,17 +96,22 @@ void ViewChecks::checkLifters(const ViewFrame& frame) {
     const uint32_t f = frame.frame;
     for (const ViewLifter& l : frame.lifters) {
         const uint32_t p = l.player < 2 ? l.player : 0;
-        const std::string who = "player " + std::to_string(p + 1) + "'s lifter";
+        // Made only for a finding.
+        const auto whoOf = [p] { return "player " + std::to_string(p + 1) + "'s lifter"; };
         const bool overhead = l.holding && l.barY > l.headY + OVER_HEAD_CM;
         if (l.holding && standingStates().count(l.state) != 0 && !overhead) {
-            note("lifter", who + " low " + l.state, f,
-                 who + " stands the lift (" + l.state + ") with the bar below its head, at " +
-                     std::to_string(std::lround(l.barY - l.headY)) + " cm from it");
+            const std::string who = whoOf();
+            note("lifter", who + " low " + l.state, f, [&] {
+                return who + " stands the lift (" + l.state + ") with the bar below its head, at " +
+                       std::to_string(std::lround(l.barY - l.headY)) + " cm from it";
+            });
         } else if (overhead && standingStates().count(l.state) == 0 &&
                    passingStates().count(l.state) == 0) {
-            note("lifter", who + " over " + l.state, f,
-                 who + " holds the bar overhead in " + l.state + ", " +
-                     std::to_string(std::lround(l.barY - l.headY)) + " cm over its head");
+            const std::string who = whoOf();
+            note("lifter", who + " over " + l.state, f, [&] {
+                return who + " holds the bar overhead in " + l.state + ", " +
+                       std::to_string(std::lround(l.barY - l.headY)) + " cm over its head";
+            });
         }
 
         // The pull and the rise follow the gauges.
@@ -114,7 +125,8 @@ void ViewChecks::checkLifters(const ViewFrame& frame) {
             m_liftPhase[p] = l.state;
         }
         const float bar = l.barY - l.feetY;
-        if (l.state == nameOf(LiftState::UP_LOOP) && l.gauge < EMPTY_GAUGE && l.barY > l.hipsY) {
+        if (l.state == pullName() && l.gauge < EMPTY_GAUGE && l.barY > l.hipsY) {
+            const std::string who = whoOf();
             note("lifter", who + " empty pull", f,
                  who + " pulls with the gauges empty and the bar above its hips");
         }
@@ -122,12 +134,14 @@ void ViewChecks::checkLifters(const ViewFrame& frame) {
             const bool fuller = l.gauge >= s.gauge + GAUGE_APART;
             const bool emptier = l.gauge <= s.gauge - GAUGE_APART;
             if ((fuller && bar < s.bar + BAR_APART_CM) || (emptier && bar > s.bar - BAR_APART_CM)) {
-                note("lifter", who + " gauge " + l.state, f,
-                     who + " in " + l.state + " with the gauges at " +
-                         std::to_string(std::lround(l.gauge * 100.0f)) + "% holds the bar at " +
-                         std::to_string(std::lround(bar)) + " cm, against " +
-                         std::to_string(std::lround(s.bar)) + " cm at " +
-                         std::to_string(std::lround(s.gauge * 100.0f)) + "%");
+                const std::string who = whoOf();
+                note("lifter", who + " gauge " + l.state, f, [&] {
+                    return who + " in " + l.state + " with the gauges at " +
+                           std::to_string(std::lround(l.gauge * 100.0f)) + "% holds the bar at " +
+                           std::to_string(std::lround(bar)) + " cm, against " +
+                           std::to_string(std::lround(s.bar)) + " cm at " +
+                           std::to_string(std::lround(s.gauge * 100.0f)) + "%";
+                });
                 break;
             }
         }

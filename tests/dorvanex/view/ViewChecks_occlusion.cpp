@@ -76,9 +76,12 @@ void addStateNames(std::set<std::string>& names, const Table& table,
     }
 }
 
-std::string nameOf(const uint32_t athlete, const uint32_t humans) {
-    return athlete < humans ? "player " + std::to_string(athlete + 1) + "'s athlete"
-                            : "the computer's athlete " + std::to_string(athlete);
+void nameOf(const uint32_t athlete, const uint32_t humans, std::string& name) {
+    name.assign(athlete < humans ? "player " : "the computer's athlete ");
+    name.append(std::to_string(athlete < humans ? athlete + 1 : athlete));
+    if (athlete < humans) {
+        name.append("'s athlete");
+    }
 }
 
 } // namespace
@@ -96,9 +99,12 @@ bool projectBodyPoint(const ZqVector3& at, const ZqMatrix& toClip, const float* 
 }
 
 void ViewChecks::recordBodies(const CGameDirector& director, ViewFrame& frame) const {
-    if (m_rules.occlusionStates.count(narrow(director.getStateName())) == 0) {
+    if (m_rules.occlusionStates.empty() ||
+        m_rules.occlusionStates.count(narrow(director.getStateName())) == 0) {
+        frame.bodies.clear();
         return;
     }
+    size_t bodies = 0;
     const CCameraManager* const cameras = CCameraManager::getInstance();
     const uint32_t humans = director.isBattle() ? 2 : 1;
     for (uint32_t view = 0; view < humans; ++view) {
@@ -125,10 +131,10 @@ void ViewChecks::recordBodies(const CGameDirector& director, ViewFrame& frame) c
                          (frame.split && j < humans && m_rules.splitHidesOther))) {
                 continue;
             }
-            ViewBody body;
+            ViewBody& body = nextBody(frame.bodies, bodies);
             body.view = view;
             body.own = own;
-            body.who = nameOf(j, humans);
+            nameOf(j, humans, body.who);
             ZqVector3 joints[fig::NR_BODY_BONES];
             for (uint32_t b = 0; b < fig::NR_BODY_BONES; ++b) {
                 joints[b] = athlete->getBonePosition(fig::boneName(b));
@@ -151,9 +157,9 @@ void ViewChecks::recordBodies(const CGameDirector& director, ViewFrame& frame) c
                     add(from + (joints[b] - from) * t, limbRadius(static_cast<uint32_t>(parent)));
                 }
             }
-            frame.bodies.push_back(std::move(body));
         }
     }
+    frame.bodies.resize(bodies);
 }
 
 void ViewChecks::checkOcclusion(const ViewFrame& frame) {

@@ -13,8 +13,7 @@
 #include "zq/zq.h"
 
 #include <cmath>
-#include <set>
-#include <sstream>
+#include <cstdio>
 
 namespace zqtest {
 
@@ -29,9 +28,10 @@ constexpr float GROUND_CM = 1.0f;
 constexpr float LANDING_CM = 150.0f;
 
 std::string where(const float x, const float y, const float z) {
-    std::ostringstream s;
-    s << "(" << std::lround(x) << "," << std::lround(y) << "," << std::lround(z) << ")";
-    return s.str();
+    char text[80];
+    std::snprintf(text, sizeof text, "(%ld,%ld,%ld)", std::lround(x), std::lround(y),
+                  std::lround(z));
+    return text;
 }
 
 } // namespace
@@ -93,24 +93,24 @@ void ViewChecks::recordSpears(const CGameDirector& director, ViewFrame& frame) c
 
 void ViewChecks::checkMovers(const ViewFrame& frame) {
     const uint32_t f = frame.frame;
-    std::set<std::string> present;
+    // Each place is marked with the pass that wrote it: the movers of the frame before that are
+    // gone now are forgotten.
+    ++m_moverPass;
     for (const ViewMover& m : frame.movers) {
         const std::string key = std::to_string(m.player) + "|" + m.what;
-        present.insert(key);
-        const auto before = m_moverAt.find(key);
-        const bool still = before != m_moverAt.end() &&
-                           std::fabs(before->second[0] - m.x) < STILL_CM &&
-                           std::fabs(before->second[1] - m.y) < STILL_CM &&
-                           std::fabs(before->second[2] - m.z) < STILL_CM;
-        m_moverAt[key] = {m.x, m.y, m.z};
+        MoverPlace& before = m_moverAt[key];
+        const bool still = before.pass != 0 && std::fabs(before.at[0] - m.x) < STILL_CM &&
+                           std::fabs(before.at[1] - m.y) < STILL_CM &&
+                           std::fabs(before.at[2] - m.z) < STILL_CM;
+        before = {{m.x, m.y, m.z}, m_moverPass};
         if (still && m.seen && !m.grounded) {
             const std::string who = "player " + std::to_string(m.player + 1) + "'s " + m.what;
-            note("still", who, f, who + " hangs still in the air at " + where(m.x, m.y, m.z));
+            note("still", who, f,
+                 [&] { return who + " hangs still in the air at " + where(m.x, m.y, m.z); });
         }
     }
-    for (auto it = m_moverAt.begin(); it != m_moverAt.end();) {
-        it = present.count(it->first) != 0 ? std::next(it) : m_moverAt.erase(it);
-    }
+    std::erase_if(m_moverAt,
+                  [this](const auto& place) { return place.second.pass != m_moverPass; });
     for (const ViewMark& mark : frame.marks) {
         if (std::fabs(mark.landed - mark.marked) > LANDING_CM) {
             const std::string who = "player " + std::to_string(mark.player + 1) + "'s " + mark.what;
