@@ -16,6 +16,7 @@
 #include "zq/zq.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
@@ -81,6 +82,48 @@ void nameOf(const uint32_t athlete, const uint32_t humans, std::string& name) {
     name.append(std::to_string(athlete < humans ? athlete + 1 : athlete));
     if (athlete < humans) {
         name.append("'s athlete");
+    }
+}
+
+// Screen places (pixels) within which the cells about a point are found by its bounds; past
+// them every cell is tried, the rounding of the distances being no longer small beside a cell.
+constexpr float BOUNDED_PIXELS = 1e5f;
+
+bool bounded(const float value) {
+    return std::fabs(value) < BOUNDED_PIXELS;
+}
+
+// The cells of a view's grid (GRID_X across, GRID_Y down) that a point of an athlete covers:
+// every cell whose middle lies within the point's radius. Only the cells about the point are
+// tried, with a cell to spare on each side against rounding.
+void coverCells(const ViewBodyPoint& q, const float* const v,
+                std::array<bool, GRID_X * GRID_Y>& cells) {
+    uint32_t x0 = 0, x1 = GRID_X - 1, y0 = 0, y1 = GRID_Y - 1;
+    const float r = std::fabs(q.radius);
+    if (bounded(q.x) && bounded(q.y) && bounded(r) && bounded(v[0]) && bounded(v[1]) &&
+        bounded(v[2]) && bounded(v[3]) && v[2] >= 1.0f && v[3] >= 1.0f) {
+        const float fromX = (q.x - r - v[0]) * GRID_X / v[2] - 0.5f;
+        const float toX = (q.x + r - v[0]) * GRID_X / v[2] - 0.5f;
+        const float fromY = (q.y - r - v[1]) * GRID_Y / v[3] - 0.5f;
+        const float toY = (q.y + r - v[1]) * GRID_Y / v[3] - 0.5f;
+        if (toX < -1.0f || toY < -1.0f || fromX > GRID_X || fromY > GRID_Y) {
+            return;
+        }
+        x0 = static_cast<uint32_t>(std::max(0.0f, std::floor(fromX) - 1.0f));
+        y0 = static_cast<uint32_t>(std::max(0.0f, std::floor(fromY) - 1.0f));
+        x1 = static_cast<uint32_t>(std::min(static_cast<float>(GRID_X - 1), std::ceil(toX) + 1.0f));
+        y1 = static_cast<uint32_t>(std::min(static_cast<float>(GRID_Y - 1), std::ceil(toY) + 1.0f));
+    }
+    for (uint32_t gy = y0; gy <= y1; ++gy) {
+        for (uint32_t gx = x0; gx <= x1; ++gx) {
+            const float x = v[0] + (static_cast<float>(gx) + 0.5f) * v[2] / GRID_X;
+            const float y = v[1] + (static_cast<float>(gy) + 0.5f) * v[3] / GRID_Y;
+            const float dx = x - q.x;
+            const float dy = y - q.y;
+            if (dx * dx + dy * dy <= q.radius * q.radius) {
+                cells[gy * GRID_X + gx] = true;
+            }
+        }
     }
 }
 
@@ -176,7 +219,10 @@ void ViewChecks::checkOcclusion(const ViewFrame& frame) {
                 if (other.own || other.view != own.view) {
                     continue;
                 }
-                for (const ViewBodyPoint& q : other.points) {
+                // Through the points' storage: this pair of loops runs for every pair of points.
+                const ViewBodyPoint* const points = other.points.data();
+                for (size_t i = 0, n = other.points.size(); i < n; ++i) {
+                    const ViewBodyPoint& q = points[i];
                     const float dx = p.x - q.x;
                     const float dy = p.y - q.y;
                     if (q.depth < p.depth - DEPTH_MARGIN &&
@@ -209,21 +255,14 @@ void ViewChecks::checkOcclusion(const ViewFrame& frame) {
             if (other.own || other.view != own.view) {
                 continue;
             }
-            uint32_t filled = 0;
-            for (uint32_t gy = 0; gy < GRID_Y; ++gy) {
-                for (uint32_t gx = 0; gx < GRID_X; ++gx) {
-                    const float x = v[0] + (static_cast<float>(gx) + 0.5f) * v[2] / GRID_X;
-                    const float y = v[1] + (static_cast<float>(gy) + 0.5f) * v[3] / GRID_Y;
-                    for (const ViewBodyPoint& q : other.points) {
-                        const float dx = x - q.x;
-                        const float dy = y - q.y;
-                        if (q.depth < nearest && dx * dx + dy * dy <= q.radius * q.radius) {
-                            ++filled;
-                            break;
-                        }
-                    }
+            // The cells its points nearer than the own athlete cover, point by point.
+            std::array<bool, GRID_X * GRID_Y> cells{};
+            for (const ViewBodyPoint& q : other.points) {
+                if (q.depth < nearest) {
+                    coverCells(q, v, cells);
                 }
             }
+            const auto filled = static_cast<uint32_t>(std::count(cells.begin(), cells.end(), true));
             const float fill = static_cast<float>(filled) / static_cast<float>(GRID_X * GRID_Y);
             if (fill >= FILLED_SHARE) {
                 const std::string what = other.who + " before " + own.who;
