@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -124,7 +125,7 @@ std::string playName(const testing::TestParamInfo<Play>& info) {
 struct Checked {
     std::string failure;
     std::string report;
-    std::set<std::string> captions;
+    std::set<std::string, std::less<>> captions;
     std::vector<std::string> owner;
     std::vector<std::string> head;
     std::vector<std::string> shared;
@@ -134,7 +135,7 @@ struct Checked {
 };
 
 // The player a foul's call speaks of: its P1 / P2, else player 1; -1 for another caption.
-int32_t foulOf(const std::string& caption) {
+int32_t foulOf(const std::string_view caption) {
     if (caption == "FOUL") {
         return 0;
     }
@@ -147,7 +148,8 @@ int32_t foulOf(const std::string& caption) {
 // Where each foul's call covers its athlete's box inside that athlete's view.
 void findFoulsOverBodies(const ViewFrame& frame, std::vector<std::string>& found) {
     for (const ViewPolygon& p : frame.polygons) {
-        const int32_t player = p.text.rfind("caption:", 0) == 0 ? foulOf(p.text.substr(8)) : -1;
+        const int32_t player =
+            p.text.starts_with("caption:") ? foulOf(std::string_view(p.text).substr(8)) : -1;
         if (player < 0) {
             continue;
         }
@@ -182,8 +184,9 @@ Checked runChecked(const Play& play, const EventRun::Reader& before = {},
     Checked out;
     checks.setPlant([&out, &plant](const CGameDirector& director, ViewFrame& frame) {
         for (const ViewPolygon& p : frame.polygons) {
-            if (p.text.rfind("caption:", 0) == 0) {
-                out.captions.insert(p.text.substr(8));
+            if (const std::string_view text = p.text;
+                text.starts_with("caption:") && !out.captions.contains(text.substr(8))) {
+                out.captions.emplace(text.substr(8));
             }
         }
         if (plant) {
@@ -313,7 +316,8 @@ TEST(ViewHalvesPlanted, AFoulInItsFoulersHalfAloneIsFound) {
             // Each foul's copy in the other player's half goes.
             std::erase_if(frame.polygons, [](const ViewPolygon& p) {
                 const int32_t fouler =
-                    foulOf(p.text.rfind("caption:", 0) == 0 ? p.text.substr(8) : "");
+                    foulOf(p.text.starts_with("caption:") ? std::string_view(p.text).substr(8)
+                                                          : std::string_view());
                 return p.text != "caption:FOUL" && fouler >= 0 && p.owner >= 0 && p.owner != fouler;
             });
         });
