@@ -25,8 +25,8 @@
 #include "zq/platform/os/os.h"
 #include "zq/u/pm/ZquPm.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -46,10 +46,20 @@ constexpr uint32_t COUNTERS_FIRST = 56;
 constexpr uint32_t COUNTERS_LAST = 135;
 constexpr double GOLDEN_TOLERANCE = 1e-4;
 
+// Any double with four decimals (the largest has 309 integer digits) and its sign.
+constexpr size_t NUMBER_CHARS = 320;
+
+// A number as the outcome files store it: printf's %.4f (std::to_chars with a precision is
+// printf in the "C" locale, without the format's parsing in every frame).
+std::string_view formatNumber(const double value, char (&text)[NUMBER_CHARS]) {
+    const std::to_chars_result r =
+        std::to_chars(text, text + NUMBER_CHARS, value, std::chars_format::fixed, 4);
+    return {text, static_cast<size_t>(r.ptr - text)};
+}
+
 std::string formatNumber(const double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    return text;
+    char text[NUMBER_CHARS];
+    return std::string(formatNumber(value, text));
 }
 
 std::vector<uint32_t> generatorState() {
@@ -357,22 +367,43 @@ std::vector<std::pair<std::string, std::string>> parseOutcome(const std::string&
 
 // ---- outcome ----
 
-void EventOutcome::set(const std::string& key, const std::string& value) {
-    // Readers set their keys in every frame: found through the index, kept in first-set order.
-    const auto [at, added] = m_index.try_emplace(key, m_values.size());
-    if (added) {
+void EventOutcome::set(const std::string_view key, const std::string_view value) {
+    // Kept in first-set order.
+    const auto at = m_index.find(key);
+    if (at == m_index.end()) {
+        m_index.emplace(std::string(key), m_values.size());
         m_values.emplace_back(key, value);
-    } else {
-        m_values[at->second].second = value;
+        return;
+    }
+    std::string& kept = m_values[at->second].second;
+    if (kept != value) {
+        kept.assign(value);
     }
 }
 
-void EventOutcome::set(const std::string& key, const double value) {
-    set(key, formatNumber(value));
+void EventOutcome::set(const std::string_view key, const double value) {
+    char text[NUMBER_CHARS];
+    set(key, formatNumber(value, text));
 }
 
-void EventOutcome::set(const std::string& key, const int64_t value) {
-    set(key, std::to_string(value));
+void EventOutcome::set(const std::string_view key, const int64_t value) {
+    char text[24];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+    set(key, std::string_view(text, static_cast<size_t>(r.ptr - text)));
+}
+
+void EventOutcome::set(const std::string_view key, const char16_t* const name) {
+    // The names a reader sets in every frame are short: narrowed on the stack.
+    char text[128];
+    size_t length = 0;
+    for (; name[length] != u'\0'; ++length) {
+        if (length == sizeof text) {
+            set(key, narrow(name));
+            return;
+        }
+        text[length] = static_cast<char>(name[length]);
+    }
+    set(key, std::string_view(text, length));
 }
 
 std::string EventOutcome::get(const std::string& key) const {
@@ -618,6 +649,16 @@ std::string tapScript(const uint32_t seed, const uint32_t seconds, const uint32_
             "on " + std::to_string(t) + " 0\noff " + std::to_string(t + periodMs / 2) + " 0\n";
     }
     return script;
+}
+
+std::vector<std::string> numberedKeys(const std::string_view head, const uint32_t count,
+                                      const std::string_view tail) {
+    std::vector<std::string> keys;
+    keys.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        keys.push_back(std::string(head) + std::to_string(i) + std::string(tail));
+    }
+    return keys;
 }
 
 std::string narrow(const char16_t* text) {

@@ -25,6 +25,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -43,6 +44,11 @@ std::string stateName(const std::type_identity_t<std::span<const EventStateRow<S
                       const State state) {
     return narrow(EventStateMachine<State>(table, state).name());
 }
+
+// Keys numbered from 0, head + number + tail ("best.0", "best.1", ...): a reader makes its
+// numbered keys once rather than in every frame.
+std::vector<std::string> numberedKeys(std::string_view head, uint32_t count,
+                                      std::string_view tail = "");
 
 class GameRun;
 
@@ -71,9 +77,13 @@ struct EventSetup {
 // The outcome, in the order it is written.
 class EventOutcome {
 public:
-    void set(const std::string& key, const std::string& value);
-    void set(const std::string& key, double value);
-    void set(const std::string& key, int64_t value);
+    // Readers set their keys in every frame: a key is found without a copy of it, and a value
+    // equal to the one kept leaves it as it is. Numbers are written with four decimals.
+    void set(std::string_view key, std::string_view value);
+    void set(std::string_view key, double value);
+    void set(std::string_view key, int64_t value);
+    // A name of the game's, stored as narrow() writes it.
+    void set(std::string_view key, const char16_t* name);
     // "" when absent.
     std::string get(const std::string& key) const;
     bool has(const std::string& key) const;
@@ -82,9 +92,17 @@ public:
     const std::vector<std::pair<std::string, std::string>>& values() const { return m_values; }
 
 private:
+    // Looks a key up from a view of it.
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(const std::string_view key) const {
+            return std::hash<std::string_view>{}(key);
+        }
+    };
+
     std::vector<std::pair<std::string, std::string>> m_values;
     // Where each key stands in m_values.
-    std::unordered_map<std::string, size_t> m_index;
+    std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> m_index;
 };
 
 class EventRun {

@@ -4,6 +4,7 @@
 // real-time jitter. Outcomes are compared with tests/data/dorvanex/events/standin_*.txt.
 #include "tests/support/BrokenDataSet.h"
 #include "tests/support/EventRun.h"
+#include "tests/support/StreamText.h"
 
 #include "dorvanex/app/ChapterTable.h"
 #include "dorvanex/event/CPlayerBase.h"
@@ -25,8 +26,10 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,15 +47,21 @@ const std::string SLOW = zqtest::tapScript(12, 40, 400, 200);
 using zqtest::narrow;
 
 EventRun::Reader standInReader() {
-    return [](const CGameDirector& director, EventOutcome& out) {
+    struct Rows {
+        const std::vector<std::string> viewKeys = zqtest::numberedKeys("viewport.", 2);
+        zqtest::StreamText views[2];
+    };
+    const auto rows = std::make_shared<Rows>();
+    return [rows](const CGameDirector& director, EventOutcome& out) {
         const auto& event = static_cast<const CStandInEvent&>(director);
-        out.set("state", narrow(CStandInEvent::getStateName(event.getState())));
+        out.set("state", CStandInEvent::getStateName(event.getState()));
         out.set("race_ms", static_cast<double>(event.getRaceTime()));
         for (uint32_t v = 0; v < 2; ++v) {
             const ZqVector4& r = director.getViewport(v);
-            std::ostringstream view;
+            zqtest::StreamText& view = rows->views[v];
+            view.clear();
             view << r.x << " " << r.y << " " << r.z << " " << r.w;
-            out.set("viewport." + std::to_string(v), view.str());
+            out.set(rows->viewKeys[v], view.str());
         }
         const CPlayerBase* const p1 = director.getPlayer(0);
         if (p1 != nullptr && p1->getMarker() != nullptr && p1->getModel() != nullptr) {

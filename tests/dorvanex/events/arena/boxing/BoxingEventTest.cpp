@@ -23,8 +23,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,20 +74,25 @@ const char* verdictName(const Director::Verdict v) {
 }
 
 EventRun::Reader boxingReader() {
-    return [](const CGameDirector& director, EventOutcome& out) {
+    struct Keys {
+        std::vector<std::string> knockDowns = zqtest::numberedKeys("knock_downs.", 2);
+        std::vector<std::string> health = zqtest::numberedKeys("health.", 2);
+        std::vector<std::string> pose = zqtest::numberedKeys("pose.", 2);
+    };
+    const auto keys = std::make_shared<const Keys>();
+    return [keys](const CGameDirector& director, EventOutcome& out) {
         const auto& d = static_cast<const Director&>(director);
-        out.set("state", stored(d.getState()));
-        out.set("verdict", std::string(verdictName(d.getVerdict())));
+        out.set("state", d.getStates().name());
+        out.set("verdict", verdictName(d.getVerdict()));
         out.set("winner", int64_t{d.getWinner()});
         out.set("fight_ms", static_cast<double>(d.getFightTimeMs()));
         out.set("clock_ms", static_cast<double>(d.getClockMs()));
         out.set("opponent", int64_t{d.getOpponentCharacter()});
         for (uint32_t i = 0; i < 2; ++i) {
             if (const CBoxingPlayer* const b = d.getBoxer(i); b != nullptr) {
-                const std::string s = std::to_string(i);
-                out.set("knock_downs." + s, int64_t{b->getKnockDowns()});
-                out.set("health." + s, static_cast<double>(b->getHealth()));
-                out.set("pose." + s, stored(b->getState()));
+                out.set(keys->knockDowns[i], int64_t{b->getKnockDowns()});
+                out.set(keys->health[i], static_cast<double>(b->getHealth()));
+                out.set(keys->pose[i], b->getStates().name());
             }
         }
     };

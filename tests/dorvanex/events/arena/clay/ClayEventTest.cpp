@@ -3,6 +3,7 @@
 // tables: the launch schedule, the target speeds, the ranking's sort, the shooter's buttons and
 // the aim's yaw.
 #include "tests/support/EventGoldenRows.h"
+#include "tests/support/StreamText.h"
 
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/event/EventStateMachine.h"
@@ -27,6 +28,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -50,25 +52,36 @@ using zqtest::narrow;
 
 // The director's state and the shooters' poses by name.
 EventRun::Reader clayReader() {
-    return [](const CGameDirector& director, EventOutcome& out) {
+    struct Rows {
+        const std::vector<std::string> poseKeys = zqtest::numberedKeys("pose.", 2);
+        const std::vector<std::string> hitKeys = zqtest::numberedKeys("hits.", 4);
+        const std::vector<std::string> rankKeys = zqtest::numberedKeys("rank.", 4);
+        zqtest::StreamText hits[4];
+        zqtest::StreamText ranks[4];
+    };
+    const auto rows = std::make_shared<Rows>();
+    return [rows](const CGameDirector& director, EventOutcome& out) {
         const auto& d = static_cast<const Director&>(director);
-        out.set("state", narrow(d.getStates().name()));
+        out.set("state", d.getStates().name());
         out.set("round", int64_t{d.getRound()});
         out.set("result", int64_t{d.getResult()});
         out.set("title", int64_t{d.getHud()->getListLayer(clay::LIST_TITLE)});
         for (uint32_t p = 0; p < 2; ++p) {
             if (const CPlayerShoot* const s = d.getShooter(p); s != nullptr) {
-                out.set("pose." + std::to_string(p), narrow(s->getStates().name()));
+                out.set(rows->poseKeys[p], s->getStates().name());
             }
         }
         for (uint32_t k = 0; k < 4; ++k) {
-            const std::string s = std::to_string(k);
             const Director::HitRow& h = d.getHits(k);
-            out.set("hits." + s, std::to_string(h.character) + " " + std::to_string(h.hits[0]) +
-                                     " " + std::to_string(h.hits[1]));
+            zqtest::StreamText& hits = rows->hits[k];
+            hits.clear();
+            hits << h.character << " " << h.hits[0] << " " << h.hits[1];
+            out.set(rows->hitKeys[k], hits.str());
             const Director::RankRow& r = d.getRanking()[k];
-            out.set("rank." + s, std::to_string(r.id) + " " + std::to_string(r.character) + " " +
-                                     std::to_string(static_cast<int>(r.score)));
+            zqtest::StreamText& rank = rows->ranks[k];
+            rank.clear();
+            rank << r.id << " " << r.character << " " << static_cast<int>(r.score);
+            out.set(rows->rankKeys[k], rank.str());
         }
     };
 }

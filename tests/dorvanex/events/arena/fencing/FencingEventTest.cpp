@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,9 +63,14 @@ std::string idle(const uint32_t seed) {
 }
 
 EventRun::Reader fencingReader() {
-    return [](const CGameDirector& director, EventOutcome& out) {
+    struct Keys {
+        std::vector<std::string> points = zqtest::numberedKeys("points.", 2);
+        std::vector<std::string> pose = zqtest::numberedKeys("pose.", 2);
+    };
+    const auto keys = std::make_shared<const Keys>();
+    return [keys](const CGameDirector& director, EventOutcome& out) {
         const auto& d = static_cast<const Director&>(director);
-        out.set("state", stored(d.getState()));
+        out.set("state", d.getStates().name());
         out.set("result", int64_t{d.getResult()});
         out.set("elapsed_seconds", int64_t{d.getElapsedSeconds()});
         out.set("clock_ms", static_cast<double>(d.getBoutClock()));
@@ -72,9 +78,8 @@ EventRun::Reader fencingReader() {
         out.set("opponent", int64_t{d.getOpponentCharacter()});
         for (uint32_t i = 0; i < 2; ++i) {
             if (const Fencer* const f = d.getFencer(i); f != nullptr) {
-                const std::string s = std::to_string(i);
-                out.set("points." + s, int64_t{f->getPoints()});
-                out.set("pose." + s, stored(f->getState()));
+                out.set(keys->points[i], int64_t{f->getPoints()});
+                out.set(keys->pose[i], f->getStates().name());
             }
         }
     };

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,9 +58,11 @@ std::string swinger(const uint32_t seed, const uint32_t periodMs, const uint32_t
 }
 
 EventRun::Reader reader() {
-    return [](const CGameDirector& director, EventOutcome& out) {
+    const auto poseKeys =
+        std::make_shared<const std::vector<std::string>>(zqtest::numberedKeys("pose.", 2));
+    return [poseKeys](const CGameDirector& director, EventOutcome& out) {
         const auto& d = static_cast<const Director&>(director);
-        out.set("state", narrow(d.getStates().name()));
+        out.set("state", d.getStates().name());
         out.set("points.0", int64_t{d.getPoints(0)});
         out.set("points.1", int64_t{d.getPoints(1)});
         out.set("rally", int64_t{d.getRally()});
@@ -68,7 +71,7 @@ EventRun::Reader reader() {
         out.set("opponent", int64_t{d.getOpponentCharacter()});
         for (uint32_t i = 0; i < 2; ++i) {
             if (const CPingPangPlayer* const p = d.getAthlete(i); p != nullptr) {
-                out.set("pose." + std::to_string(i), narrow(p->getStates().name()));
+                out.set((*poseKeys)[i], p->getStates().name());
             }
         }
     };

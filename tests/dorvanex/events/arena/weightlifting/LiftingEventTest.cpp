@@ -2,6 +2,7 @@
 // and battle play, the demo with the data set's recording, golden pictures), and the lift's
 // rules as tables. Outcomes are compared with tests/data/dorvanex/events/lifting_*.txt.
 #include "tests/support/EventGoldenRows.h"
+#include "tests/support/StreamText.h"
 
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -38,41 +40,42 @@ constexpr uint32_t LIFTING = lifting::EVENT;
 // The battle verdict's picture: this many frames into it, the winner's fire burning.
 constexpr uint32_t VERDICT_FRAME = 30;
 
-// A state's name from its table (the names are ASCII).
-std::string text(const char16_t* const name) {
-    std::string out;
-    for (const char16_t* c = name; *c != u'\0'; ++c) {
-        out.push_back(static_cast<char>(*c));
-    }
-    return out;
-}
-
 EventRun::Reader liftingReader() {
-    return [](const CGameDirector& director, EventOutcome& out) {
+    struct Rows {
+        const std::vector<std::string> rowKeys = zqtest::numberedKeys("row.", lifting::NR_RECORDS);
+        const std::vector<std::string> weightsKeys = zqtest::numberedKeys("weights.", 2);
+        const std::vector<std::string> lifterKeys = zqtest::numberedKeys("lifter.", 2);
+        const std::vector<std::string> weightKeys = zqtest::numberedKeys("weight.", 2);
+        zqtest::StreamText records[lifting::NR_RECORDS];
+        zqtest::StreamText weights[2];
+    };
+    const auto rows = std::make_shared<Rows>();
+    return [rows](const CGameDirector& director, EventOutcome& out) {
         const auto& d = static_cast<const Director&>(director);
-        out.set("state", text(d.getStates().name()));
+        out.set("state", d.getStates().name());
         out.set("attempt", int64_t{d.getAttempt()});
         out.set("variant", int64_t{d.getVariant()});
         out.set("tie", int64_t{d.isTie() ? 1 : 0});
         out.set("new_record", int64_t{d.isNewRecord() ? 1 : 0});
         for (uint32_t r = 0; r < d.getNrRows(); ++r) {
             const Director::Record& rec = d.getRecord(r);
-            std::ostringstream row;
+            zqtest::StreamText& row = rows->records[r];
+            row.clear();
             row << rec.id << " " << rec.character << " " << rec.weight;
-            out.set("row." + std::to_string(r), row.str());
+            out.set(rows->rowKeys[r], row.str());
         }
         for (uint32_t a = 0; a < 2; ++a) {
-            std::ostringstream w;
+            zqtest::StreamText& w = rows->weights[a];
+            w.clear();
             for (uint32_t i = 0; i < 4; ++i) {
                 w << (i != 0 ? " " : "") << d.getAttemptWeight(a, i);
             }
-            out.set("weights." + std::to_string(a), w.str());
+            out.set(rows->weightsKeys[a], w.str());
         }
         for (uint32_t p = 0; p < d.getNrLifters(); ++p) {
             if (const CWLPlayer* const l = d.getLifter(p); l != nullptr) {
-                const std::string s = std::to_string(p);
-                out.set("lifter." + s, text(l->getStates().name()));
-                out.set("weight." + s, int64_t{l->getWeightKg()});
+                out.set(rows->lifterKeys[p], l->getStates().name());
+                out.set(rows->weightKeys[p], int64_t{l->getWeightKg()});
             }
         }
     };

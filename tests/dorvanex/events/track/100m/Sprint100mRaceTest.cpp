@@ -13,6 +13,7 @@
 #include "tests/support/EventRun.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/StreamText.h"
 #include "tools/dataset/DataSetSprint.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -52,38 +54,39 @@ std::string raceScript(const uint32_t seed, const uint32_t firstMs, const uint32
     return s + track_test::taps(SET_MS + firstMs, SET_MS + untilMs, periodMs);
 }
 
-std::string join(const float* values, const uint32_t n) {
-    std::ostringstream s;
-    s.setf(std::ios::fixed);
-    s.precision(4);
-    for (uint32_t i = 0; i < n; ++i) {
-        s << (i != 0 ? " " : "") << values[i];
-    }
-    return s.str();
-}
-
 using track_test::narrow;
 
 // What the race shows: states seen in order, the records and places, the computer runners.
 struct Seen {
     std::string states;
+    // The current state's name.
+    std::string state;
     int32_t lastState = -1;
     int64_t frame = 0;
     int64_t introFrame = -1;
     int64_t fadeFrame = -1;
     int64_t setFrame = -1;
     int32_t catchUp = 0;
+    // The rows written in every frame.
+    zqtest::StreamText times;
+    zqtest::StreamText places;
+    zqtest::StreamText placeTable;
+    zqtest::StreamText views[2];
+    zqtest::StreamText minMax;
+    zqtest::StreamText levels;
+    const std::vector<std::string> viewKeys = zqtest::numberedKeys("viewport.", 2);
 };
 
 EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
+    using Fixed = zqtest::StreamText::Fixed;
     return [seen](const CGameDirector& director, EventOutcome& out) {
         const auto& race = static_cast<const Race&>(director);
         ++seen->frame;
         // The states by name, as the golden file stores them.
         const auto state = static_cast<int32_t>(race.getState());
         if (state != seen->lastState) {
-            seen->states += (seen->states.empty() ? "" : " ") +
-                            track_test::pathName(sprint100m::STATE_TABLE, race.getState());
+            seen->state = track_test::pathName(sprint100m::STATE_TABLE, race.getState());
+            seen->states += (seen->states.empty() ? "" : " ") + seen->state;
             seen->lastState = state;
             if (race.getState() == Race::State::INTRODUCTION_CAMERA) {
                 seen->introFrame = seen->frame;
@@ -94,52 +97,56 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
             }
         }
         out.set("states", seen->states);
-        out.set("state", track_test::pathName(sprint100m::STATE_TABLE, race.getState()));
+        out.set("state", seen->state);
         out.set("intro_frames", seen->fadeFrame - seen->introFrame);
         out.set("set_frame", seen->setFrame);
         out.set("race_ms", static_cast<double>(race.getRaceClock()));
-        float times[4] = {};
-        float places[4] = {};
-        std::string table;
+        // Times and places with four decimals, the place table as lane:place, "t" for a tie.
+        seen->times.clear();
+        seen->places.clear();
+        seen->placeTable.clear();
         for (uint32_t i = 0; i < race.getNrRunners(); ++i) {
-            times[i] = race.getRecord(i).time;
-            places[i] = static_cast<float>(race.getRecord(i).place);
+            const char* const space = i != 0 ? " " : "";
+            seen->times << space << Fixed{race.getRecord(i).time, 4};
+            seen->places << space << Fixed{static_cast<float>(race.getRecord(i).place), 4};
             const Race::PlaceRow& row = race.getPlaceTable()[i];
-            table +=
-                std::to_string(row.lane) + ":" + std::to_string(row.place) + (row.tie ? "t " : " ");
+            seen->placeTable << row.lane << ":" << row.place << (row.tie ? "t " : " ");
         }
-        out.set("times", join(times, race.getNrRunners()));
-        out.set("places", join(places, race.getNrRunners()));
-        out.set("place_table", table);
+        out.set("times", seen->times.str());
+        out.set("places", seen->places.str());
+        out.set("place_table", seen->placeTable.str());
         out.set("new_record", int64_t{race.hasNewRecord() ? 1 : 0});
         out.set("celebrated", int64_t{race.hasCelebrated() ? 1 : 0});
         out.set("camera", int64_t{race.getCamera()});
         for (uint32_t v = 0; v < 2; ++v) {
             const ZqVector4& r = director.getViewport(v);
-            std::ostringstream view;
+            zqtest::StreamText& view = seen->views[v];
+            view.clear();
             view << r.x << " " << r.y << " " << r.z << " " << r.w;
-            out.set("viewport." + std::to_string(v), view.str());
+            out.set(seen->viewKeys[v], view.str());
         }
         if (const auto* const p1 = dynamic_cast<const CPlayer100MHuman*>(race.getRunner(0))) {
             out.set("p1_foul", int64_t{p1->hasFoul() ? 1 : 0});
             out.set("p1_good_start", int64_t{p1->getGoodStart()});
-            out.set("p1_min_max",
-                    std::to_string(p1->getMinSpeed()) + " " + std::to_string(p1->getMaxSpeed()));
+            // As std::to_string writes a float (%f).
+            seen->minMax.clear();
+            seen->minMax << Fixed{p1->getMinSpeed(), 6} << " " << Fixed{p1->getMaxSpeed(), 6};
+            out.set("p1_min_max", seen->minMax.str());
         }
-        std::string levels;
+        seen->levels.clear();
         int32_t strongest = -1;
         for (uint32_t lane = 1; lane < race.getNrRunners(); ++lane) {
             const auto* const ai = dynamic_cast<const CPlayer100MAI*>(race.getRunner(lane));
             if (ai == nullptr) {
                 continue;
             }
-            levels += std::to_string(ai->getLevel()) + " ";
+            seen->levels << ai->getLevel() << " ";
             if (ai->isStrongest()) {
                 strongest = static_cast<int32_t>(lane);
                 seen->catchUp = std::max(seen->catchUp, ai->getCatchUpLength());
             }
         }
-        out.set("ai_levels", levels);
+        out.set("ai_levels", seen->levels.str());
         out.set("strongest_lane", int64_t{strongest});
         out.set("catch_up_frames", int64_t{seen->catchUp});
     };

@@ -14,6 +14,7 @@
 #include "tests/support/EventGoldenRows.h"
 #include "tests/support/EventRun.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/StreamText.h"
 #include "tools/dataset/DataSetHurdles.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,8 @@ std::string jumps(const std::vector<uint32_t>& atMs) {
 
 struct Seen {
     std::string states;
+    // The current state's name.
+    std::string state;
     int32_t lastState = -1;
     Runner::State lastRunnerState = Runner::State::CREATED;
     std::string verdicts;
@@ -77,6 +80,11 @@ struct Seen {
     int64_t frame = 0;
     int64_t introFrame = -1;
     int64_t fadeFrame = -1;
+    // The rows written in every frame.
+    zqtest::StreamText times;
+    zqtest::StreamText places;
+    zqtest::StreamText fallen;
+    zqtest::StreamText levels;
 };
 
 EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
@@ -86,8 +94,8 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
         const Race::State state = race.getState();
         // The states by name, as the golden file stores them.
         if (const auto number = static_cast<int32_t>(state); number != seen->lastState) {
-            seen->states += (seen->states.empty() ? "" : " ") +
-                            track_test::pathName(hurdles110::STATE_TABLE, state);
+            seen->state = track_test::pathName(hurdles110::STATE_TABLE, state);
+            seen->states += (seen->states.empty() ? "" : " ") + seen->state;
             seen->lastState = number;
             if (state == Race::State::INTRODUCTION_CAMERA) {
                 seen->introFrame = seen->frame;
@@ -96,7 +104,7 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
             }
         }
         out.set("states", seen->states);
-        out.set("state", track_test::pathName(hurdles110::STATE_TABLE, state));
+        out.set("state", seen->state);
         out.set("intro_frames", seen->fadeFrame - seen->introFrame);
         out.set("race_ms", static_cast<double>(race.getRaceClock()));
         const Runner* const p1 = race.getRunner(0);
@@ -128,46 +136,41 @@ EventRun::Reader raceReader(const std::shared_ptr<Seen>& seen) {
         if (race.isBattle() && race.getRunner(1) != nullptr) {
             out.set("p2_false_starts", int64_t{race.getRunner(1)->getFalseStartCount()});
         }
-        std::string times;
-        std::string places;
+        // Times with four decimals.
+        seen->times.clear();
+        seen->places.clear();
         for (uint32_t i = 0; i < race.getNrRunners(); ++i) {
-            std::ostringstream t;
-            t.setf(std::ios::fixed);
-            t.precision(4);
-            t << race.getTime(i) << " ";
-            times += t.str();
-            places += std::to_string(race.getPlace(i)) + " ";
+            seen->times << zqtest::StreamText::Fixed{race.getTime(i), 4} << " ";
+            seen->places << race.getPlace(i) << " ";
         }
-        out.set("times", times);
-        out.set("places", places);
-        std::string fallen;
-        uint32_t down = 0;
+        out.set("times", seen->times.str());
+        out.set("places", seen->places.str());
+        seen->fallen.clear();
         for (uint32_t key = 0; key < race.getNrKeyItems(); ++key) {
             if (const C110MHurdle* const h = race.getHurdle(key); h != nullptr && h->isFalling()) {
-                fallen += std::to_string(key) + " ";
-                ++down;
+                seen->fallen << key << " ";
             }
         }
-        out.set("hurdles_down", fallen);
+        out.set("hurdles_down", seen->fallen.str());
         out.set("hurdle_down_sounds", int64_t{race.getHurdleDownSounds()});
         out.set("new_record", int64_t{race.hasNewRecord() ? 1 : 0});
         out.set("draw", int64_t{race.isDraw() ? 1 : 0});
         out.set("fireworks", int64_t{race.hasFireworks() ? 1 : 0});
         out.set("camera", int64_t{race.getCamera()});
-        std::string levels;
+        seen->levels.clear();
         int32_t strongest = -1;
         for (uint32_t i = 1; i < race.getNrRunners(); ++i) {
             const auto* const ai = dynamic_cast<const C110MPlayerAI*>(race.getRunner(i));
             if (ai == nullptr) {
                 continue;
             }
-            levels += std::to_string(ai->getLevel()) + " ";
+            seen->levels << ai->getLevel() << " ";
             if (ai->isStrongest()) {
                 strongest = static_cast<int32_t>(i);
                 seen->surge = std::max(seen->surge, ai->getSurgeFramesTotal());
             }
         }
-        out.set("ai_levels", levels);
+        out.set("ai_levels", seen->levels.str());
         out.set("strongest", int64_t{strongest});
         out.set("surge_frames", int64_t{seen->surge});
     };

@@ -6,6 +6,7 @@
 #include "tests/support/BrokenDataSet.h"
 #include "tests/support/EventGoldenRows.h"
 #include "tests/support/EventRun.h"
+#include "tests/support/StreamText.h"
 
 #include "dorvanex/core/opdata/CBookkeepings.h"
 #include "dorvanex/core/sound/CSoundManager.h"
@@ -92,6 +93,12 @@ EventRun::Reader javelinReader() {
     struct Seen {
         float startMs = -1.0f;
         int32_t lastState[2] = {-1, -1};
+        const std::vector<std::string> bestKeys = zqtest::numberedKeys("best.", 2);
+        const std::vector<std::string> foulKeys = zqtest::numberedKeys("fouls.", 2);
+        const std::vector<std::string> rivalKeys = zqtest::numberedKeys("rival.", 3);
+        zqtest::StreamText rivals[3];
+        zqtest::StreamText standings;
+        zqtest::StreamText patterns;
     };
     auto seen = std::make_shared<Seen>();
     return [seen](const CGameDirector& d, EventOutcome& out) {
@@ -103,17 +110,17 @@ EventRun::Reader javelinReader() {
         if (seen->startMs < 0.0f) {
             seen->startMs = now;
         }
-        out.set("state", narrow(event.getStates().name()));
+        out.set("state", event.getStates().name());
         out.set("attempt", int64_t{event.getAttempt()});
         out.set("place", int64_t{event.getPlace()});
         out.set("draw", int64_t{event.isDraw() ? 1 : 0});
         out.set("new_record", int64_t{event.isNewRecord() ? 1 : 0});
         for (uint32_t p = 0; p < event.getNrThrowers(); ++p) {
             const CJavelinPlayer* const t = event.getThrower(p);
-            const std::string k = std::to_string(p);
             const auto state = static_cast<int32_t>(t->getState());
-            const std::string a = std::to_string(event.getAttempt());
             if (state != seen->lastState[p]) {
+                const std::string k = std::to_string(p);
+                const std::string a = std::to_string(event.getAttempt());
                 if (t->getState() == ThrowState::THROW) {
                     out.set("angle_phase_ms." + k + "." + a,
                             static_cast<double>(now - seen->startMs));
@@ -130,26 +137,29 @@ EventRun::Reader javelinReader() {
                 }
                 seen->lastState[p] = state;
             }
-            out.set("best." + k, static_cast<double>(t->getDistance()));
-            out.set("fouls." + k, int64_t{event.getFouls(p)});
+            out.set(seen->bestKeys[p], static_cast<double>(t->getDistance()));
+            out.set(seen->foulKeys[p], int64_t{event.getFouls(p)});
         }
         if (!d.isBattle()) {
             for (uint32_t i = 0; i < 3; ++i) {
-                std::ostringstream r;
+                zqtest::StreamText& r = seen->rivals[i];
+                r.clear();
                 r << event.getRivalCharacter(i) << " " << event.getAttemptDistance(1 + i, 0) << " "
                   << event.getAttemptDistance(1 + i, 1) << " " << event.getRivalBest(i);
-                out.set("rival." + std::to_string(i), r.str());
+                out.set(seen->rivalKeys[i], r.str());
             }
         }
-        std::ostringstream rows;
+        zqtest::StreamText& rows = seen->standings;
+        rows.clear();
         for (uint32_t r = 0; r < CJavelinDirector::NR_ROWS; ++r) {
             const CRankRecord& row = event.getStanding(r);
             rows << (r > 0 ? " | " : "") << row.firstId << " " << row.secondId << " " << row.value;
         }
         out.set("standings", rows.str());
         if (const CJavelinCamera* const camera = event.getJavelinCamera(); camera != nullptr) {
-            out.set("patterns", std::to_string(camera->getPattern(0)) + " " +
-                                    std::to_string(camera->getPattern(1)));
+            seen->patterns.clear();
+            seen->patterns << camera->getPattern(0) << " " << camera->getPattern(1);
+            out.set("patterns", seen->patterns.str());
         }
     };
 }

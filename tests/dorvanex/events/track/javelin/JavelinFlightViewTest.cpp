@@ -154,7 +154,16 @@ TEST(JavelinFlightView, EveryPatternKeepsTheSpearInViewInBothAttemptsAndModes) {
                         (*calls)++ == 0 ? first : (second > first ? second - 1 : second));
                 });
             });
-            run.reader([&byPattern, mode](const CGameDirector& d, EventOutcome&) {
+            // The flight's place (pattern and attempt) and each player's tally there, named
+            // again only when the place changes.
+            struct Place {
+                int32_t pattern = -1;
+                int32_t attempt = -1;
+                std::string where;
+                Seen* seen[2] = {};
+            };
+            auto place = std::make_shared<Place>();
+            run.reader([&byPattern, mode, place](const CGameDirector& d, EventOutcome&) {
                 const auto& event = static_cast<const CJavelinDirector&>(d);
                 const CJavelinCamera* const camera = event.getJavelinCamera();
                 if (camera == nullptr || event.getAttempt() > 1) {
@@ -162,11 +171,20 @@ TEST(JavelinFlightView, EveryPatternKeepsTheSpearInViewInBothAttemptsAndModes) {
                 }
                 const int32_t pattern =
                     camera->getPattern(static_cast<uint32_t>(event.getAttempt()));
-                const std::string where = std::string(mode == 1 ? "battle" : "single") +
-                                          " pattern " + std::to_string(pattern) + " attempt " +
-                                          std::to_string(event.getAttempt() + 1);
+                if (pattern != place->pattern || event.getAttempt() != place->attempt) {
+                    place->pattern = pattern;
+                    place->attempt = event.getAttempt();
+                    place->where = std::string(mode == 1 ? "battle" : "single") + " pattern " +
+                                   std::to_string(pattern) + " attempt " +
+                                   std::to_string(event.getAttempt() + 1);
+                    place->seen[0] = place->seen[1] = nullptr;
+                }
                 for (uint32_t p = 0; p < event.getNrThrowers(); ++p) {
-                    checkFrame(d, p, where, byPattern[where + " player " + std::to_string(p + 1)]);
+                    if (place->seen[p] == nullptr) {
+                        place->seen[p] =
+                            &byPattern[place->where + " player " + std::to_string(p + 1)];
+                    }
+                    checkFrame(d, p, place->where, *place->seen[p]);
                 }
             });
             EventOutcome out;

@@ -7,6 +7,7 @@
 #include "tests/support/EventGoldenRows.h"
 #include "tests/support/EventRun.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/StreamText.h"
 
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/events/track/longjump/CLJDirector.h"
@@ -91,45 +92,59 @@ EventRun::Reader longJumpReader() {
         bool pressed = false;
         bool finished = false;
     };
-    const auto seen = std::make_shared<std::array<Seen, 2>>();
-    return [seen](const CGameDirector& d, EventOutcome& out) {
+    struct Rows {
+        std::array<Seen, 2> players;
+        // By attempt from 1 ("lj.distances.1"); key 0 is not used.
+        const std::vector<std::string> distanceKeys =
+            zqtest::numberedKeys("lj.distances.", CLJDirector::NR_ATTEMPTS + 1);
+        zqtest::StreamText distances[CLJDirector::NR_ATTEMPTS];
+        zqtest::StreamText standings;
+        zqtest::StreamText rivals;
+    };
+    using Fixed = zqtest::StreamText::Fixed;
+    const auto rows = std::make_shared<Rows>();
+    return [rows](const CGameDirector& d, EventOutcome& out) {
         const CLJDirector& e = lj(d);
-        out.set("lj.state", narrow(e.getStates().name(e.getState())));
+        out.set("lj.state", e.getStates().name(e.getState()));
         out.set("lj.attempt", int64_t{e.getAttempt()});
         const uint32_t players = d.isBattle() ? 2 : CLJDirector::NR_COMPETITORS;
         for (uint32_t a = 0; a < CLJDirector::NR_ATTEMPTS; ++a) {
-            std::string row;
+            zqtest::StreamText& row = rows->distances[a];
+            row.clear();
             for (uint32_t c = 0; c < players; ++c) {
-                row += (c > 0 ? " " : "") + fixed(e.getDistance(a, c));
+                row << (c > 0 ? " " : "") << Fixed{e.getDistance(a, c), 4};
             }
-            out.set("lj.distances." + std::to_string(a + 1), row);
+            out.set(rows->distanceKeys[a + 1], row.str());
         }
-        std::string standings;
+        zqtest::StreamText& standings = rows->standings;
+        standings.clear();
         for (const CLJDirector::Standing& s : e.getStandings()) {
-            standings += std::to_string(s.competitor) + ":" + std::to_string(s.id) + ":" +
-                         fixed(s.best) + " ";
+            standings << s.competitor << ":" << s.id << ":" << Fixed{s.best, 4} << " ";
         }
-        out.set("lj.standings", standings);
-        out.set("lj.rivals", std::to_string(e.getRivalId(0)) + " " +
-                                 std::to_string(e.getRivalId(1)) + " " +
-                                 std::to_string(e.getRivalId(2)));
+        out.set("lj.standings", standings.str());
+        rows->rivals.clear();
+        rows->rivals << e.getRivalId(0) << " " << e.getRivalId(1) << " " << e.getRivalId(2);
+        out.set("lj.rivals", rows->rivals.str());
         out.set("lj.ticket_used", int64_t{e.isTicketTaken() ? 1 : 0});
         out.set("lj.celebrating", int64_t{e.isCelebrating() ? 1 : 0});
         out.set("lj.new_record", int64_t{e.isNewRecord() ? 1 : 0});
         for (uint32_t p = 0; p < d.getNrPlayers(); ++p) {
             const CLJPlayer* const j = e.getJumper(p);
-            const std::string key =
-                "lj.p" + std::to_string(p) + ".a" + std::to_string(e.getAttempt());
-            Seen& was = (*seen)[p];
-            if (j->isJumpPressed() && !was.pressed) {
-                out.set(key + ".press", fixed(j->getPressFrame()) + " " + fixed(j->getSpeed()) +
-                                            " " + fixed(j->getTiming()));
-            }
+            Seen& was = rows->players[p];
+            const bool pressed = j->isJumpPressed() && !was.pressed;
             const bool finished = j->getState() == JState::FINISHED;
-            if (finished && !was.finished) {
-                out.set(key + ".mark", fixed(j->getLandingMark()) + " " +
-                                           fixed(j->getTakeOffProgress()) + " " +
-                                           std::to_string(j->isFoul() ? 1 : 0));
+            if (pressed || (finished && !was.finished)) {
+                const std::string key =
+                    "lj.p" + std::to_string(p) + ".a" + std::to_string(e.getAttempt());
+                if (pressed) {
+                    out.set(key + ".press", fixed(j->getPressFrame()) + " " + fixed(j->getSpeed()) +
+                                                " " + fixed(j->getTiming()));
+                }
+                if (finished && !was.finished) {
+                    out.set(key + ".mark", fixed(j->getLandingMark()) + " " +
+                                               fixed(j->getTakeOffProgress()) + " " +
+                                               std::to_string(j->isFoul() ? 1 : 0));
+                }
             }
             was = {j->isJumpPressed(), finished};
         }

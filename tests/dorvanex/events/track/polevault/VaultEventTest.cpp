@@ -122,19 +122,26 @@ std::string skilledScript() {
 
 // The director's states by name, each time it enters another one.
 EventRun::Reader statePathReader(const std::shared_ptr<std::string>& path) {
-    return [path](const CGameDirector& director, EventOutcome&) {
+    // The last name added, and the state's name it came from (the table's names stay put).
+    struct Last {
+        const char16_t* name = nullptr;
+        std::string text;
+    };
+    auto last = std::make_shared<Last>();
+    return [path, last](const CGameDirector& director, EventOutcome&) {
         const auto& d = static_cast<const CVaultDirector&>(director);
-        if (!d.hasStarted()) {
+        if (!d.hasStarted() || d.getStates().name() == last->name) {
             return;
         }
+        last->name = d.getStates().name();
         std::string name;
-        for (const char16_t* c = d.getStates().name(); *c != 0; ++c) {
+        for (const char16_t* c = last->name; *c != 0; ++c) {
             name += static_cast<char>(*c);
         }
-        const std::string last = path->substr(path->rfind(' ') + 1);
-        if (path->empty() || last != name) {
+        if (path->empty() || last->text != name) {
             *path += (path->empty() ? "" : " ") + name;
         }
+        last->text = name;
     };
 }
 

@@ -1,5 +1,7 @@
 #include "tests/dorvanex/events/track/polevault/VaultRun.h"
 
+#include "tests/support/StreamText.h"
+
 #include "dorvanex/events/track/polevault/CVaultDirector.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
 
@@ -7,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 namespace vaulttest {
 
@@ -95,27 +98,65 @@ std::string scriptFor(const Policy& policy, const Timeline& t, const uint32_t si
     return script;
 }
 
+namespace {
+
+// The keys of a vaulter, "vaulter<side>.<name>.<attempt>" (the heights by vault), and the rows
+// its reader writes, made once per reader.
+struct VaulterKeys {
+    explicit VaulterKeys(const uint32_t side) {
+        const std::string head = "vaulter" + std::to_string(side) + ".";
+        const auto byAttempt = [&head](const char* const name) {
+            return zqtest::numberedKeys(head + name + ".", 2);
+        };
+        plantSpeed = byAttempt("plant_speed");
+        plantMs = byAttempt("plant_ms");
+        speedLevel = byAttempt("speed_level");
+        phaseMs = byAttempt("phase_ms");
+        plantOk = byAttempt("plant_ok");
+        misses = byAttempt("misses");
+        swingClip = byAttempt("swing_clip");
+        grade = byAttempt("grade");
+        patternRow = byAttempt("pattern_row");
+        height = byAttempt("height");
+    }
+    std::vector<std::string> plantSpeed, plantMs, speedLevel, phaseMs, plantOk, misses, swingClip,
+        grade, patternRow, height;
+};
+
+struct VaultSeen {
+    int64_t frames = -1;
+    CVaultDirector::State lastState = CVaultDirector::State::NONE;
+    const VaulterKeys vaulters[2] = {VaulterKeys(0), VaulterKeys(1)};
+    const std::vector<std::string> rivalCharacters = zqtest::numberedKeys("rival", 3, ".character");
+    const std::vector<std::string> rivalHeights = zqtest::numberedKeys("rival", 3, ".height");
+    zqtest::StreamText misses[2];
+    zqtest::StreamText heights[3];
+    zqtest::StreamText waiting;
+    zqtest::StreamText fire;
+};
+
+} // namespace
+
 zqtest::EventRun::Reader vaultReader(Timeline* const timeline) {
-    auto frames = std::make_shared<int64_t>(-1);
-    auto lastState = std::make_shared<CVaultDirector::State>(CVaultDirector::State::NONE);
-    return [timeline, frames, lastState](const CGameDirector& director, zqtest::EventOutcome& out) {
+    using Fixed = zqtest::StreamText::Fixed;
+    auto seen = std::make_shared<VaultSeen>();
+    return [timeline, seen](const CGameDirector& director, zqtest::EventOutcome& out) {
         const auto& d = static_cast<const CVaultDirector&>(director);
         if (!d.hasStarted()) {
             return;
         }
-        ++*frames;
-        const int64_t now = *frames * FRAME_MS;
+        ++seen->frames;
+        const int64_t now = seen->frames * FRAME_MS;
         const uint32_t attempt = d.getAttempt() != 0 ? 1 : 0;
-        const std::string a = std::to_string(attempt);
-        out.set("state", narrow(d.getStates().name()));
+        out.set("state", d.getStates().name());
         if (timeline != nullptr && d.getState() == CVaultDirector::State::START &&
-            *lastState != d.getState()) {
+            seen->lastState != d.getState()) {
             timeline->start[attempt] = now;
         }
-        *lastState = d.getState();
+        seen->lastState = d.getState();
         for (uint32_t s = 0; s < d.getNrVaulters(); ++s) {
             const CVaultPlayer& v = *d.getVaulter(s);
-            const std::string k = "vaulter" + std::to_string(s) + ".";
+            const VaulterKeys& k = seen->vaulters[s];
             const VState st = v.getState();
             if (timeline != nullptr) {
                 if (st == VState::PLANT && timeline->plant[s][attempt] < 0) {
@@ -136,43 +177,48 @@ zqtest::EventRun::Reader vaultReader(Timeline* const timeline) {
                                  st == VState::SEQUENCE || st == VState::FAILED_PLANT ||
                                  st == VState::LANDING || st == VState::FINISHED;
             if (planted) {
-                out.set(k + "plant_speed." + a, static_cast<double>(v.getPlantSpeed()));
-                out.set(k + "plant_ms." + a, static_cast<double>(v.getPlantTime()));
-                out.set(k + "speed_level." + a, int64_t{v.getSpeedLevel()});
-                out.set(k + "phase_ms." + a, static_cast<double>(v.getPhaseTime(0)));
-                out.set(k + "plant_ok." + a, int64_t{v.isPlantOk() ? 1 : 0});
-                std::ostringstream misses;
+                out.set(k.plantSpeed[attempt], static_cast<double>(v.getPlantSpeed()));
+                out.set(k.plantMs[attempt], static_cast<double>(v.getPlantTime()));
+                out.set(k.speedLevel[attempt], int64_t{v.getSpeedLevel()});
+                out.set(k.phaseMs[attempt], static_cast<double>(v.getPhaseTime(0)));
+                out.set(k.plantOk[attempt], int64_t{v.isPlantOk() ? 1 : 0});
+                zqtest::StreamText& misses = seen->misses[s];
+                misses.clear();
                 misses << v.getMisses(0) << " " << v.getMisses(1) << " " << v.getMisses(2);
-                out.set(k + "misses." + a, misses.str());
-                out.set(k + "swing_clip." + a, int64_t{v.getSwingClip()});
+                out.set(k.misses[attempt], misses.str());
+                out.set(k.swingClip[attempt], int64_t{v.getSwingClip()});
             }
             if (st == VState::LANDING || st == VState::FAILED_PLANT) {
-                out.set(k + "grade." + a, int64_t{st == VState::LANDING ? v.getGrade() : -1});
+                out.set(k.grade[attempt], int64_t{st == VState::LANDING ? v.getGrade() : -1});
             }
-            out.set(k + "pattern_row." + a, int64_t{v.getPatternRow(attempt)});
-            out.set(k + "height.0", static_cast<double>(v.getHeight(0)));
-            out.set(k + "height.1", static_cast<double>(v.getHeight(1)));
+            out.set(k.patternRow[attempt], int64_t{v.getPatternRow(attempt)});
+            out.set(k.height[0], static_cast<double>(v.getHeight(0)));
+            out.set(k.height[1], static_cast<double>(v.getHeight(1)));
         }
         for (uint32_t r = 0; r < 3; ++r) {
-            const std::string k = "rival" + std::to_string(r) + ".";
-            out.set(k + "character", int64_t{d.getRivalCharacter(r)});
-            out.set(k + "height", std::to_string(d.getRivalHeight(r, 0)) + " " +
-                                      std::to_string(d.getRivalHeight(r, 1)));
+            out.set(seen->rivalCharacters[r], int64_t{d.getRivalCharacter(r)});
+            // The heights as std::to_string writes a float (%f).
+            zqtest::StreamText& heights = seen->heights[r];
+            heights.clear();
+            heights << Fixed{d.getRivalHeight(r, 0), 6} << " " << Fixed{d.getRivalHeight(r, 1), 6};
+            out.set(seen->rivalHeights[r], heights.str());
         }
         out.set("won", int64_t{d.isWon() ? 1 : 0});
         out.set("draw", int64_t{d.isDraw() ? 1 : 0});
         out.set("place", int64_t{d.getPlace()});
         out.set("new_record", int64_t{d.isNewRecord() ? 1 : 0});
         if (d.isWaiting(0) || d.isWaiting(1)) {
-            out.set("waiting",
-                    std::to_string(d.isWaiting(0)) + " " + std::to_string(d.isWaiting(1)));
+            seen->waiting.clear();
+            seen->waiting << (d.isWaiting(0) ? 1 : 0) << " " << (d.isWaiting(1) ? 1 : 0);
+            out.set("waiting", seen->waiting.str());
         }
         using DState = CVaultDirector::State;
         const DState ds = d.getState();
         if (ds == DState::END_ANIME || ds == DState::END_AEP || ds == DState::NR) {
             out.set("winner_effect", int64_t{d.playedWinnerEffect() ? 1 : 0});
-            out.set("fire",
-                    std::to_string(d.getFireKind(0)) + " " + std::to_string(d.getFireKind(1)));
+            seen->fire.clear();
+            seen->fire << d.getFireKind(0) << " " << d.getFireKind(1);
+            out.set("fire", seen->fire.str());
         }
     };
 }
