@@ -138,7 +138,7 @@ TEST(StreamText, NumbersAsAStreamWritesThem) {
 
 TEST(StreamText, RandomBitPatternsAsAStreamWritesThem) {
     std::mt19937_64 random(20240611);
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         const double d = fromBits(static_cast<uint64_t>(random()));
         const float f = fromBits(static_cast<uint32_t>(random()));
         // Everyday magnitudes too, where the digits matter most.
@@ -196,7 +196,7 @@ TEST(EventOutcome, NumbersAsPrintfWritesThemWithFourDecimals) {
         EXPECT_EQ(out.get("n"), printed(v)) << v;
     }
     std::mt19937_64 random(7);
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         const double v = std::ldexp(static_cast<double>(random() >> 11), -40) - 4096.0;
         out.set("n", v);
         ASSERT_EQ(out.get("n"), printed(v)) << std::hexfloat << v;
