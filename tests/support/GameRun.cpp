@@ -302,6 +302,16 @@ GameRun& GameRun::everyFrame(Action action) {
     return *this;
 }
 
+GameRun& GameRun::beforeDraw(Action action) {
+    m_beforeDraw.push_back(std::move(action));
+    return *this;
+}
+
+bool GameRun::readPresented(Image& out) {
+    return m_frontReader.read(*ZqGlSystem::getD3dDevice(), ZqSystem::getClientWidth(),
+                              ZqSystem::getClientHeight(), out);
+}
+
 GameRun& GameRun::coin(const uint32_t frame, const uint32_t slot) {
     return at(frame, [slot] {
         zqp::hid::test::addCoins(slot, 1);
@@ -387,6 +397,18 @@ void GameRun::frameHook(const uint32_t frame, void* const arg) {
     static_cast<GameRun*>(arg)->onFrame(frame);
 }
 
+void GameRun::drawHook(uint32_t, void* const arg) {
+    static_cast<GameRun*>(arg)->onDraw();
+}
+
+void GameRun::onDraw() {
+    m_drawFrame = false;
+    for (const Action& action : m_beforeDraw) {
+        action();
+    }
+    ZqSystem::setRenderEnable(m_options.draw || m_drawFrame || m_pictures.count(m_frame) != 0);
+}
+
 void GameRun::onFrame(const uint32_t frame) {
     m_frame = frame;
     if (m_keyPushed) {
@@ -415,7 +437,8 @@ void GameRun::onFrame(const uint32_t frame) {
     for (auto it = first; it != last; ++it) {
         it->second();
     }
-    if (m_current < m_steps.size()) {
+    const bool stepsLeft = m_current < m_steps.size();
+    if (stepsLeft) {
         if (frame >= m_options.maxFrames) {
             // Where the game stood: the chapter and its phase (a stalled load shows here).
             std::string where;
@@ -435,10 +458,12 @@ void GameRun::onFrame(const uint32_t frame) {
             m_stepFrame = frame;
         }
     }
-    ZqSystem::setRenderEnable(m_options.draw || m_pictures.count(frame) != 0);
-    // Pictures still to take hold the run open.
+    // Whether the frame is drawn is settled after its tasks (onDraw).
+    // Pictures still to take hold the run open, and so does the frame the last step finished
+    // in while actions before the drawing may still ask for its picture.
     const bool picturesLeft = !m_pictures.empty() && m_pictures.rbegin()->first >= frame;
-    if (m_current >= m_steps.size() && !picturesLeft) {
+    const bool lastStepNow = stepsLeft && m_current >= m_steps.size();
+    if (m_current >= m_steps.size() && !picturesLeft && !(lastStepNow && !m_beforeDraw.empty())) {
         ZqSystem::quit();
     }
 }
@@ -451,6 +476,7 @@ std::string GameRun::run() {
     m_failure.clear();
     zqsystem::test::setFixedStep(m_options.stepMs);
     zqsystem::test::setFrameHook(&GameRun::frameHook, this);
+    zqsystem::test::setDrawHook(&GameRun::drawHook, this);
     // A run that draws only the frames it takes pictures of decodes only the images those
     // frames show, each once in the program: a later run's texture of the same image takes a
     // copy of the earlier decode.
@@ -490,6 +516,7 @@ std::string GameRun::run() {
         }
     }
     zqsystem::test::setFrameHook(nullptr, nullptr);
+    zqsystem::test::setDrawHook(nullptr, nullptr);
     zqsystem::test::setFixedStep(0);
     zqgl::test::setKeepImagesUndecoded(false);
     zqgl::test::setKeepDecodedImages(false);

@@ -10,9 +10,10 @@
 // GameRun: the environment plus a run of the game's root (or a bare root task) in fixed-step
 // frames (zq/system/ZqSystem_test.h), driven by a script of steps and timed actions: chapter
 // jumps, recordings replayed on the players' inputs, the simulated board's keys, pictures of
-// presented frames. Drawing is off except on the frames a picture is taken of, unless asked;
-// while it is off, images are decoded only when drawn (zq/gl/ZqGlTexture_test.h). From the
-// first run on, the program's devices share one OpenGL context (zq/platform/gpu/gpu_test.h).
+// presented frames. Drawing is off except on the frames a picture is taken of, unless asked
+// (for the whole run, or a frame at a time before its drawing); while it is off, images are
+// decoded only when drawn (zq/gl/ZqGlTexture_test.h). From the first run on, the program's
+// devices share one OpenGL context (zq/platform/gpu/gpu_test.h).
 // Main thread only; one environment at a time.
 #pragma once
 
@@ -141,6 +142,13 @@ public:
     GameRun& boardKeyNow(std::string name, uint8_t key, bool down);
     // An action at the start of every frame, before the timed ones.
     GameRun& everyFrame(Action action);
+    // An action in every frame after its tasks, before it is drawn: it may still ask for the
+    // frame's picture (picture(frames(), ...)) or for the frame to be drawn (drawFrame).
+    GameRun& beforeDraw(Action action);
+    // Draws the current frame though no picture is taken of it (from a beforeDraw action).
+    void drawFrame() { m_drawFrame = true; }
+    // The picture last presented, read now: that of the last frame drawn.
+    bool readPresented(Image& out);
     // A coin dropped into slot 0 or 1.
     GameRun& coin(uint32_t frame, uint32_t slot = 0);
     // A ".btn" image or a text script of tools/btn replayed on the player's buttons from the
@@ -188,7 +196,9 @@ private:
         Step step;
     };
     static void frameHook(uint32_t frame, void* arg);
+    static void drawHook(uint32_t frame, void* arg);
     void onFrame(uint32_t frame);
+    void onDraw();
     void fail(std::string why);
 
     const Options m_options;
@@ -196,6 +206,8 @@ private:
     std::vector<Entry> m_steps;
     std::multimap<uint32_t, Action> m_actions;
     std::vector<Action> m_everyFrame;
+    std::vector<Action> m_beforeDraw;
+    bool m_drawFrame = false;
     std::map<uint32_t, Image*> m_pictures;
     FrontBufferReader m_frontReader;
     std::vector<ChapterSeen> m_chapters;

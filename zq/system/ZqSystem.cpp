@@ -81,6 +81,8 @@ std::atomic<uint32_t> g_fixedStep{0};
 uint32_t g_loadWaitMs = zqsystem::test::DEFAULT_LOAD_WAIT_MS;
 zqsystem::test::FrameHook g_frameHook = nullptr;
 void* g_frameHookArg = nullptr;
+zqsystem::test::FrameHook g_drawHook = nullptr;
+void* g_drawHookArg = nullptr;
 std::string g_fixedStepFailure;
 
 void freeArguments() {
@@ -473,6 +475,9 @@ void ZqSystem::sysMain() {
     ZqTask::sysMain(m_fTimeTick);
     const uint32_t t2 = getTime();
     m_mainTaskTime = t2 - t1;
+    if (g_drawHook != nullptr) {
+        g_drawHook(m_frameCount, g_drawHookArg);
+    }
 
     // Rendering; a frame that does not render still empties the draw lists.
     if (m_renderEnable) {
@@ -571,6 +576,11 @@ uint32_t zqsystem::test::getFixedStep() {
 void zqsystem::test::setFrameHook(const FrameHook hook, void* const arg) {
     g_frameHook = hook;
     g_frameHookArg = hook != nullptr ? arg : nullptr;
+}
+
+void zqsystem::test::setDrawHook(const FrameHook hook, void* const arg) {
+    g_drawHook = hook;
+    g_drawHookArg = hook != nullptr ? arg : nullptr;
 }
 
 std::string zqsystem::test::lastFailure() {

@@ -29,6 +29,9 @@ uint32_t getFixedStep();
 // tasks; null removes it. Unlike the time-tick callback it is not cleared by go().
 using FrameHook = void (*)(uint32_t frame, void* arg);
 void setFrameHook(FrameHook hook, void* arg);
+// Called in every frame after its tasks, before it is drawn: the hook may still turn the
+// frame's drawing on or off (ZqSystem::setRenderEnable). Null removes it; not cleared by go().
+void setDrawHook(FrameHook hook, void* arg);
 
 // Why the last fixed-step run stopped early (UTF-8), empty when it did not.
 std::string lastFailure();

@@ -3,8 +3,9 @@
 // background draws its ground and edge bands over that picture; each such frame must be covered,
 // or show that picture unchanged. From the frame a new chapter is made until it has run a few
 // frames, no band down a side of the screen may show in one frame only.
-// Only the front end's frames are drawn (each, so that the picture a chapter leaves is at hand),
-// so a run with drawing off stays cheap. ZQ_CHANGE_FRAMES set writes every frame of a change to
+// Only the front end's frames are drawn (the change's frames each, the others one in a few, so
+// that the picture a chapter leaves is on the screen when the next one loads), so a run with
+// drawing off stays cheap. ZQ_CHANGE_FRAMES set writes every frame of a change to
 // the tests' output folder.
 #pragma once
 
@@ -62,8 +63,13 @@ public:
     // Frames pictured once the new chapter runs.
     static constexpr uint32_t FRAMES_AFTER_START = 6;
 
+    // Outside a change's frames, one frame in this many is drawn: enough that the picture a
+    // chapter leaves on the screen is one of its last, while most frames cost no drawing.
+    static constexpr uint32_t DRAW_INTERVAL = 4;
+
     explicit ChangeWatch(GameRun& run) : m_run(run) {
         run.everyFrame([this] { onFrame(); });
+        run.beforeDraw([this] { beforeDraw(); });
     }
     ChangeWatch(const ChangeWatch&) = delete;
     ChangeWatch& operator=(const ChangeWatch&) = delete;
@@ -165,27 +171,17 @@ private:
         // A chapter that changed within the frame, or was not running when it began, drew
         // nothing of its own in it.
         const bool loading = chapter != m_pictureChapter || !m_pictureRunning;
-        if (chapter != m_pictureChapter) {
-            m_held = m_previousImage;
-            m_heldChapter = m_pictureChapter;
-        }
         if (loading) {
             judgeLoading(chapter);
         }
-        if (m_pictureInWindow || loading) {
-            judgeWindow(chapter);
-        } else {
-            m_window.clear();
-        }
+        judgeWindow(chapter);
     }
 
+    // At a frame's start: the frame before judged, and whether this one is watched.
     void onFrame() {
         if (m_pictured) {
             m_pictured = false;
             judgePicture();
-            std::swap(m_previousImage, m_image);
-        } else {
-            m_previousImage = {};
         }
         const int32_t chapter = currentChapter();
         const bool running = runs(chapter);
@@ -200,25 +196,53 @@ private:
             --m_after;
         }
         m_pictureInWindow = m_after > 0;
-        if (m_run.stepsDone() || (!m_pictureInWindow && !picturesEveryFrame(chapter))) {
+        m_watchedBefore = m_watching;
+        m_watching = !m_run.stepsDone() && (m_pictureInWindow || picturesEveryFrame(chapter));
+        m_pictureChapter = chapter;
+        m_pictureRunning = running;
+    }
+
+    // After the frame's tasks: a frame in a change's window, or in which a chapter changed or
+    // loaded, is pictured; the other frames of a front-end chapter are drawn one in
+    // DRAW_INTERVAL, so that the screen holds a recent picture of the chapter.
+    void beforeDraw() {
+        if (!m_watching) {
             m_window.clear();
             return;
         }
-        m_pictured = true;
-        m_pictureFrame = m_run.frames();
-        m_pictureChapter = chapter;
-        m_pictureRunning = running;
-        m_run.picture(m_pictureFrame, m_image);
+        const int32_t chapter = currentChapter();
+        const bool loading = chapter != m_pictureChapter || !m_pictureRunning;
+        if (chapter != m_pictureChapter) {
+            // What the chapter before left: still on the screen, as its last frame drawn
+            // presented it.
+            m_held = {};
+            if (m_watchedBefore) {
+                m_run.readPresented(m_held);
+            }
+            m_heldChapter = m_pictureChapter;
+        }
+        if (m_pictureInWindow || loading) {
+            m_pictured = true;
+            m_pictureFrame = m_run.frames();
+            m_run.picture(m_pictureFrame, m_image);
+            return;
+        }
+        m_window.clear();
+        if (m_run.frames() % DRAW_INTERVAL == 0) {
+            m_run.drawFrame();
+        }
     }
 
     GameRun& m_run;
     zqtest::Image m_image;
-    // The frame before the one judged (empty when it was not pictured), and the last picture
-    // of the chapter before the current one.
-    zqtest::Image m_previousImage;
+    // The last picture of the chapter before the current one (empty when that chapter's last
+    // frame was not watched).
     zqtest::Image m_held;
     int32_t m_heldChapter = -1;
     bool m_pictured = false;
+    // This frame, and the one before, are in a front-end chapter or a change's window.
+    bool m_watching = false;
+    bool m_watchedBefore = false;
     bool m_pictureInWindow = false;
     bool m_pictureRunning = false;
     uint32_t m_pictureFrame = 0;
