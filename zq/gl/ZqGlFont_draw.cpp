@@ -6,6 +6,7 @@
 #include "zq/gl/ZqGlSystem.h"
 #include "zq/platform/font/font.h"
 #include "zq/platform/gpu/gpu.h"
+#include "zq/platform/gpu/gpu_texture_write.h"
 #include "zq/system/ZqError.h"
 
 #include <algorithm>
@@ -22,6 +23,9 @@ struct ZqGlFont::Pages {
         uint32_t version = 0;
     };
     std::vector<Page> pages;
+    // A page's pixels as uploaded, kept for the next refresh: text with new characters
+    // refreshes a page often, and each refresh replaces the whole page.
+    std::vector<uint32_t> pixels;
 
     // Brings every page's texture up to date; a page whose texture cannot be made or filled
     // stays without one (its glyphs are not drawn).
@@ -29,6 +33,9 @@ struct ZqGlFont::Pages {
 };
 
 void ZqGlFont::Pages::sync(gpu::Device& device, const zqp::font::Font& font) {
+    // Kept up to the size of a default page several times over; a rare larger page's pixels
+    // are given back after its refresh.
+    constexpr size_t KEPT_PIXELS = size_t{1024} * 1024;
     pages.resize(font.pageCount());
     for (size_t i = 0; i < pages.size(); ++i) {
         const zqp::font::Page& source = font.page(i);
@@ -42,21 +49,19 @@ void ZqGlFont::Pages::sync(gpu::Device& device, const zqp::font::Font& font) {
             p.texture.reset();
             continue;
         }
-        gpu::LockedRect locked;
-        if (p.texture->lockRect(0, locked, nullptr, 0) != gpu::Result::Ok) {
-            continue;
-        }
         // White, with the glyph coverage as alpha: the vertex colour tints it.
-        for (uint32_t y = 0; y < source.height; ++y) {
-            auto* const row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) +
-                                                          static_cast<size_t>(y) * locked.pitch);
-            const uint8_t* const coverage = &source.coverage[size_t{y} * source.width];
-            for (uint32_t x = 0; x < source.width; ++x) {
-                row[x] = (uint32_t{coverage[x]} << 24) | 0x00FFFFFFu;
-            }
+        pixels.resize(size_t{source.width} * source.height);
+        for (size_t k = 0; k < pixels.size(); ++k) {
+            pixels[k] = (uint32_t{source.coverage[k]} << 24) | 0x00FFFFFFu;
         }
-        p.texture->unlockRect(0);
-        p.version = source.version;
+        const bool written = gpu::writeTextureLevel(*p.texture, 0, pixels.data(),
+                                                    source.width * 4) == gpu::Result::Ok;
+        if (pixels.size() > KEPT_PIXELS) {
+            std::vector<uint32_t>().swap(pixels);
+        }
+        if (written) {
+            p.version = source.version;
+        }
     }
 }
 

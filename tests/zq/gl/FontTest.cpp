@@ -241,8 +241,11 @@ TEST_F(ZqGlFontTest, GlyphsLandOnTheirPixelsInTheTextColour) {
                                              static_cast<unsigned>(data.size()), u"ZqTestSans");
         ASSERT_NE(f, nullptr);
         ZqGlSystem::clear(1, 0xFF000000u, 1.0f, 0);
-        ZqGlFont::begin();
+        // Drawn at once, the atlas page goes up with "A" alone; "g" joins it below, and the
+        // page on the device is refreshed.
         ZqGlFont::setColor(0xFFFF0000u);
+        EXPECT_EQ(f->printf(10, 20, u"A"), 1);
+        ZqGlFont::begin();
         EXPECT_EQ(f->printf(10, 20, u"AA\ng"), 4);
         ZqGlFont::setColor(0x8000FF00u);
         EXPECT_EQ(f->printf(40, 20, u"A"), 1);
