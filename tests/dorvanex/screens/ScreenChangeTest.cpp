@@ -38,9 +38,19 @@ enum class Before {
 // Pictures of every frame from the change to the chapter until it has run a few frames.
 std::deque<zqtest::Image> framesOfChange(const int32_t chapter, const Before before) {
     std::deque<zqtest::Image> frames;
+    zqtest::Image warning;
     FrontEnd f;
     f.run.jumpTo(WARNING);
-    f.run.then("the warning's fade ended", [] { return CGameFade::isFadeIdle(); });
+    f.run.then("the warning's fade ended", [&] {
+        if (!CGameFade::isFadeIdle()) {
+            return false;
+        }
+        // Drawn, so that the screen holds the warning's picture when the change comes.
+        if (before == Before::SHOWN) {
+            f.run.picture(f.run.frames(), warning);
+        }
+        return true;
+    });
     if (before == Before::COVERED) {
         f.run.then("covered", [] {
             CGameFade::startFadeOut(1);
