@@ -7,11 +7,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace zqtest {
 
 namespace gpu = zqp::gpu;
+
+namespace {
+// The folder the program started in: a game run works in its data folder, where pictures of
+// failures do not belong.
+const std::filesystem::path g_startFolder = [] {
+    std::error_code ec;
+    return std::filesystem::current_path(ec);
+}();
+} // namespace
 
 Image readSurface(gpu::Device& device, gpu::Surface& surface) {
     gpu::SurfaceDesc desc;
@@ -124,7 +134,8 @@ bool readPng(const std::string& path, Image& out) {
 
 std::string outputPath(const std::string& fileName) {
     const char* const dir = std::getenv("ZQ_TEST_OUTPUT_DIR");
-    return dir != nullptr && dir[0] != 0 ? std::string(dir) + "/" + fileName : fileName;
+    return dir != nullptr && dir[0] != 0 ? std::string(dir) + "/" + fileName
+                                         : (g_startFolder / fileName).string();
 }
 
 std::string goldenPath(const std::string& fileName) {

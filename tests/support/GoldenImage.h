@@ -1,6 +1,6 @@
 // Golden-image helpers for rendering tests: read a picture back from the graphics device,
 // compare it with an expected one within a tolerance, and on a mismatch write both as PNG
-// files (into $ZQ_TEST_OUTPUT_DIR, else the working directory) for a person to look at.
+// files (into $ZQ_TEST_OUTPUT_DIR, else the folder the program started in) for a person to look at.
 // Expected pictures live as PNG files under tests/data; ZQ_UPDATE_GOLDEN=1 rewrites them
 // from what the test drew.
 #pragma once
