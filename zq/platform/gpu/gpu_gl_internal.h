@@ -45,11 +45,14 @@ public:
     // The storage of a buffer that goes: while contexts are kept (gpu_test.h), a window's
     // context keeps the GL buffer and its shadow for a later buffer of the same size and use,
     // passed on with the context to the next device; false when it is not kept (delete it).
+    // A system-memory surface's bytes are kept the same way, without a GL buffer.
     bool keepSpareBuffer(GLuint name, uint32_t usage, std::vector<uint8_t>& shadow);
     // A kept buffer's storage of that size and use, its shadow still holding what it held;
     // false when there is none.
     bool takeSpareBuffer(uint32_t size, uint32_t usage, GLuint& name, std::vector<uint8_t>& shadow);
 
+    // The use under which a system-memory surface's bytes are kept, with no GL buffer (0).
+    static constexpr uint32_t SYSTEM_MEMORY_USE = 0xFFFFFFFFu;
     struct SpareBuffer {
         GLuint name = 0;
         std::vector<uint8_t> shadow;

@@ -151,13 +151,25 @@ GlSurface::GlSurface(std::shared_ptr<Context> context, const Kind kind, const Su
     : m_context(std::move(context)), m_kind(kind), m_desc(desc) {
     if (kind == Kind::SystemMemory) {
         const FormatInfo* const info = formatInfo(desc.format);
-        m_memory.resize(info != nullptr ? levelSize(*info, desc.width, desc.height) : 0);
+        const size_t size = info != nullptr ? levelSize(*info, desc.width, desc.height) : 0;
+        // A surface of a device that went (gpu_test.h) is cleared to what a new one holds.
+        GLuint none = 0;
+        if (size != 0 && size <= UINT32_MAX &&
+            m_context->takeSpareBuffer(static_cast<uint32_t>(size), Context::SYSTEM_MEMORY_USE,
+                                       none, m_memory)) {
+            std::fill(m_memory.begin(), m_memory.end(), uint8_t{0});
+        } else {
+            m_memory.resize(size);
+        }
     }
 }
 
 GlSurface::~GlSurface() {
     if (m_renderbuffer != 0 && !m_context->keepSpareRenderbuffer(m_renderbuffer, m_storage)) {
         glDeleteRenderbuffers(1, &m_renderbuffer);
+    }
+    if (m_kind == Kind::SystemMemory && !m_memory.empty() && m_memory.size() <= UINT32_MAX) {
+        m_context->keepSpareBuffer(0, Context::SYSTEM_MEMORY_USE, m_memory);
     }
 }
 

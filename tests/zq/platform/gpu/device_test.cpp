@@ -577,6 +577,42 @@ TEST(GpuKeptContext, ATextureOnTheKeptContextStartsAsANewOne) {
     zqp::unregisterWindowClass(u"zq kept textures");
 }
 
+TEST(GpuKeptContext, ASystemMemorySurfaceOnTheKeptContextStartsAsANewOne) {
+    // A device on the kept context takes the bytes of the system-memory surfaces the device
+    // before it left, written all over; a new surface of that size must read zero.
+    gpu::test::clearAll();
+    ASSERT_TRUE(zqp::registerWindowClass(u"zq kept surfaces", &zqp::defWindowProc, nullptr));
+    constexpr uint32_t SIZE = 16;
+    // Whether a new surface read zero; with `fill`, it is then written.
+    const auto surfaceZero = [](const bool fill) {
+        const WindowedDevice on(u"zq kept surfaces", false);
+        std::shared_ptr<gpu::Surface> surface;
+        gpu::LockedRect locked;
+        if (on.device == nullptr ||
+            on.device->createOffscreenPlainSurface(SIZE, SIZE, gpu::Format::A8R8G8B8,
+                                                   gpu::Pool::SystemMem,
+                                                   surface) != gpu::Result::Ok ||
+            surface->lockRect(locked, nullptr, 0) != gpu::Result::Ok) {
+            ADD_FAILURE() << "no device and locked surface on the window";
+            return false;
+        }
+        auto* const bytes = static_cast<uint8_t*>(locked.bits);
+        const size_t size = static_cast<size_t>(locked.pitch) * SIZE;
+        const bool zero = std::all_of(bytes, bytes + size, [](const uint8_t b) { return b == 0; });
+        if (fill) {
+            std::memset(bytes, 0xA5, size);
+        }
+        EXPECT_EQ(surface->unlockRect(), gpu::Result::Ok);
+        return zero;
+    };
+    EXPECT_TRUE(surfaceZero(false));
+    gpu::test::keepContexts(true);
+    surfaceZero(true);
+    EXPECT_TRUE(surfaceZero(false)) << "the kept surface shows what the device before wrote";
+    gpu::test::keepContexts(false);
+    zqp::unregisterWindowClass(u"zq kept surfaces");
+}
+
 TEST(GpuKeptContext, ABufferOnTheKeptContextStartsAsANewOne) {
     // A device on the kept context takes the storage of the buffers the device before it left;
     // a new buffer there must hold zeros, in its lock and in what it draws, as on a context of
