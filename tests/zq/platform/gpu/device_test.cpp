@@ -534,16 +534,31 @@ TEST(GpuKeptContext, TargetsOnTheKeptContextStartAsNewOnes) {
     EXPECT_TRUE(zqtest::imagesMatch(kept, own, "gpu_kept_targets", 0));
 }
 
+namespace {
+
+// What a device makes on a window of `windowClass`, read by `readsZero(fill)` (true when it read
+// zero; with `fill`, it is then written all over): zero on a context of its own, and zero again
+// on the kept context after a device that filled the same thing.
+void expectKeptStorageStartsAsNew(const char16_t* const windowClass, const char* const what,
+                                  const std::function<bool(bool fill)>& readsZero) {
+    gpu::test::clearAll();
+    ASSERT_TRUE(zqp::registerWindowClass(windowClass, &zqp::defWindowProc, nullptr));
+    EXPECT_TRUE(readsZero(false));
+    gpu::test::keepContexts(true);
+    readsZero(true);
+    EXPECT_TRUE(readsZero(false)) << "the kept " << what << " shows what the device before wrote";
+    gpu::test::keepContexts(false);
+    zqp::unregisterWindowClass(windowClass);
+}
+
+} // namespace
+
 TEST(GpuKeptContext, ATextureOnTheKeptContextStartsAsANewOne) {
     // A device on the kept context takes the storage of the textures the device before it left,
-    // written in every level; a new texture of that storage must read zero in every level, as on
-    // a context of its own.
-    gpu::test::clearAll();
-    ASSERT_TRUE(zqp::registerWindowClass(u"zq kept textures", &zqp::defWindowProc, nullptr));
+    // written in every level; a new texture of that storage must read zero in every level.
     constexpr uint32_t SIZE = 16;
     constexpr uint32_t LEVELS = 2;
-    // Whether every level of a new texture read zero; with `fill`, each level is then written.
-    const auto levelsZero = [](const bool fill) {
+    expectKeptStorageStartsAsNew(u"zq kept textures", "texture", [](const bool fill) {
         bool zero = true;
         const WindowedDevice on(u"zq kept textures", false);
         std::shared_ptr<gpu::Texture> texture;
@@ -568,23 +583,13 @@ TEST(GpuKeptContext, ATextureOnTheKeptContextStartsAsANewOne) {
             EXPECT_EQ(texture->unlockRect(level), gpu::Result::Ok);
         }
         return zero;
-    };
-    EXPECT_TRUE(levelsZero(false));
-    gpu::test::keepContexts(true);
-    levelsZero(true);
-    EXPECT_TRUE(levelsZero(false)) << "the kept texture shows what the device before wrote";
-    gpu::test::keepContexts(false);
-    zqp::unregisterWindowClass(u"zq kept textures");
+    });
 }
 
 TEST(GpuKeptContext, ASystemMemorySurfaceOnTheKeptContextStartsAsANewOne) {
-    // A device on the kept context takes the bytes of the system-memory surfaces the device
-    // before it left, written all over; a new surface of that size must read zero.
-    gpu::test::clearAll();
-    ASSERT_TRUE(zqp::registerWindowClass(u"zq kept surfaces", &zqp::defWindowProc, nullptr));
+    // The same for the bytes of the system-memory surfaces the device before left.
     constexpr uint32_t SIZE = 16;
-    // Whether a new surface read zero; with `fill`, it is then written.
-    const auto surfaceZero = [](const bool fill) {
+    expectKeptStorageStartsAsNew(u"zq kept surfaces", "surface", [](const bool fill) {
         const WindowedDevice on(u"zq kept surfaces", false);
         std::shared_ptr<gpu::Surface> surface;
         gpu::LockedRect locked;
@@ -604,13 +609,7 @@ TEST(GpuKeptContext, ASystemMemorySurfaceOnTheKeptContextStartsAsANewOne) {
         }
         EXPECT_EQ(surface->unlockRect(), gpu::Result::Ok);
         return zero;
-    };
-    EXPECT_TRUE(surfaceZero(false));
-    gpu::test::keepContexts(true);
-    surfaceZero(true);
-    EXPECT_TRUE(surfaceZero(false)) << "the kept surface shows what the device before wrote";
-    gpu::test::keepContexts(false);
-    zqp::unregisterWindowClass(u"zq kept surfaces");
+    });
 }
 
 TEST(GpuKeptContext, ABufferOnTheKeptContextStartsAsANewOne) {
