@@ -5,6 +5,7 @@
 #include "zq/file/ZqByteReader.h"
 #include "zq/memory/ZqMemAlloc.h"
 #include "zq/memory/ZqMemAlloc_test.h"
+#include "zq/memory/ZqPoison_internal.h"
 #include "zq/platform/fs/fs.h"
 #include "zq/platform/os/lasterror.h"
 #include "zq/platform/os/os.h"
@@ -21,16 +22,6 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#if defined(__has_include)
-#if __has_include(<sanitizer/asan_interface.h>)
-#include <sanitizer/asan_interface.h>
-#endif
-#endif
-#ifndef ASAN_POISON_MEMORY_REGION
-#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#endif
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "zq/u/pm/ParticleManager_internal.h"
 
 #include "zq/math/ZqNumeric.h"
+#include "zq/memory/ZqPoison_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,14 +12,6 @@
 #include <cstring>
 #include <iterator>
 #include <new>
-
-#if __has_include(<sanitizer/asan_interface.h>)
-#include <sanitizer/asan_interface.h>
-#endif
-#ifndef ASAN_POISON_MEMORY_REGION
-#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#endif
 
 ZQPM_BEGIN
 
