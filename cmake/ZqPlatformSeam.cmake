@@ -6,15 +6,24 @@
 set(ZQ_PLATFORM_SHADOW_DIR ${CMAKE_BINARY_DIR}/platform-only/include)
 set_property(GLOBAL PROPERTY ZQ_PLATFORM_SHADOWED "")
 
-# zq_platform_package(<pkg-config module> HEADERS <file or folder under its include folder>...)
+# zq_platform_package(<pkg-config module> [OPENED] HEADERS <file or folder under its include
+# folder>...)
 # Links the module into zqplatform (the library's include folders reach no other target) and
 # shadows the named headers, a folder standing for every file below it. A library that is not
-# installed yet shadows nothing.
+# installed yet shadows nothing. OPENED: the platform opens the library at run time
+# (zqp::openLibrary); only its headers are used, and nothing that links libzq loads it at start.
 function(zq_platform_package module)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "HEADERS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "OPENED" "" "HEADERS")
     string(MAKE_C_IDENTIFIER "ZQP_${module}" prefix)
     pkg_check_modules(${prefix} REQUIRED IMPORTED_TARGET ${module})
-    target_link_libraries(zqplatform PRIVATE PkgConfig::${prefix})
+    if(arg_OPENED)
+        target_include_directories(zqplatform SYSTEM PRIVATE
+            $<TARGET_PROPERTY:PkgConfig::${prefix},INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_options(zqplatform PRIVATE
+            $<TARGET_PROPERTY:PkgConfig::${prefix},INTERFACE_COMPILE_OPTIONS>)
+    else()
+        target_link_libraries(zqplatform PRIVATE PkgConfig::${prefix})
+    endif()
     # Headers are named relative to the module's include folder or to a folder the compiler
     # searches anyway (where an include of them would otherwise succeed).
     pkg_get_variable(moduleroot ${module} includedir)

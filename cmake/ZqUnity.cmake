@@ -61,7 +61,9 @@ set(ZQ_UNITY_ALONE
     zq/dg/ZqDgTriangle.cpp
     zq/file/ZqFile_io.cpp
     zq/file/ZquPathList.cpp
+    zq/gl/ZqGlState.cpp
     zq/gl/ZqGlSystem_caps.cpp
+    zq/io/ZqTicketDispenser.cpp
     zq/platform/log/log_posix.cpp
     zq/platform/os/os_posix.cpp
     zq/sd/ZqSdSound_bgm.cpp

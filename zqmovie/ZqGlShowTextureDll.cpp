@@ -12,6 +12,10 @@ using zqmovie::RunState;
 
 ZqGlShowTextureDll::ZqGlShowTextureDll() = default;
 
+ZqGlShowTextureDll* zqmovieCreatePlayer() {
+    return std::make_unique<ZqGlShowTextureDll>().release();
+}
+
 ZqGlShowTextureDll::~ZqGlShowTextureDll() {
     releaseBody();
 }

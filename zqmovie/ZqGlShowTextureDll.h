@@ -5,6 +5,8 @@
 // (CTextureRendererFilter), so the texture is never written while the caller draws with it.
 // Not for: several streams at once, or streams whose sides reach 1024.
 // Depends on: FFmpeg (libavformat, libavcodec, libswscale, libswresample) and SDL2 audio only.
+// The framework opens the library at the first movie and makes players through
+// zqmovieCreatePlayer, so every member it calls is virtual: none is linked by name.
 //
 // The state word (getState) is derived from the decode thread: the low two bits are the state
 // last asked for (1 stopped, 2 paused, 3 running); STATE_INTERMEDIATE while a paused or running
@@ -51,40 +53,40 @@ public:
     // Opens the stream (streamSize bytes) through the callbacks, which are then called on the
     // player's decode thread, one at a time, until releaseBody. Video sides must be 1..1023.
     // False, with everything released, when the stream cannot be played.
-    bool initPlay(CreateTextureCallback createTexture, void* context, uint32_t streamSize,
-                  SeekCallback seek, ReadCallback read);
+    virtual bool initPlay(CreateTextureCallback createTexture, void* context, uint32_t streamSize,
+                          SeekCallback seek, ReadCallback read);
     // Stops the decode thread and releases the stream, decoders and audio; safe twice.
-    void releaseBody();
+    virtual void releaseBody();
     // Once per frame on the caller's thread: takes the player's events (end of stream: stop,
     // rewind, run again in loop mode) and writes the newest decoded frame into the texture.
-    void main();
+    virtual void main();
 
-    bool play();
-    bool pause();
-    bool stop();
-    uint8_t getLoopMode() const;
-    void setLoopMode(uint8_t mode);
-    uint32_t getState() const;
-    uint8_t getType() const;
+    virtual bool play();
+    virtual bool pause();
+    virtual bool stop();
+    virtual uint8_t getLoopMode() const;
+    virtual void setLoopMode(uint8_t mode);
+    virtual uint32_t getState() const;
+    virtual uint8_t getType() const;
     // Duration and position in milliseconds; 0 when there is no stream.
-    float getTotalTime() const;
-    float getTime() const;
+    virtual float getTotalTime() const;
+    virtual float getTime() const;
     // Moves to ms milliseconds (seekable streams).
-    void setTime(float ms);
+    virtual void setTime(float ms);
     // The playback rate, 1.0 when there is no stream; setPitch takes rates above 0 (the sound
     // is played faster or slower with it, its pitch moving along).
-    float getPitch() const;
-    void setPitch(float rate);
-    float getVolume() const;
+    virtual float getPitch() const;
+    virtual void setPitch(float rate);
+    virtual float getVolume() const;
     // 0..1, else ignored; the device volume becomes trunc(v x 10000) - 10000 hundredths of dB.
-    void setVolume(float volume);
-    float getPan() const;
+    virtual void setVolume(float volume);
+    virtual float getPan() const;
     // -1..1, else ignored; the balance becomes trunc(p x 10000) hundredths of dB.
-    void setPan(float pan);
-    uint16_t getWidth() const;
-    uint16_t getHeight() const;
+    virtual void setPan(float pan);
+    virtual uint16_t getWidth() const;
+    virtual uint16_t getHeight() const;
     // Bytes per row of the decoded frame (24-bit pixels, rows a multiple of 4 bytes).
-    uint32_t getVideoPitch() const;
+    virtual uint32_t getVideoPitch() const;
 
     struct Body;
 
@@ -93,3 +95,6 @@ private:
 
     std::unique_ptr<Body> m_pBody;
 };
+
+// The plug-in's entry, looked up by name: a new player, owned by the caller.
+extern "C" ZqGlShowTextureDll* zqmovieCreatePlayer();

@@ -7,12 +7,14 @@
 #include "zq/file/ZqByteWriter.h"
 #include "zq/sd/ZqSdSoundFormat.h"
 
+#if ZQSDW_WMA
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
 #include <libavutil/mem.h>
 }
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +101,7 @@ void putHeader(ZqByteWriter& w, const Header& h) {
     w.u32(h.total);
 }
 
+#if ZQSDW_WMA
 // The table from what the decoder really gives for each packet: a packet's bits may finish a
 // frame that the packet before began, so packets give 0, 1 or 2 frames. A player that cuts a
 // stream into buffers at packet boundaries then decodes exactly the counts the table holds.
@@ -250,6 +253,8 @@ bool encodeWma(const Pcm& pcm, const uint16_t blockAlign, std::vector<uint8_t>& 
     }
     return true;
 }
+
+#endif
 
 } // namespace
 
@@ -573,6 +578,7 @@ bool writeSound(const Pcm& pcm, const Options& options, std::vector<uint8_t>& ou
             error = "xWMA packets are 929, 1487 or 2230 bytes";
             return false;
         }
+#if ZQSDW_WMA
         std::vector<uint8_t> packets;
         std::vector<uint32_t> table;
         if (!encodeWma(pcm, ba, packets, table, h.avgBytes, error)) {
@@ -590,6 +596,10 @@ bool writeSound(const Pcm& pcm, const Options& options, std::vector<uint8_t>& ou
         }
         w.bytes(packets.data(), packets.size());
         break;
+#else
+        error = "this build of the writer has no xWMA encoder";
+        return false;
+#endif
     }
     }
     out = w.take();

@@ -1,7 +1,8 @@
 // The sound writer: makes sound files ("ZQSD", zq/sd/ZqSdSoundFormat.h) from 16-bit samples
 // read from a WAV file or generated as a tone, in 8/16-bit PCM, Microsoft ADPCM (our own
 // encoder) or xWMA (libavcodec's WMA version 2 encoder), with a loop region. The tests, the
-// fuzz seeds and the game's data set are made with it. Plain C++ plus libavcodec.
+// fuzz seeds and the game's data set are made with it. Plain C++ plus libavcodec, which only
+// the build with xWMA (zqsdwriterwma) links; the plain build (zqsdwriter) refuses xWMA.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "zq/gl/ZqGlShowTexture.h"
 
 #include "zq/gl/ZqGlTexture.h"
+#include "zq/platform/os/os.h"
 #include "zqmovie/ZqGlShowTextureDll.h"
 
 #include <bit>
@@ -9,6 +10,16 @@ namespace {
 
 // The I/O object this class made itself, when m_isDefaultFileIo is set.
 std::unique_ptr<ZqFile::Io> g_defaultFileIo;
+
+// A new player of the movie plug-in, or null when the plug-in cannot be opened. The plug-in is
+// opened at the first movie, not linked: its decoders' libraries are most of what a process
+// would otherwise load at start, and most runs play no movie.
+std::unique_ptr<ZqGlShowTextureDll> createPlayer() {
+    using Create = ZqGlShowTextureDll* (*)();
+    static const Create create = reinterpret_cast<Create>(
+        zqp::librarySymbol(zqp::openLibrary(ZQMOVIE_FILE), "zqmovieCreatePlayer"));
+    return std::unique_ptr<ZqGlShowTextureDll>(create != nullptr ? create() : nullptr);
+}
 
 } // namespace
 
@@ -103,8 +114,9 @@ bool ZqGlShowTexture::createPlayBody(const char16_t* const fileName) {
         m_pFileIo->close();
         return false;
     }
-    m_pPlayer = std::make_unique<ZqGlShowTextureDll>();
-    if (!m_pPlayer->initPlay(createTexCallback, this, size, fileSeek, fileRead)) {
+    m_pPlayer = createPlayer();
+    if (m_pPlayer == nullptr ||
+        !m_pPlayer->initPlay(createTexCallback, this, size, fileSeek, fileRead)) {
         releaseBody();
         return false;
     }

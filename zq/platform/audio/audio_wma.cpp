@@ -1,13 +1,17 @@
 // xWMA through libavcodec's WMA version 2 decoder. The stored format has no codec private
 // data, so the decoder gets the one that our writer's encoder uses. Packets are decoded in
 // order with the decoder's state carried from buffer to buffer (a stream cut into buffers
-// plays without seams) until reset() after a flush.
+// plays without seams) until reset() after a flush. libavcodec is opened at the first xWMA
+// sound: with its own dependencies it would be most of the libraries every process loads at
+// start, and most runs play no xWMA.
 #include "zq/platform/audio/audio_internal.h"
+#include "zq/platform/os/os.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
+#include <libavutil/macros.h>
 #include <libavutil/mem.h>
 }
 
@@ -23,39 +27,87 @@ namespace {
 constexpr uint8_t WMA_EXTRADATA[6] = {0, 0, 0, 0, 1, 0};
 constexpr uint64_t MAX_PACKET_FRAMES = 32768;
 
+// The functions the decoder calls, looked up in libavcodec (libavutil's through its
+// dependencies) under the names and types of their headers.
+#define ZQP_LIBAV_FUNCTIONS(X)                                                                     \
+    X(avcodec_find_decoder)                                                                        \
+    X(avcodec_alloc_context3)                                                                      \
+    X(avcodec_open2)                                                                               \
+    X(avcodec_send_packet)                                                                         \
+    X(avcodec_receive_frame)                                                                       \
+    X(avcodec_flush_buffers)                                                                       \
+    X(avcodec_free_context)                                                                        \
+    X(av_packet_alloc)                                                                             \
+    X(av_packet_free)                                                                              \
+    X(av_packet_unref)                                                                             \
+    X(av_new_packet)                                                                               \
+    X(av_frame_alloc)                                                                              \
+    X(av_frame_free)                                                                               \
+    X(av_frame_unref)                                                                              \
+    X(av_mallocz)                                                                                  \
+    X(av_channel_layout_default)
+
+struct Libav {
+#define ZQP_LIBAV_MEMBER(name) decltype(&::name) name = nullptr;
+    ZQP_LIBAV_FUNCTIONS(ZQP_LIBAV_MEMBER)
+#undef ZQP_LIBAV_MEMBER
+};
+
+// The library's functions, or null when it cannot be opened or lacks one; looked up once.
+const Libav* libav() {
+    static const std::unique_ptr<const Libav> loaded = []() -> std::unique_ptr<const Libav> {
+        void* const library = openLibrary("libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR));
+        if (library == nullptr) {
+            return nullptr;
+        }
+        auto table = std::make_unique<Libav>();
+        bool complete = true;
+#define ZQP_LIBAV_FIND(name)                                                                       \
+    table->name = reinterpret_cast<decltype(&::name)>(librarySymbol(library, #name));              \
+    complete = complete && table->name != nullptr;
+        ZQP_LIBAV_FUNCTIONS(ZQP_LIBAV_FIND)
+#undef ZQP_LIBAV_FIND
+        return complete ? std::move(table) : nullptr;
+    }();
+    return loaded.get();
+}
+
 class LibavWmaDecoder final : public AudioWmaDecoder {
 public:
+    explicit LibavWmaDecoder(const Libav& av) : m_av(av) {}
     ~LibavWmaDecoder() override {
-        av_frame_free(&m_frame);
-        av_packet_free(&m_packet);
-        avcodec_free_context(&m_context);
+        m_av.av_frame_free(&m_frame);
+        m_av.av_packet_free(&m_packet);
+        m_av.avcodec_free_context(&m_context);
     }
+    LibavWmaDecoder(const LibavWmaDecoder&) = delete;
+    LibavWmaDecoder& operator=(const LibavWmaDecoder&) = delete;
 
     bool open(const AudioFormat& f) {
-        const AVCodec* const codec = avcodec_find_decoder(AV_CODEC_ID_WMAV2);
+        const AVCodec* const codec = m_av.avcodec_find_decoder(AV_CODEC_ID_WMAV2);
         if (codec == nullptr) {
             return false;
         }
-        m_context = avcodec_alloc_context3(codec);
-        m_packet = av_packet_alloc();
-        m_frame = av_frame_alloc();
+        m_context = m_av.avcodec_alloc_context3(codec);
+        m_packet = m_av.av_packet_alloc();
+        m_frame = m_av.av_frame_alloc();
         if (m_context == nullptr || m_packet == nullptr || m_frame == nullptr) {
             return false;
         }
         m_channels = f.channels;
         m_blockAlign = f.blockAlign;
         m_context->sample_rate = static_cast<int>(f.sampleRate);
-        av_channel_layout_default(&m_context->ch_layout, f.channels);
+        m_av.av_channel_layout_default(&m_context->ch_layout, f.channels);
         m_context->bit_rate = static_cast<int64_t>(f.avgBytesPerSec) * 8;
         m_context->block_align = f.blockAlign;
-        m_context->extradata =
-            static_cast<uint8_t*>(av_mallocz(sizeof WMA_EXTRADATA + AV_INPUT_BUFFER_PADDING_SIZE));
+        m_context->extradata = static_cast<uint8_t*>(
+            m_av.av_mallocz(sizeof WMA_EXTRADATA + AV_INPUT_BUFFER_PADDING_SIZE));
         if (m_context->extradata == nullptr) {
             return false;
         }
         std::memcpy(m_context->extradata, WMA_EXTRADATA, sizeof WMA_EXTRADATA);
         m_context->extradata_size = sizeof WMA_EXTRADATA;
-        return avcodec_open2(m_context, codec, nullptr) == 0;
+        return m_av.avcodec_open2(m_context, codec, nullptr) == 0;
     }
 
     bool decode(const uint8_t* const data, const uint32_t bytes, const AudioWmaTable& table,
@@ -71,18 +123,18 @@ public:
         out.clear();
         out.reserve(totalBytes / 2);
         for (uint32_t i = 0; i < table.count; ++i) {
-            if (av_new_packet(m_packet, m_blockAlign) < 0) {
+            if (m_av.av_new_packet(m_packet, m_blockAlign) < 0) {
                 return false;
             }
             std::memcpy(m_packet->data, data + static_cast<size_t>(i) * m_blockAlign, m_blockAlign);
-            const int sent = avcodec_send_packet(m_context, m_packet);
-            av_packet_unref(m_packet);
+            const int sent = m_av.avcodec_send_packet(m_context, m_packet);
+            m_av.av_packet_unref(m_packet);
             if (sent < 0 && sent != AVERROR(EAGAIN)) {
                 return false;
             }
-            while (avcodec_receive_frame(m_context, m_frame) == 0) {
+            while (m_av.avcodec_receive_frame(m_context, m_frame) == 0) {
                 append(out);
-                av_frame_unref(m_frame);
+                m_av.av_frame_unref(m_frame);
             }
         }
         // The table says how much the packets hold; the decoder's output is cut or padded to it.
@@ -90,7 +142,7 @@ public:
         return true;
     }
 
-    void reset() override { avcodec_flush_buffers(m_context); }
+    void reset() override { m_av.avcodec_flush_buffers(m_context); }
 
 private:
     void append(std::vector<int16_t>& out) const {
@@ -111,6 +163,7 @@ private:
         }
     }
 
+    const Libav& m_av;
     AVCodecContext* m_context = nullptr;
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
@@ -121,7 +174,11 @@ private:
 } // namespace
 
 std::unique_ptr<AudioWmaDecoder> AudioWmaDecoder::create(const AudioFormat& format) {
-    auto d = std::make_unique<LibavWmaDecoder>();
+    const Libav* const av = libav();
+    if (av == nullptr) {
+        return nullptr;
+    }
+    auto d = std::make_unique<LibavWmaDecoder>(*av);
     if (!d->open(format)) {
         return nullptr;
     }

@@ -96,6 +96,14 @@ struct SystemTime {
 // False for a field out of range (year 1601..30827, a day the month does not have ...).
 bool systemTimeToFileTime(const SystemTime& time, FileTime& out);
 
+// A shared library opened at run time, for services whose libraries are many and seldom needed
+// (movie playback, xWMA sound): looked for beside libzq first, then where the loader looks.
+// Null, with the loader's reason written to stderr, when it cannot be opened.
+// Never closed: its code may run until the process ends.
+void* openLibrary(const char* fileName);
+// The address of a library's exported symbol; null when it has none.
+void* librarySymbol(void* library, const char* name);
+
 // The process's command line, one UTF-16 string per argument.
 std::vector<std::u16string> processArguments();
 

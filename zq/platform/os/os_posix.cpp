@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -248,6 +250,31 @@ std::string processorBrand() {
 #else
     return {};
 #endif
+}
+
+void* openLibrary(const char* const fileName) {
+    // Beside libzq first: the framework's libraries are kept together, so a program started
+    // from anywhere finds them without a search path.
+    std::string path = fileName;
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<void*>(&openLibrary), &self) != 0 && self.dli_fname != nullptr) {
+        const std::filesystem::path beside =
+            std::filesystem::path(self.dli_fname).parent_path() / fileName;
+        std::error_code error;
+        if (std::filesystem::exists(beside, error)) {
+            path = beside.string();
+        }
+    }
+    void* const library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* const reason = dlerror();
+        std::fprintf(stderr, "cannot open %s: %s\n", path.c_str(), reason != nullptr ? reason : "");
+    }
+    return library;
+}
+
+void* librarySymbol(void* const library, const char* const name) {
+    return library != nullptr ? dlsym(library, name) : nullptr;
 }
 
 std::vector<std::u16string> processArguments() {
