@@ -14,6 +14,13 @@
 #include FT_TRUETYPE_IDS_H
 #include FT_TRUETYPE_TABLES_H
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define ZQ_LEAK_CHECKED 1
+#endif
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -340,9 +347,19 @@ struct InstalledMatch {
     std::u16string family;
 };
 
+// Loads fontconfig's configuration once. Its parser loses a few bytes of every process's
+// first load, which are not ours to free: under the leak checker they are left out of its
+// report, so that a clean exit needs no look-up of where blocks came from.
+bool initFontconfig() {
+#ifdef ZQ_LEAK_CHECKED
+    __lsan::ScopedDisabler unchecked;
+#endif
+    return FcInit() != FcFalse;
+}
+
 bool findInstalled(const Request& request, InstalledMatch& out) {
     const std::lock_guard<std::mutex> hold(g_fontconfigLock);
-    if (FcInit() == FcFalse) {
+    if (!initFontconfig()) {
         return false;
     }
     FcPattern* const pattern = FcPatternCreate();
