@@ -111,14 +111,23 @@ void* takeKept(const KeptKey& key) {
     return it->second.pages;
 }
 
-// Keeps a copy of checked bytes and hands it out; null when it cannot be kept.
-void* keepAndTake(const KeptKey& key, const uint8_t* const bytes) {
-    const size_t mapped = (size_t{key.bytes} + PAGE_BYTES - 1) / PAGE_BYTES * PAGE_BYTES;
-    void* const pages = zqp::mapPages(mapped);
-    if (pages == nullptr) {
-        return nullptr;
-    }
-    std::memcpy(pages, bytes, key.bytes);
+size_t keptMapping(const KeptKey& key) {
+    return (size_t{key.bytes} + PAGE_BYTES - 1) / PAGE_BYTES * PAGE_BYTES;
+}
+
+// Pages for a member to be kept, read into before it is checked; null when none are had.
+uint8_t* mapForKeeping(const KeptKey& key) {
+    return static_cast<uint8_t*>(zqp::mapPages(keptMapping(key)));
+}
+
+void unmapUnkept(const KeptKey& key, uint8_t* const pages) {
+    zqp::unmapPages(pages, keptMapping(key));
+}
+
+// Keeps checked bytes read into mapForKeeping's pages and hands them out; false (the pages
+// still the caller's) when they cannot be kept.
+bool keepAndTake(const KeptKey& key, void* const pages) {
+    const size_t mapped = keptMapping(key);
     const std::lock_guard<std::mutex> hold(g_kept.lock);
     const auto [it, made] =
         g_kept.bodies.try_emplace(key, KeptBody{pages, mapped, key.bytes, true});
@@ -126,12 +135,11 @@ void* keepAndTake(const KeptKey& key, const uint8_t* const bytes) {
         if (made) {
             g_kept.bodies.erase(it);
         }
-        zqp::unmapPages(pages, mapped);
-        return nullptr;
+        return false;
     }
     g_kept.byPages.emplace(pages, &it->second);
     zqmem::test::setDeallocateHook(&giveBackKept);
-    return pages;
+    return true;
 }
 
 bool rememberedMatch(const uint8_t* const data, const uint32_t size, const Digest& digest) {
@@ -141,8 +149,11 @@ bool rememberedMatch(const uint8_t* const data, const uint32_t size, const Diges
            (size == 0 || std::memcmp(it->second.data(), data, size) == 0);
 }
 
-bool digestMatches(const uint8_t* const data, const uint32_t size, const uint8_t* const digest) {
-    const bool remember = g_remembered.on.load();
+// Whether `data` has `digest`. While remembering is on, matched bytes are remembered unless
+// `rememberBytes` is false (a member kept whole is found again by its place, not its bytes).
+bool digestMatches(const uint8_t* const data, const uint32_t size, const uint8_t* const digest,
+                   const bool rememberBytes = true) {
+    const bool remember = rememberBytes && g_remembered.on.load();
     Digest stored{};
     std::memcpy(stored.data(), digest, stored.size());
     if (remember && rememberedMatch(data, size, stored)) {
@@ -520,41 +531,58 @@ void* ZqArcFile::loadBody(const char16_t* const name, const uint32_t minSize,
             return body;
         }
     }
-    auto* const buffer = static_cast<uint8_t*>(
-        allocateOrThrow(fromFile ? padded + SZ_SHA : (padded != 0 ? padded : 1)));
+    // A member to be kept is read straight into the pages that keep it.
+    uint8_t* const keptPages = keep ? mapForKeeping(kept) : nullptr;
+    const auto release = [&](uint8_t* const block) {
+        if (block == keptPages) {
+            unmapUnkept(kept, keptPages);
+        } else {
+            ZqMemAlloc::deallocate(block);
+        }
+    };
+    auto* const buffer = keptPages != nullptr
+                             ? keptPages
+                             : static_cast<uint8_t*>(allocateOrThrow(
+                                   fromFile ? padded + SZ_SHA : (padded != 0 ? padded : 1)));
     const uint8_t* digest = buffer + padded;
     if (!fromFile) {
         // Memory mode: the header pointer is the start of the whole image.
         const uint8_t* const data =
             ZqByteReader(m_pHeader, m_archiveSize).bytes(offset, padded + uint64_t{SZ_SHA});
         if (data == nullptr) {
-            ZqMemAlloc::deallocate(buffer);
+            release(buffer);
             fail(ERROR_DATA_SIZE);
             return nullptr;
         }
         std::memcpy(buffer, data, padded);
         digest = data + padded;
     } else if (m_pIo->m_pCipher && !m_pIo->seek(offset, 0)) {
-        ZqMemAlloc::deallocate(buffer);
+        release(buffer);
         fail(ERROR_SEEK);
         return nullptr;
     } else if ((m_pIo->m_pCipher
                     ? m_pIo->read(buffer, padded + SZ_SHA)
                     : m_pIo->readAt(offset, buffer, padded + SZ_SHA)) != padded + SZ_SHA) {
-        ZqMemAlloc::deallocate(buffer);
+        release(buffer);
         fail(ERROR_SHORT_READ);
         return nullptr;
     }
-    if (!digestMatches(buffer, padded, digest)) {
-        ZqMemAlloc::deallocate(buffer);
+    if (!digestMatches(buffer, padded, digest, keptPages == nullptr)) {
+        release(buffer);
         fail(ERROR_DATA_DIGEST);
         return nullptr;
     }
-    if (keep) {
-        if (void* const body = keepAndTake(kept, buffer)) {
-            ZqMemAlloc::deallocate(buffer);
-            return body;
+    if (keptPages != nullptr && !keepAndTake(kept, keptPages)) {
+        // Not kept after all: the caller gets a heap block, as without keeping.
+        auto* const block = static_cast<uint8_t*>(ZqMemAlloc::allocate(padded + SZ_SHA));
+        if (block != nullptr) {
+            std::memcpy(block, keptPages, padded + size_t{SZ_SHA});
         }
+        unmapUnkept(kept, keptPages);
+        if (block == nullptr) {
+            throw ZqError::ARCHIVE_MEMORY;
+        }
+        return block;
     }
     return buffer;
 }

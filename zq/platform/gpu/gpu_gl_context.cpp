@@ -22,6 +22,11 @@ void setSdlContextAttributes() {
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
 }
 
+// A context made on a window and not in use, handed to the next device made on one: the
+// adapter probe's, or a device's own when contexts are kept (gpu_test.h). A plain pointer, so
+// that process exit leaves it alone.
+SDL_GLContext g_keptContext = nullptr;
+
 // Whatever context was current before a probe, so that it can be made current again.
 struct SavedCurrent {
     SDL_Window* sdlWindow = nullptr;
@@ -119,7 +124,13 @@ AdapterFacts probe() {
             if (c != nullptr) {
                 readFacts(facts);
                 SDL_GL_MakeCurrent(w, nullptr);
-                SDL_GL_DeleteContext(c);
+                // Made with the device's attributes: the first device made on a window takes
+                // it rather than making a second one (a context costs the driver megabytes).
+                if (facts.valid && g_keptContext == nullptr) {
+                    g_keptContext = c;
+                } else {
+                    SDL_GL_DeleteContext(c);
+                }
             }
             SDL_DestroyWindow(w);
         }
@@ -150,10 +161,8 @@ Format formatOfSdl(const uint32_t sdlFormat) {
     }
 }
 
-// The kept context (gpu_test.h): made on a window and handed to the next device made on one.
-// A plain pointer, so that process exit leaves it alone.
+// Whether a device that ends hands its context on (gpu_test.h).
 std::atomic<bool> g_keepContexts{false};
-SDL_GLContext g_keptContext = nullptr;
 // The spare buffers of the kept context, and their bytes, handed on with it.
 Context::SpareBuffers g_keptSpareBuffers;
 size_t g_keptSpareBytes = 0;
