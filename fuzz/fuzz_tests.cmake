@@ -57,7 +57,7 @@ function(zq_fuzz_test name)
     add_test(NAME fuzz.${name}
              COMMAND ${_fuzz_run} $<TARGET_FILE:fuzz_${name}> -timeout=10 -rss_limit_mb=2048
                      -print_final_stats=1 ${arg_ARGS} ${_corpus}/${name}-new ${inputs})
-    # Leaks inside system libraries (fontconfig's configuration, the GL stack) are the tests'.
+    # Leaks inside system libraries (the GL stack) are the tests'.
     set_tests_properties(
         fuzz.${name}
         PROPERTIES TIMEOUT 120 LABELS fuzz
