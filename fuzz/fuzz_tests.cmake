@@ -3,9 +3,12 @@
 # read when the test runs, overrides the setting of the same name.
 set(_corpus ${CMAKE_BINARY_DIR}/fuzz-corpus)
 set(ZQ_FUZZ_SECONDS 3 CACHE STRING "Seconds each fuzz target runs in the test suite")
-# Runs a fuzz target with the leak check on and the time limit of the moment.
+# Runs a fuzz target with the leak check on and the time limit of the moment. libFuzzer stops
+# once the whole seconds passed exceed its limit, so a limit of N runs N + 1 seconds: it is
+# handed one less (a target set to one second runs two).
 set(_fuzz_run ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1 sh -c
-    "exec \"$@\" -max_total_time=\${ZQ_FUZZ_SECONDS:-${ZQ_FUZZ_SECONDS}}" fuzz)
+    "s=\${ZQ_FUZZ_SECONDS:-${ZQ_FUZZ_SECONDS}} && exec \"$@\" -max_total_time=\$((s > 1 ? s - 1 : 1))"
+    fuzz)
 
 # zq_fuzz_test(<name> [TOOL <variable> <tool>] [SEEDS <seeds>] [SCRIPT <script>] [SOURCE]
 #              [KEPT <folder>] [ARGS <option>...])
