@@ -11,6 +11,7 @@
 #include "dorvanex/screens/CSelectName.h"
 #include "dorvanex/screens/CTitle.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/RankServerCerts.h"
 #include "tools/rankserver/RankServer.h"
 #include "zq/platform/audio/audio.h"
 #include "zq/platform/hid/hid_test.h"
@@ -185,7 +186,7 @@ startRankServer(const bool up, const std::string& stateDir,
     std::unique_ptr<rankserver::RankServer> server;
     if (up) {
         rankserver::Options o;
-        o.stateDir = stateDir;
+        o.stateDir = withRankServerCerts(stateDir).string();
         o.refusedWords = refusedWords;
         o.recordRequests = true;
         server = std::make_unique<rankserver::RankServer>(o);

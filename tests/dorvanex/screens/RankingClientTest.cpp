@@ -11,6 +11,7 @@
 #include "dorvanex/screens/SPInternetRankingTask.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/HangGuard.h"
+#include "tests/support/RankServerCerts.h"
 #include "tools/httpserve/PemCert.h"
 #include "tools/rankserver/RankServer.h"
 #include "zq/net/ZqNetSystem.h"
@@ -47,27 +48,14 @@ fs::path scratchRoot() {
     return fs::temp_directory_path() / ("zqrank-" + std::to_string(::getpid()));
 }
 
-// A state folder per server, sharing one set of certificates (made once: key generation is
-// slow under the sanitizers).
+// A state folder per server, with the program's certificates.
 fs::path newStateDir(const std::string& name) {
-    static const fs::path pki = [] {
-        const fs::path dir = scratchRoot() / "pki";
-        fs::remove_all(dir);
-        rankserver::Options o;
-        o.stateDir = dir.string();
-        rankserver::RankServer server(o);
-        return dir;
-    }();
     const fs::path dir = scratchRoot() / name;
     fs::remove_all(dir);
-    fs::create_directories(dir);
-    for (const char* f : {"ca.pem", "server.pem", "server-key.pem"}) {
-        fs::copy_file(pki / f, dir / f);
-    }
-    return dir;
+    return zqtest::withRankServerCerts(dir);
 }
 
-// Removes the scratch folders (the shared certificates among them) when the program ends.
+// Removes the scratch folders when the program ends.
 struct ScratchCleanup {
     ScratchCleanup() = default;
     ScratchCleanup(const ScratchCleanup&) = delete;

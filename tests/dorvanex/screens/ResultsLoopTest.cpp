@@ -261,7 +261,7 @@ void storeOnServer(rankserver::RankServer& server, const uint32_t event, const c
 // and stops before the game's server starts on the same folder.
 void seedServer(const std::filesystem::path& state) {
     rankserver::Options o;
-    o.stateDir = state.string();
+    o.stateDir = zqtest::withRankServerCerts(state).string();
     rankserver::RankServer seed(o);
     storeOnServer(seed, 0, "KAITO", 1012);
     storeOnServer(seed, 1, "MIRA", 1345);

@@ -6,6 +6,7 @@
 #include "tools/rankserver/RankServer.h"
 #include "dorvanex/screens/RankingProtocol.h"
 #include "tests/support/HangGuard.h"
+#include "tests/support/RankServerCerts.h"
 
 #include <gtest/gtest.h>
 #include <openssl/err.h>
@@ -53,22 +54,11 @@ struct Cleanup {
     }
 } g_cleanup;
 
-// A state folder of its own with the certificates (made once per program: key generation is
-// slow under the sanitizers).
+// A state folder of its own with the program's certificates.
 fs::path stateFolder(const std::string& name) {
-    static const fs::path pki = [] {
-        rankserver::Options first;
-        first.stateDir = (scratch() / "pki").string();
-        rankserver::RankServer server(first);
-        return scratch() / "pki";
-    }();
     const fs::path dir = scratch() / name;
     fs::remove_all(dir);
-    fs::create_directories(dir);
-    for (const char* f : {"ca.pem", "server.pem", "server-key.pem"}) {
-        fs::copy_file(pki / f, dir / f);
-    }
-    return dir;
+    return zqtest::withRankServerCerts(dir);
 }
 
 std::unique_ptr<rankserver::RankServer> startServer(const std::string& name,
