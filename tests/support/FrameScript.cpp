@@ -1,5 +1,6 @@
 #include "tests/support/FrameScript.h"
 
+#include "zq/platform/gpu/gpu_test.h"
 #include "zq/system/ZqSystem.h"
 #include "zq/task/ZqTask.h"
 
@@ -53,6 +54,8 @@ std::string FrameScript::run(const char* const tag, const uint32_t maxFrames) {
     FrameScriptRoot root(*this, maxFrames);
     const std::string name = std::string("zq script ") + tag + " " + std::to_string(getpid());
     const std::u16string mutexName(name.begin(), name.end());
+    // Every run of the program draws on one OpenGL context (see tests/zq/gl/FrameworkRun.h).
+    zqp::gpu::test::keepContexts(true);
     ZqSystem::go(nullptr, ZqSystem::DEFAULT_STYLE, nullptr, 320, 240, u"zq script", false, &root,
                  mutexName.c_str());
     if (m_current < m_steps.size()) {

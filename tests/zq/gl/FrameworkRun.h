@@ -2,6 +2,7 @@
 // (until it returns false) and draws with its draw function inside the frame.
 #pragma once
 
+#include "zq/platform/gpu/gpu_test.h"
 #include "zq/platform/os/os.h"
 #include "zq/zq.h"
 
@@ -37,6 +38,9 @@ inline int runFramework(ScriptTask& root, const uint16_t width = 1024,
     const std::string pid = std::to_string(zqp::currentThreadId());
     const std::u16string title = u"zqgltest" + std::u16string(pid.begin(), pid.end());
     const std::u16string mutex = title + u"mutex";
+    // Every run of the program draws on one OpenGL context, handed over with OpenGL's starting
+    // state: making a context is most of a short run's start.
+    zqp::gpu::test::keepContexts(true);
     return ZqSystem::go(nullptr, 0xCA0000u, nullptr, width, height, title.c_str(), false, &root,
                         mutex.c_str());
 }
