@@ -49,7 +49,11 @@ std::vector<uint8_t> rankingPayload() {
 }
 
 std::vector<uint8_t> bookkeepingPayload() {
-    return wordsPayload(std::vector<int32_t>(bookkeeping::SLOTS * bookkeeping::COUNTERS, -1));
+    // Made once: the power-cut sweeps ask for a fresh disk before every step, and writing its
+    // ninety thousand words one by one was most of their time.
+    static const std::vector<uint8_t> payload =
+        wordsPayload(std::vector<int32_t>(bookkeeping::SLOTS * bookkeeping::COUNTERS, -1));
+    return payload;
 }
 
 OperatorRun::OperatorRun() : OperatorRun(Board{}) {}
