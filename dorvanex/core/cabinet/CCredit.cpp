@@ -263,6 +263,14 @@ const char* CCredit::getCoinText() {
     return self().m_coinText;
 }
 
+bool CCredit::isDisplayShown() {
+    return self().m_displayShown == 1;
+}
+
+int32_t CCredit::getShownStatus() {
+    return self().m_shownStatus;
+}
+
 void CCredit::convert() {
     const int32_t perBlock = std::max<int32_t>(m_coinsPerBlock, 1);
     const int32_t blocks = m_pendingCoins / perBlock;

@@ -76,6 +76,9 @@ public:
     // The two texts of the credit line as last formatted (credits, then coins).
     static const char* getCreditText();
     static const char* getCoinText();
+    // Whether the credit line is drawn, and the row of the status label it shows.
+    static bool isDisplayShown();
+    static int32_t getShownStatus();
 
     // The credit texture, sprites and digit strips; false when the texture cannot be made.
     bool createDisplay();

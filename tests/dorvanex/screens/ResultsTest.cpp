@@ -575,6 +575,11 @@ TEST(ResultsEnding, EveryChapterAfterTheTotalResultShowsItsPicture) {
         });
         f.run.jumpTo(TOTAL);
         f.untilState<CTotalResult>(CTotalResult::State::WAITING).press(0, 1);
+        // From the sample taken on the warning on, none is judged: those are neither drawn nor
+        // waited for.
+        const auto past = [&chapters, &ended](const uint32_t i) {
+            return ended || chapters[i] == WARNING;
+        };
         for (uint32_t i = 0; i < NR_SAMPLES; ++i) {
             f.check("chapter", [&chapters, &judge, i] {
                 if (i > 0) {
@@ -582,8 +587,17 @@ TEST(ResultsEnding, EveryChapterAfterTheTotalResultShowsItsPicture) {
                 }
                 chapters[i] = currentChapter();
             });
-            f.run.pictureNow(shot);
-            f.wait(SAMPLE_FRAMES - 1);
+            f.run.then("picture", [&f, &shot, &past, i] {
+                if (!past(i)) {
+                    f.run.picture(f.run.frames(), shot);
+                }
+                return true;
+            });
+            // Taken at the start of the next frame.
+            f.run.then("picture taken", [] { return true; });
+            const auto left = std::make_shared<uint32_t>(SAMPLE_FRAMES - 1);
+            f.run.then("the next sample",
+                       [left, &past, i] { return past(i) || *left == 0 || --*left == 0; });
         }
         f.expectRun();
         judge(NR_SAMPLES - 1);

@@ -5,10 +5,12 @@
 // frames, no band down a side of the screen may show in one frame only.
 // Only the front end's frames are drawn (the change's frames each, the others one in a few, so
 // that the picture a chapter leaves is on the screen when the next one loads), so a run with
-// drawing off stays cheap. ZQ_CHANGE_FRAMES set writes every frame of a change to
-// the tests' output folder.
+// drawing off stays cheap. A loading frame under the whole cover that shows what the frame
+// before showed is not drawn again: the screen holds that picture already. ZQ_CHANGE_FRAMES set
+// writes every frame of a change to the tests' output folder.
 #pragma once
 
+#include "dorvanex/core/cabinet/CCredit.h"
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldLayer.h"
@@ -88,6 +90,23 @@ private:
         int32_t chapter = -1;
         std::vector<uint32_t> edges;
     };
+
+    // What a loading frame shows under the whole cover (a chapter lifts the cover only as it
+    // draws itself): the cover's colour and the credit line, the only task drawn above it.
+    struct Cover {
+        int32_t color = -1;
+        bool creditShown = false;
+        int32_t status = 0;
+        bool freePlay = false;
+        std::string credits;
+        std::string coins;
+        bool operator==(const Cover&) const = default;
+    };
+
+    static Cover coverNow() {
+        return {CGameFade::getColor(), CCredit::isDisplayShown(), CCredit::getShownStatus(),
+                CCredit::isFreePlay(), CCredit::getCreditText(),  CCredit::getCoinText()};
+    }
 
     static bool near(const std::vector<uint32_t>& edges, const uint32_t x) {
         for (const uint32_t e : edges) {
@@ -224,6 +243,17 @@ private:
         if (m_pictureInWindow || loading) {
             m_pictured = true;
             m_pictureFrame = m_run.frames();
+            if (loading && CGameFade::isFadedOut()) {
+                // Under the cover as the frame before, showing the same: the screen and the
+                // picture taken hold it already.
+                const Cover cover = coverNow();
+                const bool same = m_coverFrame + 1 == m_pictureFrame && cover == m_cover;
+                m_coverFrame = m_pictureFrame;
+                m_cover = cover;
+                if (same) {
+                    return;
+                }
+            }
             m_run.picture(m_pictureFrame, m_image);
             return;
         }
@@ -240,6 +270,10 @@ private:
     zqtest::Image m_held;
     int32_t m_heldChapter = -1;
     bool m_pictured = false;
+    // The last loading frame pictured under the cover (or passed over, showing what that one
+    // showed), and what it showed; at first none, so that no frame follows it.
+    uint32_t m_coverFrame = UINT32_MAX - 1;
+    Cover m_cover;
     // This frame, and the one before, are in a front-end chapter or a change's window.
     bool m_watching = false;
     bool m_watchedBefore = false;
