@@ -279,6 +279,14 @@ private:
     Stretch& extend(const std::string& check, const std::string& key, uint32_t frame);
     void close(uint32_t frame, bool all);
     void record(CGameDirector& director);
+    // An athlete's state by its name (the state tables' own text, which stays put): the name as
+    // the checks write it and what the rules ask of the state, worked out once a name.
+    struct StateClass {
+        std::string name;
+        bool inView = false;
+        bool feet = false;
+    };
+    const StateClass& classify(const char16_t* name);
     void recordThings(const CGameDirector& director, ViewFrame& frame) const;
     // The lifter check (ViewChecks_lifting.cpp).
     void checkLifters(const ViewFrame& frame);
@@ -386,7 +394,11 @@ private:
     // frame, so that their lists, and the texts and points of their entries, keep their storage.
     ViewFrame m_frame;
     std::vector<CDldDrawnPolygon> m_drawn;
+    std::map<const char16_t*, StateClass> m_states;
 };
+
+// The caption a polygon shows, "" for none (the polygon's own text: it lives as long as that).
+const char* captionText(const ViewPolygon& p);
 
 // The weight lifters' poses of the frame (none outside weight lifting).
 void recordLifters(const CGameDirector& director, ViewFrame& frame);
