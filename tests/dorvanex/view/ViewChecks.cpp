@@ -234,9 +234,59 @@ void ViewChecks::attach(EventRun& run) {
             if (const std::string wanted = verdictOfResult(m_event, d.isBattle());
                 !wanted.empty()) {
                 m_verdictWanted = wanted;
+                if (m_keep != nullptr) {
+                    m_keep->verdictWanted = wanted;
+                }
             }
         }
     });
+}
+
+void ViewChecks::keepInto(ViewRecording& recording) {
+    m_keep = &recording;
+    m_keep->rules = m_rules;
+}
+
+void ViewChecks::replay(const ViewRecording& recording, const FramePlant& plant) {
+    const ViewRules& r = recording.rules;
+    ZQ_ASSERT(r.athleteStates == m_rules.athleteStates &&
+                  r.occlusionStates == m_rules.occlusionStates &&
+                  r.splitHidesOther == m_rules.splitHidesOther &&
+                  r.plantedStates == m_rules.plantedStates &&
+                  r.strideStates == m_rules.strideStates && r.leaveStates == m_rules.leaveStates,
+              "a recording is replayed under the rules it was recorded with");
+    m_verdictWanted = recording.verdictWanted;
+    for (const ViewFrame& recorded : recording.frames) {
+        ++m_frames;
+        for (const ViewAthlete& a : recorded.athletes) {
+            if (a.player == 0) {
+                m_lastState = a.state;
+            }
+        }
+        // Into the frame kept from frame to frame, whose lists keep their storage.
+        m_frame = recorded;
+        if (plant) {
+            plant(m_frame);
+        }
+        check(m_frame);
+    }
+}
+
+const ViewRecording& recordedRun(const std::string& key, const EventSetup& setup) {
+    static std::map<std::string, ViewRecording> recorded;
+    if (const auto found = recorded.find(key); found != recorded.end()) {
+        return found->second;
+    }
+    EventRun::Options options;
+    options.followCameras = true;
+    EventRun run(setup, options);
+    ViewRecording recording;
+    ViewChecks checks(setup.event, viewRulesOf(setup.event));
+    checks.keepInto(recording);
+    checks.attach(run);
+    EventOutcome out;
+    recording.failure = run.run(out);
+    return recorded.emplace(key, std::move(recording)).first->second;
 }
 
 void ViewChecks::record(CGameDirector& director) {
@@ -431,6 +481,10 @@ void ViewChecks::record(CGameDirector& director) {
     recordLandings(director, frame);
     recordCover(director, frame);
 
+    if (m_keep != nullptr) {
+        m_keep->frames.push_back(frame);
+        return;
+    }
     if (m_plant) {
         m_plant(director, frame);
     }
