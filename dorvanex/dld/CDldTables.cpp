@@ -297,10 +297,14 @@ void CDldTables::evaluateAt(const uint32_t layer, const int32_t topTime, const i
     const int32_t frame = wholeFrame(time, l.rate);
     const float exact = exactFrame(time, l.rate);
     for (uint32_t n = l.trackCount; n-- > 0;) {
-        const CDldTrack t = getTrack(l.firstTrack + n);
-        if (frame < t.first || frame >= t.end) {
+        // A track outside the frame needs no more of its record than its frames (the layer's
+        // tracks were checked to lie in the table).
+        const uint8_t* const record =
+            m_image + m_trackTable + uint64_t{TRACK_SIZE} * (l.firstTrack + n);
+        if (frame < at<int16_t>(record, T_FIRST) || frame >= at<int16_t>(record, T_END)) {
             continue;
         }
+        const CDldTrack t = getTrack(l.firstTrack + n);
         if (budget == 0) {
             break;
         }
