@@ -196,6 +196,10 @@ const char* captionText(const ViewPolygon& p) {
     return startsWith(p.text, "caption:") ? p.text.c_str() + 8 : "";
 }
 
+const char* labelText(const ViewPolygon& p) {
+    return startsWith(p.text, "label:") ? p.text.c_str() + 6 : "";
+}
+
 ViewChecks::ViewChecks(const uint32_t event, ViewRules rules)
     : m_event(event), m_rules(std::move(rules)) {
     // Nothing of an earlier run's index holds: its textures are gone, and the allocators of
@@ -643,8 +647,8 @@ void ViewChecks::check(const ViewFrame& frame) {
     if (frame.split) {
         for (size_t i = 0; i < frame.polygons.size(); ++i) {
             const ViewPolygon& p = frame.polygons[i];
-            const char* const caption =
-                startsWith(p.text, "label:") ? p.text.c_str() + 6 : m_captionOf[i];
+            const char* const label = labelText(p);
+            const char* const caption = *label != 0 ? label : m_captionOf[i];
             const int32_t owner = p.owner >= 0 ? p.owner : captionOwner(caption);
             if (owner >= 0) {
                 const float* const v = frame.views[owner];

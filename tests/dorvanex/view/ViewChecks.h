@@ -418,8 +418,10 @@ private:
     ViewRecording* m_keep = nullptr;
 };
 
-// The caption a polygon shows, "" for none (the polygon's own text: it lives as long as that).
+// The caption or the panel label a polygon shows, "" for none (the polygon's own text: it lives
+// as long as that).
 const char* captionText(const ViewPolygon& p);
+const char* labelText(const ViewPolygon& p);
 
 // The weight lifters' poses of the frame (none outside weight lifting).
 void recordLifters(const CGameDirector& director, ViewFrame& frame);
