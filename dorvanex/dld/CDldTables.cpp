@@ -173,16 +173,7 @@ void CDldTables::getKey(const uint32_t offset, const uint32_t kind, const uint32
         uint64_t{offset} + 4 + uint64_t{KEY_SIZE[kind]} * (uint64_t{i} + 1) > m_pool) {
         return;
     }
-    const uint8_t* const p = m_image + m_poolStart + offset + 4 + uint64_t{KEY_SIZE[kind]} * i;
-    frame = at<int16_t>(p, 0);
-    if (kind == KEY_ALPHA) {
-        a = at<uint16_t>(p, 2);
-    } else {
-        a = at<int16_t>(p, 2);
-        if (KEY_SIZE[kind] == 8) {
-            b = at<int16_t>(p, 4);
-        }
-    }
+    readKey(offset, kind, i, frame, a, b);
 }
 
 uint32_t CDldTables::findKeyPair(const uint32_t offset, const uint32_t kind, const int32_t frame,
@@ -210,21 +201,31 @@ uint32_t CDldTables::findKeyPair(const uint32_t offset, const uint32_t kind, con
     return lo - 1;
 }
 
+void CDldTables::readKey(const uint32_t offset, const uint32_t kind, const uint32_t i,
+                         int16_t& frame, int32_t& a, int32_t& b) const {
+    const uint8_t* const p = m_image + m_poolStart + offset + 4 + uint64_t{KEY_SIZE[kind]} * i;
+    frame = at<int16_t>(p, 0);
+    a = kind == KEY_ALPHA ? int32_t{at<uint16_t>(p, 2)} : int32_t{at<int16_t>(p, 2)};
+    b = KEY_SIZE[kind] == 8 && kind != KEY_ALPHA ? int32_t{at<int16_t>(p, 4)} : 0;
+}
+
 void CDldTables::evalPlacement(const CDldTrack& track, const int32_t frame, const float exact,
                                CDldPlacement& out) const {
+    // The keys were checked at creation and findKeyPair stays inside them: they are read as
+    // they stand, every frame of every track.
     float v[KEY_KINDS][2] = {};
     for (const uint32_t kind : {KEY_POSITION, KEY_SCALE, KEY_ROTATION, KEY_PIVOT}) {
         bool second = false;
         const uint32_t i = findKeyPair(track.keys[kind], kind, frame, second);
         int16_t f1 = 0;
         int32_t a1 = 0, b1 = 0;
-        getKey(track.keys[kind], kind, i, f1, a1, b1);
+        readKey(track.keys[kind], kind, i, f1, a1, b1);
         v[kind][0] = static_cast<float>(a1);
         v[kind][1] = static_cast<float>(b1);
         if (second) {
             int16_t f2 = 0;
             int32_t a2 = 0, b2 = 0;
-            getKey(track.keys[kind], kind, i + 1, f2, a2, b2);
+            readKey(track.keys[kind], kind, i + 1, f2, a2, b2);
             if (f2 != f1) {
                 const float s = (exact - f1) / static_cast<float>(f2 - f1);
                 v[kind][0] += static_cast<float>(a2 - a1) * s;
@@ -236,13 +237,13 @@ void CDldTables::evalPlacement(const CDldTrack& track, const int32_t frame, cons
     const uint32_t i = findKeyPair(track.keys[KEY_ALPHA], KEY_ALPHA, frame, second);
     int16_t f1 = 0;
     int32_t a1 = 0, unused = 0;
-    getKey(track.keys[KEY_ALPHA], KEY_ALPHA, i, f1, a1, unused);
+    readKey(track.keys[KEY_ALPHA], KEY_ALPHA, i, f1, a1, unused);
     a1 = a1 > 255 ? 255 : a1;
     int32_t alpha = a1;
     if (second) {
         int16_t f2 = 0;
         int32_t a2 = 0;
-        getKey(track.keys[KEY_ALPHA], KEY_ALPHA, i + 1, f2, a2, unused);
+        readKey(track.keys[KEY_ALPHA], KEY_ALPHA, i + 1, f2, a2, unused);
         a2 = a2 > 255 ? 255 : a2;
         if (f2 != f1) {
             alpha = a1 + ((a2 - a1) * (frame - f1)) / (f2 - f1);
@@ -296,10 +297,14 @@ void CDldTables::evaluateAt(const uint32_t layer, const int32_t topTime, const i
     const int32_t frame = wholeFrame(time, l.rate);
     const float exact = exactFrame(time, l.rate);
     for (uint32_t n = l.trackCount; n-- > 0;) {
-        const CDldTrack t = getTrack(l.firstTrack + n);
-        if (frame < t.first || frame >= t.end) {
+        // A track outside the frame needs no more of its record than its frames (the layer's
+        // tracks were checked to lie in the table).
+        const uint8_t* const record =
+            m_image + m_trackTable + uint64_t{TRACK_SIZE} * (l.firstTrack + n);
+        if (frame < at<int16_t>(record, T_FIRST) || frame >= at<int16_t>(record, T_END)) {
             continue;
         }
+        const CDldTrack t = getTrack(l.firstTrack + n);
         if (budget == 0) {
             break;
         }

@@ -90,6 +90,9 @@ public:
 private:
     bool checkTables() const;
     bool checkKeys(uint32_t offset, uint32_t kind) const;
+    // Key i of a checked key track, without getKey's bounds checks.
+    void readKey(uint32_t offset, uint32_t kind, uint32_t i, int16_t& frame, int32_t& a,
+                 int32_t& b) const;
     void evaluateAt(uint32_t layer, int32_t topTime, int32_t time, const ZqMatrix& matrix,
                     const CDldRenderInfo& info, CDldClipStack& clip, CDldCellCallback callback,
                     void* user, uint32_t depth, uint32_t& budget) const;

@@ -42,7 +42,9 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 namespace zqtest {
@@ -74,18 +76,23 @@ bool isGeneric(const int32_t row) {
 }
 
 // Textures by what they show: manifest rows, and the caption atlases of the captioned layouts.
+// Looked up once for every polygon of every frame.
 struct TextureIndex {
-    std::map<const ZqGlTexture*, int32_t> rows;
-    std::map<const ZqGlTexture*, uint32_t> atlases;
+    struct Shows {
+        // The manifest row (-1: none) and the captioned layout whose atlas it is (-1: none).
+        int32_t row = -1;
+        int64_t atlasOf = -1;
+    };
+    std::unordered_map<const ZqGlTexture*, Shows> shows;
     uint32_t bankState = ~0u;
 
-    bool knows(const ZqGlTexture* const t) const {
-        return rows.count(t) != 0 || atlases.count(t) != 0;
+    const Shows* find(const ZqGlTexture* const t) const {
+        const auto it = shows.find(t);
+        return it != shows.end() ? &it->second : nullptr;
     }
 
     void build() {
-        rows.clear();
-        atlases.clear();
+        shows.clear();
         const CResourceManager* const bank = CResourceManager::getInstance();
         if (bank == nullptr) {
             return;
@@ -99,7 +106,7 @@ struct TextureIndex {
                  {CResourceManager::BANK_RESIDENT, CResourceManager::BANK_CHAPTER}) {
                 if (const ZqGlTexture* const t = bank->getTexture(static_cast<int32_t>(row), b);
                     t != nullptr) {
-                    rows[t] = static_cast<int32_t>(row);
+                    shows[t].row = static_cast<int32_t>(row);
                 }
             }
         }
@@ -111,7 +118,7 @@ struct TextureIndex {
                         bank->getLayout(static_cast<int32_t>(c.layoutRow), b);
                     file != nullptr) {
                     if (const ZqGlTexture* const atlas = file->getTexture(0); atlas != nullptr) {
-                        atlases[atlas] = c.layoutRow;
+                        shows[atlas].atlasOf = c.layoutRow;
                     }
                 }
             }
@@ -142,9 +149,10 @@ float area(const ViewPolygon& p) {
     return std::max(0.0f, p.right - p.left) * std::max(0.0f, p.bottom - p.top);
 }
 
-// The caption a polygon shows, "" for none (the polygon's own text: it lives as long as that).
-const char* captionText(const ViewPolygon& p) {
-    return p.text.starts_with("caption:") ? p.text.c_str() + 8 : "";
+// Whether a text starts with a prefix: asked of every polygon of every frame, so a plain
+// comparison of bytes.
+template <size_t N> bool startsWith(const std::string& text, const char (&prefix)[N]) {
+    return text.size() >= N - 1 && std::memcmp(text.data(), prefix, N - 1) == 0;
 }
 
 // The player a caption speaks to (-1: both).
@@ -153,11 +161,10 @@ int32_t captionOwner(const char* const text) {
     if (zqds::isVerdictCaption(c)) {
         return -1;
     }
-    const std::string_view t = text;
-    if (t.starts_with("P1 ")) {
+    if (std::strncmp(text, "P1 ", 3) == 0) {
         return 0;
     }
-    return t.starts_with("P2 ") ? 1 : -1;
+    return std::strncmp(text, "P2 ", 3) == 0 ? 1 : -1;
 }
 
 std::string describe(const float l, const float t, const float r, const float b) {
@@ -184,6 +191,14 @@ TextureIndex& textures() {
 }
 
 } // namespace
+
+const char* captionText(const ViewPolygon& p) {
+    return startsWith(p.text, "caption:") ? p.text.c_str() + 8 : "";
+}
+
+const char* labelText(const ViewPolygon& p) {
+    return startsWith(p.text, "label:") ? p.text.c_str() + 6 : "";
+}
 
 ViewChecks::ViewChecks(const uint32_t event, ViewRules rules)
     : m_event(event), m_rules(std::move(rules)) {
@@ -223,9 +238,59 @@ void ViewChecks::attach(EventRun& run) {
             if (const std::string wanted = verdictOfResult(m_event, d.isBattle());
                 !wanted.empty()) {
                 m_verdictWanted = wanted;
+                if (m_keep != nullptr) {
+                    m_keep->verdictWanted = wanted;
+                }
             }
         }
     });
+}
+
+void ViewChecks::keepInto(ViewRecording& recording) {
+    m_keep = &recording;
+    m_keep->rules = m_rules;
+}
+
+void ViewChecks::replay(const ViewRecording& recording, const FramePlant& plant) {
+    const ViewRules& r = recording.rules;
+    ZQ_ASSERT(r.athleteStates == m_rules.athleteStates &&
+                  r.occlusionStates == m_rules.occlusionStates &&
+                  r.splitHidesOther == m_rules.splitHidesOther &&
+                  r.plantedStates == m_rules.plantedStates &&
+                  r.strideStates == m_rules.strideStates && r.leaveStates == m_rules.leaveStates,
+              "a recording is replayed under the rules it was recorded with");
+    m_verdictWanted = recording.verdictWanted;
+    for (const ViewFrame& recorded : recording.frames) {
+        ++m_frames;
+        for (const ViewAthlete& a : recorded.athletes) {
+            if (a.player == 0) {
+                m_lastState = a.state;
+            }
+        }
+        // Into the frame kept from frame to frame, whose lists keep their storage.
+        m_frame = recorded;
+        if (plant) {
+            plant(m_frame);
+        }
+        check(m_frame);
+    }
+}
+
+const ViewRecording& recordedRun(const std::string& key, const EventSetup& setup) {
+    static std::map<std::string, ViewRecording> recorded;
+    if (const auto found = recorded.find(key); found != recorded.end()) {
+        return found->second;
+    }
+    EventRun::Options options;
+    options.followCameras = true;
+    EventRun run(setup, options);
+    ViewRecording recording;
+    ViewChecks checks(setup.event, viewRulesOf(setup.event));
+    checks.keepInto(recording);
+    checks.attach(run);
+    EventOutcome out;
+    recording.failure = run.run(out);
+    return recorded.emplace(key, std::move(recording)).first->second;
 }
 
 void ViewChecks::record(CGameDirector& director) {
@@ -264,14 +329,15 @@ void ViewChecks::record(CGameDirector& director) {
         }
         ViewAthlete a;
         a.player = p;
-        a.state = narrow(athlete->getStateName());
+        const StateClass& state = classify(athlete->getStateName());
+        a.state = state.name;
         if (p == 0) {
             m_lastState = a.state;
         }
         const CBaseCamera* const camera =
             p == 1 && frame.split ? cameras->getSubCamera() : cameras->getMainCamera();
         a.projected = athlete->isVisible() && camera != nullptr && camera->getCamera() != nullptr;
-        a.checked = a.projected && m_rules.athleteStates.count(a.state) != 0;
+        a.checked = a.projected && state.inView;
         a.viewX = frame.views[p][0];
         a.viewY = frame.views[p][1];
         a.viewW = frame.views[p][2];
@@ -311,8 +377,7 @@ void ViewChecks::record(CGameDirector& director) {
             a.hipsY = hips.y;
             a.hipsZ = hips.z;
         }
-        if (m_rules.plantedStates.count(a.state) != 0 || m_rules.strideStates.count(a.state) != 0 ||
-            m_rules.leaveStates.count(a.state) != 0) {
+        if (state.feet) {
             recordFeet(*athlete, a);
         }
         frame.athletes.push_back(std::move(a));
@@ -334,7 +399,7 @@ void ViewChecks::record(CGameDirector& director) {
     // to frame: a texture freed since may leave its address to a caption's atlas, which the
     // allocators of some builds hand out again at once.
     for (const CDldDrawnPolygon& d : m_drawn) {
-        if (d.texture != nullptr && !index.knows(d.texture)) {
+        if (d.texture != nullptr && index.find(d.texture) == nullptr) {
             index.build();
             break;
         }
@@ -350,7 +415,9 @@ void ViewChecks::record(CGameDirector& director) {
         }
         const zqds::Caption* caption = nullptr;
         uint32_t captionLayout = 0;
-        if (const auto atlas = index.atlases.find(d.texture); atlas != index.atlases.end()) {
+        const TextureIndex::Shows* const shows = index.find(d.texture);
+        if (shows != nullptr && shows->atlasOf >= 0) {
+            const uint32_t layout = static_cast<uint32_t>(shows->atlasOf);
             const float x = (d.u0 + d.u1) / 2.0f * static_cast<float>(d.texture->getWidth());
             const float y = (d.v0 + d.v1) / 2.0f * static_cast<float>(d.texture->getHeight());
             // The layers a caption layout holds no caption for show the atlas's last corner,
@@ -359,9 +426,9 @@ void ViewChecks::record(CGameDirector& director) {
                 y >= static_cast<float>(d.texture->getHeight()) - STAND_IN_CORNER) {
                 continue;
             }
-            caption = zqds::findCaptionInAtlas(atlas->second, static_cast<uint32_t>(x),
+            caption = zqds::findCaptionInAtlas(layout, static_cast<uint32_t>(x),
                                                static_cast<uint32_t>(y));
-            captionLayout = atlas->second;
+            captionLayout = layout;
         }
         ViewPolygon& p = nextPolygon(frame.polygons, polygons);
         p.left = d.left;
@@ -380,14 +447,15 @@ void ViewChecks::record(CGameDirector& director) {
             p.text.assign("caption:").append(caption->text);
             p.captionLayout = captionLayout;
         }
-        if (const auto row = index.rows.find(d.texture); row != index.rows.end()) {
-            p.textureRow = row->second;
-            if (row->second == static_cast<int32_t>(manifest_row::DIGIT_TEXTURE) ||
-                row->second == static_cast<int32_t>(manifest_row::RESULT_GLYPHS)) {
+        if (shows != nullptr && shows->row >= 0) {
+            const int32_t row = shows->row;
+            p.textureRow = row;
+            if (row == static_cast<int32_t>(manifest_row::DIGIT_TEXTURE) ||
+                row == static_cast<int32_t>(manifest_row::RESULT_GLYPHS)) {
                 p.text.assign("digits");
-            } else if (row->second == static_cast<int32_t>(manifest_row::HUD_PLATES)) {
+            } else if (row == static_cast<int32_t>(manifest_row::HUD_PLATES)) {
                 p.text.assign("plate");
-            } else if (const char* const label = labelOf(row->second, d); label != nullptr) {
+            } else if (const char* const label = labelOf(row, d); label != nullptr) {
                 p.text.assign("label:").append(label);
             }
         }
@@ -417,10 +485,27 @@ void ViewChecks::record(CGameDirector& director) {
     recordLandings(director, frame);
     recordCover(director, frame);
 
+    if (m_keep != nullptr) {
+        m_keep->frames.push_back(frame);
+        return;
+    }
     if (m_plant) {
         m_plant(director, frame);
     }
     check(frame);
+}
+
+const ViewChecks::StateClass& ViewChecks::classify(const char16_t* const name) {
+    const auto known = m_states.find(name);
+    if (known != m_states.end()) {
+        return known->second;
+    }
+    StateClass c;
+    c.name = narrow(name);
+    c.inView = m_rules.athleteStates.count(c.name) != 0;
+    c.feet = m_rules.plantedStates.count(c.name) != 0 || m_rules.strideStates.count(c.name) != 0 ||
+             m_rules.leaveStates.count(c.name) != 0;
+    return m_states.emplace(name, std::move(c)).first->second;
 }
 
 void ViewChecks::recordThings(const CGameDirector& director, ViewFrame& frame) const {
@@ -562,8 +647,8 @@ void ViewChecks::check(const ViewFrame& frame) {
     if (frame.split) {
         for (size_t i = 0; i < frame.polygons.size(); ++i) {
             const ViewPolygon& p = frame.polygons[i];
-            const char* const caption =
-                p.text.starts_with("label:") ? p.text.c_str() + 6 : m_captionOf[i];
+            const char* const label = labelText(p);
+            const char* const caption = *label != 0 ? label : m_captionOf[i];
             const int32_t owner = p.owner >= 0 ? p.owner : captionOwner(caption);
             if (owner >= 0) {
                 const float* const v = frame.views[owner];

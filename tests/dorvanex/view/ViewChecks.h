@@ -225,9 +225,22 @@ struct ViewFrame {
     std::vector<ViewBody> markedBodies;
 };
 
+// One run's frames as the checks record them, before any plant, with the verdict its stored
+// result calls for and what stopped the run ("" when it reached its end). A run plays the same
+// from the same setup: a test that checks one run under several plants records it once
+// (ViewChecks::keepInto) and checks each plant over the recording (ViewChecks::replay).
+struct ViewRecording {
+    std::string failure;
+    std::string verdictWanted;
+    std::vector<ViewFrame> frames;
+    // The rules it was recorded under (what the record of a frame reads of them).
+    ViewRules rules;
+};
+
 class ViewChecks {
 public:
     using Plant = std::function<void(const CGameDirector& director, ViewFrame& frame)>;
+    using FramePlant = std::function<void(ViewFrame& frame)>;
 
     ViewChecks(uint32_t event, ViewRules rules);
     ~ViewChecks();
@@ -238,6 +251,13 @@ public:
     // cameras).
     void attach(EventRun& run);
     void setPlant(Plant plant) { m_plant = std::move(plant); }
+    // The attached run's frames go into the recording, unchecked (and unplanted); the caller
+    // stores the run's failure in it.
+    void keepInto(ViewRecording& recording);
+    // Checks a recording's frames as attach would have checked its run, each frame changed by
+    // the plant first; the rules must be those it was recorded under, up to the ones only the
+    // checks read (the captions' times, the layered pairs). finish() follows as after a run.
+    void replay(const ViewRecording& recording, const FramePlant& plant = {});
 
     // The findings of one check ("athlete", "owner", "shared", "overlap", "length", "fallback",
     // "follow", "verdict", "head", "limit", "lifter", "occlusion", "still", "landing", "cover",
@@ -279,6 +299,14 @@ private:
     Stretch& extend(const std::string& check, const std::string& key, uint32_t frame);
     void close(uint32_t frame, bool all);
     void record(CGameDirector& director);
+    // An athlete's state by its name (the state tables' own text, which stays put): the name as
+    // the checks write it and what the rules ask of the state, worked out once a name.
+    struct StateClass {
+        std::string name;
+        bool inView = false;
+        bool feet = false;
+    };
+    const StateClass& classify(const char16_t* name);
     void recordThings(const CGameDirector& director, ViewFrame& frame) const;
     // The lifter check (ViewChecks_lifting.cpp).
     void checkLifters(const ViewFrame& frame);
@@ -386,7 +414,14 @@ private:
     // frame, so that their lists, and the texts and points of their entries, keep their storage.
     ViewFrame m_frame;
     std::vector<CDldDrawnPolygon> m_drawn;
+    std::map<const char16_t*, StateClass> m_states;
+    ViewRecording* m_keep = nullptr;
 };
+
+// The caption or the panel label a polygon shows, "" for none (the polygon's own text: it lives
+// as long as that).
+const char* captionText(const ViewPolygon& p);
+const char* labelText(const ViewPolygon& p);
 
 // The weight lifters' poses of the frame (none outside weight lifting).
 void recordLifters(const CGameDirector& director, ViewFrame& frame);
@@ -409,6 +444,10 @@ void recordFeet(const CPlayerBase& athlete, ViewAthlete& a);
 // Whether the first `views` players' views show the world point (cm), through the cameras as
 // they stand.
 bool inAnyView(const ViewFrame& frame, uint32_t views, float x, float y, float z);
+
+// The setup's run with followCameras, recorded under the event's rules (viewRulesOf) once per
+// program and key, for the tests that check it under several plants.
+const ViewRecording& recordedRun(const std::string& key, const EventSetup& setup);
 
 // The rules of each event (0..9): its athletes' in-view states and its captions' own times.
 ViewRules viewRulesOf(uint32_t event);

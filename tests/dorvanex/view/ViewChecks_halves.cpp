@@ -70,14 +70,16 @@ void ViewChecks::checkSharedCalls(const ViewFrame& frame) {
     }
     // Each call of the frame and the halves that hold a copy of it (its middle inside).
     std::map<std::string, std::array<bool, 2>> calls;
-    for (const ViewPolygon& p : frame.polygons) {
-        if (!p.text.starts_with("caption:")) {
+    for (size_t i = 0; i < frame.polygons.size(); ++i) {
+        const ViewPolygon& p = frame.polygons[i];
+        const char* const caption = m_captionOf[i];
+        if (*caption == 0) {
             continue;
         }
-        if (const zqds::Caption c{0, 0, false, p.text.c_str() + 8}; !zqds::isSharedCall(c)) {
+        if (const zqds::Caption c{0, 0, false, caption}; !zqds::isSharedCall(c)) {
             continue;
         }
-        const std::string text = p.text.substr(8);
+        const std::string text = caption;
         const float x = (p.left + p.right) / 2.0f;
         const float y = (p.top + p.bottom) / 2.0f;
         std::array<bool, 2>& halves = calls[text];

@@ -148,8 +148,8 @@ int32_t foulOf(const std::string_view caption) {
 // Where each foul's call covers its athlete's box inside that athlete's view.
 void findFoulsOverBodies(const ViewFrame& frame, std::vector<std::string>& found) {
     for (const ViewPolygon& p : frame.polygons) {
-        const int32_t player =
-            p.text.starts_with("caption:") ? foulOf(std::string_view(p.text).substr(8)) : -1;
+        const char* const caption = zqtest::captionText(p);
+        const int32_t player = *caption != 0 ? foulOf(caption) : -1;
         if (player < 0) {
             continue;
         }
@@ -162,41 +162,48 @@ void findFoulsOverBodies(const ViewFrame& frame, std::vector<std::string>& found
             const float top = std::max({p.top, a.top, a.viewY});
             const float bottom = std::min({p.bottom, a.bottom, a.viewY + a.viewH});
             if (right > left && bottom > top) {
-                found.push_back("frame " + std::to_string(frame.frame) + ": " + p.text.substr(8) +
+                found.push_back("frame " + std::to_string(frame.frame) + ": " + caption +
                                 " over player " + std::to_string(player + 1));
             }
         }
     }
 }
 
+// A play without a reader of its own is recorded once and checked from the recording by every
+// test of it; a reader that changes the game plays it afresh.
 Checked runChecked(const Play& play, const EventRun::Reader& before = {},
-                   const ViewChecks::Plant& plant = {}) {
-    EventRun::Options options;
-    options.followCameras = true;
-    EventRun run(setupOf(play), options);
-    if (before) {
-        run.reader(before);
-    }
+                   const ViewChecks::FramePlant& plant = {}) {
     zqtest::ViewRules rules = zqtest::viewRulesOf(play.event);
     // A false start cuts the set short: the foul's call takes its place.
     rules.captionFrames["SET"] = 1;
     ViewChecks checks(play.event, rules);
     Checked out;
-    checks.setPlant([&out, &plant](const CGameDirector& director, ViewFrame& frame) {
+    const auto watch = [&out, &plant](ViewFrame& frame) {
         for (const ViewPolygon& p : frame.polygons) {
-            if (const std::string_view text = p.text;
-                text.starts_with("caption:") && !out.captions.contains(text.substr(8))) {
-                out.captions.emplace(text.substr(8));
+            if (const std::string_view text = zqtest::captionText(p);
+                !text.empty() && !out.captions.contains(text)) {
+                out.captions.emplace(text);
             }
         }
         if (plant) {
-            plant(director, frame);
+            plant(frame);
         }
         findFoulsOverBodies(frame, out.foulOverBody);
-    });
-    checks.attach(run);
-    EventOutcome outcome;
-    out.failure = run.run(outcome);
+    };
+    if (before) {
+        EventRun::Options options;
+        options.followCameras = true;
+        EventRun run(setupOf(play), options);
+        run.reader(before);
+        checks.setPlant([&watch](const CGameDirector&, ViewFrame& frame) { watch(frame); });
+        checks.attach(run);
+        EventOutcome outcome;
+        out.failure = run.run(outcome);
+    } else {
+        const zqtest::ViewRecording& recording = zqtest::recordedRun(play.name, setupOf(play));
+        out.failure = recording.failure;
+        checks.replay(recording, watch);
+    }
     checks.finish();
     out.report = checks.report();
     out.owner = checks.findings("owner");
@@ -256,7 +263,7 @@ TEST(ViewHalvesPlanted, TheHurdlesClocksInTheOtherHalfAreFound) {
 TEST(ViewHalvesPlanted, AFoulOverTheAthletesHeadIsFound) {
     for (const Play& play : {Play{"HurdlesFalseStart", HURDLES, 0, "FOUL"},
                              Play{"LongJumpFouls", LONG_JUMP, 0, "FOUL"}}) {
-        const Checked c = runChecked(play, {}, [](const CGameDirector&, ViewFrame& frame) {
+        const Checked c = runChecked(play, {}, [](ViewFrame& frame) {
             for (ViewPolygon& p : frame.polygons) {
                 if (p.text == "caption:FOUL") {
                     const float dx = 512.0f - (p.left + p.right) / 2.0f;
@@ -278,7 +285,7 @@ TEST(ViewHalvesPlanted, AFoulOverTheAthletesHeadIsFound) {
 // finds it.
 TEST(ViewHalvesPlanted, AFoulOverTheFalseStartersLegsIsFound) {
     const Play play{"SprintFalseStart", SPRINT, 0, "FOUL"};
-    const Checked c = runChecked(play, {}, [](const CGameDirector&, ViewFrame& frame) {
+    const Checked c = runChecked(play, {}, [](ViewFrame& frame) {
         for (ViewPolygon& p : frame.polygons) {
             for (const zqtest::ViewAthlete& a : frame.athletes) {
                 if (p.text != "caption:FOUL" || a.player != 0 || !a.projected) {
@@ -312,7 +319,7 @@ TEST(ViewHalvesPlanted, AFoulInItsFoulersHalfAloneIsFound) {
                                "\"P1 FOUL\" not in player 2's half"},
                           Case{{"LongJumpBattleLastFoul", LONG_JUMP, 1, "P2 FOUL"},
                                "\"P2 FOUL\" not in player 1's half"}}) {
-        const Checked checked = runChecked(c.play, {}, [](const CGameDirector&, ViewFrame& frame) {
+        const Checked checked = runChecked(c.play, {}, [](ViewFrame& frame) {
             // Each foul's copy in the other player's half goes.
             std::erase_if(frame.polygons, [](const ViewPolygon& p) {
                 const int32_t fouler =

@@ -232,14 +232,14 @@ TEST(ViewFeet, TheCheckFailsOnAGlideAHoverAndATakeOffOnTheSpot) {
     for (const Plant plant : {Plant{Fault::GLIDE, "slid"}, Plant{Fault::HOVER, "no foot"},
                               Plant{Fault::STALL, "off the ground"}}) {
         SCOPED_TRACE(plant.finding);
-        EventRun::Options options;
-        options.followCameras = true;
-        EventRun run(zqtest::demoSetup(LONG_JUMP, 0), options);
+        const zqtest::ViewRecording& recording =
+            zqtest::recordedRun("long jump demo", zqtest::demoSetup(LONG_JUMP, 0));
+        ASSERT_EQ(recording.failure, "");
         ViewChecks checks(LONG_JUMP, zqtest::viewRulesOf(LONG_JUMP));
         float glide = 0.0f;
         float heldHips[2] = {};
         uint32_t inFlight = 0;
-        checks.setPlant([&](const CGameDirector&, ViewFrame& frame) {
+        checks.replay(recording, [&](ViewFrame& frame) {
             for (zqtest::ViewAthlete& a : frame.athletes) {
                 if (!a.hasFeet) {
                     continue;
@@ -264,9 +264,6 @@ TEST(ViewFeet, TheCheckFailsOnAGlideAHoverAndATakeOffOnTheSpot) {
                 heldHips[1] = a.feetHips[1];
             }
         });
-        checks.attach(run);
-        EventOutcome out;
-        ASSERT_EQ(run.run(out), "");
         checks.finish();
         std::string found;
         for (const std::string& line : checks.findings("feet")) {
@@ -285,12 +282,12 @@ TEST(ViewLanding, TheCheckFailsOnAFlightGoingBackAndALandingOffItsMark) {
     };
     for (const Plant plant : {Plant{true, "moves back in flight"}, Plant{false, "rests at"}}) {
         SCOPED_TRACE(plant.finding);
-        EventRun::Options options;
-        options.followCameras = true;
-        EventRun run(zqtest::demoSetup(LONG_JUMP, 0), options);
+        const zqtest::ViewRecording& recording =
+            zqtest::recordedRun("long jump demo", zqtest::demoSetup(LONG_JUMP, 0));
+        ASSERT_EQ(recording.failure, "");
         ViewChecks checks(LONG_JUMP, zqtest::viewRulesOf(LONG_JUMP));
         uint32_t flying = 0;
-        checks.setPlant([&](const CGameDirector&, ViewFrame& frame) {
+        checks.replay(recording, [&](ViewFrame& frame) {
             for (ViewLanding& l : frame.landings) {
                 if (l.what != "long jumper") {
                     continue;
@@ -303,9 +300,6 @@ TEST(ViewLanding, TheCheckFailsOnAFlightGoingBackAndALandingOffItsMark) {
                 }
             }
         });
-        checks.attach(run);
-        EventOutcome out;
-        ASSERT_EQ(run.run(out), "");
         checks.finish();
         std::string found;
         for (const std::string& line : checks.findings("landing")) {

@@ -139,17 +139,14 @@ bool liftFindingsContain(const std::vector<std::string>& lines, const std::strin
     return false;
 }
 
-// The attract demo in battle, each frame's record changed by the plant.
-std::vector<std::string> plantedFindings(const ViewChecks::Plant& plant, const std::string& check) {
-    const EventSetup setup = zqtest::demoSetup(LIFTING_EVENT, 1);
-    EventRun::Options options;
-    options.followCameras = true;
-    EventRun run(setup, options);
+// The attract demo in battle (recorded once for every plant), each frame's record changed by the
+// plant.
+std::vector<std::string> plantedFindings(const ViewChecks::FramePlant& plant,
+                                         const std::string& check) {
+    const zqtest::ViewRecording& recording =
+        zqtest::recordedRun("lifting demo battle", zqtest::demoSetup(LIFTING_EVENT, 1));
     ViewChecks checks(LIFTING_EVENT, zqtest::viewRulesOf(LIFTING_EVENT));
-    checks.setPlant(plant);
-    checks.attach(run);
-    EventOutcome out;
-    run.run(out);
+    checks.replay(recording, plant);
     checks.finish();
     return checks.findings(check);
 }
@@ -160,7 +157,7 @@ TEST(PlantedView, TheLiftersPoseFollowsItsState) {
     const std::string pull = stateOf(lifting::LiftState::UP_LOOP);
     const std::string stand = stateOf(lifting::LiftState::STAND);
     // The old clips: one whole lift over and over, whatever the gauges say.
-    const auto loops = [&pull, &stand](const CGameDirector&, ViewFrame& frame) {
+    const auto loops = [&pull, &stand](ViewFrame& frame) {
         for (ViewLifter& l : frame.lifters) {
             if (l.state == pull) {
                 l.barY = l.headY + 40.0f;
@@ -178,7 +175,7 @@ TEST(PlantedView, TheLiftersPoseFollowsItsState) {
         liftFindingsContain(found, "pulls with the gauges empty and the bar above its hips"));
 
     // A pull whose bar sinks as the gauges fill.
-    const auto backwards = [&pull](const CGameDirector&, ViewFrame& frame) {
+    const auto backwards = [&pull](ViewFrame& frame) {
         for (ViewLifter& l : frame.lifters) {
             if (l.state == pull) {
                 l.barY = l.hipsY - 30.0f - 50.0f * l.gauge;
@@ -191,7 +188,7 @@ TEST(PlantedView, TheLiftersPoseFollowsItsState) {
 
 TEST(PlantedView, APanelLabelOfBothPlayersDrawnOnceIsFound) {
     // The choice caption back to one copy across the divider: its two copies made one.
-    const auto once = [](const CGameDirector&, ViewFrame& frame) {
+    const auto once = [](ViewFrame& frame) {
         bool merged = false;
         auto& polygons = frame.polygons;
         for (auto it = polygons.begin(); it != polygons.end();) {

@@ -152,12 +152,13 @@ public:
     void read(const ViewFrame& frame) {
         std::set<uint32_t> named[2];
         for (const ViewPolygon& p : frame.polygons) {
-            const size_t colon = p.text.find(':');
-            const std::string kind = p.text.substr(0, colon);
-            if (colon == std::string::npos || (kind != "caption" && kind != "label")) {
+            // Only captions and panel labels name buttons.
+            const char* shown = zqtest::captionText(p);
+            shown = *shown != 0 ? shown : zqtest::labelText(p);
+            if (*shown == 0) {
                 continue;
             }
-            const std::string text = p.text.substr(colon + 1);
+            const std::string text = shown;
             std::set<uint32_t> buttons = namedButtons(text);
             if (buttons.empty()) {
                 continue;
