@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -64,18 +65,31 @@ inline void writeText(const std::filesystem::path& path, const std::string& text
 }
 
 inline std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>());
+    // In one read: the tests compile unoptimised, and a byte at a time through the stream's
+    // iterators costs several calls a byte of files many mebibytes long.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : 0;
+    if (size < 0) {
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>());
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
 }
 
 // Bytes that differ from file to file and from place to place.
 inline std::vector<uint8_t> patternBytes(const size_t size, const uint32_t seed) {
     std::vector<uint8_t> v(size);
     uint32_t x = seed * 2654435761u + 1;
-    for (auto& b : v) {
+    // Through a plain pointer: the tests compile unoptimised, and the vector's iterators cost a
+    // call or two a byte of files many mebibytes long.
+    uint8_t* const out = v.data();
+    for (size_t i = 0; i < size; ++i) {
         x = x * 1664525u + 1013904223u;
-        b = static_cast<uint8_t>(x >> 24);
+        out[i] = static_cast<uint8_t>(x >> 24);
     }
     return v;
 }

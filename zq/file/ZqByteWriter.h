@@ -22,9 +22,12 @@ public:
 
     template <class T> void put(const T v) {
         static_assert(std::is_arithmetic_v<T>, "plain numbers only");
-        uint8_t raw[sizeof(T)] = {};
-        store(raw, v);
-        m_buf.insert(m_buf.end(), raw, raw + sizeof(T));
+        // Grown and stored in place: a few calls where the buffer's range insert takes dozens,
+        // which counts where this is compiled unoptimised (the tests) and writes every sample of
+        // a sound.
+        const size_t at = m_buf.size();
+        m_buf.resize(at + sizeof(T));
+        store(m_buf.data() + at, v);
     }
     void u8(const uint8_t v) { put(v); }
     void u16(const uint16_t v) { put(v); }

@@ -31,9 +31,11 @@ uint32_t zlibCrc(const std::vector<uint8_t>& bytes) {
 }
 
 uint32_t plainSum(const std::vector<uint8_t>& bytes) {
+    // Through a plain pointer, as patternBytes makes them: the files run to mebibytes.
     uint32_t sum = 0;
-    for (const uint8_t b : bytes) {
-        sum += b;
+    const uint8_t* const in = bytes.data();
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        sum += in[i];
     }
     return sum;
 }
