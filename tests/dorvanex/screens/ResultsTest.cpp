@@ -201,9 +201,10 @@ TEST(ResultsUpload, AcceptedGoesToTheTotalResultFailureAndDeclineEndThePlay) {
             untilOnline(f);
         }
         f.press(0, 1);
-        if (row.c == Case::DRIPPING) {
-            // The screen's bound is on the real clock, like the server's drip: frames are paced
-            // to it while the screen sends.
+        if (row.c != Case::DECLINED) {
+            // The screen's bound is on the real clock, like the server's drip and a loaded
+            // machine's handshake: frames are paced to it while the screen sends, so that the
+            // run's frame budget never runs out first.
             f.run.then("sent or given up", [] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 const CUploadResult* const u = current<CUploadResult>();
