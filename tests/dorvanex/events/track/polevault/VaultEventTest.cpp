@@ -16,6 +16,7 @@
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tests/support/EventGoldenRows.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -103,8 +104,7 @@ std::string sourceDir() {
 std::string skilledScript() {
     const std::string path =
         sourceDir() + "/tests/data/dorvanex/events/polevault_skilled_script.txt";
-    const char* const update = std::getenv("ZQ_UPDATE_GOLDEN");
-    if (update == nullptr || update[0] != '1') {
+    if (!zqtest::updatingGoldens()) {
         std::ifstream in(path);
         std::stringstream text;
         text << in.rdbuf();
