@@ -6,6 +6,7 @@
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/EventSound.h"
+#include "dorvanex/event/PlayerSides.h"
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
 #include "dorvanex/events/arena/boxing/CBoxingHud.h"
 #include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
@@ -335,7 +336,7 @@ void CBoxingDirector::updatePoses() {
         CBoxingPlayer* const winner = boxers[m_winner];
         winner->setState(winner->getHealth() >= PERFECT_HEALTH ? BoxerState::PERFECT_WIN
                                                                : BoxerState::WIN);
-        boxers[1 - m_winner]->setState(BoxerState::LOSE);
+        boxers[otherPlayer(static_cast<uint32_t>(m_winner))]->setState(BoxerState::LOSE);
     }
     CEffectManager* const effects = CEffectManager::getInstance();
     effects->stopAllOn(1);

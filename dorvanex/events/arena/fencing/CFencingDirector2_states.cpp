@@ -6,6 +6,7 @@
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/EventSound.h"
+#include "dorvanex/event/PlayerSides.h"
 #include "dorvanex/events/arena/fencing/CFencingHud.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/CSceneFencing.h"
@@ -201,8 +202,8 @@ void CFencingDirector2::showVerdict() {
     const auto winnerPoses = [&fencers](const uint32_t winner) {
         fencers[winner]->setState(FencerState::WIN);
         fencers[winner]->playFaceSequence(FACE_HAPPY, false);
-        fencers[1 - winner]->setState(FencerState::LOSE);
-        fencers[1 - winner]->playFaceSequence(FACE_SAD, false);
+        fencers[otherPlayer(winner)]->setState(FencerState::LOSE);
+        fencers[otherPlayer(winner)]->playFaceSequence(FACE_SAD, false);
     };
     Sign sign = Sign::YOU_LOSE;
     bool winJingle = false;

@@ -1,6 +1,7 @@
 // The rally: the serve and its toss, the strokes timed to the incoming ball, the computer's
 // decisions, the lane moves and the points.
 #include "dorvanex/event/EventSound.h"
+#include "dorvanex/event/PlayerSides.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
 
 #include "dorvanex/core/input/GameRandom.h"
@@ -342,7 +343,7 @@ void CPingPangDirector::pointStep() {
     }
     m_plannedShot = SHOT_NONE;
     m_drawnShot = -1;
-    m_nextServer = 1 - m_nextServer;
+    m_nextServer = otherPlayer(m_nextServer);
     m_side = m_nextServer;
     ++m_rally;
     placeForServe();

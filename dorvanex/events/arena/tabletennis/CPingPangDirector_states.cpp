@@ -9,6 +9,7 @@
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/EventSound.h"
+#include "dorvanex/event/PlayerSides.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangHud.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
 #include "dorvanex/events/arena/tabletennis/PP_Ball.h"
@@ -285,9 +286,10 @@ void CPingPangDirector::updateWinLoseSetup() {
         p->setModelPosition(at, true);
     }
     CPingPangPlayer* const w = getAthlete(winner);
-    CPingPangPlayer* const l = getAthlete(1 - winner);
+    CPingPangPlayer* const l = getAthlete(otherPlayer(winner));
     if (w != nullptr) {
-        w->setState(getPoints(1 - winner) == 0 ? PlayerState::PERFECT_WIN : PlayerState::WIN);
+        w->setState(getPoints(otherPlayer(winner)) == 0 ? PlayerState::PERFECT_WIN
+                                                        : PlayerState::WIN);
     }
     if (l != nullptr) {
         l->setState(PlayerState::LOSE);

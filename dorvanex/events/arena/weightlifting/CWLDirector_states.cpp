@@ -4,6 +4,7 @@
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/EventSound.h"
+#include "dorvanex/event/PlayerSides.h"
 #include "dorvanex/events/arena/weightlifting/CWLCamera.h"
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
 #include "dorvanex/events/arena/weightlifting/CWLHud.h"
@@ -335,7 +336,7 @@ void CWLDirector::updateChoice() {
             }
             if (lifter->isWeightChosen() && getHud()->isWeightChoiceShown(p)) {
                 getHud()->hideWeightChoice(p);
-                if (!getLifter(1 - p)->isWeightChosen()) {
+                if (!getLifter(otherPlayer(p))->isWeightChosen()) {
                     getHud()->startWaitingMessage(p);
                 }
             }
@@ -535,7 +536,7 @@ void CWLDirector::celebrate(const State outcome) {
             burst.position.x += side * FIRE_SPREAD;
             burst.position.y -= FIRE_DROP;
             burst.kind = FIRE_FIRST_KIND + getGameRandom() % FIRE_KINDS;
-            burst.side = battle && isSplitScreen() && winner == 1 ? 1 : 0;
+            burst.side = viewOf(battle && isSplitScreen(), winner);
             fires->addBurst(burst);
         }
         fires->startSmoke();

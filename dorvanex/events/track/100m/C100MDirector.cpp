@@ -203,9 +203,9 @@ void C100MDirector::makePlaceTable() {
             m_places[0] = {0, 0, true};
             m_places[1] = {1, 1, true};
         } else {
-            const int32_t winner = p1 < p2 ? 0 : 1;
-            m_places[0] = {winner, 0, false};
-            m_places[1] = {1 - winner, 1, false};
+            const uint32_t winner = p1 < p2 ? 0 : 1;
+            m_places[0] = {static_cast<int32_t>(winner), 0, false};
+            m_places[1] = {static_cast<int32_t>(otherPlayer(winner)), 1, false};
         }
         return;
     }

@@ -5,6 +5,7 @@
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/event/EventSound.h"
+#include "dorvanex/event/PlayerSides.h"
 #include "dorvanex/events/track/javelin/CJavelinCamera.h"
 #include "dorvanex/events/track/javelin/CJavelinHud.h"
 #include "dorvanex/events/track/javelin/CJavelinPlayer.h"
@@ -202,7 +203,7 @@ bool CJavelinDirector::startObjects() {
 }
 
 void CJavelinDirector::hideOther(const uint32_t shown, const bool hide) {
-    const uint32_t other = 1 - shown;
+    const uint32_t other = otherPlayer(shown);
     if (CJavelinPlayer* const thrower = getThrower(other); thrower != nullptr) {
         thrower->setActive(!hide);
     }

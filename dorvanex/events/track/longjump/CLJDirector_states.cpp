@@ -4,6 +4,7 @@
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/EventSound.h"
+#include "dorvanex/event/PlayerSides.h"
 #include "dorvanex/events/track/longjump/CLJCamera.h"
 #include "dorvanex/events/track/longjump/CLJDirector.h"
 #include "dorvanex/events/track/longjump/CLJHud.h"
@@ -300,7 +301,7 @@ void CLJDirector::updateJumper(const uint32_t p) {
     // Battle: who has finished, and who waits for the other.
     if (isBattle() && s == JState::FINISHED && !per.finishedShown) {
         per.finishedShown = true;
-        const CLJPlayer* const other = getJumper(1 - p);
+        const CLJPlayer* const other = getJumper(otherPlayer(p));
         if (j->isFoul() || other->getState() != JState::FINISHED) {
             getHud()->showFinished(p, j->isFoul());
         }
