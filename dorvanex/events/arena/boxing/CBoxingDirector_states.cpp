@@ -185,7 +185,6 @@ void CBoxingDirector::updateGame(const float dt) {
     if (m_state.get() >= State::SPLIT_INTRO && m_state.get() <= State::RESULT) {
         crowdFlash(dt);
     }
-    CCommonEffectFire::getInstance()->update(dt);
     passFrame();
     CGameDirector::updateGame(dt);
 }

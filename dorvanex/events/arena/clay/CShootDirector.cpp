@@ -307,7 +307,6 @@ void CShootDirector::updateObjects(const float dt) {
     if (m_pRange != nullptr) {
         m_pRange->rotateSky(dt);
     }
-    CCommonEffectFire::getInstance()->update(dt);
     CGameDirector::updateObjects(dt);
     for (uint32_t p = 0; p < 2; ++p) {
         const CFlyObject* const target = getTarget(m_curTarget[p], p);

@@ -139,7 +139,6 @@ void CFencingDirector2::updateGame(const float dt) {
     if (m_state.get() >= State::SALUTE && m_state.get() <= State::RESULT && !m_developerCamera) {
         followCamera();
     }
-    CCommonEffectFire::getInstance()->update(dt);
     passFrame();
     CGameDirector::updateGame(dt);
 }

@@ -67,7 +67,6 @@ void CWLDirector::updateGame(const float dt) {
         updateTicket();
         break;
     }
-    CCommonEffectFire::getInstance()->update(dt);
     // The lifters play with this frame's buttons; the heads-up shows the choice's buttons they
     // pressed.
     for (uint32_t p = 0; p < getNrLifters(); ++p) {

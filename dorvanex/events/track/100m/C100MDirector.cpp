@@ -10,7 +10,6 @@
 #include "dorvanex/events/track/100m/CScene100M.h"
 #include "dorvanex/events/track/common/TrackRunners.h"
 #include "dorvanex/play/CGameWork.h"
-#include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CharacterRoster.h"
 #include "dorvanex/scene/ManifestRows.h"
 
@@ -128,7 +127,6 @@ void C100MDirector::updateGame(const float dt) {
     }
     updateState(dt);
     getScene100M()->updateFlashes(dt);
-    CCommonEffectFire::getInstance()->update(dt);
     CGameDirector::updateGame(dt);
 }
 

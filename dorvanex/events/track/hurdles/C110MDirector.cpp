@@ -13,7 +13,6 @@
 #include "dorvanex/events/track/hurdles/C110MScene.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCharacter.h"
-#include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/ManifestRows.h"
 
@@ -162,7 +161,6 @@ void C110MDirector::updateGame(const float dt) {
     if (RACE_STATES.isBeforeGun(m_state.get()) || m_state.is(State::MAIN)) {
         getScene110M()->updateFlashes(dt, m_flashTimer);
     }
-    CCommonEffectFire::getInstance()->update(dt);
 }
 
 bool C110MDirector::updateLogic() {

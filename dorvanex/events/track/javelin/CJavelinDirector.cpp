@@ -410,7 +410,6 @@ void CJavelinDirector::startFireworks() {
         fire->addBurst(burst);
     }
     fire->startFire();
-    m_fireworksOn = true;
 }
 
 void CJavelinDirector::onUpdate(const float dt) {
@@ -424,9 +423,6 @@ void CJavelinDirector::onUpdate(const float dt) {
     }
     m_resultClosing = closing;
     updateEmitters(dt);
-    if (m_fireworksOn) {
-        CCommonEffectFire::getInstance()->update(dt);
-    }
     // The cameras step with the event's frame: a spring that settles only when drawn would
     // make the throw's end depend on drawing. Drawing then finds them stepped.
     CCameraManager* const cameras = CCameraManager::getInstance();

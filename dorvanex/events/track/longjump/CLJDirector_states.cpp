@@ -15,7 +15,6 @@
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
-#include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CSPModel.h"
 
@@ -73,7 +72,6 @@ void CLJDirector::updateGame(const float dt) {
         updateTickets();
         break;
     }
-    CCommonEffectFire::getInstance()->update(dt);
     // The crowd flashes up to the result's wait.
     const State state = m_state.get();
     if (state != State::WIN && state != State::LOSE && state != State::DRAW &&

@@ -8,7 +8,6 @@
 #include "dorvanex/events/track/polevault/CVaultCamera.h"
 #include "dorvanex/events/track/polevault/CVaultHud.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
-#include "dorvanex/scene/CCommonEffectFire.h"
 
 namespace {
 
@@ -166,7 +165,6 @@ void CVaultDirector::onFrameStart(const float dt) {
         placeNamePlates();
     }
     updateEmitters(dt);
-    CCommonEffectFire::getInstance()->update(dt);
 }
 
 // The vaulters take the frame's buttons and what their marks have played; then the state's
