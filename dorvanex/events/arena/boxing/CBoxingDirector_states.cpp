@@ -53,7 +53,7 @@ void CBoxingDirector::enterState(const State state) {
         break;
     case State::READY:
         EventSound::playBgm(SOUNDS[SOUND_BGM]);
-        EventSound::playSe(SOUNDS[SOUND_START]);
+        EventSound::playSe(common_sound::START);
         getHud()->showBanner(CBoxingHud::Banner::START);
         break;
     case State::FIGHT:
@@ -85,8 +85,8 @@ void CBoxingDirector::enterState(const State state) {
     }
     case State::HAND_OVER:
         if (startTicketMove(m_winner == RESULT_P1)) {
-            EventSound::playSe(
-                SOUNDS[isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET]);
+            EventSound::playSe(isBattle() ? common_sound::DELETE_TICKET_MULTI
+                                          : common_sound::DELETE_TICKET);
         }
         buttonLampsOff();
         break;
@@ -103,7 +103,7 @@ void CBoxingDirector::updateIntroSetup() {
 // The stage hidden while the boxers are placed at their marks, unseen and idle.
 void CBoxingDirector::setUpIntroduction() {
     setButtonLamps(false);
-    EventSound::playSe(SOUNDS[SOUND_BACKGROUND_CHEER]);
+    EventSound::playSe(common_sound::BACKGROUND_CHEER);
     setStageShown(false);
     if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
         queue->calcShadowMatrix(SHADOW_LIGHT, SHADOW_POINT, UP, false);
@@ -365,12 +365,13 @@ void CBoxingDirector::updateCelebration() {
         fire->startSmoke();
     }
     if (isBattle()) {
-        EventSound::playBgm(SOUNDS[m_winner == RESULT_DRAW ? SOUND_LOSE_JINGLE : SOUND_WIN_JINGLE]);
+        EventSound::playBgm(m_winner == RESULT_DRAW ? common_sound::LOSE_JINGLE
+                                                    : common_sound::WIN_JINGLE);
     } else if (m_winner == RESULT_P1) {
-        EventSound::playBgm(SOUNDS[SOUND_WIN_JINGLE]);
+        EventSound::playBgm(common_sound::WIN_JINGLE);
     } else {
         EventSound::stopSeAll(SE_FADE_MS);
-        EventSound::playBgm(SOUNDS[SOUND_LOSE_JINGLE]);
+        EventSound::playBgm(common_sound::LOSE_JINGLE);
     }
     m_state.set(State::POSES_PLAY);
 }

@@ -311,7 +311,7 @@ void CPingPangDirector::contact(CPingPangPlayer& player, int32_t type) {
     player.playEffect(type == SHOT_SMASH ? EFFECT_SMASH : EFFECT_HIT, false,
                       strokeEffectPoint(player));
     if (type == SHOT_SMASH && (isBattle() || !isComputer(side))) {
-        EventSound::playSe(SOUNDS[SOUND_CHEER_BIG]);
+        EventSound::playSe(common_sound::CHEER_BIG);
     }
     const float base = timeScaleBase();
     f.setTimeScale(f.getTimeScale() + RETURN_SCALE_SHARE * base +

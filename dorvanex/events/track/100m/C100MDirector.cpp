@@ -24,8 +24,12 @@ namespace {
 
 namespace rows = manifest_row::sprint100m;
 
-const CRaceDirector::Race RACE = {EVENT,    rows::SOUND_ROWS,  rows::CAMERA_ROWS, rows::LAYOUT_ROWS,
-                                  SE_READY, RaceLamps::OuterOn};
+const CRaceDirector::Race RACE = {EVENT,
+                                  rows::SOUND_ROWS,
+                                  rows::CAMERA_ROWS,
+                                  rows::LAYOUT_ROWS,
+                                  SOUNDS[SOUND_READY],
+                                  RaceLamps::OuterOn};
 
 } // namespace
 
@@ -159,7 +163,7 @@ bool C100MDirector::updateLogic() {
         return true;
     }
     getHud()->showFoul(static_cast<uint32_t>(fouler));
-    EventSound::playSe(SE_FOUL);
+    EventSound::playSe(common_sound::FOUL);
     setLamps(RaceLamps::AllOff);
     m_state.set(State::FOUL);
     return true;

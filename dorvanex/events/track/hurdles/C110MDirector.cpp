@@ -27,8 +27,9 @@ namespace rows = manifest_row::hurdles;
 
 namespace {
 
-const CRaceDirector::Race RACE = {EVENT,    rows::SOUND_ROWS, rows::CAMERA_ROWS, rows::LAYOUT_ROWS,
-                                  SE_READY, RaceLamps::AllOn};
+const CRaceDirector::Race RACE = {
+    EVENT,           rows::SOUND_ROWS, rows::CAMERA_ROWS, rows::LAYOUT_ROWS, SOUNDS[SOUND_READY],
+    RaceLamps::AllOn};
 
 } // namespace
 
@@ -192,7 +193,7 @@ bool C110MDirector::updateLogic() {
                     runner->setHold();
                 }
             }
-            EventSound::playSe(SE_FOUL);
+            EventSound::playSe(common_sound::FOUL);
             m_state.set(State::FOUL_ONE);
             return true;
         }
@@ -237,7 +238,7 @@ bool C110MDirector::updateLogic() {
                 getHud()->showFoul(m_pBystander == p1 ? 1 : 0);
                 m_pBystander->setCrash();
             }
-            EventSound::playSe(SE_FOUL);
+            EventSound::playSe(common_sound::FOUL);
             m_state.set(State::FOUL_ONE);
         }
     }

@@ -419,7 +419,7 @@ void CJavelinDirector::onUpdate(const float dt) {
     // The result table started to go in the heads-up's update of this frame.
     const bool closing = m_state.is(State::RESULT_DISPLAY) && getHud()->isResultClosing();
     if (closing && !m_resultClosing) {
-        EventSound::playSe(SOUNDS[SOUND_FADE_OUT_RESULT]);
+        EventSound::playSe(common_sound::FADE_OUT_RESULT);
     }
     m_resultClosing = closing;
     updateEmitters(dt);
