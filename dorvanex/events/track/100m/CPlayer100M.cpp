@@ -20,11 +20,12 @@ namespace {
 // The clips' sound events: the shared clips', then the start steps' and the gears'.
 constexpr TrackRunnerSounds::SharedRows SHARED_SOUND_EVENTS = TrackRunnerSounds::sharedRows(
     {action::MARKS, action::DIP, action::SLOW_DOWN, action::ROOT_FOLLOW},
-    {SE_BLOCKS, SE_STEP_LEFT_MAN, SE_STEP_LEFT_WOMAN, SE_STEP_RIGHT_MAN, SE_STEP_RIGHT_WOMAN});
-constexpr const char16_t* LEFT_M = SE_STEP_LEFT_MAN;
-constexpr const char16_t* LEFT_W = SE_STEP_LEFT_WOMAN;
-constexpr const char16_t* RIGHT_M = SE_STEP_RIGHT_MAN;
-constexpr const char16_t* RIGHT_W = SE_STEP_RIGHT_WOMAN;
+    {common_sound::STARTING_BLOCKS, SOUNDS[SOUND_STEP_LEFT_MAN], SOUNDS[SOUND_STEP_LEFT_WOMAN],
+     SOUNDS[SOUND_STEP_RIGHT_MAN], SOUNDS[SOUND_STEP_RIGHT_WOMAN]});
+constexpr const char16_t* LEFT_M = SOUNDS[SOUND_STEP_LEFT_MAN];
+constexpr const char16_t* LEFT_W = SOUNDS[SOUND_STEP_LEFT_WOMAN];
+constexpr const char16_t* RIGHT_M = SOUNDS[SOUND_STEP_RIGHT_MAN];
+constexpr const char16_t* RIGHT_W = SOUNDS[SOUND_STEP_RIGHT_WOMAN];
 constexpr TrackRunnerSounds::Row SOUND_EVENTS[] = {
     {action::STEP_1, 13, RIGHT_M, RIGHT_W},
     {action::STEP_2_GOOD, 17, LEFT_M, LEFT_W},
@@ -398,9 +399,9 @@ void CPlayer100M::testGear() {
         stopAllEffects();
     }
     if (isHuman() && state == State::GEAR_1) {
-        EventSound::playSe(SE_SPEED_UP);
+        EventSound::playSe(common_sound::SPEED_UP);
     } else if (isHuman() && state == State::GEAR_2 && next == State::GEAR_2_TO_3) {
-        EventSound::playSe(SE_RUN_FAST);
+        EventSound::playSe(common_sound::RUN_FAST);
     }
     toGear(next);
 }

@@ -249,7 +249,7 @@ void CVaultPlayer::enterState(const State state) {
             m_camera.setRate(m_side, 1.0f);
             // The sequence just closed was answered without a miss.
             if (m_misses[static_cast<uint32_t>(m_phase) - 1] == 0) {
-                EventSound::playSe(SOUNDS[SOUND_CHEER]);
+                EventSound::playSe(common_sound::CHEER_BIG);
                 stopAllEffects();
                 playEffect(EFFECT_POLE, false, getModelPosition());
                 EventSound::playSe(SOUNDS[SOUND_ACTION_SUCCESS]);
