@@ -207,9 +207,9 @@ float rightLeftAt(const float step, const float stance, const float down) {
 // next cycle takes over. The hips rise over the bar; both feet pass above it.
 constexpr float CLEAR_LAND_SHARE = 0.75f; // of the stride, where the lead foot comes down
 constexpr float CLEAR_LAND_LEAD_CM = 15.0f;
-constexpr float CLEAR_LEAD_RISE_CM = 100.0f;
-constexpr float CLEAR_TRAIL_RISE_CM = 95.0f;
-constexpr float CLEAR_TOP_LIFT_CM = 25.0f;
+constexpr float CLEAR_LEAD_RISE_CM = 130.0f;
+constexpr float CLEAR_TRAIL_RISE_CM = 125.0f;
+constexpr float CLEAR_TOP_LIFT_CM = 40.0f;
 
 Gait hurdleGait(const ClipRow& row) {
     const float frames = static_cast<float>(row.frames);
@@ -250,9 +250,9 @@ Gait hurdleGait(const ClipRow& row) {
 // last stride to reach it.
 constexpr float TAKE_OFF_REACH_CM =
     longjump::STRIDE_CM - longjump::TAKE_OFF_END_CM + longjump::WINDOW_CM;
-constexpr float WINDOW_STEP_CM = 55.0f;
+constexpr float WINDOW_STEP_CM = 50.0f;
 constexpr float WINDOW_LEAD_CM = 20.0f;
-constexpr float WINDOW_TRAIL_CM = 25.0f;
+constexpr float WINDOW_TRAIL_CM = 20.0f;
 constexpr uint32_t WINDOW_STEPS = 3;
 constexpr float TAKE_OFF_RISE_CM = 30.0f;
 constexpr float FREE_LEG_RISE_CM = 25.0f;

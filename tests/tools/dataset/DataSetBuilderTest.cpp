@@ -496,14 +496,14 @@ TEST(ClipTable, TheTrackRunsFeetStayWhereTheyComeDown) {
                 EXPECT_TRUE(cameDown) << "side " << side;
             }
             if (row.pose == zqds::ClipPose::HURDLE) {
-                // Half a stride on, where the hurdle stands, both feet are above its bar (100
-                // cm) at the frames the ankles pass it.
+                // Half a stride on, where the hurdle stands, both feet pass above its bar (100
+                // cm; the sole 8 cm under the ankle).
                 for (uint32_t side = 0; side < 2; ++side) {
                     for (uint32_t f = 1; f < row.frames; ++f) {
                         const auto [z0, y0] = ankle(f - 1, side);
                         const auto [z1, y1] = ankle(f, side);
                         if (z0 < row.stride / 2.0f && z1 >= row.stride / 2.0f) {
-                            EXPECT_GT(std::min(y0, y1), 90.0f) << "side " << side << " frame " << f;
+                            EXPECT_GT(std::min(y0, y1), 108.0f) << "side " << side << " frame " << f;
                         }
                     }
                 }
