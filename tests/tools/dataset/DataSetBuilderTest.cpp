@@ -503,7 +503,8 @@ TEST(ClipTable, TheTrackRunsFeetStayWhereTheyComeDown) {
                         const auto [z0, y0] = ankle(f - 1, side);
                         const auto [z1, y1] = ankle(f, side);
                         if (z0 < row.stride / 2.0f && z1 >= row.stride / 2.0f) {
-                            EXPECT_GT(std::min(y0, y1), 108.0f) << "side " << side << " frame " << f;
+                            EXPECT_GT(std::min(y0, y1), 108.0f)
+                                << "side " << side << " frame " << f;
                         }
                     }
                 }
