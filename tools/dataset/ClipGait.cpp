@@ -36,7 +36,8 @@ struct Gait {
     std::function<float(float)> lift;
     std::array<std::vector<Anchor>, 2> feet; // left, right
     // A stride cycle's keyed pose repeats after `frames` frames rather than frames - 1: the clip
-    // loops, or the next clip of the run takes over where it ends.
+    // loops, or the next clip of the run takes over where it ends; its legs are keyed up to
+    // frame `frames`.
     bool looped = false;
 };
 
@@ -368,7 +369,11 @@ Motion walk(const ClipRow& row, const Gait& g, const Motion& keyed, const Leg& l
     Motion m;
     m.frames = keyed.frames;
     m.loop = keyed.loop;
-    for (uint32_t f = 0; f < row.frames; ++f) {
+    // A stride cycle is also keyed at its end, where the next cycle (the loop's or the next
+    // clip's) takes over: without it the clip would hold its last key for that frame while the
+    // rule carries the body on, and drag the foot coming down.
+    const uint32_t keys = g.looped ? row.frames + 1 : row.frames;
+    for (uint32_t f = 0; f < keys; ++f) {
         const float frame = static_cast<float>(f);
         const float keyFrame =
             g.looped ? frame * static_cast<float>(row.frames - 1) / static_cast<float>(row.frames)

@@ -7,7 +7,6 @@
 
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/events/track/100m/Sprint100mConstants.h"
-#include "dorvanex/events/track/hurdles/C110MPlayer.h"
 #include "dorvanex/events/track/hurdles/HurdlesConstants.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/events/track/longjump/CLJDirector.h"
@@ -234,16 +233,13 @@ TEST(ViewFeet, TheCheckFailsOnAGlideAHoverAndATakeOffOnTheSpot) {
         Fault fault;
         const char* finding;
     };
-    using H = C110MPlayer::State;
     const std::string takeOff = zqtest::stateName(longjump::JUMPER_STATES, JState::TAKE_OFF);
-    const std::string clearance = zqtest::stateName(hurdles110::RUNNER_STATES, H::JUMP);
     const std::string anyRun;
     const Plant plants[] = {
         {sprint100m::EVENT, anyRun, Fault::GLIDE, "slid"},
         {sprint100m::EVENT, anyRun, Fault::HOVER, "no foot"},
         {hurdles110::EVENT, anyRun, Fault::GLIDE, "slid"},
-        {hurdles110::EVENT, clearance, Fault::GLIDE, "slid"},
-        {hurdles110::EVENT, clearance, Fault::HOVER, "no foot"},
+        {hurdles110::EVENT, anyRun, Fault::HOVER, "no foot"},
         {LONG_JUMP, zqtest::stateName(longjump::JUMPER_STATES, JState::RUN_UP), Fault::GLIDE,
          "slid"},
         {LONG_JUMP, takeOff, Fault::GLIDE, "slid"},

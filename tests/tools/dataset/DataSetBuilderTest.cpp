@@ -434,8 +434,9 @@ TEST(ClipTable, TheTrackRunsFeetStayWhereTheyComeDown) {
     for (int32_t action = 0; action < zqds::NR_CLIP_ACTIONS; ++action) {
         const zqds::ClipRow& row = *zqds::findClip(action);
         if (row.stride > 0.0f) {
+            // A stride cycle is keyed up to the frame where the next takes over.
             EXPECT_TRUE(hasGait(row)) << action;
-            cases.push_back({action, {{0, row.frames - 1}}});
+            cases.push_back({action, {{0, row.frames}}});
         }
     }
     ASSERT_GE(cases.size(), 15u);
@@ -445,8 +446,9 @@ TEST(ClipTable, TheTrackRunsFeetStayWhereTheyComeDown) {
             const zqds::ClipRow& row = *zqds::findClip(c.action);
             ASSERT_TRUE(hasGait(row));
             const Motion m = gaitMotion(row, female);
-            ASSERT_EQ(m.poses.size(), row.frames);
-            ASSERT_EQ(m.carried.size(), row.frames);
+            const size_t keys = row.stride > 0.0f ? row.frames + 1 : row.frames;
+            ASSERT_EQ(m.poses.size(), keys);
+            ASSERT_EQ(m.carried.size(), keys);
             const float size = sizeOf(female);
             const float thigh = joint(LEFT_UP_LEG, female).y - joint(LEFT_LEG, female).y;
             const float shin = joint(LEFT_LEG, female).y - joint(LEFT_FOOT, female).y;
@@ -499,7 +501,7 @@ TEST(ClipTable, TheTrackRunsFeetStayWhereTheyComeDown) {
                 // Half a stride on, where the hurdle stands, both feet pass above its bar (100
                 // cm; the sole 8 cm under the ankle).
                 for (uint32_t side = 0; side < 2; ++side) {
-                    for (uint32_t f = 1; f < row.frames; ++f) {
+                    for (uint32_t f = 1; f <= row.frames; ++f) {
                         const auto [z0, y0] = ankle(f - 1, side);
                         const auto [z1, y1] = ankle(f, side);
                         if (z0 < row.stride / 2.0f && z1 >= row.stride / 2.0f) {

@@ -265,7 +265,10 @@ bool CPlayer100M::cycleEndMovement(float& movement) const {
         return false;
     }
     const CSPBoneNoBlendAnim::_Anim_Inf& ended = getModel()->GetCurrAnmInf();
-    if (ended.loopMode != 0 || !(ended.total > 0.0f)) {
+    // A gear's cycle let run out after looping ends as a new loop begins: the model's time
+    // counts every loop played, so what it leaves reads as less than nothing, and the runner
+    // would be sent back by those loops. The frame's own step stands.
+    if (ended.loopMode != 0 || !(ended.total > 0.0f) || ended.remaining < 0.0f) {
         return false;
     }
     movement = ended.remaining / ended.total * CYCLE_UNITS * ended.speed;
