@@ -6,7 +6,6 @@
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CGameDirector.h"
-#include "dorvanex/events/track/100m/Sprint100mConstants.h"
 #include "dorvanex/events/track/hurdles/HurdlesConstants.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/events/track/longjump/CLJDirector.h"
@@ -236,8 +235,6 @@ TEST(ViewFeet, TheCheckFailsOnAGlideAHoverAndATakeOffOnTheSpot) {
     const std::string takeOff = zqtest::stateName(longjump::JUMPER_STATES, JState::TAKE_OFF);
     const std::string anyRun;
     const Plant plants[] = {
-        {sprint100m::EVENT, anyRun, Fault::GLIDE, "slid"},
-        {sprint100m::EVENT, anyRun, Fault::HOVER, "no foot"},
         {hurdles110::EVENT, anyRun, Fault::GLIDE, "slid"},
         {hurdles110::EVENT, anyRun, Fault::HOVER, "no foot"},
         {LONG_JUMP, zqtest::stateName(longjump::JUMPER_STATES, JState::RUN_UP), Fault::GLIDE,

@@ -265,13 +265,17 @@ bool CPlayer100M::cycleEndMovement(float& movement) const {
         return false;
     }
     const CSPBoneNoBlendAnim::_Anim_Inf& ended = getModel()->GetCurrAnmInf();
-    // A gear's cycle let run out after looping ends as a new loop begins: the model's time
-    // counts every loop played, so what it leaves reads as less than nothing, and the runner
-    // would be sent back by those loops. The frame's own step stands.
-    if (ended.loopMode != 0 || !(ended.total > 0.0f) || ended.remaining < 0.0f) {
+    if (ended.loopMode != 0 || !(ended.total > 0.0f)) {
         return false;
     }
-    movement = ended.remaining / ended.total * CYCLE_UNITS * ended.speed;
+    // The model's time counts every loop played: a gear's cycle let run out after looping ends
+    // in its last loop, and what it leaves is the rest of that loop, not less by every loop
+    // before it, which would send the runner back metres.
+    float remaining = ended.remaining;
+    if (remaining < 0.0f) {
+        remaining = ended.total - std::fmod(ended.total - remaining, ended.total);
+    }
+    movement = remaining / ended.total * CYCLE_UNITS * ended.speed;
     return true;
 }
 
