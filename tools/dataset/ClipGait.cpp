@@ -171,17 +171,33 @@ float runLift(const float frame, const float stance, const float step) {
     return RUN_LIFT_CM - RUN_BOB_CM * std::cos(2.0f * ZQ_PI * (frame - stance / 2.0f) / step);
 }
 
-// The run: the rule carries the hips one stride a cycle, looped or chained to the next run
-// clip; left foot down at frame 0, right at half the cycle.
-Gait runGait(const ClipRow& row) {
-    const float frames = static_cast<float>(row.frames);
-    const float pace = row.stride / frames;
-    const float step = frames / 2.0f;
-    const float stance = (RUN_LEAD_CM + RUN_TRAIL_CM) / pace;
+// A clip that moves the runner one stride cycle, looped or chained to the next run clip: the
+// rule carries the hips evenly over its frames, a step takes half of them and a foot bears the
+// body for `stance` frames of a step.
+struct Cycle {
+    float frames;
+    float pace;
+    float step;
+    float stance;
+};
+
+Gait cycleGait(const ClipRow& row, Cycle& c) {
+    c.frames = static_cast<float>(row.frames);
+    c.pace = row.stride / c.frames;
+    c.step = c.frames / 2.0f;
+    c.stance = (RUN_LEAD_CM + RUN_TRAIL_CM) / c.pace;
     Gait g;
     g.looped = true;
-    g.ground = [pace](const float f) { return pace * f; };
+    g.ground = [pace = c.pace](const float f) { return pace * f; };
     g.carried = [](float) { return 0.0f; };
+    return g;
+}
+
+// The run: left foot down at frame 0, right at half the cycle.
+Gait runGait(const ClipRow& row) {
+    Cycle c{};
+    Gait g = cycleGait(row, c);
+    const auto [frames, pace, step, stance] = c;
     g.lift = [stance, step](const float f) { return runLift(f, stance, step); };
     for (int k = -1; k <= 1; ++k) {
         for (uint32_t side = 0; side < 2; ++side) {
@@ -213,14 +229,9 @@ constexpr float CLEAR_TRAIL_RISE_CM = 125.0f;
 constexpr float CLEAR_TOP_LIFT_CM = 40.0f;
 
 Gait hurdleGait(const ClipRow& row) {
-    const float frames = static_cast<float>(row.frames);
-    const float pace = row.stride / frames;
-    const float step = frames / 2.0f;
-    const float stance = (RUN_LEAD_CM + RUN_TRAIL_CM) / pace;
-    Gait g;
-    g.looped = true;
-    g.ground = [pace](const float f) { return pace * f; };
-    g.carried = [](float) { return 0.0f; };
+    Cycle c{};
+    Gait g = cycleGait(row, c);
+    const auto [frames, pace, step, stance] = c;
     const float leftUp = stance;
     const float landAt = row.stride * CLEAR_LAND_SHARE + CLEAR_LAND_LEAD_CM;
     const float rightDown = (landAt - CLEAR_LAND_LEAD_CM) / pace;
