@@ -197,14 +197,13 @@ Gait cycleGait(const ClipRow& row, Cycle& c) {
 Gait runGait(const ClipRow& row) {
     Cycle c{};
     Gait g = cycleGait(row, c);
-    const auto [frames, pace, step, stance] = c;
-    g.lift = [stance, step](const float f) { return runLift(f, stance, step); };
+    g.lift = [c](const float f) { return runLift(f, c.stance, c.step); };
     for (int k = -1; k <= 1; ++k) {
         for (uint32_t side = 0; side < 2; ++side) {
-            const float from = static_cast<float>(k) * frames + static_cast<float>(side) * step;
+            const float from = static_cast<float>(k) * c.frames + static_cast<float>(side) * c.step;
             const float at =
                 static_cast<float>(k) * row.stride + static_cast<float>(side) * row.stride / 2.0f;
-            g.feet[side].push_back({from, from + stance, true, at + RUN_LEAD_CM, RUN_RISE_CM});
+            g.feet[side].push_back({from, from + c.stance, true, at + RUN_LEAD_CM, RUN_RISE_CM});
         }
     }
     return g;
@@ -231,25 +230,26 @@ constexpr float CLEAR_TOP_LIFT_CM = 40.0f;
 Gait hurdleGait(const ClipRow& row) {
     Cycle c{};
     Gait g = cycleGait(row, c);
-    const auto [frames, pace, step, stance] = c;
-    const float leftUp = stance;
+    const float leftUp = c.stance;
     const float landAt = row.stride * CLEAR_LAND_SHARE + CLEAR_LAND_LEAD_CM;
-    const float rightDown = (landAt - CLEAR_LAND_LEAD_CM) / pace;
-    const float rightUp = (landAt + RUN_TRAIL_CM) / pace;
-    const float rightBefore = rightLeftAt(step, stance, rightDown);
-    g.feet[0] = {{0.0f, leftUp, true, RUN_LEAD_CM, RUN_RISE_CM},
-                 {frames, frames + stance, true, row.stride + RUN_LEAD_CM, CLEAR_TRAIL_RISE_CM}};
+    const float rightDown = (landAt - CLEAR_LAND_LEAD_CM) / c.pace;
+    const float rightUp = (landAt + RUN_TRAIL_CM) / c.pace;
+    const float rightBefore = rightLeftAt(c.step, c.stance, rightDown);
+    g.feet[0] = {
+        {0.0f, leftUp, true, RUN_LEAD_CM, RUN_RISE_CM},
+        {c.frames, c.frames + c.stance, true, row.stride + RUN_LEAD_CM, CLEAR_TRAIL_RISE_CM}};
     g.feet[1] = {
-        {rightBefore - stance, rightBefore, true, RUN_LEAD_CM - row.stride / 2.0f, RUN_RISE_CM},
+        {rightBefore - c.stance, rightBefore, true, RUN_LEAD_CM - row.stride / 2.0f, RUN_RISE_CM},
         {rightDown, rightUp, true, landAt, CLEAR_LEAD_RISE_CM},
-        {frames + step, frames + step + stance, true, row.stride * 1.5f + RUN_LEAD_CM,
+        {c.frames + c.step, c.frames + c.step + c.stance, true, row.stride * 1.5f + RUN_LEAD_CM,
          RUN_RISE_CM}};
-    const std::vector<std::pair<float, float>> lifts = {{0.0f, runLift(0.0f, stance, step)},
-                                                        {leftUp, RUN_LIFT_CM},
-                                                        {step, RUN_LIFT_CM + CLEAR_TOP_LIFT_CM},
-                                                        {rightDown, RUN_LIFT_CM - RUN_BOB_CM},
-                                                        {rightUp, RUN_LIFT_CM},
-                                                        {frames, runLift(frames, stance, step)}};
+    const std::vector<std::pair<float, float>> lifts = {
+        {0.0f, runLift(0.0f, c.stance, c.step)},
+        {leftUp, RUN_LIFT_CM},
+        {c.step, RUN_LIFT_CM + CLEAR_TOP_LIFT_CM},
+        {rightDown, RUN_LIFT_CM - RUN_BOB_CM},
+        {rightUp, RUN_LIFT_CM},
+        {c.frames, runLift(c.frames, c.stance, c.step)}};
     g.lift = [lifts](const float f) { return eased(lifts, f); };
     return g;
 }
