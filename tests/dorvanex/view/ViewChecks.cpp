@@ -982,10 +982,10 @@ ViewRules viewRulesOf(const uint32_t event) {
         using S = C110MPlayer::State;
         addStates(r, hurdles110::RUNNER_STATES,
                   {S::RUN_OFF, S::RUN, S::RUN_TOP, S::JUMP_COMMANDED, S::JUMP, S::LEAN});
-        // The run, one hurdle stride a clip. (A clearance takes off at the first frame past the
-        // run's stride, up to two frames' steps off the run clip's footfall, and a crash wherever
-        // the runner meets the hurdle: their clips' own strides are checked by the data set's
-        // tests.)
+        // The run, one hurdle stride a clip. Not the jumps: a clearance takes off at the first
+        // frame past the run's stride, up to two frames' steps off the run clip's footfall (its
+        // own stride is checked by the data set's tests), and a crash stumbles wherever the
+        // runner meets the hurdle.
         addRunStates(r, hurdles110::RUNNER_STATES, {S::RUN, S::RUN_TOP, S::JUMP_COMMANDED});
         break;
     }
