@@ -28,6 +28,8 @@ constexpr uint32_t NR_ROWS = 4;
 constexpr uint32_t NO_BUTTON = 3;
 // The vaulter's move forward as its run-up begins (cm); its ready clip carries it there.
 constexpr float RUN_START_STEP_CM = 425.0f;
+// The run-up moves the vaulter this far each cycle of its run clip (cm), whatever its rate.
+constexpr float RUN_CYCLE_CM = 1.25f * 2.0f * 100.0f;
 
 // The director's states: {state, its number, its logged name, the time (ms, the director's
 // frame time) after which it times out into the next (0: the state's own rule ends it)}. 0 and 1
