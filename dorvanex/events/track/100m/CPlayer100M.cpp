@@ -269,7 +269,14 @@ bool CPlayer100M::cycleEndMovement(float& movement) const {
     if (ended.loopMode != 0 || !(ended.total > 0.0f)) {
         return false;
     }
-    movement = ended.remaining / ended.total * CYCLE_UNITS * ended.speed;
+    // The model's time counts every loop played: a gear's cycle let run out after looping ends
+    // in its last loop, and what it leaves is the rest of that loop, not less by every loop
+    // before it, which would send the runner back metres.
+    float remaining = ended.remaining;
+    if (remaining < 0.0f) {
+        remaining = ended.total - std::fmod(ended.total - remaining, ended.total);
+    }
+    movement = remaining / ended.total * CYCLE_UNITS * ended.speed;
     return true;
 }
 
