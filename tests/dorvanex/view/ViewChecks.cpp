@@ -167,22 +167,16 @@ int32_t captionOwner(const char* const text) {
     return std::strncmp(text, "P2 ", 3) == 0 ? 1 : -1;
 }
 
-std::string describe(const float l, const float t, const float r, const float b) {
-    char text[96];
-    std::snprintf(text, sizeof text, "(%ld,%ld)-(%ld,%ld)", std::lround(l), std::lround(t),
-                  std::lround(r), std::lround(b));
-    return text;
-}
-
-// The panel text a polygon of a texture row shows (at its middle), or null.
-const char* labelOf(const int32_t row, const CDldDrawnPolygon& d) {
+// The text of a texture row that a polygon shows at its middle, as `find` reads the row's art
+// (a panel label, an event title), or null.
+using PanelTextFinder = const char* (*)(uint32_t row, uint32_t x, uint32_t y);
+const char* textOf(const int32_t row, const CDldDrawnPolygon& d, const PanelTextFinder find) {
     if (d.texture == nullptr) {
         return nullptr;
     }
     const float x = (d.u0 + d.u1) / 2.0f * static_cast<float>(d.texture->getWidth());
     const float y = (d.v0 + d.v1) / 2.0f * static_cast<float>(d.texture->getHeight());
-    return zqds::findPanelText(static_cast<uint32_t>(row), static_cast<uint32_t>(x),
-                               static_cast<uint32_t>(y));
+    return find(static_cast<uint32_t>(row), static_cast<uint32_t>(x), static_cast<uint32_t>(y));
 }
 
 TextureIndex& textures() {
@@ -192,12 +186,23 @@ TextureIndex& textures() {
 
 } // namespace
 
+std::string describe(const float l, const float t, const float r, const float b) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%ld,%ld)-(%ld,%ld)", std::lround(l), std::lround(t),
+                  std::lround(r), std::lround(b));
+    return text;
+}
+
 const char* captionText(const ViewPolygon& p) {
     return startsWith(p.text, "caption:") ? p.text.c_str() + 8 : "";
 }
 
 const char* labelText(const ViewPolygon& p) {
     return startsWith(p.text, "label:") ? p.text.c_str() + 6 : "";
+}
+
+const char* titleText(const ViewPolygon& p) {
+    return startsWith(p.text, "title:") ? p.text.c_str() + 6 : "";
 }
 
 ViewChecks::ViewChecks(const uint32_t event, ViewRules rules)
@@ -369,6 +374,7 @@ void ViewChecks::record(CGameDirector& director) {
             }
             if (!a.behind) {
                 recordHead(*athlete, m, a);
+                recordMarker(*athlete, m, a);
                 a.shown = a.right > a.viewX && a.left < a.viewX + a.viewW && a.bottom > a.viewY &&
                           a.top < a.viewY + a.viewH;
             }
@@ -455,8 +461,12 @@ void ViewChecks::record(CGameDirector& director) {
                 p.text.assign("digits");
             } else if (row == static_cast<int32_t>(manifest_row::HUD_PLATES)) {
                 p.text.assign("plate");
-            } else if (const char* const label = labelOf(row, d); label != nullptr) {
+            } else if (const char* const label = textOf(row, d, &zqds::findPanelText);
+                       label != nullptr) {
                 p.text.assign("label:").append(label);
+            } else if (const char* const title = textOf(row, d, &zqds::findPanelTitle);
+                       title != nullptr) {
+                p.text.assign("title:").append(title);
             }
         }
     }
@@ -676,6 +686,7 @@ void ViewChecks::check(const ViewFrame& frame) {
 
     // The calls about the race or the bout in both halves.
     checkSharedCalls(frame);
+    checkTitles(frame);
 
     // 3. No text over text.
     for (size_t i = 0; i < frame.polygons.size(); ++i) {
