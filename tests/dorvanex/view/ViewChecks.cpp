@@ -64,6 +64,9 @@ constexpr float OVERLAP_SHARE = 0.2f;
 // The athlete's box around its feet (cm): half its width and its height.
 constexpr float ATHLETE_HALF_W = 30.0f;
 constexpr float ATHLETE_H = 170.0f;
+// An introduced athlete is at least this tall in its view (pixels): a quarter of a 768-pixel
+// screen.
+constexpr float INTRO_ATHLETE_H = 192.0f;
 // A caption gone for at most this many frames is still the same showing (a layer's loop).
 constexpr uint32_t CAPTION_GAP = 2;
 // A clay target flying this long without coming into view flies unseen.
@@ -193,6 +196,14 @@ std::string describe(const float l, const float t, const float r, const float b)
     return text;
 }
 
+ViewShare shareInView(const ViewAthlete& a) {
+    const float boxW = std::max(1.0f, a.right - a.left);
+    const float boxH = std::max(1.0f, a.bottom - a.top);
+    const float inW = std::min(a.right, a.viewX + a.viewW) - std::max(a.left, a.viewX);
+    const float inH = std::min(a.bottom, a.viewY + a.viewH) - std::max(a.top, a.viewY);
+    return {inW > 0.0f && inH > 0.0f ? inW * inH / (boxW * boxH) : 0.0f, inH};
+}
+
 const char* captionText(const ViewPolygon& p) {
     return startsWith(p.text, "caption:") ? p.text.c_str() + 8 : "";
 }
@@ -258,12 +269,12 @@ void ViewChecks::keepInto(ViewRecording& recording) {
 
 void ViewChecks::replay(const ViewRecording& recording, const FramePlant& plant) {
     const ViewRules& r = recording.rules;
-    ZQ_ASSERT(r.athleteStates == m_rules.athleteStates &&
-                  r.occlusionStates == m_rules.occlusionStates &&
-                  r.splitHidesOther == m_rules.splitHidesOther &&
-                  r.plantedStates == m_rules.plantedStates &&
-                  r.strideStates == m_rules.strideStates && r.leaveStates == m_rules.leaveStates,
-              "a recording is replayed under the rules it was recorded with");
+    ZQ_ASSERT(
+        r.athleteStates == m_rules.athleteStates && r.occlusionStates == m_rules.occlusionStates &&
+            r.introStates == m_rules.introStates && r.splitHidesOther == m_rules.splitHidesOther &&
+            r.plantedStates == m_rules.plantedStates && r.strideStates == m_rules.strideStates &&
+            r.leaveStates == m_rules.leaveStates,
+        "a recording is replayed under the rules it was recorded with");
     m_verdictWanted = recording.verdictWanted;
     for (const ViewFrame& recorded : recording.frames) {
         ++m_frames;
@@ -327,6 +338,8 @@ void ViewChecks::record(CGameDirector& director) {
     // The athletes through their views' cameras.
     CCameraManager* const cameras = CCameraManager::getInstance();
     const uint32_t players = director.isBattle() ? 2 : 1;
+    const bool introduction = !m_rules.introStates.empty() &&
+                              m_rules.introStates.count(narrow(director.getStateName())) != 0;
     for (uint32_t p = 0; p < players; ++p) {
         const CPlayerBase* const athlete = director.getPlayer(p);
         if (athlete == nullptr) {
@@ -343,6 +356,7 @@ void ViewChecks::record(CGameDirector& director) {
             p == 1 && frame.split ? cameras->getSubCamera() : cameras->getMainCamera();
         a.projected = athlete->isVisible() && camera != nullptr && camera->getCamera() != nullptr;
         a.checked = a.projected && state.inView;
+        a.introduced = a.projected && introduction;
         a.viewX = frame.views[p][0];
         a.viewY = frame.views[p][1];
         a.viewW = frame.views[p][2];
@@ -633,20 +647,17 @@ void ViewChecks::check(const ViewFrame& frame) {
             note("athlete", who, f, [&who] { return who + " is behind its camera"; });
             continue;
         }
-        const float boxW = std::max(1.0f, a.right - a.left);
-        const float boxH = std::max(1.0f, a.bottom - a.top);
-        const float inW = std::min(a.right, a.viewX + a.viewW) - std::max(a.left, a.viewX);
-        const float inH = std::min(a.bottom, a.viewY + a.viewH) - std::max(a.top, a.viewY);
-        const float inside = inW > 0.0f && inH > 0.0f ? inW * inH / (boxW * boxH) : 0.0f;
-        if (inside < 0.5f) {
+        const ViewShare in = shareInView(a);
+        if (in.share < 0.5f) {
             const std::string who = whoOf();
             note("athlete", who, f, [&] {
                 return who + " out of its view, at " + describe(a.left, a.top, a.right, a.bottom);
             });
-        } else if (inH < m_rules.minAthleteHeight) {
+        } else if (in.height < m_rules.minAthleteHeight) {
             const std::string who = whoOf();
             note("athlete", who, f, [&] {
-                return who + " too small, " + std::to_string(std::lround(inH)) + " pixels high";
+                return who + " too small, " + std::to_string(std::lround(in.height)) +
+                       " pixels high";
             });
         }
     }
@@ -687,6 +698,7 @@ void ViewChecks::check(const ViewFrame& frame) {
     // The calls about the race or the bout in both halves.
     checkSharedCalls(frame);
     checkTitles(frame);
+    checkIntroductions(frame);
 
     // 3. No text over text.
     for (size_t i = 0; i < frame.polygons.size(); ++i) {
@@ -1030,6 +1042,12 @@ ViewRules viewRulesOf(const uint32_t event) {
         addStates(r, fencing::FENCER_STATE_TABLE,
                   {S::EN_GARDE, S::STEP_MINUS, S::STEP_PLUS, S::ATTACK_WIND_UP, S::LUNGE,
                    S::ATTACK_RECOVERY, S::PARRY_START, S::PARRY, S::HIT, S::STUNNED});
+        // The opening and the introduction, each fencer standing whole in its half.
+        for (const fencing::State d :
+             {fencing::State::INIT, fencing::State::INTRODUCE, fencing::State::INTRODUCE_WAITING}) {
+            r.introStates.insert(stateName(fencing::STATE_TABLE, d));
+        }
+        r.minIntroHeight = INTRO_ATHLETE_H;
         break;
     }
     default:

@@ -9,6 +9,8 @@
 //             over a battle's split screen stands in each player's half (ViewChecks_halves.cpp);
 //   title     an event's title stands whole in a half of a split screen, never across the
 //             divider, and no player's marker covers it (ViewChecks_halves.cpp);
+//   intro     the introduction shows each player's athlete in that player's view, tall
+//             (ViewChecks_halves.cpp);
 //   overlap   no two texts (captions, digits, plates) of one frame overlap, unless listed;
 //   length    a caption stays on screen at least its minimum time (a button prompt until its
 //             player presses);
@@ -84,6 +86,11 @@ struct ViewRules {
     // athlete undrawn.
     std::set<std::string> occlusionStates;
     bool splitHidesOther = false;
+    // Director states (getStateName) of the introduction, which shows each player's athlete in
+    // that player's own view at least minIntroHeight pixels tall: not small at one side of a
+    // picture both share.
+    std::set<std::string> introStates;
+    float minIntroHeight = 0.0f;
     // Athlete states whose feet stay where they come down while they bear the body, those of
     // them in which the athlete runs (its feet come down), and those it enters leaving the
     // ground (it travels on from their first frame).
@@ -113,9 +120,11 @@ struct ViewPolygon {
 struct ViewAthlete {
     uint32_t player = 0;
     std::string state;
-    // Its box is projected (visible, before its camera); checked: it must be in view too.
+    // Its box is projected (visible, before its camera); checked: it must be in view too;
+    // introduced: the introduction shows it (ViewRules::introStates).
     bool projected = false;
     bool checked = false;
+    bool introduced = false;
     // Its projected box in screen pixels and the view it should be in.
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     bool behind = false;
@@ -273,7 +282,8 @@ public:
     // checks read (the captions' times, the layered pairs). finish() follows as after a run.
     void replay(const ViewRecording& recording, const FramePlant& plant = {});
 
-    // The findings of one check ("athlete", "owner", "shared", "title", "overlap", "length",
+    // The findings of one check ("athlete", "owner", "shared", "title", "intro", "overlap",
+    // "length",
     // "fallback", "follow", "verdict", "head", "limit", "lifter", "occlusion", "still", "landing",
     // "field", "cover", "continuity", "feet"), one line per stretch of frames; empty when clean.
     std::vector<std::string> findings(const std::string& check) const;
@@ -341,8 +351,9 @@ private:
     void checkCover(const ViewFrame& frame);
     // The shared check (ViewChecks_halves.cpp): each call of the frame in both halves.
     void checkSharedCalls(const ViewFrame& frame);
-    // The title check (ViewChecks_halves.cpp).
+    // The title and intro checks (ViewChecks_halves.cpp).
     void checkTitles(const ViewFrame& frame);
+    void checkIntroductions(const ViewFrame& frame);
     // The feet check (ViewChecks_feet.cpp).
     void checkFeet(const ViewFrame& frame);
 
@@ -439,6 +450,12 @@ private:
 const char* captionText(const ViewPolygon& p);
 const char* labelText(const ViewPolygon& p);
 const char* titleText(const ViewPolygon& p);
+// How much of an athlete's box its view holds (0..1), and how tall the part inside is (pixels).
+struct ViewShare {
+    float share = 0.0f;
+    float height = 0.0f;
+};
+ViewShare shareInView(const ViewAthlete& a);
 // A screen box as the findings write it: "(left,top)-(right,bottom)" in whole pixels.
 std::string describe(float l, float t, float r, float b);
 

@@ -1,25 +1,34 @@
 // The introductions in single and in battle play, from the attract demos' recorded input: the
 // event's title stands whole in a half of a split screen and clear of the players' markers. And
-// the title check fails on the faults the introductions once showed: the boxing's title drawn
-// once across the divider, and the javelin's title under each thrower's marker.
+// the title and intro checks fail on the faults the introductions once showed: the boxing's
+// title drawn once across the divider, the javelin's title under each thrower's marker, and the
+// fencing's opening under the hall's sweep, both fencers small at one side of one picture.
 #include "tests/dorvanex/view/ViewChecks.h"
 
+#include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/events/arena/fencing/FencingConstants.h"
 #include "dorvanex/play/EventId.h"
+#include "dorvanex/scene/CCameraAnm.h"
+#include "dorvanex/scene/CCameraManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
+using zqtest::EventOutcome;
+using zqtest::EventRun;
 using zqtest::ViewChecks;
 using zqtest::ViewFrame;
 using zqtest::ViewPolygon;
 
 constexpr uint32_t JAVELIN = eventNumber(EventId::JAVELIN);
 constexpr uint32_t BOXING = eventNumber(EventId::BOXING);
+constexpr uint32_t FENCING = eventNumber(EventId::FENCING);
 
 bool anyContains(const std::vector<std::string>& lines, const std::string& part) {
     return std::any_of(lines.begin(), lines.end(), [&part](const std::string& line) {
@@ -105,6 +114,50 @@ TEST(ViewIntroPlanted, ATitleUnderAMarkerIsFound) {
         EXPECT_TRUE(anyContains(found, "\"JAVELIN\" under player 1's marker")) << "mode " << mode;
         if (mode == 1) {
             EXPECT_TRUE(anyContains(found, "\"JAVELIN\" under player 2's marker"));
+        }
+    }
+}
+
+// The fencing's opening as it once was, both fencers small at one side of the hall's sweep
+// over the whole screen: the intro check finds player 1's fencer too small, in both modes; as
+// it is, each fencer stands tall in its own half.
+TEST(ViewIntroPlanted, AnOpeningWithTheFencersSmallAtOneSideIsFound) {
+    for (const int32_t mode : {0, 1}) {
+        for (const bool planted : {false, true}) {
+            EventRun::Options options;
+            options.followCameras = true;
+            EventRun run(zqtest::demoSetup(FENCING, mode), options);
+            CGameDirector* director = nullptr;
+            run.onMade([&director](CGameDirector& d) { director = &d; });
+            if (planted) {
+                auto swept = std::make_shared<bool>(false);
+                run.reader([&director, swept](const CGameDirector& d, EventOutcome&) {
+                    if (zqtest::narrow(d.getStateName()) != "INIT") {
+                        return;
+                    }
+                    director->setSplitScreen(false);
+                    director->setCamera(fencing::CAMERA_SWEEP);
+                    auto* const sweep =
+                        static_cast<CCameraAnm*>(CCameraManager::getInstance()->getCamera(
+                            static_cast<uint32_t>(fencing::CAMERA_SWEEP)));
+                    if (!*swept && sweep != nullptr) {
+                        sweep->rewind();
+                        sweep->play();
+                        *swept = true;
+                    }
+                });
+            }
+            ViewChecks checks(FENCING, zqtest::viewRulesOf(FENCING));
+            checks.attach(run);
+            EventOutcome out;
+            ASSERT_EQ(run.run(out), "");
+            checks.finish();
+            const std::vector<std::string> found = checks.findings("intro");
+            if (planted) {
+                EXPECT_TRUE(anyContains(found, "player 1's athlete")) << "mode " << mode;
+            } else {
+                EXPECT_TRUE(found.empty()) << "mode " << mode << ": " << found.front();
+            }
         }
     }
 }
