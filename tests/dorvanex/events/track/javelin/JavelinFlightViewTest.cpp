@@ -46,8 +46,9 @@ constexpr float MIN_LENGTH_PX = 5.0f;
 constexpr uint32_t PASS_FRAMES = 4;
 // The wide shot (pattern 0) watches from beside the runway at the throwing line as the spear
 // flies away down the field: on its rise it points nearly at the eye for a moment, and stands
-// shorter on screen for those frames, though never outside the picture.
-constexpr uint32_t END_ON_FRAMES = 12;
+// shorter on screen for those frames, though never outside the picture (15 frames for the
+// demo's second throw after pattern 4's landing, whose shot cuts to its view at once).
+constexpr uint32_t END_ON_FRAMES = 15;
 // The field inside the stadium's walls (cm).
 constexpr float FIELD_HALF_X = 8600.0f;
 constexpr float FIELD_HALF_Z = 5400.0f;
