@@ -189,6 +189,12 @@ TextureIndex& textures() {
 
 } // namespace
 
+bool anyContains(const std::vector<std::string>& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(), [&part](const std::string& line) {
+        return line.find(part) != std::string::npos;
+    });
+}
+
 std::string describe(const float l, const float t, const float r, const float b) {
     char text[96];
     std::snprintf(text, sizeof text, "(%ld,%ld)-(%ld,%ld)", std::lround(l), std::lround(t),

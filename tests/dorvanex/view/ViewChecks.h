@@ -456,6 +456,8 @@ struct ViewShare {
     float height = 0.0f;
 };
 ViewShare shareInView(const ViewAthlete& a);
+// Whether any of the lines (findings) holds the part.
+bool anyContains(const std::vector<std::string>& lines, const std::string& part);
 // A screen box as the findings write it: "(left,top)-(right,bottom)" in whole pixels.
 std::string describe(float l, float t, float r, float b);
 

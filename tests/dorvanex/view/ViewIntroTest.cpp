@@ -30,12 +30,6 @@ constexpr uint32_t JAVELIN = eventNumber(EventId::JAVELIN);
 constexpr uint32_t BOXING = eventNumber(EventId::BOXING);
 constexpr uint32_t FENCING = eventNumber(EventId::FENCING);
 
-bool anyContains(const std::vector<std::string>& lines, const std::string& part) {
-    return std::any_of(lines.begin(), lines.end(), [&part](const std::string& line) {
-        return line.find(part) != std::string::npos;
-    });
-}
-
 // The event's demo in one mode, recorded once for every test of it, checked under a plant.
 std::vector<std::string> titleFindings(const uint32_t event, const int32_t mode,
                                        const ViewChecks::FramePlant& plant) {
@@ -88,7 +82,7 @@ TEST(ViewIntroPlanted, ATitleAcrossTheDividerIsFound) {
             std::erase_if(frame.polygons, isTitle);
             frame.polygons.push_back(title);
         });
-        EXPECT_TRUE(anyContains(found, "\"BOXING\" across the divider")) << "mode " << mode;
+        EXPECT_TRUE(zqtest::anyContains(found, "\"BOXING\" across the divider")) << "mode " << mode;
     }
 }
 
@@ -111,9 +105,10 @@ TEST(ViewIntroPlanted, ATitleUnderAMarkerIsFound) {
                 }
             }
         });
-        EXPECT_TRUE(anyContains(found, "\"JAVELIN\" under player 1's marker")) << "mode " << mode;
+        EXPECT_TRUE(zqtest::anyContains(found, "\"JAVELIN\" under player 1's marker"))
+            << "mode " << mode;
         if (mode == 1) {
-            EXPECT_TRUE(anyContains(found, "\"JAVELIN\" under player 2's marker"));
+            EXPECT_TRUE(zqtest::anyContains(found, "\"JAVELIN\" under player 2's marker"));
         }
     }
 }
@@ -154,7 +149,7 @@ TEST(ViewIntroPlanted, AnOpeningWithTheFencersSmallAtOneSideIsFound) {
             checks.finish();
             const std::vector<std::string> found = checks.findings("intro");
             if (planted) {
-                EXPECT_TRUE(anyContains(found, "player 1's athlete")) << "mode " << mode;
+                EXPECT_TRUE(zqtest::anyContains(found, "player 1's athlete")) << "mode " << mode;
             } else {
                 EXPECT_TRUE(found.empty()) << "mode " << mode << ": " << found.front();
             }

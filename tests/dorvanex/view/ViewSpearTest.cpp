@@ -12,6 +12,7 @@
 #include "dorvanex/events/track/javelin/CJavelinPlayer.h"
 #include "dorvanex/events/track/javelin/CJavelinSpear.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
+#include "tests/dorvanex/events/track/javelin/JavelinPatterns.h"
 #include "zq/zq.h"
 
 #include <gtest/gtest.h>
@@ -200,15 +201,7 @@ TEST(ViewSpearField, EveryPatternsLandingShotShowsTheField) {
             EventRun::Options options;
             options.followCameras = true;
             EventRun run(zqtest::demoSetup(javelin::EVENT, mode), options);
-            auto calls = std::make_shared<int32_t>(0);
-            run.onMade([pair, calls](CGameDirector& d) {
-                static_cast<CJavelinDirector&>(d).setPatternDrawForTest([pair, calls] {
-                    const int32_t first = pair[0];
-                    const int32_t second = pair[1];
-                    return static_cast<uint32_t>(
-                        (*calls)++ == 0 ? first : (second > first ? second - 1 : second));
-                });
-            });
+            javelin_test::flyPatterns(run, pair[0], pair[1]);
             ViewChecks checks(javelin::EVENT, zqtest::viewRulesOf(javelin::EVENT));
             checks.attach(run);
             EventOutcome out;
