@@ -234,6 +234,9 @@ constexpr uint32_t TITLE_ANCHORS = CTrackLayout::FIRST_TITLE_ANCHOR;
 // javelin's introduction cameras hold their athletes, marker overhead, right under the usual
 // place: their titles stand below the athletes' feet instead.
 constexpr int32_t TITLE_LOW_Y = 660;
+// In its battle, one half above the other, the upper jumper's marker stands where the title
+// would: the title stands to the left of the jumper instead.
+constexpr int32_t LONG_JUMP_BATTLE_TITLE_X = 200;
 // How a battle splits the screen: single-mode intros place player 1's layers alone; a battle's
 // layers of player 2 go into its own half (the duels' computer opponent takes that place too).
 enum class Split { SINGLE, TOP_BOTTOM, SIDE };
@@ -247,6 +250,8 @@ struct Intro {
     // and the duels' introductions in either mode) shows the title in each half, so that no
     // title crosses the divider.
     bool titlePerHalf = false;
+    // Where the title's middle stands across the screen (the halves' middles when per half).
+    int32_t centreX = SCREEN_W / 2;
 };
 constexpr Intro INTROS[] = {{SPRINTS_INTRO, 0, TITLE_Y, Split::SINGLE},
                             {SPRINTS_INTRO, 1, TITLE_Y, Split::SINGLE},
@@ -260,7 +265,7 @@ constexpr Intro INTROS[] = {{SPRINTS_INTRO, 0, TITLE_Y, Split::SINGLE},
                             {12, 9, TITLE_Y, Split::SIDE, true},
                             {80, 0, TITLE_Y, Split::TOP_BOTTOM},
                             {81, 1, TITLE_Y, Split::SIDE},
-                            {83, 2, TITLE_Y, Split::TOP_BOTTOM},
+                            {83, 2, TITLE_Y, Split::TOP_BOTTOM, false, LONG_JUMP_BATTLE_TITLE_X},
                             {82, 3, TITLE_LOW_Y, Split::SIDE, true},
                             {85, 5, TITLE_Y, Split::TOP_BOTTOM},
                             {86, 6, TITLE_Y, Split::SIDE, true},
@@ -358,8 +363,8 @@ std::vector<uint8_t> makePanelLayout() {
                     cell, 0, INTRO_FRAMES, m.at(half + (SCREEN_W / 2 - titleW) / 2, in.y)));
             }
         } else {
-            l.tracks.push_back(
-                LayoutMaker::track(cell, 0, INTRO_FRAMES, m.at((SCREEN_W - titleW) / 2, in.y)));
+            l.tracks.push_back(LayoutMaker::track(cell, 0, INTRO_FRAMES,
+                                                  m.at(in.centreX - (titleW + 1) / 2, in.y)));
         }
     }
     for (const ClockAnchor& a : CLOCKS) {
