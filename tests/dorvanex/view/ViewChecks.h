@@ -7,6 +7,10 @@
 //             (a copy each);
 //   shared    a call about the race or the bout (a verdict, a foul, whoever made it) shown
 //             over a battle's split screen stands in each player's half (ViewChecks_halves.cpp);
+//   title     an event's title stands whole in a half of a split screen, never across the
+//             divider, and no player's marker covers it (ViewChecks_halves.cpp);
+//   intro     the introduction shows each player's athlete in that player's view, tall
+//             (ViewChecks_halves.cpp);
 //   overlap   no two texts (captions, digits, plates) of one frame overlap, unless listed;
 //   length    a caption stays on screen at least its minimum time (a button prompt until its
 //             player presses);
@@ -26,6 +30,8 @@
 //   landing   what flies to a result (the long jumper, the vaulter) moves only forward in its
 //             flight and comes to rest where its result is marked (ViewChecks_landing.cpp);
 //             the spear comes down where the distance its thrower is given marks it.
+//   field     the shot of a spear lying where it landed shows the field's lines or distance
+//             arcs around it, so that a player sees how far it went (ViewChecks_spear.cpp).
 //   cover     the marks a player answers (the pole vault's button sequence) cover no part of
 //             that player's athlete (ViewChecks_cover.cpp).
 //   continuity no athlete's body (its hips) moves further in one frame than a body can run
@@ -80,6 +86,11 @@ struct ViewRules {
     // athlete undrawn.
     std::set<std::string> occlusionStates;
     bool splitHidesOther = false;
+    // Director states (getStateName) of the introduction, which shows each player's athlete in
+    // that player's own view at least minIntroHeight pixels tall: not small at one side of a
+    // picture both share.
+    std::set<std::string> introStates;
+    float minIntroHeight = 0.0f;
     // Athlete states whose feet stay where they come down while they bear the body, those of
     // them in which the athlete runs (its feet come down), and those it enters leaving the
     // ground (it travels on from their first frame).
@@ -94,8 +105,8 @@ struct ViewPolygon {
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     const void* source = nullptr;
     int32_t owner = -1;
-    // What it shows: "caption:TEXT", "label:TEXT" (a text of an event panel's art), "digits",
-    // "plate", or "" for other art.
+    // What it shows: "caption:TEXT", "label:TEXT" (a text of an event panel's art),
+    // "title:TEXT" (an event's title), "digits", "plate", or "" for other art.
     std::string text;
     // The manifest row of its texture (-1 unknown).
     int32_t textureRow = -1;
@@ -109,9 +120,11 @@ struct ViewPolygon {
 struct ViewAthlete {
     uint32_t player = 0;
     std::string state;
-    // Its box is projected (visible, before its camera); checked: it must be in view too.
+    // Its box is projected (visible, before its camera); checked: it must be in view too;
+    // introduced: the introduction shows it (ViewRules::introStates).
     bool projected = false;
     bool checked = false;
+    bool introduced = false;
     // Its projected box in screen pixels and the view it should be in.
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     bool behind = false;
@@ -120,6 +133,10 @@ struct ViewAthlete {
     // without one the head check takes the top of the box above.
     bool hasHead = false;
     float headLeft = 0.0f, headTop = 0.0f, headRight = 0.0f, headBottom = 0.0f;
+    // Its marker's box in screen pixels, where its view shows the marker
+    // (ViewChecks_halves.cpp).
+    bool hasMarker = false;
+    float markerLeft = 0.0f, markerTop = 0.0f, markerRight = 0.0f, markerBottom = 0.0f;
     // Its hips in the world (cm) where hasHips, and whether its view shows some of its box.
     bool hasHips = false;
     bool shown = false;
@@ -175,6 +192,12 @@ struct ViewMover {
     bool grounded = false;
     // A player's view shows it (in front of that view's camera, inside the view).
     bool seen = false;
+    // It lies where it landed and its thrower's view holds the shot of its landing: where its
+    // tip lies (cm) and that view's world-to-clip matrix (row-major, as ZqMatrix holds it),
+    // through which the field check looks for the field's marks around it.
+    bool landingShot = false;
+    float tipX = 0.0f, tipZ = 0.0f;
+    std::array<float, 16> shot = {};
 };
 // Where a thing came down and where its result marks it, along the field (world x, cm).
 struct ViewMark {
@@ -259,9 +282,10 @@ public:
     // checks read (the captions' times, the layered pairs). finish() follows as after a run.
     void replay(const ViewRecording& recording, const FramePlant& plant = {});
 
-    // The findings of one check ("athlete", "owner", "shared", "overlap", "length", "fallback",
-    // "follow", "verdict", "head", "limit", "lifter", "occlusion", "still", "landing", "cover",
-    // "continuity", "feet"), one line per stretch of frames; empty when clean.
+    // The findings of one check ("athlete", "owner", "shared", "title", "intro", "overlap",
+    // "length",
+    // "fallback", "follow", "verdict", "head", "limit", "lifter", "occlusion", "still", "landing",
+    // "field", "cover", "continuity", "feet"), one line per stretch of frames; empty when clean.
     std::vector<std::string> findings(const std::string& check) const;
     // Every finding, one a line; "" when clean.
     std::string report() const;
@@ -327,6 +351,9 @@ private:
     void checkCover(const ViewFrame& frame);
     // The shared check (ViewChecks_halves.cpp): each call of the frame in both halves.
     void checkSharedCalls(const ViewFrame& frame);
+    // The title and intro checks (ViewChecks_halves.cpp).
+    void checkTitles(const ViewFrame& frame);
+    void checkIntroductions(const ViewFrame& frame);
     // The feet check (ViewChecks_feet.cpp).
     void checkFeet(const ViewFrame& frame);
 
@@ -418,10 +445,21 @@ private:
     ViewRecording* m_keep = nullptr;
 };
 
-// The caption or the panel label a polygon shows, "" for none (the polygon's own text: it lives
-// as long as that).
+// The caption, the panel label or the event title a polygon shows, "" for none (the polygon's
+// own text: it lives as long as that).
 const char* captionText(const ViewPolygon& p);
 const char* labelText(const ViewPolygon& p);
+const char* titleText(const ViewPolygon& p);
+// How much of an athlete's box its view holds (0..1), and how tall the part inside is (pixels).
+struct ViewShare {
+    float share = 0.0f;
+    float height = 0.0f;
+};
+ViewShare shareInView(const ViewAthlete& a);
+// Whether any of the lines (findings) holds the part.
+bool anyContains(const std::vector<std::string>& lines, const std::string& part);
+// A screen box as the findings write it: "(left,top)-(right,bottom)" in whole pixels.
+std::string describe(float l, float t, float r, float b);
 
 // The weight lifters' poses of the frame (none outside weight lifting).
 void recordLifters(const CGameDirector& director, ViewFrame& frame);
@@ -438,6 +476,8 @@ bool projectBodyPoint(const ZqVector3& at, const ZqMatrix& toClip, const float* 
 // The heads (ViewChecks_halves.cpp): the athlete's head box through its view's camera, from
 // its model's head bone, and the part of the screen the head check keeps clear of captions.
 void recordHead(const CPlayerBase& athlete, const ZqMatrix& worldProj, ViewAthlete& a);
+// Its marker's box through the same view, when the marker is shown.
+void recordMarker(const CPlayerBase& athlete, const ZqMatrix& worldProj, ViewAthlete& a);
 ViewPolygon headOf(const ViewAthlete& a);
 // The feet (ViewChecks_feet.cpp): the athlete's ankles and hips in the world, and its ground.
 void recordFeet(const CPlayerBase& athlete, ViewAthlete& a);
