@@ -196,6 +196,10 @@ float CPlayerBase::getAnimationTotalTime(const int32_t action) const {
     return m_pModel ? m_pModel->getTotalTime() : 0.0f;
 }
 
+float CPlayerBase::getAnimationTime() const {
+    return m_pModel ? m_pModel->getTime() : 0.0f;
+}
+
 float CPlayerBase::getAnimationRate() const {
     return m_pModel ? m_pModel->getSpeedFactor() : 1.0f;
 }

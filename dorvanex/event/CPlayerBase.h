@@ -107,6 +107,8 @@ public:
     float getAnimationFrame() const;
     float getAnimationTotalFrames(int32_t action = -1) const;
     float getAnimationTotalTime(int32_t action = -1) const;
+    // How far the playing animation has played (ms), 0 without one.
+    float getAnimationTime() const;
     float getAnimationRate() const;
     void setAnimationRate(float rate);
     void setAnimationLoop(bool loop);

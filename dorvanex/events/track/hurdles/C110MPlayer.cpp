@@ -117,6 +117,19 @@ void C110MPlayer::playAction(const int32_t action, const bool loop) {
     playAnimation(action, loop);
 }
 
+void C110MPlayer::playRunCycle(const int32_t clip) {
+    // Both run clips are one stride from footfall to footfall. A change between them, or back to
+    // the one playing after a jump let go, goes on from the share of the stride the runner has
+    // reached, so that the foot it stands on stays where it came down.
+    float start = 0.0f;
+    if (const int32_t current = getCurrentAction();
+        current == action::RUN || current == action::RUN_TOP) {
+        const float total = getAnimationTotalTime();
+        start = total > 0.0f ? getAnimationTime() / total * getAnimationTotalTime(clip) : 0.0f;
+    }
+    playAnimation(clip, true, -1.0f, start);
+}
+
 void C110MPlayer::setState(const State state) {
     states().reenter(state);
 }
@@ -155,11 +168,11 @@ void C110MPlayer::enterState(const State state) {
         break;
     case State::RUN:
         m_takeOff = -1.0f;
-        playAction(action::RUN, true);
+        playRunCycle(action::RUN);
         break;
     case State::RUN_TOP:
         m_takeOff = -1.0f;
-        playAction(action::RUN_TOP, true);
+        playRunCycle(action::RUN_TOP);
         break;
     case State::JUMP_COMMANDED:
         setAcceleration(0.0f);

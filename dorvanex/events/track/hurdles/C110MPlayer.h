@@ -98,6 +98,8 @@ protected:
 private:
     void enterState(State state) override;
     void playAction(int32_t action, bool loop);
+    // Plays a run clip (looped) from where the stride the runner is in has got to.
+    void playRunCycle(int32_t clip);
     void setSide(Side side);
     void updateRunStates(float dt);
     void updateJump();
