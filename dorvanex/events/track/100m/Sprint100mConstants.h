@@ -10,6 +10,7 @@
 #include "dorvanex/scene/ManifestRows.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace sprint100m {
 
@@ -97,6 +98,19 @@ enum class StartPhase : int32_t { SPRINT100M_START_PHASES(EVENT_STATE_ENUMERATOR
 inline constexpr auto START_PHASES = EVENT_STATE_TABLE(StartPhase, SPRINT100M_START_PHASES);
 // The face a runner shows in the first gear (the second and third follow).
 constexpr uint32_t FACE_GEAR_1 = 3;
+// The face a runner shows in a gear; none outside the three gears.
+constexpr std::optional<uint32_t> gearFace(const RunnerState s) {
+    switch (s) {
+    case RunnerState::GEAR_1:
+        return FACE_GEAR_1;
+    case RunnerState::GEAR_2:
+        return FACE_GEAR_1 + 1;
+    case RunnerState::GEAR_3:
+        return FACE_GEAR_1 + 2;
+    default:
+        return std::nullopt;
+    }
+}
 
 // Sounds of the 100 m's own (the shared ones are track_race's).
 constexpr const char16_t* SE_READY = u"SP100MReady.adpcm.sound";
