@@ -43,6 +43,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <list>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -276,10 +277,29 @@ void ViewChecks::replay(const ViewRecording& recording, const FramePlant& plant)
     }
 }
 
-const ViewRecording& recordedRun(const std::string& key, const EventSetup& setup) {
-    static std::map<std::string, ViewRecording> recorded;
-    if (const auto found = recorded.find(key); found != recorded.end()) {
-        return found->second;
+namespace {
+
+// Two setups play the same run: every field alike (a setup that makes its own director is never
+// kept, its maker cannot be compared).
+bool samePlay(const EventSetup& a, const EventSetup& b) {
+    return a.event == b.event && a.mode == b.mode && a.characters[0] == b.characters[0] &&
+           a.characters[1] == b.characters[1] && a.difficulty == b.difficulty &&
+           a.ticketsPerCredit == b.ticketsPerCredit && a.ticketsLeft == b.ticketsLeft &&
+           a.name == b.name && a.played == b.played && a.settings == b.settings &&
+           a.demo == b.demo && a.scripts[0] == b.scripts[0] && a.scripts[1] == b.scripts[1] &&
+           a.recordings[0] == b.recordings[0] && a.recordings[1] == b.recordings[1];
+}
+
+} // namespace
+
+const ViewRecording& recordedRun(const EventSetup& setup) {
+    ZQ_ASSERT(!setup.make, "a run kept for its setup plays the chapter table's director");
+    // A list: the recordings handed out stay where they are as more are kept.
+    static std::list<std::pair<EventSetup, ViewRecording>> recorded;
+    for (const auto& [played, recording] : recorded) {
+        if (samePlay(played, setup)) {
+            return recording;
+        }
     }
     EventRun::Options options;
     options.followCameras = true;
@@ -290,7 +310,7 @@ const ViewRecording& recordedRun(const std::string& key, const EventSetup& setup
     checks.attach(run);
     EventOutcome out;
     recording.failure = run.run(out);
-    return recorded.emplace(key, std::move(recording)).first->second;
+    return recorded.emplace_back(setup, std::move(recording)).second;
 }
 
 void ViewChecks::record(CGameDirector& director) {

@@ -446,8 +446,8 @@ void recordFeet(const CPlayerBase& athlete, ViewAthlete& a);
 bool inAnyView(const ViewFrame& frame, uint32_t views, float x, float y, float z);
 
 // The setup's run with followCameras, recorded under the event's rules (viewRulesOf) once per
-// program and key, for the tests that check it under several plants.
-const ViewRecording& recordedRun(const std::string& key, const EventSetup& setup);
+// program and setup, for the tests that check it under several plants.
+const ViewRecording& recordedRun(const EventSetup& setup);
 
 // The rules of each event (0..9): its athletes' in-view states and its captions' own times.
 ViewRules viewRulesOf(uint32_t event);

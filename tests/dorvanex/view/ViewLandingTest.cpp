@@ -233,7 +233,7 @@ TEST(ViewFeet, TheCheckFailsOnAGlideAHoverAndATakeOffOnTheSpot) {
                               Plant{Fault::STALL, "off the ground"}}) {
         SCOPED_TRACE(plant.finding);
         const zqtest::ViewRecording& recording =
-            zqtest::recordedRun("long jump demo", zqtest::demoSetup(LONG_JUMP, 0));
+            zqtest::recordedRun(zqtest::demoSetup(LONG_JUMP, 0));
         ASSERT_EQ(recording.failure, "");
         ViewChecks checks(LONG_JUMP, zqtest::viewRulesOf(LONG_JUMP));
         float glide = 0.0f;
@@ -283,7 +283,7 @@ TEST(ViewLanding, TheCheckFailsOnAFlightGoingBackAndALandingOffItsMark) {
     for (const Plant plant : {Plant{true, "moves back in flight"}, Plant{false, "rests at"}}) {
         SCOPED_TRACE(plant.finding);
         const zqtest::ViewRecording& recording =
-            zqtest::recordedRun("long jump demo", zqtest::demoSetup(LONG_JUMP, 0));
+            zqtest::recordedRun(zqtest::demoSetup(LONG_JUMP, 0));
         ASSERT_EQ(recording.failure, "");
         ViewChecks checks(LONG_JUMP, zqtest::viewRulesOf(LONG_JUMP));
         uint32_t flying = 0;

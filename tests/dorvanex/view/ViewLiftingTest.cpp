@@ -144,7 +144,7 @@ bool liftFindingsContain(const std::vector<std::string>& lines, const std::strin
 std::vector<std::string> plantedFindings(const ViewChecks::FramePlant& plant,
                                          const std::string& check) {
     const zqtest::ViewRecording& recording =
-        zqtest::recordedRun("lifting demo battle", zqtest::demoSetup(LIFTING_EVENT, 1));
+        zqtest::recordedRun(zqtest::demoSetup(LIFTING_EVENT, 1));
     ViewChecks checks(LIFTING_EVENT, zqtest::viewRulesOf(LIFTING_EVENT));
     checks.replay(recording, plant);
     checks.finish();
