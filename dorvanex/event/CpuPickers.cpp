@@ -187,8 +187,8 @@ float pickJavelinDistance(const int32_t character) {
 
 int32_t cpuLiftWeight(const int32_t competitor, const int32_t variant) {
     const int32_t d = difficulty();
-    if (d < 1 || d > CGameWork::MAX_DIFFICULTY || competitor < 0 || competitor > 2 ||
-        variant < 0 || variant > 1) {
+    if (d < 1 || d > CGameWork::MAX_DIFFICULTY || competitor < 0 || competitor > 2 || variant < 0 ||
+        variant > 1) {
         return cpu::NO_LIFT_WEIGHT;
     }
     const int32_t bit = static_cast<int32_t>(getGameRandom() & 1u);
