@@ -21,8 +21,9 @@
 //   verdict   the event ends on the verdict of its mode that its result calls for;
 //   head      no caption covers the head (the top fifth) of an athlete it speaks of;
 //   limit     the time-limit counter is drawn only while the event's choice runs;
-//   lifter    the weight lifter's bar is overhead exactly where the lift stands, and in the
-//             pull and the rise it rises and sinks with the gauges (ViewChecks_lifting.cpp);
+//   lifter    the weight lifter's bar is overhead exactly where the lift stands, in the
+//             pull and the rise it rises and sinks with the gauges, and a lifter who loses
+//             the balance lets go of the bar within 2 s (ViewChecks_lifting.cpp);
 //   occlusion no athlete of the other side stands between a player's camera and that player's
 //             athlete in the shots that show it (ViewChecks_occlusion.cpp);
 //   still     a thing a player follows that a view shows never hangs still off the ground (the
@@ -167,6 +168,15 @@ struct ViewLifter {
     // The gauges' share (0..1), and whether this phase of mashing is over.
     float gauge = 0.0f;
     bool phaseOver = false;
+    // The lift has failed (in whichever phase).
+    bool failed = false;
+};
+// A lost balance as the lifter check saw it: the sway state the lifter was in when it was lost
+// and the frames until the bar left its hands.
+struct LostLift {
+    uint32_t player = 0;
+    std::string state;
+    uint32_t frames = 0;
 };
 
 // An athlete as one view sees it: points along its bones, each with its depth before the
@@ -290,6 +300,8 @@ public:
     // Every finding, one a line; "" when clean.
     std::string report() const;
     uint32_t framesChecked() const { return m_frames; }
+    // The lost balances whose bar has left the hands, in the order they did.
+    const std::vector<LostLift>& lostLifts() const { return m_lostLifts; }
     // The state of player 1's athlete in the last frame checked.
     const std::string& lastState() const { return m_lastState; }
 
@@ -393,6 +405,15 @@ private:
     };
     std::vector<LiftSample> m_liftSamples[2];
     std::string m_liftPhase[2];
+    // Each lifter's lost balance whose bar is still in its hands (the frame of the loss and
+    // the sway state it came in), and those let go.
+    struct Losing {
+        bool open = false;
+        uint32_t from = 0;
+        std::string state;
+    };
+    Losing m_losing[2];
+    std::vector<LostLift> m_lostLifts;
     // Each mover's place in the frame before: "player|what" -> x, y, z, and the pass of the
     // mover check that saw it there (from 1).
     struct MoverPlace {
