@@ -8,7 +8,6 @@
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldLayer.h"
-#include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/play/CTaskBackGround.h"
 #include "dorvanex/screens/ResultDraw.h"
@@ -185,7 +184,7 @@ bool CContinue::update(const float timeTick) {
         break;
     case State::LEAVING:
         if (screen::isEnded(m_pFrame)) {
-            return CSequenceManager::getInstance()->changeSequence(m_next);
+            return leaveCovered(m_next);
         }
         break;
     }

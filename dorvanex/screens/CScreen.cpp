@@ -3,6 +3,7 @@
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldRef.h"
+#include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/screens/ScreenParts.h"
 
@@ -37,6 +38,11 @@ void CScreen::coverLoading(const int32_t color) {
     if (!CGameFade::isFadedOut()) {
         CGameFade::startFadeOutColor(color, 0);
     }
+}
+
+bool CScreen::leaveCovered(const int32_t chapter) {
+    CGameFade::startFadeOut(0);
+    return CSequenceManager::getInstance()->changeSequence(chapter);
 }
 
 void CScreen::updateList(const float timeTick) {

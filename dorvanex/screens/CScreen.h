@@ -45,6 +45,11 @@ protected:
     // hides the loading frames until the screen first draws (with uncoverWhenDrawn); a cover
     // already complete is kept.
     static void coverLoading(int32_t color = CGameFade::COLOR_BLACK);
+    // Changes to the chapter under a complete black cover, for the chapters that take none of
+    // their own (the ending screens): while it loads, the background would draw its ground and
+    // edge bands over the picture this screen left. The next screen lifts the cover as it first
+    // draws. True when the chapter runs (CSequenceManager::changeSequence).
+    static bool leaveCovered(int32_t chapter);
     CDldElementList* list() const { return m_pList; }
 
 private:

@@ -2,13 +2,11 @@
 
 #include "dorvanex/core/cabinet/CSPLCTask.h"
 #include "dorvanex/core/input/CInputManager.h"
-#include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/dld/CDldDraw.h"
 #include "dorvanex/dld/CDldElementList.h"
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/event/HudLayouts.h"
-#include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/play/CLimitTimer.h"
 #include "dorvanex/screens/ResultDraw.h"
 #include "dorvanex/screens/ResultRows.h"
@@ -168,12 +166,8 @@ bool CTotalResult::update(const float timeTick) {
     case State::FRAME_OUT:
         if (screen::isEnded(m_pFrame)) {
             m_valuesShown = false;
-            // The ending screens draw on black, not on the menus' ground: black covers the
-            // frame the board has left until the next screen first draws.
-            CGameFade::startFadeOut(0);
             const bool all = CGameWork::getInstance().isAllEventsDone();
-            return CSequenceManager::getInstance()->changeSequence(
-                chapterNumber(all ? ChapterId::STAFF_ROLL : ChapterId::GAME_OVER));
+            return leaveCovered(chapterNumber(all ? ChapterId::STAFF_ROLL : ChapterId::GAME_OVER));
         }
         break;
     }

@@ -2,7 +2,6 @@
 
 #include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/sound/CSoundManager.h"
-#include "dorvanex/flow/CSequenceManager.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/play/CLimitTimer.h"
 #include "dorvanex/play/CTaskBackGround.h"
@@ -123,7 +122,7 @@ bool CUploadResult::update(const float timeTick) {
             break;
         }
         if (m_selection != SEND) {
-            return CSequenceManager::getInstance()->changeSequence(m_next);
+            return leaveCovered(m_next);
         }
         if (CLimitTimer* const timer = getLimitTimer(); timer != nullptr) {
             timer->setRunning(false);
@@ -171,7 +170,7 @@ bool CUploadResult::update(const float timeTick) {
         break;
     case State::RESULT_CONFIRMED:
         if (screen::isEnded(m_pMessage)) {
-            return CSequenceManager::getInstance()->changeSequence(m_next);
+            return leaveCovered(m_next);
         }
         break;
     }

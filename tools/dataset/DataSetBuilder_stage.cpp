@@ -1,5 +1,6 @@
 // The stages: the legible stadium of the track events (row 167: a grass field, a red straight
 // of eight lanes with white lines, start and finish lines, a mark every 10 m and at each hurdle,
+// the long jump's runway and pit and the javelin's sector (DataSetJavelin.h),
 // lane numbers behind the 100 m start, stands on both sides and at the ends, closed at their
 // backs and joined at the corners, walls, the ground outside and a sky backdrop lit alike on
 // every side; every surface lit and textured), its crowd on every stand (193, flip textures 194
@@ -14,6 +15,7 @@
 #include "tools/dataset/DataSetBuilder_parts.h"
 #include "tools/dataset/DataSetClay.h"
 #include "tools/dataset/DataSetFencing.h"
+#include "tools/dataset/DataSetJavelin.h"
 #include "tools/dataset/DataSetLifting.h"
 #include "tools/dataset/DataSetLongJump.h"
 #include "tools/dataset/DataSetPingPang.h"
@@ -291,8 +293,10 @@ Model stadium() {
                       {SKY_X * side, y1, SKY_Z}, {SKY_X * side, y1, -SKY_Z}, skyLight);
         }
     }
-    for (const StageQuad& q : makeLongJumpRunway()) {
-        b.quad(q.textureRow, q.a, q.b, q.c, q.d, q.repeatU, q.repeatV);
+    for (const std::vector<StageQuad>& quads : {makeLongJumpRunway(), makeJavelinField()}) {
+        for (const StageQuad& q : quads) {
+            b.quad(q.textureRow, q.a, q.b, q.c, q.d, q.repeatU, q.repeatV);
+        }
     }
     return b.finish();
 }

@@ -225,15 +225,18 @@ constexpr uint32_t TICKET_W = 32, TICKET_H = 20, SLOT_STEP = 36;
 // athletes and their markers. The intro layers loop, and some events loop them through play, so
 // a title that slid in would replay its entrance, cut at the screen's edge, on every loop.
 constexpr int32_t SCREEN_W = 1024, TITLE_Y = 132;
-constexpr uint32_t TITLE_SCALE = 3;
+constexpr uint32_t TITLE_SCALE = 3, TITLE_ROW_H = 24;
 // The single-mode intro layer that the 100 m and the hurdles share carries, in place of a title,
 // an anchor per race where the race draws its own title.
 constexpr uint32_t SPRINTS_INTRO = 61;
 constexpr uint32_t TITLE_ANCHORS = CTrackLayout::FIRST_TITLE_ANCHOR;
-// Intro layers, the title each shows (the event's) and where. The long jump's introduction
-// camera holds its athlete, marker overhead, right under the usual place: its title stands
-// below the athlete's feet and the introduction's prompt instead.
+// Intro layers, the title each shows (the event's) and where. The long jump's and the
+// javelin's introduction cameras hold their athletes, marker overhead, right under the usual
+// place: their titles stand below the athletes' feet instead.
 constexpr int32_t TITLE_LOW_Y = 660;
+// In its battle, one half above the other, the upper jumper's marker stands where the title
+// would: the title stands to the left of the jumper instead.
+constexpr int32_t LONG_JUMP_BATTLE_TITLE_X = 200;
 // How a battle splits the screen: single-mode intros place player 1's layers alone; a battle's
 // layers of player 2 go into its own half (the duels' computer opponent takes that place too).
 enum class Split { SINGLE, TOP_BOTTOM, SIDE };
@@ -243,24 +246,27 @@ struct Intro {
     uint32_t layer, title;
     int32_t y;
     Split split;
-    // A battle whose athletes each have a half of their own shows the title in each half, so
-    // that no title crosses the divider.
+    // An intro drawn over a split screen (a battle whose athletes each have a half of their own,
+    // and the duels' introductions in either mode) shows the title in each half, so that no
+    // title crosses the divider.
     bool titlePerHalf = false;
+    // Where the title's middle stands across the screen (the halves' middles when per half).
+    int32_t centreX = SCREEN_W / 2;
 };
 constexpr Intro INTROS[] = {{SPRINTS_INTRO, 0, TITLE_Y, Split::SINGLE},
                             {SPRINTS_INTRO, 1, TITLE_Y, Split::SINGLE},
                             {63, 2, TITLE_LOW_Y, Split::SINGLE},
-                            {62, 3, TITLE_Y, Split::SINGLE},
-                            {10, 4, TITLE_Y, Split::SIDE},
+                            {62, 3, TITLE_LOW_Y, Split::SINGLE},
+                            {10, 4, TITLE_Y, Split::SIDE, true},
                             {65, 5, TITLE_Y, Split::SINGLE},
                             {66, 6, TITLE_Y, Split::SINGLE},
                             {64, 7, TITLE_Y, Split::SINGLE},
-                            {56, 8, TITLE_Y, Split::SIDE},
-                            {12, 9, TITLE_Y, Split::SIDE},
+                            {56, 8, TITLE_Y, Split::SIDE, true},
+                            {12, 9, TITLE_Y, Split::SIDE, true},
                             {80, 0, TITLE_Y, Split::TOP_BOTTOM},
                             {81, 1, TITLE_Y, Split::SIDE},
-                            {83, 2, TITLE_Y, Split::TOP_BOTTOM},
-                            {82, 3, TITLE_Y, Split::SIDE, true},
+                            {83, 2, TITLE_Y, Split::TOP_BOTTOM, false, LONG_JUMP_BATTLE_TITLE_X},
+                            {82, 3, TITLE_LOW_Y, Split::SIDE, true},
                             {85, 5, TITLE_Y, Split::TOP_BOTTOM},
                             {86, 6, TITLE_Y, Split::SIDE, true},
                             {84, 7, TITLE_Y, Split::SIDE, true}};
@@ -307,9 +313,9 @@ constexpr ClockAnchor CLOCKS[] = {{61, 98, 820, 30},  {80, 98, 820, 30},  {80, 9
 std::vector<uint8_t> makePanelLayout() {
     using namespace panel;
     LayoutMaker m(3, CELLS, LAYERS);
-    // Texture 0: the titles, 24 pixels a row.
+    // Texture 0: the titles, a row each.
     for (uint32_t i = 0; i < std::size(EVENT_TITLES); ++i) {
-        m.cell(TITLE_CELLS + i, 0, 0, 24 * i, textWidth(EVENT_TITLES[i], TITLE_SCALE),
+        m.cell(TITLE_CELLS + i, 0, 0, TITLE_ROW_H * i, textWidth(EVENT_TITLES[i], TITLE_SCALE),
                textHeight(TITLE_SCALE));
     }
     m.cell(GAUGE_FRAME_CELL, 1, 0, 0, 20, BAR_H + 4);
@@ -357,8 +363,8 @@ std::vector<uint8_t> makePanelLayout() {
                     cell, 0, INTRO_FRAMES, m.at(half + (SCREEN_W / 2 - titleW) / 2, in.y)));
             }
         } else {
-            l.tracks.push_back(
-                LayoutMaker::track(cell, 0, INTRO_FRAMES, m.at((SCREEN_W - titleW) / 2, in.y)));
+            l.tracks.push_back(LayoutMaker::track(cell, 0, INTRO_FRAMES,
+                                                  m.at(in.centreX - (titleW + 1) / 2, in.y)));
         }
     }
     for (const ClockAnchor& a : CLOCKS) {
@@ -405,8 +411,8 @@ std::vector<uint8_t> makePanelLayout() {
 std::vector<uint8_t> makePanelTitles() {
     Canvas c(256, 512);
     for (uint32_t i = 0; i < std::size(EVENT_TITLES); ++i) {
-        drawText(c, 0, static_cast<int32_t>(24 * i), EVENT_TITLES[i], panel::TITLE_SCALE,
-                 WHITE_RGB);
+        drawText(c, 0, static_cast<int32_t>(panel::TITLE_ROW_H * i), EVENT_TITLES[i],
+                 panel::TITLE_SCALE, WHITE_RGB);
     }
     drawLiftingParts(c);
     return canvasPng(c);
@@ -756,9 +762,23 @@ std::vector<uint8_t> makeCaptionAtlas(const uint32_t row) {
 } // namespace
 
 const char* findPanelText(const uint32_t textureRow, const uint32_t x, const uint32_t y) {
-    // The intro's event titles are left out: in battle the panel draws them once across the
-    // screen in every event, which the per-half rule would name in each.
+    // The intro's event titles are not labels: a battle's title is for both players, and one
+    // shown over a single screen stands where no half holds it (findPanelTitle names them).
     return textureRow == ROW_PANEL_PARTS_0 ? findLiftingLabel(x, y) : nullptr;
+}
+
+const char* findPanelTitle(const uint32_t textureRow, const uint32_t x, const uint32_t y) {
+    if (textureRow != ROW_PANEL_PARTS_0) {
+        return nullptr;
+    }
+    for (uint32_t i = 0; i < std::size(EVENT_TITLES); ++i) {
+        const uint32_t top = panel::TITLE_ROW_H * i;
+        if (x < textWidth(EVENT_TITLES[i], panel::TITLE_SCALE) && y >= top &&
+            y < top + textHeight(panel::TITLE_SCALE)) {
+            return EVENT_TITLES[i];
+        }
+    }
+    return nullptr;
 }
 
 const Caption* findCaptionInAtlas(const uint32_t layoutRow, const uint32_t x, const uint32_t y) {

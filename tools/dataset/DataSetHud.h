@@ -39,6 +39,9 @@ std::vector<uint8_t> makeHudMember(uint32_t row);
 // The label of an event's panel parts that the event panel's texture of this manifest row shows
 // at this pixel; null for another row or a pixel outside every label.
 const char* findPanelText(uint32_t textureRow, uint32_t x, uint32_t y);
+// The event title the panel's texture of this manifest row shows at this pixel; null for
+// another row or a pixel outside every title.
+const char* findPanelTitle(uint32_t textureRow, uint32_t x, uint32_t y);
 
 // The caption whose art holds this pixel of a captioned layout's atlas (its first texture);
 // null for a layout without captions or a pixel outside every caption.

@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -112,14 +113,15 @@ struct Press {
     }
 };
 
-// The player through the events: decides on the event select, and on a continue screen drops a
-// coin and starts again, until the chapter `end` runs. Each lost attempt takes one of the
-// credit's three tickets; an event lost as often as `losses` says is won at the next attempt,
-// with a better result.
-// Counts the attempts and the continues.
+// The player through the events: decides on the event select, and on a continue screen drops
+// coins for the mode's continue and starts again (`continuesWanted` times at most, then lets the
+// count run out), until the chapter `end` runs. Each lost attempt takes one of the credit's
+// three tickets (every battle takes one); an event lost as often as `losses` says is won at the
+// next attempt, with a better result. Counts the attempts and the continues.
 struct EventPlayer {
     int32_t end = 0;
     std::map<uint32_t, int> losses;
+    int continuesWanted = std::numeric_limits<int>::max();
     int events = 0;
     int continues = 0;
     int32_t last = -1;
@@ -159,8 +161,10 @@ struct EventPlayer {
         if (select != nullptr && select->getState() == CSelectGame::State::WAITING) {
             press.start();
             settle = 10;
-        } else if (offer != nullptr && offer->getState() == CContinue::State::COUNTING) {
-            if (CCredit::getCredits() == 0) {
+        } else if (offer != nullptr && offer->getState() == CContinue::State::COUNTING &&
+                   continues < continuesWanted) {
+            const int32_t mode = CGameWork::getInstance().getMode();
+            if (CCredit::getContinueState(mode) != CCredit::CREDIT_ENOUGH) {
                 zqp::hid::test::addCoins(0, 1);
                 GameRun::boardSettle();
             } else {
@@ -472,6 +476,32 @@ TEST(ResultsLoop, NetworkOffAContinueRunsOutAndTheShopBoardShowsTheName) {
     EXPECT_GE(changes.changesSeen(), 12u);
     EXPECT_EQ(changes.faults(), std::vector<std::string>{});
     EXPECT_LE(f.run.frames(), 2500u);
+}
+
+// A battle credit: both players' athletes, three events, a continue, three more events and a
+// continue whose count runs out to the game over; every change of screen watched.
+TEST(ResultsLoop, BattleCreditContinuesOnceThenItsCountRunsOutToTheGameOver) {
+    FrontEnd f;
+    const ChangeWatch changes(f.run);
+    EventPlayer player;
+    player.end = GAME_OVER;
+    player.continuesWanted = 1;
+    f.check("network off, quick events", [] {
+        setNetwork(false);
+        setResults({});
+        CSequenceManager::getInstance()->setFactory(&quickEvents);
+    });
+    f.toCharacterSelect(true);
+    f.untilState<CSelectCharacter>(CSelectCharacter::State::CHOOSING).wait(10);
+    f.press(0, 1).press(1, 1).until(EVENT_SELECT);
+    setStep(f, WAIT_MS);
+    f.run.then("six events, a continue and a count run out", [&player] { return player.step(); });
+    f.until(WARNING).until(TITLE).expectRun();
+    clearResults();
+    EXPECT_EQ(player.events, 6) << "the credit's three tickets and the continue's";
+    EXPECT_EQ(player.continues, 1);
+    EXPECT_GE(changes.changesSeen(), 20u);
+    EXPECT_EQ(changes.faults(), std::vector<std::string>{});
 }
 
 // A credit with three continues over the ten events, network off: each result is in

@@ -19,6 +19,7 @@
 #include "dorvanex/screens/CUploadResult.h"
 #include "dorvanex/screens/ResultRows.h"
 #include "tests/dorvanex/screens/FrontEndRun.h"
+#include "tests/dorvanex/screens/ScreenChanges.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/GameRunOperator.h"
 #include "tests/support/HangGuard.h"
@@ -181,6 +182,8 @@ TEST(ResultsUpload, AcceptedGoesToTheTotalResultFailureAndDeclineEndThePlay) {
             server->setFault(drip);
         }
         FrontEnd f;
+        // Each way out leaves no band or bare ground over the question's picture.
+        const ChangeWatch changes(f.run);
         f.check("a played long jump", [&row] {
             setNetwork(true);
             // The dripping server is given up at the time-out; the others answer well within
@@ -222,7 +225,8 @@ TEST(ResultsUpload, AcceptedGoesToTheTotalResultFailureAndDeclineEndThePlay) {
         }
         f.check("the background leaving",
                 [] { EXPECT_EQ(backgroundLayer(), CUploadResult::BACKGROUND_LEAVE); });
-        f.until(row.next).expectRun();
+        f.until(row.next).wait(2).expectRun();
+        EXPECT_EQ(changes.faults(), std::vector<std::string>{});
         EXPECT_FALSE(passes(f.run, {UPLOAD, TOTAL}) && row.c != Case::ACCEPTED);
         if (server && row.c == Case::ACCEPTED) {
             EXPECT_FALSE(server->requests().empty());

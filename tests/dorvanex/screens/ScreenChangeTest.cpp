@@ -6,6 +6,7 @@
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/flow/CSequence.h"
 #include "dorvanex/flow/CSequenceManager.h"
+#include "dorvanex/play/CGameWork.h"
 #include "dorvanex/play/CTaskBackGround.h"
 #include "dorvanex/screens/ScreenRows.h"
 #include "tests/dorvanex/screens/FrontEndRun.h"
@@ -148,6 +149,28 @@ std::vector<std::string> continueToEventSelect(const bool lifted) {
     return watch.faults();
 }
 
+// A battle's continue count run out to the game over, the cover it leaves under lifted before
+// each frame of the change is drawn: what the game showed when the ending screens' loading was
+// left uncovered.
+std::vector<std::string> battleContinueRunsOutUncovered() {
+    FrontEnd f;
+    f.run.beforeDraw([] {
+        if (currentChapter() == GAME_OVER && !runs(GAME_OVER)) {
+            CGameFade::clear();
+        }
+    });
+    const ChangeWatch watch(f.run);
+    f.check("battle, frames of 100 ms", [] {
+        CGameWork::getInstance().setMode(1);
+        zqtest::GameRun::setStep(100);
+    });
+    f.run.jumpTo(CONTINUE);
+    f.until(GAME_OVER).wait(ChangeWatch::FRAMES_AFTER_START + 2);
+    f.expectRun();
+    EXPECT_GT(watch.heldFramesJudged(), 0u);
+    return watch.faults();
+}
+
 TEST(FrontEndChanges, TheWatchFindsWhatTheBackgroundDrawsOverAHeldPictureAndABandOfOneFrame) {
     {
         SCOPED_TRACE("the event select's loading over the continue's picture, uncovered");
@@ -159,6 +182,14 @@ TEST(FrontEndChanges, TheWatchFindsWhatTheBackgroundDrawsOverAHeldPictureAndABan
     {
         SCOPED_TRACE("the same change as the game makes it: covered");
         EXPECT_EQ(continueToEventSelect(false), std::vector<std::string>{});
+    }
+    {
+        // The ending screens take no cover of their own: in the frame of the change the
+        // background draws the menus' dark bands over the continue's red ground.
+        SCOPED_TRACE("the game over's loading over the continue's picture, uncovered");
+        const std::vector<std::string> faults = battleContinueRunsOutUncovered();
+        EXPECT_TRUE(anyContains(faults, "(chapter 14, loading): a band")) << faults.size();
+        EXPECT_TRUE(anyContains(faults, "for one frame")) << faults.size();
     }
     {
         SCOPED_TRACE("the continue screen's loading uncovered over the event select's ground");
@@ -183,20 +214,6 @@ TEST(FrontEndChanges, TheWatchFindsWhatTheBackgroundDrawsOverAHeldPictureAndABan
         f.expectRun();
         EXPECT_TRUE(anyContains(watch.faults(), "the bare background"))
             << watch.framesJudged() << " " << watch.changesSeen();
-    }
-    {
-        SCOPED_TRACE("the athletes' ground taken away for one frame: the bands show alone");
-        FrontEnd f;
-        const ChangeWatch watch(f.run);
-        f.toCharacterSelect(false).wait(2);
-        f.check("the bands' layer for the ground",
-                [] { CTaskBackGround::setLayer(background_layer::SIDES, 1); });
-        f.check("the ground again",
-                [] { CTaskBackGround::setLayer(background_layer::CHARACTER, 1); });
-        f.wait(ChangeWatch::FRAMES_AFTER_START);
-        f.expectRun();
-        EXPECT_TRUE(anyContains(watch.faults(), "for one frame")) << watch.faults().size();
-        EXPECT_FALSE(anyContains(watch.faults(), "the bare background"));
     }
 }
 

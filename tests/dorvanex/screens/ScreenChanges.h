@@ -1,13 +1,14 @@
-// The frames of every change of chapter in a front-end run, judged as they come: while a menu
-// chapter loads it draws nothing, nothing clears the picture the chapter before left, and the
-// background draws its ground and edge bands over that picture; each such frame must be covered,
-// or show that picture unchanged. From the frame a new chapter is made until it has run a few
-// frames, no band down a side of the screen may show in one frame only.
-// Only the front end's frames are drawn (the change's frames each, the others one in a few, so
-// that the picture a chapter leaves is on the screen when the next one loads), so a run with
-// drawing off stays cheap. A loading frame under the whole cover that shows what the frame
-// before showed is not drawn again: the screen holds that picture already. ZQ_CHANGE_FRAMES set
-// writes every frame of a change to the tests' output folder.
+// The frames of every change of chapter in a front-end run, judged as they come: in the frame of
+// a change the background still draws the ground and edge bands of the chapter left, and while a
+// menu chapter loads it goes on drawing them over the picture that chapter left; each loading
+// frame must be covered (or black), or show that picture unchanged (an event's with its banner
+// over it). From the frame before a change until the new chapter has run a few frames, no band
+// down a side of the screen may show in one frame only.
+// Only the front end's frames are drawn (the change's frames each, the others one in
+// DRAW_INTERVAL, so that the picture a chapter leaves is one of its last), so a run with drawing
+// off stays cheap. A loading frame under the whole cover that shows what the frame before showed
+// is not drawn again: the screen holds that picture already. ZQ_CHANGE_FRAMES set writes every
+// frame of a change to the tests' output folder.
 #pragma once
 
 #include "dorvanex/core/cabinet/CCredit.h"
@@ -35,6 +36,11 @@ inline bool drawsMenuBackground(const int32_t chapter) {
     return chapter >= MODE && chapter < GAME_OVER;
 }
 
+// The chapters whose loading frames show the event's banner over the picture held.
+inline bool showsLoadingBanner(const int32_t chapter) {
+    return chapter == DEMO || (chapter >= FIRST_EVENT_CHAPTER && chapter <= LAST_EVENT_CHAPTER);
+}
+
 // The background holds the ground a screen left on (its once-played leave layers): the frames
 // of the next chapter's loading continue the screen just left rather than showing a bare one.
 inline bool backgroundHoldsALeavingGround() {
@@ -53,12 +59,17 @@ inline bool backgroundHoldsALeavingGround() {
     return false;
 }
 
-// Columns within 40 pixels of either side where the level over the middle half of the rows
-// steps by more than 10 across four pixels: the inner edge of a band down that side.
+// Columns within 40 pixels of either side where the colour over the middle half of the rows
+// steps by more than 15 (the channels' steps added) across four pixels: the inner edge of a band
+// down that side.
 std::vector<uint32_t> bandEdges(const zqtest::Image& image);
 
 // Pixels of two pictures that differ by more than a few levels in a channel.
 size_t differingPixels(const zqtest::Image& a, const zqtest::Image& b);
+
+// Black but for the credit line: what a frame shows when nothing but the credit drew in it, as
+// under the black cover.
+bool isBlank(const zqtest::Image& image);
 
 class ChangeWatch {
 public:
@@ -117,9 +128,11 @@ private:
         return false;
     }
 
-    // The chapters whose every frame is pictured, so that the frame before a change is at
-    // hand: the front end's own (the demo and the events hand over covered or by a banner).
-    static bool picturesEveryFrame(const int32_t chapter) {
+    // The chapters watched in every frame, drawn one in DRAW_INTERVAL, so that a recent picture
+    // of the chapter is on the screen when a change comes: the front end's own (the demo and
+    // the events hand over covered or by a banner). Drawing every frame took the whole plays
+    // and the change tests seven tenths more time for the same verdicts.
+    static bool watchesEveryFrame(const int32_t chapter) {
         return chapter >= WARNING && chapter < FIRST_EVENT_CHAPTER && chapter != DEMO;
     }
 
@@ -128,17 +141,18 @@ private:
         writePng(outputPath("change_fault_" + std::to_string(m_pictureFrame) + ".png"), m_image);
     }
 
-    // A frame in which a menu chapter loaded (it drew nothing of its own) shows the cover, or
-    // the picture the chapter before left as it was: the background draws its ground and
-    // bands over that picture, which shows as a band the picture did not have, or as the
-    // picture changed.
+    // A frame in which a chapter loaded (it drew nothing of its own) shows the cover (or black,
+    // as it does when nothing draws), or the picture the chapter before left as it was (an
+    // event's with its banner over it): in the frame of the change the background still draws
+    // the ground and bands of the chapter left, and over a menu chapter's loading it goes on
+    // drawing them, which shows as a band the picture did not have, or as the picture changed.
     void judgeLoading(const int32_t chapter) {
-        if (!drawsMenuBackground(chapter) || CGameFade::isFadedOut()) {
+        if (CGameFade::isFadedOut()) {
             return;
         }
         const std::string where = "frame " + std::to_string(m_pictureFrame) + " (chapter " +
                                   std::to_string(chapter) + ", loading)";
-        if (!backgroundHoldsALeavingGround()) {
+        if (drawsMenuBackground(chapter) && !backgroundHoldsALeavingGround()) {
             fault(where + ": the bare background");
         }
         if (m_held.pixels.empty()) {
@@ -154,7 +168,8 @@ private:
                 break;
             }
         }
-        if (differingPixels(m_image, m_held) > m_image.pixels.size() / 100) {
+        if (!showsLoadingBanner(chapter) && !isBlank(m_image) &&
+            differingPixels(m_image, m_held) > m_image.pixels.size() / 100) {
             fault(where + ": the background" + left);
         }
     }
@@ -216,7 +231,7 @@ private:
         }
         m_pictureInWindow = m_after > 0;
         m_watchedBefore = m_watching;
-        m_watching = !m_run.stepsDone() && (m_pictureInWindow || picturesEveryFrame(chapter));
+        m_watching = !m_run.stepsDone() && (m_pictureInWindow || watchesEveryFrame(chapter));
         m_pictureChapter = chapter;
         m_pictureRunning = running;
     }
@@ -239,6 +254,11 @@ private:
                 m_run.readPresented(m_held);
             }
             m_heldChapter = m_pictureChapter;
+            // The change's first frame is judged against that picture too, when the frame
+            // before was not pictured: a band that shows only in the frame of the change.
+            if (m_window.empty() && !m_held.pixels.empty()) {
+                m_window.push_back({m_run.frames() - 1, m_heldChapter, bandEdges(m_held)});
+            }
         }
         if (m_pictureInWindow || loading) {
             m_pictured = true;

@@ -65,6 +65,9 @@ constexpr float OVERLAP_SHARE = 0.2f;
 // The athlete's box around its feet (cm): half its width and its height.
 constexpr float ATHLETE_HALF_W = 30.0f;
 constexpr float ATHLETE_H = 170.0f;
+// An introduced athlete is at least this tall in its view (pixels): a quarter of a 768-pixel
+// screen.
+constexpr float INTRO_ATHLETE_H = 192.0f;
 // A caption gone for at most this many frames is still the same showing (a layer's loop).
 constexpr uint32_t CAPTION_GAP = 2;
 // A clay target flying this long without coming into view flies unseen.
@@ -168,22 +171,16 @@ int32_t captionOwner(const char* const text) {
     return std::strncmp(text, "P2 ", 3) == 0 ? 1 : -1;
 }
 
-std::string describe(const float l, const float t, const float r, const float b) {
-    char text[96];
-    std::snprintf(text, sizeof text, "(%ld,%ld)-(%ld,%ld)", std::lround(l), std::lround(t),
-                  std::lround(r), std::lround(b));
-    return text;
-}
-
-// The panel text a polygon of a texture row shows (at its middle), or null.
-const char* labelOf(const int32_t row, const CDldDrawnPolygon& d) {
+// The text of a texture row that a polygon shows at its middle, as `find` reads the row's art
+// (a panel label, an event title), or null.
+using PanelTextFinder = const char* (*)(uint32_t row, uint32_t x, uint32_t y);
+const char* textOf(const int32_t row, const CDldDrawnPolygon& d, const PanelTextFinder find) {
     if (d.texture == nullptr) {
         return nullptr;
     }
     const float x = (d.u0 + d.u1) / 2.0f * static_cast<float>(d.texture->getWidth());
     const float y = (d.v0 + d.v1) / 2.0f * static_cast<float>(d.texture->getHeight());
-    return zqds::findPanelText(static_cast<uint32_t>(row), static_cast<uint32_t>(x),
-                               static_cast<uint32_t>(y));
+    return find(static_cast<uint32_t>(row), static_cast<uint32_t>(x), static_cast<uint32_t>(y));
 }
 
 TextureIndex& textures() {
@@ -193,12 +190,37 @@ TextureIndex& textures() {
 
 } // namespace
 
+bool anyContains(const std::vector<std::string>& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(), [&part](const std::string& line) {
+        return line.find(part) != std::string::npos;
+    });
+}
+
+std::string describe(const float l, const float t, const float r, const float b) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%ld,%ld)-(%ld,%ld)", std::lround(l), std::lround(t),
+                  std::lround(r), std::lround(b));
+    return text;
+}
+
+ViewShare shareInView(const ViewAthlete& a) {
+    const float boxW = std::max(1.0f, a.right - a.left);
+    const float boxH = std::max(1.0f, a.bottom - a.top);
+    const float inW = std::min(a.right, a.viewX + a.viewW) - std::max(a.left, a.viewX);
+    const float inH = std::min(a.bottom, a.viewY + a.viewH) - std::max(a.top, a.viewY);
+    return {inW > 0.0f && inH > 0.0f ? inW * inH / (boxW * boxH) : 0.0f, inH};
+}
+
 const char* captionText(const ViewPolygon& p) {
     return startsWith(p.text, "caption:") ? p.text.c_str() + 8 : "";
 }
 
 const char* labelText(const ViewPolygon& p) {
     return startsWith(p.text, "label:") ? p.text.c_str() + 6 : "";
+}
+
+const char* titleText(const ViewPolygon& p) {
+    return startsWith(p.text, "title:") ? p.text.c_str() + 6 : "";
 }
 
 ViewChecks::ViewChecks(const uint32_t event, ViewRules rules)
@@ -254,12 +276,12 @@ void ViewChecks::keepInto(ViewRecording& recording) {
 
 void ViewChecks::replay(const ViewRecording& recording, const FramePlant& plant) {
     const ViewRules& r = recording.rules;
-    ZQ_ASSERT(r.athleteStates == m_rules.athleteStates &&
-                  r.occlusionStates == m_rules.occlusionStates &&
-                  r.splitHidesOther == m_rules.splitHidesOther &&
-                  r.plantedStates == m_rules.plantedStates &&
-                  r.strideStates == m_rules.strideStates && r.leaveStates == m_rules.leaveStates,
-              "a recording is replayed under the rules it was recorded with");
+    ZQ_ASSERT(
+        r.athleteStates == m_rules.athleteStates && r.occlusionStates == m_rules.occlusionStates &&
+            r.introStates == m_rules.introStates && r.splitHidesOther == m_rules.splitHidesOther &&
+            r.plantedStates == m_rules.plantedStates && r.strideStates == m_rules.strideStates &&
+            r.leaveStates == m_rules.leaveStates,
+        "a recording is replayed under the rules it was recorded with");
     m_verdictWanted = recording.verdictWanted;
     for (const ViewFrame& recorded : recording.frames) {
         ++m_frames;
@@ -342,6 +364,8 @@ void ViewChecks::record(CGameDirector& director) {
     // The athletes through their views' cameras.
     CCameraManager* const cameras = CCameraManager::getInstance();
     const uint32_t players = director.isBattle() ? 2 : 1;
+    const bool introduction = !m_rules.introStates.empty() &&
+                              m_rules.introStates.count(narrow(director.getStateName())) != 0;
     for (uint32_t p = 0; p < players; ++p) {
         const CPlayerBase* const athlete = director.getPlayer(p);
         if (athlete == nullptr) {
@@ -358,6 +382,7 @@ void ViewChecks::record(CGameDirector& director) {
             p == 1 && frame.split ? cameras->getSubCamera() : cameras->getMainCamera();
         a.projected = athlete->isVisible() && camera != nullptr && camera->getCamera() != nullptr;
         a.checked = a.projected && state.inView;
+        a.introduced = a.projected && introduction;
         a.viewX = frame.views[p][0];
         a.viewY = frame.views[p][1];
         a.viewW = frame.views[p][2];
@@ -389,6 +414,7 @@ void ViewChecks::record(CGameDirector& director) {
             }
             if (!a.behind) {
                 recordHead(*athlete, m, a);
+                recordMarker(*athlete, m, a);
                 a.shown = a.right > a.viewX && a.left < a.viewX + a.viewW && a.bottom > a.viewY &&
                           a.top < a.viewY + a.viewH;
             }
@@ -475,8 +501,12 @@ void ViewChecks::record(CGameDirector& director) {
                 p.text.assign("digits");
             } else if (row == static_cast<int32_t>(manifest_row::HUD_PLATES)) {
                 p.text.assign("plate");
-            } else if (const char* const label = labelOf(row, d); label != nullptr) {
+            } else if (const char* const label = textOf(row, d, &zqds::findPanelText);
+                       label != nullptr) {
                 p.text.assign("label:").append(label);
+            } else if (const char* const title = textOf(row, d, &zqds::findPanelTitle);
+                       title != nullptr) {
+                p.text.assign("title:").append(title);
             }
         }
     }
@@ -643,20 +673,17 @@ void ViewChecks::check(const ViewFrame& frame) {
             note("athlete", who, f, [&who] { return who + " is behind its camera"; });
             continue;
         }
-        const float boxW = std::max(1.0f, a.right - a.left);
-        const float boxH = std::max(1.0f, a.bottom - a.top);
-        const float inW = std::min(a.right, a.viewX + a.viewW) - std::max(a.left, a.viewX);
-        const float inH = std::min(a.bottom, a.viewY + a.viewH) - std::max(a.top, a.viewY);
-        const float inside = inW > 0.0f && inH > 0.0f ? inW * inH / (boxW * boxH) : 0.0f;
-        if (inside < 0.5f) {
+        const ViewShare in = shareInView(a);
+        if (in.share < 0.5f) {
             const std::string who = whoOf();
             note("athlete", who, f, [&] {
                 return who + " out of its view, at " + describe(a.left, a.top, a.right, a.bottom);
             });
-        } else if (inH < m_rules.minAthleteHeight) {
+        } else if (in.height < m_rules.minAthleteHeight) {
             const std::string who = whoOf();
             note("athlete", who, f, [&] {
-                return who + " too small, " + std::to_string(std::lround(inH)) + " pixels high";
+                return who + " too small, " + std::to_string(std::lround(in.height)) +
+                       " pixels high";
             });
         }
     }
@@ -696,6 +723,8 @@ void ViewChecks::check(const ViewFrame& frame) {
 
     // The calls about the race or the bout in both halves.
     checkSharedCalls(frame);
+    checkTitles(frame);
+    checkIntroductions(frame);
 
     // 3. No text over text.
     for (size_t i = 0; i < frame.polygons.size(); ++i) {
@@ -1059,6 +1088,12 @@ ViewRules viewRulesOf(const uint32_t event) {
         addStates(r, fencing::FENCER_STATE_TABLE,
                   {S::EN_GARDE, S::STEP_MINUS, S::STEP_PLUS, S::ATTACK_WIND_UP, S::LUNGE,
                    S::ATTACK_RECOVERY, S::PARRY_START, S::PARRY, S::HIT, S::STUNNED});
+        // The opening and the introduction, each fencer standing whole in its half.
+        for (const fencing::State d :
+             {fencing::State::INIT, fencing::State::INTRODUCE, fencing::State::INTRODUCE_WAITING}) {
+            r.introStates.insert(stateName(fencing::STATE_TABLE, d));
+        }
+        r.minIntroHeight = INTRO_ATHLETE_H;
         break;
     }
     default:

@@ -7,6 +7,10 @@
 //             (a copy each);
 //   shared    a call about the race or the bout (a verdict, a foul, whoever made it) shown
 //             over a battle's split screen stands in each player's half (ViewChecks_halves.cpp);
+//   title     an event's title stands whole in a half of a split screen, never across the
+//             divider, and no player's marker covers it (ViewChecks_halves.cpp);
+//   intro     the introduction shows each player's athlete in that player's view, tall
+//             (ViewChecks_halves.cpp);
 //   overlap   no two texts (captions, digits, plates) of one frame overlap, unless listed;
 //   length    a caption stays on screen at least its minimum time (a button prompt until its
 //             player presses);
@@ -17,8 +21,9 @@
 //   verdict   the event ends on the verdict of its mode that its result calls for;
 //   head      no caption covers the head (the top fifth) of an athlete it speaks of;
 //   limit     the time-limit counter is drawn only while the event's choice runs;
-//   lifter    the weight lifter's bar is overhead exactly where the lift stands, and in the
-//             pull and the rise it rises and sinks with the gauges (ViewChecks_lifting.cpp);
+//   lifter    the weight lifter's bar is overhead exactly where the lift stands, in the
+//             pull and the rise it rises and sinks with the gauges, and a lifter who loses
+//             the balance lets go of the bar within 2 s (ViewChecks_lifting.cpp);
 //   occlusion no athlete of the other side stands between a player's camera and that player's
 //             athlete in the shots that show it (ViewChecks_occlusion.cpp);
 //   still     a thing a player follows that a view shows never hangs still off the ground (the
@@ -26,6 +31,8 @@
 //   landing   what flies to a result (the long jumper, the vaulter) moves only forward in its
 //             flight and comes to rest where its result is marked (ViewChecks_landing.cpp);
 //             the spear comes down where the distance its thrower is given marks it.
+//   field     the shot of a spear lying where it landed shows the field's lines or distance
+//             arcs around it, so that a player sees how far it went (ViewChecks_spear.cpp).
 //   cover     the marks a player answers (the pole vault's button sequence) cover no part of
 //             that player's athlete (ViewChecks_cover.cpp).
 //   continuity no athlete's body (its hips) moves further in one frame than a body can run
@@ -80,6 +87,11 @@ struct ViewRules {
     // athlete undrawn.
     std::set<std::string> occlusionStates;
     bool splitHidesOther = false;
+    // Director states (getStateName) of the introduction, which shows each player's athlete in
+    // that player's own view at least minIntroHeight pixels tall: not small at one side of a
+    // picture both share.
+    std::set<std::string> introStates;
+    float minIntroHeight = 0.0f;
     // Athlete states whose feet stay where they come down while they bear the body, those of
     // them in which the athlete runs (its feet come down), and those it enters leaving the
     // ground (it travels on from their first frame).
@@ -94,8 +106,8 @@ struct ViewPolygon {
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     const void* source = nullptr;
     int32_t owner = -1;
-    // What it shows: "caption:TEXT", "label:TEXT" (a text of an event panel's art), "digits",
-    // "plate", or "" for other art.
+    // What it shows: "caption:TEXT", "label:TEXT" (a text of an event panel's art),
+    // "title:TEXT" (an event's title), "digits", "plate", or "" for other art.
     std::string text;
     // The manifest row of its texture (-1 unknown).
     int32_t textureRow = -1;
@@ -109,9 +121,11 @@ struct ViewPolygon {
 struct ViewAthlete {
     uint32_t player = 0;
     std::string state;
-    // Its box is projected (visible, before its camera); checked: it must be in view too.
+    // Its box is projected (visible, before its camera); checked: it must be in view too;
+    // introduced: the introduction shows it (ViewRules::introStates).
     bool projected = false;
     bool checked = false;
+    bool introduced = false;
     // Its projected box in screen pixels and the view it should be in.
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     bool behind = false;
@@ -120,6 +134,10 @@ struct ViewAthlete {
     // without one the head check takes the top of the box above.
     bool hasHead = false;
     float headLeft = 0.0f, headTop = 0.0f, headRight = 0.0f, headBottom = 0.0f;
+    // Its marker's box in screen pixels, where its view shows the marker
+    // (ViewChecks_halves.cpp).
+    bool hasMarker = false;
+    float markerLeft = 0.0f, markerTop = 0.0f, markerRight = 0.0f, markerBottom = 0.0f;
     // Its hips in the world (cm) where hasHips, and whether its view shows some of its box.
     bool hasHips = false;
     bool shown = false;
@@ -150,6 +168,15 @@ struct ViewLifter {
     // The gauges' share (0..1), and whether this phase of mashing is over.
     float gauge = 0.0f;
     bool phaseOver = false;
+    // The lift has failed (in whichever phase).
+    bool failed = false;
+};
+// A lost balance as the lifter check saw it: the sway state the lifter was in when it was lost
+// and the frames until the bar left its hands.
+struct LostLift {
+    uint32_t player = 0;
+    std::string state;
+    uint32_t frames = 0;
 };
 
 // An athlete as one view sees it: points along its bones, each with its depth before the
@@ -175,6 +202,12 @@ struct ViewMover {
     bool grounded = false;
     // A player's view shows it (in front of that view's camera, inside the view).
     bool seen = false;
+    // It lies where it landed and its thrower's view holds the shot of its landing: where its
+    // tip lies (cm) and that view's world-to-clip matrix (row-major, as ZqMatrix holds it),
+    // through which the field check looks for the field's marks around it.
+    bool landingShot = false;
+    float tipX = 0.0f, tipZ = 0.0f;
+    std::array<float, 16> shot = {};
 };
 // Where a thing came down and where its result marks it, along the field (world x, cm).
 struct ViewMark {
@@ -259,13 +292,16 @@ public:
     // checks read (the captions' times, the layered pairs). finish() follows as after a run.
     void replay(const ViewRecording& recording, const FramePlant& plant = {});
 
-    // The findings of one check ("athlete", "owner", "shared", "overlap", "length", "fallback",
-    // "follow", "verdict", "head", "limit", "lifter", "occlusion", "still", "landing", "cover",
-    // "continuity", "feet"), one line per stretch of frames; empty when clean.
+    // The findings of one check ("athlete", "owner", "shared", "title", "intro", "overlap",
+    // "length",
+    // "fallback", "follow", "verdict", "head", "limit", "lifter", "occlusion", "still", "landing",
+    // "field", "cover", "continuity", "feet"), one line per stretch of frames; empty when clean.
     std::vector<std::string> findings(const std::string& check) const;
     // Every finding, one a line; "" when clean.
     std::string report() const;
     uint32_t framesChecked() const { return m_frames; }
+    // The lost balances whose bar has left the hands, in the order they did.
+    const std::vector<LostLift>& lostLifts() const { return m_lostLifts; }
     // The state of player 1's athlete in the last frame checked.
     const std::string& lastState() const { return m_lastState; }
 
@@ -327,6 +363,9 @@ private:
     void checkCover(const ViewFrame& frame);
     // The shared check (ViewChecks_halves.cpp): each call of the frame in both halves.
     void checkSharedCalls(const ViewFrame& frame);
+    // The title and intro checks (ViewChecks_halves.cpp).
+    void checkTitles(const ViewFrame& frame);
+    void checkIntroductions(const ViewFrame& frame);
     // The feet check (ViewChecks_feet.cpp).
     void checkFeet(const ViewFrame& frame);
 
@@ -366,6 +405,15 @@ private:
     };
     std::vector<LiftSample> m_liftSamples[2];
     std::string m_liftPhase[2];
+    // Each lifter's lost balance whose bar is still in its hands (the frame of the loss and
+    // the sway state it came in), and those let go.
+    struct Losing {
+        bool open = false;
+        uint32_t from = 0;
+        std::string state;
+    };
+    Losing m_losing[2];
+    std::vector<LostLift> m_lostLifts;
     // Each mover's place in the frame before: "player|what" -> x, y, z, and the pass of the
     // mover check that saw it there (from 1).
     struct MoverPlace {
@@ -418,10 +466,21 @@ private:
     ViewRecording* m_keep = nullptr;
 };
 
-// The caption or the panel label a polygon shows, "" for none (the polygon's own text: it lives
-// as long as that).
+// The caption, the panel label or the event title a polygon shows, "" for none (the polygon's
+// own text: it lives as long as that).
 const char* captionText(const ViewPolygon& p);
 const char* labelText(const ViewPolygon& p);
+const char* titleText(const ViewPolygon& p);
+// How much of an athlete's box its view holds (0..1), and how tall the part inside is (pixels).
+struct ViewShare {
+    float share = 0.0f;
+    float height = 0.0f;
+};
+ViewShare shareInView(const ViewAthlete& a);
+// Whether any of the lines (findings) holds the part.
+bool anyContains(const std::vector<std::string>& lines, const std::string& part);
+// A screen box as the findings write it: "(left,top)-(right,bottom)" in whole pixels.
+std::string describe(float l, float t, float r, float b);
 
 // The weight lifters' poses of the frame (none outside weight lifting).
 void recordLifters(const CGameDirector& director, ViewFrame& frame);
@@ -438,6 +497,8 @@ bool projectBodyPoint(const ZqVector3& at, const ZqMatrix& toClip, const float* 
 // The heads (ViewChecks_halves.cpp): the athlete's head box through its view's camera, from
 // its model's head bone, and the part of the screen the head check keeps clear of captions.
 void recordHead(const CPlayerBase& athlete, const ZqMatrix& worldProj, ViewAthlete& a);
+// Its marker's box through the same view, when the marker is shown.
+void recordMarker(const CPlayerBase& athlete, const ZqMatrix& worldProj, ViewAthlete& a);
 ViewPolygon headOf(const ViewAthlete& a);
 // The feet (ViewChecks_feet.cpp): the athlete's ankles and hips in the world, and its ground.
 void recordFeet(const CPlayerBase& athlete, ViewAthlete& a);

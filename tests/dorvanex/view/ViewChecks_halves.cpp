@@ -1,17 +1,21 @@
 // The halves of a split screen: the athletes' heads for the head check, where the model holds
 // its head, so that a caption over a runner crouched at its marks or a winner bowing is found
-// where the head really is, not at the top of a standing figure's box; and the calls both players
-// must read, found in each half.
+// where the head really is, not at the top of a standing figure's box; the calls both players
+// must read, found in each half; and the event's title, whole in a half and clear of the
+// players' markers.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/scene/CCharacter.h"
+#include "dorvanex/scene/CLayoutBillboard.h"
 #include "tools/dataset/DataSetText.h"
 #include "zq/zq.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
+#include <string>
 
 namespace zqtest {
 
@@ -21,6 +25,10 @@ namespace {
 constexpr float HEAD_HALF = 15.0f;
 // Without a head bone: the share of the athlete's box, from its top, that is its head.
 constexpr float HEAD_SHARE = 0.2f;
+// A title may reach this far past its half's edge (pixels), as the owner check allows.
+constexpr float TITLE_SLACK = 2.0f;
+// A marker covering more than this share of a title's box hides it from reading.
+constexpr float TITLE_COVERED_SHARE = 0.1f;
 
 } // namespace
 
@@ -51,6 +59,31 @@ void recordHead(const CPlayerBase& athlete, const ZqMatrix& worldProj, ViewAthle
     a.headTop = top;
     a.headRight = right;
     a.headBottom = bottom;
+}
+
+void recordMarker(const CPlayerBase& athlete, const ZqMatrix& worldProj, ViewAthlete& a) {
+    const CLayoutBillboard* const marker = athlete.getMarker();
+    if (marker == nullptr || !marker->isVisible()) {
+        return;
+    }
+    // The billboard faces the camera about its middle: its height on screen is that of an
+    // upright segment through the middle, its width in proportion.
+    const ZqVector3 at = marker->getPosition();
+    const ZqVector4 middle = ZqVector4(at.x, at.y, at.z, 1.0f) * worldProj;
+    const ZqVector4 top =
+        ZqVector4(at.x, at.y + CPlayerBase::MARKER_HEIGHT / 2.0f, at.z, 1.0f) * worldProj;
+    if (middle.w <= 0.0f || top.w <= 0.0f) {
+        return;
+    }
+    const float x = a.viewX + (middle.x / middle.w + 1.0f) * 0.5f * a.viewW;
+    const float y = a.viewY + (1.0f - middle.y / middle.w) * 0.5f * a.viewH;
+    const float halfH = std::fabs((middle.y / middle.w - top.y / top.w) * 0.5f * a.viewH);
+    const float halfW = halfH * CPlayerBase::MARKER_WIDTH / CPlayerBase::MARKER_HEIGHT;
+    a.hasMarker = true;
+    a.markerLeft = x - halfW;
+    a.markerRight = x + halfW;
+    a.markerTop = y - halfH;
+    a.markerBottom = y + halfH;
 }
 
 ViewPolygon headOf(const ViewAthlete& a) {
@@ -96,6 +129,66 @@ void ViewChecks::checkSharedCalls(const ViewFrame& frame) {
                     "\"" + text + "\" not in player " + std::to_string(v + 1) + "'s half";
                 note("shared", what, frame.frame, what);
             }
+        }
+    }
+}
+
+void ViewChecks::checkTitles(const ViewFrame& frame) {
+    for (const ViewPolygon& p : frame.polygons) {
+        const char* const title = titleText(p);
+        if (*title == 0) {
+            continue;
+        }
+        const std::string text = title;
+        if (frame.split) {
+            bool inHalf = false;
+            for (const float* const view : frame.views) {
+                inHalf = inHalf || (p.left >= view[0] - TITLE_SLACK &&
+                                    p.right <= view[0] + view[2] + TITLE_SLACK &&
+                                    p.top >= view[1] - TITLE_SLACK &&
+                                    p.bottom <= view[1] + view[3] + TITLE_SLACK);
+            }
+            if (!inHalf) {
+                note("title", text + " across", frame.frame, [&] {
+                    return "\"" + text + "\" across the divider at " +
+                           describe(p.left, p.top, p.right, p.bottom);
+                });
+            }
+        }
+        const float area = std::max(1.0f, (p.right - p.left) * (p.bottom - p.top));
+        for (const ViewAthlete& a : frame.athletes) {
+            if (!a.hasMarker) {
+                continue;
+            }
+            const float w = std::min(p.right, a.markerRight) - std::max(p.left, a.markerLeft);
+            const float h = std::min(p.bottom, a.markerBottom) - std::max(p.top, a.markerTop);
+            if (w > 0.0f && h > 0.0f && w * h > TITLE_COVERED_SHARE * area) {
+                const std::string who = "player " + std::to_string(a.player + 1) + "'s marker";
+                note("title", text + " under " + who, frame.frame,
+                     [&] { return "\"" + text + "\" under " + who; });
+            }
+        }
+    }
+}
+
+void ViewChecks::checkIntroductions(const ViewFrame& frame) {
+    for (const ViewAthlete& a : frame.athletes) {
+        if (!a.introduced || a.behind) {
+            continue;
+        }
+        const ViewShare in = shareInView(a);
+        const std::string who = "player " + std::to_string(a.player + 1) + "'s athlete";
+        if (in.share < 0.5f) {
+            note("intro", who, frame.frame, [&] {
+                return who + " out of its view in the introduction, at " +
+                       describe(a.left, a.top, a.right, a.bottom);
+            });
+        } else if (in.height < m_rules.minIntroHeight) {
+            note("intro", who, frame.frame, [&] {
+                return who + " " + std::to_string(std::lround(in.height)) +
+                       " pixels high in the introduction, at " +
+                       describe(a.left, a.top, a.right, a.bottom);
+            });
         }
     }
 }

@@ -1,6 +1,7 @@
 // The view checks of the thrown spear: a spear a player can see is in the hand, flying, or
-// lying where it landed, never standing still in the air; and it lands where the distance its
-// thrower is given marks it on the field.
+// lying where it landed, never standing still in the air; it lands where the distance its
+// thrower is given marks it on the field; and the shot of it lying there shows the field's
+// marks around it.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CGameDirector.h"
@@ -10,10 +11,13 @@
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraManager.h"
+#include "tools/dataset/DataSetJavelin.h"
 #include "zq/zq.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace zqtest {
 
@@ -26,6 +30,45 @@ constexpr float GROUND_CM = 1.0f;
 // The spear's tip comes down at most a frame's travel (about 60 cm at full power and 16 ms
 // frames, twice that at 33 ms) beyond the curve's end, which is the measured distance.
 constexpr float LANDING_CM = 150.0f;
+// The field's marks a landing shot must show lie this close to the spear (cm); the marks are
+// sampled this far apart along their lines (cm).
+constexpr float FIELD_NEAR_CM = 2000.0f;
+constexpr float FIELD_STEP_CM = 50.0f;
+
+// The field's marks, sampled once.
+const std::vector<std::array<float, 3>>& fieldPoints() {
+    static const std::vector<std::array<float, 3>> points = zqds::javelinFieldPoints(FIELD_STEP_CM);
+    return points;
+}
+
+// Player v's view's camera as it stands; null without one.
+const CBaseCamera* cameraOf(const ViewFrame& frame, const uint32_t v) {
+    const CCameraManager* const cameras = CCameraManager::getInstance();
+    const CBaseCamera* const camera =
+        v == 1 && frame.split ? cameras->getSubCamera() : cameras->getMainCamera();
+    return camera != nullptr && camera->getCamera() != nullptr ? camera : nullptr;
+}
+
+// Whether a world-to-clip matrix shows the world point (cm).
+bool shows(const ZqMatrix& toClip, const float x, const float y, const float z) {
+    const ZqVector4 clip = ZqVector4(x, y, z, 1.0f) * toClip;
+    return clip.w > 0.0f && std::fabs(clip.x) <= clip.w && std::fabs(clip.y) <= clip.w;
+}
+
+// Whether a landing shot shows some of the field's marks around the spear's tip.
+bool showsField(const ViewMover& m) {
+    ZqMatrix toClip;
+    for (uint32_t i = 0; i < 16; ++i) {
+        toClip.m[i / 4][i % 4] = m.shot[i];
+    }
+    for (const std::array<float, 3>& point : fieldPoints()) {
+        if (std::hypot(point[0] - m.tipX, point[2] - m.tipZ) <= FIELD_NEAR_CM &&
+            shows(toClip, point[0], point[1], point[2])) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::string where(const float x, const float y, const float z) {
     char text[80];
@@ -38,15 +81,9 @@ std::string where(const float x, const float y, const float z) {
 
 bool inAnyView(const ViewFrame& frame, const uint32_t views, const float x, const float y,
                const float z) {
-    const CCameraManager* const cameras = CCameraManager::getInstance();
     for (uint32_t v = 0; v < views; ++v) {
-        const CBaseCamera* const camera =
-            v == 1 && frame.split ? cameras->getSubCamera() : cameras->getMainCamera();
-        if (camera == nullptr || camera->getCamera() == nullptr) {
-            continue;
-        }
-        const ZqVector4 clip = ZqVector4(x, y, z, 1.0f) * camera->getCamera()->getWorldProjMatrix();
-        if (clip.w > 0.0f && std::fabs(clip.x) <= clip.w && std::fabs(clip.y) <= clip.w) {
+        if (const CBaseCamera* const camera = cameraOf(frame, v);
+            camera != nullptr && shows(camera->getCamera()->getWorldProjMatrix(), x, y, z)) {
             return true;
         }
     }
@@ -75,6 +112,24 @@ void ViewChecks::recordSpears(const CGameDirector& director, ViewFrame& frame) c
         m.grounded = spear->hasLanded() && spear->getTip().y <= GROUND_CM;
         // Seen by any player's view: a spear hanging in the other half is seen too.
         m.seen = inAnyView(frame, views, at.x, at.y, at.z);
+        // A fair throw lying where it landed, in the shot that follows it down, until the
+        // results come.
+        const javelin::ThrowState state = thrower->getState();
+        m.landingShot =
+            spear->hasLanded() && !thrower->isFoul() &&
+            (state == javelin::ThrowState::FLIGHT || state == javelin::ThrowState::MEASURED) &&
+            event->getState() == CJavelinDirector::State::IN_GAME;
+        const CBaseCamera* const camera = cameraOf(frame, p);
+        if (m.landingShot && camera != nullptr) {
+            m.tipX = spear->getTip().x;
+            m.tipZ = spear->getTip().z;
+            const ZqMatrix& toClip = camera->getCamera()->getWorldProjMatrix();
+            for (uint32_t i = 0; i < 16; ++i) {
+                m.shot[i] = toClip.m[i / 4][i % 4];
+            }
+        } else {
+            m.landingShot = false;
+        }
         frame.movers.push_back(m);
 
         // A fair throw, once measured: its tip on the field against the distance it was given.
@@ -107,6 +162,13 @@ void ViewChecks::checkMovers(const ViewFrame& frame) {
             const std::string who = "player " + std::to_string(m.player + 1) + "'s " + m.what;
             note("still", who, f,
                  [&] { return who + " hangs still in the air at " + where(m.x, m.y, m.z); });
+        }
+        if (m.landingShot && !showsField(m)) {
+            const std::string who = "player " + std::to_string(m.player + 1) + "'s " + m.what;
+            note("field", who, f, [&] {
+                return who + " lies at " + where(m.x, m.y, m.z) +
+                       " in a shot that shows none of the field's marks";
+            });
         }
     }
     std::erase_if(m_moverAt,

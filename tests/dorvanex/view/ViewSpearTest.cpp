@@ -2,9 +2,9 @@
 // angle stopped low) and a foul (the angle left to overrun), in single play and in battle
 // play (player 1 weak then fouling, player 2 fouling then weak). The thrown spear must never
 // hang still in the air before its flight or after a foul, and a fair throw's spear lands
-// where its distance marks it. And the two spear checks fail on their planted faults: the
-// spear held in the air where it leaves the hand, and a distance that marks the field 5 m
-// short.
+// where its distance marks it. And the spear checks fail on their planted faults: the spear
+// held in the air where it leaves the hand, a distance that marks the field 5 m short, and a
+// landing shot that shows none of the field's marks.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CGameDirector.h"
@@ -12,6 +12,8 @@
 #include "dorvanex/events/track/javelin/CJavelinPlayer.h"
 #include "dorvanex/events/track/javelin/CJavelinSpear.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
+#include "tests/dorvanex/events/track/javelin/JavelinPatterns.h"
+#include "zq/zq.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +187,77 @@ TEST(PlantedSpearView, EachSpearCheckFailsOnItsFault) {
     EXPECT_GT(*released, 0u);
     EXPECT_TRUE(anyContains(checks.findings("still"), "player 1's spear hangs still in the air"));
     EXPECT_TRUE(anyContains(checks.findings("landing"), "player 1's spear came down at x"));
+}
+
+// The javelin's demo with each of the five flight patterns in the first and in the second
+// attempt, in single and in battle play: every landing shot shows the field's marks around the
+// spear.
+TEST(ViewSpearField, EveryPatternsLandingShotShowsTheField) {
+    // The patterns of the two attempts, each flown in both (after pattern 0's slow landing shot
+    // the demo's second angle press comes too late and that throw fouls).
+    constexpr int32_t PAIRS[][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 0}, {2, 1}};
+    for (const int32_t mode : {0, 1}) {
+        for (const auto& pair : PAIRS) {
+            EventRun::Options options;
+            options.followCameras = true;
+            EventRun run(zqtest::demoSetup(javelin::EVENT, mode), options);
+            javelin_test::flyPatterns(run, pair[0], pair[1]);
+            ViewChecks checks(javelin::EVENT, zqtest::viewRulesOf(javelin::EVENT));
+            checks.attach(run);
+            EventOutcome out;
+            ASSERT_EQ(run.run(out), "");
+            checks.finish();
+            for (const std::string& line : checks.findings("field")) {
+                ADD_FAILURE() << (mode == 1 ? "battle" : "single") << ", patterns " << pair[0]
+                              << " and " << pair[1] << ": " << line;
+            }
+        }
+    }
+}
+
+// The javelin's demo, both throws, in single and in battle play: each landing shot shows the
+// field's marks around the spear; and with the shot looking straight down on the spear from
+// a metre and a half above it, plain grass all round it, as a follow shot once ended, the field
+// check finds it in both modes.
+TEST(PlantedSpearView, ALandingShotWithoutTheFieldsMarksIsFound) {
+    for (const int32_t mode : {0, 1}) {
+        const zqtest::ViewRecording& recording =
+            zqtest::recordedRun(std::string("event 3 demo ") + (mode == 1 ? "battle" : "single"),
+                                zqtest::demoSetup(javelin::EVENT, mode));
+        ASSERT_EQ(recording.failure, "");
+        uint32_t shots = 0;
+        for (const ViewFrame& frame : recording.frames) {
+            for (const zqtest::ViewMover& m : frame.movers) {
+                shots += m.landingShot ? 1 : 0;
+            }
+        }
+        EXPECT_GT(shots, 0u) << "mode " << mode;
+        ViewChecks clean(javelin::EVENT, zqtest::viewRulesOf(javelin::EVENT));
+        clean.replay(recording);
+        clean.finish();
+        EXPECT_TRUE(clean.findings("field").empty()) << clean.findings("field").front();
+
+        ViewChecks planted(javelin::EVENT, zqtest::viewRulesOf(javelin::EVENT));
+        planted.replay(recording, [](ViewFrame& frame) {
+            for (zqtest::ViewMover& m : frame.movers) {
+                if (!m.landingShot) {
+                    continue;
+                }
+                ZqMatrix view;
+                view.setLookAtRH(ZqVector3(m.tipX, 150.0f, m.tipZ + 1.0f),
+                                 ZqVector3(m.tipX, 0.0f, m.tipZ), ZqVector3(0.0f, 1.0f, 0.0f));
+                ZqMatrix projection;
+                projection.setPerspectiveFovRH(1.0471667f, 4.0f / 3.0f, 10.0f, 100000.0f);
+                const ZqMatrix toClip = view * projection;
+                for (uint32_t i = 0; i < 16; ++i) {
+                    m.shot[i] = toClip.m[i / 4][i % 4];
+                }
+            }
+        });
+        planted.finish();
+        EXPECT_TRUE(anyContains(planted.findings("field"), "player 1's spear lies at"))
+            << "mode " << mode;
+    }
 }
 
 } // namespace

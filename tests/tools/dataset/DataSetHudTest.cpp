@@ -50,17 +50,22 @@ TEST(DataSetHud, IntroTitlesStayWholeOnTheScreenOnEveryFrame) {
     ASSERT_NE(file, nullptr);
     // {intro layer, its titles}: single mode, then battle mode; 61 is the sprints' shared one.
     // The battle intros of the javelin, weight lifting and the pole vault, whose halves stand
-    // side by side, draw their title once in each player's half.
+    // side by side, and the duels' split intros (boxing, table tennis, fencing) in either mode
+    // draw their title once in each player's half; the long jump's battle left of its upper
+    // jumper.
     struct Intro {
         uint32_t index;
         std::vector<uint32_t> titles;
         bool halves = false;
+        // The title's middle across the screen when it is not per half.
+        float centre = 512.0f;
     };
-    const Intro intros[] = {{61, {0, 1}},       {63, {2}}, {62, {3}},          {10, {4}},
-                            {65, {5}},          {66, {6}}, {64, {7}},          {56, {8}},
-                            {12, {9}},          {80, {0}}, {81, {1}},          {83, {2}},
-                            {82, {3, 3}, true}, {85, {5}}, {86, {6, 6}, true}, {84, {7, 7}, true}};
-    for (const auto& [index, titles, halves] : intros) {
+    const Intro intros[] = {
+        {61, {0, 1}},       {63, {2}}, {62, {3}},          {10, {4, 4}, true},
+        {65, {5}},          {66, {6}}, {64, {7}},          {56, {8, 8}, true},
+        {12, {9, 9}, true}, {80, {0}}, {81, {1}},          {83, {2}, false, 200.0f},
+        {82, {3, 3}, true}, {85, {5}}, {86, {6, 6}, true}, {84, {7, 7}, true}};
+    for (const auto& [index, titles, halves, middle] : intros) {
         SCOPED_TRACE(index);
         CDldLayer* layer = dldCreate<CDldLayer>();
         layer->setFile(file, index);
@@ -89,7 +94,7 @@ TEST(DataSetHud, IntroTitlesStayWholeOnTheScreenOnEveryFrame) {
                 // Centred across the screen (or, one in each, across its half), within a pixel
                 // of rounding.
                 const float centre = s.x + s.w / 2.0f;
-                const float across = !halves ? 512.0f : (centre < 512.0f ? 256.0f : 768.0f);
+                const float across = !halves ? middle : (centre < 512.0f ? 256.0f : 768.0f);
                 EXPECT_NEAR(centre, across, 1.0f) << "frame " << f;
             }
         }

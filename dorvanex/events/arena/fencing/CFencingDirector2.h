@@ -90,6 +90,8 @@ private:
 
     // What a state does as it is entered (CFencingDirector2_states.cpp).
     void enterState(State s);
+    // The split introduction's views, from the opening's first frame.
+    void showIntroductionViews();
     // The entry actions of the introduction's wait, the salute's wait and the verdict's wait.
     void startIntroduction();
     void startSalute();

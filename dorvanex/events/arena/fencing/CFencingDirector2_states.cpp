@@ -28,7 +28,8 @@ using Sign = CFencingHud::Sign;
 void CFencingDirector2::enterState(const State s) {
     switch (s) {
     case State::INIT:
-        // The hall and the fencers at their marks under the sweep.
+        // The hall and the fencers at their marks, each in its half under its own camera from
+        // the first frame: the hall's sweep framed both fencers small at one side of the screen.
         EventSound::playSe(common_sound::BACKGROUND_CHEER);
         if (CScene* const scene = getScene(); scene != nullptr) {
             scene->setObjectDrawEnable(CSceneFencing::OBJECT_STADIUM, true);
@@ -41,7 +42,7 @@ void CFencingDirector2::enterState(const State s) {
                 f->setState(FencerState::SALUTE_STANCE);
             }
         }
-        selectCamera(CAMERA_SWEEP);
+        showIntroductionViews();
         getPanel()->setVisible(true);
         if (!isBattle()) {
             getPanel()->setExtraVisible(true);
@@ -152,13 +153,17 @@ void CFencingDirector2::passFrame() {
     }
 }
 
-// The split introduction: each fencer in its half under its own turning camera, the guide
-// shown, the players' markers up.
-void CFencingDirector2::startIntroduction() {
+// The split introduction: each fencer in its half under its own camera.
+void CFencingDirector2::showIntroductionViews() {
     splitViews();
     selectCamera(CAMERA_INTRO_P1);
     CCameraManager::getInstance()->setSubCamera(static_cast<uint32_t>(CAMERA_INTRO_P2));
     introCameras();
+}
+
+// The introduction's wait: the cameras turn from where they stand, the guide shows, the
+// players' markers come up.
+void CFencingDirector2::startIntroduction() {
     getHud()->showGuide();
     for (uint32_t i = 0; i < (isBattle() ? 2u : 1u); ++i) {
         if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
@@ -265,9 +270,11 @@ void CFencingDirector2::updateOut() {
     updateInit();
 }
 
-// Waits for the intro panel to end.
+// Waits for the intro panel to end, the intro cameras turning from the opening's first frame
+// on, as they go on turning through the introduction.
 void CFencingDirector2::updateInit() {
     if (!getHud()->isIntroductionEnded()) {
+        turnIntroCameras();
         return;
     }
     getHud()->endIntroduction();

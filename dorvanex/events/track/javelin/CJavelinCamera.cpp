@@ -55,6 +55,9 @@ const ZqVector3 CJavelinCamera::BASE_POINT(-7542.0f, 100.0f, -700.0f);
 const ZqVector3 CJavelinCamera::SIDE_POINT(-5100.3f, 215.0f, 428.8f);
 const ZqVector3 CJavelinCamera::FOLLOW_OFFSET(-300.0f, 700.0f, 600.0f);
 const float CJavelinCamera::MID_RISE = 4000.0f;
+// Behind the landed spear and above it, looking down the field past it: the sector's lines and
+// the distance arcs on either side of it stand in the picture.
+const ZqVector3 CJavelinCamera::LANDING_OFFSET(-1000.0f, 450.0f, 350.0f);
 const ZqVector3 CJavelinCamera::EMITTERS[10] = {
     {-9772.4f, 570.7f, 985.5f},  {-9377.1f, 572.1f, -2391.0f}, {-4685.5f, 570.7f, -6022.0f},
     {0.0f, 1700.0f, -6022.0f},   {4685.5f, 610.7f, -6022.0f},  {3730.0f, 1700.0f, -6022.0f},
@@ -237,9 +240,18 @@ void CJavelinCamera::startFlightShot(const int32_t pattern, const uint32_t playe
         look(p, m_eye[p], grip, true);
         break;
     }
-    case PATTERN_SHAKE:
+    case PATTERN_SHAKE: {
         m_shakeFrames = SHAKE_FRAMES;
+        // The shot ahead of the spear looks back down on the grass it lands on, steeply and
+        // close: the landing is shown from behind instead, with the field it went down.
+        const ZqVector3 grip = spear.getGrip();
+        if (m_eye[p].x > grip.x) {
+            m_eye[p] = ZqVector3(grip.x + LANDING_OFFSET.x, grip.y + LANDING_OFFSET.y,
+                                 grip.z + LANDING_OFFSET.z);
+            look(p, m_eye[p], grip, true);
+        }
         break;
+    }
     default:
         break;
     }

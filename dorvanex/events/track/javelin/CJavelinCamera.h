@@ -84,6 +84,9 @@ public:
     static const ZqVector3 FOLLOW_OFFSET;
     // The side shot's eye keeps to the line towards the curve's middle raised by this (cm).
     static const float MID_RISE;
+    // A shot that ends ahead of the landed spear, looking back at it, shakes from here instead
+    // (from the spear's grip, cm).
+    static const ZqVector3 LANDING_OFFSET;
     static const ZqVector3 EMITTERS[10];
     static const float EMITTER_YAWS[10];
 

@@ -326,7 +326,8 @@ TEST(BoxingEvent, GoldenPictures) {
         EXPECT_NEAR(fighting[i].y, boxing::RING_HEIGHT, 1e-3f) << i;
     }
     EXPECT_GT(std::hypot(fighting[1].x - fighting[0].x, fighting[1].z - fighting[0].z), 50.0f);
-    // The introduction: each boxer in its own half, whole, from in front by its corner post.
+    // The introduction: each boxer in its own half, whole, from in front by its corner post,
+    // "BOXING" once above each boxer in its own half, none across the divider.
     EXPECT_TRUE(zqtest::matchesGolden(intro, "dorvanex/events/boxing_intro.png", 2, 64));
     // One full view, not split: player 1 from behind at the left (USA on its back), the
     // opponent (JPN) facing the camera right of centre, both gloves up, the clock and both health

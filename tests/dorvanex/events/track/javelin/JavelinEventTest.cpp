@@ -334,7 +334,7 @@ TEST(JavelinEvent, IdlePlayerFoulsTwiceAndUsesATicket) {
     ASSERT_EQ(idlePlay().failure, "");
     const EventOutcome& out = idlePlay().out;
     const zqtest::Image& intro = idlePlay().intro;
-    // The stadium and the field under the "JAVELIN" title, the crowd on the stand behind.
+    // The thrower whole under its 1P marker, "JAVELIN" below its feet clear of the marker.
     EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/javelin_intro.png", 2, 64));
     for (const char* attempt : {"0", "1"}) {
         const std::vector<double> r = numbers(out.get(std::string("release.0.") + attempt));
@@ -557,8 +557,8 @@ TEST(JavelinEvent, GoldenPictures) {
     EXPECT_TRUE(zqtest::matchesEventGolden(runUp, "dorvanex/events/javelin_run_up.png", 2, 64));
     // The angle dial with its needle rising and the "ANGLE: 1" prompt.
     EXPECT_TRUE(zqtest::matchesEventGolden(angle, "dorvanex/events/javelin_angle.png", 2, 64));
-    // The spear in flight over the field; the end stand with its crowd and flags, joined to the
-    // side stands at the corners, under one sky.
+    // The spear in flight over the field and its sector's lines and arcs; the end stand with its
+    // crowd and flags, joined to the side stands at the corners, under one sky.
     EXPECT_TRUE(zqtest::matchesEventGolden(flight, "dorvanex/events/javelin_flight.png", 2, 64));
     // Four rows with portraits, 1P/CPU, both throws (the player's second a foul), bests and
     // places, each figure with its "M" in its column; the player's row highlighted with its

@@ -5,6 +5,7 @@
 // the camera of its thrower's view: it must stand inside that view, long enough to be seen, with
 // the field behind it (the line from the eye through the spear meets the ground inside the
 // stadium) wherever the shot follows it from above.
+#include "tests/dorvanex/events/track/javelin/JavelinPatterns.h"
 #include "tests/support/EventRun.h"
 #include "tests/support/GameRun.h"
 
@@ -46,8 +47,9 @@ constexpr float MIN_LENGTH_PX = 5.0f;
 constexpr uint32_t PASS_FRAMES = 4;
 // The wide shot (pattern 0) watches from beside the runway at the throwing line as the spear
 // flies away down the field: on its rise it points nearly at the eye for a moment, and stands
-// shorter on screen for those frames, though never outside the picture.
-constexpr uint32_t END_ON_FRAMES = 12;
+// shorter on screen for those frames, though never outside the picture (15 frames for the
+// demo's second throw after pattern 4's landing, whose shot cuts to its view at once).
+constexpr uint32_t END_ON_FRAMES = 15;
 // The field inside the stadium's walls (cm).
 constexpr float FIELD_HALF_X = 8600.0f;
 constexpr float FIELD_HALF_Z = 5400.0f;
@@ -140,20 +142,11 @@ TEST(JavelinFlightView, EveryPatternKeepsTheSpearInViewInBothAttemptsAndModes) {
         for (const auto& pair : PAIRS) {
             SCOPED_TRACE(std::string(mode == 1 ? "battle" : "single") + ", patterns " +
                          std::to_string(pair[0]) + " and " + std::to_string(pair[1]));
-            // The camera draws the first pattern, then the second among the four left.
-            auto calls = std::make_shared<int32_t>(0);
             const EventSetup setup = zqtest::demoSetup(EVENT, mode);
             EventRun::Options options;
             options.followCameras = true;
             EventRun run(setup, options);
-            run.onMade([pair, calls](CGameDirector& d) {
-                static_cast<CJavelinDirector&>(d).setPatternDrawForTest([pair, calls] {
-                    const int32_t first = pair[0];
-                    const int32_t second = pair[1];
-                    return static_cast<uint32_t>(
-                        (*calls)++ == 0 ? first : (second > first ? second - 1 : second));
-                });
-            });
+            javelin_test::flyPatterns(run, pair[0], pair[1]);
             // The flight's place (pattern and attempt) and each player's tally there, named
             // again only when the place changes.
             struct Place {

@@ -108,6 +108,7 @@ TEST(PingPangEvent, GoldenPictures) {
         result);
     EventOutcome out;
     ASSERT_EQ(game.run(out), "");
+    // Each player in its own half, "TABLE TENNIS" once above each in its own half, "VS" between.
     EXPECT_TRUE(zqtest::matchesGolden(intro, "dorvanex/events/tabletennis_intro.png", TOLERANCE,
                                       BAD_PIXELS));
     // The round call "LOVE ALL" large across the middle, the score "0 0" at the top centre, the

@@ -1,0 +1,160 @@
+// The introductions in single and in battle play, from the attract demos' recorded input: the
+// event's title stands whole in a half of a split screen and clear of the players' markers. And
+// the title and intro checks fail on the faults the introductions once showed: the boxing's
+// title drawn once across the divider, the javelin's title under each thrower's marker, and the
+// fencing's opening under the hall's sweep, both fencers small at one side of one picture.
+#include "tests/dorvanex/view/ViewChecks.h"
+
+#include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/events/arena/fencing/FencingConstants.h"
+#include "dorvanex/play/EventId.h"
+#include "dorvanex/scene/CCameraAnm.h"
+#include "dorvanex/scene/CCameraManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zqtest::EventOutcome;
+using zqtest::EventRun;
+using zqtest::ViewChecks;
+using zqtest::ViewFrame;
+using zqtest::ViewPolygon;
+
+constexpr uint32_t JAVELIN = eventNumber(EventId::JAVELIN);
+constexpr uint32_t BOXING = eventNumber(EventId::BOXING);
+constexpr uint32_t FENCING = eventNumber(EventId::FENCING);
+
+// The event's demo in one mode, recorded once for every test of it, checked under a plant.
+std::vector<std::string> titleFindings(const uint32_t event, const int32_t mode,
+                                       const ViewChecks::FramePlant& plant) {
+    const std::string key =
+        "event " + std::to_string(event) + " demo " + (mode == 1 ? "battle" : "single");
+    const zqtest::ViewRecording& recording =
+        zqtest::recordedRun(key, zqtest::demoSetup(event, mode));
+    EXPECT_EQ(recording.failure, "") << key;
+    ViewChecks checks(event, zqtest::viewRulesOf(event));
+    checks.replay(recording, plant);
+    checks.finish();
+    return checks.findings("title");
+}
+
+// Moves a polygon by (dx, dy).
+void shift(ViewPolygon& p, const float dx, const float dy) {
+    p.left += dx;
+    p.right += dx;
+    p.top += dy;
+    p.bottom += dy;
+}
+
+struct Intro {
+    uint32_t event;
+    int32_t mode;
+};
+
+const Intro INTROS[] = {{BOXING, 0}, {BOXING, 1}, {JAVELIN, 0}, {JAVELIN, 1}};
+
+TEST(ViewIntro, TitlesStandWholeInAHalfAndClearOfTheMarkers) {
+    for (const Intro& intro : INTROS) {
+        const std::vector<std::string> found = titleFindings(intro.event, intro.mode, {});
+        EXPECT_TRUE(found.empty())
+            << "event " << intro.event << " mode " << intro.mode << ": " << found.front();
+    }
+}
+
+// The boxing's title as the panel once drew it, once across the screen over the split
+// introduction: found across the divider, in both modes.
+TEST(ViewIntroPlanted, ATitleAcrossTheDividerIsFound) {
+    for (const int32_t mode : {0, 1}) {
+        const std::vector<std::string> found = titleFindings(BOXING, mode, [](ViewFrame& frame) {
+            const auto isTitle = [](const ViewPolygon& p) { return *zqtest::titleText(p) != 0; };
+            const auto first = std::find_if(frame.polygons.begin(), frame.polygons.end(), isTitle);
+            if (first == frame.polygons.end()) {
+                return;
+            }
+            shift(*first, 512.0f - (first->left + first->right) / 2.0f, 0.0f);
+            const ViewPolygon title = *first;
+            std::erase_if(frame.polygons, isTitle);
+            frame.polygons.push_back(title);
+        });
+        EXPECT_TRUE(zqtest::anyContains(found, "\"BOXING\" across the divider")) << "mode " << mode;
+    }
+}
+
+// The javelin's title where the markers stand over the throwers in their introduction: found
+// under each thrower's marker, in both modes.
+TEST(ViewIntroPlanted, ATitleUnderAMarkerIsFound) {
+    for (const int32_t mode : {0, 1}) {
+        const std::vector<std::string> found = titleFindings(JAVELIN, mode, [](ViewFrame& frame) {
+            for (ViewPolygon& p : frame.polygons) {
+                if (*zqtest::titleText(p) == 0) {
+                    continue;
+                }
+                const float x = (p.left + p.right) / 2.0f;
+                for (const zqtest::ViewAthlete& a : frame.athletes) {
+                    if (a.hasMarker && x >= a.viewX && x < a.viewX + a.viewW) {
+                        shift(p, (a.markerLeft + a.markerRight - p.left - p.right) / 2.0f,
+                              (a.markerTop + a.markerBottom - p.top - p.bottom) / 2.0f);
+                        break;
+                    }
+                }
+            }
+        });
+        EXPECT_TRUE(zqtest::anyContains(found, "\"JAVELIN\" under player 1's marker"))
+            << "mode " << mode;
+        if (mode == 1) {
+            EXPECT_TRUE(zqtest::anyContains(found, "\"JAVELIN\" under player 2's marker"));
+        }
+    }
+}
+
+// The fencing's opening as it once was, both fencers small at one side of the hall's sweep
+// over the whole screen: the intro check finds player 1's fencer too small, in both modes; as
+// it is, each fencer stands tall in its own half.
+TEST(ViewIntroPlanted, AnOpeningWithTheFencersSmallAtOneSideIsFound) {
+    for (const int32_t mode : {0, 1}) {
+        for (const bool planted : {false, true}) {
+            EventRun::Options options;
+            options.followCameras = true;
+            EventRun run(zqtest::demoSetup(FENCING, mode), options);
+            CGameDirector* director = nullptr;
+            run.onMade([&director](CGameDirector& d) { director = &d; });
+            if (planted) {
+                auto swept = std::make_shared<bool>(false);
+                run.reader([&director, swept](const CGameDirector& d, EventOutcome&) {
+                    if (zqtest::narrow(d.getStateName()) != "INIT") {
+                        return;
+                    }
+                    director->setSplitScreen(false);
+                    director->setCamera(fencing::CAMERA_SWEEP);
+                    auto* const sweep =
+                        static_cast<CCameraAnm*>(CCameraManager::getInstance()->getCamera(
+                            static_cast<uint32_t>(fencing::CAMERA_SWEEP)));
+                    if (!*swept && sweep != nullptr) {
+                        sweep->rewind();
+                        sweep->play();
+                        *swept = true;
+                    }
+                });
+            }
+            ViewChecks checks(FENCING, zqtest::viewRulesOf(FENCING));
+            checks.attach(run);
+            EventOutcome out;
+            ASSERT_EQ(run.run(out), "");
+            checks.finish();
+            const std::vector<std::string> found = checks.findings("intro");
+            if (planted) {
+                EXPECT_TRUE(zqtest::anyContains(found, "player 1's athlete")) << "mode " << mode;
+            } else {
+                EXPECT_TRUE(found.empty()) << "mode " << mode << ": " << found.front();
+            }
+        }
+    }
+}
+
+} // namespace
