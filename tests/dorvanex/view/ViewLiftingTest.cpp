@@ -306,8 +306,7 @@ TEST(PlantedView, ALostBalanceHeldOnIsFound) {
     // long sway clips at their own pace kept it), over both lifters losing it in battle.
     constexpr uint32_t HELD_ON_FRAMES = 169;
     const LiftCase c = {"battle no balance", 1, {NO_BALANCE, NO_BALANCE}, {}};
-    const zqtest::ViewRecording& recording =
-        zqtest::recordedRun("lifting no balance battle", setupOf(c));
+    const zqtest::ViewRecording& recording = zqtest::recordedRun(setupOf(c));
     const std::set<std::string> sway = swayNames();
     std::map<uint32_t, uint32_t> lostAt;
     const auto heldOn = [&sway, &lostAt](ViewFrame& frame) {
