@@ -35,8 +35,7 @@ std::vector<std::string> titleFindings(const uint32_t event, const int32_t mode,
                                        const ViewChecks::FramePlant& plant) {
     const std::string key =
         "event " + std::to_string(event) + " demo " + (mode == 1 ? "battle" : "single");
-    const zqtest::ViewRecording& recording =
-        zqtest::recordedRun(key, zqtest::demoSetup(event, mode));
+    const zqtest::ViewRecording& recording = zqtest::recordedRun(zqtest::demoSetup(event, mode));
     EXPECT_EQ(recording.failure, "") << key;
     ViewChecks checks(event, zqtest::viewRulesOf(event));
     checks.replay(recording, plant);
