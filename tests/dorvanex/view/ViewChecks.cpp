@@ -253,12 +253,12 @@ void ViewChecks::keepInto(ViewRecording& recording) {
 
 void ViewChecks::replay(const ViewRecording& recording, const FramePlant& plant) {
     const ViewRules& r = recording.rules;
-    ZQ_ASSERT(r.athleteStates == m_rules.athleteStates &&
-                  r.occlusionStates == m_rules.occlusionStates &&
-                  r.splitHidesOther == m_rules.splitHidesOther &&
-                  r.plantedStates == m_rules.plantedStates &&
-                  r.strideStates == m_rules.strideStates && r.leaveStates == m_rules.leaveStates,
-              "a recording is replayed under the rules it was recorded with");
+    ZQ_ASSERT(
+        r.athleteStates == m_rules.athleteStates && r.occlusionStates == m_rules.occlusionStates &&
+            r.splitHidesOther == m_rules.splitHidesOther &&
+            r.plantedStates == m_rules.plantedStates && r.strideStates == m_rules.strideStates &&
+            r.leaveStates == m_rules.leaveStates && r.introStates == m_rules.introStates,
+        "a recording is replayed under the rules it was recorded with");
     m_verdictWanted = recording.verdictWanted;
     for (const ViewFrame& recorded : recording.frames) {
         ++m_frames;
@@ -478,6 +478,8 @@ void ViewChecks::record(CGameDirector& director) {
     }
 
     frame.battle = director.isBattle();
+    frame.introducing = !m_rules.introStates.empty() &&
+                        m_rules.introStates.count(narrow(director.getStateName())) != 0;
     recordThings(director, frame);
     recordLifters(director, frame);
     recordBodies(director, frame);
@@ -843,6 +845,8 @@ void ViewChecks::check(const ViewFrame& frame) {
     checkContinuity(frame);
     // 16. Feet that bear the body stay put; runners touch the ground; jumpers travel.
     checkFeet(frame);
+    // 17. The athletes an introduction introduces, whole and large in their views.
+    checkIntroduction(frame);
     close(f, false);
 }
 
@@ -874,7 +878,7 @@ void ViewChecks::close(const uint32_t frame, const bool all) {
             continue;
         }
         const std::string& check = it->first.first;
-        if ((check != "athlete" && check != "follow" && check != "occlusion") ||
+        if ((check != "athlete" && check != "follow" && check != "occlusion" && check != "intro") ||
             s.frames > m_rules.athleteGraceFrames) {
             m_closed[check].push_back(s.what + ": frames " + std::to_string(s.first) + "-" +
                                       std::to_string(s.last) + " (" + std::to_string(s.frames) +
@@ -1025,6 +1029,7 @@ ViewRules viewRulesOf(const uint32_t event) {
         break;
     }
     addOcclusionRules(event, r);
+    addIntroductionRules(event, r);
     return r;
 }
 

@@ -35,6 +35,8 @@
 //   feet      a foot that bears an athlete stays where it came down, a runner's feet come
 //             down, and a jumper travels from its first frame off the ground, in the states
 //             the rules name (ViewChecks_feet.cpp).
+//   intro     while the event introduces its athletes, each player's view shows that player's
+//             athlete whole and large (ViewChecks_intro.cpp).
 // The cameras move as drawing would move them (EventRun's followCameras); the heads-up layouts
 // are drawn each frame into an observer, queueing nothing. A plant hook changes the frame's
 // record before the checks, for the tests that show each check can fail. Main thread only.
@@ -86,6 +88,8 @@ struct ViewRules {
     std::set<std::string> plantedStates;
     std::set<std::string> strideStates;
     std::set<std::string> leaveStates;
+    // Director states (getStateName) in which the event introduces its athletes.
+    std::set<std::string> introStates;
 };
 
 // What one frame shows, as the checks see it. (The checks reuse the entries of their lists from
@@ -223,6 +227,8 @@ struct ViewFrame {
     // Each player's athlete in its own view, which that player's marks keep clear (the cover
     // check).
     std::vector<ViewBody> markedBodies;
+    // The event introduces its athletes (the intro check).
+    bool introducing = false;
 };
 
 // One run's frames as the checks record them, before any plant, with the verdict its stored
@@ -261,7 +267,7 @@ public:
 
     // The findings of one check ("athlete", "owner", "shared", "overlap", "length", "fallback",
     // "follow", "verdict", "head", "limit", "lifter", "occlusion", "still", "landing", "cover",
-    // "continuity", "feet"), one line per stretch of frames; empty when clean.
+    // "continuity", "feet", "intro"), one line per stretch of frames; empty when clean.
     std::vector<std::string> findings(const std::string& check) const;
     // Every finding, one a line; "" when clean.
     std::string report() const;
@@ -329,6 +335,8 @@ private:
     void checkSharedCalls(const ViewFrame& frame);
     // The feet check (ViewChecks_feet.cpp).
     void checkFeet(const ViewFrame& frame);
+    // The intro check (ViewChecks_intro.cpp).
+    void checkIntroduction(const ViewFrame& frame);
 
     const uint32_t m_event;
     const ViewRules m_rules;
@@ -453,6 +461,8 @@ const ViewRecording& recordedRun(const std::string& key, const EventSetup& setup
 ViewRules viewRulesOf(uint32_t event);
 // The event's shots that must show each player's own athlete clear (ViewChecks_occlusion.cpp).
 void addOcclusionRules(uint32_t event, ViewRules& rules);
+// The event's states that introduce its athletes (ViewChecks_intro.cpp).
+void addIntroductionRules(uint32_t event, ViewRules& rules);
 
 // The verdict the stored result of the event calls for ("" when nothing is stored); while the
 // game's static objects live.
