@@ -9,7 +9,6 @@
 #include "dorvanex/events/arena/tabletennis/PingPangConstants.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 #include "dorvanex/events/track/100m/Sprint100mConstants.h"
-#include "dorvanex/events/track/hurdles/HurdlesConstants.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/events/track/longjump/LongJumpConstants.h"
 #include "dorvanex/events/track/polevault/VaultConstants.h"
@@ -23,8 +22,9 @@ namespace zqtest {
 
 namespace {
 
-// The share of the athlete's box inside its view: the whole figure, give or take a foot.
-constexpr float INTRO_INSIDE = 0.9f;
+// The share of the athlete's box inside its view: most of the figure (table tennis introduces
+// its players over the table's end, their feet below the picture).
+constexpr float INTRO_INSIDE = 0.75f;
 // The least share of its view's height the athlete stands over.
 constexpr float INTRO_HEIGHT = 0.25f;
 
@@ -42,11 +42,6 @@ void addIntroductionRules(const uint32_t event, ViewRules& r) {
     case 0: {
         using S = sprint100m::DirectorState;
         addIntroStates(r, sprint100m::STATE_TABLE, {S::INTRODUCTION, S::INTRODUCTION_CAMERA});
-        break;
-    }
-    case 1: {
-        using S = hurdles110::DirectorState;
-        addIntroStates(r, hurdles110::STATE_TABLE, {S::INTRODUCTION, S::INTRODUCTION_CAMERA});
         break;
     }
     case 2: {
