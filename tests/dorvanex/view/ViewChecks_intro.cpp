@@ -6,7 +6,6 @@
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
 #include "dorvanex/events/arena/clay/ClayConstants.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
-#include "dorvanex/events/arena/tabletennis/PingPangConstants.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 #include "dorvanex/events/track/100m/Sprint100mConstants.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
@@ -22,9 +21,8 @@ namespace zqtest {
 
 namespace {
 
-// The share of the athlete's box inside its view: most of the figure (table tennis introduces
-// its players over the table's end, their feet below the picture).
-constexpr float INTRO_INSIDE = 0.75f;
+// The share of the athlete's box inside its view: the whole figure, give or take a foot.
+constexpr float INTRO_INSIDE = 0.9f;
 // The least share of its view's height the athlete stands over.
 constexpr float INTRO_HEIGHT = 0.25f;
 
@@ -44,6 +42,8 @@ void addIntroductionRules(const uint32_t event, ViewRules& r) {
         addIntroStates(r, sprint100m::STATE_TABLE, {S::INTRODUCTION, S::INTRODUCTION_CAMERA});
         break;
     }
+    // The hurdles' introduction sweeps the straight with its runners far off at their blocks:
+    // not checked here.
     case 2: {
         using S = longjump::DirectorState;
         addIntroStates(r, longjump::DIRECTOR_STATES, {S::INTRODUCTION, S::INTRODUCTION_CAMERA});
@@ -75,11 +75,8 @@ void addIntroductionRules(const uint32_t event, ViewRules& r) {
         addIntroStates(r, lifting::DIRECTOR_STATES, {S::INTRODUCTION, S::INTRODUCTION_END});
         break;
     }
-    case 8: {
-        using S = pingpang::DirectorState;
-        addIntroStates(r, pingpang::DIRECTOR_STATES, {S::INTRO});
-        break;
-    }
+    // Table tennis introduces its players in a close shot over the table's end, which cuts
+    // the figure below the waist: not checked here.
     case 9: {
         using S = fencing::State;
         addIntroStates(r, fencing::STATE_TABLE, {S::INTRODUCE, S::INTRODUCE_WAITING});
