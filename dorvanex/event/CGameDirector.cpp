@@ -15,6 +15,7 @@
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/play/CTaskBackGround.h"
 #include "dorvanex/scene/CCameraManager.h"
+#include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CKeyItem.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/CScene.h"
@@ -360,6 +361,9 @@ bool CGameDirector::update(const float dt) {
     if (!isFinished()) {
         m_buttons.read();
         updateGame(dt);
+        // The celebration's fireworks and smoke, which every event shares, step here for all of
+        // them, once a frame, paused or not.
+        CCommonEffectFire::getInstance()->update(dt);
         if (!isPaused()) {
             updateLogic();
             updateObjects(dt);

@@ -30,8 +30,9 @@
 //                                       onStarted [then the replays]
 //   4 run          update, each frame   [the state timer advanced],              after the
 //                                       onFrameStart, [the buttons read],        finish: the
-//                                       updateGame, then unless paused:          next chapter
-//                                       updateLogic, updateObjects, [the         (below)
+//                                       updateGame, [the shared fireworks        next chapter
+//                                       stepped], then unless paused:            (below)
+//                                       updateLogic, updateObjects, [the
 //                                       heads-up's update()], onUpdate
 //                  render, each frame   renderSingle or renderSplit (with
 //                                       begin/endRenderPlayer1/2 around each

@@ -1,8 +1,11 @@
 // EventSound: the one way an event's directors and athletes request sounds, by the names in the
-// event's constants header, over the game's sound manager. Effects play in the event's group
+// event's constants header or, for the sounds the events share, in common_sound
+// (core/sound/CommonSounds.h), over the game's sound manager. Effects play in the event's group
 // unless a group is given; music replaces the running track as the manager decides. Holds no
 // state of its own. Main thread only.
 #pragma once
+
+#include "dorvanex/core/sound/CommonSounds.h"
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/core/sound/CommonSounds.h"
 #include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CPmEffectSet.h"
 
@@ -9,14 +10,6 @@ std::unique_ptr<CCommonEffectFire> CCommonEffectFire::m_pInstance;
 
 namespace {
 
-// Firework bangs by a random number mod 4; one sound for smoke.
-constexpr const char16_t* FIRE_SOUNDS[] = {
-    u"SPCommonFireworkBig1.adpcm.sound",
-    u"SPCommonFireworkBig2.adpcm.sound",
-    u"SPCommonFireworkBig3.adpcm.sound",
-    u"SPCommonFireworkBig4.adpcm.sound",
-};
-constexpr const char16_t* SMOKE_SOUND = u"SPCommonFireworkSmall.adpcm.sound";
 constexpr uint32_t FIRE_KINDS = 3;
 
 } // namespace
@@ -102,7 +95,11 @@ void CCommonEffectFire::update(const float dt) {
                 }
             }
             if (CSoundManager* const sound = CSoundManager::getInstance(); sound != nullptr) {
-                sound->playSe(slot == SLOT_FIRE ? FIRE_SOUNDS[getGameRandom() % 4] : SMOKE_SOUND);
+                // A bang drawn from the big fireworks; one sound for smoke.
+                sound->playSe(
+                    slot == SLOT_FIRE
+                        ? common_sound::FIREWORKS[getGameRandom() % common_sound::NR_BIG_FIREWORKS]
+                        : common_sound::FIREWORK_SMALL);
             }
             s.bursts.erase(s.bursts.begin() + static_cast<std::ptrdiff_t>(i));
         }

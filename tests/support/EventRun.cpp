@@ -1,6 +1,7 @@
 #include "tests/support/EventRun.h"
 
 #include "tests/support/GameRun.h"
+#include "tests/support/GoldenImage.h"
 
 #include "dorvanex/app/CGameStatics.h"
 #include "dorvanex/app/ChapterTable.h"
@@ -605,8 +606,7 @@ std::string compareGolden(const std::string& name, const EventOutcome& outcome) 
     const char* const root = std::getenv("ZQ_TEST_SOURCE_DIR");
     const std::string path = std::string(root != nullptr && root[0] != 0 ? root : ".") +
                              "/tests/data/dorvanex/events/" + name + ".txt";
-    const char* const update = std::getenv("ZQ_UPDATE_GOLDEN");
-    if (update != nullptr && std::strcmp(update, "1") == 0) {
+    if (zqtest::updatingGoldens()) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream file(path, std::ios::binary);
         file << outcome.text();

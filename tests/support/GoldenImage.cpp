@@ -144,6 +144,11 @@ std::string goldenPath(const std::string& fileName) {
     return base + "/tests/data/" + fileName;
 }
 
+bool updatingGoldens() {
+    const char* const update = std::getenv("ZQ_UPDATE_GOLDEN");
+    return update != nullptr && std::strcmp(update, "1") == 0;
+}
+
 testing::AssertionResult imagesMatch(const Image& actual, const Image& expected,
                                      const std::string& name, const int tolerance,
                                      const uint32_t maxBadPixels, const bool compareAlpha) {
@@ -193,8 +198,7 @@ testing::AssertionResult imagesMatch(const Image& actual, const Image& expected,
 testing::AssertionResult matchesGolden(const Image& actual, const std::string& goldenFile,
                                        const int tolerance, const uint32_t maxBadPixels) {
     const std::string path = goldenPath(goldenFile);
-    const char* const update = std::getenv("ZQ_UPDATE_GOLDEN");
-    if (update != nullptr && std::strcmp(update, "1") == 0) {
+    if (updatingGoldens()) {
         if (!writePng(path, actual)) {
             return testing::AssertionFailure() << "cannot write " << path;
         }

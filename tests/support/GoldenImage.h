@@ -56,6 +56,9 @@ bool readPng(const std::string& path, Image& out);
 // Where failing pictures are written, and where the golden files are.
 std::string outputPath(const std::string& fileName);
 std::string goldenPath(const std::string& fileName);
+// True when the run is to rewrite golden files (pictures, outcomes, texts) from what it made:
+// ZQ_UPDATE_GOLDEN=1.
+bool updatingGoldens();
 
 // Channels may differ by `tolerance`; at most `maxBadPixels` pixels may differ by more.
 // Alpha is ignored unless compareAlpha is set. On failure writes <name>.actual.png and

@@ -35,7 +35,9 @@ struct Gait {
     std::function<float(float)> carried;
     std::function<float(float)> lift;
     std::array<std::vector<Anchor>, 2> feet; // left, right
-    // A looped clip's keyed pose repeats after `frames` frames rather than frames - 1.
+    // A stride cycle's keyed pose repeats after `frames` frames rather than frames - 1: the clip
+    // loops, or the next clip of the run takes over where it ends; its legs are keyed up to
+    // frame `frames`.
     bool looped = false;
 };
 
@@ -169,36 +171,101 @@ float runLift(const float frame, const float stance, const float step) {
     return RUN_LIFT_CM - RUN_BOB_CM * std::cos(2.0f * ZQ_PI * (frame - stance / 2.0f) / step);
 }
 
-// The run: the rule carries the hips one stride a cycle; left foot down at frame 0, right at
-// half the cycle.
-Gait runGait(const ClipRow& row) {
-    const float frames = static_cast<float>(row.frames);
-    const float pace = row.stride / frames;
-    const float step = frames / 2.0f;
-    const float stance = (RUN_LEAD_CM + RUN_TRAIL_CM) / pace;
+// A clip that moves the runner one stride cycle, looped or chained to the next run clip: the
+// rule carries the hips evenly over its frames, a step takes half of them and a foot bears the
+// body for `stance` frames of a step.
+struct Cycle {
+    float frames;
+    float pace;
+    float step;
+    float stance;
+};
+
+Gait cycleGait(const ClipRow& row, Cycle& c) {
+    c.frames = static_cast<float>(row.frames);
+    c.pace = row.stride / c.frames;
+    c.step = c.frames / 2.0f;
+    c.stance = (RUN_LEAD_CM + RUN_TRAIL_CM) / c.pace;
     Gait g;
     g.looped = true;
-    g.ground = [pace](const float f) { return pace * f; };
+    g.ground = [pace = c.pace](const float f) { return pace * f; };
     g.carried = [](float) { return 0.0f; };
-    g.lift = [stance, step](const float f) { return runLift(f, stance, step); };
+    return g;
+}
+
+// The run: left foot down at frame 0, right at half the cycle.
+Gait runGait(const ClipRow& row) {
+    Cycle c{};
+    Gait g = cycleGait(row, c);
+    g.lift = [c](const float f) { return runLift(f, c.stance, c.step); };
     for (int k = -1; k <= 1; ++k) {
         for (uint32_t side = 0; side < 2; ++side) {
-            const float from = static_cast<float>(k) * frames + static_cast<float>(side) * step;
+            const float from = static_cast<float>(k) * c.frames + static_cast<float>(side) * c.step;
             const float at =
                 static_cast<float>(k) * row.stride + static_cast<float>(side) * row.stride / 2.0f;
-            g.feet[side].push_back({from, from + stance, true, at + RUN_LEAD_CM, RUN_RISE_CM});
+            g.feet[side].push_back({from, from + c.stance, true, at + RUN_LEAD_CM, RUN_RISE_CM});
         }
     }
     return g;
 }
 
-// The long jump's last strides: from the run's left foot down at frame 0, the right foot down
-// once more, and the left foot coming down at the clip's last frame TAKE_OFF_REACH_CM before
-// the hips, where the jump is measured from (the board after a press at the window's end).
-// The hips sink over the last stride to reach it.
+// Where the right foot left the ground before a clip that begins as the run does (the left
+// foot coming down at frame 0) and sets the right down at `down`: the same share of its swing
+// done at frame 0 as in the run.
+float rightLeftAt(const float step, const float stance, const float down) {
+    const float share = (step - stance) / (step + step - stance);
+    return -share * down / (1.0f - share);
+}
+
+// A hurdle cleared in one stride of the run: off the left foot, down where the run puts it at
+// frame 0, over the hurdle at the clip's middle (the rule's take-off point is half a stride
+// short of it) onto the right foot, and the left foot down at the clip's end where the run's
+// next cycle takes over. The hips rise over the bar; both feet pass above it.
+constexpr float CLEAR_LAND_SHARE = 0.75f; // of the stride, where the lead foot comes down
+constexpr float CLEAR_LAND_LEAD_CM = 15.0f;
+constexpr float CLEAR_LEAD_RISE_CM = 130.0f;
+constexpr float CLEAR_TRAIL_RISE_CM = 125.0f;
+constexpr float CLEAR_TOP_LIFT_CM = 40.0f;
+
+Gait hurdleGait(const ClipRow& row) {
+    Cycle c{};
+    Gait g = cycleGait(row, c);
+    const float leftUp = c.stance;
+    const float landAt = row.stride * CLEAR_LAND_SHARE + CLEAR_LAND_LEAD_CM;
+    const float rightDown = (landAt - CLEAR_LAND_LEAD_CM) / c.pace;
+    const float rightUp = (landAt + RUN_TRAIL_CM) / c.pace;
+    const float rightBefore = rightLeftAt(c.step, c.stance, rightDown);
+    g.feet[0] = {
+        {0.0f, leftUp, true, RUN_LEAD_CM, RUN_RISE_CM},
+        {c.frames, c.frames + c.stance, true, row.stride + RUN_LEAD_CM, CLEAR_TRAIL_RISE_CM}};
+    g.feet[1] = {
+        {rightBefore - c.stance, rightBefore, true, RUN_LEAD_CM - row.stride / 2.0f, RUN_RISE_CM},
+        {rightDown, rightUp, true, landAt, CLEAR_LEAD_RISE_CM},
+        {c.frames + c.step, c.frames + c.step + c.stance, true, row.stride * 1.5f + RUN_LEAD_CM,
+         RUN_RISE_CM}};
+    const std::vector<std::pair<float, float>> lifts = {
+        {0.0f, runLift(0.0f, c.stance, c.step)},
+        {leftUp, RUN_LIFT_CM},
+        {c.step, RUN_LIFT_CM + CLEAR_TOP_LIFT_CM},
+        {rightDown, RUN_LIFT_CM - RUN_BOB_CM},
+        {rightUp, RUN_LIFT_CM},
+        {c.frames, runLift(c.frames, c.stance, c.step)}};
+    g.lift = [lifts](const float f) { return eased(lifts, f); };
+    return g;
+}
+
+// The long jump's last strides: from the run's left foot down at frame 0, short steps through
+// the take-off window (right, left, right), where the rule moves the body at a walk and the clip
+// plays it in slow motion, so that a foot bears the body at almost every frame of it; and the
+// left foot coming down at the clip's last frame TAKE_OFF_REACH_CM before the hips, where the
+// jump is measured from (the board after a press at the window's end). The hips sink over the
+// last stride to reach it.
 constexpr float TAKE_OFF_REACH_CM =
     longjump::STRIDE_CM - longjump::TAKE_OFF_END_CM + longjump::WINDOW_CM;
-constexpr float PENULTIMATE_LEAD_CM = 18.0f;
+constexpr float WINDOW_STEP_CM = 50.0f;
+constexpr float WINDOW_LEAD_CM = 20.0f;
+constexpr float WINDOW_TRAIL_CM = 20.0f;
+constexpr uint32_t WINDOW_STEPS = 3;
 constexpr float TAKE_OFF_RISE_CM = 30.0f;
 constexpr float FREE_LEG_RISE_CM = 25.0f;
 
@@ -219,28 +286,30 @@ Gait takeOffGait(const ClipRow& row) {
     const float step = RUN_CYCLE_FRAMES / 2.0f;
     const float stance = (RUN_LEAD_CM + RUN_TRAIL_CM) / pace;
     const float leftUp = frameAt(g.ground, RUN_LEAD_CM + RUN_TRAIL_CM, 0.0f, last);
-    const float rightAt = STRIDE_CM / 2.0f + RUN_LEAD_CM;
-    const float rightDown = frameAt(g.ground, rightAt - PENULTIMATE_LEAD_CM, 0.0f, last);
-    const float rightUp = frameAt(g.ground, rightAt + PENULTIMATE_LEAD_CM, 0.0f, last);
-    // The right foot is on its way from behind as in the run at frame 0: the same share of
-    // its swing done.
-    const float runShare = (step - stance) / (step + step - stance);
-    const float rightBefore = -runShare * rightDown / (1.0f - runShare);
-    g.feet[0] = {{0.0f, leftUp, true, RUN_LEAD_CM, RUN_RISE_CM},
-                 {last, last, true, g.ground(last) + TAKE_OFF_REACH_CM, TAKE_OFF_RISE_CM}};
-    g.feet[1] = {{rightBefore - stance, rightBefore, true, rightAt - STRIDE_CM, RUN_RISE_CM},
-                 {rightDown, rightUp, true, rightAt, RUN_RISE_CM},
-                 {last, last, false, 0.0f, FREE_LEG_RISE_CM}};
-    const std::vector<std::pair<float, float>> lifts = {
-        {0.0f, runLift(0.0f, stance, step)},
-        {leftUp / 2.0f, RUN_LIFT_CM - RUN_BOB_CM},
-        {leftUp, runLift(leftUp, stance, step)},
-        {(leftUp + rightDown) / 2.0f, RUN_LIFT_CM + RUN_BOB_CM},
-        {rightDown, -8.0f},
-        {(rightDown + rightUp) / 2.0f, -13.0f},
-        {rightUp, -10.0f},
-        {(rightUp + last) / 2.0f, -12.0f},
-        {last, -21.0f}};
+    g.feet[0] = {{0.0f, leftUp, true, RUN_LEAD_CM, RUN_RISE_CM}};
+    std::vector<std::pair<float, float>> lifts = {{0.0f, runLift(0.0f, stance, step)},
+                                                  {leftUp / 2.0f, RUN_LIFT_CM - RUN_BOB_CM},
+                                                  {leftUp, runLift(leftUp, stance, step)}};
+    float lastUp = leftUp;
+    for (uint32_t k = 1; k <= WINDOW_STEPS; ++k) {
+        const float at = RUN_LEAD_CM + WINDOW_STEP_CM * static_cast<float>(k);
+        const float down = frameAt(g.ground, at - WINDOW_LEAD_CM, 0.0f, last);
+        const float up = frameAt(g.ground, at + WINDOW_TRAIL_CM, 0.0f, last);
+        if (k == 1) {
+            g.feet[1].push_back({rightLeftAt(step, stance, down) - stance,
+                                 rightLeftAt(step, stance, down), true,
+                                 STRIDE_CM / 2.0f + RUN_LEAD_CM - STRIDE_CM, RUN_RISE_CM});
+        }
+        g.feet[k % 2 == 1 ? 1 : 0].push_back({down, up, true, at, RUN_RISE_CM});
+        lifts.push_back({(lastUp + down) / 2.0f, -8.0f});
+        lifts.push_back({(down + up) / 2.0f, -12.0f});
+        lastUp = up;
+    }
+    g.feet[0].push_back({last, last, true, g.ground(last) + TAKE_OFF_REACH_CM, TAKE_OFF_RISE_CM});
+    g.feet[1].push_back({last, last, false, 0.0f, FREE_LEG_RISE_CM});
+    lifts.push_back({lastUp, -10.0f});
+    lifts.push_back({(lastUp + last) / 2.0f, -12.0f});
+    lifts.push_back({last, -21.0f});
     g.lift = [lifts](const float f) { return eased(lifts, f); };
     return g;
 }
@@ -311,7 +380,11 @@ Motion walk(const ClipRow& row, const Gait& g, const Motion& keyed, const Leg& l
     Motion m;
     m.frames = keyed.frames;
     m.loop = keyed.loop;
-    for (uint32_t f = 0; f < row.frames; ++f) {
+    // A stride cycle is also keyed at its end, where the next cycle (the loop's or the next
+    // clip's) takes over: without it the clip would hold its last key for that frame while the
+    // rule carries the body on, and drag the foot coming down.
+    const uint32_t keys = g.looped ? row.frames + 1 : row.frames;
+    for (uint32_t f = 0; f < keys; ++f) {
         const float frame = static_cast<float>(f);
         const float keyFrame =
             g.looped ? frame * static_cast<float>(row.frames - 1) / static_cast<float>(row.frames)
@@ -373,8 +446,8 @@ Motion walk(const ClipRow& row, const Gait& g, const Motion& keyed, const Leg& l
 } // namespace
 
 bool hasGait(const ClipRow& row) {
-    return (row.pose == ClipPose::RUN && row.stride > 0.0f) || row.pose == ClipPose::TAKE_OFF ||
-           row.pose == ClipPose::FLIGHT;
+    return ((row.pose == ClipPose::RUN || row.pose == ClipPose::HURDLE) && row.stride > 0.0f) ||
+           row.pose == ClipPose::TAKE_OFF || row.pose == ClipPose::FLIGHT;
 }
 
 Motion gaitMotion(const ClipRow& row, const bool female) {
@@ -386,6 +459,8 @@ Motion gaitMotion(const ClipRow& row, const bool female) {
     switch (row.pose) {
     case ClipPose::RUN:
         return walk(row, runGait(row), keyed, leg, size);
+    case ClipPose::HURDLE:
+        return walk(row, hurdleGait(row), keyed, leg, size);
     case ClipPose::TAKE_OFF:
         return walk(row, takeOffGait(row), keyed, leg, size);
     case ClipPose::FLIGHT:

@@ -1,5 +1,7 @@
 #include "tools/dataset/ClipTable.h"
 
+#include "dorvanex/events/track/100m/Sprint100mConstants.h"
+#include "dorvanex/events/track/hurdles/HurdleRules.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/events/track/longjump/LongJumpRules.h"
 #include "dorvanex/events/track/polevault/VaultConstants.h"
@@ -32,36 +34,44 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
     {5, "Commondepressed02", 90, false, ClipPose::DEJECT},
     {6, "Commondepressed03", 90, false, ClipPose::DEJECT},
     // The 100 m's clips, at the lengths its run depends on: the gears 36, 30 and 24 frames
-    // give speed limits of 6 and 12 m/s; the changes between gears 12 frames, once.
+    // give speed limits of 6 and 12 m/s; the changes between gears 12 frames, once. Every run
+    // clip after the first step moves the runner one cycle of two strides, whatever its rate:
+    // its feet are planted for it. The second step's clips are the hurdles' run-off too, which
+    // moves its runner a hurdle stride over them.
     {7, "100Ready1", 200, false, ClipPose::READY},
     {8, "100StandUp", 30, false, ClipPose::SET},
     {9, "100mOneStep", 20, false, ClipPose::RUN},
     {10, "100mbase", 60, true, ClipPose::STAND},
-    {11, "100mTwoStepFast", 40, false, ClipPose::RUN},
-    {12, "100mTwoStepNormal", 30, false, ClipPose::RUN},
+    {11, "100mTwoStepFast", 40, false, ClipPose::RUN, 0.0f, 0.0f, 0.0f, 0, 0,
+     sprint100m::CYCLE_UNITS},
+    {12, "100mTwoStepNormal", 30, false, ClipPose::RUN, 0.0f, 0.0f, 0.0f, 0, 0,
+     sprint100m::CYCLE_UNITS},
     {13, "100End", 48, false, ClipPose::RUN},
     {14, "100End2", 124, false, ClipPose::RUN},
     {15, "100End2_slow", 92, false, ClipPose::RUN},
     {16, "100mgoal_b01", 60, true, ClipPose::STAND},
     {17, "100mgoal_c01", 60, true, ClipPose::STAND},
-    {18, "100mrun01", 36, true, ClipPose::RUN},
-    {19, "100mrun02", 30, true, ClipPose::RUN},
-    {20, "100mrun03", 24, true, ClipPose::RUN},
-    {21, "100mrun02to03", 12, false, ClipPose::RUN},
-    {22, "100mrun03to02", 12, false, ClipPose::RUN},
+    {18, "100mrun01", 36, true, ClipPose::RUN, 0.0f, 0.0f, 0.0f, 0, 0, sprint100m::CYCLE_UNITS},
+    {19, "100mrun02", 30, true, ClipPose::RUN, 0.0f, 0.0f, 0.0f, 0, 0, sprint100m::CYCLE_UNITS},
+    {20, "100mrun03", 24, true, ClipPose::RUN, 0.0f, 0.0f, 0.0f, 0, 0, sprint100m::CYCLE_UNITS},
+    {21, "100mrun02to03", 12, false, ClipPose::RUN, 0.0f, 0.0f, 0.0f, 0, 0,
+     sprint100m::CYCLE_UNITS},
+    {22, "100mrun03to02", 12, false, ClipPose::RUN, 0.0f, 0.0f, 0.0f, 0, 0,
+     sprint100m::CYCLE_UNITS},
     {23, "100mfoul", 60, false, ClipPose::FALL},
     // The 110 m's clips at the lengths its run rates are made for: 300 units a run clip (41
     // frames at the minimum speed, 25 at the top), the jumps 45 and 30, the failed jump 45.
-    {24, "110mrun01", 41, true, ClipPose::RUN},
-    {25, "110mrun02", 25, true, ClipPose::RUN},
-    {26, "110mjump01", 45, false, ClipPose::HURDLE},
-    {27, "110mjump02", 30, false, ClipPose::HURDLE},
+    // Each run and clearance clip moves the runner one hurdle stride, its feet planted for it.
+    {24, "110mrun01", 41, true, ClipPose::RUN, 0.0f, 0.0f, 0.0f, 0, 0, hurdles110::STRIDE},
+    {25, "110mrun02", 25, true, ClipPose::RUN, 0.0f, 0.0f, 0.0f, 0, 0, hurdles110::STRIDE},
+    {26, "110mjump01", 45, false, ClipPose::HURDLE, 0.0f, 0.0f, 0.0f, 0, 0, hurdles110::STRIDE},
+    {27, "110mjump02", 30, false, ClipPose::HURDLE, 0.0f, 0.0f, 0.0f, 0, 0, hurdles110::STRIDE},
     {28, "110mjumpfail", 45, false, ClipPose::FALL},
     {29, "Vaultbase", 60, true, ClipPose::STAND},
     // The vaulter's start: its strides carry it the 425 cm its rule moves it as the run begins.
     {30, "Vmstart", 330, false, ClipPose::RUN_START, 0.0f, 0.0f, vault::RUN_START_STEP_CM,
      runStartFrom(330), 329},
-    {31, "Vmrun01", 33, true, ClipPose::RUN},
+    {31, "Vmrun01", 33, true, ClipPose::RUN, 0.0f, 0.0f, 0.0f, 0, 0, vault::RUN_CYCLE_CM},
     {32, "Vmrun02", 68, false, ClipPose::RUN},
     {33, "Vaultcycle01", 180, false, ClipPose::VAULT},
     {34, "Vaultcycle01_2", 180, false, ClipPose::VAULT},
@@ -125,7 +135,7 @@ constexpr ClipRow CLIPS[NR_CLIP_ACTIONS] = {
     {73, "JavelinBase", 60, true, ClipPose::STAND},
     // The thrower sets off: the clip carries it the 500 cm its rule moves it as the run begins.
     {74, "JavelinStart", 60, false, ClipPose::RUN, 0.0f, 0.0f, javelin::RUN_UP_AHEAD, 0, 59},
-    {75, "JavelinRun", 32, true, ClipPose::RUN},
+    {75, "JavelinRun", 32, true, ClipPose::RUN, 0.0f, 0.0f, 0.0f, 0, 0, javelin::STEP_CM},
     {76, "JavelinToThrow", 66, false, ClipPose::THROW},
     {77, "JavelinThrow", 91, false, ClipPose::THROW},
     {78, "JavelinThrowSuccess01", 60, false, ClipPose::THROW},

@@ -1,5 +1,7 @@
 #include "dorvanex/core/sound/CSoundManager.h"
 
+#include "dorvanex/core/sound/CommonSounds.h"
+
 #include <algorithm>
 
 CSoundManager::Slot CSoundManager::m_slots[NR_SLOTS];
@@ -11,7 +13,6 @@ namespace {
 
 constexpr char16_t BGM_DIRECTORY[] = u"sound\\bgm\\";
 constexpr char16_t SE_DIRECTORY[] = u"sound\\se\\";
-constexpr char16_t CURSOR_OK_SOUND[] = u"SPCommonCursorOK.adpcm.sound";
 constexpr uint32_t LOOP_ONCE = 1;
 // Codes above this one give an SE its play count directly (code - 10).
 constexpr uint32_t DIRECT_COUNT_CODE = 10;
@@ -377,7 +378,7 @@ void playSeInGroup(const char16_t* const name, const uint32_t group, const uint3
 }
 
 void playCursorOkSound() {
-    playSeInGroup(CURSOR_OK_SOUND, CSoundManager::GROUP_COMMON, 0);
+    playSeInGroup(common_sound::CURSOR_OK, CSoundManager::GROUP_COMMON, 0);
 }
 
 namespace {

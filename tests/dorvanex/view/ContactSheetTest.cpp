@@ -4,8 +4,9 @@
 // number and player 1's athlete state under it, so that a person sees a whole event at once.
 // Not part of the suite: ZQ_SHEET_EVENT (0..9), ZQ_SHEET_MODE (0 single, 1 battle) and
 // ZQ_SHEET_OUT (the PNG's path) choose what it writes; ZQ_SHEET_FROM and ZQ_SHEET_TO keep the
-// pictures of those frames only, and ZQ_SHEET_SHRINK (default 4) sets how much each shrinks, so
-// that a few frames can be looked at whole.
+// pictures of those frames only, ZQ_SHEET_SHRINK (default 4) sets how much each shrinks, so
+// that a few frames can be looked at whole, and ZQ_SHEET_EVERY (default 30) how many frames
+// apart the pictures are, so that a run's strides can be followed frame by frame.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CGameDirector.h"
@@ -67,11 +68,12 @@ TEST(ContactSheet, DISABLED_Write) {
     const uint32_t from = envNumber("ZQ_SHEET_FROM", 0);
     const uint32_t to = envNumber("ZQ_SHEET_TO", UINT32_MAX);
     const uint32_t shrink = std::max(1u, envNumber("ZQ_SHEET_SHRINK", SHRINK));
-    run.picturesEvery(PERIOD, [&](const uint32_t frame, const zqtest::Image& picture) {
-        if (frame >= from && frame <= to) {
-            tiles.push_back({frame, state, picture});
-        }
-    });
+    run.picturesEvery(std::max(1u, envNumber("ZQ_SHEET_EVERY", PERIOD)),
+                      [&](const uint32_t frame, const zqtest::Image& picture) {
+                          if (frame >= from && frame <= to) {
+                              tiles.push_back({frame, state, picture});
+                          }
+                      });
     EventOutcome outcome;
     ASSERT_EQ(run.run(outcome), "");
     ASSERT_FALSE(tiles.empty());

@@ -953,6 +953,16 @@ void addStates(ViewRules& r, const Table& table, const std::initializer_list<Sta
     }
 }
 
+// The athlete states of a table in which it runs: its feet come down and stay where they came
+// down while they bear it.
+template <typename Table, typename State>
+void addRunStates(ViewRules& r, const Table& table, const std::initializer_list<State> list) {
+    for (const State state : list) {
+        r.plantedStates.insert(stateName(table, state));
+        r.strideStates.insert(stateName(table, state));
+    }
+}
+
 ViewRules viewRulesOf(const uint32_t event) {
     ViewRules r;
     switch (event) {
@@ -964,6 +974,11 @@ ViewRules viewRulesOf(const uint32_t event) {
         addStates(r, sprint100m::RUNNER_STATES,
                   {S::STEP_1, S::STEP_2, S::GEAR_1, S::GEAR_2, S::GEAR_3, S::GEAR_2_TO_3,
                    S::GEAR_3_TO_2, S::DIP});
+        // The run's clips plant its feet for the cycle each moves the runner (the data set's
+        // tests check them), but a clip that follows one played out (the second step's, a
+        // change of gear's) starts a frame after the rule has moved the runner on by the rest of
+        // the one before, which holds its last pose meanwhile: 6 to 14 cm for a foot coming
+        // down then. Not checked in play until the runner changes clip in the frame it moves.
         break;
     }
     case 1: {
@@ -971,23 +986,27 @@ ViewRules viewRulesOf(const uint32_t event) {
         using S = C110MPlayer::State;
         addStates(r, hurdles110::RUNNER_STATES,
                   {S::RUN_OFF, S::RUN, S::RUN_TOP, S::JUMP_COMMANDED, S::JUMP, S::LEAN});
+        // The run, one hurdle stride a clip. Not the jumps: a clearance takes off at the first
+        // frame past the run's stride, up to two frames' steps off the run clip's footfall (its
+        // own stride is checked by the data set's tests), and a crash stumbles wherever the
+        // runner meets the hurdle.
+        addRunStates(r, hurdles110::RUNNER_STATES, {S::RUN, S::RUN_TOP, S::JUMP_COMMANDED});
         break;
     }
     case 2: {
         using S = longjump::JumperState;
         addStates(r, longjump::JUMPER_STATES, {S::READY, S::RUN_UP, S::TAKE_OFF, S::FLIGHT});
-        // The run-up, the last strides, the take-off from the board and the landing in the
-        // sand; the run's feet come down; the flight travels from its first frame.
-        for (const S state : {S::RUN_UP, S::TAKE_OFF, S::FLIGHT}) {
-            r.plantedStates.insert(stateName(longjump::JUMPER_STATES, state));
-        }
-        r.strideStates.insert(stateName(longjump::JUMPER_STATES, S::RUN_UP));
+        // The run-up and the last strides, their feet coming down; the take-off from the board
+        // and the landing in the sand; the flight travels from its first frame.
+        addRunStates(r, longjump::JUMPER_STATES, {S::RUN_UP, S::TAKE_OFF});
+        r.plantedStates.insert(stateName(longjump::JUMPER_STATES, S::FLIGHT));
         r.leaveStates.insert(stateName(longjump::JUMPER_STATES, S::FLIGHT));
         break;
     }
     case 3: {
         using S = javelin::ThrowState;
         addStates(r, javelin::THROW_STATES, {S::READY, S::RUN_UP, S::TO_THROW, S::THROW, S::END});
+        addRunStates(r, javelin::THROW_STATES, {S::RUN_UP});
         break;
     }
     case 4:
@@ -1002,6 +1021,7 @@ ViewRules viewRulesOf(const uint32_t event) {
     case 6: {
         using S = vault::VaulterState;
         addStates(r, vault::VAULTER_STATES, {S::READY, S::RUN_UP, S::PLANT});
+        addRunStates(r, vault::VAULTER_STATES, {S::RUN_UP});
         break;
     }
     case 7: {

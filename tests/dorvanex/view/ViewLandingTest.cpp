@@ -2,10 +2,12 @@
 // shortest to the longest, weak run-ups and fouls, failed plants of the pole vault, in single and
 // battle play; and the check failing on its planted faults. The long jumps also keep the feet
 // check: feet that bear the jumper stay put from the run-up to the sand, and the jumper leaves
-// the board travelling; and that check fails on its planted faults.
+// the board travelling; and that check fails on its planted faults in every track event's run.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CGameDirector.h"
+#include "dorvanex/events/track/hurdles/HurdlesConstants.h"
+#include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/events/track/longjump/CLJDirector.h"
 #include "dorvanex/events/track/longjump/CLJPlayer.h"
 #include "dorvanex/events/track/longjump/LongJumpConstants.h"
@@ -218,45 +220,67 @@ TEST(ViewLanding, PoleVaultsLandOnTheMatAndFailedPlantsShortOfTheBar) {
 }
 
 TEST(ViewFeet, TheCheckFailsOnAGlideAHoverAndATakeOffOnTheSpot) {
-    // The demo's long jump, each run with one fault planted in what the check reads: a foot on
-    // the ground carried on 3 cm a frame with the hips (a clip gliding over its strides), the
-    // runner's feet held 30 cm up through the run-up (legs that never reach the ground), the
-    // hips held where they were over the flight's first frames (a jumper rising on the spot).
+    // Each track event's demo, each run with one fault planted in what the check reads, in the
+    // states where a clip's legs could show it: a foot on the ground carried on 3 cm a frame with
+    // the hips (a clip gliding over its strides), the feet held 30 cm up (legs that never reach
+    // the ground: the long jump's slow-motion last strides hovered so), the hips held where they
+    // were over the flight's first frames (a jumper rising on the spot).
     enum class Fault { GLIDE, HOVER, STALL };
     struct Plant {
+        uint32_t event;
+        std::string state;
         Fault fault;
         const char* finding;
     };
-    const std::string runUp = zqtest::stateName(longjump::JUMPER_STATES, JState::RUN_UP);
-    const std::string flight = zqtest::stateName(longjump::JUMPER_STATES, JState::FLIGHT);
-    for (const Plant plant : {Plant{Fault::GLIDE, "slid"}, Plant{Fault::HOVER, "no foot"},
-                              Plant{Fault::STALL, "off the ground"}}) {
-        SCOPED_TRACE(plant.finding);
-        const zqtest::ViewRecording& recording =
-            zqtest::recordedRun("long jump demo", zqtest::demoSetup(LONG_JUMP, 0));
+    const std::string takeOff = zqtest::stateName(longjump::JUMPER_STATES, JState::TAKE_OFF);
+    const std::string anyRun;
+    const Plant plants[] = {
+        {hurdles110::EVENT, anyRun, Fault::GLIDE, "slid"},
+        {hurdles110::EVENT, anyRun, Fault::HOVER, "no foot"},
+        {LONG_JUMP, zqtest::stateName(longjump::JUMPER_STATES, JState::RUN_UP), Fault::GLIDE,
+         "slid"},
+        {LONG_JUMP, takeOff, Fault::GLIDE, "slid"},
+        {LONG_JUMP, takeOff, Fault::HOVER, "no foot"},
+        {LONG_JUMP, zqtest::stateName(longjump::JUMPER_STATES, JState::FLIGHT), Fault::STALL,
+         "off the ground"},
+        {javelin::EVENT, anyRun, Fault::GLIDE, "slid"},
+        {javelin::EVENT, anyRun, Fault::HOVER, "no foot"},
+        {vault::EVENT, anyRun, Fault::GLIDE, "slid"},
+        {vault::EVENT, anyRun, Fault::HOVER, "no foot"},
+    };
+    for (const Plant& plant : plants) {
+        SCOPED_TRACE(testing::Message()
+                     << "event " << plant.event << " "
+                     << (plant.state.empty() ? "run" : plant.state) << " " << plant.finding);
+        const zqtest::ViewRecording& recording = zqtest::recordedRun(
+            "demo of event " + std::to_string(plant.event), zqtest::demoSetup(plant.event, 0));
         ASSERT_EQ(recording.failure, "");
-        ViewChecks checks(LONG_JUMP, zqtest::viewRulesOf(LONG_JUMP));
+        const zqtest::ViewRules rules = zqtest::viewRulesOf(plant.event);
+        ViewChecks checks(plant.event, rules);
         float glide = 0.0f;
         float heldHips[2] = {};
-        uint32_t inFlight = 0;
+        uint32_t inState = 0;
         checks.replay(recording, [&](ViewFrame& frame) {
             for (zqtest::ViewAthlete& a : frame.athletes) {
                 if (!a.hasFeet) {
                     continue;
                 }
-                if (plant.fault == Fault::GLIDE && a.state == runUp) {
+                // An empty state: every state the event runs in.
+                const bool in = plant.state.empty() ? rules.strideStates.count(a.state) != 0
+                                                    : a.state == plant.state;
+                inState = in ? inState + 1 : 0;
+                if (plant.fault == Fault::GLIDE && in) {
                     glide += 3.0f;
                     for (auto& foot : a.feet) {
                         foot[0] += glide;
                     }
                 }
-                if (plant.fault == Fault::HOVER && a.state == runUp) {
+                if (plant.fault == Fault::HOVER && in) {
                     for (auto& foot : a.feet) {
                         foot[1] += 30.0f;
                     }
                 }
-                inFlight = a.state == flight ? inFlight + 1 : 0;
-                if (plant.fault == Fault::STALL && inFlight > 0 && inFlight <= 6) {
+                if (plant.fault == Fault::STALL && inState > 0 && inState <= 6) {
                     a.feetHips[0] = heldHips[0];
                     a.feetHips[1] = heldHips[1];
                 }
@@ -282,8 +306,8 @@ TEST(ViewLanding, TheCheckFailsOnAFlightGoingBackAndALandingOffItsMark) {
     };
     for (const Plant plant : {Plant{true, "moves back in flight"}, Plant{false, "rests at"}}) {
         SCOPED_TRACE(plant.finding);
-        const zqtest::ViewRecording& recording =
-            zqtest::recordedRun("long jump demo", zqtest::demoSetup(LONG_JUMP, 0));
+        const zqtest::ViewRecording& recording = zqtest::recordedRun(
+            "demo of event " + std::to_string(LONG_JUMP), zqtest::demoSetup(LONG_JUMP, 0));
         ASSERT_EQ(recording.failure, "");
         ViewChecks checks(LONG_JUMP, zqtest::viewRulesOf(LONG_JUMP));
         uint32_t flying = 0;

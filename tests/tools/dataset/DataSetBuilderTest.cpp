@@ -412,14 +412,17 @@ TEST(ClipTable, EveryPoseMovesOverAnyLengthAndTheLoopsEndWhereTheyBegan) {
     }
 }
 
-TEST(ClipTable, TheLongJumpsFeetStayWhereTheyComeDown) {
-    // The long jump's run, take-off and flight clips as the builder writes them for a man and a
-    // woman, the body moved as the event's rule moves it (the run one stride a cycle, the
-    // take-off's window movement without a press, nothing in the flight before frame 50): each
-    // ankle worked out from the hips' carry and lift and the leg's turns. While a foot is down
-    // it stays within 6 cm of where it came down (the feet check's measure), each foot comes down
-    // in each clip, and the take-off foot is down at the take-off's last frame and the flight's
-    // first, the jump's reach (50 cm) ahead of the hips.
+TEST(ClipTable, TheTrackRunsFeetStayWhereTheyComeDown) {
+    // Every clip whose legs the builder solves (the track events' runs and the hurdles'
+    // clearances, the long jump's take-off and flight) as it writes them for a man and a woman,
+    // the body moved as the event's rule moves it (a run clip one cycle's stride over its frames
+    // at any rate, the take-off's window movement without a press, nothing in the flight before
+    // frame 50): each ankle worked out from the hips' carry and lift and the leg's turns. While a
+    // foot is down it stays within 6 cm of where it came down (the feet check's measure), each
+    // foot comes down in each clip, a clearance's feet pass over the hurdle, the take-off's
+    // slow-motion window leaves the jumper off the ground for at most 15 frames at its slowest,
+    // and the take-off foot is down at the take-off's last frame and the flight's first, the
+    // jump's reach (50 cm) ahead of the hips.
     using namespace zqds::figure;
     // The frames checked: the flight's up to frame 50, where its rule starts moving the body by
     // the jump, and from its landing at 95 on, where the rule is done.
@@ -427,21 +430,31 @@ TEST(ClipTable, TheLongJumpsFeetStayWhereTheyComeDown) {
         int32_t action;
         std::vector<std::pair<uint32_t, uint32_t>> frames;
     };
-    const Case cases[] = {{41, {{0, 32}}}, {42, {{0, 89}}}, {43, {{0, 50}, {95, 119}}}};
+    std::vector<Case> cases = {{42, {{0, 89}}}, {43, {{0, 50}, {95, 119}}}};
+    for (int32_t action = 0; action < zqds::NR_CLIP_ACTIONS; ++action) {
+        const zqds::ClipRow& row = *zqds::findClip(action);
+        if (row.stride > 0.0f) {
+            // A stride cycle is keyed up to the frame where the next takes over.
+            EXPECT_TRUE(hasGait(row)) << action;
+            cases.push_back({action, {{0, row.frames}}});
+        }
+    }
+    ASSERT_GE(cases.size(), 15u);
     for (const Case& c : cases) {
         for (const bool female : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.action << (female ? " woman" : " man"));
             const zqds::ClipRow& row = *zqds::findClip(c.action);
             ASSERT_TRUE(hasGait(row));
             const Motion m = gaitMotion(row, female);
-            ASSERT_EQ(m.poses.size(), row.frames);
-            ASSERT_EQ(m.carried.size(), row.frames);
+            const size_t keys = row.stride > 0.0f ? row.frames + 1 : row.frames;
+            ASSERT_EQ(m.poses.size(), keys);
+            ASSERT_EQ(m.carried.size(), keys);
             const float size = sizeOf(female);
             const float thigh = joint(LEFT_UP_LEG, female).y - joint(LEFT_LEG, female).y;
             const float shin = joint(LEFT_LEG, female).y - joint(LEFT_FOOT, female).y;
             const float rest = joint(LEFT_FOOT, female).y;
             const auto rule = [&](const float f) {
-                if (c.action == 41) {
+                if (row.stride > 0.0f) {
                     return row.stride * f / static_cast<float>(row.frames);
                 }
                 return c.action == 42 ? longjump::takeOffProgress(f, static_cast<float>(row.frames))
@@ -484,7 +497,35 @@ TEST(ClipTable, TheLongJumpsFeetStayWhereTheyComeDown) {
                 }
                 EXPECT_TRUE(cameDown) << "side " << side;
             }
+            if (row.pose == zqds::ClipPose::HURDLE) {
+                // Half a stride on, where the hurdle stands, both feet pass above its bar (100
+                // cm; the sole 8 cm under the ankle).
+                for (uint32_t side = 0; side < 2; ++side) {
+                    for (uint32_t f = 1; f <= row.frames; ++f) {
+                        const auto [z0, y0] = ankle(f - 1, side);
+                        const auto [z1, y1] = ankle(f, side);
+                        if (z0 < row.stride / 2.0f && z1 >= row.stride / 2.0f) {
+                            EXPECT_GT(std::min(y0, y1), 108.0f)
+                                << "side " << side << " frame " << f;
+                        }
+                    }
+                }
+            }
             if (c.action == 42) {
+                // Without a press at the slowest window rate: frames of the game with no foot
+                // down (as the feet check counts it, within 3 cm of standing).
+                float frame = 0.0f;
+                uint32_t airborne = 0;
+                uint32_t longest = 0;
+                while (frame <= 89.0f) {
+                    const auto f = static_cast<uint32_t>(frame);
+                    const bool anyDown =
+                        ankle(f, 0).second < rest + 3.0f || ankle(f, 1).second < rest + 3.0f;
+                    airborne = anyDown ? 0 : airborne + 1;
+                    longest = std::max(longest, airborne);
+                    frame += longjump::takeOffRate(frame, false, 0.0f);
+                }
+                EXPECT_LE(longest, 15u);
                 const auto [z, y] = ankle(89, 0);
                 EXPECT_NEAR(y, rest, 0.5f);
                 EXPECT_NEAR(z - rule(89.0f) - m.carried[89], 50.0f, 0.5f);

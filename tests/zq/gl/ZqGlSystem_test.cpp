@@ -464,8 +464,7 @@ TEST_F(ZqGlSystemTest, ReportPrintsEveryCapabilityRowAsKept) {
         ASSERT_NE(from, std::string::npos);
         text = text.substr(from + 1) + "failed:" + std::to_string(failed) + "\n";
         const std::string golden = zqtest::goldenPath(c.golden);
-        const char* const update = std::getenv("ZQ_UPDATE_GOLDEN");
-        if (update != nullptr && std::string(update) == "1") {
+        if (zqtest::updatingGoldens()) {
             std::ofstream(golden, std::ios::binary) << text;
         }
         EXPECT_EQ(text, readFile(golden));

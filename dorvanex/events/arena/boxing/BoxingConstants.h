@@ -180,33 +180,22 @@ constexpr int32_t COUNT_CELLS = 10;
 // Knock-down marks are placed this far up and left of their stored point.
 constexpr float MARK_SHIFT = -20.0f;
 
-// The director's sound table (all ".adpcm.sound").
+// The event's own sounds by index (all ".adpcm.sound"); the ones it shares are common_sound's.
 enum SOUND : int32_t {
     SOUND_BGM = 0,
-    SOUND_WIN_JINGLE = 1,
-    SOUND_LOSE_JINGLE = 2,
-    SOUND_CHEER_BIG = 3,
-    SOUND_BACKGROUND_CHEER = 4,
-    SOUND_DOWN = 5,
-    SOUND_DOWN_OVER = 6,
-    SOUND_END = 7,
-    SOUND_GUARDED = 8,
-    SOUND_HIT_RIGHT = 9,
-    SOUND_HIT_LEFT = 10,
-    SOUND_HIT_UP = 11,
-    SOUND_PUNCH = 12,
-    SOUND_START = 13,
-    SOUND_NUMBER_0 = 14,
-    SOUND_DELETE_TICKET = 25,
-    SOUND_DELETE_TICKET_MULTI = 26,
-    NR_SOUNDS = 27,
+    SOUND_DOWN = 1,
+    SOUND_DOWN_OVER = 2,
+    SOUND_END = 3,
+    SOUND_GUARDED = 4,
+    SOUND_HIT_RIGHT = 5,
+    SOUND_HIT_LEFT = 6,
+    SOUND_HIT_UP = 7,
+    SOUND_PUNCH = 8,
+    SOUND_NUMBER_0 = 9,
+    NR_SOUNDS = 20,
 };
 inline constexpr const char16_t* SOUNDS[NR_SOUNDS] = {
     u"SPBoxingBGM.adpcm.sound",
-    u"SPCommonWinJingle.adpcm.sound",
-    u"SPCommonFalseJingle.adpcm.sound",
-    u"SPCommonCheerBig.adpcm.sound",
-    u"SPCommonBackgroundCheer.adpcm.sound",
     u"SPBoxingDown.adpcm.sound",
     u"SPBoxingDownOver.adpcm.sound",
     u"SPBoxingEnd.adpcm.sound",
@@ -215,7 +204,6 @@ inline constexpr const char16_t* SOUNDS[NR_SOUNDS] = {
     u"SPBoxingFightedLight.adpcm.sound",
     u"SPBoxingFightedUp.adpcm.sound",
     u"SPBoxingFighting.adpcm.sound",
-    u"SPCommonStart.adpcm.sound",
     u"SPBoxingNumber0.adpcm.sound",
     u"SPBoxingNumber1.adpcm.sound",
     u"SPBoxingNumber2.adpcm.sound",
@@ -227,8 +215,6 @@ inline constexpr const char16_t* SOUNDS[NR_SOUNDS] = {
     u"SPBoxingNumber8.adpcm.sound",
     u"SPBoxingNumber9.adpcm.sound",
     u"SPBoxingNumber10.adpcm.sound",
-    u"SPCommonDeleteTicket.adpcm.sound",
-    u"SPCommonDeleteTicketMulti.adpcm.sound",
 };
 
 // Scene rows: the arena, the crowd and its two frames.

@@ -4,6 +4,7 @@
 
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CpuPickers.h"
+#include "dorvanex/event/PlayerSides.h"
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
 #include "dorvanex/events/arena/boxing/CBoxingHud.h"
 #include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
@@ -132,9 +133,9 @@ void CBoxingDirector::resolveHits() {
     BoxerState reactions[2] = {BoxerState::NONE, BoxerState::NONE};
     for (uint32_t i = 0; i < 2; ++i) {
         CBoxingPlayer* const attacker = getBoxer(i);
-        CBoxingPlayer* const defender = getBoxer(1 - i);
+        CBoxingPlayer* const defender = getBoxer(otherPlayer(i));
         if (attacker != nullptr && defender != nullptr && attacker->atHitFrame()) {
-            reactions[1 - i] = resolvePunch(*attacker, *defender);
+            reactions[otherPlayer(i)] = resolvePunch(*attacker, *defender);
         }
     }
     for (uint32_t i = 0; i < 2; ++i) {

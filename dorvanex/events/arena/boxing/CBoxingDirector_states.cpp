@@ -6,6 +6,7 @@
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/EventSound.h"
+#include "dorvanex/event/PlayerSides.h"
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
 #include "dorvanex/events/arena/boxing/CBoxingHud.h"
 #include "dorvanex/events/arena/boxing/CBoxingPlayer.h"
@@ -52,7 +53,7 @@ void CBoxingDirector::enterState(const State state) {
         break;
     case State::READY:
         EventSound::playBgm(SOUNDS[SOUND_BGM]);
-        EventSound::playSe(SOUNDS[SOUND_START]);
+        EventSound::playSe(common_sound::START);
         getHud()->showBanner(CBoxingHud::Banner::START);
         break;
     case State::FIGHT:
@@ -84,8 +85,8 @@ void CBoxingDirector::enterState(const State state) {
     }
     case State::HAND_OVER:
         if (startTicketMove(m_winner == RESULT_P1)) {
-            EventSound::playSe(
-                SOUNDS[isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET]);
+            EventSound::playSe(isBattle() ? common_sound::DELETE_TICKET_MULTI
+                                          : common_sound::DELETE_TICKET);
         }
         buttonLampsOff();
         break;
@@ -102,7 +103,7 @@ void CBoxingDirector::updateIntroSetup() {
 // The stage hidden while the boxers are placed at their marks, unseen and idle.
 void CBoxingDirector::setUpIntroduction() {
     setButtonLamps(false);
-    EventSound::playSe(SOUNDS[SOUND_BACKGROUND_CHEER]);
+    EventSound::playSe(common_sound::BACKGROUND_CHEER);
     setStageShown(false);
     if (CRenderQueue* const queue = CRenderQueue::getInstance(); queue != nullptr) {
         queue->calcShadowMatrix(SHADOW_LIGHT, SHADOW_POINT, UP, false);
@@ -184,7 +185,6 @@ void CBoxingDirector::updateGame(const float dt) {
     if (m_state.get() >= State::SPLIT_INTRO && m_state.get() <= State::RESULT) {
         crowdFlash(dt);
     }
-    CCommonEffectFire::getInstance()->update(dt);
     passFrame();
     CGameDirector::updateGame(dt);
 }
@@ -335,7 +335,7 @@ void CBoxingDirector::updatePoses() {
         CBoxingPlayer* const winner = boxers[m_winner];
         winner->setState(winner->getHealth() >= PERFECT_HEALTH ? BoxerState::PERFECT_WIN
                                                                : BoxerState::WIN);
-        boxers[1 - m_winner]->setState(BoxerState::LOSE);
+        boxers[otherPlayer(static_cast<uint32_t>(m_winner))]->setState(BoxerState::LOSE);
     }
     CEffectManager* const effects = CEffectManager::getInstance();
     effects->stopAllOn(1);
@@ -365,12 +365,13 @@ void CBoxingDirector::updateCelebration() {
         fire->startSmoke();
     }
     if (isBattle()) {
-        EventSound::playBgm(SOUNDS[m_winner == RESULT_DRAW ? SOUND_LOSE_JINGLE : SOUND_WIN_JINGLE]);
+        EventSound::playBgm(m_winner == RESULT_DRAW ? common_sound::LOSE_JINGLE
+                                                    : common_sound::WIN_JINGLE);
     } else if (m_winner == RESULT_P1) {
-        EventSound::playBgm(SOUNDS[SOUND_WIN_JINGLE]);
+        EventSound::playBgm(common_sound::WIN_JINGLE);
     } else {
         EventSound::stopSeAll(SE_FADE_MS);
-        EventSound::playBgm(SOUNDS[SOUND_LOSE_JINGLE]);
+        EventSound::playBgm(common_sound::LOSE_JINGLE);
     }
     m_state.set(State::POSES_PLAY);
 }

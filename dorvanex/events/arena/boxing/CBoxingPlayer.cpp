@@ -390,7 +390,7 @@ void CBoxingPlayer::update(const float dt) {
         if (frame >= static_cast<float>(FALL_SOUND_FIRST) &&
             frame <= static_cast<float>(FALL_SOUND_LAST)) {
             EventSound::playSe(SOUNDS[SOUND_DOWN]);
-            EventSound::playSe(SOUNDS[SOUND_CHEER_BIG]);
+            EventSound::playSe(common_sound::CHEER_BIG);
         }
     }
 }

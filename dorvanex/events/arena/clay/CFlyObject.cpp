@@ -154,7 +154,7 @@ void CFlyObject::update(float) {
         move();
         if (m_viewState == UNSEEN && isInView()) {
             m_viewState = IN_VIEW;
-            EventSound::playSe(SE_FLY);
+            EventSound::playSe(SOUNDS[SOUND_FLY]);
         } else if (m_viewState == IN_VIEW && !isInView()) {
             miss();
             m_viewState = LEFT_VIEW;

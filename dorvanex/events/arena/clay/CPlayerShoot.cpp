@@ -61,7 +61,7 @@ void CPlayerShoot::enterState(const State pose) {
     case State::SHOOTING:
         playAnimation(ACTION_SHOT, true, -1.0f);
         playShotEffect();
-        EventSound::playSe(SE_SHOT);
+        EventSound::playSe(SOUNDS[SOUND_SHOT]);
         break;
     case State::WIN:
         playAnimation(m_newRecord ? ACTION_WIN_RECORD : ACTION_WIN, false, -1.0f);
@@ -125,9 +125,9 @@ void CPlayerShoot::fireByButton(const bool button0, const bool button1, const bo
     if (CEffectManager* const effects = CEffectManager::getInstance(); effects != nullptr) {
         effects->play(playerIndex(), BREAK_EFFECTS[colour], target->getPosition(), false);
     }
-    EventSound::playSe(SE_HIT);
-    if (m_streaks.hits > HIT_STREAK_NEEDED && !EventSound::isPlayingSe(SE_CHEER)) {
-        EventSound::playSe(SE_CHEER);
+    EventSound::playSe(SOUNDS[SOUND_HIT]);
+    if (m_streaks.hits > HIT_STREAK_NEEDED && !EventSound::isPlayingSe(common_sound::CHEER_BIG)) {
+        EventSound::playSe(common_sound::CHEER_BIG);
     }
 }
 

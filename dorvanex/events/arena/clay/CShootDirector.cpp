@@ -307,7 +307,6 @@ void CShootDirector::updateObjects(const float dt) {
     if (m_pRange != nullptr) {
         m_pRange->rotateSky(dt);
     }
-    CCommonEffectFire::getInstance()->update(dt);
     CGameDirector::updateObjects(dt);
     for (uint32_t p = 0; p < 2; ++p) {
         const CFlyObject* const target = getTarget(m_curTarget[p], p);
@@ -433,7 +432,7 @@ void CShootDirector::release() {
 void CShootDirector::storeResults() {
     if (isBattle()) {
         if (startTicketMove(false)) {
-            EventSound::playSe(SE_TICKET_MULTI);
+            EventSound::playSe(common_sound::DELETE_TICKET_MULTI);
         }
         for (uint32_t p = 0; p < 2; ++p) {
             storeBattleResult(p, false, static_cast<float>(m_hits[p].total()));
@@ -442,7 +441,7 @@ void CShootDirector::storeResults() {
     }
     const int32_t r = rankOfId(m_ranking, 0);
     if (startTicketMove(r == 0)) {
-        EventSound::playSe(SE_TICKET);
+        EventSound::playSe(common_sound::DELETE_TICKET);
     }
     storeSingleResult(r == 0, static_cast<float>(m_hits[0].total()), r, m_newRecordFlag);
 }

@@ -132,7 +132,7 @@ void CShootDirector::updateGame(const float dt) {
 void CShootDirector::enterState(const State state) {
     switch (state) {
     case State::PLAYER_INTRODUCE_WAITING:
-        EventSound::playSe(SE_BACKGROUND);
+        EventSound::playSe(common_sound::BACKGROUND_CHEER_SUBURB);
         setLampsInPlay(false, true, false);
         getHud()->showIntroduction();
         if (isBattle()) {
@@ -151,7 +151,7 @@ void CShootDirector::enterState(const State state) {
         break;
     case State::START_WAITING:
         getHud()->showStartTitle();
-        EventSound::playSe(SE_START);
+        EventSound::playSe(common_sound::START);
         break;
     case State::MAIN:
         setLampsInPlay(true, true, true);
@@ -182,7 +182,7 @@ void CShootDirector::updatePlayerIntroduceWaiting() {
         if (!anyPressed()) {
             return;
         }
-        EventSound::playSe(SE_CURSOR);
+        EventSound::playSe(common_sound::CURSOR_OK);
     }
     getHud()->endIntroduction();
     m_state.set(isBattle() ? State::PART_NR : State::CPU_SCORE);
@@ -200,7 +200,7 @@ void CShootDirector::enterCpuScoreWaiting() {
     placeShooters(false);
     CGameFade::startFadeIn(static_cast<uint32_t>(FADE_MS));
     if (m_round == 0) {
-        EventSound::playBgm(BGM);
+        EventSound::playBgm(SOUNDS[SOUND_BGM]);
     }
     computeCpuScores();
     CRankRecord rows[4];
@@ -235,13 +235,13 @@ void CShootDirector::enterPartNrWaiting() {
         getHud()->showHitCounters();
         CGameFade::startFadeIn(static_cast<uint32_t>(FADE_MS));
         if (m_round == 0) {
-            EventSound::playBgm(BGM);
+            EventSound::playBgm(SOUNDS[SOUND_BGM]);
         }
         m_camera.setupGame();
     }
     placeShooters(false);
     getHud()->showRoundTitle(m_round);
-    EventSound::playSe(SE_ROUND[roundIndex()]);
+    EventSound::playSe(SOUNDS[SOUND_ROUND_1 + roundIndex()]);
     setLampsInPlay(false, false, false);
 }
 
@@ -294,7 +294,7 @@ void CShootDirector::enterScoreListWaiting() {
     const CGameWork& work = CGameWork::getInstance();
     const uint32_t round = roundIndex();
     if (isBattle()) {
-        EventSound::playSe(SE_RESULT_IN_MULTI);
+        EventSound::playSe(common_sound::FADE_IN_RESULT_MULTI);
         for (uint32_t p = 0; p < 2; ++p) {
             m_hits[p].character = work.getCharacter(p);
             m_hits[p].hits[round] = getShooter(p)->getHitCount();
@@ -309,7 +309,7 @@ void CShootDirector::enterScoreListWaiting() {
             getShooter(p)->clearCounters();
         }
     } else {
-        EventSound::playSe(SE_RESULT_IN);
+        EventSound::playSe(common_sound::FADE_IN_RESULT);
         m_hits[0].hits[round] = getShooter(0)->getHitCount();
         getShooter(0)->clearCounters();
         resortRanking();
@@ -318,7 +318,7 @@ void CShootDirector::enterScoreListWaiting() {
         const bool record = bestBeaten && rankOfId(m_ranking, 0) == 0;
         getHud()->showResult(makeResult(record, bestBeaten));
         if (record) {
-            EventSound::playSe(SE_NEW_RECORD);
+            EventSound::playSe(common_sound::NEW_RECORD);
         }
     }
     m_curTarget[0] = -1;
@@ -339,10 +339,10 @@ void CShootDirector::updateScoreListWaiting() {
         if (!anyPressed()) {
             return;
         }
-        EventSound::playSe(SE_CURSOR);
+        EventSound::playSe(common_sound::CURSOR_OK);
         getHud()->skipResult();
     }
-    EventSound::playSe(SE_RESULT_OUT);
+    EventSound::playSe(common_sound::FADE_OUT_RESULT);
     m_state.set(State::PART_JUDGE);
 }
 
@@ -402,23 +402,23 @@ void CShootDirector::enterWinLoseAnmWaiting() {
     const float best = CGameWork::getInstance().getEventBestValue(EVENT);
     if (!isBattle()) {
         if (m_result == 0) {
-            EventSound::playBgm(JINGLE_WIN);
+            EventSound::playBgm(common_sound::WIN_JINGLE);
             m_newRecordFlag = best < static_cast<float>(m_hits[0].total());
             poseForResult(*first, ShooterState::WIN, m_result, 2);
             getHud()->setExtraVisible(false);
         } else {
             EventSound::stopSeAll(0.0f);
-            EventSound::playBgm(JINGLE_LOSE);
+            EventSound::playBgm(common_sound::LOSE_JINGLE);
             poseForResult(*first, ShooterState::LOSE, m_result, 7);
         }
     } else if (m_result == -1) {
         EventSound::stopSeAll(0.0f);
-        EventSound::playBgm(JINGLE_LOSE);
+        EventSound::playBgm(common_sound::LOSE_JINGLE);
         for (CPlayerShoot* const s : {first, second}) {
             poseForResult(*s, ShooterState::DRAW, -1, 7);
         }
     } else {
-        EventSound::playBgm(JINGLE_WIN);
+        EventSound::playBgm(common_sound::WIN_JINGLE);
         poseForResult(*(m_result == 0 ? first : second), ShooterState::WIN, 0, 2);
         poseForResult(*(m_result == 0 ? second : first), ShooterState::LOSE, 1, 7);
     }

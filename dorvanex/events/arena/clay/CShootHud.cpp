@@ -24,6 +24,8 @@ namespace {
 
 // Each player's hit counter.
 constexpr PlayerSlots HIT_LISTS{LIST_HITS_1, LIST_HITS_2};
+// The cells that place each player's hit counter.
+constexpr PlayerSlots GAUGE_PLACES{GAUGE_PLACE_1, GAUGE_PLACE_2};
 
 void drawDefault(const CDldFile& file, const CDldCellInfo& info) {
     dldDrawCellById(file, info.cell, *info.info, *info.matrix, info.clip);
@@ -264,7 +266,7 @@ void CShootHud::startLists() {
             break;
         case LIST_HITS_1:
         case LIST_HITS_2: {
-            const uint32_t player = list == HIT_LISTS.first ? 0 : 1;
+            const uint32_t player = HIT_LISTS.playerOf(list);
             CounterData& data = m_counters[player];
             data = {this, player};
             callback = hitCountCallback;
@@ -389,7 +391,7 @@ void CShootHud::updatePanelRows(const RankRow (&ranking)[4]) {
 
 void CShootHud::placeHitCounters(const CDldCellInfo& info) {
     const HudPlace place = getHudPlace(*info.matrix);
-    m_slots.move(HIT_LISTS.of(info.cell == GAUGE_PLACE_1 ? 0 : 1), place.x, place.y);
+    m_slots.move(HIT_LISTS.of(GAUGE_PLACES.playerOf(info.cell)), place.x, place.y);
 }
 
 void CShootHud::gaugePlacesCallback(const CDldCellInfo& info, void* const user) {

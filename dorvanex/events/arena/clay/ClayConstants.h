@@ -167,25 +167,22 @@ constexpr float BGM_FADE_MS = 2000.0f;
 constexpr float RANK_BOARD_LIMIT_MS = 3000.0f;
 constexpr uint32_t RANK_BOARD = 3;
 
-// Sound names.
-constexpr const char16_t* SE_BACKGROUND = u"SPCommonBackgroundcheerSuburb.adpcm.sound";
-constexpr const char16_t* SE_CHEER = u"SPCommonCheerBig.adpcm.sound";
-constexpr const char16_t* SE_HIT = u"SPShootingHit.adpcm.sound";
-constexpr const char16_t* SE_SHOT = u"SPShootingShooting.adpcm.sound";
-constexpr const char16_t* SE_FLY = u"SPShootingFly.adpcm.sound";
-constexpr const char16_t* SE_CURSOR = u"SPCommonCursorOK.adpcm.sound";
-constexpr const char16_t* SE_ROUND[2] = {u"SPShootingRound1.adpcm.sound",
-                                         u"SPShootingRound2.adpcm.sound"};
-constexpr const char16_t* SE_TICKET = u"SPCommonDeleteTicket.adpcm.sound";
-constexpr const char16_t* SE_RESULT_IN = u"SPCommonFadeInResult.adpcm.sound";
-constexpr const char16_t* SE_RESULT_OUT = u"SPCommonFadeOutResult.adpcm.sound";
-constexpr const char16_t* SE_TICKET_MULTI = u"SPCommonDeleteTicketMulti.adpcm.sound";
-constexpr const char16_t* SE_RESULT_IN_MULTI = u"SPCommonFadeInResultMulti.adpcm.sound";
-constexpr const char16_t* SE_NEW_RECORD = u"SPCommonNewRecord.adpcm.sound";
-constexpr const char16_t* SE_START = u"SPCommonStart.adpcm.sound";
-constexpr const char16_t* BGM = u"SPShootingBGM.adpcm.sound";
-constexpr const char16_t* JINGLE_WIN = u"SPCommonWinJingle.adpcm.sound";
-constexpr const char16_t* JINGLE_LOSE = u"SPCommonFalseJingle.adpcm.sound";
+// The event's own sounds by index (all ".adpcm.sound"); the ones it shares are common_sound's; the
+// rounds' calls follow each other.
+enum SOUND : int32_t {
+    SOUND_HIT = 0,
+    SOUND_SHOT = 1,
+    SOUND_FLY = 2,
+    SOUND_ROUND_1 = 3,
+    SOUND_ROUND_2 = 4,
+    SOUND_BGM = 5,
+    NR_SOUNDS = 6,
+};
+inline constexpr const char16_t* SOUNDS[NR_SOUNDS] = {
+    u"SPShootingHit.adpcm.sound",    u"SPShootingShooting.adpcm.sound",
+    u"SPShootingFly.adpcm.sound",    u"SPShootingRound1.adpcm.sound",
+    u"SPShootingRound2.adpcm.sound", u"SPShootingBGM.adpcm.sound",
+};
 
 // The four layouts the layers come from, by file: the button guides, the round titles, the
 // gauge (the shared event panel's) and the result list (the shared one).

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr uint32_t NR_PLAYERS = 2;
-inline constexpr const char16_t* CURSOR_OK_SOUND = u"SPCommonCursorOK.adpcm.sound";
 
 } // namespace
 
@@ -39,7 +38,7 @@ CEventHud* CArenaDirector::getPanel() const {
 bool CArenaDirector::endsIntroduction(const bool timedOut) {
     const bool skip = anyPressed();
     if (skip) {
-        EventSound::playSe(CURSOR_OK_SOUND);
+        EventSound::playSe(common_sound::CURSOR_OK);
     }
     return skip || timedOut;
 }

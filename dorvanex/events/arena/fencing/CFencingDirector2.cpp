@@ -5,6 +5,7 @@
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/event/EventSound.h"
+#include "dorvanex/event/PlayerSides.h"
 #include "dorvanex/events/arena/fencing/CFencingHud.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencingAI2.h"
@@ -261,7 +262,7 @@ void CFencingDirector2::judge() {
     const float d = std::fabs(fencers[0]->getBodyPosition().x - fencers[1]->getBodyPosition().x);
     for (uint32_t i = 0; i < 2; ++i) {
         CPlayerFencing2& a = *fencers[i];
-        CPlayerFencing2& b = *fencers[1 - i];
+        CPlayerFencing2& b = *fencers[otherPlayer(i)];
         if (d > CLASH_DISTANCE || a.getState() != FencerState::LUNGE) {
             continue;
         }

@@ -6,6 +6,7 @@
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/EventSound.h"
+#include "dorvanex/event/PlayerSides.h"
 #include "dorvanex/events/arena/fencing/CFencingHud.h"
 #include "dorvanex/events/arena/fencing/CPlayerFencing2.h"
 #include "dorvanex/events/arena/fencing/CSceneFencing.h"
@@ -28,7 +29,7 @@ void CFencingDirector2::enterState(const State s) {
     switch (s) {
     case State::INIT:
         // The hall and the fencers at their marks under the sweep.
-        EventSound::playSe(SOUNDS[SOUND_BACKGROUND_CHEER]);
+        EventSound::playSe(common_sound::BACKGROUND_CHEER);
         if (CScene* const scene = getScene(); scene != nullptr) {
             scene->setObjectDrawEnable(CSceneFencing::OBJECT_STADIUM, true);
             scene->setObjectDrawEnable(CSceneFencing::OBJECT_CROWD, true);
@@ -61,7 +62,7 @@ void CFencingDirector2::enterState(const State s) {
         break;
     case State::MAIN:
         getHud()->showSign(Sign::START);
-        EventSound::playSe(SOUNDS[SOUND_START]);
+        EventSound::playSe(common_sound::START);
         for (uint32_t i = 0; i < 2; ++i) {
             if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
                 f->setControlEnabled(true);
@@ -138,7 +139,6 @@ void CFencingDirector2::updateGame(const float dt) {
     if (m_state.get() >= State::SALUTE && m_state.get() <= State::RESULT && !m_developerCamera) {
         followCamera();
     }
-    CCommonEffectFire::getInstance()->update(dt);
     passFrame();
     CGameDirector::updateGame(dt);
 }
@@ -201,8 +201,8 @@ void CFencingDirector2::showVerdict() {
     const auto winnerPoses = [&fencers](const uint32_t winner) {
         fencers[winner]->setState(FencerState::WIN);
         fencers[winner]->playFaceSequence(FACE_HAPPY, false);
-        fencers[1 - winner]->setState(FencerState::LOSE);
-        fencers[1 - winner]->playFaceSequence(FACE_SAD, false);
+        fencers[otherPlayer(winner)]->setState(FencerState::LOSE);
+        fencers[otherPlayer(winner)]->playFaceSequence(FACE_SAD, false);
     };
     Sign sign = Sign::YOU_LOSE;
     bool winJingle = false;
@@ -229,7 +229,7 @@ void CFencingDirector2::showVerdict() {
         }
     }
     getHud()->showSign(sign);
-    EventSound::playBgm(SOUNDS[winJingle ? SOUND_WIN_JINGLE : SOUND_LOSE_JINGLE]);
+    EventSound::playBgm(winJingle ? common_sound::WIN_JINGLE : common_sound::LOSE_JINGLE);
     CEffectManager* const effects = CEffectManager::getInstance();
     effects->stopAllOn(1);
     for (uint32_t i = 0; i < 2; ++i) {
@@ -286,7 +286,7 @@ void CFencingDirector2::updateIntroduce() {
 void CFencingDirector2::updateIntroduceWaiting() {
     const bool skipped = !m_state.isTimedOut() && anyPressed();
     if (skipped) {
-        EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
+        EventSound::playSe(common_sound::CURSOR_OK);
     }
     if (skipped || m_state.isTimedOut()) {
         getHud()->hideGuide();
@@ -439,13 +439,13 @@ void CFencingDirector2::storeResult() {
     const bool wins[2] = {m_win, !m_win && !draw};
     if (!isBattle()) {
         if (startTicketMove(m_win)) {
-            EventSound::playSe(SOUNDS[SOUND_DELETE_TICKET]);
+            EventSound::playSe(common_sound::DELETE_TICKET);
         }
         storeDuelResults(value, wins);
         return;
     }
     storeDuelResults(value, wins);
     if (startTicketMove(false)) {
-        EventSound::playSe(SOUNDS[SOUND_DELETE_TICKET_MULTI]);
+        EventSound::playSe(common_sound::DELETE_TICKET_MULTI);
     }
 }

@@ -190,50 +190,27 @@ constexpr uint32_t CELL_DIGITS = 169;
 constexpr uint32_t CELL_BAR_P1 = 189;
 constexpr uint32_t CELL_BAR_P2 = 190;
 
-// The director's sound table (all ".adpcm.sound"); the first 13 are requested with the event.
+// The event's own sounds (all ".adpcm.sound"); the ones it shares are common_sound's.
 enum SOUND : int32_t {
-    SOUND_BACKGROUND_CHEER = 0,
-    SOUND_COLLISION = 1,
-    SOUND_HIT = 2,
-    SOUND_START = 3,
-    SOUND_MOVING = 4,
-    SOUND_CURSOR_OK = 5,
-    SOUND_CHEER_BIG = 6,
-    SOUND_ROUND_INTRO = 7,
-    SOUND_DELETE_TICKET_MULTI = 8,
-    SOUND_DELETE_TICKET = 9,
-    SOUND_ATTACK = 10,
-    SOUND_FAINT = 11,
-    SOUND_CROWD = 12,
-    NR_EVENT_SOUNDS = 13,
-    SOUND_BGM = 13,
-    SOUND_WIN_JINGLE = 14,
-    SOUND_LOSE_JINGLE = 15,
-    NR_SOUNDS = 16,
+    SOUND_COLLISION = 0,
+    SOUND_HIT = 1,
+    SOUND_MOVING = 2,
+    SOUND_ROUND_INTRO = 3,
+    SOUND_ATTACK = 4,
+    SOUND_FAINT = 5,
+    SOUND_BGM = 6,
+    NR_SOUNDS = 7,
 };
 inline constexpr const char16_t* SOUNDS[NR_SOUNDS] = {
-    u"SPCommonBackgroundCheer.adpcm.sound",
-    u"SPFencingCollision.adpcm.sound",
-    u"SPFencingHit.adpcm.sound",
-    u"SPCommonStart.adpcm.sound",
-    u"SPFencingMoving.adpcm.sound",
-    u"SPCommonCursorOK.adpcm.sound",
-    u"SPCommonCheerBig.adpcm.sound",
-    u"SPFencingRoundIntro.adpcm.sound",
-    u"SPCommonDeleteTicketMulti.adpcm.sound",
-    u"SPCommonDeleteTicket.adpcm.sound",
-    u"SPFencingAttack.adpcm.sound",
-    u"SPFencingFaint.adpcm.sound",
-    u"SPBoxingFighting.adpcm.sound",
+    u"SPFencingCollision.adpcm.sound", u"SPFencingHit.adpcm.sound",
+    u"SPFencingMoving.adpcm.sound",    u"SPFencingRoundIntro.adpcm.sound",
+    u"SPFencingAttack.adpcm.sound",    u"SPFencingFaint.adpcm.sound",
     u"SPFencingBGM.adpcm.sound",
-    u"SPCommonWinJingle.adpcm.sound",
-    u"SPCommonFalseJingle.adpcm.sound",
 };
 
-// The manifest rows of the event's 13 sounds, in the table's order (the last the boxing
-// event's crowd).
+// The manifest rows of the 13 sound effects requested with the event: its own, the shared ones
+// it plays and, last, the boxing event's crowd.
 inline constexpr const auto& SOUND_ROWS = manifest_row::fencing::SOUNDS;
-static_assert(std::size(SOUND_ROWS) == NR_EVENT_SOUNDS);
 
 // Scene rows: the touch lights of player 1 and 2, the stadium with the piste, the crowd and
 // its two frames; the trail texture.

@@ -15,7 +15,6 @@
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
-#include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CPmEffectSet.h"
 #include "dorvanex/scene/CScene.h"
@@ -228,6 +227,5 @@ void CPingPangDirector::updateGame(const float dt) {
         }
     }
     seePlayer1Through(true);
-    CCommonEffectFire::getInstance()->update(dt);
     CGameDirector::updateGame(dt);
 }

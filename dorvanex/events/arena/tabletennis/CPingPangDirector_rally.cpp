@@ -1,6 +1,7 @@
 // The rally: the serve and its toss, the strokes timed to the incoming ball, the computer's
 // decisions, the lane moves and the points.
 #include "dorvanex/event/EventSound.h"
+#include "dorvanex/event/PlayerSides.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangDirector.h"
 
 #include "dorvanex/core/input/GameRandom.h"
@@ -310,7 +311,7 @@ void CPingPangDirector::contact(CPingPangPlayer& player, int32_t type) {
     player.playEffect(type == SHOT_SMASH ? EFFECT_SMASH : EFFECT_HIT, false,
                       strokeEffectPoint(player));
     if (type == SHOT_SMASH && (isBattle() || !isComputer(side))) {
-        EventSound::playSe(SOUNDS[SOUND_CHEER_BIG]);
+        EventSound::playSe(common_sound::CHEER_BIG);
     }
     const float base = timeScaleBase();
     f.setTimeScale(f.getTimeScale() + RETURN_SCALE_SHARE * base +
@@ -342,7 +343,7 @@ void CPingPangDirector::pointStep() {
     }
     m_plannedShot = SHOT_NONE;
     m_drawnShot = -1;
-    m_nextServer = 1 - m_nextServer;
+    m_nextServer = otherPlayer(m_nextServer);
     m_side = m_nextServer;
     ++m_rally;
     placeForServe();

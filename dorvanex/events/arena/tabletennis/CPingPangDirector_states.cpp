@@ -9,6 +9,7 @@
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/EventSound.h"
+#include "dorvanex/event/PlayerSides.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangHud.h"
 #include "dorvanex/events/arena/tabletennis/CPingPangPlayer.h"
 #include "dorvanex/events/arena/tabletennis/PP_Ball.h"
@@ -47,7 +48,7 @@ void CPingPangDirector::enterState(const State state) {
         break;
     case State::START_WAITING:
         EventSound::playBgm(SOUNDS[SOUND_BGM]);
-        EventSound::playSe(SOUNDS[SOUND_START]);
+        EventSound::playSe(common_sound::START);
         getHud()->showStart();
         break;
     case State::MAIN:
@@ -73,8 +74,8 @@ void CPingPangDirector::enterState(const State state) {
         break;
     case State::RETURN:
         if (startTicketMove(m_gameWinnerCopy == 0)) {
-            EventSound::playSe(
-                SOUNDS[isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET]);
+            EventSound::playSe(isBattle() ? common_sound::DELETE_TICKET_MULTI
+                                          : common_sound::DELETE_TICKET);
         }
         buttonLampsOff();
         break;
@@ -162,7 +163,7 @@ void CPingPangDirector::updateInit() {
     if (m_gameIndex >= NR_GAMES) {
         m_gameIndex = 0;
     }
-    EventSound::playSe(SOUNDS[SOUND_BACKGROUND_CHEER]);
+    EventSound::playSe(common_sound::BACKGROUND_CHEER);
     setStageShown(false);
     for (uint32_t i = 0; i < 2; ++i) {
         if (CPingPangPlayer* const p = getAthlete(i); p != nullptr) {
@@ -285,9 +286,10 @@ void CPingPangDirector::updateWinLoseSetup() {
         p->setModelPosition(at, true);
     }
     CPingPangPlayer* const w = getAthlete(winner);
-    CPingPangPlayer* const l = getAthlete(1 - winner);
+    CPingPangPlayer* const l = getAthlete(otherPlayer(winner));
     if (w != nullptr) {
-        w->setState(getPoints(1 - winner) == 0 ? PlayerState::PERFECT_WIN : PlayerState::WIN);
+        w->setState(getPoints(otherPlayer(winner)) == 0 ? PlayerState::PERFECT_WIN
+                                                        : PlayerState::WIN);
     }
     if (l != nullptr) {
         l->setState(PlayerState::LOSE);
@@ -312,10 +314,10 @@ void CPingPangDirector::updateWinLoseFadeWaiting() {
 void CPingPangDirector::playWinnerCheer() {
     const bool p1Won = player1Won();
     if (isBattle() || p1Won) {
-        EventSound::playBgm(SOUNDS[SOUND_WIN_JINGLE]);
+        EventSound::playBgm(common_sound::WIN_JINGLE);
     } else {
         EventSound::stopSeAll(SE_FADE_MS);
-        EventSound::playBgm(SOUNDS[SOUND_LOSE_JINGLE]);
+        EventSound::playBgm(common_sound::LOSE_JINGLE);
     }
     if (isBattle() || p1Won) {
         const CPingPangPlayer* const w = getAthlete(p1Won ? 0 : 1);

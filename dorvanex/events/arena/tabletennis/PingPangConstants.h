@@ -178,35 +178,20 @@ inline constexpr float LANE_SLIDE_MS = 50.0f;
 // The athletes step back this far from their middle lane points for the poses.
 inline constexpr float POSE_STEP_BACK = 50.0f;
 
-// Sounds by index (0 to 2 are music tracks).
+// The event's own sounds by index (all ".adpcm.sound"); the ones it shares are common_sound's; 0 is
+// the music.
 enum SOUND : int32_t {
     SOUND_BGM = 0,
-    SOUND_WIN_JINGLE = 1,
-    SOUND_LOSE_JINGLE = 2,
-    SOUND_CHEER_BIG = 3,
-    SOUND_BACKGROUND_CHEER = 4,
-    SOUND_TO_TABLE = 5,
-    SOUND_TO_RACKET = 6,
-    SOUND_TO_FLOOR = 7,
-    SOUND_DELETE_TICKET = 8,
-    SOUND_ROUND_INTRO = 9,
-    SOUND_DELETE_TICKET_MULTI = 10,
-    SOUND_START = 11,
-    NR_SOUNDS = 12,
+    SOUND_TO_TABLE = 1,
+    SOUND_TO_RACKET = 2,
+    SOUND_TO_FLOOR = 3,
+    SOUND_ROUND_INTRO = 4,
+    NR_SOUNDS = 5,
 };
 inline constexpr const char16_t* SOUNDS[NR_SOUNDS] = {
-    u"SPPingpongBGM.adpcm.sound",
-    u"SPCommonWinJingle.adpcm.sound",
-    u"SPCommonFalseJingle.adpcm.sound",
-    u"SPCommonCheerBig.adpcm.sound",
-    u"SPCommonBackgroundCheer.adpcm.sound",
-    u"SPPingpongToTable.adpcm.sound",
-    u"SPPingpongToRacket.adpcm.sound",
-    u"SPPingpongToFloor.adpcm.sound",
-    u"SPCommonDeleteTicket.adpcm.sound",
+    u"SPPingpongBGM.adpcm.sound",        u"SPPingpongToTable.adpcm.sound",
+    u"SPPingpongToRacket.adpcm.sound",   u"SPPingpongToFloor.adpcm.sound",
     u"SPPingpongRoundIntro.adpcm.sound",
-    u"SPCommonDeleteTicketMulti.adpcm.sound",
-    u"SPCommonStart.adpcm.sound",
 };
 inline constexpr float MUSIC_FADE_MS = 1000.0f;
 inline constexpr float SE_FADE_MS = 200.0f;

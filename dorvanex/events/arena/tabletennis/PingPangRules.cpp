@@ -1,5 +1,6 @@
 #include "dorvanex/events/arena/tabletennis/PingPangRules.h"
 
+#include "dorvanex/event/PlayerSides.h"
 #include "dorvanex/events/arena/tabletennis/PingPangConstants.h"
 
 #include <algorithm>
@@ -144,7 +145,7 @@ ZqVector3 lanePoint(const uint32_t player, const int32_t lane) {
 
 uint32_t pointWinner(const float restX, const bool outShot) {
     const uint32_t side = restX > 0.0f ? 1 : 0;
-    return outShot ? side : 1 - side;
+    return outShot ? side : otherPlayer(side);
 }
 
 std::array<int32_t, NR_TIME_DIGITS> playTimeDigits(const float playMs) {

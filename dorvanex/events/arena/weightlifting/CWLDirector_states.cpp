@@ -4,6 +4,7 @@
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/EventSound.h"
+#include "dorvanex/event/PlayerSides.h"
 #include "dorvanex/events/arena/weightlifting/CWLCamera.h"
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
 #include "dorvanex/events/arena/weightlifting/CWLHud.h"
@@ -66,7 +67,6 @@ void CWLDirector::updateGame(const float dt) {
         updateTicket();
         break;
     }
-    CCommonEffectFire::getInstance()->update(dt);
     // The lifters play with this frame's buttons; the heads-up shows the choice's buttons they
     // pressed.
     for (uint32_t p = 0; p < getNrLifters(); ++p) {
@@ -142,16 +142,16 @@ void CWLDirector::enterState(const State state) {
         sortRecords(m_records, isBattle(), m_tie);
         getHud()->layOutScores(m_records, m_attemptWeights);
         if (!isBattle()) {
-            EventSound::playSe(SOUNDS[SOUND_FADE_IN_RESULT]);
+            EventSound::playSe(common_sound::FADE_IN_RESULT);
             if (m_attempt == 2) {
                 m_newRecord = CGameWork::getInstance().getEventBestValue(EVENT) <
                               m_records[getHumanPlace() - 1].weight;
             }
             if (m_newRecord) {
-                EventSound::playSe(SOUNDS[SOUND_NEW_RECORD]);
+                EventSound::playSe(common_sound::NEW_RECORD);
             }
         } else {
-            EventSound::playSe(SOUNDS[SOUND_FADE_IN_RESULT_MULTI]);
+            EventSound::playSe(common_sound::FADE_IN_RESULT_MULTI);
         }
         getHud()->showResult(m_newRecord, judgeMs());
         break;
@@ -175,7 +175,7 @@ void CWLDirector::updateIntroduction() {
         lifter->setState(LiftState::BASE);
         lifter->setVisible(true);
     }
-    EventSound::playSe(SOUNDS[SOUND_BACKGROUND_CHEER]);
+    EventSound::playSe(common_sound::BACKGROUND_CHEER);
     setLampsInPlay(false, true, false);
     if (isBattle()) {
         splitViews();
@@ -194,7 +194,7 @@ void CWLDirector::updateIntroductionEnd() {
     // A press cuts the introduction short while its camera still plays.
     const bool skipped = !cameraEnded(0) && anyPressed();
     if (skipped) {
-        EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
+        EventSound::playSe(common_sound::CURSOR_OK);
     }
     if (cameraEnded(0) || skipped || (p1 != nullptr && p1->isAnimationEnded())) {
         getHud()->endIntroduction();
@@ -338,7 +338,7 @@ void CWLDirector::updateChoice() {
             }
             if (lifter->isWeightChosen() && getHud()->isWeightChoiceShown(p)) {
                 getHud()->hideWeightChoice(p);
-                if (!getLifter(1 - p)->isWeightChosen()) {
+                if (!getLifter(otherPlayer(p))->isWeightChosen()) {
                     getHud()->startWaitingMessage(p);
                 }
             }
@@ -379,7 +379,7 @@ void CWLDirector::updateStartSignal() {
             getLifter(p)->setAnimationRate(0.0f);
         }
         getHud()->showStartSignal();
-        EventSound::playSe(SOUNDS[SOUND_START]);
+        EventSound::playSe(common_sound::START);
         EventSound::playBgm(SOUNDS[SOUND_BGM]);
         return;
     }
@@ -449,7 +449,7 @@ void CWLDirector::updateResultShown() {
 void CWLDirector::updateJudge() {
     const bool skipped = anyPressed();
     if (skipped) {
-        EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
+        EventSound::playSe(common_sound::CURSOR_OK);
     }
     if (!skipped && m_state.time() < judgeMs()) {
         return;
@@ -457,7 +457,7 @@ void CWLDirector::updateJudge() {
     if (skipped) {
         getHud()->skipResult();
     }
-    EventSound::playSe(SOUNDS[SOUND_FADE_OUT_RESULT]);
+    EventSound::playSe(common_sound::FADE_OUT_RESULT);
     if (m_attempt < 2) {
         EventSound::stopBgm(MUSIC_FADE_MS);
         m_state.set(State::ATTEMPT_FADE);
@@ -465,7 +465,7 @@ void CWLDirector::updateJudge() {
     }
     EventSound::stopSeAll(SE_FADE_MS);
     if (skipped) {
-        EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
+        EventSound::playSe(common_sound::CURSOR_OK);
     }
     m_state.set(judgeResult());
     setLampsInPlay(false, false, false);
@@ -527,7 +527,7 @@ void CWLDirector::celebrate(const State outcome) {
         camera(CAMERA_RESULT, p);
     }
     const bool happy = battle ? outcome != State::DRAW : outcome == State::WON;
-    EventSound::playBgm(SOUNDS[happy ? SOUND_WIN_JINGLE : SOUND_FALSE_JINGLE]);
+    EventSound::playBgm(happy ? common_sound::WIN_JINGLE : common_sound::LOSE_JINGLE);
     if (happy) {
         const uint32_t winner = outcome == State::WON ? 0 : 1;
         const ZqVector3 at = getLifter(winner)->getModelPosition();
@@ -538,7 +538,7 @@ void CWLDirector::celebrate(const State outcome) {
             burst.position.x += side * FIRE_SPREAD;
             burst.position.y -= FIRE_DROP;
             burst.kind = FIRE_FIRST_KIND + getGameRandom() % FIRE_KINDS;
-            burst.side = battle && isSplitScreen() && winner == 1 ? 1 : 0;
+            burst.side = viewOf(battle && isSplitScreen(), winner);
             fires->addBurst(burst);
         }
         fires->startSmoke();
@@ -565,7 +565,8 @@ void CWLDirector::updateTicket() {
     }
     // The base takes the ticket once; the frames after only wait for its move.
     if (startTicketMove(m_records[0].id == 0)) {
-        EventSound::playSe(SOUNDS[isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET]);
+        EventSound::playSe(isBattle() ? common_sound::DELETE_TICKET_MULTI
+                                      : common_sound::DELETE_TICKET);
     }
     handOverOnceMoved();
 }

@@ -35,49 +35,50 @@ constexpr uint32_t RESULT_LAYOUT = manifest_row::RESULT_LAYOUT;
 // lifter's head at the calls' height.
 constexpr float START_RAISE = 100.0f;
 constexpr SlotUse slotUse(const uint32_t s) {
-    if (s == 0) {
+    using H = CWLHud;
+    if (s == H::SLOT_FRAME) {
         return {FRAME_LAYOUT, 21, Draws::ANCHORS};
     }
-    if (s == 1) {
+    if (s == H::SLOT_SPARE_GAUGE) {
         return {FRAME_LAYOUT, 18, Draws::TIME_GAUGE};
     }
-    if (s <= 3) {
+    if (s == H::SLOT_INTRO || s == H::SLOT_SPARE_PROMPT) {
         return {PROMPT_LAYOUT, 18, Draws::NONE};
     }
-    if (s == 4) {
+    if (s == H::SLOT_CAPTION) {
         return {CAPTION_LAYOUT, 19, Draws::NONE};
     }
-    if (s == 5) {
+    if (s == H::SLOT_RESULT) {
         return {RESULT_LAYOUT, 19, Draws::RESULT};
     }
-    if (s == 6) {
+    if (s == H::SLOT_NEW_RECORD) {
         return {RESULT_LAYOUT, 20, Draws::NONE};
     }
-    if (s == 7) {
+    if (s == H::SLOT_RANK) {
         return {RESULT_LAYOUT, 20, Draws::RANK};
     }
-    if (s == 8) {
+    if (s == H::SLOT_DIVIDER) {
         return {FRAME_LAYOUT, 18, Draws::NONE};
     }
-    if (s <= 10) {
+    if (s <= H::SLOT_LIFT_2) {
         return {FRAME_LAYOUT, 18, Draws::GAUGES};
     }
-    if (s <= 16) {
+    if (s <= H::SLOT_PRESS_2) {
         return {FRAME_LAYOUT, 19, Draws::NONE};
     }
-    if (s <= 18) {
+    if (s <= H::SLOT_WEIGHT_2) {
         return {FRAME_LAYOUT, 19, Draws::WEIGHT};
     }
-    if (s <= 20) {
+    if (s <= H::SLOT_SPARE_GAUGE_2) {
         return {FRAME_LAYOUT, 19, Draws::TIME_GAUGE};
     }
-    if (s == 21) {
+    if (s == H::SLOT_CHOICE_CAPTION) {
         return {FRAME_LAYOUT, 19, Draws::NONE};
     }
-    if (s <= 35) {
+    if (s <= H::SLOT_PRESS_MARK_2) {
         return {FRAME_LAYOUT, 20, Draws::NONE};
     }
-    if (s <= 37) {
+    if (s <= H::SLOT_TIME_GAUGE_2) {
         return {FRAME_LAYOUT, 18, Draws::TIME_GAUGE};
     }
     return {FRAME_LAYOUT, 19, Draws::NONE};
@@ -89,12 +90,56 @@ struct AnchorRow {
     uint32_t slot;
 };
 constexpr AnchorRow ANCHORS[] = {
-    {31, 24}, {35, 24}, {32, 25}, {36, 25}, {33, 22}, {37, 22}, {34, 23}, {38, 23}, {39, 9},
-    {40, 9},  {41, 10}, {42, 11}, {43, 11}, {45, 11}, {46, 11}, {44, 12}, {47, 12}, {48, 13},
-    {49, 13}, {51, 13}, {52, 13}, {50, 14}, {53, 14}, {54, 15}, {55, 15}, {57, 15}, {58, 15},
-    {56, 16}, {59, 16}, {60, 26}, {61, 27}, {62, 30}, {64, 30}, {63, 32}, {65, 32}, {66, 31},
-    {67, 33}, {68, 21}, {69, 17}, {70, 18}, {71, 28}, {72, 29}, {73, 34}, {74, 34}, {75, 35},
-    {94, 36}, {95, 37}, {98, 38}, {99, 39}};
+    {31, CWLHud::SLOT_LIGHTER_1},
+    {35, CWLHud::SLOT_LIGHTER_1},
+    {32, CWLHud::SLOT_LIGHTER_2},
+    {36, CWLHud::SLOT_LIGHTER_2},
+    {33, CWLHud::SLOT_HEAVIER_1},
+    {37, CWLHud::SLOT_HEAVIER_1},
+    {34, CWLHud::SLOT_HEAVIER_2},
+    {38, CWLHud::SLOT_HEAVIER_2},
+    {39, CWLHud::SLOT_LIFT_1},
+    {40, CWLHud::SLOT_LIFT_1},
+    {41, CWLHud::SLOT_LIFT_2},
+    {42, CWLHud::SLOT_FIRST_SIDE_1},
+    {43, CWLHud::SLOT_FIRST_SIDE_1},
+    {45, CWLHud::SLOT_FIRST_SIDE_1},
+    {46, CWLHud::SLOT_FIRST_SIDE_1},
+    {44, CWLHud::SLOT_FIRST_SIDE_2},
+    {47, CWLHud::SLOT_FIRST_SIDE_2},
+    {48, CWLHud::SLOT_SECOND_SIDE_1},
+    {49, CWLHud::SLOT_SECOND_SIDE_1},
+    {51, CWLHud::SLOT_SECOND_SIDE_1},
+    {52, CWLHud::SLOT_SECOND_SIDE_1},
+    {50, CWLHud::SLOT_SECOND_SIDE_2},
+    {53, CWLHud::SLOT_SECOND_SIDE_2},
+    {54, CWLHud::SLOT_PRESS_1},
+    {55, CWLHud::SLOT_PRESS_1},
+    {57, CWLHud::SLOT_PRESS_1},
+    {58, CWLHud::SLOT_PRESS_1},
+    {56, CWLHud::SLOT_PRESS_2},
+    {59, CWLHud::SLOT_PRESS_2},
+    {60, CWLHud::SLOT_MAX_MARKER_1},
+    {61, CWLHud::SLOT_MAX_MARKER_2},
+    {62, CWLHud::SLOT_FIRST_SIDE_MARK_1},
+    {64, CWLHud::SLOT_FIRST_SIDE_MARK_1},
+    {63, CWLHud::SLOT_SECOND_SIDE_MARK_1},
+    {65, CWLHud::SLOT_SECOND_SIDE_MARK_1},
+    {66, CWLHud::SLOT_FIRST_SIDE_MARK_2},
+    {67, CWLHud::SLOT_SECOND_SIDE_MARK_2},
+    {68, CWLHud::SLOT_CHOICE_CAPTION},
+    {69, CWLHud::SLOT_WEIGHT_1},
+    {70, CWLHud::SLOT_WEIGHT_2},
+    {71, CWLHud::SLOT_MIN_MARKER_1},
+    {72, CWLHud::SLOT_MIN_MARKER_2},
+    {73, CWLHud::SLOT_PRESS_MARK_1},
+    {74, CWLHud::SLOT_PRESS_MARK_1},
+    {75, CWLHud::SLOT_PRESS_MARK_2},
+    {94, CWLHud::SLOT_TIME_GAUGE_1},
+    {95, CWLHud::SLOT_TIME_GAUGE_2},
+    {98, CWLHud::SLOT_TIME_BLINK_1},
+    {99, CWLHud::SLOT_TIME_BLINK_2},
+};
 
 // Gauge elements.
 constexpr uint32_t EL_GAUGE_SIDE0 = 193;
@@ -516,8 +561,8 @@ void CWLHud::timeGaugeCallback(const CDldCellInfo& info, void* const user) {
         drawAsIs(c.layout->m_slots.getFile(c.slot), info);
         return;
     }
-    // Lifter 2's gauge is its own slot; every other gauge cell shows lifter 1's.
-    const uint32_t p = c.slot == TIME_GAUGE_SLOTS.second ? 1 : 0;
+    // Only the lifters' own time gauges are played; the spare gauge slots never draw.
+    const uint32_t p = TIME_GAUGE_SLOTS.playerOf(c.slot);
     c.layout->drawCut(c.slot, info, c.layout->m_timeGauge[p], false, false);
 }
 

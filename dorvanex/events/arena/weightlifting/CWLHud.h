@@ -62,10 +62,13 @@ struct LiftingHudView {
 class CWLHud : public CEventHudShell {
 public:
     static constexpr uint32_t NR_SLOTS = 40;
-    // Slots; each lifter's own come in pairs, reached by the PlayerSlots below.
+    // Slots; each lifter's own come in pairs, reached by the PlayerSlots below. The spare slots
+    // are made with the others and never played.
     enum SLOT : uint32_t {
         SLOT_FRAME = 0,
+        SLOT_SPARE_GAUGE = 1,
         SLOT_INTRO = 2,
+        SLOT_SPARE_PROMPT = 3,
         SLOT_CAPTION = 4,
         SLOT_RESULT = 5,
         SLOT_NEW_RECORD = 6,
@@ -81,6 +84,8 @@ public:
         SLOT_PRESS_2 = 16,
         SLOT_WEIGHT_1 = 17,
         SLOT_WEIGHT_2 = 18,
+        SLOT_SPARE_GAUGE_1 = 19,
+        SLOT_SPARE_GAUGE_2 = 20,
         SLOT_CHOICE_CAPTION = 21,
         SLOT_HEAVIER_1 = 22,
         SLOT_HEAVIER_2 = 23,

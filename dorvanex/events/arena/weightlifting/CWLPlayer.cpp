@@ -141,16 +141,18 @@ void CWLPlayer::forceChoice() {
         playChoiceStep({m_stepHeavier, m_stepLighter});
         m_stepHeavier = m_stepLighter = false;
         m_chosen = true;
-        EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
+        EventSound::playSe(common_sound::CURSOR_OK);
     }
 }
 
 void CWLPlayer::playChoiceStep(const ChoicePress& pressed) const {
     if (pressed.heavier) {
-        EventSound::playSe(SOUNDS[m_weight >= MAX_WEIGHT ? SOUND_ERROR : SOUND_ADD_PIECE]);
+        EventSound::playSe(m_weight >= MAX_WEIGHT ? common_sound::ERROR_BUTTON
+                                                  : SOUNDS[SOUND_ADD_PIECE]);
     }
     if (pressed.lighter) {
-        EventSound::playSe(SOUNDS[m_weight <= MIN_WEIGHT ? SOUND_ERROR : SOUND_ADD_PIECE]);
+        EventSound::playSe(m_weight <= MIN_WEIGHT ? common_sound::ERROR_BUTTON
+                                                  : SOUNDS[SOUND_ADD_PIECE]);
     }
 }
 
@@ -254,7 +256,7 @@ CWLPlayer::ChoicePress CWLPlayer::updateChoice(const float dt, const Presses& pr
     }
     if (presses.choose) {
         m_chosen = true;
-        EventSound::playSe(SOUNDS[SOUND_CURSOR_OK]);
+        EventSound::playSe(common_sound::CURSOR_OK);
     }
     return pressed;
 }
@@ -287,7 +289,7 @@ void CWLPlayer::updateMash(const float dt, const Presses& presses) {
         m_activeA = m_activeB = false;
         endPhase(dt);
         EventSound::playSe(SOUNDS[SOUND_LIFT_SUCCESS]);
-        EventSound::playSe(SOUNDS[SOUND_CHEER_BIG]);
+        EventSound::playSe(common_sound::CHEER_BIG);
     }
 }
 
@@ -328,7 +330,7 @@ void CWLPlayer::updateBalance(const float dt, const Presses& presses) {
         m_heldToEnd = true;
         m_completed = true;
         EventSound::playSe(SOUNDS[SOUND_LIFT_SUCCESS]);
-        EventSound::playSe(SOUNDS[SOUND_CHEER_BIG]);
+        EventSound::playSe(common_sound::CHEER_BIG);
     }
 }
 

@@ -263,50 +263,21 @@ inline constexpr ZqVector2 NEEDLE_CENTRE_BATTLE(193.0f, 55.0f);
 constexpr float TIME_GAUGE_CLIMB = 0.015f;
 constexpr float TIME_BLINK_ABOVE = 0.09f;
 
-// The director's sound table (all ".adpcm.sound").
+// The event's own sounds by index (all ".adpcm.sound"); the ones it shares are common_sound's.
 enum SOUND : int32_t {
-    SOUND_BACKGROUND_CHEER,
-    SOUND_CURSOR_OK,
-    SOUND_FIRST_TRY,
-    SOUND_SECOND_TRY,
-    SOUND_START,
-    SOUND_BGM,
-    SOUND_ADD_PIECE,
-    SOUND_ERROR,
-    SOUND_FADE_IN_RESULT,
-    SOUND_FADE_IN_RESULT_MULTI,
-    SOUND_NEW_RECORD,
-    SOUND_FADE_OUT_RESULT,
-    SOUND_WIN_JINGLE,
-    SOUND_FALSE_JINGLE,
-    SOUND_DELETE_TICKET,
-    SOUND_DELETE_TICKET_MULTI,
-    SOUND_LIFT_LOSE,
-    SOUND_LIFT_SUCCESS,
-    SOUND_CHEER_BIG,
-    SOUND_DOWN,
-    NR_SOUNDS
+    SOUND_FIRST_TRY = 0,
+    SOUND_SECOND_TRY = 1,
+    SOUND_BGM = 2,
+    SOUND_ADD_PIECE = 3,
+    SOUND_LIFT_LOSE = 4,
+    SOUND_LIFT_SUCCESS = 5,
+    SOUND_DOWN = 6,
+    NR_SOUNDS = 7,
 };
 inline constexpr const char16_t* SOUNDS[NR_SOUNDS] = {
-    u"SPCommonBackgroundCheer.adpcm.sound",
-    u"SPCommonCursorOK.adpcm.sound",
-    u"SPLiftingFirstTry.adpcm.sound",
-    u"SPLiftingSecondTry.adpcm.sound",
-    u"SPCommonStart.adpcm.sound",
-    u"SPLiftingBGM.adpcm.sound",
-    u"SPLiftingAddBarbellPiece.adpcm.sound",
-    u"SPCommonErrorButton.adpcm.sound",
-    u"SPCommonFadeInResult.adpcm.sound",
-    u"SPCommonFadeInResultMulti.adpcm.sound",
-    u"SPCommonNewRecord.adpcm.sound",
-    u"SPCommonFadeOutResult.adpcm.sound",
-    u"SPCommonWinJingle.adpcm.sound",
-    u"SPCommonFalseJingle.adpcm.sound",
-    u"SPCommonDeleteTicket.adpcm.sound",
-    u"SPCommonDeleteTicketMulti.adpcm.sound",
-    u"SPLiftingLiftingLose.adpcm.sound",
-    u"SPLiftingLiftingSuccess.adpcm.sound",
-    u"SPCommonCheerBig.adpcm.sound",
+    u"SPLiftingFirstTry.adpcm.sound",    u"SPLiftingSecondTry.adpcm.sound",
+    u"SPLiftingBGM.adpcm.sound",         u"SPLiftingAddBarbellPiece.adpcm.sound",
+    u"SPLiftingLiftingLose.adpcm.sound", u"SPLiftingLiftingSuccess.adpcm.sound",
     u"SPLiftingDown.adpcm.sound",
 };
 constexpr uint32_t SE_GROUP = 1;

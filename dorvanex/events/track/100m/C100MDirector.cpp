@@ -10,7 +10,6 @@
 #include "dorvanex/events/track/100m/CScene100M.h"
 #include "dorvanex/events/track/common/TrackRunners.h"
 #include "dorvanex/play/CGameWork.h"
-#include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CharacterRoster.h"
 #include "dorvanex/scene/ManifestRows.h"
 
@@ -25,8 +24,12 @@ namespace {
 
 namespace rows = manifest_row::sprint100m;
 
-const CRaceDirector::Race RACE = {EVENT,    rows::SOUND_ROWS,  rows::CAMERA_ROWS, rows::LAYOUT_ROWS,
-                                  SE_READY, RaceLamps::OuterOn};
+const CRaceDirector::Race RACE = {EVENT,
+                                  rows::SOUND_ROWS,
+                                  rows::CAMERA_ROWS,
+                                  rows::LAYOUT_ROWS,
+                                  SOUNDS[SOUND_READY],
+                                  RaceLamps::OuterOn};
 
 } // namespace
 
@@ -128,7 +131,6 @@ void C100MDirector::updateGame(const float dt) {
     }
     updateState(dt);
     getScene100M()->updateFlashes(dt);
-    CCommonEffectFire::getInstance()->update(dt);
     CGameDirector::updateGame(dt);
 }
 
@@ -161,7 +163,7 @@ bool C100MDirector::updateLogic() {
         return true;
     }
     getHud()->showFoul(static_cast<uint32_t>(fouler));
-    EventSound::playSe(SE_FOUL);
+    EventSound::playSe(common_sound::FOUL);
     setLamps(RaceLamps::AllOff);
     m_state.set(State::FOUL);
     return true;
@@ -203,9 +205,9 @@ void C100MDirector::makePlaceTable() {
             m_places[0] = {0, 0, true};
             m_places[1] = {1, 1, true};
         } else {
-            const int32_t winner = p1 < p2 ? 0 : 1;
-            m_places[0] = {winner, 0, false};
-            m_places[1] = {1 - winner, 1, false};
+            const uint32_t winner = p1 < p2 ? 0 : 1;
+            m_places[0] = {static_cast<int32_t>(winner), 0, false};
+            m_places[1] = {static_cast<int32_t>(otherPlayer(winner)), 1, false};
         }
         return;
     }

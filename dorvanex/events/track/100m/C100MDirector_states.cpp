@@ -137,9 +137,9 @@ void C100MDirector::updateReady2Waiting() {
 }
 
 void C100MDirector::updateGo() {
-    EventSound::playSe(SE_GUN);
-    EventSound::playBgm(BGM_RACE);
-    EventSound::playSe(SE_CHEER);
+    EventSound::playSe(common_sound::START_GUN);
+    EventSound::playBgm(SOUNDS[SOUND_BGM]);
+    EventSound::playSe(common_sound::BACKGROUND_CHEER);
     m_falseStartIndex = -1;
     // The start caption goes once it has played: held, it would stand over the race and the
     // result board.
@@ -196,8 +196,8 @@ void C100MDirector::updateMain(const float dt) {
         count = p1->getModelPosition().x - getRunner(1)->getModelPosition().x <= 0.0f ? 1 : 0;
         const bool changed = m_overtakeCount >= 0 && count != m_overtakeCount;
         if (changed && !m_records[0].finished && !m_records[1].finished &&
-            !EventSound::isPlayingSe(SE_CHEER_BIG)) {
-            EventSound::playSe(SE_CHEER_BIG);
+            !EventSound::isPlayingSe(common_sound::CHEER_BIG)) {
+            EventSound::playSe(common_sound::CHEER_BIG);
         }
     } else {
         const float x = p1->getModelPosition().x;
@@ -208,8 +208,8 @@ void C100MDirector::updateMain(const float dt) {
             }
         }
         if (m_overtakeCount >= 0 && count < m_overtakeCount &&
-            !EventSound::isPlayingSe(SE_CHEER_BIG)) {
-            EventSound::playSe(SE_CHEER_BIG);
+            !EventSound::isPlayingSe(common_sound::CHEER_BIG)) {
+            EventSound::playSe(common_sound::CHEER_BIG);
         }
     }
     m_overtakeCount = count;
@@ -268,9 +268,9 @@ void C100MDirector::poseResults() {
             for (uint32_t lane = 1; lane < NR_LANES; ++lane) {
                 getRunner(lane)->setState(CPlayer100M::State::DEFEAT);
             }
-            EventSound::playBgm(BGM_WIN);
+            EventSound::playBgm(common_sound::WIN_JINGLE);
         } else {
-            EventSound::playBgm(BGM_LOSE);
+            EventSound::playBgm(common_sound::LOSE_JINGLE);
             p1->setState(CPlayer100M::State::DEFEAT);
             for (uint32_t lane = 1; lane < NR_LANES; ++lane) {
                 getRunner(lane)->setState(static_cast<int32_t>(lane) == m_places[0].lane
@@ -289,11 +289,11 @@ void C100MDirector::poseResults() {
     }
     CPlayer100M* const p2 = getRunner(1);
     if (isTie()) {
-        EventSound::playBgm(BGM_LOSE);
+        EventSound::playBgm(common_sound::LOSE_JINGLE);
         p1->setState(CPlayer100M::State::DEFEAT);
         p2->setState(CPlayer100M::State::DEFEAT);
     } else {
-        EventSound::playBgm(BGM_WIN);
+        EventSound::playBgm(common_sound::WIN_JINGLE);
         CPlayer100M* const winner = hasPlayer1Won() ? p1 : p2;
         CPlayer100M* const loser = hasPlayer1Won() ? p2 : p1;
         winner->setWinVariant(0);

@@ -95,10 +95,7 @@ bool C100MHud::placeByResultFrame(const CDldCellInfo& info) {
     }
     const HudPlace place = getHudPlace(*info.matrix);
     if (info.cell >= CELL_ROW_PLACES && info.cell < CELL_ROW_PLACES + 4) {
-        if (CResultScore* const row = getResultScore(TIMES, i); row != nullptr) {
-            row->setPosition(place.x, place.y);
-            row->setScale(place.scaleX, place.scaleX);
-        }
+        placeHudScore(getResultScore(TIMES, i), info);
         return true;
     }
     if (info.cell >= CELL_MEDALS && info.cell < CELL_MEDALS + 4 && m_view.places[i].lane == 0) {

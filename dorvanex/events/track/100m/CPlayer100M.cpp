@@ -20,11 +20,12 @@ namespace {
 // The clips' sound events: the shared clips', then the start steps' and the gears'.
 constexpr TrackRunnerSounds::SharedRows SHARED_SOUND_EVENTS = TrackRunnerSounds::sharedRows(
     {action::MARKS, action::DIP, action::SLOW_DOWN, action::ROOT_FOLLOW},
-    {SE_BLOCKS, SE_STEP_LEFT_MAN, SE_STEP_LEFT_WOMAN, SE_STEP_RIGHT_MAN, SE_STEP_RIGHT_WOMAN});
-constexpr const char16_t* LEFT_M = SE_STEP_LEFT_MAN;
-constexpr const char16_t* LEFT_W = SE_STEP_LEFT_WOMAN;
-constexpr const char16_t* RIGHT_M = SE_STEP_RIGHT_MAN;
-constexpr const char16_t* RIGHT_W = SE_STEP_RIGHT_WOMAN;
+    {common_sound::STARTING_BLOCKS, SOUNDS[SOUND_STEP_LEFT_MAN], SOUNDS[SOUND_STEP_LEFT_WOMAN],
+     SOUNDS[SOUND_STEP_RIGHT_MAN], SOUNDS[SOUND_STEP_RIGHT_WOMAN]});
+constexpr const char16_t* LEFT_M = SOUNDS[SOUND_STEP_LEFT_MAN];
+constexpr const char16_t* LEFT_W = SOUNDS[SOUND_STEP_LEFT_WOMAN];
+constexpr const char16_t* RIGHT_M = SOUNDS[SOUND_STEP_RIGHT_MAN];
+constexpr const char16_t* RIGHT_W = SOUNDS[SOUND_STEP_RIGHT_WOMAN];
 constexpr TrackRunnerSounds::Row SOUND_EVENTS[] = {
     {action::STEP_1, 13, RIGHT_M, RIGHT_W},
     {action::STEP_2_GOOD, 17, LEFT_M, LEFT_W},
@@ -268,7 +269,14 @@ bool CPlayer100M::cycleEndMovement(float& movement) const {
     if (ended.loopMode != 0 || !(ended.total > 0.0f)) {
         return false;
     }
-    movement = ended.remaining / ended.total * CYCLE_UNITS * ended.speed;
+    // The model's time counts every loop played: a gear's cycle let run out after looping ends
+    // in its last loop, and what it leaves is the rest of that loop, not less by every loop
+    // before it, which would send the runner back metres.
+    float remaining = ended.remaining;
+    if (remaining < 0.0f) {
+        remaining = ended.total - std::fmod(ended.total - remaining, ended.total);
+    }
+    movement = remaining / ended.total * CYCLE_UNITS * ended.speed;
     return true;
 }
 
@@ -398,9 +406,9 @@ void CPlayer100M::testGear() {
         stopAllEffects();
     }
     if (isHuman() && state == State::GEAR_1) {
-        EventSound::playSe(SE_SPEED_UP);
+        EventSound::playSe(common_sound::SPEED_UP);
     } else if (isHuman() && state == State::GEAR_2 && next == State::GEAR_2_TO_3) {
-        EventSound::playSe(SE_RUN_FAST);
+        EventSound::playSe(common_sound::RUN_FAST);
     }
     toGear(next);
 }

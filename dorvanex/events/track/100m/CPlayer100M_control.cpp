@@ -96,7 +96,7 @@ void CPlayer100MHuman::controlStart(const float dt) {
     switch (m_phase.get()) {
     case StartPhase::BEGIN: {
         m_phase.set(StartPhase::WAIT_GUN);
-        EventSound::playSe(SE_ADD_POWER);
+        EventSound::playSe(common_sound::ADD_POWER);
         stopAllEffects();
         if (isBeforeGun()) {
             ZqVector3 at = getModelPosition();

@@ -98,15 +98,21 @@ inline constexpr auto START_PHASES = EVENT_STATE_TABLE(StartPhase, SPRINT100M_ST
 // The face a runner shows in the first gear (the second and third follow).
 constexpr uint32_t FACE_GEAR_1 = 3;
 
-// Sounds of the 100 m's own (the shared ones are track_race's).
-constexpr const char16_t* SE_READY = u"SP100MReady.adpcm.sound";
-constexpr const char16_t* SE_SPEED_UP = u"SP100MSpeedUp.adpcm.sound";
-constexpr const char16_t* BGM_RACE = u"SP100MBGM.adpcm.sound";
-// The clips' footfalls.
-constexpr const char16_t* SE_STEP_LEFT_MAN = u"SP100MStepManL.adpcm.sound";
-constexpr const char16_t* SE_STEP_LEFT_WOMAN = u"SP100MStepWomanL.adpcm.sound";
-constexpr const char16_t* SE_STEP_RIGHT_MAN = u"SP100MStepManR.adpcm.sound";
-constexpr const char16_t* SE_STEP_RIGHT_WOMAN = u"SP100MStepWomanR.adpcm.sound";
+// The event's own sounds by index (all ".adpcm.sound"); the ones it shares are common_sound's; the
+// steps are the clips' footfalls.
+enum SOUND : int32_t {
+    SOUND_READY = 0,
+    SOUND_BGM = 1,
+    SOUND_STEP_LEFT_MAN = 2,
+    SOUND_STEP_LEFT_WOMAN = 3,
+    SOUND_STEP_RIGHT_MAN = 4,
+    SOUND_STEP_RIGHT_WOMAN = 5,
+    NR_SOUNDS = 6,
+};
+inline constexpr const char16_t* SOUNDS[NR_SOUNDS] = {
+    u"SP100MReady.adpcm.sound",      u"SP100MBGM.adpcm.sound",      u"SP100MStepManL.adpcm.sound",
+    u"SP100MStepWomanL.adpcm.sound", u"SP100MStepManR.adpcm.sound", u"SP100MStepWomanR.adpcm.sound",
+};
 
 // The heads-up elements; their layouts by file number 0 to 4 are manifest_row::sprint100m's
 // LAYOUT_ROWS.

@@ -49,7 +49,7 @@ void CRaceDirector::updateRaceStep(const RaceStep step, const float dt) {
 void CRaceDirector::updateIntroduction() {
     m_raceClock = 0.0f;
     placeRunnersForIntroduction();
-    EventSound::playSe(SE_CHEER);
+    EventSound::playSe(common_sound::BACKGROUND_CHEER);
     setLamps(RaceLamps::MiddleOn);
     shiftRunners(INTRO_SHIFT);
     getHud()->showIntroduction();
@@ -59,7 +59,7 @@ void CRaceDirector::updateIntroduction() {
 
 void CRaceDirector::updateIntroductionCamera(const float dt) {
     if (anyPressed()) {
-        EventSound::playSe(SE_CURSOR_OK);
+        EventSound::playSe(common_sound::CURSOR_OK);
     } else {
         updateIntroductionHold(dt);
         if (!isIntroductionEnded()) {
@@ -82,7 +82,7 @@ void CRaceDirector::updateFade() {
     getHud()->showRacePanel(showsPanelExtra());
     getHud()->startClocks();
     EventSound::stopSeAll(SE_FADE_INTRO_MS);
-    EventSound::playSe(SE_CHEER_SMALL);
+    EventSound::playSe(common_sound::BACKGROUND_CHEER_SMALL);
     onFadedIn();
 }
 
@@ -107,11 +107,11 @@ void CRaceDirector::updateEnd() {
     EventSound::stopBgm(BGM_FADE_END_MS);
     getHud()->showResult({!isBattle() && showsRecord(), boardHoldMs()});
     if (isBattle()) {
-        EventSound::playSe(SE_RESULT_IN_MULTI);
+        EventSound::playSe(common_sound::FADE_IN_RESULT_MULTI);
     } else {
-        EventSound::playSe(SE_RESULT_IN);
+        EventSound::playSe(common_sound::FADE_IN_RESULT);
         if (showsRecord()) {
-            EventSound::playSe(SE_NEW_RECORD);
+            EventSound::playSe(common_sound::NEW_RECORD);
         }
     }
     showResultRows();
@@ -132,13 +132,13 @@ bool CRaceDirector::isBoardEnded(const float time) const {
 
 void CRaceDirector::acknowledgeBoardSkip() {
     if (anyPressed()) {
-        EventSound::playSe(SE_CURSOR_OK);
+        EventSound::playSe(common_sound::CURSOR_OK);
         getHud()->skipResult();
     }
 }
 
 void CRaceDirector::takeBoardAway() {
-    EventSound::playSe(SE_RESULT_OUT);
+    EventSound::playSe(common_sound::FADE_OUT_RESULT);
 }
 
 void CRaceDirector::updateTicket() {
@@ -147,7 +147,8 @@ void CRaceDirector::updateTicket() {
     }
     // The base takes the ticket once; the frames after only wait for its move.
     if (startTicketMove(!losesTicket())) {
-        EventSound::playSe(isBattle() ? SE_TICKET_MULTI : SE_TICKET);
+        EventSound::playSe(isBattle() ? common_sound::DELETE_TICKET_MULTI
+                                      : common_sound::DELETE_TICKET);
     }
     handOverOnceMoved([] { EventSound::stopSeAll(SE_FADE_END_MS); });
 }

@@ -1,8 +1,7 @@
 // The numbers both sprint races (100 m, 110 m) use alike: the director's shared timers (ms), the
-// race's shared sounds and music, the button lamps' middle button and the players' marker
-// layers, the form of the table that names a race's heads-up numbers, and which of a race's
-// states run the shared handlers. Each race's constants header takes these into its own
-// namespace and adds its own. Plain data.
+// button lamps' middle button and the players' marker layers, the form of the table that names a
+// race's heads-up numbers, and which of a race's states run the shared handlers. Each race's
+// constants header takes these into its own namespace and adds its own. Plain data.
 #pragma once
 
 #include "dorvanex/event/CHudSlots.h"
@@ -30,25 +29,6 @@ constexpr uint32_t MIDDLE_BUTTON = 1;
 // The players' markers: their layers in the marker layout.
 constexpr int32_t MARKER_LAYER_1P = 0;
 constexpr int32_t MARKER_LAYER_2P = 1;
-
-// Sounds and music.
-constexpr const char16_t* SE_CURSOR_OK = u"SPCommonCursorOK.adpcm.sound";
-constexpr const char16_t* SE_CHEER = u"SPCommonBackgroundCheer.adpcm.sound";
-constexpr const char16_t* SE_CHEER_SMALL = u"SPCommonBackgroundcheerSmall.adpcm.sound";
-constexpr const char16_t* SE_CHEER_BIG = u"SPCommonCheerBig.adpcm.sound";
-constexpr const char16_t* SE_GUN = u"SPCommonStartGun.adpcm.sound";
-constexpr const char16_t* SE_FOUL = u"SP100MFoul.adpcm.sound";
-constexpr const char16_t* SE_RESULT_IN = u"SPCommonFadeInResult.adpcm.sound";
-constexpr const char16_t* SE_RESULT_IN_MULTI = u"SPCommonFadeInResultMulti.adpcm.sound";
-constexpr const char16_t* SE_RESULT_OUT = u"SPCommonFadeOutResult.adpcm.sound";
-constexpr const char16_t* SE_NEW_RECORD = u"SPCommonNewRecord.adpcm.sound";
-constexpr const char16_t* SE_TICKET = u"SPCommonDeleteTicket.adpcm.sound";
-constexpr const char16_t* SE_TICKET_MULTI = u"SPCommonDeleteTicketMulti.adpcm.sound";
-constexpr const char16_t* SE_ADD_POWER = u"SPCommonAddPower.adpcm.sound";
-constexpr const char16_t* SE_RUN_FAST = u"SP100MrunFast.adpcm.sound";
-constexpr const char16_t* SE_BLOCKS = u"SP100MstartingBlocks.adpcm.sound";
-constexpr const char16_t* BGM_WIN = u"SPCommonWinJingle.adpcm.sound";
-constexpr const char16_t* BGM_LOSE = u"SPCommonFalseJingle.adpcm.sound";
 
 } // namespace track_race
 

@@ -13,7 +13,6 @@
 #include "dorvanex/events/track/hurdles/C110MScene.h"
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCharacter.h"
-#include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CResourceManager.h"
 #include "dorvanex/scene/ManifestRows.h"
 
@@ -28,8 +27,9 @@ namespace rows = manifest_row::hurdles;
 
 namespace {
 
-const CRaceDirector::Race RACE = {EVENT,    rows::SOUND_ROWS, rows::CAMERA_ROWS, rows::LAYOUT_ROWS,
-                                  SE_READY, RaceLamps::AllOn};
+const CRaceDirector::Race RACE = {
+    EVENT,           rows::SOUND_ROWS, rows::CAMERA_ROWS, rows::LAYOUT_ROWS, SOUNDS[SOUND_READY],
+    RaceLamps::AllOn};
 
 } // namespace
 
@@ -162,7 +162,6 @@ void C110MDirector::updateGame(const float dt) {
     if (RACE_STATES.isBeforeGun(m_state.get()) || m_state.is(State::MAIN)) {
         getScene110M()->updateFlashes(dt, m_flashTimer);
     }
-    CCommonEffectFire::getInstance()->update(dt);
 }
 
 bool C110MDirector::updateLogic() {
@@ -194,7 +193,7 @@ bool C110MDirector::updateLogic() {
                     runner->setHold();
                 }
             }
-            EventSound::playSe(SE_FOUL);
+            EventSound::playSe(common_sound::FOUL);
             m_state.set(State::FOUL_ONE);
             return true;
         }
@@ -239,7 +238,7 @@ bool C110MDirector::updateLogic() {
                 getHud()->showFoul(m_pBystander == p1 ? 1 : 0);
                 m_pBystander->setCrash();
             }
-            EventSound::playSe(SE_FOUL);
+            EventSound::playSe(common_sound::FOUL);
             m_state.set(State::FOUL_ONE);
         }
     }

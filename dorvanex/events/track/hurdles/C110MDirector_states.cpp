@@ -52,7 +52,7 @@ void C110MDirector::updateOwnState(const float dt) {
 
 void C110MDirector::updateInit() {
     m_raceClock = 0.0f;
-    EventSound::playSe(SE_CHEER);
+    EventSound::playSe(common_sound::BACKGROUND_CHEER);
     getScene110M()->playCamera(C110MScene::CAMERA_START, false, -1);
     m_state.set(State::INIT_CAMERA);
 }
@@ -133,9 +133,9 @@ void C110MDirector::updateGo() {
 
 void C110MDirector::fireGun() {
     getHud()->showGun();
-    EventSound::playBgm(BGM_RACE);
-    EventSound::playSe(SE_CHEER);
-    EventSound::playSe(SE_GUN);
+    EventSound::playBgm(SOUNDS[SOUND_BGM]);
+    EventSound::playSe(common_sound::BACKGROUND_CHEER);
+    EventSound::playSe(common_sound::START_GUN);
     getHud()->runClocks();
     m_state.set(State::MAIN);
 }
@@ -189,8 +189,8 @@ void C110MDirector::updateOvertaking() {
             }
         }
     }
-    if (word < m_placeWord && !EventSound::isPlayingSe(SE_CHEER_BIG)) {
-        EventSound::playSe(SE_CHEER_BIG);
+    if (word < m_placeWord && !EventSound::isPlayingSe(common_sound::CHEER_BIG)) {
+        EventSound::playSe(common_sound::CHEER_BIG);
     }
     m_placeWord = word;
 }
@@ -229,7 +229,7 @@ void C110MDirector::updateKnockedHurdles() {
     if (m_pKnocked != nullptr && !m_hurdleDownPlayed && m_pKnocked->isEnd()) {
         m_hurdleDownPlayed = true;
         ++m_hurdleDownSounds;
-        EventSound::playSe(SE_HURDLE_DOWN);
+        EventSound::playSe(SOUNDS[SOUND_HURDLE_DOWN]);
     }
 }
 
@@ -374,9 +374,9 @@ void C110MDirector::takeResult() {
     storeResult();
     const bool win = m_state.is(State::WIN);
     if ((!isBattle() && win) || (isBattle() && !m_draw)) {
-        EventSound::playBgm(BGM_WIN);
+        EventSound::playBgm(common_sound::WIN_JINGLE);
     } else {
-        EventSound::playBgm(BGM_LOSE);
+        EventSound::playBgm(common_sound::LOSE_JINGLE);
     }
     CEffectManager* const effects = CEffectManager::getInstance();
     effects->stopAllOn(1);

@@ -118,9 +118,7 @@ bool C110MHud::placeByResultFrame(const CDldCellInfo& info) {
     }
     const HudPlace place = getHudPlace(*info.matrix);
     if (info.cell >= CELL_TIMES && info.cell < CELL_TIMES + CELLS_PER_GROUP) {
-        if (CResultScore* const row = getResultScore(TIMES, r); row != nullptr) {
-            row->setPosition(place.x, place.y);
-        }
+        placeHudScore(getResultScore(TIMES, r), info);
         return true;
     }
     if (info.cell >= CELL_PLACE && info.cell < CELL_PLACE + CELLS_PER_GROUP &&

@@ -40,14 +40,15 @@ constexpr int32_t JUMP_CRASH = 28;
 // The clips' sound events: the shared clips', then the jumps', the start's and the run's.
 constexpr TrackRunnerSounds::SharedRows SHARED_SOUND_EVENTS = TrackRunnerSounds::sharedRows(
     {action::MARKS, action::LEAN, action::FINISH, action::FINISH_FOLLOW},
-    {SE_BLOCKS, SE_STEP_LEFT_MAN, SE_STEP_LEFT_WOMAN, SE_STEP_RIGHT_MAN, SE_STEP_RIGHT_WOMAN});
-constexpr const char16_t* JUMP_START = SE_JUMP_START;
-constexpr const char16_t* CRASH = SE_JUMP_CRASH;
-constexpr const char16_t* LANDING = SE_JUMP_LANDING;
-constexpr const char16_t* LEFT_M = SE_STEP_LEFT_MAN;
-constexpr const char16_t* LEFT_W = SE_STEP_LEFT_WOMAN;
-constexpr const char16_t* RIGHT_M = SE_STEP_RIGHT_MAN;
-constexpr const char16_t* RIGHT_W = SE_STEP_RIGHT_WOMAN;
+    {common_sound::STARTING_BLOCKS, SOUNDS[SOUND_STEP_LEFT_MAN], SOUNDS[SOUND_STEP_LEFT_WOMAN],
+     SOUNDS[SOUND_STEP_RIGHT_MAN], SOUNDS[SOUND_STEP_RIGHT_WOMAN]});
+constexpr const char16_t* JUMP_START = SOUNDS[SOUND_JUMP_START];
+constexpr const char16_t* CRASH = SOUNDS[SOUND_JUMP_CRASH];
+constexpr const char16_t* LANDING = SOUNDS[SOUND_JUMP_LANDING];
+constexpr const char16_t* LEFT_M = SOUNDS[SOUND_STEP_LEFT_MAN];
+constexpr const char16_t* LEFT_W = SOUNDS[SOUND_STEP_LEFT_WOMAN];
+constexpr const char16_t* RIGHT_M = SOUNDS[SOUND_STEP_RIGHT_MAN];
+constexpr const char16_t* RIGHT_W = SOUNDS[SOUND_STEP_RIGHT_WOMAN];
 constexpr TrackRunnerSounds::Row SOUND_EVENTS[] = {
     {action::JUMP, 1, JUMP_START, JUMP_START},  {action::JUMP, 12, CRASH, CRASH},
     {action::JUMP, 42, LANDING, LANDING},       {action::JUMP_TOP, 1, JUMP_START, JUMP_START},
@@ -73,9 +74,12 @@ struct EffectRow {
     const char16_t* sound;
 };
 constexpr EffectRow EFFECTS[] = {
-    {-1, 0.0f, 0.0f, 0.0f, false, nullptr},      {11, 20.0f, 60.0f, 5.0f, true, nullptr},
-    {13, 0.0f, 100.0f, 0.0f, true, nullptr},     {13, 0.0f, 100.0f, 0.0f, true, SE_SPEED_UP},
-    {14, 0.0f, 100.0f, 0.0f, true, SE_RUN_FAST}, {15, 40.0f, 70.0f, 0.0f, false, nullptr},
+    {-1, 0.0f, 0.0f, 0.0f, false, nullptr},
+    {11, 20.0f, 60.0f, 5.0f, true, nullptr},
+    {13, 0.0f, 100.0f, 0.0f, true, nullptr},
+    {13, 0.0f, 100.0f, 0.0f, true, SOUNDS[SOUND_SPEED_UP]},
+    {14, 0.0f, 100.0f, 0.0f, true, common_sound::RUN_FAST},
+    {15, 40.0f, 70.0f, 0.0f, false, nullptr},
     {16, 0.0f, 60.0f, 0.0f, true, nullptr},
 };
 constexpr float EFFECT_TURN = -1.5708f;
@@ -163,9 +167,9 @@ void C110MPlayer::enterState(const State state) {
     case State::JUMP:
         if (isHuman()) {
             if (m_verdict == PERFECT) {
-                EventSound::playSe(SE_JUMP_PERFECT);
+                EventSound::playSe(SOUNDS[SOUND_JUMP_PERFECT]);
             } else if (m_verdict == CRASHED) {
-                EventSound::playSe(SE_JUMP_NG);
+                EventSound::playSe(SOUNDS[SOUND_JUMP_NG]);
                 EventSound::playSe(CRASH);
             }
         }

@@ -41,7 +41,7 @@ void C110MPlayerHuman::control(const float dt) {
 
 void C110MPlayerHuman::controlStart(float) {
     if (!m_crouched) {
-        EventSound::playSe(SE_ADD_POWER);
+        EventSound::playSe(common_sound::ADD_POWER);
         crouch();
         return;
     }

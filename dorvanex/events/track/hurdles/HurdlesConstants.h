@@ -97,21 +97,33 @@ constexpr uint32_t PLACE_WORD_LAST_LANE = 2;
 constexpr float HALF_WIDTH = 512.0f;
 constexpr float SCREEN_HEIGHT = 768.0f;
 
-// Sounds and music of the hurdles' own (the shared ones are track_race's).
-constexpr const char16_t* SE_READY = u"SPHurdleReady.adpcm.sound";
-constexpr const char16_t* SE_HURDLE_DOWN = u"SPhurdlehundleDown.adpcm.sound";
-constexpr const char16_t* SE_JUMP_PERFECT = u"SPhurdleJumpPerfect.adpcm.sound";
-constexpr const char16_t* SE_JUMP_NG = u"SPhurdleJumpNG.adpcm.sound";
-constexpr const char16_t* SE_SPEED_UP = u"SPhurdleSpeedUp.adpcm.sound";
-constexpr const char16_t* BGM_RACE = u"SPhurdleBGM.adpcm.sound";
-// The clips' footfalls and the jump's sounds.
-constexpr const char16_t* SE_JUMP_START = u"SPhurdleJumpStart.adpcm.sound";
-constexpr const char16_t* SE_JUMP_CRASH = u"SPhurdleJumpCrash.adpcm.sound";
-constexpr const char16_t* SE_JUMP_LANDING = u"SPhurdleJumpLanding.adpcm.sound";
-constexpr const char16_t* SE_STEP_LEFT_MAN = u"SPhurdleStepManL.adpcm.sound";
-constexpr const char16_t* SE_STEP_LEFT_WOMAN = u"SPhurdleStepWomanL.adpcm.sound";
-constexpr const char16_t* SE_STEP_RIGHT_MAN = u"SPhurdleStepManR.adpcm.sound";
-constexpr const char16_t* SE_STEP_RIGHT_WOMAN = u"SPhurdleStepWomanR.adpcm.sound";
+// The event's own sounds by index (all ".adpcm.sound"); the ones it shares are common_sound's; the
+// jumps' and the steps' are the clips'.
+enum SOUND : int32_t {
+    SOUND_READY = 0,
+    SOUND_HURDLE_DOWN = 1,
+    SOUND_JUMP_PERFECT = 2,
+    SOUND_JUMP_NG = 3,
+    SOUND_SPEED_UP = 4,
+    SOUND_BGM = 5,
+    SOUND_JUMP_START = 6,
+    SOUND_JUMP_CRASH = 7,
+    SOUND_JUMP_LANDING = 8,
+    SOUND_STEP_LEFT_MAN = 9,
+    SOUND_STEP_LEFT_WOMAN = 10,
+    SOUND_STEP_RIGHT_MAN = 11,
+    SOUND_STEP_RIGHT_WOMAN = 12,
+    NR_SOUNDS = 13,
+};
+inline constexpr const char16_t* SOUNDS[NR_SOUNDS] = {
+    u"SPHurdleReady.adpcm.sound",       u"SPhurdlehundleDown.adpcm.sound",
+    u"SPhurdleJumpPerfect.adpcm.sound", u"SPhurdleJumpNG.adpcm.sound",
+    u"SPhurdleSpeedUp.adpcm.sound",     u"SPhurdleBGM.adpcm.sound",
+    u"SPhurdleJumpStart.adpcm.sound",   u"SPhurdleJumpCrash.adpcm.sound",
+    u"SPhurdleJumpLanding.adpcm.sound", u"SPhurdleStepManL.adpcm.sound",
+    u"SPhurdleStepWomanL.adpcm.sound",  u"SPhurdleStepManR.adpcm.sound",
+    u"SPhurdleStepWomanR.adpcm.sound",
+};
 
 // The four layouts by file; the elements name their file by index.
 enum class LayoutFile : uint32_t { RESULT = 0, PANEL = 1, PROMPT = 2, CAPTION = 3 };

@@ -5,6 +5,7 @@
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/event/EventSound.h"
+#include "dorvanex/event/PlayerSides.h"
 #include "dorvanex/events/track/javelin/CJavelinCamera.h"
 #include "dorvanex/events/track/javelin/CJavelinHud.h"
 #include "dorvanex/events/track/javelin/CJavelinPlayer.h"
@@ -202,7 +203,7 @@ bool CJavelinDirector::startObjects() {
 }
 
 void CJavelinDirector::hideOther(const uint32_t shown, const bool hide) {
-    const uint32_t other = 1 - shown;
+    const uint32_t other = otherPlayer(shown);
     if (CJavelinPlayer* const thrower = getThrower(other); thrower != nullptr) {
         thrower->setActive(!hide);
     }
@@ -409,7 +410,6 @@ void CJavelinDirector::startFireworks() {
         fire->addBurst(burst);
     }
     fire->startFire();
-    m_fireworksOn = true;
 }
 
 void CJavelinDirector::onUpdate(const float dt) {
@@ -419,13 +419,10 @@ void CJavelinDirector::onUpdate(const float dt) {
     // The result table started to go in the heads-up's update of this frame.
     const bool closing = m_state.is(State::RESULT_DISPLAY) && getHud()->isResultClosing();
     if (closing && !m_resultClosing) {
-        EventSound::playSe(SOUNDS[SOUND_FADE_OUT_RESULT]);
+        EventSound::playSe(common_sound::FADE_OUT_RESULT);
     }
     m_resultClosing = closing;
     updateEmitters(dt);
-    if (m_fireworksOn) {
-        CCommonEffectFire::getInstance()->update(dt);
-    }
     // The cameras step with the event's frame: a spring that settles only when drawn would
     // make the throw's end depend on drawing. Drawing then finds them stepped.
     CCameraManager* const cameras = CCameraManager::getInstance();

@@ -162,7 +162,6 @@ private:
     // Each thrower's tap prompt is shown.
     bool m_tapPrompt[2] = {};
     CJavelinSpear* m_spears[2] = {};
-    bool m_fireworksOn = false;
     // The result table was going at the last frame's end (its sound plays as it starts to).
     bool m_resultClosing = false;
     bool m_fadeHeld = false;

@@ -24,7 +24,7 @@ void CJavelinDirector::enterState(const State state) {
     const bool battle = isBattle();
     switch (state) {
     case State::PLAYER_INTRODUCTION:
-        EventSound::playSe(SOUNDS[SOUND_BACKGROUND_CHEER]);
+        EventSound::playSe(common_sound::BACKGROUND_CHEER);
         setButtonLamp(0, BUTTON_MIDDLE, true);
         if (battle) {
             setButtonLamp(1, BUTTON_MIDDLE, true);
@@ -65,7 +65,7 @@ void CJavelinDirector::enterState(const State state) {
             getHud()->setExtraVisible(true);
         }
         if (m_attempt == 0) {
-            EventSound::playBgm(BGM_NAMES[BGM_EVENT]);
+            EventSound::playBgm(SOUNDS[SOUND_BGM]);
         }
         break;
     case State::CHANCE_NUM_SHOW:
@@ -82,19 +82,20 @@ void CJavelinDirector::enterState(const State state) {
         break;
     case State::IN_GAME:
         getHud()->playStartSignal();
-        EventSound::playSe(SOUNDS[SOUND_START]);
+        EventSound::playSe(common_sound::START);
         break;
     case State::RESULT_DISPLAY:
         computeStandings(false);
         getHud()->showResult(makeResult());
-        EventSound::playSe(SOUNDS[battle ? SOUND_FADE_IN_RESULT_MULTI : SOUND_FADE_IN_RESULT]);
+        EventSound::playSe(battle ? common_sound::FADE_IN_RESULT_MULTI
+                                  : common_sound::FADE_IN_RESULT);
         if (!battle) {
             getHud()->setExtraVisible(false);
         }
         if (m_attempt == 1) {
             storeResult();
             if (!battle && m_newRecord) {
-                EventSound::playSe(SOUNDS[SOUND_NEW_RECORD]);
+                EventSound::playSe(common_sound::NEW_RECORD);
                 EventSound::stopBgm(MUSIC_FADE_RECORD_MS);
             } else {
                 EventSound::stopBgm(MUSIC_FADE_MS);
@@ -112,7 +113,7 @@ void CJavelinDirector::enterState(const State state) {
             m_camera->endShot(p);
         }
         const bool won = battle ? !m_draw : m_place == 0;
-        EventSound::playBgm(BGM_NAMES[won ? BGM_WIN : BGM_FALSE]);
+        EventSound::playBgm(won ? common_sound::WIN_JINGLE : common_sound::LOSE_JINGLE);
         CEffectManager* const effects = CEffectManager::getInstance();
         effects->stopAllOn(1);
         const ZqVector3 at(WIN_EFFECT_X, WIN_EFFECT_Y, 0.0f);
@@ -134,7 +135,8 @@ void CJavelinDirector::enterState(const State state) {
         // Entered only when the ticket is not kept; the attract demo starts no move and plays
         // no sound.
         if (startTicketMove(keepsTicket())) {
-            EventSound::playSe(SOUNDS[battle ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET]);
+            EventSound::playSe(battle ? common_sound::DELETE_TICKET_MULTI
+                                      : common_sound::DELETE_TICKET);
         }
         break;
     case State::SCENE_INTRODUCTION:
@@ -201,7 +203,7 @@ void CJavelinDirector::updateIntroduction() {
         }
         const bool pressed = anyPressed();
         if (pressed) {
-            EventSound::playSe(CURSOR_OK_SE);
+            EventSound::playSe(common_sound::CURSOR_OK);
         }
         if (allDone || pressed) {
             getHud()->closeBanner();
@@ -256,7 +258,7 @@ void CJavelinDirector::updateInGame() {
 void CJavelinDirector::updateResult() {
     // A press while the table holds sends it away.
     if (anyPressed() && getHud()->isResultHeld()) {
-        EventSound::playSe(CURSOR_OK_SE);
+        EventSound::playSe(common_sound::CURSOR_OK);
         getHud()->skipResult();
     }
     if (getHud()->isResultEnded() || m_state.isTimedOut()) {
@@ -285,7 +287,7 @@ void CJavelinDirector::updateEndAnimation() {
 
 void CJavelinDirector::updateEndLayout() {
     if (isBattle() || keepsTicket()) {
-        for (const char16_t* const name : FIREWORK_SE_NAMES) {
+        for (const char16_t* const name : common_sound::FIREWORKS) {
             EventSound::stopSe(name, FIREWORK_FADE_MS);
         }
     }

@@ -270,7 +270,7 @@ void CJavelinPlayer::enterState(const ThrowState state) {
             if (!m_foul) {
                 const float planned = m_spear->plannedDistance();
                 if (planned >= EFFECT_BIG_CM) {
-                    EventSound::playSe(SOUNDS[SOUND_CHEER_BIG]);
+                    EventSound::playSe(common_sound::CHEER_BIG);
                 }
                 const int32_t level = effectLevelFor(planned, false);
                 if (level != EFFECT_NONE) {

@@ -51,54 +51,34 @@ constexpr float RELEASE_BGM_FADE_MS = 1500.0f;
 // Two distances closer than this (metres) are equal in the standings.
 constexpr float TIE_METRES = 0.009f;
 
-// The sound effects by index; 0 loops as a group sound.
+// The event's own sounds by index (all ".adpcm.sound"); the ones it shares are common_sound's; the
+// last is the music.
 enum SOUND : int32_t {
-    SOUND_BACKGROUND_CHEER = 0,
-    SOUND_CHEER_BIG = 1,
-    SOUND_START = 2,
-    SOUND_RUN_MAN_L = 3,
-    SOUND_RUN_MAN_R = 4,
-    SOUND_RUN_WOMAN_L = 5,
-    SOUND_RUN_WOMAN_R = 6,
-    SOUND_SPEED_UP = 7,
-    SOUND_ANGLE = 8,
-    SOUND_CONFIRM = 9,
-    SOUND_THROW = 10,
-    SOUND_IN_SKY = 11,
-    SOUND_LANDS = 12,
-    SOUND_FIRST_TRY = 13,
-    SOUND_SECOND_TRY = 14,
-    SOUND_FOUL = 15,
-    SOUND_DELETE_TICKET = 16,
-    SOUND_DELETE_TICKET_MULTI = 17,
-    SOUND_FADE_IN_RESULT = 18,
-    SOUND_FADE_IN_RESULT_MULTI = 19,
-    SOUND_FADE_OUT_RESULT = 20,
-    SOUND_NEW_RECORD = 21,
-    NR_SOUNDS = 22,
+    SOUND_RUN_MAN_L = 0,
+    SOUND_RUN_MAN_R = 1,
+    SOUND_RUN_WOMAN_L = 2,
+    SOUND_RUN_WOMAN_R = 3,
+    SOUND_SPEED_UP = 4,
+    SOUND_ANGLE = 5,
+    SOUND_CONFIRM = 6,
+    SOUND_THROW = 7,
+    SOUND_IN_SKY = 8,
+    SOUND_LANDS = 9,
+    SOUND_FIRST_TRY = 10,
+    SOUND_SECOND_TRY = 11,
+    SOUND_FOUL = 12,
+    SOUND_BGM = 13,
+    NR_SOUNDS = 14,
 };
 inline constexpr const char16_t* SOUNDS[NR_SOUNDS] = {
-    u"SPCommonBackgroundCheer.adpcm.sound", u"SPCommonCheerBig.adpcm.sound",
-    u"SPCommonStart.adpcm.sound",           u"SPJavelinRunManL.adpcm.sound",
-    u"SPJavelinRunManR.adpcm.sound",        u"SPJavelinRunWomanL.adpcm.sound",
-    u"SPJavelinRunWomanR.adpcm.sound",      u"SPJavelinSpeedUp.adpcm.sound",
-    u"SPJavelinAngle.adpcm.sound",          u"SPJavelinConfirm.adpcm.sound",
-    u"SPJavelinThrowSuccess.adpcm.sound",   u"SPJavelinInSky.adpcm.sound",
-    u"SPJavelinLands.adpcm.sound",          u"SPJavelinFirstTry.adpcm.sound",
-    u"SPJavelinSecondTry.adpcm.sound",      u"SPJavelinFoul.adpcm.sound",
-    u"SPCommonDeleteTicket.adpcm.sound",    u"SPCommonDeleteTicketMulti.adpcm.sound",
-    u"SPCommonFadeInResult.adpcm.sound",    u"SPCommonFadeInResultMulti.adpcm.sound",
-    u"SPCommonFadeOutResult.adpcm.sound",   u"SPCommonNewRecord.adpcm.sound"};
-enum Bgm : uint32_t { BGM_EVENT = 0, BGM_WIN = 1, BGM_FALSE = 2, NR_BGM = 3 };
-constexpr const char16_t* BGM_NAMES[NR_BGM] = {u"SPJavelinBGM.adpcm.sound",
-                                               u"SPCommonWinJingle.adpcm.sound",
-                                               u"SPCommonFalseJingle.adpcm.sound"};
-constexpr const char16_t* CURSOR_OK_SE = u"SPCommonCursorOK.adpcm.sound";
-constexpr uint32_t NR_FIREWORK_SE = 5;
-constexpr const char16_t* FIREWORK_SE_NAMES[NR_FIREWORK_SE] = {
-    u"SPCommonFireworkBig1.adpcm.sound", u"SPCommonFireworkBig2.adpcm.sound",
-    u"SPCommonFireworkBig3.adpcm.sound", u"SPCommonFireworkBig4.adpcm.sound",
-    u"SPCommonFireworkSmall.adpcm.sound"};
+    u"SPJavelinRunManL.adpcm.sound",   u"SPJavelinRunManR.adpcm.sound",
+    u"SPJavelinRunWomanL.adpcm.sound", u"SPJavelinRunWomanR.adpcm.sound",
+    u"SPJavelinSpeedUp.adpcm.sound",   u"SPJavelinAngle.adpcm.sound",
+    u"SPJavelinConfirm.adpcm.sound",   u"SPJavelinThrowSuccess.adpcm.sound",
+    u"SPJavelinInSky.adpcm.sound",     u"SPJavelinLands.adpcm.sound",
+    u"SPJavelinFirstTry.adpcm.sound",  u"SPJavelinSecondTry.adpcm.sound",
+    u"SPJavelinFoul.adpcm.sound",      u"SPJavelinBGM.adpcm.sound",
+};
 
 // The buttons (and their lamps): the outer two run, the middle one throws.
 constexpr uint32_t BUTTON_LEFT = 0;

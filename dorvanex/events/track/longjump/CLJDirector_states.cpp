@@ -4,6 +4,7 @@
 #include "dorvanex/event/CPlayerBase.h"
 #include "dorvanex/event/CRankBoard.h"
 #include "dorvanex/event/EventSound.h"
+#include "dorvanex/event/PlayerSides.h"
 #include "dorvanex/events/track/longjump/CLJCamera.h"
 #include "dorvanex/events/track/longjump/CLJDirector.h"
 #include "dorvanex/events/track/longjump/CLJHud.h"
@@ -14,7 +15,6 @@
 #include "dorvanex/play/CGameWork.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
-#include "dorvanex/scene/CCommonEffectFire.h"
 #include "dorvanex/scene/CEffectManager.h"
 #include "dorvanex/scene/CSPModel.h"
 
@@ -72,7 +72,6 @@ void CLJDirector::updateGame(const float dt) {
         updateTickets();
         break;
     }
-    CCommonEffectFire::getInstance()->update(dt);
     // The crowd flashes up to the result's wait.
     const State state = m_state.get();
     if (state != State::WIN && state != State::LOSE && state != State::DRAW &&
@@ -91,7 +90,7 @@ void CLJDirector::enterState(const State state) {
     case State::GO:
         // The try's banner: the first or the second attempt.
         getHud()->showTry(m_attempt == 1);
-        EventSound::playSe(m_attempt == 1 ? sound::FIRST_TRY : sound::SECOND_TRY);
+        EventSound::playSe(m_attempt == 1 ? SOUNDS[SOUND_FIRST_TRY] : SOUNDS[SOUND_SECOND_TRY]);
         break;
     case State::END_WAITING:
         enterEndWaiting();
@@ -115,7 +114,7 @@ void CLJDirector::updateIntroduction() {
     for (uint32_t p = 0; p < getNrJumpers(); ++p) {
         setPlayerLamps(p, true, true, true);
     }
-    EventSound::playSe(sound::CHEER);
+    EventSound::playSe(common_sound::BACKGROUND_CHEER);
     if (isBattle()) {
         setSplitScreen(true);
     }
@@ -131,7 +130,7 @@ void CLJDirector::updateIntroductionCamera() {
     const CCameraAnm* const camera = animatedCamera(CCameraManager::getInstance()->getMainCamera());
     const bool pressed = getButtons().any(getNrJumpers());
     if (pressed) {
-        EventSound::playSe(sound::CURSOR_OK);
+        EventSound::playSe(common_sound::CURSOR_OK);
     }
     if (camera == nullptr || camera->isEnd() || getJumper(0)->isAnimationEnded() || pressed) {
         getHud()->endIntroduction();
@@ -203,7 +202,7 @@ void CLJDirector::updateGo() {
 void CLJDirector::updateMain() {
     if (!m_startPromptShown && getJumper(0)->isReady()) {
         getHud()->showGo();
-        EventSound::playSe(sound::START);
+        EventSound::playSe(common_sound::START);
         m_startPromptShown = true;
     }
     bool allFinished = true;
@@ -300,7 +299,7 @@ void CLJDirector::updateJumper(const uint32_t p) {
     // Battle: who has finished, and who waits for the other.
     if (isBattle() && s == JState::FINISHED && !per.finishedShown) {
         per.finishedShown = true;
-        const CLJPlayer* const other = getJumper(1 - p);
+        const CLJPlayer* const other = getJumper(otherPlayer(p));
         if (j->isFoul() || other->getState() != JState::FINISHED) {
             getHud()->showFinished(p, j->isFoul());
         }
@@ -351,13 +350,13 @@ void CLJDirector::enterResult() {
     getHud()->showScores(true, m_standings, m_distances);
 
     if (isBattle()) {
-        EventSound::playSe(sound::FADE_IN_RESULT_MULTI);
+        EventSound::playSe(common_sound::FADE_IN_RESULT_MULTI);
     } else {
-        EventSound::playSe(sound::FADE_IN_RESULT);
+        EventSound::playSe(common_sound::FADE_IN_RESULT);
         const float record = CGameWork::getInstance().getEventBestValue(EVENT);
         if (m_attempt == 2 && std::trunc(100.0f * record) < std::trunc(100.0f * getBest(0))) {
             m_newRecord = true;
-            EventSound::playSe(sound::NEW_RECORD);
+            EventSound::playSe(common_sound::NEW_RECORD);
         }
     }
     getHud()->showResult(m_newRecord, resultWaitMs());
@@ -378,7 +377,7 @@ void CLJDirector::updateResultWait() {
     if (pressed) {
         getHud()->skipResult();
     }
-    EventSound::playSe(sound::FADE_OUT_RESULT);
+    EventSound::playSe(common_sound::FADE_OUT_RESULT);
     if (m_attempt == 1) {
         nextAttempt();
         m_state.set(State::FADE);
@@ -413,7 +412,8 @@ void CLJDirector::updateTickets() {
     // A single player first in the standings keeps the ticket. The base takes it once; the
     // frames after only wait for its move.
     if (startTicketMove(m_standings[0].competitor == 0)) {
-        EventSound::playSe(isBattle() ? sound::DELETE_TICKET_MULTI : sound::DELETE_TICKET);
+        EventSound::playSe(isBattle() ? common_sound::DELETE_TICKET_MULTI
+                                      : common_sound::DELETE_TICKET);
     }
     handOverOnceMoved([] { EventSound::stopBgm(EXIT_MUSIC_FADE_MS); });
 }
@@ -445,7 +445,7 @@ void CLJDirector::setUpAttempt() {
     }
     placeJumpers(false);
     m_camera->setEntry(ENTRY_RUN_UP);
-    EventSound::playBgm(sound::BGM);
+    EventSound::playBgm(SOUNDS[SOUND_BGM]);
 }
 
 void CLJDirector::nextAttempt() {
@@ -467,7 +467,7 @@ void CLJDirector::finalResult(const bool byButton) {
 
     EventSound::stopBgm(FINAL_MUSIC_FADE_MS);
     if (byButton) {
-        EventSound::playSe(sound::CURSOR_OK);
+        EventSound::playSe(common_sound::CURSOR_OK);
     }
     if (!isBattle()) {
         const float best = getBest(0);
@@ -479,7 +479,7 @@ void CLJDirector::finalResult(const bool byButton) {
         CLJPlayer* const j = getJumper(0);
         j->setResultPose(win != 0 ? 2 : ahead);
         j->setState(win != 0 ? JState::WIN_POSE : JState::LOSE_POSE);
-        EventSound::playBgm(win != 0 ? sound::WIN_JINGLE : sound::LOSE_JINGLE);
+        EventSound::playBgm(win != 0 ? common_sound::WIN_JINGLE : common_sound::LOSE_JINGLE);
         storeSingleResult(win != 0, best, ahead, m_newRecord);
         m_state.set(win != 0 ? State::WIN : State::LOSE);
         return;
@@ -494,7 +494,7 @@ void CLJDirector::finalResult(const bool byButton) {
         j->setState(won ? JState::WIN_POSE : JState::LOSE_POSE);
         storeBattleResult(p, won, getBest(p));
     }
-    EventSound::playBgm(winner >= 0 ? sound::WIN_JINGLE : sound::LOSE_JINGLE);
+    EventSound::playBgm(winner >= 0 ? common_sound::WIN_JINGLE : common_sound::LOSE_JINGLE);
     m_state.set(outcome);
 }
 

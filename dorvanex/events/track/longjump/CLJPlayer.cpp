@@ -25,9 +25,6 @@ constexpr int32_t EFFECT_LANDING = 19;
 constexpr float LANDING_EFFECT_BACK = 80.0f;
 constexpr float LONG_FLIGHT_CM = 600.0f;
 
-constexpr char16_t SOUND_SPEED_UP[] = u"SP100MSpeedUp.adpcm.sound";
-constexpr char16_t SOUND_FOUL[] = u"SP100MFoul.adpcm.sound";
-
 // The clips' sounds: {action, frame, sound, only without a foul}.
 struct ClipSound {
     int32_t action;
@@ -35,8 +32,8 @@ struct ClipSound {
     const char16_t* name;
     bool onlyWithoutFoul;
 };
-constexpr char16_t RUN_R[] = u"SPLongJumprunManR.adpcm.sound";
-constexpr char16_t RUN_L[] = u"SPLongJumprunManL.adpcm.sound";
+constexpr const char16_t* RUN_R = SOUNDS[SOUND_RUN_MAN_R];
+constexpr const char16_t* RUN_L = SOUNDS[SOUND_RUN_MAN_L];
 constexpr ClipSound CLIP_SOUNDS[] = {
     {40, 165, RUN_R, false},
     {40, 185, RUN_R, false},
@@ -44,10 +41,10 @@ constexpr ClipSound CLIP_SOUNDS[] = {
     {41, 14, RUN_R, false},
     {41, 29, RUN_L, false},
     {42, 18, RUN_L, false},
-    {42, 69, u"SPLongJumpJumpFoot.adpcm.sound", false},
-    {43, 1, u"SPLongJumpAngle.adpcm.sound", false},
-    {43, 55, u"SPLongJumpJumpSuccess.adpcm.sound", true},
-    {43, 95, u"SPLongJumpJumplands.adpcm.sound", false},
+    {42, 69, SOUNDS[SOUND_JUMP_FOOT], false},
+    {43, 1, SOUNDS[SOUND_ANGLE], false},
+    {43, 55, SOUNDS[SOUND_JUMP_SUCCESS], true},
+    {43, 95, SOUNDS[SOUND_JUMP_LANDS], false},
 };
 
 } // namespace
@@ -186,7 +183,7 @@ void CLJPlayer::control(float) {
             if (shown) {
                 m_effect = EFFECT_SPEED_UP;
                 playEffect(EFFECT_SPEED_UP, true, getModelPosition());
-                EventSound::playSe(SOUND_SPEED_UP);
+                EventSound::playSe(common_sound::SPEED_UP);
             } else {
                 stopEffect(EFFECT_SPEED_UP);
             }
@@ -257,7 +254,7 @@ void CLJPlayer::takeOffRule() {
         m_timing = timing(frame);
         if (!m_foul && isLate(frame, m_smoothed, m_timing)) {
             m_foul = true;
-            EventSound::playSe(SOUND_FOUL);
+            EventSound::playSe(common_sound::FOUL);
         }
         if (isAnimationEnded()) {
             moveBody(TAKE_OFF_END_CM);
@@ -343,7 +340,7 @@ void CLJPlayer::startStateEffects() {
         m_speedUpShown = true;
         m_effect = EFFECT_SPEED_UP;
         playEffect(EFFECT_SPEED_UP, true, getModelPosition());
-        EventSound::playSe(SOUND_SPEED_UP);
+        EventSound::playSe(common_sound::SPEED_UP);
     } else if (getState() == State::TAKE_OFF) {
         m_effect = EFFECT_TAKE_OFF;
         playEffect(EFFECT_TAKE_OFF, false, getModelPosition());

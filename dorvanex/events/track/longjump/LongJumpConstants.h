@@ -159,23 +159,26 @@ constexpr float WINNER_EFFECT_HEIGHT = 350.0f;
 // The split-screen markers' layers (1P, 2P).
 constexpr int32_t MARKER_LAYER_1P = 0, MARKER_LAYER_2P = 1;
 
-// Sounds the director plays.
-namespace sound {
-constexpr char16_t CHEER[] = u"SPCommonBackgroundCheer.adpcm.sound";
-constexpr char16_t CURSOR_OK[] = u"SPCommonCursorOK.adpcm.sound";
-constexpr char16_t START[] = u"SPCommonStart.adpcm.sound";
-constexpr char16_t BGM[] = u"SPLongJumpBGM.adpcm.sound";
-constexpr char16_t FIRST_TRY[] = u"SPLongJumpFirstTry.adpcm.sound";
-constexpr char16_t SECOND_TRY[] = u"SPLongJumpSecondTry.adpcm.sound";
-constexpr char16_t FADE_IN_RESULT[] = u"SPCommonFadeInResult.adpcm.sound";
-constexpr char16_t FADE_IN_RESULT_MULTI[] = u"SPCommonFadeInResultMulti.adpcm.sound";
-constexpr char16_t FADE_OUT_RESULT[] = u"SPCommonFadeOutResult.adpcm.sound";
-constexpr char16_t NEW_RECORD[] = u"SPCommonNewRecord.adpcm.sound";
-constexpr char16_t WIN_JINGLE[] = u"SPCommonWinJingle.adpcm.sound";
-constexpr char16_t LOSE_JINGLE[] = u"SPCommonFalseJingle.adpcm.sound";
-constexpr char16_t DELETE_TICKET[] = u"SPCommonDeleteTicket.adpcm.sound";
-constexpr char16_t DELETE_TICKET_MULTI[] = u"SPCommonDeleteTicketMulti.adpcm.sound";
-} // namespace sound
+// The event's own sounds by index (all ".adpcm.sound"); the ones it shares are common_sound's.
+enum SOUND : int32_t {
+    SOUND_BGM = 0,
+    SOUND_FIRST_TRY = 1,
+    SOUND_SECOND_TRY = 2,
+    SOUND_RUN_MAN_R = 3,
+    SOUND_RUN_MAN_L = 4,
+    SOUND_JUMP_FOOT = 5,
+    SOUND_ANGLE = 6,
+    SOUND_JUMP_SUCCESS = 7,
+    SOUND_JUMP_LANDS = 8,
+    NR_SOUNDS = 9,
+};
+inline constexpr const char16_t* SOUNDS[NR_SOUNDS] = {
+    u"SPLongJumpBGM.adpcm.sound",       u"SPLongJumpFirstTry.adpcm.sound",
+    u"SPLongJumpSecondTry.adpcm.sound", u"SPLongJumprunManR.adpcm.sound",
+    u"SPLongJumprunManL.adpcm.sound",   u"SPLongJumpJumpFoot.adpcm.sound",
+    u"SPLongJumpAngle.adpcm.sound",     u"SPLongJumpJumpSuccess.adpcm.sound",
+    u"SPLongJumpJumplands.adpcm.sound",
+};
 
 // Crowd flashes: {x, y, z, effect id}, played every CROWD_FLASH_MS up to the result wait.
 struct FlashPoint {

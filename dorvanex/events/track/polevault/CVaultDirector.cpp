@@ -7,6 +7,7 @@
 #include "dorvanex/core/input/GameRandom.h"
 #include "dorvanex/event/CpuPickers.h"
 #include "dorvanex/event/EventSound.h"
+#include "dorvanex/event/PlayerSides.h"
 #include "dorvanex/events/track/polevault/CVaultCamera.h"
 #include "dorvanex/events/track/polevault/CVaultHud.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
@@ -412,7 +413,7 @@ float CVaultDirector::getShadowHeight(const uint32_t side) const {
 // Each half shows only its own vaulter and its own shadow height: while side draws, the
 // other vaulter is out and the plane stands at side's height; both come back after.
 void CVaultDirector::renderOnlySide(const uint32_t side, const bool begin) {
-    if (CVaultPlayer* const other = getVaulter(1 - side)) {
+    if (CVaultPlayer* const other = getVaulter(otherPlayer(side))) {
         other->setActive(!begin);
     }
     applyShadow(begin && m_raisedShadow[side] ? SHADOW_RAISED : SHADOW_LOW);

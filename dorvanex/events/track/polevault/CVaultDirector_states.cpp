@@ -8,7 +8,6 @@
 #include "dorvanex/events/track/polevault/CVaultCamera.h"
 #include "dorvanex/events/track/polevault/CVaultHud.h"
 #include "dorvanex/events/track/polevault/CVaultPlayer.h"
-#include "dorvanex/scene/CCommonEffectFire.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ void CVaultDirector::enterState(const State state) {
     const uint32_t vaulters = getNrVaulters();
     switch (state) {
     case State::PLAYER_INTRODUCTION:
-        EventSound::playSe(SOUNDS[SOUND_BACKGROUND]);
+        EventSound::playSe(common_sound::BACKGROUND_CHEER);
         setButtonLamp(0, BUTTON_MIDDLE, true);
         if (isBattle()) {
             setButtonLamp(1, BUTTON_MIDDLE, true);
@@ -70,7 +69,7 @@ void CVaultDirector::enterState(const State state) {
             getHud()->showStandings(rows, NR_ROWS);
             getHud()->showPanelExtra(true);
         }
-        EventSound::playBgm(BGM_NAMES[BGM_EVENT]);
+        EventSound::playBgm(SOUNDS[SOUND_BGM]);
         break;
     case State::START:
         for (uint32_t i = 0; i < vaulters; ++i) {
@@ -85,7 +84,7 @@ void CVaultDirector::enterState(const State state) {
         break;
     case State::IN_GAME:
         getHud()->showStartSignal();
-        EventSound::playSe(SOUNDS[SOUND_START]);
+        EventSound::playSe(common_sound::START);
         break;
     case State::RESULT_DISPLAY:
         computeStandings();
@@ -96,9 +95,10 @@ void CVaultDirector::enterState(const State state) {
         m_resultLeaving = false;
         getHud()->showResult(makeResult());
         if (m_newRecord) {
-            EventSound::playSe(SOUNDS[SOUND_NEW_RECORD]);
+            EventSound::playSe(common_sound::NEW_RECORD);
         }
-        EventSound::playSe(SOUNDS[isBattle() ? SOUND_FADE_IN_RESULT_MULTI : SOUND_FADE_IN_RESULT]);
+        EventSound::playSe(isBattle() ? common_sound::FADE_IN_RESULT_MULTI
+                                      : common_sound::FADE_IN_RESULT);
         setButtonLamps(false);
         break;
     case State::TURN_TO_SECOND_TIME:
@@ -116,8 +116,8 @@ void CVaultDirector::enterState(const State state) {
         // Entered only when the ticket is not kept; the attract demo starts no move and plays
         // no sound.
         if (startTicketMove(keepsTicket())) {
-            EventSound::playSe(
-                SOUNDS[isBattle() ? SOUND_DELETE_TICKET_MULTI : SOUND_DELETE_TICKET]);
+            EventSound::playSe(isBattle() ? common_sound::DELETE_TICKET_MULTI
+                                          : common_sound::DELETE_TICKET);
         }
         break;
     case State::SCENE_INTRODUCTION:
@@ -130,9 +130,9 @@ void CVaultDirector::enterState(const State state) {
 void CVaultDirector::enterEndAnime() {
     EventSound::stopSeAll(SE_STOP_MS);
     if (isBattle()) {
-        EventSound::playBgm(BGM_NAMES[m_draw ? BGM_FALSE : BGM_WIN]);
+        EventSound::playBgm(m_draw ? common_sound::LOSE_JINGLE : common_sound::WIN_JINGLE);
     } else {
-        EventSound::playBgm(BGM_NAMES[m_won ? BGM_WIN : BGM_FALSE]);
+        EventSound::playBgm(m_won ? common_sound::WIN_JINGLE : common_sound::LOSE_JINGLE);
     }
     for (uint32_t i = 0; i < getNrVaulters(); ++i) {
         CVaultPlayer* const v = getVaulter(i);
@@ -166,7 +166,6 @@ void CVaultDirector::onFrameStart(const float dt) {
         placeNamePlates();
     }
     updateEmitters(dt);
-    CCommonEffectFire::getInstance()->update(dt);
 }
 
 // The vaulters take the frame's buttons and what their marks have played; then the state's
@@ -344,7 +343,7 @@ void CVaultDirector::updateResult() {
     }
     if (getHud()->isResultHoldEnded()) {
         m_resultLeaving = true;
-        EventSound::playSe(SOUNDS[SOUND_FADE_OUT_RESULT]);
+        EventSound::playSe(common_sound::FADE_OUT_RESULT);
     }
 }
 

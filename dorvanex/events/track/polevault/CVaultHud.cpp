@@ -714,9 +714,7 @@ void CVaultHud::resultCallback(const CDldCellInfo& info, void* const user) {
         if (score == nullptr) {
             return;
         }
-        const HudPlace place = getHudPlace(*info.matrix);
-        score->setPosition(place.x, place.y);
-        score->setScale(place.scaleX, place.scaleX);
+        placeHudScore(score, info);
         score->draw();
     };
     if (cell >= CELL_BACKDROP && cell < CELL_TICKS_END) {
@@ -733,7 +731,8 @@ void CVaultHud::resultCallback(const CDldCellInfo& info, void* const user) {
         if (row >= rows && cell < CELL_LINES) {
             return;
         }
-        const Standing& s = self->m_view.standings[row < NR_ROWS ? row : 0];
+        ZQ_ASSERT(row < NR_ROWS, "a result cell past the rows");
+        const Standing& s = self->m_view.standings[row];
         if (cell < CELL_PORTRAIT) {
             const bool own = !battle && s.entrant == 0;
             drawHudCellShifted(file, info, SRC_BACKDROP, 0, own ? 1 : 0);

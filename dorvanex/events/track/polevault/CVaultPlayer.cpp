@@ -12,8 +12,6 @@ using namespace vault;
 using State = CVaultPlayer::State;
 
 constexpr float FRAMES_PER_MS = 60.0f / 1000.0f;
-// Run-up: 250 cm each run cycle.
-constexpr float RUN_CYCLE_CM = 1.25f * 2.0f * 100.0f;
 constexpr float POLE_X = 600.0f;
 constexpr float END_X = 1637.5f;
 constexpr float END_RAISE = 50.0f;
@@ -249,7 +247,7 @@ void CVaultPlayer::enterState(const State state) {
             m_camera.setRate(m_side, 1.0f);
             // The sequence just closed was answered without a miss.
             if (m_misses[static_cast<uint32_t>(m_phase) - 1] == 0) {
-                EventSound::playSe(SOUNDS[SOUND_CHEER]);
+                EventSound::playSe(common_sound::CHEER_BIG);
                 stopAllEffects();
                 playEffect(EFFECT_POLE, false, getModelPosition());
                 EventSound::playSe(SOUNDS[SOUND_ACTION_SUCCESS]);

@@ -28,6 +28,8 @@ constexpr uint32_t NR_ROWS = 4;
 constexpr uint32_t NO_BUTTON = 3;
 // The vaulter's move forward as its run-up begins (cm); its ready clip carries it there.
 constexpr float RUN_START_STEP_CM = 425.0f;
+// The run-up moves the vaulter this far each cycle of its run clip (cm), whatever its rate.
+constexpr float RUN_CYCLE_CM = 1.25f * 2.0f * 100.0f;
 
 // The director's states: {state, its number, its logged name, the time (ms, the director's
 // frame time) after which it times out into the next (0: the state's own rule ends it)}. 0 and 1
@@ -80,53 +82,38 @@ constexpr float BGM_RESULT_FADE_MS = 2000.0f;
 constexpr float BGM_STOP_MS = 1500.0f;
 constexpr float SE_STOP_MS = 2000.0f;
 
-// The sound effects by index; the step sounds are left, right pairs.
+// The event's own sounds by index (all ".adpcm.sound"); the ones it shares are common_sound's; the
+// step sounds are left, right pairs, the last is the music.
 enum SOUND : int32_t {
-    SOUND_BACKGROUND = 0,
-    SOUND_CHEER = 1,
-    SOUND_ENTRY_POSE = 2,
-    SOUND_START = 3,
-    SOUND_STEP_MAN_L = 4,
-    SOUND_STEP_WOMAN_L = 6,
-    SOUND_SPEED_UP = 8,
-    SOUND_ACTION_SUCCESS = 9,
-    SOUND_PLANT = 10,
-    SOUND_JUMP = 11,
-    SOUND_PUSH = 12,
-    SOUND_RIGHT = 13,
-    SOUND_WRONG = 14,
-    SOUND_TIME_OUT = 15,
-    SOUND_LANDS = 16,
-    SOUND_LANDS_FAIL = 17,
-    SOUND_FIRST_TRY = 18,
-    SOUND_SECOND_TRY = 19,
-    SOUND_DELETE_TICKET = 20,
-    SOUND_DELETE_TICKET_MULTI = 21,
-    SOUND_FADE_IN_RESULT = 22,
-    SOUND_FADE_IN_RESULT_MULTI = 23,
-    SOUND_FADE_OUT_RESULT = 24,
-    SOUND_NEW_RECORD = 25,
-    NR_SOUNDS = 26,
+    SOUND_ENTRY_POSE = 0,
+    SOUND_STEP_MAN_L = 1,
+    SOUND_STEP_WOMAN_L = 3,
+    SOUND_SPEED_UP = 5,
+    SOUND_ACTION_SUCCESS = 6,
+    SOUND_PLANT = 7,
+    SOUND_JUMP = 8,
+    SOUND_PUSH = 9,
+    SOUND_RIGHT = 10,
+    SOUND_WRONG = 11,
+    SOUND_TIME_OUT = 12,
+    SOUND_LANDS = 13,
+    SOUND_LANDS_FAIL = 14,
+    SOUND_FIRST_TRY = 15,
+    SOUND_SECOND_TRY = 16,
+    SOUND_BGM = 17,
+    NR_SOUNDS = 18,
 };
 inline constexpr const char16_t* SOUNDS[NR_SOUNDS] = {
-    u"SPCommonBackgroundCheer.adpcm.sound", u"SPCommonCheerBig.adpcm.sound",
-    u"SPvaultEntryPose.adpcm.sound",        u"SPCommonStart.adpcm.sound",
-    u"SPvaultStepManL.adpcm.sound",         u"SPvaultStepManR.adpcm.sound",
-    u"SPvaultStepWomanL.adpcm.sound",       u"SPvaultStepWomanR.adpcm.sound",
-    u"SPvaultSpeedUp.adpcm.sound",          u"SPvaultactionSuccess.adpcm.sound",
-    u"SPvaultjumpSuccess.adpcm.sound",      u"SPvaultjump.adpcm.sound",
-    u"SPvaultpushVault.adpcm.sound",        u"SPvaultjumpSuccess.adpcm.sound",
-    u"SPvaultactionFail.adpcm.sound",       u"SPvaulttimeOut.adpcm.sound",
-    u"SPvaultlandsSuccess.adpcm.sound",     u"SPvaultlandsFail.adpcm.sound",
-    u"SPVaultFirstTry.adpcm.sound",         u"SPVaultSecondTry.adpcm.sound",
-    u"SPCommonDeleteTicket.adpcm.sound",    u"SPCommonDeleteTicketMulti.adpcm.sound",
-    u"SPCommonFadeInResult.adpcm.sound",    u"SPCommonFadeInResultMulti.adpcm.sound",
-    u"SPCommonFadeOutResult.adpcm.sound",   u"SPCommonNewRecord.adpcm.sound",
+    u"SPvaultEntryPose.adpcm.sound",     u"SPvaultStepManL.adpcm.sound",
+    u"SPvaultStepManR.adpcm.sound",      u"SPvaultStepWomanL.adpcm.sound",
+    u"SPvaultStepWomanR.adpcm.sound",    u"SPvaultSpeedUp.adpcm.sound",
+    u"SPvaultactionSuccess.adpcm.sound", u"SPvaultjumpSuccess.adpcm.sound",
+    u"SPvaultjump.adpcm.sound",          u"SPvaultpushVault.adpcm.sound",
+    u"SPvaultjumpSuccess.adpcm.sound",   u"SPvaultactionFail.adpcm.sound",
+    u"SPvaulttimeOut.adpcm.sound",       u"SPvaultlandsSuccess.adpcm.sound",
+    u"SPvaultlandsFail.adpcm.sound",     u"SPVaultFirstTry.adpcm.sound",
+    u"SPVaultSecondTry.adpcm.sound",     u"SPvaultBGM.adpcm.sound",
 };
-enum Bgm : uint32_t { BGM_EVENT = 0, BGM_WIN = 1, BGM_FALSE = 2, NR_BGM = 3 };
-constexpr const char16_t* BGM_NAMES[NR_BGM] = {u"SPvaultBGM.adpcm.sound",
-                                               u"SPCommonWinJingle.adpcm.sound",
-                                               u"SPCommonFalseJingle.adpcm.sound"};
 
 // The buttons (and their lamps): the run taps the outer two, the middle one plants.
 constexpr uint32_t BUTTON_LEFT = 0;

@@ -1,6 +1,7 @@
 #include "tests/dorvanex/core/opdata/OpDataSupport.h"
 
 #include "dorvanex/core/opdata/COperationLog.h"
+#include "tests/support/GoldenImage.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -112,7 +113,7 @@ TEST_F(OperationLog, AScriptedDayWritesTheExpectedFilesOnBothDrives) {
         const std::string e = logText('e', day);
         EXPECT_EQ(e, logText('f', day)) << day;
         const std::filesystem::path expected = golden / (std::to_string(day) + ".csv");
-        if (std::getenv("ZQ_WRITE_GOLDEN") != nullptr) {
+        if (zqtest::updatingGoldens()) {
             std::ofstream(expected, std::ios::binary) << e;
         }
         EXPECT_EQ(e, readFile(expected)) << day;

@@ -6,6 +6,7 @@
 #include "tests/support/StreamText.h"
 
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/core/sound/CommonSounds.h"
 #include "dorvanex/event/EventStateMachine.h"
 #include "dorvanex/events/arena/clay/CFlyObject.h"
 #include "dorvanex/events/arena/clay/CPlayerShoot.h"
@@ -330,7 +331,8 @@ TEST(ClayRules, FireByButtonJudgesTheCurrentTargetInView) {
     std::vector<std::u16string> requests;
     CSoundManager::setRequestLog(&requests);
     const auto cheers = [&requests] {
-        return std::count(requests.begin(), requests.end(), std::u16string(clay::SE_CHEER));
+        return std::count(requests.begin(), requests.end(),
+                          std::u16string(common_sound::CHEER_BIG));
     };
     std::vector<std::ptrdiff_t> cheersAtHit;
     run.reader([&](const CGameDirector&, EventOutcome&) {

@@ -5,6 +5,7 @@
 #include "tests/support/StreamText.h"
 
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/core/sound/CommonSounds.h"
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
 #include "dorvanex/events/arena/weightlifting/CWLHud.h"
 #include "dorvanex/events/arena/weightlifting/CWLPlayer.h"
@@ -206,15 +207,15 @@ std::vector<LiftFrame> liftTrace(const EventSetup& setup) {
     EventRun run(setup, options);
     run.reader([&trace, &sounds](const CGameDirector& director, EventOutcome&) {
         const CWLPlayer* const l = static_cast<const Director&>(director).getLifter(0);
-        const auto count = [&sounds](const uint32_t sound) {
-            return static_cast<int32_t>(
-                std::count(sounds.begin(), sounds.end(), lifting::SOUNDS[sound]));
+        const auto count = [&sounds](const char16_t* const sound) {
+            return static_cast<int32_t>(std::count(sounds.begin(), sounds.end(), sound));
         };
         if (l != nullptr) {
             trace.push_back({l->getState(), l->getWeightKg(), l->getGaugeA(), l->getGaugeB(),
                              l->getBalanceSpeed(), l->isBalancePhase(), l->isCompleted(),
                              l->isFailed(), l->isBarbellLanded(), l->getBarbellHeight(),
-                             count(lifting::SOUND_ADD_PIECE), count(lifting::SOUND_ERROR)});
+                             count(lifting::SOUNDS[lifting::SOUND_ADD_PIECE]),
+                             count(common_sound::ERROR_BUTTON)});
         }
         sounds.clear();
     });

@@ -1,6 +1,8 @@
 // The 100 m's rules on their own: the place table with shared places, the speed limits of the
 // gear clips, the press after the set, the gear thresholds and the computer's reaction delay.
 #include "dorvanex/events/track/100m/Sprint100mRules.h"
+
+#include "dorvanex/core/sound/CommonSounds.h"
 #include "dorvanex/events/track/100m/Sprint100mConstants.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
@@ -157,13 +159,27 @@ TEST(Sprint100mRules, EverySoundTheRacePlaysIsARowOfTheSoundList) {
             rows.insert(getResourceEntry(r).name);
         }
     }
-    for (const char16_t* const name :
-         {SE_CURSOR_OK,       SE_CHEER,         SE_CHEER_SMALL,    SE_CHEER_BIG,
-          SE_READY,           SE_GUN,           SE_FOUL,           SE_RESULT_IN,
-          SE_RESULT_IN_MULTI, SE_RESULT_OUT,    SE_NEW_RECORD,     SE_TICKET,
-          SE_TICKET_MULTI,    SE_ADD_POWER,     SE_SPEED_UP,       SE_RUN_FAST,
-          SE_BLOCKS,          SE_STEP_LEFT_MAN, SE_STEP_RIGHT_MAN, SE_STEP_LEFT_WOMAN,
-          SE_STEP_RIGHT_WOMAN}) {
+    for (const char16_t* const name : {common_sound::CURSOR_OK,
+                                       common_sound::BACKGROUND_CHEER,
+                                       common_sound::BACKGROUND_CHEER_SMALL,
+                                       common_sound::CHEER_BIG,
+                                       SOUNDS[SOUND_READY],
+                                       common_sound::START_GUN,
+                                       common_sound::FOUL,
+                                       common_sound::FADE_IN_RESULT,
+                                       common_sound::FADE_IN_RESULT_MULTI,
+                                       common_sound::FADE_OUT_RESULT,
+                                       common_sound::NEW_RECORD,
+                                       common_sound::DELETE_TICKET,
+                                       common_sound::DELETE_TICKET_MULTI,
+                                       common_sound::ADD_POWER,
+                                       common_sound::SPEED_UP,
+                                       common_sound::RUN_FAST,
+                                       common_sound::STARTING_BLOCKS,
+                                       SOUNDS[SOUND_STEP_LEFT_MAN],
+                                       SOUNDS[SOUND_STEP_RIGHT_MAN],
+                                       SOUNDS[SOUND_STEP_LEFT_WOMAN],
+                                       SOUNDS[SOUND_STEP_RIGHT_WOMAN]}) {
         EXPECT_EQ(rows.count(name), 1u)
             << std::string(name, name + std::char_traits<char16_t>::length(name));
     }

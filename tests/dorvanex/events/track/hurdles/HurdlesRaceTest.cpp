@@ -430,7 +430,7 @@ TEST(HurdlesRace, GoldenPictures) {
         [](const CGameDirector& d) {
             const Runner* const p1 = static_cast<const Race&>(d).getRunner(0);
             return p1 != nullptr && p1->getState() == Runner::State::JUMP &&
-                   p1->getHurdleIndex() >= 3 && p1->getAnimationFrame() >= 13.0f;
+                   p1->getHurdleIndex() >= 3 && p1->getAnimationFrame() >= 18.0f;
         },
         jump);
     // Half a second into the result: the table has come in.

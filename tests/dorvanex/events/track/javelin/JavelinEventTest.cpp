@@ -10,6 +10,7 @@
 
 #include "dorvanex/core/opdata/CBookkeepings.h"
 #include "dorvanex/core/sound/CSoundManager.h"
+#include "dorvanex/core/sound/CommonSounds.h"
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/events/track/javelin/CJavelinCamera.h"
 #include "dorvanex/events/track/javelin/CJavelinDirector.h"
@@ -401,7 +402,7 @@ TEST(JavelinEvent, BattleLongerThrowerWinsAndIdlePlayersDraw) {
     EXPECT_EQ(draw.get("last_grade.1"), "1");
     // A draw ends on the losing jingle, never the winning one.
     const auto jingle = std::find_if(requests.rbegin(), requests.rend(), [](const auto& name) {
-        return name == BGM_NAMES[BGM_WIN] || name == BGM_NAMES[BGM_FALSE];
+        return name == common_sound::WIN_JINGLE || name == common_sound::LOSE_JINGLE;
     });
     ASSERT_NE(jingle, requests.rend());
     EXPECT_EQ(narrow(jingle->c_str()), "SPCommonFalseJingle.adpcm.sound");

@@ -16,6 +16,7 @@
 #include "dorvanex/scene/CResourceManifest.h"
 #include "tests/support/EventGoldenRows.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -103,8 +104,7 @@ std::string sourceDir() {
 std::string skilledScript() {
     const std::string path =
         sourceDir() + "/tests/data/dorvanex/events/polevault_skilled_script.txt";
-    const char* const update = std::getenv("ZQ_UPDATE_GOLDEN");
-    if (update == nullptr || update[0] != '1') {
+    if (!zqtest::updatingGoldens()) {
         std::ifstream in(path);
         std::stringstream text;
         text << in.rdbuf();
@@ -409,7 +409,7 @@ TEST(VaultEvent, TheChapterTableMakesTheVault) {
     const auto* const vaultEvent = dynamic_cast<const CVaultDirector*>(made.get());
     ASSERT_NE(vaultEvent, nullptr);
     EXPECT_EQ(vaultEvent->getEventNumber(), EVENT);
-    // Every sound the event plays is a row of the manifest.
+    // Every sound effect the event plays is a row of the manifest (its music is not).
     const auto inManifest = [](const char16_t* const name) {
         for (uint32_t r = 0; r < NR_RESOURCES; ++r) {
             if (std::u16string_view(getResourceEntry(r).name) == name) {
@@ -419,10 +419,9 @@ TEST(VaultEvent, TheChapterTableMakesTheVault) {
         return false;
     };
     for (int32_t i = 0; i < vault::NR_SOUNDS; ++i) {
-        EXPECT_TRUE(inManifest(vault::SOUNDS[i])) << i;
-    }
-    for (const char16_t* const name : vault::BGM_NAMES) {
-        EXPECT_NE(name, nullptr);
+        if (i != vault::SOUND_BGM) {
+            EXPECT_TRUE(inManifest(vault::SOUNDS[i])) << i;
+        }
     }
 }
 
