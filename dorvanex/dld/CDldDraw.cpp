@@ -15,6 +15,7 @@ CDldDrawObserver g_observer = nullptr;
 void* g_observerUser = nullptr;
 bool g_drawNothing = false;
 const void* g_source = nullptr;
+CDldSourceKind g_sourceKind = CDldSourceKind::None;
 int32_t g_owner = -1;
 bool g_split = false;
 CDldSplitViews g_splitViews;
@@ -84,6 +85,7 @@ void observe(const ZqGlTexture* const texture, const CDldVertex* const points, c
     }
     p.alpha = static_cast<float>(points[0].color >> 24) / 255.0f;
     p.source = g_source;
+    p.sourceKind = g_sourceKind;
     p.owner = g_owner;
     g_observer(p, g_observerUser);
 }
@@ -138,13 +140,18 @@ void dldSetDrawObserver(const CDldDrawObserver observer, void* const user, const
     g_drawNothing = observer != nullptr && drawNothing;
 }
 
-void dldSetDrawSource(const void* const source, const int32_t owner) {
+void dldSetDrawSource(const void* const source, const CDldSourceKind kind, const int32_t owner) {
     g_source = source;
+    g_sourceKind = kind;
     g_owner = owner;
 }
 
 const void* dldGetDrawSource() {
     return g_source;
+}
+
+CDldSourceKind dldGetDrawSourceKind() {
+    return g_sourceKind;
 }
 
 int32_t dldGetDrawOwner() {

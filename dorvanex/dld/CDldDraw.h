@@ -72,24 +72,33 @@ void dldDrawCellById(const CDldFile& file, uint32_t cell, const CDldRenderInfo& 
 // The default cell callback: draws the cell; user is the CDldFile.
 void dldDefaultCellCallback(const CDldCellInfo& info, void* user);
 
+// What draws a polygon: nothing known, a layout layer (the source is a CDldLayer), or another
+// object that draws frames of its own through the layout player (a score's glyphs; the source
+// is its address alone, to be told apart from others, never read).
+enum class CDldSourceKind : uint8_t { None, Layer, Other };
+
 // What a layout draws, for checks that look at every frame without a device: each polygon's
-// texture, its screen bounds and texture bounds, its alpha, the layer drawing it (null outside
-// a layer) and that layer's owner (-1: shared, else the player whose view shows it).
+// texture, its screen bounds and texture bounds, its alpha, the object drawing it (null outside
+// a layer or score) with its kind, and that object's owner (-1: shared, else the player whose
+// view shows it).
 struct CDldDrawnPolygon {
     const ZqGlTexture* texture = nullptr;
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
     float alpha = 0.0f;
     const void* source = nullptr;
+    CDldSourceKind sourceKind = CDldSourceKind::None;
     int32_t owner = -1;
 };
 using CDldDrawObserver = void (*)(const CDldDrawnPolygon& polygon, void* user);
 // Every polygon drawn from now on goes to the observer (null: none); with drawNothing set,
 // nothing is queued or drawn meanwhile.
 void dldSetDrawObserver(CDldDrawObserver observer, void* user, bool drawNothing);
-// The layer drawing now and its owner (CDldLayer::draw sets them around its cells).
-void dldSetDrawSource(const void* source, int32_t owner);
+// The object drawing now, its kind and its owner (CDldLayer::draw sets them around its cells, a
+// score around its glyphs).
+void dldSetDrawSource(const void* source, CDldSourceKind kind, int32_t owner);
 const void* dldGetDrawSource();
+CDldSourceKind dldGetDrawSourceKind();
 int32_t dldGetDrawOwner();
 
 // The two views of a split screen (x, y, width, height in screen pixels), set while an event

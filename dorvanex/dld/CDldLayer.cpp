@@ -190,16 +190,17 @@ void CDldLayer::draw() {
     const CDldCellCallback callback = m_callback != nullptr ? m_callback : dldDefaultCellCallback;
     void* const data = m_callback != nullptr ? m_callbackData : m_pFile;
     const void* const savedSource = dldGetDrawSource();
+    const CDldSourceKind savedKind = dldGetDrawSourceKind();
     const int32_t savedOwner = dldGetDrawOwner();
     const CDldSplitViews* const split = m_perHalf ? dldGetSplitViews() : nullptr;
     if (split == nullptr) {
-        dldSetDrawSource(this, m_owner);
+        dldSetDrawSource(this, CDldSourceKind::Layer, m_owner);
         m_pFile->getTables().evaluate(m_index, m_timer.getTime(), m_transform.getMatrix(),
                                       m_renderInfo, clip, callback, data);
     } else {
         drawPerHalf(*split, clip, callback, data);
     }
-    dldSetDrawSource(savedSource, savedOwner);
+    dldSetDrawSource(savedSource, savedKind, savedOwner);
     if (m_priority != -1) {
         dldSetCurrentPriority(saved);
     }
@@ -259,7 +260,7 @@ void CDldLayer::drawPerHalf(const CDldSplitViews& split, CDldClipStack& clip,
         // The middle's place on the whole screen, taken into the half; the copy keeps its size.
         const float dx = view[0] + cx * view[2] / SCREEN_W - cx;
         const float dy = view[1] + cy * view[3] / SCREEN_H - cy;
-        dldSetDrawSource(this, static_cast<int32_t>(v));
+        dldSetDrawSource(this, CDldSourceKind::Layer, static_cast<int32_t>(v));
         m_pFile->getTables().evaluate(m_index, m_timer.getTime(),
                                       m_transform.getMatrix() * ZqMatrix(dx, dy, 0.0f),
                                       m_renderInfo, clip, callback, data);

@@ -173,9 +173,10 @@ void CScoreBase::draw() {
         return;
     }
     const void* const savedSource = dldGetDrawSource();
+    const CDldSourceKind savedKind = dldGetDrawSourceKind();
     const int32_t savedOwner = dldGetDrawOwner();
     if (m_owner >= 0) {
-        dldSetDrawSource(this, m_owner);
+        dldSetDrawSource(this, CDldSourceKind::Other, m_owner);
     }
     float advance = 0.0f;
     for (uint32_t i = 0; i < m_digitCount && m_text[i] != 0; ++i) {
@@ -187,7 +188,7 @@ void CScoreBase::draw() {
         f->draw();
         advance += static_cast<float>(m_glyphs[g].width) * m_scaleX;
     }
-    dldSetDrawSource(savedSource, savedOwner);
+    dldSetDrawSource(savedSource, savedKind, savedOwner);
 }
 
 void CScoreBase::applyToFrames(void (*const apply)(CDldFrame&, const void*),

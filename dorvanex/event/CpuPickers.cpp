@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 namespace {
 
@@ -42,8 +41,8 @@ constexpr Order JAVELIN_ORDER = {6, 9, 4, 8, 2, 3, 0, 7, 1, 5};
 
 // Order positions (first, last) each of the three rivals is drawn from, by difficulty 1 to 4.
 struct PositionRange {
-    int32_t first;
-    int32_t last;
+    uint32_t first;
+    uint32_t last;
 };
 constexpr PositionRange OPPONENT_RANGES[4][3] = {
     {{4, 6}, {4, 9}, {7, 9}},
@@ -95,47 +94,15 @@ bool validCharacter(const int32_t character) {
     return character >= 0 && static_cast<uint32_t>(character) < NR_CHARACTERS;
 }
 
-// One rival from the order positions of a range: drawn until the character there is neither the
-// player's nor taken; after MAX_REDRAWS misses the first such position in order.
-int32_t pickFromRange(const Order& order, const PositionRange range, const int32_t player,
-                      const int32_t* const taken, const uint32_t nrTaken) {
-    const auto fits = [&](const int32_t position) {
-        const int32_t character = order[static_cast<uint32_t>(position)];
-        return character != player &&
-               std::find(taken, taken + nrTaken, character) == taken + nrTaken;
-    };
-    const uint32_t count = static_cast<uint32_t>(range.last - range.first + 1);
-    for (uint32_t draw = 0; draw < cpu::MAX_REDRAWS; ++draw) {
-        const uint32_t value = getGameRandom();
-        // A range of four takes the low two bits, the others the remainder.
-        const uint32_t offset = count == 4 ? (value & 3u) : value % count;
-        const int32_t position = range.first + static_cast<int32_t>(offset);
-        if (fits(position)) {
-            return order[static_cast<uint32_t>(position)];
-        }
-    }
-    for (int32_t position = range.first; position <= range.last; ++position) {
-        if (fits(position)) {
-            return order[static_cast<uint32_t>(position)];
-        }
-    }
-    // The ranges always leave a fitting position; this keeps the promise of three anyway.
-    for (int32_t position = 0; position < static_cast<int32_t>(NR_CHARACTERS); ++position) {
-        if (fits(position)) {
-            return order[static_cast<uint32_t>(position)];
-        }
-    }
-    return order[0];
-}
-
 void pickOpponents(const Order& order, int32_t* const out, const int32_t player,
                    const int32_t count) {
     if (out == nullptr || count != 3) {
         return;
     }
     const PositionRange* const ranges = OPPONENT_RANGES[nearestDifficulty() - 1];
+    CharacterDraw draw(order, {&player, 1}, CharacterDraw::Keep::InPlace);
     for (uint32_t k = 0; k < 3; ++k) {
-        out[k] = pickFromRange(order, ranges[k], player, out, k);
+        out[k] = draw.drawAt(ranges[k].first, ranges[k].last);
     }
 }
 
@@ -178,32 +145,13 @@ int32_t drawOpponent(const int32_t own) {
     return draw.draw();
 }
 
-void pickRandomCharacters(int32_t* const out, const int32_t playerCharacter, const int32_t count) {
+void chooseCpuCharacters(int32_t* const out, const int32_t excluded, const int32_t count) {
     if (out == nullptr || count != 3) {
         return;
     }
-    std::array<int32_t, NR_CHARACTERS> list{};
-    for (uint32_t i = 0; i < NR_CHARACTERS; ++i) {
-        list[i] = static_cast<int32_t>(i);
-    }
-    uint32_t left = NR_CHARACTERS;
+    CharacterDraw draw(ALL_CHARACTERS, {&excluded, 1}, CharacterDraw::Keep::Shuffle);
     for (uint32_t k = 0; k < 3; ++k) {
-        uint32_t index = left;
-        for (uint32_t draw = 0; draw < cpu::MAX_REDRAWS && index == left; ++draw) {
-            const uint32_t candidate = getGameRandom() % left;
-            if (list[candidate] != playerCharacter) {
-                index = candidate;
-            }
-        }
-        for (uint32_t i = 0; i < left && index == left; ++i) {
-            if (list[i] != playerCharacter) {
-                index = i;
-            }
-        }
-        // The taken entry goes to the end of the shrinking list.
-        std::swap(list[index], list[left - 1]);
-        out[k] = list[left - 1];
-        --left;
+        out[k] = draw.draw();
     }
 }
 
@@ -237,16 +185,17 @@ float pickJavelinDistance(const int32_t character) {
     return base + r * 10.0f;
 }
 
-int32_t chooseComputerWeight(const int32_t column, const int32_t row) {
+int32_t cpuLiftWeight(const int32_t competitor, const int32_t variant) {
     const int32_t d = difficulty();
-    if (d < 1 || d > CGameWork::MAX_DIFFICULTY || column < 0 || column > 2 || row < 0 || row > 1) {
+    if (d < 1 || d > CGameWork::MAX_DIFFICULTY || competitor < 0 || competitor > 2 || variant < 0 ||
+        variant > 1) {
         return cpu::NO_LIFT_WEIGHT;
     }
     const int32_t bit = static_cast<int32_t>(getGameRandom() & 1u);
-    return bit * LIFT_STEP_KG + LIFT_WEIGHTS[d - 1][row][column] - LIFT_OFFSET_KG;
+    return bit * LIFT_STEP_KG + LIFT_WEIGHTS[d - 1][variant][competitor] - LIFT_OFFSET_KG;
 }
 
-int32_t chooseComputerScore(const int32_t slot) {
+int32_t cpuShootTotal(const int32_t slot) {
     const int32_t d = difficulty();
     if (d < 1 || d > CGameWork::MAX_DIFFICULTY || slot < 0 || slot > 2) {
         return cpu::NO_SHOOT_TOTAL;

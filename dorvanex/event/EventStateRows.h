@@ -13,6 +13,14 @@
 
 #include <array>
 
+// A stretch of an event (the states in which something holds) is a named set, written out in
+// the constants header with isStateIn, never read off the enumeration's order:
+//     constexpr bool isRally(const DirectorState s) { return isStateIn(s, SERVE, RALLY, ...); }
+template <typename State, typename... States>
+constexpr bool isStateIn(const State state, const States... states) {
+    return ((state == states) || ...);
+}
+
 #define EVENT_STATE_ENUMERATOR(state, value, name, limit) state = (value),
 #define EVENT_STATE_ROW(state, value, name, limit) {state, name, limit},
 #define EVENT_STATE_TABLE(Enum, LIST)                                                              \

@@ -122,7 +122,7 @@ bool CStandInEvent::createObjects() {
             addPlayer(std::make_unique<Runner>(work.getCharacter(1), this, 1));
         } else {
             int32_t rivals[3] = {};
-            pickRandomCharacters(rivals, work.getCharacter(0), 3);
+            chooseCpuCharacters(rivals, work.getCharacter(0), 3);
             addPlayer(std::make_unique<Runner>(rivals[0], this, 2));
         }
         setScene(std::make_unique<CStandInScene>());

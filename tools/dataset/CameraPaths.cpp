@@ -539,6 +539,22 @@ Shot javelinShot(const uint32_t index, const Shot& fallback) {
 constexpr Vec LIFT_RESULT{lifting::RESULT_POSITION.x, lifting::RESULT_POSITION.y,
                           lifting::RESULT_POSITION.z};
 
+// ---- weight lifting's introduction ----------------------------------------------------------
+// The lifters wait beside the platform, facing +z, through the introduction: a slow turn from
+// in front and a little to the platform's side towards the front, the whole figure in the
+// picture, low enough that the marker over its head stays under the title; seed is the distance
+// (further for battle's narrow halves, each of which shows its own lifter on the same spot). As
+// long as the other shots, so that the introduction keeps its time.
+constexpr Vec LIFT_WAIT{lifting::WAIT_POSITION.x, lifting::WAIT_POSITION.y,
+                        lifting::WAIT_POSITION.z};
+Vec liftIntroEye(const float t, const Vec&, const float distance) {
+    const float a = 0.6f - 0.45f * t;
+    return LIFT_WAIT + Vec{distance * std::sin(a), 120.0f - 15.0f * t, distance * std::cos(a)};
+}
+Vec liftIntroTarget(float, const Vec&, float) {
+    return LIFT_WAIT + Vec{0.0f, 140.0f, 0.0f};
+}
+
 // ---- shots in a line: table tennis and weight lifting -------------------------------------
 // Each row moves its eye in a line and keeps its target: {row, frames, fov, eye from, eye to,
 // target}.
@@ -748,6 +764,14 @@ std::vector<uint8_t> makeCameraPath(const uint32_t row) {
     }
     if (entry.archive == manifest_archive::CAMERA_JAVELIN) {
         shot = javelinShot(index, shot);
+    }
+    for (const bool battle : {false, true}) {
+        const int32_t* const rows =
+            battle ? manifest_row::lifting::CAMERAS_BATTLE : manifest_row::lifting::CAMERAS_SINGLE;
+        if (static_cast<int32_t>(row) == rows[lifting::CAMERA_INTRODUCTION - 1]) {
+            shot = Shot{FRAMES_DEFAULT,          0, 40.0f, liftIntroEye, liftIntroTarget, {},
+                        battle ? 560.0f : 480.0f};
+        }
     }
     if (contains(name, u"SPCameraboxing031p") || contains(name, u"SPCameraboxing032p")) {
         shot = Shot{FRAMES_INTRO,

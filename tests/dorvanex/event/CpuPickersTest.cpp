@@ -145,7 +145,7 @@ TEST_F(CpuPickers, EveryPickerFollowsTheRulesOnTheSameGenerator) {
             seedGameRandom(SEED);
             Reference ref;
             int32_t out[3] = {};
-            pickRandomCharacters(out, player, 3);
+            chooseCpuCharacters(out, player, 3);
             EXPECT_EQ(std::to_array(out), ref.characters(player)) << d << " " << player;
             expectDistinctRivals(out, player);
             const struct {

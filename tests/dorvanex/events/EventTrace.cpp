@@ -357,9 +357,10 @@ std::string lampsText() {
 }
 
 // What the heads-up draws of a frame, by the layer drawing it: the layout's row in the bank (-1
-// for a layout not in it, -2 outside every layer), the layer, the draw priority and the owner
-// of a split screen's half.
+// for a layout not in it, -2 outside every layer, -3 for a score's glyphs drawn for one half),
+// the layer (-1 outside a layer), the draw priority and the owner of a split screen's half.
 using HudKey = std::tuple<int32_t, int32_t, uint32_t, int32_t>;
+constexpr int32_t SCORE_ROW = -3;
 struct HudPlace {
     uint32_t polygons = 0;
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
@@ -435,10 +436,12 @@ HudFrame drawnHud(CGameDirector& director, LayoutRows& layouts) {
     for (const auto& [d, priority] : observed.polygons) {
         int32_t row = -2;
         int32_t layer = -1;
-        if (d.source != nullptr) {
+        if (d.sourceKind == CDldSourceKind::Layer && d.source != nullptr) {
             const auto* const l = static_cast<const CDldLayer*>(d.source);
             row = layouts.rowOf(bank, l->getFile());
             layer = static_cast<int32_t>(l->getIndex());
+        } else if (d.sourceKind == CDldSourceKind::Other) {
+            row = SCORE_ROW;
         }
         HudPlace& place = frame[HudKey{row, layer, priority, d.owner}];
         if (place.polygons++ == 0) {

@@ -43,6 +43,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <list>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -64,9 +65,6 @@ constexpr float OVERLAP_SHARE = 0.2f;
 // The athlete's box around its feet (cm): half its width and its height.
 constexpr float ATHLETE_HALF_W = 30.0f;
 constexpr float ATHLETE_H = 170.0f;
-// An introduced athlete is at least this tall in its view (pixels): a quarter of a 768-pixel
-// screen.
-constexpr float INTRO_ATHLETE_H = 192.0f;
 // A caption gone for at most this many frames is still the same showing (a layer's loop).
 constexpr uint32_t CAPTION_GAP = 2;
 // A clay target flying this long without coming into view flies unseen.
@@ -277,9 +275,9 @@ void ViewChecks::replay(const ViewRecording& recording, const FramePlant& plant)
     const ViewRules& r = recording.rules;
     ZQ_ASSERT(
         r.athleteStates == m_rules.athleteStates && r.occlusionStates == m_rules.occlusionStates &&
-            r.introStates == m_rules.introStates && r.splitHidesOther == m_rules.splitHidesOther &&
+            r.splitHidesOther == m_rules.splitHidesOther &&
             r.plantedStates == m_rules.plantedStates && r.strideStates == m_rules.strideStates &&
-            r.leaveStates == m_rules.leaveStates,
+            r.leaveStates == m_rules.leaveStates && r.introStates == m_rules.introStates,
         "a recording is replayed under the rules it was recorded with");
     m_verdictWanted = recording.verdictWanted;
     for (const ViewFrame& recorded : recording.frames) {
@@ -298,10 +296,29 @@ void ViewChecks::replay(const ViewRecording& recording, const FramePlant& plant)
     }
 }
 
-const ViewRecording& recordedRun(const std::string& key, const EventSetup& setup) {
-    static std::map<std::string, ViewRecording> recorded;
-    if (const auto found = recorded.find(key); found != recorded.end()) {
-        return found->second;
+namespace {
+
+// Two setups play the same run: every field alike (a setup that makes its own director is never
+// kept, its maker cannot be compared).
+bool samePlay(const EventSetup& a, const EventSetup& b) {
+    return a.event == b.event && a.mode == b.mode && a.characters[0] == b.characters[0] &&
+           a.characters[1] == b.characters[1] && a.difficulty == b.difficulty &&
+           a.ticketsPerCredit == b.ticketsPerCredit && a.ticketsLeft == b.ticketsLeft &&
+           a.name == b.name && a.played == b.played && a.settings == b.settings &&
+           a.demo == b.demo && a.scripts[0] == b.scripts[0] && a.scripts[1] == b.scripts[1] &&
+           a.recordings[0] == b.recordings[0] && a.recordings[1] == b.recordings[1];
+}
+
+} // namespace
+
+const ViewRecording& recordedRun(const EventSetup& setup) {
+    ZQ_ASSERT(!setup.make, "a run kept for its setup plays the chapter table's director");
+    // A list: the recordings handed out stay where they are as more are kept.
+    static std::list<std::pair<EventSetup, ViewRecording>> recorded;
+    for (const auto& [played, recording] : recorded) {
+        if (samePlay(played, setup)) {
+            return recording;
+        }
     }
     EventRun::Options options;
     options.followCameras = true;
@@ -312,7 +329,7 @@ const ViewRecording& recordedRun(const std::string& key, const EventSetup& setup
     checks.attach(run);
     EventOutcome out;
     recording.failure = run.run(out);
-    return recorded.emplace(key, std::move(recording)).first->second;
+    return recorded.emplace_back(setup, std::move(recording)).second;
 }
 
 void ViewChecks::record(CGameDirector& director) {
@@ -344,8 +361,6 @@ void ViewChecks::record(CGameDirector& director) {
     // The athletes through their views' cameras.
     CCameraManager* const cameras = CCameraManager::getInstance();
     const uint32_t players = director.isBattle() ? 2 : 1;
-    const bool introduction = !m_rules.introStates.empty() &&
-                              m_rules.introStates.count(narrow(director.getStateName())) != 0;
     for (uint32_t p = 0; p < players; ++p) {
         const CPlayerBase* const athlete = director.getPlayer(p);
         if (athlete == nullptr) {
@@ -362,7 +377,6 @@ void ViewChecks::record(CGameDirector& director) {
             p == 1 && frame.split ? cameras->getSubCamera() : cameras->getMainCamera();
         a.projected = athlete->isVisible() && camera != nullptr && camera->getCamera() != nullptr;
         a.checked = a.projected && state.inView;
-        a.introduced = a.projected && introduction;
         a.viewX = frame.views[p][0];
         a.viewY = frame.views[p][1];
         a.viewW = frame.views[p][2];
@@ -508,6 +522,8 @@ void ViewChecks::record(CGameDirector& director) {
     }
 
     frame.battle = director.isBattle();
+    frame.introducing = !m_rules.introStates.empty() &&
+                        m_rules.introStates.count(narrow(director.getStateName())) != 0;
     recordThings(director, frame);
     recordLifters(director, frame);
     recordBodies(director, frame);
@@ -704,7 +720,6 @@ void ViewChecks::check(const ViewFrame& frame) {
     // The calls about the race or the bout in both halves.
     checkSharedCalls(frame);
     checkTitles(frame);
-    checkIntroductions(frame);
 
     // 3. No text over text.
     for (size_t i = 0; i < frame.polygons.size(); ++i) {
@@ -872,6 +887,8 @@ void ViewChecks::check(const ViewFrame& frame) {
     checkContinuity(frame);
     // 16. Feet that bear the body stay put; runners touch the ground; jumpers travel.
     checkFeet(frame);
+    // 17. The athletes an introduction introduces, whole and large in their views.
+    checkIntroduction(frame);
     close(f, false);
 }
 
@@ -903,7 +920,7 @@ void ViewChecks::close(const uint32_t frame, const bool all) {
             continue;
         }
         const std::string& check = it->first.first;
-        if ((check != "athlete" && check != "follow" && check != "occlusion") ||
+        if ((check != "athlete" && check != "follow" && check != "occlusion" && check != "intro") ||
             s.frames > m_rules.athleteGraceFrames) {
             m_closed[check].push_back(s.what + ": frames " + std::to_string(s.first) + "-" +
                                       std::to_string(s.last) + " (" + std::to_string(s.frames) +
@@ -1068,18 +1085,13 @@ ViewRules viewRulesOf(const uint32_t event) {
         addStates(r, fencing::FENCER_STATE_TABLE,
                   {S::EN_GARDE, S::STEP_MINUS, S::STEP_PLUS, S::ATTACK_WIND_UP, S::LUNGE,
                    S::ATTACK_RECOVERY, S::PARRY_START, S::PARRY, S::HIT, S::STUNNED});
-        // The opening and the introduction, each fencer standing whole in its half.
-        for (const fencing::State d :
-             {fencing::State::INIT, fencing::State::INTRODUCE, fencing::State::INTRODUCE_WAITING}) {
-            r.introStates.insert(stateName(fencing::STATE_TABLE, d));
-        }
-        r.minIntroHeight = INTRO_ATHLETE_H;
         break;
     }
     default:
         break;
     }
     addOcclusionRules(event, r);
+    addIntroductionRules(event, r);
     return r;
 }
 

@@ -9,8 +9,6 @@
 //             over a battle's split screen stands in each player's half (ViewChecks_halves.cpp);
 //   title     an event's title stands whole in a half of a split screen, never across the
 //             divider, and no player's marker covers it (ViewChecks_halves.cpp);
-//   intro     the introduction shows each player's athlete in that player's view, tall
-//             (ViewChecks_halves.cpp);
 //   overlap   no two texts (captions, digits, plates) of one frame overlap, unless listed;
 //   length    a caption stays on screen at least its minimum time (a button prompt until its
 //             player presses);
@@ -21,8 +19,9 @@
 //   verdict   the event ends on the verdict of its mode that its result calls for;
 //   head      no caption covers the head (the top fifth) of an athlete it speaks of;
 //   limit     the time-limit counter is drawn only while the event's choice runs;
-//   lifter    the weight lifter's bar is overhead exactly where the lift stands, and in the
-//             pull and the rise it rises and sinks with the gauges (ViewChecks_lifting.cpp);
+//   lifter    the weight lifter's bar is overhead exactly where the lift stands, in the
+//             pull and the rise it rises and sinks with the gauges, and a lifter who loses
+//             the balance lets go of the bar within 2 s (ViewChecks_lifting.cpp);
 //   occlusion no athlete of the other side stands between a player's camera and that player's
 //             athlete in the shots that show it (ViewChecks_occlusion.cpp);
 //   still     a thing a player follows that a view shows never hangs still off the ground (the
@@ -41,6 +40,8 @@
 //   feet      a foot that bears an athlete stays where it came down, a runner's feet come
 //             down, and a jumper travels from its first frame off the ground, in the states
 //             the rules name (ViewChecks_feet.cpp).
+//   intro     while the event introduces its athletes, each player's view shows that player's
+//             athlete whole and large (ViewChecks_intro.cpp).
 // The cameras move as drawing would move them (EventRun's followCameras); the heads-up layouts
 // are drawn each frame into an observer, queueing nothing. A plant hook changes the frame's
 // record before the checks, for the tests that show each check can fail. Main thread only.
@@ -86,17 +87,14 @@ struct ViewRules {
     // athlete undrawn.
     std::set<std::string> occlusionStates;
     bool splitHidesOther = false;
-    // Director states (getStateName) of the introduction, which shows each player's athlete in
-    // that player's own view at least minIntroHeight pixels tall: not small at one side of a
-    // picture both share.
-    std::set<std::string> introStates;
-    float minIntroHeight = 0.0f;
     // Athlete states whose feet stay where they come down while they bear the body, those of
     // them in which the athlete runs (its feet come down), and those it enters leaving the
     // ground (it travels on from their first frame).
     std::set<std::string> plantedStates;
     std::set<std::string> strideStates;
     std::set<std::string> leaveStates;
+    // Director states (getStateName) in which the event introduces its athletes.
+    std::set<std::string> introStates;
 };
 
 // What one frame shows, as the checks see it. (The checks reuse the entries of their lists from
@@ -120,11 +118,9 @@ struct ViewPolygon {
 struct ViewAthlete {
     uint32_t player = 0;
     std::string state;
-    // Its box is projected (visible, before its camera); checked: it must be in view too;
-    // introduced: the introduction shows it (ViewRules::introStates).
+    // Its box is projected (visible, before its camera); checked: it must be in view too.
     bool projected = false;
     bool checked = false;
-    bool introduced = false;
     // Its projected box in screen pixels and the view it should be in.
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     bool behind = false;
@@ -167,6 +163,15 @@ struct ViewLifter {
     // The gauges' share (0..1), and whether this phase of mashing is over.
     float gauge = 0.0f;
     bool phaseOver = false;
+    // The lift has failed (in whichever phase).
+    bool failed = false;
+};
+// A lost balance as the lifter check saw it: the sway state the lifter was in when it was lost
+// and the frames until the bar left its hands.
+struct LostLift {
+    uint32_t player = 0;
+    std::string state;
+    uint32_t frames = 0;
 };
 
 // An athlete as one view sees it: points along its bones, each with its depth before the
@@ -246,6 +251,8 @@ struct ViewFrame {
     // Each player's athlete in its own view, which that player's marks keep clear (the cover
     // check).
     std::vector<ViewBody> markedBodies;
+    // The event introduces its athletes (the intro check).
+    bool introducing = false;
 };
 
 // One run's frames as the checks record them, before any plant, with the verdict its stored
@@ -282,14 +289,16 @@ public:
     // checks read (the captions' times, the layered pairs). finish() follows as after a run.
     void replay(const ViewRecording& recording, const FramePlant& plant = {});
 
-    // The findings of one check ("athlete", "owner", "shared", "title", "intro", "overlap",
-    // "length",
+    // The findings of one check ("athlete", "owner", "shared", "title", "overlap", "length",
     // "fallback", "follow", "verdict", "head", "limit", "lifter", "occlusion", "still", "landing",
-    // "field", "cover", "continuity", "feet"), one line per stretch of frames; empty when clean.
+    // "field", "cover", "continuity", "feet", "intro"), one line per stretch of frames; empty
+    // when clean.
     std::vector<std::string> findings(const std::string& check) const;
     // Every finding, one a line; "" when clean.
     std::string report() const;
     uint32_t framesChecked() const { return m_frames; }
+    // The lost balances whose bar has left the hands, in the order they did.
+    const std::vector<LostLift>& lostLifts() const { return m_lostLifts; }
     // The state of player 1's athlete in the last frame checked.
     const std::string& lastState() const { return m_lastState; }
 
@@ -351,11 +360,12 @@ private:
     void checkCover(const ViewFrame& frame);
     // The shared check (ViewChecks_halves.cpp): each call of the frame in both halves.
     void checkSharedCalls(const ViewFrame& frame);
-    // The title and intro checks (ViewChecks_halves.cpp).
+    // The title check (ViewChecks_halves.cpp).
     void checkTitles(const ViewFrame& frame);
-    void checkIntroductions(const ViewFrame& frame);
     // The feet check (ViewChecks_feet.cpp).
     void checkFeet(const ViewFrame& frame);
+    // The intro check (ViewChecks_intro.cpp).
+    void checkIntroduction(const ViewFrame& frame);
 
     const uint32_t m_event;
     const ViewRules m_rules;
@@ -393,6 +403,15 @@ private:
     };
     std::vector<LiftSample> m_liftSamples[2];
     std::string m_liftPhase[2];
+    // Each lifter's lost balance whose bar is still in its hands (the frame of the loss and
+    // the sway state it came in), and those let go.
+    struct Losing {
+        bool open = false;
+        uint32_t from = 0;
+        std::string state;
+    };
+    Losing m_losing[2];
+    std::vector<LostLift> m_lostLifts;
     // Each mover's place in the frame before: "player|what" -> x, y, z, and the pass of the
     // mover check that saw it there (from 1).
     struct MoverPlace {
@@ -486,13 +505,15 @@ void recordFeet(const CPlayerBase& athlete, ViewAthlete& a);
 bool inAnyView(const ViewFrame& frame, uint32_t views, float x, float y, float z);
 
 // The setup's run with followCameras, recorded under the event's rules (viewRulesOf) once per
-// program and key, for the tests that check it under several plants.
-const ViewRecording& recordedRun(const std::string& key, const EventSetup& setup);
+// program and setup, for the tests that check it under several plants.
+const ViewRecording& recordedRun(const EventSetup& setup);
 
 // The rules of each event (0..9): its athletes' in-view states and its captions' own times.
 ViewRules viewRulesOf(uint32_t event);
 // The event's shots that must show each player's own athlete clear (ViewChecks_occlusion.cpp).
 void addOcclusionRules(uint32_t event, ViewRules& rules);
+// The event's states that introduce its athletes (ViewChecks_intro.cpp).
+void addIntroductionRules(uint32_t event, ViewRules& rules);
 
 // The verdict the stored result of the event calls for ("" when nothing is stored); while the
 // game's static objects live.

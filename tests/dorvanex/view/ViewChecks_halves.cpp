@@ -171,26 +171,4 @@ void ViewChecks::checkTitles(const ViewFrame& frame) {
     }
 }
 
-void ViewChecks::checkIntroductions(const ViewFrame& frame) {
-    for (const ViewAthlete& a : frame.athletes) {
-        if (!a.introduced || a.behind) {
-            continue;
-        }
-        const ViewShare in = shareInView(a);
-        const std::string who = "player " + std::to_string(a.player + 1) + "'s athlete";
-        if (in.share < 0.5f) {
-            note("intro", who, frame.frame, [&] {
-                return who + " out of its view in the introduction, at " +
-                       describe(a.left, a.top, a.right, a.bottom);
-            });
-        } else if (in.height < m_rules.minIntroHeight) {
-            note("intro", who, frame.frame, [&] {
-                return who + " " + std::to_string(std::lround(in.height)) +
-                       " pixels high in the introduction, at " +
-                       describe(a.left, a.top, a.right, a.bottom);
-            });
-        }
-    }
-}
-
 } // namespace zqtest

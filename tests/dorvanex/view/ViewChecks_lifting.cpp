@@ -1,7 +1,8 @@
 // The weight lifter's pose against its state, read from its skeleton: the bar goes overhead only
 // once the lift stands (the jerk, the balance, and the falls and the lowering from there), is
 // overhead all through the balance, and in the pull and the rise it rises and sinks with the
-// gauges, low while they are empty.
+// gauges, low while they are empty. A lost balance is seen: the bar leaves the hands within
+// 2 s of the loss, wherever in the sway it came.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CGameDirector.h"
@@ -28,6 +29,8 @@ constexpr float GAUGE_APART = 0.25f;
 constexpr float BAR_APART_CM = 5.0f;
 // With the gauges below this share the pull holds the bar below the hips.
 constexpr float EMPTY_GAUGE = 0.1f;
+// A lost balance lets go of the bar within this many frames (2 s of 16 ms frames).
+constexpr uint32_t LOST_LIFT_FRAMES = 125;
 
 std::string nameOf(const LiftState state) {
     return narrow(lifting::LIFT_STATES[static_cast<uint32_t>(state)].name);
@@ -88,6 +91,7 @@ void recordLifters(const CGameDirector& director, ViewFrame& frame) {
         l.feetY = lifter->getModelPosition().y;
         l.gauge = (lifter->getGaugeA() + lifter->getGaugeB()) / (2.0f * lifting::GAUGE_MAX);
         l.phaseOver = lifter->isCompleted() || lifter->isFailed();
+        l.failed = lifter->isFailed();
         frame.lifters.push_back(l);
     }
 }
@@ -111,6 +115,24 @@ void ViewChecks::checkLifters(const ViewFrame& frame) {
             note("lifter", who + " over " + l.state, f, [&] {
                 return who + " holds the bar overhead in " + l.state + ", " +
                        std::to_string(std::lround(l.barY - l.headY)) + " cm over its head";
+            });
+        }
+
+        // A lost balance lets go of the bar soon: from the frame the lift fails in the sway to
+        // the frame the bar leaves the hands.
+        Losing& losing = m_losing[p];
+        if (!losing.open && l.failed && l.holding && standingStates().count(l.state) != 0) {
+            losing = {true, f, l.state};
+        }
+        if (losing.open && !l.holding) {
+            m_lostLifts.push_back({p, losing.state, f - losing.from});
+            losing.open = false;
+        } else if (losing.open && f - losing.from > LOST_LIFT_FRAMES) {
+            const std::string who = whoOf();
+            note("lifter", who + " lost " + losing.state, f, [&] {
+                return who + " lost the balance in " + losing.state + " at frame " +
+                       std::to_string(losing.from) + " and still holds the bar " +
+                       std::to_string(LOST_LIFT_FRAMES) + " frames on";
             });
         }
 

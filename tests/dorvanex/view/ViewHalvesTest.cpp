@@ -200,7 +200,7 @@ Checked runChecked(const Play& play, const EventRun::Reader& before = {},
         EventOutcome outcome;
         out.failure = run.run(outcome);
     } else {
-        const zqtest::ViewRecording& recording = zqtest::recordedRun(play.name, setupOf(play));
+        const zqtest::ViewRecording& recording = zqtest::recordedRun(setupOf(play));
         out.failure = recording.failure;
         checks.replay(recording, watch);
     }

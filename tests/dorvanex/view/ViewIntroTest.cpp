@@ -1,15 +1,21 @@
 // The introductions in single and in battle play, from the attract demos' recorded input: the
 // event's title stands whole in a half of a split screen and clear of the players' markers. And
 // the title and intro checks fail on the faults the introductions once showed: the boxing's
-// title drawn once across the divider, the javelin's title under each thrower's marker, and the
-// fencing's opening under the hall's sweep, both fencers small at one side of one picture.
+// title drawn once across the divider, the javelin's title under each thrower's marker, the
+// fencing's opening under the hall's sweep, both fencers small at one side of one picture, and
+// weight lifting's introduction looking away from a lifter. (Every event's own introductions are
+// checked over the replays of ViewEventsTest.)
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
+#include "dorvanex/events/arena/weightlifting/CWLDirector.h"
+#include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 #include "dorvanex/play/EventId.h"
+#include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraAnm.h"
 #include "dorvanex/scene/CCameraManager.h"
+#include "zq/zq.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +28,7 @@ namespace {
 
 using zqtest::EventOutcome;
 using zqtest::EventRun;
+using zqtest::EventSetup;
 using zqtest::ViewChecks;
 using zqtest::ViewFrame;
 using zqtest::ViewPolygon;
@@ -35,8 +42,7 @@ std::vector<std::string> titleFindings(const uint32_t event, const int32_t mode,
                                        const ViewChecks::FramePlant& plant) {
     const std::string key =
         "event " + std::to_string(event) + " demo " + (mode == 1 ? "battle" : "single");
-    const zqtest::ViewRecording& recording =
-        zqtest::recordedRun(key, zqtest::demoSetup(event, mode));
+    const zqtest::ViewRecording& recording = zqtest::recordedRun(zqtest::demoSetup(event, mode));
     EXPECT_EQ(recording.failure, "") << key;
     ViewChecks checks(event, zqtest::viewRulesOf(event));
     checks.replay(recording, plant);
@@ -155,6 +161,39 @@ TEST(ViewIntroPlanted, AnOpeningWithTheFencersSmallAtOneSideIsFound) {
             }
         }
     }
+}
+
+// Weight lifting's battle introduction with player 2's camera turned to the sky: player 2's
+// lifter is found missing from its half, player 1's half, whose camera is left alone, is clean.
+TEST(ViewIntroPlanted, AnIntroCameraLookingAwayIsFound) {
+    constexpr uint32_t LIFTING = lifting::EVENT;
+    const EventSetup setup = zqtest::demoSetup(LIFTING, 1);
+    EventRun::Options options;
+    options.followCameras = true;
+    options.maxFrames = 600; // past the introduction and its fade
+    EventRun run(setup, options);
+    uint32_t planted = 0;
+    run.reader([&planted](const CGameDirector& d, EventOutcome&) {
+        using S = lifting::DirectorState;
+        const S state = static_cast<const CWLDirector&>(d).getState();
+        const CBaseCamera* const sub = CCameraManager::getInstance()->getSubCamera();
+        if ((state == S::INTRODUCTION || state == S::INTRODUCTION_END) && sub != nullptr &&
+            sub->getCamera() != nullptr) {
+            sub->getCamera()->lookAt(ZqVector3(0.0f, 50000.0f, 0.0f),
+                                     ZqVector3(0.0f, 60000.0f, 100.0f),
+                                     ZqVector3(0.0f, 0.0f, 1.0f));
+            ++planted;
+        }
+    });
+    ViewChecks checks(LIFTING, zqtest::viewRulesOf(LIFTING));
+    checks.attach(run);
+    EventOutcome out;
+    run.run(out);
+    checks.finish();
+    SCOPED_TRACE(checks.report());
+    ASSERT_GT(planted, 60u) << "the introduction was not reached";
+    EXPECT_TRUE(zqtest::anyContains(checks.findings("intro"), "player 2's athlete"));
+    EXPECT_FALSE(zqtest::anyContains(checks.findings("intro"), "player 1's athlete"));
 }
 
 } // namespace

@@ -252,8 +252,8 @@ TEST(ViewFeet, TheCheckFailsOnAGlideAHoverAndATakeOffOnTheSpot) {
         SCOPED_TRACE(testing::Message()
                      << "event " << plant.event << " "
                      << (plant.state.empty() ? "run" : plant.state) << " " << plant.finding);
-        const zqtest::ViewRecording& recording = zqtest::recordedRun(
-            "demo of event " + std::to_string(plant.event), zqtest::demoSetup(plant.event, 0));
+        const zqtest::ViewRecording& recording =
+            zqtest::recordedRun(zqtest::demoSetup(plant.event, 0));
         ASSERT_EQ(recording.failure, "");
         const zqtest::ViewRules rules = zqtest::viewRulesOf(plant.event);
         ViewChecks checks(plant.event, rules);
@@ -306,8 +306,8 @@ TEST(ViewLanding, TheCheckFailsOnAFlightGoingBackAndALandingOffItsMark) {
     };
     for (const Plant plant : {Plant{true, "moves back in flight"}, Plant{false, "rests at"}}) {
         SCOPED_TRACE(plant.finding);
-        const zqtest::ViewRecording& recording = zqtest::recordedRun(
-            "demo of event " + std::to_string(LONG_JUMP), zqtest::demoSetup(LONG_JUMP, 0));
+        const zqtest::ViewRecording& recording =
+            zqtest::recordedRun(zqtest::demoSetup(LONG_JUMP, 0));
         ASSERT_EQ(recording.failure, "");
         ViewChecks checks(LONG_JUMP, zqtest::viewRulesOf(LONG_JUMP));
         uint32_t flying = 0;

@@ -1,9 +1,10 @@
 // Weight lifting replayed with lifters who press well, badly and not at all, in single and in
 // battle play, with every view check on every frame: the lifts that fail in the pull, in the
-// rise and in the balance, and idle lifters, besides the attract demo's good lifts. And the
-// lifter check and the per-half rule fail on their planted faults: the bar overhead in the
-// pull, below the head in the balance, a pull that does not follow its gauges, and the choice
-// caption drawn once across the divider.
+// rise and in the balance (lost in each clip of the sway, the bar let go within 2 s), and idle
+// lifters, besides the attract demo's good lifts. And the lifter check and the per-half rule
+// fail on their planted faults: the bar overhead in the pull, below the head in the balance, a
+// pull that does not follow its gauges, a lost balance held on as long as the first sway clips
+// held it, and the choice caption drawn once across the divider.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "tests/support/EventGoldenRows.h"
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,17 +71,23 @@ std::string stateOf(const lifting::LiftState s) {
     return zqtest::stateName(lifting::LIFT_STATES, s);
 }
 
-void playCase(const LiftCase& c) {
-    SCOPED_TRACE(c.name);
+EventSetup setupOf(const LiftCase& c) {
     EventSetup setup = zqtest::singleSetup(LIFTING_EVENT, c.scripts[0], 2, 3);
     setup.mode = c.mode;
     if (c.mode == 1) {
         setup.scripts[1] = c.scripts[1];
     }
+    return setup;
+}
+
+// The case played clean with every check, reaching its states; the lost balances whose bar
+// was let go come back.
+std::vector<zqtest::LostLift> playCase(const LiftCase& c) {
+    SCOPED_TRACE(c.name);
     EventRun::Options options;
     options.followCameras = true;
     options.maxFrames = 40000;
-    EventRun run(setup, options);
+    EventRun run(setupOf(c), options);
     std::set<std::string> seen;
     run.reader([&seen](const CGameDirector& d, EventOutcome&) {
         const auto& lifting = static_cast<const CWLDirector&>(d);
@@ -91,7 +100,7 @@ void playCase(const LiftCase& c) {
     ViewChecks checks(LIFTING_EVENT, zqtest::viewRulesOf(LIFTING_EVENT));
     checks.attach(run);
     EventOutcome out;
-    ASSERT_EQ(run.run(out), "");
+    EXPECT_EQ(run.run(out), "");
     checks.finish();
     for (const std::vector<lifting::LiftState>& group : c.reached) {
         bool any = false;
@@ -103,6 +112,7 @@ void playCase(const LiftCase& c) {
         EXPECT_TRUE(any) << "never reached " << names;
     }
     EXPECT_EQ(checks.report(), "");
+    return checks.lostLifts();
 }
 
 } // namespace
@@ -130,6 +140,111 @@ TEST(ViewLifting, LiftersPressingWellBadlyAndNotAtAll) {
 
 namespace {
 
+// A lifter's balance presses: {ms from the balance's start, button}.
+struct BalancePress {
+    uint32_t at;
+    const char* button;
+};
+using Balance = std::vector<BalancePress>;
+
+// The balance held by three presses of each side in turn, 150 ms apart, from the given time on
+// for the given time (its last press turning the drift round at full speed); about a second
+// after, it is lost. Begun at once, the drift is turned back before it goes far and the stand
+// ends leaning right; begun later, it leans left.
+Balance heldFor(const uint32_t from, const uint32_t ms) {
+    Balance presses;
+    for (uint32_t k = 0; k * 150 < ms; ++k) {
+        presses.push_back({from + k * 150, (k / 3) % 2 == 0 ? "0" : "2"});
+    }
+    return presses;
+}
+
+// Where the balance is lost (as the script's times and weights have it, measured): in the stand
+// with nothing pressed, in the lean and on the way back after holding it.
+const Balance IN_STAND = {};
+const Balance TO_LEFT = heldFor(208, 1350);
+const Balance FROM_LEFT = heldFor(208, 3150);
+const Balance TO_RIGHT = heldFor(0, 2250);
+const Balance FROM_RIGHT = heldFor(0, 4050);
+
+// The balance's start of each attempt (ms into the replay, a frame in), in single and in battle
+// play; battle's second attempt begins when both lifters' first lifts have ended, here when
+// both lost it in the lean.
+constexpr uint32_t BALANCE_AT[2][2] = {{38080, 85920}, {37888, 85536}};
+
+// Both pulls mashed well, and each attempt's balance pressed as given.
+std::string swayScript(const uint32_t seed, const int32_t mode, const Balance& first,
+                       const Balance& second) {
+    std::string script =
+        liftScript(seed, {{14036, 2, 23072, 36572, 64}, {62036, 1, 70912, 84412, 64}});
+    const Balance* const attempts[2] = {&first, &second};
+    for (uint32_t a = 0; a < 2; ++a) {
+        for (const BalancePress& p : *attempts[a]) {
+            const uint32_t t = BALANCE_AT[mode][a] + p.at;
+            script += "on " + std::to_string(t) + " " + p.button + "\noff " +
+                      std::to_string(t + 32) + " " + p.button + "\n";
+        }
+    }
+    return script;
+}
+
+// The balance's sway states, and their names.
+constexpr lifting::LiftState SWAY[] = {
+    lifting::LiftState::STAND, lifting::LiftState::STAND_TO_LEFT, lifting::LiftState::LEFT_TO_STAND,
+    lifting::LiftState::STAND_TO_RIGHT, lifting::LiftState::RIGHT_TO_STAND};
+std::set<std::string> swayNames() {
+    std::set<std::string> names;
+    for (const lifting::LiftState s : SWAY) {
+        names.insert(stateOf(s));
+    }
+    return names;
+}
+
+} // namespace
+
+// A lost lift is seen: lifters who hold the balance a while and then let it go lose it in each
+// clip of the sway, in single and in battle play, and each lets go of the bar within 2 s of the
+// loss (the lifter check's limit; a clean report says it held).
+TEST(ViewLifting, ALostBalanceLetsGoOfTheBarWithinTwoSeconds) {
+    const LiftCase single[] = {
+        {"single lost in the stand and the lean left",
+         0,
+         {swayScript(94, 0, IN_STAND, TO_LEFT), ""},
+         {}},
+        {"single lost back from the left and in the lean right",
+         0,
+         {swayScript(95, 0, FROM_LEFT, TO_RIGHT), ""},
+         {}},
+        {"single lost back from the right", 0, {swayScript(96, 0, FROM_RIGHT, IN_STAND), ""}, {}},
+    };
+    const LiftCase battle[] = {
+        {"battle lost in the lean left and back from it",
+         1,
+         {swayScript(97, 1, TO_LEFT, IN_STAND), swayScript(98, 1, FROM_LEFT, IN_STAND)},
+         {}},
+        {"battle lost in the lean right and back from it",
+         1,
+         {swayScript(99, 1, TO_RIGHT, IN_STAND), swayScript(100, 1, FROM_RIGHT, IN_STAND)},
+         {}},
+    };
+    for (const auto& [mode, cases] : {std::pair{"single", std::span<const LiftCase>(single)},
+                                      std::pair{"battle", std::span<const LiftCase>(battle)}}) {
+        SCOPED_TRACE(mode);
+        std::set<std::string> lostIn;
+        // Each loss's sway state and its frames to the bar let go, for a failure's message.
+        std::string delays;
+        for (const LiftCase& c : cases) {
+            for (const zqtest::LostLift& lost : playCase(c)) {
+                lostIn.insert(lost.state);
+                delays += " " + lost.state + ":" + std::to_string(lost.frames);
+            }
+        }
+        EXPECT_EQ(lostIn, swayNames()) << delays;
+    }
+}
+
+namespace {
+
 bool liftFindingsContain(const std::vector<std::string>& lines, const std::string& part) {
     for (const std::string& line : lines) {
         if (line.find(part) != std::string::npos) {
@@ -144,7 +259,7 @@ bool liftFindingsContain(const std::vector<std::string>& lines, const std::strin
 std::vector<std::string> plantedFindings(const ViewChecks::FramePlant& plant,
                                          const std::string& check) {
     const zqtest::ViewRecording& recording =
-        zqtest::recordedRun("lifting demo battle", zqtest::demoSetup(LIFTING_EVENT, 1));
+        zqtest::recordedRun(zqtest::demoSetup(LIFTING_EVENT, 1));
     ViewChecks checks(LIFTING_EVENT, zqtest::viewRulesOf(LIFTING_EVENT));
     checks.replay(recording, plant);
     checks.finish();
@@ -184,6 +299,36 @@ TEST(PlantedView, TheLiftersPoseFollowsItsState) {
     };
     EXPECT_TRUE(liftFindingsContain(plantedFindings(backwards, "lifter"),
                                     "player 1's lifter in " + pull + " with"));
+}
+
+TEST(PlantedView, ALostBalanceHeldOnIsFound) {
+    // The first sway: the bar kept overhead 2.7 s after the balance is lost (as the first,
+    // long sway clips at their own pace kept it), over both lifters losing it in battle.
+    constexpr uint32_t HELD_ON_FRAMES = 169;
+    const LiftCase c = {"battle no balance", 1, {NO_BALANCE, NO_BALANCE}, {}};
+    const zqtest::ViewRecording& recording = zqtest::recordedRun(setupOf(c));
+    const std::set<std::string> sway = swayNames();
+    std::map<uint32_t, uint32_t> lostAt;
+    const auto heldOn = [&sway, &lostAt](ViewFrame& frame) {
+        for (ViewLifter& l : frame.lifters) {
+            if (!l.failed) {
+                lostAt.erase(l.player);
+            } else if (l.holding && sway.count(l.state) != 0) {
+                lostAt.emplace(l.player, frame.frame);
+            }
+            const auto it = lostAt.find(l.player);
+            if (it != lostAt.end() && frame.frame - it->second < HELD_ON_FRAMES) {
+                l.holding = true;
+            }
+        }
+    };
+    ViewChecks checks(LIFTING_EVENT, zqtest::viewRulesOf(LIFTING_EVENT));
+    checks.replay(recording, heldOn);
+    checks.finish();
+    const std::vector<std::string> found = checks.findings("lifter");
+    SCOPED_TRACE(testing::PrintToString(found));
+    EXPECT_TRUE(liftFindingsContain(found, "player 1's lifter lost the balance in "));
+    EXPECT_TRUE(liftFindingsContain(found, "player 2's lifter lost the balance in "));
 }
 
 TEST(PlantedView, APanelLabelOfBothPlayersDrawnOnceIsFound) {

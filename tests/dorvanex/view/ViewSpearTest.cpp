@@ -222,8 +222,7 @@ TEST(ViewSpearField, EveryPatternsLandingShotShowsTheField) {
 TEST(PlantedSpearView, ALandingShotWithoutTheFieldsMarksIsFound) {
     for (const int32_t mode : {0, 1}) {
         const zqtest::ViewRecording& recording =
-            zqtest::recordedRun(std::string("event 3 demo ") + (mode == 1 ? "battle" : "single"),
-                                zqtest::demoSetup(javelin::EVENT, mode));
+            zqtest::recordedRun(zqtest::demoSetup(javelin::EVENT, mode));
         ASSERT_EQ(recording.failure, "");
         uint32_t shots = 0;
         for (const ViewFrame& frame : recording.frames) {

@@ -283,6 +283,8 @@ Palette readPalette(const ZqByteReader& r, const BmpHeader& h) {
 // Walks the codes to the end of the bitmap, writing pixels into out (top row first, 32 bits
 // each) when out is given. False when the codes run past the file before the bitmap ends, or
 // put a pixel of the picture at an index past the palette (indices outside it are not drawn).
+// A file that stops after its last row is whole, whether it stops at a code or inside one (the
+// end code cut to its first byte).
 bool walkRle(const ZqByteReader& r, const BmpHeader& h, const Palette& palette,
              uint8_t* const out) {
     const bool four = h.compression == BI_RLE4;
@@ -303,16 +305,14 @@ bool walkRle(const ZqByteReader& r, const BmpHeader& h, const Palette& palette,
         }
         return true;
     };
+    // The file stops: whole once every row has been read.
+    const auto stopped = [&] { return y >= height; };
     uint64_t at = h.dataOffset;
     for (;;) {
         uint8_t count = 0;
         uint8_t value = 0;
-        if (!r.u8(at, count)) {
-            // A file that stops after its last row without the end code is whole all the same.
-            return y >= height;
-        }
-        if (!r.u8(at + 1, value)) {
-            return false;
+        if (!r.u8(at, count) || !r.u8(at + 1, value)) {
+            return stopped();
         }
         at += 2;
         if (count > 0) {
@@ -331,7 +331,7 @@ bool walkRle(const ZqByteReader& r, const BmpHeader& h, const Palette& palette,
             uint8_t right = 0;
             uint8_t up = 0;
             if (!r.u8(at, right) || !r.u8(at + 1, up)) {
-                return false;
+                return stopped();
             }
             at += 2;
             x += right;
@@ -340,7 +340,7 @@ bool walkRle(const ZqByteReader& r, const BmpHeader& h, const Palette& palette,
             const uint64_t bytes = four ? (value + 1u) / 2 : value;
             const uint8_t* const p = r.bytes(at, bytes);
             if (p == nullptr) {
-                return false;
+                return stopped();
             }
             for (uint32_t i = 0; i < value; ++i) {
                 if (!put(x + i, four ? ((i & 1) != 0 ? p[i / 2] & 0x0F : p[i / 2] >> 4) : p[i])) {

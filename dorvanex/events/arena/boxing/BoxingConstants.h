@@ -36,6 +36,23 @@ constexpr uint32_t EVENT = 4;
     ROW(RESULT, 19, u"RESULT", 0.0f)                                                               \
     ROW(HAND_OVER, 21, u"HAND_OVER", 0.0f)
 enum class State : int32_t { BOXING_DIRECTOR_STATES(EVENT_STATE_ENUMERATOR) };
+// Before the bout is set up: the players' markers show.
+constexpr bool isBeforeBout(const State s) {
+    using enum State;
+    return isStateIn(s, INTRO_SETUP, SPLIT_INTRO, INTRODUCTION, WALK_IN);
+}
+// From the ready call on: the bell has rung for the boxers.
+constexpr bool isBellRung(const State s) {
+    using enum State;
+    return isStateIn(s, READY, FIGHT, VERDICT_SHOWN, VERDICT_HELD, COVERED, POSES, CELEBRATION,
+                     POSES_PLAY, RESULT, HAND_OVER);
+}
+// From the introduction to the result: the crowd's flashes go off.
+constexpr bool isCrowdFlashing(const State s) {
+    using enum State;
+    return isStateIn(s, SPLIT_INTRO, INTRODUCTION, WALK_IN, BOUT_SETUP, BELL, READY, FIGHT,
+                     VERDICT_SHOWN, VERDICT_HELD, COVERED, POSES, CELEBRATION, POSES_PLAY, RESULT);
+}
 
 // Boxer start marks and the turns they face the ring with.
 inline constexpr ZqVector3 BOXER_POSITIONS[2] = {ZqVector3(-190.0f, 100.0f, 177.0f),

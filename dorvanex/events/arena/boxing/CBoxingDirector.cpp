@@ -94,7 +94,7 @@ void CBoxingDirector::updateObjects(const float dt) {
     CGameDirector::updateObjects(dt);
     // Markers show before the bout: both in battle mode off the split screen, player 1's
     // alone in single mode.
-    const bool shown = m_state.get() < State::BOUT_SETUP;
+    const bool shown = isBeforeBout(m_state.get());
     if (CBoxingPlayer* const p1 = getBoxer(0); p1 != nullptr) {
         p1->setMarkerVisible(shown && !isSplitScreen());
     }
@@ -104,7 +104,7 @@ void CBoxingDirector::updateObjects(const float dt) {
 }
 
 void CBoxingDirector::passFrame() {
-    const CBoxingPlayer::Frame frame{getButtons(), isFighting(), m_state.get() >= State::READY};
+    const CBoxingPlayer::Frame frame{getButtons(), isFighting(), isBellRung(m_state.get())};
     for (uint32_t i = 0; i < 2; ++i) {
         if (CBoxingPlayer* const b = getBoxer(i); b != nullptr) {
             b->setFrame(frame);

@@ -180,9 +180,7 @@ void CBoxingDirector::updateGame(const float dt) {
         updateHandOver();
         break;
     }
-    // The states run in the order of their numbers: the crowd flashes from the introduction
-    // to the result.
-    if (m_state.get() >= State::SPLIT_INTRO && m_state.get() <= State::RESULT) {
+    if (isCrowdFlashing(m_state.get())) {
         crowdFlash(dt);
     }
     passFrame();

@@ -203,9 +203,7 @@ void CFencingDirector2::endFencerView(const uint32_t other) {
             f->setVisible(true);
         }
     }
-    // The states run in the order of their numbers.
-    if (CPlayerFencing2* const f = getFencer(other);
-        f != nullptr && m_state.get() >= State::SALUTE) {
+    if (CPlayerFencing2* const f = getFencer(other); f != nullptr && isFromSalute(m_state.get())) {
         f->setMarkerVisible(false);
     }
 }

@@ -137,7 +137,7 @@ void CFencingDirector2::updateGame(const float dt) {
         updateEnd();
         break;
     }
-    if (m_state.get() >= State::SALUTE && m_state.get() <= State::RESULT && !m_developerCamera) {
+    if (isCameraFollowing(m_state.get()) && !m_developerCamera) {
         followCamera();
     }
     passFrame();

@@ -26,10 +26,6 @@ bool interruptsNothing(const State s) {
            s == State::STEP_PLUS;
 }
 
-bool isBusy(const State s) {
-    return s >= State::ATTACK_WIND_UP && s <= State::PARRY;
-}
-
 } // namespace
 
 bool CPlayerFencing2::load() {
@@ -143,7 +139,7 @@ void CPlayerFencing2::recoverFromHit() {
 }
 
 void CPlayerFencing2::setState(const State next) {
-    if (interruptsNothing(next) && isBusy(getState())) {
+    if (interruptsNothing(next) && isAttackOrParry(getState())) {
         return;
     }
     if (getState() == State::STUNNED) {

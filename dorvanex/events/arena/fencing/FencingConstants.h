@@ -38,6 +38,18 @@ constexpr uint32_t EVENT = 9;
     ROW(WIN_LOSE_WAITING, 15, u"WIN_LOSE_WAITING", 0.0f)                                           \
     ROW(END, 17, u"END", END_MS)
 enum class State : int32_t { FENCING_DIRECTOR_STATES(EVENT_STATE_ENUMERATOR) };
+// From the salute on: the fencers face each other on the piste.
+constexpr bool isFromSalute(const State s) {
+    using enum State;
+    return isStateIn(s, SALUTE, SALUTE_WAITING, SALUTE_TO_BASE, START_WAITING, READY, MAIN,
+                     GAME_OVER_WAITING, PART_END, RESULT, WIN_LOSE, WIN_LOSE_WAITING, END);
+}
+// From the salute to the result: the bout's camera follows the fencers.
+constexpr bool isCameraFollowing(const State s) {
+    using enum State;
+    return isStateIn(s, SALUTE, SALUTE_WAITING, SALUTE_TO_BASE, START_WAITING, READY, MAIN,
+                     GAME_OVER_WAITING, PART_END, RESULT);
+}
 
 // The fencers' marks and the turns they face each other with.
 inline constexpr ZqVector3 START_POSITIONS[2] = {FENCER_POSITION_LEFT, FENCER_POSITION_RIGHT};
@@ -107,6 +119,11 @@ constexpr float END_MS = 2000.0f;
     ROW(DRAW, 15, u"DRAW", 0.0f)                                                                   \
     ROW(NONE, 16, u"NONE", 0.0f)
 enum class FencerState : int32_t { FENCING_FENCER_STATES(EVENT_STATE_ENUMERATOR) };
+// An attack or a parry under way.
+constexpr bool isAttackOrParry(const FencerState s) {
+    using enum FencerState;
+    return isStateIn(s, ATTACK_WIND_UP, LUNGE, ATTACK_RECOVERY, PARRY_START, PARRY);
+}
 inline constexpr auto FENCER_STATE_TABLE = EVENT_STATE_TABLE(FencerState, FENCING_FENCER_STATES);
 
 // The director's state table, from its list above (INTRO_MS and END_MS are limits).

@@ -110,14 +110,14 @@ void CPingPangDirector::release() {
 
 void CPingPangDirector::updateObjects(const float dt) {
     // From the start banner on a standing athlete looks set.
-    const bool playOn = m_state.get() >= State::START_WAITING;
+    const bool playOn = isPlayOn(m_state.get());
     for (uint32_t i = 0; i < 2; ++i) {
         if (CPingPangPlayer* const p = getAthlete(i); p != nullptr) {
             p->setPlayOn(playOn);
         }
     }
     CGameDirector::updateObjects(dt);
-    const bool shown = m_state.get() < State::ROUND_CALL;
+    const bool shown = isBeforeRoundCall(m_state.get());
     if (CPingPangPlayer* const p1 = getAthlete(0); p1 != nullptr) {
         p1->setMarkerVisible(shown && !isSplitScreen());
     }
@@ -158,8 +158,7 @@ void CPingPangDirector::seePlayer1Through(const bool ownView) {
     if (p1 == nullptr) {
         return;
     }
-    const State state = m_state.get();
-    const bool rally = state >= State::ROUND_CALL && state <= State::MAIN;
+    const bool rally = isRally(m_state.get());
     p1->setAlpha(ownView && rally && !isBattle() ? SEE_THROUGH_ALPHA : 1.0f);
 }
 
@@ -208,8 +207,7 @@ void CPingPangDirector::playCameras() {
 void CPingPangDirector::updateGame(const float dt) {
     updateState(dt);
     getHud()->showScore(getPoints(0), getPoints(1), m_playMs);
-    if (const State state = m_state.get();
-        state >= State::INTRO_START && state <= State::RESULT_LAYER) {
+    if (isCrowdFlashing(m_state.get())) {
         m_flashMs += dt;
         if (m_flashMs >= CROWD_FLASH_MS) {
             m_flashMs = 0.0f;

@@ -69,7 +69,7 @@ void CPingPangDirector::updateMain(const float dt) {
     }
     Flight& f = m_pBall->flight();
     const Flight::State state = f.getState();
-    if (state >= Flight::State::TOSSED && state <= Flight::State::INCOMING) {
+    if (isTravelling(state)) {
         const float along = state == Flight::State::TOSSED ? f.getPosition().x : f.getVelocity().x;
         m_side = along > 0.0f ? 1 : 0;
     }
@@ -388,9 +388,7 @@ void CPingPangDirector::startSlide(const uint32_t player, const int32_t lane) {
     s.to = lanePoint(player, lane);
     const PlayerState state = p->getState();
     // A stroke is not taken up again after the move.
-    s.state = state >= PlayerState::SERVE_STROKE && state <= PlayerState::BACKHAND
-                  ? PlayerState::STAND
-                  : state;
+    s.state = isStroke(state) ? PlayerState::STAND : state;
     p->setLane(lane);
     if (state == PlayerState::STAND) {
         p->setState(lane > 1 || s.to.z > s.from.z ? PlayerState::MOVE_LEFT

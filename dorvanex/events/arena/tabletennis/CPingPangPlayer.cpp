@@ -82,7 +82,8 @@ void CPingPangPlayer::setupForGame(const uint8_t playerNo, const bool computer) 
 }
 
 void CPingPangPlayer::restartState(const State state) {
-    if (static_cast<int32_t>(state) < 0 || state > State::PERFECT_WIN) {
+    // A number that names no state, and NONE, restart nothing.
+    if (state == State::NONE || *states().name(state) == u'\0') {
         return;
     }
     states().reenter(state);

@@ -35,7 +35,8 @@ public:
     void update(float dt) override;
     // The base load, the racket on the right hand, the box tree over the body.
     bool load() override;
-    // The state again from its start, even when it is the current one (0..13; others: nothing).
+    // The state again from its start, even when it is the current one (NONE and a number that
+    // names no state: nothing).
     void restartState(State state);
     // Set by the director each frame: from the start banner on a standing athlete looks set.
     void setPlayOn(const bool on) { m_playOn = on; }

@@ -39,6 +39,29 @@ inline constexpr float ROUND_CALL_MS = 1300.0f;
     ROW(RESULT_LAYER, 18, u"ePPResultLayer", 0.0f)                                                 \
     ROW(RETURN, 20, u"ePPReturn", 0.0f)
 enum class DirectorState : int32_t { PINGPANG_DIRECTOR_STATES(EVENT_STATE_ENUMERATOR) };
+// Before the round call: the players' markers show.
+constexpr bool isBeforeRoundCall(const DirectorState s) {
+    using enum DirectorState;
+    return isStateIn(s, OUT, INIT, INTRO_START, INTRO);
+}
+// From the round call to the end of the rally: player 1 stands in the single camera's way.
+constexpr bool isRally(const DirectorState s) {
+    using enum DirectorState;
+    return isStateIn(s, ROUND_CALL, ROUND_CALL_WAITING, START_WAITING, MAIN);
+}
+// From the start call on: a standing athlete looks set.
+constexpr bool isPlayOn(const DirectorState s) {
+    using enum DirectorState;
+    return isStateIn(s, START_WAITING, MAIN, GAME_END, TO_RESULT, WIN_LOSE_SETUP,
+                     WIN_LOSE_FADE_WAITING, WIN_LOSE_ANM, RESULT_LAYER, RETURN);
+}
+// From the introduction to the result: the crowd's flashes go off.
+constexpr bool isCrowdFlashing(const DirectorState s) {
+    using enum DirectorState;
+    return isStateIn(s, INTRO_START, INTRO, ROUND_CALL, ROUND_CALL_WAITING, START_WAITING, MAIN,
+                     GAME_END, TO_RESULT, WIN_LOSE_SETUP, WIN_LOSE_FADE_WAITING, WIN_LOSE_ANM,
+                     RESULT_LAYER);
+}
 inline constexpr auto DIRECTOR_STATES = EVENT_STATE_TABLE(DirectorState, PINGPANG_DIRECTOR_STATES);
 
 // The athlete's states: {state, the number the athlete logs, name
@@ -61,6 +84,11 @@ inline constexpr auto DIRECTOR_STATES = EVENT_STATE_TABLE(DirectorState, PINGPAN
     ROW(PERFECT_WIN, 13, u"PERFECT_WIN", 0.0f)                                                     \
     ROW(NONE, 14, u"NONE", 0.0f)
 enum class AthleteState : int32_t { PINGPANG_ATHLETE_STATES(EVENT_STATE_ENUMERATOR) };
+// The strokes: the serve's and the rally's.
+constexpr bool isStroke(const AthleteState s) {
+    using enum AthleteState;
+    return isStateIn(s, SERVE_STROKE, SMASH, FOREHAND, BACKHAND);
+}
 inline constexpr auto ATHLETE_STATES = EVENT_STATE_TABLE(AthleteState, PINGPANG_ATHLETE_STATES);
 
 // The ball's flight states; each value is the number the flight stores (1 is never entered).
@@ -78,6 +106,11 @@ inline constexpr auto ATHLETE_STATES = EVENT_STATE_TABLE(AthleteState, PINGPANG_
     ROW(RALLY_OVER, 10, u"RALLY_OVER", 0.0f)                                                       \
     ROW(POINT, 11, u"POINT", 0.0f)
 enum class BallState : int32_t { PINGPANG_BALL_STATES(EVENT_STATE_ENUMERATOR) };
+// From the toss until it comes at a player: the ball travels towards one side.
+constexpr bool isTravelling(const BallState s) {
+    using enum BallState;
+    return isStateIn(s, TOSSED, SERVED, CROSSING, SERVE_INCOMING, RETURNED, INCOMING);
+}
 inline constexpr auto BALL_STATES = EVENT_STATE_TABLE(BallState, PINGPANG_BALL_STATES);
 
 // Each player's three buttons: a lane up, the serve and the swing, a lane down.

@@ -230,7 +230,11 @@ void CWLDirector::updateAttemptFade() {
 
 void CWLDirector::startAttempt() {
     ++m_attempt;
-    camera(CAMERA_LIFT, 0);
+    // Each lifter's view goes to the platform with it: in battle lifter 2's half would otherwise
+    // hold the introduction's view of the spot the lifters waited on.
+    for (uint32_t p = 0; p < getNrLifters(); ++p) {
+        camera(CAMERA_LIFT, p);
+    }
     if (m_attempt == 2) {
         m_tie = false;
         for (uint32_t p = 0; p < getNrLifters(); ++p) {
@@ -240,7 +244,6 @@ void CWLDirector::startAttempt() {
                 scene->hideSuccessLights(p);
             }
         }
-        camera(CAMERA_LIFT, 1);
         if (CWLScene* const scene = getLiftScene(); scene != nullptr) {
             scene->hideSuccessLights(0);
             scene->hideSuccessLights(1);

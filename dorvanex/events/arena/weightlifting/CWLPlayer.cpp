@@ -174,8 +174,9 @@ void CWLPlayer::enterState(const State state) {
     } else if (state == State::LOSE) {
         action = ACTION_LOSE_FIRST + m_variant;
     }
-    // A clip the gauges held at a frame stands still until the next one plays.
-    setAnimationRate(1.0f);
+    // A clip the gauges held at a frame stands still until the next one plays; the sway of a
+    // lost balance hurries on to its fail.
+    setAnimationRate(m_failed && isSwayState(state) ? LOST_SWAY_RATE : 1.0f);
     // An action the character has no animation for counts as ended at once.
     m_animationMissing = action != NO_ACTION && !playAnimation(action, row.loop);
 }
@@ -198,7 +199,11 @@ bool CWLPlayer::isWaitingState() const {
 }
 
 bool CWLPlayer::isBalancePhase() const {
-    switch (states().get()) {
+    return isSwayState(states().get());
+}
+
+bool CWLPlayer::isSwayState(const State state) {
+    switch (state) {
     case State::STAND:
     case State::STAND_TO_LEFT:
     case State::LEFT_TO_STAND:
@@ -319,6 +324,7 @@ void CWLPlayer::updateBalance(const float dt, const Presses& presses) {
     m_balance += driftFactor(m_weight) * m_balanceSpeed * dt / 1000.0f;
     if (m_balance < -BALANCE_LIMIT || m_balance > BALANCE_LIMIT) {
         m_failed = true;
+        setAnimationRate(LOST_SWAY_RATE);
         EventSound::playSe(SOUNDS[SOUND_LIFT_LOSE]);
     }
     if (m_balance > 0.0f) {

@@ -8,7 +8,9 @@
 // and update, and the lifter knows neither the director nor the heads-up; it plays the sounds
 // of its choice, its lift and its barbell's fall itself. The pull and the
 // rise are held at the frame their gauges have reached, so the lifter shows how far the
-// player has got, the bar low while the gauges are empty. A fail animation
+// player has got, the bar low while the gauges are empty. A lost balance plays the rest of the
+// sway faster, so that the lifter shows the loss at once and the side fail drops the bar
+// soon after, whichever sway clip it came in. A fail animation
 // shorter than its release frame still releases and drops the barbell when it ends, so every
 // fail reaches LIFTING_END. Main thread only.
 #pragma once
@@ -101,9 +103,10 @@ private:
         bool repeatLighter = false;
         bool repeatHeavier = false;
     };
-    // The state's action played (the machine's entry action).
-    // Plays the state's action.
+    // Plays the state's action (the machine's entry action).
     void enterState(State state) override;
+    // The balance phase's five sway states.
+    static bool isSwayState(State state);
     ChoicePress updateChoice(float dt, const Presses& presses);
     // A step's sound, by the weight it stands at: the error at the limit, else the added plate.
     void playChoiceStep(const ChoicePress& pressed) const;

@@ -118,6 +118,10 @@ constexpr float BALANCE_PUSH = 4.0f;
 constexpr float DRIFT_LIGHT = 1.5f;
 constexpr float BALANCE_LIMIT = 15.0f;
 constexpr float BALANCE_HOLD_MS = 5000.0f;
+// A lost balance plays the rest of the sway this many times faster: the lifter staggers at
+// once, and the side fail that follows lets go of the bar within 2 s of the loss from anywhere
+// in the sway (at most the rest of its clip and two more, then the fail up to its release).
+constexpr float LOST_SWAY_RATE = 4.0f;
 // After a completed or failed phase the loop leaves at its animation's end or after this.
 constexpr float PHASE_END_MS = 1000.0f;
 // The share of the pull's and the rise's clips that their gauges run through (empty to full);

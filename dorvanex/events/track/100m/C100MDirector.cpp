@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 using namespace sprint100m;
@@ -82,10 +83,6 @@ CPlayer100M* C100MDirector::getRunner(const uint32_t lane) const {
 
 CScene100M* C100MDirector::getScene100M() const {
     return static_cast<CScene100M*>(getScene());
-}
-
-void C100MDirector::enterState(const State state) {
-    setRunnersBeforeGun(RACE_STATES.isBeforeGun(state));
 }
 
 void C100MDirector::raceTo(const RacePhase phase) {
@@ -249,11 +246,9 @@ void C100MDirector::updateFaces() {
             break;
         }
         const RunnerState state = runner->getState();
-        if (state != m_lastRunnerStates[lane] && state >= RunnerState::GEAR_1 &&
-            state <= RunnerState::GEAR_3) {
-            runner->playFaceSequence(FACE_GEAR_1 + static_cast<uint32_t>(state) -
-                                         static_cast<uint32_t>(RunnerState::GEAR_1),
-                                     true);
+        if (const std::optional<uint32_t> face = gearFace(state);
+            state != m_lastRunnerStates[lane] && face.has_value()) {
+            runner->playFaceSequence(*face, true);
         }
         m_lastRunnerStates[lane] = state;
     }

@@ -88,7 +88,9 @@ private:
     void showResultRows() override;
     bool losesTicket() const override { return !hasPlayer1Won(); }
 
+    // The state's entry action (C100MDirector_states.cpp).
     void enterState(State state);
+    void fireGun() override;
     void pickRunners(const CPlayer100MHuman& player1);
     void selectRaceCameras();
     void recordFinishers(float dt);

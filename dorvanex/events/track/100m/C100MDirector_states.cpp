@@ -1,6 +1,6 @@
-// The 100 m race states: one handler per state, dispatched once a frame from updateGame; the
-// states the sprint races share run in CRaceDirector, with the 100 m's hooks here. A state set
-// in a handler runs from the next frame.
+// The 100 m race states: the entry actions (enterState), one handler per state, dispatched once
+// a frame from updateGame; the states the sprint races share run in CRaceDirector, with the
+// 100 m's hooks here. A state set in a handler runs from the next frame.
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/100m/C100MDirector.h"
@@ -12,6 +12,10 @@
 
 using namespace sprint100m;
 using namespace track_race;
+
+void C100MDirector::enterState(const State state) {
+    enterRaceState(RACE_STATES, state);
+}
 
 void C100MDirector::updateOwnState(const float dt) {
     switch (m_state.get()) {
@@ -137,6 +141,10 @@ void C100MDirector::updateReady2Waiting() {
 }
 
 void C100MDirector::updateGo() {
+    m_state.set(State::MAIN);
+}
+
+void C100MDirector::fireGun() {
     EventSound::playSe(common_sound::START_GUN);
     EventSound::playBgm(SOUNDS[SOUND_BGM]);
     EventSound::playSe(common_sound::BACKGROUND_CHEER);
@@ -153,7 +161,6 @@ void C100MDirector::updateGo() {
     }
     getHud()->showTapPrompts();
     getHud()->runClocks();
-    m_state.set(State::MAIN);
 }
 
 void C100MDirector::updateMain(const float dt) {

@@ -10,6 +10,7 @@
 #include "dorvanex/scene/ManifestRows.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace sprint100m {
 
@@ -97,6 +98,19 @@ enum class StartPhase : int32_t { SPRINT100M_START_PHASES(EVENT_STATE_ENUMERATOR
 inline constexpr auto START_PHASES = EVENT_STATE_TABLE(StartPhase, SPRINT100M_START_PHASES);
 // The face a runner shows in the first gear (the second and third follow).
 constexpr uint32_t FACE_GEAR_1 = 3;
+// The face a runner shows in a gear; none outside the three gears.
+constexpr std::optional<uint32_t> gearFace(const RunnerState s) {
+    switch (s) {
+    case RunnerState::GEAR_1:
+        return FACE_GEAR_1;
+    case RunnerState::GEAR_2:
+        return FACE_GEAR_1 + 1;
+    case RunnerState::GEAR_3:
+        return FACE_GEAR_1 + 2;
+    default:
+        return std::nullopt;
+    }
+}
 
 // The event's own sounds by index (all ".adpcm.sound"); the ones it shares are common_sound's; the
 // steps are the clips' footfalls.

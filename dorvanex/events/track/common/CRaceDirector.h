@@ -98,6 +98,8 @@ protected:
     virtual bool showsPanelExtra() const = 0;
     virtual void onMarks() = 0;
     virtual void onSet() = 0;
+    // The gun: the race begins.
+    virtual void fireGun() = 0;
     // The race ended: places, times and the new record decided.
     virtual void onRaceEnd() = 0;
     // The new-record mark shows on the board.
@@ -109,6 +111,16 @@ protected:
     // Runs the handler of the race's state, once a frame from the race's updateGame: the shared
     // one (CRaceDirector_states.cpp) or the race's own.
     void updateState(float dt);
+    // The entry action of a race's state (its enterState calls it with its states): the runners
+    // told whether they wait for the gun; the introduction's camera, the marks held, the set,
+    // the run and the end waiting for the board act as they are entered.
+    template <typename State>
+    void enterRaceState(const RaceStates<State>& states, const State state) {
+        setRunnersBeforeGun(states.isBeforeGun(state));
+        if (const std::optional<RacePhase> phase = states.phaseOf(state)) {
+            enterRacePhase(*phase);
+        }
+    }
     // How long the result board holds once it has come in (ms).
     virtual float boardHoldMs() const = 0;
     // The board stood its hold (ms in the state) or a player skipped it.
@@ -130,6 +142,7 @@ protected:
     int32_t m_characters[NR_LANES] = {};
 
 private:
+    void enterRacePhase(RacePhase phase);
     void updateRaceStep(RaceStep step, float dt);
     void updateIntroduction();
     void updateIntroductionCamera(float dt);
@@ -137,6 +150,7 @@ private:
     void updateMarks();
     void updateSet();
     void updateEnd();
+    void enterEndWaiting();
     void updateBoardIn();
     void updateTicket();
 

@@ -1,6 +1,9 @@
 // The sprint races' shared states: the introduction, its camera and fade, the marks, the set,
-// the result board and the ticket. Each handler runs from the race's switch once a frame; a
-// state entered in a handler runs from the next frame.
+// the result board and the ticket, and the entry actions of the states they lead to and of the
+// run. Each handler runs from the race's switch once a frame; a state entered in a handler runs
+// from the next frame. A state that lasts one frame (the introduction, the marks, the set, the
+// end, and the 100 m's gun) only names the state that follows, whose entry action
+// (enterRacePhase, from the race's enterState) acts.
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/common/CRaceDirector.h"
@@ -46,14 +49,42 @@ void CRaceDirector::updateRaceStep(const RaceStep step, const float dt) {
     }
 }
 
+void CRaceDirector::enterRacePhase(const RacePhase phase) {
+    switch (phase) {
+    case RacePhase::IntroductionCamera:
+        m_raceClock = 0.0f;
+        placeRunnersForIntroduction();
+        EventSound::playSe(common_sound::BACKGROUND_CHEER);
+        setLamps(RaceLamps::MiddleOn);
+        shiftRunners(INTRO_SHIFT);
+        getHud()->showIntroduction();
+        onIntroduction();
+        break;
+    case RacePhase::MarksWaiting:
+        getHud()->showTimes();
+        onMarks();
+        break;
+    case RacePhase::Set:
+        getHud()->showSet();
+        EventSound::playSe(m_race.seReady);
+        setLamps(m_race.setLamps);
+        onSet();
+        break;
+    case RacePhase::Run:
+        fireGun();
+        break;
+    case RacePhase::EndWaiting:
+        enterEndWaiting();
+        break;
+    case RacePhase::Fade:
+    case RacePhase::Marks:
+    case RacePhase::Board:
+        // Entered by waits that act as they end.
+        break;
+    }
+}
+
 void CRaceDirector::updateIntroduction() {
-    m_raceClock = 0.0f;
-    placeRunnersForIntroduction();
-    EventSound::playSe(common_sound::BACKGROUND_CHEER);
-    setLamps(RaceLamps::MiddleOn);
-    shiftRunners(INTRO_SHIFT);
-    getHud()->showIntroduction();
-    onIntroduction();
     raceTo(RacePhase::IntroductionCamera);
 }
 
@@ -87,20 +118,19 @@ void CRaceDirector::updateFade() {
 }
 
 void CRaceDirector::updateMarks() {
-    getHud()->showTimes();
-    onMarks();
     raceTo(RacePhase::MarksWaiting);
 }
 
 void CRaceDirector::updateSet() {
-    getHud()->showSet();
-    EventSound::playSe(m_race.seReady);
-    setLamps(m_race.setLamps);
-    onSet();
     raceTo(RacePhase::Set);
 }
 
 void CRaceDirector::updateEnd() {
+    raceTo(RacePhase::EndWaiting);
+}
+
+// The race is over: the board comes in with its rows, the music goes.
+void CRaceDirector::enterEndWaiting() {
     onRaceEnd();
     getHud()->hideClocks();
     getHud()->hideTimes();
@@ -116,7 +146,6 @@ void CRaceDirector::updateEnd() {
     }
     showResultRows();
     setLamps(RaceLamps::MiddleOn);
-    raceTo(RacePhase::EndWaiting);
 }
 
 void CRaceDirector::updateBoardIn() {

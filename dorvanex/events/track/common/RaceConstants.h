@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dorvanex/event/CHudSlots.h"
+#include "dorvanex/event/EventStateRows.h"
 #include "dorvanex/event/SlotEnd.h"
 
 #include <cstdint>
@@ -35,7 +36,7 @@ constexpr int32_t MARKER_LAYER_2P = 1;
 // The shared race states' handlers (CRaceDirector) a race's state runs.
 enum class RaceStep { Introduction, IntroductionCamera, Fade, Marks, Set, End, BoardIn, Ticket };
 
-// The phases the shared handlers move on to.
+// The phases the shared handlers move on to, and the run itself, whose entry fires the gun.
 enum class RacePhase {
     IntroductionCamera, // the introduction's camera runs
     Fade,               // the introduction fades out, the race fades in
@@ -44,12 +45,13 @@ enum class RacePhase {
     Set,                // "set": the runners wait for the gun
     EndWaiting,         // the result board is to come in
     Board,              // the result board stands
+    Run,                // the gun has gone: the race is run
 };
 
 // A race's director states for the shared handlers. Both races name the states they share
 // alike (OUT, INIT, INIT_CAMERA, INTRODUCTION, INTRODUCTION_CAMERA, READY_1, READY_1_WAITING,
-// READY_2, END, END_WAITING, TICKET); each names in its constants header the four in which they
-// differ (RACE_STATES), and the rest is read here once.
+// READY_2, MAIN, END, END_WAITING, TICKET); each names in its constants header the four in which
+// they differ (RACE_STATES), and the rest is read here once.
 template <typename State> struct RaceOwnStates {
     State fade;       // the introduction fades out, the race fades in (step and phase Fade)
     State gunWaiting; // "set": the runners wait for the gun (phase Set)
@@ -77,8 +79,21 @@ public:
             return State::END_WAITING;
         case RacePhase::Board:
             return m_own.board;
+        case RacePhase::Run:
+            return State::MAIN;
         }
         return State::INTRODUCTION_CAMERA;
+    }
+    // The phase a state stands for; none for a state no shared handler moves on to.
+    constexpr std::optional<RacePhase> phaseOf(const State state) const {
+        for (const RacePhase phase : {RacePhase::IntroductionCamera, RacePhase::Fade,
+                                      RacePhase::Marks, RacePhase::MarksWaiting, RacePhase::Set,
+                                      RacePhase::EndWaiting, RacePhase::Board, RacePhase::Run}) {
+            if (of(phase) == state) {
+                return phase;
+            }
+        }
+        return std::nullopt;
     }
     // The shared handler a state runs; none for a state of the race's own.
     constexpr std::optional<RaceStep> stepOf(const State state) const {
@@ -102,10 +117,9 @@ public:
     // Before the gun the runners hold their marks (the set's effect shows, the crowd's flashes go
     // on): from the chapter's first state to the wait for the gun.
     constexpr bool isBeforeGun(const State state) const {
-        return state == State::OUT || state == State::INIT || state == State::INIT_CAMERA ||
-               state == State::INTRODUCTION || state == State::INTRODUCTION_CAMERA ||
-               state == m_own.fade || state == State::READY_1 || state == State::READY_1_WAITING ||
-               state == State::READY_2 || state == m_own.gunWaiting;
+        return isStateIn(state, State::OUT, State::INIT, State::INIT_CAMERA, State::INTRODUCTION,
+                         State::INTRODUCTION_CAMERA, m_own.fade, State::READY_1,
+                         State::READY_1_WAITING, State::READY_2, m_own.gunWaiting);
     }
 
 private:

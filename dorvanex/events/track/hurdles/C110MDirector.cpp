@@ -125,10 +125,6 @@ void C110MDirector::resetEventCamera() {
     getScene110M()->playCamera(C110MScene::CAMERA_RESET, false, -1);
 }
 
-void C110MDirector::enterState(const State state) {
-    setRunnersBeforeGun(RACE_STATES.isBeforeGun(state));
-}
-
 void C110MDirector::raceTo(const RacePhase phase) {
     m_state.set(RACE_STATES.of(phase));
 }
@@ -182,7 +178,7 @@ bool C110MDirector::updateLogic() {
                 }
             }
             startRaceCamera();
-            fireGun();
+            m_state.set(State::MAIN);
             return true;
         }
         if (p1->getFalseStartCount() == 1 && !p1->isReturned()) {
@@ -215,7 +211,7 @@ bool C110MDirector::updateLogic() {
         if (m_pBystander != nullptr) {
             m_pBystander->setStartNow();
         }
-        fireGun();
+        m_state.set(State::MAIN);
     }
     const bool foul1 = c1 == 1 && !p1->isReturned();
     const bool foul2 = c2 == 1 && !p2->isReturned();

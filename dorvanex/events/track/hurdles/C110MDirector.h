@@ -91,10 +91,11 @@ private:
     void showResultRows() override;
     bool losesTicket() const override { return getPlace(0) != 1; }
 
+    // The state's entry action (C110MDirector_states.cpp).
     void enterState(State state);
+    void fireGun() override;
     void resetToMarks();
     void startRaceCamera();
-    void fireGun();
     void updatePrompts(uint32_t player);
     void updateOvertaking();
     void updateKnockedHurdles();
@@ -104,7 +105,6 @@ private:
     void poseResults();
 
     // The handlers of the hurdles' own states (C110MDirector_states.cpp).
-    void updateInit();
     void updateReady1Waiting();
     void updateGo();
     void updateMain(float dt);

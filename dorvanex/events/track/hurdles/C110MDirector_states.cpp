@@ -1,6 +1,6 @@
-// The 110 m race states: one handler per state, dispatched once a frame from updateGame; the
-// states the sprint races share run in CRaceDirector, with the hurdles' hooks here. A state set
-// in a handler runs from the next frame.
+// The 110 m race states: the entry actions (enterState), one handler per state, dispatched once
+// a frame from updateGame; the states the sprint races share run in CRaceDirector, with the
+// hurdles' hooks here. A state set in a handler runs from the next frame.
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/event/EventSound.h"
 #include "dorvanex/events/track/hurdles/C110MDirector.h"
@@ -16,14 +16,12 @@
 using namespace hurdles110;
 using namespace track_race;
 
+void C110MDirector::enterState(const State state) {
+    enterRaceState(RACE_STATES, state);
+}
+
 void C110MDirector::updateOwnState(const float dt) {
     switch (m_state.get()) {
-    case State::OUT:
-        m_state.set(State::INIT);
-        break;
-    case State::INIT:
-        updateInit();
-        break;
     case State::READY_1_WAITING:
         updateReady1Waiting();
         break;
@@ -45,16 +43,10 @@ void C110MDirector::updateOwnState(const float dt) {
         updatePose();
         break;
     default:
-        // INIT_CAMERA, FOUL_TWO and OVER wait for nothing.
+        // OUT, INIT, INIT_CAMERA, FOUL_TWO and OVER are never entered: the race begins at
+        // INTRODUCTION.
         break;
     }
-}
-
-void C110MDirector::updateInit() {
-    m_raceClock = 0.0f;
-    EventSound::playSe(common_sound::BACKGROUND_CHEER);
-    getScene110M()->playCamera(C110MScene::CAMERA_START, false, -1);
-    m_state.set(State::INIT_CAMERA);
 }
 
 void C110MDirector::placeRunnersForIntroduction() {
@@ -127,7 +119,7 @@ void C110MDirector::onSet() {
 void C110MDirector::updateGo() {
     if (m_state.time() > GUN_MS) {
         startRaceCamera();
-        fireGun();
+        m_state.set(State::MAIN);
     }
 }
 
@@ -137,7 +129,6 @@ void C110MDirector::fireGun() {
     EventSound::playSe(common_sound::BACKGROUND_CHEER);
     EventSound::playSe(common_sound::START_GUN);
     getHud()->runClocks();
-    m_state.set(State::MAIN);
 }
 
 void C110MDirector::updatePrompts(const uint32_t player) {

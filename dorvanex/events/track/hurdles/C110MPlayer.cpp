@@ -397,7 +397,7 @@ void C110MPlayer::updateFace() {
 }
 
 void C110MPlayer::update(const float dt) {
-    if (getState() >= State::START && getState() <= State::FINISHED) {
+    if (isOnTheRun(getState())) {
         moveForward(dt);
     }
     updateFace();

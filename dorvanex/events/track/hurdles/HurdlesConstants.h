@@ -16,7 +16,8 @@ namespace hurdles110 {
 
 // The director's states: {state, its number, its name (logged and stored in the golden files),
 // no limit (the waits are the handlers' own: they end past their time, or on the board's own
-// limit)}. The race begins at INTRODUCTION, and INIT_CAMERA, FOUL_TWO and OVER wait for nothing.
+// limit)}. The race begins at INTRODUCTION; OUT, INIT, INIT_CAMERA, FOUL_TWO and OVER are never
+// entered.
 #define HURDLES_DIRECTOR_STATES(ROW)                                                               \
     ROW(OUT, 0, u"GameOut", 0.0f)                                                                  \
     ROW(INIT, 1, u"GameInit", 0.0f)                                                                \
@@ -64,6 +65,11 @@ constexpr auto STATE_TABLE = EVENT_STATE_TABLE(DirectorState, HURDLES_DIRECTOR_S
     ROW(STANDING, 15, u"STANDING", 0.0f)
 enum class RunnerState : int32_t { HURDLES_RUNNER_STATES(EVENT_STATE_ENUMERATOR) };
 inline constexpr auto RUNNER_STATES = EVENT_STATE_TABLE(RunnerState, HURDLES_RUNNER_STATES);
+// From the start to the line: the runner moves forward.
+constexpr bool isOnTheRun(const RunnerState s) {
+    using enum RunnerState;
+    return isStateIn(s, START, RUN_OFF, RUN, RUN_TOP, JUMP_COMMANDED, JUMP, LEAN, FINISHED);
+}
 
 // Director timers (ms; the shared ones are track_race's): the set before the gun, the board
 // with a new record.
@@ -78,8 +84,8 @@ constexpr RaceStates<DirectorState> RACE_STATES({.fade = DirectorState::FADE,
                                                  .board = DirectorState::RESULT});
 // The result's states, in which each half of the split screen shows its own runner alone.
 constexpr bool isResultState(const DirectorState state) {
-    return state == DirectorState::WIN || state == DirectorState::LOSE ||
-           state == DirectorState::DRAW || state == DirectorState::TICKET;
+    using enum DirectorState;
+    return isStateIn(state, WIN, LOSE, DRAW, TICKET);
 }
 // The win effect's height over the winner (cm).
 constexpr float WIN_EFFECT_Y = 350.0f;

@@ -128,7 +128,7 @@ void CLJDirector::updateIntroduction() {
 
 void CLJDirector::updateIntroductionCamera() {
     const CCameraAnm* const camera = animatedCamera(CCameraManager::getInstance()->getMainCamera());
-    const bool pressed = getButtons().any(getNrJumpers());
+    const bool pressed = anyPressed();
     if (pressed) {
         EventSound::playSe(common_sound::CURSOR_OK);
     }
@@ -179,7 +179,7 @@ void CLJDirector::enterRankBoard() {
 // A press cuts the board's hold short.
 void CLJDirector::updateRankBoard() {
     m_camera->updateSpeed();
-    if (getButtons().any(getNrJumpers())) {
+    if (anyPressed()) {
         getHud()->skipStandings();
     }
     if (!getHud()->isStandingsEnded()) {
@@ -370,7 +370,7 @@ void CLJDirector::updateResult() {
 
 // The board holds its time (the heads-up's, from the same number) or until a button.
 void CLJDirector::updateResultWait() {
-    const bool pressed = getButtons().any(getNrJumpers());
+    const bool pressed = anyPressed();
     if (m_state.time() < resultWaitMs() && !pressed) {
         return;
     }

@@ -99,13 +99,9 @@ void CVaultCamera::setAnimation(const int32_t index, const bool restart, const u
         row = vault_rows::CHARACTER_CAMERAS[battle ? 1 : 0][index - vault::CAMERA_FIRST_CHARACTER]
                                            [characterOf(*v)];
     } else if (index >= 1 && index <= vault::CAMERA_DEFAULT) {
-        if (m_director.isSplitScreen() && index <= vault::CAMERA_LAST_PAIRED) {
-            // The split screen's paired views: index i plays 2i - 2 on the left and 2i - 1 on
-            // the right.
-            row = vault_rows::CAMERAS_BATTLE[index * 2 - 2 + static_cast<int32_t>(s)];
-        } else {
-            row = (battle ? vault_rows::CAMERAS_BATTLE : vault_rows::CAMERAS_SINGLE)[index - 1];
-        }
+        // On the split screen each half plays its own copy of the mode's view on its own
+        // vaulter, who stands where the other half's vaulter stands.
+        row = (battle ? vault_rows::CAMERAS_BATTLE : vault_rows::CAMERAS_SINGLE)[index - 1];
     }
     CCameraAnm* const camera = animationCamera(m_animCamera[s]);
     if (camera == nullptr || row < 0) {

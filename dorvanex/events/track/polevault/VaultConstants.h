@@ -170,7 +170,7 @@ constexpr uint32_t LAYER_SECOND_VAULT = 4;
 constexpr uint32_t LAYER_START_SIGNAL = 41;
 
 // Camera animations of the event's list (CVaultCamera): 1 to 8 fixed, 9 to 11 the swing
-// views by character; the paired ones (1 to 3) play one per half on the split screen.
+// views by character; on the split screen each half plays its own copy.
 constexpr int32_t CAMERA_INTRODUCTION = 2;
 constexpr int32_t CAMERA_FAILED_PLANT = 3;
 constexpr int32_t CAMERA_LANDING = 4;
@@ -179,7 +179,6 @@ constexpr int32_t CAMERA_FALL_SHORT = 6;
 constexpr int32_t CAMERA_CLOSE_UP = 7;
 constexpr int32_t CAMERA_DEFAULT = 8;
 constexpr int32_t CAMERA_FIRST_CHARACTER = 9;
-constexpr int32_t CAMERA_LAST_PAIRED = 3;
 // The swing view of a swing clip (33 to 35) is camera clip - 24.
 constexpr int32_t CAMERA_OF_SWING_CLIP = 24;
 

@@ -568,8 +568,8 @@ TEST(SceneGolden, TheScreenShowsTheFrameBefore) {
 }
 
 // The 100 m stage as the data set builds it, from the first frame of its start camera (336):
-// the stadium, the four blocks at their lanes, the big screen and the two crowds; just past
-// 500 ms later the crowds show their second frame.
+// the stadium, the four blocks at their lanes, the javelin sector on the infield, the big screen
+// and the two crowds; just past 500 ms later the crowds show their second frame.
 TEST(SceneGolden, TheSprintStageFromItsStartCamera) {
     ScratchFolder scratch;
     constexpr int32_t START_CAMERA = 336;

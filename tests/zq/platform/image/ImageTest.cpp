@@ -219,11 +219,14 @@ TEST(ImageStb, OutsideFilesDecodeAsTheirWriterReadsThem) {
     }
 }
 
+// Cut anywhere before the end of their pixels; a run-length file ends in the last row's end
+// code and the bitmap's end code (00 00 00 01), so it is cut short before the last row's end.
 TEST(ImageStb, OutsideFilesCutShortAreRefused) {
     for (const std::string name : OUTSIDE_FILES) {
         const std::vector<uint8_t> file = outsideFile(name);
+        const bool rle = name.starts_with("rle");
         std::vector<size_t> cuts = {file.size() / 10, file.size() / 2, file.size() * 9 / 10,
-                                    file.size() - 1};
+                                    file.size() - (rle ? 3 : 1)};
         if (name == "bmp24.bmp") {
             cuts.push_back(54 + 86); // the headers and 86 bytes of pixels
         }
@@ -233,6 +236,26 @@ TEST(ImageStb, OutsideFilesCutShortAreRefused) {
             Image image;
             EXPECT_FALSE(zqp::image::readInfo(file.data(), cut, info));
             EXPECT_FALSE(zqp::image::decode(file.data(), cut, image));
+        }
+    }
+}
+
+// The run-length files (ImageMagick's RLE8 and the RLE4 one) stopped after their last row, with
+// the end code cut to its first byte or left out, decode as the whole file does.
+TEST(ImageStb, RleFilesStoppedAfterTheirLastRowAreWhole) {
+    for (const char* const name : {"rle8.bmp", "rle4.bmp"}) {
+        const std::vector<uint8_t> whole = outsideFile(name);
+        ASSERT_EQ(getU32(whole, whole.size() - 4), 0x01000000u) << name << " ends 00 00 00 01";
+        Image want;
+        ASSERT_TRUE(zqp::image::decode(whole.data(), whole.size(), want));
+        for (const size_t cut : {1u, 2u}) {
+            SCOPED_TRACE(std::string(name) + " less " + std::to_string(cut));
+            const std::vector<uint8_t> file(whole.begin(), whole.end() - static_cast<long>(cut));
+            Info info;
+            Image got;
+            ASSERT_TRUE(zqp::image::readInfo(file.data(), file.size(), info));
+            ASSERT_TRUE(zqp::image::decode(file.data(), file.size(), got));
+            EXPECT_EQ(argbOf(got), argbOf(want));
         }
     }
 }

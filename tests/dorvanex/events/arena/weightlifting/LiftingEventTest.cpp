@@ -484,8 +484,8 @@ TEST(LiftingEvent, BattleHeadsUpStandsInEachLiftersHalf) {
         EXPECT_FLOAT_EQ(places[i][1].x - places[i][0].x, 512.0f);
         EXPECT_FLOAT_EQ(places[i][1].y, places[i][0].y);
     }
-    // The introduction: the title WEIGHT LIFTING at the top of each half over the hall and its
-    // platform, the duels' VS on the divider between the halves.
+    // The introduction: each half its own lifter whole and large (USA left, CHN right) under
+    // its 1P or 2P marker, the title WEIGHT LIFTING clear above it, the duels' VS on the divider.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(intro, "dorvanex/events/lifting_battle_intro.png", 2, 64));
     // Each half its lifter whole and large with its bar (USA left, standing with it at the hips
