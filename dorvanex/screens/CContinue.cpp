@@ -77,14 +77,15 @@ void CContinue::release() {
     CScreen::release();
 }
 
+CDldLayer* CContinue::getDigitLayer() const {
+    return screen::layerOf(m_pDigit);
+}
+
 void CContinue::newDigit() {
     m_phase = DigitPhase::NEW_DIGIT;
 }
 
 void CContinue::updateInput() {
-    if (CCredit::getCoinsInserted() > 0) {
-        resetCount();
-    }
     if (!m_inputEnabled) {
         return;
     }
@@ -141,10 +142,12 @@ void CContinue::updateCount(const float timeTick) {
         m_phase = DigitPhase::ANIMATING;
         break;
     case DigitPhase::ANIMATING:
-        if (screen::isEnded(m_pDigit)) {
-            m_phase = DigitPhase::WAITING;
+        if (!screen::isEnded(m_pDigit)) {
+            break;
         }
-        break;
+        // The digit has shown: presses count from the next frame on, not a frame later.
+        m_phase = DigitPhase::WAITING;
+        [[fallthrough]];
     case DigitPhase::WAITING:
         m_inputEnabled = true;
         break;
@@ -154,11 +157,13 @@ void CContinue::updateCount(const float timeTick) {
 }
 
 bool CContinue::update(const float timeTick) {
+    // Coins start the count again in every state, the count itself included.
+    if (CCredit::getCoinsInserted() > 0) {
+        resetCount();
+    }
     // Input of the frame before the count: a press in the last second still counts.
     if (m_state == State::COUNTING) {
         updateInput();
-    } else if (CCredit::getCoinsInserted() > 0) {
-        resetCount();
     }
     switch (m_state) {
     case State::INTRO:

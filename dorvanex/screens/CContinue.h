@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CDldElement;
+class CDldLayer;
 struct CDldCellInfo;
 
 class CContinue : public CScreen {
@@ -32,6 +33,10 @@ public:
     State getState() const { return m_state; }
     float getRemaining() const { return m_remaining; }
     int32_t getDigit() const { return m_digit; }
+    // Whether the next frame reads the presses.
+    bool isInputEnabled() const { return m_inputEnabled; }
+    // The digit's layer; null before start.
+    CDldLayer* getDigitLayer() const;
     // The chapter a time-out goes to.
     int32_t getNext() const { return m_next; }
 

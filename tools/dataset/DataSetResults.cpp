@@ -29,7 +29,9 @@ constexpr uint32_t GAME_OVER_FRAMES = 120;
 constexpr uint32_t ROLL_FRAMES = 600;
 // The board's page flip.
 constexpr uint32_t FLIP_FRAMES = 23;
-constexpr uint32_t DIGIT_FRAMES = 30;
+// A new continue digit's showing (0.2 s): the screen reads no press until it has ended, so it
+// stays short and the rest of each second takes the player's yes.
+constexpr uint32_t DIGIT_FRAMES = 12;
 
 // A dark ramp over the whole screen, as the last track of the layer.
 ScreenArt makeContinue() {

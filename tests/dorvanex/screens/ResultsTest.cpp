@@ -3,6 +3,7 @@
 // the total result's rows, the end of a play, the demo with its boards, and each result entering
 // the local ranking once per credit.
 #include "dorvanex/core/cabinet/CCredit.h"
+#include "dorvanex/core/input/CInputManager.h"
 #include "dorvanex/core/opdata/CGameSettings.h"
 #include "dorvanex/core/sound/CSoundManager.h"
 #include "dorvanex/dld/CDldElementList.h"
@@ -145,6 +146,127 @@ TEST(ResultsContinue, OtherButtonsSkipASecondAndAContinueInTheLastSecondCounts) 
             EXPECT_EQ(CCredit::getCredits(), 0);
         });
         f.expectRun();
+    }
+}
+
+// A paid continue's yes pressed a given time after a digit came in: the digit that came with
+// the coins (each coin starts the count again) or the next second's.
+struct LatePress {
+    bool battle;
+    uint32_t stepMs;
+    int32_t digit;
+    uint32_t pressMs;
+};
+
+struct LatePressSeen {
+    bool continued = false;
+    // Frames of the count, from a quarter second after a digit came in, that read no press.
+    uint32_t deafFrames = 0;
+    // Frames from the digit's coming to the press reaching the screen.
+    uint32_t pressFrames = 0;
+};
+
+constexpr uint32_t QUARTER_MS = 250;
+
+// `oldShowing` plants a digit that shows for half a second, as it once did (its layer slowed).
+LatePressSeen pressYesLate(const LatePress& p, const bool oldShowing) {
+    GameRun::Options options;
+    options.stepMs = p.stepMs;
+    FrontEnd f(options);
+    LatePressSeen seen;
+    // The frame the digit on the screen came in, and whether the run is past the coins.
+    uint32_t shownAt = 0;
+    int32_t digit = -1;
+    float remaining = 0.0f;
+    bool paid = false;
+    uint32_t pressFrame = 0;
+    f.run.everyFrame([&] {
+        CContinue* const c = current<CContinue>();
+        if (c == nullptr || c->getState() != CContinue::State::COUNTING) {
+            return;
+        }
+        if (oldShowing && c->getDigitLayer() != nullptr) {
+            c->getDigitLayer()->setSpeed(0.4f);
+        }
+        const uint32_t since = (f.run.frames() - shownAt) * p.stepMs;
+        if (paid && pressFrame == 0 && since >= QUARTER_MS && !c->isInputEnabled()) {
+            ++seen.deafFrames;
+        }
+    });
+    f.run.beforeDraw([&] {
+        const CContinue* const c = current<CContinue>();
+        if (c == nullptr) {
+            return;
+        }
+        // A new digit, or the count started again by a coin.
+        if (c->getDigit() != digit || c->getRemaining() > remaining) {
+            shownAt = f.run.frames();
+        }
+        digit = c->getDigit();
+        remaining = c->getRemaining();
+        if (pressFrame != 0 && seen.pressFrames == 0 &&
+            isAnyPlayerButtonOn(CInputManager::BUTTON_1)) {
+            seen.pressFrames = f.run.frames() - shownAt;
+        }
+    });
+    f.check("mode", [&p] { CGameWork::getInstance().setMode(p.battle ? 1 : 0); });
+    f.run.jumpTo(CONTINUE);
+    f.run.then("the count reads presses", [] {
+        const CContinue* const c = current<CContinue>();
+        return c != nullptr && c->isInputEnabled();
+    });
+    f.coin(1);
+    if (p.battle) {
+        f.coin(2);
+    }
+    f.check("paid", [&paid] { paid = true; });
+    // Player 2's yes in a battle.
+    const uint8_t key = KEYS[p.battle ? 1 : 0][1];
+    f.run.then("the moment of the press", [&] {
+        if (digit != p.digit || (f.run.frames() - shownAt) * p.stepMs < p.pressMs) {
+            return false;
+        }
+        pressFrame = f.run.frames();
+        zqp::hid::test::key(key, true);
+        GameRun::boardSettle();
+        return true;
+    });
+    f.run.boardKeyNow("yes up", key, false);
+    f.run.then("the yes taken or the count on", [&] {
+        seen.continued = runs(EVENT_SELECT);
+        return seen.continued || f.run.frames() > pressFrame + 30;
+    });
+    f.expectRun();
+    return seen;
+}
+
+// From a quarter second after each digit came in until the next, the continue's yes counts:
+// just after the coins and a second later, in a single and a battle play, at 60 and 30 frames
+// a second.
+TEST(ResultsContinue, AYesCountsFromAQuarterSecondAfterEachDigitUntilTheNext) {
+    for (const bool battle : {false, true}) {
+        for (const uint32_t stepMs : {16u, 33u}) {
+            for (const int32_t digit : {9, 8}) {
+                for (const uint32_t pressMs : {QUARTER_MS, 600u, 960u}) {
+                    const LatePress p{battle, stepMs, digit, pressMs};
+                    SCOPED_TRACE((battle ? "battle, " : "single, ") + std::to_string(stepMs) +
+                                 " ms frames, digit " + std::to_string(digit) + ", " +
+                                 std::to_string(pressMs) + " ms after it");
+                    const LatePressSeen seen = pressYesLate(p, false);
+                    EXPECT_TRUE(seen.continued);
+                    EXPECT_EQ(seen.deafFrames, 0u);
+                    // The press reached the screen in the frame meant.
+                    EXPECT_LT(seen.pressFrames * stepMs, pressMs + stepMs);
+                    EXPECT_GE(seen.pressFrames * stepMs, pressMs);
+                }
+            }
+        }
+    }
+    {
+        SCOPED_TRACE("planted: the digit showing for half a second");
+        const LatePressSeen seen = pressYesLate({true, 33, 8, QUARTER_MS}, true);
+        EXPECT_FALSE(seen.continued);
+        EXPECT_GT(seen.deafFrames, 0u);
     }
 }
 
