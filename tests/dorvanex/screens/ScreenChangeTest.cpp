@@ -2,7 +2,7 @@
 // not: each shows the cover or the screen, never the bare background between them, and the
 // screen's first frames show no stray line down a side. And the watch over every change of a
 // whole play (ResultsLoopTest) finds the background drawn over the picture a screen left, the
-// bare background and a band shown for one frame.
+// bare background, and a ground shown for one frame while a screen runs.
 #include "dorvanex/core/render/CGameFade.h"
 #include "dorvanex/flow/CSequence.h"
 #include "dorvanex/flow/CSequenceManager.h"
@@ -214,6 +214,27 @@ TEST(FrontEndChanges, TheWatchFindsWhatTheBackgroundDrawsOverAHeldPictureAndABan
         f.expectRun();
         EXPECT_TRUE(anyContains(watch.faults(), "the bare background"))
             << watch.framesJudged() << " " << watch.changesSeen();
+    }
+    {
+        // Long after the change, outside its frames: the bands show alone for one frame. The
+        // event select's ground put in its place and kept is no fault.
+        SCOPED_TRACE("the athletes' ground taken away for one frame while the screen runs");
+        FrontEnd f;
+        const ChangeWatch watch(f.run);
+        f.toCharacterSelect(false).wait(3 * ChangeWatch::FRAMES_AFTER_START);
+        f.check("the bands' layer for the ground",
+                [] { CTaskBackGround::setLayer(background_layer::SIDES, 1); });
+        f.check("the ground again",
+                [] { CTaskBackGround::setLayer(background_layer::CHARACTER, 1); });
+        f.wait(2 * ChangeWatch::FRAMES_AFTER_START);
+        f.check("another ground, kept",
+                [] { CTaskBackGround::setLayer(background_layer::EVENT, 1); });
+        f.wait(2 * ChangeWatch::FRAMES_AFTER_START);
+        f.expectRun();
+        EXPECT_EQ(watch.faults().size(), 1u);
+        EXPECT_TRUE(anyContains(watch.faults(), "(chapter " + std::to_string(CHARACTER) +
+                                                    "): the background's ground changed for "
+                                                    "one frame"));
     }
 }
 

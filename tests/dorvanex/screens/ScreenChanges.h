@@ -3,7 +3,10 @@
 // menu chapter loads it goes on drawing them over the picture that chapter left; each loading
 // frame must be covered (or black), or show that picture unchanged (an event's with its banner
 // over it). From the frame before a change until the new chapter has run a few frames, no band
-// down a side of the screen may show in one frame only.
+// down a side of the screen may show in one frame only. A change of the background's ground
+// while a screen runs is watched the same way, and there the screen's picture may not change
+// for one frame only either (a ground taken away for a frame). Other frames of a running screen
+// are not judged: a band a screen itself draws for one frame passes unseen.
 // Only the front end's frames are drawn (the change's frames each, the others one in
 // DRAW_INTERVAL, so that the picture a chapter leaves is one of its last), so a run with drawing
 // off stays cheap. A loading frame under the whole cover that shows what the frame before showed
@@ -100,6 +103,8 @@ private:
         uint32_t frame = 0;
         int32_t chapter = -1;
         std::vector<uint32_t> edges;
+        // In the frames around a change of ground while a screen runs: the picture.
+        zqtest::Image picture;
     };
 
     // What a loading frame shows under the whole cover (a chapter lifts the cover only as it
@@ -180,13 +185,19 @@ private:
         if (std::getenv("ZQ_CHANGE_FRAMES") != nullptr) {
             writePng(outputPath("change_" + std::to_string(m_pictureFrame) + ".png"), m_image);
         }
-        m_window.push_back({m_pictureFrame, chapter, bandEdges(m_image)});
+        m_window.push_back({m_pictureFrame, chapter, bandEdges(m_image),
+                            m_groundWindow ? m_image : zqtest::Image{}});
         if (m_window.size() < 3) {
             return;
         }
         const Seen& a = m_window[m_window.size() - 3];
         const Seen& b = m_window[m_window.size() - 2];
         const Seen& c = m_window.back();
+        if (showsForOneFrame(a.picture, b.picture, c.picture)) {
+            m_faults.push_back("frame " + std::to_string(b.frame) + " (chapter " +
+                               std::to_string(b.chapter) +
+                               "): the background's ground changed for one frame");
+        }
         for (const uint32_t x : b.edges) {
             if (!near(a.edges, x) && !near(c.edges, x)) {
                 m_faults.push_back("frame " + std::to_string(b.frame) + " (chapter " +
@@ -240,13 +251,32 @@ private:
     // loaded, is pictured; the other frames of a front-end chapter are drawn one in
     // DRAW_INTERVAL, so that the screen holds a recent picture of the chapter.
     void beforeDraw() {
+        const int64_t ground = groundLayer();
+        const bool groundChanged = ground != m_ground;
+        m_ground = ground;
+        if (!m_pictureInWindow) {
+            m_groundWindow = false;
+        }
         if (!m_watching) {
             m_window.clear();
             return;
         }
         const int32_t chapter = currentChapter();
         const bool loading = chapter != m_pictureChapter || !m_pictureRunning;
+        if (groundChanged && !loading && !m_pictureInWindow) {
+            // The background's ground changed while a screen runs: its frames are judged as a
+            // change of chapter's are, the first against the picture last shown, and the
+            // screen's pictures too, for a ground shown for one frame only.
+            m_after = FRAMES_AFTER_START;
+            m_pictureInWindow = true;
+            m_groundWindow = true;
+            zqtest::Image before;
+            if (m_watchedBefore && m_run.readPresented(before)) {
+                m_window.push_back({m_run.frames() - 1, chapter, bandEdges(before), before});
+            }
+        }
         if (chapter != m_pictureChapter) {
+            m_groundWindow = false;
             // What the chapter before left: still on the screen, as its last frame drawn
             // presented it.
             m_held = {};
@@ -257,7 +287,7 @@ private:
             // The change's first frame is judged against that picture too, when the frame
             // before was not pictured: a band that shows only in the frame of the change.
             if (m_window.empty() && !m_held.pixels.empty()) {
-                m_window.push_back({m_run.frames() - 1, m_heldChapter, bandEdges(m_held)});
+                m_window.push_back({m_run.frames() - 1, m_heldChapter, bandEdges(m_held), {}});
             }
         }
         if (m_pictureInWindow || loading) {
@@ -283,8 +313,30 @@ private:
         }
     }
 
+    // Three pictures in a row of which the middle one differs from both others, which are
+    // alike: each by more than one pixel in a hundred.
+    static bool showsForOneFrame(const zqtest::Image& a, const zqtest::Image& b,
+                                 const zqtest::Image& c) {
+        if (a.pixels.empty() || b.pixels.empty() || c.pixels.empty()) {
+            return false;
+        }
+        const size_t some = b.pixels.size() / 100;
+        return differingPixels(a, b) > some && differingPixels(b, c) > some &&
+               differingPixels(a, c) <= some;
+    }
+
+    // The layer the background's ground plays; -1 without one.
+    static int64_t groundLayer() {
+        const CDldElement* const side = getBackGround().getSide(1);
+        const CDldLayer* const layer = side != nullptr ? side->getLayer() : nullptr;
+        return layer != nullptr ? static_cast<int64_t>(layer->getIndex()) : -1;
+    }
+
     GameRun& m_run;
     zqtest::Image m_image;
+    int64_t m_ground = -1;
+    // The change's window was opened by a change of ground while a screen ran.
+    bool m_groundWindow = false;
     // The last picture of the chapter before the current one (empty when that chapter's last
     // frame was not watched).
     zqtest::Image m_held;
