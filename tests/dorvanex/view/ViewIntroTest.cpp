@@ -1,10 +1,11 @@
 // The introductions in single and in battle play, from the attract demos' recorded input: the
 // event's title stands whole in a half of a split screen and clear of the players' markers. And
 // the title and intro checks fail on the faults the introductions once showed: the boxing's
-// title drawn once across the divider, the javelin's title under each thrower's marker, the
-// fencing's opening under the hall's sweep, both fencers small at one side of one picture, and
-// weight lifting's introduction looking away from a lifter. (Every event's own introductions are
-// checked over the replays of ViewEventsTest.)
+// title drawn once across the divider, and in each half over the whole screen after the split,
+// the javelin's title under each thrower's marker, the fencing's opening under the hall's sweep,
+// both fencers small at one side of one picture, and weight lifting's introduction looking away
+// from a lifter. (Every event's own introductions are checked over the replays of
+// ViewEventsTest.)
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CGameDirector.h"
@@ -89,6 +90,27 @@ TEST(ViewIntroPlanted, ATitleAcrossTheDividerIsFound) {
             frame.polygons.push_back(title);
         });
         EXPECT_TRUE(zqtest::anyContains(found, "\"BOXING\" across the divider")) << "mode " << mode;
+    }
+}
+
+// The boxing's split introduction as the walk-in once showed it when a button cut it short:
+// the title made for each half drawn on over the whole screen, at the former halves' middles.
+// Found twice over the whole screen, in both modes.
+TEST(ViewIntroPlanted, ATitlePerHalfWithoutTheSplitIsFound) {
+    for (const int32_t mode : {0, 1}) {
+        const std::vector<std::string> found = titleFindings(BOXING, mode, [](ViewFrame& frame) {
+            if (std::any_of(frame.polygons.begin(), frame.polygons.end(),
+                            [](const ViewPolygon& p) { return *zqtest::titleText(p) != 0; })) {
+                frame.split = false;
+                for (float(&view)[4] : frame.views) {
+                    view[0] = view[1] = 0.0f;
+                    view[2] = 1024.0f;
+                    view[3] = 768.0f;
+                }
+            }
+        });
+        EXPECT_TRUE(zqtest::anyContains(found, "\"BOXING\" 2 times over the whole screen"))
+            << "mode " << mode;
     }
 }
 

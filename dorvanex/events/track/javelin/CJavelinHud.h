@@ -55,6 +55,7 @@ public:
     void reset(int32_t attempt);
 
     void showBanner(int32_t attempt);
+    // The introduction's end: the banner closes, the intro's title goes.
     void closeBanner();
     bool isBannerActive() const { return m_banner != BannerPart::NONE; }
     void playAttemptNumber(int32_t attempt);
@@ -125,6 +126,9 @@ public:
     static float upperFill(float shown);
 
     static void rootCallback(const CDldCellInfo& info, void* user);
+    // The root's anchors only, nothing drawn; takeAnchor is true for an anchor it took.
+    static void rootAnchors(const CDldCellInfo& info, void* user);
+    bool takeAnchor(const CDldCellInfo& info);
     static void gaugeCallback(const CDldCellInfo& info, void* user);
     static void tableCallback(const CDldCellInfo& info, void* user);
     static void rowCallback(const CDldCellInfo& info, void* user);
