@@ -126,14 +126,14 @@ public:
     static float upperFill(float shown);
 
     static void rootCallback(const CDldCellInfo& info, void* user);
-    // The root's anchors only, nothing drawn; takeAnchor is true for an anchor it took.
-    static void rootAnchors(const CDldCellInfo& info, void* user);
-    bool takeAnchor(const CDldCellInfo& info);
     static void gaugeCallback(const CDldCellInfo& info, void* user);
     static void tableCallback(const CDldCellInfo& info, void* user);
     static void rowCallback(const CDldCellInfo& info, void* user);
 
 private:
+    // The root's anchors only, nothing drawn; takeAnchor is true for an anchor it took.
+    static void rootAnchors(const CDldCellInfo& info, void* user);
+    bool takeAnchor(const CDldCellInfo& info);
     // The attempt banner's parts: it opens, loops while held and closes (then hidden).
     enum class BannerPart : uint8_t { NONE, OPENING, HELD, CLOSING };
 
