@@ -178,7 +178,8 @@ void CDldLayer::update(const float dt) {
 
 void CDldLayer::draw() {
     if (m_pFile == nullptr || m_state == STATE_IDLE ||
-        (m_state == STATE_ENDED && m_endMode == END_HIDE)) {
+        (m_state == STATE_ENDED && m_endMode == END_HIDE) ||
+        (m_splitOnly && dldGetSplitViews() == nullptr)) {
         return;
     }
     CDldClipStack empty;
@@ -291,4 +292,5 @@ void CDldLayer::clear() {
     m_priority = -1;
     m_owner = -1;
     m_perHalf = false;
+    m_splitOnly = false;
 }

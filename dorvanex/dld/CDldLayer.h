@@ -65,6 +65,10 @@ public:
     // that half, and owned by that half's player: a call for both players then reads in both
     // halves and never across the divider. Off (the default): drawn once.
     void setPerHalf(bool perHalf) { m_perHalf = perHalf; }
+    // A layer made for the halves of a split screen (a title placed in each half) is drawn only
+    // while the screen is split: over the whole screen its copies would stand at the former
+    // halves' middles. Off (the default): drawn split or not.
+    void setSplitOnly(bool splitOnly) { m_splitOnly = splitOnly; }
 
     void update(float dt);
     void draw();
@@ -99,4 +103,5 @@ private:
     int32_t m_priority = -1;
     int32_t m_owner = -1;
     bool m_perHalf = false;
+    bool m_splitOnly = false;
 };

@@ -7,6 +7,7 @@
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/play/CGameWork.h"
+#include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/ManifestRows.h"
 
 #include <cmath>
@@ -103,6 +104,15 @@ bool CEventHud::isGaugeEvent(const uint32_t event) {
 
 bool CEventHud::isDuelEvent(const uint32_t event) {
     return CGameWork::isDuelEvent(event);
+}
+
+bool CEventHud::isSplitIntro(const uint32_t event, const bool battle) {
+    if (isDuelEvent(event)) {
+        return true;
+    }
+    return battle &&
+           (event == eventNumber(EventId::JAVELIN) || event == eventNumber(EventId::POLE_VAULT) ||
+            event == eventNumber(EventId::WEIGHTLIFTING));
 }
 
 uint32_t CEventHud::playerCount() const {
@@ -203,6 +213,7 @@ bool CEventHud::create(CDldFile* layout) {
         }
     }
     if (m_pIntro != nullptr) {
+        m_pIntro->setSplitOnly(isSplitIntro(m_event, m_battle));
         m_pIntro->play(CDldLayer::END_STOP);
     } else {
         m_introDone = true;
@@ -244,12 +255,25 @@ void CEventHud::placeFromIntro() {
                                               m_pIntro->getRenderInfo(), clip, &anchorOnly, this);
 }
 
+void CEventHud::endIntroduction() {
+    if (m_introDone) {
+        return;
+    }
+    // The anchors of the intro's frame stay where the panels go.
+    placeFromIntro();
+    showLayer(m_pIntro, false, 0);
+    m_introDone = true;
+}
+
 void CEventHud::update(const float dt) {
-    if (!m_introDone && (m_pIntro == nullptr || m_pIntro->isEnd())) {
-        // The anchors of the intro's last frame stay where the panels go.
-        placeFromIntro();
-        showLayer(m_pIntro, false, 0);
-        m_introDone = true;
+    if (!m_introDone) {
+        if (m_pIntro == nullptr || m_pIntro->isEnd()) {
+            endIntroduction();
+        } else {
+            // A split intro is not drawn over the whole screen: its anchors place the panels
+            // all the same.
+            placeFromIntro();
+        }
     }
     if (isGaugeEvent()) {
         for (uint32_t p = 0; p < playerCount(); ++p) {

@@ -59,9 +59,16 @@ public:
 
     static bool isGaugeEvent(uint32_t event);
     static bool isDuelEvent(uint32_t event);
+    // The intro is made for a split screen, the title standing in each half: the duels'
+    // introductions, and the battles of the events whose halves then stand side by side (the
+    // javelin, the pole vault, weight lifting). It is drawn only while the screen is split.
+    static bool isSplitIntro(uint32_t event, bool battle);
     bool isGaugeEvent() const { return isGaugeEvent(m_event); }
     bool isDuelEvent() const { return isDuelEvent(m_event); }
 
+    // The event's introduction has ended (or was cut short): the intro goes now, its anchors'
+    // places kept for the panels. Nothing once the intro is done.
+    void endIntroduction();
     bool isIntroductionEnded() const { return m_introDone; }
     bool isMarkerShown(uint32_t player) const;
     float getGauge(uint32_t player) const;

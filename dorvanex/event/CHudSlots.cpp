@@ -233,6 +233,12 @@ void CHudSlots::setPerHalf(const uint32_t s, const bool perHalf) {
     }
 }
 
+void CHudSlots::setSplitOnly(const uint32_t s, const bool splitOnly) {
+    if (CDldLayer* const l = layerOf(s); l != nullptr) {
+        l->setSplitOnly(splitOnly);
+    }
+}
+
 void CHudSlots::setOwner(const uint32_t s, const int32_t owner) {
     if (CDldLayer* const l = layerOf(s); l != nullptr) {
         l->setOwner(owner);

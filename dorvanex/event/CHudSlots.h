@@ -112,6 +112,9 @@ public:
     // The slot shows calls for both players: one copy in each half of a split screen
     // (CDldLayer::setPerHalf).
     void setPerHalf(uint32_t s, bool perHalf);
+    // The slot's layer is made for the halves of a split screen: drawn only while it is split
+    // (CDldLayer::setSplitOnly).
+    void setSplitOnly(uint32_t s, bool splitOnly);
     // The player whose half of a split screen shows the slot (-1: both).
     void setOwner(uint32_t s, int32_t owner);
     // Runs function over the cells of the slot's current frame without drawing them, so that

@@ -1,6 +1,8 @@
 #include "tools/dataset/CameraPaths.h"
 
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
+#include "dorvanex/events/track/common/RaceConstants.h"
+#include "dorvanex/events/track/hurdles/HurdlesConstants.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/scene/CResourceManifest.h"
 #include "dorvanex/scene/ManifestRows.h"
@@ -555,6 +557,25 @@ Vec liftIntroTarget(float, const Vec&, float) {
     return LIFT_WAIT + Vec{0.0f, 140.0f, 0.0f};
 }
 
+// ---- the hurdles' introduction -----------------------------------------------------------
+// The runners stand at their marks, moved a little forward, facing +x across the lanes: player
+// 1's (lane 3920) and in battle player 2's (3810), with the computer runners beside player 1 in
+// single play. A slow turn in front of them from the inner lanes' side (never straight along
+// the straight: the paths keep their axis out of the x-y plane), looking between the battle's two
+// runners: each whole and tall under the title, with its marker clear below it. As long as the
+// shot it replaces, so that the introduction keeps its time.
+constexpr Vec HURDLES_MARKS{hurdles110::START_X[0] + track_race::INTRO_SHIFT, 0.0f,
+                            (hurdles110::MARK_Z_BATTLE[0] + hurdles110::MARK_Z_BATTLE[1]) / 2.0f};
+constexpr float HURDLES_INTRO_DISTANCE = 520.0f;
+Vec hurdlesIntroEye(const float t, const Vec&, float) {
+    const float a = -0.55f + 0.3f * t;
+    return HURDLES_MARKS +
+           Vec{HURDLES_INTRO_DISTANCE * std::cos(a), 150.0f, HURDLES_INTRO_DISTANCE * std::sin(a)};
+}
+Vec hurdlesIntroTarget(float, const Vec&, float) {
+    return HURDLES_MARKS + Vec{0.0f, 150.0f, 0.0f};
+}
+
 // ---- shots in a line: table tennis and weight lifting -------------------------------------
 // Each row moves its eye in a line and keeps its target: {row, frames, fov, eye from, eye to,
 // target}.
@@ -772,6 +793,9 @@ std::vector<uint8_t> makeCameraPath(const uint32_t row) {
             shot = Shot{FRAMES_DEFAULT,          0, 40.0f, liftIntroEye, liftIntroTarget, {},
                         battle ? 560.0f : 480.0f};
         }
+    }
+    if (row == manifest_row::hurdles::CAMERA_PAN) {
+        shot = Shot{FRAMES_DEFAULT, 0, 40.0f, hurdlesIntroEye, hurdlesIntroTarget};
     }
     if (contains(name, u"SPCameraboxing031p") || contains(name, u"SPCameraboxing032p")) {
         shot = Shot{FRAMES_INTRO,

@@ -211,7 +211,13 @@ std::vector<uint8_t> makeResultSheets() {
 namespace panel {
 constexpr uint32_t CELLS = 226;
 constexpr uint32_t LAYERS = 89;
+// The intro layers that the events loop through their introductions.
 constexpr uint32_t INTRO_FRAMES = 30;
+// Those played once (boxing, the javelin, clay shooting, the pole vault, single and battle):
+// long enough for the title to be read, unless the introduction ends sooner (the event then
+// ends the intro with it).
+constexpr uint32_t HELD_INTROS[] = {10, 62, 82, 65, 85, 66, 86};
+constexpr uint32_t HELD_INTRO_FRAMES = 120;
 constexpr int16_t ANCHORS_FROM = 0;
 // Texture 1's parts.
 constexpr uint32_t GAUGE_FRAME_CELL = 224, BAR_CELL = 225, GAUGE_ANCHOR = 121;
@@ -333,7 +339,10 @@ std::vector<uint8_t> makePanelLayout() {
 
     const int32_t origin = m.at(0, 0);
     for (const Intro& in : INTROS) {
-        dldw::Layer& l = m.layer(in.layer, INTRO_FRAMES);
+        const bool held = std::find(std::begin(HELD_INTROS), std::end(HELD_INTROS), in.layer) !=
+                          std::end(HELD_INTROS);
+        const uint32_t frames = held ? HELD_INTRO_FRAMES : INTRO_FRAMES;
+        dldw::Layer& l = m.layer(in.layer, frames);
         // The sprints' intro serves two titles: its anchors once.
         const bool anchorsDue = l.tracks.empty();
         for (const Anchor& a : ANCHORS) {
@@ -343,7 +352,7 @@ std::vector<uint8_t> makePanelLayout() {
             const bool side = in.split == Split::SIDE;
             const int32_t x =
                 side && (a.id == ROW_ANCHOR || a.id == TARGET_ANCHOR) ? SIDE_ROW_X : a.x;
-            l.tracks.push_back(LayoutMaker::track(a.id, ANCHORS_FROM, INTRO_FRAMES, m.at(x, a.y)));
+            l.tracks.push_back(LayoutMaker::track(a.id, ANCHORS_FROM, frames, m.at(x, a.y)));
             if (a.second == 0) {
                 continue;
             }
@@ -351,7 +360,7 @@ std::vector<uint8_t> makePanelLayout() {
             // A single-mode intro has no player 2 outside the duels, which split side by side.
             const int32_t secondY = side ? a.y : a.y + HALF_H;
             l.tracks.push_back(
-                LayoutMaker::track(a.second, ANCHORS_FROM, INTRO_FRAMES, m.at(secondX, secondY)));
+                LayoutMaker::track(a.second, ANCHORS_FROM, frames, m.at(secondX, secondY)));
         }
         // The title (or the race's anchor standing for it) centred across the screen.
         const uint32_t cell =
@@ -360,11 +369,11 @@ std::vector<uint8_t> makePanelLayout() {
         if (in.titlePerHalf) {
             for (const int32_t half : {0, SCREEN_W / 2}) {
                 l.tracks.push_back(LayoutMaker::track(
-                    cell, 0, INTRO_FRAMES, m.at(half + (SCREEN_W / 2 - titleW) / 2, in.y)));
+                    cell, 0, frames, m.at(half + (SCREEN_W / 2 - titleW) / 2, in.y)));
             }
         } else {
-            l.tracks.push_back(LayoutMaker::track(cell, 0, INTRO_FRAMES,
-                                                  m.at(in.centreX - (titleW + 1) / 2, in.y)));
+            l.tracks.push_back(
+                LayoutMaker::track(cell, 0, frames, m.at(in.centreX - (titleW + 1) / 2, in.y)));
         }
     }
     for (const ClockAnchor& a : CLOCKS) {

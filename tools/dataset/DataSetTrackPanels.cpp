@@ -171,15 +171,15 @@ void addJavelin(dldw::Layout& l, const uint32_t parts) {
     for (const uint32_t root : {ROOT_SINGLE, ROOT_BATTLE}) {
         dldw::Layer& r = l.layers.at(root);
         r.frames = std::max<uint32_t>(r.frames, INTRO_FRAMES);
+        // Through the whole root layer, however long its title stands.
+        const auto frames = static_cast<int16_t>(r.frames);
         for (uint32_t p = 0; p < 2; ++p) {
             const bool single = root == ROOT_SINGLE;
             const int32_t* const dial = single ? DIAL_AT_SINGLE : DIAL_AT[p];
             const int32_t* const gauge = single ? GAUGE_AT_SINGLE : GAUGE_AT[p];
-            r.tracks.push_back(track(ANCHOR_FIRST + p, INTRO_FRAMES, at(l, dial[0], dial[1])));
-            r.tracks.push_back(
-                track(ANCHOR_FIRST + 2 + p, INTRO_FRAMES, at(l, gauge[0], gauge[1])));
-            r.tracks.push_back(
-                track(ANCHOR_FIRST + 4 + p, INTRO_FRAMES, at(l, gauge[0], gauge[1])));
+            r.tracks.push_back(track(ANCHOR_FIRST + p, frames, at(l, dial[0], dial[1])));
+            r.tracks.push_back(track(ANCHOR_FIRST + 2 + p, frames, at(l, gauge[0], gauge[1])));
+            r.tracks.push_back(track(ANCHOR_FIRST + 4 + p, frames, at(l, gauge[0], gauge[1])));
         }
     }
     addGaugeTracks(l, layer(l, GAUGE_POWER, POWER_FRAMES), POWER_FRAMES);

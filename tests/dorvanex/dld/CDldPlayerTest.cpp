@@ -245,6 +245,35 @@ TEST(CDldLayer, PerHalfCopiesStandInEachHalf) {
     dldRelease(file);
 }
 
+// A layer made for the halves (a title placed in each half) draws only while the screen is
+// split, as it is then; over the whole screen nothing.
+TEST(CDldLayer, SplitOnlyDrawsNothingOverTheWholeScreen) {
+    CDldFile* file = makeFile(10);
+    CDldLayer* layer = dldCreate<CDldLayer>();
+    layer->setFile(file, 0);
+    layer->setUserCallback(recordCopy, nullptr);
+    layer->setSplitOnly(true);
+    layer->getTransform().setPosition(200.0f, 100.0f);
+    layer->play(CDldLayer::END_LOOP);
+    CDldSplitViews views;
+    const float side[8] = {0, 0, 512, 768, 512, 0, 512, 768};
+    std::copy(side, side + 8, &views.views[0][0]);
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split);
+        dldSetSplitViews(split ? &views : nullptr);
+        gCopies.clear();
+        layer->draw();
+        dldSetSplitViews(nullptr);
+        ASSERT_EQ(gCopies.size(), split ? 1u : 0u);
+        if (split) {
+            EXPECT_FLOAT_EQ(gCopies[0].x, 200.0f);
+            EXPECT_FLOAT_EQ(gCopies[0].y, 100.0f);
+        }
+    }
+    dldRelease(layer);
+    dldRelease(file);
+}
+
 TEST(CDldQueues, QuadMakingClampsShiftsAndClips) {
     const float texel[4][2] = {{0, 0}, {40, 0}, {40, 20}, {0, 20}};
     const float corner[4][2] = {{10, 10}, {50, 10}, {50, 30}, {10, 30}};

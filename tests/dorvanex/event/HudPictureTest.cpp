@@ -230,7 +230,7 @@ void startPanel(CEventHud& hud, const int32_t character) {
     ASSERT_TRUE(hud.create());
     hud.setPlayerValue(character, 0);
     hud.setPlayerValue((character + 4) % 10, 1);
-    for (int32_t i = 0; i < 60 && !hud.isIntroductionEnded(); ++i) {
+    for (int32_t i = 0; i < 240 && !hud.isIntroductionEnded(); ++i) {
         hud.update(FRAME_MS);
     }
     ASSERT_TRUE(hud.isIntroductionEnded());
@@ -318,6 +318,40 @@ void checkPanelKinds(Camera& camera) {
         EXPECT_EQ(readText(shot, {310, 16, 130, 32}, zqds::DIGIT_TEXTURE_SCALE, zqds::AMBER_RGB),
                   c.best);
     }
+}
+
+// The white pixels in a box of the picture.
+uint32_t whiteIn(const Image& image, const int32_t x, const int32_t y, const int32_t w,
+                 const int32_t h) {
+    uint32_t n = 0;
+    for (int32_t j = y; j < y + h; ++j) {
+        for (int32_t i = x; i < x + w; ++i) {
+            n += (image.at(static_cast<uint32_t>(i), static_cast<uint32_t>(j)) & 0xFFFFFFu) ==
+                 zqds::WHITE_RGB;
+        }
+    }
+    return n;
+}
+
+// An introduction its event ends early (a button cut it short): the title goes at once, the
+// panels stand where the intro's anchors put them.
+void checkIntroCutShort(Camera& camera) {
+    setPlay(0, 3);
+    CEventHud hud(5);
+    ASSERT_TRUE(hud.load());
+    ASSERT_TRUE(hud.create());
+    hud.setPlayerValue(7, 0);
+    hud.update(FRAME_MS);
+    // The clay shooting's title, centred across the screen under the panels' row.
+    const Image before = camera.shoot([&] { hud.draw(); });
+    EXPECT_GT(whiteIn(before, 300, 128, 424, 32), 100u) << "the title while the intro runs";
+    hud.endIntroduction();
+    EXPECT_TRUE(hud.isIntroductionEnded());
+    hud.setVisible(true);
+    hud.update(FRAME_MS);
+    const Image after = camera.shoot([&] { hud.draw(); });
+    EXPECT_EQ(whiteIn(after, 300, 128, 424, 32), 0u) << "the title once the intro has ended";
+    expectPlate(after, 16, 16, 7);
 }
 
 void checkTicketMove(Camera& camera) {
@@ -464,6 +498,7 @@ TEST(HudPicture, ScoresBoardPanelAndBannerAreDrawnAndLegible) {
             checkBattlePanel(camera);
             checkPanelKinds(camera);
             checkTicketMove(camera);
+            checkIntroCutShort(camera);
             checkBanner(camera);
             checkCaptions(camera);
             checkWithoutLayouts(camera);

@@ -574,7 +574,8 @@ TEST(ResultsPictures, EachScreenReads) {
         zqtest::Image image{};
     };
     // The ending path: game_over the red GAME OVER over its dark ground, staff_roll the roles
-    // scrolling white under the gold STAFF, thanks THANK YOU FOR PLAYING over its blue ramp.
+    // scrolling white under the gold STAFF, thanks THANK YOU FOR PLAYING over its blue ramp;
+    // demo_event the hurdles' four runners whole at their marks under 110M HURDLES, INSERT COIN.
     Shot shots[] = {{"continue_7"}, {"upload_ask"}, {"total_record"}, {"game_over"},
                     {"staff_roll"}, {"thanks"},     {"demo_event"},   {"shop_page"}};
     {

@@ -8,7 +8,8 @@
 //   shared    a call about the race or the bout (a verdict, a foul, whoever made it) shown
 //             over a battle's split screen stands in each player's half (ViewChecks_halves.cpp);
 //   title     an event's title stands whole in a half of a split screen, never across the
-//             divider, and no player's marker covers it (ViewChecks_halves.cpp);
+//             divider, once in each view (a title made for the halves never over the whole
+//             screen), and no player's marker covers it (ViewChecks_halves.cpp);
 //   overlap   no two texts (captions, digits, plates) of one frame overlap, unless listed;
 //   length    a caption stays on screen at least its minimum time (a button prompt until its
 //             player presses);

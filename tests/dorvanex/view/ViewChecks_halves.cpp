@@ -1,8 +1,8 @@
 // The halves of a split screen: the athletes' heads for the head check, where the model holds
 // its head, so that a caption over a runner crouched at its marks or a winner bowing is found
 // where the head really is, not at the top of a standing figure's box; the calls both players
-// must read, found in each half; and the event's title, whole in a half and clear of the
-// players' markers.
+// must read, found in each half; and the event's title, whole in a half, clear of the players'
+// markers and once in each view.
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CPlayerBase.h"
@@ -16,6 +16,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace zqtest {
 
@@ -134,12 +135,22 @@ void ViewChecks::checkSharedCalls(const ViewFrame& frame) {
 }
 
 void ViewChecks::checkTitles(const ViewFrame& frame) {
+    // Where each title stands (its middle; copies drawn at one place count once).
+    std::map<std::string, std::vector<std::array<float, 2>>> places;
     for (const ViewPolygon& p : frame.polygons) {
         const char* const title = titleText(p);
         if (*title == 0) {
             continue;
         }
         const std::string text = title;
+        const std::array<float, 2> middle = {(p.left + p.right) / 2.0f, (p.top + p.bottom) / 2.0f};
+        std::vector<std::array<float, 2>>& at = places[text];
+        if (std::none_of(at.begin(), at.end(), [&middle](const std::array<float, 2>& a) {
+                return std::fabs(a[0] - middle[0]) <= TITLE_SLACK &&
+                       std::fabs(a[1] - middle[1]) <= TITLE_SLACK;
+            })) {
+            at.push_back(middle);
+        }
         if (frame.split) {
             bool inHalf = false;
             for (const float* const view : frame.views) {
@@ -166,6 +177,29 @@ void ViewChecks::checkTitles(const ViewFrame& frame) {
                 const std::string who = "player " + std::to_string(a.player + 1) + "'s marker";
                 note("title", text + " under " + who, frame.frame,
                      [&] { return "\"" + text + "\" under " + who; });
+            }
+        }
+    }
+    // A view shows the event's title once: a title placed in each half of a split screen,
+    // drawn over the whole screen, stands twice at the former halves' middles.
+    const uint32_t views = frame.split ? 2 : 1;
+    for (const auto& title : places) {
+        const std::string& text = title.first;
+        const std::vector<std::array<float, 2>>& at = title.second;
+        for (uint32_t v = 0; v < views; ++v) {
+            const float* const view = frame.views[v];
+            const auto inView = [view](const std::array<float, 2>& a) {
+                return a[0] >= view[0] && a[0] < view[0] + view[2] && a[1] >= view[1] &&
+                       a[1] < view[1] + view[3];
+            };
+            const auto copies = std::count_if(at.begin(), at.end(), inView);
+            if (copies > 1) {
+                const std::string where = frame.split
+                                              ? "player " + std::to_string(v + 1) + "'s half"
+                                              : std::string("the whole screen");
+                note("title", text + " twice in " + where, frame.frame, [&] {
+                    return "\"" + text + "\" " + std::to_string(copies) + " times over " + where;
+                });
             }
         }
     }

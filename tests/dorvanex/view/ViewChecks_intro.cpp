@@ -8,6 +8,7 @@
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
 #include "dorvanex/events/track/100m/Sprint100mConstants.h"
+#include "dorvanex/events/track/hurdles/HurdlesConstants.h"
 #include "dorvanex/events/track/javelin/JavelinConstants.h"
 #include "dorvanex/events/track/longjump/LongJumpConstants.h"
 #include "dorvanex/events/track/polevault/VaultConstants.h"
@@ -42,8 +43,11 @@ void addIntroductionRules(const uint32_t event, ViewRules& r) {
         addIntroStates(r, sprint100m::STATE_TABLE, {S::INTRODUCTION, S::INTRODUCTION_CAMERA});
         break;
     }
-    // The hurdles' introduction sweeps the straight with its runners far off at their blocks:
-    // not checked here.
+    case 1: {
+        using S = hurdles110::DirectorState;
+        addIntroStates(r, hurdles110::STATE_TABLE, {S::INTRODUCTION, S::INTRODUCTION_CAMERA});
+        break;
+    }
     case 2: {
         using S = longjump::DirectorState;
         addIntroStates(r, longjump::DIRECTOR_STATES, {S::INTRODUCTION, S::INTRODUCTION_CAMERA});

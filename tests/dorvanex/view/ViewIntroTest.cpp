@@ -1,16 +1,18 @@
 // The introductions in single and in battle play, from the attract demos' recorded input: the
 // event's title stands whole in a half of a split screen and clear of the players' markers. And
 // the title and intro checks fail on the faults the introductions once showed: the boxing's
-// title drawn once across the divider, the javelin's title under each thrower's marker, the
-// fencing's opening under the hall's sweep, both fencers small at one side of one picture, and
-// weight lifting's introduction looking away from a lifter. (Every event's own introductions are
-// checked over the replays of ViewEventsTest.)
+// title drawn once across the divider, and in each half over the whole screen after the split,
+// the javelin's title under each thrower's marker, the fencing's opening under the hall's sweep,
+// both fencers small at one side of one picture, the hurdles' runners far off at their marks,
+// and weight lifting's introduction looking away from a lifter. (Every event's own introductions
+// are checked over the replays of ViewEventsTest.)
 #include "tests/dorvanex/view/ViewChecks.h"
 
 #include "dorvanex/event/CGameDirector.h"
 #include "dorvanex/events/arena/fencing/FencingConstants.h"
 #include "dorvanex/events/arena/weightlifting/CWLDirector.h"
 #include "dorvanex/events/arena/weightlifting/LiftingConstants.h"
+#include "dorvanex/events/track/hurdles/HurdlesConstants.h"
 #include "dorvanex/play/EventId.h"
 #include "dorvanex/scene/CBaseCamera.h"
 #include "dorvanex/scene/CCameraAnm.h"
@@ -92,6 +94,27 @@ TEST(ViewIntroPlanted, ATitleAcrossTheDividerIsFound) {
     }
 }
 
+// The boxing's split introduction as the walk-in once showed it when a button cut it short:
+// the title made for each half drawn on over the whole screen, at the former halves' middles.
+// Found twice over the whole screen, in both modes.
+TEST(ViewIntroPlanted, ATitlePerHalfWithoutTheSplitIsFound) {
+    for (const int32_t mode : {0, 1}) {
+        const std::vector<std::string> found = titleFindings(BOXING, mode, [](ViewFrame& frame) {
+            if (std::any_of(frame.polygons.begin(), frame.polygons.end(),
+                            [](const ViewPolygon& p) { return *zqtest::titleText(p) != 0; })) {
+                frame.split = false;
+                for (float(&view)[4] : frame.views) {
+                    view[0] = view[1] = 0.0f;
+                    view[2] = 1024.0f;
+                    view[3] = 768.0f;
+                }
+            }
+        });
+        EXPECT_TRUE(zqtest::anyContains(found, "\"BOXING\" 2 times over the whole screen"))
+            << "mode " << mode;
+    }
+}
+
 // The javelin's title where the markers stand over the throwers in their introduction: found
 // under each thrower's marker, in both modes.
 TEST(ViewIntroPlanted, ATitleUnderAMarkerIsFound) {
@@ -159,6 +182,44 @@ TEST(ViewIntroPlanted, AnOpeningWithTheFencersSmallAtOneSideIsFound) {
             } else {
                 EXPECT_TRUE(found.empty()) << "mode " << mode << ": " << found.front();
             }
+        }
+    }
+}
+
+// The hurdles' introduction as it once was: the straight's middle seen from 9 m, the runners
+// at their marks some 60 m beyond. The intro check finds each player's runner far too small, in
+// both modes (the whole screen is each player's view until the race splits it).
+TEST(ViewIntroPlanted, AHurdlesIntroFarFromTheRunnersIsFound) {
+    constexpr uint32_t HURDLES = eventNumber(EventId::HURDLES_110M);
+    for (const int32_t mode : {0, 1}) {
+        EventRun::Options options;
+        options.followCameras = true;
+        options.maxFrames = 600; // past the introduction
+        EventRun run(zqtest::demoSetup(HURDLES, mode), options);
+        uint32_t planted = 0;
+        run.reader([&planted](const CGameDirector& d, EventOutcome&) {
+            using S = hurdles110::DirectorState;
+            const std::string state = zqtest::narrow(d.getStateName());
+            const CBaseCamera* const main = CCameraManager::getInstance()->getMainCamera();
+            if ((state == zqtest::stateName(hurdles110::STATE_TABLE, S::INTRODUCTION) ||
+                 state == zqtest::stateName(hurdles110::STATE_TABLE, S::INTRODUCTION_CAMERA)) &&
+                main != nullptr && main->getCamera() != nullptr) {
+                main->getCamera()->lookAt(ZqVector3(-1200.0f, 200.0f, 4700.0f),
+                                          ZqVector3(-850.0f, 100.0f, 3870.0f),
+                                          ZqVector3(0.0f, 1.0f, 0.0f));
+                ++planted;
+            }
+        });
+        ViewChecks checks(HURDLES, zqtest::viewRulesOf(HURDLES));
+        checks.attach(run);
+        EventOutcome out;
+        run.run(out);
+        checks.finish();
+        const std::vector<std::string> found = checks.findings("intro");
+        ASSERT_GT(planted, 30u) << "mode " << mode << ": the introduction was not reached";
+        EXPECT_TRUE(zqtest::anyContains(found, "player 1's athlete")) << "mode " << mode;
+        if (mode == 1) {
+            EXPECT_TRUE(zqtest::anyContains(found, "player 2's athlete"));
         }
     }
 }

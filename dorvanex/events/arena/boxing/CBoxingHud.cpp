@@ -6,6 +6,7 @@
 #include "dorvanex/dld/CDldLayer.h"
 #include "dorvanex/dld/CDldTables.h"
 #include "dorvanex/dld/CDldTypes.h"
+#include "dorvanex/event/CEventHud.h"
 #include "dorvanex/event/CHudSlots.h"
 #include "dorvanex/event/HudLayouts.h"
 #include "dorvanex/events/arena/boxing/BoxingConstants.h"
@@ -140,6 +141,7 @@ void CBoxingHud::followIntroductionGuide() {
 
 void CBoxingHud::endIntroduction() {
     m_guideEntering = false;
+    getPanel().endIntroduction();
     m_slots.hide(SLOT_VERSUS);
     m_slots.play(SLOT_GUIDE, LAYER_GUIDE_OUT, SlotEnd::HIDE);
 }

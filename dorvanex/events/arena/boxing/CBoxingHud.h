@@ -52,7 +52,7 @@ public:
 
     // The split introduction: the anchors, the button guide coming in (then looping), "VS".
     void showIntroduction();
-    // The introduction's end: "VS" hidden, the guide leaving.
+    // The introduction's end: "VS" and the title hidden, the guide leaving.
     void endIntroduction();
     // The bout's gauges: the anchors, the clock and health bars, both players' marks.
     void showBout();

@@ -141,6 +141,7 @@ void CShootHud::stepGuide() {
 
 void CShootHud::endIntroduction() {
     m_guideOpening = false;
+    getPanel().endIntroduction();
     playList(LIST_GUIDE, GUIDE_OUT, false);
     stopList(LIST_GAUGE);
 }

@@ -74,7 +74,7 @@ public:
     // The introduction: the versus banner (battle), the button guide (its loop once its opening
     // has ended) and the gauge, the panel.
     void showIntroduction();
-    // The guide's closing; the gauge goes.
+    // The guide's closing; the gauge and the title go.
     void endIntroduction();
     // The panel away and the hit counters of the players in play shown.
     void showHitCounters();

@@ -296,7 +296,7 @@ void CFencingDirector2::updateIntroduceWaiting() {
         EventSound::playSe(common_sound::CURSOR_OK);
     }
     if (skipped || m_state.isTimedOut()) {
-        getHud()->hideGuide();
+        getHud()->closeIntroduction();
         for (uint32_t i = 0; i < 2; ++i) {
             if (CPlayerFencing2* const f = getFencer(i); f != nullptr) {
                 f->setMarkerVisible(false);

@@ -76,6 +76,12 @@ bool CFencingHud::isIntroductionEnded() const {
 
 void CFencingHud::endIntroduction() {
     m_slots.play(BANNER, LAYER_BANNER, SlotEnd::LOOP);
+    // The title stands on while the fencers are introduced.
+    m_slots.play(INTRO, LAYER_INTRO, SlotEnd::LOOP);
+}
+
+void CFencingHud::closeIntroduction() {
+    hideGuide();
     m_slots.hide(INTRO);
 }
 
@@ -154,6 +160,8 @@ void CFencingHud::startOwn() {
     }
     // The signs speak to both fencers: in each half of a split.
     m_slots.setPerHalf(SIGNS, true);
+    // The intro panel's title stands in each half: never over the whole screen.
+    m_slots.setSplitOnly(INTRO, true);
 }
 
 // The intro panel's anchor places the clock panel; its other cells draw as they are.

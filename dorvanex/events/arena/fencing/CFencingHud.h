@@ -41,10 +41,12 @@ public:
     // What the panel draws from now on; the director sets it before each draw.
     void setView(const FencingHudView& view) { m_view = view; }
 
-    // The intro panel, played once; done when it has ended. Its end brings the banner.
+    // The intro panel, played once; done when it has ended. Its end brings the banner, and its
+    // title stands on (looping) until the introduction closes: the guide leaves, the title goes.
     void showIntroduction();
     bool isIntroductionEnded() const;
     void endIntroduction();
+    void closeIntroduction();
     // The button guide: coming in (then looping once the entrance has ended), and leaving.
     void showGuide();
     void hideGuide();

@@ -85,6 +85,8 @@ void CPingPangHud::startOwn() {
     }
     // The banner's calls and verdicts speak to both players: in each half of a split.
     m_slots.setPerHalf(SLOT_BANNER, true);
+    // The introduction's title stands in each half: never over the whole screen.
+    m_slots.setSplitOnly(SLOT_FOLLOWER, true);
 }
 
 void CPingPangHud::showScore(const int32_t points1, const int32_t points2, const float playMs) {

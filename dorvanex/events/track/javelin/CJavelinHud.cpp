@@ -258,6 +258,16 @@ void CJavelinHud::showBanner(const int32_t attempt) {
 
 void CJavelinHud::closeBanner() {
     play(BANNER, BANNER_CLOSE, SlotEnd::HIDE);
+    // The introduction ends with its banner, and its title with it; the places its anchors
+    // give stay.
+    getPanel().endIntroduction();
+    if (m_rootIntro) {
+        if (CDldLayer* const root = m_slots.getPlayer(ROOT); root != nullptr) {
+            root->visitCells(&rootAnchors, this);
+        }
+        m_slots.hide(ROOT);
+        m_rootIntro = false;
+    }
     if (m_banner != BannerPart::NONE) {
         m_banner = BannerPart::CLOSING;
     }
@@ -531,20 +541,30 @@ float CJavelinHud::upperFill(const float shown) {
 }
 
 // The root panel's anchors give the gauges' places.
-void CJavelinHud::rootCallback(const CDldCellInfo& info, void* const user) {
+bool CJavelinHud::takeAnchor(const CDldCellInfo& info) {
     using namespace javelin::hud_cell;
+    if (info.cell < ANCHOR_FIRST || info.cell >= ANCHOR_FIRST + NR_ANCHORS) {
+        return false;
+    }
+    const HudPlace place = getHudPlace(*info.matrix);
+    m_elementPos[info.cell - ANCHOR_FIRST][0] = place.x;
+    m_elementPos[info.cell - ANCHOR_FIRST][1] = place.y;
+    return true;
+}
+
+void CJavelinHud::rootCallback(const CDldCellInfo& info, void* const user) {
     auto* const self = static_cast<CJavelinHud*>(user);
     const CDldFile* const file = findHudLayout(LAYOUT_PANEL);
-    if (!usable(info) || file == nullptr) {
-        return;
-    }
-    if (info.cell >= ANCHOR_FIRST && info.cell < ANCHOR_FIRST + NR_ANCHORS) {
-        const HudPlace place = getHudPlace(*info.matrix);
-        self->m_elementPos[info.cell - ANCHOR_FIRST][0] = place.x;
-        self->m_elementPos[info.cell - ANCHOR_FIRST][1] = place.y;
+    if (!usable(info) || file == nullptr || self->takeAnchor(info)) {
         return;
     }
     drawDefault(*file, info);
+}
+
+void CJavelinHud::rootAnchors(const CDldCellInfo& info, void* const user) {
+    if (usable(info)) {
+        static_cast<CJavelinHud*>(user)->takeAnchor(info);
+    }
 }
 
 // The power gauge by the player's shown value: the lower part fills across, the curved middle

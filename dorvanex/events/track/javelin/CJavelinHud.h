@@ -55,6 +55,7 @@ public:
     void reset(int32_t attempt);
 
     void showBanner(int32_t attempt);
+    // The introduction's end: the banner closes, the intro's title goes.
     void closeBanner();
     bool isBannerActive() const { return m_banner != BannerPart::NONE; }
     void playAttemptNumber(int32_t attempt);
@@ -130,6 +131,9 @@ public:
     static void rowCallback(const CDldCellInfo& info, void* user);
 
 private:
+    // The root's anchors only, nothing drawn; takeAnchor is true for an anchor it took.
+    static void rootAnchors(const CDldCellInfo& info, void* user);
+    bool takeAnchor(const CDldCellInfo& info);
     // The attempt banner's parts: it opens, loops while held and closes (then hidden).
     enum class BannerPart : uint8_t { NONE, OPENING, HELD, CLOSING };
 

@@ -324,6 +324,7 @@ void CVaultHud::stepIntroduction() {
 }
 
 void CVaultHud::closeIntroduction() {
+    getPanel().endIntroduction();
     m_slots.stop(E_INTRO_HOLD);
     m_slots.play(E_INTRO_OUT, CHudSlots::KEEP_LAYER, SlotEnd::HIDE);
     m_introduction.stage = Showing::OUT;

@@ -255,8 +255,8 @@ TEST(FencingEvent, GoldenPictures) {
         },
         result);
     ASSERT_EQ(lost.run(out), "");
-    // Each fencer whole and tall in its own half on its piste, player 1's 1P marker, "VS" on the
-    // divider, both panels at the top.
+    // Each fencer whole and tall in its own half on its piste under the title, player 1's 1P
+    // marker, "VS" on the divider, both panels at the top.
     EXPECT_TRUE(zqtest::matchesGolden(intro, "dorvanex/events/fencing_intro.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(salute, "dorvanex/events/fencing_salute.png", 2, 64));
     EXPECT_TRUE(zqtest::matchesGolden(parry, "dorvanex/events/fencing_parry.png", 2, 64));

@@ -456,7 +456,8 @@ TEST(HurdlesRace, GoldenPictures) {
     battleRun.pictureWhen(framesIn(Race::State::TICKET, 10), battleFinish);
     EventOutcome battleOut;
     ASSERT_EQ(battleRun.run(battleOut), "");
-    // The stadium and the hurdles from the introduction camera, the event's title.
+    // The four runners at their marks, arms up, whole and tall before the stands, under the
+    // event's title.
     EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/hurdles_intro.png", 2, 64));
     // The set: the runners crouched at their blocks on the line, the track's red running on
     // behind the blocks, the SET caption.

@@ -363,7 +363,7 @@ TEST(LongJumpEvent, IdlePlayerFoulsTwiceAndLoses) {
         expectSoundsExist(sounds.names());
     }
     // The stadium, the jumper introduced on the runway under its marker, the "LONG JUMP" title
-    // below the jumper's feet, and the panel.
+    // below the jumper's feet, and the panel in its place: plate top left, tickets top middle.
     EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/longjump_intro.png", 2, 64));
     // The standings board under the panel's plate and gauge: the title, four rows with
     // portraits, CPU/1P badges and the rivals' distances.
