@@ -471,10 +471,10 @@ TEST(HurdlesRace, GoldenPictures) {
     // Battle over a hurdle: two halves, each with its runner and hurdles and its own running
     // time under its gauge.
     EXPECT_TRUE(zqtest::matchesEventGolden(split, "dorvanex/events/hurdles_battle.png", 2, 64));
-    // Battle board: two rows, 1P above 2P, their times, gold and silver.
+    // Battle board: two rows, 1P above 2P, their times, gold and silver, nothing between them.
     EXPECT_TRUE(
         zqtest::matchesEventGolden(battleBoard, "dorvanex/events/hurdles_battle_board.png", 2, 64));
-    // Battle finish: each half from its result camera, "P1 WINS".
+    // Battle finish: each half from its result camera, "P1 WINS", the split's VS gone.
     EXPECT_TRUE(zqtest::matchesEventGolden(battleFinish,
                                            "dorvanex/events/hurdles_battle_finish.png", 2, 64));
 }
