@@ -456,7 +456,8 @@ TEST(HurdlesRace, GoldenPictures) {
     battleRun.pictureWhen(framesIn(Race::State::TICKET, 10), battleFinish);
     EventOutcome battleOut;
     ASSERT_EQ(battleRun.run(battleOut), "");
-    // The stadium and the hurdles from the introduction camera, the event's title.
+    // The stadium and the hurdles from the introduction camera, the event's title, the javelin
+    // field's lines whole out to the far arcs.
     EXPECT_TRUE(zqtest::matchesEventGolden(intro, "dorvanex/events/hurdles_intro.png", 2, 64));
     // The set: the runners crouched at their blocks on the line, the track's red running on
     // behind the blocks, the SET caption.
